@@ -1,0 +1,70 @@
+// Common main() of every test executable: a private environment, one
+// QApplication, Qt warnings turned into failures.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace TestSupport::Internal {
+QString& tempRoot();
+QStringList& warnings();
+bool& warningsAllowed();
+} // namespace TestSupport::Internal
+
+namespace {
+
+void testMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+  if (type == QtDebugMsg || type == QtInfoMsg) {
+    return;
+  }
+  TestSupport::Internal::warnings().append(msg);
+  if (!TestSupport::Internal::warningsAllowed()) {
+    ADD_FAILURE() << "Qt warning: " << msg.toStdString();
+  }
+}
+
+void setEnv(const char* name, const QString& value)
+{
+  ::setenv(name, QFile::encodeName(value).constData(), 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  QTemporaryDir root;
+  if (!root.isValid()) {
+    return 2;
+  }
+  const QString base = root.path();
+  TestSupport::Internal::tempRoot() = base;
+  for (const char* sub : {"home", "config", "data", "cache", "runtime", "tmp"}) {
+    QDir(base).mkpath(QString::fromLatin1(sub));
+  }
+  QFile::setPermissions(base + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setEnv("HOME", base + QStringLiteral("/home"));
+  setEnv("XDG_CONFIG_HOME", base + QStringLiteral("/config"));
+  setEnv("XDG_DATA_HOME", base + QStringLiteral("/data"));
+  setEnv("XDG_CACHE_HOME", base + QStringLiteral("/cache"));
+  setEnv("XDG_RUNTIME_DIR", base + QStringLiteral("/runtime"));
+  setEnv("TMPDIR", base + QStringLiteral("/tmp"));
+  setEnv("HARVANE_CONFIG_DIR", base + QStringLiteral("/config/Harvane"));
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+  }
+
+  qInstallMessageHandler(testMessageHandler);
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("HarvaneTests"));
+  QApplication::setApplicationName(QStringLiteral("HarvaneTests"));
+  QLocale::setDefault(QLocale::c());
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
