@@ -4,3 +4,4 @@
 
 #include "GlobalUMessages.h"
 #include "GlobalUFormat.h"
+#include "GlobalUNumbers.h"

@@ -27,7 +27,8 @@
 //            that rounds to zero at the format's precision. An empty or
 //            missing section falls back to the first, which then writes "-"
 //            before negative values.
-//   An empty format writes the general text of the value (FloatToStrQor).
+//   An empty format, and any value of 1e18 or more, writes the general text
+//   of the value (FloatToStrQor).
 //
 // Date and time format strings (FormatDateTime), case-insensitive letters:
 //   d dd     day without / with leading zero;  ddd dddd short / long day name
@@ -57,8 +58,8 @@ CORVEX_EXPORT extern const QChar ThousandSeparatorQor;
 CORVEX_EXPORT QString FormatFloat(const QString& format, double value);
 
 // The general text of a value: at most 15 significant digits, no trailing
-// zeros, "." as decimal separator, exponent form ("1.5E+20") when the value
-// needs more than 15 integer digits or is below 1e-5. 0 gives "0".
+// zeros, "." as decimal separator, exponent form ("1.5E20", "1E-6") when the
+// value needs more than 15 integer digits or is below 1e-5. 0 gives "0".
 CORVEX_EXPORT QString FloatToStrQor(double value);
 
 // Reads a number written with "." as decimal separator (blanks around it are
