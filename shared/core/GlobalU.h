@@ -5,3 +5,4 @@
 #include "GlobalUMessages.h"
 #include "GlobalUFormat.h"
 #include "GlobalUNumbers.h"
+#include "GlobalUText.h"
