@@ -6,3 +6,4 @@
 #include "GlobalUFormat.h"
 #include "GlobalUNumbers.h"
 #include "GlobalUText.h"
+#include "GlobalUXml.h"

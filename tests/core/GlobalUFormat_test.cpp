@@ -1,4 +1,5 @@
 #include "GlobalUFormat.h"
+#include "QStringPrint.h"
 
 #include <QLocale>
 

@@ -1,5 +1,6 @@
 #include "GlobalUNumbers.h"
 #include "QorException.h"
+#include "QStringPrint.h"
 
 #include <gtest/gtest.h>
 

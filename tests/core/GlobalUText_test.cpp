@@ -1,5 +1,6 @@
 #include "GlobalConstantsU.h"
 #include "GlobalUText.h"
+#include "QStringPrint.h"
 
 #include <QStringEncoder>
 
