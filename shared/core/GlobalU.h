@@ -7,3 +7,4 @@
 #include "GlobalUNumbers.h"
 #include "GlobalUText.h"
 #include "GlobalUXml.h"
+#include "GlobalUVariantList.h"
