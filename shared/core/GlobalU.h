@@ -8,3 +8,4 @@
 #include "GlobalUText.h"
 #include "GlobalUXml.h"
 #include "GlobalUVariantList.h"
+#include "GlobalUIdentifiers.h"
