@@ -339,7 +339,17 @@ QString FloatToStrQor(double value)
 
 double StrToFloatQor(const QString& text, bool* ok)
 {
-  return QLocale::c().toDouble(text.trimmed(), ok);
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  bool read = false;
+  double value = c.toDouble(text.trimmed(), &read);
+  if (read && !std::isfinite(value)) { // "inf" and "nan" are not amounts
+    read = false;
+    value = 0;
+  }
+  if (ok)
+    *ok = read;
+  return value;
 }
 
 QString FormatFloat(const QString& format, double value)
@@ -359,10 +369,19 @@ QString FormatFloat(const QString& format, double value)
   }
   Digits digits = digitsFor(std::fabs(value), layout);
   if (digits.zero) {
+    // A value that rounds to zero is written as zero: by the zero section when
+    // there is one, otherwise by the first section, without a minus sign.
     minus = false;
     if (sections.size() > 2 && !sections.at(2).isEmpty()) {
       layout = parseSection(sections.at(2));
       digits = digitsFor(0, layout);
+    } else if (negative && sections.size() > 1 && !sections.at(1).isEmpty()) {
+      const Layout first = parseSection(sections.at(0));
+      const Digits firstDigits = digitsFor(std::fabs(value), first);
+      if (firstDigits.zero) {
+        layout = first;
+        digits = firstDigits;
+      }
     }
   }
   return render(layout, digits, minus);

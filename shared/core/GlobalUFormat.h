@@ -14,7 +14,7 @@
 //   .        the first "." places the decimal point; the number of "0" and
 //            "#" after it is the number of decimals shown (halves rounded away
 //            from zero); "0" after the point are always shown, "#" only when
-//            not a trailing zero
+//            not a trailing zero; the point itself only when a decimal follows
 //   ,        anywhere before the point: digits of the integer part are
 //            grouped by three with ThousandSeparatorQor (a blank)
 //   E+ E- e+ e-  scientific notation; "0" after it give the minimum exponent
@@ -31,10 +31,11 @@
 //   of the value (FloatToStrQor).
 //
 // Date and time format strings (FormatDateTime), case-insensitive letters:
-//   d dd     day without / with leading zero;  ddd dddd short / long day name
+//   d dd     day without / with leading zero
+//   ddd dddd short ("пн".."нд") / long ("Понеделник".."Неделя") day name
 //   ddddd    short date (dd.mm.yyyy);  dddddd long date (d mmmm yyyy)
 //   m mm     month without / with leading zero (minutes right after h or hh)
-//   mmm mmmm short / long month name (Bulgarian)
+//   mmm mmmm short ("яну".."дек") / long ("Януари".."Декември") month name
 //   yy yyyy  year with two / four digits
 //   h hh     hour;  n nn minute;  s ss second;  z zzz millisecond
 //   t tt     short time (hh:nn) / long time (hh:nn:ss)

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"ThreeSectionsRoundsToZero", "0.00;-0.00;\"няма\"", 0.001, "няма"},
         NumberCase{"EmptyNegativeSection", "0.00;;\"-\"", -1.0, "-1.00"},
         NumberCase{"NegativeRoundingToZeroHasNoMinus", "0.00", -0.001, "0.00"},
+        NumberCase{"NegativeSectionRoundingToZero", "0;(0)", -0.4, "0"},
         NumberCase{"Scientific", "0.00E+00", 12345.0, "1.23E+04"},
         NumberCase{"ScientificSmall", "0.0E-0", 0.00123, "1.2E-3"},
         NumberCase{"ScientificCarry", "0.0E+0", 9.96, "1.0E+1"},
@@ -70,8 +71,12 @@ TEST(NumberFormats, DecimalPointWhateverTheLocale)
   bool ok = false;
   EXPECT_DOUBLE_EQ(StrToFloatQor(QStringLiteral(" 12.5 "), &ok), 12.5);
   EXPECT_TRUE(ok);
-  StrToFloatQor(QStringLiteral("12,5"), &ok);
-  EXPECT_FALSE(ok);
+  for (const char* unreadable : {"12,5", "1,234", "inf", "nan", "", "abc"}) {
+    StrToFloatQor(QString::fromUtf8(unreadable), &ok);
+    EXPECT_FALSE(ok) << unreadable;
+  }
+  EXPECT_DOUBLE_EQ(StrToFloatQor(QStringLiteral("-1.5E3"), &ok), -1500);
+  EXPECT_TRUE(ok);
   QLocale::setDefault(previous);
 }
 
@@ -121,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"Twelve", "h:nn am/pm", "2:07 pm"},
                       DateCase{"LongNames", "dddd, d mmmm yyyy", "Четвъртък, 5 Март 2026"},
                       DateCase{"ShortDateToken", "ddddd", "05.03.2026"},
+                      DateCase{"ShortNames", "ddd d mmm", "чт 5 март"},
+                      DateCase{"LongDateToken", "dddddd", "5 Март 2026"},
                       DateCase{"DateAndTime", "c", "05.03.2026 14:07:09"}, DateCase{"EmptyIsC", "", "05.03.2026 14:07:09"},
                       DateCase{"LongTime", "tt", "14:07:09"}, DateCase{"ShortTime", "t", "14:07"},
                       DateCase{"QuotedLiteral", "yyyy 'г.'", "2026 г."}),
