@@ -191,3 +191,17 @@ TEST(NullHelpers, Variants)
   EXPECT_EQ(IsNull(QString(QLatin1String("")), 3), QVariant(QString(QLatin1String(""))));
   EXPECT_EQ(IsNull(0, 3), QVariant(0));
 }
+
+TEST(XmlNode, DeclaredEncodingOfTextAndBytes)
+{
+  // Wide text is read as it stands whatever its declaration says; bytes follow the declaration.
+  const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?><r N=\"Заплата\"/>");
+  auto fromText = QorXmlNode::parse(text);
+  ASSERT_TRUE(fromText);
+  EXPECT_EQ(fromText->attribute("N"), QStringLiteral("Заплата"));
+  const QByteArray bytes = QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?><r N=\"") +
+                           QByteArray("\xc7\xe0\xef\xeb\xe0\xf2\xe0") + QByteArray("\"/>");
+  auto fromBytes = QorXmlNode::parse(bytes);
+  ASSERT_TRUE(fromBytes);
+  EXPECT_EQ(fromBytes->attribute("N"), QStringLiteral("Заплата"));
+}
