@@ -202,9 +202,17 @@ QString render(const Layout& layout, const Digits& digits, bool minus)
     if (layout.thousands && r > 0 && r % 3 == 0)
       out += ThousandSeparatorQor;
   };
+  // Without integer placeholders the integer digits go before the point.
+  bool intWritten = layout.intPlaces > 0;
+  auto writeIntegerOnce = [&]() {
+    if (intWritten)
+      return;
+    for (qsizetype k = count - 1; k >= 0; --k)
+      writeIntDigit(k);
+    intWritten = true;
+  };
   int intIndex = 0;
   int fracIndex = 0;
-  bool intWritten = layout.intPlaces > 0;
   for (const Token& token : layout.tokens) {
     switch (token.kind) {
     case TokenKind::Literal:
@@ -222,11 +230,7 @@ QString render(const Layout& layout, const Digits& digits, bool minus)
         }
         ++intIndex;
       } else {
-        if (!intWritten) {
-          for (qsizetype k = count - 1; k >= 0; --k)
-            writeIntDigit(k);
-          intWritten = true;
-        }
+        writeIntegerOnce();
         if (fracIndex < digits.fracDigits.size())
           out += digits.fracDigits.at(fracIndex);
         ++fracIndex;
@@ -234,11 +238,7 @@ QString render(const Layout& layout, const Digits& digits, bool minus)
       break;
     case TokenKind::Point:
       writeMinus();
-      if (!intWritten) {
-        for (qsizetype k = count - 1; k >= 0; --k)
-          writeIntDigit(k);
-        intWritten = true;
-      }
+      writeIntegerOnce();
       intIndex = layout.intPlaces;
       if (!digits.fracDigits.isEmpty())
         out += QLatin1Char('.');
