@@ -479,10 +479,11 @@ bool TStoreForm::Load(int operatorId)
       }
       if (SaveOptions.contains(soOther) && OnLoad)
         d.guarded([&] {
-          if (const StoreFormDetRow* row = Impl::rowOfKind(rows, soOther))
+          if (const StoreFormDetRow* row = Impl::rowOfKind(rows, soOther)) {
             OtherSettings = row->info.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::KeepEmptyParts);
-          if (!OtherSettings.isEmpty() && OtherSettings.last().isEmpty())
-            OtherSettings.removeLast();
+            if (!OtherSettings.isEmpty() && OtherSettings.last().isEmpty())
+              OtherSettings.removeLast();
+          }
           OnLoad(OtherSettings);
         });
     } else {
