@@ -5,21 +5,49 @@
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
-class StoreFormDBTest : public ::testing::Test {
+// The procedures run on SQLite always and on PostgreSQL when
+// HARVANE_TEST_PGSQL names a server: "host=<socket folder or host>;port=<n>;
+// user=<name>;dbname=<database>" (the tables are dropped and made anew).
+class StoreFormDBTest : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override
   {
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("storeformdb"));
-    db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
-    ASSERT_TRUE(db_.open());
+    const bool postgres = QLatin1String(GetParam()) == QLatin1String("PostgreSQL");
+    if (postgres) {
+      const QString options = qEnvironmentVariable("HARVANE_TEST_PGSQL");
+      if (options.isEmpty())
+        GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
+      db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("storeformdb"));
+      for (const QString& part : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = part.section(QLatin1Char('='), 1).trimmed();
+        if (key == QLatin1String("host"))
+          db_.setHostName(value);
+        else if (key == QLatin1String("port"))
+          db_.setPort(value.toInt());
+        else if (key == QLatin1String("user"))
+          db_.setUserName(value);
+        else if (key == QLatin1String("dbname"))
+          db_.setDatabaseName(value);
+      }
+    } else {
+      db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("storeformdb"));
+      db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
+    }
+    ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    QSqlQuery q(db_);
+    for (const char* table : {"OpSet_StoreForm", "OpSet_StoreFormDet", "OpSet_StoreFormDock"})
+      ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(QLatin1String(table))));
   }
   void TearDown() override
   {
-    db_.close();
+    if (db_.isValid())
+      db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("storeformdb"));
   }
@@ -42,7 +70,7 @@ protected:
   QSqlDatabase db_;
 };
 
-TEST_F(StoreFormDBTest, LoadFindsNothingSaveCreatesOneMasterRowPerKey)
+TEST_P(StoreFormDBTest, LoadFindsNothingSaveCreatesOneMasterRowPerKey)
 {
   ASSERT_TRUE(CreateStoreFormTables(db_));
   ASSERT_TRUE(CreateStoreFormTables(db_)) << "creating twice keeps the tables";
@@ -59,7 +87,7 @@ TEST_F(StoreFormDBTest, LoadFindsNothingSaveCreatesOneMasterRowPerKey)
   EXPECT_NE(id2.toInt(), id) << "another extra tag has its own row";
 }
 
-TEST_F(StoreFormDBTest, FlagsComeFromTheMasterRow)
+TEST_P(StoreFormDBTest, FlagsComeFromTheMasterRow)
 {
   ASSERT_TRUE(CreateStoreFormTables(db_));
   const int id = getId(5, 1);
@@ -72,7 +100,7 @@ TEST_F(StoreFormDBTest, FlagsComeFromTheMasterRow)
   EXPECT_FALSE(save.toBool());
 }
 
-TEST_F(StoreFormDBTest, LongFormClassNamesAreCutTo50)
+TEST_P(StoreFormDBTest, LongFormClassNamesAreCutTo50)
 {
   ASSERT_TRUE(CreateStoreFormTables(db_));
   const QString longName(70, QLatin1Char('F'));
@@ -85,7 +113,7 @@ TEST_F(StoreFormDBTest, LongFormClassNamesAreCutTo50)
   EXPECT_EQ(a.toInt(), b.toInt());
 }
 
-TEST_F(StoreFormDBTest, StoringAKindAppendsReplacesAndDeletes)
+TEST_P(StoreFormDBTest, StoringAKindAppendsReplacesAndDeletes)
 {
   ASSERT_TRUE(CreateStoreFormTables(db_));
   const int id = getId(5, 1);
@@ -107,7 +135,7 @@ TEST_F(StoreFormDBTest, StoringAKindAppendsReplacesAndDeletes)
   EXPECT_TRUE(OpSetSelectStoreFormDet(db_, id + 100)->isEmpty());
 }
 
-TEST_F(StoreFormDBTest, DockRowsKeepBytesPerPanelName)
+TEST_P(StoreFormDBTest, DockRowsKeepBytesPerPanelName)
 {
   ASSERT_TRUE(CreateStoreFormTables(db_));
   const int id = getId(5, 1);
@@ -123,7 +151,7 @@ TEST_F(StoreFormDBTest, DockRowsKeepBytesPerPanelName)
   EXPECT_EQ(rows->at(1).info, QByteArray("r"));
 }
 
-TEST_F(StoreFormDBTest, MissingTablesOrClosedConnectionFail)
+TEST_P(StoreFormDBTest, MissingTablesOrClosedConnectionFail)
 {
   QVariant id;
   QVariant p = true;
@@ -141,5 +169,8 @@ TEST_F(StoreFormDBTest, MissingTablesOrClosedConnectionFail)
   EXPECT_FALSE(StoreFormDockStorePanel(db_, 1, QStringLiteral("dp"), QByteArray("x")));
   EXPECT_FALSE(CreateStoreFormTables(QSqlDatabase()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, StoreFormDBTest, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
