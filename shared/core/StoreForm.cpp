@@ -238,6 +238,15 @@ struct TStoreForm::Impl {
         qobject_cast<QFileDialog*>(o)->setDirectory(text("InitialDir"));
       break;
     case soDateTimes: loadDateTime(qobject_cast<QDateTimeEdit*>(o), e); break;
+    case soFindFirstNexts: {
+      auto* find = dynamic_cast<TStoreFormFindClient*>(o);
+      find->SetFindOptions(has("CaseSensitive") ? toBool(text("CaseSensitive")) : find->CaseSensitive(),
+                           intAttribute(e, QStringLiteral("KindFind"), find->KindFind()),
+                           intAttribute(e, QStringLiteral("StringKindFind"), find->StringKindFind()));
+      if (has("EditText"))
+        find->SetEditText(text("EditText"));
+      break;
+    }
     case soQorDBGrids:
       if (!dynamic_cast<TStoreFormGridClient*>(o)->LoadDataFromStoreForm(Internal::StoreFormXml::toXml(e), true))
         result = false;
@@ -295,6 +304,14 @@ struct TStoreForm::Impl {
     case soPageControls: set("ActivePageIndex", QString::number(qobject_cast<QTabWidget*>(o)->currentIndex())); break;
     case soComboBoxes: set("ItemIndex", QString::number(qobject_cast<QComboBox*>(o)->currentIndex())); break;
     case soSpeedButtons: set("Down", boolText(qobject_cast<QToolButton*>(o)->isChecked())); break;
+    case soFindFirstNexts: {
+      const auto* find = dynamic_cast<const TStoreFormFindClient*>(o);
+      set("CaseSensitive", boolText(find->CaseSensitive()));
+      set("KindFind", QString::number(find->KindFind()));
+      set("StringKindFind", QString::number(find->StringKindFind()));
+      set("EditText", find->GetEditText());
+      break;
+    }
     case soDialogs: set("InitialDir", qobject_cast<QFileDialog*>(o)->directory().absolutePath()); break;
     case soDateTimes: {
       set("DateTime", dateTimeText(qobject_cast<QDateTimeEdit*>(o)->dateTime()));

@@ -22,7 +22,8 @@
 //   docked controls), soDateTimes QDateTimeEdit and TQorDateTimePicker,
 //   soComboBoxes QComboBox, soDialogs QFileDialog, soSpeedButtons checkable
 //   QToolButton, soQorDockPanels TQorDockPanel, soQorDBGrids
-//   TStoreFormGridClient, soQorDBEdits/soQorEdits TStoreFormChoiceClient.
+//   TStoreFormGridClient, soFindFirstNexts TStoreFormFindClient,
+//   soQorDBEdits/soQorEdits TStoreFormChoiceClient.
 //
 // The XML is read and written only by the Internal::StoreForm node functions
 // of StoreForm.cpp (parseXml, writeNode, toXml); grids and edits exchange
@@ -116,6 +117,18 @@ public:
   virtual TSaveOption ChoiceStoreKind() const = 0;
   virtual QString ChoiceSettingsXml() const = 0;
   virtual void SetChoiceSettingsXml(const QString& xml) = 0;
+};
+
+// A search panel kept in kind soFindFirstNexts (the find panel of the grid).
+class CORVEX_EXPORT TStoreFormFindClient {
+public:
+  virtual ~TStoreFormFindClient();
+  virtual bool CaseSensitive() const = 0;
+  virtual int KindFind() const = 0;       // ordinal
+  virtual int StringKindFind() const = 0; // ordinal
+  virtual QString GetEditText() const = 0;
+  virtual void SetFindOptions(bool caseSensitive, int kindFind, int stringKindFind) = 0;
+  virtual void SetEditText(const QString& text) = 0;
 };
 
 // Converts a version 1 choice element (OldXml) into the element NewXml and

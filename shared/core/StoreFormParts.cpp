@@ -110,6 +110,7 @@ bool ofKind(TSaveOption kind, const QObject* o)
   case soPageControlsDock: return isDockPageControl(o);
   case soDateTimes: return qobject_cast<const QDateTimeEdit*>(o);
   case soComboBoxes: return qobject_cast<const QComboBox*>(o);
+  case soFindFirstNexts: return dynamic_cast<const TStoreFormFindClient*>(o);
   case soDialogs: return qobject_cast<const QFileDialog*>(o);
   case soQorDockPanels: return qobject_cast<const TQorDockPanel*>(o);
   case soSpeedButtons: {
@@ -129,7 +130,7 @@ bool ofKind(TSaveOption kind, const QObject* o)
 TSaveOption kindOfComponent(const QObject* o)
 {
   for (TSaveOption kind : {soSplitters, soQorDBGrids, soCheckBoxes, soRadioGroups, soRadioButtons, soPageControls,
-                           soDateTimes, soComboBoxes, soDialogs, soSpeedButtons, soQorDBEdits, soQorEdits})
+                           soDateTimes, soComboBoxes, soFindFirstNexts, soDialogs, soSpeedButtons, soQorDBEdits, soQorEdits})
     if (ofKind(kind, o))
       return kind;
   return soForm;
@@ -292,6 +293,7 @@ QRect DefaultFormGeometry(TWhenNotFormData mode, const QRect& current, int defau
 
 TStoreFormGridClient::~TStoreFormGridClient() = default;
 TStoreFormChoiceClient::~TStoreFormChoiceClient() = default;
+TStoreFormFindClient::~TStoreFormFindClient() = default;
 
 QString TransferQorChoiceSettingsVer1toVer2(const QString& oldXml, const QString& newXml)
 {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -71,6 +72,27 @@ public:
   void SetChoiceSettingsXml(const QString& xml) override { choice = xml; }
 };
 
+// Stands in for the grid's search panel.
+class FindStandIn : public QWidget, public TStoreFormFindClient {
+public:
+  using QWidget::QWidget;
+  bool caseSensitive = false;
+  int kindFind = 0;
+  int stringKindFind = 0;
+  QString editText;
+  bool CaseSensitive() const override { return caseSensitive; }
+  int KindFind() const override { return kindFind; }
+  int StringKindFind() const override { return stringKindFind; }
+  QString GetEditText() const override { return editText; }
+  void SetFindOptions(bool c, int k, int s) override
+  {
+    caseSensitive = c;
+    kindFind = k;
+    stringKindFind = s;
+  }
+  void SetEditText(const QString& text) override { editText = text; }
+};
+
 class TTestStoreForm : public QWidget {
 public:
   TTestStoreForm()
@@ -118,6 +140,9 @@ public:
     edtChoice = add(new ChoiceEditStandIn, "edtChoice");
     sbBold = add(new QToolButton, "sbBold");
     sbBold->setCheckable(true);
+    ffnMain = add(new FindStandIn, "ffnMain");
+    odFile = new QFileDialog(this);
+    odFile->setObjectName(QStringLiteral("odFile"));
     grdA = add(new GridStandIn, "grdA");
     grdB = add(new GridStandIn, "grdB");
     dpLeft = add(new TQorDockPanel, "dpLeft");
@@ -148,6 +173,8 @@ public:
   QDateEdit* dtpTo;
   ChoiceEditStandIn* edtChoice;
   QToolButton* sbBold;
+  FindStandIn* ffnMain;
+  QFileDialog* odFile;
   GridStandIn* grdA;
   GridStandIn* grdB;
   TQorDockPanel* dpLeft;
@@ -218,6 +245,7 @@ protected:
 
 TEST_F(StoreFormTest, SavesAndRestoresEveryControl)
 {
+  const QString folder = TestSupport::newTempFolder();
   {
     TTestStoreForm form;
     showForm(form);
@@ -236,6 +264,9 @@ TEST_F(StoreFormTest, SavesAndRestoresEveryControl)
     form.sbBold->setChecked(true);
     form.grdA->widths = QStringLiteral("10;20;30");
     form.grdB->sortColumn = 4;
+    form.ffnMain->SetFindOptions(true, 2, 3);
+    form.ffnMain->editText = QStringLiteral("Иванов");
+    form.odFile->setDirectory(folder);
     form.dock("lblDockB")->close();
     form.store->OnSave = [](QStringList& list) { list = {QStringLiteral("one"), QStringLiteral("two")}; };
     ASSERT_TRUE(form.store->Save(7));
@@ -246,6 +277,9 @@ TEST_F(StoreFormTest, SavesAndRestoresEveryControl)
             QStringLiteral("<QorEdits><edtChoice><Choice Version=\"2\" A=\"x\"><Columns/></Choice></edtChoice></QorEdits>"))
       << "Version is set to 2 in place, attribute order kept";
   EXPECT_EQ(stored(7, soOther), QStringLiteral("one\r\ntwo\r\n"));
+  // The file dialog's own combo boxes and tool buttons are not the form's.
+  EXPECT_EQ(stored(7, soComboBoxes), QStringLiteral("<ComboBoxes><cbMonth ItemIndex=\"2\"/></ComboBoxes>"));
+  EXPECT_EQ(stored(7, soSpeedButtons), QStringLiteral("<SpeedButtons><sbBold Down=\"True\"/></SpeedButtons>"));
   EXPECT_TRUE(stored(7, soDateTimes).contains(QStringLiteral("<dtpTo DateTime=\"31.12.2025\"/>")));
 
   TTestStoreForm form;
@@ -270,6 +304,11 @@ TEST_F(StoreFormTest, SavesAndRestoresEveryControl)
   EXPECT_TRUE(form.sbBold->isChecked());
   EXPECT_EQ(form.grdA->widths, QStringLiteral("10;20;30"));
   EXPECT_EQ(form.grdB->sortColumn, 4);
+  EXPECT_TRUE(form.ffnMain->caseSensitive);
+  EXPECT_EQ(form.ffnMain->kindFind, 2);
+  EXPECT_EQ(form.ffnMain->stringKindFind, 3);
+  EXPECT_EQ(form.ffnMain->editText, QStringLiteral("Иванов"));
+  EXPECT_EQ(form.odFile->directory().absolutePath(), folder);
   EXPECT_TRUE(form.dock("lblDockB")->isHidden());
   EXPECT_FALSE(form.dock("lblDockA")->isHidden());
   EXPECT_EQ(other, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
@@ -369,12 +408,16 @@ TEST_F(StoreFormTest, StoredValuesOutOfRangeAreIgnored)
 {
   saveThenReplace(soPageControls, QStringLiteral("<PageControls><pcMain ActivePageIndex=\"5\"/></PageControls>"));
   replaceInfo(soDateTimes, QStringLiteral("<DateTimes><dtpTo DateTime=\"01.01.1700\"/></DateTimes>"));
+  replaceInfo(soSplitters, QStringLiteral("<Splitters><splMain Control=\"pnlTop\" Value=\"5000\"/></Splitters>"));
   TTestStoreForm form;
+  showForm(form);
+  const int topBefore = form.pnlTop->height();
   form.pcMain->setCurrentIndex(2);
   form.dtpTo->setMinimumDate(QDate(2000, 1, 1));
   ASSERT_TRUE(form.store->Load(7));
   EXPECT_EQ(form.pcMain->currentIndex(), 2);
   EXPECT_EQ(form.dtpTo->date(), QDate(2000, 1, 1));
+  EXPECT_EQ(form.splMain->sizes().at(0), topBefore) << "a size beyond the splitter is ignored";
 }
 
 TEST_F(StoreFormTest, BadOrForeignXmlFailsOnlyItsKind)
@@ -444,7 +487,8 @@ TEST_F(StoreFormTest, OnlyForCompNarrowsTheOptions)
   const std::pair<QObject*, TSaveOption> cases[] = {
       {form.splMain, soSplitters}, {form.chbA, soCheckBoxes},   {form.rgKind, soRadioGroups},
       {form.rbFirst, soRadioButtons}, {form.pcMain, soPageControls}, {form.dtpTo, soDateTimes},
-      {form.cbMonth, soComboBoxes}, {form.sbBold, soSpeedButtons}, {form.edtChoice, soQorEdits}};
+      {form.cbMonth, soComboBoxes}, {form.sbBold, soSpeedButtons}, {form.edtChoice, soQorEdits},
+      {form.ffnMain, soFindFirstNexts}, {form.odFile, soDialogs}};
   for (const auto& [component, kind] : cases) {
     form.store->SetOnlyForComp(component);
     EXPECT_EQ(form.store->SaveOptions, TSaveOptions{kind}) << component->objectName().toStdString();
