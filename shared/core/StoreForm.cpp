@@ -20,7 +20,6 @@
 #include <QWidget>
 #include <QXmlStreamWriter>
 
-
 struct TStoreForm::Impl {
   using Node = Internal::StoreFormXml::Node;
 
