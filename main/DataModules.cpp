@@ -78,6 +78,11 @@ void OpenProgramDatabase()
   CreateProgramTables(db);
 }
 
+void LoadOrganisationName()
+{
+  OrganisationName = SqlScalar(ProgramDatabase(), QStringLiteral("select \"Firma\" from \"par\" order by rowid limit 1")).toString();
+}
+
 void PointCompanyDatabase(const QString& folder)
 {
   OpenSqliteConnection(Internal::DataModules::kDravo, DataFileOf(folder));

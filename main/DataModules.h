@@ -50,6 +50,8 @@ QSqlDatabase TempDatabase();
 
 // Opens "exe" on ProgramFolder and creates its missing tables.
 void OpenProgramDatabase();
+// OrganisationName := Firma of the first row of par (empty when it has none).
+void LoadOrganisationName();
 // Points "dravo" at a folder (opening or creating its data.sqlite).
 void PointCompanyDatabase(const QString& folder);
 // Closes the three connections and releases the working folder.

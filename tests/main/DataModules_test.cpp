@@ -237,6 +237,15 @@ TEST_F(Company, WorkFolderAndCompanyTogether)
   EXPECT_FALSE(NoCompanyData);
 }
 
+TEST_F(Company, OrganisationNameFromTheFirstParRow)
+{
+  LoadOrganisationName();
+  EXPECT_EQ(OrganisationName, QString());
+  exec(QStringLiteral("insert into \"par\" values ('Организация', 'x'), ('Втора', 'y')"));
+  LoadOrganisationName();
+  EXPECT_EQ(OrganisationName, QStringLiteral("Организация"));
+}
+
 TEST(PlainFolderName, Table)
 {
   const std::pair<const char*, bool> cases[] = {{"alfa", true},  {"d7", true},     {"Фирма 1", true}, {"", false},
