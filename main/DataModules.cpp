@@ -1,9 +1,11 @@
 #include "DataModules.h"
 
+#include "CompanySchema.h"
 #include "CompanyUpgrade.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MainServices.h"
+#include "QorException.h"
 #include "SqlHelpers.h"
 
 #include <QCoreApplication>

@@ -65,6 +65,17 @@ inline QStringList tablesOf(const QSqlDatabase& db)
   return names;
 }
 
+// The first column of every row, as text.
+inline QStringList column(const QSqlDatabase& db, const QString& sql)
+{
+  QSqlQuery q = ExecSql(db, sql);
+  QStringList result;
+  while (q.next()) {
+    result << q.value(0).toString();
+  }
+  return result;
+}
+
 inline int count(const QSqlDatabase& db, const QString& table)
 {
   return SqlScalar(db, QStringLiteral("select count(*) from %1").arg(QuoteIdent(table))).toInt();

@@ -48,15 +48,7 @@ protected:
     }
     return result;
   }
-  QStringList column(const QString& sql)
-  {
-    QSqlQuery q = ExecSql(db(), sql);
-    QStringList result;
-    while (q.next()) {
-      result << q.value(0).toString();
-    }
-    return result;
-  }
+  QStringList column(const QString& sql) { return Fixtures::column(db(), sql); }
   // Every table of the current schema is there with exactly its columns;
   // InAnyOrder lists the tables whose added fields come last.
   void expectCurrentSchema(const QStringList& inAnyOrder = {})

@@ -1,5 +1,7 @@
 #include "ReferenceTables.h"
 
+#include "CompanyFixtures.h"
+
 #include "CompanySchema.h"
 #include "SqlHelpers.h"
 #include "TestSupport.h"
@@ -80,15 +82,7 @@ protected:
   }
   QSqlDatabase& db() { return company->db(); }
   void exec(const QString& sql) { ExecSql(db(), sql); }
-  QStringList column(const QString& sql)
-  {
-    QSqlQuery q = ExecSql(db(), sql);
-    QStringList result;
-    while (q.next()) {
-      result << q.value(0).toString();
-    }
-    return result;
-  }
+  QStringList column(const QString& sql) { return Fixtures::column(db(), sql); }
   std::unique_ptr<ScopedSqlite> company;
 };
 
