@@ -5,6 +5,7 @@
 #include "MainServices.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -323,6 +324,35 @@ TEST(CopyBasicTables, CopiesTheFourTablesAndReportsAMissingOne)
   ScopedSqlite company(DataFileOf(target));
   EXPECT_EQ(Fixtures::count(company.db(), QStringLiteral("EconomActivity")), 0);
   EXPECT_FALSE(CopyBasicTables(TestSupport::newTempFolder(QStringLiteral("empty")), target));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StandardTables, ControlTablesCopiedIntoANewCompany)
+{
+  InitProgramFolder(TestSupport::newTempFolder(QStringLiteral("program")));
+  const QString standard = StandardControlTableFolder();
+  ASSERT_TRUE(ForceFolderPath(standard));
+  {
+    ScopedSqlite source(DataFileOf(standard));
+    CreateCompanyTable(source.db(), QStringLiteral("IDKontrl"));
+    Fixtures::exec(source.db(), QStringLiteral("insert into \"IDKontrl\" (\"Year\", \"EGN\") values (2014, '01'), (2015, '02')"));
+  }
+  ASSERT_TRUE(ForceFolderPath(ProgramFolder + QStringLiteral("/d7")));
+  {
+    ScopedSqlite company(DataFileOf(ProgramFolder + QStringLiteral("/d7")));
+    CreateCompanyTables(company.db());
+  }
+  CopyStandardControlTable(QStringLiteral("d7"));
+  CopyStandardControlTable(QStringLiteral("../d7")); // not a company folder name: nothing
+  CopyStandardMinOsigDoh(QStringLiteral("d7"));       // no standard folder: nothing
+  ScopedSqlite company(DataFileOf(ProgramFolder + QStringLiteral("/d7")));
+  EXPECT_EQ(Fixtures::column(company.db(), QStringLiteral("select \"Year\" || \"EGN\" from \"IDKontrl\" order by 1")),
+            QStringList({"201401", "201502"}));
+  EXPECT_EQ(CompanySchemaVersion(company.db()), 26);
+  EXPECT_FALSE(QFileInfo::exists(ProgramFolder + QStringLiteral("/../d7")));
 }
 
 } // namespace
