@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -151,6 +152,135 @@ TEST(Staj, DayNumbersCountFrom18991230)
 {
   EXPECT_EQ(StajDayOfDate(QDate(1900, 1, 1)), 2);
   EXPECT_EQ(StajDateOfDay(43831.9), QDate(2020, 1, 1));
+}
+
+} // namespace
+
+namespace {
+
+double day(int y, int m, int d) { return StajDayOfDate(QDate(y, m, d)); }
+
+TStajPeriod period(QDate from, QDate to, int td, int kt, int overTime = 0, int calendar = 1)
+{
+  return {StajDayOfDate(from), StajDayOfDate(to), td, kt, overTime, calendar};
+}
+
+// Captures the table after a named step of the calculation.
+struct Steps {
+  QStringList log;
+  std::map<QString, std::vector<TStajPeriod>> tables;
+  TStajTrace trace()
+  {
+    TStajTrace t;
+    t.log = &log;
+    t.dumpTable = [this](const QString& title, const std::vector<TStajPeriod>& table) { tables[title] = table; };
+    return t;
+  }
+  const std::vector<TStajPeriod>& afterSplit() { return tables[QStringLiteral("Данни след разделяне на покриващите се периоди")]; }
+};
+
+TEST(CalcStaj, CalendarYearAddsToTheHeldLength)
+{
+  const std::vector<TStajPeriod> rows = {period(QDate(2020, 1, 1), QDate(2020, 12, 31), 8, 8)};
+  EXPECT_DOUBLE_EQ(CalcStajPeriods(skTSCalDays, day(2021, 1, 1), day(2019, 1, 1), 10, rows), 370);
+  // ToDate itself is not counted: the last day of the year is cut off.
+  EXPECT_DOUBLE_EQ(CalcStajPeriods(skTSCalDays, day(2020, 12, 31), day(2019, 1, 1), 0, rows), 11 * 30 + 30);
+}
+
+TEST(CalcStaj, PeriodsOutsideAreIgnored)
+{
+  const std::vector<TStajPeriod> rows = {period(QDate(2018, 1, 1), QDate(2018, 12, 31), 8, 8),
+                                         period(QDate(2021, 3, 1), QDate(2021, 3, 31), 8, 8),
+                                         period(QDate(2020, 5, 10), QDate(2020, 5, 1), 8, 8)};
+  EXPECT_DOUBLE_EQ(CalcStajPeriods(skTSCalDays, day(2021, 3, 1), day(2019, 1, 1), 5, rows), 5);
+}
+
+TEST(CalcStaj, OverlappingFullTimePeriodsSplitInThree)
+{
+  Steps s;
+  const std::vector<TStajPeriod> rows = {period(QDate(2020, 1, 1), QDate(2020, 3, 31), 8, 8, 2),
+                                         period(QDate(2020, 2, 1), QDate(2020, 4, 30), 8, 8, 3)};
+  CalcStajPeriods(skTSCalDays, day(2021, 1, 1), day(2019, 1, 1), 0, rows, s.trace());
+  const auto& t = s.afterSplit();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(StajDateOfDay(t[0].ToDate), QDate(2020, 1, 31));
+  EXPECT_EQ(t[0].HoursTD, 8);
+  EXPECT_EQ(StajDateOfDay(t[1].FromDate), QDate(2020, 2, 1));
+  EXPECT_EQ(StajDateOfDay(t[1].ToDate), QDate(2020, 3, 31));
+  EXPECT_EQ(t[1].HoursTD, 16);
+  EXPECT_EQ(t[1].HoursKT, 8);
+  EXPECT_EQ(t[1].OverTime, 5);
+  EXPECT_EQ(StajDateOfDay(t[2].FromDate), QDate(2020, 4, 1));
+  EXPECT_EQ(t[2].OverTime, 3);
+}
+
+TEST(CalcStaj, HalfTimePeriodsWithDifferentFullTimeCombineAsFractions)
+{
+  Steps s;
+  const std::vector<TStajPeriod> rows = {period(QDate(2020, 1, 1), QDate(2020, 1, 31), 4, 8),
+                                         period(QDate(2020, 1, 1), QDate(2020, 1, 31), 3, 6)};
+  CalcStajPeriods(skTSCalDays, day(2021, 1, 1), day(2019, 1, 1), 0, rows, s.trace());
+  ASSERT_EQ(s.afterSplit().size(), 1u);
+  EXPECT_EQ(s.afterSplit()[0].HoursKT, 48);
+  EXPECT_EQ(s.afterSplit()[0].HoursTD, 4 * 6 + 8 * 3);
+}
+
+TEST(CalcStaj, TouchingPeriodsMerge)
+{
+  Steps s;
+  const std::vector<TStajPeriod> rows = {period(QDate(2020, 2, 1), QDate(2020, 2, 29), 8, 8, 1),
+                                         period(QDate(2020, 1, 1), QDate(2020, 1, 31), 8, 8, 2),
+                                         period(QDate(2020, 3, 2), QDate(2020, 3, 31), 8, 8, 4)};
+  CalcStajPeriods(skTSCalDays, day(2021, 1, 1), day(2019, 1, 1), 0, rows, s.trace());
+  const auto& t = s.tables[QStringLiteral("Данни след обединяване на допиращите се периоди")];
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(StajDateOfDay(t[0].FromDate), QDate(2020, 1, 1));
+  EXPECT_EQ(StajDateOfDay(t[0].ToDate), QDate(2020, 2, 29));
+  EXPECT_EQ(t[0].OverTime, 3);
+  EXPECT_EQ(StajDateOfDay(t[1].FromDate), QDate(2020, 3, 2));
+}
+
+TEST(CalcStaj, InsuranceTotalBefore2005IsRoundedOnce)
+{
+  // 2004: 3 calendar days at 4 of 8 hours -> 1 day and 4 hours = 1.5; 2005: 0.5.
+  const std::vector<TStajPeriod> rows = {period(QDate(2004, 12, 1), QDate(2004, 12, 3), 4, 8),
+                                         period(QDate(2005, 1, 3), QDate(2005, 1, 3), 4, 8),
+                                         period(QDate(2005, 2, 1), QDate(2005, 2, 1), 4, 8)};
+  Steps s;
+  EXPECT_DOUBLE_EQ(CalcStajPeriods(skOsig, day(2006, 1, 1), day(2000, 1, 1), 0, rows, s.trace(), weekdays), 3);
+  EXPECT_TRUE(s.log.contains(QStringLiteral("Стаж: 1 дни и 4 часа (часове на база 8)")));
+  EXPECT_TRUE(s.log.contains(
+      QStringLiteral("Стаж = 1.5 (Закръглено спрямо 8 часа и след това натрупан извънреден труд)")));
+}
+
+TEST(CalcStaj, InsurancePeriodSplitAt2005)
+{
+  Steps s;
+  const std::vector<TStajPeriod> rows = {period(QDate(2004, 12, 1), QDate(2005, 1, 31), 8, 8, 4)};
+  const double r = CalcStajPeriods(skOsig, day(2006, 1, 1), day(2000, 1, 1), 0, rows, s.trace(), weekdays);
+  const auto& t = s.tables[QStringLiteral(
+      "Данни след разделяне на периода в 01.01.2005 - Заради закръгляне на часовете в осигурителен стаж")];
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(StajDateOfDay(t[0].ToDate), QDate(2004, 12, 31));
+  EXPECT_EQ(StajDateOfDay(t[1].FromDate), QDate(2005, 1, 1));
+  // Two whole months, each piece carrying the overtime (4 / 8): 21 + 0.5 rounded to 22, + 21.5.
+  EXPECT_DOUBLE_EQ(r, 43.5);
+  EXPECT_TRUE(s.log.contains(QStringLiteral("Стаж = 21.5   (Месеци(1) * 21) + Дни(0) + Извънреден труд(4) / 8")));
+}
+
+TEST(CalcStaj, LabourServiceProportionalBelowHalfTime)
+{
+  Steps s;
+  s.log.clear();
+  TStajTrace trace = s.trace();
+  trace.hoursTDLabel = QStringLiteral("Часове ТД");
+  trace.hoursKTLabel = QStringLiteral("Часове КТ");
+  const std::vector<TStajPeriod> rows = {period(QDate(2024, 4, 1), QDate(2024, 6, 30), 2, 8, 0, 0)};
+  EXPECT_DOUBLE_EQ(CalcStajPeriods(skTSWorkDays, day(2025, 1, 1), day(2024, 1, 1), 0, rows, trace, weekdays),
+                   std::round(2.0 * 63 / 8));
+  EXPECT_TRUE(s.log.contains(QStringLiteral("Часове ТД < Часове КТ / 2  СМЯТАМЕ ПРОПОРЦИОНАЛНО"))) << s.log.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(s.log.mid(0, 5), QStringList({"---- Входни данни ----", "", "Изчисляване на ТРУДОВ СТАЖ В РАБОТНИ ДНИ",
+                                          "Стаж към 01.01.2024 - 00:00:00", "До дата 01.01.2025"}));
 }
 
 } // namespace
