@@ -140,10 +140,9 @@ QString valueOf(const QStringList& variables, const QString& name, bool* found)
 
 } // namespace Internal::QorStringFuncU
 
-using namespace Qt::StringLiterals;
-namespace SF = Internal::QorStringFuncU;
+namespace StrFuncInternal = Internal::QorStringFuncU;
 
-QString TStrFuncObject::errorText() { return u"ВЪЗНИКНАЛА Е ГРЕШКА ПРИ АНАЛИЗИРАНЕ НА ФУНКЦИЯ"_s; }
+QString TStrFuncObject::errorText() { return QStringLiteral("ВЪЗНИКНАЛА Е ГРЕШКА ПРИ АНАЛИЗИРАНЕ НА ФУНКЦИЯ"); }
 
 QString CheckForStringFunc(const QString& text)
 {
@@ -167,26 +166,26 @@ QString TStrFuncObject::ReplaceStringFunc(const QString& text, bool withVariable
 void TStrFuncObject::ReplaceStringFuncInPlace(QString& text, bool withVariables)
 {
   for (;;) {
-    const qsizetype at = text.indexOf(SF::Prefix, 0, Qt::CaseInsensitive);
+    const qsizetype at = text.indexOf(StrFuncInternal::Prefix, 0, Qt::CaseInsensitive);
     if (at < 0)
       return;
-    if (withVariables && text.indexOf(SF::SetVariablePrefix, 0, Qt::CaseInsensitive) == at) {
-      const qsizetype end = text.indexOf(SF::AssignmentTerminator, at);
+    if (withVariables && text.indexOf(StrFuncInternal::SetVariablePrefix, 0, Qt::CaseInsensitive) == at) {
+      const qsizetype end = text.indexOf(StrFuncInternal::AssignmentTerminator, at);
       if (end < 0) {
-        text.remove(at, SF::Prefix.size());
+        text.remove(at, StrFuncInternal::Prefix.size());
       } else {
-        const qsizetype length = end + SF::AssignmentTerminator.size() - at;
+        const qsizetype length = end + StrFuncInternal::AssignmentTerminator.size() - at;
         StrFunc_SetVariable(text.mid(at, length), variables_);
         text.remove(at, length);
       }
       continue;
     }
-    const qsizetype end = text.indexOf(SF::Terminator, at);
+    const qsizetype end = text.indexOf(StrFuncInternal::Terminator, at);
     if (end < 0) {
-      text.remove(at, SF::Prefix.size());
+      text.remove(at, StrFuncInternal::Prefix.size());
       continue;
     }
-    const qsizetype length = end + SF::Terminator.size() - at;
+    const qsizetype length = end + StrFuncInternal::Terminator.size() - at;
     text.replace(at, length, GetFuncResult(text.mid(at, length), variables_));
   }
 }
@@ -194,10 +193,10 @@ void TStrFuncObject::ReplaceStringFuncInPlace(QString& text, bool withVariables)
 void TStrFuncObject::StrFunc_SetVariable(const QString& callText, QStringList& variables)
 {
   const qsizetype open = callText.indexOf(QLatin1Char('('));
-  const qsizetype sep = callText.indexOf(SF::Separator);
+  const qsizetype sep = callText.indexOf(StrFuncInternal::Separator);
   const QString name = callText.mid(open + 1, sep - open - 1);
-  const qsizetype valueStart = sep + SF::Separator.size();
-  QString value = callText.mid(valueStart, callText.indexOf(u"%|%"_s, valueStart) - valueStart);
+  const qsizetype valueStart = sep + StrFuncInternal::Separator.size();
+  QString value = callText.mid(valueStart, callText.indexOf(QStringLiteral("%|%"), valueStart) - valueStart);
   ReplaceStringFuncInPlace(value, false);
   for (qsizetype i = 0; i < variables.size(); ++i) {
     const qsizetype eq = variables.at(i).indexOf(QLatin1Char('='));
@@ -219,22 +218,22 @@ QString TStrFuncObject::GetFuncResult(const QString& callText, const QStringList
   if (open < 0)
     return errorText();
   const QString name = callText.left(open);
-  const qsizetype end = callText.indexOf(SF::Terminator);
+  const qsizetype end = callText.indexOf(StrFuncInternal::Terminator);
   QString list = callText.mid(open + 1, end - open - 1);
-  if (list.startsWith(SF::Separator) || list.startsWith(u"^|^"_s))
+  if (list.startsWith(StrFuncInternal::Separator) || list.startsWith(QStringLiteral("^|^")))
     return QString();
   QString a[5];
   for (QString& arg : a) {
-    const qsizetype sep = list.indexOf(SF::Separator);
+    const qsizetype sep = list.indexOf(StrFuncInternal::Separator);
     if (sep < 0) {
       arg = list;
       list.clear();
     } else {
       arg = list.left(sep);
-      list.remove(0, sep + SF::Separator.size());
+      list.remove(0, sep + StrFuncInternal::Separator.size());
     }
     bool found = false;
-    const QString value = arg.isEmpty() ? QString() : SF::valueOf(variables, arg, &found);
+    const QString value = arg.isEmpty() ? QString() : StrFuncInternal::valueOf(variables, arg, &found);
     if (found)
       arg = value;
   }
@@ -279,7 +278,7 @@ QString TStrFuncObject::GetFuncResult(const QString& callText, const QStringList
     QString code = a[0];
     while (!code.isEmpty() && code.at(0).isSpace())
       code.remove(0, 1);
-    const int byte = ((SF::toInt(code) % 256) + 256) % 256;
+    const int byte = ((StrFuncInternal::toInt(code) % 256) + 256) % 256;
     const char c = char(byte);
     QStringDecoder ansi("windows-1251");
     return ansi.decode(QByteArray(&c, 1));
@@ -289,39 +288,39 @@ QString TStrFuncObject::GetFuncResult(const QString& callText, const QStringList
 
 QString TStrFuncObject::StrFunc_GetFirst(const QString& str, const QString& n)
 {
-  const int count = SF::number(n);
+  const int count = StrFuncInternal::number(n);
   return count <= 0 ? QString() : str.left(count);
 }
 
 QString TStrFuncObject::StrFunc_GetLast(const QString& str, const QString& n)
 {
-  const int count = SF::number(n);
+  const int count = StrFuncInternal::number(n);
   return count <= 0 ? QString() : str.right(count);
 }
 
 QString TStrFuncObject::StrFunc_GetMid(const QString& str, const QString& from, const QString& n)
 {
-  const int start = std::max(SF::number(from), 1);
-  const int count = SF::number(n);
+  const int start = std::max(StrFuncInternal::number(from), 1);
+  const int count = StrFuncInternal::number(n);
   return count <= 0 || start > str.size() ? QString() : str.mid(start - 1, count);
 }
 
 QString TStrFuncObject::StrFunc_DelFirst(const QString& str, const QString& n)
 {
-  const int count = SF::number(n);
+  const int count = StrFuncInternal::number(n);
   return count <= 0 ? str : str.mid(count);
 }
 
 QString TStrFuncObject::StrFunc_DelLast(const QString& str, const QString& n)
 {
-  const int count = SF::number(n);
+  const int count = StrFuncInternal::number(n);
   return count <= 0 ? str : str.left(std::max<qsizetype>(str.size() - count, 0));
 }
 
 QString TStrFuncObject::StrFunc_DelMid(const QString& str, const QString& from, const QString& n)
 {
-  const int start = SF::number(from);
-  const int count = SF::number(n);
+  const int start = StrFuncInternal::number(from);
+  const int count = StrFuncInternal::number(n);
   if (start < 1 || start > str.size() || count <= 0)
     return str;
   QString r = str;
@@ -330,37 +329,37 @@ QString TStrFuncObject::StrFunc_DelMid(const QString& str, const QString& from, 
 
 QString TStrFuncObject::StrFunc_DelFirstSubStr(const QString& str, const QString& sub, const QString& cs)
 {
-  return SF::replaceRepeated(str, sub, QString(), 1, SF::caseOf(cs), false);
+  return StrFuncInternal::replaceRepeated(str, sub, QString(), 1, StrFuncInternal::caseOf(cs), false);
 }
 
 QString TStrFuncObject::StrFunc_DelLastSubStr(const QString& str, const QString& sub, const QString& cs)
 {
-  return SF::replaceRepeated(str, sub, QString(), 1, SF::caseOf(cs), true);
+  return StrFuncInternal::replaceRepeated(str, sub, QString(), 1, StrFuncInternal::caseOf(cs), true);
 }
 
 QString TStrFuncObject::StrFunc_DelFirstNSubStr(const QString& str, const QString& sub, const QString& n,
                                                 const QString& cs)
 {
-  return SF::replaceRepeated(str, sub, QString(), SF::number(n), SF::caseOf(cs), false);
+  return StrFuncInternal::replaceRepeated(str, sub, QString(), StrFuncInternal::number(n), StrFuncInternal::caseOf(cs), false);
 }
 
 QString TStrFuncObject::StrFunc_DelLastNSubStr(const QString& str, const QString& sub, const QString& n,
                                                const QString& cs)
 {
-  return SF::replaceRepeated(str, sub, QString(), SF::number(n), SF::caseOf(cs), true);
+  return StrFuncInternal::replaceRepeated(str, sub, QString(), StrFuncInternal::number(n), StrFuncInternal::caseOf(cs), true);
 }
 
 QString TStrFuncObject::StrFunc_DelStartingSubStr(const QString& str, const QString& sub, const QString& cs)
 {
   QString r = str;
-  SF::stripStart(r, sub, SF::caseOf(cs));
+  StrFuncInternal::stripStart(r, sub, StrFuncInternal::caseOf(cs));
   return r;
 }
 
 QString TStrFuncObject::StrFunc_DelEndingSubStr(const QString& str, const QString& sub, const QString& cs)
 {
   QString r = str;
-  SF::stripEnd(r, sub, SF::caseOf(cs));
+  StrFuncInternal::stripEnd(r, sub, StrFuncInternal::caseOf(cs));
   return r;
 }
 
@@ -371,7 +370,7 @@ QString TStrFuncObject::StrFunc_DelStartingEndingSubStr(const QString& str, cons
 
 QString TStrFuncObject::StrFunc_DelAllSubStr(const QString& str, const QString& sub, const QString& cs)
 {
-  return SF::replaceAll(str, sub, QString(), SF::caseOf(cs));
+  return StrFuncInternal::replaceAll(str, sub, QString(), StrFuncInternal::caseOf(cs));
 }
 
 QString TStrFuncObject::StrFunc_RepFirst(const QString& str, const QString& n, const QString& repl)
@@ -387,7 +386,7 @@ QString TStrFuncObject::StrFunc_RepLast(const QString& str, const QString& n, co
 QString TStrFuncObject::StrFunc_RepMid(const QString& str, const QString& from, const QString& n,
                                        const QString& repl)
 {
-  const int start = SF::number(from);
+  const int start = StrFuncInternal::number(from);
   QString r = StrFunc_DelMid(str, from, n);
   r.insert(std::clamp<qsizetype>(start - 1, 0, r.size()), repl);
   return r;
@@ -396,41 +395,41 @@ QString TStrFuncObject::StrFunc_RepMid(const QString& str, const QString& from, 
 QString TStrFuncObject::StrFunc_RepFirstSubStr(const QString& str, const QString& sub, const QString& repl,
                                                const QString& cs)
 {
-  return SF::replaceRepeated(str, sub, repl, 1, SF::caseOf(cs), false);
+  return StrFuncInternal::replaceRepeated(str, sub, repl, 1, StrFuncInternal::caseOf(cs), false);
 }
 
 QString TStrFuncObject::StrFunc_RepLastSubStr(const QString& str, const QString& sub, const QString& repl,
                                               const QString& cs)
 {
-  return SF::replaceRepeated(str, sub, repl, 1, SF::caseOf(cs), true);
+  return StrFuncInternal::replaceRepeated(str, sub, repl, 1, StrFuncInternal::caseOf(cs), true);
 }
 
 QString TStrFuncObject::StrFunc_RepFirstNSubStr(const QString& str, const QString& sub, const QString& repl,
                                                 const QString& n, const QString& cs)
 {
-  return SF::replaceRepeated(str, sub, repl, SF::number(n), SF::caseOf(cs), false);
+  return StrFuncInternal::replaceRepeated(str, sub, repl, StrFuncInternal::number(n), StrFuncInternal::caseOf(cs), false);
 }
 
 QString TStrFuncObject::StrFunc_RepLastNSubStr(const QString& str, const QString& sub, const QString& repl,
                                                const QString& n, const QString& cs)
 {
-  return SF::replaceRepeated(str, sub, repl, SF::number(n), SF::caseOf(cs), true);
+  return StrFuncInternal::replaceRepeated(str, sub, repl, StrFuncInternal::number(n), StrFuncInternal::caseOf(cs), true);
 }
 
 QString TStrFuncObject::StrFunc_RepStartingSubStr(const QString& str, const QString& sub, const QString& repl,
                                                   const QString& cs)
 {
   QString r = str;
-  const int k = SF::stripStart(r, sub, SF::caseOf(cs));
-  return SF::repeated(repl, k) + r;
+  const int k = StrFuncInternal::stripStart(r, sub, StrFuncInternal::caseOf(cs));
+  return StrFuncInternal::repeated(repl, k) + r;
 }
 
 QString TStrFuncObject::StrFunc_RepEndingSubStr(const QString& str, const QString& sub, const QString& repl,
                                                 const QString& cs)
 {
   QString r = str;
-  const int k = SF::stripEnd(r, sub, SF::caseOf(cs));
-  return r + SF::repeated(repl, k);
+  const int k = StrFuncInternal::stripEnd(r, sub, StrFuncInternal::caseOf(cs));
+  return r + StrFuncInternal::repeated(repl, k);
 }
 
 QString TStrFuncObject::StrFunc_RepStartingEndingSubStr(const QString& str, const QString& sub, const QString& repl,
@@ -442,17 +441,17 @@ QString TStrFuncObject::StrFunc_RepStartingEndingSubStr(const QString& str, cons
 QString TStrFuncObject::StrFunc_RepAllSubStr(const QString& str, const QString& sub, const QString& repl,
                                              const QString& cs)
 {
-  return SF::replaceAll(str, sub, repl, SF::caseOf(cs));
+  return StrFuncInternal::replaceAll(str, sub, repl, StrFuncInternal::caseOf(cs));
 }
 
 QString TStrFuncObject::StrFunc_RepXMLReservedCharacters(const QString& str)
 {
   QString r = str;
-  r.replace(u"&"_s, u"&amp;"_s);
-  r.replace(u"<"_s, u"&lt;"_s);
-  r.replace(u">"_s, u"&gt;"_s);
-  r.replace(u"\""_s, u"&quot;"_s);
-  r.replace(u"'"_s, u"&apos;"_s);
+  r.replace(QStringLiteral("&"), QStringLiteral("&amp;"));
+  r.replace(QStringLiteral("<"), QStringLiteral("&lt;"));
+  r.replace(QStringLiteral(">"), QStringLiteral("&gt;"));
+  r.replace(QStringLiteral("\""), QStringLiteral("&quot;"));
+  r.replace(QStringLiteral("'"), QStringLiteral("&apos;"));
   return r;
 }
 
@@ -466,23 +465,23 @@ QString TStrFuncObject::StrFunc_RepFileNameReservedCharacters(const QString& str
 
 QString TStrFuncObject::StrFunc_AddLeft(const QString& str, const QString& add, const QString& length)
 {
-  const SF::Fill f = SF::fillOf(str, add, length);
-  return f.needed ? add.right(f.r) + SF::repeated(add, f.q) + str : str;
+  const StrFuncInternal::Fill f = StrFuncInternal::fillOf(str, add, length);
+  return f.needed ? add.right(f.r) + StrFuncInternal::repeated(add, f.q) + str : str;
 }
 
 QString TStrFuncObject::StrFunc_AddRight(const QString& str, const QString& add, const QString& length)
 {
-  const SF::Fill f = SF::fillOf(str, add, length);
-  return f.needed ? str + SF::repeated(add, f.q) + add.left(f.r) : str;
+  const StrFuncInternal::Fill f = StrFuncInternal::fillOf(str, add, length);
+  return f.needed ? str + StrFuncInternal::repeated(add, f.q) + add.left(f.r) : str;
 }
 
 QString TStrFuncObject::StrFunc_AddBoth(const QString& str, const QString& add, const QString& length)
 {
-  const SF::Fill f = SF::fillOf(str, add, length);
+  const StrFuncInternal::Fill f = StrFuncInternal::fillOf(str, add, length);
   if (!f.needed)
     return str;
   // Copies alternate: 1st, 3rd ... in front, 2nd, 4th ... behind.
-  QString r = SF::repeated(add, (f.q + 1) / 2) + str + SF::repeated(add, f.q / 2);
+  QString r = StrFuncInternal::repeated(add, (f.q + 1) / 2) + str + StrFuncInternal::repeated(add, f.q / 2);
   if (f.r > 0)
     r = f.q % 2 == 1 ? r + add.left(f.r) : add.right(f.r) + r;
   return r;
@@ -493,17 +492,17 @@ QString TStrFuncObject::StrFunc_UpperCase(const QString& str) { return str.toUpp
 
 QString TStrFuncObject::StrFunc_Pos(const QString& str, const QString& sub, const QString& cs)
 {
-  return QString::number(SF::firstOf(str, sub, SF::caseOf(cs)) + 1);
+  return QString::number(StrFuncInternal::firstOf(str, sub, StrFuncInternal::caseOf(cs)) + 1);
 }
 
 QString TStrFuncObject::StrFunc_Length(const QString& str) { return QString::number(str.size()); }
 
 QString TStrFuncObject::StrFunc_ExistCount(const QString& str, const QString& sub, const QString& cs)
 {
-  const Qt::CaseSensitivity sensitivity = SF::caseOf(cs);
+  const Qt::CaseSensitivity sensitivity = StrFuncInternal::caseOf(cs);
   QString r = str;
   int count = 0;
-  for (int at = SF::firstOf(r, sub, sensitivity); at >= 0; at = SF::firstOf(r, sub, sensitivity)) {
+  for (int at = StrFuncInternal::firstOf(r, sub, sensitivity); at >= 0; at = StrFuncInternal::firstOf(r, sub, sensitivity)) {
     r.remove(at, sub.size());
     ++count;
   }
@@ -588,7 +587,7 @@ QMenu* addSubmenu(QMenu* owner, QMenu* parent, const QString& caption)
 
 QString TStrFuncObject::TemplateOfTag(int tag)
 {
-  return tag >= 1 && tag <= 39 ? QString::fromUtf8(SF::Templates[tag - 1]) : QString();
+  return tag >= 1 && tag <= 39 ? QString::fromUtf8(StrFuncInternal::Templates[tag - 1]) : QString();
 }
 
 void SetPopupComponent(QMenu* menu, QWidget* component)
@@ -634,37 +633,37 @@ QAction* FillStringFuncInPopUp(QMenu* menu, bool onlyNumbers)
 {
   if (!menu)
     return nullptr;
-  QMenu* top = SF::addSubmenu(menu, menu, u"Обработка на низове"_s);
+  QMenu* top = StrFuncInternal::addSubmenu(menu, menu, QStringLiteral("Обработка на низове"));
   if (!onlyNumbers) {
-    QMenu* take = SF::addSubmenu(menu, top, u"Вземи"_s);
+    QMenu* take = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Вземи"));
     for (int i = 0; i < 3; ++i)
-      SF::addItem(menu, take, QString::fromUtf8(SF::SubStrCaptions[i]), 1 + i);
-    QMenu* del = SF::addSubmenu(menu, top, u"Изтрий"_s);
+      StrFuncInternal::addItem(menu, take, QString::fromUtf8(StrFuncInternal::SubStrCaptions[i]), 1 + i);
+    QMenu* del = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Изтрий"));
     for (int i = 0; i < 11; ++i)
-      SF::addItem(menu, del, QString::fromUtf8(SF::SubStrCaptions[i]), 4 + i);
-    QMenu* rep = SF::addSubmenu(menu, top, u"Замени"_s);
+      StrFuncInternal::addItem(menu, del, QString::fromUtf8(StrFuncInternal::SubStrCaptions[i]), 4 + i);
+    QMenu* rep = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Замени"));
     for (int i = 0; i < 11; ++i)
-      SF::addItem(menu, rep, QString::fromUtf8(SF::SubStrCaptions[i]), 15 + i);
-    SF::addItem(menu, rep, u"-"_s, 0);
-    SF::addItem(menu, rep, u"XML резервирани символи"_s, 38);
-    SF::addItem(menu, rep, u"Резервирани символи за име на файл"_s, 39);
-    QMenu* fill = SF::addSubmenu(menu, top, u"Допълни до дължина"_s);
-    SF::addItem(menu, fill, u"Отляво"_s, 26);
-    SF::addItem(menu, fill, u"Отдясно"_s, 27);
-    SF::addItem(menu, fill, u"Равномерно"_s, 28);
-    QMenu* trans = SF::addSubmenu(menu, top, u"Трансформация"_s);
-    SF::addItem(menu, trans, u"Малки букви"_s, 29);
-    SF::addItem(menu, trans, u"Големи букви"_s, 30);
-    SF::addItem(menu, trans, u"Кирилица"_s, 31);
-    SF::addItem(menu, trans, u"Латиница"_s, 32);
-    SF::addItem(menu, top, u"-"_s, 0);
+      StrFuncInternal::addItem(menu, rep, QString::fromUtf8(StrFuncInternal::SubStrCaptions[i]), 15 + i);
+    StrFuncInternal::addItem(menu, rep, QStringLiteral("-"), 0);
+    StrFuncInternal::addItem(menu, rep, QStringLiteral("XML резервирани символи"), 38);
+    StrFuncInternal::addItem(menu, rep, QStringLiteral("Резервирани символи за име на файл"), 39);
+    QMenu* fill = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Допълни до дължина"));
+    StrFuncInternal::addItem(menu, fill, QStringLiteral("Отляво"), 26);
+    StrFuncInternal::addItem(menu, fill, QStringLiteral("Отдясно"), 27);
+    StrFuncInternal::addItem(menu, fill, QStringLiteral("Равномерно"), 28);
+    QMenu* trans = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Трансформация"));
+    StrFuncInternal::addItem(menu, trans, QStringLiteral("Малки букви"), 29);
+    StrFuncInternal::addItem(menu, trans, QStringLiteral("Големи букви"), 30);
+    StrFuncInternal::addItem(menu, trans, QStringLiteral("Кирилица"), 31);
+    StrFuncInternal::addItem(menu, trans, QStringLiteral("Латиница"), 32);
+    StrFuncInternal::addItem(menu, top, QStringLiteral("-"), 0);
   }
-  SF::addItem(menu, top, u"Позиция на подниз"_s, 33);
-  SF::addItem(menu, top, u"Дължина на низ"_s, 34);
-  SF::addItem(menu, top, u"Брой срещания на подниз в низ"_s, 35);
-  SF::addItem(menu, top, u"-"_s, 0);
-  SF::addItem(menu, top, u"Специален символ"_s, 37);
-  SF::addItem(menu, top, u"-"_s, 0);
-  SF::addItem(menu, top, u"Запазване на променлива"_s, 36);
+  StrFuncInternal::addItem(menu, top, QStringLiteral("Позиция на подниз"), 33);
+  StrFuncInternal::addItem(menu, top, QStringLiteral("Дължина на низ"), 34);
+  StrFuncInternal::addItem(menu, top, QStringLiteral("Брой срещания на подниз в низ"), 35);
+  StrFuncInternal::addItem(menu, top, QStringLiteral("-"), 0);
+  StrFuncInternal::addItem(menu, top, QStringLiteral("Специален символ"), 37);
+  StrFuncInternal::addItem(menu, top, QStringLiteral("-"), 0);
+  StrFuncInternal::addItem(menu, top, QStringLiteral("Запазване на променлива"), 36);
   return top->menuAction();
 }

@@ -74,7 +74,7 @@ QString renderWord(const QString& word, const QStringList& names)
 
 } // namespace Internal::QorTranslatePanel
 
-namespace TP = Internal::QorTranslatePanel;
+namespace TranslatePanelInternal = Internal::QorTranslatePanel;
 
 QString TranslateFormula(const QString& text, const QStringList& names)
 {
@@ -83,11 +83,11 @@ QString TranslateFormula(const QString& text, const QStringList& names)
   const qsizetype n = text.size();
   for (;;) {
     qsizetype end = pos;
-    while (end < n && !TP::isDelimiter(text.at(end)))
+    while (end < n && !TranslatePanelInternal::isDelimiter(text.at(end)))
       ++end;
-    const QString word = TP::trimmedWord(QStringView(text).mid(pos, end - pos));
+    const QString word = TranslatePanelInternal::trimmedWord(QStringView(text).mid(pos, end - pos));
     if (!word.isEmpty())
-      result += TP::renderWord(word, names);
+      result += TranslatePanelInternal::renderWord(word, names);
     if (end >= n)
       return result;
     const QChar d = text.at(end);
@@ -106,7 +106,7 @@ QString TranslateFormula(const QString& text, const QStringList& names)
 
 QString FormulaPrivWordOfTag(int tag)
 {
-  return tag >= 1 && tag <= 14 ? QString::fromUtf8(TP::PrivWords[tag - 1].text) : QString();
+  return tag >= 1 && tag <= 14 ? QString::fromUtf8(TranslatePanelInternal::PrivWords[tag - 1].text) : QString();
 }
 
 void FillFormulaPrivWordsInPopUpMenu(QMenu* menu, int tag, int index, const QString& itemName)
@@ -124,7 +124,7 @@ void FillFormulaPrivWordsInPopUpMenu(QMenu* menu, int tag, int index, const QStr
   else
     menu->addAction(item);
   for (int t = 1; t <= 14; ++t) {
-    auto* a = new QAction(QString::fromUtf8(TP::PrivWords[t - 1].caption), menu);
+    auto* a = new QAction(QString::fromUtf8(TranslatePanelInternal::PrivWords[t - 1].caption), menu);
     a->setData(t);
     QObject::connect(a, &QAction::triggered, menu,
                      [menu, t] { InsertTextInControl(PopupComponent(menu), FormulaPrivWordOfTag(t)); });

@@ -182,7 +182,7 @@ struct Calc {
                      [](const TStajPeriod& a, const TStajPeriod& b) { return a.FromDate < b.FromDate; });
   }
 
-  static TStajPeriod piece(double from, double to, const TStajPeriod& hours, int overTime, int calendar)
+  static TStajPeriod slice(double from, double to, const TStajPeriod& hours, int overTime, int calendar)
   {
     return {from, to, hours.HoursTD, hours.HoursKT, overTime, calendar};
   }
@@ -215,14 +215,14 @@ struct Calc {
         const TStajPeriod both = combined(p, c);
         const int bothOverTime = p.OverTime + c.OverTime;
         if (p.FromDate < c.FromDate)
-          table.push_back(piece(p.FromDate, c.FromDate - 1, p, p.OverTime, cal));
+          table.push_back(slice(p.FromDate, c.FromDate - 1, p, p.OverTime, cal));
         if (p.ToDate >= c.ToDate) {
-          table.push_back(piece(c.FromDate, c.ToDate, both, bothOverTime, cal));
+          table.push_back(slice(c.FromDate, c.ToDate, both, bothOverTime, cal));
           if (p.ToDate > c.ToDate)
-            table.push_back(piece(c.ToDate + 1, p.ToDate, p, p.OverTime, cal));
+            table.push_back(slice(c.ToDate + 1, p.ToDate, p, p.OverTime, cal));
         } else {
-          table.push_back(piece(c.FromDate, p.ToDate, both, bothOverTime, cal));
-          table.push_back(piece(p.ToDate + 1, c.ToDate, c, c.OverTime, cal));
+          table.push_back(slice(c.FromDate, p.ToDate, both, bothOverTime, cal));
+          table.push_back(slice(p.ToDate + 1, c.ToDate, c, c.OverTime, cal));
         }
         return true;
       }

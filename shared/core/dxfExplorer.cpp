@@ -276,9 +276,6 @@ double FormulaTextToFloat(const QString& text, QChar decimalPoint)
 
 // ---------------------------------------------------------------- interpreter
 
-using Internal::dxfExplorer::CodeItem;
-using Internal::dxfExplorer::Op;
-
 TdxfExpressionExplorer::TdxfExpressionExplorer(TExpressionScanner scanner)
     : scanner_(scanner)
 {
@@ -680,6 +677,7 @@ double TdxfExpressionExplorer::takeValue()
 
 void TdxfExpressionExplorer::Execute()
 {
+  using namespace Internal::dxfExplorer;
   if (translated_.isEmpty()) {
     position_ = 0;
     Error(QStringLiteral("The program is empty"));

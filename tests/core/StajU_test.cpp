@@ -263,7 +263,7 @@ TEST(CalcStaj, InsurancePeriodSplitAt2005)
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(StajDateOfDay(t[0].ToDate), QDate(2004, 12, 31));
   EXPECT_EQ(StajDateOfDay(t[1].FromDate), QDate(2005, 1, 1));
-  // Two whole months, each piece carrying the overtime (4 / 8): 21 + 0.5 rounded to 22, + 21.5.
+  // Two whole months, each part carrying the overtime (4 / 8): 21 + 0.5 rounded to 22, + 21.5.
   EXPECT_DOUBLE_EQ(r, 43.5);
   EXPECT_TRUE(s.log.contains(QStringLiteral("Стаж = 21.5   (Месеци(1) * 21) + Дни(0) + Извънреден труд(4) / 8")));
 }

@@ -340,3 +340,35 @@ TEST(ReportsLibraryScanner, Messages)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Chains, StackAndNamedValues)
+{
+  TStackOfFloat values;
+  EXPECT_EQ(values.Pop(), 0); // empty chain gives 0
+  values.Push(1.5);
+  values.Push(2.5);
+  EXPECT_EQ(values.GetTopV(), 2.5);
+  EXPECT_EQ(values.Pop(), 2.5);
+  EXPECT_EQ(values.GetCount(), 1);
+
+  TChain vars;
+  vars.SetValue(QStringLiteral("X"), 3);
+  vars.SetValue(QStringLiteral("x"), 4); // found by the upper-cased name
+  EXPECT_EQ(vars.GetCount(), 1);
+  EXPECT_TRUE(vars.IsPresent(QStringLiteral("x")));
+  EXPECT_EQ(vars.GetValue(QStringLiteral("x")), 4);
+  EXPECT_EQ(vars.GetValue(QStringLiteral("y")), 0);
+  EXPECT_EQ(vars.GetName(5), QString());
+
+  TStringStack names;
+  EXPECT_EQ(names.Pop(), QString());
+  names.Push(QStringLiteral("$"));
+  names.Push(QStringLiteral("DO 1 "));
+  EXPECT_EQ(names.GetTop(), QStringLiteral("DO 1 "));
+  names.Clear();
+  EXPECT_EQ(names.GetCount(), 0);
+}
+
+} // namespace
