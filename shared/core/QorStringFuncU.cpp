@@ -575,6 +575,26 @@ QAction* addItem(QMenu* owner, QMenu* parent, const QString& caption, int tag)
   return a;
 }
 
+struct MenuEntry {
+  const char* caption;
+  int tag;
+};
+
+const MenuEntry ReplaceExtraItems[] = {{"-", 0}, {"XML резервирани символи", 38}, {"Резервирани символи за име на файл", 39}};
+const MenuEntry FillItems[] = {{"Отляво", 26}, {"Отдясно", 27}, {"Равномерно", 28}};
+const MenuEntry TransformItems[] = {{"Малки букви", 29}, {"Големи букви", 30}, {"Кирилица", 31}, {"Латиница", 32}};
+const MenuEntry NumberItems[] = {{"Позиция на подниз", 33}, {"Дължина на низ", 34},
+                                 {"Брой срещания на подниз в низ", 35}, {"-", 0},
+                                 {"Специален символ", 37}, {"-", 0},
+                                 {"Запазване на променлива", 36}};
+
+template <size_t N>
+void addItems(QMenu* owner, QMenu* parent, const MenuEntry (&entries)[N])
+{
+  for (const MenuEntry& e : entries)
+    addItem(owner, parent, QString::fromUtf8(e.caption), e.tag);
+}
+
 QMenu* addSubmenu(QMenu* owner, QMenu* parent, const QString& caption)
 {
   QMenu* m = new QMenu(caption, owner);
@@ -631,39 +651,29 @@ void TStrFuncObject::OnMenuItemClick(QAction* item)
 
 QAction* FillStringFuncInPopUp(QMenu* menu, bool onlyNumbers)
 {
+  namespace I = Internal::QorStringFuncU;
   if (!menu)
     return nullptr;
-  QMenu* top = StrFuncInternal::addSubmenu(menu, menu, QStringLiteral("Обработка на низове"));
+  QMenu* top = I::addSubmenu(menu, menu, QStringLiteral("Обработка на низове"));
   if (!onlyNumbers) {
-    QMenu* take = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Вземи"));
-    for (int i = 0; i < 3; ++i)
-      StrFuncInternal::addItem(menu, take, QString::fromUtf8(StrFuncInternal::SubStrCaptions[i]), 1 + i);
-    QMenu* del = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Изтрий"));
-    for (int i = 0; i < 11; ++i)
-      StrFuncInternal::addItem(menu, del, QString::fromUtf8(StrFuncInternal::SubStrCaptions[i]), 4 + i);
-    QMenu* rep = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Замени"));
-    for (int i = 0; i < 11; ++i)
-      StrFuncInternal::addItem(menu, rep, QString::fromUtf8(StrFuncInternal::SubStrCaptions[i]), 15 + i);
-    StrFuncInternal::addItem(menu, rep, QStringLiteral("-"), 0);
-    StrFuncInternal::addItem(menu, rep, QStringLiteral("XML резервирани символи"), 38);
-    StrFuncInternal::addItem(menu, rep, QStringLiteral("Резервирани символи за име на файл"), 39);
-    QMenu* fill = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Допълни до дължина"));
-    StrFuncInternal::addItem(menu, fill, QStringLiteral("Отляво"), 26);
-    StrFuncInternal::addItem(menu, fill, QStringLiteral("Отдясно"), 27);
-    StrFuncInternal::addItem(menu, fill, QStringLiteral("Равномерно"), 28);
-    QMenu* trans = StrFuncInternal::addSubmenu(menu, top, QStringLiteral("Трансформация"));
-    StrFuncInternal::addItem(menu, trans, QStringLiteral("Малки букви"), 29);
-    StrFuncInternal::addItem(menu, trans, QStringLiteral("Големи букви"), 30);
-    StrFuncInternal::addItem(menu, trans, QStringLiteral("Кирилица"), 31);
-    StrFuncInternal::addItem(menu, trans, QStringLiteral("Латиница"), 32);
-    StrFuncInternal::addItem(menu, top, QStringLiteral("-"), 0);
+    // "Вземи" offers the first three captions, "Изтрий" and "Замени" all eleven.
+    const struct {
+      const char* caption;
+      int count;
+      int firstTag;
+    } groups[] = {{"Вземи", 3, 1}, {"Изтрий", 11, 4}, {"Замени", 11, 15}};
+    QMenu* replace = nullptr;
+    for (const auto& g : groups) {
+      QMenu* sub = I::addSubmenu(menu, top, QString::fromUtf8(g.caption));
+      for (int i = 0; i < g.count; ++i)
+        I::addItem(menu, sub, QString::fromUtf8(I::SubStrCaptions[i]), g.firstTag + i);
+      replace = sub;
+    }
+    I::addItems(menu, replace, I::ReplaceExtraItems);
+    I::addItems(menu, I::addSubmenu(menu, top, QStringLiteral("Допълни до дължина")), I::FillItems);
+    I::addItems(menu, I::addSubmenu(menu, top, QStringLiteral("Трансформация")), I::TransformItems);
+    I::addItem(menu, top, QStringLiteral("-"), 0);
   }
-  StrFuncInternal::addItem(menu, top, QStringLiteral("Позиция на подниз"), 33);
-  StrFuncInternal::addItem(menu, top, QStringLiteral("Дължина на низ"), 34);
-  StrFuncInternal::addItem(menu, top, QStringLiteral("Брой срещания на подниз в низ"), 35);
-  StrFuncInternal::addItem(menu, top, QStringLiteral("-"), 0);
-  StrFuncInternal::addItem(menu, top, QStringLiteral("Специален символ"), 37);
-  StrFuncInternal::addItem(menu, top, QStringLiteral("-"), 0);
-  StrFuncInternal::addItem(menu, top, QStringLiteral("Запазване на променлива"), 36);
+  I::addItems(menu, top, I::NumberItems);
   return top->menuAction();
 }
