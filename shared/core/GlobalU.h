@@ -3,3 +3,5 @@
 // topic files GlobalU<Topic>.h; include this header for all of them.
 
 #include "GlobalUMessages.h"
+#include "GlobalUFiles.h"
+#include "GlobalULog.h"
