@@ -143,8 +143,14 @@ TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const 
     e.message = QStringLiteral("Connection failure");
   }
   const QString state = err.nativeErrorCode();
-  if (!db.isOpen() || err.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08")) ||
-      state == QLatin1String("57P01")) {
+  // SQLite reports every failed step as a connection error: only a closed
+  // connection or an unreadable file counts as lost there.
+  const bool lost = !db.isOpen() ||
+                    (IsPostgres(db) ? err.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08")) ||
+                                          state == QLatin1String("57P01")
+                                    : state == QLatin1String("10") || state == QLatin1String("14") ||
+                                          state == QLatin1String("26"));
+  if (lost) {
     e.kind = TDbErrorKind::ConnectionLost;
     e.nativeError = 11;
     return e;
