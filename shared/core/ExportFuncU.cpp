@@ -206,23 +206,14 @@ bool FindDllFunction(const QString& libraryName, const char* procedureName, void
 #undef QOR_EXP_GUARD
 #undef QOR_EXP_GUARD_BOUND
 
-namespace Internal::ExportFuncU {
-// The running application's icon, handed to the applications library.
-QIcon* applicationIcon()
-{
-  static QIcon icon;
-  icon = QApplication::windowIcon();
-  return &icon;
-}
-} // namespace Internal::ExportFuncU
-
 int ExpShowApplication(const QString& headInfo, const QString& baseXML, const QString& params, QString& xml)
 {
   int (*p)(const QString&, const QString&, const QString&, QString&, QIcon*) = nullptr;
   if (!FindDllFunction(QStringLiteral("Quillon.dll"), "ShowApplication", p)) {
     return 0;
   }
-  return p(headInfo, baseXML, params, xml, Internal::ExportFuncU::applicationIcon());
+  QIcon icon = QApplication::windowIcon();
+  return p(headInfo, baseXML, params, xml, &icon);
 }
 
 int ExpSendApplications(const QString& params, QList<QStringList>* applications)
@@ -231,7 +222,8 @@ int ExpSendApplications(const QString& params, QList<QStringList>* applications)
   if (!FindDllFunction(QStringLiteral("Quillon.dll"), "SendApplications", p)) {
     return 0;
   }
-  return p(params, applications, Internal::ExportFuncU::applicationIcon()) ? 1 : 0;
+  QIcon icon = QApplication::windowIcon();
+  return p(params, applications, &icon) ? 1 : 0;
 }
 
 bool ExpShowNom(const QString& libraryName, const QString& procedureName, const QString& text)

@@ -195,3 +195,22 @@ TEST(LibraryNames, MapToSharedObjectsInTheLibraryFolder)
   SetLibraryFolder(QString());
   EXPECT_EQ(LibraryFolder(), QCoreApplication::applicationDirPath());
 }
+
+TEST_F(Binding, ApplicationGetsTheIconAsFifthArgument)
+{
+  QString xml = QStringLiteral("<old/>");
+  EXPECT_EQ(ExpShowApplication(QStringLiteral("h"), QStringLiteral("b"), QStringLiteral("AppNo=9"), xml), 1);
+  EXPECT_EQ(xml, QStringLiteral("<App AppNo=\"9\"/>"));
+  EXPECT_EQ(calls(QStringLiteral("Quillon.dll")), QStringList{QStringLiteral("h|b|AppNo=9|<old/>|icon")});
+  EXPECT_EQ(ExpSendApplications(QStringLiteral("Kind=Show"), nullptr), 0);
+  EXPECT_EQ(QuietProcessingMessage,
+            QStringLiteral("Не е открита процедурата \"SendApplications\" в модул \"Quillon.dll\"!"));
+}
+
+TEST_F(Binding, NomenclatureScreenByLibraryAndProcedureName)
+{
+  EXPECT_TRUE(ExpShowNom(QStringLiteral("Tovrel"), QStringLiteral("ViewPrilojenie15"), QStringLiteral("п")));
+  EXPECT_EQ(calls(QStringLiteral("Tovrel")), QStringList{QStringLiteral("ViewPrilojenie15 п")});
+  EXPECT_FALSE(ExpShowNom(QStringLiteral("Tovrel"), QStringLiteral("ShowNothing"), QStringLiteral("п")));
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открита процедурата \"ShowNothing\" в модул \"Tovrel\"!"));
+}

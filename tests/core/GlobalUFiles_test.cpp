@@ -4,7 +4,10 @@
 #include "QorException.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QFileDialog>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -224,4 +227,28 @@ TEST(Desktop, DesktopFolderAndComputerName)
 {
   EXPECT_FALSE(GetDesktopDir().isEmpty());
   EXPECT_FALSE(GetComputerName().isEmpty());
+}
+
+TEST(FolderBrowser, ChosenFolderAndDialogHandleCleared)
+{
+  const QString root = TestSupport::newTempFolder();
+  QDir(root).mkpath(QStringLiteral("inner"));
+  // The offscreen platform warns that it cannot propagate size hints.
+  TestSupport::QtWarningsAllowed offscreenDialog;
+  QWidget owner;
+  bool handleWhileOpen = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* dlg = qobject_cast<QFileDialog*>(w)) {
+        handleWhileOpen = GlobalDialogHandle == &owner;
+        dlg->selectFile(root + QStringLiteral("/inner"));
+        QMetaObject::invokeMethod(dlg, "accept");
+      }
+    }
+  });
+  QString dir = root;
+  EXPECT_TRUE(SelectDirectoryEx(&owner, dir, QStringLiteral("Избор на папка"), root));
+  EXPECT_EQ(QDir::cleanPath(dir), QDir::cleanPath(root + QStringLiteral("/inner")));
+  EXPECT_TRUE(handleWhileOpen);
+  EXPECT_TRUE(GlobalDialogHandle.isNull());
 }

@@ -27,3 +27,5 @@ TESTLIB_EXPORT bool OneChoiceDogs(int& contractID, QString& text)
 }
 
 TESTLIB_EXPORT void ViewOtp(int id) { testLibCalls() << QStringLiteral("ViewOtp %1").arg(id); }
+
+TESTLIB_EXPORT void ViewPrilojenie15(const QString& text) { testLibCalls() << QStringLiteral("ViewPrilojenie15 ") + text; }
