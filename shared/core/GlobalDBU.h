@@ -137,6 +137,11 @@ CORVEX_EXPORT int AddBeforeProcessEndHandler(std::function<void()> handler);
 CORVEX_EXPORT void RemoveBeforeProcessEndHandler(int id);
 CORVEX_EXPORT void EndProcessInOrder(const QString& reason);
 
+// True for the company-data fields of a report: the name begins with "DP"
+// (case-sensitive) and the display label with "Предприятие",
+// "Представляващ предприятието" or "Преносител на данни".
+CORVEX_EXPORT bool FieldIsDPField(const QString& fieldName, const QString& displayLabel);
+
 // Field description for DataSetToTable.
 enum class TTableFieldType { String, WideString, SmallInt, Integer, AutoInc, Boolean, Float, Date, Time, DateTime,
                              Blob, Memo, WideMemo, Currency, LargeInt };

@@ -1,5 +1,6 @@
 // Unit GlobalDBU: restoring lost connections, noticing a changed database,
-// ending the process in order, and copying rows into a new table.
+// ending the process in order, copying rows into a new table and telling the
+// company-data fields of a report.
 
 #include "GlobalDBU.h"
 
@@ -266,4 +267,18 @@ void DataSetToTable(const QSqlDatabase& db, const QList<TTableField>& fields, co
     }
     RunSql(db, insert, values);
   }
+}
+
+bool FieldIsDPField(const QString& fieldName, const QString& displayLabel)
+{
+  if (!fieldName.startsWith(QLatin1String("DP"))) {
+    return false;
+  }
+  for (const QString& prefix : {QStringLiteral("Предприятие"), QStringLiteral("Представляващ предприятието"),
+                                QStringLiteral("Преносител на данни")}) {
+    if (displayLabel.startsWith(prefix)) {
+      return true;
+    }
+  }
+  return false;
 }

@@ -320,3 +320,12 @@ TEST_F(Reconnect, ChangedPacketEndsTheProgram)
   EXPECT_EQ(QuietProcessingMessage,
             QStringLiteral("Възникнала е промяна в базата данни (пакет с данни Firma).\r\nПрограмата ще бъде спряна!"));
 }
+
+TEST(CompanyDataFields, NameAndLabel)
+{
+  EXPECT_TRUE(FieldIsDPField(QStringLiteral("DPName"), QStringLiteral("Предприятие - наименование")));
+  EXPECT_TRUE(FieldIsDPField(QStringLiteral("DPRep"), QStringLiteral("Представляващ предприятието")));
+  EXPECT_TRUE(FieldIsDPField(QStringLiteral("DPCarrier"), QStringLiteral("Преносител на данни - ЕИК")));
+  EXPECT_FALSE(FieldIsDPField(QStringLiteral("dpName"), QStringLiteral("Предприятие")));
+  EXPECT_FALSE(FieldIsDPField(QStringLiteral("DPName"), QStringLiteral("Име на предприятие")));
+}
