@@ -9,3 +9,5 @@
 #include "GlobalUXml.h"
 #include "GlobalUVariantList.h"
 #include "GlobalUIdentifiers.h"
+#include "GlobalUFiles.h"
+#include "GlobalULog.h"
