@@ -271,6 +271,17 @@ std::size_t DataSet::appendRawRow()
   return physical_++;
 }
 
+void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs)
+{
+  for (const auto& [n, t] : defs) {
+    if (findField(n))
+      continue;
+    fields_.push_back(std::make_unique<Field>(this, n, t, t == FieldType::WideString ? 255 : 0));
+    for (std::size_t r = 0; r < physical_; ++r)
+      fields_.back()->col_.appendNullRow();
+  }
+}
+
 void DataSet::storeValue(std::size_t row, Field* f, const QVariant& v) { f->storeCell(row, v); }
 
 void DataSet::finishLoad()

@@ -240,11 +240,19 @@ protected:
   // Fast fill for loaders: appends a physical row of Nulls, returns its id;
   // storeValue writes without events; finishLoad makes the rows visible.
   std::size_t appendRawRow();
+  // Fields a kind learns while opening (before any row is loaded).
+  void addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs);
   void storeValue(std::size_t row, Field* field, const QVariant& value);
   void finishLoad();
   void resetRows();
   void setModifiedFlag(bool on) { modified_ = on; }
   void setSortText(const QString& text) { sortText_ = text; }
+  // After a kind rewrote stored values of a row: recalculate it and tell the observers.
+  void rowRewritten(std::size_t row)
+  {
+    calcRow(row);
+    notify(DataEvent::RecordChange);
+  }
   std::size_t currentRow() const;
 
 private:
