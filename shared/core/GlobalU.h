@@ -4,3 +4,4 @@
 
 #include "GlobalUMessages.h"
 #include "GlobalUCompression.h"
+#include "GlobalUDataSet.h"
