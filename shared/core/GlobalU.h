@@ -11,3 +11,5 @@
 #include "GlobalUIdentifiers.h"
 #include "GlobalUFiles.h"
 #include "GlobalULog.h"
+#include "GlobalUCompression.h"
+#include "GlobalUDataSet.h"
