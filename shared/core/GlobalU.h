@@ -3,3 +3,4 @@
 // topic files GlobalU<Topic>.h; include this header for all of them.
 
 #include "GlobalUMessages.h"
+#include "GlobalURegionalSettings.h"
