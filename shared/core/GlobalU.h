@@ -4,3 +4,4 @@
 
 #include "GlobalUMessages.h"
 #include "GlobalURegionalSettings.h"
+#include "GlobalUInterface.h"
