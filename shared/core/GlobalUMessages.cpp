@@ -220,8 +220,8 @@ QMessageBox* MessageDlgQorNotModal(const QString& msg, TMsgDlgType dlgType, int 
   }
   QMessageBox* box = CreateMessageDialogQor(msg, dlgType, mbOK, helpCtx, mbOK);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal); // resets the window flags: set it first
   box->setWindowFlag(Qt::WindowStaysOnTopHint);
-  box->setWindowModality(Qt::NonModal);
   box->show();
   return box;
 }

@@ -1,0 +1,54 @@
+#pragma once
+// Drives modal windows in tests: the action runs on the next modal window
+// once it is shown (other than `except`), from inside its event loop. The
+// action must close the window.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace ModalDriver {
+
+inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = nullptr, int attempts = 500)
+{
+  QPointer<QWidget> skip = except;
+  QTimer::singleShot(10, [action, skip, attempts] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w->isVisible() && w != skip.data()) {
+      action(w);
+      return;
+    }
+    if (attempts > 0) {
+      onNextModal(action, skip ? skip.data() : nullptr, attempts - 1);
+    }
+  });
+}
+
+// The offscreen platform warns "does not support propagateSizeHints()" when a
+// shown window's size limits change (message boxes fix their size on show).
+// While this guard lives that warning is allowed; any other fails the test.
+class SizeHintWarningsAllowed {
+public:
+  SizeHintWarningsAllowed() { TestSupport::clearQtWarnings(); }
+  ~SizeHintWarningsAllowed()
+  {
+    for (const QString& w : TestSupport::qtWarnings()) {
+      if (!w.contains(QStringLiteral("propagateSizeHints"))) {
+        ADD_FAILURE() << "Qt warning: " << w.toStdString();
+      }
+    }
+    TestSupport::clearQtWarnings();
+  }
+
+private:
+  TestSupport::QtWarningsAllowed allowed_;
+};
+
+} // namespace ModalDriver
