@@ -45,7 +45,12 @@ public:
 
   QDateTime startTime() const { return startTime_; }
   void setStartTime(const QDateTime& t) { startTime_ = t; }
-  void setWork(std::function<bool()> work) { work_ = std::move(work); }
+  // Hands over the work of the next modal run (posted once after showing).
+  void setWork(std::function<bool()> work)
+  {
+    work_ = std::move(work);
+    afterShowPosted_ = false;
+  }
   // Sets Label1 to the time since the window was made.
   void Timer1Timer();
   // The height with n tasks.

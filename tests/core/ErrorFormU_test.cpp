@@ -27,7 +27,7 @@ protected:
   static TQorLinkLabel* link(const QWidget& f) { return f.findChild<TQorLinkLabel*>(QStringLiteral("QorLinkLabel1")); }
   static QWidget* memoPanel(const QWidget& f) { return f.findChild<QFrame*>(QStringLiteral("PnlMemo")); }
 
-  ModalDriver::SizeHintWarningsAllowed sizeHints_;
+  ModalDriver::PlatformLimitWarningsAllowed sizeHints_;
 };
 
 TEST_F(DetailsBox, WithoutDetailsNoMemoNoLinkAndShortHeight)

@@ -58,7 +58,7 @@ protected:
     ScriptedAnswers::clear();
     ResetSessionVariables();
   }
-  ModalDriver::SizeHintWarningsAllowed sizeHints_;
+  ModalDriver::PlatformLimitWarningsAllowed sizeHints_;
 };
 
 struct DefaultCase {

@@ -31,16 +31,17 @@ inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = 
   });
 }
 
-// The offscreen platform warns "does not support propagateSizeHints()" when a
-// shown window's size limits change (message boxes fix their size on show).
-// While this guard lives that warning is allowed; any other fails the test.
-class SizeHintWarningsAllowed {
+// The offscreen platform warns "This plugin does not support ..." for window
+// calls it cannot carry out (propagateSizeHints() when a shown window's size
+// limits change, raise()). While this guard lives those warnings are allowed;
+// any other fails the test.
+class PlatformLimitWarningsAllowed {
 public:
-  SizeHintWarningsAllowed() { TestSupport::clearQtWarnings(); }
-  ~SizeHintWarningsAllowed()
+  PlatformLimitWarningsAllowed() { TestSupport::clearQtWarnings(); }
+  ~PlatformLimitWarningsAllowed()
   {
     for (const QString& w : TestSupport::qtWarnings()) {
-      if (!w.contains(QStringLiteral("propagateSizeHints"))) {
+      if (!w.startsWith(QStringLiteral("This plugin does not support"))) {
         ADD_FAILURE() << "Qt warning: " << w.toStdString();
       }
     }
