@@ -22,7 +22,15 @@ inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = 
   QTimer::singleShot(10, [action, skip, attempts] {
     QWidget* w = QApplication::activeModalWidget();
     if (w && w->isVisible() && w != skip.data()) {
+      QPointer<QWidget> driven = w;
       action(w);
+      // A window the action left open would wait for a person: fail and close it.
+      QTimer::singleShot(3000, [driven] {
+        if (driven && driven->isVisible()) {
+          ADD_FAILURE() << "modal window left open: " << driven->metaObject()->className();
+          driven->close();
+        }
+      });
       return;
     }
     if (attempts > 0) {
