@@ -17,6 +17,7 @@
 #include <QQueue>
 #include <QScreen>
 
+#include <memory>
 #include <optional>
 
 namespace Internal::GlobalUMessages {

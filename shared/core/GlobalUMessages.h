@@ -119,7 +119,8 @@ CORVEX_EXPORT void CopyWideStringToClipBoard(const QString& text);
 
 // Test seam: answers consulted in order by questions before anything is shown
 // (after quiet processing). Each answer is consumed once. pushText answers an
-// input box with OK and that text.
+// input box with OK and that text. The error, warning and exception boxes
+// also take one answer when there is one and then show nothing (they still log).
 namespace ScriptedAnswers {
 CORVEX_EXPORT void push(int modalResult);
 CORVEX_EXPORT void pushText(const QString& text);
