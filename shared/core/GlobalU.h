@@ -13,3 +13,5 @@
 #include "GlobalULog.h"
 #include "GlobalUCompression.h"
 #include "GlobalUDataSet.h"
+#include "GlobalURegionalSettings.h"
+#include "GlobalUInterface.h"
