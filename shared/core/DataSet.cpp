@@ -295,7 +295,17 @@ void DataSet::finishLoad()
   ordered_ = physical_;
   sortOrder();
   rebuildView(true);
+  squeeze();
   notify(DataEvent::DataSetChange);
+}
+
+void DataSet::squeeze()
+{
+  for (auto& f : fields_)
+    f->col_.squeeze();
+  dead_.shrink_to_fit();
+  order_.shrink_to_fit();
+  view_.shrink_to_fit();
 }
 
 void DataSet::calcRow(std::size_t row)

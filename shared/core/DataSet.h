@@ -222,6 +222,9 @@ public:
   void emptyTable();
   // Memory the row store uses, in bytes (columns and row index).
   std::size_t storeBytes() const;
+  // Gives back the spare capacity of the row store (done after every load;
+  // call it after a long run of append()).
+  void squeeze();
 
   // One comparator of the system: <0, 0, >0 for two values of one field type.
   static int compareValues(const Field& f, std::size_t rowA, std::size_t rowB);

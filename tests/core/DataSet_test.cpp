@@ -526,3 +526,106 @@ TEST(MemTable, StoreIsCompact)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemTable, RewrittenTextsGiveTheirSpaceBackAndKeepOtherRows)
+{
+  MemDataSet t;
+  Field* s = t.addField(QStringLiteral("S"), FieldType::WideMemo);
+  t.open();
+  for (int r = 0; r < 100; ++r) {
+    t.append();
+    s->setAsString(QStringLiteral("row %1 ").arg(r).repeated(r % 7 == 0 ? 2000 : 3));
+    t.post();
+  }
+  const std::size_t before = t.storeBytes();
+  t.setRecNo(50);
+  for (int i = 0; i < 2000; ++i) {
+    t.edit();
+    s->setAsString(QStringLiteral("x").repeated(500 + i % 13));
+    t.post();
+  }
+  EXPECT_LT(t.storeBytes(), before + 4 * 65536 * 2);
+  for (int r = 0; r < 100; ++r) {
+    if (r == 49)
+      continue;
+    EXPECT_EQ(t.valueAt(r, s).toString(), QStringLiteral("row %1 ").arg(r).repeated(r % 7 == 0 ? 2000 : 3)) << r;
+  }
+  EXPECT_EQ(t.valueAt(49, s).toString(), QStringLiteral("x").repeated(500 + 1999 % 13));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemTable, LookupFieldsTakeTheValueOfTheLookupTable)
+{
+  MemDataSet towns;
+  Field* tid = towns.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* tname = towns.addField(QStringLiteral("Name"), FieldType::WideString, 20);
+  towns.open();
+  for (const auto& [i, n] : {std::pair{1, QStringLiteral("София")}, std::pair{2, QStringLiteral("Варна")}}) {
+    towns.append();
+    tid->setAsInteger(i);
+    tname->setAsString(n);
+    towns.post();
+  }
+  MemDataSet people;
+  Field* town = people.addField(QStringLiteral("TownID"), FieldType::Integer);
+  Field* townName = people.addField(QStringLiteral("Town"), FieldType::WideString, 20, FieldKind::Lookup);
+  townName->lookupDataSet = &towns;
+  townName->keyFields = QStringLiteral("TownID");
+  townName->lookupKeyFields = QStringLiteral("ID");
+  townName->lookupResultField = QStringLiteral("Name");
+  people.open();
+  for (int t : {2, 1, 3}) {
+    people.append();
+    town->setAsInteger(t);
+    people.post();
+  }
+  people.sortBy(QStringLiteral("Town"));
+  people.first();
+  EXPECT_TRUE(townName->isNull()) << "no town 3: Null sorts first";
+  people.next();
+  EXPECT_EQ(townName->asString(), QStringLiteral("Варна"));
+  people.next();
+  EXPECT_EQ(townName->asString(), QStringLiteral("София"));
+  people.edit();
+  EXPECT_THROW(townName->setAsString(QStringLiteral("x")), EQorException) << "lookup fields are not edited";
+  people.cancel();
+}
+
+TEST(DataSources, ObserversHearAndFormerHandlersChain)
+{
+  MemDataSet t;
+  Field* a = t.addField(QStringLiteral("A"), FieldType::Integer);
+  t.open();
+  DataSource grid(&t), status(&t);
+  std::vector<QString> log;
+  grid.onDataChange = [&](DataSource&, DataEvent e) { log.push_back(QStringLiteral("first %1").arg(int(e))); };
+  const auto former = grid.onDataChange;
+  grid.onDataChange = [&, former](DataSource& s, DataEvent e) {
+    former(s, e);
+    log.push_back(QStringLiteral("second %1").arg(int(e)));
+  };
+  int states = 0, records = 0;
+  QObject::connect(&status, &DataSource::stateChanged, [&] { ++states; });
+  QObject::connect(&status, &DataSource::recordChanged, [&] { ++records; });
+  t.append();
+  a->setAsInteger(1);
+  EXPECT_EQ(states, 1);
+  EXPECT_EQ(records, 1);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], QStringLiteral("first 0"));
+  EXPECT_EQ(log[1], QStringLiteral("second 0"));
+  t.post();
+  EXPECT_EQ(states, 2);
+  grid.setDataSet(nullptr);
+  const std::size_t n = log.size();
+  t.append();
+  EXPECT_EQ(log.size(), n) << "a detached source hears nothing";
+  t.cancel();
+}
+
+} // namespace
