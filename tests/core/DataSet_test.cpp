@@ -629,3 +629,94 @@ TEST(DataSources, ObserversHearAndFormerHandlersChain)
 }
 
 } // namespace
+
+#include "DataFieldLink.h"
+
+namespace {
+
+TEST(DataSources, FieldLinkShowsAndWritesTheCurrentValue)
+{
+  MemDataSet t;
+  Field* a = t.addField(QStringLiteral("A"), FieldType::Float);
+  a->displayFormat = QStringLiteral("0.00");
+  Field* ro = t.addField(QStringLiteral("RO"), FieldType::Integer);
+  ro->readOnly = true;
+  t.open();
+  for (double v : {1.0, 2.5}) {
+    t.append();
+    a->setAsFloat(v);
+    t.post();
+  }
+  t.first();
+  DataSource src(&t);
+  DataFieldLink link(&src, QStringLiteral("a"));
+  DataFieldLink readOnly(&src, QStringLiteral("RO"));
+  DataFieldLink missing(&src, QStringLiteral("Nope"));
+  int changes = 0;
+  QObject::connect(&link, &DataFieldLink::changed, [&] { ++changes; });
+  EXPECT_EQ(link.displayText(), QStringLiteral("1.00"));
+  t.next();
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(link.displayText(), QStringLiteral("2.50"));
+  EXPECT_TRUE(link.writeText(QStringLiteral("3.25")));
+  EXPECT_EQ(t.state(), DataSetState::Edit);
+  EXPECT_THROW(link.writeText(QStringLiteral("x")), EConvertError);
+  EXPECT_FALSE(readOnly.write(5));
+  EXPECT_FALSE(missing.write(5));
+  EXPECT_FALSE(missing.value().isValid());
+  t.first(); // posts the pending edit
+  t.last();
+  EXPECT_DOUBLE_EQ(a->asFloat(), 3.25);
+}
+
+} // namespace
+
+#include <random>
+
+namespace {
+
+// Large tables take the packed-prefix path of the text sort: it must give the
+// same order as the plain comparator, nulls first, stable, both directions.
+TEST(MemTable, LargeTextSortMatchesTheComparator)
+{
+  MemDataSet t;
+  Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
+  t.open();
+  std::mt19937 gen(5);
+  const QString alphabet = QStringLiteral("aAbBzZаАбБяЯ ");
+  std::vector<std::pair<QVariant, int>> rows;
+  for (int i = 0; i < 3000; ++i) {
+    QVariant v;
+    if (gen() % 20 != 0) {
+      QString text;
+      const int len = int(gen() % 12);
+      for (int k = 0; k < len; ++k)
+        text += alphabet[qsizetype(gen() % alphabet.size())];
+      v = text;
+    }
+    t.append();
+    id->setAsInteger(i);
+    s->setValue(v);
+    t.post();
+    rows.emplace_back(v, i);
+  }
+  for (bool desc : {false, true}) {
+    std::vector<std::pair<QVariant, int>> expected = rows;
+    std::stable_sort(expected.begin(), expected.end(), [desc](const auto& a, const auto& b) {
+      const bool na = !a.first.isValid(), nb = !b.first.isValid();
+      int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1)) : DataSet::compareText(a.first.toString(), b.first.toString());
+      return desc ? c > 0 : c < 0;
+    });
+    ASSERT_TRUE(t.sortBy(desc ? QStringLiteral("S:D") : QStringLiteral("S")));
+    std::vector<int> got;
+    for (int r = 0; r < t.recordCount(); ++r)
+      got.push_back(t.valueAt(r, id).toInt());
+    std::vector<int> want;
+    for (const auto& e : expected)
+      want.push_back(e.second);
+    EXPECT_EQ(got, want) << (desc ? "descending" : "ascending");
+  }
+}
+
+} // namespace
