@@ -283,8 +283,7 @@ private:
   void notify(DataEvent event);
   void masterChanged();
   int viewIndexOf(std::size_t row) const;
-  bool rowMatches(std::size_t row, const std::vector<Field*>& fields, const QVariantList& values,
-                  LocateOptions options);
+  int findVisible(const QString& keyFields, const QVariantList& values, LocateOptions options) const;
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);
   void removeRowFromView(std::size_t row);
