@@ -584,9 +584,12 @@ void Field::storeCell(std::size_t r, const QVariant& v)
   if (id == QMetaType::LongLong || id == QMetaType::Int) {
     const qint64 x = id == QMetaType::Int ? *static_cast<const int*>(v.constData())
                                           : *static_cast<const qlonglong*>(v.constData());
-    if (col_.kind == Column::Kind::I64 || (col_.kind == Column::Kind::I32 && x >= INT32_MIN && x <= INT32_MAX)) {
+    if (col_.kind == Column::Kind::I64 || col_.kind == Column::Kind::U8 ||
+        (col_.kind == Column::Kind::I32 && x >= INT32_MIN && x <= INT32_MAX)) {
       if (col_.kind == Column::Kind::I64)
         col_.i64[r] = x;
+      else if (col_.kind == Column::Kind::U8)
+        col_.u8[r] = x != 0;
       else
         col_.i32[r] = std::int32_t(x);
       col_.setNull(r, false);
