@@ -56,6 +56,7 @@ Field* DataSet::addField(const QString& fieldName, FieldType type, int size, Fie
     throw EQorException(QStringLiteral("Полето \"%1\" вече съществува или няма име.").arg(fieldName));
   fields_.push_back(std::make_unique<Field>(this, fieldName, type, size));
   fields_.back()->kind = kind;
+  ++fieldsVersion_;
   return fields_.back().get();
 }
 
@@ -63,14 +64,30 @@ void DataSet::removeField(Field* f)
 {
   if (active())
     throw EQorException(QStringLiteral("Полета се премахват само от затворена таблица."));
+  fieldsRemoved();
   std::erase_if(fields_, [f](const std::unique_ptr<Field>& p) { return p.get() == f; });
+  ++fieldsVersion_;
 }
 
 void DataSet::clearFields()
 {
   if (active())
     throw EQorException(QStringLiteral("Полета се премахват само от затворена таблица."));
+  fieldsRemoved();
   fields_.clear();
+  ++fieldsVersion_;
+}
+
+void DataSet::fieldsRemoved()
+{
+  // Nothing may keep pointing at a field that goes away.
+  sortKeys_.clear();
+  sortText_.clear();
+  filterExpr_.reset();
+  if (master_)
+    setMaster(nullptr, QString(), QString());
+  for (DataSet* d : std::vector<DataSet*>(details_))
+    d->setMaster(nullptr, QString(), QString());
 }
 
 Field* DataSet::findField(const QString& fieldName) const
@@ -106,6 +123,7 @@ void DataSet::moveField(Field* f, int index)
   fields_.erase(it);
   index = std::clamp(index, 0, int(fields_.size()));
   fields_.insert(fields_.begin() + index, std::move(held));
+  ++fieldsVersion_;
   notify(DataEvent::DataSetChange);
 }
 
@@ -158,6 +176,7 @@ void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldTy
     if (findField(n))
       continue;
     fields_.push_back(std::make_unique<Field>(this, n, t, t == FieldType::WideString ? 255 : 0));
+    ++fieldsVersion_;
     for (std::size_t r = 0; r < physical_; ++r)
       fields_.back()->col_.appendNullRow();
   }

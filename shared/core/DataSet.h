@@ -137,6 +137,8 @@ public:
 
   // Fields.
   Field* addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+  // Removing fields (closed data set only) also drops the sort, the filter
+  // expression and master/detail links, which refer to fields.
   void removeField(Field* field);
   void clearFields();
   int fieldCount() const { return int(fields_.size()); }
@@ -146,6 +148,9 @@ public:
   QStringList fieldNames() const;
   // Moves a field to another index (Field::setIndex).
   void moveField(Field* field, int index);
+  // Changes whenever fields are added, removed or moved (observers that keep
+  // Field pointers look them up again).
+  int fieldsVersion() const { return fieldsVersion_; }
 
   // Open / close.
   void open();
@@ -286,9 +291,11 @@ private:
   int findVisible(const QString& keyFields, const QVariantList& values, LocateOptions options) const;
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);
+  void fieldsRemoved();
   void removeRowFromView(std::size_t row);
 
   std::vector<std::unique_ptr<Field>> fields_;
+  int fieldsVersion_ = 0;
   std::size_t physical_ = 0;        // rows in the columns
   std::size_t ordered_ = 0;         // rows already placed in order_
   bool hasCalc_ = false;

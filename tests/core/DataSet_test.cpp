@@ -720,3 +720,30 @@ TEST(MemTable, LargeTextSortMatchesTheComparator)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemTable, RemovingFieldsDropsWhatReferredToThem)
+{
+  MemDataSet master, t;
+  master.addField(QStringLiteral("K"), FieldType::Integer);
+  Field* k = t.addField(QStringLiteral("K"), FieldType::Integer);
+  t.addField(QStringLiteral("S"), FieldType::WideString, 5);
+  t.sortBy(QStringLiteral("S"));
+  t.setFilterText(QStringLiteral("S = 'a'"));
+  t.setMaster(&master, QStringLiteral("K"), QStringLiteral("K"));
+  t.removeField(k);
+  EXPECT_EQ(t.sortText(), QString());
+  EXPECT_EQ(t.filterText(), QString());
+  EXPECT_EQ(t.master(), nullptr);
+  t.clearFields();
+  Field* n = t.addField(QStringLiteral("N"), FieldType::Integer);
+  t.open();
+  t.setFiltered(true);
+  t.append();
+  n->setAsInteger(1);
+  t.post();
+  EXPECT_EQ(t.recordCount(), 1);
+}
+
+} // namespace
