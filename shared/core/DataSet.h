@@ -1,6 +1,15 @@
 #pragma once
 // The data-set model: the one table abstraction of the whole system.
 //
+// Files: DataSetField.h (Field, FieldType, day numbers, EConvertError),
+// DataSet.h (this: cursor, editing, bookmarks, sort, filter, events),
+// DataSetFilterExpr.h (filter expressions), DataSource.h (DataSource,
+// DataSetWalk), DataFieldLink.h (data-aware edits), MemDataSet.h,
+// SqlDataSet.h (SqlDataSet, SqlTableDataSet, SqlTransaction),
+// DataSetTableModel.h (Qt model, GridColumn), DataSetFormat.h (display
+// text and rounding), GlobalDBUXml.h (XML, blob files), GlobalUDataSet.h
+// (helpers), GlobalUCompression.h (zlib streams).
+//
 // Kinds (each a subclass of DataSet):
 //   MemDataSet          in-memory table (MemDataSet.h); HostSortedDataSet sorts
 //                       through its owner's handler
