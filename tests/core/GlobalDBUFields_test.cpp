@@ -158,6 +158,17 @@ TEST(FieldHelpers, DPFieldsByNameAndLabel)
   EXPECT_FALSE(FieldIsDPField(static_cast<const Field*>(nullptr)));
 }
 
+// A field of people looking up result in towns by TownID = ID.
+Field* townField(DataSet& people, FieldType type, FieldKind kind, DataSet& towns, const QString& result)
+{
+  Field* f = people.addField(QStringLiteral("Town") + QString::number(people.fieldCount()), type, 20, kind);
+  f->lookupDataSet = &towns;
+  f->keyFields = QStringLiteral("TownID");
+  f->lookupKeyFields = QStringLiteral("ID");
+  f->lookupResultField = result;
+  return f;
+}
+
 TEST(LookupFields, WideStringLookupsFilledByTheCalculation)
 {
   MemDataSet towns;
@@ -173,16 +184,8 @@ TEST(LookupFields, WideStringLookupsFilledByTheCalculation)
 
   MemDataSet people;
   people.addField(QStringLiteral("TownID"), FieldType::Integer);
-  Field* town = people.addField(QStringLiteral("Town"), FieldType::WideString, 20, FieldKind::Lookup);
-  town->lookupDataSet = &towns;
-  town->keyFields = QStringLiteral("TownID");
-  town->lookupKeyFields = QStringLiteral("ID");
-  town->lookupResultField = QStringLiteral("Name");
-  Field* code = people.addField(QStringLiteral("Code"), FieldType::Integer, 0, FieldKind::Lookup);
-  code->lookupDataSet = &towns;
-  code->keyFields = QStringLiteral("TownID");
-  code->lookupKeyFields = QStringLiteral("ID");
-  code->lookupResultField = QStringLiteral("ID");
+  Field* town = townField(people, FieldType::WideString, FieldKind::Lookup, towns, QStringLiteral("Name"));
+  Field* code = townField(people, FieldType::Integer, FieldKind::Lookup, towns, QStringLiteral("ID"));
   MakeWideStrLookupToCalculated(&people);
   EXPECT_EQ(town->kind, FieldKind::Calculated);
   EXPECT_EQ(code->kind, FieldKind::Lookup);
@@ -253,11 +256,7 @@ TEST_F(DataSetToDbTable, ClosedLookupSetIsOpenedByTheCalculation)
   towns.commandText = QStringLiteral("SELECT ID, Name FROM Towns");
   MemDataSet people;
   people.addField(QStringLiteral("TownID"), FieldType::Integer);
-  Field* town = people.addField(QStringLiteral("Town"), FieldType::WideString, 20, FieldKind::Calculated);
-  town->lookupDataSet = &towns;
-  town->keyFields = QStringLiteral("TownID");
-  town->lookupKeyFields = QStringLiteral("ID");
-  town->lookupResultField = QStringLiteral("Name");
+  Field* town = townField(people, FieldType::WideString, FieldKind::Calculated, towns, QStringLiteral("Name"));
   people.events.onCalcFields = [](DataSet& ds) { CalcWideStrFieldsByLookup(&ds); };
   people.open();
   people.append();
