@@ -1,4 +1,4 @@
-#include "StoreFormIni.h"
+#include "LegacyStoreFormIni.h"
 
 #include <QDir>
 #include <QFile>

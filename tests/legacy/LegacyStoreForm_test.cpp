@@ -1,6 +1,6 @@
 #include "FindFirstNextAdv.h"
-#include "StoreForm.h"
-#include "StoreFormIni.h"
+#include "LegacyStoreForm.h"
+#include "LegacyStoreFormIni.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -361,4 +361,4 @@ TEST_F(StoreFormTest, OwnerThatIsNotAFormGivesFalse)
   EXPECT_FALSE(store.Load(1));
 }
 
-#include "StoreForm_test.moc"
+#include "LegacyStoreForm_test.moc"

@@ -1,7 +1,7 @@
 // The Info texts of the form-state store: one per kind of control, built
 // from the owner form's controls and applied back to them.
 #include "FindFirstNextAdv.h"
-#include "StoreForm.h"
+#include "LegacyStoreForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -59,7 +59,7 @@ int TRadioGroup::ItemCount() const { return int(group_->buttons().size()); }
 
 } // namespace Legacy
 
-namespace Internal::StoreFormKinds {
+namespace Internal::LegacyStoreFormKinds {
 
 const char* const DateFormat = "dd.MM.yyyy";
 const char* const TimeFormat = "HH:mm:ss";
@@ -104,7 +104,7 @@ QPair<QString, QString> nameValue(const QString& entry)
   return {entry.left(c), entry.mid(c + 1)};
 }
 
-} // namespace Internal::StoreFormKinds
+} // namespace Internal::LegacyStoreFormKinds
 
 namespace Legacy {
 
@@ -127,7 +127,7 @@ QList<T*> TStoreForm::formControls() const
 
 QString TStoreForm::BuildInfo(TSaveOption kind) const
 {
-  using namespace Internal::StoreFormKinds;
+  using namespace Internal::LegacyStoreFormKinds;
   QString info;
   if (!form()) {
     return info;
@@ -221,7 +221,7 @@ QString TStoreForm::BuildInfo(TSaveOption kind) const
 
 bool TStoreForm::ApplyInfo(TSaveOption kind, const QString& info)
 {
-  using namespace Internal::StoreFormKinds;
+  using namespace Internal::LegacyStoreFormKinds;
   QWidget* f = form();
   if (!f) {
     return false;

@@ -1,6 +1,6 @@
-#include "StoreForm.h"
+#include "LegacyStoreForm.h"
 
-#include "StoreFormIni.h"
+#include "LegacyStoreFormIni.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +15,7 @@
 
 #include <optional>
 
-namespace Internal::StoreForm {
+namespace Internal::LegacyStoreForm {
 
 QString& programFolderOverride()
 {
@@ -198,7 +198,7 @@ bool writeDetail(const Database& d, const QString& detail, qint64 id, const QStr
                 {id, kind, info});
 }
 
-} // namespace Internal::StoreForm
+} // namespace Internal::LegacyStoreForm
 
 namespace Legacy {
 
@@ -210,11 +210,11 @@ QWidget* TStoreForm::form() const
   return (w && w->isWindow()) ? w : nullptr;
 }
 
-void TStoreForm::SetProgramFolder(const QString& folder) { Internal::StoreForm::programFolderOverride() = folder; }
+void TStoreForm::SetProgramFolder(const QString& folder) { Internal::LegacyStoreForm::programFolderOverride() = folder; }
 
 QString TStoreForm::ProgramFolder()
 {
-  const QString& o = Internal::StoreForm::programFolderOverride();
+  const QString& o = Internal::LegacyStoreForm::programFolderOverride();
   return o.isEmpty() ? QCoreApplication::applicationDirPath() : o;
 }
 
@@ -246,19 +246,22 @@ QString TStoreForm::IniPath() const
   return QDir(ConfigFolder()).filePath(IniName + QStringLiteral(".ini"));
 }
 
-bool TStoreForm::LoadByName(int operatorId, const QString& names)
+void TStoreForm::setNames(const QString& names)
 {
   const qsizetype q = names.indexOf(QLatin1Char('?'));
   IniName = q >= 0 ? names.left(q) : names;
   TableNames = q >= 0 ? names.mid(q + 1) : names;
+}
+
+bool TStoreForm::LoadByName(int operatorId, const QString& names)
+{
+  setNames(names);
   return Load(operatorId);
 }
 
 bool TStoreForm::SaveByName(int operatorId, const QString& names)
 {
-  const qsizetype q = names.indexOf(QLatin1Char('?'));
-  IniName = q >= 0 ? names.left(q) : names;
-  TableNames = q >= 0 ? names.mid(q + 1) : names;
+  setNames(names);
   return Save(operatorId);
 }
 
@@ -302,7 +305,7 @@ void TStoreForm::saveGeometry(int operatorId)
 
 bool TStoreForm::Load(int operatorId)
 {
-  using namespace Internal::StoreForm;
+  using namespace Internal::LegacyStoreForm;
   if (!form()) {
     return false;
   }
@@ -367,7 +370,7 @@ bool TStoreForm::Load(int operatorId)
 
 bool TStoreForm::Save(int operatorId)
 {
-  using namespace Internal::StoreForm;
+  using namespace Internal::LegacyStoreForm;
   if (!form()) {
     return false;
   }
@@ -417,7 +420,7 @@ bool TStoreForm::Save(int operatorId)
 
 void TStoreForm::ClearStore()
 {
-  using namespace Internal::StoreForm;
+  using namespace Internal::LegacyStoreForm;
   try {
     const Database d;
     if (d.ok()) {

@@ -119,6 +119,7 @@ public:
 
 private:
   QWidget* form() const;
+  void setNames(const QString& names);
   void loadGeometry(int operatorId);
   void saveGeometry(int operatorId);
   bool loadTables(int operatorId);
