@@ -3,3 +3,11 @@
 // topic files GlobalU<Topic>.h; include this header for all of them.
 
 #include "GlobalUMessages.h"
+#include "GlobalUFormat.h"
+#include "GlobalUNumbers.h"
+#include "GlobalUText.h"
+#include "GlobalUXml.h"
+#include "GlobalUVariantList.h"
+#include "GlobalUIdentifiers.h"
+#include "GlobalUFiles.h"
+#include "GlobalULog.h"

@@ -21,6 +21,8 @@ bool HaveFerrunt = false;
 // Qt styles every platform; there is no separate "themes off" mode here.
 bool IsXPStyle = true;
 QDomDocument RightsDescription;
+TQorLogCommand cmdLogAdd;
+TQorLogCommand cmdLogAddMain;
 std::bitset<256> LogStatusSet;
 QString ComputerName;
 int ProcessID = 0;
@@ -69,6 +71,8 @@ void ResetSessionVariables()
   MultiLineTitleInGrids = false;
   HaveFerrunt = false;
   RightsDescription = QDomDocument();
+  cmdLogAdd = nullptr;
+  cmdLogAddMain = nullptr;
   LogStatusSet.reset();
   ComputerName.clear();
   ProcessID = 0;

@@ -15,9 +15,11 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 #include <bitset>
+#include <functional>
 
 // The host's main database connection (operators, shared tables); invalid
 // (isValid() false) stands for "nil".
@@ -45,6 +47,14 @@ CORVEX_EXPORT extern bool HaveFerrunt;
 CORVEX_EXPORT extern bool IsXPStyle;
 // Rights catalogue of the packet; isNull() while not built.
 CORVEX_EXPORT extern QDomDocument RightsDescription;
+// The log commands: each runs the host's log procedure with the values of
+// positions 1..n (position 0, the return value, is the command's own). An
+// empty function stands for "no command". cmdLogAdd takes nine positions,
+// cmdLogAddMain ten (see LogAdd and LogAddMain, GlobalULog.h). A command
+// signals failure by throwing.
+using TQorLogCommand = std::function<void(const QVariantList& positions)>;
+CORVEX_EXPORT extern TQorLogCommand cmdLogAdd;
+CORVEX_EXPORT extern TQorLogCommand cmdLogAddMain;
 // The switched-on log kinds (0..255).
 CORVEX_EXPORT extern std::bitset<256> LogStatusSet;
 CORVEX_EXPORT extern QString ComputerName;

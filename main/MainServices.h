@@ -1,0 +1,50 @@
+#pragma once
+// Services of the main program that many forms call: the settings file
+// Harvane.ini, rounding, version information and folder and file helpers.
+//
+// Harvane.ini lives in the configuration folder (GetWindowsFolder): the
+// value of $HARVANE_CONFIG_DIR when set, else $XDG_CONFIG_HOME/Harvane (else
+// ~/.config/Harvane). It is a plain ini file in UTF-8: "[section]" lines and
+// "key=value" lines; sections and keys are matched case-insensitively.
+
+#include <QString>
+#include <QtGlobal>
+
+// The configuration folder, where Harvane.ini lives (the old "Windows folder").
+QString GetWindowsFolder();
+// GetWindowsFolder() + "/Harvane.ini".
+QString HarvaneIniPath();
+
+// The value of Key in Section of the ini file; empty when the file, section
+// or key is missing. At most 255 characters are returned.
+QString ReadIniString(const QString& file, const QString& section, const QString& key);
+// Key and Value set: writes the value. Key set and Value empty: deletes the
+// key. Key empty: deletes the whole section. Returns false when the file
+// cannot be written.
+bool WriteIniString(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// Rounds to the nearest integer with halves away from zero: an exact
+// fractional part of +-0.5 is first moved 1e-9 away from zero.
+qint64 RoundHalfAway(double value);
+// RoundHalfAway(Value * 10^Digits) / 10^Digits.
+double RoundToDigits(quint8 digits, double value);
+
+struct VersionInfo {
+  QString productName;
+  QString version; // major.minor, for example "1.0"
+  QString dateUpdate;
+};
+// The program's name and version as compiled in.
+VersionInfo GetVersionInfo();
+
+// True when the folder can be neither entered nor created.
+bool FolderUnusable(const QString& folder);
+// Creates the folder and every missing level above it; false when a level fails.
+bool ForceFolderPath(const QString& folder);
+// Deletes every file in the folder, then the folder itself.
+void DeleteFolder(const QString& folder);
+// Copies Source to Destination (into it, keeping the name, when Destination
+// is an existing folder). False, and nothing done, when Source does not exist.
+// Raises EQorException "Грешка в <path>" when the source cannot be opened or
+// the target created, and "Disk full with file: <path>" on a short write.
+bool CopyFileTo(const QString& source, const QString& destination);

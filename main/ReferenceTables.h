@@ -1,0 +1,48 @@
+#pragma once
+// The logic behind the reference-table windows: the code trees of economic
+// activities and professions of one period, and the copying and deleting of a
+// period of minimum insurable incomes with its rows. The windows only show
+// what these return and call them.
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+struct CodeTreeRow {
+  int id = 0;
+  QString code;
+  QString name;
+};
+
+struct CodeTreeNode {
+  int id = 0;    // the row's key; 0 for the root
+  QString code;  // "0" for the root
+  QString name;  // empty for the root
+  QString text;  // what the tree shows: code, three blanks, name; the root's caption
+  int parent = -1; // index of the parent node; -1 for the root
+};
+
+// The rows of EconomActivity or Professions of a period in code order.
+QList<CodeTreeRow> LoadCodeTreeRows(const QSqlDatabase& db, const QString& table, int period);
+
+// Node 0 is the root "Икономически дейности"; a row's parent is found by
+// walking up from the last added node to the node whose code is the row's
+// code without its last character (or to the root).
+QList<CodeTreeNode> BuildEconomActivityTree(const QList<CodeTreeRow>& rowsInCodeOrder);
+// Node 0 is the root "Професии"; a row's parent is the node on the path from
+// the last added node upwards whose code is the longest proper prefix of the
+// row's code; the root when there is none.
+QList<CodeTreeNode> BuildProfessionTree(const QList<CodeTreeRow>& rowsInCodeOrder);
+
+// Index of the node of a row id; -1 when absent.
+int FindCodeTreeNode(const QList<CodeTreeNode>& nodes, int id);
+
+// Copies a period: a new period with the same FromDate and the comment
+// "Копие на " + the date (dd.mm.yyyy), its MinOsigDoh rows with their
+// EconomActivity rows and its Professions rows. One transaction. Returns the
+// new period's key.
+int CopyMinOsigDohPeriod(const QSqlDatabase& db, int period);
+// Deletes a period with its MinOsigDoh, Professions and EconomActivity rows.
+void DeleteMinOsigDohPeriod(const QSqlDatabase& db, int period);
+// Deletes a MinOsigDoh row with its EconomActivity rows.
+void DeleteMinOsigDohRow(const QSqlDatabase& db, int minOsigDoh);

@@ -1,0 +1,137 @@
+#include "SqlHelpers.h"
+
+#include "QorException.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QSqlError>
+
+QString DataFileOf(const QString& folder) { return QDir(folder).filePath(QString::fromLatin1(kDataFileName)); }
+
+QString QuoteIdent(const QString& name)
+{
+  QString quoted = name;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QSqlQuery ExecSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.prepare(sql)) {
+    throw EQorDatabaseError(query.lastError().text(), sql);
+  }
+  for (const QVariant& v : values) {
+    query.addBindValue(v);
+  }
+  if (!query.exec()) {
+    throw EQorDatabaseError(query.lastError().text(), sql);
+  }
+  return query;
+}
+
+QVariant SqlScalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+  QSqlQuery query = ExecSql(db, sql, values);
+  return query.next() ? query.value(0) : QVariant();
+}
+
+bool TableExists(const QSqlDatabase& db, const QString& table)
+{
+  return SqlScalar(db, QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"),
+                   {table})
+             .toInt() > 0;
+}
+
+QStringList TableColumns(const QSqlDatabase& db, const QString& table)
+{
+  if (!TableExists(db, table)) {
+    throw EQorDatabaseError(QStringLiteral("Таблицата %1 не съществува").arg(table));
+  }
+  QSqlQuery query = ExecSql(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
+  QStringList names;
+  while (query.next()) {
+    names << query.value(0).toString();
+  }
+  return names;
+}
+
+bool FieldExists(const QSqlDatabase& db, const QString& table, const QString& field)
+{
+  return TableColumns(db, table).contains(field, Qt::CaseInsensitive);
+}
+
+SqlTransaction::SqlTransaction(QSqlDatabase db) : db_(std::move(db))
+{
+  if (!db_.transaction()) {
+    throw EQorDatabaseError(db_.lastError().text(), QStringLiteral("begin transaction"));
+  }
+  open_ = true;
+}
+
+SqlTransaction::~SqlTransaction()
+{
+  if (open_) {
+    db_.rollback();
+  }
+}
+
+void SqlTransaction::commit()
+{
+  if (!db_.commit()) {
+    throw EQorDatabaseError(db_.lastError().text(), QStringLiteral("commit"));
+  }
+  open_ = false;
+}
+
+namespace Internal::SqlHelpers {
+QString uniqueConnectionName()
+{
+  static QAtomicInteger<int> counter;
+  return QStringLiteral("harvane-scoped-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+} // namespace Internal::SqlHelpers
+
+ScopedSqlite::ScopedSqlite(const QString& fileName, bool readOnly) : name_(Internal::SqlHelpers::uniqueConnectionName())
+{
+  db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+  db_.setDatabaseName(fileName);
+  if (readOnly) {
+    db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+  }
+  db_.open();
+}
+
+ScopedSqlite::~ScopedSqlite()
+{
+  db_.close();
+  db_ = QSqlDatabase();
+  QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase OpenSqliteConnection(const QString& connectionName, const QString& fileName)
+{
+  if (QSqlDatabase::contains(connectionName)) {
+    QSqlDatabase::database(connectionName, false).close();
+  } else {
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+  }
+  QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+  db.setDatabaseName(fileName);
+  if (!db.open()) {
+    throw EQorDatabaseError(db.lastError().text(), fileName);
+  }
+  // Several running copies share the program folder's and a company's file.
+  ExecSql(db, QStringLiteral("pragma busy_timeout = 5000"));
+  return db;
+}
+
+void CloseSqliteConnection(const QString& connectionName)
+{
+  if (!QSqlDatabase::contains(connectionName)) {
+    return;
+  }
+  QSqlDatabase::database(connectionName, false).close();
+  QSqlDatabase::removeDatabase(connectionName);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Unit ExportFuncU: binding exports of other libraries by library and
+// procedure name at the moment of use, and one wrapper per bound export.
+//
+// A library name is the logical name used across the system ("Lumeno.dll",
+// "Lumeno", "AddIns\AddIn007_12.dll"); it maps to the shared object
+// lib<Name>.so in the library folder (the program folder, or its "AddIns"
+// subfolder). Libraries are loaded by absolute path only: a name that holds
+// any other folder, a separator or unexpected characters is refused and
+// reported as a missing library. Exports are extern "C" functions.
+
+#include "corvex_global.h"
+
+#include <QString>
+
+// The folder libraries are looked up in; the program folder unless a test
+// has pointed it elsewhere.
+CORVEX_EXPORT QString LibraryFolder();
+// Test seam: an empty text restores the program folder.
+CORVEX_EXPORT void SetLibraryFolder(const QString& folder);
+
+// Absolute path of the shared object for a logical library name; empty when
+// the name is refused.
+CORVEX_EXPORT QString LibraryFilePath(const QString& libraryName);
+
+// True when the library is already loaded in the process (nothing is loaded).
+CORVEX_EXPORT bool LibraryIsLoaded(const QString& libraryName);
+
+// Full form: handle receives an opaque library handle (nullptr when the
+// library is missing), procedure the address (nullptr when missing),
+// loadedHere whether this call loaded the library. A library loaded here for
+// a missing procedure is freed again.
+CORVEX_EXPORT bool FindDllFunction(const QString& libraryName, const char* procedureName, void*& handle,
+                                   void*& procedure, bool& loadedHere, bool showMessages);
+// Short form: messages on; a library it loads stays loaded.
+CORVEX_EXPORT bool FindDllFunction(const QString& libraryName, const char* procedureName, void*& procedure);
+
+// The same procedure lookup, but only in a library the process already holds
+// (never loads): the host module and the report libraries are asked this way.
+CORVEX_EXPORT void* FindLoadedDllFunction(const QString& libraryName, const char* procedureName);
+
+// Typed short form.
+template <typename F>
+bool FindDllFunction(const QString& libraryName, const char* procedureName, F*& procedure)
+{
+  void* p = nullptr;
+  const bool found = FindDllFunction(libraryName, procedureName, p);
+  procedure = reinterpret_cast<F*>(p);
+  return found;
+}
+
+#include "ExportFuncWrappers.h"

@@ -1,0 +1,71 @@
+#pragma once
+// The wrappers of ExportFuncU: one line per bound export (see
+// ExportFuncTable.h). Included by ExportFuncU.h.
+
+#include "corvex_global.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QByteArray;
+class QDomNode;
+class QMenu;
+class QObject;
+class QPixmap;
+class QSqlDatabase;
+class QTextEdit;
+class QWidget;
+
+// A click handler handed to a module that builds menu items.
+using TQorNotifyEvent = std::function<void(QObject* sender)>;
+// A callback that keeps a description or report text; true when stored.
+using TQorSaveCallback = std::function<bool(const QString& xml)>;
+
+// The fiscal-device interface. Its operations belong to the fiscal-device
+// module; this library only hands a reference on to its caller.
+class CORVEX_EXPORT IFiscalDevice {
+public:
+  virtual ~IFiscalDevice();
+};
+using IFiscalDevicePtr = std::shared_ptr<IFiscalDevice>;
+
+#define QOR_EXP_RESULT(R, missing, name, lib, proc, params, args) CORVEX_EXPORT R name params;
+#define QOR_EXP_BOUND(name, lib, proc, params, args) CORVEX_EXPORT bool name params;
+#define QOR_EXP_VOID(name, lib, proc, params, args) CORVEX_EXPORT void name params;
+#define QOR_EXP_GUARD(R, name, lib, proc, params, args, caption) CORVEX_EXPORT R name params;
+#define QOR_EXP_GUARD_BOUND(name, lib, proc, params, args, caption) CORVEX_EXPORT bool name params;
+#include "ExportFuncTable.h"
+#undef QOR_EXP_RESULT
+#undef QOR_EXP_BOUND
+#undef QOR_EXP_VOID
+#undef QOR_EXP_GUARD
+#undef QOR_EXP_GUARD_BOUND
+
+// Wrappers that do more than bind and call.
+CORVEX_EXPORT int ExpShowApplication(const QString& headInfo, const QString& baseXML, const QString& params,
+                                     QString& xml);
+CORVEX_EXPORT int ExpSendApplications(const QString& params, QList<QStringList>* applications);
+CORVEX_EXPORT bool ExpShowNom(const QString& libraryName, const QString& procedureName, const QString& text);
+CORVEX_EXPORT bool ExpAddInPrepareIcon(const QString& baseName, int addInNo, QList<QPixmap>* images,
+                                       int& imageIndex);
+CORVEX_EXPORT bool ExpRegisterPrintBlankErr(const QString& text1, const QString& text2);
+CORVEX_EXPORT IFiscalDevicePtr ExpCreateFiscalDeviceObject(int int1, int int2, const QByteArray& text1,
+                                                           const QByteArray& text2, const QByteArray& text3,
+                                                           const QString& text4, const QString& text5, bool flag);
+CORVEX_EXPORT IFiscalDevicePtr CreateFiscalDeviceObject(int int1, int int2, const QByteArray& text1,
+                                                        const QByteArray& text2, const QByteArray& text3,
+                                                        const QString& text4, const QString& text5, bool flag);
+
+// Short forms that fill the long form.
+CORVEX_EXPORT bool ExpShowRights(int a, int b);
+CORVEX_EXPORT bool ExpHaveRight(int a, int b, int c, int d, int e);
+CORVEX_EXPORT int ExpGetRightValue(int a, int b, int c, int d, int e);
+CORVEX_EXPORT bool ExpSetDocumentByOutData(int i1, int i2, int i3, const QString& t1, const QString& t2, bool flag,
+                                           int& result);

@@ -1,0 +1,157 @@
+#pragma once
+// Unit GlobalDBU: the database helpers. The library owns no connection: every
+// helper works on one of the host's connections (MainAdoConnection,
+// PackAdoConnection), PackAdoConnection by default.
+//
+// Every SQL failure becomes an EQorSqlError that carries its category
+// (duplicate key with the index found from its columns, reference on delete
+// with the referencing table, lost connection) and the connection's number
+// for it (2601, 547, 11), and is recorded as the connection's pending error
+// until CheckForAdoErrors or ClearPendingDbErrors clears it.
+
+#include "corvex_global.h"
+#include "QorException.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <exception>
+#include <functional>
+
+enum class TDbErrorKind { Other, DuplicateKey, RefOnDelete, ConnectionLost, MissingProcedure };
+
+struct TDbError {
+  TDbErrorKind kind = TDbErrorKind::Other;
+  // 2601 duplicate key, 547 reference, 11 lost connection, 2812 missing
+  // procedure, 0 other.
+  int nativeError = 0;
+  QString message;
+  // Duplicate key: the table and the index; reference on delete: the
+  // referencing table.
+  QString tableName;
+  QString indexName;
+  // The connection the statement ran on.
+  QString connectionName;
+};
+
+class CORVEX_EXPORT EQorSqlError : public EQorDatabaseError {
+public:
+  explicit EQorSqlError(TDbError error);
+  const TDbError& error() const { return error_; }
+
+private:
+  TDbError error_;
+};
+
+// Classifies a failed statement (for a delete refused by a reference the
+// statement and its bound values find the referencing table).
+CORVEX_EXPORT TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
+                                        const QVariantList& values);
+
+// Prepares and runs sql with the values bound in order; raises EQorSqlError
+// (and records it as the pending error) on failure.
+CORVEX_EXPORT QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Pending errors of a connection.
+CORVEX_EXPORT int PendingDbErrorCount(const QSqlDatabase& db);
+CORVEX_EXPORT TDbError PendingDbError(const QSqlDatabase& db);
+CORVEX_EXPORT void SetPendingDbError(const QSqlDatabase& db, const TDbError& error);
+CORVEX_EXPORT void ClearPendingDbErrors(const QSqlDatabase& db);
+
+// Raises the first pending error of the connection (then clears them); nothing without one.
+CORVEX_EXPORT void CheckForAdoErrors(const QSqlDatabase& db);
+CORVEX_EXPORT void CheckForMainAdoErrors();
+CORVEX_EXPORT void CheckForPackAdoErrors();
+
+CORVEX_EXPORT bool CheckForConnectionFall(const std::exception& e);
+CORVEX_EXPORT bool CheckForUniqueIndexError(const std::exception& e, QString& text);
+CORVEX_EXPORT bool CheckForRefOnDelError(const std::exception& e, QString& text);
+CORVEX_EXPORT QString GetErrorMessageOnRefDel(const std::exception& e, bool withNewLine);
+
+// Stored procedures (see HostLayerU.h): params go to parameters 1..n; the
+// value at resultIndex (0 = return value) is returned, Null for a negative index.
+CORVEX_EXPORT QVariant ExecuteStoredProcedure(const QSqlDatabase& db, const QString& procName,
+                                              const QVariantList& params, int resultIndex);
+// The same, returning every value: the return value at 0, parameters 1..n after it.
+CORVEX_EXPORT QVariantList ExecuteStoredProcedureAll(const QSqlDatabase& db, const QString& procName,
+                                                     const QVariantList& params);
+CORVEX_EXPORT QVariant ExecutePackStoredProcedure(const QString& procName, const QVariantList& params,
+                                                  int resultIndex);
+// Runs the caller's SQL text (with optional bound values).
+CORVEX_EXPORT void ExecuteAdoCommand(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+CORVEX_EXPORT void ExecutePackAdoCommand(const QString& sql, const QVariantList& values = {});
+// An open, scrollable query over the result of sql.
+CORVEX_EXPORT QSqlQuery CreateAdoDataSetByCommand(const QSqlDatabase& db, const QString& sql,
+                                                  const QVariantList& values = {});
+CORVEX_EXPORT QSqlQuery CreatePackAdoDataSetByCommand(const QString& sql, const QVariantList& values = {});
+// The stored definition of a view, trigger or function of the database (the
+// name is bound, never spliced); empty when none.
+CORVEX_EXPORT QString GetSPorFuncDefinition(const QString& name, const QSqlDatabase& db = QSqlDatabase());
+
+CORVEX_EXPORT QDateTime GetServerDate();
+// The session number of the packet connection (the process on SQLite).
+CORVEX_EXPORT int GetServerSPID(const QSqlDatabase& db = QSqlDatabase());
+CORVEX_EXPORT QDateTime GetMinDPDate();
+CORVEX_EXPORT QString DateToSQLDateString(const QDate& date);
+CORVEX_EXPORT QString DateToSQLDateString(const QDateTime& date);
+
+// Temporary tables: "#" is put in front of a name without it. A name that is
+// not a plain identifier raises EQorException.
+CORVEX_EXPORT QString TempTableName(const QString& name);
+CORVEX_EXPORT void DropTempTable(const QString& name);
+CORVEX_EXPORT bool TempTableExists(const QString& name);
+CORVEX_EXPORT void MakeBackupCurrentPacket(const QString& text, bool flag);
+
+// Identifiers: true for a plain identifier ([A-Za-z_#][A-Za-z0-9_#]*);
+// QuoteIdentifier raises EQorException for anything else.
+CORVEX_EXPORT bool IsPlainIdentifier(const QString& name);
+CORVEX_EXPORT QString QuoteIdentifier(const QString& name);
+
+// Lost connections.
+// The reason shown while reconnecting, by native error (see TryToRestoreConnections).
+CORVEX_EXPORT QString ReconnectReasonText(int code, const QString& displayName, const QString& lastAttemptError);
+// "В момента няма връзка със сървъра" + reason + ". Опит за свързване?"
+CORVEX_EXPORT QString ReconnectQuestionText(int code, const QString& displayName, const QString& lastAttemptError);
+// Called around a reconnection for whatever reads from the connection
+// (data sets close before and reopen after); returns an id for removal.
+using TReconnectHandler = std::function<void(const QSqlDatabase& db, bool reopened)>;
+CORVEX_EXPORT int AddReconnectHandler(TReconnectHandler handler);
+CORVEX_EXPORT void RemoveReconnectHandler(int id);
+CORVEX_EXPORT void TryToRestoreConnections();
+CORVEX_EXPORT void PacketModificationControl();
+
+// Ending the process after a refused reconnection or a changed database:
+// the handlers added here save what can be saved, then the end hook runs.
+// The default hook asks the application to quit with the exit code and
+// unwinds the current operation with EAbortQor. Tests replace it.
+constexpr int ProcessEndExitCode = 3;
+using TProcessEndHook = std::function<void(int exitCode, const QString& reason)>;
+CORVEX_EXPORT void SetProcessEndHook(TProcessEndHook hook);
+CORVEX_EXPORT int AddBeforeProcessEndHandler(std::function<void()> handler);
+CORVEX_EXPORT void RemoveBeforeProcessEndHandler(int id);
+CORVEX_EXPORT void EndProcessInOrder(const QString& reason);
+
+// True for the company-data fields of a report: the name begins with "DP"
+// (case-sensitive) and the display label with "Предприятие",
+// "Представляващ предприятието" or "Преносител на данни".
+CORVEX_EXPORT bool FieldIsDPField(const QString& fieldName, const QString& displayLabel);
+
+// Field description for DataSetToTable.
+enum class TTableFieldType { String, WideString, SmallInt, Integer, AutoInc, Boolean, Float, Date, Time, DateTime,
+                             Blob, Memo, WideMemo, Currency, LargeInt };
+struct TTableField {
+  QString name;
+  TTableFieldType type = TTableFieldType::WideString;
+  int size = 0;
+};
+// Creates the table (names validated and quoted) and copies the rows (values
+// in field order). Fields of unsupported types get no column; then the rows
+// are copied by name, otherwise by position.
+CORVEX_EXPORT void DataSetToTable(const QSqlDatabase& db, const QList<TTableField>& fields,
+                                  const QList<QVariantList>& rows, const QString& tableName);

@@ -1,0 +1,284 @@
+// Unit GlobalDBU: restoring lost connections, noticing a changed database,
+// ending the process in order, copying rows into a new table and telling the
+// company-data fields of a report.
+
+#include "GlobalDBU.h"
+
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "HostLayerU.h"
+#include "QorCommonU.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMap>
+#include <QSqlError>
+
+namespace Internal::GlobalDBUConnections {
+
+QMap<int, TReconnectHandler>& reconnectHandlers()
+{
+  static QMap<int, TReconnectHandler> handlers;
+  return handlers;
+}
+
+QMap<int, std::function<void()>>& beforeEndHandlers()
+{
+  static QMap<int, std::function<void()>> handlers;
+  return handlers;
+}
+
+int nextHandlerId()
+{
+  static int id = 0;
+  return ++id;
+}
+
+void defaultProcessEnd(int exitCode, const QString&)
+{
+  QCoreApplication::exit(exitCode);
+  throw EAbortQor();
+}
+
+TProcessEndHook& processEndHook()
+{
+  static TProcessEndHook hook = defaultProcessEnd;
+  return hook;
+}
+
+void notify(const QSqlDatabase& db, bool reopened)
+{
+  for (const TReconnectHandler& h : reconnectHandlers()) {
+    h(db, reopened);
+  }
+}
+
+// One attempt: connect, then let the readers reopen. Never raises.
+bool attempt(QSqlDatabase& db, QString& error)
+{
+  error.clear();
+  try {
+    if (!db.open()) {
+      error = db.lastError().text();
+      return false;
+    }
+    notify(db, true);
+  } catch (const EQorException& e) {
+    error = e.message();
+    return false;
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+    return false;
+  }
+  ClearPendingDbErrors(db);
+  return true;
+}
+
+void restore(QSqlDatabase db, const QString& displayName, bool immediate)
+{
+  int code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
+  notify(db, false);
+  db.close();
+  QString error;
+  if (immediate && attempt(db, error)) {
+    return;
+  }
+  for (;;) {
+    const int answer = MessageDlgQor(ReconnectQuestionText(code, displayName, error), mtError, mbRetry | mbCancel, 0,
+                                     mbRetry, mrCancel);
+    if (answer != mrRetry) {
+      const int again = MessageDlgQor(QStringLiteral("Отказът от опит за свързване ще доведе до изход от програмата!\r"
+                                                     "Желаете ли нов опит за свързване?"),
+                                      mtWarning, mbYes | mbNo, 0, mrNo);
+      if (again != mrYes) {
+        EndProcessInOrder(QStringLiteral("В момента няма връзка със сървъра"));
+        return;
+      }
+      if (attempt(db, error)) {
+        return;
+      }
+    } else {
+      if (attempt(db, error)) {
+        return;
+      }
+      code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
+    }
+  }
+}
+
+void endWithWarning(const QString& text)
+{
+  MessageDlgQor(text, mtWarning, mbOK, 0);
+  EndProcessInOrder(text);
+}
+
+QString columnType(const QSqlDatabase& db, const TTableField& f)
+{
+  const bool pg = IsPostgres(db);
+  switch (f.type) {
+  case TTableFieldType::String:
+  case TTableFieldType::WideString: return QStringLiteral("VARCHAR(%1)").arg(f.size);
+  case TTableFieldType::SmallInt:
+  case TTableFieldType::Integer:
+  case TTableFieldType::AutoInc: return QStringLiteral("INTEGER");
+  case TTableFieldType::Boolean: return pg ? QStringLiteral("BOOLEAN") : QStringLiteral("BIT");
+  case TTableFieldType::Float: return QStringLiteral("DOUBLE PRECISION");
+  case TTableFieldType::DateTime: return QStringLiteral("TIMESTAMP");
+  case TTableFieldType::Blob: return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+  case TTableFieldType::Memo:
+  case TTableFieldType::WideMemo: return QStringLiteral("TEXT");
+  default: return QString();
+  }
+}
+
+} // namespace Internal::GlobalDBUConnections
+
+QString ReconnectReasonText(int code, const QString& displayName, const QString& lastAttemptError)
+{
+  switch (code) {
+  case 0: return lastAttemptError;
+  case 6:
+  case 11: return QStringLiteral("Не може да се осъществи връзка със сървъра!");
+  case 17: return QStringLiteral("Сървърът не съществува или достъпът е отказан!");
+  case 4060:
+    return QStringLiteral("Базата \"") + displayName + QStringLiteral("\" не съществува или достъпът е отказан!");
+  case 18456: return QStringLiteral("Грешно потребителско име или парола!");
+  default: return QStringLiteral("Грешка [%1]").arg(code);
+  }
+}
+
+QString ReconnectQuestionText(int code, const QString& displayName, const QString& lastAttemptError)
+{
+  const QString reason = ReconnectReasonText(code, displayName, lastAttemptError);
+  return QStringLiteral("В момента няма връзка със сървъра") +
+         (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')) +
+         QStringLiteral(". Опит за свързване?");
+}
+
+int AddReconnectHandler(TReconnectHandler handler)
+{
+  const int id = Internal::GlobalDBUConnections::nextHandlerId();
+  Internal::GlobalDBUConnections::reconnectHandlers().insert(id, std::move(handler));
+  return id;
+}
+
+void RemoveReconnectHandler(int id) { Internal::GlobalDBUConnections::reconnectHandlers().remove(id); }
+
+void TryToRestoreConnections()
+{
+  const bool mainLost = PendingDbErrorCount(MainAdoConnection) > 0;
+  if (mainLost) {
+    Internal::GlobalDBUConnections::restore(MainAdoConnection, QStringLiteral("Главен пакет"), false);
+  }
+  if (PendingDbErrorCount(PackAdoConnection) > 0) {
+    Internal::GlobalDBUConnections::restore(PackAdoConnection, PacketName, mainLost);
+  }
+  PacketModificationControl();
+}
+
+void PacketModificationControl()
+{
+  if (!MainAdoConnection.isValid()) {
+    return;
+  }
+  quint16 major = 0;
+  quint16 minor = 0;
+  quint16 release = 0;
+  if (GetFileVer(QString(), QStringLiteral("QorMain.dll"), major, minor, release)) {
+    QSqlQuery q = RunSql(MainAdoConnection,
+                         QStringLiteral("SELECT MajorVer, MinorVer FROM Versions WHERE Shema = 'Main'"));
+    if (q.next()) {
+      const int dbMajor = q.value(0).toInt();
+      const int dbMinor = q.value(1).toInt();
+      if (major < dbMajor || (major == dbMajor && minor < dbMinor)) {
+        Internal::GlobalDBUConnections::endWithWarning(
+            QStringLiteral("Възникнала е промяна в базата данни (Главен пакет).\r\nПрограмата ще бъде спряна!"));
+        return;
+      }
+    }
+  }
+  QSqlQuery q = RunSql(MainAdoConnection, QStringLiteral("SELECT DateLastModified FROM Packets WHERE ID = ?"),
+                       {PacketID});
+  if (q.next() && q.value(0).toDateTime() > PacketDateLastModified) {
+    Internal::GlobalDBUConnections::endWithWarning(QStringLiteral("Възникнала е промяна в базата данни (пакет с данни ") +
+                                                   PacketName + QStringLiteral(").\r\nПрограмата ще бъде спряна!"));
+  }
+}
+
+void SetProcessEndHook(TProcessEndHook hook)
+{
+  Internal::GlobalDBUConnections::processEndHook() =
+      hook ? std::move(hook) : TProcessEndHook(Internal::GlobalDBUConnections::defaultProcessEnd);
+}
+
+int AddBeforeProcessEndHandler(std::function<void()> handler)
+{
+  const int id = Internal::GlobalDBUConnections::nextHandlerId();
+  Internal::GlobalDBUConnections::beforeEndHandlers().insert(id, std::move(handler));
+  return id;
+}
+
+void RemoveBeforeProcessEndHandler(int id) { Internal::GlobalDBUConnections::beforeEndHandlers().remove(id); }
+
+void EndProcessInOrder(const QString& reason)
+{
+  // Save what can be saved; one failing handler does not stop the others.
+  const auto handlers = Internal::GlobalDBUConnections::beforeEndHandlers();
+  for (const auto& h : handlers) {
+    try {
+      h();
+    } catch (const std::exception&) {
+    }
+  }
+  Internal::GlobalDBUConnections::processEndHook()(ProcessEndExitCode, reason);
+}
+
+void DataSetToTable(const QSqlDatabase& db, const QList<TTableField>& fields, const QList<QVariantList>& rows,
+                    const QString& tableName)
+{
+  QStringList defs;
+  QStringList columns;
+  QList<int> positions;
+  for (int i = 0; i < fields.size(); ++i) {
+    const QString type = Internal::GlobalDBUConnections::columnType(db, fields.at(i));
+    if (type.isEmpty()) {
+      continue;
+    }
+    defs << QuoteIdentifier(fields.at(i).name) + QLatin1Char(' ') + type + QLatin1Char('\r');
+    columns << QuoteIdentifier(fields.at(i).name);
+    positions << i;
+  }
+  const QString table = QuoteIdentifier(tableName);
+  ExecuteAdoCommand(db, QStringLiteral("CREATE TABLE ") + table + QStringLiteral("(\r") + defs.join(QLatin1Char(',')) +
+                            QLatin1Char(')'));
+  if (columns.isEmpty()) {
+    return;
+  }
+  QStringList marks;
+  for (int i = 0; i < columns.size(); ++i) {
+    marks << QStringLiteral("?");
+  }
+  const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+  for (const QVariantList& row : rows) {
+    QVariantList values;
+    for (int p : positions) {
+      values << row.value(p);
+    }
+    RunSql(db, insert, values);
+  }
+}
+
+bool FieldIsDPField(const QString& fieldName, const QString& displayLabel)
+{
+  if (!fieldName.startsWith(QLatin1String("DP"))) {
+    return false;
+  }
+  for (const QString& prefix : {QStringLiteral("Предприятие"), QStringLiteral("Представляващ предприятието"),
+                                QStringLiteral("Преносител на данни")}) {
+    if (displayLabel.startsWith(prefix)) {
+      return true;
+    }
+  }
+  return false;
+}

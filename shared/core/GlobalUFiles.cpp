@@ -1,0 +1,368 @@
+#include "GlobalUFiles.h"
+
+#include "ExportFuncU.h"
+#include "GlobalVariablesU.h"
+#include "QorCommonU.h"
+#include "QorException.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QUrl>
+#include <QUuid>
+
+#include <cmath>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace Internal::GlobalUFiles {
+
+TOpenUrlHook& openUrlHook()
+{
+  static TOpenUrlHook hook;
+  return hook;
+}
+
+TCommandRunner& commandRunner()
+{
+  static TCommandRunner runner;
+  return runner;
+}
+
+int runCommand(const QString& program, const QStringList& args)
+{
+  if (commandRunner()) {
+    return commandRunner()(program, args);
+  }
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForStarted(-1)) {
+    return -1;
+  }
+  p.waitForFinished(-1);
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+class WaitCursor {
+public:
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Runs a GET and waits for it; the reply is owned by the caller.
+QNetworkReply* get(QNetworkAccessManager& nam, const QNetworkRequest& request, const TDownloadProgress& callback)
+{
+  QNetworkReply* reply = nam.get(request);
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  if (callback) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, callback);
+  }
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return reply;
+}
+
+QString appFolder() { return QDir::cleanPath(QCoreApplication::applicationDirPath()); }
+
+QString replaceFirst(const QString& text, const QString& what, const QString& with)
+{
+  const int at = int(text.indexOf(what, 0, Qt::CaseInsensitive));
+  if (at < 0) {
+    return text;
+  }
+  return text.left(at) + with + text.mid(at + what.size());
+}
+
+} // namespace Internal::GlobalUFiles
+
+QString GetDesktopDir()
+{
+  const QString d = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  return d.isEmpty() ? QStringLiteral("No Desktop Folder found.") : d;
+}
+
+void SetOpenUrlHook(TOpenUrlHook hook) { Internal::GlobalUFiles::openUrlHook() = std::move(hook); }
+
+int ExecuteFile(const QString& fileName, const QString&, const QString& defaultDir, int)
+{
+  QString target = fileName;
+  if (!defaultDir.isEmpty() && QFileInfo(fileName).isRelative()) {
+    target = QDir(defaultDir).absoluteFilePath(fileName);
+  }
+  const QUrl url = QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile);
+  if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+    return 2;
+  }
+  const bool ok = Internal::GlobalUFiles::openUrlHook() ? Internal::GlobalUFiles::openUrlHook()(url.toString())
+                                                         : QDesktopServices::openUrl(url);
+  return ok ? 33 : 0;
+}
+
+bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root, int)
+{
+  GlobalDialogHandle = owner;
+  QFileDialog dlg(owner, title, directory.isEmpty() ? root : directory);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  if (!root.isEmpty()) {
+    // Keep the browser inside the root.
+    QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [&dlg, root](const QString& dir) {
+      if (!QDir::cleanPath(dir).startsWith(QDir::cleanPath(root))) {
+        dlg.setDirectory(root);
+      }
+    });
+  }
+  const bool ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+  if (ok) {
+    directory = dlg.selectedFiles().constFirst();
+  }
+  GlobalDialogHandle = nullptr;
+  return ok;
+}
+
+int StartCommandRow(const QString& commandLine)
+{
+  Internal::GlobalUFiles::WaitCursor wait;
+  QStringList args = QProcess::splitCommand(commandLine.trimmed());
+  if (args.isEmpty()) {
+    return -1;
+  }
+  const QString program = args.takeFirst();
+  return Internal::GlobalUFiles::runCommand(program, args);
+}
+
+bool ExecCmdLineAndWait(const QString& commandLine, bool)
+{
+  QStringList args = QProcess::splitCommand(commandLine.trimmed());
+  if (args.isEmpty()) {
+    return false;
+  }
+  const QString program = args.takeFirst();
+  return Internal::GlobalUFiles::runCommand(program, args) != -1;
+}
+
+bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadProgress callback)
+{
+  try {
+    const QUrl u(url);
+    if (!u.isValid() || u.scheme() != QLatin1String("https") || fileName.isEmpty()) {
+      return false;
+    }
+    QNetworkAccessManager nam;
+    QNetworkRequest request(u);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    std::unique_ptr<QNetworkReply> reply(Internal::GlobalUFiles::get(nam, request, callback));
+    if (reply->error() != QNetworkReply::NoError) {
+      return false;
+    }
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) {
+      return false;
+    }
+    out.write(reply->readAll());
+    return out.commit();
+  } catch (...) {
+    return false;
+  }
+}
+
+QString PHPCall(const QString& url)
+{
+  const QUrl u(url);
+  if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http"))) {
+    throw EQorException(QStringLiteral("Невалиден адрес: ") + url);
+  }
+  QNetworkAccessManager nam;
+  QNetworkRequest request(u);
+  request.setRawHeader("Accept", "text/html, */*");
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+  std::unique_ptr<QNetworkReply> reply(Internal::GlobalUFiles::get(nam, request, nullptr));
+  if (reply->error() != QNetworkReply::NoError) {
+    throw EQorException(reply->errorString());
+  }
+  return QString::fromLatin1(reply->readAll());
+}
+
+bool FileInUse(const QString& fileName)
+{
+  if (!QFileInfo::exists(fileName)) {
+    return false;
+  }
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    return true;
+  }
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (!locked) {
+    ::flock(fd, LOCK_UN);
+  }
+  ::close(fd);
+  return locked;
+}
+
+bool DeleteDirectoryRecursively(const QString& path)
+{
+  try {
+    if (path.trimmed().isEmpty() || QFileInfo(path).isRelative()) {
+      return false;
+    }
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString canonical = QFileInfo(clean).canonicalFilePath();
+    for (const QString& forbidden : {QDir::rootPath(), QDir::homePath()}) {
+      const QString f = QDir::cleanPath(forbidden);
+      if (clean == f || canonical == f || canonical == QFileInfo(f).canonicalFilePath()) {
+        return false;
+      }
+    }
+    QDir dir(clean);
+    return dir.exists() && dir.removeRecursively();
+  } catch (...) {
+    return false;
+  }
+}
+
+QString ResourcePathFor(const QString& fileName)
+{
+  const QFileInfo fi(fileName);
+  QString type = fi.suffix().toUpper();
+  if (type == QLatin1String("HTM")) {
+    type = QStringLiteral("HTML");
+  } else if (type == QLatin1String("SQL")) {
+    type = QStringLiteral("TXT");
+  }
+  return QStringLiteral(":/resources/") + type + QLatin1Char('/') + fi.completeBaseName();
+}
+
+void LoadResourceFile(const QString& fileName, QIODevice* stream)
+{
+  QFile res(ResourcePathFor(fileName));
+  if (!res.open(QIODevice::ReadOnly)) {
+    throw EQorException(QStringLiteral("Can't load resource: ") + QFileInfo(fileName).completeBaseName());
+  }
+  const QByteArray bytes = res.readAll();
+  if (stream->isOpen()) {
+    stream->close();
+  }
+  stream->open(QIODevice::ReadWrite | QIODevice::Truncate);
+  stream->write(bytes);
+  stream->seek(0);
+}
+
+QString ConvertRelativeAppPath(const QString& path)
+{
+  const QString full = QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
+  return Internal::GlobalUFiles::replaceFirst(full, Internal::GlobalUFiles::appFolder(), QStringLiteral("$AppFolder$"));
+}
+
+QString UnConvertRelativeAppPath(const QString& path)
+{
+  return Internal::GlobalUFiles::replaceFirst(path.trimmed(), QStringLiteral("$AppFolder$"),
+                                              Internal::GlobalUFiles::appFolder());
+}
+
+QString ExtractFileNameWithoutExtension(const QString& path)
+{
+  QString name = path.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+  const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+  return dot < 0 ? name : name.left(dot);
+}
+
+void GetProductInfo(QString& productName, QString& version, QString& dateUpdate)
+{
+  const QString v = QCoreApplication::applicationVersion();
+  if (v.isEmpty()) {
+    return;
+  }
+  productName = QCoreApplication::applicationName();
+  version = QStringList(v.split(QLatin1Char('.')).mid(0, 3)).join(QLatin1Char('.'));
+  dateUpdate = QString();
+}
+
+QString GetSystemVariables()
+{
+  QStringList lines;
+  for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList()) {
+    if (!e.startsWith(QLatin1Char('='))) {
+      lines << e;
+    }
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString ParamStrByName(const QString& name, const QStringList& arguments)
+{
+  const QString prefix = name + QLatin1Char('=');
+  for (int i = 1; i < arguments.size(); ++i) {
+    if (arguments.at(i).startsWith(prefix, Qt::CaseInsensitive)) {
+      return arguments.at(i).mid(prefix.size());
+    }
+  }
+  return QString();
+}
+
+QString ParamStrByName(const QString& name) { return ParamStrByName(name, QCoreApplication::arguments()); }
+
+void SetCommandRunner(TCommandRunner runner) { Internal::GlobalUFiles::commandRunner() = std::move(runner); }
+
+bool PrintFile(const QString& fileName, int printerIndex)
+{
+  QStringList args;
+  const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+  if (printerIndex >= 0 && printerIndex < printers.size() &&
+      printers.at(printerIndex).printerName() != QPrinterInfo::defaultPrinterName()) {
+    args << QStringLiteral("-d") << printers.at(printerIndex).printerName();
+  }
+  args << QStringLiteral("--") << fileName;
+  return Internal::GlobalUFiles::runCommand(QStringLiteral("lp"), args) == 0;
+}
+
+QString GetComputerName() { return QSysInfo::machineHostName(); }
+
+QString GenerateGuid()
+{
+  const QUuid id = QUuid::createUuid();
+  return id.isNull() ? QString() : id.toString(QUuid::WithBraces).toUpper();
+}
+
+QString GetAddInFileName(int number)
+{
+  return QStringLiteral("AddIn%1_%2.dll").arg(number, 3, 10, QLatin1Char('0')).arg(PacketID);
+}
+
+QString GetAddInFilePath(int number)
+{
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/AddIns/") + GetAddInFileName(number);
+}
+
+int GetAddInRightObjectKind(int number, int n) { return 100000 + number * 1000 + n; }
+
+void OpenFileWithQorEditor(const QString& fileName, bool fromDos) { ExpPrintFileToEditor(fileName, fromDos); }
+
+QString ConvertToOpenOfficePath(const QString& path)
+{
+  return QStringLiteral("file:///") + QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+int MinutesBetweenFixed(const QDateTime& a, const QDateTime& b)
+{
+  return int(std::nearbyint(std::fabs(double(a.msecsTo(b))) / 60000.0));
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Files, folders and processes (part of unit GlobalU).
+//
+// Programs are started with an argument list and no shell; downloads go over
+// https with certificate checks and are never executed; a recursive delete
+// refuses empty, relative, root and home paths. Opening a file or address
+// with the desktop and running outside commands go through replaceable
+// hooks so tests can catch them.
+
+#include "corvex_global.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QIODevice;
+class QWidget;
+
+CORVEX_EXPORT QString GetDesktopDir();
+
+// "Open with the desktop": the default opens the URL with QDesktopServices.
+using TOpenUrlHook = std::function<bool(const QString& url)>;
+CORVEX_EXPORT void SetOpenUrlHook(TOpenUrlHook hook);
+// Opens the file (params and folder are not used by the desktop); returns
+// 33 on success and 2 (file not found) or 0 otherwise, as the shell did.
+CORVEX_EXPORT int ExecuteFile(const QString& fileName, const QString& params, const QString& defaultDir,
+                              int showCmd);
+
+// The folder browser; root limits where the browser starts.
+CORVEX_EXPORT bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root,
+                                     int flags = 0);
+
+// Runs the command line (split into program and arguments, never through a
+// shell) under the hourglass and returns when the process has ended; the
+// exit code, or -1 when it could not be started.
+CORVEX_EXPORT int StartCommandRow(const QString& commandLine);
+// True when the process could be started; waits without limit for its end.
+CORVEX_EXPORT bool ExecCmdLineAndWait(const QString& commandLine, bool showWindow);
+
+// Downloads an https address into fileName (replacing it); false on any failure.
+using TDownloadProgress = std::function<void(qint64 received, qint64 total)>;
+CORVEX_EXPORT bool DownloadURLToFile(const QString& url, const QString& fileName,
+                                     TDownloadProgress callback = nullptr);
+// The response text of an HTTP GET; raises EQorException on failure.
+CORVEX_EXPORT QString PHPCall(const QString& url);
+
+CORVEX_EXPORT bool FileInUse(const QString& fileName);
+CORVEX_EXPORT bool DeleteDirectoryRecursively(const QString& path);
+
+// A resource of the library (":/resources/<TYPE>/<Name>", type by the
+// extension, "HTM" -> "HTML", "SQL" -> "TXT") into the device, positioned at 0.
+// Raises EQorException "Can't load resource: <name>".
+CORVEX_EXPORT QString ResourcePathFor(const QString& fileName);
+CORVEX_EXPORT void LoadResourceFile(const QString& fileName, QIODevice* stream);
+
+CORVEX_EXPORT QString ConvertRelativeAppPath(const QString& path);
+CORVEX_EXPORT QString UnConvertRelativeAppPath(const QString& path);
+CORVEX_EXPORT QString ExtractFileNameWithoutExtension(const QString& path);
+CORVEX_EXPORT void GetProductInfo(QString& productName, QString& version, QString& dateUpdate);
+CORVEX_EXPORT QString GetSystemVariables();
+CORVEX_EXPORT QString ParamStrByName(const QString& name);
+CORVEX_EXPORT QString ParamStrByName(const QString& name, const QStringList& arguments);
+
+// Prints through the print command ("lp"), on the printer with the index
+// (-1: the default printer). The command runner is replaceable for tests.
+using TCommandRunner = std::function<int(const QString& program, const QStringList& arguments)>;
+CORVEX_EXPORT void SetCommandRunner(TCommandRunner runner);
+CORVEX_EXPORT bool PrintFile(const QString& fileName, int printerIndex);
+
+CORVEX_EXPORT QString GetComputerName();
+CORVEX_EXPORT QString GenerateGuid();
+CORVEX_EXPORT QString GetAddInFileName(int number);
+CORVEX_EXPORT QString GetAddInFilePath(int number);
+CORVEX_EXPORT int GetAddInRightObjectKind(int number, int n);
+CORVEX_EXPORT void OpenFileWithQorEditor(const QString& fileName, bool fromDos);
+CORVEX_EXPORT QString ConvertToOpenOfficePath(const QString& path);
+CORVEX_EXPORT int MinutesBetweenFixed(const QDateTime& a, const QDateTime& b);

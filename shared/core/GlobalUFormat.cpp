@@ -1,0 +1,498 @@
+#include "GlobalUFormat.h"
+
+#include "GlobalConstantsU.h"
+#include "GlobalUNumbers.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+#include <vector>
+
+const QChar ThousandSeparatorQor = QLatin1Char(' ');
+
+namespace Internal::GlobalUFormat {
+
+// The significant decimal digits of a positive finite value: value =
+// 0.<digits> x 10^exponent, digits without trailing zeros.
+struct DecimalDigits {
+  QString digits;
+  int exponent = 0;
+};
+
+DecimalDigits significantDigits(double positive, int significant)
+{
+  const QString text = QString::number(positive, 'e', significant - 1); // "d.ddde+XX"
+  const qsizetype ePos = text.indexOf(QLatin1Char('e'));
+  DecimalDigits result;
+  result.digits = text.left(ePos).remove(QLatin1Char('.'));
+  result.exponent = text.mid(ePos + 1).toInt() + 1;
+  while (result.digits.size() > 1 && result.digits.endsWith(QLatin1Char('0')))
+    result.digits.chop(1);
+  return result;
+}
+
+// Splits a format at ";" outside quoted text.
+QStringList splitSections(const QString& format)
+{
+  QStringList sections;
+  QString current;
+  QChar quote;
+  for (const QChar ch : format) {
+    if (!quote.isNull()) {
+      if (ch == quote)
+        quote = QChar();
+    } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+      quote = ch;
+    } else if (ch == QLatin1Char(';')) {
+      sections << current;
+      current.clear();
+      continue;
+    }
+    current += ch;
+  }
+  sections << current;
+  return sections;
+}
+
+enum class TokenKind { Literal, Digit, Point, Exponent };
+
+struct Token {
+  TokenKind kind = TokenKind::Literal;
+  QString text;        // literal text; for Exponent the "E" or "e"
+  bool zero = false;   // Digit: "0" rather than "#"
+  bool plus = false;   // Exponent: "E+" rather than "E-"
+  int minDigits = 0;   // Exponent: digits written at least
+};
+
+struct Layout {
+  std::vector<Token> tokens;
+  int intPlaces = 0;   // digit placeholders before the point
+  int minInt = 0;      // of them, from the first "0" on
+  int fracPlaces = 0;  // digit placeholders after the point
+  int minFrac = 0;     // up to and including the last "0" after the point
+  bool thousands = false;
+  bool scientific = false;
+};
+
+Layout parseSection(const QString& section)
+{
+  Layout layout;
+  bool afterPoint = false;
+  int firstZeroInt = -1;
+  const qsizetype n = section.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar ch = section.at(i);
+    Token token;
+    if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+      qsizetype end = section.indexOf(ch, i + 1);
+      if (end < 0)
+        end = n;
+      token.text = section.mid(i + 1, end - i - 1);
+      i = end;
+    } else if ((ch == QLatin1Char('0') || ch == QLatin1Char('#')) && !layout.scientific) {
+      token.kind = TokenKind::Digit;
+      token.zero = ch == QLatin1Char('0');
+      if (afterPoint) {
+        ++layout.fracPlaces;
+        if (token.zero)
+          layout.minFrac = layout.fracPlaces;
+      } else {
+        if (token.zero && firstZeroInt < 0)
+          firstZeroInt = layout.intPlaces;
+        ++layout.intPlaces;
+      }
+    } else if (ch == QLatin1Char('.') && !afterPoint && !layout.scientific) {
+      token.kind = TokenKind::Point;
+      afterPoint = true;
+    } else if (ch == QLatin1Char(',') && !layout.scientific) {
+      if (!afterPoint)
+        layout.thousands = true;
+      continue;
+    } else if ((ch == QLatin1Char('E') || ch == QLatin1Char('e')) && i + 1 < n &&
+               (section.at(i + 1) == QLatin1Char('+') || section.at(i + 1) == QLatin1Char('-')) &&
+               !layout.scientific) {
+      token.kind = TokenKind::Exponent;
+      token.text = ch;
+      token.plus = section.at(i + 1) == QLatin1Char('+');
+      i += 2;
+      while (i < n && section.at(i) == QLatin1Char('0') && token.minDigits < 4) {
+        ++token.minDigits;
+        ++i;
+      }
+      --i;
+      layout.scientific = true;
+    } else {
+      token.text = ch;
+    }
+    layout.tokens.push_back(token);
+  }
+  layout.minInt = firstZeroInt < 0 ? 0 : layout.intPlaces - firstZeroInt;
+  return layout;
+}
+
+// The digits of a positive value under the layout, rounded half away from zero.
+struct Digits {
+  QString intDigits;
+  QString fracDigits;
+  int exponent = 0;
+  bool zero = true;
+};
+
+void splitScaled(double scaled, int decimals, Digits& out)
+{
+  QString all = QString::number(scaled, 'f', 0);
+  if (all.size() <= decimals)
+    all = QString(decimals + 1 - all.size(), QLatin1Char('0')) + all;
+  out.intDigits = all.left(all.size() - decimals);
+  out.fracDigits = all.right(decimals);
+  out.zero = scaled == 0;
+}
+
+Digits digitsFor(double positive, const Layout& layout)
+{
+  Digits digits;
+  const int decimals = layout.fracPlaces;
+  if (!layout.scientific) {
+    splitScaled(RoundHalfAwayFromZero(positive * std::pow(10.0, decimals)), decimals, digits);
+    while (digits.intDigits.startsWith(QLatin1Char('0')))
+      digits.intDigits.remove(0, 1);
+  } else {
+    const int places = std::max(1, layout.intPlaces);
+    if (positive > 0) {
+      int exponent = static_cast<int>(std::floor(std::log10(positive))) - (places - 1);
+      const double upper = std::pow(10.0, places + decimals);
+      const double lower = std::pow(10.0, places - 1 + decimals);
+      double scaled = RoundHalfAwayFromZero(positive / std::pow(10.0, exponent) * std::pow(10.0, decimals));
+      if (scaled >= upper) {
+        ++exponent;
+        scaled = RoundHalfAwayFromZero(positive / std::pow(10.0, exponent) * std::pow(10.0, decimals));
+      } else if (scaled < lower) {
+        --exponent;
+        scaled = RoundHalfAwayFromZero(positive / std::pow(10.0, exponent) * std::pow(10.0, decimals));
+      }
+      splitScaled(scaled, decimals, digits);
+      digits.exponent = exponent;
+    } else {
+      splitScaled(0, decimals, digits);
+    }
+    while (digits.intDigits.size() > layout.minInt && digits.intDigits.startsWith(QLatin1Char('0')))
+      digits.intDigits.remove(0, 1);
+  }
+  if (digits.intDigits.size() < layout.minInt)
+    digits.intDigits = QString(layout.minInt - digits.intDigits.size(), QLatin1Char('0')) + digits.intDigits;
+  while (digits.fracDigits.size() > layout.minFrac && digits.fracDigits.endsWith(QLatin1Char('0')))
+    digits.fracDigits.chop(1);
+  return digits;
+}
+
+QString render(const Layout& layout, const Digits& digits, bool minus)
+{
+  QString out;
+  bool minusPending = minus;
+  const qsizetype count = digits.intDigits.size();
+  auto writeMinus = [&]() {
+    if (minusPending)
+      out += QLatin1Char('-');
+    minusPending = false;
+  };
+  // Writes the integer digit that stands r places from the right.
+  auto writeIntDigit = [&](qsizetype r) {
+    out += digits.intDigits.at(count - 1 - r);
+    if (layout.thousands && r > 0 && r % 3 == 0)
+      out += ThousandSeparatorQor;
+  };
+  // Without integer placeholders the integer digits go before the point.
+  bool intWritten = layout.intPlaces > 0;
+  auto writeIntegerOnce = [&]() {
+    if (intWritten)
+      return;
+    for (qsizetype k = count - 1; k >= 0; --k)
+      writeIntDigit(k);
+    intWritten = true;
+  };
+  int intIndex = 0;
+  int fracIndex = 0;
+  for (const Token& token : layout.tokens) {
+    switch (token.kind) {
+    case TokenKind::Literal:
+      out += token.text;
+      break;
+    case TokenKind::Digit:
+      writeMinus();
+      if (intIndex < layout.intPlaces) {
+        const qsizetype r = layout.intPlaces - 1 - intIndex;
+        if (intIndex == 0) {
+          for (qsizetype k = count - 1; k >= r; --k)
+            writeIntDigit(k);
+        } else if (r < count) {
+          writeIntDigit(r);
+        }
+        ++intIndex;
+      } else {
+        writeIntegerOnce();
+        if (fracIndex < digits.fracDigits.size())
+          out += digits.fracDigits.at(fracIndex);
+        ++fracIndex;
+      }
+      break;
+    case TokenKind::Point:
+      writeMinus();
+      writeIntegerOnce();
+      intIndex = layout.intPlaces;
+      if (!digits.fracDigits.isEmpty())
+        out += QLatin1Char('.');
+      break;
+    case TokenKind::Exponent: {
+      const int exponent = digits.exponent;
+      QString number = QString::number(std::abs(exponent));
+      if (number.size() < token.minDigits)
+        number = QString(token.minDigits - number.size(), QLatin1Char('0')) + number;
+      out += token.text;
+      if (exponent < 0)
+        out += QLatin1Char('-');
+      else if (token.plus)
+        out += QLatin1Char('+');
+      out += number;
+      break;
+    }
+    }
+  }
+  return out;
+}
+
+QString twoDigits(int n)
+{
+  return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString shortDate(const QDate& date)
+{
+  return QStringLiteral("%1.%2.%3").arg(twoDigits(date.day()), twoDigits(date.month())).arg(date.year(), 4, 10,
+                                                                                              QLatin1Char('0'));
+}
+
+QString longTime(const QTime& time)
+{
+  return QStringLiteral("%1:%2:%3").arg(twoDigits(time.hour()), twoDigits(time.minute()), twoDigits(time.second()));
+}
+
+// Length of the run of the letter (either case) at position i, at most max.
+int runLength(const QString& format, qsizetype i, QChar letter, int max)
+{
+  int length = 0;
+  while (i + length < format.size() && length < max && format.at(i + length).toLower() == letter)
+    ++length;
+  return length;
+}
+
+bool startsWithAt(const QString& format, qsizetype i, QLatin1String text)
+{
+  return QStringView(format).mid(i, text.size()).compare(text, Qt::CaseInsensitive) == 0;
+}
+
+bool usesTwelveHours(const QString& format)
+{
+  QChar quote;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar ch = format.at(i);
+    if (!quote.isNull()) {
+      if (ch == quote)
+        quote = QChar();
+    } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+      quote = ch;
+    } else if (startsWithAt(format, i, QLatin1String("am/pm")) || startsWithAt(format, i, QLatin1String("a/p"))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace Internal::GlobalUFormat
+
+QString FloatToStrQor(double value)
+{
+  if (std::isnan(value))
+    return QStringLiteral("NAN");
+  if (std::isinf(value))
+    return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+  if (value == 0)
+    return QStringLiteral("0");
+  const double positive = std::fabs(value);
+  const auto decimal = Internal::GlobalUFormat::significantDigits(positive, 15);
+  const QString& digits = decimal.digits;
+  QString text = value < 0 ? QStringLiteral("-") : QString();
+  if (decimal.exponent > 15 || positive < 1e-5) {
+    text += digits.left(1);
+    if (digits.size() > 1)
+      text += QLatin1Char('.') + digits.mid(1);
+    text += QLatin1Char('E') + QString::number(decimal.exponent - 1);
+  } else if (decimal.exponent <= 0) {
+    text += QStringLiteral("0.") + QString(-decimal.exponent, QLatin1Char('0')) + digits;
+  } else if (digits.size() <= decimal.exponent) {
+    text += digits + QString(decimal.exponent - digits.size(), QLatin1Char('0'));
+  } else {
+    text += digits.left(decimal.exponent) + QLatin1Char('.') + digits.mid(decimal.exponent);
+  }
+  return text;
+}
+
+double StrToFloatQor(const QString& text, bool* ok)
+{
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  bool read = false;
+  double value = c.toDouble(text.trimmed(), &read);
+  if (read && !std::isfinite(value)) { // "inf" and "nan" are not amounts
+    read = false;
+    value = 0;
+  }
+  if (ok)
+    *ok = read;
+  return value;
+}
+
+QString FormatFloat(const QString& format, double value)
+{
+  using namespace Internal::GlobalUFormat;
+  if (format.isEmpty() || !std::isfinite(value) || std::fabs(value) >= 1e18)
+    return FloatToStrQor(value);
+  const QStringList sections = splitSections(format);
+  const bool negative = value < 0;
+  bool minus = negative;
+  Layout layout;
+  if (negative && sections.size() > 1 && !sections.at(1).isEmpty()) {
+    layout = parseSection(sections.at(1));
+    minus = false;
+  } else {
+    layout = parseSection(sections.at(0));
+  }
+  Digits digits = digitsFor(std::fabs(value), layout);
+  if (digits.zero) {
+    // A value that rounds to zero is written as zero: by the zero section when
+    // there is one, otherwise by the first section, without a minus sign.
+    minus = false;
+    if (sections.size() > 2 && !sections.at(2).isEmpty()) {
+      layout = parseSection(sections.at(2));
+      digits = digitsFor(0, layout);
+    } else if (negative && sections.size() > 1 && !sections.at(1).isEmpty()) {
+      const Layout first = parseSection(sections.at(0));
+      const Digits firstDigits = digitsFor(std::fabs(value), first);
+      if (firstDigits.zero) {
+        layout = first;
+        digits = firstDigits;
+      }
+    }
+  }
+  return render(layout, digits, minus);
+}
+
+QString FormatDateTime(const QString& format, const QDateTime& value)
+{
+  using namespace Internal::GlobalUFormat;
+  if (!value.isValid())
+    return QString();
+  const QString fmt = format.isEmpty() ? QStringLiteral("c") : format;
+  const QDate date = value.date();
+  const QTime time = value.time();
+  const bool twelve = usesTwelveHours(fmt);
+  const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
+  QString out;
+  bool afterHour = false;
+  for (qsizetype i = 0; i < fmt.size();) {
+    const QChar ch = fmt.at(i);
+    const QChar lower = ch.toLower();
+    bool hour = false;
+    if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+      qsizetype end = fmt.indexOf(ch, i + 1);
+      if (end < 0)
+        end = fmt.size();
+      out += fmt.mid(i + 1, end - i - 1);
+      i = end + 1;
+      continue;
+    }
+    if (startsWithAt(fmt, i, QLatin1String("am/pm"))) {
+      const bool pm = time.hour() >= 12;
+      out += ch.isLower() ? (pm ? QStringLiteral("pm") : QStringLiteral("am"))
+                          : (pm ? QStringLiteral("PM") : QStringLiteral("AM"));
+      i += 5;
+    } else if (startsWithAt(fmt, i, QLatin1String("a/p"))) {
+      const bool pm = time.hour() >= 12;
+      out += ch.isLower() ? (pm ? QStringLiteral("p") : QStringLiteral("a"))
+                          : (pm ? QStringLiteral("P") : QStringLiteral("A"));
+      i += 3;
+    } else if (lower == QLatin1Char('c')) {
+      out += shortDate(date);
+      if (time != QTime(0, 0))
+        out += QLatin1Char(' ') + longTime(time);
+      i += 1;
+    } else if (lower == QLatin1Char('d')) {
+      const int n = runLength(fmt, i, QLatin1Char('d'), 6);
+      switch (n) {
+      case 1: out += QString::number(date.day()); break;
+      case 2: out += twoDigits(date.day()); break;
+      case 3: out += bulgarian.dayName(date.dayOfWeek(), QLocale::ShortFormat); break;
+      case 4: out += QorLongDayNames[date.dayOfWeek() % 7]; break;
+      case 5: out += shortDate(date); break;
+      default:
+        out += QStringLiteral("%1 %2 %3").arg(date.day()).arg(QorLongMonthNames[date.month() - 1]).arg(date.year());
+      }
+      i += n;
+    } else if (lower == QLatin1Char('m')) {
+      const int n = runLength(fmt, i, QLatin1Char('m'), 4);
+      if (afterHour && n <= 2)
+        out += n == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+      else if (n == 1)
+        out += QString::number(date.month());
+      else if (n == 2)
+        out += twoDigits(date.month());
+      else if (n == 3)
+        out += bulgarian.monthName(date.month(), QLocale::ShortFormat);
+      else
+        out += QorLongMonthNames[date.month() - 1];
+      i += n;
+    } else if (lower == QLatin1Char('y')) {
+      const int n = runLength(fmt, i, QLatin1Char('y'), 64);
+      out += n <= 2 ? twoDigits(date.year() % 100) : QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+      i += n;
+    } else if (lower == QLatin1Char('h')) {
+      const int n = runLength(fmt, i, QLatin1Char('h'), 2);
+      int h = time.hour();
+      if (twelve) {
+        h %= 12;
+        if (h == 0)
+          h = 12;
+      }
+      out += n == 1 ? QString::number(h) : twoDigits(h);
+      hour = true;
+      i += n;
+    } else if (lower == QLatin1Char('n') || lower == QLatin1Char('s')) {
+      const int n = runLength(fmt, i, lower, 2);
+      const int part = lower == QLatin1Char('n') ? time.minute() : time.second();
+      out += n == 1 ? QString::number(part) : twoDigits(part);
+      i += n;
+    } else if (lower == QLatin1Char('z')) {
+      const int n = runLength(fmt, i, QLatin1Char('z'), 3);
+      out += n == 1 ? QString::number(time.msec()) : QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+      i += n;
+    } else if (lower == QLatin1Char('t')) {
+      const int n = runLength(fmt, i, QLatin1Char('t'), 2);
+      out += n == 1 ? QStringLiteral("%1:%2").arg(twoDigits(time.hour()), twoDigits(time.minute())) : longTime(time);
+      i += n;
+    } else {
+      if (ch == QLatin1Char('/'))
+        out += QLatin1Char('.');
+      else
+        out += ch;
+      i += 1;
+      continue; // literals keep the hour context for "hh:mm"
+    }
+    afterHour = hour;
+  }
+  return out;
+}
+
+QString FormatDateTime(const QString& format, const QDate& value)
+{
+  return FormatDateTime(format, value.startOfDay());
+}

@@ -1,0 +1,316 @@
+#include "GlobalUText.h"
+
+#include "GlobalConstantsU.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace Internal::GlobalUText {
+
+QByteArray codecName(int codePage)
+{
+  switch (codePage) {
+  case 65001: return QByteArrayLiteral("UTF-8");
+  case 20127: return QByteArrayLiteral("US-ASCII");
+  case 28591: return QByteArrayLiteral("ISO-8859-1");
+  case 866: return QByteArrayLiteral("IBM866");
+  default: break;
+  }
+  if (codePage == 874 || (codePage >= 1250 && codePage <= 1258))
+    return QByteArrayLiteral("windows-") + QByteArray::number(codePage);
+  return QByteArray();
+}
+
+// Encodes one character (one or two UTF-16 units); false when the page lacks
+// it (the converter then flags an error or writes its substitute byte 0x1A).
+// The error of an encoder sticks, so a failed one is replaced.
+bool encodeOne(QStringEncoder& encoder, const QByteArray& name, QStringView ch, QByteArray& out)
+{
+  const QByteArray bytes = encoder.encode(ch);
+  if (encoder.hasError() || (bytes.contains('\x1a') && ch != u"\x1a")) {
+    encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+    return false;
+  }
+  out += bytes;
+  return true;
+}
+
+QString transliterate(const QString& text, bool toLatin)
+{
+  const auto& first = CyrToLatinArray.front();
+  QString result = text;
+  result.replace(toLatin ? first.first : first.second, toLatin ? first.second : first.first, Qt::CaseInsensitive);
+  for (std::size_t i = 1; i < CyrToLatinArray.size(); ++i) {
+    const auto& pair = CyrToLatinArray[i];
+    result.replace(toLatin ? pair.first : pair.second, toLatin ? pair.second : pair.first, Qt::CaseSensitive);
+  }
+  return result;
+}
+
+bool isWordSeparator(QChar ch, bool fullStopSeparates)
+{
+  if (ch.unicode() > 255)
+    return false;
+  switch (ch.unicode()) {
+  case '\n': case '\r': case ' ': case '(': case ')': case '*': case '+': case '-':
+  case '/': case ':': case ';': case '<': case '=': case '>':
+    return true;
+  case '.':
+    return fullStopSeparates;
+  default:
+    return false;
+  }
+}
+
+QString padding(const QString& text, QChar ch, int length)
+{
+  return text.size() >= length ? QString() : QString(length - text.size(), ch);
+}
+
+} // namespace Internal::GlobalUText
+
+QByteArray WindowsCyrillicToDosCyrillic(const QByteArray& text)
+{
+  QByteArray result = text;
+  for (char& c : result) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 192)
+      c = static_cast<char>(byte - 64);
+    else if (byte == 185)
+      c = static_cast<char>(213);
+  }
+  return result;
+}
+
+QByteArray DosCyrillicToWindowsCyrillic(const QByteArray& text)
+{
+  QByteArray result = text;
+  for (char& c : result) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 128 && byte <= 191)
+      c = static_cast<char>(byte + 64);
+    else if (byte == 213)
+      c = static_cast<char>(185);
+  }
+  return result;
+}
+
+QByteArray WideStringToString(const QString& text, int codePage)
+{
+  using namespace Internal::GlobalUText;
+  if (text.isEmpty())
+    return QByteArray();
+  const QByteArray name = codecName(codePage);
+  if (name.isEmpty())
+    return QByteArray();
+  QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+  if (!encoder.isValid())
+    return QByteArray();
+  const QString composed = text.normalized(QString::NormalizationForm_C);
+  QByteArray out;
+  out.reserve(composed.size());
+  for (qsizetype i = 0; i < composed.size();) {
+    const qsizetype width = composed.at(i).isHighSurrogate() && i + 1 < composed.size() ? 2 : 1;
+    const QStringView ch = QStringView(composed).mid(i, width);
+    i += width;
+    if (encodeOne(encoder, name, ch, out))
+      continue;
+    // A letter with marks the page lacks: its base letter, the marks dropped.
+    const QString decomposed = ch.toString().normalized(QString::NormalizationForm_D);
+    bool marksOnly = decomposed.size() > 1;
+    for (qsizetype k = 1; k < decomposed.size(); ++k)
+      marksOnly = marksOnly && decomposed.at(k).category() == QChar::Mark_NonSpacing;
+    if (marksOnly && encodeOne(encoder, name, QStringView(decomposed).left(1), out))
+      continue;
+    if (ch.size() == 1 && ch.at(0).category() == QChar::Mark_NonSpacing)
+      continue;
+    out += '?';
+  }
+  return out;
+}
+
+QString TransCyrToLatin(const QString& text)
+{
+  return Internal::GlobalUText::transliterate(text, true);
+}
+
+QString TransLatinToCyr(const QString& text)
+{
+  return Internal::GlobalUText::transliterate(text, false);
+}
+
+QString TransText(const QString& text, int direction)
+{
+  if (direction == 1)
+    return TransCyrToLatin(text);
+  if (direction == 2)
+    return TransLatinToCyr(text);
+  return text;
+}
+
+QString GetNextStringFromSeparList(QString& list, const QString& separator)
+{
+  if (list.isEmpty() || separator.isEmpty())
+    return QString();
+  const QChar sep = separator.at(0);
+  qsizetype start = 0;
+  while (start < list.size() && list.at(start) == sep)
+    ++start;
+  list.remove(0, start);
+  const qsizetype pos = list.indexOf(sep);
+  QString item;
+  if (pos < 0) {
+    item = list;
+    list.clear();
+  } else {
+    item = list.left(pos);
+    list.remove(0, pos + 1);
+  }
+  return item;
+}
+
+void RetrieveWordsFromString(const QString& text, QStringList& words, bool fullStopSeparates)
+{
+  QString word;
+  for (const QChar ch : text) {
+    if (Internal::GlobalUText::isWordSeparator(ch, fullStopSeparates)) {
+      if (!word.isEmpty())
+        words << word;
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  if (!word.isEmpty())
+    words << word;
+}
+
+void AppendStrWithAddOn(QString& text, const QString& value, const QString& separator, const QString& prefix,
+                        const QString& suffix)
+{
+  if (!text.isEmpty())
+    text += separator;
+  text += prefix + value + suffix;
+}
+
+void AddToStrIfNotEmpty(QString& text, const QString& addition)
+{
+  if (!text.isEmpty())
+    text += addition;
+}
+
+QString AppendStrWithCharLeft(const QString& text, QChar ch, int length)
+{
+  return Internal::GlobalUText::padding(text, ch, length) + text;
+}
+
+QString AppendStrWithCharRight(const QString& text, QChar ch, int length)
+{
+  return text + Internal::GlobalUText::padding(text, ch, length);
+}
+
+QString ReplaceStr(const QString& text, const QString& oldText, const QString& newText)
+{
+  const qsizetype pos = oldText.isEmpty() ? -1 : text.indexOf(oldText);
+  if (pos < 0)
+    return text;
+  QString result = text;
+  result.replace(pos, oldText.size(), newText);
+  return result;
+}
+
+int LastPos(const QString& part, const QString& text)
+{
+  if (part.isEmpty())
+    return 0;
+  return static_cast<int>(text.lastIndexOf(part) + 1);
+}
+
+QString HTMLBold(const QString& text)
+{
+  return QStringLiteral("<b>") + text + QStringLiteral("</b>");
+}
+
+QString HTMLItalic(const QString& text)
+{
+  return QStringLiteral("<i>") + text + QStringLiteral("</i>");
+}
+
+QString HTMLBoldItalic(const QString& text)
+{
+  return QStringLiteral("<b><i>") + text + QStringLiteral("</i></b>");
+}
+
+QString HTMLUnderline(const QString& text)
+{
+  return QStringLiteral("<u>") + text + QStringLiteral("</u>");
+}
+
+QString HTMLNewLine()
+{
+  return QStringLiteral("<br/>");
+}
+
+QString HTMLHrev(const QString& address, const QString& text)
+{
+  return QStringLiteral("<a href=\"") + address + QStringLiteral("\">") + text + QStringLiteral("</a>");
+}
+
+TFontStyles StrToStyle(const QString& text)
+{
+  TFontStyles style;
+  if (text.size() != 7)
+    return style;
+  const TFontStyle order[4] = {TFontStyle::fsBold, TFontStyle::fsItalic, TFontStyle::fsUnderline,
+                               TFontStyle::fsStrikeOut};
+  for (int i = 0; i < 4; ++i)
+    if (text.at(i * 2) == QLatin1Char('1'))
+      style |= order[i];
+  return style;
+}
+
+QString StyleToStr(TFontStyles style)
+{
+  auto bit = [&](TFontStyle flag) { return style.testFlag(flag) ? QStringLiteral("1") : QStringLiteral("0"); };
+  return bit(TFontStyle::fsBold) + QLatin1Char(',') + bit(TFontStyle::fsItalic) + QLatin1Char(',') +
+         bit(TFontStyle::fsUnderline) + QLatin1Char(',') + bit(TFontStyle::fsStrikeOut);
+}
+
+QString IntToExcelColumnName(int column)
+{
+  if (column < 0)
+    return QString();
+  QString name;
+  int n = column;
+  if (n > 701) {
+    name += QChar(64 + (n - 26) / 676);
+    n = (n - 26) % 676 + 26;
+  }
+  if (n / 26 != 0)
+    name += QChar(64 + n / 26);
+  name += QChar(65 + n % 26);
+  return name;
+}
+
+QString BoolToStrQor(bool value)
+{
+  return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString StrRemoveSystemSymbols(const QString& text)
+{
+  QString result;
+  result.reserve(text.size());
+  for (const QChar ch : text)
+    if (ch.unicode() >= 32 && ch.unicode() != 127)
+      result += ch;
+  return result;
+}
+
+QString ReplaceIncorectCharactersInFileName(const QString& fileName, const QString& replacement)
+{
+  QString result = fileName;
+  for (const char* forbidden : {"\\", "/", ":", "*", "?", "\"", "<", ">", "|"})
+    result.replace(QLatin1String(forbidden), replacement);
+  return result;
+}

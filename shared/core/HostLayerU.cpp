@@ -1,0 +1,208 @@
+#include "HostLayerU.h"
+
+#include "GlobalDBU.h"
+
+#include <QHash>
+#include <QSqlDriver>
+
+IQorHost::~IQorHost() = default;
+
+namespace Internal::HostLayerU {
+
+IQorHost*& host()
+{
+  static IQorHost* h = nullptr;
+  return h;
+}
+
+QHash<QString, TStoredProcedure> builtIns()
+{
+  QHash<QString, TStoredProcedure> m;
+  m.insert(QStringLiteral("zorvlogadd"), [](const QSqlDatabase& db, const QVariantList& p) {
+    return QVariantList{ZorvLogAdd(db, p)};
+  });
+  m.insert(QStringLiteral("zorvlogaddmain"), [](const QSqlDatabase& db, const QVariantList& p) {
+    return QVariantList{ZorvLogAddMain(db, p)};
+  });
+  m.insert(QStringLiteral("zorvcheckandlockfunctionality"), [](const QSqlDatabase& db, const QVariantList& p) {
+    QVariant session;
+    QVariant op;
+    QVariant time;
+    const int r = ZorvCheckAndLockFunctionality(db, p.value(0).toString(), p.value(1).toInt(), session, op, time);
+    return QVariantList{r, p.value(0), p.value(1), session, op, time};
+  });
+  m.insert(QStringLiteral("zorvunlockfunctionality"), [](const QSqlDatabase& db, const QVariantList& p) {
+    return QVariantList{ZorvUnLockFunctionality(db, p.value(0).toString(), p.value(1).toInt(), p.value(2).toBool()),
+                        p.value(0), p.value(1), p.value(2)};
+  });
+  m.insert(QStringLiteral("zorvgettabledisplayname"), [](const QSqlDatabase& db, const QVariantList& p) {
+    return QVariantList{ZorvGetTableDisplayName(db, p.value(0).toString()), p.value(0)};
+  });
+  m.insert(QStringLiteral("zorvgetmindpdate"), [](const QSqlDatabase& db, const QVariantList&) {
+    return QVariantList{0, ZorvGetMinDPDate(db)};
+  });
+  return m;
+}
+
+QHash<QString, TStoredProcedure>& procedures()
+{
+  static QHash<QString, TStoredProcedure> procs = builtIns();
+  return procs;
+}
+
+QString idColumn(const QSqlDatabase& db)
+{
+  return IsPostgres(db) ? QStringLiteral("ID SERIAL PRIMARY KEY") : QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QVariant nullIfZero(const QVariant& v) { return v.toInt() == 0 ? QVariant() : v; }
+
+int insertLog(const QSqlDatabase& db, const QVariantList& p, const QVariant& packetID, const QVariant& packetName)
+{
+  RunSql(db,
+         QStringLiteral("INSERT INTO Zorv_Log (OperatorID, LogKind, MsgCode, MsgText, Details, ComputerName, "
+                        "ProcessID, AppVersion, Flag, PacketID, PacketName, LogTime) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+         {nullIfZero(p.value(0)), p.value(1), p.value(2), p.value(3).toString().left(255), p.value(4), p.value(5),
+          p.value(6), p.value(7), 1, packetID, packetName, QDateTime::currentDateTime()});
+  return 0;
+}
+
+} // namespace Internal::HostLayerU
+
+IQorHost* QorHost() { return Internal::HostLayerU::host(); }
+void SetQorHost(IQorHost* host) { Internal::HostLayerU::host() = host; }
+
+TStoredProcedure FindStoredProcedure(const QString& name)
+{
+  return Internal::HostLayerU::procedures().value(name.toLower());
+}
+
+void RegisterStoredProcedure(const QString& name, TStoredProcedure procedure)
+{
+  Internal::HostLayerU::procedures().insert(name.toLower(), std::move(procedure));
+}
+
+bool IsPostgres(const QSqlDatabase& db)
+{
+  return db.isValid() && db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+void ConfigureConnection(const QSqlDatabase& db)
+{
+  if (!IsPostgres(db)) {
+    RunSql(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+  }
+}
+
+void CreateHostTables(const QSqlDatabase& db)
+{
+  const QString id = Internal::HostLayerU::idColumn(db);
+  const QStringList ddl = {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_LogStatus (ID INTEGER PRIMARY KEY, Active INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Log (%1, OperatorID INTEGER, LogKind INTEGER, MsgCode INTEGER, "
+                     "MsgText VARCHAR(255), Details TEXT, ComputerName VARCHAR(255), ProcessID INTEGER, "
+                     "AppVersion VARCHAR(50), Flag INTEGER, PacketID INTEGER, PacketName VARCHAR(255), "
+                     "LogTime TIMESTAMP)")
+          .arg(id),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_FuncLocks (Identifier VARCHAR(255) NOT NULL, "
+                     "SecondKey INTEGER NOT NULL, SPID INTEGER, OperatorID INTEGER, LockTime TIMESTAMP, "
+                     "PRIMARY KEY (Identifier, SecondKey))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_AddIns (ID INTEGER PRIMARY KEY, DLLName VARCHAR(255), "
+                     "Description TEXT)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Versions (Shema VARCHAR(50) PRIMARY KEY, MajorVer INTEGER, "
+                     "MinorVer INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Packets (ID INTEGER PRIMARY KEY, Name VARCHAR(255), "
+                     "DateLastModified TIMESTAMP)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_StNomUniques (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS D_UN_Unique (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS D_US_Unique (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_TableDisplayNames (TableName VARCHAR(128) PRIMARY KEY, "
+                     "DisplayName VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_MinDPDate (MinDate TIMESTAMP)"),
+  };
+  for (const QString& sql : ddl) {
+    RunSql(db, sql);
+  }
+}
+
+int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions)
+{
+  return Internal::HostLayerU::insertLog(db, positions, QVariant(), QVariant());
+}
+
+int ZorvLogAddMain(const QSqlDatabase& db, const QVariantList& positions)
+{
+  return Internal::HostLayerU::insertLog(db, positions, positions.value(8), positions.value(9));
+}
+
+int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey,
+                                  QVariant& holderSession, QVariant& holderOperator, QVariant& lockTime)
+{
+  try {
+    const int own = GetServerSPID(db);
+    for (int round = 0; round < 2; ++round) {
+      QSqlQuery q = RunSql(db,
+                           QStringLiteral("SELECT SPID, OperatorID, LockTime FROM Zorv_FuncLocks "
+                                          "WHERE Identifier = ? AND SecondKey = ?"),
+                           {identifier, secondKey});
+      if (q.next()) {
+        if (q.value(0).toInt() == own) {
+          return 1;
+        }
+        holderSession = q.value(0);
+        holderOperator = q.value(1);
+        lockTime = q.value(2).toDateTime();
+        return 2;
+      }
+      try {
+        RunSql(db,
+               QStringLiteral("INSERT INTO Zorv_FuncLocks (Identifier, SecondKey, SPID, OperatorID, LockTime) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {identifier, secondKey, own, OperatorID, QDateTime::currentDateTime()});
+        return 1;
+      } catch (const EQorSqlError& e) {
+        ClearPendingDbErrors(db);
+        if (e.error().kind != TDbErrorKind::DuplicateKey) {
+          return 3;
+        }
+        // Somebody locked it between the look and the insert: look again.
+      }
+    }
+  } catch (const EQorSqlError&) {
+    ClearPendingDbErrors(db);
+  }
+  return 3;
+}
+
+int ZorvUnLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey, bool onlyOwn)
+{
+  if (onlyOwn) {
+    RunSql(db, QStringLiteral("DELETE FROM Zorv_FuncLocks WHERE Identifier = ? AND SecondKey = ? AND SPID = ?"),
+           {identifier, secondKey, GetServerSPID(db)});
+  } else {
+    RunSql(db, QStringLiteral("DELETE FROM Zorv_FuncLocks WHERE Identifier = ? AND SecondKey = ?"),
+           {identifier, secondKey});
+  }
+  return 0;
+}
+
+QString ZorvGetTableDisplayName(const QSqlDatabase& db, const QString& tableName)
+{
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT DisplayName FROM Zorv_TableDisplayNames WHERE TableName = ?"),
+                       {tableName});
+  return q.next() ? q.value(0).toString() : QString();
+}
+
+QVariant ZorvGetMinDPDate(const QSqlDatabase& db)
+{
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT MIN(MinDate) FROM Zorv_MinDPDate"));
+  return q.next() ? QVariant(q.value(0).toDateTime()) : QVariant();
+}
+
+TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureName)
+{
+  return [db, procedureName](const QVariantList& positions) {
+    ExecuteStoredProcedure(db, procedureName, positions, -1);
+  };
+}

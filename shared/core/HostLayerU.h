@@ -1,0 +1,84 @@
+#pragma once
+// The host layer: what the host program (not built here) provides to the
+// library, and the host's database.
+//
+// IQorHost: the interface a host implements so that the session set-up
+// (PrepareGlobalVariablesToModules, GlobalVariablesUSetUp.h) can fill the
+// session values. A host registers itself with SetQorHost; without one the
+// session values keep their defaults.
+//
+// The host's database lives on a Qt SQL connection (SQLite by default,
+// PostgreSQL as the server option). CreateHostTables makes the tables the
+// library reads and writes; each stored procedure the library calls is a C++
+// function registered by name and run through ExecuteStoredProcedure
+// (GlobalDBU.h), with the procedure's parameter order: the result list holds
+// the return value at index 0 and parameters 1..n after it (outputs filled).
+
+#include "corvex_global.h"
+#include "GlobalVariablesU.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class CORVEX_EXPORT IQorHost {
+public:
+  virtual ~IQorHost();
+  virtual QSqlDatabase GetMainAdoConnection() = 0;
+  virtual QSqlDatabase GetPackAdoConnection() = 0;
+  virtual QString GetSQLServerAddress() = 0;
+  virtual int GetOperatorID() = 0;
+  virtual QString GetOperatorName() = 0;
+  virtual QString GetPacketName() = 0;
+  virtual int GetPacketID() = 0;
+  virtual QDateTime GetPacketDateLastModified() = 0;
+  virtual QString GetPacketPath() = 0;
+  virtual int GetOperatorPacketAccessLevel() = 0;
+  virtual bool GetOperatorIsSysAdmin() = 0;
+  virtual bool GetMultiTaskbarButtons() = 0;
+  // Owned by the host; may be null.
+  virtual QFont* GetDefaultFont() = 0;
+  virtual bool GetDoRefreshDynamicActions() = 0;
+  virtual bool GetMultiLineTitleInGrids() = 0;
+  // The host's log command; an empty function when it has none.
+  virtual TQorLogCommand GetLogAddCmd() = 0;
+};
+
+// The registered host (not owned); nullptr when none.
+CORVEX_EXPORT IQorHost* QorHost();
+CORVEX_EXPORT void SetQorHost(IQorHost* host);
+
+// A stored procedure of the host's database.
+using TStoredProcedure = std::function<QVariantList(const QSqlDatabase& db, const QVariantList& params)>;
+// The procedure registered under the name (case-insensitive); empty when none.
+CORVEX_EXPORT TStoredProcedure FindStoredProcedure(const QString& name);
+CORVEX_EXPORT void RegisterStoredProcedure(const QString& name, TStoredProcedure procedure);
+
+// True for a PostgreSQL connection (otherwise SQLite SQL is used).
+CORVEX_EXPORT bool IsPostgres(const QSqlDatabase& db);
+// Switches on what the helpers rely on (foreign keys on SQLite).
+CORVEX_EXPORT void ConfigureConnection(const QSqlDatabase& db);
+// Creates the host tables that do not exist yet (raises EQorSqlError).
+CORVEX_EXPORT void CreateHostTables(const QSqlDatabase& db);
+
+// The host's stored procedures.
+// "ZorvLogAdd": positions 1..9 of a log entry; "ZorvLogAddMain": 1..10.
+CORVEX_EXPORT int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions);
+CORVEX_EXPORT int ZorvLogAddMain(const QSqlDatabase& db, const QVariantList& positions);
+// Returns 1 locked for the caller, 2 held by another (holder's session,
+// operator and locking time in the outputs), 3 error.
+CORVEX_EXPORT int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey,
+                                                QVariant& holderSession, QVariant& holderOperator,
+                                                QVariant& lockTime);
+CORVEX_EXPORT int ZorvUnLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey,
+                                          bool onlyOwn);
+CORVEX_EXPORT QString ZorvGetTableDisplayName(const QSqlDatabase& db, const QString& tableName);
+// The earliest allowed document date (output parameter 1).
+CORVEX_EXPORT QVariant ZorvGetMinDPDate(const QSqlDatabase& db);
+
+// A log command that runs the named procedure on the connection.
+CORVEX_EXPORT TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureName);

@@ -1,0 +1,609 @@
+#include "StoreForm.h"
+
+#include "DateByFormulaU.h"
+#include "GlobalVariablesU.h"
+#include "QorDateTimePicker.h"
+#include "QorDockPanel.h"
+#include "StoreFormDB.h"
+#include "StoreFormParts.h"
+#include "StoreFormXml.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidget>
+#include <QXmlStreamWriter>
+
+struct TStoreForm::Impl {
+  using Node = Internal::StoreFormXml::Node;
+
+  TStoreForm* q;
+  QWidget* owner;
+  QSqlDatabase db;
+  std::function<TStoreFormScreen()> screen;
+  QString pendingDockText;
+  bool result = true;
+
+  bool isForm() const { return owner && owner->isWindow(); }
+  bool savingAllowed() const
+  {
+    return q->ActiveSaving && ((q->privateSettings_ && q->saveSettings_) || q->ForceSave);
+  }
+
+  int keyOperator(int op) const { return op != 0 && OperatorIDForVisualSettings != 0 ? OperatorIDForVisualSettings : op; }
+
+  // One run of "OpSetGetStoreFormID" for this form.
+  int runGetId(int op, int app, QVariant& priv, QVariant& save) const
+  {
+    QVariant id;
+    if (!OpSetGetStoreFormID(db, op, QString::fromLatin1(owner->metaObject()->className()),
+                             owner->property("Tag").toInt(), q->AddTag1, q->AddTag2, q->AddTag3, id, app, priv, save))
+      throw Internal::StoreFormParts::StepFailed();
+    return id.toInt();
+  }
+
+  int masterIdForLoad(int op)
+  {
+    QVariant priv = true;
+    QVariant save = true;
+    int id = runGetId(keyOperator(op), 0, priv, save);
+    if (id == 0 && q->WhenNotData == wndGetDefault)
+      id = runGetId(-1, 0, priv, save);
+    q->privateSettings_ = priv.toBool();
+    q->saveSettings_ = save.toBool();
+    return id;
+  }
+
+  int masterIdForSave(int op) const
+  {
+    QVariant priv = q->privateSettings_;
+    QVariant save = q->saveSettings_;
+    const int id = runGetId(keyOperator(op), q->ForceSave ? 2 : 1, priv, save);
+    if (id == 0)
+      throw Internal::StoreFormParts::StepFailed();
+    return id;
+  }
+
+  QList<StoreFormDetRow> detailRows(int masterId) const
+  {
+    std::optional<QList<StoreFormDetRow>> rows = OpSetSelectStoreFormDet(db, masterId);
+    if (!rows)
+      throw Internal::StoreFormParts::StepFailed();
+    return *rows;
+  }
+
+  static const StoreFormDetRow* rowOfKind(const QList<StoreFormDetRow>& rows, TSaveOption kind)
+  {
+    for (const StoreFormDetRow& r : rows)
+      if (r.kind == kind)
+        return &r;
+    return nullptr;
+  }
+
+  QList<QObject*> components(TSaveOption kind, bool respectOnly = true) const
+  {
+    using namespace Internal::StoreFormParts;
+    QList<QObject*> found;
+    const QObject* only = q->onlyForComp_.data();
+    for (QObject* o : owner->findChildren<QObject*>()) {
+      if (respectOnly && only && o != only)
+        continue;
+      if (isStorableName(o->objectName()) && ownedByForm(o, owner) && ofKind(kind, o))
+        found.append(o);
+    }
+    return found;
+  }
+
+  QObject* find(TSaveOption kind, const QString& name) const
+  {
+    for (QObject* o : components(kind))
+      if (o->objectName() == name)
+        return o;
+    return nullptr;
+  }
+
+  // Runs one step; an exception clears the result flag.
+  template <typename F> void guarded(F&& step)
+  {
+    try {
+      step();
+    } catch (...) {
+      result = false;
+    }
+  }
+
+  void setDefaultFormSettings()
+  {
+    if (q->WhenNotFormData == wnfdDoNone || !owner)
+      return;
+    owner->setWindowState(owner->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    const QRect r = DefaultFormGeometry(q->WhenNotFormData, QRect(owner->pos(), owner->size()), q->DefaultFormWidth,
+                                        q->DefaultFormHeight, q->Screen().workArea);
+    owner->resize(r.size());
+    owner->move(r.topLeft());
+  }
+
+  void loadForm(const StoreFormDetRow* row)
+  {
+    using namespace Internal::StoreFormParts;
+    if (!row || row->info.isEmpty()) {
+      setDefaultFormSettings();
+      return;
+    }
+    const std::optional<Node> root = Internal::StoreFormXml::parseXml(row->info);
+    if (!root)
+      throw StepFailed();
+    if (root->name != rootName(soForm))
+      return;
+    if (root->hasAttribute(QStringLiteral("wsMax")) && toBool(root->attribute(QStringLiteral("wsMax")))) {
+      owner->setWindowState((owner->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+      return;
+    }
+    owner->setWindowState(owner->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    owner->resize(intAttribute(*root, QStringLiteral("Width"), owner->width()), owner->height());
+    owner->resize(owner->width(), intAttribute(*root, QStringLiteral("Height"), owner->height()));
+    const int left = intAttribute(*root, QStringLiteral("Left"), owner->x());
+    const int top = intAttribute(*root, QStringLiteral("Top"), owner->y());
+    owner->move(left, top);
+    if (FormTopLeftOutsideDesktop(q->Screen().desktop, left, top))
+      setDefaultFormSettings();
+  }
+
+  void loadSplitters(const Node& root)
+  {
+    using namespace Internal::StoreFormParts;
+    const QSize remembered = owner->size();
+    const bool maximised = owner->isWindow() && owner->isMaximized();
+    if (maximised)
+      owner->resize(q->Screen().workArea.size());
+    try {
+      for (const Node& e : root.children)
+        guarded([&] {
+          auto* s = qobject_cast<QSplitter*>(find(soSplitters, e.name));
+          if (!s || s->count() == 0)
+            return;
+          QWidget* control = s->findChild<QWidget*>(e.attribute(QStringLiteral("Control")));
+          if (!control || s->indexOf(control) < 0)
+            control = s->widget(0);
+          if (e.hasAttribute(QStringLiteral("Value")))
+            applySplitterValue(s, control, toInt(e.attribute(QStringLiteral("Value"))));
+        });
+    } catch (...) {
+      result = false;
+    }
+    if (maximised) {
+      owner->resize(remembered);
+      owner->setWindowState(owner->windowState() | Qt::WindowMaximized);
+    }
+  }
+
+  void loadDateTime(QDateTimeEdit* edit, const Node& e)
+  {
+    using namespace Internal::StoreFormParts;
+    if (auto* picker = qobject_cast<TQorDateTimePicker*>(edit)) {
+      if (const Node* formula = e.child(QStringLiteral("DateByFormula"))) {
+        picker->DateInitSettings = Internal::StoreFormXml::toXml(*formula);
+        if (picker->ApplyDateInitSettings())
+          return;
+      }
+    }
+    if (!e.hasAttribute(QStringLiteral("DateTime")))
+      return;
+    const QDateTime dt = dateTimeFromText(e.attribute(QStringLiteral("DateTime")));
+    edit->setDateTime(dt < edit->minimumDateTime() ? edit->minimumDateTime() : dt);
+  }
+
+  void loadElement(TSaveOption kind, QObject* o, const Node& e)
+  {
+    using namespace Internal::StoreFormParts;
+    auto has = [&](const char* a) { return e.hasAttribute(QString::fromLatin1(a)); };
+    auto text = [&](const char* a) { return e.attribute(QString::fromLatin1(a)); };
+    switch (kind) {
+    case soCheckBoxes:
+    case soRadioButtons:
+      if (has("Checked"))
+        qobject_cast<QAbstractButton*>(o)->setChecked(toBool(text("Checked")));
+      break;
+    case soRadioGroups:
+      if (has("ItemIndex"))
+        setButtonGroupIndex(qobject_cast<QButtonGroup*>(o), toInt(text("ItemIndex")));
+      break;
+    case soPageControls: {
+      auto* tabs = qobject_cast<QTabWidget*>(o);
+      const int index = intAttribute(e, QStringLiteral("ActivePageIndex"), 0);
+      if (index >= 0 && index < tabs->count())
+        tabs->setCurrentIndex(index);
+      break;
+    }
+    case soComboBoxes: {
+      auto* combo = qobject_cast<QComboBox*>(o);
+      const int index = intAttribute(e, QStringLiteral("ItemIndex"), combo->currentIndex());
+      if (index >= -1 && index < combo->count())
+        combo->setCurrentIndex(index);
+      break;
+    }
+    case soSpeedButtons:
+      if (has("Down"))
+        qobject_cast<QToolButton*>(o)->setChecked(toBool(text("Down")));
+      break;
+    case soDialogs:
+      if (has("InitialDir"))
+        qobject_cast<QFileDialog*>(o)->setDirectory(text("InitialDir"));
+      break;
+    case soDateTimes: loadDateTime(qobject_cast<QDateTimeEdit*>(o), e); break;
+    case soFindFirstNexts: {
+      auto* find = dynamic_cast<TStoreFormFindClient*>(o);
+      find->SetFindOptions(has("CaseSensitive") ? toBool(text("CaseSensitive")) : find->CaseSensitive(),
+                           intAttribute(e, QStringLiteral("KindFind"), find->KindFind()),
+                           intAttribute(e, QStringLiteral("StringKindFind"), find->StringKindFind()));
+      if (has("EditText"))
+        find->SetEditText(text("EditText"));
+      break;
+    }
+    case soQorDBGrids:
+      if (!dynamic_cast<TStoreFormGridClient*>(o)->LoadDataFromStoreForm(Internal::StoreFormXml::toXml(e), true))
+        result = false;
+      break;
+    case soQorDBEdits:
+    case soQorEdits: loadChoiceElement(dynamic_cast<TStoreFormChoiceClient*>(o), e); break;
+    default: break;
+    }
+  }
+
+  void loadKind(TSaveOption kind, const QList<StoreFormDetRow>& rows)
+  {
+    using namespace Internal::StoreFormParts;
+    const StoreFormDetRow* row = rowOfKind(rows, kind);
+    if (kind == soForm) {
+      loadForm(row);
+      return;
+    }
+    if (!row || row->info.isEmpty())
+      return;
+    const std::optional<Node> root = Internal::StoreFormXml::parseXml(row->info);
+    if (!root)
+      throw StepFailed();
+    if (root->name != rootName(kind))
+      return;
+    if (kind == soSplitters) {
+      loadSplitters(*root);
+      return;
+    }
+    for (const Node& e : root->children)
+      guarded([&] {
+        if (QObject* o = find(kind, e.name))
+          loadElement(kind, o, e);
+      });
+  }
+
+  // The element of one component, or nullopt when it writes none.
+  std::optional<Node> elementOf(TSaveOption kind, QObject* o)
+  {
+    using namespace Internal::StoreFormParts;
+    Node e{o->objectName(), {}, {}, {}};
+    auto set = [&](const char* a, const QString& v) { e.setAttribute(QString::fromLatin1(a), v); };
+    switch (kind) {
+    case soSplitters: {
+      auto* s = qobject_cast<QSplitter*>(o);
+      if (s->count() == 0)
+        return std::nullopt;
+      set("Control", s->widget(0)->objectName());
+      set("Value", QString::number(paneSize(s, s->widget(0))));
+      break;
+    }
+    case soCheckBoxes:
+    case soRadioButtons: set("Checked", boolText(qobject_cast<QAbstractButton*>(o)->isChecked())); break;
+    case soRadioGroups: set("ItemIndex", QString::number(buttonGroupIndex(qobject_cast<QButtonGroup*>(o)))); break;
+    case soPageControls: set("ActivePageIndex", QString::number(qobject_cast<QTabWidget*>(o)->currentIndex())); break;
+    case soComboBoxes: set("ItemIndex", QString::number(qobject_cast<QComboBox*>(o)->currentIndex())); break;
+    case soSpeedButtons: set("Down", boolText(qobject_cast<QToolButton*>(o)->isChecked())); break;
+    case soFindFirstNexts: {
+      const auto* find = dynamic_cast<const TStoreFormFindClient*>(o);
+      set("CaseSensitive", boolText(find->CaseSensitive()));
+      set("KindFind", QString::number(find->KindFind()));
+      set("StringKindFind", QString::number(find->StringKindFind()));
+      set("EditText", find->GetEditText());
+      break;
+    }
+    case soDialogs: set("InitialDir", qobject_cast<QFileDialog*>(o)->directory().absolutePath()); break;
+    case soDateTimes: {
+      set("DateTime", dateTimeText(qobject_cast<QDateTimeEdit*>(o)->dateTime()));
+      auto* picker = qobject_cast<TQorDateTimePicker*>(o);
+      if (picker && !picker->DateInitSettings.isEmpty()) {
+        std::optional<Node> formula = Internal::StoreFormXml::parseXml(picker->DateInitSettings);
+        if (!formula)
+          throw StepFailed();
+        e.children.append(*formula);
+      }
+      break;
+    }
+    case soPageControlsDock: {
+      auto* tabs = qobject_cast<QTabWidget*>(o);
+      for (int i = 0; i < tabs->count(); ++i)
+        if (isStorableName(tabs->widget(i)->objectName()))
+          e.children.append(Node{tabs->widget(i)->objectName(), {}, {}, {}});
+      break;
+    }
+    case soQorDBGrids: {
+      QString text;
+      QXmlStreamWriter writer(&text);
+      writer.writeStartElement(e.name);
+      if (!dynamic_cast<TStoreFormGridClient*>(o)->PrepareDataForStoreForm(writer, true))
+        result = false;
+      writer.writeEndElement();
+      std::optional<Node> written = Internal::StoreFormXml::parseXml(text);
+      if (!written)
+        throw StepFailed();
+      return written;
+    }
+    case soQorDBEdits:
+    case soQorEdits: e.children.append(choiceElementForSave(dynamic_cast<TStoreFormChoiceClient*>(o))); break;
+    default: return std::nullopt;
+    }
+    return e;
+  }
+
+  // The document of one kind as text; empty when it holds no element. With
+  // OnlyForComp the component's element is merged into the stored document,
+  // so that the other components' stored elements stay.
+  QString kindText(TSaveOption kind, const QList<StoreFormDetRow>& rows, bool respectOnly = true)
+  {
+    using namespace Internal::StoreFormParts;
+    if (kind == soForm)
+      return formText();
+    Node root{rootName(kind), {}, {}, {}};
+    const bool merge = respectOnly && q->onlyForComp_;
+    if (merge) {
+      const StoreFormDetRow* row = rowOfKind(rows, kind);
+      const std::optional<Node> stored = row ? Internal::StoreFormXml::parseXml(row->info) : std::nullopt;
+      if (stored && stored->name == root.name)
+        root = *stored;
+    }
+    for (QObject* o : components(kind, respectOnly))
+      guarded([&] {
+        std::optional<Node> e = elementOf(kind, o);
+        if (!e)
+          return;
+        for (Node& existing : root.children)
+          if (merge && existing.name == e->name) {
+            existing = *e;
+            return;
+          }
+        root.children.append(*e);
+      });
+    return root.children.isEmpty() ? QString() : Internal::StoreFormXml::toXml(root);
+  }
+
+  QString formText()
+  {
+    using namespace Internal::StoreFormParts;
+    if (owner->isMinimized())
+      owner->showNormal();
+    Node root{rootName(soForm), {}, {}, {}};
+    root.setAttribute(QStringLiteral("wsMax"), boolText(owner->isMaximized()));
+    root.setAttribute(QStringLiteral("Width"), QString::number(owner->width()));
+    root.setAttribute(QStringLiteral("Height"), QString::number(owner->height()));
+    root.setAttribute(QStringLiteral("Left"), QString::number(owner->x()));
+    root.setAttribute(QStringLiteral("Top"), QString::number(owner->y()));
+    return Internal::StoreFormXml::toXml(root);
+  }
+
+  void storeKind(int masterId, TSaveOption kind, const QString& text) const
+  {
+    if (!StoreFormDetStoreKind(db, masterId, kind, text))
+      throw Internal::StoreFormParts::StepFailed();
+  }
+
+  void loadPageControlsDock(const QList<StoreFormDetRow>& rows)
+  {
+    using namespace Internal::StoreFormParts;
+    const StoreFormDetRow* row = rowOfKind(rows, soPageControlsDock);
+    if (!row || row->info.isEmpty())
+      return;
+    const std::optional<Node> root = Internal::StoreFormXml::parseXml(row->info);
+    if (!root)
+      throw StepFailed();
+    if (root->name != rootName(soPageControlsDock))
+      return;
+    for (const Node& e : root->children) {
+      auto* tabs = qobject_cast<QTabWidget*>(find(soPageControlsDock, e.name));
+      if (!tabs)
+        continue;
+      for (const Node& docked : e.children) {
+        QWidget* control = nullptr;
+        for (QWidget* w : owner->findChildren<QWidget*>(docked.name))
+          if (ownedByForm(w, owner) && w != tabs) {
+            control = w;
+            break;
+          }
+        if (!control)
+          continue;
+        control->hide();
+        if (auto* current = qobject_cast<QTabWidget*>(control->parentWidget() ? control->parentWidget()->parentWidget()
+                                                                               : nullptr)) {
+          const int index = current->indexOf(control);
+          if (index >= 0)
+            current->removeTab(index);
+        }
+        tabs->addTab(control, control->windowTitle());
+        control->show();
+      }
+    }
+  }
+};
+
+TStoreForm::TStoreForm(QWidget* owner)
+    : QObject(owner)
+    , d_(new Impl{this, owner, {}, {}, {}, true})
+{
+  if (PackAdoConnection.isValid() && PackAdoConnection.isOpen())
+    d_->db = PackAdoConnection;
+}
+
+TStoreForm::~TStoreForm()
+{
+  delete d_;
+}
+
+void TStoreForm::SetOnlyForComp(QObject* component)
+{
+  if (component == onlyForComp_.data())
+    return;
+  onlyForComp_ = component;
+  if (!component)
+    return;
+  const TSaveOption kind = Internal::StoreFormParts::kindOfComponent(component);
+  if (kind != soForm)
+    SaveOptions = TSaveOptions{kind};
+}
+
+void TStoreForm::SetScreenProvider(std::function<TStoreFormScreen()> provider)
+{
+  d_->screen = std::move(provider);
+}
+
+TStoreFormScreen TStoreForm::Screen() const
+{
+  return d_->screen ? d_->screen() : Internal::StoreFormParts::machineScreen(d_->owner);
+}
+
+void TStoreForm::SetDefaultFormSettings()
+{
+  d_->setDefaultFormSettings();
+}
+
+bool TStoreForm::Load(int operatorId)
+{
+  Impl& d = *d_;
+  if (!d.owner)
+    return false;
+  try {
+    d.result = true;
+    const int masterId = d.masterIdForLoad(operatorId);
+    if (masterId != 0) {
+      const QList<StoreFormDetRow> rows = d.detailRows(masterId);
+      for (TSaveOption kind : Internal::StoreFormParts::KindOrder) {
+        if (!SaveOptions.contains(kind) || (kind == soForm && !d.isForm()))
+          continue;
+        d.guarded([&] { d.loadKind(kind, rows); });
+      }
+      if (SaveOptions.contains(soOther) && OnLoad)
+        d.guarded([&] {
+          if (const StoreFormDetRow* row = Impl::rowOfKind(rows, soOther)) {
+            OtherSettings = row->info.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::KeepEmptyParts);
+            if (!OtherSettings.isEmpty() && OtherSettings.last().isEmpty())
+              OtherSettings.removeLast();
+          }
+          OnLoad(OtherSettings);
+        });
+    } else {
+      if (SaveOptions.contains(soForm) && d.isForm())
+        d.setDefaultFormSettings();
+      d.result = false;
+    }
+    if (AfterLoad)
+      AfterLoad(this);
+    return d.result;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TStoreForm::Save(int operatorId)
+{
+  Impl& d = *d_;
+  if (!d.owner || !d.savingAllowed())
+    return false;
+  try {
+    d.result = true;
+    const int masterId = d.masterIdForSave(operatorId);
+    const QList<StoreFormDetRow> rows = d.detailRows(masterId);
+    for (TSaveOption kind : Internal::StoreFormParts::KindOrder) {
+      if (!SaveOptions.contains(kind) || (kind == soForm && !d.isForm()))
+        continue;
+      d.guarded([&] { d.storeKind(masterId, kind, d.kindText(kind, rows)); });
+    }
+    if (SaveOptions.contains(soOther) && OnSave)
+      d.guarded([&] {
+        OnSave(OtherSettings);
+        const QString text = OtherSettings.isEmpty() ? QString() : OtherSettings.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        d.storeKind(masterId, soOther, text);
+      });
+    if (AfterSave)
+      AfterSave(this);
+    return d.result;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TStoreForm::LoadDock(int operatorId)
+{
+  Impl& d = *d_;
+  if (!d.isForm())
+    return false;
+  try {
+    const int masterId = d.masterIdForLoad(operatorId);
+    if (masterId == 0)
+      return false;
+    if (SaveOptions.contains(soPageControlsDock))
+      d.loadPageControlsDock(d.detailRows(masterId));
+    if (SaveOptions.contains(soQorDockPanels)) {
+      const std::optional<QList<StoreFormDockRow>> rows = OpSetSelectStoreFormDock(d.db, masterId);
+      if (!rows)
+        return false;
+      for (QObject* o : d.components(soQorDockPanels, false)) {
+        auto* panel = qobject_cast<TQorDockPanel*>(o);
+        for (const StoreFormDockRow& row : *rows)
+          if (row.qorDockPanelName == panel->objectName()) {
+            panel->DockManager()->LoadFromStream(row.info);
+            panel->DockManager()->ResetBounds();
+            break;
+          }
+      }
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TStoreForm::SaveDock(int operatorId)
+{
+  Impl& d = *d_;
+  if (!d.isForm() || !d.savingAllowed())
+    return false;
+  try {
+    const int masterId = d.masterIdForSave(operatorId);
+    if (SaveOptions.contains(soPageControlsDock) || !d.pendingDockText.isEmpty()) {
+      const QString text = d.pendingDockText.isEmpty()
+                               ? d.kindText(soPageControlsDock, d.detailRows(masterId), false)
+                               : d.pendingDockText;
+      d.storeKind(masterId, soPageControlsDock, text);
+    }
+    if (SaveOptions.contains(soQorDockPanels))
+      for (QObject* o : d.components(soQorDockPanels, false)) {
+        auto* panel = qobject_cast<TQorDockPanel*>(o);
+        if (!StoreFormDockStorePanel(d.db, masterId, panel->objectName(), panel->DockManager()->SaveToStream()))
+          return false;
+      }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TStoreForm::InitializePageControlsDockSettingsTemp()
+{
+  try {
+    d_->pendingDockText = d_->kindText(soPageControlsDock, {}, false);
+  } catch (...) {
+    d_->pendingDockText.clear();
+  }
+}

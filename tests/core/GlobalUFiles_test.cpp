@@ -1,0 +1,254 @@
+#include "ExportFuncU.h"
+#include "GlobalUFiles.h"
+#include "GlobalVariablesU.h"
+#include "QorException.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QTimer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <sys/file.h>
+
+#include <gtest/gtest.h>
+
+TEST(Processes, ChildExitCodeWithoutShellAndWithoutBusyWait)
+{
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(StartCommandRow(QStringLiteral("  sh -c \"exit 5\"  ")), 5);
+  // 259 was the "still running" code of the old polling loop; it must not hang.
+  EXPECT_EQ(StartCommandRow(QStringLiteral("sh -c \"exit 259\"")), 259 & 0xFF);
+  EXPECT_LT(timer.elapsed(), 10000);
+  EXPECT_EQ(StartCommandRow(QStringLiteral("/nonexistent/program")), -1);
+  EXPECT_EQ(StartCommandRow(QString()), -1);
+}
+
+TEST(Processes, CommandLineIsNotInterpretedByAShell)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const QString target = folder + QStringLiteral("/made");
+  EXPECT_TRUE(ExecCmdLineAndWait(QStringLiteral("echo x > ") + target, true));
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_TRUE(ExecCmdLineAndWait(QStringLiteral("touch \"") + target + QStringLiteral("\""), false));
+  EXPECT_TRUE(QFile::exists(target));
+  EXPECT_FALSE(ExecCmdLineAndWait(QStringLiteral("/nonexistent/program"), true));
+}
+
+class RefusedDeletes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedDeletes, AreRefused)
+{
+  QString path = QString::fromUtf8(GetParam());
+  path.replace(QStringLiteral("$HOME"), QDir::homePath());
+  EXPECT_FALSE(DeleteDirectoryRecursively(path));
+  EXPECT_TRUE(QDir(QDir::homePath()).exists());
+}
+
+std::string refusedDeleteName(const ::testing::TestParamInfo<const char*>& info)
+{
+  static const char* names[] = {"Empty", "Blank", "Relative", "Root", "RootByDots", "Home", "HomeWithSlash"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedDeletes,
+                         ::testing::Values("", "  ", "some/relative", "/", "/tmp/..", "$HOME", "$HOME/"),
+                         refusedDeleteName);
+
+TEST(Folders, DeleteRecursivelyRemovesTree)
+{
+  const QString folder = TestSupport::newTempFolder();
+  QDir(folder).mkpath(QStringLiteral("a/b"));
+  QFile f(folder + QStringLiteral("/a/b/c.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  EXPECT_TRUE(DeleteDirectoryRecursively(folder));
+  EXPECT_FALSE(QDir(folder).exists());
+  EXPECT_FALSE(DeleteDirectoryRecursively(folder));
+}
+
+TEST(Files, FileInUse)
+{
+  const QString name = TestSupport::newTempFolder() + QStringLiteral("/f.dat");
+  EXPECT_FALSE(FileInUse(name));
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  EXPECT_FALSE(FileInUse(name));
+  ASSERT_EQ(flock(f.handle(), LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(FileInUse(name));
+  flock(f.handle(), LOCK_UN);
+  EXPECT_FALSE(FileInUse(name));
+}
+
+TEST(Files, DownloadRefusesAnythingButHttps)
+{
+  const QString target = TestSupport::newTempFolder() + QStringLiteral("/d.bin");
+  EXPECT_FALSE(DownloadURLToFile(QStringLiteral("http://127.0.0.1:1/x"), target));
+  EXPECT_FALSE(DownloadURLToFile(QStringLiteral("file:///etc/hostname"), target));
+  EXPECT_FALSE(DownloadURLToFile(QStringLiteral("https://127.0.0.1:1/x"), target));
+  EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(Files, PHPCallSendsTheHeadersAndReturnsTheBody)
+{
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  QByteArray request;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    QTcpSocket* s = server.nextPendingConnection();
+    QObject::connect(s, &QTcpSocket::readyRead, s, [&request, s] {
+      request += s->readAll();
+      if (request.contains("\r\n\r\n")) {
+        s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2\r\n\r\nok");
+        s->disconnectFromHost();
+      }
+    });
+  });
+  EXPECT_EQ(PHPCall(QStringLiteral("http://127.0.0.1:%1/a.php?x=1").arg(server.serverPort())), QStringLiteral("ok"));
+  EXPECT_TRUE(request.startsWith("GET /a.php?x=1 "));
+  EXPECT_TRUE(request.contains("Accept: text/html, */*"));
+  EXPECT_TRUE(request.contains("User-Agent: Mozilla/3.0 (compatible; Indy Library)"));
+  EXPECT_THROW(PHPCall(QStringLiteral("ftp://127.0.0.1/")), EQorException);
+}
+
+TEST(Resources, NamesAndTypes)
+{
+  EXPECT_EQ(ResourcePathFor(QStringLiteral("Rights.xml")), QStringLiteral(":/resources/XML/Rights"));
+  EXPECT_EQ(ResourcePathFor(QStringLiteral("query.sql")), QStringLiteral(":/resources/TXT/query"));
+  EXPECT_EQ(ResourcePathFor(QStringLiteral("page.htm")), QStringLiteral(":/resources/HTML/page"));
+  QBuffer buffer;
+  LoadResourceFile(QStringLiteral("Rights.xml"), &buffer);
+  EXPECT_EQ(buffer.pos(), 0);
+  EXPECT_TRUE(buffer.data().startsWith("\xEF\xBB\xBF<?xml"));
+  try {
+    LoadResourceFile(QStringLiteral("Nope.xml"), &buffer);
+    FAIL();
+  } catch (const EQorException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Can't load resource: Nope"));
+  }
+}
+
+TEST(Paths, AppFolderPlaceholderRoundTrip)
+{
+  const QString app = QCoreApplication::applicationDirPath();
+  const QString inside = app + QStringLiteral("/sub/../data/file.txt");
+  const QString stored = ConvertRelativeAppPath(QStringLiteral("  ") + inside + QStringLiteral(" "));
+  EXPECT_EQ(stored, QStringLiteral("$AppFolder$/data/file.txt"));
+  EXPECT_EQ(UnConvertRelativeAppPath(stored), app + QStringLiteral("/data/file.txt"));
+  EXPECT_EQ(UnConvertRelativeAppPath(QStringLiteral("$appfolder$/x")), app + QStringLiteral("/x"));
+  EXPECT_EQ(ConvertRelativeAppPath(QStringLiteral("/elsewhere/f")), QStringLiteral("/elsewhere/f"));
+}
+
+TEST(Paths, SmallConversions)
+{
+  EXPECT_EQ(ExtractFileNameWithoutExtension(QStringLiteral("/a/b/report.final.xml")), QStringLiteral("report.final"));
+  EXPECT_EQ(ExtractFileNameWithoutExtension(QStringLiteral("C:\\x\\name")), QStringLiteral("name"));
+  EXPECT_EQ(ConvertToOpenOfficePath(QStringLiteral("C:\\Docs\\a.ods")), QStringLiteral("file:///C:/Docs/a.ods"));
+  const QDateTime t(QDate(2024, 1, 1), QTime(10, 0));
+  EXPECT_EQ(MinutesBetweenFixed(t, t.addSecs(90)), 2);
+  EXPECT_EQ(MinutesBetweenFixed(t.addSecs(150), t), 2);
+  EXPECT_EQ(MinutesBetweenFixed(t, t.addSecs(209)), 3);
+  const QString guid = GenerateGuid();
+  EXPECT_EQ(guid.size(), 38);
+  EXPECT_TRUE(guid.startsWith(QLatin1Char('{')) && guid.endsWith(QLatin1Char('}')));
+  EXPECT_NE(guid, GenerateGuid());
+}
+
+TEST(Paths, ParametersByName)
+{
+  const QStringList args{QStringLiteral("prog"), QStringLiteral("mode=slow"), QStringLiteral("MODE=fast")};
+  EXPECT_EQ(ParamStrByName(QStringLiteral("mode"), {QStringLiteral("prog"), QStringLiteral("MODE=fast")}),
+            QStringLiteral("fast"));
+  EXPECT_EQ(ParamStrByName(QStringLiteral("Mode"), args), QStringLiteral("slow"));
+  EXPECT_EQ(ParamStrByName(QStringLiteral("prog"), {QStringLiteral("prog=x")}), QString());
+  EXPECT_TRUE(GetSystemVariables().contains(QStringLiteral("HOME=")));
+}
+
+TEST(AddIns, FileNamesAndRightKinds)
+{
+  PacketID = 12;
+  EXPECT_EQ(GetAddInFileName(7), QStringLiteral("AddIn007_12.dll"));
+  EXPECT_EQ(GetAddInFileName(1234), QStringLiteral("AddIn1234_12.dll"));
+  EXPECT_EQ(GetAddInFilePath(7), QCoreApplication::applicationDirPath() + QStringLiteral("/AddIns/AddIn007_12.dll"));
+  EXPECT_EQ(GetAddInRightObjectKind(12, 3), 112003);
+  ResetSessionVariables();
+}
+
+TEST(Desktop, ExecuteFileOpensThroughTheHook)
+{
+  QStringList opened;
+  SetOpenUrlHook([&](const QString& url) {
+    opened << url;
+    return true;
+  });
+  const QString folder = TestSupport::newTempFolder();
+  QFile f(folder + QStringLiteral("/a.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  EXPECT_EQ(ExecuteFile(QStringLiteral("a.txt"), QString(), folder, 1), 33);
+  EXPECT_EQ(ExecuteFile(folder + QStringLiteral("/missing.txt"), QString(), QString(), 1), 2);
+  EXPECT_EQ(opened, QStringList{QUrl::fromLocalFile(folder + QStringLiteral("/a.txt")).toString()});
+  SetOpenUrlHook(nullptr);
+}
+
+TEST(Desktop, PrintFileUsesThePrintCommand)
+{
+  QStringList seen;
+  SetCommandRunner([&](const QString& program, const QStringList& args) {
+    seen << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+    return 0;
+  });
+  EXPECT_TRUE(PrintFile(QStringLiteral("/tmp/-x.txt"), -1));
+  EXPECT_EQ(seen, QStringList{QStringLiteral("lp -- /tmp/-x.txt")});
+  SetCommandRunner([](const QString&, const QStringList&) { return 1; });
+  EXPECT_FALSE(PrintFile(QStringLiteral("/tmp/x.txt"), -1));
+  SetCommandRunner(nullptr);
+}
+
+TEST(Desktop, EditorOfLumeno)
+{
+  SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
+  OpenFileWithQorEditor(QStringLiteral("/tmp/a.txt"), true);
+  auto f = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(QStringLiteral("Lumeno.dll"), "TestLibCalls"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(*f(), QStringList{QStringLiteral("PrintFileToEditor /tmp/a.txt dos")});
+  SetLibraryFolder(QString());
+}
+
+TEST(Desktop, DesktopFolderAndComputerName)
+{
+  EXPECT_FALSE(GetDesktopDir().isEmpty());
+  EXPECT_FALSE(GetComputerName().isEmpty());
+}
+
+TEST(FolderBrowser, ChosenFolderAndDialogHandleCleared)
+{
+  const QString root = TestSupport::newTempFolder();
+  QDir(root).mkpath(QStringLiteral("inner"));
+  // The offscreen platform warns that it cannot propagate size hints.
+  TestSupport::QtWarningsAllowed offscreenDialog;
+  QWidget owner;
+  bool handleWhileOpen = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* dlg = qobject_cast<QFileDialog*>(w)) {
+        handleWhileOpen = GlobalDialogHandle == &owner;
+        dlg->selectFile(root + QStringLiteral("/inner"));
+        QMetaObject::invokeMethod(dlg, "accept");
+      }
+    }
+  });
+  QString dir = root;
+  EXPECT_TRUE(SelectDirectoryEx(&owner, dir, QStringLiteral("Избор на папка"), root));
+  EXPECT_EQ(QDir::cleanPath(dir), QDir::cleanPath(root + QStringLiteral("/inner")));
+  EXPECT_TRUE(handleWhileOpen);
+  EXPECT_TRUE(GlobalDialogHandle.isNull());
+}

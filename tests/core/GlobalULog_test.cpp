@@ -1,0 +1,200 @@
+#include "HostDbFixture.h"
+
+#include "GlobalULog.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesUSetUp.h"
+
+#include <QDir>
+#include <QFile>
+
+class OperationLog : public HostDb {
+protected:
+  void SetUp() override
+  {
+    HostDb::SetUp();
+    for (const auto& [id, active] : std::initializer_list<std::pair<int, QVariant>>{
+             {3, 1}, {40, 1}, {50, 0}, {20, QVariant()}, {300, 1}}) {
+      ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_LogStatus VALUES (?, ?)"), {id, active});
+    }
+    InitializeLoggingFunctionality(pack());
+  }
+  QList<QVariantList> logRows()
+  {
+    QSqlQuery q = RunSql(pack(), QStringLiteral("SELECT OperatorID, LogKind, MsgCode, MsgText, Details, ComputerName, "
+                                                "ProcessID, AppVersion, Flag, PacketID, PacketName FROM Zorv_Log "
+                                                "ORDER BY ID"));
+    QList<QVariantList> rows;
+    while (q.next()) {
+      QVariantList r;
+      for (int i = 0; i < 11; ++i) {
+        r << q.value(i);
+      }
+      rows << r;
+    }
+    return rows;
+  }
+};
+
+TEST_F(OperationLog, OnlySwitchedOnKindsAreRead)
+{
+  EXPECT_TRUE(LogStatusSet.test(3));
+  EXPECT_TRUE(LogStatusSet.test(40));
+  EXPECT_FALSE(LogStatusSet.test(50));
+  EXPECT_FALSE(LogStatusSet.test(20));
+  EXPECT_EQ(LogStatusSet.count(), 2u);
+}
+
+TEST_F(OperationLog, CatalogueTextAndNullOperator)
+{
+  ComputerName = QStringLiteral("pc1");
+  ProcessID = 42;
+  AppVersion = QStringLiteral("1.0.0");
+  EXPECT_TRUE(LogAdd(3, 40, QStringLiteral("x")));
+  OperatorID = 9;
+  EXPECT_TRUE(LogAdd(2, 40, QString(), QStringLiteral("Грешка в полето")));
+  const auto rows = logRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows[0][0].isNull());
+  EXPECT_EQ(rows[0][3].toString(), QStringLiteral("Подтисната грешка"));
+  EXPECT_EQ(rows[0][4].toString(), QStringLiteral("x"));
+  EXPECT_EQ(rows[0][5].toString(), QStringLiteral("pc1"));
+  EXPECT_EQ(rows[0][6].toInt(), 42);
+  EXPECT_EQ(rows[0][7].toString(), QStringLiteral("1.0.0"));
+  EXPECT_EQ(rows[0][8].toInt(), 1);
+  EXPECT_EQ(rows[1][0].toInt(), 9);
+  EXPECT_EQ(rows[1][3].toString(), QStringLiteral("Грешка в полето"));
+  EXPECT_TRUE(rows[1][4].isNull());
+}
+
+TEST_F(OperationLog, SwitchedOffAndOutOfRangeKindsWriteNothing)
+{
+  LogStatusSet.set();
+  EXPECT_FALSE(LogAdd(3, 256));
+  EXPECT_FALSE(LogAdd(3, -1));
+  LogStatusSet.reset(50);
+  EXPECT_FALSE(LogAdd(1, 50, QString(), QStringLiteral("e")));
+  EXPECT_TRUE(logRows().isEmpty());
+}
+
+TEST_F(OperationLog, WithoutCommandsNothingIsWritten)
+{
+  cmdLogAdd = nullptr;
+  EXPECT_FALSE(LogAdd(3, 40));
+  cmdLogAddMain = MakeLogCommand(pack(), QStringLiteral("ZorvLogAddMain"));
+  PacketID = 7;
+  PacketName = QStringLiteral("Фирма");
+  EXPECT_TRUE(LogAdd(5, 40));
+  EXPECT_TRUE(LogAddMain(6, 99, 0, QString()));
+  const auto rows = logRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0][3].toString(), QStringLiteral("Вход в системата"));
+  EXPECT_EQ(rows[0][9].toInt(), 7);
+  EXPECT_EQ(rows[0][10].toString(), QStringLiteral("Фирма"));
+  EXPECT_TRUE(rows[1][9].isNull());
+  EXPECT_TRUE(rows[1][10].isNull());
+}
+
+TEST_F(OperationLog, FailingCommandIsSilent)
+{
+  cmdLogAdd = [](const QVariantList&) { throw EQorException(QStringLiteral("x")); };
+  QuietProcessing = true;
+  EXPECT_FALSE(LogAdd(3, 40));
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+}
+
+TEST(LogCatalogue, Texts)
+{
+  EXPECT_EQ(LogMessageText(53), QStringLiteral("Автоматично заключване на отключена лента или страница с инструменти"));
+  EXPECT_EQ(LogMessageText(270), QStringLiteral("Редакция на Автоматична инициализация на полета на група"));
+  EXPECT_EQ(LogMessageText(235), QStringLiteral("Промяна на Сигурност\\Общи настройки"));
+  EXPECT_TRUE(LogMessageText(92).isEmpty());
+  EXPECT_TRUE(LogMessageText(1).isEmpty());
+  EXPECT_TRUE(LogMessageText(299).isEmpty());
+  for (int code = 3; code <= 298; ++code) {
+    EXPECT_EQ(LogMessageText(code).isEmpty(), code == 92) << code;
+  }
+}
+
+TEST(DebugFile, AppendsLines)
+{
+  QFile::remove(DebugLogFileName());
+  AddToLogFile(QStringLiteral("първи"));
+  AddToLogFile(QStringLiteral("втори"));
+  QFile f(DebugLogFileName());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("първи\r\nвтори\r\n"));
+  EXPECT_TRUE(DebugLogFileName().startsWith(QDir::tempPath()));
+}
+
+class Locks : public HostDb {
+protected:
+  void TearDown() override
+  {
+    RegisterStoredProcedure(QStringLiteral("ZorvCheckAndLockFunctionality"),
+                            [](const QSqlDatabase& db, const QVariantList& p) {
+                              QVariant s, o, t;
+                              const int r = ZorvCheckAndLockFunctionality(db, p.value(0).toString(), p.value(1).toInt(),
+                                                                          s, o, t);
+                              return QVariantList{r, p.value(0), p.value(1), s, o, t};
+                            });
+    HostDb::TearDown();
+  }
+  int lockRows() { return scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM Zorv_FuncLocks")).toInt(); }
+};
+
+TEST_F(Locks, LockHoldAndRelease)
+{
+  QuietProcessing = true;
+  OperatorID = 5;
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_EQ(lockRows(), 1);
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+  UnLockFunctionality(QStringLiteral("Payroll"), 1);
+  EXPECT_EQ(lockRows(), 0);
+}
+
+TEST_F(Locks, HeldByAnotherSessionShowsHolder)
+{
+  QuietProcessing = true;
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_FuncLocks VALUES ('Payroll', 2, -7, 11, ?)"),
+                        {QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))});
+  EXPECT_TRUE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 2, QStringLiteral("Ведомостта е заета")));
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Ведомостта е заета - Заключен идентификатор - Payroll\r\n"
+                                                   "SQL Сесия ID - -7\r\nОператор - 11\r\n"
+                                                   "Време на заключване - 05.03.2024 09:08:07"));
+  UnLockFunctionality(QStringLiteral("Payroll"), 2);
+  EXPECT_EQ(lockRows(), 1) << "another session's lock stays";
+}
+
+TEST_F(Locks, ReadOnlyOperatorPassesWithoutDatabase)
+{
+  OperatorPacketAccessLevel = 1;
+  PackAdoConnection = QSqlDatabase();
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("x")));
+}
+
+struct RefusalCase {
+  const char* name;
+  int result;
+  const char* message;
+};
+
+class LockRefusals : public Locks, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LockRefusals, KeepOutWithMessage)
+{
+  const int r = GetParam().result;
+  RegisterStoredProcedure(QStringLiteral("ZorvCheckAndLockFunctionality"),
+                          [r](const QSqlDatabase&, const QVariantList& p) { return QVariantList{r} + p; });
+  QuietProcessing = true;
+  EXPECT_TRUE(CheckAndLockFunctionality(QStringLiteral("X"), 0, QStringLiteral("c")));
+  EXPECT_EQ(QuietProcessingMessage, QString::fromUtf8(GetParam().message));
+}
+
+std::string refusalName(const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Results, LockRefusals,
+                         ::testing::Values(RefusalCase{"Error3", 3, "Възникнала е грешка при проверка за заключване на функционалност!"},
+                                           RefusalCase{"Other5", 5, "Функционалността не може да бъде заключена (код 5)!"}),
+                         refusalName);

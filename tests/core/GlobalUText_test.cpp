@@ -1,0 +1,192 @@
+#include "GlobalConstantsU.h"
+#include "GlobalUText.h"
+#include "QStringPrint.h"
+
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+QByteArray cp1251(const QString& text)
+{
+  QStringEncoder encoder("windows-1251");
+  return encoder.encode(text);
+}
+} // namespace
+
+TEST(CodePages, DosPageByteForByte)
+{
+  QByteArray all;
+  for (int b = 0; b < 256; ++b)
+    all += static_cast<char>(b);
+  const QByteArray dos = WindowsCyrillicToDosCyrillic(all);
+  for (int b = 0; b < 256; ++b) {
+    int expected = b;
+    if (b >= 192)
+      expected = b - 64;
+    else if (b == 185)
+      expected = 213;
+    EXPECT_EQ(static_cast<unsigned char>(dos.at(b)), expected) << "byte " << b;
+  }
+  // Letters, "№" and everything outside 128..191 and 213 come back unchanged.
+  const QByteArray back = DosCyrillicToWindowsCyrillic(dos);
+  for (int b = 0; b < 256; ++b) {
+    if (!(b >= 128 && b <= 191) && b != 213) {
+      EXPECT_EQ(static_cast<unsigned char>(back.at(b)), b) << "byte " << b;
+    }
+  }
+}
+
+TEST(CodePages, NumeroSignAndLettersRoundTrip)
+{
+  const QByteArray text = cp1251(QStringLiteral("№ 12 Дружество ABC абв ЯЮ"));
+  const QByteArray dos = WindowsCyrillicToDosCyrillic(text);
+  EXPECT_EQ(static_cast<unsigned char>(dos.at(0)), 213);
+  EXPECT_EQ(static_cast<unsigned char>(cp1251(QStringLiteral("А")).at(0)), 192);
+  EXPECT_EQ(static_cast<unsigned char>(WindowsCyrillicToDosCyrillic(cp1251(QStringLiteral("я"))).at(0)), 191);
+  EXPECT_EQ(DosCyrillicToWindowsCyrillic(dos), text);
+  EXPECT_EQ(WindowsCyrillicToDosCyrillic("ABC xyz 0123456789"), QByteArray("ABC xyz 0123456789"));
+  EXPECT_EQ(DosCyrillicToWindowsCyrillic("ABC xyz 0123456789"), QByteArray("ABC xyz 0123456789"));
+}
+
+TEST(CodePages, WideStringToCodePage)
+{
+  EXPECT_EQ(WideStringToString(QString(), 1251), QByteArray());
+  EXPECT_EQ(WideStringToString(QStringLiteral("Аб№€"), 1251), QByteArray("\xc0\xe1\xb9\x88"));
+  // Unknown to the page: a composed letter falls back to its base, others to "?".
+  EXPECT_EQ(WideStringToString(QStringLiteral("é中x"), 1251), QByteArray("e?x"));
+  // A base letter with a combining mark is combined first.
+  EXPECT_EQ(WideStringToString(QStringLiteral("e\u0301"), 1252), QByteArray("\xe9"));
+  EXPECT_EQ(WideStringToString(QStringLiteral("Я"), 65001), QByteArray("\xd0\xaf"));
+  EXPECT_EQ(WideStringToString(QStringLiteral("abc"), 12345), QByteArray());
+}
+
+struct TransCase {
+  std::string name;
+  const char* from;
+  int direction;
+  const char* expected;
+};
+
+class Transliteration : public ::testing::TestWithParam<TransCase> {};
+
+TEST_P(Transliteration, Text)
+{
+  EXPECT_EQ(TransText(QString::fromUtf8(GetParam().from), GetParam().direction), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Transliteration,
+    ::testing::Values(TransCase{"Shtastie", "Щастие", 1, "Shtastie"},
+                      TransCase{"Republic", "република България", 1, "republika Bulgaria"},
+                      TransCase{"CountryUpperCase", "БЪЛГАРИЯ", 1, "Bulgaria"},
+                      TransCase{"IaInsideWord", "Мария", 1, "Maria"},
+                      TransCase{"AllDigraphs", "Жужи Цеца Чочо Юли Яна", 1, "Zhuzhi Tsetsa Chocho Yuli Yana"},
+                      TransCase{"LatinCountry", "BULGARIA", 2, "България"},
+                      TransCase{"LatinZh", "zhaba", 2, "жаба"},
+                      TransCase{"LatinShSplits", "sharka", 2, "схарка"},
+                      TransCase{"LatinYaSplits", "ya", 2, "йа"},
+                      TransCase{"LatinIa", "Maria", 2, "Мария"},
+                      TransCase{"OtherDirection", "Щастие", 3, "Щастие"},
+                      TransCase{"ZeroDirection", "abc", 0, "abc"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Transliteration, TableShape)
+{
+  EXPECT_EQ(CyrToLatinArray.front().first, QStringLiteral("България"));
+  EXPECT_EQ(CyrToLatinArray.back(), (std::pair{QStringLiteral("Я"), QStringLiteral("Ya")}));
+  EXPECT_EQ(QorLongDayNames[0], QStringLiteral("Неделя"));
+  EXPECT_EQ(QorLongMonthNames[11], QStringLiteral("Декември"));
+}
+
+TEST(SeparatedLists, ItemsInOrderSkippingEmptyOnes)
+{
+  QString list = QStringLiteral("a;;b;");
+  EXPECT_EQ(GetNextStringFromSeparList(list, QStringLiteral(";")), QStringLiteral("a"));
+  EXPECT_EQ(GetNextStringFromSeparList(list, QStringLiteral(";")), QStringLiteral("b"));
+  EXPECT_TRUE(list.isEmpty());
+
+  QString separatorsOnly = QStringLiteral(";;");
+  EXPECT_EQ(GetNextStringFromSeparList(separatorsOnly, QStringLiteral(";")), QString());
+  EXPECT_TRUE(separatorsOnly.isEmpty());
+
+  QString unchanged = QStringLiteral("x;y");
+  EXPECT_EQ(GetNextStringFromSeparList(unchanged, QString()), QString());
+  EXPECT_EQ(unchanged, QStringLiteral("x;y"));
+}
+
+TEST(Words, SeparatorsWithAndWithoutFullStop)
+{
+  QStringList words;
+  RetrieveWordsFromString(QStringLiteral("Сума (лв.)"), words, false);
+  EXPECT_EQ(words, (QStringList{QStringLiteral("Сума"), QStringLiteral("лв.")}));
+  words.clear();
+  RetrieveWordsFromString(QStringLiteral("Сума (лв.)"), words, true);
+  EXPECT_EQ(words, (QStringList{QStringLiteral("Сума"), QStringLiteral("лв")}));
+  words.clear();
+  RetrieveWordsFromString(QStringLiteral("a+b*c\r\nd<=e"), words, false);
+  EXPECT_EQ(words, (QStringList{"a", "b", "c", "d", "e"}));
+}
+
+TEST(Appending, AddOnsAndPadding)
+{
+  QString text;
+  AppendStrWithAddOn(text, QStringLiteral("1"), QStringLiteral(", "), QStringLiteral("["), QStringLiteral("]"));
+  AppendStrWithAddOn(text, QStringLiteral("2"), QStringLiteral(", "), QStringLiteral("["), QStringLiteral("]"));
+  EXPECT_EQ(text, QStringLiteral("[1], [2]"));
+  QString empty;
+  AddToStrIfNotEmpty(empty, QStringLiteral(";"));
+  EXPECT_TRUE(empty.isEmpty());
+  AddToStrIfNotEmpty(text, QStringLiteral(";"));
+  EXPECT_EQ(text, QStringLiteral("[1], [2];"));
+  EXPECT_EQ(AppendStrWithCharLeft(QStringLiteral("7"), QLatin1Char('0'), 3), QStringLiteral("007"));
+  EXPECT_EQ(AppendStrWithCharLeft(QStringLiteral("1234"), QLatin1Char('0'), 3), QStringLiteral("1234"));
+  EXPECT_EQ(AppendStrWithCharRight(QStringLiteral("ab"), QLatin1Char('.'), 5), QStringLiteral("ab..."));
+}
+
+TEST(Searching, ReplaceFirstAndLastPosition)
+{
+  EXPECT_EQ(ReplaceStr(QStringLiteral("abcabc"), QStringLiteral("bc"), QStringLiteral("X")), QStringLiteral("aXabc"));
+  EXPECT_EQ(ReplaceStr(QStringLiteral("abc"), QStringLiteral("z"), QStringLiteral("X")), QStringLiteral("abc"));
+  EXPECT_EQ(LastPos(QStringLiteral("bc"), QStringLiteral("abcabc")), 5);
+  EXPECT_EQ(LastPos(QStringLiteral("zz"), QStringLiteral("abcabc")), 0);
+  EXPECT_EQ(LastPos(QString(), QStringLiteral("abc")), 0);
+}
+
+TEST(Html, Fragments)
+{
+  EXPECT_EQ(HTMLBold("x"), QStringLiteral("<b>x</b>"));
+  EXPECT_EQ(HTMLItalic("x"), QStringLiteral("<i>x</i>"));
+  EXPECT_EQ(HTMLBoldItalic("x"), QStringLiteral("<b><i>x</i></b>"));
+  EXPECT_EQ(HTMLUnderline("x"), QStringLiteral("<u>x</u>"));
+  EXPECT_EQ(HTMLNewLine(), QStringLiteral("<br/>"));
+  EXPECT_EQ(HTMLHrev("http://a.b/c", "текст"), QStringLiteral("<a href=\"http://a.b/c\">текст</a>"));
+}
+
+TEST(FontStyles, TextForm)
+{
+  EXPECT_EQ(StrToStyle(QStringLiteral("1,0,0,1")), TFontStyle::fsBold | TFontStyle::fsStrikeOut);
+  EXPECT_EQ(StrToStyle(QStringLiteral("0,1,1,0")), TFontStyle::fsItalic | TFontStyle::fsUnderline);
+  EXPECT_EQ(StrToStyle(QStringLiteral("1,1")), TFontStyles());
+  EXPECT_EQ(StyleToStr(TFontStyle::fsBold | TFontStyle::fsStrikeOut), QStringLiteral("1,0,0,1"));
+  EXPECT_EQ(StyleToStr(TFontStyles()), QStringLiteral("0,0,0,0"));
+}
+
+TEST(ExcelColumns, Names)
+{
+  const std::pair<int, const char*> cases[] = {{0, "A"},     {25, "Z"},    {26, "AA"},  {27, "AB"},
+                                               {701, "ZZ"},  {702, "AAA"}, {703, "AAB"}, {16383, "XFD"}};
+  for (const auto& [column, name] : cases)
+    EXPECT_EQ(IntToExcelColumnName(column), QLatin1String(name)) << column;
+}
+
+TEST(Cleaning, SystemSymbolsAndFileNames)
+{
+  EXPECT_EQ(BoolToStrQor(true), QStringLiteral("1"));
+  EXPECT_EQ(BoolToStrQor(false), QStringLiteral("0"));
+  EXPECT_EQ(StrRemoveSystemSymbols(QStringLiteral("a\tb\r\nc\x7f" "д ")), QStringLiteral("abcд "));
+  EXPECT_EQ(ReplaceIncorectCharactersInFileName(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j.txt"), QStringLiteral("_")),
+            QStringLiteral("a_b_c_d_e_f_g_h_i_j.txt"));
+}

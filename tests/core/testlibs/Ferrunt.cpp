@@ -1,0 +1,3 @@
+#include "TestLibRecord.h"
+
+TESTLIB_RECORDER

@@ -1,0 +1,8 @@
+#include "TestLibRecord.h"
+
+TESTLIB_RECORDER
+
+TESTLIB_EXPORT void PrintStandartPelrin(const char* fileName)
+{
+  testLibCalls() << QStringLiteral("PrintStandartPelrin ") + QString::fromLocal8Bit(fileName);
+}

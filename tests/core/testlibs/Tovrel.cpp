@@ -1,0 +1,31 @@
+#include "TestLibRecord.h"
+
+TESTLIB_RECORDER
+
+TESTLIB_EXPORT double GetStaj(int personID, const QDate& date, int kind, QStringList* list)
+{
+  testLibCalls() << QStringLiteral("GetStaj %1 %2 %3").arg(personID).arg(date.toString(Qt::ISODate)).arg(kind);
+  if (list) {
+    list->append(QStringLiteral("staj"));
+  }
+  return 12.5;
+}
+
+TESTLIB_EXPORT bool PrintPrilojenie15(const QString& text, QString& result)
+{
+  testLibCalls() << QStringLiteral("PrintPrilojenie15 ") + text;
+  result = QStringLiteral("отпечатано");
+  return true;
+}
+
+TESTLIB_EXPORT bool OneChoiceDogs(int& contractID, QString& text)
+{
+  testLibCalls() << QStringLiteral("OneChoiceDogs %1 ").arg(contractID) + text;
+  contractID = 77;
+  text = QStringLiteral("Договор 77");
+  return true;
+}
+
+TESTLIB_EXPORT void ViewOtp(int id) { testLibCalls() << QStringLiteral("ViewOtp %1").arg(id); }
+
+TESTLIB_EXPORT void ViewPrilojenie15(const QString& text) { testLibCalls() << QStringLiteral("ViewPrilojenie15 ") + text; }

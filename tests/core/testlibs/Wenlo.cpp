@@ -1,0 +1,5 @@
+#include "TestLibRecord.h"
+
+TESTLIB_RECORDER
+
+TESTLIB_EXPORT void SetHaveConnection() { testLibCalls() << QStringLiteral("SetHaveConnection"); }

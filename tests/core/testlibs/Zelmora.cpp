@@ -1,0 +1,15 @@
+#include "TestLibRecord.h"
+
+TESTLIB_RECORDER
+
+TESTLIB_EXPORT bool RefreshSystemRoles(bool flag)
+{
+  testLibCalls() << QStringLiteral("RefreshSystemRoles %1").arg(flag);
+  return true;
+}
+
+TESTLIB_EXPORT bool HaveRight(int a, int b, int c, int d, int e, int f, int g, int h)
+{
+  testLibCalls() << QStringLiteral("HaveRight %1 %2 %3 %4 %5 %6 %7 %8").arg(a).arg(b).arg(c).arg(d).arg(e).arg(f).arg(g).arg(h);
+  return a == 1;
+}
