@@ -11,3 +11,7 @@
 #include "GlobalUIdentifiers.h"
 #include "GlobalUFiles.h"
 #include "GlobalULog.h"
+#include "GlobalUCompression.h"
+#include "GlobalUDataSet.h"
+#include "GlobalURegionalSettings.h"
+#include "GlobalUInterface.h"

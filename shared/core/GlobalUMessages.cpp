@@ -1,47 +1,187 @@
 #include "GlobalUMessages.h"
 
+#include "ErrorFormU.h"
 #include "GlobalVariablesU.h"
 #include "QorException.h"
+#include "WarningFormU.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
+#include <QScreen>
+
+#include <memory>
+#include <optional>
 
 namespace Internal::GlobalUMessages {
-QQueue<int>& scriptedAnswers()
+struct Answer {
+  int result;
+  std::optional<QString> text;
+};
+
+QQueue<Answer>& scriptedAnswers()
 {
-  static QQueue<int> answers;
+  static QQueue<Answer> answers;
   return answers;
 }
+
+TErrorLogHook& errorLogHook()
+{
+  static TErrorLogHook hook = nullptr;
+  return hook;
+}
+
+struct ButtonInfo {
+  TMsgDlgBtn btn;
+  const char* name;
+  const char* text;
+  QMessageBox::ButtonRole role;
+  int result;
+};
+
+// In the order the buttons stand on the dialog.
+const ButtonInfo buttonTable[] = {
+    {mbYes, "Yes", "Да", QMessageBox::YesRole, mrYes},
+    {mbNo, "No", "Не", QMessageBox::NoRole, mrNo},
+    {mbOK, "OK", "OK", QMessageBox::AcceptRole, mrOk},
+    {mbCancel, "Cancel", "Откажи", QMessageBox::RejectRole, mrCancel},
+    {mbAbort, "Abort", "Прекъсни", QMessageBox::RejectRole, mrAbort},
+    {mbRetry, "Retry", "Опитай пак", QMessageBox::AcceptRole, mrRetry},
+    {mbIgnore, "Ignore", "Игнорирай", QMessageBox::AcceptRole, mrIgnore},
+    {mbAll, "All", "Всички", QMessageBox::YesRole, mrAll},
+    {mbNoToAll, "NoToAll", "Не за всички", QMessageBox::NoRole, mrNoToAll},
+    {mbYesToAll, "YesToAll", "Да за всички", QMessageBox::YesRole, mrYesToAll},
+    {mbHelp, "Help", "Помощ", QMessageBox::HelpRole, mrHelp},
+    {mbClose, "Close", "Затвори", QMessageBox::RejectRole, mrClose},
+};
+
+QString captionFor(TMsgDlgType type)
+{
+  switch (type) {
+  case mtWarning: return QStringLiteral("Внимание");
+  case mtError: return QStringLiteral("Грешка");
+  case mtInformation: return QStringLiteral("Информация");
+  case mtConfirmation: return QStringLiteral("Потвърждение");
+  case mtCustom: break;
+  }
+  return QApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon iconFor(TMsgDlgType type)
+{
+  switch (type) {
+  case mtWarning: return QMessageBox::Warning;
+  case mtError: return QMessageBox::Critical;
+  case mtInformation: return QMessageBox::Information;
+  case mtConfirmation: return QMessageBox::Question;
+  case mtCustom: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+void centreOnScreen(QWidget* w)
+{
+  w->adjustSize();
+  const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (s) {
+    const QRect r = s->availableGeometry();
+    w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
+  }
+}
+
+// Multiply-then-divide with rounding, as dialog units are converted.
+int mulDiv(int a, int b, int c) { return static_cast<int>((static_cast<qint64>(a) * b * 2 + c) / (2 * c)); }
 } // namespace Internal::GlobalUMessages
 
 namespace ScriptedAnswers {
-void push(int modalResult) { Internal::GlobalUMessages::scriptedAnswers().enqueue(modalResult); }
+void push(int modalResult) { Internal::GlobalUMessages::scriptedAnswers().enqueue({modalResult, std::nullopt}); }
+void pushText(const QString& text) { Internal::GlobalUMessages::scriptedAnswers().enqueue({mrOk, text}); }
 void clear() { Internal::GlobalUMessages::scriptedAnswers().clear(); }
 bool hasAnswer() { return !Internal::GlobalUMessages::scriptedAnswers().isEmpty(); }
-int take() { return Internal::GlobalUMessages::scriptedAnswers().dequeue(); }
+int take() { return take(nullptr); }
+int take(QString* text)
+{
+  const Internal::GlobalUMessages::Answer a = Internal::GlobalUMessages::scriptedAnswers().dequeue();
+  if (text && a.text) {
+    *text = *a.text;
+  }
+  return a.result;
+}
 } // namespace ScriptedAnswers
 
-namespace Internal::GlobalUMessages {
-
-TMsgDlgBtn defaultButtonFor(TMsgDlgButtons buttons)
+TMsgDlgBtn DefaultButtonFor(TMsgDlgButtons buttons)
 {
-  for (TMsgDlgBtn b : {mbOK, mbYes, mbYesToAll, mbRetry, mbAll, mbNo, mbCancel, mbAbort, mbIgnore, mbNoToAll, mbClose}) {
-    if (buttons.testFlag(b)) {
-      return b;
-    }
+  if (buttons.testFlag(mbOK)) {
+    return mbOK;
   }
-  return mbOK;
+  if (buttons.testFlag(mbYes)) {
+    return mbYes;
+  }
+  return mbRetry;
 }
 
-} // namespace Internal::GlobalUMessages
+QMessageBox* CreateMessageDialogQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
+                                    TMsgDlgBtn defaultButton)
+{
+  using namespace Internal::GlobalUMessages;
+  auto* box = new QMessageBox(QApplication::activeWindow());
+  box->setWindowTitle(captionFor(dlgType));
+  box->setIcon(iconFor(dlgType));
+  box->setText(msg);
+  box->setTextFormat(Qt::PlainText);
+  box->setProperty("helpContext", helpCtx);
+  bool hasDefault = false;
+  for (const ButtonInfo& b : buttonTable) {
+    if (!buttons.testFlag(b.btn)) {
+      continue;
+    }
+    QPushButton* button = box->addButton(QString::fromUtf8(b.text), b.role);
+    button->setObjectName(QString::fromLatin1(b.name));
+    button->setProperty("modalResult", b.result);
+    if (b.btn == defaultButton) {
+      box->setDefaultButton(button);
+      hasDefault = true;
+    } else {
+      button->setAutoDefault(false);
+    }
+    if (b.btn == mbCancel) {
+      box->setEscapeButton(button);
+    }
+  }
+  if (!hasDefault) {
+    box->setDefaultButton(static_cast<QPushButton*>(nullptr));
+  }
+  centreOnScreen(box);
+  return box;
+}
+
+QMessageBox* CreateMessageDialogQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx)
+{
+  return CreateMessageDialogQor(msg, dlgType, buttons, helpCtx, DefaultButtonFor(buttons));
+}
+
+int MessageDialogResult(const QMessageBox* dialog)
+{
+  const QAbstractButton* clicked = dialog ? dialog->clickedButton() : nullptr;
+  if (!clicked || !clicked->property("modalResult").isValid()) {
+    return mrCancel;
+  }
+  return clicked->property("modalResult").toInt();
+}
 
 int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx, int quietResult)
 {
-  return MessageDlgQor(msg, dlgType, buttons, helpCtx, Internal::GlobalUMessages::defaultButtonFor(buttons), quietResult);
+  return MessageDlgQor(msg, dlgType, buttons, helpCtx, DefaultButtonFor(buttons), quietResult);
 }
 
-int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int /*helpCtx*/,
+int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
                   TMsgDlgBtn defaultButton, int quietResult)
 {
   if (QuietProcessing) {
@@ -51,46 +191,122 @@ int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons button
   if (ScriptedAnswers::hasAnswer()) {
     return ScriptedAnswers::take();
   }
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(QApplication::applicationDisplayName());
-  box.setText(msg);
-  switch (dlgType) {
-  case mtWarning: box.setIcon(QMessageBox::Warning); break;
-  case mtError: box.setIcon(QMessageBox::Critical); break;
-  case mtInformation: box.setIcon(QMessageBox::Information); break;
-  case mtConfirmation: box.setIcon(QMessageBox::Question); break;
-  case mtCustom: break;
+  std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx, defaultButton));
+  box->exec();
+  return MessageDialogResult(box.get());
+}
+
+int MessageDlgWithCheckBox(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
+                           const QString& checkCaption, bool& checked)
+{
+  if (ScriptedAnswers::hasAnswer()) {
+    return ScriptedAnswers::take();
   }
-  struct Map {
-    TMsgDlgBtn btn;
-    QMessageBox::StandardButton std;
-    int result;
-  };
-  static const Map map[] = {{mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
-                            {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
-                            {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
-                            {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
-                            {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-                            {mbClose, QMessageBox::Close, mrClose}};
-  for (const Map& m : map) {
-    if (buttons.testFlag(m.btn)) {
-      box.addButton(m.std);
-      if (m.btn == defaultButton) {
-        box.setDefaultButton(m.std);
-      }
+  std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx));
+  auto* check = new QCheckBox(checkCaption);
+  check->setObjectName(QStringLiteral("CheckBox"));
+  check->setChecked(checked);
+  box->setCheckBox(check);
+  Internal::GlobalUMessages::centreOnScreen(box.get());
+  box->exec();
+  checked = check->isChecked();
+  return MessageDialogResult(box.get());
+}
+
+QMessageBox* MessageDlgQorNotModal(const QString& msg, TMsgDlgType dlgType, int helpCtx, int /*quietResult*/)
+{
+  if (QuietProcessing) {
+    AddQuietProcessingLine(msg);
+    return nullptr;
+  }
+  QMessageBox* box = CreateMessageDialogQor(msg, dlgType, mbOK, helpCtx, mbOK);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal); // resets the window flags: set it first
+  box->setWindowFlag(Qt::WindowStaysOnTopHint);
+  box->show();
+  return box;
+}
+
+bool InputQueryQor(const QString& caption, const QString& prompt, QString& value)
+{
+  using Internal::GlobalUMessages::mulDiv;
+  if (ScriptedAnswers::hasAnswer()) {
+    QString text = value;
+    if (ScriptedAnswers::take(&text) != mrOk) {
+      return false;
     }
+    value = text;
+    return true;
   }
-  const int clicked = box.exec();
-  for (const Map& m : map) {
-    if (clicked == m.std) {
-      return m.result;
-    }
+  QDialog form(QApplication::activeWindow());
+  form.setObjectName(QStringLiteral("InputQueryForm"));
+  form.setWindowTitle(caption);
+  const QFontMetrics fm(form.font());
+  const int cx = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+  const int cy = fm.height();
+  auto* label = new QLabel(prompt, &form);
+  label->setObjectName(QStringLiteral("Prompt"));
+  label->setWordWrap(true);
+  label->move(mulDiv(8, cx, 4), mulDiv(8, cy, 8));
+  label->setFixedWidth(mulDiv(164, cx, 4));
+  label->adjustSize();
+  auto* edit = new QLineEdit(value, &form);
+  edit->setObjectName(QStringLiteral("Edit"));
+  edit->setMaxLength(255);
+  edit->setGeometry(label->x(), label->y() + label->height() + 5, mulDiv(164, cx, 4), edit->sizeHint().height());
+  edit->selectAll();
+  const int buttonTop = edit->y() + edit->height() + 15;
+  const int buttonWidth = mulDiv(50, cx, 4);
+  const int buttonHeight = mulDiv(14, cy, 8);
+  auto* ok = new QPushButton(QStringLiteral("OK"), &form);
+  ok->setObjectName(QStringLiteral("OK"));
+  ok->setDefault(true);
+  ok->setGeometry(mulDiv(38, cx, 4), buttonTop, buttonWidth, buttonHeight);
+  QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
+  auto* cancel = new QPushButton(QStringLiteral("Откажи"), &form);
+  cancel->setObjectName(QStringLiteral("Cancel"));
+  cancel->setAutoDefault(false);
+  cancel->setGeometry(mulDiv(92, cx, 4), buttonTop, buttonWidth, buttonHeight);
+  QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+  form.setFixedSize(mulDiv(180, cx, 4), buttonTop + buttonHeight + 13);
+  Internal::GlobalUMessages::centreOnScreen(&form);
+  edit->setFocus();
+  if (form.exec() != QDialog::Accepted) {
+    return false;
   }
-  return mrCancel;
+  value = edit->text();
+  return true;
+}
+
+QString InputBoxQor(const QString& caption, const QString& prompt, const QString& defaultText)
+{
+  QString value = defaultText;
+  return InputQueryQor(caption, prompt, value) ? value : defaultText;
+}
+
+TErrorLogHook SetErrorLogHook(TErrorLogHook hook)
+{
+  const TErrorLogHook previous = Internal::GlobalUMessages::errorLogHook();
+  Internal::GlobalUMessages::errorLogHook() = hook;
+  return previous;
+}
+
+void LogErrorThroughHook(int messageCode, int logKind, const QString& details, const QString& text)
+{
+  const TErrorLogHook hook = Internal::GlobalUMessages::errorLogHook();
+  if (!hook) {
+    return;
+  }
+  try {
+    hook(messageCode, logKind, details, text);
+  } catch (...) {
+    // A failing log write never hides the error from the user.
+  }
 }
 
 void ShowErrorMsg(const QString& message, const QString& details)
 {
+  LogErrorThroughHook(2, 40, details, message);
   if (QuietProcessing) {
     AddQuietProcessingLine(message + QLatin1Char(' ') + details);
     return;
@@ -99,10 +315,7 @@ void ShowErrorMsg(const QString& message, const QString& details)
     ScriptedAnswers::take();
     return;
   }
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.setDetailedText(details);
-  box.exec();
+  TErrorForm::ShowErrorMsg(message, details);
 }
 
 void ShowWarningMsg(const QString& message, const QString& details)
@@ -115,10 +328,8 @@ void ShowWarningMsg(const QString& message, const QString& details)
     ScriptedAnswers::take();
     return;
   }
-  QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), message, QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.setDetailedText(details);
-  box.exec();
+  TWarningForm form(QApplication::activeWindow(), message, details);
+  form.exec();
 }
 
 void ShowExceptionMsg(const std::exception& e)
@@ -128,5 +339,16 @@ void ShowExceptionMsg(const std::exception& e)
                                 : QStringLiteral("Възникнала е непредвидена грешка!");
   const auto* qe = dynamic_cast<const EQorException*>(&e);
   const QString msg = qe ? qe->message() : QString::fromUtf8(e.what());
-  ShowErrorMsg(text, msg);
+  LogErrorThroughHook(1, 50, msg, text);
+  if (QuietProcessing) {
+    AddQuietProcessingLine(text + QLatin1Char(' ') + msg);
+    return;
+  }
+  if (ScriptedAnswers::hasAnswer()) {
+    ScriptedAnswers::take();
+    return;
+  }
+  TErrorForm::ShowErrorMsg(text, msg);
 }
+
+void CopyWideStringToClipBoard(const QString& text) { QGuiApplication::clipboard()->setText(text); }

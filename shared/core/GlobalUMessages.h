@@ -1,10 +1,14 @@
 #pragma once
-// Message dialogs, error and warning boxes (part of unit GlobalU).
+// Message dialogs, error and warning boxes, the input box and the clipboard
+// (part of unit GlobalU).
 //
 // In quiet processing (QuietProcessing, GlobalVariablesU.h) nothing is shown:
 // the text is appended as a line to QuietProcessingMessage and the caller's
 // quiet result is returned. Tests can also script answers (ScriptedAnswers)
 // for questions that quiet processing does not cover.
+//
+// Every error box is written to the operation log through one call point,
+// the error-log hook (SetErrorLogHook); the host wires it to LogAdd.
 
 #include "corvex_global.h"
 
@@ -12,6 +16,8 @@
 #include <QString>
 
 #include <exception>
+
+class QMessageBox;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -45,8 +51,28 @@ enum TModalResult {
   mrAll = 8,
   mrNoToAll = 9,
   mrYesToAll = 10,
-  mrClose = 11
+  mrClose = 11,
+  mrHelp = 12
 };
+
+// The default button of a button set without an explicit one: OK when the
+// set holds OK, else Yes when it holds Yes, else Retry (which may be absent:
+// then no button is the default).
+CORVEX_EXPORT TMsgDlgBtn DefaultButtonFor(TMsgDlgButtons buttons);
+
+// Creates (does not show) a message dialog: caption by type ("Внимание",
+// "Грешка", "Информация", "Потвърждение"; custom keeps the application
+// title), Bulgarian button texts, each button's objectName the button's name
+// ("Yes", "No", "OK", ...) and its modal result in the property "modalResult",
+// centred on the screen. The caller owns and frees it. Read the answer of a
+// shown dialog with MessageDialogResult.
+CORVEX_EXPORT QMessageBox* CreateMessageDialogQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                                                  int helpCtx, TMsgDlgBtn defaultButton);
+CORVEX_EXPORT QMessageBox* CreateMessageDialogQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                                                  int helpCtx);
+// The modal result of a closed dialog of CreateMessageDialogQor (mrCancel
+// when it was closed without a button).
+CORVEX_EXPORT int MessageDialogResult(const QMessageBox* dialog);
 
 // Shows Msg and returns the modal result; in quiet processing returns quietResult.
 CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
@@ -55,16 +81,52 @@ CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlg
 CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
                                 int quietResult = mrNone);
 
+// A message dialog with a check box (objectName "CheckBox") under the text;
+// shown also in quiet processing. checked is read into the box and written
+// back from it.
+CORVEX_EXPORT int MessageDlgWithCheckBox(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                                         int helpCtx, const QString& checkCaption, bool& checked);
+
+// Shows the message with an OK button without waiting; the dialog stays on
+// top and frees itself when closed. Quiet: the message is collected and
+// nullptr returned. quietResult has no effect.
+CORVEX_EXPORT QMessageBox* MessageDlgQorNotModal(const QString& msg, TMsgDlgType dlgType, int helpCtx,
+                                                 int quietResult = mrNone);
+
+// Asks for one line of text (at most 255 characters). OK copies the text into
+// value and returns true.
+CORVEX_EXPORT bool InputQueryQor(const QString& caption, const QString& prompt, QString& value);
+// The typed text, or defaultText when cancelled.
+CORVEX_EXPORT QString InputBoxQor(const QString& caption, const QString& prompt, const QString& defaultText);
+
 // The error box (logged), the warning box, and the error box for an exception.
 CORVEX_EXPORT void ShowErrorMsg(const QString& message, const QString& details = QString());
 CORVEX_EXPORT void ShowWarningMsg(const QString& message, const QString& details = QString());
 CORVEX_EXPORT void ShowExceptionMsg(const std::exception& e);
 
+// The single call point through which error boxes reach the operation log:
+// hook(messageCode, logKind, details, text). The host sets it to a function
+// that calls LogAdd; without a hook nothing is logged. A failing hook is
+// ignored. Returns the previous hook.
+using TErrorLogHook = void (*)(int messageCode, int logKind, const QString& details, const QString& text);
+CORVEX_EXPORT TErrorLogHook SetErrorLogHook(TErrorLogHook hook);
+// Calls the hook, swallowing its failures (also used by other units that log
+// their own failures the same way).
+CORVEX_EXPORT void LogErrorThroughHook(int messageCode, int logKind, const QString& details, const QString& text);
+
+// Puts text on the clipboard as Unicode text.
+CORVEX_EXPORT void CopyWideStringToClipBoard(const QString& text);
+
 // Test seam: answers consulted in order by questions before anything is shown
-// (after quiet processing). Each answer is consumed once.
+// (after quiet processing). Each answer is consumed once. pushText answers an
+// input box with OK and that text. The error, warning and exception boxes
+// also take one answer when there is one and then show nothing (they still log).
 namespace ScriptedAnswers {
 CORVEX_EXPORT void push(int modalResult);
+CORVEX_EXPORT void pushText(const QString& text);
 CORVEX_EXPORT void clear();
 CORVEX_EXPORT bool hasAnswer();
 CORVEX_EXPORT int take();
+// Takes the next answer; text receives the scripted text when there is one.
+CORVEX_EXPORT int take(QString* text);
 } // namespace ScriptedAnswers

@@ -1,0 +1,853 @@
+#include "DataSet.h"
+
+#include "DataSetFilterExpr.h"
+#include "DataSource.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Internal::DataSetCore {
+
+template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// One search value prepared for the column it is compared with.
+struct Key {
+  const Field* field = nullptr;
+  bool null = false;
+  bool impossible = false; // the value cannot be held by the field: nothing matches
+  qint64 i = 0;
+  double d = 0;
+  QString s;
+  QByteArray b;
+};
+
+Key makeKey(const Field* f, const QVariant& v, bool forText)
+{
+  Key k;
+  k.field = f;
+  if (!v.isValid() || v.isNull()) {
+    k.null = true;
+    return k;
+  }
+  using K = Field::Column::Kind;
+  const int id = v.metaType().id();
+  bool ok = true;
+  switch (f->column().kind) {
+  case K::Str:
+    if (id == QMetaType::QDate)
+      k.s = v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    else
+      k.s = v.toString();
+    if (forText)
+      k.s = k.s;
+    break;
+  case K::I32: case K::I64:
+    k.i = id == QMetaType::Double ? std::llround(v.toDouble()) : v.toString().trimmed().toLongLong(&ok);
+    break;
+  case K::U8:
+    if (id == QMetaType::QString) {
+      const QString t = v.toString().trimmed();
+      ok = t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1") ||
+           t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0");
+      k.i = (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) ? 1 : 0;
+    } else {
+      k.i = v.toBool() ? 1 : 0;
+    }
+    break;
+  case K::F64:
+    if (isDateTimeType(f->dataType())) {
+      if (id == QMetaType::QDate)
+        k.d = DayNumberFromDateTime(v.toDate().startOfDay());
+      else if (id == QMetaType::QDateTime)
+        k.d = DayNumberFromDateTime(v.toDateTime());
+      else if (id == QMetaType::QTime)
+        k.d = v.toTime().msecsSinceStartOfDay() / 86400000.0;
+      else if (id == QMetaType::QString)
+        ok = Internal::DataSetField::parseDateTime(v.toString(), f->dataType(), &k.d);
+      else
+        k.d = v.toDouble(&ok);
+    } else {
+      k.d = id == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    }
+    break;
+  case K::Bytes: k.b = v.toByteArray(); break;
+  }
+  k.impossible = !ok;
+  return k;
+}
+
+bool keyMatches(const Key& k, std::size_t row, LocateOptions o)
+{
+  const Field::Column& c = k.field->column();
+  const bool null = c.isNull(row);
+  if (k.null)
+    return null;
+  if (null || k.impossible)
+    return false;
+  using K = Field::Column::Kind;
+  switch (c.kind) {
+  case K::I32: return c.i32[row] == k.i;
+  case K::I64: return c.i64[row] == k.i;
+  case K::U8: return c.u8[row] == k.i;
+  case K::F64: return std::fabs(c.f64[row] - k.d) < 1e-9;
+  case K::Bytes: return c.bytes[row] == k.b;
+  case K::Str: {
+    const QStringView t = c.textAt(row);
+    const Qt::CaseSensitivity cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (o.partialKey)
+      return t.startsWith(k.s, cs);
+    if (t.size() != k.s.size())
+      return false;
+    return t.compare(k.s, cs) == 0;
+  }
+  }
+  return false;
+}
+
+} // namespace Internal::DataSetCore
+
+// Reads the fields of another physical row while it lives.
+class DataSet::ReadRow {
+public:
+  ReadRow(const DataSet* ds, std::size_t row) : ds_(const_cast<DataSet*>(ds)), saved_(ds->readRow_)
+  {
+    ds_->readRow_ = row;
+  }
+  ~ReadRow() { ds_->readRow_ = saved_; }
+
+private:
+  DataSet* ds_;
+  std::size_t saved_;
+};
+
+QStringList splitFieldNames(const QString& names)
+{
+  QStringList out;
+  for (const QString& part : names.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+    const QString t = part.trimmed();
+    if (!t.isEmpty())
+      out << t;
+  }
+  return out;
+}
+
+// ---- Bookmark ------------------------------------------------------------
+
+QString Bookmark::toString() const
+{
+  return isNull() ? QString() : QStringLiteral("%1:%2").arg(generation_).arg(row_);
+}
+
+Bookmark Bookmark::fromString(const QString& text)
+{
+  const QStringList p = text.split(QLatin1Char(':'));
+  bool ok1 = false, ok2 = false;
+  if (p.size() == 2) {
+    const uint g = p[0].toUInt(&ok1);
+    const uint r = p[1].toUInt(&ok2);
+    if (ok1 && ok2 && r != None)
+      return Bookmark(r, g);
+  }
+  return Bookmark();
+}
+
+// ---- construction, fields ---------------------------------------------------
+
+DataSet::DataSet() = default;
+
+DataSet::~DataSet()
+{
+  for (DataSet* d : details_)
+    d->master_ = nullptr;
+  if (master_)
+    std::erase(master_->details_, this);
+  for (DataSource* s : sources_)
+    s->ds_ = nullptr;
+}
+
+Field* DataSet::addField(const QString& fieldName, FieldType type, int size, FieldKind kind)
+{
+  if (active())
+    throw EQorException(QStringLiteral("Полета се добавят само към затворена таблица."));
+  if (fieldName.trimmed().isEmpty() || findField(fieldName))
+    throw EQorException(QStringLiteral("Полето \"%1\" вече съществува или няма име.").arg(fieldName));
+  fields_.push_back(std::make_unique<Field>(this, fieldName, type, size));
+  fields_.back()->kind = kind;
+  return fields_.back().get();
+}
+
+void DataSet::removeField(Field* f)
+{
+  if (active())
+    throw EQorException(QStringLiteral("Полета се премахват само от затворена таблица."));
+  std::erase_if(fields_, [f](const std::unique_ptr<Field>& p) { return p.get() == f; });
+}
+
+void DataSet::clearFields()
+{
+  if (active())
+    throw EQorException(QStringLiteral("Полета се премахват само от затворена таблица."));
+  fields_.clear();
+}
+
+Field* DataSet::findField(const QString& fieldName) const
+{
+  for (const auto& f : fields_)
+    if (f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+      return f.get();
+  return nullptr;
+}
+
+Field* DataSet::fieldByName(const QString& fieldName) const
+{
+  Field* f = findField(fieldName);
+  if (!f)
+    throw EQorException(QStringLiteral("Полето \"%1\" не е намерено в \"%2\".").arg(fieldName, name));
+  return f;
+}
+
+QStringList DataSet::fieldNames() const
+{
+  QStringList out;
+  for (const auto& f : fields_)
+    out << f->fieldName();
+  return out;
+}
+
+void DataSet::moveField(Field* f, int index)
+{
+  auto it = std::find_if(fields_.begin(), fields_.end(), [f](const auto& p) { return p.get() == f; });
+  if (it == fields_.end() || state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+    return;
+  std::unique_ptr<Field> held = std::move(*it);
+  fields_.erase(it);
+  index = std::clamp(index, 0, int(fields_.size()));
+  fields_.insert(fields_.begin() + index, std::move(held));
+  notify(DataEvent::DataSetChange);
+}
+
+std::vector<Field*> DataSet::fieldList(const QString& names) const
+{
+  std::vector<Field*> out;
+  for (const QString& n : splitFieldNames(names))
+    out.push_back(fieldByName(n));
+  return out;
+}
+
+// ---- rows --------------------------------------------------------------------
+
+std::size_t DataSet::currentRow() const
+{
+  if (readRow_ != SIZE_MAX)
+    return readRow_;
+  return cur_ < 0 ? SIZE_MAX : view_[std::size_t(cur_)];
+}
+
+void DataSet::resetRows()
+{
+  for (auto& f : fields_)
+    f->col_.clearRows();
+  physical_ = 0;
+  ordered_ = 0;
+  dead_.clear();
+  order_.clear();
+  view_.clear();
+  viewPos_.clear();
+  viewPosValid_ = false;
+  ++generation_;
+  cur_ = -1;
+  bof_ = eof_ = true;
+  modified_ = false;
+  backup_.clear();
+}
+
+std::size_t DataSet::appendRawRow()
+{
+  for (auto& f : fields_)
+    f->col_.appendNullRow();
+  dead_.push_back(0);
+  return physical_++;
+}
+
+void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs)
+{
+  for (const auto& [n, t] : defs) {
+    if (findField(n))
+      continue;
+    fields_.push_back(std::make_unique<Field>(this, n, t, t == FieldType::WideString ? 255 : 0));
+    for (std::size_t r = 0; r < physical_; ++r)
+      fields_.back()->col_.appendNullRow();
+  }
+}
+
+void DataSet::storeValue(std::size_t row, Field* f, const QVariant& v) { f->storeCell(row, v); }
+
+void DataSet::finishLoad()
+{
+  hasCalc_ = std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->kind != FieldKind::Data; });
+  for (std::size_t r = ordered_; r < physical_; ++r)
+    if (!dead_[r]) {
+      order_.push_back(std::uint32_t(r));
+      calcRow(r);
+    }
+  ordered_ = physical_;
+  sortOrder();
+  rebuildView(true);
+  notify(DataEvent::DataSetChange);
+}
+
+void DataSet::calcRow(std::size_t row)
+{
+  if (!hasCalc_)
+    return;
+  ReadRow rr(this, row);
+  const bool was = inCalc_;
+  inCalc_ = true;
+  try {
+    for (auto& f : fields_) {
+      if (f->kind == FieldKind::Data)
+        continue;
+      f->col_.setNull(row, true);
+      if (f->kind == FieldKind::Lookup && f->lookupDataSet && f->lookupDataSet->active()) {
+        QVariantList keys;
+        for (Field* k : fieldList(f->keyFields))
+          keys << k->value();
+        f->storeCell(row, f->lookupDataSet->lookup(f->lookupKeyFields, keys, f->lookupResultField));
+      }
+    }
+    if (events.onCalcFields)
+      events.onCalcFields(*this);
+  } catch (...) {
+    inCalc_ = was;
+    throw;
+  }
+  inCalc_ = was;
+}
+
+void DataSet::calcAll()
+{
+  for (std::uint32_t r : order_)
+    calcRow(r);
+}
+
+std::size_t DataSet::storeBytes() const
+{
+  std::size_t n = dead_.capacity() + order_.capacity() * 4 + view_.capacity() * 4 + viewPos_.capacity() * 4;
+  for (const auto& f : fields_)
+    n += f->col_.bytesUsed();
+  return n;
+}
+
+// ---- open / close ---------------------------------------------------------
+
+void DataSet::requireActive() const
+{
+  if (!active())
+    throw EQorException(QStringLiteral("Таблицата \"%1\" не е отворена.").arg(name));
+}
+
+void DataSet::open()
+{
+  if (active())
+    return;
+  if (events.beforeOpen)
+    events.beforeOpen(*this);
+  resetRows();
+  state_ = DataSetState::Browse;
+  try {
+    doOpen();
+    finishLoad();
+  } catch (...) {
+    state_ = DataSetState::Inactive;
+    resetRows();
+    throw;
+  }
+  first();
+  if (events.afterOpen)
+    events.afterOpen(*this);
+  notify(DataEvent::StateChange);
+}
+
+void DataSet::close()
+{
+  if (!active())
+    return;
+  if (events.beforeClose)
+    events.beforeClose(*this);
+  state_ = DataSetState::Inactive;
+  doClose();
+  resetRows();
+  if (events.afterClose)
+    events.afterClose(*this);
+  notify(DataEvent::DataSetChange);
+  notify(DataEvent::StateChange);
+}
+
+void DataSet::emptyTable()
+{
+  if (!active())
+    return;
+  if (state_ != DataSetState::Browse)
+    cancel();
+  resetRows();
+  notify(DataEvent::DataSetChange);
+}
+
+// ---- cursor -------------------------------------------------------------------
+
+void DataSet::scrollTo(int index)
+{
+  if (events.beforeScroll)
+    events.beforeScroll(*this);
+  const int old = cur_;
+  cur_ = index;
+  bof_ = eof_ = false;
+  if (events.afterScroll)
+    events.afterScroll(*this);
+  if (old != cur_)
+    notify(DataEvent::Scroll);
+}
+
+void DataSet::first()
+{
+  requireActive();
+  checkBrowseMode();
+  if (view_.empty()) {
+    bof_ = eof_ = true;
+    return;
+  }
+  scrollTo(0);
+  bof_ = true;
+}
+
+void DataSet::last()
+{
+  requireActive();
+  checkBrowseMode();
+  if (view_.empty()) {
+    bof_ = eof_ = true;
+    return;
+  }
+  scrollTo(int(view_.size()) - 1);
+  eof_ = true;
+}
+
+void DataSet::next() { moveBy(1); }
+void DataSet::prior() { moveBy(-1); }
+
+int DataSet::moveBy(int distance)
+{
+  requireActive();
+  checkBrowseMode();
+  if (view_.empty()) {
+    bof_ = eof_ = true;
+    return 0;
+  }
+  const int n = int(view_.size());
+  const int target = std::clamp(cur_ + distance, 0, n - 1);
+  const int moved = target - cur_;
+  scrollTo(target);
+  if (distance > 0 && moved < distance)
+    eof_ = true;
+  if (distance < 0 && moved > distance)
+    bof_ = true;
+  return moved;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+  requireActive();
+  checkBrowseMode();
+  if (view_.empty())
+    return;
+  scrollTo(std::clamp(recNo, 1, int(view_.size())) - 1);
+}
+
+// ---- editing ------------------------------------------------------------------
+
+void DataSet::requireBrowse()
+{
+  requireActive();
+  if (readOnly)
+    throw EQorException(QStringLiteral("Таблицата \"%1\" е само за четене.").arg(name));
+  checkBrowseMode();
+}
+
+void DataSet::beginInsert(bool atEnd)
+{
+  requireBrowse();
+  if (events.beforeInsert)
+    events.beforeInsert(*this);
+  const std::size_t row = appendRawRow();
+  ordered_ = physical_;
+  const bool end = atEnd || cur_ < 0;
+  const int pos = end ? int(view_.size()) : cur_;
+  if (end) {
+    order_.push_back(std::uint32_t(row));
+  } else {
+    auto it = std::find(order_.begin(), order_.end(), view_[std::size_t(cur_)]);
+    order_.insert(it, std::uint32_t(row));
+  }
+  view_.insert(view_.begin() + pos, std::uint32_t(row));
+  viewPosValid_ = false;
+  cur_ = pos;
+  bof_ = eof_ = false;
+  editRow_ = row;
+  state_ = DataSetState::Insert;
+  for (std::size_t i = 0; master_ && i < detailFields_.size() && i < masterFields_.size(); ++i)
+    detailFields_[i]->storeCell(row, masterFields_[i]->value());
+  modified_ = false;
+  if (events.onNewRecord)
+    events.onNewRecord(*this);
+  notify(DataEvent::DataSetChange);
+  notify(DataEvent::StateChange);
+  if (events.afterInsert)
+    events.afterInsert(*this);
+}
+
+void DataSet::append() { beginInsert(true); }
+void DataSet::insert() { beginInsert(false); }
+
+void DataSet::edit()
+{
+  requireActive();
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+    return;
+  if (view_.empty()) {
+    insert();
+    return;
+  }
+  if (readOnly)
+    throw EQorException(QStringLiteral("Таблицата \"%1\" е само за четене.").arg(name));
+  if (events.beforeEdit)
+    events.beforeEdit(*this);
+  editRow_ = view_[std::size_t(cur_)];
+  backup_.clear();
+  for (auto& f : fields_)
+    backup_.push_back(f->cell(editRow_));
+  state_ = DataSetState::Edit;
+  modified_ = false;
+  notify(DataEvent::StateChange);
+  if (events.afterEdit)
+    events.afterEdit(*this);
+}
+
+QVariant DataSet::oldValue(const Field* f) const
+{
+  if (state_ != DataSetState::Edit)
+    return QVariant();
+  for (std::size_t i = 0; i < fields_.size() && i < backup_.size(); ++i)
+    if (fields_[i].get() == f)
+      return backup_[i];
+  return QVariant();
+}
+
+void DataSet::fieldWritten(Field* f)
+{
+  modified_ = true;
+  if (f->onChange)
+    f->onChange(*f);
+  notify(DataEvent::RecordChange);
+}
+
+void DataSet::post()
+{
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+    return;
+  if (events.beforePost)
+    events.beforePost(*this);
+  if (state_ == DataSetState::Insert)
+    writeInsert();
+  else
+    writeUpdate();
+  const std::size_t row = editRow_;
+  state_ = DataSetState::Browse;
+  modified_ = false;
+  backup_.clear();
+  calcRow(row);
+  placeAfterPost(row);
+  notify(DataEvent::DataSetChange);
+  notify(DataEvent::StateChange);
+  if (events.afterPost)
+    events.afterPost(*this);
+}
+
+void DataSet::removeRowFromView(std::size_t row)
+{
+  auto it = std::find(view_.begin(), view_.end(), std::uint32_t(row));
+  if (it == view_.end())
+    return;
+  const int idx = int(it - view_.begin());
+  view_.erase(it);
+  viewPosValid_ = false;
+  if (view_.empty()) {
+    cur_ = -1;
+    bof_ = eof_ = true;
+  } else if (cur_ > idx || cur_ >= int(view_.size())) {
+    cur_ = std::min(cur_ > idx ? cur_ - 1 : cur_, int(view_.size()) - 1);
+  }
+}
+
+void DataSet::placeAfterPost(std::size_t row)
+{
+  if (!sortKeys_.empty()) {
+    auto less = [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); };
+    std::erase(order_, std::uint32_t(row));
+    order_.insert(std::upper_bound(order_.begin(), order_.end(), std::uint32_t(row), less), std::uint32_t(row));
+  }
+  if ((filtered_ || master_) && !passes(row)) {
+    removeRowFromView(row);
+    return;
+  }
+  if (!sortKeys_.empty()) {
+    std::erase(view_, std::uint32_t(row));
+    auto less = [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); };
+    auto it = std::upper_bound(view_.begin(), view_.end(), std::uint32_t(row), less);
+    cur_ = int(it - view_.begin());
+    view_.insert(it, std::uint32_t(row));
+    viewPosValid_ = false;
+  }
+}
+
+void DataSet::cancel()
+{
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+    return;
+  if (events.beforeCancel)
+    events.beforeCancel(*this);
+  const std::size_t row = editRow_;
+  if (state_ == DataSetState::Insert) {
+    dead_[row] = 1;
+    for (auto& f : fields_)
+      f->col_.setNull(row, true);
+    std::erase(order_, std::uint32_t(row));
+    removeRowFromView(row);
+  } else {
+    for (std::size_t i = 0; i < fields_.size() && i < backup_.size(); ++i)
+      fields_[i]->storeCell(row, backup_[i]);
+  }
+  state_ = DataSetState::Browse;
+  modified_ = false;
+  backup_.clear();
+  notify(DataEvent::DataSetChange);
+  notify(DataEvent::StateChange);
+  if (events.afterCancel)
+    events.afterCancel(*this);
+}
+
+void DataSet::deleteRecord()
+{
+  requireActive();
+  if (state_ == DataSetState::Insert) {
+    cancel();
+    return;
+  }
+  if (state_ == DataSetState::Edit)
+    cancel();
+  if (readOnly)
+    throw EQorException(QStringLiteral("Таблицата \"%1\" е само за четене.").arg(name));
+  if (view_.empty())
+    throw EQorException(QStringLiteral("Няма запис за изтриване."));
+  if (events.beforeDelete)
+    events.beforeDelete(*this);
+  writeDelete();
+  const std::size_t row = view_[std::size_t(cur_)];
+  dead_[row] = 1;
+  for (auto& f : fields_)
+    f->col_.setNull(row, true);
+  std::erase(order_, std::uint32_t(row));
+  removeRowFromView(row);
+  notify(DataEvent::DataSetChange);
+  if (events.afterDelete)
+    events.afterDelete(*this);
+}
+
+void DataSet::checkBrowseMode()
+{
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+    if (modified_)
+      post();
+    else
+      cancel();
+  }
+}
+
+// ---- bookmarks ----------------------------------------------------------------
+
+Bookmark DataSet::bookmark() const
+{
+  if (cur_ < 0)
+    return Bookmark();
+  return Bookmark(view_[std::size_t(cur_)], generation_);
+}
+
+bool DataSet::bookmarkValid(const Bookmark& b) const
+{
+  return !b.isNull() && b.generation_ == generation_ && b.row_ < physical_ && !dead_[b.row_];
+}
+
+int DataSet::viewIndexOf(std::size_t row) const
+{
+  if (!viewPosValid_) {
+    viewPos_.assign(physical_, -1);
+    for (std::size_t i = 0; i < view_.size(); ++i)
+      viewPos_[view_[i]] = std::int32_t(i);
+    viewPosValid_ = true;
+  }
+  return row < viewPos_.size() ? viewPos_[row] : -1;
+}
+
+bool DataSet::gotoBookmark(const Bookmark& b)
+{
+  requireActive();
+  checkBrowseMode();
+  if (!bookmarkValid(b))
+    return false;
+  const int idx = viewIndexOf(b.row_);
+  if (idx < 0)
+    return false;
+  scrollTo(idx);
+  return true;
+}
+
+int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
+{
+  if (a.isNull() || b.isNull())
+    return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+  const int ia = viewIndexOf(a.row_), ib = viewIndexOf(b.row_);
+  if (ia >= 0 && ib >= 0)
+    return Internal::DataSetCore::cmp3(ia, ib);
+  return Internal::DataSetCore::cmp3(a.row_, b.row_);
+}
+
+bool BookmarkList::contains(const Bookmark& b) const { return std::find(items_.begin(), items_.end(), b) != items_.end(); }
+
+void BookmarkList::append(const Bookmark& b)
+{
+  if (!b.isNull() && !contains(b))
+    items_.push_back(b);
+}
+
+void BookmarkList::remove(const Bookmark& b) { std::erase(items_, b); }
+
+void BookmarkList::setCurrentRowSelected(bool selected)
+{
+  const Bookmark b = ds_->bookmark();
+  selected ? append(b) : remove(b);
+}
+
+bool BookmarkList::currentRowSelected() const { return contains(ds_->bookmark()); }
+
+bool BookmarkList::refresh()
+{
+  const std::size_t before = items_.size();
+  std::erase_if(items_, [this](const Bookmark& b) { return !ds_->bookmarkValid(b); });
+  return items_.size() != before;
+}
+
+// ---- locate, lookup -------------------------------------------------------------
+
+bool DataSet::locate(const QString& keyFields, const QVariant& value, LocateOptions options)
+{
+  return locate(keyFields, QVariantList{value}, options);
+}
+
+bool DataSet::locate(const QString& keyFields, const QVariantList& values, LocateOptions options)
+{
+  requireActive();
+  checkBrowseMode();
+  const std::vector<Field*> fl = fieldList(keyFields);
+  if (std::size_t(values.size()) != fl.size())
+    throw EQorException(QStringLiteral("Броят на стойностите не съвпада с броя на полетата."));
+  std::vector<Internal::DataSetCore::Key> keys;
+  for (std::size_t i = 0; i < fl.size(); ++i)
+    keys.push_back(Internal::DataSetCore::makeKey(fl[i], values[qsizetype(i)], true));
+  for (std::size_t i = 0; i < view_.size(); ++i) {
+    const std::size_t row = view_[i];
+    bool all = true;
+    for (const auto& k : keys)
+      if (!Internal::DataSetCore::keyMatches(k, row, options)) {
+        all = false;
+        break;
+      }
+    if (all) {
+      scrollTo(int(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields)
+{
+  requireActive();
+  const std::vector<Field*> fl = fieldList(keyFields);
+  const std::vector<Field*> rl = fieldList(resultFields);
+  if (std::size_t(values.size()) != fl.size())
+    throw EQorException(QStringLiteral("Броят на стойностите не съвпада с броя на полетата."));
+  std::vector<Internal::DataSetCore::Key> keys;
+  for (std::size_t i = 0; i < fl.size(); ++i)
+    keys.push_back(Internal::DataSetCore::makeKey(fl[i], values[qsizetype(i)], true));
+  for (const std::uint32_t row : view_) {
+    if (!std::all_of(keys.begin(), keys.end(),
+                     [row](const auto& k) { return Internal::DataSetCore::keyMatches(k, row, {}); }))
+      continue;
+    if (rl.size() == 1)
+      return rl[0]->cell(row);
+    QVariantList out;
+    for (Field* f : rl)
+      out << f->cell(row);
+    return out;
+  }
+  return QVariant();
+}
+
+// ---- reading rows without moving --------------------------------------------------
+
+QVariant DataSet::valueAt(int recIndex, const Field* f) const
+{
+  if (recIndex < 0 || recIndex >= int(view_.size()) || !f)
+    return QVariant();
+  return f->cell(view_[std::size_t(recIndex)]);
+}
+
+QString DataSet::displayTextAt(int recIndex, const Field* f) const
+{
+  if (recIndex < 0 || recIndex >= int(view_.size()) || !f)
+    return QString();
+  ReadRow rr(this, view_[std::size_t(recIndex)]);
+  return f->displayText();
+}
+
+// ---- controls and notifications ------------------------------------------------------
+
+void DataSet::disableControls() { ++disableCount_; }
+
+void DataSet::enableControls()
+{
+  if (disableCount_ == 0)
+    return;
+  if (--disableCount_ > 0)
+    return;
+  const bool change = pendingChange_, scroll = pendingScroll_;
+  pendingChange_ = pendingScroll_ = false;
+  if (change)
+    notify(DataEvent::DataSetChange);
+  else if (scroll)
+    notify(DataEvent::Scroll);
+}
+
+void DataSet::notify(DataEvent event)
+{
+  if (event == DataEvent::Scroll || event == DataEvent::DataSetChange)
+    for (DataSet* d : std::vector<DataSet*>(details_))
+      d->masterChanged();
+  if (disableCount_ > 0) {
+    (event == DataEvent::Scroll ? pendingScroll_ : pendingChange_) = true;
+    return;
+  }
+  for (DataSource* s : std::vector<DataSource*>(sources_))
+    s->deliver(event);
+}

@@ -1,0 +1,322 @@
+#pragma once
+// The data-set model: the one table abstraction of the whole system.
+//
+// Kinds (each a subclass of DataSet):
+//   MemDataSet          in-memory table (MemDataSet.h); HostSortedDataSet sorts
+//                       through its owner's handler
+//   SqlDataSet          command text over a Qt SQL connection, all rows fetched,
+//                       write-back to one table by key fields (SqlDataSet.h)
+//   SqlTableDataSet     one table with an order and an optional range
+//
+// Call order: addField() while closed, open(), then the cursor:
+//   first() last() next() prior() moveBy(n) bof() eof() recNo()/setRecNo() recordCount()
+// Editing: append() insert() edit(), field->setXxx(), post() or cancel(); deleteRecord().
+// state() is Inactive / Browse / Edit / Insert. checkBrowseMode() posts a pending
+// edit and drops an insert nobody changed. A beforePost handler that throws
+// EAbortQor cancels the post and leaves the record in its edit state.
+//
+// Rows: every row has a physical id that never changes (Bookmark holds it), so
+// a bookmark finds its row after sort, filter and master changes. The visible
+// rows are the live rows in sort order that pass the filter and the master
+// link; recNo() and recordCount() count visible rows (1-based recNo; 0 when empty).
+//
+// Sort: sortBy("Name;Date:D") for every kind (":D" descending, ":A" ascending),
+// SqlDataSet also takes "Name,Date DESC". One comparator (compareRows) for the
+// whole system: stable, Null before every value, descending reverses it; texts
+// compare by UTF-16 code units after case folding (Cyrillic and Latin letters
+// fold to their lower case), so the order is alphabetical for Bulgarian and
+// English text and independent of the system locale.
+//
+// Filter: setFiltered(true) with events.onFilterRecord and/or setFilterText()
+// (DataSetFilterExpr.h: comparisons, AND/OR/NOT, IS NULL, 'text*' prefix
+// match; case-insensitive; evaluated here, never turned into SQL).
+//
+// Controls: disableControls()/enableControls() nest; controlsDisabled().
+// While disabled no DataSource hears anything; the last enableControls()
+// sends one DataSetChange when anything changed meanwhile (a model resets once).
+// Events: the public member `events` (DataSetEvents): copy it to save,
+// assign to restore, set a member to nullptr to clear it.
+// Walks: DataSetWalk (DataSource.h) keeps the position, detaches the scroll
+// handlers, disables controls and shows the busy cursor, restoring all of it
+// also after an exception.
+//
+// Master/detail: setMaster(master, "MasterKeys", "DetailKeys"): the detail
+// shows the rows whose detail keys equal the master's current values and
+// follows every scroll, edit and refresh of the master (also while the
+// master's controls are disabled); a new detail row gets the master's keys.
+//
+// Errors: EQorException (wrong use: unknown field, not in edit state),
+// EConvertError (value of the wrong kind), EQorDatabaseError (SQL kinds).
+
+#include "DataSetField.h"
+#include "corvex_global.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DataSource;
+class DataSet;
+
+enum class DataSetState : std::uint8_t { Inactive, Browse, Edit, Insert };
+
+// A stable reference to a row. toString()/fromString() give its text form.
+class CORVEX_EXPORT Bookmark {
+public:
+  Bookmark() = default;
+  bool isNull() const { return row_ == None; }
+  QString toString() const;
+  static Bookmark fromString(const QString& text);
+  bool operator==(const Bookmark& o) const = default;
+
+private:
+  friend class DataSet;
+  static constexpr std::uint32_t None = 0xFFFFFFFFu;
+  Bookmark(std::uint32_t row, std::uint32_t generation) : row_(row), generation_(generation) {}
+  std::uint32_t row_ = None;
+  std::uint32_t generation_ = 0;
+};
+
+// Marked rows in the order they were marked; refresh() drops rows that are gone.
+class CORVEX_EXPORT BookmarkList {
+public:
+  explicit BookmarkList(DataSet* dataSet) : ds_(dataSet) {}
+  int count() const { return int(items_.size()); }
+  const Bookmark& at(int i) const { return items_[std::size_t(i)]; }
+  bool contains(const Bookmark& b) const;
+  // Marks (selected true) or unmarks the current row.
+  void setCurrentRowSelected(bool selected);
+  bool currentRowSelected() const;
+  void append(const Bookmark& b);
+  void remove(const Bookmark& b);
+  void clear() { items_.clear(); }
+  // Drops bookmarks whose rows are gone; true when any was dropped.
+  bool refresh();
+
+private:
+  DataSet* ds_;
+  std::vector<Bookmark> items_;
+};
+
+using DataSetNotify = std::function<void(DataSet&)>;
+
+struct DataSetEvents {
+  DataSetNotify beforeOpen, afterOpen, beforeClose, afterClose;
+  DataSetNotify beforeInsert, afterInsert, beforeEdit, afterEdit;
+  DataSetNotify beforePost, afterPost, beforeCancel, afterCancel;
+  DataSetNotify beforeDelete, afterDelete, beforeScroll, afterScroll;
+  DataSetNotify onNewRecord;  // after append/insert: default values
+  DataSetNotify onCalcFields; // assign the calculated fields of the current record
+  std::function<bool(DataSet&)> onFilterRecord; // true keeps the current record
+};
+
+// What a DataSource hears.
+enum class DataEvent : std::uint8_t {
+  DataSetChange, // rows, order or count changed: re-read everything
+  RecordChange,  // values of the current record changed
+  Scroll,        // the current record moved
+  StateChange    // state() changed
+};
+
+struct LocateOptions {
+  bool caseInsensitive = false;
+  bool partialKey = false; // a text matches when it starts with the value
+};
+
+class CORVEX_EXPORT DataSet {
+public:
+  DataSet();
+  virtual ~DataSet();
+  DataSet(const DataSet&) = delete;
+  DataSet& operator=(const DataSet&) = delete;
+
+  QString name; // used in messages and in component names of copies
+
+  // Fields.
+  Field* addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+  void removeField(Field* field);
+  void clearFields();
+  int fieldCount() const { return int(fields_.size()); }
+  Field* field(int index) const { return fields_[std::size_t(index)].get(); }
+  Field* findField(const QString& name) const; // nullptr when missing
+  Field* fieldByName(const QString& name) const; // raises when missing
+  QStringList fieldNames() const;
+  // Moves a field to another index (Field::setIndex).
+  void moveField(Field* field, int index);
+
+  // Open / close.
+  void open();
+  void close();
+  bool active() const { return state_ != DataSetState::Inactive; }
+  void setActive(bool on) { on ? open() : close(); }
+  DataSetState state() const { return state_; }
+  bool readOnly = false;
+
+  // Cursor.
+  void first();
+  void last();
+  void next();
+  void prior();
+  int moveBy(int distance); // rows actually moved, signed
+  bool bof() const { return bof_; }
+  bool eof() const { return eof_; }
+  bool isEmpty() const { return view_.empty(); }
+  int recordCount() const { return int(view_.size()); }
+  int recNo() const { return cur_ < 0 ? 0 : cur_ + 1; }
+  void setRecNo(int recNo);
+
+  // Editing.
+  void append();
+  void insert();
+  void edit();
+  void post();
+  void cancel();
+  void deleteRecord();
+  void checkBrowseMode();
+  bool modified() const { return modified_; }
+
+  // Bookmarks.
+  Bookmark bookmark() const;
+  bool bookmarkValid(const Bookmark& b) const;  // row still exists
+  bool gotoBookmark(const Bookmark& b);         // false when the row is not visible
+  int compareBookmarks(const Bookmark& a, const Bookmark& b) const; // -1, 0, 1 in row order
+
+  // Locate and lookup. keyFields "A;B"; values one per field.
+  bool locate(const QString& keyFields, const QVariantList& values, LocateOptions options = {});
+  bool locate(const QString& keyFields, const QVariant& value, LocateOptions options = {});
+  // The result fields ("X" gives the value, "X;Y" a QVariantList) of the first
+  // matching row without moving; invalid QVariant when none matches.
+  QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields);
+
+  // Filter.
+  bool filtered() const { return filtered_; }
+  void setFiltered(bool on);
+  QString filterText() const;
+  void setFilterText(const QString& expression); // raises EQorException on a syntax error
+  // Re-applies filter, master link and sort (after a filter handler changed its mind).
+  void refilter();
+
+  // Sort; an empty text goes back to the order of insertion. Returns false
+  // when the kind refuses the sort (SQL kinds and calculated or lookup fields).
+  virtual bool sortBy(const QString& sortText);
+  QString sortText() const { return sortText_; }
+
+  // Events and controls.
+  DataSetEvents events;
+  void disableControls();
+  void enableControls();
+  bool controlsDisabled() const { return disableCount_ > 0; }
+
+  // Master/detail.
+  void setMaster(DataSet* master, const QString& masterFields, const QString& detailFields);
+  DataSet* master() const { return master_; }
+
+  // Reading a visible row without moving the cursor (models, exports).
+  QVariant valueAt(int recIndex, const Field* field) const;     // recIndex from 0
+  QString displayTextAt(int recIndex, const Field* field) const;
+
+  // Removes all rows (the fields stay).
+  void emptyTable();
+  // Memory the row store uses, in bytes (columns and row index).
+  std::size_t storeBytes() const;
+
+  // One comparator of the system: <0, 0, >0 for two values of one field type.
+  static int compareValues(const Field& f, std::size_t rowA, std::size_t rowB);
+  static int compareText(QStringView a, QStringView b);
+
+protected:
+  // Hooks of the kinds.
+  virtual void doOpen() {}     // fill the rows (SQL kinds)
+  virtual void doClose() {}
+  virtual void writeInsert() {} // write-back of the current record
+  virtual void writeUpdate() {}
+  virtual void writeDelete() {}
+  virtual bool sortAllowed(const Field&) const { return true; }
+  // Old value of a field during an edit (before any change), for write-back.
+  QVariant oldValue(const Field* field) const;
+  // Fast fill for loaders: appends a physical row of Nulls, returns its id;
+  // storeValue writes without events; finishLoad makes the rows visible.
+  std::size_t appendRawRow();
+  // Fields a kind learns while opening (before any row is loaded).
+  void addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs);
+  void storeValue(std::size_t row, Field* field, const QVariant& value);
+  void finishLoad();
+  void resetRows();
+  void setModifiedFlag(bool on) { modified_ = on; }
+  void setSortText(const QString& text) { sortText_ = text; }
+  // After a kind rewrote stored values of a row: recalculate it and tell the observers.
+  void rowRewritten(std::size_t row)
+  {
+    calcRow(row);
+    notify(DataEvent::RecordChange);
+  }
+  std::size_t currentRow() const;
+
+private:
+  friend class Field;
+  friend class DataSource;
+  friend class BookmarkList;
+  struct SortKey {
+    Field* field;
+    bool descending;
+  };
+  class ReadRow;
+  void requireActive() const;
+  void requireBrowse();
+  void setCursor(int index, bool fireEvents = true);
+  void scrollTo(int index);
+  void beginInsert(bool atEnd);
+  void finishCursor();
+  bool passes(std::size_t row);
+  void rebuildView(bool keepCurrent);
+  void sortOrder();
+  bool rowLess(std::size_t a, std::size_t b) const;
+  void placeAfterPost(std::size_t row);
+  void calcRow(std::size_t row);
+  void calcAll();
+  void notify(DataEvent event);
+  void masterChanged();
+  int viewIndexOf(std::size_t row) const;
+  bool rowMatches(std::size_t row, const std::vector<Field*>& fields, const QVariantList& values,
+                  LocateOptions options);
+  std::vector<Field*> fieldList(const QString& names) const;
+  void fieldWritten(Field* field);
+  void removeRowFromView(std::size_t row);
+
+  std::vector<std::unique_ptr<Field>> fields_;
+  std::size_t physical_ = 0;        // rows in the columns
+  std::size_t ordered_ = 0;         // rows already placed in order_
+  bool hasCalc_ = false;
+  std::vector<std::uint8_t> dead_;  // 1 = deleted or cancelled row
+  std::vector<std::uint32_t> order_; // live rows in sort order
+  std::vector<std::uint32_t> view_;  // visible rows
+  mutable std::vector<std::int32_t> viewPos_;
+  mutable bool viewPosValid_ = false;
+  std::uint32_t generation_ = 1;
+  int cur_ = -1;
+  bool bof_ = true;
+  bool eof_ = true;
+  DataSetState state_ = DataSetState::Inactive;
+  bool modified_ = false;
+  std::size_t editRow_ = 0;
+  std::vector<QVariant> backup_; // values before edit()
+  std::size_t readRow_ = SIZE_MAX; // override of the record fields read (calc, filter, valueAt)
+  bool inCalc_ = false;
+  bool filtered_ = false;
+  std::unique_ptr<class FilterExpression> filterExpr_;
+  QString sortText_;
+  std::vector<SortKey> sortKeys_;
+  int disableCount_ = 0;
+  bool pendingChange_ = false;
+  bool pendingScroll_ = false;
+  std::vector<DataSource*> sources_;
+  DataSet* master_ = nullptr;
+  std::vector<Field*> masterFields_, detailFields_;
+  std::vector<DataSet*> details_;
+};
+
+// Splits "A;B" (also "A,B") into trimmed names.
+CORVEX_EXPORT QStringList splitFieldNames(const QString& names);

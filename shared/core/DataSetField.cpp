@@ -1,0 +1,643 @@
+#include "DataSetField.h"
+
+#include "DataSet.h"
+#include "DataSetFormat.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
+
+namespace Internal::DataSetField {
+
+struct TypeInfo {
+  const char* name;
+  int number;
+};
+
+// Stable names and numbers (the numbering of the old platform's type list).
+constexpr std::array<TypeInfo, 18> kTypes{{
+    {"TStringField", 1},   {"TWideStringField", 24}, {"TSmallintField", 2}, {"TWordField", 4},
+    {"TIntegerField", 3},  {"TLargeintField", 25},   {"TAutoIncField", 14}, {"TBooleanField", 5},
+    {"TFloatField", 6},    {"TCurrencyField", 7},    {"TBCDField", 8},      {"TDateField", 9},
+    {"TTimeField", 10},    {"TDateTimeField", 11},   {"TBlobField", 15},    {"TGraphicField", 17},
+    {"TMemoField", 16},    {"TWideMemoField", 38},
+}};
+
+const QDate kDayZero(1899, 12, 30);
+constexpr double kMsPerDay = 86400000.0;
+
+bool parseDateTime(const QString& text, FieldType type, double* out)
+{
+  const QString t = text.trimmed();
+  static const char* dateForms[] = {"d.M.yyyy", "yyyy-MM-dd"};
+  static const char* dateTimeForms[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "yyyy-MM-dd HH:mm:ss",
+                                        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
+                                        "yyyy-MM-ddTHH:mm:ss.zzz"};
+  static const char* timeForms[] = {"H:mm:ss", "H:mm", "H:mm:ss.zzz"};
+  if (type != FieldType::Date) {
+    for (const char* f : timeForms) {
+      const QTime tm = QTime::fromString(t, QLatin1String(f));
+      if (tm.isValid()) {
+        *out = tm.msecsSinceStartOfDay() / kMsPerDay;
+        return true;
+      }
+    }
+    for (const char* f : dateTimeForms) {
+      const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+      if (dt.isValid()) {
+        *out = DayNumberFromDateTime(dt);
+        if (type == FieldType::Time)
+          *out -= std::trunc(*out);
+        return true;
+      }
+    }
+  }
+  for (const char* f : dateForms) {
+    const QDate d = QDate::fromString(t, QLatin1String(f));
+    if (d.isValid()) {
+      *out = double(kDayZero.daysTo(d));
+      return type != FieldType::Time;
+    }
+  }
+  return false;
+}
+
+} // namespace Internal::DataSetField
+
+using namespace Qt::Literals::StringLiterals;
+
+QString fieldTypeName(FieldType type)
+{
+  return QString::fromLatin1(Internal::DataSetField::kTypes[std::size_t(type)].name);
+}
+
+int fieldTypeNumber(FieldType type) { return Internal::DataSetField::kTypes[std::size_t(type)].number; }
+
+bool fieldTypeFromNumber(int number, FieldType* type)
+{
+  for (std::size_t i = 0; i < Internal::DataSetField::kTypes.size(); ++i)
+    if (Internal::DataSetField::kTypes[i].number == number) {
+      *type = FieldType(i);
+      return true;
+    }
+  return false;
+}
+
+bool isIntegerType(FieldType t)
+{
+  return t == FieldType::SmallInt || t == FieldType::Word || t == FieldType::Integer ||
+         t == FieldType::LargeInt || t == FieldType::AutoInc;
+}
+bool isNumericType(FieldType t)
+{
+  return isIntegerType(t) || t == FieldType::Float || t == FieldType::Currency || t == FieldType::BCD;
+}
+bool isDateTimeType(FieldType t)
+{
+  return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime;
+}
+bool isStringType(FieldType t)
+{
+  return t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo ||
+         t == FieldType::WideMemo;
+}
+bool isBlobType(FieldType t) { return t == FieldType::Blob || t == FieldType::Graphic; }
+
+double DayNumberFromDateTime(const QDateTime& value)
+{
+  if (!value.isValid())
+    return 0;
+  const double days = double(Internal::DataSetField::kDayZero.daysTo(value.date()));
+  const double frac = value.time().msecsSinceStartOfDay() / Internal::DataSetField::kMsPerDay;
+  return days < 0 ? days - frac : days + frac;
+}
+
+QDateTime DateTimeFromDayNumber(double dayNumber)
+{
+  const double whole = std::trunc(dayNumber);
+  const qint64 ms = qint64(std::llround(std::fabs(dayNumber - whole) * Internal::DataSetField::kMsPerDay));
+  QDateTime dt(Internal::DataSetField::kDayZero.addDays(qint64(whole)), QTime(0, 0));
+  return dt.addMSecs(ms);
+}
+
+// ---- FieldColumn ----------------------------------------------------------
+
+namespace Internal::DataSetStore {
+
+void FieldColumn::reset(FieldType type)
+{
+  *this = FieldColumn();
+  switch (type) {
+  case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc:
+    kind = Kind::I32; break;
+  case FieldType::LargeInt: kind = Kind::I64; break;
+  case FieldType::Boolean: kind = Kind::U8; break;
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: case FieldType::Date:
+  case FieldType::Time: case FieldType::DateTime:
+    kind = Kind::F64; break;
+  case FieldType::Blob: case FieldType::Graphic: kind = Kind::Bytes; break;
+  default: kind = Kind::Str; break;
+  }
+}
+
+void FieldColumn::clearRows()
+{
+  const Kind k = kind;
+  *this = FieldColumn();
+  kind = k;
+}
+
+std::size_t FieldColumn::rows() const
+{
+  switch (kind) {
+  case Kind::I32: return i32.size();
+  case Kind::I64: return i64.size();
+  case Kind::U8: return u8.size();
+  case Kind::F64: return f64.size();
+  case Kind::Str: return str.size();
+  case Kind::Bytes: return bytes.size();
+  }
+  return 0;
+}
+
+void FieldColumn::appendNullRow()
+{
+  const std::size_t n = rows();
+  if ((n & 63) == 0)
+    nulls.push_back(0);
+  nulls.back() |= (std::uint64_t(1) << (n & 63));
+  switch (kind) {
+  case Kind::I32: i32.push_back(0); break;
+  case Kind::I64: i64.push_back(0); break;
+  case Kind::U8: u8.push_back(0); break;
+  case Kind::F64: f64.push_back(0); break;
+  case Kind::Str: str.push_back({}); break;
+  case Kind::Bytes: bytes.emplace_back(); break;
+  }
+}
+
+void FieldColumn::setNull(std::size_t row, bool null)
+{
+  const std::uint64_t bit = std::uint64_t(1) << (row & 63);
+  if (null) {
+    nulls[row >> 6] |= bit;
+    if (kind == Kind::Str) {
+      wasted += str[row].length;
+      str[row] = {};
+    } else if (kind == Kind::Bytes) {
+      bytes[row] = QByteArray();
+    }
+  } else {
+    nulls[row >> 6] &= ~bit;
+  }
+}
+
+void FieldColumn::setText(std::size_t row, QStringView value)
+{
+  StrRef& r = str[row];
+  wasted += r.length;
+  if (text.size() + std::size_t(value.size()) > 0xFFFFFFF0u || (wasted > 4096 && wasted > text.size() / 2)) {
+    // Compact: copy the live texts into a new buffer.
+    std::vector<char16_t> fresh;
+    fresh.reserve(text.size() - wasted + std::size_t(value.size()));
+    for (std::size_t i = 0; i < str.size(); ++i) {
+      if (i == row)
+        continue;
+      StrRef& o = str[i];
+      const std::uint32_t off = std::uint32_t(fresh.size());
+      fresh.insert(fresh.end(), text.begin() + o.offset, text.begin() + o.offset + o.length);
+      o.offset = off;
+    }
+    text.swap(fresh);
+    wasted = 0;
+    if (text.size() + std::size_t(value.size()) > 0xFFFFFFF0u)
+      throw EQorException(QStringLiteral("Текстовете на полето надхвърлят допустимия обем."));
+  }
+  r.offset = std::uint32_t(text.size());
+  r.length = std::uint32_t(value.size());
+  text.insert(text.end(), value.utf16(), value.utf16() + value.size());
+  setNull(row, false);
+}
+
+std::size_t FieldColumn::bytesUsed() const
+{
+  std::size_t n = nulls.capacity() * 8 + i32.capacity() * 4 + i64.capacity() * 8 + u8.capacity() +
+                  f64.capacity() * 8 + str.capacity() * sizeof(StrRef) + text.capacity() * 2 +
+                  bytes.capacity() * sizeof(QByteArray);
+  for (const QByteArray& b : bytes)
+    n += std::size_t(b.capacity());
+  return n;
+}
+
+} // namespace Internal::DataSetStore
+
+// ---- Field ------------------------------------------------------------------
+
+Field::Field(DataSet* owner, const QString& name, FieldType type, int size)
+    : owner_(owner), name_(name), type_(type), size_(size)
+{
+  col_.reset(type);
+  if (type == FieldType::String || type == FieldType::WideString)
+    if (size_ <= 0)
+      size_ = 20;
+  if (isNumericType(type))
+    alignment = Qt::AlignRight;
+  else
+    alignment = Qt::AlignLeft;
+}
+
+int Field::index() const
+{
+  for (int i = 0; i < owner_->fieldCount(); ++i)
+    if (owner_->field(i) == this)
+      return i;
+  return -1;
+}
+
+void Field::setIndex(int index) { owner_->moveField(this, index); }
+
+int Field::displayWidth() const
+{
+  if (displayWidth_ > 0)
+    return displayWidth_;
+  switch (type_) {
+  case FieldType::String: case FieldType::WideString: return size_;
+  case FieldType::Boolean: return 5;
+  case FieldType::Date: case FieldType::Time: return 10;
+  case FieldType::DateTime: return 18;
+  case FieldType::SmallInt: case FieldType::Word: return 6;
+  case FieldType::Integer: case FieldType::AutoInc: return 11;
+  case FieldType::LargeInt: return 15;
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: return 10;
+  default: return 10;
+  }
+}
+
+std::size_t Field::row() const { return owner_->currentRow(); }
+
+bool Field::isNull() const
+{
+  const std::size_t r = row();
+  return r == SIZE_MAX || col_.isNull(r);
+}
+
+QVariant Field::cell(std::size_t r) const
+{
+  if (r == SIZE_MAX || col_.isNull(r))
+    return QVariant();
+  switch (type_) {
+  case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc:
+    return QVariant(int(col_.i32[r]));
+  case FieldType::LargeInt: return QVariant(qlonglong(col_.i64[r]));
+  case FieldType::Boolean: return QVariant(col_.u8[r] != 0);
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: return QVariant(col_.f64[r]);
+  case FieldType::Date: return QVariant(DateTimeFromDayNumber(col_.f64[r]).date());
+  case FieldType::Time: return QVariant(DateTimeFromDayNumber(col_.f64[r]).time());
+  case FieldType::DateTime: return QVariant(DateTimeFromDayNumber(col_.f64[r]));
+  case FieldType::Blob: case FieldType::Graphic: return QVariant(col_.bytes[r]);
+  default: return QVariant(col_.textAt(r).toString());
+  }
+}
+
+QVariant Field::value() const { return cell(row()); }
+
+QString Field::asString() const
+{
+  const std::size_t r = row();
+  if (r == SIZE_MAX || col_.isNull(r))
+    return QString();
+  switch (type_) {
+  case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc:
+    return QString::number(col_.i32[r]);
+  case FieldType::LargeInt: return QString::number(col_.i64[r]);
+  case FieldType::Boolean: return col_.u8[r] ? u"True"_s : u"False"_s;
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: return QString::number(col_.f64[r], 'g', 15);
+  case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
+    return PlainDateTimeText(type_, col_.f64[r]);
+  case FieldType::Blob: case FieldType::Graphic: return QString::fromLatin1(col_.bytes[r]);
+  default: return col_.textAt(r).toString();
+  }
+}
+
+qint64 Field::asLargeInt() const
+{
+  const std::size_t r = row();
+  if (r == SIZE_MAX || col_.isNull(r))
+    return 0;
+  switch (col_.kind) {
+  case Column::Kind::I32: return col_.i32[r];
+  case Column::Kind::I64: return col_.i64[r];
+  case Column::Kind::U8: return col_.u8[r];
+  case Column::Kind::F64: return qint64(std::llround(col_.f64[r]));
+  default: {
+    bool ok = false;
+    const QString s = asString().trimmed();
+    const qint64 v = s.toLongLong(&ok);
+    if (!ok)
+      convertError(s);
+    return v;
+  }
+  }
+}
+
+int Field::asInteger() const { return int(asLargeInt()); }
+
+double Field::asFloat() const
+{
+  const std::size_t r = row();
+  if (r == SIZE_MAX || col_.isNull(r))
+    return 0;
+  switch (col_.kind) {
+  case Column::Kind::I32: return col_.i32[r];
+  case Column::Kind::I64: return double(col_.i64[r]);
+  case Column::Kind::U8: return col_.u8[r];
+  case Column::Kind::F64: return col_.f64[r];
+  default: {
+    bool ok = false;
+    const QString s = asString().trimmed();
+    const double v = s.toDouble(&ok);
+    if (!ok)
+      convertError(s);
+    return v;
+  }
+  }
+}
+
+bool Field::asBoolean() const
+{
+  const std::size_t r = row();
+  if (r == SIZE_MAX || col_.isNull(r))
+    return false;
+  switch (col_.kind) {
+  case Column::Kind::U8: return col_.u8[r] != 0;
+  case Column::Kind::I32: return col_.i32[r] != 0;
+  case Column::Kind::I64: return col_.i64[r] != 0;
+  case Column::Kind::F64: return col_.f64[r] != 0;
+  default: {
+    const QString s = asString().trimmed();
+    if (s.compare(u"true"_s, Qt::CaseInsensitive) == 0 || s == u"1"_s)
+      return true;
+    if (s.compare(u"false"_s, Qt::CaseInsensitive) == 0 || s == u"0"_s)
+      return false;
+    convertError(s);
+  }
+  }
+}
+
+double Field::asDayNumber() const
+{
+  const std::size_t r = row();
+  if (r == SIZE_MAX || col_.isNull(r))
+    return 0;
+  if (col_.kind == Column::Kind::F64)
+    return col_.f64[r];
+  if (col_.kind == Column::Kind::Str) {
+    double v = 0;
+    if (!Internal::DataSetField::parseDateTime(asString(), FieldType::DateTime, &v))
+      convertError(asString());
+    return v;
+  }
+  return asFloat();
+}
+
+QDateTime Field::asDateTime() const
+{
+  if (isNull())
+    return QDateTime();
+  return DateTimeFromDayNumber(asDayNumber());
+}
+
+QByteArray Field::asBytes() const
+{
+  const std::size_t r = row();
+  if (r == SIZE_MAX || col_.isNull(r))
+    return QByteArray();
+  if (col_.kind == Column::Kind::Bytes)
+    return col_.bytes[r];
+  return asString().toUtf8();
+}
+
+void Field::convertError(const QString& text) const
+{
+  throw EConvertError(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(text, displayLabel()));
+}
+
+void Field::beforeWrite()
+{
+  if (readOnly && kind == FieldKind::Data && !owner_->inCalc_)
+    throw EQorException(QStringLiteral("Полето \"%1\" не може да се променя.").arg(displayLabel()));
+  const DataSetState s = owner_->state();
+  const bool calcWrite = owner_->inCalc_ && kind != FieldKind::Data;
+  if (!calcWrite && s != DataSetState::Edit && s != DataSetState::Insert)
+    throw EQorException(QStringLiteral("Данните не са в режим на редактиране (%1).").arg(owner_->name));
+}
+
+void Field::afterWrite()
+{
+  if (!owner_->inCalc_)
+    owner_->fieldWritten(this);
+}
+
+void Field::storeText(std::size_t r, const QString& value)
+{
+  if (isStringType(type_)) {
+    col_.setText(r, value);
+    return;
+  }
+  const QString t = value.trimmed();
+  if (t.isEmpty() && !isBlobType(type_)) {
+    col_.setNull(r, true);
+    return;
+  }
+  bool ok = true;
+  switch (type_) {
+  case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc: {
+    const int v = t.toInt(&ok);
+    if (ok)
+      col_.i32[r] = v;
+    break;
+  }
+  case FieldType::LargeInt: {
+    const qint64 v = t.toLongLong(&ok);
+    if (ok)
+      col_.i64[r] = v;
+    break;
+  }
+  case FieldType::Boolean:
+    if (t.compare(u"true"_s, Qt::CaseInsensitive) == 0 || t == u"1"_s)
+      col_.u8[r] = 1;
+    else if (t.compare(u"false"_s, Qt::CaseInsensitive) == 0 || t == u"0"_s)
+      col_.u8[r] = 0;
+    else
+      ok = false;
+    break;
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: {
+    const double v = t.toDouble(&ok);
+    if (ok && std::isfinite(v))
+      col_.f64[r] = v;
+    else
+      ok = false;
+    break;
+  }
+  case FieldType::Date: case FieldType::Time: case FieldType::DateTime: {
+    double v = 0;
+    ok = Internal::DataSetField::parseDateTime(t, type_, &v);
+    if (ok)
+      col_.f64[r] = type_ == FieldType::Date ? std::trunc(v) : v;
+    break;
+  }
+  case FieldType::Blob: case FieldType::Graphic: col_.bytes[r] = value.toLatin1(); break;
+  default: break;
+  }
+  if (!ok)
+    convertError(value);
+  col_.setNull(r, false);
+}
+
+void Field::storeCell(std::size_t r, const QVariant& v)
+{
+  if (!v.isValid() || v.isNull()) {
+    col_.setNull(r, true);
+    return;
+  }
+  const int id = v.metaType().id();
+  switch (id) {
+  case QMetaType::QString: storeText(r, v.toString()); return;
+  case QMetaType::QByteArray:
+    if (isBlobType(type_)) {
+      col_.bytes[r] = v.toByteArray();
+      col_.setNull(r, false);
+    } else {
+      storeText(r, QString::fromUtf8(v.toByteArray()));
+    }
+    return;
+  case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime: {
+    if (!isDateTimeType(type_) && !isStringType(type_))
+      convertError(v.toString());
+    QDateTime dt;
+    if (id == QMetaType::QDate)
+      dt = v.toDate().startOfDay();
+    else if (id == QMetaType::QTime)
+      dt = QDateTime(Internal::DataSetField::kDayZero, v.toTime());
+    else
+      dt = v.toDateTime();
+    if (isStringType(type_)) {
+      storeText(r, PlainDateTimeText(FieldType::DateTime, DayNumberFromDateTime(dt)));
+      return;
+    }
+    double d = DayNumberFromDateTime(dt);
+    if (type_ == FieldType::Date)
+      d = std::trunc(d);
+    else if (type_ == FieldType::Time)
+      d = d - std::trunc(d);
+    col_.f64[r] = d;
+    col_.setNull(r, false);
+    return;
+  }
+  default: break;
+  }
+  // Numbers and booleans.
+  bool ok = true;
+  switch (col_.kind) {
+  case Column::Kind::I32: {
+    const qint64 x = id == QMetaType::Double || id == QMetaType::Float ? std::llround(v.toDouble()) : v.toLongLong(&ok);
+    ok = ok && x >= INT32_MIN && x <= INT32_MAX;
+    if (ok)
+      col_.i32[r] = std::int32_t(x);
+    break;
+  }
+  case Column::Kind::I64:
+    col_.i64[r] = id == QMetaType::Double || id == QMetaType::Float ? std::llround(v.toDouble()) : v.toLongLong(&ok);
+    break;
+  case Column::Kind::U8: col_.u8[r] = v.toBool() ? 1 : 0; break;
+  case Column::Kind::F64: {
+    const double x = v.toDouble(&ok);
+    ok = ok && std::isfinite(x);
+    if (ok)
+      col_.f64[r] = x;
+    break;
+  }
+  case Column::Kind::Str:
+    if (id == QMetaType::Bool)
+      storeText(r, v.toBool() ? u"True"_s : u"False"_s);
+    else if (id == QMetaType::Double || id == QMetaType::Float)
+      storeText(r, QString::number(v.toDouble(), 'g', 15));
+    else
+      storeText(r, v.toString());
+    return;
+  case Column::Kind::Bytes: col_.bytes[r] = v.toByteArray(); break;
+  }
+  if (!ok)
+    convertError(v.toString());
+  col_.setNull(r, false);
+}
+
+void Field::setValue(const QVariant& value)
+{
+  beforeWrite();
+  const std::size_t r = row();
+  storeCell(r, value);
+  afterWrite();
+}
+
+void Field::setAsString(const QString& value)
+{
+  beforeWrite();
+  storeText(row(), value);
+  afterWrite();
+}
+
+void Field::setAsInteger(qint64 value) { setValue(QVariant(qlonglong(value))); }
+void Field::setAsFloat(double value) { setValue(QVariant(value)); }
+void Field::setAsBoolean(bool value) { setValue(QVariant(value)); }
+void Field::setAsDateTime(const QDateTime& value) { setValue(value.isValid() ? QVariant(value) : QVariant()); }
+void Field::setAsBytes(const QByteArray& value) { setValue(QVariant(value)); }
+
+void Field::setAsDayNumber(double value)
+{
+  if (!isDateTimeType(type_)) {
+    setAsFloat(value);
+    return;
+  }
+  beforeWrite();
+  const std::size_t r = row();
+  col_.f64[r] = type_ == FieldType::Date ? std::trunc(value) : type_ == FieldType::Time ? value - std::trunc(value) : value;
+  col_.setNull(r, false);
+  afterWrite();
+}
+
+void Field::clear()
+{
+  beforeWrite();
+  col_.setNull(row(), true);
+  afterWrite();
+}
+
+QString Field::displayText() const
+{
+  if (onGetText) {
+    QString t;
+    const_cast<Field*>(this)->onGetText(*const_cast<Field*>(this), t, true);
+    return t;
+  }
+  return FieldDisplayText(*this);
+}
+
+QString Field::editText() const
+{
+  if (onGetText) {
+    QString t;
+    const_cast<Field*>(this)->onGetText(*const_cast<Field*>(this), t, false);
+    return t;
+  }
+  return asString();
+}
+
+void Field::setText(const QString& text)
+{
+  if (onSetText)
+    onSetText(*this, text);
+  else
+    setAsString(text);
+}

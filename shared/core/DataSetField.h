@@ -1,0 +1,196 @@
+#pragma once
+// Fields of a data set (see DataSet.h for the whole model).
+//
+// A Field is owned by its DataSet and created with DataSet::addField() while
+// the data set is closed. It describes one column (type, name, label, size,
+// formats, flags) and reads and writes the value of that column in the data
+// set's current record. The values themselves live in the field's typed
+// column (FieldColumn): one packed vector per type, no variant per cell.
+//
+// Null is distinct from empty text: isNull() is true only for a cleared
+// value; setAsString("") on a string field stores an empty text, on any other
+// type it clears the value. A value that cannot be converted to the field's
+// type raises EConvertError and leaves the value unchanged.
+//
+// Dates and times are held as day numbers counted from 30.12.1899 (day 0);
+// the fraction is the time of day. DayNumberFromDateTime / DateTimeFromDayNumber
+// convert; a negative day number keeps its fraction as the time of day.
+
+#include "QorException.h"
+#include "corvex_global.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class DataSet;
+class Field;
+
+// The field types. fieldTypeName()/fieldTypeNumber() give the stable name and
+// number that some outputs print ("TIntegerField", 3).
+enum class FieldType : std::uint8_t {
+  String, WideString, SmallInt, Word, Integer, LargeInt, AutoInc, Boolean, Float, Currency, BCD,
+  Date, Time, DateTime, Blob, Graphic, Memo, WideMemo
+};
+
+enum class FieldKind : std::uint8_t { Data, Calculated, Lookup };
+
+CORVEX_EXPORT QString fieldTypeName(FieldType type);
+CORVEX_EXPORT int fieldTypeNumber(FieldType type);
+// The type for a stable number; false when the number names no type here.
+CORVEX_EXPORT bool fieldTypeFromNumber(int number, FieldType* type);
+CORVEX_EXPORT bool isNumericType(FieldType type);   // integers, float, currency, BCD
+CORVEX_EXPORT bool isIntegerType(FieldType type);   // small, word, integer, large, auto-increment
+CORVEX_EXPORT bool isDateTimeType(FieldType type);  // date, time, date-time
+CORVEX_EXPORT bool isStringType(FieldType type);    // string, wide string, memo, wide memo
+CORVEX_EXPORT bool isBlobType(FieldType type);      // blob, graphic
+
+// Day numbers from 30.12.1899.
+CORVEX_EXPORT double DayNumberFromDateTime(const QDateTime& value);
+CORVEX_EXPORT QDateTime DateTimeFromDayNumber(double dayNumber);
+
+// A value that cannot be converted to a field's type.
+class CORVEX_EXPORT EConvertError : public EQorException {
+public:
+  using EQorException::EQorException;
+};
+
+namespace Internal::DataSetField {
+// Parses "dd.MM.yyyy[ HH:mm[:ss]]", ISO forms and times for a date/time type.
+bool parseDateTime(const QString& text, FieldType type, double* out);
+} // namespace Internal::DataSetField
+
+namespace Internal::DataSetStore {
+// The values of one field for every physical row of its data set.
+struct FieldColumn {
+  enum class Kind : std::uint8_t { I32, I64, U8, F64, Str, Bytes };
+  struct StrRef {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  Kind kind = Kind::I32;
+  std::vector<std::uint64_t> nulls; // bit set = Null
+  std::vector<std::int32_t> i32;
+  std::vector<std::int64_t> i64;
+  std::vector<std::uint8_t> u8;
+  std::vector<double> f64;
+  std::vector<StrRef> str;
+  std::vector<char16_t> text;  // all texts of the column, back to back
+  std::size_t wasted = 0;      // code units no longer referenced
+  std::vector<QByteArray> bytes;
+
+  void reset(FieldType type);
+  void clearRows();
+  void appendNullRow();
+  std::size_t rows() const;
+  bool isNull(std::size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }
+  void setNull(std::size_t row, bool null);
+  QStringView textAt(std::size_t row) const
+  {
+    const StrRef& r = str[row];
+    return QStringView(text.data() + r.offset, qsizetype(r.length));
+  }
+  void setText(std::size_t row, QStringView value);
+  std::size_t bytesUsed() const;
+};
+} // namespace Internal::DataSetStore
+
+class CORVEX_EXPORT Field {
+public:
+  using Column = Internal::DataSetStore::FieldColumn;
+  // Display text handler: (field, text, forDisplay); forDisplay false asks for the edit text.
+  using GetTextHandler = std::function<void(Field&, QString& text, bool forDisplay)>;
+  using SetTextHandler = std::function<void(Field&, const QString& text)>;
+  using ChangeHandler = std::function<void(Field&)>;
+
+  Field(DataSet* owner, const QString& name, FieldType type, int size);
+  Field(const Field&) = delete;
+  Field& operator=(const Field&) = delete;
+
+  DataSet* dataSet() const { return owner_; }
+  const QString& fieldName() const { return name_; }
+  FieldType dataType() const { return type_; }
+  QString typeName() const { return fieldTypeName(type_); }
+  int typeNumber() const { return fieldTypeNumber(type_); }
+  // Position among the data set's fields, from 0; setIndex moves the field.
+  int index() const;
+  void setIndex(int index);
+
+  // Properties.
+  QString displayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
+  void setDisplayLabel(const QString& label) { displayLabel_ = label; }
+  int size() const { return size_; }
+  void setSize(int size) { size_ = size; }
+  int displayWidth() const;
+  void setDisplayWidth(int width) { displayWidth_ = width; }
+  QString displayFormat;
+  QString editMask;
+  bool visible = true;
+  bool readOnly = false;
+  bool required = false;
+  int tag = 0;
+  Qt::Alignment alignment;
+  FieldKind kind = FieldKind::Data;
+  // Lookup definition (kind Lookup): the value is lookupResultField of the row
+  // of lookupDataSet whose lookupKeyFields equal this data set's keyFields.
+  DataSet* lookupDataSet = nullptr;
+  QString keyFields;
+  QString lookupKeyFields;
+  QString lookupResultField;
+  // Handlers (readable, clearable, replaceable).
+  GetTextHandler onGetText;
+  SetTextHandler onSetText;
+  ChangeHandler onChange;
+
+  // Values of the current record.
+  bool isNull() const;
+  QVariant value() const; // invalid QVariant for Null
+  QString asString() const;
+  qint64 asLargeInt() const;
+  int asInteger() const;
+  double asFloat() const;
+  bool asBoolean() const;
+  QDateTime asDateTime() const; // invalid for Null
+  double asDayNumber() const;   // 0 for Null
+  QByteArray asBytes() const;
+  void setValue(const QVariant& value);
+  void setAsString(const QString& value);
+  void setAsInteger(qint64 value);
+  void setAsFloat(double value);
+  void setAsBoolean(bool value);
+  void setAsDateTime(const QDateTime& value);
+  void setAsDayNumber(double value);
+  void setAsBytes(const QByteArray& value);
+  void clear();
+  // Display text: onGetText when set, else the value through the display format.
+  QString displayText() const;
+  // Edit text: onGetText (forDisplay false) when set, else asString().
+  QString editText() const;
+  // Through onSetText when set, else setAsString.
+  void setText(const QString& text);
+
+  // Direct access to the column (the data set's store; read-only use).
+  const Column& column() const { return col_; }
+
+private:
+  friend class DataSet;
+  friend class FilterExpression;
+  std::size_t row() const;
+  void beforeWrite();
+  void afterWrite();
+  [[noreturn]] void convertError(const QString& text) const;
+  QVariant cell(std::size_t row) const;
+  void storeCell(std::size_t row, const QVariant& value); // no checks, no events
+  void storeText(std::size_t row, const QString& value);
+
+  DataSet* owner_;
+  QString name_;
+  FieldType type_;
+  int size_;
+  int displayWidth_ = 0;
+  QString displayLabel_;
+  Column col_;
+};

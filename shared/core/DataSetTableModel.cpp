@@ -1,0 +1,207 @@
+#include "DataSetTableModel.h"
+
+#include "GlobalUMessages.h"
+
+DataSetTableModel::DataSetTableModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), source_(dataSet)
+{
+  connect(&source_, &DataSource::dataSetChanged, this, &DataSetTableModel::dataSetChanged);
+  connect(&source_, &DataSource::recordChanged, this, &DataSetTableModel::recordChanged);
+  connect(&source_, &DataSource::scrolled, this, &DataSetTableModel::scrolled);
+  rebuildColumns();
+  rows_ = dataSet && dataSet->active() ? dataSet->recordCount() : 0;
+}
+
+void DataSetTableModel::rebuildColumns()
+{
+  shown_.clear();
+  DataSet* ds = dataSet();
+  if (defaultColumns_) {
+    columns_.clear();
+    for (int i = 0; ds && i < ds->fieldCount(); ++i)
+      if (ds->field(i)->visible) {
+        GridColumn c;
+        c.fieldName = ds->field(i)->fieldName();
+        columns_.push_back(c);
+      }
+  }
+  for (const GridColumn& c : columns_)
+    if (c.visible)
+      shown_.emplace_back(&c, ds ? ds->findField(c.fieldName) : nullptr);
+}
+
+void DataSetTableModel::setColumns(const std::vector<GridColumn>& columns)
+{
+  beginResetModel();
+  columns_ = columns;
+  defaultColumns_ = false;
+  rebuildColumns();
+  endResetModel();
+}
+
+Field* DataSetTableModel::fieldAt(int column) const
+{
+  return column >= 0 && column < int(shown_.size()) ? shown_[std::size_t(column)].second : nullptr;
+}
+
+const GridColumn* DataSetTableModel::columnAt(int column) const
+{
+  return column >= 0 && column < int(shown_.size()) ? shown_[std::size_t(column)].first : nullptr;
+}
+
+int DataSetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int DataSetTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(shown_.size()); }
+
+QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
+{
+  DataSet* ds = dataSet();
+  if (!index.isValid() || !ds || !ds->active() || index.row() >= ds->recordCount())
+    return QVariant();
+  const GridColumn* col = columnAt(index.column());
+  const Field* f = fieldAt(index.column());
+  if (!f)
+    return QVariant();
+  const bool boolean = f->dataType() == FieldType::Boolean;
+  switch (role) {
+  case Qt::DisplayRole: return boolean ? QVariant() : QVariant(ds->displayTextAt(index.row(), f));
+  case Qt::EditRole: return ds->valueAt(index.row(), f);
+  case Qt::CheckStateRole:
+    if (!boolean)
+      return QVariant();
+    return ds->valueAt(index.row(), f).toBool() ? Qt::Checked : Qt::Unchecked;
+  case Qt::TextAlignmentRole: return QVariant::fromValue(f->alignment | Qt::AlignVCenter);
+  case Qt::BackgroundRole: return col->color.isValid() ? QVariant(col->color) : QVariant();
+  case Qt::FontRole: return col->hasFont ? QVariant(col->font) : QVariant();
+  case ButtonStyleRole: return int(col->buttonStyle);
+  case WidthRole: return col->width > 0 ? col->width : f->displayWidth();
+  default: return QVariant();
+  }
+}
+
+Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const
+{
+  if (!index.isValid())
+    return Qt::NoItemFlags;
+  Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+  const Field* f = fieldAt(index.column());
+  const GridColumn* c = columnAt(index.column());
+  DataSet* ds = dataSet();
+  if (f && ds && !ds->readOnly && !c->readOnly && !f->readOnly && f->kind == FieldKind::Data)
+    fl |= f->dataType() == FieldType::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+  return fl;
+}
+
+bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+  DataSet* ds = dataSet();
+  Field* f = fieldAt(index.column());
+  if (!index.isValid() || !ds || !f || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+    return false;
+  if (role != Qt::EditRole && role != Qt::CheckStateRole)
+    return false;
+  inSetData_ = true;
+  bool done = false;
+  try {
+    const bool pending = (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) &&
+                         ds->recNo() == index.row() + 1;
+    if (!pending) {
+      ds->setRecNo(index.row() + 1);
+      ds->edit();
+    }
+    if (role == Qt::CheckStateRole)
+      f->setAsBoolean(value.toInt() == Qt::Checked);
+    else
+      f->setValue(value);
+    if (!pending)
+      ds->post();
+    done = true;
+  } catch (const EAbortQor&) {
+  } catch (const EQorException& e) {
+    ds->cancel();
+    ShowExceptionMsg(e);
+  }
+  inSetData_ = false;
+  return done;
+}
+
+QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+  if (orientation == Qt::Vertical)
+    return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+  const GridColumn* c = columnAt(section);
+  if (!c)
+    return QVariant();
+  if (role == Qt::DisplayRole) {
+    if (!c->title.isEmpty())
+      return c->title;
+    const Field* f = fieldAt(section);
+    return f ? f->displayLabel() : c->fieldName;
+  }
+  if (role == WidthRole) {
+    const Field* f = fieldAt(section);
+    return c->width > 0 ? c->width : (f ? f->displayWidth() : 10);
+  }
+  return QVariant();
+}
+
+void DataSetTableModel::dataSetChanged()
+{
+  DataSet* ds = dataSet();
+  const int count = ds && ds->active() ? ds->recordCount() : 0;
+  if (inSetData_ && count == rows_) {
+    if (rows_ > 0 && !shown_.empty())
+      emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
+  } else {
+    beginResetModel();
+    if (defaultColumns_ || shown_.empty() || (ds && shown_.front().second == nullptr))
+      rebuildColumns();
+    rows_ = count;
+    endResetModel();
+  }
+  scrolled();
+}
+
+void DataSetTableModel::recordChanged()
+{
+  DataSet* ds = dataSet();
+  if (!ds || ds->recNo() < 1 || ds->recNo() > rows_ || shown_.empty())
+    return;
+  const int r = ds->recNo() - 1;
+  emit dataChanged(index(r, 0), index(r, int(shown_.size()) - 1));
+}
+
+void DataSetTableModel::scrolled()
+{
+  DataSet* ds = dataSet();
+  const int row = ds && ds->active() ? ds->recNo() - 1 : -1;
+  if (row >= rows_)
+    return;
+  emit currentRowChanged(row);
+  if (!selection_ || syncing_ || row < 0)
+    return;
+  syncing_ = true;
+  const int col = std::max(selection_->currentIndex().column(), 0);
+  if (selection_->currentIndex().row() != row)
+    selection_->setCurrentIndex(index(row, std::min(col, columnCount() - 1)), QItemSelectionModel::NoUpdate);
+  syncing_ = false;
+}
+
+void DataSetTableModel::bindSelectionModel(QItemSelectionModel* selection)
+{
+  selection_ = selection;
+  connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    DataSet* ds = dataSet();
+    if (syncing_ || !current.isValid() || !ds || !ds->active() || ds->recNo() == current.row() + 1)
+      return;
+    syncing_ = true;
+    try {
+      ds->setRecNo(current.row() + 1);
+    } catch (const EAbortQor&) {
+    } catch (const EQorException& e) {
+      ShowExceptionMsg(e);
+    }
+    syncing_ = false;
+    scrolled();
+  });
+  scrolled();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// DataSetTableModel: the Qt item model over a data set for grids and views.
+//
+// Rows are the data set's visible records (row r = recNo r+1); columns are
+// the visible GridColumns (field name, width in characters, title, colour,
+// font, button style, read-only, visible). Without columns set, one column
+// per visible field. Booleans show as check boxes (Qt::CheckStateRole).
+// Editing a cell moves the cursor there, edits, assigns and posts (a record
+// already in edit on that row stays in edit). bindSelectionModel() keeps the
+// view's current row and the data set's cursor in sync both ways.
+// The model listens through its own DataSource; while the data set's
+// controls are disabled it hears nothing and resets once when they are
+// enabled again.
+
+#include "DataSource.h"
+#include "corvex_global.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QItemSelectionModel>
+#include <QPointer>
+
+struct GridColumn {
+  enum class ButtonStyle { Auto, Ellipsis, None };
+  QString fieldName;
+  int width = 0; // characters; 0 = the field's display width
+  QString title; // empty = the field's display label
+  QColor color;  // background; invalid = the view's own
+  QFont font;
+  bool hasFont = false;
+  ButtonStyle buttonStyle = ButtonStyle::Auto;
+  bool readOnly = false;
+  bool visible = true;
+};
+
+class CORVEX_EXPORT DataSetTableModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum Role { ButtonStyleRole = Qt::UserRole + 1, WidthRole };
+  explicit DataSetTableModel(DataSet* dataSet, QObject* parent = nullptr);
+  DataSet* dataSet() const { return source_.dataSet(); }
+  DataSource* dataSource() { return &source_; }
+
+  void setColumns(const std::vector<GridColumn>& columns);
+  const std::vector<GridColumn>& columns() const { return columns_; }
+  // The field shown in a model column (nullptr for a column whose field is missing).
+  Field* fieldAt(int column) const;
+  const GridColumn* columnAt(int column) const;
+  void bindSelectionModel(QItemSelectionModel* selection);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+  void currentRowChanged(int row);
+
+private:
+  void rebuildColumns();
+  void dataSetChanged();
+  void recordChanged();
+  void scrolled();
+
+  DataSource source_;
+  std::vector<GridColumn> columns_;
+  bool defaultColumns_ = true;
+  std::vector<std::pair<const GridColumn*, Field*>> shown_;
+  int rows_ = 0;
+  bool inSetData_ = false;
+  bool syncing_ = false;
+  QPointer<QItemSelectionModel> selection_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// Data sets as XML and files in blob fields (part of unit GlobalDBU).
+//
+// DataSetXML: under an element P, one element per record ("Row1", "Row2" ...
+// by record number) with one attribute per field in field order; blob and
+// graphic fields are left out. Dates "dd.MM.yyyy", times "HH:mm:ss",
+// date-times "dd.MM.yyyy HH:mm:ss" (without the time part when it is zero),
+// other types as Field::asString() (numbers with ".", Booleans "True"/"False").
+// A Null value of any type, dates included, writes no attribute, so it reads
+// back as Null. With structure, P holds "Structure" (one "Field" element per
+// field) and "Data" (the records).
+//
+// Reading appends one record per child element; a missing attribute leaves
+// the field Null; a text the field cannot take leaves it Null too and is
+// listed in the returned XmlDroppedValues, so callers see what was lost.
+// Any other error of one field shows the error dialog and the reader goes on.
+//
+// Blob files: a file in a blob field is held as one zlib stream of its bytes.
+
+#include "DataSet.h"
+#include "corvex_global.h"
+
+#include <QDomElement>
+#include <QList>
+
+struct XmlDroppedValue {
+  int record = 0;    // 1-based number of the record element read
+  QString fieldName;
+  QString text;      // the attribute text that was not taken
+};
+using XmlDroppedValues = QList<XmlDroppedValue>;
+
+CORVEX_EXPORT void DataSetToIXMLNode(DataSet& dataSet, QDomElement node, bool withStructure = false);
+CORVEX_EXPORT void DataSetRowToIXMLNode(DataSet& dataSet, QDomElement node);
+// The document text with root rootName ("DataSet" when empty), without structure.
+CORVEX_EXPORT QString DataSetToXML(DataSet& dataSet, const QString& rootName);
+// Raises EQorException when withStructure and "Structure" is missing or incomplete.
+CORVEX_EXPORT XmlDroppedValues IXMLNodeToDataSet(DataSet& dataSet, const QDomElement& node, bool withStructure = false);
+CORVEX_EXPORT void IXMLNodeToDataSetForEdit(DataSet& dataSet, const QDomElement& node);
+// Raises EQorException for text that is not XML.
+CORVEX_EXPORT XmlDroppedValues XMLToDataSet(DataSet& dataSet, const QString& text);
+
+CORVEX_EXPORT void SaveBlobFieldToFile(Field& field, const QString& fileName);
+// The field's data set must be in edit or insert state. A stopped compression
+// raises EAbortQor and leaves the field as it was.
+CORVEX_EXPORT void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress);
+CORVEX_EXPORT void LoadBlobFieldFromFile(Field& field, const QString& fileName);

@@ -1,0 +1,48 @@
+#pragma once
+// zlib compression of streams (part of unit GlobalU; the class is the
+// compression stream of unit QorCompressionStreamU).
+//
+// CompressStream / CompressStreamExt compress Source from its current
+// position to its end into Dest as one zlib stream (RFC 1950, default level)
+// and return the compression rate (percent saved). The output is built in
+// memory and written to Dest only when the whole compression succeeded: a
+// stopped run raises EAbortQor and leaves Dest untouched.
+// DecompressStream inflates the zlib stream read from Source's current
+// position into Dest in blocks of 4096 bytes; a corrupt stream raises
+// EQorException and what was inflated so far stays in Dest.
+//
+// Progress: from ProgressMinSize bytes of input (3 MB) and with ShowProgress,
+// the run reports its percent to the stream's progress handler, whose false
+// answer stops the run. The handler starts as CompressionProgressHandler,
+// the process-wide one the host sets to its progress window; without one no
+// progress is shown.
+
+#include "corvex_global.h"
+
+#include <QIODevice>
+
+#include <functional>
+
+// Process-wide progress of long compressions: called with 0..100, returns false to stop.
+CORVEX_EXPORT extern std::function<bool(int percent)> CompressionProgressHandler;
+
+class CORVEX_EXPORT TQorCompressionStream {
+public:
+  TQorCompressionStream();
+  bool ShowProgress = true;
+  qint64 ProgressMinSize = 3145728;
+  std::function<bool(int percent)> progressHandler;
+  float CompressStream(QIODevice& source, QIODevice& dest);
+  // True when the last run reported progress (its window would have been shown).
+  bool progressShown() const { return progressShown_; }
+
+private:
+  bool progressShown_ = false;
+};
+
+CORVEX_EXPORT float CompressStream(QIODevice& source, QIODevice& dest);
+CORVEX_EXPORT float CompressStreamExt(QIODevice& source, QIODevice& dest, bool showProgress);
+CORVEX_EXPORT void DecompressStream(QIODevice& source, QIODevice& dest);
+// In-memory forms of the same.
+CORVEX_EXPORT QByteArray CompressBytes(const QByteArray& data);
+CORVEX_EXPORT QByteArray DecompressBytes(const QByteArray& data);

@@ -1,0 +1,49 @@
+#pragma once
+// Data-set helpers of unit GlobalU that work on any data set.
+//
+// Every helper that walks rows keeps the user's row and detaches the scroll
+// handlers, disables controls and shows the busy cursor meanwhile
+// (DataSetWalk), restoring all of it also after an error. Rows are visited
+// through bookmarks taken before any change, so a helper that edits the
+// column a data set is sorted or filtered on still visits every row once.
+//
+// Where the old helpers took a grid, these take what they used of it: the
+// grid's selected-rows list (a BookmarkList) or a callback that focuses a field.
+
+#include "MemDataSet.h"
+#include "corvex_global.h"
+
+#include <memory>
+
+class BookmarkList;
+
+CORVEX_EXPORT void CopyFields2(const DataSet& source, DataSet& dest, bool all, const QString& prefix);
+CORVEX_EXPORT void CopyFields(const DataSet& source, DataSet& dest, bool all);
+// Rows changed; 0 unless the data set exists, has the field, is open and has rows.
+CORVEX_EXPORT int CutSymbolsFromFieldBeginning(DataSet* dataSet, const QString& fieldName, QChar symbol);
+CORVEX_EXPORT int AddSymbolsToFieldBeginning(DataSet* dataSet, const QString& fieldName, QChar symbol);
+// Sum of a numeric column, the running sum rounded to the field's own display format after each row.
+// The format argument is kept for callers and not used.
+CORVEX_EXPORT double GetColumnSum(DataSet* dataSet, const QString& fieldName, const QString& format = QString());
+// The fieldName value of the row to show once the selected rows (or the current
+// one when none is selected) are deleted; 0 for none. The data set stays there.
+CORVEX_EXPORT int GetIDToLocateAfterDelete(const BookmarkList* selected, DataSet* dataSet, const QString& fieldName);
+// Reports required fields that are Null or blank text in one warning and
+// aborts silently (EAbortQor); focusField (may be empty) gets the first such field.
+CORVEX_EXPORT void CheckReqFields(DataSet* dataSet, const std::function<void(Field*)>& focusField = {});
+// The fieldName values of the selected rows in selection order, joined by ","; the current
+// row's value when nothing is selected.
+CORVEX_EXPORT QString PrepareIDList(const BookmarkList* selected, DataSet* dataSet, const QString& fieldName);
+// Distributes total over the rows in proportion to the column's values, each share a multiple of step.
+CORVEX_EXPORT void ProportionalDistribution(double total, DataSet* dataSet, const QString& fieldName, double step,
+                                            double factor);
+// A table describing the data set's fields (ID, FieldName, DisplayLabel, Type,
+// Visible, Readonly, Required); nullptr without a data set. filter may be empty.
+CORVEX_EXPORT std::unique_ptr<MemDataSet> GetDSetFieldsDescriptionInMemTable(
+    const DataSet* dataSet, const std::function<bool(const Field*)>& filter = {});
+// Appends (1, "Справка") and (2, "Импорт") to the first two fields; opens the table when closed.
+CORVEX_EXPORT void OuterDataFillSourceTypesInMemTable(DataSet& table);
+// Name of a stored report (kind 1) or an import definition (kind 2) on the packet connection.
+CORVEX_EXPORT QString OuterDataGetSourceName(int kind, int id);
+// Operators of the host connection (ID hidden, Name labelled "Оператор").
+CORVEX_EXPORT std::unique_ptr<MemDataSet> GetOperatorListInMemTable(bool withInitialOperator, int excludeOperatorID);

@@ -1,0 +1,82 @@
+#include "MemDataSet.h"
+
+Field* CopyFieldDefinition(DataSet& dest, const Field& source, const QString& name)
+{
+  Field* f = dest.addField(name, source.dataType(), source.size());
+  f->setDisplayLabel(source.displayLabel());
+  f->setDisplayWidth(source.displayWidth());
+  f->visible = source.visible;
+  if (isNumericType(source.dataType()) || isDateTimeType(source.dataType()))
+    f->displayFormat = source.displayFormat;
+  return f;
+}
+
+void CopyFieldProperties(Field& dest, const Field& source)
+{
+  dest.setDisplayLabel(source.displayLabel());
+  dest.setDisplayWidth(source.displayWidth());
+  dest.displayFormat = source.displayFormat;
+  dest.editMask = source.editMask;
+  dest.visible = source.visible;
+  dest.readOnly = source.readOnly;
+  dest.required = source.required;
+  dest.tag = source.tag;
+  dest.alignment = source.alignment;
+}
+
+void MemDataSet::copyStructure(const DataSet& source)
+{
+  close();
+  clearFields();
+  for (int i = 0; i < source.fieldCount(); ++i) {
+    const Field* s = source.field(i);
+    Field* f = addField(s->fieldName(), s->dataType(), s->size());
+    CopyFieldProperties(*f, *s);
+  }
+}
+
+void MemDataSet::loadFromDataSet(DataSet& source, int options)
+{
+  if (options & LoadStructure) {
+    close();
+    clearFields();
+    for (int i = 0; i < source.fieldCount(); ++i) {
+      const Field* s = source.field(i);
+      Field* f = addField(s->fieldName(), s->dataType(), s->size());
+      if (options & LoadFieldProperties)
+        CopyFieldProperties(*f, *s);
+    }
+  } else if (options & LoadFieldProperties) {
+    for (int i = 0; i < source.fieldCount(); ++i)
+      if (Field* f = findField(source.field(i)->fieldName()))
+        CopyFieldProperties(*f, *source.field(i));
+  }
+  if (!(options & LoadRecords) || !source.active())
+    return;
+  if (!active())
+    open();
+  checkBrowseMode();
+  std::vector<std::pair<Field*, const Field*>> pairs;
+  for (int i = 0; i < fieldCount(); ++i)
+    if (field(i)->kind == FieldKind::Data)
+      if (const Field* s = source.findField(field(i)->fieldName()))
+        pairs.emplace_back(field(i), s);
+  const int n = source.recordCount();
+  for (int r = 0; r < n; ++r) {
+    const std::size_t row = appendRawRow();
+    for (const auto& [d, s] : pairs)
+      storeValue(row, d, source.valueAt(r, s));
+  }
+  finishLoad();
+}
+
+bool HostSortedDataSet::sortBy(const QString& sortText)
+{
+  if (!onSort)
+    return false;
+  if (active())
+    checkBrowseMode();
+  onSort(*this, sortText);
+  setSortText(sortText);
+  return true;
+}

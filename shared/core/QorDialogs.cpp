@@ -1,0 +1,78 @@
+#include "QorDialogs.h"
+
+#include "GlobalUInterface.h"
+#include "GlobalVariablesU.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace Internal::QorDialogs {
+QString pictureFilter()
+{
+  return QStringLiteral("Всички картинки (*.png *.jpg *.jpeg *.bmp *.gif *.ico *.svg);;All (*.*)");
+}
+} // namespace Internal::QorDialogs
+
+QWidget* THackCommonDialog::ownerWindow()
+{
+  if (QWidget* active = QApplication::activeWindow()) {
+    return active;
+  }
+  return ApplicationMainForm();
+}
+
+int THackCommonDialog::InheritedTaskModalDialog(QDialog* dialog, const std::function<int()>& run)
+{
+  const QPointer<QWidget> focused = QApplication::focusWidget();
+  QWidget* owner = ownerWindow();
+  const QPointer<QWidget> previousParent = dialog->parentWidget();
+  const Qt::WindowFlags flags = dialog->windowFlags();
+  if (owner && owner != dialog && owner != previousParent) {
+    dialog->setParent(owner, flags);
+  }
+  GlobalDialogHandle = owner;
+  struct Restore {
+    QDialog* dialog;
+    QPointer<QWidget> previousParent;
+    Qt::WindowFlags flags;
+    QPointer<QWidget> focused;
+    ~Restore()
+    {
+      GlobalDialogHandle = nullptr;
+      if (dialog->parentWidget() != previousParent) {
+        dialog->setParent(previousParent, flags);
+      }
+      if (focused) {
+        if (QWidget* window = focused->window(); window && window->isVisible()) {
+          QApplication::setActiveWindow(window);
+        }
+        focused->setFocus(Qt::OtherFocusReason);
+      }
+    }
+  } restore{dialog, previousParent, flags, focused};
+  return run();
+}
+
+TQorOpenDialog::TQorOpenDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
+{
+  setAcceptMode(QFileDialog::AcceptOpen);
+  setFileMode(QFileDialog::ExistingFile);
+}
+
+TQorSaveDialog::TQorSaveDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
+{
+  setAcceptMode(QFileDialog::AcceptSave);
+}
+
+TQorOpenPictureDialog::TQorOpenPictureDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
+{
+  setAcceptMode(QFileDialog::AcceptOpen);
+  setFileMode(QFileDialog::ExistingFile);
+  setNameFilter(Internal::QorDialogs::pictureFilter());
+}
+
+TQorSavePictureDialog::TQorSavePictureDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
+{
+  setAcceptMode(QFileDialog::AcceptSave);
+  setNameFilter(Internal::QorDialogs::pictureFilter());
+}

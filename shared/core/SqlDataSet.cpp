@@ -1,0 +1,352 @@
+#include "SqlDataSet.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace Internal::SqlDataSet {
+
+std::vector<::SqlDataSet*>& registry()
+{
+  static std::vector<::SqlDataSet*> all;
+  return all;
+}
+
+FieldType typeOf(const QSqlField& f)
+{
+  switch (f.metaType().id()) {
+  case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort: return FieldType::Integer;
+  case QMetaType::LongLong: case QMetaType::ULongLong: return FieldType::LargeInt;
+  case QMetaType::Double: case QMetaType::Float: return FieldType::Float;
+  case QMetaType::Bool: return FieldType::Boolean;
+  case QMetaType::QDate: return FieldType::Date;
+  case QMetaType::QTime: return FieldType::Time;
+  case QMetaType::QDateTime: return FieldType::DateTime;
+  case QMetaType::QByteArray: return FieldType::Blob;
+  default: return FieldType::WideString;
+  }
+}
+
+} // namespace Internal::SqlDataSet
+
+QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier)
+{
+  static const QRegularExpression valid(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_$# ]*$"));
+  const QStringList parts = identifier.trimmed().split(QLatin1Char('.'));
+  if (parts.size() > 2)
+    throw EQorException(QStringLiteral("Невалидно име \"%1\".").arg(identifier));
+  QStringList out;
+  for (const QString& p : parts) {
+    if (!valid.match(p).hasMatch())
+      throw EQorException(QStringLiteral("Невалидно име \"%1\".").arg(identifier));
+    out << (connection.driver() ? connection.driver()->escapeIdentifier(p, QSqlDriver::FieldName)
+                                : QLatin1Char('"') + p + QLatin1Char('"'));
+  }
+  return out.join(QLatin1Char('.'));
+}
+
+SqlDataSet::SqlDataSet(const QSqlDatabase& connection) : db_(connection)
+{
+  Internal::SqlDataSet::registry().push_back(this);
+}
+
+SqlDataSet::~SqlDataSet() { std::erase(Internal::SqlDataSet::registry(), this); }
+
+QString SqlDataSet::quoted(const QString& identifier) const { return QuoteSqlIdentifier(db_, identifier); }
+
+void SqlDataSet::fail(const QSqlQuery& query, const QString& message) const
+{
+  throw EQorDatabaseError(message, query.lastError().text());
+}
+
+void SqlDataSet::bindSelect(QSqlQuery& query) const
+{
+  for (auto it = params_.cbegin(); it != params_.cend(); ++it)
+    if (commandText.contains(QLatin1Char(':') + it.key()))
+      query.bindValue(QLatin1Char(':') + it.key(), it.value());
+}
+
+void SqlDataSet::doOpen()
+{
+  if (!db_.isOpen())
+    throw EQorDatabaseError(QStringLiteral("Няма връзка с базата данни."), db_.lastError().text());
+  QSqlQuery q(db_);
+  q.setForwardOnly(true);
+  if (!q.prepare(selectText()))
+    fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
+  bindSelect(q);
+  if (!q.exec())
+    fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
+  const QSqlRecord rec = q.record();
+  if (fieldCount() == 0) {
+    // Fields are added while closed; open() has already switched to browse.
+    std::vector<std::pair<QString, FieldType>> defs;
+    for (int i = 0; i < rec.count(); ++i)
+      defs.emplace_back(rec.fieldName(i), Internal::SqlDataSet::typeOf(rec.field(i)));
+    addFieldsWhileOpening(defs);
+  }
+  std::vector<std::pair<int, Field*>> map;
+  for (int i = 0; i < fieldCount(); ++i)
+    if (field(i)->kind == FieldKind::Data) {
+      const int c = rec.indexOf(field(i)->fieldName());
+      if (c >= 0)
+        map.emplace_back(c, field(i));
+    }
+  while (q.next()) {
+    const std::size_t row = appendRawRow();
+    for (const auto& [c, f] : map)
+      storeValue(row, f, q.value(c));
+  }
+}
+
+std::vector<Field*> SqlDataSet::keys() const
+{
+  std::vector<Field*> out;
+  for (const QString& n : splitFieldNames(keyFields))
+    out.push_back(fieldByName(n));
+  if (out.empty())
+    throw EQorException(QStringLiteral("Не са зададени ключови полета за запис в \"%1\".").arg(updateTable));
+  return out;
+}
+
+QString SqlDataSet::whereKeys(const std::vector<Field*>& ks, QVariantList& values, bool old) const
+{
+  QStringList parts;
+  for (Field* k : ks) {
+    const QVariant v = old ? oldValue(k) : k->value();
+    if (!v.isValid()) {
+      parts << quoted(k->fieldName()) + QStringLiteral(" IS NULL");
+    } else {
+      parts << quoted(k->fieldName()) + QStringLiteral(" = ?");
+      values << v;
+    }
+  }
+  return parts.join(QStringLiteral(" AND "));
+}
+
+void SqlDataSet::writeInsert()
+{
+  if (updateTable.isEmpty())
+    throw EQorException(QStringLiteral("Данните не могат да се запишат: не е зададена таблица за запис."));
+  QStringList cols, marks;
+  QVariantList values;
+  for (int i = 0; i < fieldCount(); ++i) {
+    Field* f = field(i);
+    if (f->kind != FieldKind::Data || f->isNull())
+      continue;
+    cols << quoted(f->fieldName());
+    marks << QStringLiteral("?");
+    values << f->value();
+  }
+  QSqlQuery q(db_);
+  const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(updateTable))
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(quoted(updateTable), cols.join(QStringLiteral(", ")),
+                                                marks.join(QStringLiteral(", ")));
+  if (!q.prepare(sql))
+    fail(q, QStringLiteral("Грешка при запис в базата данни."));
+  for (const QVariant& v : values)
+    q.addBindValue(v);
+  if (!q.exec())
+    fail(q, QStringLiteral("Грешка при запис в базата данни."));
+  // A key the database generated comes back into the row.
+  const QVariant id = q.lastInsertId();
+  for (Field* k : keys())
+    if (k->isNull() && id.isValid())
+      storeValue(currentRow(), k, id);
+}
+
+void SqlDataSet::writeUpdate()
+{
+  if (updateTable.isEmpty())
+    throw EQorException(QStringLiteral("Данните не могат да се запишат: не е зададена таблица за запис."));
+  QStringList sets;
+  QVariantList values;
+  for (int i = 0; i < fieldCount(); ++i) {
+    Field* f = field(i);
+    if (f->kind != FieldKind::Data)
+      continue;
+    const QVariant now = f->value(), before = oldValue(f);
+    if (now == before && now.isValid() == before.isValid())
+      continue;
+    sets << quoted(f->fieldName()) + QStringLiteral(" = ?");
+    values << now;
+  }
+  if (sets.isEmpty())
+    return;
+  const QString where = whereKeys(keys(), values, true);
+  QSqlQuery q(db_);
+  if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where)))
+    fail(q, QStringLiteral("Грешка при запис в базата данни."));
+  for (const QVariant& v : values)
+    q.addBindValue(v);
+  if (!q.exec())
+    fail(q, QStringLiteral("Грешка при запис в базата данни."));
+  if (q.numRowsAffected() == 0)
+    throw EQorDatabaseError(QStringLiteral("Записът е променен или изтрит от друг потребител."));
+}
+
+void SqlDataSet::writeDelete()
+{
+  if (updateTable.isEmpty())
+    throw EQorException(QStringLiteral("Данните не могат да се запишат: не е зададена таблица за запис."));
+  QVariantList values;
+  const QString where = whereKeys(keys(), values, false);
+  QSqlQuery q(db_);
+  if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable), where)))
+    fail(q, QStringLiteral("Грешка при изтриване от базата данни."));
+  for (const QVariant& v : values)
+    q.addBindValue(v);
+  if (!q.exec())
+    fail(q, QStringLiteral("Грешка при изтриване от базата данни."));
+}
+
+void SqlDataSet::refreshRecord()
+{
+  if (!active() || isEmpty() || updateTable.isEmpty())
+    return;
+  checkBrowseMode();
+  QVariantList values;
+  const QString where = whereKeys(keys(), values, false);
+  QSqlQuery q(db_);
+  if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(updateTable), where)))
+    fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
+  for (const QVariant& v : values)
+    q.addBindValue(v);
+  if (!q.exec())
+    fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
+  if (!q.next())
+    return;
+  const QSqlRecord rec = q.record();
+  const std::size_t row = currentRow();
+  for (int i = 0; i < fieldCount(); ++i) {
+    const int c = rec.indexOf(field(i)->fieldName());
+    if (c >= 0 && field(i)->kind == FieldKind::Data)
+      storeValue(row, field(i), q.value(c));
+  }
+  rowRewritten(row);
+}
+
+void SqlDataSet::requery()
+{
+  if (!active())
+    return;
+  checkBrowseMode();
+  QVariantList keyValues;
+  std::vector<Field*> ks;
+  if (!keyFields.isEmpty() && !isEmpty()) {
+    ks = keys();
+    for (Field* k : ks)
+      keyValues << k->value();
+  }
+  const int rec = recNo();
+  disableControls();
+  try {
+    close();
+    open();
+  } catch (...) {
+    enableControls();
+    throw;
+  }
+  if (ks.empty() || !locate(keyFields, keyValues))
+    setRecNo(rec);
+  enableControls();
+}
+
+void RereadDataSets(const QSqlDatabase& connection)
+{
+  for (::SqlDataSet* ds : std::vector<::SqlDataSet*>(Internal::SqlDataSet::registry()))
+    if (ds->active() && ds->connection().connectionName() == connection.connectionName())
+      ds->requery();
+}
+
+// ---- SqlTableDataSet ------------------------------------------------------------
+
+void SqlTableDataSet::setRange(const QVariantList& start, const QVariantList& end)
+{
+  if (start.size() != end.size() || start.size() > splitFieldNames(indexFieldNames).size())
+    throw EQorException(QStringLiteral("Границите не съответстват на полетата на подредбата."));
+  rangeStart_ = start;
+  rangeEnd_ = end;
+  if (active())
+    requery();
+}
+
+void SqlTableDataSet::cancelRange() { setRange({}, {}); }
+
+QString SqlTableDataSet::selectText() const
+{
+  QString sql = QStringLiteral("SELECT * FROM %1").arg(quoted(tableName));
+  const QStringList idx = splitFieldNames(indexFieldNames);
+  QStringList conds;
+  for (qsizetype i = 0; i < rangeStart_.size(); ++i) {
+    const QString f = quoted(idx[i]);
+    conds << QStringLiteral("%1 >= ? AND %1 <= ?").arg(f);
+  }
+  if (!conds.isEmpty())
+    sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+  return sql;
+}
+
+void SqlTableDataSet::bindSelect(QSqlQuery& query) const
+{
+  for (qsizetype i = 0; i < rangeStart_.size(); ++i) {
+    query.addBindValue(rangeStart_[i]);
+    query.addBindValue(rangeEnd_[i]);
+  }
+}
+
+void SqlTableDataSet::doOpen()
+{
+  updateTable = tableName;
+  if (keyFields.isEmpty()) {
+    const QSqlIndex pk = connection().primaryIndex(tableName);
+    QStringList names;
+    for (int i = 0; i < pk.count(); ++i)
+      names << pk.fieldName(i);
+    keyFields = names.join(QLatin1Char(';'));
+  }
+  SqlDataSet::doOpen();
+  DataSet::sortBy(indexFieldNames);
+}
+
+// ---- SqlTransaction ---------------------------------------------------------------
+
+SqlTransaction::SqlTransaction(const QSqlDatabase& connection) : db_(connection)
+{
+  if (!db_.transaction())
+    throw EQorDatabaseError(QStringLiteral("Не може да започне транзакция."), db_.lastError().text());
+  active_ = true;
+}
+
+SqlTransaction::~SqlTransaction()
+{
+  if (!active_)
+    return;
+  try {
+    rollback();
+  } catch (...) {
+  }
+}
+
+void SqlTransaction::commit()
+{
+  if (!active_)
+    return;
+  if (!db_.commit())
+    throw EQorDatabaseError(QStringLiteral("Транзакцията не може да бъде потвърдена."), db_.lastError().text());
+  active_ = false;
+}
+
+void SqlTransaction::rollback()
+{
+  if (!active_)
+    return;
+  active_ = false;
+  db_.rollback();
+  RereadDataSets(db_);
+}

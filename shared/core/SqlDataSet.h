@@ -1,0 +1,110 @@
+#pragma once
+// SQL kinds of the data-set model (see DataSet.h).
+//
+// SqlDataSet: commandText with named parameters (":Name", setParam) over a Qt
+// SQL connection; open() fetches every row into the same row store as the
+// in-memory table. Fields are created from the result when none were added
+// before open(); predefined fields take the result column of the same name.
+// Posting, deleting: when updateTable is set, the change is written to that
+// table by keyFields ("ID" or "A;B") with bound values, inside whatever
+// transaction the connection has; without updateTable a change raises.
+// An update that finds no row (changed or deleted by someone else) raises.
+// refreshRecord() re-reads the current row by key; requery() re-reads all
+// rows and returns to the same key (or record number).
+// sortBy() sorts the fetched rows with the system's one comparator
+// ("Name,Date DESC" or "Name;Date:D"); it refuses calculated and lookup fields.
+//
+// SqlTableDataSet: one table (tableName) in the order of indexFieldNames,
+// optionally limited by setRange() on those fields (each field between its
+// start and end value, inclusive). Writes go to the same table; keyFields
+// default to the table's primary key.
+//
+// SqlTransaction: RAII transaction on a connection; commit() or the
+// destructor's rollback. After a rollback every open SQL data set on that
+// connection re-reads its rows (RereadDataSets), so nothing shows rows the
+// database no longer has.
+//
+// Identifiers (table and field names) are checked (letters, digits, "_",
+// "$", "#", spaces; an optional "schema." part) and quoted by the driver; values
+// are always bound, never put into the text.
+
+#include "DataSet.h"
+#include "corvex_global.h"
+
+#include <QSqlDatabase>
+#include <QVariantMap>
+
+class QSqlQuery;
+
+class CORVEX_EXPORT SqlDataSet : public DataSet {
+public:
+  explicit SqlDataSet(const QSqlDatabase& connection = QSqlDatabase());
+  ~SqlDataSet() override;
+  QSqlDatabase connection() const { return db_; }
+  void setConnection(const QSqlDatabase& connection) { db_ = connection; }
+  QString commandText;
+  void setParam(const QString& name, const QVariant& value) { params_[name] = value; }
+  QVariant param(const QString& name) const { return params_.value(name); }
+  void clearParams() { params_.clear(); }
+  QString updateTable;
+  QString keyFields;
+
+  void refreshRecord();
+  void requery();
+
+protected:
+  void doOpen() override;
+  void writeInsert() override;
+  void writeUpdate() override;
+  void writeDelete() override;
+  bool sortAllowed(const Field& field) const override { return field.kind == FieldKind::Data; }
+  // The SELECT to run and its bound values.
+  virtual QString selectText() const { return commandText; }
+  virtual void bindSelect(QSqlQuery& query) const;
+  [[noreturn]] void fail(const QSqlQuery& query, const QString& message) const;
+  QString quoted(const QString& identifier) const;
+
+private:
+  std::vector<Field*> keys() const;
+  QString whereKeys(const std::vector<Field*>& keys, QVariantList& values, bool old) const;
+  QSqlDatabase db_;
+  QVariantMap params_;
+};
+
+class CORVEX_EXPORT SqlTableDataSet : public SqlDataSet {
+public:
+  explicit SqlTableDataSet(const QSqlDatabase& connection = QSqlDatabase()) : SqlDataSet(connection) {}
+  QString tableName;
+  QString indexFieldNames;
+  // Start and end values, one per leading field of indexFieldNames; re-reads when open.
+  void setRange(const QVariantList& start, const QVariantList& end);
+  void cancelRange();
+
+protected:
+  void doOpen() override;
+  QString selectText() const override;
+  void bindSelect(QSqlQuery& query) const override;
+
+private:
+  QVariantList rangeStart_, rangeEnd_;
+};
+
+class CORVEX_EXPORT SqlTransaction {
+public:
+  explicit SqlTransaction(const QSqlDatabase& connection); // raises EQorDatabaseError
+  ~SqlTransaction();
+  SqlTransaction(const SqlTransaction&) = delete;
+  SqlTransaction& operator=(const SqlTransaction&) = delete;
+  void commit();   // raises EQorDatabaseError
+  void rollback(); // and re-reads the connection's data sets
+  bool active() const { return active_; }
+
+private:
+  QSqlDatabase db_;
+  bool active_ = false;
+};
+
+// Re-reads every open SqlDataSet on the connection (after a rollback).
+CORVEX_EXPORT void RereadDataSets(const QSqlDatabase& connection);
+// A table or field name checked and quoted for the connection's driver; raises EQorException.
+CORVEX_EXPORT QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier);

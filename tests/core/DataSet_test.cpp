@@ -1,0 +1,528 @@
+#include "DataSource.h"
+#include "MemDataSet.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Five people; Born of the third is Null, Name of the fourth is empty text.
+class People : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ds.name = QStringLiteral("People");
+    id = ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    nm = ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+    born = ds.addField(QStringLiteral("Born"), FieldType::Date);
+    amount = ds.addField(QStringLiteral("Amount"), FieldType::Currency);
+    active = ds.addField(QStringLiteral("Active"), FieldType::Boolean);
+    ds.open();
+    add(1, QStringLiteral("Петър"), QDate(1980, 5, 1), 10.5, true);
+    add(2, QStringLiteral("ана"), QDate(1990, 1, 2), 20, false);
+    add(3, QStringLiteral("Борис"), QVariant(), 30, true);
+    add(4, QString(""), QDate(1970, 3, 4), 40, false);
+    add(5, QStringLiteral("Ана"), QDate(1985, 7, 8), 50, true);
+  }
+  void add(int i, const QVariant& n, const QVariant& b, double a, bool act)
+  {
+    ds.append();
+    id->setAsInteger(i);
+    nm->setValue(n);
+    born->setValue(b);
+    amount->setAsFloat(a);
+    active->setAsBoolean(act);
+    ds.post();
+  }
+  std::vector<int> ids()
+  {
+    std::vector<int> out;
+    DataSetWalk walk(ds);
+    for (ds.first(); !ds.eof(); ds.next())
+      out.push_back(id->asInteger());
+    return out;
+  }
+  MemDataSet ds;
+  Field *id, *nm, *born, *amount, *active;
+};
+
+TEST_F(People, NullIsDistinctFromEmptyText)
+{
+  ds.setRecNo(4);
+  EXPECT_FALSE(nm->isNull());
+  EXPECT_EQ(nm->asString(), QString(""));
+  ds.setRecNo(3);
+  EXPECT_TRUE(born->isNull());
+  EXPECT_FALSE(born->value().isValid());
+  EXPECT_EQ(born->asString(), QString());
+  ds.edit();
+  nm->clear();
+  ds.post();
+  EXPECT_TRUE(nm->isNull());
+  ds.edit();
+  amount->setAsString(QString());
+  EXPECT_TRUE(amount->isNull()) << "empty text clears a number";
+  ds.cancel();
+  EXPECT_DOUBLE_EQ(amount->asFloat(), 30);
+}
+
+struct ConvertCase {
+  const char* name;
+  FieldType type;
+  const char* text;
+  bool ok;
+  const char* back; // asString after assignment
+};
+
+class Conversions : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(Conversions, AssignTextAndReadBack)
+{
+  const ConvertCase& c = GetParam();
+  MemDataSet t;
+  Field* f = t.addField(QStringLiteral("F"), c.type, 20);
+  t.open();
+  t.append();
+  if (!isDateTimeType(c.type))
+    f->setAsString(QStringLiteral("1"));
+  if (c.type == FieldType::Date || c.type == FieldType::DateTime)
+    f->setAsString(QStringLiteral("01.01.2000"));
+  if (c.type == FieldType::Time)
+    f->setAsString(QStringLiteral("01:00:00"));
+  const QString before = f->asString();
+  if (c.ok) {
+    f->setAsString(QString::fromUtf8(c.text));
+    EXPECT_EQ(f->asString(), QString::fromUtf8(c.back));
+  } else {
+    EXPECT_THROW(f->setAsString(QString::fromUtf8(c.text)), EConvertError);
+    EXPECT_EQ(f->asString(), before) << "a failed conversion keeps the value";
+  }
+}
+
+const ConvertCase kConvertCases[] = {
+    {"IntegerOk", FieldType::Integer, " 42 ", true, "42"},
+    {"IntegerBad", FieldType::Integer, "4x", false, ""},
+    {"IntegerOverflow", FieldType::Integer, "99999999999", false, ""},
+    {"LargeInt", FieldType::LargeInt, "99999999999", true, "99999999999"},
+    {"FloatDot", FieldType::Float, "12.5", true, "12.5"},
+    {"FloatBad", FieldType::Float, "12,5a", false, ""},
+    {"BooleanTrue", FieldType::Boolean, "true", true, "True"},
+    {"BooleanBad", FieldType::Boolean, "maybe", false, ""},
+    {"DateDots", FieldType::Date, "01.03.2024", true, "01.03.2024"},
+    {"DateIso", FieldType::Date, "2024-03-01", true, "01.03.2024"},
+    {"DateBad", FieldType::Date, "31.02.2024", false, ""},
+    {"DateTimeNoTime", FieldType::DateTime, "01.03.2024 00:00:00", true, "01.03.2024"},
+    {"DateTimeWithTime", FieldType::DateTime, "01.03.2024 08:05:09", true, "01.03.2024 08:05:09"},
+    {"Time", FieldType::Time, "23:59:58", true, "23:59:58"},
+    {"StringKeepsSpaces", FieldType::WideString, " a ", true, " a "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, Conversions, ::testing::ValuesIn(kConvertCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DayNumbers, CountFromDayZero)
+{
+  EXPECT_DOUBLE_EQ(DayNumberFromDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0);
+  EXPECT_DOUBLE_EQ(DayNumberFromDateTime(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
+  EXPECT_DOUBLE_EQ(DayNumberFromDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+  EXPECT_EQ(DateTimeFromDayNumber(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+  EXPECT_EQ(DateTimeFromDayNumber(45352.5), QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+}
+
+TEST_F(People, CursorMovesAndReportsEnds)
+{
+  ds.first();
+  EXPECT_TRUE(ds.bof());
+  EXPECT_EQ(ds.recNo(), 1);
+  EXPECT_EQ(ds.moveBy(3), 3);
+  EXPECT_EQ(ds.recNo(), 4);
+  EXPECT_EQ(ds.moveBy(10), 1);
+  EXPECT_TRUE(ds.eof());
+  ds.next();
+  EXPECT_TRUE(ds.eof());
+  EXPECT_EQ(ds.moveBy(-10), -4);
+  EXPECT_TRUE(ds.bof());
+  EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST_F(People, SortIsStableWithNullsFirstAndFoldsCase)
+{
+  ASSERT_TRUE(ds.sortBy(QStringLiteral("Name")));
+  // "" < "ана" == "Ана" (kept in insertion order) < "Борис" < "Петър"
+  EXPECT_EQ(ids(), (std::vector<int>{4, 2, 5, 3, 1}));
+  ASSERT_TRUE(ds.sortBy(QStringLiteral("Born")));
+  EXPECT_EQ(ids(), (std::vector<int>{3, 4, 1, 5, 2}));
+  ASSERT_TRUE(ds.sortBy(QStringLiteral("Active;Born:D")));
+  EXPECT_EQ(ids(), (std::vector<int>{2, 4, 5, 1, 3}));
+  ASSERT_TRUE(ds.sortBy(QStringLiteral("Amount DESC")));
+  EXPECT_EQ(ids(), (std::vector<int>{5, 4, 3, 2, 1}));
+  EXPECT_THROW(ds.sortBy(QStringLiteral("Nope")), EQorException);
+  ASSERT_TRUE(ds.sortBy(QString()));
+  EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(People, PostedRowTakesItsPlaceInTheSortOrder)
+{
+  ds.sortBy(QStringLiteral("Amount"));
+  ds.append();
+  id->setAsInteger(6);
+  amount->setAsFloat(25);
+  ds.post();
+  EXPECT_EQ(id->asInteger(), 6) << "the cursor stays on the posted row";
+  EXPECT_EQ(ds.recNo(), 3);
+  EXPECT_EQ(ids(), (std::vector<int>{1, 2, 6, 3, 4, 5}));
+}
+
+TEST_F(People, BookmarkFindsItsRowAfterSortAndFilter)
+{
+  ds.locate(QStringLiteral("ID"), 3);
+  const Bookmark b = ds.bookmark();
+  const Bookmark copy = Bookmark::fromString(b.toString());
+  EXPECT_EQ(copy, b);
+  ds.sortBy(QStringLiteral("Amount:D"));
+  ds.first();
+  ASSERT_TRUE(ds.gotoBookmark(copy));
+  EXPECT_EQ(id->asInteger(), 3);
+  EXPECT_EQ(ds.recNo(), 3);
+  ds.events.onFilterRecord = [this](DataSet&) { return active->asBoolean(); };
+  ds.setFiltered(true);
+  ds.last();
+  ASSERT_TRUE(ds.gotoBookmark(b));
+  EXPECT_EQ(id->asInteger(), 3);
+  EXPECT_EQ(ds.recNo(), 2);
+  ds.locate(QStringLiteral("ID"), 5);
+  const Bookmark five = ds.bookmark();
+  EXPECT_LT(ds.compareBookmarks(five, b), 0);
+  ds.events.onFilterRecord = [this](DataSet&) { return !active->asBoolean(); };
+  ds.refilter();
+  EXPECT_FALSE(ds.gotoBookmark(b)) << "filtered out";
+  EXPECT_TRUE(ds.bookmarkValid(b));
+  ds.setFiltered(false);
+  ASSERT_TRUE(ds.gotoBookmark(b));
+  ds.deleteRecord();
+  EXPECT_FALSE(ds.bookmarkValid(b));
+  EXPECT_FALSE(ds.gotoBookmark(b));
+}
+
+TEST_F(People, RecordCountAndNumberFollowTheFilter)
+{
+  ds.events.onFilterRecord = [this](DataSet&) { return amount->asFloat() > 15; };
+  ds.setFiltered(true);
+  EXPECT_EQ(ds.recordCount(), 4);
+  ds.first();
+  EXPECT_EQ(id->asInteger(), 2);
+  ds.last();
+  EXPECT_EQ(ds.recNo(), 4);
+  ds.setFilterText(QStringLiteral("Name = 'ан*' or Born IS NULL"));
+  EXPECT_EQ(ids(), (std::vector<int>{2, 3, 5}));
+  ds.events.onFilterRecord = nullptr;
+  ds.setFilterText(QStringLiteral("Born >= '01.01.1985' AND NOT Active"));
+  EXPECT_EQ(ids(), (std::vector<int>{2}));
+  ds.setFilterText(QStringLiteral("[Amount] <> 40 and (Active = TRUE or ID = 2)"));
+  EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_THROW(ds.setFilterText(QStringLiteral("Amount >")), EQorException);
+  EXPECT_THROW(ds.setFilterText(QStringLiteral("Missing = 1")), EQorException);
+  ds.setFiltered(false);
+  EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST_F(People, LocateWithOptionsAndLookup)
+{
+  EXPECT_FALSE(ds.locate(QStringLiteral("Name"), QStringLiteral("АНА")));
+  EXPECT_TRUE(ds.locate(QStringLiteral("Name"), QStringLiteral("АНА"), {true, false}));
+  EXPECT_EQ(id->asInteger(), 2);
+  EXPECT_TRUE(ds.locate(QStringLiteral("Name;Active"), {QStringLiteral("ана"), true}, {true, false}));
+  EXPECT_EQ(id->asInteger(), 5);
+  EXPECT_TRUE(ds.locate(QStringLiteral("Name"), QStringLiteral("Бо"), {false, true}));
+  EXPECT_EQ(id->asInteger(), 3);
+  EXPECT_TRUE(ds.locate(QStringLiteral("Born"), QVariant()));
+  EXPECT_EQ(id->asInteger(), 3);
+  EXPECT_TRUE(ds.locate(QStringLiteral("Born"), QStringLiteral("04.03.1970")));
+  EXPECT_EQ(id->asInteger(), 4);
+  EXPECT_FALSE(ds.locate(QStringLiteral("ID"), QStringLiteral("x")));
+  EXPECT_EQ(ds.lookup(QStringLiteral("ID"), {5}, QStringLiteral("Name")).toString(), QStringLiteral("Ана"));
+  EXPECT_EQ(id->asInteger(), 4) << "lookup does not move";
+  EXPECT_FALSE(ds.lookup(QStringLiteral("ID"), {9}, QStringLiteral("Name")).isValid());
+}
+
+TEST_F(People, CheckBrowseModeDropsAnUnmodifiedInsertAndPostsAnEdit)
+{
+  ds.append();
+  EXPECT_EQ(ds.recordCount(), 6);
+  ds.checkBrowseMode();
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  EXPECT_EQ(ds.recordCount(), 5);
+  ds.first();
+  ds.edit();
+  nm->setAsString(QStringLiteral("Иван"));
+  ds.checkBrowseMode();
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  EXPECT_EQ(nm->asString(), QStringLiteral("Иван"));
+  // Moving the cursor posts a pending insert that was changed.
+  ds.append();
+  id->setAsInteger(6);
+  ds.first();
+  EXPECT_EQ(ds.recordCount(), 6);
+  EXPECT_THROW(nm->setAsString(QStringLiteral("x")), EQorException) << "browse state";
+}
+
+TEST_F(People, SilentAbortInBeforePostKeepsTheEdit)
+{
+  ds.first();
+  ds.events.beforePost = [this](DataSet&) {
+    if (amount->asFloat() < 0)
+      throw EAbortQor();
+  };
+  ds.edit();
+  amount->setAsFloat(-1);
+  EXPECT_THROW(ds.post(), EAbortQor);
+  EXPECT_EQ(ds.state(), DataSetState::Edit);
+  EXPECT_TRUE(ds.modified());
+  amount->setAsFloat(1);
+  ds.post();
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  EXPECT_DOUBLE_EQ(amount->asFloat(), 1);
+}
+
+TEST_F(People, CancelRestoresEditAndRemovesInsert)
+{
+  ds.setRecNo(2);
+  ds.edit();
+  nm->setAsString(QStringLiteral("X"));
+  born->clear();
+  ds.cancel();
+  EXPECT_EQ(nm->asString(), QStringLiteral("ана"));
+  EXPECT_EQ(born->asDateTime().date(), QDate(1990, 1, 2));
+  ds.insert();
+  EXPECT_EQ(ds.recNo(), 2);
+  id->setAsInteger(9);
+  ds.cancel();
+  EXPECT_EQ(ds.recordCount(), 5);
+  EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4, 5}));
+  ds.setRecNo(2);
+  ds.insert();
+  id->setAsInteger(9);
+  ds.post();
+  EXPECT_EQ(ids(), (std::vector<int>{1, 9, 2, 3, 4, 5}));
+}
+
+TEST_F(People, WalkGuardRestoresEverythingAfterAnException)
+{
+  int scrolls = 0;
+  ds.events.afterScroll = [&](DataSet&) { ++scrolls; };
+  DataSource src(&ds);
+  int resets = 0;
+  QObject::connect(&src, &DataSource::dataSetChanged, [&] { ++resets; });
+  ds.setRecNo(3);
+  scrolls = 0;
+  try {
+    DataSetWalk walk(ds);
+    EXPECT_TRUE(ds.controlsDisabled());
+    EXPECT_FALSE(ds.events.afterScroll);
+    for (ds.first(); !ds.eof(); ds.next())
+      if (id->asInteger() == 4) {
+        ds.edit();
+        nm->setAsString(QStringLiteral("half"));
+        throw EQorException(QStringLiteral("boom"));
+      }
+  } catch (const EQorException&) {
+  }
+  EXPECT_EQ(scrolls, 0) << "scroll handlers were detached";
+  EXPECT_TRUE(ds.events.afterScroll) << "and put back";
+  EXPECT_FALSE(ds.controlsDisabled());
+  EXPECT_EQ(ds.recNo(), 3);
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  ds.setRecNo(4);
+  EXPECT_EQ(nm->asString(), QString("")) << "the half-made edit was dropped";
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(People, ControlsNestAndNotifyOnceWhenEnabled)
+{
+  DataSource src(&ds);
+  int changes = 0, scrolls = 0;
+  QObject::connect(&src, &DataSource::dataSetChanged, [&] { ++changes; });
+  QObject::connect(&src, &DataSource::scrolled, [&] { ++scrolls; });
+  ds.disableControls();
+  ds.disableControls();
+  ds.last();
+  ds.append();
+  id->setAsInteger(7);
+  ds.post();
+  ds.enableControls();
+  EXPECT_TRUE(ds.controlsDisabled());
+  EXPECT_EQ(changes, 0);
+  ds.enableControls();
+  EXPECT_FALSE(ds.controlsDisabled());
+  EXPECT_EQ(changes, 1);
+  ds.enableControls(); // unbalanced call is ignored
+  EXPECT_FALSE(ds.controlsDisabled());
+  ds.first();
+  EXPECT_EQ(scrolls, 1);
+}
+
+TEST_F(People, EventSlotsCanBeReadClearedAndRestored)
+{
+  std::vector<QString> log;
+  ds.events.beforeEdit = [&](DataSet&) { log.push_back(QStringLiteral("be")); };
+  ds.events.afterPost = [&](DataSet&) { log.push_back(QStringLiteral("ap")); };
+  const DataSetEvents saved = ds.events;
+  ds.events = DataSetEvents();
+  ds.edit();
+  ds.post();
+  EXPECT_TRUE(log.empty());
+  ds.events = saved;
+  ds.edit();
+  amount->setAsFloat(3);
+  ds.post();
+  EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("be"), QStringLiteral("ap")}));
+}
+
+TEST(MasterDetail, DetailFollowsItsMaster)
+{
+  MemDataSet master, detail;
+  Field* mid = master.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* did = detail.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* dmaster = detail.addField(QStringLiteral("MasterID"), FieldType::Integer);
+  master.open();
+  detail.open();
+  for (int i = 1; i <= 3; ++i) {
+    master.append();
+    mid->setAsInteger(i);
+    master.post();
+  }
+  for (int i = 1; i <= 6; ++i) {
+    detail.append();
+    did->setAsInteger(i);
+    dmaster->setAsInteger(i % 3 + 1);
+    detail.post();
+  }
+  detail.setMaster(&master, QStringLiteral("ID"), QStringLiteral("MasterID"));
+  master.first();
+  EXPECT_EQ(detail.recordCount(), 2);
+  detail.first();
+  const Bookmark b = detail.bookmark();
+  master.next();
+  EXPECT_EQ(detail.recordCount(), 2);
+  EXPECT_FALSE(detail.gotoBookmark(b));
+  detail.append();
+  EXPECT_EQ(dmaster->asInteger(), 2) << "a new detail row gets the master key";
+  did->setAsInteger(7);
+  detail.post();
+  EXPECT_EQ(detail.recordCount(), 3);
+  {
+    DataSetWalk walk(master);
+    master.last();
+    EXPECT_EQ(detail.recordCount(), 2) << "details follow also during a walk";
+  }
+  master.setRecNo(1);
+  EXPECT_TRUE(detail.gotoBookmark(b)) << "bookmark valid after master changes";
+  master.edit();
+  mid->setAsInteger(10);
+  master.post();
+  EXPECT_EQ(detail.recordCount(), 0);
+  detail.setMaster(nullptr, QString(), QString());
+  EXPECT_EQ(detail.recordCount(), 7);
+}
+
+TEST(MemTable, LoadFromDataSetAndCalculatedFieldsSort)
+{
+  MemDataSet src;
+  Field* a = src.addField(QStringLiteral("A"), FieldType::Integer);
+  Field* n = src.addField(QStringLiteral("N"), FieldType::String, 10);
+  n->setDisplayLabel(QStringLiteral("Име"));
+  n->visible = false;
+  src.open();
+  for (int i = 0; i < 4; ++i) {
+    src.append();
+    a->setAsInteger(i);
+    n->setAsString(QString(QChar(u'a' + i)));
+    src.post();
+  }
+  src.setRecNo(2);
+  MemDataSet copy;
+  copy.loadFromDataSet(src, MemDataSet::LoadStructure | MemDataSet::LoadFieldProperties | MemDataSet::LoadRecords);
+  EXPECT_EQ(src.recNo(), 2) << "the source does not move";
+  ASSERT_EQ(copy.recordCount(), 4);
+  EXPECT_EQ(copy.fieldByName(QStringLiteral("N"))->displayLabel(), QStringLiteral("Име"));
+  EXPECT_FALSE(copy.fieldByName(QStringLiteral("n"))->visible);
+  copy.last();
+  EXPECT_EQ(copy.fieldByName(QStringLiteral("N"))->asString(), QStringLiteral("d"));
+
+  MemDataSet calc;
+  calc.addField(QStringLiteral("A"), FieldType::Integer);
+  Field* neg = calc.addField(QStringLiteral("Neg"), FieldType::Integer, 0, FieldKind::Calculated);
+  calc.events.onCalcFields = [neg](DataSet& d) { neg->setAsInteger(-d.fieldByName(QStringLiteral("A"))->asInteger()); };
+  calc.loadFromDataSet(src, MemDataSet::LoadRecords);
+  calc.sortBy(QStringLiteral("Neg"));
+  calc.first();
+  EXPECT_EQ(neg->asInteger(), -3);
+  EXPECT_EQ(calc.fieldByName(QStringLiteral("A"))->asInteger(), 3);
+  calc.emptyTable();
+  EXPECT_EQ(calc.recordCount(), 0);
+  EXPECT_TRUE(calc.eof());
+}
+
+TEST(MemTable, BookmarkListKeepsMarkOrderAndDropsGoneRows)
+{
+  MemDataSet t;
+  Field* a = t.addField(QStringLiteral("A"), FieldType::Integer);
+  t.open();
+  for (int i = 1; i <= 4; ++i) {
+    t.append();
+    a->setAsInteger(i);
+    t.post();
+  }
+  BookmarkList marks(&t);
+  for (int rec : {3, 1, 4}) {
+    t.setRecNo(rec);
+    marks.setCurrentRowSelected(true);
+  }
+  marks.setCurrentRowSelected(true);
+  EXPECT_EQ(marks.count(), 3);
+  t.setRecNo(1);
+  t.deleteRecord();
+  EXPECT_TRUE(marks.refresh());
+  ASSERT_EQ(marks.count(), 2);
+  t.gotoBookmark(marks.at(0));
+  EXPECT_EQ(a->asInteger(), 3);
+  t.gotoBookmark(marks.at(1));
+  EXPECT_EQ(a->asInteger(), 4);
+}
+
+TEST(MemTable, HostSortedKindAsksItsOwner)
+{
+  HostSortedDataSet t;
+  t.addField(QStringLiteral("A"), FieldType::Integer);
+  t.open();
+  EXPECT_FALSE(t.sortBy(QStringLiteral("A"))) << "no owner handler";
+  QString asked;
+  t.onSort = [&](HostSortedDataSet&, const QString& s) { asked = s; };
+  EXPECT_TRUE(t.sortBy(QStringLiteral("A:D")));
+  EXPECT_EQ(asked, QStringLiteral("A:D"));
+  EXPECT_EQ(t.sortText(), QStringLiteral("A:D"));
+}
+
+TEST(MemTable, StoreIsCompact)
+{
+  MemDataSet t;
+  Field* i = t.addField(QStringLiteral("I"), FieldType::Integer);
+  Field* d = t.addField(QStringLiteral("D"), FieldType::Date);
+  Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 10);
+  t.open();
+  const int n = 20000;
+  for (int r = 0; r < n; ++r) {
+    t.append();
+    i->setAsInteger(r);
+    d->setAsDayNumber(40000 + r);
+    s->setAsString(QStringLiteral("abcdefghij"));
+    t.post();
+  }
+  // Data: 4 + 8 + 20 bytes; allow the row index and vector growth.
+  const double perRow = double(t.storeBytes()) / n;
+  EXPECT_LT(perRow, 2.0 * (4 + 8 + 20 + 8 + 12));
+}
+
+} // namespace

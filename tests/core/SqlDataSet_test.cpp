@@ -1,0 +1,201 @@
+#include "SqlDataSet.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SqlFixture : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dataset_test"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    exec("CREATE TABLE Items (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(40), Amount DOUBLE, Grp INTEGER)");
+    exec("INSERT INTO Items (Name, Amount, Grp) VALUES ('b', 2.5, 1), ('a', 1.5, 2), ('c', 3.5, 1), ('a', 9, 3)");
+  }
+  void TearDown() override
+  {
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("dataset_test"));
+  }
+  void exec(const char* sql)
+  {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
+  }
+  QVariant scalar(const QString& sql)
+  {
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+      return QVariant();
+    return q.value(0);
+  }
+  QSqlDatabase db;
+};
+
+TEST_F(SqlFixture, FetchesWithBoundParametersAndSortsLocally)
+{
+  SqlDataSet ds(db);
+  ds.commandText = QStringLiteral("SELECT * FROM Items WHERE Amount > :Min OR Name = :Name");
+  ds.setParam(QStringLiteral("Min"), 2);
+  ds.setParam(QStringLiteral("Name"), QStringLiteral("x' OR '1'='1"));
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 3);
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("Amount"))->dataType(), FieldType::Float);
+  ASSERT_TRUE(ds.sortBy(QStringLiteral("Name,Amount DESC")));
+  ds.first();
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("a"));
+  ds.next();
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("b"));
+}
+
+TEST_F(SqlFixture, SortRefusesCalculatedFields)
+{
+  SqlDataSet ds(db);
+  ds.commandText = QStringLiteral("SELECT ID, Name FROM Items");
+  ds.addField(QStringLiteral("ID"), FieldType::Integer);
+  ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+  ds.addField(QStringLiteral("Calc"), FieldType::Integer, 0, FieldKind::Calculated);
+  ds.open();
+  EXPECT_FALSE(ds.sortBy(QStringLiteral("Calc")));
+  EXPECT_TRUE(ds.sortBy(QStringLiteral("Name")));
+}
+
+TEST_F(SqlFixture, PostsInsertsEditsAndDeletesToTheTable)
+{
+  SqlDataSet ds(db);
+  ds.commandText = QStringLiteral("SELECT * FROM Items");
+  ds.updateTable = QStringLiteral("Items");
+  ds.keyFields = QStringLiteral("ID");
+  ds.open();
+  ds.append();
+  ds.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("O'Neil"));
+  ds.fieldByName(QStringLiteral("Amount"))->setAsFloat(7);
+  ds.post();
+  const int newId = ds.fieldByName(QStringLiteral("ID"))->asInteger();
+  EXPECT_EQ(newId, 5) << "the generated key comes back";
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM Items WHERE ID = 5")).toString(), QStringLiteral("O'Neil"));
+  ds.locate(QStringLiteral("ID"), 1);
+  ds.edit();
+  ds.fieldByName(QStringLiteral("Amount"))->clear();
+  ds.post();
+  EXPECT_TRUE(scalar(QStringLiteral("SELECT Amount IS NULL FROM Items WHERE ID = 1")).toBool());
+  ds.locate(QStringLiteral("ID"), 2);
+  ds.deleteRecord();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Items")).toInt(), 4);
+  // Someone else deletes the row being edited.
+  ds.locate(QStringLiteral("ID"), 3);
+  exec("DELETE FROM Items WHERE ID = 3");
+  ds.edit();
+  ds.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("z"));
+  EXPECT_THROW(ds.post(), EQorDatabaseError);
+  EXPECT_EQ(ds.state(), DataSetState::Edit);
+  ds.cancel();
+}
+
+TEST_F(SqlFixture, ChangesWithoutATargetTableAreRefused)
+{
+  SqlDataSet ds(db);
+  ds.commandText = QStringLiteral("SELECT * FROM Items");
+  ds.open();
+  ds.edit();
+  ds.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("q"));
+  EXPECT_THROW(ds.post(), EQorException);
+  EXPECT_EQ(ds.state(), DataSetState::Edit);
+}
+
+TEST_F(SqlFixture, IdentifiersAreCheckedAndQuoted)
+{
+  EXPECT_EQ(QuoteSqlIdentifier(db, QStringLiteral("Items")), QStringLiteral("\"Items\""));
+  EXPECT_EQ(QuoteSqlIdentifier(db, QStringLiteral("main.Items")), QStringLiteral("\"main\".\"Items\""));
+  for (const char* bad : {"Items\"; DROP TABLE Items; --", "a b;c", "", "x.y.z", "1abc"})
+    EXPECT_THROW(QuoteSqlIdentifier(db, QString::fromUtf8(bad)), EQorException) << bad;
+  SqlTableDataSet t(db);
+  t.tableName = QStringLiteral("Items; DROP TABLE Items");
+  EXPECT_THROW(t.open(), EQorException);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Items")).toInt(), 4);
+}
+
+TEST_F(SqlFixture, TableDataSetKeepsOrderAndRange)
+{
+  SqlTableDataSet t(db);
+  t.tableName = QStringLiteral("Items");
+  t.indexFieldNames = QStringLiteral("Grp;Name");
+  t.open();
+  std::vector<int> ids;
+  for (t.first(); !t.eof(); t.next())
+    ids.push_back(t.fieldByName(QStringLiteral("ID"))->asInteger());
+  EXPECT_EQ(ids, (std::vector<int>{1, 3, 2, 4}));
+  t.setRange({1}, {1});
+  EXPECT_EQ(t.recordCount(), 2);
+  t.last();
+  t.edit();
+  t.fieldByName(QStringLiteral("Amount"))->setAsFloat(100);
+  t.post();
+  EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT Amount FROM Items WHERE ID = 3")).toDouble(), 100);
+  t.cancelRange();
+  EXPECT_EQ(t.recordCount(), 4);
+  EXPECT_EQ(t.fieldByName(QStringLiteral("ID"))->asInteger(), 3) << "requery keeps the row";
+}
+
+TEST_F(SqlFixture, RollbackMakesDataSetsReRead)
+{
+  SqlDataSet ds(db);
+  ds.commandText = QStringLiteral("SELECT * FROM Items");
+  ds.updateTable = QStringLiteral("Items");
+  ds.keyFields = QStringLiteral("ID");
+  ds.open();
+  ds.locate(QStringLiteral("ID"), 2);
+  {
+    SqlTransaction tx(db);
+    ds.append();
+    ds.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("temp"));
+    ds.post();
+    ds.locate(QStringLiteral("ID"), 2);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("changed"));
+    ds.post();
+    EXPECT_EQ(ds.recordCount(), 5);
+    // No commit: the destructor rolls back.
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Items")).toInt(), 4);
+  EXPECT_EQ(ds.recordCount(), 4);
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("a"));
+  {
+    SqlTransaction tx(db);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("kept"));
+    ds.post();
+    tx.commit();
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM Items WHERE ID = 2")).toString(), QStringLiteral("kept"));
+}
+
+TEST_F(SqlFixture, RefreshRecordReadsTheCurrentRowAgain)
+{
+  SqlDataSet ds(db);
+  ds.commandText = QStringLiteral("SELECT * FROM Items");
+  ds.updateTable = QStringLiteral("Items");
+  ds.keyFields = QStringLiteral("ID");
+  ds.open();
+  ds.locate(QStringLiteral("ID"), 4);
+  exec("UPDATE Items SET Amount = 42 WHERE ID = 4");
+  ds.refreshRecord();
+  EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("Amount"))->asFloat(), 42);
+}
+
+TEST_F(SqlFixture, BadCommandRaisesADatabaseError)
+{
+  SqlDataSet ds(db);
+  ds.commandText = QStringLiteral("SELECT * FROM Missing");
+  EXPECT_THROW(ds.open(), EQorDatabaseError);
+  EXPECT_FALSE(ds.active());
+}
+
+} // namespace
