@@ -1,5 +1,8 @@
 #include "GoToRowU.h"
 
+#include "DataSet.h"
+#include "GlobalUMessages.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,4 +85,31 @@ bool TGoToRow::eventFilter(QObject* watched, QEvent* event)
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void GoToRowInGrid(DataSet& dataSet, QWidget* parent)
+{
+  if (!dataSet.active()) {
+    return;
+  }
+  if (dataSet.filtered()) {
+    MessageDlgQor(GoToRowFilteredMessage(), mtInformation, mbOK, 0);
+    return;
+  }
+  const int count = dataSet.recordCount();
+  if (count <= 1) {
+    return;
+  }
+  TGoToRow dlg(parent);
+  dlg.SetRows(count, dataSet.recNo());
+  if (dlg.exec() != QDialog::Accepted) {
+    return;
+  }
+  const TGoToRowMove m = GoToRowPlan(dataSet.recNo(), dlg.RowNo(), count);
+  if (m.from == TGoToRowMove::First) {
+    dataSet.first();
+  } else if (m.from == TGoToRowMove::Last) {
+    dataSet.last();
+  }
+  dataSet.moveBy(m.steps);
 }

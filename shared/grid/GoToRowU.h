@@ -41,3 +41,10 @@ protected:
 
 // The message shown instead of the dialog over a filtered data set.
 CORVEX_EXPORT QString GoToRowFilteredMessage();
+
+class DataSet;
+
+// The go-to-row command over a data set: over a filtered data set only the
+// information GoToRowFilteredMessage(); with more than one record the dialog,
+// preset to the current record, and on OK the shortest walk to the row.
+CORVEX_EXPORT void GoToRowInGrid(DataSet& dataSet, QWidget* parent = nullptr);

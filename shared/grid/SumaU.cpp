@@ -11,6 +11,29 @@
 
 QPointer<TSuma> Suma;
 
+TPopupAutoClose::TPopupAutoClose(QWidget* window, QWidget* edit) : QObject(window), window_(window), edit_(edit)
+{
+  window->installEventFilter(this);
+  edit->installEventFilter(this);
+}
+
+bool TPopupAutoClose::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == edit_ && event->type() == QEvent::KeyPress
+      && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    window_->close();
+    return true;
+  }
+  if (watched == window_ && event->type() == QEvent::ActivationChange) {
+    if (window_->isActiveWindow()) {
+      wasActive_ = true;
+    } else if (wasActive_) {
+      window_->close();
+    }
+  }
+  return false;
+}
+
 TSuma::TSuma(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHint)
 {
   setObjectName(QStringLiteral("Suma"));
@@ -35,7 +58,7 @@ TSuma::TSuma(QWidget* owner) : QWidget(owner, Qt::Window | Qt::FramelessWindowHi
   Edit1->setReadOnly(true);
   layout->addWidget(Label1);
   layout->addWidget(Edit1);
-  Edit1->installEventFilter(this);
+  new TPopupAutoClose(this, Edit1);
 }
 
 TSuma::~TSuma()
@@ -55,28 +78,6 @@ void TSuma::showEvent(QShowEvent* event)
     move(screen->geometry().center() - rect().center());
   }
   QWidget::showEvent(event);
-}
-
-void TSuma::changeEvent(QEvent* event)
-{
-  if (event->type() == QEvent::ActivationChange) {
-    if (isActiveWindow()) {
-      wasActive_ = true;
-    } else if (wasActive_) {
-      close();
-    }
-  }
-  QWidget::changeEvent(event);
-}
-
-bool TSuma::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == Edit1 && event->type() == QEvent::KeyPress
-      && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    close();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 TSuma* ShowSuma(const QString& labelText, const QString& valueText)

@@ -13,6 +13,22 @@ class QLabel;
 class QLineEdit;
 class QFrame;
 
+// Closes a small pop-up window when Esc is pressed in its edit and whenever
+// the window loses activation after it had it. Owned by the window.
+class CORVEX_EXPORT TPopupAutoClose : public QObject {
+  Q_OBJECT
+public:
+  TPopupAutoClose(QWidget* window, QWidget* edit);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* window_;
+  QWidget* edit_;
+  bool wasActive_ = false;
+};
+
 class CORVEX_EXPORT TSuma : public QWidget {
   Q_OBJECT
 public:
@@ -25,11 +41,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  bool wasActive_ = false;
 };
 
 // The one sum window shown at a time; null while none is open.
