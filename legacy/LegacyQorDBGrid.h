@@ -149,6 +149,11 @@ public:
   void RemoveMarksAndBlock();           // Alt+F4
   void FillBlockFromCell();             // Alt+F5
   void GoToRow();                       // Alt+G
+  // A user report through Vaziruv over the marked rows or the block, else all
+  // rows: "directspravka" (F3) or "directredactor" (Ctrl+F2).
+  void SendToReports(bool editor);
+  // Spreadsheet export through Vaziruv: Excel (Ctrl+F7) or Calc (Shift+Ctrl+F7).
+  void ExportRows(bool openOffice);
   void SetFilterText(const QString& text);
   void FitColumnsToData();
   void FitColumn(int column);
@@ -219,6 +224,7 @@ private:
   bool fillFromBlock(bool forCopy);
   void deleteMarked(bool& stopped);
   void deleteBlock();
+  std::unique_ptr<MemDataSet> reportSource();
 
   DataSet* ds_ = nullptr;
   DataSetTableModel* model_ = nullptr;

@@ -43,6 +43,12 @@ bool TQorDBGrid::runKeyCommand(QKeyEvent* event)
   }
   if (plain) {
     switch (key) {
+    case Qt::Key_F3:
+      if (keyEnabled(dgkF3)) {
+        SendToReports(false);
+        return true;
+      }
+      break;
     case Qt::Key_F5:
       if (keyEnabled(dgkF5) && !readOnly_) {
         InsertRecord();
@@ -100,6 +106,12 @@ bool TQorDBGrid::runKeyCommand(QKeyEvent* event)
       return true;
     }
     switch (key) {
+    case Qt::Key_F2:
+      if (keyEnabled(dgkCtrlF2)) {
+        SendToReports(true);
+        return true;
+      }
+      break;
     case Qt::Key_F3:
       if (keyEnabled(dgkCtrlF3) && !readOnly_) {
         ClearCell();
@@ -125,14 +137,22 @@ bool TQorDBGrid::runKeyCommand(QKeyEvent* event)
       }
       break;
     case Qt::Key_F7:
+      if (keyEnabled(dgkCtrlF7)) {
+        ExportRows(false);
+        return true;
+      }
       // Without the export key, Ctrl with the F7 key code pastes rows.
-      if (!keyEnabled(dgkCtrlF7) && keyEnabled(dgkCtrV)) {
+      if (keyEnabled(dgkCtrV)) {
         PasteRows();
         return true;
       }
       break;
     default: break;
     }
+  }
+  if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && key == Qt::Key_F7 && keyEnabled(dgkCtrlF7)) {
+    ExportRows(true);
+    return true;
   }
   if (alt) {
     if (key == Qt::Key_F4 && keyEnabled(dgkAltF4)) {
