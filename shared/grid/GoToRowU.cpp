@@ -1,6 +1,7 @@
 #include "GoToRowU.h"
 
 #include "DataSet.h"
+#include "FlatBtn.h"
 #include "GlobalUMessages.h"
 
 #include <QGridLayout>
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
-#include <QToolButton>
 
 #include <cstdlib>
 
@@ -46,22 +46,19 @@ TGoToRow::TGoToRow(QWidget* parent) : QDialog(parent)
   LabelMax = new QLabel(this);
   LabelMax->setObjectName(QStringLiteral("LabelMax"));
   grid->addWidget(LabelMax, 1, 1);
-  // Flat tool buttons stand in for the flat command buttons of the dialogs.
-  BtnOK = new QToolButton(this);
+  BtnOK = new TFlatBtn(this, TFlatBtn::Older);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
-  BtnOK->setText(QStringLiteral("OK"));
-  BtnOK->setAutoRaise(true);
-  BtnExit = new QToolButton(this);
+  BtnOK->SetCaption(QStringLiteral("OK"));
+  BtnExit = new TFlatBtn(this, TFlatBtn::Older);
   BtnExit->setObjectName(QStringLiteral("BtnExit"));
-  BtnExit->setText(QStringLiteral("Изход"));
-  BtnExit->setAutoRaise(true);
+  BtnExit->SetCaption(QStringLiteral("Изход"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(BtnOK);
   buttons->addWidget(BtnExit);
   grid->addLayout(buttons, 2, 0, 1, 2);
-  connect(BtnOK, &QToolButton::clicked, this, &QDialog::accept);
-  connect(BtnExit, &QToolButton::clicked, this, &QDialog::reject);
+  connect(BtnOK, &TFlatBtn::clicked, this, &QDialog::accept);
+  connect(BtnExit, &TFlatBtn::clicked, this, &QDialog::reject);
   SE1->installEventFilter(this);
 }
 

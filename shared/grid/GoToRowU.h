@@ -12,7 +12,7 @@
 
 class QLabel;
 class QSpinBox;
-class QToolButton;
+class TFlatBtn;
 
 struct TGoToRowMove {
   enum From { Current, First, Last } from = Current;
@@ -32,8 +32,8 @@ public:
 
   QSpinBox* SE1;
   QLabel* LabelMax;
-  QToolButton* BtnOK;
-  QToolButton* BtnExit;
+  TFlatBtn* BtnOK;
+  TFlatBtn* BtnExit;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "FNAnimateU.h"
 #include "FNOptionsU.h"
+#include "FlatBtn.h"
 #include "GoToRowU.h"
 #include "SumaU.h"
 
@@ -64,6 +65,9 @@ TEST_F(ShownWindows, GoToRowDialogEnterInNumberBoxAccepts)
   });
   EXPECT_EQ(dlg.exec(), QDialog::Accepted);
   EXPECT_EQ(dlg.RowNo(), 250);
+  QTimer::singleShot(0, [&] { dlg.BtnExit->Click(); });
+  EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+  EXPECT_EQ(dlg.BtnExit->GetCaption(), QStringLiteral("Изход"));
 }
 
 TEST_F(ShownWindows, SumaWindowWidensForLongLabelAndEscClosesAndClearsReference)
