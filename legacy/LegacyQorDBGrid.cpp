@@ -51,6 +51,7 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   horizontalHeader()->setSectionsMovable(true);
   horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TQorDBGrid::titleClicked);
   connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int logical) {

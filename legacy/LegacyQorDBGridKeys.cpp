@@ -169,7 +169,16 @@ bool TQorDBGrid::runKeyCommand(QKeyEvent* event)
 
 void TQorDBGrid::keyPressEvent(QKeyEvent* event)
 {
+  // The shift state as the key press leaves it: pressing a modifier key
+  // itself counts that modifier as held.
   lastShift_ = event->modifiers();
+  if (event->key() == Qt::Key_Control) {
+    lastShift_ |= Qt::ControlModifier;
+  } else if (event->key() == Qt::Key_Shift) {
+    lastShift_ |= Qt::ShiftModifier;
+  } else if (event->key() == Qt::Key_Alt) {
+    lastShift_ |= Qt::AltModifier;
+  }
   if (!ds_) {
     QTableView::keyPressEvent(event);
     return;

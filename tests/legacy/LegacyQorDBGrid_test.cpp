@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace Legacy;
 
@@ -434,4 +435,60 @@ TEST_F(LegacyGridForm, StoreSavesAndRestoresGridColumnsPerOperator)
   EXPECT_EQ(grid->columnWidth(0), 111);
   EXPECT_EQ(grid->Columns()[1].color, QColor(255, 0, 0));
   TStoreForm::SetProgramFolder(QString());
+}
+
+TEST_F(LegacyGridForm, WheelMovesOneRecordPerTurn)
+{
+  goTo(10, 1);
+  QWheelEvent down(QPointF(20, 20), grid->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid->viewport(), &down);
+  EXPECT_EQ(ds->recNo(), 11);
+  QWheelEvent up(QPointF(20, 20), grid->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid->viewport(), &up);
+  QApplication::sendEvent(grid->viewport(), &up);
+  EXPECT_EQ(ds->recNo(), 9);
+}
+
+TEST_F(LegacyGridForm, F2EditingSwallowsTypingUntilF2)
+{
+  grid->KeyOptions |= 1u << dgkF2;
+  goTo(3, 2);
+  QTest::keyClicks(grid, QStringLiteral("zz"));
+  EXPECT_EQ(ds->state(), DataSetState::Browse) << "typing does not start an edit";
+  EXPECT_EQ(ds->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Име 3"));
+  key(Qt::Key_F2);
+  EXPECT_EQ(ds->state(), DataSetState::Edit);
+  ds->cancel();
+}
+
+TEST_F(LegacyGridForm, InsertAndKeysThatDoNothing)
+{
+  goTo(5, 1);
+  key(Qt::Key_F5);
+  EXPECT_EQ(ds->state(), DataSetState::Insert);
+  ds->cancel();
+  grid->KeyOptions = AllDBGridKeyOptions;
+  for (int k : {int(Qt::Key_F11), int(Qt::Key_F12)}) {
+    key(k);
+  }
+  key(Qt::Key_F10, Qt::ControlModifier);
+  EXPECT_EQ(ds->recordCount(), 300);
+  EXPECT_EQ(ds->state(), DataSetState::Browse);
+  EXPECT_EQ(grid->model()->columnCount(), 4);
+}
+
+TEST_F(LegacyGridForm, ColumnFitToTitleWithCtrlAndToDataOtherwise)
+{
+  const QFontMetrics fm(grid->font());
+  QKeyEvent ctrlHeld(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  QApplication::sendEvent(grid, &ctrlHeld);
+  grid->FitColumn(1);
+  EXPECT_EQ(grid->columnWidth(1), fm.horizontalAdvance(QStringLiteral("Име")) + 5);
+  QTest::keyRelease(grid, Qt::Key_Control);
+  grid->FitColumn(1);
+  EXPECT_EQ(grid->columnWidth(1), fm.horizontalAdvance(QStringLiteral("Име 300")) + 5);
+  grid->FitColumn(3);
+  EXPECT_EQ(grid->columnWidth(3), fm.horizontalAdvance(QStringLiteral("448.50")) + 5);
 }
