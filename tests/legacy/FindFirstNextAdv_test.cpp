@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -218,4 +220,28 @@ TEST(FindBarMessages, Table)
             QStringLiteral("Търсеният низ не бе открит в заглавията на колоните от текущата колона назад."));
   EXPECT_EQ(TFindFirstNextAdv::NotFoundMessage(kfField, fdFirst, QString()),
             QStringLiteral("Търсеният низ не бе открит в заглавията на колоните."));
+}
+
+TEST(FindBarOptions, F12OpensTheDialogOnlyWhenAllowed)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  TFindFirstNextAdv bar;
+  bar.SetPopupMenuVisible((1u << kfInCol) | (1u << kfAll));
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<TFNOptions*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    opened = true;
+    EXPECT_FALSE(dlg->RBField->isEnabled());
+    dlg->RBAll->setChecked(true);
+    dlg->RBBegin->setChecked(true);
+    dlg->accept();
+  });
+  QTest::keyClick(bar.Edit(), Qt::Key_F12);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(bar.KindFind(), kfAll);
+  EXPECT_EQ(bar.StringKindFind(), skfBegin);
+  bar.SetShowOptionsForm(false);
+  QTest::keyClick(bar.Edit(), Qt::Key_F12);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

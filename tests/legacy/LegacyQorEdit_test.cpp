@@ -187,3 +187,20 @@ TEST(CompCNPlacement, OpensAboveWhenBelowLeavesScreenAndStaysOnScreen)
   EXPECT_EQ(list.x(), std::max(780 - list.width(), 0));
   EXPECT_LE(list.x() + list.width(), 800);
 }
+
+TEST_F(QorEditTest, ActivatingAnotherWindowClosesTheListWithoutAPick)
+{
+  edit->ShowGridOnKeyDown = true;
+  QSignalSpy choise(edit, &TQorEdit::OnChoise);
+  type(edit->InnerEdit(), QStringLiteral("п"));
+  ASSERT_NE(edit->List(), nullptr);
+  QApplication::setActiveWindow(edit->List());
+  ASSERT_TRUE(edit->List()->isActiveWindow());
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  EXPECT_EQ(edit->List(), nullptr);
+  EXPECT_EQ(choise.count(), 0);
+  EXPECT_EQ(edit->Text(), QStringLiteral("п")) << "without ChoiseNew the typed search text stays";
+  EXPECT_FALSE(ds->filtered());
+}
