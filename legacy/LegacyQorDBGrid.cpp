@@ -1,6 +1,7 @@
 #include "LegacyQorDBGrid.h"
 
 #include "GlobalUMessages.h"
+#include "LegacyQorDBGridHeader.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -46,6 +47,7 @@ void TQorDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
 {
   setItemDelegate(new TQorDBGridDelegate(this));
+  setHorizontalHeader(new TQorDBGridHeader(this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);

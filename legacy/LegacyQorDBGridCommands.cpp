@@ -268,10 +268,7 @@ void TQorDBGrid::SortByColumn(int column)
     sortState_ = descending ? 2 : 1;
     sortColumn_ = column;
   }
-  horizontalHeader()->setSortIndicatorShown(sortState_ != 0 && sortColumn_ >= 0);
-  if (sortState_ != 0) {
-    horizontalHeader()->setSortIndicator(sortColumn_, sortState_ == 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
-  }
+  horizontalHeader()->viewport()->update();
 }
 
 void TQorDBGrid::FitColumn(int column)

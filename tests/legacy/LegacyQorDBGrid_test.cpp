@@ -4,6 +4,7 @@
 #include "GoToRowU.h"
 #include "GridFilter.h"
 #include "LegacyGridFixture.h"
+#include "LegacyQorDBGridHeader.h"
 #include "LegacyStoreForm.h"
 #include "SumaU.h"
 #include "UStatusBarSec.h"
@@ -491,4 +492,30 @@ TEST_F(LegacyGridForm, ColumnFitToTitleWithCtrlAndToDataOtherwise)
   EXPECT_EQ(grid->columnWidth(1), fm.horizontalAdvance(QStringLiteral("Име 300")) + 5);
   grid->FitColumn(3);
   EXPECT_EQ(grid->columnWidth(3), fm.horizontalAdvance(QStringLiteral("448.50")) + 5);
+}
+
+TEST(LegacyGridTitles, CaptionShortenedWithDotsOrASingleDot)
+{
+  const QFont font(QStringLiteral("Liberation Sans"), 9);
+  const QFontMetrics fm(font);
+  const QString caption = QStringLiteral("Наименование на полето");
+  EXPECT_EQ(FitTitleCaption(caption, fm, 1000), caption);
+  const QString shortened = FitTitleCaption(caption, fm, fm.horizontalAdvance(QStringLiteral("Наим...")));
+  EXPECT_EQ(shortened, QStringLiteral("Наим..."));
+  EXPECT_EQ(FitTitleCaption(caption, fm, fm.horizontalAdvance(QStringLiteral("..")) ), QStringLiteral("."));
+}
+
+TEST_F(LegacyGridForm, SortArrowIsDrawnOnTheSortColumnTitle)
+{
+  grid->SortKBMEMTABLE = true;
+  grid->setColumnWidth(1, 120);
+  grid->SortByColumn(1);
+  QImage img(grid->horizontalHeader()->size(), QImage::Format_RGB32);
+  grid->horizontalHeader()->render(&img);
+  const int right = grid->horizontalHeader()->sectionViewportPosition(1) + 119;
+  EXPECT_EQ(img.pixelColor(right - 10, 12), QColor(Qt::white)) << "ascending: the white base line";
+  grid->SortByColumn(1);
+  img.fill(Qt::black);
+  grid->horizontalHeader()->render(&img);
+  EXPECT_EQ(img.pixelColor(right - 10, 5), QColor(128, 128, 128)) << "descending: the gray top line";
 }
