@@ -35,8 +35,8 @@ TEST_F(GridReports, F3ReportsAllRowsWithTheFixedArgumentsInAPrivateTemporaryFold
   grid->TopText = QStringLiteral("горе");
   int before = 0;
   int after = 0;
-  grid->BeforeSendToSpr = [&](TQorDBGrid&) { ++before; };
-  grid->AfterSendToSpr = [&](TQorDBGrid&) { ++after; };
+  grid->BeforeSendToSpr = [&](Legacy::TQorDBGrid&) { ++before; };
+  grid->AfterSendToSpr = [&](Legacy::TQorDBGrid&) { ++after; };
   goTo(17, 2);
   key(Qt::Key_F3);
   const QString call = lastCall();
