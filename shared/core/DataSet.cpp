@@ -9,19 +9,6 @@
 #include <cmath>
 
 
-// Reads the fields of another physical row while it lives.
-class DataSet::ReadRow {
-public:
-  ReadRow(const DataSet* ds, std::size_t row) : ds_(const_cast<DataSet*>(ds)), saved_(ds->readRow_)
-  {
-    ds_->readRow_ = row;
-  }
-  ~ReadRow() { ds_->readRow_ = saved_; }
-
-private:
-  DataSet* ds_;
-  std::size_t saved_;
-};
 
 QStringList splitFieldNames(const QString& names)
 {
