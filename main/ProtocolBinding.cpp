@@ -25,6 +25,7 @@ bool CallPrintProtocol(const QStringList& lines)
 {
   using namespace Internal::ProtocolBinding;
   const QString path = LibraryFilePath(kLibrary);
+  const bool loadedBefore = LibraryIsLoaded(kLibrary);
   QLibrary library(path);
   if (path.isEmpty() || !QFileInfo(path).isFile() || !library.load()) {
     MessageDlgQor(QStringLiteral("Не е открит модулът \"") + kLibrary + QStringLiteral("\"!"), mtError, mbOK, 0, mrOk);
@@ -32,18 +33,26 @@ bool CallPrintProtocol(const QStringList& lines)
   }
   auto* print = reinterpret_cast<PrintProtocolProc*>(library.resolve(kProcedure));
   if (!print) {
-    library.unload();
+    if (!loadedBefore) {
+      library.unload();
+    }
     MessageDlgQor(QStringLiteral("Не е открита функцията \"") + QString::fromLatin1(kProcedure) +
                       QStringLiteral("\" в модулът \"") + kLibrary + QStringLiteral("\"!"),
                   mtError, mbOK, 0, mrOk);
     return false;
   }
   // A library loaded for this call is freed after it; one that was already
-  // loaded keeps its other holders' reference.
+  // loaded stays for its other holders.
   struct Unload {
     QLibrary& lib;
-    ~Unload() { lib.unload(); }
-  } unload{library};
+    bool keep;
+    ~Unload()
+    {
+      if (!keep) {
+        lib.unload();
+      }
+    }
+  } unload{library, loadedBefore};
   print(lines);
   return true;
 }
