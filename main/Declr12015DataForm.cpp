@@ -79,6 +79,7 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
 
   runEditor = [](TDeclr12015Edit& editor) { return editor.exec(); };
   sendDate = [] { return AskDeclrSendDate(); };
+  makeProgress = [] { return MakeProgressWindow(); };
 
   lists.open();
   tblDeclr12015.setRange({0}, {0});
@@ -122,7 +123,7 @@ DeclrErrorList TDeclr12015Data::checkEmployer() const
 bool TDeclr12015Data::CheckAllRows(bool showNoErrors)
 {
   DeclrErrorList errors = checkEmployer();
-  std::unique_ptr<AgencyProgress> progress = MakeProgressWindow();
+  std::unique_ptr<AgencyProgress> progress = makeProgress();
   try {
     progress->start(QStringLiteral("Контрол на данни"), tblDeclr12015.recordCount());
     DataSetWalk walk(tblDeclr12015);

@@ -5,8 +5,8 @@
 // grid's popup (send, checks, new, edit, delete). The send itself is
 // SendDeclr12015 (Declr12015Batches.h); the rules are CheckDeclr12015Row.
 //
-// Test seams: runEditor (default: exec the editor) and sendDate (default: the
-// send date dialog).
+// Test seams: runEditor (default: exec the editor), sendDate (default: the
+// send date dialog) and makeProgress (default: the progress window).
 
 #include "Declr12015Batches.h"
 #include "Declr12015Record.h"
@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DataSetTableModel;
 class QAction;
@@ -53,6 +54,7 @@ public:
 
   std::function<int(TDeclr12015Edit&)> runEditor;
   std::function<QDate()> sendDate;
+  std::function<std::unique_ptr<AgencyProgress>()> makeProgress;
 
   bool CheckAllRows(bool showNoErrors);
   void CheckCurrentRow();

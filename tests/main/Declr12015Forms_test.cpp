@@ -100,6 +100,15 @@ TEST_F(Declr12015Forms, CheckAllListsErrorsAndGoesToThem)
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Няма открити грешки!")));
 }
 
+TEST_F(Declr12015Forms, InterruptedCheckJudgesTheRowsSeen)
+{
+  TDeclr12015Data form;
+  form.makeProgress = [] { return std::make_unique<InterruptAt>(2); };
+  EXPECT_TRUE(form.CheckAllRows(false)); // the wrong second row was not reached
+  form.makeProgress = [] { return std::make_unique<InterruptAt>(3); };
+  EXPECT_FALSE(form.CheckAllRows(false));
+}
+
 TEST_F(Declr12015Forms, EmployerItemShowsTheBulstatMessage)
 {
   exec(QStringLiteral("update \"Employer\" set \"Bulstat\" = '123'"));
