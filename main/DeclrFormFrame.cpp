@@ -87,8 +87,10 @@ QDate AskDeclrSendDate()
   row->addWidget(new QLabel(QStringLiteral("Дата"), &dialog));
   row->addWidget(picker);
   auto* layout = new QVBoxLayout(&dialog);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addLayout(row);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
+  dialog.resize(260, 100);
   dialog.exec();
   return picker->date();
 }

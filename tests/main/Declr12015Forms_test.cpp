@@ -6,7 +6,10 @@
 #include "Declr12015Fixture.h"
 #include "DeclrFormFrame.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -287,6 +290,22 @@ TEST_F(SentForm, SelectedRowsAreCopiedAndReturned)
   EXPECT_EQ(statusOf(QStringLiteral("\"Status\" = 0")).size(), 2);
   EXPECT_EQ(form.model->rowCount(), 1);
   EXPECT_EQ(form.TreeView1->topLevelItemCount(), 2);
+}
+
+TEST(Declr12015SendDate, ClosingTheBoxTakesTheDateShown)
+{
+  QuietProcessing = false;
+  QTimer::singleShot(0, [] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Дата на изпращане"));
+    auto* picker = dialog->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->date(), QDate::currentDate());
+    picker->setDate(QDate(2022, 4, 11));
+    dialog->close();
+  });
+  EXPECT_EQ(AskDeclrSendDate(), QDate(2022, 4, 11));
 }
 
 TEST(Declr12015SendDate, QuietIsToday)
