@@ -63,15 +63,19 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  actSend = PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { Send(); });
+  actSend =
+      PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { RunFormCommand([this] { Send(); }); });
   menuCheck = PopupMenu1->addMenu(QStringLiteral("Контрол на данни"));
-  actCheckCurrent = menuCheck->addAction(QStringLiteral("Текущ запис"), this, [this] { CheckCurrentRow(); });
-  actCheckAll = menuCheck->addAction(QStringLiteral("Всички записи"), this, [this] { CheckAllRows(true); });
+  actCheckCurrent = menuCheck->addAction(QStringLiteral("Текущ запис"), this,
+                                         [this] { RunFormCommand([this] { CheckCurrentRow(); }); });
+  actCheckAll = menuCheck->addAction(QStringLiteral("Всички записи"), this,
+                                     [this] { RunFormCommand([this] { CheckAllRows(true); }); });
   actErrorList = menuCheck->addAction(QStringLiteral("Покажи списъка с грешки"), this,
                                       [this] { ShowErrorBox(!GroupBox1->isVisible()); });
-  actNew = PopupMenu1->addAction(QStringLiteral("Нов"), this, [this] { NewRow(); });
-  actEdit = PopupMenu1->addAction(QStringLiteral("Редакция"), this, [this] { EditRow(); });
-  actDelete = PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { DeleteRow(); });
+  actNew = PopupMenu1->addAction(QStringLiteral("Нов"), this, [this] { RunFormCommand([this] { NewRow(); }); });
+  actEdit = PopupMenu1->addAction(QStringLiteral("Редакция"), this, [this] { RunFormCommand([this] { EditRow(); }); });
+  actDelete =
+      PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { RunFormCommand([this] { DeleteRow(); }); });
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TDeclr12015Data::UpdateActions);
   connect(QorDBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu1->popup(QorDBGrid1->viewport()->mapToGlobal(pos)); });
@@ -254,11 +258,13 @@ bool TDeclr12015Data::eventFilter(QObject* watched, QEvent* event)
   if (watched == QorDBGrid1 && key->key() == Qt::Key_Delete && QorDBGrid1->currentIndex().isValid()) {
     const Field* f = model->fieldAt(QorDBGrid1->currentIndex().column());
     if (f && f->fieldName() == QLatin1String("KodPrekOsigL") && !tblDeclr12015.isEmpty()) {
-      if (tblDeclr12015.state() == DataSetState::Browse) {
-        tblDeclr12015.edit();
-      }
-      tblDeclr12015.fieldByName(QStringLiteral("KodPrekOsig"))->clear();
-      tblDeclr12015.post();
+      RunFormCommand([this] {
+        if (tblDeclr12015.state() == DataSetState::Browse) {
+          tblDeclr12015.edit();
+        }
+        tblDeclr12015.fieldByName(QStringLiteral("KodPrekOsig"))->clear();
+        tblDeclr12015.post();
+      });
       return true;
     }
   }

@@ -3,6 +3,7 @@
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "Declr12015Batches.h"
+#include "DeclrFormFrame.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,8 +23,8 @@ constexpr int kStatusRole = Qt::UserRole + 1;
 void showState(QTreeWidgetItem* node, int status)
 {
   node->setData(0, kStatusRole, status);
-  node->setIcon(0, QApplication::style()->standardIcon(status == 2 ? QStyle::SP_DialogApplyButton
-                                                                   : QStyle::SP_ArrowRight));
+  node->setIcon(
+      0, QApplication::style()->standardIcon(status == 2 ? QStyle::SP_DialogApplyButton : QStyle::SP_ArrowRight));
 }
 
 struct BusyCursor {
@@ -71,18 +72,24 @@ TDeclr12015Exp::TDeclr12015Exp(QWidget* parent) : QDialog(parent), qryExpInfo(Co
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  actMark = PopupMenu1->addAction(QStringLiteral("Маркиране на данните за приети"), this, [this] { MarkBatch(); });
-  actReturn = PopupMenu1->addAction(QStringLiteral("Връщане на данните в текущи данни"), this, [this] { ReturnBatch(); });
-  actDelete = PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { DeleteBatch(); });
-  actCopy = PopupMenu1->addAction(QStringLiteral("Копиране на данните в текущи данни"), this, [this] { CopyBatch(); });
-  actSend = PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { SendBatch(); });
-  actProtocol = PopupMenu1->addAction(QStringLiteral("Печат на протокол"), this, [this] { PrintBatchProtocol(); });
+  actMark = PopupMenu1->addAction(QStringLiteral("Маркиране на данните за приети"), this,
+                                  [this] { RunFormCommand([this] { MarkBatch(); }); });
+  actReturn = PopupMenu1->addAction(QStringLiteral("Връщане на данните в текущи данни"), this,
+                                    [this] { RunFormCommand([this] { ReturnBatch(); }); });
+  actDelete =
+      PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { RunFormCommand([this] { DeleteBatch(); }); });
+  actCopy = PopupMenu1->addAction(QStringLiteral("Копиране на данните в текущи данни"), this,
+                                  [this] { RunFormCommand([this] { CopyBatch(); }); });
+  actSend = PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this,
+                                  [this] { RunFormCommand([this] { SendBatch(); }); });
+  actProtocol = PopupMenu1->addAction(QStringLiteral("Печат на протокол"), this,
+                                      [this] { RunFormCommand([this] { PrintBatchProtocol(); }); });
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
   actReturnSelected = PopupMenu2->addAction(QStringLiteral("Връщане на избраните данни в текущи"), this,
-                                            [this] { ReturnSelectedRows(); });
+                                            [this] { RunFormCommand([this] { ReturnSelectedRows(); }); });
   actCopySelected = PopupMenu2->addAction(QStringLiteral("Копиране на избраните данни в текущи"), this,
-                                          [this] { CopySelectedRows(); });
+                                          [this] { RunFormCommand([this] { CopySelectedRows(); }); });
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TDeclr12015Exp::UpdateActions);
   connect(PopupMenu2, &QMenu::aboutToShow, this, &TDeclr12015Exp::UpdateActions);
   connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -96,7 +103,7 @@ TDeclr12015Exp::TDeclr12015Exp(QWidget* parent) : QDialog(parent), qryExpInfo(Co
       PopupMenu2->popup(QorDBGrid1->viewport()->mapToGlobal(pos));
     }
   });
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { openBatch(); });
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { RunFormCommand([this] { openBatch(); }); });
   connect(QorDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDeclr12015Exp::SortByColumn);
   lists.open();
 }

@@ -1,6 +1,8 @@
 #include "DeclrFormFrame.h"
 
+#include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "QorException.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -93,4 +95,14 @@ QDate AskDeclrSendDate()
   dialog.resize(260, 100);
   dialog.exec();
   return picker->date();
+}
+
+void RunFormCommand(const std::function<void()>& command)
+{
+  try {
+    command();
+  } catch (const EAbortQor&) {
+  } catch (const std::exception& e) {
+    ShowExceptionMsg(e);
+  }
 }

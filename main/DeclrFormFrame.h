@@ -14,6 +14,8 @@
 #include <QDate>
 #include <QGroupBox>
 
+#include <functional>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -39,3 +41,7 @@ private:
 // to today and "OK"; whichever way it is closed, the date shown is returned.
 // Quiet processing returns today.
 QDate AskDeclrSendDate();
+
+// Runs a command of a form: a silent abort ends it quietly, any other error
+// is shown in the error box (an exception must not leave a Qt slot).
+void RunFormCommand(const std::function<void()>& command);

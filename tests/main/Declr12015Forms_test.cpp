@@ -5,6 +5,7 @@
 #include "DataSetTableModel.h"
 #include "Declr12015Fixture.h"
 #include "DeclrFormFrame.h"
+#include "QorException.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -306,6 +307,17 @@ TEST(Declr12015SendDate, ClosingTheBoxTakesTheDateShown)
     dialog->close();
   });
   EXPECT_EQ(AskDeclrSendDate(), QDate(2022, 4, 11));
+}
+
+TEST(DeclrFormCommand, ErrorsAreShownAndAbortsAreSilent)
+{
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  RunFormCommand([] { throw EAbortQor(); });
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+  RunFormCommand([] { throw EQorDatabaseError(QStringLiteral("Таблицата е повредена")); });
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Таблицата е повредена")));
+  QuietProcessing = false;
 }
 
 TEST(Declr12015SendDate, QuietIsToday)
