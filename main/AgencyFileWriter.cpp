@@ -58,7 +58,10 @@ std::unique_ptr<AgencyProgress> MakeProgressWindow()
   return std::make_unique<Internal::AgencyFileWriter::IndProgress>();
 }
 
-void SetAgencyWriteFaultAfter(int lines) { Internal::AgencyFileWriter::faultAfter = lines; }
+void SetAgencyWriteFaultAfter(int lines)
+{
+  Internal::AgencyFileWriter::faultAfter = lines;
+}
 
 int AskAgencyQuestion(const QString& message, int dlgType, int buttons, int defaultButton, int quietResult)
 {

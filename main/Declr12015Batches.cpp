@@ -25,15 +25,17 @@ QStringList copiedColumns()
   return names;
 }
 
-QString twoDigits(int month) { return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int month)
+{
+  return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+}
 
 ProtocolPeriod period(const QSqlDatabase& db, const QString& where, const QVariant& value)
 {
   // The period as year * 100 + month: its minimum is the earliest period.
   const QString from = QStringLiteral(" from \"Declr1_2015\" where ") + where;
-  QSqlQuery q = ExecSql(db,
-                        QStringLiteral("select min(\"F2\" * 100 + \"F1\"), max(\"F2\" * 100 + \"F1\"), count(*)") + from,
-                        {value});
+  QSqlQuery q = ExecSql(
+      db, QStringLiteral("select min(\"F2\" * 100 + \"F1\"), max(\"F2\" * 100 + \"F1\"), count(*)") + from, {value});
   ProtocolPeriod p;
   if (q.next()) {
     if (!q.value(0).isNull()) {
@@ -70,7 +72,10 @@ void copyRows(const QSqlDatabase& db, const QString& where, const QVariantList& 
           values);
 }
 
-void copied() { MessageDlgQor(QStringLiteral("Данните са копирани!"), mtInformation, mbOK, 0, mrOk); }
+void copied()
+{
+  MessageDlgQor(QStringLiteral("Данните са копирани!"), mtInformation, mbOK, 0, mrOk);
+}
 
 } // namespace Internal::Declr12015Batches
 
@@ -98,9 +103,8 @@ Declr12015SendResult SendDeclr12015(const Declr12015SendSteps& steps)
 {
   Declr12015SendResult result;
   const bool noErrors = steps.checkRows ? steps.checkRows() : true;
-  if (!noErrors &&
-      AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
-                   mbYes | mbNo) != mrYes) {
+  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
+                                mbYes | mbNo) != mrYes) {
     if (steps.showErrors) {
       steps.showErrors();
     }
@@ -139,9 +143,10 @@ Declr12015SendResult SendDeclr12015(const Declr12015SendSteps& steps)
 
 QList<Declr12015Batch> LoadDeclr12015Batches(const QSqlDatabase& db)
 {
-  QSqlQuery q = ExecSql(db, QStringLiteral("select distinct \"ExportDate\", \"ExportNo\", \"Status\" from \"Declr1_2015\"\n"
-                                           "where (\"ExportNo\" is not null) and (\"ExportNo\" <> 0)\n"
-                                           "order by \"ExportDate\" desc, \"ExportNo\" desc"));
+  QSqlQuery q =
+      ExecSql(db, QStringLiteral("select distinct \"ExportDate\", \"ExportNo\", \"Status\" from \"Declr1_2015\"\n"
+                                 "where (\"ExportNo\" is not null) and (\"ExportNo\" <> 0)\n"
+                                 "order by \"ExportDate\" desc, \"ExportNo\" desc"));
   QList<Declr12015Batch> batches;
   while (q.next()) {
     batches.append({QDate::fromString(q.value(0).toString(), Qt::ISODate), q.value(1).toInt(), q.value(2).toInt()});
@@ -217,7 +222,8 @@ bool PrintDeclr12015BatchProtocol(const QSqlDatabase& db, int exportNo)
 {
   const ProtocolPeriod p = ComputeDeclr12015BatchPeriod(db, exportNo);
   const QDate date = QDate::fromString(
-      SqlScalar(db, QStringLiteral("select min(\"ExportDate\") from \"Declr1_2015\" where \"ExportNo\" = ?"), {exportNo})
+      SqlScalar(db, QStringLiteral("select min(\"ExportDate\") from \"Declr1_2015\" where \"ExportNo\" = ?"),
+                {exportNo})
           .toString(),
       Qt::ISODate);
   return CallPrintProtocol(MakeProtocolLines(p, QString::number(p.count), QString(), QString(), date));

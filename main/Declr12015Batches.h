@@ -27,10 +27,10 @@ ProtocolPeriod ComputeDeclr12015CurrentPeriod(const QSqlDatabase& db);
 ProtocolPeriod ComputeDeclr12015BatchPeriod(const QSqlDatabase& db, int exportNo);
 
 struct Declr12015SendSteps {
-  std::function<bool()> checkRows;   // the whole check; true when nothing was found
-  std::function<void()> showErrors;  // the user declined to go on with errors
-  std::function<void()> hideErrors;  // before the send goes on
-  std::function<QDate()> sendDate;   // the send date dialog
+  std::function<bool()> checkRows;  // the whole check; true when nothing was found
+  std::function<void()> showErrors; // the user declined to go on with errors
+  std::function<void()> hideErrors; // before the send goes on
+  std::function<QDate()> sendDate;  // the send date dialog
   bool printProtocol = false;
   AgencyProgress* progress = nullptr; // null: the progress window
 };

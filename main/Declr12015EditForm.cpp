@@ -49,7 +49,8 @@ TDeclr12015Edit::TDeclr12015Edit(DataSet& record, QWidget* parent) : QDialog(par
   setWindowTitle(QStringLiteral("Редакция"));
   resize(556, 574);
   cbF5L = codeCombo(QStringLiteral("cbF5L"), &FillEgnLnchKinds, record_.fieldByName(QStringLiteral("F5"))->value());
-  cbF56L = codeCombo(QStringLiteral("cbF56L"), &FillCorrectionCodes018, record_.fieldByName(QStringLiteral("F56"))->value());
+  cbF56L =
+      codeCombo(QStringLiteral("cbF56L"), &FillCorrectionCodes018, record_.fieldByName(QStringLiteral("F56"))->value());
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->addTab(page({QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F4"), QStringLiteral("F5L"),
@@ -58,7 +59,8 @@ TDeclr12015Edit::TDeclr12015Edit(DataSet& record, QWidget* parent) : QDialog(par
                              QStringLiteral("F56L")},
                             true),
                        QStringLiteral("Общи данни"));
-  PageControl1->addTab(page(range(9, 26) << QStringLiteral("DniNeplOtpOsigStaj"), false), QStringLiteral("Дни и часове"));
+  PageControl1->addTab(page(range(9, 26) << QStringLiteral("DniNeplOtpOsigStaj"), false),
+                       QStringLiteral("Дни и часове"));
   PageControl1->addTab(page(range(31, 54), false), QStringLiteral("Суми и проценти"));
   PageControl1->setCurrentIndex(1);
   auto* save = new QPushButton(QStringLiteral("Запис"), this);

@@ -8,7 +8,10 @@
 
 namespace Internal::Declr12015Writer {
 
-void appendInt(QString& line, const Field* f) { line += f->isNull() ? QStringLiteral("0") : QString::number(f->asLargeInt()); }
+void appendInt(QString& line, const Field* f)
+{
+  line += f->isNull() ? QStringLiteral("0") : QString::number(f->asLargeInt());
+}
 
 } // namespace Internal::Declr12015Writer
 

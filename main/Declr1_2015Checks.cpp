@@ -23,8 +23,9 @@ struct Window {
 
 const QStringList kKinds85 = {QStringLiteral("85")};
 const QStringList kKinds28 = {QStringLiteral("28")};
-const QStringList kListA = QStringLiteral("05 06 07 09 12 13 14 15 17 21 22 23 24 27 28 29 71 83 84 85 86 87 88 89 90 91 92")
-                               .split(QLatin1Char(' '));
+const QStringList kListA =
+    QStringLiteral("05 06 07 09 12 13 14 15 17 21 22 23 24 27 28 29 71 83 84 85 86 87 88 89 90 91 92")
+        .split(QLatin1Char(' '));
 const QStringList kListB =
     QStringLiteral("09 10 12 13 14 15 18 19 20 22 23 27 28 71 82 84 85 86 87 88 89 90 91 92").split(QLatin1Char(' '));
 const QStringList kListC = QStringLiteral("15 19 22 23 28 29 71 84 85 86 87 88 89 91").split(QLatin1Char(' '));
@@ -32,8 +33,7 @@ const QStringList kListD =
     QStringLiteral("09 12 13 14 18 19 22 25 27 28 72 86 87 90 91 94 96 97").split(QLatin1Char(' '));
 // Kinds whose ДСтаж positions of the hours per day must be 0.
 const QList<int> kZeroHoursKinds = {9, 10, 12, 13, 14, 15, 22, 23, 71, 82, 84, 86, 87, 88, 89, 91, 92};
-const QString kZeroHoursKindsText =
-    QStringLiteral("9, 10, 12, 13, 14, 15, 22, 23, 71, 82, 84, 86, 87, 88, 89, 91, 92");
+const QString kZeroHoursKindsText = QStringLiteral("9, 10, 12, 13, 14, 15, 22, 23, 71, 82, 84, 86, 87, 88, 89, 91, 92");
 
 class RowCheck {
 public:
@@ -241,16 +241,15 @@ private:
     if (sumA == 0.0 || sumB != 0.0) {
       return;
     }
-    const QString first = a.size() == 1 ? QStringLiteral("Когато стойността на полето ") + labelsA.first() +
-                                              QStringLiteral(" е различна от 0, трябва ")
-                                        : QStringLiteral("Когато сумата на полетата: ") +
-                                              labelsA.join(QStringLiteral(", ")) +
-                                              QStringLiteral(" различна от 0, трябва ");
-    const QString second =
-        b.size() == 1
-            ? QStringLiteral("стойността на полето ") + labelsB.first() + QStringLiteral(" да е различна от 0!")
-            : QStringLiteral("сумата на полетата: ") + labelsB.join(QStringLiteral(", ")) +
-                  QStringLiteral(" да е различна от 0!");
+    const QString first = a.size() == 1
+                              ? QStringLiteral("Когато стойността на полето ") + labelsA.first() +
+                                    QStringLiteral(" е различна от 0, трябва ")
+                              : QStringLiteral("Когато сумата на полетата: ") + labelsA.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" различна от 0, трябва ");
+    const QString second = b.size() == 1 ? QStringLiteral("стойността на полето ") + labelsB.first() +
+                                               QStringLiteral(" да е различна от 0!")
+                                         : QStringLiteral("сумата на полетата: ") + labelsB.join(QStringLiteral(", ")) +
+                                               QStringLiteral(" да е различна от 0!");
     add(b.first(), first + second);
   }
   bool dayPair(const char* day, bool strict, const char* other)
@@ -299,9 +298,9 @@ private:
     if (year_ < 2017) {
       forbidFieldsForKinds({"F33", "F34", "F35"}, kKinds85);
     }
-    forbidFieldsForKinds({"F36", "F37", "F38", "F43", "F44", "F45", "F39", "F40", "F32", "F46", "F47", "F41", "F48",
-                          "F49", "F50"},
-                         kKinds85);
+    forbidFieldsForKinds(
+        {"F36", "F37", "F38", "F43", "F44", "F45", "F39", "F40", "F32", "F46", "F47", "F41", "F48", "F49", "F50"},
+        kKinds85);
     if (year_ < 2019) {
       forbidFieldsForKinds({"F52", "F53"}, kKinds85);
     }
@@ -416,8 +415,8 @@ private:
     const QString head = QStringLiteral("Позиции ") + positions + QStringLiteral(", на полето ДСтаж, ");
     if (kZeroHoursKinds.contains(kind_)) {
       if (hours != QLatin1String("00")) {
-        add("F19", head + QStringLiteral("трябва да са 0 при Видове осигурен: ") + kZeroHoursKindsText +
-                       QStringLiteral("!"));
+        add("F19",
+            head + QStringLiteral("трябва да са 0 при Видове осигурен: ") + kZeroHoursKindsText + QStringLiteral("!"));
       }
       return;
     }

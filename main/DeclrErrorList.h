@@ -7,11 +7,11 @@
 #include <QString>
 
 struct DeclrErrorItem {
-  int id = 0;          // the row's ID; kEmployerErrorId for the employer's data
-  int subId = 0;       // a sub-row's identifier (0 when none)
-  QString fieldName;   // the column the finding names; empty when none
-  QString location;    // "Ред No" + record number, or "Служебни данни"
-  QString label;       // the column's display label (empty for the employer)
+  int id = 0;        // the row's ID; kEmployerErrorId for the employer's data
+  int subId = 0;     // a sub-row's identifier (0 when none)
+  QString fieldName; // the column the finding names; empty when none
+  QString location;  // "Ред No" + record number, or "Служебни данни"
+  QString label;     // the column's display label (empty for the employer)
   QString message;
 };
 using DeclrErrorList = QList<DeclrErrorItem>;
@@ -21,6 +21,7 @@ inline constexpr int kEmployerErrorId = -1;
 // The employer's item for a BULSTAT the validator rejects.
 inline DeclrErrorItem EmployerBulstatError()
 {
-  return DeclrErrorItem{kEmployerErrorId, 0, QString(), QStringLiteral("Служебни данни"), QString(),
-                        QStringLiteral("Некоректен БУЛСТАТ")};
+  return DeclrErrorItem{kEmployerErrorId, 0,
+                        QString(),        QStringLiteral("Служебни данни"),
+                        QString(),        QStringLiteral("Некоректен БУЛСТАТ")};
 }

@@ -24,7 +24,8 @@ TDeclrErrorBox::TDeclrErrorBox(QWidget* parent) : QGroupBox(QStringLiteral(" Г�
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setMouseTracking(true);
-  ListView1->setHeaderLabels({QStringLiteral("Местоположение"), QStringLiteral("Поле"), QStringLiteral("Описание на грешка")});
+  ListView1->setHeaderLabels(
+      {QStringLiteral("Местоположение"), QStringLiteral("Поле"), QStringLiteral("Описание на грешка")});
   ListView1->setColumnWidth(0, 100);
   ListView1->setColumnWidth(1, 200);
   ListView1->setColumnWidth(2, 450);

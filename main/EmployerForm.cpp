@@ -112,8 +112,9 @@ void SaveEmployerRecord(const QSqlDatabase& db, const EmployerRecord& record)
   }
   SqlTransaction transaction(db);
   if (SqlScalar(db, QStringLiteral("select count(*) from \"Employer\"")).toInt() == 0) {
-    ExecSql(db, QStringLiteral("insert into \"Employer\" (%1) values (%2)")
-                    .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+    ExecSql(db,
+            QStringLiteral("insert into \"Employer\" (%1) values (%2)")
+                .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
             values);
   } else {
     ExecSql(db, QStringLiteral("update \"Employer\" set %1").arg(sets.join(QStringLiteral(", "))), values);

@@ -15,11 +15,14 @@ constexpr const char* kProcedure = "PrintProtocol";
 QStringList MakeProtocolLines(const ProtocolPeriod& period, const QString& declr1Count, const QString& declr3Count,
                               const QString& declr6Count, const QDate& sendDate)
 {
-  return {CompanyDataFolder(), period.year,  period.firstMonth, period.lastMonth,
-          declr1Count,         declr3Count,  declr6Count,       sendDate.toString(QStringLiteral("dd.MM.yyyy"))};
+  return {CompanyDataFolder(), period.year, period.firstMonth, period.lastMonth,
+          declr1Count,         declr3Count, declr6Count,       sendDate.toString(QStringLiteral("dd.MM.yyyy"))};
 }
 
-QString CompanyDataFolder() { return ProgramFolder + QLatin1Char('/') + CompanySubfolder; }
+QString CompanyDataFolder()
+{
+  return ProgramFolder + QLatin1Char('/') + CompanySubfolder;
+}
 
 bool CallPrintProtocol(const QStringList& lines)
 {

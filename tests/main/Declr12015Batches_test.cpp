@@ -77,7 +77,8 @@ TEST_F(Declr12015Send, ErrorsAndNoLeaveEveryRowCurrent)
   addRows(2);
   ScriptedAnswers::push(mrNo);
   EXPECT_EQ(SendDeclr12015(steps(false)).outcome, SendOutcome::Declined);
-  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?")));
+  EXPECT_TRUE(
+      QuietProcessingMessage.contains(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?")));
   EXPECT_EQ(shown, QStringList{QStringLiteral("show")});
   EXPECT_EQ(current().size(), 2);
   EXPECT_TRUE(QDir(exportFolder).isEmpty());
@@ -135,11 +136,12 @@ TEST_F(Declr12015Send, ProtocolGetsFolderYearMonthsCountAndDate)
   addRow(with(richRow(2015), {{QStringLiteral("F1"), 12}}));
   addRow(with(richRow(2016), {{QStringLiteral("F1"), 1}}));
   addRow(with(richRow(2015), {{QStringLiteral("F1"), 12}}));
-  addRow(with(richRow(2016), {{QStringLiteral("F1"), 3}, {QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 7}}));
+  addRow(
+      with(richRow(2016), {{QStringLiteral("F1"), 3}, {QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 7}}));
   EXPECT_EQ(SendDeclr12015(steps(true, true)).batchNo, 8);
   ASSERT_EQ(calls->size(), 1);
-  EXPECT_EQ(calls->first(), QStringLiteral("PrintProtocol ") + ProgramFolder +
-                                QStringLiteral("/firm1|2015|12|01|3|||05.02.2020"));
+  EXPECT_EQ(calls->first(),
+            QStringLiteral("PrintProtocol ") + ProgramFolder + QStringLiteral("/firm1|2015|12|01|3|||05.02.2020"));
 }
 
 TEST_F(Declr12015Send, MissingMeridelIsReportedAndRowsStaySent)
@@ -287,8 +289,8 @@ TEST_F(SentBatches, BatchProtocolTakesTheBatchDate)
 {
   EXPECT_TRUE(PrintDeclr12015BatchProtocol(db(), 2));
   ASSERT_EQ(calls->size(), 1);
-  EXPECT_EQ(calls->first(), QStringLiteral("PrintProtocol ") + ProgramFolder +
-                                QStringLiteral("/firm1|2019|01|01|3|||01.03.2020"));
+  EXPECT_EQ(calls->first(),
+            QStringLiteral("PrintProtocol ") + ProgramFolder + QStringLiteral("/firm1|2019|01|01|3|||01.03.2020"));
 }
 
 TEST_F(Declr12015Company, ClearCurrentAsksOnlyWhenRowsWait)

@@ -62,8 +62,9 @@ protected:
       marks << QStringLiteral("?");
       bound << it.value();
     }
-    QSqlQuery q = ExecSql(db(), QStringLiteral("insert into \"Declr1_2015\" (%1) values (%2)")
-                                    .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+    QSqlQuery q = ExecSql(db(),
+                          QStringLiteral("insert into \"Declr1_2015\" (%1) values (%2)")
+                              .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                           bound);
     return q.lastInsertId().toInt();
   }

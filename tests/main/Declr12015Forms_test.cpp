@@ -9,14 +9,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
-#include <QTimer>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -28,15 +28,23 @@ protected:
     Declr12015Company::SetUp();
     valid = addRow(validRow(2019));
     bad = addRow(with(validRow(2019), {{QStringLiteral("F6"), QStringLiteral("ivanov")}}));
-    sent = addRow(with(validRow(2019), {{QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 1},
+    sent = addRow(with(validRow(2019), {{QStringLiteral("Status"), 1},
+                                        {QStringLiteral("ExportNo"), 1},
                                         {QStringLiteral("ExportDate"), QStringLiteral("2020-01-10")}}));
   }
   static QVariantMap validRow(int year)
   {
-    return {{QStringLiteral("F1"), 3},  {QStringLiteral("F2"), year}, {QStringLiteral("F4"), QStringLiteral("7501010010")},
-            {QStringLiteral("F5"), 0},  {QStringLiteral("F6"), QStringLiteral("ИВАНОВ")},
-            {QStringLiteral("F7"), QStringLiteral("ИП")}, {QStringLiteral("F8"), 1}, {QStringLiteral("F20"), 22},
-            {QStringLiteral("F36"), 1000.0}, {QStringLiteral("F37"), 10.0}, {QStringLiteral("F56"), 0}};
+    return {{QStringLiteral("F1"), 3},
+            {QStringLiteral("F2"), year},
+            {QStringLiteral("F4"), QStringLiteral("7501010010")},
+            {QStringLiteral("F5"), 0},
+            {QStringLiteral("F6"), QStringLiteral("ИВАНОВ")},
+            {QStringLiteral("F7"), QStringLiteral("ИП")},
+            {QStringLiteral("F8"), 1},
+            {QStringLiteral("F20"), 22},
+            {QStringLiteral("F36"), 1000.0},
+            {QStringLiteral("F37"), 10.0},
+            {QStringLiteral("F56"), 0}};
   }
   int valid = 0, bad = 0, sent = 0;
 };
@@ -215,10 +223,12 @@ protected:
   void SetUp() override
   {
     Declr12015Forms::SetUp();
-    addRow(with(validRow(2019), {{QStringLiteral("Status"), 2}, {QStringLiteral("ExportNo"), 2},
+    addRow(with(validRow(2019), {{QStringLiteral("Status"), 2},
+                                 {QStringLiteral("ExportNo"), 2},
                                  {QStringLiteral("ExportDate"), QStringLiteral("2020-02-10")},
                                  {QStringLiteral("F1"), 5}}));
-    addRow(with(validRow(2019), {{QStringLiteral("Status"), 2}, {QStringLiteral("ExportNo"), 2},
+    addRow(with(validRow(2019), {{QStringLiteral("Status"), 2},
+                                 {QStringLiteral("ExportNo"), 2},
                                  {QStringLiteral("ExportDate"), QStringLiteral("2020-02-10")},
                                  {QStringLiteral("F1"), 4}}));
   }

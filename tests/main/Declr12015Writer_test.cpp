@@ -77,7 +77,8 @@ TEST(AgencyFixed, FixedNotationWithExponentFallBack)
 TEST_F(Declr12015Company, WritesOnlyTheAskedBatchAgain)
 {
   addRow(richRow(2019));
-  addRow(with(richRow(2019), {{QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 3}, {QStringLiteral("F1"), 7}}));
+  addRow(
+      with(richRow(2019), {{QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 3}, {QStringLiteral("F1"), 7}}));
   EXPECT_EQ(WriteDeclr12015File(3), AgencyWriteResult::Written);
   const QByteArray bytes = readFile(exportFile(QStringLiteral("EMPL2019.TXT")));
   EXPECT_EQ(bytes.count("\r\n"), 1);

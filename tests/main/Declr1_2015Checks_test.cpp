@@ -15,10 +15,9 @@ namespace {
 using Values = std::vector<std::pair<const char*, QVariant>>;
 
 // A 2016 row that passes every rule.
-const Values kValidRow = {{"ID", 7},         {"Status", 0},       {"ExportNo", 0},      {"F1", 3},
-                          {"F2", 2016},      {"F4", "7501010010"}, {"F5", 0},          {"F6", "ИВАНОВ"},
-                          {"F7", "ИП"},      {"F8", 1},           {"F20", 22},          {"F36", 1000.0},
-                          {"F37", 10.0},     {"F56", 0}};
+const Values kValidRow = {
+    {"ID", 7},        {"Status", 0}, {"ExportNo", 0}, {"F1", 3},   {"F2", 2016},    {"F4", "7501010010"}, {"F5", 0},
+    {"F6", "ИВАНОВ"}, {"F7", "ИП"},  {"F8", 1},       {"F20", 22}, {"F36", 1000.0}, {"F37", 10.0},        {"F56", 0}};
 
 struct CheckCase {
   const char* name;
@@ -27,7 +26,10 @@ struct CheckCase {
   QStringList expected;
 };
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 const std::vector<CheckCase>& cases()
 {
@@ -37,9 +39,9 @@ const std::vector<CheckCase>& cases()
        false,
        {{"F1", 3}, {"F2", 2016}},
        {s("Полето ЕГН/ ЛНЧ / Служебен номер от НАП(5) е задължително!"),
-        s("Полето Код за ЕГН/ ЛНЧ / Служебен номер от НАП(5.1) е задължително!"), s("Полето Фамилия (6) е задължително!"),
-        s("Полето Инициали (7) е задължително!"), s("Полето Вид осигурен (12) е задължително!"),
-        s("Полето Корекция (1) е задължително!")}},
+        s("Полето Код за ЕГН/ ЛНЧ / Служебен номер от НАП(5.1) е задължително!"),
+        s("Полето Фамилия (6) е задължително!"), s("Полето Инициали (7) е задължително!"),
+        s("Полето Вид осигурен (12) е задължително!"), s("Полето Корекция (1) е задължително!")}},
       {"ZeroCodesCountAsFilled",
        false,
        {{"F1", 3}, {"F2", 2016}, {"F5", 0}, {"F56", 0}},
@@ -55,18 +57,21 @@ const std::vector<CheckCase>& cases()
        {s("За Вид осигурен 28 полето Социални (19) е задължително!"),
         s("За Вид осигурен 28 полето Брутно възн. (21) е задължително!"),
         s("За Вид осигурен 28 полето НО Основа (27) е задължително!")}},
-      {"SocialIn2018IsForbidden", true, {{"F2", 2018}, {"F33", 5.0}}, {s("От 2017г. полето Социални (19) не се попълва!")}},
-      {"FundFieldAlwaysForbidden",
+      {"SocialIn2018IsForbidden",
        true,
-       {{"F49", 1.0}, {"F48", 100.0}},
-       {s("Полето %ФГВРС (30) не се попълва!")}},
+       {{"F2", 2018}, {"F33", 5.0}},
+       {s("От 2017г. полето Социални (19) не се попълва!")}},
+      {"FundFieldAlwaysForbidden", true, {{"F49", 1.0}, {"F48", 100.0}}, {s("Полето %ФГВРС (30) не се попълва!")}},
       {"TerminationCodeForbiddenForListD",
        true,
        {{"F2", 2017}, {"F8", 12}, {"KodPrekOsig", 2}, {"F10", 15}},
        {s("За Вид осигурен 09, 12, 13, 14, 18, 19, 22, 25, 27, 28, 72, 86, 87, 90, 91, 94, 96, 97 полето Код за "
           "прекр. на осиг. (15.1) не се попълва!")}},
       {"CyrillicSurnameWithHyphenPasses", true, {{"F6", "Иванова-Петрова"}}, {}},
-      {"LatinSurnameReportsFirstLetter", true, {{"F6", "ivanov"}}, {s("Полето Фамилия (6) съдържа забранен символ: \"I\"!")}},
+      {"LatinSurnameReportsFirstLetter",
+       true,
+       {{"F6", "ivanov"}},
+       {s("Полето Фамилия (6) съдържа забранен символ: \"I\"!")}},
       {"InitialsOneLetter", true, {{"F7", "И"}}, {s("Полето Инициали (7) трябва да съдържа точно 2 символа!")}},
       {"ActivityCodeWithLetter",
        true,
@@ -77,7 +82,10 @@ const std::vector<CheckCase>& cases()
        true,
        {{"F5", 2}, {"F4", "123"}},
        {s("Полето ЕГН/ ЛНЧ / Служебен номер от НАП(5) трябва да съдържа 10 символа!")}},
-      {"WrongEgn", true, {{"F4", "7501010011"}}, {s("Полето ЕГН/ ЛНЧ / Служебен номер от НАП(5) не е попълнено коректно!")}},
+      {"WrongEgn",
+       true,
+       {{"F4", "7501010011"}},
+       {s("Полето ЕГН/ ЛНЧ / Служебен номер от НАП(5) не е попълнено коректно!")}},
       {"PensionRatesWithoutGrossPay2017",
        true,
        {{"F2", 2017}, {"F36", QVariant()}, {"F37", QVariant()}, {"F43", 5.0}},
@@ -104,7 +112,10 @@ const std::vector<CheckCase>& cases()
        true,
        {{"F9", 10}, {"F10", 5}},
        {s("Полето З1 (14.1) не трябва да е по-голямо от полето П1 (15.1) !")}},
-      {"SecondStartWithoutFirstStop", true, {{"F9", 1}, {"F11", 12}}, {s("Полето З2 (14.2) не трябва да е попълнено!")}},
+      {"SecondStartWithoutFirstStop",
+       true,
+       {{"F9", 1}, {"F11", 12}},
+       {s("Полето З2 (14.2) не трябва да е попълнено!")}},
       {"ServiceOf2016Passes", true, {{"F19", "12288"}}, {}},
       {"HoursMatchService", true, {{"F19", "12288"}, {"F25", 176}}, {}},
       {"HoursDoNotMatchService",
@@ -197,7 +208,10 @@ TEST_P(Declr12015Check, GivesTheMessagesOfTheRules)
 INSTANTIATE_TEST_SUITE_P(Rules, Declr12015Check, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Declr12015CheckTable, IsNotEmpty) { EXPECT_GT(cases().size(), 30u); }
+TEST(Declr12015CheckTable, IsNotEmpty)
+{
+  EXPECT_GT(cases().size(), 30u);
+}
 
 TEST_F(Declr12015Check, ItemAddressesRowAndLookupColumn)
 {
