@@ -62,29 +62,6 @@ bool FieldExists(const QSqlDatabase& db, const QString& table, const QString& fi
   return TableColumns(db, table).contains(field, Qt::CaseInsensitive);
 }
 
-SqlTransaction::SqlTransaction(QSqlDatabase db) : db_(std::move(db))
-{
-  if (!db_.transaction()) {
-    throw EQorDatabaseError(db_.lastError().text(), QStringLiteral("begin transaction"));
-  }
-  open_ = true;
-}
-
-SqlTransaction::~SqlTransaction()
-{
-  if (open_) {
-    db_.rollback();
-  }
-}
-
-void SqlTransaction::commit()
-{
-  if (!db_.commit()) {
-    throw EQorDatabaseError(db_.lastError().text(), QStringLiteral("commit"));
-  }
-  open_ = false;
-}
-
 namespace Internal::SqlHelpers {
 QString uniqueConnectionName()
 {

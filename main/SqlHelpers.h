@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "SqlDataSet.h"
+
 // The file name of the database of a folder of tables.
 inline constexpr const char* kDataFileName = "data.sqlite";
 
@@ -36,20 +38,8 @@ QStringList TableColumns(const QSqlDatabase& db, const QString& table);
 // Whether the table has the field (case-insensitive); raises when the table is missing.
 bool FieldExists(const QSqlDatabase& db, const QString& table, const QString& field);
 
-// A transaction on a connection: committed by commit(), rolled back when the
-// guard is left without it (also when an exception passes).
-class SqlTransaction {
-public:
-  explicit SqlTransaction(QSqlDatabase db);
-  ~SqlTransaction();
-  SqlTransaction(const SqlTransaction&) = delete;
-  SqlTransaction& operator=(const SqlTransaction&) = delete;
-  void commit();
-
-private:
-  QSqlDatabase db_;
-  bool open_ = false;
-};
+// Transactions: SqlTransaction of the data-set model (SqlDataSet.h), committed
+// by commit(), rolled back when the guard is left without it.
 
 // A connection of its own to one SQLite file, removed when the object goes.
 // ReadOnly opens the file without creating it.

@@ -1,0 +1,194 @@
+#include "AgencyFileWriter.h"
+
+#include "DataModules.h"
+#include "GlobalUFormat.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "IndFormU.h"
+#include "QorInd.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+QString ExportEmployerBulstat;
+QString ExportFundBulstat;
+
+namespace Internal::AgencyFileWriter {
+
+int faultAfter = -1;
+
+class IndProgress : public AgencyProgress {
+public:
+  void start(const QString& caption, int maximum) override
+  {
+    ProgressInterrupted = false;
+    max_ = maximum;
+    ind_.Start(caption, QStringLiteral("Прекъсни"), 0, maximum, true);
+  }
+  bool step(int position) override
+  {
+    if (ind_.window()) {
+      ind_.SetAdditionalText(QStringLiteral("%1 от %2").arg(position).arg(max_));
+      ind_.SetProgress(position);
+    }
+    return !(ind_.Stopped || ProgressInterrupted);
+  }
+  void finish() override
+  {
+    ind_.Hide();
+    QCoreApplication::processEvents();
+    ind_.Stop();
+  }
+
+private:
+  TQorInd ind_;
+  int max_ = 0;
+};
+
+} // namespace Internal::AgencyFileWriter
+
+std::unique_ptr<AgencyProgress> MakeProgressWindow()
+{
+  return std::make_unique<Internal::AgencyFileWriter::IndProgress>();
+}
+
+void SetAgencyWriteFaultAfter(int lines)
+{
+  Internal::AgencyFileWriter::faultAfter = lines;
+}
+
+int AskAgencyQuestion(const QString& message, int dlgType, int buttons, int defaultButton, int quietResult)
+{
+  if (ScriptedAnswers::hasAnswer()) {
+    if (QuietProcessing) {
+      AddQuietProcessingLine(message);
+    }
+    return ScriptedAnswers::take();
+  }
+  return MessageDlgQor(message, TMsgDlgType(dlgType), TMsgDlgButtons::fromInt(buttons), 0, TMsgDlgBtn(defaultButton),
+                       quietResult);
+}
+
+bool ResolveExportFolder(QString& folder)
+{
+  folder = GetExportFolder(true);
+  const QFileInfo info(folder);
+  if (!folder.isEmpty() && (info.isDir() || QDir().mkdir(folder))) {
+    return true;
+  }
+  MessageDlgQor(QStringLiteral("Няма достъп до \"") + folder + QStringLiteral("\"!"), mtError, mbOK, 0, mrOk);
+  return false;
+}
+
+bool ConfirmOverwrite(const QString& path)
+{
+  if (!QFileInfo::exists(path)) {
+    return true;
+  }
+  return AskAgencyQuestion(QStringLiteral("Файлът съществува! Да се пише ли върху него?"), mtWarning, mbYes | mbNo,
+                           mbYes, mrNo) == mrYes;
+}
+
+AgencyWriteResult WriteAgencyLines(const QString& path, int count, const std::function<QByteArray(int)>& lineAt,
+                                   AgencyProgress* progress)
+{
+  const auto failed = [] {
+    MessageDlgQor(QStringLiteral("Възникнала е грешка при опит за писане!"), mtError, mbOK, 0, mrOk);
+    return AgencyWriteResult::Failed;
+  };
+  // The open probe: an existing file that cannot be opened is left alone.
+  if (QFileInfo::exists(path)) {
+    QFile probe(path);
+    if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly)) {
+      return failed();
+    }
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return failed();
+  }
+  std::unique_ptr<AgencyProgress> own;
+  if (!progress) {
+    own = MakeProgressWindow();
+    progress = own.get();
+  }
+  progress->start(QStringLiteral("Експорт на данни"), count);
+  bool interrupted = false;
+  bool ioError = false;
+  try {
+    for (int i = 0; i < count; ++i) {
+      if (!progress->step(i + 1)) {
+        interrupted = true;
+        break;
+      }
+      const int fault = Internal::AgencyFileWriter::faultAfter;
+      if ((fault >= 0 && i >= fault) || file.write(lineAt(i) + "\r\n") < 0) {
+        ioError = true;
+        break;
+      }
+    }
+  } catch (...) {
+    progress->finish();
+    file.cancelWriting();
+    throw;
+  }
+  progress->finish();
+  if (interrupted) {
+    file.cancelWriting();
+    return AgencyWriteResult::Interrupted;
+  }
+  if (ioError) {
+    file.cancelWriting();
+    return failed();
+  }
+  if (!file.commit()) {
+    return failed();
+  }
+  MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
+  return AgencyWriteResult::Written;
+}
+
+QString AgencyFixed(double value, int precision, int digits)
+{
+  if (!std::isfinite(value)) {
+    return FloatToStrQor(value);
+  }
+  // The value is first taken to Precision significant decimal digits, then
+  // the decimal text is rounded to Digits decimals, halves away from zero.
+  const QString sci = QString::number(std::fabs(value), 'e', precision - 1);
+  const qsizetype e = sci.indexOf(QLatin1Char('e'));
+  QString mantissa = sci.left(e);
+  mantissa.remove(QLatin1Char('.'));
+  const int exponent = sci.mid(e + 1).toInt();
+  if (value != 0.0 && exponent + 1 > precision) {
+    return FloatToStrQor(value);
+  }
+  const int point = exponent + 1; // digits before the decimal point
+  QString whole = point > 0 ? mantissa.left(point).leftJustified(point, QLatin1Char('0')) : QStringLiteral("0");
+  QString fraction = point > 0 ? mantissa.mid(point) : QString(-point, QLatin1Char('0')) + mantissa;
+  const bool up = fraction.size() > digits && fraction[digits] >= QLatin1Char('5');
+  QString number = whole + fraction.left(digits).leftJustified(digits, QLatin1Char('0'));
+  if (up) {
+    int i = int(number.size()) - 1;
+    for (; i >= 0 && number[i] == QLatin1Char('9'); --i) {
+      number[i] = QLatin1Char('0');
+    }
+    if (i < 0) {
+      number.prepend(QLatin1Char('1'));
+    } else {
+      number[i] = QChar(number[i].unicode() + 1);
+    }
+  }
+  QString text = number.left(number.size() - digits);
+  if (digits > 0) {
+    text += QLatin1Char('.') + number.right(digits);
+  }
+  const bool zero = std::all_of(number.begin(), number.end(), [](QChar c) { return c == QLatin1Char('0'); });
+  return value < 0 && !zero ? QLatin1Char('-') + text : text;
+}

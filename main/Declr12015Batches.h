@@ -1,0 +1,78 @@
+#pragma once
+// The send of the current Declaration 1 - 2015 rows and the operations on
+// the sent batches, on the company database. The forms only wire these.
+//
+// Send (SendDeclr12015): check -> on errors ask "Открити са грешки! Желаете
+// ли да продължите операцията?" (No focused; No stops) -> send date -> batch
+// number = largest ExportNo + 1 -> write the file of the current rows -> only
+// when the file was written completely: mark exactly the written rows
+// Status 1 with the batch number and send date in one transaction -> print
+// the protocol of the batch when asked. A stopped, failed or interrupted
+// write changes no row and prints nothing.
+
+#include "AgencyFileWriter.h"
+#include "ProtocolBinding.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+
+#include <functional>
+
+// "select max(ExportNo)"; 0 when there is none.
+int GetDeclr12015MaxExportNo(const QSqlDatabase& db);
+
+// The protocol period over the current rows (Status 0) or over a batch.
+ProtocolPeriod ComputeDeclr12015CurrentPeriod(const QSqlDatabase& db);
+ProtocolPeriod ComputeDeclr12015BatchPeriod(const QSqlDatabase& db, int exportNo);
+
+struct Declr12015SendSteps {
+  std::function<bool()> checkRows;  // the whole check; true when nothing was found
+  std::function<void()> showErrors; // the user declined to go on with errors
+  std::function<void()> hideErrors; // before the send goes on
+  std::function<QDate()> sendDate;  // the send date dialog
+  bool printProtocol = false;
+  AgencyProgress* progress = nullptr; // null: the progress window
+};
+
+enum class SendOutcome { Sent, Declined, Stopped, Failed, Interrupted };
+
+struct Declr12015SendResult {
+  SendOutcome outcome = SendOutcome::Stopped;
+  int batchNo = 0;
+  QDate sendDate;
+  int rows = 0;
+};
+
+Declr12015SendResult SendDeclr12015(const Declr12015SendSteps& steps);
+
+// The question whose safe answer is No: No is the default (focused) button;
+// No in quiet processing.
+int AskNoDefault(const QString& message, int dlgType, int buttons);
+
+// A batch of the sent-data tree.
+struct Declr12015Batch {
+  QDate exportDate;
+  int exportNo = 0;
+  int status = 1; // 1 sent, 2 accepted
+};
+// The distinct (ExportDate, ExportNo, Status) of the sent rows, newest first.
+QList<Declr12015Batch> LoadDeclr12015Batches(const QSqlDatabase& db);
+
+// Marks a sent batch accepted, or an accepted batch sent again; returns the new status.
+int ToggleDeclr12015BatchAccepted(const QSqlDatabase& db, int exportNo, int currentStatus);
+// Offers to clear the current rows, then returns the sent (Status 1) rows of
+// the batch, or of the given rows, to the current data. Accepted rows stay.
+void ReturnDeclr12015BatchToCurrent(const QSqlDatabase& db, int exportNo);
+void ReturnDeclr12015RowsToCurrent(const QSqlDatabase& db, const QList<int>& ids);
+// Offers to clear the current rows, then appends a current copy of every row
+// of the batch (or of the given rows) and shows "Данните са копирани!".
+void CopyDeclr12015BatchToCurrent(const QSqlDatabase& db, int exportNo);
+void CopyDeclr12015RowsToCurrent(const QSqlDatabase& db, const QList<int>& ids);
+// The service operator only: asks "Потвърдете операцията!" and deletes the
+// batch's rows; true when deleted.
+bool DeleteDeclr12015Batch(const QSqlDatabase& db, int exportNo);
+// Writes the batch's file again; statuses and dates stay.
+AgencyWriteResult WriteDeclr12015BatchAgain(int exportNo, AgencyProgress* progress = nullptr);
+// The protocol of a batch with its send date; false when Meridel is missing.
+bool PrintDeclr12015BatchProtocol(const QSqlDatabase& db, int exportNo);

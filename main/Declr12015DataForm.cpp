@@ -1,0 +1,280 @@
+#include "Declr12015DataForm.h"
+
+#include "DataModules.h"
+#include "DataSetTableModel.h"
+#include "Declr12015EditForm.h"
+#include "Declr1_2015Checks.h"
+#include "DeclrFormFrame.h"
+#include "GlobalUMessages.h"
+#include "ReferenceData.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window), tblDeclr12015(CompanyDatabase())
+{
+  setObjectName(QStringLiteral("Declr12015Data"));
+  setWindowTitle(QStringLiteral("Текущи данни по Декларация 1 - 2015"));
+  resize(900, 600);
+
+  tblDeclr12015.name = QStringLiteral("tblDeclr12015");
+  tblDeclr12015.tableName = QString::fromLatin1(Declr12015::kTable);
+  tblDeclr12015.indexFieldNames = QStringLiteral("Status");
+  Declr12015::DefineFields(tblDeclr12015, &lists);
+  tblDeclr12015.events.onNewRecord = [](DataSet& ds) { Declr12015::SetNewRowDefaults(ds); };
+
+  model = new DataSetTableModel(&tblDeclr12015, this);
+  QorDBGrid1 = new QTableView(this);
+  QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
+  QorDBGrid1->setModel(model);
+  model->bindSelectionModel(QorDBGrid1->selectionModel());
+  QorDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  QorDBGrid1->installEventFilter(this);
+
+  GroupBox1 = new TDeclrErrorBox(this);
+  GroupBox1->ListView1->installEventFilter(this);
+  Splitter1 = new QSplitter(Qt::Vertical, this);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->addWidget(QorDBGrid1);
+  Splitter1->addWidget(GroupBox1);
+  GroupBox1->hide();
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Печат на протокол"), this);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  btnExit = new QPushButton(QStringLiteral("Изход"), this);
+  btnExit->setObjectName(QStringLiteral("btnExit"));
+  connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(CheckBox1);
+  bottom->addStretch();
+  bottom->addWidget(btnExit);
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->addWidget(Splitter1);
+  layout->addLayout(bottom);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  actSend =
+      PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { RunFormCommand([this] { Send(); }); });
+  menuCheck = PopupMenu1->addMenu(QStringLiteral("Контрол на данни"));
+  actCheckCurrent = menuCheck->addAction(QStringLiteral("Текущ запис"), this,
+                                         [this] { RunFormCommand([this] { CheckCurrentRow(); }); });
+  actCheckAll = menuCheck->addAction(QStringLiteral("Всички записи"), this,
+                                     [this] { RunFormCommand([this] { CheckAllRows(true); }); });
+  actErrorList = menuCheck->addAction(QStringLiteral("Покажи списъка с грешки"), this,
+                                      [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+  actNew = PopupMenu1->addAction(QStringLiteral("Нов"), this, [this] { RunFormCommand([this] { NewRow(); }); });
+  actEdit = PopupMenu1->addAction(QStringLiteral("Редакция"), this, [this] { RunFormCommand([this] { EditRow(); }); });
+  actDelete =
+      PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { RunFormCommand([this] { DeleteRow(); }); });
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TDeclr12015Data::UpdateActions);
+  connect(QorDBGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMenu1->popup(QorDBGrid1->viewport()->mapToGlobal(pos)); });
+  connect(GroupBox1, &TDeclrErrorBox::errorActivated, this, &TDeclr12015Data::GoToError);
+
+  runEditor = [](TDeclr12015Edit& editor) { return editor.exec(); };
+  sendDate = [] { return AskDeclrSendDate(); };
+  makeProgress = [] { return MakeProgressWindow(); };
+
+  lists.open();
+  tblDeclr12015.setRange({0}, {0});
+  tblDeclr12015.open();
+  UpdateActions();
+}
+
+TDeclr12015Data::~TDeclr12015Data()
+{
+  // The grid and its model go before the data set they watch.
+  delete QorDBGrid1;
+  delete model;
+  tblDeclr12015.close();
+  lists.close();
+}
+
+void TDeclr12015Data::UpdateActions()
+{
+  const bool rows = tblDeclr12015.active() && !tblDeclr12015.isEmpty();
+  actSend->setEnabled(rows);
+  menuCheck->setEnabled(rows);
+  actDelete->setEnabled(rows);
+  actErrorList->setEnabled(!GroupBox1->errors().isEmpty());
+  actErrorList->setText(GroupBox1->isVisible() ? QStringLiteral("Скрий списъка с грешки")
+                                               : QStringLiteral("Покажи списъка с грешки"));
+}
+
+void TDeclr12015Data::ShowErrorBox(bool visible)
+{
+  GroupBox1->setVisible(visible);
+  UpdateActions();
+}
+
+DeclrErrorList TDeclr12015Data::checkEmployer() const
+{
+  DeclrErrorList errors;
+  CheckDeclr12015Employer(GetEmployerBulstat(), errors);
+  return errors;
+}
+
+bool TDeclr12015Data::CheckAllRows(bool showNoErrors)
+{
+  DeclrErrorList errors = checkEmployer();
+  std::unique_ptr<AgencyProgress> progress = makeProgress();
+  try {
+    progress->start(QStringLiteral("Контрол на данни"), tblDeclr12015.recordCount());
+    DataSetWalk walk(tblDeclr12015);
+    for (tblDeclr12015.first(); !tblDeclr12015.eof(); tblDeclr12015.next()) {
+      if (!progress->step(tblDeclr12015.recNo())) {
+        break;
+      }
+      CheckDeclr12015Row(tblDeclr12015, errors);
+    }
+  } catch (...) {
+    progress->finish();
+    GroupBox1->setErrors(errors);
+    ShowErrorBox(!errors.isEmpty());
+    throw;
+  }
+  progress->finish();
+  GroupBox1->setErrors(errors);
+  ShowErrorBox(!errors.isEmpty());
+  if (errors.isEmpty() && showNoErrors) {
+    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
+  }
+  return errors.isEmpty();
+}
+
+void TDeclr12015Data::CheckCurrentRow()
+{
+  DeclrErrorList errors = checkEmployer();
+  if (!tblDeclr12015.isEmpty()) {
+    CheckDeclr12015Row(tblDeclr12015, errors);
+  }
+  GroupBox1->setErrors(errors);
+  ShowErrorBox(!errors.isEmpty());
+  if (errors.isEmpty()) {
+    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
+  }
+}
+
+Declr12015SendResult TDeclr12015Data::Send()
+{
+  tblDeclr12015.checkBrowseMode();
+  Declr12015SendSteps steps;
+  steps.checkRows = [this] { return CheckAllRows(false); };
+  steps.showErrors = [this] { ShowErrorBox(true); };
+  steps.hideErrors = [this] { ShowErrorBox(false); };
+  steps.sendDate = sendDate;
+  steps.printProtocol = CheckBox1->isChecked();
+  const Declr12015SendResult result = SendDeclr12015(steps);
+  if (result.outcome == SendOutcome::Sent) {
+    tblDeclr12015.requery();
+  }
+  UpdateActions();
+  return result;
+}
+
+void TDeclr12015Data::runEditorOnCurrent()
+{
+  TDeclr12015Edit editor(tblDeclr12015, this);
+  if (runEditor(editor) == QDialog::Accepted) {
+    tblDeclr12015.post();
+  } else {
+    tblDeclr12015.cancel();
+  }
+  UpdateActions();
+}
+
+void TDeclr12015Data::NewRow()
+{
+  tblDeclr12015.checkBrowseMode();
+  tblDeclr12015.append();
+  runEditorOnCurrent();
+}
+
+void TDeclr12015Data::EditRow()
+{
+  if (tblDeclr12015.isEmpty()) {
+    return;
+  }
+  if (tblDeclr12015.state() == DataSetState::Browse) {
+    tblDeclr12015.edit();
+  }
+  runEditorOnCurrent();
+}
+
+void TDeclr12015Data::DeleteRow()
+{
+  if (tblDeclr12015.isEmpty()) {
+    return;
+  }
+  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
+      mrYes) {
+    tblDeclr12015.deleteRecord();
+  }
+  UpdateActions();
+}
+
+void TDeclr12015Data::GoToError(const DeclrErrorItem& item)
+{
+  if (item.id == kEmployerErrorId) {
+    MessageDlgQor(QStringLiteral("Некоректен БУЛСТАТ въведен в \"Служебни данни\"!"), mtInformation, mbOK, 0, mrOk);
+    return;
+  }
+  if (!tblDeclr12015.locate(QStringLiteral("ID"), item.id)) {
+    return;
+  }
+  const int row = tblDeclr12015.recNo() - 1;
+  int column = QorDBGrid1->currentIndex().isValid() ? QorDBGrid1->currentIndex().column() : 0;
+  for (int c = 0; c < model->columnCount(); ++c) {
+    const Field* f = model->fieldAt(c);
+    if (!item.fieldName.isEmpty() && f && f->fieldName().compare(item.fieldName, Qt::CaseInsensitive) == 0) {
+      column = c;
+    }
+  }
+  QorDBGrid1->setCurrentIndex(model->index(row, column));
+  QorDBGrid1->setFocus();
+}
+
+bool TDeclr12015Data::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() != QEvent::KeyPress) {
+    return QWidget::eventFilter(watched, event);
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == QorDBGrid1 && key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier &&
+      GroupBox1->isVisible()) {
+    GroupBox1->ListView1->setFocus();
+    return true;
+  }
+  if (watched == QorDBGrid1 && key->key() == Qt::Key_Delete && QorDBGrid1->currentIndex().isValid()) {
+    const Field* f = model->fieldAt(QorDBGrid1->currentIndex().column());
+    if (f && f->fieldName() == QLatin1String("KodPrekOsigL") && !tblDeclr12015.isEmpty()) {
+      RunFormCommand([this] {
+        if (tblDeclr12015.state() == DataSetState::Browse) {
+          tblDeclr12015.edit();
+        }
+        tblDeclr12015.fieldByName(QStringLiteral("KodPrekOsig"))->clear();
+        tblDeclr12015.post();
+      });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+TDeclr12015Data* ShowDeclr12015Data()
+{
+  auto* form = new TDeclr12015Data;
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->show();
+  return form;
+}

@@ -1,0 +1,108 @@
+#include "Declr12015Writer.h"
+
+#include "DataModules.h"
+#include "Declr12015Record.h"
+#include "GlobalUText.h"
+#include "ReferenceData.h"
+#include "SqlDataSet.h"
+
+namespace Internal::Declr12015Writer {
+
+void appendInt(QString& line, const Field* f)
+{
+  line += f->isNull() ? QStringLiteral("0") : QString::number(f->asLargeInt());
+}
+
+} // namespace Internal::Declr12015Writer
+
+QString Declr12015FileName(int year)
+{
+  if (year == 2015 || year == 2016) {
+    return QStringLiteral("Empl2015.txt");
+  }
+  if (year == 2017 || year == 2018) {
+    return QStringLiteral("Empl2017.txt");
+  }
+  return QStringLiteral("EMPL2019.TXT");
+}
+
+QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
+{
+  using Internal::Declr12015Writer::appendInt;
+  const Field* yearField = row.fieldByName(QStringLiteral("F2"));
+  const int year = yearField->isNull() ? 0 : yearField->asInteger();
+  QString line;
+  for (int n = 1; n <= 57; ++n) {
+    if ((n >= 33 && n <= 35 && year >= 2017) || ((n == 52 || n == 53) && year >= 2019)) {
+      continue;
+    }
+    if (n > 1) {
+      line += QLatin1Char(',');
+    }
+    if (n == 3 || n == 57) {
+      line += QLatin1Char('"') + (n == 3 ? employerBulstat : fundBulstat) + QLatin1Char('"');
+      continue;
+    }
+    const Field* f = row.fieldByName(QStringLiteral("F%1").arg(n));
+    switch (f->dataType()) {
+    case FieldType::String:
+    case FieldType::WideString:
+      line += QLatin1Char('"') + (f->isNull() ? QString() : f->asString().toUpper()) + QLatin1Char('"');
+      break;
+    case FieldType::Float:
+      line += AgencyFixed(f->isNull() ? 0.0 : f->asFloat(), 15, 2);
+      break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+      appendInt(line, f);
+      break;
+    default:
+      break;
+    }
+    if (n == 18 && year >= 2017) {
+      line += QLatin1Char(',');
+      appendInt(line, row.fieldByName(QStringLiteral("KodPrekOsig")));
+    }
+    if (n == 23 && year >= 2019) {
+      line += QLatin1Char(',');
+      appendInt(line, row.fieldByName(QStringLiteral("DniNeplOtpOsigStaj")));
+    }
+  }
+  return WideStringToString(line, 1251);
+}
+
+AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, AgencyProgress* progress)
+{
+  QString folder;
+  if (!ResolveExportFolder(folder)) {
+    return AgencyWriteResult::Stopped;
+  }
+  SqlDataSet rows(CompanyDatabase());
+  Declr12015::DefineFields(rows, nullptr);
+  rows.commandText = QStringLiteral("select * from \"Declr1_2015\" where \"ExportNo\" = :p order by \"ID\"");
+  rows.setParam(QStringLiteral("p"), exportNo);
+  rows.open();
+  rows.first();
+  const Field* yearField = rows.fieldByName(QStringLiteral("F2"));
+  const int firstYear = rows.isEmpty() || yearField->isNull() ? 0 : yearField->asInteger();
+  const QString path = folder + Declr12015FileName(firstYear);
+  if (!ConfirmOverwrite(path)) {
+    return AgencyWriteResult::Stopped;
+  }
+  ExportEmployerBulstat = GetEmployerBulstat();
+  ExportFundBulstat = GetFundBulstat();
+  QList<int> ids;
+  const AgencyWriteResult result = WriteAgencyLines(
+      path, rows.recordCount(),
+      [&](int i) {
+        rows.setRecNo(i + 1);
+        ids.append(rows.fieldByName(QStringLiteral("ID"))->asInteger());
+        return MakeDeclr12015Line(rows, ExportEmployerBulstat, ExportFundBulstat);
+      },
+      progress);
+  if (writtenIds && result == AgencyWriteResult::Written) {
+    *writtenIds = ids;
+  }
+  return result;
+}

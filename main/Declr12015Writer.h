@@ -1,0 +1,33 @@
+#pragma once
+// The Declaration 1 file of the 2015 form: "Empl2015.txt" (rows of 2015 and
+// 2016), "Empl2017.txt" (2017, 2018) or "EMPL2019.TXT" (every other year),
+// named by the year of the batch's first row, in the export folder, through
+// the agency file frame (AgencyFileWriter.h).
+//
+// One line per row of the batch in ID order, Windows-1251, CR LF:
+//   up to 2016  positions 1 to 57                                   57 fields
+//   2017, 2018  1-18, KodPrekOsig, 19-32, 36-57                      55 fields
+//   2019 on     1-18, KodPrekOsig, 19-23, DniNeplOtpOsigStaj,
+//               24-32, 36-51, 54-57                                  54 fields
+// Position 3 is the employer's BULSTAT, 57 the fund's, both quoted; other
+// positions are the columns F<n>: texts upper-cased in quotes, integers in
+// decimal (null 0), amounts fixed(15, 2) (null 0.00).
+
+#include "AgencyFileWriter.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class DataSet;
+
+QString Declr12015FileName(int year);
+
+// The line of the current record of Row (without line end), in Windows-1251.
+QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat);
+
+// Writes the rows whose ExportNo is ExportNo (0: the current rows) from the
+// company database. WrittenIds receives the IDs of the rows in the file when
+// the result is Written.
+AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds = nullptr,
+                                      AgencyProgress* progress = nullptr);

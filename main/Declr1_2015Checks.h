@@ -1,0 +1,17 @@
+#pragma once
+// The row check of Declaration 1 - 2015. CheckDeclr12015Row applies every
+// rule to the current record of a data set over Declr1_2015 and appends one
+// item per finding; it judges only and changes no field. Messages name the
+// columns by the display labels of the data set's fields (the look-up fields
+// F5L, F56L and KodPrekOsigL when the data set has them, else the labels of
+// Declr12015Record.h). Null counts as 0 in sums and comparisons.
+
+#include "DeclrErrorList.h"
+
+class DataSet;
+
+// Appends the findings of the current record of Table to Errors.
+void CheckDeclr12015Row(const DataSet& table, DeclrErrorList& errors);
+
+// The employer's item when CheckBulstat rejects Bulstat; true when accepted.
+bool CheckDeclr12015Employer(const QString& bulstat, DeclrErrorList& errors);

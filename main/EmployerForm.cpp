@@ -1,0 +1,257 @@
+#include "EmployerForm.h"
+
+#include "CompanySchema.h"
+#include "DataModules.h"
+#include "GlobalUMessages.h"
+#include "ReferenceData.h"
+#include "SqlHelpers.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace Internal::EmployerForm {
+
+struct Item {
+  const char* field;
+  const char* caption;
+  void (*list)(CodeList&); // a drop-down list of codes, else null
+};
+
+void noList(CodeList&) {}
+
+const QList<QPair<const char*, QList<Item>>>& groups()
+{
+  static const QList<QPair<const char*, QList<Item>>> list = {
+      {" Данни на работодателя: ",
+       {{"Bulstat", "БУЛСТАТ", nullptr},
+        {"Osig_n", "Осиг. номер", nullptr},
+        {"PKod", "П.код", nullptr},
+        {"NMes", "Населено място", nullptr},
+        {"Ulica", "Улица", nullptr},
+        {"UlNomer", "Номер", nullptr},
+        {"Komplex", "Жилищен квартал", nullptr},
+        {"Block", "Блок", nullptr},
+        {"Vhod", "Вход", nullptr},
+        {"Etaz", "Етаж", nullptr},
+        {"Apartm", "Ап.", nullptr},
+        {"Upravitel", "Осигурител", nullptr},
+        {"Tel", "Телефон", nullptr},
+        {"Fax", "Факс", nullptr},
+        {"E_mail", "Електронен адрес", nullptr},
+        {"NKID", "Код НКИД", nullptr},
+        {"TPnaDravo", "ТД на НАП", &noList},
+        {"SOsigEGN", "ЕГН (за самоосиг.)", nullptr},
+        {"GSM", "Мобилен телефон", nullptr},
+        {"ChlOsKasa", "Чл. ос. каса", &FillYesNo},
+        {"BulstatOsKasa", "БУЛСТАТ ос.каса", nullptr},
+        {"PredstName", "Име на представляващия", nullptr},
+        {"PredstKach", "Качество на представляващия", nullptr},
+        {"PredstEGN", "ЕГН", nullptr},
+        {"PredstFlagEGN", "Флаг ЕГН/ЛНЧ", &FillEgnLnchKinds},
+        {"PredstLKN", "ЛК номер", nullptr},
+        {"PredstLKI", "ЛК издадена от", nullptr},
+        {"PredstLKD", "ЛК дата", nullptr},
+        {"CompRegion", "Област", nullptr},
+        {"CompSubRegion", "Община", nullptr}}},
+      {" ТП на Dravo ", {{"TPDravoCode", "Код", nullptr}, {"TPDravoName", "Наименование", nullptr}}},
+      {" Информацията се предава от: ",
+       {{"EmpName", "Име, презиме, фамилия", nullptr},
+        {"EmpEGN", "ЕГН", nullptr},
+        {"EmpFlagEGN", "Флаг ЕГН/ЛНЧ", &FillEgnLnchKinds},
+        {"EmpLKN", "ЛК номер", nullptr},
+        {"EmpLKI", "ЛК издадена от", nullptr},
+        {"EmpLKD", "ЛК дата", nullptr},
+        {"FlagDelegated", "Флаг упълномощен за представяне по ел. път", &FillSubmitterKinds}}},
+  };
+  return list;
+}
+
+QString typeOf(const QString& field)
+{
+  for (const FieldDef& f : TableFields(*FindCompanyTableDef(QStringLiteral("Employer")))) {
+    if (f.name == field) {
+      return f.type;
+    }
+  }
+  return QString();
+}
+
+} // namespace Internal::EmployerForm
+
+EmployerRecord LoadEmployerRecord(const QSqlDatabase& db)
+{
+  EmployerRecord record;
+  QSqlQuery q = ExecSql(db, QStringLiteral("select * from \"Employer\" limit 1"));
+  const bool found = q.next();
+  for (const QString& name : TableFieldNames(*FindCompanyTableDef(QStringLiteral("Employer")))) {
+    record.insert(name, found ? q.value(name) : QVariant());
+  }
+  return record;
+}
+
+void SaveEmployerRecord(const QSqlDatabase& db, const EmployerRecord& record)
+{
+  const QStringList known = TableFieldNames(*FindCompanyTableDef(QStringLiteral("Employer")));
+  QStringList sets, cols, marks;
+  QVariantList values;
+  for (auto it = record.cbegin(); it != record.cend(); ++it) {
+    if (!known.contains(it.key())) {
+      continue;
+    }
+    sets << QuoteIdent(it.key()) + QStringLiteral(" = ?");
+    cols << QuoteIdent(it.key());
+    marks << QStringLiteral("?");
+    values << it.value();
+  }
+  SqlTransaction transaction(db);
+  if (SqlScalar(db, QStringLiteral("select count(*) from \"Employer\"")).toInt() == 0) {
+    ExecSql(db,
+            QStringLiteral("insert into \"Employer\" (%1) values (%2)")
+                .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            values);
+  } else {
+    ExecSql(db, QStringLiteral("update \"Employer\" set %1").arg(sets.join(QStringLiteral(", "))), values);
+  }
+  transaction.commit();
+}
+
+TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent), db_(db)
+{
+  using namespace Internal::EmployerForm;
+  setObjectName(QStringLiteral("Employer"));
+  setWindowTitle(QStringLiteral("Служебни данни"));
+  record_ = LoadEmployerRecord(db_);
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
+  for (const auto& [title, items] : groups()) {
+    auto* box = new QGroupBox(QString::fromUtf8(title), inner);
+    auto* form = new QFormLayout(box);
+    for (const Item& item : items) {
+      const QString field = QString::fromLatin1(item.field);
+      const QVariant value = record_.value(field);
+      QWidget* editor = nullptr;
+      if (item.list) {
+        auto* combo = new QComboBox(box);
+        combo->setObjectName(QStringLiteral("cb") + field);
+        if (item.list == &noList) { // the territorial divisions of the agency
+          combo->setEditable(true);
+          QSqlQuery q = ExecSql(db_, QStringLiteral("select \"Kod\", \"Name\" from \"TPDravo\" order by \"Kod\""));
+          while (q.next()) {
+            combo->addItem(q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString());
+          }
+          combo->setCurrentText(value.toString());
+        } else {
+          CodeList codes;
+          item.list(codes);
+          combo->addItem(QString(), QVariant());
+          for (const CodeListRow& r : codes) {
+            combo->addItem(r.text, r.code);
+          }
+          combo->setCurrentIndex(value.isNull() ? 0 : std::max(0, combo->findData(value.toInt())));
+        }
+        editor = combo;
+      } else {
+        auto* edit = new QLineEdit(box);
+        edit->setObjectName(QStringLiteral("ed") + field);
+        const QString type = typeOf(field);
+        if (type == QLatin1String("D")) {
+          edit->setText(QDate::fromString(value.toString(), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy")));
+        } else {
+          edit->setText(value.toString());
+          if (type.startsWith(QLatin1Char('A'))) {
+            edit->setMaxLength(type.mid(1).toInt());
+          }
+        }
+        editor = edit;
+      }
+      form->addRow(QString::fromUtf8(item.caption), editor);
+    }
+    column->addWidget(box);
+  }
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(inner);
+  auto* save = new QPushButton(QStringLiteral("Запис"), this);
+  save->setObjectName(QStringLiteral("btnOK"));
+  auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  connect(save, &QPushButton::clicked, this, &TEmployer::accept);
+  connect(cancel, &QPushButton::clicked, this, &TEmployer::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(save);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->addWidget(scroll);
+  layout->addLayout(buttons);
+  resize(640, 700);
+}
+
+QWidget* TEmployer::editorOf(const QString& field) const
+{
+  if (auto* edit = findChild<QLineEdit*>(QStringLiteral("ed") + field)) {
+    return edit;
+  }
+  return findChild<QComboBox*>(QStringLiteral("cb") + field);
+}
+
+bool TEmployer::collect(EmployerRecord& record) const
+{
+  using namespace Internal::EmployerForm;
+  for (const auto& group : groups()) {
+    for (const Item& item : group.second) {
+      const QString field = QString::fromLatin1(item.field);
+      const QString type = typeOf(field);
+      if (auto* combo = findChild<QComboBox*>(QStringLiteral("cb") + field)) {
+        record.insert(field, combo->isEditable() ? QVariant(combo->currentText()) : combo->currentData());
+        continue;
+      }
+      const QString text = findChild<QLineEdit*>(QStringLiteral("ed") + field)->text().trimmed();
+      if (text.isEmpty()) {
+        record.insert(field, QVariant());
+      } else if (type == QLatin1String("D")) {
+        const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+        if (!date.isValid()) {
+          MessageDlgQor(QStringLiteral("Некоректна дата: ") + text, mtError, mbOK, 0, mrOk);
+          return false;
+        }
+        record.insert(field, date.toString(Qt::ISODate));
+      } else if (type == QLatin1String("I")) {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (!ok) {
+          MessageDlgQor(QStringLiteral("Некоректно число: ") + text, mtError, mbOK, 0, mrOk);
+          return false;
+        }
+        record.insert(field, value);
+      } else {
+        record.insert(field, findChild<QLineEdit*>(QStringLiteral("ed") + field)->text());
+      }
+    }
+  }
+  return true;
+}
+
+void TEmployer::accept()
+{
+  EmployerRecord record;
+  if (!collect(record)) {
+    return;
+  }
+  SaveEmployerRecord(db_, record);
+  QDialog::accept();
+}
+
+void ShowEmployer()
+{
+  TEmployer form(CompanyDatabase());
+  form.exec();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The employer data ("Служебни данни"): the single row of table Employer.
+// LoadEmployerRecord/SaveEmployerRecord read and write it (a new row when
+// the table is empty) with bound values; TEmployer is the modal form that
+// shows and edits it ("Запис" saves, "Отказ" leaves it as it was).
+// Dates are shown and typed dd.mm.yyyy and stored as ISO text.
+
+#include <QDialog>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QVariant>
+
+using EmployerRecord = QMap<QString, QVariant>;
+
+// Every field of the first Employer row (empty values when there is none).
+EmployerRecord LoadEmployerRecord(const QSqlDatabase& db);
+// Writes the given fields into the Employer row (inserted when missing).
+void SaveEmployerRecord(const QSqlDatabase& db, const EmployerRecord& record);
+
+class TEmployer : public QDialog {
+  Q_OBJECT
+public:
+  explicit TEmployer(const QSqlDatabase& db, QWidget* parent = nullptr);
+  // The editor of a field: "ed" + field for texts and dates, "cb" + field for lists.
+  QWidget* editorOf(const QString& field) const;
+  // The values the editors hold; false (after a message) when a date is wrong.
+  bool collect(EmployerRecord& record) const;
+  void accept() override;
+
+private:
+  QSqlDatabase db_;
+  EmployerRecord record_;
+};
+
+// Shows the employer form over the company database.
+void ShowEmployer();

@@ -1,0 +1,340 @@
+#include "Declr12015DataForm.h"
+#include "Declr12015EditForm.h"
+#include "Declr12015ExpForm.h"
+
+#include "DataSetTableModel.h"
+#include "Declr12015Fixture.h"
+#include "DeclrFormFrame.h"
+#include "QorException.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+class Declr12015Forms : public Declr12015Company {
+protected:
+  void SetUp() override
+  {
+    Declr12015Company::SetUp();
+    valid = addRow(validRow(2019));
+    bad = addRow(with(validRow(2019), {{QStringLiteral("F6"), QStringLiteral("ivanov")}}));
+    sent = addRow(with(validRow(2019), {{QStringLiteral("Status"), 1},
+                                        {QStringLiteral("ExportNo"), 1},
+                                        {QStringLiteral("ExportDate"), QStringLiteral("2020-01-10")}}));
+  }
+  static QVariantMap validRow(int year)
+  {
+    return {{QStringLiteral("F1"), 3},
+            {QStringLiteral("F2"), year},
+            {QStringLiteral("F4"), QStringLiteral("7501010010")},
+            {QStringLiteral("F5"), 0},
+            {QStringLiteral("F6"), QStringLiteral("ИВАНОВ")},
+            {QStringLiteral("F7"), QStringLiteral("ИП")},
+            {QStringLiteral("F8"), 1},
+            {QStringLiteral("F20"), 22},
+            {QStringLiteral("F36"), 1000.0},
+            {QStringLiteral("F37"), 10.0},
+            {QStringLiteral("F56"), 0}};
+  }
+  int valid = 0, bad = 0, sent = 0;
+};
+
+TEST_F(Declr12015Forms, CurrentDataShowsOnlyCurrentRows)
+{
+  TDeclr12015Data form;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Текущи данни по Декларация 1 - 2015"));
+  EXPECT_EQ(form.model->rowCount(), 2);
+  EXPECT_FALSE(form.GroupBox1->isVisible());
+  form.UpdateActions();
+  EXPECT_TRUE(form.actSend->isEnabled());
+  EXPECT_FALSE(form.actErrorList->isEnabled());
+  // The amounts show with two decimals, the look-up columns their texts.
+  const int amount = [&] {
+    for (int c = 0; c < form.model->columnCount(); ++c) {
+      if (form.model->fieldAt(c)->fieldName() == QLatin1String("F36")) {
+        return c;
+      }
+    }
+    return -1;
+  }();
+  ASSERT_GE(amount, 0);
+  EXPECT_EQ(form.model->data(form.model->index(0, amount)).toString(), QStringLiteral("1000.00"));
+  EXPECT_EQ(form.tblDeclr12015.fieldByName(QStringLiteral("F56L"))->asString(), QStringLiteral("0 - редовни данни"));
+}
+
+TEST_F(Declr12015Forms, EmptyRangeDisablesSendCheckAndDelete)
+{
+  exec(QStringLiteral("delete from \"Declr1_2015\" where \"Status\" = 0"));
+  TDeclr12015Data form;
+  form.UpdateActions();
+  EXPECT_FALSE(form.actSend->isEnabled());
+  EXPECT_FALSE(form.menuCheck->isEnabled());
+  EXPECT_FALSE(form.actDelete->isEnabled());
+  EXPECT_TRUE(form.actNew->isEnabled());
+}
+
+TEST_F(Declr12015Forms, CheckAllListsErrorsAndGoesToThem)
+{
+  TDeclr12015Data form;
+  form.show();
+  form.tblDeclr12015.first();
+  EXPECT_FALSE(form.CheckAllRows(true));
+  EXPECT_TRUE(form.GroupBox1->isVisible());
+  ASSERT_EQ(form.GroupBox1->ListView1->topLevelItemCount(), 1);
+  QTreeWidgetItem* item = form.GroupBox1->ListView1->topLevelItem(0);
+  EXPECT_EQ(item->text(0), QStringLiteral("Ред No2"));
+  EXPECT_EQ(item->text(1), QStringLiteral("Фамилия (6)"));
+  EXPECT_EQ(item->text(2), QStringLiteral("Полето Фамилия (6) съдържа забранен символ: \"I\"!"));
+  EXPECT_EQ(form.tblDeclr12015.fieldByName(QStringLiteral("ID"))->asInteger(), valid); // position kept
+  form.UpdateActions();
+  EXPECT_EQ(form.actErrorList->text(), QStringLiteral("Скрий списъка с грешки"));
+
+  form.GroupBox1->ListView1->setCurrentItem(item);
+  QTest::keyClick(form.GroupBox1->ListView1, Qt::Key_Return);
+  EXPECT_EQ(form.tblDeclr12015.fieldByName(QStringLiteral("ID"))->asInteger(), bad);
+  EXPECT_EQ(form.model->fieldAt(form.QorDBGrid1->currentIndex().column())->fieldName(), QStringLiteral("F6"));
+
+  exec(QStringLiteral("update \"Declr1_2015\" set \"F6\" = 'ИВАНОВ'"));
+  form.tblDeclr12015.requery();
+  EXPECT_TRUE(form.CheckAllRows(true));
+  EXPECT_FALSE(form.GroupBox1->isVisible());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Няма открити грешки!")));
+}
+
+TEST_F(Declr12015Forms, InterruptedCheckJudgesTheRowsSeen)
+{
+  TDeclr12015Data form;
+  form.makeProgress = [] { return std::make_unique<InterruptAt>(2); };
+  EXPECT_TRUE(form.CheckAllRows(false)); // the wrong second row was not reached
+  form.makeProgress = [] { return std::make_unique<InterruptAt>(3); };
+  EXPECT_FALSE(form.CheckAllRows(false));
+}
+
+TEST_F(Declr12015Forms, EmployerItemShowsTheBulstatMessage)
+{
+  exec(QStringLiteral("update \"Employer\" set \"Bulstat\" = '123'"));
+  TDeclr12015Data form;
+  form.show();
+  form.tblDeclr12015.first();
+  form.CheckCurrentRow();
+  ASSERT_EQ(form.GroupBox1->errors().size(), 1);
+  EXPECT_EQ(form.GroupBox1->ListView1->topLevelItem(0)->text(0), QStringLiteral("Служебни данни"));
+  form.GoToError(form.GroupBox1->errors().first());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Некоректен БУЛСТАТ въведен в \"Служебни данни\"!")));
+  EXPECT_EQ(form.tblDeclr12015.recNo(), 1);
+}
+
+TEST_F(Declr12015Forms, NewRowThroughTheEditor)
+{
+  TDeclr12015Data form;
+  form.runEditor = [](TDeclr12015Edit& editor) {
+    EXPECT_EQ(editor.PageControl1->tabText(editor.PageControl1->currentIndex()), QStringLiteral("Дни и часове"));
+    QTest::keyClicks(editor.edit(QStringLiteral("F4")), QStringLiteral("75010100109"));
+    EXPECT_EQ(editor.edit(QStringLiteral("F4"))->text(), QStringLiteral("7501010010")); // 10 characters at most
+    editor.edit(QStringLiteral("F1"))->setText(QStringLiteral("4"));
+    editor.edit(QStringLiteral("F2"))->setText(QStringLiteral("2019"));
+    editor.edit(QStringLiteral("F36"))->setText(QStringLiteral("1234.5"));
+    editor.cbF56L->setCurrentIndex(editor.cbF56L->findData(8));
+    editor.accept();
+    return int(editor.result());
+  };
+  form.NewRow();
+  EXPECT_EQ(form.model->rowCount(), 3);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0 and \"ExportNo\" = 0 and "
+                                  "\"F4\" = '7501010010' and \"F1\" = 4 and \"F36\" = 1234.5 and \"F56\" = 8"))
+                .toInt(),
+            1);
+
+  form.runEditor = [](TDeclr12015Edit& editor) {
+    editor.edit(QStringLiteral("F1"))->setText(QStringLiteral("9"));
+    return int(QDialog::Rejected);
+  };
+  form.NewRow();
+  form.EditRow();
+  EXPECT_EQ(form.model->rowCount(), 3);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\"")).toInt(), 4);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"F1\" = 9")).toInt(), 0);
+}
+
+TEST_F(Declr12015Forms, DeleteAsksFirst)
+{
+  TDeclr12015Data form;
+  form.tblDeclr12015.first();
+  form.DeleteRow(); // quiet: No
+  EXPECT_EQ(form.model->rowCount(), 2);
+  ScriptedAnswers::push(mrYes);
+  form.DeleteRow();
+  EXPECT_EQ(form.model->rowCount(), 1);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Желаете ли да изтриете записа?")));
+}
+
+TEST_F(Declr12015Forms, SendFromTheFormMakesTheNextBatch)
+{
+  TDeclr12015Data form;
+  form.show();
+  form.sendDate = [] { return QDate(2021, 6, 30); };
+  ScriptedAnswers::push(mrNo); // errors found: do not go on
+  EXPECT_EQ(form.Send().outcome, SendOutcome::Declined);
+  EXPECT_TRUE(form.GroupBox1->isVisible());
+  EXPECT_EQ(form.model->rowCount(), 2);
+
+  ScriptedAnswers::push(mrYes);
+  const Declr12015SendResult r = form.Send();
+  EXPECT_EQ(r.outcome, SendOutcome::Sent);
+  EXPECT_EQ(r.batchNo, 2);
+  EXPECT_FALSE(form.GroupBox1->isVisible());
+  EXPECT_EQ(form.model->rowCount(), 0);
+  EXPECT_EQ(statusOf(QStringLiteral("\"ExportNo\" = 2")).size(), 2);
+  form.UpdateActions();
+  EXPECT_FALSE(form.actSend->isEnabled());
+}
+
+TEST_F(Declr12015Forms, DeleteKeyClearsTheTerminationCode)
+{
+  exec(QStringLiteral("update \"Declr1_2015\" set \"KodPrekOsig\" = 1"));
+  TDeclr12015Data form;
+  form.show();
+  int column = -1;
+  for (int c = 0; c < form.model->columnCount(); ++c) {
+    if (form.model->fieldAt(c)->fieldName() == QLatin1String("KodPrekOsigL")) {
+      column = c;
+    }
+  }
+  ASSERT_GE(column, 0);
+  form.QorDBGrid1->setCurrentIndex(form.model->index(0, column));
+  QTest::keyClick(form.QorDBGrid1, Qt::Key_Delete);
+  EXPECT_TRUE(scalar(QStringLiteral("select \"KodPrekOsig\" from \"Declr1_2015\" where \"ID\" = ?"), {valid}).isNull());
+  EXPECT_EQ(scalar(QStringLiteral("select \"KodPrekOsig\" from \"Declr1_2015\" where \"ID\" = ?"), {bad}).toInt(), 1);
+}
+
+class SentForm : public Declr12015Forms {
+protected:
+  void SetUp() override
+  {
+    Declr12015Forms::SetUp();
+    addRow(with(validRow(2019), {{QStringLiteral("Status"), 2},
+                                 {QStringLiteral("ExportNo"), 2},
+                                 {QStringLiteral("ExportDate"), QStringLiteral("2020-02-10")},
+                                 {QStringLiteral("F1"), 5}}));
+    addRow(with(validRow(2019), {{QStringLiteral("Status"), 2},
+                                 {QStringLiteral("ExportNo"), 2},
+                                 {QStringLiteral("ExportDate"), QStringLiteral("2020-02-10")},
+                                 {QStringLiteral("F1"), 4}}));
+  }
+};
+
+TEST_F(SentForm, TreeOfBatchesAndTheirRows)
+{
+  TDeclr12015Exp form;
+  form.LoadTree();
+  form.show();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Информация за изпратени данни по Декларация 1 - 2015"));
+  ASSERT_EQ(form.TreeView1->topLevelItemCount(), 2);
+  EXPECT_EQ(form.TreeView1->topLevelItem(0)->text(0), QStringLiteral("10.02.2020"));
+  form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(0));
+  EXPECT_EQ(form.model->rowCount(), 2);
+  form.UpdateActions();
+  EXPECT_EQ(form.actMark->text(), QStringLiteral("Маркиране на данните за изпрарени"));
+  EXPECT_FALSE(form.actReturn->isEnabled());
+  EXPECT_FALSE(form.actDelete->isVisible());
+
+  int month = -1;
+  for (int c = 0; c < form.model->columnCount(); ++c) {
+    if (form.model->fieldAt(c)->fieldName() == QLatin1String("F1")) {
+      month = c;
+    }
+  }
+  form.SortByColumn(month);
+  EXPECT_EQ(form.qryExpInfo.fieldByName(QStringLiteral("F1"))->asInteger(), 4);
+  form.SortByColumn(month);
+  EXPECT_EQ(form.qryExpInfo.fieldByName(QStringLiteral("F1"))->asInteger(), 5);
+
+  form.MarkBatch(); // accepted -> sent
+  form.UpdateActions();
+  EXPECT_TRUE(form.actReturn->isEnabled());
+  EXPECT_EQ(statusOf(QStringLiteral("\"ExportNo\" = 2 and \"Status\" = 1")).size(), 2);
+}
+
+TEST_F(SentForm, ReturningTheLastBatchEmptiesTheGrid)
+{
+  TDeclr12015Exp form;
+  form.LoadTree();
+  form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(1)); // batch 1, sent
+  EXPECT_EQ(form.selectedBatch(), 1);
+  form.ReturnBatch(); // quiet: the current rows stay
+  EXPECT_EQ(form.TreeView1->topLevelItemCount(), 1);
+  EXPECT_EQ(statusOf(QStringLiteral("\"Status\" = 0")).size(), 3);
+  form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(0));
+  form.ReturnBatch(); // accepted: nothing happens
+  EXPECT_EQ(form.TreeView1->topLevelItemCount(), 1);
+  form.MarkBatch();
+  form.ReturnBatch();
+  EXPECT_EQ(form.TreeView1->topLevelItemCount(), 0);
+  EXPECT_EQ(form.model->rowCount(), 0);
+}
+
+TEST_F(SentForm, SelectedRowsAreCopiedAndReturned)
+{
+  TDeclr12015Exp form;
+  form.LoadTree();
+  form.show();
+  form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(0));
+  form.MarkBatch(); // sent again
+  form.QorDBGrid1->selectRow(1);
+  ScriptedAnswers::push(mrYes); // clear the current rows first
+  form.CopySelectedRows();
+  EXPECT_EQ(statusOf(QStringLiteral("\"Status\" = 0")).size(), 1);
+  form.QorDBGrid1->selectRow(0);
+  ScriptedAnswers::push(mrNo);
+  form.ReturnSelectedRows();
+  EXPECT_EQ(statusOf(QStringLiteral("\"Status\" = 0")).size(), 2);
+  EXPECT_EQ(form.model->rowCount(), 1);
+  EXPECT_EQ(form.TreeView1->topLevelItemCount(), 2);
+}
+
+TEST(Declr12015SendDate, ClosingTheBoxTakesTheDateShown)
+{
+  QuietProcessing = false;
+  QTimer::singleShot(0, [] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Дата на изпращане"));
+    auto* picker = dialog->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->date(), QDate::currentDate());
+    picker->setDate(QDate(2022, 4, 11));
+    dialog->close();
+  });
+  EXPECT_EQ(AskDeclrSendDate(), QDate(2022, 4, 11));
+}
+
+TEST(DeclrFormCommand, ErrorsAreShownAndAbortsAreSilent)
+{
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  RunFormCommand([] { throw EAbortQor(); });
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+  RunFormCommand([] { throw EQorDatabaseError(QStringLiteral("Таблицата е повредена")); });
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Таблицата е повредена")));
+  QuietProcessing = false;
+}
+
+TEST(Declr12015SendDate, QuietIsToday)
+{
+  QuietProcessing = true;
+  EXPECT_EQ(AskDeclrSendDate(), QDate::currentDate());
+  QuietProcessing = false;
+}
+
+} // namespace

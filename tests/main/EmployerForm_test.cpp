@@ -1,0 +1,73 @@
+#include "EmployerForm.h"
+
+#include "Declr12015Fixture.h"
+#include "ReferenceData.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class EmployerForm : public Declr12015Company {
+protected:
+  QLineEdit* edit(TEmployer& form, const char* field)
+  {
+    return qobject_cast<QLineEdit*>(form.editorOf(QString::fromLatin1(field)));
+  }
+  QComboBox* combo(TEmployer& form, const char* field)
+  {
+    return qobject_cast<QComboBox*>(form.editorOf(QString::fromLatin1(field)));
+  }
+};
+
+TEST_F(EmployerForm, ShowsAndSavesTheEmployerRow)
+{
+  exec(QStringLiteral("update \"Employer\" set \"Upravitel\" = 'Фирма ООД', \"EmpLKD\" = '2019-11-02', "
+                      "\"PredstFlagEGN\" = 2"));
+  TEmployer form(db());
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Служебни данни"));
+  EXPECT_EQ(edit(form, "Bulstat")->text(), QStringLiteral("123456786"));
+  EXPECT_EQ(edit(form, "Upravitel")->text(), QStringLiteral("Фирма ООД"));
+  EXPECT_EQ(edit(form, "EmpLKD")->text(), QStringLiteral("02.11.2019"));
+  EXPECT_EQ(combo(form, "PredstFlagEGN")->currentText(), QStringLiteral("ЛНЧ"));
+  EXPECT_EQ(combo(form, "TPnaDravo")->count(), 28);
+
+  edit(form, "Bulstat")->clear();
+  QTest::keyClicks(edit(form, "Bulstat"), QStringLiteral("17500123000001"));
+  EXPECT_EQ(edit(form, "Bulstat")->text(), QStringLiteral("1750012300000")); // 13 characters at most
+  edit(form, "Bulstat")->setText(QStringLiteral("175001230"));
+  combo(form, "ChlOsKasa")->setCurrentIndex(combo(form, "ChlOsKasa")->findData(1));
+  edit(form, "BulstatOsKasa")->setText(QStringLiteral("121000015"));
+  edit(form, "TPDravoCode")->setText(QStringLiteral("22"));
+  combo(form, "TPnaDravo")->setCurrentIndex(1);
+  const QString division = combo(form, "TPnaDravo")->currentText();
+  form.accept();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 1);
+  EXPECT_EQ(GetEmployerBulstat(), QStringLiteral("175001230"));
+  EXPECT_EQ(GetEmployerFundMember(), 1);
+  EXPECT_EQ(GetFundBulstat(), QStringLiteral("121000015"));
+  EXPECT_EQ(scalar(QStringLiteral("select \"EmpLKD\" from \"Employer\"")).toString(), QStringLiteral("2019-11-02"));
+  EXPECT_EQ(scalar(QStringLiteral("select \"TPDravoCode\" from \"Employer\"")).toInt(), 22);
+  EXPECT_EQ(scalar(QStringLiteral("select \"TPnaDravo\" from \"Employer\"")).toString(), division);
+  EXPECT_EQ(scalar(QStringLiteral("select \"Upravitel\" from \"Employer\"")).toString(), QStringLiteral("Фирма ООД"));
+}
+
+TEST_F(EmployerForm, EmptyTableGetsItsRowAndAWrongDateIsRefused)
+{
+  exec(QStringLiteral("delete from \"Employer\""));
+  TEmployer form(db());
+  EXPECT_TRUE(edit(form, "Bulstat")->text().isEmpty());
+  edit(form, "Bulstat")->setText(QStringLiteral("123456786"));
+  edit(form, "PredstLKD")->setText(QStringLiteral("31.02.2020"));
+  form.accept();
+  EXPECT_NE(form.result(), QDialog::Accepted);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 0);
+  edit(form, "PredstLKD")->setText(QStringLiteral("29.02.2020"));
+  form.accept();
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 1);
+  EXPECT_EQ(scalar(QStringLiteral("select \"PredstLKD\" from \"Employer\"")).toString(), QStringLiteral("2020-02-29"));
+}
+
+} // namespace
