@@ -54,6 +54,8 @@ void OpenProgramDatabase();
 void LoadOrganisationName();
 // Points "dravo" at a folder (opening or creating its data.sqlite).
 void PointCompanyDatabase(const QString& folder);
+// Closes the company connection (before its folder is deleted).
+void CloseCompanyDatabase();
 // Closes the three connections and releases the working folder.
 void CloseAllDatabases();
 
