@@ -11,7 +11,9 @@
 FormGrid::FormGrid(DataSet* dataSet, const std::vector<GridColumn>& columns, QWidget* parent)
     : QTableView(parent), model_(new DataSetTableModel(dataSet, this))
 {
-  model_->setColumns(columns);
+  if (!columns.empty()) {
+    model_->setColumns(columns);
+  }
   setModel(model_);
   model_->bindSelectionModel(selectionModel());
   setSelectionBehavior(QAbstractItemView::SelectRows);

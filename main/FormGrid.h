@@ -17,6 +17,7 @@ struct GridColumn;
 class FormGrid : public QTableView {
   Q_OBJECT
 public:
+  // No columns: one per visible field.
   FormGrid(DataSet* dataSet, const std::vector<GridColumn>& columns, QWidget* parent);
   DataSetTableModel* dataModel() const { return model_; }
   DataSet* dataSet() const;

@@ -162,8 +162,14 @@ void Tmainf::buildMenus()
   ServizMenu->addSeparator();
   ServizMenu->addAction(action(QStringLiteral("AboAction")));
   ServizMenu->addAction(action(QStringLiteral("HelpAction")));
-  bar->addAction(action(QStringLiteral("ChangeUserAction")));
-  bar->addAction(action(QStringLiteral("CloseAction")));
+  // The menu bar shows these two as words; their tool bar buttons carry the pictures.
+  for (const char* n : {"ChangeUserAction", "CloseAction"}) {
+    QAction* command = action(QLatin1String(n));
+    QAction* item = bar->addAction(command->text());
+    item->setObjectName(command->objectName() + QStringLiteral("Item"));
+    item->setStatusTip(command->statusTip());
+    connect(item, &QAction::triggered, command, &QAction::trigger);
+  }
 }
 
 void Tmainf::buildToolBar()
