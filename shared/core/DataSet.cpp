@@ -8,105 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Internal::DataSetCore {
-
-template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
-
-// One search value prepared for the column it is compared with.
-struct Key {
-  const Field* field = nullptr;
-  bool null = false;
-  bool impossible = false; // the value cannot be held by the field: nothing matches
-  qint64 i = 0;
-  double d = 0;
-  QString s;
-  QByteArray b;
-};
-
-Key makeKey(const Field* f, const QVariant& v, bool forText)
-{
-  Key k;
-  k.field = f;
-  if (!v.isValid() || v.isNull()) {
-    k.null = true;
-    return k;
-  }
-  using K = Field::Column::Kind;
-  const int id = v.metaType().id();
-  bool ok = true;
-  switch (f->column().kind) {
-  case K::Str:
-    if (id == QMetaType::QDate)
-      k.s = v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    else
-      k.s = v.toString();
-    if (forText)
-      k.s = k.s;
-    break;
-  case K::I32: case K::I64:
-    k.i = id == QMetaType::Double ? std::llround(v.toDouble()) : v.toString().trimmed().toLongLong(&ok);
-    break;
-  case K::U8:
-    if (id == QMetaType::QString) {
-      const QString t = v.toString().trimmed();
-      ok = t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1") ||
-           t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0");
-      k.i = (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")) ? 1 : 0;
-    } else {
-      k.i = v.toBool() ? 1 : 0;
-    }
-    break;
-  case K::F64:
-    if (isDateTimeType(f->dataType())) {
-      if (id == QMetaType::QDate)
-        k.d = DayNumberFromDateTime(v.toDate().startOfDay());
-      else if (id == QMetaType::QDateTime)
-        k.d = DayNumberFromDateTime(v.toDateTime());
-      else if (id == QMetaType::QTime)
-        k.d = v.toTime().msecsSinceStartOfDay() / 86400000.0;
-      else if (id == QMetaType::QString)
-        ok = Internal::DataSetField::parseDateTime(v.toString(), f->dataType(), &k.d);
-      else
-        k.d = v.toDouble(&ok);
-    } else {
-      k.d = id == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
-    }
-    break;
-  case K::Bytes: k.b = v.toByteArray(); break;
-  }
-  k.impossible = !ok;
-  return k;
-}
-
-bool keyMatches(const Key& k, std::size_t row, LocateOptions o)
-{
-  const Field::Column& c = k.field->column();
-  const bool null = c.isNull(row);
-  if (k.null)
-    return null;
-  if (null || k.impossible)
-    return false;
-  using K = Field::Column::Kind;
-  switch (c.kind) {
-  case K::I32: return c.i32[row] == k.i;
-  case K::I64: return c.i64[row] == k.i;
-  case K::U8: return c.u8[row] == k.i;
-  case K::F64: return std::fabs(c.f64[row] - k.d) < 1e-9;
-  case K::Bytes: return c.bytes[row] == k.b;
-  case K::Str: {
-    const QStringView t = c.textAt(row);
-    const Qt::CaseSensitivity cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (o.partialKey)
-      return t.startsWith(k.s, cs);
-    if (t.size() != k.s.size())
-      return false;
-    return t.compare(k.s, cs) == 0;
-  }
-  }
-  return false;
-}
-
-} // namespace Internal::DataSetCore
 
 // Reads the fields of another physical row while it lives.
 class DataSet::ReadRow {
@@ -133,26 +34,6 @@ QStringList splitFieldNames(const QString& names)
   return out;
 }
 
-// ---- Bookmark ------------------------------------------------------------
-
-QString Bookmark::toString() const
-{
-  return isNull() ? QString() : QStringLiteral("%1:%2").arg(generation_).arg(row_);
-}
-
-Bookmark Bookmark::fromString(const QString& text)
-{
-  const QStringList p = text.split(QLatin1Char(':'));
-  bool ok1 = false, ok2 = false;
-  if (p.size() == 2) {
-    const uint g = p[0].toUInt(&ok1);
-    const uint r = p[1].toUInt(&ok2);
-    if (ok1 && ok2 && r != None)
-      return Bookmark(r, g);
-  }
-  return Bookmark();
-}
-
 // ---- construction, fields ---------------------------------------------------
 
 DataSet::DataSet() = default;
@@ -175,6 +56,7 @@ Field* DataSet::addField(const QString& fieldName, FieldType type, int size, Fie
     throw EQorException(QStringLiteral("Полето \"%1\" вече съществува или няма име.").arg(fieldName));
   fields_.push_back(std::make_unique<Field>(this, fieldName, type, size));
   fields_.back()->kind = kind;
+  ++fieldsVersion_;
   return fields_.back().get();
 }
 
@@ -182,14 +64,30 @@ void DataSet::removeField(Field* f)
 {
   if (active())
     throw EQorException(QStringLiteral("Полета се премахват само от затворена таблица."));
+  fieldsRemoved();
   std::erase_if(fields_, [f](const std::unique_ptr<Field>& p) { return p.get() == f; });
+  ++fieldsVersion_;
 }
 
 void DataSet::clearFields()
 {
   if (active())
     throw EQorException(QStringLiteral("Полета се премахват само от затворена таблица."));
+  fieldsRemoved();
   fields_.clear();
+  ++fieldsVersion_;
+}
+
+void DataSet::fieldsRemoved()
+{
+  // Nothing may keep pointing at a field that goes away.
+  sortKeys_.clear();
+  sortText_.clear();
+  filterExpr_.reset();
+  if (master_)
+    setMaster(nullptr, QString(), QString());
+  for (DataSet* d : std::vector<DataSet*>(details_))
+    d->setMaster(nullptr, QString(), QString());
 }
 
 Field* DataSet::findField(const QString& fieldName) const
@@ -225,6 +123,7 @@ void DataSet::moveField(Field* f, int index)
   fields_.erase(it);
   index = std::clamp(index, 0, int(fields_.size()));
   fields_.insert(fields_.begin() + index, std::move(held));
+  ++fieldsVersion_;
   notify(DataEvent::DataSetChange);
 }
 
@@ -277,6 +176,7 @@ void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldTy
     if (findField(n))
       continue;
     fields_.push_back(std::make_unique<Field>(this, n, t, t == FieldType::WideString ? 255 : 0));
+    ++fieldsVersion_;
     for (std::size_t r = 0; r < physical_; ++r)
       fields_.back()->col_.appendNullRow();
   }
@@ -295,7 +195,17 @@ void DataSet::finishLoad()
   ordered_ = physical_;
   sortOrder();
   rebuildView(true);
+  squeeze();
   notify(DataEvent::DataSetChange);
+}
+
+void DataSet::squeeze()
+{
+  for (auto& f : fields_)
+    f->col_.squeeze();
+  dead_.shrink_to_fit();
+  order_.shrink_to_fit();
+  view_.shrink_to_fit();
 }
 
 void DataSet::calcRow(std::size_t row)
@@ -672,136 +582,6 @@ void DataSet::checkBrowseMode()
     else
       cancel();
   }
-}
-
-// ---- bookmarks ----------------------------------------------------------------
-
-Bookmark DataSet::bookmark() const
-{
-  if (cur_ < 0)
-    return Bookmark();
-  return Bookmark(view_[std::size_t(cur_)], generation_);
-}
-
-bool DataSet::bookmarkValid(const Bookmark& b) const
-{
-  return !b.isNull() && b.generation_ == generation_ && b.row_ < physical_ && !dead_[b.row_];
-}
-
-int DataSet::viewIndexOf(std::size_t row) const
-{
-  if (!viewPosValid_) {
-    viewPos_.assign(physical_, -1);
-    for (std::size_t i = 0; i < view_.size(); ++i)
-      viewPos_[view_[i]] = std::int32_t(i);
-    viewPosValid_ = true;
-  }
-  return row < viewPos_.size() ? viewPos_[row] : -1;
-}
-
-bool DataSet::gotoBookmark(const Bookmark& b)
-{
-  requireActive();
-  checkBrowseMode();
-  if (!bookmarkValid(b))
-    return false;
-  const int idx = viewIndexOf(b.row_);
-  if (idx < 0)
-    return false;
-  scrollTo(idx);
-  return true;
-}
-
-int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
-{
-  if (a.isNull() || b.isNull())
-    return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-  const int ia = viewIndexOf(a.row_), ib = viewIndexOf(b.row_);
-  if (ia >= 0 && ib >= 0)
-    return Internal::DataSetCore::cmp3(ia, ib);
-  return Internal::DataSetCore::cmp3(a.row_, b.row_);
-}
-
-bool BookmarkList::contains(const Bookmark& b) const { return std::find(items_.begin(), items_.end(), b) != items_.end(); }
-
-void BookmarkList::append(const Bookmark& b)
-{
-  if (!b.isNull() && !contains(b))
-    items_.push_back(b);
-}
-
-void BookmarkList::remove(const Bookmark& b) { std::erase(items_, b); }
-
-void BookmarkList::setCurrentRowSelected(bool selected)
-{
-  const Bookmark b = ds_->bookmark();
-  selected ? append(b) : remove(b);
-}
-
-bool BookmarkList::currentRowSelected() const { return contains(ds_->bookmark()); }
-
-bool BookmarkList::refresh()
-{
-  const std::size_t before = items_.size();
-  std::erase_if(items_, [this](const Bookmark& b) { return !ds_->bookmarkValid(b); });
-  return items_.size() != before;
-}
-
-// ---- locate, lookup -------------------------------------------------------------
-
-bool DataSet::locate(const QString& keyFields, const QVariant& value, LocateOptions options)
-{
-  return locate(keyFields, QVariantList{value}, options);
-}
-
-bool DataSet::locate(const QString& keyFields, const QVariantList& values, LocateOptions options)
-{
-  requireActive();
-  checkBrowseMode();
-  const std::vector<Field*> fl = fieldList(keyFields);
-  if (std::size_t(values.size()) != fl.size())
-    throw EQorException(QStringLiteral("Броят на стойностите не съвпада с броя на полетата."));
-  std::vector<Internal::DataSetCore::Key> keys;
-  for (std::size_t i = 0; i < fl.size(); ++i)
-    keys.push_back(Internal::DataSetCore::makeKey(fl[i], values[qsizetype(i)], true));
-  for (std::size_t i = 0; i < view_.size(); ++i) {
-    const std::size_t row = view_[i];
-    bool all = true;
-    for (const auto& k : keys)
-      if (!Internal::DataSetCore::keyMatches(k, row, options)) {
-        all = false;
-        break;
-      }
-    if (all) {
-      scrollTo(int(i));
-      return true;
-    }
-  }
-  return false;
-}
-
-QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields)
-{
-  requireActive();
-  const std::vector<Field*> fl = fieldList(keyFields);
-  const std::vector<Field*> rl = fieldList(resultFields);
-  if (std::size_t(values.size()) != fl.size())
-    throw EQorException(QStringLiteral("Броят на стойностите не съвпада с броя на полетата."));
-  std::vector<Internal::DataSetCore::Key> keys;
-  for (std::size_t i = 0; i < fl.size(); ++i)
-    keys.push_back(Internal::DataSetCore::makeKey(fl[i], values[qsizetype(i)], true));
-  for (const std::uint32_t row : view_) {
-    if (!std::all_of(keys.begin(), keys.end(),
-                     [row](const auto& k) { return Internal::DataSetCore::keyMatches(k, row, {}); }))
-      continue;
-    if (rl.size() == 1)
-      return rl[0]->cell(row);
-    QVariantList out;
-    for (Field* f : rl)
-      out << f->cell(row);
-    return out;
-  }
-  return QVariant();
 }
 
 // ---- reading rows without moving --------------------------------------------------

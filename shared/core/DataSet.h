@@ -1,6 +1,15 @@
 #pragma once
 // The data-set model: the one table abstraction of the whole system.
 //
+// Files: DataSetField.h (Field, FieldType, day numbers, EConvertError),
+// DataSet.h (this: cursor, editing, bookmarks, sort, filter, events),
+// DataSetFilterExpr.h (filter expressions), DataSource.h (DataSource,
+// DataSetWalk), DataFieldLink.h (data-aware edits), MemDataSet.h,
+// SqlDataSet.h (SqlDataSet, SqlTableDataSet, SqlTransaction),
+// DataSetTableModel.h (Qt model, GridColumn), DataSetFormat.h (display
+// text and rounding), GlobalDBUXml.h (XML, blob files), GlobalUDataSet.h
+// (helpers), GlobalUCompression.h (zlib streams).
+//
 // Kinds (each a subclass of DataSet):
 //   MemDataSet          in-memory table (MemDataSet.h); HostSortedDataSet sorts
 //                       through its owner's handler
@@ -137,6 +146,8 @@ public:
 
   // Fields.
   Field* addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+  // Removing fields (closed data set only) also drops the sort, the filter
+  // expression and master/detail links, which refer to fields.
   void removeField(Field* field);
   void clearFields();
   int fieldCount() const { return int(fields_.size()); }
@@ -146,6 +157,9 @@ public:
   QStringList fieldNames() const;
   // Moves a field to another index (Field::setIndex).
   void moveField(Field* field, int index);
+  // Changes whenever fields are added, removed or moved (observers that keep
+  // Field pointers look them up again).
+  int fieldsVersion() const { return fieldsVersion_; }
 
   // Open / close.
   void open();
@@ -222,6 +236,9 @@ public:
   void emptyTable();
   // Memory the row store uses, in bytes (columns and row index).
   std::size_t storeBytes() const;
+  // Gives back the spare capacity of the row store (done after every load;
+  // call it after a long run of append()).
+  void squeeze();
 
   // One comparator of the system: <0, 0, >0 for two values of one field type.
   static int compareValues(const Field& f, std::size_t rowA, std::size_t rowB);
@@ -280,13 +297,14 @@ private:
   void notify(DataEvent event);
   void masterChanged();
   int viewIndexOf(std::size_t row) const;
-  bool rowMatches(std::size_t row, const std::vector<Field*>& fields, const QVariantList& values,
-                  LocateOptions options);
+  int findVisible(const QString& keyFields, const QVariantList& values, LocateOptions options) const;
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);
+  void fieldsRemoved();
   void removeRowFromView(std::size_t row);
 
   std::vector<std::unique_ptr<Field>> fields_;
+  int fieldsVersion_ = 0;
   std::size_t physical_ = 0;        // rows in the columns
   std::size_t ordered_ = 0;         // rows already placed in order_
   bool hasCalc_ = false;

@@ -3,7 +3,6 @@
 #include "DataSet.h"
 #include "DataSetFormat.h"
 
-#include <QRegularExpression>
 
 #include <array>
 #include <cmath>
@@ -27,40 +26,80 @@ constexpr std::array<TypeInfo, 18> kTypes{{
 const QDate kDayZero(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
 
+// Reads an unsigned number of 1..maxDigits digits at p; false when there is none.
+bool readNumber(QStringView t, qsizetype& p, int maxDigits, int* out)
+{
+  int v = 0, n = 0;
+  while (p < t.size() && n < maxDigits && t[p] >= u'0' && t[p] <= u'9') {
+    v = v * 10 + (t[p].unicode() - u'0');
+    ++p;
+    ++n;
+  }
+  *out = v;
+  return n > 0;
+}
+
+// "H:mm[:ss[.zzz]]" from p to the end.
+bool readTime(QStringView t, qsizetype p, int* ms)
+{
+  int h = 0, m = 0, sec = 0, z = 0;
+  if (!readNumber(t, p, 2, &h) || p >= t.size() || t[p] != u':' || !readNumber(t, ++p, 2, &m))
+    return false;
+  if (p < t.size() && t[p] == u':') {
+    if (!readNumber(t, ++p, 2, &sec))
+      return false;
+    if (p < t.size() && t[p] == u'.') {
+      const qsizetype start = ++p;
+      if (!readNumber(t, p, 3, &z))
+        return false;
+      for (qsizetype k = p - start; k < 3; ++k)
+        z *= 10;
+    }
+  }
+  if (p != t.size() || h > 23 || m > 59 || sec > 59)
+    return false;
+  *ms = ((h * 60 + m) * 60 + sec) * 1000 + z;
+  return true;
+}
+
+// Dates "d.M.yyyy" and "yyyy-MM-dd", optionally followed by a time after a
+// space or "T"; a time alone for time and date-time types.
 bool parseDateTime(const QString& text, FieldType type, double* out)
 {
-  const QString t = text.trimmed();
-  static const char* dateForms[] = {"d.M.yyyy", "yyyy-MM-dd"};
-  static const char* dateTimeForms[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "yyyy-MM-dd HH:mm:ss",
-                                        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
-                                        "yyyy-MM-ddTHH:mm:ss.zzz"};
-  static const char* timeForms[] = {"H:mm:ss", "H:mm", "H:mm:ss.zzz"};
-  if (type != FieldType::Date) {
-    for (const char* f : timeForms) {
-      const QTime tm = QTime::fromString(t, QLatin1String(f));
-      if (tm.isValid()) {
-        *out = tm.msecsSinceStartOfDay() / kMsPerDay;
-        return true;
-      }
-    }
-    for (const char* f : dateTimeForms) {
-      const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
-      if (dt.isValid()) {
-        *out = DayNumberFromDateTime(dt);
-        if (type == FieldType::Time)
-          *out -= std::trunc(*out);
-        return true;
-      }
-    }
+  const QStringView t = QStringView(text).trimmed();
+  int ms = 0;
+  if (type != FieldType::Date && readTime(t, 0, &ms)) {
+    *out = ms / kMsPerDay;
+    return true;
   }
-  for (const char* f : dateForms) {
-    const QDate d = QDate::fromString(t, QLatin1String(f));
-    if (d.isValid()) {
-      *out = double(kDayZero.daysTo(d));
-      return type != FieldType::Time;
-    }
+  qsizetype p = 0;
+  int a = 0, b = 0, c = 0;
+  QDate date;
+  if (!readNumber(t, p, 4, &a) || p >= t.size())
+    return false;
+  if (t[p] == u'.') {
+    if (!readNumber(t, ++p, 2, &b) || p >= t.size() || t[p] != u'.' || !readNumber(t, ++p, 4, &c))
+      return false;
+    date = QDate(c, b, a);
+  } else if (t[p] == u'-') {
+    if (!readNumber(t, ++p, 2, &b) || p >= t.size() || t[p] != u'-' || !readNumber(t, ++p, 2, &c))
+      return false;
+    date = QDate(a, b, c);
+  } else {
+    return false;
   }
-  return false;
+  if (!date.isValid())
+    return false;
+  if (p < t.size()) {
+    if ((t[p] != u' ' && t[p] != u'T') || !readTime(t, p + 1, &ms))
+      return false;
+  }
+  if (type == FieldType::Time && p == t.size())
+    return false;
+  const double days = double(kDayZero.daysTo(date));
+  const double frac = ms / kMsPerDay;
+  *out = type == FieldType::Time ? frac : (days < 0 ? days - frac : days + frac);
+  return true;
 }
 
 } // namespace Internal::DataSetField
@@ -193,40 +232,79 @@ void FieldColumn::setNull(std::size_t row, bool null)
   }
 }
 
+FieldColumn::StrRef FieldColumn::placeText(QStringView value)
+{
+  const std::size_t n = std::size_t(value.size());
+  if (n == 0)
+    return {};
+  if (blocks.empty() || blocks.back().size() + n > kBlock) {
+    if (blocks.size() >= 0xFFFF)
+      throw EQorException(QStringLiteral("Текстовете на полето надхвърлят допустимия обем."));
+    blocks.emplace_back();
+    blocks.back().reserve(std::max(n, kBlock));
+  }
+  std::vector<char16_t>& b = blocks.back();
+  const StrRef r{std::uint32_t((blocks.size() - 1) << 16 | b.size()), std::uint32_t(n)};
+  b.insert(b.end(), value.utf16(), value.utf16() + n);
+  if (n >= kBlock) {
+    // A long text fills its block; the next text starts a new one.
+    blocks.emplace_back();
+    blocks.back().reserve(kBlock);
+  }
+  return r;
+}
+
+void FieldColumn::compactText(std::size_t skipRow)
+{
+  std::vector<std::vector<char16_t>> old;
+  old.swap(blocks);
+  for (std::size_t i = 0; i < str.size(); ++i) {
+    StrRef& o = str[i];
+    if (i == skipRow || o.length == 0) {
+      o = {};
+      continue;
+    }
+    o = placeText(QStringView(old[o.offset >> 16].data() + (o.offset & 0xFFFF), qsizetype(o.length)));
+  }
+  wasted = 0;
+}
+
 void FieldColumn::setText(std::size_t row, QStringView value)
 {
-  StrRef& r = str[row];
-  wasted += r.length;
-  if (text.size() + std::size_t(value.size()) > 0xFFFFFFF0u || (wasted > 4096 && wasted > text.size() / 2)) {
-    // Compact: copy the live texts into a new buffer.
-    std::vector<char16_t> fresh;
-    fresh.reserve(text.size() - wasted + std::size_t(value.size()));
-    for (std::size_t i = 0; i < str.size(); ++i) {
-      if (i == row)
-        continue;
-      StrRef& o = str[i];
-      const std::uint32_t off = std::uint32_t(fresh.size());
-      fresh.insert(fresh.end(), text.begin() + o.offset, text.begin() + o.offset + o.length);
-      o.offset = off;
-    }
-    text.swap(fresh);
-    wasted = 0;
-    if (text.size() + std::size_t(value.size()) > 0xFFFFFFF0u)
-      throw EQorException(QStringLiteral("Текстовете на полето надхвърлят допустимия обем."));
+  wasted += str[row].length;
+  if (wasted > kBlock) {
+    std::size_t total = 0;
+    for (const auto& b : blocks)
+      total += b.size();
+    if (wasted * 2 > total)
+      compactText(row);
   }
-  r.offset = std::uint32_t(text.size());
-  r.length = std::uint32_t(value.size());
-  text.insert(text.end(), value.utf16(), value.utf16() + value.size());
+  str[row] = placeText(value);
   setNull(row, false);
+}
+
+void FieldColumn::squeeze()
+{
+  nulls.shrink_to_fit();
+  i32.shrink_to_fit();
+  i64.shrink_to_fit();
+  u8.shrink_to_fit();
+  f64.shrink_to_fit();
+  str.shrink_to_fit();
+  if (!blocks.empty())
+    blocks.back().shrink_to_fit();
+  bytes.shrink_to_fit();
 }
 
 std::size_t FieldColumn::bytesUsed() const
 {
   std::size_t n = nulls.capacity() * 8 + i32.capacity() * 4 + i64.capacity() * 8 + u8.capacity() +
-                  f64.capacity() * 8 + str.capacity() * sizeof(StrRef) + text.capacity() * 2 +
+                  f64.capacity() * 8 + str.capacity() * sizeof(StrRef) + blocks.capacity() * sizeof(blocks[0]) +
                   bytes.capacity() * sizeof(QByteArray);
   for (const QByteArray& b : bytes)
     n += std::size_t(b.capacity());
+  for (const auto& b : blocks)
+    n += b.capacity() * 2;
   return n;
 }
 
@@ -425,7 +503,7 @@ void Field::convertError(const QString& text) const
 
 void Field::beforeWrite()
 {
-  if (readOnly && kind == FieldKind::Data && !owner_->inCalc_)
+  if ((readOnly || kind != FieldKind::Data) && !owner_->inCalc_)
     throw EQorException(QStringLiteral("Полето \"%1\" не може да се променя.").arg(displayLabel()));
   const DataSetState s = owner_->state();
   const bool calcWrite = owner_->inCalc_ && kind != FieldKind::Data;
@@ -502,8 +580,36 @@ void Field::storeCell(std::size_t r, const QVariant& v)
     return;
   }
   const int id = v.metaType().id();
+  // Fast paths for what database drivers hand over most.
+  if (id == QMetaType::LongLong || id == QMetaType::Int) {
+    const qint64 x = id == QMetaType::Int ? *static_cast<const int*>(v.constData())
+                                          : *static_cast<const qlonglong*>(v.constData());
+    if (col_.kind == Column::Kind::I64 || col_.kind == Column::Kind::U8 ||
+        (col_.kind == Column::Kind::I32 && x >= INT32_MIN && x <= INT32_MAX)) {
+      if (col_.kind == Column::Kind::I64)
+        col_.i64[r] = x;
+      else if (col_.kind == Column::Kind::U8)
+        col_.u8[r] = x != 0;
+      else
+        col_.i32[r] = std::int32_t(x);
+      col_.setNull(r, false);
+      return;
+    }
+  } else if (id == QMetaType::Double && col_.kind == Column::Kind::F64 && !isDateTimeType(type_)) {
+    const double x = *static_cast<const double*>(v.constData());
+    if (std::isfinite(x)) {
+      col_.f64[r] = x;
+      col_.setNull(r, false);
+      return;
+    }
+  }
   switch (id) {
-  case QMetaType::QString: storeText(r, v.toString()); return;
+  case QMetaType::QString:
+    if (col_.kind == Column::Kind::Str)
+      col_.setText(r, *static_cast<const QString*>(v.constData()));
+    else
+      storeText(r, *static_cast<const QString*>(v.constData()));
+    return;
   case QMetaType::QByteArray:
     if (isBlobType(type_)) {
       col_.bytes[r] = v.toByteArray();

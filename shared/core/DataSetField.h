@@ -78,8 +78,12 @@ struct FieldColumn {
   std::vector<std::uint8_t> u8;
   std::vector<double> f64;
   std::vector<StrRef> str;
-  std::vector<char16_t> text;  // all texts of the column, back to back
-  std::size_t wasted = 0;      // code units no longer referenced
+  // All texts of the column, back to back, in blocks of up to kBlock code
+  // units (a longer text has a block of its own); StrRef::offset is
+  // block << 16 | position, so a growing column never moves its old texts.
+  static constexpr std::size_t kBlock = 65536;
+  std::vector<std::vector<char16_t>> blocks;
+  std::size_t wasted = 0; // code units no longer referenced
   std::vector<QByteArray> bytes;
 
   void reset(FieldType type);
@@ -91,10 +95,15 @@ struct FieldColumn {
   QStringView textAt(std::size_t row) const
   {
     const StrRef& r = str[row];
-    return QStringView(text.data() + r.offset, qsizetype(r.length));
+    if (r.length == 0)
+      return QStringView(u"", 0);
+    return QStringView(blocks[r.offset >> 16].data() + (r.offset & 0xFFFF), qsizetype(r.length));
   }
   void setText(std::size_t row, QStringView value);
+  void compactText(std::size_t skipRow);
+  StrRef placeText(QStringView value);
   std::size_t bytesUsed() const;
+  void squeeze();
 };
 } // namespace Internal::DataSetStore
 

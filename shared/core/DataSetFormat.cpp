@@ -60,6 +60,8 @@ QString FieldDisplayText(const Field& field)
 
 double DataSetRoundToFormat(double value, const QString& format)
 {
+  if (format.isEmpty())
+    return value;
   const int decimals = Internal::DataSetFormat::formatDecimals(format);
   if (decimals < 0)
     return value;

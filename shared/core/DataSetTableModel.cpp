@@ -27,6 +27,17 @@ void DataSetTableModel::rebuildColumns()
   for (const GridColumn& c : columns_)
     if (c.visible)
       shown_.emplace_back(&c, ds ? ds->findField(c.fieldName) : nullptr);
+  fieldsVersion_ = ds ? ds->fieldsVersion() : -1;
+}
+
+void DataSetTableModel::refreshFields() const
+{
+  const DataSet* ds = source_.dataSet();
+  if (!ds || ds->fieldsVersion() == fieldsVersion_)
+    return;
+  for (auto& [c, f] : shown_)
+    f = ds->findField(c->fieldName);
+  fieldsVersion_ = ds->fieldsVersion();
 }
 
 void DataSetTableModel::setColumns(const std::vector<GridColumn>& columns)
@@ -40,6 +51,7 @@ void DataSetTableModel::setColumns(const std::vector<GridColumn>& columns)
 
 Field* DataSetTableModel::fieldAt(int column) const
 {
+  refreshFields();
   return column >= 0 && column < int(shown_.size()) ? shown_[std::size_t(column)].second : nullptr;
 }
 
@@ -153,8 +165,7 @@ void DataSetTableModel::dataSetChanged()
       emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
   } else {
     beginResetModel();
-    if (defaultColumns_ || shown_.empty() || (ds && shown_.front().second == nullptr))
-      rebuildColumns();
+    rebuildColumns();
     rows_ = count;
     endResetModel();
   }

@@ -68,7 +68,11 @@ private:
   DataSource source_;
   std::vector<GridColumn> columns_;
   bool defaultColumns_ = true;
-  std::vector<std::pair<const GridColumn*, Field*>> shown_;
+  // Column and field of each shown column; looked up again when the data
+  // set's fields change (fieldsVersion).
+  void refreshFields() const;
+  mutable std::vector<std::pair<const GridColumn*, Field*>> shown_;
+  mutable int fieldsVersion_ = -1;
   int rows_ = 0;
   bool inSetData_ = false;
   bool syncing_ = false;

@@ -74,8 +74,49 @@ void DataSet::sortOrder()
 {
   if (sortKeys_.empty())
     return;
-  std::stable_sort(order_.begin(), order_.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); });
+  const SortKey& first = sortKeys_.front();
+  const Field::Column& c = first.field->column();
+  if (c.kind != Field::Column::Kind::Str || order_.size() < 1024) {
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); });
+    return;
+  }
+  // Texts: the first eight folded code units of each row's text, packed,
+  // decide most comparisons without touching the texts themselves.
+  struct Prefixed {
+    std::uint64_t prefix, prefix2;
+    std::uint32_t row;
+    bool null;
+  };
+  std::vector<Prefixed> keys(order_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const std::uint32_t row = order_[i];
+    std::uint64_t p = 0, p2 = 0;
+    const bool null = c.isNull(row);
+    if (!null) {
+      const QStringView t = c.textAt(row);
+      for (qsizetype k = 0; k < 4; ++k)
+        p = (p << 16) | (k < t.size() ? Internal::DataSetView::fold(t.utf16()[k]) : 0u);
+      for (qsizetype k = 4; k < 8; ++k)
+        p2 = (p2 << 16) | (k < t.size() ? Internal::DataSetView::fold(t.utf16()[k]) : 0u);
+    }
+    keys[i] = {p, p2, row, null};
+  }
+  const bool desc = first.descending;
+  std::stable_sort(keys.begin(), keys.end(), [this, desc](const Prefixed& a, const Prefixed& b) {
+    int c3 = 0;
+    if (a.null != b.null)
+      c3 = a.null ? -1 : 1;
+    else if (a.prefix != b.prefix)
+      c3 = a.prefix < b.prefix ? -1 : 1;
+    else if (a.prefix2 != b.prefix2)
+      c3 = a.prefix2 < b.prefix2 ? -1 : 1;
+    if (c3 != 0)
+      return desc ? c3 > 0 : c3 < 0;
+    return rowLess(a.row, b.row);
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    order_[i] = keys[i].row;
 }
 
 bool DataSet::sortBy(const QString& text)

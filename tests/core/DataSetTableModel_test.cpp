@@ -176,3 +176,29 @@ TEST_F(ModelFixture, RejectedEditShowsTheErrorAndKeepsTheValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModelFixture, FieldsReplacedUnderTheModelAreLookedUpAgain)
+{
+  DataSetTableModel model(&ds);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  GridColumn c;
+  c.fieldName = QStringLiteral("Name");
+  model.setColumns({c});
+  ds.close();
+  ds.clearFields();
+  EXPECT_EQ(model.fieldAt(0), nullptr);
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+  Field* n = ds.addField(QStringLiteral("Name"), FieldType::WideString, 10);
+  n->setDisplayLabel(QStringLiteral("Ново"));
+  ds.open();
+  ds.append();
+  n->setAsString(QStringLiteral("x"));
+  ds.post();
+  EXPECT_EQ(model.fieldAt(0), n);
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Ново"));
+  EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("x"));
+}
+
+} // namespace

@@ -526,3 +526,224 @@ TEST(MemTable, StoreIsCompact)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemTable, RewrittenTextsGiveTheirSpaceBackAndKeepOtherRows)
+{
+  MemDataSet t;
+  Field* s = t.addField(QStringLiteral("S"), FieldType::WideMemo);
+  t.open();
+  for (int r = 0; r < 100; ++r) {
+    t.append();
+    s->setAsString(QStringLiteral("row %1 ").arg(r).repeated(r % 7 == 0 ? 2000 : 3));
+    t.post();
+  }
+  const std::size_t before = t.storeBytes();
+  t.setRecNo(50);
+  for (int i = 0; i < 2000; ++i) {
+    t.edit();
+    s->setAsString(QStringLiteral("x").repeated(500 + i % 13));
+    t.post();
+  }
+  EXPECT_LT(t.storeBytes(), before + 4 * 65536 * 2);
+  for (int r = 0; r < 100; ++r) {
+    if (r == 49)
+      continue;
+    EXPECT_EQ(t.valueAt(r, s).toString(), QStringLiteral("row %1 ").arg(r).repeated(r % 7 == 0 ? 2000 : 3)) << r;
+  }
+  EXPECT_EQ(t.valueAt(49, s).toString(), QStringLiteral("x").repeated(500 + 1999 % 13));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemTable, LookupFieldsTakeTheValueOfTheLookupTable)
+{
+  MemDataSet towns;
+  Field* tid = towns.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* tname = towns.addField(QStringLiteral("Name"), FieldType::WideString, 20);
+  towns.open();
+  for (const auto& [i, n] : {std::pair{1, QStringLiteral("София")}, std::pair{2, QStringLiteral("Варна")}}) {
+    towns.append();
+    tid->setAsInteger(i);
+    tname->setAsString(n);
+    towns.post();
+  }
+  MemDataSet people;
+  Field* town = people.addField(QStringLiteral("TownID"), FieldType::Integer);
+  Field* townName = people.addField(QStringLiteral("Town"), FieldType::WideString, 20, FieldKind::Lookup);
+  townName->lookupDataSet = &towns;
+  townName->keyFields = QStringLiteral("TownID");
+  townName->lookupKeyFields = QStringLiteral("ID");
+  townName->lookupResultField = QStringLiteral("Name");
+  people.open();
+  for (int t : {2, 1, 3}) {
+    people.append();
+    town->setAsInteger(t);
+    people.post();
+  }
+  people.sortBy(QStringLiteral("Town"));
+  people.first();
+  EXPECT_TRUE(townName->isNull()) << "no town 3: Null sorts first";
+  people.next();
+  EXPECT_EQ(townName->asString(), QStringLiteral("Варна"));
+  people.next();
+  EXPECT_EQ(townName->asString(), QStringLiteral("София"));
+  people.edit();
+  EXPECT_THROW(townName->setAsString(QStringLiteral("x")), EQorException) << "lookup fields are not edited";
+  people.cancel();
+}
+
+TEST(DataSources, ObserversHearAndFormerHandlersChain)
+{
+  MemDataSet t;
+  Field* a = t.addField(QStringLiteral("A"), FieldType::Integer);
+  t.open();
+  DataSource grid(&t), status(&t);
+  std::vector<QString> log;
+  grid.onDataChange = [&](DataSource&, DataEvent e) { log.push_back(QStringLiteral("first %1").arg(int(e))); };
+  const auto former = grid.onDataChange;
+  grid.onDataChange = [&, former](DataSource& s, DataEvent e) {
+    former(s, e);
+    log.push_back(QStringLiteral("second %1").arg(int(e)));
+  };
+  int states = 0, records = 0;
+  QObject::connect(&status, &DataSource::stateChanged, [&] { ++states; });
+  QObject::connect(&status, &DataSource::recordChanged, [&] { ++records; });
+  t.append();
+  a->setAsInteger(1);
+  EXPECT_EQ(states, 1);
+  EXPECT_EQ(records, 1);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], QStringLiteral("first 0"));
+  EXPECT_EQ(log[1], QStringLiteral("second 0"));
+  t.post();
+  EXPECT_EQ(states, 2);
+  grid.setDataSet(nullptr);
+  const std::size_t n = log.size();
+  t.append();
+  EXPECT_EQ(log.size(), n) << "a detached source hears nothing";
+  t.cancel();
+}
+
+} // namespace
+
+#include "DataFieldLink.h"
+
+namespace {
+
+TEST(DataSources, FieldLinkShowsAndWritesTheCurrentValue)
+{
+  MemDataSet t;
+  Field* a = t.addField(QStringLiteral("A"), FieldType::Float);
+  a->displayFormat = QStringLiteral("0.00");
+  Field* ro = t.addField(QStringLiteral("RO"), FieldType::Integer);
+  ro->readOnly = true;
+  t.open();
+  for (double v : {1.0, 2.5}) {
+    t.append();
+    a->setAsFloat(v);
+    t.post();
+  }
+  t.first();
+  DataSource src(&t);
+  DataFieldLink link(&src, QStringLiteral("a"));
+  DataFieldLink readOnly(&src, QStringLiteral("RO"));
+  DataFieldLink missing(&src, QStringLiteral("Nope"));
+  int changes = 0;
+  QObject::connect(&link, &DataFieldLink::changed, [&] { ++changes; });
+  EXPECT_EQ(link.displayText(), QStringLiteral("1.00"));
+  t.next();
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(link.displayText(), QStringLiteral("2.50"));
+  EXPECT_TRUE(link.writeText(QStringLiteral("3.25")));
+  EXPECT_EQ(t.state(), DataSetState::Edit);
+  EXPECT_THROW(link.writeText(QStringLiteral("x")), EConvertError);
+  EXPECT_FALSE(readOnly.write(5));
+  EXPECT_FALSE(missing.write(5));
+  EXPECT_FALSE(missing.value().isValid());
+  t.first(); // posts the pending edit
+  t.last();
+  EXPECT_DOUBLE_EQ(a->asFloat(), 3.25);
+}
+
+} // namespace
+
+#include <random>
+
+namespace {
+
+// Large tables take the packed-prefix path of the text sort: it must give the
+// same order as the plain comparator, nulls first, stable, both directions.
+TEST(MemTable, LargeTextSortMatchesTheComparator)
+{
+  MemDataSet t;
+  Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
+  t.open();
+  std::mt19937 gen(5);
+  const QString alphabet = QStringLiteral("aAbBzZаАбБяЯ ");
+  std::vector<std::pair<QVariant, int>> rows;
+  for (int i = 0; i < 3000; ++i) {
+    QVariant v;
+    if (gen() % 20 != 0) {
+      QString text;
+      const int len = int(gen() % 12);
+      for (int k = 0; k < len; ++k)
+        text += alphabet[qsizetype(gen() % alphabet.size())];
+      v = text;
+    }
+    t.append();
+    id->setAsInteger(i);
+    s->setValue(v);
+    t.post();
+    rows.emplace_back(v, i);
+  }
+  for (bool desc : {false, true}) {
+    std::vector<std::pair<QVariant, int>> expected = rows;
+    std::stable_sort(expected.begin(), expected.end(), [desc](const auto& a, const auto& b) {
+      const bool na = !a.first.isValid(), nb = !b.first.isValid();
+      int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1)) : DataSet::compareText(a.first.toString(), b.first.toString());
+      return desc ? c > 0 : c < 0;
+    });
+    ASSERT_TRUE(t.sortBy(desc ? QStringLiteral("S:D") : QStringLiteral("S")));
+    std::vector<int> got;
+    for (int r = 0; r < t.recordCount(); ++r)
+      got.push_back(t.valueAt(r, id).toInt());
+    std::vector<int> want;
+    for (const auto& e : expected)
+      want.push_back(e.second);
+    EXPECT_EQ(got, want) << (desc ? "descending" : "ascending");
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemTable, RemovingFieldsDropsWhatReferredToThem)
+{
+  MemDataSet master, t;
+  master.addField(QStringLiteral("K"), FieldType::Integer);
+  Field* k = t.addField(QStringLiteral("K"), FieldType::Integer);
+  t.addField(QStringLiteral("S"), FieldType::WideString, 5);
+  t.sortBy(QStringLiteral("S"));
+  t.setFilterText(QStringLiteral("S = 'a'"));
+  t.setMaster(&master, QStringLiteral("K"), QStringLiteral("K"));
+  t.removeField(k);
+  EXPECT_EQ(t.sortText(), QString());
+  EXPECT_EQ(t.filterText(), QString());
+  EXPECT_EQ(t.master(), nullptr);
+  t.clearFields();
+  Field* n = t.addField(QStringLiteral("N"), FieldType::Integer);
+  t.open();
+  t.setFiltered(true);
+  t.append();
+  n->setAsInteger(1);
+  t.post();
+  EXPECT_EQ(t.recordCount(), 1);
+}
+
+} // namespace

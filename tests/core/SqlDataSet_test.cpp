@@ -190,6 +190,38 @@ TEST_F(SqlFixture, RefreshRecordReadsTheCurrentRowAgain)
   EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("Amount"))->asFloat(), 42);
 }
 
+TEST_F(SqlFixture, TypedFieldsReadAndWriteDatesAndBooleans)
+{
+  exec("CREATE TABLE Days (ID INTEGER PRIMARY KEY, Day DATE, Stamp DATETIME, Done BOOLEAN)");
+  SqlTableDataSet t(db);
+  t.tableName = QStringLiteral("Days");
+  t.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* day = t.addField(QStringLiteral("Day"), FieldType::Date);
+  Field* stamp = t.addField(QStringLiteral("Stamp"), FieldType::DateTime);
+  Field* done = t.addField(QStringLiteral("Done"), FieldType::Boolean);
+  t.open();
+  t.append();
+  t.fieldByName(QStringLiteral("ID"))->setAsInteger(1);
+  day->setAsString(QStringLiteral("01.03.2024"));
+  stamp->setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9)));
+  done->setAsBoolean(true);
+  t.post();
+  t.append();
+  t.fieldByName(QStringLiteral("ID"))->setAsInteger(2);
+  t.post();
+  t.close();
+  t.open();
+  ASSERT_EQ(t.recordCount(), 2);
+  t.first();
+  EXPECT_EQ(day->asString(), QStringLiteral("01.03.2024"));
+  EXPECT_EQ(stamp->asString(), QStringLiteral("01.03.2024 08:05:09"));
+  EXPECT_TRUE(done->asBoolean());
+  t.next();
+  EXPECT_TRUE(day->isNull());
+  EXPECT_TRUE(stamp->isNull());
+  EXPECT_TRUE(done->isNull());
+}
+
 TEST_F(SqlFixture, BadCommandRaisesADatabaseError)
 {
   SqlDataSet ds(db);

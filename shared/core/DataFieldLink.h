@@ -1,0 +1,38 @@
+#pragma once
+// DataFieldLink: what a data-aware edit binds to, a (data source, field name)
+// pair. It tells its edit when the field's value may have changed (scroll,
+// edit, refresh) or the data set's state changed, and writes the edit's value
+// back: write() puts the data set into edit state when needed and assigns;
+// posting stays with the data set's owner (or checkBrowseMode on the next move).
+
+#include "DataSource.h"
+#include "corvex_global.h"
+
+#include <QPointer>
+
+class CORVEX_EXPORT DataFieldLink : public QObject {
+  Q_OBJECT
+public:
+  DataFieldLink(DataSource* source, const QString& fieldName, QObject* parent = nullptr);
+  DataSource* dataSource() const { return source_; }
+  const QString& fieldName() const { return fieldName_; }
+  // The field, or nullptr while the data set is missing, closed or lacks it.
+  Field* field() const;
+  QVariant value() const;
+  QString displayText() const;
+  QString editText() const;
+  bool canModify() const;
+  // Assigns (through the field's set-text handler for text); false when the
+  // field cannot be changed. Conversion errors propagate (EConvertError).
+  bool write(const QVariant& value);
+  bool writeText(const QString& text);
+
+signals:
+  void changed();        // show value() / displayText() again
+  void stateChanged();   // editing state of the data set changed
+
+private:
+  bool prepareEdit();
+  QPointer<DataSource> source_;
+  QString fieldName_;
+};
