@@ -15,6 +15,7 @@
 #include <QLibrary>
 #include <QMenu>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <dlfcn.h>
@@ -79,6 +80,13 @@ TEST_F(MainWindow, CaptionAndLines)
   EXPECT_EQ(window->action("PrepareData")->text(), QStringLiteral("Декларация 1 - до 2014"));
   EXPECT_FALSE(window->action("PrepareISR")->isVisible());
   EXPECT_TRUE(window->action("SendISR")->isVisible());
+  // Hints go to the status bar.
+  window->action("CloseAction")->showStatusText();
+  EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Изход от програмата"));
+  window->action("AboAction")->showStatusText();
+  EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Информация за производителя"));
+  EXPECT_EQ(window->InfoMenu->menuAction()->statusTip(), QStringLiteral("Информация - вход и редакция на  номенклатури"));
+  EXPECT_EQ(window->ServizMenu->menuAction()->statusTip(), QStringLiteral("Раздаване на достъпи, пароли и.т.н"));
 }
 
 struct Rights {
