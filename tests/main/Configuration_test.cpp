@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QFileInfo>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -299,6 +301,31 @@ TEST_F(Configuration, SettingsAreStoredPerCompanyAndOperator)
   StoreOperatorSettings(QStringLiteral("/export"), false);
   ApplySettings();
   EXPECT_FALSE(UseControlTables);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Configuration, SettingsDialogStoresAndChooses)
+{
+  PointCompanyDatabase(folder(QStringLiteral("alfa")));
+  Tnast dlg;
+  dlg.show();
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Настройки"));
+  EXPECT_EQ(dlg.PathEdit->text(), QString());
+  EXPECT_FALSE(dlg.ControlTablesBox->isChecked());
+  dlg.PathEdit->setText(QStringLiteral("/izhod"));
+  dlg.ControlTablesBox->setChecked(true);
+  QTest::mouseClick(dlg.ChooseButton->innerButton(), Qt::LeftButton);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(TDM::GetSetting(0, QStringLiteral("path")), QStringLiteral("/izhod"));
+  EXPECT_EQ(TDM::GetSettingInt(1, QStringLiteral("CtrlCheck")), 1);
+  ApplySettings();
+  Tnast again;
+  again.show();
+  EXPECT_EQ(again.PathEdit->text(), QStringLiteral("/izhod/"));
+  EXPECT_TRUE(again.ControlTablesBox->isChecked());
 }
 
 } // namespace

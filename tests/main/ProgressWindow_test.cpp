@@ -1,5 +1,7 @@
 #include "../core/ModalDriver.h"
 #include "DataModules.h"
+#include "MainServices.h"
+#include "QorLinkLabel.h"
 #include "ProgressWindow.h"
 #include "QorProgressBar.h"
 #include "SmallDialogs.h"
@@ -8,6 +10,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -158,6 +161,22 @@ TEST(SmallDialogs, PickDateCancelledKeepsTheDate)
   });
   EXPECT_TRUE(PickDate(date));
   EXPECT_EQ(date, QDate(2026, 1, 2));
+}
+
+TEST(SmallDialogs, AboutBoxAndSplashTexts)
+{
+  OrganisationName = QStringLiteral("Сметки ЕООД");
+  TAboutBox about;
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("Относно"));
+  EXPECT_EQ(about.Version->text(), QStringLiteral("Версия: ") + GetVersionInfo().version);
+  EXPECT_EQ(about.Organisation->text(), QStringLiteral("Сметки ЕООД"));
+  EXPECT_EQ(about.Picture->toolTip(), QStringLiteral("Посетете нашата страница"));
+  OrganisationName.clear();
+  TForm3 splash;
+  EXPECT_EQ(splash.size(), QSize(592, 378));
+  EXPECT_EQ(splash.VersionLabel->text(), QStringLiteral("ВЕРСИЯ: ") + GetVersionInfo().version);
+  splash.SetGauge(60);
+  EXPECT_EQ(splash.Gauge->value(), 60);
 }
 
 TEST(SmallDialogs, ConsistencyClearsLayoutsOnlyWhenAsked)
