@@ -2,6 +2,7 @@
 
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "MemDataSet.h"
 #include "QorException.h"
 
 #include <QApplication>
@@ -289,6 +290,24 @@ IFiscalDevicePtr CreateFiscalDeviceObject(int int1, int int2, const QByteArray& 
 bool ExpShowRights(int a, int b) { return ExpShowRights(a, b, 0, 0, 0); }
 bool ExpHaveRight(int a, int b, int c, int d, int e) { return ExpHaveRight(a, b, 0, 0, 0, c, d, e); }
 int ExpGetRightValue(int a, int b, int c, int d, int e) { return ExpGetRightValue(a, b, 0, 0, 0, c, d, e); }
+bool ExpDescOrPrintBlank(QObject* owner, DataSet* dataSet, QStringList* strings, TQorDBGrid* grid, int i1, int i2,
+                         int i3, const QString& t1, const QString& t2, bool flag, const QString& t3)
+{
+  return ExpDescOrPrintBlank2(owner, dataSet, nullptr, strings, grid, i1, i2, i3, t1, t2, flag, t3);
+}
+bool ExpDescOrPrintBlank2(QObject* owner, DataSet* dataSet, DataSet* dataSet2, QStringList* strings, TQorDBGrid* grid,
+                          int i1, int i2, int i3, const QString& t1, const QString& t2, bool flag, const QString& t3)
+{
+  return ExpDescOrPrintBlank3(owner, dataSet, dataSet2, strings, grid, i1, i2, i3, t1, t2, flag, t3, QString());
+}
+bool ExpPrepareStandartNomAddFields(DataSet* dataSet, int kind, TQorDBGrid* grid, const QString& text)
+{
+  return ExpPrepareStandartNomAddFields2(dataSet, kind, grid, text, false, false);
+}
+bool ExpPrepareTableAddFields(DataSet* dataSet, int tableID, TQorDBGrid* grid, const QString& text)
+{
+  return ExpPrepareTableAddFields2(dataSet, tableID, grid, text, false, false);
+}
 bool ExpSetDocumentByOutData(int i1, int i2, int i3, const QString& t1, const QString& t2, bool flag, int& result)
 {
   return ExpSetDocumentByOutData2(i1, i2, i3, t1, t2, flag, result, 1);

@@ -2,6 +2,7 @@
 // The wrappers of ExportFuncU: one line per bound export (see
 // ExportFuncTable.h). Included by ExportFuncU.h.
 
+#include "GlobalObjectsU.h"
 #include "corvex_global.h"
 
 #include <QDate>
@@ -13,6 +14,11 @@
 #include <functional>
 #include <memory>
 
+class DataSet;
+class Field;
+class MemDataSet;
+class TQorDBGrid;
+class TQorInd;
 class QAction;
 class QByteArray;
 class QDomNode;
@@ -27,6 +33,9 @@ class QWidget;
 using TQorNotifyEvent = std::function<void(QObject* sender)>;
 // A callback that keeps a description or report text; true when stored.
 using TQorSaveCallback = std::function<bool(const QString& xml)>;
+
+// Named data sets handed to a print description (name, data set), in order.
+using TNamedTables = QList<std::pair<QString, DataSet*>>;
 
 // The fiscal-device interface. Its operations belong to the fiscal-device
 // module; this library only hands a reference on to its caller.
@@ -69,3 +78,11 @@ CORVEX_EXPORT bool ExpHaveRight(int a, int b, int c, int d, int e);
 CORVEX_EXPORT int ExpGetRightValue(int a, int b, int c, int d, int e);
 CORVEX_EXPORT bool ExpSetDocumentByOutData(int i1, int i2, int i3, const QString& t1, const QString& t2, bool flag,
                                            int& result);
+CORVEX_EXPORT bool ExpDescOrPrintBlank(QObject* owner, DataSet* dataSet, QStringList* strings, TQorDBGrid* grid, int i1,
+                                       int i2, int i3, const QString& t1, const QString& t2, bool flag,
+                                       const QString& t3);
+CORVEX_EXPORT bool ExpDescOrPrintBlank2(QObject* owner, DataSet* dataSet, DataSet* dataSet2, QStringList* strings,
+                                        TQorDBGrid* grid, int i1, int i2, int i3, const QString& t1,
+                                        const QString& t2, bool flag, const QString& t3);
+CORVEX_EXPORT bool ExpPrepareStandartNomAddFields(DataSet* dataSet, int kind, TQorDBGrid* grid, const QString& text);
+CORVEX_EXPORT bool ExpPrepareTableAddFields(DataSet* dataSet, int tableID, TQorDBGrid* grid, const QString& text);

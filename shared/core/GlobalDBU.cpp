@@ -399,13 +399,38 @@ void ExecutePackAdoCommand(const QString& sql, const QVariantList& values)
   ExecuteAdoCommand(PackAdoConnection, sql, values);
 }
 
-QSqlQuery CreateAdoDataSetByCommand(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+namespace Internal::GlobalDBU {
+
+// The data set of CreateAdoDataSetByCommand: the caller's text with its
+// values bound in order (also when it is re-read).
+class CommandDataSet : public SqlDataSet {
+public:
+  CommandDataSet(const QSqlDatabase& db, const QVariantList& values) : SqlDataSet(db), values_(values) {}
+
+protected:
+  void bindSelect(QSqlQuery& query) const override
+  {
+    for (const QVariant& v : values_)
+      query.addBindValue(v);
+  }
+
+private:
+  QVariantList values_;
+};
+
+} // namespace Internal::GlobalDBU
+
+std::unique_ptr<SqlDataSet> CreateAdoDataSetByCommand(const QSqlDatabase& db, const QString& sql,
+                                                      const QVariantList& values)
 {
   Internal::GlobalDBU::WaitCursor wait;
-  return RunSql(db, sql, values);
+  auto ds = std::make_unique<Internal::GlobalDBU::CommandDataSet>(db, values);
+  ds->commandText = sql;
+  ds->open();
+  return ds;
 }
 
-QSqlQuery CreatePackAdoDataSetByCommand(const QString& sql, const QVariantList& values)
+std::unique_ptr<SqlDataSet> CreatePackAdoDataSetByCommand(const QString& sql, const QVariantList& values)
 {
   return CreateAdoDataSetByCommand(PackAdoConnection, sql, values);
 }

@@ -11,6 +11,7 @@
 
 #include "corvex_global.h"
 #include "QorException.h"
+#include "SqlDataSet.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,6 +24,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 enum class TDbErrorKind { Other, DuplicateKey, RefOnDelete, ConnectionLost, MissingProcedure };
 
@@ -86,10 +88,13 @@ CORVEX_EXPORT QVariant ExecutePackStoredProcedure(const QString& procName, const
 // Runs the caller's SQL text (with optional bound values).
 CORVEX_EXPORT void ExecuteAdoCommand(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 CORVEX_EXPORT void ExecutePackAdoCommand(const QString& sql, const QVariantList& values = {});
-// An open, scrollable query over the result of sql.
-CORVEX_EXPORT QSqlQuery CreateAdoDataSetByCommand(const QSqlDatabase& db, const QString& sql,
-                                                  const QVariantList& values = {});
-CORVEX_EXPORT QSqlQuery CreatePackAdoDataSetByCommand(const QString& sql, const QVariantList& values = {});
+// An open data set over the result of sql (values bound in order to its "?"
+// marks), owned by the caller. Errors of the open (EQorDatabaseError) reach
+// the caller.
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> CreateAdoDataSetByCommand(const QSqlDatabase& db, const QString& sql,
+                                                                    const QVariantList& values = {});
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> CreatePackAdoDataSetByCommand(const QString& sql,
+                                                                        const QVariantList& values = {});
 // The stored definition of a view, trigger or function of the database (the
 // name is bound, never spliced); empty when none.
 CORVEX_EXPORT QString GetSPorFuncDefinition(const QString& name, const QSqlDatabase& db = QSqlDatabase());
@@ -144,7 +149,7 @@ CORVEX_EXPORT bool FieldIsDPField(const QString& fieldName, const QString& displ
 
 // Field description for DataSetToTable.
 enum class TTableFieldType { String, WideString, SmallInt, Integer, AutoInc, Boolean, Float, Date, Time, DateTime,
-                             Blob, Memo, WideMemo, Currency, LargeInt };
+                             Blob, Memo, WideMemo, Currency, LargeInt, Other };
 struct TTableField {
   QString name;
   TTableFieldType type = TTableFieldType::WideString;

@@ -47,14 +47,20 @@ void readRecords(DataSet& ds, const QDomElement& parent, XmlDroppedValues& dropp
 
 } // namespace Internal::GlobalDBUXml
 
+QString FieldXmlText(const Field& f)
+{
+  if (f.isNull())
+    return QString();
+  return isDateTimeType(f.dataType()) ? PlainDateTimeText(f.dataType(), f.asDayNumber()) : f.asString();
+}
+
 void DataSetRowToIXMLNode(DataSet& ds, QDomElement node)
 {
   for (int i = 0; i < ds.fieldCount(); ++i) {
     const Field* f = ds.field(i);
     if (isBlobType(f->dataType()) || f->isNull())
       continue;
-    node.setAttribute(f->fieldName(), isDateTimeType(f->dataType()) ? PlainDateTimeText(f->dataType(), f->asDayNumber())
-                                                                    : f->asString());
+    node.setAttribute(f->fieldName(), FieldXmlText(*f));
   }
 }
 

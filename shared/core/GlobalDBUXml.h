@@ -30,6 +30,9 @@ struct XmlDroppedValue {
 };
 using XmlDroppedValues = QList<XmlDroppedValue>;
 
+// The text a field's current value is written with in XML (see above); "" for Null.
+CORVEX_EXPORT QString FieldXmlText(const Field& field);
+
 CORVEX_EXPORT void DataSetToIXMLNode(DataSet& dataSet, QDomElement node, bool withStructure = false);
 CORVEX_EXPORT void DataSetRowToIXMLNode(DataSet& dataSet, QDomElement node);
 // The document text with root rootName ("DataSet" when empty), without structure.

@@ -1,5 +1,7 @@
 #include "GlobalUXml.h"
 
+#include "DataSet.h"
+#include "GlobalDBUXml.h"
 #include "GlobalUFormat.h"
 
 #include <QLocale>
@@ -186,6 +188,22 @@ void AddMemoTextToXMLNode(const QString& text, QorXmlNode* node)
     lines.removeLast(); // a final line break ends the last line, it starts none
   for (qsizetype i = 0; i < lines.size(); ++i)
     node->appendElement(QStringLiteral("Line%1").arg(i + 1))->setAttribute(QStringLiteral("Text"), lines.at(i));
+}
+
+void AddDataSetRowToXMLNode(const DataSet* dataSet, QorXmlNode* node, bool withMemos)
+{
+  if (!dataSet || !node)
+    return;
+  for (int i = 0; i < dataSet->fieldCount(); ++i) {
+    const Field* f = dataSet->field(i);
+    const FieldType type = f->dataType();
+    if (type == FieldType::Memo || type == FieldType::WideMemo) {
+      if (withMemos)
+        AddMemoTextToXMLNode(f->asString(), node->appendElement(f->fieldName()));
+    } else if (!isBlobType(type) && !f->isNull()) {
+      node->setAttribute(f->fieldName(), FieldXmlText(*f));
+    }
+  }
 }
 
 QVariant IsNull(const QVariant& value, const QVariant& defaultValue)

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVariant>
 
+class DataSet;
+
 // The value of the node's attribute; defaultValue when node is null or the
 // attribute is missing. An empty attribute gives an empty string.
 CORVEX_EXPORT QVariant GetValueByXML(const QorXmlNode* node, const QString& attrName,
@@ -55,6 +57,14 @@ CORVEX_EXPORT bool AddBlockXMLInNode(QorXmlNode* node, const QString& xmlText);
 // Adds one child "Line1", "Line2" ... with the attribute Text per line of text
 // (lines end at CR LF, LF or CR). Nothing for an empty text or a null node.
 CORVEX_EXPORT void AddMemoTextToXMLNode(const QString& text, QorXmlNode* node);
+
+// Writes the current record of dataSet into node: every field that is not a
+// blob, graphic or memo field becomes an attribute named after the field (in
+// field order; a Null value writes none; values as in the data-set XML, see
+// GlobalDBUXml.h); with withMemos every memo and wide-memo field becomes a
+// child element named after the field holding its text as "Line"<n> children.
+// Nothing without both.
+CORVEX_EXPORT void AddDataSetRowToXMLNode(const DataSet* dataSet, QorXmlNode* node, bool withMemos);
 
 // value, or defaultValue when value is Null.
 CORVEX_EXPORT QVariant IsNull(const QVariant& value, const QVariant& defaultValue);

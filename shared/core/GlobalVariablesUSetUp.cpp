@@ -105,10 +105,11 @@ void MergeAddInRights()
     return;
   }
   try {
-    QSqlQuery q = CreatePackAdoDataSetByCommand(QStringLiteral("SELECT ID, DLLName, Description FROM Zorv_AddIns"));
+    const std::unique_ptr<SqlDataSet> addIns =
+        CreatePackAdoDataSetByCommand(QStringLiteral("SELECT ID, DLLName, Description FROM Zorv_AddIns"));
     QDomElement root = RightsDescription.documentElement();
-    while (q.next()) {
-      const QString description = q.value(2).toString();
+    for (addIns->first(); !addIns->eof(); addIns->next()) {
+      const QString description = addIns->fieldByName(QStringLiteral("Description"))->asString();
       if (description.isEmpty()) {
         continue;
       }
@@ -120,7 +121,7 @@ void MergeAddInRights()
       if (rights.isNull()) {
         continue;
       }
-      const int number = q.value(1).toString().mid(5, 3).toInt();
+      const int number = addIns->fieldByName(QStringLiteral("DLLName"))->asString().mid(5, 3).toInt();
       for (QDomElement child = rights.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         QDomElement copy = RightsDescription.importNode(child, true).toElement();
         copy.setAttribute(QStringLiteral("N"),

@@ -1,6 +1,10 @@
 #include "StajU.h"
 
+#include "DataSource.h"
+#include "ExportFuncU.h"
 #include "GlobalUMessages.h"
+#include "GlobalUText.h"
+#include "MemDataSet.h"
 
 #include <cmath>
 
@@ -401,4 +405,178 @@ double CalcStajPeriods(TStajKind kind, double toDate, double stajDate, double st
     total += calc.rowService(r);
   }
   return stajValue + total;
+}
+
+// ---------------------------------------------------------------- over a data set
+
+namespace Internal::StajU {
+
+// The columns of a period in the host's data set.
+struct PeriodFields {
+  explicit PeriodFields(const DataSet& ds)
+      : from(ds.fieldByName(QStringLiteral("FromDate"))), to(ds.fieldByName(QStringLiteral("ToDate"))),
+        td(ds.fieldByName(QStringLiteral("HoursTD"))), kt(ds.fieldByName(QStringLiteral("HoursKT"))),
+        overTime(ds.fieldByName(QStringLiteral("OverTime"))),
+        calendar(ds.fieldByName(QStringLiteral("ByWorkingCalendar")))
+  {
+  }
+  TStajPeriod read() const
+  {
+    return {from->asDayNumber(), to->asDayNumber(), td->asInteger(), kt->asInteger(), overTime->asInteger(),
+            calendar->asInteger()};
+  }
+  void write(const TStajPeriod& p) const
+  {
+    from->setAsDayNumber(p.FromDate);
+    to->setAsDayNumber(p.ToDate);
+    td->setAsInteger(p.HoursTD);
+    kt->setAsInteger(p.HoursKT);
+    overTime->setAsInteger(p.OverTime);
+    calendar->setAsInteger(p.ByWorkingCalendar);
+  }
+  Field* from;
+  Field* to;
+  Field* td;
+  Field* kt;
+  Field* overTime;
+  Field* calendar;
+};
+
+QString padded(const QString& text, int width) { return AppendStrWithCharRight(text, QLatin1Char(' '), width); }
+
+QString dumpHeader(const DataSet& ds)
+{
+  QString line = padded(QStringLiteral("Ред"), 5);
+  for (int i = 0; i < ds.fieldCount(); ++i)
+    line += padded(ds.field(i)->displayLabel(), ds.field(i)->displayWidth() + 2);
+  return line;
+}
+
+QString dumpLine(const DataSet& ds, int recordNumber)
+{
+  QString line = padded(QString::number(recordNumber), 5);
+  for (int i = 0; i < ds.fieldCount(); ++i)
+    line += padded(ds.field(i)->displayText(), ds.field(i)->displayWidth() + 2);
+  return line;
+}
+
+void dumpDataSet(DataSet& ds, const QString& title, QStringList& log)
+{
+  log << QString();
+  if (!title.isEmpty())
+    log << title.toUpper() << QString();
+  log << dumpHeader(ds);
+  if (!ds.active())
+    return;
+  DataSetWalk walk(ds, DataSetWalk::NoBusyCursor);
+  for (ds.first(); !ds.eof(); ds.next())
+    log << dumpLine(ds, ds.recNo());
+}
+
+// The working table of the trace: the host's columns, only the period's filled.
+void fillWorkTable(MemDataSet& work, const PeriodFields& fields, const std::vector<TStajPeriod>& rows)
+{
+  work.emptyTable();
+  for (const TStajPeriod& p : rows) {
+    work.append();
+    fields.write(p);
+    work.post();
+  }
+}
+
+void stajGetText(TStajKind kind, Field& field, QString& text) { text = StajToText(kind, field.asFloat()); }
+
+void stajSetText(TStajKind kind, Field& field, const QString& text)
+{
+  double staj = field.asFloat();
+  if (!TextToStaj(kind, text, staj))
+    throw EAbortQor();
+  field.setAsFloat(staj);
+}
+
+} // namespace Internal::StajU
+
+double CalcStaj(TStajKind kind, double toDate, double stajDate, double stajValue, DataSet& dataSet, QStringList* log,
+                const TWorkDaysCount& workDays)
+{
+  using namespace Internal::StajU;
+  const PeriodFields fields(dataSet);
+  std::vector<TStajPeriod> periods;
+  if (dataSet.active()) {
+    DataSetWalk walk(dataSet);
+    for (dataSet.first(); !dataSet.eof(); dataSet.next())
+      periods.push_back(fields.read());
+  }
+
+  MemDataSet work;
+  std::unique_ptr<PeriodFields> workFields;
+  TStajTrace trace;
+  trace.log = log;
+  trace.hoursTDLabel = fields.td->displayLabel();
+  trace.hoursKTLabel = fields.kt->displayLabel();
+  if (log) {
+    work.copyStructure(dataSet);
+    for (int i = 0; i < work.fieldCount(); ++i)
+      work.field(i)->readOnly = false;
+    work.open();
+    workFields = std::make_unique<PeriodFields>(work);
+    trace.dumpTable = [&](const QString& title, const std::vector<TStajPeriod>& table) {
+      if (title.isEmpty()) { // the input, shown as the caller holds it
+        dumpDataSet(dataSet, title, *log);
+        return;
+      }
+      fillWorkTable(work, *workFields, table);
+      dumpDataSet(work, title, *log);
+    };
+    trace.dumpRow = [&](int recordNumber, const TStajPeriod& row) {
+      fillWorkTable(work, *workFields, {row});
+      *log << dumpLine(work, recordNumber);
+    };
+  }
+  const TWorkDaysCount counter =
+      workDays ? workDays : TWorkDaysCount([](QDate from, QDate to) { return ExpGetWorkDaysCount(from, to); });
+  return CalcStajPeriods(kind, toDate, stajDate, stajValue, periods, trace, counter);
+}
+
+void TStajPomObj::PrepareStajField(Field* field, TStajKind kind, bool assignSetText, bool assignGetText,
+                                   bool leftJustify, bool formatAndMask)
+{
+  if (!field || !isNumericType(field->dataType()))
+    return;
+  if (leftJustify)
+    field->alignment = Qt::AlignLeft;
+  if (kind == skTSWorkDays)
+    return;
+  const bool osig = kind == skOsig;
+  if (formatAndMask) {
+    const QString mask = osig ? QStringLiteral("!99:99:99.9;1;0") : QStringLiteral("!99:99:99;1;0");
+    field->displayFormat = mask;
+    field->editMask = mask;
+  }
+  if (assignGetText)
+    field->onGetText = osig ? Field::GetTextHandler(&TStajPomObj::StajOsigGetText)
+                            : Field::GetTextHandler(&TStajPomObj::StajCalDaysGetText);
+  if (assignSetText)
+    field->onSetText = osig ? Field::SetTextHandler(&TStajPomObj::StajOsigSetText)
+                            : Field::SetTextHandler(&TStajPomObj::StajCalDaysSetText);
+}
+
+void TStajPomObj::StajOsigGetText(Field& field, QString& text, bool)
+{
+  Internal::StajU::stajGetText(skOsig, field, text);
+}
+
+void TStajPomObj::StajOsigSetText(Field& field, const QString& text)
+{
+  Internal::StajU::stajSetText(skOsig, field, text);
+}
+
+void TStajPomObj::StajCalDaysGetText(Field& field, QString& text, bool)
+{
+  Internal::StajU::stajGetText(skTSCalDays, field, text);
+}
+
+void TStajPomObj::StajCalDaysSetText(Field& field, const QString& text)
+{
+  Internal::StajU::stajSetText(skTSCalDays, field, text);
 }

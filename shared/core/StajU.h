@@ -16,6 +16,9 @@
 #include <functional>
 #include <vector>
 
+class DataSet;
+class Field;
+
 enum TStajKind { skOsig = 0, skTSWorkDays = 1, skTSCalDays = 2 };
 
 // Days of a month for the kind: 30 for skTSCalDays, 21 for the others.
@@ -68,6 +71,33 @@ struct CORVEX_EXPORT TStajTrace {
 CORVEX_EXPORT double CalcStajPeriods(TStajKind kind, double toDate, double stajDate, double stajValue,
                                      const std::vector<TStajPeriod>& periods, const TStajTrace& trace = {},
                                      const TWorkDaysCount& workDays = {});
+
+// CalcStajPeriods over a data set of periods, one row each, with the fields
+// FromDate, ToDate (dates), HoursTD, HoursKT, OverTime and ByWorkingCalendar
+// (integers); a missing field raises EQorException. With log the trace is
+// written there, its tables in the data set's own columns (every field's
+// display label and display text padded to its display width + 2). The data
+// set's position and controls are restored. workDays counts working days;
+// by default the reference-data module's calendar (ExpGetWorkDaysCount).
+CORVEX_EXPORT double CalcStaj(TStajKind kind, double toDate, double stajDate, double stajValue, DataSet& dataSet,
+                              QStringList* log, const TWorkDaysCount& workDays = {});
+
+// Prepares a numeric field to show and take a length of service as text.
+class CORVEX_EXPORT TStajPomObj {
+public:
+  // Only numeric fields are touched. leftJustify aligns left. For skOsig
+  // (skTSCalDays): formatAndMask sets the display format and the edit mask
+  // "!99:99:99.9;1;0" ("!99:99:99;1;0"), assignGetText and assignSetText
+  // install the handlers below. skTSWorkDays gets only the alignment.
+  static void PrepareStajField(Field* field, TStajKind kind, bool assignSetText, bool assignGetText,
+                               bool leftJustify, bool formatAndMask);
+  // The value as StajToText; the set-text handlers store TextToStaj's value
+  // and, when the text is refused (its message shown), abort silently (EAbortQor).
+  static void StajOsigGetText(Field& field, QString& text, bool forDisplay);
+  static void StajOsigSetText(Field& field, const QString& text);
+  static void StajCalDaysGetText(Field& field, QString& text, bool forDisplay);
+  static void StajCalDaysSetText(Field& field, const QString& text);
+};
 
 CORVEX_EXPORT QDate StajDateOfDay(double day);
 CORVEX_EXPORT double StajDayOfDate(QDate date);

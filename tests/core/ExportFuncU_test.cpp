@@ -1,29 +1,9 @@
-#include "ExportFuncU.h"
-#include "GlobalVariablesU.h"
+#include "TestLibBinding.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
 
-#include <gtest/gtest.h>
-
-class Binding : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
-    QuietProcessing = true;
-  }
-  void TearDown() override
-  {
-    SetLibraryFolder(QString());
-    ResetSessionVariables();
-  }
-  static QStringList calls(const QString& library)
-  {
-    auto f = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(library, "TestLibCalls"));
-    return f ? *f() : QStringList{QStringLiteral("<not loaded>")};
-  }
-};
+class Binding : public TestLibBinding {};
 
 TEST_F(Binding, MissingLibraryGivesMessageEachCallAndMissingValue)
 {

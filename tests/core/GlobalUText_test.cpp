@@ -1,5 +1,6 @@
 #include "GlobalConstantsU.h"
 #include "GlobalUText.h"
+#include "MemDataSet.h"
 #include "QStringPrint.h"
 
 #include <QStringEncoder>
@@ -189,4 +190,88 @@ TEST(Cleaning, SystemSymbolsAndFileNames)
   EXPECT_EQ(StrRemoveSystemSymbols(QStringLiteral("a\tb\r\nc\x7f" "д ")), QStringLiteral("abcд "));
   EXPECT_EQ(ReplaceIncorectCharactersInFileName(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j.txt"), QStringLiteral("_")),
             QStringLiteral("a_b_c_d_e_f_g_h_i_j.txt"));
+}
+
+namespace {
+// Name and Code texts, a number, a read-only text; a row with Nulls.
+void fillTransSource(MemDataSet& src)
+{
+  src.addField(QStringLiteral("Name"), FieldType::WideString, 30)->setDisplayLabel(QStringLiteral("Име"));
+  src.addField(QStringLiteral("Code"), FieldType::String, 10);
+  src.addField(QStringLiteral("Amount"), FieldType::Float)->displayFormat = QStringLiteral("0.00");
+  Field* locked = src.addField(QStringLiteral("Town"), FieldType::WideString, 20);
+  locked->readOnly = true;
+  locked->setDisplayLabel(QStringLiteral("Град"));
+  src.open();
+  src.append();
+  src.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Щастие"));
+  src.fieldByName(QStringLiteral("Code"))->setAsString(QStringLiteral("БЪЛГАРИЯ"));
+  src.fieldByName(QStringLiteral("Amount"))->setAsFloat(1.5);
+  src.post();
+  src.append();
+  src.fieldByName(QStringLiteral("Code"))->setAsString(QStringLiteral("жаба"));
+  src.post();
+  // The read-only column is filled past its flag, as a loader would.
+  locked->readOnly = false;
+  src.first();
+  src.edit();
+  locked->setAsString(QStringLiteral("София"));
+  src.post();
+  locked->readOnly = true;
+  src.last();
+}
+} // namespace
+
+TEST(TransDataSet, CopiesWithTransliteratedTextsAndLabels)
+{
+  MemDataSet src;
+  fillTransSource(src);
+  MemDataSet table;
+  TransDSetData(&src, &table, true, 1);
+  ASSERT_EQ(table.fieldNames(), (QStringList{"Name", "Code", "Amount", "Town"}));
+  EXPECT_EQ(table.fieldByName("Name")->displayLabel(), QStringLiteral("Ime"));
+  EXPECT_EQ(table.fieldByName("Code")->displayLabel(), QStringLiteral("Code"));
+  EXPECT_EQ(table.fieldByName("Amount")->displayFormat, QStringLiteral("0.00"));
+  EXPECT_TRUE(table.fieldByName("Town")->readOnly);
+  ASSERT_EQ(table.recordCount(), 2);
+  EXPECT_EQ(table.recNo(), 1);
+  EXPECT_EQ(table.fieldByName("Name")->asString(), QStringLiteral("Shtastie"));
+  EXPECT_EQ(table.fieldByName("Code")->asString(), QStringLiteral("Bulgaria"));
+  EXPECT_EQ(table.fieldByName("Town")->asString(), QStringLiteral("Sofia"));
+  EXPECT_DOUBLE_EQ(table.fieldByName("Amount")->asFloat(), 1.5);
+  table.next();
+  EXPECT_TRUE(table.fieldByName("Name")->isNull());
+  EXPECT_EQ(table.fieldByName("Code")->asString(), QStringLiteral("zhaba"));
+  // The source is left as it was, on its own row.
+  EXPECT_EQ(src.recNo(), 2);
+  EXPECT_EQ(src.fieldByName("Code")->asString(), QStringLiteral("жаба"));
+  EXPECT_EQ(src.fieldByName("Name")->displayLabel(), QStringLiteral("Име"));
+}
+
+TEST(TransDataSet, LatinToCyrillicWithoutLabels)
+{
+  MemDataSet src;
+  src.addField(QStringLiteral("T"), FieldType::WideString, 20)->setDisplayLabel(QStringLiteral("Zhaba"));
+  src.open();
+  src.append();
+  src.field(0)->setAsString(QStringLiteral("zhaba"));
+  src.post();
+  MemDataSet table;
+  TransDSetData(&src, &table, false, 2);
+  EXPECT_EQ(table.field(0)->asString(), QStringLiteral("жаба"));
+  EXPECT_EQ(table.field(0)->displayLabel(), QStringLiteral("Zhaba"));
+}
+
+TEST(TransDataSet, NothingWithoutBothDataSetsOrDirection)
+{
+  MemDataSet src;
+  fillTransSource(src);
+  MemDataSet table;
+  table.addField(QStringLiteral("Old"), FieldType::Integer);
+  table.open();
+  TransDSetData(&src, &table, true, 0);
+  TransDSetData(nullptr, &table, true, 1);
+  TransDSetData(&src, nullptr, true, 1);
+  EXPECT_EQ(table.fieldNames(), QStringList{"Old"});
+  EXPECT_TRUE(table.active());
 }

@@ -1,4 +1,5 @@
 #include "GlobalUXml.h"
+#include "MemDataSet.h"
 #include "QStringPrint.h"
 
 #include <gtest/gtest.h>
@@ -204,4 +205,65 @@ TEST(XmlNode, DeclaredEncodingOfTextAndBytes)
   auto fromBytes = QorXmlNode::parse(bytes);
   ASSERT_TRUE(fromBytes);
   EXPECT_EQ(fromBytes->attribute("N"), QStringLiteral("Заплата"));
+}
+
+namespace {
+// One record of every kind the writer tells apart.
+void fillRowKinds(MemDataSet& ds)
+{
+  ds.addField(QStringLiteral("ID"), FieldType::Integer);
+  ds.addField(QStringLiteral("Name"), FieldType::WideString, 20);
+  ds.addField(QStringLiteral("Born"), FieldType::Date);
+  ds.addField(QStringLiteral("Empty"), FieldType::WideString, 20);
+  ds.addField(QStringLiteral("Pic"), FieldType::Blob);
+  ds.addField(QStringLiteral("Note"), FieldType::WideMemo);
+  ds.addField(QStringLiteral("Amount"), FieldType::Float);
+  ds.addField(QStringLiteral("Paid"), FieldType::Boolean);
+  ds.open();
+  ds.append();
+  ds.fieldByName("ID")->setAsInteger(7);
+  ds.fieldByName("Name")->setAsString(QStringLiteral("Иван & \"сие\""));
+  ds.fieldByName("Born")->setAsDateTime(QDateTime(QDate(2024, 3, 5), QTime()));
+  ds.fieldByName("Pic")->setAsBytes(QByteArray("\x01\x02", 2));
+  ds.fieldByName("Note")->setAsString(QStringLiteral("ред 1\r\nред 2"));
+  ds.fieldByName("Amount")->setAsFloat(12.5);
+  ds.fieldByName("Paid")->setAsBoolean(true);
+  ds.post();
+}
+} // namespace
+
+TEST(DataSetRowXml, FieldsBecomeAttributesInOrder)
+{
+  MemDataSet ds;
+  fillRowKinds(ds);
+  QorXmlNode node(QStringLiteral("Row"));
+  node.setAttribute(QStringLiteral("Kept"), QStringLiteral("1"));
+  AddDataSetRowToXMLNode(&ds, &node, false);
+  EXPECT_EQ(node.toString(), QStringLiteral("<Row Kept=\"1\" ID=\"7\" Name=\"Иван &amp; &quot;сие&quot;\" "
+                                            "Born=\"05.03.2024\" Amount=\"12.5\" Paid=\"True\"/>"));
+}
+
+TEST(DataSetRowXml, MemosAsLineChildrenWhenAsked)
+{
+  MemDataSet ds;
+  fillRowKinds(ds);
+  QorXmlNode node(QStringLiteral("Row"));
+  AddDataSetRowToXMLNode(&ds, &node, true);
+  ASSERT_EQ(node.childElements().size(), 1);
+  const QorXmlNode* note = node.childElements().at(0);
+  EXPECT_EQ(note->toString(),
+            QStringLiteral("<Note><Line1 Text=\"ред 1\"/><Line2 Text=\"ред 2\"/></Note>"));
+  EXPECT_FALSE(node.hasAttribute(QStringLiteral("Note")));
+  EXPECT_FALSE(node.hasAttribute(QStringLiteral("Pic")));
+  EXPECT_EQ(node.attribute(QStringLiteral("ID")), QStringLiteral("7"));
+}
+
+TEST(DataSetRowXml, NothingWithoutDataSetOrNode)
+{
+  MemDataSet ds;
+  fillRowKinds(ds);
+  QorXmlNode node(QStringLiteral("Row"));
+  AddDataSetRowToXMLNode(nullptr, &node, true);
+  AddDataSetRowToXMLNode(&ds, nullptr, true);
+  EXPECT_EQ(node.toString(), QStringLiteral("<Row/>"));
 }

@@ -1,6 +1,8 @@
 #include "StajU.h"
 
+#include "ExportFuncU.h"
 #include "GlobalVariablesU.h"
+#include "MemDataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,180 @@ TEST(CalcStaj, LabourServiceProportionalBelowHalfTime)
   EXPECT_TRUE(s.log.contains(QStringLiteral("Часове ТД < Часове КТ / 2  СМЯТАМЕ ПРОПОРЦИОНАЛНО"))) << s.log.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(s.log.mid(0, 5), QStringList({"---- Входни данни ----", "", "Изчисляване на ТРУДОВ СТАЖ В РАБОТНИ ДНИ",
                                           "Стаж към 01.01.2024 - 00:00:00", "До дата 01.01.2025"}));
+}
+
+} // namespace
+
+namespace {
+
+// Periods as the host holds them: a person column besides the six the calculation reads.
+class StajDataSet : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ds_.addField(QStringLiteral("Person"), FieldType::WideString, 20)->setDisplayWidth(6);
+    for (const auto& [name, label] : {std::pair{"Person", "Лице"}, std::pair{"FromDate", "От"},
+                                      std::pair{"ToDate", "До"}, std::pair{"HoursTD", "ТД"},
+                                      std::pair{"HoursKT", "КТ"}, std::pair{"OverTime", "ИТ"},
+                                      std::pair{"ByWorkingCalendar", "К"}}) {
+      Field* f = ds_.findField(QString::fromLatin1(name));
+      if (!f) {
+        const bool date = QByteArray(name).endsWith("Date");
+        f = ds_.addField(QString::fromLatin1(name), date ? FieldType::Date : FieldType::Integer);
+        if (!date)
+          f->setDisplayWidth(QByteArray(name) == "ByWorkingCalendar" ? 1 : 2);
+      }
+      f->setDisplayLabel(QString::fromUtf8(label));
+    }
+    ds_.open();
+  }
+  void add(const QString& person, const TStajPeriod& p)
+  {
+    ds_.append();
+    ds_.fieldByName(QStringLiteral("Person"))->setAsString(person);
+    ds_.fieldByName(QStringLiteral("FromDate"))->setAsDayNumber(p.FromDate);
+    ds_.fieldByName(QStringLiteral("ToDate"))->setAsDayNumber(p.ToDate);
+    ds_.fieldByName(QStringLiteral("HoursTD"))->setAsInteger(p.HoursTD);
+    ds_.fieldByName(QStringLiteral("HoursKT"))->setAsInteger(p.HoursKT);
+    ds_.fieldByName(QStringLiteral("OverTime"))->setAsInteger(p.OverTime);
+    ds_.fieldByName(QStringLiteral("ByWorkingCalendar"))->setAsInteger(p.ByWorkingCalendar);
+    ds_.post();
+  }
+  MemDataSet ds_;
+};
+
+TEST_F(StajDataSet, SameResultAsThePeriodsAndTraceInTheHostColumns)
+{
+  const std::vector<TStajPeriod> rows = {period(QDate(2020, 1, 1), QDate(2020, 3, 31), 8, 8, 2),
+                                         period(QDate(2020, 2, 1), QDate(2020, 4, 30), 8, 8, 3)};
+  add(QStringLiteral("Иван"), rows[0]);
+  add(QStringLiteral("Иван"), rows[1]);
+  ds_.first();
+  int scrolls = 0;
+  ds_.events.afterScroll = [&](DataSet&) { ++scrolls; };
+  QStringList log;
+  const double r = CalcStaj(skTSCalDays, day(2021, 1, 1), day(2019, 1, 1), 10, ds_, &log, weekdays);
+  EXPECT_DOUBLE_EQ(r, CalcStajPeriods(skTSCalDays, day(2021, 1, 1), day(2019, 1, 1), 10, rows));
+  EXPECT_DOUBLE_EQ(r, 10 + 30 + 60 + 30);
+  EXPECT_EQ(ds_.recNo(), 1);
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_FALSE(ds_.controlsDisabled());
+
+  const QString header = QStringLiteral("Ред  Лице    От          До          ТД  КТ  ИТ  К  ");
+  // The input as the host holds it, without a title.
+  const qsizetype input = log.indexOf(header);
+  ASSERT_GE(input, 0) << log.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(log.at(input - 1), QString());
+  EXPECT_EQ(log.at(input + 1), QStringLiteral("1    Иван    01.01.2020  31.03.2020  8   8   2   1  "));
+  // The working tables: titled, upper-cased, the other columns empty.
+  const qsizetype split = log.indexOf(QStringLiteral("ДАННИ СЛЕД РАЗДЕЛЯНЕ НА ПОКРИВАЩИТЕ СЕ ПЕРИОДИ"));
+  ASSERT_GT(split, input);
+  EXPECT_EQ(log.mid(split - 1, 6),
+            (QStringList{QString(), QStringLiteral("ДАННИ СЛЕД РАЗДЕЛЯНЕ НА ПОКРИВАЩИТЕ СЕ ПЕРИОДИ"), QString(), header,
+                         QStringLiteral("1            01.01.2020  31.01.2020  8   8   2   1  "),
+                         QStringLiteral("2            01.02.2020  31.03.2020  16  8   5   1  ")}));
+  // Each row's calculation starts with its line of the working table.
+  const qsizetype row2 = log.indexOf(QStringLiteral("--------- Изчисляване на ред 2 ---------"));
+  ASSERT_GT(row2, split);
+  EXPECT_EQ(log.at(row2 + 1), QStringLiteral("2            01.02.2020  31.03.2020  16  8   5   1  "));
+  EXPECT_EQ(log.at(row2 + 2), QStringLiteral("2 месеца и 0 дни"));
+}
+
+TEST_F(StajDataSet, DisplayLabelsNameTheHours)
+{
+  add(QStringLiteral("Мария"), period(QDate(2024, 4, 1), QDate(2024, 6, 30), 2, 8, 0, 0));
+  QStringList log;
+  CalcStaj(skTSWorkDays, day(2025, 1, 1), day(2024, 1, 1), 0, ds_, &log, weekdays);
+  EXPECT_TRUE(log.contains(QStringLiteral("ТД < КТ / 2  СМЯТАМЕ ПРОПОРЦИОНАЛНО")));
+  // Without a log nothing is written and the result is the same.
+  EXPECT_DOUBLE_EQ(CalcStaj(skTSWorkDays, day(2025, 1, 1), day(2024, 1, 1), 0, ds_, nullptr, weekdays),
+                   std::round(2.0 * 63 / 8));
+}
+
+TEST_F(StajDataSet, MissingPeriodFieldRaises)
+{
+  MemDataSet partial;
+  partial.addField(QStringLiteral("FromDate"), FieldType::Date);
+  partial.addField(QStringLiteral("ToDate"), FieldType::Date);
+  partial.open();
+  EXPECT_THROW(CalcStaj(skOsig, day(2025, 1, 1), day(2024, 1, 1), 0, partial, nullptr, weekdays), EQorException);
+}
+
+TEST_F(StajDataSet, WorkingDaysComeFromTheReferenceModuleByDefault)
+{
+  SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
+  QuietProcessing = true;
+  add(QStringLiteral("Петър"), period(QDate(2024, 4, 10), QDate(2024, 4, 19), 8, 8, 0, 0));
+  // The test module counts 21 working days for any period, so ten days of
+  // April count as the whole month.
+  EXPECT_DOUBLE_EQ(CalcStaj(skTSWorkDays, day(2025, 1, 1), day(2024, 1, 1), 0, ds_, nullptr), 21);
+  auto calls = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(QStringLiteral("QorBaseData.dll"), "TestLibCalls"));
+  ASSERT_NE(calls, nullptr);
+  EXPECT_TRUE(calls()->contains(QStringLiteral("GetWorkDaysCount")));
+  SetLibraryFolder(QString());
+  ResetSessionVariables();
+}
+
+struct StajFieldCase {
+  const char* name;
+  TStajKind kind;
+  const char* mask;    // empty: no mask, no handlers
+  double value;
+  const char* text;    // display text of value
+  const char* typed;   // text set through the field
+  double stored;
+};
+
+void PrintTo(const StajFieldCase& c, std::ostream* os) { *os << c.name; }
+
+class StajFields : public ::testing::TestWithParam<StajFieldCase> {};
+
+TEST_P(StajFields, PreparedFieldShowsAndTakesText)
+{
+  const StajFieldCase& c = GetParam();
+  MemDataSet ds;
+  Field* f = ds.addField(QStringLiteral("Staj"), FieldType::Float);
+  ds.open();
+  ds.append();
+  f->setAsFloat(c.value);
+  TStajPomObj::PrepareStajField(f, c.kind, true, true, true, true);
+  EXPECT_EQ(f->alignment, Qt::AlignLeft);
+  EXPECT_EQ(f->editMask, QString::fromLatin1(c.mask));
+  EXPECT_EQ(f->displayFormat, QString::fromLatin1(c.mask));
+  EXPECT_EQ(bool(f->onGetText), c.mask[0] != '\0');
+  EXPECT_EQ(f->displayText(), QString::fromLatin1(c.text));
+  f->setText(QString::fromLatin1(c.typed));
+  EXPECT_DOUBLE_EQ(f->asFloat(), c.stored);
+}
+
+const StajFieldCase stajFieldCases[] = {
+    {"Insurance", skOsig, "!99:99:99.9;1;0", 297.5, "01:02:03.4", "00:01:02.4", 23.5},
+    {"CalendarDays", skTSCalDays, "!99:99:99;1;0", 400, "01:01:10", "00:02:05", 65},
+    {"WorkDaysOnlyAligned", skTSWorkDays, "", 42, "42", "43", 43},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, StajFields, ::testing::ValuesIn(stajFieldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StajField, RefusedTextAbortsSilentlyAndKeepsTheValue)
+{
+  QuietProcessing = true;
+  MemDataSet ds;
+  Field* f = ds.addField(QStringLiteral("Staj"), FieldType::Float);
+  Field* text = ds.addField(QStringLiteral("Text"), FieldType::WideString);
+  ds.open();
+  ds.append();
+  f->setAsFloat(30);
+  TStajPomObj::PrepareStajField(f, skOsig, true, false, false, false);
+  TStajPomObj::PrepareStajField(text, skOsig, true, true, true, true); // not numeric: untouched
+  EXPECT_FALSE(f->onGetText);
+  EXPECT_TRUE(f->editMask.isEmpty());
+  EXPECT_FALSE(text->onSetText);
+  EXPECT_TRUE(text->editMask.isEmpty());
+  EXPECT_THROW(f->setText(QStringLiteral("00:12:00.0")), EAbortQor);
+  EXPECT_DOUBLE_EQ(f->asFloat(), 30);
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Позволени стойности за месеци: [0..11]!"));
+  ResetSessionVariables();
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "TestLibRecord.h"
 
+#include "DataSet.h"
+#include "ExportFuncU.h"
+
 TESTLIB_RECORDER
 
 TESTLIB_EXPORT QString PrepareBlankAddParams(const QString& blankName, const QString& extraXML, bool disable)
@@ -25,4 +28,58 @@ TESTLIB_EXPORT void SetHaveConnection() { testLibCalls() << QStringLiteral("SetH
 TESTLIB_EXPORT const char* QorVersionInfo()
 {
   return "FileVersion=3.4.5.6\nLastMinor1=7\nLastMinor2=12\nDateUpdate=05.03.2024\nCompanyName=Тестова фирма\n";
+}
+
+// The print and table exports record what reached them: record counts and
+// the first field's values of the data sets, so the tests see the objects
+// themselves crossed the boundary.
+namespace {
+QString firstColumn(DataSet* ds)
+{
+  if (!ds)
+    return QStringLiteral("nil");
+  QStringList values;
+  for (int r = 0; r < ds->recordCount(); ++r)
+    values << ds->valueAt(r, ds->field(0)).toString();
+  return values.join(QLatin1Char(','));
+}
+} // namespace
+
+TESTLIB_EXPORT bool StartPrint(DataSet* master, DataSet* params, const QString& descriptionXML,
+                               const TNamedTables& namedTables, const QString& addParamsXML)
+{
+  QStringList named;
+  for (const auto& [name, ds] : namedTables)
+    named << name + QLatin1Char('=') + QString::number(ds->recordCount());
+  testLibCalls() << QStringLiteral("StartPrint %1 %2 %3 [%4] %5")
+                        .arg(firstColumn(master), firstColumn(params), descriptionXML, named.join(QLatin1Char(' ')),
+                             addParamsXML);
+  return master && master->recordCount() > 0;
+}
+
+TESTLIB_EXPORT QString GetPrintText(DataSet* master, DataSet*, const QString& descriptionXML, const TNamedTables&,
+                                    const QString&)
+{
+  return descriptionXML + QLatin1Char(':') + firstColumn(master);
+}
+
+TESTLIB_EXPORT void PrintTablesToHTML(const TDSetWithDescriptionList& tables, const QStringList& linesBefore,
+                                      const QStringList& linesAfter, const QString& exportSettings)
+{
+  QStringList parts;
+  for (const auto& t : tables)
+    parts << QStringLiteral("%1 rows '%2'").arg(t->dataSet()->recordCount()).arg(t->description());
+  testLibCalls() << QStringLiteral("PrintTablesToHTML ") + parts.join(QStringLiteral("; ")) + QStringLiteral(" | ") +
+                        linesBefore.join(QLatin1Char('/')) + QStringLiteral(" | ") + linesAfter.join(QLatin1Char('/')) +
+                        QStringLiteral(" | ") + exportSettings;
+}
+
+TESTLIB_EXPORT void ExportInExcelMultiTables(const QList<DataSet*>& tables, const QStringList&, const QStringList&,
+                                             bool sheetPerTable, const QString&)
+{
+  QStringList parts;
+  for (DataSet* ds : tables)
+    parts << firstColumn(ds);
+  testLibCalls() << QStringLiteral("ExportInExcelMultiTables ") + parts.join(QStringLiteral("; ")) +
+                        (sheetPerTable ? QStringLiteral(" sheets") : QStringLiteral(" one sheet"));
 }
