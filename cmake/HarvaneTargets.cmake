@@ -17,6 +17,7 @@ function(harvane_library)
   if(HARVANE_UNITY)
     set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
+  target_precompile_headers(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h)
 endfunction()
 
 # harvane_tests(<folder-prefix> LIBS <libs...>)
@@ -25,11 +26,22 @@ endfunction()
 function(harvane_tests prefix)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  # Qt and GoogleTest headers are precompiled once per folder of tests (the
+  # Qt test module defines a macro that names the folder) and reused by
+  # every test executable of the folder.
+  set(pch ${prefix}_test_pch)
+  add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/pch_holder.cpp)
+  set_target_properties(${pch} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_link_libraries(${pch} PRIVATE harvane_test_support ${A_LIBS})
+  target_precompile_headers(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h <gtest/gtest.h>
+                                           <gmock/gmock.h> <QtTest>)
   foreach(t ${tests})
     get_filename_component(n ${t} NAME_WE)
     set(target ${prefix}_${n})
     add_executable(${target} ${t})
     target_link_libraries(${target} PRIVATE harvane_test_support ${A_LIBS})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

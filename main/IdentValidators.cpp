@@ -1,5 +1,7 @@
 #include "IdentValidators.h"
 
+#include "GlobalUText.h"
+
 #include <QDate>
 
 #include <cmath>
@@ -128,26 +130,6 @@ void StripLeadingZeros(QString& text)
   text.remove(0, n);
 }
 
-void WinToDos(QByteArray& text)
-{
-  for (char& ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 192) {
-      ch = static_cast<char>(b - 64);
-    } else if (b == 185) {
-      ch = static_cast<char>(213);
-    }
-  }
-}
+void WinToDos(QByteArray& text) { text = WindowsCyrillicToDosCyrillic(text); }
 
-void DosToWin(QByteArray& text)
-{
-  for (char& ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 128 && b <= 191) {
-      ch = static_cast<char>(b + 64);
-    } else if (b == 213) {
-      ch = static_cast<char>(185);
-    }
-  }
-}
+void DosToWin(QByteArray& text) { text = DosCyrillicToWindowsCyrillic(text); }

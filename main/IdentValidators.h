@@ -27,7 +27,8 @@ void TakeCsvField(QString& line, QString& field);
 void StripLeadingZeros(QString& text);
 
 // Code page 1251 to the agency's DOS page, byte by byte: 192-255 (А-я) go to
-// 128-191, 185 (№) to 213; every other byte stays.
+// 128-191, 185 (№) to 213; every other byte stays. In place; the same rule as
+// WindowsCyrillicToDosCyrillic (GlobalUText.h), which does the work.
 void WinToDos(QByteArray& text);
-// The inverse: 128-191 go to 192-255 and 213 to 185.
+// The inverse: 128-191 go to 192-255 and 213 to 185 (DosCyrillicToWindowsCyrillic).
 void DosToWin(QByteArray& text);

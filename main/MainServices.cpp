@@ -1,5 +1,6 @@
 #include "MainServices.h"
 
+#include "QorCommonU.h"
 #include "QorException.h"
 
 #include <QDir>
@@ -11,18 +12,7 @@
 
 #include <cmath>
 
-QString GetWindowsFolder()
-{
-  const QString own = qEnvironmentVariable("HARVANE_CONFIG_DIR");
-  if (!own.isEmpty()) {
-    return QDir::cleanPath(own);
-  }
-  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (base.isEmpty()) {
-    base = QDir::homePath() + QStringLiteral("/.config");
-  }
-  return QDir::cleanPath(base + QStringLiteral("/Harvane"));
-}
+QString GetWindowsFolder() { return GetWinDir(); }
 
 QString HarvaneIniPath() { return GetWindowsFolder() + QStringLiteral("/Harvane.ini"); }
 

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// The configuration folder, where Harvane.ini lives (the old "Windows folder").
+// The configuration folder, where Harvane.ini lives (the old "Windows folder"):
+// GetWinDir of the shared library.
 QString GetWindowsFolder();
 // GetWindowsFolder() + "/Harvane.ini".
 QString HarvaneIniPath();
@@ -24,7 +25,9 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 bool WriteIniString(const QString& file, const QString& section, const QString& key, const QString& value);
 
 // Rounds to the nearest integer with halves away from zero: an exact
-// fractional part of +-0.5 is first moved 1e-9 away from zero.
+// fractional part of +-0.5 is first moved 1e-9 away from zero. Deliberately
+// not roundr (GlobalUNumbers.h), which also counts a value lying just below a
+// decimal half as a half: RoundToDigits(2, 1.005) is 1, Round2(1.005) is 1.01.
 qint64 RoundHalfAway(double value);
 // RoundHalfAway(Value * 10^Digits) / 10^Digits.
 double RoundToDigits(quint8 digits, double value);

@@ -3,12 +3,11 @@
 //
 // This is the ONE place where the data-set model turns a value into display
 // text through a field's display format and rounds to a display format or a
-// step. Until the system's formatter (GlobalUFormat: FormatFloat,
-// FormatDateTime, RoundToDisplayFormat, RoundToNumber) joins the library,
-// these functions give the plain forms: numbers with "." and up to 15
-// significant digits (with a display format: the number of decimals the
-// format asks for), dates dd.mm.yyyy, times hh:mm:ss; rounding half away
-// from zero.
+// step, through the system's one formatter (GlobalUFormat: FormatFloat,
+// FormatDateTime) and its roundings (GlobalUNumbers: RoundToDisplayFormat,
+// RoundToNumber; half away from zero). Without a display format values keep
+// their plain forms: numbers with "." and up to 15 significant digits, dates
+// dd.mm.yyyy, times hh:mm:ss.
 
 #include "DataSetField.h"
 #include "corvex_global.h"

@@ -1,6 +1,8 @@
 #include "DateByFormulaU.h"
 
+#include "GlobalUXml.h"
 #include "QorException.h"
+#include "QorXmlNode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +14,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <climits>
 
@@ -21,39 +21,31 @@ namespace Internal::DateByFormulaU {
 
 const QString RootName = QStringLiteral("DateByFormula");
 
-// An attribute as Boolean: missing gives the default; "True"/"False" in any
-// case or a number (0 false) as a Boolean variant converts.
-bool boolAttribute(const QXmlStreamAttributes& attrs, const QString& name, bool def)
+// Attributes are read with GetValueByXML: a missing one gives the default.
+// A Boolean is "True"/"False" in any case or a number (0 false), as a Boolean
+// variant converts; a text that does not convert raises.
+bool boolAttribute(const QorXmlNode& node, const QString& name, bool def)
 {
-  if (!attrs.hasAttribute(name))
+  const QVariant value = GetValueByXML(&node, name);
+  if (value.isNull())
     return def;
-  const QString text = attrs.value(name).toString().trimmed();
-  if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-    return true;
-  if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-    return false;
-  bool ok = false;
-  const double number = text.toDouble(&ok);
-  if (!ok)
-    throw EQorException(QStringLiteral("Невалидна булева стойност: \"%1\"").arg(text));
-  return number != 0;
+  const std::optional<bool> b = VariantTextToBool(value.toString());
+  if (!b)
+    throw EQorException(QStringLiteral("Невалидна булева стойност: \"%1\"").arg(value.toString().trimmed()));
+  return *b;
 }
 
-int intAttribute(const QXmlStreamAttributes& attrs, const QString& name, int def)
+int intAttribute(const QorXmlNode& node, const QString& name, int def)
 {
-  if (!attrs.hasAttribute(name))
+  const QVariant value = GetValueByXML(&node, name);
+  if (value.isNull())
     return def;
-  const QString text = attrs.value(name).toString().trimmed();
+  const QString text = value.toString().trimmed();
   bool ok = false;
-  const int value = text.toInt(&ok);
+  const int number = text.toInt(&ok);
   if (!ok)
     throw EQorException(QStringLiteral("Невалидна целочислена стойност: \"%1\"").arg(text));
-  return value;
-}
-
-QString boolText(bool value)
-{
-  return value ? QStringLiteral("True") : QStringLiteral("False");
+  return number;
 }
 
 [[noreturn]] void invalidDate()
@@ -82,31 +74,21 @@ bool TObjDateByFormula::LoadDateByFormulaByXML(const QString& text)
   using namespace Internal::DateByFormulaU;
   if (text.isEmpty())
     return false;
-  QXmlStreamReader reader(text);
-  QXmlStreamAttributes attrs;
-  bool rootSeen = false;
-  bool isFormula = false;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (reader.isStartElement() && !rootSeen) {
-      rootSeen = true;
-      isFormula = reader.name() == RootName;
-      attrs = reader.attributes();
-    }
-  }
-  if (reader.hasError() || !rootSeen)
-    throw EQorException(QStringLiteral("Грешка в XML: %1").arg(reader.errorString()));
-  if (!isFormula)
+  QString error;
+  const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(text, &error);
+  if (!root)
+    throw EQorException(QStringLiteral("Грешка в XML: %1").arg(error));
+  if (root->localName() != RootName)
     return false;
   TObjDateByFormula read;
-  read.Deactivate = boolAttribute(attrs, QStringLiteral("DeactivateFormula"), false);
-  read.SystemDate = boolAttribute(attrs, QStringLiteral("SystemDate"), true);
-  read.DayOperation = intAttribute(attrs, QStringLiteral("DayOperation"), 0);
-  read.DayValue = intAttribute(attrs, QStringLiteral("DayValue"), 0);
-  read.MonthOperation = intAttribute(attrs, QStringLiteral("MonthOperation"), 0);
-  read.MonthValue = intAttribute(attrs, QStringLiteral("MonthValue"), 0);
-  read.YearOperation = intAttribute(attrs, QStringLiteral("YearOperation"), 0);
-  read.YearValue = intAttribute(attrs, QStringLiteral("YearValue"), 0);
+  read.Deactivate = boolAttribute(*root, QStringLiteral("DeactivateFormula"), false);
+  read.SystemDate = boolAttribute(*root, QStringLiteral("SystemDate"), true);
+  read.DayOperation = intAttribute(*root, QStringLiteral("DayOperation"), 0);
+  read.DayValue = intAttribute(*root, QStringLiteral("DayValue"), 0);
+  read.MonthOperation = intAttribute(*root, QStringLiteral("MonthOperation"), 0);
+  read.MonthValue = intAttribute(*root, QStringLiteral("MonthValue"), 0);
+  read.YearOperation = intAttribute(*root, QStringLiteral("YearOperation"), 0);
+  read.YearValue = intAttribute(*root, QStringLiteral("YearValue"), 0);
   *this = read;
   return true;
 }
@@ -114,19 +96,16 @@ bool TObjDateByFormula::LoadDateByFormulaByXML(const QString& text)
 QString TObjDateByFormula::CreateXMLForDateByFormula() const
 {
   using namespace Internal::DateByFormulaU;
-  QString text;
-  QXmlStreamWriter writer(&text);
-  writer.writeStartElement(RootName);
-  writer.writeAttribute(QStringLiteral("DeactivateFormula"), boolText(Deactivate));
-  writer.writeAttribute(QStringLiteral("SystemDate"), boolText(SystemDate));
-  writer.writeAttribute(QStringLiteral("DayOperation"), QString::number(DayOperation));
-  writer.writeAttribute(QStringLiteral("DayValue"), QString::number(DayValue));
-  writer.writeAttribute(QStringLiteral("MonthOperation"), QString::number(MonthOperation));
-  writer.writeAttribute(QStringLiteral("MonthValue"), QString::number(MonthValue));
-  writer.writeAttribute(QStringLiteral("YearOperation"), QString::number(YearOperation));
-  writer.writeAttribute(QStringLiteral("YearValue"), QString::number(YearValue));
-  writer.writeEndElement();
-  return text;
+  QorXmlNode root(RootName);
+  root.setAttribute(QStringLiteral("DeactivateFormula"), Deactivate);
+  root.setAttribute(QStringLiteral("SystemDate"), SystemDate);
+  root.setAttribute(QStringLiteral("DayOperation"), DayOperation);
+  root.setAttribute(QStringLiteral("DayValue"), DayValue);
+  root.setAttribute(QStringLiteral("MonthOperation"), MonthOperation);
+  root.setAttribute(QStringLiteral("MonthValue"), MonthValue);
+  root.setAttribute(QStringLiteral("YearOperation"), YearOperation);
+  root.setAttribute(QStringLiteral("YearValue"), YearValue);
+  return root.toString();
 }
 
 QDateTime EndOfTheDay(const QDate& date)

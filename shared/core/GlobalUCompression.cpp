@@ -106,7 +106,10 @@ void DecompressStream(QIODevice& source, QIODevice& dest)
   inflateEnd(&zs);
 }
 
-QByteArray CompressBytes(const QByteArray& data)
+namespace Internal::GlobalUCompression {
+
+// Runs a stream operation from a buffer over data into a new buffer.
+template <typename Operation> QByteArray throughBuffers(const QByteArray& data, Operation operation)
 {
   QByteArray copy = data;
   QBuffer src(&copy);
@@ -114,18 +117,20 @@ QByteArray CompressBytes(const QByteArray& data)
   QByteArray out;
   QBuffer dst(&out);
   dst.open(QIODevice::WriteOnly);
-  CompressStream(src, dst);
+  operation(src, dst);
   return out;
+}
+
+} // namespace Internal::GlobalUCompression
+
+QByteArray CompressBytes(const QByteArray& data)
+{
+  return Internal::GlobalUCompression::throughBuffers(data,
+                                                      [](QIODevice& src, QIODevice& dst) { CompressStream(src, dst); });
 }
 
 QByteArray DecompressBytes(const QByteArray& data)
 {
-  QByteArray copy = data;
-  QBuffer src(&copy);
-  src.open(QIODevice::ReadOnly);
-  QByteArray out;
-  QBuffer dst(&out);
-  dst.open(QIODevice::WriteOnly);
-  DecompressStream(src, dst);
-  return out;
+  return Internal::GlobalUCompression::throughBuffers(
+      data, [](QIODevice& src, QIODevice& dst) { DecompressStream(src, dst); });
 }

@@ -1,5 +1,6 @@
 #include "GlobalUInterface.h"
 
+#include "GlobalULog.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "QorDialogs.h"
@@ -175,6 +176,13 @@ void prepareDialog(QFileDialog* d, int kind)
     d->setDefaultSuffix(QStringLiteral("txt"));
   }
 }
+// A failure the user is not told about, written to the operation log as a
+// suppressed error (message code 3): what failed, " - " and the reason.
+void logSuppressed(const QString& what, const std::exception& e)
+{
+  LogErrorThroughHook(3, LogKindErrors, what + QStringLiteral(" - ") + QString::fromUtf8(e.what()), QString());
+}
+
 } // namespace Internal::GlobalUInterface
 
 QWidget* ApplicationMainForm()
@@ -375,11 +383,10 @@ void AddFormToListOfFormsCreatedDuringModalIndProcess(QWidget* form)
   try {
     ListOfFormsCreatedDuringModalIndProcess.append(form);
   } catch (const std::exception& e) {
-    LogErrorThroughHook(3, 40,
-                        QStringLiteral("Грешка при добавяне на форма към списък форми създадени по време на "
-                                       "изпълнение на операция с модален индикатор - ")
-                            + QString::fromUtf8(e.what()),
-                        QString());
+    Internal::GlobalUInterface::logSuppressed(
+        QStringLiteral("Грешка при добавяне на форма към списък форми създадени по време на изпълнение на операция "
+                       "с модален индикатор"),
+        e);
   }
 }
 
@@ -392,19 +399,17 @@ void BringToFrontLastFormCreatedDuringModalIndProcess(bool freeList)
           form->raise();
         }
       } catch (const std::exception& e) {
-        LogErrorThroughHook(3, 40,
-                            QStringLiteral("Грешка при опит за показване на последно отворена форма след изпълнение "
-                                           "на операция с модален индикатор - ")
-                                + QString::fromUtf8(e.what()),
-                            QString());
+        Internal::GlobalUInterface::logSuppressed(
+            QStringLiteral("Грешка при опит за показване на последно отворена форма след изпълнение на операция с "
+                           "модален индикатор"),
+            e);
       }
     }
   } catch (const std::exception& e) {
-    LogErrorThroughHook(3, 40,
-                        QStringLiteral("Грешка при опит за показване на последно отворени форми след изпълнение на "
-                                       "операция с модален индикатор - ")
-                            + QString::fromUtf8(e.what()),
-                        QString());
+    Internal::GlobalUInterface::logSuppressed(
+        QStringLiteral("Грешка при опит за показване на последно отворени форми след изпълнение на операция с "
+                       "модален индикатор"),
+        e);
   }
   if (freeList) {
     ListOfFormsCreatedDuringModalIndProcess.clear();

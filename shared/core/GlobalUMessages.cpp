@@ -1,6 +1,7 @@
 #include "GlobalUMessages.h"
 
 #include "ErrorFormU.h"
+#include "GlobalULog.h"
 #include "GlobalVariablesU.h"
 #include "QorException.h"
 #include "WarningFormU.h"
@@ -32,10 +33,31 @@ QQueue<Answer>& scriptedAnswers()
   return answers;
 }
 
+// The hook in force until a host or a test sets another: the operation log,
+// which writes only the kinds switched on for the session.
+void logThroughLogAdd(int messageCode, int logKind, const QString& details, const QString& text)
+{
+  LogAdd(messageCode, logKind, details, text);
+}
+
 TErrorLogHook& errorLogHook()
 {
-  static TErrorLogHook hook = nullptr;
+  static TErrorLogHook hook = &logThroughLogAdd;
   return hook;
+}
+
+// The error box after its log entry: a quiet line, a scripted answer or the form.
+void showErrorBox(const QString& message, const QString& details)
+{
+  if (QuietProcessing) {
+    AddQuietProcessingLine(message + QLatin1Char(' ') + details);
+    return;
+  }
+  if (ScriptedAnswers::hasAnswer()) {
+    ScriptedAnswers::take();
+    return;
+  }
+  TErrorForm::ShowErrorMsg(message, details);
 }
 
 struct ButtonInfo {
@@ -306,16 +328,8 @@ void LogErrorThroughHook(int messageCode, int logKind, const QString& details, c
 
 void ShowErrorMsg(const QString& message, const QString& details)
 {
-  LogErrorThroughHook(2, 40, details, message);
-  if (QuietProcessing) {
-    AddQuietProcessingLine(message + QLatin1Char(' ') + details);
-    return;
-  }
-  if (ScriptedAnswers::hasAnswer()) {
-    ScriptedAnswers::take();
-    return;
-  }
-  TErrorForm::ShowErrorMsg(message, details);
+  LogErrorThroughHook(2, LogKindErrors, details, message);
+  Internal::GlobalUMessages::showErrorBox(message, details);
 }
 
 void ShowWarningMsg(const QString& message, const QString& details)
@@ -339,16 +353,8 @@ void ShowExceptionMsg(const std::exception& e)
                                 : QStringLiteral("Възникнала е непредвидена грешка!");
   const auto* qe = dynamic_cast<const EQorException*>(&e);
   const QString msg = qe ? qe->message() : QString::fromUtf8(e.what());
-  LogErrorThroughHook(1, 50, msg, text);
-  if (QuietProcessing) {
-    AddQuietProcessingLine(text + QLatin1Char(' ') + msg);
-    return;
-  }
-  if (ScriptedAnswers::hasAnswer()) {
-    ScriptedAnswers::take();
-    return;
-  }
-  TErrorForm::ShowErrorMsg(text, msg);
+  LogErrorThroughHook(1, LogKindExceptions, msg, text);
+  Internal::GlobalUMessages::showErrorBox(text, msg);
 }
 
 void CopyWideStringToClipBoard(const QString& text) { QGuiApplication::clipboard()->setText(text); }

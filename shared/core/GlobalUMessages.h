@@ -8,7 +8,8 @@
 // for questions that quiet processing does not cover.
 //
 // Every error box is written to the operation log through one call point,
-// the error-log hook (SetErrorLogHook); the host wires it to LogAdd.
+// the error-log hook (SetErrorLogHook), which calls LogAdd (GlobalULog.h)
+// unless it is replaced.
 
 #include "corvex_global.h"
 
@@ -105,9 +106,10 @@ CORVEX_EXPORT void ShowWarningMsg(const QString& message, const QString& details
 CORVEX_EXPORT void ShowExceptionMsg(const std::exception& e);
 
 // The single call point through which error boxes reach the operation log:
-// hook(messageCode, logKind, details, text). The host sets it to a function
-// that calls LogAdd; without a hook nothing is logged. A failing hook is
-// ignored. Returns the previous hook.
+// hook(messageCode, logKind, details, text). From library load it calls
+// LogAdd, so a box is logged when its kind is switched on (LogStatusSet); a
+// host or a test may put another function in its place, and nullptr logs
+// nothing. A failing hook is ignored. Returns the previous hook.
 using TErrorLogHook = void (*)(int messageCode, int logKind, const QString& details, const QString& text);
 CORVEX_EXPORT TErrorLogHook SetErrorLogHook(TErrorLogHook hook);
 // Calls the hook, swallowing its failures (also used by other units that log

@@ -127,6 +127,20 @@ bool GetValueByXMLBool(const QorXmlNode* node, const QString& attrName, bool def
   return ok ? result : defaultValue;
 }
 
+std::optional<bool> VariantTextToBool(const QString& text)
+{
+  const QString t = text.trimmed();
+  if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    return false;
+  bool ok = false;
+  const double number = t.toDouble(&ok);
+  if (!ok)
+    return std::nullopt;
+  return number != 0;
+}
+
 QorXmlNode* FindXMLNodeByNameAndAttributeValue(const QorXmlNode* node, const QString& nodeName,
                                                const QString& attrName, const QVariant& value)
 {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 class DataSet;
 
 // The value of the node's attribute; defaultValue when node is null or the
@@ -28,6 +29,11 @@ CORVEX_EXPORT QVariant GetValueByXMLFloat(const QorXmlNode* node, const QString&
 // A Boolean attribute: "True"/"False" in any case, or a whole number (0 is
 // false); defaultValue when missing or unreadable.
 CORVEX_EXPORT bool GetValueByXMLBool(const QorXmlNode* node, const QString& attrName, bool defaultValue);
+
+// A text as a Boolean the way a variant converts it: "True" or "False" in any
+// case, or a number (0 is false), blanks around ignored; nullopt for any
+// other text.
+CORVEX_EXPORT std::optional<bool> VariantTextToBool(const QString& text);
 
 // The first child element of node (document order) whose local name is
 // nodeName (case-sensitive) and whose attribute attrName (Null when missing)

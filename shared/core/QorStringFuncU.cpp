@@ -1,5 +1,8 @@
 #include "QorStringFuncU.h"
 
+#include "GlobalUText.h"
+#include "GlobalUXml.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -270,6 +273,8 @@ QString TStrFuncObject::GetFuncResult(const QString& callText, const QStringList
   if (name == u"StrFunc_AddBoth") return F::StrFunc_AddBoth(a[0], a[1], a[2]);
   if (name == u"StrFunc_LowerCase") return F::StrFunc_LowerCase(a[0]);
   if (name == u"StrFunc_UpperCase") return F::StrFunc_UpperCase(a[0]);
+  if (name == u"StrFunc_Cyrillic") return F::StrFunc_Cyrillic(a[0]);
+  if (name == u"StrFunc_Latin") return F::StrFunc_Latin(a[0]);
   if (name == u"StrFunc_Pos") return F::StrFunc_Pos(a[0], a[1], a[2]);
   if (name == u"StrFunc_Length") return F::StrFunc_Length(a[0]);
   if (name == u"StrFunc_ExistCount") return F::StrFunc_ExistCount(a[0], a[1], a[2]);
@@ -446,13 +451,7 @@ QString TStrFuncObject::StrFunc_RepAllSubStr(const QString& str, const QString& 
 
 QString TStrFuncObject::StrFunc_RepXMLReservedCharacters(const QString& str)
 {
-  QString r = str;
-  r.replace(QStringLiteral("&"), QStringLiteral("&amp;"));
-  r.replace(QStringLiteral("<"), QStringLiteral("&lt;"));
-  r.replace(QStringLiteral(">"), QStringLiteral("&gt;"));
-  r.replace(QStringLiteral("\""), QStringLiteral("&quot;"));
-  r.replace(QStringLiteral("'"), QStringLiteral("&apos;"));
-  return r;
+  return ReplaceXMLReservedCharacters(str);
 }
 
 QString TStrFuncObject::StrFunc_RepFileNameReservedCharacters(const QString& str, const QString& repl)
@@ -489,6 +488,8 @@ QString TStrFuncObject::StrFunc_AddBoth(const QString& str, const QString& add, 
 
 QString TStrFuncObject::StrFunc_LowerCase(const QString& str) { return str.toLower(); }
 QString TStrFuncObject::StrFunc_UpperCase(const QString& str) { return str.toUpper(); }
+QString TStrFuncObject::StrFunc_Cyrillic(const QString& str) { return TransLatinToCyr(str); }
+QString TStrFuncObject::StrFunc_Latin(const QString& str) { return TransCyrToLatin(str); }
 
 QString TStrFuncObject::StrFunc_Pos(const QString& str, const QString& sub, const QString& cs)
 {

@@ -83,6 +83,9 @@ public:
   static QString StrFunc_AddBoth(const QString& str, const QString& add, const QString& length);
   static QString StrFunc_LowerCase(const QString& str);
   static QString StrFunc_UpperCase(const QString& str);
+  // Latin letters transliterated to Cyrillic, and Cyrillic to Latin (GlobalUText.h).
+  static QString StrFunc_Cyrillic(const QString& str);
+  static QString StrFunc_Latin(const QString& str);
   static QString StrFunc_Pos(const QString& str, const QString& sub, const QString& cs);
   static QString StrFunc_Length(const QString& str);
   static QString StrFunc_ExistCount(const QString& str, const QString& sub, const QString& cs);

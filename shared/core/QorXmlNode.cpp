@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace Internal::QorXmlNode {
+namespace Internal::QorXmlNodeImpl {
 
 std::unique_ptr<::QorXmlNode> read(QXmlStreamReader& reader, QString* error)
 {
@@ -54,7 +54,7 @@ std::unique_ptr<::QorXmlNode> read(QXmlStreamReader& reader, QString* error)
   return root;
 }
 
-} // namespace Internal::QorXmlNode
+} // namespace Internal::QorXmlNodeImpl
 
 QorXmlNode::QorXmlNode(const QString& name) : name_(name) {}
 
@@ -63,13 +63,13 @@ QorXmlNode::~QorXmlNode() = default;
 std::unique_ptr<QorXmlNode> QorXmlNode::parse(const QString& text, QString* error)
 {
   QXmlStreamReader reader(text);
-  return Internal::QorXmlNode::read(reader, error);
+  return Internal::QorXmlNodeImpl::read(reader, error);
 }
 
 std::unique_ptr<QorXmlNode> QorXmlNode::parse(const QByteArray& bytes, QString* error)
 {
   QXmlStreamReader reader(bytes);
-  return Internal::QorXmlNode::read(reader, error);
+  return Internal::QorXmlNodeImpl::read(reader, error);
 }
 
 std::unique_ptr<QorXmlNode> QorXmlNode::createText(const QString& text)

@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace Internal::SqlDataSet {
+namespace Internal::SqlDataSetImpl {
 
 std::vector<::SqlDataSet*>& registry()
 {
@@ -31,7 +31,7 @@ FieldType typeOf(const QSqlField& f)
   }
 }
 
-} // namespace Internal::SqlDataSet
+} // namespace Internal::SqlDataSetImpl
 
 QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier)
 {
@@ -51,10 +51,10 @@ QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identi
 
 SqlDataSet::SqlDataSet(const QSqlDatabase& connection) : db_(connection)
 {
-  Internal::SqlDataSet::registry().push_back(this);
+  Internal::SqlDataSetImpl::registry().push_back(this);
 }
 
-SqlDataSet::~SqlDataSet() { std::erase(Internal::SqlDataSet::registry(), this); }
+SqlDataSet::~SqlDataSet() { std::erase(Internal::SqlDataSetImpl::registry(), this); }
 
 QString SqlDataSet::quoted(const QString& identifier) const { return QuoteSqlIdentifier(db_, identifier); }
 
@@ -86,7 +86,7 @@ void SqlDataSet::doOpen()
     // Fields are added while closed; open() has already switched to browse.
     std::vector<std::pair<QString, FieldType>> defs;
     for (int i = 0; i < rec.count(); ++i)
-      defs.emplace_back(rec.fieldName(i), Internal::SqlDataSet::typeOf(rec.field(i)));
+      defs.emplace_back(rec.fieldName(i), Internal::SqlDataSetImpl::typeOf(rec.field(i)));
     addFieldsWhileOpening(defs);
   }
   std::vector<std::pair<int, Field*>> map;
@@ -259,7 +259,7 @@ void SqlDataSet::requery()
 
 void RereadDataSets(const QSqlDatabase& connection)
 {
-  for (::SqlDataSet* ds : std::vector<::SqlDataSet*>(Internal::SqlDataSet::registry()))
+  for (::SqlDataSet* ds : std::vector<::SqlDataSet*>(Internal::SqlDataSetImpl::registry()))
     if (ds->active() && ds->connection().connectionName() == connection.connectionName())
       ds->requery();
 }

@@ -5,8 +5,8 @@
 #include "QorDateTimePicker.h"
 #include "QorDockPanel.h"
 #include "StoreFormDB.h"
+#include "QorXmlNode.h"
 #include "StoreFormParts.h"
-#include "StoreFormXml.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -20,9 +20,9 @@
 #include <QWidget>
 #include <QXmlStreamWriter>
 
-struct TStoreForm::Impl {
-  using Node = Internal::StoreFormXml::Node;
+#include <memory>
 
+struct TStoreForm::Impl {
   TStoreForm* q;
   QWidget* owner;
   QSqlDatabase db;
@@ -136,10 +136,10 @@ struct TStoreForm::Impl {
       setDefaultFormSettings();
       return;
     }
-    const std::optional<Node> root = Internal::StoreFormXml::parseXml(row->info);
+    const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(row->info);
     if (!root)
       throw StepFailed();
-    if (root->name != rootName(soForm))
+    if (root->name() != rootName(soForm))
       return;
     if (root->hasAttribute(QStringLiteral("wsMax")) && toBool(root->attribute(QStringLiteral("wsMax")))) {
       owner->setWindowState((owner->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
@@ -155,7 +155,7 @@ struct TStoreForm::Impl {
       setDefaultFormSettings();
   }
 
-  void loadSplitters(const Node& root)
+  void loadSplitters(const QorXmlNode& root)
   {
     using namespace Internal::StoreFormParts;
     const QSize remembered = owner->size();
@@ -163,16 +163,16 @@ struct TStoreForm::Impl {
     if (maximised)
       owner->resize(q->Screen().workArea.size());
     try {
-      for (const Node& e : root.children)
+      for (const QorXmlNode* e : root.childElements())
         guarded([&] {
-          auto* s = qobject_cast<QSplitter*>(find(soSplitters, e.name));
+          auto* s = qobject_cast<QSplitter*>(find(soSplitters, e->name()));
           if (!s || s->count() == 0)
             return;
-          QWidget* control = s->findChild<QWidget*>(e.attribute(QStringLiteral("Control")));
+          QWidget* control = s->findChild<QWidget*>(e->attribute(QStringLiteral("Control")));
           if (!control || s->indexOf(control) < 0)
             control = s->widget(0);
-          if (e.hasAttribute(QStringLiteral("Value")))
-            applySplitterValue(s, control, toInt(e.attribute(QStringLiteral("Value"))));
+          if (e->hasAttribute(QStringLiteral("Value")))
+            applySplitterValue(s, control, toInt(e->attribute(QStringLiteral("Value"))));
         });
     } catch (...) {
       result = false;
@@ -183,12 +183,12 @@ struct TStoreForm::Impl {
     }
   }
 
-  void loadDateTime(QDateTimeEdit* edit, const Node& e)
+  void loadDateTime(QDateTimeEdit* edit, const QorXmlNode& e)
   {
     using namespace Internal::StoreFormParts;
     if (auto* picker = qobject_cast<TQorDateTimePicker*>(edit)) {
-      if (const Node* formula = e.child(QStringLiteral("DateByFormula"))) {
-        picker->DateInitSettings = Internal::StoreFormXml::toXml(*formula);
+      if (const QorXmlNode* formula = e.firstChildElement(QStringLiteral("DateByFormula"))) {
+        picker->DateInitSettings = formula->toString();
         if (picker->ApplyDateInitSettings())
           return;
       }
@@ -199,7 +199,7 @@ struct TStoreForm::Impl {
     edit->setDateTime(dt < edit->minimumDateTime() ? edit->minimumDateTime() : dt);
   }
 
-  void loadElement(TSaveOption kind, QObject* o, const Node& e)
+  void loadElement(TSaveOption kind, QObject* o, const QorXmlNode& e)
   {
     using namespace Internal::StoreFormParts;
     auto has = [&](const char* a) { return e.hasAttribute(QString::fromLatin1(a)); };
@@ -247,7 +247,7 @@ struct TStoreForm::Impl {
       break;
     }
     case soQorDBGrids:
-      if (!dynamic_cast<TStoreFormGridClient*>(o)->LoadDataFromStoreForm(Internal::StoreFormXml::toXml(e), true))
+      if (!dynamic_cast<TStoreFormGridClient*>(o)->LoadDataFromStoreForm(e.toString(), true))
         result = false;
       break;
     case soQorDBEdits:
@@ -266,33 +266,33 @@ struct TStoreForm::Impl {
     }
     if (!row || row->info.isEmpty())
       return;
-    const std::optional<Node> root = Internal::StoreFormXml::parseXml(row->info);
+    const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(row->info);
     if (!root)
       throw StepFailed();
-    if (root->name != rootName(kind))
+    if (root->name() != rootName(kind))
       return;
     if (kind == soSplitters) {
       loadSplitters(*root);
       return;
     }
-    for (const Node& e : root->children)
+    for (const QorXmlNode* e : root->childElements())
       guarded([&] {
-        if (QObject* o = find(kind, e.name))
-          loadElement(kind, o, e);
+        if (QObject* o = find(kind, e->name()))
+          loadElement(kind, o, *e);
       });
   }
 
-  // The element of one component, or nullopt when it writes none.
-  std::optional<Node> elementOf(TSaveOption kind, QObject* o)
+  // The element of one component, or nullptr when it writes none.
+  std::unique_ptr<QorXmlNode> elementOf(TSaveOption kind, QObject* o)
   {
     using namespace Internal::StoreFormParts;
-    Node e{o->objectName(), {}, {}, {}};
-    auto set = [&](const char* a, const QString& v) { e.setAttribute(QString::fromLatin1(a), v); };
+    auto e = std::make_unique<QorXmlNode>(o->objectName());
+    auto set = [&](const char* a, const QString& v) { e->setAttribute(QString::fromLatin1(a), v); };
     switch (kind) {
     case soSplitters: {
       auto* s = qobject_cast<QSplitter*>(o);
       if (s->count() == 0)
-        return std::nullopt;
+        return nullptr;
       set("Control", s->widget(0)->objectName());
       set("Value", QString::number(paneSize(s, s->widget(0))));
       break;
@@ -316,10 +316,10 @@ struct TStoreForm::Impl {
       set("DateTime", dateTimeText(qobject_cast<QDateTimeEdit*>(o)->dateTime()));
       auto* picker = qobject_cast<TQorDateTimePicker*>(o);
       if (picker && !picker->DateInitSettings.isEmpty()) {
-        std::optional<Node> formula = Internal::StoreFormXml::parseXml(picker->DateInitSettings);
+        std::unique_ptr<QorXmlNode> formula = QorXmlNode::parse(picker->DateInitSettings);
         if (!formula)
           throw StepFailed();
-        e.children.append(*formula);
+        e->appendChild(std::move(formula));
       }
       break;
     }
@@ -327,24 +327,24 @@ struct TStoreForm::Impl {
       auto* tabs = qobject_cast<QTabWidget*>(o);
       for (int i = 0; i < tabs->count(); ++i)
         if (isStorableName(tabs->widget(i)->objectName()))
-          e.children.append(Node{tabs->widget(i)->objectName(), {}, {}, {}});
+          e->appendElement(tabs->widget(i)->objectName());
       break;
     }
     case soQorDBGrids: {
       QString text;
       QXmlStreamWriter writer(&text);
-      writer.writeStartElement(e.name);
+      writer.writeStartElement(e->name());
       if (!dynamic_cast<TStoreFormGridClient*>(o)->PrepareDataForStoreForm(writer, true))
         result = false;
       writer.writeEndElement();
-      std::optional<Node> written = Internal::StoreFormXml::parseXml(text);
+      std::unique_ptr<QorXmlNode> written = QorXmlNode::parse(text);
       if (!written)
         throw StepFailed();
       return written;
     }
     case soQorDBEdits:
-    case soQorEdits: e.children.append(choiceElementForSave(dynamic_cast<TStoreFormChoiceClient*>(o))); break;
-    default: return std::nullopt;
+    case soQorEdits: e->appendChild(choiceElementForSave(dynamic_cast<TStoreFormChoiceClient*>(o))); break;
+    default: return nullptr;
     }
     return e;
   }
@@ -357,27 +357,30 @@ struct TStoreForm::Impl {
     using namespace Internal::StoreFormParts;
     if (kind == soForm)
       return formText();
-    Node root{rootName(kind), {}, {}, {}};
+    auto root = std::make_unique<QorXmlNode>(rootName(kind));
     const bool merge = respectOnly && q->onlyForComp_;
     if (merge) {
       const StoreFormDetRow* row = rowOfKind(rows, kind);
-      const std::optional<Node> stored = row ? Internal::StoreFormXml::parseXml(row->info) : std::nullopt;
-      if (stored && stored->name == root.name)
-        root = *stored;
+      std::unique_ptr<QorXmlNode> stored = row ? QorXmlNode::parse(row->info) : nullptr;
+      if (stored && stored->name() == root->name())
+        root = std::move(stored);
     }
     for (QObject* o : components(kind, respectOnly))
       guarded([&] {
-        std::optional<Node> e = elementOf(kind, o);
+        std::unique_ptr<QorXmlNode> e = elementOf(kind, o);
         if (!e)
           return;
-        for (Node& existing : root.children)
-          if (merge && existing.name == e->name) {
-            existing = *e;
+        for (int i = 0; merge && i < root->childCount(); ++i) {
+          QorXmlNode* existing = root->child(i);
+          if (existing->isElement() && existing->name() == e->name()) {
+            root->takeChild(existing);
+            root->insertChild(i, std::move(e));
             return;
           }
-        root.children.append(*e);
+        }
+        root->appendChild(std::move(e));
       });
-    return root.children.isEmpty() ? QString() : Internal::StoreFormXml::toXml(root);
+    return root->firstChildElement() ? root->toString() : QString();
   }
 
   QString formText()
@@ -385,13 +388,13 @@ struct TStoreForm::Impl {
     using namespace Internal::StoreFormParts;
     if (owner->isMinimized())
       owner->showNormal();
-    Node root{rootName(soForm), {}, {}, {}};
+    QorXmlNode root(rootName(soForm));
     root.setAttribute(QStringLiteral("wsMax"), boolText(owner->isMaximized()));
     root.setAttribute(QStringLiteral("Width"), QString::number(owner->width()));
     root.setAttribute(QStringLiteral("Height"), QString::number(owner->height()));
     root.setAttribute(QStringLiteral("Left"), QString::number(owner->x()));
     root.setAttribute(QStringLiteral("Top"), QString::number(owner->y()));
-    return Internal::StoreFormXml::toXml(root);
+    return root.toString();
   }
 
   void storeKind(int masterId, TSaveOption kind, const QString& text) const
@@ -406,18 +409,18 @@ struct TStoreForm::Impl {
     const StoreFormDetRow* row = rowOfKind(rows, soPageControlsDock);
     if (!row || row->info.isEmpty())
       return;
-    const std::optional<Node> root = Internal::StoreFormXml::parseXml(row->info);
+    const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(row->info);
     if (!root)
       throw StepFailed();
-    if (root->name != rootName(soPageControlsDock))
+    if (root->name() != rootName(soPageControlsDock))
       return;
-    for (const Node& e : root->children) {
-      auto* tabs = qobject_cast<QTabWidget*>(find(soPageControlsDock, e.name));
+    for (const QorXmlNode* e : root->childElements()) {
+      auto* tabs = qobject_cast<QTabWidget*>(find(soPageControlsDock, e->name()));
       if (!tabs)
         continue;
-      for (const Node& docked : e.children) {
+      for (const QorXmlNode* docked : e->childElements()) {
         QWidget* control = nullptr;
-        for (QWidget* w : owner->findChildren<QWidget*>(docked.name))
+        for (QWidget* w : owner->findChildren<QWidget*>(docked->name()))
           if (ownedByForm(w, owner) && w != tabs) {
             control = w;
             break;

@@ -25,9 +25,8 @@
 //   TStoreFormGridClient, soFindFirstNexts TStoreFormFindClient,
 //   soQorDBEdits/soQorEdits TStoreFormChoiceClient.
 //
-// The XML is read and written only by the Internal::StoreForm node functions
-// of StoreForm.cpp (parseXml, writeNode, toXml); grids and edits exchange
-// their elements as XML text.
+// The XML is read and written as QorXmlNode trees, which keep the order of
+// attributes; grids and edits exchange their elements as XML text.
 
 #include "corvex_global.h"
 

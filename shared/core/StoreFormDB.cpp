@@ -30,6 +30,21 @@ bool asBool(const QVariant& v)
   return v.toInt() != 0;
 }
 
+// The rows of one master row: sql selects by the master ID; makeRow reads a row.
+template <typename Row, typename MakeRow>
+std::optional<QList<Row>> rowsOfMaster(const QSqlDatabase& db, const QString& sql, int id, MakeRow makeRow)
+{
+  if (!usable(db))
+    return std::nullopt;
+  QSqlQuery q(db);
+  if (!run(q, sql, {id}))
+    return std::nullopt;
+  QList<Row> rows;
+  while (q.next())
+    rows.append(makeRow(q));
+  return rows;
+}
+
 } // namespace Internal::StoreFormDB
 
 bool CreateStoreFormTables(QSqlDatabase db)
@@ -107,36 +122,25 @@ bool OpSetGetStoreFormID(QSqlDatabase db, int op, const QString& formClassN, int
 
 std::optional<QList<StoreFormDetRow>> OpSetSelectStoreFormDet(QSqlDatabase db, int id)
 {
-  using namespace Internal::StoreFormDB;
-  if (!usable(db))
-    return std::nullopt;
-  QSqlQuery q(db);
-  if (!run(q,
-           QStringLiteral("SELECT \"ID\", \"ID__OpSet_StoreForm\", \"Kind\", \"Info\" FROM "
-                          "\"OpSet_StoreFormDet\" WHERE \"ID__OpSet_StoreForm\" = ? ORDER BY \"ID\""),
-           {id}))
-    return std::nullopt;
-  QList<StoreFormDetRow> rows;
-  while (q.next())
-    rows.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()});
-  return rows;
+  return Internal::StoreFormDB::rowsOfMaster<StoreFormDetRow>(
+      db,
+      QStringLiteral("SELECT \"ID\", \"ID__OpSet_StoreForm\", \"Kind\", \"Info\" FROM "
+                     "\"OpSet_StoreFormDet\" WHERE \"ID__OpSet_StoreForm\" = ? ORDER BY \"ID\""),
+      id, [](const QSqlQuery& q) {
+        return StoreFormDetRow{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()};
+      });
 }
 
 std::optional<QList<StoreFormDockRow>> OpSetSelectStoreFormDock(QSqlDatabase db, int id)
 {
-  using namespace Internal::StoreFormDB;
-  if (!usable(db))
-    return std::nullopt;
-  QSqlQuery q(db);
-  if (!run(q,
-           QStringLiteral("SELECT \"ID\", \"ID__OpSet_StoreForm\", \"QorDockPanelName\", \"Info\" FROM "
-                          "\"OpSet_StoreFormDock\" WHERE \"ID__OpSet_StoreForm\" = ? ORDER BY \"ID\""),
-           {id}))
-    return std::nullopt;
-  QList<StoreFormDockRow> rows;
-  while (q.next())
-    rows.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toByteArray()});
-  return rows;
+  return Internal::StoreFormDB::rowsOfMaster<StoreFormDockRow>(
+      db,
+      QStringLiteral("SELECT \"ID\", \"ID__OpSet_StoreForm\", \"QorDockPanelName\", \"Info\" FROM "
+                     "\"OpSet_StoreFormDock\" WHERE \"ID__OpSet_StoreForm\" = ? ORDER BY \"ID\""),
+      id, [](const QSqlQuery& q) {
+        return StoreFormDockRow{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(),
+                                q.value(3).toByteArray()};
+      });
 }
 
 bool StoreFormDetStoreKind(QSqlDatabase db, int masterId, int kind, const QString& text)

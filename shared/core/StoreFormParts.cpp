@@ -1,5 +1,6 @@
 #include "StoreFormParts.h"
 
+#include "GlobalUXml.h"
 #include "QorDateTimePicker.h"
 #include "QorDockPanel.h"
 
@@ -20,8 +21,6 @@
 #include <QWidget>
 
 namespace Internal::StoreFormParts {
-
-
 
 StepFailed::StepFailed()
     : std::runtime_error("store step failed")
@@ -45,16 +44,10 @@ QString boolText(bool value)
 
 bool toBool(const QString& text)
 {
-  const QString t = text.trimmed();
-  if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-    return true;
-  if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-    return false;
-  bool ok = false;
-  const double number = t.toDouble(&ok);
-  if (!ok)
+  const std::optional<bool> value = VariantTextToBool(text);
+  if (!value)
     throw StepFailed();
-  return number != 0;
+  return *value;
 }
 
 int toInt(const QString& text)
@@ -66,7 +59,7 @@ int toInt(const QString& text)
   return value;
 }
 
-int intAttribute(const Node& node, const QString& name, int def)
+int intAttribute(const QorXmlNode& node, const QString& name, int def)
 {
   return node.hasAttribute(name) ? toInt(node.attribute(name)) : def;
 }
@@ -197,49 +190,57 @@ void setButtonGroupIndex(QButtonGroup* g, int index)
 }
 
 // Kind 15/16: the edit's choice element with Version 2, from its document.
-Node choiceElementForSave(const TStoreFormChoiceClient* c)
+std::unique_ptr<QorXmlNode> choiceElementForSave(const TStoreFormChoiceClient* c)
 {
-  std::optional<Node> choice = Internal::StoreFormXml::parseXml(c->ChoiceSettingsXml());
+  std::unique_ptr<QorXmlNode> choice = QorXmlNode::parse(c->ChoiceSettingsXml());
   if (!choice)
     throw StepFailed();
   choice->setAttribute(QStringLiteral("Version"), QStringLiteral("2"));
-  return *choice;
+  return choice;
 }
 
-void transferVer1toVer2(const Node& old, Node& target)
+// A new child of target named name, holding copies of the child elements of
+// source (the source's own text is not carried over).
+QorXmlNode* appendWithChildElementsOf(QorXmlNode& target, const QString& name, const QorXmlNode& source)
 {
-  if (const Node* columns = old.child(QStringLiteral("ChoiceColumns"))) {
-    Node n{QStringLiteral("Columns"), {}, {}, columns->children};
-    target.children.append(n);
+  QorXmlNode* n = target.appendElement(name);
+  for (const QorXmlNode* child : source.childElements())
+    n->appendChild(child->clone());
+  return n;
+}
+
+void transferVer1toVer2(const QorXmlNode& old, QorXmlNode& target)
+{
+  if (const QorXmlNode* columns = old.firstChildElement(QStringLiteral("ChoiceColumns")))
+    appendWithChildElementsOf(target, QStringLiteral("Columns"), *columns);
+  if (const QorXmlNode* filter = old.firstChildElement(QStringLiteral("ChoiceFilter"))) {
+    QorXmlNode* n = target.appendElement(QStringLiteral("Filter"));
+    for (const auto& [name, value] : filter->attributes())
+      n->setAttribute(name, value);
   }
-  if (const Node* filter = old.child(QStringLiteral("ChoiceFilter"))) {
-    Node n{QStringLiteral("Filter"), filter->attributes, {}, {}};
-    target.children.append(n);
-  }
-  if (const Node* sort = old.child(QStringLiteral("ChoiceSort"))) {
-    Node n{QStringLiteral("Sort"), {}, {}, sort->children};
+  if (const QorXmlNode* sort = old.firstChildElement(QStringLiteral("ChoiceSort"))) {
+    QorXmlNode* n = appendWithChildElementsOf(target, QStringLiteral("Sort"), *sort);
     if (sort->hasAttribute(QStringLiteral("Lock")))
-      n.setAttribute(QStringLiteral("Lock"), sort->attribute(QStringLiteral("Lock")));
-    target.children.append(n);
+      n->setAttribute(QStringLiteral("Lock"), sort->attribute(QStringLiteral("Lock")));
   }
 }
 
-void loadChoiceElement(TStoreFormChoiceClient* c, const Node& element)
+void loadChoiceElement(TStoreFormChoiceClient* c, const QorXmlNode& element)
 {
-  const Node* choice = element.child(QStringLiteral("Choice"));
+  const QorXmlNode* choice = element.firstChildElement(QStringLiteral("Choice"));
   if (!choice)
     return;
   const QString version = choice->attribute(QStringLiteral("Version"));
   if (choice->hasAttribute(QStringLiteral("Version")) && toInt(version) == 2) {
-    c->SetChoiceSettingsXml(Internal::StoreFormXml::toXml(*choice));
+    c->SetChoiceSettingsXml(choice->toString());
     return;
   }
-  std::optional<Node> current = Internal::StoreFormXml::parseXml(c->ChoiceSettingsXml());
-  Node target = current ? *current : Node{QStringLiteral("Choice"), {}, {}, {}};
-  target.children.clear();
-  target.text.clear();
-  transferVer1toVer2(*choice, target);
-  c->SetChoiceSettingsXml(Internal::StoreFormXml::toXml(target));
+  std::unique_ptr<QorXmlNode> target = QorXmlNode::parse(c->ChoiceSettingsXml());
+  if (!target)
+    target = std::make_unique<QorXmlNode>(QStringLiteral("Choice"));
+  target->removeChildren();
+  transferVer1toVer2(*choice, *target);
+  c->SetChoiceSettingsXml(target->toString());
 }
 
 TStoreFormScreen machineScreen(const QWidget* owner)
@@ -297,11 +298,11 @@ TStoreFormFindClient::~TStoreFormFindClient() = default;
 
 QString TransferQorChoiceSettingsVer1toVer2(const QString& oldXml, const QString& newXml)
 {
-  const std::optional<Internal::StoreFormXml::Node> old = Internal::StoreFormXml::parseXml(oldXml);
-  std::optional<Internal::StoreFormXml::Node> target = Internal::StoreFormXml::parseXml(newXml);
+  const std::unique_ptr<QorXmlNode> old = QorXmlNode::parse(oldXml);
+  const std::unique_ptr<QorXmlNode> target = QorXmlNode::parse(newXml);
   if (!old || !target)
     return QString();
   Internal::StoreFormParts::transferVer1toVer2(*old, *target);
-  return Internal::StoreFormXml::toXml(*target);
+  return target->toString();
 }
 

@@ -3,10 +3,12 @@
 // kind handles, value texts, and the per-control reading and writing that
 // does not need the store's own state.
 
+#include "QorXmlNode.h"
 #include "StoreForm.h"
-#include "StoreFormXml.h"
 
 #include <QDateTime>
+
+#include <memory>
 
 #include <stdexcept>
 
@@ -14,8 +16,6 @@ class QButtonGroup;
 class QSplitter;
 
 namespace Internal::StoreFormParts {
-
-using Internal::StoreFormXml::Node;
 
 // A failure inside one step; the store turns it into a false result.
 struct StepFailed : std::runtime_error {
@@ -32,7 +32,7 @@ QString boolText(bool value);
 // Boolean and integer attribute texts; a text that does not convert throws StepFailed.
 bool toBool(const QString& text);
 int toInt(const QString& text);
-int intAttribute(const Node& node, const QString& name, int def);
+int intAttribute(const QorXmlNode& node, const QString& name, int def);
 bool isStorableName(const QString& name);
 bool ownedByForm(const QObject* object, const QObject* owner);
 bool ofKind(TSaveOption kind, const QObject* o);
@@ -44,9 +44,9 @@ int paneSize(const QSplitter* s, const QWidget* w);
 void applySplitterValue(QSplitter* s, QWidget* control, int value);
 int buttonGroupIndex(const QButtonGroup* g);
 void setButtonGroupIndex(QButtonGroup* g, int index);
-Node choiceElementForSave(const TStoreFormChoiceClient* c);
-void transferVer1toVer2(const Node& old, Node& target);
-void loadChoiceElement(TStoreFormChoiceClient* c, const Node& element);
+std::unique_ptr<QorXmlNode> choiceElementForSave(const TStoreFormChoiceClient* c);
+void transferVer1toVer2(const QorXmlNode& old, QorXmlNode& target);
+void loadChoiceElement(TStoreFormChoiceClient* c, const QorXmlNode& element);
 TStoreFormScreen machineScreen(const QWidget* owner);
 
 } // namespace Internal::StoreFormParts

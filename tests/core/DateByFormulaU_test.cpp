@@ -133,6 +133,17 @@ TEST(DateByFormula, EmptyForeignDeactivatedAndBrokenTexts)
   EXPECT_THROW(GetDateByFormula(QStringLiteral("<DateByFormula DayOperation=\"2\""), date), EQorException);
 }
 
+TEST(DateByFormula, AttributesThatDoNotConvertRaise)
+{
+  TObjDateByFormula f;
+  ASSERT_TRUE(f.LoadDateByFormulaByXML(QStringLiteral("<DateByFormula SystemDate=\" false \" DeactivateFormula=\"1\"/>")));
+  EXPECT_FALSE(f.SystemDate);
+  EXPECT_TRUE(f.Deactivate);
+  EXPECT_THROW(f.LoadDateByFormulaByXML(QStringLiteral("<DateByFormula SystemDate=\"yes\"/>")), EQorException);
+  EXPECT_THROW(f.LoadDateByFormulaByXML(QStringLiteral("<DateByFormula DayValue=\"\"/>")), EQorException);
+  EXPECT_TRUE(f.Deactivate) << "a failed load leaves the formula as it was";
+}
+
 TEST(DateByFormulaDialog, EmptyFormulaOpensDeactivatedWithEverythingDisabled)
 {
   TDateByFormula dialog;

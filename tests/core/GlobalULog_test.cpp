@@ -3,6 +3,7 @@
 #include "GlobalULog.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesUSetUp.h"
+#include "QorException.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,34 @@ TEST_F(OperationLog, FailingCommandIsSilent)
   QuietProcessing = true;
   EXPECT_FALSE(LogAdd(3, 40));
   EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+}
+
+// The error and exception boxes log through LogAdd without any set-up of
+// their own: a row for a kind that is switched on, none for one that is off.
+TEST_F(OperationLog, ErrorBoxesWriteOnlySwitchedOnKinds)
+{
+  QuietProcessing = true;
+  ShowErrorMsg(QStringLiteral("Грешка при запис"), QStringLiteral("ред 3"));
+  ShowExceptionMsg(EQorDatabaseError(QStringLiteral("duplicate key")));
+  auto rows = logRows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0][1].toInt(), LogKindErrors);
+  EXPECT_EQ(rows[0][2].toInt(), 2);
+  EXPECT_EQ(rows[0][3].toString(), QStringLiteral("Грешка при запис"));
+  EXPECT_EQ(rows[0][4].toString(), QStringLiteral("ред 3"));
+
+  LogStatusSet.reset(LogKindErrors);
+  LogStatusSet.set(LogKindExceptions);
+  ShowErrorMsg(QStringLiteral("Втора грешка"), QString());
+  ShowExceptionMsg(EQorDatabaseError(QStringLiteral("duplicate key")));
+  rows = logRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[1][1].toInt(), LogKindExceptions);
+  EXPECT_EQ(rows[1][2].toInt(), 1);
+  EXPECT_EQ(rows[1][3].toString(), QStringLiteral("Възникнала е грешка при изпълнение на заявка към базата данни!"));
+  EXPECT_EQ(rows[1][4].toString(), QStringLiteral("duplicate key"));
+  // The boxes themselves still report every message.
+  EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("\r\n")), 3);
 }
 
 TEST(LogCatalogue, Texts)

@@ -50,15 +50,16 @@ protected:
   void SetUp() override
   {
     logEntries().clear();
-    SetErrorLogHook(recordLog);
+    previousHook_ = SetErrorLogHook(recordLog);
   }
   void TearDown() override
   {
-    SetErrorLogHook(nullptr);
+    SetErrorLogHook(previousHook_);
     ScriptedAnswers::clear();
     ResetSessionVariables();
   }
   ModalDriver::PlatformLimitWarningsAllowed sizeHints_;
+  TErrorLogHook previousHook_ = nullptr;
 };
 
 struct DefaultCase {

@@ -105,6 +105,17 @@ TEST(XmlValues, DefaultsAndEmptyText)
   EXPECT_FALSE(GetValueByXMLBool(root.get(), "Missing", false));
 }
 
+TEST(XmlValues, VariantTextToBool)
+{
+  EXPECT_EQ(VariantTextToBool(QStringLiteral(" TRUE ")), std::optional<bool>(true));
+  EXPECT_EQ(VariantTextToBool(QStringLiteral("false")), std::optional<bool>(false));
+  EXPECT_EQ(VariantTextToBool(QStringLiteral("-1")), std::optional<bool>(true));
+  EXPECT_EQ(VariantTextToBool(QStringLiteral("0.0")), std::optional<bool>(false));
+  EXPECT_EQ(VariantTextToBool(QStringLiteral("0.5")), std::optional<bool>(true));
+  EXPECT_FALSE(VariantTextToBool(QStringLiteral("yes")).has_value());
+  EXPECT_FALSE(VariantTextToBool(QString()).has_value());
+}
+
 TEST(XmlValues, FloatWithPointOrComma)
 {
   auto root = parsed("<s P=\"12.5\" C=\"12,5\" T=\"abc\"/>");

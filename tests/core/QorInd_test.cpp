@@ -30,16 +30,17 @@ protected:
   void SetUp() override
   {
     logCalls = 0;
-    SetErrorLogHook(countLog);
+    previousHook_ = SetErrorLogHook(countLog);
   }
   void TearDown() override
   {
-    SetErrorLogHook(nullptr);
+    SetErrorLogHook(previousHook_);
     ScriptedAnswers::clear();
     ResetSessionVariables();
   }
   TQorInd ind;
   ModalDriver::PlatformLimitWarningsAllowed sizeHints_;
+  TErrorLogHook previousHook_ = nullptr;
 };
 
 struct PercentCase {

@@ -1,0 +1,509 @@
+#include "LegacyQorDBGrid.h"
+
+#include "GlobalUMessages.h"
+#include "LegacyQorDBGridHeader.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+
+namespace Legacy {
+
+// ---- drawing ----
+
+TQorDBGridDelegate::TQorDBGridDelegate(TQorDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+void TQorDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  const int recNo = index.row() + 1;
+  const int colNo = index.column() + 1;
+  const bool marked = grid_->newMultiSelect_ && grid_->RowMarked(recNo);
+  const bool block = grid_->inBlock(recNo, colNo);
+  if (!marked && !block) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  const bool focused = grid_->currentIndex() == index;
+  QColor back = block ? grid_->BlockColor : grid_->NewMultiSelectColor;
+  QColor fore = block ? grid_->BlockFontColor : grid_->NewMultiSelectFontColor;
+  if (focused) {
+    back = grid_->SelectedCellColor;
+    fore = grid_->SelectedCellFontColor;
+  }
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  opt.state &= ~QStyle::State_Selected;
+  opt.backgroundBrush = back;
+  opt.palette.setColor(QPalette::Text, fore);
+  opt.palette.setColor(QPalette::HighlightedText, fore);
+  painter->fillRect(option.rect, back);
+  QStyledItemDelegate::paint(painter, opt, index);
+}
+
+// ---- construction and data ----
+
+TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
+{
+  setItemDelegate(new TQorDBGridDelegate(this));
+  setHorizontalHeader(new TQorDBGridHeader(this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TQorDBGrid::titleClicked);
+  connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int logical) {
+    FitColumn(logical);
+    ignoreTitleClick_ = true;
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { ignoreTitleClick_ = true; });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int logical, int, int size) { rememberWidth(logical, size); });
+  buildPopup();
+}
+
+TQorDBGrid::~TQorDBGrid()
+{
+  ClearBlock();
+  setModel(nullptr);
+}
+
+void TQorDBGrid::SetDataSet(DataSet* dataSet)
+{
+  if (dataSet == ds_) {
+    return;
+  }
+  ClearBlock();
+  std::vector<GridColumn> keep = model_ ? model_->columns() : std::vector<GridColumn>();
+  setModel(nullptr);
+  delete model_;
+  model_ = nullptr;
+  source_.reset();
+  marks_.reset();
+  markedRecNos_.clear();
+  ds_ = dataSet;
+  if (!ds_) {
+    return;
+  }
+  model_ = new DataSetTableModel(ds_, this);
+  setModel(model_);
+  model_->bindSelectionModel(selectionModel());
+  marks_ = std::make_unique<BookmarkList>(ds_);
+  source_ = std::make_unique<DataSource>(ds_);
+  connect(source_.get(), &DataSource::dataSetChanged, this, [this] {
+    if (!computingMarks_) {
+      if (marks_ && marks_->refresh()) {
+        // rows gone: their marks went with them
+      }
+      refreshMarkCache();
+    }
+  });
+  // A reset of the model (after a post, a filter, a sort) keeps the focused column.
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { columnBeforeReset_ = currentIndex().column(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    applyWidths();
+    if (columnBeforeReset_ >= 0 && ds_ && ds_->active() && ds_->recNo() > 0 && model_->columnCount() > 0) {
+      selectionModel()->setCurrentIndex(
+          model_->index(ds_->recNo() - 1, std::min(columnBeforeReset_, model_->columnCount() - 1)),
+          QItemSelectionModel::ClearAndSelect);
+    }
+  });
+  applyWidths();
+}
+
+void TQorDBGrid::SetColumns(const std::vector<GridColumn>& columns)
+{
+  if (!model_) {
+    return;
+  }
+  if (!columns.empty()) {
+    model_->setColumns(columns);
+    return;
+  }
+  std::vector<GridColumn> all;
+  for (int i = 0; i < ds_->fieldCount(); ++i) {
+    if (ds_->field(i)->visible) {
+      GridColumn c;
+      c.fieldName = ds_->field(i)->fieldName();
+      all.push_back(c);
+    }
+  }
+  model_->setColumns(all);
+}
+
+std::vector<GridColumn> TQorDBGrid::Columns() const { return model_ ? model_->columns() : std::vector<GridColumn>(); }
+
+Field* TQorDBGrid::SelectedField() const { return model_ ? model_->fieldAt(currentIndex().column()) : nullptr; }
+
+int TQorDBGrid::CurrentColumnNumber() const { return currentIndex().isValid() ? currentIndex().column() + 1 : 0; }
+
+void TQorDBGrid::SetCurrentColumnNumber(int number)
+{
+  if (!model_ || number < 1 || number > model_->columnCount()) {
+    return;
+  }
+  const int row = ds_ && ds_->active() && ds_->recNo() > 0 ? ds_->recNo() - 1 : std::max(currentIndex().row(), 0);
+  selectionModel()->setCurrentIndex(model_->index(row, number - 1), QItemSelectionModel::ClearAndSelect);
+}
+
+void TQorDBGrid::rememberWidth(int column, int width)
+{
+  if (applyingWidths_ || !model_) {
+    return;
+  }
+  if (const GridColumn* c = model_->columnAt(column)) {
+    widths_.insert(c->fieldName.toLower(), width);
+  }
+}
+
+void TQorDBGrid::applyWidths()
+{
+  if (!model_) {
+    return;
+  }
+  applyingWidths_ = true;
+  const int charWidth = fontMetrics().averageCharWidth();
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const GridColumn* col = model_->columnAt(c);
+    const auto it = widths_.constFind(col->fieldName.toLower());
+    if (it != widths_.cend()) {
+      setColumnWidth(c, *it);
+    } else {
+      const int chars = model_->headerData(c, Qt::Horizontal, DataSetTableModel::WidthRole).toInt();
+      setColumnWidth(c, std::clamp(chars, 3, 60) * charWidth + 8);
+    }
+  }
+  applyingWidths_ = false;
+}
+
+void TQorDBGrid::SetReadOnly(bool value)
+{
+  readOnly_ = value;
+  setEditTriggers(value ? QAbstractItemView::NoEditTriggers
+                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed);
+}
+
+void TQorDBGrid::SetNewMultiSelect(bool value)
+{
+  newMultiSelect_ = value;
+  if (value && MultiSelectOption()) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+  }
+  if (value) {
+    ClearBlock();
+  }
+  viewport()->update();
+}
+
+void TQorDBGrid::SetMultiSelectOption(bool value)
+{
+  setSelectionMode(value ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+  if (value) {
+    newMultiSelect_ = false;
+    ClearBlock();
+  }
+}
+
+// ---- marks ----
+
+void TQorDBGrid::refreshMarkCache()
+{
+  markedRecNos_.clear();
+  if (!ds_ || !ds_->active() || !marks_ || marks_->count() == 0) {
+    viewport()->update();
+    return;
+  }
+  computingMarks_ = true;
+  try {
+    DataSetWalk walk(*ds_, DataSetWalk::NoBusyCursor);
+    for (int i = 0; i < marks_->count(); ++i) {
+      if (ds_->gotoBookmark(marks_->at(i))) {
+        markedRecNos_.insert(ds_->recNo());
+      }
+    }
+  } catch (...) {
+  }
+  computingMarks_ = false;
+  viewport()->update();
+}
+
+void TQorDBGrid::ClearMarks()
+{
+  if (marks_) {
+    marks_->clear();
+  }
+  refreshMarkCache();
+}
+
+void TQorDBGrid::markClick(MarkMode mode)
+{
+  if (!newMultiSelect_ || !ds_ || !ds_->active() || ds_->isEmpty()) {
+    return;
+  }
+  switch (mode) {
+  case MarkMode::Toggle:
+    ClearBlock();
+    marks_->setCurrentRowSelected(!marks_->currentRowSelected());
+    break;
+  case MarkMode::Range: {
+    ClearBlock();
+    DataSetWalk walk(*ds_);
+    const Bookmark clicked = ds_->bookmark();
+    const int clickedNo = ds_->recNo();
+    if (marks_->count() == 0) {
+      marks_->append(clicked);
+    }
+    // The last mark in row order.
+    Bookmark last = marks_->at(0);
+    for (int i = 1; i < marks_->count(); ++i) {
+      if (ds_->compareBookmarks(marks_->at(i), last) > 0) {
+        last = marks_->at(i);
+      }
+    }
+    ds_->gotoBookmark(last);
+    const int lastNo = ds_->recNo();
+    const int from = std::min(clickedNo, lastNo);
+    const int to = std::max(clickedNo, lastNo);
+    for (int r = from; r <= to; ++r) {
+      ds_->setRecNo(r);
+      if (!marks_->currentRowSelected()) {
+        marks_->setCurrentRowSelected(true);
+      }
+    }
+    break;
+  }
+  case MarkMode::All: {
+    ClearBlock();
+    marks_->clear();
+    DataSetWalk walk(*ds_);
+    for (ds_->first(); !ds_->eof(); ds_->next()) {
+      marks_->setCurrentRowSelected(true);
+    }
+    break;
+  }
+  case MarkMode::Keyboard:
+  case MarkMode::None: break;
+  }
+  refreshMarkCache();
+}
+
+// ---- block ----
+
+void TQorDBGrid::computeBlockActive()
+{
+  block_.Active = block_.TopX != -1 && block_.TopY != -1 && block_.DownX != -1 && block_.DownY != -1
+                  && block_.TopY <= block_.DownY && block_.TopX <= block_.DownX;
+}
+
+bool TQorDBGrid::inBlock(int recNo, int columnNumber) const
+{
+  return block_.Active && recNo >= block_.TopY && recNo <= block_.DownY && columnNumber >= block_.TopX
+         && columnNumber <= block_.DownX;
+}
+
+void TQorDBGrid::ClearBlock()
+{
+  block_ = Block();
+  freeRowBuffer();
+  viewport()->update();
+}
+
+void TQorDBGrid::setBlockCorner(bool start)
+{
+  if (!ds_ || !ds_->active()) {
+    return;
+  }
+  if (newMultiSelect_) {
+    ClearMarks();
+  }
+  freeRowBuffer();
+  (start ? block_.TopX : block_.DownX) = CurrentColumnNumber();
+  (start ? block_.TopY : block_.DownY) = ds_->recNo();
+  computeBlockActive();
+  viewport()->update();
+}
+
+void TQorDBGrid::BlockStart() { setBlockCorner(true); }
+
+void TQorDBGrid::BlockEnd() { setBlockCorner(false); }
+
+void TQorDBGrid::RemoveMarksAndBlock()
+{
+  if (newMultiSelect_) {
+    ClearMarks();
+  }
+  ClearBlock();
+}
+
+// ---- IFindTarget ----
+
+int TQorDBGrid::FindRecordCount() const { return ds_ && ds_->active() ? ds_->recordCount() : 0; }
+int TQorDBGrid::FindRecNo() const { return ds_ ? ds_->recNo() : 0; }
+void TQorDBGrid::FindGoTo(int recNo)
+{
+  if (ds_ && ds_->active()) {
+    ds_->setRecNo(recNo);
+  }
+}
+int TQorDBGrid::FindColumnCount() const { return model_ ? model_->columnCount() : 0; }
+bool TQorDBGrid::FindColumnVisible(int column) const { return model_ && model_->columnAt(column); }
+QString TQorDBGrid::FindColumnTitle(int column) const
+{
+  return model_ ? model_->headerData(column, Qt::Horizontal).toString() : QString();
+}
+
+QString TQorDBGrid::FloatText(double value, const QString& displayFormat)
+{
+  const qsizetype dot = displayFormat.indexOf(QLatin1Char('.'));
+  if (displayFormat.isEmpty() || dot < 0) {
+    return QString::number(value, 'g', 15);
+  }
+  return QString::number(value, 'f', int(displayFormat.size() - dot - 1)).trimmed();
+}
+
+QString TQorDBGrid::FindCellText(int column) const
+{
+  Field* f = model_ ? model_->fieldAt(column) : nullptr;
+  if (!f) {
+    return QString();
+  }
+  if ((f->dataType() == FieldType::Float || f->dataType() == FieldType::Currency) && !f->isNull()) {
+    return FloatText(f->asFloat(), f->displayFormat);
+  }
+  return f->asString();
+}
+
+int TQorDBGrid::FindSelectedColumn() const { return currentIndex().column(); }
+void TQorDBGrid::FindSelectColumn(int column) { SetCurrentColumnNumber(column + 1); }
+void TQorDBGrid::FindBeginWalk()
+{
+  if (ds_ && walkDepth_++ == 0) {
+    ds_->disableControls();
+  }
+}
+void TQorDBGrid::FindEndWalk()
+{
+  if (ds_ && walkDepth_ > 0 && --walkDepth_ == 0) {
+    ds_->enableControls();
+  }
+}
+void TQorDBGrid::FindFocus() { setFocus(); }
+
+// ---- IStoreFormGrid ----
+
+QList<TStoredColumn> TQorDBGrid::StoredColumns() const
+{
+  QList<TStoredColumn> out;
+  if (!model_) {
+    return out;
+  }
+  auto tcolor = [](const QColor& c) {
+    return c.isValid() ? QString::number(c.red() | (c.green() << 8) | (c.blue() << 16)) : QString();
+  };
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const GridColumn* col = model_->columnAt(c);
+    TStoredColumn s;
+    s.FieldName = col->fieldName;
+    s.Width = columnWidth(c);
+    s.ButtonStyle = int(col->buttonStyle);
+    s.Color = tcolor(col->color);
+    out.append(s);
+  }
+  return out;
+}
+
+bool TQorDBGrid::RestoreColumns(const QList<TStoredColumn>& stored, bool addAllVisibleFields)
+{
+  if (!ds_ || !model_) {
+    return false;
+  }
+  std::vector<GridColumn> cols;
+  QStringList used;
+  for (const TStoredColumn& s : stored) {
+    Field* f = ds_->findField(s.FieldName);
+    if (!f) {
+      return false;
+    }
+    if (!f->visible) {
+      continue;
+    }
+    GridColumn c;
+    c.fieldName = f->fieldName();
+    c.buttonStyle = GridColumn::ButtonStyle(std::clamp(s.ButtonStyle, 0, 2));
+    bool ok = false;
+    const int color = s.Color.toInt(&ok);
+    if (ok && color >= 0) {
+      c.color = QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    }
+    if (s.Width > 0) {
+      widths_.insert(c.fieldName.toLower(), s.Width);
+    }
+    cols.push_back(c);
+    used.append(c.fieldName.toLower());
+  }
+  if (addAllVisibleFields) {
+    for (int i = 0; i < ds_->fieldCount(); ++i) {
+      Field* f = ds_->field(i);
+      if (f->visible && !used.contains(f->fieldName().toLower())) {
+        GridColumn c;
+        c.fieldName = f->fieldName();
+        cols.push_back(c);
+      }
+    }
+  }
+  model_->setColumns(cols);
+  applyWidths();
+  return true;
+}
+
+QRect TQorDBGrid::GetCurrentCellScreenRect() const
+{
+  const QRect r = visualRect(currentIndex());
+  return QRect(viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+// ---- popup menu ----
+
+void TQorDBGrid::buildPopup()
+{
+  popup_ = new QMenu(this);
+  auto add = [this](const QString& text, const QKeySequence& keys, auto slot) {
+    QAction* a = popup_->addAction(text);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetShortcut); // the keys run through keyPressEvent
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  add(QStringLiteral("Отиди на ред"), QKeySequence(Qt::ALT | Qt::Key_G), [this] { GoToRow(); });
+  add(QStringLiteral("Нов запис"), QKeySequence(Qt::Key_F5), [this] { InsertRecord(); });
+  add(QStringLiteral("Изтриване на записа"), QKeySequence(Qt::Key_F6), [this] { DeleteCurrent(); });
+  popup_->addSeparator();
+  add(QStringLiteral("Начало на блок"), QKeySequence(Qt::Key_F7), [this] { BlockStart(); });
+  add(QStringLiteral("Край на блок"), QKeySequence(Qt::Key_F8), [this] { BlockEnd(); });
+  add(QStringLiteral("Премахване на маркировката и блока"), QKeySequence(Qt::ALT | Qt::Key_F4),
+      [this] { RemoveMarksAndBlock(); });
+  add(QStringLiteral("Изтриване на маркираните редове и блока"), QKeySequence(Qt::CTRL | Qt::Key_F6),
+      [this] { DeleteMarkedAndBlock(); });
+  popup_->addSeparator();
+  add(QStringLiteral("Копиране на редове"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { FillRowBuffer(); });
+  add(QStringLiteral("Поставяне на редове"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { PasteRows(); });
+  add(QStringLiteral("Дублиране на редове"), QKeySequence(Qt::Key_F9), [this] { CopyAndPasteRows(); });
+  add(QStringLiteral("Копиране на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { CopyCell(); });
+  add(QStringLiteral("Поставяне на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { PasteCell(); });
+  add(QStringLiteral("Изчистване на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F3), [this] { ClearCell(); });
+  add(QStringLiteral("Попълване на блока"), QKeySequence(Qt::ALT | Qt::Key_F5), [this] { FillBlockFromCell(); });
+  popup_->addSeparator();
+  add(QStringLiteral("Сума на колоната"), QKeySequence(Qt::CTRL | Qt::Key_1), [this] { ColumnSum(); });
+  add(QStringLiteral("Филтър"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { QuickFilter(); });
+  add(QStringLiteral("Видими полета"), QKeySequence(Qt::Key_F10), [this] { ChooseFields(); });
+}
+
+void TQorDBGrid::contextMenuEvent(QContextMenuEvent* event) { popup_->exec(event->globalPos()); }
+
+} // namespace Legacy

@@ -1,0 +1,101 @@
+#include "MemDataSet.h"
+#include "UStatusBarMD.h"
+#include "UStatusBarSec.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<MemDataSet> table(int rows)
+{
+  auto ds = std::make_unique<MemDataSet>();
+  ds->addField(QStringLiteral("ID"), FieldType::Integer);
+  ds->addField(QStringLiteral("Grp"), FieldType::Integer);
+  ds->open();
+  for (int i = 1; i <= rows; ++i) {
+    ds->append();
+    ds->field(0)->setAsInteger(i);
+    ds->field(1)->setAsInteger(i % 3);
+    ds->post();
+  }
+  ds->first();
+  return ds;
+}
+
+} // namespace
+
+TEST(StatusBarMD, MasterAndDetailPanelsFollowTheirDataSets)
+{
+  auto master = table(3);
+  auto detail = table(12);
+  detail->setMaster(master.get(), QStringLiteral("Grp"), QStringLiteral("Grp"));
+  DataSource ms(master.get());
+  DataSource ds(detail.get());
+  TUStatusBarMD bar;
+  EXPECT_EQ(bar.Panel(2)->width(), 20);
+  bar.SetDataSource(&ms);
+  bar.SetDataSourceDet(&ds);
+  EXPECT_EQ(bar.PanelText(0), QStringLiteral("Основа брой: 3"));
+  EXPECT_EQ(bar.PanelText(1), QStringLiteral("Основа текущ: 1"));
+  EXPECT_EQ(bar.PanelText(3), QStringLiteral("Детайли брой: 4"));
+  EXPECT_EQ(bar.PanelText(4), QStringLiteral("Детайли текущ: 1"));
+  master->next();
+  detail->last();
+  EXPECT_EQ(bar.PanelText(1), QStringLiteral("Основа текущ: 2"));
+  EXPECT_EQ(bar.PanelText(4), QStringLiteral("Детайли текущ: 4"));
+  detail->edit();
+  EXPECT_EQ(bar.PanelText(4), QStringLiteral("Детайли текущ: 4 - редакция"));
+  EXPECT_EQ(bar.PanelText(3), QStringLiteral("Детайли брой: 4")) << "the count keeps its text outside browsing";
+  detail->cancel();
+  detail->append();
+  EXPECT_EQ(bar.PanelText(4), QStringLiteral("Добавяне на елемент"));
+  detail->cancel();
+  master->close();
+  EXPECT_EQ(bar.PanelText(0), QStringLiteral("Основа брой: 3")) << "a closed data set leaves the panels";
+  bar.SetDataSource(nullptr);
+  EXPECT_EQ(bar.PanelText(0), QString()) << "no data set clears them";
+}
+
+TEST(StatusBarSec, ChainsTheFormerHandlerAndGivesItBack)
+{
+  auto t = table(5);
+  DataSource src(t.get());
+  int former = 0;
+  src.onDataChange = [&](DataSource&, DataEvent) { ++former; };
+  {
+    TUStatusBarSec bar;
+    EXPECT_EQ(bar.Panel(0)->width(), 125);
+    bar.SetDataSource(&src);
+    t->next();
+    EXPECT_EQ(former, 1);
+    EXPECT_EQ(bar.PanelText(1), QStringLiteral("Текущ запис: 2"));
+    t->setFiltered(true);
+    EXPECT_EQ(bar.PanelText(1), QString()) << "filtered: no current record";
+    t->setFiltered(false);
+    t->emptyTable();
+    EXPECT_EQ(bar.PanelText(0), QStringLiteral("Брой записи: 0"));
+    EXPECT_EQ(bar.PanelText(1), QString());
+  }
+  const int before = former;
+  t->append();
+  t->cancel();
+  EXPECT_GT(former, before) << "the destroyed bar gave the handler back";
+}
+
+TEST(StatusBarSec, FollowsTheDataSourceItIsMovedTo)
+{
+  auto a = table(2);
+  auto b = table(7);
+  DataSource sa(a.get());
+  DataSource sb(b.get());
+  TUStatusBarSec bar;
+  bar.SetDataSource(&sa);
+  EXPECT_EQ(bar.PanelText(0), QStringLiteral("Брой записи: 2"));
+  bar.SetDataSource(&sb);
+  EXPECT_EQ(bar.PanelText(0), QStringLiteral("Брой записи: 7"));
+  a->next();
+  EXPECT_EQ(bar.PanelText(1), QStringLiteral("Текущ запис: 1")) << "the former source no longer drives it";
+  EXPECT_FALSE(static_cast<bool>(sa.onDataChange));
+}
