@@ -90,6 +90,8 @@ void PointCompanyDatabase(const QString& folder)
   OpenSqliteConnection(Internal::DataModules::kDravo, DataFileOf(folder));
 }
 
+void CloseCompanyDatabase() { CloseSqliteConnection(Internal::DataModules::kDravo); }
+
 void CloseAllDatabases()
 {
   ReleaseWorkFolder();

@@ -22,7 +22,11 @@
 
 inline constexpr int kServiceOperator = 2147483647;
 
-extern QString ProgramFolder;     // folder of the program file, no trailing separator
+// The folder of the program's tables (the old program folder), no trailing
+// separator. The program sets it to DefaultProgramFolder() (FirstSetUp.h:
+// $HARVANE_PROGRAM_FOLDER, else the user's data folder); the libraries are
+// still loaded from the executable's own folder (LibraryFolder() of Corvex).
+extern QString ProgramFolder;
 extern QString WindowsFolder;     // configuration folder, where Harvane.ini lives
 extern QString WorkFolder;        // the claimed private working folder
 extern int CompanyNumber;         // firmi.Fir of the open company
@@ -40,7 +44,7 @@ extern bool UseControlTables;     // on-setting "CtrlCheck" of the operator is 1
 extern bool DosPrintView;         // on-setting "ddos" of the operator is "1"
 extern bool ProgressInterrupted;
 
-// Sets ProgramFolder (the program file's folder unless Folder is given) and
+// Sets ProgramFolder (the executable's folder unless Folder is given) and
 // WindowsFolder (GetWindowsFolder()).
 void InitProgramFolder(const QString& folder = QString());
 
@@ -54,6 +58,8 @@ void OpenProgramDatabase();
 void LoadOrganisationName();
 // Points "dravo" at a folder (opening or creating its data.sqlite).
 void PointCompanyDatabase(const QString& folder);
+// Closes the company connection (before its folder is deleted).
+void CloseCompanyDatabase();
 // Closes the three connections and releases the working folder.
 void CloseAllDatabases();
 

@@ -1,0 +1,31 @@
+#pragma once
+// The hold of a running copy on the program folder: every main window holds
+// it shared, the configuration exclusively while it runs, so that no copy
+// starts while the program folder's tables are being changed. An advisory
+// flock on ProgramFolder/harvane-program.lock; the system drops it when the
+// process ends.
+
+#include <QString>
+
+class ProgramFolderLock {
+public:
+  enum class Mode { None, Shared, Exclusive };
+
+  explicit ProgramFolderLock(const QString& programFolder);
+  ~ProgramFolderLock();
+  ProgramFolderLock(const ProgramFolderLock&) = delete;
+  ProgramFolderLock& operator=(const ProgramFolderLock&) = delete;
+
+  // Each returns false, without waiting, when another holder prevents it.
+  bool holdShared();
+  bool holdExclusive();
+  void release();
+  Mode mode() const { return mode_; }
+
+private:
+  bool take(int operation);
+
+  QString file_;
+  int fd_ = -1;
+  Mode mode_ = Mode::None;
+};

@@ -1,0 +1,93 @@
+#include "StartUp.h"
+
+#include "DataModules.h"
+#include "FirstSetUp.h"
+#include "GlobalUMessages.h"
+#include "Login.h"
+#include "MainServices.h"
+#include "MainWindow.h"
+#include "OperatorPasswords.h"
+#include "QorException.h"
+#include "SmallDialogs.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+
+#include <memory>
+
+void SetUpFontSubstitutions()
+{
+  QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+namespace Internal::StartUp {
+
+// Everything the start-up made, freed in reverse order however it ends.
+struct Session {
+  std::unique_ptr<TForm3> splash;
+  ~Session()
+  {
+    splash.reset();
+    FreePasswordDlg();
+    CloseAllDatabases();
+  }
+};
+
+} // namespace Internal::StartUp
+
+int RunHarvane(QApplication& app, const QStringList& arguments)
+{
+  SetUpFontSubstitutions();
+  QApplication::setApplicationName(QStringLiteral("Harvane"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Harvane"));
+  QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
+  Internal::StartUp::Session session;
+  session.splash = std::make_unique<TForm3>();
+  session.splash->show();
+  QApplication::processEvents();
+  try {
+    InitProgramFolder(DefaultProgramFolder());
+    if (!ForceFolderPath(ProgramFolder)) {
+      MessageDlgQor(QStringLiteral("Директорията не може да се създаде!") + QStringLiteral("\n") + ProgramFolder, mtError, mbOK, 0);
+      return 1;
+    }
+    session.splash->SetGauge(20);
+    OpenProgramDatabase();
+    EnsureInstallationSecrets(ProgramDatabase());
+    session.splash->SetGauge(40);
+    if (!ProgramFolderIsSetUp() && !SetUpProgramFolder()) {
+      return 1;
+    }
+    session.splash->SetGauge(60);
+    LoadOrganisationName();
+    session.splash->SetOrganisation(OrganisationName);
+    session.splash->SetGauge(80);
+    QApplication::processEvents();
+    TPasswordDlg* login = PasswordDlg();
+    const bool byArgument = arguments.size() > 1 && login->TryPassword(arguments.at(1));
+    if (!byArgument && !login->Login()) {
+      return 0;
+    }
+    OpenWorkAndCompany();
+    Tmainf window;
+    if (!window.Init()) {
+      return 0;
+    }
+    session.splash->SetGauge(100);
+    session.splash.reset();
+    window.show();
+    window.CheckDataAvailable();
+    if (!window.isVisible()) {
+      return 0;
+    }
+    return app.exec();
+  } catch (const EAbortQor&) {
+    return 1;
+  } catch (const std::exception& e) {
+    ShowExceptionMsg(e);
+    return 1;
+  }
+}

@@ -1,0 +1,327 @@
+#include "ShellFixture.h"
+
+#include "ConfigurationForms.h"
+#include "DataSet.h"
+#include "QorLinkLabel.h"
+#include "ExportFuncU.h"
+#include "MainWindow.h"
+#include "Operators.h"
+#include "ProgramFolderLock.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLibrary>
+#include <QMenu>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <dlfcn.h>
+#include <QToolButton>
+
+namespace {
+
+class MainWindow : public ShellFixture::Shell {
+protected:
+  void SetUp() override
+  {
+    Shell::SetUp();
+    addCompany(3, QStringLiteral("Алфа ООД"), QStringLiteral("alfa"), true);
+    addOperator(1, QStringLiteral("Админ"), QStringLiteral("adm"), (1 << 30) - 1, 3);
+    addOperator(2, QStringLiteral("Мария"), QStringLiteral("maria"), 0, 3);
+    SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+  }
+  void TearDown() override
+  {
+    window.reset();
+    SetLibraryFolder(QString());
+    Shell::TearDown();
+  }
+  // Logs in, opens the operator's company and makes the window.
+  void start(const QString& password, int access = -1)
+  {
+    ASSERT_TRUE(LoginWithPassword(password));
+    if (access >= 0) {
+      LoggedOperatorAccess = access;
+    }
+    OpenCompany();
+    window = std::make_unique<Tmainf>();
+    ASSERT_TRUE(window->Init());
+  }
+  // Cancels the next configuration dialog; Administered tells whether it
+  // allowed administration (work folders or an editable list).
+  static void cancelConfiguration(bool& administered)
+  {
+    ModalDriver::onNextModal([&administered](QWidget* w) {
+      auto* konf = qobject_cast<Tkonf*>(w);
+      ASSERT_NE(konf, nullptr);
+      administered = konf->PageControl1->isTabVisible(1) || !konf->list().copy().readOnly;
+      konf->reject();
+    });
+  }
+  bool enabled(const char* name) { return window->action(QLatin1String(name))->isEnabled(); }
+  bool visible(const char* name) { return window->action(QLatin1String(name))->isVisible(); }
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  std::unique_ptr<Tmainf> window;
+};
+
+TEST_F(MainWindow, CaptionAndLines)
+{
+  start(QStringLiteral("adm"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Harvane"));
+  EXPECT_EQ(window->Panel4->text(), QStringLiteral("Фирма: Алфа ООД "));
+  EXPECT_EQ(window->Panel2->text(), QStringLiteral("Оператор: Админ "));
+  EXPECT_EQ(window->LinkLabel->toolTip(), QStringLiteral("Посетете нашата страница"));
+  EXPECT_EQ(window->InfoMenu->title(), QStringLiteral("Информация"));
+  EXPECT_EQ(window->action("ChangeUserAction")->statusTip(), QStringLiteral("Смяна на активния потребител"));
+  EXPECT_EQ(window->action("CloseAction")->statusTip(), QStringLiteral("Изход от програмата"));
+  EXPECT_EQ(window->action("PrepareData")->text(), QStringLiteral("Декларация 1 - до 2014"));
+  EXPECT_FALSE(window->action("PrepareISR")->isVisible());
+  EXPECT_TRUE(window->action("SendISR")->isVisible());
+  // Hints go to the status bar.
+  window->action("CloseAction")->showStatusText();
+  EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Изход от програмата"));
+  window->action("AboAction")->showStatusText();
+  EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Информация за производителя"));
+  EXPECT_EQ(window->InfoMenu->menuAction()->statusTip(), QStringLiteral("Информация - вход и редакция на  номенклатури"));
+  EXPECT_EQ(window->ServizMenu->menuAction()->statusTip(), QStringLiteral("Раздаване на достъпи, пароли и.т.н"));
+}
+
+struct Rights {
+  const char* name;
+  int access;
+  bool info, oper, sprav, userReports, operatorReports, konfig, nastr, konsist;
+};
+
+class MenusByRights : public MainWindow, public ::testing::WithParamInterface<Rights> {};
+
+TEST_P(MenusByRights, FollowTheFlags)
+{
+  const Rights& r = GetParam();
+  start(QStringLiteral("maria"), r.access);
+  // A hidden command is never enabled: show it to see what the rights give.
+  window->action("FiddoravAction")->setVisible(true);
+  window->RefreshState();
+  EXPECT_EQ(window->InfoMenu->menuAction()->isEnabled(), r.info);
+  EXPECT_EQ(window->CurrentButton->isEnabled(), r.info);
+  EXPECT_EQ(enabled("OfficeData"), r.info);
+  EXPECT_EQ(window->OperMenu->menuAction()->isEnabled(), r.oper);
+  EXPECT_EQ(window->SpravMenu->menuAction()->isEnabled(), r.sprav);
+  EXPECT_EQ(enabled("SpravAction"), r.userReports);
+  EXPECT_EQ(enabled("FiddoravAction"), r.operatorReports);
+  EXPECT_EQ(enabled("KonfigAction"), r.konfig);
+  EXPECT_EQ(enabled("NastrAction"), r.nastr);
+  EXPECT_EQ(enabled("KonsistAction"), r.konsist);
+  for (const char* always : {"ChangeKodAction", "ChangeUserAction", "AboAction", "ZastraAction", "CloseAction"}) {
+    EXPECT_TRUE(enabled(always)) << always;
+  }
+  EXPECT_FALSE(visible("OpersAction"));
+  EXPECT_FALSE(visible("AdminFormAction"));
+}
+
+constexpr int bit(int flag) { return 1 << (flag - 1); }
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, MenusByRights,
+    ::testing::Values(Rights{"None", 0, false, false, false, false, false, false, false, false},
+                      Rights{"InformationOnly", bit(1), true, false, false, false, false, false, false, false},
+                      Rights{"OperationsOnly", bit(2), false, true, false, false, false, false, false, false},
+                      Rights{"ReportsWithoutEditing", bit(3), false, false, true, false, false, false, false, false},
+                      Rights{"ReportEditingWithoutReports", bit(6) | bit(9), false, false, false, false, false, false, false, false},
+                      Rights{"ReportsAndEditing", bit(3) | bit(6) | bit(9), false, false, true, true, true, false, false, false},
+                      Rights{"ServiceCommands", bit(12) | bit(15) | bit(18), false, false, false, false, false, true, true, true},
+                      Rights{"Everything", (1 << 30) - 1, true, true, true, true, true, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindow, OnlyAdministratorsSeeTheOperatorsCommand)
+{
+  start(QStringLiteral("adm"));
+  EXPECT_TRUE(visible("OpersAction"));
+  EXPECT_FALSE(visible("AdminFormAction"));
+  EXPECT_TRUE(IsAdministrator);
+  window.reset();
+  start(ShellFixture::kServicePassword);
+  EXPECT_TRUE(visible("OpersAction"));
+  EXPECT_TRUE(visible("AdminFormAction"));
+}
+
+TEST_F(MainWindow, NoCompanyDisablesTheDataMenusAndTheServiceCommands)
+{
+  start(ShellFixture::kServicePassword);
+  EXPECT_EQ(messages(), QStringLiteral("Изберете данни."));
+  EXPECT_TRUE(NoCompanyData);
+  EXPECT_FALSE(window->InfoMenu->menuAction()->isEnabled());
+  EXPECT_FALSE(window->OperMenu->menuAction()->isEnabled());
+  EXPECT_FALSE(window->SpravMenu->menuAction()->isEnabled());
+  EXPECT_FALSE(enabled("KonfigAction"));
+  EXPECT_FALSE(enabled("NastrAction"));
+  EXPECT_FALSE(enabled("KonsistAction"));
+  EXPECT_TRUE(enabled("ChangeKodAction"));
+  // The configuration opens by itself, as administrator.
+  bool adminInside = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* konf = qobject_cast<Tkonf*>(w);
+    ASSERT_NE(konf, nullptr);
+    adminInside = konf->PageControl1->isTabVisible(1);
+    ASSERT_TRUE(konf->list().copy().locate(QStringLiteral("Fir"), 3));
+    konf->Choose();
+  });
+  window->CheckDataAvailable();
+  EXPECT_TRUE(adminInside);
+  EXPECT_FALSE(NoCompanyData);
+  EXPECT_EQ(window->Panel4->text(), QStringLiteral("Фирма: Алфа ООД "));
+  EXPECT_TRUE(window->InfoMenu->menuAction()->isEnabled());
+}
+
+TEST_F(MainWindow, WithoutAWorkFolderOnlyAdministratorsAdministrate)
+{
+  NoWorkFolder = true;
+  start(QStringLiteral("maria"), (1 << 30) - 1);
+  bool adminInside = true;
+  cancelConfiguration(adminInside);
+  window->CheckDataAvailable();
+  EXPECT_FALSE(adminInside);
+  EXPECT_TRUE(messages().startsWith(QStringLiteral("Няма работна папка.")));
+  EXPECT_FALSE(IsAdministrator);
+}
+
+TEST_F(MainWindow, RemovingTheOwnInformationFlagDisablesTheMenuAtOnce)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(window->InfoMenu->menuAction()->isEnabled());
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* opers = qobject_cast<Topers*>(w);
+    ASSERT_NE(opers, nullptr);
+    opers->dosts1()->first();
+    opers->Boxes[0]->setChecked(false);
+    opers->StoreCurrentAccess();
+    opers->reject();
+  });
+  window->action("OpersAction")->trigger();
+  EXPECT_FALSE(window->InfoMenu->menuAction()->isEnabled());
+  EXPECT_EQ(LoggedOperatorAccess, (1 << 30) - 2);
+}
+
+TEST_F(MainWindow, CommandsOfLaterFormsSayTheyAreNotAvailable)
+{
+  start(QStringLiteral("adm"));
+  const QStringList later = window->notAvailableActions();
+  EXPECT_TRUE(later.contains(QStringLiteral("PrepareDeclr3")));
+  EXPECT_FALSE(later.contains(QStringLiteral("KonfigAction")));
+  for (const QString& name : later) {
+    clearMessages();
+    window->action(name)->trigger();
+    EXPECT_EQ(messages(), QString::fromUtf8(kNotAvailableText)) << name.toStdString();
+  }
+}
+
+TEST_F(MainWindow, ExternalCommandsNeedTheirRight)
+{
+  start(QStringLiteral("maria"), 0);
+  window->action("ZastraAction")->trigger();
+  EXPECT_EQ(messages(), QStringLiteral("Нямате достъп до функцията!"));
+}
+
+TEST_F(MainWindow, ExternalCommandsCallZastra)
+{
+  // A hold of our own keeps the library, and its record, loaded across the calls.
+  void* holder = dlopen(QFile::encodeName(LibraryFilePath(QStringLiteral("Zastra.dll"))).constData(), RTLD_NOW);
+  ASSERT_NE(holder, nullptr);
+  auto* calls = reinterpret_cast<QStringList* (*)()>(dlsym(holder, "TestLibCalls"));
+  ASSERT_NE(calls, nullptr);
+  calls()->clear();
+  start(QStringLiteral("maria"), bit(27));
+  window->action("ZastraAction")->trigger();
+  ASSERT_EQ(calls()->size(), 1);
+  EXPECT_EQ(calls()->at(0), QStringLiteral("Show_Zastra_InitSF %1 false 2 FormPos FormPos1").arg(ProgramFolder));
+  window.reset();
+  calls()->clear();
+  start(QStringLiteral("adm"));
+  window->action("ZastraAction")->trigger();
+  EXPECT_EQ(calls()->value(0), QStringLiteral("Show_Zastra_InitSF %1 true 1 FormPos FormPos1").arg(ProgramFolder));
+  EXPECT_EQ(messages(), QString());
+  dlclose(holder);
+}
+
+TEST_F(MainWindow, AMissingZastraOrExportIsReportedByName)
+{
+  start(QStringLiteral("adm"));
+  SetLibraryFolder(TestSupport::newTempFolder());
+  window->action("ZastraAction")->trigger();
+  EXPECT_EQ(messages(), QStringLiteral("DLL Библиотеката Zastra.dll не е намерена!"));
+  clearMessages();
+  SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR "/broken"));
+  window->action("ZastraAction")->trigger();
+  EXPECT_EQ(messages(), QStringLiteral("DLL Функцията Show_Zastra_InitSF не е намерена!"));
+}
+
+TEST_F(MainWindow, AWindowCannotStartWhileTheConfigurationHoldsTheProgramFolder)
+{
+  ProgramFolderLock configuration(ProgramFolder);
+  ASSERT_TRUE(configuration.holdExclusive());
+  ASSERT_TRUE(LoginWithPassword(QStringLiteral("adm")));
+  Tmainf w;
+  EXPECT_FALSE(w.Init());
+  EXPECT_EQ(messages(), QStringLiteral("Извършва се администриране на данните"));
+}
+
+TEST_F(MainWindow, TheConfigurationRunsReadOnlyWhileAnotherCopyRuns)
+{
+  start(QStringLiteral("adm"));
+  ProgramFolderLock otherCopy(ProgramFolder);
+  ASSERT_TRUE(otherCopy.holdShared());
+  bool adminInside = true;
+  cancelConfiguration(adminInside);
+  window->action("KonfigAction")->trigger();
+  EXPECT_FALSE(adminInside);
+  EXPECT_TRUE(IsAdministrator);
+}
+
+TEST_F(MainWindow, ASecondCopyStartedWhileTheConfigurationIsOpenEnds)
+{
+  start(QStringLiteral("adm"));
+  QString output;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HARVANE_PROGRAM_FOLDER"), ProgramFolder);
+    copy.setProcessEnvironment(env);
+    copy.start(QCoreApplication::applicationDirPath() + QStringLiteral("/main_startup_helper"), {QStringLiteral("adm")});
+    copy.waitForFinished(30000);
+    output = QString::fromUtf8(copy.readAllStandardOutput());
+    qobject_cast<QDialog*>(w)->reject();
+  });
+  window->action("KonfigAction")->trigger();
+  EXPECT_TRUE(output.startsWith(QStringLiteral("exit 0\n"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("Извършва се администриране на данните"))) << output.toStdString();
+  // Once the configuration is closed another copy can start beside this one.
+  ProgramFolderLock afterwards(ProgramFolder);
+  EXPECT_TRUE(afterwards.holdShared());
+}
+
+TEST_F(MainWindow, ACancelledChangeOfUserEndsTheProgram)
+{
+  start(QStringLiteral("adm"));
+  window->show();
+  ModalDriver::onNextModal([](QWidget* w) { qobject_cast<TPasswordDlg*>(w)->reject(); });
+  window->action("ChangeUserAction")->trigger();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(LoggedOperator, 0);
+}
+
+TEST_F(MainWindow, AChangeOfUserRepaintsForTheNewOperator)
+{
+  start(QStringLiteral("adm"));
+  window->show();
+  ShellFixture::answerPasswordDialogs({QStringLiteral("MARIA")});
+  window->action("ChangeUserAction")->trigger();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->Panel2->text(), QStringLiteral("Оператор: Мария "));
+  EXPECT_FALSE(visible("OpersAction"));
+  EXPECT_FALSE(window->InfoMenu->menuAction()->isEnabled());
+  window->close();
+}
+
+} // namespace

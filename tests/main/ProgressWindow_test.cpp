@@ -1,0 +1,195 @@
+#include "../core/ModalDriver.h"
+#include "DataModules.h"
+#include "MainServices.h"
+#include "QorLinkLabel.h"
+#include "ProgressWindow.h"
+#include "QorProgressBar.h"
+#include "SmallDialogs.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressEstimate, FromPositionAndElapsedTime)
+{
+  EXPECT_EQ(ProgressEstimate(100, 0, 10), 990);
+  EXPECT_EQ(ProgressEstimate(100, 99, 10), 0);
+  EXPECT_EQ(ProgressEstimate(100, 49, 10), 10);
+  EXPECT_EQ(ProgressEstimate(10, 2, 7), 16); // 7 * 7 / 3 = 16.33
+}
+
+struct TextCase {
+  const char* name;
+  int seconds;
+  const char* text;
+};
+
+class RemainingText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(RemainingText, RoundsUp) { EXPECT_EQ(ProgressRemainingText(GetParam().seconds), QString::fromUtf8(GetParam().text)); }
+
+INSTANTIATE_TEST_SUITE_P(ProgressWindow, RemainingText,
+                         ::testing::Values(TextCase{"Zero", 0, "5 сек."}, TextCase{"Four", 4, "5 сек."},
+                                           TextCase{"Five", 5, "10 сек."}, TextCase{"FiftyNine", 59, "60 сек."},
+                                           TextCase{"Sixty", 60, "2  мин."}, TextCase{"Hour", 3600, "61  мин."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgressWindow, ElapsedText)
+{
+  EXPECT_EQ(ProgressElapsedText(65), QStringLiteral("01 : 05  мин."));
+  EXPECT_EQ(ProgressElapsedText(0), QStringLiteral("00 : 00  мин."));
+  EXPECT_EQ(ProgressElapsedText(6000), QStringLiteral("100 : 00  мин."));
+}
+
+class Progress : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ind = new TInd;
+    ProgressWindow = ind;
+    ind->setWindowTitle(QStringLiteral("Експорт на данни"));
+  }
+  void TearDown() override
+  {
+    delete ind;
+    ProgressInterrupted = false;
+  }
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TInd* ind = nullptr;
+};
+
+TEST_F(Progress, CounterAndEstimateFollowThePosition)
+{
+  ind->Start(100, TInd::CopyFiles, true);
+  EXPECT_TRUE(ind->isVisible());
+  EXPECT_TRUE(ind->running());
+  EXPECT_EQ(ind->estimate(), 3600);
+  for (int i = 0; i < 10; ++i) {
+    ind->Tick();
+  }
+  EXPECT_EQ(ind->ElapsedLabel->text(), QStringLiteral("00 : 10  мин."));
+  ind->SetPosition(0);
+  EXPECT_EQ(ind->estimate(), 990);
+  EXPECT_EQ(ind->Label1->text(), QStringLiteral("0 от 100"));
+  EXPECT_EQ(ind->pb1->value(), 0);
+  ind->SetPosition(99);
+  EXPECT_EQ(ind->estimate(), 0);
+  EXPECT_EQ(ind->Label1->text(), QStringLiteral("99 от 100"));
+  ind->Tick(); // the estimate would go below zero: it becomes 1
+  EXPECT_EQ(ind->estimate(), 1);
+  EXPECT_EQ(ind->RemainingLabel->text(), QStringLiteral("5 сек."));
+  EXPECT_TRUE(ind->Label1->isVisibleTo(ind));
+}
+
+TEST_F(Progress, TheCounterLineCanBeHidden)
+{
+  ind->Start(5, TInd::CopyFiles, false);
+  EXPECT_FALSE(ind->Label1->isVisibleTo(ind));
+}
+
+TEST_F(Progress, StopInterruptsAndANewWindowClearsTheFlag)
+{
+  ind->Start(10, TInd::CopyFiles, true);
+  EXPECT_FALSE(ProgressInterrupted);
+  QTest::mouseClick(ind->StopButton, Qt::LeftButton);
+  EXPECT_TRUE(ProgressInterrupted);
+  EXPECT_FALSE(ind->isVisible());
+  EXPECT_FALSE(ind->running());
+  ind->Tick();
+  EXPECT_EQ(ind->elapsed(), 0);
+  TInd next;
+  next.Start(3, TInd::CopyFiles, true);
+  EXPECT_FALSE(ProgressInterrupted);
+}
+
+TEST(Background, AboutBoxStripes)
+{
+  const QList<Stripe> stripes = BackgroundStripes(QSize(320, 264), 5);
+  ASSERT_EQ(stripes.size(), 53);
+  EXPECT_EQ(stripes[0].rect, QRect(0, 0, 319, 5));
+  EXPECT_EQ(stripes[0].color, QColor(0, 0, 251));
+  EXPECT_EQ(stripes[51].rect.top(), 255);
+  EXPECT_EQ(stripes[52].rect.top(), 260);
+  EXPECT_EQ(stripes[52].rect.top() + stripes[52].rect.height() + 1, 264); // the 4-pixel rest
+  EXPECT_EQ(stripes[52].color, QColor(0, 0, 255 - 4 * 53));
+}
+
+TEST(Background, SplashStripesNeverGoBelowBlack)
+{
+  const QList<Stripe> stripes = BackgroundStripes(QSize(592, 378), 9);
+  ASSERT_EQ(stripes.size(), 43);
+  EXPECT_EQ(stripes.last().color, QColor(0, 0, 255 - 4 * 43));
+}
+
+TEST(SmallDialogs, SendDateIsReturnedHoweverTheDialogCloses)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QDate shown(2026, 3, 5);
+  ModalDriver::onNextModal([shown](QWidget* w) {
+    auto* dlg = qobject_cast<TDateSend*>(w);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->DatePicker->date(), QDate::currentDate());
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Дата на изпращане"));
+    dlg->DatePicker->setDate(shown);
+    dlg->close();
+  });
+  EXPECT_EQ(EnterSendDate(), shown);
+}
+
+TEST(SmallDialogs, PickDateCancelledKeepsTheDate)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QDate date(2025, 12, 31);
+  ModalDriver::onNextModal([](QWidget* w) {
+    w->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2026, 1, 2));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+  });
+  EXPECT_FALSE(PickDate(date));
+  EXPECT_EQ(date, QDate(2025, 12, 31));
+  ModalDriver::onNextModal([](QWidget* w) {
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Избор на дата"));
+    w->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2026, 1, 2));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("ChooseBtn")), Qt::LeftButton);
+  });
+  EXPECT_TRUE(PickDate(date));
+  EXPECT_EQ(date, QDate(2026, 1, 2));
+}
+
+TEST(SmallDialogs, AboutBoxAndSplashTexts)
+{
+  OrganisationName = QStringLiteral("Сметки ЕООД");
+  TAboutBox about;
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("Относно"));
+  EXPECT_EQ(about.Version->text(), QStringLiteral("Версия: ") + GetVersionInfo().version);
+  EXPECT_EQ(about.Organisation->text(), QStringLiteral("Сметки ЕООД"));
+  EXPECT_EQ(about.Picture->toolTip(), QStringLiteral("Посетете нашата страница"));
+  OrganisationName.clear();
+  TForm3 splash;
+  EXPECT_EQ(splash.size(), QSize(592, 378));
+  EXPECT_EQ(splash.VersionLabel->text(), QStringLiteral("ВЕРСИЯ: ") + GetVersionInfo().version);
+  splash.SetGauge(60);
+  EXPECT_EQ(splash.Gauge->value(), 60);
+}
+
+TEST(SmallDialogs, ConsistencyClearsLayoutsOnlyWhenAsked)
+{
+  int cleared = 0;
+  const auto previous = SetClearStoredLayouts([&] { ++cleared; });
+  TConsist dlg;
+  dlg.Start();
+  EXPECT_EQ(cleared, 0);
+  dlg.ClearBox->setChecked(true);
+  QTest::mouseClick(dlg.StartButton, Qt::LeftButton);
+  EXPECT_EQ(cleared, 1);
+  SetClearStoredLayouts(previous);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "ShellFixture.h"
+
+#include "FirstSetUp.h"
+#include "MainWindow.h"
+#include "StartUp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+// Runs Action on the main window once it is shown, then closes it.
+void onMainWindow(std::function<void(Tmainf*)> action, int attempts = 1000)
+{
+  QTimer::singleShot(10, [action, attempts] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* main = qobject_cast<Tmainf*>(w); main && main->isVisible() && !QApplication::activeModalWidget()) {
+        action(main);
+        main->close();
+        return;
+      }
+    }
+    if (attempts > 0) {
+      onMainWindow(action, attempts - 1);
+    }
+  });
+}
+
+class StartUp : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ResetSessionVariables();
+    ShellFixture::resetSharedState();
+    QuietProcessing = true;
+    QFile::remove(HarvaneIniPath());
+    folder = TestSupport::newTempFolder(QStringLiteral("program")) + QStringLiteral("/Harvane");
+    qputenv("HARVANE_PROGRAM_FOLDER", QFile::encodeName(folder));
+    qputenv("HARVANE_FIRST_PASSWORD", "Start1");
+  }
+  void TearDown() override
+  {
+    qunsetenv("HARVANE_PROGRAM_FOLDER");
+    qunsetenv("HARVANE_FIRST_PASSWORD");
+    ShellFixture::resetSharedState();
+    ResetSessionVariables();
+  }
+  int run(const QStringList& extra = {})
+  {
+    return RunHarvane(*qApp, QStringList{QStringLiteral("Harvane")} + extra);
+  }
+  // What the main window showed.
+  void watch()
+  {
+    onMainWindow([this](Tmainf* w) {
+      company = w->Panel4->text();
+      operatorLine = w->Panel2->text();
+      work = WorkFolder;
+      menusEnabled = w->InfoMenu->menuAction()->isEnabled();
+    });
+  }
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QString folder, company, operatorLine, work;
+  bool menusEnabled = false;
+};
+
+TEST_F(StartUp, FirstStartSetsUpTheProgramFolderAndLogsInFromTheCommandLine)
+{
+  watch();
+  EXPECT_EQ(run({QStringLiteral("START1")}), 0);
+  EXPECT_EQ(company, QStringLiteral("Фирма: Демо фирма "));
+  EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
+  EXPECT_TRUE(menusEnabled);
+  EXPECT_EQ(work, folder + QStringLiteral("/temp1"));
+  EXPECT_EQ(QuietProcessingMessage, QString());
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/demo/data.sqlite")));
+  EXPECT_EQ(ReadIniString(HarvaneIniPath(), QStringLiteral("dirs"), QStringLiteral("temp4")), folder + QStringLiteral("/temp5"));
+  EXPECT_EQ(QFont::substitute(QStringLiteral("Courier New")).toLower(), QStringLiteral("liberation mono"));
+  EXPECT_EQ(QFont::substitute(QStringLiteral("Arial")).toLower(), QStringLiteral("liberation sans"));
+  EXPECT_EQ(QFont::substitute(QStringLiteral("Times New Roman")).toLower(), QStringLiteral("liberation serif"));
+}
+
+TEST_F(StartUp, AWrongCommandLinePasswordLeadsToTheDialog)
+{
+  watch();
+  ASSERT_EQ(run({QStringLiteral("Start1")}), 0);
+  qunsetenv("HARVANE_FIRST_PASSWORD"); // set up already: no longer read
+  company.clear();
+  QString editShown = QStringLiteral("unset");
+  ModalDriver::onNextModal([&](QWidget* w) {
+    editShown = qobject_cast<TPasswordDlg*>(w)->Password->text();
+    watch();
+    ShellFixture::answerPasswordDialog(w, QStringLiteral("sTART1"));
+  });
+  EXPECT_EQ(run({QStringLiteral("nope")}), 0);
+  EXPECT_EQ(editShown, QString());
+  EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
+}
+
+TEST_F(StartUp, ACancelledLoginEndsWithoutAWindow)
+{
+  watch();
+  ASSERT_EQ(run({QStringLiteral("Start1")}), 0);
+  operatorLine.clear();
+  ModalDriver::onNextModal([](QWidget* w) { qobject_cast<TPasswordDlg*>(w)->reject(); });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(operatorLine, QString());
+  EXPECT_EQ(LoggedOperator, 0);
+}
+
+TEST_F(StartUp, WithoutTheVariableTheFirstPasswordIsAskedOnce)
+{
+  qunsetenv("HARVANE_FIRST_PASSWORD");
+  ModalDriver::onNextModal([this](QWidget* w) {
+    auto* dlg = qobject_cast<TPasswordDlg*>(w);
+    EXPECT_EQ(dlg->Label1->text(), QStringLiteral("Първа парола на администратора:"));
+    ShellFixture::answerPasswordDialogs({QStringLiteral("Parola7"), QStringLiteral("parola7")});
+    watch();
+    ShellFixture::answerPasswordDialog(w, QStringLiteral("Parola7"));
+  });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
+}
+
+TEST_F(StartUp, WithoutAFirstPasswordNothingIsSetUp)
+{
+  qunsetenv("HARVANE_FIRST_PASSWORD");
+  ModalDriver::onNextModal([](QWidget* w) { qobject_cast<TPasswordDlg*>(w)->reject(); });
+  EXPECT_EQ(run(), 1);
+  OpenProgramDatabase();
+  EXPECT_FALSE(ProgramFolderIsSetUp());
+  CloseAllDatabases();
+}
+
+TEST(ProgramFolder, DefaultIsUnderTheUsersDataFolder)
+{
+  qunsetenv("HARVANE_PROGRAM_FOLDER");
+  EXPECT_EQ(DefaultProgramFolder(), QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Harvane")));
+  qputenv("HARVANE_PROGRAM_FOLDER", "/srv/harvane/");
+  EXPECT_EQ(DefaultProgramFolder(), QStringLiteral("/srv/harvane"));
+  qunsetenv("HARVANE_PROGRAM_FOLDER");
+}
+
+} // namespace
