@@ -1,5 +1,9 @@
 #include "MainWindow.h"
 
+#include "Declr12015DataForm.h"
+#include "Declr12015ExpForm.h"
+#include "EmployerForm.h"
+
 #include "ConfigurationForms.h"
 #include "DataModules.h"
 #include "GlobalUMessages.h"
@@ -70,7 +74,10 @@ void Tmainf::buildActions()
   const QString spr = QStringLiteral("Справка по чл.73, ал.6 от ЗДДФЛ");
   for (const char* prefix : {"Prepare", "Send"}) {
     const QString p = QLatin1String(prefix);
-    notYet(p == QLatin1String("Prepare") ? QStringLiteral("N120151") : QStringLiteral("N120152"), d12015);
+    if (p == QLatin1String("Prepare"))
+      makeAction(QStringLiteral("N120151"), d12015, QString(), [] { ShowDeclr12015Data(); });
+    else
+      makeAction(QStringLiteral("N120152"), d12015, QString(), [] { ShowDeclr12015Exp(); });
     notYet(p + QStringLiteral("Data"), d1, QStringLiteral("Декларация 1"))->setIconText(QStringLiteral("Декларация 1"));
     notYet(p + QStringLiteral("Declr3"), d3);
     notYet(p + QStringLiteral("Declr6"), d6);
@@ -80,7 +87,7 @@ void Tmainf::buildActions()
     notYet(p + QStringLiteral("Compens"), comp);
     notYet(p + QStringLiteral("Spr73_6"), spr);
   }
-  notYet(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"));
+  makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });
   notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
   notYet(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"));
   notYet(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"));

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "ConfigurationForms.h"
+#include "Declr12015DataForm.h"
 #include "DataSet.h"
 #include "QorLinkLabel.h"
 #include "ExportFuncU.h"
@@ -215,6 +216,23 @@ TEST_F(MainWindow, CommandsOfLaterFormsSayTheyAreNotAvailable)
     window->action(name)->trigger();
     EXPECT_EQ(messages(), QString::fromUtf8(kNotAvailableText)) << name.toStdString();
   }
+}
+
+TEST_F(MainWindow, Declaration12015CurrentDataOpensFromTheMenu)
+{
+  start(QStringLiteral("adm"));
+  const QStringList later = window->notAvailableActions();
+  for (const char* name : {"N120151", "N120152", "OfficeData"})
+    EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
+  window->action("N120151")->trigger();
+  TDeclr12015Data* form = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* f = qobject_cast<TDeclr12015Data*>(w); f && f->isVisible())
+      form = f;
+  }
+  ASSERT_NE(form, nullptr);
+  form->close();
+  delete form;
 }
 
 TEST_F(MainWindow, ExternalCommandsNeedTheirRight)
