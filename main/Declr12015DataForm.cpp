@@ -6,16 +6,18 @@
 #include "Declr1_2015Checks.h"
 #include "DeclrFormFrame.h"
 #include "GlobalUMessages.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
 #include "ReferenceData.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,11 +33,10 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
   Declr12015::DefineFields(tblDeclr12015, &lists);
   tblDeclr12015.events.onNewRecord = [](DataSet& ds) { Declr12015::SetNewRowDefaults(ds); };
 
-  model = new DataSetTableModel(&tblDeclr12015, this);
-  QorDBGrid1 = new QTableView(this);
+  QorDBGrid1 = new Legacy::TQorDBGrid(this);
   QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
-  QorDBGrid1->setModel(model);
-  model->bindSelectionModel(QorDBGrid1->selectionModel());
+  QorDBGrid1->SetDataSet(&tblDeclr12015);
+  model = QorDBGrid1->Model();
   QorDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   QorDBGrid1->installEventFilter(this);
 
@@ -85,17 +86,25 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
   sendDate = [] { return AskDeclrSendDate(); };
   makeProgress = [] { return MakeProgressWindow(); };
 
+  StoreForm1 = new Legacy::TStoreForm(this);
   lists.open();
   tblDeclr12015.setRange({0}, {0});
   tblDeclr12015.open();
   UpdateActions();
 }
 
+void TDeclr12015Data::LoadLayout() { StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName)); }
+
+void TDeclr12015Data::closeEvent(QCloseEvent* event)
+{
+  StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kFormStoreName));
+  QWidget::closeEvent(event);
+}
+
 TDeclr12015Data::~TDeclr12015Data()
 {
   // The grid and its model go before the data set they watch.
   delete QorDBGrid1;
-  delete model;
   tblDeclr12015.close();
   lists.close();
 }
@@ -275,6 +284,7 @@ TDeclr12015Data* ShowDeclr12015Data()
 {
   auto* form = new TDeclr12015Data;
   form->setAttribute(Qt::WA_DeleteOnClose);
+  form->LoadLayout();
   form->show();
   return form;
 }

@@ -22,9 +22,12 @@ class DataSetTableModel;
 class QAction;
 class QCheckBox;
 class QMenu;
+namespace Legacy {
+class TQorDBGrid;
+class TStoreForm;
+}
 class QPushButton;
 class QSplitter;
-class QTableView;
 class TDeclr12015Edit;
 class TDeclrErrorBox;
 
@@ -37,7 +40,7 @@ public:
   Declr12015::CodeLists lists;
   SqlTableDataSet tblDeclr12015;
   DataSetTableModel* model = nullptr;
-  QTableView* QorDBGrid1 = nullptr;
+  Legacy::TQorDBGrid* QorDBGrid1 = nullptr;
   QCheckBox* CheckBox1 = nullptr;
   TDeclrErrorBox* GroupBox1 = nullptr;
   QSplitter* Splitter1 = nullptr;
@@ -51,6 +54,8 @@ public:
   QAction* actEdit = nullptr;
   QAction* actDelete = nullptr;
   QPushButton* btnExit = nullptr;
+  // Keeps the window, the splitter and the grid's columns per logged operator.
+  Legacy::TStoreForm* StoreForm1 = nullptr;
 
   std::function<int(TDeclr12015Edit&)> runEditor;
   std::function<QDate()> sendDate;
@@ -66,9 +71,13 @@ public:
   void ShowErrorBox(bool visible);
   // Enables the commands by the range and the error list (the popup does it before it opens).
   void UpdateActions();
+  // Restores the logged operator's layout of the form (before it is shown).
+  void LoadLayout();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Saves the logged operator's layout of the form.
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   DeclrErrorList checkEmployer() const;

@@ -4,6 +4,8 @@
 #include "DataSetTableModel.h"
 #include "Declr12015Batches.h"
 #include "DeclrFormFrame.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,7 +14,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
-#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,11 +47,11 @@ TDeclr12015Exp::TDeclr12015Exp(QWidget* parent) : QDialog(parent), qryExpInfo(Co
   TreeView1->setHeaderHidden(true);
   TreeView1->setRootIsDecorated(false);
   TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  model = new DataSetTableModel(&qryExpInfo, this);
-  QorDBGrid1 = new QTableView(this);
+  QorDBGrid1 = new Legacy::TQorDBGrid(this);
   QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
-  QorDBGrid1->setModel(model);
-  QorDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QorDBGrid1->SetDataSet(&qryExpInfo);
+  model = QorDBGrid1->Model();
+  QorDBGrid1->SetReadOnly(true);
   QorDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   QorDBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   QorDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -104,15 +105,27 @@ TDeclr12015Exp::TDeclr12015Exp(QWidget* parent) : QDialog(parent), qryExpInfo(Co
     }
   });
   connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { RunFormCommand([this] { openBatch(); }); });
-  connect(QorDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDeclr12015Exp::SortByColumn);
+  // The grid's title click sorts by reopening the batch in the new order.
+  QorDBGrid1->OnSort = [this](int column, int, Legacy::TQorDBSortDest& dest) {
+    SortByColumn(column);
+    dest = descending_ ? 2 : 1;
+  };
+  StoreForm1 = new Legacy::TStoreForm(this);
   lists.open();
+}
+
+void TDeclr12015Exp::LoadLayout() { StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName)); }
+
+void TDeclr12015Exp::done(int result)
+{
+  StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kFormStoreName));
+  QDialog::done(result);
 }
 
 TDeclr12015Exp::~TDeclr12015Exp()
 {
   // The grid and its model go before the data set they watch.
   delete QorDBGrid1;
-  delete model;
   qryExpInfo.close();
   lists.close();
 }
@@ -273,5 +286,6 @@ void ShowDeclr12015Exp()
 {
   TDeclr12015Exp form;
   form.LoadTree();
+  form.LoadLayout();
   form.exec();
 }

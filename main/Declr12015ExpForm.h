@@ -13,7 +13,10 @@
 class DataSetTableModel;
 class QAction;
 class QMenu;
-class QTableView;
+namespace Legacy {
+class TQorDBGrid;
+class TStoreForm;
+}
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -27,7 +30,7 @@ public:
   SqlDataSet qryExpInfo;
   DataSetTableModel* model = nullptr;
   QTreeWidget* TreeView1 = nullptr;
-  QTableView* QorDBGrid1 = nullptr;
+  Legacy::TQorDBGrid* QorDBGrid1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction* actMark = nullptr;
   QAction* actReturn = nullptr;
@@ -38,6 +41,8 @@ public:
   QMenu* PopupMenu2 = nullptr;
   QAction* actReturnSelected = nullptr;
   QAction* actCopySelected = nullptr;
+  // Keeps the window, the splitter and the grid's columns per logged operator.
+  Legacy::TStoreForm* StoreForm1 = nullptr;
 
   void LoadTree();
   // The batch number and state of the selected node; 0 when none.
@@ -54,6 +59,10 @@ public:
   // A click on a column title: ascending, or descending when it already sorts ascending.
   void SortByColumn(int column);
   void UpdateActions();
+  // Restores the logged operator's layout of the form (before it is shown).
+  void LoadLayout();
+  // Saves the logged operator's layout, then closes.
+  void done(int result) override;
 
 private:
   void openBatch();

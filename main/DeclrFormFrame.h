@@ -19,6 +19,9 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// The name under which the declaration forms keep their layout per operator.
+inline constexpr char kFormStoreName[] = "Dravo_SF";
+
 class TDeclrErrorBox : public QGroupBox {
   Q_OBJECT
 public:

@@ -5,6 +5,9 @@
 #include "DataSetTableModel.h"
 #include "Declr12015Fixture.h"
 #include "DeclrFormFrame.h"
+#include "DataModules.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
 #include "QorException.h"
 
 #include <QApplication>
@@ -26,6 +29,7 @@ protected:
   void SetUp() override
   {
     Declr12015Company::SetUp();
+    Legacy::TStoreForm::SetProgramFolder(TestSupport::newTempFolder(QStringLiteral("store")));
     valid = addRow(validRow(2019));
     bad = addRow(with(validRow(2019), {{QStringLiteral("F6"), QStringLiteral("ivanov")}}));
     sent = addRow(with(validRow(2019), {{QStringLiteral("Status"), 1},
@@ -45,6 +49,11 @@ protected:
             {QStringLiteral("F36"), 1000.0},
             {QStringLiteral("F37"), 10.0},
             {QStringLiteral("F56"), 0}};
+  }
+  void TearDown() override
+  {
+    Legacy::TStoreForm::SetProgramFolder(QString());
+    Declr12015Company::TearDown();
   }
   int valid = 0, bad = 0, sent = 0;
 };
@@ -71,6 +80,55 @@ TEST_F(Declr12015Forms, CurrentDataShowsOnlyCurrentRows)
   ASSERT_GE(amount, 0);
   EXPECT_EQ(form.model->data(form.model->index(0, amount)).toString(), QStringLiteral("1000.00"));
   EXPECT_EQ(form.tblDeclr12015.fieldByName(QStringLiteral("F56L"))->asString(), QStringLiteral("0 - редовни данни"));
+}
+
+TEST_F(Declr12015Forms, CurrentRowsShowInTheLegacyGrid)
+{
+  TDeclr12015Data form;
+  form.show();
+  auto* grid = dynamic_cast<Legacy::TQorDBGrid*>(form.findChild<QTableView*>(QStringLiteral("QorDBGrid1")));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid, form.QorDBGrid1);
+  EXPECT_EQ(grid->GetDataSet(), &form.tblDeclr12015);
+  ASSERT_EQ(grid->model(), form.model);
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  int name = -1;
+  for (int c = 0; c < form.model->columnCount(); ++c) {
+    if (form.model->fieldAt(c)->fieldName() == QLatin1String("F6")) {
+      name = c;
+    }
+  }
+  ASSERT_GE(name, 0);
+  QStringList names;
+  for (int r = 0; r < grid->model()->rowCount(); ++r) {
+    names << grid->model()->data(grid->model()->index(r, name)).toString();
+  }
+  names.sort();
+  EXPECT_EQ(names, QStringList({QStringLiteral("ivanov"), QStringLiteral("ИВАНОВ")}));
+}
+
+TEST_F(Declr12015Forms, LayoutIsKeptPerOperatorAcrossCloseAndReopen)
+{
+  LoggedOperator = 7;
+  {
+    TDeclr12015Data form;
+    form.LoadLayout();
+    form.show();
+    form.QorDBGrid1->setColumnWidth(1, 173);
+    form.close();
+  }
+  {
+    TDeclr12015Data form;
+    form.LoadLayout();
+    form.show();
+    EXPECT_EQ(form.QorDBGrid1->columnWidth(1), 173);
+    EXPECT_EQ(form.model->rowCount(), 2);
+  }
+  LoggedOperator = 8;
+  TDeclr12015Data other;
+  other.LoadLayout();
+  other.show();
+  EXPECT_NE(other.QorDBGrid1->columnWidth(1), 173);
 }
 
 TEST_F(Declr12015Forms, EmptyRangeDisablesSendCheckAndDelete)
@@ -259,11 +317,40 @@ TEST_F(SentForm, TreeOfBatchesAndTheirRows)
   EXPECT_EQ(form.qryExpInfo.fieldByName(QStringLiteral("F1"))->asInteger(), 4);
   form.SortByColumn(month);
   EXPECT_EQ(form.qryExpInfo.fieldByName(QStringLiteral("F1"))->asInteger(), 5);
+  // A title click of the legacy grid sorts the batch the same way and shows the direction.
+  ASSERT_NE(dynamic_cast<Legacy::TQorDBGrid*>(form.findChild<QTableView*>(QStringLiteral("QorDBGrid1"))), nullptr);
+  EXPECT_EQ(form.QorDBGrid1->GetDataSet(), &form.qryExpInfo);
+  EXPECT_TRUE(form.QorDBGrid1->ReadOnly());
+  form.QorDBGrid1->SortByColumn(month);
+  EXPECT_EQ(form.qryExpInfo.fieldByName(QStringLiteral("F1"))->asInteger(), 4);
+  EXPECT_EQ(form.QorDBGrid1->SortState(), 1);
+  EXPECT_EQ(form.model->rowCount(), 2);
+  form.QorDBGrid1->SortByColumn(month);
+  EXPECT_EQ(form.qryExpInfo.fieldByName(QStringLiteral("F1"))->asInteger(), 5);
+  EXPECT_EQ(form.QorDBGrid1->SortState(), 2);
 
   form.MarkBatch(); // accepted -> sent
   form.UpdateActions();
   EXPECT_TRUE(form.actReturn->isEnabled());
   EXPECT_EQ(statusOf(QStringLiteral("\"ExportNo\" = 2 and \"Status\" = 1")).size(), 2);
+}
+
+TEST_F(SentForm, LayoutIsKeptAcrossCloseAndReopen)
+{
+  LoggedOperator = 7;
+  {
+    TDeclr12015Exp form;
+    form.LoadTree();
+    form.LoadLayout();
+    form.show();
+    form.QorDBGrid1->setColumnWidth(1, 171);
+    form.reject();
+  }
+  TDeclr12015Exp form;
+  form.LoadTree();
+  form.LoadLayout();
+  form.show();
+  EXPECT_EQ(form.QorDBGrid1->columnWidth(1), 171);
 }
 
 TEST_F(SentForm, ReturningTheLastBatchEmptiesTheGrid)
