@@ -1,51 +1,112 @@
 # Helpers shared by every deliverable and test folder.
 
-# harvane_library(NAME <target> DEFINE <EXPORT_MACRO_DEFINE> DIRS <folders...> LIBS <libs...>)
-# A shared library made of every .cpp/.h in the folders (globbed, so adding a
-# unit needs no edit here), hidden visibility, --no-undefined.
-function(harvane_library)
-  cmake_parse_arguments(A "" "NAME;DEFINE" "DIRS;LIBS" ${ARGN})
-  set(srcs)
-  foreach(d ${A_DIRS})
-    file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h ${d}/*.qrc)
-    list(APPEND srcs ${s})
+# harvane_source_tree(<out-sources> <out-include-dirs> <root>)
+# Every .cpp/.h/.qrc below root (globbed, so adding a unit needs no edit), and
+# root plus every folder below it that holds a header: units include each
+# other by file name alone.
+function(harvane_source_tree out_srcs out_dirs root)
+  file(GLOB_RECURSE s CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h ${root}/*.qrc)
+  set(dirs ${root})
+  foreach(f ${s})
+    if(f MATCHES "\\.h$")
+      get_filename_component(d ${f} DIRECTORY)
+      list(APPEND dirs ${d})
+    endif()
   endforeach()
-  add_library(${A_NAME} SHARED ${srcs})
-  target_compile_definitions(${A_NAME} PRIVATE ${A_DEFINE})
-  target_link_options(${A_NAME} PRIVATE -Wl,--no-undefined)
+  list(REMOVE_DUPLICATES dirs)
+  set(${out_srcs} ${s} PARENT_SCOPE)
+  set(${out_dirs} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# harvane_lean_pch(<target>)
+# The few Qt headers nearly every unit includes, precompiled once per target;
+# the generated moc unit does not take them (it includes little of its own).
+function(harvane_lean_pch target)
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h)
+  get_target_property(bin ${target} BINARY_DIR)
+  set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# harvane_library(NAME <target> DEFINE <EXPORT_MACRO_DEFINE> [STATIC] DIRS <folders...> LIBS <libs...>)
+# A library made of every unit below the folders; shared libraries get
+# hidden visibility and --no-undefined. The folders' header folders are
+# public include folders.
+function(harvane_library)
+  cmake_parse_arguments(A "STATIC" "NAME;DEFINE" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  set(srcs)
+  set(incs)
+  foreach(d ${A_DIRS})
+    harvane_source_tree(s i ${d})
+    list(APPEND srcs ${s})
+    list(APPEND incs ${i})
+  endforeach()
+  foreach(x ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${x}")
+  endforeach()
+  if(A_STATIC)
+    add_library(${A_NAME} STATIC ${srcs})
+  else()
+    add_library(${A_NAME} SHARED ${srcs})
+    target_link_options(${A_NAME} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(A_DEFINE)
+    target_compile_definitions(${A_NAME} PRIVATE ${A_DEFINE})
+  endif()
+  target_include_directories(${A_NAME} PUBLIC ${incs})
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
   if(HARVANE_UNITY)
     set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
-  target_precompile_headers(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h)
+  harvane_lean_pch(${A_NAME})
 endfunction()
 
-# harvane_tests(<folder-prefix> LIBS <libs...>)
-# One test executable per *_test.cpp in the calling folder, named
-# <prefix>_<file>, run by CTest with a private environment.
-function(harvane_tests prefix)
+# harvane_tests(<target> DIR <folder> LIBS <libs...> [INCLUDES <folders...>])
+# One test program per folder of tests: every *_test.cpp of the folder (not
+# below it). CTest lists each test case (GoogleTest discovery) and runs it
+# with a private environment; one case runs alone with --gtest_filter.
+function(harvane_tests target)
+  cmake_parse_arguments(A "" "DIR" "LIBS;INCLUDES" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${A_DIR}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${target} ${tests})
+  target_link_libraries(${target} PRIVATE harvane_test_support ${A_LIBS})
+  target_include_directories(${target} PRIVATE ${A_DIR} ${A_INCLUDES})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h <gtest/gtest.h>)
+  get_target_property(bin ${target} BINARY_DIR)
+  set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Sofia"
+               TIMEOUT 300)
+endfunction()
+
+# harvane_test_tree(<prefix> <root> LIBS <libs...>)
+# harvane_tests for root and every folder below it that holds tests, named
+# <prefix>_<folder path with "_" for "/" and "-">; the root's own helpers
+# (fixtures) are includable from every folder.
+function(harvane_test_tree prefix root)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  # Qt and GoogleTest headers are precompiled once per folder of tests (the
-  # Qt test module defines a macro that names the folder) and reused by
-  # every test executable of the folder.
-  set(pch ${prefix}_test_pch)
-  add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/pch_holder.cpp)
-  set_target_properties(${pch} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_link_libraries(${pch} PRIVATE harvane_test_support ${A_LIBS})
-  target_precompile_headers(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h <gtest/gtest.h>
-                                           <gmock/gmock.h> <QtTest>)
-  foreach(t ${tests})
-    get_filename_component(n ${t} NAME_WE)
-    set(target ${prefix}_${n})
-    add_executable(${target} ${t})
-    target_link_libraries(${target} PRIVATE harvane_test_support ${A_LIBS})
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_precompile_headers(${target} REUSE_FROM ${pch})
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Sofia"
-                 TIMEOUT 300)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*_test.cpp)
+  set(dirs)
+  foreach(f ${all})
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(d ${dirs})
+    file(RELATIVE_PATH rel ${root} ${d})
+    if(rel STREQUAL "")
+      set(name ${prefix})
+    else()
+      string(REGEX REPLACE "[/-]" "_" rel ${rel})
+      set(name ${prefix}_${rel})
+    endif()
+    harvane_tests(${name} DIR ${d} LIBS ${A_LIBS} INCLUDES ${root})
   endforeach()
 endfunction()

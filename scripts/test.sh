@@ -11,7 +11,10 @@ GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 JOBS="$(nproc)"
 
-cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Optimised like the development build but without debug information: the
+# test build compiles and links faster and no test needs a debugger.
+cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g0 -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS"

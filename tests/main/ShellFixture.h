@@ -3,7 +3,7 @@
 // with the installation secrets, operators and companies made on demand,
 // quiet processing on, and the shared state put back after each test.
 
-#include "../core/ModalDriver.h"
+#include "ModalDriver.h"
 #include "CompanySchema.h"
 #include "DataModules.h"
 #include "GlobalUMessages.h"

@@ -47,3 +47,11 @@ CORVEX_EXPORT void OuterDataFillSourceTypesInMemTable(DataSet& table);
 CORVEX_EXPORT QString OuterDataGetSourceName(int kind, int id);
 // Operators of the host connection (ID hidden, Name labelled "Оператор").
 CORVEX_EXPORT std::unique_ptr<MemDataSet> GetOperatorListInMemTable(bool withInitialOperator, int excludeOperatorID);
+
+// Fills table with a copy of source (structure, field properties, records)
+// whose string and wide-string values are transliterated (TransText with
+// direction); with withDisplayLabels the display labels too. Null values stay
+// Null; fields read-only in the source are filled all the same. The table is
+// left on its first record. Nothing happens without both data sets or with a
+// direction below 1.
+CORVEX_EXPORT void TransDSetData(DataSet* source, MemDataSet* table, bool withDisplayLabels, int direction);

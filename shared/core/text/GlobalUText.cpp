@@ -1,7 +1,6 @@
 #include "GlobalUText.h"
 
 #include "GlobalConstantsU.h"
-#include "MemDataSet.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -149,58 +148,6 @@ QString TransText(const QString& text, int direction)
   return text;
 }
 
-void TransDSetData(DataSet* source, MemDataSet* table, bool withDisplayLabels, int direction)
-{
-  if (!source || !table || direction <= 0)
-    return;
-  table->loadFromDataSet(*source, MemDataSet::LoadStructure | MemDataSet::LoadFieldProperties |
-                                      MemDataSet::LoadRecords);
-  if (!table->active())
-    table->open();
-  std::vector<Field*> texts;
-  std::vector<bool> readOnly;
-  for (int i = 0; i < table->fieldCount(); ++i) {
-    Field* f = table->field(i);
-    if (withDisplayLabels)
-      f->setDisplayLabel(TransText(f->displayLabel(), direction));
-    if (f->dataType() == FieldType::String || f->dataType() == FieldType::WideString) {
-      texts.push_back(f);
-      readOnly.push_back(f->readOnly);
-      f->readOnly = false; // the copy is filled here, whatever the user may edit later
-    }
-  }
-  const bool tableReadOnly = table->readOnly;
-  table->readOnly = false;
-  table->disableControls();
-  const auto restore = [&] {
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      texts[i]->readOnly = readOnly[i];
-    table->readOnly = tableReadOnly;
-    table->enableControls();
-  };
-  try {
-    // Rows by bookmark: a table kept sorted on a text field reorders as it is written.
-    std::vector<Bookmark> rows;
-    if (!texts.empty())
-      for (table->first(); !table->eof(); table->next())
-        rows.push_back(table->bookmark());
-    for (const Bookmark& row : rows) {
-      if (table->gotoBookmark(row)) {
-        table->edit();
-        for (Field* f : texts)
-          if (!f->isNull())
-            f->setAsString(TransText(f->asString(), direction));
-        table->post();
-      }
-    }
-    table->first();
-  } catch (...) {
-    table->cancel();
-    restore();
-    throw;
-  }
-  restore();
-}
 
 QString GetNextStringFromSeparList(QString& list, const QString& separator)
 {

@@ -14,8 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-class DataSet;
-class MemDataSet;
 
 // --- Code pages -------------------------------------------------------------
 
@@ -43,13 +41,6 @@ CORVEX_EXPORT QString TransCyrToLatin(const QString& text);
 CORVEX_EXPORT QString TransLatinToCyr(const QString& text);
 // direction 1: TransCyrToLatin; 2: TransLatinToCyr; any other: the text unchanged.
 CORVEX_EXPORT QString TransText(const QString& text, int direction);
-// Fills table with a copy of source (structure, field properties, records)
-// whose string and wide-string values are transliterated (TransText with
-// direction); with withDisplayLabels the display labels too. Null values stay
-// Null; fields read-only in the source are filled all the same. The table is
-// left on its first record. Nothing happens without both data sets or with a
-// direction below 1.
-CORVEX_EXPORT void TransDSetData(DataSet* source, MemDataSet* table, bool withDisplayLabels, int direction);
 
 // --- Lists and padding ------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "GlobalConstantsU.h"
+#include "GlobalUDataSet.h"
 #include "GlobalUText.h"
 #include "MemDataSet.h"
 #include "QStringPrint.h"

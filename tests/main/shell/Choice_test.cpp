@@ -1,4 +1,4 @@
-#include "../core/ModalDriver.h"
+#include "ModalDriver.h"
 #include "Choice.h"
 #include "DataSet.h"
 #include "FormGrid.h"

@@ -1,4 +1,4 @@
-#include "../core/ModalDriver.h"
+#include "ModalDriver.h"
 #include "DataModules.h"
 #include "MainServices.h"
 #include "QorLinkLabel.h"

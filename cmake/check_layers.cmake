@@ -1,0 +1,83 @@
+# The include-direction check: a unit may include headers of its own folder
+# and of the folders below it in the table, never of a folder above it.
+# Run as: cmake -DROOT=<source folder> -DSTAMP=<file> -P check_layers.cmake
+#
+# The one table of allowed directions, bottom first. A folder may include
+# from every folder listed before it. Units of shared/core that use the grid
+# live in shared/core/controls, above shared/grid.
+set(layers
+  shared/core/base        # exceptions, constants, session values
+  shared/core/text        # text, numbers, display formats, identifiers, compression
+  shared/core/dataset     # the data-set model
+  shared/core/services    # messages and error boxes, log, host database, locks, binder, files
+  shared/core/xml         # ordered XML nodes, data sets as XML
+  shared/core/languages   # formula and string-function languages, length of service, dates by formula
+  shared/core/ui          # dialogs, small controls, progress, the data-set item model
+  shared/core/store       # form-state store, dock panel
+  shared/core/print       # the page layer and its preview
+  shared/grid             # the data grids and their dialogs
+  shared/core/controls    # core controls that use the grid (choices, refresh, viewer)
+  shared/core             # the umbrella header GlobalU.h
+  shared/nomenclature
+  shared/shell
+  legacy                  # the older component library
+  main                    # the main program
+)
+
+# Map every header of the layered folders to its layer (the deepest listed
+# folder that holds it).
+set(header_layer_names)
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
+     ${ROOT}/shared/*.h ${ROOT}/shared/*.cpp ${ROOT}/legacy/*.h ${ROOT}/legacy/*.cpp
+     ${ROOT}/main/*.h ${ROOT}/main/*.cpp)
+function(layer_of path out)
+  set(best -1)
+  set(bestlen 0)
+  set(i 0)
+  foreach(l ${layers})
+    string(LENGTH "${l}/" len)
+    string(SUBSTRING "${path}" 0 ${len} head)
+    if(head STREQUAL "${l}/" AND len GREATER bestlen)
+      set(best ${i})
+      set(bestlen ${len})
+    endif()
+    math(EXPR i "${i}+1")
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+foreach(f ${files})
+  if(f MATCHES "\\.h$")
+    get_filename_component(n ${f} NAME)
+    layer_of(${f} l)
+    set(layer_of_${n} ${l})
+  endif()
+endforeach()
+
+set(errors "")
+foreach(f ${files})
+  layer_of(${f} mine)
+  if(mine LESS 0)
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${f} incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${incs})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${line}")
+    get_filename_component(n ${inc} NAME)
+    if(DEFINED layer_of_${n})
+      set(theirs ${layer_of_${n}})
+      if(theirs GREATER mine)
+        list(GET layers ${mine} a)
+        list(GET layers ${theirs} b)
+        string(APPEND errors "  ${f} (${a}) includes ${inc} (${b})\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(errors)
+  message(FATAL_ERROR "Upward includes (a lower folder may not include a higher one):\n${errors}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()
