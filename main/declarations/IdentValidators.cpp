@@ -1,5 +1,6 @@
 #include "IdentValidators.h"
 
+#include "GlobalUIdentifiers.h"
 #include "GlobalUText.h"
 
 #include <QDate>
@@ -53,14 +54,14 @@ bool egnRule(const QString& t)
 
 } // namespace Internal::IdentValidators
 
-bool CheckEGN(const QString& text) { return Internal::IdentValidators::egnRule(text.left(20).trimmed()); }
+bool CheckEGN(const QString& text) { return Internal::IdentValidators::egnRule(TrimIdentifierBlanks(text.left(20))); }
 
-bool IsValidEGN(const QString& text) { return Internal::IdentValidators::egnRule(text.trimmed()); }
+bool IsValidEGN(const QString& text) { return Internal::IdentValidators::egnRule(TrimIdentifierBlanks(text)); }
 
 bool CheckBulstat(const QString& text)
 {
   using namespace Internal::IdentValidators;
-  const QString t = text.trimmed();
+  const QString t = TrimIdentifierBlanks(text);
   if ((t.size() != 9 && t.size() != 13) || !allDigits(t)) {
     return false;
   }
@@ -80,26 +81,8 @@ bool CheckBulstat(const QString& text)
   return digit(t, 8) == r;
 }
 
-bool CheckIBAN(const QString& text)
-{
-  const QString moved = text.mid(4) + text.left(4);
-  QString digits;
-  for (QChar c : moved) {
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
-      digits += QString::number(c.unicode() - 'A' + 10);
-    } else {
-      digits += c;
-    }
-  }
-  int value = 0;
-  for (QChar c : digits) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-      return false;
-    }
-    value = (value * 10 + (c.unicode() - '0')) % 97;
-  }
-  return value == 1;
-}
+// The same rule as Corvex's check: ISO 13616 shape and remainder 1.
+bool CheckIBAN(const QString& text) { return CorrectIBAN(text); }
 
 bool FloatEqual(double a, double b) { return std::fabs(b - a) < 0.0000001; }
 

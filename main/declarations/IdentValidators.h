@@ -15,7 +15,8 @@ bool CheckEGN(const QString& text);
 bool IsValidEGN(const QString& text);
 // A valid BULSTAT: 9 or 13 digits after trimming, the ninth being the check digit.
 bool CheckBulstat(const QString& text);
-// The modulo 97 test of an IBAN (no trimming, upper-case letters only).
+// An IBAN as written (no trimming): ISO 13616 shape and the modulo 97 check
+// (the same rule as Corvex's CorrectIBAN).
 bool CheckIBAN(const QString& text);
 // |b - a| < 0.0000001.
 bool FloatEqual(double a, double b);

@@ -4,16 +4,20 @@
 
 namespace Internal::GlobalUIdentifiers {
 
-// Leading and trailing blanks (and other characters up to the blank) removed.
-QString trimmedBlanks(const QString& text)
+// ISO 13616 shape: two capital letters, two check digits, then 11 to 30
+// capital letters or digits.
+bool ibanShape(const QString& text)
 {
-  qsizetype start = 0;
-  qsizetype end = text.size();
-  while (start < end && text.at(start).unicode() <= ' ')
-    ++start;
-  while (end > start && text.at(end - 1).unicode() <= ' ')
-    --end;
-  return text.mid(start, end - start);
+  if (text.size() < 15 || text.size() > 34)
+    return false;
+  const auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+  const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+  if (!upper(text.at(0)) || !upper(text.at(1)) || !digit(text.at(2)) || !digit(text.at(3)))
+    return false;
+  for (qsizetype i = 4; i < text.size(); ++i)
+    if (!upper(text.at(i)) && !digit(text.at(i)))
+      return false;
+  return true;
 }
 
 bool allDigits(const QString& text)
@@ -48,10 +52,17 @@ QDate birthDate(const QString& egn)
 
 } // namespace Internal::GlobalUIdentifiers
 
+QString TrimIdentifierBlanks(const QString& text)
+{
+  // QString::trimmed removes exactly the Unicode white space (the space, tab,
+  // line breaks, no-break and typographic spaces), never other controls.
+  return text.trimmed();
+}
+
 bool CorrectEGN(const QString& text)
 {
   using namespace Internal::GlobalUIdentifiers;
-  const QString egn = trimmedBlanks(text);
+  const QString egn = TrimIdentifierBlanks(text);
   if (egn.size() != 10 || !allDigits(egn) || !birthDate(egn).isValid())
     return false;
   static const int weights[9] = {2, 4, 8, 5, 10, 9, 7, 3, 6};
@@ -76,7 +87,7 @@ bool CorrectPIN(const QString& text)
 bool CorrectBULSTAT(const QString& text)
 {
   using namespace Internal::GlobalUIdentifiers;
-  const QString number = trimmedBlanks(text);
+  const QString number = TrimIdentifierBlanks(text);
   if ((number.size() != 9 && number.size() != 13) || !allDigits(number))
     return false;
   int a = 0;
@@ -94,7 +105,7 @@ bool CorrectBULSTAT(const QString& text)
 
 bool CorrectIBAN(const QString& text)
 {
-  if (text.isEmpty())
+  if (!Internal::GlobalUIdentifiers::ibanShape(text))
     return false;
   const QString moved = text.mid(4) + text.left(4);
   int remainder = 0;

@@ -73,3 +73,33 @@ TEST(EgnDecoders, SexAndBirthDay)
   EXPECT_THROW(GetBirthDayByEGN(QStringLiteral("85a6151239")), EQorException);
   EXPECT_THROW(GetSexIDByEGN(QStringLiteral("12345678x0")), EQorException);
 }
+
+// The same tables as the main program's checks (IdentifierCases.h): both units
+// trim the same blanks and accept the same IBANs.
+#include "IdentifierCases.h"
+
+namespace {
+
+std::string wrappedName(const ::testing::TestParamInfo<IdentifierCases::Wrapped>& info)
+{
+  return std::string(info.param.name) + (info.param.text.front().isDigit() ? "After" : "Before");
+}
+
+class EgnAround : public ::testing::TestWithParam<IdentifierCases::Wrapped> {};
+TEST_P(EgnAround, CorrectEGN) { EXPECT_EQ(CorrectEGN(GetParam().text), GetParam().valid); }
+INSTANTIATE_TEST_SUITE_P(Blanks, EgnAround,
+                         ::testing::ValuesIn(IdentifierCases::around(QLatin1String(IdentifierCases::kValidEgn))),
+                         wrappedName);
+
+class BulstatAround : public ::testing::TestWithParam<IdentifierCases::Wrapped> {};
+TEST_P(BulstatAround, CorrectBULSTAT) { EXPECT_EQ(CorrectBULSTAT(GetParam().text), GetParam().valid); }
+INSTANTIATE_TEST_SUITE_P(Blanks, BulstatAround,
+                         ::testing::ValuesIn(IdentifierCases::around(QLatin1String(IdentifierCases::kValidBulstat))),
+                         wrappedName);
+
+class IbanShape : public ::testing::TestWithParam<IdentifierCases::Iban> {};
+TEST_P(IbanShape, CorrectIBAN) { EXPECT_EQ(CorrectIBAN(QString::fromUtf8(GetParam().text)), GetParam().valid); }
+INSTANTIATE_TEST_SUITE_P(Table, IbanShape, ::testing::ValuesIn(IdentifierCases::ibans()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -216,3 +216,34 @@ TEST(DosPage, RoundTripMovesOnlyUpperBytesOtherThanNumeroSign)
 }
 
 } // namespace
+
+// The same tables as Corvex's identifier checks (IdentifierCases.h): both units
+// trim the same blanks and accept the same IBANs.
+#include "IdentifierCases.h"
+
+namespace {
+
+std::string wrappedName(const ::testing::TestParamInfo<IdentifierCases::Wrapped>& info)
+{
+  return std::string(info.param.name) + (info.param.text.front().isDigit() ? "After" : "Before");
+}
+
+class EgnAround : public ::testing::TestWithParam<IdentifierCases::Wrapped> {};
+TEST_P(EgnAround, CheckEGN) { EXPECT_EQ(CheckEGN(GetParam().text), GetParam().valid); }
+TEST_P(EgnAround, IsValidEGN) { EXPECT_EQ(IsValidEGN(GetParam().text), GetParam().valid); }
+INSTANTIATE_TEST_SUITE_P(Blanks, EgnAround,
+                         ::testing::ValuesIn(IdentifierCases::around(QLatin1String(IdentifierCases::kValidEgn))),
+                         wrappedName);
+
+class BulstatAround : public ::testing::TestWithParam<IdentifierCases::Wrapped> {};
+TEST_P(BulstatAround, CheckBulstat) { EXPECT_EQ(CheckBulstat(GetParam().text), GetParam().valid); }
+INSTANTIATE_TEST_SUITE_P(Blanks, BulstatAround,
+                         ::testing::ValuesIn(IdentifierCases::around(QLatin1String(IdentifierCases::kValidBulstat))),
+                         wrappedName);
+
+class IbanShape : public ::testing::TestWithParam<IdentifierCases::Iban> {};
+TEST_P(IbanShape, CheckIBAN) { EXPECT_EQ(CheckIBAN(QString::fromUtf8(GetParam().text)), GetParam().valid); }
+INSTANTIATE_TEST_SUITE_P(Table, IbanShape, ::testing::ValuesIn(IdentifierCases::ibans()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
