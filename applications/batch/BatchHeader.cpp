@@ -63,7 +63,8 @@ QString BuildBatchHeader(int kind, const QString& headInfo, bool forCheck, const
   Add(date, QStringLiteral("Month"), QString::number(today.month()));
   Add(date, QStringLiteral("Year"), QString::number(today.year()));
   Add(&root, QStringLiteral("Source"), checkedSource);
-  return BatchXmlDeclaration() + root.toString(true);
+  // The writer starts an indented element on a new line; the declaration has one already.
+  return BatchXmlDeclaration() + root.toString(true).trimmed();
 }
 
 QString BuildBatchHeader(int kind, const QString& headInfo, bool forCheck)

@@ -157,6 +157,6 @@ void ForeignBankGroup(QorXmlNode* parent, const QString& name, const QorXmlNode*
   foreignOnly(QStringLiteral("DocData"), bank ? bank->text() : QString());
 }
 
-QString BodyText(const QorXmlNode& root) { return root.toString(true); }
+QString BodyText(const QorXmlNode& root) { return root.toString(true).trimmed(); }
 
 } // namespace BatchRules
