@@ -197,9 +197,9 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   timer.stop();
 
-  const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { delete r; });
+  const std::unique_ptr<QNetworkReply> owned(reply);
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray body = reply->readAll();
+  const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
   if (timedOut)
     fail(QStringLiteral("услугата не отговори в рамките на %1 с.").arg((timeoutMs_ + 999) / 1000));
   if (status == 0) {
@@ -217,8 +217,9 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
       if (first && first->localName() == QLatin1String("Fault"))
         AnswerFromEnvelope(body);
     }
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    fail(QStringLiteral("сървърът върна HTTP %1 %2.").arg(status).arg(reason).trimmed(), QString::fromUtf8(body));
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+    fail(QStringLiteral("сървърът върна HTTP %1%2.").arg(status).arg(reason.isEmpty() ? QString() : QLatin1Char(' ') + reason),
+         QString::fromUtf8(body));
   }
   return AnswerFromEnvelope(body);
 }
