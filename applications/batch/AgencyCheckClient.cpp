@@ -67,12 +67,16 @@ private:
 QString networkDetail(QNetworkReply::NetworkError error)
 {
   switch (error) {
-  case QNetworkReply::ConnectionRefusedError: return QStringLiteral("сървърът отказа връзката.");
-  case QNetworkReply::RemoteHostClosedError: return QStringLiteral("сървърът прекъсна връзката.");
-  case QNetworkReply::HostNotFoundError: return QStringLiteral("сървърът не е намерен.");
+  case QNetworkReply::ConnectionRefusedError:
+    return QStringLiteral("сървърът отказа връзката.");
+  case QNetworkReply::RemoteHostClosedError:
+    return QStringLiteral("сървърът прекъсна връзката.");
+  case QNetworkReply::HostNotFoundError:
+    return QStringLiteral("сървърът не е намерен.");
   case QNetworkReply::SslHandshakeFailedError:
     return QStringLiteral("неуспешна защитена връзка (сертификатът на сървъра не е доверен).");
-  default: return QStringLiteral("неуспешна връзка.");
+  default:
+    return QStringLiteral("неуспешна връзка.");
   }
 }
 
@@ -83,9 +87,15 @@ TAgencyCheckClient::TAgencyCheckClient(const TApplicationsSettings& settings)
 {
 }
 
-QString TAgencyCheckClient::ErrorPrefix() { return QStringLiteral("Грешка при връзка с услугата за проверка:"); }
+QString TAgencyCheckClient::ErrorPrefix()
+{
+  return QStringLiteral("Грешка при връзка с услугата за проверка:");
+}
 
-QString TAgencyCheckClient::OperationName(int kind) { return QStringLiteral("CheckPril%1_XML_Out").arg(kind); }
+QString TAgencyCheckClient::OperationName(int kind)
+{
+  return QStringLiteral("CheckPril%1_XML_Out").arg(kind);
+}
 
 QString TAgencyCheckClient::ServicePath(int kind)
 {
@@ -162,8 +172,9 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!settings_.checkServiceCACertificates.isEmpty()) {
       QFile pem(settings_.checkServiceCACertificates);
-      const QList<QSslCertificate> extra =
-          pem.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(pem.readAll(), QSsl::Pem) : QList<QSslCertificate>();
+      const QList<QSslCertificate> extra = pem.open(QIODevice::ReadOnly)
+                                               ? QSslCertificate::fromData(pem.readAll(), QSsl::Pem)
+                                               : QList<QSslCertificate>();
       if (extra.isEmpty())
         throw EQorException(QStringLiteral("Файлът с удостоверения „%1“ не може да бъде прочетен.")
                                 .arg(settings_.checkServiceCACertificates));
@@ -218,7 +229,9 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
         AnswerFromEnvelope(body);
     }
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
-    fail(QStringLiteral("сървърът върна HTTP %1%2.").arg(status).arg(reason.isEmpty() ? QString() : QLatin1Char(' ') + reason),
+    fail(QStringLiteral("сървърът върна HTTP %1%2.")
+             .arg(status)
+             .arg(reason.isEmpty() ? QString() : QLatin1Char(' ') + reason),
          QString::fromUtf8(body));
   }
   return AnswerFromEnvelope(body);

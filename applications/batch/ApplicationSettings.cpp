@@ -33,7 +33,8 @@ TApplicationsSettings TApplicationsSettings::ReadFrom(const QString& iniFile)
   for (QString line : lines) {
     line = line.trimmed();
     if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      inSection = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("Applications"), Qt::CaseInsensitive) == 0;
+      inSection =
+          line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("Applications"), Qt::CaseInsensitive) == 0;
       continue;
     }
     const qsizetype eq = line.indexOf(QLatin1Char('='));

@@ -9,17 +9,23 @@
 QString BatchRootName(int kind)
 {
   switch (kind) {
-  case 9: return QStringLiteral("BPril9");
-  case 10: return QStringLiteral("BPril10_ZD");
-  case 11: return QStringLiteral("BPril11_ZD");
-  default: return QString();
+  case 9:
+    return QStringLiteral("BPril9");
+  case 10:
+    return QStringLiteral("BPril10_ZD");
+  case 11:
+    return QStringLiteral("BPril11_ZD");
+  default:
+    return QString();
   }
 }
 
-QString BatchXmlDeclaration() { return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"); }
+QString BatchXmlDeclaration()
+{
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+}
 
-QString BuildBatchHeader(int kind, const QString& headInfo, bool forCheck, const QDate& today,
-                         const QString& source)
+QString BuildBatchHeader(int kind, const QString& headInfo, bool forCheck, const QDate& today, const QString& source)
 {
   using namespace BatchRules;
   const QString rootName = BatchRootName(kind);
@@ -28,8 +34,7 @@ QString BuildBatchHeader(int kind, const QString& headInfo, bool forCheck, const
   const QString checkedSource = CheckedBatchSource(source);
 
   QString error;
-  const std::unique_ptr<QorXmlNode> head =
-      QorXmlNode::parse(TextFromPreparedXML(PrepareTextForXML(headInfo)), &error);
+  const std::unique_ptr<QorXmlNode> head = QorXmlNode::parse(TextFromPreparedXML(PrepareTextForXML(headInfo)), &error);
   if (!head)
     throw EQorException(QStringLiteral("Данните за осигурителя (HeadInfo) не могат да бъдат прочетени: %1").arg(error));
   const QorXmlNode* h = head.get();
@@ -49,10 +54,14 @@ QString BuildBatchHeader(int kind, const QString& headInfo, bool forCheck, const
   Add(insurer, QStringLiteral("BULSTAT"), flagKasa == 1 ? StoredTextOr(h, QStringLiteral("Bulstat")) : QString());
   QorXmlNode* address = Add(insurer, QStringLiteral("BulAddressFull"));
   static const char* const kAddress[][2] = {
-      {"BulRegion", "CompRegion"},     {"BulSubRegion", "CompSubRegion"},
-      {"BulCity", "CompCity"},         {"BulPostalCode", "CompPostCode"},
-      {"BulAddress", "CompAddress"},   {"BulPhone", "CompPhone"},
-      {"BulCellPhoneNumber", "CompCellPhone"}, {"BulEMail", "CompEMail"},
+      {"BulRegion", "CompRegion"},
+      {"BulSubRegion", "CompSubRegion"},
+      {"BulCity", "CompCity"},
+      {"BulPostalCode", "CompPostCode"},
+      {"BulAddress", "CompAddress"},
+      {"BulPhone", "CompPhone"},
+      {"BulCellPhoneNumber", "CompCellPhone"},
+      {"BulEMail", "CompEMail"},
   };
   for (const auto& a : kAddress)
     Copy(address, QString::fromLatin1(a[0]), h, QString::fromLatin1(a[1]));

@@ -67,8 +67,7 @@ void DateF(QorXmlNode* parent, const QString& name, const QorXmlNode* src, const
   WriteDateParts(Add(parent, name), src, attr, true);
 }
 
-void PlusOne(QorXmlNode* parent, const QString& name, const QorXmlNode* src, const QString& attr,
-             qint64 defaultValue)
+void PlusOne(QorXmlNode* parent, const QString& name, const QorXmlNode* src, const QString& attr, qint64 defaultValue)
 {
   Add(parent, name, QString::number(StoredWhole(src, attr, defaultValue) + 1));
 }
@@ -157,6 +156,9 @@ void ForeignBankGroup(QorXmlNode* parent, const QString& name, const QorXmlNode*
   foreignOnly(QStringLiteral("DocData"), bank ? bank->text() : QString());
 }
 
-QString BodyText(const QorXmlNode& root) { return root.toString(true).trimmed(); }
+QString BodyText(const QorXmlNode& root)
+{
+  return root.toString(true).trimmed();
+}
 
 } // namespace BatchRules

@@ -45,8 +45,7 @@ QUILLON_EXPORT void PlusOne(QorXmlNode* parent, const QString& name, const QorXm
 QUILLON_EXPORT QString Code01(QorXmlNode* parent, const QString& name, const QorXmlNode* src, const QString& attr);
 QUILLON_EXPORT QString Code12(QorXmlNode* parent, const QString& name, const QorXmlNode* src, const QString& attr);
 // requester kind: RequesterKindFromStored of the stored number.
-QUILLON_EXPORT void RequesterKind(QorXmlNode* parent, const QString& name, const QorXmlNode* src,
-                                  const QString& attr);
+QUILLON_EXPORT void RequesterKind(QorXmlNode* parent, const QString& name, const QorXmlNode* src, const QString& attr);
 // zero as empty: the text, except "0" and a missing value give an empty text.
 QUILLON_EXPORT void ZeroAsEmpty(QorXmlNode* parent, const QString& name, const QorXmlNode* src, const QString& attr);
 // saved date: the day number as "dd-mm-yyyy" (missing 0: "30-12-1899").

@@ -9,7 +9,10 @@ namespace Internal::Pril10And11BatchImpl {
 using namespace BatchRules;
 using Node = QorXmlNode;
 
-inline QString S(const char* text) { return QString::fromLatin1(text); }
+inline QString S(const char* text)
+{
+  return QString::fromLatin1(text);
+}
 
 struct Sections {
   std::unique_ptr<Node> doc;
@@ -59,9 +62,14 @@ void insured(Node* out, const Node* src, bool selfEmplActivity)
   RequesterKind(ins, S("RequestEGNType"), src, S("RequestEGNType"));
   Node* address = Add(ins, S("InsuredAddress"));
   static const char* const kAddress[][2] = {
-      {"EGNRegion", "Area"},         {"EGNSubRegion", "Municipality"}, {"EGNCity", "City"},
-      {"EGNPostalCode", "PostCode"}, {"EGNAddress", "Address"},        {"EGNPhone", "Phone"},
-      {"EGNCellPhoneNumber", "CellPhone"}, {"EGNEMail", "Email"},
+      {"EGNRegion", "Area"},
+      {"EGNSubRegion", "Municipality"},
+      {"EGNCity", "City"},
+      {"EGNPostalCode", "PostCode"},
+      {"EGNAddress", "Address"},
+      {"EGNPhone", "Phone"},
+      {"EGNCellPhoneNumber", "CellPhone"},
+      {"EGNEMail", "Email"},
   };
   for (const auto& a : kAddress)
     Copy(address, S(a[0]), src, S(a[1]));
@@ -149,7 +157,8 @@ void certificates10(Node* out, const Node* d, const Node* bank)
     const QList<Node*> rows = stored->childElements();
     if (rows.isEmpty()) {
       Node* m = Add(months, S("BSickLeave"));
-      for (const char* n : {"SickNumber", "Month", "Year", "FromDay", "ToDay", "Days", "Hours", "PersonalLegalWorkHours"})
+      for (const char* n :
+           {"SickNumber", "Month", "Year", "FromDay", "ToDay", "Days", "Hours", "PersonalLegalWorkHours"})
         Add(m, S(n));
     }
     for (const Node* row : rows) {
@@ -184,12 +193,26 @@ void certificates2Of10(Node* out, const Node* d, const Node* bank)
   Flag(c, S("ChildFlagAlive"), d, S("ChildFlagAlive"));
   datesN(c, d, {"ChildDeathDate", "TerminationDateFromDeclaration"});
   flags(c, d,
-        {"A2ChildFlagAdopted", "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden",
-         "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot",
-         "A2ChildFlagMotherhood", "A2FlagMissingParentsRights", "A2FlagRestrictedParentsRights",
-         "FlagEmployedDuringLeaveEnd", "FlagEmployedDuringLeaveStart", "A2FlagAgreement1", "A2FlagAgreement2",
-         "A2FlagToOthersAgreementDuringLeave", "A2FlagParentInsured", "A2FlagStepParent", "A2ChildFlagStepFamily",
-         "A2FlagForMarritalStatus", "A2FlagFather", "A2FlagLeaveForChild"});
+        {"A2ChildFlagAdopted",
+         "A2ChildFlagKindergardenFull",
+         "A2ChildFlagKindergarden",
+         "A2ChildFlagKindergardenSchool",
+         "A2ChildAdoptionStopped",
+         "A2ChildFlagStepFamilyNot",
+         "A2ChildFlagMotherhood",
+         "A2FlagMissingParentsRights",
+         "A2FlagRestrictedParentsRights",
+         "FlagEmployedDuringLeaveEnd",
+         "FlagEmployedDuringLeaveStart",
+         "A2FlagAgreement1",
+         "A2FlagAgreement2",
+         "A2FlagToOthersAgreementDuringLeave",
+         "A2FlagParentInsured",
+         "A2FlagStepParent",
+         "A2ChildFlagStepFamily",
+         "A2FlagForMarritalStatus",
+         "A2FlagFather",
+         "A2FlagLeaveForChild"});
   Copy(c, S("A2LeavePermissionReason"), d, S("A2LeavePermissionReason"), S("0"));
   Flag(c, S("A2FlagLeaveForChildWork"), d, S("A2FlagLeaveForChildWork"));
   Copy(c, S("A2LeavePermissionReasonWork"), d, S("A2LeavePermissionReasonWork"), S("0"));
@@ -264,9 +287,8 @@ void certificates2Of11(Node* out, const Node* d, const Node* bank)
   datesN(c, d, {"ChildDeathDate", "TerminationDateFromDeclaration"});
   flags(c, d,
         {"A2ChildFlagAdopted", "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden",
-         "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot",
-         "A2ChildFlagMotherhood", "A2FlagMissingParentsRights", "A2FlagRestrictedParentsRights",
-         "A2FlagEmployedDuringLeave"});
+         "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot", "A2ChildFlagMotherhood",
+         "A2FlagMissingParentsRights", "A2FlagRestrictedParentsRights", "A2FlagEmployedDuringLeave"});
   Copy(c, S("A2TypeOfBenefit16"), d, S("A2TypeOfBenefit16"));
   Copy(c, S("FlagEmployedDuringLeaveEnd"), d, S("FlagEmployedDuringLeaveEnd"), S("0"));
   flags(c, d,

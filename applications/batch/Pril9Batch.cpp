@@ -7,7 +7,10 @@ namespace Internal::Pril9BatchImpl {
 using namespace BatchRules;
 using Node = QorXmlNode;
 
-inline QString S(const char* text) { return QString::fromLatin1(text); }
+inline QString S(const char* text)
+{
+  return QString::fromLatin1(text);
+}
 
 // The bank data of one group: the declared code (or the changed flag), the
 // foreign flag, the IBAN and the foreign-bank group. Application 9 fills
@@ -214,9 +217,14 @@ QString ConvertPril9ToBatch(const QString& stored)
   person(ins, insured, "FirstName", "SurName", "LastName", "EGN", "FlagEGN");
   Node* address = Add(ins, S("InsuredAddress"));
   static const char* const kAddress[][2] = {
-      {"EGNRegion", "Area"},       {"EGNSubRegion", "Municipality"}, {"EGNCity", "City"},
-      {"EGNPostalCode", "PostCode"}, {"EGNAddress", "Address"},      {"EGNPhone", "Phone"},
-      {"EGNCellPhoneNumber", "CellPhone"}, {"EGNEMail", "Email"},
+      {"EGNRegion", "Area"},
+      {"EGNSubRegion", "Municipality"},
+      {"EGNCity", "City"},
+      {"EGNPostalCode", "PostCode"},
+      {"EGNAddress", "Address"},
+      {"EGNPhone", "Phone"},
+      {"EGNCellPhoneNumber", "CellPhone"},
+      {"EGNEMail", "Email"},
   };
   for (const auto& a : kAddress)
     Copy(address, S(a[0]), insured, S(a[1]));

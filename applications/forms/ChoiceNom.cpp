@@ -99,7 +99,10 @@ QString TChoiceNom::CurrentCode() const
   return table_->fieldByName(QStringLiteral("Code"))->asString();
 }
 
-void TChoiceNom::QorDBGrid1DblClick() { accept(); }
+void TChoiceNom::QorDBGrid1DblClick()
+{
+  accept();
+}
 
 bool TChoiceNom::eventFilter(QObject* watched, QEvent* event)
 {
@@ -119,7 +122,10 @@ bool TChoiceNom::eventFilter(QObject* watched, QEvent* event)
   return QDialog::eventFilter(watched, event);
 }
 
-int NomKindOf(const QLineEdit* edit) { return edit ? edit->property("tag").toInt() : 0; }
+int NomKindOf(const QLineEdit* edit)
+{
+  return edit ? edit->property("tag").toInt() : 0;
+}
 
 QAction* NomChooserButton(const QLineEdit* edit)
 {
@@ -136,8 +142,8 @@ void AttachNomChooser(QLineEdit* edit, int kind)
 {
   edit->setProperty("tag", kind);
   if (!NomChooserButton(edit)) {
-    QAction* button = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                      QLineEdit::TrailingPosition);
+    QAction* button =
+        edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     button->setObjectName(QLatin1String(Internal::ChoiceNomImpl::kChooserAction));
     button->setToolTip(QStringLiteral("Избор от номенклатура"));
     QObject::connect(button, &QAction::triggered, edit, [edit] { ChooseNomElement(edit); });

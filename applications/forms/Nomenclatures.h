@@ -20,13 +20,13 @@ class MemDataSet;
 
 // Kinds of the code lists.
 enum TNomKind : int {
-  nkViolation = 1,      // violation codes of an inquiry sheet
-  nkCountry = 2,        // country of a foreign bank account
-  nkInsuredKind = 3,    // kinds of insured under declaration form 1
-  nkBenefitKind = 4,    // kinds of benefit
-  nkLeaveReason = 5,    // leave permission reasons
-  nkApplicationNo = 6,  // the appendix by which an application 10 is made
-  nkRequesterKind = 7,  // kinds of requester
+  nkViolation = 1,     // violation codes of an inquiry sheet
+  nkCountry = 2,       // country of a foreign bank account
+  nkInsuredKind = 3,   // kinds of insured under declaration form 1
+  nkBenefitKind = 4,   // kinds of benefit
+  nkLeaveReason = 5,   // leave permission reasons
+  nkApplicationNo = 6, // the appendix by which an application 10 is made
+  nkRequesterKind = 7, // kinds of requester
 };
 
 // A new open table of the kind's rows; any kind outside 1 to 7 gives the empty table.

@@ -28,8 +28,8 @@ struct MonthColumn {
   const char* missing;
 };
 constexpr MonthColumn kMonthColumns[] = {
-    {"SickNumber", "Ord", "0"}, {"Month", "Mesec", ""}, {"Year", "Godina", ""}, {"FromDay", "OtDen", ""},
-    {"ToDay", "DoDen", ""},     {"Days", "WorkDay", ""},
+    {"SickNumber", "Ord", "0"}, {"Month", "Mesec", ""}, {"Year", "Godina", ""},
+    {"FromDay", "OtDen", ""},   {"ToDay", "DoDen", ""}, {"Days", "WorkDay", ""},
 };
 } // namespace Internal::WorkPeriodMonthsImpl
 

@@ -17,8 +17,7 @@
 // attrName of source (missing, or no source: 0). Filled, in decimal without
 // leading zeros, when force is set or the number is above 0; otherwise the
 // three are empty. An unreadable number raises EConvertError.
-QUILLON_EXPORT void WriteDateParts(QorXmlNode* target, const QorXmlNode* source, const QString& attrName,
-                                   bool force);
+QUILLON_EXPORT void WriteDateParts(QorXmlNode* target, const QorXmlNode* source, const QString& attrName, bool force);
 
 // Appends one Months element per row of the first MonthList child of source,
 // in document order, with SickNumber (Ord, "0" when missing), Month, Year,

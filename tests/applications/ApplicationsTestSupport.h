@@ -62,8 +62,9 @@ inline QString textAt(const QorXmlNode* root, const QString& path)
 // "d.m.y" of a date group, each part as written (empty parts stay empty).
 inline QString dateAt(const QorXmlNode* root, const QString& path)
 {
-  return textAt(root, path + QStringLiteral("/Day")) + QLatin1Char('.') + textAt(root, path + QStringLiteral("/Month")) +
-         QLatin1Char('.') + textAt(root, path + QStringLiteral("/Year"));
+  return textAt(root, path + QStringLiteral("/Day")) + QLatin1Char('.') +
+         textAt(root, path + QStringLiteral("/Month")) + QLatin1Char('.') +
+         textAt(root, path + QStringLiteral("/Year"));
 }
 
 inline std::unique_ptr<QorXmlNode> parsed(const QString& xml)

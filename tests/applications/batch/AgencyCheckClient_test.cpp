@@ -114,13 +114,15 @@ TEST(AgencyCheckClient, FailuresGiveTheConnectionErrorWithReadableDetail)
     QString detail;
   };
   const Case cases[] = {
-      {"fault", [](CheckServer& s) { s.answer(500, soapFault(QStringLiteral("Невалиден документ")), "Internal Server Error"); },
+      {"fault",
+       [](CheckServer& s) { s.answer(500, soapFault(QStringLiteral("Невалиден документ")), "Internal Server Error"); },
        QStringLiteral("Невалиден документ")},
       {"fault with 200", [](CheckServer& s) { s.answer(200, soapFault(QStringLiteral("Грешен вход"))); },
        QStringLiteral("Грешен вход")},
       {"503", [](CheckServer& s) { s.answer(503, "busy", "Service Unavailable"); },
        QStringLiteral("HTTP 503 Service Unavailable")},
-      {"404 without a fault", [](CheckServer& s) { s.answer(404, "<html/>", "Not Found"); }, QStringLiteral("HTTP 404")},
+      {"404 without a fault", [](CheckServer& s) { s.answer(404, "<html/>", "Not Found"); },
+       QStringLiteral("HTTP 404")},
       {"not XML", [](CheckServer& s) { s.answer(200, "Здравейте"); }, QStringLiteral("не е XML")},
       {"no answer element", [](CheckServer& s) { s.answer(200, "<a><Body><R/></Body></a>"); },
        QStringLiteral("не съдържа резултат")},

@@ -71,9 +71,8 @@ TEST(BatchHeader, RootTypeAndExportedFollowKindAndPurpose)
     EXPECT_EQ(doc->name(), QLatin1String(c.root));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("TypeOfDocument")), QLatin1String(c.type));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Exported")), QLatin1String(c.exported));
-    EXPECT_EQ(childNames(doc.get()),
-              QStringList({"FlagDelegated", "TypeOfDocument", "NSSI_RO_All", "Insurer", "Exported", "DateExport",
-                           "Source"}));
+    EXPECT_EQ(childNames(doc.get()), QStringList({"FlagDelegated", "TypeOfDocument", "NSSI_RO_All", "Insurer",
+                                                  "Exported", "DateExport", "Source"}));
   }
 }
 

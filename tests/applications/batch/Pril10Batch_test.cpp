@@ -37,7 +37,10 @@ const QString kStored10 = QStringLiteral(R"(<Pril10>
   </DeclarationChanges>
 </Pril10>)");
 
-std::unique_ptr<QorXmlNode> convert(const QString& text) { return parsed(ConvertPril10ToBatch(text)); }
+std::unique_ptr<QorXmlNode> convert(const QString& text)
+{
+  return parsed(ConvertPril10ToBatch(text));
+}
 
 QString set(const QString& path, const char* attr, const char* value, const QString& text = kStored10)
 {
@@ -55,25 +58,70 @@ TEST(Pril10Batch, ElementsStandInThePartsOrder)
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Insured"))),
             QStringList({"FirstName", "SurName", "FamilyName", "EGN", "FlagEGN", "RequestEGNType", "InsuredAddress"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates1"))),
-            QStringList({"LeavePermission", "LeavePermissionReason", "OrderNumber", "OrderDate", "LeaveStartDate",
-                         "LeaveEndDate", "RiskInsured", "EmploymentType", "EploymentDateExpire", "InsuranceRigthsOZM",
-                         "DateOfAchievingInsuranceRigthsOZM", "TypeOfInsured", "EGNBulCountTOI", "DocNumber",
-                         "InsuranceTerminationDate", "InsuranceStopDate", "LegalWorkHours", "DateChildOutOfHospital",
-                         "ChildDateAdoption", "ChildDateAdoptionCourt", "SickLeaveMonths", "FlagOtherCircumstances",
-                         "OtherCircumstances", "DateOtherCircumstances", "NumberInEmployerRegistry",
-                         "DateInEmployerRegistry", "BankAccountDeclared", "FlagBankAccount", "IBAN",
+            QStringList({"LeavePermission",
+                         "LeavePermissionReason",
+                         "OrderNumber",
+                         "OrderDate",
+                         "LeaveStartDate",
+                         "LeaveEndDate",
+                         "RiskInsured",
+                         "EmploymentType",
+                         "EploymentDateExpire",
+                         "InsuranceRigthsOZM",
+                         "DateOfAchievingInsuranceRigthsOZM",
+                         "TypeOfInsured",
+                         "EGNBulCountTOI",
+                         "DocNumber",
+                         "InsuranceTerminationDate",
+                         "InsuranceStopDate",
+                         "LegalWorkHours",
+                         "DateChildOutOfHospital",
+                         "ChildDateAdoption",
+                         "ChildDateAdoptionCourt",
+                         "SickLeaveMonths",
+                         "FlagOtherCircumstances",
+                         "OtherCircumstances",
+                         "DateOtherCircumstances",
+                         "NumberInEmployerRegistry",
+                         "DateInEmployerRegistry",
+                         "BankAccountDeclared",
+                         "FlagBankAccount",
+                         "IBAN",
                          "otherBankData"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates2"))),
-            QStringList({"ChildFlagAlive", "ChildDeathDate", "TerminationDateFromDeclaration", "A2ChildFlagAdopted",
-                         "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden", "A2ChildFlagKindergardenSchool",
-                         "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot", "A2ChildFlagMotherhood",
-                         "A2FlagMissingParentsRights", "A2FlagRestrictedParentsRights", "FlagEmployedDuringLeaveEnd",
-                         "FlagEmployedDuringLeaveStart", "A2FlagAgreement1", "A2FlagAgreement2",
-                         "A2FlagToOthersAgreementDuringLeave", "A2FlagParentInsured", "A2FlagStepParent",
-                         "A2ChildFlagStepFamily", "A2FlagForMarritalStatus", "A2FlagFather", "A2FlagLeaveForChild",
-                         "A2LeavePermissionReason", "A2FlagLeaveForChildWork", "A2LeavePermissionReasonWork",
-                         "A2FlagOtherCircumstances", "A2OtherCircumstances", "A2NumberInEmployerRegistry",
-                         "A2DateInEmployerRegistry", "BankAccountChanged", "FlagBankAccountChanged", "IBAN_Changed",
+            QStringList({"ChildFlagAlive",
+                         "ChildDeathDate",
+                         "TerminationDateFromDeclaration",
+                         "A2ChildFlagAdopted",
+                         "A2ChildFlagKindergardenFull",
+                         "A2ChildFlagKindergarden",
+                         "A2ChildFlagKindergardenSchool",
+                         "A2ChildAdoptionStopped",
+                         "A2ChildFlagStepFamilyNot",
+                         "A2ChildFlagMotherhood",
+                         "A2FlagMissingParentsRights",
+                         "A2FlagRestrictedParentsRights",
+                         "FlagEmployedDuringLeaveEnd",
+                         "FlagEmployedDuringLeaveStart",
+                         "A2FlagAgreement1",
+                         "A2FlagAgreement2",
+                         "A2FlagToOthersAgreementDuringLeave",
+                         "A2FlagParentInsured",
+                         "A2FlagStepParent",
+                         "A2ChildFlagStepFamily",
+                         "A2FlagForMarritalStatus",
+                         "A2FlagFather",
+                         "A2FlagLeaveForChild",
+                         "A2LeavePermissionReason",
+                         "A2FlagLeaveForChildWork",
+                         "A2LeavePermissionReasonWork",
+                         "A2FlagOtherCircumstances",
+                         "A2OtherCircumstances",
+                         "A2NumberInEmployerRegistry",
+                         "A2DateInEmployerRegistry",
+                         "BankAccountChanged",
+                         "FlagBankAccountChanged",
+                         "IBAN_Changed",
                          "otherBankData_Changed"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates1/otherBankData"))),
             QStringList({"IBAN", "BIC", "BankName", "BankCountryCode", "DocName", "DocData"}));
@@ -118,9 +166,8 @@ TEST(Pril10Batch, ValuesFollowTheirRules)
   for (const auto& [path, text] : texts)
     EXPECT_EQ(textAt(doc.get(), QString::fromLatin1(path)), QString::fromUtf8(text)) << path;
   const std::pair<const char*, const char*> dates[] = {
-      {"DateFromRequest", "11.8.2025"},        {"Certificates1/OrderDate", "1.8.2025"},
-      {"Certificates1/LeaveStartDate", ".."},  {"DateCertificate", "21.8.2025"},
-      {"Certificates2/ChildDeathDate", ".."},
+      {"DateFromRequest", "11.8.2025"}, {"Certificates1/OrderDate", "1.8.2025"}, {"Certificates1/LeaveStartDate", ".."},
+      {"DateCertificate", "21.8.2025"}, {"Certificates2/ChildDeathDate", ".."},
   };
   for (const auto& [path, text] : dates)
     EXPECT_EQ(dateAt(doc.get(), QString::fromLatin1(path)), QString::fromLatin1(text)) << path;
@@ -178,9 +225,8 @@ TEST(Pril10Batch, SickLeaveMonthRows)
                                       {"1", "6", "2025", "1", "30", "21", "168", ""},
                                       {"3", "8", "2025", "1", "29", "20", "160", "8"}};
   for (int r = 0; r < 3; ++r) {
-    EXPECT_EQ(childNames(rows[r]),
-              QStringList({"SickNumber", "Month", "Year", "FromDay", "ToDay", "Days", "Hours",
-                           "PersonalLegalWorkHours"}));
+    EXPECT_EQ(childNames(rows[r]), QStringList({"SickNumber", "Month", "Year", "FromDay", "ToDay", "Days", "Hours",
+                                                "PersonalLegalWorkHours"}));
     for (int c = 0; c < 8; ++c)
       EXPECT_EQ(rows[r]->childElements().at(c)->text(), QLatin1String(expected[r][c])) << r << "," << c;
   }
@@ -231,16 +277,16 @@ TEST(Pril10Batch, BankFlagsAndForeignBankGroup)
   struct Case {
     const char* declared; // null: missing
     const char* foreign;
-    const char* country;  // null: missing
+    const char* country; // null: missing
     const char* declaredText;
     const char* flag;
     bool filled;
     const char* countryText;
   };
   const Case cases[] = {
-      {"1", "True", "15", "1", "9", true, "15"},   {"1", "False", "15", "1", "9", false, "15"},
-      {"0", "True", "15", "0", "1", true, "15"},   {"0", "False", nullptr, "0", "0", false, "0"},
-      {"-1", "True", "", "9", "1", true, ""},      {nullptr, "False", "15", "9", "0", false, "15"},
+      {"1", "True", "15", "1", "9", true, "15"}, {"1", "False", "15", "1", "9", false, "15"},
+      {"0", "True", "15", "0", "1", true, "15"}, {"0", "False", nullptr, "0", "0", false, "0"},
+      {"-1", "True", "", "9", "1", true, ""},    {nullptr, "False", "15", "9", "0", false, "15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.declared ? c.declared : "missing") + "/" + c.foreign);
@@ -253,8 +299,8 @@ TEST(Pril10Batch, BankFlagsAndForeignBankGroup)
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/IBAN")), QStringLiteral("AT611904300234573201"));
     const QorXmlNode* other = at(doc.get(), QStringLiteral("Certificates1/otherBankData"));
     ASSERT_TRUE(other);
-    const QStringList filled = {"AT611904300234573201", "BKAUATWW", "Bank Austria", QString::fromLatin1(c.countryText),
-                                "iban.pdf", "QUJD"};
+    const QStringList filled = {
+        "AT611904300234573201", "BKAUATWW", "Bank Austria", QString::fromLatin1(c.countryText), "iban.pdf", "QUJD"};
     for (int i = 0; i < 6; ++i) {
       const bool always = i == 3;
       EXPECT_EQ(other->childElements().at(i)->text(), c.filled || always ? filled[i] : QString())
@@ -282,7 +328,8 @@ TEST(Pril10Batch, ChangedBankFlag)
     const auto doc = convert(text);
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/BankAccountChanged")), QLatin1String(c.changedText));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/FlagBankAccountChanged")), QLatin1String(c.flag));
-    EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/IBAN_Changed")), QStringLiteral("BG80BNBG96611020345678"));
+    EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/IBAN_Changed")),
+              QStringLiteral("BG80BNBG96611020345678"));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/otherBankData_Changed/IBAN")), QLatin1String(c.iban));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/otherBankData_Changed/BankCountryCode")),
               QStringLiteral("0"));
@@ -333,6 +380,9 @@ TEST(Pril10Batch, UnreadableFlagOrNumberNamesItsAttribute)
   }
 }
 
-TEST(Pril10Batch, EmptyTextGivesEmptyText) { EXPECT_EQ(ConvertPril10ToBatch(QString()), QString()); }
+TEST(Pril10Batch, EmptyTextGivesEmptyText)
+{
+  EXPECT_EQ(ConvertPril10ToBatch(QString()), QString());
+}
 
 } // namespace

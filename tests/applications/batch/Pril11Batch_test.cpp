@@ -30,7 +30,10 @@ const QString kStored11 = QStringLiteral(R"(<Pril11>
   </DeclarationChanges>
 </Pril11>)");
 
-std::unique_ptr<QorXmlNode> convert(const QString& text) { return parsed(ConvertPril11ToBatch(text)); }
+std::unique_ptr<QorXmlNode> convert(const QString& text)
+{
+  return parsed(ConvertPril11ToBatch(text));
+}
 
 QString set(const QString& path, const char* attr, const char* value, const QString& text = kStored11)
 {
@@ -48,32 +51,90 @@ TEST(Pril11Batch, ElementsStandInThePartsOrder)
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Insured"))),
             QStringList({"FirstName", "SurName", "FamilyName", "EGN", "FlagEGN", "SelfEmplActivity", "RequestEGNType",
                          "InsuredAddress"}));
-  EXPECT_EQ(
-      childNames(at(doc.get(), QStringLiteral("Certificates1"))),
-      QStringList({"SelfEmplRiskInsurance", "SelfEmploymentType", "SelfEmploymentDateExpire",
-                   "SelfEmplInsuranceForRiskOZM", "SelfEmplDateOfAchievingRiskOZMRigths", "TypeOfInsured",
-                   "InsuranceTermination", "InsuranceDateTermination", "ChildFlagAlive", "ChildFlagAdopted",
-                   "ChildFlagKindergardenFull", "ChildFlagKindergarden", "ChildFlagKindergardenSchool",
-                   "ChildAdoptionStopped", "ChildFlagStepFamilyNot", "ChildFlagMotherhood", "FlagMissingParentsRights",
-                   "FlagRestrictedParentsRights", "FlagEmployedDuringLeave", "TypeOfBenefit16",
-                   "FlagEmployedDuringLeave50a", "FlagAgreement1", "FlagAgreement53", "FlagToOthersAgreementDuringLeave",
-                   "FlagParentInsured", "FlagStepParent", "StepParentStartDate", "StepParentEndDate",
-                   "MotherLKKProtokol", "CareInabilityStartDate", "CareInabilityEndDate", "FlagDeathParent",
-                   "DeathDateMother", "DeathDateFather", "ChildAdoption_Court", "ChildDateAdoption_Court",
-                   "ChildAdoption", "ChildDateAdoption", "ChildFlagStepFamily", "ChildDateStepFamily",
-                   "ChildDateStepFamilyEnd", "ChildOutOfHospital", "DateChildOutOfHospital", "FlagForMarritalStatus",
-                   "FlagFather", "FlagOtherCircumstances", "OtherCircumstances", "DateOtherCircumstances",
-                   "BankAccountDeclared", "FlagBankAccount", "IBAN", "otherBankData"}));
+  EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates1"))),
+            QStringList({"SelfEmplRiskInsurance",
+                         "SelfEmploymentType",
+                         "SelfEmploymentDateExpire",
+                         "SelfEmplInsuranceForRiskOZM",
+                         "SelfEmplDateOfAchievingRiskOZMRigths",
+                         "TypeOfInsured",
+                         "InsuranceTermination",
+                         "InsuranceDateTermination",
+                         "ChildFlagAlive",
+                         "ChildFlagAdopted",
+                         "ChildFlagKindergardenFull",
+                         "ChildFlagKindergarden",
+                         "ChildFlagKindergardenSchool",
+                         "ChildAdoptionStopped",
+                         "ChildFlagStepFamilyNot",
+                         "ChildFlagMotherhood",
+                         "FlagMissingParentsRights",
+                         "FlagRestrictedParentsRights",
+                         "FlagEmployedDuringLeave",
+                         "TypeOfBenefit16",
+                         "FlagEmployedDuringLeave50a",
+                         "FlagAgreement1",
+                         "FlagAgreement53",
+                         "FlagToOthersAgreementDuringLeave",
+                         "FlagParentInsured",
+                         "FlagStepParent",
+                         "StepParentStartDate",
+                         "StepParentEndDate",
+                         "MotherLKKProtokol",
+                         "CareInabilityStartDate",
+                         "CareInabilityEndDate",
+                         "FlagDeathParent",
+                         "DeathDateMother",
+                         "DeathDateFather",
+                         "ChildAdoption_Court",
+                         "ChildDateAdoption_Court",
+                         "ChildAdoption",
+                         "ChildDateAdoption",
+                         "ChildFlagStepFamily",
+                         "ChildDateStepFamily",
+                         "ChildDateStepFamilyEnd",
+                         "ChildOutOfHospital",
+                         "DateChildOutOfHospital",
+                         "FlagForMarritalStatus",
+                         "FlagFather",
+                         "FlagOtherCircumstances",
+                         "OtherCircumstances",
+                         "DateOtherCircumstances",
+                         "BankAccountDeclared",
+                         "FlagBankAccount",
+                         "IBAN",
+                         "otherBankData"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates2"))),
-            QStringList({"ChildFlagAlive", "ChildDeathDate", "TerminationDateFromDeclaration", "A2ChildFlagAdopted",
-                         "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden", "A2ChildFlagKindergardenSchool",
-                         "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot", "A2ChildFlagMotherhood",
-                         "A2FlagMissingParentsRights", "A2FlagRestrictedParentsRights", "A2FlagEmployedDuringLeave",
-                         "A2TypeOfBenefit16", "FlagEmployedDuringLeaveEnd", "FlagInsuranceChange",
-                         "FlagEmployedDuringLeaveStart", "A2FlagAgreement1", "A2FlagAgreement53",
-                         "A2FlagToOthersAgreementDuringLeave", "A2FlagParentInsured", "A2FlagStepParent",
-                         "A2ChildFlagStepFamily", "A2FlagForMarritalStatus", "A2FlagFather", "A2FlagOtherCircumstances",
-                         "A2OtherCircumstances", "BankAccountChanged", "FlagBankAccountChanged", "IBAN_Changed",
+            QStringList({"ChildFlagAlive",
+                         "ChildDeathDate",
+                         "TerminationDateFromDeclaration",
+                         "A2ChildFlagAdopted",
+                         "A2ChildFlagKindergardenFull",
+                         "A2ChildFlagKindergarden",
+                         "A2ChildFlagKindergardenSchool",
+                         "A2ChildAdoptionStopped",
+                         "A2ChildFlagStepFamilyNot",
+                         "A2ChildFlagMotherhood",
+                         "A2FlagMissingParentsRights",
+                         "A2FlagRestrictedParentsRights",
+                         "A2FlagEmployedDuringLeave",
+                         "A2TypeOfBenefit16",
+                         "FlagEmployedDuringLeaveEnd",
+                         "FlagInsuranceChange",
+                         "FlagEmployedDuringLeaveStart",
+                         "A2FlagAgreement1",
+                         "A2FlagAgreement53",
+                         "A2FlagToOthersAgreementDuringLeave",
+                         "A2FlagParentInsured",
+                         "A2FlagStepParent",
+                         "A2ChildFlagStepFamily",
+                         "A2FlagForMarritalStatus",
+                         "A2FlagFather",
+                         "A2FlagOtherCircumstances",
+                         "A2OtherCircumstances",
+                         "BankAccountChanged",
+                         "FlagBankAccountChanged",
+                         "IBAN_Changed",
                          "otherBankData_Changed"}));
 }
 
@@ -133,7 +194,8 @@ TEST(Pril11Batch, TerminationOutsideTheListLeavesOnlyThatElementOut)
     EXPECT_EQ(at(outside.get(), QStringLiteral("Certificates1/InsuranceTermination")), nullptr);
     // Everything else equals the document of a listed code without that element.
     std::unique_ptr<QorXmlNode> listed = convert(set(QStringLiteral("Declaration"), "InsuranceTermination", "1"));
-    QorXmlNode* element = const_cast<QorXmlNode*>(at(listed.get(), QStringLiteral("Certificates1/InsuranceTermination")));
+    QorXmlNode* element =
+        const_cast<QorXmlNode*>(at(listed.get(), QStringLiteral("Certificates1/InsuranceTermination")));
     ASSERT_TRUE(element);
     element->parent()->takeChild(element);
     EXPECT_EQ(outside->toString(true), listed->toString(true));
@@ -159,8 +221,8 @@ TEST(Pril11Batch, BankDeclaredIsWrittenAsStored)
     const char* flag;
   };
   const Case cases[] = {
-      {"1", "True", "1", "9"}, {"0", "True", "0", "1"}, {"-1", "True", "-1", "1"}, {nullptr, "False", "", "0"},
-      {"-1", "False", "-1", "0"},
+      {"1", "True", "1", "9"},     {"0", "True", "0", "1"},    {"-1", "True", "-1", "1"},
+      {nullptr, "False", "", "0"}, {"-1", "False", "-1", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.declared ? c.declared : "missing") + "/" + c.foreign);
@@ -200,6 +262,9 @@ TEST(Pril11Batch, MissingRequiredGroupGivesTheError)
   }
 }
 
-TEST(Pril11Batch, EmptyTextGivesEmptyText) { EXPECT_EQ(ConvertPril11ToBatch(QString()), QString()); }
+TEST(Pril11Batch, EmptyTextGivesEmptyText)
+{
+  EXPECT_EQ(ConvertPril11ToBatch(QString()), QString());
+}
 
 } // namespace

@@ -9,9 +9,15 @@ using namespace AppTest;
 
 namespace {
 
-QString stored() { return resourceText(QStringLiteral(":/batch/Pril9Stored.xml")); }
+QString stored()
+{
+  return resourceText(QStringLiteral(":/batch/Pril9Stored.xml"));
+}
 
-std::unique_ptr<QorXmlNode> convert(const QString& text) { return parsed(ConvertPril9ToBatch(text)); }
+std::unique_ptr<QorXmlNode> convert(const QString& text)
+{
+  return parsed(ConvertPril9ToBatch(text));
+}
 
 QString errorOf(const QString& text)
 {
@@ -34,7 +40,10 @@ TEST(Pril9Batch, PreparedStoredTextConvertsTheSame)
   EXPECT_EQ(ConvertPril9ToBatch(PrepareTextForXML(stored())), ConvertPril9ToBatch(stored()));
 }
 
-TEST(Pril9Batch, EmptyTextGivesEmptyText) { EXPECT_EQ(ConvertPril9ToBatch(QString()), QString()); }
+TEST(Pril9Batch, EmptyTextGivesEmptyText)
+{
+  EXPECT_EQ(ConvertPril9ToBatch(QString()), QString());
+}
 
 TEST(Pril9Batch, EmploymentTypeIsAZeroOneCode)
 {
@@ -59,7 +68,7 @@ TEST(Pril9Batch, BankFlagsAndForeignBankData)
     bool foreignFilled;
   };
   const Case cases[] = {
-      {"0", "True", "0", "1", true},  {"0", "False", "0", "0", false}, {"1", "True", "1", "9", true},
+      {"0", "True", "0", "1", true},   {"0", "False", "0", "0", false},   {"1", "True", "1", "9", true},
       {"1", "False", "1", "9", false}, {nullptr, "True", "9", "1", true}, {"-1", "False", "9", "0", false},
   };
   for (const Case& c : cases) {
@@ -75,7 +84,8 @@ TEST(Pril9Batch, BankFlagsAndForeignBankData)
     const QString other = QStringLiteral("Certificates/otherBankData/");
     EXPECT_EQ(textAt(doc.get(), other + QStringLiteral("IBAN")),
               c.foreignFilled ? QStringLiteral("DE89370400440532013000") : QString());
-    EXPECT_EQ(textAt(doc.get(), other + QStringLiteral("BIC")), c.foreignFilled ? QStringLiteral("COBADEFFXXX") : QString());
+    EXPECT_EQ(textAt(doc.get(), other + QStringLiteral("BIC")),
+              c.foreignFilled ? QStringLiteral("COBADEFFXXX") : QString());
     EXPECT_EQ(textAt(doc.get(), other + QStringLiteral("BankName")),
               c.foreignFilled ? QStringLiteral("Commerzbank") : QString());
     // The country, document name and data are written for any account.
@@ -102,8 +112,7 @@ TEST(Pril9Batch, ChangedBankFlag)
     text = changed(text, QStringLiteral("DeclarationChanges/Bank"), QStringLiteral("FlagForeignBank"),
                    QString::fromLatin1(c.foreign));
     const auto doc = convert(text);
-    EXPECT_EQ(textAt(doc.get(), QStringLiteral("CertificateChanges/BankAccountChanged")),
-              QLatin1String(c.changedText));
+    EXPECT_EQ(textAt(doc.get(), QStringLiteral("CertificateChanges/BankAccountChanged")), QLatin1String(c.changedText));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("CertificateChanges/FlagBankAccountChanged")), QLatin1String(c.flag));
   }
 }
@@ -117,8 +126,8 @@ TEST(Pril9Batch, SavedDateAndTimeReadEitherDecimalSeparator)
     const char* timeText;
   };
   const Case cases[] = {
-      {"45900", "0,75", "31-08-2025", "18:00:00"}, {"45900", "0.75", "31-08-2025", "18:00:00"},
-      {"45356", "0.5", "05-03-2024", "12:00:00"},  {nullptr, nullptr, "30-12-1899", "00:00:00"},
+      {"45900", "0,75", "31-08-2025", "18:00:00"},     {"45900", "0.75", "31-08-2025", "18:00:00"},
+      {"45356", "0.5", "05-03-2024", "12:00:00"},      {nullptr, nullptr, "30-12-1899", "00:00:00"},
       {"45356", "0.999999", "05-03-2024", "23:59:59"}, {"45356", "0,0000115740740740741", "05-03-2024", "00:00:01"},
   };
   for (const Case& c : cases) {
@@ -145,9 +154,15 @@ TEST(Pril9Batch, CertFlagPlusOneAndForcedCertificateDate)
 
 TEST(Pril9Batch, MissingGroupEndsTheConversionNamingIt)
 {
-  const char* const groups[] = {"BaseData",           "Declaration",        "DeclarationChanges",
-                                "Declaration/WorkDayHours", "Declaration/Anketa", "Declaration/Otp",
-                                "Declaration/Children", "Declaration/Bank",  "DeclarationChanges/Otp",
+  const char* const groups[] = {"BaseData",
+                                "Declaration",
+                                "DeclarationChanges",
+                                "Declaration/WorkDayHours",
+                                "Declaration/Anketa",
+                                "Declaration/Otp",
+                                "Declaration/Children",
+                                "Declaration/Bank",
+                                "DeclarationChanges/Otp",
                                 "DeclarationChanges/Bank"};
   for (const char* group : groups) {
     SCOPED_TRACE(group);
@@ -187,8 +202,8 @@ TEST(Pril9Batch, UnreadableValueEndsTheConversionNamingItsAttribute)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attr);
-    const QString message = errorOf(changed(stored(), QString::fromLatin1(c.path), QString::fromLatin1(c.attr),
-                                            QString::fromLatin1(c.value)));
+    const QString message = errorOf(
+        changed(stored(), QString::fromLatin1(c.path), QString::fromLatin1(c.attr), QString::fromLatin1(c.value)));
     EXPECT_TRUE(message.contains(QStringLiteral("„%1“").arg(QLatin1String(c.attr)))) << message.toStdString();
     EXPECT_FALSE(message.startsWith(QStringLiteral("<no error>"))) << message.toStdString();
   }

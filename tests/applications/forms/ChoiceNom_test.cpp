@@ -19,7 +19,10 @@
 
 namespace {
 
-QString currentName(TChoiceNom* chooser) { return chooser->Table()->fieldByName(QStringLiteral("Name"))->asString(); }
+QString currentName(TChoiceNom* chooser)
+{
+  return chooser->Table()->fieldByName(QStringLiteral("Name"))->asString();
+}
 
 TEST(ChoiceNom, ShowsTheListInAGridWithItsStatusBar)
 {
@@ -35,7 +38,8 @@ TEST(ChoiceNom, ShowsTheListInAGridWithItsStatusBar)
   EXPECT_EQ(model->rowCount(), 40);
   EXPECT_EQ(model->data(model->index(11, 1)).toString(), QStringLiteral("Холандия"));
   EXPECT_EQ(chooser.QorDBGrid1()->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_TRUE(chooser.StatusBar()->PanelText(0).contains(QStringLiteral("40"))) << chooser.StatusBar()->PanelText(0).toStdString();
+  EXPECT_TRUE(chooser.StatusBar()->PanelText(0).contains(QStringLiteral("40")))
+      << chooser.StatusBar()->PanelText(0).toStdString();
   EXPECT_TRUE(chooser.StatusBar()->PanelText(0).startsWith(QStringLiteral("Брой записи:")));
   EXPECT_TRUE(chooser.StatusBar()->PanelText(1).startsWith(QStringLiteral("Текущ запис:")));
 }

@@ -17,8 +17,8 @@ QStringList column(MemDataSet& table, const QString& field)
 
 TEST(Nomenclatures, EachKindHasItsRowsAndOtherKindsNone)
 {
-  const std::pair<int, int> counts[] = {{1, 5}, {2, 40}, {3, 30}, {4, 9}, {5, 23}, {6, 9},
-                                        {7, 10}, {0, 0}, {8, 0}, {-1, 0}};
+  const std::pair<int, int> counts[] = {{1, 5}, {2, 40}, {3, 30}, {4, 9}, {5, 23},
+                                        {6, 9}, {7, 10}, {0, 0},  {8, 0}, {-1, 0}};
   for (const auto& [kind, count] : counts) {
     const auto table = NomenclatureTable(kind);
     EXPECT_TRUE(table->active()) << kind;
@@ -63,16 +63,20 @@ TEST(Nomenclatures, NamesAreExactIncludingBlanksAndQuotes)
   const std::tuple<int, const char*, const char*> cases[] = {
       {2, "16", "Холандия"},
       {2, "05", "Унгария"},
-      {7, "12", "съпруг на лице, при което е настанено детето по реда на чл. 26 от Закона за закрила на детето "
-                "(близки, роднини или приемно семейство)"},
+      {7, "12",
+       "съпруг на лице, при което е настанено детето по реда на чл. 26 от Закона за закрила на детето "
+       "(близки, роднини или приемно семейство)"},
       {3, "12", "за самоосигуряващи се, избрали да се осигуряват за общо заболяване и майчинство "},
-      {3, "17", "за служители на Националната разузнавателна служба и служба \"Военна информация\" на "
-                "Министерството на отбраната"},
-      {4, "2", "При раждане на дете  по чл. 50, ал. 6 от КСО и при осиновяване на дете до 5-годишна възраст по чл. "
-               "53в, ал. 2 от КСО до 15 календарни дни"},
+      {3, "17",
+       "за служители на Националната разузнавателна служба и служба \"Военна информация\" на "
+       "Министерството на отбраната"},
+      {4, "2",
+       "При раждане на дете  по чл. 50, ал. 6 от КСО и при осиновяване на дете до 5-годишна възраст по чл. "
+       "53в, ал. 2 от КСО до 15 календарни дни"},
       {1, "1", "умишлено увреждане на здравето с цел получаване на отпуск или обезщетение"},
-      {6, "9", "Приложение № 2а към чл. 4, т. 1 за изплащане на парично обезщетение при неизползване на отпуска за "
-               "бременност и раждане на основание чл. 50а от КСО за остатъка до 410 календарни дни"},
+      {6, "9",
+       "Приложение № 2а към чл. 4, т. 1 за изплащане на парично обезщетение при неизползване на отпуска за "
+       "бременност и раждане на основание чл. 50а от КСО за остатъка до 410 календарни дни"},
   };
   for (const auto& [kind, code, name] : cases)
     EXPECT_EQ(NomenclatureName(kind, QString::fromUtf8(code)), QString::fromUtf8(name)) << kind << " " << code;
@@ -104,9 +108,15 @@ TEST(Nomenclatures, BankNameByBic)
 TEST(Nomenclatures, FlagTexts)
 {
   const std::tuple<QVariant, const char*, const char*> cases[] = {
-      {QVariant(0), "0", "9"},      {QVariant(1), "1", "1"},        {QVariant(2), "9", "2"},
-      {QVariant(9), "9", "9"},      {QVariant(-1), "9", "9"},       {QVariant(QStringLiteral("1")), "1", "1"},
-      {QVariant(QStringLiteral("x")), "9", "9"}, {QVariant(), "9", "9"}, {QVariant(1.0), "1", "1"},
+      {QVariant(0), "0", "9"},
+      {QVariant(1), "1", "1"},
+      {QVariant(2), "9", "2"},
+      {QVariant(9), "9", "9"},
+      {QVariant(-1), "9", "9"},
+      {QVariant(QStringLiteral("1")), "1", "1"},
+      {QVariant(QStringLiteral("x")), "9", "9"},
+      {QVariant(), "9", "9"},
+      {QVariant(1.0), "1", "1"},
   };
   for (const auto& [value, zeroOne, oneTwo] : cases) {
     EXPECT_EQ(ZeroOneFlagText(value), QLatin1String(zeroOne)) << value.toString().toStdString();
@@ -117,9 +127,10 @@ TEST(Nomenclatures, FlagTexts)
 TEST(Nomenclatures, RequesterKindFromStored)
 {
   const std::pair<QVariant, int> cases[] = {
-      {QVariant(), 0}, {QVariant(QStringLiteral("0")), 1}, {QVariant(QStringLiteral("3")), 4},
-      {QVariant(4), 9}, {QVariant(QStringLiteral("5")), 10}, {QVariant(6), 7}, {QVariant(8), 9},
-      {QVariant(QStringLiteral("12")), 9}, {QVariant(-1), 0}, {QVariant(10), 11},
+      {QVariant(), 0},    {QVariant(QStringLiteral("0")), 1},  {QVariant(QStringLiteral("3")), 4},
+      {QVariant(4), 9},   {QVariant(QStringLiteral("5")), 10}, {QVariant(6), 7},
+      {QVariant(8), 9},   {QVariant(QStringLiteral("12")), 9}, {QVariant(-1), 0},
+      {QVariant(10), 11},
   };
   for (const auto& [value, kind] : cases)
     EXPECT_EQ(RequesterKindFromStored(value), kind) << value.toString().toStdString();

@@ -1,8 +1,8 @@
 #include "ApplicationsTestSupport.h"
+#include "DataSetField.h"
 #include "QorException.h"
 #include "TestSupport.h"
 #include "WorkPeriodMonths.h"
-#include "DataSetField.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -30,11 +30,16 @@ TEST(WorkPeriodMonths, DatePartsOfADayNumber)
     const char* parts;
   };
   const Case cases[] = {
-      {"<S Date=\"45356\"/>", false, "5.3.2024"},   {"<S Date=\"45717\"/>", false, "1.3.2025"},
-      {"<S Date=\"45717\"/>", true, "1.3.2025"},    {"<S/>", false, ".."},
-      {"<S/>", true, "30.12.1899"},                 {"<S Date=\"-3\"/>", false, ".."},
-      {"<S Date=\"0\"/>", false, ".."},             {"<S Date=\"45356.75\"/>", false, "5.3.2024"},
-      {"<S Date=\"45356,75\"/>", false, "5.3.2024"}, {"<S Date=\"1\"/>", false, "31.12.1899"},
+      {"<S Date=\"45356\"/>", false, "5.3.2024"},
+      {"<S Date=\"45717\"/>", false, "1.3.2025"},
+      {"<S Date=\"45717\"/>", true, "1.3.2025"},
+      {"<S/>", false, ".."},
+      {"<S/>", true, "30.12.1899"},
+      {"<S Date=\"-3\"/>", false, ".."},
+      {"<S Date=\"0\"/>", false, ".."},
+      {"<S Date=\"45356.75\"/>", false, "5.3.2024"},
+      {"<S Date=\"45356,75\"/>", false, "5.3.2024"},
+      {"<S Date=\"1\"/>", false, "31.12.1899"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dateParts(QString::fromLatin1(c.xml), c.force), QLatin1String(c.parts)) << c.xml << " " << c.force;
@@ -86,17 +91,16 @@ TEST(WorkPeriodMonths, MonthRowsInStoredOrder)
       "<Other Ord=\"1\" Mesec=\"6\" Godina=\"2025\" OtDen=\"2\" DoDen=\"30\" WorkDay=\"20\"/>"
       "<R Mesec=\"9\"/></MonthList></G>");
   EXPECT_EQ(monthRows(xml, true), (QList<QStringList>{{"3", "8", "2025", "1", "15", "11", "88"},
-                                                        {"1", "6", "2025", "2", "30", "20", ""},
-                                                        {"0", "9", "", "", "", "", ""}}));
-  EXPECT_EQ(monthRows(xml, false), (QList<QStringList>{{"3", "8", "2025", "1", "15", "11"},
-                                                         {"1", "6", "2025", "2", "30", "20"},
-                                                         {"0", "9", "", "", "", ""}}));
+                                                      {"1", "6", "2025", "2", "30", "20", ""},
+                                                      {"0", "9", "", "", "", "", ""}}));
+  EXPECT_EQ(monthRows(xml, false),
+            (QList<QStringList>{
+                {"3", "8", "2025", "1", "15", "11"}, {"1", "6", "2025", "2", "30", "20"}, {"0", "9", "", "", "", ""}}));
 }
 
 TEST(WorkPeriodMonths, EmptyAndMissingMonthList)
 {
-  EXPECT_EQ(monthRows(QStringLiteral("<G><MonthList/></G>"), true),
-            (QList<QStringList>{{"", "", "", "", "", "", ""}}));
+  EXPECT_EQ(monthRows(QStringLiteral("<G><MonthList/></G>"), true), (QList<QStringList>{{"", "", "", "", "", "", ""}}));
   EXPECT_EQ(monthRows(QStringLiteral("<G><MonthList/></G>"), false), (QList<QStringList>{{"", "", "", "", "", ""}}));
   EXPECT_TRUE(monthRows(QStringLiteral("<G><Other/></G>"), true).isEmpty());
 }
