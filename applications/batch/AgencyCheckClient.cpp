@@ -163,7 +163,6 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
   if (loopback)
     manager.setProxy(QNetworkProxy::NoProxy);
   QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setRawHeader("Content-Type", "text/xml; charset=\"utf-8\"");
   request.setRawHeader("SOAPAction",
                        '"' + (settings_.checkServiceNamespace + QLatin1Char('/') + OperationName(kind)).toUtf8() + '"');

@@ -15,7 +15,7 @@
 // without transfer. HTTPS only, with the certificate checked against the
 // system's CA certificates and those of CheckServiceCACertificates; errors
 // are never ignored. Plain http is refused unless a test allows it for a
-// loopback address (AllowPlainHttpToLoopback). Redirects are not followed.
+// loopback address (AllowPlainHttpToLoopback).
 //
 // Every failure (no address, refused, dropped, timed out, TLS, an HTTP
 // status other than 200, a SOAP Fault, an answer that is not XML) raises

@@ -33,10 +33,15 @@ QString BuildBatchHeader(int kind, const QString& headInfo, bool forCheck, const
     throw EQorException(QStringLiteral("Неизвестен вид приложение: %1.").arg(kind));
   const QString checkedSource = CheckedBatchSource(source);
 
+  // An empty HeadInfo has no root element: every value takes its default.
   QString error;
-  const std::unique_ptr<QorXmlNode> head = QorXmlNode::parse(TextFromPreparedXML(PrepareTextForXML(headInfo)), &error);
-  if (!head)
-    throw EQorException(QStringLiteral("Данните за осигурителя (HeadInfo) не могат да бъдат прочетени: %1").arg(error));
+  std::unique_ptr<QorXmlNode> head;
+  if (!headInfo.trimmed().isEmpty()) {
+    head = QorXmlNode::parse(TextFromPreparedXML(PrepareTextForXML(headInfo)), &error);
+    if (!head)
+      throw EQorException(
+          QStringLiteral("Данните за осигурителя (HeadInfo) не могат да бъдат прочетени: %1").arg(error));
+  }
   const QorXmlNode* h = head.get();
 
   QorXmlNode root(rootName);

@@ -94,6 +94,12 @@ TEST(BatchHeader, HeadInfoWithoutAttributesTakesTheDefaults)
   EXPECT_EQ(textAt(doc.get(), QStringLiteral("Source")), kSource);
 }
 
+TEST(BatchHeader, EmptyHeadInfoTakesTheDefaultsLikeAnElementWithoutAttributes)
+{
+  EXPECT_EQ(header(11, QString()), header(11, QStringLiteral("<HeadInfo/>")));
+  EXPECT_EQ(header(11, QStringLiteral(" \n")), header(11, QStringLiteral("<HeadInfo/>")));
+}
+
 TEST(BatchHeader, PresentEmptyAttributeGivesAnEmptyElementNotTheDefault)
 {
   const auto doc = parsed(header(9, QStringLiteral("<H FlagDelegated=\"\" TPDravoCode=\"\"/>")));
