@@ -1,0 +1,234 @@
+#include "AgencyCheckClient.h"
+#include "ApplicationsTestSupport.h"
+#include "CheckServer.h"
+#include "QorException.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+const QString kNamespace = QStringLiteral("http://agency.test/iseodd");
+const QString kBatch = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<BPril10_ZD>\n"
+                                      "    <FlagDelegated>0</FlagDelegated>\n"
+                                      "    <Insurer><BulName>„Алфа &amp; Бета“ &lt;ООД&gt;</BulName></Insurer>\n"
+                                      "</BPril10_ZD>");
+
+TApplicationsSettings settingsFor(const QString& url, const QString& ca = QString())
+{
+  TApplicationsSettings s;
+  s.checkServiceUrl = url;
+  s.checkServiceNamespace = kNamespace;
+  s.checkServiceCACertificates = ca;
+  return s;
+}
+
+QByteArray soapAnswer(int kind, const QString& result)
+{
+  QorXmlNode envelope(QStringLiteral("s:Envelope"));
+  envelope.setAttribute(QStringLiteral("xmlns:s"), "http://schemas.xmlsoap.org/soap/envelope/");
+  QorXmlNode* response = envelope.appendElement(QStringLiteral("s:Body"))
+                             ->appendElement(QStringLiteral("CheckPril%1_XML_OutResponse").arg(kind));
+  response->setAttribute(QStringLiteral("xmlns"), kNamespace);
+  response->appendElement(QStringLiteral("CheckPril%1_XML_OutResult").arg(kind))->setText(result);
+  return envelope.toDocument();
+}
+
+QByteArray soapFault(const QString& text)
+{
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+                        "<faultcode>soap:Server</faultcode><faultstring>%1</faultstring><detail/></soap:Fault>"
+                        "</soap:Body></soap:Envelope>")
+      .arg(text)
+      .toUtf8();
+}
+
+// The message of the error a call raises ("<no error>" when none).
+QString errorOf(TAgencyCheckClient& client, int kind = 10)
+{
+  try {
+    client.CheckXmlOut(kind, kBatch);
+  } catch (const EQorException& e) {
+    return e.message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+QString writeTestCa()
+{
+  const QString path = TestSupport::newTempFolder() + QStringLiteral("/ca.pem");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(CheckServer::read(QStringLiteral(":/batch/TestCA.pem")));
+  return path;
+}
+
+TEST(AgencyCheckClient, EachKindPostsItsOperationAndReturnsTheAnswerVerbatim)
+{
+  for (int kind : {9, 10, 11}) {
+    SCOPED_TRACE(kind);
+    CheckServer server;
+    const QString answer = QStringLiteral("<Result%1><TypeOfDocument>%2</TypeOfDocument><NSSI><RO_Name>ТП на НОИ "
+                                          "– Бургас</RO_Name></NSSI></Result%1>")
+                               .arg(kind)
+                               .arg(kind - 9);
+    server.answer(200, soapAnswer(kind, answer));
+    TAgencyCheckClient client(settingsFor(server.url() + QStringLiteral("/")));
+    client.AllowPlainHttpToLoopback(true);
+    EXPECT_EQ(client.CheckXmlOut(kind, kBatch), answer);
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const CheckServer::Request& r = server.requests().first();
+    EXPECT_EQ(r.method, QByteArray("POST"));
+    EXPECT_EQ(r.path, QStringLiteral("/iseodd_ws_docs/services/pril%1.asmx").arg(kind).toLatin1());
+    EXPECT_EQ(r.headers.value("content-type"), QByteArray("text/xml; charset=\"utf-8\""));
+    EXPECT_EQ(r.headers.value("soapaction"),
+              QStringLiteral("\"%1/CheckPril%2_XML_Out\"").arg(kNamespace).arg(kind).toLatin1());
+
+    const auto envelope = parsed(QString::fromUtf8(r.body));
+    ASSERT_TRUE(envelope);
+    EXPECT_EQ(envelope->localName(), QStringLiteral("Envelope"));
+    const QorXmlNode* body = envelope->firstChildElement();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->localName(), QStringLiteral("Body"));
+    const QorXmlNode* operation = body->firstChildElement();
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(operation->name(), QStringLiteral("CheckPril%1_XML_Out").arg(kind));
+    EXPECT_EQ(operation->attribute(QStringLiteral("xmlns")), kNamespace);
+    EXPECT_EQ(childNames(operation), QStringList({"input"}));
+    // The input carries the batch as text that parses to the sent document.
+    EXPECT_EQ(operation->firstChildElement()->text(), kBatch);
+    EXPECT_EQ(canonical(operation->firstChildElement()->text()), canonical(kBatch));
+  }
+}
+
+TEST(AgencyCheckClient, FailuresGiveTheConnectionErrorWithReadableDetail)
+{
+  const QString prefix = QStringLiteral("Грешка при връзка с услугата за проверка: ");
+  struct Case {
+    const char* name;
+    std::function<void(CheckServer&)> arrange;
+    QString detail;
+  };
+  const Case cases[] = {
+      {"fault",
+       [](CheckServer& s) { s.answer(500, soapFault(QStringLiteral("Невалиден документ")), "Internal Server Error"); },
+       QStringLiteral("Невалиден документ")},
+      {"fault with 200", [](CheckServer& s) { s.answer(200, soapFault(QStringLiteral("Грешен вход"))); },
+       QStringLiteral("Грешен вход")},
+      {"503", [](CheckServer& s) { s.answer(503, "busy", "Service Unavailable"); },
+       QStringLiteral("HTTP 503 Service Unavailable")},
+      {"404 without a fault", [](CheckServer& s) { s.answer(404, "<html/>", "Not Found"); },
+       QStringLiteral("HTTP 404")},
+      {"not XML", [](CheckServer& s) { s.answer(200, "Здравейте"); }, QStringLiteral("не е XML")},
+      {"no answer element", [](CheckServer& s) { s.answer(200, "<a><Body><R/></Body></a>"); },
+       QStringLiteral("не съдържа резултат")},
+      {"dropped", [](CheckServer& s) { s.setBehaviour(CheckServer::Behaviour::Drop); },
+       QStringLiteral("прекъсна връзката")},
+      {"stalled", [](CheckServer& s) { s.setBehaviour(CheckServer::Behaviour::Stall); },
+       QStringLiteral("не отговори в рамките на 1 с")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckServer server;
+    c.arrange(server);
+    TAgencyCheckClient client(settingsFor(server.url()));
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(1000);
+    const QString message = errorOf(client);
+    EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
+    EXPECT_TRUE(message.contains(c.detail)) << message.toStdString();
+    // Qt's HTTP layer sends once more when a fresh connection closes unanswered.
+    EXPECT_GE(server.requests().size(), 1);
+    EXPECT_LE(server.requests().size(), 2);
+  }
+}
+
+TEST(AgencyCheckClient, RefusedConnectionGivesTheError)
+{
+  quint16 port = 0;
+  {
+    CheckServer closed;
+    port = closed.port();
+  }
+  TAgencyCheckClient client(settingsFor(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+  client.AllowPlainHttpToLoopback(true);
+  const QString message = errorOf(client);
+  EXPECT_TRUE(message.startsWith(TAgencyCheckClient::ErrorPrefix())) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("отказа връзката"))) << message.toStdString();
+}
+
+TEST(AgencyCheckClient, AddressesThatAreNotAllowedSendNothing)
+{
+  CheckServer server;
+  server.answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+  struct Case {
+    QString url;
+    bool seam;
+    QString message;
+  };
+  const Case cases[] = {
+      {QString(), true, QStringLiteral("Не е зададен адрес на услугата за проверка.")},
+      {QStringLiteral("  "), true, QStringLiteral("Не е зададен адрес на услугата за проверка.")},
+      {server.url(), false, QStringLiteral("не е защитен адрес")},
+      {QStringLiteral("http://192.0.2.1:%1").arg(server.port()), true, QStringLiteral("не е защитен адрес")},
+      {QStringLiteral("ftp://127.0.0.1:%1").arg(server.port()), true, QStringLiteral("не е защитен адрес")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    TAgencyCheckClient client(settingsFor(c.url));
+    client.AllowPlainHttpToLoopback(c.seam);
+    const QString message = errorOf(client);
+    EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
+  }
+  TApplicationsSettings noNamespace = settingsFor(server.url());
+  noNamespace.checkServiceNamespace.clear();
+  TAgencyCheckClient client(noNamespace);
+  client.AllowPlainHttpToLoopback(true);
+  EXPECT_TRUE(errorOf(client).contains(QStringLiteral("пространството от имена")));
+  EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(AgencyCheckClient, UntrustedServerIsRefusedAndTheTestCaMakesItTrusted)
+{
+  TestSupport::QtWarningsAllowed warnings; // the server side may log the refused handshake
+  CheckServer server(true);
+  server.answer(200, soapAnswer(11, QStringLiteral("<Result11>приет</Result11>")));
+
+  TAgencyCheckClient untrusting(settingsFor(server.url(true)));
+  untrusting.SetTimeoutMs(5000);
+  const QString message = errorOf(untrusting, 11);
+  EXPECT_TRUE(message.startsWith(TAgencyCheckClient::ErrorPrefix())) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("сертификатът"))) << message.toStdString();
+  EXPECT_TRUE(server.requests().isEmpty());
+
+  TAgencyCheckClient trusting(settingsFor(server.url(true), writeTestCa()));
+  trusting.SetTimeoutMs(5000);
+  EXPECT_EQ(trusting.CheckXmlOut(11, kBatch), QStringLiteral("<Result11>приет</Result11>"));
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests().first().path, QByteArray("/iseodd_ws_docs/services/pril11.asmx"));
+}
+
+TEST(AgencyCheckClient, UnreadableCaFileStopsBeforeSending)
+{
+  CheckServer server(true);
+  TAgencyCheckClient client(settingsFor(server.url(true), TestSupport::newTempFolder() + QStringLiteral("/none.pem")));
+  EXPECT_TRUE(errorOf(client).contains(QStringLiteral("none.pem")));
+  EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(AgencyCheckClient, TimeoutComesFromTheSettingInSeconds)
+{
+  CheckServer server;
+  server.setBehaviour(CheckServer::Behaviour::Stall);
+  TApplicationsSettings s = settingsFor(server.url());
+  s.checkServiceTimeout = 1;
+  TAgencyCheckClient client(s);
+  client.AllowPlainHttpToLoopback(true);
+  EXPECT_TRUE(errorOf(client).contains(QStringLiteral("1 с"))) << errorOf(client).toStdString();
+}
+
+} // namespace
