@@ -40,21 +40,21 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
-extern "C" void jpegFail(j_common_ptr info)
+[[noreturn]] void jpegFail(j_common_ptr info)
 {
   std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
 // Warnings (a premature end of data, a corrupt segment) fail the decoding
 // too: half a picture is not drawn.
-extern "C" void jpegMessage(j_common_ptr info, int level)
+void jpegMessage(j_common_ptr info, int level)
 {
   if (level < 0) {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
   }
 }
 
-extern "C" void jpegSilent(j_common_ptr) {}
+void jpegSilent(j_common_ptr) {}
 
 } // namespace Internal::QorPageImpl
 

@@ -186,9 +186,9 @@ bool QorPrintPages(QPrinter& printer, const QorPageDocument& document, int fromP
   if (document.pages.isEmpty()) {
     return false;
   }
-  const int first = fromPage > 0 ? qMin(fromPage, document.pageCount()) : 1;
+  const int first = fromPage > 0 ? fromPage : 1;
   const int last = toPage > 0 ? qMin(toPage, document.pageCount()) : document.pageCount();
-  if (first > last) {
+  if (first > document.pageCount() || first > last) {
     return false;
   }
   printer.setFullPage(true);

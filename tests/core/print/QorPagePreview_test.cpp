@@ -2,6 +2,7 @@
 #include "PdfProbe.h"
 #include "QStringPrint.h"
 #include "QorPagePreview.h"
+#include "QorPageRender.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -176,4 +179,50 @@ TEST(QorPagePreview, ShowCallIsModalWithTheCallersCaptionAndSize)
   EXPECT_EQ(zoom, 50);
   EXPECT_TRUE(modal);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QorPagePreview, ModelessPreviewReturnsAtOnceAndFreesItselfWhenClosed)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  QorPreviewOptions options;
+  options.caption = QStringLiteral("Преглед");
+  options.modal = false;
+  ShowQorPagePreview(twoPages(), options);
+  TQorPagePreview* preview = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* p = qobject_cast<TQorPagePreview*>(w); p && p->isVisible()) {
+      preview = p;
+    }
+  }
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(preview->isModal());
+  EXPECT_EQ(preview->windowTitle(), QStringLiteral("Преглед"));
+  EXPECT_EQ(preview->pageCount(), 2);
+  QPointer<TQorPagePreview> watch = preview;
+  preview->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watch.isNull());
+}
+
+TEST(QorPagePreview, PrintingRendersTheChosenPagesOnThePrinter)
+{
+  const struct {
+    int from, to;
+    int pages;
+    const char* text;
+  } cases[] = {{0, 0, 2, "първа"}, {2, 2, 1, "втора"}, {1, 5, 2, "втора"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    const QString pdf = TestSupport::newTempFolder() + QStringLiteral("/printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    EXPECT_TRUE(QorPrintPages(printer, twoPages(), c.from, c.to));
+    EXPECT_EQ(PdfProbe::pageCount(pdf), c.pages);
+    EXPECT_TRUE(PdfProbe::text(pdf).contains(QString::fromUtf8(c.text)));
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(TestSupport::newTempFolder() + QStringLiteral("/none.pdf"));
+  EXPECT_FALSE(QorPrintPages(printer, twoPages(), 3, 2));
 }
