@@ -245,7 +245,13 @@ TQorPagePreview::TQorPagePreview(const QorPageDocument& document, const QorPrevi
   updatePage();
 }
 
-TQorPagePreview::~TQorPagePreview() = default;
+TQorPagePreview::~TQorPagePreview()
+{
+  // Hiding the dialog in its base destructor takes the focus from the page
+  // box, which would report a finished edit to this already destroyed part.
+  disconnect(editPage_, nullptr, this, nullptr);
+  disconnect(cbZoom_, nullptr, this, nullptr);
+}
 
 void TQorPagePreview::goToPage(int page)
 {
@@ -259,7 +265,7 @@ void TQorPagePreview::setZoomItem(int index) { cbZoom_->setCurrentIndex(index); 
 void TQorPagePreview::updatePage()
 {
   auto* view = static_cast<Internal::QorPagePreviewImpl::PageView*>(view_);
-  view->page = document_.pages.isEmpty() ? nullptr : &document_.pages[page_ - 1];
+  view->page = document_.pages.isEmpty() ? nullptr : &document_.pages.at(page_ - 1);
   editPage_->setText(QString::number(page_));
   btnFirst_->setEnabled(page_ > 1);
   btnPrior_->setEnabled(page_ > 1);
@@ -274,7 +280,7 @@ void TQorPagePreview::applyZoom()
   using namespace Internal::QorPagePreviewImpl;
   auto* view = static_cast<PageView*>(view_);
   const int item = cbZoom_->currentIndex();
-  const QSizeF pageMm = document_.pages.isEmpty() ? QSizeF(210, 297) : document_.pages[page_ - 1].size;
+  const QSizeF pageMm = document_.pages.isEmpty() ? QSizeF(210, 297) : document_.pages.at(page_ - 1).size;
   const double dpi = logicalDpiX();
   if (item == 0) {
     const int divisor = qRound(dpi * pageMm.width() / kMmPerInch);

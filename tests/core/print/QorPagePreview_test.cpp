@@ -226,3 +226,18 @@ TEST(QorPagePreview, PrintingRendersTheChosenPagesOnThePrinter)
   printer.setOutputFileName(TestSupport::newTempFolder() + QStringLiteral("/none.pdf"));
   EXPECT_FALSE(QorPrintPages(printer, twoPages(), 3, 2));
 }
+
+TEST(QorPagePreview, ClosingWithTheFocusInThePageBoxIsSafe)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  for (int i = 0; i < 5; ++i) {
+    auto* preview = new TQorPagePreview(twoPages(), QorPreviewOptions{});
+    preview->show();
+    QApplication::setActiveWindow(preview);
+    auto* edit = child<QLineEdit>(preview, "editPage");
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->setText(QStringLiteral("2"));
+    delete preview;
+  }
+}
