@@ -11,6 +11,7 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev libxslt1-dev libxml2-dev libminizip-dev
   fonts-liberation2
   xvfb xauth x11-apps netpbm
+  poppler-utils
 )
 
 missing=()

@@ -1,0 +1,452 @@
+#include "QorPage.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace Internal::QorPageImpl {
+
+// Text is measured on an image of this resolution (dots per inch).
+constexpr double kMeasureDpi = 1200.0;
+constexpr double kMmPerInch = 25.4;
+constexpr double kBoxWidth = 5.0;
+
+const QImage& measureDevice()
+{
+  static const QImage device = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    const int dpm = qRound(kMeasureDpi / kMmPerInch * 1000.0);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    return image;
+  }();
+  return device;
+}
+
+double toMm(double measurePixels) { return measurePixels * kMmPerInch / kMeasureDpi; }
+
+QFontMetricsF metrics(const QorPageFont& font)
+{
+  return QFontMetricsF(QorPageMetrics::qfont(font), &measureDevice());
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFail(j_common_ptr info)
+{
+  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// Warnings (a premature end of data, a corrupt segment) fail the decoding
+// too: half a picture is not drawn.
+void jpegMessage(j_common_ptr info, int level)
+{
+  if (level < 0) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+  }
+}
+
+void jpegSilent(j_common_ptr) {}
+
+} // namespace Internal::QorPageImpl
+
+double QorPagePen::widthMm() const
+{
+  return width <= 1 ? 0.0 : width * Internal::QorPageImpl::kMmPerInch / 600.0;
+}
+
+QList<QorPageOp> QorPageData::texts() const
+{
+  QList<QorPageOp> out;
+  for (const QorPageOp& op : ops) {
+    if (op.kind == QorPageOp::Kind::Text) {
+      out.append(op);
+    }
+  }
+  return out;
+}
+
+QList<QorPageOp> QorPageData::boxes() const
+{
+  QList<QorPageOp> out;
+  for (const QorPageOp& op : ops) {
+    if (op.kind == QorPageOp::Kind::Box) {
+      out.append(op);
+    }
+  }
+  return out;
+}
+
+QString QorPageMetrics::resolvedFamily(const QString& family)
+{
+  const QString key = family.trimmed().toLower();
+  if (key == QLatin1String("times new roman")) {
+    return QStringLiteral("Liberation Serif");
+  }
+  if (key == QLatin1String("courier new") || key == QLatin1String("courier new cyr")) {
+    return QStringLiteral("Liberation Mono");
+  }
+  if (key == QLatin1String("arial")) {
+    return QStringLiteral("Liberation Sans");
+  }
+  return family;
+}
+
+QFont QorPageMetrics::qfont(const QorPageFont& font)
+{
+  static const bool substituted = [] {
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(QStringLiteral("Courier New Cyr"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    return true;
+  }();
+  Q_UNUSED(substituted);
+  QFont f(resolvedFamily(font.family));
+  f.setPointSizeF(font.size > 0 ? font.size : 10.0);
+  f.setBold(font.bold);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
+  f.setStrikeOut(font.strikeOut);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(QFont::ForceOutline);
+  return f;
+}
+
+double QorPageMetrics::textWidth(const QorPageFont& font, const QString& text)
+{
+  using namespace Internal::QorPageImpl;
+  return text.isEmpty() ? 0.0 : toMm(metrics(font).horizontalAdvance(text));
+}
+
+double QorPageMetrics::ascent(const QorPageFont& font)
+{
+  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::metrics(font).ascent());
+}
+
+double QorPageMetrics::descent(const QorPageFont& font)
+{
+  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::metrics(font).descent());
+}
+
+double QorPageMetrics::lineHeight(const QorPageFont& font)
+{
+  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::metrics(font).lineSpacing());
+}
+
+QList<std::pair<QString, double>> QorPageMetrics::blockWords(const QorPageFont& font, const QString& text, double x,
+                                                             double width)
+{
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QList<std::pair<QString, double>> out;
+  if (words.isEmpty()) {
+    return out;
+  }
+  if (words.size() == 1) {
+    out.append({words.first(), x});
+    return out;
+  }
+  double total = 0;
+  QList<double> widths;
+  for (const QString& w : words) {
+    widths.append(textWidth(font, w));
+    total += widths.last();
+  }
+  const double gap = (width - total) / double(words.size() - 1);
+  double pos = x;
+  for (int i = 0; i < words.size(); ++i) {
+    out.append({words[i], pos});
+    pos += widths[i] + gap;
+  }
+  return out;
+}
+
+QorPageCanvas::QorPageCanvas() { document_.pages.append(QorPageData()); }
+
+void QorPageCanvas::setPageSize(double widthMm, double heightMm) { current().size = QSizeF(widthMm, heightMm); }
+
+void QorPageCanvas::setMargins(double left, double top, double right, double bottom)
+{
+  const bool atStart = current().ops.isEmpty() && x_ == current().margins.left() && y_ == current().margins.top();
+  current().margins = QMarginsF(left, top, right, bottom);
+  if (atStart) {
+    gotoXY(left, top);
+  }
+}
+
+void QorPageCanvas::setScale(double xPercent, double yPercent)
+{
+  current().scaleX = xPercent;
+  current().scaleY = yPercent;
+}
+
+void QorPageCanvas::newPage()
+{
+  QorPageData next;
+  next.size = page().size;
+  next.margins = page().margins;
+  next.scaleX = page().scaleX;
+  next.scaleY = page().scaleY;
+  document_.pages.append(next);
+  gotoXY(next.margins.left(), next.margins.top());
+  tabIndex_ = -1;
+}
+
+void QorPageCanvas::setFont(const QString& family, double size)
+{
+  font_ = QorPageFont();
+  font_.family = family;
+  font_.size = size;
+}
+
+double QorPageCanvas::textWidth(const QString& text) const { return QorPageMetrics::textWidth(font_, text); }
+double QorPageCanvas::lineHeight() const { return QorPageMetrics::lineHeight(font_); }
+double QorPageCanvas::ascent() const { return QorPageMetrics::ascent(font_); }
+double QorPageCanvas::descent() const { return QorPageMetrics::descent(font_); }
+
+void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anchor, double width)
+{
+  QorPageOp op;
+  op.kind = QorPageOp::Kind::Text;
+  op.text = text;
+  op.align = align;
+  op.x = anchor;
+  op.y = y_;
+  op.width = width;
+  op.font = font_;
+  const double w = align == QorTextAlign::Block ? width : textWidth(text);
+  switch (align) {
+  case QorTextAlign::Left:
+  case QorTextAlign::Block:
+    op.left = anchor;
+    break;
+  case QorTextAlign::Center:
+    op.left = anchor - w / 2;
+    break;
+  case QorTextAlign::Right:
+    op.left = anchor - w;
+    break;
+  }
+  op.advance = w;
+  x_ = op.left + w;
+  if (!text.isEmpty()) {
+    current().ops.append(op);
+  }
+}
+
+void QorPageCanvas::printLeft(const QString& text, double x) { addText(text, QorTextAlign::Left, x, 0); }
+void QorPageCanvas::printCenter(const QString& text, double x) { addText(text, QorTextAlign::Center, x, 0); }
+void QorPageCanvas::printRight(const QString& text, double x) { addText(text, QorTextAlign::Right, x, 0); }
+
+void QorPageCanvas::printBlock(const QString& text, double x, double width)
+{
+  addText(text, QorTextAlign::Block, x, width);
+}
+
+void QorPageCanvas::lineDown()
+{
+  x_ = leftMargin();
+  y_ += lineHeight();
+  tabIndex_ = -1;
+}
+
+void QorPageCanvas::line(double x1, double y1, double x2, double y2)
+{
+  QorPageOp op;
+  op.kind = QorPageOp::Kind::Line;
+  op.x = x1;
+  op.y = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.pen = pen_;
+  current().ops.append(op);
+  penX_ = x2;
+  penY_ = y2;
+}
+
+void QorPageCanvas::lineTo(double x, double y) { line(penX_, penY_, x, y); }
+
+void QorPageCanvas::rectangle(double x1, double y1, double x2, double y2)
+{
+  QorPageOp op;
+  op.kind = QorPageOp::Kind::Box;
+  op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+  op.brush = brush_;
+  op.sides = {pen_, pen_, pen_, pen_};
+  current().ops.append(op);
+}
+
+void QorPageCanvas::box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade)
+{
+  QorPageOp op;
+  op.kind = QorPageOp::Kind::Box;
+  op.rect = rect.normalized();
+  op.brush = brush_;
+  op.shade = shade;
+  op.sides = sides;
+  current().ops.append(op);
+}
+
+void QorPageCanvas::clearTabs()
+{
+  tabs_.clear();
+  tabLefts_.clear();
+  tabIndex_ = -1;
+}
+
+void QorPageCanvas::addTab(const QorPageTab& tab)
+{
+  double left = tab.pos;
+  if (tab.afterPrevious) {
+    left = tabs_.isEmpty() ? x_ : tabLefts_.last() + tabs_.last().width;
+  }
+  tabs_.append(tab);
+  tabLefts_.append(left);
+}
+
+bool QorPageCanvas::tab(int leftWidth, int rightWidth, int topWidth, int bottomWidth)
+{
+  if (tabIndex_ + 1 >= tabs_.size()) {
+    return false;
+  }
+  ++tabIndex_;
+  const QorPageTab& t = tabs_[tabIndex_];
+  const double left = tabLefts_[tabIndex_];
+  const double top = lineTop();
+  const QRectF cell(left, top, t.width, lineHeight());
+  const auto sidePen = [&](int width, int flag) -> std::optional<QorPagePen> {
+    if (width < 0) {
+      return (t.sides & flag) ? std::optional<QorPagePen>(pen_) : std::nullopt;
+    }
+    if (width == 0) {
+      return std::nullopt;
+    }
+    return QorPagePen{pen_.color, Qt::SolidLine, width};
+  };
+  std::array<std::optional<QorPagePen>, 4> sides{
+      sidePen(leftWidth, QorPageTab::LeftSide), sidePen(topWidth, QorPageTab::TopSide),
+      sidePen(rightWidth, QorPageTab::RightSide), sidePen(bottomWidth, QorPageTab::BottomSide)};
+  const QorPageBrush kept = brush_;
+  brush_ = QorPageBrush();
+  box(cell, sides, t.shade);
+  brush_ = kept;
+  x_ = left;
+  return true;
+}
+
+void QorPageCanvas::printTab(const QString& text)
+{
+  if (tabIndex_ < 0 || tabIndex_ >= tabs_.size()) {
+    print(text);
+    return;
+  }
+  const QorPageTab& t = tabs_[tabIndex_];
+  const double left = tabLefts_[tabIndex_];
+  switch (t.justify) {
+  case QorTextAlign::Center:
+    printCenter(text, left + t.width / 2);
+    break;
+  case QorTextAlign::Right:
+    printRight(text, left + t.width - t.margin);
+    break;
+  default:
+    printLeft(text, left + t.margin);
+    break;
+  }
+  x_ = left + t.width;
+}
+
+void QorPageCanvas::printNextTab(const QString& text, int leftWidth, int rightWidth, int topWidth, int bottomWidth)
+{
+  if (tab(leftWidth, rightWidth, topWidth, bottomWidth)) {
+    printTab(text);
+  }
+}
+
+bool QorPageCanvas::stretchDrawJpeg(const QByteArray& jpeg, const QRectF& rect)
+{
+  const QImage image = QorDecodeJpeg(jpeg);
+  if (image.isNull()) {
+    return false;
+  }
+  stretchDraw(image, rect);
+  return true;
+}
+
+void QorPageCanvas::stretchDraw(const QImage& image, const QRectF& rect)
+{
+  if (image.isNull()) {
+    return;
+  }
+  QorPageOp op;
+  op.kind = QorPageOp::Kind::Image;
+  op.rect = rect.normalized();
+  op.image = image;
+  current().ops.append(op);
+}
+
+void QorPageCanvas::printCharBoxes(const QString& text, double x)
+{
+  using Internal::QorPageImpl::kBoxWidth;
+  const double top = lineTop();
+  const double height = lineHeight();
+  for (int i = 0; i < text.size(); ++i) {
+    const double left = x + kBoxWidth * i;
+    box(QRectF(left, top, kBoxWidth, height), {pen_, pen_, pen_, pen_});
+    const QString ch = text.mid(i, 1);
+    if (ch != QLatin1String(" ")) {
+      printCenter(ch, left + kBoxWidth / 2);
+    }
+  }
+  x_ = x + kBoxWidth * text.size();
+}
+
+void QorPageCanvas::printTickBox(bool flag, double x)
+{
+  printCharBoxes(flag ? QStringLiteral("X") : QStringLiteral(" "), x);
+}
+
+QImage QorDecodeJpeg(const QByteArray& bytes)
+{
+  using namespace Internal::QorPageImpl;
+  if (bytes.isEmpty()) {
+    return {};
+  }
+  jpeg_decompress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = jpegFail;
+  error.mgr.emit_message = jpegMessage;
+  error.mgr.output_message = jpegSilent;
+  // The image lives outside the jump so a failure frees nothing twice.
+  QImage* image = new QImage();
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    delete image;
+    return {};
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+               static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  *image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB888);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = image->scanLine(int(info.output_scanline));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  QImage out = *image;
+  delete image;
+  return out;
+}

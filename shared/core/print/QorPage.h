@@ -1,0 +1,263 @@
+#pragma once
+// The page layer: every printed form and report draws through it.
+//
+// A page is a display list in millimetres (QorPageData): texts with their
+// alignment and full font, lines, boxes with per-side pens and a shade,
+// pictures, the page size and an output scale. QorPageCanvas is the drawing
+// surface the forms use: it keeps a current position, font, pen, brush and
+// column tabs and records what is drawn into the list of the current page.
+// QorPageRender.h replays the list with QPainter on a PDF writer, a printer,
+// an image or the preview; tests compare the list itself.
+//
+// Units: positions and sizes in millimetres from the top-left corner of the
+// page; y of a text is its baseline. Font sizes in points. A pen width is in
+// device units of 1/600 inch on every output (10 units = 0.42 mm); 0 or 1
+// is a hairline. Text widths are measured once, at a fixed high resolution
+// with hinting off, so recording, PDF and preview agree.
+//
+// Fonts: the list keeps the family the form asked for; measuring and
+// drawing map "Times New Roman" to Liberation Serif, "Courier New" and
+// "Courier New Cyr" to Liberation Mono and "Arial" to Liberation Sans.
+
+#include "corvex_global.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+struct CORVEX_EXPORT QorPageFont {
+  QString family = QStringLiteral("Times New Roman");
+  double size = 10; // points
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  QColor color = Qt::black;
+  bool operator==(const QorPageFont&) const = default;
+};
+
+struct CORVEX_EXPORT QorPagePen {
+  QColor color = Qt::black;
+  Qt::PenStyle style = Qt::SolidLine;
+  int width = 1; // device units of 1/600 inch; 0 or 1: a hairline
+  // The width in millimetres; 0 for a hairline.
+  double widthMm() const;
+  bool operator==(const QorPagePen&) const = default;
+};
+
+struct CORVEX_EXPORT QorPageBrush {
+  QColor color = Qt::white;
+  Qt::BrushStyle style = Qt::NoBrush;
+  bool operator==(const QorPageBrush&) const = default;
+};
+
+enum class QorTextAlign { Left, Center, Right, Block };
+
+// One drawing operation of a page.
+struct CORVEX_EXPORT QorPageOp {
+  enum class Kind { Text, Line, Box, Image };
+  enum Side { Left = 0, Top = 1, Right = 2, Bottom = 3 };
+  Kind kind = Kind::Text;
+
+  // Text: x is the anchor (left end, centre, right end, or the block's start),
+  // y the baseline, width the block's width; left and advance the measured
+  // left end and width of what is drawn (a block: its start and width).
+  QString text;
+  QorTextAlign align = QorTextAlign::Left;
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double left = 0;
+  double advance = 0;
+  QorPageFont font;
+
+  // Line from (x, y) to (x2, y2) with pen.
+  double x2 = 0;
+  double y2 = 0;
+  QorPagePen pen;
+
+  // Box: rect filled with brush (or the shade, a percentage of grey, when
+  // above 0), each side drawn with its pen or not at all.
+  QRectF rect;
+  QorPageBrush brush;
+  int shade = 0;
+  std::array<std::optional<QorPagePen>, 4> sides;
+
+  // Image stretched into rect (a null image draws nothing).
+  QImage image;
+};
+
+// One page: its size, margins, output scale and drawing operations.
+struct CORVEX_EXPORT QorPageData {
+  QSizeF size{210, 297}; // millimetres
+  QMarginsF margins;     // millimetres
+  double scaleX = 100;   // output scale of the whole page, percent
+  double scaleY = 100;
+  QList<QorPageOp> ops;
+
+  // The text operations, for tests and checks.
+  QList<QorPageOp> texts() const;
+  QList<QorPageOp> boxes() const;
+};
+
+struct CORVEX_EXPORT QorPageDocument {
+  QList<QorPageData> pages;
+  int pageCount() const { return static_cast<int>(pages.size()); }
+};
+
+// Measuring, as the canvas and the renderers use it.
+namespace QorPageMetrics {
+// The font family actually used for a family a form names.
+CORVEX_EXPORT QString resolvedFamily(const QString& family);
+// A QFont for the page font: mapped family, point size, no hinting.
+CORVEX_EXPORT QFont qfont(const QorPageFont& font);
+CORVEX_EXPORT double textWidth(const QorPageFont& font, const QString& text); // mm
+CORVEX_EXPORT double ascent(const QorPageFont& font);                         // mm
+CORVEX_EXPORT double descent(const QorPageFont& font);                        // mm
+CORVEX_EXPORT double lineHeight(const QorPageFont& font);                     // mm, the font's line spacing
+// The left ends of the words of a block spread over width from x (the
+// words are the text split at blanks, empty ones dropped); a single word
+// stands at x.
+CORVEX_EXPORT QList<std::pair<QString, double>> blockWords(const QorPageFont& font, const QString& text, double x,
+                                                           double width);
+} // namespace QorPageMetrics
+
+// Column tabs: boxed cells on the current line.
+struct CORVEX_EXPORT QorPageTab {
+  enum Sides { NoSides = 0, LeftSide = 1, TopSide = 2, RightSide = 4, BottomSide = 8, AllSides = 15 };
+  double pos = 0;          // mm; ignored when afterPrevious
+  bool afterPrevious = false;
+  QorTextAlign justify = QorTextAlign::Left; // Left, Center or Right
+  double width = 0;        // mm
+  double margin = 0;       // mm between the cell's edge and a left or right justified text
+  int sides = NoSides;
+  int shade = 0;           // percent
+};
+
+// The drawing surface. It starts on an empty A4 portrait page without
+// margins, font Times New Roman 10 pt, pen black solid hairline, no brush,
+// position (left margin, top margin).
+class CORVEX_EXPORT QorPageCanvas {
+public:
+  QorPageCanvas();
+
+  // --- pages. Size, margins and scale apply to the current page and the pages after it.
+  void setPageSize(double widthMm, double heightMm);
+  void setMargins(double left, double top, double right, double bottom);
+  void setScale(double xPercent, double yPercent);
+  void newPage();
+  int pageCount() const { return document_.pageCount(); }
+  int pageNumber() const { return pageCount(); }
+  const QorPageDocument& document() const { return document_; }
+  const QorPageData& page() const { return document_.pages.last(); }
+
+  // --- position
+  double x() const { return x_; }
+  double y() const { return y_; }
+  void setX(double x) { x_ = x; }
+  void setY(double y) { y_ = y; }
+  void gotoXY(double x, double y) { x_ = x, y_ = y; }
+  double leftMargin() const { return page().margins.left(); }
+
+  // --- font
+  const QorPageFont& font() const { return font_; }
+  void setFont(const QorPageFont& font) { font_ = font; }
+  // Family and size; bold, italic, underline and strike-out off.
+  void setFont(const QString& family, double size);
+  void setFontName(const QString& family) { font_.family = family; }
+  void setFontSize(double size) { font_.size = size; }
+  void setBold(bool on) { font_.bold = on; }
+  void setItalic(bool on) { font_.italic = on; }
+  void setUnderline(bool on) { font_.underline = on; }
+  void setStrikeOut(bool on) { font_.strikeOut = on; }
+  void setFontColor(const QColor& color) { font_.color = color; }
+
+  // --- measuring with the current font (mm)
+  double textWidth(const QString& text) const;
+  double lineHeight() const;
+  double ascent() const;
+  double descent() const;
+  // Top of the current text line: the baseline less the ascent.
+  double lineTop() const { return y_ - ascent(); }
+
+  // --- text on the current line; each moves the current x to the text's end
+  void print(const QString& text) { printLeft(text, x_); }
+  void printLeft(const QString& text, double x);
+  void printCenter(const QString& text, double x);
+  void printRight(const QString& text, double x);
+  // The words spread so the first starts at x and the last ends at x + width.
+  void printBlock(const QString& text, double x, double width);
+  // x back to the left margin, y one line of the current font down; the tabs
+  // start again from the first.
+  void lineDown();
+
+  // --- pen, brush and shapes
+  const QorPagePen& pen() const { return pen_; }
+  void setPen(const QorPagePen& pen) { pen_ = pen; }
+  void setPen(const QColor& color, Qt::PenStyle style, int width) { pen_ = {color, style, width}; }
+  const QorPageBrush& brush() const { return brush_; }
+  void setBrush(const QorPageBrush& brush) { brush_ = brush; }
+  void line(double x1, double y1, double x2, double y2);
+  void moveTo(double x, double y) { penX_ = x, penY_ = y; }
+  void lineTo(double x, double y);
+  // A rectangle with the current pen on all sides, filled with the brush.
+  void rectangle(double x1, double y1, double x2, double y2);
+  // A box with a pen per side (none: no side), filled with the brush or shade.
+  void box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade = 0);
+
+  // --- column tabs
+  void clearTabs();
+  void addTab(const QorPageTab& tab);
+  // Moves to the next tab and draws its cell: a side width of -1 draws the
+  // side with the current pen when the tab has that side, 0 draws no side, a
+  // positive width draws it with a pen of that many device units. The shade
+  // fills the cell first. False when no tab is left.
+  bool tab(int leftWidth = -1, int rightWidth = -1, int topWidth = -1, int bottomWidth = -1);
+  // Prints the text into the current tab by its justification; the current
+  // x moves to the cell's right edge.
+  void printTab(const QString& text);
+  // tab() then printTab().
+  void printNextTab(const QString& text, int leftWidth = -1, int rightWidth = -1, int topWidth = -1,
+                    int bottomWidth = -1);
+
+  // --- pictures
+  // JPEG bytes decoded and stretched into the rectangle; undecodable bytes
+  // draw nothing (false).
+  bool stretchDrawJpeg(const QByteArray& jpeg, const QRectF& rect);
+  void stretchDraw(const QImage& image, const QRectF& rect);
+
+  // --- character boxes of the agency forms
+  // One 5 mm box per character from x on, one text line high, framed with
+  // the current pen, the character centred; an empty text draws nothing.
+  // The current x moves to the end of the last box.
+  void printCharBoxes(const QString& text, double x);
+  // One box holding "X" when flag is set, else empty.
+  void printTickBox(bool flag, double x);
+
+private:
+  QorPageData& current() { return document_.pages.last(); }
+  void addText(const QString& text, QorTextAlign align, double anchor, double width);
+
+  QorPageDocument document_;
+  double x_ = 0;
+  double y_ = 0;
+  double penX_ = 0;
+  double penY_ = 0;
+  QorPageFont font_;
+  QorPagePen pen_;
+  QorPageBrush brush_;
+  QList<QorPageTab> tabs_;
+  QList<double> tabLefts_;
+  int tabIndex_ = -1;
+};
+
+// Decodes JPEG bytes with libjpeg; a null image when they are not a complete JPEG.
+CORVEX_EXPORT QImage QorDecodeJpeg(const QByteArray& bytes);

@@ -1,0 +1,214 @@
+#include "QorPageRender.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace Internal::QorPageRenderImpl {
+
+constexpr double kMmPerInch = 25.4;
+constexpr int kPdfDpi = 1200;
+
+QPen qpen(const QorPagePen& pen, double pixelsPerMm)
+{
+  QPen p(pen.color);
+  p.setStyle(pen.style);
+  p.setWidthF(pen.widthMm() * pixelsPerMm); // 0: a cosmetic hairline
+  p.setCapStyle(Qt::SquareCap);
+  p.setJoinStyle(Qt::MiterJoin);
+  return p;
+}
+
+QPageLayout layoutFor(const QSizeF& sizeMm)
+{
+  if (sizeMm.width() > sizeMm.height()) {
+    return QPageLayout(QPageSize(QSizeF(sizeMm.height(), sizeMm.width()), QPageSize::Millimeter),
+                       QPageLayout::Landscape, QMarginsF());
+  }
+  return QPageLayout(QPageSize(sizeMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
+}
+
+} // namespace Internal::QorPageRenderImpl
+
+void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm)
+{
+  using namespace Internal::QorPageRenderImpl;
+  const double kx = pixelsPerMm * page.scaleX / 100.0;
+  const double ky = pixelsPerMm * page.scaleY / 100.0;
+  const auto at = [&](double x, double y) { return QPointF(x * kx, y * ky); };
+  QPaintDevice* device = painter.device();
+  const double devX = device ? device->logicalDpiX() / kMmPerInch : pixelsPerMm;
+  const double devY = device ? device->logicalDpiY() / kMmPerInch : pixelsPerMm;
+
+  painter.save();
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  for (const QorPageOp& op : page.ops) {
+    switch (op.kind) {
+    case QorPageOp::Kind::Text: {
+      QList<std::pair<QString, double>> parts;
+      if (op.align == QorTextAlign::Block) {
+        parts = QorPageMetrics::blockWords(op.font, op.text, op.x, op.width);
+      } else {
+        parts.append({op.text, op.left});
+      }
+      painter.setFont(QorPageMetrics::qfont(op.font));
+      painter.setPen(op.font.color);
+      for (const auto& [text, left] : parts) {
+        painter.save();
+        painter.translate(at(left, op.y));
+        // The font's points are resolved at the device's resolution; the
+        // scale brings them to this page's millimetres and output scale.
+        painter.scale(kx / devX, ky / devY);
+        painter.drawText(QPointF(0, 0), text);
+        painter.restore();
+      }
+      break;
+    }
+    case QorPageOp::Kind::Line:
+      painter.setPen(qpen(op.pen, pixelsPerMm));
+      painter.drawLine(at(op.x, op.y), at(op.x2, op.y2));
+      break;
+    case QorPageOp::Kind::Box: {
+      const QRectF r(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom()));
+      if (op.shade > 0) {
+        const int grey = qBound(0, qRound(255.0 * (100 - op.shade) / 100.0), 255);
+        painter.fillRect(r, QColor(grey, grey, grey));
+      } else if (op.brush.style != Qt::NoBrush) {
+        painter.fillRect(r, QBrush(op.brush.color, op.brush.style));
+      }
+      const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+      // left: bottom-left to top-left; top; right; bottom.
+      const std::pair<int, int> ends[4] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
+      for (int s = 0; s < 4; ++s) {
+        if (op.sides[std::size_t(s)]) {
+          painter.setPen(qpen(*op.sides[std::size_t(s)], pixelsPerMm));
+          painter.drawLine(corners[ends[s].first], corners[ends[s].second]);
+        }
+      }
+      break;
+    }
+    case QorPageOp::Kind::Image:
+      if (!op.image.isNull()) {
+        painter.drawImage(QRectF(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom())),
+                          op.image);
+      }
+      break;
+    }
+  }
+  painter.restore();
+}
+
+QImage QorRenderPageImage(const QorPageData& page, double dpi)
+{
+  using namespace Internal::QorPageRenderImpl;
+  const double perMm = dpi / kMmPerInch;
+  QImage image(qMax(1, int(std::ceil(page.size.width() * perMm))), qMax(1, int(std::ceil(page.size.height() * perMm))),
+               QImage::Format_RGB32);
+  const int dpm = qRound(dpi / kMmPerInch * 1000.0);
+  image.setDotsPerMeterX(dpm);
+  image.setDotsPerMeterY(dpm);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QorRenderPage(painter, page, perMm);
+  painter.end();
+  return image;
+}
+
+bool QorWritePdf(const QorPageDocument& document, const QString& fileName)
+{
+  using namespace Internal::QorPageRenderImpl;
+  if (document.pages.isEmpty() || fileName.isEmpty()) {
+    return false;
+  }
+  QByteArray bytes;
+  // The writer sizes pages in whole points; each page's exact size replaces
+  // that in the file afterwards, and the drawing is moved by the difference
+  // so it stands where it belongs from the top of the exact page.
+  QList<std::pair<QByteArray, QByteArray>> mediaBoxes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("Harvane"));
+    writer.setResolution(kPdfDpi);
+    QPainter painter;
+    for (int i = 0; i < document.pages.size(); ++i) {
+      const QorPageData& page = document.pages[i];
+      writer.setPageLayout(layoutFor(page.size));
+      if (i == 0) {
+        if (!painter.begin(&writer)) {
+          return false;
+        }
+      } else {
+        writer.newPage();
+      }
+      const QSize whole = writer.pageLayout().fullRectPoints().size();
+      const double exactW = page.size.width() * 72.0 / kMmPerInch;
+      const double exactH = page.size.height() * 72.0 / kMmPerInch;
+      const QByteArray from = "/MediaBox [0 0 " + QByteArray::number(double(whole.width()), 'f', 6) + ' ' +
+                              QByteArray::number(double(whole.height()), 'f', 6) + ']';
+      const QByteArray to = "/MediaBox [0 0 " + QByteArray::number(exactW, 'f', 6) + ' ' +
+                            QByteArray::number(exactH, 'f', 6) + ']';
+      const bool exact = from.size() == to.size();
+      if (exact && from != to) {
+        mediaBoxes.append({from, to});
+      }
+      painter.save();
+      if (exact) {
+        painter.translate(0, (exactH - whole.height()) * kPdfDpi / 72.0);
+      }
+      QorRenderPage(painter, page, kPdfDpi / kMmPerInch);
+      painter.restore();
+    }
+    painter.end();
+  }
+  // Same-length replacements keep every offset of the file's cross-reference table.
+  for (const auto& [from, to] : mediaBoxes) {
+    bytes.replace(from, to);
+  }
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    return false;
+  }
+  return file.commit();
+}
+
+bool QorPrintPages(QPrinter& printer, const QorPageDocument& document, int fromPage, int toPage)
+{
+  using namespace Internal::QorPageRenderImpl;
+  if (document.pages.isEmpty()) {
+    return false;
+  }
+  const int first = fromPage > 0 ? fromPage : 1;
+  const int last = toPage > 0 ? qMin(toPage, document.pageCount()) : document.pageCount();
+  if (first > document.pageCount() || first > last) {
+    return false;
+  }
+  printer.setFullPage(true);
+  printer.setPageLayout(layoutFor(document.pages[first - 1].size));
+  const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    return false;
+  }
+  const double perMm = printer.resolution() / kMmPerInch;
+  bool firstPage = true;
+  for (int c = 0; c < copies; ++c) {
+    for (int i = first; i <= last; ++i) {
+      if (!firstPage) {
+        printer.setPageLayout(layoutFor(document.pages[i - 1].size));
+        printer.newPage();
+      }
+      firstPage = false;
+      QorRenderPage(painter, document.pages[i - 1], perMm);
+    }
+  }
+  return painter.end();
+}

@@ -1,0 +1,243 @@
+#include "ModalDriver.h"
+#include "PdfProbe.h"
+#include "QStringPrint.h"
+#include "QorPagePreview.h"
+#include "QorPageRender.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QorPageDocument twoPages()
+{
+  QorPageCanvas canvas;
+  canvas.setY(20);
+  canvas.printLeft(QStringLiteral("първа страница"), 20);
+  canvas.newPage();
+  canvas.setY(20);
+  canvas.printLeft(QStringLiteral("втора страница"), 20);
+  return canvas.document();
+}
+
+struct RecordingSink : QorPrintSink {
+  QList<int> pageCounts;
+  bool printPages(QWidget*, const QorPageDocument& document) override
+  {
+    pageCounts.append(document.pageCount());
+    return true;
+  }
+};
+
+struct SinkGuard {
+  explicit SinkGuard(QorPrintSink* sink) { previous = SetQorPrintSink(sink); }
+  ~SinkGuard()
+  {
+    SetQorPrintSink(previous);
+    SetQorPdfNameChooser({});
+  }
+  QorPrintSink* previous;
+};
+
+template <class T> T* child(QWidget* w, const char* name)
+{
+  T* c = w->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+} // namespace
+
+TEST(QorPagePreview, NavigatesSavesAndPrintsTheStoredPages)
+{
+  RecordingSink sink;
+  SinkGuard guard(&sink);
+  const QString pdf = TestSupport::newTempFolder() + QStringLiteral("/pages.pdf");
+  QString suggested;
+  SetQorPdfNameChooser([&](QWidget*, const QString& s) {
+    suggested = s;
+    return pdf;
+  });
+
+  TQorPagePreview preview(twoPages(), QorPreviewOptions{});
+  preview.show();
+  auto* edit = child<QLineEdit>(&preview, "editPage");
+  auto* count = child<QLabel>(&preview, "labelPageCount");
+  EXPECT_EQ(edit->text(), QStringLiteral("1"));
+  EXPECT_EQ(count->text(), QStringLiteral("от 2"));
+  EXPECT_EQ(preview.zoom(), 100);
+
+  QTest::mouseClick(child<QToolButton>(&preview, "btnNext"), Qt::LeftButton);
+  EXPECT_EQ(preview.currentPage(), 2);
+  EXPECT_EQ(edit->text(), QStringLiteral("2"));
+  QTest::mouseClick(child<QToolButton>(&preview, "btnFirst"), Qt::LeftButton);
+  EXPECT_EQ(preview.currentPage(), 1);
+  QTest::mouseClick(child<QToolButton>(&preview, "btnLast"), Qt::LeftButton);
+  EXPECT_EQ(preview.currentPage(), 2);
+  QTest::mouseClick(child<QToolButton>(&preview, "btnPrior"), Qt::LeftButton);
+  EXPECT_EQ(preview.currentPage(), 1);
+
+  // A typed page number is limited to the pages there are.
+  const struct {
+    const char* typed;
+    int page;
+  } typed[] = {{"0", 1}, {"2", 2}, {"9", 2}, {"x", 2}};
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.typed);
+    edit->setText(QString::fromLatin1(t.typed));
+    emit edit->editingFinished();
+    EXPECT_EQ(preview.currentPage(), t.page);
+  }
+
+  QTest::mouseClick(child<QPushButton>(&preview, "btnPDFSave"), Qt::LeftButton);
+  EXPECT_EQ(suggested, QStringLiteral("Untitled.pdf"));
+  EXPECT_EQ(PdfProbe::pageCount(pdf), 2);
+  EXPECT_TRUE(PdfProbe::text(pdf).contains(QStringLiteral("втора страница")));
+
+  QTest::mouseClick(child<QPushButton>(&preview, "btnPrint"), Qt::LeftButton);
+  EXPECT_EQ(sink.pageCounts, QList<int>{2});
+}
+
+TEST(QorPagePreview, CancelledSaveWritesNothing)
+{
+  SinkGuard guard(nullptr);
+  SetQorPdfNameChooser([](QWidget*, const QString&) { return QString(); });
+  TQorPagePreview preview(twoPages(), QorPreviewOptions{});
+  EXPECT_FALSE(preview.SaveToPdf());
+}
+
+TEST(QorPagePreview, HiddenPrintAndSaveLeaveNavigationWorking)
+{
+  QorPreviewOptions options;
+  options.disablePrintAndSave = true;
+  TQorPagePreview preview(twoPages(), options);
+  preview.show();
+  EXPECT_FALSE(child<QPushButton>(&preview, "btnPrint")->isVisible());
+  EXPECT_FALSE(child<QPushButton>(&preview, "btnPDFSave")->isVisible());
+  EXPECT_TRUE(child<QPushButton>(&preview, "btnExit")->isVisible());
+  QTest::mouseClick(child<QToolButton>(&preview, "btnNext"), Qt::LeftButton);
+  EXPECT_EQ(preview.currentPage(), 2);
+}
+
+TEST(QorPagePreview, ZoomListItems)
+{
+  TQorPagePreview preview(twoPages(), QorPreviewOptions{});
+  auto* zoom = child<QComboBox>(&preview, "cbZoom");
+  ASSERT_EQ(zoom->count(), 14);
+  EXPECT_EQ(zoom->itemText(0), QStringLiteral("Цялата ширина"));
+  EXPECT_EQ(zoom->itemText(13), QStringLiteral("Цялата страница"));
+  EXPECT_EQ(zoom->currentText(), QStringLiteral("100 %"));
+  const struct {
+    int item, zoom;
+  } cases[] = {{1, 10}, {5, 50}, {10, 100}, {11, 150}, {12, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    preview.setZoomItem(c.item);
+    EXPECT_EQ(preview.zoom(), c.zoom);
+  }
+  auto* page = preview.findChild<QWidget*>(QStringLiteral("PreviewPage"));
+  ASSERT_NE(page, nullptr);
+  preview.setZoomItem(5);
+  const int half = page->width();
+  preview.setZoomItem(10);
+  EXPECT_NEAR(page->width() - 16, 2 * (half - 16), 2);
+}
+
+TEST(QorPagePreview, ShowCallIsModalWithTheCallersCaptionAndSize)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  QorPreviewOptions options;
+  options.caption = QStringLiteral("Печат на приложения");
+  options.size = QSize(850, 700);
+  options.zoom = 50;
+  QString caption;
+  QSize size;
+  int zoom = 0;
+  bool modal = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* preview = qobject_cast<TQorPagePreview*>(w);
+    ASSERT_NE(preview, nullptr);
+    caption = preview->windowTitle();
+    size = preview->size();
+    zoom = preview->zoom();
+    modal = preview->isModal();
+    QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("btnExit")), Qt::LeftButton);
+  });
+  ShowQorPagePreview(twoPages(), options);
+  EXPECT_EQ(caption, QStringLiteral("Печат на приложения"));
+  EXPECT_EQ(size, QSize(850, 700));
+  EXPECT_EQ(zoom, 50);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QorPagePreview, ModelessPreviewReturnsAtOnceAndFreesItselfWhenClosed)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  QorPreviewOptions options;
+  options.caption = QStringLiteral("Преглед");
+  options.modal = false;
+  ShowQorPagePreview(twoPages(), options);
+  TQorPagePreview* preview = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* p = qobject_cast<TQorPagePreview*>(w); p && p->isVisible()) {
+      preview = p;
+    }
+  }
+  ASSERT_NE(preview, nullptr);
+  EXPECT_FALSE(preview->isModal());
+  EXPECT_EQ(preview->windowTitle(), QStringLiteral("Преглед"));
+  EXPECT_EQ(preview->pageCount(), 2);
+  QPointer<TQorPagePreview> watch = preview;
+  preview->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watch.isNull());
+}
+
+TEST(QorPagePreview, PrintingRendersTheChosenPagesOnThePrinter)
+{
+  const struct {
+    int from, to;
+    int pages;
+    const char* text;
+  } cases[] = {{0, 0, 2, "първа"}, {2, 2, 1, "втора"}, {1, 5, 2, "втора"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    const QString pdf = TestSupport::newTempFolder() + QStringLiteral("/printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    EXPECT_TRUE(QorPrintPages(printer, twoPages(), c.from, c.to));
+    EXPECT_EQ(PdfProbe::pageCount(pdf), c.pages);
+    EXPECT_TRUE(PdfProbe::text(pdf).contains(QString::fromUtf8(c.text)));
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(TestSupport::newTempFolder() + QStringLiteral("/none.pdf"));
+  EXPECT_FALSE(QorPrintPages(printer, twoPages(), 3, 2));
+}
+
+TEST(QorPagePreview, ClosingWithTheFocusInThePageBoxIsSafe)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  for (int i = 0; i < 5; ++i) {
+    auto* preview = new TQorPagePreview(twoPages(), QorPreviewOptions{});
+    preview->show();
+    QApplication::setActiveWindow(preview);
+    auto* edit = child<QLineEdit>(preview, "editPage");
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->setText(QStringLiteral("2"));
+    delete preview;
+  }
+}

@@ -1,0 +1,335 @@
+#include "PdfProbe.h"
+#include "QStringPrint.h"
+#include "QorPage.h"
+#include "QorPageRender.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace {
+
+QString pdfOf(const QorPageDocument& document, const QString& name = QStringLiteral("out.pdf"))
+{
+  const QString path = TestSupport::newTempFolder(QStringLiteral("pdf")) + QLatin1Char('/') + name;
+  EXPECT_TRUE(QorWritePdf(document, path));
+  return path;
+}
+
+bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
+
+// The leftmost column (in mm) of a dark pixel of the image; -1 when none.
+double leftmostInkMm(const QImage& image, double dpi)
+{
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (qGray(image.pixel(x, y)) < 128) {
+        return x * 25.4 / dpi;
+      }
+    }
+  }
+  return -1;
+}
+
+} // namespace
+
+TEST(QorPage, RightAlignedTextIsRecordedAsOneOpAndEndsAtItsXInThePdf)
+{
+  QorPageCanvas canvas;
+  canvas.setFont(QStringLiteral("Times New Roman"), 10);
+  canvas.setY(10);
+  canvas.printRight(QStringLiteral("Приложение № 10 към чл. 9"), 195);
+
+  const QList<QorPageOp>& ops = canvas.page().ops;
+  ASSERT_EQ(ops.size(), 1);
+  const QorPageOp& op = ops.first();
+  EXPECT_EQ(op.kind, QorPageOp::Kind::Text);
+  EXPECT_EQ(op.text, QStringLiteral("Приложение № 10 към чл. 9"));
+  EXPECT_EQ(op.align, QorTextAlign::Right);
+  EXPECT_DOUBLE_EQ(op.x, 195);
+  EXPECT_DOUBLE_EQ(op.y, 10);
+  EXPECT_EQ(op.font.family, QStringLiteral("Times New Roman"));
+  EXPECT_DOUBLE_EQ(op.font.size, 10);
+  EXPECT_FALSE(op.font.bold);
+  EXPECT_NEAR(op.left + op.advance, 195, 1e-9);
+  EXPECT_NEAR(canvas.x(), 195, 1e-9);
+
+  const QString pdf = pdfOf(canvas.document());
+  EXPECT_EQ(PdfProbe::pageCount(pdf), 1);
+  const QSizeF size = PdfProbe::pageSize(pdf);
+  EXPECT_NEAR(size.width(), 595.28, 0.01);
+  EXPECT_NEAR(size.height(), 841.89, 0.01);
+  EXPECT_TRUE(PdfProbe::fonts(pdf).contains(QStringLiteral("LiberationSerif")));
+  const QList<PdfProbe::Word> words = PdfProbe::words(pdf);
+  ASSERT_FALSE(words.isEmpty());
+  EXPECT_EQ(words.last().text, QStringLiteral("9"));
+  EXPECT_NEAR(words.last().xMax, 552.8, 1.5);
+}
+
+TEST(QorPage, BlockIsSpreadOverItsWidthAndRecordedWidthMatchesTheRendering)
+{
+  QorPageCanvas canvas;
+  canvas.setFont(QStringLiteral("Times New Roman"), 12);
+  canvas.setY(40);
+  canvas.printBlock(QStringLiteral("На основание чл. 10 от Наредбата за изчисляване и изплащане"), 30, 160);
+  EXPECT_NEAR(canvas.x(), 190, 1e-9);
+  canvas.setY(60);
+  canvas.printLeft(QStringLiteral("Вх."), 40);
+  const QorPageOp single = canvas.page().ops.last();
+
+  const QString pdf = pdfOf(canvas.document());
+  const QList<PdfProbe::Word> words = PdfProbe::words(pdf);
+  ASSERT_EQ(words.size(), 11);
+  const auto word = [&](const QString& text) {
+    for (const PdfProbe::Word& w : words) {
+      if (w.text == text) {
+        return w;
+      }
+    }
+    ADD_FAILURE() << "no word " << text.toStdString();
+    return PdfProbe::Word();
+  };
+  EXPECT_NEAR(PdfProbe::ptToMm(word(QStringLiteral("На")).xMin), 30, 0.5);
+  EXPECT_NEAR(PdfProbe::ptToMm(word(QStringLiteral("изплащане")).xMax), 190, 0.5);
+  // The words stand apart, with equal gaps: not run together at the start.
+  const double gap1 = word(QStringLiteral("основание")).xMin - word(QStringLiteral("На")).xMax;
+  const double gap2 = word(QStringLiteral("изплащане")).xMin - word(QStringLiteral("и")).xMax;
+  EXPECT_GT(PdfProbe::ptToMm(gap1), 5);
+  EXPECT_NEAR(gap1, gap2, 0.5);
+
+  const PdfProbe::Word vh = word(QStringLiteral("Вх."));
+  EXPECT_NEAR(PdfProbe::ptToMm(vh.xMax - vh.xMin), single.advance, 0.2);
+  EXPECT_NEAR(PdfProbe::ptToMm(vh.xMin), 40, 0.3);
+}
+
+TEST(QorPage, TabsDrawBoxedAndShadedCellsSideBySide)
+{
+  QorPageCanvas canvas;
+  canvas.setY(50);
+  canvas.clearTabs();
+  canvas.addTab({15, false, QorTextAlign::Left, 35, 1, QorPageTab::AllSides, 0});
+  canvas.addTab({0, true, QorTextAlign::Center, 5, 0, QorPageTab::AllSides, 0});
+  canvas.addTab({0, true, QorTextAlign::Center, 15, 0, QorPageTab::NoSides, 10});
+  canvas.printNextTab(QStringLiteral("  КОРЕКЦИЯ"));
+  canvas.printNextTab(QStringLiteral("Х"), 10, 10, 10, 10);
+  canvas.printNextTab(QString(), 0, 0, 0, 0);
+
+  const QList<QorPageOp> boxes = canvas.page().boxes();
+  ASSERT_EQ(boxes.size(), 3);
+  const struct {
+    double left, right;
+    int shade;
+  } expected[] = {{15, 50, 0}, {50, 55, 0}, {55, 70, 10}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(boxes[i].rect.left(), expected[i].left, 1e-9);
+    EXPECT_NEAR(boxes[i].rect.right(), expected[i].right, 1e-9);
+    EXPECT_EQ(boxes[i].shade, expected[i].shade);
+    EXPECT_NEAR(boxes[i].rect.top(), 50 - canvas.ascent(), 1e-9);
+    EXPECT_NEAR(boxes[i].rect.height(), canvas.lineHeight(), 1e-9);
+  }
+  // The first cell: every side with the current pen (a hairline).
+  for (const auto& side : boxes[0].sides) {
+    ASSERT_TRUE(side.has_value());
+    EXPECT_EQ(side->width, 1);
+  }
+  // The second: sides of 10 device units, 0.42 mm.
+  for (const auto& side : boxes[1].sides) {
+    ASSERT_TRUE(side.has_value());
+    EXPECT_EQ(side->width, 10);
+    EXPECT_NEAR(side->widthMm(), 0.42, 0.005);
+  }
+  // The third: no side at all.
+  for (const auto& side : boxes[2].sides) {
+    EXPECT_FALSE(side.has_value());
+  }
+  // Texts go into their cells: left with the margin, centred.
+  const QList<QorPageOp> texts = canvas.page().texts();
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_NEAR(texts[0].left, 16, 1e-9);
+  EXPECT_NEAR(texts[1].x, 52.5, 1e-9);
+  EXPECT_NEAR(canvas.x(), 70, 1e-9);
+
+  // The shade is grey on the rendered page; a blank cell stays white.
+  const QImage image = QorRenderPageImage(canvas.page(), 150);
+  const auto px = [&](double xMm, double yMm) { return image.pixel(int(xMm * 150 / 25.4), int(yMm * 150 / 25.4)); };
+  const int shaded = qGray(px(62, 50 - canvas.ascent() / 2));
+  EXPECT_GT(shaded, 200);
+  EXPECT_LT(shaded, 250);
+  EXPECT_EQ(qGray(px(100, 50)), 255);
+}
+
+TEST(QorPage, PenWidthsInDeviceUnits)
+{
+  const struct {
+    int units;
+    double mm;
+  } cases[] = {{0, 0}, {1, 0}, {2, 0.0847}, {10, 0.4233}, {600, 25.4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    EXPECT_NEAR((QorPagePen{Qt::black, Qt::SolidLine, c.units}.widthMm()), c.mm, 0.0005);
+  }
+}
+
+TEST(QorPage, LineDownMovesByTheFontsLineSpacingAndBackToTheMargin)
+{
+  QorPageCanvas canvas;
+  canvas.setMargins(12, 20, 0, 0);
+  EXPECT_DOUBLE_EQ(canvas.x(), 12);
+  EXPECT_DOUBLE_EQ(canvas.y(), 20);
+  canvas.setFont(QStringLiteral("Times New Roman"), 12);
+  canvas.printLeft(QStringLiteral("ДО"), 90);
+  canvas.lineDown();
+  EXPECT_DOUBLE_EQ(canvas.x(), 12);
+  // Liberation Serif's line spacing is about 1.15 em: 12 pt is 4.87 mm.
+  EXPECT_NEAR(canvas.y() - 20, 12 * 25.4 / 72 * 1.15, 0.1);
+  const double twelve = canvas.lineHeight();
+  canvas.setFontSize(24);
+  EXPECT_NEAR(canvas.lineHeight(), 2 * twelve, 0.05);
+}
+
+TEST(QorPage, StretchedJpegLandsInItsRectangleAndBrokenBytesDrawNothing)
+{
+  QImage picture(806, 471, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      picture.setPixel(x, y, qRgb(255, 0, 0));
+    }
+  }
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    ASSERT_TRUE(writer.write(picture));
+  }
+  const QImage decoded = QorDecodeJpeg(jpeg);
+  ASSERT_EQ(decoded.size(), QSize(806, 471));
+
+  QorPageCanvas canvas;
+  EXPECT_TRUE(canvas.stretchDrawJpeg(jpeg, QRectF(QPointF(20, 20), QPointF(190, 118.6))));
+  const QString pdf = pdfOf(canvas.document());
+  const QImage page = PdfProbe::raster(pdf, 150);
+  ASSERT_FALSE(page.isNull());
+  const auto at = [&](double mm) { return int(mm * 150 / 25.4); };
+  EXPECT_TRUE(isRed(page.pixel(at(23), at(23))));
+  EXPECT_FALSE(isRed(page.pixel(at(35), at(35))));
+  EXPECT_FALSE(isRed(page.pixel(at(18), at(18))));
+
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } broken[] = {{"truncated", jpeg.left(jpeg.size() / 2)}, {"not a picture", QByteArray("abcdef")}, {"empty", {}}};
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.what);
+    QorPageCanvas c;
+    c.setY(10);
+    c.printLeft(QStringLiteral("стр."), 20);
+    EXPECT_FALSE(c.stretchDrawJpeg(b.bytes, QRectF(20, 20, 170, 98.6)));
+    EXPECT_TRUE(QorDecodeJpeg(b.bytes).isNull());
+    ASSERT_EQ(c.page().ops.size(), 1);
+    const QString out = pdfOf(c.document());
+    EXPECT_EQ(PdfProbe::pageCount(out), 1);
+  }
+}
+
+TEST(QorPage, OutputScaleMovesWhatIsDrawn)
+{
+  const struct {
+    double sx, sy, expectedX;
+  } cases[] = {{100, 100, 100}, {50, 100, 50}, {50, 50, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sx);
+    QorPageCanvas canvas;
+    canvas.setScale(c.sx, c.sy);
+    canvas.setFont(QStringLiteral("Arial"), 20);
+    canvas.setY(40);
+    canvas.printLeft(QStringLiteral("I"), 100);
+    ASSERT_DOUBLE_EQ(canvas.page().ops.first().x, 100);
+    const QImage image = QorRenderPageImage(canvas.page(), 200);
+    EXPECT_NEAR(leftmostInkMm(image, 200), c.expectedX, 0.8);
+  }
+}
+
+TEST(QorPage, CharBoxesOneFiveMillimetreBoxPerCharacterCentred)
+{
+  QorPageCanvas canvas;
+  canvas.setY(100);
+  canvas.printCharBoxes(QStringLiteral("ЕИК12"), 96);
+  EXPECT_NEAR(canvas.x(), 121, 1e-9);
+  const QList<QorPageOp> boxes = canvas.page().boxes();
+  const QList<QorPageOp> texts = canvas.page().texts();
+  ASSERT_EQ(boxes.size(), 5);
+  ASSERT_EQ(texts.size(), 5);
+  const QString chars = QStringLiteral("ЕИК12");
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(boxes[i].rect.left(), 96 + 5 * i, 1e-9);
+    EXPECT_NEAR(boxes[i].rect.width(), 5, 1e-9);
+    EXPECT_NEAR(boxes[i].rect.height(), canvas.lineHeight(), 1e-9);
+    for (const auto& side : boxes[i].sides) {
+      EXPECT_TRUE(side.has_value());
+    }
+    EXPECT_EQ(texts[i].text, chars.mid(i, 1));
+    EXPECT_EQ(texts[i].align, QorTextAlign::Center);
+    EXPECT_NEAR(texts[i].x, 98.5 + 5 * i, 1e-9);
+    EXPECT_NEAR(texts[i].left + texts[i].advance / 2, 98.5 + 5 * i, 1e-9);
+  }
+
+  // Blanks draw their box and no text; an empty text draws nothing.
+  QorPageCanvas blanks;
+  blanks.printCharBoxes(QStringLiteral(" 1 "), 10);
+  EXPECT_EQ(blanks.page().boxes().size(), 3);
+  EXPECT_EQ(blanks.page().texts().size(), 1);
+  blanks.printCharBoxes(QString(), 40);
+  EXPECT_EQ(blanks.page().ops.size(), 4);
+  EXPECT_DOUBLE_EQ(blanks.x(), 40);
+
+  const struct {
+    bool flag;
+    int texts;
+  } ticks[] = {{true, 1}, {false, 0}};
+  for (const auto& t : ticks) {
+    QorPageCanvas tick;
+    tick.printTickBox(t.flag, 70);
+    EXPECT_EQ(tick.page().boxes().size(), 1);
+    ASSERT_EQ(tick.page().texts().size(), t.texts);
+    if (t.flag) {
+      EXPECT_EQ(tick.page().texts().first().text, QStringLiteral("X"));
+    }
+  }
+}
+
+TEST(QorPage, PagesKeepTheirOwnSizeAndThePdfHasOnePerPage)
+{
+  QorPageCanvas canvas;
+  canvas.setY(10);
+  canvas.printLeft(QStringLiteral("първа"), 20);
+  canvas.newPage();
+  EXPECT_DOUBLE_EQ(canvas.y(), 0);
+  canvas.setPageSize(297, 210);
+  canvas.setY(10);
+  canvas.printLeft(QStringLiteral("втора"), 20);
+  ASSERT_EQ(canvas.pageCount(), 2);
+  EXPECT_EQ(canvas.document().pages[0].size, QSizeF(210, 297));
+  EXPECT_EQ(canvas.document().pages[1].size, QSizeF(297, 210));
+  const QString pdf = pdfOf(canvas.document());
+  EXPECT_EQ(PdfProbe::pageCount(pdf), 2);
+  const QString text = PdfProbe::text(pdf);
+  EXPECT_TRUE(text.contains(QStringLiteral("първа")));
+  EXPECT_TRUE(text.contains(QStringLiteral("втора")));
+}
+
+TEST(QorPage, PdfWriteToAnUnwritablePlaceFailsAndKeepsNothingHalfWritten)
+{
+  QorPageCanvas canvas;
+  canvas.printLeft(QStringLiteral("a"), 10);
+  const QString folder = TestSupport::newTempFolder();
+  EXPECT_FALSE(QorWritePdf(canvas.document(), folder + QStringLiteral("/missing/sub/out.pdf")));
+  EXPECT_FALSE(QorWritePdf(QorPageDocument(), folder + QStringLiteral("/empty.pdf")));
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/empty.pdf")));
+}
