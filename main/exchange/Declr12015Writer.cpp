@@ -26,12 +26,23 @@ QString Declr12015FileName(int year)
   return QStringLiteral("EMPL2019.TXT");
 }
 
-QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
+Declr12015LineMaker::Declr12015LineMaker(const DataSet& rows)
+{
+  // Every position's field once, not by name per row.
+  for (int n = 1; n <= 57; ++n) {
+    fields_[n] = (n == 3 || n == 57) ? nullptr : rows.fieldByName(QStringLiteral("F%1").arg(n));
+  }
+  kodPrekOsig_ = rows.fieldByName(QStringLiteral("KodPrekOsig"));
+  unpaidDays_ = rows.fieldByName(QStringLiteral("DniNeplOtpOsigStaj"));
+}
+
+QByteArray Declr12015LineMaker::make(const QString& employerBulstat, const QString& fundBulstat) const
 {
   using Internal::Declr12015Writer::appendInt;
-  const Field* yearField = row.fieldByName(QStringLiteral("F2"));
+  const Field* yearField = fields_[2];
   const int year = yearField->isNull() ? 0 : yearField->asInteger();
   QString line;
+  line.reserve(512);
   for (int n = 1; n <= 57; ++n) {
     if ((n >= 33 && n <= 35 && year >= 2017) || ((n == 52 || n == 53) && year >= 2019)) {
       continue;
@@ -40,14 +51,20 @@ QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat
       line += QLatin1Char(',');
     }
     if (n == 3 || n == 57) {
-      line += QLatin1Char('"') + (n == 3 ? employerBulstat : fundBulstat) + QLatin1Char('"');
+      line += QLatin1Char('"');
+      line += n == 3 ? employerBulstat : fundBulstat;
+      line += QLatin1Char('"');
       continue;
     }
-    const Field* f = row.fieldByName(QStringLiteral("F%1").arg(n));
+    const Field* f = fields_[n];
     switch (f->dataType()) {
     case FieldType::String:
     case FieldType::WideString:
-      line += QLatin1Char('"') + (f->isNull() ? QString() : f->asString().toUpper()) + QLatin1Char('"');
+      line += QLatin1Char('"');
+      if (!f->isNull()) {
+        line += f->asString().toUpper();
+      }
+      line += QLatin1Char('"');
       break;
     case FieldType::Float:
       line += AgencyFixed(f->isNull() ? 0.0 : f->asFloat(), 15, 2);
@@ -62,14 +79,19 @@ QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat
     }
     if (n == 18 && year >= 2017) {
       line += QLatin1Char(',');
-      appendInt(line, row.fieldByName(QStringLiteral("KodPrekOsig")));
+      appendInt(line, kodPrekOsig_);
     }
     if (n == 23 && year >= 2019) {
       line += QLatin1Char(',');
-      appendInt(line, row.fieldByName(QStringLiteral("DniNeplOtpOsigStaj")));
+      appendInt(line, unpaidDays_);
     }
   }
   return WideStringToString(line, 1251);
+}
+
+QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
+{
+  return Declr12015LineMaker(row).make(employerBulstat, fundBulstat);
 }
 
 AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, AgencyProgress* progress)
@@ -93,12 +115,15 @@ AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, Agen
   ExportEmployerBulstat = GetEmployerBulstat();
   ExportFundBulstat = GetFundBulstat();
   QList<int> ids;
+  ids.reserve(rows.recordCount());
+  const Declr12015LineMaker maker(rows);
+  const Field* idField = rows.fieldByName(QStringLiteral("ID"));
   const AgencyWriteResult result = WriteAgencyLines(
       path, rows.recordCount(),
       [&](int i) {
         rows.setRecNo(i + 1);
-        ids.append(rows.fieldByName(QStringLiteral("ID"))->asInteger());
-        return MakeDeclr12015Line(rows, ExportEmployerBulstat, ExportFundBulstat);
+        ids.append(idField->asInteger());
+        return maker.make(ExportEmployerBulstat, ExportFundBulstat);
       },
       progress);
   if (writtenIds && result == AgencyWriteResult::Written) {
