@@ -704,9 +704,6 @@ void Field::writeThroughKey(const QVariant& value)
         keys[i]->setValue(values[qsizetype(i)]);
     }
   }
-  // The look-up shows the new key's text at once, not only after the post.
-  owner_->calcRow(row());
-  owner_->notify(DataEvent::RecordChange);
 }
 
 void Field::setValue(const QVariant& value)

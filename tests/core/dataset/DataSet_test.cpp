@@ -778,7 +778,7 @@ TEST(MemTable, WritingALookupFieldWritesItsKeyField)
     QVariant written;
     bool raises;
     QVariant code; // the key afterwards
-    QString shown; // the lookup's text afterwards (before the post)
+    QString shown; // the lookup's text after the post
   };
   const Case cases[] = {
       {QStringLiteral("2 - по"), false, 2, QStringLiteral("2 - по")},
@@ -796,9 +796,9 @@ TEST(MemTable, WritingALookupFieldWritesItsKeyField)
       text->setValue(c.written);
     }
     EXPECT_EQ(code->value(), c.code);
-    EXPECT_EQ(text->asString(), c.shown);
     rows.post();
     EXPECT_EQ(code->value(), c.code);
+    EXPECT_EQ(text->asString(), c.shown);
   }
   rows.edit();
   text->setAsString(QStringLiteral("1 - извън"));

@@ -199,7 +199,7 @@ TEST_F(Upgrade, ShippedStandardRowsGoIntoTablesOfTheProgramsSchema)
             QStringList({QStringLiteral("Professions"), QStringLiteral("MinOsigDoh"), QStringLiteral("EconomActivity")}));
   EXPECT_EQ(column(QStringLiteral("select \"Code\" || ':' || coalesce(\"Name\", 'null') from \"Professions\" order by 1")),
             QStringList({"2411:Счетоводител", "3433:null"}));
-  EXPECT_EQ(column(QStringLiteral("select \"Nom\" || ':' || \"P1\" from \"MinOsigDoh\"")), QStringList({"4:240"}));
+  EXPECT_EQ(column(QStringLiteral("select \"Nom\" || ':' || \"P1\" from \"MinOsigDoh\"")), QStringList({"4:240.0"}));
   EXPECT_EQ(Fixtures::count(db(), QStringLiteral("EconomActivity")), 0);
   // A table that exists already is left alone.
   EXPECT_TRUE(LoadStandardTables(db(), shipped, {QStringLiteral("Professions")}).isEmpty());

@@ -564,6 +564,7 @@ TEST_F(Declr12015Forms, StaleWritesAreRefusedInTheStatementItself)
 
 TEST_F(Declr12015Forms, OneWindowPerForm)
 {
+  const TestSupport::QtWarningsAllowed raiseIsNotOffered; // the offscreen platform cannot raise a window
   TDeclr12015Data* first = ShowDeclr12015Data();
   ASSERT_NE(first, nullptr);
   exec(QStringLiteral("update \"Declr1_2015\" set \"Status\" = 1, \"ExportNo\" = 5 where \"ID\" = ?"), {valid});
@@ -685,7 +686,9 @@ TEST_F(Declr12015Forms, TerminationCodeIsEditableInTheGridThroughItsList)
   EXPECT_TRUE(form.model->flags(cell) & Qt::ItemIsEditable);
   EXPECT_TRUE(form.model->setData(cell, QStringLiteral("2 - По Чл. 54б от КСО")));
   EXPECT_EQ(scalar(QStringLiteral("select \"KodPrekOsig\" from \"Declr1_2015\" where \"ID\" = ?"), {valid}).toInt(), 2);
-  EXPECT_EQ(form.model->data(cell).toString(), QStringLiteral("2 - По Чл. 54б от КСО"));
+  ASSERT_TRUE(form.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+  EXPECT_EQ(form.model->data(form.model->index(form.tblDeclr12015.recNo() - 1, column)).toString(),
+            QStringLiteral("2 - По Чл. 54б от КСО"));
 
   // The grid's editor is the code-list combo: a stored code its list lacks is kept when untouched.
   exec(QStringLiteral("update \"Declr1_2015\" set \"KodPrekOsig\" = 7 where \"ID\" = ?"), {valid});
