@@ -6,11 +6,17 @@
 #include "ReferenceData.h"
 #include "SqlDataSet.h"
 
+#include <cmath>
+
 namespace Internal::Declr12015Writer {
 
-void appendInt(QString& line, const Field* f)
+void appendIntBytes(QByteArray& line, const Field* f)
 {
-  line += f->isNull() ? QStringLiteral("0") : QString::number(f->asLargeInt());
+  if (f->isNull()) {
+    line += '0';
+  } else {
+    line += QByteArray::number(f->asLargeInt());
+  }
 }
 
 } // namespace Internal::Declr12015Writer
@@ -38,55 +44,64 @@ Declr12015LineMaker::Declr12015LineMaker(const DataSet& rows)
 
 QByteArray Declr12015LineMaker::make(const QString& employerBulstat, const QString& fundBulstat) const
 {
-  using Internal::Declr12015Writer::appendInt;
+  // The line is built as bytes: numbers are ASCII as they are, only texts go
+  // through the Windows-1251 encoder.
+  using Internal::Declr12015Writer::appendIntBytes;
   const Field* yearField = fields_[2];
   const int year = yearField->isNull() ? 0 : yearField->asInteger();
-  QString line;
-  line.reserve(512);
+  QByteArray line;
+  line.reserve(400);
   for (int n = 1; n <= 57; ++n) {
     if ((n >= 33 && n <= 35 && year >= 2017) || ((n == 52 || n == 53) && year >= 2019)) {
       continue;
     }
     if (n > 1) {
-      line += QLatin1Char(',');
+      line += ',';
     }
     if (n == 3 || n == 57) {
-      line += QLatin1Char('"');
-      line += n == 3 ? employerBulstat : fundBulstat;
-      line += QLatin1Char('"');
+      line += '"';
+      line += WideStringToString(n == 3 ? employerBulstat : fundBulstat, 1251);
+      line += '"';
       continue;
     }
     const Field* f = fields_[n];
     switch (f->dataType()) {
     case FieldType::String:
     case FieldType::WideString:
-      line += QLatin1Char('"');
+      line += '"';
       if (!f->isNull()) {
-        line += f->asString().toUpper();
+        line += WideStringToString(f->asString().toUpper(), 1251);
       }
-      line += QLatin1Char('"');
+      line += '"';
       break;
-    case FieldType::Float:
-      line += AgencyFixed(f->isNull() ? 0.0 : f->asFloat(), 15, 2);
+    case FieldType::Float: {
+      const double v = f->isNull() ? 0.0 : f->asFloat();
+      // Zero (and null) is by far the most common amount: its text is fixed.
+      if (v == 0.0 && !std::signbit(v)) {
+        line += "0.00";
+      } else {
+        line += AgencyFixed(v, 15, 2).toLatin1();
+      }
       break;
+    }
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
-      appendInt(line, f);
+      appendIntBytes(line, f);
       break;
     default:
       break;
     }
     if (n == 18 && year >= 2017) {
-      line += QLatin1Char(',');
-      appendInt(line, kodPrekOsig_);
+      line += ',';
+      appendIntBytes(line, kodPrekOsig_);
     }
     if (n == 23 && year >= 2019) {
-      line += QLatin1Char(',');
-      appendInt(line, unpaidDays_);
+      line += ',';
+      appendIntBytes(line, unpaidDays_);
     }
   }
-  return WideStringToString(line, 1251);
+  return line;
 }
 
 QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)

@@ -225,6 +225,15 @@ void TDeclr12015Data::UpdateActions()
 void TDeclr12015Data::ShowErrorBox(bool visible)
 {
   GroupBox1->setVisible(visible);
+  if (visible) {
+    // A box shown into a collapsed pane gets a third of the height (the
+    // splitter keeps a size the user gave it).
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+    if (total > 0 && sizes[1] < 60) {
+      Splitter1->setSizes({total - total / 3, total / 3});
+    }
+  }
   UpdateActions();
 }
 

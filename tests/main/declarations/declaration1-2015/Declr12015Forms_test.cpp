@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -296,6 +297,27 @@ protected:
                                  {QStringLiteral("F1"), 4}}));
   }
 };
+
+TEST_F(SentForm, BatchGridHasNavigatorFindBarStatusBarAndItsPopupItems)
+{
+  TDeclr12015Exp form;
+  form.LoadTree();
+  form.show();
+  ASSERT_NE(form.DBNavigator1, nullptr);
+  EXPECT_NE(form.DBNavigator1->button(TDeclrNavigator::Last), nullptr);
+  EXPECT_EQ(form.DBNavigator1->button(TDeclrNavigator::Insert), nullptr); // browse only
+  ASSERT_NE(form.FindFirstNextAdv1, nullptr);
+  EXPECT_EQ(form.FindFirstNextAdv1->DbGrid(), form.QorDBGrid1);
+  ASSERT_NE(form.UStatusBarSec1, nullptr);
+  EXPECT_EQ(form.UStatusBarSec1->GetDataSource(), form.model->dataSource());
+  QStringList captions;
+  for (QAction* a : form.PopupMenu2->actions()) {
+    captions << a->text();
+  }
+  EXPECT_EQ(captions, QStringList({QStringLiteral("Връщане на избраните данни в текущи"),
+                                   QStringLiteral("Копиране на избраните данни в текущи"), QStringLiteral("Справки"),
+                                   QStringLiteral("Видими полета")}));
+}
 
 TEST_F(SentForm, TreeOfBatchesAndTheirRows)
 {
@@ -577,6 +599,19 @@ TEST_F(Declr12015Forms, OneWindowPerForm)
   ASSERT_NE(third, nullptr);
   third->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Declr12015Forms, TheErrorBoxOpensWithRoomToRead)
+{
+  TDeclr12015Data form;
+  form.resize(900, 600);
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.CheckAllRows(false));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form.Splitter1->sizes().size(), 2);
+  EXPECT_GE(form.Splitter1->sizes()[1], 60);
+  EXPECT_TRUE(form.GroupBox1->isVisible());
 }
 
 TEST_F(Declr12015Forms, InterruptedCheckSaysHowFarItGot)
