@@ -1,5 +1,6 @@
 #include "LegacyQorDBGrid.h"
 
+#include "CodeListCombo.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGridHeader.h"
 
@@ -40,6 +41,55 @@ void TQorDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   opt.palette.setColor(QPalette::HighlightedText, fore);
   painter->fillRect(option.rect, back);
   QStyledItemDelegate::paint(painter, opt, index);
+}
+
+Field* TQorDBGridDelegate::lookupField(const QModelIndex& index) const
+{
+  Field* f = grid_->model_ ? grid_->model_->fieldAt(index.column()) : nullptr;
+  return f && f->kind == FieldKind::Lookup && f->lookupDataSet && !f->keyFields.contains(QLatin1Char(';')) ? f
+                                                                                                       : nullptr;
+}
+
+QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+  Field* f = lookupField(index);
+  if (!f) {
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+  auto* combo = new TCodeListCombo(parent);
+  combo->setFrame(false);
+  combo->setItemsFrom(*f->lookupDataSet, f->lookupKeyFields, f->lookupResultField);
+  return combo;
+}
+
+void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+  Field* f = lookupField(index);
+  auto* combo = qobject_cast<TCodeListCombo*>(editor);
+  if (!f || !combo) {
+    QStyledItemDelegate::setEditorData(editor, index);
+    return;
+  }
+  DataSet* ds = f->dataSet();
+  const Field* key = ds->findField(f->keyFields);
+  combo->setCode(key && index.row() < ds->recordCount() ? ds->valueAt(index.row(), key) : QVariant());
+  combo->setProperty("startIndex", combo->currentIndex());
+}
+
+void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+  Field* f = lookupField(index);
+  auto* combo = qobject_cast<TCodeListCombo*>(editor);
+  if (!f || !combo) {
+    QStyledItemDelegate::setModelData(editor, model, index);
+    return;
+  }
+  // An untouched combo writes nothing, so a kept stored key stays as it is.
+  if (combo->currentIndex() == combo->property("startIndex").toInt() || combo->showsKeptCode()) {
+    return;
+  }
+  model->setData(index, combo->code().isNull() ? QVariant() : QVariant(combo->currentText()));
 }
 
 // ---- construction and data ----

@@ -56,8 +56,14 @@ class TQorDBGridDelegate : public QStyledItemDelegate {
 public:
   explicit TQorDBGridDelegate(TQorDBGrid* grid);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // A lookup column is edited with the code-list combo over its list; a
+  // stored key the list lacks is shown and kept unless another item is picked.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:
+  Field* lookupField(const QModelIndex& index) const;
   TQorDBGrid* grid_;
 };
 

@@ -1,13 +1,19 @@
 #include "CompanyUpgrade.h"
 
+#include "StandardData.h"
+
 #include "CompanySchema.h"
 #include "DataModules.h"
 #include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
 #include "MainServices.h"
+#include "ProgressWindow.h"
 #include "QorException.h"
 #include "SqlHelpers.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
@@ -89,6 +95,52 @@ void convertFlags(QVariantMap& row, const QStringList& columns)
 
 // Declaration 1 data of the oldest layout: converts the current rows and
 // turns the archive DravoVLBas into accepted batches numbered from 1.
+// The progress window of the conversion ("Конвертиране на данни", then
+// "Експорт на данни"): counter shown, repainted every 50 rows and at the end;
+// "Прекъсни" ends the loop after the current row (ProgressInterrupted).
+class ConversionProgress {
+public:
+  ConversionProgress(const QString& caption, int maximum)
+  {
+    if (QuietProcessing || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      return;
+    }
+    window_ = new TInd;
+    ProgressWindow = window_;
+    restart(caption, maximum);
+  }
+  ~ConversionProgress()
+  {
+    if (window_) {
+      window_->hide();
+      delete window_;
+      ProgressWindow = nullptr;
+    }
+  }
+  ConversionProgress(const ConversionProgress&) = delete;
+  ConversionProgress& operator=(const ConversionProgress&) = delete;
+  void restart(const QString& caption, int maximum)
+  {
+    maximum_ = maximum;
+    if (window_) {
+      window_->setWindowTitle(caption);
+      window_->Start(maximum, 0, true);
+    }
+  }
+  // False once the user has interrupted.
+  bool step(int position)
+  {
+    if (window_ && (position % 50 == 0 || position >= maximum_)) {
+      window_->SetPosition(position);
+    }
+    return !window_ || !ProgressInterrupted;
+  }
+
+private:
+  QPointer<TInd> window_;
+  int maximum_ = 0;
+};
+
 void convertDeclaration1(const QSqlDatabase& db)
 {
   const QStringList columns = TableColumns(db, QStringLiteral("DravoBasic"));
@@ -126,7 +178,12 @@ void convertDeclaration1(const QSqlDatabase& db)
   }
   const QString update =
       QStringLiteral("update \"DravoBasic\" set %1 where \"DravoBasic\" = ?").arg(setList.join(QStringLiteral(", ")));
+  ConversionProgress progress(QStringLiteral("Конвертиране на данни"), int(updates.size()));
+  int done = 0;
   for (const QVariantList& values : updates) {
+    if (!progress.step(++done)) {
+      break;
+    }
     ExecSql(db, update, values);
   }
 
@@ -160,8 +217,12 @@ void convertDeclaration1(const QSqlDatabase& db)
     }
   }
   int batch = 0;
+  progress.restart(QStringLiteral("Експорт на данни"), int(groups.size()));
   for (const QVariant& group : groups) {
     ++batch;
+    if (!progress.step(batch)) {
+      break;
+    }
     QList<QVariantMap> rows;
     QDate latest;
     {
@@ -204,6 +265,8 @@ void step2(const QSqlDatabase& db)
   createWhenMissing(db, "TPDravo");
   if (missing(db, "EconomActivity")) {
     CopyTablesFrom(db, StandardMinOsigDohFolder());
+    // Whatever the program folder did not supply comes from the data shipped beside the program.
+    LoadShippedMinOsigDoh(db);
   }
   if (missing(db, "NMes")) {
     CreateCompanyTable(db, QStringLiteral("NMes"));

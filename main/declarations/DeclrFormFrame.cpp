@@ -11,8 +11,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "DataSource.h"
 
 TDeclrErrorBox::TDeclrErrorBox(QWidget* parent) : QGroupBox(QStringLiteral(" Грешки в описанието на данните "), parent)
 {
@@ -106,4 +111,159 @@ void RunFormCommand(const std::function<void()>& command)
   } catch (const std::exception& e) {
     ShowExceptionMsg(e);
   }
+}
+
+TDeclrCurrentTable::TDeclrCurrentTable(const QSqlDatabase& connection, const QString& idField,
+                                       const QString& statusField, const QVariant& currentStatus)
+    : SqlTableDataSet(connection), idField_(idField), statusField_(statusField), currentStatus_(currentStatus)
+{
+  // The key carries the status: an update finds the row only while it is current.
+  keyFields = idField + QLatin1Char(';') + statusField;
+}
+
+bool TDeclrCurrentTable::rowIsCurrent(const QVariant& id) const
+{
+  QSqlQuery q(connection());
+  q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = ?")
+                .arg(quoted(updateTable.isEmpty() ? tableName : updateTable), quoted(idField_), quoted(statusField_)));
+  q.addBindValue(id);
+  q.addBindValue(currentStatus_);
+  if (!q.exec() || !q.next()) {
+    fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
+  }
+  return q.value(0).toInt() > 0;
+}
+
+bool TDeclrCurrentTable::recheckCurrentRow()
+{
+  if (!active() || isEmpty()) {
+    return false;
+  }
+  if (rowIsCurrent(fieldByName(idField_)->value())) {
+    return true;
+  }
+  if (onNotCurrent) {
+    onNotCurrent();
+  }
+  return false;
+}
+
+void TDeclrCurrentTable::refuse()
+{
+  if (onNotCurrent) {
+    onNotCurrent();
+  }
+  throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
+}
+
+void TDeclrCurrentTable::writeUpdate()
+{
+  try {
+    SqlTableDataSet::writeUpdate();
+  } catch (const EQorException&) {
+    if (!rowIsCurrent(oldValue(fieldByName(idField_)))) {
+      refuse();
+    }
+    throw;
+  }
+}
+
+void TDeclrCurrentTable::writeDelete()
+{
+  QSqlQuery q(connection());
+  if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                     .arg(quoted(updateTable.isEmpty() ? tableName : updateTable), quoted(idField_),
+                          quoted(statusField_)))) {
+    fail(q, QStringLiteral("Грешка при изтриване от базата данни."));
+  }
+  q.addBindValue(fieldByName(idField_)->value());
+  q.addBindValue(currentStatus_);
+  if (!q.exec()) {
+    fail(q, QStringLiteral("Грешка при изтриване от базата данни."));
+  }
+  if (q.numRowsAffected() == 0) {
+    refuse();
+  }
+}
+
+TDeclrNavigator::TDeclrNavigator(DataSet* dataSet, bool browseOnly, QWidget* parent)
+    : QWidget(parent), ds_(dataSet), source_(new DataSource(dataSet))
+{
+  setObjectName(QStringLiteral("DBNavigator1"));
+  struct Def {
+    const char* text;
+    const char* hint;
+    QStyle::StandardPixmap icon;
+  };
+  static const Def defs[ButtonCount] = {
+      {"|<", "Първи запис", QStyle::SP_MediaSkipBackward},
+      {"<", "Предишен запис", QStyle::SP_MediaSeekBackward},
+      {">", "Следващ запис", QStyle::SP_MediaSeekForward},
+      {">|", "Последен запис", QStyle::SP_MediaSkipForward},
+      {"+", "Нов запис", QStyle::SP_FileDialogNewFolder},
+      {"-", "Изтриване на записа", QStyle::SP_TrashIcon},
+      {"...", "Редакция на записа", QStyle::SP_FileDialogDetailedView},
+      {"OK", "Запис на промените", QStyle::SP_DialogApplyButton},
+      {"X", "Отказ от промените", QStyle::SP_DialogCancelButton},
+      {"R", "Обновяване на данните", QStyle::SP_BrowserReload},
+  };
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(1);
+  for (int i = 0; i < ButtonCount; ++i) {
+    if (browseOnly && i > Last) {
+      break;
+    }
+    auto* b = new QToolButton(this);
+    b->setText(QString::fromUtf8(defs[i].text));
+    b->setToolTip(QString::fromUtf8(defs[i].hint));
+    b->setIcon(style()->standardIcon(defs[i].icon));
+    b->setAutoRaise(true);
+    b->setObjectName(QStringLiteral("nav%1").arg(i));
+    connect(b, &QToolButton::clicked, this, [this, i] { clicked(Button(i)); });
+    buttons_[i] = b;
+    row->addWidget(b);
+  }
+  row->addStretch();
+  source_->onDataChange = [this](DataSource&, DataEvent) { updateButtons(); };
+  source_->onStateChange = [this](DataSource&) { updateButtons(); };
+  updateButtons();
+}
+
+TDeclrNavigator::~TDeclrNavigator() { delete source_; }
+
+void TDeclrNavigator::updateButtons()
+{
+  const bool active = ds_ && ds_->active();
+  const bool rows = active && !ds_->isEmpty();
+  const bool browsing = active && ds_->state() == DataSetState::Browse;
+  const bool editing = active && !browsing;
+  const bool enabled[ButtonCount] = {rows && !ds_->bof(), rows && !ds_->bof(), rows && !ds_->eof(),
+                                     rows && !ds_->eof(), active, rows && browsing, rows && browsing,
+                                     editing, editing, browsing};
+  for (int i = 0; i < ButtonCount; ++i) {
+    if (buttons_[i]) {
+      buttons_[i]->setEnabled(enabled[i]);
+    }
+  }
+}
+
+void TDeclrNavigator::clicked(Button b)
+{
+  RunFormCommand([this, b] {
+    switch (b) {
+    case First: ds_->first(); break;
+    case Prior: ds_->prior(); break;
+    case Next: ds_->next(); break;
+    case Last: ds_->last(); break;
+    case Insert: if (onInsert) onInsert(); break;
+    case Delete: if (onDelete) onDelete(); break;
+    case Edit: if (onEdit) onEdit(); break;
+    case Post: ds_->post(); break;
+    case Cancel: ds_->cancel(); break;
+    case Refresh: if (onRefresh) onRefresh(); break;
+    default: break;
+    }
+  });
+  updateButtons();
 }

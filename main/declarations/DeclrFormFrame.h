@@ -10,12 +10,16 @@
 // Enter on an item.
 
 #include "DeclrErrorList.h"
+#include "SqlDataSet.h"
 
 #include <QDate>
 #include <QGroupBox>
+#include <QPointer>
 
 #include <functional>
 
+class DataSource;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -48,3 +52,55 @@ QDate AskDeclrSendDate();
 // Runs a command of a form: a silent abort ends it quietly, any other error
 // is shown in the error box (an exception must not leave a Qt slot).
 void RunFormCommand(const std::function<void()>& command);
+
+// The table of a declaration form's current rows: writes reach only a row
+// that is still current in the database. An update or delete carries the
+// row's identity and its current status in one statement (so the check and
+// the change are one step of the database); a row that was sent, returned or
+// deleted meanwhile (another window, another program) is refused with
+// kDeclrRowNotCurrent and onNotCurrent runs (the form re-reads its rows).
+inline constexpr char kDeclrRowNotCurrent[] =
+    "Записът вече не е в текущите данни (изпратен или изтрит междувременно). Данните се зареждат отново.";
+
+class TDeclrCurrentTable : public SqlTableDataSet {
+public:
+  TDeclrCurrentTable(const QSqlDatabase& connection, const QString& idField, const QString& statusField,
+                     const QVariant& currentStatus);
+  // Whether the row with the id is current in the database now.
+  bool rowIsCurrent(const QVariant& id) const;
+  // The current row as the database holds it now: false (after
+  // onNotCurrent) when it is no longer current.
+  bool recheckCurrentRow();
+  std::function<void()> onNotCurrent;
+
+protected:
+  void writeUpdate() override;
+  void writeDelete() override;
+
+private:
+  [[noreturn]] void refuse();
+  QString idField_;
+  QString statusField_;
+  QVariant currentStatus_;
+};
+
+// DBNavigator1: the navigator of a declaration form: first, prior, next,
+// last, and (unless browse-only) new, delete, edit, post, cancel, refresh.
+// New, delete and edit run the form's own commands (its editor and its
+// delete question), never straight into the table.
+class TDeclrNavigator : public QWidget {
+  Q_OBJECT
+public:
+  enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, ButtonCount };
+  TDeclrNavigator(DataSet* dataSet, bool browseOnly, QWidget* parent = nullptr);
+  ~TDeclrNavigator() override;
+  QToolButton* button(Button b) const { return buttons_[b]; }
+  std::function<void()> onInsert, onDelete, onEdit, onRefresh;
+  void updateButtons();
+
+private:
+  void clicked(Button b);
+  DataSet* ds_;
+  DataSource* source_;
+  QToolButton* buttons_[ButtonCount] = {};
+};

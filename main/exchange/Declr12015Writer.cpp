@@ -6,11 +6,17 @@
 #include "ReferenceData.h"
 #include "SqlDataSet.h"
 
+#include <cmath>
+
 namespace Internal::Declr12015Writer {
 
-void appendInt(QString& line, const Field* f)
+void appendIntBytes(QByteArray& line, const Field* f)
 {
-  line += f->isNull() ? QStringLiteral("0") : QString::number(f->asLargeInt());
+  if (f->isNull()) {
+    line += '0';
+  } else {
+    line += QByteArray::number(f->asLargeInt());
+  }
 }
 
 } // namespace Internal::Declr12015Writer
@@ -26,50 +32,81 @@ QString Declr12015FileName(int year)
   return QStringLiteral("EMPL2019.TXT");
 }
 
-QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
+Declr12015LineMaker::Declr12015LineMaker(const DataSet& rows)
 {
-  using Internal::Declr12015Writer::appendInt;
-  const Field* yearField = row.fieldByName(QStringLiteral("F2"));
+  // Every position's field once, not by name per row.
+  for (int n = 1; n <= 57; ++n) {
+    fields_[n] = (n == 3 || n == 57) ? nullptr : rows.fieldByName(QStringLiteral("F%1").arg(n));
+  }
+  kodPrekOsig_ = rows.fieldByName(QStringLiteral("KodPrekOsig"));
+  unpaidDays_ = rows.fieldByName(QStringLiteral("DniNeplOtpOsigStaj"));
+}
+
+QByteArray Declr12015LineMaker::make(const QString& employerBulstat, const QString& fundBulstat) const
+{
+  // The line is built as bytes: numbers are ASCII as they are, only texts go
+  // through the Windows-1251 encoder.
+  using Internal::Declr12015Writer::appendIntBytes;
+  const Field* yearField = fields_[2];
   const int year = yearField->isNull() ? 0 : yearField->asInteger();
-  QString line;
+  QByteArray line;
+  line.reserve(400);
   for (int n = 1; n <= 57; ++n) {
     if ((n >= 33 && n <= 35 && year >= 2017) || ((n == 52 || n == 53) && year >= 2019)) {
       continue;
     }
     if (n > 1) {
-      line += QLatin1Char(',');
+      line += ',';
     }
     if (n == 3 || n == 57) {
-      line += QLatin1Char('"') + (n == 3 ? employerBulstat : fundBulstat) + QLatin1Char('"');
+      line += '"';
+      line += WideStringToString(n == 3 ? employerBulstat : fundBulstat, 1251);
+      line += '"';
       continue;
     }
-    const Field* f = row.fieldByName(QStringLiteral("F%1").arg(n));
+    const Field* f = fields_[n];
     switch (f->dataType()) {
     case FieldType::String:
     case FieldType::WideString:
-      line += QLatin1Char('"') + (f->isNull() ? QString() : f->asString().toUpper()) + QLatin1Char('"');
+      line += '"';
+      if (!f->isNull()) {
+        line += WideStringToString(f->asString().toUpper(), 1251);
+      }
+      line += '"';
       break;
-    case FieldType::Float:
-      line += AgencyFixed(f->isNull() ? 0.0 : f->asFloat(), 15, 2);
+    case FieldType::Float: {
+      const double v = f->isNull() ? 0.0 : f->asFloat();
+      // Zero (and null) is by far the most common amount: its text is fixed.
+      if (v == 0.0 && !std::signbit(v)) {
+        line += "0.00";
+      } else {
+        line += AgencyFixed(v, 15, 2).toLatin1();
+      }
       break;
+    }
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
-      appendInt(line, f);
+      appendIntBytes(line, f);
       break;
     default:
       break;
     }
     if (n == 18 && year >= 2017) {
-      line += QLatin1Char(',');
-      appendInt(line, row.fieldByName(QStringLiteral("KodPrekOsig")));
+      line += ',';
+      appendIntBytes(line, kodPrekOsig_);
     }
     if (n == 23 && year >= 2019) {
-      line += QLatin1Char(',');
-      appendInt(line, row.fieldByName(QStringLiteral("DniNeplOtpOsigStaj")));
+      line += ',';
+      appendIntBytes(line, unpaidDays_);
     }
   }
-  return WideStringToString(line, 1251);
+  return line;
+}
+
+QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
+{
+  return Declr12015LineMaker(row).make(employerBulstat, fundBulstat);
 }
 
 AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, AgencyProgress* progress)
@@ -93,12 +130,15 @@ AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, Agen
   ExportEmployerBulstat = GetEmployerBulstat();
   ExportFundBulstat = GetFundBulstat();
   QList<int> ids;
+  ids.reserve(rows.recordCount());
+  const Declr12015LineMaker maker(rows);
+  const Field* idField = rows.fieldByName(QStringLiteral("ID"));
   const AgencyWriteResult result = WriteAgencyLines(
       path, rows.recordCount(),
       [&](int i) {
         rows.setRecNo(i + 1);
-        ids.append(rows.fieldByName(QStringLiteral("ID"))->asInteger());
-        return MakeDeclr12015Line(rows, ExportEmployerBulstat, ExportFundBulstat);
+        ids.append(idField->asInteger());
+        return maker.make(ExportEmployerBulstat, ExportFundBulstat);
       },
       progress);
   if (writtenIds && result == AgencyWriteResult::Written) {

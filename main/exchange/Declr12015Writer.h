@@ -20,8 +20,23 @@
 #include <QString>
 
 class DataSet;
+class Field;
 
 QString Declr12015FileName(int year);
+
+// The lines of many rows of one data set: the fields are looked up once,
+// make() reads them by position for the current record.
+class Declr12015LineMaker {
+public:
+  explicit Declr12015LineMaker(const DataSet& rows);
+  // The line of the current record (without line end), in Windows-1251.
+  QByteArray make(const QString& employerBulstat, const QString& fundBulstat) const;
+
+private:
+  const Field* fields_[58] = {};
+  const Field* kodPrekOsig_ = nullptr;
+  const Field* unpaidDays_ = nullptr;
+};
 
 // The line of the current record of Row (without line end), in Windows-1251.
 QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat);

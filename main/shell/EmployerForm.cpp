@@ -1,16 +1,24 @@
 #include "EmployerForm.h"
 
+#include "CodeListCombo.h"
 #include "CompanySchema.h"
 #include "DataModules.h"
 #include "GlobalUMessages.h"
 #include "ReferenceData.h"
+#include "ReferenceTables.h"
+#include "SmallDialogs.h"
 #include "SqlHelpers.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSqlQuery>
@@ -129,54 +137,126 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
   setWindowTitle(QStringLiteral("Служебни данни"));
   record_ = LoadEmployerRecord(db_);
   auto* inner = new QWidget;
-  auto* column = new QVBoxLayout(inner);
+  // The employer's group on the left in two columns of fields, the other two
+  // groups on the right: the whole form fits a 1366x768 screen.
+  auto* columns = new QHBoxLayout(inner);
+  auto* right = new QVBoxLayout;
+  int groupNo = 0;
   for (const auto& [title, items] : groups()) {
     auto* box = new QGroupBox(QString::fromUtf8(title), inner);
-    auto* form = new QFormLayout(box);
+    box->setObjectName(QStringLiteral("GroupBox%1").arg(++groupNo));
+    auto* grid = new QGridLayout(box);
+    const int perColumn = items.size() > 12 ? int((items.size() + 1) / 2) : int(items.size());
+    int i = 0;
     for (const Item& item : items) {
       const QString field = QString::fromLatin1(item.field);
       const QVariant value = record_.value(field);
       QWidget* editor = nullptr;
-      if (item.list) {
+      auto* cell = new QHBoxLayout;
+      cell->setSpacing(2);
+      if (item.list == &noList) { // the territorial divisions of the agency, in numeric order
         auto* combo = new QComboBox(box);
         combo->setObjectName(QStringLiteral("cb") + field);
-        if (item.list == &noList) { // the territorial divisions of the agency
-          combo->setEditable(true);
-          QSqlQuery q = ExecSql(db_, QStringLiteral("select \"Kod\", \"Name\" from \"TPDravo\" order by \"Kod\""));
-          while (q.next()) {
-            combo->addItem(q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString());
-          }
-          combo->setCurrentText(value.toString());
-        } else {
-          CodeList codes;
-          item.list(codes);
-          combo->addItem(QString(), QVariant());
-          for (const CodeListRow& r : codes) {
-            combo->addItem(r.text, r.code);
-          }
-          combo->setCurrentIndex(value.isNull() ? 0 : std::max(0, combo->findData(value.toInt())));
-        }
+        combo->setEditable(true);
+        fillDivisions(combo);
+        combo->setCurrentText(value.toString());
         editor = combo;
+        cell->addWidget(combo, 1);
+        auto* choose = new QPushButton(QStringLiteral("Избор на ТП на Dravo"), box);
+        choose->setObjectName(QStringLiteral("btnChooseTPnaDravo"));
+        connect(choose, &QPushButton::clicked, this, [this, combo] {
+          QString text;
+          if (ChooseTPDravo(db_, text)) {
+            fillDivisions(combo);
+            combo->setCurrentText(text);
+          }
+        });
+        cell->addWidget(choose);
+      } else if (item.list) {
+        auto* combo = new TCodeListCombo(box);
+        combo->setObjectName(QStringLiteral("cb") + field);
+        // A stored value the list lacks is shown and kept.
+        FillCodeListCombo(*combo, item.list, value);
+        editor = combo;
+        cell->addWidget(combo, 1);
       } else {
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("ed") + field);
         const QString type = typeOf(field);
+        cell->addWidget(edit, 1);
         if (type == QLatin1String("D")) {
           edit->setText(QDate::fromString(value.toString(), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy")));
+          edit->setMaximumWidth(110);
+          auto* pick = new QToolButton(box);
+          pick->setObjectName(QStringLiteral("btnDate") + field);
+          pick->setText(QStringLiteral("..."));
+          pick->setToolTip(QStringLiteral("Избор на дата"));
+          connect(pick, &QToolButton::clicked, this, [edit] {
+            QDate date = QDate::fromString(edit->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
+            if (!date.isValid()) {
+              date = QDate::currentDate();
+            }
+            if (PickDate(date)) {
+              edit->setText(date.toString(QStringLiteral("dd.MM.yyyy")));
+            }
+          });
+          cell->addWidget(pick);
+          cell->addStretch();
         } else {
           edit->setText(value.toString());
           if (type.startsWith(QLatin1Char('A'))) {
             edit->setMaxLength(type.mid(1).toInt());
           }
         }
+        if (field == QLatin1String("NKID")) {
+          auto* choose = new QPushButton(QStringLiteral("Избор на Код НКИД"), box);
+          choose->setObjectName(QStringLiteral("btnChooseNKID"));
+          connect(choose, &QPushButton::clicked, this, [this, edit] {
+            QString code = edit->text().trimmed();
+            if (ChooseEconomActivity(db_, code, QDate::currentDate())) {
+              edit->setText(code);
+            }
+          });
+          cell->addWidget(choose);
+        }
+        if (field == QLatin1String("TPDravoName")) {
+          auto* choose = new QPushButton(QStringLiteral("Избор"), box);
+          choose->setObjectName(QStringLiteral("btnChooseTPDravo"));
+          connect(choose, &QPushButton::clicked, this, [this] {
+            QString kod;
+            QString name;
+            if (ChooseTPDravoRow(db_, kod, name)) {
+              bool ok = false;
+              const int code = kod.trimmed().toInt(&ok);
+              findChild<QLineEdit*>(QStringLiteral("edTPDravoCode"))->setText(ok ? QString::number(code) : QString());
+              findChild<QLineEdit*>(QStringLiteral("edTPDravoName"))->setText(name);
+            }
+          });
+          cell->addWidget(choose);
+        }
         editor = edit;
       }
-      form->addRow(QString::fromUtf8(item.caption), editor);
+      auto* label = new QLabel(QString::fromUtf8(item.caption), box);
+      label->setBuddy(editor);
+      label->setWordWrap(true);
+      label->setMaximumWidth(190);
+      const int column = (i / perColumn) * 2;
+      const int row = i % perColumn;
+      grid->addWidget(label, row, column);
+      grid->addLayout(cell, row, column + 1);
+      ++i;
     }
-    column->addWidget(box);
+    if (groupNo == 1) {
+      columns->addWidget(box, 3);
+    } else {
+      right->addWidget(box);
+    }
   }
+  right->addStretch();
+  columns->addLayout(right, 2);
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(inner);
   auto* save = new QPushButton(QStringLiteral("Запис"), this);
   save->setObjectName(QStringLiteral("btnOK"));
@@ -192,7 +272,19 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
   layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addWidget(scroll);
   layout->addLayout(buttons);
-  resize(640, 700);
+  resize(1300, 700);
+}
+
+void TEmployer::fillDivisions(QComboBox* combo) const
+{
+  const QString text = combo->currentText();
+  combo->clear();
+  QSqlQuery q = ExecSql(db_, QStringLiteral("select \"Kod\", \"Name\" from \"TPDravo\" "
+                                            "order by cast(\"Kod\" as integer), \"Kod\", \"TPDravo\""));
+  while (q.next()) {
+    combo->addItem(q.value(0).toString().trimmed() + QLatin1Char(' ') + q.value(1).toString());
+  }
+  combo->setCurrentText(text);
 }
 
 QWidget* TEmployer::editorOf(const QString& field) const
@@ -210,8 +302,12 @@ bool TEmployer::collect(EmployerRecord& record) const
     for (const Item& item : group.second) {
       const QString field = QString::fromLatin1(item.field);
       const QString type = typeOf(field);
+      if (auto* codes = findChild<TCodeListCombo*>(QStringLiteral("cb") + field)) {
+        record.insert(field, codes->code()); // a kept stored code comes back unchanged
+        continue;
+      }
       if (auto* combo = findChild<QComboBox*>(QStringLiteral("cb") + field)) {
-        record.insert(field, combo->isEditable() ? QVariant(combo->currentText()) : combo->currentData());
+        record.insert(field, combo->currentText().trimmed().isEmpty() ? QVariant() : QVariant(combo->currentText()));
         continue;
       }
       const QString text = findChild<QLineEdit*>(QStringLiteral("ed") + field)->text().trimmed();
@@ -254,4 +350,99 @@ void ShowEmployer()
 {
   TEmployer form(CompanyDatabase());
   form.exec();
+}
+
+namespace Internal::EmployerForm {
+
+// A modal list to choose from: a tree of rows with "Избор" and "Отказ"; a
+// double click confirms. Returns the chosen item or nullptr.
+QTreeWidgetItem* choose(QDialog& dlg, QTreeWidget* tree)
+{
+  auto* buttons = new QDialogButtonBox(&dlg);
+  auto* ok = buttons->addButton(QStringLiteral("Избор"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("ChooseBtn"));
+  buttons->addButton(QStringLiteral("Отказ"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->addWidget(tree);
+  layout->addWidget(buttons);
+  dlg.resize(560, 520);
+  if (dlg.exec() != QDialog::Accepted) {
+    return nullptr;
+  }
+  return tree->currentItem();
+}
+
+} // namespace Internal::EmployerForm
+
+bool ChooseTPDravoRow(const QSqlDatabase& db, QString& kod, QString& name)
+{
+  QDialog dlg;
+  dlg.setObjectName(QStringLiteral("TPDravoChooser"));
+  dlg.setWindowTitle(QStringLiteral("ТП на Dravo"));
+  auto* tree = new QTreeWidget(&dlg);
+  tree->setObjectName(QStringLiteral("QorDBGrid1"));
+  tree->setRootIsDecorated(false);
+  tree->setHeaderLabels({QStringLiteral("Код"), QStringLiteral("Наименование")});
+  QSqlQuery q = ExecSql(db, QStringLiteral("select \"Kod\", \"Name\" from \"TPDravo\" "
+                                           "order by cast(\"Kod\" as integer), \"Kod\", \"TPDravo\""));
+  while (q.next()) {
+    tree->addTopLevelItem(new QTreeWidgetItem({q.value(0).toString().trimmed(), q.value(1).toString()}));
+  }
+  if (tree->topLevelItemCount() > 0) {
+    tree->setCurrentItem(tree->topLevelItem(0));
+  }
+  QTreeWidgetItem* item = Internal::EmployerForm::choose(dlg, tree);
+  if (!item) {
+    return false;
+  }
+  kod = item->text(0);
+  name = item->text(1);
+  return true;
+}
+
+bool ChooseTPDravo(const QSqlDatabase& db, QString& text)
+{
+  QString kod;
+  QString name;
+  if (!ChooseTPDravoRow(db, kod, name)) {
+    return false;
+  }
+  text = kod + QLatin1Char(' ') + name;
+  return true;
+}
+
+bool ChooseEconomActivity(const QSqlDatabase& db, QString& code, const QDate& date)
+{
+  QDialog dlg;
+  dlg.setObjectName(QStringLiteral("EconomActivityChooser"));
+  dlg.setWindowTitle(QStringLiteral("Икономически дейности"));
+  auto* tree = new QTreeWidget(&dlg);
+  tree->setObjectName(QStringLiteral("TreeView1"));
+  tree->setHeaderHidden(true);
+  const QList<CodeTreeNode> nodes =
+      BuildEconomActivityTree(LoadCodeTreeRows(db, QStringLiteral("EconomActivity"), TDM::GetPeriodMOD(db, date)));
+  QList<QTreeWidgetItem*> items;
+  for (const CodeTreeNode& n : nodes) {
+    auto* item = n.parent < 0 ? new QTreeWidgetItem(tree, {n.text}) : new QTreeWidgetItem(items[n.parent], {n.text});
+    item->setData(0, Qt::UserRole, n.code);
+    items << item;
+    if (!code.isEmpty() && n.parent >= 0 && n.code == code) {
+      tree->setCurrentItem(item);
+    }
+  }
+  if (!items.isEmpty()) {
+    items.first()->setExpanded(true);
+    if (!tree->currentItem()) {
+      tree->setCurrentItem(items.first());
+    }
+  }
+  QTreeWidgetItem* item = Internal::EmployerForm::choose(dlg, tree);
+  if (!item) {
+    return false;
+  }
+  code = item->data(0, Qt::UserRole).toString();
+  return true;
 }

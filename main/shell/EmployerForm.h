@@ -3,8 +3,11 @@
 // LoadEmployerRecord/SaveEmployerRecord read and write it (a new row when
 // the table is empty) with bound values; TEmployer is the modal form that
 // shows and edits it ("Запис" saves, "Отказ" leaves it as it was).
-// Dates are shown and typed dd.mm.yyyy and stored as ISO text.
+// Dates are shown and typed dd.mm.yyyy (or picked with the button beside
+// them) and stored as ISO text. A stored code the drop-down lists lack is
+// shown and kept.
 
+#include <QDate>
 #include <QDialog>
 #include <QMap>
 #include <QSqlDatabase>
@@ -28,9 +31,19 @@ public:
   void accept() override;
 
 private:
+  // The "ТД на НАП" list from TPDravo, in numeric order of the code.
+  void fillDivisions(class QComboBox* combo) const;
   QSqlDatabase db_;
   EmployerRecord record_;
 };
 
 // Shows the employer form over the company database.
 void ShowEmployer();
+
+// The choosers the form offers ("Избор" confirms, a double click too):
+// "ТП на Dravo" over TPDravo (Kod + " " + Name, or the row's Kod and Name),
+// and "Икономически дейности", the tree of the period that holds Date (the
+// chosen node's code).
+bool ChooseTPDravo(const QSqlDatabase& db, QString& text);
+bool ChooseTPDravoRow(const QSqlDatabase& db, QString& kod, QString& name);
+bool ChooseEconomActivity(const QSqlDatabase& db, QString& code, const QDate& date);

@@ -1,5 +1,6 @@
 #include "ReferenceData.h"
 
+#include "CodeListCombo.h"
 #include "DataModules.h"
 #include "SqlHelpers.h"
 
@@ -38,6 +39,18 @@ QString CodeListText(const CodeList& list, const QVariant& code)
     }
   }
   return QString();
+}
+
+void FillCodeListCombo(TCodeListCombo& combo, void (*filler)(CodeList&), const QVariant& code)
+{
+  CodeList rows;
+  filler(rows);
+  QList<TCodeListCombo::Item> items;
+  for (const CodeListRow& r : rows) {
+    items.append({r.code, r.text});
+  }
+  combo.setItems(items);
+  combo.setCode(code);
 }
 
 void FillEgnLnchKinds(CodeList& list) { Internal::ReferenceData::fill(list, {{0, "ЕГН"}, {2, "ЛНЧ"}}); }

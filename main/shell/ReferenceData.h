@@ -21,6 +21,11 @@ using CodeList = QList<CodeListRow>;
 // The text of a code; empty when the list has no such code.
 QString CodeListText(const CodeList& list, const QVariant& code);
 
+class TCodeListCombo;
+// Fills the one code-list combo from a filler (an empty item first) and sets
+// its code; a stored code the list lacks is shown and kept (CodeListCombo.h).
+void FillCodeListCombo(TCodeListCombo& combo, void (*filler)(CodeList&), const QVariant& code);
+
 void FillEgnLnchKinds(CodeList& list);
 void FillEgnLnchNapKinds(CodeList& list);
 void FillContinueKinds(CodeList& list);

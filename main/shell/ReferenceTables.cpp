@@ -1,8 +1,18 @@
 #include "ReferenceTables.h"
 
+#include "CompanyUpgrade.h"
+#include "DataModules.h"
 #include "SqlHelpers.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QVariant>
 
 namespace Internal::ReferenceTables {
@@ -133,4 +143,76 @@ void DeleteMinOsigDohRow(const QSqlDatabase& db, int minOsigDoh)
   ExecSql(db, QStringLiteral("delete from \"EconomActivity\" where \"MinOsigDoh\" = ?"), {minOsigDoh});
   ExecSql(db, QStringLiteral("delete from \"MinOsigDoh\" where \"MinOsigDoh\" = ?"), {minOsigDoh});
   transaction.commit();
+}
+
+TKrnDCh::TKrnDCh(const QString& tolvenFolder, QWidget* parent) : QDialog(parent)
+{
+  setObjectName(QStringLiteral("KrnDCh"));
+  setWindowTitle(QStringLiteral("Tolven 2 - данни"));
+  QorDBGrid1 = new QTreeWidget(this);
+  QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
+  QorDBGrid1->setRootIsDecorated(false);
+  QorDBGrid1->setHeaderLabels({QStringLiteral("Фирма"), QStringLiteral("Данни")});
+  QorDBGrid1->setColumnWidth(0, 320);
+  const QString file = DataFileOf(tolvenFolder);
+  if (QFileInfo(file).isFile()) {
+    ScopedSqlite tolven(file, true);
+    if (tolven.isOpen()) {
+      QSqlQuery q(tolven.db());
+      if (q.exec(QStringLiteral("select \"Name\", \"Subdir\" from \"Firmi\" where \"tinst\" = 0"))) {
+        while (q.next()) {
+          QorDBGrid1->addTopLevelItem(new QTreeWidgetItem({q.value(0).toString(), q.value(1).toString()}));
+        }
+      }
+    }
+  }
+  if (QorDBGrid1->topLevelItemCount() > 0) {
+    QorDBGrid1->setCurrentItem(QorDBGrid1->topLevelItem(0));
+  }
+  auto* choose = new QPushButton(QStringLiteral("Избор"), this);
+  choose->setObjectName(QStringLiteral("btnOK"));
+  auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  connect(choose, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(QorDBGrid1, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(choose);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(QorDBGrid1);
+  layout->addLayout(buttons);
+  resize(520, 400);
+}
+
+QString TKrnDCh::selectedSubdir() const
+{
+  const QTreeWidgetItem* item = QorDBGrid1->currentItem();
+  return item ? item->text(1).trimmed() : QString();
+}
+
+bool CopyBasicTablesFromTolven(const TolvenCopySeams& seams)
+{
+  QString folder = QDir::cleanPath(ProgramFolder + QStringLiteral("/.."));
+  while (!QFileInfo(folder + QStringLiteral("/Tolven2.exe")).isFile()) {
+    folder = seams.askFolder ? seams.askFolder()
+                             : QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Задайте пътя до Tolven2.exe"),
+                                                                 folder);
+    if (folder.isEmpty()) {
+      return false;
+    }
+  }
+  TKrnDCh chooser(folder);
+  const int answer = seams.runChooser ? seams.runChooser(chooser) : chooser.exec();
+  if (answer != QDialog::Accepted) {
+    return false;
+  }
+  const QString subdir = chooser.selectedSubdir();
+  // The company's folder name comes from the other product's table: only a
+  // plain subfolder of the installation is taken.
+  if (!IsPlainFolderName(subdir)) {
+    return false;
+  }
+  return CopyBasicTables(folder + QLatin1Char('/') + subdir, CompanyFolderOf(CompanySubfolder));
 }

@@ -46,3 +46,35 @@ int CopyMinOsigDohPeriod(const QSqlDatabase& db, int period);
 void DeleteMinOsigDohPeriod(const QSqlDatabase& db, int period);
 // Deletes a MinOsigDoh row with its EconomActivity rows.
 void DeleteMinOsigDohRow(const QSqlDatabase& db, int minOsigDoh);
+
+// ---- the basic tables from the payroll product Tolven ----
+
+#include <QDialog>
+#include <functional>
+
+class QTreeWidget;
+
+// "Tolven 2 - данни": the companies of a Tolven installation (table Firmi of
+// the installation folder, rows with tinst = 0): "Фирма" (Name) and "Данни"
+// (Subdir), "Избор" (OK) and "Отказ"; a double click confirms.
+class TKrnDCh : public QDialog {
+  Q_OBJECT
+public:
+  explicit TKrnDCh(const QString& tolvenFolder, QWidget* parent = nullptr);
+  QTreeWidget* QorDBGrid1;
+  // The chosen company's data subfolder; empty when none is selected.
+  QString selectedSubdir() const;
+};
+
+// Copies PeriodMOD, Professions, MinOsigDoh and EconomActivity from a company
+// of a Tolven installation into the open company. The installation is the
+// folder above the program folder while it holds Tolven2.exe; otherwise
+// AskFolder (default: a folder dialog "Задайте пътя до Tolven2.exe") is asked
+// until it names one, and an empty answer ends with false. RunChooser
+// (default: exec) shows the company list; anything but "Избор" ends with
+// false. A company folder name that is no plain subfolder is refused.
+struct TolvenCopySeams {
+  std::function<QString()> askFolder;
+  std::function<int(TKrnDCh&)> runChooser;
+};
+bool CopyBasicTablesFromTolven(const TolvenCopySeams& seams = {});

@@ -5,6 +5,7 @@
 #include "Declr12015Writer.h"
 #include "GlobalUMessages.h"
 #include "ImportClear.h"
+#include "QorException.h"
 #include "SqlHelpers.h"
 
 #include <QSqlQuery>
@@ -157,7 +158,12 @@ QList<Declr12015Batch> LoadDeclr12015Batches(const QSqlDatabase& db)
 int ToggleDeclr12015BatchAccepted(const QSqlDatabase& db, int exportNo, int currentStatus)
 {
   const int status = currentStatus == 2 ? 1 : 2;
-  ExecSql(db, QStringLiteral("update \"Declr1_2015\" set \"Status\" = ? where \"ExportNo\" = ?"), {status, exportNo});
+  // Only rows still in the state the window shows change (one statement).
+  QSqlQuery q = ExecSql(db, QStringLiteral("update \"Declr1_2015\" set \"Status\" = ? where \"ExportNo\" = ? and \"Status\" = ?"),
+                        {status, exportNo, currentStatus});
+  if (q.numRowsAffected() == 0) {
+    throw EQorException(QString::fromUtf8(kDeclr12015BatchChanged));
+  }
   return status;
 }
 
@@ -209,7 +215,12 @@ bool DeleteDeclr12015Batch(const QSqlDatabase& db, int exportNo)
   if (AskAgencyQuestion(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
     return false;
   }
-  ExecSql(db, QStringLiteral("delete from \"Declr1_2015\" where \"ExportNo\" = ?"), {exportNo});
+  // Sent or accepted rows of the batch only: rows returned to the current data meanwhile stay.
+  QSqlQuery q = ExecSql(
+      db, QStringLiteral("delete from \"Declr1_2015\" where \"ExportNo\" = ? and \"Status\" in (1, 2)"), {exportNo});
+  if (q.numRowsAffected() == 0) {
+    throw EQorException(QString::fromUtf8(kDeclr12015BatchChanged));
+  }
   return true;
 }
 

@@ -59,7 +59,13 @@ struct Declr12015Batch {
 // The distinct (ExportDate, ExportNo, Status) of the sent rows, newest first.
 QList<Declr12015Batch> LoadDeclr12015Batches(const QSqlDatabase& db);
 
-// Marks a sent batch accepted, or an accepted batch sent again; returns the new status.
+// The refusal of a batch command whose batch changed since the window read it.
+inline constexpr char kDeclr12015BatchChanged[] =
+    "Пакетът е променен междувременно (маркиран, върнат или изтрит). Обновете списъка.";
+
+// Marks a sent batch accepted, or an accepted batch sent again; returns the
+// new status. Only rows still in CurrentStatus change, in one statement; a
+// batch with none of them left raises kDeclr12015BatchChanged.
 int ToggleDeclr12015BatchAccepted(const QSqlDatabase& db, int exportNo, int currentStatus);
 // Offers to clear the current rows, then returns the sent (Status 1) rows of
 // the batch, or of the given rows, to the current data. Accepted rows stay.
@@ -70,7 +76,8 @@ void ReturnDeclr12015RowsToCurrent(const QSqlDatabase& db, const QList<int>& ids
 void CopyDeclr12015BatchToCurrent(const QSqlDatabase& db, int exportNo);
 void CopyDeclr12015RowsToCurrent(const QSqlDatabase& db, const QList<int>& ids);
 // The service operator only: asks "Потвърдете операцията!" and deletes the
-// batch's rows; true when deleted.
+// batch's sent or accepted rows (rows returned meanwhile stay); true when
+// deleted; a batch with no such rows left raises kDeclr12015BatchChanged.
 bool DeleteDeclr12015Batch(const QSqlDatabase& db, int exportNo);
 // Writes the batch's file again; statuses and dates stay.
 AgencyWriteResult WriteDeclr12015BatchAgain(int exportNo, AgencyProgress* progress = nullptr);

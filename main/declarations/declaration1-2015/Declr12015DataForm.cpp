@@ -2,6 +2,7 @@
 
 #include "DataModules.h"
 #include "DataSetTableModel.h"
+#include "FindFirstNextAdv.h"
 #include "Declr12015EditForm.h"
 #include "Declr1_2015Checks.h"
 #include "DeclrFormFrame.h"
@@ -9,9 +10,13 @@
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "ReferenceData.h"
+#include "UStatusBarSec.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,7 +26,51 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window), tblDeclr12015(CompanyDatabase())
+namespace Internal::Declr12015DataForm {
+
+// The progress window shown at most about ten times a second: a step in
+// between only reports whether the user has interrupted.
+class ThrottledProgress : public AgencyProgress {
+public:
+  explicit ThrottledProgress(std::unique_ptr<AgencyProgress> inner) : inner_(std::move(inner)) {}
+  void start(const QString& caption, int maximum) override
+  {
+    inner_->start(caption, maximum);
+    maximum_ = maximum;
+    clock_.start();
+  }
+  bool step(int position) override
+  {
+    if (position > 1 && position < maximum_ && clock_.elapsed() < 100 && !ProgressInterrupted) {
+      return true;
+    }
+    clock_.restart();
+    return inner_->step(position);
+  }
+  void finish() override { inner_->finish(); }
+
+private:
+  std::unique_ptr<AgencyProgress> inner_;
+  QElapsedTimer clock_;
+  int maximum_ = 0;
+};
+
+QPointer<TDeclr12015Data>& openForm()
+{
+  static QPointer<TDeclr12015Data> form;
+  return form;
+}
+
+} // namespace Internal::Declr12015DataForm
+
+QString InterruptedCheckMessage(int checked, int total)
+{
+  return QStringLiteral("Контролът на данните е прекъснат: проверени са %1 от %2 записа.").arg(checked).arg(total);
+}
+
+TDeclr12015Data::TDeclr12015Data(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      tblDeclr12015(CompanyDatabase(), QStringLiteral("ID"), QStringLiteral("Status"), 0)
 {
   setObjectName(QStringLiteral("Declr12015Data"));
   setWindowTitle(QStringLiteral("Текущи данни по Декларация 1 - 2015"));
@@ -32,6 +81,13 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
   tblDeclr12015.indexFieldNames = QStringLiteral("Status");
   Declr12015::DefineFields(tblDeclr12015, &lists);
   tblDeclr12015.events.onNewRecord = [](DataSet& ds) { Declr12015::SetNewRowDefaults(ds); };
+  tblDeclr12015.onNotCurrent = [this] {
+    // The refused row goes once the running command has unwound.
+    if (!reloadPending_) {
+      reloadPending_ = true;
+      QTimer::singleShot(0, this, [this] { Reload(); });
+    }
+  };
 
   QorDBGrid1 = new Legacy::TQorDBGrid(this);
   QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
@@ -39,6 +95,29 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
   model = QorDBGrid1->Model();
   QorDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   QorDBGrid1->installEventFilter(this);
+  // Rows come and go only through the form's editor and its delete question:
+  // the grid's own insert, delete and row-pasting commands are off; F5 and
+  // F6 are taken by the form.
+  QorDBGrid1->KeyOptions &= ~((1u << Legacy::dgkF5) | (1u << Legacy::dgkF6) | (1u << Legacy::dgkCtrlF6) |
+                              (1u << Legacy::dgkF9) | (1u << Legacy::dgkCtrV));
+  QorDBGrid1->SetNewMultiSelect(false);
+
+  DBNavigator1 = new TDeclrNavigator(&tblDeclr12015, false, this);
+  DBNavigator1->onInsert = [this] { NewRow(); };
+  DBNavigator1->onDelete = [this] { DeleteRow(); };
+  DBNavigator1->onEdit = [this] { EditRow(); };
+  DBNavigator1->onRefresh = [this] { Reload(); };
+  FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(this);
+  FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
+  FindFirstNextAdv1->SetDbGrid(QorDBGrid1);
+  FindFirstNextAdv1->setMinimumWidth(260);
+  UStatusBarSec1 = new TUStatusBarSec(this);
+  UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
+  UStatusBarSec1->SetDataSource(model->dataSource());
+  auto* top = new QHBoxLayout;
+  top->addWidget(DBNavigator1);
+  top->addStretch();
+  top->addWidget(FindFirstNextAdv1);
 
   GroupBox1 = new TDeclrErrorBox(this);
   GroupBox1->ListView1->installEventFilter(this);
@@ -50,17 +129,24 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
 
   CheckBox1 = new QCheckBox(QStringLiteral("Печат на протокол"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  btnNew = new QPushButton(QStringLiteral("Нов"), this);
+  btnNew->setObjectName(QStringLiteral("btnNew"));
+  btnNew->setToolTip(QStringLiteral("Нов запис (F5)"));
+  connect(btnNew, &QPushButton::clicked, this, [this] { RunFormCommand([this] { NewRow(); }); });
   btnExit = new QPushButton(QStringLiteral("Изход"), this);
   btnExit->setObjectName(QStringLiteral("btnExit"));
   connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
   auto* bottom = new QHBoxLayout;
+  bottom->addWidget(btnNew);
   bottom->addWidget(CheckBox1);
   bottom->addStretch();
   bottom->addWidget(btnExit);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->addLayout(top);
   layout->addWidget(Splitter1);
   layout->addLayout(bottom);
+  layout->addWidget(UStatusBarSec1);
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -77,6 +163,14 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
   actEdit = PopupMenu1->addAction(QStringLiteral("Редакция"), this, [this] { RunFormCommand([this] { EditRow(); }); });
   actDelete =
       PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { RunFormCommand([this] { DeleteRow(); }); });
+  actReports =
+      PopupMenu1->addAction(QStringLiteral("Справки"), this, [this] { RunFormCommand([this] { Reports(); }); });
+  actFields = PopupMenu1->addAction(QStringLiteral("Видими полета"), this,
+                                    [this] { RunFormCommand([this] { ChooseFields(); }); });
+  actNew->setShortcut(QKeySequence(Qt::Key_F5));
+  actNew->setShortcutContext(Qt::WidgetShortcut);
+  actDelete->setShortcut(QKeySequence(Qt::Key_F6));
+  actDelete->setShortcutContext(Qt::WidgetShortcut);
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TDeclr12015Data::UpdateActions);
   connect(QorDBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu1->popup(QorDBGrid1->viewport()->mapToGlobal(pos)); });
@@ -84,7 +178,9 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent) : QWidget(parent, Qt::Window),
 
   runEditor = [](TDeclr12015Edit& editor) { return editor.exec(); };
   sendDate = [] { return AskDeclrSendDate(); };
-  makeProgress = [] { return MakeProgressWindow(); };
+  makeProgress = []() -> std::unique_ptr<AgencyProgress> {
+    return std::make_unique<Internal::Declr12015DataForm::ThrottledProgress>(MakeProgressWindow());
+  };
 
   StoreForm1 = new Legacy::TStoreForm(this);
   lists.open();
@@ -103,7 +199,11 @@ void TDeclr12015Data::closeEvent(QCloseEvent* event)
 
 TDeclr12015Data::~TDeclr12015Data()
 {
-  // The grid and its model go before the data set they watch.
+  // The watchers of the data set (status bar, navigator, find bar, grid and
+  // its model) go before the data set.
+  delete UStatusBarSec1;
+  delete DBNavigator1;
+  delete FindFirstNextAdv1;
   delete QorDBGrid1;
   tblDeclr12015.close();
   lists.close();
@@ -115,6 +215,8 @@ void TDeclr12015Data::UpdateActions()
   actSend->setEnabled(rows);
   menuCheck->setEnabled(rows);
   actDelete->setEnabled(rows);
+  actEdit->setEnabled(true);
+  actNew->setEnabled(true);
   actErrorList->setEnabled(!GroupBox1->errors().isEmpty());
   actErrorList->setText(GroupBox1->isVisible() ? QStringLiteral("Скрий списъка с грешки")
                                                : QStringLiteral("Покажи списъка с грешки"));
@@ -123,6 +225,15 @@ void TDeclr12015Data::UpdateActions()
 void TDeclr12015Data::ShowErrorBox(bool visible)
 {
   GroupBox1->setVisible(visible);
+  if (visible) {
+    // A box shown into a collapsed pane gets a third of the height (the
+    // splitter keeps a size the user gave it).
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+    if (total > 0 && sizes[1] < 60) {
+      Splitter1->setSizes({total - total / 3, total / 3});
+    }
+  }
   UpdateActions();
 }
 
@@ -135,16 +246,24 @@ DeclrErrorList TDeclr12015Data::checkEmployer() const
 
 bool TDeclr12015Data::CheckAllRows(bool showNoErrors)
 {
+  tblDeclr12015.checkBrowseMode();
   DeclrErrorList errors = checkEmployer();
   std::unique_ptr<AgencyProgress> progress = makeProgress();
+  const int total = tblDeclr12015.recordCount();
+  int checked = 0;
+  checkInterrupted_ = false;
   try {
-    progress->start(QStringLiteral("Контрол на данни"), tblDeclr12015.recordCount());
+    progress->start(QStringLiteral("Контрол на данни"), total);
     DataSetWalk walk(tblDeclr12015);
+    // The fields are looked up once for the whole run.
+    Declr12015RowChecker checker(tblDeclr12015);
     for (tblDeclr12015.first(); !tblDeclr12015.eof(); tblDeclr12015.next()) {
       if (!progress->step(tblDeclr12015.recNo())) {
+        checkInterrupted_ = true;
         break;
       }
-      CheckDeclr12015Row(tblDeclr12015, errors);
+      checker.check(errors);
+      ++checked;
     }
   } catch (...) {
     progress->finish();
@@ -155,7 +274,9 @@ bool TDeclr12015Data::CheckAllRows(bool showNoErrors)
   progress->finish();
   GroupBox1->setErrors(errors);
   ShowErrorBox(!errors.isEmpty());
-  if (errors.isEmpty() && showNoErrors) {
+  if (checkInterrupted_) {
+    MessageDlgQor(InterruptedCheckMessage(checked, total), mtInformation, mbOK, 0, mrOk);
+  } else if (errors.isEmpty() && showNoErrors) {
     MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
   }
   return errors.isEmpty();
@@ -195,7 +316,13 @@ void TDeclr12015Data::runEditorOnCurrent()
 {
   TDeclr12015Edit editor(tblDeclr12015, this);
   if (runEditor(editor) == QDialog::Accepted) {
-    tblDeclr12015.post();
+    try {
+      tblDeclr12015.post();
+    } catch (...) {
+      tblDeclr12015.cancel();
+      UpdateActions();
+      throw;
+    }
   } else {
     tblDeclr12015.cancel();
   }
@@ -211,23 +338,49 @@ void TDeclr12015Data::NewRow()
 
 void TDeclr12015Data::EditRow()
 {
+  tblDeclr12015.checkBrowseMode();
   if (tblDeclr12015.isEmpty()) {
+    // Editing an empty range starts a new row, as a data set's edit does.
+    NewRow();
     return;
   }
-  if (tblDeclr12015.state() == DataSetState::Browse) {
-    tblDeclr12015.edit();
+  // A row sent or deleted from elsewhere is not opened at all.
+  if (!tblDeclr12015.recheckCurrentRow()) {
+    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
   }
+  tblDeclr12015.edit();
   runEditorOnCurrent();
 }
 
 void TDeclr12015Data::DeleteRow()
 {
+  tblDeclr12015.checkBrowseMode();
   if (tblDeclr12015.isEmpty()) {
     return;
   }
   if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
       mrYes) {
     tblDeclr12015.deleteRecord();
+  }
+  UpdateActions();
+}
+
+void TDeclr12015Data::ChooseFields() { FieldsChoise1.Execute(QorDBGrid1); }
+
+void TDeclr12015Data::Reports()
+{
+  tblDeclr12015.checkBrowseMode();
+  QorDBGrid1->SendToReports(false);
+}
+
+void TDeclr12015Data::Reload()
+{
+  reloadPending_ = false;
+  if (tblDeclr12015.state() != DataSetState::Browse && tblDeclr12015.active()) {
+    tblDeclr12015.cancel();
+  }
+  if (tblDeclr12015.active()) {
+    tblDeclr12015.requery();
   }
   UpdateActions();
 }
@@ -259,6 +412,15 @@ bool TDeclr12015Data::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
   }
   auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (watched == QorDBGrid1 && mods == Qt::NoModifier && (key->key() == Qt::Key_F5 || key->key() == Qt::Key_F6)) {
+    if (key->key() == Qt::Key_F5) {
+      RunFormCommand([this] { NewRow(); });
+    } else {
+      RunFormCommand([this] { DeleteRow(); });
+    }
+    return true;
+  }
   if (watched == QorDBGrid1 && key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier &&
       GroupBox1->isVisible()) {
     GroupBox1->ListView1->setFocus();
@@ -282,7 +444,17 @@ bool TDeclr12015Data::eventFilter(QObject* watched, QEvent* event)
 
 TDeclr12015Data* ShowDeclr12015Data()
 {
+  QPointer<TDeclr12015Data>& open = Internal::Declr12015DataForm::openForm();
+  if (open) {
+    // One window per form: the open one comes to the front with its rows re-read.
+    RunFormCommand([&] { open->Reload(); });
+    open->showNormal();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
   auto* form = new TDeclr12015Data;
+  open = form;
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->LoadLayout();
   form->show();

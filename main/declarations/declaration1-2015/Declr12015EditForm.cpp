@@ -1,5 +1,6 @@
 #include "Declr12015EditForm.h"
 
+#include "CodeListCombo.h"
 #include "DataSet.h"
 #include "Declr12015Record.h"
 #include "GlobalUMessages.h"
@@ -15,6 +16,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace Internal::Declr12015EditForm {
 
 QStringList range(int from, int to)
@@ -26,18 +29,36 @@ QStringList range(int from, int to)
   return names;
 }
 
-QComboBox* codeCombo(const QString& name, void (*filler)(CodeList&), const QVariant& current)
+TCodeListCombo* codeCombo(const QString& name, void (*filler)(CodeList&), const QVariant& current)
 {
-  auto* combo = new QComboBox;
+  auto* combo = new TCodeListCombo;
   combo->setObjectName(name);
-  CodeList rows;
-  filler(rows);
-  combo->addItem(QString(), QVariant());
-  for (const CodeListRow& r : rows) {
-    combo->addItem(r.text, r.code);
-  }
-  combo->setCurrentIndex(current.isValid() ? std::max(0, combo->findData(current)) : 0);
+  FillCodeListCombo(*combo, filler, current);
   return combo;
+}
+
+// A number typed with a decimal comma or point (blanks ignored); false when
+// the text is no number of the field's kind.
+bool parseNumber(const QString& text, bool integer, QVariant& value)
+{
+  QString t = text;
+  t.remove(QLatin1Char(' '));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  if (integer) {
+    const qlonglong v = t.toLongLong(&ok);
+    if (ok && v >= INT32_MIN && v <= INT32_MAX) {
+      value = int(v);
+      return true;
+    }
+    return false;
+  }
+  const double v = t.toDouble(&ok);
+  if (ok && std::isfinite(v)) {
+    value = v;
+    return true;
+  }
+  return false;
 }
 
 } // namespace Internal::Declr12015EditForm
@@ -97,6 +118,7 @@ QWidget* TDeclr12015Edit::page(const QStringList& fields, bool withLists)
     }
     const Field* field = record_.fieldByName(name);
     auto* edit = new QLineEdit(field->isNull() ? QString() : field->editText());
+    edit->setMinimumWidth(120);
     edit->setObjectName(QStringLiteral("ed") + name);
     if (field->dataType() == FieldType::String) {
       edit->setMaxLength(field->size());
@@ -110,6 +132,16 @@ QWidget* TDeclr12015Edit::page(const QStringList& fields, bool withLists)
   return scroll;
 }
 
+QWidget* TDeclr12015Edit::pageOf(QWidget* w) const
+{
+  for (int i = 0; i < PageControl1->count(); ++i) {
+    if (PageControl1->widget(i)->isAncestorOf(w)) {
+      return PageControl1->widget(i);
+    }
+  }
+  return PageControl1->currentWidget();
+}
+
 QLineEdit* TDeclr12015Edit::edit(const QString& fieldName) const
 {
   return findChild<QLineEdit*>(QStringLiteral("ed") + fieldName);
@@ -117,23 +149,44 @@ QLineEdit* TDeclr12015Edit::edit(const QString& fieldName) const
 
 void TDeclr12015Edit::accept()
 {
-  try {
-    for (QLineEdit* e : findChildren<QLineEdit*>()) {
-      if (!e->objectName().startsWith(QLatin1String("ed"))) {
-        continue;
-      }
-      Field* field = record_.fieldByName(e->objectName().mid(2));
-      const QString text = e->text().trimmed();
-      if (text.isEmpty()) {
-        field->clear();
-      } else if (field->dataType() == FieldType::String) {
-        field->setAsString(e->text());
-      } else {
-        field->setText(text);
-      }
+  // Every number is checked before any field changes: a wrong one leaves the
+  // record as it was and puts the focus on its edit.
+  QList<std::pair<Field*, QVariant>> values;
+  for (QLineEdit* e : findChildren<QLineEdit*>()) {
+    if (!e->objectName().startsWith(QLatin1String("ed"))) {
+      continue;
     }
-    record_.fieldByName(QStringLiteral("F5"))->setValue(cbF5L->currentData());
-    record_.fieldByName(QStringLiteral("F56"))->setValue(cbF56L->currentData());
+    Field* field = record_.fieldByName(e->objectName().mid(2));
+    const QString text = e->text().trimmed();
+    if (text.isEmpty()) {
+      values.append({field, QVariant()});
+    } else if (isStringType(field->dataType())) {
+      values.append({field, e->text()});
+    } else {
+      const bool integer = isIntegerType(field->dataType());
+      QVariant value;
+      if (!Internal::Declr12015EditForm::parseNumber(text, integer, value)) {
+        MessageDlgQor(QStringLiteral("Полето \"") + Declr12015::EditorCaption(field->fieldName()) +
+                          QStringLiteral("\" трябва да съдържа ") +
+                          (integer ? QStringLiteral("цяло число (например 22).")
+                                   : QStringLiteral("число, с десетична запетая или точка (например 1234,56 или "
+                                                    "1234.56).")),
+                      mtError, mbOK, 0, mrOk);
+        PageControl1->setCurrentWidget(PageControl1->widget(PageControl1->indexOf(pageOf(e))));
+        e->setFocus();
+        e->selectAll();
+        return;
+      }
+      values.append({field, value});
+    }
+  }
+  try {
+    for (const auto& [field, value] : values) {
+      field->setValue(value);
+    }
+    // The combo gives back a stored code its list lacks unchanged.
+    record_.fieldByName(QStringLiteral("F5"))->setValue(cbF5L->code());
+    record_.fieldByName(QStringLiteral("F56"))->setValue(cbF56L->code());
   } catch (const std::exception& e) {
     ShowExceptionMsg(e);
     return;

@@ -1,5 +1,9 @@
 #include "Declr12015ExpForm.h"
 
+#include "FieldsChoise.h"
+#include "FindFirstNextAdv.h"
+#include "UStatusBarSec.h"
+
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "Declr12015Batches.h"
@@ -63,13 +67,27 @@ TDeclr12015Exp::TDeclr12015Exp(QWidget* parent) : QDialog(parent), qryExpInfo(Co
   auto* exit = new QPushButton(QStringLiteral("Изход"), this);
   exit->setObjectName(QStringLiteral("btnExit"));
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+  DBNavigator1 = new TDeclrNavigator(&qryExpInfo, true, this);
+  FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(this);
+  FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
+  FindFirstNextAdv1->SetDbGrid(QorDBGrid1);
+  FindFirstNextAdv1->setMinimumWidth(260);
+  UStatusBarSec1 = new TUStatusBarSec(this);
+  UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
+  UStatusBarSec1->SetDataSource(model->dataSource());
+  auto* top = new QHBoxLayout;
+  top->addWidget(DBNavigator1);
+  top->addStretch();
+  top->addWidget(FindFirstNextAdv1);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->addLayout(top);
   layout->addWidget(splitter);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(exit);
   layout->addLayout(bottom);
+  layout->addWidget(UStatusBarSec1);
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -91,6 +109,12 @@ TDeclr12015Exp::TDeclr12015Exp(QWidget* parent) : QDialog(parent), qryExpInfo(Co
                                             [this] { RunFormCommand([this] { ReturnSelectedRows(); }); });
   actCopySelected = PopupMenu2->addAction(QStringLiteral("Копиране на избраните данни в текущи"), this,
                                           [this] { RunFormCommand([this] { CopySelectedRows(); }); });
+  actReports = PopupMenu2->addAction(QStringLiteral("Справки"), this, [this] {
+    RunFormCommand([this] { QorDBGrid1->SendToReports(false); });
+  });
+  actFields = PopupMenu2->addAction(QStringLiteral("Видими полета"), this, [this] {
+    RunFormCommand([this] { Legacy::TFieldsChoise().Execute(QorDBGrid1); });
+  });
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TDeclr12015Exp::UpdateActions);
   connect(PopupMenu2, &QMenu::aboutToShow, this, &TDeclr12015Exp::UpdateActions);
   connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -124,7 +148,10 @@ void TDeclr12015Exp::done(int result)
 
 TDeclr12015Exp::~TDeclr12015Exp()
 {
-  // The grid and its model go before the data set they watch.
+  // The watchers of the data set go before it.
+  delete UStatusBarSec1;
+  delete DBNavigator1;
+  delete FindFirstNextAdv1;
   delete QorDBGrid1;
   qryExpInfo.close();
   lists.close();

@@ -14,6 +14,7 @@ class DataSetTableModel;
 class QAction;
 class QMenu;
 namespace Legacy {
+class TFindFirstNextAdv;
 class TQorDBGrid;
 class TStoreForm;
 }
@@ -41,8 +42,14 @@ public:
   QMenu* PopupMenu2 = nullptr;
   QAction* actReturnSelected = nullptr;
   QAction* actCopySelected = nullptr;
+  QAction* actReports = nullptr;
+  QAction* actFields = nullptr;
+  // Navigator (first, prior, next, last), find bar and status bar of the batch grid.
+  class TDeclrNavigator* DBNavigator1 = nullptr;
+  class TUStatusBarSec* UStatusBarSec1 = nullptr;
   // Keeps the window, the splitter and the grid's columns per logged operator.
   Legacy::TStoreForm* StoreForm1 = nullptr;
+  Legacy::TFindFirstNextAdv* FindFirstNextAdv1 = nullptr;
 
   void LoadTree();
   // The batch number and state of the selected node; 0 when none.

@@ -196,6 +196,8 @@ void DefineFields(DataSet& dataSet, CodeLists* lists)
     ++i;
   }
   dataSet.fieldByName(QStringLiteral("KodPrekOsigL"))->setDisplayWidth(30);
+  // Wide enough for a whole ten-digit national ID with the cell's margins.
+  dataSet.fieldByName(QStringLiteral("F4"))->setDisplayWidth(13);
 }
 
 void SetNewRowDefaults(DataSet& dataSet)

@@ -21,26 +21,69 @@ struct Window {
   int to = 0;
 };
 
-const QStringList kKinds85 = {QStringLiteral("85")};
-const QStringList kKinds28 = {QStringLiteral("28")};
-const QStringList kListA =
-    QStringLiteral("05 06 07 09 12 13 14 15 17 21 22 23 24 27 28 29 71 83 84 85 86 87 88 89 90 91 92")
-        .split(QLatin1Char(' '));
-const QStringList kListB =
-    QStringLiteral("09 10 12 13 14 15 18 19 20 22 23 27 28 71 82 84 85 86 87 88 89 90 91 92").split(QLatin1Char(' '));
-const QStringList kListC = QStringLiteral("15 19 22 23 28 29 71 84 85 86 87 88 89 91").split(QLatin1Char(' '));
-const QStringList kListD =
-    QStringLiteral("09 12 13 14 18 19 22 25 27 28 72 86 87 90 91 94 96 97").split(QLatin1Char(' '));
+// The columns the rules read, by position (the lookup columns last: a data
+// set without look-ups has none of them).
+namespace C {
+enum Col : int {
+  ID, F1, F2, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20, F21, F22, F23, F24, F25, F26, F27, F28, F29, F30, F31, F32, F33, F34, F35, F36, F37, F38, F39, F40, F41, F42, F43, F44, F45, F46, F47, F48, F49, F50, F51, F52, F53, F54, F56, KodPrekOsig, DniNeplOtpOsigStaj, F5L, F56L, KodPrekOsigL, Count
+};
+} // namespace C
+using Col = C::Col;
+const char* const kNames[] = {"ID", "F1", "F2", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24", "F25", "F26", "F27", "F28", "F29", "F30", "F31", "F32", "F33", "F34", "F35", "F36", "F37", "F38", "F39", "F40", "F41", "F42", "F43", "F44", "F45", "F46", "F47", "F48", "F49", "F50", "F51", "F52", "F53", "F54", "F56", "KodPrekOsig", "DniNeplOtpOsigStaj", "F5L", "F56L", "KodPrekOsigL"};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == C::Count);
+
+// A kinds list: the codes as numbers and the text the messages show.
+struct Kinds {
+  explicit Kinds(const char* list)
+  {
+    const QStringList parts = QString::fromLatin1(list).split(QLatin1Char(' '));
+    text = parts.join(QStringLiteral(", "));
+    for (const QString& p : parts) {
+      codes.append(p.toInt());
+    }
+  }
+  QList<int> codes;
+  QString text;
+};
+
+const Kinds kKinds85("85");
+const Kinds kKinds28("28");
+const Kinds kListA("05 06 07 09 12 13 14 15 17 21 22 23 24 27 28 29 71 83 84 85 86 87 88 89 90 91 92");
+const Kinds kListB("09 10 12 13 14 15 18 19 20 22 23 27 28 71 82 84 85 86 87 88 89 90 91 92");
+const Kinds kListC("15 19 22 23 28 29 71 84 85 86 87 88 89 91");
+const Kinds kListD("09 12 13 14 18 19 22 25 27 28 72 86 87 90 91 94 96 97");
 // Kinds whose ДСтаж positions of the hours per day must be 0.
 const QList<int> kZeroHoursKinds = {9, 10, 12, 13, 14, 15, 22, 23, 71, 82, 84, 86, 87, 88, 89, 91, 92};
 const QString kZeroHoursKindsText = QStringLiteral("9, 10, 12, 13, 14, 15, 22, 23, 71, 82, 84, 86, 87, 88, 89, 91, 92");
 
+// The fields of the rules, looked up once per data set.
+class Fields {
+public:
+  explicit Fields(const DataSet& table) : t_(table)
+  {
+    for (int c = 0; c < C::Count; ++c) {
+      f_[c] = table.findField(QString::fromLatin1(kNames[c]));
+    }
+    for (int c = 0; c < C::F5L; ++c) {
+      if (!f_[c]) {
+        table.fieldByName(QString::fromLatin1(kNames[c])); // raises the data set's error
+      }
+    }
+  }
+  Field* at(Col c) const { return f_[c]; }
+  const DataSet& table() const { return t_; }
+
+private:
+  const DataSet& t_;
+  Field* f_[C::Count] = {};
+};
+
 class RowCheck {
 public:
-  RowCheck(const DataSet& table, DeclrErrorList& errors) : t_(table), errors_(errors)
+  RowCheck(const Fields& fields, DeclrErrorList& errors) : fields_(fields), t_(fields.table()), errors_(errors)
   {
-    year_ = integer("F2");
-    kind_ = integer("F8");
+    year_ = integer(C::F2);
+    kind_ = integer(C::F8);
   }
 
   void run()
@@ -58,39 +101,39 @@ public:
 
 private:
   // ---- values ----
-  Field* field(const char* name) const { return t_.fieldByName(QString::fromLatin1(name)); }
-  bool isNull(const char* name) const { return field(name)->isNull(); }
-  int integer(const char* name) const
+  Field* field(Col name) const { return fields_.at(name); }
+  bool isNull(Col name) const { return field(name)->isNull(); }
+  int integer(Col name) const
   {
     const Field* f = field(name);
     return f->isNull() ? 0 : f->asInteger();
   }
-  double number(const char* name) const
+  double number(Col name) const
   {
     const Field* f = field(name);
     return f->isNull() ? 0.0 : f->asFloat();
   }
-  QString text(const char* name) const
+  QString text(Col name) const
   {
-    if (QLatin1String(name) == QLatin1String("KodPrekOsigL") && !t_.findField(QStringLiteral("KodPrekOsigL"))) {
+    if (name == C::KodPrekOsigL && !fields_.at(C::KodPrekOsigL)) {
       CodeList kinds;
       FillArt54bKinds(kinds);
-      return isNull("KodPrekOsig") ? QString() : CodeListText(kinds, integer("KodPrekOsig"));
+      return isNull(C::KodPrekOsig) ? QString() : CodeListText(kinds, integer(C::KodPrekOsig));
     }
     const Field* f = field(name);
     return f->isNull() ? QString() : f->asString();
   }
-  bool isText(const char* name) const
+  bool isText(Col name) const
   {
-    if (QLatin1String(name) == QLatin1String("KodPrekOsigL")) {
+    if (name == C::KodPrekOsigL) {
       return true;
     }
     const FieldType type = field(name)->dataType();
     return type == FieldType::String || type == FieldType::WideString;
   }
-  bool isFloat(const char* name) const { return field(name)->dataType() == FieldType::Float; }
+  bool isFloat(Col name) const { return field(name)->dataType() == FieldType::Float; }
   // Filled by the field's type; ZeroEmpty applies to integers (floats: 0 is always empty).
-  bool filled(const char* name, bool zeroEmpty) const
+  bool filled(Col name, bool zeroEmpty) const
   {
     if (isText(name)) {
       return !text(name).isEmpty();
@@ -103,34 +146,22 @@ private:
     }
     return !zeroEmpty || integer(name) != 0;
   }
-  QString label(const char* name) const
+  QString label(Col name) const
   {
-    const QString n = QString::fromLatin1(name);
-    if (const Field* f = t_.findField(n)) {
+    if (const Field* f = fields_.at(name)) {
       return f->displayLabel();
     }
-    return Declr12015::Label(n);
+    return Declr12015::Label(QString::fromLatin1(kNames[name]));
   }
   bool inWindow(Window w) const { return (w.from == 0 || year_ >= w.from) && (w.to == 0 || year_ < w.to); }
-  bool kindIn(const QStringList& kinds) const
-  {
-    if (isNull("F8")) {
-      return false;
-    }
-    for (const QString& k : kinds) {
-      if (k.toInt() == kind_) {
-        return true;
-      }
-    }
-    return false;
-  }
-  bool dayOfMonth(int day) const { return QDate(year_, integer("F1"), day).isValid(); }
+  bool kindIn(const Kinds& kinds) const { return !isNull(C::F8) && kinds.codes.contains(kind_); }
+  bool dayOfMonth(int day) const { return QDate(year_, integer(C::F1), day).isValid(); }
 
   // ---- items ----
-  void add(const char* name, const QString& message)
+  void add(Col name, const QString& message)
   {
-    const QString n = QString::fromLatin1(name);
-    errors_.append(DeclrErrorItem{integer("ID"), 0, n, QStringLiteral("Ред No") + QString::number(t_.recNo()),
+    const QString n = QString::fromLatin1(kNames[name]);
+    errors_.append(DeclrErrorItem{integer(C::ID), 0, n, QStringLiteral("Ред No") + QString::number(t_.recNo()),
                                   label(name), message});
   }
   static QString prefix(Window w)
@@ -148,49 +179,49 @@ private:
   }
 
   // ---- rules ----
-  void requireField(const char* name, bool zeroEmpty, const char* labelField = nullptr)
+  void requireField(Col name, bool zeroEmpty, Col labelField = C::Count)
   {
     if (!filled(name, zeroEmpty)) {
-      const char* on = labelField ? labelField : name;
+      Col on = labelField != C::Count ? labelField : name;
       add(on, prefix({}) + label(on) + QStringLiteral(" е задължително!"));
     }
   }
-  void requireFieldForKinds(const char* name, bool zeroEmpty, const QStringList& kinds)
+  void requireFieldForKinds(Col name, bool zeroEmpty, const Kinds& kinds)
   {
     if (kindIn(kinds) && !filled(name, zeroEmpty)) {
-      add(name, QStringLiteral("За Вид осигурен ") + kinds.join(QStringLiteral(", ")) + QStringLiteral(" полето ") +
+      add(name, QStringLiteral("За Вид осигурен ") + kinds.text + QStringLiteral(" полето ") +
                     label(name) + QStringLiteral(" е задължително!"));
     }
   }
-  void forbidField(const char* name, Window w)
+  void forbidField(Col name, Window w)
   {
     if (inWindow(w) && filled(name, true)) {
       add(name, prefix(w) + label(name) + QStringLiteral(" не се попълва!"));
     }
   }
-  void forbidFieldsForKinds(std::initializer_list<const char*> names, const QStringList& kinds)
+  void forbidFieldsForKinds(std::initializer_list<Col> names, const Kinds& kinds)
   {
-    for (const char* name : names) {
+    for (Col name : names) {
       if (kindIn(kinds) && filled(name, true)) {
-        add(name, QStringLiteral("За Вид осигурен ") + kinds.join(QStringLiteral(", ")) + QStringLiteral(" полето ") +
+        add(name, QStringLiteral("За Вид осигурен ") + kinds.text + QStringLiteral(" полето ") +
                       label(name) + QStringLiteral(" не се попълва!"));
       }
     }
   }
-  void exactLength(const char* name, int length, const char* labelField = nullptr)
+  void exactLength(Col name, int length, Col labelField = C::Count)
   {
     if (!filled(name, false)) {
       return;
     }
     const QString value = isText(name) ? text(name) : QString::number(integer(name));
     if (value.size() != length) {
-      const char* on = labelField ? labelField : name;
+      Col on = labelField != C::Count ? labelField : name;
       add(on, QStringLiteral("Полето ") + label(on) + QStringLiteral(" трябва да съдържа точно ") +
                   QString::number(length) + QStringLiteral(" символа!"));
     }
   }
   static bool capitalCyrillic(QChar c) { return c >= QChar(0x0410) && c <= QChar(0x042F); }
-  void allowedChars(const char* name, int charClass)
+  void allowedChars(Col name, int charClass)
   {
     const QString value = text(name).toUpper();
     for (const QChar c : value) {
@@ -213,28 +244,28 @@ private:
       }
     }
   }
-  void notNegative(std::initializer_list<const char*> names, Window w = {})
+  void notNegative(std::initializer_list<Col> names, Window w = {})
   {
     if (!inWindow(w)) {
       return;
     }
-    for (const char* name : names) {
+    for (Col name : names) {
       if (number(name) < 0) {
         add(name, QStringLiteral("Полето ") + label(name) + QStringLiteral(" трябва да съдържа положителна стойност!"));
       }
     }
   }
-  void sumDependency(const QList<const char*>& a, const QList<const char*>& b)
+  void sumDependency(const QList<Col>& a, const QList<Col>& b)
   {
     double sumA = 0;
     double sumB = 0;
     QStringList labelsA;
     QStringList labelsB;
-    for (const char* n : a) {
+    for (Col n : a) {
       sumA += number(n);
       labelsA << label(n);
     }
-    for (const char* n : b) {
+    for (Col n : b) {
       sumB += number(n);
       labelsB << label(n);
     }
@@ -252,7 +283,7 @@ private:
                                                QStringLiteral(" да е различна от 0!");
     add(b.first(), first + second);
   }
-  bool dayPair(const char* day, bool strict, const char* other)
+  bool dayPair(Col day, bool strict, Col other)
   {
     const int d = integer(day);
     if (d == 0) {
@@ -275,129 +306,129 @@ private:
   // ---- groups ----
   void requiredFields()
   {
-    requireField("F1", true);
-    requireField("F2", true);
-    requireField("F4", true);
-    requireField("F5", false, "F5L");
-    requireField("F6", true);
-    requireField("F7", true);
-    requireField("F8", true);
-    requireField("F56", false, "F56L");
+    requireField(C::F1, true);
+    requireField(C::F2, true);
+    requireField(C::F4, true);
+    requireField(C::F5, false, C::F5L);
+    requireField(C::F6, true);
+    requireField(C::F7, true);
+    requireField(C::F8, true);
+    requireField(C::F56, false, C::F56L);
     if (year_ <= 2016) {
-      requireFieldForKinds("F33", true, kKinds28);
+      requireFieldForKinds(C::F33, true, kKinds28);
     }
-    requireFieldForKinds("F36", true, kKinds28);
-    requireFieldForKinds("F46", true, kKinds28);
+    requireFieldForKinds(C::F36, true, kKinds28);
+    requireFieldForKinds(C::F46, true, kKinds28);
   }
   void forbiddenFields()
   {
-    forbidField("F49", {});
-    for (const char* n : {"F33", "F34", "F35"}) {
+    forbidField(C::F49, {});
+    for (Col n : {C::F33, C::F34, C::F35}) {
       forbidField(n, {2017, 0});
     }
     if (year_ < 2017) {
-      forbidFieldsForKinds({"F33", "F34", "F35"}, kKinds85);
+      forbidFieldsForKinds({C::F33, C::F34, C::F35}, kKinds85);
     }
     forbidFieldsForKinds(
-        {"F36", "F37", "F38", "F43", "F44", "F45", "F39", "F40", "F32", "F46", "F47", "F41", "F48", "F49", "F50"},
+        {C::F36, C::F37, C::F38, C::F43, C::F44, C::F45, C::F39, C::F40, C::F32, C::F46, C::F47, C::F41, C::F48, C::F49, C::F50},
         kKinds85);
     if (year_ < 2019) {
-      forbidFieldsForKinds({"F52", "F53"}, kKinds85);
+      forbidFieldsForKinds({C::F52, C::F53}, kKinds85);
     }
-    forbidFieldsForKinds({"F54", "F51"}, kKinds85);
-    forbidFieldsForKinds({"F29", "F28", "F27"}, kListA);
-    forbidFieldsForKinds({"F25", "F26"}, kListB);
-    forbidFieldsForKinds({"F50"}, kListC);
+    forbidFieldsForKinds({C::F54, C::F51}, kKinds85);
+    forbidFieldsForKinds({C::F29, C::F28, C::F27}, kListA);
+    forbidFieldsForKinds({C::F25, C::F26}, kListB);
+    forbidFieldsForKinds({C::F50}, kListC);
     if (year_ >= 2017) {
-      forbidFieldsForKinds({"KodPrekOsigL"}, kListD);
+      forbidFieldsForKinds({C::KodPrekOsigL}, kListD);
     }
   }
   void fieldLengths()
   {
-    exactLength("F2", 4);
-    exactLength("F5", 1, "F5L");
-    exactLength("F7", 2);
-    exactLength("F28", 4);
-    exactLength("F27", 1);
-    exactLength("F56", 1, "F56L");
+    exactLength(C::F2, 4);
+    exactLength(C::F5, 1, C::F5L);
+    exactLength(C::F7, 2);
+    exactLength(C::F28, 4);
+    exactLength(C::F27, 1);
+    exactLength(C::F56, 1, C::F56L);
   }
   void fieldCharacters()
   {
-    allowedChars("F6", 2);
-    allowedChars("F7", 4);
-    allowedChars("F28", 3);
+    allowedChars(C::F6, 2);
+    allowedChars(C::F7, 4);
+    allowedChars(C::F28, 3);
   }
   void nonNegativeFields()
   {
-    notNegative({"F20", "F21", "F22", "F23"});
-    notNegative({"DniNeplOtpOsigStaj"}, {2019, 0});
-    notNegative({"F33", "F34", "F35"}, {0, 2017});
-    notNegative({"F36", "F37", "F38", "F42", "F43", "F44", "F45", "F39", "F40", "F32", "F46", "F47"});
-    notNegative({"F41"}, {0, 2005});
-    notNegative({"F48"}, {2005, 0});
-    notNegative({"F49"}, {2005, 2011});
-    notNegative({"F50"});
-    notNegative({"F52", "F53"}, {2005, 2019});
-    notNegative({"F54"}, {2005, 0});
-    notNegative({"F24"}, {2007, 0});
-    notNegative({"F51"}, {2007, 0});
+    notNegative({C::F20, C::F21, C::F22, C::F23});
+    notNegative({C::DniNeplOtpOsigStaj}, {2019, 0});
+    notNegative({C::F33, C::F34, C::F35}, {0, 2017});
+    notNegative({C::F36, C::F37, C::F38, C::F42, C::F43, C::F44, C::F45, C::F39, C::F40, C::F32, C::F46, C::F47});
+    notNegative({C::F41}, {0, 2005});
+    notNegative({C::F48}, {2005, 0});
+    notNegative({C::F49}, {2005, 2011});
+    notNegative({C::F50});
+    notNegative({C::F52, C::F53}, {2005, 2019});
+    notNegative({C::F54}, {2005, 0});
+    notNegative({C::F24}, {2007, 0});
+    notNegative({C::F51}, {2007, 0});
   }
   void sumDependencies()
   {
     const bool upTo2016 = year_ <= 2016;
     if (upTo2016) {
-      sumDependency({"F33"}, {"F34", "F35"});
-      sumDependency({"F34", "F35"}, {"F33"});
+      sumDependency({C::F33}, {C::F34, C::F35});
+      sumDependency({C::F34, C::F35}, {C::F33});
     }
-    sumDependency({"F32"}, {"F31"});
-    sumDependency({"F46"}, {"F47"});
-    sumDependency({"F47"}, {"F46"});
-    sumDependency({"F48"}, {"F49"});
-    sumDependency({"F49"}, {"F48"});
+    sumDependency({C::F32}, {C::F31});
+    sumDependency({C::F46}, {C::F47});
+    sumDependency({C::F47}, {C::F46});
+    sumDependency({C::F48}, {C::F49});
+    sumDependency({C::F49}, {C::F48});
     if (year_ < 2019) {
-      sumDependency({"F51", "F53", "F52"}, {"F50"});
+      sumDependency({C::F51, C::F53, C::F52}, {C::F50});
     }
-    sumDependency({"F37", "F38", "F41", "F42"}, {"F36"});
-    const QList<const char*> grossBase = upTo2016 ? QList<const char*>{"F33", "F36"} : QList<const char*>{"F36"};
-    sumDependency({"F43", "F44", "F45"}, grossBase);
-    sumDependency({"F39", "F40"}, grossBase);
-    sumDependency({"F37", "F38", "F42", "F43", "F44", "F45"}, {"F20", "F24"});
+    sumDependency({C::F37, C::F38, C::F41, C::F42}, {C::F36});
+    const QList<Col> grossBase = upTo2016 ? QList<Col>{C::F33, C::F36} : QList<Col>{C::F36};
+    sumDependency({C::F43, C::F44, C::F45}, grossBase);
+    sumDependency({C::F39, C::F40}, grossBase);
+    sumDependency({C::F37, C::F38, C::F42, C::F43, C::F44, C::F45}, {C::F20, C::F24});
   }
   void personalNumber()
   {
-    if (!filled("F4", true)) {
+    if (!filled(C::F4, true)) {
       return;
     }
-    const QString value = text("F4");
-    if (integer("F5") != 0) {
+    const QString value = text(C::F4);
+    if (integer(C::F5) != 0) {
       if (value.size() != 10) {
-        add("F4", QStringLiteral("Полето ") + label("F4") + QStringLiteral(" трябва да съдържа 10 символа!"));
+        add(C::F4, QStringLiteral("Полето ") + label(C::F4) + QStringLiteral(" трябва да съдържа 10 символа!"));
       }
     } else if (!CheckEGN(value)) {
-      add("F4", QStringLiteral("Полето ") + label("F4") + QStringLiteral(" не е попълнено коректно!"));
+      add(C::F4, QStringLiteral("Полето ") + label(C::F4) + QStringLiteral(" не е попълнено коректно!"));
     }
   }
   void periodDays()
   {
-    const int z1 = integer("F9");
+    const int z1 = integer(C::F9);
     if (z1 != 0 && !dayOfMonth(z1)) {
-      add("F9", QStringLiteral("Полето ") + label("F9") + QStringLiteral(" не е попълнено коректно!"));
+      add(C::F9, QStringLiteral("Полето ") + label(C::F9) + QStringLiteral(" не е попълнено коректно!"));
     }
-    if (!dayPair("F11", false, "F10") && !dayPair("F13", false, "F12") && !dayPair("F15", false, "F14")) {
-      dayPair("F17", false, "F16");
+    if (!dayPair(C::F11, false, C::F10) && !dayPair(C::F13, false, C::F12) && !dayPair(C::F15, false, C::F14)) {
+      dayPair(C::F17, false, C::F16);
     }
-    const int p1 = integer("F10");
+    const int p1 = integer(C::F10);
     if (p1 != 0) {
       if (z1 != 0 && p1 < z1) {
-        add("F10", QStringLiteral("Полето ") + label("F9") + QStringLiteral(" не трябва да е по-голямо от полето ") +
-                       label("F10") + QStringLiteral(" !"));
+        add(C::F10, QStringLiteral("Полето ") + label(C::F9) + QStringLiteral(" не трябва да е по-голямо от полето ") +
+                       label(C::F10) + QStringLiteral(" !"));
       }
       if (!dayOfMonth(p1)) {
-        add("F10", QStringLiteral("Полето ") + label("F10") + QStringLiteral(" не е попълнено коректно!"));
+        add(C::F10, QStringLiteral("Полето ") + label(C::F10) + QStringLiteral(" не е попълнено коректно!"));
       }
     }
-    if (!dayPair("F12", true, "F11") && !dayPair("F14", true, "F13") && !dayPair("F16", true, "F15")) {
-      dayPair("F18", true, "F17");
+    if (!dayPair(C::F12, true, C::F11) && !dayPair(C::F14, true, C::F13) && !dayPair(C::F16, true, C::F15)) {
+      dayPair(C::F18, true, C::F17);
     }
   }
   static bool digitsOnly(const QString& s)
@@ -415,16 +446,16 @@ private:
     const QString head = QStringLiteral("Позиции ") + positions + QStringLiteral(", на полето ДСтаж, ");
     if (kZeroHoursKinds.contains(kind_)) {
       if (hours != QLatin1String("00")) {
-        add("F19",
+        add(C::F19,
             head + QStringLiteral("трябва да са 0 при Видове осигурен: ") + kZeroHoursKindsText + QStringLiteral("!"));
       }
       return;
     }
     if (!digitsOnly(hours)) {
-      add("F19", head + QStringLiteral("трябва да съдъжат само цифри!"));
+      add(C::F19, head + QStringLiteral("трябва да съдъжат само цифри!"));
     } else if (hours[0] < QLatin1Char('1') || hours[0] > QLatin1Char('8') || hours[1] < QLatin1Char('1') ||
                hours[1] > QLatin1Char('8')) {
-      add("F19", head + QStringLiteral("трябва да са между 1 и 8!"));
+      add(C::F19, head + QStringLiteral("трябва да са между 1 и 8!"));
     }
   }
   void daysPositions(const QString& days, const QString& positions, bool withUnpaid)
@@ -433,42 +464,42 @@ private:
     bool ok = false;
     const int value = days.toInt(&ok);
     if (!ok) {
-      add("F19", head + QStringLiteral("трябва да съдъжат само цифри!"));
+      add(C::F19, head + QStringLiteral("трябва да съдъжат само цифри!"));
       return;
     }
-    int sum = integer("F20") + integer("F21") + integer("F22") + integer("F23") + integer("F24");
+    int sum = integer(C::F20) + integer(C::F21) + integer(C::F22) + integer(C::F23) + integer(C::F24);
     if (withUnpaid) {
-      sum += integer("DniNeplOtpOsigStaj");
+      sum += integer(C::DniNeplOtpOsigStaj);
     }
     if (value != sum) {
-      add("F19", head + QStringLiteral("трябва да съответстват на сумата от полетата от 16.1 до ") +
+      add(C::F19, head + QStringLiteral("трябва да съответстват на сумата от полетата от 16.1 до ") +
                      (withUnpaid ? QStringLiteral("16.5") : QStringLiteral("16.4")) + QStringLiteral(" и 16.А!"));
     }
   }
   void serviceField()
   {
-    const QString value = text("F19");
+    const QString value = text(C::F19);
     if (value.isEmpty()) {
       return;
     }
     if (kind_ == 85 || kind_ == 90) {
-      add("F19", QStringLiteral("За Вид осигурен - 85 и 90, полето ДСтаж не се попълва!"));
+      add(C::F19, QStringLiteral("За Вид осигурен - 85 и 90, полето ДСтаж не се попълва!"));
       return;
     }
     if (year_ <= 2016) {
       if (value.size() != 5) {
-        add("F19", QStringLiteral("Полето ДСтаж трябва да съдържа 5 символа!"));
+        add(C::F19, QStringLiteral("Полето ДСтаж трябва да съдържа 5 символа!"));
         return;
       }
       if (value[0] != QLatin1Char('0') && value[0] != QLatin1Char('1')) {
-        add("F19", QStringLiteral("Позиция 1, на полето ДСтаж, трябва да е 0 или 1!"));
+        add(C::F19, QStringLiteral("Позиция 1, на полето ДСтаж, трябва да е 0 или 1!"));
       }
       daysPositions(value.mid(1, 2), QStringLiteral("2 и 3"), false);
       hoursPositions(value.mid(3, 2), QStringLiteral("4 и 5"));
       return;
     }
     if (value.size() != 4) {
-      add("F19", QStringLiteral("Полето ДСтаж трябва да съдържа 4 символа!"));
+      add(C::F19, QStringLiteral("Полето ДСтаж трябва да съдържа 4 символа!"));
       return;
     }
     daysPositions(value.mid(0, 2), QStringLiteral("1 и 2"), year_ >= 2019);
@@ -476,14 +507,14 @@ private:
   }
   void workedHours()
   {
-    if (integer("F25") == 0) {
+    if (integer(C::F25) == 0) {
       return;
     }
-    int days = integer("F20");
+    int days = integer(C::F20);
     if (kind_ == 21) {
-      days = integer("F23") + (year_ >= 2019 ? integer("DniNeplOtpOsigStaj") : 0);
+      days = integer(C::F23) + (year_ >= 2019 ? integer(C::DniNeplOtpOsigStaj) : 0);
     }
-    const QString service = text("F19");
+    const QString service = text(C::F19);
     if (service.size() < 5 || !digitsOnly(service.mid(4, 1))) {
       return;
     }
@@ -491,44 +522,44 @@ private:
     if (days == 0) {
       return;
     }
-    const qint64 q = roundr(double(integer("F25") - integer("F26")) / days);
+    const qint64 q = roundr(double(integer(C::F25) - integer(C::F26)) / days);
     if ((p > 1 && q != p) || (p == 1 && q >= 2)) {
-      add("F25", QStringLiteral("Полето Отработени часове (16.7) намалено с Часове ИТ (16.8) трябва да е равно на "
+      add(C::F25, QStringLiteral("Полето Отработени часове (16.7) намалено с Часове ИТ (16.8) трябва да е равно на "
                                 "произведението на дните за осигуряване със стойността на 5-та позиция на полето "
                                 "ДСтаж!"));
     }
   }
-  void tenPercentLimit(const char* name)
+  void tenPercentLimit(Col name)
   {
-    const double limit = number("F50") * 0.1;
+    const double limit = number(C::F50) * 0.1;
     if (number(name) > limit) {
       add(name, QStringLiteral("Полето ") + label(name) + QStringLiteral(" може да е до 10% от стойността на полето ") +
-                    label("F50") + QStringLiteral("! (ст. ") + FloatToStrQor(limit) + QStringLiteral(")"));
+                    label(C::F50) + QStringLiteral("! (ст. ") + FloatToStrQor(limit) + QStringLiteral(")"));
     }
   }
   void summedTimeCode()
   {
     const QString e30 =
         QStringLiteral("Некоректна стойност в поле Код за сумирано изчисляване на работното време (13)");
-    const int value = integer("F30");
+    const int value = integer(C::F30);
     const QString digits = QString::number(value);
     const int d1 = digits.size() > 0 && digits[0].isDigit() ? digits[0].digitValue() : -1;
     const int d2 = digits.size() > 1 && digits[1].isDigit() ? digits[1].digitValue() : -1;
     if (kind_ == 16) {
       if (value < 10) {
-        add("F30", e30);
+        add(C::F30, e30);
         return;
       }
       if (d1 < 2 || d1 > 6 || d2 < 1 || d2 > 6) {
-        add("F30", e30);
+        add(C::F30, e30);
         return;
       }
     }
     if (value > 9 && d1 < d2) {
-      add("F30", e30);
+      add(C::F30, e30);
     }
-    if (kind_ == 16 && integer("F9") > 0 && value > 9 && d1 == d2) {
-      add("F8", QStringLiteral("Некоректна стойност в поле Вид осигурен (12)"));
+    if (kind_ == 16 && integer(C::F9) > 0 && value > 9 && d1 == d2) {
+      add(C::F8, QStringLiteral("Некоректна стойност в поле Вид осигурен (12)"));
     }
   }
   void specialRules()
@@ -537,40 +568,41 @@ private:
     serviceField();
     workedHours();
     if (year_ < 2019) {
-      tenPercentLimit("F52");
-      tenPercentLimit("F53");
+      tenPercentLimit(C::F52);
+      tenPercentLimit(C::F53);
     }
-    if (!text("F19").isEmpty()) {
-      sumDependency({"F36"}, {"F37", "F38"});
+    if (!text(C::F19).isEmpty()) {
+      sumDependency({C::F36}, {C::F37, C::F38});
     }
     if (year_ < 2015) {
-      add("F2", QStringLiteral("Полето ") + label("F2") + QStringLiteral(" трябва да е по-голямо от 2014"));
+      add(C::F2, QStringLiteral("Полето ") + label(C::F2) + QStringLiteral(" трябва да е по-голямо от 2014"));
     }
     if (kind_ == 11) {
-      add("F8", QStringLiteral("Код за вид осигурен 11 е невалиден"));
+      add(C::F8, QStringLiteral("Код за вид осигурен 11 е невалиден"));
     }
     summedTimeCode();
   }
   void termination()
   {
-    const int code = integer("KodPrekOsig");
+    const int code = integer(C::KodPrekOsig);
     if (year_ < 2017 || (code != 1 && code != 2)) {
       return;
     }
-    bool ended = !isNull("F10");
-    const char* starts[] = {"F11", "F13", "F15", "F17"};
-    const char* stops[] = {"F12", "F14", "F16", "F18"};
+    bool ended = !isNull(C::F10);
+    Col starts[] = {C::F11, C::F13, C::F15, C::F17};
+    Col stops[] = {C::F12, C::F14, C::F16, C::F18};
     for (int i = 0; i < 4 && ended; ++i) {
       if (!isNull(starts[i]) && isNull(stops[i])) {
         ended = false;
       }
     }
     if (!ended) {
-      add("KodPrekOsigL", QStringLiteral("Некоректна стойност в поле ") + label("KodPrekOsigL") +
+      add(C::KodPrekOsigL, QStringLiteral("Некоректна стойност в поле ") + label(C::KodPrekOsigL) +
                               QStringLiteral(" - осигуряването не е прекратено"));
     }
   }
 
+  const Fields& fields_;
   const DataSet& t_;
   DeclrErrorList& errors_;
   int year_ = 0;
@@ -579,10 +611,19 @@ private:
 
 } // namespace Internal::Declr1_2015Checks
 
-void CheckDeclr12015Row(const DataSet& table, DeclrErrorList& errors)
+Declr12015RowChecker::Declr12015RowChecker(const DataSet& table)
+    : fields_(std::make_unique<Internal::Declr1_2015Checks::Fields>(table))
 {
-  Internal::Declr1_2015Checks::RowCheck(table, errors).run();
 }
+
+Declr12015RowChecker::~Declr12015RowChecker() = default;
+
+void Declr12015RowChecker::check(DeclrErrorList& errors) const
+{
+  Internal::Declr1_2015Checks::RowCheck(*fields_, errors).run();
+}
+
+void CheckDeclr12015Row(const DataSet& table, DeclrErrorList& errors) { Declr12015RowChecker(table).check(errors); }
 
 bool CheckDeclr12015Employer(const QString& bulstat, DeclrErrorList& errors)
 {

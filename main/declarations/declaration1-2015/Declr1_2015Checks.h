@@ -8,7 +8,26 @@
 
 #include "DeclrErrorList.h"
 
+#include <memory>
+
 class DataSet;
+
+namespace Internal::Declr1_2015Checks {
+class Fields;
+}
+
+// The check of many rows of one data set: the fields are looked up once
+// (here), check() then reads them by position for the current record.
+class Declr12015RowChecker {
+public:
+  explicit Declr12015RowChecker(const DataSet& table);
+  ~Declr12015RowChecker();
+  // Appends the findings of the data set's current record to Errors.
+  void check(DeclrErrorList& errors) const;
+
+private:
+  std::unique_ptr<Internal::Declr1_2015Checks::Fields> fields_;
+};
 
 // Appends the findings of the current record of Table to Errors.
 void CheckDeclr12015Row(const DataSet& table, DeclrErrorList& errors);

@@ -679,8 +679,39 @@ void Field::storeCell(std::size_t r, const QVariant& v)
   col_.setNull(r, false);
 }
 
+void Field::writeThroughKey(const QVariant& value)
+{
+  if (readOnly)
+    throw EQorException(QStringLiteral("Полето \"%1\" не може да се променя.").arg(displayLabel()));
+  const std::vector<Field*> keys = owner_->fieldList(keyFields);
+  const bool empty = !value.isValid() || value.isNull() ||
+                     (value.metaType().id() == QMetaType::QString && value.toString().trimmed().isEmpty());
+  if (empty) {
+    for (Field* k : keys)
+      k->clear();
+  } else {
+    if (!lookupDataSet || !lookupDataSet->active())
+      throw EQorException(QStringLiteral("Полето \"%1\" не може да се променя.").arg(displayLabel()));
+    const QVariant found = lookupDataSet->lookup(lookupResultField, {value}, lookupKeyFields);
+    if (!found.isValid())
+      throw EConvertError(QStringLiteral("Стойността \"%1\" не е в списъка на полето \"%2\".")
+                              .arg(value.toString(), displayLabel()));
+    if (keys.size() == 1) {
+      keys[0]->setValue(found);
+    } else {
+      const QVariantList values = found.toList();
+      for (std::size_t i = 0; i < keys.size() && i < std::size_t(values.size()); ++i)
+        keys[i]->setValue(values[qsizetype(i)]);
+    }
+  }
+}
+
 void Field::setValue(const QVariant& value)
 {
+  if (kind == FieldKind::Lookup && !owner_->inCalc_) {
+    writeThroughKey(value);
+    return;
+  }
   beforeWrite();
   const std::size_t r = row();
   storeCell(r, value);
@@ -689,6 +720,10 @@ void Field::setValue(const QVariant& value)
 
 void Field::setAsString(const QString& value)
 {
+  if (kind == FieldKind::Lookup && !owner_->inCalc_) {
+    writeThroughKey(value);
+    return;
+  }
   beforeWrite();
   storeText(row(), value);
   afterWrite();
@@ -715,6 +750,10 @@ void Field::setAsDayNumber(double value)
 
 void Field::clear()
 {
+  if (kind == FieldKind::Lookup && !owner_->inCalc_) {
+    writeThroughKey(QVariant());
+    return;
+  }
   beforeWrite();
   col_.setNull(row(), true);
   afterWrite();

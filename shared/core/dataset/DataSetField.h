@@ -145,6 +145,9 @@ public:
   FieldKind kind = FieldKind::Data;
   // Lookup definition (kind Lookup): the value is lookupResultField of the row
   // of lookupDataSet whose lookupKeyFields equal this data set's keyFields.
+  // Writing a lookup field (setValue, setAsString, setText, clear) writes its
+  // key fields: the key of the list row whose result is the value, or Null for
+  // an empty value; a value the list lacks raises EConvertError.
   DataSet* lookupDataSet = nullptr;
   QString keyFields;
   QString lookupKeyFields;
@@ -190,6 +193,7 @@ private:
   std::size_t row() const;
   void beforeWrite();
   void afterWrite();
+  void writeThroughKey(const QVariant& value);
   [[noreturn]] void convertError(const QString& text) const;
   QVariant cell(std::size_t row) const;
   void storeCell(std::size_t row, const QVariant& value); // no checks, no events

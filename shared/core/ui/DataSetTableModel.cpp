@@ -98,7 +98,10 @@ Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const
   const Field* f = fieldAt(index.column());
   const GridColumn* c = columnAt(index.column());
   DataSet* ds = dataSet();
-  if (f && ds && !ds->readOnly && !c->readOnly && !f->readOnly && f->kind == FieldKind::Data)
+  // A lookup column is edited through its key fields (Field::setValue).
+  const bool editableKind = f && (f->kind == FieldKind::Data || (f->kind == FieldKind::Lookup && f->lookupDataSet &&
+                                                                  !f->keyFields.isEmpty()));
+  if (f && ds && !ds->readOnly && !c->readOnly && !f->readOnly && editableKind)
     fl |= f->dataType() == FieldType::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
   return fl;
 }

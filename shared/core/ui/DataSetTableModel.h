@@ -7,7 +7,9 @@
 // per visible field. Booleans show as check boxes (Qt::CheckStateRole).
 // Editing a cell moves the cursor there, edits, assigns and posts (a record
 // already in edit on that row stays in edit). bindSelectionModel() keeps the
-// view's current row and the data set's cursor in sync both ways.
+// view's current row and the data set's cursor in sync both ways. A lookup
+// column is editable: the value written is a text of its list, which sets
+// the key fields (an empty value clears them).
 // The model listens through its own DataSource; while the data set's
 // controls are disabled it hears nothing and resets once when they are
 // enabled again.

@@ -747,3 +747,69 @@ TEST(MemTable, RemovingFieldsDropsWhatReferredToThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemTable, WritingALookupFieldWritesItsKeyField)
+{
+  MemDataSet kinds;
+  Field* kid = kinds.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* kname = kinds.addField(QStringLiteral("Name"), FieldType::WideString, 20);
+  kinds.open();
+  for (const auto& [i, n] : {std::pair{1, QStringLiteral("1 - извън")}, std::pair{2, QStringLiteral("2 - по")}}) {
+    kinds.append();
+    kid->setAsInteger(i);
+    kname->setAsString(n);
+    kinds.post();
+  }
+  MemDataSet rows;
+  Field* code = rows.addField(QStringLiteral("Code"), FieldType::Integer);
+  Field* text = rows.addField(QStringLiteral("CodeL"), FieldType::WideString, 20, FieldKind::Lookup);
+  text->lookupDataSet = &kinds;
+  text->keyFields = QStringLiteral("Code");
+  text->lookupKeyFields = QStringLiteral("ID");
+  text->lookupResultField = QStringLiteral("Name");
+  rows.open();
+  rows.append();
+  code->setAsInteger(1);
+  rows.post();
+
+  struct Case {
+    QVariant written;
+    bool raises;
+    QVariant code; // the key afterwards
+    QString shown; // the lookup's text after the post
+  };
+  const Case cases[] = {
+      {QStringLiteral("2 - по"), false, 2, QStringLiteral("2 - по")},
+      {QStringLiteral("липсва"), true, 1, QStringLiteral("1 - извън")},
+      {QString(), false, QVariant(), QString()},
+      {QVariant(), false, QVariant(), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written.toString().toStdString());
+    rows.edit();
+    code->setAsInteger(1);
+    if (c.raises) {
+      EXPECT_THROW(text->setValue(c.written), EConvertError);
+    } else {
+      text->setValue(c.written);
+    }
+    EXPECT_EQ(code->value(), c.code);
+    rows.post();
+    EXPECT_EQ(code->value(), c.code);
+    EXPECT_EQ(text->asString(), c.shown);
+  }
+  rows.edit();
+  text->setAsString(QStringLiteral("1 - извън"));
+  EXPECT_EQ(code->asInteger(), 1);
+  text->clear();
+  EXPECT_TRUE(code->isNull());
+  rows.cancel();
+  text->readOnly = true;
+  rows.edit();
+  EXPECT_THROW(text->setValue(QStringLiteral("2 - по")), EQorException);
+  rows.cancel();
+}
+
+} // namespace

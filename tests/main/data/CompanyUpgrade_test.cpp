@@ -1,10 +1,14 @@
 #include "CompanyFixtures.h"
 #include "CompanyUpgrade.h"
+#include "StandardData.h"
+#include "CompanySchema.h"
+#include "QorException.h"
 #include "DataModules.h"
 #include "GlobalVariablesU.h"
 #include "MainServices.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -167,6 +171,58 @@ TEST_F(Upgrade, FromVersion1TakesTheStandardTablesWhenTheCompanyHasNone)
   EXPECT_EQ(column(QStringLiteral("select \"PeriodMOD\" || ':' || \"Code\" from \"Professions\" order by \"Code\"")),
             QStringList({"1:2411", "1:3433"}));
   EXPECT_EQ(column(QStringLiteral("select \"PeriodMOD\" || ':' || \"Code\" from \"EconomActivity\"")), QStringList({"1:0111"}));
+}
+
+TEST_F(Upgrade, FromVersion1WithoutStandardTablesInTheProgramFolderStillReachesTheCurrentSchema)
+{
+  buildVersion1(open(), false);
+  ASSERT_FALSE(QFileInfo::exists(ProgramFolder + QStringLiteral("/StandartData/MinOsigDohDravo")));
+  ASSERT_TRUE(UpgradeCompanySchema(db()));
+  EXPECT_EQ(version(), 26);
+  expectCurrentSchema();
+  EXPECT_EQ(QuietProcessingMessage, QString());
+}
+
+TEST_F(Upgrade, ShippedStandardRowsGoIntoTablesOfTheProgramsSchema)
+{
+  const QString shipped = TestSupport::newTempFolder(QStringLiteral("shipped"));
+  auto write = [&](const char* name, const QByteArray& text) {
+    QFile f(shipped + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("Professions.tsv", "Code\tName\r\n2411\tСчетоводител\n3433\t\n");
+  write("MinOsigDoh.tsv", "Nom\tName\tP1\n4\tСелско стопанство\t240\n");
+  open();
+  EXPECT_EQ(LoadStandardTables(db(), shipped, {QStringLiteral("Professions"), QStringLiteral("MinOsigDoh"),
+                                               QStringLiteral("EconomActivity")}),
+            QStringList({QStringLiteral("Professions"), QStringLiteral("MinOsigDoh"), QStringLiteral("EconomActivity")}));
+  EXPECT_EQ(column(QStringLiteral("select \"Code\" || ':' || coalesce(\"Name\", 'null') from \"Professions\" order by 1")),
+            QStringList({"2411:Счетоводител", "3433:null"}));
+  EXPECT_EQ(column(QStringLiteral("select \"Nom\" || ':' || \"P1\" from \"MinOsigDoh\"")), QStringList({"4:240.0"}));
+  EXPECT_EQ(Fixtures::count(db(), QStringLiteral("EconomActivity")), 0);
+  // A table that exists already is left alone.
+  EXPECT_TRUE(LoadStandardTables(db(), shipped, {QStringLiteral("Professions")}).isEmpty());
+  EXPECT_EQ(Fixtures::count(db(), QStringLiteral("Professions")), 2);
+
+  // A column the schema's table lacks refuses the file (no statement of the file is ever run).
+  write("Obl.tsv", "Name\tKod\tDrop\nx\t1\ty\n");
+  EXPECT_THROW(LoadStandardTables(db(), shipped, {QStringLiteral("Obl")}), EQorException);
+}
+
+TEST(StandardTables, TheShippedFilesLieBesideTheProgramAndFitTheSchema)
+{
+  for (const char* table : {"MinOsigDoh", "EconomActivity", "Professions"}) {
+    SCOPED_TRACE(table);
+    QFile f(ShippedStandardFolder(QStringLiteral("MinOsigDohDravo")) + QLatin1Char('/') + QLatin1String(table) +
+            QStringLiteral(".tsv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList header = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
+    const QStringList known = TableFieldNames(*FindCompanyTableDef(QLatin1String(table)));
+    for (const QString& c : header) {
+      EXPECT_TRUE(known.contains(c)) << c.toStdString();
+    }
+  }
 }
 
 class UpgradeFrom : public Upgrade, public ::testing::WithParamInterface<int> {};

@@ -2,6 +2,7 @@
 
 #include "Declr12015Fixture.h"
 #include "ReferenceData.h"
+#include "SqlHelpers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -68,6 +69,51 @@ TEST_F(EmployerForm, EmptyTableGetsItsRowAndAWrongDateIsRefused)
   form.accept();
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 1);
   EXPECT_EQ(scalar(QStringLiteral("select \"PredstLKD\" from \"Employer\"")).toString(), QStringLiteral("2020-02-29"));
+}
+
+TEST_F(EmployerForm, StoredCodesTheListsLackAreShownAndKept)
+{
+  exec(QStringLiteral("update \"Employer\" set \"PredstFlagEGN\" = 1, \"EmpFlagEGN\" = 5, \"ChlOsKasa\" = 3, "
+                      "\"FlagDelegated\" = 7"));
+  TEmployer form(db());
+  struct Case {
+    const char* field;
+    const char* shown;
+    int stored;
+  };
+  const Case cases[] = {{"PredstFlagEGN", "1", 1}, {"EmpFlagEGN", "5", 5}, {"ChlOsKasa", "3", 3}, {"FlagDelegated", "7", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(combo(form, c.field)->currentText(), QString::fromLatin1(c.shown));
+  }
+  edit(form, "Upravitel")->setText(QStringLiteral("Друга фирма"));
+  form.accept();
+  ASSERT_EQ(form.result(), QDialog::Accepted);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(scalar(QStringLiteral("select %1 from \"Employer\"").arg(QuoteIdent(QString::fromLatin1(c.field)))).toInt(),
+              c.stored);
+  }
+  // Another pick replaces it.
+  TEmployer again(db());
+  combo(again, "EmpFlagEGN")->setCurrentIndex(combo(again, "EmpFlagEGN")->findText(QStringLiteral("ЛНЧ")));
+  again.accept();
+  EXPECT_EQ(scalar(QStringLiteral("select \"EmpFlagEGN\" from \"Employer\"")).toInt(), 2);
+}
+
+TEST_F(EmployerForm, DivisionsAreInNumericOrderAndTheFormFitsTheScreen)
+{
+  TEmployer form(db());
+  QComboBox* divisions = combo(form, "TPnaDravo");
+  ASSERT_EQ(divisions->count(), 28);
+  for (int i = 0; i < divisions->count(); ++i) {
+    EXPECT_TRUE(divisions->itemText(i).startsWith(QString::number(i + 1) + QLatin1Char(' '))) << i;
+  }
+  EXPECT_LE(form.width(), 1366);
+  EXPECT_LE(form.height(), 768);
+  for (const char* name : {"btnChooseNKID", "btnChooseTPnaDravo", "btnChooseTPDravo", "btnDateEmpLKD", "btnDatePredstLKD"}) {
+    EXPECT_NE(form.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+  }
 }
 
 } // namespace

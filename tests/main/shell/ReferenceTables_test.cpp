@@ -3,10 +3,15 @@
 #include "CompanyFixtures.h"
 
 #include "CompanySchema.h"
+#include "DataModules.h"
+#include "GlobalVariablesU.h"
 #include "SqlHelpers.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,102 @@ TEST_F(Periods, DeletingAPeriodOrAnIncomeRowTakesItsRows)
   EXPECT_EQ(column(QStringLiteral("select distinct \"PeriodMOD\" from \"EconomActivity\"")), QStringList({"2"}));
   EXPECT_EQ(column(QStringLiteral("select distinct \"PeriodMOD\" from \"Professions\"")), QStringList({"2"}));
   EXPECT_EQ(column(QStringLiteral("select \"PeriodMOD\" from \"PeriodMOD\"")), QStringList({"2"}));
+}
+
+} // namespace
+
+namespace {
+
+// A Tolven installation above the program folder with two companies, and the
+// open company under the program folder.
+class TolvenCopy : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ResetSessionVariables();
+    QuietProcessing = true;
+    install = TestSupport::newTempFolder(QStringLiteral("install"));
+    InitProgramFolder(install + QStringLiteral("/program"));
+    CompanySubfolder = QStringLiteral("firm1");
+    ASSERT_TRUE(QDir().mkpath(ProgramFolder + QStringLiteral("/firm1")));
+    {
+      ScopedSqlite company(DataFileOf(ProgramFolder + QStringLiteral("/firm1")));
+      CreateCompanyTables(company.db());
+    }
+    ASSERT_TRUE(QDir().mkpath(install + QStringLiteral("/t1")));
+    {
+      ScopedSqlite source(DataFileOf(install + QStringLiteral("/t1")));
+      CreateCompanyTables(source.db());
+      ExecSql(source.db(), QStringLiteral("insert into \"Professions\" (\"PeriodMOD\", \"Code\", \"Name\") values (1, "
+                                          "'2411', 'Счетоводител')"));
+    }
+    {
+      ScopedSqlite tolven(DataFileOf(install));
+      ExecSql(tolven.db(), QStringLiteral("create table \"Firmi\" (\"Name\" text, \"Subdir\" text, \"tinst\" int)"));
+      ExecSql(tolven.db(), QStringLiteral("insert into \"Firmi\" values ('Фирма 1', 't1', 0), ('Чужда', '../x', 0), "
+                                          "('Скрита', 't9', 1)"));
+    }
+  }
+  void TearDown() override
+  {
+    CloseAllDatabases();
+    ResetSessionVariables();
+  }
+  void markInstallation()
+  {
+    QFile exe(install + QStringLiteral("/Tolven2.exe"));
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+  }
+  int professions()
+  {
+    ScopedSqlite company(DataFileOf(ProgramFolder + QStringLiteral("/firm1")), true);
+    return SqlScalar(company.db(), QStringLiteral("select count(*) from \"Professions\" where \"Code\" = '2411'")).toInt();
+  }
+  QString install;
+};
+
+TEST_F(TolvenCopy, ChosenCompanyGivesItsBasicTables)
+{
+  markInstallation();
+  TolvenCopySeams seams;
+  seams.askFolder = [] {
+    ADD_FAILURE() << "the folder above the program holds Tolven2.exe";
+    return QString();
+  };
+  QStringList listed;
+  seams.runChooser = [&](TKrnDCh& chooser) {
+    EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Tolven 2 - данни"));
+    for (int i = 0; i < chooser.QorDBGrid1->topLevelItemCount(); ++i) {
+      listed << chooser.QorDBGrid1->topLevelItem(i)->text(0);
+    }
+    return int(QDialog::Accepted);
+  };
+  EXPECT_TRUE(CopyBasicTablesFromTolven(seams));
+  EXPECT_EQ(listed, QStringList({QStringLiteral("Фирма 1"), QStringLiteral("Чужда")}));
+  EXPECT_EQ(professions(), 1);
+}
+
+TEST_F(TolvenCopy, NothingIsCopiedWithoutAnInstallationAChoiceOrAPlainFolder)
+{
+  TolvenCopySeams seams;
+  int asked = 0;
+  seams.askFolder = [&] {
+    ++asked;
+    return asked == 1 ? QStringLiteral("/no/such/folder") : QString();
+  };
+  seams.runChooser = [](TKrnDCh&) { return int(QDialog::Accepted); };
+  EXPECT_FALSE(CopyBasicTablesFromTolven(seams)); // asked again for a folder without Tolven2.exe, then cancelled
+  EXPECT_EQ(asked, 2);
+
+  markInstallation();
+  seams.runChooser = [](TKrnDCh&) { return int(QDialog::Rejected); };
+  EXPECT_FALSE(CopyBasicTablesFromTolven(seams));
+  seams.runChooser = [](TKrnDCh& chooser) {
+    chooser.QorDBGrid1->setCurrentItem(chooser.QorDBGrid1->topLevelItem(1)); // "../x"
+    return int(QDialog::Accepted);
+  };
+  EXPECT_FALSE(CopyBasicTablesFromTolven(seams));
+  EXPECT_EQ(professions(), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Declr12015Batches.h"
+#include "QorException.h"
 
 #include "Declr12015Fixture.h"
 #include "ExportFuncU.h"
@@ -209,6 +210,22 @@ TEST_F(SentBatches, MarkAcceptedAndBackToSent)
   EXPECT_EQ(statusOf(QStringLiteral("\"ExportNo\" = 2")).filter(QStringLiteral(":2/")).size(), 0);
   EXPECT_EQ(ToggleDeclr12015BatchAccepted(db(), 1, 2), 1);
   EXPECT_EQ(statusOf(QStringLiteral("\"ExportNo\" = 1")), (QStringList{"1:1/1/2020-02-05", "2:1/1/2020-02-05"}));
+}
+
+TEST_F(SentBatches, BatchCommandsFromAStaleTreeAreRefused)
+{
+  // The tree shows batch 1 as sent, but it was accepted meanwhile elsewhere.
+  ExecSql(db(), QStringLiteral("update \"Declr1_2015\" set \"Status\" = 2 where \"ExportNo\" = 1"));
+  EXPECT_THROW(ToggleDeclr12015BatchAccepted(db(), 1, 1), EQorException);
+  EXPECT_EQ(statusOf(QStringLiteral("\"ExportNo\" = 1")), (QStringList{"1:2/1/2020-02-05", "2:2/1/2020-02-05"}));
+
+  // Batch 2 was returned to the current data meanwhile: deleting "batch 2" deletes no current row.
+  ExecSql(db(), QStringLiteral("update \"Declr1_2015\" set \"Status\" = 0, \"ExportDate\" = null where \"ExportNo\" = 2"));
+  const int before = int(statusOf().size());
+  LoggedOperator = kServiceOperator;
+  ScriptedAnswers::push(mrYes);
+  EXPECT_THROW(DeleteDeclr12015Batch(db(), 2), EQorException);
+  EXPECT_EQ(int(statusOf().size()), before);
 }
 
 TEST_F(SentBatches, ReturnToCurrentOffersToClearFirst)

@@ -2,7 +2,10 @@
 #include "Declr12015EditForm.h"
 #include "Declr12015ExpForm.h"
 
+#include "CodeListCombo.h"
 #include "DataSetTableModel.h"
+#include "FindFirstNextAdv.h"
+#include "UStatusBarSec.h"
 #include "Declr12015Fixture.h"
 #include "DeclrFormFrame.h"
 #include "DataModules.h"
@@ -16,6 +19,9 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -292,6 +298,27 @@ protected:
   }
 };
 
+TEST_F(SentForm, BatchGridHasNavigatorFindBarStatusBarAndItsPopupItems)
+{
+  TDeclr12015Exp form;
+  form.LoadTree();
+  form.show();
+  ASSERT_NE(form.DBNavigator1, nullptr);
+  EXPECT_NE(form.DBNavigator1->button(TDeclrNavigator::Last), nullptr);
+  EXPECT_EQ(form.DBNavigator1->button(TDeclrNavigator::Insert), nullptr); // browse only
+  ASSERT_NE(form.FindFirstNextAdv1, nullptr);
+  EXPECT_EQ(form.FindFirstNextAdv1->DbGrid(), form.QorDBGrid1);
+  ASSERT_NE(form.UStatusBarSec1, nullptr);
+  EXPECT_EQ(form.UStatusBarSec1->GetDataSource(), form.model->dataSource());
+  QStringList captions;
+  for (QAction* a : form.PopupMenu2->actions()) {
+    captions << a->text();
+  }
+  EXPECT_EQ(captions, QStringList({QStringLiteral("Връщане на избраните данни в текущи"),
+                                   QStringLiteral("Копиране на избраните данни в текущи"), QStringLiteral("Справки"),
+                                   QStringLiteral("Видими полета")}));
+}
+
 TEST_F(SentForm, TreeOfBatchesAndTheirRows)
 {
   TDeclr12015Exp form;
@@ -404,6 +431,315 @@ TEST(Declr12015SendDate, ClosingTheBoxTakesTheDateShown)
     dialog->close();
   });
   EXPECT_EQ(AskDeclrSendDate(), QDate(2022, 4, 11));
+}
+
+// ---- the form as a user meets it ----
+
+int columnOf(const TDeclr12015Data& form, const char* field)
+{
+  for (int c = 0; c < form.model->columnCount(); ++c) {
+    if (form.model->fieldAt(c)->fieldName() == QLatin1String(field)) {
+      return c;
+    }
+  }
+  return -1;
+}
+
+TEST_F(Declr12015Forms, EditorKeepsStoredCodesItsListsLack)
+{
+  exec(QStringLiteral("update \"Declr1_2015\" set \"F5\" = 1, \"F56\" = 2 where \"ID\" = ?"), {valid});
+  TDeclr12015Data form;
+  ASSERT_TRUE(form.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+  form.runEditor = [](TDeclr12015Edit& editor) {
+    EXPECT_EQ(editor.cbF5L->currentText(), QStringLiteral("1")); // shown as it is
+    EXPECT_EQ(editor.cbF56L->currentText(), QStringLiteral("2"));
+    editor.edit(QStringLiteral("F6"))->setText(QStringLiteral("ПЕТРОВ"));
+    editor.accept();
+    return int(editor.result());
+  };
+  form.EditRow();
+  EXPECT_EQ(scalar(QStringLiteral("select \"F6\" || '/' || \"F5\" || '/' || \"F56\" from \"Declr1_2015\" where \"ID\" = ?"),
+                   {valid})
+                .toString(),
+            QStringLiteral("ПЕТРОВ/1/2"));
+
+  // Picking another item does change the code.
+  form.runEditor = [](TDeclr12015Edit& editor) {
+    editor.cbF56L->setCurrentIndex(editor.cbF56L->indexOfCode(8));
+    editor.accept();
+    return int(editor.result());
+  };
+  form.EditRow();
+  EXPECT_EQ(scalar(QStringLiteral("select \"F56\" from \"Declr1_2015\" where \"ID\" = ?"), {valid}).toInt(), 8);
+}
+
+TEST_F(Declr12015Forms, EditorNumbersTakeTheDecimalCommaAndNameWhatIsExpected)
+{
+  struct Case {
+    const char* field;
+    const char* typed;
+    bool accepted;
+    const char* stored; // SQL text of the stored value when accepted
+  };
+  const Case cases[] = {
+      {"F36", "1234,56", true, "1234.56"},
+      {"F36", "1234.5", true, "1234.5"},
+      {"F36", "1 234,5", true, "1234.5"},
+      {"F36", "12a", false, nullptr},
+      {"F20", "22", true, "22"},
+      {"F20", "2,5", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QuietProcessingMessage.clear();
+    exec(QStringLiteral("update \"Declr1_2015\" set \"F36\" = 1000, \"F20\" = 22 where \"ID\" = ?"), {valid});
+    TDeclr12015Data form;
+    ASSERT_TRUE(form.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+    form.runEditor = [&](TDeclr12015Edit& editor) {
+      editor.edit(QString::fromLatin1(c.field))->setText(QString::fromUtf8(c.typed));
+      editor.accept();
+      return int(editor.result());
+    };
+    form.EditRow();
+    const QString stored =
+        scalar(QStringLiteral("select %1 from \"Declr1_2015\" where \"ID\" = ?").arg(QString::fromLatin1(c.field)),
+               {valid})
+            .toString();
+    if (c.accepted) {
+      EXPECT_EQ(stored.toDouble(), QString::fromLatin1(c.stored).toDouble());
+    } else {
+      EXPECT_EQ(stored.toDouble(), QString::fromLatin1(c.field) == QLatin1String("F36") ? 1000.0 : 22.0);
+      EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("трябва да съдържа")));
+    }
+  }
+}
+
+TEST_F(Declr12015Forms, AStaleWindowCannotChangeARowSentMeanwhile)
+{
+  TDeclr12015Data older;
+  older.show();
+  ASSERT_TRUE(older.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+  // Sent from elsewhere after the window read its rows.
+  exec(QStringLiteral("update \"Declr1_2015\" set \"Status\" = 1, \"ExportNo\" = 7 where \"Status\" = 0"));
+
+  // The editor refuses to open it.
+  bool opened = false;
+  older.runEditor = [&](TDeclr12015Edit& editor) {
+    opened = true;
+    editor.edit(QStringLiteral("F6"))->setText(QStringLiteral("ДРУГ"));
+    editor.accept();
+    return int(editor.result());
+  };
+  QuietProcessingMessage.clear();
+  RunFormCommand([&] { older.EditRow(); });
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QString::fromUtf8(kDeclrRowNotCurrent)));
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(older.model->rowCount(), 0); // re-read: the sent rows left the window
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"F6\" = 'ДРУГ'")).toInt(), 0);
+}
+
+TEST_F(Declr12015Forms, StaleWritesAreRefusedInTheStatementItself)
+{
+  struct Case {
+    const char* name;
+    std::function<void(TDeclr12015Data&)> write;
+  };
+  const Case cases[] = {
+      {"post of an edit",
+       [](TDeclr12015Data& f) {
+         f.tblDeclr12015.edit();
+         f.tblDeclr12015.fieldByName(QStringLiteral("F6"))->setAsString(QStringLiteral("ДРУГ"));
+         f.tblDeclr12015.post();
+       }},
+      {"delete",
+       [](TDeclr12015Data& f) {
+         ScriptedAnswers::push(mrYes);
+         f.DeleteRow();
+       }},
+      {"grid cell", [](TDeclr12015Data& f) {
+         const int c = columnOf(f, "F6");
+         f.model->setData(f.model->index(f.tblDeclr12015.recNo() - 1, c), QStringLiteral("ДРУГ"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec(QStringLiteral("update \"Declr1_2015\" set \"Status\" = 0, \"ExportNo\" = 0, \"F6\" = 'ИВАНОВ' where \"ID\" "
+                        "in (?, ?)"),
+         {valid, bad});
+    TDeclr12015Data form;
+    ASSERT_TRUE(form.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+    exec(QStringLiteral("update \"Declr1_2015\" set \"Status\" = 1, \"ExportNo\" = 9 where \"ID\" = ?"), {valid});
+    QuietProcessingMessage.clear();
+    RunFormCommand([&] { c.write(form); });
+    EXPECT_TRUE(QuietProcessingMessage.contains(QString::fromUtf8(kDeclrRowNotCurrent)));
+    EXPECT_EQ(scalar(QStringLiteral("select \"F6\" || '/' || \"Status\" from \"Declr1_2015\" where \"ID\" = ?"), {valid})
+                  .toString(),
+              QStringLiteral("ИВАНОВ/1"));
+    // The form re-reads its rows: the sent row leaves it.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+    EXPECT_EQ(form.tblDeclr12015.state(), DataSetState::Browse);
+  }
+}
+
+TEST_F(Declr12015Forms, OneWindowPerForm)
+{
+  const TestSupport::QtWarningsAllowed raiseIsNotOffered; // the offscreen platform cannot raise a window
+  TDeclr12015Data* first = ShowDeclr12015Data();
+  ASSERT_NE(first, nullptr);
+  exec(QStringLiteral("update \"Declr1_2015\" set \"Status\" = 1, \"ExportNo\" = 5 where \"ID\" = ?"), {valid});
+  TDeclr12015Data* second = ShowDeclr12015Data();
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(first->model->rowCount(), 1); // re-read when brought to the front
+  first->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TDeclr12015Data* third = ShowDeclr12015Data();
+  ASSERT_NE(third, nullptr);
+  third->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Declr12015Forms, TheErrorBoxOpensWithRoomToRead)
+{
+  TDeclr12015Data form;
+  form.resize(900, 600);
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form.CheckAllRows(false));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form.Splitter1->sizes().size(), 2);
+  EXPECT_GE(form.Splitter1->sizes()[1], 60);
+  EXPECT_TRUE(form.GroupBox1->isVisible());
+}
+
+TEST_F(Declr12015Forms, InterruptedCheckSaysHowFarItGot)
+{
+  TDeclr12015Data form;
+  QuietProcessingMessage.clear();
+  form.makeProgress = [] { return std::make_unique<InterruptAt>(2); };
+  form.CheckAllRows(true);
+  EXPECT_TRUE(form.lastCheckInterrupted());
+  EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("Няма открити грешки!")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(InterruptedCheckMessage(1, 2)));
+
+  QuietProcessingMessage.clear();
+  exec(QStringLiteral("update \"Declr1_2015\" set \"F6\" = 'ИВАНОВ'"));
+  form.tblDeclr12015.requery();
+  form.makeProgress = [] { return std::make_unique<InterruptAt>(100); };
+  EXPECT_TRUE(form.CheckAllRows(true));
+  EXPECT_FALSE(form.lastCheckInterrupted());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Няма открити грешки!")));
+}
+
+TEST_F(Declr12015Forms, KeysF5AndF6GoThroughTheEditorAndTheQuestion)
+{
+  TDeclr12015Data form;
+  form.show();
+  form.QorDBGrid1->setFocus();
+  form.QorDBGrid1->setCurrentIndex(form.model->index(0, columnOf(form, "F6")));
+  int editorRuns = 0;
+  form.runEditor = [&](TDeclr12015Edit&) {
+    ++editorRuns;
+    return int(QDialog::Rejected);
+  };
+  QTest::keyClick(form.QorDBGrid1, Qt::Key_F5);
+  EXPECT_EQ(editorRuns, 1);
+  EXPECT_EQ(form.model->rowCount(), 2); // cancelled: no row
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\"")).toInt(), 3);
+
+  QuietProcessingMessage.clear();
+  QTest::keyClick(form.QorDBGrid1, Qt::Key_F6); // quiet answer: No
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Желаете ли да изтриете записа?")));
+  EXPECT_EQ(form.model->rowCount(), 2);
+  ScriptedAnswers::push(mrYes);
+  QTest::keyClick(form.QorDBGrid1, Qt::Key_F6);
+  EXPECT_EQ(form.model->rowCount(), 1);
+  // The grid's own commands that add or remove rows are off.
+  for (Legacy::TDBGridKeyOption o : {Legacy::dgkF5, Legacy::dgkF6, Legacy::dgkCtrlF6, Legacy::dgkF9, Legacy::dgkCtrV}) {
+    EXPECT_EQ(form.QorDBGrid1->KeyOptions & (1u << o), 0u) << o;
+  }
+}
+
+TEST_F(Declr12015Forms, FrameCarriesEveryComponentAndAVisibleWayToAddARow)
+{
+  TDeclr12015Data form;
+  form.show();
+  ASSERT_NE(form.DBNavigator1, nullptr);
+  ASSERT_NE(form.FindFirstNextAdv1, nullptr);
+  ASSERT_NE(form.UStatusBarSec1, nullptr);
+  EXPECT_EQ(form.FindFirstNextAdv1->DbGrid(), form.QorDBGrid1);
+  form.tblDeclr12015.first();
+  EXPECT_EQ(form.UStatusBarSec1->PanelText(0), QStringLiteral("Брой записи: 2"));
+  EXPECT_EQ(form.UStatusBarSec1->PanelText(1), QStringLiteral("Текущ запис: 1"));
+  QStringList captions;
+  for (QAction* a : form.PopupMenu1->actions()) {
+    captions << a->text();
+  }
+  EXPECT_EQ(captions, QStringList({QStringLiteral("Изпращане на данни"), QStringLiteral("Контрол на данни"),
+                                   QStringLiteral("Нов"), QStringLiteral("Редакция"), QStringLiteral("Изтриване"),
+                                   QStringLiteral("Справки"), QStringLiteral("Видими полета")}));
+  EXPECT_TRUE(form.btnNew->isVisible());
+  int editorRuns = 0;
+  form.runEditor = [&](TDeclr12015Edit&) {
+    ++editorRuns;
+    return int(QDialog::Rejected);
+  };
+  form.btnNew->click();
+  form.DBNavigator1->button(TDeclrNavigator::Insert)->click();
+  EXPECT_EQ(editorRuns, 2);
+  EXPECT_EQ(form.model->rowCount(), 2);
+}
+
+TEST_F(Declr12015Forms, EditOnAnEmptyRangeStartsANewRow)
+{
+  exec(QStringLiteral("delete from \"Declr1_2015\" where \"Status\" = 0"));
+  TDeclr12015Data form;
+  form.UpdateActions();
+  EXPECT_TRUE(form.actEdit->isEnabled());
+  EXPECT_FALSE(form.actDelete->isEnabled());
+  form.runEditor = [](TDeclr12015Edit& editor) {
+    editor.edit(QStringLiteral("F6"))->setText(QStringLiteral("НОВ"));
+    editor.accept();
+    return int(editor.result());
+  };
+  form.EditRow();
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"F6\" = 'НОВ' and \"Status\" = 0"))
+                .toInt(),
+            1);
+}
+
+TEST_F(Declr12015Forms, TerminationCodeIsEditableInTheGridThroughItsList)
+{
+  TDeclr12015Data form;
+  form.show();
+  const int column = columnOf(form, "KodPrekOsigL");
+  ASSERT_GE(column, 0);
+  ASSERT_TRUE(form.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+  const QModelIndex cell = form.model->index(form.tblDeclr12015.recNo() - 1, column);
+  EXPECT_TRUE(form.model->flags(cell) & Qt::ItemIsEditable);
+  EXPECT_TRUE(form.model->setData(cell, QStringLiteral("2 - По Чл. 54б от КСО")));
+  EXPECT_EQ(scalar(QStringLiteral("select \"KodPrekOsig\" from \"Declr1_2015\" where \"ID\" = ?"), {valid}).toInt(), 2);
+  ASSERT_TRUE(form.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+  EXPECT_EQ(form.model->data(form.model->index(form.tblDeclr12015.recNo() - 1, column)).toString(),
+            QStringLiteral("2 - По Чл. 54б от КСО"));
+
+  // The grid's editor is the code-list combo: a stored code its list lacks is kept when untouched.
+  exec(QStringLiteral("update \"Declr1_2015\" set \"KodPrekOsig\" = 7 where \"ID\" = ?"), {valid});
+  form.Reload();
+  ASSERT_TRUE(form.tblDeclr12015.locate(QStringLiteral("ID"), valid));
+  const QModelIndex again = form.model->index(form.tblDeclr12015.recNo() - 1, column);
+  form.QorDBGrid1->setCurrentIndex(again);
+  form.QorDBGrid1->edit(again);
+  auto* combo = form.QorDBGrid1->findChild<TCodeListCombo*>();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("7"));
+  form.QorDBGrid1->itemDelegate()->setModelData(combo, form.model, again);
+  EXPECT_EQ(scalar(QStringLiteral("select \"KodPrekOsig\" from \"Declr1_2015\" where \"ID\" = ?"), {valid}).toInt(), 7);
+  combo->setCurrentIndex(combo->indexOfCode(1));
+  form.QorDBGrid1->itemDelegate()->setModelData(combo, form.model, again);
+  EXPECT_EQ(scalar(QStringLiteral("select \"KodPrekOsig\" from \"Declr1_2015\" where \"ID\" = ?"), {valid}).toInt(), 1);
 }
 
 TEST(DeclrFormCommand, ErrorsAreShownAndAbortsAreSilent)
