@@ -14,7 +14,9 @@
 //
 // Dates and times are held as day numbers counted from 30.12.1899 (day 0);
 // the fraction is the time of day. DayNumberFromDateTime / DateTimeFromDayNumber
-// convert; a negative day number keeps its fraction as the time of day.
+// convert; a negative day number keeps its fraction as the time of day. The
+// conversion is calendar arithmetic on the date and the wall-clock time: no
+// time zone takes part (a day of a clock change keeps every hour).
 
 #include "QorException.h"
 #include "corvex_global.h"
@@ -24,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class DataSet;
@@ -61,6 +64,11 @@ public:
 namespace Internal::DataSetField {
 // Parses "dd.MM.yyyy[ HH:mm[:ss]]", ISO forms and times for a date/time type.
 bool parseDateTime(const QString& text, FieldType type, double* out);
+// The calendar date and the time of day of a day number, by arithmetic alone
+// (no time zone: the values have none).
+void splitDayNumber(double dayNumber, QDate* date, QTime* time);
+// The day number of a date (whole days from 30.12.1899).
+double dayNumberOfDate(QDate date);
 } // namespace Internal::DataSetField
 
 namespace Internal::DataSetStore {
@@ -194,6 +202,18 @@ private:
   QVariant cell(std::size_t row) const;
   void storeCell(std::size_t row, const QVariant& value); // no checks, no events
   void storeText(std::size_t row, const QString& value);
+
+  // The lookup definition split into fields once; made again when its texts,
+  // its data set or the fields of either data set change.
+  struct LookupFields {
+    QString keyFields, lookupKeyFields, lookupResultField;
+    const DataSet* lookupDataSet = nullptr;
+    std::uint64_t lookupSerial = 0;
+    int ownFieldsVersion = -1, lookupFieldsVersion = -1;
+    std::vector<Field*> keys, lookupKeys, results;
+  };
+  const LookupFields& lookupFields();
+  std::unique_ptr<LookupFields> lookupFields_;
 
   DataSet* owner_;
   QString name_;
