@@ -499,7 +499,7 @@ struct LiteColumns {
   std::vector<std::vector<double>> reals;
   std::vector<std::vector<char16_t>> chars;
   std::vector<std::vector<std::uint32_t>> ends;
-  std::vector<std::vector<std::uint8_t>> nulls;
+  std::vector<std::vector<std::uint8_t>> types; // SQLite's storage class of every value
   std::size_t rows = 0;
 };
 
@@ -512,12 +512,12 @@ LiteColumns liteLoad(sqlite3* db)
   c.reals.resize(std::size_t(n));
   c.chars.resize(std::size_t(n));
   c.ends.resize(std::size_t(n));
-  c.nulls.resize(std::size_t(n));
+  c.types.resize(std::size_t(n));
   while (s.step()) {
     for (int i = 0; i < n; ++i) {
       const std::size_t k = std::size_t(i);
       const int type = sqlite3_column_type(s, i);
-      c.nulls[k].push_back(type == SQLITE_NULL);
+      c.types[k].push_back(std::uint8_t(type));
       switch (type) {
       case SQLITE_INTEGER: c.ints[k].push_back(sqlite3_column_int64(s, i)); break;
       case SQLITE_FLOAT: c.reals[k].push_back(sqlite3_column_double(s, i)); break;
@@ -539,21 +539,24 @@ LiteColumns liteLoad(sqlite3* db)
 void sameLoad(SqlDataSet& ds, const LiteColumns& c)
 {
   check(std::size_t(ds.recordCount()) == c.rows, "load", "row counts");
-  for (int i = 0; i < ds.fieldCount(); ++i) {
-    const std::size_t k = std::size_t(i);
-    Field* f = ds.field(i);
-    std::size_t ni = 0, nr = 0, nt = 0;
-    for (int r = 0; r < ds.recordCount(); ++r) {
-      const QVariant v = ds.valueAt(r, f);
-      if (!c.ints[k].empty()) {
-        check(v.toLongLong() == c.ints[k][ni++], "load", f->fieldName().toStdString());
-      } else if (!c.reals[k].empty()) {
-        check(v.toDouble() == c.reals[k][nr++], "load", f->fieldName().toStdString());
-      } else {
-        const std::size_t from = nt == 0 ? 0 : c.ends[k][nt - 1];
-        const QString t = QString::fromUtf16(c.chars[k].data() + from, qsizetype(c.ends[k][nt] - from));
-        ++nt;
-        check(v.toString() == t, "load", f->fieldName().toStdString());
+  std::vector<std::size_t> ni(std::size_t(ds.fieldCount())), nr(ni.size()), nt(ni.size());
+  std::size_t row = 0;
+  for (ds.first(); !ds.eof(); ds.next(), ++row) {
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+      const std::size_t k = std::size_t(i);
+      const Field* f = ds.field(i);
+      const std::string name = f->fieldName().toStdString() + " row " + std::to_string(row);
+      switch (c.types[k][row]) {
+      case SQLITE_INTEGER: check(f->asLargeInt() == c.ints[k][ni[k]++], "load", name); break;
+      case SQLITE_FLOAT: check(f->asDayNumber() == c.reals[k][nr[k]++], "load", name); break;
+      case SQLITE_TEXT: {
+        const std::size_t from = nt[k] == 0 ? 0 : c.ends[k][nt[k] - 1];
+        const QString t = QString::fromUtf16(c.chars[k].data() + from, qsizetype(c.ends[k][nt[k]] - from));
+        ++nt[k];
+        check(f->asString() == t, "load", name);
+        break;
+      }
+      default: check(f->isNull(), "load", name); break;
       }
     }
   }
@@ -571,6 +574,7 @@ void BM_LoadFromSql(benchmark::State& st)
     const Memory before = memoryNow();
     auto ds = std::make_unique<SqlDataSet>(fx.db);
     ds->commandText = QStringLiteral("SELECT * FROM T");
+    define(*ds);
     const auto t0 = Clock::now();
     ds->open();
     const auto t1 = Clock::now();

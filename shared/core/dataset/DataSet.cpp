@@ -293,7 +293,9 @@ void DataSet::storeDouble(std::size_t row, Field* f, double x)
 {
   dataChanged();
   Field::Column& c = f->col_;
-  if (c.kind != Field::Column::Kind::F64 || isDateTimeType(f->dataType()) || !std::isfinite(x)) {
+  // A date or time takes the number as its day number, as storeCell's
+  // general path does.
+  if (c.kind != Field::Column::Kind::F64 || !std::isfinite(x)) {
     f->storeCell(row, QVariant(x));
     return;
   }

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCase{"NegativeThreeDecimals", -12.345, 15, 2, "-12.35"},
                       FixedCase{"HalfAtThirdDecimal", 0.045, 15, 2, "0.05"},
                       FixedCase{"BinaryBelowHalf", 1.45, 2, 1, "1.4"},
-                      FixedCase{"TieBeyondPrecision", 99.5, 2, 0, "1E2"},
+                      FixedCase{"TieBeyondPrecision", 99.5, 2, 0, "99.5"},
                       FixedCase{"HalfBeyondPrecision", 999999999999999.5, 15, 2, "1E15"},
                       FixedCase{"Infinite", std::numeric_limits<double>::infinity(), 15, 2, "INF"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -110,7 +110,7 @@ TEST_F(Progress, ALongLoopPaintsSeldomAndTheStopButtonStaysLive)
   QElapsedTimer clock;
   clock.start();
   int i = 0;
-  for (; i < 999999 && !ProgressInterrupted && clock.elapsed() < 10000; ++i) {
+  for (; !ProgressInterrupted && clock.elapsed() < 10000; i = (i + 1) % 999999) {
     ind->SetPosition(i);
   }
   const qint64 ms = clock.elapsed();
