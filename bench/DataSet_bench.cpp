@@ -4,7 +4,7 @@
 // the model reads through Qt SQL. Both sides read every result row; the first
 // iteration of every benchmark compares the two sides' results and stops the
 // program when they differ. Every benchmark reports ours_ms, sqlite_ms and
-// ratio = ours / SQLite (goal: ratio <= 1).
+// ratio = ours / SQLite (goal: ratio <= 1), in CPU time of the thread.
 #include "DataSource.h"
 #include "GlobalUDataSet.h"
 #include "MemDataSet.h"
@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,8 +31,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// CPU time of this thread (user and system), so the figures hold on a shared machine.
+struct Clock {
+  static double now()
+  {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  }
+};
+double seconds(double a, double b) { return b - a; }
 
 [[noreturn]] void differ(const char* what, const std::string& detail)
 {

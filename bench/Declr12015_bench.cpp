@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -32,8 +33,16 @@ namespace {
 
 constexpr int Rows = 100000;
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// CPU time of this thread (user and system), so the figures hold on a shared machine.
+struct Clock {
+  static double now()
+  {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  }
+};
+double seconds(double a, double b) { return b - a; }
 
 void check(bool ok, const char* what)
 {

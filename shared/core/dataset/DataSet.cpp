@@ -329,6 +329,7 @@ void DataSet::storeNull(std::size_t row, Field* f)
 void DataSet::finishLoad()
 {
   hasCalc_ = std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->kind != FieldKind::Data; });
+  order_.reserve(order_.size() + (physical_ - ordered_));
   for (std::size_t r = ordered_; r < physical_; ++r)
     if (!dead_[r]) {
       order_.push_back(std::uint32_t(r));

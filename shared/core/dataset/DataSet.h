@@ -342,7 +342,7 @@ private:
   std::size_t physical_ = 0;        // rows in the columns
   std::size_t ordered_ = 0;         // rows already placed in order_
   bool hasCalc_ = false;
-  std::vector<std::uint8_t> dead_;  // 1 = deleted or cancelled row
+  Internal::DataSetStore::PodArray<std::uint8_t> dead_; // 1 = deleted or cancelled row
   std::vector<std::uint32_t> order_; // live rows in sort order
   std::vector<std::uint32_t> view_;  // visible rows
   mutable std::vector<std::int32_t> viewPos_;
