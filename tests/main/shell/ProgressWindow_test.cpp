@@ -106,6 +106,7 @@ TEST_F(Progress, ALongLoopPaintsSeldomAndTheStopButtonStaysLive)
     }
   } counter(&paints);
   ind->pb1->installEventFilter(&counter);
+  ind->Label1->installEventFilter(&counter);
   QTimer::singleShot(150, ind, [this] { QTest::mouseClick(ind->StopButton, Qt::LeftButton); });
   QElapsedTimer clock;
   clock.start();
@@ -116,7 +117,8 @@ TEST_F(Progress, ALongLoopPaintsSeldomAndTheStopButtonStaysLive)
   const qint64 ms = clock.elapsed();
   EXPECT_TRUE(ProgressInterrupted) << "the stop button was heard inside the loop";
   EXPECT_LT(ms, 5000);
-  EXPECT_LE(paints, ms / TInd::PaintInterval + 3) << ms << " ms, " << i << " positions";
+  // The bar and the counter line, each at most once per interval.
+  EXPECT_LE(paints, 2 * (ms / TInd::PaintInterval + 3)) << ms << " ms, " << i << " positions";
 }
 
 TEST_F(Progress, TheLastPositionAndAPausedOneAreShown)
