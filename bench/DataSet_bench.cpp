@@ -1,27 +1,60 @@
-// The data-set model against SQLite (in-memory database, same rows, same
-// work, through Qt SQL as the system uses it). Every benchmark reports
-// ours_ms, sqlite_ms and ratio = ours / sqlite (goal: ratio <= 1), the
-// memory store's bytes per row and the data's own bytes per row.
+// The data-set model against SQLite doing the same work on the same rows in
+// the same run. SQLite is driven through its C interface with prepared
+// statements (sqlite3_prepare_v2 / bind / step), on the in-memory database
+// the model reads through Qt SQL. Both sides read every result row; the first
+// iteration of every benchmark compares the two sides' results and stops the
+// program when they differ. Every benchmark reports ours_ms, sqlite_ms and
+// ratio = ours / SQLite (goal: ratio <= 1), in CPU time of the thread.
 #include "DataSource.h"
 #include "GlobalUDataSet.h"
 #include "MemDataSet.h"
 #include "SqlDataSet.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// CPU time of this thread (user and system), so the figures hold on a shared machine.
+struct Clock {
+  static double now()
+  {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  }
+};
+double seconds(double a, double b) { return b - a; }
+
+[[noreturn]] void differ(const char* what, const std::string& detail)
+{
+  std::fprintf(stderr, "\nRESULTS DIFFER in %s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+void check(bool same, const char* what, const std::string& detail = {})
+{
+  if (!same)
+    differ(what, detail);
+}
+
+// ---- the rows -----------------------------------------------------------------
 
 struct Row {
   int id;
@@ -58,12 +91,13 @@ std::vector<Row> makeRows(int n)
   return rows;
 }
 
+// The data's own size: int, date, date-time, 2 doubles, int, bool, int64 and
+// the two texts in UTF-16.
 double dataBytesPerRow(const std::vector<Row>& rows)
 {
   double chars = 0;
   for (const Row& r : rows)
     chars += r.code.size() + r.name.size();
-  // int, date, date-time, 2 doubles, int, bool, int64 + UTF-16 texts
   return 4 + 8 + 8 + 16 + 4 + 1 + 8 + 2 * chars / double(rows.size());
 }
 
@@ -85,6 +119,9 @@ Fields define(DataSet& ds)
           ds.addField(QStringLiteral("Big"), FieldType::LargeInt)};
 }
 
+double dayNumber(QDate d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+double dayNumber(const QDateTime& t) { return dayNumber(t.date()) + t.time().msecsSinceStartOfDay() / 86400000.0; }
+
 void appendAll(MemDataSet& ds, const Fields& f, const std::vector<Row>& rows)
 {
   for (const Row& r : rows) {
@@ -92,8 +129,8 @@ void appendAll(MemDataSet& ds, const Fields& f, const std::vector<Row>& rows)
     f.id->setAsInteger(r.id);
     f.code->setAsString(r.code);
     f.name->setAsString(r.name);
-    f.born->setAsDayNumber(DayNumberFromDateTime(r.born.startOfDay()));
-    f.created->setAsDayNumber(DayNumberFromDateTime(r.created));
+    f.born->setAsDayNumber(dayNumber(r.born));
+    f.created->setAsDayNumber(dayNumber(r.created));
     f.amount->setAsFloat(r.amount);
     f.qty->setAsFloat(r.qty);
     f.count->setAsInteger(r.count);
@@ -103,35 +140,93 @@ void appendAll(MemDataSet& ds, const Fields& f, const std::vector<Row>& rows)
   }
 }
 
-void sqliteInsertAll(QSqlDatabase& db, const std::vector<Row>& rows)
-{
-  QSqlQuery q(db);
-  q.exec(QStringLiteral("DROP TABLE IF EXISTS T"));
-  q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, Code VARCHAR(10), Name VARCHAR(40), Born DATE, Created DATETIME, "
-                        "Amount DOUBLE, Qty DOUBLE, Cnt INTEGER, Flag BOOLEAN, Big BIGINT)"));
-  db.transaction();
-  q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-  for (const Row& r : rows) {
-    q.bindValue(0, r.id);
-    q.bindValue(1, r.code);
-    q.bindValue(2, r.name);
-    q.bindValue(3, r.born);
-    q.bindValue(4, r.created);
-    q.bindValue(5, r.amount);
-    q.bindValue(6, r.qty);
-    q.bindValue(7, r.count);
-    q.bindValue(8, r.flag);
-    q.bindValue(9, r.big);
-    q.exec();
+// ---- SQLite through its C interface ---------------------------------------------
+
+class Stmt {
+public:
+  Stmt(sqlite3* db, const char* sql)
+  {
+    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
+      differ("prepare", sqlite3_errmsg(db));
   }
-  db.commit();
+  ~Stmt() { sqlite3_finalize(s_); }
+  operator sqlite3_stmt*() const { return s_; }
+  bool step()
+  {
+    const int rc = sqlite3_step(s_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      differ("step", sqlite3_errmsg(sqlite3_db_handle(s_)));
+    return rc == SQLITE_ROW;
+  }
+  void reset()
+  {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+
+private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+void execC(sqlite3* db, const char* sql)
+{
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK)
+    differ("exec", err ? err : sql);
 }
+
+void bindText(sqlite3_stmt* s, int i, const QString& t)
+{
+  sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+}
+
+// The text order of the model, so both sides sort texts the same way.
+int modelCollation(void*, int na, const void* a, int nb, const void* b)
+{
+  return DataSet::compareText(QStringView(static_cast<const char16_t*>(a), na / 2),
+                              QStringView(static_cast<const char16_t*>(b), nb / 2));
+}
+
+void insertAllC(sqlite3* db, const std::vector<Row>& rows)
+{
+  execC(db, "DROP TABLE IF EXISTS T");
+  execC(db, "CREATE TABLE T (ID INTEGER, Code VARCHAR(10), Name VARCHAR(40), Born DATE, Created DATETIME, "
+            "Amount DOUBLE, Qty DOUBLE, Cnt INTEGER, Flag BOOLEAN, Big BIGINT)");
+  execC(db, "BEGIN");
+  Stmt ins(db, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const Row& r : rows) {
+    sqlite3_bind_int(ins, 1, r.id);
+    bindText(ins, 2, r.code);
+    bindText(ins, 3, r.name);
+    sqlite3_bind_double(ins, 4, dayNumber(r.born));
+    sqlite3_bind_double(ins, 5, dayNumber(r.created));
+    sqlite3_bind_double(ins, 6, r.amount);
+    sqlite3_bind_double(ins, 7, r.qty);
+    sqlite3_bind_int(ins, 8, r.count);
+    sqlite3_bind_int(ins, 9, r.flag ? 1 : 0);
+    sqlite3_bind_int64(ins, 10, r.big);
+    ins.step();
+    ins.reset();
+  }
+  execC(db, "COMMIT");
+}
+
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+  const QVariant h = db.driver()->handle();
+  if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+    differ("handle", "not a SQLite connection");
+  return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// ---- fixture ------------------------------------------------------------------------
 
 struct Fixture {
   std::vector<Row> rows;
   MemDataSet mem;
   Fields f;
   QSqlDatabase db;
+  sqlite3* lite = nullptr;
 };
 
 Fixture& fixture(int n)
@@ -148,151 +243,225 @@ Fixture& fixture(int n)
     slot->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench%1").arg(n));
     slot->db.setDatabaseName(QStringLiteral(":memory:"));
     slot->db.open();
-    sqliteInsertAll(slot->db, slot->rows);
+    slot->lite = handleOf(slot->db);
+    sqlite3_create_collation(slot->lite, "MODEL", SQLITE_UTF16_ALIGNED, nullptr, modelCollation);
+    insertAllC(slot->lite, slot->rows);
   }
   return *slot;
 }
 
-void report(benchmark::State& st, double ours, double lite, Fixture* fx = nullptr)
+void report(benchmark::State& st, double ours, double lite)
 {
   const double it = double(st.iterations());
   st.counters["ours_ms"] = ours / it * 1000;
   st.counters["sqlite_ms"] = lite / it * 1000;
   st.counters["ratio"] = lite > 0 ? ours / lite : 0;
-  if (fx) {
-    st.counters["store_B_per_row"] = double(fx->mem.storeBytes()) / double(fx->rows.size());
-    st.counters["data_B_per_row"] = dataBytesPerRow(fx->rows);
-  }
 }
 
-int stepAll(QSqlQuery& q)
+// Runs ours and SQLite's side once per iteration; Same(first ours result,
+// first SQLite result) is checked after the first iteration.
+template <typename Ours, typename Lite, typename Same>
+void compare(benchmark::State& st, const char* what, Ours ours, Lite lite, Same same)
 {
-  int n = 0;
-  while (q.next()) {
-    benchmark::DoNotOptimize(q.value(0));
-    ++n;
+  Fixture& fx = fixture(int(st.range(0)));
+  double o = 0, l = 0;
+  bool first = true;
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    auto a = ours(fx);
+    const auto t1 = Clock::now();
+    auto b = lite(fx);
+    const auto t2 = Clock::now();
+    if (first)
+      same(a, b, what);
+    first = false;
+    o += seconds(t0, t1);
+    l += seconds(t1, t2);
+    st.SetIterationTime(seconds(t0, t1));
   }
-  return n;
+  report(st, o, l);
+}
+
+void sameIds(const std::vector<int>& a, const std::vector<int>& b, const char* what)
+{
+  check(a.size() == b.size(), what, std::to_string(a.size()) + " against " + std::to_string(b.size()) + " rows");
+  for (std::size_t i = 0; i < a.size(); ++i)
+    check(a[i] == b[i], what, "row " + std::to_string(i));
+}
+
+std::vector<int> liteIds(Fixture& fx, const char* sql)
+{
+  Stmt s(fx.lite, sql);
+  std::vector<int> out;
+  out.reserve(fx.rows.size());
+  while (s.step())
+    out.push_back(sqlite3_column_int(s, 0));
+  return out;
+}
+
+std::vector<int> ourIds(MemDataSet& ds, Field* id)
+{
+  std::vector<int> out;
+  out.reserve(std::size_t(ds.recordCount()));
+  for (int r = 0; r < ds.recordCount(); ++r)
+    out.push_back(ds.valueAt(r, id).toInt());
+  return out;
+}
+
+// ---- benchmarks -------------------------------------------------------------------
+
+// Process memory: resident size now and the peak since the last reset.
+struct Memory {
+  long rss = 0, peak = 0; // kB
+};
+
+Memory memoryNow()
+{
+  Memory m;
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  long v = 0;
+  while (f >> key) {
+    if (key == "VmRSS:" && f >> v)
+      m.rss = v;
+    else if (key == "VmHWM:" && f >> v)
+      m.peak = v;
+  }
+  return m;
+}
+
+void resetPeak()
+{
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_Append(benchmark::State& st)
 {
   Fixture& fx = fixture(int(st.range(0)));
-  double ours = 0, lite = 0;
+  double ours = 0, lite = 0, growth = 0, peak = 0;
   for (auto _ : st) {
-    MemDataSet ds;
-    const Fields f = define(ds);
-    ds.open();
+    resetPeak();
+    const Memory before = memoryNow();
+    auto ds = std::make_unique<MemDataSet>();
+    const Fields f = define(*ds);
+    ds->open();
     const auto t0 = Clock::now();
-    appendAll(ds, f, fx.rows);
+    appendAll(*ds, f, fx.rows);
+    ds->squeeze();
     const auto t1 = Clock::now();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("append"));
-    db.setDatabaseName(QStringLiteral(":memory:"));
-    db.open();
+    const Memory after = memoryNow();
+    growth += double(after.rss - before.rss) * 1024;
+    peak += double(after.peak - before.rss) * 1024;
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
     const auto t2 = Clock::now();
-    sqliteInsertAll(db, fx.rows);
+    insertAllC(db, fx.rows);
     const auto t3 = Clock::now();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("append"));
+    {
+      Stmt count(db, "SELECT COUNT(*), SUM(ID), SUM(Amount) FROM T");
+      count.step();
+      check(sqlite3_column_int(count, 0) == ds->recordCount(), "append", "row counts");
+      check(sqlite3_column_int64(count, 1) == qint64(ds->recordCount()) * (ds->recordCount() + 1) / 2, "append",
+            "ID sums");
+    }
+    sqlite3_close(db);
     ours += seconds(t0, t1);
     lite += seconds(t2, t3);
     st.SetIterationTime(seconds(t0, t1));
   }
-  report(st, ours, lite, &fx);
+  report(st, ours, lite);
+  const double it = double(st.iterations());
+  const double rows = double(fx.rows.size());
+  st.counters["data_B_row"] = dataBytesPerRow(fx.rows);
+  st.counters["rss_B_row"] = growth / it / rows;
+  st.counters["peak_B_row"] = peak / it / rows;
+  st.counters["peak_ratio"] = peak / it / rows / dataBytesPerRow(fx.rows);
 }
 
-template <typename Ours, typename Lite> void compare(benchmark::State& st, Ours ours, Lite lite, bool memory = false)
+void BM_SortText(benchmark::State& st)
 {
-  Fixture& fx = fixture(int(st.range(0)));
-  double o = 0, l = 0;
-  for (auto _ : st) {
-    const auto t0 = Clock::now();
-    ours(fx);
-    const auto t1 = Clock::now();
-    lite(fx);
-    const auto t2 = Clock::now();
-    o += seconds(t0, t1);
-    l += seconds(t1, t2);
-    st.SetIterationTime(seconds(t0, t1));
-  }
-  report(st, o, l, memory ? &fx : nullptr);
-}
-
-void sqliteSelect(Fixture& fx, const QString& sql)
-{
-  QSqlQuery q(fx.db);
-  q.setForwardOnly(true);
-  q.exec(sql);
-  benchmark::DoNotOptimize(stepAll(q));
-}
-
-void BM_SortString(benchmark::State& st)
-{
+  // The same order on both sides: the model's text comparison is SQLite's
+  // collation here, ties by insertion (ID).
   compare(
-      st,
+      st, "sort by text",
       [](Fixture& fx) {
+        fx.mem.sortBy(QString());
         fx.mem.sortBy(QStringLiteral("Name"));
-        fx.mem.first();
-        benchmark::DoNotOptimize(fx.f.id->asInteger());
+        return ourIds(fx.mem, fx.f.id);
       },
-      [](Fixture& fx) { sqliteSelect(fx, QStringLiteral("SELECT ID FROM T ORDER BY Name COLLATE NOCASE")); });
+      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM T ORDER BY Name COLLATE MODEL, ID"); }, sameIds);
   fixture(int(st.range(0))).mem.sortBy(QString());
 }
 
 void BM_SortDate(benchmark::State& st)
 {
   compare(
-      st,
+      st, "sort by date",
       [](Fixture& fx) {
+        fx.mem.sortBy(QString());
         fx.mem.sortBy(QStringLiteral("Born"));
-        fx.mem.first();
-        benchmark::DoNotOptimize(fx.f.id->asInteger());
+        return ourIds(fx.mem, fx.f.id);
       },
-      [](Fixture& fx) { sqliteSelect(fx, QStringLiteral("SELECT ID FROM T ORDER BY Born")); });
+      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM T ORDER BY Born, ID"); }, sameIds);
   fixture(int(st.range(0))).mem.sortBy(QString());
 }
 
 void BM_FilterCallback(benchmark::State& st)
 {
   compare(
-      st,
+      st, "filter",
       [](Fixture& fx) {
         Field* qty = fx.f.qty;
         fx.mem.events.onFilterRecord = [qty](DataSet&) { return qty->asFloat() > 500; };
         fx.mem.setFiltered(true);
-        benchmark::DoNotOptimize(fx.mem.recordCount());
+        std::vector<int> ids = ourIds(fx.mem, fx.f.id);
         fx.mem.setFiltered(false);
+        fx.mem.events.onFilterRecord = nullptr;
+        return ids;
       },
-      [](Fixture& fx) { sqliteSelect(fx, QStringLiteral("SELECT ID FROM T WHERE Qty > 500")); });
-  fixture(int(st.range(0))).mem.events.onFilterRecord = nullptr;
+      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM T WHERE Qty > 500"); }, sameIds);
 }
 
 void BM_ColumnSum(benchmark::State& st)
 {
   compare(
-      st, [](Fixture& fx) { benchmark::DoNotOptimize(GetColumnSum(&fx.mem, QStringLiteral("Amount"))); },
-      [](Fixture& fx) { sqliteSelect(fx, QStringLiteral("SELECT SUM(Amount) FROM T")); });
+      st, "column sum", [](Fixture& fx) { return GetColumnSum(&fx.mem, QStringLiteral("Amount")); },
+      [](Fixture& fx) {
+        Stmt s(fx.lite, "SELECT SUM(Amount) FROM T");
+        s.step();
+        return sqlite3_column_double(s, 0);
+      },
+      [](double a, double b, const char* what) {
+        check(std::fabs(a - b) <= 1e-9 * std::fabs(b), what, std::to_string(a) + " against " + std::to_string(b));
+      });
 }
 
 void BM_Locate(benchmark::State& st)
 {
-  // Ten codes from the last tenth of the rows.
+  // Ten codes from the last tenth of the rows; no index on either side.
   compare(
-      st,
+      st, "locate",
       [](Fixture& fx) {
-        for (int k = 1; k <= 10; ++k)
-          benchmark::DoNotOptimize(fx.mem.locate(QStringLiteral("Code"), fx.rows[fx.rows.size() - std::size_t(k) * fx.rows.size() / 100].code));
+        std::vector<int> ids;
+        for (int k = 1; k <= 10; ++k) {
+          const bool found =
+              fx.mem.locate(QStringLiteral("Code"), fx.rows[fx.rows.size() - std::size_t(k) * fx.rows.size() / 100].code);
+          ids.push_back(found ? fx.f.id->asInteger() : 0);
+        }
+        return ids;
       },
       [](Fixture& fx) {
-        QSqlQuery q(fx.db);
-        q.prepare(QStringLiteral("SELECT ID FROM T WHERE Code = ? LIMIT 1"));
+        std::vector<int> ids;
+        Stmt s(fx.lite, "SELECT ID FROM T WHERE Code = ? ORDER BY rowid LIMIT 1");
         for (int k = 1; k <= 10; ++k) {
-          q.bindValue(0, fx.rows[fx.rows.size() - std::size_t(k) * fx.rows.size() / 100].code);
-          q.exec();
-          benchmark::DoNotOptimize(q.next());
+          bindText(s, 1, fx.rows[fx.rows.size() - std::size_t(k) * fx.rows.size() / 100].code);
+          ids.push_back(s.step() ? sqlite3_column_int(s, 0) : 0);
+          s.reset();
         }
-      });
+        return ids;
+      },
+      sameIds);
 }
 
 void BM_BookmarkRoundTrips(benchmark::State& st)
@@ -300,75 +469,255 @@ void BM_BookmarkRoundTrips(benchmark::State& st)
   // 100 000 jumps to stored bookmarks of random rows, reading the ID there.
   Fixture& fx = fixture(int(st.range(0)));
   std::mt19937 gen(9);
-  std::vector<int> recs(100000);
-  for (int& r : recs)
+  auto recs = std::make_shared<std::vector<int>>(100000);
+  for (int& r : *recs)
     r = 1 + int(gen() % fx.rows.size());
-  std::vector<Bookmark> marks;
-  for (int r : recs) {
+  auto marks = std::make_shared<std::vector<Bookmark>>();
+  for (int r : *recs) {
     fx.mem.setRecNo(r);
-    marks.push_back(fx.mem.bookmark());
+    marks->push_back(fx.mem.bookmark());
   }
   compare(
-      st,
-      [&marks](Fixture& f) {
+      st, "bookmarks",
+      [marks](Fixture& f) {
         qint64 s = 0;
-        for (const Bookmark& b : marks) {
+        for (const Bookmark& b : *marks) {
           f.mem.gotoBookmark(b);
           s += f.f.id->asInteger();
         }
-        benchmark::DoNotOptimize(s);
+        return s;
       },
-      [&recs](Fixture& f) {
-        QSqlQuery q(f.db);
-        q.prepare(QStringLiteral("SELECT ID FROM T WHERE rowid = ?"));
+      [recs](Fixture& f) {
+        Stmt q(f.lite, "SELECT ID FROM T WHERE rowid = ?");
         qint64 s = 0;
-        for (int r : recs) {
-          q.bindValue(0, r);
-          q.exec();
-          if (q.next())
-            s += q.value(0).toInt();
+        for (int r : *recs) {
+          sqlite3_bind_int(q, 1, r);
+          if (q.step())
+            s += sqlite3_column_int(q, 0);
+          q.reset();
         }
-        benchmark::DoNotOptimize(s);
-      });
+        return s;
+      },
+      [](qint64 a, qint64 b, const char* what) { check(a == b, what); });
+}
+
+// SQLite's own way to hold a query's rows in memory: typed columns filled
+// from the statement (texts as UTF-16 back to back, as the model keeps them).
+struct LiteColumns {
+  std::vector<std::vector<qint64>> ints;
+  std::vector<std::vector<double>> reals;
+  std::vector<std::vector<char16_t>> chars;
+  std::vector<std::vector<std::uint32_t>> ends;
+  std::vector<std::vector<std::uint8_t>> types; // SQLite's storage class of every value
+  std::size_t rows = 0;
+};
+
+LiteColumns liteLoad(sqlite3* db)
+{
+  Stmt s(db, "SELECT * FROM T");
+  const int n = sqlite3_column_count(s);
+  LiteColumns c;
+  c.ints.resize(std::size_t(n));
+  c.reals.resize(std::size_t(n));
+  c.chars.resize(std::size_t(n));
+  c.ends.resize(std::size_t(n));
+  c.types.resize(std::size_t(n));
+  while (s.step()) {
+    for (int i = 0; i < n; ++i) {
+      const std::size_t k = std::size_t(i);
+      const int type = sqlite3_column_type(s, i);
+      c.types[k].push_back(std::uint8_t(type));
+      switch (type) {
+      case SQLITE_INTEGER: c.ints[k].push_back(sqlite3_column_int64(s, i)); break;
+      case SQLITE_FLOAT: c.reals[k].push_back(sqlite3_column_double(s, i)); break;
+      case SQLITE_TEXT: {
+        const auto* t = static_cast<const char16_t*>(sqlite3_column_text16(s, i));
+        const int bytes = sqlite3_column_bytes16(s, i);
+        c.chars[k].insert(c.chars[k].end(), t, t + bytes / 2);
+        c.ends[k].push_back(std::uint32_t(c.chars[k].size()));
+        break;
+      }
+      default: break;
+      }
+    }
+    ++c.rows;
+  }
+  return c;
+}
+
+void sameLoad(SqlDataSet& ds, const LiteColumns& c)
+{
+  check(std::size_t(ds.recordCount()) == c.rows, "load", "row counts");
+  std::vector<std::size_t> ni(std::size_t(ds.fieldCount())), nr(ni.size()), nt(ni.size());
+  std::size_t row = 0;
+  for (ds.first(); !ds.eof(); ds.next(), ++row) {
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+      const std::size_t k = std::size_t(i);
+      const Field* f = ds.field(i);
+      const std::string name = f->fieldName().toStdString() + " row " + std::to_string(row);
+      switch (c.types[k][row]) {
+      case SQLITE_INTEGER: check(f->asLargeInt() == c.ints[k][ni[k]++], "load", name); break;
+      case SQLITE_FLOAT: check(f->asDayNumber() == c.reals[k][nr[k]++], "load", name); break;
+      case SQLITE_TEXT: {
+        const std::size_t from = nt[k] == 0 ? 0 : c.ends[k][nt[k] - 1];
+        const QString t = QString::fromUtf16(c.chars[k].data() + from, qsizetype(c.ends[k][nt[k]] - from));
+        ++nt[k];
+        check(f->asString() == t, "load", name);
+        break;
+      }
+      default: check(f->isNull(), "load", name); break;
+      }
+    }
+  }
 }
 
 void BM_LoadFromSql(benchmark::State& st)
 {
-  // SQLite's own way to keep a query's rows in memory is a table made from
-  // the query; the plain read of the same rows through Qt is reported too.
+  // The model's open of "SELECT * FROM T" (every row into its store) against
+  // the same rows stepped through SQLite's C interface into plain columns.
   Fixture& fx = fixture(int(st.range(0)));
-  double o = 0, l = 0, r = 0;
+  double o = 0, l = 0, growth = 0, peak = 0;
+  bool first = true;
   for (auto _ : st) {
+    resetPeak();
+    const Memory before = memoryNow();
+    auto ds = std::make_unique<SqlDataSet>(fx.db);
+    ds->commandText = QStringLiteral("SELECT * FROM T");
+    define(*ds);
     const auto t0 = Clock::now();
-    {
-      SqlDataSet ds(fx.db);
-      ds.commandText = QStringLiteral("SELECT * FROM T");
-      ds.open();
-      benchmark::DoNotOptimize(ds.recordCount());
-    }
+    ds->open();
     const auto t1 = Clock::now();
+    const Memory after = memoryNow();
+    growth += double(after.rss - before.rss) * 1024;
+    peak += double(after.peak - before.rss) * 1024;
+    const auto t2 = Clock::now();
+    const LiteColumns c = liteLoad(fx.lite);
+    const auto t3 = Clock::now();
+    if (first)
+      sameLoad(*ds, c);
+    first = false;
+    o += seconds(t0, t1);
+    l += seconds(t2, t3);
+    st.SetIterationTime(seconds(t0, t1));
+  }
+  report(st, o, l);
+  const double it = double(st.iterations());
+  const double rows = double(fx.rows.size());
+  st.counters["data_B_row"] = dataBytesPerRow(fx.rows);
+  st.counters["rss_B_row"] = growth / it / rows;
+  st.counters["peak_B_row"] = peak / it / rows;
+  st.counters["peak_ratio"] = peak / it / rows / dataBytesPerRow(fx.rows);
+}
+
+// Three code lists and a table that names them; the model opens the table
+// with three lookup fields, SQLite runs the same rows with three LEFT JOINs
+// on the lists' primary keys.
+struct LookupFixture {
+  QSqlDatabase db;
+  sqlite3* lite = nullptr;
+  MemDataSet lists[3];
+};
+
+LookupFixture& lookupFixture(int n)
+{
+  static std::map<int, std::unique_ptr<LookupFixture>> all;
+  auto& slot = all[n];
+  if (slot)
+    return *slot;
+  slot = std::make_unique<LookupFixture>();
+  LookupFixture& fx = *slot;
+  fx.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lookup%1").arg(n));
+  fx.db.setDatabaseName(QStringLiteral(":memory:"));
+  fx.db.open();
+  fx.lite = handleOf(fx.db);
+  const int sizes[3] = {300, 5000, 30};
+  execC(fx.lite, "BEGIN");
+  for (int k = 0; k < 3; ++k) {
+    const std::string t = "L" + std::to_string(k);
+    execC(fx.lite, ("CREATE TABLE " + t + " (Code VARCHAR(10) PRIMARY KEY, Name VARCHAR(40))").c_str());
+    Stmt ins(fx.lite, ("INSERT INTO " + t + " VALUES (?, ?)").c_str());
+    Field* code = fx.lists[k].addField(QStringLiteral("Code"), FieldType::String, 10);
+    Field* name = fx.lists[k].addField(QStringLiteral("Name"), FieldType::WideString, 40);
+    fx.lists[k].open();
+    for (int i = 1; i <= sizes[k]; ++i) {
+      const QString c = QStringLiteral("%1").arg(i * 7, 5, 10, QLatin1Char('0'));
+      const QString nm = QStringLiteral("Наименование %1-%2").arg(k).arg(i);
+      bindText(ins, 1, c);
+      bindText(ins, 2, nm);
+      ins.step();
+      ins.reset();
+      fx.lists[k].append();
+      code->setAsString(c);
+      name->setAsString(nm);
+      fx.lists[k].post();
+    }
+  }
+  execC(fx.lite, "CREATE TABLE R (ID INTEGER, C0 VARCHAR(10), C1 VARCHAR(10), C2 VARCHAR(10), Amount DOUBLE)");
+  Stmt ins(fx.lite, "INSERT INTO R VALUES (?, ?, ?, ?, ?)");
+  std::mt19937 gen(3);
+  for (int i = 1; i <= n; ++i) {
+    sqlite3_bind_int(ins, 1, i);
+    for (int k = 0; k < 3; ++k)
+      bindText(ins, 2 + k, QStringLiteral("%1").arg(int(1 + gen() % unsigned(sizes[k] + 2)) * 7, 5, 10, QLatin1Char('0')));
+    sqlite3_bind_double(ins, 5, double(gen() % 100000) / 100);
+    ins.step();
+    ins.reset();
+  }
+  execC(fx.lite, "COMMIT");
+  return fx;
+}
+
+void BM_OpenWithLookupFields(benchmark::State& st)
+{
+  const int n = int(st.range(0));
+  LookupFixture& fx = lookupFixture(n);
+  double o = 0, l = 0;
+  bool first = true;
+  for (auto _ : st) {
+    SqlDataSet ds(fx.db);
+    ds.commandText = QStringLiteral("SELECT * FROM R ORDER BY ID");
+    ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    for (int k = 0; k < 3; ++k)
+      ds.addField(QStringLiteral("C%1").arg(k), FieldType::String, 10);
+    ds.addField(QStringLiteral("Amount"), FieldType::Float);
+    Field* names[3];
+    for (int k = 0; k < 3; ++k) {
+      names[k] = ds.addField(QStringLiteral("N%1").arg(k), FieldType::WideString, 40, FieldKind::Lookup);
+      names[k]->lookupDataSet = &fx.lists[k];
+      names[k]->keyFields = QStringLiteral("C%1").arg(k);
+      names[k]->lookupKeyFields = QStringLiteral("Code");
+      names[k]->lookupResultField = QStringLiteral("Name");
+    }
+    const auto t0 = Clock::now();
+    ds.open();
+    const auto t1 = Clock::now();
+    std::vector<QString> lite;
+    lite.reserve(std::size_t(n) * 3);
     {
-      QSqlQuery q(fx.db);
-      q.exec(QStringLiteral("CREATE TEMP TABLE Copy AS SELECT * FROM T"));
+      Stmt s(fx.lite, "SELECT R.ID, R.C0, R.C1, R.C2, R.Amount, L0.Name, L1.Name, L2.Name FROM R "
+                      "LEFT JOIN L0 ON L0.Code = R.C0 LEFT JOIN L1 ON L1.Code = R.C1 "
+                      "LEFT JOIN L2 ON L2.Code = R.C2 ORDER BY R.ID");
+      while (s.step())
+        for (int k = 0; k < 3; ++k) {
+          const auto* t = static_cast<const char16_t*>(sqlite3_column_text16(s, 5 + k));
+          lite.push_back(t ? QString::fromUtf16(t, sqlite3_column_bytes16(s, 5 + k) / 2) : QString());
+        }
     }
     const auto t2 = Clock::now();
-    {
-      QSqlQuery q(fx.db);
-      q.exec(QStringLiteral("DROP TABLE Copy"));
-      q.setForwardOnly(true);
-      const auto t3 = Clock::now();
-      q.exec(QStringLiteral("SELECT * FROM T"));
-      while (q.next())
-        for (int c = 0; c < 10; ++c)
-          benchmark::DoNotOptimize(q.value(c));
-      r += seconds(t3, Clock::now());
+    if (first) {
+      check(std::size_t(ds.recordCount()) * 3 == lite.size(), "lookup", "row counts");
+      for (int r = 0; r < ds.recordCount(); ++r)
+        for (int k = 0; k < 3; ++k)
+          check(ds.valueAt(r, names[k]).toString() == lite[std::size_t(r) * 3 + std::size_t(k)], "lookup",
+                "row " + std::to_string(r));
     }
+    first = false;
     o += seconds(t0, t1);
     l += seconds(t1, t2);
     st.SetIterationTime(seconds(t0, t1));
   }
   report(st, o, l);
-  st.counters["sqlite_read_ms"] = r / double(st.iterations()) * 1000;
+  st.counters["rows_per_s"] = double(n) * double(st.iterations()) / o;
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -377,13 +726,14 @@ void sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_Append)->Apply(sizes);
-BENCHMARK(BM_SortString)->Apply(sizes);
+BENCHMARK(BM_LoadFromSql)->Apply(sizes);
+BENCHMARK(BM_SortText)->Apply(sizes);
 BENCHMARK(BM_SortDate)->Apply(sizes);
 BENCHMARK(BM_FilterCallback)->Apply(sizes);
 BENCHMARK(BM_ColumnSum)->Apply(sizes);
 BENCHMARK(BM_Locate)->Apply(sizes);
 BENCHMARK(BM_BookmarkRoundTrips)->Apply(sizes);
-BENCHMARK(BM_LoadFromSql)->Apply(sizes);
+BENCHMARK(BM_OpenWithLookupFields)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -1,6 +1,14 @@
 // A ten-operator formula compiled once and run over 1 000 000 rows, the
-// words answered from the current row as a host data set would.
+// words answered from the current row as a host data set would; and the
+// formula "A + B * 2 - C / 4 + D * 3" (six operators) over the field values
+// of 1 000 000 rows of a data set, its words answered through the numeric
+// path and, for comparison, through their texts. Both runs' sums are
+// compared with the same expression computed directly in C++.
+#include "MemDataSet.h"
 #include "dxfExplorer.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <QLocale>
 
@@ -55,6 +63,90 @@ void BM_FormulaOverRows(benchmark::State& state)
 }
 
 BENCHMARK(BM_FormulaOverRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct FieldRows {
+  MemDataSet ds;
+  Field* f[4];
+  double direct = 0; // the expression summed over the rows in C++
+};
+
+FieldRows& fieldRows()
+{
+  static FieldRows* rows = [] {
+    auto* r = new FieldRows;
+    const char* names[4] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i)
+      r->f[i] = r->ds.addField(QString::fromLatin1(names[i]), i == 3 ? FieldType::Integer : FieldType::Float);
+    r->ds.open();
+    for (int i = 0; i < Rows; ++i) {
+      const double a = (i % 1000) * 0.01, b = (i % 37) - 18.5, c = (i % 101) * 0.25;
+      const int d = i % 9;
+      r->ds.append();
+      r->f[0]->setAsFloat(a);
+      r->f[1]->setAsFloat(b);
+      r->f[2]->setAsFloat(c);
+      r->f[3]->setAsInteger(d);
+      r->ds.post();
+      r->direct += a + b * 2 - c / 4 + d * 3;
+    }
+    return r;
+  }();
+  return *rows;
+}
+
+// Numeric: true for the numeric path, false for the text path.
+void formulaOnFields(benchmark::State& state, bool numeric)
+{
+  FieldRows& rows = fieldRows();
+  TdxfExpressionExplorer ex;
+  ex.SetDecimalSeparator(QLatin1Char('.'));
+  std::vector<Field*> byWord; // the field of every word index, found once
+  const auto fieldOf = [&](int index, const QString& word) -> Field* {
+    if (index < 0)
+      return rows.ds.findField(word);
+    if (std::size_t(index) >= byWord.size())
+      byWord.resize(std::size_t(index) + 1, nullptr);
+    if (!byWord[std::size_t(index)])
+      byWord[std::size_t(index)] = rows.ds.findField(word);
+    return byWord[std::size_t(index)];
+  };
+  if (numeric) {
+    ex.OnWordValue = [&](TdxfExpressionExplorer*, int index, const QString& word, double& v) {
+      Field* f = fieldOf(index, word);
+      if (!f)
+        return false;
+      v = f->asFloat();
+      return true;
+    };
+  } else {
+    ex.OnConvertWord = [&](TdxfExpressionExplorer*, QString& word) {
+      if (Field* f = rows.ds.findField(word))
+        word = f->asString();
+    };
+  }
+  ex.SetExpressions({QStringLiteral("A + B * 2 - C / 4 + D * 3")});
+  double sum = 0;
+  for (auto _ : state) {
+    sum = 0;
+    for (rows.ds.first(); !rows.ds.eof(); rows.ds.next()) {
+      ex.Reset();
+      ex.Execute();
+      sum += ex.GetResult();
+    }
+  }
+  if (std::fabs(sum - rows.direct) > 1e-6 * std::fabs(rows.direct)) {
+    std::fprintf(stderr, "\nRESULTS DIFFER: formula %.17g, direct %.17g\n", sum, rows.direct);
+    std::abort();
+  }
+  state.counters["operators/s"] =
+      benchmark::Counter(6.0 * double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_FormulaOnFieldsNumeric(benchmark::State& state) { formulaOnFields(state, true); }
+void BM_FormulaOnFieldsText(benchmark::State& state) { formulaOnFields(state, false); }
+
+BENCHMARK(BM_FormulaOnFieldsNumeric)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FormulaOnFieldsText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 QString ExportEmployerBulstat;
@@ -154,7 +155,10 @@ AgencyWriteResult WriteAgencyLines(const QString& path, int count, const std::fu
   return AgencyWriteResult::Written;
 }
 
-QString AgencyFixed(double value, int precision, int digits)
+namespace Internal::AgencyFileWriter {
+
+// Fixed notation through the value's decimal text (the reference form).
+QString fixedByText(double value, int precision, int digits)
 {
   if (!std::isfinite(value)) {
     return FloatToStrQor(value);
@@ -191,4 +195,104 @@ QString AgencyFixed(double value, int precision, int digits)
   }
   const bool zero = std::all_of(number.begin(), number.end(), [](QChar c) { return c == QLatin1Char('0'); });
   return value < 0 && !zero ? QLatin1Char('-') + text : text;
+}
+
+} // namespace Internal::AgencyFileWriter
+
+// The same text written into one buffer. The value's digits come from one
+// correctly rounded conversion with six guard digits, rounded here to
+// Precision digits, halves up; a value whose guard digits are exactly a half
+// (it may lie exactly between two Precision-digit numbers, where the text
+// conversion rounds up) and unusual arguments go through the text above.
+QString AgencyFixed(double value, int precision, int digits)
+{
+  if (!std::isfinite(value) || precision < 1 || precision > 30 || digits < 0 || digits > 30) {
+    return Internal::AgencyFileWriter::fixedByText(value, precision, digits);
+  }
+  constexpr int guard = 6;
+  char sci[64];
+  const auto conv = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific,
+                                  precision - 1 + guard);
+  if (conv.ec != std::errc()) {
+    return Internal::AgencyFileWriter::fixedByText(value, precision, digits);
+  }
+  // sci: d.ddd...e[+-]xx with precision + guard digits.
+  char mant[64];
+  int n = 0;
+  const char* p = sci;
+  for (; p < conv.ptr && *p != 'e'; ++p) {
+    if (*p != '.') {
+      mant[n++] = *p;
+    }
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), conv.ptr, exponent);
+  const char* tail = mant + precision;
+  if (tail[0] == '5' && std::all_of(tail + 1, tail + guard, [](char c) { return c == '0'; })) {
+    return Internal::AgencyFileWriter::fixedByText(value, precision, digits);
+  }
+  if (tail[0] >= '5') {
+    int i = precision - 1;
+    for (; i >= 0 && mant[i] == '9'; --i) {
+      mant[i] = '0';
+    }
+    if (i < 0) {
+      mant[0] = '1'; // 9.99..9 became 10.00..0: one more integer digit
+      ++exponent;
+    } else {
+      ++mant[i];
+    }
+  }
+  if (value != 0.0 && exponent + 1 > precision) {
+    return FloatToStrQor(value);
+  }
+  // number = integer digits followed by Digits decimals, from the Precision
+  // mantissa digits placed at the point.
+  const int point = exponent + 1;
+  const auto fractionAt = [&](int j) -> char { // j-th decimal of the unrounded value
+    const int k = point + j;
+    return k < 0 ? '0' : (k < precision ? mant[k] : '\0');
+  };
+  char number[96];
+  int len = 0;
+  number[len++] = '0'; // room for a carry
+  if (point > 0) {
+    for (int k = 0; k < point; ++k) {
+      number[len++] = k < precision ? mant[k] : '0';
+    }
+  } else {
+    number[len++] = '0';
+  }
+  for (int j = 0; j < digits; ++j) {
+    const char c = fractionAt(j);
+    number[len++] = c ? c : '0';
+  }
+  const char next = fractionAt(digits);
+  if (next >= '5') {
+    int i = len - 1;
+    for (; number[i] == '9'; --i) {
+      number[i] = '0';
+    }
+    ++number[i];
+  }
+  int start = number[0] == '0' ? 1 : 0;
+  bool zero = true;
+  for (int i = start; i < len; ++i) {
+    zero = zero && number[i] == '0';
+  }
+  char out[100];
+  int o = 0;
+  if (value < 0 && !zero) {
+    out[o++] = '-';
+  }
+  for (int i = start; i < len - digits; ++i) {
+    out[o++] = number[i];
+  }
+  if (digits > 0) {
+    out[o++] = '.';
+    for (int i = len - digits; i < len; ++i) {
+      out[o++] = number[i];
+    }
+  }
+  return QString::fromLatin1(out, o);
 }

@@ -68,6 +68,10 @@ TInd::TInd(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHin
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &TInd::Tick);
   connect(StopButton, &QPushButton::clicked, this, &TInd::close);
+  pendingTimer_ = new QTimer(this);
+  pendingTimer_->setSingleShot(true);
+  pendingTimer_->setInterval(PaintInterval);
+  connect(pendingTimer_, &QTimer::timeout, this, &TInd::showPosition);
   setFixedWidth(340);
 }
 
@@ -78,13 +82,35 @@ void TInd::Start(int max, int animation, bool showCounter)
   AnimationLabel->setText(animation == CopyFiles ? QStringLiteral("⎘ ⇢ ⎘") : QString());
   Label1->setVisible(showCounter);
   estimate_ = 3600;
+  lastPaint_.invalidate();
+  positionPending_ = false;
+  pendingTimer_->stop();
   show();
+}
+
+void TInd::showPosition()
+{
+  lastPaint_.start();
+  if (!positionPending_) {
+    return;
+  }
+  positionPending_ = false;
+  pb1->setValue(position_);
+  Label1->setText(QString::number(position_) + QStringLiteral(" от ") + QString::number(max_));
 }
 
 void TInd::SetPosition(int position)
 {
-  pb1->setValue(position);
-  Label1->setText(QString::number(position) + QStringLiteral(" от ") + QString::number(max_));
+  position_ = position;
+  positionPending_ = true;
+  estimate_ = ProgressEstimate(max_, position, elapsed_);
+  if (position < max_ - 1 && lastPaint_.isValid() && lastPaint_.elapsed() < PaintInterval) {
+    if (!pendingTimer_->isActive()) {
+      pendingTimer_->start();
+    }
+    return;
+  }
+  showPosition();
   QApplication::processEvents();
   estimate_ = ProgressEstimate(max_, position, elapsed_);
 }

@@ -6,7 +6,10 @@
 // each item, and tests ProgressInterrupted (DataModules.h) after each; at the
 // end it hides and frees the window and clears ProgressWindow. SetPosition
 // lets the application process pending events, so "Прекъсни" and the
-// one-second clock work inside the loop. Closing the window, by "Прекъсни"
+// one-second clock work inside the loop; it shows the position and processes
+// events at most every PaintInterval milliseconds (the first position after
+// Start and the last one at once; a position held back is shown by a timer
+// when the loop leaves it standing). Closing the window, by "Прекъсни"
 // or its close box, sets ProgressInterrupted; showing it clears the flag.
 //
 // Corvex's TQorInd counts elapsed time and percentages; this window shows a
@@ -14,6 +17,7 @@
 // own small window over the same progress bar.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QLabel;
@@ -34,6 +38,7 @@ class TInd : public QDialog {
   Q_OBJECT
 public:
   enum Animation { CopyFiles = 4 };
+  static constexpr int PaintInterval = 60;
 
   explicit TInd(QWidget* parent = nullptr);
 
@@ -61,6 +66,12 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  void showPosition();
+
+  QElapsedTimer lastPaint_;
+  QTimer* pendingTimer_;
+  int position_ = 0;
+  bool positionPending_ = false;
   bool running_ = false;
   int elapsed_ = 0;
   int estimate_ = 3600;

@@ -6,24 +6,66 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 
 
 
 QStringList splitFieldNames(const QString& names)
 {
+  // Parts between ";" or ",", trimmed; empty parts are left out.
   QStringList out;
-  for (const QString& part : names.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
-    const QString t = part.trimmed();
+  const QStringView all(names);
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= all.size(); ++i) {
+    if (i < all.size() && all[i] != u';' && all[i] != u',')
+      continue;
+    const QStringView t = all.mid(start, i - start).trimmed();
     if (!t.isEmpty())
-      out << t;
+      out << t.toString();
+    start = i + 1;
   }
   return out;
 }
 
+namespace Internal::DataSetNames {
+
+// Hash of a name after the per-character case folding that
+// QString::compare(..., Qt::CaseInsensitive) applies, so two names that
+// compare equal that way hash equally.
+std::size_t foldedHash(QStringView name)
+{
+  std::size_t h = 1469598103934665603ull;
+  const auto mix = [&h](char32_t c) {
+    h ^= c;
+    h *= 1099511628211ull;
+  };
+  const char16_t* p = name.utf16();
+  const qsizetype n = name.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c < 128) {
+      mix(c >= u'A' && c <= u'Z' ? char32_t(c + 32) : char32_t(c));
+    } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+      mix(QChar::toCaseFolded(QChar::surrogateToUcs4(c, p[i + 1])));
+      ++i;
+    } else {
+      mix(QChar::toCaseFolded(char32_t(c)));
+    }
+  }
+  return h;
+}
+
+} // namespace Internal::DataSetNames
+
 // ---- construction, fields ---------------------------------------------------
 
-DataSet::DataSet() = default;
+namespace Internal::DataSetNames {
+std::atomic<std::uint64_t> nextSerial{1};
+} // namespace Internal::DataSetNames
+
+DataSet::DataSet() : serial_(Internal::DataSetNames::nextSerial++) {}
 
 DataSet::~DataSet()
 {
@@ -79,10 +121,33 @@ void DataSet::fieldsRemoved()
 
 Field* DataSet::findField(const QString& fieldName) const
 {
-  for (const auto& f : fields_)
-    if (f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
-      return f.get();
-  return nullptr;
+  if (nameIndexVersion_ != fieldsVersion_) {
+    nameIndex_.clear();
+    nameIndex_.reserve(fields_.size());
+    for (const auto& f : fields_)
+      nameIndex_.emplace(Internal::DataSetNames::foldedHash(f->fieldName()), f.get());
+    nameIndexVersion_ = fieldsVersion_;
+  }
+  // The first field of that name in field order, as a search from the start finds it.
+  Field* found = nullptr;
+  int foundIndex = INT_MAX;
+  const auto [from, to] = nameIndex_.equal_range(Internal::DataSetNames::foldedHash(fieldName));
+  for (auto it = from; it != to; ++it) {
+    if (it->second->fieldName().compare(fieldName, Qt::CaseInsensitive) != 0)
+      continue;
+    if (!found) {
+      found = it->second;
+      continue;
+    }
+    if (foundIndex == INT_MAX)
+      foundIndex = found->index();
+    const int i = it->second->index();
+    if (i < foundIndex) {
+      found = it->second;
+      foundIndex = i;
+    }
+  }
+  return found;
 }
 
 Field* DataSet::fieldByName(const QString& fieldName) const
@@ -122,6 +187,33 @@ std::vector<Field*> DataSet::fieldList(const QString& names) const
   return out;
 }
 
+const Field::LookupFields& Field::lookupFields()
+{
+  if (!lookupFields_)
+    lookupFields_ = std::make_unique<LookupFields>();
+  LookupFields& c = *lookupFields_;
+  if (c.keyFields != keyFields || c.lookupKeyFields != lookupKeyFields ||
+      c.lookupResultField != lookupResultField || c.lookupDataSet != lookupDataSet ||
+      c.lookupSerial != lookupDataSet->serial_ ||
+      c.ownFieldsVersion != owner_->fieldsVersion() || c.lookupFieldsVersion != lookupDataSet->fieldsVersion()) {
+    // Resolved before anything is kept, so a missing field raises every time.
+    std::vector<Field*> keys = owner_->fieldList(keyFields);
+    std::vector<Field*> results = lookupDataSet->fieldList(lookupResultField);
+    std::vector<Field*> lookupKeys = lookupDataSet->fieldList(lookupKeyFields);
+    c.keys = std::move(keys);
+    c.lookupKeys = std::move(lookupKeys);
+    c.results = std::move(results);
+    c.keyFields = keyFields;
+    c.lookupKeyFields = lookupKeyFields;
+    c.lookupResultField = lookupResultField;
+    c.lookupDataSet = lookupDataSet;
+    c.lookupSerial = lookupDataSet->serial_;
+    c.ownFieldsVersion = owner_->fieldsVersion();
+    c.lookupFieldsVersion = lookupDataSet->fieldsVersion();
+  }
+  return c;
+}
+
 // ---- rows --------------------------------------------------------------------
 
 std::size_t DataSet::currentRow() const
@@ -133,6 +225,7 @@ std::size_t DataSet::currentRow() const
 
 void DataSet::resetRows()
 {
+  dataChanged();
   for (auto& f : fields_)
     f->col_.clearRows();
   physical_ = 0;
@@ -151,6 +244,7 @@ void DataSet::resetRows()
 
 std::size_t DataSet::appendRawRow()
 {
+  dataChanged();
   for (auto& f : fields_)
     f->col_.appendNullRow();
   dead_.push_back(0);
@@ -169,11 +263,73 @@ void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldTy
   }
 }
 
-void DataSet::storeValue(std::size_t row, Field* f, const QVariant& v) { f->storeCell(row, v); }
+void DataSet::storeValue(std::size_t row, Field* f, const QVariant& v)
+{
+  dataChanged();
+  f->storeCell(row, v);
+}
+
+void DataSet::storeInt64(std::size_t row, Field* f, qint64 x)
+{
+  dataChanged();
+  using K = Field::Column::Kind;
+  Field::Column& c = f->col_;
+  switch (c.kind) {
+  case K::I64: c.i64[row] = x; break;
+  case K::U8: c.u8[row] = x != 0; break;
+  case K::I32:
+    if (x < INT32_MIN || x > INT32_MAX) {
+      f->storeCell(row, QVariant(qlonglong(x)));
+      return;
+    }
+    c.i32[row] = std::int32_t(x);
+    break;
+  default: f->storeCell(row, QVariant(qlonglong(x))); return;
+  }
+  c.setNull(row, false);
+}
+
+void DataSet::storeDouble(std::size_t row, Field* f, double x)
+{
+  dataChanged();
+  Field::Column& c = f->col_;
+  // A date or time takes the number as its day number, as storeCell's
+  // general path does.
+  if (c.kind != Field::Column::Kind::F64 || !std::isfinite(x)) {
+    f->storeCell(row, QVariant(x));
+    return;
+  }
+  c.f64[row] = x;
+  c.setNull(row, false);
+}
+
+void DataSet::storeText(std::size_t row, Field* f, QStringView text)
+{
+  dataChanged();
+  Field::Column& c = f->col_;
+  if (c.kind != Field::Column::Kind::Str) {
+    f->storeCell(row, QVariant(text.toString()));
+    return;
+  }
+  c.setText(row, text);
+}
+
+void DataSet::storeBytes(std::size_t row, Field* f, const char* data, qsizetype size)
+{
+  dataChanged();
+  f->storeCell(row, QVariant(QByteArray(data, size)));
+}
+
+void DataSet::storeNull(std::size_t row, Field* f)
+{
+  dataChanged();
+  f->col_.setNull(row, true);
+}
 
 void DataSet::finishLoad()
 {
   hasCalc_ = std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->kind != FieldKind::Data; });
+  order_.reserve(order_.size() + (physical_ - ordered_));
   for (std::size_t r = ordered_; r < physical_; ++r)
     if (!dead_[r]) {
       order_.push_back(std::uint32_t(r));
@@ -208,10 +364,12 @@ void DataSet::calcRow(std::size_t row)
         continue;
       f->col_.setNull(row, true);
       if (f->kind == FieldKind::Lookup && f->lookupDataSet && f->lookupDataSet->active()) {
+        const Field::LookupFields& l = f->lookupFields();
         QVariantList keys;
-        for (Field* k : fieldList(f->keyFields))
+        keys.reserve(qsizetype(l.keys.size()));
+        for (Field* k : l.keys)
           keys << k->value();
-        f->storeCell(row, f->lookupDataSet->lookup(f->lookupKeyFields, keys, f->lookupResultField));
+        f->storeCell(row, f->lookupDataSet->lookupFields(l.lookupKeys, keys, l.results));
       }
     }
     if (events.onCalcFields)
@@ -608,6 +766,7 @@ void DataSet::enableControls()
 
 void DataSet::notify(DataEvent event)
 {
+  dataChanged();
   if (event == DataEvent::Scroll || event == DataEvent::DataSetChange)
     for (DataSet* d : std::vector<DataSet*>(details_))
       d->masterChanged();

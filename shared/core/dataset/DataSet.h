@@ -65,6 +65,8 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class DataSource;
@@ -152,6 +154,8 @@ public:
   void clearFields();
   int fieldCount() const { return int(fields_.size()); }
   Field* field(int index) const { return fields_[std::size_t(index)].get(); }
+  // By name, case-insensitive (a hashed index of the names, rebuilt when the
+  // fields change); hot loops take the field once and keep the pointer.
   Field* findField(const QString& name) const; // nullptr when missing
   Field* fieldByName(const QString& name) const; // raises when missing
   QStringList fieldNames() const;
@@ -260,6 +264,13 @@ protected:
   // Fields a kind learns while opening (before any row is loaded).
   void addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs);
   void storeValue(std::size_t row, Field* field, const QVariant& value);
+  // The same as storeValue with a QVariant holding that value (qlonglong,
+  // double, QString, QByteArray, Null), without making the QVariant.
+  void storeInt64(std::size_t row, Field* field, qint64 value);
+  void storeDouble(std::size_t row, Field* field, double value);
+  void storeText(std::size_t row, Field* field, QStringView value);
+  void storeBytes(std::size_t row, Field* field, const char* data, qsizetype size);
+  void storeNull(std::size_t row, Field* field);
   void finishLoad();
   void resetRows();
   void setModifiedFlag(bool on) { modified_ = on; }
@@ -298,17 +309,40 @@ private:
   void masterChanged();
   int viewIndexOf(std::size_t row) const;
   int findVisible(const QString& keyFields, const QVariantList& values, LocateOptions options) const;
+  int findVisible(const std::vector<Field*>& keyFields, const QVariantList& values, LocateOptions options) const;
+  // lookup() with the fields already resolved (calculated lookup fields).
+  QVariant lookupFields(const std::vector<Field*>& keyFields, const QVariantList& values,
+                        const std::vector<Field*>& resultFields);
+  void dataChanged() { ++dataVersion_; }
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);
   void fieldsRemoved();
   void removeRowFromView(std::size_t row);
 
+  std::uint64_t serial_; // unique in the process: told apart from a later data set at the same address
   std::vector<std::unique_ptr<Field>> fields_;
   int fieldsVersion_ = 0;
+  // Name index: hash of the case-folded name -> field, valid for nameIndexVersion_.
+  mutable std::unordered_multimap<std::size_t, Field*> nameIndex_;
+  mutable int nameIndexVersion_ = -1;
+  // Index of lookup(): key text or number -> first visible row index, valid
+  // while dataVersion_ and the key field stay the same.
+  std::uint64_t dataVersion_ = 0;
+  // The first visible row of every key of one integer or text field, made
+  // when lookups repeat on unchanged data (a lookup field asks once per row).
+  struct LookupIndex {
+    std::uint64_t version = 0;
+    const Field* field = nullptr;
+    int uses = 0;
+    bool built = false;
+    std::unordered_map<qint64, int> numbers;
+    std::unordered_map<std::u16string_view, int> texts;
+  };
+  std::unique_ptr<LookupIndex> lookupIndex_;
   std::size_t physical_ = 0;        // rows in the columns
   std::size_t ordered_ = 0;         // rows already placed in order_
   bool hasCalc_ = false;
-  std::vector<std::uint8_t> dead_;  // 1 = deleted or cancelled row
+  Internal::DataSetStore::PodArray<std::uint8_t> dead_; // 1 = deleted or cancelled row
   std::vector<std::uint32_t> order_; // live rows in sort order
   std::vector<std::uint32_t> view_;  // visible rows
   mutable std::vector<std::int32_t> viewPos_;

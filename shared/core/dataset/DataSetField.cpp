@@ -102,6 +102,22 @@ bool parseDateTime(const QString& text, FieldType type, double* out)
   return true;
 }
 
+void splitDayNumber(double dayNumber, QDate* date, QTime* time)
+{
+  double whole = std::trunc(dayNumber);
+  qint64 ms = qint64(std::llround(std::fabs(dayNumber - whole) * kMsPerDay));
+  if (ms >= qint64(kMsPerDay)) { // a fraction that rounds up to a whole day
+    ms -= qint64(kMsPerDay);
+    whole += 1;
+  }
+  if (date)
+    *date = kDayZero.addDays(qint64(whole));
+  if (time)
+    *time = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+double dayNumberOfDate(QDate date) { return double(kDayZero.daysTo(date)); }
+
 } // namespace Internal::DataSetField
 
 using namespace Qt::Literals::StringLiterals;
@@ -154,10 +170,15 @@ double DayNumberFromDateTime(const QDateTime& value)
 
 QDateTime DateTimeFromDayNumber(double dayNumber)
 {
-  const double whole = std::trunc(dayNumber);
-  const qint64 ms = qint64(std::llround(std::fabs(dayNumber - whole) * Internal::DataSetField::kMsPerDay));
-  QDateTime dt(Internal::DataSetField::kDayZero.addDays(qint64(whole)), QTime(0, 0));
-  return dt.addMSecs(ms);
+  QDate date;
+  QTime time;
+  Internal::DataSetField::splitDayNumber(dayNumber, &date, &time);
+  QDateTime dt(date, time);
+  // A wall-clock time the local clock skips (a spring-forward gap) has no
+  // local date-time: the time that far after midnight is given instead.
+  if (!dt.isValid() && date.isValid())
+    dt = QDateTime(date, QTime(0, 0)).addMSecs(time.msecsSinceStartOfDay());
+  return dt;
 }
 
 // ---- FieldColumn ----------------------------------------------------------
@@ -370,8 +391,16 @@ QVariant Field::cell(std::size_t r) const
   case FieldType::LargeInt: return QVariant(qlonglong(col_.i64[r]));
   case FieldType::Boolean: return QVariant(col_.u8[r] != 0);
   case FieldType::Float: case FieldType::Currency: case FieldType::BCD: return QVariant(col_.f64[r]);
-  case FieldType::Date: return QVariant(DateTimeFromDayNumber(col_.f64[r]).date());
-  case FieldType::Time: return QVariant(DateTimeFromDayNumber(col_.f64[r]).time());
+  case FieldType::Date: {
+    QDate d;
+    Internal::DataSetField::splitDayNumber(col_.f64[r], &d, nullptr);
+    return QVariant(d);
+  }
+  case FieldType::Time: {
+    QTime t;
+    Internal::DataSetField::splitDayNumber(col_.f64[r], nullptr, &t);
+    return QVariant(t);
+  }
   case FieldType::DateTime: return QVariant(DateTimeFromDayNumber(col_.f64[r]));
   case FieldType::Blob: case FieldType::Graphic: return QVariant(col_.bytes[r]);
   default: return QVariant(col_.textAt(r).toString());
@@ -621,18 +650,20 @@ void Field::storeCell(std::size_t r, const QVariant& v)
   case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime: {
     if (!isDateTimeType(type_) && !isStringType(type_))
       convertError(v.toString());
-    QDateTime dt;
-    if (id == QMetaType::QDate)
-      dt = v.toDate().startOfDay();
-    else if (id == QMetaType::QTime)
-      dt = QDateTime(Internal::DataSetField::kDayZero, v.toTime());
-    else
-      dt = v.toDateTime();
+    double d = 0;
+    if (id == QMetaType::QDate) {
+      const QDate date = *static_cast<const QDate*>(v.constData());
+      d = date.isValid() ? Internal::DataSetField::dayNumberOfDate(date) : 0;
+    } else if (id == QMetaType::QTime) {
+      const QTime time = *static_cast<const QTime*>(v.constData());
+      d = time.isValid() ? time.msecsSinceStartOfDay() / Internal::DataSetField::kMsPerDay : 0;
+    } else {
+      d = DayNumberFromDateTime(*static_cast<const QDateTime*>(v.constData()));
+    }
     if (isStringType(type_)) {
-      storeText(r, PlainDateTimeText(FieldType::DateTime, DayNumberFromDateTime(dt)));
+      storeText(r, PlainDateTimeText(FieldType::DateTime, d));
       return;
     }
-    double d = DayNumberFromDateTime(dt);
     if (type_ == FieldType::Date)
       d = std::trunc(d);
     else if (type_ == FieldType::Time)

@@ -14,7 +14,9 @@
 //
 // Dates and times are held as day numbers counted from 30.12.1899 (day 0);
 // the fraction is the time of day. DayNumberFromDateTime / DateTimeFromDayNumber
-// convert; a negative day number keeps its fraction as the time of day.
+// convert; a negative day number keeps its fraction as the time of day. The
+// conversion is calendar arithmetic on the date and the wall-clock time: no
+// time zone takes part (a day of a clock change keeps every hour).
 
 #include "QorException.h"
 #include "corvex_global.h"
@@ -23,7 +25,12 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <new>
+#include <type_traits>
+#include <memory>
 #include <vector>
 
 class DataSet;
@@ -61,9 +68,100 @@ public:
 namespace Internal::DataSetField {
 // Parses "dd.MM.yyyy[ HH:mm[:ss]]", ISO forms and times for a date/time type.
 bool parseDateTime(const QString& text, FieldType type, double* out);
+// The calendar date and the time of day of a day number, by arithmetic alone
+// (no time zone: the values have none).
+void splitDayNumber(double dayNumber, QDate* date, QTime* time);
+// The day number of a date (whole days from 30.12.1899).
+double dayNumberOfDate(QDate date);
 } // namespace Internal::DataSetField
 
 namespace Internal::DataSetStore {
+// A growable array of plain values kept in one malloc block: growing and
+// squeezing go through realloc, which moves large blocks by remapping their
+// pages instead of copying them, so a column never exists twice in memory.
+template <typename T> class PodArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+  PodArray() = default;
+  PodArray(const PodArray& o) { assign(o); }
+  PodArray(PodArray&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
+  PodArray& operator=(const PodArray& o)
+  {
+    if (this != &o) {
+      PodArray t(o);
+      swap(t);
+    }
+    return *this;
+  }
+  PodArray& operator=(PodArray&& o) noexcept
+  {
+    PodArray t(std::move(o));
+    swap(t);
+    return *this;
+  }
+  ~PodArray() { std::free(p_); }
+  void swap(PodArray& o) noexcept
+  {
+    std::swap(p_, o.p_);
+    std::swap(n_, o.n_);
+    std::swap(cap_, o.cap_);
+  }
+  std::size_t size() const { return n_; }
+  std::size_t capacity() const { return cap_; }
+  bool empty() const { return n_ == 0; }
+  T& operator[](std::size_t i) { return p_[i]; }
+  const T& operator[](std::size_t i) const { return p_[i]; }
+  T& back() { return p_[n_ - 1]; }
+  T* begin() { return p_; }
+  T* end() { return p_ + n_; }
+  const T* begin() const { return p_; }
+  const T* end() const { return p_ + n_; }
+  void push_back(const T& v)
+  {
+    if (n_ == cap_)
+      reallocate(cap_ < 64 ? 64 : cap_ * 2);
+    p_[n_++] = v;
+  }
+  void reserve(std::size_t n)
+  {
+    if (n > cap_)
+      reallocate(n);
+  }
+  void clear() { n_ = 0; }
+  void shrink_to_fit()
+  {
+    if (cap_ != n_)
+      reallocate(n_);
+  }
+
+private:
+  void assign(const PodArray& o)
+  {
+    if (o.n_ == 0)
+      return;
+    reallocate(o.n_);
+    std::memcpy(p_, o.p_, o.n_ * sizeof(T));
+    n_ = o.n_;
+  }
+  void reallocate(std::size_t cap)
+  {
+    if (cap == 0) {
+      std::free(p_);
+      p_ = nullptr;
+      cap_ = 0;
+      return;
+    }
+    T* q = static_cast<T*>(std::realloc(p_, cap * sizeof(T)));
+    if (!q)
+      throw std::bad_alloc();
+    p_ = q;
+    cap_ = cap;
+  }
+  T* p_ = nullptr;
+  std::size_t n_ = 0, cap_ = 0;
+};
+
 // The values of one field for every physical row of its data set.
 struct FieldColumn {
   enum class Kind : std::uint8_t { I32, I64, U8, F64, Str, Bytes };
@@ -72,12 +170,12 @@ struct FieldColumn {
     std::uint32_t length = 0;
   };
   Kind kind = Kind::I32;
-  std::vector<std::uint64_t> nulls; // bit set = Null
-  std::vector<std::int32_t> i32;
-  std::vector<std::int64_t> i64;
-  std::vector<std::uint8_t> u8;
-  std::vector<double> f64;
-  std::vector<StrRef> str;
+  PodArray<std::uint64_t> nulls; // bit set = Null
+  PodArray<std::int32_t> i32;
+  PodArray<std::int64_t> i64;
+  PodArray<std::uint8_t> u8;
+  PodArray<double> f64;
+  PodArray<StrRef> str;
   // All texts of the column, back to back, in blocks of up to kBlock code
   // units (a longer text has a block of its own); StrRef::offset is
   // block << 16 | position, so a growing column never moves its old texts.
@@ -198,6 +296,18 @@ private:
   QVariant cell(std::size_t row) const;
   void storeCell(std::size_t row, const QVariant& value); // no checks, no events
   void storeText(std::size_t row, const QString& value);
+
+  // The lookup definition split into fields once; made again when its texts,
+  // its data set or the fields of either data set change.
+  struct LookupFields {
+    QString keyFields, lookupKeyFields, lookupResultField;
+    const DataSet* lookupDataSet = nullptr;
+    std::uint64_t lookupSerial = 0;
+    int ownFieldsVersion = -1, lookupFieldsVersion = -1;
+    std::vector<Field*> keys, lookupKeys, results;
+  };
+  const LookupFields& lookupFields();
+  std::unique_ptr<LookupFields> lookupFields_;
 
   DataSet* owner_;
   QString name_;

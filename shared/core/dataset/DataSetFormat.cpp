@@ -7,14 +7,16 @@
 
 QString PlainDateTimeText(FieldType type, double dayNumber)
 {
-  const QDateTime dt = DateTimeFromDayNumber(dayNumber);
+  QDate date;
+  QTime time;
+  Internal::DataSetField::splitDayNumber(dayNumber, &date, &time);
   if (type == FieldType::Date)
-    return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
   if (type == FieldType::Time)
-    return dt.time().toString(QStringLiteral("HH:mm:ss"));
-  if (dt.time().msecsSinceStartOfDay() == 0)
-    return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-  return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return time.toString(QStringLiteral("HH:mm:ss"));
+  if (time.msecsSinceStartOfDay() == 0)
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+  return date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString FieldDisplayText(const Field& field)
@@ -24,8 +26,12 @@ QString FieldDisplayText(const Field& field)
   const FieldType t = field.dataType();
   if (field.displayFormat.isEmpty())
     return field.asString();
-  if (t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime)
-    return FormatDateTime(field.displayFormat, field.asDateTime());
+  if (t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime) {
+    QDate date;
+    QTime time;
+    Internal::DataSetField::splitDayNumber(field.asDayNumber(), &date, &time);
+    return FormatDateTime(field.displayFormat, date, time);
+  }
   if (isNumericType(t))
     return FormatFloat(field.displayFormat, field.asFloat());
   return field.asString();

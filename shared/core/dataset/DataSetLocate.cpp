@@ -2,6 +2,8 @@
 #include "DataSet.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <cmath>
 
 namespace Internal::DataSetLocate {
@@ -55,7 +57,7 @@ Key makeKey(const Field* f, const QVariant& v, bool forText)
   case K::F64:
     if (isDateTimeType(f->dataType())) {
       if (id == QMetaType::QDate)
-        k.d = DayNumberFromDateTime(v.toDate().startOfDay());
+        k.d = v.toDate().isValid() ? Internal::DataSetField::dayNumberOfDate(v.toDate()) : 0;
       else if (id == QMetaType::QDateTime)
         k.d = DayNumberFromDateTime(v.toDateTime());
       else if (id == QMetaType::QTime)
@@ -207,10 +209,16 @@ bool DataSet::locate(const QString& keyFields, const QVariant& value, LocateOpti
 int DataSet::findVisible(const QString& keyFields, const QVariantList& values, LocateOptions options) const
 {
   requireActive();
-  const std::vector<Field*> fl = fieldList(keyFields);
+  return findVisible(fieldList(keyFields), values, options);
+}
+
+int DataSet::findVisible(const std::vector<Field*>& fl, const QVariantList& values, LocateOptions options) const
+{
+  requireActive();
   if (std::size_t(values.size()) != fl.size())
     throw EQorException(QStringLiteral("Броят на стойностите не съвпада с броя на полетата."));
   std::vector<Internal::DataSetLocate::Key> keys;
+  keys.reserve(fl.size());
   for (std::size_t i = 0; i < fl.size(); ++i)
     keys.push_back(Internal::DataSetLocate::makeKey(fl[i], values[qsizetype(i)], true));
   for (std::size_t i = 0; i < view_.size(); ++i) {
@@ -236,7 +244,63 @@ bool DataSet::locate(const QString& keyFields, const QVariantList& values, Locat
 QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields)
 {
   const std::vector<Field*> rl = fieldList(resultFields);
-  const int i = findVisible(keyFields, values, {});
+  requireActive();
+  return lookupFields(fieldList(keyFields), values, rl);
+}
+
+QVariant DataSet::lookupFields(const std::vector<Field*>& fl, const QVariantList& values,
+                               const std::vector<Field*>& rl)
+{
+  using namespace Internal::DataSetLocate;
+  using K = Field::Column::Kind;
+  requireActive();
+  int i = -1;
+  bool found = false;
+  if (fl.size() == 1 && values.size() == 1) {
+    const Field::Column& c = fl[0]->column();
+    if (c.kind == K::I32 || c.kind == K::I64 || c.kind == K::Str) {
+      if (!lookupIndex_)
+        lookupIndex_ = std::make_unique<LookupIndex>();
+      LookupIndex& x = *lookupIndex_;
+      if (x.version != dataVersion_ || x.field != fl[0]) {
+        x = LookupIndex();
+        x.version = dataVersion_;
+        x.field = fl[0];
+      }
+      // A few searches go through the rows; repeated ones build the index.
+      if (!x.built && ++x.uses >= 4) {
+        for (std::size_t v = 0; v < view_.size(); ++v) {
+          const std::size_t row = view_[v];
+          if (c.isNull(row))
+            continue;
+          if (c.kind == K::Str) {
+            const QStringView t = c.textAt(row);
+            x.texts.try_emplace(std::u16string_view(t.utf16(), std::size_t(t.size())), int(v));
+          } else {
+            x.numbers.try_emplace(c.kind == K::I32 ? qint64(c.i32[row]) : c.i64[row], int(v));
+          }
+        }
+        x.built = true;
+      }
+      if (x.built) {
+        const Key k = makeKey(fl[0], values[0], true);
+        if (!k.null) { // Null keys match Null cells: searched below.
+          found = true;
+          if (!k.impossible) {
+            if (c.kind == K::Str) {
+              const auto it = x.texts.find(std::u16string_view(reinterpret_cast<const char16_t*>(k.s.utf16()), std::size_t(k.s.size())));
+              i = it == x.texts.end() ? -1 : it->second;
+            } else {
+              const auto it = x.numbers.find(k.i);
+              i = it == x.numbers.end() ? -1 : it->second;
+            }
+          }
+        }
+      }
+    }
+  }
+  if (!found)
+    i = findVisible(fl, values, {});
   if (i < 0)
     return QVariant();
   const std::size_t row = view_[std::size_t(i)];
@@ -247,4 +311,3 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
     out << f->cell(row);
   return out;
 }
-

@@ -72,6 +72,7 @@ bool DataSet::rowLess(std::size_t a, std::size_t b) const
 
 void DataSet::sortOrder()
 {
+  dataChanged();
   if (sortKeys_.empty())
     return;
   const SortKey& first = sortKeys_.front();
@@ -191,6 +192,7 @@ bool DataSet::passes(std::size_t row)
 
 void DataSet::rebuildView(bool keepCurrent)
 {
+  dataChanged();
   const std::size_t curRow = keepCurrent && cur_ >= 0 && std::size_t(cur_) < view_.size() ? view_[std::size_t(cur_)] : SIZE_MAX;
   view_.clear();
   if (!filtered_ && !master_) {

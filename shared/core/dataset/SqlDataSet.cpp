@@ -7,6 +7,9 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 namespace Internal::SqlDataSetImpl {
 
@@ -29,6 +32,21 @@ FieldType typeOf(const QSqlField& f)
   case QMetaType::QByteArray: return FieldType::Blob;
   default: return FieldType::WideString;
   }
+}
+
+// The statement of an executed query on a SQLite connection whose values
+// come back as Qt's SQLite driver gives them by default (floating values as
+// double); nullptr for any other driver or setting.
+sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
+{
+  if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::SQLite)
+    return nullptr;
+  if (q.numericalPrecisionPolicy() == QSql::LowPrecisionInt32 || q.numericalPrecisionPolicy() == QSql::LowPrecisionInt64)
+    return nullptr;
+  const QVariant h = q.result() ? q.result()->handle() : QVariant();
+  if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+    return nullptr;
+  return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
 } // namespace Internal::SqlDataSetImpl
@@ -96,11 +114,52 @@ void SqlDataSet::doOpen()
       if (c >= 0)
         map.emplace_back(c, field(i));
     }
-  while (q.next()) {
-    const std::size_t row = appendRawRow();
-    for (const auto& [c, f] : map)
-      storeValue(row, f, q.value(c));
+  if (!q.next())
+    return;
+  // The driver has read the first row already; it is stored from its values.
+  std::size_t row = appendRawRow();
+  for (const auto& [c, f] : map)
+    storeValue(row, f, q.value(c));
+  sqlite3_stmt* stmt = Internal::SqlDataSetImpl::sqliteStatement(q);
+  if (!stmt) {
+    while (q.next()) {
+      row = appendRawRow();
+      for (const auto& [c, f] : map)
+        storeValue(row, f, q.value(c));
+    }
+    return;
   }
+  // A SQLite connection: the following rows straight from the driver's
+  // statement, each value stored as the driver would hand it over (integer
+  // as qlonglong, floating as double, text as UTF-16, blob as bytes).
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE)
+      break;
+    if (rc != SQLITE_ROW)
+      throw EQorDatabaseError(QStringLiteral("Грешка при изпълнение на заявка към базата данни."),
+                              QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
+    row = appendRawRow();
+    for (const auto& [c, f] : map) {
+      switch (sqlite3_column_type(stmt, c)) {
+      case SQLITE_INTEGER: storeInt64(row, f, sqlite3_column_int64(stmt, c)); break;
+      case SQLITE_FLOAT: storeDouble(row, f, sqlite3_column_double(stmt, c)); break;
+      case SQLITE_NULL: storeNull(row, f); break;
+      case SQLITE_BLOB: {
+        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+        storeBytes(row, f, data, sqlite3_column_bytes(stmt, c));
+        break;
+      }
+      default: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, c));
+        storeText(row, f, QStringView(text, qsizetype(sqlite3_column_bytes16(stmt, c)) / 2));
+        break;
+      }
+      }
+    }
+  }
+  // Left where the driver expects a finished query.
+  sqlite3_reset(stmt);
 }
 
 std::vector<Field*> SqlDataSet::keys() const

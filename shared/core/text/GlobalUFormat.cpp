@@ -389,14 +389,21 @@ QString FormatFloat(const QString& format, double value)
 
 QString FormatDateTime(const QString& format, const QDateTime& value)
 {
-  using namespace Internal::GlobalUFormat;
   if (!value.isValid())
     return QString();
+  return FormatDateTime(format, value.date(), value.time());
+}
+
+QString FormatDateTime(const QString& format, QDate date, QTime time)
+{
+  using namespace Internal::GlobalUFormat;
+  if (!date.isValid())
+    return QString();
+  if (!time.isValid())
+    time = QTime(0, 0);
   const QString fmt = format.isEmpty() ? QStringLiteral("c") : format;
-  const QDate date = value.date();
-  const QTime time = value.time();
   const bool twelve = usesTwelveHours(fmt);
-  const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
+  static const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
   QString out;
   bool afterHour = false;
   for (qsizetype i = 0; i < fmt.size();) {
@@ -494,5 +501,5 @@ QString FormatDateTime(const QString& format, const QDateTime& value)
 
 QString FormatDateTime(const QString& format, const QDate& value)
 {
-  return FormatDateTime(format, value.startOfDay());
+  return FormatDateTime(format, value, QTime(0, 0));
 }

@@ -71,3 +71,6 @@ CORVEX_EXPORT double StrToFloatQor(const QString& text, bool* ok = nullptr);
 // date-time gives an empty text.
 CORVEX_EXPORT QString FormatDateTime(const QString& format, const QDateTime& value);
 CORVEX_EXPORT QString FormatDateTime(const QString& format, const QDate& value);
+// A date and a wall-clock time (no time zone); an invalid date gives an empty
+// text, an invalid time counts as 00:00.
+CORVEX_EXPORT QString FormatDateTime(const QString& format, QDate date, QTime time);

@@ -35,6 +35,44 @@ bool encodeOne(QStringEncoder& encoder, const QByteArray& name, QStringView ch, 
   return true;
 }
 
+// One encoder per thread for the last code page, reused from call to call
+// (making one loads the converter's tables). A failed run leaves an error in
+// it, so it is made again after that.
+struct CachedEncoder {
+  int codePage = 0;
+  QByteArray name;
+  QStringEncoder encoder;
+};
+
+QStringEncoder* cachedEncoder(int codePage, const QByteArray& name)
+{
+  thread_local CachedEncoder cache;
+  if (cache.codePage != codePage || cache.encoder.hasError() || !cache.encoder.isValid()) {
+    cache.encoder = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+    cache.codePage = codePage;
+    cache.name = name;
+  }
+  return cache.encoder.isValid() ? &cache.encoder : nullptr;
+}
+
+// The whole text through one encoder when every character is on the page:
+// the same bytes as character by character. False (and the encoder dropped)
+// when any character is missing, so the caller goes character by character.
+bool encodeWhole(int codePage, const QByteArray& name, QStringView text, QByteArray& out)
+{
+  QStringEncoder* encoder = cachedEncoder(codePage, name);
+  if (!encoder)
+    return false;
+  out.resize(encoder->requiredSpace(text.size()));
+  char* end = encoder->appendToBuffer(out.data(), text);
+  out.truncate(end - out.constData());
+  if (encoder->hasError())
+    return false;
+  // A converter may write its substitute byte instead of flagging the error.
+  const qsizetype subs = out.count('\x1a');
+  return subs == 0 || subs == text.count(u'\x1a');
+}
+
 QString transliterate(const QString& text, bool toLatin)
 {
   const auto& first = CyrToLatinArray.front();
@@ -103,11 +141,14 @@ QByteArray WideStringToString(const QString& text, int codePage)
   const QByteArray name = codecName(codePage);
   if (name.isEmpty())
     return QByteArray();
+  const QString composed = text.normalized(QString::NormalizationForm_C);
+  QByteArray out;
+  if (encodeWhole(codePage, name, composed, out))
+    return out;
   QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
   if (!encoder.isValid())
     return QByteArray();
-  const QString composed = text.normalized(QString::NormalizationForm_C);
-  QByteArray out;
+  out.clear();
   out.reserve(composed.size());
   for (qsizetype i = 0; i < composed.size();) {
     const qsizetype width = composed.at(i).isHighSurrogate() && i + 1 < composed.size() ? 2 : 1;

@@ -31,7 +31,12 @@ bool RunIndWork(const std::function<bool()>& work)
   return false;
 }
 
-TQorInd::TQorInd(QObject* owner) : QObject(owner) {}
+TQorInd::TQorInd(QObject* owner) : QObject(owner)
+{
+  pendingTimer_.setSingleShot(true);
+  pendingTimer_.setInterval(PaintInterval);
+  connect(&pendingTimer_, &QTimer::timeout, this, &TQorInd::showPending);
+}
 
 TQorInd::~TQorInd() { Stop(); }
 
@@ -61,6 +66,9 @@ void TQorInd::Start(const QString& caption, const QString& stopCaption, int min,
   }
   min_ = min;
   max_ = max;
+  lastPaint_.invalidate();
+  pendingTimer_.stop();
+  positionPending_ = textPending_ = false;
   if (!tasks_.isEmpty()) {
     form_->setTasks(tasks_);
   }
@@ -78,7 +86,12 @@ void TQorInd::Show()
 
 void TQorInd::Hide() { form_->hide(); }
 
-void TQorInd::Stop() { delete form_.data(); }
+void TQorInd::Stop()
+{
+  pendingTimer_.stop();
+  positionPending_ = textPending_ = false;
+  delete form_.data();
+}
 
 bool TQorInd::ShowModal(const std::function<bool()>& work)
 {
@@ -99,14 +112,46 @@ int TQorInd::percentOf(int position, int min, int max)
 
 int TQorInd::barPositionOf(int percent) { return static_cast<int>(std::llround(percent * 65535.0 / 100.0)); }
 
+bool TQorInd::paintDue()
+{
+  if (lastPaint_.isValid() && lastPaint_.elapsed() < PaintInterval) {
+    if (!pendingTimer_.isActive())
+      pendingTimer_.start();
+    return false;
+  }
+  lastPaint_.start();
+  return true;
+}
+
+void TQorInd::showPending()
+{
+  if (!form_) {
+    return;
+  }
+  lastPaint_.start();
+  if (positionPending_) {
+    positionPending_ = false;
+    const int percent = percentOf(pendingPosition_, min_, max_);
+    form_->PB->setValue(std::clamp(barPositionOf(percent), 0, 65535));
+    if (!QuietProcessing) {
+      form_->PB->repaint();
+    }
+    form_->Label2->setText(QString::number(percent) + QLatin1Char('%'));
+  }
+  if (textPending_) {
+    textPending_ = false;
+    form_->Panel3->setText(pendingText_);
+  }
+}
+
 void TQorInd::SetProgress(int position)
 {
-  const int percent = percentOf(position, min_, max_);
-  form_->PB->setValue(std::clamp(barPositionOf(percent), 0, 65535));
-  if (!QuietProcessing) {
-    form_->PB->repaint();
+  pendingPosition_ = position;
+  positionPending_ = true;
+  if (position < max_ && !paintDue()) {
+    return;
   }
-  form_->Label2->setText(QString::number(percent) + QLatin1Char('%'));
+  showPending();
   processMessagesWhenVisible();
 }
 
@@ -114,6 +159,7 @@ void TQorInd::InitializeRange(int min, int max)
 {
   min_ = min;
   max_ = max;
+  positionPending_ = false;
   form_->PB->setValue(0);
 }
 
@@ -125,7 +171,12 @@ void TQorInd::SetProgressVisibility(bool visible)
 
 void TQorInd::SetAdditionalText(const QString& text)
 {
-  form_->Panel3->setText(text);
+  pendingText_ = text;
+  textPending_ = true;
+  if (!paintDue()) {
+    return;
+  }
+  showPending();
   processMessagesWhenVisible();
 }
 

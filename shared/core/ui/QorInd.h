@@ -7,15 +7,23 @@
 // writers and StopProcess needs a preceding Start. The running work polls
 // Stopped, which the stop button and StopProcess set and Start clears.
 //
+// The window shows a new position or text at most every PaintInterval
+// milliseconds (the first one after Start and the last position at once; a
+// value held back is shown by a timer when the work leaves it standing), and
+// lets the application process its events at most that often, so a loop
+// over many rows keeps the stop button live without painting every row.
+//
 // In quiet processing nothing is shown and ShowModal calls the work directly.
 // A work function that raises ends the run with false; its error is shown in
 // the error box (collected in quiet processing); EAbortQor ends it silently.
 
 #include "corvex_global.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -59,9 +67,20 @@ public:
   static int percentOf(int position, int min, int max);
   // The bar position (0..65535) of a percent.
   static int barPositionOf(int percent);
+  static constexpr int PaintInterval = 60;
 
 private:
   void processMessagesWhenVisible();
+  // True when the window may be brought up to date now (and restarts the interval).
+  bool paintDue();
+  void showPending();
+
+  QElapsedTimer lastPaint_;
+  QTimer pendingTimer_;
+  int pendingPosition_ = 0;
+  QString pendingText_;
+  bool positionPending_ = false;
+  bool textPending_ = false;
 
   QStringList tasks_;
   bool showMinimize_ = false;

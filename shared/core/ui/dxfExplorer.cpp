@@ -334,6 +334,13 @@ double TdxfExpressionExplorer::ConvertWordToValue(const QString& word)
 {
   if (VariableIsPresent(word))
     return VariableByName(word);
+  if (OnWordValue) {
+    const QString upper = word.toUpper();
+    const auto it = wordIndex_.constFind(upper);
+    double v = 0;
+    if (OnWordValue(this, it == wordIndex_.constEnd() ? -1 : *it, upper, v))
+      return v;
+  }
   QString text = word;
   if (OnConvertWord)
     OnConvertWord(this, text);
@@ -669,6 +676,11 @@ double TdxfExpressionExplorer::takeValue()
     return o.value;
   if (variableSet_[size_t(o.word)])
     return variableValue_[size_t(o.word)];
+  if (OnWordValue) {
+    double v = 0;
+    if (OnWordValue(this, o.word, words_.at(o.word), v))
+      return v;
+  }
   QString text = words_.at(o.word);
   if (OnConvertWord)
     OnConvertWord(this, text);

@@ -3,6 +3,8 @@
 //
 // A host creates a TdxfExpressionExplorer, fills FunctionNameList, attaches
 // OnConvertWord (word -> number text) and OnFunctionPerforming (host function),
+// and, when it holds its words' values as numbers (field values), OnWordValue
+// (word -> number, asked first; the text callback answers the words it declines),
 // then sets Expressions: the program is translated at once into postfix code
 // (a syntax error is raised there). Execute() runs that code as often as the
 // host wants; GetResult() gives the value. The postfix code is compiled once
@@ -107,6 +109,14 @@ public:
   using TOnConvertWord = std::function<void(TdxfExpressionExplorer* sender, QString& word)>;
   using TOnFunctionPerforming =
       std::function<void(TdxfExpressionExplorer* sender, const QString& name, double& parameter)>;
+  // The numeric path of a word that is no variable: true with the value set
+  // when the host has it as a number; false leaves the word to OnConvertWord.
+  // The word is given upper-cased, as to OnConvertWord; WordIndex is the
+  // word's own number (0 .. WordCount() - 1), the same for the explorer's
+  // whole life, for a host that keeps what it found per word (-1 for a word
+  // ConvertWordToValue is asked about that the program does not use).
+  using TOnWordValue =
+      std::function<bool(TdxfExpressionExplorer* sender, int wordIndex, const QString& word, double& value)>;
 
   explicit TdxfExpressionExplorer(TExpressionScanner scanner = TExpressionScanner::Current);
   ~TdxfExpressionExplorer();
@@ -121,7 +131,10 @@ public:
   QChar GetDecimalSeparator() const { return decimalPoint_; }
   void SetDecimalSeparator(QChar point);
   TOnConvertWord OnConvertWord;
+  TOnWordValue OnWordValue;
   TOnFunctionPerforming OnFunctionPerforming;
+  // Words of the compiled program (for OnWordValue's index).
+  int WordCount() const { return int(words_.size()); }
   int Tag = 0;
 
   void TranslateExpression();

@@ -65,6 +65,43 @@ TEST(CodePages, WideStringToCodePage)
   EXPECT_EQ(WideStringToString(QStringLiteral("abc"), 12345), QByteArray());
 }
 
+struct LineCase {
+  const char* name;
+  const char16_t* text;
+  int codePage;
+  const char* bytes;
+};
+
+class WholeLines : public ::testing::TestWithParam<LineCase> {};
+
+// Whole lines as a writer hands them over: the same bytes as character by
+// character, also when a character in the middle is missing from the page,
+// and whatever page the call before used.
+TEST_P(WholeLines, SameBytesAsCharacterByCharacter)
+{
+  const LineCase& c = GetParam();
+  const QString text = QString::fromUtf16(c.text);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(WideStringToString(text, c.codePage), QByteArray(c.bytes)) << pass;
+    // Another page in between must not change the next answer.
+    EXPECT_EQ(WideStringToString(QStringLiteral("Я"), 65001), QByteArray("\xd0\xaf"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeLines,
+    ::testing::Values(
+        LineCase{"AgencyLine", u"1,2019,\"123456786\",\"ИВАНОВ, \"\"ТЕСТ\"\"\",1000.50", 1251,
+                 "1,2019,\"123456786\",\"\xc8\xc2\xc0\xcd\xce\xc2, \"\"\xd2\xc5\xd1\xd2\"\"\",1000.50"},
+        LineCase{"MissingInTheMiddle", u"аб中вé\u0301г", 1251, "\xe0\xe1?\xe2" "e\xe3"},
+        LineCase{"SubstituteByteItself", u"a\x1a\u00e9", 1252, "a\x1a\xe9"},
+        LineCase{"SubstituteByteAndMissing", u"\x1a中", 1252, "\x1a?"},
+        LineCase{"Dos866", u"Привет №1", 866, "\x8f\xe0\xa8\xa2\xa5\xe2 \xfc" "1"},
+        LineCase{"Utf8LoneSurrogateTakesTheNextUnit", u"a\xd800" u"b", 65001, "a?"},
+        LineCase{"AsciiOnly", u"ABC xyz 0123456789", 20127, "ABC xyz 0123456789"},
+        LineCase{"AsciiLacksCyrillic", u"AЖB", 20127, "A?B"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TransCase {
   std::string name;
   const char* from;

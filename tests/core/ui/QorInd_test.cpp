@@ -241,3 +241,54 @@ TEST_F(ProgressWindow, FormsOpenedDuringARunAreRaisedAndTheListFreed)
   EXPECT_TRUE(ListOfFormsCreatedDuringModalIndProcess.isEmpty());
   EXPECT_FALSE(hidden.isVisible());
 }
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+  int paints = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override
+  {
+    if (e->type() == QEvent::Paint)
+      ++paints;
+    return false;
+  }
+};
+
+} // namespace
+
+TEST_F(ProgressWindow, ALongLoopPaintsAtMostEveryIntervalAndEndsFull)
+{
+  ind.Start(QStringLiteral("a"), QStringLiteral("Спри"), 0, 20000, true);
+  PaintCounter counter;
+  ind.window()->PB->installEventFilter(&counter);
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 1; i <= 20000; ++i) {
+    ind.SetAdditionalText(QStringLiteral("%1 от 20000").arg(i));
+    ind.SetProgress(i);
+  }
+  const qint64 ms = clock.elapsed();
+  EXPECT_LE(counter.paints, ms / TQorInd::PaintInterval + 3) << ms << " ms";
+  EXPECT_EQ(ind.window()->Label2->text(), QStringLiteral("100%"));
+  EXPECT_EQ(ind.window()->PB->value(), 65535);
+  EXPECT_EQ(ind.window()->Panel3->text(), QStringLiteral("20000 от 20000"));
+}
+
+TEST_F(ProgressWindow, AHeldBackPositionIsShownWhenTheLoopPauses)
+{
+  ind.Start(QStringLiteral("a"), QString(), 0, 100, true);
+  ind.SetProgress(10);
+  EXPECT_EQ(ind.window()->Label2->text(), QStringLiteral("10%")) << "the first position at once";
+  ind.SetProgress(40);
+  ind.SetAdditionalText(QStringLiteral("ред 40"));
+  QTest::qWait(3 * TQorInd::PaintInterval);
+  EXPECT_EQ(ind.window()->Label2->text(), QStringLiteral("40%"));
+  EXPECT_EQ(ind.window()->Panel3->text(), QStringLiteral("ред 40"));
+  ind.Start(QStringLiteral("b"), QString(), 0, 100, true);
+  ind.SetProgress(5);
+  EXPECT_EQ(ind.window()->Label2->text(), QStringLiteral("5%")) << "a new start shows its first position at once";
+}

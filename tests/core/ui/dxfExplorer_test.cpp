@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QMap>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,74 @@ TEST(Chains, StackAndNamedValues)
   EXPECT_EQ(names.GetTop(), QStringLiteral("DO 1 "));
   names.Clear();
   EXPECT_EQ(names.GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A host that has some words as numbers: those come through the numeric
+// path, the rest through the text callback, variables before either.
+TEST(NumericWords, NumbersFirstTextForTheRestVariablesBeforeBoth)
+{
+  Host h;
+  QMap<QString, double> numbers{{QStringLiteral("A"), 2.5}, {QStringLiteral("B"), -4}, {QStringLiteral("C"), 0.1}};
+  QStringList asked;
+  QList<int> indexes;
+  h.ex.OnWordValue = [&](TdxfExpressionExplorer* sender, int index, const QString& word, double& v) {
+    EXPECT_EQ(sender, &h.ex);
+    asked << word;
+    indexes << index;
+    if (!numbers.contains(word))
+      return false;
+    v = numbers.value(word);
+    return true;
+  };
+  h.words = {{"D", "3"}};
+  EXPECT_DOUBLE_EQ(h.run(QStringLiteral("a + b * 2 - c / 4 + d * 3")), 2.5 - 8 - 0.025 + 9);
+  asked.sort();
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+  for (int i : indexes) {
+    EXPECT_GE(i, 0);
+    EXPECT_LT(i, h.ex.WordCount());
+  }
+  EXPECT_EQ(QSet<int>(indexes.begin(), indexes.end()).size(), 4) << "one index per word";
+  asked.clear();
+  EXPECT_DOUBLE_EQ(h.run(QStringLiteral("a := 10\nResult := a + b")), 6);
+  EXPECT_EQ(asked, QStringList{QStringLiteral("B")}) << "a variable is not asked for";
+  EXPECT_DOUBLE_EQ(h.ex.ConvertWordToValue(QStringLiteral("c")), 0.1);
+  EXPECT_DOUBLE_EQ(h.ex.ConvertWordToValue(QStringLiteral("D")), 3) << "declined: the text callback";
+  h.words.clear();
+  EXPECT_THROW(h.run(QStringLiteral("a + e")), EFormulaConvertError) << "declined and no text: as before";
+}
+
+TEST(NumericWords, SameResultsAsTheTextPathOverManyRows)
+{
+  // The same program over rows of values, once with numbers and once with
+  // their shortest texts.
+  Host numeric, text;
+  const QString program = QStringLiteral("IF (a + b * 2 - c / 4 > 10) AND (d < 5) THEN Result := a + d * 3 ELSE Result := a / 3");
+  double row[4] = {0, 0, 0, 0};
+  numeric.ex.OnWordValue = [&row](TdxfExpressionExplorer*, int, const QString& w, double& v) {
+    v = row[w.at(0).unicode() - u'A'];
+    return true;
+  };
+  text.ex.OnConvertWord = [&row](TdxfExpressionExplorer*, QString& w) {
+    w = QString::number(row[w.at(0).unicode() - u'A'], 'g', QLocale::FloatingPointShortest);
+  };
+  numeric.ex.SetExpressions({program});
+  text.ex.SetExpressions({program});
+  for (int i = 0; i < 500; ++i) {
+    row[0] = (i % 17) * 1.1;
+    row[1] = (i % 13) + 0.5;
+    row[2] = (i % 7) / 3.0;
+    row[3] = (i % 9) - 2;
+    numeric.ex.Reset();
+    numeric.ex.Execute();
+    text.ex.Reset();
+    text.ex.Execute();
+    ASSERT_EQ(numeric.ex.GetResult(), text.ex.GetResult()) << i;
+  }
 }
 
 } // namespace

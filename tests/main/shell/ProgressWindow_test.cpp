@@ -9,6 +9,8 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -87,6 +89,50 @@ TEST_F(Progress, CounterAndEstimateFollowThePosition)
   EXPECT_EQ(ind->estimate(), 1);
   EXPECT_EQ(ind->RemainingLabel->text(), QStringLiteral("5 сек."));
   EXPECT_TRUE(ind->Label1->isVisibleTo(ind));
+}
+
+TEST_F(Progress, ALongLoopPaintsSeldomAndTheStopButtonStaysLive)
+{
+  ind->Start(1000000, TInd::CopyFiles, true);
+  int paints = 0;
+  struct Counter : QObject {
+    int* n;
+    explicit Counter(int* count) : n(count) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+      if (e->type() == QEvent::Paint)
+        ++*n;
+      return false;
+    }
+  } counter(&paints);
+  ind->pb1->installEventFilter(&counter);
+  ind->Label1->installEventFilter(&counter);
+  QTimer::singleShot(150, ind, [this] { QTest::mouseClick(ind->StopButton, Qt::LeftButton); });
+  QElapsedTimer clock;
+  clock.start();
+  int i = 0;
+  for (; !ProgressInterrupted && clock.elapsed() < 10000; i = (i + 1) % 999999) {
+    ind->SetPosition(i);
+  }
+  const qint64 ms = clock.elapsed();
+  EXPECT_TRUE(ProgressInterrupted) << "the stop button was heard inside the loop";
+  EXPECT_LT(ms, 5000);
+  // The bar and the counter line, each at most once per interval.
+  EXPECT_LE(paints, 2 * (ms / TInd::PaintInterval + 3)) << ms << " ms, " << i << " positions";
+}
+
+TEST_F(Progress, TheLastPositionAndAPausedOneAreShown)
+{
+  ind->Start(50, TInd::CopyFiles, true);
+  ind->SetPosition(0);
+  ind->SetPosition(20);
+  QTest::qWait(3 * TInd::PaintInterval);
+  EXPECT_EQ(ind->Label1->text(), QStringLiteral("20 от 50"));
+  EXPECT_EQ(ind->pb1->value(), 20);
+  ind->SetPosition(30);
+  ind->SetPosition(49);
+  EXPECT_EQ(ind->Label1->text(), QStringLiteral("49 от 50"));
+  EXPECT_EQ(ind->pb1->value(), 49);
 }
 
 TEST_F(Progress, TheCounterLineCanBeHidden)

@@ -1,0 +1,241 @@
+// Declaration 1 - 2015 over 100 000 generated valid rows of a fresh company
+// database, offscreen: opening the current-data form, checking every row,
+// writing the agency file and sending (check, file, marking the rows), each
+// under the progress window as the user sees it. Each step's result is
+// checked once (no findings, one line per row, every row marked) and the
+// program stops when it is not what the rows must give.
+#include "CompanySchema.h"
+#include "DataModules.h"
+#include "Declr12015Batches.h"
+#include "Declr12015DataForm.h"
+#include "Declr12015Writer.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "LegacyStoreForm.h"
+#include "SqlHelpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int Rows = 100000;
+
+// CPU time of this thread (user and system), so the figures hold on a shared machine.
+struct Clock {
+  static double now()
+  {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  }
+};
+double seconds(double a, double b) { return b - a; }
+
+void check(bool ok, const char* what)
+{
+  if (!ok) {
+    std::fprintf(stderr, "\nRESULT NOT AS EXPECTED: %s\n", what);
+    std::abort();
+  }
+}
+
+// The progress window shown during the loop (quiet processing is off while
+// it runs, so it is made, shown and painted as for the user); the closing
+// messages stay quiet.
+class ShownProgress : public AgencyProgress {
+public:
+  void start(const QString& caption, int maximum) override
+  {
+    QuietProcessing = false;
+    inner_->start(caption, maximum);
+  }
+  bool step(int position) override { return inner_->step(position); }
+  void finish() override
+  {
+    inner_->finish();
+    QuietProcessing = true;
+  }
+
+private:
+  std::unique_ptr<AgencyProgress> inner_ = MakeProgressWindow();
+};
+
+struct Company {
+  QTemporaryDir dir;
+  QString exportFolder;
+  Company()
+  {
+    ResetSessionVariables();
+    QuietProcessing = true;
+    InitProgramFolder(dir.filePath(QStringLiteral("program")));
+    CompanySubfolder = QStringLiteral("firm1");
+    QDir().mkpath(dir.filePath(QStringLiteral("company")));
+    PointCompanyDatabase(dir.filePath(QStringLiteral("company")));
+    CreateCompanyTables(CompanyDatabase());
+    exportFolder = dir.filePath(QStringLiteral("export"));
+    QDir().mkpath(exportFolder);
+    QDir().mkpath(dir.filePath(QStringLiteral("store")));
+    Legacy::TStoreForm::SetProgramFolder(dir.filePath(QStringLiteral("store")));
+    TDM::SetSetting(0, QStringLiteral("path"), exportFolder);
+    ExecSql(CompanyDatabase(), QStringLiteral("insert into \"Employer\" (\"Bulstat\", \"ChlOsKasa\") values (?, ?)"),
+            {QStringLiteral("123456786"), 0});
+    addRows();
+  }
+  // Valid rows of 2019 with varied names and amounts.
+  static void addRows()
+  {
+    const QVariant h = CompanyDatabase().driver()->handle();
+    check(qstrcmp(h.typeName(), "sqlite3*") == 0, "a SQLite company database");
+    sqlite3* db = *static_cast<sqlite3* const*>(h.constData());
+    static const char* names[] = {"ИВАНОВ", "ПЕТРОВА", "ГЕОРГИЕВ", "ДИМИТРОВА", "СТОЯНОВ", "НИКОЛОВА"};
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into \"Declr1_2015\" (\"Status\", \"ExportNo\", \"F1\", \"F2\", \"F4\", \"F5\", "
+                       "\"F6\", \"F7\", \"F8\", \"F20\", \"F36\", \"F37\", \"F56\") "
+                       "values (0, 0, ?, 2019, '7501010010', 0, ?, 'ИП', 1, 22, ?, ?, 0)",
+                       -1, &s, nullptr);
+    for (int i = 0; i < Rows; ++i) {
+      sqlite3_bind_int(s, 1, 1 + i % 12);
+      sqlite3_bind_text(s, 2, names[i % 6], -1, SQLITE_STATIC);
+      sqlite3_bind_double(s, 3, 700 + (i % 5000) * 0.37);
+      sqlite3_bind_double(s, 4, 5 + (i % 300) * 0.05);
+      check(sqlite3_step(s) == SQLITE_DONE, "insert of a row");
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit of the rows");
+  }
+};
+
+Company& company()
+{
+  static Company* c = new Company;
+  return *c;
+}
+
+void rate(benchmark::State& state, double secondsTotal)
+{
+  state.counters["rows_per_s"] = double(Rows) * double(state.iterations()) / secondsTotal;
+}
+
+void BM_FormOpen(benchmark::State& state)
+{
+  company();
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    auto form = std::make_unique<TDeclr12015Data>();
+    form->show();
+    QApplication::processEvents();
+    const auto t1 = Clock::now();
+    check(form->tblDeclr12015.recordCount() == Rows, "every current row in the form");
+    total += seconds(t0, t1);
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  rate(state, total);
+}
+
+void BM_Checks(benchmark::State& state)
+{
+  company();
+  TDeclr12015Data form;
+  form.show();
+  form.makeProgress = [] { return std::make_unique<ShownProgress>(); };
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool clean = form.CheckAllRows(false);
+    const auto t1 = Clock::now();
+    check(clean, "no findings in valid rows");
+    total += seconds(t0, t1);
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  rate(state, total);
+}
+
+void BM_Write(benchmark::State& state)
+{
+  Company& c = company();
+  double total = 0;
+  for (auto _ : state) {
+    const QString path = c.exportFolder + QStringLiteral("/") + Declr12015FileName(2019);
+    QFile::remove(path);
+    ShownProgress progress;
+    QList<int> ids;
+    const auto t0 = Clock::now();
+    const AgencyWriteResult r = WriteDeclr12015File(0, &ids, &progress);
+    const auto t1 = Clock::now();
+    check(r == AgencyWriteResult::Written && ids.size() == Rows, "the file written");
+    QFile f(path);
+    check(f.open(QIODevice::ReadOnly) && f.readAll().count("\r\n") == Rows, "one line per row");
+    total += seconds(t0, t1);
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  rate(state, total);
+}
+
+void BM_Send(benchmark::State& state)
+{
+  // Once: the send marks the rows, so a second run would find none.
+  Company& c = company();
+  TDeclr12015Data form;
+  form.show();
+  form.makeProgress = [] { return std::make_unique<ShownProgress>(); };
+  double total = 0;
+  for (auto _ : state) {
+    QFile::remove(c.exportFolder + QStringLiteral("/") + Declr12015FileName(2019));
+    ShownProgress progress;
+    Declr12015SendSteps steps;
+    steps.checkRows = [&form] { return form.CheckAllRows(false); };
+    steps.showErrors = [] {};
+    steps.hideErrors = [] {};
+    steps.sendDate = [] { return QDate(2020, 2, 10); };
+    steps.progress = &progress;
+    const auto t0 = Clock::now();
+    const Declr12015SendResult r = SendDeclr12015(steps);
+    const auto t1 = Clock::now();
+    check(r.outcome == SendOutcome::Sent && r.rows == Rows, "the send");
+    check(SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1"))
+                  .toInt() == Rows,
+          "every row marked sent");
+    total += seconds(t0, t1);
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  rate(state, total);
+}
+
+BENCHMARK(BM_FormOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Checks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Write)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+  qputenv("HARVANE_CONFIG_DIR", (home.path() + QStringLiteral("/harvane")).toUtf8());
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
