@@ -68,6 +68,9 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  // A title click sorts; it does not select the column (nor move the current row).
+  disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+  disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TQorDBGrid::titleClicked);
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
     if (from != to)
@@ -398,6 +401,8 @@ void TQorDBGrid::SetStatusBar(TUStatusBarSec* bar)
   if (former && former->QorDBGrid() == this)
     former->ForgetGrid();
 }
+
+TUStatusBarSec* TQorDBGrid::StatusBar() const { return statusBar_; }
 
 void TQorDBGrid::StatusBarButtonsChanged()
 {

@@ -261,7 +261,7 @@ public:
 
   // Status bar (set by the bar when it is bound to this grid).
   void SetStatusBar(TUStatusBarSec* bar);
-  TUStatusBarSec* StatusBar() const { return statusBar_; }
+  TUStatusBarSec* StatusBar() const;
   void StatusBarButtonsChanged();
 
   // ---- events ----

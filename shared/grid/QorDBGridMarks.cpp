@@ -263,7 +263,7 @@ void TQorDBGrid::DelRow()
   const int recNo = ds->recNo();
   const bool inBlock = block_.Marked && recNo >= block_.TopRow && recNo <= block_.BottomRow;
   if (ConfirmDelete && MessageDlgQor(QStringLiteral("Желаете ли да изтриете текущия ред?"), mtConfirmation,
-                                     mbYes | mbNo, 0, mrNo) != mrYes)
+                                     mbYes | mbNo, 0, mrYes) != mrYes)
     return;
   try {
     if (OnDelete)
@@ -292,7 +292,7 @@ void TQorDBGrid::DelMultiRow()
   if (ConfirmDelete &&
       MessageDlgQor(QStringLiteral("Маркирани са ") + QString::number(marks_->count()) +
                         QStringLiteral(" реда. Желаете ли да бъдат изтрити?"),
-                    mtWarning, mbYes | mbNo, 0, mrNo) != mrYes)
+                    mtWarning, mbYes | mbNo, 0, mrYes) != mrYes)
     return;
   if (BeforeDeleteMultiRow)
     BeforeDeleteMultiRow(*marks_);
