@@ -132,6 +132,11 @@ class TQorDBGridDelegate : public QStyledItemDelegate {
 public:
   explicit TQorDBGridDelegate(TQorDBGrid* grid);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Check boxes are toggled by the grid itself (its own square, space).
+  bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override
+  {
+    return false;
+  }
   // The colours the drawing steps give a cell (for tests and for the painting).
   struct CellLook {
     QColor brush, font;

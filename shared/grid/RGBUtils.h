@@ -4,7 +4,7 @@
 //
 // TColor: a signed 32-bit number. Non-negative values hold red in the low
 // byte, green in the second and blue in the third; negative values are system
-// colours (0x80000000 | index), resolved through a palette. clWindow is
+// colours (0xFF000000 | index), resolved through a palette. clWindow is
 // -16777211 (index 5).
 //
 // Rounding in this unit is to the nearest integer, halves to the even
@@ -26,7 +26,7 @@ inline constexpr TColor clLime = 0x00FF00;
 inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clNavy = 0x800000;
 inline constexpr TColor clFuchsia = 0xFF00FF;
-inline constexpr TColor clSystemColor = std::int32_t(0x80000000u);
+inline constexpr TColor clSystemColor = std::int32_t(0xFF000000u);
 inline constexpr TColor clWindow = clSystemColor | 5;
 inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clHighlight = clSystemColor | 13;
