@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -79,6 +81,10 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this] { ignoreNextTitleClick_ = true; });
   // The corner cell opens the grid's menu instead of selecting everything.
   if (auto* corner = findChild<QAbstractButton*>()) {
+    corner_ = corner;
+    // A field dragged from a cell with Alt and dropped here goes to the field filter.
+    corner->setAcceptDrops(true);
+    corner->installEventFilter(this);
     disconnect(corner, nullptr, this, nullptr);
     connect(corner, &QAbstractButton::clicked, this, [this] {
       if (verticalHeader()->isVisible())
@@ -158,6 +164,13 @@ void TQorDBGrid::bindModel()
   model_ = new DataSetTableModel(ds, this);
   setModel(model_);
   model_->bindSelectionModel(selectionModel());
+  // A reset of the model (a post, a sort, a filter) keeps the selected column.
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { columnBeforeReset_ = currentIndex().column(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    if (columnBeforeReset_ > 0)
+      SetSelectedColumn(std::min(columnBeforeReset_, ColumnCount() - 1));
+  });
   marks_ = std::make_unique<BookmarkList>(ds);
   listen_ = std::make_unique<DataSource>(ds);
   connect(listen_.get(), &DataSource::dataSetChanged, this, [this] {
@@ -440,6 +453,11 @@ void TQorDBGrid::TurnOnDataSetAfterScrollEvent()
 
 void TQorDBGrid::mousePressEvent(QMouseEvent* e)
 {
+  fieldDragStart_ = QPoint(-1, -1);
+  const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  if ((keyOptions_ & KeyOpt(dgkF11)) && e->button() == Qt::LeftButton && mods == Qt::AltModifier &&
+      indexAt(e->position().toPoint()).isValid())
+    fieldDragStart_ = e->position().toPoint();
   if (e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid()) {
     QTableView::mousePressEvent(e);
   } else if (e->button() != Qt::LeftButton) {
@@ -451,6 +469,17 @@ void TQorDBGrid::mousePressEvent(QMouseEvent* e)
 void TQorDBGrid::mouseMoveEvent(QMouseEvent* e)
 {
   lastMousePos_ = e->position().toPoint();
+  if (fieldDragStart_.x() >= 0 && (e->buttons() & Qt::LeftButton) &&
+      (lastMousePos_ - fieldDragStart_).manhattanLength() >= 10) {
+    fieldDragStart_ = QPoint(-1, -1);
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-harvane-grid-field"), QByteArray::number(quintptr(this)));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+    mouseDownHere_ = false;
+    return;
+  }
   QTableView::mouseMoveEvent(e);
 }
 
@@ -536,10 +565,62 @@ void TQorDBGrid::focusOutEvent(QFocusEvent* e)
     OnExit(*this);
 }
 
-bool TQorDBGrid::eventFilter(QObject* watched, QEvent* event) { return QTableView::eventFilter(watched, event); }
+bool TQorDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == corner_ && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                             event->type() == QEvent::Drop)) {
+    auto* de = static_cast<QDropEvent*>(event);
+    const QByteArray from = de->mimeData()->data(QStringLiteral("application/x-harvane-grid-field"));
+    // Only a drag of this grid's own field is taken.
+    if (from.isEmpty() || from.toULongLong() != quintptr(this) || de->source() != this) {
+      event->ignore();
+      return true;
+    }
+    de->acceptProposedAction();
+    mouseDownHere_ = false;
+    if (event->type() == QEvent::Drop)
+      ExecuteCommand(gcCtrlF11);
+    return true;
+  }
+  return QTableView::eventFilter(watched, event);
+}
 
 bool TQorDBGrid::GetOverActiveRecord(int row) const
 {
   const DataSet* ds = GetDataSet();
   return ds && ds->active() && ds->recNo() == row + 1;
+}
+
+QRect TQorDBGrid::GetGlobRect() const
+{
+  const QRect r = visualRect(currentIndex());
+  return QRect(viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+int TQorDBGrid::GetCurrentRow() const
+{
+  const int top = rowAt(0);
+  const int cur = currentIndex().row();
+  if (cur < 0)
+    return 0;
+  return cur - std::max(top, 0) + (horizontalHeader()->isVisible() ? 1 : 0);
+}
+
+int TQorDBGrid::GetVisibleRowCount() const
+{
+  const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+  return viewport()->height() / rowHeight + (horizontalHeader()->isVisible() ? 1 : 0);
+}
+
+void TQorDBGrid::SetEllipsisButton(const QString& fieldName)
+{
+  if (!model_)
+    return;
+  std::vector<GridColumn> cols = model_->columns();
+  for (GridColumn& c : cols)
+    if (c.fieldName == fieldName) {
+      c.buttonStyle = GridColumn::ButtonStyle::Ellipsis;
+      model_->setColumns(cols);
+      return;
+    }
 }

@@ -123,6 +123,9 @@ struct TQorDBGridStateHooks {
   std::function<bool()> conditionTableCanBeMade;
   // Evaluates the condition rule PorN for the visible row recIndex (from 0); 1 applies it.
   std::function<int(int porN, int recIndex)> evaluateCondition;
+  // In-cell choices: Alt+Down and Ctrl+Enter; true when a choice took the key.
+  std::function<bool()> doAltArrowDownIfQorChoice;
+  std::function<bool()> doCtrlEnterIfQorChoice;
   // Multi-row edit column test: the column's field has a column choice that does not allow it.
   std::function<bool(const QString& fieldName)> choiceForbidsMultiEdit;
 };
@@ -287,6 +290,11 @@ public:
   // ---- commands and popup menu ----
   QMenu* GridPopupMenu() const { return popup_; }
   QAction* MenuItem(TQorDBGridCommand command) const { return items_[command]; }
+  // The blanks and add-ins sub-menus: their first item and a separator, then
+  // the items other features add (each with its own Tag; add-in items named
+  // "NAddIn...").
+  QMenu* BlanksMenu() const { return blanksMenu_; }
+  QMenu* AddInsMenu() const { return addInsMenu_; }
   // The item (any level) with this shortcut number, nullptr when none.
   QAction* FindItemByShortCut(int shortCut) const;
   // Visibility and enabling of every item by the current state.
@@ -350,6 +358,15 @@ public:
   void LoadMarkerPosition();
   // Rebuilds the record numbers of the marked rows (after the rows changed).
   void RefreshMarks();
+
+  // The current cell's rectangle in screen coordinates (pop-ups are placed by it).
+  QRect GetGlobRect() const;
+  // The current row counted with the title row (1 = first data row on screen).
+  int GetCurrentRow() const;
+  // The rows that fit on screen, the title row included.
+  int GetVisibleRowCount() const;
+  // The column of that field gets the ellipsis button style.
+  void SetEllipsisButton(const QString& fieldName);
 
   // ---- drawing state ----
   bool GetOverActiveRecord(int row) const;
@@ -437,6 +454,9 @@ private:
   bool mouseDownHere_ = false;
   int lastDrawnColumn_ = 0;
   QPoint lastMousePos_;
+  QPoint fieldDragStart_{-1, -1}; // Alt+press on a data cell: a drag for the field filter may start
+  QPointer<QWidget> corner_;
+  int columnBeforeReset_ = -1;
   mutable int lastConditionRow_ = -1;
   mutable std::vector<int> conditionResults_;
   std::unique_ptr<MemDataSet> rowRules_, condRules_;

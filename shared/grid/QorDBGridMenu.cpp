@@ -539,11 +539,13 @@ bool TQorDBGrid::OnKeyDownIn(int& key, Qt::KeyboardModifiers shift)
       run();
   } else if (m == Qt::AltModifier) {
     if (key == Qt::Key_Down)
-      handled = true; // the in-cell choice takes Alt+Down when it comes
+      handled = readOnly_ || (StateHooks.doAltArrowDownIfQorChoice && StateHooks.doAltArrowDownIfQorChoice());
     else if (among({Qt::Key_G, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F10}))
       run();
   } else if (m == Qt::ControlModifier) {
-    if (among({Qt::Key_Delete, Qt::Key_1, Qt::Key_2, Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_I, Qt::Key_V, Qt::Key_F2,
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+      handled = StateHooks.doCtrlEnterIfQorChoice && StateHooks.doCtrlEnterIfQorChoice();
+    else if (among({Qt::Key_Delete, Qt::Key_1, Qt::Key_2, Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_I, Qt::Key_V, Qt::Key_F2,
                Qt::Key_F3, Qt::Key_F4, Qt::Key_F7, Qt::Key_F8, Qt::Key_F10, Qt::Key_F11}))
       run();
   } else if (m == (Qt::ShiftModifier | Qt::ControlModifier)) {

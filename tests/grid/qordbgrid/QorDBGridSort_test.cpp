@@ -169,3 +169,13 @@ TEST(QorDBGridSort, SortStringsSkipNothingAndMarkDescending)
   grid.PrepareSortForMem(prefixed);
   EXPECT_EQ(prefixed, QStringLiteral("X;Name;Date:D"));
 }
+
+TEST(QorDBGridSort, SortingKeepsTheSelectedColumn)
+{
+  auto mem = memTable(5);
+  GridWindow w(mem.get());
+  w.clickRow(2, Qt::NoModifier, 3);
+  w.clickTitle(1);
+  EXPECT_EQ(w.grid->SelectedColumn(), 3);
+  EXPECT_EQ(w.grid->SelectedField()->fieldName(), QStringLiteral("C"));
+}
