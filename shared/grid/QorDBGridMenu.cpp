@@ -16,7 +16,7 @@
 
 namespace Internal::QorDBGridMenuImpl {
 
-enum Parent { Top, ColorMenu, BlanksMenu, AddInsMenu };
+enum Parent { Top, InColorMenu, InBlanksMenu, InAddInsMenu };
 
 struct ItemDef {
   TQorDBGridCommand command;
@@ -65,21 +65,21 @@ const ItemDef items[] = {
     {gcCtrl1, "Сума на поле", scCtrl + '1', "SUM", dgkCtrl1, -1, Top, true, "NCtrl1"},
     {gcCtrl2, "Сума на множество полета", scCtrl + '2', "SUM2", dgkCtrl1, -1, Top, false, "NCtrl2"},
     {gcColorAndFont, "Настройки на цветове и шрифтове", 0, "COLORANDFONT", dgkCF, -1, Top, true, "NColorAndFont"},
-    {gcColorCol, "По колони", scShift + scCtrl + 'C', "COLORCOL", dgkCF, -1, ColorMenu, false, "NColorCol"},
-    {gcColorRow, "По редове", scShift + scCtrl + 'R', "COLORROW", dgkCF, -1, ColorMenu, false, "NColorRow"},
-    {gcColorCond, "По условия", scShift + scCtrl + 'U', "COLORCOND", dgkCF, -1, ColorMenu, false, "NColorCond"},
-    {gcColorSettings, "Използване на настройки", scShift + scCtrl + 'S', "COLORSETTINGS", dgkCF, -1, ColorMenu, true,
+    {gcColorCol, "По колони", scShift + scCtrl + 'C', "COLORCOL", dgkCF, -1, InColorMenu, false, "NColorCol"},
+    {gcColorRow, "По редове", scShift + scCtrl + 'R', "COLORROW", dgkCF, -1, InColorMenu, false, "NColorRow"},
+    {gcColorCond, "По условия", scShift + scCtrl + 'U', "COLORCOND", dgkCF, -1, InColorMenu, false, "NColorCond"},
+    {gcColorSettings, "Използване на настройки", scShift + scCtrl + 'S', "COLORSETTINGS", dgkCF, -1, InColorMenu, true,
      "NColorSettings"},
-    {gcColorClear, "Зачистване на настройки", scShift + scCtrl + 'D', "COLORCLEAR", dgkCF, -1, ColorMenu, false,
+    {gcColorClear, "Зачистване на настройки", scShift + scCtrl + 'D', "COLORCLEAR", dgkCF, -1, InColorMenu, false,
      "NColorClear"},
-    {gcNewRowSelect, "Активен ред", scShift + scCtrl + 'A', "COLORSELROW", dgkCF, -1, ColorMenu, true,
+    {gcNewRowSelect, "Активен ред", scShift + scCtrl + 'A', "COLORSELROW", dgkCF, -1, InColorMenu, true,
      "NNewRowSelect"},
     {gcCtrlF10, "Оразмеряване на полета", scCtrl + F(10), "RESIZECOL", dgkCtrlF10, -1, Top, false, "NCtrlF10"},
     {gcShiftF10, "Изгледи", scShift + F(10), "VIEWS", -1, dgk2ShiftF10, Top, false, "NShiftF10"},
     {gcBlanks, "Бланки", 0, "PRINTBLANK", -1, -1, Top, false, "NBlanks"},
-    {gcCtrlB, "Описание на Бланки", scCtrl + 'B', "EDIT", -1, -1, BlanksMenu, false, "NCtrlB"},
+    {gcCtrlB, "Описание на Бланки", scCtrl + 'B', "EDIT", -1, -1, InBlanksMenu, false, "NCtrlB"},
     {gcAddIns, "Допълнителни функционалности", 0, "ADDINS", -1, -1, Top, false, "NAddIns"},
-    {gcCtrlI, "Описание на Допълнителни функционалности", scCtrl + 'I', "EDIT", -1, -1, AddInsMenu, false,
+    {gcCtrlI, "Описание на Допълнителни функционалности", scCtrl + 'I', "EDIT", -1, -1, InAddInsMenu, false,
      "NCtrlI"},
     {gcAltF10, "Скрий празните и нулеви полета", scAlt + F(10), "HIDECOLUMNS", -1, dgk2AltF10, Top, false,
      "NAltF10"},
@@ -210,11 +210,11 @@ void TQorDBGrid::makeGridPopupMenu()
   const auto& icons = pictures();
   for (const ItemDef& d : items) {
     QMenu* parentMenu = popup_;
-    if (d.parent == ColorMenu)
+    if (d.parent == InColorMenu)
       parentMenu = colorMenu_;
-    else if (d.parent == BlanksMenu)
+    else if (d.parent == InBlanksMenu)
       parentMenu = blanksMenu_;
-    else if (d.parent == AddInsMenu)
+    else if (d.parent == InAddInsMenu)
       parentMenu = addInsMenu_;
     if (d.separatorBefore)
       parentMenu->addSeparator();
