@@ -2,6 +2,8 @@
 #include "RGBUtils.h"
 
 #include <QImage>
+
+#include <map>
 #include <QLineEdit>
 
 using namespace GridTest;
@@ -246,4 +248,39 @@ TEST(QorDBGridDraw, LeavingTheGridPostsThePendingEditOnlyWhileTheDataSetIsOpen)
   ds->close();
   other.setFocus();
   EXPECT_EQ(exits, 1) << "a closed data set: no OnExit";
+}
+
+TEST(QorDBGridDraw, ConditionRulesAreEvaluatedOncePerRowAndAppliedWhenOn)
+{
+  auto ds = memTable(4);
+  GridWindow w(ds.get());
+  auto rules = std::make_unique<MemDataSet>();
+  rules->addField(QStringLiteral("PorN"), FieldType::Integer);
+  rules->addField(QStringLiteral("TurnedOn"), FieldType::Integer);
+  rules->addField(QStringLiteral("Settings"), FieldType::Memo);
+  rules->open();
+  for (int porN : {0, 1}) {
+    rules->append();
+    rules->field(0)->setAsInteger(porN);
+    rules->field(1)->setAsInteger(porN == 0 ? 1 : 0); // the second rule is switched off
+    rules->field(2)->setAsString(QStringLiteral("<R><A Color=\"65535\"/></R>"));
+    rules->post();
+  }
+  w.grid->SetConditionSettingsTable(std::move(rules));
+  std::map<int, int> evaluations; // row -> calls of rule 0
+  w.grid->StateHooks.evaluateCondition = [&](int porN, int recIndex) {
+    if (porN == 0)
+      ++evaluations[recIndex];
+    return recIndex == 2 ? 1 : 0; // both rules hold on the third row only
+  };
+  ds->setRecNo(1);
+  EXPECT_EQ(cellColor(*w.grid, 3, 1), yellow);
+  EXPECT_EQ(cellColor(*w.grid, 3, 2), w.grid->GridColor()) << "the rule names the field A only";
+  EXPECT_EQ(cellColor(*w.grid, 4, 1), w.grid->GridColor());
+  w.grid->UseConditionSettings = false;
+  EXPECT_EQ(cellColor(*w.grid, 3, 1), w.grid->GridColor());
+  EXPECT_EQ(evaluations.size(), 4u);
+  // One evaluation per row per paint, not one per cell (six columns).
+  for (const auto& [row, calls] : evaluations)
+    EXPECT_LE(calls, 3) << "row " << row;
 }
