@@ -29,32 +29,27 @@ void UpdateCountPanels(const DataSet* ds, const QString& countLabel, const QStri
   }
 }
 
-void TDataChangeHook::Hook(DataSource* source, std::function<void()> refresh)
+void TDataChangeHook::Hook(DataSource* source, std::function<void()> refresh, std::function<void()> stateChanged)
 {
   Release();
   source_ = source;
   if (!source) {
     return;
   }
-  previous_ = source->onDataChange;
-  source->onDataChange = [previous = previous_, refresh](DataSource& s, DataEvent e) {
-    if (previous) {
-      previous(s, e);
-    }
-    refresh();
-  };
-  // State changes (edit, insert, post, cancel) refresh the texts as well.
-  stateConnection_ = QObject::connect(source, &DataSource::stateChanged, source, refresh);
+  for (auto signal : {&DataSource::dataSetChanged, &DataSource::recordChanged, &DataSource::scrolled}) {
+    connections_.push_back(QObject::connect(source, signal, source, refresh));
+  }
+  // State changes (edit, insert, post, cancel) refresh the texts as well unless the bar handles them itself.
+  connections_.push_back(QObject::connect(source, &DataSource::stateChanged, source, stateChanged ? stateChanged : refresh));
 }
 
 void TDataChangeHook::Release()
 {
-  if (source_) {
-    source_->onDataChange = previous_;
-    QObject::disconnect(stateConnection_);
+  for (const QMetaObject::Connection& c : connections_) {
+    QObject::disconnect(c);
   }
+  connections_.clear();
   source_ = nullptr;
-  previous_ = nullptr;
 }
 
 TUStatusBarMD::TUStatusBarMD(QWidget* parent) : QStatusBar(parent)

@@ -1,9 +1,8 @@
 #pragma once
 // TUStatusBarMD: a status bar for a master and a detail data source, five
 // panels (widths 125, 125, 20, 125, 125): master count, master current, a
-// gap, detail count, detail current. Each data source's former data-change
-// handler is kept, called first, and given back when the bar lets the
-// source go or is destroyed.
+// gap, detail count, detail current. The bar listens to each data source
+// (TDataChangeHook) and leaves the form's own handlers alone.
 //
 // UpdateCountPanels is the text rule shared with the older TUStatusBarSec:
 // in browse state the count panel is "label count"; the current panel is
@@ -23,22 +22,24 @@ class QLabel;
 CORVEX_EXPORT void UpdateCountPanels(const DataSet* dataSet, const QString& countLabel, const QString& currentLabel,
                                      QString& countText, QString& currentText);
 
-// Hooks a data source's data-change handler (chaining the former one) and
-// gives it back; shared by the status bars.
+// The status bars' one binding to a data source: it listens to the data
+// source's change signals, so the form's own handler (onDataChange) is never
+// replaced and any number of bars can listen and go away in any order.
+// refresh runs on every data change and, unless stateChanged is given, on
+// every state change; stateChanged runs instead on state changes when given.
 class CORVEX_EXPORT TDataChangeHook {
 public:
   TDataChangeHook() = default;
   ~TDataChangeHook() { Release(); }
   TDataChangeHook(const TDataChangeHook&) = delete;
   TDataChangeHook& operator=(const TDataChangeHook&) = delete;
-  void Hook(DataSource* source, std::function<void()> refresh);
+  void Hook(DataSource* source, std::function<void()> refresh, std::function<void()> stateChanged = {});
   void Release();
   DataSource* Source() const { return source_; }
 
 private:
   QPointer<DataSource> source_;
-  QMetaObject::Connection stateConnection_;
-  std::function<void(DataSource&, DataEvent)> previous_;
+  std::vector<QMetaObject::Connection> connections_;
 };
 
 class CORVEX_EXPORT TUStatusBarMD : public QStatusBar {

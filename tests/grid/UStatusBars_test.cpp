@@ -99,3 +99,35 @@ TEST(StatusBarSec, FollowsTheDataSourceItIsMovedTo)
   EXPECT_EQ(bar.PanelText(1), QStringLiteral("Текущ запис: 1")) << "the former source no longer drives it";
   EXPECT_FALSE(static_cast<bool>(sa.onDataChange));
 }
+
+TEST(StatusBars, TwoBarsOnOneSourceGoInEitherOrderAndTheFormHandlerRunsOncePerChange)
+{
+  for (bool firstGoesFirst : {true, false}) {
+    auto t = table(6);
+    DataSource src(t.get());
+    int form = 0;
+    src.onDataChange = [&](DataSource&, DataEvent) { ++form; };
+    auto a = std::make_unique<TUStatusBarSec>();
+    auto b = std::make_unique<TUStatusBarMD>();
+    a->SetDataSource(&src);
+    b->SetDataSource(&src);
+    t->next();
+    EXPECT_EQ(form, 1);
+    EXPECT_EQ(a->PanelText(1), QStringLiteral("Текущ запис: 2"));
+    EXPECT_EQ(b->PanelText(1), QStringLiteral("Основа текущ: 2"));
+    if (firstGoesFirst)
+      a.reset();
+    else
+      b.reset();
+    t->next();
+    EXPECT_EQ(form, 2) << "order " << firstGoesFirst;
+    if (a)
+      EXPECT_EQ(a->PanelText(1), QStringLiteral("Текущ запис: 3")) << "the remaining bar still follows";
+    if (b)
+      EXPECT_EQ(b->PanelText(1), QStringLiteral("Основа текущ: 3")) << "the remaining bar still follows";
+    a.reset();
+    b.reset();
+    t->next();
+    EXPECT_EQ(form, 3) << "order " << firstGoesFirst;
+  }
+}

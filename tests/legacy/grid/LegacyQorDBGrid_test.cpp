@@ -21,7 +21,7 @@ using namespace Legacy;
 
 namespace {
 
-QPoint cellCentre(TQorDBGrid* grid, int recNo, int column)
+QPoint cellCentre(Legacy::TQorDBGrid* grid, int recNo, int column)
 {
   return grid->visualRect(grid->model()->index(recNo - 1, column - 1)).center();
 }
@@ -90,7 +90,7 @@ TEST_F(LegacyGridForm, BlockStartEndAndInverseBlockIsInactive)
   key(Qt::Key_F7);
   goTo(6, 2);
   key(Qt::Key_F8);
-  const TQorDBGrid::Block b = grid->GetBlock();
+  const Legacy::TQorDBGrid::Block b = grid->GetBlock();
   EXPECT_TRUE(b.Active);
   EXPECT_EQ(b.TopX, 1);
   EXPECT_EQ(b.TopY, 3);

@@ -1,0 +1,472 @@
+#pragma once
+// TQorDBGrid: the data grid of the newer libraries' list screens.
+//
+// A table view over one data set (through a DataSource and the one item
+// model, DataSetTableModel). On top of the view it adds:
+//  - its own look of the active row (NewRowSelect: a constant colour, dimmed,
+//    or none), of marked rows, of the marked block and of Boolean fields; one
+//    item delegate runs the drawing steps in a fixed order (see
+//    TQorDBGridDelegate);
+//  - a popup menu holding every command; a key runs a command only through its
+//    item, which is visible by KeyOptions / KeyOptions2 and enabled by the
+//    grid's state (ExecuteMenuItem). Ctrl+right click and a click on the
+//    top-left corner cell open it; a plain right click opens the form's menu
+//    (PopupMenu);
+//  - multi-column sort by title clicks (Ctrl+click adds a column);
+//  - row marks (F4, Ctrl+click, Shift+click, Ctrl+A) and one block of cells
+//    (F7, F8), deleting one row or all marked rows;
+//  - linking with a second grid showing the left part of the same table
+//    (LeftQorDBGrid); the receiving grid of commands is the right partner when
+//    there is one, else the grid itself.
+//
+// Extension point: commands owned by other features (filters, find, field
+// chooser, copy and export, sums, colour rules, views, column widths, panel
+// and multi-row edit, blanks, add-ins) run through SetCommandHook; until a
+// hook is set the item says that the function is not available. The state
+// those features own (filtered by the text filter and so on) is asked through
+// the StateHooks member. Keys a form wants for itself go to OnKeyDownNew
+// after the grid's own dispatch.
+//
+// Numbering: block columns are grid columns with the indicator counted (the
+// first data column is 1 while the indicator is shown); rows are record
+// numbers (recNo, from 1). Column numbers are model (logical) columns.
+//
+// Ownership: the data source and its data set belong to the caller and must
+// outlive the grid or be detached with SetDataSource(nullptr). The model,
+// the popup menu and the marks belong to the grid.
+
+#include "DataSetTableModel.h"
+#include "MemDataSet.h"
+#include "RGBUtils.h"
+
+#include <QHash>
+#include <QHeaderView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+
+class QMenu;
+class QAction;
+class QorXmlNode;
+class TUStatusBarSec;
+class TQorDBGrid;
+
+enum TQorDBGridOption {
+  udgEditing, udgAlwaysShowEditor, udgTitles, udgIndicator, udgColumnResize, udgColLines, udgRowLines, udgTabs,
+  udgRowSelect, udgAlwaysShowSelection, udgCancelOnExit
+};
+using TQorDBGridOptions = quint32; // bit 1 << TQorDBGridOption
+inline constexpr TQorDBGridOptions QorOpt(TQorDBGridOption o) { return 1u << o; }
+inline constexpr TQorDBGridOptions DefaultQorDBGridOptions =
+    QorOpt(udgEditing) | QorOpt(udgTitles) | QorOpt(udgIndicator) | QorOpt(udgColumnResize) | QorOpt(udgColLines) |
+    QorOpt(udgRowLines) | QorOpt(udgTabs) | QorOpt(udgCancelOnExit);
+
+enum TDBGridKeyOption {
+  dgkF2, dgkF3, dgkF4, dgkF5, dgkF6, dgkF7, dgkF8, dgkF9, dgkF10, dgkF11, dgkF12, dgkCtrlF2, dgkCtrlF3, dgkCtrlF4,
+  dgkCtrlF5, dgkCtrlF6, dgkCtrlF7, dgkCtrlF8, dgkCtrlF9, dgkCtrlF10, dgkCtrlF11, dgkCtrlF12, dgkCtrl1, dgkCtrlA,
+  dgkCtrlC, dgkCtrlV, dgkCtrlDel, dgkAltF5, dgkAltF6, dgkAltF7, dgkInsert, dgkCF
+};
+using TDBGridKeyOptions = quint32; // bit 1 << TDBGridKeyOption
+inline constexpr TDBGridKeyOptions KeyOpt(TDBGridKeyOption o) { return 1u << o; }
+inline constexpr TDBGridKeyOptions AllDBGridKeyOptions = 0xFFFFFFFFu;
+inline constexpr TDBGridKeyOptions DefaultDBGridKeyOptions =
+    AllDBGridKeyOptions & ~(KeyOpt(dgkF12) | KeyOpt(dgkCtrlF5) | KeyOpt(dgkCtrlF6) | KeyOpt(dgkCtrlF9) |
+                            KeyOpt(dgkCtrlF11) | KeyOpt(dgkCtrlF12));
+
+enum TDBGridKeyOption2 { dgk2ShiftIns, dgk2ShiftF2, dgk2AltG, dgk2ShiftF10, dgk2AltF10 };
+using TDBGridKeyOptions2 = quint32;
+inline constexpr TDBGridKeyOptions2 AllDBGridKeyOptions2 = 0x1F;
+
+enum class TNewRowSelect { nrsColor, nrsDimmed, nrsNone };
+
+// The commands of the popup menu, in menu order (sub-menu items after their sub-menu).
+enum TQorDBGridCommand {
+  gcInsert, gcShiftInsert, gcF2, gcShiftF2, gcCtrlDel, gcF3, gcF5, gcAltF5, gcF11, gcCtrlF11, gcF6, gcAltF6, gcAltG,
+  gcF7, gcF8, gcF4, gcCtrlA, gcAltF7, gcCtrlF8, gcCtrlC, gcCtrlV, gcF9, gcCtrlF2, gcCtrlF3, gcCtrlF4, gcCtrlF7,
+  gcShiftCtrlF7, gcCtrl1, gcCtrl2, gcColorAndFont, gcColorCol, gcColorRow, gcColorCond, gcColorSettings,
+  gcColorClear, gcNewRowSelect, gcCtrlF10, gcShiftF10, gcBlanks, gcCtrlB, gcAddIns, gcCtrlI, gcAltF10, gcF10,
+  gcCommandCount
+};
+
+// Shortcut numbers of the menu items (virtual-key code plus modifier bits);
+// the status bar's button list stores them.
+enum : int { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000 };
+// The shortcut number of a Qt key with modifiers (0 for a key without one).
+CORVEX_EXPORT int QtKeyToShortCut(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// Sort entry: a column of the sort list.
+struct TSortInfo {
+  int No = 0;
+  bool Descending = false;
+  QString FieldName; // the column, by its field name
+  int Displace = 0;  // width of No as text plus 2
+};
+
+// The drawing state of one cell handed to OnDrawColumnCellEnd.
+struct TGridDrawState {
+  bool selected = false; // highlighted (the focused cell)
+  bool focused = false;  // the grid has the focus
+};
+
+// Answers the grid asks of features built elsewhere (filters, rules).
+struct TQorDBGridStateHooks {
+  std::function<bool()> textFilterFiltered;       // this grid's text filter has filtered
+  std::function<bool()> fieldFilterStandardFiltered;
+  std::function<bool()> gridFiltered;             // the grid's filtering is in force
+  std::function<bool()> lastFilteringFiltered;    // the last filtering filtered the data set
+  std::function<bool()> rowRuleTableCanBeMade;
+  std::function<bool()> conditionTableCanBeMade;
+  // Evaluates the condition rule PorN for the visible row recIndex (from 0); 1 applies it.
+  std::function<int(int porN, int recIndex)> evaluateCondition;
+  // In-cell choices: Alt+Down and Ctrl+Enter; true when a choice took the key.
+  std::function<bool()> doAltArrowDownIfQorChoice;
+  std::function<bool()> doCtrlEnterIfQorChoice;
+  // Multi-row edit column test: the column's field has a column choice that does not allow it.
+  std::function<bool(const QString& fieldName)> choiceForbidsMultiEdit;
+};
+
+class TQorDBGridDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+public:
+  explicit TQorDBGridDelegate(TQorDBGrid* grid);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Check boxes are toggled by the grid itself (its own square, space).
+  bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override
+  {
+    return false;
+  }
+  // The colours the drawing steps give a cell (for tests and for the painting).
+  struct CellLook {
+    QColor brush, font;
+    QFont textFont;
+    bool checkBox = false;
+    bool checked = false;
+  };
+  CellLook look(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+private:
+  TQorDBGrid* grid_;
+};
+
+// The title row: sort marks, cut or wrapped titles.
+class TQorDBGridTitle : public QHeaderView {
+  Q_OBJECT
+public:
+  explicit TQorDBGridTitle(TQorDBGrid* grid);
+  Qt::KeyboardModifiers ClickModifiers() const { return mods_; }
+  bool PressedHere() const { return pressed_; }
+  QSize sizeHint() const override;
+
+protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+  TQorDBGrid* grid_;
+  Qt::KeyboardModifiers mods_;
+  bool pressed_ = false;
+};
+
+class CORVEX_EXPORT TQorDBGrid : public QTableView {
+  Q_OBJECT
+public:
+  explicit TQorDBGrid(QWidget* parent = nullptr);
+  ~TQorDBGrid() override;
+
+  // ---- data ----
+  void SetDataSource(DataSource* source);
+  DataSource* GetDataSource() const { return source_; }
+  DataSet* GetDataSet() const;
+  DataSetTableModel* Model() const { return model_; }
+  bool DataSetOpen() const; // a data source with an active data set
+  void SetColumns(const std::vector<GridColumn>& columns);
+  std::vector<GridColumn> Columns() const;
+  int ColumnCount() const;
+  // The model column of a field name (exact, case-sensitive), -1 when none.
+  int FindColumnByName(const QString& fieldName) const;
+  Field* SelectedField() const;
+  int SelectedColumn() const { return currentIndex().column(); }
+  void SetSelectedColumn(int column);
+  int IndicatorOffset() const; // 1 while the indicator column is shown
+
+  // ---- properties ----
+  bool ConfirmDelete = true;
+  QColor BlockColor = Qt::red, BlockFontColor = Qt::white;
+  QColor SortPicColor = QColor(0, 0, 128);
+  QColor NewMultiSelectColor = Qt::blue, NewMultiSelectFontColor = Qt::white;
+  QColor SelectedCellColor = Qt::green, SelectedCellFontColor = Qt::black;
+  bool ShowErrorMessages = true;
+  bool EditOnKeyPress = true;
+  bool CheckBrowseModeOnExit = true;
+  bool FastScroll = false;
+  bool BooleanCheckBoxes = false;
+  bool UseRowSettings = true, UseConditionSettings = true;
+  QStringList RowKeyFields = {QStringLiteral("ID")};
+  QString KeyFieldName = QStringLiteral("ID");
+  bool FindWindowOpen = false;
+  bool ChoiceInProgress = false;
+  int GridID = 0;
+  QString UniqueKey;
+  QString StatusBarButtons;
+  // The last edit state and the "ID" of the last edited row (set by the status bar).
+  DataSetState LastEditState = DataSetState::Browse;
+  QVariant LastEditedID;
+  // The form's own popup menu (plain right click).
+  QPointer<QMenu> PopupMenu;
+
+  TQorDBGridOptions QorOptions() const { return qorOptions_; }
+  void SetQorOptions(TQorDBGridOptions value);
+  TDBGridKeyOptions KeyOptions() const { return keyOptions_; }
+  void SetKeyOptions(TDBGridKeyOptions value);
+  TDBGridKeyOptions2 KeyOptions2() const { return keyOptions2_; }
+  void SetKeyOptions2(TDBGridKeyOptions2 value);
+  bool ReadOnly() const { return readOnly_; }
+  bool GetReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  bool NewMultiSelect() const { return newMultiSelect_; }
+  void SetNewMultiSelect(bool value);
+  bool AutoSort() const { return autoSort_; }
+  void SetAutoSort(bool value);
+  bool SortLocked = false;
+  int IndicatorColWidth() const { return indicatorColWidth_; }
+  void SetIndicatorColWidth(int value);
+  bool ShowHorizontalScroll() const { return horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff; }
+  void SetShowHorizontalScroll(bool on);
+  bool ShowVerticalScroll() const { return verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff; }
+  void SetShowVerticalScroll(bool on);
+
+  // Active-row look; each setter also records the reference value under the
+  // property's name (RefValues) that "Стандартни настройки" restores.
+  TNewRowSelect NewRowSelect() const { return nrs_; }
+  void SetNewRowSelect(TNewRowSelect v);
+  QColor NewRowSelectColor() const { return nrsColor_; }
+  void SetNewRowSelectColor(const QColor& c);
+  QColor NewRowSelectFontColor() const { return nrsFontColor_; }
+  void SetNewRowSelectFontColor(const QColor& c);
+  QColor NewRowSelectHighlightColor() const { return nrsHighlightColor_; }
+  void SetNewRowSelectHighlightColor(const QColor& c);
+  QColor NewRowSelectHighlightFontColor() const { return nrsHighlightFontColor_; }
+  void SetNewRowSelectHighlightFontColor(const QColor& c);
+  int NewRowSelectDim() const { return nrsDim_; }
+  void SetNewRowSelectDim(int v);
+  const QHash<QString, QVariant>& RefValues() const { return refValues_; }
+  // The six values without touching the reference values (the dialog's OK).
+  void ApplyNewRowSelectLook(TNewRowSelect kind, const QColor& color, const QColor& font, const QColor& highlight,
+                             const QColor& highlightFont, int dim);
+  QColor GridColor() const; // the grid's Color (background of plain cells)
+
+  // Linked grids.
+  TQorDBGrid* LeftQorDBGrid() const { return left_; }
+  void SetLeftQorDBGrid(TQorDBGrid* value);
+  TQorDBGrid* RightQorDBGrid() const { return right_; }
+  TQorDBGrid* ReceivingGrid() { return right_ ? right_.data() : this; }
+
+  // Status bar (set by the bar when it is bound to this grid).
+  void SetStatusBar(TUStatusBarSec* bar);
+  TUStatusBarSec* StatusBar() const;
+  void StatusBarButtonsChanged();
+
+  // ---- events ----
+  using TMultiRowEvent = std::function<void(BookmarkList& selRows)>;
+  TMultiRowEvent BeforeDeleteMultiRow, AfterDeleteMultiRow;
+  std::function<void(TQorDBGrid&)> OnDelete;
+  std::function<void(TQorDBGrid&, int& key, Qt::KeyboardModifiers shift)> OnKeyDownNew;
+  std::function<void(const QString& orderBy)> OnSort;
+  std::function<void(int column)> OnTitleClick;
+  std::function<void(TQorDBGrid&)> AfterChoiceVisibleFields;
+  std::function<void(TQorDBGrid&)> OnSettingsModified;
+  std::function<void(TQorDBGrid&)> OnExit;
+  std::function<void(const QRect& rect, int dataCol, const GridColumn* column, const TGridDrawState& state,
+                     bool& allowDim)>
+      OnDrawColumnCellEnd;
+  void SettingsModified();
+
+  // ---- commands and popup menu ----
+  QMenu* GridPopupMenu() const { return popup_; }
+  QAction* MenuItem(TQorDBGridCommand command) const { return items_[command]; }
+  // The blanks and add-ins sub-menus: their first item and a separator, then
+  // the items other features add (each with its own Tag; add-in items named
+  // "NAddIn...").
+  QMenu* BlanksMenu() const { return blanksMenu_; }
+  QMenu* AddInsMenu() const { return addInsMenu_; }
+  // The item (any level) with this shortcut number, nullptr when none.
+  QAction* FindItemByShortCut(int shortCut) const;
+  // Visibility and enabling of every item by the current state.
+  void FGridPopupMenuPopup();
+  // Updates the items' states, then runs the item when it is visible and enabled.
+  void ExecuteMenuItem(QAction* item);
+  void ExecuteCommand(TQorDBGridCommand command) { ExecuteMenuItem(items_[command]); }
+  using TCommandHook = std::function<void(TQorDBGrid&)>;
+  void SetCommandHook(TQorDBGridCommand command, TCommandHook hook);
+  bool HasCommandHook(TQorDBGridCommand command) const { return bool(hooks_[command]); }
+  TQorDBGridStateHooks StateHooks;
+  // The key dispatch; true when the key was handled.
+  bool OnKeyDownIn(int& key, Qt::KeyboardModifiers shift);
+  void OpenGridMenu(const QPoint& globalPos);
+  bool EditorOpen() const { return state() == QAbstractItemView::EditingState; }
+  void Delete();
+  void EditInCell();
+  void InsertRow();
+  void NewRowSelectSettings(); // the active-row look dialog
+  // Copy of rows (F9) around the copy hook, in one transaction on the packet connection.
+  void CopyRowsAsNew();
+
+  // ---- sorting ----
+  int GetDataSetSortKind() const;
+  const std::vector<TSortInfo>& SortList() const { return sort_; }
+  void ApplySort();
+  void ClearSort();
+  void PrepareSortForAdo(QString& s) const;
+  void PrepareSortForMem(QString& s) const;
+  const TSortInfo* FindColumnSortInfo(int column) const;
+  void TitleClick(int column, Qt::KeyboardModifiers modifiers);
+  // A sort entry added or inverted as by a title click (no checks).
+  void AddSortColumn(const QString& fieldName, bool descending);
+
+  // ---- marks and block ----
+  struct TBlock {
+    int LeftCol = -1, TopRow = -1, RightCol = -1, BottomRow = -1;
+    bool Marked = false;
+  };
+  const TBlock& Block() const { return block_; }
+  BookmarkList* SelectedRows() const { return marks_.get(); }
+  bool RowMarked(int recNo) const { return markedRecNos_.count(recNo) > 0; }
+  int MarkedCount() const { return marks_ ? marks_->count() : 0; }
+  QString Anchor() const { return anchor_; }
+  bool MarkUPLeft();
+  bool MarkDownRight();
+  void MarckBlock(int left, int top, int right, int bottom);
+  void UnMark();
+  void UnSelect();
+  void ClearSelect();
+  void ChangeRowSelStatus();
+  void SelRowsByBookmark();
+  void ApplySelRows(bool fromEditor, Qt::KeyboardModifiers modifiers);
+  void SelectAllRows();
+  int GetSelectedBlockRowCount() const;
+  bool CheckColumnInBlock(int column) const;
+  bool CheckColumnInBlock(const QString& fieldName) const;
+  void DelRow();
+  void DelMultiRow();
+  void SaveMarkerPosition();
+  void LoadMarkerPosition();
+  // Rebuilds the record numbers of the marked rows (after the rows changed).
+  void RefreshMarks();
+
+  // The current cell's rectangle in screen coordinates (pop-ups are placed by it).
+  QRect GetGlobRect() const;
+  // The current row counted with the title row (1 = first data row on screen).
+  int GetCurrentRow() const;
+  // The rows that fit on screen, the title row included.
+  int GetVisibleRowCount() const;
+  // The column of that field gets the ellipsis button style.
+  void SetEllipsisButton(const QString& fieldName);
+
+  // ---- drawing state ----
+  bool GetOverActiveRecord(int row) const;
+  int LastDrawnColumn() const { return lastDrawnColumn_; }
+  int LastConditionRow() const { return lastConditionRow_; }
+  // Rule tables (row rules keyed by RowKeyFields with a "Settings" text;
+  // condition rules with "PorN", "TurnedOn", "Settings"); null until made.
+  void SetRowSettingsTable(std::unique_ptr<MemDataSet> table);
+  MemDataSet* RowSettingsTable() const { return rowRules_.get(); }
+  void SetConditionSettingsTable(std::unique_ptr<MemDataSet> table);
+  MemDataSet* ConditionSettingsTable() const { return condRules_.get(); }
+  int PrepareForLocateRowKeys(QString& keyFields, QVariantList& values, int recIndex) const;
+  bool MultiLineTitle = false;
+  bool MultiLineTitleAllowed = true;
+  bool CheckForMultiLineTitle() const;
+  int GetMultiLineTitleHeight() const;
+  QString CheckTitleCol(const QFontMetrics& fm, const QString& text, int column) const;
+  QString ColumnTitle(int column) const;
+  // Fast scroll.
+  void TurnOffDataSetAfterScrollEvent();
+  void TurnOnDataSetAfterScrollEvent();
+  bool AfterScrollConnected() const { return afterScrollConnected_; }
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  friend class TQorDBGridDelegate;
+  friend class TQorDBGridTitle;
+  void makeGridPopupMenu();
+  void runCommand(TQorDBGridCommand command);
+  void notAvailable(TQorDBGridCommand command);
+  void bindModel();
+  void titleClicked(int section);
+  void markCurrentRow(bool on);
+  void forLinked(const std::function<void(TQorDBGrid&)>& fn);
+  bool mayMarkRows() const;
+  void applyPlatformOptions();
+  void refreshLinkedTitles();
+  std::shared_ptr<QorXmlNode> parsedRule(const QString& settings) const;
+  void applyRule(const QorXmlNode* rules, const QString& fieldName, QColor& brush, QColor& fontColor,
+                 QFont& font) const;
+
+  QPointer<DataSource> source_;
+  QMetaObject::Connection sourceConnection_;
+  DataSetTableModel* model_ = nullptr;
+  DataSet* modelDataSet_ = nullptr;
+  std::unique_ptr<DataSource> listen_; // the grid's own hearing of the data set (marks)
+  std::unique_ptr<BookmarkList> marks_;
+  std::set<int> markedRecNos_;
+  QString anchor_;
+  TBlock block_;
+  TQorDBGridOptions qorOptions_ = 0;
+  TDBGridKeyOptions keyOptions_ = DefaultDBGridKeyOptions;
+  TDBGridKeyOptions2 keyOptions2_ = AllDBGridKeyOptions2;
+  bool readOnly_ = false;
+  bool newMultiSelect_ = true;
+  bool autoSort_ = true;
+  int indicatorColWidth_ = 11;
+  TNewRowSelect nrs_ = TNewRowSelect::nrsColor;
+  QColor nrsColor_ = QColor(0xEC, 0xF5, 0xFF);
+  QColor nrsFontColor_ = QColor(0, 0, 128);
+  QColor nrsHighlightColor_ = QColor(0x33, 0x99, 0xFF);
+  QColor nrsHighlightFontColor_ = Qt::white;
+  int nrsDim_ = 15;
+  QHash<QString, QVariant> refValues_;
+  QPointer<TQorDBGrid> left_, right_;
+  QPointer<TUStatusBarSec> statusBar_;
+  QMenu* popup_ = nullptr;
+  std::array<QAction*, gcCommandCount> items_{};
+  std::array<TCommandHook, gcCommandCount> hooks_{};
+  QMenu* colorMenu_ = nullptr;
+  QMenu* blanksMenu_ = nullptr;
+  QMenu* addInsMenu_ = nullptr;
+  std::vector<TSortInfo> sort_;
+  bool ignoreNextTitleClick_ = false;
+  bool mouseDownHere_ = false;
+  int lastDrawnColumn_ = 0;
+  QPoint lastMousePos_;
+  QPoint fieldDragStart_{-1, -1}; // Alt+press on a data cell: a drag for the field filter may start
+  QPointer<QWidget> corner_;
+  int columnBeforeReset_ = -1;
+  mutable int lastConditionRow_ = -1;
+  mutable std::vector<int> conditionResults_;
+  std::unique_ptr<MemDataSet> rowRules_, condRules_;
+  mutable QHash<QString, std::shared_ptr<QorXmlNode>> ruleCache_;
+  bool afterScrollConnected_ = true;
+  DataSetNotify heldAfterScroll_;
+  struct Marker {
+    Bookmark mark;
+    int scroll = 0;
+    int column = -1;
+    bool saved = false;
+  } marker_;
+};
