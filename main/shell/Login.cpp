@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 
 namespace Internal::Login {
@@ -88,7 +87,7 @@ bool LoginWithPassword(const QString& text)
     if (delays().wait) {
       delays().wait(seconds);
     } else {
-      QThread::sleep(std::chrono::seconds(seconds));
+      QThread::sleep(static_cast<unsigned long>(seconds));
     }
   }
   const QSqlDatabase exe = ProgramDatabase();
