@@ -1,5 +1,7 @@
 #include "StartUp.h"
 
+#include "ProgramFolderLock.h"
+
 #include "DataModules.h"
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
@@ -50,6 +52,7 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
   QApplication::processEvents();
   try {
     InitProgramFolder(DefaultProgramFolder());
+    ApplyPrivateFileModes(ProgramFolder);
     if (!ForceFolderPath(ProgramFolder)) {
       MessageDlgQor(QStringLiteral("Директорията не може да се създаде!") + QStringLiteral("\n") + ProgramFolder, mtError, mbOK, 0);
       return 1;
@@ -69,6 +72,13 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     TPasswordDlg* login = PasswordDlg();
     const bool byArgument = arguments.size() > 1 && login->TryPassword(arguments.at(1));
     if (!byArgument && !login->Login()) {
+      return 0;
+    }
+    // The program folder is held before the company is opened, so its
+    // schema is never changed while another copy administers the data.
+    ProgramFolderLock startLock(ProgramFolder);
+    if (!startLock.holdShared()) {
+      MessageDlgQor(QStringLiteral("Извършва се администриране на данните"), mtWarning, mbOK, 0);
       return 0;
     }
     OpenWorkAndCompany();
