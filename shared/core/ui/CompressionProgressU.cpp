@@ -1,9 +1,11 @@
 // The progress window of long compressions ("Компресиране", stop button
 // "Прекъсни"): installed as the process-wide compression progress handler
-// (GlobalUCompression.h) when the library loads, unless a host set its own.
+// (DefaultCompressionProgress, GlobalUCompression.h) when the library loads;
+// a host's own CompressionProgressHandler takes precedence.
 // The compression reports 0 first, then each new percent up to 100; the
 // window opens at 0, closes at 100 or when the user stopped the run.
 #include "GlobalUCompression.h"
+#include "IndFormU.h"
 #include "QorInd.h"
 
 #include <memory>
@@ -27,9 +29,7 @@ bool report(int percent)
 }
 
 const bool installed = [] {
-  if (!CompressionProgressHandler) {
-    CompressionProgressHandler = &report;
-  }
+  DefaultCompressionProgress = &report;
   return true;
 }();
 

@@ -16,8 +16,8 @@ namespace {
 // from 3 MB on, not below.
 TEST(CompressionProgress, WindowFromThreeMegabytes)
 {
-  ASSERT_TRUE(CompressionProgressHandler) << "the window is installed when the library loads";
-  const auto installed = CompressionProgressHandler;
+  ASSERT_NE(DefaultCompressionProgress, nullptr) << "the window is installed when the library loads";
+  const auto installed = DefaultCompressionProgress;
   struct Case {
     qint64 size;
     bool window;
@@ -43,7 +43,7 @@ TEST(CompressionProgress, WindowFromThreeMegabytes)
     ds.append();
     LoadBlobFieldFromFileExt(*blob, file, true);
     ds.post();
-    CompressionProgressHandler = installed;
+    CompressionProgressHandler = {};
     EXPECT_EQ(shown, c.window);
     EXPECT_EQ(DecompressBytes(blob->asBytes()).size(), c.size);
     for (QWidget* w : QApplication::topLevelWidgets())
