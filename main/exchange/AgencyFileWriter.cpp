@@ -264,9 +264,19 @@ AgencyWriteResult AgencyFile::install()
     for (int n = 0; n < 100 && kept_.isEmpty(); ++n) {
       const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                 QStringLiteral("-old-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
-      if (::link(to.constData(), QFile::encodeName(candidate).constData()) == 0) {
+      const QByteArray aside = QFile::encodeName(candidate);
+      if (QFileInfo::exists(candidate)) {
+        continue;
+      }
+      if (::link(to.constData(), aside.constData()) == 0) {
         kept_ = candidate;
       } else if (errno != EEXIST) {
+        // A file system without hard links (a memory stick): the old file is
+        // moved aside instead, so the name is free for a moment.
+        if (::rename(to.constData(), aside.constData()) == 0) {
+          kept_ = candidate;
+          movedAside_ = true;
+        }
         break;
       }
     }
@@ -275,10 +285,13 @@ AgencyWriteResult AgencyFile::install()
     }
   }
   if (::rename(QFile::encodeName(temp_).constData(), to.constData()) != 0) {
-    if (!kept_.isEmpty()) {
+    if (movedAside_) {
+      ::rename(QFile::encodeName(kept_).constData(), to.constData());
+    } else if (!kept_.isEmpty()) {
       QFile::remove(kept_);
-      kept_.clear();
     }
+    kept_.clear();
+    movedAside_ = false;
     return failed();
   }
   installed_ = true;
@@ -299,6 +312,7 @@ void AgencyFile::undo()
   if (!kept_.isEmpty()) {
     ::rename(QFile::encodeName(kept_).constData(), QFile::encodeName(path_).constData());
     kept_.clear();
+    movedAside_ = false;
   } else {
     QFile::remove(path_);
   }
@@ -311,6 +325,7 @@ void AgencyFile::finish()
     QFile::remove(kept_);
     kept_.clear();
   }
+  movedAside_ = false;
   installed_ = false;
   temp_.clear();
 }

@@ -105,6 +105,7 @@ private:
   bool askedOver_ = false; // the overwrite question was answered Yes
   bool installed_ = false;
   bool hadOld_ = false;
+  bool movedAside_ = false; // the old file was renamed, not linked, aside
 };
 
 // Steps 5 to 10 for a file whose overwrite question was asked just before:
