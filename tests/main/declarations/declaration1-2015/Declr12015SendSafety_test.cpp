@@ -147,13 +147,13 @@ TEST_F(SendSafety, TwoCopiesSendingAtOnceNeverMixBatches)
   const QString companyFolder = QFileInfo(db().databaseName()).absolutePath();
   const int rounds = 8;
   QList<QProcess*> copies;
-  for (const QString tag : {QStringLiteral("A"), QStringLiteral("B")}) {
+  for (const char* tag : {"A", "B"}) {
     auto* p = new QProcess;
     p->setProgram(QStringLiteral(HARVANE_SEND_HELPER));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p->setProcessEnvironment(env);
-    p->setArguments({TestSupport::newTempFolder(QStringLiteral("program")), companyFolder, exportFolder, tag,
+    p->setArguments({TestSupport::newTempFolder(QStringLiteral("program")), companyFolder, exportFolder, QString::fromLatin1(tag),
                      QString::number(rounds)});
     copies << p;
   }
