@@ -86,6 +86,9 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     if (!window.Init()) {
       return 0;
     }
+    // The window holds the program folder from here on; a second hold of
+    // this copy would keep its configuration from holding it exclusively.
+    startLock.release();
     session.splash->SetGauge(100);
     session.splash.reset();
     window.show();

@@ -124,6 +124,23 @@ TEST_F(StartUp, NoUpgradeWhileAnotherCopyAdministersTheData)
   EXPECT_EQ(CompanySchemaVersion(data.db()), 25);
 }
 
+// Holding the program folder at start does not keep the administrator's
+// configuration from holding it alone.
+TEST_F(StartUp, TheConfigurationStillHoldsTheProgramFolderAlone)
+{
+  bool othersKeptOut = false;
+  onMainWindow([&](Tmainf* w) {
+    ModalDriver::onNextModal([&](QWidget* dialog) {
+      ProgramFolderLock other(folder);
+      othersKeptOut = !other.holdShared();
+      qobject_cast<QDialog*>(dialog)->reject();
+    });
+    w->RunKonfig();
+  });
+  EXPECT_EQ(run({QStringLiteral("Start1")}), 0);
+  EXPECT_TRUE(othersKeptOut);
+}
+
 TEST_F(StartUp, ACancelledLoginEndsWithoutAWindow)
 {
   watch();
