@@ -514,6 +514,15 @@ bool UpgradeCompanySchema(const QSqlDatabase& db)
 QString StandardMinOsigDohFolder() { return ProgramFolder + QStringLiteral("/StandartData/MinOsigDohDravo"); }
 QString StandardControlTableFolder() { return ProgramFolder + QStringLiteral("/StandartData/ControlTable"); }
 
+const QStringList& StandardReferenceTables()
+{
+  static const QStringList tables{QStringLiteral("PeriodMOD"), QStringLiteral("MinOsigDoh"),
+                                  QStringLiteral("EconomActivity"), QStringLiteral("Professions"),
+                                  QStringLiteral("IDKontrl"), QStringLiteral("TPDravo"),
+                                  QStringLiteral("Obl"), QStringLiteral("NMes")};
+  return tables;
+}
+
 QStringList CopyTablesFrom(const QSqlDatabase& target, const QString& sourceFolder, const QStringList& tables)
 {
   const QString file = DataFileOf(sourceFolder);
@@ -524,49 +533,61 @@ QStringList CopyTablesFrom(const QSqlDatabase& target, const QString& sourceFold
   if (!source.isOpen()) {
     throw EQorDatabaseError(QStringLiteral("Грешка в ") + file);
   }
-  QList<QPair<QString, QString>> found; // name, create statement
+  QStringList found;
   {
-    QSqlQuery q = ExecSql(source.db(), QStringLiteral("select name, sql from sqlite_master where type = 'table' "
+    QSqlQuery q = ExecSql(source.db(), QStringLiteral("select name from sqlite_master where type = 'table' "
                                                       "and name not like 'sqlite_%' order by rowid"));
     while (q.next()) {
-      found << qMakePair(q.value(0).toString(), q.value(1).toString());
+      found << q.value(0).toString();
     }
   }
+  // Only reference tables are taken, whatever the file holds, in the
+  // order of the list; each is made with this program's own definition and
+  // gets the source's rows in the columns both have. Nothing of the
+  // source's table or index definitions is run.
   QStringList copied;
-  for (const auto& [name, createSql] : found) {
+  for (const QString& name : StandardReferenceTables()) {
     if (!tables.isEmpty() && !tables.contains(name, Qt::CaseInsensitive)) {
       continue;
     }
+    QString sourceName;
+    for (const QString& f : found) {
+      if (f.compare(name, Qt::CaseInsensitive) == 0) {
+        sourceName = f;
+      }
+    }
+    if (sourceName.isEmpty()) {
+      continue;
+    }
     ExecSql(target, QStringLiteral("drop table if exists %1").arg(QuoteIdent(name)));
-    ExecSql(target, createSql);
-    QStringList indexSql;
-    {
-      QSqlQuery q = ExecSql(source.db(), QStringLiteral("select sql from sqlite_master where type = 'index' and tbl_name = ? "
-                                                        "and sql is not null"),
-                            {name});
-      while (q.next()) {
-        indexSql << q.value(0).toString();
+    CreateCompanyTable(target, name);
+    const QStringList own = TableColumns(target, name);
+    QStringList columns;
+    for (const QString& c : TableColumns(source.db(), sourceName)) {
+      for (const QString& o : own) {
+        if (o.compare(c, Qt::CaseInsensitive) == 0) {
+          columns << o;
+        }
       }
     }
-    for (const QString& sql : indexSql) {
-      ExecSql(target, sql);
-    }
-    const QStringList columns = TableColumns(source.db(), name);
-    QStringList quoted;
-    QStringList marks;
-    for (const QString& c : columns) {
-      quoted << QuoteIdent(c);
-      marks << QStringLiteral("?");
-    }
-    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                               .arg(QuoteIdent(name), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    QSqlQuery rows = ExecSql(source.db(), QStringLiteral("select %1 from %2").arg(quoted.join(QStringLiteral(", ")), QuoteIdent(name)));
-    while (rows.next()) {
-      QVariantList values;
-      for (int i = 0; i < columns.size(); ++i) {
-        values << rows.value(i);
+    if (!columns.isEmpty()) {
+      QStringList quoted;
+      QStringList marks;
+      for (const QString& c : columns) {
+        quoted << QuoteIdent(c);
+        marks << QStringLiteral("?");
       }
-      ExecSql(target, insert, values);
+      const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                                 .arg(QuoteIdent(name), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+      QSqlQuery rows = ExecSql(source.db(),
+                               QStringLiteral("select %1 from %2").arg(quoted.join(QStringLiteral(", ")), QuoteIdent(sourceName)));
+      while (rows.next()) {
+        QVariantList values;
+        for (int i = 0; i < columns.size(); ++i) {
+          values << rows.value(i);
+        }
+        ExecSql(target, insert, values);
+      }
     }
     copied << name;
   }
@@ -574,7 +595,7 @@ QStringList CopyTablesFrom(const QSqlDatabase& target, const QString& sourceFold
 }
 
 namespace Internal::CompanyUpgrade {
-void copyStandard(const QString& sourceFolder, const QString& subfolder)
+void copyStandard(const QString& sourceFolder, const QString& subfolder, const QStringList& tables)
 {
   const QString folder = CompanyFolderOf(subfolder);
   if (folder.isEmpty() || !QFileInfo(DataFileOf(sourceFolder)).isFile()) {
@@ -582,19 +603,22 @@ void copyStandard(const QString& sourceFolder, const QString& subfolder)
   }
   ScopedSqlite target(DataFileOf(folder));
   SqlTransaction transaction(target.db());
-  CopyTablesFrom(target.db(), sourceFolder);
+  CopyTablesFrom(target.db(), sourceFolder, tables);
   transaction.commit();
 }
 } // namespace Internal::CompanyUpgrade
 
 void CopyStandardMinOsigDoh(const QString& subfolder)
 {
-  Internal::CompanyUpgrade::copyStandard(StandardMinOsigDohFolder(), subfolder);
+  // The minimum incomes, economic activities and professions with their periods.
+  Internal::CompanyUpgrade::copyStandard(StandardMinOsigDohFolder(), subfolder,
+                                         {QStringLiteral("PeriodMOD"), QStringLiteral("MinOsigDoh"),
+                                          QStringLiteral("EconomActivity"), QStringLiteral("Professions")});
 }
 
 void CopyStandardControlTable(const QString& subfolder)
 {
-  Internal::CompanyUpgrade::copyStandard(StandardControlTableFolder(), subfolder);
+  Internal::CompanyUpgrade::copyStandard(StandardControlTableFolder(), subfolder, {});
 }
 
 bool CopyBasicTables(const QString& sourceFolder, const QString& targetFolder)

@@ -27,9 +27,17 @@ bool UpgradeCompanySchema(const QSqlDatabase& db);
 QString StandardMinOsigDohFolder();  // StandartData/MinOsigDohDravo
 QString StandardControlTableFolder(); // StandartData/ControlTable
 
-// Copies the tables of the folder's data.sqlite (only those named in Tables
-// when it is not empty) into Target, replacing tables of the same names.
-// Returns the names of the tables copied. Runs within the caller's transaction.
+// The reference tables a standard or payroll folder may supply: PeriodMOD,
+// MinOsigDoh, EconomActivity, Professions, IDKontrl, TPDravo, Obl, NMes.
+const QStringList& StandardReferenceTables();
+
+// Copies the reference tables of the folder's data.sqlite (only those named
+// in Tables when it is not empty) into Target, replacing tables of the same
+// names. Any other table of the file (a declaration's, the employer's) is
+// left alone, and the tables are made with this program's own definitions
+// (the file's table and index statements are never run); the rows are
+// copied in the columns both definitions have. Returns the names of the
+// tables copied. Runs within the caller's transaction.
 QStringList CopyTablesFrom(const QSqlDatabase& target, const QString& sourceFolder, const QStringList& tables = {});
 
 // Copies every standard table into the company folder ProgramFolder/Subfolder;

@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFile>
 #include <QLockFile>
+
+#include <sys/stat.h>
 #include <QVariant>
 
 #include <memory>
@@ -68,6 +71,17 @@ void InitProgramFolder(const QString& folder)
 {
   ProgramFolder = QDir::cleanPath(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
   WindowsFolder = GetWindowsFolder();
+}
+
+bool ApplyPrivateFileModes(const QString& programFolder)
+{
+  struct stat st {};
+  if (::stat(QFile::encodeName(programFolder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    return false;
+  }
+  ::umask(S_IRWXG | S_IRWXO);
+  return true;
 }
 
 QSqlDatabase ProgramDatabase() { return QSqlDatabase::database(Internal::DataModules::kExe, false); }
@@ -189,7 +203,13 @@ void OpenCompany()
   if (IsCompanyFolder(folder)) {
     NoCompanyData = false;
     PointCompanyDatabase(folder);
-    UpgradeCompanySchema();
+    if (!UpgradeCompanySchema()) {
+      // The failure was shown; a company whose tables are not of this
+      // version is not worked on.
+      CloseCompanyDatabase();
+      NoCompanyData = true;
+      return;
+    }
     ApplySettings();
   } else {
     NoCompanyData = true;

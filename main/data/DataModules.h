@@ -48,6 +48,14 @@ extern bool ProgressInterrupted;
 // WindowsFolder (GetWindowsFolder()).
 void InitProgramFolder(const QString& folder = QString());
 
+// Files and folders the program creates are private to the user (folders
+// 0700, databases, settings and files 0600): the process's file mode mask
+// becomes 077. A program folder that already grants its group or others
+// access was shared by an administrator: then the mask is left as it is, so
+// what is created there keeps the shared mode. Returns whether the mask
+// was made private.
+bool ApplyPrivateFileModes(const QString& programFolder);
+
 QSqlDatabase ProgramDatabase();
 QSqlDatabase CompanyDatabase();
 QSqlDatabase TempDatabase();

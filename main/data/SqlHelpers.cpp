@@ -62,6 +62,42 @@ bool FieldExists(const QSqlDatabase& db, const QString& table, const QString& fi
   return TableColumns(db, table).contains(field, Qt::CaseInsensitive);
 }
 
+ImmediateTransaction::ImmediateTransaction(const QSqlDatabase& db) : db_(db)
+{
+  ExecSql(db_, QStringLiteral("begin immediate"));
+  active_ = true;
+}
+
+ImmediateTransaction::~ImmediateTransaction()
+{
+  rollback();
+}
+
+void ImmediateTransaction::commit()
+{
+  if (!active_) {
+    return;
+  }
+  try {
+    ExecSql(db_, QStringLiteral("commit"));
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  active_ = false;
+}
+
+void ImmediateTransaction::rollback()
+{
+  if (!active_) {
+    return;
+  }
+  active_ = false;
+  QSqlQuery q(db_);
+  q.exec(QStringLiteral("rollback"));
+  RereadDataSets(db_);
+}
+
 namespace Internal::SqlHelpers {
 QString uniqueConnectionName()
 {

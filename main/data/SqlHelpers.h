@@ -41,6 +41,26 @@ bool FieldExists(const QSqlDatabase& db, const QString& table, const QString& fi
 // Transactions: SqlTransaction of the data-set model (SqlDataSet.h), committed
 // by commit(), rolled back when the guard is left without it.
 
+// A write transaction taken at once ("begin immediate"): while it is held no
+// other connection (another copy of the program included) can write the
+// database, and its own "begin immediate" waits (busy timeout) and then
+// fails. Raises EQorDatabaseError when the lock cannot be had. Rolled back
+// (and the connection's data sets re-read) when left without commit().
+class ImmediateTransaction {
+public:
+  explicit ImmediateTransaction(const QSqlDatabase& db);
+  ~ImmediateTransaction();
+  ImmediateTransaction(const ImmediateTransaction&) = delete;
+  ImmediateTransaction& operator=(const ImmediateTransaction&) = delete;
+  void commit(); // raises EQorDatabaseError; the transaction is rolled back then
+  void rollback();
+  bool active() const { return active_; }
+
+private:
+  QSqlDatabase db_;
+  bool active_ = false;
+};
+
 // A connection of its own to one SQLite file, removed when the object goes.
 // ReadOnly opens the file without creating it.
 class ScopedSqlite {

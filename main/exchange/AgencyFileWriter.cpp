@@ -11,7 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -23,6 +28,7 @@ QString ExportFundBulstat;
 namespace Internal::AgencyFileWriter {
 
 int faultAfter = -1;
+std::function<void(const QString&)> installObserver;
 
 class IndProgress : public AgencyProgress {
 public:
@@ -59,6 +65,11 @@ std::unique_ptr<AgencyProgress> MakeProgressWindow()
   return std::make_unique<Internal::AgencyFileWriter::IndProgress>();
 }
 
+void SetAgencyInstallObserver(std::function<void(const QString& path)> observer)
+{
+  Internal::AgencyFileWriter::installObserver = std::move(observer);
+}
+
 void SetAgencyWriteFaultAfter(int lines)
 {
   Internal::AgencyFileWriter::faultAfter = lines;
@@ -76,6 +87,16 @@ int AskAgencyQuestion(const QString& message, int dlgType, int buttons, int defa
                        quietResult);
 }
 
+QChar AgencyTextRefusedChar(const QString& text)
+{
+  for (const QChar c : text) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      return c;
+    }
+  }
+  return QChar();
+}
+
 bool ResolveExportFolder(QString& folder)
 {
   folder = GetExportFolder(true);
@@ -87,33 +108,98 @@ bool ResolveExportFolder(QString& folder)
   return false;
 }
 
-bool ConfirmOverwrite(const QString& path)
+namespace Internal::AgencyFileWriter {
+
+AgencyWriteResult failed()
 {
-  if (!QFileInfo::exists(path)) {
-    return true;
-  }
+  MessageDlgQor(QStringLiteral("Възникнала е грешка при опит за писане!"), mtError, mbOK, 0, mrOk);
+  return AgencyWriteResult::Failed;
+}
+
+bool isLink(const QString& path)
+{
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool exists(const QString& path)
+{
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+AgencyWriteResult refuseLink(const QString& path)
+{
+  MessageDlgQor(QStringLiteral("\"%1\" е символна връзка! Файлът не е записан.").arg(QDir::toNativeSeparators(path)),
+                mtError, mbOK, 0, mrOk);
+  return AgencyWriteResult::Refused;
+}
+
+bool askOverwrite()
+{
   return AskAgencyQuestion(QStringLiteral("Файлът съществува! Да се пише ли върху него?"), mtWarning, mbYes | mbNo,
                            mbYes, mrNo) == mrYes;
 }
 
-AgencyWriteResult WriteAgencyLines(const QString& path, int count, const std::function<QByteArray(int)>& lineAt,
-                                   AgencyProgress* progress)
+void syncFolderOf(const QString& path)
 {
-  const auto failed = [] {
-    MessageDlgQor(QStringLiteral("Възникнала е грешка при опит за писане!"), mtError, mbOK, 0, mrOk);
-    return AgencyWriteResult::Failed;
-  };
+  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+} // namespace Internal::AgencyFileWriter
+
+AgencyFile::AgencyFile(const QString& path) : path_(path) {}
+
+AgencyFile::~AgencyFile()
+{
+  if (!temp_.isEmpty() && !installed_) {
+    QFile::remove(temp_);
+  }
+  if (installed_) {
+    undo(); // installed but never finished: the operation around it failed
+  }
+}
+
+AgencyWriteResult AgencyFile::confirmOverwrite()
+{
+  using namespace Internal::AgencyFileWriter;
+  if (isLink(path_)) {
+    return refuseLink(path_);
+  }
+  if (!exists(path_)) {
+    return AgencyWriteResult::Written;
+  }
+  if (!askOverwrite()) {
+    return AgencyWriteResult::Stopped;
+  }
+  askedOver_ = true;
+  return AgencyWriteResult::Written;
+}
+
+AgencyWriteResult AgencyFile::write(int count, const std::function<QByteArray(int)>& lineAt, AgencyProgress* progress)
+{
+  using namespace Internal::AgencyFileWriter;
   // The open probe: an existing file that cannot be opened is left alone.
-  if (QFileInfo::exists(path)) {
-    QFile probe(path);
-    if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly)) {
+  if (isLink(path_)) {
+    return refuseLink(path_);
+  }
+  if (exists(path_)) {
+    QFile probe(path_);
+    if (!QFileInfo(path_).isFile() || !probe.open(QIODevice::ReadOnly)) {
       return failed();
     }
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
+  const QFileInfo target(path_);
+  QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
+  file.setAutoRemove(false);
+  if (!file.open()) {
     return failed();
   }
+  temp_ = file.fileName();
   std::unique_ptr<AgencyProgress> own;
   if (!progress) {
     own = MakeProgressWindow();
@@ -128,29 +214,134 @@ AgencyWriteResult WriteAgencyLines(const QString& path, int count, const std::fu
         interrupted = true;
         break;
       }
-      const int fault = Internal::AgencyFileWriter::faultAfter;
+      const int fault = faultAfter;
       if ((fault >= 0 && i >= fault) || file.write(lineAt(i) + "\r\n") < 0) {
         ioError = true;
         break;
       }
     }
+  } catch (const AgencyValueRefused& refused) {
+    progress->finish();
+    file.close();
+    MessageDlgQor(refused.message, mtError, mbOK, 0, mrOk);
+    return AgencyWriteResult::Refused;
   } catch (...) {
     progress->finish();
-    file.cancelWriting();
     throw;
   }
   progress->finish();
   if (interrupted) {
-    file.cancelWriting();
     return AgencyWriteResult::Interrupted;
   }
-  if (ioError) {
-    file.cancelWriting();
+  // The lines reach the disk before the file can take the agency's name.
+  if (ioError || !file.flush() || ::fsync(file.handle()) != 0) {
     return failed();
   }
-  if (!file.commit()) {
+  file.close();
+  return AgencyWriteResult::Written;
+}
+
+AgencyWriteResult AgencyFile::install()
+{
+  using namespace Internal::AgencyFileWriter;
+  if (temp_.isEmpty() || installed_) {
+    return installed_ ? AgencyWriteResult::Written : failed();
+  }
+  if (isLink(path_)) {
+    return refuseLink(path_);
+  }
+  hadOld_ = exists(path_);
+  if (hadOld_ && !askedOver_) {
+    // Another program (or a send of another company) wrote the name meanwhile.
+    if (!askOverwrite()) {
+      return AgencyWriteResult::Stopped;
+    }
+    askedOver_ = true;
+  }
+  const QByteArray to = QFile::encodeName(path_);
+  if (hadOld_) {
+    // The old file stays reachable under a second name until finish().
+    const QFileInfo target(path_);
+    for (int n = 0; n < 100 && kept_.isEmpty(); ++n) {
+      const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                QStringLiteral("-old-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
+      const QByteArray aside = QFile::encodeName(candidate);
+      if (QFileInfo::exists(candidate)) {
+        continue;
+      }
+      if (::link(to.constData(), aside.constData()) == 0) {
+        kept_ = candidate;
+      } else if (errno != EEXIST) {
+        // A file system without hard links (a memory stick): the old file is
+        // moved aside instead, so the name is free for a moment.
+        if (::rename(to.constData(), aside.constData()) == 0) {
+          kept_ = candidate;
+          movedAside_ = true;
+        }
+        break;
+      }
+    }
+    if (kept_.isEmpty()) {
+      return failed();
+    }
+  }
+  if (::rename(QFile::encodeName(temp_).constData(), to.constData()) != 0) {
+    if (movedAside_) {
+      ::rename(QFile::encodeName(kept_).constData(), to.constData());
+    } else if (!kept_.isEmpty()) {
+      QFile::remove(kept_);
+    }
+    kept_.clear();
+    movedAside_ = false;
     return failed();
   }
+  installed_ = true;
+  syncFolderOf(path_);
+  if (installObserver) {
+    installObserver(path_);
+  }
+  return AgencyWriteResult::Written;
+}
+
+void AgencyFile::undo()
+{
+  if (!installed_) {
+    return;
+  }
+  installed_ = false;
+  temp_.clear();
+  if (!kept_.isEmpty()) {
+    ::rename(QFile::encodeName(kept_).constData(), QFile::encodeName(path_).constData());
+    kept_.clear();
+    movedAside_ = false;
+  } else {
+    QFile::remove(path_);
+  }
+  Internal::AgencyFileWriter::syncFolderOf(path_);
+}
+
+void AgencyFile::finish()
+{
+  if (!kept_.isEmpty()) {
+    QFile::remove(kept_);
+    kept_.clear();
+  }
+  movedAside_ = false;
+  installed_ = false;
+  temp_.clear();
+}
+
+AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::function<QByteArray(int)>& lineAt,
+                                   AgencyProgress* progress)
+{
+  AgencyWriteResult result = file.write(count, lineAt, progress);
+  if (result == AgencyWriteResult::Written) {
+    result = file.install();
+  }
+  if (result != AgencyWriteResult::Written) {
+    return result;
+  }
+  file.finish();
   MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
   return AgencyWriteResult::Written;
 }

@@ -6,19 +6,30 @@
 //      (one level); one that neither exists nor can be created gives
 //      "Няма достъп до "<folder>"!" and the stop (false).
 //   2. the writer makes the file name (export folder + its fixed name);
-//   3. ConfirmOverwrite: an existing file asks "Файлът съществува! Да се пише
-//      ли върху него?" (No, or closing the box, stops);
+//   3. AgencyFile::confirmOverwrite: an existing file asks "Файлът
+//      съществува! Да се пише ли върху него?" (No, or closing the box, stops);
+//      a symbolic link at the name is refused (the file is never written
+//      through a link);
 //   4. the writer reads the identifiers its lines need;
-//   5-10. WriteAgencyLines writes the lines (CR LF after each) under the
-//      progress window "Експорт на данни" into a temporary file of the same
-//      folder and only a complete run renames it to the agency's name, so the
-//      old file stays as it was when a write fails or is interrupted.
+//   5-8. AgencyFile::write writes the lines (CR LF after each) under the
+//      progress window "Експорт на данни" into a new temporary file of the
+//      same folder; nothing under the agency's name changes yet;
+//   9. AgencyFile::install renames the temporary file to the agency's name
+//      (asking the overwrite question again when a file appeared there since
+//      step 3, refusing a link planted meanwhile) and keeps the old file
+//      aside until finish(); undo() puts the old file back (or removes the
+//      new one when there was none). A send installs the file inside its
+//      database transaction and calls finish() only after the commit.
 //
-// Results: Written (complete file; "Операцията завърши успешно!" shown),
-// Failed (the file could not be opened or written; "Възникнала е грешка при
-// опит за писане!" shown), Interrupted (the user stopped the progress window;
-// nothing under the agency's name changed, no success message), Stopped
-// (steps 1 and 3 ended the operation). Only Written means the file is there.
+// A line builder refuses a value the file cannot carry by throwing
+// AgencyValueRefused with the message for the user; the write then stops,
+// shows it and leaves every file as it was.
+//
+// Results: Written (complete file), Failed (the file could not be opened or
+// written; "Възникнала е грешка при опит за писане!" shown), Interrupted (the
+// user stopped the progress window; nothing under the agency's name changed),
+// Stopped (steps 1 and 3 ended the operation), Refused (a value the file
+// cannot carry, or a link at the agency's name; the message shown).
 
 #include <QByteArray>
 #include <QString>
@@ -31,7 +42,7 @@
 extern QString ExportEmployerBulstat;
 extern QString ExportFundBulstat;
 
-enum class AgencyWriteResult { Written, Failed, Interrupted, Stopped };
+enum class AgencyWriteResult { Written, Failed, Interrupted, Stopped, Refused };
 
 // The progress of a writer's row loop. The default is the progress window
 // (TQorInd: nothing shown in quiet processing); step() returns false once the
@@ -45,6 +56,15 @@ public:
 };
 std::unique_ptr<AgencyProgress> MakeProgressWindow();
 
+// Thrown by a line builder for a value the file cannot carry.
+struct AgencyValueRefused {
+  QString message;
+};
+
+// The text of a quoted text field holds the field quote or a line break: the
+// character that is refused ('"', CR or LF), else a null QChar.
+QChar AgencyTextRefusedChar(const QString& text);
+
 // A question of a send or a writer: a scripted answer (ScriptedAnswers) when a
 // test queued one, else MessageDlgQor; QuietResult in quiet processing. The
 // text is collected in quiet processing either way.
@@ -53,18 +73,54 @@ int AskAgencyQuestion(const QString& message, int dlgType, int buttons, int defa
 // Step 1. Folder receives the export folder (with its trailing "/"); false
 // after the "Няма достъп" message.
 bool ResolveExportFolder(QString& folder);
-// Step 3. True when the file is missing or the user agreed to overwrite it.
-bool ConfirmOverwrite(const QString& path);
 
-// Steps 5 to 10: Count lines made by LineAt (without line end) written to
-// Path. Progress may be null (the progress window is used).
-AgencyWriteResult WriteAgencyLines(const QString& path, int count, const std::function<QByteArray(int)>& lineAt,
+// One agency file being written: the steps 3 and 5 to 10 of the frame.
+class AgencyFile {
+public:
+  explicit AgencyFile(const QString& path);
+  ~AgencyFile(); // removes a temporary file that was not installed and drops the kept old file
+  AgencyFile(const AgencyFile&) = delete;
+  AgencyFile& operator=(const AgencyFile&) = delete;
+  const QString& path() const { return path_; }
+
+  // Step 3: Written when the name is free or the user agreed to overwrite,
+  // Stopped on No, Refused (after the message) for a symbolic link.
+  AgencyWriteResult confirmOverwrite();
+  // Steps 5 to 8 into the temporary file. Progress may be null (the progress window).
+  AgencyWriteResult write(int count, const std::function<QByteArray(int)>& lineAt,
+                          AgencyProgress* progress = nullptr);
+  // The temporary file takes the agency's name. Written, Stopped (No to the
+  // repeated overwrite question), Refused (a link at the name) or Failed,
+  // each after its message.
+  AgencyWriteResult install();
+  // After install: the old file back under the name (or the new one removed).
+  void undo();
+  // After install: the change is kept; the old file is dropped.
+  void finish();
+
+private:
+  QString path_;
+  QString temp_;
+  QString kept_;        // the old file under a temporary name while installed
+  bool askedOver_ = false; // the overwrite question was answered Yes
+  bool installed_ = false;
+  bool hadOld_ = false;
+  bool movedAside_ = false; // the old file was renamed, not linked, aside
+};
+
+// Steps 5 to 10 for a file whose overwrite question was asked just before:
+// writes, installs and shows "Операцията завърши успешно!" when Written.
+AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::function<QByteArray(int)>& lineAt,
                                    AgencyProgress* progress = nullptr);
 
 // A floating value in fixed notation with Digits decimals ("." separator,
 // halves away from zero); a value whose integer part has more than Precision
 // digits is written in the general exponent form.
 QString AgencyFixed(double value, int precision, int digits);
+
+// Test seam: called with the agency's name right after a file took it (a
+// send still holds its lock then); empty: none.
+void SetAgencyInstallObserver(std::function<void(const QString& path)> observer);
 
 // Test seam: the next writes fail as an input/output error after that many
 // lines (negative: off).

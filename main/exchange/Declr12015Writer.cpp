@@ -1,6 +1,7 @@
 #include "Declr12015Writer.h"
 
 #include "DataModules.h"
+#include "GlobalUMessages.h"
 #include "Declr12015Record.h"
 #include "GlobalUText.h"
 #include "ReferenceData.h"
@@ -109,23 +110,47 @@ QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat
   return Declr12015LineMaker(row).make(employerBulstat, fundBulstat);
 }
 
-AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, AgencyProgress* progress)
+void CheckDeclr12015LineTexts(const DataSet& row)
 {
+  for (const int n : {4, 6, 7, 19, 28}) {
+    const Field* f = row.fieldByName(QStringLiteral("F%1").arg(n));
+    if (f->isNull()) {
+      continue;
+    }
+    const QChar c = AgencyTextRefusedChar(f->asString());
+    if (!c.isNull()) {
+      const QString shown = c == QLatin1Char('"') ? QStringLiteral("\"") : QStringLiteral("нов ред");
+      throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(row.recNo()) + QStringLiteral(": Полето ") +
+                               f->displayLabel() + QStringLiteral(" съдържа забранен символ: \"") + shown +
+                               QStringLiteral("\"!")};
+    }
+  }
+}
+
+Declr12015File PrepareDeclr12015File(const QSqlDatabase& db, int exportNo, AgencyProgress* progress)
+{
+  Declr12015File prepared;
   QString folder;
   if (!ResolveExportFolder(folder)) {
-    return AgencyWriteResult::Stopped;
+    prepared.result = AgencyWriteResult::Stopped;
+    return prepared;
   }
-  SqlDataSet rows(CompanyDatabase());
+  SqlDataSet rows(db);
   Declr12015::DefineFields(rows, nullptr);
-  rows.commandText = QStringLiteral("select * from \"Declr1_2015\" where \"ExportNo\" = :p order by \"ID\"");
+  // The current rows are those with batch 0 that are still current: the
+  // same rows a send marks.
+  rows.commandText = QStringLiteral("select * from \"Declr1_2015\" where \"ExportNo\" = :p") +
+                     (exportNo == 0 ? QStringLiteral(" and \"Status\" = 0") : QString()) +
+                     QStringLiteral(" order by \"ID\"");
   rows.setParam(QStringLiteral("p"), exportNo);
   rows.open();
   rows.first();
   const Field* yearField = rows.fieldByName(QStringLiteral("F2"));
   const int firstYear = rows.isEmpty() || yearField->isNull() ? 0 : yearField->asInteger();
-  const QString path = folder + Declr12015FileName(firstYear);
-  if (!ConfirmOverwrite(path)) {
-    return AgencyWriteResult::Stopped;
+  prepared.file = std::make_unique<AgencyFile>(folder + Declr12015FileName(firstYear));
+  prepared.result = prepared.file->confirmOverwrite();
+  if (prepared.result != AgencyWriteResult::Written) {
+    return prepared;
   }
   ExportEmployerBulstat = GetEmployerBulstat();
   ExportFundBulstat = GetFundBulstat();
@@ -133,16 +158,35 @@ AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, Agen
   ids.reserve(rows.recordCount());
   const Declr12015LineMaker maker(rows);
   const Field* idField = rows.fieldByName(QStringLiteral("ID"));
-  const AgencyWriteResult result = WriteAgencyLines(
-      path, rows.recordCount(),
+  prepared.result = prepared.file->write(
+      rows.recordCount(),
       [&](int i) {
         rows.setRecNo(i + 1);
+        CheckDeclr12015LineTexts(rows);
         ids.append(idField->asInteger());
         return maker.make(ExportEmployerBulstat, ExportFundBulstat);
       },
       progress);
-  if (writtenIds && result == AgencyWriteResult::Written) {
-    *writtenIds = ids;
+  if (prepared.result == AgencyWriteResult::Written) {
+    prepared.ids = ids;
   }
-  return result;
+  return prepared;
+}
+
+AgencyWriteResult WriteDeclr12015File(int exportNo, QList<int>* writtenIds, AgencyProgress* progress)
+{
+  Declr12015File prepared = PrepareDeclr12015File(CompanyDatabase(), exportNo, progress);
+  if (prepared.result != AgencyWriteResult::Written) {
+    return prepared.result;
+  }
+  const AgencyWriteResult result = prepared.file->install();
+  if (result != AgencyWriteResult::Written) {
+    return result;
+  }
+  prepared.file->finish();
+  MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
+  if (writtenIds) {
+    *writtenIds = prepared.ids;
+  }
+  return AgencyWriteResult::Written;
 }

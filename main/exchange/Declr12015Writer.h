@@ -17,7 +17,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
 
 class DataSet;
 class Field;
@@ -40,6 +43,22 @@ private:
 
 // The line of the current record of Row (without line end), in Windows-1251.
 QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat);
+
+// A text position holding the field quote or a line break is refused
+// (AgencyValueRefused with the row's message): such a value would split or
+// shift the agency's fields, whatever the check's question was answered.
+void CheckDeclr12015LineTexts(const DataSet& row);
+
+// The file of a batch written to a temporary file of the export folder (frame
+// steps 1 to 8), not yet under the agency's name: File is set from step 3
+// on; Ids are the rows in the file when Result is Written. Batch 0 is the
+// current rows (ExportNo 0 and Status 0).
+struct Declr12015File {
+  AgencyWriteResult result = AgencyWriteResult::Stopped;
+  std::unique_ptr<AgencyFile> file;
+  QList<int> ids;
+};
+Declr12015File PrepareDeclr12015File(const QSqlDatabase& db, int exportNo, AgencyProgress* progress = nullptr);
 
 // Writes the rows whose ExportNo is ExportNo (0: the current rows) from the
 // company database. WrittenIds receives the IDs of the rows in the file when

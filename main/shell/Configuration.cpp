@@ -10,6 +10,13 @@
 #include "SqlHelpers.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Internal::Configuration {
 
@@ -30,6 +37,45 @@ bool subdirTaken(DataSet& ds, const QString& subdir, int fir)
 }
 
 } // namespace Internal::Configuration
+
+void DeleteCompanyFolder(const QString& folder)
+{
+  const QByteArray path = QFile::encodeName(folder);
+  struct stat st {};
+  if (folder.isEmpty() || ::lstat(path.constData(), &st) != 0) {
+    return;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    // A link (or anything but a folder) in the company's place: only the
+    // entry itself goes, never what it points to.
+    ::unlink(path.constData());
+    return;
+  }
+  // The folder is opened without following a link and its entries are
+  // removed through that handle, so a link swapped in meanwhile is not
+  // followed either; links inside are removed as links.
+  const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    return;
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+      continue;
+    }
+    struct stat inner {};
+    if (::fstatat(fd, name, &inner, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(inner.st_mode)) {
+      ::unlinkat(fd, name, 0);
+    }
+  }
+  ::closedir(dir);
+  ::rmdir(path.constData());
+}
 
 CompanyList::CompanyList() : copy_(std::make_unique<MemDataSet>())
 {
@@ -79,7 +125,7 @@ void CompanyList::attachRules()
         CloseCompanyDatabase();
         NoCompanyData = true;
       }
-      DeleteFolder(folder);
+      DeleteCompanyFolder(folder);
     } else if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes) {
       throw EAbortQor();
     }
@@ -170,7 +216,12 @@ bool CompanyList::chooseCompany()
   CompanySubfolder = subdir;
   PointCompanyDatabase(folder);
   ExecSql(ProgramDatabase(), QStringLiteral("update \"dosts\" set \"Firma\" = ? where \"Op\" = ?"), {CompanyNumber, LoggedOperator});
-  UpgradeCompanySchema();
+  if (!UpgradeCompanySchema()) {
+    // The failure was shown; the company stays closed.
+    CloseCompanyDatabase();
+    NoCompanyData = true;
+    return false;
+  }
   ApplySettings();
   NoCompanyData = false;
   return true;

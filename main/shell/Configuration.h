@@ -54,6 +54,11 @@ private:
   bool descending_ = false;
 };
 
+// Deletes a company's folder: its files, then the folder. Links are never
+// followed: a link in the folder's place is removed as a link, links inside
+// are removed as links, and subfolders stay (so does the folder then).
+void DeleteCompanyFolder(const QString& folder);
+
 // [dirs] temp0..temp4 of Harvane.ini.
 QStringList LoadWorkFolders();
 // Writes the five trimmed texts into [dirs] temp0..temp4 (an empty one

@@ -6,6 +6,8 @@
 #include "SqlHelpers.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QThread>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace Internal::Login {
 
@@ -26,20 +31,85 @@ QPointer<TPasswordDlg>& dialog()
 
 } // namespace Internal::Login
 
+namespace Internal::Login {
+
+struct Delays {
+  QHash<QString, int> failures;
+  std::function<void(int)> wait;
+};
+
+Delays& delays()
+{
+  static Delays d;
+  return d;
+}
+
+// The operator (Op) whose stored password the text is, or 0; Except is left out.
+int operatorOfPassword(const QSqlDatabase& exe, const QString& text, int except, QString* stored)
+{
+  QSqlQuery q = ExecSql(exe, QStringLiteral("select \"Op\", \"Cod\" from \"dosts\" order by \"Op\""));
+  while (q.next()) {
+    const int op = q.value(0).toInt();
+    const QString cod = q.value(1).toString();
+    if (op != except && OperatorPasswordMatches(exe, cod, text)) {
+      if (stored) {
+        *stored = cod;
+      }
+      return op;
+    }
+  }
+  return 0;
+}
+
+} // namespace Internal::Login
+
+int LoginDelaySeconds(const QString& name)
+{
+  const int failures = Internal::Login::delays().failures.value(name);
+  return failures < kLoginFreeFailures ? 0 : std::min(failures - kLoginFreeFailures + 1, kLoginMaxDelay);
+}
+
+void ResetLoginDelays()
+{
+  Internal::Login::delays().failures.clear();
+}
+
+void SetLoginWaiter(std::function<void(int seconds)> waiter)
+{
+  Internal::Login::delays().wait = std::move(waiter);
+}
+
 bool LoginWithPassword(const QString& text)
 {
+  using namespace Internal::Login;
+  const QString name; // the login names no operator: one count for the process
+  if (const int seconds = LoginDelaySeconds(name); seconds > 0) {
+    if (delays().wait) {
+      delays().wait(seconds);
+    } else {
+      QThread::sleep(static_cast<unsigned long>(seconds));
+    }
+  }
   const QSqlDatabase exe = ProgramDatabase();
   if (IsServicePassword(exe, text)) {
+    delays().failures.remove(name);
     LoggedOperator = kServiceOperator;
     LoggedOperatorName = QStringLiteral("Tesmar");
     LoggedOperatorAccess = kServiceOperator;
     return true;
   }
-  const QString key = OperatorPasswordHash(exe, text);
-  if (key.isEmpty()) {
+  QString stored;
+  const int op = text.isEmpty() ? 0 : operatorOfPassword(exe, text, -1, &stored);
+  if (op == 0) {
+    ++delays().failures[name];
     return false;
   }
-  QSqlQuery q = ExecSql(exe, QStringLiteral("select \"Op\", \"Opname\", \"Dost\" from \"dosts\" where \"CodKey\" = ?"), {key});
+  delays().failures.remove(name);
+  if (OperatorPasswordNeedsRehash(stored)) {
+    const QString hash = OperatorPasswordHash(exe, text);
+    ExecSql(exe, QStringLiteral("update \"dosts\" set \"Cod\" = ?, \"CodKey\" = ? where \"Op\" = ?"), {hash, hash, op});
+  }
+  QSqlQuery q = ExecSql(exe, QStringLiteral("select \"Op\", \"Opname\", \"Dost\" from \"dosts\" where \"Op\" = ?"), {op});
   if (!q.next()) {
     return false;
   }
@@ -51,10 +121,7 @@ bool LoginWithPassword(const QString& text)
 
 bool PasswordTakenByOther(int op, const QString& text)
 {
-  const QSqlDatabase exe = ProgramDatabase();
-  return SqlScalar(exe, QStringLiteral("select count(*) from \"dosts\" where \"CodKey\" = ? and \"Op\" <> ?"),
-                   {OperatorPasswordHash(exe, text), op})
-             .toInt() > 0;
+  return !text.isEmpty() && Internal::Login::operatorOfPassword(ProgramDatabase(), text, op, nullptr) != 0;
 }
 
 bool StoreOperatorPassword(int op, const QString& text)

@@ -9,14 +9,30 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // Logs in by password: the service password makes the service operator
 // ("Tesmar", every flag); otherwise the operator whose password it is, letter
-// case ignored. False, and nothing changed, when neither matches.
+// case ignored (a password in the older stored form is stored again in the
+// salted form). False, and nothing changed, when neither matches.
+// Guessing is slowed: after kLoginFreeFailures wrong passwords in a row each
+// next attempt first waits one second more than the one before, up to
+// kLoginMaxDelay seconds; a successful login clears the count. The count is
+// kept per process and per operator name (this login names no operator, so
+// it has one count).
 bool LoginWithPassword(const QString& text);
+
+inline constexpr int kLoginFreeFailures = 3;
+inline constexpr int kLoginMaxDelay = 30;
+// The wait before the next attempt under that operator name, in seconds.
+int LoginDelaySeconds(const QString& name);
+void ResetLoginDelays();
+// Test seam: the wait (by default the thread sleeps); empty restores the default.
+void SetLoginWaiter(std::function<void(int seconds)> waiter);
 
 // Whether another operator than Op already has this password (letter case ignored).
 bool PasswordTakenByOther(int op, const QString& text);

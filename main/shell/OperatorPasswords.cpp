@@ -7,6 +7,10 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <openssl/evp.h>
 
 namespace Internal::OperatorPasswords {
 
@@ -32,6 +36,37 @@ bool sameText(const QByteArray& a, const QByteArray& b)
     diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   }
   return diff == 0;
+}
+
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kMaxIterations = 10000000; // a stored count above it is not taken (denial of service)
+
+QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations)
+{
+  const QByteArray text = password.toCaseFolded().toUtf8();
+  QByteArray out(32, Qt::Uninitialized);
+  if (PKCS5_PBKDF2_HMAC(text.constData(), int(text.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                        int(salt.size()), iterations, EVP_sha256(), int(out.size()),
+                        reinterpret_cast<unsigned char*>(out.data())) != 1) {
+    throw EQorException(QStringLiteral("Грешка при изчисляване на паролата."));
+  }
+  return out;
+}
+
+QString legacyHash(const QSqlDatabase& db, const QString& password)
+{
+  const QByteArray key = QByteArray::fromHex(InstallationSetting(db, kPassKey).toLatin1());
+  if (key.isEmpty()) {
+    return QString();
+  }
+  return QString::fromLatin1(
+      QMessageAuthenticationCode::hash(password.toCaseFolded().toUtf8(), key, QCryptographicHash::Sha256).toHex());
+}
+
+bool isLegacy(const QString& stored)
+{
+  static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+  return hex.match(stored).hasMatch();
 }
 
 } // namespace Internal::OperatorPasswords
@@ -69,15 +104,51 @@ void EnsureInstallationSecrets(const QSqlDatabase& db)
 
 QString OperatorPasswordHash(const QSqlDatabase& db, const QString& password)
 {
+  Q_UNUSED(db);
+  using namespace Internal::OperatorPasswords;
   if (password.isEmpty()) {
     return QString();
   }
-  const QByteArray key = QByteArray::fromHex(InstallationSetting(db, Internal::OperatorPasswords::kPassKey).toLatin1());
-  if (key.isEmpty()) {
-    throw EQorException(QStringLiteral("Липсва ключът на инсталацията."));
+  QByteArray salt(16, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+  return QStringLiteral("%1$%2$%3$%4")
+      .arg(kScheme)
+      .arg(kPasswordIterations)
+      .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(pbkdf2(password, salt, kPasswordIterations).toHex()));
+}
+
+bool OperatorPasswordMatches(const QSqlDatabase& db, const QString& stored, const QString& password)
+{
+  using namespace Internal::OperatorPasswords;
+  if (password.isEmpty() || stored.isEmpty()) {
+    return false;
   }
-  return QString::fromLatin1(
-      QMessageAuthenticationCode::hash(password.toCaseFolded().toUtf8(), key, QCryptographicHash::Sha256).toHex());
+  if (isLegacy(stored)) {
+    const QString typed = legacyHash(db, password);
+    return !typed.isEmpty() && sameText(typed.toLatin1(), stored.toLower().toLatin1());
+  }
+  const QStringList parts = stored.split(QLatin1Char('$'));
+  if (parts.size() != 4 || parts[0] != kScheme) {
+    return false;
+  }
+  bool ok = false;
+  const int iterations = parts[1].toInt(&ok);
+  const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
+  const QByteArray hash = QByteArray::fromHex(parts[3].toLatin1());
+  if (!ok || iterations < 1 || iterations > kMaxIterations || salt.isEmpty() || hash.size() != 32) {
+    return false;
+  }
+  return sameText(pbkdf2(password, salt, iterations), hash);
+}
+
+bool OperatorPasswordNeedsRehash(const QString& stored)
+{
+  using namespace Internal::OperatorPasswords;
+  if (isLegacy(stored)) {
+    return true;
+  }
+  const QStringList parts = stored.split(QLatin1Char('$'));
+  return parts.size() == 4 && parts[0] == kScheme && parts[1].toInt() < kPasswordIterations;
 }
 
 bool IsServicePassword(const QSqlDatabase& db, const QString& text)

@@ -5,10 +5,17 @@
 // M) created on first start: "PassKey", the installation's random key, and
 // "ServicePass", the SHA-256 of the service password (the service operator
 // 2147483647 logs in with it; letter case counts). No password text is ever
-// stored: dosts.Cod and its unique key column dosts.CodKey hold the
-// HMAC-SHA256 (hex) of the case-folded password under PassKey, so a password
-// typed in another letter case finds the same operator and two operators
-// cannot have passwords that differ only in letter case.
+// stored: dosts.Cod (and its key column dosts.CodKey, the same text) hold a
+// slow salted hash of the case-folded password,
+//   "pbkdf2-sha256$<iterations>$<salt, hex>$<hash, hex>"
+// (PBKDF2-HMAC-SHA256, a random 16-byte salt per password, at least
+// kPasswordIterations rounds), so a copy of the database does not give the
+// passwords away by fast guessing. A password typed in another letter case
+// matches the same operator; a login compares the text with every
+// operator's hash, and two operators cannot have passwords that differ only
+// in letter case (PasswordTakenByOther, Login.h). The older form, the
+// HMAC-SHA256 (hex) of the case-folded password under PassKey, is still
+// recognised and replaced by the salted form at the next successful login.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -21,8 +28,19 @@ void SetInstallationSetting(const QSqlDatabase& db, const QString& name, const Q
 // and the default service-password hash. Existing values are kept.
 void EnsureInstallationSecrets(const QSqlDatabase& db);
 
-// The stored form of an operator's password; empty for an empty password.
+inline constexpr int kPasswordIterations = 200000;
+
+// The stored form of an operator's password (a new salt each call); empty
+// for an empty password.
 QString OperatorPasswordHash(const QSqlDatabase& db, const QString& password);
+
+// Whether Password (letter case ignored) is the one Stored was made from;
+// false for an empty password or an empty or unknown stored form.
+bool OperatorPasswordMatches(const QSqlDatabase& db, const QString& stored, const QString& password);
+
+// Whether a stored form should be made again at the next login (the older
+// keyed hash, or fewer rounds than kPasswordIterations).
+bool OperatorPasswordNeedsRehash(const QString& stored);
 
 // Whether the text is the service password (exact comparison).
 bool IsServicePassword(const QSqlDatabase& db, const QString& text);

@@ -1,5 +1,7 @@
 #include "StartUp.h"
 
+#include "ProgramFolderLock.h"
+
 #include "DataModules.h"
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
@@ -50,6 +52,7 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
   QApplication::processEvents();
   try {
     InitProgramFolder(DefaultProgramFolder());
+    ApplyPrivateFileModes(ProgramFolder);
     if (!ForceFolderPath(ProgramFolder)) {
       MessageDlgQor(QStringLiteral("Директорията не може да се създаде!") + QStringLiteral("\n") + ProgramFolder, mtError, mbOK, 0);
       return 1;
@@ -71,11 +74,21 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     if (!byArgument && !login->Login()) {
       return 0;
     }
+    // The program folder is held before the company is opened, so its
+    // schema is never changed while another copy administers the data.
+    ProgramFolderLock startLock(ProgramFolder);
+    if (!startLock.holdShared()) {
+      MessageDlgQor(QStringLiteral("Извършва се администриране на данните"), mtWarning, mbOK, 0);
+      return 0;
+    }
     OpenWorkAndCompany();
     Tmainf window;
     if (!window.Init()) {
       return 0;
     }
+    // The window holds the program folder from here on; a second hold of
+    // this copy would keep its configuration from holding it exclusively.
+    startLock.release();
     session.splash->SetGauge(100);
     session.splash.reset();
     window.show();

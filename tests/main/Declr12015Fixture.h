@@ -75,7 +75,7 @@ protected:
             {QStringLiteral("F2"), year},
             {QStringLiteral("F4"), QStringLiteral("7501010010")},
             {QStringLiteral("F5"), 0},
-            {QStringLiteral("F6"), QStringLiteral("Иванов, \"Тест\"")},
+            {QStringLiteral("F6"), QStringLiteral("Иванов, Тест")},
             {QStringLiteral("F7"), QStringLiteral("ип")},
             {QStringLiteral("F8"), 1},
             {QStringLiteral("F9"), 1},

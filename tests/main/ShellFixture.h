@@ -37,6 +37,7 @@ inline void resetSharedState()
   OrganisationName.clear();
   NoWorkFolder = false;
   NoCompanyData = false;
+  ResetLoginDelays();
   IsAdministrator = false;
   AccessFlags.reset();
   ProgressInterrupted = false;

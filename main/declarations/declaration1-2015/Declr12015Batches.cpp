@@ -51,16 +51,22 @@ ProtocolPeriod period(const QSqlDatabase& db, const QString& where, const QVaria
   return p;
 }
 
-void markSent(const QSqlDatabase& db, const QList<int>& ids, int batchNo, const QDate& date)
+// Marks the current rows (batch 0, Status 0) as the batch: one statement
+// that re-reads each row's status; the number of rows it changed must be
+// the number of rows in the file.
+bool markSent(const QSqlDatabase& db, qsizetype written, int batchNo, const QDate& date)
 {
-  SqlTransaction transaction(db);
-  for (int id : ids) {
-    ExecSql(db,
-            QStringLiteral("update \"Declr1_2015\" set \"Status\" = 1, \"ExportNo\" = ?, \"ExportDate\" = ? "
-                           "where \"ID\" = ?"),
-            {batchNo, date.toString(Qt::ISODate), id});
-  }
-  transaction.commit();
+  QSqlQuery q = ExecSql(db,
+                        QStringLiteral("update \"Declr1_2015\" set \"Status\" = 1, \"ExportNo\" = ?, \"ExportDate\" = ? "
+                                       "where \"ExportNo\" = 0 and \"Status\" = 0"),
+                        {batchNo, date.toString(Qt::ISODate)});
+  return q.numRowsAffected() == written;
+}
+
+void notSent(const QString& reason)
+{
+  MessageDlgQor(QStringLiteral("Данните не са изпратени!") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
+                mtError, mbOK, 0, mrOk);
 }
 
 void copyRows(const QSqlDatabase& db, const QString& where, const QVariantList& values)
@@ -102,6 +108,7 @@ int AskNoDefault(const QString& message, int dlgType, int buttons)
 
 Declr12015SendResult SendDeclr12015(const Declr12015SendSteps& steps)
 {
+  using Internal::Declr12015Batches::notSent;
   Declr12015SendResult result;
   const bool noErrors = steps.checkRows ? steps.checkRows() : true;
   if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
@@ -117,9 +124,26 @@ Declr12015SendResult SendDeclr12015(const Declr12015SendSteps& steps)
   }
   const QSqlDatabase db = CompanyDatabase();
   result.sendDate = steps.sendDate ? steps.sendDate() : QDate::currentDate();
+  // One send at a time per company: the numbering, the file's final name and
+  // the marking happen under the company database's write lock.
+  std::unique_ptr<ImmediateTransaction> lock;
+  try {
+    lock = std::make_unique<ImmediateTransaction>(db);
+  } catch (const EQorDatabaseError&) {
+    notSent(QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
+                           "Опитайте отново по-късно."));
+    result.outcome = SendOutcome::NotSent;
+    return result;
+  }
   result.batchNo = GetDeclr12015MaxExportNo(db) + 1;
-  QList<int> ids;
-  switch (WriteDeclr12015File(0, &ids, steps.progress)) {
+  if (SqlScalar(db, QStringLiteral("select count(*) from \"Declr1_2015\" where \"ExportNo\" = 0 and \"Status\" = 0"))
+          .toInt() == 0) {
+    MessageDlgQor(QStringLiteral("Няма текущи данни за изпращане!"), mtInformation, mbOK, 0, mrOk);
+    result.outcome = SendOutcome::Empty;
+    return result;
+  }
+  Declr12015File prepared = PrepareDeclr12015File(db, 0, steps.progress);
+  switch (prepared.result) {
   case AgencyWriteResult::Written:
     break;
   case AgencyWriteResult::Stopped:
@@ -131,10 +155,42 @@ Declr12015SendResult SendDeclr12015(const Declr12015SendSteps& steps)
   case AgencyWriteResult::Interrupted:
     result.outcome = SendOutcome::Interrupted;
     return result;
+  case AgencyWriteResult::Refused:
+    result.outcome = SendOutcome::Refused;
+    return result;
   }
-  Internal::Declr12015Batches::markSent(db, ids, result.batchNo, result.sendDate);
+  try {
+    if (!Internal::Declr12015Batches::markSent(db, prepared.ids.size(), result.batchNo, result.sendDate)) {
+      lock->rollback();
+      notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
+      result.outcome = SendOutcome::NotSent;
+      return result;
+    }
+    switch (prepared.file->install()) {
+    case AgencyWriteResult::Written:
+      break;
+    case AgencyWriteResult::Stopped:
+      lock->rollback();
+      result.outcome = SendOutcome::Stopped;
+      return result;
+    default:
+      lock->rollback();
+      notSent(QString());
+      result.outcome = SendOutcome::NotSent;
+      return result;
+    }
+    lock->commit();
+  } catch (const EQorException& e) {
+    prepared.file->undo();
+    lock.reset();
+    notSent(e.message());
+    result.outcome = SendOutcome::NotSent;
+    return result;
+  }
+  prepared.file->finish();
+  MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
   result.outcome = SendOutcome::Sent;
-  result.rows = int(ids.size());
+  result.rows = int(prepared.ids.size());
   if (steps.printProtocol) {
     const ProtocolPeriod p = ComputeDeclr12015BatchPeriod(db, result.batchNo);
     CallPrintProtocol(MakeProtocolLines(p, QString::number(p.count), QString(), QString(), result.sendDate));

@@ -3,12 +3,19 @@
 // the sent batches, on the company database. The forms only wire these.
 //
 // Send (SendDeclr12015): check -> on errors ask "Открити са грешки! Желаете
-// ли да продължите операцията?" (No focused; No stops) -> send date -> batch
-// number = largest ExportNo + 1 -> write the file of the current rows -> only
-// when the file was written completely: mark exactly the written rows
-// Status 1 with the batch number and send date in one transaction -> print
-// the protocol of the batch when asked. A stopped, failed or interrupted
-// write changes no row and prints nothing.
+// ли да продължите операцията?" (No focused; No stops) -> send date -> the
+// company database's write lock ("begin immediate"; another copy sending the
+// same company makes this one wait, then stop with "Данните не са
+// изпратени!") -> batch number = largest ExportNo + 1 -> no current rows:
+// "Няма текущи данни за изпращане!", nothing written -> the file of the
+// current rows into a temporary file (a text with the field quote or a line
+// break stops the send with that row's message) -> mark the current rows
+// with one statement that re-checks their status; a count that differs from
+// the file's rows rolls back -> the file takes the agency's name -> commit ->
+// only then "Операцията завърши успешно!" and the protocol. Any failure
+// after the write rolls back, puts the old file back (or removes the new one)
+// and says "Данните не са изпратени!". A stopped, failed or interrupted write
+// changes no row and prints nothing.
 
 #include "AgencyFileWriter.h"
 #include "ProtocolBinding.h"
@@ -35,7 +42,9 @@ struct Declr12015SendSteps {
   AgencyProgress* progress = nullptr; // null: the progress window
 };
 
-enum class SendOutcome { Sent, Declined, Stopped, Failed, Interrupted };
+// Empty: no current rows; Refused: a value the file cannot carry; NotSent:
+// the lock, the marking, the final rename or the commit failed.
+enum class SendOutcome { Sent, Declined, Stopped, Failed, Interrupted, Empty, Refused, NotSent };
 
 struct Declr12015SendResult {
   SendOutcome outcome = SendOutcome::Stopped;

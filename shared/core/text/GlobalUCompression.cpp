@@ -7,8 +7,13 @@
 #include <zlib.h>
 
 std::function<bool(int percent)> CompressionProgressHandler;
+bool (*DefaultCompressionProgress)(int percent) = nullptr;
 
-TQorCompressionStream::TQorCompressionStream() : progressHandler(CompressionProgressHandler) {}
+TQorCompressionStream::TQorCompressionStream()
+    : progressHandler(CompressionProgressHandler ? CompressionProgressHandler
+                                                  : std::function<bool(int)>(DefaultCompressionProgress))
+{
+}
 
 float TQorCompressionStream::CompressStream(QIODevice& source, QIODevice& dest)
 {

@@ -25,6 +25,10 @@
 
 // Process-wide progress of long compressions: called with 0..100, returns false to stop.
 CORVEX_EXPORT extern std::function<bool(int percent)> CompressionProgressHandler;
+// The progress window the user interface layer installs when the library
+// loads (a plain pointer, so it is set before any dynamic initialisation);
+// used when CompressionProgressHandler is empty.
+CORVEX_EXPORT extern bool (*DefaultCompressionProgress)(int percent);
 
 class CORVEX_EXPORT TQorCompressionStream {
 public:

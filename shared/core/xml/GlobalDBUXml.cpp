@@ -6,19 +6,76 @@
 #include "GlobalUMessages.h"
 
 #include <QBuffer>
-#include <QDomDocument>
 #include <QFile>
 
 namespace Internal::GlobalDBUXml {
 
 QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
-void readRecords(DataSet& ds, const QDomElement& parent, XmlDroppedValues& dropped)
+bool nameStart(QChar c)
+{
+  return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':');
+}
+
+// The XML Name production, as far as the characters a field name can hold:
+// a letter, "_" or ":" first, then letters, digits, ".", "-", "_", ":" and
+// combining marks.
+bool isXmlName(const QString& name)
+{
+  if (name.isEmpty() || !nameStart(name.front()))
+    return false;
+  for (const QChar c : name) {
+    if (!(nameStart(c) || c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c.isMark()))
+      return false;
+  }
+  return true;
+}
+
+// Characters an XML 1.0 document can carry (tab, line breaks, the rest from
+// U+0020 on, surrogates only in pairs, no U+FFFE and U+FFFF).
+bool isXmlText(const QString& text)
+{
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+      return false;
+    if (c == 0xFFFE || c == 0xFFFF)
+      return false;
+    if (QChar::isHighSurrogate(c)) {
+      if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+        return false;
+      ++i;
+    } else if (QChar::isLowSurrogate(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void checkName(const Field& f)
+{
+  if (!isXmlName(f.fieldName()))
+    throw EQorException(
+        QStringLiteral("Името на полето \"%1\" не може да бъде име на XML атрибут.").arg(f.fieldName()));
+}
+
+void setChecked(QorXmlNode& node, const Field& f, const QString& name, const QString& value)
+{
+  if (!isXmlText(value))
+    throw EQorException(QStringLiteral("Стойността на поле \"%1\" съдържа знак, който не може да бъде записан в XML.")
+                            .arg(f.fieldName()));
+  node.setAttribute(name, value);
+}
+
+void readRecords(DataSet& ds, const QorXmlNode& parent, XmlDroppedValues& dropped)
 {
   if (!ds.active())
     ds.open();
   int number = 0;
-  for (QDomElement r = parent.firstChildElement(); !r.isNull(); r = r.nextSiblingElement()) {
+  for (int c = 0; c < parent.childCount(); ++c) {
+    const QorXmlNode* r = parent.child(c);
+    if (!r->isElement())
+      continue;
     ++number;
     ds.append();
     for (int i = 0; i < ds.fieldCount(); ++i) {
@@ -27,9 +84,9 @@ void readRecords(DataSet& ds, const QDomElement& parent, XmlDroppedValues& dropp
         continue;
       if (ds.state() != DataSetState::Edit && ds.state() != DataSetState::Insert)
         ds.edit();
-      if (!r.hasAttribute(f->fieldName()))
+      const QString text = r->attribute(f->fieldName());
+      if (text.isNull())
         continue; // Null leaves the field unset
-      const QString text = r.attribute(f->fieldName());
       try {
         f->setAsString(text);
       } catch (const EConvertError&) {
@@ -54,120 +111,124 @@ QString FieldXmlText(const Field& f)
   return isDateTimeType(f.dataType()) ? PlainDateTimeText(f.dataType(), f.asDayNumber()) : f.asString();
 }
 
-void DataSetRowToIXMLNode(DataSet& ds, QDomElement node)
+void DataSetRowToIXMLNode(DataSet& ds, QorXmlNode& node)
 {
   for (int i = 0; i < ds.fieldCount(); ++i) {
     const Field* f = ds.field(i);
     if (isBlobType(f->dataType()) || f->isNull())
       continue;
-    node.setAttribute(f->fieldName(), FieldXmlText(*f));
+    Internal::GlobalDBUXml::checkName(*f);
+    Internal::GlobalDBUXml::setChecked(node, *f, f->fieldName(), FieldXmlText(*f));
   }
 }
 
-void DataSetToIXMLNode(DataSet& ds, QDomElement node, bool withStructure)
+void DataSetToIXMLNode(DataSet& ds, QorXmlNode& node, bool withStructure)
 {
-  QDomDocument doc = node.ownerDocument();
-  QDomElement records = node;
+  using namespace Internal::GlobalDBUXml;
+  // Every name is checked before anything is added, so a refused data set
+  // leaves the node as it was.
+  for (int i = 0; i < ds.fieldCount(); ++i)
+    if (!isBlobType(ds.field(i)->dataType()))
+      checkName(*ds.field(i));
+  QorXmlNode* records = &node;
   if (withStructure) {
-    QDomElement structure = doc.createElement(QStringLiteral("Structure"));
-    node.appendChild(structure);
+    auto structure = std::make_unique<QorXmlNode>(QStringLiteral("Structure"));
     for (int i = 0; i < ds.fieldCount(); ++i) {
       const Field* f = ds.field(i);
-      QDomElement e = doc.createElement(QStringLiteral("Field"));
-      e.setAttribute(QStringLiteral("ClassIndex"), f->typeName());
-      e.setAttribute(QStringLiteral("FieldTypeOrd"), f->typeNumber());
-      e.setAttribute(QStringLiteral("FieldName"), f->fieldName());
-      e.setAttribute(QStringLiteral("Visible"), Internal::GlobalDBUXml::boolText(f->visible));
-      e.setAttribute(QStringLiteral("DisplayLabel"), f->displayLabel());
-      e.setAttribute(QStringLiteral("Size"), f->size());
-      e.setAttribute(QStringLiteral("DisplayWidth"), f->displayWidth());
+      QorXmlNode* e = structure->appendElement(QStringLiteral("Field"));
+      e->setAttribute(QStringLiteral("ClassIndex"), f->typeName());
+      e->setAttribute(QStringLiteral("FieldTypeOrd"), f->typeNumber());
+      setChecked(*e, *f, QStringLiteral("FieldName"), f->fieldName());
+      e->setAttribute(QStringLiteral("Visible"), boolText(f->visible));
+      setChecked(*e, *f, QStringLiteral("DisplayLabel"), f->displayLabel());
+      e->setAttribute(QStringLiteral("Size"), f->size());
+      e->setAttribute(QStringLiteral("DisplayWidth"), f->displayWidth());
       if (isNumericType(f->dataType()) || isDateTimeType(f->dataType()))
-        e.setAttribute(QStringLiteral("DisplayFormat"), f->displayFormat);
-      structure.appendChild(e);
+        setChecked(*e, *f, QStringLiteral("DisplayFormat"), f->displayFormat);
     }
-    records = doc.createElement(QStringLiteral("Data"));
-    node.appendChild(records);
+    node.appendChild(std::move(structure));
+    records = node.appendElement(QStringLiteral("Data"));
   }
   if (!ds.active() || ds.recordCount() == 0)
     return;
   DataSetWalk walk(ds, DataSetWalk::NoBusyCursor);
-  for (ds.first(); !ds.eof(); ds.next()) {
-    QDomElement row = doc.createElement(QStringLiteral("Row%1").arg(ds.recNo()));
-    records.appendChild(row);
-    DataSetRowToIXMLNode(ds, row);
+  const int first = records->childCount();
+  try {
+    for (ds.first(); !ds.eof(); ds.next()) {
+      QorXmlNode* row = records->appendElement(QStringLiteral("Row%1").arg(ds.recNo()));
+      DataSetRowToIXMLNode(ds, *row);
+    }
+  } catch (...) {
+    while (records->childCount() > first)
+      records->takeChild(records->child(records->childCount() - 1));
+    throw;
   }
 }
 
 QString DataSetToXML(DataSet& ds, const QString& rootName)
 {
-  QDomDocument doc;
-  QDomElement root = doc.createElement(rootName.isEmpty() ? QStringLiteral("DataSet") : rootName);
-  doc.appendChild(root);
+  QorXmlNode root(rootName.isEmpty() ? QStringLiteral("DataSet") : rootName);
   DataSetToIXMLNode(ds, root);
-  return QString::fromUtf8(doc.toByteArray());
+  return root.toString(true) + QLatin1Char('\n');
 }
 
-XmlDroppedValues IXMLNodeToDataSet(DataSet& ds, const QDomElement& node, bool withStructure)
+XmlDroppedValues IXMLNodeToDataSet(DataSet& ds, const QorXmlNode& node, bool withStructure)
 {
   XmlDroppedValues dropped;
   if (!withStructure) {
     Internal::GlobalDBUXml::readRecords(ds, node, dropped);
     return dropped;
   }
-  const QDomElement structure = node.firstChildElement(QStringLiteral("Structure"));
-  if (structure.isNull())
+  const QorXmlNode* structure = node.firstChildElement(QStringLiteral("Structure"));
+  if (!structure)
     throw EQorException(QStringLiteral("Не е открита информарация на структурата на таблицата."));
   ds.close();
-  for (QDomElement e = structure.firstChildElement(QStringLiteral("Field")); !e.isNull();
-       e = e.nextSiblingElement(QStringLiteral("Field"))) {
+  for (const QorXmlNode* e : structure->childElements()) {
+    if (e->name() != QLatin1String("Field"))
+      continue;
     FieldType type;
-    const int ord = e.attribute(QStringLiteral("FieldTypeOrd")).toInt() & 0x7F;
+    const int ord = e->attribute(QStringLiteral("FieldTypeOrd")).toInt() & 0x7F;
     for (const char* a : {"Size", "DisplayWidth", "Visible", "FieldName"})
-      if (!e.hasAttribute(QLatin1String(a)))
+      if (!e->hasAttribute(QLatin1String(a)))
         throw EQorException(QStringLiteral("Непълно описание на поле в структурата на таблицата."));
     if (!fieldTypeFromNumber(ord, &type))
       throw EQorException(QStringLiteral("Неподдържан тип на поле %1.").arg(ord));
-    Field* f = ds.addField(e.attribute(QStringLiteral("FieldName")), type, e.attribute(QStringLiteral("Size")).toInt());
-    f->setDisplayLabel(e.attribute(QStringLiteral("DisplayLabel")));
-    f->setDisplayWidth(e.attribute(QStringLiteral("DisplayWidth")).toInt());
-    f->visible = e.attribute(QStringLiteral("Visible")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-                 e.attribute(QStringLiteral("Visible")) == QLatin1String("1");
+    Field* f = ds.addField(e->attribute(QStringLiteral("FieldName")), type, e->attribute(QStringLiteral("Size")).toInt());
+    f->setDisplayLabel(e->attribute(QStringLiteral("DisplayLabel")));
+    f->setDisplayWidth(e->attribute(QStringLiteral("DisplayWidth")).toInt());
+    f->visible = e->attribute(QStringLiteral("Visible")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+                 e->attribute(QStringLiteral("Visible")) == QLatin1String("1");
     if (isNumericType(type) || isDateTimeType(type))
-      f->displayFormat = e.attribute(QStringLiteral("DisplayFormat"));
+      f->displayFormat = e->attribute(QStringLiteral("DisplayFormat"));
   }
-  const QDomElement data = node.firstChildElement(QStringLiteral("Data"));
-  if (!data.isNull())
-    Internal::GlobalDBUXml::readRecords(ds, data, dropped);
+  if (const QorXmlNode* data = node.firstChildElement(QStringLiteral("Data")))
+    Internal::GlobalDBUXml::readRecords(ds, *data, dropped);
   ds.open();
   return dropped;
 }
 
-void IXMLNodeToDataSetForEdit(DataSet& ds, const QDomElement& node)
+void IXMLNodeToDataSetForEdit(DataSet& ds, const QorXmlNode& node)
 {
-  const QDomElement first = node.firstChildElement();
-  if (first.isNull())
+  const QorXmlNode* first = node.firstChildElement();
+  if (!first)
     return;
   ds.edit();
-  const QDomNamedNodeMap attrs = first.attributes();
-  for (int i = 0; i < attrs.count(); ++i) {
-    const QDomAttr a = attrs.item(i).toAttr();
-    if (Field* f = ds.findField(a.name()))
-      f->setAsString(a.value());
-  }
+  for (const auto& a : first->attributes())
+    if (Field* f = ds.findField(a.first))
+      f->setAsString(a.second);
   ds.post();
 }
 
 XmlDroppedValues XMLToDataSet(DataSet& ds, const QString& text)
 {
-  QDomDocument doc;
   QString error;
-  int line = 0;
-  if (!doc.setContent(text.toUtf8(), &error, &line))
-    throw EQorException(QStringLiteral("Невалиден XML: %1 (ред %2).").arg(error).arg(line));
-  const QDomElement root = doc.documentElement();
-  if (root.isNull() || root.firstChildElement().isNull())
+  const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(text, &error);
+  if (!root)
+    throw EQorException(error.startsWith(QLatin1String("Невалиден XML")) ? error + QLatin1Char('.')
+                                                                         : QStringLiteral("Невалиден XML: %1.").arg(error));
+  if (!root->firstChildElement())
     return {};
-  return IXMLNodeToDataSet(ds, root);
+  return IXMLNodeToDataSet(ds, *root);
 }
 
 void SaveBlobFieldToFile(Field& field, const QString& fileName)

@@ -15,12 +15,19 @@
 // listed in the returned XmlDroppedValues, so callers see what was lost.
 // Any other error of one field shows the error dialog and the reader goes on.
 //
+// The nodes are the ordered node type QorXmlNode, so attributes come out in
+// field order on every run (and "Structure"'s attributes in their fixed
+// order). A field name that is not an XML name, or a value holding a
+// character XML cannot carry, raises EQorException when writing: no file is
+// made that cannot be read back. Reading refuses documents nested deeper
+// than QorXmlNode::MaxDepth ("Невалиден XML").
+//
 // Blob files: a file in a blob field is held as one zlib stream of its bytes.
 
 #include "DataSet.h"
 #include "corvex_global.h"
 
-#include <QDomElement>
+#include "QorXmlNode.h"
 #include <QList>
 
 struct XmlDroppedValue {
@@ -33,13 +40,13 @@ using XmlDroppedValues = QList<XmlDroppedValue>;
 // The text a field's current value is written with in XML (see above); "" for Null.
 CORVEX_EXPORT QString FieldXmlText(const Field& field);
 
-CORVEX_EXPORT void DataSetToIXMLNode(DataSet& dataSet, QDomElement node, bool withStructure = false);
-CORVEX_EXPORT void DataSetRowToIXMLNode(DataSet& dataSet, QDomElement node);
+CORVEX_EXPORT void DataSetToIXMLNode(DataSet& dataSet, QorXmlNode& node, bool withStructure = false);
+CORVEX_EXPORT void DataSetRowToIXMLNode(DataSet& dataSet, QorXmlNode& node);
 // The document text with root rootName ("DataSet" when empty), without structure.
 CORVEX_EXPORT QString DataSetToXML(DataSet& dataSet, const QString& rootName);
 // Raises EQorException when withStructure and "Structure" is missing or incomplete.
-CORVEX_EXPORT XmlDroppedValues IXMLNodeToDataSet(DataSet& dataSet, const QDomElement& node, bool withStructure = false);
-CORVEX_EXPORT void IXMLNodeToDataSetForEdit(DataSet& dataSet, const QDomElement& node);
+CORVEX_EXPORT XmlDroppedValues IXMLNodeToDataSet(DataSet& dataSet, const QorXmlNode& node, bool withStructure = false);
+CORVEX_EXPORT void IXMLNodeToDataSetForEdit(DataSet& dataSet, const QorXmlNode& node);
 // Raises EQorException for text that is not XML.
 CORVEX_EXPORT XmlDroppedValues XMLToDataSet(DataSet& dataSet, const QString& text);
 

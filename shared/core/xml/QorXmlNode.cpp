@@ -14,9 +14,17 @@ std::unique_ptr<::QorXmlNode> read(QXmlStreamReader& reader, QString* error)
   reader.setNamespaceProcessing(false);
   std::unique_ptr<::QorXmlNode> root;
   ::QorXmlNode* current = nullptr;
+  int depth = 0;
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
     case QXmlStreamReader::StartElement: {
+      if (++depth > ::QorXmlNode::MaxDepth) {
+        if (error)
+          *error = QStringLiteral("Невалиден XML: елементите са вложени на повече от %1 нива (ред %2)")
+                       .arg(::QorXmlNode::MaxDepth)
+                       .arg(reader.lineNumber());
+        return nullptr;
+      }
       auto element = std::make_unique<::QorXmlNode>(reader.qualifiedName().toString());
       for (const QXmlStreamAttribute& attribute : reader.attributes())
         element->setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
@@ -29,6 +37,7 @@ std::unique_ptr<::QorXmlNode> read(QXmlStreamReader& reader, QString* error)
       break;
     }
     case QXmlStreamReader::EndElement:
+      --depth;
       if (current)
         current = current->parent();
       break;
@@ -58,7 +67,19 @@ std::unique_ptr<::QorXmlNode> read(QXmlStreamReader& reader, QString* error)
 
 QorXmlNode::QorXmlNode(const QString& name) : name_(name) {}
 
-QorXmlNode::~QorXmlNode() = default;
+QorXmlNode::~QorXmlNode()
+{
+  // The descendants are freed from a list, each once it has no children of
+  // its own, so the depth of the tree never reaches the stack.
+  std::vector<std::unique_ptr<QorXmlNode>> pending = std::move(children_);
+  while (!pending.empty()) {
+    std::unique_ptr<QorXmlNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->children_)
+      pending.push_back(std::move(child));
+    node->children_.clear();
+  }
+}
 
 std::unique_ptr<QorXmlNode> QorXmlNode::parse(const QString& text, QString* error)
 {
@@ -227,31 +248,52 @@ void QorXmlNode::setText(const QString& text)
 
 std::unique_ptr<QorXmlNode> QorXmlNode::clone() const
 {
-  auto copy = std::make_unique<QorXmlNode>(name_);
-  copy->kind_ = kind_;
-  copy->text_ = text_;
-  copy->attributes_ = attributes_;
-  for (const auto& child : children_)
-    copy->appendChild(child->clone());
-  return copy;
+  const auto shallow = [](const QorXmlNode& source) {
+    auto copy = std::make_unique<QorXmlNode>(source.name_);
+    copy->kind_ = source.kind_;
+    copy->text_ = source.text_;
+    copy->attributes_ = source.attributes_;
+    return copy;
+  };
+  std::unique_ptr<QorXmlNode> root = shallow(*this);
+  std::vector<std::pair<const QorXmlNode*, QorXmlNode*>> pending{{this, root.get()}};
+  while (!pending.empty()) {
+    const auto [source, copy] = pending.back();
+    pending.pop_back();
+    for (const auto& child : source->children_)
+      pending.emplace_back(child.get(), copy->appendChild(shallow(*child)));
+  }
+  return root;
 }
 
 void QorXmlNode::write(QXmlStreamWriter& writer) const
 {
-  if (kind_ == Kind::Text) {
-    writer.writeCharacters(text_);
-    return;
+  // A node is opened when first met and closed once its last child is written.
+  std::vector<std::pair<const QorXmlNode*, std::size_t>> open{{this, 0}};
+  while (!open.empty()) {
+    auto& [node, next] = open.back();
+    if (next == 0) {
+      if (node->kind_ == Kind::Text) {
+        writer.writeCharacters(node->text_);
+        open.pop_back();
+        continue;
+      }
+      if (node->children_.empty())
+        writer.writeEmptyElement(node->name_);
+      else
+        writer.writeStartElement(node->name_);
+      for (const auto& a : node->attributes_)
+        writer.writeAttribute(a.first, a.second);
+    }
+    if (next < node->children_.size()) {
+      const QorXmlNode* child = node->children_[next++].get();
+      open.emplace_back(child, 0);
+      continue;
+    }
+    if (!node->children_.empty())
+      writer.writeEndElement();
+    open.pop_back();
   }
-  if (children_.empty())
-    writer.writeEmptyElement(name_);
-  else
-    writer.writeStartElement(name_);
-  for (const auto& a : attributes_)
-    writer.writeAttribute(a.first, a.second);
-  for (const auto& child : children_)
-    child->write(writer);
-  if (!children_.empty())
-    writer.writeEndElement();
 }
 
 QString QorXmlNode::toString(bool indent) const

@@ -13,6 +13,11 @@
 // between elements, comments and processing instructions are not kept.
 // Names are kept as written, prefixes included (no namespace processing).
 //
+// Depth: parse() refuses a document whose elements are nested deeper than
+// MaxDepth levels ("Невалиден XML"); no document of the system comes near it.
+// Freeing, copying and writing a tree do not recurse, so a deep tree built
+// in code cannot exhaust the stack either.
+//
 // Attribute values: attribute() gives a null QString (isNull()) when the
 // attribute is missing and an empty, non-null QString when it is present but
 // empty; attributeValue() gives a null QVariant when missing.
@@ -32,6 +37,7 @@ class QXmlStreamWriter;
 class CORVEX_EXPORT QorXmlNode {
 public:
   enum class Kind { Element, Text };
+  static constexpr int MaxDepth = 256;
 
   // An element of that name.
   explicit QorXmlNode(const QString& name = QString());

@@ -174,12 +174,10 @@ TEST(DataSetXml, StructureRoundTripAndMissingStructure)
   a->setAsFloat(5.5);
   n->setAsString(QStringLiteral("x"));
   src.post();
-  QDomDocument doc;
-  QDomElement root = doc.createElement(QStringLiteral("P"));
-  doc.appendChild(root);
+  QorXmlNode root(QStringLiteral("P"));
   DataSetToIXMLNode(src, root, true);
-  EXPECT_EQ(root.firstChildElement().tagName(), QStringLiteral("Structure"));
-  EXPECT_EQ(root.firstChildElement().firstChildElement().attribute(QStringLiteral("ClassIndex")),
+  EXPECT_EQ(root.firstChildElement()->name(), QStringLiteral("Structure"));
+  EXPECT_EQ(root.firstChildElement()->firstChildElement()->attribute(QStringLiteral("ClassIndex")),
             QStringLiteral("TCurrencyField"));
 
   MemDataSet dst;
@@ -195,7 +193,7 @@ TEST(DataSetXml, StructureRoundTripAndMissingStructure)
   ASSERT_EQ(dst.recordCount(), 1);
   EXPECT_DOUBLE_EQ(da->asFloat(), 5.5);
 
-  QDomElement bare = doc.createElement(QStringLiteral("Q"));
+  QorXmlNode bare(QStringLiteral("Q"));
   try {
     IXMLNodeToDataSet(dst, bare, true);
     FAIL() << "no exception";
@@ -214,9 +212,9 @@ TEST(DataSetXml, EditFromFirstChild)
   a->setAsInteger(1);
   b->setAsString(QStringLiteral("keep"));
   ds.post();
-  QDomDocument doc;
-  ASSERT_TRUE(doc.setContent(QStringLiteral("<P><R A=\"9\" Other=\"1\"/><R A=\"8\"/></P>")));
-  IXMLNodeToDataSetForEdit(ds, doc.documentElement());
+  const std::unique_ptr<QorXmlNode> doc = QorXmlNode::parse(QStringLiteral("<P><R A=\"9\" Other=\"1\"/><R A=\"8\"/></P>"));
+  ASSERT_TRUE(doc);
+  IXMLNodeToDataSetForEdit(ds, *doc);
   EXPECT_EQ(ds.state(), DataSetState::Browse);
   EXPECT_EQ(a->asInteger(), 9);
   EXPECT_EQ(b->asString(), QStringLiteral("keep"));

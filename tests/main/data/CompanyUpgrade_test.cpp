@@ -412,3 +412,47 @@ TEST(StandardTables, ControlTablesCopiedIntoANewCompany)
 }
 
 } // namespace
+
+namespace {
+
+// A standard file may hold any table with any definition: only the reference
+// tables are taken, with this program's own definitions; a company table of
+// the same name as one in the file keeps its rows.
+TEST(StandardTables, OnlyReferenceTablesWithTheProgramsOwnDefinitions)
+{
+  InitProgramFolder(TestSupport::newTempFolder(QStringLiteral("program")));
+  const QString standard = StandardControlTableFolder();
+  ASSERT_TRUE(ForceFolderPath(standard));
+  {
+    ScopedSqlite source(DataFileOf(standard));
+    Fixtures::exec(source.db(), QStringLiteral("create table \"Declr1_2015\" (\"ID\" integer)"));
+    Fixtures::exec(source.db(), QStringLiteral("create table \"Employer\" (\"Bulstat\" text)"));
+    Fixtures::exec(source.db(), QStringLiteral("insert into \"Employer\" values ('999999999')"));
+    // A reference table with a foreign definition: an extra column, a
+    // missing one, and an index and a trigger of its own.
+    Fixtures::exec(source.db(), QStringLiteral("create table \"IDKontrl\" (\"Year\" integer, \"EGN\" text, \"Evil\" text)"));
+    Fixtures::exec(source.db(), QStringLiteral("create index \"evil_idx\" on \"IDKontrl\" (\"Evil\")"));
+    Fixtures::exec(source.db(), QStringLiteral("insert into \"IDKontrl\" values (2015, '02', 'x')"));
+    Fixtures::exec(source.db(), QStringLiteral("create trigger \"evil_trg\" after insert on \"IDKontrl\" begin "
+                                               "delete from \"IDKontrl\"; end"));
+  }
+  const QString company = ProgramFolder + QStringLiteral("/d8");
+  ASSERT_TRUE(ForceFolderPath(company));
+  QStringList ownColumns;
+  {
+    ScopedSqlite data(DataFileOf(company));
+    CreateCompanyTables(data.db());
+    Fixtures::exec(data.db(), QStringLiteral("insert into \"Declr1_2015\" (\"Status\", \"ExportNo\") values (0, 0)"));
+    Fixtures::exec(data.db(), QStringLiteral("insert into \"Employer\" (\"Bulstat\") values ('123456786')"));
+    ownColumns = TableColumns(data.db(), QStringLiteral("IDKontrl"));
+  }
+  CopyStandardControlTable(QStringLiteral("d8"));
+  ScopedSqlite data(DataFileOf(company));
+  EXPECT_EQ(Fixtures::count(data.db(), QStringLiteral("Declr1_2015")), 1);
+  EXPECT_EQ(Fixtures::column(data.db(), QStringLiteral("select \"Bulstat\" from \"Employer\"")), QStringList{"123456786"});
+  EXPECT_EQ(TableColumns(data.db(), QStringLiteral("IDKontrl")), ownColumns);
+  EXPECT_EQ(Fixtures::column(data.db(), QStringLiteral("select \"Year\" || \"EGN\" from \"IDKontrl\"")), QStringList{"201502"});
+  EXPECT_EQ(SqlScalar(data.db(), QStringLiteral("select count(*) from sqlite_master where name like 'evil%'")).toInt(), 0);
+}
+
+} // namespace

@@ -13,6 +13,8 @@
 #include <QLockFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,6 +278,44 @@ TEST_F(Company, OperatorSettings)
   TDM::SetSetting(1, QStringLiteral("CtrlCheck"), QStringLiteral("0"));
   ApplySettings();
   EXPECT_FALSE(UseControlTables);
+}
+
+} // namespace
+
+namespace {
+
+QFileDevice::Permissions modeOf(const QString& path) { return QFileInfo(path).permissions(); }
+
+// What the program creates is private to the user unless the program folder
+// was shared by an administrator.
+TEST(PrivateFileModes, PrivateUnlessTheProgramFolderIsShared)
+{
+  const mode_t saved = ::umask(022);
+  struct Case {
+    QFileDevice::Permissions folderMode;
+    bool privateModes;
+  };
+  const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+  const QFileDevice::Permissions group = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+  for (const Case& c : {Case{owner, true}, Case{owner | group, false}}) {
+    SCOPED_TRACE(c.privateModes);
+    ::umask(022);
+    const QString program = TestSupport::newTempFolder(QStringLiteral("program"));
+    ASSERT_TRUE(QFile::setPermissions(program, c.folderMode));
+    EXPECT_EQ(ApplyPrivateFileModes(program), c.privateModes);
+    ASSERT_TRUE(QDir(program).mkdir(QStringLiteral("company")));
+    {
+      ScopedSqlite data(DataFileOf(program + QStringLiteral("/company")));
+      ExecSql(data.db(), QStringLiteral("create table t (a)"));
+    }
+    const bool groupCanRead = modeOf(program + QStringLiteral("/company")).testFlag(QFileDevice::ReadGroup);
+    EXPECT_EQ(groupCanRead, !c.privateModes);
+    EXPECT_EQ(modeOf(DataFileOf(program + QStringLiteral("/company"))).testFlag(QFileDevice::ReadOther),
+              !c.privateModes);
+    EXPECT_TRUE(modeOf(DataFileOf(program + QStringLiteral("/company"))).testFlag(QFileDevice::WriteOwner));
+  }
+  ::umask(saved);
 }
 
 } // namespace

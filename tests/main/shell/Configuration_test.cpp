@@ -223,6 +223,82 @@ TEST_F(Configuration, DeletingNeverReachesAFolderOutsideTheProgramFolder)
   EXPECT_EQ(shown.value(0), QStringLiteral("Желаете ли да изтриете записа?"));
 }
 
+// A company folder that is a link, or holds links, loses only its own
+// entries: nothing outside the program folder is deleted.
+TEST_F(Configuration, DeletingACompanyNeverFollowsLinks)
+{
+  const QString outside = TestSupport::newTempFolder(QStringLiteral("outside"));
+  {
+    ScopedSqlite data(DataFileOf(outside));
+    CreateCompanyTables(data.db());
+  }
+  QFile keep(outside + QStringLiteral("/keep.txt"));
+  ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+  keep.write("keep");
+  keep.close();
+  struct Case {
+    const char* name;
+    bool folderIsLink;
+  };
+  for (const Case c : {Case{"linked folder", true}, Case{"links inside", false}}) {
+    SCOPED_TRACE(c.name);
+    const QString company = folder(QStringLiteral("gama"));
+    if (c.folderIsLink) {
+      ASSERT_TRUE(QFile::link(outside, company));
+    } else {
+      ASSERT_TRUE(QDir().mkdir(company));
+      {
+        ScopedSqlite data(DataFileOf(company));
+        CreateCompanyTables(data.db());
+      }
+      ASSERT_TRUE(QFile::link(outside + QStringLiteral("/keep.txt"), company + QStringLiteral("/keep.txt")));
+      ASSERT_TRUE(QFile::link(outside, company + QStringLiteral("/sub")));
+    }
+    ExecSql(exe(), QStringLiteral("insert into \"firmi\" (\"Fir\", \"Name\", \"Subdir\") values (11, 'Гама', 'gama')"));
+    list.load(true);
+    ASSERT_TRUE(copy().locate(QStringLiteral("Fir"), 11));
+    QuietProcessing = false;
+    QStringList shown;
+    ShellFixture::answerMessageBoxes({QStringLiteral("Yes"), QStringLiteral("OK")}, &shown);
+    copy().deleteRecord();
+    QuietProcessing = true;
+    EXPECT_FALSE(QFileInfo(company).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(company));
+    EXPECT_TRUE(IsCompanyFolder(outside));
+    QFile kept(outside + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    ExecSql(exe(), QStringLiteral("delete from \"firmi\" where \"Fir\" = 11"));
+  }
+}
+
+// A failed schema upgrade leaves the company closed, at start and when it is
+// chosen, with the message.
+TEST_F(Configuration, AFailedUpgradeKeepsTheCompanyClosed)
+{
+  {
+    ScopedSqlite data(DataFileOf(folder(QStringLiteral("alfa"))));
+    ExecSql(data.db(), QStringLiteral("update \"ver\" set \"Ver\" = 0")); // no step 0: fails at once
+  }
+  LoggedOperator = 1;
+  for (const bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen);
+    QuietProcessingMessage.clear();
+    NoCompanyData = false;
+    if (chosen) {
+      list.load(true);
+      ASSERT_TRUE(copy().locate(QStringLiteral("Fir"), 3));
+      EXPECT_FALSE(list.chooseCompany());
+    } else {
+      OpenCompany();
+    }
+    EXPECT_TRUE(NoCompanyData);
+    EXPECT_FALSE(CompanyDatabase().isOpen());
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Модификацията на версията не е извършена успешно!")))
+        << QuietProcessingMessage.toStdString();
+  }
+}
+
 TEST_F(Configuration, SortingToggles)
 {
   list.load(true);

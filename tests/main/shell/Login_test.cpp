@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
 #include <QLabel>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 
 namespace {
@@ -19,18 +21,21 @@ protected:
   }
 };
 
-TEST_F(Login, PasswordsAreStoredAsKeyedHashesNeverAsText)
+TEST_F(Login, PasswordsAreStoredAsSaltedSlowHashesNeverAsText)
 {
   const QString cod = value(QStringLiteral("select \"Cod\" from \"dosts\" where \"Op\" = 1")).toString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(cod).hasMatch()) << cod.toStdString();
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("^pbkdf2-sha256\\$(\\d+)\\$([0-9a-f]{32})\\$([0-9a-f]{64})$")).match(cod);
+  ASSERT_TRUE(m.hasMatch()) << cod.toStdString();
+  EXPECT_GE(m.captured(1).toInt(), 200000);
   EXPECT_EQ(cod, value(QStringLiteral("select \"CodKey\" from \"dosts\" where \"Op\" = 1")).toString());
-  // The same password gives another hash under another installation's key.
-  const QString other = TestSupport::newTempFolder();
-  ScopedSqlite second(DataFileOf(other));
-  EnsureInstallationSecrets(second.db());
-  EXPECT_NE(OperatorPasswordHash(second.db(), QStringLiteral("Tajna1")), cod);
-  // Letter case does not change it.
-  EXPECT_EQ(OperatorPasswordHash(exe(), QStringLiteral("tAJNA1")), cod);
+  // The same password gets another salt, hence another hash, each time.
+  const QString again = OperatorPasswordHash(exe(), QStringLiteral("Tajna1"));
+  EXPECT_NE(again, cod);
+  EXPECT_NE(again.section(QLatin1Char('$'), 2, 2), m.captured(2));
+  // Letter case does not change what matches.
+  EXPECT_TRUE(OperatorPasswordMatches(exe(), cod, QStringLiteral("tAJNA1")));
+  EXPECT_FALSE(OperatorPasswordMatches(exe(), cod, QStringLiteral("Tajna2")));
   // The service password is kept as a hash too.
   EXPECT_NE(InstallationSetting(exe(), QStringLiteral("ServicePass")), kServicePassword);
 }
@@ -148,6 +153,92 @@ TEST_F(Login, TheServiceOperatorsOwnChangeStoresNothing)
   answerPasswordDialogs({QStringLiteral("abc"), QStringLiteral("abc")});
   EXPECT_FALSE(ChangeOwnPassword());
   EXPECT_EQ(value(QStringLiteral("select group_concat(\"Cod\") from \"dosts\"")).toString(), before);
+}
+
+} // namespace
+
+namespace {
+
+class LoginHardening : public ShellFixture::Shell {
+protected:
+  void SetUp() override
+  {
+    Shell::SetUp();
+    addOperator(1, QStringLiteral("Админ"), QStringLiteral("Tajna1"), 7, 0);
+    SetLoginWaiter([this](int seconds) { waits << seconds; });
+  }
+  void TearDown() override
+  {
+    SetLoginWaiter({});
+    Shell::TearDown();
+  }
+  QList<int> waits;
+};
+
+// A hash of the older keyed form still logs in and is replaced by the salted
+// form; a wrong password leaves it as it was.
+TEST_F(LoginHardening, OlderKeyedHashIsConvertedAtTheNextLogin)
+{
+  const QByteArray key = QByteArray::fromHex(InstallationSetting(exe(), QStringLiteral("PassKey")).toLatin1());
+  const QString old = QString::fromLatin1(
+      QMessageAuthenticationCode::hash(QStringLiteral("маша").toUtf8(), key, QCryptographicHash::Sha256).toHex());
+  ExecSql(exe(), QStringLiteral("insert into \"dosts\" (\"Op\", \"Opname\", \"Cod\", \"Dost\", \"Firma\", \"CodKey\") "
+                                "values (2, 'Мария', ?, 1, 0, ?)"),
+          {old, old});
+  EXPECT_FALSE(LoginWithPassword(QStringLiteral("маша2")));
+  EXPECT_EQ(value(QStringLiteral("select \"Cod\" from \"dosts\" where \"Op\" = 2")).toString(), old);
+  ASSERT_TRUE(LoginWithPassword(QStringLiteral("МАША")));
+  EXPECT_EQ(LoggedOperator, 2);
+  const QString now = value(QStringLiteral("select \"Cod\" from \"dosts\" where \"Op\" = 2")).toString();
+  EXPECT_TRUE(now.startsWith(QStringLiteral("pbkdf2-sha256$"))) << now.toStdString();
+  EXPECT_EQ(value(QStringLiteral("select \"CodKey\" from \"dosts\" where \"Op\" = 2")).toString(), now);
+  LoggedOperator = 0;
+  ASSERT_TRUE(LoginWithPassword(QStringLiteral("маша")));
+  EXPECT_EQ(LoggedOperator, 2);
+}
+
+TEST_F(LoginHardening, StoredFormsThatAreNotOursNeverMatch)
+{
+  for (const QString& stored :
+       {QString(), QStringLiteral("Tajna1"), QStringLiteral("pbkdf2-sha256$0$00$00"),
+        QStringLiteral("pbkdf2-sha256$2000000000$00112233445566778899aabbccddeeff$") + QString(64, QLatin1Char('0')),
+        QStringLiteral("md5$1$aa$bb")}) {
+    EXPECT_FALSE(OperatorPasswordMatches(exe(), stored, QStringLiteral("Tajna1"))) << stored.toStdString();
+  }
+}
+
+// After three wrong passwords each attempt waits one second more, up to 30;
+// a right one clears the count.
+TEST_F(LoginHardening, WrongPasswordsSlowTheNextAttempts)
+{
+  for (int i = 0; i < 36; ++i) {
+    EXPECT_FALSE(LoginWithPassword(QStringLiteral("guess%1").arg(i)));
+  }
+  QList<int> expected;
+  for (int attempt = 4; attempt <= 36; ++attempt) {
+    expected << std::min(attempt - 3, 30);
+  }
+  EXPECT_EQ(waits, expected);
+  waits.clear();
+  ASSERT_TRUE(LoginWithPassword(QStringLiteral("tajna1")));
+  EXPECT_EQ(waits, QList<int>{30});
+  EXPECT_EQ(LoginDelaySeconds(QString()), 0);
+  EXPECT_FALSE(LoginWithPassword(QStringLiteral("x")));
+  EXPECT_EQ(LoginDelaySeconds(QString()), 0);
+}
+
+// Two operators cannot hold passwords that differ only in letter case, now
+// that the stored forms are salted.
+TEST_F(LoginHardening, PasswordOfAnotherOperatorInAnotherCaseIsTaken)
+{
+  addOperator(2, QStringLiteral("Мария"), QStringLiteral("маша"), 1, 0);
+  EXPECT_TRUE(PasswordTakenByOther(1, QStringLiteral("МАША")));
+  EXPECT_FALSE(PasswordTakenByOther(2, QStringLiteral("МАША")));
+  EXPECT_FALSE(StoreOperatorPassword(1, QStringLiteral("Маша")));
+  EXPECT_TRUE(StoreOperatorPassword(1, QStringLiteral("Нова1")));
+  LoggedOperator = 0;
+  ASSERT_TRUE(LoginWithPassword(QStringLiteral("нова1")));
+  EXPECT_EQ(LoggedOperator, 1);
 }
 
 } // namespace

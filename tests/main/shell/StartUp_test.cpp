@@ -1,7 +1,9 @@
 #include "ShellFixture.h"
 
 #include "FirstSetUp.h"
+#include "CompanyUpgrade.h"
 #include "MainWindow.h"
+#include "ProgramFolderLock.h"
 #include "StartUp.h"
 
 #include <QApplication>
@@ -100,6 +102,43 @@ TEST_F(StartUp, AWrongCommandLinePasswordLeadsToTheDialog)
   EXPECT_EQ(run({QStringLiteral("nope")}), 0);
   EXPECT_EQ(editShown, QString());
   EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
+}
+
+// While another copy administers the data, a starting copy changes nothing:
+// the company's schema is not upgraded before the program folder is held.
+TEST_F(StartUp, NoUpgradeWhileAnotherCopyAdministersTheData)
+{
+  watch();
+  ASSERT_EQ(run({QStringLiteral("Start1")}), 0);
+  const QString demo = folder + QStringLiteral("/demo");
+  {
+    ScopedSqlite data(DataFileOf(demo));
+    ExecSql(data.db(), QStringLiteral("update \"ver\" set \"Ver\" = 25"));
+  }
+  ProgramFolderLock administration(folder);
+  ASSERT_TRUE(administration.holdExclusive());
+  QuietProcessingMessage.clear();
+  EXPECT_EQ(run({QStringLiteral("Start1")}), 0);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Извършва се администриране на данните")));
+  ScopedSqlite data(DataFileOf(demo));
+  EXPECT_EQ(CompanySchemaVersion(data.db()), 25);
+}
+
+// Holding the program folder at start does not keep the administrator's
+// configuration from holding it alone.
+TEST_F(StartUp, TheConfigurationStillHoldsTheProgramFolderAlone)
+{
+  bool othersKeptOut = false;
+  onMainWindow([&](Tmainf* w) {
+    ModalDriver::onNextModal([&](QWidget* dialog) {
+      ProgramFolderLock other(folder);
+      othersKeptOut = !other.holdShared();
+      qobject_cast<QDialog*>(dialog)->reject();
+    });
+    w->RunKonfig();
+  });
+  EXPECT_EQ(run({QStringLiteral("Start1")}), 0);
+  EXPECT_TRUE(othersKeptOut);
 }
 
 TEST_F(StartUp, ACancelledLoginEndsWithoutAWindow)

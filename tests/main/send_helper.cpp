@@ -1,0 +1,78 @@
+// Another running copy that sends Declaration 1 - 2015 rows of one company:
+// arguments program folder, company folder, export folder (the company's
+// export setting), a tag and a
+// number of rounds. Each round adds two current rows (surnames "<tag>-<round>-<n>")
+// and sends every current row with quiet processing, then keeps a copy of
+// the file it wrote (taken while the send still holds its lock) as
+// "batch-<number>.txt" in the export folder and prints
+// "sent <number> <rows>", "empty" when the other copy sent its rows, or
+// the outcome and the messages.
+#include "DataModules.h"
+#include "Declr12015Batches.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "SqlHelpers.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+class NoProgress : public AgencyProgress {
+public:
+  void start(const QString&, int) override {}
+  bool step(int) override { return true; }
+  void finish() override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  QApplication app(argc, argv);
+  const QStringList args = QApplication::arguments();
+  if (args.size() != 6) {
+    return 2;
+  }
+  QuietProcessing = true;
+  InitProgramFolder(args[1]);
+  PointCompanyDatabase(args[2]);
+  const QString exportFolder = args[3];
+  const QString tag = args[4];
+  const int rounds = args[5].toInt();
+  NoProgress progress;
+  QByteArray installed;
+  SetAgencyInstallObserver([&](const QString& path) {
+    QFile f(path);
+    installed = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  });
+  for (int round = 0; round < rounds; ++round) {
+    for (int n = 0; n < 2; ++n) {
+      ExecSql(CompanyDatabase(),
+              QStringLiteral("insert into \"Declr1_2015\" (\"Status\", \"ExportNo\", \"F1\", \"F2\", \"F6\") "
+                             "values (0, 0, 1, 2019, ?)"),
+              {QStringLiteral("%1-%2-%3").arg(tag).arg(round).arg(n)});
+    }
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrYes); // the overwrite question of this copy's own file
+    Declr12015SendSteps steps;
+    steps.progress = &progress;
+    const Declr12015SendResult r = SendDeclr12015(steps);
+    if (r.outcome == SendOutcome::Sent) {
+      QFile copy(exportFolder + QStringLiteral("/batch-%1.txt").arg(r.batchNo));
+      if (!copy.open(QIODevice::NewOnly) || copy.write(installed) != installed.size()) {
+        std::printf("batch file %d twice\n", r.batchNo);
+      }
+      std::printf("sent %d %d\n", r.batchNo, r.rows);
+    } else if (r.outcome == SendOutcome::Empty) {
+      std::printf("empty\n"); // the other copy sent this copy's rows already
+    } else {
+      std::printf("outcome %d\n%s\n", int(r.outcome), QuietProcessingMessage.toUtf8().constData());
+    }
+    std::fflush(stdout);
+  }
+  CloseAllDatabases();
+  return 0;
+}
