@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,6 +75,94 @@ TEST(Folders, DeleteRecursivelyRemovesTree)
   EXPECT_FALSE(QDir(folder).exists());
   EXPECT_FALSE(DeleteDirectoryRecursively(folder));
 }
+
+namespace {
+
+// A folder with one file that no owned folder holds (in the working folder
+// of the test, never below the temporary folder).
+QString unownedFolder()
+{
+  const QString folder = QDir::currentPath() + QStringLiteral("/unowned-") +
+                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                         QString::number(qint64(QDateTime::currentMSecsSinceEpoch()));
+  QDir().mkpath(folder + QStringLiteral("/inner"));
+  QFile f(folder + QStringLiteral("/inner/keep.txt"));
+  if (f.open(QIODevice::WriteOnly))
+    f.write("keep");
+  return folder;
+}
+
+} // namespace
+
+TEST(Folders, DeleteRefusesWhatTheProgramDoesNotOwn)
+{
+  const QString outside = unownedFolder();
+  const QString kept = outside + QStringLiteral("/inner/keep.txt");
+  ASSERT_TRUE(QFile::exists(kept));
+  // Outside every owned folder.
+  EXPECT_FALSE(DeleteDirectoryRecursively(outside + QStringLiteral("/inner")));
+  EXPECT_FALSE(DeleteDirectoryRecursively(outside));
+  // A link planted in the temporary folder that points there.
+  const QString link = TestSupport::newTempFolder() + QStringLiteral("/link");
+  ASSERT_TRUE(QFile::link(outside, link));
+  EXPECT_FALSE(DeleteDirectoryRecursively(link));
+  EXPECT_FALSE(DeleteDirectoryRecursively(link + QStringLiteral("/inner")));
+  EXPECT_TRUE(QFile::exists(kept));
+  // A link inside a deleted folder is removed, its target kept.
+  const QString holder = TestSupport::newTempFolder();
+  ASSERT_TRUE(QFile::link(outside, holder + QStringLiteral("/to-outside")));
+  EXPECT_TRUE(DeleteDirectoryRecursively(holder));
+  EXPECT_FALSE(QDir(holder).exists());
+  EXPECT_TRUE(QFile::exists(kept));
+  // Registered, its subfolders may go; the folder itself never.
+  AddOwnedFolder(outside);
+  EXPECT_FALSE(DeleteDirectoryRecursively(outside));
+  EXPECT_TRUE(DeleteDirectoryRecursively(outside + QStringLiteral("/inner")));
+  EXPECT_FALSE(QFile::exists(kept));
+  RemoveOwnedFolder(outside);
+  QDir().mkpath(outside + QStringLiteral("/again"));
+  EXPECT_FALSE(DeleteDirectoryRecursively(outside + QStringLiteral("/again")));
+  QDir(outside).removeRecursively();
+}
+
+TEST(Folders, DeleteRefusesHomeAndEveryFolderAboveIt)
+{
+  // The test's home folder lies below the temporary folder, so each folder
+  // above it is below an owned folder: the home rule alone must refuse it.
+  const QString home = QDir(QDir::homePath()).canonicalPath();
+  QFile marker(home + QStringLiteral("/marker.txt"));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+  QStringList refused;
+  for (QDir d(home); !d.isRoot(); d.cdUp())
+    refused << d.path();
+  refused << QStringLiteral("/");
+  for (const QString& folder : refused) {
+    SCOPED_TRACE(folder.toStdString());
+    EXPECT_FALSE(DeleteDirectoryRecursively(folder));
+    // The same folder owned by mistake grants nothing either.
+    AddOwnedFolder(folder);
+    EXPECT_FALSE(DeleteDirectoryRecursively(home));
+    RemoveOwnedFolder(folder);
+  }
+  EXPECT_TRUE(QFile::exists(marker.fileName()));
+}
+
+class RefusedSystemFolders : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedSystemFolders, EvenWhenRegistered)
+{
+  const QString folder = QString::fromLatin1(GetParam());
+  AddOwnedFolder(QStringLiteral("/"));
+  AddOwnedFolder(folder);
+  EXPECT_FALSE(DeleteDirectoryRecursively(folder));
+  RemoveOwnedFolder(folder);
+  RemoveOwnedFolder(QStringLiteral("/"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Top, RefusedSystemFolders,
+                         ::testing::Values("/usr", "/etc", "/var", "/tmp", "/home", "/opt", "/boot", "/usr/"),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Files, FileInUse)
 {
