@@ -29,32 +29,24 @@ void UpdateCountPanels(const DataSet* ds, const QString& countLabel, const QStri
   }
 }
 
-void TDataChangeHook::Hook(DataSource* source, std::function<void()> refresh)
+void TDataChangeHook::Hook(const QObject* context, DataSource* source, std::function<void()> refresh)
 {
   Release();
   source_ = source;
   if (!source) {
     return;
   }
-  previous_ = source->onDataChange;
-  source->onDataChange = [previous = previous_, refresh](DataSource& s, DataEvent e) {
-    if (previous) {
-      previous(s, e);
-    }
-    refresh();
-  };
-  // State changes (edit, insert, post, cancel) refresh the texts as well.
-  stateConnection_ = QObject::connect(source, &DataSource::stateChanged, source, refresh);
+  // Every event, state changes (edit, insert, post, cancel) included, refreshes the texts.
+  listenerId_ = source->addListener(context, [refresh](DataSource&, DataEvent) { refresh(); });
 }
 
 void TDataChangeHook::Release()
 {
   if (source_) {
-    source_->onDataChange = previous_;
-    QObject::disconnect(stateConnection_);
+    source_->removeListener(listenerId_);
   }
   source_ = nullptr;
-  previous_ = nullptr;
+  listenerId_ = 0;
 }
 
 TUStatusBarMD::TUStatusBarMD(QWidget* parent) : QStatusBar(parent)
@@ -77,13 +69,13 @@ TUStatusBarMD::~TUStatusBarMD()
 
 void TUStatusBarMD::SetDataSource(DataSource* source)
 {
-  master_.Hook(source, [this] { UpdateMaster(); });
+  master_.Hook(this, source, [this] { UpdateMaster(); });
   UpdateMaster();
 }
 
 void TUStatusBarMD::SetDataSourceDet(DataSource* source)
 {
-  detail_.Hook(source, [this] { UpdateDetail(); });
+  detail_.Hook(this, source, [this] { UpdateDetail(); });
   UpdateDetail();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // TUStatusBarMD: a status bar for a master and a detail data source, five
 // panels (widths 125, 125, 20, 125, 125): master count, master current, a
-// gap, detail count, detail current. Each data source's former data-change
-// handler is kept, called first, and given back when the bar lets the
-// source go or is destroyed.
+// gap, detail count, detail current. The bar is a listener of each data
+// source (DataSource::addListener) from SetDataSource until it lets the source
+// go or is destroyed; the form's own handlers of the source are left alone.
 //
 // UpdateCountPanels is the text rule shared with the older TUStatusBarSec:
 // in browse state the count panel is "label count"; the current panel is
@@ -23,22 +23,21 @@ class QLabel;
 CORVEX_EXPORT void UpdateCountPanels(const DataSet* dataSet, const QString& countLabel, const QString& currentLabel,
                                      QString& countText, QString& currentText);
 
-// Hooks a data source's data-change handler (chaining the former one) and
-// gives it back; shared by the status bars.
+// Registers a status bar (context) as a listener of one data source and
+// removes it again; shared by the status bars.
 class CORVEX_EXPORT TDataChangeHook {
 public:
   TDataChangeHook() = default;
   ~TDataChangeHook() { Release(); }
   TDataChangeHook(const TDataChangeHook&) = delete;
   TDataChangeHook& operator=(const TDataChangeHook&) = delete;
-  void Hook(DataSource* source, std::function<void()> refresh);
+  void Hook(const QObject* context, DataSource* source, std::function<void()> refresh);
   void Release();
   DataSource* Source() const { return source_; }
 
 private:
   QPointer<DataSource> source_;
-  QMetaObject::Connection stateConnection_;
-  std::function<void(DataSource&, DataEvent)> previous_;
+  int listenerId_ = 0;
 };
 
 class CORVEX_EXPORT TUStatusBarMD : public QStatusBar {

@@ -17,7 +17,7 @@ TUStatusBarSec::~TUStatusBarSec() { hook_.Release(); }
 
 void TUStatusBarSec::SetDataSource(DataSource* source)
 {
-  hook_.Hook(source, [this] { UpdateStatusBar(); });
+  hook_.Hook(this, source, [this] { UpdateStatusBar(); });
   UpdateStatusBar();
 }
 

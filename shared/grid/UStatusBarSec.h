@@ -6,8 +6,8 @@
 //    (SetDataSource, changeable at run time), two panels 125 wide with
 //    RecordCountText + count and RecordCurrentText + record number, following
 //    the rule of UpdateCountPanels (UStatusBarMD.h); both panels are cleared
-//    while the data set is closed or missing. The data source's data-change
-//    handler is chained and given back when the bar lets it go.
+//    while the data set is closed or missing. The bar listens to the data
+//    source (DataSource::addListener) until it lets it go or is destroyed.
 //  - GridMode (the newer grid's bar with menu button, navigator and user
 //    buttons) joins with the newer grid.
 
