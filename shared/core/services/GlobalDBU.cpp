@@ -401,7 +401,7 @@ bool TempTableExists(const QString& name)
 
 void MakeBackupCurrentPacket(const QString& text, bool flag)
 {
-  using Proc = void (*)(const QString&, bool, bool, bool);
+  using Proc = decltype(&CorvexExports::MakeBackupCurrentPack);
   if (auto p = reinterpret_cast<Proc>(FindLoadedDllFunction(QStringLiteral("QorMain.dll"), "MakeBackupCurrentPack"))) {
     p(text, flag, true, true);
   }

@@ -443,6 +443,11 @@ TEST_F(StajDataSet, WorkingDaysComeFromTheReferenceModuleByDefault)
 {
   SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
   QuietProcessing = true;
+  // Held while the calculation binds it, so what it recorded can be read.
+  void* handle = nullptr;
+  void* proc = nullptr;
+  bool loadedHere = false;
+  ASSERT_TRUE(FindDllFunction(QStringLiteral("QorBaseData.dll"), "TestLibCalls", handle, proc, loadedHere, false));
   add(QStringLiteral("Петър"), period(QDate(2024, 4, 10), QDate(2024, 4, 19), 8, 8, 0, 0));
   // The test module counts 21 working days for any period, so ten days of
   // April count as the whole month.
@@ -450,6 +455,7 @@ TEST_F(StajDataSet, WorkingDaysComeFromTheReferenceModuleByDefault)
   auto calls = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(QStringLiteral("QorBaseData.dll"), "TestLibCalls"));
   ASSERT_NE(calls, nullptr);
   EXPECT_TRUE(calls()->contains(QStringLiteral("GetWorkDaysCount")));
+  FreeDllHandle(handle);
   SetLibraryFolder(QString());
   ResetSessionVariables();
 }

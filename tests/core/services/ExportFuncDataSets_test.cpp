@@ -8,6 +8,12 @@ namespace {
 
 class DataSetBinding : public TestLibBinding {
 protected:
+  void SetUp() override
+  {
+    TestLibBinding::SetUp();
+    for (const char* lib : {"Lumeno.dll", "Gravik.dll", "Wenlo.dll"})
+      hold(QString::fromLatin1(lib));
+  }
   // A table of one text column "Code" with the given values.
   static std::unique_ptr<MemDataSet> codes(const QStringList& values)
   {

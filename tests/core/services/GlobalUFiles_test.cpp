@@ -305,10 +305,17 @@ TEST(Desktop, PrintFileUsesThePrintCommand)
 TEST(Desktop, EditorOfLumeno)
 {
   SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
+  // Held while the editor call binds it, so what it recorded can be read.
+  void* handle = nullptr;
+  void* proc = nullptr;
+  bool loadedHere = false;
+  ASSERT_TRUE(FindDllFunction(QStringLiteral("Lumeno.dll"), "TestLibCalls", handle, proc, loadedHere, false));
+  reinterpret_cast<QStringList* (*)()>(proc)()->clear();
   OpenFileWithQorEditor(QStringLiteral("/tmp/a.txt"), true);
   auto f = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(QStringLiteral("Lumeno.dll"), "TestLibCalls"));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(*f(), QStringList{QStringLiteral("PrintFileToEditor /tmp/a.txt dos")});
+  FreeDllHandle(handle);
   SetLibraryFolder(QString());
 }
 

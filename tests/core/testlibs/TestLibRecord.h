@@ -3,6 +3,10 @@
 // records what it receives as text lines, read back by the tests through
 // the export TestLibCalls.
 
+// Every export of a test library is checked against its declaration.
+#define HARVANE_EXPORTING_LIBRARY
+#include "ExportSignatures.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
