@@ -1,5 +1,7 @@
 #include "GlobalUFiles.h"
 
+#include "GlobalURegionalSettings.h"
+
 #include "ExportFuncU.h"
 #include "GlobalVariablesU.h"
 #include "QorCommonU.h"
@@ -118,6 +120,7 @@ int ExecuteFile(const QString& fileName, const QString&, const QString& defaultD
 
 bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root, int)
 {
+  LoadQtBulgarianTranslation();
   GlobalDialogHandle = owner;
   QFileDialog dlg(owner, title, directory.isEmpty() ? root : directory);
   dlg.setFileMode(QFileDialog::Directory);
