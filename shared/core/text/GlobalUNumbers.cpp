@@ -37,7 +37,7 @@ double snappedQuotient(double value, double step)
 {
   const double q = value / step;
   const double nearest = std::round(q);
-  if (std::fabs(q - nearest) <= 1e-9 * std::max(1.0, std::fabs(q)))
+  if (std::fabs(q - nearest) <= 1e-12 * std::max(1.0, std::fabs(q)))
     return nearest;
   return q;
 }
@@ -234,7 +234,8 @@ QString groupWords(const QString& group, int gender, bool thousandsOfOne, bool& 
 constexpr int ScaleCount = 6;
 const char16_t* const scaleSingular[ScaleCount] = {u"", u"хиляда", u"милион", u"милиард", u"трилион", u"квадрилион"};
 const char16_t* const scalePlural[ScaleCount] = {u"", u"хиляди", u"милиона", u"милиарда", u"трилиона", u"квадрилиона"};
-// 2^53: above it a double no longer holds every whole amount.
+// 2^53: from it on a double no longer tells neighbouring whole amounts apart
+// (the text 9007199254740993 reads as 2^53).
 constexpr double LargestExactAmount = 9007199254740992.0;
 
 QString integerWords(const QString& digits, int gender)
@@ -290,7 +291,7 @@ QString InWords(const QString& amount, const QString& unitWord, const QString& f
     value = 0;
   const bool negative = value < 0;
   const double magnitude = std::fabs(value);
-  if (magnitude > LargestExactAmount)
+  if (magnitude >= LargestExactAmount)
     throw EQorException(QStringLiteral("Сумата е твърде голяма, за да се изпише с думи!"));
   const QString integerDigits = QString::number(std::trunc(magnitude), 'f', 0);
   QString result = integerWords(integerDigits, gender);

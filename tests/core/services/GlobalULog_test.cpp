@@ -220,9 +220,10 @@ TEST_P(StaleLocks, OnlyAnEndedProcessOfThisComputerLosesItsLock)
   qint64 holder = c.endedHolder ? 0 : qint64(getppid());
   if (c.endedHolder) {
     QProcess p;
-    p.start(QStringLiteral("true"), QStringList());
-    ASSERT_TRUE(p.waitForFinished());
+    p.start(QStringLiteral("sleep"), QStringList{QStringLiteral("0.2")});
+    ASSERT_TRUE(p.waitForStarted());
     holder = p.processId();
+    ASSERT_TRUE(p.waitForFinished());
   }
   ASSERT_GT(holder, 0);
   const QString computer = c.thisComputer ? QSysInfo::machineHostName() : QStringLiteral("other-computer");
