@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -585,7 +586,11 @@ QString StoreFormClassName(const QObject* form)
   const char* mangled = typeid(*form).name();
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? QString::fromLatin1(name.get()) : QString::fromLatin1(form->metaObject()->className());
+  QString own = status == 0 && name ? QString::fromLatin1(name.get()) : QString::fromLatin1(form->metaObject()->className());
+  // The store keeps 50 characters: a longer name keeps its end, where the
+  // class's own name is (an unnamed namespace says nothing and goes first).
+  own.remove(QStringLiteral("(anonymous namespace)::"));
+  return own.size() > 50 ? own.right(50) : own;
 }
 
 bool TStoreForm::LoadDock(int operatorId)
@@ -607,7 +612,8 @@ bool TStoreForm::LoadDock(int operatorId)
       // take part in the layout.
       for (QObject* child : d.owner->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && w->isWindow() && !w->isVisible())
+        // Forms only: dialogs (file choosers and the like) are shown when asked.
+        if (w && w->windowType() == Qt::Window && !qobject_cast<QDialog*>(w) && !w->isVisible())
           w->show();
       }
       bool loaded = true;

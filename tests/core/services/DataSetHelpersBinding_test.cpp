@@ -121,10 +121,12 @@ TEST_F(HelpersBinding, OuterSourcesFillAndChoose)
   MemDataSet report;
   EXPECT_TRUE(OuterDataFillTableBySourceKindAndID(&report, 1, 3, QStringLiteral("От=1")));
   EXPECT_EQ(report.recordCount(), 2);
+  report.first();
   EXPECT_EQ(report.field(0)->asInteger(), 31);
   MemDataSet imported;
   EXPECT_TRUE(OuterDataFillTableBySourceKindAndID(&imported, 2, 6, QStringLiteral("не се подава")));
   EXPECT_EQ(imported.recordCount(), 1);
+  imported.first();
   EXPECT_EQ(imported.field(0)->asString(), QStringLiteral("ред 6"));
   EXPECT_FALSE(OuterDataFillTableBySourceKindAndID(&imported, 3, 6, QString()));
   EXPECT_EQ(calls(QStringLiteral("Tarvesk.dll")), QStringList{QStringLiteral("SprGetTableResult 3 От=1")});

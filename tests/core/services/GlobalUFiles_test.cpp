@@ -64,9 +64,22 @@ INSTANTIATE_TEST_SUITE_P(Paths, RefusedDeletes,
                          ::testing::Values("", "  ", "some/relative", "/", "/tmp/..", "$HOME", "$HOME/"),
                          refusedDeleteName);
 
+namespace {
+
+// A fresh folder below the temporary folder, which the program owns.
+QString ownedTempFolder()
+{
+  static int n = 0;
+  const QString folder = QDir::tempPath() + QStringLiteral("/owned-%1").arg(++n);
+  QDir().mkpath(folder);
+  return folder;
+}
+
+} // namespace
+
 TEST(Folders, DeleteRecursivelyRemovesTree)
 {
-  const QString folder = TestSupport::newTempFolder();
+  const QString folder = ownedTempFolder();
   QDir(folder).mkpath(QStringLiteral("a/b"));
   QFile f(folder + QStringLiteral("/a/b/c.txt"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -103,13 +116,13 @@ TEST(Folders, DeleteRefusesWhatTheProgramDoesNotOwn)
   EXPECT_FALSE(DeleteDirectoryRecursively(outside + QStringLiteral("/inner")));
   EXPECT_FALSE(DeleteDirectoryRecursively(outside));
   // A link planted in the temporary folder that points there.
-  const QString link = TestSupport::newTempFolder() + QStringLiteral("/link");
+  const QString link = ownedTempFolder() + QStringLiteral("/link");
   ASSERT_TRUE(QFile::link(outside, link));
   EXPECT_FALSE(DeleteDirectoryRecursively(link));
   EXPECT_FALSE(DeleteDirectoryRecursively(link + QStringLiteral("/inner")));
   EXPECT_TRUE(QFile::exists(kept));
   // A link inside a deleted folder is removed, its target kept.
-  const QString holder = TestSupport::newTempFolder();
+  const QString holder = ownedTempFolder();
   ASSERT_TRUE(QFile::link(outside, holder + QStringLiteral("/to-outside")));
   EXPECT_TRUE(DeleteDirectoryRecursively(holder));
   EXPECT_FALSE(QDir(holder).exists());
@@ -127,8 +140,8 @@ TEST(Folders, DeleteRefusesWhatTheProgramDoesNotOwn)
 
 TEST(Folders, DeleteRefusesHomeAndEveryFolderAboveIt)
 {
-  // The test's home folder lies below the temporary folder, so each folder
-  // above it is below an owned folder: the home rule alone must refuse it.
+  // Each folder above the home folder is refused, also when it is registered
+  // as owned by mistake.
   const QString home = QDir(QDir::homePath()).canonicalPath();
   QFile marker(home + QStringLiteral("/marker.txt"));
   ASSERT_TRUE(marker.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 #include "StoreForm.h"
 
 #include "GlobalVariablesU.h"
+#include "ModalDriver.h"
 #include "QorDateTimePicker.h"
 #include "QorDockPanel.h"
 #include "StoreFormDB.h"
@@ -590,7 +591,6 @@ TEST_F(StoreFormTest, PageControlDockLayout)
   EXPECT_EQ(site->tabText(0), QStringLiteral("frmThree"));
 }
 
-namespace {
 
 // Two form classes without a meta-object of their own.
 class PlainFormA : public QWidget {
@@ -605,7 +605,6 @@ public:
 };
 class PlainFormB : public PlainFormA {};
 
-} // namespace
 
 TEST_F(StoreFormTest, FormClassesWithoutOwnMetaObjectKeepTheirOwnStates)
 {
@@ -613,7 +612,9 @@ TEST_F(StoreFormTest, FormClassesWithoutOwnMetaObjectKeepTheirOwnStates)
     PlainFormA a;
     PlainFormB b;
     EXPECT_NE(StoreFormClassName(&a), StoreFormClassName(&b));
-    EXPECT_TRUE(StoreFormClassName(&b).endsWith(QStringLiteral("PlainFormB")));
+    EXPECT_EQ(StoreFormClassName(&b), QStringLiteral("PlainFormB"));
+    QWidget plain;
+    EXPECT_EQ(StoreFormClassName(&plain), QStringLiteral("QWidget"));
     a.setGeometry(40, 50, 300, 200);
     b.setGeometry(60, 70, 500, 400);
     ASSERT_TRUE(a.store->Save(7));
@@ -635,6 +636,7 @@ TEST_F(StoreFormTest, FormClassesWithoutOwnMetaObjectKeepTheirOwnStates)
 
 TEST_F(StoreFormTest, DockLayoutThatDoesNotLoadGivesFalseAndOwnedFormsShowFirst)
 {
+  ModalDriver::PlatformLimitWarningsAllowed platform;
   {
     TTestStoreForm form;
     ASSERT_TRUE(form.store->SaveDock(7));
@@ -649,6 +651,7 @@ TEST_F(StoreFormTest, DockLayoutThatDoesNotLoadGivesFalseAndOwnedFormsShowFirst)
   EXPECT_FALSE(owned->isVisible());
   EXPECT_FALSE(form.store->LoadDock(7));
   EXPECT_TRUE(owned->isVisible());
+  EXPECT_FALSE(form.odFile->isVisible()) << "a dialog is no form to show";
   owned->close();
 }
 
