@@ -115,6 +115,7 @@ TEST(TranslatePanel, HintWhileMouseIsOverAndRestoredAfter)
 
 TEST(TranslatePanel, ClickRunsOnClickThenHandsTheRenderingOn)
 {
+  ModalDriver::PlatformLimitWarningsAllowed platform;
   TQorTranslatePanel panel;
   panel.show();
   QStringList order;
