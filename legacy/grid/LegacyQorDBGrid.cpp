@@ -144,8 +144,8 @@ void TQorDBGrid::SetDataSet(DataSet* dataSet)
   model_->bindSelectionModel(selectionModel());
   marks_ = std::make_unique<BookmarkList>(ds_);
   source_ = std::make_unique<DataSource>(ds_);
-  connect(source_.get(), &DataSource::dataSetChanged, this, [this] {
-    if (!computingMarks_) {
+  source_->addListener(this, [this](DataSource&, DataEvent event) {
+    if (event == DataEvent::DataSetChange && !computingMarks_) {
       if (marks_ && marks_->refresh()) {
         // rows gone: their marks went with them
       }

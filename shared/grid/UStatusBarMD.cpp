@@ -29,27 +29,32 @@ void UpdateCountPanels(const DataSet* ds, const QString& countLabel, const QStri
   }
 }
 
-void TDataChangeHook::Hook(DataSource* source, std::function<void()> refresh, std::function<void()> stateChanged)
+void TDataChangeHook::Hook(const QObject* context, DataSource* source, std::function<void()> refresh,
+                           std::function<void()> stateChanged)
 {
   Release();
   source_ = source;
   if (!source) {
     return;
   }
-  for (auto signal : {&DataSource::dataSetChanged, &DataSource::recordChanged, &DataSource::scrolled}) {
-    connections_.push_back(QObject::connect(source, signal, source, refresh));
-  }
-  // State changes (edit, insert, post, cancel) refresh the texts as well unless the bar handles them itself.
-  connections_.push_back(QObject::connect(source, &DataSource::stateChanged, source, stateChanged ? stateChanged : refresh));
+  // Every event refreshes the texts; state changes (edit, insert, post,
+  // cancel) go to stateChanged instead when the bar handles them itself.
+  listenerId_ = source->addListener(context, [refresh, stateChanged](DataSource&, DataEvent event) {
+    if (event == DataEvent::StateChange && stateChanged) {
+      stateChanged();
+    } else {
+      refresh();
+    }
+  });
 }
 
 void TDataChangeHook::Release()
 {
-  for (const QMetaObject::Connection& c : connections_) {
-    QObject::disconnect(c);
+  if (source_) {
+    source_->removeListener(listenerId_);
   }
-  connections_.clear();
   source_ = nullptr;
+  listenerId_ = 0;
 }
 
 TUStatusBarMD::TUStatusBarMD(QWidget* parent) : QStatusBar(parent)
@@ -72,13 +77,13 @@ TUStatusBarMD::~TUStatusBarMD()
 
 void TUStatusBarMD::SetDataSource(DataSource* source)
 {
-  master_.Hook(source, [this] { UpdateMaster(); });
+  master_.Hook(this, source, [this] { UpdateMaster(); });
   UpdateMaster();
 }
 
 void TUStatusBarMD::SetDataSourceDet(DataSource* source)
 {
-  detail_.Hook(source, [this] { UpdateDetail(); });
+  detail_.Hook(this, source, [this] { UpdateDetail(); });
   UpdateDetail();
 }
 

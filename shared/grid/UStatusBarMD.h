@@ -1,8 +1,9 @@
 #pragma once
 // TUStatusBarMD: a status bar for a master and a detail data source, five
 // panels (widths 125, 125, 20, 125, 125): master count, master current, a
-// gap, detail count, detail current. The bar listens to each data source
-// (TDataChangeHook) and leaves the form's own handlers alone.
+// gap, detail count, detail current. The bar is a listener of each data
+// source (TDataChangeHook) from SetDataSource until it lets the source go or
+// is destroyed; the form's own handlers of the source are left alone.
 //
 // UpdateCountPanels is the text rule shared with the older TUStatusBarSec:
 // in browse state the count panel is "label count"; the current panel is
@@ -22,10 +23,10 @@ class QLabel;
 CORVEX_EXPORT void UpdateCountPanels(const DataSet* dataSet, const QString& countLabel, const QString& currentLabel,
                                      QString& countText, QString& currentText);
 
-// The status bars' one binding to a data source: it listens to the data
-// source's change signals, so the form's own handler (onDataChange) is never
-// replaced and any number of bars can listen and go away in any order.
-// refresh runs on every data change and, unless stateChanged is given, on
+// The status bars' one binding to a data source: a listener of the data
+// source (DataSource::addListener), so the form's own handler (onDataChange)
+// is never replaced and any number of bars can listen and go away in any
+// order. refresh runs on every event and, unless stateChanged is given, on
 // every state change; stateChanged runs instead on state changes when given.
 class CORVEX_EXPORT TDataChangeHook {
 public:
@@ -33,13 +34,14 @@ public:
   ~TDataChangeHook() { Release(); }
   TDataChangeHook(const TDataChangeHook&) = delete;
   TDataChangeHook& operator=(const TDataChangeHook&) = delete;
-  void Hook(DataSource* source, std::function<void()> refresh, std::function<void()> stateChanged = {});
+  void Hook(const QObject* context, DataSource* source, std::function<void()> refresh,
+            std::function<void()> stateChanged = {});
   void Release();
   DataSource* Source() const { return source_; }
 
 private:
   QPointer<DataSource> source_;
-  std::vector<QMetaObject::Connection> connections_;
+  int listenerId_ = 0;
 };
 
 class CORVEX_EXPORT TUStatusBarMD : public QStatusBar {

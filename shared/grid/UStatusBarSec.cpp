@@ -223,7 +223,7 @@ TUStatusBarSec::~TUStatusBarSec()
 
 void TUStatusBarSec::SetDataSource(DataSource* source)
 {
-  hook_.Hook(source, [this] { UpdateStatusBar(); });
+  hook_.Hook(this, source, [this] { UpdateStatusBar(); });
   UpdateStatusBar();
 }
 
@@ -319,7 +319,7 @@ void TUStatusBarSec::RefreshDataSource()
 {
   DataSource* src = grid_->grid ? grid_->grid->GetDataSource() : nullptr;
   hook_.Hook(
-      src, [this] { updateGridTexts(); }, [this] { gridStateChanged(); });
+      this, src, [this] { updateGridTexts(); }, [this] { gridStateChanged(); });
   updateGridTexts();
 }
 

@@ -7,7 +7,8 @@
 //    RecordCountText + count and RecordCurrentText + record number, following
 //    the rule of UpdateCountPanels (UStatusBarMD.h); both panels are cleared
 //    while the data set is closed or missing. The bar listens to the data
-//    source (TDataChangeHook) and leaves the form's own handlers alone.
+//    source (TDataChangeHook, a listener of the data source) and leaves the form's
+//    own handlers alone.
 //  - GridMode (the newer grid's bar): bound to a TQorDBGrid (SetQorDBGrid),
 //    whose data source it shows. Panel 0 (145 wide) holds the count or the
 //    filter indicator, panel 1 (128 wide in look 1, 0 in look 2) the current

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 class TestLibBinding : public ::testing::Test {
 protected:
   void SetUp() override
@@ -17,8 +19,25 @@ protected:
   }
   void TearDown() override
   {
+    releaseHeld();
     SetLibraryFolder(QString());
     ResetSessionVariables();
+  }
+  void releaseHeld()
+  {
+    for (void* h : held_)
+      FreeDllHandle(h);
+    held_.clear();
+  }
+  // Keeps a test library loaded until the end of the test: the wrappers free
+  // a library they loaded after the call, and with it what it recorded.
+  void hold(const QString& library)
+  {
+    void* handle = nullptr;
+    void* proc = nullptr;
+    bool loadedHere = false;
+    if (FindDllFunction(library, "TestLibCalls", handle, proc, loadedHere, false))
+      held_.push_back(handle);
   }
   static QStringList* recorder(const QString& library)
   {
@@ -35,4 +54,7 @@ protected:
     if (QStringList* r = recorder(library))
       r->clear();
   }
+
+private:
+  std::vector<void*> held_;
 };

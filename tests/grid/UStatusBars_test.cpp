@@ -131,3 +131,44 @@ TEST(StatusBars, TwoBarsOnOneSourceGoInEitherOrderAndTheFormHandlerRunsOncePerCh
     EXPECT_EQ(form, 3) << "order " << firstGoesFirst;
   }
 }
+
+TEST(StatusBars, SeveralBarsOnOneSourceEachLeavesAlone)
+{
+  auto t = table(6);
+  DataSource src(t.get());
+  int former = 0;
+  src.onDataChange = [&](DataSource&, DataEvent) { ++former; };
+  auto* first = new TUStatusBarSec;
+  auto* second = new TUStatusBarSec;
+  auto* both = new TUStatusBarMD;
+  first->SetDataSource(&src);
+  second->SetDataSource(&src);
+  both->SetDataSource(&src);
+  both->SetDataSourceDet(&src);
+  EXPECT_EQ(src.listenerCount(), 4);
+  // The first bar goes: the others still follow.
+  delete first;
+  EXPECT_EQ(src.listenerCount(), 3);
+  t->next();
+  EXPECT_EQ(second->PanelText(1), QStringLiteral("Текущ запис: 2"));
+  EXPECT_EQ(both->PanelText(1), QStringLiteral("Основа текущ: 2"));
+  EXPECT_EQ(both->PanelText(4), QStringLiteral("Детайли текущ: 2"));
+  // A bar made later, then the earlier one goes: the later one follows alone.
+  auto* third = new TUStatusBarSec;
+  third->SetDataSource(&src);
+  delete second;
+  t->next();
+  EXPECT_EQ(third->PanelText(1), QStringLiteral("Текущ запис: 3"));
+  // Letting go of one of a bar's two sources keeps the other.
+  both->SetDataSourceDet(nullptr);
+  t->next();
+  EXPECT_EQ(both->PanelText(1), QStringLiteral("Основа текущ: 4"));
+  EXPECT_EQ(both->PanelText(4), QString());
+  delete both;
+  delete third;
+  EXPECT_EQ(src.listenerCount(), 0);
+  EXPECT_TRUE(static_cast<bool>(src.onDataChange)) << "the form's handler was never touched";
+  const int before = former;
+  t->next();
+  EXPECT_EQ(former, before + 1);
+}

@@ -5,10 +5,13 @@ DataFieldLink::DataFieldLink(DataSource* source, const QString& fieldName, QObje
 {
   if (!source)
     return;
-  connect(source, &DataSource::dataSetChanged, this, &DataFieldLink::changed);
-  connect(source, &DataSource::recordChanged, this, &DataFieldLink::changed);
-  connect(source, &DataSource::scrolled, this, &DataFieldLink::changed);
-  connect(source, &DataSource::stateChanged, this, &DataFieldLink::stateChanged);
+  // A listener of the source until the link is destroyed.
+  source->addListener(this, [this](DataSource&, DataEvent event) {
+    if (event == DataEvent::StateChange)
+      emit stateChanged();
+    else
+      emit changed();
+  });
 }
 
 Field* DataFieldLink::field() const

@@ -11,6 +11,29 @@ DataSource::~DataSource()
 {
   if (ds_)
     std::erase(ds_->sources_, this);
+  for (const ListenerEntry& e : listeners_)
+    QObject::disconnect(e.destroyed);
+}
+
+int DataSource::addListener(const QObject* context, Listener listener)
+{
+  const int id = ++nextListenerId_;
+  ListenerEntry e{id, context, std::move(listener), {}};
+  if (context)
+    e.destroyed = connect(context, &QObject::destroyed, this, [this, id] { removeListener(id); });
+  listeners_.push_back(std::move(e));
+  return id;
+}
+
+void DataSource::removeListener(int id)
+{
+  for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+    if (it->id == id) {
+      QObject::disconnect(it->destroyed);
+      listeners_.erase(it);
+      return;
+    }
+  }
 }
 
 void DataSource::setDataSet(DataSet* dataSet)
@@ -22,20 +45,41 @@ void DataSource::setDataSet(DataSet* dataSet)
   ds_ = dataSet;
   if (ds_)
     ds_->sources_.push_back(this);
+  notifyListeners(DataEvent::DataSetChange);
   emit dataSetChanged();
+}
+
+void DataSource::notifyListeners(DataEvent event)
+{
+  // A listener may remove itself or another one while it runs: each id is
+  // looked up again before its call.
+  std::vector<int> ids;
+  ids.reserve(listeners_.size());
+  for (const ListenerEntry& e : listeners_)
+    ids.push_back(e.id);
+  for (const int id : ids) {
+    for (const ListenerEntry& e : listeners_) {
+      if (e.id == id) {
+        const Listener call = e.listener;
+        call(*this, event);
+        break;
+      }
+    }
+  }
 }
 
 void DataSource::deliver(DataEvent event)
 {
   if (onDataChange && event != DataEvent::StateChange)
     onDataChange(*this, event);
+  if (event == DataEvent::StateChange && onStateChange)
+    onStateChange(*this);
+  notifyListeners(event);
   switch (event) {
   case DataEvent::DataSetChange: emit dataSetChanged(); break;
   case DataEvent::RecordChange: emit recordChanged(); break;
   case DataEvent::Scroll: emit scrolled(); break;
   case DataEvent::StateChange:
-    if (onStateChange)
-      onStateChange(*this);
     emit stateChanged();
     break;
   }

@@ -1,8 +1,13 @@
 #pragma once
 // DataSource: the link between one data set and its observers (grid model,
-// data-aware edits, status bar). Observers connect to its signals; the
-// function slots onDataChange / onStateChange are the single handlers a
-// form sets; read them first and call the former one from the new one to chain.
+// data-aware edits, status bar). The function slots onDataChange /
+// onStateChange are the single handlers of the form that owns the source.
+// Every other user (status bars, grids, field links) registers itself in the
+// source's listener list with addListener and leaves it with removeListener
+// (or by the destruction of its context object): listeners never replace or
+// chain each other, so any of them may go at any time. On every event the
+// form's handler runs first, then the listeners in the order they were added,
+// then the signals are emitted.
 //
 // DataSetWalk: the RAII guard of every walk over a data set. It keeps the
 // current row (bookmark), detaches beforeScroll/afterScroll (and, on request,
@@ -14,6 +19,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <vector>
+
 class CORVEX_EXPORT DataSource : public QObject {
   Q_OBJECT
 public:
@@ -24,6 +32,13 @@ public:
   std::function<void(DataSource&, DataEvent)> onDataChange;
   std::function<void(DataSource&)> onStateChange;
 
+  // A listener hears every event, StateChange included. It is removed by
+  // removeListener(id) or when context (which must not be null) is destroyed.
+  using Listener = std::function<void(DataSource&, DataEvent)>;
+  int addListener(const QObject* context, Listener listener);
+  void removeListener(int id);
+  int listenerCount() const { return int(listeners_.size()); }
+
 signals:
   void dataSetChanged();  // rows, order or count changed
   void recordChanged();   // values of the current record changed
@@ -33,7 +48,16 @@ signals:
 private:
   friend class DataSet;
   void deliver(DataEvent event);
+  void notifyListeners(DataEvent event);
+  struct ListenerEntry {
+    int id;
+    const QObject* context;
+    Listener listener;
+    QMetaObject::Connection destroyed;
+  };
   DataSet* ds_ = nullptr;
+  std::vector<ListenerEntry> listeners_;
+  int nextListenerId_ = 0;
 };
 
 class CORVEX_EXPORT DataSetWalk {

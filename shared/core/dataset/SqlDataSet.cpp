@@ -1,6 +1,10 @@
 #include "SqlDataSet.h"
 
+#include "SqlErrors.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -206,12 +210,15 @@ void SqlDataSet::writeInsert()
                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                            .arg(quoted(updateTable), cols.join(QStringLiteral(", ")),
                                                 marks.join(QStringLiteral(", ")));
+  // Write errors are classified like the database helpers' (duplicate key
+  // with its index, reference on delete with its table, lost connection).
+  ClearPendingDbErrors(db_);
   if (!q.prepare(sql))
-    fail(q, QStringLiteral("Грешка при запис в базата данни."));
+    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   for (const QVariant& v : values)
     q.addBindValue(v);
   if (!q.exec())
-    fail(q, QStringLiteral("Грешка при запис в базата данни."));
+    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   // A key the database generated comes back into the row.
   const QVariant id = q.lastInsertId();
   for (Field* k : keys())
@@ -239,12 +246,15 @@ void SqlDataSet::writeUpdate()
     return;
   const QString where = whereKeys(keys(), values, true);
   QSqlQuery q(db_);
-  if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where)))
-    fail(q, QStringLiteral("Грешка при запис в базата данни."));
+  const QString sql =
+      QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where);
+  ClearPendingDbErrors(db_);
+  if (!q.prepare(sql))
+    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   for (const QVariant& v : values)
     q.addBindValue(v);
   if (!q.exec())
-    fail(q, QStringLiteral("Грешка при запис в базата данни."));
+    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   if (q.numRowsAffected() == 0)
     throw EQorDatabaseError(QStringLiteral("Записът е променен или изтрит от друг потребител."));
 }
@@ -256,12 +266,14 @@ void SqlDataSet::writeDelete()
   QVariantList values;
   const QString where = whereKeys(keys(), values, false);
   QSqlQuery q(db_);
-  if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable), where)))
-    fail(q, QStringLiteral("Грешка при изтриване от базата данни."));
+  const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable), where);
+  ClearPendingDbErrors(db_);
+  if (!q.prepare(sql))
+    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
   for (const QVariant& v : values)
     q.addBindValue(v);
   if (!q.exec())
-    fail(q, QStringLiteral("Грешка при изтриване от базата данни."));
+    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
 }
 
 void SqlDataSet::refreshRecord()
@@ -314,6 +326,58 @@ void SqlDataSet::requery()
   if (ks.empty() || !locate(keyFields, keyValues))
     setRecNo(rec);
   enableControls();
+}
+
+std::vector<SqlDataSet*> AllSqlDataSets() { return Internal::SqlDataSetImpl::registry(); }
+
+std::vector<TClosedSqlDataSet> CloseSqlDataSets(const QSqlDatabase& connection)
+{
+  std::vector<TClosedSqlDataSet> closed;
+  for (::SqlDataSet* ds : std::vector<::SqlDataSet*>(Internal::SqlDataSetImpl::registry())) {
+    if (!ds->active() || ds->connection().connectionName() != connection.connectionName())
+      continue;
+    TClosedSqlDataSet c;
+    c.dataSet = ds;
+    c.sortText = ds->sortText();
+    c.recNo = ds->recNo();
+    if (!ds->keyFields.isEmpty() && !ds->isEmpty()) {
+      for (const QString& k : ds->keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        Field* f = ds->findField(k.trimmed());
+        c.keyValues << (f ? f->value() : QVariant());
+      }
+    }
+    if (ds->state() != DataSetState::Browse)
+      ds->cancel();
+    ds->close();
+    closed.push_back(c);
+  }
+  return closed;
+}
+
+void ReopenSqlDataSets(const std::vector<TClosedSqlDataSet>& closed)
+{
+  const auto& all = Internal::SqlDataSetImpl::registry();
+  for (const TClosedSqlDataSet& c : closed) {
+    if (std::find(all.begin(), all.end(), c.dataSet) == all.end())
+      continue;
+    SqlDataSet* ds = c.dataSet;
+    ds->disableControls();
+    try {
+      ds->open();
+    } catch (...) {
+      ds->enableControls();
+      throw;
+    }
+    try {
+      if (!c.sortText.isEmpty() && ds->sortText() != c.sortText)
+        ds->sortBy(c.sortText);
+      if (c.keyValues.isEmpty() || !ds->locate(ds->keyFields, c.keyValues))
+        ds->setRecNo(c.recNo);
+    } catch (const std::exception&) {
+      // The position is a convenience: the data set is open again.
+    }
+    ds->enableControls();
+  }
 }
 
 void RereadDataSets(const QSqlDatabase& connection)

@@ -32,8 +32,12 @@
 #include "corvex_global.h"
 
 #include <QSqlDatabase>
+#include <QVariantList>
 #include <QVariantMap>
 
+#include <vector>
+
+class QObject;
 class QSqlQuery;
 
 class CORVEX_EXPORT SqlDataSet : public DataSet {
@@ -42,6 +46,10 @@ public:
   ~SqlDataSet() override;
   QSqlDatabase connection() const { return db_; }
   void setConnection(const QSqlDatabase& connection) { db_ = connection; }
+  // The form or module the data set belongs to (not owned; compared only):
+  // SetConnections (GlobalDBU.h) gives a connection to an owner's data sets.
+  QObject* owner() const { return owner_; }
+  void setOwner(QObject* owner) { owner_ = owner; }
   QString commandText;
   void setParam(const QString& name, const QVariant& value) { params_[name] = value; }
   QVariant param(const QString& name) const { return params_.value(name); }
@@ -69,6 +77,7 @@ private:
   QString whereKeys(const std::vector<Field*>& keys, QVariantList& values, bool old) const;
   QSqlDatabase db_;
   QVariantMap params_;
+  QObject* owner_ = nullptr;
 };
 
 class CORVEX_EXPORT SqlTableDataSet : public SqlDataSet {
@@ -106,5 +115,24 @@ private:
 
 // Re-reads every open SqlDataSet on the connection (after a rollback).
 CORVEX_EXPORT void RereadDataSets(const QSqlDatabase& connection);
+
+// The SQL data sets that exist now, in creation order.
+CORVEX_EXPORT std::vector<SqlDataSet*> AllSqlDataSets();
+
+// Reconnecting a lost connection: CloseSqlDataSets closes every open SQL data
+// set of the connection in creation order and remembers each one's sort and
+// position (its key values when it has key fields, else its record number).
+// ReopenSqlDataSets opens them again in the same order, each with its
+// controls disabled, and puts back the sort and the position (a failure of
+// these two is ignored); an open that fails raises. A data set destroyed
+// meanwhile is skipped.
+struct TClosedSqlDataSet {
+  SqlDataSet* dataSet = nullptr;
+  QString sortText;
+  int recNo = 0;
+  QVariantList keyValues;
+};
+CORVEX_EXPORT std::vector<TClosedSqlDataSet> CloseSqlDataSets(const QSqlDatabase& connection);
+CORVEX_EXPORT void ReopenSqlDataSets(const std::vector<TClosedSqlDataSet>& closed);
 // A table or field name checked and quoted for the connection's driver; raises EQorException.
 CORVEX_EXPORT QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier);

@@ -18,6 +18,24 @@ const QString Separator = QStringLiteral("#|#");
 const QString Terminator = QStringLiteral("^|^)");
 const QString AssignmentTerminator = QStringLiteral("%|%)");
 
+// Bounds of one text's processing: the length of any text built (a call's
+// result and the text as rewritten), and the number of rewriting passes (a
+// template whose calls give back calls would otherwise never end).
+constexpr qsizetype MaxResultLength = 1000000;
+constexpr int MaxPasses = 100000;
+
+// Past a bound: the call is replaced by the error text and processing ends.
+class LimitExceeded : public EStrFuncError {
+public:
+  LimitExceeded() : EStrFuncError("string function result too long") {}
+};
+
+void checkLength(qint64 length)
+{
+  if (length > MaxResultLength)
+    throw LimitExceeded();
+}
+
 // A whole number in the platform's integer syntax: optional sign, decimal
 // digits or "$"/"0x" followed by hex digits.
 int toInt(const QString& text)
@@ -90,6 +108,7 @@ QString replaceAll(const QString& str, const QString& sub, const QString& repl, 
   for (qsizetype at = str.indexOf(sub, 0, cs); at >= 0; at = str.indexOf(sub, from, cs)) {
     r += QStringView(str).mid(from, at - from);
     r += repl;
+    checkLength(r.size());
     from = at + sub.size();
   }
   r += QStringView(str).mid(from);
@@ -101,16 +120,27 @@ QString replaceAll(const QString& str, const QString& sub, const QString& repl, 
 QString replaceRepeated(QString str, const QString& sub, const QString& repl, int n, Qt::CaseSensitivity cs,
                         bool fromEnd)
 {
+  // A replacement that holds what it replaces finds it again every time: the
+  // text grows by the same amount n times.
+  if (n > 0 && repl.size() > sub.size() && !sub.isEmpty() && repl.contains(sub, cs) && firstOf(str, sub, cs) >= 0)
+    checkLength(str.size() + qint64(n) * (repl.size() - sub.size()));
   for (int i = 0; i < n; ++i) {
     const int at = fromEnd ? lastOf(str, sub, cs) : firstOf(str, sub, cs);
     if (at < 0)
       break;
     str.replace(at, sub.size(), repl);
+    checkLength(str.size());
   }
   return str;
 }
 
-QString repeated(const QString& s, int times) { return times > 0 ? s.repeated(times) : QString(); }
+QString repeated(const QString& s, int times)
+{
+  if (times <= 0)
+    return QString();
+  checkLength(qint64(times) * s.size());
+  return s.repeated(times);
+}
 
 struct Fill {
   int q = 0;
@@ -120,9 +150,11 @@ struct Fill {
 
 Fill fillOf(const QString& str, const QString& add, const QString& length)
 {
-  const int k = number(length) - int(str.size());
+  const int wanted = number(length);
+  const int k = wanted - int(str.size());
   if (k <= 0)
     return {};
+  checkLength(wanted);
   if (add.isEmpty())
     throw EStrFuncError("Division by zero");
   return {k / int(add.size()), k % int(add.size()), true};
@@ -168,28 +200,44 @@ QString TStrFuncObject::ReplaceStringFunc(const QString& text, bool withVariable
 
 void TStrFuncObject::ReplaceStringFuncInPlace(QString& text, bool withVariables)
 {
-  for (;;) {
+  // Past a bound the call at hand gives the error text and processing ends
+  // (the exception carries the end to CheckForStringFunc).
+  const auto stop = [&text](qsizetype at, qsizetype length) {
+    text.replace(at, length, errorText());
+    throw StrFuncInternal::LimitExceeded();
+  };
+  for (int pass = 0;; ++pass) {
     const qsizetype at = text.indexOf(StrFuncInternal::Prefix, 0, Qt::CaseInsensitive);
     if (at < 0)
       return;
-    if (withVariables && text.indexOf(StrFuncInternal::SetVariablePrefix, 0, Qt::CaseInsensitive) == at) {
-      const qsizetype end = text.indexOf(StrFuncInternal::AssignmentTerminator, at);
-      if (end < 0) {
-        text.remove(at, StrFuncInternal::Prefix.size());
-      } else {
-        const qsizetype length = end + StrFuncInternal::AssignmentTerminator.size() - at;
-        StrFunc_SetVariable(text.mid(at, length), variables_);
-        text.remove(at, length);
-      }
-      continue;
-    }
-    const qsizetype end = text.indexOf(StrFuncInternal::Terminator, at);
+    const bool assignment =
+        withVariables && text.indexOf(StrFuncInternal::SetVariablePrefix, 0, Qt::CaseInsensitive) == at;
+    const QString& terminator = assignment ? StrFuncInternal::AssignmentTerminator : StrFuncInternal::Terminator;
+    const qsizetype end = text.indexOf(terminator, at);
     if (end < 0) {
       text.remove(at, StrFuncInternal::Prefix.size());
       continue;
     }
-    const qsizetype length = end + StrFuncInternal::Terminator.size() - at;
-    text.replace(at, length, GetFuncResult(text.mid(at, length), variables_));
+    const qsizetype length = end + terminator.size() - at;
+    if (pass >= StrFuncInternal::MaxPasses)
+      stop(at, length);
+    if (assignment) {
+      try {
+        StrFunc_SetVariable(text.mid(at, length), variables_);
+      } catch (const StrFuncInternal::LimitExceeded&) {
+        stop(at, length);
+      }
+      text.remove(at, length);
+      continue;
+    }
+    QString result;
+    try {
+      result = GetFuncResult(text.mid(at, length), variables_);
+      StrFuncInternal::checkLength(text.size() - length + result.size());
+    } catch (const StrFuncInternal::LimitExceeded&) {
+      stop(at, length);
+    }
+    text.replace(at, length, result);
   }
 }
 

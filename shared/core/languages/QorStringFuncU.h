@@ -6,6 +6,10 @@
 // later calls of the same text may name as an argument. CheckForStringFunc
 // replaces every call of a text from left to right and never fails: a failing
 // call ends the processing and the text is returned as processed so far.
+// Processing is bounded: a call whose result (or the text it rewrites) would
+// pass 1 000 000 characters, or a call reached after 100 000 rewriting passes
+// (a template whose calls give back calls), is replaced by the error text and
+// ends the processing.
 //
 // FillStringFuncInPopUp adds the submenu whose items insert a call template
 // into the menu's popup component (see PopupComponent).

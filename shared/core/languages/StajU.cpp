@@ -5,6 +5,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "MemDataSet.h"
+#include "QorException.h"
 
 #include <cmath>
 
@@ -43,6 +44,10 @@ double EncodeStaj(TStajKind kind, int years, int months, int days, int hours)
 void DecodeStaj(TStajKind kind, double staj, int& years, int& months, int& days, int& hours)
 {
   const int unit = StajMonthUnit(kind);
+  // A value outside the whole numbers of int (or not a number) has no years,
+  // months and days: refused before any conversion.
+  if (!std::isfinite(staj) || std::fabs(staj) >= 2147483647.0)
+    throw EQorException(QStringLiteral("Невалидна стойност на стаж: %1").arg(staj, 0, 'g', 17));
   const double whole = std::trunc(staj);
   const int n = int(whole);
   years = n / (12 * unit);
@@ -73,11 +78,13 @@ bool TextToStaj(TStajKind kind, const QString& text, double& staj)
     const int months = parseInt(t.mid(3, 2));
     const int days = parseInt(t.mid(6, 2));
     const int hours = kind == skOsig ? parseInt(t.mid(9, 1)) : 0;
-    if (months > 11)
+    if (years < 0)
+      throw std::invalid_argument(QStringLiteral("Позволени стойности за години: [0..99]!").toStdString());
+    if (months < 0 || months > 11)
       throw std::invalid_argument(QStringLiteral("Позволени стойности за месеци: [0..11]!").toStdString());
-    if (days > unit - 1)
+    if (days < 0 || days > unit - 1)
       throw std::invalid_argument(QStringLiteral("Позволени стойности за дни: [0..%1]!").arg(unit - 1).toStdString());
-    if (kind == skOsig && hours > 7)
+    if (kind == skOsig && (hours < 0 || hours > 7))
       throw std::invalid_argument(QStringLiteral("Позволени стойности за часове: [0..%1]!").arg(7).toStdString());
     staj = EncodeStaj(kind, years, months, days, hours);
     return true;
@@ -356,6 +363,17 @@ double CalcStajPeriods(TStajKind kind, double toDate, double stajDate, double st
   calc.log(QStringLiteral("До дата ") + dateText(toDate));
   calc.table = periods;
   calc.dump(QString());
+  // Hours of a working day: the contract's (HoursTD) from 0, the full day's
+  // (HoursKT) from 1, neither above 24. Anything else would divide by zero or
+  // overflow below.
+  for (const TStajPeriod& p : periods) {
+    if (p.HoursTD < 0 || p.HoursTD > 24 || p.HoursKT < 1 || p.HoursKT > 24)
+      throw EQorException(QStringLiteral("Невалидни часове за периода %1 - %2: %3 = %4, %5 = %6!")
+                              .arg(dateText(p.FromDate), dateText(p.ToDate), trace.hoursTDLabel)
+                              .arg(p.HoursTD)
+                              .arg(trace.hoursKTLabel)
+                              .arg(p.HoursKT));
+  }
   calc.table.clear();
 
   const double first = std::floor(stajDate);

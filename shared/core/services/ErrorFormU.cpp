@@ -125,7 +125,9 @@ void TMessageDetailsForm::FormShow()
   const int labelWidth = clientWidth - LabelLeft - 10;
   label_->setWordWrap(true);
   label_->setMaximumWidth(labelWidth);
-  label_->resize(std::min(label_->sizeHint().width(), labelWidth), label_->heightForWidth(labelWidth));
+  // The label takes the whole width it wraps in, so the height computed for
+  // that width holds every line (a narrower word-wrap hint cut the text).
+  label_->resize(labelWidth, label_->heightForWidth(labelWidth));
   pnlTop_->setFixedHeight(std::max(TopMinHeight, LabelTop + label_->height() + LinkStripHeight));
   detailsShown_ = !details().isEmpty();
   link_->setVisible(detailsShown_);

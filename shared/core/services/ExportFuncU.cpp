@@ -21,6 +21,7 @@
 #include <memory>
 
 IFiscalDevice::~IFiscalDevice() = default;
+IDocFormInterface::~IDocFormInterface() = default;
 
 namespace Internal::ExportFuncU {
 
@@ -60,6 +61,97 @@ R guarded(const char* caption, Call call)
     return R{};
   }
 }
+
+// Texts that an export handed back may still share data with the library
+// (a string literal of its own): each is given its own copy before the
+// library can be freed. Arguments the export could not change are skipped.
+inline void detach(QString& s)
+{
+  if (!s.isNull()) {
+    s.detach();
+  }
+}
+inline void detach(QByteArray& b)
+{
+  if (!b.isNull()) {
+    b.detach();
+  }
+}
+inline void detach(QStringList& list)
+{
+  list.detach();
+  for (QString& s : list) {
+    detach(s);
+  }
+}
+inline void detach(QVariant& v)
+{
+  if (v.metaType().id() == QMetaType::QString) {
+    QString s = v.toString();
+    detach(s);
+    v = s;
+  } else if (v.metaType().id() == QMetaType::QStringList) {
+    QStringList l = v.toStringList();
+    detach(l);
+    v = l;
+  }
+}
+inline void detach(QStringList* list)
+{
+  if (list) {
+    detach(*list);
+  }
+}
+inline void detach(QList<QStringList>* lists)
+{
+  if (lists) {
+    for (QStringList& l : *lists) {
+      detach(l);
+    }
+  }
+}
+template <typename T>
+void detach(const T&)
+{
+}
+template <typename T>
+void detach(T&)
+{
+}
+template <typename... Ts>
+void detachAll(Ts&&... values)
+{
+  (detach(values), ...);
+}
+
+// One binding for one call: the procedure typed from its declaration in
+// ExportSignatures.h; the reference to the library is given back at the end,
+// which frees the library when this binding loaded it.
+template <typename F>
+class CallBinding {
+public:
+  CallBinding(const QString& library, const char* procedure, bool showMessages = true)
+  {
+    void* p = nullptr;
+    bool loadedHere = false;
+    if (FindDllFunction(library, procedure, handle_, p, loadedHere, showMessages)) {
+      proc_ = reinterpret_cast<F*>(p);
+    }
+  }
+  ~CallBinding() { FreeDllHandle(handle_); }
+  CallBinding(const CallBinding&) = delete;
+  CallBinding& operator=(const CallBinding&) = delete;
+  explicit operator bool() const { return proc_ != nullptr; }
+  template <typename... Args>
+  decltype(auto) call(Args&&... args) const
+  {
+    return proc_(std::forward<Args>(args)...);
+  }
+
+private:
+  void* handle_ = nullptr;
+  F* proc_ = nullptr;
+};
 
 } // namespace Internal::ExportFuncU
 
@@ -103,11 +195,18 @@ bool LibraryIsLoaded(const QString& libraryName)
 
 void* FindLoadedDllFunction(const QString& libraryName, const char* procedureName)
 {
-  if (!LibraryIsLoaded(libraryName)) {
+  const QString path = LibraryFilePath(libraryName);
+  if (path.isEmpty()) {
     return nullptr;
   }
-  QLibrary lib(LibraryFilePath(libraryName));
-  return reinterpret_cast<void*>(lib.resolve(procedureName));
+  void* h = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!h) {
+    return nullptr;
+  }
+  void* p = dlsym(h, procedureName);
+  // The library stays loaded by whoever loaded it; this reference is given back.
+  dlclose(h);
+  return p;
 }
 
 bool FindDllFunction(const QString& libraryName, const char* procedureName, void*& handle, void*& procedure,
@@ -118,20 +217,24 @@ bool FindDllFunction(const QString& libraryName, const char* procedureName, void
   loadedHere = false;
   const QString path = LibraryFilePath(libraryName);
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
-    const bool already = LibraryIsLoaded(libraryName);
-    auto lib = std::make_unique<QLibrary>(path);
-    if (lib->load()) {
-      loadedHere = !already;
-      procedure = reinterpret_cast<void*>(lib->resolve(procedureName));
+    const QByteArray file = QFile::encodeName(path);
+    // A library already in the process is found again (one more reference);
+    // otherwise it is loaded here.
+    void* h = dlopen(file.constData(), RTLD_LAZY | RTLD_NOLOAD);
+    const bool already = h != nullptr;
+    if (!h) {
+      h = dlopen(file.constData(), RTLD_LAZY);
+    }
+    if (h) {
+      dlerror();
+      procedure = dlsym(h, procedureName);
       if (procedure) {
-        handle = lib.release(); // stays loaded for the life of the process
+        handle = h;
+        loadedHere = !already;
         return true;
       }
-      if (loadedHere) {
-        lib->unload();
-      }
-      loadedHere = false;
-      handle = nullptr;
+      // Freed again: unloaded when this call loaded it, kept when it was there before.
+      dlclose(h);
       if (showMessages) {
         Internal::ExportFuncU::showMissingProcedure(libraryName, procedureName);
       }
@@ -144,61 +247,85 @@ bool FindDllFunction(const QString& libraryName, const char* procedureName, void
   return false;
 }
 
+void FreeDllHandle(void* handle)
+{
+  if (handle) {
+    dlclose(handle);
+  }
+}
+
 bool FindDllFunction(const QString& libraryName, const char* procedureName, void*& procedure)
 {
   void* handle = nullptr;
   bool loadedHere = false;
-  return FindDllFunction(libraryName, procedureName, handle, procedure, loadedHere, true);
+  const bool found = FindDllFunction(libraryName, procedureName, handle, procedure, loadedHere, true);
+  // A library loaded here stays loaded; the extra reference to one that was
+  // already there is given back, so repeated calls hold nothing more.
+  if (found && !loadedHere) {
+    FreeDllHandle(handle);
+  }
+  return found;
 }
 
-// The table's wrappers.
+// The table's wrappers: bound for the one call, the library freed after it
+// when the call loaded it; texts that come back are copied out of it.
+#define QOR_EXP_LIB(lib) QStringLiteral(#lib ".dll")
 #define QOR_EXP_RESULT(R, missing, name, lib, proc, params, args)                                                     \
   R name params                                                                                                        \
   {                                                                                                                    \
-    R(*p) params = nullptr;                                                                                            \
-    if (!FindDllFunction(QStringLiteral(lib), proc, p)) {                                                              \
+    Internal::ExportFuncU::CallBinding<decltype(CorvexExports::proc)> qorBinding_(QOR_EXP_LIB(lib), #proc);                      \
+    if (!qorBinding_) {                                                                                                          \
       return missing;                                                                                                  \
     }                                                                                                                  \
-    return p args;                                                                                                     \
+    R qorResult_ = qorBinding_.call args;                                                                                            \
+    Internal::ExportFuncU::detachAll args;                                                                             \
+    Internal::ExportFuncU::detach(qorResult_);                                                                             \
+    return qorResult_;                                                                                                     \
   }
 #define QOR_EXP_BOUND(name, lib, proc, params, args)                                                                   \
   bool name params                                                                                                     \
   {                                                                                                                    \
-    void(*p) params = nullptr;                                                                                         \
-    if (!FindDllFunction(QStringLiteral(lib), proc, p)) {                                                              \
+    Internal::ExportFuncU::CallBinding<decltype(CorvexExports::proc)> qorBinding_(QOR_EXP_LIB(lib), #proc);                      \
+    if (!qorBinding_) {                                                                                                          \
       return false;                                                                                                    \
     }                                                                                                                  \
-    p args;                                                                                                            \
+    qorBinding_.call args;                                                                                                       \
+    Internal::ExportFuncU::detachAll args;                                                                             \
     return true;                                                                                                       \
   }
 #define QOR_EXP_VOID(name, lib, proc, params, args)                                                                    \
   void name params                                                                                                     \
   {                                                                                                                    \
-    void(*p) params = nullptr;                                                                                         \
-    if (FindDllFunction(QStringLiteral(lib), proc, p)) {                                                               \
-      p args;                                                                                                          \
+    Internal::ExportFuncU::CallBinding<decltype(CorvexExports::proc)> qorBinding_(QOR_EXP_LIB(lib), #proc);                      \
+    if (qorBinding_) {                                                                                                           \
+      qorBinding_.call args;                                                                                                     \
+      Internal::ExportFuncU::detachAll args;                                                                           \
     }                                                                                                                  \
   }
 #define QOR_EXP_GUARD(R, name, lib, proc, params, args, caption)                                                       \
   R name params                                                                                                        \
   {                                                                                                                    \
-    R(*p) params = nullptr;                                                                                            \
-    if (!FindDllFunction(QStringLiteral(lib), proc, p)) {                                                              \
+    Internal::ExportFuncU::CallBinding<decltype(CorvexExports::proc)> qorBinding_(QOR_EXP_LIB(lib), #proc);                      \
+    if (!qorBinding_) {                                                                                                          \
       return R{};                                                                                                      \
     }                                                                                                                  \
-    return Internal::ExportFuncU::guarded<R>(caption, [&] { return p args; });                                         \
+    R qorResult_ = Internal::ExportFuncU::guarded<R>(caption, [&] { return qorBinding_.call args; });                               \
+    Internal::ExportFuncU::detachAll args;                                                                             \
+    return qorResult_;                                                                                                     \
   }
 #define QOR_EXP_GUARD_BOUND(name, lib, proc, params, args, caption)                                                    \
   bool name params                                                                                                     \
   {                                                                                                                    \
-    void(*p) params = nullptr;                                                                                         \
-    if (!FindDllFunction(QStringLiteral(lib), proc, p)) {                                                              \
+    Internal::ExportFuncU::CallBinding<decltype(CorvexExports::proc)> qorBinding_(QOR_EXP_LIB(lib), #proc);                      \
+    if (!qorBinding_) {                                                                                                          \
       return false;                                                                                                    \
     }                                                                                                                  \
-    return Internal::ExportFuncU::guarded<bool>(caption, [&] {                                                         \
-      p args;                                                                                                          \
+    const bool qorDone_ = Internal::ExportFuncU::guarded<bool>(caption, [&] {                                              \
+      qorBinding_.call args;                                                                                                     \
       return true;                                                                                                     \
     });                                                                                                                \
+    Internal::ExportFuncU::detachAll args;                                                                             \
+    return qorDone_;                                                                                                       \
   }
 #include "ExportFuncTable.h"
 #undef QOR_EXP_RESULT
@@ -206,35 +333,42 @@ bool FindDllFunction(const QString& libraryName, const char* procedureName, void
 #undef QOR_EXP_VOID
 #undef QOR_EXP_GUARD
 #undef QOR_EXP_GUARD_BOUND
+#undef QOR_EXP_LIB
 
 int ExpShowApplication(const QString& headInfo, const QString& baseXML, const QString& params, QString& xml)
 {
-  int (*p)(const QString&, const QString&, const QString&, QString&, QIcon*) = nullptr;
-  if (!FindDllFunction(QStringLiteral("Quillon.dll"), "ShowApplication", p)) {
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::ShowApplication)> b(QStringLiteral("Quillon.dll"),
+                                                                                  "ShowApplication");
+  if (!b) {
     return 0;
   }
   QIcon icon = QApplication::windowIcon();
-  return p(headInfo, baseXML, params, xml, &icon);
+  const int result = b.call(headInfo, baseXML, params, xml, &icon);
+  Internal::ExportFuncU::detach(xml);
+  return result;
 }
 
 int ExpSendApplications(const QString& params, QList<QStringList>* applications)
 {
-  bool (*p)(const QString&, QList<QStringList>*, QIcon*) = nullptr;
-  if (!FindDllFunction(QStringLiteral("Quillon.dll"), "SendApplications", p)) {
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::SendApplications)> b(QStringLiteral("Quillon.dll"),
+                                                                                   "SendApplications");
+  if (!b) {
     return 0;
   }
   QIcon icon = QApplication::windowIcon();
-  return p(params, applications, &icon) ? 1 : 0;
+  const bool sent = b.call(params, applications, &icon);
+  Internal::ExportFuncU::detach(applications);
+  return sent ? 1 : 0;
 }
 
 bool ExpShowNom(const QString& libraryName, const QString& procedureName, const QString& text)
 {
-  void (*p)(const QString&) = nullptr;
   const QByteArray proc = procedureName.toLatin1();
-  if (!FindDllFunction(libraryName, proc.constData(), p)) {
+  Internal::ExportFuncU::CallBinding<CorvexExports::ShowNomProc> b(libraryName, proc.constData());
+  if (!b) {
     return false;
   }
-  p(text);
+  b.call(text);
   return true;
 }
 
@@ -243,27 +377,23 @@ bool ExpAddInPrepareIcon(const QString& baseName, int addInNo, QList<QPixmap>* i
   if (addInNo <= 0) {
     return false;
   }
-  void* handle = nullptr;
-  void* proc = nullptr;
-  bool loadedHere = false;
   const QString lib = baseName + QLatin1Char('_') + QString::number(PacketID) + QStringLiteral(".dll");
-  if (!FindDllFunction(lib, "PrepareIcon", handle, proc, loadedHere, false)) {
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::PrepareIcon)> b(lib, "PrepareIcon", false);
+  if (!b) {
     return false;
   }
-  imageIndex = reinterpret_cast<int (*)(int, QList<QPixmap>*)>(proc)(addInNo, images);
+  imageIndex = b.call(addInNo, images);
   return imageIndex >= 0;
 }
 
 bool ExpRegisterPrintBlankErr(const QString& text1, const QString& text2)
 {
-  void* handle = nullptr;
-  void* proc = nullptr;
-  bool loadedHere = false;
-  if (!FindDllFunction(QStringLiteral("QorRestaurant.dll"), "RegisterPrintBlankErr", handle, proc, loadedHere,
-                       false)) {
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::RegisterPrintBlankErr)> b(
+      QStringLiteral("QorRestaurant.dll"), "RegisterPrintBlankErr", false);
+  if (!b) {
     return false;
   }
-  reinterpret_cast<void (*)(const QString&, const QString&)>(proc)(text1, text2);
+  b.call(text1, text2);
   return true;
 }
 
@@ -272,12 +402,83 @@ IFiscalDevicePtr ExpCreateFiscalDeviceObject(int int1, int int2, const QByteArra
                                              bool flag)
 {
   IFiscalDevicePtr result;
-  void (*p)(int, int, const QByteArray&, const QByteArray&, const QByteArray&, const QString&, const QString&, bool,
-            IFiscalDevicePtr&) = nullptr;
-  if (FindDllFunction(QStringLiteral("QorFPrint.dll"), "CreateFiscalDeviceObject", p)) {
-    p(int1, int2, text1, text2, text3, text4, text5, flag, result);
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::CreateFiscalDeviceObject)> b(
+      QStringLiteral("QorFPrint.dll"), "CreateFiscalDeviceObject");
+  if (b) {
+    b.call(int1, int2, text1, text2, text3, text4, text5, flag, result);
   }
   return result;
+}
+
+IDocFormInterfacePtr ExpGetDocFormInterface(QObject* component)
+{
+  IDocFormInterfacePtr result;
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::GetDocFormInterface)> b(QStringLiteral("Pemrak.dll"),
+                                                                                      "GetDocFormInterface");
+  if (b) {
+    b.call(component, result);
+  }
+  return result;
+}
+
+bool ExpShowSecurity(TQorActionAccess* actionAccess)
+{
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::ShowSecurity)> b(QStringLiteral("Zelmora.dll"),
+                                                                               "ShowSecurity");
+  if (!b) {
+    return false;
+  }
+  b.call(actionAccess);
+  return true;
+}
+
+bool ShowCommonNom(const QString& parameters, const QString& caption, int chooserNo, DataSet* dataSet)
+{
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::ShowCommonNom)> b(QStringLiteral("Lindorm.dll"),
+                                                                                "ShowCommonNom");
+  if (!b) {
+    return false;
+  }
+  b.call(parameters, caption, chooserNo, dataSet);
+  return true;
+}
+
+bool NomOneChoice(const QByteArray& moduleName, const QByteArray& exportName, int& id, const QString& parameters)
+{
+  Internal::ExportFuncU::CallBinding<CorvexExports::NomOneChoiceProc> b(QString::fromLatin1(moduleName),
+                                                                        exportName.constData());
+  return b && b.call(id, parameters);
+}
+
+bool CommonNomOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo, DataSet* dataSet)
+{
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::OneChoiceCommonNom)> b(QStringLiteral("Lindorm.dll"),
+                                                                                     "OneChoiceCommonNom");
+  return b && b.call(id, parameters, caption, chooserNo, dataSet);
+}
+
+bool ShowAssociateElements(DataSet* first, DataSet* second, DataSet* third, TAssociationElementsSettings* settings,
+                           DataSet*& result)
+{
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::ShowAssociateElements)> b(QStringLiteral("Lindorm.dll"),
+                                                                                        "ShowAssociateElements");
+  if (!b) {
+    return false;
+  }
+  b.call(first, second, third, settings, result);
+  return true;
+}
+
+bool ExpFillMemFromFile(MemDataSet* table, int id, QString& params)
+{
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::FillMemFromFile)> b(QStringLiteral("Kelmond.dll"),
+                                                                                  "FillMemFromFile");
+  if (!b) {
+    return false;
+  }
+  const bool filled = b.call(table, id, params);
+  Internal::ExportFuncU::detach(params);
+  return filled;
 }
 
 IFiscalDevicePtr CreateFiscalDeviceObject(int int1, int int2, const QByteArray& text1, const QByteArray& text2,

@@ -7,7 +7,9 @@
 // lib<Name>.so in the library folder (the program folder, or its "AddIns"
 // subfolder). Libraries are loaded by absolute path only: a name that holds
 // any other folder, a separator or unexpected characters is refused and
-// reported as a missing library. Exports are extern "C" functions.
+// reported as a missing library. Exports are extern "C" functions declared in
+// ExportSignatures.h. The wrappers bind for one call: a library the call
+// loaded is freed after it, one loaded before stays.
 
 #include "corvex_global.h"
 
@@ -32,6 +34,10 @@ CORVEX_EXPORT bool LibraryIsLoaded(const QString& libraryName);
 // a missing procedure is freed again.
 CORVEX_EXPORT bool FindDllFunction(const QString& libraryName, const char* procedureName, void*& handle,
                                    void*& procedure, bool& loadedHere, bool showMessages);
+// Gives back the reference of a handle of the full form: a library that call
+// loaded is freed, one that was loaded before stays. Every successful full
+// form call is paired with one FreeDllHandle.
+CORVEX_EXPORT void FreeDllHandle(void* handle);
 // Short form: messages on; a library it loads stays loaded.
 CORVEX_EXPORT bool FindDllFunction(const QString& libraryName, const char* procedureName, void*& procedure);
 

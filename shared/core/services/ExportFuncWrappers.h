@@ -2,48 +2,8 @@
 // The wrappers of ExportFuncU: one line per bound export (see
 // ExportFuncTable.h). Included by ExportFuncU.h.
 
-#include "GlobalObjectsU.h"
+#include "ExportSignatures.h"
 #include "corvex_global.h"
-
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
-
-#include <functional>
-#include <memory>
-
-class DataSet;
-class Field;
-class MemDataSet;
-class TQorDBGrid;
-class TQorInd;
-class QAction;
-class QByteArray;
-class QDomNode;
-class QMenu;
-class QObject;
-class QPixmap;
-class QSqlDatabase;
-class QTextEdit;
-class QWidget;
-
-// A click handler handed to a module that builds menu items.
-using TQorNotifyEvent = std::function<void(QObject* sender)>;
-// A callback that keeps a description or report text; true when stored.
-using TQorSaveCallback = std::function<bool(const QString& xml)>;
-
-// Named data sets handed to a print description (name, data set), in order.
-using TNamedTables = QList<std::pair<QString, DataSet*>>;
-
-// The fiscal-device interface. Its operations belong to the fiscal-device
-// module; this library only hands a reference on to its caller.
-class CORVEX_EXPORT IFiscalDevice {
-public:
-  virtual ~IFiscalDevice();
-};
-using IFiscalDevicePtr = std::shared_ptr<IFiscalDevice>;
 
 #define QOR_EXP_RESULT(R, missing, name, lib, proc, params, args) CORVEX_EXPORT R name params;
 #define QOR_EXP_BOUND(name, lib, proc, params, args) CORVEX_EXPORT bool name params;
@@ -71,6 +31,27 @@ CORVEX_EXPORT IFiscalDevicePtr ExpCreateFiscalDeviceObject(int int1, int int2, c
 CORVEX_EXPORT IFiscalDevicePtr CreateFiscalDeviceObject(int int1, int int2, const QByteArray& text1,
                                                         const QByteArray& text2, const QByteArray& text3,
                                                         const QString& text4, const QString& text5, bool flag);
+// Pemrak's document-form interface of component; null when the module is missing.
+CORVEX_EXPORT IDocFormInterfacePtr ExpGetDocFormInterface(QObject* component);
+// Zelmora's rights editor over the host's actions; true when bound.
+CORVEX_EXPORT bool ExpShowSecurity(TQorActionAccess* actionAccess);
+// Kelmond's import of a definition's file into table; false when missing.
+CORVEX_EXPORT bool ExpFillMemFromFile(MemDataSet* table, int id, QString& params);
+
+// The services of the common-nomenclatures framework, bound by name.
+// Lindorm's viewer over dataSet (parameters "ReadOnly=True", "FreeDataSet=True"
+// as name=value lines); true when bound.
+CORVEX_EXPORT bool ShowCommonNom(const QString& parameters, const QString& caption, int chooserNo, DataSet* dataSet);
+// The chooser export exportName of module moduleName, starting at id; true
+// with the chosen id. False when the module or export is missing.
+CORVEX_EXPORT bool NomOneChoice(const QByteArray& moduleName, const QByteArray& exportName, int& id,
+                                const QString& parameters);
+// Lindorm's common chooser (OneChoiceCommonNom) over the rows of dataSet.
+CORVEX_EXPORT bool CommonNomOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo,
+                                      DataSet* dataSet);
+// Lindorm's element-association screen; true when bound.
+CORVEX_EXPORT bool ShowAssociateElements(DataSet* first, DataSet* second, DataSet* third,
+                                         TAssociationElementsSettings* settings, DataSet*& result);
 
 // Short forms that fill the long form.
 CORVEX_EXPORT bool ExpShowRights(int a, int b);

@@ -15,12 +15,6 @@
 
 namespace Internal::GlobalDBU {
 
-QHash<QString, TDbError>& pending()
-{
-  static QHash<QString, TDbError> errors;
-  return errors;
-}
-
 QString dq(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 // The hourglass while a helper runs; the previous cursor comes back also on error.
@@ -46,158 +40,13 @@ private:
   bool active_ = false;
 };
 
-// The index of table whose columns are exactly these (SQLite).
-QString sqliteIndexByColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns)
-{
-  QSqlQuery list(db);
-  if (!list.exec(QStringLiteral("PRAGMA index_list(%1)").arg(QuoteIdentifier(table)))) {
-    return QString();
-  }
-  while (list.next()) {
-    const QString index = list.value(QStringLiteral("name")).toString();
-    QSqlQuery info(db);
-    if (!info.exec(QStringLiteral("PRAGMA index_info(%1)").arg(QuoteIdentifier(index)))) {
-      continue;
-    }
-    QStringList cols;
-    while (info.next()) {
-      cols << info.value(QStringLiteral("name")).toString();
-    }
-    if (cols.size() == columns.size()) {
-      bool same = true;
-      for (const QString& c : columns) {
-        same = same && cols.contains(c, Qt::CaseInsensitive);
-      }
-      if (same) {
-        return index;
-      }
-    }
-  }
-  return QString();
-}
-
-// The table whose rows reference the rows a refused DELETE would remove (SQLite).
-QString sqliteReferencingTable(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-  static const QRegularExpression re(QStringLiteral("^\\s*DELETE\\s+FROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?(.*)$"),
-                                     QRegularExpression::CaseInsensitiveOption |
-                                         QRegularExpression::DotMatchesEverythingOption);
-  const QRegularExpressionMatch m = re.match(sql);
-  if (!m.hasMatch()) {
-    return QString();
-  }
-  const QString parent = m.captured(1);
-  const QString rest = m.captured(2);
-  QSqlQuery tables(db);
-  tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-  QStringList names;
-  while (tables.next()) {
-    names << tables.value(0).toString();
-  }
-  for (const QString& child : names) {
-    if (!IsPlainIdentifier(child)) {
-      continue;
-    }
-    QSqlQuery fks(db);
-    if (!fks.exec(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(QuoteIdentifier(child)))) {
-      continue;
-    }
-    while (fks.next()) {
-      if (fks.value(QStringLiteral("table")).toString().compare(parent, Qt::CaseInsensitive) != 0) {
-        continue;
-      }
-      const QString from = fks.value(QStringLiteral("from")).toString();
-      QString to = fks.value(QStringLiteral("to")).toString();
-      if (to.isEmpty()) {
-        to = QStringLiteral("rowid");
-      }
-      if (!IsPlainIdentifier(from) || !IsPlainIdentifier(to)) {
-        continue;
-      }
-      QSqlQuery probe(db);
-      probe.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (SELECT %3 FROM %4%5) LIMIT 1")
-                        .arg(QuoteIdentifier(child), QuoteIdentifier(from), QuoteIdentifier(to),
-                             QuoteIdentifier(parent), rest));
-      for (const QVariant& v : values) {
-        probe.addBindValue(v);
-      }
-      if (probe.exec() && probe.next()) {
-        return child;
-      }
-    }
-  }
-  return QString();
-}
-
 } // namespace Internal::GlobalDBU
-
-EQorSqlError::EQorSqlError(TDbError error) : EQorDatabaseError(error.message), error_(std::move(error)) {}
-
-TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
-                          const QVariantList& values)
-{
-  TDbError e;
-  const QSqlError err = query.lastError().isValid() ? query.lastError() : db.lastError();
-  e.message = err.databaseText().isEmpty() ? err.text() : err.databaseText();
-  if (e.message.isEmpty()) {
-    e.message = QStringLiteral("Connection failure");
-  }
-  const QString state = err.nativeErrorCode();
-  // SQLite reports every failed step as a connection error: only a closed
-  // connection or an unreadable file counts as lost there.
-  const bool lost = !db.isOpen() ||
-                    (IsPostgres(db) ? err.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08")) ||
-                                          state == QLatin1String("57P01")
-                                    : state == QLatin1String("10") || state == QLatin1String("14") ||
-                                          state == QLatin1String("26"));
-  if (lost) {
-    e.kind = TDbErrorKind::ConnectionLost;
-    e.nativeError = 11;
-    return e;
-  }
-  if (IsPostgres(db)) {
-    if (state == QLatin1String("23505")) {
-      static const QRegularExpression re(QStringLiteral("unique constraint \"([^\"]+)\""));
-      e.kind = TDbErrorKind::DuplicateKey;
-      e.nativeError = 2601;
-      e.indexName = re.match(e.message).captured(1);
-      QSqlQuery q(db);
-      q.prepare(QStringLiteral("SELECT tablename FROM pg_indexes WHERE indexname = ?"));
-      q.addBindValue(e.indexName);
-      if (q.exec() && q.next()) {
-        e.tableName = q.value(0).toString();
-      }
-    } else if (state == QLatin1String("23503")) {
-      static const QRegularExpression re(QStringLiteral("on table \"([^\"]+)\"\\s*$"));
-      e.kind = TDbErrorKind::RefOnDelete;
-      e.nativeError = 547;
-      e.tableName = re.match(e.message).captured(1);
-    }
-    return e;
-  }
-  static const QRegularExpression unique(QStringLiteral("UNIQUE constraint failed: (.+)$"));
-  const QRegularExpressionMatch um = unique.match(e.message);
-  if (um.hasMatch()) {
-    e.kind = TDbErrorKind::DuplicateKey;
-    e.nativeError = 2601;
-    QStringList columns;
-    for (const QString& part : um.captured(1).split(QLatin1Char(','))) {
-      const QString p = part.trimmed();
-      e.tableName = p.section(QLatin1Char('.'), 0, 0);
-      columns << p.section(QLatin1Char('.'), 1);
-    }
-    e.indexName = Internal::GlobalDBU::sqliteIndexByColumns(db, e.tableName, columns);
-  } else if (e.message.contains(QLatin1String("FOREIGN KEY constraint failed")) &&
-             sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)) {
-    e.kind = TDbErrorKind::RefOnDelete;
-    e.nativeError = 547;
-    e.tableName = Internal::GlobalDBU::sqliteReferencingTable(db, sql, values);
-  }
-  return e;
-}
 
 QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+  RequireConnection(db);
+  // The connection's errors are this operation's only.
+  ClearPendingDbErrors(db);
   QSqlQuery q(db);
   bool ok = db.isOpen() && q.prepare(sql);
   if (ok) {
@@ -207,36 +56,9 @@ QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList&
     ok = q.exec();
   }
   if (!ok) {
-    TDbError e = ClassifySqlError(db, q, sql, values);
-    e.connectionName = db.connectionName();
-    SetPendingDbError(db, e);
-    throw EQorSqlError(std::move(e));
+    RaiseSqlError(db, q, sql, values);
   }
   return q;
-}
-
-int PendingDbErrorCount(const QSqlDatabase& db)
-{
-  return db.isValid() && Internal::GlobalDBU::pending().contains(db.connectionName()) ? 1 : 0;
-}
-
-TDbError PendingDbError(const QSqlDatabase& db)
-{
-  return db.isValid() ? Internal::GlobalDBU::pending().value(db.connectionName()) : TDbError();
-}
-
-void SetPendingDbError(const QSqlDatabase& db, const TDbError& error)
-{
-  if (db.isValid()) {
-    Internal::GlobalDBU::pending().insert(db.connectionName(), error);
-  }
-}
-
-void ClearPendingDbErrors(const QSqlDatabase& db)
-{
-  if (db.isValid()) {
-    Internal::GlobalDBU::pending().remove(db.connectionName());
-  }
 }
 
 void CheckForAdoErrors(const QSqlDatabase& db)
@@ -258,9 +80,10 @@ bool CheckForConnectionFall(const std::exception& e)
   if (!db) {
     return false;
   }
-  const auto* sql = dynamic_cast<const EQorSqlError*>(&e);
-  if (sql && sql->error().kind == TDbErrorKind::ConnectionLost) {
-    return true;
+  // A classified error speaks for itself; an older pending error of either
+  // connection says nothing about it.
+  if (const auto* sql = dynamic_cast<const EQorSqlError*>(&e)) {
+    return sql->error().kind == TDbErrorKind::ConnectionLost;
   }
   for (const QSqlDatabase& c : {MainAdoConnection, PackAdoConnection}) {
     if (PendingDbErrorCount(c) > 0 && PendingDbError(c).nativeError == 11) {
@@ -361,7 +184,9 @@ QVariant ExecuteStoredProcedure(const QSqlDatabase& db, const QString& procName,
 
 QVariantList ExecuteStoredProcedureAll(const QSqlDatabase& db, const QString& procName, const QVariantList& params)
 {
+  RequireConnection(db);
   Internal::GlobalDBU::WaitCursor wait;
+  ClearPendingDbErrors(db);
   const TStoredProcedure proc = FindStoredProcedure(procName);
   if (!proc) {
     TDbError e;
@@ -383,8 +208,68 @@ QVariant ExecutePackStoredProcedure(const QString& procName, const QVariantList&
   return ExecuteStoredProcedure(PackAdoConnection, procName, params, resultIndex);
 }
 
+TQorParameter& AddParameter(TQorParameters& parameters, const QString& name, QMetaType::Type dataType,
+                            const QVariant& value, TParameterDirection direction, int size)
+{
+  TQorParameter& p = parameters.emplace_back();
+  p.nullable = true;
+  p.dataType = dataType;
+  p.direction = direction;
+  p.name = name;
+  p.size = size;
+  p.value = value;
+  return p;
+}
+
+TQorParameter& AddParameter_DefReturnValue(TQorParameters& parameters)
+{
+  return AddParameter(parameters, QStringLiteral("@RETURN_VALUE"), QMetaType::Int, 0,
+                      TParameterDirection::ReturnValue, 0);
+}
+
+void TQorCommand::execute()
+{
+  QVariantList values;
+  for (const TQorParameter& p : parameters) {
+    if (p.direction != TParameterDirection::ReturnValue) {
+      values << (p.direction == TParameterDirection::Output ? QVariant() : p.value);
+    }
+  }
+  const QVariantList out = ExecuteStoredProcedureAll(connection, procedureName, values);
+  int position = 0;
+  for (TQorParameter& p : parameters) {
+    if (p.direction == TParameterDirection::ReturnValue) {
+      p.value = out.value(0);
+      continue;
+    }
+    ++position;
+    if (p.direction != TParameterDirection::Input) {
+      p.value = out.value(position);
+    }
+  }
+}
+
+void SetConnections(QObject* owner, const QSqlDatabase& connection)
+{
+  if (!owner) {
+    return;
+  }
+  const QSqlDatabase c = connection.isValid() ? connection : PackAdoConnection;
+  for (SqlDataSet* ds : AllSqlDataSets()) {
+    if (ds->owner() == owner) {
+      ds->setConnection(c);
+    }
+  }
+  for (QObject* child : owner->children()) {
+    if (auto* command = dynamic_cast<TQorCommand*>(child)) {
+      command->connection = c;
+    }
+  }
+}
+
 void ExecuteAdoCommand(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+  RequireConnection(db);
   Internal::GlobalDBU::WaitCursor wait;
   try {
     RunSql(db, sql, values);
@@ -423,6 +308,8 @@ private:
 std::unique_ptr<SqlDataSet> CreateAdoDataSetByCommand(const QSqlDatabase& db, const QString& sql,
                                                       const QVariantList& values)
 {
+  RequireConnection(db);
+  ClearPendingDbErrors(db);
   Internal::GlobalDBU::WaitCursor wait;
   auto ds = std::make_unique<Internal::GlobalDBU::CommandDataSet>(db, values);
   ds->commandText = sql;
@@ -484,20 +371,6 @@ QString DateToSQLDateString(const QDate& date)
 
 QString DateToSQLDateString(const QDateTime& date) { return DateToSQLDateString(date.date()); }
 
-bool IsPlainIdentifier(const QString& name)
-{
-  static const QRegularExpression re(QStringLiteral("^[A-Za-z_#][A-Za-z0-9_#]*$"));
-  return name.size() <= 128 && re.match(name).hasMatch();
-}
-
-QString QuoteIdentifier(const QString& name)
-{
-  if (!IsPlainIdentifier(name)) {
-    throw EQorException(QStringLiteral("Невалидно име на обект в базата данни: ") + name);
-  }
-  return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 QString TempTableName(const QString& name)
 {
   const QString n = name.startsWith(QLatin1Char('#')) ? name : QLatin1Char('#') + name;
@@ -528,7 +401,7 @@ bool TempTableExists(const QString& name)
 
 void MakeBackupCurrentPacket(const QString& text, bool flag)
 {
-  using Proc = void (*)(const QString&, bool, bool, bool);
+  using Proc = decltype(&CorvexExports::MakeBackupCurrentPack);
   if (auto p = reinterpret_cast<Proc>(FindLoadedDllFunction(QStringLiteral("QorMain.dll"), "MakeBackupCurrentPack"))) {
     p(text, flag, true, true);
   }

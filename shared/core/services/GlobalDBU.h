@@ -3,15 +3,15 @@
 // helper works on one of the host's connections (MainAdoConnection,
 // PackAdoConnection), PackAdoConnection by default.
 //
-// Every SQL failure becomes an EQorSqlError that carries its category
-// (duplicate key with the index found from its columns, reference on delete
-// with the referencing table, lost connection) and the connection's number
-// for it (2601, 547, 11), and is recorded as the connection's pending error
-// until CheckForAdoErrors or ClearPendingDbErrors clears it.
+// Every SQL failure becomes an EQorSqlError (SqlErrors.h) recorded as the
+// connection's pending error. Each helper clears the connection's pending
+// errors when it starts, so they are always its last operation's. A helper
+// called on a connection that is not set raises (RequireConnection).
 
 #include "corvex_global.h"
 #include "QorException.h"
 #include "SqlDataSet.h"
+#include "SqlErrors.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,49 +22,17 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <QObject>
+
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 
-enum class TDbErrorKind { Other, DuplicateKey, RefOnDelete, ConnectionLost, MissingProcedure };
-
-struct TDbError {
-  TDbErrorKind kind = TDbErrorKind::Other;
-  // 2601 duplicate key, 547 reference, 11 lost connection, 2812 missing
-  // procedure, 0 other.
-  int nativeError = 0;
-  QString message;
-  // Duplicate key: the table and the index; reference on delete: the
-  // referencing table.
-  QString tableName;
-  QString indexName;
-  // The connection the statement ran on.
-  QString connectionName;
-};
-
-class CORVEX_EXPORT EQorSqlError : public EQorDatabaseError {
-public:
-  explicit EQorSqlError(TDbError error);
-  const TDbError& error() const { return error_; }
-
-private:
-  TDbError error_;
-};
-
-// Classifies a failed statement (for a delete refused by a reference the
-// statement and its bound values find the referencing table).
-CORVEX_EXPORT TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
-                                        const QVariantList& values);
-
 // Prepares and runs sql with the values bound in order; raises EQorSqlError
-// (and records it as the pending error) on failure.
+// (and records it as the pending error) on failure. The connection's earlier
+// pending errors are cleared first.
 CORVEX_EXPORT QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
-
-// Pending errors of a connection.
-CORVEX_EXPORT int PendingDbErrorCount(const QSqlDatabase& db);
-CORVEX_EXPORT TDbError PendingDbError(const QSqlDatabase& db);
-CORVEX_EXPORT void SetPendingDbError(const QSqlDatabase& db, const TDbError& error);
-CORVEX_EXPORT void ClearPendingDbErrors(const QSqlDatabase& db);
 
 // Raises the first pending error of the connection (then clears them); nothing without one.
 CORVEX_EXPORT void CheckForAdoErrors(const QSqlDatabase& db);
@@ -85,6 +53,42 @@ CORVEX_EXPORT QVariantList ExecuteStoredProcedureAll(const QSqlDatabase& db, con
                                                      const QVariantList& params);
 CORVEX_EXPORT QVariant ExecutePackStoredProcedure(const QString& procName, const QVariantList& params,
                                                   int resultIndex);
+// Parameters of a command, in the procedure's order (the return value first
+// when there is one). References into the list stay valid while it grows.
+enum class TParameterDirection { Input, Output, InputOutput, ReturnValue };
+struct TQorParameter {
+  bool nullable = false;
+  QMetaType::Type dataType = QMetaType::UnknownType;
+  TParameterDirection direction = TParameterDirection::Input;
+  QString name;
+  int size = 0;
+  QVariant value;
+};
+using TQorParameters = std::deque<TQorParameter>;
+// Appends a nullable parameter with these attributes and returns it.
+CORVEX_EXPORT TQorParameter& AddParameter(TQorParameters& parameters, const QString& name, QMetaType::Type dataType,
+                                          const QVariant& value, TParameterDirection direction, int size);
+// "@RETURN_VALUE", integer, value 0, return value, size 0.
+CORVEX_EXPORT TQorParameter& AddParameter_DefReturnValue(TQorParameters& parameters);
+
+// A stored-procedure call with its parameter list, owned by a form or module
+// (its QObject parent). execute() passes the values of the parameters other
+// than the return value as positions 1..n, then fills the return value and
+// the output parameters back.
+class CORVEX_EXPORT TQorCommand : public QObject {
+public:
+  explicit TQorCommand(QObject* owner = nullptr) : QObject(owner) {}
+  QSqlDatabase connection;
+  QString procedureName;
+  TQorParameters parameters;
+  void execute();
+};
+
+// Gives connection (PackAdoConnection when it is not set) to every SQL data
+// set whose owner is owner and to every TQorCommand that is a direct child of
+// owner; grandchildren are left alone.
+CORVEX_EXPORT void SetConnections(QObject* owner, const QSqlDatabase& connection = QSqlDatabase());
+
 // Runs the caller's SQL text (with optional bound values).
 CORVEX_EXPORT void ExecuteAdoCommand(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 CORVEX_EXPORT void ExecutePackAdoCommand(const QString& sql, const QVariantList& values = {});
@@ -112,11 +116,6 @@ CORVEX_EXPORT QString TempTableName(const QString& name);
 CORVEX_EXPORT void DropTempTable(const QString& name);
 CORVEX_EXPORT bool TempTableExists(const QString& name);
 CORVEX_EXPORT void MakeBackupCurrentPacket(const QString& text, bool flag);
-
-// Identifiers: true for a plain identifier ([A-Za-z_#][A-Za-z0-9_#]*);
-// QuoteIdentifier raises EQorException for anything else.
-CORVEX_EXPORT bool IsPlainIdentifier(const QString& name);
-CORVEX_EXPORT QString QuoteIdentifier(const QString& name);
 
 // Lost connections.
 // The reason shown while reconnecting, by native error (see TryToRestoreConnections).

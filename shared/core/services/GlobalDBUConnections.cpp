@@ -12,7 +12,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMap>
+#include <QMessageBox>
 #include <QSqlError>
+
+#include <memory>
 
 namespace Internal::GlobalDBUConnections {
 
@@ -53,8 +56,25 @@ void notify(const QSqlDatabase& db, bool reopened)
   }
 }
 
-// One attempt: connect, then let the readers reopen. Never raises.
-bool attempt(QSqlDatabase& db, QString& error)
+// The question while a connection is lost, under its own caption.
+int askReconnect(const QString& text)
+{
+  if (QuietProcessing) {
+    AddQuietProcessingLine(text);
+    return mrCancel;
+  }
+  if (ScriptedAnswers::hasAnswer()) {
+    return ScriptedAnswers::take();
+  }
+  std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(text, mtError, mbRetry | mbCancel, 0, mbRetry));
+  box->setWindowTitle(QStringLiteral("Грешка при свързване"));
+  box->exec();
+  return MessageDialogResult(box.get());
+}
+
+// One attempt: connect, reopen the connection's data sets where they stood,
+// then let the other readers reopen. Never raises.
+bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataSet>& dataSets)
 {
   error.clear();
   try {
@@ -62,6 +82,7 @@ bool attempt(QSqlDatabase& db, QString& error)
       error = db.lastError().text();
       return false;
     }
+    ReopenSqlDataSets(dataSets);
     notify(db, true);
   } catch (const EQorException& e) {
     error = e.message();
@@ -78,14 +99,15 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
 {
   int code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
   notify(db, false);
+  const std::vector<TClosedSqlDataSet> dataSets = CloseSqlDataSets(db);
   db.close();
   QString error;
-  if (immediate && attempt(db, error)) {
+  const auto attempt = [&] { return Internal::GlobalDBUConnections::attempt(db, error, dataSets); };
+  if (immediate && attempt()) {
     return;
   }
   for (;;) {
-    const int answer = MessageDlgQor(ReconnectQuestionText(code, displayName, error), mtError, mbRetry | mbCancel, 0,
-                                     mbRetry, mrCancel);
+    const int answer = askReconnect(ReconnectQuestionText(code, displayName, error));
     if (answer != mrRetry) {
       const int again = MessageDlgQor(QStringLiteral("Отказът от опит за свързване ще доведе до изход от програмата!\r"
                                                      "Желаете ли нов опит за свързване?"),
@@ -94,11 +116,11 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
         EndProcessInOrder(QStringLiteral("В момента няма връзка със сървъра"));
         return;
       }
-      if (attempt(db, error)) {
+      if (attempt()) {
         return;
       }
     } else {
-      if (attempt(db, error)) {
+      if (attempt()) {
         return;
       }
       code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;

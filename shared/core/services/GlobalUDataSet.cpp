@@ -1,12 +1,16 @@
 #include "GlobalUDataSet.h"
 
 #include "DataSetFormat.h"
+#include "ExportFuncU.h"
+#include "GlobalDBU.h"
 #include "DataSource.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "GlobalVariablesU.h"
 #include "SqlDataSet.h"
 
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -265,7 +269,8 @@ void ProportionalDistribution(double total, DataSet* ds, const QString& fieldNam
 }
 
 std::unique_ptr<MemDataSet> GetDSetFieldsDescriptionInMemTable(const DataSet* ds,
-                                                               const std::function<bool(const Field*)>& filter)
+                                                               const std::function<bool(const Field*)>& filter,
+                                                               int kind)
 {
   if (!ds)
     return nullptr;
@@ -284,6 +289,25 @@ std::unique_ptr<MemDataSet> GetDSetFieldsDescriptionInMemTable(const DataSet* ds
   Field* visible = add("Visible", FieldType::WideString, 2, 0, QStringLiteral("Видимо"));
   Field* readOnly = add("Readonly", FieldType::WideString, 2, 0, QStringLiteral("Само за четене"));
   Field* required = add("Required", FieldType::WideString, 2, 0, QStringLiteral("Задължително"));
+  // Kind 1: the payroll characteristics of the fields, one column each.
+  std::unique_ptr<MemDataSet> chars;
+  std::vector<std::pair<Field*, Field*>> charColumns; // (characteristic, column)
+  if (kind == 1) {
+    chars = ExpGetPlenvarFieldsAddCharacteristicsInMem(const_cast<DataSet*>(ds));
+    if (chars && !chars->findField(QStringLiteral("FieldName")))
+      chars.reset();
+    for (int i = 0; chars && i < chars->fieldCount(); ++i) {
+      Field* c = chars->field(i);
+      if (c->fieldName() == QLatin1String("FieldName"))
+        continue;
+      Field* col = t->addField(QStringLiteral("AddChar_") + c->fieldName(), c->dataType(), c->size());
+      col->setDisplayLabel(c->displayLabel());
+      col->setDisplayWidth(c->displayWidth());
+      col->visible = c->visible;
+      col->displayFormat = c->displayFormat;
+      charColumns.emplace_back(c, col);
+    }
+  }
   t->open();
   auto yesNo = [](bool b) { return b ? QStringLiteral("Да") : QStringLiteral("Не"); };
   for (int i = 0; i < ds->fieldCount(); ++i) {
@@ -310,6 +334,10 @@ std::unique_ptr<MemDataSet> GetDSetFieldsDescriptionInMemTable(const DataSet* ds
     visible->setAsString(yesNo(f->visible));
     readOnly->setAsString(yesNo(f->readOnly));
     required->setAsString(yesNo(f->required));
+    if (chars && chars->active() && chars->locate(QStringLiteral("FieldName"), f->fieldName())) {
+      for (const auto& [c, col] : charColumns)
+        col->setValue(c->value());
+    }
     t->post();
   }
   t->first();
@@ -326,6 +354,97 @@ void OuterDataFillSourceTypesInMemTable(DataSet& table)
     table.field(1)->setAsString(text);
     table.post();
   }
+}
+
+void GroupTable(DataSet* dataSet, const QString& groupSettings, MemDataSet* dest, TQorInd* ind)
+{
+  if (!dataSet || !dest)
+    return;
+  struct Busy {
+    Busy()
+    {
+      if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        on = true;
+      }
+    }
+    ~Busy()
+    {
+      if (on)
+        QGuiApplication::restoreOverrideCursor();
+    }
+    bool on = false;
+  } busy;
+  MemDataSet temp;
+  for (const QString& line : groupSettings.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+    const QString name = line.section(QLatin1Char('='), 0, 0);
+    const Field* f = dataSet->findField(name);
+    if (f && !temp.findField(name))
+      temp.addField(name, f->dataType(), f->size());
+  }
+  temp.loadFromDataSet(*dataSet, MemDataSet::LoadRecords);
+  ExpFillDataSetByGroupSettings(&temp,
+                                QStringLiteral("<GroupBy OperationIdx=\"2\" DisplayName=\"Групиране\">") +
+                                    groupSettings + QStringLiteral("</GroupBy>"),
+                                dest, ind);
+}
+
+bool FillMemTblFromFile(MemDataSet* table, int id, QString& params) { return ExpFillMemFromFile(table, id, params); }
+
+QString GetNomName(int kind, int id)
+{
+  if (kind == 0) {
+    const QVariant v = ExecutePackStoredProcedure(QStringLiteral("ZorvGetStandartNomName"), {id}, 0);
+    return v.isNull() ? QString() : v.toString();
+  }
+  if (kind == 1 || kind == 2)
+    return ExpGetUserNomStrName(kind, id);
+  return QString();
+}
+
+bool OuterDataFillTableBySourceKindAndID(MemDataSet* table, int kind, int id, const QString& params)
+{
+  if (kind == 1)
+    return ExpSprGetTableResult(id, table, params);
+  if (kind == 2) {
+    QString none;
+    return FillMemTblFromFile(table, id, none);
+  }
+  return false;
+}
+
+bool OuterDataChoiceSourceIDBySourceKind(int kind, QString& name, int& id)
+{
+  if (kind == 1) {
+    int chosen = id;
+    if (!NomOneChoice("Tarvesk", "OneChoiceSpr", chosen, QString()))
+      return false;
+    QSqlQuery q = RunSql(PackAdoConnection, QStringLiteral("SELECT Name FROM N_Vaziruv WHERE ID = ?"), {chosen});
+    QStringList names;
+    while (q.next())
+      names << q.value(0).toString();
+    if (names.size() != 1)
+      return false;
+    name = names.first();
+    id = chosen;
+    return true;
+  }
+  if (kind == 2) {
+    std::unique_ptr<SqlDataSet> imports =
+        CreatePackAdoDataSetByCommand(QStringLiteral("SELECT ID, Name FROM Admin_Imports"));
+    imports->readOnly = true;
+    imports->fieldByName(QStringLiteral("ID"))->visible = false;
+    imports->fieldByName(QStringLiteral("Name"))->setDisplayLabel(QStringLiteral("Наименование"));
+    int chosen = id;
+    if (!CommonNomOneChoice(chosen, QString(), QStringLiteral("Избор на източник на данни"), 193, imports.get()))
+      return false;
+    if (!imports->locate(QStringLiteral("ID"), chosen))
+      return false;
+    name = imports->fieldByName(QStringLiteral("Name"))->asString();
+    id = chosen;
+    return true;
+  }
+  return false;
 }
 
 QString OuterDataGetSourceName(int kind, int id)

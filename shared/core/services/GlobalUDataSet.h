@@ -16,6 +16,7 @@
 #include <memory>
 
 class BookmarkList;
+class TQorInd;
 
 CORVEX_EXPORT void CopyFields2(const DataSet& source, DataSet& dest, bool all, const QString& prefix);
 CORVEX_EXPORT void CopyFields(const DataSet& source, DataSet& dest, bool all);
@@ -39,8 +40,33 @@ CORVEX_EXPORT void ProportionalDistribution(double total, DataSet* dataSet, cons
                                             double factor);
 // A table describing the data set's fields (ID, FieldName, DisplayLabel, Type,
 // Visible, Readonly, Required); nullptr without a data set. filter may be empty.
+// Kind 1 adds one column "AddChar_" + name per payroll characteristic of the
+// fields (Plenvar's ExpGetPlenvarFieldsAddCharacteristicsInMem, keyed by
+// FieldName), filled for the fields it describes.
 CORVEX_EXPORT std::unique_ptr<MemDataSet> GetDSetFieldsDescriptionInMemTable(
-    const DataSet* dataSet, const std::function<bool(const Field*)>& filter = {});
+    const DataSet* dataSet, const std::function<bool(const Field*)>& filter = {}, int kind = 0);
+
+// Groups dataSet into dest through Gravik's FillDataSetByGroupSettings:
+// groupSettings holds lines "field=aggregate" (e.g. "Code=Group By"); the
+// fields it names are copied into a temporary table that is grouped. Nothing
+// happens when Gravik is missing (the binder reports it).
+CORVEX_EXPORT void GroupTable(DataSet* dataSet, const QString& groupSettings, MemDataSet* dest, TQorInd* ind);
+// An import definition's rows from its file (Kelmond's FillMemFromFile);
+// false when it is missing.
+CORVEX_EXPORT bool FillMemTblFromFile(MemDataSet* table, int id, QString& params);
+// The name of a nomenclature element: kind 0 by the packet procedure
+// "ZorvGetStandartNomName" (empty for Null), kinds 1 and 2 by the
+// user-structures module (ExpGetUserNomStrName); empty for other kinds.
+CORVEX_EXPORT QString GetNomName(int kind, int id);
+// Fills table from an outer data source: kind 1 a stored report's result
+// (ExpSprGetTableResult with params), kind 2 an import definition
+// (FillMemTblFromFile, without params); false for other kinds.
+CORVEX_EXPORT bool OuterDataFillTableBySourceKindAndID(MemDataSet* table, int kind, int id, const QString& params);
+// Lets the user choose a source of the kind: kind 1 with Tarvesk's report
+// chooser (the name must then be found in N_Vaziruv), kind 2 with the common
+// chooser over Admin_Imports ("Избор на източник на данни", chooser 193).
+// True with the chosen name and id; false when nothing was chosen.
+CORVEX_EXPORT bool OuterDataChoiceSourceIDBySourceKind(int kind, QString& name, int& id);
 // Appends (1, "Справка") and (2, "Импорт") to the first two fields; opens the table when closed.
 CORVEX_EXPORT void OuterDataFillSourceTypesInMemTable(DataSet& table);
 // Name of a stored report (kind 1) or an import definition (kind 2) on the packet connection.

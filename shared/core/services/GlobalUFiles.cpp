@@ -1,5 +1,7 @@
 #include "GlobalUFiles.h"
 
+#include "GlobalURegionalSettings.h"
+
 #include "ExportFuncU.h"
 #include "GlobalVariablesU.h"
 #include "QorCommonU.h"
@@ -118,6 +120,7 @@ int ExecuteFile(const QString& fileName, const QString&, const QString& defaultD
 
 bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root, int)
 {
+  LoadQtBulgarianTranslation();
   GlobalDialogHandle = owner;
   QFileDialog dlg(owner, title, directory.isEmpty() ? root : directory);
   dlg.setFileMode(QFileDialog::Directory);
@@ -219,22 +222,86 @@ bool FileInUse(const QString& fileName)
   return locked;
 }
 
+namespace Internal::GlobalUFiles {
+
+QStringList& registeredFolders()
+{
+  static QStringList folders;
+  return folders;
+}
+
+// The canonical form of an existing folder; empty when it does not exist.
+QString canonicalFolder(const QString& path)
+{
+  const QFileInfo fi(path);
+  return fi.isDir() ? fi.canonicalFilePath() : QString();
+}
+
+bool isBelow(const QString& path, const QString& folder)
+{
+  const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  return path.startsWith(prefix) && path.size() > prefix.size();
+}
+
+// Root, the system's top folders, the home folder and every folder above it.
+bool isProtected(const QString& canonical)
+{
+  static const char* const top[] = {"/bin",  "/boot", "/dev",  "/etc",  "/home", "/lib", "/lib32", "/lib64",
+                                    "/libx32", "/media", "/mnt", "/opt", "/proc", "/root", "/run", "/sbin",
+                                    "/srv",  "/sys",  "/tmp",  "/usr",  "/var",  "/snap", "/lost+found"};
+  if (canonical == QLatin1String("/"))
+    return true;
+  for (const char* t : top)
+    if (canonical == QLatin1String(t))
+      return true;
+  for (const QString& home : {QDir::cleanPath(QDir::homePath()), canonicalFolder(QDir::homePath())}) {
+    if (!home.isEmpty() && (canonical == home || isBelow(home, canonical)))
+      return true;
+  }
+  return false;
+}
+
+} // namespace Internal::GlobalUFiles
+
+void AddOwnedFolder(const QString& folder)
+{
+  if (!folder.trimmed().isEmpty() && !Internal::GlobalUFiles::registeredFolders().contains(folder))
+    Internal::GlobalUFiles::registeredFolders().append(folder);
+}
+
+void RemoveOwnedFolder(const QString& folder) { Internal::GlobalUFiles::registeredFolders().removeAll(folder); }
+
+QStringList OwnedFolders() { return QStringList{QDir::tempPath()} + Internal::GlobalUFiles::registeredFolders(); }
+
 bool DeleteDirectoryRecursively(const QString& path)
 {
+  using namespace Internal::GlobalUFiles;
   try {
     if (path.trimmed().isEmpty() || QFileInfo(path).isRelative()) {
       return false;
     }
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString canonical = QFileInfo(clean).canonicalFilePath();
-    for (const QString& forbidden : {QDir::rootPath(), QDir::homePath()}) {
-      const QString f = QDir::cleanPath(forbidden);
-      if (clean == f || canonical == f || canonical == QFileInfo(f).canonicalFilePath()) {
-        return false;
+    if (QFileInfo(clean).isSymLink()) {
+      return false;
+    }
+    const QString canonical = canonicalFolder(clean);
+    if (canonical.isEmpty() || isProtected(canonical) || isProtected(clean)) {
+      return false;
+    }
+    bool owned = false;
+    for (const QString& folder : OwnedFolders()) {
+      const QString o = canonicalFolder(folder);
+      // An owned folder that is itself protected grants nothing.
+      if (!o.isEmpty() && !isProtected(o) && isBelow(canonical, o)) {
+        owned = true;
+        break;
       }
     }
-    QDir dir(clean);
-    return dir.exists() && dir.removeRecursively();
+    if (!owned) {
+      return false;
+    }
+    QDir dir(canonical);
+    return dir.removeRecursively();
   } catch (...) {
     return false;
   }

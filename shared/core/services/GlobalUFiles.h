@@ -47,7 +47,18 @@ CORVEX_EXPORT bool DownloadURLToFile(const QString& url, const QString& fileName
 CORVEX_EXPORT QString PHPCall(const QString& url);
 
 CORVEX_EXPORT bool FileInUse(const QString& fileName);
+// Deletes a folder with its content; false when refused or when it fails.
+// Only a folder strictly below a folder the program owns is deleted: the
+// temporary folder and the folders registered with AddOwnedFolder (the
+// program, company and export folders). Refused always: root, the home folder
+// and every folder above it, the system's top folders (/usr, /etc ...), an
+// owned folder itself, and a path that is a symbolic link. Links inside the
+// folder are removed, never followed.
 CORVEX_EXPORT bool DeleteDirectoryRecursively(const QString& path);
+CORVEX_EXPORT void AddOwnedFolder(const QString& folder);
+CORVEX_EXPORT void RemoveOwnedFolder(const QString& folder);
+// The temporary folder and the registered ones, as given.
+CORVEX_EXPORT QStringList OwnedFolders();
 
 // A resource of the library (":/resources/<TYPE>/<Name>", type by the
 // extension, "HTM" -> "HTML", "SQL" -> "TXT") into the device, positioned at 0.

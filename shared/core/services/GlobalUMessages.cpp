@@ -1,5 +1,7 @@
 #include "GlobalUMessages.h"
 
+#include "GlobalURegionalSettings.h"
+
 #include "ErrorFormU.h"
 #include "GlobalULog.h"
 #include "GlobalVariablesU.h"
@@ -152,6 +154,7 @@ TMsgDlgBtn DefaultButtonFor(TMsgDlgButtons buttons)
 QMessageBox* CreateMessageDialogQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
                                     TMsgDlgBtn defaultButton)
 {
+  LoadQtBulgarianTranslation();
   using namespace Internal::GlobalUMessages;
   auto* box = new QMessageBox(QApplication::activeWindow());
   box->setWindowTitle(captionFor(dlgType));

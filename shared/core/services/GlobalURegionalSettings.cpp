@@ -3,8 +3,11 @@
 #include "GlobalUMessages.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSettings>
+#include <QTranslator>
 
 #include <optional>
 #include <stdexcept>
@@ -75,4 +78,26 @@ void SetRegionalSettings()
     ShowErrorMsg(QStringLiteral("Възникнала е грешка при настройка на регионални настройки!"),
                  QString::fromUtf8(e.what()));
   }
+}
+
+bool LoadQtBulgarianTranslation()
+{
+  static QPointer<QTranslator> installed;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    return false;
+  }
+  if (installed) {
+    return true;
+  }
+  auto* translator = new QTranslator(app);
+  const QString name = QStringLiteral("qtbase_bg");
+  if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      !translator->load(name, QStringLiteral("/usr/share/qt6/translations"))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  installed = translator;
+  return true;
 }

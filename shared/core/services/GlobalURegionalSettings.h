@@ -30,3 +30,12 @@ CORVEX_EXPORT void ResetApplicationRegionalFormat();
 // asks whether to correct them (Yes: short date "dd.MM.yyyy", separator ".").
 // Failures are shown in the error box.
 CORVEX_EXPORT void SetRegionalSettings();
+
+// Qt's own texts (file and folder choosers, standard buttons) in Bulgarian:
+// loads qtbase_bg.qm from Qt's translations folder (Debian's package
+// qt6-translations-l10n) into the application, once per process. True when
+// the translation is installed (now or before); false without an application
+// object or without the file. The program calls it at start-up, and every
+// function of this library that shows a Qt dialog calls it first, so a
+// library that runs alone shows them in Bulgarian as well.
+CORVEX_EXPORT bool LoadQtBulgarianTranslation();

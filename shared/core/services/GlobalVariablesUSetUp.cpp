@@ -26,7 +26,8 @@ void failure(const QString& message)
 
 void tellLoaded(const QString& library)
 {
-  if (auto p = reinterpret_cast<void (*)()>(FindLoadedDllFunction(library, "SetHaveConnection"))) {
+  if (auto p = reinterpret_cast<decltype(&CorvexExports::SetHaveConnection)>(
+          FindLoadedDllFunction(library, "SetHaveConnection"))) {
     p();
   }
 }

@@ -1,9 +1,18 @@
 #include "HostLayerU.h"
 
+#include "GlobalULog.h"
+
 #include "GlobalDBU.h"
 
 #include <QHash>
 #include <QSqlDriver>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <limits>
+
+#include <signal.h>
+#include <sys/types.h>
 
 IQorHost::~IQorHost() = default;
 
@@ -68,6 +77,15 @@ int insertLog(const QSqlDatabase& db, const QVariantList& p, const QVariant& pac
   return 0;
 }
 
+// True when no process with this id runs on this computer.
+bool processEnded(qint64 pid)
+{
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
+    return false;
+  }
+  return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
 } // namespace Internal::HostLayerU
 
 IQorHost* QorHost() { return Internal::HostLayerU::host(); }
@@ -107,7 +125,7 @@ void CreateHostTables(const QSqlDatabase& db)
           .arg(id),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_FuncLocks (Identifier VARCHAR(255) NOT NULL, "
                      "SecondKey INTEGER NOT NULL, SPID INTEGER, OperatorID INTEGER, LockTime TIMESTAMP, "
-                     "PRIMARY KEY (Identifier, SecondKey))"),
+                     "ComputerName VARCHAR(255), PRIMARY KEY (Identifier, SecondKey))"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_AddIns (ID INTEGER PRIMARY KEY, DLLName VARCHAR(255), "
                      "Description TEXT)"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Versions (Shema VARCHAR(50) PRIMARY KEY, MajorVer INTEGER, "
@@ -123,6 +141,19 @@ void CreateHostTables(const QSqlDatabase& db)
   };
   for (const QString& sql : ddl) {
     RunSql(db, sql);
+  }
+  // A lock names the computer of its process (tables made before lack it).
+  if (IsPostgres(db)) {
+    RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN IF NOT EXISTS ComputerName VARCHAR(255)"));
+  } else {
+    QSqlQuery columns = RunSql(db, QStringLiteral("PRAGMA table_info(Zorv_FuncLocks)"));
+    bool has = false;
+    while (columns.next()) {
+      has = has || columns.value(1).toString().compare(QLatin1String("ComputerName"), Qt::CaseInsensitive) == 0;
+    }
+    if (!has) {
+      RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN ComputerName VARCHAR(255)"));
+    }
   }
 }
 
@@ -141,14 +172,38 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
 {
   try {
     const int own = GetServerSPID(db);
-    for (int round = 0; round < 2; ++round) {
+    const QString computer = QSysInfo::machineHostName();
+    for (int round = 0; round < 3; ++round) {
       QSqlQuery q = RunSql(db,
-                           QStringLiteral("SELECT SPID, OperatorID, LockTime FROM Zorv_FuncLocks "
+                           QStringLiteral("SELECT SPID, OperatorID, LockTime, ComputerName FROM Zorv_FuncLocks "
                                           "WHERE Identifier = ? AND SecondKey = ?"),
                            {identifier, secondKey});
       if (q.next()) {
         if (q.value(0).toInt() == own) {
           return 1;
+        }
+        // On SQLite a lock names the process that holds it: one of this
+        // computer whose process has ended is stale and is taken over (only
+        // if nobody took it over first).
+        const QVariant stalePid = q.value(0);
+        if (!IsPostgres(db) && q.value(3).toString() == computer &&
+            Internal::HostLayerU::processEnded(stalePid.toLongLong())) {
+          QSqlQuery take = RunSql(db,
+                                  QStringLiteral("UPDATE Zorv_FuncLocks SET SPID = ?, OperatorID = ?, LockTime = ?, "
+                                                 "ComputerName = ? WHERE Identifier = ? AND SecondKey = ? AND SPID = ?"),
+                                  {own, OperatorID, QDateTime::currentDateTime(), computer, identifier, secondKey,
+                                   stalePid});
+          if (take.numRowsAffected() == 1) {
+            const QString text = QStringLiteral("Заключването на \"%1\" (%2) на спрял процес %3 е поето от процес %4")
+                                     .arg(identifier)
+                                     .arg(secondKey)
+                                     .arg(stalePid.toLongLong())
+                                     .arg(own);
+            AddToLogFile(text);
+            LogAdd(2, LogKindErrors, QString(), text);
+            return 1;
+          }
+          continue;
         }
         holderSession = q.value(0);
         holderOperator = q.value(1);
@@ -157,9 +212,9 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
       }
       try {
         RunSql(db,
-               QStringLiteral("INSERT INTO Zorv_FuncLocks (Identifier, SecondKey, SPID, OperatorID, LockTime) "
-                              "VALUES (?, ?, ?, ?, ?)"),
-               {identifier, secondKey, own, OperatorID, QDateTime::currentDateTime()});
+               QStringLiteral("INSERT INTO Zorv_FuncLocks (Identifier, SecondKey, SPID, OperatorID, LockTime, "
+                              "ComputerName) VALUES (?, ?, ?, ?, ?, ?)"),
+               {identifier, secondKey, own, OperatorID, QDateTime::currentDateTime(), computer});
         return 1;
       } catch (const EQorSqlError& e) {
         ClearPendingDbErrors(db);

@@ -1,5 +1,7 @@
 #include "QorCommonU.h"
 
+#include "ExportSignatures.h"
+
 #include "ExportFuncU.h"
 
 #include <QBitmap>
@@ -33,7 +35,7 @@ QStringList versionLines(const QString& filePath)
     return {};
   }
   QStringList lines;
-  if (auto f = reinterpret_cast<const char* (*)()>(lib.resolve("QorVersionInfo"))) {
+  if (auto f = reinterpret_cast<decltype(&CorvexExports::QorVersionInfo)>(lib.resolve("QorVersionInfo"))) {
     lines = QString::fromUtf8(f()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
   lib.unload();

@@ -7,11 +7,13 @@
 #include "StoreFormDB.h"
 #include "QorXmlNode.h"
 #include "StoreFormParts.h"
+#include "TextMemoFormsU.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -20,7 +22,10 @@
 #include <QWidget>
 #include <QXmlStreamWriter>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
+#include <typeinfo>
 
 struct TStoreForm::Impl {
   TStoreForm* q;
@@ -42,7 +47,7 @@ struct TStoreForm::Impl {
   int runGetId(int op, int app, QVariant& priv, QVariant& save) const
   {
     QVariant id;
-    if (!OpSetGetStoreFormID(db, op, QString::fromLatin1(owner->metaObject()->className()),
+    if (!OpSetGetStoreFormID(db, op, StoreFormClassName(owner),
                              owner->property("Tag").toInt(), q->AddTag1, q->AddTag2, q->AddTag3, id, app, priv, save))
       throw Internal::StoreFormParts::StepFailed();
     return id.toInt();
@@ -546,6 +551,48 @@ bool TStoreForm::Save(int operatorId)
   }
 }
 
+namespace Internal::StoreFormImpl {
+
+// The text and memo forms keep their size and position per operator: a store
+// "StoreForm1" with the kind soForm, made when the form's state is loaded.
+const bool smallFormsRegistered = [] {
+  SetSmallFormStateHook([](QWidget* form, bool save) {
+    // Without the packet database (before log-in) there is nothing to keep.
+    if (!PackAdoConnection.isValid() || !PackAdoConnection.isOpen())
+      return;
+    auto* store = form->findChild<TStoreForm*>(QStringLiteral("StoreForm1"), Qt::FindDirectChildrenOnly);
+    if (!store) {
+      store = new TStoreForm(form);
+      store->setObjectName(QStringLiteral("StoreForm1"));
+      store->SaveOptions = {soForm};
+    }
+    if (save)
+      store->Save(OperatorID);
+    else
+      store->Load(OperatorID);
+  });
+  return true;
+}();
+
+} // namespace Internal::StoreFormImpl
+
+QString StoreFormClassName(const QObject* form)
+{
+  if (!form)
+    return QString();
+  const QVariant declared = form->property("FormClassName");
+  if (declared.isValid() && !declared.toString().isEmpty())
+    return declared.toString();
+  const char* mangled = typeid(*form).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  QString own = status == 0 && name ? QString::fromLatin1(name.get()) : QString::fromLatin1(form->metaObject()->className());
+  // The store keeps 50 characters: a longer name keeps its end, where the
+  // class's own name is (an unnamed namespace says nothing and goes first).
+  own.remove(QStringLiteral("(anonymous namespace)::"));
+  return own.size() > 50 ? own.right(50) : own;
+}
+
 bool TStoreForm::LoadDock(int operatorId)
 {
   Impl& d = *d_;
@@ -561,15 +608,26 @@ bool TStoreForm::LoadDock(int operatorId)
       const std::optional<QList<StoreFormDockRow>> rows = OpSetSelectStoreFormDock(d.db, masterId);
       if (!rows)
         return false;
+      // The forms the owner owns are shown first, so their docked windows
+      // take part in the layout.
+      for (QObject* child : d.owner->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        // Forms only: dialogs (file choosers and the like) are shown when asked.
+        if (w && w->windowType() == Qt::Window && !qobject_cast<QDialog*>(w) && !w->isVisible())
+          w->show();
+      }
+      bool loaded = true;
       for (QObject* o : d.components(soQorDockPanels, false)) {
         auto* panel = qobject_cast<TQorDockPanel*>(o);
         for (const StoreFormDockRow& row : *rows)
           if (row.qorDockPanelName == panel->objectName()) {
-            panel->DockManager()->LoadFromStream(row.info);
+            loaded = panel->DockManager()->LoadFromStream(row.info) && loaded;
             panel->DockManager()->ResetBounds();
             break;
           }
       }
+      if (!loaded)
+        return false;
     }
     return true;
   } catch (...) {

@@ -137,6 +137,13 @@ public:
 // its own name, attributes and children. Empty text when either does not parse.
 CORVEX_EXPORT QString TransferQorChoiceSettingsVer1toVer2(const QString& oldXml, const QString& newXml);
 
+// The class a form's state is stored under: the form's dynamic property
+// "FormClassName" when it declares one, else its own C++ class name (also for
+// a form class without a meta-object of its own, so two such classes never
+// share a state). Namespaces stay part of the name (an unnamed one is left
+// out); a name longer than the store's 50 characters keeps its last 50.
+CORVEX_EXPORT QString StoreFormClassName(const QObject* form);
+
 class CORVEX_EXPORT TStoreForm : public QObject {
   Q_OBJECT
 public:

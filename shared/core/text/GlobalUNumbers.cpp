@@ -30,6 +30,18 @@ bool roundToStep(double value, double step, double& result)
   return std::isfinite(result);
 }
 
+// value / step, snapped to the nearest whole number when it lies within the
+// error of the division (0.7 / 0.1 is 6.999999999999999): an exact multiple of
+// the step stays itself under floor and ceiling.
+double snappedQuotient(double value, double step)
+{
+  const double q = value / step;
+  const double nearest = std::round(q);
+  if (std::fabs(q - nearest) <= 1e-12 * std::max(1.0, std::fabs(q)))
+    return nearest;
+  return q;
+}
+
 } // namespace Internal::GlobalUNumbers
 
 double RoundHalfAwayFromZero(double value)
@@ -77,14 +89,14 @@ double CeilToNumber(double value, double step)
 {
   if (step == 0)
     return value;
-  return step * std::ceil(value / step);
+  return step * std::ceil(Internal::GlobalUNumbers::snappedQuotient(value, step));
 }
 
 double FloorToNumber(double value, double step)
 {
   if (step == 0)
     return value;
-  return step * std::floor(value / step);
+  return step * std::floor(Internal::GlobalUNumbers::snappedQuotient(value, step));
 }
 
 double round_to_sign(double value, unsigned char digits)
@@ -217,8 +229,14 @@ QString groupWords(const QString& group, int gender, bool thousandsOfOne, bool& 
   return words;
 }
 
-const char16_t* const scaleSingular[5] = {u"", u"хиляда", u"милион", u"милиард", u"трилион"};
-const char16_t* const scalePlural[5] = {u"", u"хиляди", u"милиона", u"милиарда", u"трилиона"};
+// Groups up to the quadrillions: every whole amount a double holds exactly
+// (up to 2^53) fits.
+constexpr int ScaleCount = 6;
+const char16_t* const scaleSingular[ScaleCount] = {u"", u"хиляда", u"милион", u"милиард", u"трилион", u"квадрилион"};
+const char16_t* const scalePlural[ScaleCount] = {u"", u"хиляди", u"милиона", u"милиарда", u"трилиона", u"квадрилиона"};
+// 2^53: from it on a double no longer tells neighbouring whole amounts apart
+// (the text 9007199254740993 reads as 2^53).
+constexpr double LargestExactAmount = 9007199254740992.0;
 
 QString integerWords(const QString& digits, int gender)
 {
@@ -227,7 +245,7 @@ QString integerWords(const QString& digits, int gender)
   QString result;
   bool joined = false;
   qsizetype end = digits.size();
-  for (int groupIndex = 0; end > 0 && groupIndex < 5; ++groupIndex) {
+  for (int groupIndex = 0; end > 0 && groupIndex < ScaleCount; ++groupIndex) {
     const qsizetype start = std::max<qsizetype>(0, end - 3);
     const QString group = digits.mid(start, end - start);
     end = start;
@@ -273,12 +291,16 @@ QString InWords(const QString& amount, const QString& unitWord, const QString& f
     value = 0;
   const bool negative = value < 0;
   const double magnitude = std::fabs(value);
+  if (magnitude >= LargestExactAmount)
+    throw EQorException(QStringLiteral("Сумата е твърде голяма, за да се изпише с думи!"));
   const QString integerDigits = QString::number(std::trunc(magnitude), 'f', 0);
   QString result = integerWords(integerDigits, gender);
 
   const QString shortest = FloatToStrQor(magnitude);
   const qsizetype point = shortest.indexOf(QLatin1Char('.'));
-  const QString fraction = point < 0 ? QStringLiteral("00") : shortest.mid(point + 1);
+  // From 10^15 up the shortest text is in exponent form and shows no fraction digits.
+  const bool exponentForm = shortest.contains(QLatin1Char('E'), Qt::CaseInsensitive);
+  const QString fraction = point < 0 || exponentForm ? QStringLiteral("00") : shortest.mid(point + 1);
 
   if (!unitWord.isEmpty())
     result += unitWord;

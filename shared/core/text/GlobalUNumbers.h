@@ -54,7 +54,9 @@ CORVEX_EXPORT QString GetDisplayFormat(double value);
 // the gender of the units ("едно", "една", "един"). unitWord is appended right
 // after the words (the words end in a blank); without it " и " is appended
 // unless the fraction is omitted. The fraction is written in digits (two at
-// least), followed by fractionWord. Unreadable amount text counts as 0.
+// least), followed by fractionWord. Unreadable amount text counts as 0. Groups
+// go up to the quadrillions; an amount from 2^53 on (where a double no longer
+// holds every whole amount exactly) raises EQorException.
 // InWords("1234.5", "лв. ", " ст.", 2, false) == "Хиляда двеста тридесет и четири лв. 50 ст."
 CORVEX_EXPORT QString InWords(const QString& amount, const QString& unitWord, const QString& fractionWord,
                               int gender, bool omitFraction);

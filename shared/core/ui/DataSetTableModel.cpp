@@ -4,9 +4,15 @@
 
 DataSetTableModel::DataSetTableModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), source_(dataSet)
 {
-  connect(&source_, &DataSource::dataSetChanged, this, &DataSetTableModel::dataSetChanged);
-  connect(&source_, &DataSource::recordChanged, this, &DataSetTableModel::recordChanged);
-  connect(&source_, &DataSource::scrolled, this, &DataSetTableModel::scrolled);
+  // The grid's model is a listener of its own data source.
+  source_.addListener(this, [this](DataSource&, DataEvent event) {
+    switch (event) {
+    case DataEvent::DataSetChange: dataSetChanged(); break;
+    case DataEvent::RecordChange: recordChanged(); break;
+    case DataEvent::Scroll: scrolled(); break;
+    case DataEvent::StateChange: break;
+    }
+  });
   rebuildColumns();
   rows_ = dataSet && dataSet->active() ? dataSet->recordCount() : 0;
 }

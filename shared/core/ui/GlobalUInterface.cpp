@@ -1,5 +1,7 @@
 #include "GlobalUInterface.h"
 
+#include "GlobalURegionalSettings.h"
+
 #include "GlobalULog.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -164,6 +166,7 @@ struct MenuInserter {
 
 void prepareDialog(QFileDialog* d, int kind)
 {
+  LoadQtBulgarianTranslation();
   d->setOption(QFileDialog::DontUseNativeDialog);
   if (kind >= 1 && kind <= 3) {
     const QStringList filters = fileFilter().split(QStringLiteral(";;"));

@@ -1,5 +1,7 @@
 #include "QorDialogs.h"
 
+#include "GlobalURegionalSettings.h"
+
 #include "GlobalUInterface.h"
 #include "GlobalVariablesU.h"
 
@@ -55,17 +57,20 @@ int THackCommonDialog::InheritedTaskModalDialog(QDialog* dialog, const std::func
 
 TQorOpenDialog::TQorOpenDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
 {
+  LoadQtBulgarianTranslation();
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::ExistingFile);
 }
 
 TQorSaveDialog::TQorSaveDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
 {
+  LoadQtBulgarianTranslation();
   setAcceptMode(QFileDialog::AcceptSave);
 }
 
 TQorOpenPictureDialog::TQorOpenPictureDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
 {
+  LoadQtBulgarianTranslation();
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::ExistingFile);
   setNameFilter(Internal::QorDialogs::pictureFilter());
@@ -73,6 +78,7 @@ TQorOpenPictureDialog::TQorOpenPictureDialog(QWidget* parent) : TQorOwnedDialog<
 
 TQorSavePictureDialog::TQorSavePictureDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
 {
+  LoadQtBulgarianTranslation();
   setAcceptMode(QFileDialog::AcceptSave);
   setNameFilter(Internal::QorDialogs::pictureFilter());
 }

@@ -1,5 +1,7 @@
 #include "QorTranslatePanel.h"
 
+#include "TextMemoFormsU.h"
+
 #include "QorStringFuncU.h"
 
 #include <QAction>
@@ -168,9 +170,13 @@ void TQorTranslatePanel::Click()
     return;
   QString text;
   OnGetTranslatedText(this, text);
-  if (!text.isEmpty())
-    emit showTranslatedText(text);
+  if (text.isEmpty())
+    return;
+  emit showTranslatedText(text);
+  ShowTranslatedFormulaInForm(text);
 }
+
+void ShowTranslatedFormulaInForm(const QString& text) { ShowTextForm(text); }
 
 void TQorTranslatePanel::enterEvent(QEnterEvent* event)
 {

@@ -19,6 +19,9 @@ class QMenu;
 
 // names: lines "name=caption", names compared ignoring case.
 CORVEX_EXPORT QString TranslateFormula(const QString& text, const QStringList& names);
+// Shows a rendering in the modal text window (TTextForm, "Превод"), whose
+// size and position are kept per operator.
+CORVEX_EXPORT void ShowTranslatedFormulaInForm(const QString& text);
 
 // Adds the submenu "Служебни думи" (with the given tag and, when itemName is
 // not empty, that object name) to menu, at position index when index >= 0.
@@ -39,8 +42,9 @@ public:
   void SetCaption(const QString& caption);
   TGetTranslatedTextEvent OnGetTranslatedText;
 
-  // The inherited click (clicked()), then the rendering handed to
-  // showTranslatedText when the handler gives a non-empty text.
+  // The inherited click (clicked()), then, when the handler gives a
+  // non-empty rendering, showTranslatedText and the rendering's window
+  // (ShowTranslatedFormulaInForm).
   void Click();
 
 signals:

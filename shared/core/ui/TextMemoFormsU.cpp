@@ -64,21 +64,46 @@ TMemoForm::TMemoForm(QWidget* owner) : QDialog(owner)
   layout->addWidget(TntMemo1);
 }
 
+namespace Internal::TextMemoFormsU {
+
+TSmallFormStateHook& hook()
+{
+  static TSmallFormStateHook h;
+  return h;
+}
+
+void state(QWidget* form, bool save)
+{
+  if (hook())
+    hook()(form, save);
+}
+
+} // namespace Internal::TextMemoFormsU
+
+void SetSmallFormStateHook(TSmallFormStateHook hook) { Internal::TextMemoFormsU::hook() = std::move(hook); }
+
+const TSmallFormStateHook& SmallFormStateHook() { return Internal::TextMemoFormsU::hook(); }
+
 void ShowTextForm(const QString& text)
 {
   TTextForm form(QApplication::activeWindow());
+  Internal::TextMemoFormsU::state(&form, false);
   form.showTranslation(text);
   form.exec();
+  Internal::TextMemoFormsU::state(&form, true);
 }
 
 bool EditMemoText(const QString& caption, QString& text)
 {
   TMemoForm form(QApplication::activeWindow());
+  Internal::TextMemoFormsU::state(&form, false);
   form.setWindowTitle(caption);
   form.TntMemo1->setPlainText(text);
-  if (form.exec() != QDialog::Accepted) {
-    return false;
+  const bool saved = form.exec() == QDialog::Accepted;
+  if (saved) {
+    text = form.TntMemo1->toPlainText();
   }
-  text = form.TntMemo1->toPlainText();
-  return true;
+  // The size and position are kept in either case.
+  Internal::TextMemoFormsU::state(&form, true);
+  return saved;
 }

@@ -113,10 +113,35 @@ const TextCase textCases[] = {
      "StrFunc_SetVariable(x#|#ab%|%)StrFunc_SetVariable(x#|#%|%)StrFunc_Length(x^|^)", "1"},
     {"AssignmentWithoutTerminator", "StrFunc_SetVariable(x#|#1 end", "SetVariable(x#|#1 end"},
     {"NestedCallEndsOuterEarly", "StrFunc_UpperCase(StrFunc_GetFirst(ab#|#1^|^)^|^)", Err},
+    {"FillBeyondLengthBound", "StrFunc_AddLeft(x#|#ab#|#200000000^|^)", Err},
+    {"FillToLargestIntEndsProcessing", "a StrFunc_AddRight(x#|#0#|#2147483647^|^) b StrFunc_Length(abc^|^)",
+     "a ВЪЗНИКНАЛА Е ГРЕШКА ПРИ АНАЛИЗИРАНЕ НА ФУНКЦИЯ b StrFunc_Length(abc^|^)"},
+    {"FillBothBeyondBound", "StrFunc_AddBoth(x#|#0#|#1000001^|^)", Err},
+    {"FillUpToBoundStillWorks",
+     "StrFunc_SetVariable(V#|#StrFunc_AddLeft(x#|#0#|#1000000^|^)%|%)StrFunc_Length(V^|^)", "1000000"},
+    {"RepeatedReplacementThatGrows", "StrFunc_RepFirstNSubStr(a#|#a#|#aa#|#2000000000#|#1^|^)", Err},
+    {"RepeatedReplacementBeyondBound",
+     "StrFunc_SetVariable(V#|#StrFunc_AddLeft(x#|#a#|#100000^|^)%|%)"
+     "StrFunc_RepStartingSubStr(V#|#a#|#abcdefghijklmnopq#|#1^|^)",
+     Err},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StringFunctions, ::testing::ValuesIn(textCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StringFunctionBounds, TemplateThatReproducesItselfEnds)
+{
+  // C is "trFunc_AddLeft(C#|#S#|#30^|^)", so the last call gives itself back.
+  const QString self = QStringLiteral(
+      "StrFunc_SetVariable(A#|#trFunc_AddLeft(C%|%)StrFunc_SetVariable(B#|##|#S#|#30^|^)%|%)"
+      "StrFunc_SetVariable(C#|#StrFunc_AddRight(A#|#B#|#29^|^)%|%)<StrFunc_AddLeft(C#|#S#|#30^|^)>");
+  EXPECT_EQ(CheckForStringFunc(self), QStringLiteral("<") + TStrFuncObject::errorText() + QLatin1Char('>'));
+  // The same bound in the object: the call raises after giving the error text.
+  TStrFuncObject o;
+  QString text = self;
+  EXPECT_THROW(o.ReplaceStringFuncInPlace(text, true), EStrFuncError);
+  EXPECT_EQ(text, QStringLiteral("<") + TStrFuncObject::errorText() + QLatin1Char('>'));
+}
 
 TEST(StringFunctionObject, WithoutVariablesAnAssignmentIsAnUnknownCall)
 {

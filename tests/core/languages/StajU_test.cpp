@@ -1,10 +1,13 @@
 #include "StajU.h"
+#include "QorException.h"
 
 #include "ExportFuncU.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <map>
 #include <ostream>
@@ -81,9 +84,63 @@ const BadTextCase badTexts[] = {
     {"MonthsBeforeDays", skOsig, "00:15:25.9", "Позволени стойности за месеци: [0..11]!"},
     {"NotANumber", skTSCalDays, "0a:01:01", "'0a' is not a valid integer value"},
     {"MissingHours", skOsig, "01:01:01", "'' is not a valid integer value"},
+    {"NegativeYears", skOsig, "-9:01:01.0", "Позволени стойности за години: [0..99]!"},
+    {"NegativeMonths", skTSCalDays, "01:-9:01", "Позволени стойности за месеци: [0..11]!"},
+    {"NegativeDays", skTSWorkDays, "01:01:-9", "Позволени стойности за дни: [0..20]!"},
+    {"AllNegative", skOsig, "-9:-9:-9.0", "Позволени стойности за години: [0..99]!"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StajBadTexts, ::testing::ValuesIn(badTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Staj, TextOfValuesBeyondWholeNumbersIsRefused)
+{
+  for (const double v : {1e300, -1e300, 2147483648.0 * 21, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(v);
+    EXPECT_THROW(StajToText(skOsig, v), EQorException);
+    EXPECT_THROW(StajToText(skTSCalDays, v), EQorException);
+  }
+  // The largest length that still decodes keeps its text.
+  EXPECT_EQ(StajToText(skTSCalDays, 2147483646.0), QStringLiteral("5965232:04:06"));
+}
+
+struct BadHoursCase {
+  const char* name;
+  int td;
+  int kt;
+};
+
+class StajBadHours : public ::testing::TestWithParam<BadHoursCase> {};
+
+TEST_P(StajBadHours, AreRefusedForEveryKind)
+{
+  const std::vector<TStajPeriod> rows = {
+      {StajDayOfDate(QDate(2020, 1, 1)), StajDayOfDate(QDate(2020, 12, 31)), GetParam().td, GetParam().kt, 0, 1}};
+  for (const TStajKind kind : {skOsig, skTSWorkDays, skTSCalDays}) {
+    try {
+      CalcStajPeriods(kind, StajDayOfDate(QDate(2021, 1, 1)), StajDayOfDate(QDate(2019, 1, 1)), 0, rows, {},
+                      [](QDate, QDate) { return 250; });
+      ADD_FAILURE() << "no error for kind " << int(kind);
+    } catch (const EQorException& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Невалидни часове за периода 01.01.2020 - 31.12.2020: HoursTD = %1, "
+                                            "HoursKT = %2!")
+                                 .arg(GetParam().td)
+                                 .arg(GetParam().kt));
+    }
+  }
+}
+
+const BadHoursCase badHours[] = {
+    {"NegativeContractZeroFullDay", -1, 0},
+    {"ZeroFullDay", 4, 0},
+    {"NegativeFullDay", 4, -8},
+    {"NegativeContract", -1, 8},
+    {"HugeContract", 2000000000, 8},
+    {"HugeFullDay", 8, 2000000000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, StajBadHours, ::testing::ValuesIn(badHours),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Staj, BlanksReadAsZero)
@@ -386,6 +443,11 @@ TEST_F(StajDataSet, WorkingDaysComeFromTheReferenceModuleByDefault)
 {
   SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
   QuietProcessing = true;
+  // Held while the calculation binds it, so what it recorded can be read.
+  void* handle = nullptr;
+  void* proc = nullptr;
+  bool loadedHere = false;
+  ASSERT_TRUE(FindDllFunction(QStringLiteral("QorBaseData.dll"), "TestLibCalls", handle, proc, loadedHere, false));
   add(QStringLiteral("Петър"), period(QDate(2024, 4, 10), QDate(2024, 4, 19), 8, 8, 0, 0));
   // The test module counts 21 working days for any period, so ten days of
   // April count as the whole month.
@@ -393,6 +455,7 @@ TEST_F(StajDataSet, WorkingDaysComeFromTheReferenceModuleByDefault)
   auto calls = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(QStringLiteral("QorBaseData.dll"), "TestLibCalls"));
   ASSERT_NE(calls, nullptr);
   EXPECT_TRUE(calls()->contains(QStringLiteral("GetWorkDaysCount")));
+  FreeDllHandle(handle);
   SetLibraryFolder(QString());
   ResetSessionVariables();
 }

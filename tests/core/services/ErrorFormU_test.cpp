@@ -81,6 +81,21 @@ TEST_F(DetailsBox, LongMessageWrapsWithinPartOfTheScreen)
   EXPECT_EQ(topHeight(form), 16 + label->height() + 20);
 }
 
+TEST_F(DetailsBox, WholeHeadlineShows)
+{
+  for (const QString& text : {QStringLiteral("Възникнала е непредвидена грешка!"),
+                              QStringLiteral("Възникнала е грешка при изпълнение на заявка към базата данни!")}) {
+    SCOPED_TRACE(text.toStdString());
+    TErrorForm form(nullptr, text, QStringLiteral("подробности"));
+    form.show();
+    auto* label = form.findChild<QLabel*>(QStringLiteral("LabelError"));
+    // Every line of the text at the label's own width fits its height and the top panel.
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GE(label->width(), std::min(label->fontMetrics().horizontalAdvance(text), form.width() - 47 - 10));
+    EXPECT_LE(label->y() + label->height(), topHeight(form));
+  }
+}
+
 TEST_F(DetailsBox, CopyButtonPutsCaptionMessageAndDetails)
 {
   TErrorForm error(nullptr, QStringLiteral("Съобщение"), QStringLiteral("Подробности"));

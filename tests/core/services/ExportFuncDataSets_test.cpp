@@ -8,6 +8,12 @@ namespace {
 
 class DataSetBinding : public TestLibBinding {
 protected:
+  void SetUp() override
+  {
+    TestLibBinding::SetUp();
+    for (const char* lib : {"Lumeno.dll", "Gravik.dll", "Wenlo.dll"})
+      hold(QString::fromLatin1(lib));
+  }
   // A table of one text column "Code" with the given values.
   static std::unique_ptr<MemDataSet> codes(const QStringList& values)
   {
@@ -95,14 +101,18 @@ TEST_F(DataSetBinding, MissingProceduresGiveTheirMissingValues)
   auto ds = codes({"a"});
   EXPECT_FALSE(ExpStartSpr(ds.get(), nullptr, QString(), QString()));
   EXPECT_EQ(ExpBlankGetDescForExport(ds.get(), nullptr, QStringLiteral("<Print/>"), {}), QString());
-  EXPECT_EQ(ExpGetPlenvarFieldsAddCharacteristicsInMem(ds.get()), nullptr);
+  EXPECT_FALSE(ExpFillDec6SelfInsured());
   EXPECT_FALSE(ExpDescOrPrintBlank(nullptr, ds.get(), nullptr, nullptr, 0, 0, 0, QString(), QString(), false,
                                    QString()));
+  EXPECT_FALSE(ExpShowDADocuments(QStringLiteral("x")));
   EXPECT_EQ(QuietProcessingMessage,
             QStringLiteral("Не е открита процедурата \"StartSpr\" в модул \"Wenlo.dll\"!\r\n"
                            "Не е открита процедурата \"GetDescForExport\" в модул \"Lumeno.dll\"!\r\n"
-                           "Не е открит модулът \"Plenvar.dll\"!\r\n"
-                           "Не е открит модулът \"Lindorm.dll\"!"));
+                           "Не е открита процедурата \"FillDec6SelfInsured\" в модул \"Plenvar.dll\"!\r\n"
+                           "Не е открита процедурата \"DescOrPrintBlank\" в модул \"Lindorm.dll\"!\r\n"
+                           "Не е открит модулът \"QorAssets.dll\"!"));
+  SetLibraryFolder(QStringLiteral("/nonexistent-folder"));
+  EXPECT_EQ(ExpGetPlenvarFieldsAddCharacteristicsInMem(ds.get()), nullptr);
 }
 
 } // namespace

@@ -7,10 +7,10 @@ class Binding : public TestLibBinding {};
 
 TEST_F(Binding, MissingLibraryGivesMessageEachCallAndMissingValue)
 {
-  EXPECT_FALSE(ExpShowQorMail(QStringLiteral("x")));
-  EXPECT_EQ(ExpGetAddInSettings(QStringLiteral("x")), QString());
-  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открит модулът \"Kelmond.dll\"!\r\n"
-                                                   "Не е открит модулът \"Kelmond.dll\"!"));
+  EXPECT_FALSE(ExpQorStoreShowAllElementDownload());
+  EXPECT_EQ(ExpQorStoreGetItemClassName(QStringLiteral("x")), QString());
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открит модулът \"QorStore.dll\"!\r\n"
+                                                   "Не е открит модулът \"QorStore.dll\"!"));
 }
 
 TEST_F(Binding, MissingProcedureFreesLibraryLoadedForTheCall)
@@ -23,6 +23,7 @@ TEST_F(Binding, MissingProcedureFreesLibraryLoadedForTheCall)
 
 TEST_F(Binding, MissingProcedureKeepsLibraryAlreadyLoaded)
 {
+  hold(QStringLiteral("Tovrel.dll"));
   EXPECT_TRUE(ExpViewOtp(3));
   ASSERT_TRUE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
   void* handle = nullptr;
@@ -45,12 +46,19 @@ TEST_F(Binding, FullFormReportsLoadingAndHandle)
   EXPECT_NE(handle, nullptr);
   EXPECT_NE(proc, nullptr);
   EXPECT_TRUE(loadedHere);
-  EXPECT_TRUE(FindDllFunction(QStringLiteral("Tovrel.dll"), "GetStaj", handle, proc, loadedHere, true));
+  void* second = nullptr;
+  EXPECT_TRUE(FindDllFunction(QStringLiteral("Tovrel.dll"), "GetStaj", second, proc, loadedHere, true));
   EXPECT_FALSE(loadedHere);
+  // Each handle is given back; the last one frees the library.
+  FreeDllHandle(second);
+  EXPECT_TRUE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
+  FreeDllHandle(handle);
+  EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
 }
 
 TEST_F(Binding, ArgumentsResultsAndVarArgumentsCrossTheBoundary)
 {
+  hold(QStringLiteral("Tovrel.dll"));
   QStringList list;
   EXPECT_DOUBLE_EQ(ExpGetStaj(5, QDate(2024, 3, 5), 2, &list), 12.5);
   EXPECT_EQ(list, QStringList{QStringLiteral("staj")});
@@ -69,6 +77,7 @@ TEST_F(Binding, ArgumentsResultsAndVarArgumentsCrossTheBoundary)
 
 TEST_F(Binding, ShortFormsFillTheLongForm)
 {
+  hold(QStringLiteral("Zelmora.dll"));
   EXPECT_TRUE(ExpHaveRight(1, 2, 3, 4, 5));
   EXPECT_EQ(calls(QStringLiteral("Zelmora.dll")), QStringList{QStringLiteral("HaveRight 1 2 0 0 0 3 4 5")});
 }
@@ -115,6 +124,7 @@ TEST_F(Binding, AddInIconByPacket)
   PacketID = 8;
   EXPECT_FALSE(ExpAddInPrepareIcon(QStringLiteral("AddIns\\AddIn012"), 12, &images, index));
   EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+  hold(QStringLiteral("AddIns\\AddIn012_7.dll"));
   PacketID = 7;
   EXPECT_TRUE(ExpAddInPrepareIcon(QStringLiteral("AddIns\\AddIn012"), 12, &images, index));
   EXPECT_EQ(index, 0);
@@ -124,6 +134,7 @@ TEST_F(Binding, AddInIconByPacket)
 
 TEST_F(Binding, SilentWrapperAndFiscalDevice)
 {
+  hold(QStringLiteral("QorFPrint.dll"));
   EXPECT_FALSE(ExpRegisterPrintBlankErr(QStringLiteral("a"), QStringLiteral("b")));
   EXPECT_TRUE(QuietProcessingMessage.isEmpty());
   IFiscalDevicePtr device = CreateFiscalDeviceObject(1, 2, "COM1", "b", "c", QStringLiteral("d"),
@@ -178,6 +189,7 @@ TEST(LibraryNames, MapToSharedObjectsInTheLibraryFolder)
 
 TEST_F(Binding, ApplicationGetsTheIconAsFifthArgument)
 {
+  hold(QStringLiteral("Quillon.dll"));
   QString xml = QStringLiteral("<old/>");
   EXPECT_EQ(ExpShowApplication(QStringLiteral("h"), QStringLiteral("b"), QStringLiteral("AppNo=9"), xml), 1);
   EXPECT_EQ(xml, QStringLiteral("<App AppNo=\"9\"/>"));
@@ -189,8 +201,79 @@ TEST_F(Binding, ApplicationGetsTheIconAsFifthArgument)
 
 TEST_F(Binding, NomenclatureScreenByLibraryAndProcedureName)
 {
+  hold(QStringLiteral("Tovrel.dll"));
   EXPECT_TRUE(ExpShowNom(QStringLiteral("Tovrel"), QStringLiteral("ViewPrilojenie15"), QStringLiteral("п")));
   EXPECT_EQ(calls(QStringLiteral("Tovrel")), QStringList{QStringLiteral("ViewPrilojenie15 п")});
   EXPECT_FALSE(ExpShowNom(QStringLiteral("Tovrel"), QStringLiteral("ShowNothing"), QStringLiteral("п")));
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открита процедурата \"ShowNothing\" в модул \"Tovrel\"!"));
+}
+
+// ---- a library is freed after the call that loaded it ---------------------------
+
+TEST_F(Binding, LibraryLoadedForTheCallIsFreedAfterIt)
+{
+  ASSERT_FALSE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(ExpViewOtp(i));
+    EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
+  }
+  // A text the library gave back from its own constant data outlives it.
+  int id = 4;
+  QString text;
+  EXPECT_TRUE(ExpOneChoiceDogs(id, text));
+  EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
+  EXPECT_EQ(text, QStringLiteral("Договор 77"));
+  QStringList list;
+  EXPECT_DOUBLE_EQ(ExpGetStaj(1, QDate(2024, 1, 1), 0, &list), 12.5);
+  EXPECT_EQ(list, QStringList{QStringLiteral("staj")});
+  SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
+  EXPECT_EQ(ExpGetUserNomStrName(2, 1), QStringLiteral("Първи елемент"));
+  EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("QorUserStr.dll")));
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+}
+
+TEST_F(Binding, LibraryLoadedBeforeStaysAndIsNotHeldMore)
+{
+  hold(QStringLiteral("Tovrel.dll"));
+  for (int i = 0; i < 100; ++i)
+    ExpViewOtp(i);
+  void* proc = nullptr;
+  for (int i = 0; i < 100; ++i)
+    EXPECT_TRUE(FindDllFunction(QStringLiteral("Tovrel.dll"), "ViewOtp", proc));
+  EXPECT_TRUE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
+  EXPECT_EQ(calls(QStringLiteral("Tovrel.dll")).size(), 100);
+  // Neither the wrappers nor the short form on a loaded library kept a
+  // reference: the fixture's own one is the last.
+  releaseHeld();
+  EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
+}
+
+// ---- the wrappers added to the table's ones ------------------------------------
+
+TEST_F(Binding, SecurityAndDocumentFormInterface)
+{
+  hold(QStringLiteral("Zelmora.dll"));
+  hold(QStringLiteral("Pemrak.dll"));
+  EXPECT_TRUE(ExpShowSecurity(nullptr));
+  EXPECT_EQ(calls(QStringLiteral("Zelmora.dll")), QStringList{QStringLiteral("ShowSecurity nil")});
+  QObject form;
+  form.setObjectName(QStringLiteral("DocForm7"));
+  IDocFormInterfacePtr doc = ExpGetDocFormInterface(&form);
+  EXPECT_NE(doc, nullptr);
+  EXPECT_EQ(ExpGetDocFormInterface(nullptr), nullptr);
+  EXPECT_EQ(calls(QStringLiteral("Pemrak.dll")),
+            (QStringList{QStringLiteral("GetDocFormInterface DocForm7"), QStringLiteral("GetDocFormInterface nil")}));
+  SetLibraryFolder(QStringLiteral("/nonexistent-folder"));
+  EXPECT_EQ(ExpGetDocFormInterface(&form), nullptr);
+  EXPECT_FALSE(ExpShowSecurity(nullptr));
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открит модулът \"Pemrak.dll\"!\r\n"
+                                                   "Не е открит модулът \"Zelmora.dll\"!"));
+}
+
+TEST_F(Binding, FiscalDeviceOutlivesTheCallThatMadeIt)
+{
+  // The module is not held: the device object it made must stay usable.
+  IFiscalDevicePtr device = ExpCreateFiscalDeviceObject(1, 2, "a", "b", "c", {}, {}, false);
+  ASSERT_NE(device, nullptr);
+  device.reset();
 }

@@ -1,9 +1,14 @@
 #include "HostDbFixture.h"
 
 #include "GlobalUMessages.h"
+#include "ModalDriver.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QSqlQuery>
+
+#include <functional>
 
 class DbHelpers : public HostDb {};
 
@@ -328,4 +333,241 @@ TEST(CompanyDataFields, NameAndLabel)
   EXPECT_TRUE(FieldIsDPField(QStringLiteral("DPCarrier"), QStringLiteral("Преносител на данни - ЕИК")));
   EXPECT_FALSE(FieldIsDPField(QStringLiteral("dpName"), QStringLiteral("Предприятие")));
   EXPECT_FALSE(FieldIsDPField(QStringLiteral("DPName"), QStringLiteral("Име на предприятие")));
+}
+
+// ---- a connection's errors are its last operation's --------------------------
+
+TEST_F(DbHelpers, FailedStatementDoesNotFailTheNextCommand)
+{
+  EXPECT_THROW(RunSql(pack(), QStringLiteral("SELECT * FROM NoSuchTable")), EQorSqlError);
+  EXPECT_EQ(PendingDbErrorCount(pack()), 1);
+  EXPECT_NO_THROW(ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Fresh (A INTEGER)")));
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM Fresh")).toInt(), 0);
+  EXPECT_THROW(RunSql(pack(), QStringLiteral("SELECT * FROM NoSuchTable")), EQorSqlError);
+  RegisterStoredProcedure(QStringLiteral("Quiet"), [](const QSqlDatabase&, const QVariantList&) {
+    return QVariantList{7};
+  });
+  EXPECT_EQ(ExecutePackStoredProcedure(QStringLiteral("Quiet"), {}, 0).toInt(), 7);
+  EXPECT_THROW(RunSql(pack(), QStringLiteral("SELECT * FROM NoSuchTable")), EQorSqlError);
+  EXPECT_NO_THROW(CreatePackAdoDataSetByCommand(QStringLiteral("SELECT 1 AS One")));
+  EXPECT_EQ(PendingDbErrorCount(pack()), 0);
+}
+
+TEST_F(DbHelpers, OldLostConnectionIsNoFall)
+{
+  QSqlDatabase db = pack();
+  db.close();
+  EXPECT_THROW(RunSql(db, QStringLiteral("SELECT 1")), EQorSqlError);
+  ASSERT_EQ(PendingDbError(db).nativeError, 11);
+  ASSERT_TRUE(db.open());
+  EXPECT_NO_THROW(RunSql(db, QStringLiteral("SELECT 1")));
+  EXPECT_FALSE(CheckForConnectionFall(EQorDatabaseError(QStringLiteral("no such table"))));
+  // A lost main connection says nothing about a classified error of the packet.
+  QSqlDatabase m = mainDb();
+  m.close();
+  EXPECT_THROW(RunSql(m, QStringLiteral("SELECT 1")), EQorSqlError);
+  try {
+    RunSql(db, QStringLiteral("SELECT * FROM NoSuchTable"));
+    FAIL();
+  } catch (const EQorSqlError& e) {
+    EXPECT_FALSE(CheckForConnectionFall(e));
+  }
+}
+
+struct UnsetCase {
+  const char* name;
+  std::function<void()> call;
+};
+
+class UnsetConnection : public HostDb, public ::testing::WithParamInterface<UnsetCase> {};
+
+TEST_P(UnsetConnection, RaisesAClearError)
+{
+  PackAdoConnection = QSqlDatabase();
+  RegisterStoredProcedure(QStringLiteral("Quiet"), [](const QSqlDatabase&, const QVariantList&) {
+    return QVariantList{7};
+  });
+  try {
+    GetParam().call();
+    FAIL() << "no error";
+  } catch (const EQorSqlError& e) {
+    EXPECT_EQ(e.error().kind, TDbErrorKind::NoConnection);
+    EXPECT_EQ(e.message(), QStringLiteral("Няма връзка с базата данни: връзката не е зададена."));
+    EXPECT_FALSE(CheckForConnectionFall(e));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Helpers, UnsetConnection,
+    ::testing::Values(
+        UnsetCase{"PackCommand", [] { ExecutePackAdoCommand(QStringLiteral("CREATE TABLE T (A INTEGER)")); }},
+        UnsetCase{"Command", [] { ExecuteAdoCommand(QSqlDatabase(), QStringLiteral("SELECT 1")); }},
+        UnsetCase{"RunSql", [] { RunSql(QSqlDatabase(), QStringLiteral("SELECT 1")); }},
+        UnsetCase{"PackProcedure", [] { ExecutePackStoredProcedure(QStringLiteral("Quiet"), {}, 0); }},
+        UnsetCase{"DataSet", [] { CreatePackAdoDataSetByCommand(QStringLiteral("SELECT 1")); }},
+        UnsetCase{"TempTable", [] { DropTempTable(QStringLiteral("T")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the data sets' write errors are classified --------------------------------
+
+TEST_F(DbHelpers, DataSetWriteErrorsAreClassified)
+{
+  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Code TEXT)"));
+  ExecutePackAdoCommand(QStringLiteral("CREATE UNIQUE INDEX NomUnique12 ON Items (Code)"));
+  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Sklad (ID INTEGER, ItemID INTEGER REFERENCES Items(ID))"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Items VALUES (1, 'A')"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Sklad VALUES (1, 1)"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_TableDisplayNames VALUES ('Sklad', 'Вещи')"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_StNomUniques VALUES (12, 'Уникален код')"));
+  SqlDataSet ds(pack());
+  ds.commandText = QStringLiteral("SELECT ID, Code FROM Items");
+  ds.updateTable = QStringLiteral("Items");
+  ds.keyFields = QStringLiteral("ID");
+  ds.open();
+  try {
+    ds.deleteRecord();
+    FAIL() << "delete accepted";
+  } catch (const EQorSqlError& e) {
+    EXPECT_EQ(e.error().kind, TDbErrorKind::RefOnDelete);
+    EXPECT_EQ(e.message(), QStringLiteral("Грешка при изтриване от базата данни."));
+    EXPECT_EQ(GetErrorMessageOnRefDel(e, false), QStringLiteral("Използва се в таблица \"Sklad\" във Вещи!"));
+  }
+  ds.append();
+  ds.fieldByName(QStringLiteral("ID"))->setValue(2);
+  ds.fieldByName(QStringLiteral("Code"))->setValue(QStringLiteral("A"));
+  try {
+    ds.post();
+    FAIL() << "duplicate accepted";
+  } catch (const EQorSqlError& e) {
+    EXPECT_EQ(e.error().kind, TDbErrorKind::DuplicateKey);
+    EXPECT_EQ(e.error().indexName, QStringLiteral("NomUnique12"));
+    EXPECT_EQ(e.message(), QStringLiteral("Грешка при запис в базата данни."));
+    QString text;
+    EXPECT_TRUE(CheckForUniqueIndexError(e, text));
+    EXPECT_EQ(text, QStringLiteral("Уникален код"));
+  }
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM Items")).toInt(), 1);
+}
+
+// ---- commands with parameters and owned connections -----------------------------
+
+TEST_F(DbHelpers, ParametersAndCommands)
+{
+  TQorParameters params;
+  TQorParameter& ret = AddParameter_DefReturnValue(params);
+  EXPECT_EQ(ret.name, QStringLiteral("@RETURN_VALUE"));
+  EXPECT_EQ(ret.dataType, QMetaType::Int);
+  EXPECT_EQ(ret.value, QVariant(0));
+  EXPECT_EQ(ret.direction, TParameterDirection::ReturnValue);
+  EXPECT_EQ(ret.size, 0);
+  EXPECT_TRUE(ret.nullable);
+  TQorParameter& in = AddParameter(params, QStringLiteral("@Name"), QMetaType::QString, QStringLiteral("Иван"),
+                                   TParameterDirection::Input, 50);
+  AddParameter(params, QStringLiteral("@Out"), QMetaType::Int, 99, TParameterDirection::Output, 0);
+  AddParameter(params, QStringLiteral("@Both"), QMetaType::Int, 3, TParameterDirection::InputOutput, 0);
+  // The first references still stand after the list grew.
+  EXPECT_EQ(in.size, 50);
+  EXPECT_EQ(ret.name, QStringLiteral("@RETURN_VALUE"));
+
+  QVariantList received;
+  RegisterStoredProcedure(QStringLiteral("Calc"), [&](const QSqlDatabase&, const QVariantList& p) {
+    received = p;
+    return QVariantList{1, p.value(0), 42, p.value(2).toInt() * 2};
+  });
+  QObject owner;
+  auto* command = new TQorCommand(&owner);
+  command->procedureName = QStringLiteral("Calc");
+  command->parameters = params;
+  QObject child(&owner);
+  auto* deeper = new TQorCommand(&child);
+  SqlDataSet owned(mainDb());
+  owned.setOwner(&owner);
+  SqlDataSet other(mainDb());
+  SetConnections(&owner);
+  EXPECT_EQ(command->connection.connectionName(), QStringLiteral("pack"));
+  EXPECT_EQ(owned.connection().connectionName(), QStringLiteral("pack"));
+  EXPECT_EQ(other.connection().connectionName(), QStringLiteral("main"));
+  EXPECT_FALSE(deeper->connection.isValid());
+  SetConnections(&owner, mainDb());
+  EXPECT_EQ(command->connection.connectionName(), QStringLiteral("main"));
+  EXPECT_EQ(owned.connection().connectionName(), QStringLiteral("main"));
+
+  command->execute();
+  EXPECT_EQ(received, (QVariantList{QStringLiteral("Иван"), QVariant(), 3}));
+  EXPECT_EQ(command->parameters.at(0).value.toInt(), 1);
+  EXPECT_EQ(command->parameters.at(1).value.toString(), QStringLiteral("Иван"));
+  EXPECT_EQ(command->parameters.at(2).value.toInt(), 42);
+  EXPECT_EQ(command->parameters.at(3).value.toInt(), 6);
+}
+
+// ---- reconnecting ---------------------------------------------------------------
+
+TEST_F(Reconnect, QuestionHasItsCaption)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  loseConnection();
+  QString caption;
+  QString text;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    caption = w->windowTitle();
+    auto* box = qobject_cast<QMessageBox*>(w);
+    text = box ? box->text() : QString();
+    auto* retry = w->findChild<QAbstractButton*>(QStringLiteral("Retry"));
+    ASSERT_TRUE(retry);
+    retry->click();
+  });
+  TryToRestoreConnections();
+  EXPECT_EQ(caption, QStringLiteral("Грешка при свързване"));
+  EXPECT_EQ(text, QStringLiteral("В момента няма връзка със сървъра (Не може да се осъществи връзка със сървъра!). "
+                                 "Опит за свързване?"));
+  EXPECT_TRUE(pack().isOpen());
+}
+
+TEST_F(Reconnect, OpenDataSetsAreReadAgainWhereTheyStood)
+{
+  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Names (ID INTEGER PRIMARY KEY, Name TEXT)"));
+  for (int i = 1; i <= 4; ++i)
+    ExecutePackAdoCommand(QStringLiteral("INSERT INTO Names VALUES (?, ?)"), {i, QStringLiteral("n%1").arg(i)});
+  SqlDataSet keyed(pack());
+  keyed.commandText = QStringLiteral("SELECT ID, Name FROM Names");
+  keyed.keyFields = QStringLiteral("ID");
+  keyed.open();
+  ASSERT_TRUE(keyed.sortBy(QStringLiteral("Name:D")));
+  ASSERT_TRUE(keyed.locate(QStringLiteral("ID"), 2));
+  SqlDataSet plain(pack());
+  plain.commandText = QStringLiteral("SELECT ID, Name FROM Names ORDER BY ID");
+  plain.open();
+  plain.setRecNo(3);
+  SqlDataSet closedOne(pack());
+  closedOne.commandText = QStringLiteral("SELECT ID FROM Names");
+  SqlDataSet onMain(mainDb());
+  onMain.commandText = QStringLiteral("SELECT 1 AS One");
+  onMain.open();
+
+  loseConnection();
+  // Meanwhile another program changed the table.
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+    other.setDatabaseName(pack().databaseName());
+    ASSERT_TRUE(other.open());
+    QSqlQuery(other).exec(QStringLiteral("UPDATE Names SET Name = 'changed' WHERE ID = 2"));
+    QSqlQuery(other).exec(QStringLiteral("INSERT INTO Names VALUES (5, 'n5')"));
+    other.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("other"));
+  ScriptedAnswers::push(mrRetry);
+  TryToRestoreConnections();
+
+  ASSERT_TRUE(keyed.active());
+  EXPECT_EQ(keyed.recordCount(), 5);
+  EXPECT_EQ(keyed.sortText(), QStringLiteral("Name:D"));
+  EXPECT_EQ(keyed.fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+  EXPECT_EQ(keyed.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("changed"));
+  EXPECT_FALSE(keyed.controlsDisabled());
+  ASSERT_TRUE(plain.active());
+  EXPECT_EQ(plain.recNo(), 3);
+  EXPECT_EQ(plain.recordCount(), 5);
+  EXPECT_FALSE(closedOne.active());
+  EXPECT_TRUE(onMain.active());
+  EXPECT_TRUE(endCodes.isEmpty());
 }

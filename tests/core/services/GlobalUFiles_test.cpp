@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,9 +64,22 @@ INSTANTIATE_TEST_SUITE_P(Paths, RefusedDeletes,
                          ::testing::Values("", "  ", "some/relative", "/", "/tmp/..", "$HOME", "$HOME/"),
                          refusedDeleteName);
 
+namespace {
+
+// A fresh folder below the temporary folder, which the program owns.
+QString ownedTempFolder()
+{
+  static int n = 0;
+  const QString folder = QDir::tempPath() + QStringLiteral("/owned-%1").arg(++n);
+  QDir().mkpath(folder);
+  return folder;
+}
+
+} // namespace
+
 TEST(Folders, DeleteRecursivelyRemovesTree)
 {
-  const QString folder = TestSupport::newTempFolder();
+  const QString folder = ownedTempFolder();
   QDir(folder).mkpath(QStringLiteral("a/b"));
   QFile f(folder + QStringLiteral("/a/b/c.txt"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -74,6 +88,94 @@ TEST(Folders, DeleteRecursivelyRemovesTree)
   EXPECT_FALSE(QDir(folder).exists());
   EXPECT_FALSE(DeleteDirectoryRecursively(folder));
 }
+
+namespace {
+
+// A folder with one file that no owned folder holds (in the working folder
+// of the test, never below the temporary folder).
+QString unownedFolder()
+{
+  const QString folder = QDir::currentPath() + QStringLiteral("/unowned-") +
+                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                         QString::number(qint64(QDateTime::currentMSecsSinceEpoch()));
+  QDir().mkpath(folder + QStringLiteral("/inner"));
+  QFile f(folder + QStringLiteral("/inner/keep.txt"));
+  if (f.open(QIODevice::WriteOnly))
+    f.write("keep");
+  return folder;
+}
+
+} // namespace
+
+TEST(Folders, DeleteRefusesWhatTheProgramDoesNotOwn)
+{
+  const QString outside = unownedFolder();
+  const QString kept = outside + QStringLiteral("/inner/keep.txt");
+  ASSERT_TRUE(QFile::exists(kept));
+  // Outside every owned folder.
+  EXPECT_FALSE(DeleteDirectoryRecursively(outside + QStringLiteral("/inner")));
+  EXPECT_FALSE(DeleteDirectoryRecursively(outside));
+  // A link planted in the temporary folder that points there.
+  const QString link = ownedTempFolder() + QStringLiteral("/link");
+  ASSERT_TRUE(QFile::link(outside, link));
+  EXPECT_FALSE(DeleteDirectoryRecursively(link));
+  EXPECT_FALSE(DeleteDirectoryRecursively(link + QStringLiteral("/inner")));
+  EXPECT_TRUE(QFile::exists(kept));
+  // A link inside a deleted folder is removed, its target kept.
+  const QString holder = ownedTempFolder();
+  ASSERT_TRUE(QFile::link(outside, holder + QStringLiteral("/to-outside")));
+  EXPECT_TRUE(DeleteDirectoryRecursively(holder));
+  EXPECT_FALSE(QDir(holder).exists());
+  EXPECT_TRUE(QFile::exists(kept));
+  // Registered, its subfolders may go; the folder itself never.
+  AddOwnedFolder(outside);
+  EXPECT_FALSE(DeleteDirectoryRecursively(outside));
+  EXPECT_TRUE(DeleteDirectoryRecursively(outside + QStringLiteral("/inner")));
+  EXPECT_FALSE(QFile::exists(kept));
+  RemoveOwnedFolder(outside);
+  QDir().mkpath(outside + QStringLiteral("/again"));
+  EXPECT_FALSE(DeleteDirectoryRecursively(outside + QStringLiteral("/again")));
+  QDir(outside).removeRecursively();
+}
+
+TEST(Folders, DeleteRefusesHomeAndEveryFolderAboveIt)
+{
+  // Each folder above the home folder is refused, also when it is registered
+  // as owned by mistake.
+  const QString home = QDir(QDir::homePath()).canonicalPath();
+  QFile marker(home + QStringLiteral("/marker.txt"));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+  QStringList refused;
+  for (QDir d(home); !d.isRoot(); d.cdUp())
+    refused << d.path();
+  refused << QStringLiteral("/");
+  for (const QString& folder : refused) {
+    SCOPED_TRACE(folder.toStdString());
+    EXPECT_FALSE(DeleteDirectoryRecursively(folder));
+    // The same folder owned by mistake grants nothing either.
+    AddOwnedFolder(folder);
+    EXPECT_FALSE(DeleteDirectoryRecursively(home));
+    RemoveOwnedFolder(folder);
+  }
+  EXPECT_TRUE(QFile::exists(marker.fileName()));
+}
+
+class RefusedSystemFolders : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedSystemFolders, EvenWhenRegistered)
+{
+  const QString folder = QString::fromLatin1(GetParam());
+  AddOwnedFolder(QStringLiteral("/"));
+  AddOwnedFolder(folder);
+  EXPECT_FALSE(DeleteDirectoryRecursively(folder));
+  RemoveOwnedFolder(folder);
+  RemoveOwnedFolder(QStringLiteral("/"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Top, RefusedSystemFolders,
+                         ::testing::Values("/usr", "/etc", "/var", "/tmp", "/home", "/opt", "/boot", "/usr/"),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Files, FileInUse)
 {
@@ -216,10 +318,17 @@ TEST(Desktop, PrintFileUsesThePrintCommand)
 TEST(Desktop, EditorOfLumeno)
 {
   SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
+  // Held while the editor call binds it, so what it recorded can be read.
+  void* handle = nullptr;
+  void* proc = nullptr;
+  bool loadedHere = false;
+  ASSERT_TRUE(FindDllFunction(QStringLiteral("Lumeno.dll"), "TestLibCalls", handle, proc, loadedHere, false));
+  reinterpret_cast<QStringList* (*)()>(proc)()->clear();
   OpenFileWithQorEditor(QStringLiteral("/tmp/a.txt"), true);
   auto f = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(QStringLiteral("Lumeno.dll"), "TestLibCalls"));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(*f(), QStringList{QStringLiteral("PrintFileToEditor /tmp/a.txt dos")});
+  FreeDllHandle(handle);
   SetLibraryFolder(QString());
 }
 

@@ -5,8 +5,13 @@
 #include "GlobalVariablesUSetUp.h"
 #include "QorException.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+
+#include <unistd.h>
 
 class OperationLog : public HostDb {
 protected:
@@ -186,7 +191,8 @@ TEST_F(Locks, LockHoldAndRelease)
 TEST_F(Locks, HeldByAnotherSessionShowsHolder)
 {
   QuietProcessing = true;
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_FuncLocks VALUES ('Payroll', 2, -7, 11, ?)"),
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_FuncLocks (Identifier, SecondKey, SPID, OperatorID, LockTime) "
+                                       "VALUES ('Payroll', 2, -7, 11, ?)"),
                         {QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))});
   EXPECT_TRUE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 2, QStringLiteral("Ведомостта е заета")));
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Ведомостта е заета - Заключен идентификатор - Payroll\r\n"
@@ -195,6 +201,61 @@ TEST_F(Locks, HeldByAnotherSessionShowsHolder)
   UnLockFunctionality(QStringLiteral("Payroll"), 2);
   EXPECT_EQ(lockRows(), 1) << "another session's lock stays";
 }
+
+
+struct StaleCase {
+  const char* name;
+  bool endedHolder; // else the holder still runs (the test's parent process)
+  bool thisComputer;
+  bool takenOver;
+};
+
+class StaleLocks : public Locks, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleLocks, OnlyAnEndedProcessOfThisComputerLosesItsLock)
+{
+  QuietProcessing = true;
+  OperatorID = 5;
+  const StaleCase& c = GetParam();
+  qint64 holder = c.endedHolder ? 0 : qint64(getppid());
+  if (c.endedHolder) {
+    QProcess p;
+    p.start(QStringLiteral("sleep"), QStringList{QStringLiteral("0.2")});
+    ASSERT_TRUE(p.waitForStarted());
+    holder = p.processId();
+    ASSERT_TRUE(p.waitForFinished());
+  }
+  ASSERT_GT(holder, 0);
+  const QString computer = c.thisComputer ? QSysInfo::machineHostName() : QStringLiteral("other-computer");
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_FuncLocks (Identifier, SecondKey, SPID, OperatorID, LockTime, "
+                                       "ComputerName) VALUES ('Payroll', 1, ?, 11, ?, ?)"),
+                        {holder, QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)), computer});
+  QFile::remove(DebugLogFileName());
+  EXPECT_EQ(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")), !c.takenOver);
+  EXPECT_EQ(lockRows(), 1);
+  const qint64 spid = scalar(pack(), QStringLiteral("SELECT SPID FROM Zorv_FuncLocks")).toLongLong();
+  QFile log(DebugLogFileName());
+  const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+  if (c.takenOver) {
+    EXPECT_EQ(spid, QCoreApplication::applicationPid());
+    EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT OperatorID FROM Zorv_FuncLocks")).toInt(), 5);
+    EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+    EXPECT_TRUE(logged.contains(QStringLiteral("Заключването на \"Payroll\" (1) на спрял процес %1 е поето").arg(holder)))
+        << logged.toStdString();
+    UnLockFunctionality(QStringLiteral("Payroll"), 1);
+    EXPECT_EQ(lockRows(), 0);
+  } else {
+    EXPECT_EQ(spid, holder);
+    EXPECT_TRUE(QuietProcessingMessage.startsWith(QStringLiteral("Заето - Заключен идентификатор - Payroll")));
+    EXPECT_FALSE(logged.contains(QStringLiteral("поето")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, StaleLocks,
+                         ::testing::Values(StaleCase{"EndedHereTakenOver", true, true, true},
+                                           StaleCase{"RunningHereKept", false, true, false},
+                                           StaleCase{"EndedElsewhereKept", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Locks, ReadOnlyOperatorPassesWithoutDatabase)
 {

@@ -134,6 +134,12 @@ TEST_F(SessionSetUp, RightsCatalogueWithAddInRights)
                         {QStringLiteral("<AddIn><Rights><Extra N=\"3\" Name=\"Допълнителни права\"/></Rights></AddIn>")});
   ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_AddIns VALUES (2, 'AddIn013_7.dll', '')"));
   ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_AddIns VALUES (3, 'AddIn014_7.dll', '<AddIn/>')"));
+  // Held during the set-up, so what the rights module recorded can be read.
+  void* zelmora = nullptr;
+  void* proc = nullptr;
+  bool loadedHere = false;
+  ASSERT_TRUE(FindDllFunction(QStringLiteral("Zelmora.dll"), "TestLibCalls", zelmora, proc, loadedHere, false));
+  reinterpret_cast<QStringList* (*)()>(proc)()->clear();
   PrepareGlobalVariablesToModules();
   ASSERT_FALSE(RightsDescription.isNull());
   const QDomElement root = RightsDescription.documentElement();
@@ -149,6 +155,7 @@ TEST_F(SessionSetUp, RightsCatalogueWithAddInRights)
   EXPECT_EQ(extra.tagName(), QStringLiteral("Extra"));
   EXPECT_EQ(extra.attribute(QStringLiteral("N")), QStringLiteral("112003"));
   EXPECT_EQ(calls(QStringLiteral("Zelmora.dll")), QStringList{QStringLiteral("RefreshSystemRoles 0")});
+  FreeDllHandle(zelmora);
 }
 
 TEST_F(SessionSetUp, BrokenAddInDescriptionIsShownAndMergeStops)

@@ -1,6 +1,7 @@
 #include "StoreForm.h"
 
 #include "GlobalVariablesU.h"
+#include "ModalDriver.h"
 #include "QorDateTimePicker.h"
 #include "QorDockPanel.h"
 #include "StoreFormDB.h"
@@ -191,6 +192,8 @@ protected:
     ASSERT_TRUE(db_.open());
     ASSERT_TRUE(CreateStoreFormTables(db_));
     PackAdoConnection = db_;
+    TTestStoreForm form;
+    formClass_ = StoreFormClassName(&form);
   }
   void TearDown() override
   {
@@ -206,7 +209,7 @@ protected:
     QVariant id;
     QVariant p = true;
     QVariant s = true;
-    EXPECT_TRUE(OpSetGetStoreFormID(db_, op, QStringLiteral("QWidget"), 0, 0, 0, 0, id, 0, p, s));
+    EXPECT_TRUE(OpSetGetStoreFormID(db_, op, formClass_, 0, 0, 0, 0, id, 0, p, s));
     for (const StoreFormDetRow& row : OpSetSelectStoreFormDet(db_, id.toInt()).value_or(QList<StoreFormDetRow>{}))
       if (row.kind == kind)
         return row.info;
@@ -241,6 +244,7 @@ protected:
   }
 
   QSqlDatabase db_;
+  QString formClass_;
 };
 
 TEST_F(StoreFormTest, SavesAndRestoresEveryControl)
@@ -585,6 +589,70 @@ TEST_F(StoreFormTest, PageControlDockLayout)
   EXPECT_EQ(site->widget(0)->objectName(), QStringLiteral("frmThree"));
   EXPECT_EQ(site->widget(1)->objectName(), QStringLiteral("frmOne"));
   EXPECT_EQ(site->tabText(0), QStringLiteral("frmThree"));
+}
+
+
+// Two form classes without a meta-object of their own.
+class PlainFormA : public QWidget {
+public:
+  PlainFormA()
+  {
+    store = new TStoreForm(this);
+    store->SaveOptions = {soForm};
+    store->SetScreenProvider([] { return TStoreFormScreen{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 984)}; });
+  }
+  TStoreForm* store;
+};
+class PlainFormB : public PlainFormA {};
+
+
+TEST_F(StoreFormTest, FormClassesWithoutOwnMetaObjectKeepTheirOwnStates)
+{
+  {
+    PlainFormA a;
+    PlainFormB b;
+    EXPECT_NE(StoreFormClassName(&a), StoreFormClassName(&b));
+    EXPECT_EQ(StoreFormClassName(&b), QStringLiteral("PlainFormB"));
+    QWidget plain;
+    EXPECT_EQ(StoreFormClassName(&plain), QStringLiteral("QWidget"));
+    a.setGeometry(40, 50, 300, 200);
+    b.setGeometry(60, 70, 500, 400);
+    ASSERT_TRUE(a.store->Save(7));
+    ASSERT_TRUE(b.store->Save(7));
+  }
+  PlainFormA a;
+  ASSERT_TRUE(a.store->Load(7));
+  EXPECT_EQ(a.size(), QSize(300, 200));
+  PlainFormB b;
+  ASSERT_TRUE(b.store->Load(7));
+  EXPECT_EQ(b.size(), QSize(500, 400));
+  // A declared class name is the key: the form reads the state stored under it.
+  PlainFormB declared;
+  declared.setProperty("FormClassName", StoreFormClassName(&a));
+  EXPECT_EQ(StoreFormClassName(&declared), StoreFormClassName(&a));
+  ASSERT_TRUE(declared.store->Load(7));
+  EXPECT_EQ(declared.size(), QSize(300, 200));
+}
+
+TEST_F(StoreFormTest, DockLayoutThatDoesNotLoadGivesFalseAndOwnedFormsShowFirst)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  {
+    TTestStoreForm form;
+    ASSERT_TRUE(form.store->SaveDock(7));
+  }
+  // The stored layout of the panel is damaged.
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.exec(QStringLiteral("UPDATE \"OpSet_StoreFormDock\" SET \"Info\" = X'00010203'")));
+  ASSERT_GT(q.numRowsAffected(), 0);
+  TTestStoreForm form;
+  auto* owned = new QWidget(&form, Qt::Window);
+  owned->setObjectName(QStringLiteral("frmOwned"));
+  EXPECT_FALSE(owned->isVisible());
+  EXPECT_FALSE(form.store->LoadDock(7));
+  EXPECT_TRUE(owned->isVisible());
+  EXPECT_FALSE(form.odFile->isVisible()) << "a dialog is no form to show";
+  owned->close();
 }
 
 struct PlacementCase {

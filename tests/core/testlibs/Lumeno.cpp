@@ -1,7 +1,6 @@
 #include "TestLibRecord.h"
 
 #include "DataSet.h"
-#include "ExportFuncU.h"
 
 TESTLIB_RECORDER
 

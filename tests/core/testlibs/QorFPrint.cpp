@@ -1,6 +1,5 @@
 #include "TestLibRecord.h"
 
-#include "ExportFuncU.h"
 
 TESTLIB_RECORDER
 

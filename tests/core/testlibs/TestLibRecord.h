@@ -3,6 +3,14 @@
 // records what it receives as text lines, read back by the tests through
 // the export TestLibCalls.
 
+// Every export of a test library that the shared library binds is checked
+// against its declaration (test libraries built without the shared
+// library's headers bind nothing of it).
+#if __has_include("ExportSignatures.h")
+#define HARVANE_EXPORTING_LIBRARY
+#include "ExportSignatures.h"
+#endif
+
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>

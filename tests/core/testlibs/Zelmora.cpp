@@ -13,3 +13,8 @@ TESTLIB_EXPORT bool HaveRight(int a, int b, int c, int d, int e, int f, int g, i
   testLibCalls() << QStringLiteral("HaveRight %1 %2 %3 %4 %5 %6 %7 %8").arg(a).arg(b).arg(c).arg(d).arg(e).arg(f).arg(g).arg(h);
   return a == 1;
 }
+
+TESTLIB_EXPORT void ShowSecurity(TQorActionAccess* actionAccess)
+{
+  testLibCalls() << QStringLiteral("ShowSecurity %1").arg(actionAccess ? QStringLiteral("access") : QStringLiteral("nil"));
+}

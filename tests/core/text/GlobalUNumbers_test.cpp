@@ -59,7 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"FloorStepZero", FloorToNumber, 7.3, 0, 7.3},
                       StepCase{"Floor", FloorToNumber, 7.49, 0.5, 7.0},
                       StepCase{"FloorNegative", FloorToNumber, -7.3, 0.5, -7.5},
-                      StepCase{"FloorLargeAmount", FloorToNumber, 50000000.019, 0.01, 50000000.01}),
+                      StepCase{"FloorLargeAmount", FloorToNumber, 50000000.019, 0.01, 50000000.01},
+                      // Exact multiples stay themselves although value / step is not exact in binary.
+                      StepCase{"FloorExactMultiple", FloorToNumber, 0.7, 0.1, 0.7},
+                      StepCase{"FloorExactMultipleCents", FloorToNumber, 4.35, 0.05, 4.35},
+                      StepCase{"FloorExactNegative", FloorToNumber, -0.7, 0.1, -0.7},
+                      StepCase{"CeilExactMultiple", CeilToNumber, 0.3, 0.1, 0.3},
+                      StepCase{"CeilExactMultipleCents", CeilToNumber, 1.15, 0.05, 1.15},
+                      StepCase{"CeilJustAboveMultiple", CeilToNumber, 0.7001, 0.1, 0.8},
+                      StepCase{"FloorJustBelowMultiple", FloorToNumber, 0.6999, 0.1, 0.6}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Rounding, DecimalHalvesCountAsHalves)
@@ -107,6 +115,19 @@ INSTANTIATE_TEST_SUITE_P(Table, DisplayFormatRounding,
                                            DisplayRoundCase{"StepZeroFallsBack", 2.345, "0.0.", 2.35},
                                            DisplayRoundCase{"LargeAmount", 123456789012.345, "0.00", 123456789012.35}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(BulgarianWordsLimits, AmountsBeyondExactDoublesAreRefused)
+{
+  for (const char* amount : {"9007199254740992", "9007199254740993", "10000000000000000", "123456789012345678", "-90071992547409930"}) {
+    SCOPED_TRACE(amount);
+    try {
+      InWords(QString::fromLatin1(amount), QString(), QString(), 2, true);
+      ADD_FAILURE() << "no error";
+    } catch (const EQorException& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Сумата е твърде голяма, за да се изпише с думи!"));
+    }
+  }
+}
 
 TEST(DisplayFormats, AccuracyAndFormatsFromDigits)
 {
@@ -165,7 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"OneFeminine", "1", "", "", 1, true, "Една "},
         WordsCase{"ThousandAndOneHundred", "1100", "", "", 2, true, "Хиляда и сто "},
         WordsCase{"TwoMillionTwoThousandTwo", "2002002", "", "", 2, true, "Два милиона две хиляди и два "},
-        WordsCase{"Ten", "10", "", "", 2, true, "Десет "}),
+        WordsCase{"Ten", "10", "", "", 2, true, "Десет "},
+        WordsCase{"Quadrillion", "1000000000000000", "", "", 2, true, "Един квадрилион "},
+        WordsCase{"QuadrillionAndUnits", "2000000000000005", "", "", 2, true, "Два квадрилиона и пет "},
+        WordsCase{"LargestExactDoubleWithFraction", "9007199254740991", "лв. ", " ст.", 2, false,
+                  "Девет квадрилиона седем трилиона сто деветдесет и девет милиарда двеста петдесет и четири "
+                  "милиона седемстотин и четиридесет хиляди деветстотин деветдесет и един лв. 00 ст."},
+        WordsCase{"LargestExactDouble", "-9007199254740991", "", "", 0, true,
+                  "МИНУС Девет квадрилиона седем трилиона сто деветдесет и девет милиарда двеста петдесет и четири "
+                  "милиона седемстотин и четиридесет хиляди деветстотин деветдесет и едно "},
+        WordsCase{"TrillionsWithFraction", "999999999999999", "лв. ", " ст.", 2, false,
+                  "Деветстотин деветдесет и девет трилиона деветстотин деветдесет и девет милиарда деветстотин "
+                  "деветдесет и девет милиона деветстотин деветдесет и девет хиляди деветстотин деветдесет и "
+                  "девет лв. 00 ст."}),
     [](const auto& info) { return info.param.name; });
 
 TEST(EnglishWords, NumbersAndAmounts)

@@ -1,7 +1,11 @@
 #include "QorStringFuncU.h"
 #include "QorTranslatePanel.h"
+#include "ModalDriver.h"
+#include "TextMemoFormsU.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QTextEdit>
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +115,7 @@ TEST(TranslatePanel, HintWhileMouseIsOverAndRestoredAfter)
 
 TEST(TranslatePanel, ClickRunsOnClickThenHandsTheRenderingOn)
 {
+  ModalDriver::PlatformLimitWarningsAllowed platform;
   TQorTranslatePanel panel;
   panel.show();
   QStringList order;
@@ -122,8 +127,21 @@ TEST(TranslatePanel, ClickRunsOnClickThenHandsTheRenderingOn)
   panel.OnGetTranslatedText = [](QObject* sender, QString& t) {
     t = sender ? QStringLiteral("превод на формулата") : QString();
   };
+  // The click opens the rendering's window.
+  QString title;
+  QString shownText;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    title = w->windowTitle();
+    if (auto* form = qobject_cast<TTextForm*>(w)) {
+      shownText = form->Text->toPlainText();
+      EXPECT_TRUE(form->Text->isReadOnly());
+    }
+    qobject_cast<QDialog*>(w)->reject();
+  });
   QTest::mouseClick(&panel, Qt::LeftButton);
   EXPECT_EQ(order, QStringList({"click", "click", "превод на формулата"}));
+  EXPECT_EQ(title, QStringLiteral("Превод"));
+  EXPECT_EQ(shownText, QStringLiteral("превод на формулата"));
 
   panel.OnGetTranslatedText = [](QObject*, QString&) {};
   QSignalSpy shown(&panel, &TQorTranslatePanel::showTranslatedText);

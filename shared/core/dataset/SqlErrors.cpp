@@ -1,0 +1,235 @@
+#include "SqlErrors.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace Internal::SqlErrorsImpl {
+
+bool isPostgres(const QSqlDatabase& db)
+{
+  return db.isValid() && db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+QHash<QString, TDbError>& pending()
+{
+  static QHash<QString, TDbError> errors;
+  return errors;
+}
+
+// The index of table whose columns are exactly these (SQLite).
+QString sqliteIndexByColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+{
+  QSqlQuery list(db);
+  if (!list.exec(QStringLiteral("PRAGMA index_list(%1)").arg(QuoteIdentifier(table)))) {
+    return QString();
+  }
+  while (list.next()) {
+    const QString index = list.value(QStringLiteral("name")).toString();
+    QSqlQuery info(db);
+    if (!info.exec(QStringLiteral("PRAGMA index_info(%1)").arg(QuoteIdentifier(index)))) {
+      continue;
+    }
+    QStringList cols;
+    while (info.next()) {
+      cols << info.value(QStringLiteral("name")).toString();
+    }
+    if (cols.size() == columns.size()) {
+      bool same = true;
+      for (const QString& c : columns) {
+        same = same && cols.contains(c, Qt::CaseInsensitive);
+      }
+      if (same) {
+        return index;
+      }
+    }
+  }
+  return QString();
+}
+
+// The table whose rows reference the rows a refused DELETE would remove (SQLite).
+QString sqliteReferencingTable(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+  static const QRegularExpression re(QStringLiteral("^\\s*DELETE\\s+FROM\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?(.*)$"),
+                                     QRegularExpression::CaseInsensitiveOption |
+                                         QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch m = re.match(sql);
+  if (!m.hasMatch()) {
+    return QString();
+  }
+  const QString parent = m.captured(1);
+  const QString rest = m.captured(2);
+  QSqlQuery tables(db);
+  tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+  QStringList names;
+  while (tables.next()) {
+    names << tables.value(0).toString();
+  }
+  for (const QString& child : names) {
+    if (!IsPlainIdentifier(child)) {
+      continue;
+    }
+    QSqlQuery fks(db);
+    if (!fks.exec(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(QuoteIdentifier(child)))) {
+      continue;
+    }
+    while (fks.next()) {
+      if (fks.value(QStringLiteral("table")).toString().compare(parent, Qt::CaseInsensitive) != 0) {
+        continue;
+      }
+      const QString from = fks.value(QStringLiteral("from")).toString();
+      QString to = fks.value(QStringLiteral("to")).toString();
+      if (to.isEmpty()) {
+        to = QStringLiteral("rowid");
+      }
+      if (!IsPlainIdentifier(from) || !IsPlainIdentifier(to)) {
+        continue;
+      }
+      QSqlQuery probe(db);
+      probe.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (SELECT %3 FROM %4%5) LIMIT 1")
+                        .arg(QuoteIdentifier(child), QuoteIdentifier(from), QuoteIdentifier(to),
+                             QuoteIdentifier(parent), rest));
+      for (const QVariant& v : values) {
+        probe.addBindValue(v);
+      }
+      if (probe.exec() && probe.next()) {
+        return child;
+      }
+    }
+  }
+  return QString();
+}
+
+} // namespace Internal::SqlErrorsImpl
+
+EQorSqlError::EQorSqlError(TDbError error, const QString& userMessage)
+    : EQorDatabaseError(userMessage.isEmpty() ? error.message : userMessage,
+                        userMessage.isEmpty() ? QString() : error.message),
+      error_(std::move(error))
+{
+}
+
+TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
+                          const QVariantList& values)
+{
+  TDbError e;
+  const QSqlError err = query.lastError().isValid() ? query.lastError() : db.lastError();
+  e.message = err.databaseText().isEmpty() ? err.text() : err.databaseText();
+  if (e.message.isEmpty()) {
+    e.message = QStringLiteral("Connection failure");
+  }
+  const QString state = err.nativeErrorCode();
+  // SQLite reports every failed step as a connection error: only a closed
+  // connection or an unreadable file counts as lost there.
+  const bool lost = !db.isOpen() ||
+                    (Internal::SqlErrorsImpl::isPostgres(db) ? err.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08")) ||
+                                          state == QLatin1String("57P01")
+                                    : state == QLatin1String("10") || state == QLatin1String("14") ||
+                                          state == QLatin1String("26"));
+  if (lost) {
+    e.kind = TDbErrorKind::ConnectionLost;
+    e.nativeError = 11;
+    return e;
+  }
+  if (Internal::SqlErrorsImpl::isPostgres(db)) {
+    if (state == QLatin1String("23505")) {
+      static const QRegularExpression re(QStringLiteral("unique constraint \"([^\"]+)\""));
+      e.kind = TDbErrorKind::DuplicateKey;
+      e.nativeError = 2601;
+      e.indexName = re.match(e.message).captured(1);
+      QSqlQuery q(db);
+      q.prepare(QStringLiteral("SELECT tablename FROM pg_indexes WHERE indexname = ?"));
+      q.addBindValue(e.indexName);
+      if (q.exec() && q.next()) {
+        e.tableName = q.value(0).toString();
+      }
+    } else if (state == QLatin1String("23503")) {
+      static const QRegularExpression re(QStringLiteral("on table \"([^\"]+)\"\\s*$"));
+      e.kind = TDbErrorKind::RefOnDelete;
+      e.nativeError = 547;
+      e.tableName = re.match(e.message).captured(1);
+    }
+    return e;
+  }
+  static const QRegularExpression unique(QStringLiteral("UNIQUE constraint failed: (.+)$"));
+  const QRegularExpressionMatch um = unique.match(e.message);
+  if (um.hasMatch()) {
+    e.kind = TDbErrorKind::DuplicateKey;
+    e.nativeError = 2601;
+    QStringList columns;
+    for (const QString& part : um.captured(1).split(QLatin1Char(','))) {
+      const QString p = part.trimmed();
+      e.tableName = p.section(QLatin1Char('.'), 0, 0);
+      columns << p.section(QLatin1Char('.'), 1);
+    }
+    e.indexName = Internal::SqlErrorsImpl::sqliteIndexByColumns(db, e.tableName, columns);
+  } else if (e.message.contains(QLatin1String("FOREIGN KEY constraint failed")) &&
+             sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)) {
+    e.kind = TDbErrorKind::RefOnDelete;
+    e.nativeError = 547;
+    e.tableName = Internal::SqlErrorsImpl::sqliteReferencingTable(db, sql, values);
+  }
+  return e;
+}
+
+void RaiseSqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql, const QVariantList& values,
+                   const QString& userMessage)
+{
+  TDbError e = ClassifySqlError(db, query, sql, values);
+  e.connectionName = db.connectionName();
+  SetPendingDbError(db, e);
+  throw EQorSqlError(std::move(e), userMessage);
+}
+
+void RequireConnection(const QSqlDatabase& db)
+{
+  if (db.isValid()) {
+    return;
+  }
+  TDbError e;
+  e.kind = TDbErrorKind::NoConnection;
+  e.message = QStringLiteral("Няма връзка с базата данни: връзката не е зададена.");
+  throw EQorSqlError(std::move(e));
+}
+
+int PendingDbErrorCount(const QSqlDatabase& db)
+{
+  return db.isValid() && Internal::SqlErrorsImpl::pending().contains(db.connectionName()) ? 1 : 0;
+}
+
+TDbError PendingDbError(const QSqlDatabase& db)
+{
+  return db.isValid() ? Internal::SqlErrorsImpl::pending().value(db.connectionName()) : TDbError();
+}
+
+void SetPendingDbError(const QSqlDatabase& db, const TDbError& error)
+{
+  if (db.isValid()) {
+    Internal::SqlErrorsImpl::pending().insert(db.connectionName(), error);
+  }
+}
+
+void ClearPendingDbErrors(const QSqlDatabase& db)
+{
+  if (db.isValid()) {
+    Internal::SqlErrorsImpl::pending().remove(db.connectionName());
+  }
+}
+
+bool IsPlainIdentifier(const QString& name)
+{
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z_#][A-Za-z0-9_#]*$"));
+  return name.size() <= 128 && re.match(name).hasMatch();
+}
+
+QString QuoteIdentifier(const QString& name)
+{
+  if (!IsPlainIdentifier(name)) {
+    throw EQorException(QStringLiteral("Невалидно име на обект в базата данни: ") + name);
+  }
+  return QLatin1Char('"') + name + QLatin1Char('"');
+}
+

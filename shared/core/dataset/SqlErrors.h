@@ -1,0 +1,73 @@
+#pragma once
+// Errors of SQL statements, shared by the data sets and the database helpers
+// (GlobalDBU.h).
+//
+// Every failed statement becomes an EQorSqlError that carries its category
+// (duplicate key with the index found from its columns, reference on delete
+// with the referencing table, lost connection) and the connection's number
+// for it (2601, 547, 11). It is also recorded as the connection's pending
+// error: a connection holds the errors of its last operation only, so every
+// operation clears them when it starts, and CheckForAdoErrors or
+// ClearPendingDbErrors clears them after.
+
+#include "QorException.h"
+#include "corvex_global.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+class QSqlQuery;
+
+enum class TDbErrorKind { Other, DuplicateKey, RefOnDelete, ConnectionLost, MissingProcedure, NoConnection };
+
+struct TDbError {
+  TDbErrorKind kind = TDbErrorKind::Other;
+  // 2601 duplicate key, 547 reference, 11 lost connection, 2812 missing
+  // procedure, 0 other.
+  int nativeError = 0;
+  QString message;
+  // Duplicate key: the table and the index; reference on delete: the
+  // referencing table.
+  QString tableName;
+  QString indexName;
+  // The connection the statement ran on.
+  QString connectionName;
+};
+
+// message() is the user's text when one is given (a data set's "Грешка при
+// запис в базата данни."), with the database's text as details; otherwise
+// the database's text.
+class CORVEX_EXPORT EQorSqlError : public EQorDatabaseError {
+public:
+  explicit EQorSqlError(TDbError error, const QString& userMessage = QString());
+  const TDbError& error() const { return error_; }
+
+private:
+  TDbError error_;
+};
+
+// Classifies a failed statement (for a delete refused by a reference the
+// statement and its bound values find the referencing table).
+CORVEX_EXPORT TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
+                                        const QVariantList& values);
+
+// Classifies a failed statement, records it as the connection's pending error
+// and raises it.
+[[noreturn]] CORVEX_EXPORT void RaiseSqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
+                                              const QVariantList& values, const QString& userMessage = QString());
+
+// A connection that is not set (the packet connection before log-in) raises
+// EQorSqlError of kind NoConnection: "Няма връзка с базата данни: връзката не е зададена."
+CORVEX_EXPORT void RequireConnection(const QSqlDatabase& db);
+
+// Pending errors of a connection (its last operation's).
+CORVEX_EXPORT int PendingDbErrorCount(const QSqlDatabase& db);
+CORVEX_EXPORT TDbError PendingDbError(const QSqlDatabase& db);
+CORVEX_EXPORT void SetPendingDbError(const QSqlDatabase& db, const TDbError& error);
+CORVEX_EXPORT void ClearPendingDbErrors(const QSqlDatabase& db);
+
+// Identifiers: true for a plain identifier ([A-Za-z_#][A-Za-z0-9_#]*);
+// QuoteIdentifier raises EQorException for anything else.
+CORVEX_EXPORT bool IsPlainIdentifier(const QString& name);
+CORVEX_EXPORT QString QuoteIdentifier(const QString& name);

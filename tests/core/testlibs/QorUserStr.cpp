@@ -1,0 +1,12 @@
+#include "TestLibRecord.h"
+
+TESTLIB_RECORDER
+
+TESTLIB_EXPORT QString GetNomName(int kind, int id)
+{
+  testLibCalls() << QStringLiteral("GetNomName %1 %2").arg(kind).arg(id);
+  // A literal of this library: the binder must copy it before freeing the library.
+  if (id == 1)
+    return QStringLiteral("Първи елемент");
+  return QStringLiteral("Елемент %1/%2").arg(kind).arg(id);
+}
