@@ -1,10 +1,9 @@
 // The main program Harvane.
+#include "HarvaneApplication.h"
 #include "StartUp.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-  QApplication app(argc, argv);
+  HarvaneApplication app(argc, argv);
   return RunHarvane(app, QApplication::arguments());
 }

@@ -141,8 +141,7 @@ void TQorDBGrid::SetDataSet(DataSet* dataSet)
     applyWidths();
     if (columnBeforeReset_ >= 0 && ds_ && ds_->active() && ds_->recNo() > 0 && model_->columnCount() > 0) {
       selectionModel()->setCurrentIndex(
-          model_->index(ds_->recNo() - 1, std::min(columnBeforeReset_, model_->columnCount() - 1)),
-          QItemSelectionModel::ClearAndSelect);
+          model_->index(ds_->recNo() - 1, std::min(columnBeforeReset_, model_->columnCount() - 1)), currentCommand());
     }
   });
   applyWidths();
@@ -180,7 +179,14 @@ void TQorDBGrid::SetCurrentColumnNumber(int number)
     return;
   }
   const int row = ds_ && ds_->active() && ds_->recNo() > 0 ? ds_->recNo() - 1 : std::max(currentIndex().row(), 0);
-  selectionModel()->setCurrentIndex(model_->index(row, number - 1), QItemSelectionModel::ClearAndSelect);
+  selectionModel()->setCurrentIndex(model_->index(row, number - 1), currentCommand());
+}
+
+QItemSelectionModel::SelectionFlags TQorDBGrid::currentCommand() const
+{
+  // With the platform's multiple selection a move of the current cell keeps
+  // the rows the user selected.
+  return MultiSelectOption() ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect;
 }
 
 void TQorDBGrid::rememberWidth(int column, int width)

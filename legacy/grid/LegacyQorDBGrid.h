@@ -228,6 +228,7 @@ private:
   void markClick(MarkMode mode);
   void refreshMarkCache();
   void computeBlockActive();
+  QItemSelectionModel::SelectionFlags currentCommand() const;
   void followBlock();
   // The quick filter's record handler on the data set; the grid takes it
   // off again when it leaves the data set or is destroyed.
