@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libsqlite3-dev libssl-dev libjpeg62-turbo-dev libxslt1-dev libxml2-dev libminizip-dev
   fonts-liberation2
-  xvfb xauth x11-apps netpbm
+  xvfb xauth x11-apps x11-utils netpbm
   poppler-utils
 )
 

@@ -3,6 +3,7 @@
 #include "GridFilter.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyQorEdit.h"
+#include "MemDataSet.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -74,9 +75,30 @@ void TCompCN::Refilter()
   if (!ds_) {
     return;
   }
+  // An in-memory table its owner fills and orders is left to the owner: the
+  // edit raises OnNeedToFilter. A plain in-memory table has its filtering
+  // switched off and on; any other data set is filtered again (and stands
+  // on its first record).
+  if (dynamic_cast<HostSortedDataSet*>(ds_)) {
+    if (edit_) {
+      edit_->ListRefilter();
+    }
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ds_->setFiltered(false);
-  ds_->setFiltered(true);
+  try {
+    if (dynamic_cast<MemDataSet*>(ds_)) {
+      ds_->setFiltered(false);
+      ds_->setFiltered(true);
+    } else {
+      ds_->setFiltered(true);
+      ds_->refilter();
+      ds_->first();
+    }
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
   QApplication::restoreOverrideCursor();
 }
 

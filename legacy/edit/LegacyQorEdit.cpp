@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 
 namespace Internal::LegacyQorEdit {
@@ -52,6 +54,9 @@ TQorEdit::TQorEdit(QWidget* parent) : QFrame(parent)
   setFocusProxy(edit_);
   resize(130, 22);
   edit_->installEventFilter(this);
+  ellipsis_->installEventFilter(this);
+  combo_->installEventFilter(this);
+  connect(edit_, &QLineEdit::textEdited, this, [this] { applyCharCase(); });
   connect(this, &QObject::objectNameChanged, this, &TQorEdit::rename);
   connect(edit_, &QLineEdit::textChanged, this, &TQorEdit::OnEditChange);
   connect(ellipsis_, &QToolButton::clicked, this, [this] {
@@ -110,12 +115,189 @@ void TQorEdit::SetEditFont(const QFont& font)
   combo_->setFont(font);
 }
 
+void TQorEdit::applyHints()
+{
+  ellipsis_->setToolTip(ellipsisShowHint_ ? ellipsisHint_ : QString());
+  combo_->setToolTip(comboShowHint_ ? comboHint_ : QString());
+  edit_->setToolTip(editShowHint_ ? editHint_ : QString());
+}
+
+void TQorEdit::SetEllipsisHint(const QString& hint)
+{
+  ellipsisHint_ = hint;
+  applyHints();
+}
+
+void TQorEdit::SetEllipsisShowHint(bool show)
+{
+  ellipsisShowHint_ = show;
+  applyHints();
+}
+
+void TQorEdit::SetComboHint(const QString& hint)
+{
+  comboHint_ = hint;
+  applyHints();
+}
+
+void TQorEdit::SetComboShowHint(bool show)
+{
+  comboShowHint_ = show;
+  applyHints();
+}
+
+void TQorEdit::SetEditHint(const QString& hint)
+{
+  editHint_ = hint;
+  applyHints();
+}
+
+void TQorEdit::SetEditShowHint(bool show)
+{
+  editShowHint_ = show;
+  applyHints();
+}
+
+namespace {
+
+void attachMenu(QWidget* w, QMenu* menu)
+{
+  QObject::disconnect(w, &QWidget::customContextMenuRequested, nullptr, nullptr);
+  w->setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+  if (menu) {
+    QObject::connect(w, &QWidget::customContextMenuRequested, menu,
+                     [w, menu](const QPoint& at) { menu->exec(w->mapToGlobal(at)); });
+  }
+}
+
+} // namespace
+
+void TQorEdit::SetEllipsisPopupMenu(QMenu* menu) { attachMenu(ellipsis_, menu); }
+void TQorEdit::SetComboPopupMenu(QMenu* menu) { attachMenu(combo_, menu); }
+void TQorEdit::SetEditPopupMenu(QMenu* menu) { attachMenu(edit_, menu); }
+
+QColor TQorEdit::EditColor() const { return edit_->palette().color(QPalette::Base); }
+
+void TQorEdit::SetEditColor(const QColor& color)
+{
+  QPalette p = edit_->palette();
+  p.setColor(QPalette::Base, color);
+  edit_->setPalette(p);
+}
+
+void TQorEdit::SetEditCharCase(TEditCharCase value)
+{
+  charCase_ = value;
+  applyCharCase();
+}
+
+void TQorEdit::applyCharCase()
+{
+  if (charCase_ == ecNormal) {
+    return;
+  }
+  const QString text = edit_->text();
+  const QString cased = charCase_ == ecUpperCase ? text.toUpper() : text.toLower();
+  if (cased != text) {
+    const int at = edit_->cursorPosition();
+    edit_->setText(cased);
+    edit_->setCursorPosition(at);
+  }
+}
+
+void TQorEdit::SetEditMaxLength(int length)
+{
+  // 0 means no limit.
+  maxLength_ = std::max(0, length);
+  edit_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+void TQorEdit::SetControlEnabled(bool value)
+{
+  edit_->setEnabled(value);
+  ellipsis_->setEnabled(value);
+  combo_->setEnabled(value);
+}
+
+bool TQorEdit::buttonEvent(QToolButton* button, QEvent* event)
+{
+  const bool ellipsis = button == ellipsis_;
+  auto* m = static_cast<QMouseEvent*>(event);
+  switch (event->type()) {
+  case QEvent::MouseButtonDblClick:
+    ellipsis ? emit OnEllipsisDblClick() : emit OnComboDblClick();
+    break;
+  case QEvent::MouseButtonPress:
+    ellipsis ? emit OnEllipsisMouseDown(m->button(), m->modifiers(), m->position().toPoint())
+             : emit OnComboMouseDown(m->button(), m->modifiers(), m->position().toPoint());
+    break;
+  case QEvent::MouseMove:
+    ellipsis ? emit OnEllipsisMouseMove(m->modifiers(), m->position().toPoint())
+             : emit OnComboMouseMove(m->modifiers(), m->position().toPoint());
+    break;
+  case QEvent::MouseButtonRelease:
+    ellipsis ? emit OnEllipsisMouseUp(m->button(), m->modifiers(), m->position().toPoint())
+             : emit OnComboMouseUp(m->button(), m->modifiers(), m->position().toPoint());
+    break;
+  default: break;
+  }
+  return false;
+}
+
+bool TQorEdit::editEvent(QEvent* event)
+{
+  switch (event->type()) {
+  case QEvent::KeyPress: return editKeyPress(static_cast<QKeyEvent*>(event));
+  case QEvent::KeyRelease: {
+    auto* key = static_cast<QKeyEvent*>(event);
+    emit OnEditKeyUp(key->key(), key->modifiers());
+    break;
+  }
+  case QEvent::FocusIn:
+    emit OnEditEnter();
+    if (EditAutoSelect) {
+      QMetaObject::invokeMethod(edit_, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    break;
+  case QEvent::FocusOut: emit OnEditExit(); break;
+  case QEvent::MouseButtonPress: {
+    auto* m = static_cast<QMouseEvent*>(event);
+    emit OnEditMouseDown(m->button(), m->modifiers(), m->position().toPoint());
+    break;
+  }
+  case QEvent::MouseMove: {
+    auto* m = static_cast<QMouseEvent*>(event);
+    emit OnEditMouseMove(m->modifiers(), m->position().toPoint());
+    break;
+  }
+  case QEvent::MouseButtonRelease: {
+    auto* m = static_cast<QMouseEvent*>(event);
+    emit OnEditMouseUp(m->button(), m->modifiers(), m->position().toPoint());
+    if (m->button() == Qt::LeftButton && edit_->rect().contains(m->position().toPoint())) {
+      emit OnEditClick();
+    }
+    break;
+  }
+  case QEvent::MouseButtonDblClick: emit OnEditDblClick(); break;
+  default: break;
+  }
+  return false;
+}
+
 bool TQorEdit::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched != edit_ || event->type() != QEvent::KeyPress) {
+  if (watched == ellipsis_ || watched == combo_) {
+    buttonEvent(static_cast<QToolButton*>(watched), event);
     return QFrame::eventFilter(watched, event);
   }
-  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched != edit_) {
+    return QFrame::eventFilter(watched, event);
+  }
+  return editEvent(event) || QFrame::eventFilter(watched, event);
+}
+
+bool TQorEdit::editKeyPress(QKeyEvent* key)
+{
   const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
   if (enter && mods == Qt::ControlModifier && ellipsisVisible_) {

@@ -3,6 +3,7 @@
 #include "CodeListCombo.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGridHeader.h"
+#include "QorException.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -23,7 +24,14 @@ void TQorDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const bool marked = grid_->newMultiSelect_ && grid_->RowMarked(recNo);
   const bool block = grid_->inBlock(recNo, colNo);
   if (!marked && !block) {
-    QStyledItemDelegate::paint(painter, option, index);
+    const QColor fontColor = grid_->ColumnFontColor(index.column());
+    if (!fontColor.isValid()) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem opt = option;
+    opt.palette.setColor(QPalette::Text, fontColor);
+    QStyledItemDelegate::paint(painter, opt, index);
     return;
   }
   const bool focused = grid_->currentIndex() == index;
@@ -119,7 +127,29 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
 TQorDBGrid::~TQorDBGrid()
 {
   ClearBlock();
+  // The data set may outlive the grid (or be gone already: then the source
+  // no longer names it).
+  DataSet* alive = source_ ? source_->dataSet() : nullptr;
+  source_.reset();
   setModel(nullptr);
+  delete model_;
+  model_ = nullptr;
+  removeFilterHook(alive);
+}
+
+void TQorDBGrid::removeFilterHook(DataSet* dataSet)
+{
+  if (!dataSet) {
+    return;
+  }
+  const auto* hook = dataSet->events.onFilterRecord.target<FilterHook>();
+  if (!hook || hook->grid != this) {
+    return;
+  }
+  dataSet->events.onFilterRecord = nullptr;
+  if (dataSet->active() && dataSet->filtered()) {
+    dataSet->refilter();
+  }
 }
 
 void TQorDBGrid::SetDataSet(DataSet* dataSet)
@@ -128,11 +158,12 @@ void TQorDBGrid::SetDataSet(DataSet* dataSet)
     return;
   }
   ClearBlock();
-  std::vector<GridColumn> keep = model_ ? model_->columns() : std::vector<GridColumn>();
+  DataSet* former = source_ ? source_->dataSet() : nullptr;
   setModel(nullptr);
   delete model_;
   model_ = nullptr;
   source_.reset();
+  removeFilterHook(former);
   marks_.reset();
   markedRecNos_.clear();
   ds_ = dataSet;
@@ -149,6 +180,7 @@ void TQorDBGrid::SetDataSet(DataSet* dataSet)
       if (marks_ && marks_->refresh()) {
         // rows gone: their marks went with them
       }
+      followBlock();
       refreshMarkCache();
     }
   });
@@ -159,8 +191,7 @@ void TQorDBGrid::SetDataSet(DataSet* dataSet)
     applyWidths();
     if (columnBeforeReset_ >= 0 && ds_ && ds_->active() && ds_->recNo() > 0 && model_->columnCount() > 0) {
       selectionModel()->setCurrentIndex(
-          model_->index(ds_->recNo() - 1, std::min(columnBeforeReset_, model_->columnCount() - 1)),
-          QItemSelectionModel::ClearAndSelect);
+          model_->index(ds_->recNo() - 1, std::min(columnBeforeReset_, model_->columnCount() - 1)), currentCommand());
     }
   });
   applyWidths();
@@ -198,7 +229,14 @@ void TQorDBGrid::SetCurrentColumnNumber(int number)
     return;
   }
   const int row = ds_ && ds_->active() && ds_->recNo() > 0 ? ds_->recNo() - 1 : std::max(currentIndex().row(), 0);
-  selectionModel()->setCurrentIndex(model_->index(row, number - 1), QItemSelectionModel::ClearAndSelect);
+  selectionModel()->setCurrentIndex(model_->index(row, number - 1), currentCommand());
+}
+
+QItemSelectionModel::SelectionFlags TQorDBGrid::currentCommand() const
+{
+  // With the platform's multiple selection a move of the current cell keeps
+  // the rows the user selected.
+  return MultiSelectOption() ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect;
 }
 
 void TQorDBGrid::rememberWidth(int column, int width)
@@ -357,9 +395,47 @@ bool TQorDBGrid::inBlock(int recNo, int columnNumber) const
          && columnNumber <= block_.DownX;
 }
 
+void TQorDBGrid::followBlock()
+{
+  if ((blockTop_.isNull() && blockDown_.isNull()) || !ds_ || !ds_->active()
+      || ds_->state() != DataSetState::Browse) {
+    return;
+  }
+  // The block marks rows, not row numbers: after rows above it were deleted
+  // or inserted, or the order changed, its numbers follow its corner rows; a
+  // corner row that is gone or filtered out clears the block.
+  int top = block_.TopY;
+  int down = block_.DownY;
+  bool lost = false;
+  computingMarks_ = true;
+  try {
+    DataSetWalk walk(*ds_, DataSetWalk::NoBusyCursor);
+    if (!blockTop_.isNull()) {
+      lost = !ds_->gotoBookmark(blockTop_);
+      top = lost ? -1 : ds_->recNo();
+    }
+    if (!lost && !blockDown_.isNull()) {
+      lost = !ds_->gotoBookmark(blockDown_);
+      down = lost ? -1 : ds_->recNo();
+    }
+  } catch (...) {
+    lost = true;
+  }
+  computingMarks_ = false;
+  if (lost) {
+    ClearBlock();
+    return;
+  }
+  block_.TopY = top;
+  block_.DownY = down;
+  computeBlockActive();
+}
+
 void TQorDBGrid::ClearBlock()
 {
   block_ = Block();
+  blockTop_ = Bookmark();
+  blockDown_ = Bookmark();
   freeRowBuffer();
   viewport()->update();
 }
@@ -375,6 +451,7 @@ void TQorDBGrid::setBlockCorner(bool start)
   freeRowBuffer();
   (start ? block_.TopX : block_.DownX) = CurrentColumnNumber();
   (start ? block_.TopY : block_.DownY) = ds_->recNo();
+  (start ? blockTop_ : blockDown_) = ds_->isEmpty() ? Bookmark() : ds_->bookmark();
   computeBlockActive();
   viewport()->update();
 }
@@ -463,6 +540,7 @@ QList<TStoredColumn> TQorDBGrid::StoredColumns() const
     s.Width = columnWidth(c);
     s.ButtonStyle = int(col->buttonStyle);
     s.Color = tcolor(col->color);
+    s.FontColor = tcolor(fontColors_.value(col->fieldName.toLower()));
     out.append(s);
   }
   return out;
@@ -475,6 +553,7 @@ bool TQorDBGrid::RestoreColumns(const QList<TStoredColumn>& stored, bool addAllV
   }
   std::vector<GridColumn> cols;
   QStringList used;
+  QHash<QString, QColor> fontColors;
   for (const TStoredColumn& s : stored) {
     Field* f = ds_->findField(s.FieldName);
     if (!f) {
@@ -486,11 +565,13 @@ bool TQorDBGrid::RestoreColumns(const QList<TStoredColumn>& stored, bool addAllV
     GridColumn c;
     c.fieldName = f->fieldName();
     c.buttonStyle = GridColumn::ButtonStyle(std::clamp(s.ButtonStyle, 0, 2));
-    bool ok = false;
-    const int color = s.Color.toInt(&ok);
-    if (ok && color >= 0) {
-      c.color = QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-    }
+    auto qcolor = [](const QString& text) {
+      bool ok = false;
+      const int color = text.toInt(&ok);
+      return ok && color >= 0 ? QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF) : QColor();
+    };
+    c.color = qcolor(s.Color);
+    fontColors.insert(c.fieldName.toLower(), qcolor(s.FontColor));
     if (s.Width > 0) {
       widths_.insert(c.fieldName.toLower(), s.Width);
     }
@@ -507,9 +588,26 @@ bool TQorDBGrid::RestoreColumns(const QList<TStoredColumn>& stored, bool addAllV
       }
     }
   }
+  fontColors_ = fontColors;
   model_->setColumns(cols);
   applyWidths();
   return true;
+}
+
+QColor TQorDBGrid::ColumnFontColor(int column) const
+{
+  const GridColumn* c = model_ ? model_->columnAt(column) : nullptr;
+  return c ? fontColors_.value(c->fieldName.toLower()) : QColor();
+}
+
+void TQorDBGrid::SetColumnFontColor(const QString& fieldName, const QColor& color)
+{
+  if (color.isValid()) {
+    fontColors_.insert(fieldName.toLower(), color);
+  } else {
+    fontColors_.remove(fieldName.toLower());
+  }
+  viewport()->update();
 }
 
 QRect TQorDBGrid::GetCurrentCellScreenRect() const
@@ -523,37 +621,79 @@ QRect TQorDBGrid::GetCurrentCellScreenRect() const
 void TQorDBGrid::buildPopup()
 {
   popup_ = new QMenu(this);
-  auto add = [this](const QString& text, const QKeySequence& keys, auto slot) {
+  // Each item goes with its key: the key option that enables it (-1: none),
+  // whether it changes data (then a read-only grid disables it) and whether
+  // it needs Filtrate.
+  auto add = [this](const QString& text, const QKeySequence& keys, int option, bool changesData, auto slot) {
     QAction* a = popup_->addAction(text);
     a->setShortcut(keys);
     a->setShortcutContext(Qt::WidgetShortcut); // the keys run through keyPressEvent
-    connect(a, &QAction::triggered, this, slot);
+    connect(a, &QAction::triggered, this, [this, slot] { runGuarded(slot); });
+    popupItems_.push_back(PopupItem{a, option, changesData, false});
     return a;
   };
-  add(QStringLiteral("Отиди на ред"), QKeySequence(Qt::ALT | Qt::Key_G), [this] { GoToRow(); });
-  add(QStringLiteral("Нов запис"), QKeySequence(Qt::Key_F5), [this] { InsertRecord(); });
-  add(QStringLiteral("Изтриване на записа"), QKeySequence(Qt::Key_F6), [this] { DeleteCurrent(); });
+  add(QStringLiteral("Отиди на ред"), QKeySequence(Qt::ALT | Qt::Key_G), -1, false, [this] { GoToRow(); });
+  add(QStringLiteral("Нов запис"), QKeySequence(Qt::Key_F5), dgkF5, true, [this] { InsertRecord(); });
+  add(QStringLiteral("Изтриване на записа"), QKeySequence(Qt::Key_F6), dgkF6, true, [this] { DeleteCurrent(); });
   popup_->addSeparator();
-  add(QStringLiteral("Начало на блок"), QKeySequence(Qt::Key_F7), [this] { BlockStart(); });
-  add(QStringLiteral("Край на блок"), QKeySequence(Qt::Key_F8), [this] { BlockEnd(); });
-  add(QStringLiteral("Премахване на маркировката и блока"), QKeySequence(Qt::ALT | Qt::Key_F4),
+  add(QStringLiteral("Начало на блок"), QKeySequence(Qt::Key_F7), dgkF7, false, [this] { BlockStart(); });
+  add(QStringLiteral("Край на блок"), QKeySequence(Qt::Key_F8), dgkF8, false, [this] { BlockEnd(); });
+  add(QStringLiteral("Премахване на маркировката и блока"), QKeySequence(Qt::ALT | Qt::Key_F4), dgkAltF4, false,
       [this] { RemoveMarksAndBlock(); });
-  add(QStringLiteral("Изтриване на маркираните редове и блока"), QKeySequence(Qt::CTRL | Qt::Key_F6),
+  add(QStringLiteral("Изтриване на маркираните редове и блока"), QKeySequence(Qt::CTRL | Qt::Key_F6), dgkCtrlF6, false,
       [this] { DeleteMarkedAndBlock(); });
   popup_->addSeparator();
-  add(QStringLiteral("Копиране на редове"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { FillRowBuffer(); });
-  add(QStringLiteral("Поставяне на редове"), QKeySequence(Qt::CTRL | Qt::Key_V), [this] { PasteRows(); });
-  add(QStringLiteral("Дублиране на редове"), QKeySequence(Qt::Key_F9), [this] { CopyAndPasteRows(); });
-  add(QStringLiteral("Копиране на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { CopyCell(); });
-  add(QStringLiteral("Поставяне на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { PasteCell(); });
-  add(QStringLiteral("Изчистване на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F3), [this] { ClearCell(); });
-  add(QStringLiteral("Попълване на блока"), QKeySequence(Qt::ALT | Qt::Key_F5), [this] { FillBlockFromCell(); });
+  add(QStringLiteral("Копиране на редове"), QKeySequence(Qt::CTRL | Qt::Key_C), dgkCtrC, false, [this] { FillRowBuffer(); });
+  add(QStringLiteral("Поставяне на редове"), QKeySequence(Qt::CTRL | Qt::Key_V), dgkCtrV, false, [this] { PasteRows(); });
+  add(QStringLiteral("Дублиране на редове"), QKeySequence(Qt::Key_F9), dgkF9, false, [this] { CopyAndPasteRows(); });
+  add(QStringLiteral("Копиране на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F4), dgkCtrlF4, false, [this] { CopyCell(); });
+  add(QStringLiteral("Поставяне на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F5), dgkCtrlF5, true, [this] { PasteCell(); });
+  add(QStringLiteral("Изчистване на клетка"), QKeySequence(Qt::CTRL | Qt::Key_F3), dgkCtrlF3, true, [this] { ClearCell(); });
+  add(QStringLiteral("Попълване на блока"), QKeySequence(Qt::ALT | Qt::Key_F5), dgkAltF5, false, [this] { FillBlockFromCell(); });
   popup_->addSeparator();
-  add(QStringLiteral("Сума на колоната"), QKeySequence(Qt::CTRL | Qt::Key_1), [this] { ColumnSum(); });
-  add(QStringLiteral("Филтър"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] { QuickFilter(); });
-  add(QStringLiteral("Видими полета"), QKeySequence(Qt::Key_F10), [this] { ChooseFields(); });
+  add(QStringLiteral("Сума на колоната"), QKeySequence(Qt::CTRL | Qt::Key_1), dgkCtrl1, false, [this] { ColumnSum(); });
+  add(QStringLiteral("Филтър"), QKeySequence(Qt::CTRL | Qt::Key_F), -1, false, [this] { QuickFilter(); });
+  popupItems_.back().needsFiltrate = true;
+  add(QStringLiteral("Видими полета"), QKeySequence(Qt::Key_F10), dgkF10, false, [this] { ChooseFields(); });
+  connect(popup_, &QMenu::aboutToShow, this, &TQorDBGrid::UpdatePopupItems);
+  UpdatePopupItems();
 }
 
-void TQorDBGrid::contextMenuEvent(QContextMenuEvent* event) { popup_->exec(event->globalPos()); }
+void TQorDBGrid::UpdatePopupItems()
+{
+  for (const PopupItem& item : popupItems_) {
+    const bool keyOn = item.option < 0 || keyEnabled(TDBGridKeyOption(item.option));
+    const bool enabled = keyOn && !(item.changesData && readOnly_) && (!item.needsFiltrate || Filtrate);
+    item.action->setVisible(keyOn);
+    item.action->setEnabled(enabled);
+  }
+}
+
+void TQorDBGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+  UpdatePopupItems();
+  popup_->exec(event->globalPos());
+}
+
+void ShowErrorBox(const std::exception& e)
+{
+  while (QApplication::overrideCursor()) {
+    QApplication::restoreOverrideCursor();
+  }
+  QApplication::beep();
+  const auto* qe = dynamic_cast<const EQorException*>(&e);
+  MessageDlgQor(qe ? qe->message() : QString::fromUtf8(e.what()), mtError, mbOK, 0);
+}
+
+void TQorDBGrid::runGuarded(const std::function<void()>& command)
+{
+  try {
+    command();
+  } catch (const EAbortQor&) {
+  } catch (const std::exception& e) {
+    // The program's error box; the grid and its window stay.
+    ShowErrorBox(e);
+  }
+}
 
 } // namespace Legacy

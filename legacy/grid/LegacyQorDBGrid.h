@@ -29,10 +29,12 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <set>
 
+class QAction;
 class QMenu;
 
 namespace Legacy {
@@ -49,6 +51,11 @@ inline constexpr TDBGridKeyOptions DefaultDBGridKeyOptions = AllDBGridKeyOptions
 using TQorDBSortDest = int;
 
 class TQorDBGrid;
+class TQorDBGridHeader;
+
+// The program's error box for an error that reached the event loop: normal
+// cursor, a beep and an error dialog with the error's message.
+void ShowErrorBox(const std::exception& e);
 
 // Paints marked rows, the block and the focused cell in the grid's colours.
 class TQorDBGridDelegate : public QStyledItemDelegate {
@@ -82,6 +89,10 @@ public:
   std::vector<GridColumn> Columns() const;
   // The field of the focused column (nullptr without one).
   Field* SelectedField() const;
+  // The font colour of a column's cells (invalid: the grid's own); kept per
+  // field and stored with the columns.
+  QColor ColumnFontColor(int column) const;
+  void SetColumnFontColor(const QString& fieldName, const QColor& color);
   // Block column number of the focused column (first data column 1; 0 without one).
   int CurrentColumnNumber() const;
   void SetCurrentColumnNumber(int number);
@@ -166,6 +177,9 @@ public:
   void SortByColumn(int column);
   // The grid's popup menu with every command.
   QMenu* PopupMenu() const { return popup_; }
+  // Hides the items whose key option is off and disables those a read-only
+  // grid (or a grid without Filtrate) does not run; done before each showing.
+  void UpdatePopupItems();
 
   // The word match of the quick filter for the data set's current record.
   bool FilterAccepts() const;
@@ -210,13 +224,25 @@ protected:
 private:
   enum class MarkMode { None, Toggle, Range, All, Keyboard };
   friend class TQorDBGridDelegate;
+  friend class TQorDBGridHeader;
   void buildPopup();
+  // Runs a command; an error goes to the error box and the grid stays.
+  void runGuarded(const std::function<void()>& command);
   bool keyEnabled(TDBGridKeyOption option) const { return (KeyOptions & (1u << option)) != 0; }
   bool runKeyCommand(QKeyEvent* event);
   void markingKeys(QKeyEvent* event);
   void markClick(MarkMode mode);
   void refreshMarkCache();
   void computeBlockActive();
+  QItemSelectionModel::SelectionFlags currentCommand() const;
+  void followBlock();
+  // The quick filter's record handler on the data set; the grid takes it
+  // off again when it leaves the data set or is destroyed.
+  struct FilterHook {
+    TQorDBGrid* grid;
+    bool operator()(DataSet&) const { return grid->FilterAccepts(); }
+  };
+  void removeFilterHook(DataSet* dataSet);
   void setBlockCorner(bool start);
   void freeRowBuffer() { rowBuffer_.reset(); }
   bool inBlock(int recNo, int columnNumber) const;
@@ -239,9 +265,11 @@ private:
   std::set<int> markedRecNos_;
   bool computingMarks_ = false;
   QHash<QString, int> widths_; // pixel width per field name (lower case)
+  QHash<QString, QColor> fontColors_; // font colour per field name (lower case)
   bool applyingWidths_ = false;
   int columnBeforeReset_ = -1;
   Block block_;
+  Bookmark blockTop_, blockDown_; // the rows of the block's corners
   MarkMode markMode_ = MarkMode::None;
   bool newMultiSelect_ = false;
   bool readOnly_ = false;
@@ -261,6 +289,13 @@ private:
     QVariantList values;
   } cellBuffer_;
   QMenu* popup_ = nullptr;
+  struct PopupItem {
+    QAction* action;
+    int option; // TDBGridKeyOption, -1 without one
+    bool changesData;
+    bool needsFiltrate;
+  };
+  std::vector<PopupItem> popupItems_;
   int walkDepth_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // the cell buffer (one field's value, or a calculated cell's fields).
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
+#include "LegacyQorDBGridGuards.h"
 
 #include <QApplication>
 
@@ -177,39 +178,38 @@ bool TQorDBGrid::FillRowBuffer(bool forCopy)
 
 void TQorDBGrid::PasteRows()
 {
+  using namespace Internal::LegacyQorDBGridGuards;
   if (!ds_ || !ds_->active() || readOnly_ || !(block_.Active || marks_->count() > 0)) {
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (BeforeCopyBlock) {
-    BeforeCopyBlock(block_.TopX, block_.TopY, block_.DownX, block_.DownY, *marks_);
-  }
-  ds_->disableControls();
-  if (rowBuffer_) {
-    MemDataSet& buffer = *rowBuffer_;
-    for (int r = 1; r <= buffer.recordCount(); ++r) {
-      buffer.setRecNo(r);
-      try {
-        ds_->append();
-        for (int i = 0; i < buffer.fieldCount(); ++i) {
-          Field* dest = ds_->findField(buffer.field(i)->fieldName());
-          if (dest && dest->dataType() != FieldType::AutoInc && dest->kind == FieldKind::Data) {
-            dest->setValue(buffer.field(i)->value());
+  {
+    Hourglass busy;
+    if (BeforeCopyBlock) {
+      BeforeCopyBlock(block_.TopX, block_.TopY, block_.DownX, block_.DownY, *marks_);
+    }
+    ControlsOff off(*ds_);
+    if (rowBuffer_) {
+      MemDataSet& buffer = *rowBuffer_;
+      for (int r = 1; r <= buffer.recordCount(); ++r) {
+        buffer.setRecNo(r);
+        try {
+          ds_->append();
+          for (int i = 0; i < buffer.fieldCount(); ++i) {
+            Field* dest = ds_->findField(buffer.field(i)->fieldName());
+            if (dest && dest->dataType() != FieldType::AutoInc && dest->kind == FieldKind::Data) {
+              dest->setValue(buffer.field(i)->value());
+            }
           }
-        }
-        ds_->post();
-      } catch (...) {
-        if (ds_->state() == DataSetState::Insert) {
-          ds_->cancel();
-        }
-        if (OnCopyError) {
-          OnCopyError();
+          ds_->post();
+        } catch (...) {
+          cancelPending(*ds_);
+          if (OnCopyError) {
+            OnCopyError();
+          }
         }
       }
     }
   }
-  QApplication::restoreOverrideCursor();
-  ds_->enableControls();
   marks_->refresh();
   refreshMarkCache();
   if (AfterCopyBlock) {
@@ -271,7 +271,7 @@ void TQorDBGrid::CopyCell()
 void TQorDBGrid::PasteCell()
 {
   Field* f = SelectedField();
-  if (!f || !ds_->active() || ds_->isEmpty() || f->fieldName().compare(cellBuffer_.fieldName, Qt::CaseInsensitive) != 0) {
+  if (!f || !ds_->active() || ds_->isEmpty() || readOnly_ || f->fieldName().compare(cellBuffer_.fieldName, Qt::CaseInsensitive) != 0) {
     return;
   }
   const QString cannot = QStringLiteral("Маркираната клетка не може да се копира в тази клетка!");
@@ -339,65 +339,69 @@ void TQorDBGrid::ClearCell()
 
 void TQorDBGrid::FillBlockFromCell()
 {
+  using namespace Internal::LegacyQorDBGridGuards;
   Field* f = SelectedField();
   const int column = CurrentColumnNumber();
-  if (!f || !block_.Active || column < block_.TopX || column > block_.DownX) {
+  if (!f || !ds_ || !ds_->active() || !block_.Active || column < block_.TopX || column > block_.DownX) {
     return;
   }
   const bool sameField = f->fieldName().compare(cellBuffer_.fieldName, Qt::CaseInsensitive) == 0;
   if (sameField && !cellBuffer_.fields.isEmpty()) {
-    ds_->disableControls();
-    ds_->setRecNo(block_.TopY);
-    for (int r = block_.TopY; r <= block_.DownY; ++r) {
-      ds_->setRecNo(r);
-      ds_->edit();
-      for (int i = 0; i < cellBuffer_.fields.size(); ++i) {
-        Field* listed = ds_->findField(cellBuffer_.fields[i]);
-        if (listed && listed->kind == FieldKind::Lookup) {
-          listed = ds_->findField(listed->keyFields);
+    ControlsOff off(*ds_);
+    try {
+      for (int r = block_.TopY; r <= block_.DownY && r <= ds_->recordCount(); ++r) {
+        ds_->setRecNo(r);
+        ds_->edit();
+        for (int i = 0; i < cellBuffer_.fields.size(); ++i) {
+          Field* listed = ds_->findField(cellBuffer_.fields[i]);
+          if (listed && listed->kind == FieldKind::Lookup) {
+            listed = ds_->findField(listed->keyFields);
+          }
+          if (listed) {
+            listed->setValue(cellBuffer_.values[i]);
+          }
         }
-        if (listed) {
-          listed->setValue(cellBuffer_.values[i]);
-        }
+        ds_->post();
       }
-      ds_->post();
+    } catch (...) {
+      cancelPending(*ds_);
+      throw;
     }
-    ds_->enableControls();
     return;
   }
   if (!sameField || !cellBuffer_.value.isValid() || cellBuffer_.value.isNull() || cellBuffer_.value.toString().isEmpty()) {
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  ds_->disableControls();
+  Hourglass busy;
   bool failed = false;
   const bool lookup = f->kind == FieldKind::Lookup;
-  for (int r = block_.TopY; r <= block_.DownY && r <= ds_->recordCount() && !failed; ++r) {
-    ds_->setRecNo(r);
-    try {
+  {
+    ControlsOff off(*ds_);
+    for (int r = block_.TopY; r <= block_.DownY && r <= ds_->recordCount() && !failed; ++r) {
+      ds_->setRecNo(r);
       if (lookup && !(cellBuffer_.fromLookup && f->lookupKeyFields == cellBuffer_.lookupKeyFields
                       && f->lookupResultField == cellBuffer_.lookupResultField)) {
         failed = true;
         break;
       }
-      ds_->edit();
-      (lookup ? ds_->fieldByName(f->keyFields) : f)->setValue(cellBuffer_.value);
-      ds_->post();
-    } catch (const EQorException&) {
-      ds_->cancel();
-      failed = true;
+      // Any refusal (a check of the data set, a write that fails) ends the
+      // walk; the rows after it stay as they were.
+      try {
+        ds_->edit();
+        (lookup ? ds_->fieldByName(f->keyFields) : f)->setValue(cellBuffer_.value);
+        ds_->post();
+      } catch (...) {
+        cancelPending(*ds_);
+        failed = true;
+      }
     }
   }
-  ds_->enableControls();
   if (failed && ShowErrorMessages) {
     MessageDlgQor(lookup ? QStringLiteral("Маркираната клетка не може да се копира в това поле")
                          : QStringLiteral("Маркираната клетка не може да се копира в това поле."),
                   mtInformation, mbOK, 0);
   }
-  QApplication::restoreOverrideCursor();
-  if (ds_->state() == DataSetState::Edit || ds_->state() == DataSetState::Insert) {
-    ds_->cancel();
-  }
+  cancelPending(*ds_);
 }
 
 } // namespace Legacy

@@ -5,39 +5,17 @@
 #include "GoToRowU.h"
 #include "GridFilter.h"
 #include "LegacyQorDBGrid.h"
+#include "LegacyQorDBGridGuards.h"
 #include "SumaU.h"
 
 #include <QApplication>
 #include <QHeaderView>
 
-namespace Internal::LegacyQorDBGridCommands {
-
-// Disables the data set's controls for the life of the guard.
-class ControlsOff {
-public:
-  explicit ControlsOff(DataSet& ds) : ds_(ds) { ds_.disableControls(); }
-  ~ControlsOff() { ds_.enableControls(); }
-  ControlsOff(const ControlsOff&) = delete;
-  ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-  DataSet& ds_;
-};
-
-class Hourglass {
-public:
-  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Hourglass() { QApplication::restoreOverrideCursor(); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-};
-
-} // namespace Internal::LegacyQorDBGridCommands
 
 namespace Legacy {
 
-using Internal::LegacyQorDBGridCommands::ControlsOff;
-using Internal::LegacyQorDBGridCommands::Hourglass;
+using Internal::LegacyQorDBGridGuards::ControlsOff;
+using Internal::LegacyQorDBGridGuards::Hourglass;
 
 void TQorDBGrid::InsertRecord()
 {
@@ -60,12 +38,26 @@ void TQorDBGrid::DeleteCurrent()
     if (marks_) {
       marks_->clear();
     }
-    ds_->deleteRecord();
+    // A corner row of the block that goes hands its corner to the next row
+    // inside the block, so that the block loses one row at its end (a block
+    // of that one row is cleared). Rows deleted elsewhere move the block
+    // with its rows (followBlock).
     if (block_.Active && deleted >= block_.TopY && deleted <= block_.DownY) {
-      --block_.DownY;
-      computeBlockActive();
+      if (block_.TopY == block_.DownY) {
+        ClearBlock();
+      } else if (deleted == block_.TopY) {
+        ds_->next();
+        blockTop_ = ds_->bookmark();
+        ds_->setRecNo(deleted);
+      } else if (deleted == block_.DownY) {
+        ds_->prior();
+        blockDown_ = ds_->bookmark();
+        ds_->setRecNo(deleted);
+      }
     }
+    ds_->deleteRecord();
   }
+  followBlock();
   refreshMarkCache();
 }
 
@@ -237,7 +229,7 @@ void TQorDBGrid::SetFilterText(const QString& text)
   }
   // An empty text re-filters as well (it accepts every record), so that
   // clearing the filter shows the rows again.
-  ds_->events.onFilterRecord = [this](DataSet&) { return FilterAccepts(); };
+  ds_->events.onFilterRecord = FilterHook{this};
   ds_->setFiltered(false);
   ds_->setFiltered(true);
 }

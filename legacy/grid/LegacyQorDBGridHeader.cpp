@@ -2,6 +2,7 @@
 
 #include "LegacyQorDBGrid.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace Legacy {
@@ -27,6 +28,12 @@ TQorDBGridHeader::TQorDBGridHeader(TQorDBGrid* grid) : QHeaderView(Qt::Horizonta
   setSectionsClickable(true);
   setSectionsMovable(true);
   setMinimumSectionSize(1);
+}
+
+void TQorDBGridHeader::mousePressEvent(QMouseEvent* event)
+{
+  grid_->ignoreTitleClick_ = false;
+  QHeaderView::mousePressEvent(event);
 }
 
 void TQorDBGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

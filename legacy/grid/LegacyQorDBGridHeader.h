@@ -19,6 +19,9 @@ public:
   explicit TQorDBGridHeader(TQorDBGrid* grid);
 
 protected:
+  // A press on the titles starts a new gesture: only a click that ends a
+  // column move or follows a border double click in that same gesture is ignored.
+  void mousePressEvent(QMouseEvent* event) override;
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:

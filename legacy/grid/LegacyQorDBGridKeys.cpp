@@ -183,7 +183,10 @@ void TQorDBGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
     return;
   }
-  if (runKeyCommand(event)) {
+  // A command that raised counts as run: the key does not go on to the view.
+  bool ran = true;
+  runGuarded([&] { ran = runKeyCommand(event); });
+  if (ran) {
     markMode_ = MarkMode::None;
     event->accept();
     return;

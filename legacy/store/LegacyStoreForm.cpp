@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -62,8 +64,13 @@ public:
   Database() : name_(QStringLiteral("LegacyStoreForm_") + QUuid::createUuid().toString(QUuid::Id128))
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(QDir(Legacy::TStoreForm::ProgramFolder()).filePath(QStringLiteral("data.sqlite")));
-    ok_ = db.open();
+    // Without a program folder nothing is opened (and nothing written):
+    // the tables never go next to the executable.
+    const QString folder = Legacy::TStoreForm::ProgramFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+      db.setDatabaseName(QDir(folder).filePath(QStringLiteral("data.sqlite")));
+      ok_ = db.open();
+    }
   }
   ~Database()
   {
@@ -202,7 +209,61 @@ bool writeDetail(const Database& d, const QString& detail, qint64 id, const QStr
 
 namespace Legacy {
 
-TStoreForm::TStoreForm(QWidget* owner) : QObject(owner) {}
+TStoreForm::TStoreForm(QWidget* owner) : QObject(owner)
+{
+  if (owner) {
+    owner->installEventFilter(this);
+  }
+  watchSplitterPanes();
+}
+
+void TStoreForm::watchSplitterPanes()
+{
+  QWidget* f = form();
+  if (!f) {
+    return;
+  }
+  for (QSplitter* sp : f->findChildren<QSplitter*>()) {
+    for (int i = 0; i < sp->count(); ++i) {
+      QWidget* pane = sp->widget(i);
+      if (pane && !pane->property(kPaneWatched).toBool()) {
+        pane->setProperty(kPaneWatched, true);
+        pane->installEventFilter(this);
+        rememberPaneSize(pane);
+      }
+    }
+  }
+}
+
+void TStoreForm::rememberPaneSize(QWidget* pane)
+{
+  // Only a pane on the screen has a size worth keeping: a hidden pane is
+  // squeezed to nothing by its splitter.
+  if (pane->isVisible() && pane->width() > 0 && pane->height() > 0) {
+    pane->setProperty(kPaneVisibleSize, pane->size());
+  }
+}
+
+QSize TStoreForm::PaneSize(const QWidget* pane)
+{
+  if (!pane->isHidden()) {
+    return pane->size();
+  }
+  const QVariant kept = pane->property(kPaneVisibleSize);
+  return kept.isValid() ? kept.toSize() : QSize();
+}
+
+bool TStoreForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Polish)) {
+    watchSplitterPanes();
+  } else if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+    if (auto* pane = qobject_cast<QWidget*>(watched); pane && pane->property(kPaneWatched).toBool()) {
+      rememberPaneSize(pane);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
 
 QWidget* TStoreForm::form() const
 {
@@ -212,11 +273,7 @@ QWidget* TStoreForm::form() const
 
 void TStoreForm::SetProgramFolder(const QString& folder) { Internal::LegacyStoreForm::programFolderOverride() = folder; }
 
-QString TStoreForm::ProgramFolder()
-{
-  const QString& o = Internal::LegacyStoreForm::programFolderOverride();
-  return o.isEmpty() ? QCoreApplication::applicationDirPath() : o;
-}
+QString TStoreForm::ProgramFolder() { return Internal::LegacyStoreForm::programFolderOverride(); }
 
 QString TStoreForm::ConfigFolder()
 {
@@ -309,9 +366,13 @@ bool TStoreForm::Load(int operatorId)
   if (!form()) {
     return false;
   }
+  watchSplitterPanes();
   try {
     const Database d;
     if (!d.ok()) {
+      if (SaveOptions & (1u << soForm)) {
+        loadGeometry(operatorId);
+      }
       return false;
     }
     const QString master = TableNames;

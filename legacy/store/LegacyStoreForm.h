@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -105,10 +106,16 @@ public:
   // in the configuration folder.
   QString IniPath() const;
 
-  // The folder whose data.sqlite holds the tables: the program folder, or the
-  // folder set here (tests point it at a temporary folder; empty restores).
+  // The folder whose data.sqlite holds the tables: the program folder, set
+  // once at start-up (tests point it at a temporary folder). While no folder
+  // is set the tables are neither read nor written (Load and Save give
+  // false; the window geometry in the ini still loads and saves): nothing is
+  // ever written next to the executable.
   static void SetProgramFolder(const QString& folder);
   static QString ProgramFolder();
+  // The size a splitter pane is stored with: its own while it is shown; the
+  // size it had when last shown while it is hidden (invalid when never shown).
+  static QSize PaneSize(const QWidget* pane);
   // The configuration folder: $HARVANE_CONFIG_DIR, else $XDG_CONFIG_HOME/Harvane.
   static QString ConfigFolder();
 
@@ -117,7 +124,14 @@ public:
   // Applies one kind's Info text; false when a stored grid or grid field is missing.
   bool ApplyInfo(TSaveOption kind, const QString& info);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  static constexpr const char* kPaneWatched = "legacyStorePaneWatched";
+  static constexpr const char* kPaneVisibleSize = "legacyStorePaneVisibleSize";
+  void watchSplitterPanes();
+  static void rememberPaneSize(QWidget* pane);
   QWidget* form() const;
   void setNames(const QString& names);
   void loadGeometry(int operatorId);

@@ -141,9 +141,12 @@ QString TStoreForm::BuildInfo(TSaveOption kind) const
       }
       for (int i = 0; i < sp->count(); ++i) {
         QWidget* w = sp->widget(i);
-        if (!w->objectName().isEmpty()) {
-          info += w->objectName() + QLatin1Char(':') + QString::number(w->width()) + QLatin1Char(':')
-                  + QString::number(w->height()) + QLatin1Char(';');
+        // A hidden pane keeps the size it had on the screen; one never shown
+        // is left out, so that it opens at its designed size.
+        const QSize size = PaneSize(w);
+        if (!w->objectName().isEmpty() && size.isValid()) {
+          info += w->objectName() + QLatin1Char(':') + QString::number(size.width()) + QLatin1Char(':')
+                  + QString::number(size.height()) + QLatin1Char(';');
         }
       }
     }
@@ -249,9 +252,27 @@ bool TStoreForm::ApplyInfo(TSaveOption kind, const QString& info)
       if (!sp || !okW || !okH) {
         continue;
       }
+      // A hidden pane given no room would stay invisible when it is shown.
+      if (w->isHidden() && (sp->orientation() == Qt::Horizontal ? width : height) <= 0) {
+        continue;
+      }
       auto it = sizes.find(sp);
       if (it == sizes.end()) {
-        it = sizes.emplace(sp, sp->sizes()).first;
+        // A hidden pane reads as 0: it keeps the size it had on the screen
+        // (else its size hint), so that setSizes does not squeeze it to
+        // nothing for the time it is shown again.
+        QList<int> current = sp->sizes();
+        for (int i = 0; i < sp->count() && i < current.size(); ++i) {
+          QWidget* pane = sp->widget(i);
+          if (pane->isHidden() && current[i] <= 0) {
+            QSize kept = PaneSize(pane);
+            if (!kept.isValid() || kept.isEmpty()) {
+              kept = pane->sizeHint();
+            }
+            current[i] = std::max(1, sp->orientation() == Qt::Horizontal ? kept.width() : kept.height());
+          }
+        }
+        it = sizes.emplace(sp, current).first;
       }
       it->second[sp->indexOf(w)] = sp->orientation() == Qt::Horizontal ? width : height;
     }

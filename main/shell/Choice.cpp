@@ -1,8 +1,12 @@
 #include "Choice.h"
 
+#include "DataModules.h"
 #include "DataSet.h"
-#include "DataSetTableModel.h"
-#include "FormGrid.h"
+#include "DataSource.h"
+#include "FindFirstNextAdv.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "SmallDialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,14 +16,20 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 TChoice::TChoice(DataSet* dsChoice, QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("Choice"));
-  Grid = new FormGrid(dsChoice, {}, this);
+  Grid = new Legacy::TQorDBGrid(this);
   Grid->setObjectName(QStringLiteral("QorDBGrid1"));
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid->SetDataSet(dsChoice);
+  Grid->SetColumns({});
+  Grid->SetReadOnly(true);
   connect(Grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+  FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(this);
+  FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
+  FindFirstNextAdv1->SetDbGrid(Grid);
   auto* nav = new QHBoxLayout;
   const std::initializer_list<std::tuple<const char*, const char*, void (DataSet::*)()>> moves = {
       {"|<", "Първи запис", &DataSet::first},
@@ -56,28 +66,49 @@ TChoice::TChoice(DataSet* dsChoice, QWidget* parent) : QDialog(parent)
   status->addWidget(CountPanel);
   status->addWidget(CurrentPanel);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FindFirstNextAdv1);
   layout->addLayout(nav);
   layout->addWidget(Grid, 1);
   layout->addWidget(status);
-  connect(Grid->dataModel()->dataSource(), &DataSource::scrolled, this, &TChoice::UpdateStatus);
-  connect(Grid->dataModel()->dataSource(), &DataSource::dataSetChanged, this, &TChoice::UpdateStatus);
+  connect(Grid->Model()->dataSource(), &DataSource::scrolled, this, &TChoice::UpdateStatus);
+  connect(Grid->Model()->dataSource(), &DataSource::dataSetChanged, this, &TChoice::UpdateStatus);
   UpdateStatus();
   resize(480, 400);
+  StoreForm1 = new Legacy::TStoreForm(this);
+  StoreForm1->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soFields) | (1u << Legacy::soFindFirstNextAdv);
+}
+
+void TChoice::showEvent(QShowEvent* event)
+{
+  if (!layoutLoaded_) {
+    layoutLoaded_ = true;
+    StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  }
+  QDialog::showEvent(event);
+}
+
+void TChoice::done(int result)
+{
+  if (layoutLoaded_) {
+    StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  }
+  QDialog::done(result);
 }
 
 void TChoice::setMultiSelect(bool on)
 {
-  Grid->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  Grid->SetMultiSelectOption(on);
+  Grid->setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  Grid->selectionModel()->clearSelection();
 }
 
 QList<Bookmark> TChoice::SelectedRows() const
 {
-  DataSet* ds = Grid->dataSet();
-  QList<int> rows;
+  DataSet* ds = Grid->GetDataSet();
+  std::set<int> rows;
   for (const QModelIndex& index : Grid->selectionModel()->selectedRows()) {
-    rows << index.row();
+    rows.insert(index.row());
   }
-  std::sort(rows.begin(), rows.end());
   QList<Bookmark> marks;
   const int current = ds->recNo();
   for (int row : rows) {
@@ -92,7 +123,7 @@ QList<Bookmark> TChoice::SelectedRows() const
 
 void TChoice::UpdateStatus()
 {
-  const DataSet* ds = Grid->dataSet();
+  const DataSet* ds = Grid->GetDataSet();
   const bool browsing = ds && ds->active() && !ds->isEmpty();
   CountPanel->setText(browsing ? QStringLiteral("Брой записи: %1").arg(ds->recordCount()) : QString());
   CurrentPanel->setText(browsing ? QStringLiteral("Текущ запис: %1").arg(ds->recNo()) : QString());

@@ -4,7 +4,11 @@
 #include "DataSet.h"
 #include "DataSetTableModel.h"
 #include "FlatBtn.h"
+#include "FindFirstNextAdv.h"
 #include "FormGrid.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "SmallDialogs.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "QorException.h"
@@ -56,18 +60,25 @@ Tkonf::Tkonf(QWidget* parent) : QDialog(parent)
   DataPage = new QWidget;
   DataPage->setObjectName(QStringLiteral("TabSheet1"));
   DataSet* ds = &list_.copy();
-  QorDBGrid1 = new FormGrid(ds,
-                            {FormGridColumn(QStringLiteral("Name"), QStringLiteral("Данни")),
-                             FormGridColumn(QStringLiteral("Subdir"), QStringLiteral("Поддиректория"))},
-                            DataPage);
+  QorDBGrid1 = new Legacy::TQorDBGrid(DataPage);
   QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
-  connect(QorDBGrid1, &FormGrid::titleClicked, this, [this](int column) {
-    if (const Field* f = QorDBGrid1->dataModel()->fieldAt(column)) {
+  QorDBGrid1->SetDataSet(ds);
+  QorDBGrid1->SetColumns({FormGridColumn(QStringLiteral("Name"), QStringLiteral("Данни")),
+                          FormGridColumn(QStringLiteral("Subdir"), QStringLiteral("Поддиректория"))});
+  // The list's own rules ask before a delete.
+  QorDBGrid1->ConfirmDelete = false;
+  // A title click sorts the copy: ascending on a new column, toggling on the sorted one.
+  QorDBGrid1->OnSort = [this](int column, int, Legacy::TQorDBSortDest& dest) {
+    if (const Field* f = QorDBGrid1->Model()->fieldAt(column)) {
       const QString name = f->fieldName();
       run([this, name] { list_.sortByColumn(name); });
+      dest = list_.copy().sortText().endsWith(QStringLiteral(":D")) ? 2 : 1;
     }
-  });
+  };
   connect(QorDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Choose(); });
+  FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(DataPage);
+  FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
+  FindFirstNextAdv1->SetDbGrid(QorDBGrid1);
   EmptyDataButton = button(DataPage, QStringLiteral("Празни данни"), QString(), "EmptyDataBtn");
   connect(EmptyDataButton, &TFlatBtn::clicked, this, [this] {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -83,6 +94,7 @@ Tkonf::Tkonf(QWidget* parent) : QDialog(parent)
   navBar->addWidget(EmptyDataButton);
   auto* dataLayout = new QVBoxLayout(DataPage);
   dataLayout->addLayout(navBar);
+  dataLayout->addWidget(FindFirstNextAdv1);
   dataLayout->addWidget(QorDBGrid1, 1);
   PageControl1->addTab(DataPage, QStringLiteral("Данни"));
 
@@ -94,7 +106,9 @@ Tkonf::Tkonf(QWidget* parent) : QDialog(parent)
   for (int i = 0; i < 5; ++i) {
     FolderEdits[i] = new QLineEdit(FoldersPage);
     FolderEdits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-    FolderEdits[i]->setMaxLength(30);
+    // An edit holds the whole path: a cut path would name another folder.
+    FolderEdits[i]->setMaxLength(32767);
+    FolderEdits[i]->setMinimumWidth(360);
     form->addRow(labels[i], FolderEdits[i]);
   }
   StandardFoldersButton = button(FoldersPage, QStringLiteral("Стандартни папки"), QString(), "StandardBtn");
@@ -136,9 +150,18 @@ Tkonf::Tkonf(QWidget* parent) : QDialog(parent)
   layout->addWidget(PageControl1, 1);
   layout->addLayout(bottom);
   resize(560, 420);
+  StoreForm1 = new Legacy::TStoreForm(this);
 }
 
 Tkonf::~Tkonf() = default;
+
+void Tkonf::done(int result)
+{
+  if (layoutLoaded_) {
+    StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  }
+  QDialog::done(result);
+}
 
 void Tkonf::showEvent(QShowEvent* event)
 {
@@ -153,6 +176,11 @@ void Tkonf::showEvent(QShowEvent* event)
     }
   }
   run([this] { list_.load(IsAdministrator); });
+  QorDBGrid1->SetReadOnly(list_.copy().readOnly);
+  if (!layoutLoaded_) {
+    layoutLoaded_ = true;
+    StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  }
 }
 
 QStringList Tkonf::folderTexts() const

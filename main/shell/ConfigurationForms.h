@@ -7,7 +7,11 @@
 
 #include <QDialog>
 
-class FormGrid;
+namespace Legacy {
+class TFindFirstNextAdv;
+class TQorDBGrid;
+class TStoreForm;
+} // namespace Legacy
 class QCheckBox;
 class QLineEdit;
 class QTabWidget;
@@ -24,7 +28,10 @@ public:
   QTabWidget* PageControl1;
   QWidget* DataPage;
   QWidget* FoldersPage;
-  FormGrid* QorDBGrid1;
+  Legacy::TQorDBGrid* QorDBGrid1;
+  Legacy::TFindFirstNextAdv* FindFirstNextAdv1;
+  // Keeps the window, the grid's columns and the find bar per operator.
+  Legacy::TStoreForm* StoreForm1;
   TFlatBtn* EmptyDataButton;
   TFlatBtn* ChooseButton;
   TFlatBtn* CancelButton;
@@ -35,6 +42,7 @@ public:
 
   void Choose();
   void Store();
+  void done(int result) override;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -44,6 +52,7 @@ private:
   void run(const std::function<void()>& action);
 
   CompanyList list_;
+  bool layoutLoaded_ = false;
 };
 
 class Tnast : public QDialog {

@@ -1,8 +1,10 @@
 #include "MainServices.h"
 
 #include "QorCommonU.h"
+#include "GlobalURegionalSettings.h"
 #include "QorException.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,10 +167,30 @@ double RoundToDigits(quint8 digits, double value)
   return double(RoundHalfAway(value * double(m))) / double(m);
 }
 
+QString BuildDateText(const char* compilerDate)
+{
+  // The compiler's date reads "Mmm dd yyyy" (the day padded with a blank).
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const QString text = QString::fromLatin1(compilerDate).simplified();
+  const QStringList parts = text.split(QLatin1Char(' '));
+  if (parts.size() != 3) {
+    return QString();
+  }
+  int month = 0;
+  for (int i = 0; i < 12; ++i) {
+    if (parts[0] == QLatin1String(months[i])) {
+      month = i + 1;
+    }
+  }
+  const QDate date(parts[2].toInt(), month, parts[1].toInt());
+  return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
 VersionInfo GetVersionInfo()
 {
   const QStringList parts = QStringLiteral(HARVANE_VERSION).split(QLatin1Char('.'));
-  return VersionInfo{QStringLiteral("Harvane"), parts.mid(0, 2).join(QLatin1Char('.')), QString()};
+  return VersionInfo{QStringLiteral("Harvane"), parts.mid(0, 2).join(QLatin1Char('.')), BuildDateText(__DATE__)};
 }
 
 bool ForceFolderPath(const QString& folder)
@@ -228,4 +250,9 @@ bool CopyFileTo(const QString& source, const QString& destination)
     throw EQorException(QStringLiteral("Disk full with file: %1").arg(target));
   }
   return true;
+}
+
+void ApplyProgramFormats()
+{
+  SetApplicationRegionalFormat(TRegionalFormat{QStringLiteral("dd.MM.yyyy"), QStringLiteral(".")});
 }

@@ -37,8 +37,16 @@ struct VersionInfo {
   QString version; // major.minor, for example "1.0"
   QString dateUpdate;
 };
-// The program's name and version as compiled in.
+// The program's name and version as compiled in; dateUpdate is the build
+// date (dd.MM.yyyy).
 VersionInfo GetVersionInfo();
+// A compiler date ("Mmm dd yyyy", as __DATE__) as dd.MM.yyyy; empty when it
+// cannot be read.
+QString BuildDateText(const char* compilerDate);
+
+// Step 1 of the settings: the program's own formats ("." as decimal
+// separator, dates dd.MM.yyyy), never the desktop's.
+void ApplyProgramFormats();
 
 // True when the folder can be neither entered nor created.
 bool FolderUnusable(const QString& folder);

@@ -7,6 +7,8 @@
 #include "ConfigurationForms.h"
 #include "DataModules.h"
 #include "GlobalUMessages.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
 #include "LibraryBindings.h"
 #include "Login.h"
 #include "Operators.h"
@@ -21,8 +23,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +42,10 @@ Tmainf::Tmainf(QWidget* parent) : QMainWindow(parent)
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
   statusBar()->setSizeGripEnabled(true);
   resize(900, 560);
+  StoreForm1 = new Legacy::TStoreForm(this);
+  auto* infoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+  infoKey->setObjectName(QStringLiteral("InfoShortcut"));
+  connect(infoKey, &QShortcut::activated, this, &Tmainf::OpenInfoMenu);
 }
 
 Tmainf::~Tmainf() = default;
@@ -56,9 +64,12 @@ QAction* Tmainf::makeAction(const QString& name, const QString& caption, const Q
 
 QAction* Tmainf::notYet(const QString& name, const QString& caption, const QString& hint)
 {
+  // The window of this command is not part of the program yet: the command
+  // shows its caption and hint but stays disabled.
   notAvailable_ << name;
-  return makeAction(name, caption, hint,
-                    [] { MessageDlgQor(QString::fromUtf8(kNotAvailableText), mtInformation, mbOK, 0); });
+  QAction* a = makeAction(name, caption, hint, [] {});
+  a->setEnabled(false);
+  return a;
 }
 
 void Tmainf::buildActions()
@@ -133,7 +144,6 @@ void Tmainf::buildMenus()
   QMenuBar* bar = menuBar();
   InfoMenu = bar->addMenu(QStringLiteral("Информация"));
   InfoMenu->setObjectName(QStringLiteral("Info"));
-  InfoMenu->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   InfoMenu->menuAction()->setStatusTip(QStringLiteral("Информация - вход и редакция на  номенклатури"));
   CurrentMenu = InfoMenu->addMenu(QStringLiteral("Текущи данни"));
   CurrentMenu->setObjectName(QStringLiteral("CurrentData"));
@@ -308,11 +318,17 @@ void Tmainf::RefreshState()
   action(QStringLiteral("KonfigAction"))->setEnabled(AccessFlags[11] && !noData);
   action(QStringLiteral("NastrAction"))->setEnabled(AccessFlags[14] && !noData);
   action(QStringLiteral("KonsistAction"))->setEnabled(AccessFlags[17] && !noData);
+  for (const QString& name : notAvailable_) {
+    action(name)->setEnabled(false);
+  }
 }
 
 void Tmainf::CheckDataAvailable()
 {
   if (!NoWorkFolder && !NoCompanyData) {
+    return;
+  }
+  if (konfigRunning_) {
     return;
   }
   IsAdministrator = LoggedOperator == 1 || LoggedOperator == kServiceOperator;
@@ -333,8 +349,10 @@ void Tmainf::RunKonfig()
     {
       IsAdministrator = admin;
       w->lock_->holdShared();
+      w->konfigRunning_ = false;
     }
   } restore{this, administrator};
+  konfigRunning_ = true;
   if (IsAdministrator && !lock_->holdExclusive()) {
     IsAdministrator = false;
   }
@@ -366,17 +384,74 @@ void Tmainf::RunCommand(const std::function<void()>& command)
     command();
   } catch (const EAbortQor&) {
   } catch (const std::exception& e) {
-    while (QApplication::overrideCursor()) {
-      QApplication::restoreOverrideCursor();
+    Legacy::ShowErrorBox(e);
+  }
+}
+
+bool Tmainf::event(QEvent* event)
+{
+  // Each activation from outside (the user comes back to the window) opens
+  // the configuration again while no company or no working folder is
+  // available, so an administrator who cancelled it can always return to
+  // it. The activation that follows the configuration's own closing does not.
+  switch (event->type()) {
+  case QEvent::WindowDeactivate:
+    if (!konfigRunning_ && QApplication::activeModalWidget() == nullptr) {
+      leftWindow_ = true;
     }
-    QApplication::beep();
-    const auto* qe = dynamic_cast<const EQorException*>(&e);
-    MessageDlgQor(qe ? qe->message() : QString::fromUtf8(e.what()), mtError, mbOK, 0);
+    break;
+  case QEvent::WindowActivate:
+    if (leftWindow_ && (NoWorkFolder || NoCompanyData) && !konfigRunning_) {
+      leftWindow_ = false;
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible()) {
+          CheckDataAvailable();
+        }
+      });
+    }
+    leftWindow_ = false;
+    break;
+  default: break;
+  }
+  return QMainWindow::event(event);
+}
+
+void Tmainf::showEvent(QShowEvent* event)
+{
+  QMainWindow::showEvent(event);
+  if (!layoutLoaded_) {
+    layoutLoaded_ = true;
+    StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  }
+}
+
+void Tmainf::OpenInfoMenu()
+{
+  if (InfoMenu->menuAction()->isEnabled() && isVisible()) {
+    menuBar()->setActiveAction(InfoMenu->menuAction());
   }
 }
 
 void Tmainf::closeEvent(QCloseEvent* event)
 {
+  // The data windows opened from here close first (they save what they
+  // hold while the program folder and the working folder are still held);
+  // one that refuses keeps the program running.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != this && w->isVisible() && !w->isModal() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
+      if (!w->close()) {
+        event->ignore();
+        return;
+      }
+      // Gone for good: nothing of it can write after the folders are let go.
+      if (!w->testAttribute(Qt::WA_DeleteOnClose)) {
+        w->deleteLater();
+      }
+    }
+  }
+  if (layoutLoaded_) {
+    StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  }
   ReleaseWorkFolder();
   if (lock_) {
     lock_->release();

@@ -23,9 +23,10 @@ class QLabel;
 class QMenu;
 class QToolButton;
 class TQorLinkLabel;
+namespace Legacy {
+class TStoreForm;
+}
 
-// The text of the commands whose windows are not part of the program yet.
-inline constexpr const char* kNotAvailableText = "Тази функция все още не е налична.";
 
 class Tmainf : public QMainWindow {
   Q_OBJECT
@@ -40,7 +41,8 @@ public:
   // The command of an action name ("KonfigAction", "PrepareDeclr3", ...).
   QAction* action(const QString& name) const { return actions_.value(name); }
   QStringList actionNames() const { return actions_.keys(); }
-  // Names of the commands that only tell that they are not available yet.
+  // Names of the commands whose windows are not part of the program yet:
+  // they are disabled (their caption and hint stay).
   QStringList notAvailableActions() const { return notAvailable_; }
 
   QMenu* InfoMenu;
@@ -54,14 +56,22 @@ public:
   QLabel* Panel4;
   QLabel* Panel2;
   TQorLinkLabel* LinkLabel;
+  // Keeps the window's layout per operator.
+  Legacy::TStoreForm* StoreForm1;
 
   // The commands.
   void RunKonfig();
   void ChangeUser();
   // Runs a command with the window's error box.
   void RunCommand(const std::function<void()>& command);
+  // Ctrl+M: opens the menu "Информация" (when it is enabled).
+  void OpenInfoMenu();
 
 protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // Closes the data windows first, saves the layout, then lets go of the
+  // working folder, the program folder and the report library.
   void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -77,4 +87,7 @@ private:
   QStringList notAvailable_;
   std::unique_ptr<ProgramFolderLock> lock_;
   std::unique_ptr<HeldLibrary> vaziruv_;
+  bool konfigRunning_ = false;
+  bool leftWindow_ = false;
+  bool layoutLoaded_ = false;
 };

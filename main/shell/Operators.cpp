@@ -5,19 +5,24 @@
 #include "FlatBtn.h"
 #include "FormGrid.h"
 #include "GlobalUMessages.h"
+#include "LegacyStoreForm.h"
 #include "Login.h"
 #include "OperatorPasswords.h"
 #include "QorException.h"
 #include "MemDataSet.h"
+#include "SmallDialogs.h"
 #include "SqlHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace Internal::Operators {
 
@@ -103,7 +108,52 @@ private:
   }
 };
 
+const QString kServicePass = QStringLiteral("ServicePass");
+// The service-password setting that earlier versions wrote into every
+// installation: the same for all of them, so it counts as not set.
+const char* const kSharedServiceHash = "a7cbfc5073bb6c0f27304ed69d590bf49303b0cdd3c083b6ab7486f7a8a5a017";
+
 } // namespace Internal::Operators
+
+bool ServicePasswordIsSet(const QSqlDatabase& db)
+{
+  const QString stored = InstallationSetting(db, Internal::Operators::kServicePass).trimmed().toLower();
+  return !stored.isEmpty() && stored != QLatin1String(Internal::Operators::kSharedServiceHash);
+}
+
+bool SetServicePassword(const QSqlDatabase& db, const QString& text)
+{
+  if (text.isEmpty() || text.size() > 10) {
+    return false;
+  }
+  const QByteArray hash = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
+  SetInstallationSetting(db, Internal::Operators::kServicePass, QString::fromLatin1(hash));
+  return true;
+}
+
+bool SetUpServicePassword()
+{
+  const QSqlDatabase exe = ProgramDatabase();
+  const QString fromEnv = qEnvironmentVariable("HARVANE_SERVICE_PASSWORD");
+  if (!fromEnv.isEmpty()) {
+    if (!SetServicePassword(exe, fromEnv)) {
+      std::fprintf(stderr, "HARVANE_SERVICE_PASSWORD: at most 10 characters\n");
+      return false;
+    }
+    return true;
+  }
+  TPasswordDlg* dlg = PasswordDlg();
+  QString first;
+  QString second;
+  while (dlg->AskText(QStringLiteral("Служебна парола:"), first) &&
+         dlg->AskText(QStringLiteral("Повторете паролата:"), second)) {
+    if (!first.isEmpty() && first == second) {
+      return SetServicePassword(exe, first);
+    }
+    MessageDlgQor(first.isEmpty() ? QStringLiteral("Нужна е парола!") : QStringLiteral("Грешна парола!"), mtError, mbOK, 0);
+  }
+  return false;
+}
 
 std::unique_ptr<DataSet> MakeOperatorDataSet() { return std::make_unique<Internal::Operators::OperatorDataSet>(); }
 
@@ -185,9 +235,15 @@ Topers::Topers(QWidget* parent) : QDialog(parent), dosts1_(MakeOperatorDataSet()
   FirmaEdit->setMaxLength(50);
   SaveFirmaButton = flatButton(this, QStringLiteral("Запис"), QStringLiteral("Запис на името на фирмата"), "SaveFirmaBtn");
   ExitButton = flatButton(this, QStringLiteral("Изход"), QString(), "ExitBtn");
-  for (QWidget* w : std::initializer_list<QWidget*>{first, prior, next, last, PasswordButton, FirmaEdit, SaveFirmaButton, ExitButton}) {
+  ServicePasswordButton =
+      flatButton(this, QStringLiteral("Служебна парола"), QStringLiteral("Смяна на служебната парола"), "ServicePasswordBtn");
+  ServicePasswordButton->setFixedSize(120, 26);
+  ServicePasswordButton->setVisible(IsAdministrator);
+  for (QWidget* w : std::initializer_list<QWidget*>{first, prior, next, last, PasswordButton, ServicePasswordButton,
+                                                    FirmaEdit, SaveFirmaButton, ExitButton}) {
     top->addWidget(w);
   }
+  connect(ServicePasswordButton, &TFlatBtn::clicked, this, [this] { ChangeServicePassword(); });
   connect(first, &QToolButton::clicked, this, [this] { dosts1_->first(); });
   connect(prior, &QToolButton::clicked, this, [this] { dosts1_->prior(); });
   connect(next, &QToolButton::clicked, this, [this] { dosts1_->next(); });
@@ -219,6 +275,26 @@ Topers::Topers(QWidget* parent) : QDialog(parent), dosts1_(MakeOperatorDataSet()
   resize(620, 520);
   for (QCheckBox* box : Boxes) {
     box->installEventFilter(this);
+  }
+  StoreForm1 = new Legacy::TStoreForm(this);
+  StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+}
+
+void Topers::ChangeServicePassword()
+{
+  if (!IsAdministrator) {
+    return;
+  }
+  QString text;
+  if (!AskNewPassword(text)) {
+    return;
+  }
+  try {
+    if (!SetServicePassword(ProgramDatabase(), text)) {
+      MessageDlgQor(QStringLiteral("Некоректна парола!"), mtError, mbOK, 0);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMsg(e);
   }
 }
 
@@ -325,5 +401,6 @@ void Topers::done(int result)
   }
   dosts1_->close();
   opened_ = false;
+  StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
   QDialog::done(result);
 }

@@ -6,6 +6,7 @@
 // Firma. Rows are never deleted and never stored without a password.
 
 #include <QDialog>
+#include <QSqlDatabase>
 
 #include <bitset>
 #include <memory>
@@ -17,6 +18,9 @@ class QLineEdit;
 class QWidget;
 class OperatorDataSet;
 class TFlatBtn;
+namespace Legacy {
+class TStoreForm;
+}
 
 // The caption of access flag N (1..30) in the operators form; empty for the
 // flags without a meaning.
@@ -41,6 +45,22 @@ std::unique_ptr<DataSet> MakeOperatorDataSet();
 // Re-reads the rows of a data set of MakeOperatorDataSet.
 void ReloadOperators(DataSet& ds);
 
+// The service operator's password. It is never built into the program:
+// each installation sets its own at its first start (or at the first start
+// of a version that asks for it), and the administrator can change it in the
+// operators form. Only its hash is stored, in the program database's
+// settings ("ServicePass", the form the login compares: the SHA-256 of the
+// exact text, letter case counting). The value that earlier versions put
+// into every installation counts as not set.
+bool ServicePasswordIsSet(const QSqlDatabase& db);
+// Stores a new service password (1 to 10 characters; false and nothing
+// stored otherwise).
+bool SetServicePassword(const QSqlDatabase& db, const QString& text);
+// Sets the service password of an installation that has none: from
+// $HARVANE_SERVICE_PASSWORD when set, else asked twice in the login dialog.
+// False when none was given (the program does not start).
+bool SetUpServicePassword();
+
 class Topers : public QDialog {
   Q_OBJECT
 public:
@@ -55,6 +75,10 @@ public:
   TFlatBtn* PasswordButton;
   TFlatBtn* SaveFirmaButton;
   TFlatBtn* ExitButton;
+  // "Служебна парола": a new service password (administrators only).
+  TFlatBtn* ServicePasswordButton;
+  // Keeps the window's layout per operator.
+  Legacy::TStoreForm* StoreForm1;
 
   // Shows the current operator's flags in the boxes.
   void ShowCurrentAccess();
@@ -64,6 +88,8 @@ public:
   void ChangePasswordOfCurrent();
   // "Запис": posts the organisation name.
   void SaveOrganisationName();
+  // "Служебна парола": asks the new service password twice and stores it.
+  void ChangeServicePassword();
 
   void done(int result) override;
 

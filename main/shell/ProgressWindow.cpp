@@ -154,3 +154,9 @@ void TInd::closeEvent(QCloseEvent* event)
   ProgressInterrupted = true;
   QDialog::closeEvent(event);
 }
+
+void TInd::reject()
+{
+  ProgressInterrupted = true;
+  QDialog::reject();
+}

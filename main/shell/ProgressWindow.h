@@ -59,6 +59,8 @@ public:
   void SetPosition(int position);
   // One tick of the one-second clock.
   void Tick();
+  // Esc closes the window like its close box: the loop is interrupted.
+  void reject() override;
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "SmallDialogs.h"
 
 #include "DataModules.h"
+#include "LegacyStoreForm.h"
 #include "MainServices.h"
 #include "QorLinkLabel.h"
 
@@ -18,9 +19,20 @@
 
 namespace Internal::SmallDialogs {
 
+// Clears the stored layouts of every window for every operator: the tables
+// and the ini file of the main program's store ("Dravo_SF").
+void clearStoredLayouts()
+{
+  QWidget owner;
+  Legacy::TStoreForm store(&owner);
+  store.TableNames = QString::fromLatin1(kMainStoreName);
+  store.IniName = QString::fromLatin1(kMainStoreName);
+  store.ClearStore();
+}
+
 std::function<void()>& clearLayouts()
 {
-  static std::function<void()> f;
+  static std::function<void()> f = clearStoredLayouts;
   return f;
 }
 
@@ -170,6 +182,14 @@ TConsist::TConsist(QWidget* parent) : QDialog(parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(ClearBox);
   layout->addLayout(buttons);
+  StoreForm1 = new Legacy::TStoreForm(this);
+  StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+}
+
+void TConsist::done(int result)
+{
+  StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  QDialog::done(result);
 }
 
 void TConsist::Start()

@@ -19,6 +19,13 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TQorLinkLabel;
+namespace Legacy {
+class TStoreForm;
+}
+
+// The name under which the main program's windows keep their layouts
+// (tables Dravo_SF and Dravo_SFDet, Dravo_SF.ini).
+inline constexpr const char* kMainStoreName = "Dravo_SF";
 
 // The web page of the maker, opened by the main window's link and the about box.
 inline constexpr const char* kMakerWebPage = "https://tesmar.example/";
@@ -80,9 +87,14 @@ public:
   QCheckBox* ClearBox;
   QPushButton* StartButton;
   QPushButton* ExitButton;
+  // Keeps the check box (with the window) per operator.
+  Legacy::TStoreForm* StoreForm1;
+  // With the box checked: clears the stored layouts of all windows for all operators.
   void Start();
+  void done(int result) override;
 };
-// The function that clears every stored window layout; returns the previous one.
+// The function that clears every stored window layout (by default the
+// store's tables and ini file); returns the previous one.
 std::function<void()> SetClearStoredLayouts(std::function<void()> clear);
 
 // "Избор на дата": true and Date (without time) on "Избор"; Date unchanged otherwise.

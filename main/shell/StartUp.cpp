@@ -5,10 +5,12 @@
 #include "DataModules.h"
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
+#include "LegacyStoreForm.h"
 #include "Login.h"
 #include "MainServices.h"
 #include "MainWindow.h"
 #include "OperatorPasswords.h"
+#include "Operators.h"
 #include "QorException.h"
 #include "SmallDialogs.h"
 
@@ -46,6 +48,7 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
   QApplication::setApplicationName(QStringLiteral("Harvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Harvane"));
   QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
+  ApplyProgramFormats();
   Internal::StartUp::Session session;
   session.splash = std::make_unique<TForm3>();
   session.splash->show();
@@ -57,6 +60,8 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
       MessageDlgQor(QStringLiteral("Директорията не може да се създаде!") + QStringLiteral("\n") + ProgramFolder, mtError, mbOK, 0);
       return 1;
     }
+    // The windows keep their layouts in the program folder, never beside the executable.
+    Legacy::TStoreForm::SetProgramFolder(ProgramFolder);
     session.splash->SetGauge(20);
     OpenProgramDatabase();
     EnsureInstallationSecrets(ProgramDatabase());
@@ -64,14 +69,26 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     if (!ProgramFolderIsSetUp() && !SetUpProgramFolder()) {
       return 1;
     }
+    if (!ServicePasswordIsSet(ProgramDatabase()) && !SetUpServicePassword()) {
+      return 1;
+    }
     session.splash->SetGauge(60);
     LoadOrganisationName();
     session.splash->SetOrganisation(OrganisationName);
     session.splash->SetGauge(80);
     QApplication::processEvents();
+    // A password handed over in $HARVANE_PASSWORD (the run script's way: an
+    // environment is private to its user, a command line is not) is tried
+    // first and then removed, so that no program started later sees it; then
+    // the first command-line argument; then the dialog asks.
     TPasswordDlg* login = PasswordDlg();
-    const bool byArgument = arguments.size() > 1 && login->TryPassword(arguments.at(1));
-    if (!byArgument && !login->Login()) {
+    const QString fromEnvironment = qEnvironmentVariable("HARVANE_PASSWORD");
+    qunsetenv("HARVANE_PASSWORD");
+    bool loggedIn = !fromEnvironment.isEmpty() && login->TryPassword(fromEnvironment);
+    if (!loggedIn) {
+      loggedIn = arguments.size() > 1 && login->TryPassword(arguments.at(1));
+    }
+    if (!loggedIn && !login->Login()) {
       return 0;
     }
     // The program folder is held before the company is opened, so its

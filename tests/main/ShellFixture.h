@@ -8,9 +8,11 @@
 #include "DataModules.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "LegacyStoreForm.h"
 #include "Login.h"
 #include "MainServices.h"
 #include "OperatorPasswords.h"
+#include "Operators.h"
 #include "SqlHelpers.h"
 #include "TestSupport.h"
 
@@ -43,8 +45,11 @@ inline void resetSharedState()
   ProgressInterrupted = false;
 }
 
-// The service password of a new installation.
-inline const QString kServicePassword = QStringLiteral("harvanesrv");
+// The service password the tests' installation is given (its own: the
+// value earlier versions gave every installation counts as not set).
+inline const QString kServicePassword = QStringLiteral("Srv4Tests");
+// The service password earlier versions gave every installation.
+inline const QString kFormerSharedServicePassword = QStringLiteral("harvanesrv");
 
 class Shell : public ::testing::Test {
 protected:
@@ -58,9 +63,12 @@ protected:
     InitProgramFolder(TestSupport::newTempFolder(QStringLiteral("program")));
     OpenProgramDatabase();
     EnsureInstallationSecrets(ProgramDatabase());
+    SetServicePassword(ProgramDatabase(), kServicePassword);
+    Legacy::TStoreForm::SetProgramFolder(ProgramFolder);
   }
   void TearDown() override
   {
+    Legacy::TStoreForm::SetProgramFolder(QString());
     FreePasswordDlg();
     CloseAllDatabases();
     ScriptedAnswers::clear();

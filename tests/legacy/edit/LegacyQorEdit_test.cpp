@@ -204,3 +204,107 @@ TEST_F(QorEditTest, ActivatingAnotherWindowClosesTheListWithoutAPick)
   EXPECT_EQ(edit->Text(), QStringLiteral("п")) << "without ChoiseNew the typed search text stays";
   EXPECT_FALSE(ds->filtered());
 }
+
+namespace {
+
+// The pick list over an in-memory table its owner fills: the owner filters it.
+class OwnerFilledList : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ds.addField(QStringLiteral("Code"), FieldType::String, 6);
+    ds.addField(QStringLiteral("Name"), FieldType::String, 40);
+    ds.open();
+    for (const char* name : {"Счетоводител", "Шофьор", "Счетоводител II"}) {
+      ds.append();
+      ds.field(1)->setAsString(QString::fromUtf8(name));
+      ds.post();
+    }
+    ds.first();
+    source = std::make_unique<DataSource>(&ds);
+    form.resize(400, 300);
+    edit = new TQorEdit(&form);
+    edit->SetDataSource(source.get());
+    edit->ShowGridOnKeyDown = true;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->InnerEdit()->setFocus();
+  }
+  TestSupport::QtWarningsAllowed offscreen_;
+  HostSortedDataSet ds;
+  std::unique_ptr<DataSource> source;
+  QWidget form;
+  TQorEdit* edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(OwnerFilledList, TypingInTheListAsksTheOwnerToFilter)
+{
+  QSignalSpy needToFilter(edit, &TQorEdit::OnNeedToFilter);
+  QTest::sendKeyEvent(QTest::Click, edit->InnerEdit(), Qt::Key_unknown, QStringLiteral("с"), Qt::NoModifier);
+  ASSERT_NE(edit->List(), nullptr);
+  TCompCN* list = edit->List();
+  QTest::sendKeyEvent(QTest::Click, list->Grid(), Qt::Key_unknown, QStringLiteral("ч"), Qt::NoModifier);
+  EXPECT_EQ(needToFilter.count(), 1);
+  QTest::keyClick(list->Grid(), Qt::Key_Backspace);
+  EXPECT_EQ(needToFilter.count(), 2);
+  EXPECT_EQ(list->SearchControl()->text(), QStringLiteral("с"));
+  list->CloseWithoutPick();
+}
+
+TEST_F(QorEditTest, TypingInTheListOfAPlainTableRefiltersItWithoutTheOwner)
+{
+  edit->ShowGridOnKeyDown = true;
+  QSignalSpy needToFilter(edit, &TQorEdit::OnNeedToFilter);
+  type(edit->InnerEdit(), QStringLiteral("п"));
+  ASSERT_NE(edit->List(), nullptr);
+  type(edit->List()->Grid(), QStringLiteral("ет"));
+  EXPECT_EQ(needToFilter.count(), 0);
+  EXPECT_EQ(ds->recordCount(), 3) << "Петров, Петя, Петкова";
+  edit->List()->CloseWithoutPick();
+}
+
+TEST_F(QorEditTest, ButtonMouseEventsAndPassedProperties)
+{
+  edit->SetEllipsisVisible(true);
+  QSignalSpy down(edit, &TQorEdit::OnEllipsisMouseDown);
+  QSignalSpy up(edit, &TQorEdit::OnEllipsisMouseUp);
+  QSignalSpy dbl(edit, &TQorEdit::OnEllipsisDblClick);
+  QSignalSpy comboDown(edit, &TQorEdit::OnComboMouseDown);
+  QSignalSpy comboDbl(edit, &TQorEdit::OnComboDblClick);
+  QTest::mouseClick(edit->EllipsisButton(), Qt::LeftButton, Qt::ShiftModifier, QPoint(3, 4));
+  ASSERT_EQ(down.count(), 1);
+  EXPECT_EQ(down.at(0).at(0).value<Qt::MouseButton>(), Qt::LeftButton);
+  EXPECT_EQ(down.at(0).at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+  EXPECT_EQ(down.at(0).at(2).toPoint(), QPoint(3, 4));
+  EXPECT_EQ(up.count(), 1);
+  QTest::mouseDClick(edit->EllipsisButton(), Qt::LeftButton);
+  EXPECT_EQ(dbl.count(), 1);
+  QTest::mouseDClick(edit->ComboButton(), Qt::RightButton);
+  EXPECT_EQ(comboDbl.count(), 1);
+  QTest::mousePress(edit->ComboButton(), Qt::RightButton);
+  ASSERT_EQ(comboDown.count(), 1);
+  EXPECT_EQ(comboDown.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+  QTest::mouseRelease(edit->ComboButton(), Qt::RightButton);
+  // Hints are passed only while shown.
+  edit->SetEllipsisHint(QStringLiteral("Избор от списък"));
+  EXPECT_EQ(edit->EllipsisButton()->toolTip(), QString());
+  edit->SetEllipsisShowHint(true);
+  EXPECT_EQ(edit->EllipsisButton()->toolTip(), QStringLiteral("Избор от списък"));
+  edit->SetEditHint(QStringLiteral("Код"));
+  edit->SetEditShowHint(true);
+  EXPECT_EQ(edit->InnerEdit()->toolTip(), QStringLiteral("Код"));
+  // Upper case, a length limit and the whole control disabled at once.
+  edit->SetEditCharCase(TQorEdit::ecUpperCase);
+  edit->SetEditMaxLength(4);
+  edit->InnerEdit()->clear();
+  QTest::keyClicks(edit->InnerEdit(), QStringLiteral("abcdef"));
+  EXPECT_EQ(edit->Text(), QStringLiteral("ABCD"));
+  edit->SetEditColor(QColor(255, 255, 0));
+  EXPECT_EQ(edit->EditColor(), QColor(255, 255, 0));
+  edit->SetControlEnabled(false);
+  EXPECT_FALSE(edit->InnerEdit()->isEnabled());
+  EXPECT_FALSE(edit->EllipsisButton()->isEnabled());
+  EXPECT_FALSE(edit->ComboButton()->isEnabled());
+}

@@ -215,7 +215,7 @@ TEST_F(LegacyGridForm, FindBarForwardBackwardInColumnAndNotFound)
   EXPECT_EQ(ds->recNo(), 3) << "float text with the display format's decimals";
 }
 
-TEST_F(LegacyGridForm, TitleClickSortsMemoryTableAndIgnoresClickAfterMove)
+TEST_F(LegacyGridForm, TitleClickSortsMemoryTableAscendingThenDescending)
 {
   grid->SortKBMEMTABLE = true;
   const QPoint title(grid->horizontalHeader()->sectionViewportPosition(1) + 10, 5);
@@ -228,8 +228,9 @@ TEST_F(LegacyGridForm, TitleClickSortsMemoryTableAndIgnoresClickAfterMove)
   ds->first();
   EXPECT_EQ(ds->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Име 99"));
   grid->horizontalHeader()->moveSection(0, 2);
-  QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, title);
-  EXPECT_EQ(grid->SortState(), 2) << "the click that ends a column move does not sort";
+  const QPoint moved(grid->horizontalHeader()->sectionViewportPosition(1) + 10, 5);
+  QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, moved);
+  EXPECT_EQ(grid->SortState(), 1) << "a click of its own after a column move sorts";
 }
 
 TEST_F(LegacyGridForm, OnSortHandlerDecides)

@@ -1,7 +1,12 @@
 #include "ModalDriver.h"
 #include "Choice.h"
+#include "DataModules.h"
 #include "DataSet.h"
-#include "FormGrid.h"
+#include "FindFirstNextAdv.h"
+#include "GlobalVariablesU.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "TestSupport.h"
 #include "MemDataSet.h"
 
 #include <QItemSelectionModel>
@@ -75,6 +80,54 @@ TEST_F(Choice, MultipleSelectionGivesTheSelectedRowsInOrder)
   EXPECT_EQ(ds.fieldByName(QStringLiteral("Code"))->asInteger(), 20);
   ASSERT_TRUE(ds.gotoBookmark(marks[1]));
   EXPECT_EQ(ds.fieldByName(QStringLiteral("Code"))->asInteger(), 40);
+}
+
+TEST_F(Choice, F5AndF6ChangeNothingAndTheFindBarSearchesTheGrid)
+{
+  QuietProcessing = true;
+  TChoice dlg(&ds);
+  dlg.show();
+  ds.setRecNo(2);
+  for (int key : {Qt::Key_F5, Qt::Key_F6}) {
+    QTest::keyClick(dlg.Grid, Qt::Key(key));
+    EXPECT_EQ(ds.state(), DataSetState::Browse) << key;
+    EXPECT_EQ(ds.recordCount(), 4) << key;
+  }
+  QTest::keyClick(dlg.Grid, Qt::Key_F6, Qt::ControlModifier);
+  EXPECT_EQ(ds.recordCount(), 4);
+  EXPECT_EQ(dlg.FindFirstNextAdv1->DbGrid(), dlg.Grid);
+  QuietProcessing = false;
+}
+
+TEST_F(Choice, KeepsItsLayoutPerOperatorAndTag)
+{
+  Legacy::TStoreForm::SetProgramFolder(TestSupport::newTempFolder(QStringLiteral("prog")));
+  LoggedOperator = 5;
+  {
+    TChoice dlg(&ds);
+    dlg.setProperty("Tag", 7);
+    dlg.show();
+    dlg.Grid->setColumnWidth(1, 177);
+    dlg.FindFirstNextAdv1->Edit()->setText(QStringLiteral("Ред"));
+    dlg.reject();
+  }
+  {
+    TChoice dlg(&ds);
+    dlg.setProperty("Tag", 7);
+    dlg.show();
+    EXPECT_EQ(dlg.Grid->columnWidth(1), 177);
+    EXPECT_EQ(dlg.FindFirstNextAdv1->Edit()->text(), QStringLiteral("Ред"));
+    dlg.reject();
+  }
+  {
+    TChoice dlg(&ds);
+    dlg.setProperty("Tag", 8);
+    dlg.show();
+    EXPECT_NE(dlg.FindFirstNextAdv1->Edit()->text(), QStringLiteral("Ред")) << "another chooser";
+    dlg.reject();
+  }
+  LoggedOperator = 0;
+  Legacy::TStoreForm::SetProgramFolder(QString());
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #include "ConfigurationForms.h"
 #include "DataSet.h"
 #include "FlatBtn.h"
-#include "FormGrid.h"
+#include "FindFirstNextAdv.h"
+#include "LegacyQorDBGrid.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -402,6 +403,55 @@ TEST_F(Configuration, SettingsDialogStoresAndChooses)
   again.show();
   EXPECT_EQ(again.PathEdit->text(), QStringLiteral("/izhod/"));
   EXPECT_TRUE(again.ControlTablesBox->isChecked());
+}
+
+TEST_F(Configuration, WorkFolderEditsHoldWholePathsAndChooseWritesThemWhole)
+{
+  IsAdministrator = true;
+  Tkonf dlg;
+  dlg.show();
+  ASSERT_TRUE(dlg.list().copy().locate(QStringLiteral("Fir"), 3));
+  // The standard folders lie in the program folder, whatever its length.
+  QTest::mouseClick(dlg.StandardFoldersButton->innerButton(), Qt::LeftButton);
+  const QString deep = ProgramFolder + QStringLiteral("/a-rather-long-folder-name/of-the-working-copies");
+  ASSERT_GT(deep.size(), 60);
+  dlg.FolderEdits[1]->setText(deep);
+  EXPECT_EQ(dlg.FolderEdits[1]->text(), deep) << "the edit holds the whole path";
+  QTest::mouseClick(dlg.ChooseButton->innerButton(), Qt::LeftButton);
+  ASSERT_EQ(dlg.result(), QDialog::Accepted);
+  const QStringList written = LoadWorkFolders();
+  EXPECT_EQ(written[0], StandardWorkFolders()[0]);
+  EXPECT_EQ(written[1], deep);
+  for (const QString& folder : written) {
+    EXPECT_NE(QDir::cleanPath(folder), QDir::cleanPath(ProgramFolder)) << "never the program folder itself";
+  }
+}
+
+TEST_F(Configuration, TheListIsTheLegacyGridWithItsFindBarAndStoredLayout)
+{
+  IsAdministrator = true;
+  LoggedOperator = 1;
+  {
+    Tkonf dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.FindFirstNextAdv1->DbGrid(), dlg.QorDBGrid1);
+    EXPECT_EQ(dlg.QorDBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Данни"));
+    dlg.QorDBGrid1->setColumnWidth(1, 155);
+    dlg.FindFirstNextAdv1->Edit()->setText(QStringLiteral("Бета"));
+    dlg.reject();
+  }
+  Tkonf dlg;
+  dlg.show();
+  EXPECT_EQ(dlg.QorDBGrid1->columnWidth(1), 155);
+  EXPECT_EQ(dlg.FindFirstNextAdv1->Edit()->text(), QStringLiteral("Бета"));
+  // A title click sorts the list by that column.
+  dlg.QorDBGrid1->SortByColumn(0);
+  dlg.list().copy().first();
+  EXPECT_EQ(dlg.list().copy().fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Алфа ООД"));
+  EXPECT_EQ(dlg.QorDBGrid1->SortState(), 1);
+  dlg.QorDBGrid1->SortByColumn(0);
+  EXPECT_EQ(dlg.QorDBGrid1->SortState(), 2);
+  dlg.reject();
 }
 
 } // namespace

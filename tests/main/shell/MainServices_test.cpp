@@ -1,11 +1,13 @@
 #include "MainServices.h"
 
+#include "GlobalURegionalSettings.h"
 #include "QorException.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,19 @@ TEST(CopyFileTo, CopiesIntoAFileOrAFolder)
   } catch (const EQorException& e) {
     EXPECT_EQ(e.message(), QStringLiteral("Грешка в ") + root + QStringLiteral("/nofolder/copy.bin"));
   }
+}
+
+TEST(ProgramFormats, AreTheProgramsOwnWhateverTheLocale)
+{
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
+  ResetApplicationRegionalFormat();
+  ASSERT_NE(ApplicationRegionalFormat().decimalSeparator, QStringLiteral(".")) << "the Bulgarian locale writes a comma";
+  ApplyProgramFormats();
+  EXPECT_EQ(ApplicationRegionalFormat(), (TRegionalFormat{QStringLiteral("dd.MM.yyyy"), QStringLiteral(".")}));
+  EXPECT_EQ(QLocale().toString(2.5), QStringLiteral("2.5")) << "Qt's own number texts follow";
+  ResetApplicationRegionalFormat();
+  QLocale::setDefault(before);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "DataSet.h"
 #include "QorLinkLabel.h"
 #include "ExportFuncU.h"
+#include "HarvaneApplication.h"
 #include "MainWindow.h"
+#include "QorException.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
 
@@ -15,6 +17,13 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QMenu>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QTimer>
+#include <QPointer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -23,6 +32,23 @@
 #include <QToolButton>
 
 namespace {
+
+// Runs an action when its window receives the close event.
+class CloseProbe : public QObject {
+public:
+  CloseProbe(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::Close && action_) {
+      action_();
+      action_ = nullptr;
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> action_;
+};
 
 class MainWindow : public ShellFixture::Shell {
 protected:
@@ -110,8 +136,10 @@ TEST_P(MenusByRights, FollowTheFlags)
   EXPECT_EQ(enabled("OfficeData"), r.info);
   EXPECT_EQ(window->OperMenu->menuAction()->isEnabled(), r.oper);
   EXPECT_EQ(window->SpravMenu->menuAction()->isEnabled(), r.sprav);
-  EXPECT_EQ(enabled("SpravAction"), r.userReports);
-  EXPECT_EQ(enabled("FiddoravAction"), r.operatorReports);
+  // A command whose window is not built yet stays disabled whatever the rights.
+  auto built = [this](const char* name) { return !window->notAvailableActions().contains(QLatin1String(name)); };
+  EXPECT_EQ(enabled("SpravAction"), r.userReports && built("SpravAction"));
+  EXPECT_EQ(enabled("FiddoravAction"), r.operatorReports && built("FiddoravAction"));
   EXPECT_EQ(enabled("KonfigAction"), r.konfig);
   EXPECT_EQ(enabled("NastrAction"), r.nastr);
   EXPECT_EQ(enabled("KonsistAction"), r.konsist);
@@ -205,17 +233,212 @@ TEST_F(MainWindow, RemovingTheOwnInformationFlagDisablesTheMenuAtOnce)
   EXPECT_EQ(LoggedOperatorAccess, (1 << 30) - 2);
 }
 
-TEST_F(MainWindow, CommandsOfLaterFormsSayTheyAreNotAvailable)
+TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  EXPECT_TRUE(later.contains(QStringLiteral("PrepareDeclr3")));
-  EXPECT_FALSE(later.contains(QStringLiteral("KonfigAction")));
-  for (const QString& name : later) {
-    clearMessages();
-    window->action(name)->trigger();
-    EXPECT_EQ(messages(), QString::fromUtf8(kNotAvailableText)) << name.toStdString();
+  for (const char* name : {"PrepareDeclr3", "SendDeclr6", "ISData", "ControlsData", "OsnTables", "ImportData",
+                           "SpravAction", "FiddoravAction", "HelpAction", "AdminFormAction"}) {
+    EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
+  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction"}) {
+    EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
+  }
+  for (bool noCompany : {false, true}) {
+    NoCompanyData = noCompany;
+    window->RefreshState();
+    for (const QString& name : later) {
+      QAction* a = window->action(name);
+      EXPECT_FALSE(a->isEnabled()) << name.toStdString();
+      EXPECT_FALSE(a->statusTip().isEmpty() && !a->text().isEmpty()) << name.toStdString() << " keeps its hint";
+      clearMessages();
+      a->trigger();
+      EXPECT_EQ(messages(), QString()) << name.toStdString();
+    }
+  }
+  EXPECT_EQ(window->action("OsnTables")->statusTip(), QStringLiteral("Мин. осиг. доходи"));
+  EXPECT_EQ(window->action("HelpAction")->statusTip(), QStringLiteral("Помощна информация"));
+}
+
+TEST_F(MainWindow, AnErrorInAnyWindowGoesToTheErrorBoxAndTheWindowStays)
+{
+  // A window of its own whose key handler fails, as a data window's command may.
+  class Failing : public QWidget {
+  protected:
+    void keyPressEvent(QKeyEvent*) override { throw EQorException(QStringLiteral("Записът не може да бъде изтрит.")); }
+  };
+  Failing w;
+  w.show();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+  clearMessages();
+  EXPECT_FALSE(DeliverWithErrorBox([&] { return qApp->notify(&w, &press); }));
+  EXPECT_EQ(messages(), QStringLiteral("Записът не може да бъде изтрит."));
+  EXPECT_TRUE(w.isVisible());
+  clearMessages();
+  EXPECT_FALSE(DeliverWithErrorBox([]() -> bool { throw 42; }));
+  EXPECT_EQ(messages(), QStringLiteral("Възникнала е непредвидена грешка!"));
+  clearMessages();
+  EXPECT_FALSE(DeliverWithErrorBox([]() -> bool { throw EAbortQor(); }));
+  EXPECT_EQ(messages(), QString()) << "an abort passes silently";
+  EXPECT_TRUE(DeliverWithErrorBox([] { return true; }));
+}
+
+TEST_F(MainWindow, CtrlMOpensTheInformationMenu)
+{
+  start(QStringLiteral("adm"));
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
+  QTRY_VERIFY(window->InfoMenu->isVisible());
+  window->InfoMenu->close();
+  // Without the right nothing opens.
+  window->close();
+  window.reset();
+  start(QStringLiteral("maria"), 0);
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  QTest::keyClick(window.get(), Qt::Key_M, Qt::ControlModifier);
+  QTest::qWait(20);
+  EXPECT_FALSE(window->InfoMenu->isVisible());
+  window->close();
+}
+
+TEST_F(MainWindow, WithoutACompanyEachActivationOpensTheConfigurationAgain)
+{
+  start(ShellFixture::kServicePassword);
+  ASSERT_TRUE(NoCompanyData);
+  window->show();
+  bool administered = false;
+  cancelConfiguration(administered);
+  window->CheckDataAvailable();
+  ASSERT_TRUE(administered);
+  // The administrator cancelled: coming back to the window opens it again.
+  for (int round = 0; round < 2; ++round) {
+    int opened = 0;
+    ModalDriver::onNextModal([&opened](QWidget* w) {
+      ASSERT_NE(qobject_cast<Tkonf*>(w), nullptr);
+      ++opened;
+      qobject_cast<Tkonf*>(w)->reject();
+    });
+    QEvent leave(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &leave);
+    QEvent back(QEvent::WindowActivate);
+    QApplication::sendEvent(window.get(), &back);
+    QTRY_COMPARE(opened, 1);
+  }
+  // The activation that follows the configuration's own closing does not reopen it.
+  QEvent back(QEvent::WindowActivate);
+  QApplication::sendEvent(window.get(), &back);
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Once a company is chosen nothing opens any more.
+  NoCompanyData = false;
+  QEvent leave(QEvent::WindowDeactivate);
+  QApplication::sendEvent(window.get(), &leave);
+  QApplication::sendEvent(window.get(), &back);
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  window->close();
+}
+
+TEST_F(MainWindow, ClosingTheWindowClosesTheDataWindowsBeforeLettingGo)
+{
+  start(QStringLiteral("adm"));
+  window->show();
+  window->action("N120151")->trigger();
+  QPointer<TDeclr12015Data> form;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* f = qobject_cast<TDeclr12015Data*>(w); f && f->isVisible())
+      form = f;
+  }
+  ASSERT_NE(form, nullptr);
+  // While the data window closes, this copy still holds the program folder.
+  bool heldWhileClosing = false;
+  form->installEventFilter(new CloseProbe(form, [&] {
+    ProgramFolderLock other(ProgramFolder);
+    heldWhileClosing = !other.holdExclusive();
+  }));
+  window->close();
+  EXPECT_TRUE(form.isNull() || !form->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull()) << "the data window is gone";
+  EXPECT_TRUE(heldWhileClosing);
+  ProgramFolderLock afterwards(ProgramFolder);
+  EXPECT_TRUE(afterwards.holdExclusive()) << "let go once everything is closed";
+}
+
+TEST_F(MainWindow, EveryEnabledCommandWritesOnlyInTheProgramConfigurationAndExportFolders)
+{
+  // Every file below the user's folders and beside the executable, with its time.
+  auto files = [] {
+    QMap<QString, QDateTime> out;
+    const QStringList roots = {QDir::homePath(), qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("XDG_CACHE_HOME"),
+                               qEnvironmentVariable("TMPDIR"), QCoreApplication::applicationDirPath()};
+    for (const QString& root : roots) {
+      if (root.isEmpty()) {
+        continue;
+      }
+      const bool deep = root != QCoreApplication::applicationDirPath();
+      QDirIterator it(root, QDir::Files | QDir::Hidden, deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+      while (it.hasNext()) {
+        it.next();
+        out.insert(it.filePath(), it.fileInfo().lastModified());
+      }
+    }
+    return out;
+  };
+  start(QStringLiteral("adm"));
+  const QString exportFolder = GetExportFolder(false);
+  const QMap<QString, QDateTime> before = files();
+  window->show();
+  // Every modal window that opens is closed again at once.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dlg->reject();
+    }
+  });
+  closer.start(20);
+  int run = 0;
+  for (const QString& name : window->actionNames()) {
+    QAction* a = window->action(name);
+    if (!a->isEnabled() || !a->isVisible() || name == QLatin1String("CloseAction") || name == QLatin1String("ChangeUserAction")) {
+      continue;
+    }
+    a->trigger();
+    QCoreApplication::processEvents();
+    ++run;
+  }
+  EXPECT_GE(run, 10);
+  window->close();
+  closer.stop();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const QMap<QString, QDateTime> after = files();
+  const QStringList allowed = {QDir::cleanPath(ProgramFolder) + QLatin1Char('/'), QDir::cleanPath(GetWindowsFolder()) + QLatin1Char('/')};
+  for (auto it = after.cbegin(); it != after.cend(); ++it) {
+    if (before.value(it.key()) == it.value()) {
+      continue; // there before and untouched
+    }
+    const QString path = QDir::cleanPath(it.key());
+    bool inside = !exportFolder.isEmpty() && path.startsWith(QDir::cleanPath(exportFolder) + QLatin1Char('/'));
+    for (const QString& root : allowed) {
+      inside = inside || path.startsWith(root);
+    }
+    EXPECT_TRUE(inside) << "written outside the program, configuration and export folders: " << path.toStdString();
+  }
+}
+
+TEST_F(MainWindow, KeepsItsLayoutPerOperator)
+{
+  start(QStringLiteral("adm"));
+  window->show();
+  window->resize(720, 510);
+  window->close();
+  window.reset();
+  start(QStringLiteral("adm"));
+  window->show();
+  EXPECT_EQ(window->size(), QSize(720, 510));
+  window->close();
 }
 
 TEST_F(MainWindow, Declaration12015CurrentDataOpensFromTheMenu)

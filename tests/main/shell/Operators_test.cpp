@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 
 namespace {
 
@@ -151,6 +152,40 @@ TEST_F(Operators, TheServiceOperatorKeepsItsAccessValue)
   LoginWithPassword(ShellFixture::kServicePassword);
   form->done(QDialog::Rejected);
   EXPECT_EQ(LoggedOperatorAccess, kServiceOperator);
+}
+
+TEST_F(Operators, TheAdministratorChangesTheServicePassword)
+{
+  IsAdministrator = true;
+  Topers admin;
+  admin.show();
+  EXPECT_TRUE(admin.ServicePasswordButton->isVisible());
+  answerPasswordDialogs({QStringLiteral("Nov7Srv"), QStringLiteral("Nov7Srv")});
+  QTest::mouseClick(admin.ServicePasswordButton->innerButton(), Qt::LeftButton);
+  EXPECT_TRUE(IsServicePassword(exe(), QStringLiteral("Nov7Srv")));
+  EXPECT_FALSE(IsServicePassword(exe(), ShellFixture::kServicePassword)) << "the former one no longer";
+  EXPECT_FALSE(InstallationSetting(exe(), QStringLiteral("ServicePass")).contains(QStringLiteral("Nov7Srv")));
+  // Two differing entries change nothing.
+  answerPasswordDialogs({QStringLiteral("aaa"), QStringLiteral("bbb")});
+  QTest::mouseClick(admin.ServicePasswordButton->innerButton(), Qt::LeftButton);
+  EXPECT_TRUE(IsServicePassword(exe(), QStringLiteral("Nov7Srv")));
+  admin.reject();
+  IsAdministrator = false;
+  Topers other;
+  other.show();
+  EXPECT_FALSE(other.ServicePasswordButton->isVisible());
+  other.reject();
+}
+
+TEST_F(Operators, TheWindowKeepsItsLayout)
+{
+  form->resize(700, 560);
+  form->reject();
+  form.reset();
+  Topers again;
+  again.show();
+  EXPECT_EQ(again.size(), QSize(700, 560));
+  again.reject();
 }
 
 } // namespace

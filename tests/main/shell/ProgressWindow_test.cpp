@@ -1,5 +1,7 @@
 #include "ModalDriver.h"
 #include "DataModules.h"
+#include "LegacyStoreForm.h"
+#include "TestSupport.h"
 #include "MainServices.h"
 #include "QorLinkLabel.h"
 #include "ProgressWindow.h"
@@ -11,6 +13,10 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -236,6 +242,80 @@ TEST(SmallDialogs, ConsistencyClearsLayoutsOnlyWhenAsked)
   QTest::mouseClick(dlg.StartButton, Qt::LeftButton);
   EXPECT_EQ(cleared, 1);
   SetClearStoredLayouts(previous);
+}
+
+TEST_F(Progress, EscapeInterruptsLikeTheCloseBox)
+{
+  ind->Start(10, TInd::CopyFiles, true);
+  ASSERT_FALSE(ProgressInterrupted);
+  QTest::keyClick(ind, Qt::Key_Escape);
+  EXPECT_TRUE(ProgressInterrupted);
+  EXPECT_FALSE(ind->isVisible());
+  EXPECT_FALSE(ind->running());
+}
+
+TEST(SmallDialogs, TheAboutBoxShowsTheBuildDate)
+{
+  struct Case {
+    const char* compiler;
+    const char* shown;
+  };
+  const Case cases[] = {{"Dec 13 2026", "13.12.2026"}, {"Jan  5 2027", "05.01.2027"}, {"Xyz  5 2027", ""}, {"", ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(BuildDateText(c.compiler), QString::fromLatin1(c.shown)) << c.compiler;
+  }
+  const QString date = GetVersionInfo().dateUpdate;
+  EXPECT_TRUE(QDate::fromString(date, QStringLiteral("dd.MM.yyyy")).isValid()) << date.toStdString();
+  TAboutBox about;
+  EXPECT_EQ(about.DateUpdate->text(), QStringLiteral("От дата: ") + date);
+}
+
+TEST(SmallDialogs, ConsistencyStartClearsTheStoredLayoutsAndKeepsItsBox)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("prog"));
+  Legacy::TStoreForm::SetProgramFolder(folder);
+  LoggedOperator = 3;
+  // A window's layout stored for some operator.
+  {
+    QWidget form;
+    form.setObjectName(QStringLiteral("SomeForm"));
+    auto* box = new QCheckBox(&form);
+    box->setObjectName(QStringLiteral("CheckBox7"));
+    box->setChecked(true);
+    Legacy::TStoreForm store(&form);
+    ASSERT_TRUE(store.SaveByName(8, QStringLiteral("Dravo_SF")));
+  }
+  const QString ini = Legacy::TStoreForm::ConfigFolder() + QStringLiteral("/Dravo_SF.ini");
+  ASSERT_TRUE(QFile::exists(ini));
+  auto rows = [&folder] {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("consist_check"));
+    db.setDatabaseName(QDir(folder).filePath(QStringLiteral("data.sqlite")));
+    db.open();
+    int n = 0;
+    {
+      QSqlQuery q(QStringLiteral("select count(*) from \"Dravo_SFDet\""), db);
+      n = q.next() ? q.value(0).toInt() : -1;
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("consist_check"));
+    return n;
+  };
+  ASSERT_GT(rows(), 0);
+  {
+    TConsist dlg;
+    dlg.ClearBox->setChecked(true);
+    QTest::mouseClick(dlg.StartButton, Qt::LeftButton);
+    EXPECT_EQ(rows(), 0) << "every window, every operator";
+    EXPECT_FALSE(QFile::exists(ini));
+    dlg.reject();
+  }
+  TConsist again;
+  EXPECT_TRUE(again.ClearBox->isChecked()) << "the box keeps its state";
+  again.reject();
+  LoggedOperator = 0;
+  Legacy::TStoreForm::SetProgramFolder(QString());
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "FirstSetUp.h"
 #include "CompanyUpgrade.h"
+#include "LegacyStoreForm.h"
 #include "MainWindow.h"
+#include "OperatorPasswords.h"
+#include "Operators.h"
 #include "ProgramFolderLock.h"
 #include "StartUp.h"
 
@@ -44,11 +47,14 @@ protected:
     folder = TestSupport::newTempFolder(QStringLiteral("program")) + QStringLiteral("/Harvane");
     qputenv("HARVANE_PROGRAM_FOLDER", QFile::encodeName(folder));
     qputenv("HARVANE_FIRST_PASSWORD", "Start1");
+    qputenv("HARVANE_SERVICE_PASSWORD", "Servis9");
   }
   void TearDown() override
   {
     qunsetenv("HARVANE_PROGRAM_FOLDER");
     qunsetenv("HARVANE_FIRST_PASSWORD");
+    qunsetenv("HARVANE_SERVICE_PASSWORD");
+    Legacy::TStoreForm::SetProgramFolder(QString());
     ShellFixture::resetSharedState();
     ResetSessionVariables();
   }
@@ -174,6 +180,87 @@ TEST_F(StartUp, WithoutAFirstPasswordNothingIsSetUp)
   OpenProgramDatabase();
   EXPECT_FALSE(ProgramFolderIsSetUp());
   CloseAllDatabases();
+}
+
+TEST_F(StartUp, TheServicePasswordIsTheInstallationsOwnAndAskedOnceWhenMissing)
+{
+  // From the environment at the first start; only its hash is stored.
+  watch();
+  ASSERT_EQ(run({QStringLiteral("Start1")}), 0);
+  OpenProgramDatabase();
+  ASSERT_TRUE(ServicePasswordIsSet(ProgramDatabase()));
+  EXPECT_TRUE(IsServicePassword(ProgramDatabase(), QStringLiteral("Servis9")));
+  EXPECT_FALSE(InstallationSetting(ProgramDatabase(), QStringLiteral("ServicePass")).contains(QStringLiteral("Servis9")));
+  CloseAllDatabases();
+  // An installation still holding the value all installations shared (or
+  // none) asks for its own once, at the next start.
+  for (const QString& former : {QStringLiteral("a7cbfc5073bb6c0f27304ed69d590bf49303b0cdd3c083b6ab7486f7a8a5a017"), QString()}) {
+    OpenProgramDatabase();
+    SetInstallationSetting(ProgramDatabase(), QStringLiteral("ServicePass"), former);
+    CloseAllDatabases();
+    qunsetenv("HARVANE_SERVICE_PASSWORD");
+    QString prompt;
+    ModalDriver::onNextModal([&](QWidget* w) {
+      prompt = qobject_cast<TPasswordDlg*>(w)->Label1->text();
+      ShellFixture::answerPasswordDialogs({QStringLiteral("Nova5x")});
+      watch();
+      ShellFixture::answerPasswordDialog(w, QStringLiteral("Nova5x"));
+    });
+    operatorLine.clear();
+    EXPECT_EQ(run({QStringLiteral("Start1")}), 0);
+    EXPECT_EQ(prompt, QStringLiteral("Служебна парола:"));
+    EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
+    OpenProgramDatabase();
+    EXPECT_TRUE(ServicePasswordIsSet(ProgramDatabase())) << "not asked again";
+    EXPECT_FALSE(IsServicePassword(ProgramDatabase(), ShellFixture::kFormerSharedServicePassword));
+    EXPECT_TRUE(IsServicePassword(ProgramDatabase(), QStringLiteral("Nova5x")));
+    EXPECT_FALSE(IsServicePassword(ProgramDatabase(), QStringLiteral("NOVA5X")));
+    CloseAllDatabases();
+  }
+}
+
+TEST_F(StartUp, WithoutAServicePasswordTheProgramDoesNotStart)
+{
+  qunsetenv("HARVANE_SERVICE_PASSWORD");
+  ModalDriver::onNextModal([](QWidget* w) { qobject_cast<TPasswordDlg*>(w)->reject(); });
+  EXPECT_EQ(run({QStringLiteral("Start1")}), 1);
+  qputenv("HARVANE_SERVICE_PASSWORD", "much-too-long-1");
+  EXPECT_EQ(run({QStringLiteral("Start1")}), 1) << "longer than the login dialog takes";
+  OpenProgramDatabase();
+  EXPECT_FALSE(ServicePasswordIsSet(ProgramDatabase()));
+  CloseAllDatabases();
+}
+
+TEST_F(StartUp, WindowLayoutsGoToTheProgramFolderNeverBesideTheProgramFile)
+{
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data.sqlite"));
+  QFile::remove(beside);
+  watch();
+  ASSERT_EQ(run({QStringLiteral("Start1")}), 0);
+  EXPECT_FALSE(QFileInfo::exists(beside));
+  EXPECT_EQ(Legacy::TStoreForm::ProgramFolder(), folder);
+  OpenProgramDatabase();
+  EXPECT_EQ(SqlScalar(ProgramDatabase(), QStringLiteral("select count(*) from \"Dravo_SF\" where \"FormName\" = 'Tmainf@0'")).toInt(), 1)
+      << "the main window's layout";
+  CloseAllDatabases();
+}
+
+TEST_F(StartUp, ThePasswordCanComeThroughTheEnvironmentAndIsNotPassedOn)
+{
+  qputenv("HARVANE_PASSWORD", "Start1");
+  watch();
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
+  EXPECT_FALSE(qEnvironmentVariableIsSet("HARVANE_PASSWORD"));
+  // A wrong one leads to the dialog, as a wrong command-line password does.
+  qputenv("HARVANE_PASSWORD", "wrong");
+  operatorLine.clear();
+  ModalDriver::onNextModal([&](QWidget* w) {
+    watch();
+    ShellFixture::answerPasswordDialog(w, QStringLiteral("Start1"));
+  });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
 }
 
 TEST(ProgramFolder, DefaultIsUnderTheUsersDataFolder)
