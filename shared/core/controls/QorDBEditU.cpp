@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "DateChoiceU.h"
+#include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "QorChoiceU.h"
 #include "QorXmlNode.h"
@@ -312,6 +313,37 @@ DataSource* TQorDBEdit::GetDataSource() const { return link_ ? link_->dataSource
 Field* TQorDBEdit::GetField() const { return link_ ? link_->field() : nullptr; }
 
 void TQorDBEdit::ShowFieldText() { setText(link_ ? link_->displayText() : QString()); }
+
+void TQorDBEdit::UpdateData()
+{
+  if (!link_)
+    return;
+  QString t = text();
+  Field* f = GetField();
+  if (TruncDate && f && isDateTimeType(f->dataType()) && !t.trimmed().isEmpty()) {
+    // Through the field: its own conversion reads the text and shows the date alone.
+    link_->writeText(t);
+    const QDateTime v = f->value().toDateTime();
+    if (v.isValid())
+      f->setValue(QDateTime(v.date(), QTime(0, 0)));
+  } else {
+    link_->writeText(t);
+  }
+  setModified(false);
+}
+
+void TQorDBEdit::focusOutEvent(QFocusEvent* event)
+{
+  QLineEdit::focusOutEvent(event);
+  // Losing the focus to a pop-up of this edit writes nothing.
+  if (!isModified() || choice_->OpenPopup() || choice_->OpenCalendar())
+    return;
+  try {
+    UpdateData();
+  } catch (const std::exception& e) {
+    ShowExceptionMsg(e);
+  }
+}
 
 bool TQorDBEdit::dateField() const
 {

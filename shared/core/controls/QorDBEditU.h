@@ -121,9 +121,14 @@ public:
 
   // Shows the field's text again.
   void ShowFieldText();
+  // Writes the typed text into the field; for a date-time field with
+  // TruncDate the time is cut first. A conversion error propagates and the
+  // text stays.
+  void UpdateData();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
 private:
   bool dateField() const;

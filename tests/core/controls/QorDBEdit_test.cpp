@@ -243,3 +243,64 @@ TEST(QorDBEdit, EnterInThePopupWritesTheCurrentRecordAndClosesTheList)
 }
 
 } // namespace
+
+namespace {
+
+struct DateFixture {
+  MemDataSet rows;
+  DataSource source{&rows};
+  TQorDBEdit edit;
+  DateFixture()
+  {
+    rows.addField(QStringLiteral("D"), FieldType::DateTime);
+    rows.open();
+    rows.append();
+    rows.fieldByName(QStringLiteral("D"))->setValue(QDateTime(QDate(2014, 6, 10), QTime(8, 30)));
+    rows.post();
+    edit.SetDataSource(&source, QStringLiteral("D"));
+  }
+  QDateTime value() const { return rows.fieldByName(QStringLiteral("D"))->value().toDateTime(); }
+};
+
+TEST(QorDBEdit, DateFieldTypingIsWrittenAsTheDateAloneWhileTruncDate)
+{
+  for (bool trunc : {true, false}) {
+    SCOPED_TRACE(trunc);
+    DateFixture f;
+    f.edit.TruncDate = trunc;
+    f.edit.clear();
+    QTest::keyClicks(&f.edit, QStringLiteral("31.01.2015 10:20"));
+    // Characters reach the edit itself: no list opens for a date field.
+    EXPECT_EQ(f.edit.text(), QStringLiteral("31.01.2015 10:20"));
+    EXPECT_EQ(f.edit.QorChoiceObj().OpenPopup(), nullptr);
+    f.edit.UpdateData();
+    EXPECT_EQ(f.value(), QDateTime(QDate(2015, 1, 31), trunc ? QTime(0, 0) : QTime(10, 20)));
+  }
+}
+
+TEST(QorDBEdit, DateFieldAltDownOpensTheCalendarOnTheFieldsDate)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  struct Case {
+    Qt::Key key;
+    QDateTime expected;
+  };
+  const Case cases[] = {
+      {Qt::Key_Return, QDateTime(QDate(2014, 6, 11), QTime(0, 0))},
+      {Qt::Key_Escape, QDateTime(QDate(2014, 6, 10), QTime(8, 30))},
+  };
+  for (const Case& c : cases) {
+    DateFixture f;
+    f.edit.show();
+    QTest::keyClick(&f.edit, Qt::Key_Down, Qt::AltModifier);
+    TDateChoice* cal = f.edit.QorChoiceObj().OpenCalendar();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->Date(), QDate(2014, 6, 10));
+    QTest::keyClick(cal, Qt::Key_Right);
+    QTest::keyClick(cal, c.key);
+    EXPECT_EQ(f.edit.QorChoiceObj().OpenCalendar(), nullptr);
+    EXPECT_EQ(f.value(), c.expected);
+  }
+}
+
+} // namespace
