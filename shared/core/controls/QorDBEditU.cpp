@@ -35,6 +35,15 @@ DataSet* TQorChoiceObj::GetDataSet() const
 
 QString TQorChoiceObj::DisplayField() const { return edit_->DataField(); }
 
+bool TQorChoiceObj::SetSettingsXml(const QString& xml)
+{
+  std::unique_ptr<QorXmlNode> node = QorXmlNode::parse(xml);
+  if (!node || node->name() != QStringLiteral("Choice"))
+    return false;
+  settings_ = std::move(node);
+  return true;
+}
+
 void TQorChoiceObj::prepareChoiceDataSet()
 {
   if (!ChoiceDataSet)
@@ -311,6 +320,10 @@ void TQorDBEdit::SetDataSource(DataSource* source, const QString& dataField)
 DataSource* TQorDBEdit::GetDataSource() const { return link_ ? link_->dataSource() : nullptr; }
 
 Field* TQorDBEdit::GetField() const { return link_ ? link_->field() : nullptr; }
+
+QString TQorDBEdit::ChoiceSettingsXml() const { return choice_->Settings()->toString(); }
+
+void TQorDBEdit::SetChoiceSettingsXml(const QString& xml) { choice_->SetSettingsXml(xml); }
 
 void TQorDBEdit::ShowFieldText() { setText(link_ ? link_->displayText() : QString()); }
 

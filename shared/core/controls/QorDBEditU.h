@@ -17,6 +17,7 @@
 #include "DateChoiceU.h"
 #include "QorChoiceU.h"
 #include "GlobalUVariantList.h"
+#include "StoreForm.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -57,6 +58,9 @@ public:
   bool JoinChanged() const { return joinChanged_; }
   void ResetJoinChanged() { joinChanged_ = false; }
   QorXmlNode* Settings() const { return settings_.get(); } // the "Choice" element
+  // Replaces the "Choice" element; false (and nothing changed) when the text
+  // is not a "Choice" element.
+  bool SetSettingsXml(const QString& xml);
 
   // Events (Sender = this object).
   std::function<void(TQorChoiceObj&, const QVariant& key, const QVariant& display)> OnManualUpdate;
@@ -97,7 +101,7 @@ private:
   std::unique_ptr<QorXmlNode> settings_;
 };
 
-class CORVEX_EXPORT TQorDBEdit : public QLineEdit {
+class CORVEX_EXPORT TQorDBEdit : public QLineEdit, public TStoreFormChoiceClient {
   Q_OBJECT
 public:
   explicit TQorDBEdit(QWidget* parent = nullptr);
@@ -118,6 +122,11 @@ public:
   // The edit's rectangle for the pop-ups, screen coordinates.
   TWinRect ChoiceRect() const;
   int ButtonWidth() const { return buttonWidth_; }
+
+  // The form-state store keeps the list's settings of the choice object.
+  TSaveOption ChoiceStoreKind() const override { return soQorDBEdits; }
+  QString ChoiceSettingsXml() const override;
+  void SetChoiceSettingsXml(const QString& xml) override;
 
   // Shows the field's text again.
   void ShowFieldText();

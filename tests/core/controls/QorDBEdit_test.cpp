@@ -304,3 +304,25 @@ TEST(QorDBEdit, DateFieldAltDownOpensTheCalendarOnTheFieldsDate)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QorDBEdit, StoreClientKeepsTheChoiceElement)
+{
+  Fixture f;
+  TStoreFormChoiceClient* client = dynamic_cast<TStoreFormChoiceClient*>(static_cast<QObject*>(&f.edit));
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->ChoiceStoreKind(), soQorDBEdits);
+  EXPECT_EQ(client->ChoiceSettingsXml(), QStringLiteral("<Choice/>"));
+  const QString stored = QStringLiteral("<Choice Version=\"2\"><Columns><C Name=\"Name\"/></Columns></Choice>");
+  client->SetChoiceSettingsXml(stored);
+  EXPECT_EQ(client->ChoiceSettingsXml(), stored);
+  EXPECT_TRUE(TQorChoice::CheckForHaveColumnsSettings(f.edit.QorChoiceObj().Settings()));
+  // Text that is not a choice element leaves the settings as they were.
+  for (const QString& bad : {QStringLiteral("<Other/>"), QStringLiteral("<Choice>")}) {
+    client->SetChoiceSettingsXml(bad);
+    EXPECT_EQ(client->ChoiceSettingsXml(), stored);
+  }
+}
+
+} // namespace
