@@ -79,6 +79,12 @@ void TQorChoiceObj::locateCurrent()
   }
 }
 
+int TQorChoiceObj::popupButtonsWidth() const
+{
+  // Both buttons while the edit has a push action, else the drop-down alone.
+  return edit_->OnPushBtnClick ? 2 * edit_->ButtonWidth() + 2 : edit_->ButtonWidth() + 2;
+}
+
 void TQorChoiceObj::Execute() { ExecuteWithFilter(QString(), 0); }
 
 void TQorChoiceObj::ExecuteWithFilter(const QString& text, int caret)
@@ -94,9 +100,7 @@ void TQorChoiceObj::ExecuteWithFilter(const QString& text, int caret)
     prepareChoiceDataSet();
     popup->SetDataSet(ChoiceDataSet);
     popup->ApplyChoiceGridFieldsSettings(settings_.get(), &ChoiceColumnWidths);
-    const bool both = edit_->OnPushBtnClick != nullptr;
-    const int buttons = both ? 2 * edit_->ButtonWidth() + 2 : edit_->ButtonWidth() + 2;
-    popup->SetVisualSettings(edit_->ChoiceRect(), buttons, SimpleView);
+    popup->SetVisualSettings(edit_->ChoiceRect(), popupButtonsWidth(), SimpleView);
     popup->OnClose = [this](TReturnProcFlag f) { Return(f); };
     locateCurrent();
     popup->ChoiceEdit()->blockSignals(true);
@@ -115,7 +119,7 @@ void TQorChoiceObj::ExecuteWithFilter(const QString& text, int caret)
   popup->activateWindow();
   popup->ChoiceEdit()->setFocus();
   if (popup->pos() != at)
-    popup->SetVisualSettings(edit_->ChoiceRect(), edit_->ButtonWidth() + 2, SimpleView);
+    popup->SetVisualSettings(edit_->ChoiceRect(), popupButtonsWidth(), SimpleView);
 }
 
 void TQorChoiceObj::Return(TReturnProcFlag flag)

@@ -91,6 +91,7 @@ private:
   void writeKind(const QVariant& key, const QVariant& display);
   void clearKind();
   void ensureEdit();
+  int popupButtonsWidth() const;
 
   TQorDBEdit* edit_;
   QPointer<TQorChoice> popup_;
