@@ -5,6 +5,8 @@
 #include "QorXmlNode.h"
 #include "StoredValues.h"
 
+#include <QFileInfo>
+
 namespace Internal::App9DocumentImpl {
 
 using K = TStoredValueKind;
@@ -119,7 +121,22 @@ TApp9Document::TApp9Document() : TApplicationDocument(QStringLiteral("Pril9"), I
 {
   using namespace Internal::App9DocumentImpl;
   AddTable(QStringLiteral("WorkDayHours"), workDayHours());
-  AddTable(QStringLiteral("Children"), children());
+  MemDataSet* kids = AddTable(QStringLiteral("Children"), children());
+  kids->events.onNewRecord = [this](DataSet& t) {
+    const QString insured = QStringLiteral("BaseData/InsuredInfo");
+    t.fieldByName(QStringLiteral("ID"))->setAsInteger(nextChildId_);
+    for (const char* name : {"FirstName", "SurName", "LastName", "EGN"})
+      t.fieldByName(QStringLiteral("M") + QString::fromLatin1(name))
+          ->setAsString(Value(insured, QString::fromLatin1(name)).toString());
+    const bool egn = Value(insured, QStringLiteral("FlagEGN")).toInt() == 0;
+    t.fieldByName(QStringLiteral("MFlagEGN"))->setAsInteger(egn ? 0 : 2);
+    t.fieldByName(QStringLiteral("MFlagEGNName"))
+        ->setAsString(egn ? QStringLiteral("ЕГН") : QStringLiteral("ЛНЧ или СлН"));
+  };
+  // IDs stay unique: the next one is above every ID posted so far.
+  kids->events.afterPost = [this](DataSet& t) {
+    nextChildId_ = qMax(nextChildId_, t.fieldByName(QStringLiteral("ID"))->asInteger() + 1);
+  };
   AddTable(QStringLiteral("AnketaMonths"), NewMonthTable(true));
   AddTable(QStringLiteral("OtpMonths"), NewMonthTable(false));
   AddTable(QStringLiteral("ChangesOtpMonths"), NewMonthTable(false));
@@ -127,14 +144,7 @@ TApp9Document::TApp9Document() : TApplicationDocument(QStringLiteral("Pril9"), I
 
 int TApp9Document::NextChildId() const
 {
-  MemDataSet* t = Table(QStringLiteral("Children"));
-  int next = 1;
-  const Bookmark position = t->bookmark();
-  for (t->first(); !t->eof(); t->next())
-    next = qMax(next, t->fieldByName(QStringLiteral("ID"))->asInteger() + 1);
-  if (!position.isNull())
-    t->gotoBookmark(position);
-  return next;
+  return nextChildId_;
 }
 
 void TApp9Document::AfterElementRead(const TElementSpec& spec, const QorXmlNode*)
@@ -147,4 +157,49 @@ void TApp9Document::AfterElementRead(const TElementSpec& spec, const QorXmlNode*
   QString name;
   if (BankNameByBIC(Value(spec.path, QStringLiteral("BIC")).toString(), name))
     SetValue(spec.path, QStringLiteral("Bank"), name);
+}
+
+void TApp9Document::AttachBankDocument(int page, const QString& fileName)
+{
+  const QString base64 = AttachmentFromFile(fileName);
+  const QString path = page == 2 ? QStringLiteral("DeclarationChanges/Bank") : QStringLiteral("Declaration/Bank");
+  SetAttachment(page == 2 ? QStringLiteral("ChangesBank") : QStringLiteral("DeclarationBank"), base64);
+  SetValue(path, QStringLiteral("BankDocFileName"), QFileInfo(fileName).fileName());
+}
+
+TLoadOutcome TApp9Document::Synchronise(const QString& baseXml, QString* error)
+{
+  // The base is read over a copy of the current contents, so that an element
+  // the base lacks leaves its fields as they are; then only the refreshed
+  // fields are taken over.
+  TApp9Document fresh;
+  fresh.LoadFromXML(SaveToXML(false));
+  const TLoadOutcome outcome = fresh.LoadFromXML(baseXml, error);
+  if (outcome != TLoadOutcome::Loaded)
+    return outcome;
+  const auto take = [&](const char* path, std::initializer_list<const char*> attrs) {
+    for (const char* attr : attrs)
+      SetValue(QString::fromLatin1(path), QString::fromLatin1(attr),
+               fresh.Value(QString::fromLatin1(path), QString::fromLatin1(attr)));
+  };
+  take("BaseData/BL", {"Number", "Date", "FromDate", "ToDate"});
+  take("BaseData/InsuredInfo", {"FirstName", "SurName", "LastName", "FlagEGN", "EGN", "City", "Address", "Area",
+                                "Municipality", "PostCode"});
+  take("BaseData/RepresentativeInfo", {"FirstName", "SurName", "LastName", "City", "JobPosition"});
+  take("Declaration/Data1", {"RiskInsured", "DateOfAchievingInsuranceRights", "InsuranceRightsOZM",
+                             "DateOfAchievingInsuranceRightsOZM", "TypeOfIsured", "DogsCount", "DogPorN",
+                             "EmploymentType", "EmploymentDateExpire", "InsuranceTerminationDate"});
+  // Only the Yes option of the six-month question is refreshed; a No answer
+  // stays unless the base says Yes.
+  const QString data1 = QStringLiteral("Declaration/Data1");
+  const QString six = QStringLiteral("SixMonthsInsurance");
+  const int oldSix = Value(data1, six).toInt();
+  SetValue(data1, six, fresh.Value(data1, six).toInt() == 1 ? 1 : (oldSix == 0 ? 0 : 9));
+  take("Declaration/BLInEmplReg", {"Number", "Date"});
+  take("Declaration/Bank", {"BankDeclared", "IBAN", "BIC", "Bank"});
+  MemDataSet* hours = Table(QStringLiteral("WorkDayHours"));
+  hours->emptyTable();
+  hours->loadFromDataSet(*fresh.Table(QStringLiteral("WorkDayHours")), MemDataSet::LoadRecords);
+  hours->first();
+  return outcome;
 }

@@ -5,7 +5,11 @@
 #include "MemDataSet.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "GlobalUMessages.h"
 #include "StoredValues.h"
+#include "WorkPeriodMonths.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -214,6 +218,13 @@ void TApplicationDocument::readRows(const QorXmlNode* element, const TElementSpe
   MemDataSet* table = Table(spec.table);
   table->checkBrowseMode();
   table->emptyTable();
+  // Rows read from a document take only the document's values: the
+  // defaults of a row the user adds do not apply.
+  struct NewRecordOff {
+    DataSet* t;
+    DataSetNotify saved;
+    ~NewRecordOff() { t->events.onNewRecord = saved; }
+  } off{table, std::exchange(table->events.onNewRecord, nullptr)};
   for (const QorXmlNode* row : parent->childElements()) {
     if (spec.content == TElementContent::Rows && row->name() != spec.rowName)
       continue;
@@ -367,4 +378,42 @@ TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* erro
     return TLoadOutcome::Failed;
   }
   return TLoadOutcome::Loaded;
+}
+
+QString AttachmentTooLargeMessage()
+{
+  return QStringLiteral("Размерът на Файла е по-голям от максималния допустим размер (500KB)!");
+}
+
+QString AttachmentFromFile(const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  if (info.exists() && info.size() > kMaxAttachmentBytes)
+    throw EQorException(AttachmentTooLargeMessage());
+  return QString::fromLatin1(FileToBase64(fileName));
+}
+
+QString SaveChangesQuestion()
+{
+  return QStringLiteral("Да се запишат ли промените?");
+}
+
+TCloseDecision DecideFormClose(bool readOnly, bool ok, const QString& currentXml, const QString& unstampedXml,
+                               const std::function<int()>& ask)
+{
+  TCloseDecision decision;
+  if (readOnly)
+    return decision;
+  if (ok) {
+    decision.takeResult = true;
+    return decision;
+  }
+  if (unstampedXml.trimmed() == currentXml.trimmed())
+    return decision;
+  const int answer = ask ? ask() : mrNo;
+  if (answer == mrYes)
+    decision.takeResult = true;
+  else if (answer != mrNo)
+    decision.close = false;
+  return decision;
 }

@@ -130,3 +130,26 @@ QUILLON_EXPORT void UpgradeMonthList(QorXmlNode* node);
 
 // The day serial of a date (days since 30.12.1899).
 QUILLON_EXPORT qint64 DateToDaySerial(const QDate& date);
+
+// The largest attached document, in bytes.
+constexpr qint64 kMaxAttachmentBytes = 512000;
+// The warning for a larger file.
+QUILLON_EXPORT QString AttachmentTooLargeMessage();
+// The Base64 text of a file to attach; raises EQorException with
+// AttachmentTooLargeMessage() for a file above kMaxAttachmentBytes, or when
+// the file cannot be read.
+QUILLON_EXPORT QString AttachmentFromFile(const QString& fileName);
+
+// How an application form closes.
+struct QUILLON_EXPORT TCloseDecision {
+  bool close = true;       // false: the form stays open
+  bool takeResult = false; // the caller takes the stamped document
+};
+// ok: closed with "Запис"; otherwise the document written without stamp is
+// compared (trimmed) with the one the form opened with, and only when they
+// differ `ask` ("Да се запишат ли промените?", Yes/No/Cancel) decides:
+// mrYes takes the result, mrNo closes without it, anything else stays
+// open. Viewing never asks and never gives a result.
+QUILLON_EXPORT TCloseDecision DecideFormClose(bool readOnly, bool ok, const QString& currentXml,
+                                              const QString& unstampedXml, const std::function<int()>& ask);
+QUILLON_EXPORT QString SaveChangesQuestion();

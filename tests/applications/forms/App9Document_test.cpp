@@ -1,6 +1,11 @@
 #include "App9Document.h"
 #include "ApplicationsTestSupport.h"
+#include "GlobalUMessages.h"
 #include "MemDataSet.h"
+#include "QorException.h"
+#include "TestSupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +63,8 @@ void fillEverything(TApp9Document& doc)
              {"DnRabVr", 8}});
   appendRow(doc.Table(QStringLiteral("Children")),
             {{"ID", 1}, {"FirstName", QStringLiteral("Ана")}, {"BirthDate", QDateTime(QDate(2025, 2, 3), QTime())},
-             {"FlagEGN", 0}, {"MFirstName", QStringLiteral("Мария")}});
+             {"FlagEGN", 0}, {"MFirstName", QStringLiteral("Мария")}, {"MSurName", QVariant()},
+             {"MLastName", QVariant()}, {"MEGN", QVariant()}, {"MFlagEGN", QVariant()}, {"MFlagEGNName", QVariant()}});
   appendRow(doc.Table(QStringLiteral("AnketaMonths")),
             {{"Ord", 1}, {"Mesec", 3}, {"Godina", 2025}, {"OtDen", 2}, {"DoDen", 31}, {"WorkHour", 5}});
   appendRow(doc.Table(QStringLiteral("OtpMonths")), {{"Ord", 1}, {"Mesec", 4}, {"Godina", 2025}});
@@ -252,4 +258,145 @@ TEST(App9Document, ChildIdsAndDatesOfZero)
   EXPECT_TRUE(t->fieldByName(QStringLiteral("BirthDate"))->isNull());
   t->next();
   EXPECT_EQ(t->fieldByName(QStringLiteral("BirthDocDate"))->asDateTime().date(), QDate(2023, 3, 15));
+}
+
+TEST(App9Document, ClosingDecisions)
+{
+  const QString current = QStringLiteral("<Pril9 a=\"1\"/>");
+  const struct {
+    bool readOnly;
+    bool ok;
+    const char* unstamped;
+    int answer; // -1: must not be asked
+    bool close;
+    bool take;
+  } cases[] = {
+      {false, true, "<Pril9 a=\"2\"/>", -1, true, true},   // "Запис"
+      {false, false, " <Pril9 a=\"1\"/>\n", -1, true, false}, // unchanged
+      {false, false, "<Pril9 a=\"2\"/>", mrYes, true, true},
+      {false, false, "<Pril9 a=\"2\"/>", mrNo, true, false},
+      {false, false, "<Pril9 a=\"2\"/>", mrCancel, false, false},
+      {true, false, "<Pril9 a=\"2\"/>", -1, true, false}, // viewing
+      {true, true, "<Pril9 a=\"2\"/>", -1, true, false},
+  };
+  for (const auto& c : cases) {
+    int asked = 0;
+    const TCloseDecision d = DecideFormClose(c.readOnly, c.ok, current, QString::fromUtf8(c.unstamped), [&] {
+      ++asked;
+      return c.answer;
+    });
+    EXPECT_EQ(asked, c.answer < 0 ? 0 : 1) << c.unstamped;
+    EXPECT_EQ(d.close, c.close) << c.unstamped;
+    EXPECT_EQ(d.takeResult, c.take) << c.unstamped;
+  }
+  // A new application (opened empty) always asks.
+  int asked = 0;
+  DecideFormClose(false, false, QString(), TApp9Document().SaveToXML(false), [&] {
+    ++asked;
+    return mrNo;
+  });
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(SaveChangesQuestion(), QStringLiteral("Да се запишат ли промените?"));
+}
+
+TEST(App9Document, AttachmentsUpTo512000Bytes)
+{
+  const QString dir = TestSupport::newTempFolder();
+  const auto file = [&](const char* name, qint64 size) {
+    const QString path = dir + QLatin1Char('/') + QString::fromLatin1(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(size, 'a'));
+    return path;
+  };
+  TApp9Document doc;
+  doc.AttachBankDocument(1, file("fits.pdf", 512000));
+  EXPECT_EQ(doc.Value(QStringLiteral("Declaration/Bank"), QStringLiteral("BankDocFileName")),
+            QStringLiteral("fits.pdf"));
+  EXPECT_EQ(QByteArray::fromBase64(doc.Attachment(QStringLiteral("DeclarationBank")).toLatin1()).size(), 512000);
+  try {
+    doc.AttachBankDocument(1, file("big.pdf", 512001));
+    FAIL() << "a larger file was attached";
+  } catch (const EQorException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Размерът на Файла е по-голям от максималния допустим размер (500KB)!"));
+  }
+  EXPECT_EQ(doc.Value(QStringLiteral("Declaration/Bank"), QStringLiteral("BankDocFileName")),
+            QStringLiteral("fits.pdf"));
+  doc.AttachBankDocument(2, file("small.txt", 3));
+  EXPECT_EQ(doc.Attachment(QStringLiteral("ChangesBank")), QStringLiteral("YWFh"));
+  EXPECT_EQ(doc.Value(QStringLiteral("DeclarationChanges/Bank"), QStringLiteral("BankDocFileName")),
+            QStringLiteral("small.txt"));
+}
+
+TEST(App9Document, ANewChildTakesThePersonAsMother)
+{
+  const struct {
+    int flag;
+    int motherFlag;
+    const char* motherFlagName;
+  } cases[] = {{0, 0, "ЕГН"}, {2, 2, "ЛНЧ или СлН"}, {-1, 2, "ЛНЧ или СлН"}};
+  for (const auto& c : cases) {
+    TApp9Document doc;
+    const QString insured = QStringLiteral("BaseData/InsuredInfo");
+    doc.SetValue(insured, QStringLiteral("FirstName"), QStringLiteral("Мария"));
+    doc.SetValue(insured, QStringLiteral("SurName"), QStringLiteral("Петрова"));
+    doc.SetValue(insured, QStringLiteral("LastName"), QStringLiteral("Иванова"));
+    doc.SetValue(insured, QStringLiteral("EGN"), QStringLiteral("8001011234"));
+    doc.SetValue(insured, QStringLiteral("FlagEGN"), c.flag);
+    MemDataSet* t = doc.Table(QStringLiteral("Children"));
+    appendRow(t, {{"FirstName", QStringLiteral("Ана")}});
+    appendRow(t, {});
+    QStringList mother;
+    for (const char* name : {"ID", "MFirstName", "MSurName", "MLastName", "MEGN", "MFlagEGN", "MFlagEGNName"})
+      mother << t->fieldByName(QString::fromLatin1(name))->asString();
+    EXPECT_EQ(mother, (QStringList{QStringLiteral("2"), QStringLiteral("Мария"), QStringLiteral("Петрова"),
+                                   QStringLiteral("Иванова"), QStringLiteral("8001011234"),
+                                   QString::number(c.motherFlag), QString::fromUtf8(c.motherFlagName)}))
+        << c.flag;
+  }
+}
+
+TEST(App9Document, SynchronisingKeepsWhatTheUserAdded)
+{
+  TApp9Document doc;
+  ASSERT_EQ(doc.LoadFromXML(QStringLiteral(
+                "<Pril9><Cert CodeOperation=\"1\" DateSaved=\"45000\"/><BaseData><InsuredInfo Address=\"стар\" "
+                "Phone=\"\"/></BaseData><Declaration><Data1 SixMonthsInsurance=\"0\" SelfEmploymentType=\"1\"/>"
+                "<WorkDayHours><Row Mesec=\"1\"/><Row Mesec=\"2\"/></WorkDayHours>"
+                "<Bank BankDocFileName=\"a.pdf\">QQ==</Bank></Declaration></Pril9>")),
+            TLoadOutcome::Loaded);
+  const QString insured = QStringLiteral("BaseData/InsuredInfo");
+  doc.SetValue(insured, QStringLiteral("Phone"), QStringLiteral("0888"));
+  ASSERT_EQ(doc.Synchronise(QStringLiteral(
+                "<Pril9><Cert CodeOperation=\"0\" DateSaved=\"1\"/><BaseData><InsuredInfo Address=\"нов\" "
+                "Phone=\"02\"/></BaseData><Declaration><Data1 SixMonthsInsurance=\"9\" SelfEmploymentType=\"0\" "
+                "RiskInsured=\"True\"/><WorkDayHours><Row Mesec=\"9\"/></WorkDayHours>"
+                "<Bank IBAN=\"BG1\" BankDocFileName=\"\"/></Declaration></Pril9>")),
+            TLoadOutcome::Loaded);
+  const struct {
+    const char* path;
+    const char* attr;
+    QVariant value;
+  } cases[] = {
+      {"BaseData/InsuredInfo", "Phone", QStringLiteral("0888")},
+      {"BaseData/InsuredInfo", "Address", QStringLiteral("нов")},
+      {"Cert", "CodeOperation", 1},
+      {"Declaration/Data1", "SixMonthsInsurance", 0},
+      {"Declaration/Data1", "SelfEmploymentType", 1},
+      {"Declaration/Data1", "RiskInsured", true},
+      {"Declaration/Bank", "IBAN", QStringLiteral("BG1")},
+      {"Declaration/Bank", "BankDocFileName", QStringLiteral("a.pdf")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(doc.Value(QString::fromLatin1(c.path), QString::fromLatin1(c.attr)), c.value) << c.path << "@" << c.attr;
+  EXPECT_EQ(doc.DateSaved(), 45000);
+  EXPECT_EQ(doc.Attachment(QStringLiteral("DeclarationBank")), QStringLiteral("QQ=="));
+  EXPECT_EQ(rowsOf(doc.Table(QStringLiteral("WorkDayHours"))).size(), 1);
+
+  // A Yes of the base replaces a No.
+  ASSERT_EQ(doc.Synchronise(QStringLiteral("<Pril9><Declaration><Data1 SixMonthsInsurance=\"1\"/></Declaration>"
+                                           "</Pril9>")),
+            TLoadOutcome::Loaded);
+  EXPECT_EQ(doc.Value(QStringLiteral("Declaration/Data1"), QStringLiteral("SixMonthsInsurance")), 1);
+  EXPECT_EQ(doc.Synchronise(QStringLiteral("<Pril10/>")), TLoadOutcome::WrongFormat);
 }
