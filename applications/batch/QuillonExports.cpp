@@ -1,5 +1,6 @@
 #include "QuillonExports.h"
 
+#include "AppList.h"
 #include "ApplicationPackets.h"
 #include "ApplicationsBatch.h"
 #include "QorException.h"
@@ -16,7 +17,7 @@ TApplicationFormOpener& formOpener()
 
 TApplicationListOpener& listOpener()
 {
-  static TApplicationListOpener opener;
+  static TApplicationListOpener opener = ShowAppList;
   return opener;
 }
 
