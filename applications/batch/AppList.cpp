@@ -75,6 +75,12 @@ TApplicationsPrintJob SetApplicationsPrintJob(TApplicationsPrintJob job)
   return std::exchange(Internal::AppListImpl::printJob(), std::move(job));
 }
 
+void RunApplicationsPrintJob(const QString& printApplicationsXml)
+{
+  if (!printApplicationsXml.isEmpty() && Internal::AppListImpl::printJob())
+    Internal::AppListImpl::printJob()(printApplicationsXml);
+}
+
 TApp12Opener SetApp12Opener(TApp12Opener opener)
 {
   return std::exchange(Internal::AppListImpl::app12Opener(), std::move(opener));
@@ -240,8 +246,7 @@ void TAppList::PrintRows(bool chosenOnly)
       MessageDlgQor(QStringLiteral("Не са открити данни за печат!"), mtInformation, mbOK, 0);
       return;
     }
-    if (Internal::AppListImpl::printJob())
-      Internal::AppListImpl::printJob()(document);
+    RunApplicationsPrintJob(document);
   } catch (const EQorException& e) {
     ShowErrorMsg(e.message(), e.details());
   }

@@ -31,6 +31,8 @@ using TApplicationsPrintJob = std::function<void(const QString& printApplication
 using TApp12Opener = std::function<void(QWidget* owner, const QString& headInfo, const std::array<int, 3>& counts)>;
 QUILLON_EXPORT TApplicationsPrintJob SetApplicationsPrintJob(TApplicationsPrintJob job);
 QUILLON_EXPORT TApp12Opener SetApp12Opener(TApp12Opener opener);
+// Hands the document to the registered print job (nothing when none is).
+QUILLON_EXPORT void RunApplicationsPrintJob(const QString& printApplicationsXml);
 
 class QUILLON_EXPORT TAppList : public QDialog {
   Q_OBJECT

@@ -1,6 +1,7 @@
 #include "QuillonExports.h"
 
 #include "AppList.h"
+#include "ApplicationForm.h"
 #include "ApplicationPackets.h"
 #include "ApplicationsBatch.h"
 #include "QorException.h"
@@ -11,7 +12,7 @@ namespace Internal::QuillonExportsImpl {
 
 TApplicationFormOpener& formOpener()
 {
-  static TApplicationFormOpener opener;
+  static TApplicationFormOpener opener = OpenApplicationForm;
   return opener;
 }
 
