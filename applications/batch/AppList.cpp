@@ -220,7 +220,8 @@ void TAppList::PrintRows(bool chosenOnly)
     codes << rows_->fieldByName(QStringLiteral("AppCode"))->asInteger();
   };
   const Bookmark position = rows_->bookmark();
-  const QModelIndexList selected = grid_->selectionModel() ? grid_->selectionModel()->selectedRows() : QModelIndexList();
+  const QModelIndexList selected =
+      grid_->selectionModel() ? grid_->selectionModel()->selectedRows() : QModelIndexList();
   if (chosenOnly && selected.size() > 1) {
     QList<int> rowNumbers;
     for (const QModelIndex& index : selected)
@@ -288,8 +289,7 @@ void TAppList::NViewClick()
 
 void TAppList::PopupMenu1Popup()
 {
-  nView_->setEnabled(!rows_->isEmpty() &&
-                     AppListCanView(rows_->fieldByName(QStringLiteral("AppCode"))->asInteger()));
+  nView_->setEnabled(!rows_->isEmpty() && AppListCanView(rows_->fieldByName(QStringLiteral("AppCode"))->asInteger()));
 }
 
 void ShowAppList(QList<QStringList>& list, const QString& dir, const QIcon* icon)

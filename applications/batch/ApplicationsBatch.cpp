@@ -158,8 +158,8 @@ TCheckAnswerReport ReadCheckAnswer(const QString& answer, int kind, int count)
       }
     }
   } catch (const EQorException& e) {
-    report.body = QStringLiteral("Възникнала е грешка при зачитане на резултатен файл от проверката!") + crlf +
-                  e.message();
+    report.body =
+        QStringLiteral("Възникнала е грешка при зачитане на резултатен файл от проверката!") + crlf + e.message();
   }
   if (report.body.isEmpty()) {
     report.body = QStringLiteral("Данните са коректни.");

@@ -46,8 +46,7 @@ TApplicationsBatchEnvironment environment()
 }
 
 // Runs the work; an error is shown and ends the call.
-template <typename F>
-void guarded(F&& work)
+template <typename F> void guarded(F&& work)
 {
   try {
     work();
@@ -84,8 +83,7 @@ int ShowApplication(const QString& headInfo, const QString& baseXml, const QStri
   int result = 0;
   guarded([&] {
     const int kind = ApplicationNoFromParam(ApplicationParam(params, QStringLiteral("AppNo")));
-    const bool readOnly =
-        ApplicationParam(params, QStringLiteral("ReadOnly")).toUpper() == QLatin1String("TRUE");
+    const bool readOnly = ApplicationParam(params, QStringLiteral("ReadOnly")).toUpper() == QLatin1String("TRUE");
     if (kind < 9 || kind > 11 || !formOpener())
       return;
     QString edited;

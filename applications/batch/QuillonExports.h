@@ -26,8 +26,8 @@ class TApplicationsBatchUi;
 struct TApplicationsBatchEnvironment;
 
 extern "C" {
-QUILLON_EXPORT int ShowApplication(const QString& headInfo, const QString& baseXml, const QString& params,
-                                   QString& xml, QIcon* icon);
+QUILLON_EXPORT int ShowApplication(const QString& headInfo, const QString& baseXml, const QString& params, QString& xml,
+                                   QIcon* icon);
 QUILLON_EXPORT bool SendApplications(const QString& params, QList<QStringList>* applications, QIcon* icon);
 QUILLON_EXPORT bool SendApplicationsLegacy(const QString& params, const QString& packed, QIcon* icon);
 }
@@ -35,12 +35,11 @@ QUILLON_EXPORT bool SendApplicationsLegacy(const QString& params, const QString&
 // The opener of an application form (kind 9, 10 or 11): shows it modally on
 // the arguments and returns its modal result; on OK (1) of a form that is
 // not read-only `result` holds the application the form built.
-using TApplicationFormOpener = std::function<int(int kind, const QString& headInfo, const QString& baseXml,
-                                                 const QString& xml, bool readOnly, const QIcon* icon,
-                                                 QString& result)>;
+using TApplicationFormOpener =
+    std::function<int(int kind, const QString& headInfo, const QString& baseXml, const QString& xml, bool readOnly,
+                      const QIcon* icon, QString& result)>;
 // The opener of the list window over the list and the folder.
-using TApplicationListOpener =
-    std::function<void(QList<QStringList>& list, const QString& dir, const QIcon* icon)>;
+using TApplicationListOpener = std::function<void(QList<QStringList>& list, const QString& dir, const QIcon* icon)>;
 
 // The library's openers; the forms and the list window register theirs.
 // Tests put their own in place (the previous one is returned).

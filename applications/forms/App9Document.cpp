@@ -25,8 +25,9 @@ TElementSpec e(const char* path, QList<TStoredAttrSpec> attrs, TElementContent c
 
 QList<TElementSpec> specs()
 {
-  const QList<TStoredAttrSpec> bankTail = {a("IBAN"), a("BIC"), a("Bank"), a("FlagForeignBank", K::Check),
-                                           a("BankCountryCode", K::Text, 0, "0"), a("BankDocFileName")};
+  const QList<TStoredAttrSpec> bankTail = {
+      a("IBAN"),           a("BIC"), a("Bank"), a("FlagForeignBank", K::Check), a("BankCountryCode", K::Text, 0, "0"),
+      a("BankDocFileName")};
   QList<TStoredAttrSpec> declBank = {a("BankDeclared", K::Index, -1)};
   declBank += bankTail;
   QList<TStoredAttrSpec> changesBank = {a("BankAccountChanged", K::Check)};
@@ -35,15 +36,15 @@ QList<TElementSpec> specs()
       e("Cert", {a("CodeOperation", K::Index), a("CertFlag", K::Index), a("CertDate", K::Date)}),
       e("BaseData/BL", {a("Number"), a("Date", K::Date), a("FromDate", K::Date), a("ToDate", K::Date)}),
       e("BaseData/InsuredInfo",
-        {a("FirstName"), a("SurName"), a("LastName"), a("FlagEGN", K::IdKind), a("EGN"), a("Area"),
-         a("Municipality"), a("City"), a("PostCode"), a("Address"), a("Phone"), a("CellPhone"), a("Email")}),
+        {a("FirstName"), a("SurName"), a("LastName"), a("FlagEGN", K::IdKind), a("EGN"), a("Area"), a("Municipality"),
+         a("City"), a("PostCode"), a("Address"), a("Phone"), a("CellPhone"), a("Email")}),
       e("BaseData/RepresentativeInfo", {a("FirstName"), a("SurName"), a("LastName"), a("City"), a("JobPosition")}),
       e("Declaration/Data1",
         {a("RiskInsured", K::Check), a("EmploymentType", K::Index, 2), a("EmploymentDateExpire", K::Date),
-         a("SelfEmploymentType", K::Index, 2), a("SelfEmploymentDateExpire", K::Date),
-         a("SixMonthsInsurance", K::Tri), a("DateOfAchievingInsuranceRights", K::Date),
-         a("InsuranceRightsOZM", K::Tri), a("DateOfAchievingInsuranceRightsOZM", K::Date), a("TypeOfIsured"),
-         a("DogsCount"), a("DogPorN"), a("InsuranceTerminationDate", K::Date), a("InsuranceStopDate", K::Date)}),
+         a("SelfEmploymentType", K::Index, 2), a("SelfEmploymentDateExpire", K::Date), a("SixMonthsInsurance", K::Tri),
+         a("DateOfAchievingInsuranceRights", K::Date), a("InsuranceRightsOZM", K::Tri),
+         a("DateOfAchievingInsuranceRightsOZM", K::Date), a("TypeOfIsured"), a("DogsCount"), a("DogPorN"),
+         a("InsuranceTerminationDate", K::Date), a("InsuranceStopDate", K::Date)}),
       e("Declaration/WorkDayHours", {}, TElementContent::Rows, "WorkDayHours", "Row"),
       e("Declaration/Disability",
         {a("Flag", K::Check), a("FromDate", K::Date), a("ToDate", K::Date), a("DocNumber"), a("DocDate", K::Date),
@@ -57,8 +58,7 @@ QList<TElementSpec> specs()
         {a("FlagChildren", K::Check), a("FlagTwins", K::Check), a("TwinsCount"), a("ChildAlive", K::Check),
          a("ChildNotAdopted", K::Check), a("ChildKindergarden", K::Check), a("ChildFlagMotherhood", K::Check),
          a("ChildFlagStepFamily", K::Check), a("MissingParentsRights", K::Check),
-         a("RestrictedParentsRights", K::Check), a("StepParent", K::Check),
-         a("ChildFlagStepFamilyStopped", K::Check)},
+         a("RestrictedParentsRights", K::Check), a("StepParent", K::Check), a("ChildFlagStepFamilyStopped", K::Check)},
         TElementContent::Rows, "Children", "Child"),
       e("Declaration/OtherCircumstances", {a("Flag", K::Check), a("Description"), a("Date", K::Date)}),
       e("Declaration/BLInEmplReg", {a("Number"), a("Date", K::Date)}),
@@ -71,9 +71,8 @@ QList<TElementSpec> specs()
         {a("DeadChild", K::Check), a("ChildDeathDate", K::Date), a("TerminationDateFromDeclaration", K::Date),
          a("ChildAdopted", K::Check), a("ChildKinderGarden", K::Check), a("A2ChildFlagMotherhood", K::Check),
          a("A2ChildFlagStepFamily", K::Check), a("MissingParentsRights", K::Check),
-         a("RestrictedParentsRights", K::Check), a("StepParent", K::Check),
-         a("A2ChildFlagStepFamilyStopped", K::Check), a("FamilyMemberIsDead", K::Check),
-         a("FamilyMemberDeathDate", K::Date)}),
+         a("RestrictedParentsRights", K::Check), a("StepParent", K::Check), a("A2ChildFlagStepFamilyStopped", K::Check),
+         a("FamilyMemberIsDead", K::Check), a("FamilyMemberDeathDate", K::Date)}),
       e("DeclarationChanges/OtherCircumstances", {a("Flag", K::Check), a("Description"), a("Date", K::Date)}),
       e("DeclarationChanges/EmplReg", {a("Number"), a("Date", K::Date)}),
       e("DeclarationChanges/Bank", changesBank, TElementContent::BankText, "ChangesBank"),
@@ -97,16 +96,16 @@ std::unique_ptr<MemDataSet> children()
     const char* name;
     FieldType type;
   } columns[] = {
-      {"FirstName", FieldType::WideString},  {"SurName", FieldType::WideString},
-      {"LastName", FieldType::WideString},   {"BirthDate", FieldType::Date},
-      {"EGN", FieldType::WideString},        {"FlagEGN", FieldType::Integer},
-      {"FlagEGNName", FieldType::WideString}, {"BirthDocNumber", FieldType::WideString},
-      {"BirthDocDate", FieldType::Date},     {"MFirstName", FieldType::WideString},
-      {"MSurName", FieldType::WideString},   {"MLastName", FieldType::WideString},
-      {"MEGN", FieldType::WideString},       {"MFlagEGN", FieldType::Integer},
+      {"FirstName", FieldType::WideString},    {"SurName", FieldType::WideString},
+      {"LastName", FieldType::WideString},     {"BirthDate", FieldType::Date},
+      {"EGN", FieldType::WideString},          {"FlagEGN", FieldType::Integer},
+      {"FlagEGNName", FieldType::WideString},  {"BirthDocNumber", FieldType::WideString},
+      {"BirthDocDate", FieldType::Date},       {"MFirstName", FieldType::WideString},
+      {"MSurName", FieldType::WideString},     {"MLastName", FieldType::WideString},
+      {"MEGN", FieldType::WideString},         {"MFlagEGN", FieldType::Integer},
       {"MFlagEGNName", FieldType::WideString}, {"FFirstName", FieldType::WideString},
-      {"FSurName", FieldType::WideString},   {"FLastName", FieldType::WideString},
-      {"FEGN", FieldType::WideString},       {"FFlagEGN", FieldType::Integer},
+      {"FSurName", FieldType::WideString},     {"FLastName", FieldType::WideString},
+      {"FEGN", FieldType::WideString},         {"FFlagEGN", FieldType::Integer},
       {"FFlagEGNName", FieldType::WideString},
   };
   for (const auto& c : columns)
@@ -183,12 +182,12 @@ TLoadOutcome TApp9Document::Synchronise(const QString& baseXml, QString* error)
                fresh.Value(QString::fromLatin1(path), QString::fromLatin1(attr)));
   };
   take("BaseData/BL", {"Number", "Date", "FromDate", "ToDate"});
-  take("BaseData/InsuredInfo", {"FirstName", "SurName", "LastName", "FlagEGN", "EGN", "City", "Address", "Area",
-                                "Municipality", "PostCode"});
+  take("BaseData/InsuredInfo",
+       {"FirstName", "SurName", "LastName", "FlagEGN", "EGN", "City", "Address", "Area", "Municipality", "PostCode"});
   take("BaseData/RepresentativeInfo", {"FirstName", "SurName", "LastName", "City", "JobPosition"});
-  take("Declaration/Data1", {"RiskInsured", "DateOfAchievingInsuranceRights", "InsuranceRightsOZM",
-                             "DateOfAchievingInsuranceRightsOZM", "TypeOfIsured", "DogsCount", "DogPorN",
-                             "EmploymentType", "EmploymentDateExpire", "InsuranceTerminationDate"});
+  take("Declaration/Data1",
+       {"RiskInsured", "DateOfAchievingInsuranceRights", "InsuranceRightsOZM", "DateOfAchievingInsuranceRightsOZM",
+        "TypeOfIsured", "DogsCount", "DogPorN", "EmploymentType", "EmploymentDateExpire", "InsuranceTerminationDate"});
   // Only the Yes option of the six-month question is refreshed; a No answer
   // stays unless the base says Yes.
   const QString data1 = QStringLiteral("Declaration/Data1");

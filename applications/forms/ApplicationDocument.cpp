@@ -1,11 +1,11 @@
 #include "ApplicationDocument.h"
 
 #include "GlobalUFormat.h"
+#include "GlobalUMessages.h"
 #include "GlobalUXml.h"
 #include "MemDataSet.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
-#include "GlobalUMessages.h"
 #include "StoredValues.h"
 #include "WorkPeriodMonths.h"
 

@@ -1,8 +1,8 @@
 #include "ApplicationForm.h"
 
+#include "App9Document.h"
 #include "AppList.h"
 #include "AppListModel.h"
-#include "App9Document.h"
 #include "ApplicationFiles.h"
 #include "ApplicationsBatch.h"
 #include "ChoiceNom.h"
@@ -109,8 +109,7 @@ QString captionOf(const QString& path, const QString& attr)
       {QStringLiteral("Declaration/Data1@RiskInsured"),
        QStringLiteral("Осигурен за съответния риск към деня на настъпване на временната неработоспособност, "
                       "трудоустрояването или бременността и раждането")},
-      {QStringLiteral("Declaration/Data1@EmploymentType"),
-       QStringLiteral("Вид на правоотношението за осигурено лице")},
+      {QStringLiteral("Declaration/Data1@EmploymentType"), QStringLiteral("Вид на правоотношението за осигурено лице")},
       {QStringLiteral("Declaration/Data1@SelfEmploymentType"),
        QStringLiteral("Вид на регистрацията като самоосигуряващо се лице")},
       {QStringLiteral("Declaration/Anketa@Flag"), QStringLiteral("Анкетен лист")},
@@ -316,8 +315,8 @@ QWidget* TApplicationForm::BuildEdit(const TElementSpec& spec, const TStoredAttr
     if (a.name == QLatin1String("BankDocFileName")) {
       const int page = spec.path.startsWith(QLatin1String("DeclarationChanges")) ? 2 : 1;
       line->setReadOnly(true);
-      QAction* attach = line->addAction(QIcon::fromTheme(QStringLiteral("mail-attachment")),
-                                        QLineEdit::TrailingPosition);
+      QAction* attach =
+          line->addAction(QIcon::fromTheme(QStringLiteral("mail-attachment")), QLineEdit::TrailingPosition);
       attach->setObjectName(QStringLiteral("eBankDocFileNamePushBtn"));
       attach->setToolTip(QStringLiteral("Прикачване на файл"));
       connect(attach, &QAction::triggered, this, [this, line, page] {
@@ -332,13 +331,12 @@ QWidget* TApplicationForm::BuildEdit(const TElementSpec& spec, const TStoredAttr
         }
         (void)line;
       });
-      QAction* saveAs = line->addAction(QIcon::fromTheme(QStringLiteral("document-save")),
-                                        QLineEdit::TrailingPosition);
+      QAction* saveAs = line->addAction(QIcon::fromTheme(QStringLiteral("document-save")), QLineEdit::TrailingPosition);
       saveAs->setObjectName(QStringLiteral("TntSpeedButton%1").arg(page));
       saveAs->setToolTip(QStringLiteral("Запис на прикачения файл"));
       connect(saveAs, &QAction::triggered, this, [this, spec, page] {
-        const QString base64 = document_->Attachment(page == 2 ? QStringLiteral("ChangesBank")
-                                                               : QStringLiteral("DeclarationBank"));
+        const QString base64 =
+            document_->Attachment(page == 2 ? QStringLiteral("ChangesBank") : QStringLiteral("DeclarationBank"));
         if (base64.isEmpty())
           return;
         // Only the file-name part of the stored name is proposed.

@@ -26,8 +26,8 @@ class QWidget;
 class QUILLON_EXPORT TApplicationForm : public QDialog {
   Q_OBJECT
 public:
-  TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TApplicationDocument> document,
-                   const QString& headInfo, const QString& baseXml, const QString& currentXml);
+  TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TApplicationDocument> document, const QString& headInfo,
+                   const QString& baseXml, const QString& currentXml);
   ~TApplicationForm() override;
 
   int Kind() const { return kind_; }

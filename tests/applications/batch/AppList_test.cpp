@@ -165,7 +165,8 @@ TEST(AppList, WritingOnlyInvalidRowsWarnsAndWritesNothing)
 TEST(AppList, WritingValidRowsWritesTheBatchIntoTheFolder)
 {
   Seams seams;
-  QList<QStringList> list{{kHead}, QStringList{QStringLiteral("i")} + ApplicationItemLines(pril9()), {QStringLiteral("x")}};
+  QList<QStringList> list{
+      {kHead}, QStringList{QStringLiteral("i")} + ApplicationItemLines(pril9()), {QStringLiteral("x")}};
   const QString dir = TestSupport::newTempFolder(QStringLiteral("out"));
   TAppList window(nullptr, list, dir);
   window.FormShow();

@@ -16,9 +16,9 @@ namespace {
 
 const QString kHead = QStringLiteral("<HeadInfo EIK=\"121212121\" Name=\"Фирма\"/>");
 const QString kSource = QStringLiteral("123456789");
-const QString kAnswerOk = QStringLiteral(
-    "<Result9><DocumentStatus><Code>0</Code><Name/></DocumentStatus>"
-    "<Documents><RejectedDocuments><Total>0</Total></RejectedDocuments></Documents></Result9>");
+const QString kAnswerOk =
+    QStringLiteral("<Result9><DocumentStatus><Code>0</Code><Name/></DocumentStatus>"
+                   "<Documents><RejectedDocuments><Total>0</Total></RejectedDocuments></Documents></Result9>");
 
 QString pril9()
 {
@@ -178,8 +178,8 @@ TEST(ApplicationsBatch, FileModeWritesOneBatchPerKindNineFirst)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
   }
-  RunApplicationsBatch(listOf({pril11(QStringLiteral("Първа")), pril9(), pril11(QStringLiteral("Втора"))}), false,
-                       dir, ui, e.env);
+  RunApplicationsBatch(listOf({pril11(QStringLiteral("Първа")), pril9(), pril11(QStringLiteral("Втора"))}), false, dir,
+                       ui, e.env);
 
   EXPECT_TRUE(e.calls.isEmpty());
   ASSERT_EQ(ui.log.size(), 1);
@@ -287,9 +287,8 @@ TEST(ApplicationsBatch, SendModeAsksAndOpensTheAnswerFromThePrivateFolder)
 
   const QString result = e.env.resultFolder + QStringLiteral("/Pril9_DravoResult.xml");
   ASSERT_EQ(ui.log.size(), 2);
-  EXPECT_EQ(ui.log[0], QStringLiteral("ask confirm:") +
-                           crlf("Общ брой приложения 9: 2\n\nДанните са коректни.\n\n"
-                                "Желаете ли да отворите резултатния файл от проверката?"));
+  EXPECT_EQ(ui.log[0], QStringLiteral("ask confirm:") + crlf("Общ брой приложения 9: 2\n\nДанните са коректни.\n\n"
+                                                             "Желаете ли да отворите резултатния файл от проверката?"));
   EXPECT_EQ(ui.log[1], QStringLiteral("open:") + result);
   EXPECT_EQ(parsed(fileText(result))->name(), QStringLiteral("Result9"));
   // Nothing goes to the batch folder in the send mode.
@@ -323,8 +322,8 @@ TEST(ApplicationsBatch, AFailedCheckEndsTheCommandAndSkipsTheOtherKinds)
   Environment e;
   RecordingUi ui;
   e.failingKind = 9;
-  EXPECT_THROW(RunApplicationsBatch(listOf({pril11(QStringLiteral("А")), pril9()}), true,
-                                    TestSupport::newTempFolder(), ui, e.env),
+  EXPECT_THROW(RunApplicationsBatch(listOf({pril11(QStringLiteral("А")), pril9()}), true, TestSupport::newTempFolder(),
+                                    ui, e.env),
                EQorException);
   EXPECT_EQ(e.calls, QList<int>{9});
   EXPECT_TRUE(ui.log.isEmpty());

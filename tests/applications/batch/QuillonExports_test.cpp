@@ -1,5 +1,8 @@
+#include "AgencyCheckClient.h"
 #include "ApplicationPackets.h"
 #include "ApplicationsBatch.h"
+#include "ApplicationsTestSupport.h"
+#include "CheckServer.h"
 #include "QuillonExports.h"
 #include "TestSupport.h"
 
@@ -45,16 +48,16 @@ struct Seams {
       env.source = QStringLiteral("123456789");
       return env;
     });
-    previousForm = SetApplicationFormOpener([this](int kind, const QString& head, const QString& base,
-                                                   const QString& xml, bool readOnly, const QIcon* icon,
-                                                   QString& result) {
-      opened << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                    .arg(kind)
-                    .arg(head, base, xml, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"),
-                         icon ? QStringLiteral("icon") : QStringLiteral("no icon"));
-      result = QStringLiteral("<Pril%1 edited=\"1\"/>").arg(kind);
-      return formResult;
-    });
+    previousForm =
+        SetApplicationFormOpener([this](int kind, const QString& head, const QString& base, const QString& xml,
+                                        bool readOnly, const QIcon* icon, QString& result) {
+          opened << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                        .arg(kind)
+                        .arg(head, base, xml, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"),
+                             icon ? QStringLiteral("icon") : QStringLiteral("no icon"));
+          result = QStringLiteral("<Pril%1 edited=\"1\"/>").arg(kind);
+          return formResult;
+        });
     previousList = SetApplicationListOpener([this](QList<QStringList>& list, const QString& dir, const QIcon*) {
       lists << QStringLiteral("%1 items, dir %2").arg(list.size()).arg(dir);
     });
@@ -100,8 +103,7 @@ TEST(QuillonExports, ShowApplicationOpensTheFormOfTheKind)
     seams.opened.clear();
     seams.formResult = c.formResult;
     QString xml = QStringLiteral("<old/>");
-    EXPECT_EQ(bound.show(QStringLiteral("h"), QStringLiteral("b"), QString::fromLatin1(c.params), xml, &icon),
-              c.result)
+    EXPECT_EQ(bound.show(QStringLiteral("h"), QStringLiteral("b"), QString::fromLatin1(c.params), xml, &icon), c.result)
         << c.params;
     EXPECT_EQ(xml, QString::fromUtf8(c.xmlAfter)) << c.params;
     EXPECT_EQ(seams.opened, c.opened ? QStringList{QString::fromUtf8(c.opened)} : QStringList()) << c.params;
@@ -153,4 +155,39 @@ TEST(QuillonExports, SendApplicationsChoosesTheModeAndAlwaysReturnsFalse)
   ASSERT_EQ(seams.ui.errors.size(), 1);
   EXPECT_TRUE(seams.ui.errors[0].startsWith(QStringLiteral("Данните на приложението не са валиден XML")));
   EXPECT_FALSE(bound.send(QStringLiteral("Kind=Show"), nullptr, nullptr));
+}
+
+TEST(QuillonExports, AFailedCheckOfKindNineSkipsTheOtherKindsAndIsShown)
+{
+  CheckServer server;
+  server.answer(500, "<html/>", "Internal Server Error");
+  ErrorUi ui;
+  const QString url = server.url();
+  SetApplicationsExportSeams(&ui, [url] {
+    TApplicationsSettings settings;
+    settings.checkServiceUrl = url;
+    settings.checkServiceNamespace = QStringLiteral("http://example.invalid/check");
+    TApplicationsBatchEnvironment env;
+    env.today = QDate(2025, 9, 9);
+    env.source = QStringLiteral("123456789");
+    env.check = [settings](int kind, const QString& batch) {
+      TAgencyCheckClient client(settings);
+      client.AllowPlainHttpToLoopback(true);
+      return client.CheckXmlOut(kind, batch);
+    };
+    return env;
+  });
+  QList<QStringList> list{{QStringLiteral("<HeadInfo/>")},
+                          ApplicationItemLines(QStringLiteral(
+                              "<Pril11><Cert/><BaseData><InsuredInfo/><RepresentativeInfo/><Children/></BaseData>"
+                              "<Declaration/><DeclarationChanges/></Pril11>")),
+                          ApplicationItemLines(AppTest::resourceText(QStringLiteral(":/batch/Pril9Stored.xml")))};
+  EXPECT_FALSE(SendApplications(QStringLiteral("Kind=Send\r\nDir=") + TestSupport::newTempFolder(), &list, nullptr));
+  SetApplicationsExportSeams(nullptr, nullptr);
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests().first().path, QByteArray("/iseodd_ws_docs/services/pril9.asmx"));
+  ASSERT_EQ(ui.errors.size(), 1);
+  EXPECT_TRUE(ui.errors[0].startsWith(QStringLiteral("Грешка при връзка с услугата за проверка: ")))
+      << ui.errors[0].toStdString();
+  EXPECT_TRUE(ui.infos.isEmpty());
 }

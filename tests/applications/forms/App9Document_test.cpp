@@ -58,13 +58,23 @@ void fillEverything(TApp9Document& doc)
       doc.SetValue(spec.path, a.name, v);
     }
   }
-  appendRow(doc.Table(QStringLiteral("WorkDayHours")),
-            {{"Mesec", 8}, {"Godina", 2025}, {"OtDen", 1}, {"DoDen", 31}, {"WorkDay", 21}, {"WorkHour", 168},
-             {"DnRabVr", 8}});
-  appendRow(doc.Table(QStringLiteral("Children")),
-            {{"ID", 1}, {"FirstName", QStringLiteral("Ана")}, {"BirthDate", QDateTime(QDate(2025, 2, 3), QTime())},
-             {"FlagEGN", 0}, {"MFirstName", QStringLiteral("Мария")}, {"MSurName", QVariant()},
-             {"MLastName", QVariant()}, {"MEGN", QVariant()}, {"MFlagEGN", QVariant()}, {"MFlagEGNName", QVariant()}});
+  appendRow(doc.Table(QStringLiteral("WorkDayHours")), {{"Mesec", 8},
+                                                        {"Godina", 2025},
+                                                        {"OtDen", 1},
+                                                        {"DoDen", 31},
+                                                        {"WorkDay", 21},
+                                                        {"WorkHour", 168},
+                                                        {"DnRabVr", 8}});
+  appendRow(doc.Table(QStringLiteral("Children")), {{"ID", 1},
+                                                    {"FirstName", QStringLiteral("Ана")},
+                                                    {"BirthDate", QDateTime(QDate(2025, 2, 3), QTime())},
+                                                    {"FlagEGN", 0},
+                                                    {"MFirstName", QStringLiteral("Мария")},
+                                                    {"MSurName", QVariant()},
+                                                    {"MLastName", QVariant()},
+                                                    {"MEGN", QVariant()},
+                                                    {"MFlagEGN", QVariant()},
+                                                    {"MFlagEGNName", QVariant()}});
   appendRow(doc.Table(QStringLiteral("AnketaMonths")),
             {{"Ord", 1}, {"Mesec", 3}, {"Godina", 2025}, {"OtDen", 2}, {"DoDen", 31}, {"WorkHour", 5}});
   appendRow(doc.Table(QStringLiteral("OtpMonths")), {{"Ord", 1}, {"Mesec", 4}, {"Godina", 2025}});
@@ -99,12 +109,11 @@ TEST(App9Document, SaveLoadAndUnstampedSaveGiveTheSameText)
   EXPECT_EQ(back.SaveToXML(false), saved);
   for (const TElementSpec& spec : doc.Specs()) {
     for (const TStoredAttrSpec& a : spec.attrs)
-      EXPECT_EQ(back.Value(spec.path, a.name), doc.Value(spec.path, a.name)) << spec.path.toStdString() << "@"
-                                                                             << a.name.toStdString();
+      EXPECT_EQ(back.Value(spec.path, a.name), doc.Value(spec.path, a.name))
+          << spec.path.toStdString() << "@" << a.name.toStdString();
   }
   for (const char* table : {"WorkDayHours", "Children", "AnketaMonths", "OtpMonths", "ChangesOtpMonths"})
-    EXPECT_EQ(rowsOf(back.Table(QString::fromLatin1(table))), rowsOf(doc.Table(QString::fromLatin1(table))))
-        << table;
+    EXPECT_EQ(rowsOf(back.Table(QString::fromLatin1(table))), rowsOf(doc.Table(QString::fromLatin1(table)))) << table;
 
   const auto root = parsed(saved);
   EXPECT_EQ(childNames(root.get()), (QStringList{QStringLiteral("Cert"), QStringLiteral("BaseData"),
@@ -119,8 +128,7 @@ TEST(App9Document, SaveLoadAndUnstampedSaveGiveTheSameText)
   EXPECT_EQ(childNames(at(root.get(), QStringLiteral("Declaration"))),
             (QStringList{QStringLiteral("Data1"), QStringLiteral("WorkDayHours"), QStringLiteral("Disability"),
                          QStringLiteral("Anketa"), QStringLiteral("Otp"), QStringLiteral("Children"),
-                         QStringLiteral("OtherCircumstances"), QStringLiteral("BLInEmplReg"),
-                         QStringLiteral("Bank")}));
+                         QStringLiteral("OtherCircumstances"), QStringLiteral("BLInEmplReg"), QStringLiteral("Bank")}));
   EXPECT_EQ(textAt(root.get(), QStringLiteral("Declaration/Bank")), QStringLiteral("QUJD"));
   EXPECT_EQ(textAt(root.get(), QStringLiteral("DeclarationChanges/Bank")), QStringLiteral("REVG"));
   // The identifier kind 2 of the insured and a child row without the empty cells.
@@ -222,10 +230,8 @@ TEST(App9Document, OlderMonthListsAreCompletedFromTheirDates)
     const char* attrs;
     QList<QVariantList> rows; // Ord, Mesec, Godina, OtDen, DoDen
   } cases[] = {
-      {"FromDate=\"45005\" ToDate=\"45055\"",
-       {{1, 3, 2023, 20, 31}, {2, 4, 2023, 1, 30}, {3, 5, 2023, 1, 9}}},
-      {"FromDate=\"44270\" ToDate=\"44326\"",
-       {{1, 3, 2021, 15, 31}, {2, 4, 2021, 1, 30}, {3, 5, 2021, 1, 10}}},
+      {"FromDate=\"45005\" ToDate=\"45055\"", {{1, 3, 2023, 20, 31}, {2, 4, 2023, 1, 30}, {3, 5, 2023, 1, 9}}},
+      {"FromDate=\"44270\" ToDate=\"44326\"", {{1, 3, 2021, 15, 31}, {2, 4, 2021, 1, 30}, {3, 5, 2021, 1, 10}}},
       {"FromDate=\"45005\" ToDate=\"45010\"", {{1, 3, 2023, 20, 25}}},
       {"FromDate=\"45011\" ToDate=\"45010\"", {{7, 7, 2000, 7, 7}}}, // kept
       {"FromDate=\"45005\"", {{7, 7, 2000, 7, 7}}},
@@ -234,9 +240,10 @@ TEST(App9Document, OlderMonthListsAreCompletedFromTheirDates)
     TApp9Document doc;
     appendRow(doc.Table(QStringLiteral("AnketaMonths")),
               {{"Ord", 7}, {"Mesec", 7}, {"Godina", 2000}, {"OtDen", 7}, {"DoDen", 7}});
-    ASSERT_EQ(doc.LoadFromXML(QStringLiteral("<Pril9><Declaration><Anketa %1/></Declaration></Pril9>")
-                                  .arg(QString::fromLatin1(c.attrs))),
-              TLoadOutcome::Loaded);
+    ASSERT_EQ(
+        doc.LoadFromXML(
+            QStringLiteral("<Pril9><Declaration><Anketa %1/></Declaration></Pril9>").arg(QString::fromLatin1(c.attrs))),
+        TLoadOutcome::Loaded);
     QList<QVariantList> rows;
     for (QVariantList row : rowsOf(doc.Table(QStringLiteral("AnketaMonths"))))
       rows << row.mid(0, 5);
@@ -271,7 +278,7 @@ TEST(App9Document, ClosingDecisions)
     bool close;
     bool take;
   } cases[] = {
-      {false, true, "<Pril9 a=\"2\"/>", -1, true, true},   // "Запис"
+      {false, true, "<Pril9 a=\"2\"/>", -1, true, true},      // "Запис"
       {false, false, " <Pril9 a=\"1\"/>\n", -1, true, false}, // unchanged
       {false, false, "<Pril9 a=\"2\"/>", mrYes, true, true},
       {false, false, "<Pril9 a=\"2\"/>", mrNo, true, false},
