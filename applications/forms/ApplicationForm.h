@@ -1,0 +1,92 @@
+#pragma once
+// The modal form of one application, built from its document's element
+// specs: a header with the certificate's operation, flag and date, one page
+// per section (base data, certified circumstances, certified changes), a
+// group per element, one edit per value (combo box for a list index, check
+// box, a pair of options for a three-state answer or an identifier kind,
+// date edit, line edit or choice edit), a grid per table, and the attach and
+// save buttons of attached documents.
+//
+// The values live in the document model (ApplicationDocument.h); the form
+// copies them in after every load and out before every save. The grids are
+// QTableView over the shared DataSetTableModel, wired in WireGrid() only.
+
+#include "ApplicationDocument.h"
+#include "quillon_global.h"
+
+#include <QDialog>
+#include <QMap>
+
+#include <memory>
+
+class QTableView;
+class QTabWidget;
+class QWidget;
+
+class QUILLON_EXPORT TApplicationForm : public QDialog {
+  Q_OBJECT
+public:
+  TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TApplicationDocument> document, const QString& headInfo,
+                   const QString& baseXml, const QString& currentXml);
+  ~TApplicationForm() override;
+
+  int Kind() const { return kind_; }
+  TApplicationDocument* Document() const { return document_.get(); }
+  // The edit of a value ("Declaration/Data1@RiskInsured" is its object name).
+  QWidget* Edit(const QString& path, const QString& attr) const;
+  QTableView* Grid(const QString& table) const { return grids_.value(table); }
+
+  void SetReadOnlyMode(bool readOnly);
+  bool ReadOnly() const { return readOnly_; }
+  // The document the caller takes after OK.
+  const QString& ResultXml() const { return result_; }
+
+  QString SaveToXML(bool stamp);
+  // Loads the document; the messages of a refused or failed load are shown.
+  void LoadFromXML(const QString& xml);
+
+  void btnSynchClick();
+  void btnPrintClick();
+  void N1Click();
+  void N2Click();
+  void N3Click();
+  void N4Click();
+
+  void done(int result) override;
+
+protected:
+  // Synchronising load; the default loads the base document whole.
+  virtual TLoadOutcome Synchronise(const QString& baseXml, QString* error);
+  // Attaches a file to the page (1 circumstances, 2 changes).
+  virtual void AttachBankDocument(int page, const QString& fileName);
+
+private:
+  void Build();
+  QWidget* BuildEdit(const TElementSpec& spec, const TStoredAttrSpec& attr, QWidget* parent);
+  QWidget* WireGrid(const QString& table, QWidget* parent);
+  void DocumentToForm();
+  void FormToDocument();
+  void ShowLoadOutcome(TLoadOutcome outcome, const QString& error);
+
+  int kind_;
+  std::unique_ptr<TApplicationDocument> document_;
+  QString headInfo_;
+  QString baseXml_;
+  QString currentXml_;
+  QString result_;
+  bool readOnly_ = false;
+  QMap<QString, QWidget*> edits_;
+  QMap<QString, QTableView*> grids_;
+  QWidget* savePanel_ = nullptr;
+  QWidget* exitPanel_ = nullptr;
+  QWidget* synch_ = nullptr;
+};
+
+// A new form of the kind (9); null for a kind without a form.
+QUILLON_EXPORT std::unique_ptr<TApplicationForm> CreateApplicationForm(int kind, const QString& headInfo,
+                                                                       const QString& baseXml, const QString& xml);
+
+// The library's form opener (QuillonExports.h): the form of kind 9; no
+// form for other kinds (result 0).
+QUILLON_EXPORT int OpenApplicationForm(int kind, const QString& headInfo, const QString& baseXml, const QString& xml,
+                                       bool readOnly, const QIcon* icon, QString& result);

@@ -1,0 +1,123 @@
+#include "App9Document.h"
+#include "ApplicationForm.h"
+#include "ApplicationsTestSupport.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "MemDataSet.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+const QString kStored = QStringLiteral(
+    "<Pril9><Cert CodeOperation=\"1\" CertFlag=\"2\" CertDate=\"45890\" DateSaved=\"45900\" TimeSaved=\"0.25\"/>"
+    "<BaseData><BL Number=\"Е1\" Date=\"45870\"/><InsuredInfo FirstName=\"Мария\" FlagEGN=\"2\" EGN=\"1\" "
+    "Phone=\"02\"/></BaseData><Declaration><Data1 RiskInsured=\"True\" EmploymentType=\"1\" "
+    "SixMonthsInsurance=\"1\" InsuranceRightsOZM=\"0\" TypeOfIsured=\"01\"/><WorkDayHours><Row Mesec=\"3\"/>"
+    "</WorkDayHours><Anketa FromDate=\"45005\" ToDate=\"45055\"/><Bank BankDeclared=\"7\" "
+    "BankDocFileName=\"a.pdf\">QQ==</Bank></Declaration></Pril9>");
+
+// Questions are answered by script; none may be left over or missing.
+struct Answers {
+  ~Answers() { ScriptedAnswers::clear(); }
+};
+
+} // namespace
+
+TEST(ApplicationForm, TheFormKeepsEveryValueOfTheDocument)
+{
+  auto form = CreateApplicationForm(9, QString(), QString(), kStored);
+  ASSERT_TRUE(form);
+  TApp9Document doc;
+  ASSERT_EQ(doc.LoadFromXML(kStored), TLoadOutcome::Loaded);
+  // The widgets give back what the document holds, a list index the list
+  // lacks (BankDeclared 7) included.
+  EXPECT_EQ(form->SaveToXML(false), doc.SaveToXML(false));
+  EXPECT_TRUE(qobject_cast<QCheckBox*>(form->Edit(QStringLiteral("Declaration/Data1"), QStringLiteral("RiskInsured")))
+                  ->isChecked());
+  const auto options = form->Edit(QStringLiteral("Declaration/Data1"), QStringLiteral("InsuranceRightsOZM"))
+                           ->findChildren<QRadioButton*>();
+  ASSERT_EQ(options.size(), 2);
+  EXPECT_FALSE(options[0]->isChecked());
+  EXPECT_TRUE(options[1]->isChecked());
+  EXPECT_EQ(form->Document()->Table(QStringLiteral("AnketaMonths"))->recordCount(), 3);
+  EXPECT_TRUE(form->Grid(QStringLiteral("AnketaMonths")));
+
+  // Typed values reach the document.
+  qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/InsuredInfo"), QStringLiteral("Phone")))
+      ->setText(QStringLiteral("0888"));
+  const auto saved = parsed(form->SaveToXML(false));
+  EXPECT_EQ(at(saved.get(), QStringLiteral("BaseData/InsuredInfo"))->attribute(QStringLiteral("Phone")),
+            QStringLiteral("0888"));
+}
+
+TEST(ApplicationForm, ClosingAsksOnlyWhenSomethingChanged)
+{
+  Answers answers;
+  QuietProcessing = false;
+  // A document this form wrote, closed with "Отказ" untouched: no question.
+  QString written;
+  {
+    auto form = CreateApplicationForm(9, QString(), kStored, QString());
+    written = form->SaveToXML(false);
+  }
+  {
+    auto form = CreateApplicationForm(9, QString(), QString(), written);
+    form->reject();
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+  }
+  // A new one asks; Yes takes the document.
+  {
+    auto form = CreateApplicationForm(9, QString(), kStored, QString());
+    ScriptedAnswers::push(mrYes);
+    form->reject();
+    EXPECT_FALSE(ScriptedAnswers::hasAnswer());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(parsed(form->ResultXml())->name(), QStringLiteral("Pril9"));
+  }
+  // Cancel keeps it open.
+  {
+    auto form = CreateApplicationForm(9, QString(), kStored, QString());
+    int finished = 0;
+    QObject::connect(form.get(), &QDialog::finished, [&] { ++finished; });
+    ScriptedAnswers::push(mrCancel);
+    form->reject();
+    EXPECT_FALSE(ScriptedAnswers::hasAnswer());
+    EXPECT_EQ(finished, 0);
+    ScriptedAnswers::push(mrNo);
+    form->reject();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+  }
+  // Viewing never asks and gives nothing.
+  {
+    auto form = CreateApplicationForm(9, QString(), kStored, QString());
+    form->SetReadOnlyMode(true);
+    ScriptedAnswers::push(mrYes);
+    form->reject();
+    EXPECT_TRUE(ScriptedAnswers::hasAnswer());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_TRUE(form->ResultXml().isEmpty());
+    EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("btnSave"))->isVisibleTo(form.get()));
+  }
+  EXPECT_FALSE(CreateApplicationForm(10, QString(), QString(), QString()));
+}
+
+TEST(ApplicationForm, AnotherKindIsRefusedWithTheFormatWarning)
+{
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  auto form = CreateApplicationForm(9, QString(), QString(), kStored);
+  form->LoadFromXML(QStringLiteral("<Pril11><BaseData><BL Number=\"X\"/></BaseData></Pril11>"));
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Форматът на XML данните е неподходящ!"));
+  EXPECT_EQ(form->Document()->Value(QStringLiteral("BaseData/BL"), QStringLiteral("Number")), QStringLiteral("Е1"));
+  QuietProcessing = false;
+  QuietProcessingMessage.clear();
+}
