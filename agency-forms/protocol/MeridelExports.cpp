@@ -3,6 +3,7 @@
 
 #include "GlobalUMessages.h"
 #include "PplData.h"
+#include "QorException.h"
 
 namespace Internal::MeridelExportsImpl {
 
@@ -10,6 +11,17 @@ template <typename F> void guarded(F&& run)
 {
   try {
     run();
+  } catch (const EQorDatabaseError& e) {
+    try {
+      ShowExceptionMsg(e);
+    } catch (...) {
+    }
+  } catch (const EQorException& e) {
+    // The library's own faults (a value that cannot be read) as their message.
+    try {
+      MessageDlgQor(e.message(), mtError, mbOK, 0);
+    } catch (...) {
+    }
   } catch (const std::exception& e) {
     try {
       ShowExceptionMsg(e);
