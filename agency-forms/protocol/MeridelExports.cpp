@@ -1,9 +1,11 @@
 // The exports: thin shims over the library's classes; nothing thrown leaves them.
 #include "MeridelExports.h"
 
+#include "CompensPages.h"
 #include "GlobalUMessages.h"
 #include "PplData.h"
 #include "QorException.h"
+#include "QorPagePreview.h"
 
 namespace Internal::MeridelExportsImpl {
 
@@ -41,4 +43,18 @@ void PrintProtocol(const QStringList& params)
 void PrintProtocolAndDeclr6(const QStringList* params, const QStringList* sheet)
 {
   Internal::MeridelExportsImpl::guarded([&] { RunProtocolExport(params, sheet); });
+}
+
+void PrintCompens(const QStringList& params, const QStringList& lines, int kind)
+{
+  Internal::MeridelExportsImpl::guarded([&] {
+    const QList<TCompensRow> rows = LoadCompensLines(lines);
+    QorPageCanvas canvas;
+    DrawCompens(canvas, params, rows, kind);
+    QorPreviewOptions options;
+    options.caption = QStringLiteral("Report Preview");
+    options.maximised = true;
+    options.modal = true;
+    ShowQorPagePreview(canvas.document(), options);
+  });
 }

@@ -18,7 +18,12 @@ MERIDEL_EXPORT void PrintProtocol(const QStringList& params);
 // As PrintProtocol, with the declaration 6 sheet after the protocol page
 // when sheet is given; without params no dialog: the sheet alone.
 MERIDEL_EXPORT void PrintProtocolAndDeclr6(const QStringList* params, const QStringList* sheet);
+// The benefit cover letter and the list of the documents in variant kind (1
+// up to 2014, 2 from 2015): params the 48 counts and header texts, lines one
+// document each. The pages go to the maximised preview.
+MERIDEL_EXPORT void PrintCompens(const QStringList& params, const QStringList& lines, int kind);
 }
 
 using PrintProtocolProc = decltype(PrintProtocol);
 using PrintProtocolAndDeclr6Proc = decltype(PrintProtocolAndDeclr6);
+using PrintCompensProc = decltype(PrintCompens);
