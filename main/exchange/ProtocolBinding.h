@@ -3,7 +3,9 @@
 // call of PrintProtocol of the protocol library Meridel ("Meridel.dll"),
 // loaded for the call and freed after it when this call loaded it.
 //
-// Meridel's export: extern "C" void PrintProtocol(const QStringList& params).
+// Meridel's exports are declared in its one export header.
+
+#include "MeridelExports.h"
 
 #include <QDate>
 #include <QString>
@@ -26,8 +28,6 @@ QStringList MakeProtocolLines(const ProtocolPeriod& period, const QString& declr
 
 // The company data folder of the open company (ProgramFolder/CompanySubfolder).
 QString CompanyDataFolder();
-
-using PrintProtocolProc = void(const QStringList&);
 
 // Calls Meridel's PrintProtocol with the lines. A missing library or
 // procedure is reported in a message naming it and nothing is printed;

@@ -133,6 +133,27 @@ QByteArray DosCyrillicToWindowsCyrillic(const QByteArray& text)
   return result;
 }
 
+QByteArray WideStringToCp1251WithRefs(const QString& text)
+{
+  using namespace Internal::GlobalUText;
+  const QByteArray name = QByteArrayLiteral("windows-1251");
+  QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
+  const QString composed = text.normalized(QString::NormalizationForm_C);
+  QByteArray out;
+  out.reserve(composed.size());
+  for (qsizetype i = 0; i < composed.size();) {
+    const bool pair = composed.at(i).isHighSurrogate() && i + 1 < composed.size() && composed.at(i + 1).isLowSurrogate();
+    const qsizetype width = pair ? 2 : 1;
+    const QStringView ch = QStringView(composed).mid(i, width);
+    i += width;
+    if (encodeOne(encoder, name, ch, out))
+      continue;
+    const char32_t code = pair ? QChar::surrogateToUcs4(ch.at(0), ch.at(1)) : ch.at(0).unicode();
+    out += "&#" + QByteArray::number(static_cast<quint32>(code)) + ';';
+  }
+  return out;
+}
+
 QByteArray WideStringToString(const QString& text, int codePage)
 {
   using namespace Internal::GlobalUText;

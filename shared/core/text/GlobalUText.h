@@ -30,6 +30,10 @@ CORVEX_EXPORT QByteArray DosCyrillicToWindowsCyrillic(const QByteArray& text);
 // when it is a letter with accents the page lacks, otherwise as "?". An
 // unknown code page gives an empty result.
 CORVEX_EXPORT QByteArray WideStringToString(const QString& text, int codePage);
+// The text in Windows-1251 for XML and HTML files: composed characters are
+// combined first, and every character the page lacks becomes a decimal
+// numeric character reference ("Ǆ" gives "&#452;"), so nothing is lost.
+CORVEX_EXPORT QByteArray WideStringToCp1251WithRefs(const QString& text);
 
 // --- Transliteration ---------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "TestLibRecord.h"
+#include "PelrinExports.h"
 
 TESTLIB_RECORDER
 

@@ -1,5 +1,6 @@
 // Stands in for the protocol library: records the protocol lines it is given.
 #include "../../core/testlibs/TestLibRecord.h"
+#include "MeridelExports.h"
 
 TESTLIB_RECORDER
 
