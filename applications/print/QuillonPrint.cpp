@@ -244,6 +244,111 @@ void TQuillonPrint::PrintAddressee(const QString& cityRow)
   PrintLeftAt(cityRow, 12, 110, 10, true);
 }
 
+void TQuillonPrint::PrintOperationBoxes(int code)
+{
+  canvas_.setBold(false);
+  canvas_.setItalic(false);
+  canvas_.clearTabs();
+  canvas_.setY(30);
+  const QString rows[] = {QStringLiteral("  ПРЕДСТАВЯНЕ"), QStringLiteral("  КОРЕКЦИЯ"), QStringLiteral("  ЗАЛИЧАВАНЕ")};
+  for (int row = 0; row < 3; ++row) {
+    canvas_.addTab({15, false, QorTextAlign::Left, 35, 0, QorPageTab::AllSides, 0});
+    canvas_.addTab({0, true, QorTextAlign::Center, 5, 0, QorPageTab::AllSides, 0});
+    canvas_.printNextTab(rows[row]);
+    canvas_.printNextTab(code == row ? QStringLiteral("Х") : QString());
+    if (row < 2) {
+      canvas_.lineDown();
+      canvas_.clearTabs();
+    }
+  }
+}
+
+void TQuillonPrint::PrintWorkDayTable(const QorXmlNode* firstRow, int layout)
+{
+  const double left = (layout == 0 ? 35 : layout == 1 ? 53 : 60) + 15;
+  struct Column {
+    double width;
+    const char* lines[3];
+  };
+  QList<Column> columns = {{10, {"", "Месец", ""}},
+                           {20, {"", "Година", ""}},
+                           {10, {"", "От ден", ""}},
+                           {10, {"До ден", "вклю-", "чително"}},
+                           {10, {"", "Работни", "дни"}}};
+  if (layout == 0 || layout == 1)
+    columns.append({15, {"", "Работни", "часове"}});
+  if (layout == 0)
+    columns.append({35, {"Дневно раб. вр. по", "правоотношението на лицето за", "месеца в часове"}});
+
+  // Header: each column one box over three lines, its top, left and right
+  // sides 10 units wide, its bottom with the current pen.
+  canvas_.setFontSize(7);
+  canvas_.clearTabs();
+  for (int i = 0; i < columns.size(); ++i)
+    canvas_.addTab({left, i > 0, QorTextAlign::Center, columns[i].width, 0, QorPageTab::AllSides, 0});
+  for (int line = 0; line < 3; ++line) {
+    for (const Column& c : columns)
+      canvas_.printNextTab(QString::fromUtf8(c.lines[line]), 10, 10, line == 0 ? 10 : 0, line == 2 ? -1 : 0);
+    canvas_.lineDown();
+  }
+
+  // Rows: one 5 mm box per character; the daily working time of layout 0 in
+  // a 5 mm box between two shaded 15 mm boxes.
+  canvas_.setFontSize(10);
+  canvas_.clearTabs();
+  canvas_.setY(canvas_.y() - 0.2);
+  struct Field {
+    const char* attr;
+    int length;
+  };
+  QList<Field> fields = {{"Mesec", 2}, {"Godina", 4}, {"OtDen", 2}, {"DoDen", 2}, {"WorkDay", 2}};
+  if (layout == 0 || layout == 1)
+    fields.append({"WorkHour", 3});
+  bool firstTab = true;
+  auto addBox = [&](double width, int shade) {
+    canvas_.addTab({left, !firstTab, QorTextAlign::Center, width, 0, QorPageTab::AllSides, shade});
+    firstTab = false;
+  };
+  for (const Field& f : fields) {
+    for (int i = 0; i < f.length; ++i)
+      addBox(5, 0);
+  }
+  if (layout == 0) {
+    addBox(15, 10);
+    addBox(5, 0);
+    addBox(15, 10);
+  }
+
+  const QorXmlNode* row = firstRow;
+  for (int r = 0; r < 8; ++r) {
+    const int bottom = r == 7 ? 10 : -1;
+    for (const Field& f : fields) {
+      const QString attr = QString::fromLatin1(f.attr);
+      QString value;
+      const bool present = row && row->hasAttribute(attr);
+      if (present)
+        value = row->attribute(attr).rightJustified(f.length, QLatin1Char('0'), true);
+      for (int i = 0; i < f.length; ++i)
+        canvas_.printNextTab(present ? QString(value.at(i)) : QString(), i == 0 ? 10 : -1,
+                             i == f.length - 1 ? 10 : -1, -1, bottom);
+    }
+    if (layout == 0) {
+      const QString daily = row ? row->attribute(QStringLiteral("DnRabVr")) : QString();
+      canvas_.printNextTab(QString(), 10, -1, -1, bottom);
+      canvas_.printNextTab(daily.left(1), -1, -1, -1, bottom);
+      canvas_.printNextTab(QString(), -1, 10, -1, bottom);
+    }
+    canvas_.lineDown();
+    if (row) {
+      const QorXmlNode* parent = row->parent();
+      const QList<QorXmlNode*> siblings = parent ? parent->childElements() : QList<QorXmlNode*>();
+      const qsizetype at = siblings.indexOf(const_cast<QorXmlNode*>(row));
+      row = at >= 0 && at + 1 < siblings.size() ? siblings.at(at + 1) : nullptr;
+    }
+  }
+  canvas_.clearTabs();
+}
+
 QorXmlNode* TQuillonPrint::AppNode(const QString& path) const
 {
   QorXmlNode* node = application_;

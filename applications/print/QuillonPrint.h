@@ -53,6 +53,13 @@ public:
   void PrintChoice(const QString& options, int selected, double size = 12, bool italic = false);
   void PrintYesNo(const QString& options, bool flag, double size = 12, bool italic = false);
   void PrintCheckBox(bool state, double x);
+  // The three operation rows (presentation, correction, deletion) at the
+  // left from line position 30, "Х" in the box of the row equal to code.
+  void PrintOperationBoxes(int code);
+  // The boxed table of one header and eight month rows from the row element
+  // on (its next siblings fill the next rows); layout 0, 1 or 2 sets its
+  // left edge (50, 68, 75 mm) and columns.
+  void PrintWorkDayTable(const QorXmlNode* firstRow, int layout);
   // The addressee block at the top right; cityRow is the text of its last row.
   void PrintAddressee(const QString& cityRow);
 

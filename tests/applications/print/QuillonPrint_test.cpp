@@ -275,6 +275,69 @@ TEST_F(PrintJob, BadDocumentOrNumberRaisesNamingIt)
   }
 }
 
+TEST_F(PrintJob, OperationBoxesMarkTheChosenRow)
+{
+  for (int code : {0, 1, 2, 5}) {
+    TQuillonPrint job(QString{});
+    job.canvas().setFontSize(12);
+    job.PrintOperationBoxes(code);
+    const QorPageData& page = job.canvas().page();
+    const QStringList rows = {QStringLiteral("  ПРЕДСТАВЯНЕ"), QStringLiteral("  КОРЕКЦИЯ"), QStringLiteral("  ЗАЛИЧАВАНЕ")};
+    QList<double> ys;
+    for (const QString& row : rows)
+      ys << onlyText(page, row).y;
+    EXPECT_DOUBLE_EQ(ys[0], 30);
+    EXPECT_GT(ys[1], ys[0]);
+    EXPECT_GT(ys[2], ys[1]);
+    const QList<QorPageOp> marks = textsNamed(page, QStringLiteral("Х"));
+    ASSERT_EQ(marks.size(), code <= 2 ? 1 : 0) << code;
+    if (!marks.isEmpty()) {
+      EXPECT_DOUBLE_EQ(marks[0].y, ys[code]);
+      EXPECT_NEAR(marks[0].x, 52.5, 1e-6) << "centred in the 5 mm box after the 35 mm one";
+    }
+    EXPECT_EQ(page.boxes().size(), 6);
+  }
+}
+
+TEST_F(PrintJob, WorkDayTableFillsRowsFromTheSiblings)
+{
+  struct Case {
+    int layout;
+    double left;
+    int boxesPerRow;
+  };
+  const QList<Case> cases = {{0, 50, 18}, {1, 68, 15}, {2, 75, 12}};
+  std::unique_ptr<QorXmlNode> rows = QorXmlNode::parse(QStringLiteral(
+      "<WorkDayHours><Row Mesec=\"9\" Godina=\"2024\" OtDen=\"1\" DoDen=\"30\" WorkDay=\"\" WorkHour=\"168\" "
+      "DnRabVr=\"8\"/><Row Mesec=\"10\" Godina=\"2024\"/></WorkDayHours>"));
+  for (const Case& c : cases) {
+    TQuillonPrint job(QString{});
+    job.canvas().setY(100);
+    job.PrintWorkDayTable(rows->firstChildElement(), c.layout);
+    const QorPageData& page = job.canvas().page();
+    QMap<double, QStringList> byLine; // the row texts by line
+    double leftmost = 1000;
+    for (const QorPageOp& op : page.texts()) {
+      if (op.font.size == 10 && !op.text.isEmpty())
+        byLine[op.y] << op.text;
+    }
+    for (const QorPageOp& box : page.boxes())
+      leftmost = std::min(leftmost, box.rect.left());
+    EXPECT_NEAR(leftmost, c.left, 1e-6) << c.layout;
+    ASSERT_EQ(byLine.size(), 2) << "rows 3 to 8 stay empty";
+    QStringList first = byLine.first();
+    QStringList expected = {"0", "9", "2", "0", "2", "4", "0", "1", "3", "0", "0", "0"};
+    if (c.layout != 2)
+      expected << QStringList{"1", "6", "8"};
+    if (c.layout == 0)
+      expected << QStringLiteral("8");
+    EXPECT_EQ(first, expected) << c.layout;
+    EXPECT_EQ(byLine.last(), (QStringList{"1", "0", "2", "0", "2", "4"})) << c.layout;
+    const int headerBoxes = c.layout == 0 ? 7 * 3 : c.layout == 1 ? 6 * 3 : 5 * 3;
+    EXPECT_EQ(page.boxes().size(), headerBoxes + 8 * c.boxesPerRow) << c.layout;
+  }
+}
+
 using CoverList12 = ClockPinned;
 
 TEST_F(CoverList12, DocumentCarriesDateAndCounts)
