@@ -1,6 +1,8 @@
 #include "QuillonPrint.h"
 
 #include "GlobalUText.h"
+#include "MemDataSet.h"
+#include "Nomenclatures.h"
 #include "GlobalUXml.h"
 #include "QorException.h"
 #include "QorPagePreview.h"
@@ -456,6 +458,21 @@ int TQuillonPrint::AppInt(const QString& path, const QString& attr, int defaultV
   if (!ok)
     throw EQorException(QStringLiteral("Невалидна стойност „%1“ на %2!").arg(value.toString(), attr));
   return number;
+}
+
+QString TQuillonPrint::GetNomName(int kind, const QVariant& value)
+{
+  bool ok = false;
+  const int id = value.isNull() ? -1 : value.toString().trimmed().toInt(&ok);
+  std::unique_ptr<MemDataSet> table = NomenclatureTable(kind);
+  if (!ok || !table->locate(QStringLiteral("ID"), id))
+    return QString();
+  return table->fieldByName(QStringLiteral("Name"))->asString();
+}
+
+QString TQuillonPrint::GetCapacityName(const QVariant& stored)
+{
+  return GetNomName(nkRequesterKind, RequesterKindFromStored(stored));
 }
 
 QString TQuillonPrint::GetLeaveArticle(int kind)

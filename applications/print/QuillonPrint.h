@@ -80,6 +80,11 @@ public:
   // defaultValue, a text that is not a whole number raises EQorException
   // "Невалидна стойност „x“ на <attr>!".
   int AppInt(const QString& path, const QString& attr, int defaultValue) const;
+  // The Name of the nomenclature row whose ID is value (absent or not a whole
+  // number: -1); empty when none.
+  static QString GetNomName(int kind, const QVariant& value);
+  // The applicant's capacity of a stored requester kind (absent: -1).
+  static QString GetCapacityName(const QVariant& stored);
   static QString GetLeaveArticle(int kind);
   static QString GetSelfEmployedKind(int kind);
 

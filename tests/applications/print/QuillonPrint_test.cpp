@@ -1,7 +1,9 @@
 #include "App12Form.h"
 #include "ApplicationsTestSupport.h"
 #include "GlobalUClock.h"
+#include "MemDataSet.h"
 #include "ModalDriver.h"
+#include "Nomenclatures.h"
 #include "QorException.h"
 #include "QorPagePreview.h"
 #include "QorPageRender.h"
@@ -244,6 +246,29 @@ TEST_F(PrintJob, LeaveArticlesAndActivities)
             QStringLiteral("лице, което се облага по реда на член 26, ал. 7 от ЗДДФЛ"));
   EXPECT_EQ(TQuillonPrint::GetSelfEmployedKind(-1), QString());
   EXPECT_EQ(TQuillonPrint::GetSelfEmployedKind(10), QString());
+}
+
+TEST_F(PrintJob, NomenclatureNamesByIdentifier)
+{
+  std::unique_ptr<MemDataSet> benefits = NomenclatureTable(nkBenefitKind);
+  ASSERT_TRUE(benefits->locate(QStringLiteral("ID"), 2));
+  const QString second = benefits->fieldByName(QStringLiteral("Name"))->asString();
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_EQ(TQuillonPrint::GetNomName(nkBenefitKind, QStringLiteral("2")), second);
+  EXPECT_EQ(TQuillonPrint::GetNomName(nkBenefitKind, 2), second);
+  for (const QVariant& bad : {QVariant(), QVariant(QStringLiteral("x")), QVariant(-1), QVariant(9999)})
+    EXPECT_EQ(TQuillonPrint::GetNomName(nkBenefitKind, bad), QString()) << bad.toString().toStdString();
+
+  std::unique_ptr<MemDataSet> kinds = NomenclatureTable(nkRequesterKind);
+  ASSERT_TRUE(kinds->locate(QStringLiteral("ID"), 9));
+  const QString ninth = kinds->fieldByName(QStringLiteral("Name"))->asString();
+  // Stored value plus one; 5 and 13 become 9, 6 becomes 10.
+  EXPECT_EQ(TQuillonPrint::GetCapacityName(4), ninth);
+  EXPECT_EQ(TQuillonPrint::GetCapacityName(12), ninth);
+  ASSERT_TRUE(kinds->locate(QStringLiteral("ID"), 10));
+  EXPECT_EQ(TQuillonPrint::GetCapacityName(5), kinds->fieldByName(QStringLiteral("Name"))->asString());
+  ASSERT_TRUE(kinds->locate(QStringLiteral("ID"), 1));
+  EXPECT_EQ(TQuillonPrint::GetCapacityName(0), kinds->fieldByName(QStringLiteral("Name"))->asString());
 }
 
 TEST_F(PrintJob, DocumentsWithoutApplicationsAndUnknownElements)
