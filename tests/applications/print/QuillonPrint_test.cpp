@@ -1,6 +1,7 @@
 #include "App12Form.h"
 #include "ApplicationsTestSupport.h"
 #include "GlobalUClock.h"
+#include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "Nomenclatures.h"
@@ -488,6 +489,25 @@ TEST_F(CoverList12, DialogPrintsIntoThePreviewAndCancelPrintsNothing)
   EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
   QApplication::processEvents();
   EXPECT_FALSE(previewOpened);
+}
+
+TEST_F(CoverList12, HeadThatDoesNotParseKeepsTheDialogOpen)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  TApp12 dialog(nullptr, QStringLiteral("<HeadInfo CompName=\"Алфа\""), 1, 2, 3);
+  bool stillOpen = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    static_cast<TApp12*>(w)->btnChoice->click();
+    stillOpen = w->isVisible();
+    static_cast<TApp12*>(w)->btnCancel->click();
+  });
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_FALSE(QuietProcessingMessage.isEmpty());
+  QuietProcessing = false;
+  QuietProcessingMessage.clear();
 }
 
 } // namespace
