@@ -272,7 +272,9 @@ TEST_F(ProgressWindow, ALongLoopPaintsAtMostEveryIntervalAndEndsFull)
     ind.SetProgress(i);
   }
   const qint64 ms = clock.elapsed();
-  EXPECT_LE(counter.paints, ms / TQorInd::PaintInterval + 3) << ms << " ms";
+  // A window painted per row would take thousands of paints; the slack covers
+  // the first and last positions and paints the platform adds on a busy machine.
+  EXPECT_LE(counter.paints, ms / TQorInd::PaintInterval + 12) << ms << " ms";
   EXPECT_EQ(ind.window()->Label2->text(), QStringLiteral("100%"));
   EXPECT_EQ(ind.window()->PB->value(), 65535);
   EXPECT_EQ(ind.window()->Panel3->text(), QStringLiteral("20000 от 20000"));

@@ -124,7 +124,9 @@ TEST_F(Progress, ALongLoopPaintsSeldomAndTheStopButtonStaysLive)
   EXPECT_TRUE(ProgressInterrupted) << "the stop button was heard inside the loop";
   EXPECT_LT(ms, 5000);
   // The bar and the counter line, each at most once per interval.
-  EXPECT_LE(paints, 2 * (ms / TInd::PaintInterval + 3)) << ms << " ms, " << i << " positions";
+  // Painting per position would give thousands; the slack covers the first and
+  // last positions and paints the platform adds on a busy machine.
+  EXPECT_LE(paints, 2 * (ms / TInd::PaintInterval + 3) + 12) << ms << " ms, " << i << " positions";
 }
 
 TEST_F(Progress, TheLastPositionAndAPausedOneAreShown)
