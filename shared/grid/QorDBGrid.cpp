@@ -2,6 +2,7 @@
 
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "QorDBGridFilterU.h"
 #include "UStatusBarSec.h"
 
 #include <QAbstractButton>
@@ -103,6 +104,7 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   refValues_[QStringLiteral("NewRowSelectHighlightFontColor")] = nrsHighlightFontColor_;
   refValues_[QStringLiteral("NewRowSelectDim")] = nrsDim_;
   makeGridPopupMenu();
+  InstallQorDBGridFilters(this);
 }
 
 TQorDBGrid::~TQorDBGrid()
