@@ -3,6 +3,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "QorDBGridFilterU.h"
+#include "QorDBGridFindU.h"
 #include "UStatusBarSec.h"
 
 #include <QAbstractButton>
@@ -105,6 +106,7 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   refValues_[QStringLiteral("NewRowSelectDim")] = nrsDim_;
   makeGridPopupMenu();
   InstallQorDBGridFilters(this);
+  InstallQorDBGridFind(this);
 }
 
 TQorDBGrid::~TQorDBGrid()

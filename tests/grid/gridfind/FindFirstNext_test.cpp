@@ -1,5 +1,10 @@
 #include "../qordbgrid/GridFixture.h"
 #include "FindFirstNext.h"
+#include "QorDBGridFindU.h"
+
+#include "TestSupport.h"
+
+#include <QStyle>
 #include "GlobalUFormat.h"
 
 #include <QLineEdit>
@@ -165,4 +170,45 @@ TEST(FindFirstNextPanel, FloatUnderFormatAndEditKeys)
   QTest::keyClick(f.panel->Edit, Qt::Key_PageDown);
   EXPECT_EQ(f.recNo(), 3);
   EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Return, Qt::Key_PageDown})); // Ctrl+Home / Ctrl+End swallowed
+}
+
+TEST(QorDBGridFindForm, F3OpensPlacedFormThatKeepsTheTextForTheNextOpening)
+{
+  // The offscreen platform refuses a tool window's size hints and raising.
+  TestSupport::QtWarningsAllowed offscreenToolWindow;
+  auto ds = memTable(20);
+  GridWindow w(ds.get());
+  Quiet quiet;
+  w.grid->SetSelectedColumn(w.grid->FindColumnByName(QStringLiteral("C")));
+  w.key(Qt::Key_F3);
+  auto* form = w.grid->findChild<TQorDBGridFind*>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(w.grid->FindWindowOpen);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Търсене"));
+  EXPECT_EQ(form->FindFirstNext1->DbGrid(), w.grid);
+  // Placement over a fixed screen area: inside the grid's corner, pulled inside the area.
+  const QRect area(0, 0, 2000, 2000);
+  form->SetPlace(area);
+  const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const QPoint corner = w.grid->mapToGlobal(QPoint(w.grid->width(), w.grid->height()));
+  EXPECT_EQ(form->pos() + QPoint(form->width() - 1, form->height() - 1), corner - QPoint(10 + bar, 10 + bar));
+  const QRect small(corner.x() - 100, 0, 50, corner.y() - 200);
+  form->SetPlace(small);
+  EXPECT_EQ(form->pos().x(), small.left()); // right edge pulled in, then the left edge back inside
+  EXPECT_LE(form->pos().y() + form->height() - 1, small.bottom());
+
+  form->FindFirstNext1->Edit->setText(QStringLiteral("07"));
+  QTest::keyClick(form->FindFirstNext1->Edit, Qt::Key_Return);
+  EXPECT_EQ(ds->recNo(), 7);
+  form->FindFirstNext1->StringKindFind = skfBegin;
+  QPointer<TQorDBGridFind> watch(form);
+  QTest::keyClick(form->FindFirstNext1->Edit, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 2000));
+  EXPECT_FALSE(w.grid->FindWindowOpen);
+  w.key(Qt::Key_F3);
+  form = w.grid->findChild<TQorDBGridFind*>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->FindFirstNext1->GetEditText(), QStringLiteral("07"));
+  EXPECT_EQ(form->FindFirstNext1->StringKindFind, skfBegin);
+  form->close();
 }
