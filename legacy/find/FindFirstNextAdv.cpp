@@ -1,4 +1,5 @@
 #include "FindFirstNextAdv.h"
+#include "FindFirstNext.h"
 
 #include "FNAnimateU.h"
 
@@ -127,43 +128,19 @@ void TFindFirstNextAdv::ShowOptions()
 
 QString TFindFirstNextAdv::PrepareText(const QString& editText, bool caseSensitive)
 {
-  return (caseSensitive ? editText : editText.toUpper()).trimmed();
+  return FindPrepareText(editText, caseSensitive);
 }
 
+// This bar's skfFinish: the candidate ends with the text.
 bool TFindFirstNextAdv::Matches(const QString& value, const QString& preparedText, TStringKindFind kind,
                                 bool caseSensitive)
 {
-  const QString v = PrepareText(value, caseSensitive);
-  switch (kind) {
-  case skfContain: return v.contains(preparedText);
-  case skfWhole: return v == preparedText;
-  case skfBegin: return v.startsWith(preparedText);
-  case skfFinish: return v.endsWith(preparedText);
-  }
-  return false;
+  return FindMatches(value, preparedText, kind, caseSensitive, TFinishRule::EndsWith);
 }
 
 QString TFindFirstNextAdv::NotFoundMessage(TKindFind kind, TFindDirection direction, const QString& title)
 {
-  const bool back = direction == fdPrev;
-  const bool forward = direction == fdNext;
-  switch (kind) {
-  case kfInCol: {
-    const QString head = QStringLiteral("Търсеният низ не бе открит в колоната [") + title + QStringLiteral("]");
-    return head + (back ? QStringLiteral(" от текущия запис назад.")
-                        : forward ? QStringLiteral(" от текущия запис напред.") : QStringLiteral("."));
-  }
-  case kfAll:
-    return back      ? QStringLiteral("Търсеният низ не бе открит от текущия запис назад.")
-           : forward ? QStringLiteral("Търсеният низ не бе открит от текущия запис напред.")
-                     : QStringLiteral("Търсеният низ не бе открит.");
-  case kfField: {
-    const QString head = QStringLiteral("Търсеният низ не бе открит в заглавията на колоните");
-    return head + (back ? QStringLiteral(" от текущата колона назад.")
-                        : forward ? QStringLiteral(" от текущата колона напред.") : QStringLiteral("."));
-  }
-  }
-  return QString();
+  return FindNotFoundMessage(kind, TFirstNextBtn(direction), title);
 }
 
 } // namespace Legacy

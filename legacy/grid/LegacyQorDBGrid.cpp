@@ -1,4 +1,5 @@
 #include "LegacyQorDBGrid.h"
+#include "GlobalUFormat.h"
 
 #include "CodeListCombo.h"
 #include "GlobalUMessages.h"
@@ -487,11 +488,7 @@ QString TQorDBGrid::FindColumnTitle(int column) const
 
 QString TQorDBGrid::FloatText(double value, const QString& displayFormat)
 {
-  const qsizetype dot = displayFormat.indexOf(QLatin1Char('.'));
-  if (displayFormat.isEmpty() || dot < 0) {
-    return QString::number(value, 'g', 15);
-  }
-  return QString::number(value, 'f', int(displayFormat.size() - dot - 1)).trimmed();
+  return LDisplayFormat(displayFormat, value);
 }
 
 QString TQorDBGrid::FindCellText(int column) const

@@ -2,6 +2,8 @@
 
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "QorDBGridFilterU.h"
+#include "QorDBGridFindU.h"
 #include "UStatusBarSec.h"
 
 #include <QAbstractButton>
@@ -103,6 +105,8 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   refValues_[QStringLiteral("NewRowSelectHighlightFontColor")] = nrsHighlightFontColor_;
   refValues_[QStringLiteral("NewRowSelectDim")] = nrsDim_;
   makeGridPopupMenu();
+  InstallQorDBGridFilters(this);
+  InstallQorDBGridFind(this);
 }
 
 TQorDBGrid::~TQorDBGrid()

@@ -503,3 +503,11 @@ QString FormatDateTime(const QString& format, const QDate& value)
 {
   return FormatDateTime(format, value, QTime(0, 0));
 }
+
+QString LDisplayFormat(const QString& displayFormat, double value)
+{
+  const qsizetype dot = displayFormat.indexOf(QLatin1Char('.'));
+  if (dot < 0)
+    return QString::number(value, 'g', 15);
+  return QString::number(value, 'f', int(displayFormat.size() - dot - 1)).trimmed();
+}

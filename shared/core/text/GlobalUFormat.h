@@ -62,6 +62,11 @@ CORVEX_EXPORT QString FormatFloat(const QString& format, double value);
 // zeros, "." as decimal separator, exponent form ("1.5E20", "1E-6") when the
 // value needs more than 15 integer digits or is below 1e-5. 0 gives "0".
 CORVEX_EXPORT QString FloatToStrQor(double value);
+// The text of a floating value under a display format, as searches compare it:
+// with a "." in the format, fixed notation with as many decimals as the format
+// has characters after its first "." (leading blanks trimmed); otherwise up
+// to 15 significant digits. The decimal separator is always ".".
+CORVEX_EXPORT QString LDisplayFormat(const QString& displayFormat, double value);
 
 // Reads a number written with "." as decimal separator (blanks around it are
 // allowed, no thousands separators). *ok tells whether it could be read.
