@@ -19,11 +19,6 @@ constexpr double kNumberLine = 285;
 
 using namespace Internal::QuillonPrintImpl;
 
-int DateToDaySerial(const QDate& date)
-{
-  return static_cast<int>(QDate(1899, 12, 30).daysTo(date));
-}
-
 QDate DaySerialToDate(qint64 serial)
 {
   return QDate(1899, 12, 30).addDays(serial);

@@ -11,6 +11,7 @@
 
 #include "quillon_global.h"
 
+#include "ApplicationDocument.h"
 #include "QorPage.h"
 #include "QorXmlNode.h"
 
@@ -107,8 +108,8 @@ private:
   bool rendered_ = false;
 };
 
-// The day serial (days since 30 December 1899) of a date, and back.
-QUILLON_EXPORT int DateToDaySerial(const QDate& date);
+// The date of a day serial (days since 30 December 1899); the other way is
+// DateToDaySerial of the stored documents.
 QUILLON_EXPORT QDate DaySerialToDate(qint64 serial);
 
 // Draws the document and shows it in the modal preview "Печат на
