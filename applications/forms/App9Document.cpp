@@ -16,14 +16,14 @@ TStoredAttrSpec a(const char* name, K kind = K::Text, int defaultIndex = 0, cons
   return TStoredAttrSpec{QString::fromLatin1(name), kind, defaultIndex, QString::fromLatin1(defaultText)};
 }
 
-TElementSpec e(const char* path, QList<TStoredAttrSpec> attrs, TElementContent content = TElementContent::None,
+TElementDescription e(const char* path, QList<TStoredAttrSpec> attrs, TElementContent content = TElementContent::None,
                const char* table = "", const char* rowName = "")
 {
-  return TElementSpec{QString::fromLatin1(path), std::move(attrs), content, QString::fromLatin1(table),
+  return TElementDescription{QString::fromLatin1(path), std::move(attrs), content, QString::fromLatin1(table),
                       QString::fromLatin1(rowName)};
 }
 
-QList<TElementSpec> specs()
+QList<TElementDescription> descriptions()
 {
   const QList<TStoredAttrSpec> bankTail = {
       a("IBAN"),           a("BIC"), a("Bank"), a("FlagForeignBank", K::Check), a("BankCountryCode", K::Text, 0, "0"),
@@ -116,7 +116,7 @@ std::unique_ptr<MemDataSet> children()
 
 } // namespace Internal::App9DocumentImpl
 
-TApp9Document::TApp9Document() : TApplicationDocument(QStringLiteral("Pril9"), Internal::App9DocumentImpl::specs())
+TApp9Document::TApp9Document() : TApplicationDocument(QStringLiteral("Pril9"), Internal::App9DocumentImpl::descriptions())
 {
   using namespace Internal::App9DocumentImpl;
   AddTable(QStringLiteral("WorkDayHours"), workDayHours());
@@ -146,16 +146,16 @@ int TApp9Document::NextChildId() const
   return nextChildId_;
 }
 
-void TApp9Document::AfterElementRead(const TElementSpec& spec, const QorXmlNode*)
+void TApp9Document::AfterElementRead(const TElementDescription& description, const QorXmlNode*)
 {
   // A bank known by its BIC gets its name when none was stored.
-  if (spec.path != QLatin1String("Declaration/Bank"))
+  if (description.path != QLatin1String("Declaration/Bank"))
     return;
-  if (!Value(spec.path, QStringLiteral("Bank")).toString().isEmpty())
+  if (!Value(description.path, QStringLiteral("Bank")).toString().isEmpty())
     return;
   QString name;
-  if (BankNameByBIC(Value(spec.path, QStringLiteral("BIC")).toString(), name))
-    SetValue(spec.path, QStringLiteral("Bank"), name);
+  if (BankNameByBIC(Value(description.path, QStringLiteral("BIC")).toString(), name))
+    SetValue(description.path, QStringLiteral("Bank"), name);
 }
 
 void TApp9Document::AttachBankDocument(int page, const QString& fileName)

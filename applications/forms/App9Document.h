@@ -31,5 +31,5 @@ public:
 
 protected:
   int nextChildId_ = 1;
-  void AfterElementRead(const TElementSpec& spec, const QorXmlNode* element) override;
+  void AfterElementRead(const TElementDescription& description, const QorXmlNode* element) override;
 };

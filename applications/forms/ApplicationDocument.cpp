@@ -20,7 +20,7 @@ QString key(const QString& path, const QString& attr)
   return path + QLatin1Char('@') + attr;
 }
 
-// The element at a path, appended where missing (specs come in document order).
+// The element at a path, appended where missing (descriptions come in document order).
 QorXmlNode* ensurePath(QorXmlNode* root, const QString& path)
 {
   QorXmlNode* node = root;
@@ -87,12 +87,12 @@ void UpgradeMonthList(QorXmlNode* node)
   }
 }
 
-TApplicationDocument::TApplicationDocument(QString rootName, QList<TElementSpec> specs)
-    : rootName_(std::move(rootName)), specs_(std::move(specs))
+TApplicationDocument::TApplicationDocument(QString rootName, QList<TElementDescription> descriptions)
+    : rootName_(std::move(rootName)), descriptions_(std::move(descriptions))
 {
   // Every value starts as a missing attribute reads.
-  for (const TElementSpec& spec : specs_) {
-    for (const TStoredAttrSpec& a : spec.attrs) {
+  for (const TElementDescription& description : descriptions_) {
+    for (const TStoredAttrSpec& a : description.attrs) {
       QVariant v;
       switch (a.kind) {
       case TStoredValueKind::Index:
@@ -114,7 +114,7 @@ TApplicationDocument::TApplicationDocument(QString rootName, QList<TElementSpec>
         v = -1;
         break;
       }
-      values_[Internal::ApplicationDocumentImpl::key(spec.path, a.name)] = v;
+      values_[Internal::ApplicationDocumentImpl::key(description.path, a.name)] = v;
     }
   }
 }
@@ -153,7 +153,7 @@ MemDataSet* TApplicationDocument::Table(const QString& name) const
   throw EQorException(QStringLiteral("Непозната таблица „%1“.").arg(name));
 }
 
-void TApplicationDocument::AfterElementRead(const TElementSpec&, const QorXmlNode*) {}
+void TApplicationDocument::AfterElementRead(const TElementDescription&, const QorXmlNode*) {}
 
 QString TApplicationDocument::WrongFormatMessage()
 {
@@ -170,23 +170,23 @@ QString TApplicationDocument::LoadFailedDetails(const QString& error)
   return QStringLiteral("Грешка в метод LoadFromXML:\n") + error;
 }
 
-void TApplicationDocument::writeRows(QorXmlNode* element, const TElementSpec& spec) const
+void TApplicationDocument::writeRows(QorXmlNode* element, const TElementDescription& description) const
 {
   using namespace Internal::ApplicationDocumentImpl;
-  MemDataSet* table = Table(spec.table);
+  MemDataSet* table = Table(description.table);
   table->checkBrowseMode();
   // Every row is written, whatever filter the grid has switched on.
   const bool filtered = table->filtered();
   const Bookmark position = table->bookmark();
   table->setFiltered(false);
   QorXmlNode* parent = element;
-  if (spec.content == TElementContent::MonthList)
+  if (description.content == TElementContent::MonthList)
     parent = element->appendElement(QStringLiteral("MonthList"));
   int n = 0;
   for (table->first(); !table->eof(); table->next()) {
     ++n;
     const QString rowName =
-        spec.content == TElementContent::MonthList ? QStringLiteral("Row") + QString::number(n) : spec.rowName;
+        description.content == TElementContent::MonthList ? QStringLiteral("Row") + QString::number(n) : description.rowName;
     QorXmlNode* row = parent->appendElement(rowName);
     for (int i = 0; i < table->fieldCount(); ++i) {
       const Field* f = table->field(i);
@@ -206,16 +206,16 @@ void TApplicationDocument::writeRows(QorXmlNode* element, const TElementSpec& sp
     table->gotoBookmark(position);
 }
 
-void TApplicationDocument::readRows(const QorXmlNode* element, const TElementSpec& spec)
+void TApplicationDocument::readRows(const QorXmlNode* element, const TElementDescription& description)
 {
   using namespace Internal::ApplicationDocumentImpl;
   const QorXmlNode* parent = element;
-  if (spec.content == TElementContent::MonthList) {
+  if (description.content == TElementContent::MonthList) {
     parent = element->firstChildElement(QStringLiteral("MonthList"));
     if (!parent)
       return;
   }
-  MemDataSet* table = Table(spec.table);
+  MemDataSet* table = Table(description.table);
   table->checkBrowseMode();
   table->emptyTable();
   // Rows read from a document take only the document's values: the
@@ -226,7 +226,7 @@ void TApplicationDocument::readRows(const QorXmlNode* element, const TElementSpe
     ~NewRecordOff() { t->events.onNewRecord = saved; }
   } off{table, std::exchange(table->events.onNewRecord, nullptr)};
   for (const QorXmlNode* row : parent->childElements()) {
-    if (spec.content == TElementContent::Rows && row->name() != spec.rowName)
+    if (description.content == TElementContent::Rows && row->name() != description.rowName)
       continue;
     table->append();
     for (int i = 0; i < table->fieldCount(); ++i) {
@@ -252,10 +252,10 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
 {
   using namespace Internal::ApplicationDocumentImpl;
   QorXmlNode root(rootName_);
-  for (const TElementSpec& spec : specs_) {
-    QorXmlNode* element = ensurePath(&root, spec.path);
-    for (const TStoredAttrSpec& a : spec.attrs) {
-      const QVariant v = values_.value(key(spec.path, a.name));
+  for (const TElementDescription& description : descriptions_) {
+    QorXmlNode* element = ensurePath(&root, description.path);
+    for (const TStoredAttrSpec& a : description.attrs) {
+      const QVariant v = values_.value(key(description.path, a.name));
       switch (a.kind) {
       case TStoredValueKind::Index:
       case TStoredValueKind::Tri:
@@ -276,7 +276,7 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
         break;
       }
     }
-    if (spec.path == QLatin1String("Cert")) {
+    if (description.path == QLatin1String("Cert")) {
       double day = dateSaved_;
       double time = timeSaved_;
       if (stamp) {
@@ -287,15 +287,15 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
       element->setAttribute(QStringLiteral("DateSaved"), qint64(std::llround(day)));
       element->setAttribute(QStringLiteral("TimeSaved"), FloatToStrQor(time));
     }
-    switch (spec.content) {
+    switch (description.content) {
     case TElementContent::None:
       break;
     case TElementContent::MonthList:
     case TElementContent::Rows:
-      writeRows(element, spec);
+      writeRows(element, description);
       break;
     case TElementContent::BankText: {
-      const QString text = attachments_.value(spec.table);
+      const QString text = attachments_.value(description.table);
       if (!text.trimmed().isEmpty())
         element->appendText(text);
       break;
@@ -317,11 +317,11 @@ TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* erro
       throw EQorException(parseError);
     if (root->name().compare(rootName_, Qt::CaseInsensitive) != 0)
       return TLoadOutcome::WrongFormat;
-    for (const TElementSpec& spec : specs_) {
-      QorXmlNode* element = const_cast<QorXmlNode*>(findPath(root.get(), spec.path));
+    for (const TElementDescription& description : descriptions_) {
+      QorXmlNode* element = const_cast<QorXmlNode*>(findPath(root.get(), description.path));
       if (!element)
         continue;
-      for (const TStoredAttrSpec& a : spec.attrs) {
+      for (const TStoredAttrSpec& a : description.attrs) {
         QVariant v;
         switch (a.kind) {
         case TStoredValueKind::Index:
@@ -347,28 +347,28 @@ TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* erro
           v = StoredTextOr(element, a.name, a.defaultText);
           break;
         }
-        values_[key(spec.path, a.name)] = v;
+        values_[key(description.path, a.name)] = v;
       }
-      if (spec.path == QLatin1String("Cert")) {
+      if (description.path == QLatin1String("Cert")) {
         dateSaved_ = StoredReal(element, QStringLiteral("DateSaved"), 0);
         timeSaved_ = StoredReal(element, QStringLiteral("TimeSaved"), 0);
       }
-      switch (spec.content) {
+      switch (description.content) {
       case TElementContent::None:
         break;
       case TElementContent::MonthList:
         UpgradeMonthList(element);
-        readRows(element, spec);
+        readRows(element, description);
         break;
       case TElementContent::Rows:
-        readRows(element, spec);
+        readRows(element, description);
         break;
       case TElementContent::BankText:
         if (!element->text().trimmed().isEmpty())
-          attachments_[spec.table] = element->text().trimmed();
+          attachments_[description.table] = element->text().trimmed();
         break;
       }
-      AfterElementRead(spec, element);
+      AfterElementRead(description, element);
     }
   } catch (const std::exception& e) {
     if (error) {

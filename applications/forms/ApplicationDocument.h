@@ -3,11 +3,11 @@
 // tables, written as a stored application document (SaveToXML) and read
 // back (LoadFromXML) without any widget.
 //
-// A document kind is described by an ordered list of element specs: the
+// A document kind is described by an ordered list of element descriptions: the
 // element's path below the root, its attributes (each with a value kind)
 // and what the element holds besides (a month table as MonthList, rows of
 // a table, the children table, an attached document as its text). Writing
-// follows the specs' order exactly; reading finds each element by name
+// follows the descriptions' order exactly; reading finds each element by name
 // among its parent's children (the first of that name) and leaves the
 // fields of a missing element as they are.
 //
@@ -54,7 +54,7 @@ enum class TElementContent {
   BankText   // the attached document (Base64) of `table` as the element's text
 };
 
-struct QUILLON_EXPORT TElementSpec {
+struct QUILLON_EXPORT TElementDescription {
   QString path; // "Declaration/Anketa"
   QList<TStoredAttrSpec> attrs;
   TElementContent content = TElementContent::None;
@@ -67,11 +67,11 @@ enum class TLoadOutcome { Loaded, Empty, WrongFormat, Failed };
 
 class QUILLON_EXPORT TApplicationDocument {
 public:
-  TApplicationDocument(QString rootName, QList<TElementSpec> specs);
+  TApplicationDocument(QString rootName, QList<TElementDescription> descriptions);
   virtual ~TApplicationDocument();
 
   const QString& RootName() const { return rootName_; }
-  const QList<TElementSpec>& Specs() const { return specs_; }
+  const QList<TElementDescription>& Descriptions() const { return descriptions_; }
 
   // Values.
   QVariant Value(const QString& path, const QString& attr) const;
@@ -102,17 +102,17 @@ public:
   static QString LoadFailedDetails(const QString& error);
 
 protected:
-  // Adds a table of the model (the specs name it).
+  // Adds a table of the model (the descriptions name it).
   MemDataSet* AddTable(const QString& name, std::unique_ptr<MemDataSet> table);
   // After an element's attributes were read (e.g. a bank name filled in).
-  virtual void AfterElementRead(const TElementSpec& spec, const QorXmlNode* element);
+  virtual void AfterElementRead(const TElementDescription& description, const QorXmlNode* element);
 
 private:
-  void writeRows(QorXmlNode* element, const TElementSpec& spec) const;
-  void readRows(const QorXmlNode* element, const TElementSpec& spec);
+  void writeRows(QorXmlNode* element, const TElementDescription& description) const;
+  void readRows(const QorXmlNode* element, const TElementDescription& description);
 
   QString rootName_;
-  QList<TElementSpec> specs_;
+  QList<TElementDescription> descriptions_;
   QMap<QString, QVariant> values_;
   std::vector<std::pair<QString, std::unique_ptr<MemDataSet>>> tables_;
   QMap<QString, QString> attachments_;

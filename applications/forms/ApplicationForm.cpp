@@ -216,10 +216,10 @@ void TApplicationForm::Build()
   auto* pages = new QTabWidget(this);
   pages->setObjectName(QStringLiteral("PageControl1"));
   QMap<QString, QVBoxLayout*> pageLayouts;
-  for (const TElementSpec& spec : document_->Specs()) {
+  for (const TElementDescription& description : document_->Descriptions()) {
     QFormLayout* form = headerLayout;
     QWidget* parent = header;
-    const QString page = pageOf(spec.path);
+    const QString page = pageOf(description.path);
     if (!page.isEmpty()) {
       if (!pageLayouts.contains(page)) {
         auto* scroll = new QScrollArea(pages);
@@ -229,21 +229,21 @@ void TApplicationForm::Build()
         scroll->setWidget(inner);
         pages->addTab(scroll, page);
       }
-      auto* group = new QGroupBox(QLatin1Char(' ') + spec.path.section(QLatin1Char('/'), -1) + QLatin1Char(' '));
-      group->setObjectName(spec.path);
+      auto* group = new QGroupBox(QLatin1Char(' ') + description.path.section(QLatin1Char('/'), -1) + QLatin1Char(' '));
+      group->setObjectName(description.path);
       pageLayouts[page]->addWidget(group);
       form = new QFormLayout(group);
       parent = group;
     }
-    for (const TStoredAttrSpec& a : spec.attrs) {
-      QWidget* edit = BuildEdit(spec, a, parent);
+    for (const TStoredAttrSpec& a : description.attrs) {
+      QWidget* edit = BuildEdit(description, a, parent);
       if (a.kind == TStoredValueKind::Check)
         form->addRow(edit);
       else
-        form->addRow(captionOf(spec.path, a.name), edit);
+        form->addRow(captionOf(description.path, a.name), edit);
     }
-    if (spec.content == TElementContent::MonthList || spec.content == TElementContent::Rows)
-      form->addRow(WireGrid(spec.table, parent));
+    if (description.content == TElementContent::MonthList || description.content == TElementContent::Rows)
+      form->addRow(WireGrid(description.table, parent));
   }
   for (QVBoxLayout* l : std::as_const(pageLayouts))
     l->addStretch(1);
@@ -256,7 +256,7 @@ void TApplicationForm::Build()
   resize(767, 857);
 }
 
-QWidget* TApplicationForm::BuildEdit(const TElementSpec& spec, const TStoredAttrSpec& a, QWidget* parent)
+QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, const TStoredAttrSpec& a, QWidget* parent)
 {
   using namespace Internal::ApplicationFormImpl;
   QWidget* edit = nullptr;
@@ -290,7 +290,7 @@ QWidget* TApplicationForm::BuildEdit(const TElementSpec& spec, const TStoredAttr
     break;
   }
   case TStoredValueKind::Check:
-    edit = new QCheckBox(captionOf(spec.path, a.name), parent);
+    edit = new QCheckBox(captionOf(description.path, a.name), parent);
     break;
   case TStoredValueKind::Tri:
     edit = pair(QStringLiteral("Да"), QStringLiteral("Не"));
@@ -310,10 +310,10 @@ QWidget* TApplicationForm::BuildEdit(const TElementSpec& spec, const TStoredAttr
   }
   case TStoredValueKind::Text: {
     auto* line = new QLineEdit(parent);
-    if (const int nom = nomKindOf(spec.path, a.name))
+    if (const int nom = nomKindOf(description.path, a.name))
       AttachNomChooser(line, nom);
     if (a.name == QLatin1String("BankDocFileName")) {
-      const int page = spec.path.startsWith(QLatin1String("DeclarationChanges")) ? 2 : 1;
+      const int page = description.path.startsWith(QLatin1String("DeclarationChanges")) ? 2 : 1;
       line->setReadOnly(true);
       QAction* attach =
           line->addAction(QIcon::fromTheme(QStringLiteral("mail-attachment")), QLineEdit::TrailingPosition);
@@ -334,14 +334,14 @@ QWidget* TApplicationForm::BuildEdit(const TElementSpec& spec, const TStoredAttr
       QAction* saveAs = line->addAction(QIcon::fromTheme(QStringLiteral("document-save")), QLineEdit::TrailingPosition);
       saveAs->setObjectName(QStringLiteral("TntSpeedButton%1").arg(page));
       saveAs->setToolTip(QStringLiteral("Запис на прикачения файл"));
-      connect(saveAs, &QAction::triggered, this, [this, spec, page] {
+      connect(saveAs, &QAction::triggered, this, [this, description, page] {
         const QString base64 =
             document_->Attachment(page == 2 ? QStringLiteral("ChangesBank") : QStringLiteral("DeclarationBank"));
         if (base64.isEmpty())
           return;
         // Only the file-name part of the stored name is proposed.
         const QString proposed =
-            QFileInfo(document_->Value(spec.path, QStringLiteral("BankDocFileName")).toString()).fileName();
+            QFileInfo(document_->Value(description.path, QStringLiteral("BankDocFileName")).toString()).fileName();
         const QString file = QFileDialog::getSaveFileName(this, QString(), proposed);
         if (file.isEmpty())
           return;
@@ -356,8 +356,8 @@ QWidget* TApplicationForm::BuildEdit(const TElementSpec& spec, const TStoredAttr
     break;
   }
   }
-  edit->setObjectName(key(spec.path, a.name));
-  edits_.insert(key(spec.path, a.name), edit);
+  edit->setObjectName(key(description.path, a.name));
+  edits_.insert(key(description.path, a.name), edit);
   return edit;
 }
 
@@ -405,10 +405,10 @@ QWidget* TApplicationForm::WireGrid(const QString& table, QWidget* parent)
 void TApplicationForm::DocumentToForm()
 {
   using namespace Internal::ApplicationFormImpl;
-  for (const TElementSpec& spec : document_->Specs()) {
-    for (const TStoredAttrSpec& a : spec.attrs) {
-      QWidget* edit = edits_.value(key(spec.path, a.name));
-      const QVariant v = document_->Value(spec.path, a.name);
+  for (const TElementDescription& description : document_->Descriptions()) {
+    for (const TStoredAttrSpec& a : description.attrs) {
+      QWidget* edit = edits_.value(key(description.path, a.name));
+      const QVariant v = document_->Value(description.path, a.name);
       if (auto* combo = qobject_cast<QComboBox*>(edit)) {
         combo->setCurrentIndex(v.toInt() < combo->count() ? v.toInt() : -1);
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
@@ -431,13 +431,13 @@ void TApplicationForm::DocumentToForm()
 void TApplicationForm::FormToDocument()
 {
   using namespace Internal::ApplicationFormImpl;
-  for (const TElementSpec& spec : document_->Specs()) {
-    for (const TStoredAttrSpec& a : spec.attrs) {
-      QWidget* edit = edits_.value(key(spec.path, a.name));
+  for (const TElementDescription& description : document_->Descriptions()) {
+    for (const TStoredAttrSpec& a : description.attrs) {
+      QWidget* edit = edits_.value(key(description.path, a.name));
       QVariant v;
       if (auto* combo = qobject_cast<QComboBox*>(edit)) {
         // A stored index the list lacks is kept.
-        const int stored = document_->Value(spec.path, a.name).toInt();
+        const int stored = document_->Value(description.path, a.name).toInt();
         v = combo->currentIndex() < 0 && stored >= combo->count() ? stored : combo->currentIndex();
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         v = check->isChecked();
@@ -452,7 +452,7 @@ void TApplicationForm::FormToDocument()
         else
           v = options.value(0)->isChecked() ? 0 : options.value(1)->isChecked() ? 2 : -1;
       }
-      document_->SetValue(spec.path, a.name, v);
+      document_->SetValue(description.path, a.name, v);
     }
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The modal form of one application, built from its document's element
-// specs: a header with the certificate's operation, flag and date, one page
+// descriptions: a header with the certificate's operation, flag and date, one page
 // per section (base data, certified circumstances, certified changes), a
 // group per element, one edit per value (combo box for a list index, check
 // box, a pair of options for a three-state answer or an identifier kind,
@@ -62,7 +62,7 @@ protected:
 
 private:
   void Build();
-  QWidget* BuildEdit(const TElementSpec& spec, const TStoredAttrSpec& attr, QWidget* parent);
+  QWidget* BuildEdit(const TElementDescription& description, const TStoredAttrSpec& attr, QWidget* parent);
   QWidget* WireGrid(const QString& table, QWidget* parent);
   void DocumentToForm();
   void FormToDocument();

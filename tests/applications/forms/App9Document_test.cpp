@@ -31,8 +31,8 @@ void appendRow(MemDataSet* t, const QList<std::pair<const char*, QVariant>>& cel
 void fillEverything(TApp9Document& doc)
 {
   int n = 0;
-  for (const TElementSpec& spec : doc.Specs()) {
-    for (const TStoredAttrSpec& a : spec.attrs) {
+  for (const TElementDescription& description : doc.Descriptions()) {
+    for (const TStoredAttrSpec& a : description.attrs) {
       ++n;
       QVariant v;
       switch (a.kind) {
@@ -55,7 +55,7 @@ void fillEverything(TApp9Document& doc)
         v = 2;
         break;
       }
-      doc.SetValue(spec.path, a.name, v);
+      doc.SetValue(description.path, a.name, v);
     }
   }
   appendRow(doc.Table(QStringLiteral("WorkDayHours")), {{"Mesec", 8},
@@ -107,10 +107,10 @@ TEST(App9Document, SaveLoadAndUnstampedSaveGiveTheSameText)
   TApp9Document back;
   ASSERT_EQ(back.LoadFromXML(saved), TLoadOutcome::Loaded);
   EXPECT_EQ(back.SaveToXML(false), saved);
-  for (const TElementSpec& spec : doc.Specs()) {
-    for (const TStoredAttrSpec& a : spec.attrs)
-      EXPECT_EQ(back.Value(spec.path, a.name), doc.Value(spec.path, a.name))
-          << spec.path.toStdString() << "@" << a.name.toStdString();
+  for (const TElementDescription& description : doc.Descriptions()) {
+    for (const TStoredAttrSpec& a : description.attrs)
+      EXPECT_EQ(back.Value(description.path, a.name), doc.Value(description.path, a.name))
+          << description.path.toStdString() << "@" << a.name.toStdString();
   }
   for (const char* table : {"WorkDayHours", "Children", "AnketaMonths", "OtpMonths", "ChangesOtpMonths"})
     EXPECT_EQ(rowsOf(back.Table(QString::fromLatin1(table))), rowsOf(doc.Table(QString::fromLatin1(table)))) << table;
