@@ -78,6 +78,11 @@ function(harvane_tests target)
   target_link_libraries(${target} PRIVATE harvane_test_support ${A_LIBS})
   target_include_directories(${target} PRIVATE ${A_DIR} ${A_INCLUDES})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  # Test files are many and each parses the same heavy headers: compiled in
+  # batches they cost a fraction of one unit each.
+  if(HARVANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h <gtest/gtest.h>)
   get_target_property(bin ${target} BINARY_DIR)
   set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Recorder {
+struct DateChoiceRecorder {
   std::vector<TReturnProcFlag> flags;
   void attach(TDateChoice& c)
   {
@@ -98,7 +98,7 @@ TEST(DateChoice, FormKeysMoveTheDayOrCloseOnce)
   for (const Case& c : cases) {
     SCOPED_TRACE(QTest::toString(c.key));
     TDateChoice dc;
-    Recorder rec;
+    DateChoiceRecorder rec;
     rec.attach(dc);
     dc.SetDate(start);
     QTest::keyClick(&dc, c.key);
@@ -116,7 +116,7 @@ TEST(DateChoice, CalendarEnterEscAndDoubleClick)
   ModalDriver::PlatformLimitWarningsAllowed platform;
   {
     TDateChoice dc;
-    Recorder rec;
+    DateChoiceRecorder rec;
     rec.attach(dc);
     dc.SetDate(QDate(2019, 5, 15));
     dc.show();
@@ -126,7 +126,7 @@ TEST(DateChoice, CalendarEnterEscAndDoubleClick)
   }
   {
     TDateChoice dc;
-    Recorder rec;
+    DateChoiceRecorder rec;
     rec.attach(dc);
     dc.show();
     QTest::keyClick(dayView(dc), Qt::Key_Escape);
@@ -134,7 +134,7 @@ TEST(DateChoice, CalendarEnterEscAndDoubleClick)
   }
   {
     TDateChoice dc;
-    Recorder rec;
+    DateChoiceRecorder rec;
     rec.attach(dc);
     dc.SetDate(QDate(2019, 5, 15));
     dc.show();
@@ -156,7 +156,7 @@ TEST(DateChoice, LosingActivationCancelsUnlessTheOpenerTookItAway)
     SCOPED_TRACE(closeOnDeactivate);
     QWidget other;
     TDateChoice dc;
-    Recorder rec;
+    DateChoiceRecorder rec;
     rec.attach(dc);
     dc.CloseOnDeactivate = closeOnDeactivate;
     dc.show();

@@ -48,7 +48,7 @@ QStringList columnNames(const TQorChoice& c)
   return names;
 }
 
-struct Recorder {
+struct ChoiceRecorder {
   std::vector<TReturnProcFlag> flags;
   void attach(TQorChoice& c)
   {
@@ -146,7 +146,7 @@ TEST(QorChoice, FilterEditKeysMoveTheListOrClose)
     SCOPED_TRACE(c.name);
     auto ds = table({{"Name", FieldType::String}}, 20);
     TQorChoice choice;
-    Recorder rec;
+    ChoiceRecorder rec;
     rec.attach(choice);
     choice.SetDataSet(ds.get());
     ds->setRecNo(c.startRec);
@@ -210,7 +210,7 @@ TEST(QorChoice, ListGridEndsTheChoice)
     SCOPED_TRACE(c.name);
     auto ds = table({{"Name", FieldType::String}}, 5);
     TQorChoice choice;
-    Recorder rec;
+    ChoiceRecorder rec;
     rec.attach(choice);
     choice.SetDataSet(ds.get());
     choice.CloseOnDeactivate = false;
