@@ -29,6 +29,30 @@ QStringList MakeProtocolLines(const ProtocolPeriod& period, const QString& declr
 // The company data folder of the open company (ProgramFolder/CompanySubfolder).
 QString CompanyDataFolder();
 
+// Calls Meridel's PrintProtocolAndDeclr6 with the protocol lines and the
+// declaration 6 sheet lines (either may be null: that part is not printed).
+// A missing library or procedure is named in a message, nothing is printed;
+// false then.
+bool CallPrintProtocolAndDeclr6(const QStringList* protocol, const QStringList* sheet);
+
+// The protocol lines of one Declaration 3 batch: its folder, the year and
+// months of its earliest and latest periods, the row count as the Declaration
+// 3 count and its earliest send date.
+QStringList MakeDeclr3ProtocolLines(int exportNo);
+// The protocol lines of one Declaration 6 batch: one annual group (month 13)
+// gives two blanks for both months; "1" as the Declaration 6 count; the send
+// date of the batch.
+QStringList MakeDeclr6ProtocolLines(int exportNo);
+// The declaration 6 sheet lines of a batch: the employer line, then one line
+// per payment group of the batch (all of them).
+QStringList MakeDeclr6SheetLines(int exportNo);
+
+// The protocol (when Protocol) and the sheets (when Form) of a Declaration 6
+// batch through PrintProtocolAndDeclr6; false when Meridel is missing.
+bool PrintDeclr6ProtocolAndForm(int exportNo, bool protocol, bool form);
+// The protocol of a Declaration 3 batch through PrintProtocol.
+bool PrintDeclr3Protocol(int exportNo);
+
 // Calls Meridel's PrintProtocol with the lines. A missing library or
 // procedure is reported in a message naming it and nothing is printed;
 // false then.

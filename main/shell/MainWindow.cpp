@@ -2,6 +2,12 @@
 
 #include "Declr12015DataForm.h"
 #include "Declr12015ExpForm.h"
+#include "Declr3DataForm.h"
+#include "Declr3ExpForm.h"
+#include "Declr6DataForm.h"
+#include "Declr6ExpForm.h"
+#include "RegDogDataForm.h"
+#include "RegDogExpForm.h"
 #include "EmployerForm.h"
 
 #include "ConfigurationForms.h"
@@ -90,9 +96,10 @@ void Tmainf::buildActions()
     else
       makeAction(QStringLiteral("N120152"), d12015, QString(), [] { ShowDeclr12015Exp(); });
     notYet(p + QStringLiteral("Data"), d1, QStringLiteral("Декларация 1"))->setIconText(QStringLiteral("Декларация 1"));
-    notYet(p + QStringLiteral("Declr3"), d3);
-    notYet(p + QStringLiteral("Declr6"), d6);
-    notYet(p + QStringLiteral("RegDog"), reg);
+    const bool prepare = p == QLatin1String("Prepare");
+    makeAction(p + QStringLiteral("Declr3"), d3, QString(), [prepare] { prepare ? void(ShowDeclr3Data()) : ShowDeclr3Exp(); });
+    makeAction(p + QStringLiteral("Declr6"), d6, QString(), [prepare] { prepare ? void(ShowDeclr6Data()) : ShowDeclr6Exp(); });
+    makeAction(p + QStringLiteral("RegDog"), reg, QString(), [prepare] { prepare ? void(ShowRegDogData()) : ShowRegDogExp(); });
     notYet(p + QStringLiteral("ISR"), isr);
     notYet(p + QStringLiteral("ISS"), iss);
     notYet(p + QStringLiteral("Compens"), comp);
