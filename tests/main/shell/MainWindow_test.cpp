@@ -2,6 +2,8 @@
 
 #include "ConfigurationForms.h"
 #include "Declr12015DataForm.h"
+#include "DeclrExpForm.h"
+#include "DeclrKindDataForm.h"
 #include "DataSet.h"
 #include "QorLinkLabel.h"
 #include "ExportFuncU.h"
@@ -237,11 +239,12 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareDeclr3", "SendDeclr6", "ISData", "ControlsData", "OsnTables", "ImportData",
+  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "OsnTables", "ImportData",
                            "SpravAction", "FiddoravAction", "HelpAction", "AdminFormAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
-  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction"}) {
+  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction",
+                           "PrepareDeclr3", "SendDeclr6"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
@@ -566,3 +569,47 @@ TEST_F(MainWindow, AChangeOfUserRepaintsForTheNewOperator)
 }
 
 } // namespace
+
+TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
+{
+  start(QStringLiteral("adm"));
+  const QList<std::pair<const char*, const char*>> current = {
+      {"PrepareDeclr3", "Declr3Data"}, {"PrepareDeclr6", "Declr6Data"}, {"PrepareRegDog", "RegDogData"}};
+  for (const auto& [command, formName] : current) {
+    window->action(QLatin1String(command))->trigger();
+    TDeclrKindData* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* f = qobject_cast<TDeclrKindData*>(w); f && f->isVisible() && f->objectName() == QLatin1String(formName))
+        form = f;
+    }
+    ASSERT_NE(form, nullptr) << command;
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+    EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->model->dataSource());
+    EXPECT_NE(form->StoreForm1, nullptr);
+    // The command again brings the same window to the front.
+    window->action(QLatin1String(command))->trigger();
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      open += w->objectName() == QLatin1String(formName) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1) << command;
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  const QList<std::pair<const char*, const char*>> sent = {
+      {"SendDeclr3", "Declr3Exp"}, {"SendDeclr6", "Declr6Exp"}, {"SendRegDog", "RegDogExp"}};
+  for (const auto& [command, formName] : sent) {
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+      if (auto* dlg = qobject_cast<TDeclrExp*>(QApplication::activeModalWidget())) {
+        seen = dlg->objectName() + QLatin1Char('|') + dlg->windowTitle();
+        if (dlg->DBNavigator1 && dlg->FindFirstNextAdv1 && dlg->UStatusBarSec1 && dlg->StoreForm1)
+          seen += QStringLiteral("|parts");
+        dlg->reject();
+      }
+    });
+    window->action(QLatin1String(command))->trigger();
+    EXPECT_TRUE(seen.startsWith(QLatin1String(formName) + QLatin1Char('|'))) << command << " " << seen.toStdString();
+    EXPECT_TRUE(seen.endsWith(QStringLiteral("|parts"))) << command;
+  }
+}
