@@ -1,6 +1,7 @@
 #include "RegDogDataForm.h"
 
 #include "DataModules.h"
+#include "QorException.h"
 #include "GlobalUMessages.h"
 #include "DataSource.h"
 #include "RegDogBatches.h"
@@ -8,6 +9,11 @@
 #include "RegDogCoverLetter.h"
 #include "RegDogRecord.h"
 #include "ReferenceData.h"
+#include "GlobalUClock.h"
+#include "LegacyQorDBGrid.h"
+#include "SmallDialogs.h"
+
+#include <QKeyEvent>
 
 DeclrKindDataConfig RegDogDataConfig()
 {
@@ -82,9 +88,47 @@ bool CheckRegDogRows(TDeclrKindData& form, bool showNoErrors, AgencyProgress* pr
   return errors.isEmpty();
 }
 
+bool RegDogPickDate(TDeclrKindData& form, const QString& fieldName, const std::function<bool(QDate&)>& pickDate)
+{
+  if (form.table.isEmpty()) {
+    return false;
+  }
+  Field* field = form.table.fieldByName(fieldName);
+  QDate date = field->isNull() ? QorToday() : field->asDateTime().date();
+  if (!pickDate(date)) {
+    return false;
+  }
+  if (form.table.state() == DataSetState::Browse) {
+    if (!form.table.recheckCurrentRow()) {
+      throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
+    }
+    form.table.edit();
+  }
+  field->setValue(date);
+  form.table.post();
+  return true;
+}
+
 TDeclrKindData* MakeRegDogData(QWidget* parent)
 {
   auto* form = new TDeclrKindData(RegDogDataConfig(), parent);
+  form->onGridKey = [](TDeclrKindData& f, QKeyEvent* key) {
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() != Qt::ControlModifier) {
+      return false;
+    }
+    const Field* selected = f.QorDBGrid1->SelectedField();
+    if (!selected) {
+      return false;
+    }
+    const QString name = selected->fieldName();
+    for (const char* dateField : {"DateSkl", "DateSklDS", "Srok", "DatePrek"}) {
+      if (name.compare(QLatin1String(dateField), Qt::CaseInsensitive) == 0) {
+        RunFormCommand([&f, name] { RegDogPickDate(f, name, [](QDate& d) { return PickDate(d); }); });
+        return true;
+      }
+    }
+    return false;
+  };
   form->check = [](TDeclrKindData& f, bool showNoErrors) { return CheckRegDogRows(f, showNoErrors); };
   form->send = [](TDeclrKindData& f) {
     RegDogSendSteps steps;

@@ -15,3 +15,11 @@ TDeclrKindData* ShowRegDogData();
 // passed check says "Няма открити грешки!". An interrupted check keeps the
 // lines so far and judges by them.
 bool CheckRegDogRows(TDeclrKindData& form, bool showNoErrors, AgencyProgress* progress = nullptr);
+
+// The ellipsis command of a date column (DateSkl, DateSklDS, Srok, DatePrek):
+// the date dialog at the field's date (today when empty); when confirmed the
+// row is put into edit, the date stored and the row posted. PickDate is the
+// dialog (a test seam); false when nothing changed. Until the grid draws its
+// cell ellipsis, Ctrl+Enter on such a column runs it.
+bool RegDogPickDate(TDeclrKindData& form, const QString& fieldName,
+                    const std::function<bool(QDate&)>& pickDate);

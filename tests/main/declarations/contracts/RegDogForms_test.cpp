@@ -2,7 +2,9 @@
 #include "RegDogExpForm.h"
 
 #include "DeclrKindsFixture.h"
+#include "GlobalUClock.h"
 #include "LegacyQorDBGrid.h"
+#include "QorException.h"
 
 #include <QAction>
 #include <QMenu>
@@ -75,6 +77,37 @@ TEST_F(RegDogForms, SentFormHasTheCoverLetterItem)
   EXPECT_EQ(form->PopupMenu1->actions().last()->text(), QStringLiteral("Печат на придружително писмо"));
   ASSERT_EQ(form->TreeView1->topLevelItemCount(), 1);
   EXPECT_EQ(form->TreeView1->topLevelItem(0)->text(0), QStringLiteral("20.01.2023"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegDogForms, DateEllipsisStoresThePickedDateAndPosts)
+{
+  insert(QStringLiteral("RegDog"), {{QStringLiteral("TipDoc"), 1}});
+  std::unique_ptr<TDeclrKindData> form(MakeRegDogData());
+  QDate offered;
+  EXPECT_FALSE(RegDogPickDate(*form, QStringLiteral("Srok"), [&offered](QDate& d) {
+    offered = d;
+    return false; // closed without a choice
+  }));
+  EXPECT_EQ(offered, QorToday());
+  EXPECT_TRUE(scalar(QStringLiteral("select \"Srok\" from \"RegDog\"")).isNull());
+  EXPECT_TRUE(RegDogPickDate(*form, QStringLiteral("Srok"), [](QDate& d) {
+    d = QDate(2023, 5, 1);
+    return true;
+  }));
+  EXPECT_EQ(form->table.state(), DataSetState::Browse);
+  EXPECT_EQ(scalar(QStringLiteral("select \"Srok\" from \"RegDog\"")).toString(), QStringLiteral("2023-05-01"));
+  // A row sent meanwhile from elsewhere is not changed.
+  exec(QStringLiteral("update \"RegDog\" set \"Status\" = 1, \"ExportNo\" = 1"));
+  EXPECT_THROW(RegDogPickDate(*form, QStringLiteral("DatePrek"), [](QDate& d) {
+    d = QDate(2023, 6, 1);
+    return true;
+  }),
+               EQorException);
+  EXPECT_TRUE(scalar(QStringLiteral("select \"DatePrek\" from \"RegDog\"")).isNull());
 }
 
 } // namespace

@@ -59,6 +59,22 @@ TEST_F(Declr6Send, SixGroupsAskAndYesWritesFourMarkingOnlyTheirRows)
   EXPECT_EQ(fields[6 + 39], "3");           // the fourth group is March
 }
 
+// Empty keys are keys of their own group: each group's rows are marked by an
+// exact match, an empty change flag included (the send no longer fails after
+// the file), and nothing of another group is pulled in.
+TEST_F(Declr6Send, EmptyKeysMarkOnlyTheirOwnGroup)
+{
+  const int empty = row(1, QVariant(), QVariant(), QVariant());
+  const int dated = row(1, QStringLiteral("2022-02-10"), QVariant(), QVariant());
+  const int kind = row(1, QStringLiteral("2022-02-10"), 5, QVariant());
+  const DeclrSendResult r = SendDeclr6(steps());
+  ASSERT_EQ(r.outcome, SendOutcome::Sent);
+  EXPECT_EQ(statuses(), (QStringList{QString::number(empty) + QLatin1Char(':') + sent,
+                                     QString::number(dated) + QLatin1Char(':') + sent,
+                                     QString::number(kind) + QLatin1Char(':') + sent}));
+  EXPECT_EQ(MarkDeclr6GroupsSent(db(), LoadDeclr6Groups(db(), QStringLiteral("\"ExportNo\" = :p0"), {1}), 2, date), false);
+}
+
 TEST_F(Declr6Send, NoToTheQuestionWritesNothing)
 {
   for (int m = 1; m <= 5; ++m) {
