@@ -145,7 +145,6 @@ QString TQorDBGridViews::PrepareNewCaption(const QString& base) const
 
 void TQorDBGridViews::startEditing(QListWidgetItem* item)
 {
-  editedCaption_ = item->text();
   lvGridViews->setCurrentItem(item);
   lvGridViews->editItem(item);
 }
@@ -237,18 +236,19 @@ void TQorDBGridViews::CaptionEdited(QListWidgetItem* item)
   QorXmlNode* view = ItemView(item);
   if (!view)
     return;
+  // The view element keeps the caption from before the edit.
+  const QString old = view->attribute(QStringLiteral("Caption"));
   const QString caption = item->text();
-  if (caption == editedCaption_)
+  if (caption == old)
     return;
   const QorXmlNode* other = grid_->FindGridViewByCaption(caption);
   if (other && other != view) {
     MessageDlgQor(QStringLiteral("Вече съществува изглед с такова име!"), mtError, mbOK, 0);
     QSignalBlocker block(lvGridViews);
-    item->setText(editedCaption_);
+    item->setText(old);
     return;
   }
   view->setAttribute(QStringLiteral("Caption"), caption);
-  editedCaption_ = caption;
 }
 
 QString TQorDBGridViews::SaveToFile(QString& fileName)

@@ -32,7 +32,7 @@ public:
   void NFindClick();
   void NFindNextClick();
   void PopupMenu1Popup();
-  // Ends a caption edit of item (the text before the edit is remembered when it starts).
+  // Ends a caption edit of item: a caption another view has is refused and the old one comes back.
   void CaptionEdited(QListWidgetItem* item);
   // The chosen view's caption (after OK).
   QString SelectedCaption() const;
@@ -55,7 +55,6 @@ private:
   void startEditing(QListWidgetItem* item);
   QListWidgetItem* selectedItem() const;
   TQorDBGrid* grid_;
-  QString editedCaption_;
   QString findText_;
   bool loaded_ = false;
 };

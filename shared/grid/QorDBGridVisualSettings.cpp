@@ -80,9 +80,10 @@ bool insertTemplateInGrid(QWidget* control, const QString& text)
       t.remove(start, editor->selectedText().size());
     }
     t.insert(start, text);
+    // The field first: its change refreshes the editor, which then takes the caret.
+    f->setText(t);
     editor->setText(t);
     editor->setCursorPosition(start + int(text.size()));
-    f->setText(t);
   } else {
     f->setAsString(text);
   }
