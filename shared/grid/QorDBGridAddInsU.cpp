@@ -49,7 +49,10 @@ QString AddInLibraryName(const QString& addInProcedure)
          QStringLiteral(".dll");
 }
 
-QString AddInProcedureName(const QString& addInProcedure) { return addInProcedure.mid(9); }
+QString AddInProcedureName(const QString& addInProcedure)
+{
+  return addInProcedure.mid(9);
+}
 
 // ---- identity ----
 
@@ -134,9 +137,8 @@ void TQorDBGrid::AddMenuItemsForAddIns()
     const int tag = q.fieldByName(QStringLiteral("AddInTag"))->asInteger();
     QIcon icon = menuIcon;
     int index = -1;
-    if (validBase(proc) &&
-        ExpAddInPrepareIcon(QStringLiteral("AddIns\\") + proc.left(8), tag, &images, index) && index >= 0 &&
-        index < images.size())
+    if (validBase(proc) && ExpAddInPrepareIcon(QStringLiteral("AddIns\\") + proc.left(8), tag, &images, index) &&
+        index >= 0 && index < images.size())
       icon = QIcon(images.at(index));
     const auto make = [&](const QString& objectName) {
       auto* a = new QAction(icon, name, separator);
@@ -301,5 +303,6 @@ void TQorDBGridAddIns::ChooseAddInProcedure()
 void TQorDBGridAddIns::ShowRights()
 {
   if (qAddIns.active() && !qAddIns.isEmpty())
-    ExpShowRights(Internal::QorDBGridAddInsImpl::AddInRightsObject, qAddIns.fieldByName(QStringLiteral("ID"))->asInteger());
+    ExpShowRights(Internal::QorDBGridAddInsImpl::AddInRightsObject,
+                  qAddIns.fieldByName(QStringLiteral("ID"))->asInteger());
 }

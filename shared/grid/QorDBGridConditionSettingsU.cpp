@@ -115,8 +115,14 @@ QString chooseField(QWidget* parent, DataSet* ds)
   return list->currentItem()->data(Qt::UserRole).toString();
 }
 
-QFont gridFont(const TQorDBGrid& g) { return g.font(); }
-QColor gridFontColor(const TQorDBGrid& g) { return g.palette().color(QPalette::Text); }
+QFont gridFont(const TQorDBGrid& g)
+{
+  return g.font();
+}
+QColor gridFontColor(const TQorDBGrid& g)
+{
+  return g.palette().color(QPalette::Text);
+}
 
 // A target element when the set differs from the grid; nullptr otherwise.
 std::unique_ptr<QorXmlNode> targetOf(const TQorDBGrid& g, const TGridFontColorSet& s, const QString& name)
@@ -355,12 +361,13 @@ TQorDBGridConditionSettings::TQorDBGridConditionSettings(TQorDBGrid* owner, QWid
   editorMenu->addSeparator();
   for (const char* text : {"Result:=", "If then else", "Round()", "Abs()"}) {
     const QString t = QString::fromUtf8(text);
-    QAction* a = editorMenu->addAction(t == QStringLiteral("Round()") || t == QStringLiteral("Abs()") ? t.left(t.size() - 2) : t);
+    QAction* a = editorMenu->addAction(
+        t == QStringLiteral("Round()") || t == QStringLiteral("Abs()") ? t.left(t.size() - 2) : t);
     connect(a, &QAction::triggered, this, [this, t] { InsertText(t); });
   }
   connect(editorMenu, &QMenu::aboutToShow, this, [this, fields] {
-    const bool named = mdRules.active() && !mdRules.isEmpty() &&
-                       !mdRules.fieldByName(QStringLiteral("Name"))->asString().isEmpty();
+    const bool named =
+        mdRules.active() && !mdRules.isEmpty() && !mdRules.fieldByName(QStringLiteral("Name"))->asString().isEmpty();
     for (QAction* a : editorMenu->actions())
       a->setVisible(named || a->isSeparator());
     (void)fields;
@@ -506,12 +513,11 @@ void TQorDBGridConditionSettings::SetCurrentRuleVisualSettings()
     return;
   std::vector<TGridFontColorSet> sets =
       VisualSettingsSets(*owner_, mdRules.fieldByName(QStringLiteral("Settings"))->asString());
-  if (!RunGridFontColorSets()(this, QStringLiteral("Настройки на цветове и шрифтове по условие \"") + name +
-                                        QLatin1Char('"'),
-                              sets))
+  if (!RunGridFontColorSets()(
+          this, QStringLiteral("Настройки на цветове и шрифтове по условие \"") + name + QLatin1Char('"'), sets))
     return;
-  const QString doc =
-      VisualSettingsFromSets(*owner_, sets, [this](const TGridFontColorSet& s) { return VisualSettingsSetField(*owner_, s); });
+  const QString doc = VisualSettingsFromSets(
+      *owner_, sets, [this](const TGridFontColorSet& s) { return VisualSettingsSetField(*owner_, s); });
   prepareEdit();
   mdRules.fieldByName(QStringLiteral("Settings"))->setAsString(doc);
   mdRules.post();

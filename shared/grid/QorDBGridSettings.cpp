@@ -23,7 +23,10 @@ struct SectionFailed : std::runtime_error {
   SectionFailed() : std::runtime_error("grid settings section") {}
 };
 
-QString S(const char* latin) { return QString::fromLatin1(latin); }
+QString S(const char* latin)
+{
+  return QString::fromLatin1(latin);
+}
 
 int attrInt(const QorXmlNode* e, const char* name, int def)
 {
@@ -50,15 +53,22 @@ QString attrText(const QorXmlNode* e, const char* name, const QString& def)
   return v.isNull() ? def : v.toString();
 }
 
-TColor colorValue(const QColor& c) { return QColorToTColor(c); }
+TColor colorValue(const QColor& c)
+{
+  return QColorToTColor(c);
+}
 
 QString valueText(const QVariant& v)
 {
   switch (v.typeId()) {
-  case QMetaType::Bool: return v.toBool() ? S("True") : S("False");
-  case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODate);
-  case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
-  default: return v.toString();
+  case QMetaType::Bool:
+    return v.toBool() ? S("True") : S("False");
+  case QMetaType::QDateTime:
+    return v.toDateTime().toString(Qt::ISODate);
+  case QMetaType::QDate:
+    return v.toDate().toString(Qt::ISODate);
+  default:
+    return v.toString();
   }
 }
 
@@ -401,8 +411,8 @@ void TQorDBGrid::LoadColumnsFromStoreForm(const QorXmlNode& e)
     if (!attrBool(child, "ColorLikeGrid", true))
       c.color = TColorToQColor(TColor(attrInt(child, "Color", colorValue(GridColor()))), palette());
     if (!attrBool(child, "FontColorLikeGrid", true))
-      c.fontColor = TColorToQColor(TColor(attrInt(child, "FontColor", colorValue(palette().color(QPalette::Text)))),
-                                   palette());
+      c.fontColor =
+          TColorToQColor(TColor(attrInt(child, "FontColor", colorValue(palette().color(QPalette::Text)))), palette());
     QFont f2 = gf;
     bool own = false;
     if (!attrBool(child, "FontNameLikeGrid", true)) {
@@ -648,7 +658,10 @@ void TQorDBGrid::LoadStatusBarButtonsFromStoreForm(const QorXmlNode& e)
   }
 }
 
-void TQorDBGrid::LoadGridViewsFromStoreForm(const QorXmlNode& e) { SetGridViews(e.clone()); }
+void TQorDBGrid::LoadGridViewsFromStoreForm(const QorXmlNode& e)
+{
+  SetGridViews(e.clone());
+}
 
 // ---- font and colour helpers ----
 
@@ -683,8 +696,8 @@ void TQorDBGrid::LoadVisualSettings(const QorXmlNode* node)
     setFont(f);
     horizontalHeader()->setFont(f);
     QPalette p = palette();
-    p.setColor(QPalette::Text, TColorToQColor(TColor(attrInt(node, "FontColor", colorValue(p.color(QPalette::Text)))),
-                                              p));
+    p.setColor(QPalette::Text,
+               TColorToQColor(TColor(attrInt(node, "FontColor", colorValue(p.color(QPalette::Text)))), p));
     setPalette(p);
     SetGridColor(TColorToQColor(TColor(attrInt(node, "Color", colorValue(GridColor()))), palette()));
   } catch (...) {
@@ -727,7 +740,10 @@ QorXmlNode* TQorDBGrid::EnsureGridViews()
   return st.views.get();
 }
 
-void TQorDBGrid::SetGridViews(std::unique_ptr<QorXmlNode> root) { storeState().views = std::move(root); }
+void TQorDBGrid::SetGridViews(std::unique_ptr<QorXmlNode> root)
+{
+  storeState().views = std::move(root);
+}
 
 QorXmlNode* TQorDBGrid::FindGridViewByCaption(const QString& caption) const
 {

@@ -349,12 +349,6 @@ void TQorDBGridViews::done(int r)
   QDialog::done(r);
 }
 
-void TQorDBGridViews::resizeEvent(QResizeEvent* e)
-{
-  QDialog::resizeEvent(e);
-  lvGridViews->setMinimumWidth(0);
-}
-
 // ---- the grid's side ----
 
 void TQorDBGrid::ShowGridViews()

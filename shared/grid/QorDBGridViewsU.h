@@ -48,7 +48,6 @@ public:
 protected:
   void showEvent(QShowEvent* e) override;
   void done(int r) override;
-  void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -7,7 +7,6 @@
 #include "QorDBGridStoreState.h"
 #include "QorStringFuncU.h"
 
-
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -467,8 +466,8 @@ void TQorDBGrid::SetRowVisualSettings()
   std::vector<TGridFontColorSet> sets = VisualSettingsSets(*this, settings);
   if (!RunGridFontColorSets()(this, QStringLiteral("Настройки на цветове и шрифтове по редове"), sets))
     return;
-  const QString doc =
-      VisualSettingsFromSets(*this, sets, [this](const TGridFontColorSet& s) { return VisualSettingsSetField(*this, s); });
+  const QString doc = VisualSettingsFromSets(
+      *this, sets, [this](const TGridFontColorSet& s) { return VisualSettingsSetField(*this, s); });
   // The rule of the data set's current row: found by its key values and edited, or appended.
   const auto saveCurrent = [&] {
     QString k;

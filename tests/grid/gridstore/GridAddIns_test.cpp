@@ -130,7 +130,8 @@ TEST_F(GridAddIns, AddInItemsInTheSubMenuAndTheContextMenuRunTheirProcedure)
   // A base holding "../" loads nothing and says the module is missing.
   QuietProcessingMessage.clear();
   w.grid->AddInsMenu()->actions().last()->trigger();
-  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Не е открит модулът"))) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Не е открит модулът")))
+      << QuietProcessingMessage.toStdString();
 }
 
 TEST_F(GridAddIns, CtrlIOpensTheAddInsDialogForAnAdministrator)
@@ -158,8 +159,9 @@ TEST_F(GridAddIns, CtrlIOpensTheAddInsDialogForAnAdministrator)
     dlg->btnExit->click();
   });
   w.key(Qt::Key_I, Qt::ControlModifier);
-  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM Zorv_GridAddIns WHERE ID__Zorv_Grids = ? AND "
-                                          "ShowInGridMenu = 0 AND ID__Zorv_GridAddInTypes = 1"),
+  EXPECT_EQ(scalar(pack(),
+                   QStringLiteral("SELECT COUNT(*) FROM Zorv_GridAddIns WHERE ID__Zorv_Grids = ? AND "
+                                  "ShowInGridMenu = 0 AND ID__Zorv_GridAddInTypes = 1"),
                    {gridId})
                 .toInt(),
             2);

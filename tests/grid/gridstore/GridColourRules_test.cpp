@@ -2,6 +2,7 @@
 #include "QorDBGridConditionSettingsU.h"
 #include "QorTranslatePanel.h"
 #include "StoreFixture.h"
+#include "TextMemoFormsU.h"
 #include "UStatusBarSec.h"
 
 #include <QCheckBox>
@@ -64,31 +65,21 @@ TEST(GridColourRules, ConditionRulesInTableOrderTurnedOnAndFieldValues)
   const Case cases[] = {
       {"both match: the second wins where both define the cell",
        {{"Result := 1", 1, visual(Red)}, {"Result := 1", 1, visual(-1, "Name", Blue)}},
-       1, blue, red},
-      {"TurnedOn 0 never colours",
-       {{"Result := 1", 0, visual(Red)}},
-       1, none, none},
-      {"a text field holding да counts as 1",
-       {{"Result := Note", 1, visual(Red)}},
-       1, red, red},
-      {"a text field holding не counts as 0",
-       {{"Result := Note", 1, visual(Red)}},
-       2, none, none},
-      {"a boolean field true gives 1",
-       {{"Result := Flag", 1, visual(Lime)}},
-       1, lime, lime},
-      {"a boolean field false gives 0",
-       {{"Result := Flag", 1, visual(Lime)}},
-       3, none, none},
+       1,
+       blue,
+       red},
+      {"TurnedOn 0 never colours", {{"Result := 1", 0, visual(Red)}}, 1, none, none},
+      {"a text field holding да counts as 1", {{"Result := Note", 1, visual(Red)}}, 1, red, red},
+      {"a text field holding не counts as 0", {{"Result := Note", 1, visual(Red)}}, 2, none, none},
+      {"a boolean field true gives 1", {{"Result := Flag", 1, visual(Lime)}}, 1, lime, lime},
+      {"a boolean field false gives 0", {{"Result := Flag", 1, visual(Lime)}}, 3, none, none},
       {"an expression that cannot be evaluated never applies",
        {{"Result := 1 / (ID - ID)", 1, visual(Red)}},
-       1, none, none},
-      {"a word that is no field counts as 0",
-       {{"Result := Missing + 1", 1, visual(Red)}},
-       2, red, red},
-      {"Round and Abs of the grid",
-       {{"Result := Round(0.5) + Abs(0 - 1) - 1", 1, visual(Red)}},
-       3, red, red},
+       1,
+       none,
+       none},
+      {"a word that is no field counts as 0", {{"Result := Missing + 1", 1, visual(Red)}}, 2, red, red},
+      {"Round and Abs of the grid", {{"Result := Round(0.5) + Abs(0 - 1) - 1", 1, visual(Red)}}, 3, red, red},
   };
   for (const Case& c : cases) {
     RulesGrid g;
@@ -309,9 +300,39 @@ TEST(GridColourRules, ConditionFormEditsTheRulesWithItsEditorAids)
   ChooseOneGridField() = savedChoose;
   MemDataSet* t = g.grid().ConditionSettingsTable();
   ASSERT_EQ(t->recordCount(), 2);
-  EXPECT_EQ(t->valueAt(0, t->fieldByName(QStringLiteral("Expression"))).toString(), QStringLiteral("Result:=Sum + 100"));
+  EXPECT_EQ(t->valueAt(0, t->fieldByName(QStringLiteral("Expression"))).toString(),
+            QStringLiteral("Result:=Sum + 100"));
   EXPECT_EQ(t->valueAt(0, t->fieldByName(QStringLiteral("TurnedOn"))).toInt(), 1);
   EXPECT_EQ(t->valueAt(1, t->fieldByName(QStringLiteral("TurnedOn"))).toInt(), 1);
   EXPECT_EQ(g.grid().ConditionInterpreterCount(), 2)
       << "rebuilt after OK: " << t->valueAt(1, t->fieldByName(QStringLiteral("Expression"))).toString().toStdString();
+}
+
+TEST(GridColourRules, TranslationPanelOfTheConditionFormOpensTheFormulaWindow)
+{
+  RulesGrid g;
+  addConditionRule(g.grid(), QStringLiteral("Голяма"), QStringLiteral("if Sum > 100 then Result := 1"), 1, QString());
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  QString shown;
+  QString hint;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* form = qobject_cast<TQorDBGridConditionSettings*>(w);
+    ASSERT_NE(form, nullptr);
+    QString text;
+    form->translatePanel->OnGetTranslatedText(form->translatePanel, text);
+    hint = text;
+    ModalDriver::onNextModal(
+        [&](QWidget* window) {
+          auto* textForm = qobject_cast<TTextForm*>(window);
+          ASSERT_NE(textForm, nullptr);
+          shown = textForm->Text->toPlainText();
+          textForm->reject();
+        },
+        form);
+    form->translatePanel->Click();
+    form->btnCancel->click();
+  });
+  g.grid().ExecuteCommand(gcColorCond);
+  EXPECT_EQ(hint, QStringLiteral("ако Сума > 100 тогава Резултат = 1"));
+  EXPECT_EQ(shown, hint);
 }

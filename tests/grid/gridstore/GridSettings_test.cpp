@@ -123,8 +123,7 @@ TEST(GridSettings, ColumnsLikeTheGridWriteEveryValueAndFollowTheGridAfterLoading
   }
   EXPECT_EQ(attrs, (QStringList{"Width", "ColorLikeGrid", "Color", "FontColorLikeGrid", "FontColor", "FontNameLikeGrid",
                                 "FontName", "FontSizeLikeGrid", "FontSize", "FontStyleLikeGrid", "FontBold",
-                                "FontItalic", "FontUnderline", "FontStrikeOut", "FontCharsetLikeGrid",
-                                "FontCharset"}));
+                                "FontItalic", "FontUnderline", "FontStrikeOut", "FontCharsetLikeGrid", "FontCharset"}));
   ASSERT_TRUE(w.grid->LoadDataFromStoreForm(*node, false));
   w.grid->SetGridColor(QColor(10, 20, 30));
   EXPECT_EQ(cellColor(*w.grid, 2, QStringLiteral("Name")), QColor(10, 20, 30));
@@ -151,7 +150,9 @@ TEST(GridSettings, NewRowSelectColourIsWrittenOnlyAfterTheUserChangedIt)
   auto ds = threeRows();
   GridWindow w(ds.get());
   const auto attribute = [&](TQorDBGrid& g) {
-    return written(g)->firstChildElement(QStringLiteral("ColorAndFontSettings"))->attribute(QStringLiteral("NewRowSelectColor"));
+    return written(g)
+        ->firstChildElement(QStringLiteral("ColorAndFontSettings"))
+        ->attribute(QStringLiteral("NewRowSelectColor"));
   };
   EXPECT_TRUE(attribute(*w.grid).isNull());
   w.grid->ApplyNewRowSelectLook(TNewRowSelect::nrsColor, QColor(1, 2, 3), w.grid->NewRowSelectFontColor(),
@@ -279,8 +280,9 @@ TEST_F(GridSettingsStore, TwoGridsOfOneFormKeepTheirOwnElements)
     auto [a, b] = makeForm(form);
     a->setColumnWidth(1, 91);
     addConditionRule(*b, QStringLiteral("B"), QStringLiteral("Result := 1"), 0, visual(Red));
-    b->EnsureGridViews()->appendElement(QStringLiteral("GridView"))->setAttribute(QStringLiteral("Caption"),
-                                                                                  QStringLiteral("Моят"));
+    b->EnsureGridViews()
+        ->appendElement(QStringLiteral("GridView"))
+        ->setAttribute(QStringLiteral("Caption"), QStringLiteral("Моят"));
     TStoreForm store(&form);
     ASSERT_TRUE(store.Save(4));
   }

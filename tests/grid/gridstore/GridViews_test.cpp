@@ -73,8 +73,9 @@ TEST(GridViews, LoadingFromAFile)
 {
   ViewsWindow v;
   Quiet quiet;
-  v.w.grid->EnsureGridViews()->appendElement(QStringLiteral("GridView"))->setAttribute(QStringLiteral("Caption"),
-                                                                                       QStringLiteral("A"));
+  v.w.grid->EnsureGridViews()
+      ->appendElement(QStringLiteral("GridView"))
+      ->setAttribute(QStringLiteral("Caption"), QStringLiteral("A"));
   v.dlg.LoadListView();
   v.dlg.LoadFromFile(fileWith({"A", "A", nullptr}), QString(), false);
   EXPECT_EQ(v.captions(), (QStringList{"A", "A 2", "A 3", "Изглед (зареден от файл)"}));

@@ -106,9 +106,9 @@ inline void answerNextBox(const QString& button, QString* text = nullptr)
   });
 }
 
-constexpr int Red = clRed;          // 0x0000FF
-constexpr int Lime = clLime;        // 0x00FF00
-constexpr int Blue = clBlue;        // 0xFF0000
+constexpr int Red = clRed;   // 0x0000FF
+constexpr int Lime = clLime; // 0x00FF00
+constexpr int Blue = clBlue; // 0xFF0000
 const QColor red(255, 0, 0), lime(0, 255, 0), blue(0, 0, 255);
 
 } // namespace StoreTest
