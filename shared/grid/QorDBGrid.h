@@ -38,6 +38,7 @@
 #include "DataSetTableModel.h"
 #include "MemDataSet.h"
 #include "RGBUtils.h"
+#include "StoreForm.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -53,6 +54,9 @@
 class QMenu;
 class QAction;
 class QorXmlNode;
+class QXmlStreamWriter;
+class TdxfExpressionExplorer;
+struct TQorDBGridStoreState;
 class TUStatusBarSec;
 class TQorDBGrid;
 
@@ -173,7 +177,7 @@ private:
   bool pressed_ = false;
 };
 
-class CORVEX_EXPORT TQorDBGrid : public QTableView {
+class CORVEX_EXPORT TQorDBGrid : public QTableView, public TStoreFormGridClient {
   Q_OBJECT
 public:
   explicit TQorDBGrid(QWidget* parent = nullptr);
@@ -316,6 +320,89 @@ public:
   void NewRowSelectSettings(); // the active-row look dialog
   // Copy of rows (F9) around the copy hook, in one transaction on the packet connection.
   void CopyRowsAsNew();
+
+  // ---- stored settings, colour rules, named views, identity and add-ins ----
+  // The grid's element in the form-state store, a named view and the choice
+  // pop-up's list grid share one writer and reader (QorDBGridSettings.cpp).
+  // A grid in choice-list mode keeps only its columns, colours, rules, sort
+  // and filter options.
+  bool ChoiceListMode = false;
+  bool PrepareDataForStoreForm(QXmlStreamWriter& writer, bool withViews) override;
+  bool LoadDataFromStoreForm(const QString& elementXml, bool withViews) override;
+  bool PrepareDataForStoreForm(QorXmlNode& node, bool withViews);
+  bool LoadDataFromStoreForm(const QorXmlNode& node, bool withViews);
+  void PrepareColumnsForStoreForm(QorXmlNode& node) const;
+  void PrepareColorAndFontSettingsForStoreForm(QorXmlNode& node) const;
+  void PrepareRowVisualSettingsForStoreForm(QorXmlNode& node) const;
+  void PrepareConditionVisualSettingsForStoreForm(QorXmlNode& node) const;
+  void PrepareSortInfoForStoreForm(QorXmlNode& node) const;
+  void PrepareFindInfoForStoreForm(QorXmlNode& node) const;
+  void PrepareFilterInfoForStoreForm(QorXmlNode& node) const;
+  void PrepareChoiceInfoForStoreForm(QorXmlNode& node) const;
+  void PrepareFdFilterInfoForStoreForm(QorXmlNode& node) const;
+  void PreparePanelEditForStoreForm(QorXmlNode& node) const;
+  void PrepareStatusBarButtonsForStoreForm(QorXmlNode& node) const;
+  void PrepareGridViewsForStoreForm(QorXmlNode& node) const;
+  void LoadColumnsFromStoreForm(const QorXmlNode& node);
+  void LoadColorAndFontSettingsFromStoreForm(const QorXmlNode& node);
+  void LoadRowVisualSettingsFromStoreForm(const QorXmlNode& node);
+  void LoadConditionVisualSettingsFromStoreForm(const QorXmlNode& node);
+  void LoadSortInfoFromStoreForm(const QorXmlNode& node);
+  void LoadFindInfoFromStoreForm(const QorXmlNode& node);
+  void LoadFilterInfoFromStoreForm(const QorXmlNode& node, bool& frameRestored);
+  void LoadChoiceInfoFromStoreForm(const QorXmlNode& node);
+  void LoadFdFilterInfoFromStoreForm(const QorXmlNode& node, bool& boxRestored);
+  void LoadPanelEditFromStoreForm(const QorXmlNode& node);
+  void LoadStatusBarButtonsFromStoreForm(const QorXmlNode& node);
+  void LoadGridViewsFromStoreForm(const QorXmlNode& node);
+  // The grid's font and colour as attributes of a caller's element, and back.
+  void PrepareVisualSettings(QorXmlNode& node) const;
+  void LoadVisualSettings(const QorXmlNode* node);
+  void DefaultVisualSettings();
+  void SetGridColor(const QColor& color);
+  // The last placement of the panel-edit window.
+  struct TPanelEditPlace {
+    bool wsMax = false;
+    int Width = 0, Height = 0, Left = 0, Top = 0;
+  } PanelEditPlace;
+  // Column choices (their settings documents, root "Choice", as XML text by
+  // display field) and the field-filter box are kept by their own features;
+  // until those are bound the sections are written empty and read as nothing.
+  std::function<QStringList()> ColumnChoiceFields;
+  std::function<QString(const QString& displayField)> GetColumnChoiceSettings;
+  std::function<void(const QString& displayField, const QString& xml)> SetColumnChoiceSettings;
+  std::function<void(QorXmlNode& node)> PrepareFdFilterBox;
+  std::function<bool(const QorXmlNode& node)> LoadFdFilterBox;
+  // Colour rules (QorDBGridVisualSettings.cpp).
+  bool CreateMemRowVisualSettings();
+  bool CreateMemConditionVisualSettings();
+  void ReFillExpressionListForConditionVisualSettings();
+  int ConditionInterpreterCount() const;
+  // The rule PorN evaluated for the row recIndex (from 0): 1 applies it.
+  int EvaluateConditionRule(int porN, int recIndex);
+  void ExpConvertWord(TdxfExpressionExplorer* sender, QString& word);
+  void ExpFunction(TdxfExpressionExplorer* sender, const QString& name, double& value);
+  void ClearColumnsVisualSettings();
+  void ClearRowsVisualSettings(bool all);
+  void ClearConditionsVisualSettings();
+  void ShowColorAndFontSettings();
+  void SetColumnsVisualSettings();
+  void SetRowVisualSettings();
+  void SetConditionVisualSettings();
+  void ClearVisualSettings();
+  // Named views: the views document (root "GridViews"), null until the first view.
+  QorXmlNode* GridViews() const;
+  QorXmlNode* EnsureGridViews();
+  void SetGridViews(std::unique_ptr<QorXmlNode> root);
+  QorXmlNode* FindGridViewByCaption(const QString& caption) const;
+  void ShowGridViews();
+  // Identity: UniqueKey (write) asks the host for GridID and the blanks and add-ins facts.
+  void SetUniqueKey(const QString& key);
+  bool HasBlanks() const;
+  bool HasAddIns() const;
+  void AddMenuItemsForAddIns();
+  void ExecuteAddInClick(QAction* item);
+  void ShowGridAddIns();
 
   // ---- sorting ----
   int GetDataSetSortKind() const;
@@ -463,6 +550,9 @@ private:
   mutable QHash<QString, std::shared_ptr<QorXmlNode>> ruleCache_;
   bool afterScrollConnected_ = true;
   DataSetNotify heldAfterScroll_;
+  std::shared_ptr<TQorDBGridStoreState> storeState_; // made on first use (QorDBGridVisualSettings.cpp)
+  TQorDBGridStoreState& storeState();
+  const TQorDBGridStoreState* storeStateIfAny() const { return storeState_.get(); }
   struct Marker {
     Bookmark mark;
     int scroll = 0;

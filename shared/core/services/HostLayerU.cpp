@@ -50,6 +50,12 @@ QHash<QString, TStoredProcedure> builtIns()
   m.insert(QStringLiteral("zorvgetmindpdate"), [](const QSqlDatabase& db, const QVariantList&) {
     return QVariantList{0, ZorvGetMinDPDate(db)};
   });
+  m.insert(QStringLiteral("zorvgetgridid"), [](const QSqlDatabase& db, const QVariantList& p) {
+    bool blanks = false;
+    bool addIns = false;
+    const int id = ZorvGetGridID(db, p.value(0).toString(), p.value(1).toBool(), blanks, addIns);
+    return QVariantList{id, p.value(0), p.value(1), blanks, addIns};
+  });
   return m;
 }
 
@@ -142,6 +148,7 @@ void CreateHostTables(const QSqlDatabase& db)
   for (const QString& sql : ddl) {
     RunSql(db, sql);
   }
+  CreateGridHostTables(db);
   // A lock names the computer of its process (tables made before lack it).
   if (IsPostgres(db)) {
     RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN IF NOT EXISTS ComputerName VARCHAR(255)"));
@@ -260,4 +267,54 @@ TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureNa
   return [db, procedureName](const QVariantList& positions) {
     ExecuteStoredProcedure(db, procedureName, positions, -1);
   };
+}
+
+// ---- grids: identity and add-ins ----
+
+void CreateGridHostTables(const QSqlDatabase& db)
+{
+  const QString id = Internal::HostLayerU::idColumn(db);
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Grids (%1, UniqueKey VARCHAR(50) NOT NULL UNIQUE, "
+                            "HasBlanks INTEGER NOT NULL DEFAULT 0)")
+                 .arg(id));
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_GridAddInTypes (ID INTEGER PRIMARY KEY, Name VARCHAR(50))"));
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_GridAddIns (%1, AddInProcedure VARCHAR(200), "
+                            "Name VARCHAR(50), ID__Zorv_GridAddInTypes INTEGER, ID__Zorv_Grids INTEGER, "
+                            "AddInTag INTEGER, ShowInGridMenu INTEGER NOT NULL DEFAULT 0)")
+                 .arg(id));
+}
+
+int ZorvGetGridID(const QSqlDatabase& db, const QString& uniqueKey, bool addIfNotFound, bool& hasBlanks,
+                  bool& hasAddIns)
+{
+  hasBlanks = false;
+  hasAddIns = false;
+  const QString key = uniqueKey.left(50);
+  const auto find = [&]() -> int {
+    QSqlQuery q = RunSql(db, QStringLiteral("SELECT ID, HasBlanks FROM Zorv_Grids WHERE UniqueKey = ?"), {key});
+    if (!q.next())
+      return 0;
+    hasBlanks = q.value(1).toInt() != 0;
+    return q.value(0).toInt();
+  };
+  int gridId = find();
+  if (gridId == 0 && addIfNotFound && !key.isEmpty()) {
+    RunSql(db, QStringLiteral("INSERT INTO Zorv_Grids (UniqueKey, HasBlanks) VALUES (?, 0)"), {key});
+    gridId = find();
+  }
+  if (gridId != 0) {
+    QSqlQuery q = RunSql(db, QStringLiteral("SELECT COUNT(*) FROM Zorv_GridAddIns WHERE ID__Zorv_Grids = ?"), {gridId});
+    hasAddIns = q.next() && q.value(0).toInt() > 0;
+  }
+  return gridId;
+}
+
+QString ZorvSelGridAddinsSql()
+{
+  return QStringLiteral(
+      "SELECT a.ID, a.AddInProcedure, a.Name, a.ID__Zorv_GridAddInTypes, t.Name AS TypeName, a.ID__Zorv_Grids, "
+      "a.AddInTag, a.ShowInGridMenu FROM Zorv_GridAddIns a "
+      "LEFT JOIN Zorv_GridAddInTypes t ON t.ID = a.ID__Zorv_GridAddInTypes "
+      "WHERE COALESCE(:AddInID, a.ID) = a.ID AND COALESCE(:GridID, a.ID__Zorv_Grids) = a.ID__Zorv_Grids "
+      "ORDER BY a.ID");
 }

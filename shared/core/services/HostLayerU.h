@@ -82,3 +82,17 @@ CORVEX_EXPORT QVariant ZorvGetMinDPDate(const QSqlDatabase& db);
 
 // A log command that runs the named procedure on the connection.
 CORVEX_EXPORT TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureName);
+
+// ---- grids: identity and add-ins ----
+// The grids' tables: Zorv_Grids (ID, UniqueKey, HasBlanks), Zorv_GridAddInTypes
+// (ID, Name) and Zorv_GridAddIns (ID, AddInProcedure, Name,
+// ID__Zorv_GridAddInTypes, ID__Zorv_Grids, AddInTag, ShowInGridMenu).
+CORVEX_EXPORT void CreateGridHostTables(const QSqlDatabase& db);
+// "ZorvGetGridID": the ID of the grid with this unique key; a missing grid is
+// added when addIfNotFound, else the result is 0. hasBlanks / hasAddIns tell
+// whether blanks and add-ins are defined for the grid.
+CORVEX_EXPORT int ZorvGetGridID(const QSqlDatabase& db, const QString& uniqueKey, bool addIfNotFound,
+                                bool& hasBlanks, bool& hasAddIns);
+// The select of "ZorvSelGridAddins" with the parameters :AddInID and :GridID
+// (Null: any), in ID order; TypeName joined from Zorv_GridAddInTypes.
+CORVEX_EXPORT QString ZorvSelGridAddinsSql();

@@ -31,6 +31,7 @@ struct GridColumn {
   QColor color;  // background; invalid = the view's own
   QFont font;
   bool hasFont = false;
+  QColor fontColor; // text colour; invalid = the view's own
   ButtonStyle buttonStyle = ButtonStyle::Auto;
   bool readOnly = false;
   bool visible = true;
