@@ -56,6 +56,12 @@ bool importSheet(DataSet* dataSet, TQorInd* ind, const QString& fileName, const 
         dataSet->field(c - 1)->setAsString(sheet.cellText(row, c));
       }
       dataSet->post();
+    } catch (const EAbortQor&) {
+      // A silent abort of the record ends the import silently.
+      if (dataSet->state() == DataSetState::Insert || dataSet->state() == DataSetState::Edit) {
+        dataSet->cancel();
+      }
+      throw;
     } catch (const std::exception& e) {
       // The record that could not be stored is dropped; the earlier ones stay.
       const auto* qe = dynamic_cast<const EQorException*>(&e);

@@ -17,7 +17,8 @@
 //   a missing sheet as for .xlsx
 //   a record that cannot be stored: Ред <row>: Записа не може да се запише
 //   "<the data set's message>"; that record is cancelled, the records before
-//   it stay.
+//   it stay. A silent abort (EAbortQor) of a record cancels that record and
+//   passes on unchanged.
 // The result is true when every row was read.
 
 #include "corvex_global.h"

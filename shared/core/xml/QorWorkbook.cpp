@@ -248,6 +248,12 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings, Qo
       }
       if (row <= QorWorkbookSheet::MaxRows && col <= QorWorkbookSheet::MaxColumns) {
         sheet.setCellText(row, col, xlsxCellText(type, value, inlineText, sharedStrings));
+        if (sheet.cellCount() > QorWorkbookSheet::MaxCells) {
+          if (error) {
+            *error = QStringLiteral("sheet holds too many cells");
+          }
+          return false;
+        }
       }
     }
   }
@@ -309,7 +315,8 @@ int repeatCount(const QXmlStreamAttributes& a, QLatin1String name)
 }
 
 // The rows of the table element the reader stands on; ends on its end.
-void readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
+// False when the repeated cells would exceed the sheet's cell limit.
+bool readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
 {
   int row = 0;
   int depth = 1;
@@ -362,6 +369,14 @@ void readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
       col = int(std::min<qint64>(qint64(col) + repeat, QorWorkbookSheet::MaxColumns));
     }
     if (!runs.empty()) {
+      qint64 perRow = 0;
+      for (const Run& run : runs) {
+        perRow += run.repeat;
+      }
+      const qint64 rows = std::min<qint64>(rowRepeat, QorWorkbookSheet::MaxRows - row);
+      if (sheet.cellCount() + perRow * rows > QorWorkbookSheet::MaxCells) {
+        return false;
+      }
       for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
         for (const Run& run : runs) {
           for (int i = 0; i < run.repeat && run.column + i <= QorWorkbookSheet::MaxColumns; ++i) {
@@ -372,6 +387,7 @@ void readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
     }
     row = int(std::min<qint64>(qint64(row) + rowRepeat, QorWorkbookSheet::MaxRows));
   }
+  return true;
 }
 
 } // namespace Internal::QorWorkbookImpl
@@ -396,6 +412,9 @@ void QorWorkbookSheet::setCellText(int row, int column, const QString& text)
   QStringList& r = rows_[std::size_t(row - 1)];
   while (r.size() < column) {
     r.append(QString());
+  }
+  if (r.at(column - 1).isEmpty()) {
+    ++cells_;
   }
   r[column - 1] = text;
   lastColumn_ = std::max(lastColumn_, column);
@@ -561,7 +580,12 @@ QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbook
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QLatin1String("table")) {
       if (++tableNo == index) {
-        readOdsTable(xml, sheet);
+        if (!readOdsTable(xml, sheet)) {
+          if (error) {
+            *error = QStringLiteral("sheet %1 holds too many cells").arg(sheetName);
+          }
+          return Status::Unreadable;
+        }
         break;
       }
       xml.skipCurrentElement();

@@ -17,8 +17,9 @@
 // The last used row is the last row holding a cell with a value (rows or
 // cells only formatted do not count). Repeated empty rows and columns of an
 // .ods cost nothing; a repeated cell or row with a value is expanded up to
-// the sheet limits (MaxRows, MaxColumns). A part of the zip larger than
-// MaxPartSize when unpacked is refused as unreadable.
+// the sheet limits (MaxRows, MaxColumns), and a sheet that would hold more
+// than MaxCells cells with a value is refused as unreadable. A part of the
+// zip larger than MaxPartSize when unpacked is refused as unreadable.
 
 #include "corvex_global.h"
 
@@ -32,6 +33,7 @@ class CORVEX_EXPORT QorWorkbookSheet {
 public:
   static constexpr int MaxRows = 1048576;
   static constexpr int MaxColumns = 16384;
+  static constexpr qint64 MaxCells = 20'000'000;
 
   // The text of the cell (empty when none).
   QString cellText(int row, int column) const;
@@ -39,6 +41,8 @@ public:
   int lastRow() const { return int(rows_.size()); }
   // The last column holding a value in any row; 0 for an empty sheet.
   int lastColumn() const { return lastColumn_; }
+  // The cells stored with a value.
+  qint64 cellCount() const { return cells_; }
 
   // Builders used by the readers: a value of an empty text is not stored.
   void setCellText(int row, int column, const QString& text);
@@ -46,6 +50,7 @@ public:
 private:
   std::vector<QStringList> rows_;
   int lastColumn_ = 0;
+  qint64 cells_ = 0;
 };
 
 class CORVEX_EXPORT QorWorkbook {

@@ -189,6 +189,11 @@ TEST_P(SheetImport, RecordThatCannotBeStoredStopsWithItsCauseAndKeepsEarlierRows
   EXPECT_EQ(ds.state(), DataSetState::Browse);
   ds.events.beforePost = nullptr;
   EXPECT_EQ(rowsOf(ds), (QStringList{QStringLiteral("Име|Сума|Бележка"), QStringLiteral("Иван|12.5|x")}));
+  // A silent abort passes on as it is.
+  ds.events.beforePost = [](DataSet&) { throw EAbortQor(); };
+  EXPECT_THROW(import(GetParam(), &ds, nullptr, file, QStringLiteral("Данни"), 1, 10, 1, 3), EAbortQor);
+  EXPECT_EQ(ds.state(), DataSetState::Browse);
+  EXPECT_EQ(ds.recordCount(), 2);
 }
 
 TEST_P(SheetImport, ValueTheFieldCannotTakeStopsAtItsRow)
@@ -258,6 +263,25 @@ TEST(Workbook, OdsCellGivesItsDisplayedTextWithRepeatsExpanded)
   const QString x = WorkbookFixture::xlsx({{QStringLiteral("Лист1"), QString()}});
   ASSERT_EQ(book.open(x, QorWorkbook::formatOfFile(x)), QorWorkbook::Status::Ok);
   EXPECT_EQ(book.readSheet(QStringLiteral("лист1"), sheet), QorWorkbook::Status::Ok);
+}
+
+TEST(Workbook, RepeatedOdsCellsBeyondTheCellLimitAreRefused)
+{
+  // A few bytes that would expand to every cell of the sheet.
+  const QString file = WorkbookFixture::ods(
+      {{QStringLiteral("Голям"), QStringLiteral("<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell "
+                                               "table:number-columns-repeated=\"16384\"><text:p>1</text:p>"
+                                               "</table:table-cell></table:table-row>")},
+       {QStringLiteral("Малък"), QStringLiteral("<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell "
+                                               "table:number-columns-repeated=\"3\"><text:p>1</text:p>"
+                                               "</table:table-cell></table:table-row>")}});
+  QorWorkbook book;
+  ASSERT_EQ(book.open(file, QorWorkbook::Format::Ods), QorWorkbook::Status::Ok);
+  QorWorkbookSheet sheet;
+  EXPECT_EQ(book.readSheet(QStringLiteral("Голям"), sheet), QorWorkbook::Status::Unreadable);
+  ASSERT_EQ(book.readSheet(QStringLiteral("Малък"), sheet), QorWorkbook::Status::Ok);
+  EXPECT_EQ(sheet.cellCount(), 3000);
+  EXPECT_EQ(sheet.cellText(1000, 3), QStringLiteral("1"));
 }
 
 TEST(Workbook, XlsxNumbersGoThroughTheOneFormatterAndCellsWithoutReferenceFollowOn)
