@@ -149,6 +149,7 @@ void CreateHostTables(const QSqlDatabase& db)
     RunSql(db, sql);
   }
   CreateGridHostTables(db);
+  CreateHostRightsAndMetadataTables(db);
   // A lock names the computer of its process (tables made before lack it).
   if (IsPostgres(db)) {
     RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN IF NOT EXISTS ComputerName VARCHAR(255)"));
@@ -317,4 +318,75 @@ QString ZorvSelGridAddinsSql()
       "LEFT JOIN Zorv_GridAddInTypes t ON t.ID = a.ID__Zorv_GridAddInTypes "
       "WHERE COALESCE(:AddInID, a.ID) = a.ID AND COALESCE(:GridID, a.ID__Zorv_Grids) = a.ID__Zorv_Grids "
       "ORDER BY a.ID");
+}
+
+// --- Rights of operators, additional-field metadata and user-structure descriptions
+
+void CreateHostRightsAndMetadataTables(const QSqlDatabase& db)
+{
+  const QStringList ddl = {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SecureRights (OperatorID INTEGER NOT NULL, ObjKind INTEGER NOT "
+                     "NULL, ObjectID INTEGER NOT NULL, RightValue INTEGER, PRIMARY KEY (OperatorID, ObjKind, "
+                     "ObjectID))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SNAddFields (ID INTEGER PRIMARY KEY, ID__N_StandartNom INTEGER, "
+                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SNStandardFields (ID INTEGER PRIMARY KEY, ID__N_StandartNom "
+                     "INTEGER, FieldName VARCHAR(128), Caption VARCHAR(255), Visible INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_TableAddFields (ID INTEGER PRIMARY KEY, ID__Zorv_Tables INTEGER, "
+                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_DocCompAddFields (ID INTEGER PRIMARY KEY, CompKind INTEGER, "
+                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS D_US_Desc (ID INTEGER PRIMARY KEY, Period INTEGER, NalType INTEGER, "
+                     "Type INTEGER, Length INTEGER)"),
+  };
+  for (const QString& sql : ddl) {
+    RunSql(db, sql);
+  }
+}
+
+std::unique_ptr<SqlDataSet> SecureSelRightByObjKind(const QSqlDatabase& db, int objKind, int /*second*/,
+                                                    int operatorID, int /*fourth*/)
+{
+  return CreateAdoDataSetByCommand(db,
+                                   QStringLiteral("SELECT ObjectID, RightValue FROM Zorv_SecureRights "
+                                                  "WHERE ObjKind = ? AND OperatorID = ? ORDER BY ObjectID"),
+                                   {objKind, operatorID});
+}
+
+std::unique_ptr<SqlDataSet> SecureSelRightsByOperator(const QSqlDatabase& db, int operatorID, bool /*flag*/)
+{
+  return CreateAdoDataSetByCommand(db,
+                                   QStringLiteral("SELECT ObjKind, ObjectID, RightValue FROM Zorv_SecureRights "
+                                                  "WHERE OperatorID = ? ORDER BY ObjKind, ObjectID"),
+                                   {operatorID});
+}
+
+std::unique_ptr<SqlDataSet> SelStandartNomAddFields(const QSqlDatabase& db, int nomID)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT * FROM Zorv_SNAddFields WHERE ID__N_StandartNom = ? ORDER BY ID"), {nomID});
+}
+
+std::unique_ptr<SqlDataSet> SelStandartNomSNFields(const QSqlDatabase& db, int nomID)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT * FROM Zorv_SNStandardFields WHERE ID__N_StandartNom = ? ORDER BY ID"), {nomID});
+}
+
+std::unique_ptr<SqlDataSet> SelTableAddFields(const QSqlDatabase& db, int tableID)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT * FROM Zorv_TableAddFields WHERE ID__Zorv_Tables = ? ORDER BY ID"), {tableID});
+}
+
+std::unique_ptr<SqlDataSet> DocSelCompAddFd(const QSqlDatabase& db, int compKind)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT * FROM Zorv_DocCompAddFields WHERE CompKind = ? ORDER BY ID"), {compKind});
+}
+
+std::unique_ptr<SqlDataSet> SelUserStructureKeyDescriptions(const QSqlDatabase& db)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT ID, Type, Length FROM D_US_Desc WHERE Period = 2 AND NalType = 3 ORDER BY ID"));
 }
