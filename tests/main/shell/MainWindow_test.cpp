@@ -237,11 +237,12 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareDeclr3", "SendDeclr6", "ISData", "ControlsData", "OsnTables", "ImportData",
-                           "SpravAction", "FiddoravAction", "HelpAction", "AdminFormAction"}) {
+  for (const char* name : {"PrepareDeclr3", "SendDeclr6", "ISData", "ControlsData", "ImportData", "SpravAction",
+                           "FiddoravAction", "HelpAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
-  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction"}) {
+  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction", "OsnTables",
+                           "AdminFormAction"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {

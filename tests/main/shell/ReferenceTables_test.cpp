@@ -182,13 +182,18 @@ TEST_F(TolvenCopy, ChosenCompanyGivesItsBasicTables)
   QStringList listed;
   seams.runChooser = [&](TKrnDCh& chooser) {
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Tolven 2 - данни"));
-    for (int i = 0; i < chooser.QorDBGrid1->topLevelItemCount(); ++i) {
-      listed << chooser.QorDBGrid1->topLevelItem(i)->text(0);
+    EXPECT_NE(chooser.DBNavigator1, nullptr);
+    EXPECT_NE(chooser.UStatusBarSec1, nullptr);
+    for (chooser.Firms.first(); !chooser.Firms.eof(); chooser.Firms.next()) {
+      listed << chooser.Firms.fieldByName(QStringLiteral("Name"))->asString() + QLatin1Char('|') +
+                    chooser.Firms.fieldByName(QStringLiteral("Subdir"))->asString();
     }
+    chooser.Firms.first();
     return int(QDialog::Accepted);
   };
   EXPECT_TRUE(CopyBasicTablesFromTolven(seams));
-  EXPECT_EQ(listed, QStringList({QStringLiteral("Фирма 1"), QStringLiteral("Чужда")}));
+  // Only tinst = 0, and never a company folder that is no plain folder name ("../x").
+  EXPECT_EQ(listed, QStringList({QStringLiteral("Фирма 1|t1")}));
   EXPECT_EQ(professions(), 1);
 }
 
@@ -208,10 +213,15 @@ TEST_F(TolvenCopy, NothingIsCopiedWithoutAnInstallationAChoiceOrAPlainFolder)
   seams.runChooser = [](TKrnDCh&) { return int(QDialog::Rejected); };
   EXPECT_FALSE(CopyBasicTablesFromTolven(seams));
   seams.runChooser = [](TKrnDCh& chooser) {
-    chooser.QorDBGrid1->setCurrentItem(chooser.QorDBGrid1->topLevelItem(1)); // "../x"
+    EXPECT_EQ(chooser.Firms.recordCount(), 1) << "\"../x\" is not offered";
+    chooser.Firms.readOnly = false;
+    chooser.Firms.last();
+    chooser.Firms.edit();
+    chooser.Firms.fieldByName(QStringLiteral("Subdir"))->setAsString(QStringLiteral("../x"));
+    chooser.Firms.post();
     return int(QDialog::Accepted);
   };
-  EXPECT_FALSE(CopyBasicTablesFromTolven(seams));
+  EXPECT_FALSE(CopyBasicTablesFromTolven(seams)) << "a folder name that is no plain subfolder is refused";
   EXPECT_EQ(professions(), 0);
 }
 
