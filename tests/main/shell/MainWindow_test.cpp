@@ -7,6 +7,12 @@
 #include "ExportFuncU.h"
 #include "HarvaneApplication.h"
 #include "MainWindow.h"
+#include "MinIncomesForm.h"
+#include "QorTools.h"
+#include "FindFirstNextAdv.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "UStatusBarSec.h"
 #include "QorException.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
@@ -457,6 +463,49 @@ TEST_F(MainWindow, Declaration12015CurrentDataOpensFromTheMenu)
   ASSERT_NE(form, nullptr);
   form->close();
   delete form;
+}
+
+TEST_F(MainWindow, MinimumIncomesOpenFromTheMenuWithTheirParts)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(enabled("OsnTables"));
+  bool opened = false;
+  ModalDriver::onNextModal([&opened](QWidget* w) {
+    auto* form = qobject_cast<TOsnTables*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    EXPECT_NE(form->grdPeriods, nullptr);
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->ActiveGrid());
+    EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->ActiveGrid()->Model()->dataSource());
+    form->btnExit->click();
+  });
+  window->action("OsnTables")->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(messages(), QString());
+}
+
+TEST_F(MainWindow, TheTableToolOpensForTheServiceOperator)
+{
+  start(ShellFixture::kServicePassword);
+  ASSERT_TRUE(visible("AdminFormAction"));
+  bool opened = false;
+  ModalDriver::onNextModal([&opened](QWidget* w) {
+    auto* form = qobject_cast<Legacy::TToolsForm*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Помощна"));
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_NE(form->UStatusBarSec1, nullptr);
+    form->PathMenu->actions()[0]->trigger();
+    EXPECT_EQ(form->edPath->text(), ProgramDatabase().connectionName());
+    form->btnExit->click();
+  });
+  window->action("AdminFormAction")->trigger();
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(MainWindow, ExternalCommandsNeedTheirRight)
