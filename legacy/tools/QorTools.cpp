@@ -384,7 +384,14 @@ void TToolsForm::ChooseTable()
   const QString folder = PathFolder();
   if (folder.isEmpty() || !QDir(folder).exists())
     return;
-  ChForm->Prepare(TToolsChForm::TableMode, folder, ReadTableNames(PathDatabase()), {});
+  QStringList tables;
+  try {
+    tables = ReadTableNames(PathDatabase());
+  } catch (const std::exception& e) {
+    ShowExceptionMsg(e);
+    return;
+  }
+  ChForm->Prepare(TToolsChForm::TableMode, folder, tables, {});
   if ((runChoice ? runChoice(*ChForm) : ChForm->exec()) != QDialog::Accepted)
     return;
   const QString name = ChForm->Result();
@@ -568,7 +575,8 @@ bool TToolsForm::eventFilter(QObject* watched, QEvent* event)
   if (watched == Memo1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // Ctrl+E whatever the keyboard layout: by the key's position, not its letter.
-    const bool e = key->key() == Qt::Key_E || key->nativeVirtualKey() == 'E' || key->nativeScanCode() == 26;
+    // (X11 key code 26 is the E key; Cyrillic layouts give Е there.)
+    const bool e = key->key() == Qt::Key_E || key->key() == 0x0415 || key->nativeScanCode() == 26;
     if ((key->modifiers() & Qt::ControlModifier) && e) {
       if (Query.active())
         Query.close();

@@ -246,10 +246,19 @@ QString TKrnDCh::selectedSubdir() const
   return Firms.isEmpty() ? QString() : Firms.fieldByName(QStringLiteral("Subdir"))->asString().trimmed();
 }
 
+bool IsTolvenInstallation(const QString& folder)
+{
+  const QString file = DataFileOf(folder);
+  if (!QFileInfo(file).isFile())
+    return false;
+  ScopedSqlite tolven(file, true);
+  return tolven.isOpen() && tolven.db().tables().contains(QStringLiteral("Firmi"), Qt::CaseInsensitive);
+}
+
 bool CopyBasicTablesFromTolven(const TolvenCopySeams& seams)
 {
   QString folder = QDir::cleanPath(ProgramFolder + QStringLiteral("/.."));
-  while (!QFileInfo(folder + QStringLiteral("/Tolven2.exe")).isFile()) {
+  while (!IsTolvenInstallation(folder)) {
     folder = seams.askFolder ? seams.askFolder()
                              : QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Задайте пътя до Tolven2.exe"),
                                                                  folder);

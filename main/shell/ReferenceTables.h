@@ -91,9 +91,12 @@ private:
   bool layoutLoaded_ = false;
 };
 
+// A Tolven installation: a folder whose data.sqlite holds the company list Firmi.
+bool IsTolvenInstallation(const QString& folder);
+
 // Copies PeriodMOD, Professions, MinOsigDoh and EconomActivity from a company
 // of a Tolven installation into the open company. The installation is the
-// folder above the program folder while it holds Tolven2.exe; otherwise
+// folder above the program folder while it is one (IsTolvenInstallation); otherwise
 // AskFolder (default: a folder dialog "Задайте пътя до Tolven2.exe") is asked
 // until it names one, and an empty answer ends with false. RunChooser
 // (default: exec) shows the company list; anything but "Избор" ends with

@@ -117,13 +117,19 @@ TRefGridForm::TRefGridForm(const QSqlDatabase& db, const QString& objectName, co
   StoreForm1->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soFields) | (1u << Legacy::soFindFirstNextAdv);
 }
 
-TRefGridForm::~TRefGridForm()
+TRefGridForm::~TRefGridForm() { dropViews(); }
+
+void TRefGridForm::dropViews()
 {
   // The watchers go before the table they watch.
   delete UStatusBarSec1;
+  UStatusBarSec1 = nullptr;
   delete DBNavigator1;
+  DBNavigator1 = nullptr;
   delete FindFirstNextAdv1;
+  FindFirstNextAdv1 = nullptr;
   delete QorDBGrid1;
+  QorDBGrid1 = nullptr;
 }
 
 void TRefGridForm::OpenTable(const std::vector<GridColumn>& columns)
@@ -205,6 +211,9 @@ TTownForm::TTownForm(const QSqlDatabase& db, QWidget* parent)
     }
   });
 }
+
+// The region look-up goes before the table that looks into it.
+TTownForm::~TTownForm() { dropViews(); }
 
 void TTownForm::ChooseRegionOfRow()
 {

@@ -58,6 +58,9 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // Deletes the grid and its watchers before the tables they show (also
+  // from a derived form whose own tables go first).
+  void dropViews();
 
 private:
   bool layoutLoaded_ = false;
@@ -81,6 +84,7 @@ class TTownForm : public TRefGridForm {
   Q_OBJECT
 public:
   explicit TTownForm(const QSqlDatabase& db, QWidget* parent = nullptr);
+  ~TTownForm() override;
   // The region ellipsis: ChooseRegion, then Obl into the current row.
   void ChooseRegionOfRow();
   SqlTableDataSet Regions; // the look-up of the region names

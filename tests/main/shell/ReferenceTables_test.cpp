@@ -146,22 +146,19 @@ protected:
       ExecSql(source.db(), QStringLiteral("insert into \"Professions\" (\"PeriodMOD\", \"Code\", \"Name\") values (1, "
                                           "'2411', 'Счетоводител')"));
     }
-    {
-      ScopedSqlite tolven(DataFileOf(install));
-      ExecSql(tolven.db(), QStringLiteral("create table \"Firmi\" (\"Name\" text, \"Subdir\" text, \"tinst\" int)"));
-      ExecSql(tolven.db(), QStringLiteral("insert into \"Firmi\" values ('Фирма 1', 't1', 0), ('Чужда', '../x', 0), "
-                                          "('Скрита', 't9', 1)"));
-    }
   }
   void TearDown() override
   {
     CloseAllDatabases();
     ResetSessionVariables();
   }
+  // An installation: its data.sqlite holds the company list Firmi.
   void markInstallation()
   {
-    QFile exe(install + QStringLiteral("/Tolven2.exe"));
-    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    ScopedSqlite tolven(DataFileOf(install));
+    ExecSql(tolven.db(), QStringLiteral("create table \"Firmi\" (\"Name\" text, \"Subdir\" text, \"tinst\" int)"));
+    ExecSql(tolven.db(), QStringLiteral("insert into \"Firmi\" values ('Фирма 1', 't1', 0), ('Чужда', '../x', 0), "
+                                        "('Скрита', 't9', 1)"));
   }
   int professions()
   {
@@ -176,7 +173,7 @@ TEST_F(TolvenCopy, ChosenCompanyGivesItsBasicTables)
   markInstallation();
   TolvenCopySeams seams;
   seams.askFolder = [] {
-    ADD_FAILURE() << "the folder above the program holds Tolven2.exe";
+    ADD_FAILURE() << "the folder above the program is an installation";
     return QString();
   };
   QStringList listed;
@@ -206,7 +203,7 @@ TEST_F(TolvenCopy, NothingIsCopiedWithoutAnInstallationAChoiceOrAPlainFolder)
     return asked == 1 ? QStringLiteral("/no/such/folder") : QString();
   };
   seams.runChooser = [](TKrnDCh&) { return int(QDialog::Accepted); };
-  EXPECT_FALSE(CopyBasicTablesFromTolven(seams)); // asked again for a folder without Tolven2.exe, then cancelled
+  EXPECT_FALSE(CopyBasicTablesFromTolven(seams)); // asked again for a folder that is no installation, then cancelled
   EXPECT_EQ(asked, 2);
 
   markInstallation();
