@@ -9,6 +9,8 @@
 #include "RegDogDataForm.h"
 #include "RegDogExpForm.h"
 #include "EmployerForm.h"
+#include "MinIncomesForm.h"
+#include "QorTools.h"
 
 #include "ConfigurationForms.h"
 #include "DataModules.h"
@@ -108,7 +110,7 @@ void Tmainf::buildActions()
   makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });
   notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
   notYet(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"));
-  notYet(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"));
+  makeAction(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"), QString(), [] { ShowOsnTables(); });
   notYet(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"));
   notYet(QStringLiteral("SpravAction"), QStringLiteral("Потребителски справки"));
   notYet(QStringLiteral("FiddoravAction"), QStringLiteral("Операторски справки"));
@@ -139,7 +141,14 @@ void Tmainf::buildActions()
   makeAction(QStringLiteral("ChangeUserAction"), QStringLiteral("Анулиране"), QStringLiteral("Смяна на активния потребител"),
              [this] { ChangeUser(); });
   makeAction(QStringLiteral("CloseAction"), QStringLiteral("Изход"), QStringLiteral("Изход от програмата"), [this] { close(); });
-  QAction* admin = notYet(QStringLiteral("AdminFormAction"), QString());
+  // The table and query tool over the three databases (the service operator's alone, RefreshState).
+  QAction* admin = makeAction(QStringLiteral("AdminFormAction"), QString(), QString(), [this] {
+    Legacy::TQorTools tools;
+    tools.DatabaseMain = CompanyDatabase();
+    tools.DatabaseExe = ProgramDatabase();
+    tools.DatabaseTemp = TempDatabase();
+    tools.Execute(this);
+  });
   admin->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
   for (const char* hidden : {"PrepareISR", "PrepareISS", "FiddoravAction", "HelpAction"}) {
     action(QLatin1String(hidden))->setVisible(false);

@@ -13,6 +13,12 @@
 #include "ExportFuncU.h"
 #include "HarvaneApplication.h"
 #include "MainWindow.h"
+#include "MinIncomesForm.h"
+#include "QorTools.h"
+#include "FindFirstNextAdv.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "UStatusBarSec.h"
 #include "QorException.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
@@ -243,12 +249,12 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "OsnTables", "ImportData",
-                           "SpravAction", "FiddoravAction", "HelpAction", "AdminFormAction"}) {
+  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "ImportData", "SpravAction",
+                           "FiddoravAction", "HelpAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
   for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction",
-                           "PrepareDeclr3", "SendDeclr6"}) {
+                           "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
@@ -463,6 +469,49 @@ TEST_F(MainWindow, Declaration12015CurrentDataOpensFromTheMenu)
   ASSERT_NE(form, nullptr);
   form->close();
   delete form;
+}
+
+TEST_F(MainWindow, MinimumIncomesOpenFromTheMenuWithTheirParts)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(enabled("OsnTables"));
+  bool opened = false;
+  ModalDriver::onNextModal([&opened](QWidget* w) {
+    auto* form = qobject_cast<TOsnTables*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    EXPECT_NE(form->grdPeriods, nullptr);
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->ActiveGrid());
+    EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->ActiveGrid()->Model()->dataSource());
+    form->btnExit->click();
+  });
+  window->action("OsnTables")->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(messages(), QString());
+}
+
+TEST_F(MainWindow, TheTableToolOpensForTheServiceOperator)
+{
+  start(ShellFixture::kServicePassword);
+  ASSERT_TRUE(visible("AdminFormAction"));
+  bool opened = false;
+  ModalDriver::onNextModal([&opened](QWidget* w) {
+    auto* form = qobject_cast<Legacy::TToolsForm*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Помощна"));
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_NE(form->UStatusBarSec1, nullptr);
+    form->PathMenu->actions()[0]->trigger();
+    EXPECT_EQ(form->edPath->text(), ProgramDatabase().connectionName());
+    form->btnExit->click();
+  });
+  window->action("AdminFormAction")->trigger();
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(MainWindow, ExternalCommandsNeedTheirRight)
