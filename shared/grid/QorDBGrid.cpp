@@ -107,6 +107,7 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   makeGridPopupMenu();
   InstallQorDBGridFilters(this);
   InstallQorDBGridFind(this);
+  InstallColumnWidthTools();
 }
 
 TQorDBGrid::~TQorDBGrid()
