@@ -127,7 +127,8 @@ TChFields::TChFields(TQorDBGrid* grid, int mode, QWidget* parent)
   rightLayout->addWidget(Label2);
   rightLayout->addWidget(ListView2, 1);
   rightLayout->addWidget(chbLockSort);
-  lists->addWidget(rightPanel_);
+  // The two lists share the width (the right one a little more).
+  lists->addWidget(rightPanel_, 1);
 
   auto* bottom = new QHBoxLayout;
   btnSave = new QPushButton(QStringLiteral("Запис"), this);
@@ -521,7 +522,6 @@ void TChFields::layoutColumns()
 
 void TChFields::resizeEvent(QResizeEvent* e)
 {
-  rightPanel_->setFixedWidth(std::max(120, width() / 2 + 30 - 20));
   QDialog::resizeEvent(e);
   layoutColumns();
 }

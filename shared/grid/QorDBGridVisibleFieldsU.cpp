@@ -96,7 +96,6 @@ void TQorDBGridVisibleFields::fill(TQorDBGrid* grid)
   Field* label = m.addField(QStringLiteral("FieldLabel"), FieldType::WideString, 150);
   label->setDisplayWidth(50);
   label->setDisplayLabel(QStringLiteral("Поле"));
-  label->readOnly = true;
   Field* visible = m.addField(QStringLiteral("Visible"), FieldType::Boolean);
   visible->setDisplayLabel(QStringLiteral("Видимо"));
   QStringList charNames;
@@ -143,7 +142,8 @@ void TQorDBGridVisibleFields::fill(TQorDBGrid* grid)
     if (ds->field(i)->visible && !shown.contains(ds->field(i)->fieldName()))
       addRow(ds->field(i)->fieldName(), false);
   m.first();
-  // No rows are added here: an append is refused silently.
+  // The label is shown, never edited; no rows are added here: an append is refused silently.
+  label->readOnly = true;
   m.events.beforeInsert = [](DataSet&) { throw EAbortQor(); };
 }
 

@@ -219,6 +219,26 @@ void TQorListView::MoveFields(int index)
     setCurrentItem(copies.first(), 0, QItemSelectionModel::NoUpdate);
 }
 
+QTreeWidgetItem* TQorListView::GetNextItem(QTreeWidgetItem* start, TSearchDirection direction, int states) const
+{
+  if (states & (isCut | isDropHilited))
+    return nullptr;
+  const bool down = direction == sdBelow || direction == sdRight;
+  const int count = topLevelItemCount();
+  int i = start ? indexOfTopLevelItem(start) : -1;
+  if (!down && i < 0)
+    return nullptr;
+  for (i += down ? 1 : -1; i >= 0 && i < count; i += down ? 1 : -1) {
+    QTreeWidgetItem* item = topLevelItem(i);
+    if ((states & isSelected) && !item->isSelected())
+      continue;
+    if ((states & isFocused) && item != currentItem())
+      continue;
+    return item;
+  }
+  return nullptr;
+}
+
 // ---- search ----
 
 void TQorListView::Find()

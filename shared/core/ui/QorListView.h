@@ -35,6 +35,8 @@ class QMenu;
 class QRadioButton;
 
 enum TDragAccept { daByEvent, daIfSelfSource };
+enum TSearchDirection { sdLeft, sdRight, sdAbove, sdBelow };
+enum TItemState { isCut = 0x1, isDropHilited = 0x2, isFocused = 0x4, isSelected = 0x8 };
 
 // The find dialog of the list view: a text, the direction, "Търси следващ".
 class CORVEX_EXPORT TQorListFindDialog : public QDialog {
@@ -95,6 +97,11 @@ public:
   bool GetEnabledFindNext() const;
   // Moves the selected items to Index; nothing when every item is selected.
   void MoveFields(int index);
+  // The next item from start (nullptr: before the first) in that direction
+  // (a report list: left and above go up, right and below go down) that has
+  // every state of the set (TItemState bits; cut and drop-highlighted items
+  // do not exist here); nullptr when there is none.
+  QTreeWidgetItem* GetNextItem(QTreeWidgetItem* start, TSearchDirection direction, int states) const;
   // The selected items in list order.
   QList<QTreeWidgetItem*> SelectedInOrder() const;
   // The search of the find dialog; false after the not-found message.

@@ -213,4 +213,18 @@ TEST(QorListView, DroppingTheSelectionOnAnItemMovesItAndSetsModify)
   EXPECT_TRUE(w.list->AcceptsDrag(&other));
 }
 
+TEST(QorListView, NextItemWalksBothWaysWithTheAskedStates)
+{
+  ListWindow w(5);
+  w.select({2, 4});
+  TQorListView* l = w.list;
+  EXPECT_EQ(l->GetNextItem(nullptr, sdBelow, isSelected), l->topLevelItem(1));
+  EXPECT_EQ(l->GetNextItem(l->topLevelItem(1), sdBelow, isSelected), l->topLevelItem(3));
+  EXPECT_EQ(l->GetNextItem(l->topLevelItem(3), sdBelow, isSelected), nullptr);
+  EXPECT_EQ(l->GetNextItem(l->topLevelItem(3), sdAbove, isSelected), l->topLevelItem(1));
+  EXPECT_EQ(l->GetNextItem(l->topLevelItem(2), sdAbove, 0), l->topLevelItem(1));
+  EXPECT_EQ(l->GetNextItem(nullptr, sdAbove, 0), nullptr);
+  EXPECT_EQ(l->GetNextItem(nullptr, sdBelow, isCut), nullptr);
+}
+
 } // namespace

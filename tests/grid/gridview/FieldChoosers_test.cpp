@@ -91,6 +91,15 @@ TEST_F(FieldChoosers, VisibleModeBuildsTheChosenColumnsWithTheirWidthsAndLook)
   f->AddSelected();
   f->AddSelected(0);
   EXPECT_EQ(captions(f->ListView2), (QStringList{"A", "B"}));
+  // Dragging C from the left onto B puts it before B; dragging from the right onto the left removes.
+  selectRows(f->ListView1, {3});
+  f->ListView2->DragDrop(f->ListView1, f->ListView2->topLevelItem(1));
+  EXPECT_EQ(captions(f->ListView2), (QStringList{"A", "C", "B"}));
+  selectRows(f->ListView2, {1});
+  f->ListView1->DragDrop(f->ListView2, f->ListView1->topLevelItem(0));
+  EXPECT_EQ(captions(f->ListView2), (QStringList{"A", "B"}));
+  EXPECT_TRUE(f->ListView2->AcceptsDrag(f->ListView1));
+  EXPECT_FALSE(f->ListView1->AcceptsDrag(f->ListView1));
   // Ctrl+Up moves B above A.
   selectRows(f->ListView2, {1});
   QTest::keyClick(f->ListView2, Qt::Key_Up, Qt::ControlModifier);
