@@ -437,7 +437,7 @@ protected:
     FieldChoosers::TearDown();
   }
   // Opens the chooser by key, records its size, resizes it when asked and cancels.
-  QSize openOnce(TQorDBGrid* grid, int key, const QSize& resizeTo)
+  QSize openOnce(TQorDBGrid* grid, int key, const QSize& resizeTo, Qt::KeyboardModifiers mods = Qt::NoModifier)
   {
     QSize shown;
     ModalDriver::onNextModal([&](QWidget* d) {
@@ -446,7 +446,7 @@ protected:
         d->resize(resizeTo);
       qobject_cast<QDialog*>(d)->reject();
     });
-    QTest::keyClick(grid, Qt::Key(key));
+    QTest::keyClick(grid, Qt::Key(key), mods);
     return shown;
   }
   QSqlDatabase db_;
@@ -462,6 +462,18 @@ TEST_F(ChooserStore, EachModeKeepsItsSizeAndTheVisibleModePerGridTag)
   EXPECT_EQ(openOnce(w.grid, Qt::Key_F6, QSize()), QSize(610, 430));
   w.grid->ChFieldsTag = 12;
   EXPECT_EQ(openOnce(w.grid, Qt::Key_F10, QSize()), designed) << "another grid tag, another layout";
+}
+
+TEST_F(ChooserStore, WidthAndGoToPositionDialogsKeepTheirSize)
+{
+  auto ds = memTable(3);
+  GridWindow w(ds.get());
+  for (const auto& [key, mods] : {std::pair{Qt::Key_F10, Qt::ControlModifier}, std::pair{Qt::Key_G, Qt::AltModifier}}) {
+    const QSize designed = openOnce(w.grid, key, QSize(), mods);
+    const QSize bigger = designed + QSize(90, 60);
+    openOnce(w.grid, key, bigger, mods);
+    EXPECT_EQ(openOnce(w.grid, key, QSize(), mods), bigger) << key;
+  }
 }
 
 } // namespace
