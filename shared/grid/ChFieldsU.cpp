@@ -531,6 +531,8 @@ bool TChFields::eventFilter(QObject* watched, QEvent* event)
   auto* list = qobject_cast<TQorListView*>(watched);
   if (list && event->type() == QEvent::FocusIn)
     selectFirstIfNone(list);
+  if (list && event->type() == QEvent::Resize)
+    layoutColumns(); // the columns fill their lists
   if (!list || event->type() != QEvent::KeyPress)
     return QDialog::eventFilter(watched, event);
   auto* k = static_cast<QKeyEvent*>(event);

@@ -188,6 +188,8 @@ TEST_F(FieldChoosers, SortModeStoresDescendingAndTheLock)
   ASSERT_EQ(b->text(0), QStringLiteral("B"));
   EXPECT_EQ(b->text(1), QStringLiteral("False"));
   f->show();
+  EXPECT_EQ(f->ListView2->columnWidth(0), f->ListView2->width() - 64 - 21) << "the field column takes the rest";
+  EXPECT_EQ(f->ListView1->columnWidth(0), f->ListView1->viewport()->width()) << "one column fills its list";
   QTest::mouseClick(f->ListView2->viewport(), Qt::LeftButton, Qt::NoModifier,
                     f->ListView2->CheckBoxRect(b, 1).center());
   EXPECT_EQ(b->text(1), QStringLiteral("True"));
