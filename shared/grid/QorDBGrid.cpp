@@ -109,6 +109,7 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   InstallQorDBGridFilters(this);
   InstallQorDBGridFind(this);
   InstallQorDBGridStoreSettings(this);
+  InstallColumnWidthTools();
 }
 
 TQorDBGrid::~TQorDBGrid()

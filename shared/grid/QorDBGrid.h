@@ -183,6 +183,49 @@ public:
   explicit TQorDBGrid(QWidget* parent = nullptr);
   ~TQorDBGrid() override;
 
+  // ---- column widths, empty columns, field choosers and go to position (QorDBGridColumns.cpp) ----
+  // Widths are the columns' pixel widths (columnWidth). Fit kind: 0 by data,
+  // 1 by title, 2 the larger of both; any other kind does nothing.
+  void BestFitColumn(int column, int kind);
+  void BestFitColumns(int kind);
+  // The widest text of the column's values + 5 (0 for no column); the
+  // position, scroll events and cursor are restored, also after a failure.
+  int BestFitColumnData(int column);
+  // The title's width (at least 1) + 5, or + Displace + 17 when the column is sorted.
+  int BestFitColumnTitle(int column);
+  // The text a float value is measured by (the one LDisplayFormat).
+  static void LDisplayFormat(double value, const QString& format, QString& text);
+  // Scales the widths to the client width; the last column takes the rest.
+  // A width sum of 0 leaves the widths as they are.
+  void FitColumnsToClientWidth();
+  // Alt+F10: asks, then removes the columns holding only nulls, zeros and
+  // blanks (at least one column stays).
+  void HideEmptyColumns();
+  // The display widths of the memory table's fields from the column widths.
+  void CalcFieldWidthMemTable(DataSet& memTable);
+  // True while the columns are the data set's default ones (never set).
+  bool DefaultColumns() const;
+  // The commands: F10, F6, F11 (the field chooser's three modes), Ctrl+F10
+  // (the width dialog), Alt+G (go to position), Alt+F10.
+  void FN_F10Click();
+  void FN_F6Click();
+  void FN_F11Click();
+  void FN_CtrlF10Click();
+  void FN_AltGClick();
+  void FN_AltF10Click();
+  // Run by the constructor: columns may be as narrow as their fit, and a
+  // double click on a column's right border fits it by data (by title with Ctrl).
+  void InstallColumnWidthTools();
+  // The visible-fields chooser's first additional store tag (tells its layouts apart).
+  int ChFieldsTag = 0;
+  // The fields of the field filter box, in order, and the box's rebuild after
+  // the chooser changed them.
+  QStringList FdFilterFieldNames;
+  std::function<void(TQorDBGrid&)> OnRefreshFdFilterInfo;
+  // The visible-fields table asks for extra characteristic columns: the table
+  // has a wide-string field FieldName (100); the host adds fields and one row per field.
+  std::function<void(DataSet&)> OnGetFieldsAddCharact;
+
   // ---- data ----
   void SetDataSource(DataSource* source);
   DataSource* GetDataSource() const { return source_; }

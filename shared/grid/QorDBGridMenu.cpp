@@ -389,6 +389,12 @@ void TQorDBGrid::runCommand(TQorDBGridCommand command)
       return;
     case gcF9: CopyRowsAsNew(); return;
     case gcNewRowSelect: NewRowSelectSettings(); return;
+    case gcF10: FN_F10Click(); return;
+    case gcF6: FN_F6Click(); return;
+    case gcF11: FN_F11Click(); return;
+    case gcCtrlF10: FN_CtrlF10Click(); return;
+    case gcAltG: FN_AltGClick(); return;
+    case gcAltF10: FN_AltF10Click(); return;
     case gcCtrlC:
     case gcCtrlF2:
     case gcCtrlF3:
