@@ -8,7 +8,7 @@
 #include <QLibrary>
 
 namespace Internal::ProtocolBinding {
-const QString kLibrary = QStringLiteral("Meridel.dll");
+constexpr const char* kLibrary = "Meridel.dll";
 constexpr const char* kProcedure = "PrintProtocol";
 } // namespace Internal::ProtocolBinding
 
@@ -24,38 +24,65 @@ QString CompanyDataFolder()
   return ProgramFolder + QLatin1Char('/') + CompanySubfolder;
 }
 
+BoundProcedure::BoundProcedure(const QString& library, const char* procedure)
+    : library_(library), procedure_(QString::fromLatin1(procedure))
+{
+  const QString path = LibraryFilePath(library);
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    return;
+  }
+  const bool loadedBefore = LibraryIsLoaded(library);
+  lib_.setFileName(path);
+  if (!lib_.load()) {
+    return;
+  }
+  // A library loaded before stays for its other holders.
+  loadedHere_ = !loadedBefore;
+  address_ = reinterpret_cast<void*>(lib_.resolve(procedure));
+  status_ = address_ ? Status::Bound : Status::ProcedureMissing;
+  if (!address_ && loadedHere_) {
+    lib_.unload();
+    loadedHere_ = false;
+  }
+}
+
+BoundProcedure::~BoundProcedure()
+{
+  if (loadedHere_) {
+    lib_.unload();
+  }
+}
+
+QString BoundProcedure::failureMessage() const
+{
+  switch (status_) {
+  case Status::LibraryMissing:
+    return QStringLiteral("Не е открит модулът \"") + library_ + QStringLiteral("\"!");
+  case Status::ProcedureMissing:
+    return QStringLiteral("Не е открита функцията \"") + procedure_ + QStringLiteral("\" в модулът \"") + library_ +
+           QStringLiteral("\"!");
+  default:
+    return QString();
+  }
+}
+
+void BoundProcedure::reportFailure(const QString& libraryMissingText) const
+{
+  if (bound()) {
+    return;
+  }
+  const QString text =
+      status_ == Status::LibraryMissing && !libraryMissingText.isEmpty() ? libraryMissingText : failureMessage();
+  MessageDlgQor(text, mtError, mbOK, 0, mrOk);
+}
+
 bool CallPrintProtocol(const QStringList& lines)
 {
-  using namespace Internal::ProtocolBinding;
-  const QString path = LibraryFilePath(kLibrary);
-  const bool loadedBefore = LibraryIsLoaded(kLibrary);
-  QLibrary library(path);
-  if (path.isEmpty() || !QFileInfo(path).isFile() || !library.load()) {
-    MessageDlgQor(QStringLiteral("Не е открит модулът \"") + kLibrary + QStringLiteral("\"!"), mtError, mbOK, 0, mrOk);
+  const BoundProcedure print(QString::fromLatin1(Internal::ProtocolBinding::kLibrary), Internal::ProtocolBinding::kProcedure);
+  if (!print.bound()) {
+    print.reportFailure();
     return false;
   }
-  auto* print = reinterpret_cast<PrintProtocolProc*>(library.resolve(kProcedure));
-  if (!print) {
-    if (!loadedBefore) {
-      library.unload();
-    }
-    MessageDlgQor(QStringLiteral("Не е открита функцията \"") + QString::fromLatin1(kProcedure) +
-                      QStringLiteral("\" в модулът \"") + kLibrary + QStringLiteral("\"!"),
-                  mtError, mbOK, 0, mrOk);
-    return false;
-  }
-  // A library loaded for this call is freed after it; one that was already
-  // loaded stays for its other holders.
-  struct Unload {
-    QLibrary& lib;
-    bool keep;
-    ~Unload()
-    {
-      if (!keep) {
-        lib.unload();
-      }
-    }
-  } unload{library, loadedBefore};
-  print(lines);
+  print.get<PrintProtocolProc>()(lines);
   return true;
 }
