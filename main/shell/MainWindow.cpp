@@ -3,6 +3,7 @@
 #include "Declr12015DataForm.h"
 #include "Declr12015ExpForm.h"
 #include "EmployerForm.h"
+#include "ImportForm.h"
 
 #include "ConfigurationForms.h"
 #include "DataModules.h"
@@ -102,7 +103,7 @@ void Tmainf::buildActions()
   notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
   notYet(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"));
   notYet(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"));
-  notYet(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"));
+  makeAction(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"), QString(), [] { ShowImport(); });
   notYet(QStringLiteral("SpravAction"), QStringLiteral("Потребителски справки"));
   notYet(QStringLiteral("FiddoravAction"), QStringLiteral("Операторски справки"));
   makeAction(QStringLiteral("OpersAction"), QStringLiteral("Редакция на достъпи"), QString(), [this] {

@@ -402,6 +402,14 @@ bool PrintFile(const QString& fileName, int printerIndex)
   return Internal::GlobalUFiles::runCommand(QStringLiteral("lp"), args) == 0;
 }
 
+bool StartDetachedCommand(const QString& program, const QStringList& arguments)
+{
+  if (Internal::GlobalUFiles::commandRunner()) {
+    return Internal::GlobalUFiles::commandRunner()(program, arguments) >= 0;
+  }
+  return !program.isEmpty() && QProcess::startDetached(program, arguments);
+}
+
 QString GetComputerName() { return QSysInfo::machineHostName(); }
 
 QString GenerateGuid()

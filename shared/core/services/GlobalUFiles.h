@@ -79,6 +79,10 @@ CORVEX_EXPORT QString ParamStrByName(const QString& name, const QStringList& arg
 using TCommandRunner = std::function<int(const QString& program, const QStringList& arguments)>;
 CORVEX_EXPORT void SetCommandRunner(TCommandRunner runner);
 CORVEX_EXPORT bool PrintFile(const QString& fileName, int printerIndex);
+// Starts the program with the arguments without waiting for it (never
+// through a shell); through the command runner when one is set (a negative
+// result of the runner counts as a failed start). True when it started.
+CORVEX_EXPORT bool StartDetachedCommand(const QString& program, const QStringList& arguments);
 
 CORVEX_EXPORT QString GetComputerName();
 CORVEX_EXPORT QString GenerateGuid();

@@ -7,6 +7,11 @@
 #include "ExportFuncU.h"
 #include "HarvaneApplication.h"
 #include "MainWindow.h"
+#include "ImportForm.h"
+#include "DeclrFormFrame.h"
+#include "FindFirstNextAdv.h"
+#include "LegacyQorDBGrid.h"
+#include "UStatusBarSec.h"
 #include "QorException.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
@@ -237,11 +242,11 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareDeclr3", "SendDeclr6", "ISData", "ControlsData", "OsnTables", "ImportData",
+  for (const char* name : {"PrepareDeclr3", "SendDeclr6", "ISData", "ControlsData", "OsnTables",
                            "SpravAction", "FiddoravAction", "HelpAction", "AdminFormAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
-  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction"}) {
+  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction", "ImportData"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
@@ -456,6 +461,28 @@ TEST_F(MainWindow, Declaration12015CurrentDataOpensFromTheMenu)
   ASSERT_NE(form, nullptr);
   form->close();
   delete form;
+}
+
+TEST_F(MainWindow, ImportDefinitionsOpenFromTheMenuWithTheirComponents)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(enabled("ImportData"));
+  bool seen = false;
+  ModalDriver::onNextModal([&seen](QWidget* w) {
+    auto* form = qobject_cast<TImport*>(w);
+    ASSERT_NE(form, nullptr);
+    seen = true;
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Поглъщане на данни"));
+    EXPECT_TRUE(form->DBGrid1->isVisible());
+    EXPECT_TRUE(form->DBNavigator1->isVisible());
+    EXPECT_TRUE(form->FindFirstNextAdv1->isVisible());
+    EXPECT_TRUE(form->UStatusBarSec1->isVisible());
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_EQ(form->DBGrid1->Model()->columnCount(), 4);
+    form->btnExit->click();
+  });
+  window->action("ImportData")->trigger();
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(MainWindow, ExternalCommandsNeedTheirRight)
