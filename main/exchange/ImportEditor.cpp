@@ -185,6 +185,7 @@ TRE::TRE(QWidget* parent) : QMainWindow(parent, Qt::Window)
   connect(Editor, &QTextEdit::selectionChanged, this, &TRE::SelectionChanged);
   connect(Editor, &QTextEdit::currentCharFormatChanged, this, &TRE::SelectionChanged);
   connect(Editor, &QTextEdit::textChanged, this, &TRE::updateModified);
+  connect(Editor->document(), &QTextDocument::modificationChanged, this, &TRE::updateModified);
   connect(Editor, &QTextEdit::copyAvailable, this, &TRE::updateCommands);
   connect(Editor, &QTextEdit::undoAvailable, this, &TRE::updateCommands);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TRE::updateCommands);
