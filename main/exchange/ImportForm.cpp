@@ -12,7 +12,10 @@
 #include "ReferenceData.h"
 #include "UStatusBarSec.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -50,6 +53,7 @@ TImport::TImport(QWidget* parent) : QDialog(parent), tblImport(CompanyDatabase()
   columns[2].fieldName = QStringLiteral("TipText");
   columns[3].fieldName = QStringLiteral("DosWinText");
   DBGrid1->SetColumns(columns);
+  DBGrid1->installEventFilter(this);
 
   DBNavigator1 = new TDeclrNavigator(&tblImport, false, this);
   static const char* const hints[] = {"Първи запис",       "Предишен запис", "Следващ запис",  "Последен запис",
@@ -118,6 +122,23 @@ TImport::~TImport()
   delete DBGrid1;
   tblImport.close();
   lists.close();
+}
+
+bool TImport::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == DBGrid1 && event->type() == QEvent::FocusOut) {
+    // Focus going to the grid's own cell editor stays in the grid.
+    QTimer::singleShot(0, this, [this] {
+      QWidget* now = QApplication::focusWidget();
+      if (now && (now == DBGrid1 || DBGrid1->isAncestorOf(now))) {
+        return;
+      }
+      if (tblImport.active()) {
+        RunFormCommand([this] { tblImport.checkBrowseMode(); });
+      }
+    });
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QPointer<TRE>& TImport::editor()

@@ -66,6 +66,10 @@ public:
   // The editor window of the definitions form (null when none is open).
   static QPointer<TRE>& editor();
 
+protected:
+  // Leaving the grid posts or cancels the pending edit of the current row.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   int importedKind_ = 0;
 };

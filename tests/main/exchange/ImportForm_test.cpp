@@ -90,6 +90,30 @@ TEST_F(ImportFormTest, PostChecksTheFourFieldsInOrder)
   EXPECT_EQ(form.tblImport.fieldByName(QStringLiteral("DosWinText"))->asString(), QStringLiteral("DOS"));
 }
 
+TEST_F(ImportFormTest, LeavingTheGridPostsThePendingEdit)
+{
+  addDefinition(QStringLiteral("Стара"), QStringLiteral("/srv/x.txt"), 3, 1);
+  TImport form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  form.DBGrid1->setFocus();
+  QCoreApplication::processEvents();
+  form.tblImport.edit();
+  form.tblImport.fieldByName(QStringLiteral("Name"))->clear();
+  QuietProcessingMessage.clear();
+  form.btnExit->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QuietProcessingMessage.trimmed(), QStringLiteral("Попълнете полето \"Наименование\"!"));
+  EXPECT_EQ(form.tblImport.state(), DataSetState::Edit);
+  form.tblImport.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Нова"));
+  form.DBGrid1->setFocus();
+  QCoreApplication::processEvents();
+  form.btnExit->setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.tblImport.state(), DataSetState::Browse);
+  EXPECT_EQ(definitions(), QStringList{"Нова|/srv/x.txt|3|1"});
+}
+
 TEST_F(ImportFormTest, AStoredKindOutsideTheListIsKeptOnSave)
 {
   addDefinition(QStringLiteral("Стара"), QStringLiteral("/srv/x.txt"), 20, 1);
