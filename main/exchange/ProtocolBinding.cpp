@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 
 namespace Internal::ProtocolBinding {
-const QString kLibrary = QStringLiteral("Meridel.dll");
+constexpr const char* kLibrary = "Meridel.dll";
 constexpr const char* kProcedure = "PrintProtocol";
 } // namespace Internal::ProtocolBinding
 
@@ -27,42 +27,71 @@ QString CompanyDataFolder()
   return ProgramFolder + QLatin1Char('/') + CompanySubfolder;
 }
 
+BoundProcedure::BoundProcedure(const QString& library, const char* procedure)
+    : library_(library), procedure_(QString::fromLatin1(procedure))
+{
+  const QString path = LibraryFilePath(library);
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    return;
+  }
+  const bool loadedBefore = LibraryIsLoaded(library);
+  lib_.setFileName(path);
+  if (!lib_.load()) {
+    return;
+  }
+  // A library loaded before stays for its other holders.
+  loadedHere_ = !loadedBefore;
+  address_ = reinterpret_cast<void*>(lib_.resolve(procedure));
+  status_ = address_ ? Status::Bound : Status::ProcedureMissing;
+  if (!address_ && loadedHere_) {
+    lib_.unload();
+    loadedHere_ = false;
+  }
+}
+
+BoundProcedure::~BoundProcedure()
+{
+  if (loadedHere_) {
+    lib_.unload();
+  }
+}
+
+QString BoundProcedure::failureMessage() const
+{
+  switch (status_) {
+  case Status::LibraryMissing:
+    return QStringLiteral("Не е открит модулът \"") + library_ + QStringLiteral("\"!");
+  case Status::ProcedureMissing:
+    return QStringLiteral("Не е открита функцията \"") + procedure_ + QStringLiteral("\" в модулът \"") + library_ +
+           QStringLiteral("\"!");
+  default:
+    return QString();
+  }
+}
+
+void BoundProcedure::reportFailure(const QString& libraryMissingText) const
+{
+  if (bound()) {
+    return;
+  }
+  const QString text =
+      status_ == Status::LibraryMissing && !libraryMissingText.isEmpty() ? libraryMissingText : failureMessage();
+  MessageDlgQor(text, mtError, mbOK, 0, mrOk);
+}
+
 namespace Internal::ProtocolBinding {
 
-// Loads Meridel, resolves the procedure and calls it; a library loaded for
-// this call is freed after it, one that was already loaded stays for its
-// other holders.
+// Binds Meridel's procedure and calls it; a missing library or procedure is
+// named in a message and nothing is called.
 template <typename Proc, typename Call>
 bool callMeridel(const char* procedure, Call call)
 {
-  const QString path = LibraryFilePath(kLibrary);
-  const bool loadedBefore = LibraryIsLoaded(kLibrary);
-  QLibrary library(path);
-  if (path.isEmpty() || !QFileInfo(path).isFile() || !library.load()) {
-    MessageDlgQor(QStringLiteral("Не е открит модулът \"") + kLibrary + QStringLiteral("\"!"), mtError, mbOK, 0, mrOk);
+  const BoundProcedure bound(QString::fromLatin1(kLibrary), procedure);
+  if (!bound.bound()) {
+    bound.reportFailure();
     return false;
   }
-  auto* proc = reinterpret_cast<Proc*>(library.resolve(procedure));
-  if (!proc) {
-    if (!loadedBefore) {
-      library.unload();
-    }
-    MessageDlgQor(QStringLiteral("Не е открита функцията \"") + QString::fromLatin1(procedure) +
-                      QStringLiteral("\" в модулът \"") + kLibrary + QStringLiteral("\"!"),
-                  mtError, mbOK, 0, mrOk);
-    return false;
-  }
-  struct Unload {
-    QLibrary& lib;
-    bool keep;
-    ~Unload()
-    {
-      if (!keep) {
-        lib.unload();
-      }
-    }
-  } unload{library, loadedBefore};
-  call(proc);
+  call(bound.get<Proc>());
   return true;
 }
 

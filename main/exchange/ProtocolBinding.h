@@ -4,12 +4,51 @@
 // loaded for the call and freed after it when this call loaded it.
 //
 // Meridel's exports are declared in its one export header.
+//
+// BoundProcedure is the one way the main program binds a procedure of a
+// library loaded by name for a use (Meridel, Brasko, Quillon): the library by
+// its absolute path in the library folder, reused when it is loaded already
+// (and then left loaded), otherwise loaded for the use and freed when the
+// object goes. A missing library or procedure is reported with the message
+// naming it.
 
 #include "MeridelExports.h"
 
 #include <QDate>
+#include <QLibrary>
 #include <QString>
 #include <QStringList>
+
+class BoundProcedure {
+public:
+  enum class Status { Bound, LibraryMissing, ProcedureMissing };
+  BoundProcedure(const QString& library, const char* procedure);
+  ~BoundProcedure();
+  BoundProcedure(const BoundProcedure&) = delete;
+  BoundProcedure& operator=(const BoundProcedure&) = delete;
+
+  Status status() const { return status_; }
+  bool bound() const { return status_ == Status::Bound; }
+  template <typename F>
+  F* get() const
+  {
+    return reinterpret_cast<F*>(address_);
+  }
+  // "Не е открит модулът "<library>"!" or "Не е открита функцията
+  // "<procedure>" в модулът "<library>"!"; empty when bound.
+  QString failureMessage() const;
+  // Shows the failure in an error box (OK); LibraryMissingText replaces the
+  // message of a missing library when given. Nothing when bound.
+  void reportFailure(const QString& libraryMissingText = QString()) const;
+
+private:
+  QString library_;
+  QString procedure_;
+  QLibrary lib_;
+  void* address_ = nullptr;
+  bool loadedHere_ = false;
+  Status status_ = Status::LibraryMissing;
+};
 
 // The period of the rows a protocol is for: year of the earliest period, its
 // month and the latest period's month as two digits, and the row count.

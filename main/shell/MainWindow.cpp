@@ -11,6 +11,7 @@
 #include "EmployerForm.h"
 #include "MinIncomesForm.h"
 #include "QorTools.h"
+#include "ImportForm.h"
 
 #include "ConfigurationForms.h"
 #include "DataModules.h"
@@ -111,7 +112,7 @@ void Tmainf::buildActions()
   notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
   notYet(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"));
   makeAction(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"), QString(), [] { ShowOsnTables(); });
-  notYet(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"));
+  makeAction(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"), QString(), [] { ShowImport(); });
   notYet(QStringLiteral("SpravAction"), QStringLiteral("Потребителски справки"));
   notYet(QStringLiteral("FiddoravAction"), QStringLiteral("Операторски справки"));
   makeAction(QStringLiteral("OpersAction"), QStringLiteral("Редакция на достъпи"), QString(), [this] {

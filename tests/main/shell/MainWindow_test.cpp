@@ -18,6 +18,8 @@
 #include "FindFirstNextAdv.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
+#include "ImportForm.h"
+#include "DeclrFormFrame.h"
 #include "UStatusBarSec.h"
 #include "QorException.h"
 #include "Operators.h"
@@ -249,12 +251,12 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "ImportData", "SpravAction",
-                           "FiddoravAction", "HelpAction"}) {
+  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "SpravAction", "FiddoravAction",
+                           "HelpAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
   for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction",
-                           "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction"}) {
+                           "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction", "ImportData"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
@@ -512,6 +514,28 @@ TEST_F(MainWindow, TheTableToolOpensForTheServiceOperator)
   });
   window->action("AdminFormAction")->trigger();
   EXPECT_TRUE(opened);
+}
+
+TEST_F(MainWindow, ImportDefinitionsOpenFromTheMenuWithTheirComponents)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(enabled("ImportData"));
+  bool seen = false;
+  ModalDriver::onNextModal([&seen](QWidget* w) {
+    auto* form = qobject_cast<TImport*>(w);
+    ASSERT_NE(form, nullptr);
+    seen = true;
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Поглъщане на данни"));
+    EXPECT_TRUE(form->DBGrid1->isVisible());
+    EXPECT_TRUE(form->DBNavigator1->isVisible());
+    EXPECT_TRUE(form->FindFirstNextAdv1->isVisible());
+    EXPECT_TRUE(form->UStatusBarSec1->isVisible());
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_EQ(form->DBGrid1->Model()->columnCount(), 4);
+    form->btnExit->click();
+  });
+  window->action("ImportData")->trigger();
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(MainWindow, ExternalCommandsNeedTheirRight)
