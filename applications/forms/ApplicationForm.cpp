@@ -1,5 +1,6 @@
 #include "ApplicationForm.h"
 
+#include "App10And11Documents.h"
 #include "App9Document.h"
 #include "AppList.h"
 #include "AppListModel.h"
@@ -7,6 +8,10 @@
 #include "ApplicationsBatch.h"
 #include "ChoiceNom.h"
 #include "DataSetTableModel.h"
+#include "DataSource.h"
+#include "Nomenclatures.h"
+#include "QorDBGrid.h"
+#include "UStatusBarSec.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
 #include "QorException.h"
@@ -57,13 +62,34 @@ QStringList itemsOf(const QString& attr)
     return {QStringLiteral("не е избрано"), QStringLiteral("среднодневно"), QStringLiteral("средночасово")};
   if (attr == QLatin1String("BankDeclared"))
     return {QStringLiteral("Декларира"), QStringLiteral("Има декларирана в Dravo сметка")};
+  if (attr == QLatin1String("InsuranceTermination"))
+    return {QStringLiteral("прекъснато"), QStringLiteral("прекратено"), QStringLiteral("не е отбелязано")};
+  if (attr == QLatin1String("FlagEmployedDuringLeaveEnd"))
+    return {QStringLiteral("не е отбелязано"), QStringLiteral("прекъснал"), QStringLiteral("прекратил дейност")};
+  if (attr == QLatin1String("ChildFlagStepFamily") || attr == QLatin1String("A2ChildFlagStepFamily"))
+    return {QStringLiteral("не е отбелязано"), QStringLiteral("съдебно решение"),
+            QStringLiteral("заповед на директора \"Социално подпомагане\"")};
+  if (attr == QLatin1String("SelfEmplActivity"))
+    return {QStringLiteral("регистриран като упражняващ свободна професия"),
+            QStringLiteral("регистриран като упражняващ занаятчийска дейност"), QStringLiteral("едноличен търговец"),
+            QStringLiteral("собственик на търговско дружество"), QStringLiteral("съдружник в търговско дружество"),
+            QStringLiteral("физическо лице – член на неперсонифицирано дружество"),
+            QStringLiteral("регистриран земеделски стопанин"), QStringLiteral("тютюнопроизводител"),
+            QStringLiteral("лице по чл. 4, ал. 9 от КСО"),
+            QStringLiteral("лице, което се облага по реда на член 26, ал. 7 от ЗДДФЛ")};
   return {};
 }
 
 int nomKindOf(const QString& path, const QString& attr)
 {
   if (attr == QLatin1String("TypeOfIsured"))
-    return 3;
+    return nkInsuredKind;
+  if (attr == QLatin1String("NumberOfApplication"))
+    return nkApplicationNo;
+  if (attr == QLatin1String("TypeOfBenefit") || attr.endsWith(QLatin1String("TypeOfBenefit16")))
+    return nkBenefitKind;
+  if (attr.contains(QLatin1String("LeavePermissionReason")))
+    return nkLeaveReason;
   if (attr == QLatin1String("Code") && path.endsWith(QLatin1String("Anketa")))
     return 1;
   if (attr == QLatin1String("BankCountryCode"))
@@ -120,6 +146,46 @@ QString captionOf(const QString& path, const QString& attr)
       {QStringLiteral("Declaration/Children@FlagChildren"), QStringLiteral("Данни за деца")},
       {QStringLiteral("Declaration/Children@FlagTwins"), QStringLiteral("Флаг за близнаци")},
       {QStringLiteral("Declaration/OtherCircumstances@Flag"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("NumberOfApplication"),
+       QStringLiteral("Удостоверението е за данните от заявление-декларация  приложение № към НПОПДОО")},
+      {QStringLiteral("TypeOfBenefit"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("TypeOfBenefit16"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("A2TypeOfBenefit16"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("DateFromRequest"), QStringLiteral("Дата, от която се иска изплащане на обезщетението")},
+      {QStringLiteral("RequestEGNType"), QStringLiteral("Качество на осигуреното лице")},
+      {QStringLiteral("SelfEmplActivity"), QStringLiteral("Вид дейност на самоосигуряващото се лице ")},
+      {QStringLiteral("FlagTwins"), QStringLiteral("Флаг за близнаци")},
+      {QStringLiteral("TwinsCount"), QStringLiteral("Брой на децата, когато са близнаци")},
+      {QStringLiteral("LeavePermission"), QStringLiteral("Разрешен отпуск")},
+      {QStringLiteral("LeavePermissionReason"), QStringLiteral("Основание за разрешаване на отпуск по КТ")},
+      {QStringLiteral("OrderNumber"), QStringLiteral("№ на заповед за отпуск")},
+      {QStringLiteral("OrderDate"), QStringLiteral("Дата на заповедта за  отпуск")},
+      {QStringLiteral("LeaveStartDate"), QStringLiteral("За периода от дата:")},
+      {QStringLiteral("LeaveEndDate"), QStringLiteral("За периода до дата:")},
+      {QStringLiteral("Declaration@EmploymentType"), QStringLiteral("Вид на правоотношението")},
+      {QStringLiteral("EmploymentDateExpire"), QStringLiteral("Срок")},
+      {QStringLiteral("SelfEmploymentDateExpire"), QStringLiteral("Срок")},
+      {QStringLiteral("Declaration@SelfEmploymentType"),
+       QStringLiteral("Вид на регистрацията като самоосигуряващо се лице")},
+      {QStringLiteral("DateOfAchRightsOZM"), QStringLiteral("Дата на придобиване 12 месеца стаж")},
+      {QStringLiteral("SelfEmplDateOfAchieving"), QStringLiteral("Дата на придобиване 12 месеца о стаж")},
+      {QStringLiteral("EGNBulCountTOI"), QStringLiteral("Брой правоотношения на лицето при осигурителя")},
+      {QStringLiteral("InsuranceTerminationDate"),
+       QStringLiteral("Дата, считано от която правоотношението/осигуряването на лицето е прекратено")},
+      {QStringLiteral("InsuranceStopDate"), QStringLiteral("Дата, считано от която осигуряването на лицето е прекъснато")},
+      {QStringLiteral("InsuranceTermination"), QStringLiteral("Осигуряването ми е прекъснато/прекратено ")},
+      {QStringLiteral("InsuranceDateTermination"), QStringLiteral("Дата на прекъсване/прекратяване на осигуряването")},
+      {QStringLiteral("FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("A2FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("A2OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("DateOtherCircumstances"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("ChildDeathDate"), QStringLiteral("Дата на смъртта на детето")},
+      {QStringLiteral("Declaration@ChildFlagAlive"), QStringLiteral("Детето е живо")},
+      {QStringLiteral("DeclarationChanges@ChildFlagAlive"), QStringLiteral("Детето е починало")},
+      {QStringLiteral("FlagEmployedDuringLeaveEnd"),
+       QStringLiteral("Прекъснал/прекратил съм упражняването на трудова дейност като самоосигуряващо се лице по чл. "
+                      "4, ал.3 от КСО")},
       {QStringLiteral("DeclarationChanges/OtherCircumstances@Flag"), QStringLiteral("Други обстоятелства")},
   };
   return captions.value(key(path, attr), captions.value(attr, attr));
@@ -153,10 +219,12 @@ TApplicationForm::TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TAp
 
 TApplicationForm::~TApplicationForm()
 {
-  // The grids go before the tables they show.
-  for (QTableView* grid : std::as_const(grids_))
-    delete grid->model();
-  qDeleteAll(grids_);
+  // The grids, their bars and their data sources go before the tables they show.
+  for (TQorDBGrid* grid : std::as_const(grids_)) {
+    grid->SetDataSource(nullptr);
+    delete grid->parentWidget();
+  }
+  qDeleteAll(sources_);
 }
 
 QWidget* TApplicationForm::Edit(const QString& path, const QString& attr) const
@@ -175,11 +243,13 @@ void TApplicationForm::Build()
   menu->addAction(QStringLiteral("Запис във файл"), this, &TApplicationForm::N1Click)->setObjectName("N1");
   menu->addAction(QStringLiteral("Зареждане от файл"), this, &TApplicationForm::N2Click)->setObjectName("N2");
   menu->addSeparator();
+  // Applications 10 and 11 name these two commands one number higher.
+  const int agencyItem = kind_ == 9 ? 3 : 4;
   menu->addAction(QStringLiteral("Запис във файл (във формат по спецификация на Dravo)"), this,
                   &TApplicationForm::N3Click)
-      ->setObjectName("N3");
+      ->setObjectName(QStringLiteral("N%1").arg(agencyItem));
   menu->addAction(QStringLiteral("Проверка на информацията чрез сайт на Dravo"), this, &TApplicationForm::N4Click)
-      ->setObjectName("N4");
+      ->setObjectName(QStringLiteral("N%1").arg(agencyItem + 1));
   settings->setMenu(menu);
   settings->setPopupMode(QToolButton::InstantPopup);
   bar->addWidget(settings);
@@ -242,7 +312,8 @@ void TApplicationForm::Build()
       else
         form->addRow(captionOf(description.path, a.name), edit);
     }
-    if (description.content == TElementContent::MonthList || description.content == TElementContent::Rows)
+    if (description.content == TElementContent::MonthList || description.content == TElementContent::Rows ||
+        description.content == TElementContent::NumberedRows)
       form->addRow(WireGrid(description.table, parent));
   }
   for (QVBoxLayout* l : std::as_const(pageLayouts))
@@ -289,6 +360,18 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     edit = combo;
     break;
   }
+  case TStoredValueKind::RequestKind: {
+    // The kinds of requester by their ID; the first item is no choice.
+    auto* combo = new QComboBox(parent);
+    combo->setProperty("requestKind", true);
+    combo->addItem(QString(), 0);
+    std::unique_ptr<MemDataSet> list = NomenclatureTable(nkRequesterKind);
+    for (list->first(); !list->eof(); list->next())
+      combo->addItem(list->fieldByName(QStringLiteral("Name"))->asString(),
+                     list->fieldByName(QStringLiteral("ID"))->asInteger());
+    edit = combo;
+    break;
+  }
   case TStoredValueKind::Check:
     edit = new QCheckBox(captionOf(description.path, a.name), parent);
     break;
@@ -324,7 +407,7 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
         if (file.isEmpty())
           return;
         try {
-          AttachBankDocument(page, file);
+          document_->AttachBankDocument(page, file);
           DocumentToForm();
         } catch (const EQorException& e) {
           MessageDlgQor(e.message(), mtWarning, mbOK, 0);
@@ -367,13 +450,19 @@ QWidget* TApplicationForm::WireGrid(const QString& table, QWidget* parent)
   auto* l = new QVBoxLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
   MemDataSet* data = document_->Table(table);
-  auto* grid = new QTableView(box);
+  // The system's grid (its find form, filters, sorting and menu) with its
+  // record-count bar under it.
+  auto* source = new DataSource(data);
+  sources_.append(source);
+  auto* grid = new TQorDBGrid(box);
   grid->setObjectName(table);
-  auto* model = new DataSetTableModel(data, nullptr);
-  grid->setModel(model);
-  model->bindSelectionModel(grid->selectionModel());
+  grid->SetDataSource(source);
   grid->horizontalHeader()->setStretchLastSection(true);
   grid->setMinimumHeight(120);
+  auto* bar = new TUStatusBarSec(box, TUStatusBarSec::GridMode);
+  bar->setObjectName(table + QStringLiteral("StatusBar"));
+  bar->SetQorDBGrid(grid);
+  DataSetTableModel* model = grid->Model();
   for (int c = 0; c < model->columnCount(); ++c) {
     const Field* f = model->fieldAt(c);
     grid->setColumnHidden(c, f && (!f->visible || f->fieldName() == QLatin1String("ID") ||
@@ -397,6 +486,7 @@ QWidget* TApplicationForm::WireGrid(const QString& table, QWidget* parent)
   buttons->addWidget(remove);
   buttons->addStretch(1);
   l->addWidget(grid);
+  l->addWidget(bar);
   l->addLayout(buttons);
   grids_.insert(table, grid);
   return box;
@@ -409,7 +499,9 @@ void TApplicationForm::DocumentToForm()
     for (const TStoredAttrSpec& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       const QVariant v = document_->Value(description.path, a.name);
-      if (auto* combo = qobject_cast<QComboBox*>(edit)) {
+      if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
+        combo->setCurrentIndex(qMax(0, combo->findData(v.toInt())));
+      } else if (combo) {
         combo->setCurrentIndex(v.toInt() < combo->count() ? v.toInt() : -1);
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         check->setChecked(v.toBool());
@@ -435,7 +527,9 @@ void TApplicationForm::FormToDocument()
     for (const TStoredAttrSpec& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       QVariant v;
-      if (auto* combo = qobject_cast<QComboBox*>(edit)) {
+      if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
+        v = combo->currentData().toInt();
+      } else if (combo) {
         // A stored index the list lacks is kept.
         const int stored = document_->Value(description.path, a.name).toInt();
         v = combo->currentIndex() < 0 && stored >= combo->count() ? stored : combo->currentIndex();
@@ -464,7 +558,8 @@ void TApplicationForm::SetReadOnlyMode(bool readOnly)
   savePanel_->setVisible(!readOnly);
   exitPanel_->setVisible(readOnly);
   SetFormReadOnly(this, readOnly);
-  for (QTableView* grid : std::as_const(grids_)) {
+  for (TQorDBGrid* grid : std::as_const(grids_)) {
+    grid->SetReadOnly(readOnly);
     for (QPushButton* b : grid->parentWidget()->findChildren<QPushButton*>())
       b->setEnabled(!readOnly);
   }
@@ -493,19 +588,6 @@ void TApplicationForm::LoadFromXML(const QString& xml)
   ShowLoadOutcome(outcome, error);
 }
 
-TLoadOutcome TApplicationForm::Synchronise(const QString& baseXml, QString* error)
-{
-  return document_->LoadFromXML(baseXml, error);
-}
-
-void TApplicationForm::AttachBankDocument(int page, const QString& fileName)
-{
-  const QString path = page == 2 ? QStringLiteral("DeclarationChanges/Bank") : QStringLiteral("Declaration/Bank");
-  document_->SetAttachment(page == 2 ? QStringLiteral("ChangesBank") : QStringLiteral("DeclarationBank"),
-                           AttachmentFromFile(fileName));
-  document_->SetValue(path, QStringLiteral("BankDocFileName"), QFileInfo(fileName).fileName());
-}
-
 void TApplicationForm::btnSynchClick()
 {
   if (MessageDlgQor(QStringLiteral("Желаете ли да синхронизирате данните?"), mtConfirmation,
@@ -513,7 +595,7 @@ void TApplicationForm::btnSynchClick()
     return;
   FormToDocument();
   QString error;
-  const TLoadOutcome outcome = Synchronise(baseXml_, &error);
+  const TLoadOutcome outcome = document_->Synchronise(baseXml_, &error);
   DocumentToForm();
   ShowLoadOutcome(outcome, error);
 }
@@ -582,30 +664,24 @@ void TApplicationForm::done(int result)
   QDialog::done(decision.takeResult ? QDialog::Accepted : QDialog::Rejected);
 }
 
-namespace Internal::ApplicationFormImpl {
-
-class App9Form : public TApplicationForm {
-public:
-  App9Form(const QString& headInfo, const QString& baseXml, const QString& xml)
-      : TApplicationForm(nullptr, 9, std::make_unique<TApp9Document>(), headInfo, baseXml, xml)
-  {
-  }
-
-protected:
-  TLoadOutcome Synchronise(const QString& baseXml, QString* error) override
-  {
-    return static_cast<TApp9Document*>(Document())->Synchronise(baseXml, error);
-  }
-};
-
-} // namespace Internal::ApplicationFormImpl
-
 std::unique_ptr<TApplicationForm> CreateApplicationForm(int kind, const QString& headInfo, const QString& baseXml,
                                                         const QString& xml)
 {
-  if (kind != 9)
+  std::unique_ptr<TApplicationDocument> document;
+  switch (kind) {
+  case 9:
+    document = std::make_unique<TApp9Document>();
+    break;
+  case 10:
+    document = std::make_unique<TApp10Document>();
+    break;
+  case 11:
+    document = std::make_unique<TApp11Document>();
+    break;
+  default:
     return nullptr;
-  return std::make_unique<Internal::ApplicationFormImpl::App9Form>(headInfo, baseXml, xml);
+  }
+  return std::make_unique<TApplicationForm>(nullptr, kind, std::move(document), headInfo, baseXml, xml);
 }
 
 int OpenApplicationForm(int kind, const QString& headInfo, const QString& baseXml, const QString& xml, bool readOnly,
