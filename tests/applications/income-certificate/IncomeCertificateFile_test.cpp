@@ -1,4 +1,5 @@
 #include "GlobalVariablesU.h"
+#include "GlobalUText.h"
 #include "IncomeCertificateFile.h"
 #include "IndFormU.h"
 #include "ModalDriver.h"
@@ -112,7 +113,7 @@ protected:
   {
     QFile f(path(name));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n" + EncodeWin1251WithReferences(xml));
+    f.write("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n" + WideStringToCp1251WithRefs(xml));
     return path(name);
   }
 
@@ -138,7 +139,7 @@ TEST(Win1251, EncodesCyrillicAndReferencesTheRest)
       {QStringLiteral("a\U0001F600b"), QByteArray("a&#128512;b")},
   };
   for (const auto& [text, bytes] : cases) {
-    EXPECT_EQ(EncodeWin1251WithReferences(text), bytes) << text.toStdString();
+    EXPECT_EQ(WideStringToCp1251WithRefs(text), bytes) << text.toStdString();
     if (!bytes.contains("&#")) {
       EXPECT_EQ(DecodeWin1251(bytes), text);
     }
@@ -148,7 +149,7 @@ TEST(Win1251, EncodesCyrillicAndReferencesTheRest)
     if (b != 0x98)
       all.append(static_cast<char>(b));
   }
-  EXPECT_EQ(EncodeWin1251WithReferences(DecodeWin1251(all)), all) << "every assigned byte survives";
+  EXPECT_EQ(WideStringToCp1251WithRefs(DecodeWin1251(all)), all) << "every assigned byte survives";
 }
 
 TEST_F(IncomeFile, WritesValuesInTheAgencyFormat)
@@ -164,8 +165,8 @@ TEST_F(IncomeFile, WritesValuesInTheAgencyFormat)
       "<diff18>7</diff18>",
       "<tax>12.30</tax>",
       "<taxbase251>1500.50</taxbase251>",
-      "<employername>" + EncodeWin1251WithReferences(QStringLiteral("Алфа &amp; Ко")) + "</employername>",
-      "<secondname>&#452;" + EncodeWin1251WithReferences(QStringLiteral("оро")) + "</secondname>",
+      "<employername>" + WideStringToCp1251WithRefs(QStringLiteral("Алфа &amp; Ко")) + "</employername>",
+      "<secondname>&#452;" + WideStringToCp1251WithRefs(QStringLiteral("оро")) + "</secondname>",
       "<eiktransfrom>555</eiktransfrom>",
       "<correctioncode>2</correctioncode>",
       "<ismainemployer>0</ismainemployer><incomedata><incomerows/><taxbase251>0.00</taxbase251>",
