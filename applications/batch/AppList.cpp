@@ -1,5 +1,6 @@
 #include "AppList.h"
 
+#include "App12Form.h"
 #include "AppListModel.h"
 #include "ApplicationPackets.h"
 #include "DataSource.h"
@@ -8,6 +9,7 @@
 #include "QorDBGrid.h"
 #include "QorException.h"
 #include "QuillonExports.h"
+#include "QuillonPrint.h"
 #include "UStatusBarSec.h"
 
 #include <QHeaderView>
@@ -20,15 +22,20 @@
 
 namespace Internal::AppListImpl {
 
+// The print job of the library: the preview of the pages (tests replace it).
 TApplicationsPrintJob& printJob()
 {
-  static TApplicationsPrintJob job;
+  static TApplicationsPrintJob job = [](const QString& xml) { PrintApplicationsXml(xml); };
   return job;
 }
 
+// The cover list 12 dialog, modal over the list.
 TApp12Opener& app12Opener()
 {
-  static TApp12Opener opener;
+  static TApp12Opener opener = [](QWidget* owner, const QString& headInfo, const std::array<int, 3>& counts) {
+    TApp12 dialog(owner, headInfo, counts[0], counts[1], counts[2]);
+    dialog.exec();
+  };
   return opener;
 }
 

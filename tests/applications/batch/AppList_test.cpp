@@ -5,6 +5,7 @@
 #include "ApplicationsTestSupport.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
 #include "QorDBGrid.h"
 #include "QuillonExports.h"
 #include "TestSupport.h"
@@ -183,6 +184,25 @@ TEST(AppList, TheGridMarksUnreadableRowsRedAndPrintsTheMarkedRows)
   ASSERT_EQ(seams.printed.size(), 1);
   EXPECT_EQ(childNames(at(parsed(seams.printed[0]).get(), QStringLiteral("AppInfo"))),
             (QStringList{QStringLiteral("Pril9"), QStringLiteral("Pril10")}));
+}
+
+TEST(AppList, ThePrintButtonsOpenThePreviewAndTheCoverListDialog)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QList<QStringList> list = threeAndBroken();
+  TAppList window(nullptr, list, TestSupport::newTempFolder(QStringLiteral("out")));
+  window.FormShow();
+  QStringList opened;
+  const auto close = [&opened](QWidget* w) {
+    opened << w->windowTitle();
+    w->close();
+  };
+  ModalDriver::onNextModal(close);
+  window.btnPrintAllClick();
+  ModalDriver::onNextModal(close);
+  window.btnPrintApp12Click();
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("Печат на приложения"),
+                                 QStringLiteral("Приложение 12 - подготовка за печат")}));
 }
 
 TEST(AppList, WritingOnlyInvalidRowsWarnsAndWritesNothing)

@@ -4,6 +4,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
 #include "QorDBGrid.h"
 #include "UStatusBarSec.h"
 
@@ -368,4 +369,23 @@ TEST(App10And11Form, TheRequestKindChoosesTheParentOfANewChild)
               QString::number(kind->currentData().toInt() - 1));
   }
   QuietProcessing = false;
+}
+
+TEST(App10And11Form, ThePrintButtonShowsTheApplicationInThePreview)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (int kind : {9, 10, 11}) {
+    auto form = CreateApplicationForm(kind, QStringLiteral("<HeadInfo CompCity=\"Русе\"/>"), QString(),
+                                      QStringLiteral("<Pril%1><BaseData/></Pril%1>").arg(kind));
+    QAction* print = form->findChild<QAction*>(QStringLiteral("btnPrint"));
+    ASSERT_TRUE(print) << kind;
+    EXPECT_EQ(print->text(), QStringLiteral("Печат на Приложение %1").arg(kind));
+    QString title;
+    ModalDriver::onNextModal([&title](QWidget* w) {
+      title = w->windowTitle();
+      w->close();
+    });
+    print->trigger();
+    EXPECT_EQ(title, QStringLiteral("Печат на приложения")) << kind;
+  }
 }
