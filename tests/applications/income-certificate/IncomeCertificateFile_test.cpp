@@ -1,3 +1,4 @@
+#include "CompanySchema.h"
 #include "GlobalVariablesU.h"
 #include "GlobalUText.h"
 #include "IncomeCertificateFile.h"
@@ -35,24 +36,15 @@ protected:
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(folder_ + QStringLiteral("/company.sqlite"));
     ASSERT_TRUE(db.open());
-    QStringList amounts;
-    for (const char* a : kPersonAmounts)
-      amounts << QString::fromLatin1(a) + QStringLiteral(" NUMERIC");
+    // The main program's own tables.
+    for (const char* table : {"Spr73_6_Period", "Spr73_6", "Spr73_6_Income"})
+      CreateCompanyTable(db, QString::fromLatin1(table));
     for (const QString& sql :
-         {QStringLiteral("CREATE TABLE Spr73_6_Period (ID INTEGER PRIMARY KEY, FlagTermination INTEGER, TaxYear "
-                         "INTEGER, InsurerEIK TEXT, InsurerName TEXT, InsurerPhone TEXT, InsurerEMail TEXT, ReprName "
-                         "TEXT, ReprIdent TEXT)"),
-          QStringLiteral("CREATE TABLE Spr73_6 (ID INTEGER PRIMARY KEY, ID__Spr73_6_Period INTEGER, FlagChange "
-                         "INTEGER, FirstName TEXT, MiddleName TEXT, LastName TEXT, FlagEGN INTEGER, IdentNo TEXT, "
-                         "IsMainEmployer INTEGER, ") +
-              amounts.join(QStringLiteral(", ")) + QStringLiteral(")"),
-          QStringLiteral("CREATE TABLE Spr73_6_Income (ID INTEGER PRIMARY KEY, ID__Spr73_6 INTEGER, IncomeCode TEXT, "
-                         "EmployerEIK TEXT, EmployerName TEXT, Income NUMERIC, HealthInsBG NUMERIC, "
-                         "HealthInsForeign NUMERIC, AdvanceTax NUMERIC, TaxReductionIns NUMERIC, "
-                         "TaxReductionDisabled NUMERIC, TaxReductionHealthIns NUMERIC, EIKTransfrom TEXT)"),
-          QStringLiteral("INSERT INTO Spr73_6_Period VALUES (1, 1, 2024, '123456789', 'Алфа ООД', '032111', "
-                         "'a@b.bg', 'Петър Петров', '7001011234')"),
-          QStringLiteral("INSERT INTO Spr73_6_Period VALUES (2, 0, 2023, 'стар', 'Бета', NULL, NULL, NULL, NULL)"),
+         {QStringLiteral("INSERT INTO Spr73_6_Period (ID, FlagTermination, TaxYear, InsurerEIK, InsurerName, "
+                         "InsurerPhone, InsurerEMail, ReprName, ReprIdent) VALUES (1, 1, 2024, '123456789', "
+                         "'Алфа ООД', '032111', 'a@b.bg', 'Петър Петров', '7001011234')"),
+          QStringLiteral("INSERT INTO Spr73_6_Period (ID, FlagTermination, TaxYear, InsurerEIK, InsurerName) VALUES "
+                         "(2, 0, 2023, 'стар', 'Бета')"),
           QStringLiteral("INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, MiddleName, LastName, "
                          "FlagEGN, IdentNo, IsMainEmployer, TaxBase251, Diff18, Tax) VALUES (10, 1, 0, 'Иван', "
                          "'Ǆоро', 'Иванов', 1, '8001011234', 1, 1500.5, 7.99, 12.3)"),

@@ -1,3 +1,4 @@
+#include "CompanySchema.h"
 #include "GlobalVariablesU.h"
 #include "IncomeCertificatePrint.h"
 #include "MemDataSet.h"
@@ -28,22 +29,27 @@ protected:
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(TestSupport::newTempFolder(QStringLiteral("print")) + QStringLiteral("/company.sqlite"));
     ASSERT_TRUE(db.open());
+    for (const char* table : {"Spr73_6_Period", "Spr73_6", "Spr73_6_Income"})
+      CreateCompanyTable(db, QString::fromLatin1(table));
     for (const char* sql : {
-             "CREATE TABLE Spr73_6_Period (ID INTEGER PRIMARY KEY, TaxYear INTEGER, InsurerEIK TEXT, InsurerName TEXT)",
-             "CREATE TABLE Spr73_6 (ID INTEGER PRIMARY KEY, ID__Spr73_6_Period INTEGER, FlagChange INTEGER, "
-             "FirstName TEXT, MiddleName TEXT, LastName TEXT, FlagEGN INTEGER, IdentNo TEXT, IsMainEmployer INTEGER, "
-             "TaxBase251 NUMERIC, Tax NUMERIC)",
-             "CREATE TABLE Spr73_6_Income (ID INTEGER PRIMARY KEY, ID__Spr73_6 INTEGER, IncomeCode TEXT, "
-             "EmployerEIK TEXT, EmployerName TEXT, Income NUMERIC, AdvanceTax NUMERIC)",
-             "INSERT INTO Spr73_6_Period VALUES (1, 2024, '123456789', 'Алфа ООД')",
-             "INSERT INTO Spr73_6_Period VALUES (2, 2023, '987654321', 'Бета')",
-             "INSERT INTO Spr73_6 VALUES (3, 1, 8, 'Иван', 'Петров', 'Иванов', 1, '1000000001', 0, 1500.5, 12.3)",
-             "INSERT INTO Spr73_6 VALUES (5, 1, 0, 'Мария', NULL, 'Колева', 0, '8001011234', 1, 10, 1)",
-             "INSERT INTO Spr73_6 VALUES (7, 2, 0, 'Петър', NULL, 'Петров', 0, '7001011234', 1, 0, 0)",
-             "INSERT INTO Spr73_6_Income VALUES (30, 3, '101', '1', 'А', 987.6, 98.76)",
-             "INSERT INTO Spr73_6_Income VALUES (31, 3, '102', '2', 'Б', 100, 10)",
-             "INSERT INTO Spr73_6_Income VALUES (50, 5, '101', '1', 'А', 50, 5)",
-             "INSERT INTO Spr73_6_Income VALUES (70, 7, '101', '1', 'А', 1, 0)"}) {
+             "INSERT INTO Spr73_6_Period (ID, TaxYear, InsurerEIK, InsurerName) VALUES (1, 2024, '123456789', "
+             "'Алфа ООД')",
+             "INSERT INTO Spr73_6_Period (ID, TaxYear, InsurerEIK, InsurerName) VALUES (2, 2023, '987654321', 'Бета')",
+             "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, MiddleName, LastName, FlagEGN, "
+             "IdentNo, IsMainEmployer, TaxBase251, Tax) VALUES (3, 1, 8, 'Иван', 'Петров', 'Иванов', 1, '1000000001', "
+             "0, 1500.5, 12.3)",
+             "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, LastName, FlagEGN, IdentNo, "
+             "IsMainEmployer, TaxBase251, Tax) VALUES (5, 1, 0, 'Мария', 'Колева', 0, '8001011234', 1, 10, 1)",
+             "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, LastName, FlagEGN, IdentNo, "
+             "IsMainEmployer) VALUES (7, 2, 0, 'Петър', 'Петров', 0, '7001011234', 1)",
+             "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
+             "VALUES (30, 3, '101', '1', 'А', 987.6, 98.76)",
+             "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
+             "VALUES (31, 3, '102', '2', 'Б', 100, 10)",
+             "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
+             "VALUES (50, 5, '101', '1', 'А', 50, 5)",
+             "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
+             "VALUES (70, 7, '101', '1', 'А', 1, 0)"}) {
       QSqlQuery q(db);
       ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql;
     }
