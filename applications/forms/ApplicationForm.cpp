@@ -97,6 +97,184 @@ int nomKindOf(const QString& path, const QString& attr)
   return 0;
 }
 
+// The captions of applications 10 and 11 by kind, element and attribute.
+QString kindCaptionOf(int kind, const QString& path, const QString& attr)
+{
+  static const QMap<QString, QString> captions = {
+      {QStringLiteral("10:Cert@CodeOperation"), QStringLiteral("Операция")},
+      {QStringLiteral("10:Cert@CertFlag"), QStringLiteral("Флаг за удостоверени/ променени обстоятелства")},
+      {QStringLiteral("10:Cert@CertDate"), QStringLiteral("Дата на удостоверението")},
+      {QStringLiteral("10:BaseData@NumberOfApplication"), QStringLiteral("Удостоверението е за данните от заявление-декларация  приложение № към НПОПДОО")},
+      {QStringLiteral("10:BaseData@TypeOfBenefit"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("10:BaseData@DateFromRequest"), QStringLiteral("Дата, от която се иска изплащане на обезщетението")},
+      {QStringLiteral("10:BaseData@InsuredInfo"), QStringLiteral(" Данни за лице ")},
+      {QStringLiteral("10:BaseData@RepresentativeInfo"), QStringLiteral(" Длъжностно лице, представляващо осигурителя/дружеството ")},
+      {QStringLiteral("10:BaseData@Children"), QStringLiteral("Данни за деца")},
+      {QStringLiteral("10:BaseData/InsuredInfo@FirstName"), QStringLiteral("Име")},
+      {QStringLiteral("10:BaseData/InsuredInfo@SurName"), QStringLiteral("Презиме")},
+      {QStringLiteral("10:BaseData/InsuredInfo@LastName"), QStringLiteral("Фамилия")},
+      {QStringLiteral("10:BaseData/InsuredInfo@FlagEGN"), QStringLiteral("ЕГН")},
+      {QStringLiteral("10:BaseData/InsuredInfo@RequestEGNType"), QStringLiteral("Качество на осигуреното лице")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Area"), QStringLiteral("Област")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Municipality"), QStringLiteral("Община")},
+      {QStringLiteral("10:BaseData/InsuredInfo@City"), QStringLiteral("Населено място")},
+      {QStringLiteral("10:BaseData/InsuredInfo@PostCode"), QStringLiteral("Пощенски код")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Address"), QStringLiteral("Адрес")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Phone"), QStringLiteral("Телефон")},
+      {QStringLiteral("10:BaseData/InsuredInfo@CellPhone"), QStringLiteral("Мобилен телефон")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Email"), QStringLiteral("e-mail")},
+      {QStringLiteral("10:Declaration@LeavePermission"), QStringLiteral("Разрешен отпуск")},
+      {QStringLiteral("10:Declaration@LeavePermissionReason"), QStringLiteral("Основание за разрешаване на отпуск по КТ")},
+      {QStringLiteral("10:Declaration@OrderNumber"), QStringLiteral("№ на заповед за отпуск")},
+      {QStringLiteral("10:Declaration@OrderDate"), QStringLiteral("Дата на заповедта за  отпуск")},
+      {QStringLiteral("10:Declaration@LeaveStartDate"), QStringLiteral("За периода от дата:")},
+      {QStringLiteral("10:Declaration@LeaveEndDate"), QStringLiteral("За периода до дата:")},
+      {QStringLiteral("10:Declaration@RiskInsured"), QStringLiteral("Към деня, от който е разрешен отпускът, лицето е осигурено за общо заболяване и майчинство ")},
+      {QStringLiteral("10:Declaration@EmploymentType"), QStringLiteral("Вид на правоотношението")},
+      {QStringLiteral("10:Declaration@EmploymentDateExpire"), QStringLiteral("Срок")},
+      {QStringLiteral("10:Declaration@InsuranceRigthsOZM"), QStringLiteral("Към деня, от който е разрешен отпускът, лицето има 12 месеца осигурителен стаж като осигурено за общо заболяване и майчинство ")},
+      {QStringLiteral("10:Declaration@DateOfAchRightsOZM"), QStringLiteral("Дата на придобиване 12 месеца стаж")},
+      {QStringLiteral("10:Declaration@TypeOfIsured"), QStringLiteral("Код за вид осигурен за правоотношението съгласно Декларация обр. 1 ")},
+      {QStringLiteral("10:Declaration@EGNBulCountTOI"), QStringLiteral("Брой правоотношения на лицето при осигурителя")},
+      {QStringLiteral("10:Declaration@DocNumber"), QStringLiteral("Пореден номер на удостоверение за правоотношение на лицето при осигурителя")},
+      {QStringLiteral("10:Declaration@InsuranceTerminationDate"), QStringLiteral("Дата, считано от която правоотношението/осигуряването на лицето е прекратено")},
+      {QStringLiteral("10:Declaration@InsuranceStopDate"), QStringLiteral("Дата, считано от която осигуряването на лицето е прекъснато")},
+      {QStringLiteral("10:Declaration@LegalWorkHours"), QStringLiteral("Дневно работно време в часове по правоотношението на лицето за месеца, през който е началото на отпуска")},
+      {QStringLiteral("10:Declaration@DateChildOutOfHospital"), QStringLiteral("Дата, считано от която детето е изписано от лечебното  заведение")},
+      {QStringLiteral("10:Declaration@ChildDateAdoption"), QStringLiteral("Дата, считано от която детето е предадено за осиновяване")},
+      {QStringLiteral("10:Declaration@ChildDateAdoptionCourt"), QStringLiteral("Дата на влизане в сила на съдебното решение за осиновяване на детето")},
+      {QStringLiteral("10:Declaration@SickLeaveMonths"), QStringLiteral("Работни дни или работни часове през периода на отпуска по чл. 50, ал. 6 или чл. 53в, ал. 2 от КСО с право на парично обезщетение")},
+      {QStringLiteral("10:Declaration@FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("10:Declaration@OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("10:Declaration@DateOtherCircumstances"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("10:Declaration@NumberInEmployerRegistry"), QStringLiteral("Входящ номер на представяне на заявление-декларацията на осигурителя  ")},
+      {QStringLiteral("10:Declaration@DateInEmployerRegistry"), QStringLiteral("Дата на представяне на представяне на заявление-декларацията на осигурителя  ")},
+      {QStringLiteral("10:Declaration/Bank@BankDeclared"), QStringLiteral("Банкова сметка")},
+      {QStringLiteral("10:Declaration/Bank@FlagForeignBank"), QStringLiteral("Флаг банкова сметка в чужда банка")},
+      {QStringLiteral("10:Declaration/Bank@IBAN"), QStringLiteral("Номер на банкова сметка")},
+      {QStringLiteral("10:Declaration/Bank@BIC"), QStringLiteral("Банков код")},
+      {QStringLiteral("10:Declaration/Bank@Bank"), QStringLiteral("При банка (наименование на банката)")},
+      {QStringLiteral("10:Declaration/Bank@BankCountryCode"), QStringLiteral("Код на държава")},
+      {QStringLiteral("10:Declaration/Bank@BankDocFileName"), QStringLiteral("Име на прикачен файл с неструктуриран документ за банкова сметка в чужда банка")},
+      {QStringLiteral("10:DeclarationChanges@ChildFlagAlive"), QStringLiteral("Детето е починало")},
+      {QStringLiteral("10:DeclarationChanges@ChildDeathDate"), QStringLiteral("Дата на смъртта на детето")},
+      {QStringLiteral("10:DeclarationChanges@TerminationDateFromDeclaration"), QStringLiteral("Дата, считано от която се променя обстоятелство от 2. до 23.")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagAdopted"), QStringLiteral("Детето е дадено за осиновяване")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagKindergardenFull"), QStringLiteral("Детето е настанено в детско заведение на пълна държавна издръжка")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagKindergarden"), QStringLiteral("Детето е настанено в детско заведение, вкл. детска ясла  - за чл. 53")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagKindergardenSchool"), QStringLiteral("Детето е настанено в детско заведение, вкл. детска ясла или учебно заведение  - за чл. 53в, ал. 1, чл. 53в, ал. 3")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildAdoptionStopped"), QStringLiteral("Осиновяването е прекратено от съда - за чл. 53в, ал. 1, чл. 53в, ал. 2, чл. 53в, ал. 3, чл. 53г и чл. 54")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagStepFamilyNot"), QStringLiteral("Детето е настанено за отглеждане в семейство на роднини или близки или в приемно семейство по по реда на чл. 26 от ЗЗД")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagMotherhood"), QStringLiteral("Детето се отглежда от лице, включено в програми за подкрепа на майчинството")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagMissingParentsRights"), QStringLiteral("Лицето е лишен/а от родителски права")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagRestrictedParentsRights"), QStringLiteral("Родителските права на лицето са ограничени")},
+      {QStringLiteral("10:DeclarationChanges@FlagEmployedDuringLeaveEnd"), QStringLiteral("Правоотношението/осигуряването на лицето е прекратено - за чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; чл. 50, ал. 7; чл. 50а; чл. 53; чл. 53в, ал. 1; чл. 53в, ал. 2; чл.53в, ал. 3; чл. 53г и чл 54  от КСО")},
+      {QStringLiteral("10:DeclarationChanges@FlagEmployedDuringLeaveStart"), QStringLiteral("Лицето е започнало упражняване на трудова дейност, за която подлежи на задължително осигуряване по КСО за ОЗМ - за чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; чл. 50, ал. 7,  чл. 53в, ал. 1; чл. 53в, ал. 2; чл.53в, ал. 3, които се изплащат след прекратяване на осигуряването")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagAgreement1"), QStringLiteral("Лицето е дало съгласие отпускът за бременност и раждане да се ползва от някое лицата по чл. 163, ал. 10 или ал. 12 от КТ (баща, баба или дядо и съпруг на лице, при което е настанено детето по реда на чл. 26 от ЗЗД) - за чл. 50, ал. 1 и чл. 50, ал. 5 и чл. 50а от КСО")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagAgreement2"), QStringLiteral("Лицето е дало съгласие при осиновяване на дете до 5-годишна възраст да се ползва от някое лицата по чл. 164б, ал. 2, изр. второ;  ал. 3 и ал. 5, изр. второ от КТ (осиновител на дете до 5-годишна възраст, баба или дядо) - за чл. 53в, ал. 1 и чл. 53г от КСО")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagToOthersAgreementDuringLeave"), QStringLiteral("Лицето е дало съгласие детето му да се отглежда от някое от лицата по чл. 164, ал.3 от КТ (баща, баба, дядо)  - за чл. 53 и чл. 54")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagParentInsured"), QStringLiteral("Правоотношението/осигуряването на майката/осиновителката е прекратено - чл. 50, ал. 7 и чл. 53 и чл. 53в, ал. 3 от КСО")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagStepParent"), QStringLiteral("Настойничеството е прекратено от кмета на общината или от определеното от него длъжностно лице")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagStepFamily"), QStringLiteral("Настаняването на детето по реда на чл. 26 от ЗЗД е прекратено съгласно съдебно решение/заповед на директора на дирекция ")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagForMarritalStatus"), QStringLiteral("Бракът с майката е прекратен  - за чл. 50, ал. 6 и чл. 53в, ал. 2")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagFather"), QStringLiteral("Бащата не живее в едно домакинство с майката на детето  - за чл. 50, ал. 6 ")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagLeaveForChild"), QStringLiteral("Отпускът на лицето е прекратен  - за чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; чл. 50, ал. 7; чл. 53; чл. 53в, ал. 1; чл. 53в, ал. 2; чл.53в, ал. 3 от КСО")},
+      {QStringLiteral("10:DeclarationChanges@A2LeavePermissionReason"), QStringLiteral("Основание по КТ на прекратения на отпуск ")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagLeaveForChildWork"), QStringLiteral("Лицето ползва отпуск - за чл. 50а, чл. 53г и чл. 54")},
+      {QStringLiteral("10:DeclarationChanges@A2LeavePermissionReasonWork"), QStringLiteral("Основание по КТ за разрешаване на отпуск")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("10:DeclarationChanges@A2OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("10:DeclarationChanges@A2NumberInEmployerRegistry"), QStringLiteral("Входящ номер на представяне при осигурителя на заявление-декларацията с данни за промяна на обстоятелствата, свързани с изплащане на паричното обезщетение ")},
+      {QStringLiteral("10:DeclarationChanges@A2DateInEmployerRegistry"), QStringLiteral("Дата на представяне на  заявление-декларацията с данни за промяна на обстоятелствата при осигурителя")},
+      {QStringLiteral("10:DeclarationChanges/Bank@BankAccountChanged"), QStringLiteral("Лицето декларира промяна на банкова сметка")},
+      {QStringLiteral("10:DeclarationChanges/Bank@FlagForeignBank"), QStringLiteral("Флаг банкова сметка в чужда банка")},
+      {QStringLiteral("10:DeclarationChanges/Bank@IBAN"), QStringLiteral("Номер на банкова сметка")},
+      {QStringLiteral("10:DeclarationChanges/Bank@BIC"), QStringLiteral("Банков код")},
+      {QStringLiteral("10:DeclarationChanges/Bank@Bank"), QStringLiteral("При банка (наименование на банката)")},
+      {QStringLiteral("10:DeclarationChanges/Bank@BankCountryCode"), QStringLiteral("Код на държава")},
+      {QStringLiteral("10:DeclarationChanges/Bank@BankDocFileName"), QStringLiteral("Име на прикачен файл с неструктуриран документ за банкова сметка в чужда банка")},
+      {QStringLiteral("11:BaseData@TypeOfBenefit"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("11:BaseData@DateFromRequest"), QStringLiteral("Начална дата за изплащане на обезщетението")},
+      {QStringLiteral("11:BaseData@InsuredInfo"), QStringLiteral(" Данни за лице ")},
+      {QStringLiteral("11:Declaration@SelfEmplRiskInsurance"), QStringLiteral("Към датата, от която искам да ми бъде изплащано обезщетението съм осигурен/а за общо заболяване и майчинство като самоосигуряващо се лице")},
+      {QStringLiteral("11:Declaration@SelfEmploymentType"), QStringLiteral("Вид на регистрацията като самоосигуряващо се лице")},
+      {QStringLiteral("11:Declaration@SelfEmploymentDateExpire"), QStringLiteral("Срок")},
+      {QStringLiteral("11:Declaration@SelfEmplInsuranceForRiskOZM"), QStringLiteral("Към датата, от която искам да ми бъде изплащано обезщетението, имам/нямам 12 месеца осигурителен стаж като осигурен/а за общо заболяване и майчинство ")},
+      {QStringLiteral("11:Declaration@SelfEmplDateOfAchieving"), QStringLiteral("Дата на придобиване 12 месеца о стаж")},
+      {QStringLiteral("11:Declaration@TypeOfIsured"), QStringLiteral("Код за вид осигурен съгласно Декларация обр. 1 ")},
+      {QStringLiteral("11:Declaration@InsuranceTermination"), QStringLiteral("Осигуряването ми е прекъснато/прекратено ")},
+      {QStringLiteral("11:Declaration@InsuranceDateTermination"), QStringLiteral("Дата на прекъсване/прекратяване на осигуряването")},
+      {QStringLiteral("11:Declaration@ChildFlagAlive"), QStringLiteral("Детето е живо")},
+      {QStringLiteral("11:Declaration@ChildFlagAdopted"), QStringLiteral("Детето не е дадено за осиновяване")},
+      {QStringLiteral("11:Declaration@ChildFlagKindergardenFull"), QStringLiteral("Детето не е настанено в детско заведение на пълна държавна издръжка - за чл. 50, ал. 1; чл. 50, ал. 6; чл. 50, ал. 7; чл. 50а; чл. 53в, ал. 1;  чл. 53в, ал. 2; чл. 53в, ал. 3; чл. 54 и чл. 54г")},
+      {QStringLiteral("11:Declaration@ChildFlagKindergarden"), QStringLiteral("Детето не е настанено в детско заведение, вкл. детска ясла  - за чл. 53")},
+      {QStringLiteral("11:Declaration@ChildFlagKindergardenSchool"), QStringLiteral("Детето не посещава детско заведение, вкл. детска ясла или учебно заведение  - за чл. 53в, ал. 1 и чл. 53в, ал. 3")},
+      {QStringLiteral("11:Declaration@ChildAdoptionStopped"), QStringLiteral("Осиновяването не е прекратено от съда")},
+      {QStringLiteral("11:Declaration@ChildFlagStepFamilyNot"), QStringLiteral("Детето не е настанено за отглеждане в семейство на роднини или близки или в приемно семейство по по реда на чл. 26 от ЗЗД")},
+      {QStringLiteral("11:Declaration@ChildFlagMotherhood"), QStringLiteral("Детето не се отглежда от лице, включено в програми за подкрепа на майчинството")},
+      {QStringLiteral("11:Declaration@FlagMissingParentsRights"), QStringLiteral("Не съм лишен/а от родителски права")},
+      {QStringLiteral("11:Declaration@FlagRestrictedParentsRights"), QStringLiteral("Родителските ми права не са ограничени")},
+      {QStringLiteral("11:Declaration@FlagEmployedDuringLeave"), QStringLiteral("През периода на обезщетението не продължавам да упражнявам трудова дейност като самоосигуряващо се лице ")},
+      {QStringLiteral("11:Declaration@TypeOfBenefit16"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("11:Declaration@FlagEmployedDuringLeave50a"), QStringLiteral("През периода на бременност и раждане продължавам да упражнявам трудова дейност като самоосигуряващо се лице - чл. 50а")},
+      {QStringLiteral("11:Declaration@FlagAgreement1"), QStringLiteral("Не съм дал/а съгласие отпускът за бременност и раждане да се ползва от някое от лицата по чл. 163, ал. 10 и ал. 12 от КТ (баща, баба или дядо или съпруг на лице, при което е настанено детето по реда на чл. 26 от ЗЗД) - чл. 50, ал. 1, чл. 50, ал. 5 и чл. 50а от КСО")},
+      {QStringLiteral("11:Declaration@FlagAgreement53"), QStringLiteral("Не съм дал/а съгласие отпускът при осиновяване на дете до 5-годишна възраст да се ползва от някое от лицата по чл. 164б, ал. 2, изречение второ, ал. 3 или ал. 5, изречение второ от КТ (осиновител на дете до 5-годишна възраст, баба или дядо) - отнася се за обезщетенията по чл. 53в, ал. 1 и чл. 53г от КСО")},
+      {QStringLiteral("11:Declaration@FlagToOthersAgreementDuringLeave"), QStringLiteral("Не съм дал/а съгласие детето ми да се отглежда от някое от лицата по чл. 164, ал.3 от КТ (баща, баба, дядо)  - за чл. 53 и чл. 54")},
+      {QStringLiteral("11:Declaration@FlagParentInsured"), QStringLiteral("Правоотношението/осигуряването на майката/осиновителката/ лицето, при което е настанено дете по реда начл. 26 от ЗЗД не е прекратено - чл. 50, ал. 7, чл. 53 и чл. 53в, ал. 3")},
+      {QStringLiteral("11:Declaration@FlagStepParent"), QStringLiteral("Назначен/а съм за настойник съгласно акт на кмета на общината или на определено от него длъжностно лице")},
+      {QStringLiteral("11:Declaration@StepParentStartDate"), QStringLiteral("За периода от дата")},
+      {QStringLiteral("11:Declaration@StepParentEndDate"), QStringLiteral("За периода до дата")},
+      {QStringLiteral("11:Declaration@MotherLKKProtokol"), QStringLiteral("Майката на детето не може да се грижи за него поради тежко заболяване съгласно протокол на ЛКК ")},
+      {QStringLiteral("11:Declaration@CareInabilityStartDate"), QStringLiteral("През периода от дата")},
+      {QStringLiteral("11:Declaration@CareInabilityEndDate"), QStringLiteral("През периода до дата")},
+      {QStringLiteral("11:Declaration@FlagDeathParent"), QStringLiteral("Майката и/или бащата на детето е/са починал/и, съгласно препис-извлечения от акта/актовете за смърт")},
+      {QStringLiteral("11:Declaration@DeathDateMother"), QStringLiteral("Дата на смъртта на майката")},
+      {QStringLiteral("11:Declaration@DeathDateFather"), QStringLiteral("Дата на смъртта на бащата")},
+      {QStringLiteral("11:Declaration@ChildAdoption_Court"), QStringLiteral("Влязло в сила съдебно решение за осиновяване")},
+      {QStringLiteral("11:Declaration@ChildDateAdoption_Court"), QStringLiteral("Дата")},
+      {QStringLiteral("11:Declaration@ChildAdoption"), QStringLiteral("Детето е предадено за осиновяване")},
+      {QStringLiteral("11:Declaration@ChildDateAdoption"), QStringLiteral("На дата")},
+      {QStringLiteral("11:Declaration@ChildDateStepFamily"), QStringLiteral("За периода от дата")},
+      {QStringLiteral("11:Declaration@ChildDateStepFamilyEnd"), QStringLiteral("За периода до дата")},
+      {QStringLiteral("11:Declaration@ChildOutOfHospital"), QStringLiteral("Детето е изписано от лечебното заведение - за чл. 50, ал. 6")},
+      {QStringLiteral("11:Declaration@DateChildOutOfHospital"), QStringLiteral("На дата")},
+      {QStringLiteral("11:Declaration@FlagForMarritalStatus"), QStringLiteral("С майката/ осиновителката на детето се намирам в брак - за чл. 50, ал. 6  и чл. 53в, ал. 2")},
+      {QStringLiteral("11:Declaration@FlagFather"), QStringLiteral("Живея в едно домакинство с майката и съм припознал детето  - за чл. 50, ал. 6 ")},
+      {QStringLiteral("11:Declaration@FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("11:Declaration@OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("11:Declaration@DateOtherCircumstances"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("11:DeclarationChanges@ChildFlagAlive"), QStringLiteral("Детето е починало")},
+      {QStringLiteral("11:DeclarationChanges@ChildDeathDate"), QStringLiteral("Дата на смъртта на детето")},
+      {QStringLiteral("11:DeclarationChanges@TerminationDateFromDeclaration"), QStringLiteral("Дата, считано от която се променя обстоятелство от 2. до 24.")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagAdopted"), QStringLiteral("Детето е дадено за осиновяване")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagKindergardenFull"), QStringLiteral("Детето е настанено в детско заведение на пълна държавна издръжка - за чл. 50, ал. 1; чл. 50, ал. 6; чл. 50, ал. 7; чл. 50а; чл. 53в, ал. 1; чл. 53в, ал. 2; чл. 53в, ал. 3; чл. 53г и чл. 54")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagKindergarden"), QStringLiteral("Детето е настанено в детско заведение, вкл. детска ясла  - за чл. 53")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagKindergardenSchool"), QStringLiteral("Детето посещава детско заведение, вкл. детска ясла или учебно заведение  - за чл. 53в, ал. 1 и чл. 53в, ал. 3")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildAdoptionStopped"), QStringLiteral("Осиновяването е прекратено от съда")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagStepFamilyNot"), QStringLiteral("Детето е настанено за отглеждане в семейство на роднини или близки или в приемно семейство по по реда на чл. 26 от ЗЗД")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagMotherhood"), QStringLiteral("Детето се отглежда от лице, включено в програми за подкрепа на майчинството")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagMissingParentsRights"), QStringLiteral("Лишен/а съм от родителски права")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagRestrictedParentsRights"), QStringLiteral("Родителските ми права са ограничени")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagEmployedDuringLeave"), QStringLiteral("През периода на обезщетението продължавам да упражнявам трудова дейност като самоосигуряващо се лице ")},
+      {QStringLiteral("11:DeclarationChanges@A2TypeOfBenefit16"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("11:DeclarationChanges@FlagEmployedDuringLeaveEnd"), QStringLiteral("Прекъснал/прекратил съм упражняването на трудова дейност като самоосигуряващо се лице по чл. 4, ал.3 от КСО")},
+      {QStringLiteral("11:DeclarationChanges@FlagInsuranceChange"), QStringLiteral("Променил/а съм вида на осигуряването си в осигуряване само за инвалидност поради общо заболяване, старост и смърт -  за  чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; чл. 50, ал. 7; чл. 50а ; чл. 53; чл. 53в, ал. 1; чл. 53в, ал. 2; чл. 53в, ал. 3; чл. 53г и чл. 54")},
+      {QStringLiteral("11:DeclarationChanges@FlagEmployedDuringLeaveStart"), QStringLiteral("Започнал/а съм упражняване на трудова дейност, за която подлежа на задължително осигуряване за общо заболяване и майчинство по чл. 4 от КСО - за чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; чл. 50, ал. 7 и 53в, ал. 1, 2 или 3, които се изплащат след прекратяване на осигуряването")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagAgreement1"), QStringLiteral("Дал/а съм съгласие отпускът за бременност и раждане да се ползва от някое от лицата по чл. 163, ал. ал. 10 или ал. 12 от КТ (баща, баба или дядо и съпруг на лице, при което е настанено детето по реда на чл. 26 от ЗЗД)  - за чл. 50, ал. 1, чл. 50, ал. 5 и чл. 50а от КСО")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagAgreement53"), QStringLiteral("Дал/а съм съгласие отпускът при осиновяване на дете до 5-годишна възраст да се ползва от някое от лицата по чл. 164б, ал. 2, изречение второ, ал. 3 или ал. 5, изречение второ от КТ (осиновител на дете до 5-годишна възраст, баба или дядо) -  за по чл. 53в, ал. 1 и чл. 53г от КСО")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagToOthersAgreementDuringLeave"), QStringLiteral("Дал/а съгласие детето ми да се отглежда от някое от лицата по чл. 164, ал.3 от КТ (баща, баба, дядо)  - за чл. 53 и чл. 54")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagParentInsured"), QStringLiteral("Правоотношението/осигуряването на майката/осиновителката е прекратено - чл. 50, ал. 7 чл. 53 и чл. 53в, ал. 3 от КСО")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagStepParent"), QStringLiteral("Настойничеството ми е прекратено от кмета на общината или от определеното от него длъжностно лице")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagStepFamily"), QStringLiteral("Настаняването на детето по реда на чл. 26 от ЗЗД е прекратено съгласно съдебно решение/заповед на директора на дирекция ")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagForMarritalStatus"), QStringLiteral("Бракът с майката надетето ми е прекратен  - за чл. 50, ал. 6 ")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagFather"), QStringLiteral("Не живея в едно домакинство с майката на детето  - за чл. 50, ал. 6 ")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("11:DeclarationChanges@A2OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("11:DeclarationChanges@Bank"), QStringLiteral("Личната ми банкова сметка за изплащане на паричното обезщетение е променена")},
+  };
+  return captions.value(QString::number(kind) + QLatin1Char(':') + key(path, attr));
+}
+
 QString captionOf(const QString& path, const QString& attr)
 {
   static const QMap<QString, QString> captions = {
@@ -191,6 +369,18 @@ QString captionOf(const QString& path, const QString& attr)
   return captions.value(key(path, attr), captions.value(attr, attr));
 }
 
+QString groupTitleOf(const QString& path)
+{
+  static const QMap<QString, QString> titles = {
+      {QStringLiteral("BaseData/InsuredInfo"), QStringLiteral(" Данни за лице ")},
+      {QStringLiteral("BaseData/RepresentativeInfo"),
+       QStringLiteral(" Длъжностно лице, представляващо осигурителя/дружеството ")},
+      {QStringLiteral("BaseData/Children"), QStringLiteral(" Данни за деца ")},
+      {QStringLiteral("Declaration/Children"), QStringLiteral(" Данни за деца ")},
+  };
+  return titles.value(path, QLatin1Char(' ') + path.section(QLatin1Char('/'), -1) + QLatin1Char(' '));
+}
+
 QString pageOf(const QString& path)
 {
   if (path.startsWith(QLatin1String("BaseData")))
@@ -227,6 +417,13 @@ TApplicationForm::~TApplicationForm()
   qDeleteAll(sources_);
 }
 
+QString TApplicationForm::caption(const QString& path, const QString& attr) const
+{
+  using namespace Internal::ApplicationFormImpl;
+  const QString own = kindCaptionOf(kind_, path, attr);
+  return own.isEmpty() ? captionOf(path, attr) : own;
+}
+
 QWidget* TApplicationForm::Edit(const QString& path, const QString& attr) const
 {
   return edits_.value(Internal::ApplicationFormImpl::key(path, attr));
@@ -258,8 +455,8 @@ void TApplicationForm::Build()
   auto* synch = new QPushButton(QStringLiteral("Синхронизация"), bar);
   synch->setObjectName(QStringLiteral("btnSynch"));
   connect(synch, &QPushButton::clicked, this, &TApplicationForm::btnSynchClick);
-  synch_ = synch;
-  bar->addWidget(synch);
+  // A widget in a tool bar is shown and hidden through its action.
+  synch_ = bar->addWidget(synch);
   auto* spacer = new QWidget(bar);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(spacer);
@@ -274,12 +471,11 @@ void TApplicationForm::Build()
   saveLayout->addWidget(cancel);
   connect(save, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  bar->addWidget(savePanel_);
+  savePanelAction_ = bar->addWidget(savePanel_);
   auto* exit = new QPushButton(QStringLiteral("Изход"), bar);
   exit->setObjectName(QStringLiteral("btnExit"));
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-  exitPanel_ = exit;
-  bar->addWidget(exit);
+  exitPanel_ = bar->addWidget(exit);
 
   auto* header = new QWidget(this);
   auto* headerLayout = new QFormLayout(header);
@@ -299,7 +495,7 @@ void TApplicationForm::Build()
         scroll->setWidget(inner);
         pages->addTab(scroll, page);
       }
-      auto* group = new QGroupBox(QLatin1Char(' ') + description.path.section(QLatin1Char('/'), -1) + QLatin1Char(' '));
+      auto* group = new QGroupBox(groupTitleOf(description.path));
       group->setObjectName(description.path);
       pageLayouts[page]->addWidget(group);
       form = new QFormLayout(group);
@@ -310,7 +506,7 @@ void TApplicationForm::Build()
       if (a.kind == TStoredValueKind::Check)
         form->addRow(edit);
       else
-        form->addRow(captionOf(description.path, a.name), edit);
+        form->addRow(caption(description.path, a.name), edit);
     }
     if (description.content == TElementContent::MonthList || description.content == TElementContent::Rows ||
         description.content == TElementContent::NumberedRows)
@@ -373,7 +569,7 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     break;
   }
   case TStoredValueKind::Check:
-    edit = new QCheckBox(captionOf(description.path, a.name), parent);
+    edit = new QCheckBox(caption(description.path, a.name), parent);
     break;
   case TStoredValueKind::Tri:
     edit = pair(QStringLiteral("Да"), QStringLiteral("Не"));
@@ -555,7 +751,7 @@ void TApplicationForm::SetReadOnlyMode(bool readOnly)
 {
   readOnly_ = readOnly;
   synch_->setVisible(!readOnly);
-  savePanel_->setVisible(!readOnly);
+  savePanelAction_->setVisible(!readOnly);
   exitPanel_->setVisible(readOnly);
   SetFormReadOnly(this, readOnly);
   for (TQorDBGrid* grid : std::as_const(grids_)) {

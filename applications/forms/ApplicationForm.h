@@ -21,6 +21,7 @@
 #include <memory>
 
 class DataSource;
+class QAction;
 class QTabWidget;
 class TQorDBGrid;
 class QWidget;
@@ -58,6 +59,8 @@ public:
 
 private:
   void Build();
+  // The caption of a value's edit.
+  QString caption(const QString& path, const QString& attr) const;
   QWidget* BuildEdit(const TElementDescription& description, const TStoredAttrSpec& attr, QWidget* parent);
   QWidget* WireGrid(const QString& table, QWidget* parent);
   void DocumentToForm();
@@ -75,8 +78,9 @@ private:
   QMap<QString, TQorDBGrid*> grids_;
   QList<DataSource*> sources_;
   QWidget* savePanel_ = nullptr;
-  QWidget* exitPanel_ = nullptr;
-  QWidget* synch_ = nullptr;
+  QAction* savePanelAction_ = nullptr;
+  QAction* exitPanel_ = nullptr;
+  QAction* synch_ = nullptr;
 };
 
 // A new form of the kind (9, 10 or 11); null for a kind without a form.

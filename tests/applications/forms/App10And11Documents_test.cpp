@@ -8,6 +8,8 @@
 #include "QorDBGrid.h"
 #include "UStatusBarSec.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -387,5 +389,42 @@ TEST(App10And11Form, ThePrintButtonShowsTheApplicationInThePreview)
     });
     print->trigger();
     EXPECT_EQ(title, QStringLiteral("Печат на приложения")) << kind;
+  }
+}
+
+TEST(App10And11Form, TheTwoChildFlagAliveBoxesHaveTheirOwnCaptions)
+{
+  auto form = CreateApplicationForm(11, QString(), QString(), QString());
+  auto* alive = qobject_cast<QCheckBox*>(form->Edit(QStringLiteral("Declaration"), QStringLiteral("ChildFlagAlive")));
+  auto* dead =
+      qobject_cast<QCheckBox*>(form->Edit(QStringLiteral("DeclarationChanges"), QStringLiteral("ChildFlagAlive")));
+  ASSERT_TRUE(alive && dead);
+  EXPECT_EQ(alive->text(), QStringLiteral("Детето е живо"));
+  EXPECT_EQ(dead->text(), QStringLiteral("Детето е починало"));
+  alive->setChecked(true);
+  const auto saved = parsed(form->SaveToXML(false));
+  EXPECT_EQ(at(saved.get(), QStringLiteral("Declaration"))->attribute(QStringLiteral("ChildFlagAlive")),
+            QStringLiteral("True"));
+  EXPECT_EQ(at(saved.get(), QStringLiteral("DeclarationChanges"))->attribute(QStringLiteral("ChildFlagAlive")),
+            QStringLiteral("False"));
+}
+
+TEST(App10And11Form, EditingShowsSaveAndCancelViewingOnlyExit)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (bool readOnly : {false, true}) {
+    auto form = CreateApplicationForm(10, QString(), QString(), QString());
+    form->SetReadOnlyMode(readOnly);
+    form->show();
+    QApplication::processEvents();
+    const auto shown = [&](const char* name) {
+      auto* b = form->findChild<QPushButton*>(QString::fromLatin1(name));
+      return b && b->isVisible();
+    };
+    EXPECT_EQ(shown("btnSave"), !readOnly) << readOnly;
+    EXPECT_EQ(shown("btnCancel"), !readOnly) << readOnly;
+    EXPECT_EQ(shown("btnSynch"), !readOnly) << readOnly;
+    EXPECT_EQ(shown("btnExit"), readOnly) << readOnly;
+    form->hide();
   }
 }
