@@ -10,6 +10,7 @@
 #include "DataSetTableModel.h"
 #include "DataSource.h"
 #include "Nomenclatures.h"
+#include "QorDBEditU.h"
 #include "QorDBGrid.h"
 #include "UStatusBarSec.h"
 #include "GlobalUMessages.h"
@@ -22,10 +23,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
@@ -41,8 +43,6 @@
 #include <QVBoxLayout>
 
 namespace Internal::ApplicationFormImpl {
-
-const QDate kNoDate(1900, 1, 1);
 
 QString key(const QString& path, const QString& attr)
 {
@@ -369,6 +369,14 @@ QString captionOf(const QString& path, const QString& attr)
   return captions.value(key(path, attr), captions.value(attr, attr));
 }
 
+// The column of a date value in the dates row.
+QString dateFieldOf(const QString& path, const QString& attr)
+{
+  QString name = path + QLatin1Char('_') + attr;
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  return name;
+}
+
 QString groupTitleOf(const QString& path)
 {
   static const QMap<QString, QString> titles = {
@@ -409,6 +417,9 @@ TApplicationForm::TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TAp
 
 TApplicationForm::~TApplicationForm()
 {
+  // The date edits go before the dates row they show.
+  qDeleteAll(findChildren<TQorDBEdit*>());
+  delete datesSource_;
   // The grids, their bars and their data sources go before the tables they show.
   for (TQorDBGrid* grid : std::as_const(grids_)) {
     grid->SetDataSource(nullptr);
@@ -432,6 +443,19 @@ QWidget* TApplicationForm::Edit(const QString& path, const QString& attr) const
 void TApplicationForm::Build()
 {
   using namespace Internal::ApplicationFormImpl;
+  // The dates of the form: one row, one column per date value, kept in edit state.
+  dates_ = std::make_unique<MemDataSet>();
+  for (const TElementDescription& description : document_->Descriptions()) {
+    for (const TStoredAttrSpec& a : description.attrs) {
+      if (a.kind == TStoredValueKind::Date)
+        dates_->addField(dateFieldOf(description.path, a.name), FieldType::Date);
+    }
+  }
+  dates_->open();
+  dates_->append();
+  dates_->post();
+  dates_->edit();
+  datesSource_ = new DataSource(dates_.get());
   auto* bar = new QToolBar(this);
   auto* settings = new QToolButton(bar);
   settings->setObjectName(QStringLiteral("sbSettings"));
@@ -520,7 +544,11 @@ void TApplicationForm::Build()
   layout->addWidget(bar);
   layout->addWidget(header);
   layout->addWidget(pages, 1);
-  resize(767, 857);
+  // As tall as the screen's work area allows less 30, at most 885 (9) or 930.
+  const int limit = kind_ == 9 ? 885 : 930;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int available = screen ? screen->availableGeometry().height() - 30 : limit;
+  resize(767, qMax(200, qMin(limit, available)));
 }
 
 QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, const TStoredAttrSpec& a, QWidget* parent)
@@ -578,12 +606,10 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     edit = pair(QStringLiteral("ЕГН"), QStringLiteral("ЛНЧ / СлН"));
     break;
   case TStoredValueKind::Date: {
-    auto* date = new QDateEdit(parent);
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    date->setMinimumDate(kNoDate);
-    date->setSpecialValueText(QStringLiteral(" "));
-    date->setDate(kNoDate);
+    // The system's data-aware edit over the date's column of the dates row
+    // (its calendar on the push button and Alt+Down).
+    auto* date = new TQorDBEdit(parent);
+    date->SetDataSource(datesSource_, dateFieldOf(description.path, a.name));
     edit = date;
     break;
   }
@@ -701,8 +727,13 @@ void TApplicationForm::DocumentToForm()
         combo->setCurrentIndex(v.toInt() < combo->count() ? v.toInt() : -1);
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         check->setChecked(v.toBool());
-      } else if (auto* date = qobject_cast<QDateEdit*>(edit)) {
-        date->setDate(v.toDate().isValid() ? v.toDate() : kNoDate);
+      } else if (auto* date = qobject_cast<TQorDBEdit*>(edit)) {
+        Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
+        if (v.toDate().isValid())
+          f->setAsDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+        else
+          f->clear();
+        date->ShowFieldText();
       } else if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         line->setText(v.toString());
       } else if (edit) {
@@ -719,6 +750,22 @@ void TApplicationForm::DocumentToForm()
 void TApplicationForm::FormToDocument()
 {
   using namespace Internal::ApplicationFormImpl;
+  // Dates typed and not yet written go into the dates row first. Writing one
+  // shows the row again in every date edit, so the typed texts are taken
+  // before; a text the column cannot take leaves the column as it was.
+  QList<std::pair<TQorDBEdit*, QString>> typed;
+  for (TQorDBEdit* date : findChildren<TQorDBEdit*>()) {
+    if (date->isModified())
+      typed.append({date, date->text()});
+  }
+  for (const auto& [date, text] : typed) {
+    date->setText(text);
+    try {
+      date->UpdateData();
+    } catch (const std::exception&) {
+      date->ShowFieldText();
+    }
+  }
   for (const TElementDescription& description : document_->Descriptions()) {
     for (const TStoredAttrSpec& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
@@ -731,8 +778,9 @@ void TApplicationForm::FormToDocument()
         v = combo->currentIndex() < 0 && stored >= combo->count() ? stored : combo->currentIndex();
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         v = check->isChecked();
-      } else if (auto* date = qobject_cast<QDateEdit*>(edit)) {
-        v = date->date() == kNoDate ? QDate() : date->date();
+      } else if (qobject_cast<TQorDBEdit*>(edit)) {
+        const Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
+        v = f->isNull() ? QDate() : f->asDateTime().date();
       } else if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         v = line->text();
       } else if (edit) {

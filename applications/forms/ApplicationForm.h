@@ -4,8 +4,9 @@
 // per section (base data, certified circumstances, certified changes), a
 // group per element, one edit per value (combo box for a list index, check
 // box, a pair of options for a three-state answer or an identifier kind,
-// date edit, line edit or choice edit), a grid per table, and the attach and
-// save buttons of attached documents.
+// the system's data-aware edit over a one-row dates table, line edit or
+// choice edit), a grid per table, and the attach and save buttons of
+// attached documents.
 //
 // The values live in the document model (ApplicationDocument.h); the form
 // copies them in after every load and out before every save. Each table is
@@ -21,6 +22,7 @@
 #include <memory>
 
 class DataSource;
+class MemDataSet;
 class QAction;
 class QTabWidget;
 class TQorDBGrid;
@@ -77,6 +79,8 @@ private:
   QMap<QString, QWidget*> edits_;
   QMap<QString, TQorDBGrid*> grids_;
   QList<DataSource*> sources_;
+  std::unique_ptr<MemDataSet> dates_;
+  DataSource* datesSource_ = nullptr;
   QWidget* savePanel_ = nullptr;
   QAction* savePanelAction_ = nullptr;
   QAction* exitPanel_ = nullptr;

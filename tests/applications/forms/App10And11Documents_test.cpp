@@ -428,3 +428,24 @@ TEST(App10And11Form, EditingShowsSaveAndCancelViewingOnlyExit)
     form->hide();
   }
 }
+
+TEST(App10And11Form, DatesGoThroughTheDataAwareEditsOfTheDatesRow)
+{
+  auto form = CreateApplicationForm(
+      10, QString(), QString(), QStringLiteral("<Pril10><BaseData DateFromRequest=\"45000\"/></Pril10>"));
+  auto* from = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData"), QStringLiteral("DateFromRequest")));
+  auto* order = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("Declaration"), QStringLiteral("OrderDate")));
+  ASSERT_TRUE(from && order);
+  EXPECT_EQ(from->metaObject()->className(), std::string("TQorDBEdit"));
+  EXPECT_EQ(from->text(), QStringLiteral("15.03.2023"));
+  EXPECT_TRUE(order->text().trimmed().isEmpty());
+  // A typed date is stored; an emptied one leaves its attribute out.
+  order->setText(QStringLiteral("01.02.2025"));
+  order->setModified(true);
+  from->setText(QString());
+  from->setModified(true);
+  const auto saved = parsed(form->SaveToXML(false));
+  EXPECT_EQ(at(saved.get(), QStringLiteral("Declaration"))->attribute(QStringLiteral("OrderDate")),
+            QString::number(QDate(1899, 12, 30).daysTo(QDate(2025, 2, 1))));
+  EXPECT_FALSE(at(saved.get(), QStringLiteral("BaseData"))->hasAttribute(QStringLiteral("DateFromRequest")));
+}
