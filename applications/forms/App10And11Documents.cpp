@@ -43,12 +43,13 @@ TElementDescription baseData(QList<TStoredAttrSpec> attrs)
 
 TElementDescription insured(bool selfEmployed)
 {
-  QList<TStoredAttrSpec> attrs = {a("FirstName"),   a("SurName"), a("LastName"), a("FlagEGN", K::IdKind, 0),
-                                  a("EGN"),         kept("RequestEGNType", K::RequestKind)};
+  QList<TStoredAttrSpec> attrs = {a("FirstName"), a("SurName"),
+                                  a("LastName"),  a("FlagEGN", K::IdKind, 0),
+                                  a("EGN"),       kept("RequestEGNType", K::RequestKind)};
   if (selfEmployed)
     attrs += kept("SelfEmplActivity", K::Index, -1);
-  attrs += {a("Area"),       a("Municipality"),   a("City"),        a("PostCode"),
-            a("Address"),    kept("Phone"),       kept("CellPhone"), kept("Email")};
+  attrs += {a("Area"),    a("Municipality"), a("City"),         a("PostCode"),
+            a("Address"), kept("Phone"),     kept("CellPhone"), kept("Email")};
   return e("BaseData/InsuredInfo", attrs);
 }
 
@@ -59,8 +60,8 @@ TElementDescription representative()
 
 TElementDescription children()
 {
-  return wholeKept(e("BaseData/Children", {a("FlagTwins", K::Check), a("TwinsCount")}, TElementContent::Rows,
-                     "Children", "Child"));
+  return wholeKept(
+      e("BaseData/Children", {a("FlagTwins", K::Check), a("TwinsCount")}, TElementContent::Rows, "Children", "Child"));
 }
 
 // The declared account: the choice, the number and the bank are refreshed,
@@ -76,8 +77,8 @@ TElementDescription declaredBank()
 TElementDescription changedBank()
 {
   return wholeKept(e("DeclarationChanges/Bank",
-                     {a("BankAccountChanged", K::Check), a("FlagForeignBank", K::Check), a("IBAN"), a("BIC"),
-                      a("Bank"), a("BankCountryCode", K::Text, 0, "0"), a("BankDocFileName")},
+                     {a("BankAccountChanged", K::Check), a("FlagForeignBank", K::Check), a("IBAN"), a("BIC"), a("Bank"),
+                      a("BankCountryCode", K::Text, 0, "0"), a("BankDocFileName")},
                      TElementContent::BankText, "ChangesBank"));
 }
 
@@ -93,16 +94,33 @@ QList<TElementDescription> app10()
 {
   QList<TStoredAttrSpec> changes = {a("ChildFlagAlive", K::Check), a("ChildDeathDate", K::Date),
                                     a("TerminationDateFromDeclaration", K::Date)};
-  changes += checks({"A2ChildFlagAdopted", "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden",
-                     "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot",
-                     "A2ChildFlagMotherhood", "A2FlagMissingParentsRights", "A2FlagRestrictedParentsRights",
-                     "FlagEmployedDuringLeaveEnd", "FlagEmployedDuringLeaveStart", "A2FlagAgreement1",
-                     "A2FlagAgreement2", "A2FlagToOthersAgreementDuringLeave", "A2FlagParentInsured",
-                     "A2FlagStepParent", "A2ChildFlagStepFamily", "A2FlagForMarritalStatus", "A2FlagFather",
+  changes += checks({"A2ChildFlagAdopted",
+                     "A2ChildFlagKindergardenFull",
+                     "A2ChildFlagKindergarden",
+                     "A2ChildFlagKindergardenSchool",
+                     "A2ChildAdoptionStopped",
+                     "A2ChildFlagStepFamilyNot",
+                     "A2ChildFlagMotherhood",
+                     "A2FlagMissingParentsRights",
+                     "A2FlagRestrictedParentsRights",
+                     "FlagEmployedDuringLeaveEnd",
+                     "FlagEmployedDuringLeaveStart",
+                     "A2FlagAgreement1",
+                     "A2FlagAgreement2",
+                     "A2FlagToOthersAgreementDuringLeave",
+                     "A2FlagParentInsured",
+                     "A2FlagStepParent",
+                     "A2ChildFlagStepFamily",
+                     "A2FlagForMarritalStatus",
+                     "A2FlagFather",
                      "A2FlagLeaveForChild"});
-  changes += {a("A2LeavePermissionReason", K::Text, 0, "0"), a("A2FlagLeaveForChildWork", K::Check),
-              a("A2LeavePermissionReasonWork", K::Text, 0, "0"), a("A2FlagOtherCircumstances", K::Check),
-              a("A2OtherCircumstances"), a("A2NumberInEmployerRegistry"), a("A2DateInEmployerRegistry", K::Date)};
+  changes += {a("A2LeavePermissionReason", K::Text, 0, "0"),
+              a("A2FlagLeaveForChildWork", K::Check),
+              a("A2LeavePermissionReasonWork", K::Text, 0, "0"),
+              a("A2FlagOtherCircumstances", K::Check),
+              a("A2OtherCircumstances"),
+              a("A2NumberInEmployerRegistry"),
+              a("A2DateInEmployerRegistry", K::Date)};
   TElementDescription months = e("Declaration/SickLeaveMonths", {}, TElementContent::NumberedRows, "SickLeaveMonths");
   months.emptiedWithParent = true; // a Declaration without months empties the table
   return {
@@ -111,16 +129,31 @@ QList<TElementDescription> app10()
       insured(false),
       representative(),
       children(),
-      e("Declaration",
-        {kept("LeavePermission", K::Check), a("LeavePermissionReason", K::Text, 0, "0"), kept("OrderNumber"),
-         kept("OrderDate", K::Date), a("LeaveStartDate", K::Date), a("LeaveEndDate", K::Date),
-         a("RiskInsured", K::Check), a("EmploymentType", K::Index, 2), a("EmploymentDateExpire", K::Date),
-         a("InsuranceRigthsOZM", K::Check), kept("DateOfAchRightsOZM", K::Date), a("TypeOfIsured"),
-         a("EGNBulCountTOI"), a("DocNumber"), a("InsuranceTerminationDate", K::Date),
-         kept("InsuranceStopDate", K::Date), a("LegalWorkHours"), kept("DateChildOutOfHospital", K::Date),
-         kept("ChildDateAdoption", K::Date), kept("ChildDateAdoptionCourt", K::Date),
-         kept("FlagOtherCircumstances", K::Check), kept("OtherCircumstances"), kept("DateOtherCircumstances", K::Date),
-         a("NumberInEmployerRegistry"), a("DateInEmployerRegistry", K::Date)}),
+      e("Declaration", {kept("LeavePermission", K::Check),
+                        a("LeavePermissionReason", K::Text, 0, "0"),
+                        kept("OrderNumber"),
+                        kept("OrderDate", K::Date),
+                        a("LeaveStartDate", K::Date),
+                        a("LeaveEndDate", K::Date),
+                        a("RiskInsured", K::Check),
+                        a("EmploymentType", K::Index, 2),
+                        a("EmploymentDateExpire", K::Date),
+                        a("InsuranceRigthsOZM", K::Check),
+                        kept("DateOfAchRightsOZM", K::Date),
+                        a("TypeOfIsured"),
+                        a("EGNBulCountTOI"),
+                        a("DocNumber"),
+                        a("InsuranceTerminationDate", K::Date),
+                        kept("InsuranceStopDate", K::Date),
+                        a("LegalWorkHours"),
+                        kept("DateChildOutOfHospital", K::Date),
+                        kept("ChildDateAdoption", K::Date),
+                        kept("ChildDateAdoptionCourt", K::Date),
+                        kept("FlagOtherCircumstances", K::Check),
+                        kept("OtherCircumstances"),
+                        kept("DateOtherCircumstances", K::Date),
+                        a("NumberInEmployerRegistry"),
+                        a("DateInEmployerRegistry", K::Date)}),
       months,
       declaredBank(),
       wholeKept(e("DeclarationChanges", changes)),
@@ -131,14 +164,14 @@ QList<TElementDescription> app10()
 QList<TElementDescription> app11()
 {
   QList<TStoredAttrSpec> declaration = {
-      a("SelfEmplRiskInsurance", K::Check), kept("SelfEmploymentType", K::Index, 2),
+      a("SelfEmplRiskInsurance", K::Check),      kept("SelfEmploymentType", K::Index, 2),
       kept("SelfEmploymentDateExpire", K::Date), kept("SelfEmplInsuranceForRiskOZM", K::Check),
-      kept("SelfEmplDateOfAchieving", K::Date), a("TypeOfIsured"), a("InsuranceTermination", K::Index, 2),
-      a("InsuranceDateTermination", K::Date)};
-  for (const char* n : {"ChildFlagAlive", "ChildFlagAdopted", "ChildFlagKindergardenFull", "ChildFlagKindergarden",
-                        "ChildFlagKindergardenSchool", "ChildAdoptionStopped", "ChildFlagStepFamilyNot",
-                        "ChildFlagMotherhood", "FlagMissingParentsRights", "FlagRestrictedParentsRights",
-                        "FlagEmployedDuringLeave"})
+      kept("SelfEmplDateOfAchieving", K::Date),  a("TypeOfIsured"),
+      a("InsuranceTermination", K::Index, 2),    a("InsuranceDateTermination", K::Date)};
+  for (const char* n :
+       {"ChildFlagAlive", "ChildFlagAdopted", "ChildFlagKindergardenFull", "ChildFlagKindergarden",
+        "ChildFlagKindergardenSchool", "ChildAdoptionStopped", "ChildFlagStepFamilyNot", "ChildFlagMotherhood",
+        "FlagMissingParentsRights", "FlagRestrictedParentsRights", "FlagEmployedDuringLeave"})
     declaration += kept(n, K::Check);
   declaration += {kept("TypeOfBenefit16"),
                   kept("FlagEmployedDuringLeave50a", K::Check),
@@ -181,14 +214,10 @@ QList<TElementDescription> app11()
   changes += {a("A2ChildFlagStepFamily", K::Index, 0), a("A2FlagForMarritalStatus", K::Check),
               a("A2FlagFather", K::Check), a("A2FlagOtherCircumstances", K::Check), a("A2OtherCircumstances")};
   return {
-      cert(),
-      baseData({a("TypeOfBenefit"), a("DateFromRequest", K::Date)}),
-      insured(true),
-      representative(),
-      children(),
-      e("Declaration", declaration),
-      declaredBank(),
-      wholeKept(e("DeclarationChanges", changes)),
+      cert(),         baseData({a("TypeOfBenefit"), a("DateFromRequest", K::Date)}),
+      insured(true),  representative(),
+      children(),     e("Declaration", declaration),
+      declaredBank(), wholeKept(e("DeclarationChanges", changes)),
       changedBank(),
   };
 }
@@ -227,11 +256,13 @@ QString TApp10And11Document::NewChildParent() const
   }
 }
 
-TApp10Document::TApp10Document() : TApp10And11Document(QStringLiteral("Pril10"), Internal::App10And11DocumentsImpl::app10())
+TApp10Document::TApp10Document()
+    : TApp10And11Document(QStringLiteral("Pril10"), Internal::App10And11DocumentsImpl::app10())
 {
   AddTable(QStringLiteral("SickLeaveMonths"), Internal::App10And11DocumentsImpl::sickLeaveMonths());
 }
 
-TApp11Document::TApp11Document() : TApp10And11Document(QStringLiteral("Pril11"), Internal::App10And11DocumentsImpl::app11())
+TApp11Document::TApp11Document()
+    : TApp10And11Document(QStringLiteral("Pril11"), Internal::App10And11DocumentsImpl::app11())
 {
 }

@@ -5,7 +5,6 @@
 #include "QorXmlNode.h"
 #include "StoredValues.h"
 
-
 namespace Internal::App9DocumentImpl {
 
 using K = TStoredValueKind;
@@ -26,46 +25,55 @@ QList<TElementDescription> descriptions()
   changesBank += bankTail;
   return {
       CertDescription(),
-      ElementDescription("BaseData/BL", {a("Number"), a("Date", K::Date), a("FromDate", K::Date), a("ToDate", K::Date)}),
+      ElementDescription("BaseData/BL",
+                         {a("Number"), a("Date", K::Date), a("FromDate", K::Date), a("ToDate", K::Date)}),
       ElementDescription("BaseData/InsuredInfo",
-        {a("FirstName"), a("SurName"), a("LastName"), a("FlagEGN", K::IdKind, -1), a("EGN"), a("Area"), a("Municipality"),
-         a("City"), a("PostCode"), a("Address"), a("Phone"), a("CellPhone"), a("Email")}),
-      ElementDescription("BaseData/RepresentativeInfo", {a("FirstName"), a("SurName"), a("LastName"), a("City"), a("JobPosition")}),
+                         {a("FirstName"), a("SurName"), a("LastName"), a("FlagEGN", K::IdKind, -1), a("EGN"), a("Area"),
+                          a("Municipality"), a("City"), a("PostCode"), a("Address"), a("Phone"), a("CellPhone"),
+                          a("Email")}),
+      ElementDescription("BaseData/RepresentativeInfo",
+                         {a("FirstName"), a("SurName"), a("LastName"), a("City"), a("JobPosition")}),
       ElementDescription("Declaration/Data1",
-        {a("RiskInsured", K::Check), a("EmploymentType", K::Index, 2), a("EmploymentDateExpire", K::Date),
-         a("SelfEmploymentType", K::Index, 2), a("SelfEmploymentDateExpire", K::Date), a("SixMonthsInsurance", K::Tri),
-         a("DateOfAchievingInsuranceRights", K::Date), a("InsuranceRightsOZM", K::Tri),
-         a("DateOfAchievingInsuranceRightsOZM", K::Date), a("TypeOfIsured"), a("DogsCount"), a("DogPorN"),
-         a("InsuranceTerminationDate", K::Date), a("InsuranceStopDate", K::Date)}),
+                         {a("RiskInsured", K::Check), a("EmploymentType", K::Index, 2),
+                          a("EmploymentDateExpire", K::Date), a("SelfEmploymentType", K::Index, 2),
+                          a("SelfEmploymentDateExpire", K::Date), a("SixMonthsInsurance", K::Tri),
+                          a("DateOfAchievingInsuranceRights", K::Date), a("InsuranceRightsOZM", K::Tri),
+                          a("DateOfAchievingInsuranceRightsOZM", K::Date), a("TypeOfIsured"), a("DogsCount"),
+                          a("DogPorN"), a("InsuranceTerminationDate", K::Date), a("InsuranceStopDate", K::Date)}),
       ElementDescription("Declaration/WorkDayHours", {}, TElementContent::Rows, "WorkDayHours", "Row"),
       ElementDescription("Declaration/Disability",
-        {a("Flag", K::Check), a("FromDate", K::Date), a("ToDate", K::Date), a("DocNumber"), a("DocDate", K::Date),
-         a("FlagSalaryBegin", K::Check), a("SalaryMeasureBegin", K::Index), a("ValueSalaryBegin"),
-         a("FlagSalaryEnd", K::Check), a("SalaryMeasureEnd", K::Index), a("ValueSalaryEnd")}),
+                         {a("Flag", K::Check), a("FromDate", K::Date), a("ToDate", K::Date), a("DocNumber"),
+                          a("DocDate", K::Date), a("FlagSalaryBegin", K::Check), a("SalaryMeasureBegin", K::Index),
+                          a("ValueSalaryBegin"), a("FlagSalaryEnd", K::Check), a("SalaryMeasureEnd", K::Index),
+                          a("ValueSalaryEnd")}),
       ElementDescription("Declaration/Anketa", {a("Flag", K::Check), a("Number"), a("Date", K::Date), a("Code")},
-        TElementContent::MonthList, "AnketaMonths"),
-      ElementDescription("Declaration/Otp", {a("Flag", K::Check), a("DocNumber"), a("DocDate", K::Date)}, TElementContent::MonthList,
-        "OtpMonths"),
+                         TElementContent::MonthList, "AnketaMonths"),
+      ElementDescription("Declaration/Otp", {a("Flag", K::Check), a("DocNumber"), a("DocDate", K::Date)},
+                         TElementContent::MonthList, "OtpMonths"),
       ElementDescription("Declaration/Children",
-        {a("FlagChildren", K::Check), a("FlagTwins", K::Check), a("TwinsCount"), a("ChildAlive", K::Check),
-         a("ChildNotAdopted", K::Check), a("ChildKindergarden", K::Check), a("ChildFlagMotherhood", K::Check),
-         a("ChildFlagStepFamily", K::Check), a("MissingParentsRights", K::Check),
-         a("RestrictedParentsRights", K::Check), a("StepParent", K::Check), a("ChildFlagStepFamilyStopped", K::Check)},
-        TElementContent::Rows, "Children", "Child"),
+                         {a("FlagChildren", K::Check), a("FlagTwins", K::Check), a("TwinsCount"),
+                          a("ChildAlive", K::Check), a("ChildNotAdopted", K::Check), a("ChildKindergarden", K::Check),
+                          a("ChildFlagMotherhood", K::Check), a("ChildFlagStepFamily", K::Check),
+                          a("MissingParentsRights", K::Check), a("RestrictedParentsRights", K::Check),
+                          a("StepParent", K::Check), a("ChildFlagStepFamilyStopped", K::Check)},
+                         TElementContent::Rows, "Children", "Child"),
       ElementDescription("Declaration/OtherCircumstances", {a("Flag", K::Check), a("Description"), a("Date", K::Date)}),
       ElementDescription("Declaration/BLInEmplReg", {a("Number"), a("Date", K::Date)}),
       ElementDescription("Declaration/Bank", declBank, TElementContent::BankText, "DeclarationBank"),
-      ElementDescription("DeclarationChanges/Data1",
-        {a("InsuredIsDead", K::Check), a("DeathDate", K::Date), a("InsuranceTerminationDate", K::Date)}),
+      ElementDescription("DeclarationChanges/Data1", {a("InsuredIsDead", K::Check), a("DeathDate", K::Date),
+                                                      a("InsuranceTerminationDate", K::Date)}),
       ElementDescription("DeclarationChanges/Otp", {a("Flag", K::Check), a("DocNumber"), a("DocDate", K::Date)},
-        TElementContent::MonthList, "ChangesOtpMonths"),
+                         TElementContent::MonthList, "ChangesOtpMonths"),
       ElementDescription("DeclarationChanges/Children",
-        {a("DeadChild", K::Check), a("ChildDeathDate", K::Date), a("TerminationDateFromDeclaration", K::Date),
-         a("ChildAdopted", K::Check), a("ChildKinderGarden", K::Check), a("A2ChildFlagMotherhood", K::Check),
-         a("A2ChildFlagStepFamily", K::Check), a("MissingParentsRights", K::Check),
-         a("RestrictedParentsRights", K::Check), a("StepParent", K::Check), a("A2ChildFlagStepFamilyStopped", K::Check),
-         a("FamilyMemberIsDead", K::Check), a("FamilyMemberDeathDate", K::Date)}),
-      ElementDescription("DeclarationChanges/OtherCircumstances", {a("Flag", K::Check), a("Description"), a("Date", K::Date)}),
+                         {a("DeadChild", K::Check), a("ChildDeathDate", K::Date),
+                          a("TerminationDateFromDeclaration", K::Date), a("ChildAdopted", K::Check),
+                          a("ChildKinderGarden", K::Check), a("A2ChildFlagMotherhood", K::Check),
+                          a("A2ChildFlagStepFamily", K::Check), a("MissingParentsRights", K::Check),
+                          a("RestrictedParentsRights", K::Check), a("StepParent", K::Check),
+                          a("A2ChildFlagStepFamilyStopped", K::Check), a("FamilyMemberIsDead", K::Check),
+                          a("FamilyMemberDeathDate", K::Date)}),
+      ElementDescription("DeclarationChanges/OtherCircumstances",
+                         {a("Flag", K::Check), a("Description"), a("Date", K::Date)}),
       ElementDescription("DeclarationChanges/EmplReg", {a("Number"), a("Date", K::Date)}),
       ElementDescription("DeclarationChanges/Bank", changesBank, TElementContent::BankText, "ChangesBank"),
   };
@@ -82,7 +90,8 @@ std::unique_ptr<MemDataSet> workDayHours()
 
 } // namespace Internal::App9DocumentImpl
 
-TApp9Document::TApp9Document() : TApplicationDocument(QStringLiteral("Pril9"), Internal::App9DocumentImpl::descriptions())
+TApp9Document::TApp9Document()
+    : TApplicationDocument(QStringLiteral("Pril9"), Internal::App9DocumentImpl::descriptions())
 {
   using namespace Internal::App9DocumentImpl;
   AddTable(QStringLiteral("WorkDayHours"), workDayHours());

@@ -58,8 +58,8 @@ const QorXmlNode* findParent(const QorXmlNode* root, const QString& path)
 // lacks it (the edit stays empty).
 int requestKindOf(const QorXmlNode* element, const QString& attr)
 {
-  const int kind = RequesterKindFromStored(element->hasAttribute(attr) ? QVariant(StoredWhole(element, attr, -1))
-                                                                       : QVariant());
+  const int kind =
+      RequesterKindFromStored(element->hasAttribute(attr) ? QVariant(StoredWhole(element, attr, -1)) : QVariant());
   if (kind <= 0)
     return 0;
   std::unique_ptr<MemDataSet> list = NomenclatureTable(nkRequesterKind);
@@ -222,17 +222,28 @@ MemDataSet* TApplicationDocument::AddChildrenTable(bool withChildNumber)
     const char* name;
     FieldType type;
   } columns[] = {
-      {"FirstName", FieldType::WideString},    {"SurName", FieldType::WideString},
-      {"LastName", FieldType::WideString},     {"BirthDate", FieldType::Date},
-      {"EGN", FieldType::WideString},          {"FlagEGN", FieldType::Integer},
-      {"FlagEGNName", FieldType::WideString},  {"ChildNumber", FieldType::Integer},
-      {"BirthDocNumber", FieldType::WideString}, {"BirthDocDate", FieldType::Date},
-      {"MFirstName", FieldType::WideString},   {"MSurName", FieldType::WideString},
-      {"MLastName", FieldType::WideString},    {"MEGN", FieldType::WideString},
-      {"MFlagEGN", FieldType::Integer},        {"MFlagEGNName", FieldType::WideString},
-      {"FFirstName", FieldType::WideString},   {"FSurName", FieldType::WideString},
-      {"FLastName", FieldType::WideString},    {"FEGN", FieldType::WideString},
-      {"FFlagEGN", FieldType::Integer},        {"FFlagEGNName", FieldType::WideString},
+      {"FirstName", FieldType::WideString},
+      {"SurName", FieldType::WideString},
+      {"LastName", FieldType::WideString},
+      {"BirthDate", FieldType::Date},
+      {"EGN", FieldType::WideString},
+      {"FlagEGN", FieldType::Integer},
+      {"FlagEGNName", FieldType::WideString},
+      {"ChildNumber", FieldType::Integer},
+      {"BirthDocNumber", FieldType::WideString},
+      {"BirthDocDate", FieldType::Date},
+      {"MFirstName", FieldType::WideString},
+      {"MSurName", FieldType::WideString},
+      {"MLastName", FieldType::WideString},
+      {"MEGN", FieldType::WideString},
+      {"MFlagEGN", FieldType::Integer},
+      {"MFlagEGNName", FieldType::WideString},
+      {"FFirstName", FieldType::WideString},
+      {"FSurName", FieldType::WideString},
+      {"FLastName", FieldType::WideString},
+      {"FEGN", FieldType::WideString},
+      {"FFlagEGN", FieldType::Integer},
+      {"FFlagEGNName", FieldType::WideString},
   };
   for (const auto& c : columns) {
     if (!withChildNumber && qstrcmp(c.name, "ChildNumber") == 0)

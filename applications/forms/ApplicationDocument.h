@@ -32,12 +32,12 @@ class MemDataSet;
 class QorXmlNode;
 
 enum class TStoredValueKind {
-  Index, // 0-based list index; defaultIndex when missing
-  Check, // "True" / "False"
-  Tri,   // "1", "0", "9"
-  Date,  // day serial; left out when empty
-  Text,  // as typed; defaultText when missing
-  IdKind, // identifier kind of a person: written 0 or 2, read 0, 2 or none (-1); defaultIndex when missing
+  Index,      // 0-based list index; defaultIndex when missing
+  Check,      // "True" / "False"
+  Tri,        // "1", "0", "9"
+  Date,       // day serial; left out when empty
+  Text,       // as typed; defaultText when missing
+  IdKind,     // identifier kind of a person: written 0 or 2, read 0, 2 or none (-1); defaultIndex when missing
   RequestKind // requester kind (the ID of a kind 7 row, 0 none): written ID - 1, read by RequesterKindFromStored
 };
 
@@ -52,10 +52,10 @@ struct QUILLON_EXPORT TStoredAttrSpec {
 
 enum class TElementContent {
   None,
-  MonthList, // a MonthList child with Row1, Row2 ... of `table`
+  MonthList,    // a MonthList child with Row1, Row2 ... of `table`
   NumberedRows, // Row1, Row2 ... of `table` directly in the element
-  Rows,      // one `rowName` child per row of `table` (read: every child)
-  BankText   // the attached document (Base64) of `table` as the element's text
+  Rows,         // one `rowName` child per row of `table` (read: every child)
+  BankText      // the attached document (Base64) of `table` as the element's text
 };
 
 struct QUILLON_EXPORT TElementDescription {
@@ -79,16 +79,16 @@ inline TStoredAttrSpec StoredAttr(const char* name, TStoredValueKind kind = TSto
   return TStoredAttrSpec{QString::fromLatin1(name), kind, defaultIndex, QString::fromUtf8(defaultText)};
 }
 // The same, kept as the form holds it while synchronising.
-inline TStoredAttrSpec KeptAttr(const char* name, TStoredValueKind kind = TStoredValueKind::Text,
-                                int defaultIndex = 0, const char* defaultText = "")
+inline TStoredAttrSpec KeptAttr(const char* name, TStoredValueKind kind = TStoredValueKind::Text, int defaultIndex = 0,
+                                const char* defaultText = "")
 {
   TStoredAttrSpec spec = StoredAttr(name, kind, defaultIndex, defaultText);
   spec.keptOnSynch = true;
   return spec;
 }
 inline TElementDescription ElementDescription(const char* path, QList<TStoredAttrSpec> attrs,
-                                              TElementContent content = TElementContent::None,
-                                              const char* table = "", const char* rowName = "")
+                                              TElementContent content = TElementContent::None, const char* table = "",
+                                              const char* rowName = "")
 {
   return TElementDescription{QString::fromLatin1(path), std::move(attrs), content, QString::fromLatin1(table),
                              QString::fromLatin1(rowName)};

@@ -32,9 +32,8 @@ const char* const kMasterAmounts[] = {"TaxBase251",
                                       "Sum19Refund",
                                       "SumTaxDeducted"};
 
-const char* const kDetailAmounts[] = {"Income",          "HealthInsBG",          "HealthInsForeign",
-                                      "AdvanceTax",      "TaxReductionIns",      "TaxReductionDisabled",
-                                      "TaxReductionHealthIns"};
+const char* const kDetailAmounts[] = {"Income",          "HealthInsBG",          "HealthInsForeign",     "AdvanceTax",
+                                      "TaxReductionIns", "TaxReductionDisabled", "TaxReductionHealthIns"};
 
 Field* amount(MemDataSet& t, const char* name)
 {
@@ -206,7 +205,8 @@ TSpr73_6PrintData ReadSpr73_6PrintData(QSqlDatabase& db, const QList<qint64>& id
     m.fieldByName(QStringLiteral("SO_Nom_FlagChange"))->setAsString(changeKind(r.value(QStringLiteral("FlagChange"))));
     for (const char* n : {"FirstName", "MiddleName", "LastName"})
       copyColumn(persons, m.fieldByName(QString::fromLatin1(n)), QString::fromLatin1(n));
-    m.fieldByName(QStringLiteral("IsMainEmployer"))->setAsBoolean(r.value(QStringLiteral("IsMainEmployer")).toInt() == 1);
+    m.fieldByName(QStringLiteral("IsMainEmployer"))
+        ->setAsBoolean(r.value(QStringLiteral("IsMainEmployer")).toInt() == 1);
     for (const char* n : kMasterAmounts)
       copyColumn(persons, m.fieldByName(QString::fromLatin1(n)), QString::fromLatin1(n));
     m.post();

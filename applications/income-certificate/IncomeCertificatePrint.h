@@ -16,9 +16,9 @@ class QSqlDatabase;
 
 // The tables handed to the engine.
 struct QUILLON_EXPORT TSpr73_6PrintData {
-  std::unique_ptr<MemDataSet> master;  // one row per person
-  std::unique_ptr<MemDataSet> detail;  // one row per income row, linked to master by ID
-  std::unique_ptr<MemDataSet> params;  // one row: DPEIK, DPName, PeriodTaxYear
+  std::unique_ptr<MemDataSet> master; // one row per person
+  std::unique_ptr<MemDataSet> detail; // one row per income row, linked to master by ID
+  std::unique_ptr<MemDataSet> params; // one row: DPEIK, DPName, PeriodTaxYear
   TSpr73_6PrintData();
   ~TSpr73_6PrintData();
   TSpr73_6PrintData(TSpr73_6PrintData&&) noexcept;

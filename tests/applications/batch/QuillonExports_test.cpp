@@ -10,9 +10,9 @@
 #include "UStatusBarSec.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QIcon>
-#include <QDialog>
 #include <QLibrary>
 
 #include <gtest/gtest.h>
@@ -225,8 +225,8 @@ TEST(QuillonExports, TheBoundExportsOpenTheRealWindowsWithTheirGridsAndBars)
   }
   ModalDriver::onNextModal(look);
   const QString sep = PacketSeparator();
-  EXPECT_FALSE(bound.legacy(QStringLiteral("Kind=Show"),
-                            head + sep + QStringLiteral("info\r\n<Pril9/>") + sep, nullptr));
+  EXPECT_FALSE(
+      bound.legacy(QStringLiteral("Kind=Show"), head + sep + QStringLiteral("info\r\n<Pril9/>") + sep, nullptr));
   EXPECT_EQ(seen, (QStringList{
                       QStringLiteral("TApp9 AnketaMonths+bar ChangesOtpMonths+bar Children+bar OtpMonths+bar "
                                      "WorkDayHours+bar"),

@@ -104,8 +104,7 @@ TEST(App10And11Document, SaveLoadAndUnstampedSaveGiveTheSameText)
     EXPECT_EQ(again->Table(QStringLiteral("Children"))->recordCount(), 2);
 
     const auto root = parsed(saved);
-    EXPECT_EQ(childNames(root.get()),
-              (QStringList{"Cert", "BaseData", "Declaration", "DeclarationChanges"}));
+    EXPECT_EQ(childNames(root.get()), (QStringList{"Cert", "BaseData", "Declaration", "DeclarationChanges"}));
     EXPECT_EQ(childNames(at(root.get(), QStringLiteral("BaseData"))),
               (QStringList{"InsuredInfo", "RepresentativeInfo", "Children"}));
     // The requester kind 9 is written one lower; an empty child date as 0.
@@ -121,8 +120,7 @@ TEST(App10And11Document, SaveLoadAndUnstampedSaveGiveTheSameText)
       ASSERT_TRUE(months);
       EXPECT_EQ(childNames(months), QStringList{QStringLiteral("Row1")});
       EXPECT_EQ(months->childElements()[0]->attribute(QStringLiteral("DnRabVr")), QStringLiteral("8"));
-      EXPECT_EQ(childNames(at(root.get(), QStringLiteral("Declaration"))),
-                (QStringList{"SickLeaveMonths", "Bank"}));
+      EXPECT_EQ(childNames(at(root.get(), QStringLiteral("Declaration"))), (QStringList{"SickLeaveMonths", "Bank"}));
     }
   }
 }
@@ -194,8 +192,8 @@ TEST(App10And11Document, MissingAndOddValues)
     // Every value set apart, then a document with the elements but no attributes.
     fillEverything(*doc);
     ASSERT_EQ(doc->LoadFromXML(minimal(c.kind, QStringLiteral("<Cert/><BaseData><InsuredInfo/><Children/></BaseData>"
-                                                               "<Declaration><Bank/></Declaration>"
-                                                               "<DeclarationChanges><Bank/></DeclarationChanges>"))),
+                                                              "<Declaration><Bank/></Declaration>"
+                                                              "<DeclarationChanges><Bank/></DeclarationChanges>"))),
               TLoadOutcome::Loaded);
     EXPECT_EQ(doc->Value(QString::fromLatin1(c.path), QString::fromLatin1(c.attr)), c.value)
         << c.kind << " " << c.path << "@" << c.attr;
@@ -353,7 +351,8 @@ TEST(App10And11Form, TheRequestKindChoosesTheParentOfANewChild)
       "<Pril10><BaseData><InsuredInfo FirstName=\"Петър\" EGN=\"8001011234\" FlagEGN=\"0\"/></BaseData></Pril10>");
   for (const auto& [name, fatherName] : {std::pair{"баща", "Петър"}, std::pair{"баба", ""}}) {
     auto form = CreateApplicationForm(10, QString(), base, QString());
-    auto* kind = qobject_cast<QComboBox*>(form->Edit(TApp10And11Document::InsuredPath(), QStringLiteral("RequestEGNType")));
+    auto* kind =
+        qobject_cast<QComboBox*>(form->Edit(TApp10And11Document::InsuredPath(), QStringLiteral("RequestEGNType")));
     ASSERT_TRUE(kind);
     const int index = kind->findText(QString::fromUtf8(name));
     ASSERT_GE(index, 0) << name;
@@ -431,8 +430,8 @@ TEST(App10And11Form, EditingShowsSaveAndCancelViewingOnlyExit)
 
 TEST(App10And11Form, DatesGoThroughTheDataAwareEditsOfTheDatesRow)
 {
-  auto form = CreateApplicationForm(
-      10, QString(), QString(), QStringLiteral("<Pril10><BaseData DateFromRequest=\"45000\"/></Pril10>"));
+  auto form = CreateApplicationForm(10, QString(), QString(),
+                                    QStringLiteral("<Pril10><BaseData DateFromRequest=\"45000\"/></Pril10>"));
   auto* from = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData"), QStringLiteral("DateFromRequest")));
   auto* order = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("Declaration"), QStringLiteral("OrderDate")));
   ASSERT_TRUE(from && order);

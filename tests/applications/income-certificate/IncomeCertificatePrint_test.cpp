@@ -31,25 +31,25 @@ protected:
     ASSERT_TRUE(db.open());
     for (const char* table : {"Spr73_6_Period", "Spr73_6", "Spr73_6_Income"})
       CreateCompanyTable(db, QString::fromLatin1(table));
-    for (const char* sql : {
-             "INSERT INTO Spr73_6_Period (ID, TaxYear, InsurerEIK, InsurerName) VALUES (1, 2024, '123456789', "
-             "'Алфа ООД')",
-             "INSERT INTO Spr73_6_Period (ID, TaxYear, InsurerEIK, InsurerName) VALUES (2, 2023, '987654321', 'Бета')",
-             "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, MiddleName, LastName, FlagEGN, "
-             "IdentNo, IsMainEmployer, TaxBase251, Tax) VALUES (3, 1, 8, 'Иван', 'Петров', 'Иванов', 1, '1000000001', "
-             "0, 1500.5, 12.3)",
-             "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, LastName, FlagEGN, IdentNo, "
-             "IsMainEmployer, TaxBase251, Tax) VALUES (5, 1, 0, 'Мария', 'Колева', 0, '8001011234', 1, 10, 1)",
-             "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, LastName, FlagEGN, IdentNo, "
-             "IsMainEmployer) VALUES (7, 2, 0, 'Петър', 'Петров', 0, '7001011234', 1)",
-             "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
-             "VALUES (30, 3, '101', '1', 'А', 987.6, 98.76)",
-             "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
-             "VALUES (31, 3, '102', '2', 'Б', 100, 10)",
-             "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
-             "VALUES (50, 5, '101', '1', 'А', 50, 5)",
-             "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
-             "VALUES (70, 7, '101', '1', 'А', 1, 0)"}) {
+    for (const char* sql :
+         {"INSERT INTO Spr73_6_Period (ID, TaxYear, InsurerEIK, InsurerName) VALUES (1, 2024, '123456789', "
+          "'Алфа ООД')",
+          "INSERT INTO Spr73_6_Period (ID, TaxYear, InsurerEIK, InsurerName) VALUES (2, 2023, '987654321', 'Бета')",
+          "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, MiddleName, LastName, FlagEGN, "
+          "IdentNo, IsMainEmployer, TaxBase251, Tax) VALUES (3, 1, 8, 'Иван', 'Петров', 'Иванов', 1, '1000000001', "
+          "0, 1500.5, 12.3)",
+          "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, LastName, FlagEGN, IdentNo, "
+          "IsMainEmployer, TaxBase251, Tax) VALUES (5, 1, 0, 'Мария', 'Колева', 0, '8001011234', 1, 10, 1)",
+          "INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, LastName, FlagEGN, IdentNo, "
+          "IsMainEmployer) VALUES (7, 2, 0, 'Петър', 'Петров', 0, '7001011234', 1)",
+          "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
+          "VALUES (30, 3, '101', '1', 'А', 987.6, 98.76)",
+          "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
+          "VALUES (31, 3, '102', '2', 'Б', 100, 10)",
+          "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
+          "VALUES (50, 5, '101', '1', 'А', 50, 5)",
+          "INSERT INTO Spr73_6_Income (ID, ID__Spr73_6, IncomeCode, EmployerEIK, EmployerName, Income, AdvanceTax) "
+          "VALUES (70, 7, '101', '1', 'А', 1, 0)"}) {
       QSqlQuery q(db);
       ASSERT_TRUE(q.exec(QString::fromUtf8(sql))) << sql;
     }
@@ -74,7 +74,8 @@ TEST_F(IncomePrint, TwoPersonsGoToTheEngineWithTheirIncomesAndTheBuiltInDescript
   EXPECT_EQ(calls[0], QStringLiteral("PrepareBlankAddParams Служебна бележка по чл. 45, ал. 1  false"));
   // The master's IDs, the header's EIK, the description, the named income
   // table (linked to the master: the first person's two rows are in view).
-  EXPECT_TRUE(calls[1].startsWith(QStringLiteral("StartPrint 3,5 123456789 <Print "))) << calls[1].left(200).toStdString();
+  EXPECT_TRUE(calls[1].startsWith(QStringLiteral("StartPrint 3,5 123456789 <Print ")))
+      << calls[1].left(200).toStdString();
   EXPECT_TRUE(calls[1].contains(QStringLiteral("[Данни за дохода по трудови правоотношения=2] "
                                                "<BlankAddParams BlankName=\"Служебна бележка по чл. 45, ал. 1\"/>")))
       << calls[1].right(200).toStdString();
@@ -122,8 +123,8 @@ TEST_F(IncomePrint, BadListsAndMixedPeriodsPrintNothing)
     QuietProcessingMessage.clear();
     clearCalls(QStringLiteral("Lumeno.dll"));
     PrintSpr73_6Blank(kConnection, QString::fromUtf8(c.ids));
-    EXPECT_TRUE(QuietProcessingMessage.contains(QString::fromUtf8(c.message))) << c.ids << " "
-                                                                                << QuietProcessingMessage.toStdString();
+    EXPECT_TRUE(QuietProcessingMessage.contains(QString::fromUtf8(c.message)))
+        << c.ids << " " << QuietProcessingMessage.toStdString();
     EXPECT_TRUE(calls(QStringLiteral("Lumeno.dll")).isEmpty()) << c.ids;
   }
   QSqlQuery q(db());

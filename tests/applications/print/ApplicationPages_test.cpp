@@ -146,7 +146,8 @@ TEST_F(Pages, Application11TerminationChoice)
   for (const auto& c : cases) {
     const QString attr =
         c.value ? QStringLiteral(" InsuranceTermination=\"%1\"").arg(QString::fromLatin1(c.value)) : QString();
-    TQuillonPrint job(doc(QStringLiteral("<Pril11><Cert CertFlag=\"0\"/><BaseData/><Declaration%1/></Pril11>").arg(attr)));
+    TQuillonPrint job(
+        doc(QStringLiteral("<Pril11><Cert CertFlag=\"0\"/><BaseData/><Declaration%1/></Pril11>").arg(attr)));
     const QList<Placed> all = texts(job.Render());
     for (const auto& [text, bold] : c.bold) {
       const Placed p = first(all, text);
@@ -157,7 +158,8 @@ TEST_F(Pages, Application11TerminationChoice)
     }
   }
   // The identifier label of an unknown kind.
-  TQuillonPrint job(doc(QStringLiteral("<Pril11><BaseData><InsuredInfo FlagEGN=\"5\" EGN=\"1\"/></BaseData></Pril11>")));
+  TQuillonPrint job(
+      doc(QStringLiteral("<Pril11><BaseData><InsuredInfo FlagEGN=\"5\" EGN=\"1\"/></BaseData></Pril11>")));
   EXPECT_EQ(lineFrom(texts(job.Render()), QStringLiteral("ЕГН/ЛНЧ/служебен номер ")),
             QStringLiteral("ЕГН/ЛНЧ/служебен номер 1"));
 }
