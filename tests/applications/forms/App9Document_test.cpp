@@ -54,6 +54,9 @@ void fillEverything(TApp9Document& doc)
       case TStoredValueKind::IdKind:
         v = 2;
         break;
+      case TStoredValueKind::RequestKind:
+        v = 2;
+        break;
       }
       doc.SetValue(description.path, a.name, v);
     }
