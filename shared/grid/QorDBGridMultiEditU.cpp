@@ -432,7 +432,9 @@ void TQorDBGridMultiEdit::DoMultiEdit()
   tasks << QStringLiteral("Множествена редакция");
   ind.SetTasks(tasks);
   ind.SetShowMinimize(true);
-  ind.Start(QStringLiteral("Множествена редакция"), QStringLiteral("Прекъсване"), 0, rows_, true);
+  // ShowModal shows the window at once and starts the work when it is shown
+  // (a window already shown by Start would never start it).
+  ind.Start(QStringLiteral("Множествена редакция"), QStringLiteral("Прекъсване"), 0, rows_, false);
   ind.ShowModal([this] { return DoMultiEditForModalInd(); });
   ind.Stop();
   ind_ = nullptr;

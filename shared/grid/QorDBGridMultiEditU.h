@@ -103,7 +103,8 @@ public:
   void ChooseImportKeyField(const QString& fieldName);
   void ChooseDataKeyField(const QString& fieldName);
 
-protected:
+  // OK runs the confirmation and the edit; the dialog stays open when the
+  // choices are incomplete or the question is answered No.
   void done(int result) override;
 
 private:

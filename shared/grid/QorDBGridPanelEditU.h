@@ -87,10 +87,12 @@ public:
   void btnSaveClick();
   void btnCloseClick() { close(); }
 
+  // Closing asks whether a changed row is saved (Cancel keeps the form open).
+  void done(int result) override;
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void done(int result) override;
 
 private:
   // Commits the edit in use (so that its text reaches the field).
