@@ -245,3 +245,41 @@ TEST(GridMultiEdit, CtrlF8OpensTheDialogAndTheRunGoesUnderTheProgressWindow)
   EXPECT_EQ(values(data.items, QStringLiteral("Qty")), (QStringList{"40", "2", "40"}));
   EXPECT_TRUE(progressSeen) << "the rows are posted while the progress window is up";
 }
+
+TEST(GridMultiEdit, AnImportGivesTheValueOfTheRowWithTheSameKeyAndOtherRowsKeepTheirs)
+{
+  Items data(4);
+  // The data key: RightEdit 1, Null, 3, 4.
+  int n = 0;
+  for (data.items.first(); !data.items.eof(); data.items.next()) {
+    data.items.edit();
+    Field* key = data.items.fieldByName(QStringLiteral("RightEdit"));
+    ++n == 2 ? key->clear() : key->setAsInteger(n);
+    data.items.post();
+  }
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  markRows(w, QStringLiteral("Amount"), {1, 2, 3, 4});
+  Quiet quiet;
+  TQorDBGridMultiEdit dlg(w.grid, w.grid);
+  dlg.cbSourceType->setCurrentIndex(TQorDBGridMultiEdit::stImport);
+  EXPECT_FALSE(dlg.CheckRequiredData());
+  // The imported data as the import definition would give it.
+  dlg.memImportData.addField(QStringLiteral("Code"), FieldType::Integer);
+  dlg.memImportData.addField(QStringLiteral("NewAmount"), FieldType::Float);
+  dlg.memImportData.open();
+  for (const auto& [code, amount] : {std::pair{1, 11.5}, std::pair{3, 33.25}}) {
+    dlg.memImportData.append();
+    dlg.memImportData.field(0)->setAsInteger(code);
+    dlg.memImportData.field(1)->setAsFloat(amount);
+    dlg.memImportData.post();
+  }
+  dlg.ChooseImport(5, QStringLiteral("Импорт 5"));
+  dlg.ChooseImportKeyField(QStringLiteral("Code"));
+  dlg.ChooseDataKeyField(QStringLiteral("RightEdit"));
+  dlg.ChooseBaseField(QStringLiteral("NewAmount"));
+  ASSERT_TRUE(dlg.CheckRequiredData());
+  dlg.done(QDialog::Accepted);
+  EXPECT_TRUE(dlg.Errors.isEmpty()) << dlg.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(values(data.items, QStringLiteral("Amount")), (QStringList{"11.50", "3.00", "33.25", "6.00"}));
+}
