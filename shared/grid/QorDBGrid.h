@@ -36,6 +36,7 @@
 // the popup menu and the marks belong to the grid.
 
 #include "DataSetTableModel.h"
+#include "GlobalObjectsU.h"
 #include "MemDataSet.h"
 #include "RGBUtils.h"
 #include "StoreForm.h"
@@ -520,6 +521,64 @@ public:
   void TurnOnDataSetAfterScrollEvent();
   bool AfterScrollConnected() const { return afterScrollConnected_; }
 
+  // ---- output: memory tables, copy and paste, export, sums, panel and multi-row edit ----
+  // The memory table of the print and export commands (the marked block, the
+  // marked rows or all rows) and the one of all fields; made anew by each fill.
+  MemDataSet* MemTable() const { return memTable_.get(); }
+  MemDataSet* MemTableAllFields() const { return memTableAllFields_.get(); }
+  // False when a block copy failed (its error was shown).
+  bool FillMemTable();
+  bool FillMemTableAllFields(bool onlyCurrent);
+  void EmptyMemTable();
+  void EmptyMemTableAllFields();
+  // F9: the rows to duplicate into table, then appended back as new rows.
+  void FillMemTableForCopyBlock(MemDataSet& table);
+  void CopyBlock(MemDataSet& table);
+  void PasteClipBoardToGrid();
+  // On while an export command runs: look-up columns go out as their display values.
+  bool ExportMode = false;
+  std::function<void(int fromColumn, int toColumn, QString& addFields)> BeforeFillMemTable;
+  std::function<void(int fromColumn, int toColumn)> AfterFillMemTable;
+  using TCopyBlockEvent = std::function<void(int topX, int topY, int downX, int downY, BookmarkList* selRows)>;
+  TCopyBlockEvent BeforeCopyBlock, AfterCopyBlock;
+  std::function<void()> OnCopyError;
+  bool SumRowOnExport = true;
+  void PrepareExportAddSettings(QString& text) const;
+  // Binds an export of a library of the program folder; shows the grid's own
+  // message when the library or the export is missing. A library found stays loaded.
+  bool FindDllFunction(const QString& libName, const char* procName, void*& handle, void*& proc, bool& loaded);
+  void MemToBlanka();
+  void MemToClipBoard();
+  void MemToEditor();
+  void MemToExcel();
+  void MemToHtml();
+  void MemToOpenOffice();
+  void PrintGrid() {}
+  // Ctrl+1 and Ctrl+2, and the walks they use (marked rows, block, all rows).
+  void Sum();
+  void SumMultipleFields();
+  double SumMark();
+  double SumBlock();
+  double SumColumn();
+  using TFieldForSumList = std::vector<std::unique_ptr<TFieldForSum>>;
+  void SumMarkMultipleFields(TFieldForSumList& list);
+  void SumBlockMultipleFields(TFieldForSumList& list);
+  void SumColumnMultipleFields(TFieldForSumList& list);
+  // The format of the sums of Ctrl+2: the longest display format of the
+  // fields that holds "." and reads as a number ("0.00"); empty when none.
+  static QString MultiSumDisplayFormat(const TFieldForSumList& list);
+  // The table of Ctrl+2: one row per entry and the total, in format.
+  static std::unique_ptr<MemDataSet> MakeMultiSumTable(const TFieldForSumList& list, const QString& format);
+  // Panel edit (Shift+F2; Shift+Insert after inserting a row) and multi-row edit (Ctrl+F8).
+  std::function<bool(const QString& fieldName)> PanelEditReadOnlyField;
+  // The grid's named views ("GridViews" with one child per view); null when none.
+  std::function<const QorXmlNode*()> ViewsDocument;
+  void PanelEdit(bool insert);
+  void MultiEdit();
+  bool MultiEditRunning = false;
+  // Runs the output commands above; false for any other command.
+  bool RunOutputCommand(TQorDBGridCommand command);
+
 protected:
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
@@ -602,4 +661,7 @@ private:
     int column = -1;
     bool saved = false;
   } marker_;
+  // Output: the memory tables.
+  std::unique_ptr<MemDataSet> memTable_, memTableAllFields_;
+  void copyRowsAsNewOwn();
 };

@@ -408,7 +408,7 @@ void TQorDBGrid::runCommand(TQorDBGridCommand command)
     }
     if (hooks_[command])
       hooks_[command](*this);
-    else
+    else if (!RunOutputCommand(command))
       notAvailable(command);
   } catch (const EAbortQor&) {
   } catch (const EQorException& e) {
@@ -469,10 +469,6 @@ void TQorDBGrid::CopyRowsAsNew()
   DataSet* ds = GetDataSet();
   if (!ds || !ds->active())
     return;
-  if (!hooks_[gcF9]) {
-    notAvailable(gcF9);
-    return;
-  }
   const Bookmark mark = ds->bookmark();
   const DataSetEvents saved = ds->events;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -485,7 +481,10 @@ void TQorDBGrid::CopyRowsAsNew()
     if (PackAdoConnection.isValid() && PackAdoConnection.isOpen())
       tr = std::make_unique<SqlTransaction>(PackAdoConnection);
     try {
-      hooks_[gcF9](*this);
+      if (hooks_[gcF9])
+        hooks_[gcF9](*this);
+      else
+        copyRowsAsNewOwn();
       if (tr)
         tr->commit();
     } catch (const std::exception& e) {
