@@ -180,7 +180,7 @@ void TQorDBGrid::ExecuteAddInClick(QAction* item)
   }
   using TAddInProcedure = void(TQorDBGrid*);
   TAddInProcedure* run = nullptr;
-  if (FindDllFunction(library, AddInProcedureName(proc).toLatin1().constData(), run) && run)
+  if (::FindDllFunction(library, AddInProcedureName(proc).toLatin1().constData(), run) && run)
     run(this);
 }
 

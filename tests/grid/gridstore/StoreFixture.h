@@ -29,7 +29,7 @@ inline std::unique_ptr<MemDataSet> table(std::initializer_list<Row> rows)
   ds->addField(QStringLiteral("ID"), FieldType::Integer);
   ds->addField(QStringLiteral("Name"), FieldType::WideString, 30)->setDisplayLabel(QStringLiteral("Име"));
   ds->addField(QStringLiteral("Sum"), FieldType::Float)->setDisplayLabel(QStringLiteral("Сума"));
-  ds->addField(QStringLiteral("Note"), FieldType::String, 20);
+  ds->addField(QStringLiteral("Note"), FieldType::String, 40);
   ds->addField(QStringLiteral("Flag"), FieldType::Boolean);
   ds->open();
   for (const Row& r : rows) {
