@@ -1,6 +1,9 @@
 #include "ImportDefinitions.h"
 
 #include "Declr12015DataForm.h"
+#include "Declr3DataForm.h"
+#include "Declr6DataForm.h"
+#include "RegDogDataForm.h"
 #include "ImportRun.h"
 
 #include <QDir>
@@ -31,7 +34,11 @@ void fillList(MemDataSet& list, const QStringList& texts)
 
 QMap<int, std::function<void()>>& dataForms()
 {
-  static QMap<int, std::function<void()>> forms = {{11, [] { ShowDeclr12015Data(); }}};
+  static QMap<int, std::function<void()>> forms = {{2, [] { ShowDeclr6Data(); }},
+                                                    {3, [] { ShowRegDogData(); }},
+                                                    {4, [] { ShowRegDogData(); }},
+                                                    {5, [] { ShowDeclr3Data(); }},
+                                                    {11, [] { ShowDeclr12015Data(); }}};
   return forms;
 }
 

@@ -1,3 +1,4 @@
+#include "DeclrKindDataForm.h"
 #include "ImportDefinitions.h"
 #include "ImportEditor.h"
 #include "ImportForm.h"
@@ -206,6 +207,26 @@ TEST_F(ImportFormTest, ASuccessfulImportClosesTheFormAndOpensTheCurrentData)
     }
   }
   EXPECT_NE(data, nullptr);
+}
+
+TEST_F(ImportFormTest, EveryKindWithACurrentDataFormOpensIt)
+{
+  for (const int kind : {2, 3, 4, 5, 11}) {
+    EXPECT_TRUE(HasImportDataForm(kind)) << kind;
+  }
+  EXPECT_FALSE(HasImportDataForm(13));
+  for (const int kind : {2, 3, 5}) {
+    OpenImportDataForm(kind);
+    TDeclrKindData* data = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* f = qobject_cast<TDeclrKindData*>(w); f && f->isVisible()) {
+        data = f;
+      }
+    }
+    ASSERT_NE(data, nullptr) << kind;
+    data->close();
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(ImportFormTest, ALineRefusedWithNoLeavesTheFormOpen)
