@@ -6,17 +6,17 @@ namespace Internal::App10And11DocumentsImpl {
 
 using K = TStoredValueKind;
 
-TStoredAttrSpec a(const char* name, K kind = K::Text, int defaultIndex = 0, const char* defaultText = "")
+TStoredAttrRule a(const char* name, K kind = K::Text, int defaultIndex = 0, const char* defaultText = "")
 {
   return StoredAttr(name, kind, defaultIndex, defaultText);
 }
 
-TStoredAttrSpec kept(const char* name, K kind = K::Text, int defaultIndex = 0, const char* defaultText = "")
+TStoredAttrRule kept(const char* name, K kind = K::Text, int defaultIndex = 0, const char* defaultText = "")
 {
   return KeptAttr(name, kind, defaultIndex, defaultText);
 }
 
-TElementDescription e(const char* path, QList<TStoredAttrSpec> attrs, TElementContent content = TElementContent::None,
+TElementDescription e(const char* path, QList<TStoredAttrRule> attrs, TElementContent content = TElementContent::None,
                       const char* table = "", const char* rowName = "")
 {
   return ElementDescription(path, std::move(attrs), content, table, rowName);
@@ -34,7 +34,7 @@ TElementDescription cert()
   return wholeKept(CertDescription());
 }
 
-TElementDescription baseData(QList<TStoredAttrSpec> attrs)
+TElementDescription baseData(QList<TStoredAttrRule> attrs)
 {
   TElementDescription d = e("BaseData", std::move(attrs));
   d.required = true; // without it the load stops after the certificate
@@ -43,7 +43,7 @@ TElementDescription baseData(QList<TStoredAttrSpec> attrs)
 
 TElementDescription insured(bool selfEmployed)
 {
-  QList<TStoredAttrSpec> attrs = {a("FirstName"), a("SurName"),
+  QList<TStoredAttrRule> attrs = {a("FirstName"), a("SurName"),
                                   a("LastName"),  a("FlagEGN", K::IdKind, 0),
                                   a("EGN"),       kept("RequestEGNType", K::RequestKind)};
   if (selfEmployed)
@@ -82,9 +82,9 @@ TElementDescription changedBank()
                      TElementContent::BankText, "ChangesBank"));
 }
 
-QList<TStoredAttrSpec> checks(std::initializer_list<const char*> names)
+QList<TStoredAttrRule> checks(std::initializer_list<const char*> names)
 {
-  QList<TStoredAttrSpec> out;
+  QList<TStoredAttrRule> out;
   for (const char* n : names)
     out += a(n, K::Check);
   return out;
@@ -92,7 +92,7 @@ QList<TStoredAttrSpec> checks(std::initializer_list<const char*> names)
 
 QList<TElementDescription> app10()
 {
-  QList<TStoredAttrSpec> changes = {a("ChildFlagAlive", K::Check), a("ChildDeathDate", K::Date),
+  QList<TStoredAttrRule> changes = {a("ChildFlagAlive", K::Check), a("ChildDeathDate", K::Date),
                                     a("TerminationDateFromDeclaration", K::Date)};
   changes += checks({"A2ChildFlagAdopted",
                      "A2ChildFlagKindergardenFull",
@@ -163,7 +163,7 @@ QList<TElementDescription> app10()
 
 QList<TElementDescription> app11()
 {
-  QList<TStoredAttrSpec> declaration = {
+  QList<TStoredAttrRule> declaration = {
       a("SelfEmplRiskInsurance", K::Check),      kept("SelfEmploymentType", K::Index, 2),
       kept("SelfEmploymentDateExpire", K::Date), kept("SelfEmplInsuranceForRiskOZM", K::Check),
       kept("SelfEmplDateOfAchieving", K::Date),  a("TypeOfIsured"),
@@ -202,7 +202,7 @@ QList<TElementDescription> app11()
                   kept("FlagOtherCircumstances", K::Check),
                   kept("OtherCircumstances"),
                   kept("DateOtherCircumstances", K::Date)};
-  QList<TStoredAttrSpec> changes = {a("ChildFlagAlive", K::Check), a("ChildDeathDate", K::Date),
+  QList<TStoredAttrRule> changes = {a("ChildFlagAlive", K::Check), a("ChildDeathDate", K::Date),
                                     a("TerminationDateFromDeclaration", K::Date)};
   changes += checks({"A2ChildFlagAdopted", "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden",
                      "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot",

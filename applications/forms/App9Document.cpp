@@ -9,19 +9,19 @@ namespace Internal::App9DocumentImpl {
 
 using K = TStoredValueKind;
 
-TStoredAttrSpec a(const char* name, K kind = K::Text, int defaultIndex = 0, const char* defaultText = "")
+TStoredAttrRule a(const char* name, K kind = K::Text, int defaultIndex = 0, const char* defaultText = "")
 {
   return StoredAttr(name, kind, defaultIndex, defaultText);
 }
 
 QList<TElementDescription> descriptions()
 {
-  const QList<TStoredAttrSpec> bankTail = {
+  const QList<TStoredAttrRule> bankTail = {
       a("IBAN"),           a("BIC"), a("Bank"), a("FlagForeignBank", K::Check), a("BankCountryCode", K::Text, 0, "0"),
       a("BankDocFileName")};
-  QList<TStoredAttrSpec> declBank = {a("BankDeclared", K::Index, -1)};
+  QList<TStoredAttrRule> declBank = {a("BankDeclared", K::Index, -1)};
   declBank += bankTail;
-  QList<TStoredAttrSpec> changesBank = {a("BankAccountChanged", K::Check)};
+  QList<TStoredAttrRule> changesBank = {a("BankAccountChanged", K::Check)};
   changesBank += bankTail;
   return {
       CertDescription(),

@@ -116,7 +116,7 @@ TApplicationDocument::TApplicationDocument(QString rootName, QList<TElementDescr
 {
   // Every value starts as a missing attribute reads.
   for (const TElementDescription& description : descriptions_) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       QVariant v;
       switch (a.kind) {
       case TStoredValueKind::Index:
@@ -406,7 +406,7 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
   QorXmlNode root(rootName_);
   for (const TElementDescription& description : descriptions_) {
     QorXmlNode* element = ensurePath(&root, description.path);
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       const QVariant v = values_.value(key(description.path, a.name));
       switch (a.kind) {
       case TStoredValueKind::Index:
@@ -488,7 +488,7 @@ TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* erro
         }
         continue;
       }
-      for (const TStoredAttrSpec& a : description.attrs) {
+      for (const TStoredAttrRule& a : description.attrs) {
         if (synchronising && a.keptOnSynch)
           continue;
         QVariant v;

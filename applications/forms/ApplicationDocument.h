@@ -41,7 +41,7 @@ enum class TStoredValueKind {
   RequestKind // requester kind (the ID of a kind 7 row, 0 none): written ID - 1, read by RequesterKindFromStored
 };
 
-struct QUILLON_EXPORT TStoredAttrSpec {
+struct QUILLON_EXPORT TStoredAttrRule {
   QString name;
   TStoredValueKind kind = TStoredValueKind::Text;
   int defaultIndex = 0;
@@ -60,7 +60,7 @@ enum class TElementContent {
 
 struct QUILLON_EXPORT TElementDescription {
   QString path; // "Declaration/Anketa"
-  QList<TStoredAttrSpec> attrs;
+  QList<TStoredAttrRule> attrs;
   TElementContent content = TElementContent::None;
   QString table;   // the table (or attachment) name of the content
   QString rowName; // for Rows
@@ -73,20 +73,20 @@ struct QUILLON_EXPORT TElementDescription {
 };
 
 // Builders of the descriptions of the three kinds.
-inline TStoredAttrSpec StoredAttr(const char* name, TStoredValueKind kind = TStoredValueKind::Text,
+inline TStoredAttrRule StoredAttr(const char* name, TStoredValueKind kind = TStoredValueKind::Text,
                                   int defaultIndex = 0, const char* defaultText = "")
 {
-  return TStoredAttrSpec{QString::fromLatin1(name), kind, defaultIndex, QString::fromUtf8(defaultText)};
+  return TStoredAttrRule{QString::fromLatin1(name), kind, defaultIndex, QString::fromUtf8(defaultText)};
 }
 // The same, kept as the form holds it while synchronising.
-inline TStoredAttrSpec KeptAttr(const char* name, TStoredValueKind kind = TStoredValueKind::Text, int defaultIndex = 0,
+inline TStoredAttrRule KeptAttr(const char* name, TStoredValueKind kind = TStoredValueKind::Text, int defaultIndex = 0,
                                 const char* defaultText = "")
 {
-  TStoredAttrSpec spec = StoredAttr(name, kind, defaultIndex, defaultText);
-  spec.keptOnSynch = true;
-  return spec;
+  TStoredAttrRule rule = StoredAttr(name, kind, defaultIndex, defaultText);
+  rule.keptOnSynch = true;
+  return rule;
 }
-inline TElementDescription ElementDescription(const char* path, QList<TStoredAttrSpec> attrs,
+inline TElementDescription ElementDescription(const char* path, QList<TStoredAttrRule> attrs,
                                               TElementContent content = TElementContent::None, const char* table = "",
                                               const char* rowName = "")
 {

@@ -603,7 +603,7 @@ void TApplicationForm::Build()
   // The dates of the form: one row, one column per date value, kept in edit state.
   dates_ = std::make_unique<MemDataSet>();
   for (const TElementDescription& description : document_->Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       if (a.kind == TStoredValueKind::Date)
         dates_->addField(dateFieldOf(description.path, a.name), FieldType::Date);
     }
@@ -682,7 +682,7 @@ void TApplicationForm::Build()
       form = new QFormLayout(group);
       parent = group;
     }
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = BuildEdit(description, a, parent);
       if (a.kind == TStoredValueKind::Check)
         form->addRow(edit);
@@ -708,7 +708,7 @@ void TApplicationForm::Build()
   resize(767, qMax(200, qMin(limit, available)));
 }
 
-QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, const TStoredAttrSpec& a, QWidget* parent)
+QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, const TStoredAttrRule& a, QWidget* parent)
 {
   using namespace Internal::ApplicationFormImpl;
   QWidget* edit = nullptr;
@@ -875,7 +875,7 @@ void TApplicationForm::DocumentToForm()
 {
   using namespace Internal::ApplicationFormImpl;
   for (const TElementDescription& description : document_->Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       const QVariant v = document_->Value(description.path, a.name);
       if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
@@ -924,7 +924,7 @@ void TApplicationForm::FormToDocument()
     }
   }
   for (const TElementDescription& description : document_->Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       QVariant v;
       if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {

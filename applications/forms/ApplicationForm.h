@@ -63,7 +63,7 @@ private:
   void Build();
   // The caption of a value's edit.
   QString caption(const QString& path, const QString& attr) const;
-  QWidget* BuildEdit(const TElementDescription& description, const TStoredAttrSpec& attr, QWidget* parent);
+  QWidget* BuildEdit(const TElementDescription& description, const TStoredAttrRule& attr, QWidget* parent);
   QWidget* WireGrid(const QString& table, QWidget* parent);
   void DocumentToForm();
   void FormToDocument();

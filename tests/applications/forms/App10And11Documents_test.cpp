@@ -42,7 +42,7 @@ void fillEverything(TApplicationDocument& doc)
 {
   int n = 0;
   for (const TElementDescription& description : doc.Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       ++n;
       QVariant v;
       switch (a.kind) {

@@ -32,7 +32,7 @@ void fillEverything(TApp9Document& doc)
 {
   int n = 0;
   for (const TElementDescription& description : doc.Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       ++n;
       QVariant v;
       switch (a.kind) {
@@ -111,7 +111,7 @@ TEST(App9Document, SaveLoadAndUnstampedSaveGiveTheSameText)
   ASSERT_EQ(back.LoadFromXML(saved), TLoadOutcome::Loaded);
   EXPECT_EQ(back.SaveToXML(false), saved);
   for (const TElementDescription& description : doc.Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs)
+    for (const TStoredAttrRule& a : description.attrs)
       EXPECT_EQ(back.Value(description.path, a.name), doc.Value(description.path, a.name))
           << description.path.toStdString() << "@" << a.name.toStdString();
   }
