@@ -82,7 +82,7 @@ TDeclrExp::TDeclrExp(const DeclrBatchKind& kind, const QString& objectName, cons
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addLayout(top);
-  layout->addWidget(splitter);
+  layout->addWidget(splitter, 1);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(exit);
