@@ -1,34 +1,41 @@
 #include "AppList.h"
 
+#include "App12Form.h"
 #include "AppListModel.h"
 #include "ApplicationPackets.h"
+#include "DataSource.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
+#include "QorDBGrid.h"
 #include "QorException.h"
 #include "QuillonExports.h"
+#include "QuillonPrint.h"
 #include "UStatusBarSec.h"
 
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QScreen>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Internal::AppListImpl {
 
+// The print job of the library: the preview of the pages (tests replace it).
 TApplicationsPrintJob& printJob()
 {
-  static TApplicationsPrintJob job;
+  static TApplicationsPrintJob job = [](const QString& xml) { PrintApplicationsXml(xml); };
   return job;
 }
 
+// The cover list 12 dialog, modal over the list.
 TApp12Opener& app12Opener()
 {
-  static TApp12Opener opener;
+  static TApp12Opener opener = [](QWidget* owner, const QString& headInfo, const std::array<int, 3>& counts) {
+    TApp12 dialog(owner, headInfo, counts[0], counts[1], counts[2]);
+    dialog.exec();
+  };
   return opener;
 }
 
@@ -39,34 +46,30 @@ struct Busy {
   bool& flag_;
 };
 
-// The AppType cell of an unreadable application is drawn on red.
-class RowColour : public QStyledItemDelegate {
-public:
-  RowColour(DataSetTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-  {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const Field* field = model_->fieldAt(index.column());
-    if (!field || field->fieldName() != QLatin1String("AppType"))
-      return;
-    const QModelIndex codeIndex = index.siblingAtColumn(codeColumn());
-    if (codeIndex.isValid() && model_->data(codeIndex, Qt::EditRole).toInt() == 0)
-      option->backgroundBrush = QBrush(QColor(255, 0, 0));
-  }
-
-private:
-  int codeColumn() const
-  {
-    for (int c = 0; c < model_->columnCount(); ++c) {
-      if (const Field* f = model_->fieldAt(c); f && f->fieldName() == QLatin1String("AppCode"))
-        return c;
-    }
-    return -1;
-  }
-  DataSetTableModel* model_;
-};
+// The AppType cell of an unreadable application is drawn on red: a
+// condition rule of the grid, true for a row whose AppCode is 0.
+void colourUnreadableRows(TQorDBGrid* grid)
+{
+  auto rules = std::make_unique<MemDataSet>();
+  rules->addField(QStringLiteral("PorN"), FieldType::Integer);
+  rules->addField(QStringLiteral("TurnedOn"), FieldType::Integer);
+  rules->addField(QStringLiteral("Settings"), FieldType::WideString, 200);
+  rules->open();
+  rules->append();
+  rules->fieldByName(QStringLiteral("PorN"))->setAsInteger(1);
+  rules->fieldByName(QStringLiteral("TurnedOn"))->setAsInteger(1);
+  // Colour 255 is red (the grid's colours are stored blue-green-red).
+  rules->fieldByName(QStringLiteral("Settings"))->setAsString(QStringLiteral("<Rule><AppType Color=\"255\"/></Rule>"));
+  rules->post();
+  grid->SetConditionSettingsTable(std::move(rules));
+  grid->StateHooks.evaluateCondition = [grid](int, int recIndex) {
+    const DataSet* ds = grid->GetDataSet();
+    const Field* code = ds ? ds->findField(QStringLiteral("AppCode")) : nullptr;
+    if (!code || recIndex < 0 || recIndex >= ds->recordCount())
+      return 0;
+    return ds->valueAt(recIndex, code).toInt() == 0 ? 1 : 0;
+  };
+}
 
 } // namespace Internal::AppListImpl
 
@@ -119,24 +122,23 @@ TAppList::TAppList(QWidget* owner, QList<QStringList>& list, const QString& dir)
 
 TAppList::~TAppList()
 {
-  // The views go before the rows they show.
-  delete grid_;
+  // The views and the data source go before the rows they show.
+  grid_->SetDataSource(nullptr);
   delete statusBar_;
-  delete model_;
+  delete grid_;
+  delete source_;
 }
 
 void TAppList::WireGrid()
 {
-  model_ = new DataSetTableModel(rows_.get(), this);
-  grid_ = new QTableView(this);
+  source_ = new DataSource(rows_.get());
+  grid_ = new TQorDBGrid(this);
   grid_->setObjectName(QStringLiteral("QorDBGrid1"));
-  grid_->setModel(model_);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid_->SetReadOnly(true);
+  grid_->SetDataSource(source_);
   grid_->horizontalHeader()->setStretchLastSection(true);
-  grid_->setItemDelegate(new Internal::AppListImpl::RowColour(model_, grid_));
-  model_->bindSelectionModel(grid_->selectionModel());
+  Internal::AppListImpl::colourUnreadableRows(grid_);
+  model_ = grid_->Model();
   for (int c = 0; c < model_->columnCount(); ++c) {
     const Field* f = model_->fieldAt(c);
     grid_->setColumnHidden(c, f && !f->visible);
@@ -146,13 +148,12 @@ void TAppList::WireGrid()
   nView_->setObjectName(QStringLiteral("NView"));
   popup_->addSeparator();
   popup_->addAction(QStringLiteral("Печат"), this, &TAppList::NPrintClick)->setObjectName(QStringLiteral("NPrint"));
-  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu1Popup();
-    popup_->popup(grid_->viewport()->mapToGlobal(at));
-  });
-  statusBar_ = new TUStatusBarSec(this);
-  statusBar_->SetDataSource(model_->dataSource());
+  // A plain right click opens the window's menu, Ctrl+right click the grid's.
+  grid_->PopupMenu = popup_;
+  connect(popup_, &QMenu::aboutToShow, this, &TAppList::PopupMenu1Popup);
+  statusBar_ = new TUStatusBarSec(this, TUStatusBarSec::GridMode);
+  statusBar_->setObjectName(QStringLiteral("UStatusBarSec1"));
+  statusBar_->SetQorDBGrid(grid_);
 }
 
 void TAppList::showEvent(QShowEvent* event)
@@ -220,12 +221,15 @@ void TAppList::PrintRows(bool chosenOnly)
     codes << rows_->fieldByName(QStringLiteral("AppCode"))->asInteger();
   };
   const Bookmark position = rows_->bookmark();
-  const QModelIndexList selected =
-      grid_->selectionModel() ? grid_->selectionModel()->selectedRows() : QModelIndexList();
-  if (chosenOnly && selected.size() > 1) {
-    QList<int> rowNumbers;
-    for (const QModelIndex& index : selected)
-      rowNumbers << index.row() + 1;
+  // The rows marked in the grid, in the grid's order.
+  QList<int> rowNumbers;
+  if (const BookmarkList* marks = grid_->SelectedRows()) {
+    for (int i = 0; i < marks->count(); ++i) {
+      rows_->gotoBookmark(marks->at(i));
+      rowNumbers << rows_->recNo();
+    }
+  }
+  if (chosenOnly && rowNumbers.size() > 1) {
     std::sort(rowNumbers.begin(), rowNumbers.end());
     for (int recNo : rowNumbers) {
       rows_->setRecNo(recNo);

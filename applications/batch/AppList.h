@@ -4,8 +4,9 @@
 // writes them into the agency's batch files, checks them through the
 // agency's service, prints them and prints cover list 12.
 //
-// The grid is a read-only QTableView over the shared DataSetTableModel,
-// wired in WireGrid() only, with the record-count status bar.
+// The grid is the system's read-only TQorDBGrid (find form, filters,
+// sorting, row marks, its menu on Ctrl+right click) with its status bar,
+// wired in WireGrid().
 
 #include "DataSetTableModel.h"
 #include "quillon_global.h"
@@ -21,7 +22,8 @@
 class MemDataSet;
 class QAction;
 class QMenu;
-class QTableView;
+class DataSource;
+class TQorDBGrid;
 class QToolButton;
 class TUStatusBarSec;
 
@@ -41,7 +43,7 @@ public:
   ~TAppList() override;
 
   MemDataSet* Rows() const { return rows_.get(); }
-  QTableView* QorDBGrid1() const { return grid_; }
+  TQorDBGrid* QorDBGrid1() const { return grid_; }
   TUStatusBarSec* StatusBar() const { return statusBar_; }
   QAction* NView() const { return nView_; }
 
@@ -70,7 +72,8 @@ private:
   bool filled_ = false;
   std::unique_ptr<MemDataSet> rows_;
   DataSetTableModel* model_ = nullptr;
-  QTableView* grid_ = nullptr;
+  DataSource* source_ = nullptr;
+  TQorDBGrid* grid_ = nullptr;
   TUStatusBarSec* statusBar_ = nullptr;
   QMenu* popup_ = nullptr;
   QAction* nView_ = nullptr;

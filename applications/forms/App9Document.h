@@ -15,21 +15,13 @@ class QUILLON_EXPORT TApp9Document : public TApplicationDocument {
 public:
   TApp9Document();
 
-  // The ID a new child row takes: one above the highest ID of the table.
-  int NextChildId() const;
-
-  // Attaches a file as the bank document of a page (1 circumstances, 2
-  // changes): BankDocFileName becomes the file's name without its folder.
-  // A file above the limit raises and changes nothing.
-  void AttachBankDocument(int page, const QString& fileName);
-
   // Reloads the base document, refreshing only what the main program's
   // data supplies (the person, the certificate, insurance, work days and
   // hours, the declared account) and keeping what the user added (the
   // certificate's header, phones and e-mail, the other pages, attachments).
-  TLoadOutcome Synchronise(const QString& baseXml, QString* error = nullptr);
+  TLoadOutcome Synchronise(const QString& baseXml, QString* error = nullptr) override;
 
 protected:
-  int nextChildId_ = 1;
-  void AfterElementRead(const TElementDescription& description, const QorXmlNode* element) override;
+  // A new child row takes the insured person as the mother.
+  QString NewChildParent() const override { return QStringLiteral("M"); }
 };

@@ -4,6 +4,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
 #include "MemDataSet.h"
+#include "Nomenclatures.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 #include "StoredValues.h"
@@ -44,6 +45,29 @@ const QorXmlNode* findPath(const QorXmlNode* root, const QString& path)
 bool isDateField(const Field* f)
 {
   return f->dataType() == FieldType::Date || f->dataType() == FieldType::DateTime;
+}
+
+// The parent element of a path's last step (the root for a one-step path).
+const QorXmlNode* findParent(const QorXmlNode* root, const QString& path)
+{
+  const int slash = path.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? root : findPath(root, path.left(slash));
+}
+
+// A requester kind read from a stored RequestEGNType: 0 when the code list
+// lacks it (the edit stays empty).
+int requestKindOf(const QorXmlNode* element, const QString& attr)
+{
+  const int kind =
+      RequesterKindFromStored(element->hasAttribute(attr) ? QVariant(StoredWhole(element, attr, -1)) : QVariant());
+  if (kind <= 0)
+    return 0;
+  std::unique_ptr<MemDataSet> list = NomenclatureTable(nkRequesterKind);
+  for (list->first(); !list->eof(); list->next()) {
+    if (list->fieldByName(QStringLiteral("ID"))->asInteger() == kind)
+      return kind;
+  }
+  return 0;
 }
 
 } // namespace Internal::ApplicationDocumentImpl
@@ -92,7 +116,7 @@ TApplicationDocument::TApplicationDocument(QString rootName, QList<TElementDescr
 {
   // Every value starts as a missing attribute reads.
   for (const TElementDescription& description : descriptions_) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       QVariant v;
       switch (a.kind) {
       case TStoredValueKind::Index:
@@ -111,7 +135,10 @@ TApplicationDocument::TApplicationDocument(QString rootName, QList<TElementDescr
         v = a.defaultText;
         break;
       case TStoredValueKind::IdKind:
-        v = -1;
+        v = a.defaultIndex == 0 || a.defaultIndex == 2 ? a.defaultIndex : -1;
+        break;
+      case TStoredValueKind::RequestKind:
+        v = 0;
         break;
       }
       values_[Internal::ApplicationDocumentImpl::key(description.path, a.name)] = v;
@@ -153,7 +180,134 @@ MemDataSet* TApplicationDocument::Table(const QString& name) const
   throw EQorException(QStringLiteral("Непозната таблица „%1“.").arg(name));
 }
 
-void TApplicationDocument::AfterElementRead(const TElementDescription&, const QorXmlNode*) {}
+void TApplicationDocument::AfterElementRead(const TElementDescription& description, const QorXmlNode*)
+{
+  // A bank known by its BIC gets its name when none was stored.
+  if (description.path != BankPath(1))
+    return;
+  if (!Value(description.path, QStringLiteral("Bank")).toString().isEmpty())
+    return;
+  QString name;
+  if (BankNameByBIC(Value(description.path, QStringLiteral("BIC")).toString(), name))
+    SetValue(description.path, QStringLiteral("Bank"), name);
+}
+
+QString TApplicationDocument::BankPath(int page)
+{
+  return page == 2 ? QStringLiteral("DeclarationChanges/Bank") : QStringLiteral("Declaration/Bank");
+}
+
+QString TApplicationDocument::BankAttachment(int page)
+{
+  return page == 2 ? QStringLiteral("ChangesBank") : QStringLiteral("DeclarationBank");
+}
+
+void TApplicationDocument::AttachBankDocument(int page, const QString& fileName)
+{
+  const QString base64 = AttachmentFromFile(fileName);
+  SetAttachment(BankAttachment(page), base64);
+  SetValue(BankPath(page), QStringLiteral("BankDocFileName"), QFileInfo(fileName).fileName());
+}
+
+TLoadOutcome TApplicationDocument::Synchronise(const QString& baseXml, QString* error)
+{
+  return LoadFromXML(baseXml, error, true);
+}
+
+MemDataSet* TApplicationDocument::AddChildrenTable(bool withChildNumber)
+{
+  auto t = std::make_unique<MemDataSet>();
+  t->addField(QStringLiteral("ID"), FieldType::Integer);
+  const struct {
+    const char* name;
+    FieldType type;
+  } columns[] = {
+      {"FirstName", FieldType::WideString},
+      {"SurName", FieldType::WideString},
+      {"LastName", FieldType::WideString},
+      {"BirthDate", FieldType::Date},
+      {"EGN", FieldType::WideString},
+      {"FlagEGN", FieldType::Integer},
+      {"FlagEGNName", FieldType::WideString},
+      {"ChildNumber", FieldType::Integer},
+      {"BirthDocNumber", FieldType::WideString},
+      {"BirthDocDate", FieldType::Date},
+      {"MFirstName", FieldType::WideString},
+      {"MSurName", FieldType::WideString},
+      {"MLastName", FieldType::WideString},
+      {"MEGN", FieldType::WideString},
+      {"MFlagEGN", FieldType::Integer},
+      {"MFlagEGNName", FieldType::WideString},
+      {"FFirstName", FieldType::WideString},
+      {"FSurName", FieldType::WideString},
+      {"FLastName", FieldType::WideString},
+      {"FEGN", FieldType::WideString},
+      {"FFlagEGN", FieldType::Integer},
+      {"FFlagEGNName", FieldType::WideString},
+  };
+  for (const auto& c : columns) {
+    if (!withChildNumber && qstrcmp(c.name, "ChildNumber") == 0)
+      continue;
+    t->addField(QString::fromLatin1(c.name), c.type, c.type == FieldType::WideString ? 100 : 0);
+  }
+  t->open();
+  MemDataSet* kids = AddTable(QStringLiteral("Children"), std::move(t));
+  kids->events.onNewRecord = [this](DataSet& row) {
+    row.fieldByName(QStringLiteral("ID"))->setAsInteger(nextChildId_);
+    const QString parent = NewChildParent();
+    if (parent.isEmpty())
+      return;
+    const QString insured = QStringLiteral("BaseData/InsuredInfo");
+    for (const char* name : {"FirstName", "SurName", "LastName", "EGN"})
+      row.fieldByName(parent + QString::fromLatin1(name))
+          ->setAsString(Value(insured, QString::fromLatin1(name)).toString());
+    const int kind = Value(insured, QStringLiteral("FlagEGN")).toInt() == 0 ? 0 : 2;
+    row.fieldByName(parent + QStringLiteral("FlagEGN"))->setAsInteger(kind);
+    row.fieldByName(parent + QStringLiteral("FlagEGNName"))->setAsString(IdentifierKindName(kind));
+  };
+  // IDs stay unique: the next one is above every ID posted so far.
+  kids->events.afterPost = [this](DataSet& row) {
+    nextChildId_ = qMax(nextChildId_, row.fieldByName(QStringLiteral("ID"))->asInteger() + 1);
+  };
+  return kids;
+}
+
+TElementDescription CertDescription()
+{
+  using K = TStoredValueKind;
+  return ElementDescription("Cert", {StoredAttr("CodeOperation", K::Index), StoredAttr("CertFlag", K::Index),
+                                     StoredAttr("CertDate", K::Date)});
+}
+
+std::unique_ptr<MemDataSet> NewIdentifierKindTable()
+{
+  auto t = std::make_unique<MemDataSet>();
+  t->addField(QStringLiteral("ID"), FieldType::Integer);
+  t->addField(QStringLiteral("Name"), FieldType::WideString, 50);
+  t->open();
+  for (const auto& [id, name] : {std::pair{0, "ЕГН"}, std::pair{2, "ЛНЧ или СлН"}, std::pair{3, "Без идентификатор"}}) {
+    t->append();
+    t->fieldByName(QStringLiteral("ID"))->setAsInteger(id);
+    t->fieldByName(QStringLiteral("Name"))->setAsString(QString::fromUtf8(name));
+    t->post();
+  }
+  t->first();
+  return t;
+}
+
+QString IdentifierKindName(int kind)
+{
+  switch (kind) {
+  case 0:
+    return QStringLiteral("ЕГН");
+  case 2:
+    return QStringLiteral("ЛНЧ или СлН");
+  case 3:
+    return QStringLiteral("Без идентификатор");
+  default:
+    return QString();
+  }
+}
 
 QString TApplicationDocument::WrongFormatMessage()
 {
@@ -182,11 +336,11 @@ void TApplicationDocument::writeRows(QorXmlNode* element, const TElementDescript
   QorXmlNode* parent = element;
   if (description.content == TElementContent::MonthList)
     parent = element->appendElement(QStringLiteral("MonthList"));
+  const bool numbered = description.content != TElementContent::Rows;
   int n = 0;
   for (table->first(); !table->eof(); table->next()) {
     ++n;
-    const QString rowName =
-        description.content == TElementContent::MonthList ? QStringLiteral("Row") + QString::number(n) : description.rowName;
+    const QString rowName = numbered ? QStringLiteral("Row") + QString::number(n) : description.rowName;
     QorXmlNode* row = parent->appendElement(rowName);
     for (int i = 0; i < table->fieldCount(); ++i) {
       const Field* f = table->field(i);
@@ -226,8 +380,6 @@ void TApplicationDocument::readRows(const QorXmlNode* element, const TElementDes
     ~NewRecordOff() { t->events.onNewRecord = saved; }
   } off{table, std::exchange(table->events.onNewRecord, nullptr)};
   for (const QorXmlNode* row : parent->childElements()) {
-    if (description.content == TElementContent::Rows && row->name() != description.rowName)
-      continue;
     table->append();
     for (int i = 0; i < table->fieldCount(); ++i) {
       Field* f = table->field(i);
@@ -254,7 +406,7 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
   QorXmlNode root(rootName_);
   for (const TElementDescription& description : descriptions_) {
     QorXmlNode* element = ensurePath(&root, description.path);
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       const QVariant v = values_.value(key(description.path, a.name));
       switch (a.kind) {
       case TStoredValueKind::Index:
@@ -263,6 +415,9 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
         break;
       case TStoredValueKind::IdKind:
         element->setAttribute(a.name, v.toInt() == 0 ? 0 : 2);
+        break;
+      case TStoredValueKind::RequestKind:
+        element->setAttribute(a.name, v.toInt() > 0 ? v.toInt() - 1 : -1);
         break;
       case TStoredValueKind::Check:
         element->setAttribute(a.name, v.toBool());
@@ -291,6 +446,7 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
     case TElementContent::None:
       break;
     case TElementContent::MonthList:
+    case TElementContent::NumberedRows:
     case TElementContent::Rows:
       writeRows(element, description);
       break;
@@ -305,7 +461,7 @@ QString TApplicationDocument::SaveToXML(bool stamp) const
   return root.toString();
 }
 
-TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* error)
+TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* error, bool synchronising)
 {
   using namespace Internal::ApplicationDocumentImpl;
   if (xml.isEmpty())
@@ -318,10 +474,23 @@ TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* erro
     if (root->name().compare(rootName_, Qt::CaseInsensitive) != 0)
       return TLoadOutcome::WrongFormat;
     for (const TElementDescription& description : descriptions_) {
-      QorXmlNode* element = const_cast<QorXmlNode*>(findPath(root.get(), description.path));
-      if (!element)
+      if (synchronising && description.keptOnSynch)
         continue;
-      for (const TStoredAttrSpec& a : description.attrs) {
+      QorXmlNode* element = const_cast<QorXmlNode*>(findPath(root.get(), description.path));
+      if (!element) {
+        const bool parentThere = findParent(root.get(), description.path) != nullptr;
+        if (description.required && parentThere)
+          throw EQorException(QStringLiteral("Липсва елементът „%1“.").arg(description.path));
+        if (description.emptiedWithParent && parentThere) {
+          MemDataSet* table = Table(description.table);
+          table->checkBrowseMode();
+          table->emptyTable();
+        }
+        continue;
+      }
+      for (const TStoredAttrRule& a : description.attrs) {
+        if (synchronising && a.keptOnSynch)
+          continue;
         QVariant v;
         switch (a.kind) {
         case TStoredValueKind::Index:
@@ -333,10 +502,13 @@ TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* erro
           break;
         }
         case TStoredValueKind::IdKind: {
-          const qint64 t = StoredWhole(element, a.name, -1);
+          const qint64 t = StoredWhole(element, a.name, a.defaultIndex);
           v = (t == 0 || t == 2) ? int(t) : -1;
           break;
         }
+        case TStoredValueKind::RequestKind:
+          v = requestKindOf(element, a.name);
+          break;
         case TStoredValueKind::Check:
           v = StoredFlag(element, a.name);
           break;
@@ -360,11 +532,13 @@ TLoadOutcome TApplicationDocument::LoadFromXML(const QString& xml, QString* erro
         UpgradeMonthList(element);
         readRows(element, description);
         break;
+      case TElementContent::NumberedRows:
       case TElementContent::Rows:
         readRows(element, description);
         break;
       case TElementContent::BankText:
-        if (!element->text().trimmed().isEmpty())
+        // Attached documents are the user's: synchronising keeps them.
+        if (!synchronising && !element->text().trimmed().isEmpty())
           attachments_[description.table] = element->text().trimmed();
         break;
       }

@@ -32,35 +32,70 @@ class MemDataSet;
 class QorXmlNode;
 
 enum class TStoredValueKind {
-  Index, // 0-based list index; defaultIndex when missing
-  Check, // "True" / "False"
-  Tri,   // "1", "0", "9"
-  Date,  // day serial; left out when empty
-  Text,  // as typed; defaultText when missing
-  IdKind // identifier kind of a person: written 0 or 2, read 0, 2 or none (-1)
+  Index,      // 0-based list index; defaultIndex when missing
+  Check,      // "True" / "False"
+  Tri,        // "1", "0", "9"
+  Date,       // day serial; left out when empty
+  Text,       // as typed; defaultText when missing
+  IdKind,     // identifier kind of a person: written 0 or 2, read 0, 2 or none (-1); defaultIndex when missing
+  RequestKind // requester kind (the ID of a kind 7 row, 0 none): written ID - 1, read by RequesterKindFromStored
 };
 
-struct QUILLON_EXPORT TStoredAttrSpec {
+struct QUILLON_EXPORT TStoredAttrRule {
   QString name;
   TStoredValueKind kind = TStoredValueKind::Text;
   int defaultIndex = 0;
   QString defaultText;
+  // Synchronising with the base document leaves the value as the form holds it.
+  bool keptOnSynch = false;
 };
 
 enum class TElementContent {
   None,
-  MonthList, // a MonthList child with Row1, Row2 ... of `table`
-  Rows,      // one `rowName` child per row of `table`
-  BankText   // the attached document (Base64) of `table` as the element's text
+  MonthList,    // a MonthList child with Row1, Row2 ... of `table`
+  NumberedRows, // Row1, Row2 ... of `table` directly in the element
+  Rows,         // one `rowName` child per row of `table` (read: every child)
+  BankText      // the attached document (Base64) of `table` as the element's text
 };
 
 struct QUILLON_EXPORT TElementDescription {
   QString path; // "Declaration/Anketa"
-  QList<TStoredAttrSpec> attrs;
+  QList<TStoredAttrRule> attrs;
   TElementContent content = TElementContent::None;
   QString table;   // the table (or attachment) name of the content
   QString rowName; // for Rows
+  // Synchronising leaves the whole element (values and content) as it is.
+  bool keptOnSynch = false;
+  // A document without the element is refused as failed where it is reached.
+  bool required = false;
+  // The table is emptied when the element is missing from a parent that is there.
+  bool emptiedWithParent = false;
 };
+
+// Builders of the descriptions of the three kinds.
+inline TStoredAttrRule StoredAttr(const char* name, TStoredValueKind kind = TStoredValueKind::Text,
+                                  int defaultIndex = 0, const char* defaultText = "")
+{
+  return TStoredAttrRule{QString::fromLatin1(name), kind, defaultIndex, QString::fromUtf8(defaultText)};
+}
+// The same, kept as the form holds it while synchronising.
+inline TStoredAttrRule KeptAttr(const char* name, TStoredValueKind kind = TStoredValueKind::Text, int defaultIndex = 0,
+                                const char* defaultText = "")
+{
+  TStoredAttrRule rule = StoredAttr(name, kind, defaultIndex, defaultText);
+  rule.keptOnSynch = true;
+  return rule;
+}
+inline TElementDescription ElementDescription(const char* path, QList<TStoredAttrRule> attrs,
+                                              TElementContent content = TElementContent::None, const char* table = "",
+                                              const char* rowName = "")
+{
+  return TElementDescription{QString::fromLatin1(path), std::move(attrs), content, QString::fromLatin1(table),
+                             QString::fromLatin1(rowName)};
+}
+// The certificate element every kind starts with (DateSaved and TimeSaved
+// are added when written).
+QUILLON_EXPORT TElementDescription CertDescription();
 
 // How a load ended.
 enum class TLoadOutcome { Loaded, Empty, WrongFormat, Failed };
@@ -88,7 +123,22 @@ public:
   // Reads a stored document. Empty: nothing. Another root (compared without
   // case): WrongFormat, nothing read. An error stops reading where it
   // happened (what was read stays): Failed, with *error the error's text.
-  TLoadOutcome LoadFromXML(const QString& xml, QString* error = nullptr);
+  // synchronising: the values and elements marked keptOnSynch, and every
+  // attached document, stay as they are.
+  TLoadOutcome LoadFromXML(const QString& xml, QString* error = nullptr, bool synchronising = false);
+  // Reloads the base document, refreshing what the main program's data
+  // supplies and keeping what the user added; by default a synchronising load.
+  virtual TLoadOutcome Synchronise(const QString& baseXml, QString* error = nullptr);
+
+  // Attaches a file as the bank document of a page (1 circumstances, 2
+  // changes): BankDocFileName of that page's Bank becomes the file's name
+  // without its folder. A file above the limit raises and changes nothing.
+  void AttachBankDocument(int page, const QString& fileName);
+  static QString BankPath(int page);
+  static QString BankAttachment(int page);
+
+  // The ID a new child row takes: one above the highest ID of the table.
+  int NextChildId() const { return nextChildId_; }
 
   // The clock of stamped saves (tests fix it).
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -104,8 +154,16 @@ public:
 protected:
   // Adds a table of the model (the descriptions name it).
   MemDataSet* AddTable(const QString& name, std::unique_ptr<MemDataSet> table);
-  // After an element's attributes were read (e.g. a bank name filled in).
+  // After an element's attributes were read: the declared account's bank
+  // name is filled in from its BIC when none was stored.
   virtual void AfterElementRead(const TElementDescription& description, const QorXmlNode* element);
+  // Adds the children table "Children": ID (the next number on a new row),
+  // the child's columns (ChildNumber after FlagEGNName when asked), the
+  // mother's and the father's; a new row takes the insured person as the
+  // parent NewChildParent() names.
+  MemDataSet* AddChildrenTable(bool withChildNumber);
+  // "M" (mother), "F" (father) or empty (the new child row starts empty).
+  virtual QString NewChildParent() const { return QString(); }
 
 private:
   void writeRows(QorXmlNode* element, const TElementDescription& description) const;
@@ -118,7 +176,14 @@ private:
   QMap<QString, QString> attachments_;
   double dateSaved_ = 0;
   double timeSaved_ = 0;
+  int nextChildId_ = 1;
 };
+
+// The identifier kinds of a person (ID, Name): 0 "ЕГН", 2 "ЛНЧ или СлН", 3
+// "Без идентификатор"; opened.
+QUILLON_EXPORT std::unique_ptr<MemDataSet> NewIdentifierKindTable();
+// The Name of an identifier kind; empty for a kind the table lacks.
+QUILLON_EXPORT QString IdentifierKindName(int kind);
 
 // The month table of an Anketa (with WorkHour) or Otp: Ord, Mesec, Godina,
 // OtDen, DoDen, WorkDay and, with hours, WorkHour; integers, opened.

@@ -1,5 +1,6 @@
 #include "ApplicationForm.h"
 
+#include "App10And11Documents.h"
 #include "App9Document.h"
 #include "AppList.h"
 #include "AppListModel.h"
@@ -7,20 +8,25 @@
 #include "ApplicationsBatch.h"
 #include "ChoiceNom.h"
 #include "DataSetTableModel.h"
+#include "DataSource.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
+#include "Nomenclatures.h"
+#include "QorDBEditU.h"
+#include "QorDBGrid.h"
 #include "QorException.h"
 #include "QuillonExports.h"
+#include "UStatusBarSec.h"
 #include "WorkPeriodMonths.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -28,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
@@ -36,8 +43,6 @@
 #include <QVBoxLayout>
 
 namespace Internal::ApplicationFormImpl {
-
-const QDate kNoDate(1900, 1, 1);
 
 QString key(const QString& path, const QString& attr)
 {
@@ -57,18 +62,373 @@ QStringList itemsOf(const QString& attr)
     return {QStringLiteral("не е избрано"), QStringLiteral("среднодневно"), QStringLiteral("средночасово")};
   if (attr == QLatin1String("BankDeclared"))
     return {QStringLiteral("Декларира"), QStringLiteral("Има декларирана в Dravo сметка")};
+  if (attr == QLatin1String("InsuranceTermination"))
+    return {QStringLiteral("прекъснато"), QStringLiteral("прекратено"), QStringLiteral("не е отбелязано")};
+  if (attr == QLatin1String("FlagEmployedDuringLeaveEnd"))
+    return {QStringLiteral("не е отбелязано"), QStringLiteral("прекъснал"), QStringLiteral("прекратил дейност")};
+  if (attr == QLatin1String("ChildFlagStepFamily") || attr == QLatin1String("A2ChildFlagStepFamily"))
+    return {QStringLiteral("не е отбелязано"), QStringLiteral("съдебно решение"),
+            QStringLiteral("заповед на директора \"Социално подпомагане\"")};
+  if (attr == QLatin1String("SelfEmplActivity"))
+    return {QStringLiteral("регистриран като упражняващ свободна професия"),
+            QStringLiteral("регистриран като упражняващ занаятчийска дейност"),
+            QStringLiteral("едноличен търговец"),
+            QStringLiteral("собственик на търговско дружество"),
+            QStringLiteral("съдружник в търговско дружество"),
+            QStringLiteral("физическо лице – член на неперсонифицирано дружество"),
+            QStringLiteral("регистриран земеделски стопанин"),
+            QStringLiteral("тютюнопроизводител"),
+            QStringLiteral("лице по чл. 4, ал. 9 от КСО"),
+            QStringLiteral("лице, което се облага по реда на член 26, ал. 7 от ЗДДФЛ")};
   return {};
 }
 
 int nomKindOf(const QString& path, const QString& attr)
 {
   if (attr == QLatin1String("TypeOfIsured"))
-    return 3;
+    return nkInsuredKind;
+  if (attr == QLatin1String("NumberOfApplication"))
+    return nkApplicationNo;
+  if (attr == QLatin1String("TypeOfBenefit") || attr.endsWith(QLatin1String("TypeOfBenefit16")))
+    return nkBenefitKind;
+  if (attr.contains(QLatin1String("LeavePermissionReason")))
+    return nkLeaveReason;
   if (attr == QLatin1String("Code") && path.endsWith(QLatin1String("Anketa")))
     return 1;
   if (attr == QLatin1String("BankCountryCode"))
     return 2;
   return 0;
+}
+
+// The captions of applications 10 and 11 by kind, element and attribute.
+QString kindCaptionOf(int kind, const QString& path, const QString& attr)
+{
+  static const QMap<QString, QString> captions = {
+      {QStringLiteral("10:Cert@CodeOperation"), QStringLiteral("Операция")},
+      {QStringLiteral("10:Cert@CertFlag"), QStringLiteral("Флаг за удостоверени/ променени обстоятелства")},
+      {QStringLiteral("10:Cert@CertDate"), QStringLiteral("Дата на удостоверението")},
+      {QStringLiteral("10:BaseData@NumberOfApplication"),
+       QStringLiteral("Удостоверението е за данните от заявление-декларация  приложение № към НПОПДОО")},
+      {QStringLiteral("10:BaseData@TypeOfBenefit"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("10:BaseData@DateFromRequest"),
+       QStringLiteral("Дата, от която се иска изплащане на обезщетението")},
+      {QStringLiteral("10:BaseData@InsuredInfo"), QStringLiteral(" Данни за лице ")},
+      {QStringLiteral("10:BaseData@RepresentativeInfo"),
+       QStringLiteral(" Длъжностно лице, представляващо осигурителя/дружеството ")},
+      {QStringLiteral("10:BaseData@Children"), QStringLiteral("Данни за деца")},
+      {QStringLiteral("10:BaseData/InsuredInfo@FirstName"), QStringLiteral("Име")},
+      {QStringLiteral("10:BaseData/InsuredInfo@SurName"), QStringLiteral("Презиме")},
+      {QStringLiteral("10:BaseData/InsuredInfo@LastName"), QStringLiteral("Фамилия")},
+      {QStringLiteral("10:BaseData/InsuredInfo@FlagEGN"), QStringLiteral("ЕГН")},
+      {QStringLiteral("10:BaseData/InsuredInfo@RequestEGNType"), QStringLiteral("Качество на осигуреното лице")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Area"), QStringLiteral("Област")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Municipality"), QStringLiteral("Община")},
+      {QStringLiteral("10:BaseData/InsuredInfo@City"), QStringLiteral("Населено място")},
+      {QStringLiteral("10:BaseData/InsuredInfo@PostCode"), QStringLiteral("Пощенски код")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Address"), QStringLiteral("Адрес")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Phone"), QStringLiteral("Телефон")},
+      {QStringLiteral("10:BaseData/InsuredInfo@CellPhone"), QStringLiteral("Мобилен телефон")},
+      {QStringLiteral("10:BaseData/InsuredInfo@Email"), QStringLiteral("e-mail")},
+      {QStringLiteral("10:Declaration@LeavePermission"), QStringLiteral("Разрешен отпуск")},
+      {QStringLiteral("10:Declaration@LeavePermissionReason"),
+       QStringLiteral("Основание за разрешаване на отпуск по КТ")},
+      {QStringLiteral("10:Declaration@OrderNumber"), QStringLiteral("№ на заповед за отпуск")},
+      {QStringLiteral("10:Declaration@OrderDate"), QStringLiteral("Дата на заповедта за  отпуск")},
+      {QStringLiteral("10:Declaration@LeaveStartDate"), QStringLiteral("За периода от дата:")},
+      {QStringLiteral("10:Declaration@LeaveEndDate"), QStringLiteral("За периода до дата:")},
+      {QStringLiteral("10:Declaration@RiskInsured"),
+       QStringLiteral("Към деня, от който е разрешен отпускът, лицето е осигурено за общо заболяване и майчинство ")},
+      {QStringLiteral("10:Declaration@EmploymentType"), QStringLiteral("Вид на правоотношението")},
+      {QStringLiteral("10:Declaration@EmploymentDateExpire"), QStringLiteral("Срок")},
+      {QStringLiteral("10:Declaration@InsuranceRigthsOZM"),
+       QStringLiteral("Към деня, от който е разрешен отпускът, лицето има 12 месеца осигурителен стаж като осигурено "
+                      "за общо заболяване и майчинство ")},
+      {QStringLiteral("10:Declaration@DateOfAchRightsOZM"), QStringLiteral("Дата на придобиване 12 месеца стаж")},
+      {QStringLiteral("10:Declaration@TypeOfIsured"),
+       QStringLiteral("Код за вид осигурен за правоотношението съгласно Декларация обр. 1 ")},
+      {QStringLiteral("10:Declaration@EGNBulCountTOI"),
+       QStringLiteral("Брой правоотношения на лицето при осигурителя")},
+      {QStringLiteral("10:Declaration@DocNumber"),
+       QStringLiteral("Пореден номер на удостоверение за правоотношение на лицето при осигурителя")},
+      {QStringLiteral("10:Declaration@InsuranceTerminationDate"),
+       QStringLiteral("Дата, считано от която правоотношението/осигуряването на лицето е прекратено")},
+      {QStringLiteral("10:Declaration@InsuranceStopDate"),
+       QStringLiteral("Дата, считано от която осигуряването на лицето е прекъснато")},
+      {QStringLiteral("10:Declaration@LegalWorkHours"),
+       QStringLiteral(
+           "Дневно работно време в часове по правоотношението на лицето за месеца, през който е началото на отпуска")},
+      {QStringLiteral("10:Declaration@DateChildOutOfHospital"),
+       QStringLiteral("Дата, считано от която детето е изписано от лечебното  заведение")},
+      {QStringLiteral("10:Declaration@ChildDateAdoption"),
+       QStringLiteral("Дата, считано от която детето е предадено за осиновяване")},
+      {QStringLiteral("10:Declaration@ChildDateAdoptionCourt"),
+       QStringLiteral("Дата на влизане в сила на съдебното решение за осиновяване на детето")},
+      {QStringLiteral("10:Declaration@SickLeaveMonths"),
+       QStringLiteral("Работни дни или работни часове през периода на отпуска по чл. 50, ал. 6 или чл. 53в, ал. 2 от "
+                      "КСО с право на парично обезщетение")},
+      {QStringLiteral("10:Declaration@FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("10:Declaration@OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("10:Declaration@DateOtherCircumstances"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("10:Declaration@NumberInEmployerRegistry"),
+       QStringLiteral("Входящ номер на представяне на заявление-декларацията на осигурителя  ")},
+      {QStringLiteral("10:Declaration@DateInEmployerRegistry"),
+       QStringLiteral("Дата на представяне на представяне на заявление-декларацията на осигурителя  ")},
+      {QStringLiteral("10:Declaration/Bank@BankDeclared"), QStringLiteral("Банкова сметка")},
+      {QStringLiteral("10:Declaration/Bank@FlagForeignBank"), QStringLiteral("Флаг банкова сметка в чужда банка")},
+      {QStringLiteral("10:Declaration/Bank@IBAN"), QStringLiteral("Номер на банкова сметка")},
+      {QStringLiteral("10:Declaration/Bank@BIC"), QStringLiteral("Банков код")},
+      {QStringLiteral("10:Declaration/Bank@Bank"), QStringLiteral("При банка (наименование на банката)")},
+      {QStringLiteral("10:Declaration/Bank@BankCountryCode"), QStringLiteral("Код на държава")},
+      {QStringLiteral("10:Declaration/Bank@BankDocFileName"),
+       QStringLiteral("Име на прикачен файл с неструктуриран документ за банкова сметка в чужда банка")},
+      {QStringLiteral("10:DeclarationChanges@ChildFlagAlive"), QStringLiteral("Детето е починало")},
+      {QStringLiteral("10:DeclarationChanges@ChildDeathDate"), QStringLiteral("Дата на смъртта на детето")},
+      {QStringLiteral("10:DeclarationChanges@TerminationDateFromDeclaration"),
+       QStringLiteral("Дата, считано от която се променя обстоятелство от 2. до 23.")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagAdopted"), QStringLiteral("Детето е дадено за осиновяване")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagKindergardenFull"),
+       QStringLiteral("Детето е настанено в детско заведение на пълна държавна издръжка")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagKindergarden"),
+       QStringLiteral("Детето е настанено в детско заведение, вкл. детска ясла  - за чл. 53")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagKindergardenSchool"),
+       QStringLiteral("Детето е настанено в детско заведение, вкл. детска ясла или учебно заведение  - за чл. 53в, ал. "
+                      "1, чл. 53в, ал. 3")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildAdoptionStopped"),
+       QStringLiteral(
+           "Осиновяването е прекратено от съда - за чл. 53в, ал. 1, чл. 53в, ал. 2, чл. 53в, ал. 3, чл. 53г и чл. 54")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagStepFamilyNot"),
+       QStringLiteral("Детето е настанено за отглеждане в семейство на роднини или близки или в приемно семейство по "
+                      "по реда на чл. 26 от ЗЗД")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagMotherhood"),
+       QStringLiteral("Детето се отглежда от лице, включено в програми за подкрепа на майчинството")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagMissingParentsRights"),
+       QStringLiteral("Лицето е лишен/а от родителски права")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagRestrictedParentsRights"),
+       QStringLiteral("Родителските права на лицето са ограничени")},
+      {QStringLiteral("10:DeclarationChanges@FlagEmployedDuringLeaveEnd"),
+       QStringLiteral(
+           "Правоотношението/осигуряването на лицето е прекратено - за чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; "
+           "чл. 50, ал. 7; чл. 50а; чл. 53; чл. 53в, ал. 1; чл. 53в, ал. 2; чл.53в, ал. 3; чл. 53г и чл 54  от КСО")},
+      {QStringLiteral("10:DeclarationChanges@FlagEmployedDuringLeaveStart"),
+       QStringLiteral("Лицето е започнало упражняване на трудова дейност, за която подлежи на задължително осигуряване "
+                      "по КСО за ОЗМ - за чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; чл. 50, ал. 7,  чл. 53в, ал. 1; "
+                      "чл. 53в, ал. 2; чл.53в, ал. 3, които се изплащат след прекратяване на осигуряването")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagAgreement1"),
+       QStringLiteral("Лицето е дало съгласие отпускът за бременност и раждане да се ползва от някое лицата по чл. "
+                      "163, ал. 10 или ал. 12 от КТ (баща, баба или дядо и съпруг на лице, при което е настанено "
+                      "детето по реда на чл. 26 от ЗЗД) - за чл. 50, ал. 1 и чл. 50, ал. 5 и чл. 50а от КСО")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagAgreement2"),
+       QStringLiteral("Лицето е дало съгласие при осиновяване на дете до 5-годишна възраст да се ползва от някое "
+                      "лицата по чл. 164б, ал. 2, изр. второ;  ал. 3 и ал. 5, изр. второ от КТ (осиновител на дете до "
+                      "5-годишна възраст, баба или дядо) - за чл. 53в, ал. 1 и чл. 53г от КСО")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagToOthersAgreementDuringLeave"),
+       QStringLiteral("Лицето е дало съгласие детето му да се отглежда от някое от лицата по чл. 164, ал.3 от КТ "
+                      "(баща, баба, дядо)  - за чл. 53 и чл. 54")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagParentInsured"),
+       QStringLiteral("Правоотношението/осигуряването на майката/осиновителката е прекратено - чл. 50, ал. 7 и чл. 53 "
+                      "и чл. 53в, ал. 3 от КСО")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagStepParent"),
+       QStringLiteral(
+           "Настойничеството е прекратено от кмета на общината или от определеното от него длъжностно лице")},
+      {QStringLiteral("10:DeclarationChanges@A2ChildFlagStepFamily"),
+       QStringLiteral("Настаняването на детето по реда на чл. 26 от ЗЗД е прекратено съгласно съдебно решение/заповед "
+                      "на директора на дирекция ")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagForMarritalStatus"),
+       QStringLiteral("Бракът с майката е прекратен  - за чл. 50, ал. 6 и чл. 53в, ал. 2")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagFather"),
+       QStringLiteral("Бащата не живее в едно домакинство с майката на детето  - за чл. 50, ал. 6 ")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagLeaveForChild"),
+       QStringLiteral("Отпускът на лицето е прекратен  - за чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; чл. 50, ал. "
+                      "7; чл. 53; чл. 53в, ал. 1; чл. 53в, ал. 2; чл.53в, ал. 3 от КСО")},
+      {QStringLiteral("10:DeclarationChanges@A2LeavePermissionReason"),
+       QStringLiteral("Основание по КТ на прекратения на отпуск ")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagLeaveForChildWork"),
+       QStringLiteral("Лицето ползва отпуск - за чл. 50а, чл. 53г и чл. 54")},
+      {QStringLiteral("10:DeclarationChanges@A2LeavePermissionReasonWork"),
+       QStringLiteral("Основание по КТ за разрешаване на отпуск")},
+      {QStringLiteral("10:DeclarationChanges@A2FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("10:DeclarationChanges@A2OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("10:DeclarationChanges@A2NumberInEmployerRegistry"),
+       QStringLiteral("Входящ номер на представяне при осигурителя на заявление-декларацията с данни за промяна на "
+                      "обстоятелствата, свързани с изплащане на паричното обезщетение ")},
+      {QStringLiteral("10:DeclarationChanges@A2DateInEmployerRegistry"),
+       QStringLiteral(
+           "Дата на представяне на  заявление-декларацията с данни за промяна на обстоятелствата при осигурителя")},
+      {QStringLiteral("10:DeclarationChanges/Bank@BankAccountChanged"),
+       QStringLiteral("Лицето декларира промяна на банкова сметка")},
+      {QStringLiteral("10:DeclarationChanges/Bank@FlagForeignBank"),
+       QStringLiteral("Флаг банкова сметка в чужда банка")},
+      {QStringLiteral("10:DeclarationChanges/Bank@IBAN"), QStringLiteral("Номер на банкова сметка")},
+      {QStringLiteral("10:DeclarationChanges/Bank@BIC"), QStringLiteral("Банков код")},
+      {QStringLiteral("10:DeclarationChanges/Bank@Bank"), QStringLiteral("При банка (наименование на банката)")},
+      {QStringLiteral("10:DeclarationChanges/Bank@BankCountryCode"), QStringLiteral("Код на държава")},
+      {QStringLiteral("10:DeclarationChanges/Bank@BankDocFileName"),
+       QStringLiteral("Име на прикачен файл с неструктуриран документ за банкова сметка в чужда банка")},
+      {QStringLiteral("11:BaseData@TypeOfBenefit"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("11:BaseData@DateFromRequest"), QStringLiteral("Начална дата за изплащане на обезщетението")},
+      {QStringLiteral("11:BaseData@InsuredInfo"), QStringLiteral(" Данни за лице ")},
+      {QStringLiteral("11:Declaration@SelfEmplRiskInsurance"),
+       QStringLiteral("Към датата, от която искам да ми бъде изплащано обезщетението съм осигурен/а за общо заболяване "
+                      "и майчинство като самоосигуряващо се лице")},
+      {QStringLiteral("11:Declaration@SelfEmploymentType"),
+       QStringLiteral("Вид на регистрацията като самоосигуряващо се лице")},
+      {QStringLiteral("11:Declaration@SelfEmploymentDateExpire"), QStringLiteral("Срок")},
+      {QStringLiteral("11:Declaration@SelfEmplInsuranceForRiskOZM"),
+       QStringLiteral("Към датата, от която искам да ми бъде изплащано обезщетението, имам/нямам 12 месеца "
+                      "осигурителен стаж като осигурен/а за общо заболяване и майчинство ")},
+      {QStringLiteral("11:Declaration@SelfEmplDateOfAchieving"),
+       QStringLiteral("Дата на придобиване 12 месеца о стаж")},
+      {QStringLiteral("11:Declaration@TypeOfIsured"),
+       QStringLiteral("Код за вид осигурен съгласно Декларация обр. 1 ")},
+      {QStringLiteral("11:Declaration@InsuranceTermination"),
+       QStringLiteral("Осигуряването ми е прекъснато/прекратено ")},
+      {QStringLiteral("11:Declaration@InsuranceDateTermination"),
+       QStringLiteral("Дата на прекъсване/прекратяване на осигуряването")},
+      {QStringLiteral("11:Declaration@ChildFlagAlive"), QStringLiteral("Детето е живо")},
+      {QStringLiteral("11:Declaration@ChildFlagAdopted"), QStringLiteral("Детето не е дадено за осиновяване")},
+      {QStringLiteral("11:Declaration@ChildFlagKindergardenFull"),
+       QStringLiteral(
+           "Детето не е настанено в детско заведение на пълна държавна издръжка - за чл. 50, ал. 1; чл. 50, ал. 6; чл. "
+           "50, ал. 7; чл. 50а; чл. 53в, ал. 1;  чл. 53в, ал. 2; чл. 53в, ал. 3; чл. 54 и чл. 54г")},
+      {QStringLiteral("11:Declaration@ChildFlagKindergarden"),
+       QStringLiteral("Детето не е настанено в детско заведение, вкл. детска ясла  - за чл. 53")},
+      {QStringLiteral("11:Declaration@ChildFlagKindergardenSchool"),
+       QStringLiteral("Детето не посещава детско заведение, вкл. детска ясла или учебно заведение  - за чл. 53в, ал. 1 "
+                      "и чл. 53в, ал. 3")},
+      {QStringLiteral("11:Declaration@ChildAdoptionStopped"), QStringLiteral("Осиновяването не е прекратено от съда")},
+      {QStringLiteral("11:Declaration@ChildFlagStepFamilyNot"),
+       QStringLiteral("Детето не е настанено за отглеждане в семейство на роднини или близки или в приемно семейство "
+                      "по по реда на чл. 26 от ЗЗД")},
+      {QStringLiteral("11:Declaration@ChildFlagMotherhood"),
+       QStringLiteral("Детето не се отглежда от лице, включено в програми за подкрепа на майчинството")},
+      {QStringLiteral("11:Declaration@FlagMissingParentsRights"), QStringLiteral("Не съм лишен/а от родителски права")},
+      {QStringLiteral("11:Declaration@FlagRestrictedParentsRights"),
+       QStringLiteral("Родителските ми права не са ограничени")},
+      {QStringLiteral("11:Declaration@FlagEmployedDuringLeave"),
+       QStringLiteral(
+           "През периода на обезщетението не продължавам да упражнявам трудова дейност като самоосигуряващо се лице ")},
+      {QStringLiteral("11:Declaration@TypeOfBenefit16"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("11:Declaration@FlagEmployedDuringLeave50a"),
+       QStringLiteral("През периода на бременност и раждане продължавам да упражнявам трудова дейност като "
+                      "самоосигуряващо се лице - чл. 50а")},
+      {QStringLiteral("11:Declaration@FlagAgreement1"),
+       QStringLiteral("Не съм дал/а съгласие отпускът за бременност и раждане да се ползва от някое от лицата по чл. "
+                      "163, ал. 10 и ал. 12 от КТ (баща, баба или дядо или съпруг на лице, при което е настанено "
+                      "детето по реда на чл. 26 от ЗЗД) - чл. 50, ал. 1, чл. 50, ал. 5 и чл. 50а от КСО")},
+      {QStringLiteral("11:Declaration@FlagAgreement53"),
+       QStringLiteral(
+           "Не съм дал/а съгласие отпускът при осиновяване на дете до 5-годишна възраст да се ползва от някое от "
+           "лицата по чл. 164б, ал. 2, изречение второ, ал. 3 или ал. 5, изречение второ от КТ (осиновител на дете до "
+           "5-годишна възраст, баба или дядо) - отнася се за обезщетенията по чл. 53в, ал. 1 и чл. 53г от КСО")},
+      {QStringLiteral("11:Declaration@FlagToOthersAgreementDuringLeave"),
+       QStringLiteral("Не съм дал/а съгласие детето ми да се отглежда от някое от лицата по чл. 164, ал.3 от КТ (баща, "
+                      "баба, дядо)  - за чл. 53 и чл. 54")},
+      {QStringLiteral("11:Declaration@FlagParentInsured"),
+       QStringLiteral("Правоотношението/осигуряването на майката/осиновителката/ лицето, при което е настанено дете по "
+                      "реда начл. 26 от ЗЗД не е прекратено - чл. 50, ал. 7, чл. 53 и чл. 53в, ал. 3")},
+      {QStringLiteral("11:Declaration@FlagStepParent"),
+       QStringLiteral(
+           "Назначен/а съм за настойник съгласно акт на кмета на общината или на определено от него длъжностно лице")},
+      {QStringLiteral("11:Declaration@StepParentStartDate"), QStringLiteral("За периода от дата")},
+      {QStringLiteral("11:Declaration@StepParentEndDate"), QStringLiteral("За периода до дата")},
+      {QStringLiteral("11:Declaration@MotherLKKProtokol"),
+       QStringLiteral(
+           "Майката на детето не може да се грижи за него поради тежко заболяване съгласно протокол на ЛКК ")},
+      {QStringLiteral("11:Declaration@CareInabilityStartDate"), QStringLiteral("През периода от дата")},
+      {QStringLiteral("11:Declaration@CareInabilityEndDate"), QStringLiteral("През периода до дата")},
+      {QStringLiteral("11:Declaration@FlagDeathParent"),
+       QStringLiteral(
+           "Майката и/или бащата на детето е/са починал/и, съгласно препис-извлечения от акта/актовете за смърт")},
+      {QStringLiteral("11:Declaration@DeathDateMother"), QStringLiteral("Дата на смъртта на майката")},
+      {QStringLiteral("11:Declaration@DeathDateFather"), QStringLiteral("Дата на смъртта на бащата")},
+      {QStringLiteral("11:Declaration@ChildAdoption_Court"),
+       QStringLiteral("Влязло в сила съдебно решение за осиновяване")},
+      {QStringLiteral("11:Declaration@ChildDateAdoption_Court"), QStringLiteral("Дата")},
+      {QStringLiteral("11:Declaration@ChildAdoption"), QStringLiteral("Детето е предадено за осиновяване")},
+      {QStringLiteral("11:Declaration@ChildDateAdoption"), QStringLiteral("На дата")},
+      {QStringLiteral("11:Declaration@ChildDateStepFamily"), QStringLiteral("За периода от дата")},
+      {QStringLiteral("11:Declaration@ChildDateStepFamilyEnd"), QStringLiteral("За периода до дата")},
+      {QStringLiteral("11:Declaration@ChildOutOfHospital"),
+       QStringLiteral("Детето е изписано от лечебното заведение - за чл. 50, ал. 6")},
+      {QStringLiteral("11:Declaration@DateChildOutOfHospital"), QStringLiteral("На дата")},
+      {QStringLiteral("11:Declaration@FlagForMarritalStatus"),
+       QStringLiteral("С майката/ осиновителката на детето се намирам в брак - за чл. 50, ал. 6  и чл. 53в, ал. 2")},
+      {QStringLiteral("11:Declaration@FlagFather"),
+       QStringLiteral("Живея в едно домакинство с майката и съм припознал детето  - за чл. 50, ал. 6 ")},
+      {QStringLiteral("11:Declaration@FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("11:Declaration@OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("11:Declaration@DateOtherCircumstances"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("11:DeclarationChanges@ChildFlagAlive"), QStringLiteral("Детето е починало")},
+      {QStringLiteral("11:DeclarationChanges@ChildDeathDate"), QStringLiteral("Дата на смъртта на детето")},
+      {QStringLiteral("11:DeclarationChanges@TerminationDateFromDeclaration"),
+       QStringLiteral("Дата, считано от която се променя обстоятелство от 2. до 24.")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagAdopted"), QStringLiteral("Детето е дадено за осиновяване")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagKindergardenFull"),
+       QStringLiteral(
+           "Детето е настанено в детско заведение на пълна държавна издръжка - за чл. 50, ал. 1; чл. 50, ал. 6; чл. "
+           "50, ал. 7; чл. 50а; чл. 53в, ал. 1; чл. 53в, ал. 2; чл. 53в, ал. 3; чл. 53г и чл. 54")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagKindergarden"),
+       QStringLiteral("Детето е настанено в детско заведение, вкл. детска ясла  - за чл. 53")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagKindergardenSchool"),
+       QStringLiteral("Детето посещава детско заведение, вкл. детска ясла или учебно заведение  - за чл. 53в, ал. 1 и "
+                      "чл. 53в, ал. 3")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildAdoptionStopped"),
+       QStringLiteral("Осиновяването е прекратено от съда")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagStepFamilyNot"),
+       QStringLiteral("Детето е настанено за отглеждане в семейство на роднини или близки или в приемно семейство по "
+                      "по реда на чл. 26 от ЗЗД")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagMotherhood"),
+       QStringLiteral("Детето се отглежда от лице, включено в програми за подкрепа на майчинството")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagMissingParentsRights"),
+       QStringLiteral("Лишен/а съм от родителски права")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagRestrictedParentsRights"),
+       QStringLiteral("Родителските ми права са ограничени")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagEmployedDuringLeave"),
+       QStringLiteral(
+           "През периода на обезщетението продължавам да упражнявам трудова дейност като самоосигуряващо се лице ")},
+      {QStringLiteral("11:DeclarationChanges@A2TypeOfBenefit16"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("11:DeclarationChanges@FlagEmployedDuringLeaveEnd"),
+       QStringLiteral("Прекъснал/прекратил съм упражняването на трудова дейност като самоосигуряващо се лице по чл. 4, "
+                      "ал.3 от КСО")},
+      {QStringLiteral("11:DeclarationChanges@FlagInsuranceChange"),
+       QStringLiteral("Променил/а съм вида на осигуряването си в осигуряване само за инвалидност поради общо "
+                      "заболяване, старост и смърт -  за  чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; чл. 50, ал. 7; "
+                      "чл. 50а ; чл. 53; чл. 53в, ал. 1; чл. 53в, ал. 2; чл. 53в, ал. 3; чл. 53г и чл. 54")},
+      {QStringLiteral("11:DeclarationChanges@FlagEmployedDuringLeaveStart"),
+       QStringLiteral("Започнал/а съм упражняване на трудова дейност, за която подлежа на задължително осигуряване за "
+                      "общо заболяване и майчинство по чл. 4 от КСО - за чл. 50, ал. 1; чл. 50, ал. 5; чл. 50, ал. 6; "
+                      "чл. 50, ал. 7 и 53в, ал. 1, 2 или 3, които се изплащат след прекратяване на осигуряването")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagAgreement1"),
+       QStringLiteral("Дал/а съм съгласие отпускът за бременност и раждане да се ползва от някое от лицата по чл. 163, "
+                      "ал. ал. 10 или ал. 12 от КТ (баща, баба или дядо и съпруг на лице, при което е настанено детето "
+                      "по реда на чл. 26 от ЗЗД)  - за чл. 50, ал. 1, чл. 50, ал. 5 и чл. 50а от КСО")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagAgreement53"),
+       QStringLiteral(
+           "Дал/а съм съгласие отпускът при осиновяване на дете до 5-годишна възраст да се ползва от някое от лицата "
+           "по чл. 164б, ал. 2, изречение второ, ал. 3 или ал. 5, изречение второ от КТ (осиновител на дете до "
+           "5-годишна възраст, баба или дядо) -  за по чл. 53в, ал. 1 и чл. 53г от КСО")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagToOthersAgreementDuringLeave"),
+       QStringLiteral("Дал/а съгласие детето ми да се отглежда от някое от лицата по чл. 164, ал.3 от КТ (баща, баба, "
+                      "дядо)  - за чл. 53 и чл. 54")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagParentInsured"),
+       QStringLiteral("Правоотношението/осигуряването на майката/осиновителката е прекратено - чл. 50, ал. 7 чл. 53 и "
+                      "чл. 53в, ал. 3 от КСО")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagStepParent"),
+       QStringLiteral(
+           "Настойничеството ми е прекратено от кмета на общината или от определеното от него длъжностно лице")},
+      {QStringLiteral("11:DeclarationChanges@A2ChildFlagStepFamily"),
+       QStringLiteral("Настаняването на детето по реда на чл. 26 от ЗЗД е прекратено съгласно съдебно решение/заповед "
+                      "на директора на дирекция ")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagForMarritalStatus"),
+       QStringLiteral("Бракът с майката надетето ми е прекратен  - за чл. 50, ал. 6 ")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagFather"),
+       QStringLiteral("Не живея в едно домакинство с майката на детето  - за чл. 50, ал. 6 ")},
+      {QStringLiteral("11:DeclarationChanges@A2FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("11:DeclarationChanges@A2OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("11:DeclarationChanges@Bank"),
+       QStringLiteral("Личната ми банкова сметка за изплащане на паричното обезщетение е променена")},
+  };
+  return captions.value(QString::number(kind) + QLatin1Char(':') + key(path, attr));
 }
 
 QString captionOf(const QString& path, const QString& attr)
@@ -120,9 +480,70 @@ QString captionOf(const QString& path, const QString& attr)
       {QStringLiteral("Declaration/Children@FlagChildren"), QStringLiteral("Данни за деца")},
       {QStringLiteral("Declaration/Children@FlagTwins"), QStringLiteral("Флаг за близнаци")},
       {QStringLiteral("Declaration/OtherCircumstances@Flag"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("NumberOfApplication"),
+       QStringLiteral("Удостоверението е за данните от заявление-декларация  приложение № към НПОПДОО")},
+      {QStringLiteral("TypeOfBenefit"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("TypeOfBenefit16"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("A2TypeOfBenefit16"), QStringLiteral("Вид и основание на обезщетението")},
+      {QStringLiteral("DateFromRequest"), QStringLiteral("Дата, от която се иска изплащане на обезщетението")},
+      {QStringLiteral("RequestEGNType"), QStringLiteral("Качество на осигуреното лице")},
+      {QStringLiteral("SelfEmplActivity"), QStringLiteral("Вид дейност на самоосигуряващото се лице ")},
+      {QStringLiteral("FlagTwins"), QStringLiteral("Флаг за близнаци")},
+      {QStringLiteral("TwinsCount"), QStringLiteral("Брой на децата, когато са близнаци")},
+      {QStringLiteral("LeavePermission"), QStringLiteral("Разрешен отпуск")},
+      {QStringLiteral("LeavePermissionReason"), QStringLiteral("Основание за разрешаване на отпуск по КТ")},
+      {QStringLiteral("OrderNumber"), QStringLiteral("№ на заповед за отпуск")},
+      {QStringLiteral("OrderDate"), QStringLiteral("Дата на заповедта за  отпуск")},
+      {QStringLiteral("LeaveStartDate"), QStringLiteral("За периода от дата:")},
+      {QStringLiteral("LeaveEndDate"), QStringLiteral("За периода до дата:")},
+      {QStringLiteral("Declaration@EmploymentType"), QStringLiteral("Вид на правоотношението")},
+      {QStringLiteral("EmploymentDateExpire"), QStringLiteral("Срок")},
+      {QStringLiteral("SelfEmploymentDateExpire"), QStringLiteral("Срок")},
+      {QStringLiteral("Declaration@SelfEmploymentType"),
+       QStringLiteral("Вид на регистрацията като самоосигуряващо се лице")},
+      {QStringLiteral("DateOfAchRightsOZM"), QStringLiteral("Дата на придобиване 12 месеца стаж")},
+      {QStringLiteral("SelfEmplDateOfAchieving"), QStringLiteral("Дата на придобиване 12 месеца о стаж")},
+      {QStringLiteral("EGNBulCountTOI"), QStringLiteral("Брой правоотношения на лицето при осигурителя")},
+      {QStringLiteral("InsuranceTerminationDate"),
+       QStringLiteral("Дата, считано от която правоотношението/осигуряването на лицето е прекратено")},
+      {QStringLiteral("InsuranceStopDate"),
+       QStringLiteral("Дата, считано от която осигуряването на лицето е прекъснато")},
+      {QStringLiteral("InsuranceTermination"), QStringLiteral("Осигуряването ми е прекъснато/прекратено ")},
+      {QStringLiteral("InsuranceDateTermination"), QStringLiteral("Дата на прекъсване/прекратяване на осигуряването")},
+      {QStringLiteral("FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("A2FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
+      {QStringLiteral("OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("A2OtherCircumstances"), QStringLiteral("Други обстоятелства - описание")},
+      {QStringLiteral("DateOtherCircumstances"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("ChildDeathDate"), QStringLiteral("Дата на смъртта на детето")},
+      {QStringLiteral("Declaration@ChildFlagAlive"), QStringLiteral("Детето е живо")},
+      {QStringLiteral("DeclarationChanges@ChildFlagAlive"), QStringLiteral("Детето е починало")},
+      {QStringLiteral("FlagEmployedDuringLeaveEnd"),
+       QStringLiteral("Прекъснал/прекратил съм упражняването на трудова дейност като самоосигуряващо се лице по чл. "
+                      "4, ал.3 от КСО")},
       {QStringLiteral("DeclarationChanges/OtherCircumstances@Flag"), QStringLiteral("Други обстоятелства")},
   };
   return captions.value(key(path, attr), captions.value(attr, attr));
+}
+
+// The column of a date value in the dates row.
+QString dateFieldOf(const QString& path, const QString& attr)
+{
+  QString name = path + QLatin1Char('_') + attr;
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  return name;
+}
+
+QString groupTitleOf(const QString& path)
+{
+  static const QMap<QString, QString> titles = {
+      {QStringLiteral("BaseData/InsuredInfo"), QStringLiteral(" Данни за лице ")},
+      {QStringLiteral("BaseData/RepresentativeInfo"),
+       QStringLiteral(" Длъжностно лице, представляващо осигурителя/дружеството ")},
+      {QStringLiteral("BaseData/Children"), QStringLiteral(" Данни за деца ")},
+      {QStringLiteral("Declaration/Children"), QStringLiteral(" Данни за деца ")},
+  };
+  return titles.value(path, QLatin1Char(' ') + path.section(QLatin1Char('/'), -1) + QLatin1Char(' '));
 }
 
 QString pageOf(const QString& path)
@@ -153,10 +574,22 @@ TApplicationForm::TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TAp
 
 TApplicationForm::~TApplicationForm()
 {
-  // The grids go before the tables they show.
-  for (QTableView* grid : std::as_const(grids_))
-    delete grid->model();
-  qDeleteAll(grids_);
+  // The date edits go before the dates row they show.
+  qDeleteAll(findChildren<TQorDBEdit*>());
+  delete datesSource_;
+  // The grids, their bars and their data sources go before the tables they show.
+  for (TQorDBGrid* grid : std::as_const(grids_)) {
+    grid->SetDataSource(nullptr);
+    delete grid->parentWidget();
+  }
+  qDeleteAll(sources_);
+}
+
+QString TApplicationForm::caption(const QString& path, const QString& attr) const
+{
+  using namespace Internal::ApplicationFormImpl;
+  const QString own = kindCaptionOf(kind_, path, attr);
+  return own.isEmpty() ? captionOf(path, attr) : own;
 }
 
 QWidget* TApplicationForm::Edit(const QString& path, const QString& attr) const
@@ -167,6 +600,19 @@ QWidget* TApplicationForm::Edit(const QString& path, const QString& attr) const
 void TApplicationForm::Build()
 {
   using namespace Internal::ApplicationFormImpl;
+  // The dates of the form: one row, one column per date value, kept in edit state.
+  dates_ = std::make_unique<MemDataSet>();
+  for (const TElementDescription& description : document_->Descriptions()) {
+    for (const TStoredAttrRule& a : description.attrs) {
+      if (a.kind == TStoredValueKind::Date)
+        dates_->addField(dateFieldOf(description.path, a.name), FieldType::Date);
+    }
+  }
+  dates_->open();
+  dates_->append();
+  dates_->post();
+  dates_->edit();
+  datesSource_ = new DataSource(dates_.get());
   auto* bar = new QToolBar(this);
   auto* settings = new QToolButton(bar);
   settings->setObjectName(QStringLiteral("sbSettings"));
@@ -175,11 +621,13 @@ void TApplicationForm::Build()
   menu->addAction(QStringLiteral("Запис във файл"), this, &TApplicationForm::N1Click)->setObjectName("N1");
   menu->addAction(QStringLiteral("Зареждане от файл"), this, &TApplicationForm::N2Click)->setObjectName("N2");
   menu->addSeparator();
+  // Applications 10 and 11 name these two commands one number higher.
+  const int agencyItem = kind_ == 9 ? 3 : 4;
   menu->addAction(QStringLiteral("Запис във файл (във формат по спецификация на Dravo)"), this,
                   &TApplicationForm::N3Click)
-      ->setObjectName("N3");
+      ->setObjectName(QStringLiteral("N%1").arg(agencyItem));
   menu->addAction(QStringLiteral("Проверка на информацията чрез сайт на Dravo"), this, &TApplicationForm::N4Click)
-      ->setObjectName("N4");
+      ->setObjectName(QStringLiteral("N%1").arg(agencyItem + 1));
   settings->setMenu(menu);
   settings->setPopupMode(QToolButton::InstantPopup);
   bar->addWidget(settings);
@@ -188,8 +636,8 @@ void TApplicationForm::Build()
   auto* synch = new QPushButton(QStringLiteral("Синхронизация"), bar);
   synch->setObjectName(QStringLiteral("btnSynch"));
   connect(synch, &QPushButton::clicked, this, &TApplicationForm::btnSynchClick);
-  synch_ = synch;
-  bar->addWidget(synch);
+  // A widget in a tool bar is shown and hidden through its action.
+  synch_ = bar->addWidget(synch);
   auto* spacer = new QWidget(bar);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(spacer);
@@ -204,12 +652,11 @@ void TApplicationForm::Build()
   saveLayout->addWidget(cancel);
   connect(save, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  bar->addWidget(savePanel_);
+  savePanelAction_ = bar->addWidget(savePanel_);
   auto* exit = new QPushButton(QStringLiteral("Изход"), bar);
   exit->setObjectName(QStringLiteral("btnExit"));
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-  exitPanel_ = exit;
-  bar->addWidget(exit);
+  exitPanel_ = bar->addWidget(exit);
 
   auto* header = new QWidget(this);
   auto* headerLayout = new QFormLayout(header);
@@ -229,20 +676,21 @@ void TApplicationForm::Build()
         scroll->setWidget(inner);
         pages->addTab(scroll, page);
       }
-      auto* group = new QGroupBox(QLatin1Char(' ') + description.path.section(QLatin1Char('/'), -1) + QLatin1Char(' '));
+      auto* group = new QGroupBox(groupTitleOf(description.path));
       group->setObjectName(description.path);
       pageLayouts[page]->addWidget(group);
       form = new QFormLayout(group);
       parent = group;
     }
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = BuildEdit(description, a, parent);
       if (a.kind == TStoredValueKind::Check)
         form->addRow(edit);
       else
-        form->addRow(captionOf(description.path, a.name), edit);
+        form->addRow(caption(description.path, a.name), edit);
     }
-    if (description.content == TElementContent::MonthList || description.content == TElementContent::Rows)
+    if (description.content == TElementContent::MonthList || description.content == TElementContent::Rows ||
+        description.content == TElementContent::NumberedRows)
       form->addRow(WireGrid(description.table, parent));
   }
   for (QVBoxLayout* l : std::as_const(pageLayouts))
@@ -253,10 +701,14 @@ void TApplicationForm::Build()
   layout->addWidget(bar);
   layout->addWidget(header);
   layout->addWidget(pages, 1);
-  resize(767, 857);
+  // As tall as the screen's work area allows less 30, at most 885 (9) or 930.
+  const int limit = kind_ == 9 ? 885 : 930;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int available = screen ? screen->availableGeometry().height() - 30 : limit;
+  resize(767, qMax(200, qMin(limit, available)));
 }
 
-QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, const TStoredAttrSpec& a, QWidget* parent)
+QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, const TStoredAttrRule& a, QWidget* parent)
 {
   using namespace Internal::ApplicationFormImpl;
   QWidget* edit = nullptr;
@@ -289,8 +741,20 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     edit = combo;
     break;
   }
+  case TStoredValueKind::RequestKind: {
+    // The kinds of requester by their ID; the first item is no choice.
+    auto* combo = new QComboBox(parent);
+    combo->setProperty("requestKind", true);
+    combo->addItem(QString(), 0);
+    std::unique_ptr<MemDataSet> list = NomenclatureTable(nkRequesterKind);
+    for (list->first(); !list->eof(); list->next())
+      combo->addItem(list->fieldByName(QStringLiteral("Name"))->asString(),
+                     list->fieldByName(QStringLiteral("ID"))->asInteger());
+    edit = combo;
+    break;
+  }
   case TStoredValueKind::Check:
-    edit = new QCheckBox(captionOf(description.path, a.name), parent);
+    edit = new QCheckBox(caption(description.path, a.name), parent);
     break;
   case TStoredValueKind::Tri:
     edit = pair(QStringLiteral("Да"), QStringLiteral("Не"));
@@ -299,12 +763,10 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     edit = pair(QStringLiteral("ЕГН"), QStringLiteral("ЛНЧ / СлН"));
     break;
   case TStoredValueKind::Date: {
-    auto* date = new QDateEdit(parent);
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    date->setMinimumDate(kNoDate);
-    date->setSpecialValueText(QStringLiteral(" "));
-    date->setDate(kNoDate);
+    // The system's data-aware edit over the date's column of the dates row
+    // (its calendar on the push button and Alt+Down).
+    auto* date = new TQorDBEdit(parent);
+    date->SetDataSource(datesSource_, dateFieldOf(description.path, a.name));
     edit = date;
     break;
   }
@@ -324,7 +786,7 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
         if (file.isEmpty())
           return;
         try {
-          AttachBankDocument(page, file);
+          document_->AttachBankDocument(page, file);
           DocumentToForm();
         } catch (const EQorException& e) {
           MessageDlgQor(e.message(), mtWarning, mbOK, 0);
@@ -367,13 +829,19 @@ QWidget* TApplicationForm::WireGrid(const QString& table, QWidget* parent)
   auto* l = new QVBoxLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
   MemDataSet* data = document_->Table(table);
-  auto* grid = new QTableView(box);
+  // The system's grid (its find form, filters, sorting and menu) with its
+  // record-count bar under it.
+  auto* source = new DataSource(data);
+  sources_.append(source);
+  auto* grid = new TQorDBGrid(box);
   grid->setObjectName(table);
-  auto* model = new DataSetTableModel(data, nullptr);
-  grid->setModel(model);
-  model->bindSelectionModel(grid->selectionModel());
+  grid->SetDataSource(source);
   grid->horizontalHeader()->setStretchLastSection(true);
   grid->setMinimumHeight(120);
+  auto* bar = new TUStatusBarSec(box, TUStatusBarSec::GridMode);
+  bar->setObjectName(table + QStringLiteral("StatusBar"));
+  bar->SetQorDBGrid(grid);
+  DataSetTableModel* model = grid->Model();
   for (int c = 0; c < model->columnCount(); ++c) {
     const Field* f = model->fieldAt(c);
     grid->setColumnHidden(c, f && (!f->visible || f->fieldName() == QLatin1String("ID") ||
@@ -397,6 +865,7 @@ QWidget* TApplicationForm::WireGrid(const QString& table, QWidget* parent)
   buttons->addWidget(remove);
   buttons->addStretch(1);
   l->addWidget(grid);
+  l->addWidget(bar);
   l->addLayout(buttons);
   grids_.insert(table, grid);
   return box;
@@ -406,15 +875,22 @@ void TApplicationForm::DocumentToForm()
 {
   using namespace Internal::ApplicationFormImpl;
   for (const TElementDescription& description : document_->Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       const QVariant v = document_->Value(description.path, a.name);
-      if (auto* combo = qobject_cast<QComboBox*>(edit)) {
+      if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
+        combo->setCurrentIndex(qMax(0, combo->findData(v.toInt())));
+      } else if (combo) {
         combo->setCurrentIndex(v.toInt() < combo->count() ? v.toInt() : -1);
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         check->setChecked(v.toBool());
-      } else if (auto* date = qobject_cast<QDateEdit*>(edit)) {
-        date->setDate(v.toDate().isValid() ? v.toDate() : kNoDate);
+      } else if (auto* date = qobject_cast<TQorDBEdit*>(edit)) {
+        Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
+        if (v.toDate().isValid())
+          f->setAsDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+        else
+          f->clear();
+        date->ShowFieldText();
       } else if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         line->setText(v.toString());
       } else if (edit) {
@@ -431,18 +907,37 @@ void TApplicationForm::DocumentToForm()
 void TApplicationForm::FormToDocument()
 {
   using namespace Internal::ApplicationFormImpl;
+  // Dates typed and not yet written go into the dates row first. Writing one
+  // shows the row again in every date edit, so the typed texts are taken
+  // before; a text the column cannot take leaves the column as it was.
+  QList<std::pair<TQorDBEdit*, QString>> typed;
+  for (TQorDBEdit* date : findChildren<TQorDBEdit*>()) {
+    if (date->isModified())
+      typed.append({date, date->text()});
+  }
+  for (const auto& [date, text] : typed) {
+    date->setText(text);
+    try {
+      date->UpdateData();
+    } catch (const std::exception&) {
+      date->ShowFieldText();
+    }
+  }
   for (const TElementDescription& description : document_->Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       QVariant v;
-      if (auto* combo = qobject_cast<QComboBox*>(edit)) {
+      if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
+        v = combo->currentData().toInt();
+      } else if (combo) {
         // A stored index the list lacks is kept.
         const int stored = document_->Value(description.path, a.name).toInt();
         v = combo->currentIndex() < 0 && stored >= combo->count() ? stored : combo->currentIndex();
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         v = check->isChecked();
-      } else if (auto* date = qobject_cast<QDateEdit*>(edit)) {
-        v = date->date() == kNoDate ? QDate() : date->date();
+      } else if (qobject_cast<TQorDBEdit*>(edit)) {
+        const Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
+        v = f->isNull() ? QDate() : f->asDateTime().date();
       } else if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         v = line->text();
       } else if (edit) {
@@ -461,10 +956,11 @@ void TApplicationForm::SetReadOnlyMode(bool readOnly)
 {
   readOnly_ = readOnly;
   synch_->setVisible(!readOnly);
-  savePanel_->setVisible(!readOnly);
+  savePanelAction_->setVisible(!readOnly);
   exitPanel_->setVisible(readOnly);
   SetFormReadOnly(this, readOnly);
-  for (QTableView* grid : std::as_const(grids_)) {
+  for (TQorDBGrid* grid : std::as_const(grids_)) {
+    grid->SetReadOnly(readOnly);
     for (QPushButton* b : grid->parentWidget()->findChildren<QPushButton*>())
       b->setEnabled(!readOnly);
   }
@@ -493,19 +989,6 @@ void TApplicationForm::LoadFromXML(const QString& xml)
   ShowLoadOutcome(outcome, error);
 }
 
-TLoadOutcome TApplicationForm::Synchronise(const QString& baseXml, QString* error)
-{
-  return document_->LoadFromXML(baseXml, error);
-}
-
-void TApplicationForm::AttachBankDocument(int page, const QString& fileName)
-{
-  const QString path = page == 2 ? QStringLiteral("DeclarationChanges/Bank") : QStringLiteral("Declaration/Bank");
-  document_->SetAttachment(page == 2 ? QStringLiteral("ChangesBank") : QStringLiteral("DeclarationBank"),
-                           AttachmentFromFile(fileName));
-  document_->SetValue(path, QStringLiteral("BankDocFileName"), QFileInfo(fileName).fileName());
-}
-
 void TApplicationForm::btnSynchClick()
 {
   if (MessageDlgQor(QStringLiteral("Желаете ли да синхронизирате данните?"), mtConfirmation,
@@ -513,7 +996,7 @@ void TApplicationForm::btnSynchClick()
     return;
   FormToDocument();
   QString error;
-  const TLoadOutcome outcome = Synchronise(baseXml_, &error);
+  const TLoadOutcome outcome = document_->Synchronise(baseXml_, &error);
   DocumentToForm();
   ShowLoadOutcome(outcome, error);
 }
@@ -582,30 +1065,24 @@ void TApplicationForm::done(int result)
   QDialog::done(decision.takeResult ? QDialog::Accepted : QDialog::Rejected);
 }
 
-namespace Internal::ApplicationFormImpl {
-
-class App9Form : public TApplicationForm {
-public:
-  App9Form(const QString& headInfo, const QString& baseXml, const QString& xml)
-      : TApplicationForm(nullptr, 9, std::make_unique<TApp9Document>(), headInfo, baseXml, xml)
-  {
-  }
-
-protected:
-  TLoadOutcome Synchronise(const QString& baseXml, QString* error) override
-  {
-    return static_cast<TApp9Document*>(Document())->Synchronise(baseXml, error);
-  }
-};
-
-} // namespace Internal::ApplicationFormImpl
-
 std::unique_ptr<TApplicationForm> CreateApplicationForm(int kind, const QString& headInfo, const QString& baseXml,
                                                         const QString& xml)
 {
-  if (kind != 9)
+  std::unique_ptr<TApplicationDocument> document;
+  switch (kind) {
+  case 9:
+    document = std::make_unique<TApp9Document>();
+    break;
+  case 10:
+    document = std::make_unique<TApp10Document>();
+    break;
+  case 11:
+    document = std::make_unique<TApp11Document>();
+    break;
+  default:
     return nullptr;
-  return std::make_unique<Internal::ApplicationFormImpl::App9Form>(headInfo, baseXml, xml);
+  }
+  return std::make_unique<TApplicationForm>(nullptr, kind, std::move(document), headInfo, baseXml, xml);
 }
 
 int OpenApplicationForm(int kind, const QString& headInfo, const QString& baseXml, const QString& xml, bool readOnly,

@@ -4,12 +4,14 @@
 // per section (base data, certified circumstances, certified changes), a
 // group per element, one edit per value (combo box for a list index, check
 // box, a pair of options for a three-state answer or an identifier kind,
-// date edit, line edit or choice edit), a grid per table, and the attach and
-// save buttons of attached documents.
+// the system's data-aware edit over a one-row dates table, line edit or
+// choice edit), a grid per table, and the attach and save buttons of
+// attached documents.
 //
 // The values live in the document model (ApplicationDocument.h); the form
-// copies them in after every load and out before every save. The grids are
-// QTableView over the shared DataSetTableModel, wired in WireGrid() only.
+// copies them in after every load and out before every save. Each table is
+// shown in the system's grid TQorDBGrid with its record-count bar, wired in
+// WireGrid().
 
 #include "ApplicationDocument.h"
 #include "quillon_global.h"
@@ -19,8 +21,11 @@
 
 #include <memory>
 
-class QTableView;
+class DataSource;
+class MemDataSet;
+class QAction;
 class QTabWidget;
+class TQorDBGrid;
 class QWidget;
 
 class QUILLON_EXPORT TApplicationForm : public QDialog {
@@ -34,7 +39,7 @@ public:
   TApplicationDocument* Document() const { return document_.get(); }
   // The edit of a value ("Declaration/Data1@RiskInsured" is its object name).
   QWidget* Edit(const QString& path, const QString& attr) const;
-  QTableView* Grid(const QString& table) const { return grids_.value(table); }
+  TQorDBGrid* Grid(const QString& table) const { return grids_.value(table); }
 
   void SetReadOnlyMode(bool readOnly);
   bool ReadOnly() const { return readOnly_; }
@@ -54,15 +59,11 @@ public:
 
   void done(int result) override;
 
-protected:
-  // Synchronising load; the default loads the base document whole.
-  virtual TLoadOutcome Synchronise(const QString& baseXml, QString* error);
-  // Attaches a file to the page (1 circumstances, 2 changes).
-  virtual void AttachBankDocument(int page, const QString& fileName);
-
 private:
   void Build();
-  QWidget* BuildEdit(const TElementDescription& description, const TStoredAttrSpec& attr, QWidget* parent);
+  // The caption of a value's edit.
+  QString caption(const QString& path, const QString& attr) const;
+  QWidget* BuildEdit(const TElementDescription& description, const TStoredAttrRule& attr, QWidget* parent);
   QWidget* WireGrid(const QString& table, QWidget* parent);
   void DocumentToForm();
   void FormToDocument();
@@ -76,17 +77,21 @@ private:
   QString result_;
   bool readOnly_ = false;
   QMap<QString, QWidget*> edits_;
-  QMap<QString, QTableView*> grids_;
+  QMap<QString, TQorDBGrid*> grids_;
+  QList<DataSource*> sources_;
+  std::unique_ptr<MemDataSet> dates_;
+  DataSource* datesSource_ = nullptr;
   QWidget* savePanel_ = nullptr;
-  QWidget* exitPanel_ = nullptr;
-  QWidget* synch_ = nullptr;
+  QAction* savePanelAction_ = nullptr;
+  QAction* exitPanel_ = nullptr;
+  QAction* synch_ = nullptr;
 };
 
-// A new form of the kind (9); null for a kind without a form.
+// A new form of the kind (9, 10 or 11); null for a kind without a form.
 QUILLON_EXPORT std::unique_ptr<TApplicationForm> CreateApplicationForm(int kind, const QString& headInfo,
                                                                        const QString& baseXml, const QString& xml);
 
-// The library's form opener (QuillonExports.h): the form of kind 9; no
-// form for other kinds (result 0).
+// The library's form opener (QuillonExports.h): the form of kind 9, 10 or
+// 11; no form for other kinds (result 0).
 QUILLON_EXPORT int OpenApplicationForm(int kind, const QString& headInfo, const QString& baseXml, const QString& xml,
                                        bool readOnly, const QIcon* icon, QString& result);

@@ -1,7 +1,9 @@
 #include "ChoiceNom.h"
 
+#include "DataSource.h"
 #include "MemDataSet.h"
 #include "Nomenclatures.h"
+#include "QorDBGrid.h"
 #include "UStatusBarSec.h"
 
 #include <QAbstractItemView>
@@ -15,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,27 +46,31 @@ TChoiceNom::TChoiceNom(QWidget* owner, int kind) : QDialog(owner), table_(Nomenc
   connect(choose_, &QToolButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QToolButton::clicked, this, &QDialog::reject);
 
-  model_ = new DataSetTableModel(table_.get(), this);
+  // The system's grid over the list, read-only.
+  source_ = new DataSource(table_.get());
+  grid_ = new TQorDBGrid(this);
+  grid_->setObjectName(QStringLiteral("QorDBGrid1"));
+  grid_->SetReadOnly(true);
+  grid_->SetNewMultiSelect(false);
+  grid_->SetDataSource(source_);
   GridColumn code;
   code.fieldName = QStringLiteral("Code");
   code.readOnly = true;
   GridColumn name;
   name.fieldName = QStringLiteral("Name");
   name.readOnly = true;
-  model_->setColumns({code, name});
-  grid_ = new QTableView(this);
-  grid_->setObjectName(QStringLiteral("QorDBGrid1"));
-  grid_->setModel(model_);
+  grid_->SetColumns({code, name});
+  model_ = grid_->Model();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->horizontalHeader()->setStretchLastSection(true);
-  model_->bindSelectionModel(grid_->selectionModel());
   grid_->installEventFilter(this);
   connect(grid_, &QTableView::doubleClicked, this, [this] { QorDBGrid1DblClick(); });
 
+  // The record-count bar ("Брой записи:", "Текущ запис:") of the list.
   statusBar_ = new TUStatusBarSec(this);
-  statusBar_->SetDataSource(model_->dataSource());
+  statusBar_->SetDataSource(source_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -78,10 +83,11 @@ TChoiceNom::TChoiceNom(QWidget* owner, int kind) : QDialog(owner), table_(Nomenc
 
 TChoiceNom::~TChoiceNom()
 {
-  // The model and the status bar listen to the table: let them go first.
+  // The grid, its bar and the data source listen to the table: let them go first.
+  grid_->SetDataSource(nullptr);
   delete statusBar_;
   delete grid_;
-  delete model_;
+  delete source_;
 }
 
 bool TChoiceNom::LocateCode(const QString& code)

@@ -21,7 +21,8 @@
 
 class MemDataSet;
 class QLineEdit;
-class QTableView;
+class DataSource;
+class TQorDBGrid;
 class QToolButton;
 class TUStatusBarSec;
 
@@ -32,7 +33,7 @@ public:
   ~TChoiceNom() override;
 
   MemDataSet* Table() const { return table_.get(); }
-  QTableView* QorDBGrid1() const { return grid_; }
+  TQorDBGrid* QorDBGrid1() const { return grid_; }
   TUStatusBarSec* StatusBar() const { return statusBar_; }
   QToolButton* ChooseButton() const { return choose_; }
   QToolButton* CancelButton() const { return cancel_; }
@@ -51,7 +52,8 @@ private:
 
   std::unique_ptr<MemDataSet> table_;
   DataSetTableModel* model_ = nullptr;
-  QTableView* grid_ = nullptr;
+  DataSource* source_ = nullptr;
+  TQorDBGrid* grid_ = nullptr;
   TUStatusBarSec* statusBar_ = nullptr;
   QToolButton* choose_ = nullptr;
   QToolButton* cancel_ = nullptr;

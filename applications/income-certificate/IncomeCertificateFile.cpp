@@ -1,5 +1,7 @@
 #include "IncomeCertificateFile.h"
 
+#include "GlobalUText.h"
+
 #include "GlobalUMessages.h"
 #include "QorException.h"
 #include "IndFormU.h"
@@ -27,19 +29,6 @@ constexpr char16_t kHigh[64] = {
     0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
     0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
     0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-
-int byteOf(char32_t c)
-{
-  if (c < 0x80)
-    return static_cast<int>(c);
-  if (c >= 0x0410 && c <= 0x044F)
-    return static_cast<int>(c - 0x0410 + 0xC0);
-  for (int i = 0; i < 64; ++i) {
-    if (kHigh[i] != 0 && kHigh[i] == c)
-      return 0x80 + i;
-  }
-  return -1;
-}
 
 // The progress hook the tests use to press the stop button.
 std::function<void(TQorInd&)>& progressHook()
@@ -199,20 +188,6 @@ void SetSpr73_6ProgressHook(std::function<void(TQorInd&)> hook)
   progressHook() = std::move(hook);
 }
 
-QByteArray EncodeWin1251WithReferences(const QString& text)
-{
-  QByteArray out;
-  out.reserve(text.size());
-  for (char32_t c : text.toUcs4()) {
-    const int b = byteOf(c);
-    if (b >= 0)
-      out.append(static_cast<char>(b));
-    else
-      out.append("&#" + QByteArray::number(static_cast<uint>(c)) + ';');
-  }
-  return out;
-}
-
 QString DecodeWin1251(const QByteArray& bytes)
 {
   QString out;
@@ -358,7 +333,7 @@ QByteArray BuildSpr73_6Document(QSqlDatabase& db, int periodId, bool* stopped)
   }
   w.close("part2");
   w.close("dec736");
-  return "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n" + EncodeWin1251WithReferences(w.text());
+  return "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n" + WideStringToCp1251WithRefs(w.text());
 }
 
 bool SaveSpr73_6DataToFile(const QString& fileName, const QString& connection, int periodId)

@@ -1,7 +1,8 @@
 #pragma once
 // The income certificate file of one period: its header, persons and income
 // rows written to and read from the agency's dec736 XML document in
-// Windows-1251 (characters outside it as numeric references). Amounts are
+// Windows-1251 (characters outside it as numeric references, written by the
+// system's encoder WideStringToCp1251WithRefs). Amounts are
 // written "0.00" with "." and read with "." or ",".
 
 #include "quillon_global.h"
@@ -15,8 +16,6 @@ class TQorInd;
 
 class QSqlDatabase;
 
-// Windows-1251 bytes of the text; a character without a byte becomes "&#N;".
-QUILLON_EXPORT QByteArray EncodeWin1251WithReferences(const QString& text);
 // The text of Windows-1251 bytes (an unassigned byte gives U+FFFD).
 QUILLON_EXPORT QString DecodeWin1251(const QByteArray& bytes);
 

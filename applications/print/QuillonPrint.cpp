@@ -50,7 +50,13 @@ const QorPageDocument& TQuillonPrint::Render()
       canvas_.newPage();
     drawn = drawn || known;
     application_ = app;
-    if (name == QLatin1String("Pril12"))
+    if (name == QLatin1String("Pril9"))
+      PrintApp9(*this);
+    else if (name == QLatin1String("Pril10"))
+      PrintApp10(*this);
+    else if (name == QLatin1String("Pril11"))
+      PrintApp11(*this);
+    else if (name == QLatin1String("Pril12"))
       PrintCoverList12(*this);
   }
   application_ = nullptr;

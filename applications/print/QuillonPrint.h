@@ -118,4 +118,7 @@ QUILLON_EXPORT QDate DaySerialToDate(qint64 serial);
 QUILLON_EXPORT void PrintApplicationsXml(const QString& xml, QWidget* parent = nullptr);
 
 // The page drawers.
+QUILLON_EXPORT void PrintApp9(TQuillonPrint& job);
+QUILLON_EXPORT void PrintApp10(TQuillonPrint& job);
+QUILLON_EXPORT void PrintApp11(TQuillonPrint& job);
 QUILLON_EXPORT void PrintCoverList12(TQuillonPrint& job);

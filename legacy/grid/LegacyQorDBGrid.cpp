@@ -7,12 +7,65 @@
 #include "QorException.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QToolButton>
+
+namespace Internal::LegacyQorDBGridImpl {
+
+// The cell editor of an ellipsis column: a line edit and the "..." button.
+// Ctrl+Enter in the edit clicks the button.
+class EllipsisEditor : public QWidget {
+public:
+  EllipsisEditor(QWidget* parent, bool readOnly, std::function<void()> click) : QWidget(parent), click_(std::move(click))
+  {
+    setObjectName(QStringLiteral("EllipsisEditor"));
+    setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    edit = new QLineEdit(this);
+    edit->setFrame(false);
+    edit->setReadOnly(readOnly);
+    edit->installEventFilter(this);
+    button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("Ellipsis"));
+    button->setText(QStringLiteral("..."));
+    button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QToolButton::clicked, this, [this] { click_(); });
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    setFocusProxy(edit);
+  }
+  QLineEdit* edit;
+  QToolButton* button;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (watched == edit && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+        button->click();
+        return true;
+      }
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> click_;
+};
+
+} // namespace Internal::LegacyQorDBGridImpl
 
 namespace Legacy {
+
+using Internal::LegacyQorDBGridImpl::EllipsisEditor;
 
 // ---- drawing ----
 
@@ -62,6 +115,22 @@ Field* TQorDBGridDelegate::lookupField(const QModelIndex& index) const
 QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const
 {
+  if (grid_->ColumnHasEllipsis(index.column())) {
+    const Field* shown = grid_->model_->fieldAt(index.column());
+    const bool readOnly = !shown || shown->kind != FieldKind::Data;
+    QPointer<TQorDBGrid> grid = grid_;
+    auto* editor = new EllipsisEditor(parent, readOnly, [grid] {
+      if (grid)
+        grid->ClickEditButton();
+    });
+    // Enter in the inner edit ends the edit like Enter in a plain cell.
+    auto* self = const_cast<TQorDBGridDelegate*>(this);
+    connect(editor->edit, &QLineEdit::returnPressed, self, [self, editor] {
+      emit self->commitData(editor);
+      emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    });
+    return editor;
+  }
   Field* f = lookupField(index);
   if (!f) {
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -74,6 +143,11 @@ QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 
 void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+  if (auto* ellipsis = dynamic_cast<EllipsisEditor*>(editor)) {
+    ellipsis->edit->setText(index.data(Qt::EditRole).toString());
+    ellipsis->edit->setModified(false);
+    return;
+  }
   Field* f = lookupField(index);
   auto* combo = qobject_cast<TCodeListCombo*>(editor);
   if (!f || !combo) {
@@ -88,6 +162,12 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 
 void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+  if (auto* ellipsis = dynamic_cast<EllipsisEditor*>(editor)) {
+    // Only a typed change of a plain field is written back.
+    if (!ellipsis->edit->isReadOnly() && ellipsis->edit->isModified())
+      model->setData(index, ellipsis->edit->text());
+    return;
+  }
   Field* f = lookupField(index);
   auto* combo = qobject_cast<TCodeListCombo*>(editor);
   if (!f || !combo) {
@@ -216,6 +296,36 @@ void TQorDBGrid::SetColumns(const std::vector<GridColumn>& columns)
     }
   }
   model_->setColumns(all);
+}
+
+void TQorDBGrid::SetEllipsisButton(const QString& fieldName)
+{
+  if (!model_)
+    return;
+  std::vector<GridColumn> columns = model_->columns();
+  bool changed = false;
+  for (GridColumn& c : columns) {
+    if (c.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0) {
+      c.buttonStyle = GridColumn::ButtonStyle::Ellipsis;
+      changed = true;
+    }
+  }
+  if (changed)
+    model_->setColumns(columns);
+}
+
+bool TQorDBGrid::ColumnHasEllipsis(int column) const
+{
+  const GridColumn* c = model_ ? model_->columnAt(column) : nullptr;
+  return c && c->buttonStyle == GridColumn::ButtonStyle::Ellipsis;
+}
+
+bool TQorDBGrid::ClickEditButton()
+{
+  if (!currentIndex().isValid() || !ColumnHasEllipsis(currentIndex().column()))
+    return false;
+  emit EditButtonClick();
+  return true;
 }
 
 std::vector<GridColumn> TQorDBGrid::Columns() const { return model_ ? model_->columns() : std::vector<GridColumn>(); }

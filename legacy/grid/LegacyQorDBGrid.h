@@ -89,6 +89,15 @@ public:
   std::vector<GridColumn> Columns() const;
   // The field of the focused column (nullptr without one).
   Field* SelectedField() const;
+  // The ellipsis button: a column of button style Ellipsis shows a "..."
+  // button at the right of its cell editor (a look-up column's editor is then
+  // a read-only text, so the button is the way to change it). A click on it,
+  // Ctrl+Enter in the editor or in the grid on that column, or
+  // ClickEditButton() raises EditButtonClick.
+  void SetEllipsisButton(const QString& fieldName);
+  bool ColumnHasEllipsis(int column) const;
+  // Raises EditButtonClick when the focused column has the ellipsis button.
+  bool ClickEditButton();
   // The font colour of a column's cells (invalid: the grid's own); kept per
   // field and stored with the columns.
   QColor ColumnFontColor(int column) const;
@@ -213,6 +222,7 @@ public:
 
 signals:
   void cellClicked(int column);
+  void EditButtonClick();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -183,6 +183,13 @@ void TQorDBGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
     return;
   }
+  // Ctrl+Enter on a column with the ellipsis button clicks it.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & Qt::ControlModifier) && ColumnHasEllipsis(currentIndex().column())) {
+    ClickEditButton();
+    event->accept();
+    return;
+  }
   // A command that raised counts as run: the key does not go on to the view.
   bool ran = true;
   runGuarded([&] { ran = runKeyCommand(event); });

@@ -10,6 +10,7 @@
 // Enter on an item.
 
 #include "DeclrErrorList.h"
+#include "QorDBNavigator.h"
 #include "SqlDataSet.h"
 
 #include <QDate>
@@ -84,23 +85,13 @@ private:
   QVariant currentStatus_;
 };
 
-// DBNavigator1: the navigator of a declaration form: first, prior, next,
-// last, and (unless browse-only) new, delete, edit, post, cancel, refresh.
-// New, delete and edit run the form's own commands (its editor and its
-// delete question), never straight into the table.
-class TDeclrNavigator : public QWidget {
+// DBNavigator1: the navigator of a declaration form (the system's one
+// navigator): first, prior, next, last, and (unless browse-only) new,
+// delete, edit, post, cancel, refresh. The form sets onInsert, onDelete and
+// onEdit to its own commands (its editor and its delete question), so they
+// never go straight into the table.
+class TDeclrNavigator : public TQorDBNavigator {
   Q_OBJECT
 public:
-  enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, ButtonCount };
   TDeclrNavigator(DataSet* dataSet, bool browseOnly, QWidget* parent = nullptr);
-  ~TDeclrNavigator() override;
-  QToolButton* button(Button b) const { return buttons_[b]; }
-  std::function<void()> onInsert, onDelete, onEdit, onRefresh;
-  void updateButtons();
-
-private:
-  void clicked(Button b);
-  DataSet* ds_;
-  DataSource* source_;
-  QToolButton* buttons_[ButtonCount] = {};
 };

@@ -233,6 +233,9 @@ AgencyWriteResult AgencyFile::write(int count, const std::function<QByteArray(in
   if (interrupted) {
     return AgencyWriteResult::Interrupted;
   }
+  if (!ioError && !endBytes_.isEmpty() && file.write(endBytes_) < 0) {
+    ioError = true;
+  }
   // The lines reach the disk before the file can take the agency's name.
   if (ioError || !file.flush() || ::fsync(file.handle()) != 0) {
     return failed();
@@ -329,6 +332,23 @@ void AgencyFile::finish()
   movedAside_ = false;
   installed_ = false;
   temp_.clear();
+}
+
+QString AgencyWrittenMessage(const QString& path)
+{
+  return QStringLiteral("Операцията завърши успешно!\nЗаписан е файл ") + QDir::toNativeSeparators(path);
+}
+
+AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared)
+{
+  if (prepared.result != AgencyWriteResult::Written) {
+    return prepared.result;
+  }
+  const AgencyWriteResult result = prepared.file->install();
+  if (result == AgencyWriteResult::Written) {
+    prepared.file->finish();
+  }
+  return result;
 }
 
 AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::function<QByteArray(int)>& lineAt,

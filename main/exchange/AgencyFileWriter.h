@@ -32,6 +32,7 @@
 // cannot carry, or a link at the agency's name; the message shown).
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -86,6 +87,9 @@ public:
   // Step 3: Written when the name is free or the user agreed to overwrite,
   // Stopped on No, Refused (after the message) for a symbolic link.
   AgencyWriteResult confirmOverwrite();
+  // Bytes written once after the last line (the end byte 26 of some files);
+  // empty by default.
+  void setEndBytes(const QByteArray& bytes) { endBytes_ = bytes; }
   // Steps 5 to 8 into the temporary file. Progress may be null (the progress window).
   AgencyWriteResult write(int count, const std::function<QByteArray(int)>& lineAt,
                           AgencyProgress* progress = nullptr);
@@ -100,6 +104,7 @@ public:
 
 private:
   QString path_;
+  QByteArray endBytes_;
   QString temp_;
   QString kept_;        // the old file under a temporary name while installed
   bool askedOver_ = false; // the overwrite question was answered Yes
@@ -107,6 +112,24 @@ private:
   bool hadOld_ = false;
   bool movedAside_ = false; // the old file was renamed, not linked, aside
 };
+
+// A file written to a temporary file of the export folder (frame steps 1 to
+// 8), not yet under the agency's name: File is set from step 3 on; Rows is the
+// number of table rows (or groups) the file carries when Result is Written;
+// Ids their keys when the writer keeps them.
+struct AgencyPreparedFile {
+  AgencyWriteResult result = AgencyWriteResult::Stopped;
+  std::unique_ptr<AgencyFile> file;
+  qsizetype rows = 0;
+  QList<int> ids;
+};
+
+// "Операцията завърши успешно!" naming the file written.
+QString AgencyWrittenMessage(const QString& path);
+
+// Installs a prepared file (step 9) and keeps it: Written, or the result of
+// the preparation or of the install.
+AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared);
 
 // Steps 5 to 10 for a file whose overwrite question was asked just before:
 // writes, installs and shows "Операцията завърши успешно!" when Written.

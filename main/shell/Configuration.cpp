@@ -83,6 +83,10 @@ CompanyList::CompanyList() : copy_(std::make_unique<MemDataSet>())
   copy_->addField(QStringLiteral("Fir"), FieldType::Integer)->visible = false;
   copy_->addField(QStringLiteral("Name"), FieldType::String, 50)->setDisplayLabel(QStringLiteral("Данни"));
   copy_->addField(QStringLiteral("Subdir"), FieldType::String, 20)->setDisplayLabel(QStringLiteral("Поддиректория"));
+  // The list is a copy of the stored entries: a stored name or sub-folder is
+  // kept whole (and checked by the rules), never refused for its length.
+  copy_->fieldByName(QStringLiteral("Name"))->setSizeLimited(false);
+  copy_->fieldByName(QStringLiteral("Subdir"))->setSizeLimited(false);
   attachRules();
 }
 

@@ -3,6 +3,7 @@
 #include "CodeListCombo.h"
 #include "CompanySchema.h"
 #include "DataModules.h"
+#include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "ReferenceData.h"
 #include "ReferenceTables.h"
@@ -194,7 +195,7 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
           connect(pick, &QToolButton::clicked, this, [edit] {
             QDate date = QDate::fromString(edit->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
             if (!date.isValid()) {
-              date = QDate::currentDate();
+              date = QorToday();
             }
             if (PickDate(date)) {
               edit->setText(date.toString(QStringLiteral("dd.MM.yyyy")));
@@ -213,7 +214,7 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
           choose->setObjectName(QStringLiteral("btnChooseNKID"));
           connect(choose, &QPushButton::clicked, this, [this, edit] {
             QString code = edit->text().trimmed();
-            if (ChooseEconomActivity(db_, code, QDate::currentDate())) {
+            if (ChooseEconomActivity(db_, code, QorToday())) {
               edit->setText(code);
             }
           });
@@ -350,99 +351,4 @@ void ShowEmployer()
 {
   TEmployer form(CompanyDatabase());
   form.exec();
-}
-
-namespace Internal::EmployerForm {
-
-// A modal list to choose from: a tree of rows with "Избор" and "Отказ"; a
-// double click confirms. Returns the chosen item or nullptr.
-QTreeWidgetItem* choose(QDialog& dlg, QTreeWidget* tree)
-{
-  auto* buttons = new QDialogButtonBox(&dlg);
-  auto* ok = buttons->addButton(QStringLiteral("Избор"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName(QStringLiteral("ChooseBtn"));
-  buttons->addButton(QStringLiteral("Отказ"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &dlg, &QDialog::accept);
-  auto* layout = new QVBoxLayout(&dlg);
-  layout->addWidget(tree);
-  layout->addWidget(buttons);
-  dlg.resize(560, 520);
-  if (dlg.exec() != QDialog::Accepted) {
-    return nullptr;
-  }
-  return tree->currentItem();
-}
-
-} // namespace Internal::EmployerForm
-
-bool ChooseTPDravoRow(const QSqlDatabase& db, QString& kod, QString& name)
-{
-  QDialog dlg;
-  dlg.setObjectName(QStringLiteral("TPDravoChooser"));
-  dlg.setWindowTitle(QStringLiteral("ТП на Dravo"));
-  auto* tree = new QTreeWidget(&dlg);
-  tree->setObjectName(QStringLiteral("QorDBGrid1"));
-  tree->setRootIsDecorated(false);
-  tree->setHeaderLabels({QStringLiteral("Код"), QStringLiteral("Наименование")});
-  QSqlQuery q = ExecSql(db, QStringLiteral("select \"Kod\", \"Name\" from \"TPDravo\" "
-                                           "order by cast(\"Kod\" as integer), \"Kod\", \"TPDravo\""));
-  while (q.next()) {
-    tree->addTopLevelItem(new QTreeWidgetItem({q.value(0).toString().trimmed(), q.value(1).toString()}));
-  }
-  if (tree->topLevelItemCount() > 0) {
-    tree->setCurrentItem(tree->topLevelItem(0));
-  }
-  QTreeWidgetItem* item = Internal::EmployerForm::choose(dlg, tree);
-  if (!item) {
-    return false;
-  }
-  kod = item->text(0);
-  name = item->text(1);
-  return true;
-}
-
-bool ChooseTPDravo(const QSqlDatabase& db, QString& text)
-{
-  QString kod;
-  QString name;
-  if (!ChooseTPDravoRow(db, kod, name)) {
-    return false;
-  }
-  text = kod + QLatin1Char(' ') + name;
-  return true;
-}
-
-bool ChooseEconomActivity(const QSqlDatabase& db, QString& code, const QDate& date)
-{
-  QDialog dlg;
-  dlg.setObjectName(QStringLiteral("EconomActivityChooser"));
-  dlg.setWindowTitle(QStringLiteral("Икономически дейности"));
-  auto* tree = new QTreeWidget(&dlg);
-  tree->setObjectName(QStringLiteral("TreeView1"));
-  tree->setHeaderHidden(true);
-  const QList<CodeTreeNode> nodes =
-      BuildEconomActivityTree(LoadCodeTreeRows(db, QStringLiteral("EconomActivity"), TDM::GetPeriodMOD(db, date)));
-  QList<QTreeWidgetItem*> items;
-  for (const CodeTreeNode& n : nodes) {
-    auto* item = n.parent < 0 ? new QTreeWidgetItem(tree, {n.text}) : new QTreeWidgetItem(items[n.parent], {n.text});
-    item->setData(0, Qt::UserRole, n.code);
-    items << item;
-    if (!code.isEmpty() && n.parent >= 0 && n.code == code) {
-      tree->setCurrentItem(item);
-    }
-  }
-  if (!items.isEmpty()) {
-    items.first()->setExpanded(true);
-    if (!tree->currentItem()) {
-      tree->setCurrentItem(items.first());
-    }
-  }
-  QTreeWidgetItem* item = Internal::EmployerForm::choose(dlg, tree);
-  if (!item) {
-    return false;
-  }
-  code = item->data(0, Qt::UserRole).toString();
-  return true;
 }

@@ -40,10 +40,6 @@ private:
 // Shows the employer form over the company database.
 void ShowEmployer();
 
-// The choosers the form offers ("Избор" confirms, a double click too):
-// "ТП на Dravo" over TPDravo (Kod + " " + Name, or the row's Kod and Name),
-// and "Икономически дейности", the tree of the period that holds Date (the
-// chosen node's code).
-bool ChooseTPDravo(const QSqlDatabase& db, QString& text);
-bool ChooseTPDravoRow(const QSqlDatabase& db, QString& kod, QString& name);
-bool ChooseEconomActivity(const QSqlDatabase& db, QString& code, const QDate& date);
+// The choosers the form offers ("ТП на Dravo", "Икономически дейности") are
+// those of ReferenceWindows.h.
+#include "ReferenceWindows.h"

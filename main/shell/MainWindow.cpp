@@ -2,7 +2,16 @@
 
 #include "Declr12015DataForm.h"
 #include "Declr12015ExpForm.h"
+#include "Declr3DataForm.h"
+#include "Declr3ExpForm.h"
+#include "Declr6DataForm.h"
+#include "Declr6ExpForm.h"
+#include "RegDogDataForm.h"
+#include "RegDogExpForm.h"
 #include "EmployerForm.h"
+#include "MinIncomesForm.h"
+#include "QorTools.h"
+#include "ImportForm.h"
 
 #include "ConfigurationForms.h"
 #include "DataModules.h"
@@ -90,9 +99,10 @@ void Tmainf::buildActions()
     else
       makeAction(QStringLiteral("N120152"), d12015, QString(), [] { ShowDeclr12015Exp(); });
     notYet(p + QStringLiteral("Data"), d1, QStringLiteral("Декларация 1"))->setIconText(QStringLiteral("Декларация 1"));
-    notYet(p + QStringLiteral("Declr3"), d3);
-    notYet(p + QStringLiteral("Declr6"), d6);
-    notYet(p + QStringLiteral("RegDog"), reg);
+    const bool prepare = p == QLatin1String("Prepare");
+    makeAction(p + QStringLiteral("Declr3"), d3, QString(), [prepare] { prepare ? void(ShowDeclr3Data()) : ShowDeclr3Exp(); });
+    makeAction(p + QStringLiteral("Declr6"), d6, QString(), [prepare] { prepare ? void(ShowDeclr6Data()) : ShowDeclr6Exp(); });
+    makeAction(p + QStringLiteral("RegDog"), reg, QString(), [prepare] { prepare ? void(ShowRegDogData()) : ShowRegDogExp(); });
     notYet(p + QStringLiteral("ISR"), isr);
     notYet(p + QStringLiteral("ISS"), iss);
     notYet(p + QStringLiteral("Compens"), comp);
@@ -101,8 +111,8 @@ void Tmainf::buildActions()
   makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });
   notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
   notYet(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"));
-  notYet(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"));
-  notYet(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"));
+  makeAction(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"), QString(), [] { ShowOsnTables(); });
+  makeAction(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"), QString(), [] { ShowImport(); });
   notYet(QStringLiteral("SpravAction"), QStringLiteral("Потребителски справки"));
   notYet(QStringLiteral("FiddoravAction"), QStringLiteral("Операторски справки"));
   makeAction(QStringLiteral("OpersAction"), QStringLiteral("Редакция на достъпи"), QString(), [this] {
@@ -132,7 +142,14 @@ void Tmainf::buildActions()
   makeAction(QStringLiteral("ChangeUserAction"), QStringLiteral("Анулиране"), QStringLiteral("Смяна на активния потребител"),
              [this] { ChangeUser(); });
   makeAction(QStringLiteral("CloseAction"), QStringLiteral("Изход"), QStringLiteral("Изход от програмата"), [this] { close(); });
-  QAction* admin = notYet(QStringLiteral("AdminFormAction"), QString());
+  // The table and query tool over the three databases (the service operator's alone, RefreshState).
+  QAction* admin = makeAction(QStringLiteral("AdminFormAction"), QString(), QString(), [this] {
+    Legacy::TQorTools tools;
+    tools.DatabaseMain = CompanyDatabase();
+    tools.DatabaseExe = ProgramDatabase();
+    tools.DatabaseTemp = TempDatabase();
+    tools.Execute(this);
+  });
   admin->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
   for (const char* hidden : {"PrepareISR", "PrepareISS", "FiddoravAction", "HelpAction"}) {
     action(QLatin1String(hidden))->setVisible(false);

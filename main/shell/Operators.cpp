@@ -56,6 +56,10 @@ public:
     addField(QStringLiteral("Dost"), FieldType::Integer);
     addField(QStringLiteral("Firma"), FieldType::Integer);
     addField(QStringLiteral("CodKey"), FieldType::String, 64);
+    // A copy of the stored operators: names and password hashes are kept
+    // whole, never refused for their length.
+    for (int i = 0; i < fieldCount(); ++i)
+      field(i)->setSizeLimited(false);
   }
   void load()
   {

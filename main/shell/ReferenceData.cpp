@@ -237,5 +237,5 @@ QString NormaliseFileName(const QString& text)
   if (trimmed.isEmpty()) {
     return QString();
   }
-  return QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath()).toUpper();
+  return QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
 }

@@ -75,5 +75,6 @@ int GetMinOsigDohNom(const QString& code, const QDate& date);
 // text for any other group, so no other column can be named.
 QString MinOsigDohColumn(int group);
 
-// Trimmed, made absolute and clean, upper-cased (the key of import files).
+// Trimmed, made absolute and clean, its letter case kept (the path of an
+// import file: on a case-sensitive file system another case names another file).
 QString NormaliseFileName(const QString& text);

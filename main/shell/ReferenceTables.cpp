@@ -3,6 +3,13 @@
 #include "CompanyUpgrade.h"
 #include "DataModules.h"
 #include "SqlHelpers.h"
+#include "DataSetTableModel.h"
+#include "GlobalVariablesU.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "QorDBNavigator.h"
+#include "SmallDialogs.h"
+#include "UStatusBarSec.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -149,53 +157,108 @@ TKrnDCh::TKrnDCh(const QString& tolvenFolder, QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("KrnDCh"));
   setWindowTitle(QStringLiteral("Tolven 2 - данни"));
-  QorDBGrid1 = new QTreeWidget(this);
-  QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
-  QorDBGrid1->setRootIsDecorated(false);
-  QorDBGrid1->setHeaderLabels({QStringLiteral("Фирма"), QStringLiteral("Данни")});
-  QorDBGrid1->setColumnWidth(0, 320);
+  Firms.addField(QStringLiteral("Name"), FieldType::String, 60)->setDisplayLabel(QStringLiteral("Фирма"));
+  Firms.addField(QStringLiteral("Subdir"), FieldType::String, 60)->setDisplayLabel(QStringLiteral("Данни"));
+  Firms.open();
   const QString file = DataFileOf(tolvenFolder);
   if (QFileInfo(file).isFile()) {
     ScopedSqlite tolven(file, true);
     if (tolven.isOpen()) {
       QSqlQuery q(tolven.db());
-      if (q.exec(QStringLiteral("select \"Name\", \"Subdir\" from \"Firmi\" where \"tinst\" = 0"))) {
+      if (q.exec(QStringLiteral("select * from \"Firmi\" where \"tinst\" = 0"))) {
+        const int name = q.record().indexOf(QStringLiteral("Name"));
+        const int subdir = q.record().indexOf(QStringLiteral("Subdir"));
         while (q.next()) {
-          QorDBGrid1->addTopLevelItem(new QTreeWidgetItem({q.value(0).toString(), q.value(1).toString()}));
+          // The folder name comes from the other product's table: only a
+          // plain subfolder of the installation is offered.
+          const QString folder = q.value(subdir).toString().trimmed();
+          if (!IsPlainFolderName(folder))
+            continue;
+          Firms.append();
+          Firms.fieldByName(QStringLiteral("Name"))->setAsString(q.value(name).toString());
+          Firms.fieldByName(QStringLiteral("Subdir"))->setAsString(folder);
+          Firms.post();
         }
       }
     }
   }
-  if (QorDBGrid1->topLevelItemCount() > 0) {
-    QorDBGrid1->setCurrentItem(QorDBGrid1->topLevelItem(0));
-  }
-  auto* choose = new QPushButton(QStringLiteral("Избор"), this);
-  choose->setObjectName(QStringLiteral("btnOK"));
-  auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
-  cancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(choose, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(QorDBGrid1, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+  Firms.readOnly = true;
+  Firms.first();
+  QorDBGrid1 = new Legacy::TQorDBGrid(this);
+  QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
+  QorDBGrid1->SetDataSet(&Firms);
+  QorDBGrid1->SetColumns({});
+  QorDBGrid1->SetReadOnly(true);
+  connect(QorDBGrid1, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+  DBNavigator1 = new TQorDBNavigator(&Firms, TQorDBNavigator::BrowseButtons, this);
+  DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+  UStatusBarSec1 = new TUStatusBarSec(this);
+  UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
+  UStatusBarSec1->setSizeGripEnabled(false);
+  UStatusBarSec1->SetDataSource(QorDBGrid1->Model()->dataSource());
+  ChooseButton = new QPushButton(QStringLiteral("Избор"), this);
+  ChooseButton->setObjectName(QStringLiteral("btnOK"));
+  ChooseButton->setDefault(true);
+  CancelButton = new QPushButton(QStringLiteral("Отказ"), this);
+  CancelButton->setObjectName(QStringLiteral("btnCancel"));
+  connect(ChooseButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(DBNavigator1);
   buttons->addStretch();
-  buttons->addWidget(choose);
-  buttons->addWidget(cancel);
+  buttons->addWidget(ChooseButton);
+  buttons->addWidget(CancelButton);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(QorDBGrid1);
   layout->addLayout(buttons);
+  layout->addWidget(QorDBGrid1, 1);
+  layout->addWidget(UStatusBarSec1);
   resize(520, 400);
+  StoreForm1 = new Legacy::TStoreForm(this);
+  StoreForm1->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soFields);
+}
+
+TKrnDCh::~TKrnDCh()
+{
+  // The watchers go before the table they watch.
+  delete UStatusBarSec1;
+  delete DBNavigator1;
+  delete QorDBGrid1;
+}
+
+void TKrnDCh::showEvent(QShowEvent* event)
+{
+  if (!layoutLoaded_) {
+    layoutLoaded_ = true;
+    StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  }
+  QDialog::showEvent(event);
+}
+
+void TKrnDCh::done(int result)
+{
+  if (layoutLoaded_)
+    StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kMainStoreName));
+  QDialog::done(result);
 }
 
 QString TKrnDCh::selectedSubdir() const
 {
-  const QTreeWidgetItem* item = QorDBGrid1->currentItem();
-  return item ? item->text(1).trimmed() : QString();
+  return Firms.isEmpty() ? QString() : Firms.fieldByName(QStringLiteral("Subdir"))->asString().trimmed();
+}
+
+bool IsTolvenInstallation(const QString& folder)
+{
+  const QString file = DataFileOf(folder);
+  if (!QFileInfo(file).isFile())
+    return false;
+  ScopedSqlite tolven(file, true);
+  return tolven.isOpen() && tolven.db().tables().contains(QStringLiteral("Firmi"), Qt::CaseInsensitive);
 }
 
 bool CopyBasicTablesFromTolven(const TolvenCopySeams& seams)
 {
   QString folder = QDir::cleanPath(ProgramFolder + QStringLiteral("/.."));
-  while (!QFileInfo(folder + QStringLiteral("/Tolven2.exe")).isFile()) {
+  while (!IsTolvenInstallation(folder)) {
     folder = seams.askFolder ? seams.askFolder()
                              : QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Задайте пътя до Tolven2.exe"),
                                                                  folder);

@@ -49,26 +49,54 @@ void DeleteMinOsigDohRow(const QSqlDatabase& db, int minOsigDoh);
 
 // ---- the basic tables from the payroll product Tolven ----
 
+#include "MemDataSet.h"
+
 #include <QDialog>
 #include <functional>
 
-class QTreeWidget;
+class QPushButton;
+class TQorDBNavigator;
+class TUStatusBarSec;
+namespace Legacy {
+class TQorDBGrid;
+class TStoreForm;
+} // namespace Legacy
 
 // "Tolven 2 - данни": the companies of a Tolven installation (table Firmi of
-// the installation folder, rows with tinst = 0): "Фирма" (Name) and "Данни"
-// (Subdir), "Избор" (OK) and "Отказ"; a double click confirms.
+// the installation folder's data.sqlite, read over a read-only connection of
+// its own: rows with tinst = 0) in a grid "Фирма" (Name) and "Данни"
+// (Subdir) with a navigator and a status bar; "Избор" (OK) and "Отказ"; a
+// double click confirms. A company whose Subdir is not one plain folder name
+// is not offered.
 class TKrnDCh : public QDialog {
   Q_OBJECT
 public:
   explicit TKrnDCh(const QString& tolvenFolder, QWidget* parent = nullptr);
-  QTreeWidget* QorDBGrid1;
+  ~TKrnDCh() override;
+  MemDataSet Firms; // Name, Subdir
+  Legacy::TQorDBGrid* QorDBGrid1;
+  TQorDBNavigator* DBNavigator1;
+  TUStatusBarSec* UStatusBarSec1;
+  QPushButton* ChooseButton;
+  QPushButton* CancelButton;
+  Legacy::TStoreForm* StoreForm1;
   // The chosen company's data subfolder; empty when none is selected.
   QString selectedSubdir() const;
+  void done(int result) override;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  bool layoutLoaded_ = false;
 };
+
+// A Tolven installation: a folder whose data.sqlite holds the company list Firmi.
+bool IsTolvenInstallation(const QString& folder);
 
 // Copies PeriodMOD, Professions, MinOsigDoh and EconomActivity from a company
 // of a Tolven installation into the open company. The installation is the
-// folder above the program folder while it holds Tolven2.exe; otherwise
+// folder above the program folder while it is one (IsTolvenInstallation); otherwise
 // AskFolder (default: a folder dialog "Задайте пътя до Tolven2.exe") is asked
 // until it names one, and an empty answer ends with false. RunChooser
 // (default: exec) shows the company list; anything but "Избор" ends with

@@ -15,3 +15,4 @@
 #include "GlobalUDataSet.h"
 #include "GlobalURegionalSettings.h"
 #include "GlobalUInterface.h"
+#include "GlobalUVelAction.h"

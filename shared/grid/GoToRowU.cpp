@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "FlatBtn.h"
 #include "GlobalUMessages.h"
+#include "QorDBGrid.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,4 +110,11 @@ void GoToRowInGrid(DataSet& dataSet, QWidget* parent)
     dataSet.last();
   }
   dataSet.moveBy(m.steps);
+}
+
+void GoToRowInGrid(TQorDBGrid& grid)
+{
+  if (DataSet* ds = grid.GetDataSet()) {
+    GoToRowInGrid(*ds, grid.window());
+  }
 }

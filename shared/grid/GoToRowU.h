@@ -48,3 +48,9 @@ class DataSet;
 // information GoToRowFilteredMessage(); with more than one record the dialog,
 // preset to the current record, and on OK the shortest walk to the row.
 CORVEX_EXPORT void GoToRowInGrid(DataSet& dataSet, QWidget* parent = nullptr);
+
+class TQorDBGrid;
+
+// The go-to-row command of the newer grid: the same over the grid's data set,
+// the dialog centred on the grid's form.
+CORVEX_EXPORT void GoToRowInGrid(TQorDBGrid& grid);

@@ -4,6 +4,7 @@
 #include "GlobalVariablesU.h"
 #include "QorDBGridFilterU.h"
 #include "QorDBGridFindU.h"
+#include "QorDBGridStoreState.h"
 #include "UStatusBarSec.h"
 
 #include <QAbstractButton>
@@ -107,6 +108,8 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   makeGridPopupMenu();
   InstallQorDBGridFilters(this);
   InstallQorDBGridFind(this);
+  InstallQorDBGridStoreSettings(this);
+  InstallColumnWidthTools();
 }
 
 TQorDBGrid::~TQorDBGrid()

@@ -36,8 +36,10 @@
 // the popup menu and the marks belong to the grid.
 
 #include "DataSetTableModel.h"
+#include "GlobalObjectsU.h"
 #include "MemDataSet.h"
 #include "RGBUtils.h"
+#include "StoreForm.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -53,6 +55,9 @@
 class QMenu;
 class QAction;
 class QorXmlNode;
+class QXmlStreamWriter;
+class TdxfExpressionExplorer;
+struct TQorDBGridStoreState;
 class TUStatusBarSec;
 class TQorDBGrid;
 
@@ -173,11 +178,54 @@ private:
   bool pressed_ = false;
 };
 
-class CORVEX_EXPORT TQorDBGrid : public QTableView {
+class CORVEX_EXPORT TQorDBGrid : public QTableView, public TStoreFormGridClient {
   Q_OBJECT
 public:
   explicit TQorDBGrid(QWidget* parent = nullptr);
   ~TQorDBGrid() override;
+
+  // ---- column widths, empty columns, field choosers and go to position (QorDBGridColumns.cpp) ----
+  // Widths are the columns' pixel widths (columnWidth). Fit kind: 0 by data,
+  // 1 by title, 2 the larger of both; any other kind does nothing.
+  void BestFitColumn(int column, int kind);
+  void BestFitColumns(int kind);
+  // The widest text of the column's values + 5 (0 for no column); the
+  // position, scroll events and cursor are restored, also after a failure.
+  int BestFitColumnData(int column);
+  // The title's width (at least 1) + 5, or + Displace + 17 when the column is sorted.
+  int BestFitColumnTitle(int column);
+  // The text a float value is measured by (the one LDisplayFormat).
+  static void LDisplayFormat(double value, const QString& format, QString& text);
+  // Scales the widths to the client width; the last column takes the rest.
+  // A width sum of 0 leaves the widths as they are.
+  void FitColumnsToClientWidth();
+  // Alt+F10: asks, then removes the columns holding only nulls, zeros and
+  // blanks (at least one column stays).
+  void HideEmptyColumns();
+  // The display widths of the memory table's fields from the column widths.
+  void CalcFieldWidthMemTable(DataSet& memTable);
+  // True while the columns are the data set's default ones (never set).
+  bool DefaultColumns() const;
+  // The commands: F10, F6, F11 (the field chooser's three modes), Ctrl+F10
+  // (the width dialog), Alt+G (go to position), Alt+F10.
+  void FN_F10Click();
+  void FN_F6Click();
+  void FN_F11Click();
+  void FN_CtrlF10Click();
+  void FN_AltGClick();
+  void FN_AltF10Click();
+  // Run by the constructor: columns may be as narrow as their fit, and a
+  // double click on a column's right border fits it by data (by title with Ctrl).
+  void InstallColumnWidthTools();
+  // The visible-fields chooser's first additional store tag (tells its layouts apart).
+  int ChFieldsTag = 0;
+  // The fields of the field filter box, in order, and the box's rebuild after
+  // the chooser changed them.
+  QStringList FdFilterFieldNames;
+  std::function<void(TQorDBGrid&)> OnRefreshFdFilterInfo;
+  // The visible-fields table asks for extra characteristic columns: the table
+  // has a wide-string field FieldName (100); the host adds fields and one row per field.
+  std::function<void(DataSet&)> OnGetFieldsAddCharact;
 
   // ---- data ----
   void SetDataSource(DataSource* source);
@@ -317,6 +365,89 @@ public:
   // Copy of rows (F9) around the copy hook, in one transaction on the packet connection.
   void CopyRowsAsNew();
 
+  // ---- stored settings, colour rules, named views, identity and add-ins ----
+  // The grid's element in the form-state store, a named view and the choice
+  // pop-up's list grid share one writer and reader (QorDBGridSettings.cpp).
+  // A grid in choice-list mode keeps only its columns, colours, rules, sort
+  // and filter options.
+  bool ChoiceListMode = false;
+  bool PrepareDataForStoreForm(QXmlStreamWriter& writer, bool withViews) override;
+  bool LoadDataFromStoreForm(const QString& elementXml, bool withViews) override;
+  bool PrepareDataForStoreForm(QorXmlNode& node, bool withViews);
+  bool LoadDataFromStoreForm(const QorXmlNode& node, bool withViews);
+  void PrepareColumnsForStoreForm(QorXmlNode& node) const;
+  void PrepareColorAndFontSettingsForStoreForm(QorXmlNode& node) const;
+  void PrepareRowVisualSettingsForStoreForm(QorXmlNode& node) const;
+  void PrepareConditionVisualSettingsForStoreForm(QorXmlNode& node) const;
+  void PrepareSortInfoForStoreForm(QorXmlNode& node) const;
+  void PrepareFindInfoForStoreForm(QorXmlNode& node) const;
+  void PrepareFilterInfoForStoreForm(QorXmlNode& node) const;
+  void PrepareChoiceInfoForStoreForm(QorXmlNode& node) const;
+  void PrepareFdFilterInfoForStoreForm(QorXmlNode& node) const;
+  void PreparePanelEditForStoreForm(QorXmlNode& node) const;
+  void PrepareStatusBarButtonsForStoreForm(QorXmlNode& node) const;
+  void PrepareGridViewsForStoreForm(QorXmlNode& node) const;
+  void LoadColumnsFromStoreForm(const QorXmlNode& node);
+  void LoadColorAndFontSettingsFromStoreForm(const QorXmlNode& node);
+  void LoadRowVisualSettingsFromStoreForm(const QorXmlNode& node);
+  void LoadConditionVisualSettingsFromStoreForm(const QorXmlNode& node);
+  void LoadSortInfoFromStoreForm(const QorXmlNode& node);
+  void LoadFindInfoFromStoreForm(const QorXmlNode& node);
+  void LoadFilterInfoFromStoreForm(const QorXmlNode& node, bool& frameRestored);
+  void LoadChoiceInfoFromStoreForm(const QorXmlNode& node);
+  void LoadFdFilterInfoFromStoreForm(const QorXmlNode& node, bool& boxRestored);
+  void LoadPanelEditFromStoreForm(const QorXmlNode& node);
+  void LoadStatusBarButtonsFromStoreForm(const QorXmlNode& node);
+  void LoadGridViewsFromStoreForm(const QorXmlNode& node);
+  // The grid's font and colour as attributes of a caller's element, and back.
+  void PrepareVisualSettings(QorXmlNode& node) const;
+  void LoadVisualSettings(const QorXmlNode* node);
+  void DefaultVisualSettings();
+  void SetGridColor(const QColor& color);
+  // The last placement of the panel-edit window.
+  struct TPanelEditPlace {
+    bool wsMax = false;
+    int Width = 0, Height = 0, Left = 0, Top = 0;
+  } PanelEditPlace;
+  // Column choices (their settings documents, root "Choice", as XML text by
+  // display field) and the field-filter box are kept by their own features;
+  // until those are bound the sections are written empty and read as nothing.
+  std::function<QStringList()> ColumnChoiceFields;
+  std::function<QString(const QString& displayField)> GetColumnChoiceSettings;
+  std::function<void(const QString& displayField, const QString& xml)> SetColumnChoiceSettings;
+  std::function<void(QorXmlNode& node)> PrepareFdFilterBox;
+  std::function<bool(const QorXmlNode& node)> LoadFdFilterBox;
+  // Colour rules (QorDBGridVisualSettings.cpp).
+  bool CreateMemRowVisualSettings();
+  bool CreateMemConditionVisualSettings();
+  void ReFillExpressionListForConditionVisualSettings();
+  int ConditionInterpreterCount() const;
+  // The rule PorN evaluated for the row recIndex (from 0): 1 applies it.
+  int EvaluateConditionRule(int porN, int recIndex);
+  void ExpConvertWord(TdxfExpressionExplorer* sender, QString& word);
+  void ExpFunction(TdxfExpressionExplorer* sender, const QString& name, double& value);
+  void ClearColumnsVisualSettings();
+  void ClearRowsVisualSettings(bool all);
+  void ClearConditionsVisualSettings();
+  void ShowColorAndFontSettings();
+  void SetColumnsVisualSettings();
+  void SetRowVisualSettings();
+  void SetConditionVisualSettings();
+  void ClearVisualSettings();
+  // Named views: the views document (root "GridViews"), null until the first view.
+  QorXmlNode* GridViews() const;
+  QorXmlNode* EnsureGridViews();
+  void SetGridViews(std::unique_ptr<QorXmlNode> root);
+  QorXmlNode* FindGridViewByCaption(const QString& caption) const;
+  void ShowGridViews();
+  // Identity: UniqueKey (write) asks the host for GridID and the blanks and add-ins facts.
+  void SetUniqueKey(const QString& key);
+  bool HasBlanks() const;
+  bool HasAddIns() const;
+  void AddMenuItemsForAddIns();
+  void ExecuteAddInClick(QAction* item);
+  void ShowGridAddIns();
+
   // ---- sorting ----
   int GetDataSetSortKind() const;
   const std::vector<TSortInfo>& SortList() const { return sort_; }
@@ -389,6 +520,64 @@ public:
   void TurnOffDataSetAfterScrollEvent();
   void TurnOnDataSetAfterScrollEvent();
   bool AfterScrollConnected() const { return afterScrollConnected_; }
+
+  // ---- output: memory tables, copy and paste, export, sums, panel and multi-row edit ----
+  // The memory table of the print and export commands (the marked block, the
+  // marked rows or all rows) and the one of all fields; made anew by each fill.
+  MemDataSet* MemTable() const { return memTable_.get(); }
+  MemDataSet* MemTableAllFields() const { return memTableAllFields_.get(); }
+  // False when a block copy failed (its error was shown).
+  bool FillMemTable();
+  bool FillMemTableAllFields(bool onlyCurrent);
+  void EmptyMemTable();
+  void EmptyMemTableAllFields();
+  // F9: the rows to duplicate into table, then appended back as new rows.
+  void FillMemTableForCopyBlock(MemDataSet& table);
+  void CopyBlock(MemDataSet& table);
+  void PasteClipBoardToGrid();
+  // On while an export command runs: look-up columns go out as their display values.
+  bool ExportMode = false;
+  std::function<void(int fromColumn, int toColumn, QString& addFields)> BeforeFillMemTable;
+  std::function<void(int fromColumn, int toColumn)> AfterFillMemTable;
+  using TCopyBlockEvent = std::function<void(int topX, int topY, int downX, int downY, BookmarkList* selRows)>;
+  TCopyBlockEvent BeforeCopyBlock, AfterCopyBlock;
+  std::function<void()> OnCopyError;
+  bool SumRowOnExport = true;
+  void PrepareExportAddSettings(QString& text) const;
+  // Binds an export of a library of the program folder; shows the grid's own
+  // message when the library or the export is missing. A library found stays loaded.
+  bool FindDllFunction(const QString& libName, const char* procName, void*& handle, void*& proc, bool& loaded);
+  void MemToBlanka();
+  void MemToClipBoard();
+  void MemToEditor();
+  void MemToExcel();
+  void MemToHtml();
+  void MemToOpenOffice();
+  void PrintGrid() {}
+  // Ctrl+1 and Ctrl+2, and the walks they use (marked rows, block, all rows).
+  void Sum();
+  void SumMultipleFields();
+  double SumMark();
+  double SumBlock();
+  double SumColumn();
+  using TFieldForSumList = std::vector<std::unique_ptr<TFieldForSum>>;
+  void SumMarkMultipleFields(TFieldForSumList& list);
+  void SumBlockMultipleFields(TFieldForSumList& list);
+  void SumColumnMultipleFields(TFieldForSumList& list);
+  // The format of the sums of Ctrl+2: the longest display format of the
+  // fields that holds "." and reads as a number ("0.00"); empty when none.
+  static QString MultiSumDisplayFormat(const TFieldForSumList& list);
+  // The table of Ctrl+2: one row per entry and the total, in format.
+  static std::unique_ptr<MemDataSet> MakeMultiSumTable(const TFieldForSumList& list, const QString& format);
+  // Panel edit (Shift+F2; Shift+Insert after inserting a row) and multi-row edit (Ctrl+F8).
+  std::function<bool(const QString& fieldName)> PanelEditReadOnlyField;
+  // The grid's named views ("GridViews" with one child per view); null when none.
+  std::function<const QorXmlNode*()> ViewsDocument;
+  void PanelEdit(bool insert);
+  void MultiEdit();
+  bool MultiEditRunning = false;
+  // Runs the output commands above; false for any other command.
+  bool RunOutputCommand(TQorDBGridCommand command);
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -463,10 +652,16 @@ private:
   mutable QHash<QString, std::shared_ptr<QorXmlNode>> ruleCache_;
   bool afterScrollConnected_ = true;
   DataSetNotify heldAfterScroll_;
+  std::shared_ptr<TQorDBGridStoreState> storeState_; // made on first use (QorDBGridVisualSettings.cpp)
+  TQorDBGridStoreState& storeState();
+  const TQorDBGridStoreState* storeStateIfAny() const { return storeState_.get(); }
   struct Marker {
     Bookmark mark;
     int scroll = 0;
     int column = -1;
     bool saved = false;
   } marker_;
+  // Output: the memory tables.
+  std::unique_ptr<MemDataSet> memTable_, memTableAllFields_;
+  void copyRowsAsNewOwn();
 };

@@ -103,7 +103,7 @@ TQorDBGridDelegate::CellLook TQorDBGridDelegate::look(const QStyleOptionViewItem
   const Field* f = model ? model->fieldAt(col) : nullptr;
   const QColor gridColor = g->GridColor();
   QColor brush = gc && gc->color.isValid() ? gc->color : gridColor;
-  QColor fontColor = g->palette().color(QPalette::Text);
+  QColor fontColor = gc && gc->fontColor.isValid() ? gc->fontColor : g->palette().color(QPalette::Text);
   QFont font = gc && gc->hasFont ? gc->font : option.font;
   const bool current = g->GetOverActiveRecord(row);
   const bool focused = g->hasFocus() || (g->viewport()->hasFocus());
@@ -150,9 +150,14 @@ TQorDBGridDelegate::CellLook TQorDBGridDelegate::look(const QStyleOptionViewItem
         const int n = porN ? cond->valueAt(i, porN).toInt() : i;
         if (reevaluate && g->StateHooks.evaluateCondition)
           g->conditionResults_[std::size_t(i)] = g->StateHooks.evaluateCondition(n, row);
-        if (g->conditionResults_[std::size_t(i)] == 1 && on && cond->valueAt(i, on).toInt() == 1 && settings)
-          g->applyRule(g->parsedRule(cond->valueAt(i, settings).toString()).get(), f->fieldName(), brush,
-                       fontColor, font);
+        if (g->conditionResults_[std::size_t(i)] == 1 && on && cond->valueAt(i, on).toInt() == 1 && settings &&
+            !cond->valueAt(i, settings).toString().isEmpty()) {
+          // A rule whose settings are not XML ends the condition rules of this cell.
+          const std::shared_ptr<QorXmlNode> rule = g->parsedRule(cond->valueAt(i, settings).toString());
+          if (!rule)
+            break;
+          g->applyRule(rule.get(), f->fieldName(), brush, fontColor, font);
+        }
       }
       g->lastConditionRow_ = row;
     } catch (...) {

@@ -389,6 +389,12 @@ void TQorDBGrid::runCommand(TQorDBGridCommand command)
       return;
     case gcF9: CopyRowsAsNew(); return;
     case gcNewRowSelect: NewRowSelectSettings(); return;
+    case gcF10: FN_F10Click(); return;
+    case gcF6: FN_F6Click(); return;
+    case gcF11: FN_F11Click(); return;
+    case gcCtrlF10: FN_CtrlF10Click(); return;
+    case gcAltG: FN_AltGClick(); return;
+    case gcAltF10: FN_AltF10Click(); return;
     case gcCtrlC:
     case gcCtrlF2:
     case gcCtrlF3:
@@ -402,7 +408,7 @@ void TQorDBGrid::runCommand(TQorDBGridCommand command)
     }
     if (hooks_[command])
       hooks_[command](*this);
-    else
+    else if (!RunOutputCommand(command))
       notAvailable(command);
   } catch (const EAbortQor&) {
   } catch (const EQorException& e) {
@@ -463,10 +469,6 @@ void TQorDBGrid::CopyRowsAsNew()
   DataSet* ds = GetDataSet();
   if (!ds || !ds->active())
     return;
-  if (!hooks_[gcF9]) {
-    notAvailable(gcF9);
-    return;
-  }
   const Bookmark mark = ds->bookmark();
   const DataSetEvents saved = ds->events;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -479,7 +481,10 @@ void TQorDBGrid::CopyRowsAsNew()
     if (PackAdoConnection.isValid() && PackAdoConnection.isOpen())
       tr = std::make_unique<SqlTransaction>(PackAdoConnection);
     try {
-      hooks_[gcF9](*this);
+      if (hooks_[gcF9])
+        hooks_[gcF9](*this);
+      else
+        copyRowsAsNewOwn();
       if (tr)
         tr->commit();
     } catch (const std::exception& e) {

@@ -56,42 +56,6 @@ QIcon menuPicture()
   return QIcon(pm);
 }
 
-QIcon navigatorPicture(int index)
-{
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(30, 30, 90));
-  const auto tri = [&](bool left, int x) {
-    const QPoint l[3] = {QPoint(x + 5, 3), QPoint(x + 5, 13), QPoint(x, 8)};
-    const QPoint r[3] = {QPoint(x, 3), QPoint(x, 13), QPoint(x + 5, 8)};
-    p.drawPolygon(left ? l : r, 3);
-  };
-  switch (index) {
-  case 0: p.drawRect(3, 3, 2, 10); tri(true, 6); break;
-  case 1: tri(true, 5); break;
-  case 2: tri(false, 6); break;
-  case 3: tri(false, 5); p.drawRect(11, 3, 2, 10); break;
-  case 4: p.drawRect(7, 3, 2, 10); p.drawRect(3, 7, 10, 2); break;
-  case 5: p.drawRect(3, 7, 10, 2); break;
-  case 6: p.drawRect(3, 11, 10, 2); p.drawRect(10, 3, 3, 8); break;
-  case 7: p.setPen(QPen(QColor(30, 30, 90), 2)); p.drawLine(3, 8, 7, 12); p.drawLine(7, 12, 13, 4); break;
-  case 8: p.setPen(QPen(QColor(120, 20, 20), 2)); p.drawLine(4, 4, 12, 12); p.drawLine(12, 4, 4, 12); break;
-  default:
-    p.setPen(QPen(QColor(30, 30, 90), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRect(3, 3, 10, 10), 30 * 16, 300 * 16);
-    break;
-  }
-  return QIcon(pm);
-}
-
-const char* const navigatorHints[10] = {"Първи запис",   "Предходен запис", "Следващ запис",   "Последен запис",
-                                        "Вмъкване",      "Изтриване",       "Редакция",        "Запази промяна",
-                                        "Отмени промяна", "Опресни"};
-
 bool isDetailTable(const DataSet* ds)
 {
   return ds->master() && (dynamic_cast<const SqlTableDataSet*>(ds) || dynamic_cast<const MemDataSet*>(ds));
@@ -256,6 +220,8 @@ void TUStatusBarSec::ForgetGrid()
 {
   grid_->grid = nullptr;
   hook_.Release();
+  if (navigator_)
+    navigator_->SetDataSource(nullptr);
 }
 
 void TUStatusBarSec::SetQorDBGrid(TQorDBGrid* grid)
@@ -269,6 +235,8 @@ void TUStatusBarSec::SetQorDBGrid(TQorDBGrid* grid)
   grid_->grid = grid;
   if (!grid) {
     hook_.Release();
+    if (navigator_)
+      navigator_->SetDataSource(nullptr);
     RefreshStatusBarButtons();
     updateGridTexts();
     return;
@@ -320,6 +288,8 @@ void TUStatusBarSec::RefreshDataSource()
   DataSource* src = grid_->grid ? grid_->grid->GetDataSource() : nullptr;
   hook_.Hook(
       this, src, [this] { updateGridTexts(); }, [this] { gridStateChanged(); });
+  if (navigator_)
+    navigator_->SetDataSource(src);
   updateGridTexts();
 }
 
@@ -431,6 +401,56 @@ void TUStatusBarSec::SetDBNavigEditOnly(bool on)
 
 int TUStatusBarSec::NavigatorButtonCount() const { return navReadOnly_ ? 5 : navEditOnly_ ? 8 : 10; }
 
+unsigned TUStatusBarSec::navigatorButtons() const
+{
+  if (navReadOnly_)
+    return TQorDBNavigator::BrowseButtons | TQorDBNavigator::ButtonBit(TQorDBNavigator::Refresh);
+  if (navEditOnly_)
+    return TQorDBNavigator::AllButtons & ~(TQorDBNavigator::ButtonBit(TQorDBNavigator::Insert) |
+                                           TQorDBNavigator::ButtonBit(TQorDBNavigator::Delete));
+  return TQorDBNavigator::AllButtons;
+}
+
+void TUStatusBarSec::ensureNavigator()
+{
+  if (navigator_)
+    return;
+  navigator_ = new TQorDBNavigator(this);
+  navigator_->hide();
+  navigator_->SetDataSource(hook_.Source());
+  // A grid that cannot take the focus (an edit refusing to end) cancels the action.
+  navigator_->beforeAction = [this](TQorDBNavigator::Button) {
+    TQorDBGrid* grid = grid_->grid;
+    if (grid) {
+      grid->setFocus();
+      if (grid->window()->isActiveWindow() && !grid->hasFocus() && !grid->EditorOpen())
+        return false;
+    }
+    return true;
+  };
+  navigator_->onInsert = [this] {
+    if (OnInsertBtnClickWithAbort)
+      OnInsertBtnClickWithAbort(*this);
+    else if (DataSet* ds = navigator_->GetDataSet())
+      ds->insert();
+  };
+  navigator_->onDelete = [this] {
+    if (grid_->grid)
+      grid_->grid->Delete();
+  };
+  navigator_->onRefresh = [this] {
+    if (OnRefreshBtnClick) {
+      OnRefreshBtnClick(*this);
+      return;
+    }
+    if (!dynamic_cast<SqlDataSet*>(navigator_->GetDataSet()))
+      return;
+    TQorDBNavigator::RefreshSqlDataSet(navigator_->GetDataSet());
+    if (grid_->grid)
+      grid_->grid->ApplySort();
+  };
+}
+
 void TUStatusBarSec::RefreshDBNavigator()
 {
   if (mode_ != GridMode)
@@ -441,83 +461,15 @@ void TUStatusBarSec::RefreshDBNavigator()
     layoutGridMode();
     return;
   }
-  if (!navigator_) {
-    navigator_ = new QWidget(this);
-    navigator_->setObjectName(QStringLiteral("DBNavigator"));
-    for (int i = 0; i < 10; ++i) {
-      auto* b = new QToolButton(navigator_);
-      b->setAutoRaise(true);
-      b->setToolTip(QString::fromUtf8(navigatorHints[i]));
-      b->setIcon(navigatorPicture(i));
-      b->setObjectName(QStringLiteral("NavButton%1").arg(i));
-      connect(b, &QToolButton::clicked, this, [this, i] { NavigatorAction(i); });
-      navButtons_[i] = b;
-    }
-  }
+  ensureNavigator();
   navigator_->show();
   layoutGridMode();
 }
 
 void TUStatusBarSec::NavigatorAction(int index)
 {
-  TQorDBGrid* grid = grid_->grid;
-  DataSet* ds = hook_.Source() ? hook_.Source()->dataSet() : nullptr;
-  if (grid) {
-    grid->setFocus();
-    // A grid that cannot take the focus (an edit refusing to end) cancels the action.
-    if (grid->window()->isActiveWindow() && !grid->hasFocus() && !grid->EditorOpen())
-      return;
-  }
-  if (!ds || !ds->active())
-    return;
-  try {
-    switch (index) {
-    case 0: ds->first(); break;
-    case 1: ds->prior(); break;
-    case 2: ds->next(); break;
-    case 3: ds->last(); break;
-    case 4:
-      if (OnInsertBtnClickWithAbort)
-        OnInsertBtnClickWithAbort(*this);
-      else
-        ds->insert();
-      break;
-    case 5:
-      if (grid)
-        grid->Delete();
-      break;
-    case 6: ds->edit(); break;
-    case 7:
-      if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)
-        ds->post();
-      break;
-    case 8: ds->cancel(); break;
-    case 9:
-      if (OnRefreshBtnClick) {
-        OnRefreshBtnClick(*this);
-      } else if (auto* sql = dynamic_cast<SqlDataSet*>(ds)) {
-        const QVariant first = sql->fieldCount() > 0 && sql->recordCount() > 0 ? sql->field(0)->value() : QVariant();
-        const QString firstName = sql->fieldCount() > 0 ? sql->field(0)->fieldName() : QString();
-        sql->disableControls();
-        try {
-          sql->requery();
-          if (!first.isNull())
-            sql->locate(firstName, first);
-        } catch (...) {
-          sql->enableControls();
-          throw;
-        }
-        sql->enableControls();
-        if (grid)
-          grid->ApplySort();
-      }
-      break;
-    default: break;
-    }
-  } catch (const EAbortQor&) {
-  } catch (const EQorException& e) {
-    ShowExceptionMsg(e);
-  }
+  ensureNavigator();
+  navigator_->DoAction(TQorDBNavigator::Button(index));
 }
 
 void TUStatusBarSec::checkForLook(int navigatorLeft)
@@ -538,27 +490,11 @@ void TUStatusBarSec::layoutGridMode()
     return;
   const int h = height();
   if (navigator_ && showNavigator_) {
-    const bool visible[10] = {true,
-                              true,
-                              true,
-                              true,
-                              !navReadOnly_ && !navEditOnly_,
-                              !navReadOnly_ && !navEditOnly_,
-                              !navReadOnly_,
-                              !navReadOnly_,
-                              !navReadOnly_,
-                              true};
     const int count = NavigatorButtonCount();
     const int top = IsXPStyle ? 1 : 3;
     const int nh = IsXPStyle ? h - 1 : h - 4;
-    int x = 0;
-    for (int i = 0; i < 10; ++i) {
-      navButtons_[i]->setVisible(visible[i]);
-      if (visible[i]) {
-        navButtons_[i]->setGeometry(x, 0, h, nh);
-        x += h;
-      }
-    }
+    navigator_->SetVisibleButtons(navigatorButtons());
+    navigator_->SetButtonSize(QSize(h, nh));
     int left = width() - h * count - 2;
     if (isSizeGripEnabled() && parentWidget() && parentWidget()->isWindow())
       left -= 12;

@@ -21,6 +21,7 @@
 //    removes it; dragging a button onto another reorders the list.
 //    Look 2 (narrow) is taken when the navigator leaves too little room.
 
+#include "QorDBNavigator.h"
 #include "UStatusBarMD.h"
 
 #include <QToolButton>
@@ -85,8 +86,8 @@ public:
   int Look() const { return look_; }
   bool FilterIndicatorShown() const;
   QToolButton* MenuButton() const { return menuButton_; }
-  QWidget* Navigator() const { return navigator_; }
-  QToolButton* NavigatorButton(int index) const { return navButtons_[index]; }
+  TQorDBNavigator* Navigator() const { return navigator_; }
+  QToolButton* NavigatorButton(int index) const { return navigator_ ? navigator_->ButtonWidget(index) : nullptr; }
   int NavigatorButtonCount() const; // visible buttons
   QList<TStatusBarButton*> UserButtons() const;
   // The bar's context menu, rebuilt at each use (shown by a right click).
@@ -123,6 +124,8 @@ private:
   void updateGridTexts();
   void gridStateChanged();
   void checkForLook(int navigatorLeft);
+  void ensureNavigator();
+  unsigned navigatorButtons() const;
   static QStringList entries(const QString& list);
   QAction* findItemForEntry(const QString& entry) const;
 
@@ -138,8 +141,7 @@ private:
   bool navEditOnly_ = false;
   bool dragging_ = false;
   QToolButton* menuButton_ = nullptr;
-  QWidget* navigator_ = nullptr;
-  QToolButton* navButtons_[10] = {};
+  TQorDBNavigator* navigator_ = nullptr;
   QMenu* buttonMenu_ = nullptr;
   QMenu* contextMenu_ = nullptr;
 };

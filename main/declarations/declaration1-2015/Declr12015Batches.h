@@ -2,7 +2,7 @@
 // The send of the current Declaration 1 - 2015 rows and the operations on
 // the sent batches, on the company database. The forms only wire these.
 //
-// Send (SendDeclr12015): check -> on errors ask "Открити са грешки! Желаете
+// Send (SendDeclr12015, the frame's SendDeclrBatch): check -> on errors ask "Открити са грешки! Желаете
 // ли да продължите операцията?" (No focused; No stops) -> send date -> the
 // company database's write lock ("begin immediate"; another copy sending the
 // same company makes this one wait, then stop with "Данните не са
@@ -17,7 +17,7 @@
 // and says "Данните не са изпратени!". A stopped, failed or interrupted write
 // changes no row and prints nothing.
 
-#include "AgencyFileWriter.h"
+#include "DeclrBatches.h"
 #include "ProtocolBinding.h"
 
 #include <QDate>
@@ -25,6 +25,9 @@
 #include <QSqlDatabase>
 
 #include <functional>
+
+// The kind-parameterised frame (DeclrBatches.h) over Declr1_2015: ID is the
+// row key, ExportDate the send date, a current row has ExportNo 0.
 
 // "select max(ExportNo)"; 0 when there is none.
 int GetDeclr12015MaxExportNo(const QSqlDatabase& db);
@@ -42,35 +45,17 @@ struct Declr12015SendSteps {
   AgencyProgress* progress = nullptr; // null: the progress window
 };
 
-// Empty: no current rows; Refused: a value the file cannot carry; NotSent:
-// the lock, the marking, the final rename or the commit failed.
-enum class SendOutcome { Sent, Declined, Stopped, Failed, Interrupted, Empty, Refused, NotSent };
-
-struct Declr12015SendResult {
-  SendOutcome outcome = SendOutcome::Stopped;
-  int batchNo = 0;
-  QDate sendDate;
-  int rows = 0;
-};
+using Declr12015SendResult = DeclrSendResult;
 
 Declr12015SendResult SendDeclr12015(const Declr12015SendSteps& steps);
 
-// The question whose safe answer is No: No is the default (focused) button;
-// No in quiet processing.
-int AskNoDefault(const QString& message, int dlgType, int buttons);
-
 // A batch of the sent-data tree.
-struct Declr12015Batch {
-  QDate exportDate;
-  int exportNo = 0;
-  int status = 1; // 1 sent, 2 accepted
-};
+using Declr12015Batch = DeclrBatch;
 // The distinct (ExportDate, ExportNo, Status) of the sent rows, newest first.
 QList<Declr12015Batch> LoadDeclr12015Batches(const QSqlDatabase& db);
 
 // The refusal of a batch command whose batch changed since the window read it.
-inline constexpr char kDeclr12015BatchChanged[] =
-    "Пакетът е променен междувременно (маркиран, върнат или изтрит). Обновете списъка.";
+inline constexpr const char* kDeclr12015BatchChanged = kDeclrBatchChanged;
 
 // Marks a sent batch accepted, or an accepted batch sent again; returns the
 // new status. Only rows still in CurrentStatus change, in one statement; a

@@ -144,9 +144,13 @@ void TQorChoice::AddColumn(Field* field, int width)
 
 void TQorChoice::ApplyChoiceGridFieldsSettings(QorXmlNode* settings, const TVariantList* widths)
 {
-  // Stored column settings are read by the grid settings reader; until the
-  // list grid has one, they fall back to the widths list and the defaults.
-  (void)settings;
+  // Stored column settings are read by the grid settings reader in
+  // choice-list mode; without them the widths list and the defaults apply.
+  choiceGrid_->ChoiceListMode = true;
+  if (CheckForHaveColumnsSettings(settings)) {
+    choiceGrid_->LoadDataFromStoreForm(*settings, false);
+    return;
+  }
   DataSet* ds = dsChoice_->dataSet();
   if (widths && widths->GetCount() > 0) {
     std::vector<std::pair<QString, int>> cols;

@@ -7,6 +7,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "QorChoiceU.h"
+#include "QorDBGrid.h"
 #include "QorXmlNode.h"
 
 #include <QApplication>
@@ -131,6 +132,14 @@ void TQorChoiceObj::Return(TReturnProcFlag flag)
   popup->hide();
   edit_->setFocus();
   const QString filterText = popup->ChoiceEdit()->text();
+  if (popup->SettingsChanged()) {
+    // The list grid's look goes into the choice's settings through the grid's writer.
+    for (const char* name : {"Columns", "ColorAndFontSettings", "RowVisualSetting", "ConditionVisualSettings", "Sort",
+                             "Filter"})
+      while (QorXmlNode* old = settings_->firstChildElement(QString::fromLatin1(name)))
+        settings_->takeChild(old);
+    popup->ChoiceGrid()->PrepareDataForStoreForm(*settings_, false);
+  }
   struct Finally {
     TQorChoiceObj* self;
     TQorChoice* popup;

@@ -257,6 +257,7 @@ void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldTy
     if (findField(n))
       continue;
     fields_.push_back(std::make_unique<Field>(this, n, t, t == FieldType::WideString ? 255 : 0));
+    fields_.back()->setSizeLimited(false); // the result's texts have no declared length
     ++fieldsVersion_;
     for (std::size_t r = 0; r < physical_; ++r)
       fields_.back()->col_.appendNullRow();

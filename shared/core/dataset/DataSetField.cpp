@@ -337,9 +337,11 @@ Field::Field(DataSet* owner, const QString& name, FieldType type, int size)
     : owner_(owner), name_(name), type_(type), size_(size)
 {
   col_.reset(type);
-  if (type == FieldType::String || type == FieldType::WideString)
+  if (type == FieldType::String || type == FieldType::WideString) {
+    sizeLimited_ = size_ > 0;
     if (size_ <= 0)
       size_ = 20;
+  }
   if (isNumericType(type))
     alignment = Qt::AlignRight;
   else
@@ -737,6 +739,36 @@ void Field::writeThroughKey(const QVariant& value)
   }
 }
 
+bool Field::rangeChecked() const
+{
+  switch (type_) {
+  case FieldType::String: case FieldType::WideString: return sizeLimited_;
+  case FieldType::SmallInt: case FieldType::Word: return true;
+  default: return false;
+  }
+}
+
+void Field::checkStored(std::size_t r, const QVariant& before)
+{
+  if (col_.isNull(r))
+    return;
+  QString bad;
+  if (col_.kind == Column::Kind::Str) {
+    const QStringView t = col_.textAt(r);
+    if (t.size() > size_)
+      bad = t.toString();
+  } else if (col_.kind == Column::Kind::I32) {
+    const std::int32_t v = col_.i32[r];
+    const bool out = type_ == FieldType::SmallInt ? (v < -32768 || v > 32767) : (v < 0 || v > 65535);
+    if (out)
+      bad = QString::number(v);
+  }
+  if (bad.isNull())
+    return;
+  storeCell(r, before);
+  convertError(bad);
+}
+
 void Field::setValue(const QVariant& value)
 {
   if (kind == FieldKind::Lookup && !owner_->inCalc_) {
@@ -745,7 +777,13 @@ void Field::setValue(const QVariant& value)
   }
   beforeWrite();
   const std::size_t r = row();
-  storeCell(r, value);
+  if (rangeChecked()) {
+    const QVariant before = cell(r);
+    storeCell(r, value);
+    checkStored(r, before);
+  } else {
+    storeCell(r, value);
+  }
   afterWrite();
 }
 
@@ -756,7 +794,14 @@ void Field::setAsString(const QString& value)
     return;
   }
   beforeWrite();
-  storeText(row(), value);
+  const std::size_t r = row();
+  if (rangeChecked()) {
+    const QVariant before = cell(r);
+    storeText(r, value);
+    checkStored(r, before);
+  } else {
+    storeText(r, value);
+  }
   afterWrite();
 }
 

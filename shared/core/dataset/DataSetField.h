@@ -7,6 +7,13 @@
 // set's current record. The values themselves live in the field's typed
 // column (FieldColumn): one packed vector per type, no variant per cell.
 //
+// Assignments (setValue, setAsString and the other setters) keep a value
+// within its field: a text longer than the declared size of a string or
+// wide-string field (sizeLimited), or a number outside the range of a
+// small-integer (-32768..32767), word (0..65535) or integer field raises
+// EConvertError and leaves the value unchanged. Loaders that store rows
+// directly (SQL results, copies of rows) are not checked.
+//
 // Null is distinct from empty text: isNull() is true only for a cleared
 // value; setAsString("") on a string field stores an empty text, on any other
 // type it clears the value. A value that cannot be converted to the field's
@@ -230,7 +237,18 @@ public:
   QString displayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
   void setDisplayLabel(const QString& label) { displayLabel_ = label; }
   int size() const { return size_; }
-  void setSize(int size) { size_ = size; }
+  // A declared size (> 0) of a string or wide-string field is also its limit.
+  void setSize(int size)
+  {
+    size_ = size;
+    sizeLimited_ = size > 0;
+  }
+  // Whether assigning a text longer than size() to a string or wide-string
+  // field raises EConvertError: true when the size was declared (addField with
+  // a size, setSize); false for the default size and for texts an SQL kind
+  // learned from its result, whose length no declaration limits.
+  bool sizeLimited() const { return sizeLimited_; }
+  void setSizeLimited(bool on) { sizeLimited_ = on; }
   int displayWidth() const;
   void setDisplayWidth(int width) { displayWidth_ = width; }
   QString displayFormat;
@@ -295,6 +313,10 @@ private:
   [[noreturn]] void convertError(const QString& text) const;
   QVariant cell(std::size_t row) const;
   void storeCell(std::size_t row, const QVariant& value); // no checks, no events
+  // After an assignment stored a value: one outside the field's size or range
+  // is replaced by before and raises EConvertError.
+  bool rangeChecked() const;
+  void checkStored(std::size_t row, const QVariant& before);
   void storeText(std::size_t row, const QString& value);
 
   // The lookup definition split into fields once; made again when its texts,
@@ -313,6 +335,7 @@ private:
   QString name_;
   FieldType type_;
   int size_;
+  bool sizeLimited_ = false;
   int displayWidth_ = 0;
   QString displayLabel_;
   Column col_;

@@ -3,6 +3,7 @@
 Field* CopyFieldDefinition(DataSet& dest, const Field& source, const QString& name)
 {
   Field* f = dest.addField(name, source.dataType(), source.size());
+  f->setSizeLimited(source.sizeLimited());
   f->setDisplayLabel(source.displayLabel());
   f->setDisplayWidth(source.displayWidth());
   f->visible = source.visible;
@@ -32,6 +33,7 @@ void MemDataSet::copyStructure(const DataSet& source)
     const Field* s = source.field(i);
     Field* f = addField(s->fieldName(), s->dataType(), s->size());
     CopyFieldProperties(*f, *s);
+    f->setSizeLimited(s->sizeLimited());
   }
 }
 
@@ -43,6 +45,7 @@ void MemDataSet::loadFromDataSet(DataSet& source, int options)
     for (int i = 0; i < source.fieldCount(); ++i) {
       const Field* s = source.field(i);
       Field* f = addField(s->fieldName(), s->dataType(), s->size());
+      f->setSizeLimited(s->sizeLimited());
       if (options & LoadFieldProperties)
         CopyFieldProperties(*f, *s);
     }

@@ -96,6 +96,11 @@ void SqlDataSet::doOpen()
 {
   if (!db_.isOpen())
     throw EQorDatabaseError(QStringLiteral("Няма връзка с базата данни."), db_.lastError().text());
+  // The texts of a table's columns are what the database holds: the sizes
+  // the program declares for them were never limits its stored values obeyed
+  // (hashes, paths), so they are not enforced on assignment here.
+  for (int i = 0; i < fieldCount(); ++i)
+    field(i)->setSizeLimited(false);
   QSqlQuery q(db_);
   q.setForwardOnly(true);
   if (!q.prepare(selectText()))

@@ -4,6 +4,8 @@
 #include "GlobalUXml.h"
 
 #include <QAction>
+#include <algorithm>
+#include <vector>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -674,8 +676,28 @@ QWidget* PopupComponent(QMenu* menu)
   return menu->parentWidget();
 }
 
+namespace Internal::QorStringFuncU {
+std::vector<TTextInserter>& inserters()
+{
+  static std::vector<TTextInserter> list;
+  return list;
+}
+} // namespace Internal::QorStringFuncU
+
+void RegisterTextInserter(TTextInserter inserter)
+{
+  auto& list = Internal::QorStringFuncU::inserters();
+  if (inserter && std::find(list.begin(), list.end(), inserter) == list.end())
+    list.push_back(inserter);
+}
+
 bool InsertTextInControl(QWidget* control, const QString& text)
 {
+  if (!control)
+    return false;
+  for (TTextInserter inserter : Internal::QorStringFuncU::inserters())
+    if (inserter(control, text))
+      return true;
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     edit->insert(text);
     return true;

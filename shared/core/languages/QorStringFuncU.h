@@ -110,6 +110,11 @@ CORVEX_EXPORT QWidget* PopupComponent(QMenu* menu);
 // Replaces the selection of an edit box or memo by text, or inserts it at the
 // caret; other controls are left alone. Returns whether text was inserted.
 CORVEX_EXPORT bool InsertTextInControl(QWidget* control, const QString& text);
+// Controls of higher layers (the data grid) insert text through an inserter
+// they register: it returns true when the control is its kind (the text was
+// then handled). Inserters are asked before the edit boxes, in registration order.
+using TTextInserter = bool (*)(QWidget* control, const QString& text);
+CORVEX_EXPORT void RegisterTextInserter(TTextInserter inserter);
 
 // Adds the submenu "Обработка на низове" to menu and returns its item
 // (nullptr when menu is nullptr). With onlyNumbers only the items that give

@@ -18,8 +18,18 @@
 // ExportSignatures.h turns each line into the extern "C" declaration of the
 // export (returning the result type; void for BOUND and VOID), included by
 // the binder and by every library that exports it.
+//
+// QOR_NOM_MODULE(role, NomID, library, procedure)
+//   the module that shows one reference book, by its role: the procedure
+//   takes the parameter text (ExpShowNom). NomID is the standard
+//   nomenclature's number (0 for the user structures, opened by role).
+//   A reader that leaves the macro undefined skips these lines.
 
 // clang-format off
+#ifndef QOR_NOM_MODULE
+#define QOR_NOM_MODULE(role, nomID, lib, proc)
+#define QOR_NOM_MODULE_SKIPPED
+#endif
 // Lumeno (print descriptions and table export)
 QOR_EXP_BOUND(ExpAddBlankNameToExistingBlankAddParams, Lumeno, AddBlankNameToExistingBlankAddParams, (QString& addParamsXML, const QString& blankName), (addParamsXML, blankName))
 QOR_EXP_RESULT(QString, {}, ExpPrepareBlankAddParams, Lumeno, PrepareBlankAddParams, (const QString& blankName, const QString& extraXML, bool disablePrintAndSave), (blankName, extraXML, disablePrintAndSave))
@@ -241,4 +251,22 @@ QOR_EXP_RESULT(bool, false, ExpShowDADocument, QorAssets, ShowDocument, (int i1,
 QOR_EXP_BOUND(ExpLoadDACommonSettings, QorAssets, LoadCommonSettings, (bool b1, bool b2, bool b3, bool b4, bool b5, bool b6), (b1, b2, b3, b4, b5, b6))
 QOR_EXP_RESULT(bool, false, ExpLoadDADocumentFromXML, QorAssets, LoadDocumentFromXML, (int id, const QString& xml, bool flag), (id, xml, flag))
 QOR_EXP_RESULT(QDate, {}, ExpGetDAMaxStateDate, QorAssets, GetMaxStateDate, (), ())
+// The nomenclature modules by role
+QOR_NOM_MODULE(Goods, 1, QorGoods, ShowGoods)
+QOR_NOM_MODULE(Places, 2, Lindorm, ShowPlaces)
+QOR_NOM_MODULE(Measures, 3, QorGoods, ShowMeasure)
+QOR_NOM_MODULE(Contractors, 4, Lindorm, ShowContractors)
+QOR_NOM_MODULE(Objects, 6, Lindorm, ShowObjects)
+QOR_NOM_MODULE(Templates, 7, QorTemplates, ShowTemplates)
+QOR_NOM_MODULE(People, 8, Tovrel, ShowPeople)
+QOR_NOM_MODULE(Currencies, 9, Lindorm, ShowCurrencies)
+QOR_NOM_MODULE(AccountAnalytics, 35, QorAccounts, ShowAnalit)
+QOR_NOM_MODULE(Vehicles, 50, QorFleet, ShowVehicles)
+QOR_NOM_MODULE(FixedAssets, 183, QorAssets, ShowDA)
+QOR_NOM_MODULE(UserNom, 0, QorUserStr, ShowUserNom)
+QOR_NOM_MODULE(UserStr, 0, QorUserStr, ShowUserStr)
+#ifdef QOR_NOM_MODULE_SKIPPED
+#undef QOR_NOM_MODULE
+#undef QOR_NOM_MODULE_SKIPPED
+#endif
 // clang-format on

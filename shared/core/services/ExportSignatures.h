@@ -126,6 +126,14 @@ HARVANE_EXPORT_DECL void ShowAssociateElements(DataSet* first, DataSet* second, 
                                                TAssociationElementsSettings* settings, DataSet*& result);
 // Kelmond: an import definition's rows read from its file into table.
 HARVANE_EXPORT_DECL bool FillMemFromFile(MemDataSet* table, int id, QString& params);
+// Lumeno: the grid's table exports, bound by the grid itself (its memory
+// table, then a table description, lines or flags, then the export settings).
+HARVANE_EXPORT_DECL void PrintTableToBlanka(DataSet* table, const QString& description, const QString& exportSettings);
+HARVANE_EXPORT_DECL void CopyDataSetToClipBoard(DataSet* table, bool withTitle);
+HARVANE_EXPORT_DECL void PrintTableToEditor2(DataSet* table, const QString& description, const QString& exportSettings);
+HARVANE_EXPORT_DECL void ExportInExcel(DataSet* table, const QStringList& linesBefore, const QStringList& linesAfter,
+                                       const QString& exportSettings);
+HARVANE_EXPORT_DECL void PrintTableToHTML(DataSet* table, const QString& description, const QString& exportSettings);
 // Lumeno and Wenlo: a database connection exists (bound only when loaded).
 HARVANE_EXPORT_DECL void SetHaveConnection();
 // The version lines of a library of this system (QorCommonU.h).

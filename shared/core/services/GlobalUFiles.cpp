@@ -402,6 +402,14 @@ bool PrintFile(const QString& fileName, int printerIndex)
   return Internal::GlobalUFiles::runCommand(QStringLiteral("lp"), args) == 0;
 }
 
+bool StartCommand(const QString& program, const QStringList& arguments, const QString& folder)
+{
+  if (Internal::GlobalUFiles::commandRunner()) {
+    return Internal::GlobalUFiles::commandRunner()(program, arguments) == 0;
+  }
+  return QProcess::startDetached(program, arguments, folder);
+}
+
 QString GetComputerName() { return QSysInfo::machineHostName(); }
 
 QString GenerateGuid()

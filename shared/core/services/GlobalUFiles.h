@@ -79,6 +79,10 @@ CORVEX_EXPORT QString ParamStrByName(const QString& name, const QStringList& arg
 using TCommandRunner = std::function<int(const QString& program, const QStringList& arguments)>;
 CORVEX_EXPORT void SetCommandRunner(TCommandRunner runner);
 CORVEX_EXPORT bool PrintFile(const QString& fileName, int printerIndex);
+// Starts Program with Arguments (no shell) in Folder without waiting for it,
+// through the command runner when one is set (then true when it returns 0);
+// false when the program could not be started.
+CORVEX_EXPORT bool StartCommand(const QString& program, const QStringList& arguments, const QString& folder);
 
 CORVEX_EXPORT QString GetComputerName();
 CORVEX_EXPORT QString GenerateGuid();

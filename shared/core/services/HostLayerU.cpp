@@ -50,6 +50,12 @@ QHash<QString, TStoredProcedure> builtIns()
   m.insert(QStringLiteral("zorvgetmindpdate"), [](const QSqlDatabase& db, const QVariantList&) {
     return QVariantList{0, ZorvGetMinDPDate(db)};
   });
+  m.insert(QStringLiteral("zorvgetgridid"), [](const QSqlDatabase& db, const QVariantList& p) {
+    bool blanks = false;
+    bool addIns = false;
+    const int id = ZorvGetGridID(db, p.value(0).toString(), p.value(1).toBool(), blanks, addIns);
+    return QVariantList{id, p.value(0), p.value(1), blanks, addIns};
+  });
   return m;
 }
 
@@ -142,6 +148,8 @@ void CreateHostTables(const QSqlDatabase& db)
   for (const QString& sql : ddl) {
     RunSql(db, sql);
   }
+  CreateGridHostTables(db);
+  CreateHostRightsAndMetadataTables(db);
   // A lock names the computer of its process (tables made before lack it).
   if (IsPostgres(db)) {
     RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN IF NOT EXISTS ComputerName VARCHAR(255)"));
@@ -260,4 +268,125 @@ TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureNa
   return [db, procedureName](const QVariantList& positions) {
     ExecuteStoredProcedure(db, procedureName, positions, -1);
   };
+}
+
+// ---- grids: identity and add-ins ----
+
+void CreateGridHostTables(const QSqlDatabase& db)
+{
+  const QString id = Internal::HostLayerU::idColumn(db);
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Grids (%1, UniqueKey VARCHAR(50) NOT NULL UNIQUE, "
+                            "HasBlanks INTEGER NOT NULL DEFAULT 0)")
+                 .arg(id));
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_GridAddInTypes (ID INTEGER PRIMARY KEY, Name VARCHAR(50))"));
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_GridAddIns (%1, AddInProcedure VARCHAR(200), "
+                            "Name VARCHAR(50), ID__Zorv_GridAddInTypes INTEGER, ID__Zorv_Grids INTEGER, "
+                            "AddInTag INTEGER, ShowInGridMenu INTEGER NOT NULL DEFAULT 0)")
+                 .arg(id));
+}
+
+int ZorvGetGridID(const QSqlDatabase& db, const QString& uniqueKey, bool addIfNotFound, bool& hasBlanks,
+                  bool& hasAddIns)
+{
+  hasBlanks = false;
+  hasAddIns = false;
+  const QString key = uniqueKey.left(50);
+  const auto find = [&]() -> int {
+    QSqlQuery q = RunSql(db, QStringLiteral("SELECT ID, HasBlanks FROM Zorv_Grids WHERE UniqueKey = ?"), {key});
+    if (!q.next())
+      return 0;
+    hasBlanks = q.value(1).toInt() != 0;
+    return q.value(0).toInt();
+  };
+  int gridId = find();
+  if (gridId == 0 && addIfNotFound && !key.isEmpty()) {
+    RunSql(db, QStringLiteral("INSERT INTO Zorv_Grids (UniqueKey, HasBlanks) VALUES (?, 0)"), {key});
+    gridId = find();
+  }
+  if (gridId != 0) {
+    QSqlQuery q = RunSql(db, QStringLiteral("SELECT COUNT(*) FROM Zorv_GridAddIns WHERE ID__Zorv_Grids = ?"), {gridId});
+    hasAddIns = q.next() && q.value(0).toInt() > 0;
+  }
+  return gridId;
+}
+
+QString ZorvSelGridAddinsSql()
+{
+  return QStringLiteral(
+      "SELECT a.ID, a.AddInProcedure, a.Name, a.ID__Zorv_GridAddInTypes, t.Name AS TypeName, a.ID__Zorv_Grids, "
+      "a.AddInTag, a.ShowInGridMenu FROM Zorv_GridAddIns a "
+      "LEFT JOIN Zorv_GridAddInTypes t ON t.ID = a.ID__Zorv_GridAddInTypes "
+      "WHERE COALESCE(:AddInID, a.ID) = a.ID AND COALESCE(:GridID, a.ID__Zorv_Grids) = a.ID__Zorv_Grids "
+      "ORDER BY a.ID");
+}
+
+// --- Rights of operators, additional-field metadata and user-structure descriptions
+
+void CreateHostRightsAndMetadataTables(const QSqlDatabase& db)
+{
+  const QStringList ddl = {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SecureRights (OperatorID INTEGER NOT NULL, ObjKind INTEGER NOT "
+                     "NULL, ObjectID INTEGER NOT NULL, RightValue INTEGER, PRIMARY KEY (OperatorID, ObjKind, "
+                     "ObjectID))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SNAddFields (ID INTEGER PRIMARY KEY, ID__N_StandartNom INTEGER, "
+                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SNStandardFields (ID INTEGER PRIMARY KEY, ID__N_StandartNom "
+                     "INTEGER, FieldName VARCHAR(128), Caption VARCHAR(255), Visible INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_TableAddFields (ID INTEGER PRIMARY KEY, ID__Zorv_Tables INTEGER, "
+                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_DocCompAddFields (ID INTEGER PRIMARY KEY, CompKind INTEGER, "
+                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS D_US_Desc (ID INTEGER PRIMARY KEY, Period INTEGER, NalType INTEGER, "
+                     "Type INTEGER, Length INTEGER)"),
+  };
+  for (const QString& sql : ddl) {
+    RunSql(db, sql);
+  }
+}
+
+std::unique_ptr<SqlDataSet> SecureSelRightByObjKind(const QSqlDatabase& db, int objKind, int /*second*/,
+                                                    int operatorID, int /*fourth*/)
+{
+  return CreateAdoDataSetByCommand(db,
+                                   QStringLiteral("SELECT ObjectID, RightValue FROM Zorv_SecureRights "
+                                                  "WHERE ObjKind = ? AND OperatorID = ? ORDER BY ObjectID"),
+                                   {objKind, operatorID});
+}
+
+std::unique_ptr<SqlDataSet> SecureSelRightsByOperator(const QSqlDatabase& db, int operatorID, bool /*flag*/)
+{
+  return CreateAdoDataSetByCommand(db,
+                                   QStringLiteral("SELECT ObjKind, ObjectID, RightValue FROM Zorv_SecureRights "
+                                                  "WHERE OperatorID = ? ORDER BY ObjKind, ObjectID"),
+                                   {operatorID});
+}
+
+std::unique_ptr<SqlDataSet> SelStandartNomAddFields(const QSqlDatabase& db, int nomID)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT * FROM Zorv_SNAddFields WHERE ID__N_StandartNom = ? ORDER BY ID"), {nomID});
+}
+
+std::unique_ptr<SqlDataSet> SelStandartNomSNFields(const QSqlDatabase& db, int nomID)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT * FROM Zorv_SNStandardFields WHERE ID__N_StandartNom = ? ORDER BY ID"), {nomID});
+}
+
+std::unique_ptr<SqlDataSet> SelTableAddFields(const QSqlDatabase& db, int tableID)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT * FROM Zorv_TableAddFields WHERE ID__Zorv_Tables = ? ORDER BY ID"), {tableID});
+}
+
+std::unique_ptr<SqlDataSet> DocSelCompAddFd(const QSqlDatabase& db, int compKind)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT * FROM Zorv_DocCompAddFields WHERE CompKind = ? ORDER BY ID"), {compKind});
+}
+
+std::unique_ptr<SqlDataSet> SelUserStructureKeyDescriptions(const QSqlDatabase& db)
+{
+  return CreateAdoDataSetByCommand(
+      db, QStringLiteral("SELECT ID, Type, Length FROM D_US_Desc WHERE Period = 2 AND NalType = 3 ORDER BY ID"));
 }

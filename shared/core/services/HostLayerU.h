@@ -16,6 +16,7 @@
 
 #include "corvex_global.h"
 #include "GlobalVariablesU.h"
+#include "SqlDataSet.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -24,6 +25,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 class CORVEX_EXPORT IQorHost {
 public:
@@ -82,3 +84,55 @@ CORVEX_EXPORT QVariant ZorvGetMinDPDate(const QSqlDatabase& db);
 
 // A log command that runs the named procedure on the connection.
 CORVEX_EXPORT TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureName);
+
+// ---- grids: identity and add-ins ----
+// The grids' tables: Zorv_Grids (ID, UniqueKey, HasBlanks), Zorv_GridAddInTypes
+// (ID, Name) and Zorv_GridAddIns (ID, AddInProcedure, Name,
+// ID__Zorv_GridAddInTypes, ID__Zorv_Grids, AddInTag, ShowInGridMenu).
+CORVEX_EXPORT void CreateGridHostTables(const QSqlDatabase& db);
+// "ZorvGetGridID": the ID of the grid with this unique key; a missing grid is
+// added when addIfNotFound, else the result is 0. hasBlanks / hasAddIns tell
+// whether blanks and add-ins are defined for the grid.
+CORVEX_EXPORT int ZorvGetGridID(const QSqlDatabase& db, const QString& uniqueKey, bool addIfNotFound,
+                                bool& hasBlanks, bool& hasAddIns);
+// The select of "ZorvSelGridAddins" with the parameters :AddInID and :GridID
+// (Null: any), in ID order; TypeName joined from Zorv_GridAddInTypes.
+CORVEX_EXPORT QString ZorvSelGridAddinsSql();
+
+// --- Rights of operators, additional-field metadata and user-structure
+// descriptions (read by the action access, the metadata cache and the
+// action lists). Their tables:
+//   Zorv_SecureRights (OperatorID, ObjKind, ObjectID, RightValue): the right
+//     of an operator on one object of a kind (701 menu groups, 702 actions);
+//     RightValue Null or below 2 allows, 2 and above denies.
+//   Zorv_SNAddFields (ID, ID__N_StandartNom, Name, FieldName, FieldType,
+//     Length), Zorv_SNStandardFields (ID, ID__N_StandartNom, FieldName,
+//     Caption, Visible), Zorv_TableAddFields (ID, ID__Zorv_Tables, Name,
+//     FieldName, FieldType, Length), Zorv_DocCompAddFields (ID, CompKind,
+//     Name, FieldName, FieldType, Length): the additional fields of standard
+//     nomenclatures, of tables and of document components, each with the
+//     field name the host gives its column.
+//   D_US_Desc (ID, Period, NalType, Type, Length): the descriptions of the
+//     user structures' keys.
+// Each query below returns an open data set owned by the caller, rows in ID
+// order; its values are bound. Errors raise EQorDatabaseError.
+CORVEX_EXPORT void CreateHostRightsAndMetadataTables(const QSqlDatabase& db);
+// ObjectID and RightValue of the operator's rights on objects of the kind.
+// The second and fourth parameters of the host's procedure (1 and 0 in every
+// call of this system) are kept in the signature and select nothing here.
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> SecureSelRightByObjKind(const QSqlDatabase& db, int objKind, int second,
+                                                                  int operatorID, int fourth);
+// ObjKind, ObjectID and RightValue of every right of the operator. The flag
+// of the host's procedure (false in every call of this system) selects nothing.
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> SecureSelRightsByOperator(const QSqlDatabase& db, int operatorID,
+                                                                    bool flag);
+// The additional fields of one standard nomenclature; its standard fields;
+// the additional fields of one table.
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> SelStandartNomAddFields(const QSqlDatabase& db, int nomID);
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> SelStandartNomSNFields(const QSqlDatabase& db, int nomID);
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> SelTableAddFields(const QSqlDatabase& db, int tableID);
+// The additional fields of document components of one kind (3 goods, 9
+// vector values, 10 currencies).
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> DocSelCompAddFd(const QSqlDatabase& db, int compKind);
+// ID, Type and Length of the key descriptions of period 2 and kind 3.
+CORVEX_EXPORT std::unique_ptr<SqlDataSet> SelUserStructureKeyDescriptions(const QSqlDatabase& db);

@@ -31,6 +31,7 @@ struct GridColumn {
   QColor color;  // background; invalid = the view's own
   QFont font;
   bool hasFont = false;
+  QColor fontColor; // text colour; invalid = the view's own
   ButtonStyle buttonStyle = ButtonStyle::Auto;
   bool readOnly = false;
   bool visible = true;
@@ -46,6 +47,8 @@ public:
 
   void setColumns(const std::vector<GridColumn>& columns);
   const std::vector<GridColumn>& columns() const { return columns_; }
+  // True until setColumns(): the columns follow the data set's visible fields.
+  bool defaultColumns() const { return defaultColumns_; }
   // The field shown in a model column (nullptr for a column whose field is missing).
   Field* fieldAt(int column) const;
   const GridColumn* columnAt(int column) const;

@@ -334,24 +334,31 @@ void SetSelTextBufInComponent(QWidget* component, const QString& text)
   }
 }
 
-bool FindInTreeByDialog(QTreeWidget* tree, const QString& findText, bool down)
+QTreeWidgetItem* FindInTreeNext(QTreeWidget* tree, QTreeWidgetItem* start, const QString& findText, bool down)
 {
-  QTreeWidgetItem* current = tree->currentItem();
   QTreeWidgetItemIterator it(tree);
-  if (current) {
-    it = QTreeWidgetItemIterator(current);
+  if (start) {
+    it = QTreeWidgetItemIterator(start);
     down ? ++it : --it;
   }
   for (; *it; down ? ++it : --it) {
     QTreeWidgetItem* item = *it;
     for (int c = 0; c < tree->columnCount(); ++c) {
       if (item->text(c).contains(findText, Qt::CaseInsensitive)) {
-        tree->setCurrentItem(item);
-        tree->scrollToItem(item);
-        tree->setFocus();
-        return true;
+        return item;
       }
     }
+  }
+  return nullptr;
+}
+
+bool FindInTreeByDialog(QTreeWidget* tree, const QString& findText, bool down)
+{
+  if (QTreeWidgetItem* item = FindInTreeNext(tree, tree->currentItem(), findText, down)) {
+    tree->setCurrentItem(item);
+    tree->scrollToItem(item);
+    tree->setFocus();
+    return true;
   }
   MessageDlgQor(down ? QStringLiteral("Не е открит търсения текст от текущия възел надолу!")
                      : QStringLiteral("Не е открит търсения текст от текущия възел нагоре!"),

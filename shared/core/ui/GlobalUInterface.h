@@ -19,6 +19,7 @@ class QMenu;
 class QPainter;
 class QRect;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 // The application's main form: the one a host registers, else the first
@@ -62,6 +63,12 @@ CORVEX_EXPORT void SetSelTextBufInComponent(QWidget* component, const QString& t
 // ignoring case, starting after/before the current item (the first item when
 // none); selects it. Returns false after telling the user nothing was found.
 CORVEX_EXPORT bool FindInTreeByDialog(QTreeWidget* tree, const QString& findText, bool down);
+// The walk of FindInTreeByDialog: the next (down) or previous item after or
+// before start (from the first item when start is null) with a column text
+// that contains findText, ignoring case; nullptr when there is none. Nothing
+// is selected or shown.
+CORVEX_EXPORT QTreeWidgetItem* FindInTreeNext(QTreeWidget* tree, QTreeWidgetItem* start, const QString& findText,
+                                              bool down);
 // Keeps the right window in front when form is activated.
 CORVEX_EXPORT void WMActivateShowCorrectForm(QWidget* form);
 // The event type posted to the main form to refresh its dynamic actions.

@@ -90,7 +90,10 @@ QString companyFolder(bool withEmployer = true)
   return folder;
 }
 
-void settle() { QTest::qWait(400); }
+// Lets the last call's watch for an extra window run out (30 timer rounds)
+// before the next call starts, or that watch takes the next call's first
+// window; on a busy machine the rounds take well over their nominal 300 ms.
+void settle() { QTest::qWait(1500); }
 
 } // namespace
 

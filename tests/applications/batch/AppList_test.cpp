@@ -5,11 +5,15 @@
 #include "ApplicationsTestSupport.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
+#include "QorDBGrid.h"
 #include "QuillonExports.h"
 #include "TestSupport.h"
+#include "UStatusBarSec.h"
 
 #include <QAction>
 #include <QDir>
+#include <QImage>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -144,6 +148,61 @@ TEST(AppList, WindowCommands)
   window.btnSaveToFileClick();
   EXPECT_EQ(seams.ui.errors.size(), 1);
   EXPECT_TRUE(seams.ui.infos.isEmpty());
+}
+
+TEST(AppList, TheGridMarksUnreadableRowsRedAndPrintsTheMarkedRows)
+{
+  Seams seams;
+  Quiet quiet;
+  QList<QStringList> list = threeAndBroken();
+  TAppList window(nullptr, list, TestSupport::newTempFolder(QStringLiteral("out")));
+  window.FormShow();
+  TQorDBGrid* grid = window.QorDBGrid1();
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(window.StatusBar()->QorDBGrid(), grid);
+  EXPECT_TRUE(grid->HasCommandHook(gcF3));
+  MemDataSet* rows = window.Rows();
+  rows->setRecNo(1);
+  window.resize(800, 500);
+  const int type = grid->FindColumnByName(QStringLiteral("AppType"));
+  ASSERT_GE(type, 0);
+  const QImage drawn = grid->viewport()->grab().toImage();
+  for (int row : {1, 2, 3}) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, type));
+    ASSERT_TRUE(cell.isValid()) << row;
+    const QColor colour = drawn.pixelColor(cell.left() + 2, cell.top() + 2);
+    EXPECT_EQ(colour == QColor(255, 0, 0), row != 2) << row << " " << colour.name().toStdString();
+  }
+
+  // Marked rows 3 and 1 print in the grid's order; a broken one among them is left out.
+  for (int recNo : {3, 1, 2}) {
+    rows->setRecNo(recNo);
+    grid->ChangeRowSelStatus();
+  }
+  ASSERT_EQ(grid->MarkedCount(), 3);
+  window.NPrintClick();
+  ASSERT_EQ(seams.printed.size(), 1);
+  EXPECT_EQ(childNames(at(parsed(seams.printed[0]).get(), QStringLiteral("AppInfo"))),
+            (QStringList{QStringLiteral("Pril9"), QStringLiteral("Pril10")}));
+}
+
+TEST(AppList, ThePrintButtonsOpenThePreviewAndTheCoverListDialog)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QList<QStringList> list = threeAndBroken();
+  TAppList window(nullptr, list, TestSupport::newTempFolder(QStringLiteral("out")));
+  window.FormShow();
+  QStringList opened;
+  const auto close = [&opened](QWidget* w) {
+    opened << w->windowTitle();
+    w->close();
+  };
+  ModalDriver::onNextModal(close);
+  window.btnPrintAllClick();
+  ModalDriver::onNextModal(close);
+  window.btnPrintApp12Click();
+  EXPECT_EQ(opened, (QStringList{QStringLiteral("Печат на приложения"),
+                                 QStringLiteral("Приложение 12 - подготовка за печат")}));
 }
 
 TEST(AppList, WritingOnlyInvalidRowsWarnsAndWritesNothing)

@@ -3,10 +3,14 @@
 #include "ApplicationsBatch.h"
 #include "ApplicationsTestSupport.h"
 #include "CheckServer.h"
+#include "ModalDriver.h"
+#include "QorDBGrid.h"
 #include "QuillonExports.h"
 #include "TestSupport.h"
+#include "UStatusBarSec.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QIcon>
 #include <QLibrary>
@@ -190,4 +194,44 @@ TEST(QuillonExports, AFailedCheckOfKindNineSkipsTheOtherKindsAndIsShown)
   EXPECT_TRUE(ui.errors[0].startsWith(QStringLiteral("Грешка при връзка с услугата за проверка: ")))
       << ui.errors[0].toStdString();
   EXPECT_TRUE(ui.infos.isEmpty());
+}
+
+TEST(QuillonExports, TheBoundExportsOpenTheRealWindowsWithTheirGridsAndBars)
+{
+  Bound bound;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  // What each opened window carried: its name, then per grid whether its bar is bound to it.
+  QStringList seen;
+  const auto look = [&seen](QWidget* w) {
+    QStringList parts;
+    const QList<TQorDBGrid*> grids = w->findChildren<TQorDBGrid*>();
+    for (TQorDBGrid* grid : grids) {
+      const QList<TUStatusBarSec*> bars = w->findChildren<TUStatusBarSec*>();
+      const bool barred =
+          std::any_of(bars.begin(), bars.end(), [grid](TUStatusBarSec* b) { return b->QorDBGrid() == grid; });
+      parts << grid->objectName() + (barred ? QStringLiteral("+bar") : QStringLiteral("-bar"));
+    }
+    parts.sort();
+    seen << w->objectName() + QLatin1Char(' ') + parts.join(QLatin1Char(' '));
+    qobject_cast<QDialog*>(w)->reject();
+  };
+  const QString head = QStringLiteral("<HeadInfo/>");
+  for (int kind : {9, 10, 11}) {
+    const QString stored = QStringLiteral("<Pril%1><BaseData/></Pril%1>").arg(kind);
+    QString xml = stored;
+    ModalDriver::onNextModal(look);
+    EXPECT_EQ(bound.show(head, QString(), QStringLiteral("AppNo=%1\r\nReadOnly=True").arg(kind), xml, nullptr), 0);
+    EXPECT_EQ(xml, stored) << "viewing changes nothing";
+  }
+  ModalDriver::onNextModal(look);
+  const QString sep = PacketSeparator();
+  EXPECT_FALSE(
+      bound.legacy(QStringLiteral("Kind=Show"), head + sep + QStringLiteral("info\r\n<Pril9/>") + sep, nullptr));
+  EXPECT_EQ(seen, (QStringList{
+                      QStringLiteral("TApp9 AnketaMonths+bar ChangesOtpMonths+bar Children+bar OtpMonths+bar "
+                                     "WorkDayHours+bar"),
+                      QStringLiteral("TApp10 Children+bar SickLeaveMonths+bar"),
+                      QStringLiteral("TApp11 Children+bar"),
+                      QStringLiteral("TAppList QorDBGrid1+bar"),
+                  }));
 }

@@ -32,7 +32,7 @@ void fillEverything(TApp9Document& doc)
 {
   int n = 0;
   for (const TElementDescription& description : doc.Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs) {
+    for (const TStoredAttrRule& a : description.attrs) {
       ++n;
       QVariant v;
       switch (a.kind) {
@@ -52,6 +52,9 @@ void fillEverything(TApp9Document& doc)
         v = QStringLiteral("т%1 <&\"'>").arg(n);
         break;
       case TStoredValueKind::IdKind:
+        v = 2;
+        break;
+      case TStoredValueKind::RequestKind:
         v = 2;
         break;
       }
@@ -108,7 +111,7 @@ TEST(App9Document, SaveLoadAndUnstampedSaveGiveTheSameText)
   ASSERT_EQ(back.LoadFromXML(saved), TLoadOutcome::Loaded);
   EXPECT_EQ(back.SaveToXML(false), saved);
   for (const TElementDescription& description : doc.Descriptions()) {
-    for (const TStoredAttrSpec& a : description.attrs)
+    for (const TStoredAttrRule& a : description.attrs)
       EXPECT_EQ(back.Value(description.path, a.name), doc.Value(description.path, a.name))
           << description.path.toStdString() << "@" << a.name.toStdString();
   }

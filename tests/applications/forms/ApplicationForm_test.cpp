@@ -107,7 +107,8 @@ TEST(ApplicationForm, ClosingAsksOnlyWhenSomethingChanged)
     EXPECT_TRUE(form->ResultXml().isEmpty());
     EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("btnSave"))->isVisibleTo(form.get()));
   }
-  EXPECT_FALSE(CreateApplicationForm(10, QString(), QString(), QString()));
+  EXPECT_TRUE(CreateApplicationForm(10, QString(), QString(), QString()));
+  EXPECT_FALSE(CreateApplicationForm(12, QString(), QString(), QString()));
 }
 
 TEST(ApplicationForm, AnotherKindIsRefusedWithTheFormatWarning)

@@ -2,6 +2,7 @@
 #include "ChoiceNom.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
+#include "QorDBGrid.h"
 #include "UStatusBarSec.h"
 
 #include <QAction>

@@ -1,4 +1,6 @@
+#include "CompanySchema.h"
 #include "GlobalVariablesU.h"
+#include "GlobalUText.h"
 #include "IncomeCertificateFile.h"
 #include "IndFormU.h"
 #include "ModalDriver.h"
@@ -34,24 +36,15 @@ protected:
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     db.setDatabaseName(folder_ + QStringLiteral("/company.sqlite"));
     ASSERT_TRUE(db.open());
-    QStringList amounts;
-    for (const char* a : kPersonAmounts)
-      amounts << QString::fromLatin1(a) + QStringLiteral(" NUMERIC");
+    // The main program's own tables.
+    for (const char* table : {"Spr73_6_Period", "Spr73_6", "Spr73_6_Income"})
+      CreateCompanyTable(db, QString::fromLatin1(table));
     for (const QString& sql :
-         {QStringLiteral("CREATE TABLE Spr73_6_Period (ID INTEGER PRIMARY KEY, FlagTermination INTEGER, TaxYear "
-                         "INTEGER, InsurerEIK TEXT, InsurerName TEXT, InsurerPhone TEXT, InsurerEMail TEXT, ReprName "
-                         "TEXT, ReprIdent TEXT)"),
-          QStringLiteral("CREATE TABLE Spr73_6 (ID INTEGER PRIMARY KEY, ID__Spr73_6_Period INTEGER, FlagChange "
-                         "INTEGER, FirstName TEXT, MiddleName TEXT, LastName TEXT, FlagEGN INTEGER, IdentNo TEXT, "
-                         "IsMainEmployer INTEGER, ") +
-              amounts.join(QStringLiteral(", ")) + QStringLiteral(")"),
-          QStringLiteral("CREATE TABLE Spr73_6_Income (ID INTEGER PRIMARY KEY, ID__Spr73_6 INTEGER, IncomeCode TEXT, "
-                         "EmployerEIK TEXT, EmployerName TEXT, Income NUMERIC, HealthInsBG NUMERIC, "
-                         "HealthInsForeign NUMERIC, AdvanceTax NUMERIC, TaxReductionIns NUMERIC, "
-                         "TaxReductionDisabled NUMERIC, TaxReductionHealthIns NUMERIC, EIKTransfrom TEXT)"),
-          QStringLiteral("INSERT INTO Spr73_6_Period VALUES (1, 1, 2024, '123456789', 'Алфа ООД', '032111', "
-                         "'a@b.bg', 'Петър Петров', '7001011234')"),
-          QStringLiteral("INSERT INTO Spr73_6_Period VALUES (2, 0, 2023, 'стар', 'Бета', NULL, NULL, NULL, NULL)"),
+         {QStringLiteral("INSERT INTO Spr73_6_Period (ID, FlagTermination, TaxYear, InsurerEIK, InsurerName, "
+                         "InsurerPhone, InsurerEMail, ReprName, ReprIdent) VALUES (1, 1, 2024, '123456789', "
+                         "'Алфа ООД', '032111', 'a@b.bg', 'Петър Петров', '7001011234')"),
+          QStringLiteral("INSERT INTO Spr73_6_Period (ID, FlagTermination, TaxYear, InsurerEIK, InsurerName) VALUES "
+                         "(2, 0, 2023, 'стар', 'Бета')"),
           QStringLiteral("INSERT INTO Spr73_6 (ID, ID__Spr73_6_Period, FlagChange, FirstName, MiddleName, LastName, "
                          "FlagEGN, IdentNo, IsMainEmployer, TaxBase251, Diff18, Tax) VALUES (10, 1, 0, 'Иван', "
                          "'Ǆоро', 'Иванов', 1, '8001011234', 1, 1500.5, 7.99, 12.3)"),
@@ -112,7 +105,7 @@ protected:
   {
     QFile f(path(name));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n" + EncodeWin1251WithReferences(xml));
+    f.write("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n" + WideStringToCp1251WithRefs(xml));
     return path(name);
   }
 
@@ -138,7 +131,7 @@ TEST(Win1251, EncodesCyrillicAndReferencesTheRest)
       {QStringLiteral("a\U0001F600b"), QByteArray("a&#128512;b")},
   };
   for (const auto& [text, bytes] : cases) {
-    EXPECT_EQ(EncodeWin1251WithReferences(text), bytes) << text.toStdString();
+    EXPECT_EQ(WideStringToCp1251WithRefs(text), bytes) << text.toStdString();
     if (!bytes.contains("&#")) {
       EXPECT_EQ(DecodeWin1251(bytes), text);
     }
@@ -148,7 +141,7 @@ TEST(Win1251, EncodesCyrillicAndReferencesTheRest)
     if (b != 0x98)
       all.append(static_cast<char>(b));
   }
-  EXPECT_EQ(EncodeWin1251WithReferences(DecodeWin1251(all)), all) << "every assigned byte survives";
+  EXPECT_EQ(WideStringToCp1251WithRefs(DecodeWin1251(all)), all) << "every assigned byte survives";
 }
 
 TEST_F(IncomeFile, WritesValuesInTheAgencyFormat)
@@ -164,8 +157,8 @@ TEST_F(IncomeFile, WritesValuesInTheAgencyFormat)
       "<diff18>7</diff18>",
       "<tax>12.30</tax>",
       "<taxbase251>1500.50</taxbase251>",
-      "<employername>" + EncodeWin1251WithReferences(QStringLiteral("Алфа &amp; Ко")) + "</employername>",
-      "<secondname>&#452;" + EncodeWin1251WithReferences(QStringLiteral("оро")) + "</secondname>",
+      "<employername>" + WideStringToCp1251WithRefs(QStringLiteral("Алфа &amp; Ко")) + "</employername>",
+      "<secondname>&#452;" + WideStringToCp1251WithRefs(QStringLiteral("оро")) + "</secondname>",
       "<eiktransfrom>555</eiktransfrom>",
       "<correctioncode>2</correctioncode>",
       "<ismainemployer>0</ismainemployer><incomedata><incomerows/><taxbase251>0.00</taxbase251>",

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -487,7 +488,12 @@ TEST_F(CoverList12, DialogPrintsIntoThePreviewAndCancelPrintsNothing)
     static_cast<TApp12*>(w)->btnCancel->click();
   });
   EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
-  QApplication::processEvents();
+  // The watch for a preview runs out (20 tries 10 ms apart) before the test
+  // ends, so it can neither see nor close the next test's window.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 400)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(previewOpened);
 }
 

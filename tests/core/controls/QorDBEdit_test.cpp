@@ -3,6 +3,8 @@
 #include "ModalDriver.h"
 #include "QorChoiceU.h"
 #include "QorDBEditU.h"
+#include "QorDBGrid.h"
+#include "QorXmlNode.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -323,6 +325,43 @@ TEST(QorDBEdit, StoreClientKeepsTheChoiceElement)
     client->SetChoiceSettingsXml(bad);
     EXPECT_EQ(client->ChoiceSettingsXml(), stored);
   }
+}
+
+} // namespace
+
+namespace {
+
+// The list grid of the pop-up keeps its look in the choice's settings through
+// the grid's writer and reader in choice-list mode.
+TEST(QorDBEdit, PopupListGridKeepsItsLookInTheChoiceSettings)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Fixture f;
+  f.edit.QorChoiceObj().Kind = uckTwoDataFd;
+  TStoreFormChoiceClient* client = dynamic_cast<TStoreFormChoiceClient*>(static_cast<QObject*>(&f.edit));
+  client->SetChoiceSettingsXml(QStringLiteral(
+      "<Choice Version=\"2\"><Columns><Name Width=\"66\"/><ID Width=\"40\"/></Columns></Choice>"));
+  f.edit.show();
+  QTest::keyClick(&f.edit, Qt::Key_Down, Qt::AltModifier);
+  TQorChoice* popup = f.edit.QorChoiceObj().OpenPopup();
+  ASSERT_NE(popup, nullptr);
+  TQorDBGrid* grid = popup->ChoiceGrid();
+  EXPECT_TRUE(grid->ChoiceListMode);
+  ASSERT_EQ(grid->ColumnCount(), 2);
+  EXPECT_EQ(grid->Columns()[0].fieldName, QStringLiteral("Name"));
+  EXPECT_EQ(grid->columnWidth(0), 66);
+  grid->setColumnWidth(1, 55);
+  popup->SettingsModified();
+  QTest::keyClick(popup->ChoiceEdit(), Qt::Key_Escape);
+  const std::unique_ptr<QorXmlNode> stored = QorXmlNode::parse(client->ChoiceSettingsXml());
+  ASSERT_NE(stored, nullptr);
+  QStringList sections;
+  for (const QorXmlNode* e : stored->childElements())
+    sections << e->name();
+  EXPECT_EQ(sections, (QStringList{"Columns", "ColorAndFontSettings", "Sort", "Filter"}));
+  EXPECT_EQ(stored->firstChildElement(QStringLiteral("Columns"))->firstChildElement(QStringLiteral("ID"))->attribute(
+                QStringLiteral("Width")),
+            QStringLiteral("55"));
 }
 
 } // namespace

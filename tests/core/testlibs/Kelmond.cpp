@@ -19,3 +19,5 @@ TESTLIB_EXPORT bool FillMemFromFile(MemDataSet* table, int id, QString& params)
   params = QStringLiteral("прочетен");
   return true;
 }
+
+TESTLIB_EXPORT void ShowQorMail(const QString& text) { testLibCalls() << QStringLiteral("ShowQorMail ") + text; }

@@ -48,3 +48,9 @@ TESTLIB_EXPORT void ShowAssociateElements(DataSet* first, DataSet* second, DataS
                              settings ? QStringLiteral("settings") : QStringLiteral("nil"));
   result = second;
 }
+
+// The contractors' reference book (a nomenclature module by role).
+TESTLIB_EXPORT void ShowContractors(const QString& text)
+{
+  testLibCalls() << QStringLiteral("ShowContractors ") + text;
+}

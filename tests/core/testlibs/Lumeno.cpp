@@ -82,3 +82,67 @@ TESTLIB_EXPORT void ExportInExcelMultiTables(const QList<DataSet*>& tables, cons
   testLibCalls() << QStringLiteral("ExportInExcelMultiTables ") + parts.join(QStringLiteral("; ")) +
                         (sheetPerTable ? QStringLiteral(" sheets") : QStringLiteral(" one sheet"));
 }
+
+// The grid's table exports: what reached them (the table's rows and fields
+// with their labels, the flags and the export settings).
+namespace {
+QString tableText(DataSet* ds)
+{
+  if (!ds)
+    return QStringLiteral("nil");
+  QStringList fields;
+  for (int i = 0; i < ds->fieldCount(); ++i)
+    if (ds->field(i)->visible)
+      fields << ds->field(i)->displayLabel();
+  QStringList rows;
+  for (int r = 0; r < ds->recordCount(); ++r) {
+    QStringList values;
+    for (int i = 0; i < ds->fieldCount(); ++i)
+      if (ds->field(i)->visible)
+        values << ds->valueAt(r, ds->field(i)).toString();
+    rows << values.join(QLatin1Char(','));
+  }
+  return QStringLiteral("[%1] %2").arg(fields.join(QLatin1Char(',')), rows.join(QLatin1Char('/')));
+}
+} // namespace
+
+TESTLIB_EXPORT void PrintTableToBlanka(DataSet* table, const QString& description, const QString& exportSettings)
+{
+  testLibCalls() << QStringLiteral("PrintTableToBlanka %1 '%2' '%3'").arg(tableText(table), description, exportSettings);
+}
+
+TESTLIB_EXPORT void CopyDataSetToClipBoard(DataSet* table, bool withTitle)
+{
+  testLibCalls() << QStringLiteral("CopyDataSetToClipBoard %1 %2")
+                        .arg(tableText(table), withTitle ? QStringLiteral("title") : QStringLiteral("no title"));
+}
+
+TESTLIB_EXPORT void PrintTableToEditor2(DataSet* table, const QString& description, const QString& exportSettings)
+{
+  testLibCalls() << QStringLiteral("PrintTableToEditor2 %1 '%2' '%3'").arg(tableText(table), description, exportSettings);
+}
+
+TESTLIB_EXPORT void ExportInExcel(DataSet* table, const QStringList& linesBefore, const QStringList& linesAfter,
+                                  const QString& exportSettings)
+{
+  testLibCalls() << QStringLiteral("ExportInExcel %1 %2 %3 '%4'")
+                        .arg(tableText(table))
+                        .arg(linesBefore.size())
+                        .arg(linesAfter.size())
+                        .arg(exportSettings);
+}
+
+TESTLIB_EXPORT void PrintTableToHTML(DataSet* table, const QString& description, const QString& exportSettings)
+{
+  testLibCalls() << QStringLiteral("PrintTableToHTML %1 '%2' '%3'").arg(tableText(table), description, exportSettings);
+}
+
+TESTLIB_EXPORT void ExportInOpenOffice(DataSet* table, const QStringList& linesBefore, const QStringList& linesAfter,
+                                       const QString& exportSettings)
+{
+  testLibCalls() << QStringLiteral("ExportInOpenOffice %1 %2 %3 '%4'")
+                        .arg(tableText(table))
+                        .arg(linesBefore.size())
+                        .arg(linesAfter.size())
+                        .arg(exportSettings);
+}

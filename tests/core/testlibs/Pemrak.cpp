@@ -20,3 +20,31 @@ TESTLIB_EXPORT void GetDocFormInterface(QObject* component, IDocFormInterfacePtr
   if (component)
     result = std::make_shared<TestDocForm>(component->objectName());
 }
+
+// Rights on documents: document 13 may be neither viewed nor edited.
+TESTLIB_EXPORT bool CheckViewDocRightByHeadID(int documentID)
+{
+  testLibCalls() << QStringLiteral("CheckViewDocRightByHeadID %1").arg(documentID);
+  return documentID != 13;
+}
+TESTLIB_EXPORT bool CheckEditDocRightByHeadID(int documentID)
+{
+  testLibCalls() << QStringLiteral("CheckEditDocRightByHeadID %1").arg(documentID);
+  return documentID != 13;
+}
+TESTLIB_EXPORT void ViewDocument(int kindID, int documentID)
+{
+  testLibCalls() << QStringLiteral("ViewDocument %1 %2").arg(kindID).arg(documentID);
+}
+// Editing reports success for documents of kind 1 only.
+TESTLIB_EXPORT bool AutoEditDocument(int kindID, int documentID)
+{
+  testLibCalls() << QStringLiteral("AutoEditDocument %1 %2").arg(kindID).arg(documentID);
+  return kindID == 1;
+}
+TESTLIB_EXPORT bool EditDocument(int kindID, int documentID)
+{
+  testLibCalls() << QStringLiteral("EditDocument %1 %2").arg(kindID).arg(documentID);
+  return kindID == 1;
+}
+TESTLIB_EXPORT void ShowDocReView(const QString& text) { testLibCalls() << QStringLiteral("ShowDocReView ") + text; }

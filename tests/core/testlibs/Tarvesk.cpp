@@ -30,3 +30,8 @@ TESTLIB_EXPORT void SprGetTableResult(int reportID, MemDataSet* table, const QSt
     table->post();
   }
 }
+
+TESTLIB_EXPORT void StartSprWithParams(int reportID, const QString& addParams)
+{
+  testLibCalls() << QStringLiteral("StartSprWithParams %1 ").arg(reportID) + addParams;
+}

@@ -29,3 +29,10 @@ TESTLIB_EXPORT bool OneChoiceDogs(int& contractID, QString& text)
 TESTLIB_EXPORT void ViewOtp(int id) { testLibCalls() << QStringLiteral("ViewOtp %1").arg(id); }
 
 TESTLIB_EXPORT void ViewPrilojenie15(const QString& text) { testLibCalls() << QStringLiteral("ViewPrilojenie15 ") + text; }
+
+TESTLIB_EXPORT void ShowStajInfo(int personID, const QDate& date)
+{
+  testLibCalls() << QStringLiteral("ShowStajInfo %1 %2").arg(personID).arg(date.toString(Qt::ISODate));
+}
+// The people reference book (a nomenclature module by role).
+TESTLIB_EXPORT void ShowPeople(const QString& text) { testLibCalls() << QStringLiteral("ShowPeople ") + text; }

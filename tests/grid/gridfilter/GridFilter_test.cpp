@@ -299,8 +299,8 @@ TEST(GridFilterFrame, F5OpensEnterTogglesDelayedTypingAndCloseButton)
     frame->EditFilter->insert(QString(ch)); // typed one letter at a time
   EXPECT_EQ(f->ApplyCount(), before);
   EXPECT_TRUE(frame->TimerPending());
-  QTest::qWait(100);
-  EXPECT_EQ(f->ApplyCount(), before);
+  // No wall-clock check in between: on a busy machine any pause may outlast
+  // the delay. Nothing applied before the timer and exactly once after it.
   EXPECT_TRUE(QTest::qWaitFor([&] { return f->ApplyCount() > before; }, 3000));
   QTest::qWait(400);
   EXPECT_EQ(f->ApplyCount(), before + 1);

@@ -111,8 +111,9 @@ TEST(QorDBGridMenu, KeysRunTheirItemsHooksAndTheNotAvailableNotice)
   w.key(Qt::Key_F5);
   EXPECT_EQ(filter, 1);
   EXPECT_TRUE(QuietProcessingMessage.isEmpty());
-  w.key(Qt::Key_F11);
-  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"Филтър по полета\" не е налична")))
+  // A command whose feature is not built in says so (F11 opens the field chooser itself).
+  w.key(Qt::Key_F11, Qt::ControlModifier);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"Филтър по активното поле\" не е налична")))
       << QuietProcessingMessage.toStdString();
   QuietProcessingMessage.clear();
   // Alt+F5 is disabled until the text filter says it has filtered.

@@ -2,11 +2,25 @@
 
 #include "ConfigurationForms.h"
 #include "Declr12015DataForm.h"
+#include "DeclrExpForm.h"
+#include "DeclrKindDataForm.h"
+#include "DataSetTableModel.h"
+#include "FindFirstNextAdv.h"
+#include "UStatusBarSec.h"
+#include "LegacyQorDBGrid.h"
 #include "DataSet.h"
 #include "QorLinkLabel.h"
 #include "ExportFuncU.h"
 #include "HarvaneApplication.h"
 #include "MainWindow.h"
+#include "MinIncomesForm.h"
+#include "QorTools.h"
+#include "FindFirstNextAdv.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "ImportForm.h"
+#include "DeclrFormFrame.h"
+#include "UStatusBarSec.h"
 #include "QorException.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
@@ -237,11 +251,12 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareDeclr3", "SendDeclr6", "ISData", "ControlsData", "OsnTables", "ImportData",
-                           "SpravAction", "FiddoravAction", "HelpAction", "AdminFormAction"}) {
+  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "SpravAction", "FiddoravAction",
+                           "HelpAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
-  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction"}) {
+  for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction",
+                           "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction", "ImportData"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
@@ -458,6 +473,71 @@ TEST_F(MainWindow, Declaration12015CurrentDataOpensFromTheMenu)
   delete form;
 }
 
+TEST_F(MainWindow, MinimumIncomesOpenFromTheMenuWithTheirParts)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(enabled("OsnTables"));
+  bool opened = false;
+  ModalDriver::onNextModal([&opened](QWidget* w) {
+    auto* form = qobject_cast<TOsnTables*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    EXPECT_NE(form->grdPeriods, nullptr);
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->ActiveGrid());
+    EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->ActiveGrid()->Model()->dataSource());
+    form->btnExit->click();
+  });
+  window->action("OsnTables")->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(messages(), QString());
+}
+
+TEST_F(MainWindow, TheTableToolOpensForTheServiceOperator)
+{
+  start(ShellFixture::kServicePassword);
+  ASSERT_TRUE(visible("AdminFormAction"));
+  bool opened = false;
+  ModalDriver::onNextModal([&opened](QWidget* w) {
+    auto* form = qobject_cast<Legacy::TToolsForm*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Помощна"));
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_NE(form->UStatusBarSec1, nullptr);
+    form->PathMenu->actions()[0]->trigger();
+    EXPECT_EQ(form->edPath->text(), ProgramDatabase().connectionName());
+    form->btnExit->click();
+  });
+  window->action("AdminFormAction")->trigger();
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(MainWindow, ImportDefinitionsOpenFromTheMenuWithTheirComponents)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(enabled("ImportData"));
+  bool seen = false;
+  ModalDriver::onNextModal([&seen](QWidget* w) {
+    auto* form = qobject_cast<TImport*>(w);
+    ASSERT_NE(form, nullptr);
+    seen = true;
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Поглъщане на данни"));
+    EXPECT_TRUE(form->DBGrid1->isVisible());
+    EXPECT_TRUE(form->DBNavigator1->isVisible());
+    EXPECT_TRUE(form->FindFirstNextAdv1->isVisible());
+    EXPECT_TRUE(form->UStatusBarSec1->isVisible());
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_EQ(form->DBGrid1->Model()->columnCount(), 4);
+    form->btnExit->click();
+  });
+  window->action("ImportData")->trigger();
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(MainWindow, ExternalCommandsNeedTheirRight)
 {
   start(QStringLiteral("maria"), 0);
@@ -566,3 +646,47 @@ TEST_F(MainWindow, AChangeOfUserRepaintsForTheNewOperator)
 }
 
 } // namespace
+
+TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
+{
+  start(QStringLiteral("adm"));
+  const QList<std::pair<const char*, const char*>> current = {
+      {"PrepareDeclr3", "Declr3Data"}, {"PrepareDeclr6", "Declr6Data"}, {"PrepareRegDog", "RegDogData"}};
+  for (const auto& [command, formName] : current) {
+    window->action(QLatin1String(command))->trigger();
+    TDeclrKindData* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* f = qobject_cast<TDeclrKindData*>(w); f && f->isVisible() && f->objectName() == QLatin1String(formName))
+        form = f;
+    }
+    ASSERT_NE(form, nullptr) << command;
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+    EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->model->dataSource());
+    EXPECT_NE(form->StoreForm1, nullptr);
+    // The command again brings the same window to the front.
+    window->action(QLatin1String(command))->trigger();
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      open += w->objectName() == QLatin1String(formName) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1) << command;
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  const QList<std::pair<const char*, const char*>> sent = {
+      {"SendDeclr3", "Declr3Exp"}, {"SendDeclr6", "Declr6Exp"}, {"SendRegDog", "RegDogExp"}};
+  for (const auto& [command, formName] : sent) {
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+      if (auto* dlg = qobject_cast<TDeclrExp*>(QApplication::activeModalWidget())) {
+        seen = dlg->objectName() + QLatin1Char('|') + dlg->windowTitle();
+        if (dlg->DBNavigator1 && dlg->FindFirstNextAdv1 && dlg->UStatusBarSec1 && dlg->StoreForm1)
+          seen += QStringLiteral("|parts");
+        dlg->reject();
+      }
+    });
+    window->action(QLatin1String(command))->trigger();
+    EXPECT_TRUE(seen.startsWith(QLatin1String(formName) + QLatin1Char('|'))) << command << " " << seen.toStdString();
+    EXPECT_TRUE(seen.endsWith(QStringLiteral("|parts"))) << command;
+  }
+}

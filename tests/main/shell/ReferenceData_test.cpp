@@ -164,10 +164,10 @@ TEST(MinOsigDohColumn, OnlyTheNineGroups)
   EXPECT_EQ(MinOsigDohColumn(-1), QString());
 }
 
-TEST(NormaliseFileName, TrimmedAbsoluteUpperCase)
+TEST(NormaliseFileName, TrimmedAbsoluteCleanCaseKept)
 {
-  EXPECT_EQ(NormaliseFileName(QStringLiteral("  /srv/Import/./заплати.txt ")), QStringLiteral("/SRV/IMPORT/ЗАПЛАТИ.TXT"));
-  EXPECT_EQ(NormaliseFileName(QStringLiteral("a.txt")), QDir::current().absoluteFilePath(QStringLiteral("a.txt")).toUpper());
+  EXPECT_EQ(NormaliseFileName(QStringLiteral("  /srv/Import/./заплати.txt ")), QStringLiteral("/srv/Import/заплати.txt"));
+  EXPECT_EQ(NormaliseFileName(QStringLiteral("a.txt")), QDir::current().absoluteFilePath(QStringLiteral("a.txt")));
   EXPECT_EQ(NormaliseFileName(QStringLiteral("  ")), QString());
 }
 

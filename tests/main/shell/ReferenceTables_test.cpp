@@ -146,22 +146,19 @@ protected:
       ExecSql(source.db(), QStringLiteral("insert into \"Professions\" (\"PeriodMOD\", \"Code\", \"Name\") values (1, "
                                           "'2411', 'Счетоводител')"));
     }
-    {
-      ScopedSqlite tolven(DataFileOf(install));
-      ExecSql(tolven.db(), QStringLiteral("create table \"Firmi\" (\"Name\" text, \"Subdir\" text, \"tinst\" int)"));
-      ExecSql(tolven.db(), QStringLiteral("insert into \"Firmi\" values ('Фирма 1', 't1', 0), ('Чужда', '../x', 0), "
-                                          "('Скрита', 't9', 1)"));
-    }
   }
   void TearDown() override
   {
     CloseAllDatabases();
     ResetSessionVariables();
   }
+  // An installation: its data.sqlite holds the company list Firmi.
   void markInstallation()
   {
-    QFile exe(install + QStringLiteral("/Tolven2.exe"));
-    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    ScopedSqlite tolven(DataFileOf(install));
+    ExecSql(tolven.db(), QStringLiteral("create table \"Firmi\" (\"Name\" text, \"Subdir\" text, \"tinst\" int)"));
+    ExecSql(tolven.db(), QStringLiteral("insert into \"Firmi\" values ('Фирма 1', 't1', 0), ('Чужда', '../x', 0), "
+                                        "('Скрита', 't9', 1)"));
   }
   int professions()
   {
@@ -176,19 +173,24 @@ TEST_F(TolvenCopy, ChosenCompanyGivesItsBasicTables)
   markInstallation();
   TolvenCopySeams seams;
   seams.askFolder = [] {
-    ADD_FAILURE() << "the folder above the program holds Tolven2.exe";
+    ADD_FAILURE() << "the folder above the program is an installation";
     return QString();
   };
   QStringList listed;
   seams.runChooser = [&](TKrnDCh& chooser) {
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Tolven 2 - данни"));
-    for (int i = 0; i < chooser.QorDBGrid1->topLevelItemCount(); ++i) {
-      listed << chooser.QorDBGrid1->topLevelItem(i)->text(0);
+    EXPECT_NE(chooser.DBNavigator1, nullptr);
+    EXPECT_NE(chooser.UStatusBarSec1, nullptr);
+    for (chooser.Firms.first(); !chooser.Firms.eof(); chooser.Firms.next()) {
+      listed << chooser.Firms.fieldByName(QStringLiteral("Name"))->asString() + QLatin1Char('|') +
+                    chooser.Firms.fieldByName(QStringLiteral("Subdir"))->asString();
     }
+    chooser.Firms.first();
     return int(QDialog::Accepted);
   };
   EXPECT_TRUE(CopyBasicTablesFromTolven(seams));
-  EXPECT_EQ(listed, QStringList({QStringLiteral("Фирма 1"), QStringLiteral("Чужда")}));
+  // Only tinst = 0, and never a company folder that is no plain folder name ("../x").
+  EXPECT_EQ(listed, QStringList({QStringLiteral("Фирма 1|t1")}));
   EXPECT_EQ(professions(), 1);
 }
 
@@ -201,17 +203,22 @@ TEST_F(TolvenCopy, NothingIsCopiedWithoutAnInstallationAChoiceOrAPlainFolder)
     return asked == 1 ? QStringLiteral("/no/such/folder") : QString();
   };
   seams.runChooser = [](TKrnDCh&) { return int(QDialog::Accepted); };
-  EXPECT_FALSE(CopyBasicTablesFromTolven(seams)); // asked again for a folder without Tolven2.exe, then cancelled
+  EXPECT_FALSE(CopyBasicTablesFromTolven(seams)); // asked again for a folder that is no installation, then cancelled
   EXPECT_EQ(asked, 2);
 
   markInstallation();
   seams.runChooser = [](TKrnDCh&) { return int(QDialog::Rejected); };
   EXPECT_FALSE(CopyBasicTablesFromTolven(seams));
   seams.runChooser = [](TKrnDCh& chooser) {
-    chooser.QorDBGrid1->setCurrentItem(chooser.QorDBGrid1->topLevelItem(1)); // "../x"
+    EXPECT_EQ(chooser.Firms.recordCount(), 1) << "\"../x\" is not offered";
+    chooser.Firms.readOnly = false;
+    chooser.Firms.last();
+    chooser.Firms.edit();
+    chooser.Firms.fieldByName(QStringLiteral("Subdir"))->setAsString(QStringLiteral("../x"));
+    chooser.Firms.post();
     return int(QDialog::Accepted);
   };
-  EXPECT_FALSE(CopyBasicTablesFromTolven(seams));
+  EXPECT_FALSE(CopyBasicTablesFromTolven(seams)) << "a folder name that is no plain subfolder is refused";
   EXPECT_EQ(professions(), 0);
 }
 

@@ -8,3 +8,11 @@ TESTLIB_EXPORT void PrintProtocol(const QStringList& params)
 {
   testLibCalls() << QStringLiteral("PrintProtocol ") + params.join(QLatin1Char('|'));
 }
+
+// The protocol and the declaration 6 sheet: "-" for a part not given.
+TESTLIB_EXPORT void PrintProtocolAndDeclr6(const QStringList* params, const QStringList* sheet)
+{
+  testLibCalls() << QStringLiteral("PrintProtocolAndDeclr6 ") +
+                        (params ? params->join(QLatin1Char('|')) : QStringLiteral("-")) + QStringLiteral(" # ") +
+                        (sheet ? sheet->join(QLatin1Char('/')) : QStringLiteral("-"));
+}

@@ -1,0 +1,308 @@
+#include "DeclrBatches.h"
+
+#include "DataModules.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "ImportClear.h"
+#include "QorException.h"
+#include "SqlHelpers.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+namespace Internal::DeclrBatchesImpl {
+
+QString q(const QString& name) { return QuoteIdent(name); }
+
+QString currentExportNo(const DeclrBatchKind& kind)
+{
+  return kind.currentExportNoNull ? QStringLiteral("null") : QStringLiteral("0");
+}
+
+void notSent(const QString& reason)
+{
+  MessageDlgQor(QStringLiteral("Данните не са изпратени!") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
+                mtError, mbOK, 0, mrOk);
+}
+
+void copyRows(const QSqlDatabase& db, const DeclrBatchKind& kind, const QString& where, const QVariantList& values)
+{
+  QStringList quoted;
+  for (const QString& c : DeclrCopiedColumns(db, kind)) {
+    quoted << q(c);
+  }
+  const QString cols = quoted.join(QStringLiteral(", "));
+  ExecSql(db,
+          QStringLiteral("insert into %1 (\"Status\", \"ExportNo\", %2) select 0, %3, %2 from %1 where %4 order by %5")
+              .arg(q(kind.table), cols, currentExportNo(kind), where, q(kind.keyField)),
+          values);
+}
+
+void copied() { MessageDlgQor(QStringLiteral("Данните са копирани!"), mtInformation, mbOK, 0, mrOk); }
+
+void clearCurrent(const DeclrBatchKind& kind)
+{
+  if (kind.clearCurrent) {
+    kind.clearCurrent();
+  }
+}
+
+} // namespace Internal::DeclrBatchesImpl
+
+const DeclrBatchKind& Declr12015BatchKind()
+{
+  static const DeclrBatchKind kind{QStringLiteral("Declr1_2015"), QStringLiteral("ID"), QStringLiteral("ExportDate"),
+                                   false, [] { return ClearCurrentDeclr12015(); }};
+  return kind;
+}
+
+QString DeclrCurrentCondition(const DeclrBatchKind& kind)
+{
+  return QStringLiteral("\"Status\" = 0 and \"ExportNo\" ") +
+         (kind.currentExportNoNull ? QStringLiteral("is null") : QStringLiteral("= 0"));
+}
+
+int GetDeclrMaxExportNo(const QSqlDatabase& db, const DeclrBatchKind& kind)
+{
+  return SqlScalar(db, QStringLiteral("select max(\"ExportNo\") as \"MaxNo\" from ") + QuoteIdent(kind.table)).toInt();
+}
+
+int AskNoDefault(const QString& message, int dlgType, int buttons)
+{
+  return AskAgencyQuestion(message, dlgType, buttons, mbNo, mrNo);
+}
+
+bool MarkDeclrCurrentSent(const QSqlDatabase& db, const DeclrBatchKind& kind, qsizetype expected, int batchNo,
+                          const QDate& date)
+{
+  using Internal::DeclrBatchesImpl::q;
+  QSqlQuery query = ExecSql(db,
+                            QStringLiteral("update %1 set \"Status\" = 1, \"ExportNo\" = ?, %2 = ? where %3")
+                                .arg(q(kind.table), q(kind.dateField), DeclrCurrentCondition(kind)),
+                            {batchNo, date.toString(Qt::ISODate)});
+  return query.numRowsAffected() == expected;
+}
+
+DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps& steps)
+{
+  using Internal::DeclrBatchesImpl::notSent;
+  DeclrSendResult result;
+  const bool noErrors = steps.checkRows ? steps.checkRows() : true;
+  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
+                                mbYes | mbNo) != mrYes) {
+    if (steps.showErrors) {
+      steps.showErrors();
+    }
+    result.outcome = SendOutcome::Declined;
+    return result;
+  }
+  if (steps.hideErrors) {
+    steps.hideErrors();
+  }
+  if (steps.confirm && !steps.confirm()) {
+    result.outcome = SendOutcome::Declined;
+    return result;
+  }
+  const QSqlDatabase db = CompanyDatabase();
+  result.sendDate = steps.sendDate ? steps.sendDate() : QDate::currentDate();
+  // One send at a time per company: the numbering, the file's final name and
+  // the marking happen under the company database's write lock.
+  std::unique_ptr<ImmediateTransaction> lock;
+  try {
+    lock = std::make_unique<ImmediateTransaction>(db);
+  } catch (const EQorDatabaseError&) {
+    notSent(QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
+                           "Опитайте отново по-късно."));
+    result.outcome = SendOutcome::NotSent;
+    return result;
+  }
+  result.batchNo = GetDeclrMaxExportNo(db, kind) + 1;
+  const int pending =
+      steps.countPending
+          ? steps.countPending(db)
+          : SqlScalar(db, QStringLiteral("select count(*) from ") + QuoteIdent(kind.table) +
+                              QStringLiteral(" where ") + DeclrCurrentCondition(kind))
+                .toInt();
+  if (pending == 0) {
+    MessageDlgQor(QStringLiteral("Няма текущи данни за изпращане!"), mtInformation, mbOK, 0, mrOk);
+    result.outcome = SendOutcome::Empty;
+    return result;
+  }
+  DeclrPreparedFile prepared = steps.prepareFile(db, steps.progress);
+  switch (prepared.result) {
+  case AgencyWriteResult::Written:
+    break;
+  case AgencyWriteResult::Stopped:
+    result.outcome = SendOutcome::Stopped;
+    return result;
+  case AgencyWriteResult::Failed:
+    result.outcome = SendOutcome::Failed;
+    return result;
+  case AgencyWriteResult::Interrupted:
+    result.outcome = SendOutcome::Interrupted;
+    return result;
+  case AgencyWriteResult::Refused:
+    result.outcome = SendOutcome::Refused;
+    return result;
+  }
+  try {
+    const bool marked = steps.markSent
+                            ? steps.markSent(db, prepared, result.batchNo, result.sendDate)
+                            : MarkDeclrCurrentSent(db, kind, prepared.rows, result.batchNo, result.sendDate);
+    if (!marked) {
+      lock->rollback();
+      notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
+      result.outcome = SendOutcome::NotSent;
+      return result;
+    }
+    switch (prepared.file->install()) {
+    case AgencyWriteResult::Written:
+      break;
+    case AgencyWriteResult::Stopped:
+      lock->rollback();
+      result.outcome = SendOutcome::Stopped;
+      return result;
+    default:
+      lock->rollback();
+      notSent(QString());
+      result.outcome = SendOutcome::NotSent;
+      return result;
+    }
+    lock->commit();
+  } catch (const EQorException& e) {
+    prepared.file->undo();
+    lock.reset();
+    notSent(e.message());
+    result.outcome = SendOutcome::NotSent;
+    return result;
+  }
+  prepared.file->finish();
+  if (steps.successNamesFile) {
+    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
+  } else if (!steps.successMessage.isEmpty()) {
+    MessageDlgQor(steps.successMessage, mtInformation, mbOK, 0, mrOk);
+  }
+  result.outcome = SendOutcome::Sent;
+  result.rows = int(prepared.rows);
+  if (steps.afterSent) {
+    steps.afterSent(result.batchNo, result.sendDate);
+  }
+  return result;
+}
+
+QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind& kind)
+{
+  using Internal::DeclrBatchesImpl::q;
+  QSqlQuery query = ExecSql(db, QStringLiteral("select distinct %2, \"ExportNo\", \"Status\" from %1\n"
+                                               "where (\"ExportNo\" is not null) and (\"ExportNo\" <> 0)\n"
+                                               "order by %2 desc, \"ExportNo\" desc")
+                                    .arg(q(kind.table), q(kind.dateField)));
+  QList<DeclrBatch> batches;
+  while (query.next()) {
+    batches.append({QDate::fromString(query.value(0).toString(), Qt::ISODate), query.value(1).toInt(),
+                    query.value(2).toInt()});
+  }
+  return batches;
+}
+
+int ToggleDeclrBatchAccepted(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo, int currentStatus)
+{
+  const int status = currentStatus == 2 ? 1 : 2;
+  // Only rows still in the state the window shows change (one statement).
+  QSqlQuery query = ExecSql(db,
+                            QStringLiteral("update %1 set \"Status\" = ? where \"ExportNo\" = ? and \"Status\" = ?")
+                                .arg(QuoteIdent(kind.table)),
+                            {status, exportNo, currentStatus});
+  if (query.numRowsAffected() == 0) {
+    throw EQorException(QString::fromUtf8(kDeclrBatchChanged));
+  }
+  return status;
+}
+
+void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
+{
+  using namespace Internal::DeclrBatchesImpl;
+  clearCurrent(kind);
+  ExecSql(db,
+          QStringLiteral("update %1 set \"Status\" = 0, %2 = null, \"ExportNo\" = %3 "
+                         "where \"ExportNo\" = ? and \"Status\" = 1")
+              .arg(q(kind.table), q(kind.dateField), currentExportNo(kind)),
+          {exportNo});
+}
+
+void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids)
+{
+  using namespace Internal::DeclrBatchesImpl;
+  clearCurrent(kind);
+  SqlTransaction transaction(db);
+  for (int id : ids) {
+    ExecSql(db,
+            QStringLiteral("update %1 set \"Status\" = 0, %2 = null, \"ExportNo\" = %3 "
+                           "where %4 = ? and \"Status\" = 1")
+                .arg(q(kind.table), q(kind.dateField), currentExportNo(kind), q(kind.keyField)),
+            {id});
+  }
+  transaction.commit();
+}
+
+void CopyDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
+{
+  using namespace Internal::DeclrBatchesImpl;
+  clearCurrent(kind);
+  copyRows(db, kind, QStringLiteral("\"ExportNo\" = ?"), {exportNo});
+  copied();
+}
+
+void CopyDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids)
+{
+  using namespace Internal::DeclrBatchesImpl;
+  clearCurrent(kind);
+  SqlTransaction transaction(db);
+  for (int id : ids) {
+    copyRows(db, kind, q(kind.keyField) + QStringLiteral(" = ?"), {id});
+  }
+  transaction.commit();
+  copied();
+}
+
+bool DeleteDeclrBatch(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
+{
+  if (LoggedOperator != kServiceOperator) {
+    return false;
+  }
+  if (AskAgencyQuestion(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+    return false;
+  }
+  // Sent or accepted rows of the batch only: rows returned to the current data meanwhile stay.
+  QSqlQuery query =
+      ExecSql(db,
+              QStringLiteral("delete from %1 where \"ExportNo\" = ? and \"Status\" in (1, 2)").arg(QuoteIdent(kind.table)),
+              {exportNo});
+  if (query.numRowsAffected() == 0) {
+    throw EQorException(QString::fromUtf8(kDeclrBatchChanged));
+  }
+  return true;
+}
+
+QDate DeclrBatchSendDate(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
+{
+  return QDate::fromString(SqlScalar(db,
+                                     QStringLiteral("select min(%2) from %1 where \"ExportNo\" = ?")
+                                         .arg(QuoteIdent(kind.table), QuoteIdent(kind.dateField)),
+                                     {exportNo})
+                               .toString(),
+                           Qt::ISODate);
+}
+
+QStringList DeclrCopiedColumns(const QSqlDatabase& db, const DeclrBatchKind& kind)
+{
+  QStringList names;
+  for (const QString& n : TableColumns(db, kind.table)) {
+    if (n.compare(kind.keyField, Qt::CaseInsensitive) != 0 && n.compare(QLatin1String("Status"), Qt::CaseInsensitive) != 0 &&
+        n.compare(kind.dateField, Qt::CaseInsensitive) != 0 &&
+        n.compare(QLatin1String("ExportNo"), Qt::CaseInsensitive) != 0) {
+      names << n;
+    }
+  }
+  return names;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The batch frame of the declaration kinds whose batch lives on its rows
+// (Status 1 sent, 2 accepted; ExportNo the batch number; a send date column):
+// the send of the current rows and the operations on the sent batches, on the
+// company database, for one kind described by DeclrBatchKind (table, row key,
+// date column, the ExportNo of a current row: 0 or null). The forms and the
+// kinds' own send functions only wire these.
+//
+// Send (SendDeclrBatch): check -> on errors ask "Открити са грешки! Желаете
+// ли да продължите операцията?" (No focused; No stops) -> the kind's own
+// questions (confirm) -> send date -> the company database's write lock
+// ("begin immediate"; another copy sending the same company makes this one
+// wait, then stop with "Данните не са изпратени!") -> batch number = largest
+// ExportNo + 1 -> nothing to send: "Няма текущи данни за изпращане!", nothing
+// written -> the kind's file into a temporary file -> mark the rows (the
+// kind's marking, by default one statement over the current rows whose count
+// must be the file's) -> the file takes the agency's name -> commit -> only
+// then the success message and the kind's printing. Any failure after the
+// write rolls back, puts the old file back (or removes the new one) and says
+// "Данните не са изпратени!". A stopped, failed or interrupted write changes
+// no row and prints nothing.
+
+#include "AgencyFileWriter.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+struct DeclrBatchKind {
+  QString table;             // "Declr3"
+  QString keyField;          // the row key: "Declr3"
+  QString dateField;         // the send date: "DateIzp"
+  bool currentExportNoNull = true; // a current row's ExportNo: null (true) or 0 (false)
+  // Offers to clear the current rows before a return or a copy (may be empty).
+  std::function<bool()> clearCurrent;
+};
+
+// The kind of Declaration 1 - 2015 (ID, ExportDate, current ExportNo 0).
+const DeclrBatchKind& Declr12015BatchKind();
+
+// The condition of the kind's current rows ("Status" = 0 and its ExportNo).
+QString DeclrCurrentCondition(const DeclrBatchKind& kind);
+
+// "select max(ExportNo)"; 0 when there is none.
+int GetDeclrMaxExportNo(const QSqlDatabase& db, const DeclrBatchKind& kind);
+
+// The file of a send (AgencyFileWriter.h): Rows is what the marking must match.
+using DeclrPreparedFile = AgencyPreparedFile;
+
+// Empty: nothing to send; Refused: a value the file cannot carry; NotSent:
+// the lock, the marking, the final rename or the commit failed.
+enum class SendOutcome { Sent, Declined, Stopped, Failed, Interrupted, Empty, Refused, NotSent };
+
+struct DeclrSendSteps {
+  std::function<bool()> checkRows;  // the whole check; true when nothing was found (empty: none)
+  std::function<void()> showErrors; // the user declined to go on with errors
+  std::function<void()> hideErrors; // before the send goes on
+  std::function<bool()> confirm;    // the kind's own questions before the date; false ends the send
+  std::function<QDate()> sendDate;  // the send date dialog
+  // How many units (rows or groups) wait to be sent; empty: the current rows.
+  std::function<int(const QSqlDatabase&)> countPending;
+  // The kind's file of the current data (under the lock).
+  std::function<DeclrPreparedFile(const QSqlDatabase&, AgencyProgress*)> prepareFile;
+  // Marks the written rows with the batch; false when the rows changed
+  // meanwhile. Empty: every current row, whose count must be the file's rows.
+  std::function<bool(const QSqlDatabase&, const DeclrPreparedFile&, int batchNo, const QDate&)> markSent;
+  // Shown after the commit; empty: no message. NameFile: the message naming
+  // the file written (AgencyWrittenMessage) instead.
+  QString successMessage;
+  bool successNamesFile = false;
+  // After a complete send (printing); the batch number and send date.
+  std::function<void(int batchNo, const QDate& sendDate)> afterSent;
+  AgencyProgress* progress = nullptr; // null: the progress window
+};
+
+struct DeclrSendResult {
+  SendOutcome outcome = SendOutcome::Stopped;
+  int batchNo = 0;
+  QDate sendDate;
+  int rows = 0;
+};
+
+DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps& steps);
+
+// The default marking: every current row of the kind gets the batch number,
+// Status 1 and the date in one statement; true when the count is Expected.
+bool MarkDeclrCurrentSent(const QSqlDatabase& db, const DeclrBatchKind& kind, qsizetype expected, int batchNo,
+                          const QDate& date);
+
+// The question whose safe answer is No: No is the default (focused) button;
+// No in quiet processing.
+int AskNoDefault(const QString& message, int dlgType, int buttons);
+
+// A batch of the sent-data tree.
+struct DeclrBatch {
+  QDate exportDate;
+  int exportNo = 0;
+  int status = 1; // 1 sent, 2 accepted
+};
+// The distinct (date, ExportNo, Status) of the sent rows, newest first.
+QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind& kind);
+
+// The refusal of a batch command whose batch changed since the window read it.
+inline constexpr char kDeclrBatchChanged[] =
+    "Пакетът е променен междувременно (маркиран, върнат или изтрит). Обновете списъка.";
+
+// Marks a sent batch accepted, or an accepted batch sent again; returns the
+// new status. Only rows still in CurrentStatus change, in one statement; a
+// batch with none of them left raises kDeclrBatchChanged.
+int ToggleDeclrBatchAccepted(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo, int currentStatus);
+// Offers to clear the current rows, then returns the sent (Status 1) rows of
+// the batch, or of the given rows, to the current data. Accepted rows stay.
+void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);
+void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids);
+// Offers to clear the current rows, then appends a current copy of every row
+// of the batch (or of the given rows), every column by name except the key,
+// Status, the date and ExportNo, and shows "Данните са копирани!".
+void CopyDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);
+void CopyDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids);
+// The service operator only: asks "Потвърдете операцията!" and deletes the
+// batch's sent or accepted rows (rows returned meanwhile stay); true when
+// deleted; a batch with no such rows left raises kDeclrBatchChanged.
+bool DeleteDeclrBatch(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);
+// The earliest send date of a batch (invalid when it has no rows).
+QDate DeclrBatchSendDate(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);
+// The columns a copy takes: every column of the table but the key, Status,
+// the date and ExportNo, in table order.
+QStringList DeclrCopiedColumns(const QSqlDatabase& db, const DeclrBatchKind& kind);

@@ -1,0 +1,348 @@
+#include "DeclrKindDataForm.h"
+
+#include "DataModules.h"
+#include "DataSetTableModel.h"
+#include "DeclrReports.h"
+#include "FindFirstNextAdv.h"
+#include "GlobalUMessages.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "QorException.h"
+#include "UStatusBarSec.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMap>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace Internal::DeclrKindDataFormImpl {
+QMap<QString, QPointer<TDeclrKindData>>& openForms()
+{
+  static QMap<QString, QPointer<TDeclrKindData>> forms;
+  return forms;
+}
+} // namespace Internal::DeclrKindDataFormImpl
+
+TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
+    : QWidget(parent, Qt::Window), DeclrKindDataLists(cfg.listDefs), config(cfg),
+      table(CompanyDatabase(), cfg.kind->keyField, QStringLiteral("Status"), 0)
+{
+  setObjectName(config.objectName);
+  setWindowTitle(config.caption);
+  resize(900, 600);
+  table.name = QStringLiteral("tbl") + config.kind->table;
+  table.tableName = config.kind->table;
+  table.indexFieldNames = QStringLiteral("Status");
+  DefineDeclrFields(table, config.columns, config.lookups, &lists);
+  table.events.onNewRecord = [](DataSet& ds) { ds.fieldByName(QStringLiteral("Status"))->setAsInteger(0); };
+  table.onNotCurrent = [this] {
+    if (!reloadPending_) {
+      reloadPending_ = true;
+      QTimer::singleShot(0, this, [this] { Reload(); });
+    }
+  };
+
+  QorDBGrid1 = new Legacy::TQorDBGrid(this);
+  QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
+  QorDBGrid1->SetDataSet(&table);
+  model = QorDBGrid1->Model();
+  QorDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  QorDBGrid1->installEventFilter(this);
+  // Rows come and go through the form's editor and delete question.
+  QorDBGrid1->KeyOptions &= ~((1u << Legacy::dgkF5) | (1u << Legacy::dgkF6) | (1u << Legacy::dgkCtrlF6) |
+                              (1u << Legacy::dgkF9) | (1u << Legacy::dgkCtrV));
+  QorDBGrid1->SetNewMultiSelect(false);
+
+  DBNavigator1 = new TDeclrNavigator(&table, false, this);
+  DBNavigator1->onInsert = [this] { NewRow(); };
+  DBNavigator1->onDelete = [this] { DeleteRow(); };
+  DBNavigator1->onEdit = [this] { EditRow(); };
+  DBNavigator1->onRefresh = [this] { Reload(); };
+  FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(this);
+  FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
+  FindFirstNextAdv1->SetDbGrid(QorDBGrid1);
+  FindFirstNextAdv1->setMinimumWidth(260);
+  UStatusBarSec1 = new TUStatusBarSec(this);
+  UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
+  UStatusBarSec1->SetDataSource(model->dataSource());
+  btnExit = new QPushButton(QStringLiteral("Изход"), this);
+  btnExit->setObjectName(QStringLiteral("btnExit"));
+  connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+  auto* top = new QHBoxLayout;
+  top->addWidget(DBNavigator1);
+  top->addWidget(FindFirstNextAdv1);
+  int n = 1;
+  for (const QString& caption : config.printBoxes) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(QStringLiteral("CheckBox%1").arg(n++));
+    printBoxes << box;
+    top->addWidget(box);
+  }
+  top->addStretch();
+  top->addWidget(btnExit);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->addLayout(top);
+  if (config.withCheck) {
+    GroupBox1 = new TDeclrErrorBox(this);
+    GroupBox1->ListView1->installEventFilter(this);
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(QorDBGrid1);
+    Splitter1->addWidget(GroupBox1);
+    GroupBox1->hide();
+    layout->addWidget(Splitter1);
+    connect(GroupBox1, &TDeclrErrorBox::errorActivated, this, &TDeclrKindData::GoToError);
+  } else {
+    layout->addWidget(QorDBGrid1);
+  }
+  layout->addWidget(UStatusBarSec1);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  actSend =
+      PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { RunFormCommand([this] { Send(); }); });
+  if (config.withCheck) {
+    actCheck = PopupMenu1->addAction(QStringLiteral("Контрол на данни"), this,
+                                     [this] { RunFormCommand([this] { CheckAll(true); }); });
+    actErrorList = PopupMenu1->addAction(QStringLiteral("Списък грещки"), this,
+                                         [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+  }
+  actNew = PopupMenu1->addAction(QStringLiteral("Нов"), this, [this] { RunFormCommand([this] { NewRow(); }); });
+  actEdit = PopupMenu1->addAction(QStringLiteral("Редакция"), this, [this] { RunFormCommand([this] { EditRow(); }); });
+  actDelete =
+      PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { RunFormCommand([this] { DeleteRow(); }); });
+  actReports =
+      PopupMenu1->addAction(QStringLiteral("Справки"), this, [this] { RunFormCommand([this] { Reports(); }); });
+  if (config.withFieldChooser) {
+    actFields = PopupMenu1->addAction(QStringLiteral("Видими полета"), this,
+                                      [this] { RunFormCommand([this] { FieldsChoise1.Execute(QorDBGrid1); }); });
+  }
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TDeclrKindData::UpdateActions);
+  connect(QorDBGrid1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMenu1->popup(QorDBGrid1->viewport()->mapToGlobal(pos)); });
+
+  runEditor = [](TDeclrRecordEdit& editor) { return editor.exec(); };
+  sendDate = [] { return AskDeclrSendDate(); };
+
+  StoreForm1 = new Legacy::TStoreForm(this);
+  lists.open();
+  table.setRange({0}, {0});
+  table.open();
+  UpdateActions();
+}
+
+TDeclrKindData::~TDeclrKindData()
+{
+  delete UStatusBarSec1;
+  delete DBNavigator1;
+  delete FindFirstNextAdv1;
+  delete QorDBGrid1;
+  table.close();
+  lists.close();
+}
+
+void TDeclrKindData::LoadLayout() { StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName)); }
+
+void TDeclrKindData::closeEvent(QCloseEvent* event)
+{
+  StoreForm1->SaveByName(LoggedOperator, QString::fromLatin1(kFormStoreName));
+  QWidget::closeEvent(event);
+}
+
+bool TDeclrKindData::printBox(int i) const { return i < printBoxes.size() && printBoxes[i]->isChecked(); }
+
+void TDeclrKindData::UpdateActions()
+{
+  const bool rows = table.active() && !table.isEmpty();
+  actSend->setEnabled(rows);
+  actDelete->setEnabled(rows);
+  if (actCheck) {
+    actCheck->setEnabled(rows);
+    actErrorList->setEnabled(!GroupBox1->errors().isEmpty());
+    actErrorList->setText(GroupBox1->isVisible() ? QStringLiteral("Скрий списъка с грешки")
+                                                 : QStringLiteral("Покажи списъка с грешки"));
+  }
+}
+
+void TDeclrKindData::ShowErrorBox(bool visible)
+{
+  if (!GroupBox1) {
+    return;
+  }
+  GroupBox1->setVisible(visible);
+  if (visible) {
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+    if (total > 0 && sizes[1] < 60) {
+      Splitter1->setSizes({total - total / 3, total / 3});
+    }
+  }
+  UpdateActions();
+}
+
+bool TDeclrKindData::CheckAll(bool showNoErrors)
+{
+  table.checkBrowseMode();
+  return check ? check(*this, showNoErrors) : true;
+}
+
+DeclrSendResult TDeclrKindData::Send()
+{
+  table.checkBrowseMode();
+  DeclrSendResult result;
+  if (send) {
+    result = send(*this);
+  }
+  if (result.outcome == SendOutcome::Sent) {
+    table.requery();
+  }
+  UpdateActions();
+  return result;
+}
+
+void TDeclrKindData::runEditorOnCurrent()
+{
+  TDeclrRecordEdit editor(table, config.editorName, config.editorCaption, config.editorFields, this);
+  if (runEditor(editor) == QDialog::Accepted) {
+    try {
+      table.post();
+    } catch (const EAbortQor&) {
+      // A check before the post stopped it: the row stays in edit.
+      UpdateActions();
+      throw;
+    } catch (...) {
+      if (table.state() != DataSetState::Browse) {
+        table.cancel();
+      }
+      UpdateActions();
+      throw;
+    }
+  } else {
+    table.cancel();
+  }
+  UpdateActions();
+}
+
+void TDeclrKindData::NewRow()
+{
+  table.checkBrowseMode();
+  table.append();
+  runEditorOnCurrent();
+}
+
+void TDeclrKindData::EditRow()
+{
+  table.checkBrowseMode();
+  if (table.isEmpty()) {
+    NewRow();
+    return;
+  }
+  if (!table.recheckCurrentRow()) {
+    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
+  }
+  table.edit();
+  runEditorOnCurrent();
+}
+
+void TDeclrKindData::DeleteRow()
+{
+  table.checkBrowseMode();
+  if (table.isEmpty()) {
+    return;
+  }
+  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
+      mrYes) {
+    table.deleteRecord();
+  }
+  UpdateActions();
+}
+
+void TDeclrKindData::Reports()
+{
+  table.checkBrowseMode();
+  CallShowVaziruvFor(config.reportsKind, table);
+}
+
+void TDeclrKindData::Reload()
+{
+  reloadPending_ = false;
+  if (table.active() && table.state() != DataSetState::Browse) {
+    table.cancel();
+  }
+  if (table.active()) {
+    table.requery();
+  }
+  UpdateActions();
+}
+
+int TDeclrKindData::columnOf(const QString& fieldName) const
+{
+  for (int c = 0; c < model->columnCount(); ++c) {
+    const Field* f = model->fieldAt(c);
+    if (f && f->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0) {
+      return c;
+    }
+  }
+  return -1;
+}
+
+void TDeclrKindData::GoToError(const DeclrErrorItem& item)
+{
+  if (item.id == kEmployerErrorId) {
+    MessageDlgQor(QStringLiteral("Некоректен БУЛСТАТ въведен в \"Служебни данни\"!"), mtInformation, mbOK, 0, mrOk);
+    return;
+  }
+  if (!table.locate(config.kind->keyField, item.id)) {
+    return;
+  }
+  const int row = table.recNo() - 1;
+  int column = columnOf(item.fieldName);
+  if (column < 0) {
+    column = QorDBGrid1->currentIndex().isValid() ? QorDBGrid1->currentIndex().column() : 0;
+  }
+  QorDBGrid1->setCurrentIndex(model->index(row, column));
+  QorDBGrid1->setFocus();
+}
+
+bool TDeclrKindData::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::KeyPress && watched == QorDBGrid1) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (onGridKey && onGridKey(*this, key)) {
+      return true;
+    }
+    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier && GroupBox1 && GroupBox1->isVisible()) {
+      GroupBox1->ListView1->setFocus();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make)
+{
+  QPointer<TDeclrKindData>& open = Internal::DeclrKindDataFormImpl::openForms()[objectName];
+  if (open) {
+    RunFormCommand([&] { open->Reload(); });
+    open->showNormal();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  TDeclrKindData* form = make();
+  open = form;
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->LoadLayout();
+  form->show();
+  return form;
+}

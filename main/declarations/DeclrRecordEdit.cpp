@@ -1,0 +1,159 @@
+#include "DeclrRecordEdit.h"
+
+#include "CodeListCombo.h"
+#include "DataSet.h"
+#include "GlobalUMessages.h"
+
+#include <QDate>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Internal::DeclrRecordEditImpl {
+
+bool parse(const Field* field, const QString& text, QVariant& value)
+{
+  QString t = text.trimmed();
+  if (field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime) {
+    const QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
+    if (!d.isValid()) {
+      return false;
+    }
+    value = d;
+    return true;
+  }
+  t.remove(QLatin1Char(' '));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  if (isIntegerType(field->dataType())) {
+    const qlonglong v = t.toLongLong(&ok);
+    if (ok && v >= INT32_MIN && v <= INT32_MAX) {
+      value = int(v);
+      return true;
+    }
+    return false;
+  }
+  const double v = t.toDouble(&ok);
+  if (ok && std::isfinite(v)) {
+    value = v;
+    return true;
+  }
+  return false;
+}
+
+QString shown(const Field* field)
+{
+  if (field->isNull()) {
+    return QString();
+  }
+  if (field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime) {
+    return field->asDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+  }
+  return field->editText();
+}
+
+} // namespace Internal::DeclrRecordEditImpl
+
+TDeclrRecordEdit::TDeclrRecordEdit(DataSet& record, const QString& objectName, const QString& caption,
+                                   const QList<DeclrEditField>& fields, QWidget* parent)
+    : QDialog(parent), record_(record), fields_(fields)
+{
+  setObjectName(objectName);
+  setWindowTitle(caption);
+  auto* form = new QFormLayout;
+  for (const DeclrEditField& f : fields_) {
+    const QString name = QString::fromLatin1(f.fieldName);
+    const Field* field = record_.fieldByName(name);
+    auto* label = new QLabel(QString::fromUtf8(f.caption), this);
+    if (f.filler) {
+      auto* combo = new TCodeListCombo(this);
+      combo->setObjectName(QStringLiteral("cb") + name);
+      FillCodeListCombo(*combo, f.filler, field->value());
+      label->setBuddy(combo);
+      form->addRow(label, combo);
+      continue;
+    }
+    auto* edit = new QLineEdit(Internal::DeclrRecordEditImpl::shown(field), this);
+    edit->setObjectName(QStringLiteral("ed") + name);
+    edit->setMinimumWidth(160);
+    if (isStringType(field->dataType()) && field->size() > 0) {
+      edit->setMaxLength(field->size());
+    }
+    label->setBuddy(edit);
+    form->addRow(label, edit);
+  }
+  auto* save = new QPushButton(QStringLiteral("Запис"), this);
+  save->setObjectName(QStringLiteral("btnOK"));
+  save->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  connect(save, &QPushButton::clicked, this, &TDeclrRecordEdit::accept);
+  connect(cancel, &QPushButton::clicked, this, &TDeclrRecordEdit::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(save);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(buttons);
+}
+
+QLineEdit* TDeclrRecordEdit::edit(const QString& fieldName) const
+{
+  return findChild<QLineEdit*>(QStringLiteral("ed") + fieldName);
+}
+
+TCodeListCombo* TDeclrRecordEdit::combo(const QString& fieldName) const
+{
+  return findChild<TCodeListCombo*>(QStringLiteral("cb") + fieldName);
+}
+
+void TDeclrRecordEdit::accept()
+{
+  QList<std::pair<Field*, QVariant>> values;
+  for (const DeclrEditField& f : fields_) {
+    const QString name = QString::fromLatin1(f.fieldName);
+    Field* field = record_.fieldByName(name);
+    if (f.filler) {
+      values.append({field, combo(name)->code()});
+      continue;
+    }
+    QLineEdit* e = edit(name);
+    const QString text = e->text();
+    if (text.trimmed().isEmpty()) {
+      values.append({field, QVariant()});
+    } else if (isStringType(field->dataType())) {
+      values.append({field, text});
+    } else {
+      QVariant value;
+      if (!Internal::DeclrRecordEditImpl::parse(field, text, value)) {
+        const bool date = field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime;
+        MessageDlgQor(QStringLiteral("Полето \"") + QString::fromUtf8(f.caption) +
+                          QStringLiteral("\" трябва да съдържа ") +
+                          (date ? QStringLiteral("дата (например 09.11.2022).")
+                                : isIntegerType(field->dataType())
+                                      ? QStringLiteral("цяло число (например 22).")
+                                      : QStringLiteral("число, с десетична запетая или точка (например 1234,56).")),
+                      mtError, mbOK, 0, mrOk);
+        e->setFocus();
+        e->selectAll();
+        return;
+      }
+      values.append({field, value});
+    }
+  }
+  try {
+    for (const auto& [field, value] : values) {
+      field->setValue(value);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMsg(e);
+    return;
+  }
+  QDialog::accept();
+}

@@ -1,0 +1,27 @@
+#include "RegDogExpForm.h"
+
+#include "DeclrReports.h"
+#include "RegDogCoverLetter.h"
+#include "RegDogRecord.h"
+#include "RegDogWriter.h"
+
+std::unique_ptr<TDeclrKindExp> MakeRegDogExp(QWidget* parent)
+{
+  auto form = std::make_unique<TDeclrKindExp>(RegDog::BatchKind(), QStringLiteral("RegDogExp"),
+                                              QStringLiteral("Информация за изпратени данни"), RegDog::CodeListDefs(),
+                                              RegDog::Columns(), RegDog::Lookups(), parent);
+  form->ownStoreNames = true;
+  form->writeAgain = [](int batchNo) { WriteRegDogFile(batchNo); };
+  form->reports = [](DataSet& rows) { CallShowVaziruvFor(4, rows); };
+  form->addPrintItem(QStringLiteral("Печат на придружително писмо"),
+                     [](int batchNo) { PrintRegDogCoverLetter(batchNo); });
+  form->LoadLayout();
+  form->LoadTree();
+  return form;
+}
+
+void ShowRegDogExp()
+{
+  std::unique_ptr<TDeclrKindExp> form = MakeRegDogExp();
+  form->exec();
+}

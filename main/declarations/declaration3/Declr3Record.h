@@ -1,0 +1,18 @@
+#pragma once
+// One row of Declr3: a person's month of insurable income in Declaration 3.
+// The columns in table order with their grid labels, the look-up columns
+// FlagEGNxLNCHL and CodCorrectionL over memFlagCh (0 "ЕГН", 2 "ЛНЧ") and
+// memCodCor (0, 1, 8), and the batch kind (Declr3 key, DateIzp, current
+// ExportNo null).
+
+#include "DeclrBatches.h"
+#include "DeclrRecord.h"
+
+namespace Declr3 {
+const QList<DeclrColumn>& Columns();
+const QList<DeclrLookup>& Lookups();
+const QList<DeclrCodeListDef>& CodeListDefs();
+const DeclrBatchKind& BatchKind();
+// The fields (and with lists the look-ups) of the table on a closed data set.
+void DefineFields(DataSet& dataSet, DeclrCodeLists* lists);
+} // namespace Declr3

@@ -1,0 +1,685 @@
+#include "ImportRun.h"
+
+#include "AgencyFileWriter.h"
+#include "CompanySchema.h"
+#include "DataModules.h"
+#include "GlobalUMessages.h"
+#include "IdentValidators.h"
+#include "ImportClear.h"
+#include "ImportFields.h"
+#include "IncomeCertificateFile.h"
+#include "ProgressWindow.h"
+#include "ProtocolBinding.h"
+#include "QorException.h"
+#include "SqlDataSet.h"
+#include "SqlHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <climits>
+
+namespace Internal::ImportRunImpl {
+
+// Brasko's DravoToPril15 (its export header declares it; that header cannot
+// share a translation unit with the binder's table, which names another
+// library's procedure of the same name).
+using DravoToPril15Proc = bool(const QString& line, QString& xml);
+
+FieldType typeOfCode(const QString& code, int* size)
+{
+  *size = 0;
+  switch (code.isEmpty() ? char16_t(0) : code.at(0).unicode()) {
+  case 'A':
+    *size = code.mid(1).toInt();
+    return FieldType::String;
+  case 'I': return FieldType::Integer;
+  case 'S': return FieldType::SmallInt;
+  case 'N': return FieldType::Float;
+  case 'D': return FieldType::Date;
+  case 'M': return FieldType::Memo;
+  case '+': return FieldType::AutoInc;
+  default: break;
+  }
+  return FieldType::WideString;
+}
+
+// The progress window TInd of one run.
+class IndImportProgress : public ImportProgress {
+public:
+  IndImportProgress()
+  {
+    window_ = new TInd;
+    window_->setWindowTitle(QStringLiteral("Импорт на данни"));
+    ProgressWindow = window_;
+  }
+  ~IndImportProgress() override
+  {
+    if (ProgressWindow == window_) {
+      ProgressWindow = nullptr;
+    }
+    delete window_;
+  }
+  void start(qint64 maximum) override
+  {
+    // The bar counts in ints: a very large file is shown in kilobytes.
+    scale_ = maximum > INT_MAX ? 1024 : 1;
+    window_->Start(int(maximum / scale_), TInd::CopyFiles, false);
+  }
+  void setPosition(qint64 position) override { window_->SetPosition(int(position / scale_)); }
+  bool interrupted() const override { return ProgressInterrupted; }
+  void hide() override { window_->hide(); }
+  void show() override { window_->show(); }
+
+private:
+  TInd* window_ = nullptr;
+  qint64 scale_ = 1;
+};
+
+std::function<std::unique_ptr<ImportProgress>()>& progressFactory()
+{
+  static std::function<std::unique_ptr<ImportProgress>()> factory;
+  return factory;
+}
+
+ImportLineParser& declr1Parser()
+{
+  static ImportLineParser parser;
+  return parser;
+}
+
+enum class Conversion { DosToWin, DosToWinLetters };
+
+// What a kind gives the one import run.
+struct KindRun {
+  QString table;
+  QVariantMap fixed;
+  Conversion conversion = Conversion::DosToWin;
+  ImportLineParser parse;
+  std::function<bool()> clear;
+  // Kinds 6 and 8: the header table (its key column has the same name).
+  QString headerTable;
+  // Checks before anything changes; false after its message.
+  std::function<bool()> ready;
+};
+
+// Opens the import file; a missing or unreadable one is reported.
+bool openImportFile(QFile& file, const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  if (fileName.trimmed().isEmpty() || !info.exists() || !info.isFile()) {
+    MessageDlgQor(QStringLiteral("Файлът \"%1\" не е открит!").arg(fileName), mtError, mbOK, 0, mrOk);
+    return false;
+  }
+  file.setFileName(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    MessageDlgQor(QStringLiteral("Файлът \"%1\" не може да бъде отворен!").arg(fileName), mtError, mbOK, 0, mrOk);
+    return false;
+  }
+  return true;
+}
+
+// The next line without its line end; converted from the DOS page when asked.
+QString readLine(QFile& file, bool dos, Conversion conversion)
+{
+  QByteArray bytes = file.readLine();
+  while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
+    bytes.chop(1);
+  }
+  if (dos) {
+    if (conversion == Conversion::DosToWinLetters) {
+      DosToWinLetters(bytes);
+    } else {
+      DosToWin(bytes);
+    }
+  }
+  QStringDecoder decoder("windows-1251");
+  return decoder(bytes);
+}
+
+std::unique_ptr<ImportProgress> makeProgress()
+{
+  if (progressFactory()) {
+    return progressFactory()();
+  }
+  return MakeImportProgress();
+}
+
+bool runKind(const QString& fileName, int codePage, const KindRun& kind)
+{
+  QFile file;
+  if (!openImportFile(file, fileName)) {
+    return false;
+  }
+  if (kind.ready && !kind.ready()) {
+    return false;
+  }
+  const bool dos = codePage == kImportDos;
+  int lineNo = 1;
+  IntraStatHeader header;
+  if (!kind.headerTable.isEmpty()) {
+    // The header is read and checked before anything is cleared.
+    const QString line = file.atEnd() ? QString() : readLine(file, dos, kind.conversion);
+    QString message;
+    if (!ParseIntraStatHeader(line, header, message)) {
+      MessageDlgQor(message, mtError, mbOK, 0, mrOk);
+      return false;
+    }
+    lineNo = 2;
+  }
+  std::unique_ptr<ImportProgress> progress = makeProgress();
+  kind.clear();
+  const QSqlDatabase db = CompanyDatabase();
+  if (!kind.headerTable.isEmpty()) {
+    try {
+      ExecSql(db,
+              QStringLiteral("insert into %1 (%1, \"Godina\", \"Mesec\", \"PorNomer\", \"Tip\", \"Status\") "
+                             "values (?, ?, ?, ?, ?, ?)")
+                  .arg(QuoteIdent(kind.headerTable)),
+              {0, header.year, header.month, header.sequence, header.type, 0});
+    } catch (const std::exception& e) {
+      ShowExceptionMsg(e);
+      return false;
+    }
+  }
+  ImportTable table(db, kind.table, kind.fixed);
+  progress->start(file.size());
+  bool result = false;
+  while (!file.atEnd() && !progress->interrupted()) {
+    const QString line = readLine(file, dos, kind.conversion);
+    progress->setPosition(file.pos());
+    try {
+      kind.parse(line, table);
+      result = true;
+    } catch (const std::exception&) {
+      // The row of the failed line is dropped; rows posted before stay.
+      table.cancel();
+      progress->hide();
+      const int answer = AskAgencyQuestion(QStringLiteral("Възникнала е грешка при поглъщане на ред No ") +
+                                               QString::number(lineNo) + QStringLiteral(". Да се игнорира ли?"),
+                                           mtWarning, mbYes | mbNo, mbYes, mrNo);
+      if (answer != mrYes) {
+        result = false;
+        break;
+      }
+      progress->show();
+      result = true;
+    }
+    ++lineNo;
+  }
+  progress->hide();
+  return result;
+}
+
+void setFields(ImportTable& table, QString& line, std::initializer_list<const char*> columns,
+               QString (*take)(QString&))
+{
+  for (const char* column : columns) {
+    const QString value = take(line);
+    if (column) {
+      table.set(QLatin1String(column), value);
+    }
+  }
+}
+
+QString takeComma(QString& line) { return TakeCommaField(line); }
+QString takeTab(QString& line) { return TakeSeparatedField(line, QLatin1Char('\t')); }
+QString takeBar(QString& line) { return TakeSeparatedField(line, QLatin1Char('|')); }
+
+void setDateOfThree(ImportTable& table, QString& line, const char* column)
+{
+  const QString day = TakeCommaField(line);
+  const QString month = TakeCommaField(line);
+  const QString year = TakeCommaField(line);
+  table.setDate(QLatin1String(column), DateOfParts(day, month, year));
+}
+
+QVariantMap statusZero() { return {{QStringLiteral("Status"), 0}}; }
+QVariantMap exportNoZero() { return {{QStringLiteral("ExportNo"), 0}}; }
+
+KindRun commaKind(const char* table, QVariantMap fixed, ImportLineParser parse, std::function<bool()> clear,
+                  Conversion conversion = Conversion::DosToWin)
+{
+  KindRun k;
+  k.table = QLatin1String(table);
+  k.fixed = std::move(fixed);
+  k.parse = std::move(parse);
+  k.clear = std::move(clear);
+  k.conversion = conversion;
+  return k;
+}
+
+} // namespace Internal::ImportRunImpl
+
+// ---- the kind's table ----
+
+ImportTable::ImportTable(const QSqlDatabase& db, const QString& table, const QVariantMap& fixedValues)
+    : table_(table), fixed_(fixedValues), ds_(std::make_unique<SqlDataSet>(db))
+{
+  const TableDef* def = FindCompanyTableDef(table);
+  if (!def) {
+    throw EQorException(QStringLiteral("Непозната таблица \"%1\".").arg(table));
+  }
+  for (const FieldDef& f : TableFields(*def)) {
+    int size = 0;
+    const FieldType type = Internal::ImportRunImpl::typeOfCode(f.type, &size);
+    ds_->addField(f.name, type, size);
+  }
+  ds_->name = table;
+  ds_->commandText = QStringLiteral("select * from %1 where 0 = 1").arg(QuoteIdent(table));
+  ds_->updateTable = table;
+  ds_->keyFields = QString::fromLatin1(def->primary);
+  ds_->open();
+}
+
+ImportTable::~ImportTable()
+{
+  cancel();
+  ds_->close();
+}
+
+void ImportTable::append()
+{
+  cancel();
+  ds_->append();
+  for (auto it = fixed_.cbegin(); it != fixed_.cend(); ++it) {
+    ds_->fieldByName(it.key())->setValue(it.value());
+  }
+}
+
+void ImportTable::set(const QString& column, const QString& text)
+{
+  Field* f = ds_->fieldByName(column);
+  if (text.isEmpty()) {
+    f->clear();
+  } else {
+    f->setAsString(text);
+  }
+}
+
+void ImportTable::setDate(const QString& column, const QDate& date)
+{
+  setValue(column, date.isValid() ? QVariant(date) : QVariant());
+}
+
+void ImportTable::setValue(const QString& column, const QVariant& value)
+{
+  Field* f = ds_->fieldByName(column);
+  if (value.isNull() || !value.isValid()) {
+    f->clear();
+  } else {
+    f->setValue(value);
+  }
+}
+
+QVariant ImportTable::value(const QString& column) const { return ds_->fieldByName(column)->value(); }
+
+void ImportTable::post() { ds_->post(); }
+
+void ImportTable::cancel()
+{
+  if (ds_->state() == DataSetState::Insert || ds_->state() == DataSetState::Edit) {
+    ds_->cancel();
+  }
+}
+
+DataSet& ImportTable::dataSet() { return *ds_; }
+
+// ---- the line parsers ----
+
+void ParseDeclr6Line(const QString& text, ImportTable& table)
+{
+  QString line = text;
+  for (int i = 0; i < 6; ++i) {
+    TakeCommaField(line);
+  }
+  for (int group = 0; group < 4; ++group) {
+    const QString month = TakeCommaField(line);
+    if (month.isEmpty()) {
+      return;
+    }
+    table.append();
+    table.set(QStringLiteral("Mesec"), month);
+    table.set(QStringLiteral("Godina"), TakeCommaField(line));
+    table.setDate(QStringLiteral("DatePay"), ParseDotDate(TakeCommaField(line)));
+    Internal::ImportRunImpl::setFields(table, line,
+                                       {"FlagChange", "KindPay", "VnDOO", "VnUchPF", "VnDZPO", "VnPPF", "VnZO",
+                                        "VnFGVRS", "DanukZODFL", "AvDanukZDDFL"},
+                                       Internal::ImportRunImpl::takeComma);
+    table.post();
+  }
+}
+
+void ParseRegDogLine(const QString& text, ImportTable& table)
+{
+  using namespace Internal::ImportRunImpl;
+  QString line = text;
+  table.append();
+  setFields(table, line, {"CodCorrection", "TipDoc", nullptr, "EGN", "FlagCh", "FirstName", "MiddleName", "LastName",
+                          "OsnDog"},
+            takeComma);
+  setDateOfThree(table, line, "DateSkl");
+  setDateOfThree(table, line, "DateSklDS");
+  table.set(QStringLiteral("OsnTrV"), TakeCommaField(line));
+  setDateOfThree(table, line, "Srok");
+  setFields(table, line, {"KodNKP", "KodNKID", "EKATTE"}, takeComma);
+  setDateOfThree(table, line, "DatePrek");
+  table.post();
+}
+
+void ParseRegDogFixedLine(const QString& line, ImportTable& table)
+{
+  struct Fixed {
+    const char* column;
+    int start;
+    int length;
+  };
+  static const Fixed fields[] = {
+      {"TipDoc", 1, 1},       {"CodCorrection", 2, 1}, {"EGN", 11, 10},       {"FlagCh", 21, 1},
+      {"FirstName", 22, 25},  {"MiddleName", 47, 25},  {"LastName", 72, 25},  {"OsnDog", 97, 2},
+      {"NomDog", 99, 15},     {"DateSkl", 114, 10},    {"OsnTrV", 124, 10},   {"Srok", 134, 10},
+      {"Dlujnost", 144, 60},  {"KodNKP", 204, 8},      {"EcAct", 212, 60},    {"KodNKID", 272, 4},
+      {"DatePrek", 276, 10},
+  };
+  table.append();
+  for (const Fixed& f : fields) {
+    table.set(QLatin1String(f.column), FixedFieldValue(line, f.start, f.length));
+  }
+  table.post();
+}
+
+void ParseDeclr3Line(const QString& text, ImportTable& table)
+{
+  using namespace Internal::ImportRunImpl;
+  QString line = text;
+  table.append();
+  setFields(table, line, {"Mesec", "Godina", nullptr, "VidOsiguren", "EGN", "FlagEGNxLNCH", "Family", "Initials",
+                          "OtDen", "DoDen", "Dohod", "ProcentVn", "CodCorrection"},
+            takeComma);
+  table.post();
+}
+
+namespace Internal::ImportRunImpl {
+void intraStatLine(const QString& text, ImportTable& table, std::initializer_list<const char*> columns,
+                   QString (*take)(QString&))
+{
+  QString line = text;
+  table.append();
+  setFields(table, line, columns, take);
+  table.post();
+}
+} // namespace Internal::ImportRunImpl
+
+void ParseIntraStatRTabLine(const QString& line, ImportTable& table)
+{
+  using namespace Internal::ImportRunImpl;
+  intraStatLine(line, table, {nullptr, "Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost",
+                              "VidTransport", "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"},
+                takeTab);
+}
+
+void ParseIntraStatRBarLine(const QString& line, ImportTable& table)
+{
+  using namespace Internal::ImportRunImpl;
+  intraStatLine(line, table, {"Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport",
+                              "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate",
+                              "DocVid", "DocNomer"},
+                takeBar);
+}
+
+void ParseIntraStatSTabLine(const QString& line, ImportTable& table)
+{
+  using namespace Internal::ImportRunImpl;
+  intraStatLine(line, table, {nullptr, "Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport",
+                              "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"},
+                takeTab);
+}
+
+void ParseIntraStatSBarLine(const QString& line, ImportTable& table)
+{
+  using namespace Internal::ImportRunImpl;
+  intraStatLine(line, table, {"Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
+                              "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid",
+                              "DocNomer"},
+                takeBar);
+}
+
+void ParseDeclr12015Line(const QString& text, ImportTable& table)
+{
+  QString line = text;
+  table.append();
+  const QString year = QStringLiteral("F2");
+  for (int i = 1; i <= 56; ++i) {
+    const int f2 = table.value(year).toInt();
+    if ((i >= 33 && i <= 35 && f2 >= 2017) || ((i == 52 || i == 53) && f2 >= 2019)) {
+      continue;
+    }
+    const QString value = TakeCommaField(line);
+    if (i != 3) {
+      table.set(QStringLiteral("F%1").arg(i), value);
+    }
+    if (i == 18 && f2 >= 2017) {
+      table.set(QStringLiteral("KodPrekOsig"), TakeCommaField(line));
+    }
+    if (i == 23 && f2 >= 2019) {
+      table.set(QStringLiteral("DniNeplOtpOsigStaj"), TakeCommaField(line));
+    }
+  }
+  table.post();
+}
+
+void ParseCompensLine(const QString& text, ImportTable& table, const std::function<QString(const QString&)>& convert)
+{
+  using namespace Internal::ImportRunImpl;
+  QString line = text;
+  table.append();
+  setFields(table, line, {nullptr, nullptr, nullptr, "PplEGN", "FlagEGN", "PplName1", "PplName2", "PplName3", "KindDoc",
+                          "MarkerDopPr", "NoBL", "BeginBLDay", "BeginBLMonth", "BeginBLYear", "ToWorkDay",
+                          "ToWorkMonth", "ToWorkYear", "CountPrDoc", "CodesPrDoc", "FlagDeclIBAN", "BIC", "IBAN"},
+            takeComma);
+  table.set(QStringLiteral("Pril15Info"), convert(text));
+  table.post();
+}
+
+bool ParseIntraStatHeader(const QString& text, IntraStatHeader& header, QString& message)
+{
+  QString line = text;
+  QString fields[7];
+  for (QString& f : fields) {
+    f = TakeSeparatedField(line, QLatin1Char('\t'));
+  }
+  const QString code = fields[6].trimmed();
+  if (code.isEmpty()) {
+    message = QStringLiteral("Заглавният ред на файла не съдържа пореден номер на декларацията!");
+    return false;
+  }
+  bool okYear = false;
+  bool okMonth = false;
+  header.year = fields[4].trimmed().toInt(&okYear);
+  header.month = fields[5].trimmed().toInt(&okMonth);
+  const QChar first = code.at(0);
+  if (!okYear || !okMonth || !first.isDigit() || first.unicode() > '9') {
+    message = QStringLiteral("Заглавният ред на файла съдържа невалидна година, месец или пореден номер!");
+    return false;
+  }
+  header.sequence = first.unicode() - '0';
+  header.type = code.size() > 1 && code.at(1) == QLatin1Char('K') ? 1 : 0;
+  return true;
+}
+
+// ---- seams ----
+
+void SetDeclr1LineParser(ImportLineParser parser) { Internal::ImportRunImpl::declr1Parser() = std::move(parser); }
+
+const ImportLineParser& Declr1LineParser() { return Internal::ImportRunImpl::declr1Parser(); }
+
+std::unique_ptr<ImportProgress> MakeImportProgress()
+{
+  return std::make_unique<Internal::ImportRunImpl::IndImportProgress>();
+}
+
+void SetImportProgressFactory(std::function<std::unique_ptr<ImportProgress>()> factory)
+{
+  Internal::ImportRunImpl::progressFactory() = std::move(factory);
+}
+
+// ---- the operations ----
+
+bool ImportDeclr1File(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  KindRun k = commaKind("DravoBasic", statusZero(), Declr1LineParser(), ClearCurrentDeclr1);
+  k.ready = [] {
+    if (Declr1LineParser()) {
+      return true;
+    }
+    MessageDlgQor(QString::fromUtf8(kDeclr1ImportNotAvailable), mtInformation, mbOK, 0, mrOk);
+    return false;
+  };
+  return runKind(fileName, codePage, k);
+}
+
+bool ImportDeclr6File(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  QVariantMap fixed = statusZero();
+  fixed.insert(QStringLiteral("PopulnenoOt"), QStringLiteral("От файл"));
+  return runKind(fileName, codePage, commaKind("Declr6", fixed, ParseDeclr6Line, ClearCurrentDeclr6));
+}
+
+bool ImportRegDogFile(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  return runKind(fileName, codePage,
+                 commaKind("RegDog", statusZero(), ParseRegDogLine, ClearCurrentRegDog, Conversion::DosToWinLetters));
+}
+
+bool ImportRegDogFixedFile(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  return runKind(fileName, codePage,
+                 commaKind("RegDog", statusZero(), ParseRegDogFixedLine, ClearCurrentRegDog, Conversion::DosToWinLetters));
+}
+
+bool ImportDeclr3File(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  return runKind(fileName, codePage, commaKind("Declr3", statusZero(), ParseDeclr3Line, ClearCurrentDeclr3));
+}
+
+bool ImportIntraStatRTabFile(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  KindRun k = commaKind("IntraStatR", exportNoZero(), ParseIntraStatRTabLine, ClearCurrentIntraStatR);
+  k.headerTable = QStringLiteral("IntraStatRExp");
+  return runKind(fileName, codePage, k);
+}
+
+bool ImportIntraStatRBarFile(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  return runKind(fileName, codePage, commaKind("IntraStatR", exportNoZero(), ParseIntraStatRBarLine, ClearCurrentIntraStatR));
+}
+
+bool ImportIntraStatSTabFile(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  KindRun k = commaKind("IntraStatS", exportNoZero(), ParseIntraStatSTabLine, ClearCurrentIntraStatS);
+  k.headerTable = QStringLiteral("IntraStatSExp");
+  return runKind(fileName, codePage, k);
+}
+
+bool ImportIntraStatSBarFile(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  return runKind(fileName, codePage, commaKind("IntraStatS", exportNoZero(), ParseIntraStatSBarLine, ClearCurrentIntraStatS));
+}
+
+bool ImportCompensFile(const QString& fileName, int codePage, bool is2015)
+{
+  using namespace Internal::ImportRunImpl;
+  // Brasko is bound once, before anything changes, and held for the run.
+  const BoundProcedure brasko(QStringLiteral("Brasko.dll"), "DravoToPril15");
+  QVariantMap fixed = exportNoZero();
+  fixed.insert(QStringLiteral("SendType"), is2015 ? 2 : 1);
+  Internal::ImportRunImpl::DravoToPril15Proc* convert = brasko.get<Internal::ImportRunImpl::DravoToPril15Proc>();
+  KindRun k = commaKind(
+      "Compens", fixed,
+      [convert](const QString& line, ImportTable& table) {
+        ParseCompensLine(line, table, [convert](const QString& whole) {
+          QString xml;
+          if (!convert(whole, xml)) {
+            throw EQorException(QStringLiteral("Редът не може да се преобразува в приложение 15."));
+          }
+          return xml;
+        });
+      },
+      ClearCurrentCompens);
+  k.ready = [&brasko] {
+    if (brasko.bound()) {
+      return true;
+    }
+    brasko.reportFailure(QString::fromUtf8(kBraskoMissing));
+    return false;
+  };
+  return runKind(fileName, codePage, k);
+}
+
+bool ImportDeclr12015File(const QString& fileName, int codePage)
+{
+  using namespace Internal::ImportRunImpl;
+  QVariantMap fixed = statusZero();
+  fixed.insert(QStringLiteral("ExportNo"), 0);
+  return runKind(fileName, codePage, commaKind("Declr1_2015", fixed, ParseDeclr12015Line, ClearCurrentDeclr12015));
+}
+
+bool ImportSpr73_6File(const QString& fileName)
+{
+  using LoadProc = decltype(LoadSpr73_6DataFromFile);
+  const BoundProcedure quillon(QStringLiteral("Quillon.dll"), "LoadSpr73_6DataFromFile");
+  if (!quillon.bound()) {
+    quillon.reportFailure();
+    return false;
+  }
+  QFile file;
+  if (!Internal::ImportRunImpl::openImportFile(file, fileName)) {
+    return false;
+  }
+  file.close();
+  ClearCurrentSpr73_6();
+  const int period = GetCurrentSpr73_6Period(true);
+  return quillon.get<LoadProc>()(fileName, CompanyDatabase().connectionName(), period);
+}
+
+bool RunImportKind(int kind, const QString& fileName, int codePage)
+{
+  switch (kind) {
+  case 1: return ImportDeclr1File(fileName, codePage);
+  case 2: return ImportDeclr6File(fileName, codePage);
+  case 3: return ImportRegDogFile(fileName, codePage);
+  case 4: return ImportRegDogFixedFile(fileName, codePage);
+  case 5: return ImportDeclr3File(fileName, codePage);
+  case 6: return ImportIntraStatRTabFile(fileName, codePage);
+  case 7: return ImportIntraStatRBarFile(fileName, codePage);
+  case 8: return ImportIntraStatSTabFile(fileName, codePage);
+  case 9: return ImportIntraStatSBarFile(fileName, codePage);
+  case 10: return ImportCompensFile(fileName, codePage, false);
+  case 11: return ImportDeclr12015File(fileName, codePage);
+  case 12: return ImportCompensFile(fileName, codePage, true);
+  case 13: return ImportSpr73_6File(fileName);
+  default: return false;
+  }
+}
+
+QString CallDravoToPril15(const QString& line)
+{
+  const BoundProcedure brasko(QStringLiteral("Brasko.dll"), "DravoToPril15");
+  if (!brasko.bound()) {
+    brasko.reportFailure(QString::fromUtf8(kBraskoMissing));
+    return QString();
+  }
+  QString xml;
+  brasko.get<Internal::ImportRunImpl::DravoToPril15Proc>()(line, xml);
+  return xml;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// Importing a file made by another program into the current data of a
+// declaration kind: the one import run of kinds 1 to 12, each kind giving
+// only its line parser, and kind 13 through Quillon.
+//
+// Every operation of kinds 1-12 (ImportDeclr6File, ...):
+//   1. opens the file; a missing or unreadable file says so and nothing is
+//      cleared (result false);
+//   2. checks what must hold before anything changes: kind 1 needs its line
+//      parser, kinds 6 and 8 a header line with a sequence number, kinds 10
+//      and 12 Brasko with DravoToPril15 (one message, result false);
+//   3. shows the progress window "Импорт на данни" and clears the kind's
+//      current data (ImportClear.h, after its question); kinds 6 and 8 then
+//      insert the header row 0 with bound values;
+//   4. reads the lines: each is converted (DOS code page), parsed and its row
+//      or rows appended and posted one by one with the fixed values of the
+//      kind. A line that fails cancels its unposted row (nothing is stored
+//      half-filled; rows the line posted before stay) and asks
+//      "Възникнала е грешка при поглъщане на ред No <n>. Да се игнорира ли?":
+//      Yes goes on, No ends the run with false. "Прекъсни" of the progress
+//      window ends the run keeping the result it had.
+// The result is true when the last line handled was imported or ignored;
+// false for a file without (data) lines.
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class DataSet;
+class SqlDataSet;
+
+// The code page of an import definition (Import.DosWin).
+inline constexpr int kImportWindows = 1;
+inline constexpr int kImportDos = 2;
+
+// The kind's table for appending imported rows: its fields are those of the
+// company schema, with their types (a number column refuses text that is not
+// a number, a date column takes dd.mm.yyyy).
+class ImportTable {
+public:
+  ImportTable(const QSqlDatabase& db, const QString& table, const QVariantMap& fixedValues = {});
+  ~ImportTable();
+  ImportTable(const ImportTable&) = delete;
+  ImportTable& operator=(const ImportTable&) = delete;
+
+  const QString& tableName() const { return table_; }
+  // A new row holding the fixed values.
+  void append();
+  // The text into a column: an empty text leaves it null, the column's type
+  // converts any other (EConvertError when it cannot).
+  void set(const QString& column, const QString& text);
+  void setDate(const QString& column, const QDate& date);
+  void setValue(const QString& column, const QVariant& value);
+  QVariant value(const QString& column) const;
+  void post();
+  // Drops a row not yet posted.
+  void cancel();
+  DataSet& dataSet();
+
+private:
+  QString table_;
+  QVariantMap fixed_;
+  std::unique_ptr<SqlDataSet> ds_;
+};
+
+// A line parser appends and posts the rows of one converted line; it raises
+// on a line that fails.
+using ImportLineParser = std::function<void(const QString& line, ImportTable& table)>;
+
+// The line parsers of the kinds.
+void ParseDeclr6Line(const QString& line, ImportTable& table);         // kind 2
+void ParseRegDogLine(const QString& line, ImportTable& table);         // kind 3
+void ParseRegDogFixedLine(const QString& line, ImportTable& table);    // kind 4
+void ParseDeclr3Line(const QString& line, ImportTable& table);         // kind 5
+void ParseIntraStatRTabLine(const QString& line, ImportTable& table);  // kind 6
+void ParseIntraStatRBarLine(const QString& line, ImportTable& table);  // kind 7
+void ParseIntraStatSTabLine(const QString& line, ImportTable& table);  // kind 8
+void ParseIntraStatSBarLine(const QString& line, ImportTable& table);  // kind 9
+void ParseDeclr12015Line(const QString& line, ImportTable& table);     // kind 11
+// Kinds 10 and 12: the 22 leading fields; Pril15Info is the XML that Convert
+// makes of the whole line (raising when it refuses the line).
+void ParseCompensLine(const QString& line, ImportTable& table,
+                      const std::function<QString(const QString& line)>& convert);
+
+// The header line of a tab-separated Intrastat file (kinds 6 and 8).
+struct IntraStatHeader {
+  int year = 0;
+  int month = 0;
+  int sequence = 0;
+  int type = 0; // 1 correcting declaration, 0 otherwise
+};
+// False with Message when the line gives no usable header: an empty seventh
+// field is "Заглавният ред на файла не съдържа пореден номер на декларацията!".
+bool ParseIntraStatHeader(const QString& line, IntraStatHeader& header, QString& message);
+
+// Kind 1's line parser belongs to the Declaration 1 (up to 2014) record; it
+// is put here by that part of the program. Without it kind 1 says
+// kDeclr1ImportNotAvailable and imports nothing.
+void SetDeclr1LineParser(ImportLineParser parser);
+const ImportLineParser& Declr1LineParser();
+inline constexpr char kDeclr1ImportNotAvailable[] =
+    "Поглъщането на Декларация 1 - до 2014 не е достъпно в тази версия на програмата.";
+
+// The progress window of an import run.
+class ImportProgress {
+public:
+  virtual ~ImportProgress() = default;
+  virtual void start(qint64 maximum) = 0;
+  // Shows the position and lets the window's button be pressed.
+  virtual void setPosition(qint64 position) = 0;
+  virtual bool interrupted() const = 0;
+  virtual void hide() = 0;
+  virtual void show() = 0;
+};
+// The progress window TInd with the caption "Импорт на данни".
+std::unique_ptr<ImportProgress> MakeImportProgress();
+// Test seam: the factory of the progress of every run (empty: TInd).
+void SetImportProgressFactory(std::function<std::unique_ptr<ImportProgress>()> factory);
+
+// The import operations.
+bool ImportDeclr1File(const QString& fileName, int codePage);
+bool ImportDeclr6File(const QString& fileName, int codePage);
+bool ImportRegDogFile(const QString& fileName, int codePage);
+bool ImportRegDogFixedFile(const QString& fileName, int codePage);
+bool ImportDeclr3File(const QString& fileName, int codePage);
+bool ImportIntraStatRTabFile(const QString& fileName, int codePage);
+bool ImportIntraStatRBarFile(const QString& fileName, int codePage);
+bool ImportIntraStatSTabFile(const QString& fileName, int codePage);
+bool ImportIntraStatSBarFile(const QString& fileName, int codePage);
+bool ImportCompensFile(const QString& fileName, int codePage, bool is2015);
+bool ImportDeclr12015File(const QString& fileName, int codePage);
+// Kind 13: binds Quillon's LoadSpr73_6DataFromFile first (a missing module
+// or procedure: its message, false, nothing cleared), checks the file, then
+// ClearCurrentSpr73_6, the current period (created when needed) and the
+// call with the file, the company connection's name and the period's ID.
+bool ImportSpr73_6File(const QString& fileName);
+
+// The operation of an import kind 1-13 (kind 13 ignores the code page);
+// false for any other kind.
+bool RunImportKind(int kind, const QString& fileName, int codePage);
+
+// The appendix-15 XML Brasko makes of a benefit line: loads Brasko by name,
+// calls DravoToPril15 and frees it. A missing library: "Не е открит
+// "Brasko.dll"!" and an empty text; a missing procedure its message.
+QString CallDravoToPril15(const QString& line);
+inline constexpr char kBraskoMissing[] = "Не е открит \"Brasko.dll\"!";

@@ -1,0 +1,118 @@
+#include "RegDogWriter.h"
+
+#include "DataModules.h"
+#include "RegDogRecord.h"
+#include "GlobalUMessages.h"
+#include "GlobalUText.h"
+#include "ReferenceData.h"
+#include "SqlDataSet.h"
+
+namespace Internal::RegDogWriterImpl {
+
+QString text(const DataSet& row, const char* name)
+{
+  const Field* f = row.fieldByName(QLatin1String(name));
+  if (f->isNull()) {
+    return QString();
+  }
+  if (f->dataType() == FieldType::Float) {
+    // The shortest decimal text with a point: a decimal comma would split the field.
+    return QString::number(f->asFloat(), 'g', 15);
+  }
+  return f->asString();
+}
+
+QString quoted(const DataSet& row, const char* name, bool upper)
+{
+  const QString value = upper ? text(row, name).toUpper() : text(row, name);
+  const QChar c = AgencyTextRefusedChar(value);
+  if (!c.isNull()) {
+    const QString shown = c == QLatin1Char('"') ? QStringLiteral("\"") : QStringLiteral("нов ред");
+    throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(row.recNo()) + QStringLiteral(": Полето ") +
+                             row.fieldByName(QLatin1String(name))->displayLabel() +
+                             QStringLiteral(" съдържа забранен символ: \"") + shown + QStringLiteral("\"!")};
+  }
+  return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+void date(QStringList& out, const DataSet& row, const char* name)
+{
+  const Field* f = row.fieldByName(QLatin1String(name));
+  const QDate d = f->isNull() ? QDate() : f->asDateTime().date();
+  if (!d.isValid()) {
+    out << QString() << QString() << QString();
+    return;
+  }
+  out << QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'))
+      << QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')) << QString::number(d.year());
+}
+
+} // namespace Internal::RegDogWriterImpl
+
+QByteArray MakeRegDogLine(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
+{
+  using namespace Internal::RegDogWriterImpl;
+  QStringList f;
+  f << text(row, "CodCorrection") << text(row, "TipDoc") << QLatin1Char('"') + employerBulstat + QLatin1Char('"')
+    << quoted(row, "EGN", false) << text(row, "FlagCh") << quoted(row, "FirstName", true)
+    << quoted(row, "MiddleName", true) << quoted(row, "LastName", true);
+  QString osn = text(row, "OsnDog");
+  if (osn.size() == 1) {
+    osn.prepend(QLatin1Char('0'));
+  }
+  f << osn;
+  date(f, row, "DateSkl");
+  date(f, row, "DateSklDS");
+  f << text(row, "OsnTrV");
+  date(f, row, "Srok");
+  f << quoted(row, "KodNKP", false) << quoted(row, "KodNKID", false) << quoted(row, "EKATTE", false);
+  date(f, row, "DatePrek");
+  f << QLatin1Char('"') + fundBulstat + QLatin1Char('"');
+  return WideStringToString(f.join(QLatin1Char(',')), 1251);
+}
+
+AgencyPreparedFile PrepareRegDogFile(const QSqlDatabase& db, const QString& where, const QVariantList& values,
+                                     AgencyProgress* progress)
+{
+  AgencyPreparedFile prepared;
+  QString folder;
+  if (!ResolveExportFolder(folder)) {
+    return prepared;
+  }
+  prepared.file = std::make_unique<AgencyFile>(folder + QLatin1String(kRegDogFileName));
+  prepared.result = prepared.file->confirmOverwrite();
+  if (prepared.result != AgencyWriteResult::Written) {
+    return prepared;
+  }
+  SqlDataSet rows(db);
+  RegDog::DefineFields(rows, nullptr);
+  rows.commandText = QStringLiteral("select * from \"RegDog\" where ") + where + QStringLiteral(" order by \"RegDog\"");
+  for (int i = 0; i < values.size(); ++i) {
+    rows.setParam(QStringLiteral("p%1").arg(i), values[i]);
+  }
+  rows.open();
+  const QString employer = GetEmployerBulstat(db);
+  const QString fund = GetFundBulstat(db);
+  prepared.result = prepared.file->write(
+      rows.recordCount(),
+      [&](int i) {
+        rows.setRecNo(i + 1);
+        return MakeRegDogLine(rows, employer, fund);
+      },
+      progress);
+  if (prepared.result == AgencyWriteResult::Written) {
+    prepared.rows = rows.recordCount();
+  }
+  return prepared;
+}
+
+AgencyWriteResult WriteRegDogFile(int exportNo, AgencyProgress* progress)
+{
+  AgencyPreparedFile prepared =
+      PrepareRegDogFile(CompanyDatabase(), QStringLiteral("\"ExportNo\" = :p0"), {exportNo}, progress);
+  const AgencyWriteResult result = InstallPreparedFile(prepared);
+  if (result == AgencyWriteResult::Written) {
+    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
+  }
+  return result;
+}

@@ -1,0 +1,595 @@
+#include "QorWorkbook.h"
+
+#include "GlobalUFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace Internal::QorWorkbookImpl {
+
+struct UnzCloser {
+  void operator()(void* z) const
+  {
+    if (z) {
+      unzClose(z);
+    }
+  }
+};
+using Zip = std::unique_ptr<void, UnzCloser>;
+
+Zip openZip(const QString& fileName)
+{
+  if (!QFileInfo(fileName).isFile()) {
+    return Zip();
+  }
+  return Zip(unzOpen64(QFile::encodeName(fileName).constData()));
+}
+
+// The unpacked bytes of one part; false when it is missing, damaged or too large.
+bool readPart(void* zip, const QString& path, QByteArray& out, QString* error)
+{
+  out.clear();
+  if (unzLocateFile(zip, path.toUtf8().constData(), 1) != UNZ_OK) {
+    if (error) {
+      *error = QStringLiteral("missing part %1").arg(path);
+    }
+    return false;
+  }
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+      qint64(info.uncompressed_size) > QorWorkbook::MaxPartSize) {
+    if (error) {
+      *error = QStringLiteral("part %1 cannot be read or is too large").arg(path);
+    }
+    return false;
+  }
+  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+    if (error) {
+      *error = QStringLiteral("part %1 cannot be opened").arg(path);
+    }
+    return false;
+  }
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) {
+      break;
+    }
+    // The size in the directory may lie: the limit holds for what is unpacked.
+    if (out.size() + n > QorWorkbook::MaxPartSize) {
+      ok = false;
+      break;
+    }
+    out.append(buffer, n);
+  }
+  // A damaged entry fails its check when closed.
+  if (unzCloseCurrentFile(zip) != UNZ_OK) {
+    ok = false;
+  }
+  if (!ok && error) {
+    *error = QStringLiteral("part %1 is damaged").arg(path);
+  }
+  return ok;
+}
+
+bool readFailed(const QXmlStreamReader& xml, const QString& part, QString* error)
+{
+  if (xml.hasError()) {
+    if (error) {
+      *error = QStringLiteral("%1: %2").arg(part, xml.errorString());
+    }
+    return true;
+  }
+  return false;
+}
+
+// A target of a relationship, resolved against the folder of its source part.
+QString resolvePart(const QString& sourceFolder, const QString& target)
+{
+  if (target.startsWith(QLatin1Char('/'))) {
+    return QDir::cleanPath(target.mid(1));
+  }
+  return QDir::cleanPath(sourceFolder.isEmpty() ? target : sourceFolder + QLatin1Char('/') + target);
+}
+
+QString folderOf(const QString& part)
+{
+  const int slash = part.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : part.left(slash);
+}
+
+struct Relationship {
+  QString id;
+  QString type;
+  QString target; // resolved zip path
+};
+
+// The relationships of a .rels part (external targets left out).
+bool readRelationships(const QByteArray& bytes, const QString& sourceFolder, const QString& part,
+                       std::vector<Relationship>& out, QString* error)
+{
+  QXmlStreamReader xml(bytes);
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+      const auto a = xml.attributes();
+      if (a.value(QLatin1String("TargetMode")) != QLatin1String("External")) {
+        out.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                       resolvePart(sourceFolder, a.value(QLatin1String("Target")).toString())});
+      }
+    }
+  }
+  return !readFailed(xml, part, error);
+}
+
+// The text of an element and everything inside it, skipping the phonetic
+// runs of an .xlsx string item; the reader ends on the element's end.
+QString xlsxItemText(QXmlStreamReader& xml)
+{
+  QString text;
+  int depth = 1;
+  bool inT = false;
+  int skipDepth = 0;
+  while (depth > 0 && !xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      ++depth;
+      if (skipDepth == 0 && (xml.name() == QLatin1String("rPh") || xml.name() == QLatin1String("phoneticPr"))) {
+        skipDepth = depth;
+      }
+      inT = skipDepth == 0 && xml.name() == QLatin1String("t");
+    } else if (xml.isEndElement()) {
+      if (skipDepth == depth) {
+        skipDepth = 0;
+      }
+      --depth;
+      inT = false;
+    } else if (xml.isCharacters() && inT) {
+      text += xml.text();
+    }
+  }
+  return text;
+}
+
+// "AB12" -> column 28 (row part ignored); 0 when there is no column part.
+int columnOfReference(QStringView ref)
+{
+  qint64 col = 0;
+  for (QChar c : ref) {
+    const char16_t u = c.unicode();
+    if (u >= 'A' && u <= 'Z') {
+      col = col * 26 + (u - 'A' + 1);
+    } else if (u >= 'a' && u <= 'z') {
+      col = col * 26 + (u - 'a' + 1);
+    } else {
+      break;
+    }
+    if (col > QorWorkbookSheet::MaxColumns) {
+      return QorWorkbookSheet::MaxColumns + 1;
+    }
+  }
+  return int(col);
+}
+
+QString xlsxCellText(const QString& type, const QString& value, const QString& inlineText,
+                     const QStringList& sharedStrings)
+{
+  if (type == QLatin1String("s")) {
+    bool ok = false;
+    const int i = value.trimmed().toInt(&ok);
+    return ok && i >= 0 && i < sharedStrings.size() ? sharedStrings.at(i) : QString();
+  }
+  if (type == QLatin1String("inlineStr")) {
+    return inlineText;
+  }
+  if (type == QLatin1String("str") || type == QLatin1String("e")) {
+    return value;
+  }
+  if (type == QLatin1String("b")) {
+    return value.trimmed() == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
+  }
+  if (value.isEmpty()) {
+    return QString();
+  }
+  bool ok = false;
+  const double d = value.trimmed().toDouble(&ok);
+  return ok ? FloatToStrQor(d) : value;
+}
+
+bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings, QorWorkbookSheet& sheet,
+                   QString* error)
+{
+  QXmlStreamReader xml(bytes);
+  int row = 0;
+  int col = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) {
+      continue;
+    }
+    if (xml.name() == QLatin1String("row")) {
+      bool ok = false;
+      const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+      row = ok && r > 0 ? r : row + 1;
+      col = 0;
+    } else if (xml.name() == QLatin1String("c")) {
+      const auto a = xml.attributes();
+      const int c = columnOfReference(a.value(QLatin1String("r")));
+      col = c > 0 ? c : col + 1;
+      const QString type = a.value(QLatin1String("t")).toString();
+      QString value;
+      QString inlineText;
+      int depth = 1;
+      while (depth > 0 && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+          if (xml.name() == QLatin1String("v")) {
+            value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+          } else if (xml.name() == QLatin1String("is")) {
+            inlineText = xlsxItemText(xml);
+          } else {
+            ++depth;
+          }
+        } else if (xml.isEndElement()) {
+          --depth;
+        }
+      }
+      if (row <= QorWorkbookSheet::MaxRows && col <= QorWorkbookSheet::MaxColumns) {
+        sheet.setCellText(row, col, xlsxCellText(type, value, inlineText, sharedStrings));
+        if (sheet.cellCount() > QorWorkbookSheet::MaxCells) {
+          if (error) {
+            *error = QStringLiteral("sheet holds too many cells");
+          }
+          return false;
+        }
+      }
+    }
+  }
+  return !readFailed(xml, QStringLiteral("sheet"), error);
+}
+
+// The displayed text of an .ods cell; the reader ends on the cell's end.
+QString odsCellText(QXmlStreamReader& xml)
+{
+  QStringList paragraphs;
+  QString current;
+  int depth = 1;
+  int paragraphDepth = 0; // depth of the open text:p / text:h, 0 outside
+  int skipDepth = 0;      // inside an annotation (a comment is not shown in the cell)
+  while (depth > 0 && !xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      ++depth;
+      const QStringView name = xml.name();
+      if (skipDepth) {
+        continue;
+      }
+      if (name == QLatin1String("annotation")) {
+        skipDepth = depth;
+      } else if (paragraphDepth == 0 && (name == QLatin1String("p") || name == QLatin1String("h"))) {
+        paragraphDepth = depth;
+        current.clear();
+      } else if (paragraphDepth) {
+        if (name == QLatin1String("s")) {
+          bool ok = false;
+          const int n = xml.attributes().value(QLatin1String("text:c")).toInt(&ok);
+          current += QString(ok && n > 0 ? std::min(n, 1024) : 1, QLatin1Char(' '));
+        } else if (name == QLatin1String("tab")) {
+          current += QLatin1Char('\t');
+        } else if (name == QLatin1String("line-break")) {
+          current += QLatin1Char('\n');
+        }
+      }
+    } else if (xml.isEndElement()) {
+      if (skipDepth == depth) {
+        skipDepth = 0;
+      } else if (paragraphDepth == depth) {
+        paragraphs << current;
+        paragraphDepth = 0;
+      }
+      --depth;
+    } else if (xml.isCharacters() && paragraphDepth && !skipDepth) {
+      current += xml.text();
+    }
+  }
+  return paragraphs.join(QLatin1Char('\n'));
+}
+
+int repeatCount(const QXmlStreamAttributes& a, QLatin1String name)
+{
+  bool ok = false;
+  const qint64 n = a.value(name).toLongLong(&ok);
+  return ok && n > 1 ? int(std::min<qint64>(n, QorWorkbookSheet::MaxRows + 1)) : 1;
+}
+
+// The rows of the table element the reader stands on; ends on its end.
+// False when the repeated cells would exceed the sheet's cell limit.
+bool readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
+{
+  int row = 0;
+  int depth = 1;
+  while (depth > 0 && !xml.atEnd()) {
+    xml.readNext();
+    if (xml.isEndElement()) {
+      --depth;
+      continue;
+    }
+    if (!xml.isStartElement()) {
+      continue;
+    }
+    if (xml.name() != QLatin1String("table-row")) {
+      // Row groups and header rows hold rows; anything else (shapes, named
+      // ranges, a nested table) is passed over.
+      if (xml.name() == QLatin1String("table-row-group") || xml.name() == QLatin1String("table-header-rows") ||
+          xml.name() == QLatin1String("table-rows")) {
+        ++depth;
+      } else {
+        xml.skipCurrentElement();
+      }
+      continue;
+    }
+    const int rowRepeat = repeatCount(xml.attributes(), QLatin1String("table:number-rows-repeated"));
+    // The cells of one row: (first column, repeat, text) of the cells with a value.
+    struct Run {
+      int column;
+      int repeat;
+      QString text;
+    };
+    std::vector<Run> runs;
+    int col = 0;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isEndElement()) {
+        break; // the row's end
+      }
+      if (!xml.isStartElement()) {
+        continue;
+      }
+      if (xml.name() != QLatin1String("table-cell") && xml.name() != QLatin1String("covered-table-cell")) {
+        xml.skipCurrentElement();
+        continue;
+      }
+      const int repeat = repeatCount(xml.attributes(), QLatin1String("table:number-columns-repeated"));
+      const QString text = odsCellText(xml);
+      if (!text.isEmpty() && col < QorWorkbookSheet::MaxColumns) {
+        runs.push_back({col + 1, repeat, text});
+      }
+      col = int(std::min<qint64>(qint64(col) + repeat, QorWorkbookSheet::MaxColumns));
+    }
+    if (!runs.empty()) {
+      qint64 perRow = 0;
+      for (const Run& run : runs) {
+        perRow += run.repeat;
+      }
+      const qint64 rows = std::min<qint64>(rowRepeat, QorWorkbookSheet::MaxRows - row);
+      if (sheet.cellCount() + perRow * rows > QorWorkbookSheet::MaxCells) {
+        return false;
+      }
+      for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
+        for (const Run& run : runs) {
+          for (int i = 0; i < run.repeat && run.column + i <= QorWorkbookSheet::MaxColumns; ++i) {
+            sheet.setCellText(row + r + 1, run.column + i, run.text);
+          }
+        }
+      }
+    }
+    row = int(std::min<qint64>(qint64(row) + rowRepeat, QorWorkbookSheet::MaxRows));
+  }
+  return true;
+}
+
+} // namespace Internal::QorWorkbookImpl
+
+QString QorWorkbookSheet::cellText(int row, int column) const
+{
+  if (row < 1 || row > int(rows_.size()) || column < 1) {
+    return QString();
+  }
+  const QStringList& r = rows_[std::size_t(row - 1)];
+  return column <= r.size() ? r.at(column - 1) : QString();
+}
+
+void QorWorkbookSheet::setCellText(int row, int column, const QString& text)
+{
+  if (text.isEmpty() || row < 1 || column < 1 || row > MaxRows || column > MaxColumns) {
+    return;
+  }
+  if (int(rows_.size()) < row) {
+    rows_.resize(std::size_t(row));
+  }
+  QStringList& r = rows_[std::size_t(row - 1)];
+  while (r.size() < column) {
+    r.append(QString());
+  }
+  if (r.at(column - 1).isEmpty()) {
+    ++cells_;
+  }
+  r[column - 1] = text;
+  lastColumn_ = std::max(lastColumn_, column);
+}
+
+QorWorkbook::Format QorWorkbook::formatOfFile(const QString& fileName)
+{
+  return QFileInfo(fileName).suffix().compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0 ? Format::Ods
+                                                                                               : Format::Xlsx;
+}
+
+QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QString* error)
+{
+  using namespace Internal::QorWorkbookImpl;
+  fileName_ = fileName;
+  format_ = format;
+  sheetNames_.clear();
+  sheetParts_.clear();
+  sharedStrings_.clear();
+  Zip zip = openZip(fileName);
+  if (!zip) {
+    if (error) {
+      *error = QStringLiteral("not a zip file: %1").arg(fileName);
+    }
+    return Status::Unreadable;
+  }
+  QByteArray bytes;
+  if (format == Format::Ods) {
+    if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error)) {
+      return Status::Unreadable;
+    }
+    QXmlStreamReader xml(bytes);
+    bool spreadsheet = false;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement()) {
+        if (xml.name() == QLatin1String("spreadsheet")) {
+          spreadsheet = true;
+        } else if (xml.name() == QLatin1String("table")) {
+          sheetNames_ << xml.attributes().value(QLatin1String("table:name")).toString();
+          xml.skipCurrentElement();
+        }
+      }
+    }
+    if (readFailed(xml, QStringLiteral("content.xml"), error)) {
+      return Status::Unreadable;
+    }
+    if (!spreadsheet) {
+      if (error) {
+        *error = QStringLiteral("not a spreadsheet document");
+      }
+      return Status::Unreadable;
+    }
+    return Status::Ok;
+  }
+
+  // .xlsx: the package's relationships name the workbook part.
+  QString workbookPart = QStringLiteral("xl/workbook.xml");
+  std::vector<Relationship> rels;
+  if (readPart(zip.get(), QStringLiteral("_rels/.rels"), bytes, nullptr)) {
+    if (!readRelationships(bytes, QString(), QStringLiteral("_rels/.rels"), rels, error)) {
+      return Status::Unreadable;
+    }
+    for (const Relationship& r : rels) {
+      if (r.type.endsWith(QLatin1String("/officeDocument"))) {
+        workbookPart = r.target;
+      }
+    }
+  }
+  const QString folder = folderOf(workbookPart);
+  const QString relsPart = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") +
+                           workbookPart.mid(folder.isEmpty() ? 0 : folder.size() + 1) + QStringLiteral(".rels");
+  rels.clear();
+  if (!readPart(zip.get(), relsPart, bytes, error) || !readRelationships(bytes, folder, relsPart, rels, error)) {
+    return Status::Unreadable;
+  }
+  QString sharedStringsPart = resolvePart(folder, QStringLiteral("sharedStrings.xml"));
+  QHash<QString, QString> targets;
+  for (const Relationship& r : rels) {
+    targets.insert(r.id, r.target);
+    if (r.type.endsWith(QLatin1String("/sharedStrings"))) {
+      sharedStringsPart = r.target;
+    }
+  }
+  if (!readPart(zip.get(), workbookPart, bytes, error)) {
+    return Status::Unreadable;
+  }
+  {
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+        const auto a = xml.attributes();
+        QString id;
+        for (const QXmlStreamAttribute& attr : a) {
+          if (attr.name() == QLatin1String("id")) {
+            id = attr.value().toString();
+          }
+        }
+        const QString name = a.value(QLatin1String("name")).toString();
+        sheetNames_ << name;
+        if (targets.contains(id)) {
+          sheetParts_.insert(name, targets.value(id));
+        }
+      }
+    }
+    if (readFailed(xml, workbookPart, error)) {
+      return Status::Unreadable;
+    }
+  }
+  // Shared strings are optional (a workbook of numbers has none).
+  if (readPart(zip.get(), sharedStringsPart, bytes, nullptr)) {
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+        sharedStrings_ << xlsxItemText(xml);
+      }
+    }
+    if (readFailed(xml, sharedStringsPart, error)) {
+      return Status::Unreadable;
+    }
+  }
+  return Status::Ok;
+}
+
+QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbookSheet& sheet, QString* error) const
+{
+  using namespace Internal::QorWorkbookImpl;
+  sheet = QorWorkbookSheet();
+  int index = -1;
+  for (int i = 0; i < sheetNames_.size(); ++i) {
+    const Qt::CaseSensitivity cs = format_ == Format::Xlsx ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (sheetNames_.at(i).compare(sheetName, cs) == 0) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) {
+    return Status::SheetMissing;
+  }
+  Zip zip = openZip(fileName_);
+  if (!zip) {
+    if (error) {
+      *error = QStringLiteral("not a zip file: %1").arg(fileName_);
+    }
+    return Status::Unreadable;
+  }
+  QByteArray bytes;
+  if (format_ == Format::Xlsx) {
+    const QString part = sheetParts_.value(sheetNames_.at(index));
+    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error)) {
+      return Status::Unreadable;
+    }
+    return readXlsxSheet(bytes, sharedStrings_, sheet, error) ? Status::Ok : Status::Unreadable;
+  }
+  if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error)) {
+    return Status::Unreadable;
+  }
+  QXmlStreamReader xml(bytes);
+  int tableNo = -1;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("table")) {
+      if (++tableNo == index) {
+        if (!readOdsTable(xml, sheet)) {
+          if (error) {
+            *error = QStringLiteral("sheet %1 holds too many cells").arg(sheetName);
+          }
+          return Status::Unreadable;
+        }
+        break;
+      }
+      xml.skipCurrentElement();
+    }
+  }
+  return readFailed(xml, QStringLiteral("content.xml"), error) ? Status::Unreadable : Status::Ok;
+}

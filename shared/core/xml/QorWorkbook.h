@@ -1,0 +1,84 @@
+#pragma once
+// The one workbook reader: one sheet of an .xlsx (Office Open XML) or .ods
+// (OpenDocument) file read straight from the file, without a spreadsheet
+// program. The zip container is read with minizip, its XML parts with
+// QXmlStreamReader.
+//
+// What a cell gives (rows and columns counted from 1):
+//   .xlsx: shared strings, inline strings and formula texts as they stand;
+//          numbers through the one formatter (FloatToStrQor: "." separator,
+//          at most 15 significant digits); Booleans "True"/"False"; error
+//          cells their error text ("#N/A"). A date is a number in the file
+//          and comes out as its day number.
+//   .ods:  the cell's displayed text (its paragraphs joined by line feeds,
+//          repeated spaces, tabs and line breaks expanded).
+// An empty or missing cell gives an empty text.
+//
+// The last used row is the last row holding a cell with a value (rows or
+// cells only formatted do not count). Repeated empty rows and columns of an
+// .ods cost nothing; a repeated cell or row with a value is expanded up to
+// the sheet limits (MaxRows, MaxColumns), and a sheet that would hold more
+// than MaxCells cells with a value is refused as unreadable. A part of the
+// zip larger than MaxPartSize when unpacked is refused as unreadable.
+
+#include "corvex_global.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CORVEX_EXPORT QorWorkbookSheet {
+public:
+  static constexpr int MaxRows = 1048576;
+  static constexpr int MaxColumns = 16384;
+  static constexpr qint64 MaxCells = 20'000'000;
+
+  // The text of the cell (empty when none).
+  QString cellText(int row, int column) const;
+  // The last row holding a value; 0 for an empty sheet.
+  int lastRow() const { return int(rows_.size()); }
+  // The last column holding a value in any row; 0 for an empty sheet.
+  int lastColumn() const { return lastColumn_; }
+  // The cells stored with a value.
+  qint64 cellCount() const { return cells_; }
+
+  // Builders used by the readers: a value of an empty text is not stored.
+  void setCellText(int row, int column, const QString& text);
+
+private:
+  std::vector<QStringList> rows_;
+  int lastColumn_ = 0;
+  qint64 cells_ = 0;
+};
+
+class CORVEX_EXPORT QorWorkbook {
+public:
+  enum class Format { Xlsx, Ods };
+  enum class Status { Ok, Unreadable, SheetMissing };
+  static constexpr qint64 MaxPartSize = 512LL * 1024 * 1024;
+
+  // The format by the file's extension (.ods gives Ods, anything else Xlsx).
+  static Format formatOfFile(const QString& fileName);
+
+  // Opens the file and reads its list of sheets; Unreadable when it is not a
+  // zip of that format (error says why, in plain words for the details).
+  Status open(const QString& fileName, Format format, QString* error = nullptr);
+  Format format() const { return format_; }
+  QStringList sheetNames() const { return sheetNames_; }
+
+  // Reads the sheet of that name (an .xlsx sheet regardless of letter case,
+  // an .ods sheet by its exact name, as the two spreadsheet programs look
+  // them up); SheetMissing when there is none, Unreadable when its part
+  // cannot be read.
+  Status readSheet(const QString& sheetName, QorWorkbookSheet& sheet, QString* error = nullptr) const;
+
+private:
+  QString fileName_;
+  Format format_ = Format::Xlsx;
+  QStringList sheetNames_;
+  // .xlsx: the zip path of each sheet's part, by sheet name.
+  QHash<QString, QString> sheetParts_;
+  QStringList sharedStrings_;
+};

@@ -1,0 +1,57 @@
+#include "ChFormU.h"
+
+#include "UStatusBarSec.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TChForm::TChForm(QWidget* parent) : QDialog(parent)
+{
+  setObjectName(QStringLiteral("ChForm"));
+  setWindowTitle(QStringLiteral("Избор"));
+  resize(520, 400);
+  source_ = std::make_unique<DataSource>(nullptr);
+  auto* main = new QVBoxLayout(this);
+  QorDBGrid1 = new TQorDBGrid(this);
+  QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
+  QorDBGrid1->SetNewMultiSelect(false);
+  QorDBGrid1->SetReadOnly(true);
+  QorDBGrid1->SetDataSource(source_.get());
+  main->addWidget(QorDBGrid1, 1);
+  UStatusBarSec1 = new TUStatusBarSec(this, TUStatusBarSec::GridMode);
+  UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
+  UStatusBarSec1->SetQorDBGrid(QorDBGrid1);
+  UStatusBarSec1->SetShowDBNavigator(true);
+  main->addWidget(UStatusBarSec1);
+  auto* buttons = new QHBoxLayout;
+  btnChoice = new QPushButton(QStringLiteral("Избор"), this);
+  btnChoice->setObjectName(QStringLiteral("btnChoice"));
+  btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  buttons->addStretch();
+  buttons->addWidget(btnChoice);
+  buttons->addWidget(btnCancel);
+  main->addLayout(buttons);
+  connect(btnChoice, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  QorDBGrid1->viewport()->installEventFilter(this);
+}
+
+TChForm::~TChForm()
+{
+  QorDBGrid1->SetDataSource(nullptr);
+}
+
+void TChForm::SetDataSet(DataSet* dataSet) { source_->setDataSet(dataSet); }
+
+bool TChForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == QorDBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    accept();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}

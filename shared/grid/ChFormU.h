@@ -1,0 +1,33 @@
+#pragma once
+// TChForm "Избор": shows the data set of DataSource1 (set by the caller) in a
+// grid without multi-selection, with a status bar and full navigator; the
+// current row is the choice. "Избор" or a double click in the grid closes
+// with OK, "Отказ" cancels.
+
+#include "QorDBGrid.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QPushButton;
+class TUStatusBarSec;
+
+class CORVEX_EXPORT TChForm : public QDialog {
+  Q_OBJECT
+public:
+  explicit TChForm(QWidget* parent = nullptr);
+  ~TChForm() override;
+  // The caller's data set is shown (it stays the caller's).
+  void SetDataSet(DataSet* dataSet);
+  DataSource* DataSource1() const { return source_.get(); }
+  TQorDBGrid* QorDBGrid1;
+  TUStatusBarSec* UStatusBarSec1;
+  QPushButton *btnChoice, *btnCancel;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  std::unique_ptr<DataSource> source_;
+};

@@ -1,0 +1,125 @@
+#pragma once
+// TQorDBGridMultiEdit: the multi-row edit of a TQorDBGrid (Ctrl+F8). One
+// field, the grid's selected field, is changed in the marked rows, or in the
+// rows of the marked block when no row is marked. The parameter comes from a
+// constant, another field of the row, a numeric constant shared out in
+// proportion to another field, or an imported file matched by a key; a
+// formula combines it with the field's current value.
+//
+// On OK the choices are checked, the user confirms, and every row is edited
+// and posted one by one under the progress window. A row that fails (a
+// conversion, a division by zero, a field that refuses the value, a post)
+// adds an error line and keeps its stored values; the other rows go on. A run
+// that has to stop (a constant to share out that is not a number, a row
+// whose key is no longer found) says why and how many rows were posted.
+//
+// The choice of fields (base field, import, its key fields) is held in the
+// one-row table memBaseFielld, as the edits write it; the lists the user
+// chooses from are memChoiceField (the visible fields of the grid's data set)
+// and memImportFields (the fields of the imported data).
+
+#include "MemDataSet.h"
+#include "corvex_global.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SqlDataSet;
+class TQorDBGrid;
+class TQorInd;
+class Field;
+
+class CORVEX_EXPORT TQorDBGridMultiEdit : public QDialog {
+  Q_OBJECT
+public:
+  enum TSourceType { stConstant = 0, stField = 1, stProportional = 2, stImport = 3 };
+
+  TQorDBGridMultiEdit(QWidget* owner, TQorDBGrid* grid);
+  ~TQorDBGridMultiEdit() override;
+
+  QComboBox* cbSourceType;
+  QGroupBox* gbParams;
+  QLabel* lblImport;
+  QComboBox* udbeImport;
+  QLabel* lblKeyFieldImport;
+  QComboBox* udbeKeyFieldImport;
+  QLabel* lblKeyFieldData;
+  QComboBox* udbeKeyFieldData;
+  QLabel* lblBaseField;
+  QComboBox* udbeBaseField;
+  QLabel* lblBaseConst;
+  QLineEdit* EditBaseConst;
+  QCheckBox* chboxUseAsNumeric;
+  QComboBox* cbFormula;
+  QPushButton* btnOK;
+  QPushButton* btnCancel;
+
+  MemDataSet memBaseFielld;
+  MemDataSet memChoiceField;
+  MemDataSet memImportFields;
+  MemDataSet memImportData;
+  std::unique_ptr<SqlDataSet> dsetImports;
+
+  // The error lines of the last run ("Ред <n> Грешка: <message>").
+  QStringList Errors;
+  // Why the last run stopped before its end (empty when it did not) and the rows it posted.
+  QString StopReason;
+  int PostedRows = 0;
+
+  TSourceType SourceType() const;
+  void cbSourceTypeChange();
+  void chboxUseAsNumericClick() { SetFormVariablesByFieldType(); }
+  // The chosen import changed: its data is loaded and its fields listed.
+  void memBaseFielldImportIDChange();
+  void SetFormVariablesByFieldType();
+  void ReFillcbFormula();
+  bool CheckRequiredData() const;
+  // The confirmed run: position, handlers and controls are kept and put back,
+  // errors are shown, the grid's marks are cleared.
+  void RunConfirmed();
+  void DoMultiEdit();
+  bool DoMultiEditForModalInd();
+  void DoMultiEditForRowSelection(TQorInd& ind);
+  void DoMultiEditForBlockSelection(TQorInd& ind);
+  bool PrepareProporcionArrays(TQorInd& ind);
+  void SetNewValue(int index);
+  // The new value of the selected field for row index.
+  QVariant CalcNewValue(int index);
+  // The shares of the proportional source, one per row.
+  const std::vector<double>& Shares() const { return shares_; }
+
+  // Chooses by the name of a field (what the edits write into memBaseFielld).
+  void ChooseBaseField(const QString& fieldName);
+  void ChooseImport(int importId, const QString& importName);
+  void ChooseImportKeyField(const QString& fieldName);
+  void ChooseDataKeyField(const QString& fieldName);
+
+  // OK runs the confirmation and the edit; the dialog stays open when the
+  // choices are incomplete or the question is answered No.
+  void done(int result) override;
+
+private:
+  bool numericMode() const;
+  void setChoice(const char* nameField, const QVariant& name, const char* labelField, const QVariant& label);
+  void fillFieldCombo(QComboBox* combo, MemDataSet& list);
+  int rowCount() const;
+  // Moves to row index of the run; false when its key is no longer found.
+  void gotoRow(int index);
+
+  TQorDBGrid* grid_;
+  Field* field_ = nullptr;
+  TQorInd* ind_ = nullptr;
+  int rows_ = 0;
+  std::vector<int> keys_;
+  std::vector<double> bases_, shares_;
+  bool byKeys_ = false;
+};

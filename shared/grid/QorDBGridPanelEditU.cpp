@@ -1,0 +1,414 @@
+#include "QorDBGridPanelEditU.h"
+
+#include "GlobalUMessages.h"
+#include "QorDBGrid.h"
+#include "QorXmlNode.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace Internal::QorDBGridPanelEditUImpl {
+
+constexpr int kLeft[3] = {9, 269, 529};
+constexpr int kLabelWidth = 250;
+constexpr int kMinEdit = 65, kMaxEdit = 250;
+constexpr int kRowStep = 42;
+constexpr int kFirstTop = 5;
+const char* const kTagProperty = "PageTag";
+
+} // namespace Internal::QorDBGridPanelEditUImpl
+
+using namespace Internal::QorDBGridPanelEditUImpl;
+
+// ---- TQorPanelDBEdit -------------------------------------------------------------------
+
+TQorPanelDBEdit::TQorPanelDBEdit(DataSource* source, const QString& fieldName, QWidget* parent)
+    : QLineEdit(parent), link_(source, fieldName, this)
+{
+  connect(&link_, &DataFieldLink::changed, this, [this] {
+    if (!dirty_)
+      Reload();
+  });
+  connect(this, &QLineEdit::textEdited, this, [this] { dirty_ = true; });
+  connect(this, &QLineEdit::editingFinished, this, [this] {
+    try {
+      Commit();
+    } catch (const EQorException& e) {
+      ShowExceptionMsg(e);
+    }
+  });
+  Reload();
+}
+
+void TQorPanelDBEdit::Reload()
+{
+  dirty_ = false;
+  setText(link_.editText());
+}
+
+void TQorPanelDBEdit::Commit()
+{
+  if (!dirty_ || isReadOnly())
+    return;
+  link_.writeText(text());
+  dirty_ = false;
+}
+
+// ---- TQorPanelNavigator -----------------------------------------------------------------
+
+TQorPanelNavigator::TQorPanelNavigator(QWidget* parent) : QWidget(parent)
+{
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  static const char* const glyphs[10] = {"|<", "<", ">", ">|", "+", "-", "^", "\u2713", "x", "\u21bb"};
+  static const char* const hints[10] = {"Запис и позициониране на първа позиция (Ctrl+PageUp)",
+                                        "Запис и позициониране на предходна позиция (PageUp)",
+                                        "Запис и позициониране на следваща позиция (PageDown)",
+                                        "Запис и позициониране на последна позиция (Ctrl+PageDown)",
+                                        "Запис и вмъкване на нов (Insert)",
+                                        "Изтриване",
+                                        "Редакция",
+                                        "Запис (Ctrl+S)",
+                                        "Отказ на промяна (Esc)",
+                                        "Опресни"};
+  for (int i = 0; i < 10; ++i) {
+    auto* b = new QToolButton(this);
+    b->setText(QString::fromUtf8(glyphs[i]));
+    b->setToolTip(QString::fromUtf8(hints[i]));
+    b->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(b);
+    buttons_[std::size_t(i)] = b;
+    const auto which = TNavigateBtn(i);
+    connect(b, &QToolButton::clicked, this, [this, which] {
+      if (OnClick)
+        OnClick(which);
+    });
+  }
+  SetVisibleButtons(true);
+}
+
+void TQorPanelNavigator::SetVisibleButtons(bool editing)
+{
+  for (int i = 0; i < 10; ++i) {
+    const bool move = i <= nbLast;
+    const bool edit = i == nbInsert || i == nbPost || i == nbCancel;
+    buttons_[std::size_t(i)]->setVisible(move || (editing && edit));
+  }
+  const int shown = editing ? 7 : 4;
+  setFixedSize(shown * 25, 25);
+}
+
+// ---- TQorDBGridPanelEdit ---------------------------------------------------------------
+
+TQorDBGridPanelEdit::TQorDBGridPanelEdit(QWidget* owner, TQorDBGrid* grid) : QDialog(owner), grid_(grid)
+{
+  setWindowTitle(QStringLiteral("Редакция в панел"));
+  setFont(QFont(QStringLiteral("Microsoft Sans Serif"), 8));
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+  setPalette(pal);
+  resize(751, 435);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  TopPanel = new QFrame(this);
+  TopPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  TopPanel->setFixedHeight(43);
+  TopPanel->setFocusPolicy(Qt::ClickFocus);
+  DBNavigator1 = new TQorPanelNavigator(TopPanel);
+  DBNavigator1->move(16, 9);
+  DBNavigator1->OnClick = [this](TQorPanelNavigator::TNavigateBtn b) { DBNavigator1Click(b); };
+  auto* right = new QWidget(TopPanel);
+  right->setFixedWidth(180);
+  auto* rightRow = new QHBoxLayout(right);
+  btnSave = new QPushButton(QStringLiteral("Запис"), right);
+  btnSave->setFocusPolicy(Qt::ClickFocus);
+  btnClose = new QPushButton(QStringLiteral("Изход"), right);
+  rightRow->addWidget(btnSave);
+  rightRow->addWidget(btnClose);
+  auto* topRow = new QHBoxLayout(TopPanel);
+  topRow->setContentsMargins(0, 0, 0, 0);
+  topRow->addStretch();
+  topRow->addWidget(right);
+  layout->addWidget(TopPanel);
+  PageControl1 = new QTabWidget(this);
+  layout->addWidget(PageControl1);
+  connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+  CreatePages();
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+}
+
+TQorDBGridPanelEdit::~TQorDBGridPanelEdit() = default;
+
+void TQorDBGridPanelEdit::CreatePages()
+{
+  const auto addPage = [this](const QString& caption, int tag) {
+    auto* page = new QWidget;
+    page->setProperty(kTagProperty, tag);
+    auto* pl = new QVBoxLayout(page);
+    pl->setContentsMargins(0, 0, 0, 0);
+    PageControl1->addTab(page, caption);
+  };
+  addPage(QStringLiteral("Активен изглед"), -1);
+  if (grid_ && grid_->ViewsDocument)
+    if (const QorXmlNode* views = grid_->ViewsDocument()) {
+      int n = 0;
+      for (const QorXmlNode* v : views->childElements())
+        addPage(v->attribute(QStringLiteral("Caption")), n++);
+    }
+  addPage(QStringLiteral("Всички полета"), -2);
+  PageControl1->setCurrentIndex(0);
+  PageControl1Change();
+}
+
+int TQorDBGridPanelEdit::PageTag(int page) const
+{
+  QWidget* w = PageControl1->widget(page);
+  return w ? w->property(kTagProperty).toInt() : 0;
+}
+
+QWidget* TQorDBGridPanelEdit::pageBox(int page) const
+{
+  QWidget* w = PageControl1->widget(page);
+  auto* area = w ? w->findChild<QScrollArea*>() : nullptr;
+  return area ? area->widget() : nullptr;
+}
+
+QList<TQorPanelDBEdit*> TQorDBGridPanelEdit::PageEdits(int page) const
+{
+  QWidget* box = pageBox(page);
+  return box ? box->findChildren<TQorPanelDBEdit*>(Qt::FindDirectChildrenOnly) : QList<TQorPanelDBEdit*>();
+}
+
+QList<QLabel*> TQorDBGridPanelEdit::PageLabels(int page) const
+{
+  QWidget* box = pageBox(page);
+  return box ? box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly) : QList<QLabel*>();
+}
+
+void TQorDBGridPanelEdit::AddFieldInPage(QWidget* box, Field* field, int width, int& top, int& count)
+{
+  const int left = kLeft[count % 3];
+  const int editWidth = std::clamp(width, kMinEdit, kMaxEdit);
+  auto* label = new QLabel(field->displayLabel(), box);
+  label->setGeometry(left, top, kLabelWidth, 15);
+  auto* edit = new TQorPanelDBEdit(grid_->GetDataSource(), field->fieldName(), box);
+  edit->setGeometry(left, top + 15, editWidth, 21);
+  edit->installEventFilter(this);
+  if (count % 3 == 2)
+    top += kRowStep;
+  ++count;
+  box->setMinimumSize(kLeft[2] + kLabelWidth + 9, top + kRowStep + 15);
+}
+
+void TQorDBGridPanelEdit::PageControl1Change()
+{
+  const int page = PageControl1->currentIndex();
+  QWidget* w = PageControl1->currentWidget();
+  if (!w || !grid_)
+    return;
+  if (!w->findChild<QScrollArea*>()) {
+    auto* area = new QScrollArea(w);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setBackgroundRole(QPalette::Window);
+    auto* box = new QWidget;
+    area->setWidget(box);
+    area->setWidgetResizable(false);
+    w->layout()->addWidget(area);
+    int top = kFirstTop, count = 0;
+    DataSet* ds = grid_->GetDataSet();
+    const int tag = PageTag(page);
+    if (ds && tag == -2) {
+      for (int i = 0; i < ds->fieldCount(); ++i)
+        if (ds->field(i)->visible)
+          AddFieldInPage(box, ds->field(i), 250, top, count);
+    } else if (ds && tag == -1) {
+      for (int c = 0; c < grid_->ColumnCount(); ++c)
+        if (Field* f = grid_->Model()->fieldAt(c))
+          AddFieldInPage(box, f, grid_->columnWidth(c), top, count);
+    } else if (ds && grid_->ViewsDocument) {
+      const QorXmlNode* views = grid_->ViewsDocument();
+      const QList<QorXmlNode*> list = views ? views->childElements() : QList<QorXmlNode*>();
+      if (tag >= 0 && tag < list.size())
+        if (const QorXmlNode* cols = list[tag]->firstChildElement(QStringLiteral("Columns")))
+          for (const QorXmlNode* c : cols->childElements())
+            if (Field* f = ds->findField(c->name()); f && f->fieldName() == c->name())
+              AddFieldInPage(box, f, c->attribute(QStringLiteral("Width")).toInt(), top, count);
+    }
+    box->resize(box->minimumSize());
+  }
+  SetReadOnlyControls();
+}
+
+void TQorDBGridPanelEdit::SetReadOnlyControls()
+{
+  if (!grid_)
+    return;
+  const bool ro = grid_->ReadOnly();
+  DBNavigator1->SetVisibleButtons(!ro);
+  btnSave->setVisible(!ro);
+  setWindowTitle(ro ? QStringLiteral("Визуализация в панел") : QStringLiteral("Редакция в панел"));
+  for (TQorPanelDBEdit* e : PageEdits(PageControl1->currentIndex()))
+    e->setReadOnly(ro || (grid_->PanelEditReadOnlyField && grid_->PanelEditReadOnlyField(e->DataField())));
+}
+
+void TQorDBGridPanelEdit::commitEdits()
+{
+  if (auto* e = qobject_cast<TQorPanelDBEdit*>(QApplication::focusWidget()))
+    e->Commit();
+  for (int p = 0; p < PageControl1->count(); ++p)
+    for (TQorPanelDBEdit* e : PageEdits(p))
+      e->Commit();
+}
+
+void TQorDBGridPanelEdit::DBNavigator1Click(TQorPanelNavigator::TNavigateBtn button)
+{
+  DataSet* ds = grid_ ? grid_->GetDataSet() : nullptr;
+  if (!ds || !ds->active())
+    return;
+  using B = TQorPanelNavigator;
+  try {
+    commitEdits();
+    switch (button) {
+    case B::nbFirst: ds->checkBrowseMode(); ds->first(); break;
+    case B::nbPrior: ds->checkBrowseMode(); ds->prior(); break;
+    case B::nbNext: ds->checkBrowseMode(); ds->next(); break;
+    case B::nbLast: ds->checkBrowseMode(); ds->last(); break;
+    case B::nbInsert: ds->checkBrowseMode(); ds->insert(); break;
+    case B::nbPost:
+      if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)
+        ds->post();
+      break;
+    case B::nbCancel: ds->cancel(); break;
+    default: break;
+    }
+  } catch (const EQorException& e) {
+    ShowExceptionMsg(e);
+  }
+  if (button <= B::nbLast)
+    SetReadOnlyControls();
+  // The edits show the row they now stand on.
+  for (int p = 0; p < PageControl1->count(); ++p)
+    for (TQorPanelDBEdit* e : PageEdits(p))
+      e->Reload();
+}
+
+bool TQorDBGridPanelEdit::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::KeyPress && qobject_cast<TQorPanelDBEdit*>(watched)) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers m = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool ctrl = m == Qt::ControlModifier; // the Ctrl key alone
+    using B = TQorPanelNavigator;
+    int button = -1;
+    switch (k->key()) {
+    case Qt::Key_PageUp: button = ctrl ? B::nbFirst : B::nbPrior; break;
+    case Qt::Key_PageDown: button = ctrl ? B::nbLast : B::nbNext; break;
+    case Qt::Key_Insert: button = B::nbInsert; break;
+    case Qt::Key_S:
+      if (ctrl)
+        button = B::nbPost;
+      break;
+    case Qt::Key_Escape: button = B::nbCancel; break;
+    default: break;
+    }
+    if (button >= 0) {
+      // Each key acts as a click of its navigator button (a viewer has only the moves).
+      QToolButton* b = DBNavigator1->Button(B::TNavigateBtn(button));
+      if (!b->isHidden())
+        DBNavigator1Click(B::TNavigateBtn(button));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TQorDBGridPanelEdit::btnSaveClick()
+{
+  TopPanel->setFocus();
+  DataSet* ds = grid_ ? grid_->GetDataSet() : nullptr;
+  try {
+    commitEdits();
+    if (ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert))
+      ds->post();
+  } catch (const EQorException& e) {
+    ShowExceptionMsg(e);
+    return;
+  }
+  close();
+}
+
+bool TQorDBGridPanelEdit::closeQuery()
+{
+  DataSet* ds = grid_ ? grid_->GetDataSet() : nullptr;
+  try {
+    commitEdits();
+  } catch (const EQorException& e) {
+    ShowExceptionMsg(e);
+    return false;
+  }
+  if (!ds || (ds->state() != DataSetState::Edit && ds->state() != DataSetState::Insert))
+    return true;
+  const int answer = MessageDlgQor(QStringLiteral("Да се запишат ли направените промените?"), mtConfirmation,
+                                   mbYes | mbNo | mbCancel, 0);
+  if (answer == mrCancel)
+    return false;
+  try {
+    if (answer == mrYes) {
+      TopPanel->setFocus();
+      ds->post();
+    } else {
+      ds->cancel();
+    }
+  } catch (const EQorException& e) {
+    // The row stays in edit state and the form open.
+    ShowExceptionMsg(e);
+    return false;
+  }
+  return true;
+}
+
+void TQorDBGridPanelEdit::closeEvent(QCloseEvent* event)
+{
+  if (closeQuery())
+    QDialog::closeEvent(event);
+  else
+    event->ignore();
+}
+
+void TQorDBGridPanelEdit::done(int result)
+{
+  if (!closeQuery())
+    return;
+  QDialog::done(result);
+}
+
+// ---- from the grid ---------------------------------------------------------------------
+
+void TQorDBGrid::PanelEdit(bool)
+{
+  DataSet* ds = GetDataSet();
+  if (!ds || !ds->active())
+    return;
+  TQorDBGridPanelEdit form(this, this);
+  // Placed over the grid, inside the screen.
+  const QRect g(mapToGlobal(QPoint(0, 0)), size());
+  QRect r(QPoint(0, 0), form.size());
+  r.moveCenter(g.center());
+  if (const QScreen* s = screen()) {
+    const QRect avail = s->availableGeometry();
+    r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
+    r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height())));
+  }
+  form.move(r.topLeft());
+  form.exec();
+}

@@ -1,0 +1,242 @@
+// TQorDBGrid: sums of numeric columns (Ctrl+1 one column in the sum window,
+// Ctrl+2 every numeric column in a table shown by the nomenclature viewer).
+// The rows summed are the marked rows, else the block, else all rows.
+
+#include "DataSource.h"
+#include "ExportFuncU.h"
+#include "GlobalDBUFields.h"
+#include "GlobalUFormat.h"
+#include "GlobalUMessages.h"
+#include "GlobalUNumbers.h"
+#include "QorDBGrid.h"
+#include "SumaU.h"
+
+namespace Internal::QorDBGridSumsImpl {
+
+const QString kFilteredBlock = QStringLiteral("Не е възможно сумиране при наложен филтър и маркиран блок!");
+
+// The decimals of a display format: the characters after its first "." when
+// they read as a number; -1 when the format gives none.
+int formatDecimals(const QString& format)
+{
+  const int dot = format.indexOf(QLatin1Char('.'));
+  if (dot < 0)
+    return format.isEmpty() ? -1 : 0;
+  const QString tail = format.mid(dot + 1);
+  bool ok = false;
+  tail.toLongLong(&ok);
+  return ok ? int(tail.size()) : -1;
+}
+
+// The text of the sum of field: fixed-point with the decimals of a float
+// field's display format, otherwise the general format.
+QString sumText(double sum, const Field& field)
+{
+  if (field.dataType() == FieldType::Float && !field.displayFormat.isEmpty()) {
+    const int decimals = formatDecimals(field.displayFormat);
+    if (decimals >= 0)
+      return QString::number(sum, 'f', decimals);
+  }
+  return FloatToStrQor(sum);
+}
+
+// Visits the rows of a walk: marked rows, the block, or all rows.
+template <typename Visit> void visitMarked(DataSet& ds, const BookmarkList& marks, Visit visit)
+{
+  for (int i = 0; i < marks.count(); ++i)
+    if (ds.gotoBookmark(marks.at(i)))
+      visit();
+}
+
+template <typename Visit> void visitBlock(DataSet& ds, int topRow, int bottomRow, Visit visit)
+{
+  ds.first();
+  ds.moveBy(topRow - 1);
+  for (int n = bottomRow - topRow + 1; n > 0 && !ds.eof(); --n) {
+    visit();
+    ds.next();
+  }
+}
+
+template <typename Visit> void visitAll(DataSet& ds, Visit visit)
+{
+  for (ds.first(); !ds.eof(); ds.next())
+    visit();
+}
+
+} // namespace Internal::QorDBGridSumsImpl
+
+using namespace Internal::QorDBGridSumsImpl;
+
+double TQorDBGrid::SumMark()
+{
+  double sum = 0;
+  DataSet* ds = GetDataSet();
+  Field* f = SelectedField();
+  if (ds && marks_)
+    visitMarked(*ds, *marks_, [&] { IncByFieldValue(sum, f); });
+  return sum;
+}
+
+double TQorDBGrid::SumBlock()
+{
+  double sum = 0;
+  DataSet* ds = GetDataSet();
+  Field* f = SelectedField();
+  if (ds)
+    visitBlock(*ds, block_.TopRow, block_.BottomRow, [&] { IncByFieldValue(sum, f); });
+  return sum;
+}
+
+double TQorDBGrid::SumColumn()
+{
+  double sum = 0;
+  DataSet* ds = GetDataSet();
+  Field* f = SelectedField();
+  if (ds)
+    visitAll(*ds, [&] { IncByFieldValue(sum, f); });
+  return sum;
+}
+
+void TQorDBGrid::SumMarkMultipleFields(TFieldForSumList& list)
+{
+  DataSet* ds = GetDataSet();
+  if (ds && marks_)
+    visitMarked(*ds, *marks_, [&] {
+      for (auto& e : list)
+        IncByFieldValue(e->Sum, e->field);
+    });
+}
+
+void TQorDBGrid::SumBlockMultipleFields(TFieldForSumList& list)
+{
+  if (DataSet* ds = GetDataSet())
+    visitBlock(*ds, block_.TopRow, block_.BottomRow, [&] {
+      for (auto& e : list)
+        IncByFieldValue(e->Sum, e->field);
+    });
+}
+
+void TQorDBGrid::SumColumnMultipleFields(TFieldForSumList& list)
+{
+  if (DataSet* ds = GetDataSet())
+    visitAll(*ds, [&] {
+      for (auto& e : list)
+        IncByFieldValue(e->Sum, e->field);
+    });
+}
+
+void TQorDBGrid::Sum()
+{
+  DataSet* ds = GetDataSet();
+  Field* f = SelectedField();
+  if (!ds || !ds->active())
+    return;
+  if (!f || !isNumericType(f->dataType())) {
+    MessageDlgQor(QStringLiteral("Полето не подлежи на сумиране!"), mtError, mbOK, 0);
+    return;
+  }
+  if (marks_)
+    marks_->refresh();
+  double sum = 0;
+  {
+    DataSetWalk walk(*ds);
+    if (MarkedCount() > 0) {
+      sum = SumMark();
+    } else if (block_.Marked && CheckColumnInBlock(SelectedColumn())) {
+      if (ds->filtered()) {
+        MessageDlgQor(kFilteredBlock, mtWarning, mbOK, 0);
+        return;
+      }
+      sum = SumBlock();
+    } else {
+      sum = SumColumn();
+    }
+  }
+  ShowSuma(QStringLiteral("Сума на ") + f->displayLabel(), sumText(sum, *f));
+}
+
+QString TQorDBGrid::MultiSumDisplayFormat(const TFieldForSumList& list)
+{
+  QString format;
+  for (const auto& e : list) {
+    const QString& df = e->field->displayFormat;
+    bool ok = false;
+    StrToFloatQor(df, &ok);
+    if (df.contains(QLatin1Char('.')) && ok && df.size() > format.size())
+      format = df;
+  }
+  return format;
+}
+
+std::unique_ptr<MemDataSet> TQorDBGrid::MakeMultiSumTable(const TFieldForSumList& list, const QString& format)
+{
+  auto table = std::make_unique<MemDataSet>();
+  Field* id = table->addField(QStringLiteral("ID"), FieldType::Integer);
+  id->visible = false;
+  Field* name = table->addField(QStringLiteral("Name"), FieldType::WideString, 200);
+  name->setDisplayLabel(QStringLiteral("Поле"));
+  name->setDisplayWidth(50);
+  Field* value = table->addField(QStringLiteral("Value"), FieldType::Float);
+  value->setDisplayLabel(QStringLiteral("Сума"));
+  value->displayFormat = format.isEmpty() ? QString() : QStringLiteral("0.").leftJustified(format.size(), u'0');
+  table->open();
+  double total = 0;
+  int n = 0;
+  for (const auto& e : list) {
+    table->append();
+    id->setAsInteger(++n);
+    name->setAsString(e->field->displayLabel());
+    value->setAsFloat(e->Sum);
+    table->post();
+    total = format.isEmpty() ? total + e->Sum : RoundToDisplayFormat(total + e->Sum, format);
+  }
+  table->append();
+  id->setAsInteger(++n);
+  name->setAsString(QStringLiteral("Сума на множество полета - общо"));
+  value->setAsFloat(total);
+  table->post();
+  table->first();
+  return table;
+}
+
+void TQorDBGrid::SumMultipleFields()
+{
+  DataSet* ds = GetDataSet();
+  if (!ds || !ds->active() || !model_)
+    return;
+  if (marks_)
+    marks_->refresh();
+  if (block_.Marked && ds->filtered()) {
+    MessageDlgQor(kFilteredBlock, mtWarning, mbOK, 0);
+    return;
+  }
+  TFieldForSumList list;
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    Field* f = model_->fieldAt(c);
+    if (!f || !isNumericType(f->dataType()))
+      continue;
+    if (block_.Marked && !CheckColumnInBlock(c))
+      continue;
+    list.push_back(std::make_unique<TFieldForSum>(f));
+  }
+  const QString format = MultiSumDisplayFormat(list);
+  if (list.empty()) {
+    MessageDlgQor(QStringLiteral("Полетата не подлежат на сумиране!"), mtWarning, mbOK, 0);
+    return;
+  }
+  {
+    DataSetWalk walk(*ds);
+    if (MarkedCount() > 0)
+      SumMarkMultipleFields(list);
+    else if (block_.Marked)
+      SumBlockMultipleFields(list);
+    else
+      SumColumnMultipleFields(list);
+  }
+  std::unique_ptr<MemDataSet> table = MakeMultiSumTable(list, format);
+  // The viewer frees the table it was given (FreeDataSet=True).
+  if (ShowCommonNom(QStringLiteral("ReadOnly=True\nFreeDataSet=True"), QStringLiteral("Сума на множество полета"), 312,
+                    table.get()))
+    (void)table.release();
+}

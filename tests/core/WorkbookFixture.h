@@ -1,0 +1,102 @@
+#pragma once
+// Small workbook files for the tests, written with minizip: an .xlsx or an
+// .ods with the parts given as text, so each test shows the XML it reads.
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QString>
+
+#include <minizip/zip.h>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace WorkbookFixture {
+
+using Parts = std::vector<std::pair<QString, QString>>;
+
+// Writes a zip of the parts into a new temporary folder; returns its path.
+inline QString writeZip(const QString& fileName, const Parts& parts)
+{
+  const QString path = TestSupport::newTempFolder(QStringLiteral("wb")) + QLatin1Char('/') + fileName;
+  zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+  EXPECT_NE(z, nullptr);
+  for (const auto& [name, text] : parts) {
+    const QByteArray bytes = text.toUtf8();
+    zip_fileinfo info{};
+    EXPECT_EQ(zipOpenNewFileInZip64(z, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_DEFAULT_COMPRESSION, 0),
+              ZIP_OK);
+    EXPECT_EQ(zipWriteInFileInZip(z, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
+    zipCloseFileInZip(z);
+  }
+  zipClose(z, nullptr);
+  return path;
+}
+
+// An .xlsx with the sheets (name, sheetData inner XML) and shared strings.
+inline QString xlsx(const std::vector<std::pair<QString, QString>>& sheets, const QStringList& sharedStrings = {})
+{
+  QString workbook = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>");
+  QString rels = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+  Parts parts;
+  parts.push_back(
+      {QStringLiteral("_rels/.rels"),
+       QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                      "Target=\"xl/workbook.xml\"/></Relationships>")});
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const int n = int(i) + 1;
+    workbook += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(sheets[i].first).arg(n);
+    rels += QStringLiteral("<Relationship Id=\"rId%1\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                           "Target=\"worksheets/sheet%1.xml\"/>")
+                .arg(n);
+    parts.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n),
+                     QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+                                    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>") +
+                         sheets[i].second + QStringLiteral("</sheetData></worksheet>")});
+  }
+  rels += QStringLiteral("<Relationship Id=\"rIdS\" "
+                         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+                         "Target=\"sharedStrings.xml\"/></Relationships>");
+  workbook += QStringLiteral("</sheets></workbook>");
+  QString sst = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst "
+                               "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+  for (const QString& s : sharedStrings) {
+    sst += QStringLiteral("<si>") + s + QStringLiteral("</si>");
+  }
+  sst += QStringLiteral("</sst>");
+  parts.push_back({QStringLiteral("xl/workbook.xml"), workbook});
+  parts.push_back({QStringLiteral("xl/_rels/workbook.xml.rels"), rels});
+  parts.push_back({QStringLiteral("xl/sharedStrings.xml"), sst});
+  return writeZip(QStringLiteral("book.xlsx"), parts);
+}
+
+// An .ods with the tables (name, table inner XML).
+inline QString ods(const std::vector<std::pair<QString, QString>>& tables)
+{
+  QString content = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+      "<office:body><office:spreadsheet>");
+  for (const auto& [name, inner] : tables) {
+    content += QStringLiteral("<table:table table:name=\"%1\">").arg(name) + inner + QStringLiteral("</table:table>");
+  }
+  content += QStringLiteral("</office:spreadsheet></office:body></office:document-content>");
+  return writeZip(QStringLiteral("book.ods"),
+                  {{QStringLiteral("mimetype"), QStringLiteral("application/vnd.oasis.opendocument.spreadsheet")},
+                   {QStringLiteral("content.xml"), content}});
+}
+
+} // namespace WorkbookFixture

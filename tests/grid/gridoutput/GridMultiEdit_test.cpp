@@ -1,0 +1,285 @@
+// The multi-row edit (Ctrl+F8): sources, formulas, proportional shares,
+// error lines and runs that have to stop.
+#include "OutputFixture.h"
+
+#include "IndFormU.h"
+#include "QorDBGridMultiEditU.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace GridTest;
+using namespace OutputTest;
+
+namespace {
+
+QStringList values(DataSet& ds, const QString& field)
+{
+  QStringList out;
+  Field* f = ds.fieldByName(field);
+  for (int r = 0; r < ds.recordCount(); ++r)
+    out << ds.displayTextAt(r, f);
+  return out;
+}
+
+// Marks rows (record numbers) with the given column selected.
+void markRows(GridWindow& w, const QString& field, std::initializer_list<int> rows)
+{
+  const int column = w.grid->FindColumnByName(field);
+  for (int r : rows)
+    w.clickRow(r, Qt::ControlModifier, column);
+}
+
+} // namespace
+
+TEST(GridMultiEdit, AConstantSharedInProportionToAFieldAddsUpToTheConstant)
+{
+  const std::vector<std::pair<std::vector<int>, QStringList>> cases = {
+      {{1, 2, 3}, {"16.67", "33.33", "50.00"}},
+      {{0, 5, 0}, {"0.00", "100.00", "0.00"}},
+      {{0, 0, 0}, {"0.00", "0.00", "0.00"}},
+  };
+  for (const auto& [bases, shares] : cases) {
+    Items data(3);
+    data.items.first();
+    for (int b : bases) {
+      data.items.edit();
+      data.items.fieldByName(QStringLiteral("Qty"))->setAsInteger(b);
+      data.items.post();
+      data.items.next();
+    }
+    GridWindow w(&data.items);
+    w.grid->SetColumns(itemColumns());
+    markRows(w, QStringLiteral("Amount"), {1, 2, 3});
+    Quiet quiet;
+    TQorDBGridMultiEdit dlg(w.grid, w.grid);
+    dlg.cbSourceType->setCurrentIndex(TQorDBGridMultiEdit::stProportional);
+    EXPECT_EQ(dlg.lblBaseField->text(), QStringLiteral("Поле (база на пропорция)"));
+    dlg.EditBaseConst->setText(QStringLiteral("100"));
+    dlg.ChooseBaseField(QStringLiteral("Qty"));
+    ASSERT_TRUE(dlg.CheckRequiredData());
+    dlg.done(QDialog::Accepted);
+    EXPECT_EQ(values(data.items, QStringLiteral("Amount")), shares);
+    EXPECT_TRUE(dlg.Errors.isEmpty()) << dlg.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.grid->MarkedCount(), 0) << "the marks are cleared after the run";
+    EXPECT_FALSE(w.grid->MultiEditRunning);
+    EXPECT_FALSE(data.items.controlsDisabled());
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Маркирани са 3 записа за редакция.")));
+  }
+}
+
+TEST(GridMultiEdit, ADivisionByZeroIsAnErrorLinePerRowAndNoValueIsWritten)
+{
+  Items data(3);
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  const QStringList before = values(data.items, QStringLiteral("Amount"));
+  w.grid->MarckBlock(3, 1, 3, 3);
+  w.grid->SetSelectedColumn(w.grid->FindColumnByName(QStringLiteral("Amount")));
+  Quiet quiet;
+  TQorDBGridMultiEdit dlg(w.grid, w.grid);
+  ASSERT_EQ(dlg.cbFormula->count(), 9);
+  EXPECT_EQ(dlg.cbFormula->itemText(3), QStringLiteral("\"Сума\" = 1 / \"Параметър\""));
+  dlg.cbFormula->setCurrentIndex(3);
+  dlg.EditBaseConst->setText(QStringLiteral("0"));
+  dlg.done(QDialog::Accepted);
+  ASSERT_EQ(dlg.Errors.size(), 3);
+  EXPECT_TRUE(dlg.Errors[0].startsWith(QStringLiteral("Ред 1 Грешка: ")));
+  EXPECT_TRUE(dlg.Errors[2].startsWith(QStringLiteral("Ред 3 Грешка: ")));
+  EXPECT_EQ(values(data.items, QStringLiteral("Amount")), before);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнали са 3 грешки при множествена редакция!")));
+  EXPECT_FALSE(w.grid->Block().Marked);
+}
+
+TEST(GridMultiEdit, TextFormulasJoinTheConstantBeforeOrAfterTheValue)
+{
+  struct Case {
+    int formula;
+    QString value; // null: the field is Null
+    QString result;
+  };
+  for (const Case& c : {Case{1, QString(), "abc"}, Case{1, "ABC", "ABCabc"}, Case{2, "ABC", "abcABC"},
+                        Case{0, "ABC", "abc"}}) {
+    Items data(2);
+    for (data.items.first(); !data.items.eof(); data.items.next()) {
+      data.items.edit();
+      data.items.fieldByName(QStringLiteral("Name"))->setValue(c.value.isNull() ? QVariant() : QVariant(c.value));
+      data.items.post();
+    }
+    GridWindow w(&data.items);
+    w.grid->SetColumns(itemColumns());
+    markRows(w, QStringLiteral("Name"), {1, 2});
+    Quiet quiet;
+    TQorDBGridMultiEdit dlg(w.grid, w.grid);
+    ASSERT_EQ(dlg.cbFormula->count(), 3);
+    EXPECT_EQ(dlg.cbFormula->itemText(2), QStringLiteral("\"Име\" = \"Параметър\" + \"Име\""));
+    dlg.cbFormula->setCurrentIndex(c.formula);
+    dlg.EditBaseConst->setText(QStringLiteral("abc"));
+    dlg.done(QDialog::Accepted);
+    EXPECT_EQ(values(data.items, QStringLiteral("Name")), (QStringList{c.result, c.result})) << c.formula;
+  }
+}
+
+TEST(GridMultiEdit, AFieldOfTheRowAsParameterAndATextTooLongForTheField)
+{
+  Items data(2);
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  markRows(w, QStringLiteral("Name"), {1, 2});
+  Quiet quiet;
+  TQorDBGridMultiEdit dlg(w.grid, w.grid);
+  dlg.cbSourceType->setCurrentIndex(TQorDBGridMultiEdit::stField);
+  dlg.ChooseBaseField(QStringLiteral("Town"));
+  dlg.cbFormula->setCurrentIndex(1); // Name + Town: "item1Пловдив" is longer than 10, "item2София" fits
+  dlg.done(QDialog::Accepted);
+  ASSERT_EQ(dlg.Errors.size(), 1);
+  EXPECT_TRUE(dlg.Errors[0].startsWith(QStringLiteral("Ред 1 Грешка: ")));
+  EXPECT_EQ(values(data.items, QStringLiteral("Name")), (QStringList{"item1", "item2София"}));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка при множествена редакция!")));
+}
+
+TEST(GridMultiEdit, IncompleteChoicesKeepTheDialogOpen)
+{
+  Items data(2);
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  markRows(w, QStringLiteral("Amount"), {1, 2});
+  Quiet quiet;
+  TQorDBGridMultiEdit dlg(w.grid, w.grid);
+  dlg.show();
+  for (int source : {TQorDBGridMultiEdit::stField, TQorDBGridMultiEdit::stProportional, TQorDBGridMultiEdit::stImport}) {
+    QuietProcessingMessage.clear();
+    dlg.cbSourceType->setCurrentIndex(source);
+    dlg.EditBaseConst->setText(QStringLiteral("5"));
+    dlg.done(QDialog::Accepted);
+    EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Има непопълнени стойности! Моля попълнете всички полета!"));
+    EXPECT_TRUE(dlg.isVisible());
+  }
+  EXPECT_EQ(w.grid->MarkedCount(), 2);
+  dlg.reject();
+}
+
+TEST(GridMultiEdit, AConstantToShareThatIsNotANumberStopsTheRunAndSaysSo)
+{
+  Items data(3);
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  markRows(w, QStringLiteral("Amount"), {1, 2});
+  const QStringList before = values(data.items, QStringLiteral("Amount"));
+  Quiet quiet;
+  TQorDBGridMultiEdit dlg(w.grid, w.grid);
+  dlg.cbSourceType->setCurrentIndex(TQorDBGridMultiEdit::stProportional);
+  dlg.ChooseBaseField(QStringLiteral("Qty"));
+  dlg.EditBaseConst->setText(QStringLiteral("сто"));
+  dlg.done(QDialog::Accepted);
+  EXPECT_EQ(values(data.items, QStringLiteral("Amount")), before);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Константата \"сто\" не е число!")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записани са 0 реда.")));
+}
+
+TEST(GridMultiEdit, ARowWhoseKeyIsGoneStopsTheRunWithTheRowsPostedSoFar)
+{
+  Items data(3);
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  markRows(w, QStringLiteral("Amount"), {1, 2, 3});
+  // Posting the first row removes the third.
+  bool removed = false;
+  data.items.events.afterPost = [&removed](DataSet& d) {
+    if (removed)
+      return;
+    removed = true;
+    const Bookmark here = d.bookmark();
+    if (d.locate(QStringLiteral("ID"), 3))
+      d.deleteRecord();
+    d.gotoBookmark(here);
+  };
+  Quiet quiet;
+  TQorDBGridMultiEdit dlg(w.grid, w.grid);
+  dlg.EditBaseConst->setText(QStringLiteral("7"));
+  dlg.done(QDialog::Accepted);
+  EXPECT_EQ(values(data.items, QStringLiteral("Amount")), (QStringList{"7.00", "7.00"}));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Неуспешно локализиране на запис по ключово поле (ID)!")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записани са 2 реда.")));
+}
+
+TEST(GridMultiEdit, CtrlF8OpensTheDialogAndTheRunGoesUnderTheProgressWindow)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Items data(3);
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  markRows(w, QStringLiteral("Qty"), {1, 3});
+  QString caption;
+  QStringList boxes;
+  bool progressSeen = false;
+  data.items.events.afterPost = [&progressSeen](DataSet&) {
+    progressSeen = qobject_cast<TIndForm*>(QApplication::activeModalWidget()) != nullptr;
+  };
+  ModalDriver::onNextModal([&](QWidget* win) {
+    auto* dlg = qobject_cast<TQorDBGridMultiEdit*>(win);
+    ASSERT_NE(dlg, nullptr);
+    caption = dlg->windowTitle();
+    dlg->EditBaseConst->setText(QStringLiteral("40"));
+    // The question, then the progress window of the run.
+    ModalDriver::onNextModal([&](QWidget* box) {
+      if (auto* b = qobject_cast<QMessageBox*>(box)) {
+        boxes << b->text();
+        for (QAbstractButton* btn : b->buttons())
+          if (btn->property("modalResult").toInt() == mrYes) {
+            btn->click();
+            return;
+          }
+      }
+      box->close();
+    });
+    dlg->btnOK->click();
+  });
+  w.key(Qt::Key_F8, Qt::ControlModifier);
+  EXPECT_EQ(caption, QStringLiteral("Множествена редакция"));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], QStringLiteral("Маркирани са 2 записа за редакция.\nВНИМАНИЕ! Тази операция е необратима!\n\n"
+                                     "Потвърждавате ли редакцията?"));
+  EXPECT_EQ(values(data.items, QStringLiteral("Qty")), (QStringList{"40", "2", "40"}));
+  EXPECT_TRUE(progressSeen) << "the rows are posted while the progress window is up";
+}
+
+TEST(GridMultiEdit, AnImportGivesTheValueOfTheRowWithTheSameKeyAndOtherRowsKeepTheirs)
+{
+  Items data(4);
+  // The data key: RightEdit 1, Null, 3, 4.
+  int n = 0;
+  for (data.items.first(); !data.items.eof(); data.items.next()) {
+    data.items.edit();
+    Field* key = data.items.fieldByName(QStringLiteral("RightEdit"));
+    ++n == 2 ? key->clear() : key->setAsInteger(n);
+    data.items.post();
+  }
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  markRows(w, QStringLiteral("Amount"), {1, 2, 3, 4});
+  Quiet quiet;
+  TQorDBGridMultiEdit dlg(w.grid, w.grid);
+  dlg.cbSourceType->setCurrentIndex(TQorDBGridMultiEdit::stImport);
+  EXPECT_FALSE(dlg.CheckRequiredData());
+  // The imported data as the import definition would give it.
+  dlg.memImportData.addField(QStringLiteral("Code"), FieldType::Integer);
+  dlg.memImportData.addField(QStringLiteral("NewAmount"), FieldType::Float);
+  dlg.memImportData.open();
+  for (const auto& [code, amount] : {std::pair{1, 11.5}, std::pair{3, 33.25}}) {
+    dlg.memImportData.append();
+    dlg.memImportData.field(0)->setAsInteger(code);
+    dlg.memImportData.field(1)->setAsFloat(amount);
+    dlg.memImportData.post();
+  }
+  dlg.ChooseImport(5, QStringLiteral("Импорт 5"));
+  dlg.ChooseImportKeyField(QStringLiteral("Code"));
+  dlg.ChooseDataKeyField(QStringLiteral("RightEdit"));
+  dlg.ChooseBaseField(QStringLiteral("NewAmount"));
+  ASSERT_TRUE(dlg.CheckRequiredData());
+  dlg.done(QDialog::Accepted);
+  EXPECT_TRUE(dlg.Errors.isEmpty()) << dlg.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(values(data.items, QStringLiteral("Amount")), (QStringList{"11.50", "3.00", "33.25", "6.00"}));
+}

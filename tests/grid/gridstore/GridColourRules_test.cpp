@@ -1,0 +1,338 @@
+#include "ModalDriver.h"
+#include "QorDBGridConditionSettingsU.h"
+#include "QorTranslatePanel.h"
+#include "StoreFixture.h"
+#include "TextMemoFormsU.h"
+#include "UStatusBarSec.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace GridTest;
+using namespace StoreTest;
+
+namespace {
+
+struct RulesGrid {
+  RulesGrid() : ds(threeRows()), w(ds.get())
+  {
+    w.grid->SetNewRowSelect(TNewRowSelect::nrsNone);
+    w.grid->SetSelectedColumn(0);
+  }
+  std::unique_ptr<MemDataSet> ds;
+  GridWindow w;
+  TQorDBGrid& grid() { return *w.grid; }
+};
+
+// Replaces the font-and-colour sets dialog for a test.
+struct SetsDialog {
+  explicit SetsDialog(std::function<bool(const QString&, std::vector<TGridFontColorSet>&)> f)
+      : saved(RunGridFontColorSets())
+  {
+    RunGridFontColorSets() = [f](QWidget*, const QString& caption, std::vector<TGridFontColorSet>& sets) {
+      return f(caption, sets);
+    };
+  }
+  ~SetsDialog() { RunGridFontColorSets() = saved; }
+  TRunGridFontColorSets saved;
+};
+
+} // namespace
+
+TEST(GridColourRules, RowRuleColoursItsFieldByItsElementAndTheOtherCellsByAllCells)
+{
+  RulesGrid g;
+  addRowRule(g.grid(), 2, visual(Red, QStringLiteral("Name"), Lime));
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), lime);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Sum")), red);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Note")), red);
+  EXPECT_EQ(cellColor(g.grid(), 1, QStringLiteral("Name")), g.grid().GridColor()) << "row 1 has no rule";
+  g.grid().UseRowSettings = false;
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), g.grid().GridColor());
+}
+
+TEST(GridColourRules, ConditionRulesInTableOrderTurnedOnAndFieldValues)
+{
+  struct Case {
+    const char* what;
+    QList<std::tuple<QString, int, QString>> rules; // expression, TurnedOn, settings
+    int rec;
+    QColor name, sum;
+  };
+  const QColor none; // the grid's colour
+  const Case cases[] = {
+      {"both match: the second wins where both define the cell",
+       {{"Result := 1", 1, visual(Red)}, {"Result := 1", 1, visual(-1, "Name", Blue)}},
+       1,
+       blue,
+       red},
+      {"TurnedOn 0 never colours", {{"Result := 1", 0, visual(Red)}}, 1, none, none},
+      {"a text field holding да counts as 1", {{"Result := Note", 1, visual(Red)}}, 1, red, red},
+      {"a text field holding не counts as 0", {{"Result := Note", 1, visual(Red)}}, 2, none, none},
+      {"a boolean field true gives 1", {{"Result := Flag", 1, visual(Lime)}}, 1, lime, lime},
+      {"a boolean field false gives 0", {{"Result := Flag", 1, visual(Lime)}}, 3, none, none},
+      {"an expression that cannot be evaluated never applies",
+       {{"Result := 1 / (ID - ID)", 1, visual(Red)}},
+       1,
+       none,
+       none},
+      {"a word that is no field counts as 0", {{"Result := Missing + 1", 1, visual(Red)}}, 2, red, red},
+      {"Round and Abs of the grid", {{"Result := Round(0.5) + Abs(0 - 1) - 1", 1, visual(Red)}}, 3, red, red},
+  };
+  for (const Case& c : cases) {
+    RulesGrid g;
+    int n = 0;
+    for (const auto& [expr, on, settings] : c.rules)
+      addConditionRule(g.grid(), QStringLiteral("R%1").arg(++n), expr, on, settings);
+    g.grid().ReFillExpressionListForConditionVisualSettings();
+    const QColor grid = g.grid().GridColor();
+    EXPECT_EQ(cellColor(g.grid(), c.rec, QStringLiteral("Name")), c.name.isValid() ? c.name : grid) << c.what;
+    EXPECT_EQ(cellColor(g.grid(), c.rec, QStringLiteral("Sum")), c.sum.isValid() ? c.sum : grid) << c.what;
+  }
+}
+
+// The interpreter keeps its variables between runs: without a clean start per
+// row, the row after one that set Result would be coloured too.
+TEST(GridColourRules, EachRowIsEvaluatedFromACleanStart)
+{
+  RulesGrid g;
+  addConditionRule(g.grid(), QStringLiteral("Голяма сума"), QStringLiteral("IF Sum > 100 THEN Result := 1"), 1,
+                   visual(Red));
+  g.grid().ReFillExpressionListForConditionVisualSettings();
+  EXPECT_EQ(cellColor(g.grid(), 1, QStringLiteral("Name")), red);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), g.grid().GridColor()) << "Sum 50";
+  EXPECT_EQ(cellColor(g.grid(), 3, QStringLiteral("Name")), red);
+  EXPECT_EQ(g.grid().EvaluateConditionRule(0, 1), 0);
+  EXPECT_EQ(g.grid().EvaluateConditionRule(0, 0), 1);
+  EXPECT_EQ(g.grid().EvaluateConditionRule(0, 1), 0) << "right after a row that set Result";
+}
+
+TEST(GridColourRules, RulesAreCompiledOnceAndABadExpressionIsSkipped)
+{
+  RulesGrid g;
+  addConditionRule(g.grid(), QStringLiteral("A"), QStringLiteral("Result := ((1"), 1, visual(Red));
+  addConditionRule(g.grid(), QStringLiteral("B"), QStringLiteral("Result := 1"), 1, visual(Lime));
+  g.grid().ReFillExpressionListForConditionVisualSettings();
+  EXPECT_EQ(g.grid().ConditionInterpreterCount(), 1);
+  MemDataSet* t = g.grid().ConditionSettingsTable();
+  const Field* porN = t->fieldByName(QStringLiteral("PorN"));
+  EXPECT_EQ(t->valueAt(0, porN).toInt(), -1);
+  EXPECT_EQ(t->valueAt(1, porN).toInt(), 0);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), lime);
+}
+
+TEST(GridColourRules, ConditionRuleWithSettingsThatAreNotXmlEndsTheLaterRules)
+{
+  RulesGrid g;
+  addConditionRule(g.grid(), QStringLiteral("A"), QStringLiteral("Result := 1"), 1, visual(Red));
+  addConditionRule(g.grid(), QStringLiteral("B"), QStringLiteral("Result := 1"), 1, QStringLiteral("<VisualSettings"));
+  addConditionRule(g.grid(), QStringLiteral("C"), QStringLiteral("Result := 1"), 1, visual(Lime));
+  g.grid().ReFillExpressionListForConditionVisualSettings();
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), red);
+}
+
+TEST(GridColourRules, RowDialogWritesTheCurrentRowOrEveryMarkedRow)
+{
+  RulesGrid g;
+  int shown = 0;
+  SetsDialog sets([&](const QString& caption, std::vector<TGridFontColorSet>& s) {
+    ++shown;
+    EXPECT_EQ(caption, QStringLiteral("Настройки на цветове и шрифтове по редове"));
+    EXPECT_EQ(s.front().Name, QStringLiteral("FrSetAll"));
+    EXPECT_EQ(s.front().Caption, QStringLiteral("Всички полета"));
+    EXPECT_EQ(s.size(), 6u) << "all cells and five visible fields";
+    s.front().Color = QColor(0, 0, 255);
+    return true;
+  });
+  g.ds->setRecNo(2);
+  g.grid().ExecuteCommand(gcColorRow);
+  ASSERT_EQ(shown, 1);
+  MemDataSet* t = g.grid().RowSettingsTable();
+  ASSERT_EQ(t->recordCount(), 1);
+  EXPECT_EQ(t->valueAt(0, t->fieldByName(QStringLiteral("ID"))).toInt(), 2);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Note")), blue);
+  // Three marked rows: the existing rule is edited, two are added.
+  for (int rec : {1, 2, 3}) {
+    g.ds->setRecNo(rec);
+    g.grid().ChangeRowSelStatus();
+  }
+  g.grid().ExecuteCommand(gcColorRow);
+  EXPECT_EQ(t->recordCount(), 3);
+}
+
+TEST(GridColourRules, RowDialogAsksToSwitchRowRulesOnWhenTheyAreOff)
+{
+  RulesGrid g;
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  SetsDialog sets([](const QString&, std::vector<TGridFontColorSet>& s) {
+    s.front().Color = QColor(255, 0, 0);
+    return true;
+  });
+  g.grid().UseRowSettings = false;
+  QString question;
+  answerNextBox(QStringLiteral("Yes"), &question);
+  g.grid().SetRowVisualSettings();
+  EXPECT_TRUE(g.grid().UseRowSettings);
+  EXPECT_EQ(question, QStringLiteral("Използването на \"Настройки на цветове и шрифтове по редове\" е изключено!\n"
+                                     "Желаете ли да го включите?"));
+}
+
+TEST(GridColourRules, ColumnDialogGivesEachColumnItsSet)
+{
+  RulesGrid g;
+  SetsDialog sets([](const QString& caption, std::vector<TGridFontColorSet>& s) {
+    EXPECT_EQ(caption, QStringLiteral("Настройки на цветове и шрифтове по колони"));
+    EXPECT_EQ(s.at(1).Caption, QStringLiteral("Име"));
+    EXPECT_EQ(s.at(1).Name, QStringLiteral("FrSet1"));
+    s.at(1).Color = QColor(0, 255, 0);
+    s.at(1).Font.setBold(true);
+    return true;
+  });
+  const int width = g.grid().columnWidth(1);
+  g.grid().ExecuteCommand(gcColorCol);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), lime);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Sum")), g.grid().GridColor());
+  EXPECT_TRUE(g.grid().Columns().at(1).font.bold());
+  EXPECT_EQ(g.grid().columnWidth(1), width);
+}
+
+TEST(GridColourRules, ClearDialogRemovesRowRulesOfRowsNoLongerFound)
+{
+  RulesGrid g;
+  addRowRule(g.grid(), 2, visual(Red));
+  addRowRule(g.grid(), 77, visual(Red));
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  QString question;
+  ModalDriver::onNextModal([&question](QWidget* w) {
+    auto* dlg = qobject_cast<TQorDBGridColorAndFontClear*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->CBRowsNotFound->setChecked(true);
+    answerNextBox(QStringLiteral("Yes"), &question);
+    dlg->btnClear->click();
+  });
+  g.grid().ExecuteCommand(gcColorClear);
+  MemDataSet* t = g.grid().RowSettingsTable();
+  ASSERT_EQ(t->recordCount(), 1);
+  EXPECT_EQ(t->valueAt(0, t->fieldByName(QStringLiteral("ID"))).toInt(), 2);
+  EXPECT_EQ(question, QStringLiteral("Сигурни ли сте, че желаете да зачистите настройките за цветове и шрифтове\n"
+                                     "\"По редове - неоткрити редове\""));
+}
+
+// Items 30.1 to 30.5 open their dialogs.
+TEST(GridColourRules, EveryColourItemOpensItsDialog)
+{
+  RulesGrid g;
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  SetsDialog sets([](const QString&, std::vector<TGridFontColorSet>&) { return false; });
+  struct Case {
+    TQorDBGridCommand command;
+    const char* dialog; // objectName; empty: the sets dialog (replaced here)
+  };
+  const Case cases[] = {{gcColorRow, ""},
+                        {gcColorCond, "QorDBGridConditionSettings"},
+                        {gcColorSettings, "QorDBGridColorAndFontSettings"},
+                        {gcColorClear, "QorDBGridColorAndFontClear"}};
+  for (const Case& c : cases) {
+    if (!*c.dialog)
+      continue;
+    QString seen;
+    ModalDriver::onNextModal([&](QWidget* w) {
+      seen = w->objectName();
+      static_cast<QDialog*>(w)->reject();
+    });
+    g.grid().ExecuteCommand(c.command);
+    EXPECT_EQ(seen, QString::fromLatin1(c.dialog));
+  }
+  // The usage dialog stores both switches on OK.
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* dlg = qobject_cast<TQorDBGridColorAndFontSettings*>(w);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->CBRowSettings->isChecked());
+    dlg->CBConditionSettings->setChecked(false);
+    dlg->btnOK->click();
+  });
+  int modified = 0;
+  g.grid().OnSettingsModified = [&](TQorDBGrid&) { ++modified; };
+  g.grid().ExecuteCommand(gcColorSettings);
+  EXPECT_TRUE(g.grid().UseRowSettings);
+  EXPECT_FALSE(g.grid().UseConditionSettings);
+  EXPECT_EQ(modified, 1);
+}
+
+TEST(GridColourRules, ConditionFormEditsTheRulesWithItsEditorAids)
+{
+  RulesGrid g;
+  addConditionRule(g.grid(), QStringLiteral("Първо"), QStringLiteral("Result := 0"), 5, QString());
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  const TChooseOneGridField savedChoose = ChooseOneGridField();
+  ChooseOneGridField() = [](QWidget*, DataSet*) { return QStringLiteral("Sum"); };
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* form = qobject_cast<TQorDBGridConditionSettings*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Настройки на условия"));
+    EXPECT_NE(form->statusBar->QorDBGrid(), nullptr);
+    EXPECT_EQ(form->translatePanel->Caption(), QStringLiteral("превод"));
+    EXPECT_EQ(form->gridRules->ColumnTitle(1), QStringLiteral("Активно"));
+    EXPECT_EQ(form->mdRules.fieldByName(QStringLiteral("ActiveName"))->asString(), QStringLiteral("НЕ"))
+        << "TurnedOn 5 counts as 0";
+    QStringList captions;
+    for (QAction* a : form->editorMenu->actions())
+      captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Полета"), QStringLiteral("-"), QStringLiteral("Result:="),
+                                     QStringLiteral("If then else"), QStringLiteral("Round"), QStringLiteral("Abs")}));
+    form->memoExpression->setPlainText(QString());
+    form->editorMenu->actions().at(2)->trigger(); // Result:=
+    form->InsertField();
+    form->memoExpression->insertPlainText(QStringLiteral(" + 100"));
+    EXPECT_EQ(form->TranslatedExpression(), QStringLiteral("Резултат=Сума + 100"));
+    form->mdRules.fieldByName(QStringLiteral("ActiveName"))->setAsString(QStringLiteral("ДА"));
+    form->mdRules.post();
+    // A rule added in the form starts active.
+    form->mdRules.append();
+    form->mdRules.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Второ"));
+    form->mdRules.fieldByName(QStringLiteral("Expression"))->setAsString(QStringLiteral("Result := 0"));
+    form->mdRules.post();
+    form->btnOK->click();
+  });
+  g.grid().ExecuteCommand(gcColorCond);
+  ChooseOneGridField() = savedChoose;
+  MemDataSet* t = g.grid().ConditionSettingsTable();
+  ASSERT_EQ(t->recordCount(), 2);
+  EXPECT_EQ(t->valueAt(0, t->fieldByName(QStringLiteral("Expression"))).toString(),
+            QStringLiteral("Result:=Sum + 100"));
+  EXPECT_EQ(t->valueAt(0, t->fieldByName(QStringLiteral("TurnedOn"))).toInt(), 1);
+  EXPECT_EQ(t->valueAt(1, t->fieldByName(QStringLiteral("TurnedOn"))).toInt(), 1);
+  EXPECT_EQ(g.grid().ConditionInterpreterCount(), 2)
+      << "rebuilt after OK: " << t->valueAt(1, t->fieldByName(QStringLiteral("Expression"))).toString().toStdString();
+}
+
+TEST(GridColourRules, TranslationPanelOfTheConditionFormOpensTheFormulaWindow)
+{
+  RulesGrid g;
+  addConditionRule(g.grid(), QStringLiteral("Голяма"), QStringLiteral("if Sum > 100 then Result := 1"), 1, QString());
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  QString shown;
+  QString hint;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* form = qobject_cast<TQorDBGridConditionSettings*>(w);
+    ASSERT_NE(form, nullptr);
+    QString text;
+    form->translatePanel->OnGetTranslatedText(form->translatePanel, text);
+    hint = text;
+    ModalDriver::onNextModal(
+        [&](QWidget* window) {
+          auto* textForm = qobject_cast<TTextForm*>(window);
+          ASSERT_NE(textForm, nullptr);
+          shown = textForm->Text->toPlainText();
+          textForm->reject();
+        },
+        form);
+    form->translatePanel->Click();
+    form->btnCancel->click();
+  });
+  g.grid().ExecuteCommand(gcColorCond);
+  EXPECT_EQ(hint, QStringLiteral("ако Сума > 100 тогава Резултат = 1"));
+  EXPECT_EQ(shown, hint);
+}

@@ -1,0 +1,103 @@
+#include "LegacyGridFixture.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+
+// A column of button style Ellipsis: the editor carries the "..." button and
+// every way of pressing it raises EditButtonClick; other columns never do.
+class LegacyGridEllipsis : public LegacyGridForm {
+protected:
+  QWidget* openEditor(int recNo, int column)
+  {
+    goTo(recNo, column);
+    grid->edit(grid->currentIndex());
+    return grid->indexWidget(grid->currentIndex());
+  }
+};
+
+TEST_F(LegacyGridEllipsis, ButtonKeyAndCallRaiseEditButtonClickOnlyOnItsColumn)
+{
+  grid->SetEllipsisButton(QStringLiteral("city")); // field names match without case
+  const int city = 3;
+  ASSERT_TRUE(grid->ColumnHasEllipsis(city - 1));
+  EXPECT_FALSE(grid->ColumnHasEllipsis(1));
+  QSignalSpy clicks(grid, &Legacy::TQorDBGrid::EditButtonClick);
+
+  QWidget* editor = openEditor(2, city);
+  ASSERT_NE(editor, nullptr);
+  auto* button = editor->findChild<QToolButton*>(QStringLiteral("Ellipsis"));
+  auto* edit = editor->findChild<QLineEdit*>();
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), QStringLiteral("Варна"));
+  EXPECT_FALSE(edit->isReadOnly()) << "a plain field stays typeable";
+  button->click();
+  EXPECT_EQ(clicks.count(), 1);
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(clicks.count(), 2) << "Ctrl+Enter in the editor";
+  edit->setText(QStringLiteral("Бургас"));
+  edit->setModified(true);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(ds->fieldByName(QStringLiteral("City"))->asString(), QStringLiteral("Бургас")) << "a typed value is kept";
+  if (ds->state() != DataSetState::Browse)
+    ds->post();
+
+  goTo(4, city);
+  key(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(clicks.count(), 3) << "Ctrl+Enter in the grid";
+  EXPECT_TRUE(grid->ClickEditButton());
+  EXPECT_EQ(clicks.count(), 4);
+
+  goTo(4, 2);
+  EXPECT_FALSE(grid->ClickEditButton());
+  key(Qt::Key_Return, Qt::ControlModifier);
+  QWidget* plain = openEditor(5, 2);
+  EXPECT_TRUE(plain == nullptr || plain->findChild<QToolButton*>(QStringLiteral("Ellipsis")) == nullptr);
+  EXPECT_EQ(clicks.count(), 4) << "a column without the button raises nothing";
+}
+
+TEST_F(LegacyGridEllipsis, ALookupColumnWithTheButtonShowsItsTextAndWritesNothing)
+{
+  MemDataSet towns;
+  towns.addField(QStringLiteral("Obl"), FieldType::Integer);
+  towns.addField(QStringLiteral("Name"), FieldType::String, 20);
+  towns.open();
+  for (auto [id, name] : {std::pair{1, "Плевен"}, std::pair{2, "Ловеч"}}) {
+    towns.append();
+    towns.fieldByName(QStringLiteral("Obl"))->setAsInteger(id);
+    towns.fieldByName(QStringLiteral("Name"))->setAsString(QString::fromUtf8(name));
+    towns.post();
+  }
+  MemDataSet rows;
+  rows.addField(QStringLiteral("ID"), FieldType::Integer);
+  rows.addField(QStringLiteral("Obl"), FieldType::Integer)->visible = false;
+  Field* lookup = rows.addField(QStringLiteral("OblL"), FieldType::String, 20, FieldKind::Lookup);
+  lookup->lookupDataSet = &towns;
+  lookup->keyFields = QStringLiteral("Obl");
+  lookup->lookupKeyFields = QStringLiteral("Obl");
+  lookup->lookupResultField = QStringLiteral("Name");
+  rows.open();
+  rows.append();
+  rows.fieldByName(QStringLiteral("ID"))->setAsInteger(1);
+  rows.fieldByName(QStringLiteral("Obl"))->setAsInteger(2);
+  rows.post();
+  grid->SetDataSet(&rows);
+  grid->SetColumns({});
+  grid->SetEllipsisButton(QStringLiteral("OblL"));
+  QSignalSpy clicks(grid, &Legacy::TQorDBGrid::EditButtonClick);
+  rows.first();
+  grid->SetCurrentColumnNumber(2);
+  grid->edit(grid->currentIndex());
+  QWidget* editor = grid->indexWidget(grid->currentIndex());
+  ASSERT_NE(editor, nullptr);
+  auto* edit = editor->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->text(), QStringLiteral("Ловеч"));
+  EXPECT_TRUE(edit->isReadOnly()) << "the button is the way to change a look-up";
+  editor->findChild<QToolButton*>(QStringLiteral("Ellipsis"))->click();
+  EXPECT_EQ(clicks.count(), 1);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(rows.fieldByName(QStringLiteral("Obl"))->asInteger(), 2);
+  grid->SetDataSet(nullptr);
+}

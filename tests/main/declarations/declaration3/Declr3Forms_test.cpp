@@ -1,0 +1,143 @@
+#include "Declr3DataForm.h"
+#include "Declr3ExpForm.h"
+
+#include "DeclrKindsFixture.h"
+#include "LegacyQorDBGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace {
+
+class Declr3Forms : public DeclrKindsCompany {
+protected:
+  static int row(const QVariant& egn, int flag = 0)
+  {
+    return insert(QStringLiteral("Declr3"), {{QStringLiteral("Mesec"), 1},
+                                            {QStringLiteral("Godina"), 2022},
+                                            {QStringLiteral("EGN"), egn},
+                                            {QStringLiteral("FlagEGNxLNCH"), flag}});
+  }
+};
+
+TEST_F(Declr3Forms, EgnCellsShowDuplicateAndInvalidIdentifiers)
+{
+  row(QStringLiteral("7501010010"));
+  row(QStringLiteral("7501010010"));      // duplicate, valid
+  row(QStringLiteral("7501010011"));      // invalid only
+  row(QStringLiteral("7501010011"), 2);   // a foreigner's number is never validated ... but is a duplicate
+  row(QString());                         // empty: neither
+  row(QString());
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  form->show();
+  EXPECT_EQ(Declr3EgnColorOfRow(*form, 0), QColor(255, 200, 200));
+  EXPECT_EQ(Declr3EgnColorOfRow(*form, 1), QColor(255, 200, 200));
+  EXPECT_EQ(Declr3EgnColorOfRow(*form, 2), QColor(255, 128, 255)); // invalid and duplicate
+  EXPECT_EQ(Declr3EgnColorOfRow(*form, 3), QColor(255, 200, 200));
+  EXPECT_FALSE(Declr3EgnColorOfRow(*form, 4).isValid());
+  EXPECT_FALSE(Declr3EgnColorOfRow(*form, 5).isValid());
+  // After one of a pair is deleted the other is drawn as usual.
+  form->table.first();
+  ScriptedAnswers::push(mrYes);
+  form->DeleteRow();
+  EXPECT_FALSE(Declr3EgnColorOfRow(*form, 0).isValid());
+  form->close();
+}
+
+TEST_F(Declr3Forms, InvalidEgnAtPostAsksAndYesKeepsTheRowInEdit)
+{
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  form->runEditor = [](TDeclrRecordEdit& editor) {
+    editor.edit(QStringLiteral("EGN"))->setText(QStringLiteral("7501010011"));
+    editor.edit(QStringLiteral("Mesec"))->setText(QStringLiteral("3"));
+    editor.accept();
+    return int(QDialog::Accepted);
+  };
+  ScriptedAnswers::push(mrYes);
+  RunFormCommand([&] { form->NewRow(); });
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Некоректно ЕГН! Желаете ли да го коригирате?")));
+  EXPECT_EQ(form->table.state(), DataSetState::Insert);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr3\"")).toInt(), 0);
+  EXPECT_EQ(form->QorDBGrid1->currentIndex().column(), form->columnOf(QStringLiteral("EGN")));
+  form->table.cancel();
+  ScriptedAnswers::push(mrNo);
+  RunFormCommand([&] { form->NewRow(); });
+  EXPECT_EQ(scalar(QStringLiteral("select \"EGN\" || '/' || \"Mesec\" || '/' || \"Status\" from \"Declr3\"")).toString(),
+            QStringLiteral("7501010011/3/0"));
+}
+
+TEST_F(Declr3Forms, StoredCodeTheListLacksIsKeptOnSave)
+{
+  insert(QStringLiteral("Declr3"), {{QStringLiteral("EGN"), QStringLiteral("7501010010")},
+                                    {QStringLiteral("CodCorrection"), 5}});
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  form->runEditor = [](TDeclrRecordEdit& editor) {
+    editor.edit(QStringLiteral("Family"))->setText(QStringLiteral("Петров"));
+    editor.accept();
+    return int(QDialog::Accepted);
+  };
+  RunFormCommand([&] { form->EditRow(); });
+  EXPECT_EQ(scalar(QStringLiteral("select \"CodCorrection\" || '/' || \"Family\" from \"Declr3\"")).toString(),
+            QStringLiteral("5/Петров"));
+}
+
+TEST_F(Declr3Forms, SendFromTheFormMovesTheRowsAndPrintsTheProtocol)
+{
+  row(QStringLiteral("7501010010"));
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  form->sendDate = [] { return QDate(2023, 1, 20); };
+  form->printBoxes[0]->setChecked(true);
+  EXPECT_EQ(form->printBoxes[0]->text(), QStringLiteral("Печат на протокол"));
+  EXPECT_EQ(form->Send().outcome, SendOutcome::Sent);
+  EXPECT_EQ(form->table.recordCount(), 0);
+  EXPECT_EQ(calls->size(), 1);
+  QStringList captions;
+  for (QAction* a : form->PopupMenu1->actions())
+    captions << a->text();
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("Изпращане на данни"), QStringLiteral("Нов"), QStringLiteral("Редакция"),
+                                   QStringLiteral("Изтриване"), QStringLiteral("Справки"), QStringLiteral("Видими полета")}));
+}
+
+TEST_F(Declr3Forms, ReportsSayTheLibraryIsMissing)
+{
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  form->Reports();
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("библиотеката с потребителски справки липсва")));
+}
+
+TEST_F(Declr3Forms, SentFormReturnsTheBatchAndSortsALookupColumnByItsCode)
+{
+  insert(QStringLiteral("Declr3"), {{QStringLiteral("EGN"), QStringLiteral("1")}, {QStringLiteral("CodCorrection"), 8},
+                                    {QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 4},
+                                    {QStringLiteral("DateIzp"), QStringLiteral("2023-01-20")}});
+  insert(QStringLiteral("Declr3"), {{QStringLiteral("EGN"), QStringLiteral("2")}, {QStringLiteral("CodCorrection"), 0},
+                                    {QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 4},
+                                    {QStringLiteral("DateIzp"), QStringLiteral("2023-01-20")}});
+  std::unique_ptr<TDeclrKindExp> form = MakeDeclr3Exp();
+  form->show();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Информация за изпратени данни по Декларация 3"));
+  ASSERT_EQ(form->TreeView1->topLevelItemCount(), 1);
+  form->TreeView1->setCurrentItem(form->TreeView1->topLevelItem(0));
+  EXPECT_EQ(form->model->rowCount(), 2);
+  int lookup = -1;
+  for (int c = 0; c < form->model->columnCount(); ++c) {
+    if (form->model->fieldAt(c)->fieldName() == QLatin1String("CodCorrectionL"))
+      lookup = c;
+  }
+  ASSERT_GE(lookup, 0);
+  form->SortByColumn(lookup);
+  EXPECT_EQ(form->qryExpInfo.fieldByName(QStringLiteral("EGN"))->asString(), QStringLiteral("2"));
+  form->SortByColumn(lookup);
+  EXPECT_EQ(form->qryExpInfo.fieldByName(QStringLiteral("EGN"))->asString(), QStringLiteral("1"));
+  QStringList prints;
+  for (QAction* a : form->PopupMenu1->actions())
+    prints << a->text();
+  EXPECT_EQ(prints.last(), QStringLiteral("Печат на протокол"));
+  form->ReturnBatch();
+  EXPECT_EQ(form->TreeView1->topLevelItemCount(), 0);
+  EXPECT_EQ(batchColumns(QStringLiteral("Declr3")), (QStringList{QStringLiteral("1:0/null/null"), QStringLiteral("2:0/null/null")}));
+}
+
+} // namespace

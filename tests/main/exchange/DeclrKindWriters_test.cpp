@@ -1,0 +1,160 @@
+#include "Declr3Writer.h"
+#include "Declr6Writer.h"
+#include "RegDogWriter.h"
+
+#include "DeclrKindsFixture.h"
+#include "GlobalUText.h"
+#include "ReferenceData.h"
+
+#include <QDir>
+
+namespace {
+
+class KindWriters : public DeclrKindsCompany {
+protected:
+  QByteArray golden(const char* name) const { return readFile(QStringLiteral(HARVANE_GOLDEN_DIR "/") + QLatin1String(name)); }
+  static QList<QByteArray> fields(QByteArray line)
+  {
+    if (line.endsWith("\r\n")) {
+      line.chop(2);
+    }
+    return line.split(',');
+  }
+  // Installs a prepared file; Written when it took the agency's name.
+  static AgencyWriteResult install(AgencyPreparedFile prepared) { return InstallPreparedFile(prepared); }
+};
+
+TEST_F(KindWriters, Declr3LineIsDosBytesWithFixedAmounts)
+{
+  insert(QStringLiteral("Declr3"), {{QStringLiteral("Mesec"), 10},
+                                    {QStringLiteral("Godina"), 2022},
+                                    {QStringLiteral("VidOsiguren"), 1},
+                                    {QStringLiteral("EGN"), QStringLiteral("7501010010")},
+                                    {QStringLiteral("FlagEGNxLNCH"), 0},
+                                    {QStringLiteral("Family"), QStringLiteral("Жечев")},
+                                    {QStringLiteral("Initials"), QStringLiteral("ИП")},
+                                    {QStringLiteral("OtDen"), 1},
+                                    {QStringLiteral("DoDen"), 31},
+                                    {QStringLiteral("Dohod"), 980.5},
+                                    {QStringLiteral("ProcentVn"), 12.25},
+                                    {QStringLiteral("CodCorrection"), 0}});
+  insert(QStringLiteral("Declr3"), {{QStringLiteral("Mesec"), 11}, {QStringLiteral("Godina"), 2022},
+                                    {QStringLiteral("Family"), QStringLiteral("Ян")}});
+  insert(QStringLiteral("Declr3"), {{QStringLiteral("Mesec"), 12}, {QStringLiteral("Godina"), 2022},
+                                    {QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 3}});
+  ASSERT_EQ(install(PrepareDeclr3File(db(), QStringLiteral("\"Status\" = 0"), {})), AgencyWriteResult::Written);
+  const QByteArray bytes = readFile(exportFile(QStringLiteral("BUDJ2000.txt")));
+  EXPECT_EQ(bytes, golden("declr3_two_rows_dos_page.txt"));
+  const QList<QByteArray> first = fields(bytes.left(bytes.indexOf("\r\n")));
+  ASSERT_EQ(first.size(), 14);
+  EXPECT_EQ(first[6], QByteArray("\x86\xa5\xb7\xa5\xa2")); // "Жечев": each Windows byte of a letter minus 64
+  EXPECT_EQ(first[10], "980.50");
+  EXPECT_EQ(first[11], "12.3");
+}
+
+TEST_F(KindWriters, Declr3RefusesATextThatWouldShiftTheFields)
+{
+  insert(QStringLiteral("Declr3"), {{QStringLiteral("Mesec"), 1}, {QStringLiteral("Godina"), 2022},
+                                    {QStringLiteral("Family"), QStringLiteral("Иванов, Петров")}});
+  EXPECT_EQ(install(PrepareDeclr3File(db(), QStringLiteral("\"Status\" = 0"), {})), AgencyWriteResult::Refused);
+  EXPECT_FALSE(QFile::exists(exportFile(QStringLiteral("BUDJ2000.txt"))));
+}
+
+Declr6Group group(int month, int year, QVariant datePay, int kind, int flag, std::initializer_list<double> sums)
+{
+  Declr6Group g;
+  g.mesec = month;
+  g.godina = year;
+  g.datePay = datePay;
+  g.kindPay = kind;
+  g.flagChange = flag;
+  int i = 0;
+  for (double s : sums) {
+    g.amounts[i++] = s;
+  }
+  return g;
+}
+
+TEST_F(KindWriters, Declr6ThreeGroupsMakeOneLineOf59FieldsAndTheEndByte)
+{
+  setEmployer({{QStringLiteral("Upravitel"), QStringLiteral("Бор \"Юг\" ООД")},
+               {QStringLiteral("ChlOsKasa"), 0},
+               {QStringLiteral("E_mail"), QStringLiteral("office@bor.bg")},
+               {QStringLiteral("Tel"), QStringLiteral("02 123")},
+               {QStringLiteral("GSM"), QStringLiteral("0888")}});
+  const QList<Declr6Group> groups = {
+      group(1, 2022, QDate(2022, 2, 10), 5, 0, {100.0, 0, 12.5, 0, 0, 0, 0, 0}),
+      group(2, 2022, QVariant(), 5, 0, {-12.5, 0, 0, 0, 0, 0, 0, 1.0}),
+      group(13, 2022, QDate(2023, 1, 5), 9, 1, {0, 0, 0, 0, 0, 0, 33.335, 0}),
+  };
+  ASSERT_EQ(install(PrepareDeclr6File(db(), groups)), AgencyWriteResult::Written);
+  const QByteArray bytes = readFile(exportFile(QStringLiteral("NRA62007.TXT")));
+  EXPECT_EQ(bytes, golden("declr6_three_groups.txt"));
+  ASSERT_TRUE(bytes.endsWith("\r\n\x1a"));
+  const QList<QByteArray> f = fields(bytes.left(bytes.size() - 3));
+  ASSERT_EQ(f.size(), 59);
+  EXPECT_EQ(f[1], WideStringToString(QStringLiteral("\"БОР  ЮГ  ООД\""), 1251));
+  EXPECT_EQ(f[3], "\"OFFICE@BOR.BG\"");
+  EXPECT_EQ(f[8], "10/02/2022");
+  EXPECT_EQ(f[19 + 2], ""); // no payment date
+  EXPECT_EQ(f[19 + 5], "-12.50");
+  for (int i = 6 + 3 * 13; i < 6 + 4 * 13; ++i) {
+    EXPECT_EQ(f[i], "") << i; // group 4
+  }
+}
+
+TEST_F(KindWriters, RegDogContractDatesAndBasis)
+{
+  insert(QStringLiteral("RegDog"), {{QStringLiteral("CodCorrection"), 0},
+                                    {QStringLiteral("TipDoc"), 1},
+                                    {QStringLiteral("EGN"), QStringLiteral("7501010010")},
+                                    {QStringLiteral("FlagCh"), 0},
+                                    {QStringLiteral("FirstName"), QStringLiteral("Иван")},
+                                    {QStringLiteral("MiddleName"), QStringLiteral("петров")},
+                                    {QStringLiteral("LastName"), QStringLiteral("Иванов")},
+                                    {QStringLiteral("OsnDog"), 7},
+                                    {QStringLiteral("DateSkl"), QStringLiteral("2022-11-09")},
+                                    {QStringLiteral("OsnTrV"), 1500.5},
+                                    {QStringLiteral("Srok"), QStringLiteral("2023-05-01")},
+                                    {QStringLiteral("KodNKP"), QStringLiteral("24111001")},
+                                    {QStringLiteral("KodNKID"), QStringLiteral("6920")},
+                                    {QStringLiteral("EKATTE"), QStringLiteral("68134")}});
+  insert(QStringLiteral("RegDog"), {{QStringLiteral("CodCorrection"), 2},
+                                    {QStringLiteral("TipDoc"), 3},
+                                    {QStringLiteral("OsnDog"), 12},
+                                    {QStringLiteral("DatePrek"), QStringLiteral("2022-12-31")}});
+  ASSERT_EQ(install(PrepareRegDogFile(db(), QStringLiteral("\"Status\" = 0"), {})), AgencyWriteResult::Written);
+  const QByteArray bytes = readFile(exportFile(QStringLiteral("UTD62_2019.txt")));
+  EXPECT_EQ(bytes, golden("regdog_two_contracts.txt"));
+  const QList<QByteArray> f = fields(bytes.left(bytes.indexOf("\r\n")));
+  ASSERT_EQ(f.size(), 26);
+  EXPECT_EQ(f.mid(8, 4), (QList<QByteArray>{"07", "09", "11", "2022"}));
+  EXPECT_EQ(f.mid(12, 3), (QList<QByteArray>{"", "", ""})); // no DateSklDS
+  EXPECT_EQ(f.mid(22, 3), (QList<QByteArray>{"", "", ""})); // no DatePrek
+  EXPECT_EQ(f[6], WideStringToString(QStringLiteral("\"ПЕТРОВ\""), 1251));
+}
+
+// A refused overwrite or a folder that cannot be written leaves the old file.
+TEST_F(KindWriters, RefusedOverwriteAndUnwritableFolderKeepTheOldFile)
+{
+  insert(QStringLiteral("Declr3"), {{QStringLiteral("Mesec"), 1}, {QStringLiteral("Godina"), 2022}});
+  QFile old(exportFile(QStringLiteral("BUDJ2000.txt")));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  ScriptedAnswers::push(mrNo);
+  EXPECT_EQ(install(PrepareDeclr3File(db(), QStringLiteral("\"Status\" = 0"), {})), AgencyWriteResult::Stopped);
+  EXPECT_EQ(readFile(exportFile(QStringLiteral("BUDJ2000.txt"))), "old");
+  // A write that fails (the disk) after the question answered Yes.
+  SetAgencyWriteFaultAfter(0);
+  ScriptedAnswers::push(mrYes);
+  EXPECT_EQ(install(PrepareDeclr3File(db(), QStringLiteral("\"Status\" = 0"), {})), AgencyWriteResult::Failed);
+  SetAgencyWriteFaultAfter(-1);
+  EXPECT_EQ(readFile(exportFile(QStringLiteral("BUDJ2000.txt"))), "old");
+  // An export folder that is a file: nothing asked, nothing written.
+  TDM::SetSetting(0, QStringLiteral("path"), exportFile(QStringLiteral("BUDJ2000.txt")));
+  EXPECT_EQ(install(PrepareDeclr3File(db(), QStringLiteral("\"Status\" = 0"), {})), AgencyWriteResult::Stopped);
+  EXPECT_EQ(readFile(exportFile(QStringLiteral("BUDJ2000.txt"))), "old");
+}
+
+} // namespace

@@ -1,0 +1,604 @@
+#include "ImportClear.h"
+#include "ImportFields.h"
+#include "ImportRun.h"
+
+#include "ModalDriver.h"
+
+#include "Declr12015Fixture.h"
+#include "Declr12015Writer.h"
+#include "ExportFuncU.h"
+#include "GlobalUClock.h"
+#include "GlobalUText.h"
+#include "IdentValidators.h"
+
+#include <QDir>
+#include <QLibrary>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringDecoder>
+
+namespace {
+
+// ---- taking fields ----
+
+struct CommaCase {
+  const char* line;
+  std::vector<const char*> fields; // taken in turn
+  const char* rest;
+};
+
+TEST(ImportFields, CommaFieldsAreTakenFromTheLeft)
+{
+  const std::vector<CommaCase> cases = {
+      {"a,b,c", {"a", "b", ""}, "c"},                      // after the last comma nothing is read
+      {"\"AB\",12,", {"AB", "12", ""}, ""},               // quotes go
+      {"\"ИВАНОВ, ТЕСТ\",7,x", {"ИВАНОВ, ТЕСТ", "7"}, "x"}, // a comma inside quotes stays in the field
+      {"\"\",,5,", {"", "", "5"}, ""},
+      {"\"AB\"", {""}, "\"AB\""},                         // a last quoted field without a comma
+  };
+  for (const CommaCase& c : cases) {
+    QString line = QString::fromUtf8(c.line);
+    for (const char* expected : c.fields) {
+      EXPECT_EQ(TakeCommaField(line), QString::fromUtf8(expected)) << c.line;
+    }
+    EXPECT_EQ(line, QString::fromUtf8(c.rest)) << c.line;
+  }
+}
+
+TEST(ImportFields, SeparatedFixedAndDates)
+{
+  QString line = QStringLiteral("a\t\tc");
+  EXPECT_EQ(TakeSeparatedField(line, QLatin1Char('\t')), QStringLiteral("a"));
+  EXPECT_EQ(TakeSeparatedField(line, QLatin1Char('\t')), QString());
+  EXPECT_EQ(TakeSeparatedField(line, QLatin1Char('\t')), QStringLiteral("c")); // the whole rest
+  EXPECT_TRUE(line.isEmpty());
+
+  EXPECT_EQ(FixedFieldValue(QStringLiteral("12  ab  "), 3, 5), QStringLiteral("ab"));
+  EXPECT_TRUE(FixedFieldValue(QStringLiteral("12     "), 3, 5).isNull());
+  EXPECT_TRUE(FixedFieldValue(QStringLiteral("12"), 10, 5).isNull());
+
+  EXPECT_EQ(ParseDotDate(QStringLiteral("05.02.2021")), QDate(2021, 2, 5));
+  EXPECT_TRUE(ParseDotDate(QString()).isNull());
+  EXPECT_THROW(ParseDotDate(QStringLiteral("30.02.2021")), EConvertError);
+  EXPECT_THROW(ParseDotDate(QStringLiteral("xx")), EConvertError);
+  EXPECT_TRUE(DateOfParts(QStringLiteral("05"), QString(), QStringLiteral("2021")).isNull());
+  EXPECT_EQ(DateOfParts(QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("2021")), QDate(2021, 2, 5));
+  EXPECT_THROW(DateOfParts(QStringLiteral("31"), QStringLiteral("02"), QStringLiteral("2010")), EConvertError);
+}
+
+TEST(ImportFields, DosLettersLeaveByte213)
+{
+  QByteArray bytes("\x80\xBF\xD5\xC0\x41", 5);
+  QByteArray letters = bytes;
+  DosToWinLetters(letters);
+  EXPECT_EQ(letters, QByteArray("\xC0\xFF\xD5\xC0\x41", 5));
+  QByteArray full = bytes;
+  DosToWin(full);
+  EXPECT_EQ(full, QByteArray("\xC0\xFF\xB9\xC0\x41", 5)); // DosToWin turns 213 into "№"
+}
+
+// ---- the import run ----
+
+class ImportCompany : public Declr12015Company {
+protected:
+  void SetUp() override
+  {
+    Declr12015Company::SetUp();
+    folder = TestSupport::newTempFolder(QStringLiteral("import"));
+  }
+  void TearDown() override
+  {
+    SetImportProgressFactory(nullptr);
+    SetDeclr1LineParser(nullptr);
+    SetLibraryFolder(QString());
+    Declr12015Company::TearDown();
+  }
+  QString writeFile(const QByteArray& bytes, const QString& name = QStringLiteral("in.txt"))
+  {
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+  }
+  QString writeLines(const QStringList& lines, const QString& name = QStringLiteral("in.txt"))
+  {
+    QByteArray bytes;
+    for (const QString& l : lines) {
+      bytes += WideStringToString(l, 1251) + "\r\n";
+    }
+    return writeFile(bytes, name);
+  }
+  // The rows of a table as "col=value" lists, in key order.
+  static QStringList rows(const QString& table, const QStringList& columns, const QString& order)
+  {
+    QStringList quoted;
+    for (const QString& c : columns) {
+      quoted << QuoteIdent(c);
+    }
+    QSqlQuery q = ExecSql(db(), QStringLiteral("select %1 from %2 order by %3")
+                                    .arg(quoted.join(QStringLiteral(", ")), QuoteIdent(table), QuoteIdent(order)));
+    QStringList out;
+    while (q.next()) {
+      QStringList values;
+      for (int i = 0; i < columns.size(); ++i) {
+        values << (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString());
+      }
+      out << values.join(QLatin1Char('|'));
+    }
+    return out;
+  }
+  static int count(const QString& table, const QString& where = QStringLiteral("1 = 1"))
+  {
+    return scalar(QStringLiteral("select count(*) from %1 where %2").arg(QuoteIdent(table), where)).toInt();
+  }
+  // The progress window is shown offscreen.
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QString folder;
+};
+
+// A fixture row of Declaration 1 - 2015 with every column filled: upper-case
+// texts, a comma inside the name, two-decimal amounts.
+QVariantMap fullRow(int year)
+{
+  QVariantMap row;
+  const QStringList texts = {"F4", "F6", "F7", "F19", "F28"};
+  for (int i = 1; i <= 56; ++i) {
+    if (i == 3) {
+      continue;
+    }
+    const QString name = QStringLiteral("F%1").arg(i);
+    if (texts.contains(name)) {
+      continue;
+    }
+    if (i >= 31 && i <= 54) {
+      row.insert(name, 100.0 + i + 0.25);
+    } else {
+      row.insert(name, i + 1);
+    }
+  }
+  row.insert(QStringLiteral("F1"), 3);
+  row.insert(QStringLiteral("F2"), year);
+  row.insert(QStringLiteral("F4"), QStringLiteral("7501010010"));
+  row.insert(QStringLiteral("F6"), QStringLiteral("ИВАНОВ, ПЕТЪР"));
+  row.insert(QStringLiteral("F7"), QStringLiteral("ИП"));
+  row.insert(QStringLiteral("F19"), QStringLiteral("1228"));
+  row.insert(QStringLiteral("F28"), QStringLiteral("8411"));
+  row.insert(QStringLiteral("F50"), -12.35);
+  row.insert(QStringLiteral("KodPrekOsig"), 4);
+  row.insert(QStringLiteral("DniNeplOtpOsigStaj"), 6);
+  return row;
+}
+
+QStringList declr12015Columns()
+{
+  QStringList columns;
+  for (int i = 1; i <= 56; ++i) {
+    if (i != 3) {
+      columns << QStringLiteral("F%1").arg(i);
+    }
+  }
+  return columns << QStringLiteral("KodPrekOsig") << QStringLiteral("DniNeplOtpOsigStaj") << QStringLiteral("Status")
+                 << QStringLiteral("ExportNo");
+}
+
+class Declr12015RoundTrip : public ImportCompany, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Declr12015RoundTrip, KindElevenReadsBackWhatTheWriterWrote)
+{
+  const int year = GetParam();
+  addRow(fullRow(year));
+  addRow(fullRow(year));
+  ASSERT_EQ(WriteDeclr12015File(0), AgencyWriteResult::Written);
+  const QString file = exportFile(Declr12015FileName(year));
+
+  // What is not written for the year reads back empty.
+  QVariantMap expected = fullRow(year);
+  if (year < 2017) {
+    expected.remove(QStringLiteral("KodPrekOsig"));
+  } else {
+    for (const char* n : {"F33", "F34", "F35"}) {
+      expected.remove(QLatin1String(n));
+    }
+  }
+  if (year < 2019) {
+    expected.remove(QStringLiteral("DniNeplOtpOsigStaj"));
+  } else {
+    expected.remove(QStringLiteral("F52"));
+    expected.remove(QStringLiteral("F53"));
+  }
+  expected.insert(QStringLiteral("Status"), 0);
+  expected.insert(QStringLiteral("ExportNo"), 0);
+  exec(QStringLiteral("delete from \"Declr1_2015\""));
+  exec(QStringLiteral("insert into \"Declr1_2015\" (\"Status\", \"ExportNo\", \"F1\") values (1, 5, 1)")); // sent: stays
+
+  ASSERT_TRUE(ImportDeclr12015File(file, kImportWindows));
+  const QStringList columns = declr12015Columns();
+  QStringList want;
+  for (const QString& c : columns) {
+    const QVariant v = expected.value(c);
+    want << (v.isValid() ? (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString())
+                         : QStringLiteral("null"));
+  }
+  QSqlQuery q = ExecSql(db(), QStringLiteral("select * from \"Declr1_2015\" where \"Status\" = 0 order by \"ID\""));
+  int n = 0;
+  while (q.next()) {
+    ++n;
+    QStringList got;
+    for (const QString& c : columns) {
+      const QVariant v = q.value(c);
+      got << (v.isNull() ? QStringLiteral("null")
+                         : (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString()));
+    }
+    EXPECT_EQ(got, want);
+  }
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(count(QStringLiteral("Declr1_2015")), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, Declr12015RoundTrip, ::testing::Values(2016, 2018, 2020));
+
+TEST_F(ImportCompany, Declaration6GroupsEndAtAnEmptyMonthOrAfterFour)
+{
+  const QString group = QStringLiteral("%1,2021,05.%1.2021,0,1,10.50,1,2,3,4,5,6,7,");
+  const QString lead = QStringLiteral("a,b,c,d,e,f,");
+  const auto g = [&group](int month) { return group.arg(month, 2, 10, QLatin1Char('0')); };
+  const QString file = writeLines({lead + g(1) + g(2) + g(3) + QStringLiteral(",x,"), lead + g(4) + g(5) + g(6) + g(7) + g(8)});
+  EXPECT_TRUE(ImportDeclr6File(file, kImportWindows));
+  EXPECT_EQ(rows(QStringLiteral("Declr6"), {"Mesec", "Godina", "DatePay", "VnDOO", "AvDanukZDDFL", "PopulnenoOt", "Status"},
+                 QStringLiteral("Declr6")),
+            (QStringList{"1|2021|2021-01-05|10.5|7|От файл|0", "2|2021|2021-02-05|10.5|7|От файл|0",
+                         "3|2021|2021-03-05|10.5|7|От файл|0", "4|2021|2021-04-05|10.5|7|От файл|0",
+                         "5|2021|2021-05-05|10.5|7|От файл|0", "6|2021|2021-06-05|10.5|7|От файл|0",
+                         "7|2021|2021-07-05|10.5|7|От файл|0"}));
+}
+
+// A contract registration line with the two dates given.
+QString regDogLine(const QString& egn, const QString& dateSkl)
+{
+  return QStringLiteral("1,2,x,%1,0,ИВАН,ПЕТРОВ,ГЕОРГИЕВ,3,%2,,,,100.5,01,01,2022,2422,8411,68134,,,,")
+      .arg(egn, dateSkl);
+}
+
+TEST_F(ImportCompany, ContractLineFailingIsAskedAboutAndYesGoesOn)
+{
+  const QString file = writeLines({regDogLine("0000000001", "05,,2021"), regDogLine("0000000002", "01,02,2021"),
+                                   regDogLine("0000000003", "01,03,2021"), regDogLine("0000000004", "30,02,2021"),
+                                   regDogLine("0000000005", "01,05,2021")});
+  ScriptedAnswers::push(mrYes);
+  QuietProcessingMessage.clear();
+  EXPECT_TRUE(ImportRegDogFile(file, kImportWindows));
+  EXPECT_TRUE(QuietProcessingMessage.contains(
+      QStringLiteral("Възникнала е грешка при поглъщане на ред No 4. Да се игнорира ли?")));
+  EXPECT_EQ(rows(QStringLiteral("RegDog"), {"EGN", "DateSkl", "FirstName", "OsnTrV", "Srok", "KodNKID", "EKATTE", "Status"},
+                 QStringLiteral("RegDog")),
+            (QStringList{"0000000001|null|ИВАН|100.5|2022-01-01|8411|68134|0",
+                         "0000000002|2021-02-01|ИВАН|100.5|2022-01-01|8411|68134|0",
+                         "0000000003|2021-03-01|ИВАН|100.5|2022-01-01|8411|68134|0",
+                         "0000000005|2021-05-01|ИВАН|100.5|2022-01-01|8411|68134|0"}));
+}
+
+TEST_F(ImportCompany, ContractLineFailingAnsweredNoKeepsTheLinesBefore)
+{
+  const QString file = writeLines({regDogLine("0000000001", "01,01,2021"), regDogLine("0000000002", "01,02,2021"),
+                                   regDogLine("0000000003", "01,03,2021"), regDogLine("0000000004", "30,02,2021"),
+                                   regDogLine("0000000005", "01,05,2021")});
+  ScriptedAnswers::push(mrNo);
+  EXPECT_FALSE(ImportRegDogFile(file, kImportWindows));
+  EXPECT_EQ(rows(QStringLiteral("RegDog"), {"EGN"}, QStringLiteral("RegDog")),
+            (QStringList{"0000000001", "0000000002", "0000000003"}));
+}
+
+TEST_F(ImportCompany, ContractLettersOfTheDosPageAreConverted)
+{
+  // "ИВАН" in the DOS page, and byte 213 which the letter conversion keeps.
+  QByteArray line = "1,2,x,0000000001,0,";
+  line += QByteArray("\x88\x82\x80\x8D", 4);
+  line += ",\xD5,B,3,,,,,,,,,,,,,,,,,,\r\n";
+  EXPECT_TRUE(ImportRegDogFile(writeFile(line), kImportDos));
+  EXPECT_EQ(rows(QStringLiteral("RegDog"), {"FirstName", "MiddleName"}, QStringLiteral("RegDog")),
+            (QStringList{QStringLiteral("ИВАН|") + QStringDecoder("windows-1251")(QByteArray("\xD5"))}));
+}
+
+TEST_F(ImportCompany, FixedWidthLineShorterThanTheLayoutLeavesTheRestNull)
+{
+  QString line = QStringLiteral("12%1%2%3%4%5%6%7%8")
+                     .arg(QString(8, QLatin1Char(' ')), QStringLiteral("7501010010"), QStringLiteral("0"),
+                          QStringLiteral("ИВАН").leftJustified(25), QStringLiteral("ПЕТРОВ").leftJustified(25),
+                          QStringLiteral("ГЕОРГИЕВ").leftJustified(25), QStringLiteral("03"),
+                          QStringLiteral("Д-15/2021").leftJustified(15));
+  ASSERT_EQ(line.size(), 113);
+  EXPECT_TRUE(ImportRegDogFixedFile(writeLines({line}), kImportWindows));
+  EXPECT_EQ(rows(QStringLiteral("RegDog"),
+                 {"TipDoc", "CodCorrection", "EGN", "FlagCh", "FirstName", "MiddleName", "LastName", "OsnDog", "NomDog",
+                  "DateSkl", "OsnTrV", "Srok", "Dlujnost", "KodNKP", "EcAct", "KodNKID", "DatePrek", "Status"},
+                 QStringLiteral("RegDog")),
+            QStringList{"1|2|7501010010|0|ИВАН|ПЕТРОВ|ГЕОРГИЕВ|3|Д-15/2021|null|null|null|null|null|null|null|null|0"});
+}
+
+TEST_F(ImportCompany, Declaration3LineIsOneRowAndAnEmptyFileIsFalse)
+{
+  EXPECT_TRUE(ImportDeclr3File(writeLines({"5,2021,x,1,7501010010,0,ИВАНОВ,ИП,1,31,1200.50,12.5,0,"}), kImportWindows));
+  EXPECT_EQ(rows(QStringLiteral("Declr3"), {"Mesec", "Godina", "VidOsiguren", "EGN", "Family", "Dohod", "CodCorrection", "Status"},
+                 QStringLiteral("Declr3")),
+            QStringList{"5|2021|1|7501010010|ИВАНОВ|1200.5|0|0"});
+  EXPECT_FALSE(ImportDeclr3File(writeFile(QByteArray(), QStringLiteral("empty.txt")), kImportWindows));
+}
+
+TEST_F(ImportCompany, IntrastatTabHeaderBecomesHeaderRowZero)
+{
+  exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\", \"Godina\") values (0, 1999)"));
+  exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\", \"Godina\") values (4, 2020)")); // sent
+  const QString file = writeLines({"a\tb\tc\td\t2021\t3\t3K",
+                                   "x\t01012030\tDE\tFR\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100",
+                                   "x\t01012031\tIT\tIT\t11\t1\tEXW\t3\t1\t22\t75\t\t500\t550"});
+  EXPECT_TRUE(ImportIntraStatRTabFile(file, kImportWindows));
+  EXPECT_EQ(rows(QStringLiteral("IntraStatRExp"), {"IntraStatRExp", "Godina", "Mesec", "PorNomer", "Tip", "Status"},
+                 QStringLiteral("IntraStatRExp")),
+            (QStringList{"0|2021|3|3|1|0", "4|2020|null|null|null|null"}));
+  EXPECT_EQ(rows(QStringLiteral("IntraStatR"), {"Kod", "StranaIzpr", "StranaPro", "Neto", "KolDopM", "StatStoinost", "ExportNo"},
+                 QStringLiteral("IntraStatR")),
+            (QStringList{"01012030|DE|FR|150|2|1100|0", "01012031|IT|IT|75|null|550|0"}));
+}
+
+TEST_F(ImportCompany, IntrastatHeaderWithoutSequenceNumberChangesNothing)
+{
+  exec(QStringLiteral("insert into \"IntraStatS\" (\"Kod\", \"ExportNo\") values ('1', 0)"));
+  exec(QStringLiteral("insert into \"IntraStatSExp\" (\"IntraStatSExp\", \"Godina\") values (0, 1999)"));
+  for (const QByteArray& content : {QByteArray("a\tb\tc\td\t2021\t3\t\r\nx\t1\r\n"), QByteArray()}) {
+    QuietProcessingMessage.clear();
+    ScriptedAnswers::push(mrYes); // would clear, were it asked
+    EXPECT_FALSE(ImportIntraStatSTabFile(writeFile(content), kImportWindows));
+    EXPECT_TRUE(QuietProcessingMessage.contains(
+        QStringLiteral("Заглавният ред на файла не съдържа пореден номер на декларацията!")));
+    ScriptedAnswers::clear();
+    EXPECT_EQ(count(QStringLiteral("IntraStatS")), 1);
+    EXPECT_EQ(count(QStringLiteral("IntraStatSExp")), 1);
+  }
+}
+
+TEST_F(ImportCompany, IntrastatBarLinesCarryTheDocument)
+{
+  EXPECT_TRUE(ImportIntraStatSBarFile(
+      writeLines({"01012030|DE|11|1|EXW|3|1|22|150|2|1000|1100|05.03.2021|ФАКТУРА|17"}), kImportWindows));
+  EXPECT_EQ(rows(QStringLiteral("IntraStatS"), {"Kod", "StranaPrist", "StatStoinost", "DocDate", "DocVid", "DocNomer", "ExportNo"},
+                 QStringLiteral("IntraStatS")),
+            QStringList{"01012030|DE|1100|2021-03-05|ФАКТУРА|17|0"});
+  EXPECT_EQ(count(QStringLiteral("IntraStatSExp")), 0); // the bar kinds write no header
+}
+
+TEST_F(ImportCompany, ClearingIntrastatAnsweredNoStillRemovesTheHeader)
+{
+  exec(QStringLiteral("insert into \"IntraStatR\" (\"Kod\", \"ExportNo\") values ('1', 0)"));
+  exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\") values (0)"));
+  exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\") values (2)"));
+  ScriptedAnswers::push(mrNo);
+  EXPECT_FALSE(ClearCurrentIntraStatR());
+  EXPECT_EQ(count(QStringLiteral("IntraStatR")), 1);
+  EXPECT_EQ(rows(QStringLiteral("IntraStatRExp"), {"IntraStatRExp"}, QStringLiteral("IntraStatRExp")), QStringList{"2"});
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(ClearCurrentIntraStatR());
+  EXPECT_EQ(count(QStringLiteral("IntraStatR")), 0);
+}
+
+TEST_F(ImportCompany, ClearingAsksOnlyWhenThereAreCurrentRows)
+{
+  struct Case {
+    bool (*clear)();
+    const char* table;
+    const char* column;
+  };
+  const Case cases[] = {{ClearCurrentDeclr1, "DravoBasic", "Status"}, {ClearCurrentDeclr6, "Declr6", "Status"},
+                        {ClearCurrentRegDog, "RegDog", "Status"},     {ClearCurrentDeclr3, "Declr3", "Status"},
+                        {ClearCurrentCompens, "Compens", "ExportNo"}, {ClearCurrentIntraStatS, "IntraStatS", "ExportNo"},
+                        {ClearCurrentDeclr12015, "Declr1_2015", "Status"}};
+  for (const Case& c : cases) {
+    const QString table = QLatin1String(c.table);
+    QuietProcessingMessage.clear();
+    EXPECT_FALSE(c.clear()) << c.table;
+    EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << c.table; // nothing to ask about
+    exec(QStringLiteral("insert into %1 (%2) values (0)").arg(QuoteIdent(table), QuoteIdent(QLatin1String(c.column))));
+    exec(QStringLiteral("insert into %1 (%2) values (3)").arg(QuoteIdent(table), QuoteIdent(QLatin1String(c.column))));
+    ScriptedAnswers::push(mrNo);
+    EXPECT_FALSE(c.clear()) << c.table;
+    EXPECT_EQ(count(table), 2) << c.table;
+    ScriptedAnswers::push(mrYes);
+    EXPECT_TRUE(c.clear()) << c.table;
+    EXPECT_EQ(count(table), 1) << c.table; // the row that is not current stays
+  }
+}
+
+TEST_F(ImportCompany, MissingFileSaysSoAndKeepsTheCurrentRows)
+{
+  exec(QStringLiteral("insert into \"Declr3\" (\"Status\") values (0)"));
+  QuietProcessingMessage.clear();
+  ScriptedAnswers::push(mrYes); // would clear, were it asked
+  const QString missing = folder + QStringLiteral("/nothing.txt");
+  EXPECT_FALSE(ImportDeclr3File(missing, kImportWindows));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Файлът \"%1\" не е открит!").arg(missing)));
+  EXPECT_EQ(count(QStringLiteral("Declr3")), 1);
+  EXPECT_TRUE(ScriptedAnswers::hasAnswer());
+}
+
+TEST_F(ImportCompany, KindOneWithoutItsParserImportsNothing)
+{
+  exec(QStringLiteral("insert into \"DravoBasic\" (\"Status\") values (0)"));
+  const QString file = writeLines({"a", "b"});
+  QuietProcessingMessage.clear();
+  ScriptedAnswers::push(mrYes);
+  EXPECT_FALSE(ImportDeclr1File(file, kImportWindows));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QString::fromUtf8(kDeclr1ImportNotAvailable)));
+  EXPECT_EQ(count(QStringLiteral("DravoBasic")), 1);
+  ScriptedAnswers::clear();
+
+  // With a parser the run gives it every converted line.
+  QStringList seen;
+  SetDeclr1LineParser([&seen](const QString& line, ImportTable& table) {
+    seen << line;
+    table.append();
+    table.set(QStringLiteral("EGN"), line);
+    table.post();
+  });
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(ImportDeclr1File(writeFile(QByteArray("\x88\x82\r\nb\r\n")), kImportDos));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("ИВ"), QStringLiteral("b")}));
+  EXPECT_EQ(rows(QStringLiteral("DravoBasic"), {"EGN", "Status"}, QStringLiteral("DravoBasic")),
+            (QStringList{QStringLiteral("ИВ|0"), QStringLiteral("b|0")}));
+}
+
+// A progress that the user interrupts after the given number of positions.
+class StopAfter : public ImportProgress {
+public:
+  explicit StopAfter(int lines) : lines_(lines) {}
+  void start(qint64) override {}
+  void setPosition(qint64) override { ++seen_; }
+  bool interrupted() const override { return seen_ >= lines_; }
+  void hide() override {}
+  void show() override {}
+
+private:
+  int lines_;
+  int seen_ = 0;
+};
+
+TEST_F(ImportCompany, InterruptedRunKeepsItsRowsAndCountsAsDone)
+{
+  SetImportProgressFactory([] { return std::make_unique<StopAfter>(2); });
+  EXPECT_TRUE(ImportDeclr3File(writeLines({"1,2021,", "2,2021,", "3,2021,", "4,2021,"}), kImportWindows));
+  EXPECT_EQ(rows(QStringLiteral("Declr3"), {"Mesec"}, QStringLiteral("Declr3")), (QStringList{"1", "2"}));
+}
+
+// ---- the libraries ----
+
+class ImportWithLibraries : public ImportCompany {
+protected:
+  void SetUp() override
+  {
+    ImportCompany::SetUp();
+    SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+  }
+  QStringList* callsOf(QLibrary& lib, const char* name)
+  {
+    lib.setFileName(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR "/lib") + QLatin1String(name) + QStringLiteral(".so"));
+    EXPECT_TRUE(lib.load());
+    QStringList* calls = reinterpret_cast<QStringList* (*)()>(lib.resolve("TestLibCalls"))();
+    calls->clear();
+    return calls;
+  }
+};
+
+TEST_F(ImportWithLibraries, BenefitLinesGoWholeToBraskoAndItsXmlIsStored)
+{
+  QLibrary brasko;
+  QStringList* calls = callsOf(brasko, "Brasko");
+  const QString first = QStringLiteral("a,b,c,7501010010,0,ИВАН,ПЕТРОВ,ГЕОРГИЕВ,1,,БЛ123,01,02,2021,15,02,2021,0,,0,,,R1,R2");
+  const QString second = QStringLiteral("a,b,c,7501010011,0,МАРИЯ,П,Г,1,,БЛ124,01,03,2021,,,,0,,0,,,R");
+  for (const bool is2015 : {false, true}) {
+    exec(QStringLiteral("delete from \"Compens\""));
+    calls->clear();
+    EXPECT_TRUE(ImportCompensFile(writeLines({first, second}), kImportWindows, is2015));
+    EXPECT_EQ(*calls, (QStringList{QStringLiteral("DravoToPril15 ") + first, QStringLiteral("DravoToPril15 ") + second}));
+    const QString type = is2015 ? QStringLiteral("2") : QStringLiteral("1");
+    EXPECT_EQ(rows(QStringLiteral("Compens"), {"PplEGN", "PplName1", "NoBL", "BeginBLMonth", "ToWorkDay", "Pril15Info", "SendType", "ExportNo"},
+                   QStringLiteral("Compens")),
+              (QStringList{QStringLiteral("7501010010|ИВАН|БЛ123|2|15|<Pril15>%1</Pril15>|%2|0").arg(first, type),
+                           QStringLiteral("7501010011|МАРИЯ|БЛ124|3|null|<Pril15>%1</Pril15>|%2|0").arg(second, type)}));
+  }
+  // A line Brasko refuses fails like any bad line.
+  exec(QStringLiteral("delete from \"Compens\""));
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(ImportCompensFile(writeLines({first, second + QStringLiteral(",REFUSE")}), kImportWindows, true));
+  EXPECT_EQ(count(QStringLiteral("Compens")), 1);
+  brasko.unload();
+}
+
+TEST_F(ImportWithLibraries, MissingBraskoOrItsProcedureIsFoundBeforeAnythingIsCleared)
+{
+  exec(QStringLiteral("insert into \"Compens\" (\"ExportNo\") values (0)"));
+  const QString file = writeLines({"a,b,c,7501010010,0,И,П,Г,1,,Б,01,02,2021,,,,0,,0,,,R"});
+  struct Case {
+    QString folder;
+    QString message;
+  };
+  const Case cases[] = {
+      {TestSupport::newTempFolder(QStringLiteral("nolibs")), QString::fromUtf8(kBraskoMissing)},
+      {QStringLiteral(HARVANE_MAIN_TESTLIB_DIR "/bare"),
+       QStringLiteral("Не е открита функцията \"DravoToPril15\" в модулът \"Brasko.dll\"!")}};
+  for (const Case& c : cases) {
+    SetLibraryFolder(c.folder);
+    QuietProcessingMessage.clear();
+    ScriptedAnswers::push(mrYes);
+    EXPECT_FALSE(ImportCompensFile(file, kImportWindows, false));
+    EXPECT_EQ(QuietProcessingMessage.count(c.message), 1) << QuietProcessingMessage.toStdString();
+    EXPECT_EQ(count(QStringLiteral("Compens")), 1);
+    ScriptedAnswers::clear();
+  }
+  SetLibraryFolder(TestSupport::newTempFolder(QStringLiteral("nolibs")));
+  QuietProcessingMessage.clear();
+  EXPECT_TRUE(CallDravoToPril15(QStringLiteral("x")).isEmpty());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QString::fromUtf8(kBraskoMissing)));
+}
+
+TEST_F(ImportWithLibraries, IncomeCertificateGoesToQuillonWithTheCurrentPeriod)
+{
+  QLibrary quillon;
+  QStringList* calls = callsOf(quillon, "Quillon");
+  SetQorNow(QDateTime(QDate(2022, 3, 1), QTime(10, 0)));
+  exec(QStringLiteral("update \"Employer\" set \"Upravitel\" = 'ФИРМА', \"PredstName\" = 'ИВАН', \"PredstEGN\" = '7501010010'"));
+  exec(QStringLiteral("insert into \"Spr73_6_Period\" (\"Status\", \"TaxYear\") values (2, 2019)")); // sent
+  const QString file = writeFile("<xml/>", QStringLiteral("spr.xml"));
+  EXPECT_TRUE(ImportSpr73_6File(file));
+  const int period = GetCurrentSpr73_6Period(false);
+  EXPECT_GT(period, 1);
+  EXPECT_EQ(*calls, QStringList{QStringLiteral("LoadSpr73_6DataFromFile %1|%2|%3")
+                                    .arg(file, CompanyDatabase().connectionName())
+                                    .arg(period)});
+  EXPECT_EQ(rows(QStringLiteral("Spr73_6_Period"), {"Status", "TaxYear", "InsurerEIK", "InsurerName", "ReprName", "ReprIdent"},
+                 QStringLiteral("ID")),
+            (QStringList{"2|2019|null|null|null|null", "1|2021|123456786|ФИРМА|ИВАН|7501010010"}));
+
+  // The persons of the current period are cleared after the question; the
+  // period itself stays and is used again.
+  exec(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (?)"), {period});
+  const int person = scalar(QStringLiteral("select max(\"ID\") from \"Spr73_6\"")).toInt();
+  exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (?)"), {person});
+  exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (?)"), {person + 100});
+  ScriptedAnswers::push(mrYes);
+  calls->clear();
+  EXPECT_FALSE(ImportSpr73_6File(writeFile("<xml/>", QStringLiteral("bad.xml"))));
+  EXPECT_EQ(count(QStringLiteral("Spr73_6")), 0);
+  EXPECT_EQ(rows(QStringLiteral("Spr73_6_Income"), {"ID__Spr73_6"}, QStringLiteral("ID")),
+            QStringList{QString::number(person + 100)});
+  EXPECT_EQ(GetCurrentSpr73_6Period(false), period);
+  EXPECT_EQ(calls->size(), 1);
+  SetQorNow(QDateTime());
+  quillon.unload();
+}
+
+TEST_F(ImportWithLibraries, WithoutQuillonNothingIsCleared)
+{
+  exec(QStringLiteral("insert into \"Spr73_6_Period\" (\"Status\") values (1)"));
+  exec(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (1)"));
+  SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR "/bare"));
+  QuietProcessingMessage.clear();
+  ScriptedAnswers::push(mrYes);
+  EXPECT_FALSE(ImportSpr73_6File(writeFile("<xml/>", QStringLiteral("spr.xml"))));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Не е открит модулът \"Quillon.dll\"!")));
+  EXPECT_EQ(count(QStringLiteral("Spr73_6")), 1);
+}
+
+TEST_F(ImportWithLibraries, DeletingAPeriodWithItsRow)
+{
+  exec(QStringLiteral("insert into \"Spr73_6_Period\" (\"Status\") values (1)"));
+  exec(QStringLiteral("insert into \"Spr73_6_Period\" (\"Status\") values (2)"));
+  exec(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (1)"));
+  exec(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (2)"));
+  exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (1)"));
+  exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (2)"));
+  DeleteSpr73_6PeriodData(1, true);
+  EXPECT_EQ(rows(QStringLiteral("Spr73_6_Period"), {"ID"}, QStringLiteral("ID")), QStringList{"2"});
+  EXPECT_EQ(rows(QStringLiteral("Spr73_6"), {"ID__Spr73_6_Period"}, QStringLiteral("ID")), QStringList{"2"});
+  EXPECT_EQ(rows(QStringLiteral("Spr73_6_Income"), {"ID__Spr73_6"}, QStringLiteral("ID")), QStringList{"2"});
+}
+
+} // namespace

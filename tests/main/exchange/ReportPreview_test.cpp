@@ -1,0 +1,94 @@
+#include "ReportPreview.h"
+
+#include "DeclrKindsFixture.h"
+#include "GlobalUFiles.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class ReportView : public DeclrKindsCompany {
+protected:
+  void SetUp() override
+  {
+    DeclrKindsCompany::SetUp();
+    WorkFolder = TestSupport::newTempFolder(QStringLiteral("work"));
+    SetCommandRunner([this](const QString& program, const QStringList& args) {
+      runs << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+      return result;
+    });
+  }
+  void TearDown() override
+  {
+    SetCommandRunner({});
+    SetReportTextNameChooser({});
+    DosPrintView = false;
+    DeclrKindsCompany::TearDown();
+  }
+  static QorPageDocument twoPages()
+  {
+    QorPageCanvas c;
+    c.gotoXY(10, 20);
+    c.print(QStringLiteral("Първи ред"));
+    c.printLeft(QStringLiteral("вдясно"), 100);
+    c.gotoXY(10, 30);
+    c.print(QStringLiteral("Втори ред"));
+    c.newPage();
+    c.gotoXY(10, 20);
+    c.print(QStringLiteral("Страница 2"));
+    return c.document();
+  }
+  QStringList runs;
+  int result = 0;
+};
+
+TEST_F(ReportView, PagesAsTextKeepLinesAndPages)
+{
+  EXPECT_EQ(ReportPagesAsText(twoPages()), QStringLiteral("Първи ред вдясно\nВтори ред\n\fСтраница 2"));
+}
+
+TEST_F(ReportView, ToolBarHasThePrintViewItems)
+{
+  TReportPreview view(twoPages(), QStringLiteral("Придружително писмо"));
+  view.show();
+  EXPECT_EQ(view.windowTitle(), QStringLiteral("Придружително писмо"));
+  EXPECT_EQ(view.SpeedButton1->toolTip(), QStringLiteral("Настройка на принтера"));
+  EXPECT_EQ(view.SpeedButton2->toolTip(), QStringLiteral("Запис в текстов файл"));
+  EXPECT_EQ(view.SpeedButton8->toolTip(), QStringLiteral("Визуализация в DOS режим"));
+  EXPECT_EQ(view.pageCount(), 2);
+  const QString saved = WorkFolder + QStringLiteral("/saved.txt");
+  SetReportTextNameChooser([&saved](QWidget*, const QString& suggested) {
+    EXPECT_EQ(suggested, QStringLiteral("Untitled.txt"));
+    return saved;
+  });
+  EXPECT_TRUE(view.SaveAsText());
+  EXPECT_EQ(QString::fromUtf8(readFile(saved)), ReportPagesAsText(twoPages()));
+}
+
+TEST_F(ReportView, DosViewWritesDosTxtAndStartsTheSettingsCommand)
+{
+  TReportPreview view(twoPages(), QString());
+  EXPECT_TRUE(view.DosView());
+  EXPECT_EQ(runs, QStringList{QStringLiteral("lp dos.txt")});
+  EXPECT_EQ(QString::fromUtf8(readFile(WorkFolder + QStringLiteral("/dos.txt"))), ReportPagesAsText(twoPages()));
+  TDM::SetSetting(LoggedOperator, QStringLiteral("dosprint"), QStringLiteral("prinvex"));
+  result = -1; // the command could not be started
+  EXPECT_FALSE(view.DosView());
+  EXPECT_EQ(runs.last(), QStringLiteral("prinvex dos.txt"));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"prinvex\" не може да бъде стартирана")));
+}
+
+TEST_F(ReportView, DosSettingStartsTheViewAndClosesTheWindow)
+{
+  DosPrintView = true;
+  TReportPreview view(twoPages(), QString());
+  view.Timer1->setInterval(10);
+  QTimer::singleShot(0, &view, [&view] { view.show(); });
+  const int result = view.exec();
+  EXPECT_EQ(result, int(QDialog::Rejected));
+  EXPECT_TRUE(view.dosMode());
+  EXPECT_EQ(runs, QStringList{QStringLiteral("lp dos.txt")});
+}
+
+} // namespace
