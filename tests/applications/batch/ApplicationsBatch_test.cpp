@@ -12,7 +12,7 @@
 
 using namespace AppTest;
 
-namespace {
+namespace ApplicationsBatchTest {
 
 const QString kHead = QStringLiteral("<HeadInfo EIK=\"121212121\" Name=\"Фирма\"/>");
 const QString kSource = QStringLiteral("123456789");
@@ -102,7 +102,6 @@ QString crlf(const QString& text)
   return t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
-} // namespace
 
 TEST(ApplicationPackets, PacketSplitsIntoClosedPiecesOnly)
 {
@@ -335,3 +334,5 @@ TEST(ApplicationsBatch, BatchFileNameAddsTheSeparator)
   EXPECT_EQ(BatchFileName(QStringLiteral("/out"), 9, day), QStringLiteral("/out/Pril9_05032024_1.xml"));
   EXPECT_EQ(BatchFileName(QStringLiteral("/out/"), 10, day), QStringLiteral("/out/Pril10_05032024_1.xml"));
 }
+
+} // namespace ApplicationsBatchTest

@@ -11,7 +11,7 @@
 
 using namespace AppTest;
 
-namespace {
+namespace BatchHeaderTest {
 
 const QDate kToday(2025, 9, 9);
 const QString kSource = QStringLiteral("123456789");
@@ -196,4 +196,4 @@ TEST(BatchHeader, TheSettingsSourceIsUsedByTheShortForm)
   file.remove();
 }
 
-} // namespace
+} // namespace BatchHeaderTest

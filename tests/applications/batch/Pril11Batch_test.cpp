@@ -6,7 +6,7 @@
 
 using namespace AppTest;
 
-namespace {
+namespace Pril11BatchTest {
 
 const QString kStored11 = QStringLiteral(R"(<Pril11>
   <Cert CodeOperation="0" CertFlag="1" CertDate="45890" DateSaved="45900" TimeSaved="0,25"/>
@@ -267,4 +267,4 @@ TEST(Pril11Batch, EmptyTextGivesEmptyText)
   EXPECT_EQ(ConvertPril11ToBatch(QString()), QString());
 }
 
-} // namespace
+} // namespace Pril11BatchTest

@@ -7,7 +7,7 @@
 
 using namespace AppTest;
 
-namespace {
+namespace Pril9BatchTest {
 
 QString stored()
 {
@@ -214,4 +214,4 @@ TEST(Pril9Batch, TextThatIsNotXmlEndsTheConversion)
   EXPECT_TRUE(errorOf(QStringLiteral("<Pril9><Cert>")).contains(QStringLiteral("Приложение 9")));
 }
 
-} // namespace
+} // namespace Pril9BatchTest

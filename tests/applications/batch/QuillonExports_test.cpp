@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QuillonExportsTest {
 
 // Records the error boxes of the exports.
 struct ErrorUi : TApplicationsBatchUi {
@@ -80,7 +80,6 @@ struct Seams {
   TApplicationListOpener previousList;
 };
 
-} // namespace
 
 TEST(QuillonExports, ShowApplicationOpensTheFormOfTheKind)
 {
@@ -235,3 +234,5 @@ TEST(QuillonExports, TheBoundExportsOpenTheRealWindowsWithTheirGridsAndBars)
                       QStringLiteral("TAppList QorDBGrid1+bar"),
                   }));
 }
+
+} // namespace QuillonExportsTest

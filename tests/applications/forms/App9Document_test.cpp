@@ -11,7 +11,7 @@
 
 using namespace AppTest;
 
-namespace {
+namespace App9DocumentTest {
 
 QDateTime fixedNow()
 {
@@ -98,7 +98,6 @@ QList<QVariantList> rowsOf(MemDataSet* t)
   return rows;
 }
 
-} // namespace
 
 TEST(App9Document, SaveLoadAndUnstampedSaveGiveTheSameText)
 {
@@ -410,3 +409,5 @@ TEST(App9Document, SynchronisingKeepsWhatTheUserAdded)
   EXPECT_EQ(doc.Value(QStringLiteral("Declaration/Data1"), QStringLiteral("SixMonthsInsurance")), 1);
   EXPECT_EQ(doc.Synchronise(QStringLiteral("<Pril10/>")), TLoadOutcome::WrongFormat);
 }
+
+} // namespace App9DocumentTest

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace IncomeCertificatePrintTest {
 
 const QString kConnection = QStringLiteral("print-company");
 
@@ -64,7 +64,6 @@ protected:
   static QSqlDatabase db() { return QSqlDatabase::database(kConnection); }
 };
 
-} // namespace
 
 TEST_F(IncomePrint, TwoPersonsGoToTheEngineWithTheirIncomesAndTheBuiltInDescription)
 {
@@ -155,3 +154,5 @@ TEST_F(IncomePrint, TheExportsAreBoundByNameFromTheBuiltLibrary)
   ASSERT_EQ(recorded.size(), 2);
   EXPECT_TRUE(recorded[1].startsWith(QStringLiteral("StartPrint 5 123456789 <Print ")));
 }
+
+} // namespace IncomeCertificatePrintTest

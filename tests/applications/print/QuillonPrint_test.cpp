@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace QuillonPrintTest {
 
 // The text operations of a page whose text equals text.
 QList<QorPageOp> textsNamed(const QorPageData& page, const QString& text)
@@ -516,4 +516,4 @@ TEST_F(CoverList12, HeadThatDoesNotParseKeepsTheDialogOpen)
   QuietProcessingMessage.clear();
 }
 
-} // namespace
+} // namespace QuillonPrintTest

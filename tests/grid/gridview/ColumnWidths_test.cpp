@@ -7,13 +7,6 @@ using namespace GridTest;
 
 namespace {
 
-QStringList columnNames(const TQorDBGrid& g)
-{
-  QStringList out;
-  for (int c = 0; c < g.ColumnCount(); ++c)
-    out << g.Model()->columnAt(c)->fieldName;
-  return out;
-}
 
 GridColumn column(const QString& fieldName)
 {
@@ -173,7 +166,7 @@ TEST_F(ColumnWidths, HideEmptyColumnsKeepsValuesBooleansAndTheWidthsOfTheRest)
   w.grid->setColumnWidth(6, 61);
   ScriptedAnswers::push(mrYes);
   w.grid->HideEmptyColumns();
-  EXPECT_EQ(columnNames(*w.grid), (QStringList{"ID", "FalseFlag", "Text"}));
+  EXPECT_EQ(ColumnFieldNames(*w.grid), (QStringList{"ID", "FalseFlag", "Text"}));
   EXPECT_EQ(w.grid->columnWidth(2), 61);
   EXPECT_EQ(ds->recNo(), 1);
 }

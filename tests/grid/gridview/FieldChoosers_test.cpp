@@ -20,13 +20,6 @@ using namespace GridTest;
 
 namespace {
 
-QStringList columnNames(const TQorDBGrid& g)
-{
-  QStringList out;
-  for (int c = 0; c < g.ColumnCount(); ++c)
-    out << g.Model()->columnAt(c)->fieldName;
-  return out;
-}
 
 QStringList captions(const QTreeWidget* list)
 {
@@ -72,7 +65,7 @@ TEST_F(FieldChoosers, VisibleModeWithAnEmptyRightListShowsEveryListedField)
   f->RemoveAll();
   f->btnSave->click();
   EXPECT_EQ(f->result(), QDialog::Accepted);
-  EXPECT_EQ(columnNames(*w.grid), all);
+  EXPECT_EQ(ColumnFieldNames(*w.grid), all);
   EXPECT_FALSE(w.grid->DefaultColumns());
 }
 
@@ -105,7 +98,7 @@ TEST_F(FieldChoosers, VisibleModeBuildsTheChosenColumnsWithTheirWidthsAndLook)
   QTest::keyClick(f->ListView2, Qt::Key_Up, Qt::ControlModifier);
   EXPECT_EQ(captions(f->ListView2), (QStringList{"B", "A"}));
   f->btnSave->click();
-  EXPECT_EQ(columnNames(*w.grid), (QStringList{"B", "A"}));
+  EXPECT_EQ(ColumnFieldNames(*w.grid), (QStringList{"B", "A"}));
   EXPECT_EQ(w.grid->columnWidth(0), 77) << "B keeps its width after being removed and added again";
 }
 
@@ -328,7 +321,7 @@ TEST_F(FieldChoosers, F10F6AndF11OpenTheChooserInItsThreeModes)
     w.key(k.key);
     EXPECT_EQ(seenMode, k.mode);
   }
-  EXPECT_EQ(columnNames(*w.grid), (QStringList{"A", "B", "C", "Flag", "Calc"}));
+  EXPECT_EQ(ColumnFieldNames(*w.grid), (QStringList{"A", "B", "C", "Flag", "Calc"}));
   EXPECT_EQ(afterChoice, 1);
   EXPECT_EQ(modified, 2) << "F10 and F6";
 }
@@ -412,7 +405,7 @@ TEST_F(FieldChoosers, AltF10AsksAndHidesTheEmptyColumns)
   ScriptedAnswers::push(mrYes);
   w.key(Qt::Key_F10, Qt::AltModifier);
   EXPECT_FALSE(ScriptedAnswers::hasAnswer());
-  EXPECT_EQ(columnNames(*w.grid), (QStringList{"ID", "A", "C", "Flag", "Calc"}));
+  EXPECT_EQ(ColumnFieldNames(*w.grid), (QStringList{"ID", "A", "C", "Flag", "Calc"}));
   EXPECT_EQ(afterChoice, 1) << "the default columns became persistent through the chooser";
 }
 

@@ -142,4 +142,13 @@ struct Quiet {
   }
 };
 
+// The field names of the grid's columns, left to right.
+inline QStringList ColumnFieldNames(const TQorDBGrid& g)
+{
+  QStringList out;
+  for (int c = 0; c < g.ColumnCount(); ++c)
+    out << g.Model()->columnAt(c)->fieldName;
+  return out;
+}
+
 } // namespace GridTest

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLibrary>
 
+namespace LegacyQorDBGridReportsTest {
 using namespace Legacy;
 
 namespace {
@@ -103,3 +104,5 @@ TEST_F(GridReports, CtrlF7PastesRowsWhenOnlyThePasteKeyIsEnabled)
   key(Qt::Key_F7, Qt::ControlModifier);
   EXPECT_EQ(ds->recordCount(), 301);
 }
+
+} // namespace LegacyQorDBGridReportsTest

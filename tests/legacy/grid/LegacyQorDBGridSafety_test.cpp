@@ -14,11 +14,12 @@
 
 #include <stdexcept>
 
+namespace LegacyQorDBGridSafetyTest {
 using namespace Legacy;
 
 namespace {
 
-QAction* popupItem(TQorDBGrid* grid, const QString& text)
+QAction* popupItem(Legacy::TQorDBGrid* grid, const QString& text)
 {
   for (QAction* a : grid->PopupMenu()->actions()) {
     if (a->text() == text) {
@@ -209,7 +210,7 @@ TEST_F(LegacyGridForm, BlockIsClearedWhenACornerRowIsFilteredOut)
 
 TEST_F(LegacyGridForm, QuickFilterHandlerLeavesTheDataSetWithTheGrid)
 {
-  auto* other = new TQorDBGrid(form.get());
+  auto* other = new Legacy::TQorDBGrid(form.get());
   grid->SetDataSet(nullptr);
   other->SetDataSet(ds.get());
   other->SetFilterText(QStringLiteral("варна"));
@@ -221,7 +222,7 @@ TEST_F(LegacyGridForm, QuickFilterHandlerLeavesTheDataSetWithTheGrid)
   ds->setFiltered(true);
   EXPECT_EQ(ds->recordCount(), 300);
   // A handler the form set after the grid's is the form's and stays.
-  auto* third = new TQorDBGrid(form.get());
+  auto* third = new Legacy::TQorDBGrid(form.get());
   third->SetDataSet(ds.get());
   third->SetFilterText(QStringLiteral("русе"));
   ds->events.onFilterRecord = [](DataSet& d) { return d.fieldByName(QStringLiteral("ID"))->asInteger() <= 5; };
@@ -278,3 +279,5 @@ TEST_F(LegacyGridForm, ColumnFontColourIsStoredAndRestored)
   EXPECT_FALSE(grid->ColumnFontColor(1).isValid());
   TStoreForm::SetProgramFolder(QString());
 }
+
+} // namespace LegacyQorDBGridSafetyTest

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+namespace LegacyQorDBGridTest {
 using namespace Legacy;
 
 namespace {
@@ -520,3 +521,5 @@ TEST_F(LegacyGridForm, SortArrowIsDrawnOnTheSortColumnTitle)
   grid->horizontalHeader()->render(&img);
   EXPECT_EQ(img.pixelColor(right - 10, 5), QColor(128, 128, 128)) << "descending: the gray top line";
 }
+
+} // namespace LegacyQorDBGridTest
