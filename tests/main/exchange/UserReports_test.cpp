@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 
@@ -30,6 +31,11 @@ protected:
     // The report table of the reports library: two reports of group 6, one of group 4.
     exec(QStringLiteral("create table spr (spr integer, name text, n integer)"));
     exec(QStringLiteral("insert into spr values (3, 'По месеци', 6), (8, 'Общо', 6), (5, 'Договори', 4)"));
+    // The operators' catalogue, as the company data module makes it, and
+    // the operators of the program folder.
+    EnsureFiddorTables(db());
+    OpenProgramDatabase();
+    ExecSql(ProgramDatabase(), QStringLiteral("insert into \"dosts\" (\"Op\", \"Opname\") values (4, 'Мария')"));
   }
   void TearDown() override
   {
@@ -197,6 +203,7 @@ TEST_F(UserReports, OperatorReportsFollowFlagSix)
     TFiddor form;
     EXPECT_EQ(form.canEdit(), r.flag);
     EXPECT_EQ(form.ComboOperator->isEnabled(), r.flag);
+    EXPECT_EQ(form.ComboOperator->currentText(), QStringLiteral("Мария"));
     EXPECT_EQ(form.tblFiddor.recordCount(), 1);
     EXPECT_EQ(form.tblFiddors.recordCount(), 1);
     int dialogs = 0;
