@@ -1,6 +1,6 @@
 #include "DeclrReports.h"
 
-#include "GlobalUMessages.h"
+#include "UserReports.h"
 
 namespace Internal::DeclrReportsImpl {
 DeclrReportsFn& slot()
@@ -18,6 +18,5 @@ void CallShowVaziruvFor(int kind, DataSet& rows)
     reports(kind, rows);
     return;
   }
-  MessageDlgQor(QStringLiteral("Справките не са достъпни: библиотеката с потребителски справки липсва."), mtError, mbOK,
-                0, mrOk);
+  ShowVaziruvFor(kind, rows);
 }

@@ -30,8 +30,17 @@ void* ScopedLibrary::procedure(const char* name)
   return p;
 }
 
-HeldLibrary::HeldLibrary(const QString& fileName)
+namespace Internal::LibraryBindingsImpl {
+QList<HeldLibrary*>& held()
 {
+  static QList<HeldLibrary*> libraries;
+  return libraries;
+}
+} // namespace Internal::LibraryBindingsImpl
+
+HeldLibrary::HeldLibrary(const QString& fileName) : fileName_(fileName)
+{
+  Internal::LibraryBindingsImpl::held().append(this);
   const QString path = LibraryFilePath(fileName);
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     lib_ = std::make_unique<QLibrary>(path);
@@ -43,9 +52,26 @@ HeldLibrary::HeldLibrary(const QString& fileName)
 
 HeldLibrary::~HeldLibrary()
 {
+  Internal::LibraryBindingsImpl::held().removeAll(this);
   if (lib_) {
     lib_->unload();
   }
+}
+
+void* HeldLibrary::resolve(const char* procedure) const
+{
+  return loaded() ? reinterpret_cast<void*>(lib_->resolve(procedure)) : nullptr;
+}
+
+HeldLibrary* HeldLibrary::find(const QString& fileName)
+{
+  const QList<HeldLibrary*>& libraries = Internal::LibraryBindingsImpl::held();
+  for (auto it = libraries.crbegin(); it != libraries.crend(); ++it) {
+    if ((*it)->fileName_.compare(fileName, Qt::CaseInsensitive) == 0) {
+      return *it;
+    }
+  }
+  return nullptr;
 }
 
 void RunExternalCommands()

@@ -35,7 +35,8 @@ private:
 };
 
 // A library held by the main window while it runs (Vaziruv): loaded when
-// possible, nothing when missing.
+// possible, nothing when missing. The latest held library of a name is
+// found by that name while it is held.
 class HeldLibrary {
 public:
   explicit HeldLibrary(const QString& fileName);
@@ -43,8 +44,13 @@ public:
   HeldLibrary(const HeldLibrary&) = delete;
   HeldLibrary& operator=(const HeldLibrary&) = delete;
   bool loaded() const { return lib_ && lib_->isLoaded(); }
+  // The export; nullptr when the library is not loaded or lacks it.
+  void* resolve(const char* procedure) const;
+  // The held library of the name ("Vaziruv.dll"); nullptr when none is held.
+  static HeldLibrary* find(const QString& fileName);
 
 private:
+  QString fileName_;
   std::unique_ptr<QLibrary> lib_;
 };
 

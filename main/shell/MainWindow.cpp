@@ -12,6 +12,10 @@
 #include "MinIncomesForm.h"
 #include "QorTools.h"
 #include "ImportForm.h"
+#include "OperatorReports.h"
+#include "Spr73_6DataForm.h"
+#include "Spr73_6ExpForm.h"
+#include "UserReports.h"
 
 #include "ConfigurationForms.h"
 #include "DataModules.h"
@@ -106,15 +110,15 @@ void Tmainf::buildActions()
     notYet(p + QStringLiteral("ISR"), isr);
     notYet(p + QStringLiteral("ISS"), iss);
     notYet(p + QStringLiteral("Compens"), comp);
-    notYet(p + QStringLiteral("Spr73_6"), spr);
+    makeAction(p + QStringLiteral("Spr73_6"), spr, QString(), [prepare] { prepare ? void(ShowSpr73_6Data()) : ShowSpr73_6Exp(); });
   }
   makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });
   notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
   notYet(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"));
   makeAction(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"), QString(), [] { ShowOsnTables(); });
   makeAction(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"), QString(), [] { ShowImport(); });
-  notYet(QStringLiteral("SpravAction"), QStringLiteral("Потребителски справки"));
-  notYet(QStringLiteral("FiddoravAction"), QStringLiteral("Операторски справки"));
+  makeAction(QStringLiteral("SpravAction"), QStringLiteral("Потребителски справки"), QString(), [] { ShowUserReports(); });
+  makeAction(QStringLiteral("FiddoravAction"), QStringLiteral("Операторски справки"), QString(), [] { ShowOperatorReports(); });
   makeAction(QStringLiteral("OpersAction"), QStringLiteral("Редакция на достъпи"), QString(), [this] {
     Topers dlg(this);
     dlg.exec();

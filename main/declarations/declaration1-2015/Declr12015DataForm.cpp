@@ -6,6 +6,7 @@
 #include "Declr12015EditForm.h"
 #include "Declr1_2015Checks.h"
 #include "DeclrFormFrame.h"
+#include "DeclrReports.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
@@ -370,7 +371,7 @@ void TDeclr12015Data::ChooseFields() { FieldsChoise1.Execute(QorDBGrid1); }
 void TDeclr12015Data::Reports()
 {
   tblDeclr12015.checkBrowseMode();
-  QorDBGrid1->SendToReports(false);
+  CallShowVaziruvFor(6, tblDeclr12015);
 }
 
 void TDeclr12015Data::Reload()

@@ -2,6 +2,7 @@
 
 #include "DataModules.h"
 #include "Declr12015Batches.h"
+#include "DeclrReports.h"
 
 TDeclr12015Exp::TDeclr12015Exp(QWidget* parent)
     : TDeclrExp(
@@ -10,6 +11,7 @@ TDeclr12015Exp::TDeclr12015Exp(QWidget* parent)
           [this](DataSet& ds) { Declr12015::DefineFields(ds, &lists); }, parent)
 {
   writeAgain = [](int batchNo) { WriteDeclr12015BatchAgain(batchNo); };
+  reports = [](DataSet& rows) { CallShowVaziruvFor(6, rows); };
   actProtocol = addPrintItem(QStringLiteral("Печат на протокол"),
                              [](int batchNo) { PrintDeclr12015BatchProtocol(CompanyDatabase(), batchNo); });
   lists.open();

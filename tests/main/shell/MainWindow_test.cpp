@@ -24,6 +24,16 @@
 #include "QorException.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
+#include "OperatorReports.h"
+#include "Spr73_6DataForm.h"
+#include "Spr73_6ExpForm.h"
+#include "UStatusBarMD.h"
+#include "UserReports.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <QAction>
 #include <QCheckBox>
@@ -251,12 +261,12 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "SpravAction", "FiddoravAction",
-                           "HelpAction"}) {
+  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "HelpAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
   for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction",
-                           "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction", "ImportData"}) {
+                           "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction", "ImportData",
+                           "SpravAction", "FiddoravAction", "PrepareSpr73_6", "SendSpr73_6"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
@@ -689,4 +699,71 @@ TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
     EXPECT_TRUE(seen.startsWith(QLatin1String(formName) + QLatin1Char('|'))) << command << " " << seen.toStdString();
     EXPECT_TRUE(seen.endsWith(QStringLiteral("|parts"))) << command;
   }
+}
+
+TEST_F(MainWindow, IncomeCertificateAndReportCommandsOpenTheirWindows)
+{
+  start(QStringLiteral("adm"));
+  window->show();
+  for (const char* name : {"PrepareSpr73_6", "SendSpr73_6", "SpravAction"}) {
+    EXPECT_TRUE(enabled(name)) << name;
+  }
+  window->action("PrepareSpr73_6")->trigger();
+  QPointer<TSpr73_6Data> data;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* f = qobject_cast<TSpr73_6Data*>(w); f && f->isVisible())
+      data = f;
+  }
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->QorDBGrid1->isVisible());
+  EXPECT_TRUE(data->QorDBGridIncome->isVisible());
+  EXPECT_TRUE(data->FindFirstNextAdv1->isVisible());
+  EXPECT_TRUE(data->UStatusBarMD1->isVisible());
+  EXPECT_NE(data->StoreForm1, nullptr);
+  data->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(data.isNull()) << "the window frees itself when closed";
+
+  bool sent = false;
+  ModalDriver::onNextModal([&sent](QWidget* w) {
+    auto* form = qobject_cast<TSpr73_6Exp*>(w);
+    ASSERT_NE(form, nullptr);
+    sent = true;
+    EXPECT_TRUE(form->TreeView1->isVisible());
+    EXPECT_TRUE(form->QorDBGrid1->isVisible());
+    EXPECT_TRUE(form->FindFirstNextAdv1->isVisible());
+    EXPECT_TRUE(form->UStatusBarMD1->isVisible());
+    form->btnExit->click();
+  });
+  window->action("SendSpr73_6")->trigger();
+  EXPECT_TRUE(sent);
+
+  bool reports = false;
+  ModalDriver::onNextModal([&reports](QWidget* w) {
+    auto* form = qobject_cast<TVaziruv*>(w);
+    ASSERT_NE(form, nullptr);
+    reports = true;
+    EXPECT_TRUE(form->GroupBox1->isVisible());
+    EXPECT_TRUE(form->GroupBox2->isVisible());
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(form->QorDBGrid1->isVisible());
+    EXPECT_NE(form->StoreForm1, nullptr);
+    form->SpeedButton2->click();
+  });
+  window->action("SpravAction")->trigger();
+  EXPECT_TRUE(reports);
+
+  bool catalogue = false;
+  ModalDriver::onNextModal([&catalogue](QWidget* w) {
+    auto* form = qobject_cast<TFiddor*>(w);
+    ASSERT_NE(form, nullptr);
+    catalogue = true;
+    EXPECT_TRUE(form->QorDBGrid1->isVisible());
+    EXPECT_TRUE(form->QorDBGrid2->isVisible());
+    EXPECT_TRUE(form->UStatusBarMD1->isVisible());
+    form->btnExit->click();
+  });
+  window->action("FiddoravAction")->trigger();
+  EXPECT_TRUE(catalogue);
+  window->close();
 }

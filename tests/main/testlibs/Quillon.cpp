@@ -1,13 +1,33 @@
 // Stands in for the applications library: records the income certificate
 // file it is asked to read (file, connection, period) and answers true,
-// or false for a file whose name ends in "bad.xml".
+// or false for a file whose name ends in "bad.xml"; records the files it is
+// asked to write (answering as SetSaveSpr73_6Result last set, true at first)
+// and the certificates it is asked to print.
 #include "../../core/testlibs/TestLibRecord.h"
 #include "IncomeCertificateFile.h"
+#include "IncomeCertificatePrint.h"
 
 TESTLIB_RECORDER
+
+namespace {
+bool saveResult = true;
+}
+
+TESTLIB_EXPORT void SetSaveSpr73_6Result(bool result) { saveResult = result; }
 
 TESTLIB_EXPORT bool LoadSpr73_6DataFromFile(const QString& fileName, const QString& connection, int periodId)
 {
   testLibCalls() << QStringLiteral("LoadSpr73_6DataFromFile %1|%2|%3").arg(fileName, connection).arg(periodId);
   return !fileName.endsWith(QLatin1String("bad.xml"));
+}
+
+TESTLIB_EXPORT bool SaveSpr73_6DataToFile(const QString& fileName, const QString& connection, int periodId)
+{
+  testLibCalls() << QStringLiteral("SaveSpr73_6DataToFile %1|%2|%3").arg(fileName, connection).arg(periodId);
+  return saveResult;
+}
+
+TESTLIB_EXPORT void PrintSpr73_6Blank(const QString& connection, const QString& idList)
+{
+  testLibCalls() << QStringLiteral("PrintSpr73_6Blank %1|%2").arg(connection, idList);
 }

@@ -2,6 +2,10 @@
 #include "Declr3ExpForm.h"
 
 #include "DeclrKindsFixture.h"
+#include "UserReports.h"
+#include "../../../core/ModalDriver.h"
+
+#include <QGroupBox>
 #include "LegacyQorDBGrid.h"
 
 #include <QAction>
@@ -100,11 +104,22 @@ TEST_F(Declr3Forms, SendFromTheFormMovesTheRowsAndPrintsTheProtocol)
                                    QStringLiteral("Изтриване"), QStringLiteral("Справки"), QStringLiteral("Видими полета")}));
 }
 
-TEST_F(Declr3Forms, ReportsSayTheLibraryIsMissing)
+TEST_F(Declr3Forms, ReportsOpenTheUserReportsOfGroupTwoOverTheFormsRows)
 {
   std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  bool shown = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* reports = qobject_cast<TVaziruv*>(w);
+    ASSERT_NE(reports, nullptr);
+    shown = true;
+    EXPECT_EQ(reports->group(), 2);
+    EXPECT_EQ(reports->source, &form->table);
+    EXPECT_TRUE(reports->GroupBox2->isHidden());
+    reports->reject();
+  });
   form->Reports();
-  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("библиотеката с потребителски справки липсва")));
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(Declr3Forms, SentFormReturnsTheBatchAndSortsALookupColumnByItsCode)
