@@ -251,12 +251,12 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "SpravAction", "FiddoravAction",
-                           "HelpAction"}) {
+  for (const char* name : {"SendISS", "ISData", "SpravAction", "FiddoravAction", "HelpAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
   for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction",
-                           "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction", "ImportData"}) {
+                           "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction", "ImportData",
+                           "PrepareData", "SendData", "ControlsData"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
