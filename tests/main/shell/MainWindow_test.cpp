@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "ConfigurationForms.h"
+#include "ControlRowsForm.h"
 #include "Declr12015DataForm.h"
 #include "DeclrExpForm.h"
 #include "DeclrKindDataForm.h"
@@ -651,7 +652,8 @@ TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
 {
   start(QStringLiteral("adm"));
   const QList<std::pair<const char*, const char*>> current = {
-      {"PrepareDeclr3", "Declr3Data"}, {"PrepareDeclr6", "Declr6Data"}, {"PrepareRegDog", "RegDogData"}};
+      {"PrepareDeclr3", "Declr3Data"}, {"PrepareDeclr6", "Declr6Data"}, {"PrepareRegDog", "RegDogData"},
+      {"PrepareData", "EmpData"}};
   for (const auto& [command, formName] : current) {
     window->action(QLatin1String(command))->trigger();
     TDeclrKindData* form = nullptr;
@@ -674,7 +676,8 @@ TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   const QList<std::pair<const char*, const char*>> sent = {
-      {"SendDeclr3", "Declr3Exp"}, {"SendDeclr6", "Declr6Exp"}, {"SendRegDog", "RegDogExp"}};
+      {"SendDeclr3", "Declr3Exp"}, {"SendDeclr6", "Declr6Exp"}, {"SendRegDog", "RegDogExp"},
+      {"SendData", "ExpInfo"}};
   for (const auto& [command, formName] : sent) {
     QString seen;
     QTimer::singleShot(0, [&seen] {
@@ -689,4 +692,23 @@ TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
     EXPECT_TRUE(seen.startsWith(QLatin1String(formName) + QLatin1Char('|'))) << command << " " << seen.toStdString();
     EXPECT_TRUE(seen.endsWith(QStringLiteral("|parts"))) << command;
   }
+}
+
+TEST_F(MainWindow, ControlRowsOpenFromTheirCommandWithTheirParts)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(enabled("ControlsData"));
+  QString seen;
+  ModalDriver::onNextModal([&seen](QWidget* w) {
+    auto* form = qobject_cast<TControlsData*>(w);
+    ASSERT_NE(form, nullptr);
+    seen = form->windowTitle();
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+    EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->model->dataSource());
+    form->btnExit->click();
+  });
+  window->action("ControlsData")->trigger();
+  EXPECT_EQ(seen, QStringLiteral("Контролни редове"));
 }
