@@ -27,31 +27,49 @@ bool yes(const char* question)
 }
 
 // The row in edit for a chooser: a browsing row is put in edit (when it is
-// still current); false when the form has no row.
-bool editRow(TDeclrKindData& form)
-{
-  if (form.table.isEmpty() && form.table.state() == DataSetState::Browse) {
-    return false;
-  }
-  if (form.table.state() == DataSetState::Browse) {
-    if (!form.table.recheckCurrentRow()) {
-      throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
+// still current). A chooser left without a choice gives up only the edit it
+// started itself; changes typed into the row before stay.
+class ChooserEdit {
+public:
+  explicit ChooserEdit(TDeclrKindData& form) : form_(form)
+  {
+    if (form.table.isEmpty() && form.table.state() == DataSetState::Browse) {
+      return;
     }
-    form.table.edit();
+    row_ = true;
+    if (form.table.state() == DataSetState::Browse) {
+      if (!form.table.recheckCurrentRow()) {
+        throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
+      }
+      form.table.edit();
+      started_ = true;
+    }
   }
-  return true;
-}
+  bool hasRow() const { return row_; }
+  void giveUp()
+  {
+    if (started_) {
+      form_.table.cancel();
+    }
+  }
+
+private:
+  TDeclrKindData& form_;
+  bool row_ = false;
+  bool started_ = false;
+};
 
 void chooseTown(TDeclrKindData& form)
 {
-  if (!editRow(form)) {
+  ChooserEdit edit(form);
+  if (!edit.hasRow()) {
     return;
   }
   QString name;
   QString pkod;
   QString region;
   if (!ChooseTown(name, pkod, region)) {
-    form.table.cancel();
+    edit.giveUp();
     return;
   }
   form.table.fieldByName(QStringLiteral("Naseleno__mjasto"))->setAsString(name);
@@ -71,13 +89,14 @@ void chooseTown(TDeclrKindData& form)
 
 void chooseProfession(TDeclrKindData& form)
 {
-  if (!editRow(form)) {
+  ChooserEdit edit(form);
+  if (!edit.hasRow()) {
     return;
   }
   const Field* prof = form.table.fieldByName(QStringLiteral("ProfNo"));
   QString code = prof->isNull() ? QString() : prof->asString();
   if (!ChooseProfession(code, Declr1ChooserDate(form.table)) || code.trimmed().isEmpty()) {
-    form.table.cancel();
+    edit.giveUp();
     return;
   }
   form.table.fieldByName(QStringLiteral("ProfNo"))->setAsString(code.trimmed().left(1));
@@ -86,14 +105,15 @@ void chooseProfession(TDeclrKindData& form)
 
 void chooseActivity(TDeclrKindData& form)
 {
-  if (!editRow(form)) {
+  ChooserEdit edit(form);
+  if (!edit.hasRow()) {
     return;
   }
   const QDate date = Declr1ChooserDate(form.table);
   const Field* current = form.table.fieldByName(QStringLiteral("KodNKID"));
   QString code = current->isNull() ? QString() : current->asString();
   if (!ChooseEconomActivity(code, date)) {
-    form.table.cancel();
+    edit.giveUp();
     return;
   }
   form.table.fieldByName(QStringLiteral("KodNKID"))->setAsString(code);

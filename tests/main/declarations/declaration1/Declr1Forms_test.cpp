@@ -237,3 +237,32 @@ TEST_F(Declr1Forms, ShortControlLineSetsOnlyItsColumns)
   EXPECT_ANY_THROW(ImportControlRowsFile(form.tblKontrl, path));
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"IDKontrl\"")).toInt(), 2);
 }
+
+TEST_F(Declr1Forms, TownChooserLeftWithoutChoiceKeepsWhatWasTyped)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  row();
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr1Data());
+  form->show();
+  for (const bool typedBefore : {false, true}) {
+    if (typedBefore) {
+      form->table.edit();
+      form->table.fieldByName(QStringLiteral("Adres__po__mestozhiveene"))->setAsString(QStringLiteral("ул. Нова"));
+    }
+    form->QorDBGrid1->setCurrentIndex(form->model->index(0, form->columnOf(QStringLiteral("Naseleno__mjasto"))));
+    ModalDriver::onNextModal([](QWidget* w) {
+      auto* towns = qobject_cast<TTownForm*>(w);
+      ASSERT_NE(towns, nullptr);
+      towns->CancelButton->click();
+    });
+    form->QorDBGrid1->ClickEditButton();
+    if (typedBefore) {
+      EXPECT_EQ(form->table.state(), DataSetState::Edit);
+      EXPECT_EQ(form->table.fieldByName(QStringLiteral("Adres__po__mestozhiveene"))->asString(),
+                QStringLiteral("ул. Нова"));
+    } else {
+      EXPECT_EQ(form->table.state(), DataSetState::Browse) << "the chooser's own edit is given up";
+    }
+  }
+  form->table.cancel();
+}

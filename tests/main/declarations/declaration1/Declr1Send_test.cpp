@@ -7,6 +7,16 @@
 
 #include <QDir>
 
+namespace Declr1SendTest {
+// The user stops the progress window at the second row.
+class StopAtSecond : public AgencyProgress {
+public:
+  void start(const QString&, int) override {}
+  bool step(int position) override { return position < 2; }
+  void finish() override {}
+};
+} // namespace Declr1SendTest
+
 class Declr1Send : public Declr1Company {
 protected:
   static int row(int month, const QVariantMap& changes = {})
@@ -96,6 +106,18 @@ TEST_F(Declr1Send, FailedOrRefusedWriteLeavesRowsAndOldFile)
   EXPECT_TRUE(calls->isEmpty()) << "no protocol after a failed write";
   EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files), QStringList{QStringLiteral("Empl2000.txt")})
       << "no temporary file is left";
+
+  // The user interrupts the write: nothing changes either.
+  SetAgencyWriteFaultAfter(-1);
+  Declr1SendTest::StopAtSecond stop;
+  Declr1SendSteps interrupted = steps(true);
+  interrupted.progress = &stop;
+  ScriptedAnswers::push(mrYes);
+  EXPECT_EQ(SendDeclr1(interrupted).outcome, SendOutcome::Interrupted);
+  EXPECT_EQ(current(), 3);
+  EXPECT_EQ(readFile(file()), QByteArray("old\r\n"));
+  EXPECT_TRUE(calls->isEmpty());
+  EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("Операцията завърши успешно!")));
 
   // No to the overwrite question stops before anything is written.
   SetAgencyWriteFaultAfter(-1);
