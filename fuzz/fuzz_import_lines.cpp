@@ -2,6 +2,7 @@
 // over the company tables (each input rolled back) and the editor's RTF reader.
 #include "CompanySchema.h"
 #include "DataModules.h"
+#include "Declr1Line.h"
 #include "FuzzSupport.h"
 #include "ImportFields.h"
 #include "ImportRun.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                {"RegDog", ParseRegDogFixedLine},      {"Declr3", ParseDeclr3Line},
                {"IntraStatR", ParseIntraStatRTabLine}, {"IntraStatR", ParseIntraStatRBarLine},
                {"IntraStatS", ParseIntraStatSTabLine}, {"IntraStatS", ParseIntraStatSBarLine},
-               {"Declr1_2015", ParseDeclr12015Line}};
+               {"Declr1_2015", ParseDeclr12015Line},  {"DravoBasic", ParseDeclr1Line}};
   SqlTransaction transaction(CompanyDatabase());
   for (const auto& kind : kinds) {
     ImportTable table(CompanyDatabase(), QLatin1String(kind.table));

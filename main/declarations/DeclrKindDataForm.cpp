@@ -3,6 +3,9 @@
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "DeclrReports.h"
+#include "Declr12015DataForm.h"
+#include "IdentValidators.h"
+#include "ReferenceData.h"
 #include "FindFirstNextAdv.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
@@ -92,7 +95,8 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addLayout(top);
-  if (config.withCheck) {
+  const bool errorBox = config.withCheck || config.checkRow;
+  if (errorBox) {
     GroupBox1 = new TDeclrErrorBox(this);
     GroupBox1->ListView1->installEventFilter(this);
     Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -111,7 +115,15 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   actSend =
       PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { RunFormCommand([this] { Send(); }); });
-  if (config.withCheck) {
+  if (config.checkRow) {
+    menuCheck = PopupMenu1->addMenu(QStringLiteral("Контрол на данни"));
+    actCheckCurrent = menuCheck->addAction(QStringLiteral("Текущ запис"), this,
+                                           [this] { RunFormCommand([this] { CheckCurrentRow(); }); });
+    actCheckAll = menuCheck->addAction(QStringLiteral("Всички записи"), this,
+                                       [this] { RunFormCommand([this] { CheckAllRows(true); }); });
+    actErrorList = menuCheck->addAction(QStringLiteral("Покажи списъка с грешки"), this,
+                                        [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+  } else if (config.withCheck) {
     actCheck = PopupMenu1->addAction(QStringLiteral("Контрол на данни"), this,
                                      [this] { RunFormCommand([this] { CheckAll(true); }); });
     actErrorList = PopupMenu1->addAction(QStringLiteral("Списък грещки"), this,
@@ -131,6 +143,17 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   connect(QorDBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu1->popup(QorDBGrid1->viewport()->mapToGlobal(pos)); });
 
+  for (const QString& field : config.ellipsisFields) {
+    QorDBGrid1->SetEllipsisButton(field);
+  }
+  connect(QorDBGrid1, &Legacy::TQorDBGrid::EditButtonClick, this, [this] {
+    const Field* f = QorDBGrid1->SelectedField();
+    if (f && onEllipsis) {
+      const QString name = f->fieldName();
+      RunFormCommand([this, name] { onEllipsis(*this, name); });
+    }
+  });
+  makeProgress = [] { return MakeProgressWindow(); };
   runEditor = [](TDeclrRecordEdit& editor) { return editor.exec(); };
   sendDate = [] { return AskDeclrSendDate(); };
 
@@ -166,8 +189,13 @@ void TDeclrKindData::UpdateActions()
   const bool rows = table.active() && !table.isEmpty();
   actSend->setEnabled(rows);
   actDelete->setEnabled(rows);
-  if (actCheck) {
-    actCheck->setEnabled(rows);
+  if (menuCheck) {
+    menuCheck->setEnabled(rows);
+  }
+  if (actErrorList) {
+    if (actCheck) {
+      actCheck->setEnabled(rows);
+    }
     actErrorList->setEnabled(!GroupBox1->errors().isEmpty());
     actErrorList->setText(GroupBox1->isVisible() ? QStringLiteral("Скрий списъка с грешки")
                                                  : QStringLiteral("Покажи списъка с грешки"));
@@ -193,7 +221,75 @@ void TDeclrKindData::ShowErrorBox(bool visible)
 bool TDeclrKindData::CheckAll(bool showNoErrors)
 {
   table.checkBrowseMode();
+  if (config.checkRow && !check) {
+    return CheckAllRows(showNoErrors);
+  }
   return check ? check(*this, showNoErrors) : true;
+}
+
+namespace Internal::DeclrKindDataFormImpl {
+DeclrErrorList employerErrors()
+{
+  DeclrErrorList errors;
+  if (!CheckBulstat(GetEmployerBulstat())) {
+    errors.append(EmployerBulstatError());
+  }
+  return errors;
+}
+} // namespace Internal::DeclrKindDataFormImpl
+
+void TDeclrKindData::CheckCurrentRow()
+{
+  table.checkBrowseMode();
+  DeclrErrorList errors = Internal::DeclrKindDataFormImpl::employerErrors();
+  if (!table.isEmpty()) {
+    config.checkRow(table, errors);
+  }
+  GroupBox1->setErrors(errors);
+  ShowErrorBox(!errors.isEmpty());
+  if (errors.isEmpty()) {
+    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
+  }
+}
+
+bool TDeclrKindData::CheckAllRows(bool showNoErrors)
+{
+  table.checkBrowseMode();
+  DeclrErrorList errors = Internal::DeclrKindDataFormImpl::employerErrors();
+  std::unique_ptr<AgencyProgress> progress = makeProgress();
+  const int total = table.recordCount();
+  int checked = 0;
+  checkInterrupted_ = false;
+  const auto show = [&] {
+    progress->finish();
+    GroupBox1->setErrors(errors);
+    // The send's check leaves the box hidden; the send shows it on a No.
+    if (showNoErrors) {
+      ShowErrorBox(!errors.isEmpty());
+    }
+  };
+  try {
+    progress->start(QStringLiteral("Контрол на данни"), total);
+    DataSetWalk walk(table);
+    for (table.first(); !table.eof(); table.next()) {
+      if (!progress->step(table.recNo())) {
+        checkInterrupted_ = true;
+        break;
+      }
+      config.checkRow(table, errors);
+      ++checked;
+    }
+  } catch (...) {
+    show();
+    throw;
+  }
+  show();
+  if (checkInterrupted_) {
+    MessageDlgQor(InterruptedCheckMessage(checked, total), mtInformation, mbOK, 0, mrOk);
+  } else if (errors.isEmpty() && showNoErrors) {
+    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
+  }
+  return errors.isEmpty();
 }
 
 DeclrSendResult TDeclrKindData::Send()
@@ -213,6 +309,9 @@ DeclrSendResult TDeclrKindData::Send()
 void TDeclrKindData::runEditorOnCurrent()
 {
   TDeclrRecordEdit editor(table, config.editorName, config.editorCaption, config.editorFields, this);
+  if (setupEditor) {
+    setupEditor(*this, editor);
+  }
   if (runEditor(editor) == QDialog::Accepted) {
     try {
       table.post();

@@ -6,6 +6,12 @@
 // boxes, the exit button "Изход", the kind's record editor and the grid's
 // popup ("Изпращане на данни", the check items when the kind has a check,
 // "Нов", "Редакция", "Изтриване", "Справки", "Видими полета" when listed).
+// With a row check (checkRow), "Контрол на данни" is a submenu: "Текущ
+// запис", "Всички записи" (the employer's BULSTAT, then every row under the
+// progress window "Контрол на данни"; an interrupted check says how many rows
+// it checked) and the error list; the send checks the same way. Columns named
+// in ellipsisFields show the grid's ellipsis button, whose click runs
+// onEllipsis with the column's field.
 // The layout, print boxes and find bar are kept per logged operator (store
 // "Dravo_SF"). Every write reaches only a row that is still current in the
 // database (TDeclrCurrentTable); a refused row makes the form re-read its
@@ -24,6 +30,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DataSetTableModel;
 class QAction;
@@ -48,6 +55,9 @@ struct DeclrKindDataConfig {
   QList<DeclrLookup> lookups;
   QStringList printBoxes;       // captions of the print check boxes
   bool withCheck = false;       // "Контрол на данни", the error list and its item
+  // The check of one row (the submenu of "Контрол на данни"); empty: none.
+  std::function<void(const DataSet&, DeclrErrorList&)> checkRow;
+  QStringList ellipsisFields;   // grid columns with the ellipsis button
   bool withFieldChooser = true; // "Видими полета"
   int reportsKind = 0;          // "Справки": the user reports of this kind
   QString editorName;
@@ -82,6 +92,9 @@ public:
   QMenu* PopupMenu1 = nullptr;
   QAction* actSend = nullptr;
   QAction* actCheck = nullptr;     // with a check only
+  QMenu* menuCheck = nullptr;      // with a row check only
+  QAction* actCheckCurrent = nullptr;
+  QAction* actCheckAll = nullptr;
   QAction* actErrorList = nullptr; // with a check only
   QAction* actNew = nullptr;
   QAction* actEdit = nullptr;
@@ -95,12 +108,21 @@ public:
   std::function<bool(TDeclrKindData&, bool showNoErrors)> check;
   // A key in the grid the kind handles itself (true: taken).
   std::function<bool(TDeclrKindData&, QKeyEvent*)> onGridKey;
+  // The ellipsis of a grid column (its field name).
+  std::function<void(TDeclrKindData&, const QString& fieldName)> onEllipsis;
+  // The kind's own widgets on its editor, before it runs.
+  std::function<void(TDeclrKindData&, TDeclrRecordEdit&)> setupEditor;
+  std::function<std::unique_ptr<AgencyProgress>()> makeProgress;
   std::function<int(TDeclrRecordEdit&)> runEditor;
   std::function<QDate()> sendDate;
 
   bool printBox(int i) const;
   DeclrSendResult Send();
   bool CheckAll(bool showNoErrors);
+  // With a row check: the current row, or every row (true when nothing was found).
+  void CheckCurrentRow();
+  bool CheckAllRows(bool showNoErrors);
+  bool lastCheckInterrupted() const { return checkInterrupted_; }
   void NewRow();
   void EditRow();
   void DeleteRow();
@@ -120,6 +142,7 @@ protected:
 private:
   void runEditorOnCurrent();
   bool reloadPending_ = false;
+  bool checkInterrupted_ = false;
 };
 
 // Shows the form of the config's object name: brings an open one to the

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -66,26 +67,51 @@ TDeclrRecordEdit::TDeclrRecordEdit(DataSet& record, const QString& objectName, c
   setObjectName(objectName);
   setWindowTitle(caption);
   auto* form = new QFormLayout;
+  QFormLayout* tabForm = nullptr;
+  QString currentTab;
   for (const DeclrEditField& f : fields_) {
+    if (f.tab) {
+      // The fields of a tab come together on its page, the tabs in the order they first appear.
+      const QString tab = QString::fromUtf8(f.tab);
+      if (!tabs_) {
+        tabs_ = new QTabWidget(this);
+        tabs_->setObjectName(QStringLiteral("PageControl1"));
+      }
+      if (tab != currentTab) {
+        currentTab = tab;
+        QVBoxLayout* page = tabLayout(tab);
+        if (!page) {
+          auto* widget = new QWidget(tabs_);
+          widget->setObjectName(QStringLiteral("page") + QString::number(tabs_->count()));
+          page = new QVBoxLayout(widget);
+          page->setObjectName(QStringLiteral("pageLayout"));
+          page->addLayout(new QFormLayout);
+          tabs_->addTab(widget, tab);
+        }
+        tabForm = static_cast<QFormLayout*>(page->itemAt(0)->layout());
+      }
+    }
+    QFormLayout* target = f.tab ? tabForm : form;
+    QWidget* owner = f.tab ? target->parentWidget() : this;
     const QString name = QString::fromLatin1(f.fieldName);
     const Field* field = record_.fieldByName(name);
-    auto* label = new QLabel(QString::fromUtf8(f.caption), this);
+    auto* label = new QLabel(QString::fromUtf8(f.caption), owner);
     if (f.filler) {
-      auto* combo = new TCodeListCombo(this);
+      auto* combo = new TCodeListCombo(owner);
       combo->setObjectName(QStringLiteral("cb") + name);
       FillCodeListCombo(*combo, f.filler, field->value());
       label->setBuddy(combo);
-      form->addRow(label, combo);
+      target->addRow(label, combo);
       continue;
     }
-    auto* edit = new QLineEdit(Internal::DeclrRecordEditImpl::shown(field), this);
+    auto* edit = new QLineEdit(Internal::DeclrRecordEditImpl::shown(field), owner);
     edit->setObjectName(QStringLiteral("ed") + name);
     edit->setMinimumWidth(160);
     if (isStringType(field->dataType()) && field->size() > 0) {
       edit->setMaxLength(field->size());
     }
     label->setBuddy(edit);
-    form->addRow(label, edit);
+    target->addRow(label, edit);
   }
   auto* save = new QPushButton(QStringLiteral("Запис"), this);
   save->setObjectName(QStringLiteral("btnOK"));
@@ -100,7 +126,24 @@ TDeclrRecordEdit::TDeclrRecordEdit(DataSet& record, const QString& objectName, c
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  if (tabs_) {
+    tabs_->setCurrentIndex(0);
+    layout->addWidget(tabs_);
+  }
   layout->addLayout(buttons);
+}
+
+QVBoxLayout* TDeclrRecordEdit::tabLayout(const QString& tab) const
+{
+  if (!tabs_) {
+    return nullptr;
+  }
+  for (int i = 0; i < tabs_->count(); ++i) {
+    if (tabs_->tabText(i) == tab) {
+      return static_cast<QVBoxLayout*>(tabs_->widget(i)->layout());
+    }
+  }
+  return nullptr;
 }
 
 QLineEdit* TDeclrRecordEdit::edit(const QString& fieldName) const

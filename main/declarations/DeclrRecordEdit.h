@@ -1,6 +1,8 @@
 #pragma once
 // TDeclrRecordEdit: the record editor of a declaration kind (dialog box,
-// centred): one row per field in the kind's order, a text edit for texts,
+// centred): one row per field in the kind's order (on the tab the field
+// names, when the kind groups its fields into tabs; the editor opens on the
+// first tab), a text edit for texts,
 // numbers and dates (dd.MM.yyyy), the code-list combo for coded fields (a
 // stored code its list lacks is shown and kept), buttons "Запис" (OK) and
 // "Отказ". OK checks every value first (a wrong number or date keeps the
@@ -14,12 +16,15 @@
 
 class DataSet;
 class QLineEdit;
+class QTabWidget;
+class QVBoxLayout;
 class TCodeListCombo;
 
 struct DeclrEditField {
   const char* fieldName;
   const char* caption;
   void (*filler)(CodeList&) = nullptr; // coded field: its code list
+  const char* tab = nullptr;           // the tab of the field (none: no tabs)
 };
 
 class TDeclrRecordEdit : public QDialog {
@@ -30,9 +35,14 @@ public:
   // The edit or combo of a field (nullptr when it has the other kind).
   QLineEdit* edit(const QString& fieldName) const;
   TCodeListCombo* combo(const QString& fieldName) const;
+  // The tabs (nullptr when the fields name none) and the layout of a tab's
+  // page, below its fields, for the kind's own buttons (nullptr when none).
+  QTabWidget* tabs() const { return tabs_; }
+  QVBoxLayout* tabLayout(const QString& tab) const;
   void accept() override;
 
 private:
   DataSet& record_;
   QList<DeclrEditField> fields_;
+  QTabWidget* tabs_ = nullptr;
 };

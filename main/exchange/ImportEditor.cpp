@@ -7,6 +7,7 @@
 #include "GlobalUText.h"
 #include "ImportFields.h"
 #include "LegacyStoreForm.h"
+#include "QorException.h"
 #include "RtfText.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "AgencyFileWriter.h"
 #include "CompanySchema.h"
 #include "DataModules.h"
+#include "Declr1Line.h"
 #include "GlobalUMessages.h"
 #include "IdentValidators.h"
 #include "ImportClear.h"
@@ -85,7 +86,7 @@ std::function<std::unique_ptr<ImportProgress>()>& progressFactory()
 
 ImportLineParser& declr1Parser()
 {
-  static ImportLineParser parser;
+  static ImportLineParser parser = ParseDeclr1Line;
   return parser;
 }
 

@@ -1,5 +1,8 @@
 #include "MainWindow.h"
 
+#include "ControlRowsForm.h"
+#include "Declr1DataForm.h"
+#include "Declr1ExpForm.h"
 #include "Declr12015DataForm.h"
 #include "Declr12015ExpForm.h"
 #include "Declr3DataForm.h"
@@ -102,8 +105,10 @@ void Tmainf::buildActions()
       makeAction(QStringLiteral("N120151"), d12015, QString(), [] { ShowDeclr12015Data(); });
     else
       makeAction(QStringLiteral("N120152"), d12015, QString(), [] { ShowDeclr12015Exp(); });
-    notYet(p + QStringLiteral("Data"), d1, QStringLiteral("Декларация 1"))->setIconText(QStringLiteral("Декларация 1"));
     const bool prepare = p == QLatin1String("Prepare");
+    makeAction(p + QStringLiteral("Data"), d1, QStringLiteral("Декларация 1"), [prepare] {
+      prepare ? void(ShowEmpData()) : ShowExpInfo();
+    })->setIconText(QStringLiteral("Декларация 1"));
     makeAction(p + QStringLiteral("Declr3"), d3, QString(), [prepare] { prepare ? void(ShowDeclr3Data()) : ShowDeclr3Exp(); });
     makeAction(p + QStringLiteral("Declr6"), d6, QString(), [prepare] { prepare ? void(ShowDeclr6Data()) : ShowDeclr6Exp(); });
     makeAction(p + QStringLiteral("RegDog"), reg, QString(), [prepare] { prepare ? void(ShowRegDogData()) : ShowRegDogExp(); });
@@ -114,7 +119,7 @@ void Tmainf::buildActions()
   }
   makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });
   notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
-  notYet(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"));
+  makeAction(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"), QString(), [] { ShowControlsData(); });
   makeAction(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"), QString(), [] { ShowOsnTables(); });
   makeAction(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"), QString(), [] { ShowImport(); });
   makeAction(QStringLiteral("SpravAction"), QStringLiteral("Потребителски справки"), QString(), [] { ShowUserReports(); });

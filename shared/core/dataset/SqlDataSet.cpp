@@ -57,7 +57,9 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
 
 QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier)
 {
-  static const QRegularExpression valid(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_$# ]*$"));
+  // Letters, digits, "_$# " and parentheses (a company column is named
+  // "CHlysemy(broj)"); the driver quotes the name, so none of these ends it.
+  static const QRegularExpression valid(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_$# ()]*$"));
   const QStringList parts = identifier.trimmed().split(QLatin1Char('.'));
   if (parts.size() > 2)
     throw EQorException(QStringLiteral("Невалидно име \"%1\".").arg(identifier));

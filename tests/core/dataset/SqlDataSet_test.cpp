@@ -113,6 +113,7 @@ TEST_F(SqlFixture, IdentifiersAreCheckedAndQuoted)
 {
   EXPECT_EQ(QuoteSqlIdentifier(db, QStringLiteral("Items")), QStringLiteral("\"Items\""));
   EXPECT_EQ(QuoteSqlIdentifier(db, QStringLiteral("main.Items")), QStringLiteral("\"main\".\"Items\""));
+  EXPECT_EQ(QuoteSqlIdentifier(db, QStringLiteral("CHlysemy(broj)")), QStringLiteral("\"CHlysemy(broj)\""));
   for (const char* bad : {"Items\"; DROP TABLE Items; --", "a b;c", "", "x.y.z", "1abc"})
     EXPECT_THROW(QuoteSqlIdentifier(db, QString::fromUtf8(bad)), EQorException) << bad;
   SqlTableDataSet t(db);

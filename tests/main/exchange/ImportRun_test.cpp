@@ -422,6 +422,7 @@ TEST_F(ImportCompany, MissingFileSaysSoAndKeepsTheCurrentRows)
 
 TEST_F(ImportCompany, KindOneWithoutItsParserImportsNothing)
 {
+  SetDeclr1LineParser(nullptr);
   exec(QStringLiteral("insert into \"DravoBasic\" (\"Status\") values (0)"));
   const QString file = writeLines({"a", "b"});
   QuietProcessingMessage.clear();

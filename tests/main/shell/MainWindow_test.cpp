@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "ConfigurationForms.h"
+#include "ControlRowsForm.h"
 #include "Declr12015DataForm.h"
 #include "DeclrExpForm.h"
 #include "DeclrKindDataForm.h"
@@ -261,12 +262,13 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"PrepareData", "SendISS", "ISData", "ControlsData", "HelpAction"}) {
+  for (const char* name : {"SendISS", "ISData", "HelpAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
   for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction",
                            "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction", "ImportData",
-                           "SpravAction", "FiddoravAction", "PrepareSpr73_6", "SendSpr73_6"}) {
+                           "SpravAction", "FiddoravAction", "PrepareSpr73_6", "SendSpr73_6",
+                           "PrepareData", "SendData", "ControlsData"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
@@ -661,7 +663,8 @@ TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
 {
   start(QStringLiteral("adm"));
   const QList<std::pair<const char*, const char*>> current = {
-      {"PrepareDeclr3", "Declr3Data"}, {"PrepareDeclr6", "Declr6Data"}, {"PrepareRegDog", "RegDogData"}};
+      {"PrepareDeclr3", "Declr3Data"}, {"PrepareDeclr6", "Declr6Data"}, {"PrepareRegDog", "RegDogData"},
+      {"PrepareData", "EmpData"}};
   for (const auto& [command, formName] : current) {
     window->action(QLatin1String(command))->trigger();
     TDeclrKindData* form = nullptr;
@@ -684,7 +687,8 @@ TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   const QList<std::pair<const char*, const char*>> sent = {
-      {"SendDeclr3", "Declr3Exp"}, {"SendDeclr6", "Declr6Exp"}, {"SendRegDog", "RegDogExp"}};
+      {"SendDeclr3", "Declr3Exp"}, {"SendDeclr6", "Declr6Exp"}, {"SendRegDog", "RegDogExp"},
+      {"SendData", "ExpInfo"}};
   for (const auto& [command, formName] : sent) {
     QString seen;
     QTimer::singleShot(0, [&seen] {
@@ -766,4 +770,23 @@ TEST_F(MainWindow, IncomeCertificateAndReportCommandsOpenTheirWindows)
   window->action("FiddoravAction")->trigger();
   EXPECT_TRUE(catalogue);
   window->close();
+}
+
+TEST_F(MainWindow, ControlRowsOpenFromTheirCommandWithTheirParts)
+{
+  start(QStringLiteral("adm"));
+  ASSERT_TRUE(enabled("ControlsData"));
+  QString seen;
+  ModalDriver::onNextModal([&seen](QWidget* w) {
+    auto* form = qobject_cast<TControlsData*>(w);
+    ASSERT_NE(form, nullptr);
+    seen = form->windowTitle();
+    EXPECT_NE(form->DBNavigator1, nullptr);
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+    EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->model->dataSource());
+    form->btnExit->click();
+  });
+  window->action("ControlsData")->trigger();
+  EXPECT_EQ(seen, QStringLiteral("Контролни редове"));
 }

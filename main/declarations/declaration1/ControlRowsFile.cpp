@@ -1,0 +1,111 @@
+#include "ControlRowsFile.h"
+
+#include "DataSet.h"
+#include "GlobalUText.h"
+#include "QorException.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace Internal::ControlRowsFileImpl {
+
+bool isKey(const Field* f) { return f->fieldName().compare(QLatin1String("IDKontrol"), Qt::CaseInsensitive) == 0; }
+
+QString valueText(const Field* f)
+{
+  if (f->isNull()) {
+    return QString();
+  }
+  if (isIntegerType(f->dataType())) {
+    return QString::number(f->asInteger());
+  }
+  if (f->dataType() == FieldType::Float) {
+    return QString::number(f->asFloat(), 'g', 15);
+  }
+  return f->asString();
+}
+
+} // namespace Internal::ControlRowsFileImpl
+
+QString MakeControlRowLine(const DataSet& row)
+{
+  using namespace Internal::ControlRowsFileImpl;
+  QString line;
+  for (int i = 0; i < row.fieldCount(); ++i) {
+    const Field* f = row.field(i);
+    if (isKey(f) || f->kind != FieldKind::Data) {
+      continue;
+    }
+    line += valueText(f) + QLatin1Char(';');
+  }
+  return line;
+}
+
+bool WriteControlRowsFile(DataSet& table, const QList<int>& recNos, const QString& path)
+{
+  const int back = table.recNo();
+  QByteArray text;
+  for (const int recNo : recNos) {
+    table.setRecNo(recNo);
+    text += WideStringToString(MakeControlRowLine(table), 1251) + "\r\n";
+  }
+  if (back > 0) {
+    table.setRecNo(back);
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return false;
+  }
+  file.write(text);
+  return file.commit();
+}
+
+int ImportControlRowsFile(DataSet& table, const QString& path)
+{
+  using namespace Internal::ControlRowsFileImpl;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw EQorException(QStringLiteral("Файлът \"") + path + QStringLiteral("\" не може да бъде отворен!"));
+  }
+  int appended = 0;
+  while (!file.atEnd()) {
+    QByteArray bytes = file.readLine();
+    while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
+      bytes.chop(1);
+    }
+    QStringDecoder decoder("windows-1251");
+    QString line = decoder.decode(bytes);
+    table.append();
+    try {
+      for (int i = 0; i < table.fieldCount(); ++i) {
+        Field* f = table.field(i);
+        if (isKey(f) || f->kind != FieldKind::Data) {
+          continue;
+        }
+        const int end = line.indexOf(QLatin1Char(';'));
+        const QString value = end < 0 ? line : line.left(end);
+        line = end < 0 ? QString() : line.mid(end + 1);
+        if (value.isEmpty()) {
+          f->clear();
+        } else if (f->dataType() == FieldType::Float) {
+          bool ok = false;
+          const double d = value.trimmed().toDouble(&ok);
+          if (!ok) {
+            throw EConvertError(QStringLiteral("'") + value + QStringLiteral("' is not a valid floating point value"));
+          }
+          f->setAsFloat(d);
+        } else {
+          f->setAsString(value);
+        }
+      }
+      table.post();
+    } catch (...) {
+      table.cancel();
+      throw;
+    }
+    ++appended;
+  }
+  return appended;
+}
