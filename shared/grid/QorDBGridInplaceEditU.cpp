@@ -1,6 +1,7 @@
 #include "QorDBGridInplaceEditU.h"
 
 #include "GlobalUMessages.h"
+#include "QorEditMask.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -73,9 +74,13 @@ void TQorDBGrid::ShowEditor()
 // ---------------------------------------------------------------------------
 // The delegate's editor side
 
-QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                          const QModelIndex& index) const
 {
   auto* e = new TQorDBGridInplaceEdit(grid_, parent);
+  DataSetTableModel* m = grid_->Model();
+  if (Field* f = m ? m->fieldAt(index.column()) : nullptr)
+    TQorEditMask(f->editMask).Apply(*e);
   e->SetViewButtonFlags();
   return e;
 }
@@ -100,8 +105,8 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
   // A change of the row under an editor the user typed in keeps the typing.
   if (e->isModified() && e->text() != e->InitialText)
     return;
-  e->InitialText = text;
   e->setText(text);
+  e->InitialText = e->text();
   e->setModified(false);
   e->selectAll();
 }
@@ -116,7 +121,10 @@ void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
   // An untouched editor writes nothing (a join text stays out of the key).
   if (e->text() == e->InitialText)
     return;
-  model->setData(index, e->text(), DataSetTableModel::TextRole);
+  DataSetTableModel* m = grid_->Model();
+  Field* f = m ? m->fieldAt(index.column()) : nullptr;
+  const TQorEditMask mask(f ? f->editMask : QString());
+  model->setData(index, mask.IsEmpty() ? e->text() : mask.TextToStore(e->displayText()), DataSetTableModel::TextRole);
   e->InitialText = e->text();
 }
 

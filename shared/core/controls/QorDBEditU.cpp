@@ -278,6 +278,9 @@ void TQorDBEdit::SetDataSource(DataSource* source, const QString& dataField)
     link_ = new DataFieldLink(source, dataField, this);
     connect(link_, &DataFieldLink::changed, this, [this] { ShowFieldText(); });
   }
+  Field* f = GetField();
+  mask_ = TQorEditMask(f ? f->editMask : QString());
+  mask_.Apply(*this);
   ShowFieldText();
 }
 
@@ -295,7 +298,7 @@ void TQorDBEdit::UpdateData()
 {
   if (!link_)
     return;
-  QString t = text();
+  QString t = mask_.IsEmpty() ? text() : mask_.TextToStore(displayText());
   Field* f = GetField();
   if (TruncDate && f && isDateTimeType(f->dataType()) && !t.trimmed().isEmpty()) {
     // Through the field: its own conversion reads the text and shows the date alone.

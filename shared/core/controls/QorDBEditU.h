@@ -18,6 +18,7 @@
 #include "QorButtonEditU.h"
 #include "QorChoiceBaseU.h"
 #include "QorChoiceU.h"
+#include "QorEditMask.h"
 #include "GlobalUVariantList.h"
 #include "StoreForm.h"
 
@@ -151,4 +152,5 @@ private:
   bool showDropDownBtn_ = true;
   bool showPushBtn_ = false;
   bool showPushBtnAlways_ = false;
+  TQorEditMask mask_; // the field's edit mask
 };

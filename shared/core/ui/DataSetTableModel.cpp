@@ -126,9 +126,9 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
     return false;
   inSetData_ = true;
   bool done = false;
+  const bool pending = (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) &&
+                       ds->recNo() == index.row() + 1;
   try {
-    const bool pending = (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) &&
-                         ds->recNo() == index.row() + 1;
     if (!pending) {
       ds->setRecNo(index.row() + 1);
       ds->edit();
@@ -144,7 +144,10 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
     done = true;
   } catch (const EAbortQor&) {
   } catch (const EQorException& e) {
-    ds->cancel();
+    // A row that was in edit before keeps its other changes; only an edit
+    // begun here is taken back.
+    if (!pending)
+      ds->cancel();
     ShowExceptionMsg(e);
   }
   inSetData_ = false;

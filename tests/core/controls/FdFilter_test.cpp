@@ -55,7 +55,8 @@ struct Fixture {
   {
     rows.setRecNo(recNo);
     grid->setCurrentIndex(grid->Model()->index(recNo - 1, grid->FindColumnByName(field)));
-    grid->ExecuteCommand(gcCtrlF11);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F11, Qt::ControlModifier);
   }
   void setBox(const QString& field, const QString& value)
   {

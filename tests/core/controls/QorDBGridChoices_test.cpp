@@ -429,4 +429,28 @@ TEST(QorDBGridChoices, PostingAnEditedRowKeepsTheCurrentCellAndTheOpenEditor)
   EXPECT_EQ(resets, 0);
 }
 
+TEST(QorDBGridChoices, TextThatDoesNotConvertKeepsTheRowsOtherChanges)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Fixture f;
+  f.rows.edit();
+  f.rows.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("kept"));
+  TQorDBGridInplaceEdit* e = f.edit(QStringLiteral("D"));
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(f.rows.state(), DataSetState::Edit);
+  e->setText(QStringLiteral("no date"));
+  bool errorShown = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    errorShown = true;
+    w->close();
+  });
+  QTest::keyClick(e, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(errorShown);
+  EXPECT_EQ(f.rows.state(), DataSetState::Edit);
+  EXPECT_EQ(f.value("Name"), QStringLiteral("kept"));
+  EXPECT_EQ(f.value("D").toDate(), QDate(2014, 6, 10));
+  f.rows.cancel();
+}
+
 } // namespace QorDBGridChoicesTest

@@ -5,6 +5,8 @@
 #include "QorChoiceU.h"
 #include "QorDBEditU.h"
 #include "QorEditU.h"
+#include "QorDBGrid.h"
+#include "QorDBGridInplaceEditU.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -273,6 +275,88 @@ TEST(QorEdit, PasteWithAnActiveListGoesIntoTheFilter)
     p1->CloseWith(rpfCancel);
     p2->CloseWith(rpfCancel);
   }
+}
+
+TEST(QorEdit, MaskedFieldTakesDigitsAsTheMaskShowsThemAndRefusesLetters)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  MemDataSet rows;
+  Field* m = rows.addField(QStringLiteral("M"), FieldType::String, 8);
+  m->editMask = QStringLiteral("!99:99:99;1;0");
+  rows.open();
+  rows.append();
+  rows.post();
+  DataSource source(&rows);
+  // The data-aware edit.
+  TQorDBEdit edit;
+  edit.SetShowDropDownBtn(false);
+  edit.SetDataSource(&source, QStringLiteral("M"));
+  edit.show();
+  edit.setFocus();
+  edit.setCursorPosition(0);
+  QTest::keyClicks(&edit, QStringLiteral("01a02b03"));
+  EXPECT_EQ(edit.displayText(), QStringLiteral("01:02:03"));
+  edit.UpdateData();
+  EXPECT_EQ(rows.fieldByName(QStringLiteral("M"))->asString(), QStringLiteral("01:02:03"));
+  rows.post();
+  // The grid's cell editor.
+  rows.edit();
+  rows.fieldByName(QStringLiteral("M"))->clear();
+  rows.post();
+  QWidget window;
+  auto* grid = new TQorDBGrid(&window);
+  grid->resize(300, 200);
+  grid->SetDataSource(&source);
+  window.show();
+  grid->setFocus();
+  grid->setCurrentIndex(grid->Model()->index(0, 0));
+  grid->ShowEditor();
+  QLineEdit* cell = grid->InplaceEditor();
+  ASSERT_NE(cell, nullptr);
+  cell->setCursorPosition(0);
+  QTest::keyClicks(cell, QStringLiteral("x010203"));
+  EXPECT_EQ(cell->displayText(), QStringLiteral("01:02:03"));
+  QTest::keyClick(cell, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rows.fieldByName(QStringLiteral("M"))->asString(), QStringLiteral("01:02:03"));
+}
+
+TEST(QorEdit, DropDownButtonOpensTheListOfBothEdits)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Fixture f;
+  MemDataSet rows;
+  rows.addField(QStringLiteral("Name"), FieldType::String, 20);
+  rows.open();
+  rows.append();
+  rows.post();
+  DataSource source(&rows);
+  TQorDBEdit dbEdit;
+  dbEdit.SetDataSource(&source, QStringLiteral("Name"));
+  dbEdit.QorChoiceObj().ChoiceDataSet = &f.list;
+  dbEdit.QorChoiceObj().ChoiceKeyField = QStringLiteral("ID");
+  dbEdit.QorChoiceObj().ChoiceDisplayField = QStringLiteral("Name");
+  const auto popupOf = [&](TQorButtonEdit* e) -> TQorChoice* {
+    return e == &dbEdit ? dbEdit.QorChoiceObj().OpenPopup() : f.edit.QorEditChoiceObj().OpenPopup();
+  };
+  for (TQorButtonEdit* e : {static_cast<TQorButtonEdit*>(&dbEdit), static_cast<TQorButtonEdit*>(&f.edit)}) {
+    e->resize(160, 24);
+    e->show();
+    ASSERT_TRUE(e->DropDownShown());
+    // A press dragged off the button and released outside opens nothing.
+    QTest::mousePress(e, Qt::LeftButton, Qt::NoModifier, e->DropDownRect().center());
+    EXPECT_TRUE(e->DropDownPressed());
+    QTest::mouseMove(e, QPoint(5, 5));
+    QTest::mouseRelease(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(e->DropDownPressed());
+    EXPECT_EQ(popupOf(e), nullptr);
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, e->DropDownRect().center());
+    EXPECT_NE(popupOf(e), nullptr);
+  }
+  ASSERT_NE(dbEdit.QorChoiceObj().OpenPopup(), nullptr);
+  ASSERT_NE(f.edit.QorEditChoiceObj().OpenPopup(), nullptr);
+  dbEdit.QorChoiceObj().OpenPopup()->CloseWith(rpfCancel);
+  f.edit.QorEditChoiceObj().OpenPopup()->CloseWith(rpfCancel);
 }
 
 } // namespace QorEditTest
