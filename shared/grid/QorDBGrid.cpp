@@ -1,4 +1,5 @@
 #include "QorDBGrid.h"
+#include "QorDBGridInplaceEditU.h"
 
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -110,6 +111,7 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   InstallQorDBGridFind(this);
   InstallQorDBGridStoreSettings(this);
   InstallColumnWidthTools();
+  RunQorDBGridChoicesInstaller(*this);
 }
 
 TQorDBGrid::~TQorDBGrid()

@@ -54,6 +54,7 @@
 
 class QMenu;
 class QAction;
+class QLineEdit;
 class QorXmlNode;
 class QXmlStreamWriter;
 class TdxfExpressionExplorer;
@@ -133,6 +134,21 @@ struct TQorDBGridStateHooks {
   std::function<bool()> doCtrlEnterIfQorChoice;
   // Multi-row edit column test: the column's field has a column choice that does not allow it.
   std::function<bool(const QString& fieldName)> choiceForbidsMultiEdit;
+  // The in-place editor (TQorDBGridInplaceEdit) and the column choices:
+  // the current column has a column choice or a date-time choice (dropDown)
+  // and a push action (push);
+  std::function<void(bool& dropDown, bool& push)> editorChoiceButtons;
+  // the drop-down button (the choice, the date-time choice or the calendar)
+  // and the push button were clicked;
+  std::function<void()> editorDropDown;
+  std::function<void()> editorPush;
+  // Backspace, Delete, a character or a paste in the editor: true when the
+  // column's choice took it (the editor then changes nothing);
+  std::function<bool(QLineEdit& editor, int key, const QString& text)> editorChoiceKey;
+  std::function<bool(QLineEdit& editor)> editorChoicePaste;
+  // the text a cell shows instead of its field's text (join texts while the
+  // row is edited); true when there is one.
+  std::function<bool(const QModelIndex& index, QString& text)> cellText;
 };
 
 class TQorDBGridDelegate : public QStyledItemDelegate {
@@ -145,6 +161,12 @@ public:
   {
     return false;
   }
+  // Every cell is edited in the grid's own in-place editor, through the field's text.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // Ctrl+Enter in the editor goes to the column's choice first.
+  bool eventFilter(QObject* editor, QEvent* event) override;
   // The colours the drawing steps give a cell (for tests and for the painting).
   struct CellLook {
     QColor brush, font;
@@ -183,6 +205,20 @@ class CORVEX_EXPORT TQorDBGrid : public QTableView, public TStoreFormGridClient 
 public:
   explicit TQorDBGrid(QWidget* parent = nullptr);
   ~TQorDBGrid() override;
+  // A feature built above the grid's layer (the column choices and the
+  // calendar of date cells) sets this once; every grid made afterwards runs it.
+  static void SetChoicesInstaller(void (*installer)(TQorDBGrid&));
+  // Typing in a browsed row: false without an open data set; true with
+  // EditOnKeyPress, an empty data set or a row in edit; otherwise only for
+  // control characters other than Backspace.
+  bool AllowKeyPress(QChar key) const;
+  // Closes the open cell editor without writing its text; opens the editor
+  // of the current cell again (while cells may be edited).
+  void HideEditor();
+  void ShowEditor();
+  // The open in-place editor of the current cell, or nullptr.
+  QLineEdit* InplaceEditor() const;
+  std::function<void(TQorDBGrid&, QChar& key)> OnKeyPressUnicode;
 
   // ---- column widths, empty columns, field choosers and go to position (QorDBGridColumns.cpp) ----
   // Widths are the columns' pixel widths (columnWidth). Fit kind: 0 by data,

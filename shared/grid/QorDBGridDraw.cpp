@@ -212,6 +212,8 @@ void TQorDBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const CellLook l = look(option, index);
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
+  if (QString text; grid_->StateHooks.cellText && grid_->StateHooks.cellText(index, text))
+    opt.text = text;
   opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
   opt.backgroundBrush = l.brush;
   opt.palette.setColor(QPalette::Text, l.font);

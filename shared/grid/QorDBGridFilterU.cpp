@@ -212,12 +212,12 @@ void TQorDBGridFilters::SetAdditionalFilterByID(int id)
   ApplyFilter();
 }
 
-bool TQorDBGridFilters::FilterRec(DataSet& ds) const
+bool TQorDBGridFilters::FilterRec(DataSet& ds, bool withAdditionalID) const
 {
   bool accept = (!QorFilter.Filtered() || QorFilter.FilterAccept()) &&
                 (!FieldStandardFiltered() || !FieldFilterAccept || FieldFilterAccept()) &&
                 (!gridFiltered_ || !GridFilterAccept || GridFilterAccept());
-  if (!accept && additionalID_ != 0) {
+  if (!accept && withAdditionalID && additionalID_ != 0) {
     Field* id = integerId(ds);
     accept = id && !id->isNull() && id->asInteger() == additionalID_;
   }

@@ -106,7 +106,9 @@ public:
 
   bool FieldStandardFiltered() const { return FieldFilterStandardFiltered && FieldFilterStandardFiltered(); }
   void ApplyFilter();
-  bool FilterRec(DataSet& ds) const;
+  // The decision for the data set's current row; withAdditionalID false
+  // leaves out the one ID that always passes.
+  bool FilterRec(DataSet& ds, bool withAdditionalID = true) const;
   void InitializeQorDBGridFilter(int width, bool apply, bool focus);
   Q_INVOKABLE void RemoveQorDBGridFilter();
   // The handler of the frame's close request: focuses the grid, then removes the frame.

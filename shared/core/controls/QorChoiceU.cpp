@@ -4,6 +4,7 @@
 #include "GlobalUVariantList.h"
 #include "GlobalVariablesU.h"
 #include "QorDBGrid.h"
+#include "QorDBGridFilterU.h"
 #include "QorXmlNode.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <memory>
 
 namespace Internal::QorChoiceUImpl {
 
@@ -234,6 +237,30 @@ void TQorChoice::SetFilter()
 {
   if (OnSetFilter)
     OnSetFilter(choiceEdit_->text());
+}
+
+void TQorChoice::SwitchOnTextFilter()
+{
+  TQorDBGridFilters* filters = InstallQorDBGridFilters(choiceGrid_);
+  filters->QorFilter.FilterOn = true;
+  RefreshDelay = filters->QorFilter.RefreshDelay;
+  QPointer<TQorDBGridFilters> guard(filters);
+  OnSetFilter = [guard](const QString& text) {
+    if (guard)
+      guard->QorFilter.SetFilter(text);
+  };
+  if (!OnFilterSettings)
+    OnFilterSettings = [guard, this](TQorDBGrid&) {
+      if (!guard)
+        return false;
+      std::unique_ptr<TQorDBGridFilterOpt> dlg(TQorDBGridFilterOpt::SetQorFilterOpt(guard, this));
+      if (dlg->exec() != QDialog::Accepted) // its "Запис" stores the options and applies them
+        return false;
+      RefreshDelay = guard->QorFilter.RefreshDelay;
+      return true;
+    };
+  filters->ApplyFilter();
+  SetFilter();
 }
 
 void TQorChoice::ChoiceEditChange()

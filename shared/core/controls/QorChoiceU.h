@@ -59,6 +59,11 @@ public:
   const TQorChoiceLayout& Layout() const { return layout_; }
 
   void SetFilter();
+  // Puts the list grid's text filter behind the filter edit: the filter is
+  // switched on, its delay becomes RefreshDelay, the edit's text is applied
+  // now and on every change, and the list's filter options open the grid's
+  // text-filter options dialog.
+  void SwitchOnTextFilter();
   void SettingsModified() { settingsChanged_ = true; }
   bool SettingsChanged() const { return settingsChanged_; }
 

@@ -11,22 +11,20 @@
 #include "QorXmlNode.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
+#include <QWheelEvent>
 
 // ---------------------------------------------------------------------------
 // TQorChoiceObj
 
-TQorChoiceObj::TQorChoiceObj(TQorDBEdit* edit)
-    : edit_(edit), settings_(std::make_unique<QorXmlNode>(QStringLiteral("Choice")))
-{
-}
+TQorChoiceObj::TQorChoiceObj(TQorDBEdit* edit) : edit_(edit) {}
 
-TQorChoiceObj::~TQorChoiceObj()
-{
-  delete popup_.data();
-  delete calendar_.data();
-}
+TQorChoiceObj::~TQorChoiceObj() { delete calendar_.data(); }
 
 DataSet* TQorChoiceObj::GetDataSet() const
 {
@@ -36,140 +34,55 @@ DataSet* TQorChoiceObj::GetDataSet() const
 
 QString TQorChoiceObj::DisplayField() const { return edit_->DataField(); }
 
-bool TQorChoiceObj::SetSettingsXml(const QString& xml)
-{
-  std::unique_ptr<QorXmlNode> node = QorXmlNode::parse(xml);
-  if (!node || node->name() != QStringLiteral("Choice"))
-    return false;
-  settings_ = std::move(node);
-  return true;
-}
-
 void TQorChoiceObj::prepareChoiceDataSet()
 {
-  if (!ChoiceDataSet)
-    return;
-  if (!ForFillChDataSet && !ForFillInactiveChDataSet) {
-    stayActive_ = ChoiceDataSet->active();
-    if (!stayActive_)
-      ChoiceDataSet->open();
-  } else if (ForFillChDataSet) {
-    stayActive_ = false;
-    ForFillChDataSet(*this);
-  } else if (ChoiceDataSet->active()) {
-    stayActive_ = true;
-  } else {
-    stayActive_ = false;
-    ForFillInactiveChDataSet(*this, stayActive_);
-  }
+  fillChoiceDataSet(ForFillChDataSet ? std::function<void()>([this] { ForFillChDataSet(*this); })
+                                     : std::function<void()>(),
+                    ForFillInactiveChDataSet
+                        ? std::function<void(bool&)>([this](bool& stay) { ForFillInactiveChDataSet(*this, stay); })
+                        : std::function<void(bool&)>());
 }
 
 void TQorChoiceObj::locateCurrent()
 {
-  try {
-    if (OnManualLocate) {
-      OnManualLocate(*this);
-      return;
-    }
-    DataSet* ds = GetDataSet();
-    Field* key = ds ? ds->findField(KeyField) : nullptr;
-    if (!key || !ChoiceDataSet->locate(ChoiceKeyField, key->value()))
-      ChoiceDataSet->first();
-  } catch (...) {
-    ChoiceDataSet->first();
+  if (OnManualLocate) {
+    OnManualLocate(*this);
+    return;
   }
+  DataSet* ds = GetDataSet();
+  Field* key = ds ? ds->findField(KeyField) : nullptr;
+  locateKey(key ? key->value() : QVariant());
 }
 
 int TQorChoiceObj::popupButtonsWidth() const
 {
-  // Both buttons while the edit has a push action, else the drop-down alone.
-  return edit_->OnPushBtnClick ? 2 * edit_->ButtonWidth() + 2 : edit_->ButtonWidth() + 2;
+  const int b = edit_->ButtonWidth();
+  return edit_->ShowDropDownBtn() && edit_->ShowPushBtn() ? 2 * b + 2 : b + 2;
 }
 
 void TQorChoiceObj::Execute() { ExecuteWithFilter(QString(), 0); }
 
-void TQorChoiceObj::ExecuteWithFilter(const QString& text, int caret)
+void TQorChoiceObj::ExecuteWithFilter(const QString& text, int caret, int selLength)
 {
   if (popup_ || !ChoiceDataSet)
     return;
-  auto* popup = new TQorChoice();
-  try {
-    if (Kind == uckOneDataFd) {
-      KeyField = DisplayField();
-      ChoiceKeyField = ChoiceDisplayField;
-    }
-    prepareChoiceDataSet();
-    popup->SetDataSet(ChoiceDataSet);
-    popup->ApplyChoiceGridFieldsSettings(settings_.get(), &ChoiceColumnWidths);
-    popup->SetVisualSettings(edit_->ChoiceRect(), popupButtonsWidth(), SimpleView);
-    popup->OnClose = [this](TReturnProcFlag f) { Return(f); };
-    locateCurrent();
-    popup->ChoiceEdit()->blockSignals(true);
-    popup->ChoiceEdit()->setText(text);
-    popup->ChoiceEdit()->blockSignals(false);
-    popup->ChoiceEdit()->setCursorPosition(caret);
-    if (!text.isEmpty())
-      popup->SetFilter();
-  } catch (...) {
-    delete popup;
-    throw;
-  }
-  popup_ = popup;
-  const QPoint at = popup->pos();
-  popup->show();
-  popup->activateWindow();
-  popup->ChoiceEdit()->setFocus();
-  if (popup->pos() != at)
-    popup->SetVisualSettings(edit_->ChoiceRect(), popupButtonsWidth(), SimpleView);
+  openPopup(
+      edit_->ChoiceRect(), popupButtonsWidth(),
+      [this] {
+        if (Kind == uckOneDataFd) {
+          KeyField = DisplayField();
+          ChoiceKeyField = ChoiceDisplayField;
+        }
+        prepareChoiceDataSet();
+      },
+      [this] { locateCurrent(); }, text, caret, selLength, [this](TReturnProcFlag f) { Return(f); });
 }
 
 void TQorChoiceObj::Return(TReturnProcFlag flag)
 {
-  TQorChoice* popup = popup_;
-  if (!popup)
-    return;
-  popup->CloseOnDeactivate = false;
-  popup->hide();
-  edit_->setFocus();
-  const QString filterText = popup->ChoiceEdit()->text();
-  if (popup->SettingsChanged()) {
-    // The list grid's look goes into the choice's settings through the grid's writer.
-    for (const char* name : {"Columns", "ColorAndFontSettings", "RowVisualSetting", "ConditionVisualSettings", "Sort",
-                             "Filter"})
-      while (QorXmlNode* old = settings_->firstChildElement(QString::fromLatin1(name)))
-        settings_->takeChild(old);
-    popup->ChoiceGrid()->PrepareDataForStoreForm(*settings_, false);
-  }
-  struct Finally {
-    TQorChoiceObj* self;
-    TQorChoice* popup;
-    ~Finally()
-    {
-      popup->deleteLater();
-      self->popup_ = nullptr;
-      self->RemoveChoiceDataSetFilter();
-      if (self->ChoiceDataSet && !self->stayActive_)
-        self->ChoiceDataSet->close();
-    }
-  } finally{this, popup};
-  if (flag == rpfChoice || flag == rpfCtrlChoice)
-    MakeChoice(filterText, flag);
-}
-
-void TQorChoiceObj::RemoveChoiceDataSetFilter()
-{
-  if (!ChoiceDataSet || !ChoiceDataSet->active() || !ChoiceDataSet->filtered())
-    return;
-  const Bookmark b = ChoiceDataSet->bookmark();
-  ChoiceDataSet->setFiltered(false);
-  try {
-    if (b.isNull() || !ChoiceDataSet->bookmarkValid(b))
-      ChoiceDataSet->first();
-    else
-      ChoiceDataSet->gotoBookmark(b);
-  } catch (...) {
-    ChoiceDataSet->first();
-  }
+  closePopup(
+      flag, [this] { edit_->setFocus(); },
+      [this](const QString& filterText, TReturnProcFlag f) { MakeChoice(filterText, f); });
 }
 
 void TQorChoiceObj::ensureEdit()
@@ -182,12 +95,7 @@ void TQorChoiceObj::ensureEdit()
 void TQorChoiceObj::MakeChoice(const QString& filterText, TReturnProcFlag flag)
 {
   QVariant key, display;
-  if (ChoiceDataSet && ChoiceDataSet->active() && ChoiceDataSet->recordCount() > 0) {
-    if (Field* f = ChoiceDataSet->findField(ChoiceKeyField))
-      key = f->value();
-    if (Field* f = ChoiceDataSet->findField(ChoiceDisplayField))
-      display = f->value();
-  }
+  currentChoiceValues(key, display);
   bool doUpdate = !key.isNull() && key.isValid() && flag == rpfChoice;
   if (!doUpdate && OnNoRecords) {
     if (ChoiceDataSet && ChoiceDataSet->active())
@@ -310,13 +218,56 @@ void TQorChoiceObj::ReturnDateChoice(TReturnProcFlag flag)
 // ---------------------------------------------------------------------------
 // TQorDBEdit
 
-TQorDBEdit::TQorDBEdit(QWidget* parent)
-    : QLineEdit(parent), choice_(std::make_unique<TQorChoiceObj>(this)),
-      buttonWidth_(style()->pixelMetric(QStyle::PM_ScrollBarExtent))
+TQorDBEdit::TQorDBEdit(QWidget* parent) : TQorButtonEdit(parent), choice_(std::make_unique<TQorChoiceObj>(this))
 {
+  UpdateButtons();
 }
 
 TQorDBEdit::~TQorDBEdit() = default;
+
+void TQorDBEdit::SetShowDropDownBtn(bool on)
+{
+  showDropDownBtn_ = on;
+  UpdateButtons();
+}
+
+void TQorDBEdit::SetShowPushBtn(bool on)
+{
+  showPushBtn_ = on;
+  UpdateButtons();
+}
+
+void TQorDBEdit::SetShowPushBtnAlways(bool on)
+{
+  showPushBtnAlways_ = on;
+  UpdateButtons();
+}
+
+void TQorDBEdit::SetReadOnly(bool on)
+{
+  setReadOnly(on);
+  UpdateButtons();
+}
+
+void TQorDBEdit::UpdateButtons() { SetButtonsShown(ShowDropDownBtn(), ShowPushBtn()); }
+
+void TQorDBEdit::DropDownClick()
+{
+  if (dateField())
+    choice_->ExecuteDateChoice();
+  else
+    choice_->Execute();
+}
+
+void TQorDBEdit::runPush()
+{
+  if (!OnPushBtnClick)
+    return;
+  OnPushBtnClick(*this);
+  end(false);
+}
+
+void TQorDBEdit::PushClick() { runPush(); }
 
 void TQorDBEdit::SetDataSource(DataSource* source, const QString& dataField)
 {
@@ -327,6 +278,9 @@ void TQorDBEdit::SetDataSource(DataSource* source, const QString& dataField)
     link_ = new DataFieldLink(source, dataField, this);
     connect(link_, &DataFieldLink::changed, this, [this] { ShowFieldText(); });
   }
+  Field* f = GetField();
+  mask_ = TQorEditMask(f ? f->editMask : QString());
+  mask_.Apply(*this);
   ShowFieldText();
 }
 
@@ -344,7 +298,7 @@ void TQorDBEdit::UpdateData()
 {
   if (!link_)
     return;
-  QString t = text();
+  QString t = mask_.IsEmpty() ? text() : mask_.TextToStore(displayText());
   Field* f = GetField();
   if (TruncDate && f && isDateTimeType(f->dataType()) && !t.trimmed().isEmpty()) {
     // Through the field: its own conversion reads the text and shows the date alone.
@@ -371,6 +325,17 @@ void TQorDBEdit::focusOutEvent(QFocusEvent* event)
   }
 }
 
+void TQorDBEdit::wheelEvent(QWheelEvent* event)
+{
+  // The wheel belongs to the form under the edit.
+  if (QWidget* p = parentWidget()) {
+    QWheelEvent copy(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                     event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    QApplication::sendEvent(p, &copy);
+  }
+  event->accept();
+}
+
 bool TQorDBEdit::dateField() const
 {
   Field* f = GetField();
@@ -383,64 +348,82 @@ TWinRect TQorDBEdit::ChoiceRect() const
   return {s.x() - 1, s.y() - 1 + (IsXPStyle ? 0 : 1), s.x() + width() - 4, s.y() + height() - 3};
 }
 
+void TQorDBEdit::PasteFromClipboard()
+{
+  if (!ShowDropDownBtn() || dateField()) {
+    paste();
+    return;
+  }
+  const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+  const int selLen = hasSelectedText() ? int(selectedText().size()) : 0;
+  choice_->ExecuteWithFilter(text(), selStart, selLen);
+  if (TQorChoice* popup = choice_->OpenPopup())
+    popup->ChoiceEdit()->paste();
+}
+
+void TQorDBEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+  QMenu* menu = createStandardContextMenu();
+  for (QAction* a : menu->actions())
+    if (a->objectName() == QStringLiteral("edit-paste")) {
+      disconnect(a, nullptr, this, nullptr);
+      connect(a, &QAction::triggered, this, [this] { PasteFromClipboard(); });
+    }
+  menu->exec(event->globalPos());
+  delete menu;
+}
+
 void TQorDBEdit::keyPressEvent(QKeyEvent* event)
 {
   const bool list = ShowDropDownBtn() && !dateField();
   const int key = event->key();
   const Qt::KeyboardModifiers mods = event->modifiers();
   if (ShowDropDownBtn() && key == Qt::Key_Down && (mods & Qt::AltModifier)) {
-    if (dateField())
-      choice_->ExecuteDateChoice();
-    else
-      choice_->Execute();
+    DropDownClick();
+    event->accept();
+    return;
+  }
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & Qt::ControlModifier) && ShowPushBtn() &&
+      OnPushBtnClick) {
+    runPush();
+    event->accept();
+    return;
+  }
+  if (event->matches(QKeySequence::Paste)) {
+    PasteFromClipboard();
     event->accept();
     return;
   }
   if (!list) {
+    const QString typed = event->text();
+    if (OnKeyPressUnicode && !typed.isEmpty() && typed.at(0) >= QChar(u' ')) {
+      QChar ch = typed.at(0);
+      OnKeyPressUnicode(*this, ch);
+      event->accept();
+      if (ch.isNull())
+        return;
+      if (ch != typed.at(0)) {
+        insert(QString(ch));
+        return;
+      }
+    }
     QLineEdit::keyPressEvent(event);
     return;
   }
-  const QString t = text();
-  const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
-  const int selLen = hasSelectedText() ? selectedText().size() : 0;
-  if (key == Qt::Key_Backspace) {
-    if (selLen > 0)
-      choice_->ExecuteWithFilter(QString(t).remove(selStart, selLen), selStart);
-    else if (selStart > 0)
-      choice_->ExecuteWithFilter(QString(t).remove(selStart - 1, 1), selStart - 1);
-    else
-      choice_->ExecuteWithFilter(t, 0);
-    event->accept();
-    return;
-  }
-  if (key == Qt::Key_Delete) {
-    if (selLen == t.size())
-      choice_->Clear();
-    else if (selLen > 0)
-      choice_->ExecuteWithFilter(QString(t).remove(selStart, selLen), selStart);
-    else
-      choice_->ExecuteWithFilter(QString(t).remove(selStart, 1), selStart);
-    event->accept();
-    return;
-  }
-  const QString typed = event->text();
-  if (!typed.isEmpty() && typed.at(0) >= QChar(u' ') && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-    // The text is left as it is; the pop-up's filter gets the typed character.
-    const QString filter = QString(t).replace(selStart, selLen, typed);
-    choice_->ExecuteWithFilter(filter, selStart + typed.size());
+  const QString typed = (mods & (Qt::ControlModifier | Qt::AltModifier)) ? QString() : event->text();
+  if (ChoiceEditListKey(
+          *this, key, typed, [this](const QString& filter, int caret) { choice_->ExecuteWithFilter(filter, caret); },
+          [this] { choice_->Clear(); })) {
+    if (OnKeyPressUnicode && !typed.isEmpty()) {
+      QChar ch = typed.at(0);
+      OnKeyPressUnicode(*this, ch);
+    }
     event->accept();
     return;
   }
   switch (key) {
   case Qt::Key_Return:
   case Qt::Key_Enter:
-    if ((mods & Qt::ControlModifier) && OnPushBtnClick) {
-      OnPushBtnClick(*this);
-      end(false);
-      event->accept();
-      return;
-    }
-    [[fallthrough]];
   case Qt::Key_Escape:
   case Qt::Key_PageUp:
   case Qt::Key_PageDown:

@@ -15,11 +15,13 @@
 
 #include "ChoiceScreen.h"
 #include "DateChoiceU.h"
+#include "QorButtonEditU.h"
+#include "QorChoiceBaseU.h"
 #include "QorChoiceU.h"
+#include "QorEditMask.h"
 #include "GlobalUVariantList.h"
 #include "StoreForm.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QVariant>
 
@@ -35,20 +37,13 @@ class TQorDBEdit;
 
 enum TQorChoiceKind { uckLookupFd, uckOneDataFd, uckTwoDataFd, uckJoinFd, uckManual };
 
-class CORVEX_EXPORT TQorChoiceObj {
+class CORVEX_EXPORT TQorChoiceObj : public TQorChoiceBase {
 public:
   explicit TQorChoiceObj(TQorDBEdit* edit);
-  ~TQorChoiceObj();
-  TQorChoiceObj(const TQorChoiceObj&) = delete;
-  TQorChoiceObj& operator=(const TQorChoiceObj&) = delete;
+  ~TQorChoiceObj() override;
 
-  DataSet* ChoiceDataSet = nullptr;
   QString KeyField;
-  QString ChoiceKeyField;
-  QString ChoiceDisplayField;
   TQorChoiceKind Kind = uckLookupFd;
-  bool SimpleView = false;
-  TVariantList ChoiceColumnWidths;
 
   DataSet* GetDataSet() const; // the edit's data set; nullptr without a data source
   QString DisplayField() const; // the edit's field
@@ -57,10 +52,6 @@ public:
   QString JoinDisplayText() const { return joinText_; }
   bool JoinChanged() const { return joinChanged_; }
   void ResetJoinChanged() { joinChanged_ = false; }
-  QorXmlNode* Settings() const { return settings_.get(); } // the "Choice" element
-  // Replaces the "Choice" element; false (and nothing changed) when the text
-  // is not a "Choice" element.
-  bool SetSettingsXml(const QString& xml);
 
   // Events (Sender = this object).
   std::function<void(TQorChoiceObj&, const QVariant& key, const QVariant& display)> OnManualUpdate;
@@ -71,18 +62,16 @@ public:
   std::function<void(TQorChoiceObj&)> ForFillChDataSet;
   std::function<void(TQorChoiceObj&, bool& stayActive)> ForFillInactiveChDataSet;
 
-  // Opens the pop-up with this text and caret in its filter edit (no text:
-  // an empty filter).
+  // Opens the pop-up with this text, caret and selection in its filter edit
+  // (no text: an empty filter).
   void Execute();
-  void ExecuteWithFilter(const QString& text, int caret);
+  void ExecuteWithFilter(const QString& text, int caret, int selLength = 0);
   void ExecuteDateChoice();
   void Return(TReturnProcFlag flag);
   void ReturnDateChoice(TReturnProcFlag flag);
   void MakeChoice(const QString& filterText, TReturnProcFlag flag);
   void Clear();
-  void RemoveChoiceDataSetFilter();
 
-  TQorChoice* OpenPopup() const { return popup_; }
   TDateChoice* OpenCalendar() const { return calendar_; }
 
 private:
@@ -94,15 +83,12 @@ private:
   int popupButtonsWidth() const;
 
   TQorDBEdit* edit_;
-  QPointer<TQorChoice> popup_;
   QPointer<TDateChoice> calendar_;
-  bool stayActive_ = false;
   QString joinText_;
   bool joinChanged_ = false;
-  std::unique_ptr<QorXmlNode> settings_;
 };
 
-class CORVEX_EXPORT TQorDBEdit : public QLineEdit, public TStoreFormChoiceClient {
+class CORVEX_EXPORT TQorDBEdit : public TQorButtonEdit, public TStoreFormChoiceClient {
   Q_OBJECT
 public:
   explicit TQorDBEdit(QWidget* parent = nullptr);
@@ -115,14 +101,22 @@ public:
 
   TQorChoiceObj& QorChoiceObj() { return *choice_; }
 
+  // The buttons wanted; a button is shown only while the edit is not
+  // read-only (the push button also then with ShowPushBtnAlways). The
+  // getters give the effective state.
   bool ShowDropDownBtn() const { return showDropDownBtn_ && !isReadOnly(); }
-  void SetShowDropDownBtn(bool on) { showDropDownBtn_ = on; }
+  void SetShowDropDownBtn(bool on);
+  bool ShowPushBtn() const { return (showPushBtn_ && !isReadOnly()) || showPushBtnAlways_; }
+  void SetShowPushBtn(bool on);
+  bool ShowPushBtnAlways() const { return showPushBtnAlways_; }
+  void SetShowPushBtnAlways(bool on);
+  void SetReadOnly(bool on);
   bool TruncDate = true;
   std::function<void(TQorDBEdit&)> OnPushBtnClick;
+  std::function<void(TQorDBEdit&, QChar& key)> OnKeyPressUnicode;
 
   // The edit's rectangle for the pop-ups, screen coordinates.
   TWinRect ChoiceRect() const;
-  int ButtonWidth() const { return buttonWidth_; }
 
   // The form-state store keeps the list's settings of the choice object.
   TSaveOption ChoiceStoreKind() const override { return soQorDBEdits; }
@@ -135,17 +129,28 @@ public:
   // TruncDate the time is cut first. A conversion error propagates and the
   // text stays.
   void UpdateData();
+  // The edit's paste: with the list active the clipboard goes into the
+  // pop-up's filter, else into the text.
+  void PasteFromClipboard();
 
 protected:
+  void UpdateButtons() override;
+  void DropDownClick() override;
+  void PushClick() override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   bool dateField() const;
+  void runPush();
 
   std::unique_ptr<TQorChoiceObj> choice_;
   DataFieldLink* link_ = nullptr;
   QString dataField_;
   bool showDropDownBtn_ = true;
-  int buttonWidth_;
+  bool showPushBtn_ = false;
+  bool showPushBtnAlways_ = false;
+  TQorEditMask mask_; // the field's edit mask
 };

@@ -1,4 +1,5 @@
 #include "HostLayerU.h"
+#include "SqlDataSet.h"
 
 #include "GlobalULog.h"
 
@@ -46,6 +47,9 @@ QHash<QString, TStoredProcedure> builtIns()
   });
   m.insert(QStringLiteral("zorvgettabledisplayname"), [](const QSqlDatabase& db, const QVariantList& p) {
     return QVariantList{ZorvGetTableDisplayName(db, p.value(0).toString()), p.value(0)};
+  });
+  m.insert(QStringLiteral("zorvgetlasttableid"), [](const QSqlDatabase& db, const QVariantList& p) {
+    return QVariantList{ZorvGetLastTableID(db, p.value(0).toString()), p.value(0)};
   });
   m.insert(QStringLiteral("zorvgetmindpdate"), [](const QSqlDatabase& db, const QVariantList&) {
     return QVariantList{0, ZorvGetMinDPDate(db)};
@@ -255,6 +259,12 @@ QString ZorvGetTableDisplayName(const QSqlDatabase& db, const QString& tableName
   QSqlQuery q = RunSql(db, QStringLiteral("SELECT DisplayName FROM Zorv_TableDisplayNames WHERE TableName = ?"),
                        {tableName});
   return q.next() ? q.value(0).toString() : QString();
+}
+
+int ZorvGetLastTableID(const QSqlDatabase& db, const QString& tableName)
+{
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT MAX(ID) FROM %1").arg(QuoteSqlIdentifier(db, tableName)));
+  return q.next() ? q.value(0).toInt() : 0;
 }
 
 QVariant ZorvGetMinDPDate(const QSqlDatabase& db)

@@ -79,6 +79,9 @@ CORVEX_EXPORT int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QS
 CORVEX_EXPORT int ZorvUnLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey,
                                           bool onlyOwn);
 CORVEX_EXPORT QString ZorvGetTableDisplayName(const QSqlDatabase& db, const QString& tableName);
+// "ZorvGetLastTableID": the last ID given in the table (its largest ID, 0
+// when empty); the table name is checked and quoted, never pasted.
+CORVEX_EXPORT int ZorvGetLastTableID(const QSqlDatabase& db, const QString& tableName);
 // The earliest allowed document date (output parameter 1).
 CORVEX_EXPORT QVariant ZorvGetMinDPDate(const QSqlDatabase& db);
 

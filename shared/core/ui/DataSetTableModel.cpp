@@ -10,7 +10,11 @@ DataSetTableModel::DataSetTableModel(DataSet* dataSet, QObject* parent) : QAbstr
     case DataEvent::DataSetChange: dataSetChanged(); break;
     case DataEvent::RecordChange: recordChanged(); break;
     case DataEvent::Scroll: scrolled(); break;
-    case DataEvent::StateChange: break;
+    case DataEvent::StateChange: {
+      DataSet* ds = source_.dataSet();
+      editSeen_ = ds && ds->state() == DataSetState::Edit;
+      break;
+    }
     }
   });
   rebuildColumns();
@@ -118,19 +122,21 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
   Field* f = fieldAt(index.column());
   if (!index.isValid() || !ds || !f || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
     return false;
-  if (role != Qt::EditRole && role != Qt::CheckStateRole)
+  if (role != Qt::EditRole && role != Qt::CheckStateRole && role != TextRole)
     return false;
   inSetData_ = true;
   bool done = false;
+  const bool pending = (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) &&
+                       ds->recNo() == index.row() + 1;
   try {
-    const bool pending = (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) &&
-                         ds->recNo() == index.row() + 1;
     if (!pending) {
       ds->setRecNo(index.row() + 1);
       ds->edit();
     }
     if (role == Qt::CheckStateRole)
       f->setAsBoolean(value.toInt() == Qt::Checked);
+    else if (role == TextRole)
+      f->setText(value.toString());
     else
       f->setValue(value);
     if (!pending)
@@ -138,7 +144,10 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
     done = true;
   } catch (const EAbortQor&) {
   } catch (const EQorException& e) {
-    ds->cancel();
+    // A row that was in edit before keeps its other changes; only an edit
+    // begun here is taken back.
+    if (!pending)
+      ds->cancel();
     ShowExceptionMsg(e);
   }
   inSetData_ = false;
@@ -169,7 +178,10 @@ void DataSetTableModel::dataSetChanged()
 {
   DataSet* ds = dataSet();
   const int count = ds && ds->active() ? ds->recordCount() : 0;
-  if (inSetData_ && count == rows_) {
+  // A write through the model, or the post or cancel of an edited row, keeps
+  // the rows and the columns: the views keep their current cell and editor.
+  const bool keepsRows = (inSetData_ || editSeen_) && ds && ds->fieldsVersion() == fieldsVersion_;
+  if (keepsRows && count == rows_) {
     if (rows_ > 0 && !shown_.empty())
       emit dataChanged(index(0, 0), index(rows_ - 1, int(shown_.size()) - 1));
   } else {

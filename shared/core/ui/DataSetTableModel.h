@@ -40,7 +40,8 @@ struct GridColumn {
 class CORVEX_EXPORT DataSetTableModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  enum Role { ButtonStyleRole = Qt::UserRole + 1, WidthRole };
+  // TextRole: setData writes a text through the field's own text conversion.
+  enum Role { ButtonStyleRole = Qt::UserRole + 1, WidthRole, TextRole };
   explicit DataSetTableModel(DataSet* dataSet, QObject* parent = nullptr);
   DataSet* dataSet() const { return source_.dataSet(); }
   DataSource* dataSource() { return &source_; }
@@ -80,6 +81,9 @@ private:
   mutable int fieldsVersion_ = -1;
   int rows_ = 0;
   bool inSetData_ = false;
+  // The data set was in edit state at its last state change: a post or
+  // cancel of that edit keeps the rows, so it is reported as changed data.
+  bool editSeen_ = false;
   bool syncing_ = false;
   QPointer<QItemSelectionModel> selection_;
 };

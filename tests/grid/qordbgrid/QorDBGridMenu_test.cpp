@@ -111,7 +111,9 @@ TEST(QorDBGridMenu, KeysRunTheirItemsHooksAndTheNotAvailableNotice)
   w.key(Qt::Key_F5);
   EXPECT_EQ(filter, 1);
   EXPECT_TRUE(QuietProcessingMessage.isEmpty());
-  // A command whose feature is not built in says so (F11 opens the field chooser itself).
+  // A command whose feature is not bound says so (F11 opens the field chooser
+  // itself; the field filter boxes bind Ctrl+F11, taken away here).
+  w.grid->SetCommandHook(gcCtrlF11, {});
   w.key(Qt::Key_F11, Qt::ControlModifier);
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"Филтър по активното поле\" не е налична")))
       << QuietProcessingMessage.toStdString();
