@@ -50,6 +50,9 @@ struct DeclrKindDataConfig {
   bool withCheck = false;       // "Контрол на данни", the error list and its item
   bool withFieldChooser = true; // "Видими полета"
   int reportsKind = 0;          // "Справки": the user reports of this kind
+  // Rows are added, edited and deleted in the grid itself and with the
+  // navigator (no editor, no "Нов", "Редакция" or "Изтриване" items).
+  bool editInGrid = false;
   QString editorName;
   QString editorCaption;
   QList<DeclrEditField> editorFields;
@@ -83,9 +86,9 @@ public:
   QAction* actSend = nullptr;
   QAction* actCheck = nullptr;     // with a check only
   QAction* actErrorList = nullptr; // with a check only
-  QAction* actNew = nullptr;
-  QAction* actEdit = nullptr;
-  QAction* actDelete = nullptr;
+  QAction* actNew = nullptr;    // not with editInGrid
+  QAction* actEdit = nullptr;   // not with editInGrid
+  QAction* actDelete = nullptr; // not with editInGrid
   QAction* actReports = nullptr;
   QAction* actFields = nullptr; // with the field chooser only
 
@@ -103,6 +106,8 @@ public:
   bool CheckAll(bool showNoErrors);
   void NewRow();
   void EditRow();
+  // The current row into edit mode in the grid (editInGrid).
+  void EditInGrid();
   void DeleteRow();
   void Reports();
   void Reload();
