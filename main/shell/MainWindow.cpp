@@ -8,6 +8,8 @@
 #include "Declr6ExpForm.h"
 #include "RegDogDataForm.h"
 #include "RegDogExpForm.h"
+#include "CompensDataForm.h"
+#include "CompensExpForm.h"
 #include "EmployerForm.h"
 #include "MinIncomesForm.h"
 #include "QorTools.h"
@@ -105,7 +107,7 @@ void Tmainf::buildActions()
     makeAction(p + QStringLiteral("RegDog"), reg, QString(), [prepare] { prepare ? void(ShowRegDogData()) : ShowRegDogExp(); });
     notYet(p + QStringLiteral("ISR"), isr);
     notYet(p + QStringLiteral("ISS"), iss);
-    notYet(p + QStringLiteral("Compens"), comp);
+    makeAction(p + QStringLiteral("Compens"), comp, QString(), [prepare] { prepare ? void(ShowCompensData()) : ShowCompensExp(); });
     notYet(p + QStringLiteral("Spr73_6"), spr);
   }
   makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });
