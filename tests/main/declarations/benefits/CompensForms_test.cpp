@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -197,6 +199,52 @@ TEST_F(CompensForms, HeaderDialogShowsTheEmployerAndGivesBackTheChanges)
   EXPECT_EQ(back.EmpLKD, QDate(2020, 2, 3));
   EXPECT_FALSE(back.PredstLKD.isValid());
   EXPECT_TRUE(scalar(QStringLiteral("select \"EmpName\" from \"Employer\"")).isNull()); // nothing written back
+}
+
+TEST_F(CompensForms, SendShowsTheHeaderDialogAndItsCancelStopsBeforeAnyFile)
+{
+  addCompens(sickLeave());
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  QString seen;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  ModalDriver::onNextModal([&seen](QWidget* w) {
+    seen = w->windowTitle();
+    if (auto* head = qobject_cast<TCompensHead*>(w)) {
+      QTest::mouseClick(head->btnCancel, Qt::LeftButton);
+    } else {
+      w->close();
+    }
+  });
+  EXPECT_EQ(form->Send().outcome, SendOutcome::Declined);
+  EXPECT_EQ(seen, QStringLiteral("Заглавни данни"));
+  EXPECT_TRUE(QDir(exportFolder).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(exportNos(), QList<int>{0});
+}
+
+TEST_F(CompensForms, ChosenCodesAreAppendedEachWithASemicolon)
+{
+  addCompens(sickLeave({{QStringLiteral("CodesPrDoc"), QStringLiteral("14;")}}));
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  form->chooseCodes = [](QStringList& codes) {
+    codes << QStringLiteral("18") << QStringLiteral("06");
+    return true;
+  };
+  EXPECT_TRUE(form->ChooseAttachedCodes());
+  form->table.post();
+  EXPECT_EQ(scalar(QStringLiteral("select \"CodesPrDoc\" from \"Compens\"")).toString(), QStringLiteral("14;18;06;"));
+  // The chooser itself: no row marked takes the current code.
+  std::unique_ptr<TCompensData> again(new TCompensData);
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QString caption;
+  ModalDriver::onNextModal([&caption](QWidget* w) {
+    caption = w->windowTitle();
+    qobject_cast<QDialog*>(w)->accept();
+  });
+  EXPECT_TRUE(again->ChooseAttachedCodes());
+  again->table.post();
+  EXPECT_EQ(caption, QStringLiteral("Кодове на приложенията"));
+  EXPECT_EQ(scalar(QStringLiteral("select \"CodesPrDoc\" from \"Compens\"")).toString(),
+            QStringLiteral("14;18;06;01;"));
 }
 
 // The built appendix 15 and applications libraries, opened from the benefit forms.
