@@ -110,7 +110,8 @@ bool convertAll(const QList<int>& types, const std::function<void(SqlDataSet&, i
   return true;
 }
 
-// Ids of a batch's rows: "Compens" in (...) as bound values.
+// Appends a current copy (ExportNo 0) of the rows Where selects: every
+// column but the key and ExportNo, by name, in key order.
 void copyRows(const QSqlDatabase& db, const QString& where, const QVariantList& values)
 {
   QStringList cols;
