@@ -192,6 +192,9 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
 
 QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind& kind)
 {
+  if (kind.ops && kind.ops->load) {
+    return kind.ops->load(db);
+  }
   using Internal::DeclrBatchesImpl::q;
   QSqlQuery query = ExecSql(db, QStringLiteral("select distinct %2, \"ExportNo\", \"Status\" from %1\n"
                                                "where (\"ExportNo\" is not null) and (\"ExportNo\" <> 0)\n"
@@ -207,6 +210,9 @@ QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind&
 
 int ToggleDeclrBatchAccepted(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo, int currentStatus)
 {
+  if (kind.ops && kind.ops->toggle) {
+    return kind.ops->toggle(db, exportNo, currentStatus);
+  }
   const int status = currentStatus == 2 ? 1 : 2;
   // Only rows still in the state the window shows change (one statement).
   QSqlQuery query = ExecSql(db,
@@ -221,6 +227,10 @@ int ToggleDeclrBatchAccepted(const QSqlDatabase& db, const DeclrBatchKind& kind,
 
 void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
 {
+  if (kind.ops && kind.ops->returnBatch) {
+    kind.ops->returnBatch(db, exportNo);
+    return;
+  }
   using namespace Internal::DeclrBatchesImpl;
   clearCurrent(kind);
   ExecSql(db,
@@ -232,6 +242,10 @@ void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kin
 
 void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids)
 {
+  if (kind.ops && kind.ops->returnRows) {
+    kind.ops->returnRows(db, ids);
+    return;
+  }
   using namespace Internal::DeclrBatchesImpl;
   clearCurrent(kind);
   SqlTransaction transaction(db);
@@ -247,6 +261,10 @@ void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind
 
 void CopyDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
 {
+  if (kind.ops && kind.ops->copyBatch) {
+    kind.ops->copyBatch(db, exportNo);
+    return;
+  }
   using namespace Internal::DeclrBatchesImpl;
   clearCurrent(kind);
   copyRows(db, kind, QStringLiteral("\"ExportNo\" = ?"), {exportNo});
@@ -255,6 +273,10 @@ void CopyDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind,
 
 void CopyDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids)
 {
+  if (kind.ops && kind.ops->copyRows) {
+    kind.ops->copyRows(db, ids);
+    return;
+  }
   using namespace Internal::DeclrBatchesImpl;
   clearCurrent(kind);
   SqlTransaction transaction(db);
@@ -267,6 +289,9 @@ void CopyDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, 
 
 bool DeleteDeclrBatch(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
 {
+  if (kind.ops && kind.ops->deleteBatch) {
+    return kind.ops->deleteBatch(db, exportNo);
+  }
   if (LoggedOperator != kServiceOperator) {
     return false;
   }

@@ -30,6 +30,9 @@
 #include <functional>
 #include <memory>
 
+struct DeclrBatch;
+struct DeclrBatchOps;
+
 struct DeclrBatchKind {
   QString table;             // "Declr3"
   QString keyField;          // the row key: "Declr3"
@@ -37,6 +40,11 @@ struct DeclrBatchKind {
   bool currentExportNoNull = true; // a current row's ExportNo: null (true) or 0 (false)
   // Offers to clear the current rows before a return or a copy (may be empty).
   std::function<bool()> clearCurrent;
+  // The column whose value 0 marks a current row in the current-data form.
+  QString currentField = QStringLiteral("Status");
+  // A kind whose batches live in a table of their own: its batch operations
+  // (null: the batch lives on the rows, the functions below do the work).
+  const DeclrBatchOps* ops = nullptr;
 };
 
 // The kind of Declaration 1 - 2015 (ID, ExportDate, current ExportNo 0).
@@ -100,6 +108,19 @@ struct DeclrBatch {
   QDate exportDate;
   int exportNo = 0;
   int status = 1; // 1 sent, 2 accepted
+  QString caption; // the node's text; empty: the send date
+};
+
+// The batch operations of a kind whose batches live in a table of their own
+// (each as the function of the frame it replaces, below).
+struct DeclrBatchOps {
+  std::function<QList<DeclrBatch>(const QSqlDatabase&)> load;
+  std::function<int(const QSqlDatabase&, int exportNo, int currentStatus)> toggle;
+  std::function<void(const QSqlDatabase&, int exportNo)> returnBatch;
+  std::function<void(const QSqlDatabase&, const QList<int>& ids)> returnRows;
+  std::function<void(const QSqlDatabase&, int exportNo)> copyBatch;
+  std::function<void(const QSqlDatabase&, const QList<int>& ids)> copyRows;
+  std::function<bool(const QSqlDatabase&, int exportNo)> deleteBatch;
 };
 // The distinct (date, ExportNo, Status) of the sent rows, newest first.
 QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind& kind);

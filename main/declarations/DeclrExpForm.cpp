@@ -193,7 +193,8 @@ void TDeclrExp::LoadTree()
   const QSignalBlocker block(TreeView1);
   TreeView1->clear();
   for (const DeclrBatch& b : LoadDeclrBatches(CompanyDatabase(), kind_)) {
-    auto* node = new QTreeWidgetItem(TreeView1, {b.exportDate.toString(QStringLiteral("dd.MM.yyyy"))});
+    auto* node = new QTreeWidgetItem(
+        TreeView1, {b.caption.isEmpty() ? b.exportDate.toString(QStringLiteral("dd.MM.yyyy")) : b.caption});
     node->setData(0, kBatchRole, b.exportNo);
     showState(node, b.status);
   }

@@ -36,16 +36,18 @@ QMap<QString, QPointer<TDeclrKindData>>& openForms()
 
 TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
     : QWidget(parent, Qt::Window), DeclrKindDataLists(cfg.listDefs), config(cfg),
-      table(CompanyDatabase(), cfg.kind->keyField, QStringLiteral("Status"), 0)
+      table(CompanyDatabase(), cfg.kind->keyField, cfg.kind->currentField, 0)
 {
   setObjectName(config.objectName);
   setWindowTitle(config.caption);
   resize(900, 600);
   table.name = QStringLiteral("tbl") + config.kind->table;
   table.tableName = config.kind->table;
-  table.indexFieldNames = QStringLiteral("Status");
+  table.indexFieldNames = config.kind->currentField;
   DefineDeclrFields(table, config.columns, config.lookups, &lists);
-  table.events.onNewRecord = [](DataSet& ds) { ds.fieldByName(QStringLiteral("Status"))->setAsInteger(0); };
+  table.events.onNewRecord = [field = config.kind->currentField](DataSet& ds) {
+    ds.fieldByName(field)->setAsInteger(0);
+  };
   table.onNotCurrent = [this] {
     if (!reloadPending_) {
       reloadPending_ = true;
@@ -59,15 +61,20 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   model = QorDBGrid1->Model();
   QorDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   QorDBGrid1->installEventFilter(this);
-  // Rows come and go through the form's editor and delete question.
+  // Rows come and go through the form's editor (or the grid) and delete question.
   QorDBGrid1->KeyOptions &= ~((1u << Legacy::dgkF5) | (1u << Legacy::dgkF6) | (1u << Legacy::dgkCtrlF6) |
                               (1u << Legacy::dgkF9) | (1u << Legacy::dgkCtrV));
   QorDBGrid1->SetNewMultiSelect(false);
 
   DBNavigator1 = new TDeclrNavigator(&table, false, this);
-  DBNavigator1->onInsert = [this] { NewRow(); };
   DBNavigator1->onDelete = [this] { DeleteRow(); };
-  DBNavigator1->onEdit = [this] { EditRow(); };
+  if (config.editInGrid) {
+    DBNavigator1->onInsert = [this] { RunFormCommand([this] { table.checkBrowseMode(); table.append(); }); };
+    DBNavigator1->onEdit = [this] { RunFormCommand([this] { EditInGrid(); }); };
+  } else {
+    DBNavigator1->onInsert = [this] { NewRow(); };
+    DBNavigator1->onEdit = [this] { EditRow(); };
+  }
   DBNavigator1->onRefresh = [this] { Reload(); };
   FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(this);
   FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
@@ -129,10 +136,13 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
     actErrorList = PopupMenu1->addAction(QStringLiteral("Списък грещки"), this,
                                          [this] { ShowErrorBox(!GroupBox1->isVisible()); });
   }
-  actNew = PopupMenu1->addAction(QStringLiteral("Нов"), this, [this] { RunFormCommand([this] { NewRow(); }); });
-  actEdit = PopupMenu1->addAction(QStringLiteral("Редакция"), this, [this] { RunFormCommand([this] { EditRow(); }); });
-  actDelete =
-      PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { RunFormCommand([this] { DeleteRow(); }); });
+  if (!config.editInGrid) {
+    actNew = PopupMenu1->addAction(QStringLiteral("Нов"), this, [this] { RunFormCommand([this] { NewRow(); }); });
+    actEdit =
+        PopupMenu1->addAction(QStringLiteral("Редакция"), this, [this] { RunFormCommand([this] { EditRow(); }); });
+    actDelete =
+        PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { RunFormCommand([this] { DeleteRow(); }); });
+  }
   actReports =
       PopupMenu1->addAction(QStringLiteral("Справки"), this, [this] { RunFormCommand([this] { Reports(); }); });
   if (config.withFieldChooser) {
@@ -188,7 +198,9 @@ void TDeclrKindData::UpdateActions()
 {
   const bool rows = table.active() && !table.isEmpty();
   actSend->setEnabled(rows);
-  actDelete->setEnabled(rows);
+  if (actDelete) {
+    actDelete->setEnabled(rows);
+  }
   if (menuCheck) {
     menuCheck->setEnabled(rows);
   }
@@ -351,6 +363,17 @@ void TDeclrKindData::EditRow()
   }
   table.edit();
   runEditorOnCurrent();
+}
+
+void TDeclrKindData::EditInGrid()
+{
+  if (table.isEmpty() || table.state() != DataSetState::Browse) {
+    return;
+  }
+  if (!table.recheckCurrentRow()) {
+    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
+  }
+  table.edit();
 }
 
 void TDeclrKindData::DeleteRow()

@@ -60,6 +60,9 @@ struct DeclrKindDataConfig {
   QStringList ellipsisFields;   // grid columns with the ellipsis button
   bool withFieldChooser = true; // "Видими полета"
   int reportsKind = 0;          // "Справки": the user reports of this kind
+  // Rows are added, edited and deleted in the grid itself and with the
+  // navigator (no editor, no "Нов", "Редакция" or "Изтриване" items).
+  bool editInGrid = false;
   QString editorName;
   QString editorCaption;
   QList<DeclrEditField> editorFields;
@@ -96,9 +99,9 @@ public:
   QAction* actCheckCurrent = nullptr;
   QAction* actCheckAll = nullptr;
   QAction* actErrorList = nullptr; // with a check only
-  QAction* actNew = nullptr;
-  QAction* actEdit = nullptr;
-  QAction* actDelete = nullptr;
+  QAction* actNew = nullptr;    // not with editInGrid
+  QAction* actEdit = nullptr;   // not with editInGrid
+  QAction* actDelete = nullptr; // not with editInGrid
   QAction* actReports = nullptr;
   QAction* actFields = nullptr; // with the field chooser only
 
@@ -125,6 +128,8 @@ public:
   bool lastCheckInterrupted() const { return checkInterrupted_; }
   void NewRow();
   void EditRow();
+  // The current row into edit mode in the grid (editInGrid).
+  void EditInGrid();
   void DeleteRow();
   void Reports();
   void Reload();

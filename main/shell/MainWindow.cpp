@@ -11,6 +11,8 @@
 #include "Declr6ExpForm.h"
 #include "RegDogDataForm.h"
 #include "RegDogExpForm.h"
+#include "CompensDataForm.h"
+#include "CompensExpForm.h"
 #include "EmployerForm.h"
 #include "MinIncomesForm.h"
 #include "QorTools.h"
@@ -114,7 +116,7 @@ void Tmainf::buildActions()
     makeAction(p + QStringLiteral("RegDog"), reg, QString(), [prepare] { prepare ? void(ShowRegDogData()) : ShowRegDogExp(); });
     notYet(p + QStringLiteral("ISR"), isr);
     notYet(p + QStringLiteral("ISS"), iss);
-    notYet(p + QStringLiteral("Compens"), comp);
+    makeAction(p + QStringLiteral("Compens"), comp, QString(), [prepare] { prepare ? void(ShowCompensData()) : ShowCompensExp(); });
     makeAction(p + QStringLiteral("Spr73_6"), spr, QString(), [prepare] { prepare ? void(ShowSpr73_6Data()) : ShowSpr73_6Exp(); });
   }
   makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });

@@ -1,5 +1,6 @@
 #include "Declr6Batches.h"
 
+#include "DataModules.h"
 #include "Declr6Record.h"
 #include "GlobalUMessages.h"
 #include "ProtocolBinding.h"

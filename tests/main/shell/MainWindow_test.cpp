@@ -664,7 +664,8 @@ TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
   start(QStringLiteral("adm"));
   const QList<std::pair<const char*, const char*>> current = {
       {"PrepareDeclr3", "Declr3Data"}, {"PrepareDeclr6", "Declr6Data"}, {"PrepareRegDog", "RegDogData"},
-      {"PrepareData", "EmpData"}};
+      {"PrepareData", "EmpData"},
+      {"PrepareCompens", "CompensData"}};
   for (const auto& [command, formName] : current) {
     window->action(QLatin1String(command))->trigger();
     TDeclrKindData* form = nullptr;
@@ -688,7 +689,8 @@ TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
   }
   const QList<std::pair<const char*, const char*>> sent = {
       {"SendDeclr3", "Declr3Exp"}, {"SendDeclr6", "Declr6Exp"}, {"SendRegDog", "RegDogExp"},
-      {"SendData", "ExpInfo"}};
+      {"SendData", "ExpInfo"},
+      {"SendCompens", "CompensExp"}};
   for (const auto& [command, formName] : sent) {
     QString seen;
     QTimer::singleShot(0, [&seen] {

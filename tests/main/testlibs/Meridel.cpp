@@ -16,3 +16,11 @@ TESTLIB_EXPORT void PrintProtocolAndDeclr6(const QStringList* params, const QStr
                         (params ? params->join(QLatin1Char('|')) : QStringLiteral("-")) + QStringLiteral(" # ") +
                         (sheet ? sheet->join(QLatin1Char('/')) : QStringLiteral("-"));
 }
+
+// The benefit cover letter: the parameters, the lines and the kind.
+TESTLIB_EXPORT void PrintCompens(const QStringList& params, const QStringList& lines, int kind)
+{
+  testLibCalls() << QStringLiteral("PrintCompens %1 # %2 # %3")
+                        .arg(params.join(QLatin1Char('|')), lines.join(QLatin1Char('/')))
+                        .arg(kind);
+}

@@ -31,3 +31,25 @@ TESTLIB_EXPORT void PrintSpr73_6Blank(const QString& connection, const QString& 
 {
   testLibCalls() << QStringLiteral("PrintSpr73_6Blank %1|%2").arg(connection, idList);
 }
+
+// One application: records its arguments ("icon" when an icon is given) and
+// answers 1 with "<App edited=\"1\"/>" (also when read-only, so that a caller
+// that stores a read-only answer shows it).
+#include "batch/QuillonExports.h"
+
+TESTLIB_EXPORT int ShowApplication(const QString& headInfo, const QString& baseXml, const QString& params, QString& xml,
+                                   QIcon* icon)
+{
+  testLibCalls() << QStringLiteral("ShowApplication ") + headInfo + QLatin1Char('|') + baseXml + QLatin1Char('|') +
+                        params + QLatin1Char('|') + xml + (icon ? QStringLiteral("|icon") : QStringLiteral("|no icon"));
+  xml = QStringLiteral("<App edited=\"1\"/>");
+  return 1;
+}
+
+// The packed applications list: records the parameters and the packet.
+TESTLIB_EXPORT bool SendApplicationsLegacy(const QString& params, const QString& packed, QIcon* icon)
+{
+  testLibCalls() << QStringLiteral("SendApplicationsLegacy ") + params + QLatin1Char('#') + packed +
+                        (icon ? QStringLiteral("|icon") : QStringLiteral("|no icon"));
+  return false;
+}

@@ -1,0 +1,565 @@
+#include "CompensBatches.h"
+
+#include "BenefitBindings.h"
+#include "BenefitFiles.h"
+#include "CompensRecord.h"
+#include "DataModules.h"
+#include "GlobalUClock.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "ImportClear.h"
+#include "QorException.h"
+#include "SqlDataSet.h"
+#include "SqlHelpers.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace Internal::CompensBatchesImpl {
+
+int integer(const DataSet& row, const char* name)
+{
+  const Field* f = row.fieldByName(QLatin1String(name));
+  return f->isNull() ? 0 : f->asInteger();
+}
+
+QString text(const DataSet& row, const char* name)
+{
+  const Field* f = row.fieldByName(QLatin1String(name));
+  return f->isNull() ? QString() : f->asString();
+}
+
+// The kind slot of a KindDoc; -1 for a kind that is counted nowhere.
+int slotOf(const Field* kindDoc)
+{
+  if (kindDoc->isNull()) {
+    return -1;
+  }
+  switch (kindDoc->asInteger()) {
+  case 0: return 0;
+  case 1: return 1;
+  case 2: return 2;
+  case 3: return 3;
+  case 6: return 4;
+  case 7: return 5;
+  default: return -1;
+  }
+}
+
+QList<int> idsOf(DataSet& batch)
+{
+  QList<int> ids;
+  for (batch.first(); !batch.eof(); batch.next()) {
+    ids << integer(batch, "Compens");
+  }
+  return ids;
+}
+
+void notSent(const QString& reason)
+{
+  MessageDlgQor(QStringLiteral("Данните не са изпратени!") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
+                mtError, mbOK, 0, mrOk);
+}
+
+SendOutcome outcomeOf(AgencyWriteResult r)
+{
+  switch (r) {
+  case AgencyWriteResult::Written: return SendOutcome::Sent;
+  case AgencyWriteResult::Failed: return SendOutcome::Failed;
+  case AgencyWriteResult::Interrupted: return SendOutcome::Interrupted;
+  case AgencyWriteResult::Refused: return SendOutcome::Refused;
+  case AgencyWriteResult::Stopped: break;
+  }
+  return SendOutcome::Stopped;
+}
+
+bool hasType(const QSqlDatabase& db, const QString& where, const QVariantList& values, int sendType)
+{
+  QVariantList bound = values;
+  bound << sendType;
+  return SqlScalar(db,
+                   QStringLiteral("select count(*) from \"Compens\" where ") + where +
+                       QStringLiteral(" and \"SendType\" = ?"),
+                   bound)
+             .toInt() > 0;
+}
+
+QString filesMessage(const QStringList& paths)
+{
+  QString message = QStringLiteral("Операцията завърши успешно!\nЗаписани са файловете:");
+  for (const QString& p : paths) {
+    message += QStringLiteral("\n") + QDir::toNativeSeparators(p);
+  }
+  return message;
+}
+
+// The appendix 15 records of the rows of each file type; false (after the
+// message) when Brasko cannot give them.
+bool convertAll(const QList<int>& types, const std::function<void(SqlDataSet&, int)>& open,
+                QMap<int, QStringList>& records)
+{
+  for (int t : types) {
+    SqlDataSet batch(CompanyDatabase());
+    open(batch, t);
+    if (!ConvertCompensRecords(batch, records[t])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends a current copy (ExportNo 0) of the rows Where selects: every
+// column but the key and ExportNo, by name, in key order.
+void copyRows(const QSqlDatabase& db, const QString& where, const QVariantList& values)
+{
+  QStringList cols;
+  for (const QString& c : TableColumns(db, QStringLiteral("Compens"))) {
+    if (c.compare(QLatin1String("Compens"), Qt::CaseInsensitive) != 0 &&
+        c.compare(QLatin1String("ExportNo"), Qt::CaseInsensitive) != 0) {
+      cols << QuoteIdent(c);
+    }
+  }
+  const QString list = cols.join(QStringLiteral(", "));
+  ExecSql(db,
+          QStringLiteral("insert into \"Compens\" (\"ExportNo\", %1) select 0, %1 from \"Compens\" where %2 "
+                         "order by \"Compens\"")
+              .arg(list, where),
+          values);
+}
+
+void copied() { MessageDlgQor(QStringLiteral("Данните са копирани!"), mtInformation, mbOK, 0, mrOk); }
+
+[[noreturn]] void changed() { throw EQorException(QString::fromUtf8(kDeclrBatchChanged)); }
+
+QList<DeclrBatch> load(const QSqlDatabase& db)
+{
+  QSqlQuery q = ExecSql(db, QStringLiteral("select * from \"CompensExp\"\nwhere \"CompensExp\" <> 0\n"
+                                           "order by \"IzplVuznGodina\" desc, \"IzplVuznMesec\" desc"));
+  QList<DeclrBatch> batches;
+  while (q.next()) {
+    DeclrBatch b;
+    b.exportNo = q.value(QStringLiteral("CompensExp")).toInt();
+    b.status = q.value(QStringLiteral("Status")).toInt();
+    const int month = q.value(QStringLiteral("IzplVuznMesec")).toInt();
+    const int year = q.value(QStringLiteral("IzplVuznGodina")).toInt();
+    b.exportDate = QDate(year, month, 1);
+    b.caption = QLocale::system().monthName(month, QLocale::LongFormat) + QLatin1Char(',') + QString::number(year);
+    batches << b;
+  }
+  return batches;
+}
+
+int toggle(const QSqlDatabase& db, int exportNo, int currentStatus)
+{
+  const int status = currentStatus == 2 ? 1 : 2;
+  QSqlQuery q = ExecSql(db,
+                        QStringLiteral("update \"CompensExp\" set \"Status\" = ? where \"CompensExp\" = ? and "
+                                       "\"Status\" = ?"),
+                        {status, exportNo, currentStatus});
+  if (q.numRowsAffected() == 0) {
+    changed();
+  }
+  return status;
+}
+
+void returnBatch(const QSqlDatabase& db, int exportNo)
+{
+  ClearCurrentCompens();
+  SqlTransaction transaction(db);
+  // Only a batch still sent (not accepted or gone meanwhile) returns.
+  if (SqlScalar(db, QStringLiteral("select count(*) from \"CompensExp\" where \"CompensExp\" = ? and \"Status\" = 1"),
+                {exportNo})
+          .toInt() == 0) {
+    changed();
+  }
+  ExecSql(db, QStringLiteral("update \"Compens\" set \"ExportNo\" = 0 where \"ExportNo\" = ?"), {exportNo});
+  ExecSql(db, QStringLiteral("delete from \"CompensExp\" where \"CompensExp\" = 0"));
+  ExecSql(db, QStringLiteral("update \"CompensExp\" set \"CompensExp\" = 0 where \"CompensExp\" = ?"), {exportNo});
+  transaction.commit();
+}
+
+void returnRows(const QSqlDatabase& db, const QList<int>& ids)
+{
+  ClearCurrentCompens();
+  SqlTransaction transaction(db);
+  for (int id : ids) {
+    // Rows of a sent batch only (an accepted batch keeps its rows).
+    ExecSql(db,
+            QStringLiteral("update \"Compens\" set \"ExportNo\" = 0 where \"Compens\" = ? and \"ExportNo\" in "
+                           "(select \"CompensExp\" from \"CompensExp\" where \"Status\" = 1 and \"CompensExp\" <> 0)"),
+            {id});
+  }
+  transaction.commit();
+}
+
+void copyBatch(const QSqlDatabase& db, int exportNo)
+{
+  ClearCurrentCompens();
+  copyRows(db, QStringLiteral("\"ExportNo\" = ?"), {exportNo});
+  copied();
+}
+
+void copyRowsOf(const QSqlDatabase& db, const QList<int>& ids)
+{
+  ClearCurrentCompens();
+  SqlTransaction transaction(db);
+  for (int id : ids) {
+    copyRows(db, QStringLiteral("\"Compens\" = ?"), {id});
+  }
+  transaction.commit();
+  copied();
+}
+
+bool deleteBatch(const QSqlDatabase& db, int exportNo)
+{
+  if (LoggedOperator != kServiceOperator) {
+    return false;
+  }
+  if (AskAgencyQuestion(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+    return false;
+  }
+  SqlTransaction transaction(db);
+  QSqlQuery q = ExecSql(db, QStringLiteral("delete from \"CompensExp\" where \"CompensExp\" = ?"), {exportNo});
+  if (q.numRowsAffected() == 0) {
+    changed();
+  }
+  ExecSql(db, QStringLiteral("delete from \"Compens\" where \"ExportNo\" = ?"), {exportNo});
+  transaction.commit();
+  return true;
+}
+
+} // namespace Internal::CompensBatchesImpl
+
+const DeclrBatchOps& CompensBatchOps()
+{
+  using namespace Internal::CompensBatchesImpl;
+  static const DeclrBatchOps ops{load, toggle, returnBatch, returnRows, copyBatch, copyRowsOf, deleteBatch};
+  return ops;
+}
+
+QStringList CountCompensBatch(DataSet& batch, int sendType)
+{
+  using namespace Internal::CompensBatchesImpl;
+  QList<int> counts(24, 0);
+  QSet<QString> numbers;
+  for (batch.first(); !batch.eof(); batch.next()) {
+    const int j = slotOf(batch.fieldByName(QStringLiteral("KindDoc")));
+    if (j < 0) {
+      continue;
+    }
+    const int count = integer(batch, "CountPrDoc");
+    if (text(batch, "MarkerDopPr") != QLatin1String("A")) {
+      if (j == 0 && sendType == 2) {
+        const QString no = text(batch, "NoBL");
+        if (!numbers.contains(no)) {
+          numbers.insert(no);
+          ++counts[0];
+        }
+      } else {
+        ++counts[2 * j];
+      }
+      counts[12 + 2 * j] += count;
+    } else {
+      counts[13 + 2 * j] += count;
+    }
+    counts[2 * j + 1] += count;
+  }
+  QStringList texts;
+  for (int c : counts) {
+    texts << QString::number(c);
+  }
+  return texts;
+}
+
+QString CompensPrintLine(const DataSet& row)
+{
+  using Internal::CompensBatchesImpl::text;
+  const QString noBL = text(row, "NoBL");
+  auto date = [&row](const char* d, const char* m, const char* y) {
+    return text(row, d) + QLatin1Char('.') + text(row, m) + QLatin1Char('.') + text(row, y);
+  };
+  return QStringList{text(row, "KindDoc"),
+                     text(row, "MarkerDopPr"),
+                     noBL.mid(5, 7),
+                     noBL.left(1),
+                     noBL.mid(1, 4),
+                     text(row, "PplName1") + QLatin1Char(' ') + text(row, "PplName2") + QLatin1Char(' ') +
+                         text(row, "PplName3"),
+                     text(row, "PplEGN"),
+                     date("BeginBLDay", "BeginBLMonth", "BeginBLYear"),
+                     date("ToWorkDay", "ToWorkMonth", "ToWorkYear"),
+                     text(row, "CountPrDoc"),
+                     text(row, "CodesPrDoc")}
+      .join(QLatin1Char(','));
+}
+
+QStringList BuildCompensPrintLines(DataSet& batch)
+{
+  QStringList lines;
+  for (batch.first(); !batch.eof(); batch.next()) {
+    lines << CompensPrintLine(batch);
+  }
+  return lines;
+}
+
+void OpenCompensCurrentBatch(SqlDataSet& batch, int sendType)
+{
+  Compens::DefineFields(batch, nullptr);
+  batch.commandText = QStringLiteral("select * from \"Compens\" where \"ExportNo\" = 0 and \"SendType\" = :t "
+                                     "order by \"Compens\" limit 50");
+  batch.setParam(QStringLiteral("t"), sendType);
+  batch.open();
+}
+
+void OpenCompensSentBatch(SqlDataSet& batch, int exportNo)
+{
+  Compens::DefineFields(batch, nullptr);
+  batch.commandText =
+      QStringLiteral("select * from \"Compens\" where \"ExportNo\" = :n order by \"Compens\" limit 50");
+  batch.setParam(QStringLiteral("n"), exportNo);
+  batch.open();
+}
+
+bool CompensHasMoreThan50(const QSqlDatabase& db)
+{
+  for (int t : {1, 2}) {
+    if (SqlScalar(db, QStringLiteral("select count(*) from \"Compens\" where \"ExportNo\" = 0 and \"SendType\" = ?"),
+                  {t})
+            .toInt() > 50) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int RegisterCompensBatch(const QSqlDatabase& db, const QList<int>& ids, const QDate& sendDate)
+{
+  ExecSql(db, QStringLiteral("delete from \"CompensExp\" where \"CompensExp\" = 0"));
+  const int batchNo = SqlScalar(db, QStringLiteral("select max(\"CompensExp\") from \"CompensExp\"")).toInt() + 1;
+  ExecSql(db,
+          QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"IzplVuznMesec\", \"IzplVuznGodina\", "
+                         "\"Status\") values (?, ?, ?, 1)"),
+          {batchNo, sendDate.month(), sendDate.year()});
+  for (int id : ids) {
+    QSqlQuery q = ExecSql(db,
+                          QStringLiteral("update \"Compens\" set \"ExportNo\" = ? where \"Compens\" = ? and "
+                                         "\"ExportNo\" = 0"),
+                          {batchNo, id});
+    if (q.numRowsAffected() != 1) {
+      throw EQorException(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
+    }
+  }
+  return batchNo;
+}
+
+CompensSendResult SendCompens(const CompensSendSteps& steps)
+{
+  using namespace Internal::CompensBatchesImpl;
+  CompensSendResult result;
+  const QSqlDatabase db = CompanyDatabase();
+  const QString current = QStringLiteral("\"ExportNo\" = 0");
+  if (SqlScalar(db, QStringLiteral("select count(*) from \"Compens\" where ") + current).toInt() == 0) {
+    MessageDlgQor(QStringLiteral("Няма текущи данни за изпращане!"), mtInformation, mbOK, 0, mrOk);
+    result.outcome = SendOutcome::Empty;
+    return result;
+  }
+  const bool noErrors = steps.checkRows ? steps.checkRows() : true;
+  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
+                                mbYes | mbNo) != mrYes) {
+    if (steps.showErrors) {
+      steps.showErrors();
+    }
+    result.outcome = SendOutcome::Declined;
+    return result;
+  }
+  if (steps.hideErrors) {
+    steps.hideErrors();
+  }
+  if (CompensHasMoreThan50(db) &&
+      AskNoDefault(QStringLiteral("В таблицата има повече от 50 записа. Желаете ли да изпратите първите 50?"),
+                   mtWarning, mbYes | mbNo) != mrYes) {
+    result.outcome = SendOutcome::Declined;
+    return result;
+  }
+  CompensHeadData head = LoadCompensHeadFromEmployer(db);
+  head.sendDate = QorToday();
+  if (steps.header && !steps.header(head)) {
+    result.outcome = SendOutcome::Declined;
+    return result;
+  }
+  QList<int> fileTypes;
+  for (int t : {1, 2}) {
+    if (hasType(db, current, {}, t)) {
+      fileTypes << t;
+    }
+  }
+  const bool applications = hasType(db, current, {}, 3);
+  QString folder;
+  if (!fileTypes.isEmpty()) {
+    if (!ResolveExportFolder(folder)) {
+      return result;
+    }
+    if (!ConfirmOverwriteCompensFiles(folder)) {
+      result.outcome = SendOutcome::Declined;
+      return result;
+    }
+  } else {
+    folder = GetExportFolder(false);
+  }
+  QMap<int, QStringList> records;
+  if (!convertAll(fileTypes, OpenCompensCurrentBatch, records)) {
+    result.outcome = SendOutcome::Refused;
+    return result;
+  }
+  const PopoEmployer employer = LoadPopoEmployer(db);
+  QStringList written;
+  for (int t : fileTypes) {
+    SqlDataSet batch(db);
+    std::unique_ptr<ImmediateTransaction> lock;
+    try {
+      lock = std::make_unique<ImmediateTransaction>(db);
+    } catch (const EQorDatabaseError&) {
+      notSent(QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
+                             "Опитайте отново по-късно."));
+      result.outcome = SendOutcome::NotSent;
+      return result;
+    }
+    OpenCompensCurrentBatch(batch, t);
+    const QStringList counters = CountCompensBatch(batch, t);
+    QString line = BuildPoppHeader(head);
+    AppendPoppCounters(line, counters);
+    CompensFilePair files = PrepareCompensFiles(t, folder, line, batch, records.value(t), employer, steps.progress);
+    if (files.result != AgencyWriteResult::Written) {
+      result.outcome = outcomeOf(files.result);
+      return result;
+    }
+    // A row refused by Brasko cannot be here (all converted above); the
+    // rows read now must be the rows converted then.
+    if (batch.recordCount() != records.value(t).size()) {
+      lock->rollback();
+      notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
+      result.outcome = SendOutcome::NotSent;
+      return result;
+    }
+    int batchNo = 0;
+    try {
+      batchNo = RegisterCompensBatch(db, idsOf(batch), head.sendDate);
+      const AgencyWriteResult installed = files.install();
+      if (installed != AgencyWriteResult::Written) {
+        lock->rollback();
+        result.outcome = outcomeOf(installed);
+        return result;
+      }
+      lock->commit();
+    } catch (const EQorException& e) {
+      files.undo();
+      lock.reset();
+      notSent(e.message());
+      result.outcome = SendOutcome::NotSent;
+      return result;
+    }
+    files.finish();
+    written << files.popp->path() << files.popo->path();
+    result.batches << batchNo;
+    if (steps.coverLetter) {
+      QStringList params = counters;
+      AddCompensPrintParams(head, LoadCompensEmployerTexts(db), params);
+      CallPrintCompens(params, BuildCompensPrintLines(batch), t);
+    }
+  }
+  if (!written.isEmpty()) {
+    MessageDlgQor(filesMessage(written), mtInformation, mbOK, 0, mrOk);
+  }
+  if (applications) {
+    SqlDataSet batch(db);
+    OpenCompensCurrentBatch(batch, 3);
+    SendCompensApplications(batch, head, folder);
+    // The list reports nothing back: the rows are registered when it closes.
+    try {
+      ImmediateTransaction lock(db);
+      result.batches << RegisterCompensBatch(db, idsOf(batch), head.sendDate);
+      lock.commit();
+    } catch (const EQorException& e) {
+      notSent(e.message());
+      result.outcome = SendOutcome::NotSent;
+      return result;
+    }
+  }
+  result.outcome = SendOutcome::Sent;
+  return result;
+}
+
+int CompensBatchSendType(const QSqlDatabase& db, int exportNo)
+{
+  return SqlScalar(db, QStringLiteral("select min(\"SendType\") from \"Compens\" where \"ExportNo\" = ?"), {exportNo})
+      .toInt();
+}
+
+AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
+{
+  using namespace Internal::CompensBatchesImpl;
+  const QSqlDatabase db = CompanyDatabase();
+  const CompensHeadData head = LoadCompensHeadFromEmployer(db);
+  const QString where = QStringLiteral("\"ExportNo\" = ?");
+  QList<int> fileTypes;
+  for (int t : {1, 2}) {
+    if (hasType(db, where, {exportNo}, t)) {
+      fileTypes << t;
+    }
+  }
+  QString folder;
+  if (!fileTypes.isEmpty()) {
+    if (!ResolveExportFolder(folder)) {
+      return AgencyWriteResult::Stopped;
+    }
+    if (!ConfirmOverwriteCompensFiles(folder)) {
+      return AgencyWriteResult::Stopped;
+    }
+  } else {
+    folder = GetExportFolder(false);
+  }
+  auto open = [exportNo](SqlDataSet& batch, int) { OpenCompensSentBatch(batch, exportNo); };
+  QMap<int, QStringList> records;
+  if (!convertAll(fileTypes, open, records)) {
+    return AgencyWriteResult::Refused;
+  }
+  const PopoEmployer employer = LoadPopoEmployer(db);
+  QStringList written;
+  for (int t : fileTypes) {
+    SqlDataSet batch(db);
+    OpenCompensSentBatch(batch, exportNo);
+    QString line = BuildPoppHeader(head);
+    AppendPoppCounters(line, CountCompensBatch(batch, t));
+    CompensFilePair files = PrepareCompensFiles(t, folder, line, batch, records.value(t), employer, progress);
+    const AgencyWriteResult r = files.install();
+    if (r != AgencyWriteResult::Written) {
+      return r;
+    }
+    files.finish();
+    written << files.popp->path() << files.popo->path();
+  }
+  if (!written.isEmpty()) {
+    MessageDlgQor(filesMessage(written), mtInformation, mbOK, 0, mrOk);
+  }
+  if (hasType(db, where, {exportNo}, 3)) {
+    SqlDataSet batch(db);
+    OpenCompensSentBatch(batch, exportNo);
+    SendCompensApplications(batch, head, folder);
+  }
+  return AgencyWriteResult::Written;
+}
+
+void PrintCompensBatchLetter(int exportNo, const QDate& date)
+{
+  const QSqlDatabase db = CompanyDatabase();
+  CompensHeadData head = LoadCompensHeadFromEmployer(db);
+  head.sendDate = date;
+  SqlDataSet batch(db);
+  OpenCompensSentBatch(batch, exportNo);
+  const int sendType = CompensBatchSendType(db, exportNo);
+  QStringList params = CountCompensBatch(batch, sendType);
+  AddCompensPrintParams(head, LoadCompensEmployerTexts(db), params);
+  CallPrintCompens(params, BuildCompensPrintLines(batch), sendType);
+}

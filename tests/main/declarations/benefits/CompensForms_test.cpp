@@ -1,0 +1,308 @@
+#include "CompensDataForm.h"
+#include "CompensExpForm.h"
+#include "CompensHeadForm.h"
+
+#include "CompensFixture.h"
+#include "FindFirstNextAdv.h"
+#include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
+#include "ModalDriver.h"
+#include "UStatusBarSec.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace CompensFormsTest {
+
+class CompensForms : public CompensCompany {
+protected:
+  static QString stored(int id)
+  {
+    return scalar(QStringLiteral("select \"Pril15Info\" from \"Compens\" where \"Compens\" = ?"), {id}).toString();
+  }
+  static QString visibleApps(TCompensData& form)
+  {
+    QString shown;
+    for (QAction* a : {form.actApp9, form.actApp10, form.actApp11, form.actApp15}) {
+      shown += a->isVisible() ? a->text().mid(11) + QLatin1Char(' ') : QString();
+    }
+    return shown.trimmed();
+  }
+};
+
+TEST_F(CompensForms, CurrentDataFormHasItsPartsAndItsPopupInOrder)
+{
+  addCompens(sickLeave());
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Текущи данни по наредбата за обезщетения "));
+  EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+  EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->model->dataSource());
+  EXPECT_NE(form->StoreForm1, nullptr);
+  EXPECT_NE(form->DBNavigator1, nullptr);
+  EXPECT_EQ(form->printBoxes.size(), 1);
+  EXPECT_EQ(form->printBoxes[0]->text(), QStringLiteral("Придружително писмо"));
+  QStringList captions;
+  for (QAction* a : form->PopupMenu1->actions()) {
+    captions << a->text();
+  }
+  EXPECT_EQ(captions, (QStringList{"Изпращане на данни", "Контрол на данни", "Справки", "Приложение 9",
+                                   "Приложение 10", "Приложение 11", "Приложение 15", "Видими полета"}));
+  QStringList checks;
+  for (QAction* a : form->miCheck->actions()) {
+    checks << a->text();
+  }
+  EXPECT_EQ(checks, (QStringList{"Текущ запис", "Всички записи", "Покажи списъка с грешки"}));
+  // The grid shows the look-up texts in place of the codes.
+  EXPECT_GE(form->columnOf(QStringLiteral("SendTypeL")), 0);
+  EXPECT_EQ(form->columnOf(QStringLiteral("SendType")), -1);
+  EXPECT_EQ(form->memCodesPrDoc.recordCount(), 21);
+}
+
+TEST_F(CompensForms, ApplicationItemsFollowSendTypeAndKind)
+{
+  const struct {
+    int sendType;
+    int kindDoc;
+    const char* shown;
+  } cases[] = {{3, 0, "9"}, {3, 2, "10 11"}, {1, 0, "15"}, {2, 0, "15"}, {2, 1, ""}};
+  for (const auto& c : cases) {
+    exec(QStringLiteral("delete from \"Compens\""));
+    addCompens(sickLeave({{QStringLiteral("SendType"), c.sendType}, {QStringLiteral("KindDoc"), c.kindDoc}}));
+    std::unique_ptr<TCompensData> form(new TCompensData);
+    form->UpdateCompensActions();
+    EXPECT_EQ(visibleApps(*form), QString::fromLatin1(c.shown)) << c.sendType << "/" << c.kindDoc;
+  }
+}
+
+TEST_F(CompensForms, NewRowIsCurrentOfTypeTwoAndCheckingTheCurrentRowListsItsErrors)
+{
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  form->table.append();
+  EXPECT_EQ(form->table.fieldByName(QStringLiteral("SendType"))->asInteger(), 2);
+  EXPECT_EQ(form->table.fieldByName(QStringLiteral("ExportNo"))->asInteger(), 0);
+  form->table.fieldByName(QStringLiteral("PplName1"))->setAsString(QStringLiteral("Ivan"));
+  form->table.post();
+  EXPECT_FALSE(form->CheckCurrentRow());
+  bool named = false;
+  for (const DeclrErrorItem& e : form->GroupBox1->errors()) {
+    named = named || e.fieldName == QLatin1String("PplName1");
+  }
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(form->GroupBox1->isHidden());
+}
+
+TEST_F(CompensForms, AppendixFifteenStoresWhatBraskoReturnsAndKeepsTheRowOnCancel)
+{
+  const int empty = addCompens(sickLeave({{QStringLiteral("Pril15Info"), QVariant()}}));
+  const int cancel = addCompens(sickLeave({{QStringLiteral("Pril15Info"), QStringLiteral("<CANCEL/>")}}));
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  ASSERT_TRUE(form->table.locate(QStringLiteral("Compens"), empty));
+  EXPECT_TRUE(form->EditPril15());
+  EXPECT_EQ(braskoCalls->last(), QStringLiteral("PrintPrilojenie15 <root/>|<root/>"));
+  EXPECT_EQ(stored(empty), QStringLiteral("<Edited><root/></Edited>"));
+  ASSERT_TRUE(form->table.locate(QStringLiteral("Compens"), cancel));
+  EXPECT_FALSE(form->EditPril15());
+  EXPECT_EQ(stored(cancel), QStringLiteral("<CANCEL/>"));
+}
+
+TEST_F(CompensForms, AppendixFifteenWithoutItsProcedureSaysSoAndLeavesTheRow)
+{
+  const int id = addCompens(sickLeave());
+  brasko.unload();
+  SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR "/bare"));
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  EXPECT_FALSE(form->EditPril15());
+  EXPECT_TRUE(QuietProcessingMessage.contains(
+      QStringLiteral("Не е открита функцията \"PrintPrilojenie15\" в модулът \"Brasko.dll\"!")));
+  EXPECT_EQ(stored(id), QStringLiteral("<P15/>"));
+}
+
+TEST_F(CompensForms, ApplicationOfTheCurrentDataIsStoredAndOfTheSentDataIsOnlyShown)
+{
+  const int current = addCompens(sickLeave({{QStringLiteral("SendType"), 3}, {QStringLiteral("KindDoc"), 2},
+                                            {QStringLiteral("Pril15Info"), QStringLiteral("<Old/>")}}));
+  {
+    std::unique_ptr<TCompensData> form(new TCompensData);
+    EXPECT_TRUE(form->EditApplication(11));
+    ASSERT_EQ(quillonCalls->size(), 1);
+    EXPECT_TRUE(quillonCalls->first().startsWith(QStringLiteral("ShowApplication <HeadInfo  FlagDelegated=")));
+    EXPECT_TRUE(quillonCalls->first().endsWith(QStringLiteral("|<Old/>|AppNo=11|<Old/>|icon")));
+    EXPECT_EQ(stored(current), QStringLiteral("<App edited=\"1\"/>"));
+  }
+  exec(QStringLiteral("update \"Compens\" set \"ExportNo\" = 1, \"Pril15Info\" = '<Sent/>'"));
+  exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"IzplVuznMesec\", \"IzplVuznGodina\", \"Status\") "
+                      "values (1, 5, 2023, 1)"));
+  quillonCalls->clear();
+  std::unique_ptr<TCompensExp> sent = MakeCompensExp();
+  ASSERT_EQ(sent->TreeView1->topLevelItemCount(), 1);
+  sent->TreeView1->setCurrentItem(sent->TreeView1->topLevelItem(0));
+  sent->UpdateCompensActions();
+  EXPECT_FALSE(sent->actApp9->isVisible());
+  EXPECT_TRUE(sent->actApp10->isVisible());
+  sent->ShowApplicationReadOnly(10);
+  ASSERT_EQ(quillonCalls->size(), 1);
+  EXPECT_TRUE(quillonCalls->first().endsWith(QStringLiteral("|<Sent/>|AppNo=10\r\nReadOnly=True|<Sent/>|icon")));
+  EXPECT_EQ(stored(current), QStringLiteral("<Sent/>"));
+}
+
+TEST_F(CompensForms, SentDataFormHasItsPartsAndItsCoverLetterAsksTheDate)
+{
+  exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"IzplVuznMesec\", \"IzplVuznGodina\", \"Status\") "
+                      "values (1, 5, 2023, 2)"));
+  addCompens(sickLeave({{QStringLiteral("ExportNo"), 1}}));
+  std::unique_ptr<TCompensExp> sent = MakeCompensExp();
+  EXPECT_EQ(sent->windowTitle(), QStringLiteral("Информация за изпратени данни по наредбата за обезщетения "));
+  EXPECT_NE(sent->DBNavigator1, nullptr);
+  EXPECT_EQ(sent->FindFirstNextAdv1->DbGrid(), sent->QorDBGrid1);
+  EXPECT_NE(sent->UStatusBarSec1, nullptr);
+  EXPECT_NE(sent->StoreForm1, nullptr);
+  sent->TreeView1->setCurrentItem(sent->TreeView1->topLevelItem(0));
+  EXPECT_EQ(sent->qryExpInfo.recordCount(), 1);
+  sent->UpdateActions();
+  EXPECT_EQ(sent->actMark->text(), QStringLiteral("Маркиране на данните за изпрарени"));
+  EXPECT_FALSE(sent->actReturn->isEnabled());
+  sent->letterDate = [] { return QDate(2023, 6, 1); };
+  sent->actLetter->trigger();
+  ASSERT_EQ(meridelCalls->size(), 1);
+  EXPECT_TRUE(meridelCalls->first().contains(QStringLiteral("|01.06.2023|")));
+  EXPECT_TRUE(meridelCalls->first().endsWith(QStringLiteral(" # 2")));
+}
+
+TEST_F(CompensForms, HeaderDialogShowsTheEmployerAndGivesBackTheChanges)
+{
+  setEmployer({{QStringLiteral("Upravitel"), QStringLiteral("Фирма")}, {QStringLiteral("FlagDelegated"), 1}});
+  CompensHeadData head = LoadCompensHeadFromEmployer(db());
+  head.sendDate = QDate(2023, 5, 20);
+  TCompensHead dialog;
+  dialog.setData(head);
+  EXPECT_EQ(dialog.edit(QStringLiteral("CompName"))->text(), QStringLiteral("Фирма"));
+  EXPECT_EQ(dialog.DateTimePicker1->date(), QDate(2023, 5, 20));
+  dialog.edit(QStringLiteral("EmpName"))->setText(QStringLiteral("Георги Петров"));
+  dialog.pickDate = [](QDate& d) {
+    d = QDate(2020, 2, 3);
+    return true;
+  };
+  dialog.ChooseDate(QStringLiteral("EmpLKD"));
+  const CompensHeadData back = dialog.data();
+  EXPECT_EQ(back.CompName, QStringLiteral("Фирма"));
+  EXPECT_EQ(back.FlagDelegated, 1);
+  EXPECT_EQ(back.EmpName, QStringLiteral("Георги Петров"));
+  EXPECT_EQ(back.EmpLKD, QDate(2020, 2, 3));
+  EXPECT_FALSE(back.PredstLKD.isValid());
+  EXPECT_TRUE(scalar(QStringLiteral("select \"EmpName\" from \"Employer\"")).isNull()); // nothing written back
+}
+
+TEST_F(CompensForms, SendShowsTheHeaderDialogAndItsCancelStopsBeforeAnyFile)
+{
+  addCompens(sickLeave());
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  QString seen;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  ModalDriver::onNextModal([&seen](QWidget* w) {
+    seen = w->windowTitle();
+    if (auto* head = qobject_cast<TCompensHead*>(w)) {
+      QTest::mouseClick(head->btnCancel, Qt::LeftButton);
+    } else {
+      w->close();
+    }
+  });
+  EXPECT_EQ(form->Send().outcome, SendOutcome::Declined);
+  EXPECT_EQ(seen, QStringLiteral("Заглавни данни"));
+  EXPECT_TRUE(QDir(exportFolder).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(exportNos(), QList<int>{0});
+}
+
+TEST_F(CompensForms, ChosenCodesAreAppendedEachWithASemicolon)
+{
+  addCompens(sickLeave({{QStringLiteral("CodesPrDoc"), QStringLiteral("14;")}}));
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  form->chooseCodes = [](QStringList& codes) {
+    codes << QStringLiteral("18") << QStringLiteral("06");
+    return true;
+  };
+  EXPECT_TRUE(form->ChooseAttachedCodes());
+  form->table.post();
+  EXPECT_EQ(scalar(QStringLiteral("select \"CodesPrDoc\" from \"Compens\"")).toString(), QStringLiteral("14;18;06;"));
+  // The chooser itself: no row marked takes the current code.
+  std::unique_ptr<TCompensData> again(new TCompensData);
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QString caption;
+  ModalDriver::onNextModal([&caption](QWidget* w) {
+    caption = w->windowTitle();
+    qobject_cast<QDialog*>(w)->accept();
+  });
+  EXPECT_TRUE(again->ChooseAttachedCodes());
+  again->table.post();
+  EXPECT_EQ(caption, QStringLiteral("Кодове на приложенията"));
+  EXPECT_EQ(scalar(QStringLiteral("select \"CodesPrDoc\" from \"Compens\"")).toString(),
+            QStringLiteral("14;18;06;01;"));
+}
+
+// The built appendix 15 and applications libraries, opened from the benefit forms.
+class CompensFormsWithLibraries : public CompensForms {
+protected:
+  void SetUp() override
+  {
+    CompensForms::SetUp();
+    brasko.unload();
+    quillon.unload();
+    SetLibraryFolder(QCoreApplication::applicationDirPath());
+  }
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+};
+
+TEST_F(CompensFormsWithLibraries, AppendixFifteenOpensItsWindowWithTheWorkDayGrid)
+{
+  const int id = addCompens(sickLeave({{QStringLiteral("Pril15Info"), QVariant()}}));
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  QString windowClass;
+  bool grid = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    windowClass = QString::fromLatin1(w->metaObject()->className());
+    grid = w->findChild<QTableView*>(QStringLiteral("QorDBGrid1")) != nullptr;
+    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+  });
+  form->actApp15->trigger();
+  EXPECT_EQ(windowClass, QStringLiteral("TPrilojenie15"));
+  EXPECT_TRUE(grid);
+  EXPECT_TRUE(stored(id).startsWith(QStringLiteral("<Prilojenie15 Version=\"3\">"))) << stored(id).toStdString();
+}
+
+TEST_F(CompensFormsWithLibraries, SendOfApplicationsOpensTheListWindowAndCoverListTwelveFromIt)
+{
+  addCompens(sickLeave({{QStringLiteral("SendType"), 3}, {QStringLiteral("KindDoc"), 2},
+                        {QStringLiteral("NoBL"), QVariant()}, {QStringLiteral("Pril15Info"), QStringLiteral("<Pril10/>")}}));
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  form->headerDialog = [](CompensHeadData&) { return true; };
+  QString list;
+  QString cover;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    list = QString::fromLatin1(w->metaObject()->className());
+    ModalDriver::onNextModal(
+        [&](QWidget* app12) {
+          cover = QString::fromLatin1(app12->metaObject()->className());
+          app12->close();
+        },
+        w);
+    if (auto* button = w->findChild<QAction*>(QStringLiteral("btnPrintApp12"))) {
+      button->trigger();
+    }
+    w->close();
+  });
+  const DeclrSendResult r = form->Send();
+  EXPECT_EQ(list, QStringLiteral("TAppList"));
+  EXPECT_EQ(cover, QStringLiteral("TApp12"));
+  EXPECT_EQ(r.outcome, SendOutcome::Sent);
+  EXPECT_EQ(exportNos(), QList<int>{1});
+}
+
+} // namespace CompensFormsTest

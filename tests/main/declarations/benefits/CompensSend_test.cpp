@@ -1,0 +1,260 @@
+#include "CompensBatches.h"
+#include "CompensRecord.h"
+
+#include "CompensFixture.h"
+#include "GlobalUClock.h"
+#include "SqlDataSet.h"
+
+#include <QDir>
+
+namespace CompensSendTest {
+
+class CompensSend : public CompensCompany {
+protected:
+  void SetUp() override
+  {
+    CompensCompany::SetUp();
+    SetQorNow(QDateTime(QDate(2023, 5, 17), QTime(9, 0)));
+  }
+  void TearDown() override
+  {
+    SetQorNow(QDateTime());
+    CompensCompany::TearDown();
+  }
+  CompensSendSteps steps(bool coverLetter = false)
+  {
+    CompensSendSteps s;
+    s.checkRows = [] { return true; };
+    s.header = [this](CompensHeadData& head) {
+      ++headerShown;
+      head.sendDate = QDate(2023, 5, 20);
+      return true;
+    };
+    s.coverLetter = coverLetter;
+    return s;
+  }
+  QString file(const char* name) const { return exportFolder + QLatin1Char('/') + QLatin1String(name); }
+  QStringList files() const { return QDir(exportFolder).entryList(QDir::Files, QDir::Name); }
+  int headerShown = 0;
+};
+
+TEST_F(CompensSend, CountersOfATypeTwoBatch)
+{
+  addCompens(sickLeave({{QStringLiteral("CountPrDoc"), 2}}));
+  addCompens(sickLeave({{QStringLiteral("CountPrDoc"), 1}})); // the same sick-leave number
+  addCompens(sickLeave({{QStringLiteral("MarkerDopPr"), QStringLiteral("A")}, {QStringLiteral("CountPrDoc"), 3}}));
+  addCompens(sickLeave({{QStringLiteral("KindDoc"), 6}, {QStringLiteral("CountPrDoc"), 4}}));
+  addCompens(sickLeave({{QStringLiteral("KindDoc"), 5}, {QStringLiteral("CountPrDoc"), 9}})); // counted nowhere
+  SqlDataSet batch(db());
+  OpenCompensCurrentBatch(batch, 2);
+  const QStringList counters = CountCompensBatch(batch, 2);
+  ASSERT_EQ(counters.size(), 24);
+  EXPECT_EQ(counters.mid(0, 2), (QStringList{"1", "6"}));
+  EXPECT_EQ(counters.mid(12, 2), (QStringList{"3", "3"}));
+  EXPECT_EQ(counters.mid(8, 2), (QStringList{"1", "4"}));
+  EXPECT_EQ(counters[20], QStringLiteral("4"));
+  // Type 1 counts every sick-leave sheet, numbers alike or not.
+  EXPECT_EQ(CountCompensBatch(batch, 1)[0], QStringLiteral("2"));
+}
+
+TEST_F(CompensSend, PrintLineOfARow)
+{
+  addCompens(sickLeave({{QStringLiteral("BeginBLDay"), QVariant()},
+                        {QStringLiteral("BeginBLMonth"), QVariant()},
+                        {QStringLiteral("BeginBLYear"), QVariant()}}));
+  SqlDataSet batch(db());
+  OpenCompensCurrentBatch(batch, 2);
+  EXPECT_EQ(BuildCompensPrintLines(batch),
+            QStringList{QStringLiteral("0,,1234567,Б,2023,Иван Петров Иванов,7501010010,..,10.4.2023,2,14;18;")});
+}
+
+TEST_F(CompensSend, MoreThanFiftyAsksAndYesSendsTheFirstFiftyOfEachType)
+{
+  for (int i = 0; i < 55; ++i) {
+    addCompens(sickLeave({{QStringLiteral("SendType"), 1}}));
+  }
+  for (int i = 0; i < 5; ++i) {
+    addCompens(sickLeave());
+  }
+  exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"Status\") values (3, 2)"));
+  ScriptedAnswers::push(mrYes);
+  const CompensSendResult r = SendCompens(steps());
+  ASSERT_EQ(r.outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QuietProcessingMessage.contains(
+      QStringLiteral("В таблицата има повече от 50 записа. Желаете ли да изпратите първите 50?")));
+  EXPECT_EQ(r.batches, (QList<int>{4, 5}));
+  const QList<int> nos = exportNos();
+  EXPECT_EQ(nos.mid(0, 50), QList<int>(50, 4));
+  EXPECT_EQ(nos.mid(50, 5), QList<int>(5, 0));
+  EXPECT_EQ(nos.mid(55, 5), QList<int>(5, 5));
+  EXPECT_EQ(batches(), (QStringList{"3:0/0/2", "4:5/2023/1", "5:5/2023/1"}));
+  EXPECT_EQ(files(), (QStringList{"POPO2007.txt", "POPO2015.txt", "POPP2007.txt", "POPP2015.txt"}));
+  EXPECT_EQ(readFile(file("POPO2007.txt")).count("\r\n"), 50);
+  EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 5);
+  // The header line ends with the counters of its batch and the identifier.
+  EXPECT_TRUE(readFile(file("POPP2015.txt")).endsWith(",,,,,,,,,,1,10,0,0,0,0,0,0,0,0,0,0,\"121000015\"\r\n"));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QDir::toNativeSeparators(file("POPP2007.txt"))));
+  EXPECT_EQ(headerShown, 1);
+}
+
+TEST_F(CompensSend, NoToTheFiftyQuestionOrToTheOverwriteWritesNothing)
+{
+  for (int i = 0; i < 51; ++i) {
+    addCompens(sickLeave());
+  }
+  ScriptedAnswers::push(mrNo);
+  EXPECT_EQ(SendCompens(steps()).outcome, SendOutcome::Declined);
+  EXPECT_EQ(headerShown, 0);
+
+  exec(QStringLiteral("delete from \"Compens\" where \"Compens\" > 1"));
+  QFile old(file("POPP2015.txt"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  QuietProcessingMessage.clear();
+  ScriptedAnswers::push(mrNo);
+  EXPECT_EQ(SendCompens(steps()).outcome, SendOutcome::Declined);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?")));
+  EXPECT_EQ(files(), QStringList{"POPP2015.txt"});
+  EXPECT_EQ(readFile(file("POPP2015.txt")), QByteArray("old"));
+  EXPECT_EQ(exportNos(), QList<int>{0});
+  EXPECT_TRUE(batches().isEmpty());
+}
+
+TEST_F(CompensSend, WithoutBraskoOneMessageNoFileNoBatch)
+{
+  addCompens(sickLeave());
+  addCompens(sickLeave({{QStringLiteral("SendType"), 1}}));
+  brasko.unload();
+  SetLibraryFolder(TestSupport::newTempFolder(QStringLiteral("nolibs")));
+  EXPECT_EQ(SendCompens(steps()).outcome, SendOutcome::Refused);
+  EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Не е открит \"Brasko.dll\"!")), 1);
+  EXPECT_TRUE(files().isEmpty());
+  EXPECT_EQ(exportNos(), (QList<int>{0, 0}));
+  EXPECT_TRUE(batches().isEmpty());
+}
+
+TEST_F(CompensSend, AFailedFileRegistersNothingAndPrintsNothing)
+{
+  addCompens(sickLeave());
+  SetAgencyWriteFaultAfter(0);
+  EXPECT_EQ(SendCompens(steps(true)).outcome, SendOutcome::Failed);
+  SetAgencyWriteFaultAfter(-1);
+  EXPECT_EQ(exportNos(), QList<int>{0});
+  EXPECT_TRUE(batches().isEmpty());
+  EXPECT_TRUE(files().isEmpty());
+  EXPECT_TRUE(meridelCalls->isEmpty());
+}
+
+TEST_F(CompensSend, ZeroRowsWriteNothingAndSaySo)
+{
+  EXPECT_EQ(SendCompens(steps()).outcome, SendOutcome::Empty);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Няма текущи данни за изпращане!")));
+  EXPECT_EQ(headerShown, 0);
+}
+
+TEST_F(CompensSend, ApplicationsGoToQuillonAndAreRegisteredAfterwardsWithoutAFolder)
+{
+  TDM::SetSetting(0, QStringLiteral("path"), QString());
+  addCompens(sickLeave({{QStringLiteral("SendType"), 3}, {QStringLiteral("Pril15Info"), QStringLiteral("<A/>")}}));
+  const CompensSendResult r = SendCompens(steps());
+  ASSERT_EQ(r.outcome, SendOutcome::Sent);
+  ASSERT_EQ(quillonCalls->size(), 1);
+  EXPECT_TRUE(quillonCalls->first().startsWith(QStringLiteral("SendApplicationsLegacy Kind=Show\r\nDir=#<HeadInfo ")));
+  EXPECT_TRUE(quillonCalls->first().endsWith(QStringLiteral("\r\n<A/>@@@@@#####$$$$$%%%%%|icon")));
+  EXPECT_EQ(exportNos(), QList<int>{1});
+  EXPECT_TRUE(braskoCalls->isEmpty());
+}
+
+TEST_F(CompensSend, CoverLetterOfTheSendGivesMeridelTheBatchAndTheType)
+{
+  addCompens(sickLeave());
+  ASSERT_EQ(SendCompens(steps(true)).outcome, SendOutcome::Sent);
+  ASSERT_EQ(meridelCalls->size(), 1);
+  EXPECT_TRUE(meridelCalls->first().startsWith(QStringLiteral("PrintCompens 1|2|")));
+  EXPECT_TRUE(meridelCalls->first().endsWith(QStringLiteral(" # 2")));
+}
+
+TEST_F(CompensSend, ReturningBatchSevenThenFourLeavesRowZeroToFourAndTheNextSendRemovesIt)
+{
+  for (int n : {4, 7}) {
+    exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"IzplVuznMesec\", \"IzplVuznGodina\", "
+                        "\"Status\") values (?, ?, 2022, 1)"),
+         {n, n});
+    addCompens(sickLeave({{QStringLiteral("ExportNo"), n}}));
+  }
+  const DeclrBatchKind& kind = Compens::BatchKind();
+  ReturnDeclrBatchToCurrent(db(), kind, 7);
+  EXPECT_EQ(batches(), (QStringList{"0:7/2022/1", "4:4/2022/1"}));
+  ReturnDeclrBatchToCurrent(db(), kind, 4);
+  EXPECT_EQ(batches(), (QStringList{"0:4/2022/1"}));
+  EXPECT_EQ(exportNos(), (QList<int>{0, 0}));
+  ASSERT_EQ(SendCompens(steps()).outcome, SendOutcome::Sent);
+  EXPECT_EQ(batches(), (QStringList{"1:5/2023/1"}));
+  EXPECT_EQ(exportNos(), (QList<int>{1, 1}));
+}
+
+TEST_F(CompensSend, MarkingReturningAndDeletingASentBatch)
+{
+  exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"IzplVuznMesec\", \"IzplVuznGodina\", "
+                      "\"Status\") values (2, 3, 2023, 1)"));
+  addCompens(sickLeave({{QStringLiteral("ExportNo"), 2}}));
+  addCompens(sickLeave({{QStringLiteral("ExportNo"), 2}}));
+  const DeclrBatchKind& kind = Compens::BatchKind();
+  const QList<DeclrBatch> tree = LoadDeclrBatches(db(), kind);
+  ASSERT_EQ(tree.size(), 1);
+  EXPECT_EQ(tree[0].exportNo, 2);
+  EXPECT_TRUE(tree[0].caption.endsWith(QStringLiteral(",2023")));
+  EXPECT_EQ(ToggleDeclrBatchAccepted(db(), kind, 2, 1), 2);
+  // An accepted batch keeps its rows.
+  ReturnDeclrRowsToCurrent(db(), kind, {1});
+  EXPECT_EQ(exportNos(), (QList<int>{2, 2}));
+  EXPECT_EQ(ToggleDeclrBatchAccepted(db(), kind, 2, 2), 1);
+  ReturnDeclrRowsToCurrent(db(), kind, {1});
+  EXPECT_EQ(exportNos(), (QList<int>{0, 2}));
+  // A stale window's mark is refused.
+  EXPECT_THROW(ToggleDeclrBatchAccepted(db(), kind, 2, 2), EQorException);
+  CopyDeclrBatchToCurrent(db(), kind, 2);
+  EXPECT_EQ(exportNos(), (QList<int>{0, 2, 0}));
+  EXPECT_EQ(scalar(QStringLiteral("select \"Pril15Info\" || '/' || \"SendType\" from \"Compens\" where \"Compens\" = 3"))
+                .toString(),
+            QStringLiteral("<P15/>/2"));
+  LoggedOperator = 5;
+  EXPECT_FALSE(DeleteDeclrBatch(db(), kind, 2));
+  LoggedOperator = kServiceOperator;
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(DeleteDeclrBatch(db(), kind, 2));
+  EXPECT_EQ(exportNos(), (QList<int>{0, 0}));
+  EXPECT_TRUE(batches().isEmpty());
+}
+
+TEST_F(CompensSend, CoverLetterOfASentBatchHas48ParametersWithTheChosenDate)
+{
+  exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"Status\") values (1, 1)"));
+  addCompens(sickLeave({{QStringLiteral("ExportNo"), 1}, {QStringLiteral("SendType"), 1}}));
+  setEmployer({{QStringLiteral("TPnaDravo"), QStringLiteral("София-град")}});
+  PrintCompensBatchLetter(1, QDate(2023, 6, 9));
+  ASSERT_EQ(meridelCalls->size(), 1);
+  const QString call = meridelCalls->first();
+  const QStringList parts = call.mid(QStringLiteral("PrintCompens ").size()).split(QStringLiteral(" # "));
+  ASSERT_EQ(parts.size(), 3);
+  const QStringList params = parts[0].split(QLatin1Char('|'));
+  ASSERT_EQ(params.size(), 48);
+  EXPECT_EQ(params[0], QStringLiteral("1"));
+  EXPECT_EQ(params[24], QStringLiteral("София-град"));
+  EXPECT_EQ(params[39], QStringLiteral("09.06.2023"));
+  EXPECT_EQ(parts[1], QStringLiteral("0,,1234567,Б,2023,Иван Петров Иванов,7501010010,3.4.2023,10.4.2023,2,14;18;"));
+  EXPECT_EQ(parts[2], QStringLiteral("1"));
+}
+
+TEST_F(CompensSend, WriteAgainWritesTheBatchFilesAndChangesNothing)
+{
+  exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"Status\") values (1, 2)"));
+  addCompens(sickLeave({{QStringLiteral("ExportNo"), 1}}));
+  EXPECT_EQ(WriteCompensBatchAgain(1), AgencyWriteResult::Written);
+  EXPECT_EQ(files(), (QStringList{"POPO2015.txt", "POPP2015.txt"}));
+  EXPECT_EQ(exportNos(), QList<int>{1});
+  EXPECT_EQ(batches(), QStringList{"1:0/0/2"});
+}
+
+} // namespace CompensSendTest
