@@ -60,6 +60,14 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   QorDBGrid1->KeyOptions &= ~((1u << Legacy::dgkF5) | (1u << Legacy::dgkF6) | (1u << Legacy::dgkCtrlF6) |
                               (1u << Legacy::dgkF9) | (1u << Legacy::dgkCtrV));
   QorDBGrid1->SetNewMultiSelect(false);
+  setEllipsisButtons();
+  connect(QorDBGrid1, &Legacy::TQorDBGrid::EditButtonClick, this, [this] {
+    const Field* selected = QorDBGrid1->SelectedField();
+    if (onEllipsis && selected) {
+      const QString name = selected->fieldName();
+      RunFormCommand([this, name] { onEllipsis(*this, name); });
+    }
+  });
 
   DBNavigator1 = new TDeclrNavigator(&table, false, this);
   DBNavigator1->onInsert = [this] { NewRow(); };
@@ -151,7 +159,18 @@ TDeclrKindData::~TDeclrKindData()
   lists.close();
 }
 
-void TDeclrKindData::LoadLayout() { StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName)); }
+void TDeclrKindData::LoadLayout()
+{
+  StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName));
+  setEllipsisButtons();
+}
+
+void TDeclrKindData::setEllipsisButtons()
+{
+  for (const QString& name : config.ellipsisFields) {
+    QorDBGrid1->SetEllipsisButton(name);
+  }
+}
 
 void TDeclrKindData::closeEvent(QCloseEvent* event)
 {
@@ -329,7 +348,8 @@ bool TDeclrKindData::eventFilter(QObject* watched, QEvent* event)
   return QWidget::eventFilter(watched, event);
 }
 
-TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make)
+TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make,
+                                  bool modal)
 {
   QPointer<TDeclrKindData>& open = Internal::DeclrKindDataFormImpl::openForms()[objectName];
   if (open) {
@@ -342,6 +362,9 @@ TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function
   TDeclrKindData* form = make();
   open = form;
   form->setAttribute(Qt::WA_DeleteOnClose);
+  if (modal) {
+    form->setWindowModality(Qt::ApplicationModal);
+  }
   form->LoadLayout();
   form->show();
   return form;
