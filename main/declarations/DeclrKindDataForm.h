@@ -132,6 +132,7 @@ private:
 
 // Shows the form of the config's object name: brings an open one to the
 // front (its rows re-read), else creates it with Make and shows it; a modal
-// one blocks the program's other windows until it is closed.
+// one blocks the program's other windows until it is closed, and closes
+// itself when the program's main window closes.
 TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make,
                                   bool modal = false);

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
 #include <QMetaProperty>
 #include <QStyleOptionViewItem>
 #include <QCheckBox>
@@ -220,6 +222,14 @@ TEST_F(Declr3Forms, CurrentDataOfDeclarations3And6OpenModally)
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  // The program's main window closing closes a modal form first.
+  QMainWindow main;
+  main.show();
+  QPointer<TDeclrKindData> form = ShowDeclr3Data();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(main.close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull());
 }
 
 } // namespace
