@@ -225,8 +225,18 @@ QList<TElementDescription> app11()
 std::unique_ptr<MemDataSet> sickLeaveMonths()
 {
   auto t = std::make_unique<MemDataSet>();
-  for (const char* n : {"Ord", "Mesec", "Godina", "OtDen", "DoDen", "WorkDay", "WorkHour", "DnRabVr"})
-    t->addField(QString::fromLatin1(n), FieldType::Integer);
+  const std::pair<const char*, const char*> columns[] = {
+      {"Ord", "Пореден номер на месец от периода "},
+      {"Mesec", "Месец"},
+      {"Godina", "Година"},
+      {"OtDen", "От ден в месец"},
+      {"DoDen", "До ден в месец"},
+      {"WorkDay", "Брой работни дни в месеца с право на парично обезщетение"},
+      {"WorkHour", "Брой работни часове в месеца с право на парично обезщетение"},
+      {"DnRabVr", "Дневно работно време по правоотношението на лицето за месеца в часове"},
+  };
+  for (const auto& [name, label] : columns)
+    t->addField(QString::fromLatin1(name), FieldType::Integer)->setDisplayLabel(QString::fromUtf8(label));
   t->open();
   return t;
 }

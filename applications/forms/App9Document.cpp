@@ -82,8 +82,12 @@ QList<TElementDescription> descriptions()
 std::unique_ptr<MemDataSet> workDayHours()
 {
   auto t = std::make_unique<MemDataSet>();
-  for (const char* n : {"Mesec", "Godina", "OtDen", "DoDen", "WorkDay", "WorkHour", "DnRabVr"})
-    t->addField(QString::fromLatin1(n), FieldType::Integer);
+  const std::pair<const char*, const char*> columns[] = {
+      {"Mesec", "За месец"},  {"Godina", "Година"},       {"OtDen", "От ден"},         {"DoDen", "До ден включително"},
+      {"WorkDay", "Раб. дни"}, {"WorkHour", "Раб. часове"}, {"DnRabVr", "Дн.раб.вр."},
+  };
+  for (const auto& [name, label] : columns)
+    t->addField(QString::fromLatin1(name), FieldType::Integer)->setDisplayLabel(QString::fromUtf8(label));
   t->open();
   return t;
 }

@@ -80,10 +80,20 @@ qint64 DateToDaySerial(const QDate& date)
 std::unique_ptr<MemDataSet> NewMonthTable(bool withHours)
 {
   auto table = std::make_unique<MemDataSet>();
-  for (const char* name : {"Ord", "Mesec", "Godina", "OtDen", "DoDen", "WorkDay"})
-    table->addField(QString::fromLatin1(name), FieldType::Integer);
-  if (withHours)
-    table->addField(QStringLiteral("WorkHour"), FieldType::Integer);
+  const std::pair<const char*, const char*> columns[] = {
+      {"Ord", "Пореден номер на месец от периода "},
+      {"Mesec", "Месец"},
+      {"Godina", "Година"},
+      {"OtDen", "От ден в месец"},
+      {"DoDen", "До ден в месец"},
+      {"WorkDay", "Брой работни дни в месеца, за които не се изплаща обезщетение"},
+      {"WorkHour", "Брой работни часове в месеца, за които не се изплаща обезщетение"},
+  };
+  for (const auto& [name, label] : columns) {
+    if (!withHours && qstrcmp(name, "WorkHour") == 0)
+      continue;
+    table->addField(QString::fromLatin1(name), FieldType::Integer)->setDisplayLabel(QString::fromUtf8(label));
+  }
   table->open();
   return table;
 }
@@ -221,34 +231,37 @@ MemDataSet* TApplicationDocument::AddChildrenTable(bool withChildNumber)
   const struct {
     const char* name;
     FieldType type;
+    const char* label; // the grid's title
   } columns[] = {
-      {"FirstName", FieldType::WideString},
-      {"SurName", FieldType::WideString},
-      {"LastName", FieldType::WideString},
-      {"BirthDate", FieldType::Date},
-      {"EGN", FieldType::WideString},
-      {"FlagEGN", FieldType::Integer},
-      {"FlagEGNName", FieldType::WideString},
-      {"ChildNumber", FieldType::Integer},
-      {"BirthDocNumber", FieldType::WideString},
-      {"BirthDocDate", FieldType::Date},
-      {"MFirstName", FieldType::WideString},
-      {"MSurName", FieldType::WideString},
-      {"MLastName", FieldType::WideString},
-      {"MEGN", FieldType::WideString},
-      {"MFlagEGN", FieldType::Integer},
-      {"MFlagEGNName", FieldType::WideString},
-      {"FFirstName", FieldType::WideString},
-      {"FSurName", FieldType::WideString},
-      {"FLastName", FieldType::WideString},
-      {"FEGN", FieldType::WideString},
-      {"FFlagEGN", FieldType::Integer},
-      {"FFlagEGNName", FieldType::WideString},
+      {"FirstName", FieldType::WideString, "Име"},
+      {"SurName", FieldType::WideString, "Презиме"},
+      {"LastName", FieldType::WideString, "Фамилия"},
+      {"BirthDate", FieldType::Date, "Дата на раждане"},
+      {"EGN", FieldType::WideString, "ЕГН"},
+      {"FlagEGN", FieldType::Integer, ""},
+      {"FlagEGNName", FieldType::WideString, "Вид идентификатор на детето"},
+      {"ChildNumber", FieldType::Integer, "Поредност на детето"},
+      {"BirthDocNumber", FieldType::WideString, "Номер на удостоверение за раждане "},
+      {"BirthDocDate", FieldType::Date, "Дата на удостоверение за раждане "},
+      {"MFirstName", FieldType::WideString, "Име на майката"},
+      {"MSurName", FieldType::WideString, "Презиме на майката"},
+      {"MLastName", FieldType::WideString, "Фамилия на майката"},
+      {"MEGN", FieldType::WideString, "ЕГН на майката"},
+      {"MFlagEGN", FieldType::Integer, ""},
+      {"MFlagEGNName", FieldType::WideString, "Вид идентификатор на майката"},
+      {"FFirstName", FieldType::WideString, "Име на бащата"},
+      {"FSurName", FieldType::WideString, "Презиме на бащата"},
+      {"FLastName", FieldType::WideString, "Фамилия на бащата"},
+      {"FEGN", FieldType::WideString, "ЕГН на бащата"},
+      {"FFlagEGN", FieldType::Integer, ""},
+      {"FFlagEGNName", FieldType::WideString, "Вид идентификатор на бащата"},
   };
   for (const auto& c : columns) {
     if (!withChildNumber && qstrcmp(c.name, "ChildNumber") == 0)
       continue;
-    t->addField(QString::fromLatin1(c.name), c.type, c.type == FieldType::WideString ? 100 : 0);
+    Field* f = t->addField(QString::fromLatin1(c.name), c.type, c.type == FieldType::WideString ? 100 : 0);
+    if (*c.label)
+      f->setDisplayLabel(QString::fromUtf8(c.label));
   }
   t->open();
   MemDataSet* kids = AddTable(QStringLiteral("Children"), std::move(t));

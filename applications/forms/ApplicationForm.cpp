@@ -10,6 +10,7 @@
 #include "DataSetTableModel.h"
 #include "DataSource.h"
 #include "GlobalUMessages.h"
+#include "GridPairChoice.h"
 #include "MemDataSet.h"
 #include "Nomenclatures.h"
 #include "QorDBEditU.h"
@@ -578,6 +579,7 @@ TApplicationForm::~TApplicationForm()
   qDeleteAll(findChildren<TQorDBEdit*>());
   delete datesSource_;
   // The grids, their bars and their data sources go before the tables they show.
+  delete childrenKindChoice_;
   for (TQorDBGrid* grid : std::as_const(grids_)) {
     grid->SetDataSource(nullptr);
     delete grid->parentWidget();
@@ -841,6 +843,15 @@ QWidget* TApplicationForm::WireGrid(const QString& table, QWidget* parent)
   auto* bar = new TUStatusBarSec(box, TUStatusBarSec::GridMode);
   bar->setObjectName(table + QStringLiteral("StatusBar"));
   bar->SetQorDBGrid(grid);
+  if (table == QLatin1String("Children")) {
+    // The three identifier kinds are picked in the grid from the kinds list.
+    identifierKinds_ = NewIdentifierKindTable();
+    childrenKindChoice_ = new TGridPairChoice(
+        grid, identifierKinds_.get(), QStringLiteral("ID"), QStringLiteral("Name"),
+        {{QStringLiteral("FlagEGN"), QStringLiteral("FlagEGNName")},
+         {QStringLiteral("MFlagEGN"), QStringLiteral("MFlagEGNName")},
+         {QStringLiteral("FFlagEGN"), QStringLiteral("FFlagEGNName")}});
+  }
   DataSetTableModel* model = grid->Model();
   for (int c = 0; c < model->columnCount(); ++c) {
     const Field* f = model->fieldAt(c);

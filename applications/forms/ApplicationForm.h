@@ -11,7 +11,8 @@
 // The values live in the document model (ApplicationDocument.h); the form
 // copies them in after every load and out before every save. Each table is
 // shown in the system's grid TQorDBGrid with its record-count bar, wired in
-// WireGrid().
+// WireGrid(); in the children grid the identifier kinds of the child, the
+// mother and the father are picked from the kinds list (TGridPairChoice).
 
 #include "ApplicationDocument.h"
 #include "quillon_global.h"
@@ -25,6 +26,7 @@ class DataSource;
 class MemDataSet;
 class QAction;
 class QTabWidget;
+class TGridPairChoice;
 class TQorDBGrid;
 class QWidget;
 
@@ -40,6 +42,8 @@ public:
   // The edit of a value ("Declaration/Data1@RiskInsured" is its object name).
   QWidget* Edit(const QString& path, const QString& attr) const;
   TQorDBGrid* Grid(const QString& table) const { return grids_.value(table); }
+  // The children grid's choice of the three identifier kinds (null without children).
+  TGridPairChoice* ChildrenKindChoice() const { return childrenKindChoice_; }
 
   void SetReadOnlyMode(bool readOnly);
   bool ReadOnly() const { return readOnly_; }
@@ -80,6 +84,8 @@ private:
   QMap<QString, TQorDBGrid*> grids_;
   QList<DataSource*> sources_;
   std::unique_ptr<MemDataSet> dates_;
+  std::unique_ptr<MemDataSet> identifierKinds_;
+  TGridPairChoice* childrenKindChoice_ = nullptr;
   DataSource* datesSource_ = nullptr;
   QWidget* savePanel_ = nullptr;
   QAction* savePanelAction_ = nullptr;

@@ -13,10 +13,12 @@
 #include "QorException.h"
 #include "UStatusBarSec.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
@@ -65,6 +67,14 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   QorDBGrid1->KeyOptions &= ~((1u << Legacy::dgkF5) | (1u << Legacy::dgkF6) | (1u << Legacy::dgkCtrlF6) |
                               (1u << Legacy::dgkF9) | (1u << Legacy::dgkCtrV));
   QorDBGrid1->SetNewMultiSelect(false);
+  setEllipsisButtons();
+  connect(QorDBGrid1, &Legacy::TQorDBGrid::EditButtonClick, this, [this] {
+    const Field* selected = QorDBGrid1->SelectedField();
+    if (onEllipsis && selected) {
+      const QString name = selected->fieldName();
+      RunFormCommand([this, name] { onEllipsis(*this, name); });
+    }
+  });
 
   DBNavigator1 = new TDeclrNavigator(&table, false, this);
   DBNavigator1->onDelete = [this] { DeleteRow(); };
@@ -153,16 +163,6 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   connect(QorDBGrid1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { PopupMenu1->popup(QorDBGrid1->viewport()->mapToGlobal(pos)); });
 
-  for (const QString& field : config.ellipsisFields) {
-    QorDBGrid1->SetEllipsisButton(field);
-  }
-  connect(QorDBGrid1, &Legacy::TQorDBGrid::EditButtonClick, this, [this] {
-    const Field* f = QorDBGrid1->SelectedField();
-    if (f && onEllipsis) {
-      const QString name = f->fieldName();
-      RunFormCommand([this, name] { onEllipsis(*this, name); });
-    }
-  });
   makeProgress = [] { return MakeProgressWindow(); };
   runEditor = [](TDeclrRecordEdit& editor) { return editor.exec(); };
   sendDate = [] { return AskDeclrSendDate(); };
@@ -184,7 +184,18 @@ TDeclrKindData::~TDeclrKindData()
   lists.close();
 }
 
-void TDeclrKindData::LoadLayout() { StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName)); }
+void TDeclrKindData::LoadLayout()
+{
+  StoreForm1->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName));
+  setEllipsisButtons();
+}
+
+void TDeclrKindData::setEllipsisButtons()
+{
+  for (const QString& name : config.ellipsisFields) {
+    QorDBGrid1->SetEllipsisButton(name);
+  }
+}
 
 void TDeclrKindData::closeEvent(QCloseEvent* event)
 {
@@ -438,6 +449,10 @@ void TDeclrKindData::GoToError(const DeclrErrorItem& item)
 
 bool TDeclrKindData::eventFilter(QObject* watched, QEvent* event)
 {
+  if (event->type() == QEvent::Close && watched != this && qobject_cast<QMainWindow*>(watched) && isVisible()) {
+    close();
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::KeyPress && watched == QorDBGrid1) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (onGridKey && onGridKey(*this, key)) {
@@ -451,7 +466,8 @@ bool TDeclrKindData::eventFilter(QObject* watched, QEvent* event)
   return QWidget::eventFilter(watched, event);
 }
 
-TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make)
+TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make,
+                                  bool modal)
 {
   QPointer<TDeclrKindData>& open = Internal::DeclrKindDataFormImpl::openForms()[objectName];
   if (open) {
@@ -464,6 +480,16 @@ TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function
   TDeclrKindData* form = make();
   open = form;
   form->setAttribute(Qt::WA_DeleteOnClose);
+  if (modal) {
+    form->setWindowModality(Qt::ApplicationModal);
+    // The main window's close (the program ending) closes the form first,
+    // which saves its layout.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(w)) {
+        w->installEventFilter(form);
+      }
+    }
+  }
   form->LoadLayout();
   form->show();
   return form;

@@ -1,6 +1,6 @@
 #pragma once
 // TDeclrKindData: the current-data form of a declaration kind on the batch
-// frame (modeless, one window per kind, frees itself when closed): the
+// frame (modal or modeless, one window per kind, frees itself when closed): the
 // legacy grid over the kind's rows with Status 0, the navigator, the find
 // bar, the status bar ("Брой записи:" / "Текущ запис:"), the kind's print
 // boxes, the exit button "Изход", the kind's record editor and the grid's
@@ -16,6 +16,10 @@
 // "Dravo_SF"). Every write reaches only a row that is still current in the
 // database (TDeclrCurrentTable); a refused row makes the form re-read its
 // rows. A stored code that a drop-down list lacks is shown and kept.
+//
+// Columns listed as ellipsis fields show the grid's "..." button; its click
+// (or Ctrl+Enter on such a column) runs onEllipsis with the column's field.
+// A stored layout from before keeps the buttons.
 //
 // Test seams: runEditor (default: exec the editor) and sendDate (default:
 // the send date dialog).
@@ -146,10 +150,14 @@ protected:
 
 private:
   void runEditorOnCurrent();
+  void setEllipsisButtons();
   bool reloadPending_ = false;
   bool checkInterrupted_ = false;
 };
 
 // Shows the form of the config's object name: brings an open one to the
-// front (its rows re-read), else creates it with Make and shows it.
-TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make);
+// front (its rows re-read), else creates it with Make and shows it; a modal
+// one blocks the program's other windows until it is closed, and closes
+// itself when the program's main window closes.
+TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make,
+                                  bool modal = false);

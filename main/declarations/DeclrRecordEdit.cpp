@@ -1,9 +1,16 @@
 #include "DeclrRecordEdit.h"
 
 #include "CodeListCombo.h"
+#include "DataModules.h"
 #include "DataSet.h"
+#include "DeclrFormFrame.h"
+#include "GlobalUClock.h"
 #include "GlobalUMessages.h"
+#include "LegacyStoreForm.h"
+#include "ReferenceWindows.h"
+#include "SmallDialogs.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -59,6 +67,14 @@ QString shown(const Field* field)
 }
 
 } // namespace Internal::DeclrRecordEditImpl
+
+QString DeclrRangeMessage(const QString& caption, const QString& value, int minValue, int maxValue)
+{
+  return QStringLiteral("Стойността %1 на полето \"%2\" е извън допустимия обхват от %3 до %4.")
+      .arg(value, caption)
+      .arg(minValue)
+      .arg(maxValue);
+}
 
 TDeclrRecordEdit::TDeclrRecordEdit(DataSet& record, const QString& objectName, const QString& caption,
                                    const QList<DeclrEditField>& fields, QWidget* parent)
@@ -111,7 +127,31 @@ TDeclrRecordEdit::TDeclrRecordEdit(DataSet& record, const QString& objectName, c
       edit->setMaxLength(field->size());
     }
     label->setBuddy(edit);
-    target->addRow(label, edit);
+    if (f.button == DeclrEditButton::None) {
+      target->addRow(label, edit);
+      continue;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    auto* pick = new QToolButton(this);
+    pick->setObjectName(QStringLiteral("btn") + name);
+    pick->setText(QStringLiteral("..."));
+    pick->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(pick);
+    if (f.button == DeclrEditButton::Date) {
+      pick->setToolTip(QStringLiteral("Избор на дата"));
+      connect(pick, &QToolButton::clicked, this, [this, name] { RunFormCommand([&] { PickDateFor(name); }); });
+    } else {
+      const bool profession = f.button == DeclrEditButton::Profession;
+      pick->setToolTip(profession ? QStringLiteral("Избор на код НКП") : QStringLiteral("Избор на код НКИД"));
+      auto* fill = new QCheckBox(QStringLiteral("<="), this);
+      fill->setObjectName(QStringLiteral("chFill") + name);
+      fill->setToolTip(profession ? QStringLiteral("Попълване на длъжностно наименование при избор на Код НКП")
+                                  : QStringLiteral("Попълване на икономическа дейност при избор на Код НКИД"));
+      row->addWidget(fill);
+      connect(pick, &QToolButton::clicked, this, [this, name] { RunFormCommand([&] { ChooseCodeFor(name); }); });
+    }
+    target->addRow(label, row);
   }
   auto* save = new QPushButton(QStringLiteral("Запис"), this);
   save->setObjectName(QStringLiteral("btnOK"));
@@ -131,6 +171,91 @@ TDeclrRecordEdit::TDeclrRecordEdit(DataSet& record, const QString& objectName, c
     layout->addWidget(tabs_);
   }
   layout->addLayout(buttons);
+
+  pickDate = [](QDate& date) { return PickDate(date); };
+  chooseProfession = [](QString& code, QString& name, const QDate& date) {
+    return ChooseProfessionEx(code, name, date);
+  };
+  chooseActivity = [](QString& code, QString& name, const QDate& date) {
+    return ChooseEconomActivityEx(code, name, date);
+  };
+  // The ticks of the "<=" boxes are kept per operator.
+  if (findChild<QCheckBox*>()) {
+    store_ = new Legacy::TStoreForm(this);
+    store_->SaveOptions = 1u << Legacy::soCheckBoxses;
+    store_->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName));
+  }
+}
+
+QToolButton* TDeclrRecordEdit::button(const QString& fieldName) const
+{
+  return findChild<QToolButton*>(QStringLiteral("btn") + fieldName);
+}
+
+QCheckBox* TDeclrRecordEdit::fillBox(const QString& fieldName) const
+{
+  return findChild<QCheckBox*>(QStringLiteral("chFill") + fieldName);
+}
+
+QDate TDeclrRecordEdit::dateOf(const char* fieldName) const
+{
+  const QLineEdit* e = edit(QString::fromLatin1(fieldName));
+  return e ? QDate::fromString(e->text().trimmed(), QStringLiteral("d.M.yyyy")) : QDate();
+}
+
+void TDeclrRecordEdit::PickDateFor(const QString& fieldName)
+{
+  QLineEdit* e = edit(fieldName);
+  if (!e) {
+    return;
+  }
+  QDate date = QDate::fromString(e->text().trimmed(), QStringLiteral("d.M.yyyy"));
+  if (!date.isValid()) {
+    date = QorToday();
+  }
+  if (pickDate(date)) {
+    e->setText(date.toString(QStringLiteral("dd.MM.yyyy")));
+  }
+  e->setFocus();
+}
+
+void TDeclrRecordEdit::ChooseCodeFor(const QString& fieldName)
+{
+  QLineEdit* e = edit(fieldName);
+  if (!e) {
+    return;
+  }
+  const DeclrPickerFields& p = pickerFields;
+  const bool profession = fieldName.compare(QLatin1String(p.profession), Qt::CaseInsensitive) == 0;
+  QDate date = dateOf(p.startDate);
+  if (profession) {
+    // A termination is chosen from the period of its end date.
+    const TCodeListCombo* kind = combo(QString::fromLatin1(p.kind));
+    const QVariant code = kind ? kind->code() : QVariant();
+    if (code.isValid() && code.toInt() == 3) {
+      date = dateOf(p.endDate);
+    }
+  }
+  QString code = e->text().trimmed();
+  QString name;
+  if (!(profession ? chooseProfession : chooseActivity)(code, name, date)) {
+    return;
+  }
+  e->setText(code);
+  const QCheckBox* fill = fillBox(fieldName);
+  QLineEdit* nameEdit = edit(QString::fromLatin1(profession ? p.professionName : p.activityName));
+  if (fill && fill->isChecked() && nameEdit) {
+    nameEdit->setText(name);
+  }
+  e->setFocus();
+}
+
+void TDeclrRecordEdit::done(int result)
+{
+  if (store_) {
+    store_->SaveByName(LoggedOperator, QString::fromLatin1(kFormStoreName));
+  }
+  QDialog::done(result);
 }
 
 QVBoxLayout* TDeclrRecordEdit::tabLayout(const QString& tab) const
@@ -186,6 +311,16 @@ void TDeclrRecordEdit::accept()
         e->setFocus();
         e->selectAll();
         return;
+      }
+      if (f.minValue != 0 || f.maxValue != 0) {
+        const qlonglong n = value.toLongLong();
+        if (n < f.minValue || n > f.maxValue) {
+          MessageDlgQor(DeclrRangeMessage(QString::fromUtf8(f.caption), text.trimmed(), f.minValue, f.maxValue),
+                        mtError, mbOK, 0, mrOk);
+          e->setFocus();
+          e->selectAll();
+          return;
+        }
       }
       values.append({field, value});
     }

@@ -7,24 +7,60 @@
 // stored code its list lacks is shown and kept), buttons "Запис" (OK) and
 // "Отказ". OK checks every value first (a wrong number or date keeps the
 // record as it was and focuses its edit), then writes them into the current
-// record; the form posts or cancels.
+// record; the form posts or cancels. An integer field with a range refuses a
+// value outside it the same way.
+//
+// Picker buttons beside an edit: a date button ("Избор на дата") puts the
+// picked date into its edit and gives the focus back to it; a profession
+// button ("Избор на код НКП") or an economic-activity button ("Избор на код
+// НКИД") puts the chosen code into its edit and, when the "<=" box beside it
+// is ticked, the chosen name into the edit of its name field. Neither writes
+// the record. The ticks of the "<=" boxes are kept per operator in the form
+// store; the editor loads them when made and saves them when it closes.
 
 #include "ReferenceData.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class DataSet;
+class QCheckBox;
 class QLineEdit;
 class QTabWidget;
 class QVBoxLayout;
+class QToolButton;
 class TCodeListCombo;
+namespace Legacy {
+class TStoreForm;
+}
+
+enum class DeclrEditButton { None, Date, Profession, EconomActivity };
 
 struct DeclrEditField {
   const char* fieldName;
   const char* caption;
   void (*filler)(CodeList&) = nullptr; // coded field: its code list
   const char* tab = nullptr;           // the tab of the field (none: no tabs)
+  DeclrEditButton button = DeclrEditButton::None;
+  int minValue = 0; // an integer field's range (both 0: none)
+  int maxValue = 0;
+};
+
+// The range message of an integer field (the value and the bounds named).
+QString DeclrRangeMessage(const QString& caption, const QString& value, int minValue, int maxValue);
+
+// The fields that the profession and activity buttons work with.
+struct DeclrPickerFields {
+  const char* profession = "KodNKP";
+  const char* professionName = "Dlujnost";
+  const char* activity = "KodNKID";
+  const char* activityName = "EcAct";
+  const char* kind = "TipDoc";      // kind 3: the profession's period date is the end date
+  const char* startDate = "DateSkl";
+  const char* endDate = "DatePrek";
 };
 
 class TDeclrRecordEdit : public QDialog {
@@ -39,10 +75,28 @@ public:
   // page, below its fields, for the kind's own buttons (nullptr when none).
   QTabWidget* tabs() const { return tabs_; }
   QVBoxLayout* tabLayout(const QString& tab) const;
+  // The picker button of a field and the "<=" box of a code button.
+  QToolButton* button(const QString& fieldName) const;
+  QCheckBox* fillBox(const QString& fieldName) const;
   void accept() override;
+  void done(int result) override;
+
+  // The pickers (test seams): the date dialog and the two code choosers
+  // (code in and out, name out, the period's date).
+  std::function<bool(QDate&)> pickDate;
+  std::function<bool(QString& code, QString& name, const QDate& date)> chooseProfession;
+  std::function<bool(QString& code, QString& name, const QDate& date)> chooseActivity;
+  DeclrPickerFields pickerFields;
+
+  // The button commands.
+  void PickDateFor(const QString& fieldName);
+  void ChooseCodeFor(const QString& fieldName);
 
 private:
+  // The date an edit shows (invalid when it shows none).
+  QDate dateOf(const char* fieldName) const;
   DataSet& record_;
   QList<DeclrEditField> fields_;
   QTabWidget* tabs_ = nullptr;
+  Legacy::TStoreForm* store_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "RegDogDataForm.h"
 
+#include "AgencyFileWriter.h"
 #include "DataModules.h"
 #include "QorException.h"
 #include "GlobalUMessages.h"
@@ -9,11 +10,21 @@
 #include "RegDogCoverLetter.h"
 #include "RegDogRecord.h"
 #include "ReferenceData.h"
+#include "ReferenceWindows.h"
 #include "GlobalUClock.h"
 #include "LegacyQorDBGrid.h"
 #include "SmallDialogs.h"
 
-#include <QKeyEvent>
+RegDogPickers::RegDogPickers()
+    : pickDate([](QDate& d) { return PickDate(d); }),
+      chooseProfession([](QString& code, QString& name, const QDate& date) {
+        return ChooseProfessionEx(code, name, date);
+      }),
+      chooseActivity([](QString& code, QString& name, const QDate& date) {
+        return ChooseEconomActivityEx(code, name, date);
+      })
+{
+}
 
 DeclrKindDataConfig RegDogDataConfig()
 {
@@ -28,6 +39,8 @@ DeclrKindDataConfig RegDogDataConfig()
   c.withCheck = true;
   c.withFieldChooser = false;
   c.reportsKind = 4;
+  c.ellipsisFields = {QStringLiteral("DateSkl"), QStringLiteral("DateSklDS"), QStringLiteral("Srok"),
+                      QStringLiteral("KodNKP"), QStringLiteral("KodNKID"), QStringLiteral("DatePrek")};
   c.editorName = QStringLiteral("RegDogDataEdit");
   c.editorCaption = QStringLiteral("Редакция");
   c.editorFields = {{"CodCorrection", "Код корекция", &FillCorrectionCodes012},
@@ -39,15 +52,15 @@ DeclrKindDataConfig RegDogDataConfig()
                     {"LastName", "Фамилия"},
                     {"OsnDog", "Основание на договора", &FillContractKinds},
                     {"NomDog", "Номер на дог."},
-                    {"DateSkl", "Дата на скл. ТД"},
-                    {"DateSklDS", "Дата на скл. ДС"},
+                    {"DateSkl", "Дата на скл. ТД", nullptr, nullptr, DeclrEditButton::Date},
+                    {"DateSklDS", "Дата на скл. ДС", nullptr, nullptr, DeclrEditButton::Date},
                     {"OsnTrV", "Осн. тр. възн."},
-                    {"Srok", "Срок"},
+                    {"Srok", "Срок", nullptr, nullptr, DeclrEditButton::Date},
                     {"Dlujnost", "Длъжностно наименование"},
-                    {"KodNKP", "Код НКПД"},
+                    {"KodNKP", "Код НКПД", nullptr, nullptr, DeclrEditButton::Profession},
                     {"EcAct", "Икономическа дейност"},
-                    {"KodNKID", "Код НКИД"},
-                    {"DatePrek", "Дата на прекр."},
+                    {"KodNKID", "Код НКИД", nullptr, nullptr, DeclrEditButton::EconomActivity},
+                    {"DatePrek", "Дата на прекр.", nullptr, nullptr, DeclrEditButton::Date},
                     {"EKATTE", "ЕКАТТЕ"}};
   return c;
 }
@@ -109,25 +122,61 @@ bool RegDogPickDate(TDeclrKindData& form, const QString& fieldName, const std::f
   return true;
 }
 
-TDeclrKindData* MakeRegDogData(QWidget* parent)
+bool RegDogChooseCode(TDeclrKindData& form, const QString& fieldName, const RegDogPickers& pickers)
+{
+  if (form.table.isEmpty()) {
+    return false;
+  }
+  const bool profession = fieldName.compare(QLatin1String("KodNKP"), Qt::CaseInsensitive) == 0;
+  DataSet& t = form.table;
+  const auto dateOf = [&t](const char* name) {
+    const Field* f = t.fieldByName(QString::fromLatin1(name));
+    return f->isNull() ? QDate() : f->asDateTime().date();
+  };
+  const Field* kind = t.fieldByName(QStringLiteral("TipDoc"));
+  const QDate date = profession && !kind->isNull() && kind->asInteger() == 3 ? dateOf("DatePrek") : dateOf("DateSkl");
+  Field* codeField = t.fieldByName(profession ? QStringLiteral("KodNKP") : QStringLiteral("KodNKID"));
+  QString code = codeField->asString();
+  QString name;
+  if (!(profession ? pickers.chooseProfession : pickers.chooseActivity)(code, name, date)) {
+    return false;
+  }
+  const bool browsing = t.state() == DataSetState::Browse;
+  if (browsing) {
+    if (!form.table.recheckCurrentRow()) {
+      throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
+    }
+    t.edit();
+  }
+  try {
+    codeField->setAsString(code);
+    const QString question = profession ? QStringLiteral("Да се попълни ли полето \"Длъжностно наименование\"?")
+                                        : QStringLiteral("Да се попълни ли полето \"Икономическа дейност\"?");
+    if (AskAgencyQuestion(question, mtConfirmation, mbYes | mbNo, mbYes, mrNo) == mrYes) {
+      Field* nameField = t.fieldByName(profession ? QStringLiteral("Dlujnost") : QStringLiteral("EcAct"));
+      nameField->setAsString(nameField->size() > 0 ? name.left(nameField->size()) : name);
+    }
+    t.post();
+  } catch (...) {
+    // A code the field cannot take: the row goes back to what it was.
+    if (browsing && t.state() != DataSetState::Browse) {
+      t.cancel();
+    }
+    throw;
+  }
+  return true;
+}
+
+TDeclrKindData* MakeRegDogData(QWidget* parent, const RegDogPickers& pickers)
 {
   auto* form = new TDeclrKindData(RegDogDataConfig(), parent);
-  form->onGridKey = [](TDeclrKindData& f, QKeyEvent* key) {
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() != Qt::ControlModifier) {
-      return false;
+  form->onEllipsis = [pickers](TDeclrKindData& f, const QString& name) {
+    if (name.compare(QLatin1String("KodNKP"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("KodNKID"), Qt::CaseInsensitive) == 0) {
+      RegDogChooseCode(f, name, pickers);
+    } else {
+      RegDogPickDate(f, name, pickers.pickDate);
     }
-    const Field* selected = f.QorDBGrid1->SelectedField();
-    if (!selected) {
-      return false;
-    }
-    const QString name = selected->fieldName();
-    for (const char* dateField : {"DateSkl", "DateSklDS", "Srok", "DatePrek"}) {
-      if (name.compare(QLatin1String(dateField), Qt::CaseInsensitive) == 0) {
-        RunFormCommand([&f, name] { RegDogPickDate(f, name, [](QDate& d) { return PickDate(d); }); });
-        return true;
-      }
-    }
-    return false;
   };
   form->check = [](TDeclrKindData& f, bool showNoErrors) { return CheckRegDogRows(f, showNoErrors); };
   form->send = [](TDeclrKindData& f) {

@@ -10,6 +10,7 @@
 #include "QorException.h"
 #include "SqlHelpers.h"
 
+#include <QMetaProperty>
 #include <QPainter>
 #include <QSqlQuery>
 
@@ -31,7 +32,26 @@ public:
     Legacy::TQorDBGridDelegate::paint(painter, option, index);
   }
 
+  // The month column takes 1 to 12 only: a number outside is refused with
+  // the range message and nothing is written.
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+  {
+    if (index.column() == form_->columnOf(QStringLiteral("Mesec"))) {
+      const QByteArray property = editor->metaObject()->userProperty().name();
+      const QString text = editor->property(property.constData()).toString().trimmed();
+      bool number = false;
+      const qlonglong month = text.toLongLong(&number);
+      if (number && (month < kMonthMin || month > kMonthMax)) {
+        MessageDlgQor(DeclrRangeMessage(QStringLiteral("Месец"), text, kMonthMin, kMonthMax), mtError, mbOK, 0, mrOk);
+        return;
+      }
+    }
+    Legacy::TQorDBGridDelegate::setModelData(editor, model, index);
+  }
+
 private:
+  static constexpr int kMonthMin = 1;
+  static constexpr int kMonthMax = 12;
   TDeclrKindData* form_;
 };
 
@@ -97,7 +117,7 @@ DeclrKindDataConfig Declr3DataConfig()
   c.reportsKind = 2;
   c.editorName = QStringLiteral("Declr3Edit");
   c.editorCaption = QStringLiteral("Декларация 3");
-  c.editorFields = {{"Mesec", "Месец"},
+  c.editorFields = {{"Mesec", "Месец", nullptr, nullptr, DeclrEditButton::None, 1, 12},
                     {"Godina", "Година"},
                     {"VidOsiguren", "Вид осигурен"},
                     {"EGN", "ЕГН"},
@@ -152,5 +172,5 @@ TDeclrKindData* MakeDeclr3Data(QWidget* parent)
 
 TDeclrKindData* ShowDeclr3Data()
 {
-  return ShowDeclrKindData(QStringLiteral("Declr3Data"), [] { return MakeDeclr3Data(); });
+  return ShowDeclrKindData(QStringLiteral("Declr3Data"), [] { return MakeDeclr3Data(); }, true);
 }

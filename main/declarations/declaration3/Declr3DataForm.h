@@ -9,6 +9,10 @@
 // IsValidEGN rejects asks "Некоректно ЕГН! Желаете ли да го коригирате?":
 // Yes keeps the row in edit with the EGN column selected, No posts it.
 //
+// The month takes 1 to 12 only, in the editor and in the grid's cell: a
+// number outside is refused with the range message (DeclrRangeMessage).
+// The form is modal.
+//
 // The EGN cells (not the selected one) are drawn on RGB(255, 200, 200) for an
 // identifier found twice among the current rows, RGB(255, 100, 100) for an
 // invalid one and RGB(255, 128, 255) for both.

@@ -64,5 +64,5 @@ TDeclrKindData* MakeDeclr6Data(QWidget* parent)
 
 TDeclrKindData* ShowDeclr6Data()
 {
-  return ShowDeclrKindData(QStringLiteral("Declr6Data"), [] { return MakeDeclr6Data(); });
+  return ShowDeclrKindData(QStringLiteral("Declr6Data"), [] { return MakeDeclr6Data(); }, true);
 }

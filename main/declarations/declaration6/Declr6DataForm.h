@@ -10,5 +10,5 @@
 DeclrKindDataConfig Declr6DataConfig();
 // A new form (not shown).
 TDeclrKindData* MakeDeclr6Data(QWidget* parent = nullptr);
-// One window: the open one comes to the front.
+// One modal window: the open one comes to the front.
 TDeclrKindData* ShowDeclr6Data();

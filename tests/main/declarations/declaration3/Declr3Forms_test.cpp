@@ -1,5 +1,6 @@
 #include "Declr3DataForm.h"
 #include "Declr3ExpForm.h"
+#include "Declr6DataForm.h"
 
 #include "DeclrKindsFixture.h"
 #include "UserReports.h"
@@ -9,6 +10,12 @@
 #include "LegacyQorDBGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QMetaProperty>
+#include <QStyleOptionViewItem>
 #include <QCheckBox>
 #include <QMenu>
 #include <QTreeWidget>
@@ -153,6 +160,91 @@ TEST_F(Declr3Forms, SentFormReturnsTheBatchAndSortsALookupColumnByItsCode)
   form->ReturnBatch();
   EXPECT_EQ(form->TreeView1->topLevelItemCount(), 0);
   EXPECT_EQ(batchColumns(QStringLiteral("Declr3")), (QStringList{QStringLiteral("1:0/null/null"), QStringLiteral("2:0/null/null")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Declr3Forms, MonthOutsideOneToTwelveIsRefusedInTheEditorAndTheGrid)
+{
+  // The editor: a refused month keeps the editor open and writes nothing.
+  const struct {
+    const char* month;
+    bool accepted;
+  } cases[] = {{"0", false}, {"13", false}, {"-1", false}, {"1", true}, {"12", true}};
+  for (const auto& c : cases) {
+    exec(QStringLiteral("delete from \"Declr3\""));
+    std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+    QuietProcessingMessage.clear();
+    form->runEditor = [&c](TDeclrRecordEdit& editor) {
+      editor.edit(QStringLiteral("EGN"))->setText(QStringLiteral("7501010010"));
+      editor.edit(QStringLiteral("Mesec"))->setText(QString::fromLatin1(c.month));
+      editor.accept();
+      return editor.result();
+    };
+    RunFormCommand([&] { form->NewRow(); });
+    const QVariant stored = scalar(QStringLiteral("select \"Mesec\" from \"Declr3\""));
+    if (c.accepted) {
+      EXPECT_EQ(stored.toString(), QString::fromLatin1(c.month)) << c.month;
+      EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("допустимия обхват"))) << c.month;
+    } else {
+      EXPECT_FALSE(stored.isValid()) << c.month;
+      EXPECT_TRUE(QuietProcessingMessage.contains(DeclrRangeMessage(QStringLiteral("Месец"),
+                                                                    QString::fromLatin1(c.month), 1, 12)))
+          << c.month;
+    }
+  }
+
+  // The grid's cell: 13 is refused, 7 is written.
+  exec(QStringLiteral("delete from \"Declr3\""));
+  row(QStringLiteral("7501010010"));
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  form->show();
+  const QModelIndex cell = form->model->index(0, form->columnOf(QStringLiteral("Mesec")));
+  QAbstractItemDelegate* delegate = form->QorDBGrid1->itemDelegateForIndex(cell);
+  QStyleOptionViewItem option;
+  for (const auto& [typed, expected] : {std::pair{"13", "1"}, std::pair{"0", "1"}, std::pair{"7", "7"}}) {
+    QuietProcessingMessage.clear();
+    std::unique_ptr<QWidget> editor(delegate->createEditor(form->QorDBGrid1->viewport(), option, cell));
+    ASSERT_TRUE(editor);
+    delegate->setEditorData(editor.get(), cell);
+    const QByteArray property = editor->metaObject()->userProperty().name();
+    editor->setProperty(property.constData(), QString::fromLatin1(typed));
+    delegate->setModelData(editor.get(), form->model, cell);
+    EXPECT_EQ(scalar(QStringLiteral("select \"Mesec\" from \"Declr3\"")).toString(), QString::fromLatin1(expected))
+        << typed;
+    EXPECT_EQ(QuietProcessingMessage.contains(QStringLiteral("допустимия обхват")), QLatin1String(typed) != "7")
+        << typed;
+  }
+  form->close();
+}
+
+TEST_F(Declr3Forms, CurrentDataOfDeclarations3And6OpenModally)
+{
+  for (TDeclrKindData* (*show)() : {&ShowDeclr3Data, &ShowDeclr6Data}) {
+    TDeclrKindData* form = show();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowModality(), Qt::ApplicationModal) << form->objectName().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), form);
+    // The command again brings the same window back (the offscreen platform
+    // warns that it cannot raise it).
+    {
+      TestSupport::QtWarningsAllowed raiseWarning;
+      EXPECT_EQ(show(), form);
+    }
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The program's main window closing closes a modal form first.
+  QMainWindow main;
+  main.show();
+  QPointer<TDeclrKindData> form = ShowDeclr3Data();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(main.close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull());
 }
 
 } // namespace
