@@ -193,7 +193,8 @@ void TDeclrExp::LoadTree()
   const QSignalBlocker block(TreeView1);
   TreeView1->clear();
   for (const DeclrBatch& b : LoadDeclrBatches(CompanyDatabase(), kind_)) {
-    auto* node = new QTreeWidgetItem(TreeView1, {b.exportDate.toString(QStringLiteral("dd.MM.yyyy"))});
+    auto* node = new QTreeWidgetItem(
+        TreeView1, {DeclrBatchOnHeader(kind_) ? b.caption : b.exportDate.toString(QStringLiteral("dd.MM.yyyy"))});
     node->setData(0, kBatchRole, b.exportNo);
     showState(node, b.status);
   }
@@ -231,8 +232,13 @@ void TDeclrExp::UpdateActions()
 {
   const bool accepted = selectedStatus() == 2;
   const bool sent = selectedStatus() == 1;
-  actMark->setText(accepted ? QStringLiteral("Маркиране на данните за изпрарени")
-                            : QStringLiteral("Маркиране на данните за приети"));
+  if (DeclrBatchOnHeader(kind_)) {
+    // A header goes from sent to accepted only.
+    actMark->setEnabled(sent);
+  } else {
+    actMark->setText(accepted ? QStringLiteral("Маркиране на данните за изпрарени")
+                              : QStringLiteral("Маркиране на данните за приети"));
+  }
   actReturn->setEnabled(sent);
   actDelete->setVisible(LoggedOperator == kServiceOperator);
   actReturnSelected->setEnabled(sent);

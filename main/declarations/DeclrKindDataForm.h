@@ -50,6 +50,10 @@ struct DeclrKindDataConfig {
   bool withCheck = false;       // "Контрол на данни", the error list and its item
   bool withFieldChooser = true; // "Видими полета"
   int reportsKind = 0;          // "Справки": the user reports of this kind
+  // Rows are added and changed in the grid itself (no record editor): the
+  // navigator's new and edit act on the grid's row.
+  bool editInGrid = false;
+  bool rowItems = true;         // "Нов", "Редакция", "Изтриване" and "Справки" in the popup
   QString editorName;
   QString editorCaption;
   QList<DeclrEditField> editorFields;

@@ -8,6 +8,7 @@
 #include "Declr6ExpForm.h"
 #include "RegDogDataForm.h"
 #include "RegDogExpForm.h"
+#include "IntraStatForms.h"
 #include "EmployerForm.h"
 #include "MinIncomesForm.h"
 #include "QorTools.h"
@@ -103,13 +104,13 @@ void Tmainf::buildActions()
     makeAction(p + QStringLiteral("Declr3"), d3, QString(), [prepare] { prepare ? void(ShowDeclr3Data()) : ShowDeclr3Exp(); });
     makeAction(p + QStringLiteral("Declr6"), d6, QString(), [prepare] { prepare ? void(ShowDeclr6Data()) : ShowDeclr6Exp(); });
     makeAction(p + QStringLiteral("RegDog"), reg, QString(), [prepare] { prepare ? void(ShowRegDogData()) : ShowRegDogExp(); });
-    notYet(p + QStringLiteral("ISR"), isr);
-    notYet(p + QStringLiteral("ISS"), iss);
+    makeAction(p + QStringLiteral("ISR"), isr, QString(), [prepare] { prepare ? void(ShowIntraStatRData()) : ShowIntraStatRExp(); });
+    makeAction(p + QStringLiteral("ISS"), iss, QString(), [prepare] { prepare ? void(ShowIntraStatSData()) : ShowIntraStatSExp(); });
     notYet(p + QStringLiteral("Compens"), comp);
     notYet(p + QStringLiteral("Spr73_6"), spr);
   }
   makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });
-  notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
+  makeAction(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"), QString(), [] { ShowISHeadData(); });
   notYet(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"));
   makeAction(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"), QString(), [] { ShowOsnTables(); });
   makeAction(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"), QString(), [] { ShowImport(); });

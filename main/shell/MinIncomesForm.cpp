@@ -64,7 +64,7 @@ void TCascadeTable::writeDelete()
     SqlTableDataSet::writeDelete();
     return;
   }
-  BusyCursor busy;
+  Internal::MinIncomesFormImpl::BusyCursor busy;
   deleteWithRows(connection(), field(0)->asInteger());
 }
 
@@ -225,7 +225,7 @@ void TOsnTables::CopyPeriod()
   for (DataSet* ds : std::initializer_list<DataSet*>{&tblPeriodMOD, &tblMinOsigDoh, &tblEconomActivity, &tblProfessions})
     ds->checkBrowseMode();
   const int period = tblPeriodMOD.fieldByName(QStringLiteral("PeriodMOD"))->asInteger();
-  BusyCursor busy;
+  Internal::MinIncomesFormImpl::BusyCursor busy;
   // The copy is one transaction: an error leaves no part of it.
   const int copy = CopyMinOsigDohPeriod(db_, period);
   tblPeriodMOD.disableControls();

@@ -359,7 +359,7 @@ void TCodeTreeForm::Build()
   if (built_)
     return;
   built_ = true;
-  BusyCursor busy;
+  Internal::ReferenceWindowsImpl::BusyCursor busy;
   const bool activities = kind_ == EconomActivities;
   const int period = TDM::GetPeriodMOD(db_, date_);
   qrySearch.close();
