@@ -1,5 +1,6 @@
 #include "IntraStatWriter.h"
 
+#include "GlobalUText.h"
 #include "IntraStatFixture.h"
 
 namespace IntraStatWriterTest {

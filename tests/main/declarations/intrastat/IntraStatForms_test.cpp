@@ -11,6 +11,7 @@
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
 #include "UStatusBarSec.h"
 
 #include <QAction>
@@ -157,6 +158,8 @@ TEST_F(IntraStatForms, ThePickerFiltersByWordsAndWritesTheCode)
 {
   nomenclature("ISStoki.txt", QStringLiteral("0401\tМляко и сметана\r\n0402\tМляко концентрирано\r\n0405\tМасло\r\n"));
   const int id = arrival(QStringLiteral("0100"), 1);
+  // The offscreen platform cannot raise the picker's window.
+  ModalDriver::PlatformLimitWarningsAllowed platform;
   std::unique_ptr<TIntraStatData> form(MakeIntraStatData(IntraStatArrivalsDescription()));
   form->show();
   const int kod = form->columnOf(QStringLiteral("Kod"));
