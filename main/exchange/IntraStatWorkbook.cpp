@@ -36,7 +36,10 @@ void splitRef(const QString& ref, int& column, int& row)
   row = 0;
   int i = 0;
   for (; i < ref.size() && ref[i].isLetter(); ++i) {
-    column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    // Past the sheet's last column the reference names no fillable cell.
+    if (column <= 16384) {
+      column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    }
   }
   row = ref.mid(i).toInt();
 }
@@ -233,6 +236,22 @@ bool rewriteSheet(const QByteArray& in, Cells cells, QByteArray& out, QString& e
   return true;
 }
 
+Cells cellsByRow(const QList<XlsxCellValue>& values)
+{
+  Cells cells;
+  for (const XlsxCellValue& v : values) {
+    int column = 0;
+    int row = 0;
+    splitRef(v.ref, column, row);
+    if (column > 0 && column <= 16384 && row > 0) {
+      XlsxCellValue c = v;
+      c.ref = columnName(column) + QString::number(row);
+      cells.byRow[row][column] = c;
+    }
+  }
+  return cells;
+}
+
 struct Unzip {
   unzFile f = nullptr;
   ~Unzip()
@@ -304,17 +323,7 @@ bool FillXlsxTemplate(const QString& templatePath, const QString& target, const 
     }
     return false;
   };
-  Cells cells;
-  for (const XlsxCellValue& v : values) {
-    int column = 0;
-    int row = 0;
-    splitRef(v.ref, column, row);
-    if (column > 0 && row > 0) {
-      XlsxCellValue c = v;
-      c.ref = columnName(column) + QString::number(row);
-      cells.byRow[row][column] = c;
-    }
-  }
+  const Cells cells = cellsByRow(values);
   Unzip in;
   in.f = unzOpen64(QFile::encodeName(templatePath).constData());
   if (!in.f) {
@@ -383,6 +392,18 @@ bool FillXlsxTemplate(const QString& templatePath, const QString& target, const 
   }
   QFile::remove(temp);
   return ok ? true : fail(message);
+}
+
+bool RewriteXlsxSheet(const QByteArray& sheet, const QList<XlsxCellValue>& cells, QByteArray& out, QString* error)
+{
+  using namespace Internal::IntraStatWorkbookImpl;
+  QString message;
+  out.clear();
+  const bool ok = rewriteSheet(sheet, cellsByRow(cells), out, message);
+  if (!ok && error) {
+    *error = message;
+  }
+  return ok;
 }
 
 QString IntraStatDataFolder()

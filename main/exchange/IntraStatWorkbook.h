@@ -44,6 +44,10 @@ QList<XlsxCellValue> IntraStatWorkbookCells(const IntraStatHeadData& head, const
 bool FillXlsxTemplate(const QString& templatePath, const QString& target, const QList<XlsxCellValue>& cells,
                       QString* error);
 
+// The worksheet XML with the cells replaced or added (the step of
+// FillXlsxTemplate); false with a message in Error on broken XML.
+bool RewriteXlsxSheet(const QByteArray& sheet, const QList<XlsxCellValue>& cells, QByteArray& out, QString* error);
+
 // The folder of the workbook templates and the nomenclature files: the
 // program file's folder. Test seam: SetIntraStatDataFolder (empty: the default).
 QString IntraStatDataFolder();
