@@ -32,6 +32,13 @@ void copyRows(const QSqlDatabase& db, const DeclrBatchKind& kind, const QString&
     quoted << q(c);
   }
   const QString cols = quoted.join(QStringLiteral(", "));
+  if (DeclrBatchOnHeader(kind)) {
+    ExecSql(db,
+            QStringLiteral("insert into %1 (\"ExportNo\", %2) select 0, %2 from %1 where %3 order by %4")
+                .arg(q(kind.table), cols, where, q(kind.keyField)),
+            values);
+    return;
+  }
   ExecSql(db,
           QStringLiteral("insert into %1 (\"Status\", \"ExportNo\", %2) select 0, %3, %2 from %1 where %4 order by %5")
               .arg(q(kind.table), cols, currentExportNo(kind), where, q(kind.keyField)),
@@ -47,7 +54,22 @@ void clearCurrent(const DeclrBatchKind& kind)
   }
 }
 
+int pendingRows(const QSqlDatabase& db, const DeclrBatchKind& kind, const DeclrSendSteps& steps)
+{
+  return steps.countPending ? steps.countPending(db)
+                            : SqlScalar(db, QStringLiteral("select count(*) from ") + QuoteIdent(kind.table) +
+                                                QStringLiteral(" where ") + DeclrCurrentCondition(kind))
+                                  .toInt();
+}
+
+void noneToSend() { MessageDlgQor(QStringLiteral("Няма текущи данни за изпращане!"), mtInformation, mbOK, 0, mrOk); }
+
 } // namespace Internal::DeclrBatchesImpl
+
+QString DeclrCurrentField(const DeclrBatchKind& kind)
+{
+  return DeclrBatchOnHeader(kind) ? QStringLiteral("ExportNo") : kind.currentField;
+}
 
 const DeclrBatchKind& Declr12015BatchKind()
 {
@@ -58,12 +80,21 @@ const DeclrBatchKind& Declr12015BatchKind()
 
 QString DeclrCurrentCondition(const DeclrBatchKind& kind)
 {
+  if (DeclrBatchOnHeader(kind)) {
+    return QStringLiteral("\"ExportNo\" = 0");
+  }
   return QStringLiteral("\"Status\" = 0 and \"ExportNo\" ") +
          (kind.currentExportNoNull ? QStringLiteral("is null") : QStringLiteral("= 0"));
 }
 
 int GetDeclrMaxExportNo(const QSqlDatabase& db, const DeclrBatchKind& kind)
 {
+  if (DeclrBatchOnHeader(kind)) {
+    // Headers may outlive their rows (every row returned singly): the number
+    // comes from the headers, so a new batch never takes a header's number.
+    const QString h = QuoteIdent(kind.headerTable);
+    return SqlScalar(db, QStringLiteral("select max(%1) as \"MaxNo\" from %1").arg(h)).toInt();
+  }
   return SqlScalar(db, QStringLiteral("select max(\"ExportNo\") as \"MaxNo\" from ") + QuoteIdent(kind.table)).toInt();
 }
 
@@ -85,8 +116,13 @@ bool MarkDeclrCurrentSent(const QSqlDatabase& db, const DeclrBatchKind& kind, qs
 
 DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps& steps)
 {
-  using Internal::DeclrBatchesImpl::notSent;
+  using namespace Internal::DeclrBatchesImpl;
   DeclrSendResult result;
+  if (steps.emptyBeforeConfirm && pendingRows(CompanyDatabase(), kind, steps) == 0) {
+    noneToSend();
+    result.outcome = SendOutcome::Empty;
+    return result;
+  }
   const bool noErrors = steps.checkRows ? steps.checkRows() : true;
   if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
                                 mbYes | mbNo) != mrYes) {
@@ -117,14 +153,8 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
     return result;
   }
   result.batchNo = GetDeclrMaxExportNo(db, kind) + 1;
-  const int pending =
-      steps.countPending
-          ? steps.countPending(db)
-          : SqlScalar(db, QStringLiteral("select count(*) from ") + QuoteIdent(kind.table) +
-                              QStringLiteral(" where ") + DeclrCurrentCondition(kind))
-                .toInt();
-  if (pending == 0) {
-    MessageDlgQor(QStringLiteral("Няма текущи данни за изпращане!"), mtInformation, mbOK, 0, mrOk);
+  if (pendingRows(db, kind, steps) == 0) {
+    noneToSend();
     result.outcome = SendOutcome::Empty;
     return result;
   }
@@ -196,6 +226,22 @@ QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind&
     return kind.ops->load(db);
   }
   using Internal::DeclrBatchesImpl::q;
+  if (DeclrBatchOnHeader(kind)) {
+    QSqlQuery header = ExecSql(db, QStringLiteral("select * from %1\nwhere %1 <> 0%2")
+                                       .arg(q(kind.headerTable),
+                                            kind.headerOrder.isEmpty() ? QString()
+                                                                       : QStringLiteral("\norder by ") + kind.headerOrder));
+    QList<DeclrBatch> batches;
+    while (header.next()) {
+      const QSqlRecord r = header.record();
+      DeclrBatch b;
+      b.exportNo = r.value(kind.headerTable).toInt();
+      b.status = r.value(QStringLiteral("Status")).toInt();
+      b.caption = kind.headerCaption ? kind.headerCaption(r) : QString::number(b.exportNo);
+      batches.append(b);
+    }
+    return batches;
+  }
   QSqlQuery query = ExecSql(db, QStringLiteral("select distinct %2, \"ExportNo\", \"Status\" from %1\n"
                                                "where (\"ExportNo\" is not null) and (\"ExportNo\" <> 0)\n"
                                                "order by %2 desc, \"ExportNo\" desc")
@@ -212,6 +258,16 @@ int ToggleDeclrBatchAccepted(const QSqlDatabase& db, const DeclrBatchKind& kind,
 {
   if (kind.ops && kind.ops->toggle) {
     return kind.ops->toggle(db, exportNo, currentStatus);
+  }
+  if (DeclrBatchOnHeader(kind)) {
+    QSqlQuery query = ExecSql(db,
+                              QStringLiteral("update %1 set \"Status\" = 2 where %1 = ? and %1 <> 0 and \"Status\" = 1")
+                                  .arg(QuoteIdent(kind.headerTable)),
+                              {exportNo});
+    if (currentStatus != 1 || query.numRowsAffected() == 0) {
+      throw EQorException(QString::fromUtf8(kDeclrBatchChanged));
+    }
+    return 2;
   }
   const int status = currentStatus == 2 ? 1 : 2;
   // Only rows still in the state the window shows change (one statement).
@@ -233,6 +289,22 @@ void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kin
   }
   using namespace Internal::DeclrBatchesImpl;
   clearCurrent(kind);
+  if (DeclrBatchOnHeader(kind)) {
+    // The header becomes the current header with its period and numbers; the
+    // rows and the header change together, and only while the batch is sent.
+    SqlTransaction transaction(db);
+    QSqlQuery header = ExecSql(db,
+                               QStringLiteral("update %1 set %1 = 0 where %1 = ? and %1 <> 0 and \"Status\" = 1 "
+                                              "and not exists (select 1 from %1 where %1 = 0)")
+                                   .arg(q(kind.headerTable)),
+                               {exportNo});
+    if (header.numRowsAffected() == 0) {
+      throw EQorException(QString::fromUtf8(kDeclrBatchChanged));
+    }
+    ExecSql(db, QStringLiteral("update %1 set \"ExportNo\" = 0 where \"ExportNo\" = ?").arg(q(kind.table)), {exportNo});
+    transaction.commit();
+    return;
+  }
   ExecSql(db,
           QStringLiteral("update %1 set \"Status\" = 0, %2 = null, \"ExportNo\" = %3 "
                          "where \"ExportNo\" = ? and \"Status\" = 1")
@@ -250,6 +322,14 @@ void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind
   clearCurrent(kind);
   SqlTransaction transaction(db);
   for (int id : ids) {
+    if (DeclrBatchOnHeader(kind)) {
+      ExecSql(db,
+              QStringLiteral("update %1 set \"ExportNo\" = 0 where %2 = ? and \"ExportNo\" in "
+                             "(select %3 from %3 where %3 <> 0 and \"Status\" = 1)")
+                  .arg(q(kind.table), q(kind.keyField), q(kind.headerTable)),
+              {id});
+      continue;
+    }
     ExecSql(db,
             QStringLiteral("update %1 set \"Status\" = 0, %2 = null, \"ExportNo\" = %3 "
                            "where %4 = ? and \"Status\" = 1")
@@ -267,7 +347,22 @@ void CopyDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind,
   }
   using namespace Internal::DeclrBatchesImpl;
   clearCurrent(kind);
+  SqlTransaction transaction(db);
   copyRows(db, kind, QStringLiteral("\"ExportNo\" = ?"), {exportNo});
+  if (DeclrBatchOnHeader(kind)) {
+    QStringList cols;
+    for (const QString& c : TableColumns(db, kind.headerTable)) {
+      if (c.compare(kind.headerTable, Qt::CaseInsensitive) != 0 && c.compare(QLatin1String("Status"), Qt::CaseInsensitive) != 0) {
+        cols << q(c);
+      }
+    }
+    const QString list = cols.join(QStringLiteral(", "));
+    ExecSql(db,
+            QStringLiteral("insert into %1 (%1, \"Status\", %2) select 0, 0, %2 from %1 where %1 = ? and %1 <> 0")
+                .arg(q(kind.headerTable), list),
+            {exportNo});
+  }
+  transaction.commit();
   copied();
 }
 
@@ -297,6 +392,17 @@ bool DeleteDeclrBatch(const QSqlDatabase& db, const DeclrBatchKind& kind, int ex
   }
   if (AskAgencyQuestion(QStringLiteral("Потвърдете операцията!"), mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
     return false;
+  }
+  if (DeclrBatchOnHeader(kind)) {
+    SqlTransaction transaction(db);
+    ExecSql(db, QStringLiteral("delete from %1 where \"ExportNo\" = ?").arg(QuoteIdent(kind.table)), {exportNo});
+    QSqlQuery header = ExecSql(db, QStringLiteral("delete from %1 where %1 = ? and %1 <> 0").arg(QuoteIdent(kind.headerTable)),
+                               {exportNo});
+    if (exportNo == 0 || header.numRowsAffected() == 0) {
+      throw EQorException(QString::fromUtf8(kDeclrBatchChanged));
+    }
+    transaction.commit();
+    return true;
   }
   // Sent or accepted rows of the batch only: rows returned to the current data meanwhile stay.
   QSqlQuery query =

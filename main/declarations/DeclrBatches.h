@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <functional>
@@ -45,15 +46,32 @@ struct DeclrBatchKind {
   // A kind whose batches live in a table of their own: its batch operations
   // (null: the batch lives on the rows, the functions below do the work).
   const DeclrBatchOps* ops = nullptr;
+  // A batch kept on a header row instead of its rows: the header table, whose
+  // key is named like it (0 the current header, from 1 the batches) and
+  // whose Status is 1 sent, 2 accepted (0 on a current header). Its rows
+  // carry neither Status nor a date: a current row has ExportNo 0. Empty:
+  // the batch lives on its rows.
+  QString headerTable;
+  QString headerOrder; // the order of the sent batches ("Godina desc, ...")
+  // The tree caption of a header row (the row as read from the header table).
+  std::function<QString(const QSqlRecord&)> headerCaption;
 };
+
+// Whether the kind keeps its batches on header rows.
+inline bool DeclrBatchOnHeader(const DeclrBatchKind& kind) { return !kind.headerTable.isEmpty(); }
+// The column that tells a current row (value 0): Status, or ExportNo of a
+// kind whose batches live on header rows.
+QString DeclrCurrentField(const DeclrBatchKind& kind);
 
 // The kind of Declaration 1 - 2015 (ID, ExportDate, current ExportNo 0).
 const DeclrBatchKind& Declr12015BatchKind();
 
-// The condition of the kind's current rows ("Status" = 0 and its ExportNo).
+// The condition of the kind's current rows ("Status" = 0 and its ExportNo;
+// "ExportNo" = 0 for a kind with header rows).
 QString DeclrCurrentCondition(const DeclrBatchKind& kind);
 
-// "select max(ExportNo)"; 0 when there is none.
+// "select max(ExportNo)" (the largest header number of a kind with header
+// rows); 0 when there is none.
 int GetDeclrMaxExportNo(const QSqlDatabase& db, const DeclrBatchKind& kind);
 
 // The file of a send (AgencyFileWriter.h): Rows is what the marking must match.
@@ -76,6 +94,8 @@ struct DeclrSendSteps {
   // Marks the written rows with the batch; false when the rows changed
   // meanwhile. Empty: every current row, whose count must be the file's rows.
   std::function<bool(const QSqlDatabase&, const DeclrPreparedFile&, int batchNo, const QDate&)> markSent;
+  // Nothing to send is told before the kind's questions (its dialogs).
+  bool emptyBeforeConfirm = false;
   // Shown after the commit; empty: no message. NameFile: the message naming
   // the file written (AgencyWrittenMessage) instead.
   QString successMessage;
@@ -122,7 +142,8 @@ struct DeclrBatchOps {
   std::function<void(const QSqlDatabase&, const QList<int>& ids)> copyRows;
   std::function<bool(const QSqlDatabase&, int exportNo)> deleteBatch;
 };
-// The distinct (date, ExportNo, Status) of the sent rows, newest first.
+// The distinct (date, ExportNo, Status) of the sent rows, newest first; for
+// a kind with header rows its header rows other than 0 in the kind's order.
 QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind& kind);
 
 // The refusal of a batch command whose batch changed since the window read it.
@@ -131,20 +152,27 @@ inline constexpr char kDeclrBatchChanged[] =
 
 // Marks a sent batch accepted, or an accepted batch sent again; returns the
 // new status. Only rows still in CurrentStatus change, in one statement; a
-// batch with none of them left raises kDeclrBatchChanged.
+// batch with none of them left raises kDeclrBatchChanged. A header row goes
+// from sent to accepted only (no way back).
 int ToggleDeclrBatchAccepted(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo, int currentStatus);
 // Offers to clear the current rows, then returns the sent (Status 1) rows of
 // the batch, or of the given rows, to the current data. Accepted rows stay.
+// A kind with header rows: the rows of a sent header return and the header
+// becomes the current header 0 (one transaction); returned single rows leave
+// their header.
 void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);
 void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids);
 // Offers to clear the current rows, then appends a current copy of every row
 // of the batch (or of the given rows), every column by name except the key,
-// Status, the date and ExportNo, and shows "Данните са копирани!".
+// Status, the date and ExportNo, and shows "Данните са копирани!". A whole
+// batch of a kind with header rows also gets a current header 0 with the
+// header's values and Status 0.
 void CopyDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);
 void CopyDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids);
 // The service operator only: asks "Потвърдете операцията!" and deletes the
 // batch's sent or accepted rows (rows returned meanwhile stay); true when
-// deleted; a batch with no such rows left raises kDeclrBatchChanged.
+// deleted; a batch with no such rows left raises kDeclrBatchChanged. A kind
+// with header rows deletes the batch's rows and its header.
 bool DeleteDeclrBatch(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);
 // The earliest send date of a batch (invalid when it has no rows).
 QDate DeclrBatchSendDate(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);

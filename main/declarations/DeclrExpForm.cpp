@@ -232,8 +232,13 @@ void TDeclrExp::UpdateActions()
 {
   const bool accepted = selectedStatus() == 2;
   const bool sent = selectedStatus() == 1;
-  actMark->setText(accepted ? QStringLiteral("Маркиране на данните за изпрарени")
-                            : QStringLiteral("Маркиране на данните за приети"));
+  if (DeclrBatchOnHeader(kind_)) {
+    // A header goes from sent to accepted only.
+    actMark->setEnabled(sent);
+  } else {
+    actMark->setText(accepted ? QStringLiteral("Маркиране на данните за изпрарени")
+                              : QStringLiteral("Маркиране на данните за приети"));
+  }
   actReturn->setEnabled(sent);
   actDelete->setVisible(LoggedOperator == kServiceOperator);
   actReturnSelected->setEnabled(sent);

@@ -38,18 +38,17 @@ QMap<QString, QPointer<TDeclrKindData>>& openForms()
 
 TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
     : QWidget(parent, Qt::Window), DeclrKindDataLists(cfg.listDefs), config(cfg),
-      table(CompanyDatabase(), cfg.kind->keyField, cfg.kind->currentField, 0)
+      table(CompanyDatabase(), cfg.kind->keyField, DeclrCurrentField(*cfg.kind), 0)
 {
   setObjectName(config.objectName);
   setWindowTitle(config.caption);
   resize(900, 600);
   table.name = QStringLiteral("tbl") + config.kind->table;
   table.tableName = config.kind->table;
-  table.indexFieldNames = config.kind->currentField;
+  const QString currentField = DeclrCurrentField(*config.kind);
+  table.indexFieldNames = currentField;
   DefineDeclrFields(table, config.columns, config.lookups, &lists);
-  table.events.onNewRecord = [field = config.kind->currentField](DataSet& ds) {
-    ds.fieldByName(field)->setAsInteger(0);
-  };
+  table.events.onNewRecord = [currentField](DataSet& ds) { ds.fieldByName(currentField)->setAsInteger(0); };
   table.onNotCurrent = [this] {
     if (!reloadPending_) {
       reloadPending_ = true;
@@ -155,6 +154,11 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   }
   actReports =
       PopupMenu1->addAction(QStringLiteral("Справки"), this, [this] { RunFormCommand([this] { Reports(); }); });
+  for (QAction* a : {actNew, actEdit, actDelete, actReports}) {
+    if (a) {
+      a->setVisible(config.rowItems);
+    }
+  }
   if (config.withFieldChooser) {
     actFields = PopupMenu1->addAction(QStringLiteral("Видими полета"), this,
                                       [this] { RunFormCommand([this] { FieldsChoise1.Execute(QorDBGrid1); }); });
@@ -359,6 +363,16 @@ void TDeclrKindData::NewRow()
 {
   table.checkBrowseMode();
   table.append();
+  if (config.editInGrid) {
+    // The new row is typed into the grid and posted when the grid leaves it.
+    const int column = QorDBGrid1->currentIndex().isValid() ? QorDBGrid1->currentIndex().column() : 0;
+    if (table.recNo() > 0) {
+      QorDBGrid1->setCurrentIndex(model->index(table.recNo() - 1, column));
+    }
+    QorDBGrid1->setFocus();
+    UpdateActions();
+    return;
+  }
   runEditorOnCurrent();
 }
 
@@ -373,6 +387,11 @@ void TDeclrKindData::EditRow()
     throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
   }
   table.edit();
+  if (config.editInGrid) {
+    QorDBGrid1->setFocus();
+    UpdateActions();
+    return;
+  }
   runEditorOnCurrent();
 }
 

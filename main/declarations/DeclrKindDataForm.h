@@ -67,6 +67,7 @@ struct DeclrKindDataConfig {
   // Rows are added, edited and deleted in the grid itself and with the
   // navigator (no editor, no "Нов", "Редакция" or "Изтриване" items).
   bool editInGrid = false;
+  bool rowItems = true;         // "Нов", "Редакция", "Изтриване" and "Справки" in the popup
   QString editorName;
   QString editorCaption;
   QList<DeclrEditField> editorFields;

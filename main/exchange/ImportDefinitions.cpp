@@ -3,6 +3,7 @@
 #include "Declr12015DataForm.h"
 #include "Declr3DataForm.h"
 #include "Declr6DataForm.h"
+#include "IntraStatForms.h"
 #include "RegDogDataForm.h"
 #include "ImportRun.h"
 
@@ -38,6 +39,10 @@ QMap<int, std::function<void()>>& dataForms()
                                                     {3, [] { ShowRegDogData(); }},
                                                     {4, [] { ShowRegDogData(); }},
                                                     {5, [] { ShowDeclr3Data(); }},
+                                                    {6, [] { ShowIntraStatRData(); }},
+                                                    {7, [] { ShowIntraStatRData(); }},
+                                                    {8, [] { ShowIntraStatSData(); }},
+                                                    {9, [] { ShowIntraStatSData(); }},
                                                     {11, [] { ShowDeclr12015Data(); }}};
   return forms;
 }

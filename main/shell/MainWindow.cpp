@@ -13,6 +13,7 @@
 #include "RegDogExpForm.h"
 #include "CompensDataForm.h"
 #include "CompensExpForm.h"
+#include "IntraStatForms.h"
 #include "EmployerForm.h"
 #include "MinIncomesForm.h"
 #include "QorTools.h"
@@ -114,13 +115,13 @@ void Tmainf::buildActions()
     makeAction(p + QStringLiteral("Declr3"), d3, QString(), [prepare] { prepare ? void(ShowDeclr3Data()) : ShowDeclr3Exp(); });
     makeAction(p + QStringLiteral("Declr6"), d6, QString(), [prepare] { prepare ? void(ShowDeclr6Data()) : ShowDeclr6Exp(); });
     makeAction(p + QStringLiteral("RegDog"), reg, QString(), [prepare] { prepare ? void(ShowRegDogData()) : ShowRegDogExp(); });
-    notYet(p + QStringLiteral("ISR"), isr);
-    notYet(p + QStringLiteral("ISS"), iss);
+    makeAction(p + QStringLiteral("ISR"), isr, QString(), [prepare] { prepare ? void(ShowIntraStatRData()) : ShowIntraStatRExp(); });
+    makeAction(p + QStringLiteral("ISS"), iss, QString(), [prepare] { prepare ? void(ShowIntraStatSData()) : ShowIntraStatSExp(); });
     makeAction(p + QStringLiteral("Compens"), comp, QString(), [prepare] { prepare ? void(ShowCompensData()) : ShowCompensExp(); });
     makeAction(p + QStringLiteral("Spr73_6"), spr, QString(), [prepare] { prepare ? void(ShowSpr73_6Data()) : ShowSpr73_6Exp(); });
   }
   makeAction(QStringLiteral("OfficeData"), QStringLiteral("Служебни данни"), QString(), [] { ShowEmployer(); });
-  notYet(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"));
+  makeAction(QStringLiteral("ISData"), QStringLiteral("Данни за ИНТРАСТАТ"), QString(), [] { ShowISHeadData(); });
   makeAction(QStringLiteral("ControlsData"), QStringLiteral("Контролни редове"), QString(), [] { ShowControlsData(); });
   makeAction(QStringLiteral("OsnTables"), QStringLiteral("Мин. осиг. доходи"), QString(), [] { ShowOsnTables(); });
   makeAction(QStringLiteral("ImportData"), QStringLiteral("Поглъщане на данни"), QString(), [] { ShowImport(); });

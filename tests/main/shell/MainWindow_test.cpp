@@ -262,13 +262,14 @@ TEST_F(MainWindow, CommandsOfLaterFormsAreDisabledWithTheirHint)
 {
   start(QStringLiteral("adm"));
   const QStringList later = window->notAvailableActions();
-  for (const char* name : {"SendISS", "ISData", "HelpAction"}) {
+  for (const char* name : {"HelpAction"}) {
     EXPECT_TRUE(later.contains(QLatin1String(name))) << name;
   }
   for (const char* name : {"KonfigAction", "N120151", "N120152", "OfficeData", "ZastraAction", "AboAction",
                            "PrepareDeclr3", "SendDeclr6", "OsnTables", "AdminFormAction", "ImportData",
                            "SpravAction", "FiddoravAction", "PrepareSpr73_6", "SendSpr73_6",
-                           "PrepareData", "SendData", "ControlsData"}) {
+                           "PrepareData", "SendData", "ControlsData", "PrepareCompens", "SendCompens",
+                           "PrepareISR", "SendISS", "ISData"}) {
     EXPECT_FALSE(later.contains(QLatin1String(name))) << name;
   }
   for (bool noCompany : {false, true}) {
@@ -791,4 +792,50 @@ TEST_F(MainWindow, ControlRowsOpenFromTheirCommandWithTheirParts)
   });
   window->action("ControlsData")->trigger();
   EXPECT_EQ(seen, QStringLiteral("Контролни редове"));
+}
+
+TEST_F(MainWindow, IntrastatFormsOpenFromTheirCommands)
+{
+  start(QStringLiteral("adm"));
+  EXPECT_FALSE(visible("PrepareISR"));
+  EXPECT_FALSE(visible("PrepareISS"));
+  for (const auto& [command, formName] : QList<std::pair<const char*, const char*>>{{"PrepareISR", "IntraStatRData"},
+                                                                                     {"PrepareISS", "IntraStatSData"}}) {
+    window->action(QLatin1String(command))->trigger();
+    TDeclrKindData* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* f = qobject_cast<TDeclrKindData*>(w); f && f->isVisible() && f->objectName() == QLatin1String(formName))
+        form = f;
+    }
+    ASSERT_NE(form, nullptr) << command;
+    EXPECT_EQ(form->FindFirstNextAdv1->DbGrid(), form->QorDBGrid1);
+    EXPECT_EQ(form->UStatusBarSec1->GetDataSource(), form->model->dataSource());
+    EXPECT_NE(form->StoreForm1, nullptr);
+    EXPECT_NE(form->actFields, nullptr);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  for (const auto& [command, formName] : QList<std::pair<const char*, const char*>>{{"SendISR", "IntraStatRExp"},
+                                                                                     {"SendISS", "IntraStatSExp"}}) {
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+      if (auto* dlg = qobject_cast<TDeclrExp*>(QApplication::activeModalWidget())) {
+        seen = dlg->objectName();
+        if (dlg->DBNavigator1 && dlg->FindFirstNextAdv1 && dlg->UStatusBarSec1 && dlg->StoreForm1)
+          seen += QStringLiteral("|parts");
+        dlg->reject();
+      }
+    });
+    window->action(QLatin1String(command))->trigger();
+    EXPECT_EQ(seen, QLatin1String(formName) + QStringLiteral("|parts")) << command;
+  }
+  QString title;
+  QTimer::singleShot(0, [&title] {
+    if (QWidget* dlg = QApplication::activeModalWidget()) {
+      title = dlg->objectName() + QLatin1Char('|') + dlg->windowTitle();
+      static_cast<QDialog*>(dlg)->reject();
+    }
+  });
+  window->action("ISData")->trigger();
+  EXPECT_EQ(title, QStringLiteral("ISHeadData|Данни за ИНТРАСТАТ"));
 }
