@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QActionGroup>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 QString FindPrepareText(const QString& editText, bool caseSensitive)
@@ -94,6 +96,61 @@ TFindFirstNext::TFindFirstNext(QWidget* parent) : QFrame(parent)
   for (const auto& [b, dir] : buttons)
     connect(b, &QToolButton::clicked, this, [this, d = dir] { FindBtnClick(d); });
   Edit->installEventFilter(this);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  auto* group = new QActionGroup(PopupMenu1);
+  QAction** items[] = {&N1, &N2, &N3};
+  const char* const texts[] = {"Търсене в колона", "Глобално търсене", "Търсене на поле"};
+  for (int k = 0; k < 3; ++k) {
+    QAction* a = PopupMenu1->addAction(QString::fromUtf8(texts[k]));
+    a->setObjectName(QStringLiteral("N%1").arg(k + 1));
+    a->setCheckable(true);
+    a->setData(k);
+    group->addAction(a);
+    connect(a, &QAction::triggered, this, [this, a] { NClick(a); });
+    *items[k] = a;
+  }
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TFindFirstNext::PopupMenuPopup);
+  for (QToolButton* b : {FindFirstBtn, FindPrevBtn, FindNextBtn, FindLastBtn})
+    connect(b, &QWidget::customContextMenuRequested, this,
+            [this, b](const QPoint& pos) { PopupMenu1->popup(b->mapToGlobal(pos)); });
+  SetShowPopup(true);
+}
+
+void TFindFirstNext::SetShowPopup(bool value)
+{
+  showPopup_ = value;
+  for (QToolButton* b : {FindFirstBtn, FindPrevBtn, FindNextBtn, FindLastBtn})
+    b->setContextMenuPolicy(value ? Qt::CustomContextMenu : Qt::NoContextMenu);
+}
+
+void TFindFirstNext::SetFlatButtons(bool value)
+{
+  flatButtons_ = value;
+  for (QToolButton* b : {FindFirstBtn, FindPrevBtn, FindNextBtn, FindLastBtn})
+    b->setAutoRaise(value);
+}
+
+void TFindFirstNext::NClick(QAction* item)
+{
+  KindFind = TKindFind(item->data().toInt());
+  item->setChecked(true);
+}
+
+void TFindFirstNext::PopupMenuPopup()
+{
+  for (QAction* a : {N1, N2, N3})
+    a->setChecked(a->data().toInt() == int(KindFind));
+}
+
+void TFindFirstNext::SetFindOptions(bool caseSensitive, int kindFind, int stringKindFind)
+{
+  CaseSensitive = caseSensitive;
+  if (kindFind >= kfInCol && kindFind <= kfField)
+    KindFind = TKindFind(kindFind);
+  if (stringKindFind >= skfContain && stringKindFind <= skfFinish)
+    StringKindFind = TStringKindFind(stringKindFind);
 }
 
 void TFindFirstNext::SetShowFindForm(bool value)

@@ -9,13 +9,16 @@
 #include "FNAnimateU.h"
 #include "FNOptionsU.h"
 #include "QorDBGrid.h"
+#include "StoreForm.h"
 
 #include <QFrame>
 #include <QPointer>
 
 #include <functional>
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 enum TFirstNextBtn { fnFirst, fnPrev, fnNext, fnLast };
@@ -33,7 +36,23 @@ CORVEX_EXPORT bool FindMatches(const QString& candidate, const QString& prepared
 // The not-found message of a place and direction; title is the selected column's title.
 CORVEX_EXPORT QString FindNotFoundMessage(TKindFind kind, TFirstNextBtn direction, const QString& title);
 
-class CORVEX_EXPORT TFindFirstNext : public QFrame {
+// The panel's side of the form-state store (kind soFindFirstNexts): place,
+// match rule, case flag and edit text. The panel keeps them under its own
+// names (KindFind, StringKindFind, CaseSensitive are its fields), so the
+// store's calls reach it through these forwarders.
+class CORVEX_EXPORT TFindFirstNextStoreClient : public TStoreFormFindClient {
+public:
+  bool CaseSensitive() const final { return storedCaseSensitive(); }
+  int KindFind() const final { return storedKindFind(); }
+  int StringKindFind() const final { return storedStringKindFind(); }
+
+protected:
+  virtual bool storedCaseSensitive() const = 0;
+  virtual int storedKindFind() const = 0;
+  virtual int storedStringKindFind() const = 0;
+};
+
+class CORVEX_EXPORT TFindFirstNext : public QFrame, public TFindFirstNextStoreClient {
   Q_OBJECT
 public:
   explicit TFindFirstNext(QWidget* parent = nullptr);
@@ -45,6 +64,11 @@ public:
   bool CaseSensitive = false;
   bool ShowOptionsForm = true;
   bool StayOnFocus = false;
+  // The four buttons carry the place popup (false detaches it).
+  bool ShowPopup() const { return showPopup_; }
+  void SetShowPopup(bool value);
+  bool FlatButtons() const { return flatButtons_; }
+  void SetFlatButtons(bool value);
   bool ShowFindForm() const { return showFindForm_; }
   void SetShowFindForm(bool value);
   TFNAnimate* FindForm() const { return findForm_; }
@@ -53,9 +77,18 @@ public:
 
   QToolButton *FindFirstBtn, *FindPrevBtn, *FindNextBtn, *FindLastBtn;
   QLineEdit* Edit;
+  // The place popup: radio items N1 "Търсене в колона", N2 "Глобално
+  // търсене", N3 "Търсене на поле" (their index is the KindFind they set).
+  QMenu* PopupMenu1;
+  QAction *N1, *N2, *N3;
+  // A popup item sets KindFind to its index and checks itself.
+  void NClick(QAction* item);
+  // Before the popup shows: the item of the current KindFind is checked.
+  void PopupMenuPopup();
 
-  QString GetEditText() const;
-  void SetEditText(const QString& text);
+  QString GetEditText() const override;
+  void SetEditText(const QString& text) override;
+  void SetFindOptions(bool caseSensitive, int kindFind, int stringKindFind) override;
   void SetTextToFind(const QString& text);
   // One search in a direction, around the before / after events.
   void FindBtnClick(TFirstNextBtn direction);
@@ -71,6 +104,9 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool storedCaseSensitive() const override { return CaseSensitive; }
+  int storedKindFind() const override { return int(KindFind); }
+  int storedStringKindFind() const override { return int(StringKindFind); }
 
 private:
   bool tick(); // pending messages while the progress window shows; true when cancelled
@@ -78,5 +114,7 @@ private:
   QString text_;
   bool cancelled_ = false;
   bool showFindForm_ = false;
+  bool showPopup_ = true;
+  bool flatButtons_ = true;
   TFNAnimate* findForm_ = nullptr;
 };

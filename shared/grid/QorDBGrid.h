@@ -366,6 +366,8 @@ public:
   std::function<void(TQorDBGrid&)> AfterChoiceVisibleFields;
   std::function<void(TQorDBGrid&)> OnSettingsModified;
   std::function<void(TQorDBGrid&)> OnExit;
+  // Around every search of the grid's find form, with its find panel as sender.
+  std::function<void(QObject& sender)> BeforeStartSearch, AfterEndSearch;
   std::function<void(const QRect& rect, int dataCol, const GridColumn* column, const TGridDrawState& state,
                      bool& allowDim)>
       OnDrawColumnCellEnd;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TQorFind::TQorFind(TQorDBGrid* grid) : QObject(grid) { setObjectName(QStringLiteral("QorFind")); }
@@ -33,7 +34,25 @@ TQorDBGridFind::TQorDBGridFind(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
   outer->addWidget(frame);
   auto* col = new QVBoxLayout(frame);
   FindFirstNext1 = new TFindFirstNext(frame);
+  FindFirstNext1->setObjectName(QStringLiteral("FindFirstNext1"));
+  FindFirstNext1->SetShowPopup(false);
+  FindFirstNext1->SetFlatButtons(false);
   FindFirstNext1->StayOnFocus = true;
+  // The panel's search events go on to the grid's events of the same names.
+  FindFirstNext1->BeforeStartSearch = [this](TFindFirstNext& panel) {
+    searching_ = true;
+    if (grid_ && grid_->BeforeStartSearch)
+      grid_->BeforeStartSearch(panel);
+  };
+  FindFirstNext1->AfterEndSearch = [this](TFindFirstNext& panel) {
+    searching_ = false;
+    if (grid_ && grid_->AfterEndSearch)
+      grid_->AfterEndSearch(panel);
+    if (closeAfterSearch_) {
+      closeAfterSearch_ = false;
+      QTimer::singleShot(0, this, [this] { deactivated(); });
+    }
+  };
   col->addWidget(FindFirstNext1);
   auto* buttons = new QHBoxLayout;
   btnSettings = new QPushButton(QStringLiteral("Настройки (F12)"), frame);
@@ -109,9 +128,33 @@ void TQorDBGridFind::closeEvent(QCloseEvent* e)
 
 bool TQorDBGridFind::event(QEvent* e)
 {
+  // Losing activation closes, looked at once the new active window is known.
   if (e->type() == QEvent::WindowDeactivate && isVisible())
-    QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection); // losing activation closes
+    QTimer::singleShot(0, this, [this] { deactivated(); });
   return QWidget::event(e);
+}
+
+bool TQorDBGridFind::ownsActiveWindow() const
+{
+  for (QWidget* w : {QApplication::activeWindow(), QApplication::activeModalWidget()})
+    for (; w; w = w->parentWidget())
+      if (w == this)
+        return true;
+  return false;
+}
+
+void TQorDBGridFind::deactivated()
+{
+  // The options dialog runs inside the form's handlers and a search (with
+  // its not-found message) inside its panel's: neither may lose the form
+  // under it, so the form stays while one of them is active or running.
+  if (!isVisible() || ownsActiveWindow())
+    return;
+  if (searching_) {
+    closeAfterSearch_ = true;
+    return;
+  }
+  close();
 }
 
 bool TQorDBGridFind::eventFilter(QObject* watched, QEvent* event)

@@ -43,9 +43,15 @@ protected:
 
 private:
   void closeToGrid();
+  // Closes the form unless it, or a window of its own (the options dialog,
+  // the progress window), is active; during a search the close waits for its end.
+  void deactivated();
+  bool ownsActiveWindow() const;
   QPointer<TQorDBGrid> grid_;
   QPoint grab_;
   bool stored_ = false;
+  bool searching_ = false;
+  bool closeAfterSearch_ = false;
 };
 
 // Binds F3 of a grid to its find form.

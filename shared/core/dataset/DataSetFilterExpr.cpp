@@ -2,13 +2,16 @@
 
 #include "DataSet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 struct FilterExpression::Node {
-  enum Kind { Or, And, Not, Compare, IsNull, Literal, FieldRef } kind = Literal;
+  enum Kind { Or, And, Not, Compare, IsNull, In, Literal, FieldRef } kind = Literal;
   QString op;
   bool negate = false;
   std::unique_ptr<Node> a, b;
+  std::vector<std::unique_ptr<Node>> items; // the list of IN
   QVariant literal;
   Field* field = nullptr;
 };
@@ -102,6 +105,12 @@ private:
       n->a = std::move(left);
       return n;
     }
+    const qsizetype beforeNot = p_;
+    const bool negated = keyword("NOT");
+    if (keyword("IN"))
+      return parseIn(std::move(left), negated);
+    if (negated)
+      p_ = beforeNot; // NOT only belongs here before IN
     skip();
     static const char* ops[] = {"<=", ">=", "<>", "!=", "=", "<", ">"};
     for (const char* op : ops) {
@@ -118,6 +127,31 @@ private:
     if (left->kind == Node::Literal && left->literal.metaType().id() == QMetaType::Bool)
       return left;
     fail();
+  }
+  // "( operand { , operand } )" after IN.
+  std::unique_ptr<Node> parseIn(std::unique_ptr<Node> left, bool negated)
+  {
+    auto n = std::make_unique<Node>();
+    n->kind = Node::In;
+    n->negate = negated;
+    n->a = std::move(left);
+    skip();
+    if (p_ >= t_.size() || t_[p_] != u'(')
+      fail();
+    ++p_;
+    for (;;) {
+      n->items.push_back(parseOperand());
+      skip();
+      if (p_ < t_.size() && t_[p_] == u',') {
+        ++p_;
+        continue;
+      }
+      if (p_ < t_.size() && t_[p_] == u')') {
+        ++p_;
+        return n;
+      }
+      fail();
+    }
   }
   std::unique_ptr<Node> parseOperand()
   {
@@ -270,6 +304,11 @@ bool eval(const Node& n)
   case Node::Not: return !eval(*n.a);
   case Node::IsNull: return valueOf(*n.a).isValid() == n.negate;
   case Node::Compare: return compare(*n.a, *n.b, n.op);
+  case Node::In: {
+    const QString eq = QStringLiteral("=");
+    const bool any = std::any_of(n.items.begin(), n.items.end(), [&](const auto& item) { return compare(*n.a, *item, eq); });
+    return any != n.negate;
+  }
   case Node::FieldRef: return n.field->asBoolean();
   case Node::Literal: return n.literal.toBool();
   }

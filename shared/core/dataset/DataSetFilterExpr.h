@@ -4,15 +4,17 @@
 // Syntax (keywords and texts case-insensitive):
 //   expr     := term { OR term }
 //   term     := factor { AND factor }
-//   factor   := NOT factor | '(' expr ')' | operand [ op operand | IS [NOT] NULL ]
+//   factor   := NOT factor | '(' expr ')'
+//             | operand [ op operand | IS [NOT] NULL | [NOT] IN '(' operand { ',' operand } ')' ]
 //   op       := = <> != < > <= >=
 //   operand  := field name (plain or [in brackets]) | 'text' | number | NULL | TRUE | FALSE
 // A text ending in '*' compared with '=' matches every value that starts
 // with it. Comparisons with Null: "X = NULL" is X IS NULL; any other
-// comparison with a Null side is false. Texts compare with the data set's
-// comparator (case-insensitive); a literal compared with a date, number or
-// Boolean field is converted to the field's type first. The text is never
-// turned into SQL.
+// comparison with a Null side is false. "X IN (a, b)" is "X = a OR X = b"
+// (each item compared as by '='), "X NOT IN (a, b)" its negation. Texts
+// compare with the data set's comparator (case-insensitive); a literal
+// compared with a date, number or Boolean field is converted to the field's
+// type first. The text is never turned into SQL.
 
 #include "corvex_global.h"
 

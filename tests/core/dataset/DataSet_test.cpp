@@ -228,6 +228,31 @@ TEST_F(People, RecordCountAndNumberFollowTheFilter)
   EXPECT_EQ(ds.recordCount(), 5);
 }
 
+TEST_F(People, InListKeepsExactlyTheListedRows)
+{
+  struct Case {
+    const char* filter;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"Name IN ('ана', 'Борис')", {2, 3, 5}}, // texts compare without case
+      {"Name NOT IN ('ана', 'Борис')", {1, 4}},
+      {"ID in (5,1 , 3)", {1, 3, 5}},
+      {"Amount IN (20, 40) AND NOT Active", {2, 4}},
+      {"NOT ID IN (1, 2) OR [Name] in ('Петър')", {1, 3, 4, 5}},
+      {"Born IN ('02.01.1990', '04.03.1970')", {2, 4}},
+      {"Born NOT IN ('02.01.1990')", {1, 3, 4, 5}}, // a Null date equals none of them
+      {"Name IN ('it''s')", {}},
+  };
+  for (const Case& c : cases) {
+    ds.setFilterText(QString::fromUtf8(c.filter));
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(), c.ids) << c.filter;
+  }
+  for (const char* bad : {"ID IN 1, 2", "ID IN (1, 2", "ID IN ()", "ID NOT = 1", "ID IN (1,)"})
+    EXPECT_THROW(ds.setFilterText(QString::fromLatin1(bad)), EQorException) << bad;
+}
+
 TEST_F(People, LocateWithOptionsAndLookup)
 {
   EXPECT_FALSE(ds.locate(QStringLiteral("Name"), QStringLiteral("АНА")));

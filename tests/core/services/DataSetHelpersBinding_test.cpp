@@ -116,6 +116,20 @@ TEST_F(HelpersBinding, GroupTableGroupsTheNamedFieldsThroughGravik)
   EXPECT_EQ(source.recordCount(), 4) << "the source itself is not sorted or changed";
 }
 
+TEST_F(HelpersBinding, GroupTableWithoutGravikLeavesTheDestinationAndTellsWhy)
+{
+  auto source = ids({1, 2, 2});
+  MemDataSet dest;
+  dest.addField(QStringLiteral("ID"), FieldType::Integer);
+  dest.open();
+  SetLibraryFolder(QStringLiteral("/nonexistent-folder"));
+  QuietProcessingMessage.clear();
+  GroupTable(source.get(), QStringLiteral("ID=Group By"), &dest, nullptr);
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открит модулът \"Gravik.dll\"!"));
+  EXPECT_TRUE(dest.isEmpty());
+  EXPECT_EQ(source->recordCount(), 3);
+}
+
 TEST_F(HelpersBinding, OuterSourcesFillAndChoose)
 {
   MemDataSet report;

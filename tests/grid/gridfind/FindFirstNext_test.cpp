@@ -2,12 +2,19 @@
 #include "FindFirstNext.h"
 #include "QorDBGridFindU.h"
 
+#include "GlobalUFormat.h"
+#include "HostDbFixture.h"
+#include "ModalDriver.h"
+#include "StoreFormDB.h"
 #include "TestSupport.h"
 
-#include <QStyle>
-#include "GlobalUFormat.h"
-
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace GridTest;
 
@@ -211,4 +218,150 @@ TEST(QorDBGridFindForm, F3OpensPlacedFormThatKeepsTheTextForTheNextOpening)
   EXPECT_EQ(form->FindFirstNext1->GetEditText(), QStringLiteral("07"));
   EXPECT_EQ(form->FindFirstNext1->StringKindFind, skfBegin);
   form->close();
+}
+
+TEST(FindFirstNextPanel, PlacePopupChecksTheCurrentPlaceAndSetsIt)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform; // the popup's raise and keyboard grab
+  TFindFirstNext panel;
+  const std::pair<QAction*, TKindFind> items[] = {{panel.N1, kfInCol}, {panel.N2, kfAll}, {panel.N3, kfField}};
+  EXPECT_EQ(panel.N1->text(), QStringLiteral("Търсене в колона"));
+  EXPECT_EQ(panel.N2->text(), QStringLiteral("Глобално търсене"));
+  EXPECT_EQ(panel.N3->text(), QStringLiteral("Търсене на поле"));
+  for (const auto& [item, kind] : items) {
+    item->trigger();
+    EXPECT_EQ(panel.KindFind, kind);
+    for (const auto& [other, otherKind] : items)
+      EXPECT_EQ(other->isChecked(), other == item) << int(kind);
+  }
+  // Set from elsewhere (options dialog, store): the popup checks it when it opens.
+  panel.KindFind = kfAll;
+  emit panel.PopupMenu1->aboutToShow();
+  EXPECT_TRUE(panel.N2->isChecked());
+  EXPECT_FALSE(panel.N3->isChecked());
+
+  // The four buttons carry the popup unless ShowPopup is off.
+  for (QToolButton* b : {panel.FindFirstBtn, panel.FindPrevBtn, panel.FindNextBtn, panel.FindLastBtn})
+    EXPECT_EQ(b->contextMenuPolicy(), Qt::CustomContextMenu);
+  emit panel.FindLastBtn->customContextMenuRequested(QPoint(2, 2));
+  EXPECT_TRUE(panel.PopupMenu1->isVisible());
+  panel.PopupMenu1->close();
+  panel.SetShowPopup(false);
+  for (QToolButton* b : {panel.FindFirstBtn, panel.FindPrevBtn, panel.FindNextBtn, panel.FindLastBtn})
+    EXPECT_EQ(b->contextMenuPolicy(), Qt::NoContextMenu);
+  panel.SetFlatButtons(false);
+  EXPECT_FALSE(panel.FindNextBtn->autoRaise());
+  EXPECT_FALSE(panel.FlatButtons());
+}
+
+class FindPanelStore : public HostDb {};
+
+TEST_F(FindPanelStore, PlaceRuleCaseAndTextComeBackThroughTheStore)
+{
+  ASSERT_TRUE(CreateStoreFormTables(PackAdoConnection));
+  const auto makeForm = [](QWidget& form) {
+    form.setProperty("FormClassName", QStringLiteral("FindPanelForm"));
+    auto* panel = new TFindFirstNext(&form);
+    panel->setObjectName(QStringLiteral("ffnMain"));
+    return panel;
+  };
+  {
+    QWidget form;
+    TFindFirstNext* panel = makeForm(form);
+    panel->N3->trigger(); // the place chosen from the popup
+    panel->StringKindFind = skfFinish;
+    panel->CaseSensitive = true;
+    panel->SetEditText(QStringLiteral("Иванов"));
+    TStoreForm store(&form);
+    ASSERT_TRUE(store.Save(3));
+  }
+  QWidget form;
+  TFindFirstNext* panel = makeForm(form);
+  EXPECT_EQ(panel->KindFind, kfInCol);
+  TStoreForm store(&form);
+  ASSERT_TRUE(store.Load(3));
+  EXPECT_EQ(panel->KindFind, kfField);
+  EXPECT_EQ(panel->StringKindFind, skfFinish);
+  EXPECT_TRUE(panel->CaseSensitive);
+  EXPECT_EQ(panel->GetEditText(), QStringLiteral("Иванов"));
+
+  // Values outside the enumerations leave the panel's own.
+  static_cast<TStoreFormFindClient*>(panel)->SetFindOptions(false, 7, -1);
+  EXPECT_EQ(panel->KindFind, kfField);
+  EXPECT_EQ(panel->StringKindFind, skfFinish);
+  EXPECT_FALSE(panel->CaseSensitive);
+}
+
+TEST(QorDBGridFindForm, SettingsProgressWindowAndSearchEventsOfTheGrid)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  auto ds = memTable(30);
+  GridWindow w(ds.get());
+  Quiet quiet;
+  std::vector<std::pair<QString, QObject*>> events;
+  w.grid->BeforeStartSearch = [&](QObject& sender) { events.emplace_back(QStringLiteral("before"), &sender); };
+  w.grid->AfterEndSearch = [&](QObject& sender) { events.emplace_back(QStringLiteral("after"), &sender); };
+  w.grid->SetSelectedColumn(w.grid->FindColumnByName(QStringLiteral("C")));
+  w.key(Qt::Key_F3);
+  auto* form = w.grid->findChild<TQorDBGridFind*>();
+  ASSERT_NE(form, nullptr);
+  TFindFirstNext* panel = form->FindFirstNext1;
+  EXPECT_FALSE(panel->ShowPopup());
+  EXPECT_FALSE(panel->FlatButtons());
+  EXPECT_TRUE(panel->StayOnFocus);
+
+  panel->Edit->setText(QStringLiteral("12"));
+  QTest::keyClick(panel->Edit, Qt::Key_Return);
+  EXPECT_EQ(ds->recNo(), 12);
+  const std::vector<std::pair<QString, QObject*>> expected = {{QStringLiteral("before"), panel},
+                                                              {QStringLiteral("after"), panel}};
+  EXPECT_EQ(events, expected);
+
+  // "Настройки (F12)" and F12 in the edit open the options dialog.
+  ModalDriver::onNextModal([](QWidget* d) {
+    auto* options = qobject_cast<TFNOptions*>(d);
+    ASSERT_NE(options, nullptr);
+    options->RBAll->setChecked(true);
+    options->accept();
+  });
+  form->btnSettings->click();
+  EXPECT_EQ(panel->KindFind, kfAll);
+  ModalDriver::onNextModal([](QWidget* d) {
+    auto* options = qobject_cast<TFNOptions*>(d);
+    ASSERT_NE(options, nullptr);
+    options->RBWhole->setChecked(true);
+    options->accept();
+  });
+  QTest::keyClick(panel->Edit, Qt::Key_F12);
+  EXPECT_EQ(panel->StringKindFind, skfWhole);
+
+  // The progress window shows during a search; "Прекъсни" stops it silently where it started.
+  panel->SetShowFindForm(true);
+  ASSERT_NE(panel->FindForm(), nullptr);
+  bool shownWhenCancelled = false;
+  w.grid->BeforeStartSearch = [&](QObject&) {
+    QTimer::singleShot(0, panel, [&] {
+      shownWhenCancelled = panel->FindForm()->isVisible();
+      panel->FindForm()->CancelButton()->click();
+    });
+  };
+  ds->setRecNo(5);
+  panel->Edit->setText(QStringLiteral("нищо"));
+  QTest::keyClick(panel->Edit, Qt::Key_Return);
+  EXPECT_TRUE(shownWhenCancelled);
+  EXPECT_TRUE(panel->Cancelled());
+  EXPECT_FALSE(panel->FindForm()->isVisible());
+  EXPECT_EQ(ds->recNo(), 5);
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+
+  // Another window taking the activation closes the form; the text waits for the next F3.
+  QPointer<TQorDBGridFind> watch(form);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 2000));
+  EXPECT_FALSE(w.grid->FindWindowOpen);
+  EXPECT_EQ(TQorFind::Of(w.grid)->Text, QStringLiteral("нищо"));
 }
