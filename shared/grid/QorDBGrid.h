@@ -52,6 +52,7 @@
 #include <memory>
 #include <set>
 
+class QDialog;
 class QMenu;
 class QAction;
 class QorXmlNode;
@@ -571,9 +572,13 @@ public:
   static std::unique_ptr<MemDataSet> MakeMultiSumTable(const TFieldForSumList& list, const QString& format);
   // Panel edit (Shift+F2; Shift+Insert after inserting a row) and multi-row edit (Ctrl+F8).
   std::function<bool(const QString& fieldName)> PanelEditReadOnlyField;
-  // The grid's named views ("GridViews" with one child per view); null when none.
-  std::function<const QorXmlNode*()> ViewsDocument;
+  // Makes the form, places it (the stored PanelEditPlace when there is one),
+  // runs it modally and keeps its placement in PanelEditPlace.
   void PanelEdit(bool insert);
+  // The panel-edit form is made by the layer of the data-aware edits, which
+  // registers its maker when the library loads.
+  using TPanelEditFormMaker = std::function<QDialog*(TQorDBGrid& grid)>;
+  static void SetPanelEditFormMaker(TPanelEditFormMaker maker);
   void MultiEdit();
   bool MultiEditRunning = false;
   // Runs the output commands above; false for any other command.

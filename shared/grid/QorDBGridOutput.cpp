@@ -8,6 +8,8 @@
 #include "QorDBGrid.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -525,6 +527,63 @@ void TQorDBGrid::MemToOpenOffice()
 }
 
 // ---- the commands ----------------------------------------------------------------
+
+namespace Internal::QorDBGridOutputImpl {
+
+TQorDBGrid::TPanelEditFormMaker& panelEditFormMaker()
+{
+  static TQorDBGrid::TPanelEditFormMaker maker;
+  return maker;
+}
+
+} // namespace Internal::QorDBGridOutputImpl
+
+void TQorDBGrid::SetPanelEditFormMaker(TPanelEditFormMaker maker)
+{
+  Internal::QorDBGridOutputImpl::panelEditFormMaker() = std::move(maker);
+}
+
+void TQorDBGrid::PanelEdit(bool)
+{
+  DataSet* ds = GetDataSet();
+  const TPanelEditFormMaker& maker = Internal::QorDBGridOutputImpl::panelEditFormMaker();
+  if (!ds || !ds->active() || !maker)
+    return;
+  const std::unique_ptr<QDialog> form(maker(*this));
+  if (!form)
+    return;
+  if (PanelEditPlace.Width > 0 && PanelEditPlace.Height > 0) {
+    // Where the user left it last time.
+    form->resize(PanelEditPlace.Width, PanelEditPlace.Height);
+    form->move(PanelEditPlace.Left, PanelEditPlace.Top);
+    if (PanelEditPlace.wsMax)
+      form->setWindowState(form->windowState() | Qt::WindowMaximized);
+  } else {
+    // The first time: over the grid, inside the screen.
+    const QRect g(mapToGlobal(QPoint(0, 0)), size());
+    QRect r(QPoint(0, 0), form->size());
+    r.moveCenter(g.center());
+    if (const QScreen* s = screen()) {
+      const QRect avail = s->availableGeometry();
+      r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
+      r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height())));
+    }
+    form->move(r.topLeft());
+  }
+  form->exec();
+  // The placement is kept (and stored with the grid's settings).
+  TPanelEditPlace place;
+  place.wsMax = form->isMaximized();
+  const QRect normal = place.wsMax ? form->normalGeometry() : QRect(form->pos(), form->size());
+  place.Left = normal.x();
+  place.Top = normal.y();
+  place.Width = normal.width();
+  place.Height = normal.height();
+  if (place.Width > 0 && place.Height > 0) {
+    PanelEditPlace = place;
+    SettingsModified();
+  }
+}
 
 bool TQorDBGrid::RunOutputCommand(TQorDBGridCommand command)
 {
