@@ -543,51 +543,47 @@ void TQorDBGrid::SetPanelEditFormMaker(TPanelEditFormMaker maker)
   Internal::QorDBGridOutputImpl::panelEditFormMaker() = std::move(maker);
 }
 
-void TQorDBGrid::PanelEdit(bool)
+void TQorDBGrid::ShowPanelForm(bool insert)
 {
   DataSet* ds = GetDataSet();
   const TPanelEditFormMaker& maker = Internal::QorDBGridOutputImpl::panelEditFormMaker();
   if (!ds || !ds->active() || !maker)
     return;
+  if (insert)
+    ds->insert();
   const std::unique_ptr<QDialog> form(maker(*this));
   if (!form)
     return;
-  if (PanelEditPlace.Width > 0 && PanelEditPlace.Height > 0) {
+  if (PanelEditPlace.Width != -1 || PanelEditPlace.wsMax) {
     // Where the user left it last time.
-    form->resize(PanelEditPlace.Width, PanelEditPlace.Height);
-    form->move(PanelEditPlace.Left, PanelEditPlace.Top);
-    if (PanelEditPlace.wsMax)
+    if (PanelEditPlace.wsMax) {
       form->setWindowState(form->windowState() | Qt::WindowMaximized);
-  } else {
-    // The first time: over the grid, inside the screen.
-    const QRect g(mapToGlobal(QPoint(0, 0)), size());
-    QRect r(QPoint(0, 0), form->size());
-    r.moveCenter(g.center());
-    if (const QScreen* s = screen()) {
-      const QRect avail = s->availableGeometry();
-      r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
-      r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height())));
+    } else {
+      form->resize(PanelEditPlace.Width, PanelEditPlace.Height);
+      form->move(PanelEditPlace.Left, PanelEditPlace.Top);
     }
-    form->move(r.topLeft());
+  } else {
+    // The first time: 810 x 600, centred in the screen's work area.
+    form->resize(810, 600);
+    if (const QScreen* s = screen()) {
+      QRect r(QPoint(0, 0), form->size());
+      r.moveCenter(s->availableGeometry().center());
+      form->move(r.topLeft());
+    }
   }
   form->exec();
   // The placement is kept (and stored with the grid's settings).
-  TPanelEditPlace place;
-  place.wsMax = form->isMaximized();
-  const QRect normal = place.wsMax ? form->normalGeometry() : QRect(form->pos(), form->size());
-  place.Left = normal.x();
-  place.Top = normal.y();
-  place.Width = normal.width();
-  place.Height = normal.height();
-  if (place.Width > 0 && place.Height > 0) {
-    PanelEditPlace = place;
-    SettingsModified();
-  }
+  PanelEditPlace.wsMax = form->isMaximized();
+  const QRect normal = PanelEditPlace.wsMax ? form->normalGeometry() : QRect(form->pos(), form->size());
+  PanelEditPlace.Width = normal.width();
+  PanelEditPlace.Height = normal.height();
+  PanelEditPlace.Left = normal.x();
+  PanelEditPlace.Top = normal.y();
+  SettingsModified();
 }
 
 bool TQorDBGrid::RunOutputCommand(TQorDBGridCommand command)
 {
-  DataSet* ds = GetDataSet();
   switch (command) {
   case gcCtrlC: MemToClipBoard(); return true;
   case gcCtrlV: PasteClipBoardToGrid(); return true;
@@ -598,12 +594,8 @@ bool TQorDBGrid::RunOutputCommand(TQorDBGridCommand command)
   case gcShiftCtrlF7: MemToOpenOffice(); return true;
   case gcCtrl1: Sum(); return true;
   case gcCtrl2: SumMultipleFields(); return true;
-  case gcShiftF2: PanelEdit(false); return true;
-  case gcShiftInsert:
-    if (ds && ds->active())
-      ds->insert();
-    PanelEdit(true);
-    return true;
+  case gcShiftF2: ShowPanelForm(false); return true;
+  case gcShiftInsert: ShowPanelForm(true); return true;
   case gcCtrlF8: MultiEdit(); return true;
   default: return false;
   }

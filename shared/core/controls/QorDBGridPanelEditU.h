@@ -11,7 +11,7 @@
 // of the edits move between rows, each move saving the row. While the grid
 // is read-only the same form is a viewer.
 //
-// The grid makes, places and runs the form (TQorDBGrid::PanelEdit) through
+// The grid makes, places and runs the form (TQorDBGrid::ShowPanelForm) through
 // the maker this unit registers, since the edits sit above the grid's layer.
 
 #include "corvex_global.h"

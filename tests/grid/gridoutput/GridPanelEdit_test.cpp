@@ -308,7 +308,8 @@ TEST(GridPanelEdit, ThePlacementIsKeptAndStoredWithTheGrid)
   };
   ModalDriver::onNextModal(moveTo(QRect(40, 30, 600, 380)));
   w.key(Qt::Key_F2, Qt::ShiftModifier);
-  EXPECT_EQ(seen.size(), QSize(751, 435)) << "the first time the form's own size";
+  EXPECT_EQ(seen.size(), QSize(810, 600)) << "the first time";
+  EXPECT_EQ(seen.center(), w.grid->screen()->availableGeometry().center()) << "centred in the work area";
   EXPECT_FALSE(w.grid->PanelEditPlace.wsMax);
   EXPECT_EQ(QRect(w.grid->PanelEditPlace.Left, w.grid->PanelEditPlace.Top, w.grid->PanelEditPlace.Width,
                   w.grid->PanelEditPlace.Height),
@@ -326,4 +327,18 @@ TEST(GridPanelEdit, ThePlacementIsKeptAndStoredWithTheGrid)
   EXPECT_EQ(seen, QRect(40, 30, 600, 380));
   EXPECT_EQ(w2.grid->PanelEditPlace.Width, 700);
   EXPECT_EQ(w2.grid->PanelEditPlace.Top, 60);
+  // A maximised form opens maximised again.
+  bool maximised = false;
+  ModalDriver::onNextModal([](QWidget* win) {
+    win->setWindowState(Qt::WindowMaximized);
+    static_cast<TQorDBGridPanelEdit*>(win)->btnClose->click();
+  });
+  w2.key(Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_TRUE(w2.grid->PanelEditPlace.wsMax);
+  ModalDriver::onNextModal([&maximised](QWidget* win) {
+    maximised = win->isMaximized();
+    static_cast<TQorDBGridPanelEdit*>(win)->btnClose->click();
+  });
+  w2.key(Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_TRUE(maximised);
 }
