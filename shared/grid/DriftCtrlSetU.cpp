@@ -81,6 +81,7 @@ TFrFontColorSet* TDriftCtrlSet::AddFontColorSet(const QString& name)
     if (useDefaults_) {
       frame->SetDefaultFont(DefaultFont ? *DefaultFont : QFont());
       frame->SetDefaultColor(QPalette().color(QPalette::Base));
+      frame->SetDefaultFontColor(QPalette().color(QPalette::Text));
     }
     auto* item = new QListWidgetItem(name, TntListView1);
     item->setData(Qt::UserRole, QVariant::fromValue(frame));
@@ -140,6 +141,7 @@ void TDriftCtrlSet::ApplyToSelected(QObject*)
       continue;
     }
     f->SetFontA(shown->GetFontA());
+    f->SetFontColorA(shown->GetFontColorA());
     f->SetColorA(shown->GetColorA());
   }
 }

@@ -4,8 +4,10 @@
 #include "GlobalUMessages.h"
 #include "QorDialogs.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 
 namespace Internal::FontColorSetUImpl {
 
@@ -57,10 +59,24 @@ TFrFontColorSet::TFrFontColorSet(QWidget* owner) : QFrame(owner)
   btnDefault->SetCaption(QStringLiteral("Стандартни настройки"));
   btnDefault->setGeometry(17, 114, 148, 21);
   btnDefault->setEnabled(false);
+  defaultFontColor_ = sample.color(QPalette::WindowText);
   FontDialog1 = new TQorFontDialog(this);
   FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+  // The platform's font dialog has no colour of its own: the widget dialog
+  // gets a button that picks the font's colour with the colour dialog.
+  FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
+  btnFontDialogColor = new QPushButton(QStringLiteral("Цвят на шрифта..."), FontDialog1);
+  btnFontDialogColor->setObjectName(QStringLiteral("btnFontDialogColor"));
+  btnFontDialogColor->setAutoDefault(false);
+  if (auto* grid = qobject_cast<QGridLayout*>(FontDialog1->layout()))
+    grid->addWidget(btnFontDialogColor, grid->rowCount(), 0, Qt::AlignLeft);
   ColorDialog1 = new TQorColorDialog(this);
   ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
+  connect(btnFontDialogColor, &QPushButton::clicked, this, [this] {
+    ColorDialog1->setCurrentColor(fontDialogColor_);
+    if (ColorDialog1->exec() == QDialog::Accepted)
+      fontDialogColor_ = ColorDialog1->selectedColor();
+  });
   connect(btnFont, &TFlatBtn::clicked, this, &TFrFontColorSet::btnFontClick);
   connect(btnColor, &TFlatBtn::clicked, this, &TFrFontColorSet::btnColorClick);
   connect(btnDefault, &TFlatBtn::clicked, this, &TFrFontColorSet::btnDefaultClick);
@@ -70,7 +86,14 @@ TFrFontColorSet::~TFrFontColorSet() = default;
 
 QFont TFrFontColorSet::GetFontA() const { return pnlExample->font(); }
 
-void TFrFontColorSet::SetFontA(const QFont& font) { pnlExample->setFont(font); }
+void TFrFontColorSet::SetFontA(const QFont& font)
+{
+  // Every property of the given font counts, also those it took from its
+  // widget's parents (else the sample would keep its own family or size).
+  QFont f = font;
+  f.setResolveMask(QFont::AllPropertiesResolved);
+  pnlExample->setFont(f);
+}
 
 QColor TFrFontColorSet::GetColorA() const { return pnlExample->palette().color(QPalette::Window); }
 
@@ -78,6 +101,15 @@ void TFrFontColorSet::SetColorA(const QColor& color)
 {
   QPalette p = pnlExample->palette();
   p.setColor(QPalette::Window, color);
+  pnlExample->setPalette(p);
+}
+
+QColor TFrFontColorSet::GetFontColorA() const { return pnlExample->palette().color(QPalette::WindowText); }
+
+void TFrFontColorSet::SetFontColorA(const QColor& color)
+{
+  QPalette p = pnlExample->palette();
+  p.setColor(QPalette::WindowText, color);
   pnlExample->setPalette(p);
 }
 
@@ -100,9 +132,11 @@ void TFrFontColorSet::refreshDefault() { btnDefault->setEnabled(defaultFontGiven
 void TFrFontColorSet::btnFontClick()
 {
   FontDialog1->setCurrentFont(GetFontA());
+  fontDialogColor_ = GetFontColorA();
   if (FontDialog1->exec() != QDialog::Accepted)
     return;
   SetFontA(FontDialog1->selectedFont());
+  SetFontColorA(fontDialogColor_);
   if (OnFontColorChange)
     OnFontColorChange(nullptr);
 }
@@ -124,6 +158,7 @@ void TFrFontColorSet::btnDefaultClick()
     return;
   SetColorA(defaultColor_);
   SetFontA(defaultFont_);
+  SetFontColorA(defaultFontColor_);
   if (OnFontColorChange)
     OnFontColorChange(nullptr);
 }

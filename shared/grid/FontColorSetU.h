@@ -4,6 +4,10 @@
 // and restores the defaults with "Стандартни настройки" after a question.
 // The button is enabled only when both a default font and a default colour
 // were given. OnFontColorChange runs after every change made in the frame.
+//
+// A font here carries its colour (the sample's text colour) as a font of the
+// colour rules does: the font dialog has a "Цвят на шрифта..." button that
+// picks it, and the defaults restore it with the font.
 
 #include "corvex_global.h"
 
@@ -15,6 +19,7 @@
 
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class TFlatBtn;
 class TQorColorDialog;
 class TQorFontDialog;
@@ -33,6 +38,11 @@ public:
   void SetDefaultFont(const QFont& font);
   QColor GetDefaultColor() const { return defaultColor_; }
   void SetDefaultColor(const QColor& color);
+  // The font's colour (the sample's text) and its default.
+  QColor GetFontColorA() const;
+  void SetFontColorA(const QColor& color);
+  QColor GetDefaultFontColor() const { return defaultFontColor_; }
+  void SetDefaultFontColor(const QColor& color) { defaultFontColor_ = color; }
 
   void btnFontClick();
   void btnColorClick();
@@ -45,11 +55,15 @@ public:
   QLabel* pnlExample;
   TQorFontDialog* FontDialog1;
   TQorColorDialog* ColorDialog1;
+  // The font dialog's button for the font's colour.
+  QPushButton* btnFontDialogColor;
 
 private:
   void refreshDefault();
   QFont defaultFont_;
   QColor defaultColor_;
+  QColor defaultFontColor_;
+  QColor fontDialogColor_; // the font colour picked while the font dialog is open
   bool defaultFontGiven_ = false;
   bool defaultColorGiven_ = false;
 };

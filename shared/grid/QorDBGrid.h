@@ -52,6 +52,7 @@
 #include <memory>
 #include <set>
 
+class QDialog;
 class QMenu;
 class QAction;
 class QLineEdit;
@@ -445,7 +446,7 @@ public:
   // The last placement of the panel-edit window.
   struct TPanelEditPlace {
     bool wsMax = false;
-    int Width = 0, Height = 0, Left = 0, Top = 0;
+    int Width = -1, Height = -1, Left = 0, Top = 0; // Width -1: never placed
   } PanelEditPlace;
   // Column choices (their settings documents, root "Choice", as XML text by
   // display field) and the field-filter box are kept by their own features;
@@ -609,9 +610,14 @@ public:
   static std::unique_ptr<MemDataSet> MakeMultiSumTable(const TFieldForSumList& list, const QString& format);
   // Panel edit (Shift+F2; Shift+Insert after inserting a row) and multi-row edit (Ctrl+F8).
   std::function<bool(const QString& fieldName)> PanelEditReadOnlyField;
-  // The grid's named views ("GridViews" with one child per view); null when none.
-  std::function<const QorXmlNode*()> ViewsDocument;
-  void PanelEdit(bool insert);
+  // With insert the data set first inserts a row. Makes the form, places it
+  // (the stored PanelEditPlace when there is one), runs it modally and keeps
+  // its placement in PanelEditPlace.
+  void ShowPanelForm(bool insert);
+  // The panel-edit form is made by the layer of the data-aware edits, which
+  // registers its maker when the library loads.
+  using TPanelEditFormMaker = std::function<QDialog*(TQorDBGrid& grid)>;
+  static void SetPanelEditFormMaker(TPanelEditFormMaker maker);
   void MultiEdit();
   bool MultiEditRunning = false;
   // Runs the output commands above; false for any other command.

@@ -2,20 +2,20 @@
 
 #include "QorDBGridConditionSettingsU.h"
 
+#include "DSetChFieldsU.h"
+#include "DriftCtrlSetU.h"
+#include "FontColorSetU.h"
 #include "GlobalUXml.h"
 #include "GlobalVariablesU.h"
+#include "QorListView.h"
 #include "QorTranslatePanel.h"
 #include "QorXmlNode.h"
 #include "StoreForm.h"
 #include "UStatusBarSec.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
-#include <QDialogButtonBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,95 +24,50 @@
 
 namespace Internal::QorDBGridConditionSettingsImpl {
 
-// The stand-in sets dialog: the sets in a list, colour, font and font colour
-// of the selected set chosen through the platform's dialogs.
+// The sets in the drift control set: one frame per set, named by the set,
+// preset with the set's font, font colour and colour and with its defaults;
+// on OK each set reads its frame back by that name.
 bool runSetsDialog(QWidget* parent, const QString& caption, std::vector<TGridFontColorSet>& sets)
 {
-  QDialog dlg(parent);
+  TDriftCtrlSet dlg(parent);
   dlg.setWindowTitle(caption);
-  auto* list = new QListWidget(&dlg);
-  for (const TGridFontColorSet& s : sets)
-    list->addItem(s.Caption);
-  list->setCurrentRow(0);
-  auto* color = new QPushButton(QStringLiteral("Цвят..."), &dlg);
-  auto* font = new QPushButton(QStringLiteral("Шрифт..."), &dlg);
-  auto* fontColor = new QPushButton(QStringLiteral("Цвят на шрифта..."), &dlg);
-  auto* defaults = new QPushButton(QStringLiteral("По подразбиране"), &dlg);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Потвърди"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отказ"));
-  auto* side = new QVBoxLayout;
-  for (QPushButton* b : {color, font, fontColor, defaults})
-    side->addWidget(b);
-  side->addStretch();
-  auto* row = new QHBoxLayout;
-  row->addWidget(list);
-  row->addLayout(side);
-  auto* main = new QVBoxLayout(&dlg);
-  main->addLayout(row);
-  main->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  const auto current = [&]() -> TGridFontColorSet* {
-    const int i = list->currentRow();
-    return i >= 0 && i < int(sets.size()) ? &sets[std::size_t(i)] : nullptr;
-  };
-  QObject::connect(color, &QPushButton::clicked, &dlg, [&] {
-    if (TGridFontColorSet* s = current()) {
-      const QColor c = QColorDialog::getColor(s->Color, &dlg);
-      if (c.isValid())
-        s->Color = c;
+  for (const TGridFontColorSet& s : sets) {
+    TFrFontColorSet* frame = dlg.AddFontColorSet(s.Caption);
+    frame->setObjectName(s.Name);
+    frame->SetFontA(s.Font);
+    frame->SetFontColorA(s.FontColor);
+    frame->SetColorA(s.Color);
+    frame->SetDefaultFont(s.DefaultFont);
+    frame->SetDefaultFontColor(s.DefaultFontColor);
+    frame->SetDefaultColor(s.DefaultColor);
+  }
+  if (dlg.exec() != QDialog::Accepted)
+    return false;
+  for (TGridFontColorSet& s : sets)
+    if (const TFrFontColorSet* frame = dlg.GetFontColorSetByName(s.Name)) {
+      s.Font = frame->GetFontA();
+      s.FontColor = frame->GetFontColorA();
+      s.Color = frame->GetColorA();
     }
-  });
-  QObject::connect(fontColor, &QPushButton::clicked, &dlg, [&] {
-    if (TGridFontColorSet* s = current()) {
-      const QColor c = QColorDialog::getColor(s->FontColor, &dlg);
-      if (c.isValid())
-        s->FontColor = c;
-    }
-  });
-  QObject::connect(font, &QPushButton::clicked, &dlg, [&] {
-    if (TGridFontColorSet* s = current()) {
-      bool ok = false;
-      const QFont f = QFontDialog::getFont(&ok, s->Font, &dlg);
-      if (ok)
-        s->Font = f;
-    }
-  });
-  QObject::connect(defaults, &QPushButton::clicked, &dlg, [&] {
-    if (TGridFontColorSet* s = current()) {
-      s->Font = s->DefaultFont;
-      s->FontColor = s->DefaultFontColor;
-      s->Color = s->DefaultColor;
-    }
-  });
-  return dlg.exec() == QDialog::Accepted;
+  return true;
 }
 
+// One field of the data set in the field chooser, listed by display label.
 QString chooseField(QWidget* parent, DataSet* ds)
 {
   if (!ds)
     return QString();
-  QDialog dlg(parent);
-  dlg.setWindowTitle(QStringLiteral("Полета"));
-  auto* list = new QListWidget(&dlg);
+  TDSetChFields dlg(parent);
+  dlg.ListViewCh->setSelectionMode(QAbstractItemView::SingleSelection);
   for (int i = 0; i < ds->fieldCount(); ++i) {
-    auto* item = new QListWidgetItem(ds->field(i)->displayLabel(), list);
-    item->setData(Qt::UserRole, ds->field(i)->fieldName());
+    auto* item = new QTreeWidgetItem(QStringList{ds->field(i)->displayLabel()});
+    item->setData(0, Qt::UserRole, ds->field(i)->fieldName());
+    dlg.ListViewCh->addTopLevelItem(item);
   }
-  list->setCurrentRow(0);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Избор"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отказ"));
-  auto* main = new QVBoxLayout(&dlg);
-  main->addWidget(list);
-  main->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-  QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
-  if (dlg.exec() != QDialog::Accepted || !list->currentItem())
+  if (dlg.exec() != QDialog::Accepted)
     return QString();
-  return list->currentItem()->data(Qt::UserRole).toString();
+  const QList<QTreeWidgetItem*> chosen = dlg.ListViewCh->SelectedInOrder();
+  return chosen.isEmpty() ? QString() : chosen.first()->data(0, Qt::UserRole).toString();
 }
 
 QFont gridFont(const TQorDBGrid& g)

@@ -3,10 +3,9 @@
 // clearing of settings, the condition rules form, and the font-and-colour
 // sets every colour dialog shows.
 //
-// The font-and-colour sets dialog and the one-field chooser are reached
-// through RunGridFontColorSets and ChooseOneGridField, so that the shared
-// dialogs (the drift control set and the field chooser) take them over in one
-// place; tests replace them.
+// The font-and-colour sets dialog (the drift control set TDriftCtrlSet) and
+// the one-field chooser (TDSetChFields) are reached through
+// RunGridFontColorSets and ChooseOneGridField, which tests may replace.
 
 #include "MemDataSet.h"
 #include "QorDBGrid.h"

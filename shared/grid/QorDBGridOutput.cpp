@@ -8,6 +8,8 @@
 #include "QorDBGrid.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -526,9 +528,62 @@ void TQorDBGrid::MemToOpenOffice()
 
 // ---- the commands ----------------------------------------------------------------
 
-bool TQorDBGrid::RunOutputCommand(TQorDBGridCommand command)
+namespace Internal::QorDBGridOutputImpl {
+
+TQorDBGrid::TPanelEditFormMaker& panelEditFormMaker()
+{
+  static TQorDBGrid::TPanelEditFormMaker maker;
+  return maker;
+}
+
+} // namespace Internal::QorDBGridOutputImpl
+
+void TQorDBGrid::SetPanelEditFormMaker(TPanelEditFormMaker maker)
+{
+  Internal::QorDBGridOutputImpl::panelEditFormMaker() = std::move(maker);
+}
+
+void TQorDBGrid::ShowPanelForm(bool insert)
 {
   DataSet* ds = GetDataSet();
+  const TPanelEditFormMaker& maker = Internal::QorDBGridOutputImpl::panelEditFormMaker();
+  if (!ds || !ds->active() || !maker)
+    return;
+  if (insert)
+    ds->insert();
+  const std::unique_ptr<QDialog> form(maker(*this));
+  if (!form)
+    return;
+  if (PanelEditPlace.Width != -1 || PanelEditPlace.wsMax) {
+    // Where the user left it last time.
+    if (PanelEditPlace.wsMax) {
+      form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    } else {
+      form->resize(PanelEditPlace.Width, PanelEditPlace.Height);
+      form->move(PanelEditPlace.Left, PanelEditPlace.Top);
+    }
+  } else {
+    // The first time: 810 x 600, centred in the screen's work area.
+    form->resize(810, 600);
+    if (const QScreen* s = screen()) {
+      QRect r(QPoint(0, 0), form->size());
+      r.moveCenter(s->availableGeometry().center());
+      form->move(r.topLeft());
+    }
+  }
+  form->exec();
+  // The placement is kept (and stored with the grid's settings).
+  PanelEditPlace.wsMax = form->isMaximized();
+  const QRect normal = PanelEditPlace.wsMax ? form->normalGeometry() : QRect(form->pos(), form->size());
+  PanelEditPlace.Width = normal.width();
+  PanelEditPlace.Height = normal.height();
+  PanelEditPlace.Left = normal.x();
+  PanelEditPlace.Top = normal.y();
+  SettingsModified();
+}
+
+bool TQorDBGrid::RunOutputCommand(TQorDBGridCommand command)
+{
   switch (command) {
   case gcCtrlC: MemToClipBoard(); return true;
   case gcCtrlV: PasteClipBoardToGrid(); return true;
@@ -539,12 +594,8 @@ bool TQorDBGrid::RunOutputCommand(TQorDBGridCommand command)
   case gcShiftCtrlF7: MemToOpenOffice(); return true;
   case gcCtrl1: Sum(); return true;
   case gcCtrl2: SumMultipleFields(); return true;
-  case gcShiftF2: PanelEdit(false); return true;
-  case gcShiftInsert:
-    if (ds && ds->active())
-      ds->insert();
-    PanelEdit(true);
-    return true;
+  case gcShiftF2: ShowPanelForm(false); return true;
+  case gcShiftInsert: ShowPanelForm(true); return true;
   case gcCtrlF8: MultiEdit(); return true;
   default: return false;
   }

@@ -6,12 +6,12 @@
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
 #include "GlobalVariablesU.h"
+#include "QorListView.h"
 #include "QorXmlNode.h"
 #include "StoreForm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -35,12 +35,11 @@ TQorDBGridViews::TQorDBGridViews(QWidget* owner, TQorDBGrid* grid) : QDialog(own
   pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
   pal.setColor(QPalette::Text, QColor(0, 0, 128));
   setPalette(pal);
-  lvGridViews = new QListWidget(this);
+  // A report list of one column "Поле" without headers, several items
+  // selected at once, items moved by dragging (the list's own moves).
+  lvGridViews = new TQorListView(this);
   lvGridViews->setObjectName(QStringLiteral("lvGridViews"));
-  lvGridViews->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvGridViews->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvGridViews->setDragDropMode(QAbstractItemView::InternalMove);
-  lvGridViews->setContextMenuPolicy(Qt::CustomContextMenu);
+  lvGridViews->setColumnWidth(0, 246);
   lvGridViews->installEventFilter(this);
   btnChoice = new QPushButton(QStringLiteral("Избор"), this);
   btnChoice->setObjectName(QStringLiteral("btnChoice"));
@@ -72,6 +71,8 @@ TQorDBGridViews::TQorDBGridViews(QWidget* owner, TQorDBGrid* grid) : QDialog(own
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(NFind);
   addAction(NFindNext);
+  // The dialog's menu replaces the list's own; its find items run the list's find.
+  lvGridViews->PopupMenu = PopupMenu1;
   NNew->setObjectName(QStringLiteral("NNew"));
   NOver->setObjectName(QStringLiteral("NOver"));
   NDelete->setObjectName(QStringLiteral("NDelete"));
@@ -80,16 +81,14 @@ TQorDBGridViews::TQorDBGridViews(QWidget* owner, TQorDBGrid* grid) : QDialog(own
       [this](const QString& text, const QString& name, bool) { LoadFromFile(text, name, false); },
       [this](const QString& text, const QString& name, bool) { LoadFromFile(text, name, true); }, nullptr, 1, -1);
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TQorDBGridViews::PopupMenu1Popup);
-  connect(lvGridViews, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopupMenu1->popup(lvGridViews->viewport()->mapToGlobal(p)); });
-  connect(lvGridViews, &QListWidget::itemSelectionChanged, this,
+  connect(lvGridViews, &QTreeWidget::itemSelectionChanged, this,
           [this] { btnChoice->setEnabled(selectedItem() != nullptr); });
-  connect(lvGridViews, &QListWidget::itemDoubleClicked, this, [this] {
+  connect(lvGridViews, &QTreeWidget::itemDoubleClicked, this, [this] {
     if (selectedItem())
       accept();
   });
   connect(lvGridViews->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-    if (QListWidgetItem* item = lvGridViews->currentItem())
+    if (QTreeWidgetItem* item = lvGridViews->currentItem())
       CaptionEdited(item);
   });
   connect(btnChoice, &QPushButton::clicked, this, &QDialog::accept);
@@ -99,24 +98,31 @@ TQorDBGridViews::TQorDBGridViews(QWidget* owner, TQorDBGrid* grid) : QDialog(own
   btnChoice->setEnabled(false);
 }
 
-QorXmlNode* TQorDBGridViews::ItemView(const QListWidgetItem* item) const
+QorXmlNode* TQorDBGridViews::ItemView(const QTreeWidgetItem* item) const
 {
-  return item ? reinterpret_cast<QorXmlNode*>(item->data(ViewRole).value<quintptr>()) : nullptr;
+  return item ? reinterpret_cast<QorXmlNode*>(item->data(0, ViewRole).value<quintptr>()) : nullptr;
 }
 
-QListWidgetItem* TQorDBGridViews::selectedItem() const
+QTreeWidgetItem* TQorDBGridViews::selectedItem() const
 {
   // The first selected item in list order.
-  for (int i = 0; i < lvGridViews->count(); ++i)
-    if (lvGridViews->item(i)->isSelected())
-      return lvGridViews->item(i);
-  return nullptr;
+  const QList<QTreeWidgetItem*> selected = lvGridViews->SelectedInOrder();
+  return selected.isEmpty() ? nullptr : selected.first();
+}
+
+QTreeWidgetItem* TQorDBGridViews::addItem(const QString& caption, QorXmlNode* view)
+{
+  auto* item = new QTreeWidgetItem(QStringList{caption});
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  item->setData(0, ViewRole, QVariant::fromValue(reinterpret_cast<quintptr>(view)));
+  lvGridViews->addTopLevelItem(item);
+  return item;
 }
 
 QString TQorDBGridViews::SelectedCaption() const
 {
-  QListWidgetItem* item = selectedItem();
-  return item ? item->text() : QString();
+  QTreeWidgetItem* item = selectedItem();
+  return item ? item->text(0) : QString();
 }
 
 void TQorDBGridViews::LoadListView()
@@ -125,11 +131,8 @@ void TQorDBGridViews::LoadListView()
   const QorXmlNode* root = grid_->GridViews();
   if (!root)
     return;
-  for (QorXmlNode* v : root->childElements()) {
-    auto* item = new QListWidgetItem(v->attribute(QStringLiteral("Caption")), lvGridViews);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setData(ViewRole, QVariant::fromValue(reinterpret_cast<quintptr>(v)));
-  }
+  for (QorXmlNode* v : root->childElements())
+    addItem(v->attribute(QStringLiteral("Caption")), v);
 }
 
 QString TQorDBGridViews::PrepareNewCaption(const QString& base) const
@@ -143,10 +146,10 @@ QString TQorDBGridViews::PrepareNewCaption(const QString& base) const
   }
 }
 
-void TQorDBGridViews::startEditing(QListWidgetItem* item)
+void TQorDBGridViews::startEditing(QTreeWidgetItem* item)
 {
   lvGridViews->setCurrentItem(item);
-  lvGridViews->editItem(item);
+  lvGridViews->editItem(item, 0);
 }
 
 void TQorDBGridViews::NNewClick()
@@ -156,9 +159,7 @@ void TQorDBGridViews::NNewClick()
   QorXmlNode* view = root->appendElement(QStringLiteral("GridView"));
   view->setAttribute(QStringLiteral("Caption"), caption);
   grid_->PrepareDataForStoreForm(*view, false);
-  auto* item = new QListWidgetItem(caption, lvGridViews);
-  item->setFlags(item->flags() | Qt::ItemIsEditable);
-  item->setData(ViewRole, QVariant::fromValue(reinterpret_cast<quintptr>(view)));
+  QTreeWidgetItem* item = addItem(caption, view);
   lvGridViews->clearSelection();
   item->setSelected(true);
   if (isVisible())
@@ -167,7 +168,7 @@ void TQorDBGridViews::NNewClick()
 
 void TQorDBGridViews::NOverClick()
 {
-  QListWidgetItem* item = selectedItem();
+  QTreeWidgetItem* item = selectedItem();
   QorXmlNode* view = ItemView(item);
   if (!view)
     return;
@@ -180,7 +181,7 @@ void TQorDBGridViews::NOverClick()
 
 void TQorDBGridViews::NDeleteClick()
 {
-  QListWidgetItem* item = selectedItem();
+  QTreeWidgetItem* item = selectedItem();
   QorXmlNode* view = ItemView(item);
   if (!view)
     return;
@@ -193,33 +194,9 @@ void TQorDBGridViews::NDeleteClick()
   btnChoice->setEnabled(selectedItem() != nullptr);
 }
 
-void TQorDBGridViews::NFindClick()
-{
-  QString text = findText_;
-  if (!InputQueryQor(QStringLiteral("Търсене"), QStringLiteral("Текст:"), text))
-    return;
-  findText_ = text;
-  NFindNextClick();
-}
+void TQorDBGridViews::NFindClick() { lvGridViews->Find(); }
 
-void TQorDBGridViews::NFindNextClick()
-{
-  if (findText_.isEmpty()) {
-    NFindClick();
-    return;
-  }
-  const int start = lvGridViews->currentRow() + 1;
-  for (int k = 0; k < lvGridViews->count(); ++k) {
-    const int i = (start + k) % lvGridViews->count();
-    if (lvGridViews->item(i)->text().contains(findText_, Qt::CaseInsensitive)) {
-      lvGridViews->clearSelection();
-      lvGridViews->setCurrentRow(i);
-      lvGridViews->item(i)->setSelected(true);
-      return;
-    }
-  }
-  MessageDlgQor(QStringLiteral("Не е открит текст \"") + findText_ + QStringLiteral("\"!"), mtInformation, mbOK, 0);
-}
+void TQorDBGridViews::NFindNextClick() { lvGridViews->FindNext(); }
 
 void TQorDBGridViews::PopupMenu1Popup()
 {
@@ -231,21 +208,21 @@ void TQorDBGridViews::PopupMenu1Popup()
       a->setEnabled(selected);
 }
 
-void TQorDBGridViews::CaptionEdited(QListWidgetItem* item)
+void TQorDBGridViews::CaptionEdited(QTreeWidgetItem* item)
 {
   QorXmlNode* view = ItemView(item);
   if (!view)
     return;
   // The view element keeps the caption from before the edit.
   const QString old = view->attribute(QStringLiteral("Caption"));
-  const QString caption = item->text();
+  const QString caption = item->text(0);
   if (caption == old)
     return;
   const QorXmlNode* other = grid_->FindGridViewByCaption(caption);
   if (other && other != view) {
     MessageDlgQor(QStringLiteral("Вече съществува изглед с такова име!"), mtError, mbOK, 0);
     QSignalBlocker block(lvGridViews);
-    item->setText(old);
+    item->setText(0, old);
     return;
   }
   view->setAttribute(QStringLiteral("Caption"), caption);
@@ -253,19 +230,17 @@ void TQorDBGridViews::CaptionEdited(QListWidgetItem* item)
 
 QString TQorDBGridViews::SaveToFile(QString& fileName)
 {
-  QList<QListWidgetItem*> items;
-  for (int i = 0; i < lvGridViews->count(); ++i)
-    if (lvGridViews->item(i)->isSelected())
-      items << lvGridViews->item(i);
+  // The selected views in the list's order (which drag and drop may have changed).
+  const QList<QTreeWidgetItem*> items = lvGridViews->SelectedInOrder();
   if (items.isEmpty()) {
     MessageDlgQor(QStringLiteral("Няма налично описание!"), mtError, mbOK, 0);
     return QString();
   }
   QorXmlNode root(QStringLiteral("QorDBGridViews"));
-  for (QListWidgetItem* item : items)
+  for (QTreeWidgetItem* item : items)
     if (const QorXmlNode* v = ItemView(item))
       root.appendChild(v->clone());
-  fileName = items.size() == 1 ? QStringLiteral("Изглед - ") + items.first()->text()
+  fileName = items.size() == 1 ? QStringLiteral("Изглед - ") + items.first()->text(0)
                                : QStringLiteral("Изгледи (") + QString::number(items.size()) + QLatin1Char(')');
   return root.toString();
 }
@@ -282,7 +257,7 @@ void TQorDBGridViews::LoadFromFile(const QString& text, const QString&, bool rep
   if (file->name() != QStringLiteral("QorDBGridViews"))
     return;
   const QList<QorXmlNode*> views = file->childElements();
-  QListWidgetItem* selected = selectedItem();
+  QTreeWidgetItem* selected = selectedItem();
   if (replace && views.size() > 1 &&
       MessageDlgQor(QStringLiteral("В избрания файл има повече от 1 изгледи! Всеки изглед ще бъде зареден в нов. "
                                    "Желаете ли да продължите?"),
@@ -292,12 +267,12 @@ void TQorDBGridViews::LoadFromFile(const QString& text, const QString&, bool rep
     if (!selected)
       return;
     std::unique_ptr<QorXmlNode> copy = views.first()->clone();
-    copy->setAttribute(QStringLiteral("Caption"), selected->text());
+    copy->setAttribute(QStringLiteral("Caption"), selected->text(0));
     QorXmlNode* root = grid_->EnsureGridViews();
     if (QorXmlNode* old = ItemView(selected))
       root->takeChild(old);
     QorXmlNode* added = root->appendChild(std::move(copy));
-    selected->setData(ViewRole, QVariant::fromValue(reinterpret_cast<quintptr>(added)));
+    selected->setData(0, ViewRole, QVariant::fromValue(reinterpret_cast<quintptr>(added)));
     return;
   }
   QorXmlNode* root = grid_->EnsureGridViews();
@@ -308,10 +283,7 @@ void TQorDBGridViews::LoadFromFile(const QString& text, const QString&, bool rep
     caption = PrepareNewCaption(caption);
     std::unique_ptr<QorXmlNode> copy = v->clone();
     copy->setAttribute(QStringLiteral("Caption"), caption);
-    QorXmlNode* added = root->appendChild(std::move(copy));
-    auto* item = new QListWidgetItem(caption, lvGridViews);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    item->setData(ViewRole, QVariant::fromValue(reinterpret_cast<quintptr>(added)));
+    addItem(caption, root->appendChild(std::move(copy)));
   }
 }
 
@@ -341,6 +313,12 @@ void TQorDBGridViews::showEvent(QShowEvent* e)
     if (QScreen* s = screen())
       move(s->availableGeometry().center() - rect().center());
   }
+}
+
+void TQorDBGridViews::resizeEvent(QResizeEvent* e)
+{
+  QDialog::resizeEvent(e);
+  lvGridViews->setColumnWidth(0, std::max(1, lvGridViews->width() - 41));
 }
 
 void TQorDBGridViews::done(int r)

@@ -9,9 +9,9 @@
 
 #include <QDialog>
 
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
+class QTreeWidgetItem;
+class TQorListView;
 class TStoreForm;
 
 class CORVEX_EXPORT TQorDBGridViews : public QDialog {
@@ -33,12 +33,12 @@ public:
   void NFindNextClick();
   void PopupMenu1Popup();
   // Ends a caption edit of item: a caption another view has is refused and the old one comes back.
-  void CaptionEdited(QListWidgetItem* item);
+  void CaptionEdited(QTreeWidgetItem* item);
   // The chosen view's caption (after OK).
   QString SelectedCaption() const;
-  QorXmlNode* ItemView(const QListWidgetItem* item) const;
+  QorXmlNode* ItemView(const QTreeWidgetItem* item) const;
 
-  QListWidget* lvGridViews;
+  TQorListView* lvGridViews;
   QPushButton* btnChoice;
   QPushButton* btnCancel;
   QMenu* PopupMenu1;
@@ -47,13 +47,14 @@ public:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void done(int r) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void startEditing(QListWidgetItem* item);
-  QListWidgetItem* selectedItem() const;
+  void startEditing(QTreeWidgetItem* item);
+  QTreeWidgetItem* selectedItem() const;
+  QTreeWidgetItem* addItem(const QString& caption, QorXmlNode* view);
   TQorDBGrid* grid_;
-  QString findText_;
   bool loaded_ = false;
 };

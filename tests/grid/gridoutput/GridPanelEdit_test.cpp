@@ -2,7 +2,9 @@
 // the layout of captions and edits, read-only state, keys and closing.
 #include "OutputFixture.h"
 
+#include "QorDBEditU.h"
 #include "QorDBGridPanelEditU.h"
+#include "QorScrollBox.h"
 #include "QorXmlNode.h"
 
 #include <QLabel>
@@ -44,7 +46,7 @@ TEST(GridPanelEdit, AllFieldsAreLaidOutThreeToARow)
   const int all = pageOf(form, -2);
   EXPECT_TRUE(form.PageEdits(all).isEmpty()) << "a page is built when it is first shown";
   form.PageControl1->setCurrentIndex(all);
-  const QList<TQorPanelDBEdit*> edits = form.PageEdits(all);
+  const QList<TQorDBEdit*> edits = form.PageEdits(all);
   const QList<QLabel*> labels = form.PageLabels(all);
   ASSERT_EQ(edits.size(), 7);
   ASSERT_EQ(labels.size(), 7);
@@ -70,7 +72,7 @@ TEST(GridPanelEdit, TheActiveViewTakesTheColumnWidthsWithinTheirLimits)
   w.grid->setColumnWidth(2, 120);
   w.grid->setColumnHidden(3, true);
   TQorDBGridPanelEdit form(w.grid, w.grid);
-  const QList<TQorPanelDBEdit*> edits = form.PageEdits(0);
+  const QList<TQorDBEdit*> edits = form.PageEdits(0);
   ASSERT_EQ(edits.size(), 6) << "hidden columns too";
   EXPECT_EQ(edits[0]->width(), 65);
   EXPECT_EQ(edits[1]->width(), 250);
@@ -83,7 +85,7 @@ TEST(GridPanelEdit, OnePagePerNamedViewWithTheFieldsTheDataSetStillHas)
   Items data(1);
   GridWindow w(&data.items);
   w.grid->SetColumns(itemColumns());
-  QorXmlNode views(QStringLiteral("GridViews"));
+  QorXmlNode& views = *w.grid->EnsureGridViews();
   const auto addView = [&](const QString& caption, std::initializer_list<std::pair<const char*, int>> cols) {
     QorXmlNode* v = views.appendElement(QStringLiteral("GridView"));
     v->setAttribute(QStringLiteral("Caption"), caption);
@@ -93,7 +95,6 @@ TEST(GridPanelEdit, OnePagePerNamedViewWithTheFieldsTheDataSetStillHas)
   };
   addView(QStringLiteral("Кратък"), {{"Name", 100}, {"Gone", 80}, {"Amount", 500}});
   addView(QStringLiteral("Втори"), {{"Price", 70}});
-  w.grid->ViewsDocument = [&views]() -> const QorXmlNode* { return &views; };
   TQorDBGridPanelEdit form(w.grid, w.grid);
   ASSERT_EQ(form.PageControl1->count(), 4);
   EXPECT_EQ(form.PageControl1->tabText(1), QStringLiteral("Кратък"));
@@ -102,7 +103,7 @@ TEST(GridPanelEdit, OnePagePerNamedViewWithTheFieldsTheDataSetStillHas)
   EXPECT_EQ(form.PageTag(2), 1);
   EXPECT_EQ(form.PageTag(3), -2);
   form.PageControl1->setCurrentIndex(1);
-  const QList<TQorPanelDBEdit*> edits = form.PageEdits(1);
+  const QList<TQorDBEdit*> edits = form.PageEdits(1);
   ASSERT_EQ(edits.size(), 2);
   EXPECT_EQ(edits[0]->DataField(), QStringLiteral("Name"));
   EXPECT_EQ(edits[0]->width(), 100);
@@ -122,7 +123,7 @@ TEST(GridPanelEdit, AReadOnlyGridGivesAViewerThatAsksNothing)
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Визуализация в панел"));
   EXPECT_TRUE(form.btnSave->isHidden());
   EXPECT_TRUE(form.DBNavigator1->Button(TQorPanelNavigator::nbInsert)->isHidden());
-  for (TQorPanelDBEdit* e : form.PageEdits(0))
+  for (TQorDBEdit* e : form.PageEdits(0))
     EXPECT_TRUE(e->isReadOnly()) << e->DataField().toStdString();
   Quiet quiet;
   form.close();
@@ -138,7 +139,7 @@ TEST(GridPanelEdit, TheGridsAnswerMakesAFieldReadOnly)
   w.grid->PanelEditReadOnlyField = [](const QString& name) { return name == QLatin1String("Qty"); };
   TQorDBGridPanelEdit form(w.grid, w.grid);
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Редакция в панел"));
-  for (TQorPanelDBEdit* e : form.PageEdits(0))
+  for (TQorDBEdit* e : form.PageEdits(0))
     EXPECT_EQ(e->isReadOnly(), e->DataField() == QLatin1String("Qty")) << e->DataField().toStdString();
 }
 
@@ -152,7 +153,7 @@ TEST(GridPanelEdit, KeysMoveBetweenRowsSavingWhatWasTyped)
   TQorDBGridPanelEdit form(w.grid, w.grid);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  TQorPanelDBEdit* name = form.PageEdits(0)[1];
+  TQorDBEdit* name = form.PageEdits(0)[1];
   name->setFocus();
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("novo"));
@@ -187,9 +188,9 @@ TEST(GridPanelEdit, ClosingWithAChangedRowAsksWhetherToSave)
     w.grid->CheckBrowseModeOnExit = false;
     TQorDBGridPanelEdit form(w.grid, w.grid);
     form.show();
-    TQorPanelDBEdit* name = form.PageEdits(0)[1];
+    TQorDBEdit* name = form.PageEdits(0)[1];
     name->setText(QStringLiteral("друг"));
-    emit name->textEdited(name->text());
+    name->setModified(true);
     QStringList seen;
     answerBoxes(&seen, {answer});
     form.close();
@@ -237,4 +238,107 @@ TEST(GridPanelEdit, ShiftF2AndShiftInsertOpenTheForm)
   EXPECT_EQ(caption, QStringLiteral("Редакция в панел"));
   EXPECT_EQ(state, DataSetState::Insert) << "the row is inserted before the form opens";
   EXPECT_EQ(data.items.recordCount(), 2);
+}
+
+TEST(GridPanelEdit, PagesScrollInAScrollBoxAndOnlyDateTimeFieldsDropDown)
+{
+  MemDataSet days;
+  days.addField(QStringLiteral("Name"), FieldType::WideString, 20);
+  days.addField(QStringLiteral("Day"), FieldType::Date);
+  days.addField(QStringLiteral("Count"), FieldType::Integer);
+  days.open();
+  days.append();
+  days.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("първи"));
+  days.fieldByName(QStringLiteral("Day"))->setValue(QDate(2026, 3, 1));
+  days.post();
+  GridWindow w(&days);
+  TQorDBGridPanelEdit form(w.grid, w.grid);
+  ASSERT_NE(form.PageBox(0), nullptr);
+  EXPECT_EQ(form.PageBox(0)->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(form.PageBox(1), nullptr) << "built when first shown";
+  const QList<TQorDBEdit*> edits = form.PageEdits(0);
+  ASSERT_EQ(edits.size(), 3);
+  for (TQorDBEdit* e : edits) {
+    EXPECT_EQ(e->GetDataSource(), w.grid->GetDataSource()) << "bound to the grid's own data source";
+    EXPECT_EQ(e->ShowDropDownBtn(), e->DataField() == QLatin1String("Day")) << e->DataField().toStdString();
+  }
+  w.grid->SetReadOnly(true);
+  form.SetReadOnlyControls();
+  EXPECT_FALSE(edits[1]->ShowDropDownBtn()) << "a viewer's date edit has no drop-down";
+}
+
+TEST(GridPanelEdit, ATextThatDoesNotConvertStaysAndKeepsTheFormOpen)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Items data(2);
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  w.grid->CheckBrowseModeOnExit = false;
+  TQorDBGridPanelEdit form(w.grid, w.grid);
+  form.show();
+  TQorDBEdit* qty = form.PageEdits(0)[2];
+  ASSERT_EQ(qty->DataField(), QStringLiteral("Qty"));
+  qty->setText(QStringLiteral("много"));
+  qty->setModified(true);
+  Quiet quiet;
+  form.DBNavigator1Click(TQorPanelNavigator::nbNext);
+  EXPECT_FALSE(QuietProcessingMessage.isEmpty()) << "the conversion error is shown";
+  EXPECT_EQ(data.items.recNo(), 1) << "the row does not move";
+  EXPECT_EQ(qty->text(), QStringLiteral("много"));
+  data.items.cancel();
+  form.hide();
+}
+
+TEST(GridPanelEdit, ThePlacementIsKeptAndStoredWithTheGrid)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Items data(2);
+  GridWindow w(&data.items);
+  w.grid->SetColumns(itemColumns());
+  int modified = 0;
+  w.grid->OnSettingsModified = [&](TQorDBGrid&) { ++modified; };
+  QRect seen;
+  const auto moveTo = [&](const QRect& r) {
+    return [&seen, r](QWidget* win) {
+      seen = QRect(win->pos(), win->size());
+      win->resize(r.size());
+      win->move(r.topLeft());
+      static_cast<TQorDBGridPanelEdit*>(win)->btnClose->click();
+    };
+  };
+  ModalDriver::onNextModal(moveTo(QRect(40, 30, 600, 380)));
+  w.key(Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_EQ(seen.size(), QSize(810, 600)) << "the first time";
+  EXPECT_EQ(seen.center(), w.grid->screen()->availableGeometry().center()) << "centred in the work area";
+  EXPECT_FALSE(w.grid->PanelEditPlace.wsMax);
+  EXPECT_EQ(QRect(w.grid->PanelEditPlace.Left, w.grid->PanelEditPlace.Top, w.grid->PanelEditPlace.Width,
+                  w.grid->PanelEditPlace.Height),
+            QRect(40, 30, 600, 380));
+  EXPECT_GE(modified, 1) << "the store hears of the change";
+  // Written with the grid's settings and read into another grid, it places that grid's form.
+  QorXmlNode element(QStringLiteral("Grid"));
+  ASSERT_TRUE(w.grid->PrepareDataForStoreForm(element, false));
+  Items other(1);
+  GridWindow w2(&other.items);
+  w2.grid->SetColumns(itemColumns());
+  ASSERT_TRUE(w2.grid->LoadDataFromStoreForm(element, false));
+  ModalDriver::onNextModal(moveTo(QRect(50, 60, 700, 400)));
+  w2.key(Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_EQ(seen, QRect(40, 30, 600, 380));
+  EXPECT_EQ(w2.grid->PanelEditPlace.Width, 700);
+  EXPECT_EQ(w2.grid->PanelEditPlace.Top, 60);
+  // A maximised form opens maximised again.
+  bool maximised = false;
+  ModalDriver::onNextModal([](QWidget* win) {
+    win->setWindowState(Qt::WindowMaximized);
+    static_cast<TQorDBGridPanelEdit*>(win)->btnClose->click();
+  });
+  w2.key(Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_TRUE(w2.grid->PanelEditPlace.wsMax);
+  ModalDriver::onNextModal([&maximised](QWidget* win) {
+    maximised = win->isMaximized();
+    static_cast<TQorDBGridPanelEdit*>(win)->btnClose->click();
+  });
+  w2.key(Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_TRUE(maximised);
 }

@@ -1,4 +1,8 @@
+#include "DSetChFieldsU.h"
+#include "DriftCtrlSetU.h"
+#include "FontColorSetU.h"
 #include "ModalDriver.h"
+#include "QorListView.h"
 #include "QorDBGridConditionSettingsU.h"
 #include "QorTranslatePanel.h"
 #include "StoreFixture.h"
@@ -6,6 +10,7 @@
 #include "UStatusBarSec.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -335,4 +340,112 @@ TEST(GridColourRules, TranslationPanelOfTheConditionFormOpensTheFormulaWindow)
   g.grid().ExecuteCommand(gcColorCond);
   EXPECT_EQ(hint, QStringLiteral("ако Сума > 100 тогава Резултат = 1"));
   EXPECT_EQ(shown, hint);
+}
+
+// The column and row items run the drift control set itself: one frame per
+// set, named by the set, preset from the grid; OK writes the frames back.
+TEST(GridColourRules, TheColourItemsRunTheDriftControlSet)
+{
+  RulesGrid g;
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  const QColor gridFontColor = g.grid().palette().color(QPalette::Text);
+  QStringList captions;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* dlg = qobject_cast<TDriftCtrlSet*>(w);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Настройки на цветове и шрифтове по колони"));
+    for (int r = 0; r < dlg->TntListView1->count(); ++r)
+      captions << dlg->TntListView1->item(r)->text();
+    TFrFontColorSet* name = dlg->GetFontColorSetByName(QStringLiteral("FrSet1"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetColorA(), g.grid().GridColor());
+    EXPECT_EQ(name->GetDefaultColor(), g.grid().GridColor());
+    EXPECT_EQ(name->GetFontColorA(), gridFontColor);
+    EXPECT_EQ(name->GetFontA().family(), g.grid().font().family());
+    name->SetColorA(lime);
+    name->SetFontColorA(QColor(200, 0, 0));
+    QFont bold = name->GetFontA();
+    bold.setBold(true);
+    name->SetFontA(bold);
+    dlg->btnOK->click();
+  });
+  g.grid().ExecuteCommand(gcColorCol);
+  EXPECT_EQ(captions.size(), g.grid().ColumnCount());
+  EXPECT_EQ(captions.value(1), QStringLiteral("Име"));
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), lime);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Sum")), g.grid().GridColor());
+  EXPECT_TRUE(g.grid().Columns().at(1).font.bold());
+  EXPECT_EQ(g.grid().Columns().at(1).fontColor, QColor(200, 0, 0));
+  // Cancel changes nothing.
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* dlg = qobject_cast<TDriftCtrlSet*>(w);
+    ASSERT_NE(dlg, nullptr);
+    dlg->GetFontColorSetByName(QStringLiteral("FrSet1"))->SetColorA(red);
+    dlg->btnCancel->click();
+  });
+  g.grid().ExecuteCommand(gcColorCol);
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), lime);
+  // The row item: "Всички полета" then the fields, the font colour kept in the rule.
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* dlg = qobject_cast<TDriftCtrlSet*>(w);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->TntListView1->item(0)->text(), QStringLiteral("Всички полета"));
+    TFrFontColorSet* all = dlg->GetFontColorSetByName(QStringLiteral("FrSetAll"));
+    ASSERT_NE(all, nullptr);
+    all->SetColorA(blue);
+    all->SetFontColorA(QColor(0, 128, 0));
+    dlg->btnOK->click();
+  });
+  g.ds->setRecNo(3);
+  g.grid().ExecuteCommand(gcColorRow);
+  EXPECT_EQ(cellColor(g.grid(), 3, QStringLiteral("Note")), blue);
+  MemDataSet* t = g.grid().RowSettingsTable();
+  ASSERT_EQ(t->recordCount(), 1);
+  const auto doc = QorXmlNode::parse(t->valueAt(0, t->fieldByName(QStringLiteral("Settings"))).toString());
+  ASSERT_NE(doc, nullptr);
+  const QorXmlNode* allCells = doc->firstChildElement(QStringLiteral("AllCells"));
+  ASSERT_NE(allCells, nullptr);
+  EXPECT_EQ(allCells->attribute(QStringLiteral("FontColor")), QString::number(0x008000));
+}
+
+// "Полета" of the condition form picks one field in the field chooser, listed by display label.
+TEST(GridColourRules, TheFieldsItemOfTheConditionEditorRunsTheFieldChooser)
+{
+  RulesGrid g;
+  addConditionRule(g.grid(), QStringLiteral("Първо"), QString(), 1, QString());
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  QStringList listed;
+  bool single = false;
+  QString memo;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* form = qobject_cast<TQorDBGridConditionSettings*>(w);
+    ASSERT_NE(form, nullptr);
+    form->memoExpression->setPlainText(QString());
+    ModalDriver::onNextModal(
+        [&](QWidget* chooser) {
+          auto* dlg = qobject_cast<TDSetChFields*>(chooser);
+          ASSERT_NE(dlg, nullptr);
+          single = dlg->ListViewCh->selectionMode() == QAbstractItemView::SingleSelection;
+          QTreeWidgetItem* sum = nullptr;
+          for (int i = 0; i < dlg->ListViewCh->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = dlg->ListViewCh->topLevelItem(i);
+            listed << item->text(0);
+            if (item->text(0) == QStringLiteral("Сума"))
+              sum = item;
+          }
+          ASSERT_NE(sum, nullptr);
+          dlg->ListViewCh->clearSelection();
+          sum->setSelected(true);
+          dlg->btnAdd->click();
+        },
+        form);
+    form->editorMenu->actions().at(0)->trigger(); // Полета
+    memo = form->memoExpression->toPlainText();
+    form->btnCancel->click();
+  });
+  g.grid().ExecuteCommand(gcColorCond);
+  EXPECT_TRUE(single);
+  EXPECT_TRUE(listed.contains(QStringLiteral("Сума")));
+  EXPECT_FALSE(listed.contains(QStringLiteral("Sum"))) << "listed by display label";
+  EXPECT_EQ(memo, QStringLiteral("Sum"));
 }

@@ -2,7 +2,9 @@
 #include "QorDBGridViewsU.h"
 #include "StoreFixture.h"
 
-#include <QListWidget>
+#include "QorListView.h"
+
+#include <QMenu>
 #include <QPushButton>
 
 using namespace GridTest;
@@ -18,8 +20,8 @@ struct ViewsWindow {
   QStringList captions() const
   {
     QStringList c;
-    for (int i = 0; i < dlg.lvGridViews->count(); ++i)
-      c << dlg.lvGridViews->item(i)->text();
+    for (int i = 0; i < dlg.lvGridViews->topLevelItemCount(); ++i)
+      c << dlg.lvGridViews->topLevelItem(i)->text(0);
     return c;
   }
   QStringList documentCaptions() const
@@ -34,7 +36,7 @@ struct ViewsWindow {
   {
     dlg.lvGridViews->clearSelection();
     for (int r : rows)
-      dlg.lvGridViews->item(r)->setSelected(true);
+      dlg.lvGridViews->topLevelItem(r)->setSelected(true);
   }
 };
 
@@ -121,13 +123,13 @@ TEST(GridViews, SavingChosenViewsAndRenaming)
   v.dlg.SaveToFile(name);
   EXPECT_EQ(name, QStringLiteral("Изглед - Нов изглед 2"));
   // Renaming to a caption another view has: message and the old caption back.
-  QListWidgetItem* item = v.dlg.lvGridViews->item(1);
+  QTreeWidgetItem* item = v.dlg.lvGridViews->topLevelItem(1);
   QuietProcessingMessage.clear();
-  item->setText(QStringLiteral("Нов изглед"));
+  item->setText(0, QStringLiteral("Нов изглед"));
   v.dlg.CaptionEdited(item);
-  EXPECT_EQ(item->text(), QStringLiteral("Нов изглед 2"));
+  EXPECT_EQ(item->text(0), QStringLiteral("Нов изглед 2"));
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Вече съществува изглед с такова име!")));
-  item->setText(QStringLiteral("Отчет"));
+  item->setText(0, QStringLiteral("Отчет"));
   v.dlg.CaptionEdited(item);
   EXPECT_NE(v.w.grid->FindGridViewByCaption(QStringLiteral("Отчет")), nullptr);
 }
@@ -144,13 +146,35 @@ TEST(GridViews, ShiftF10OpensTheDialogAndTheChosenViewIsApplied)
     auto* dlg = qobject_cast<TQorDBGridViews*>(wdg);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Изгледи"));
-    ASSERT_EQ(dlg->lvGridViews->count(), 1);
+    ASSERT_EQ(dlg->lvGridViews->topLevelItemCount(), 1);
     EXPECT_FALSE(dlg->btnChoice->isEnabled());
-    dlg->lvGridViews->item(0)->setSelected(true);
+    dlg->lvGridViews->topLevelItem(0)->setSelected(true);
     EXPECT_TRUE(dlg->btnChoice->isEnabled());
     dlg->btnChoice->click();
   });
   w.key(Qt::Key_F10, Qt::ShiftModifier);
   ASSERT_EQ(w.grid->Columns().size(), 1u);
   EXPECT_EQ(w.grid->Columns()[0].fieldName, QStringLiteral("Name"));
+}
+
+TEST(GridViews, AMovedItemChangesTheListOrderOnlyAndAFileFollowsTheList)
+{
+  ViewsWindow v;
+  Quiet quiet;
+  for (int i = 0; i < 3; ++i)
+    v.dlg.NNewClick();
+  EXPECT_EQ(v.dlg.lvGridViews->PopupMenu.data(), v.dlg.PopupMenu1) << "the dialog's menu is the list's";
+  v.select({2});
+  v.dlg.lvGridViews->MoveFields(0);
+  EXPECT_EQ(v.captions(), (QStringList{"Нов изглед 3", "Нов изглед", "Нов изглед 2"}));
+  EXPECT_EQ(v.documentCaptions(), (QStringList{"Нов изглед", "Нов изглед 2", "Нов изглед 3"}));
+  v.dlg.lvGridViews->selectAll();
+  QString name;
+  const auto file = QorXmlNode::parse(v.dlg.SaveToFile(name));
+  ASSERT_NE(file, nullptr);
+  QStringList written;
+  for (const QorXmlNode* e : file->childElements())
+    written << e->attribute(QStringLiteral("Caption"));
+  EXPECT_EQ(written, v.captions());
+  EXPECT_EQ(name, QStringLiteral("Изгледи (3)"));
 }

@@ -15,6 +15,8 @@
 #include "FlatBtn.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -272,6 +274,52 @@ TEST_F(SmallDialogs, DefaultButtonNeedsBothDefaultsAndRestoresThemAfterYes)
   EXPECT_EQ(changes, 1);
 }
 
+TEST_F(SmallDialogs, AFontAWidgetInheritedKeepsEveryPropertyInTheFrame)
+{
+  QWidget plain; // its font comes from the application, nothing set on it
+  QFont inherited = plain.font();
+  inherited.setPointSize(13);
+  inherited.setResolveMask(QFont::SizeResolved); // the family left to the parents
+  TFrFontColorSet frame;
+  frame.SetFontA(inherited);
+  EXPECT_EQ(frame.GetFontA().family(), plain.font().family()) << "not the frame's own family";
+  EXPECT_EQ(frame.GetFontA().pointSize(), 13);
+}
+
+TEST_F(SmallDialogs, TheFontCarriesItsColourThroughTheFontDialogAndTheDefaults)
+{
+  TFrFontColorSet frame;
+  frame.SetDefaultFont(QFont(QStringLiteral("Arial")));
+  frame.SetDefaultColor(Qt::white);
+  frame.SetDefaultFontColor(Qt::black);
+  frame.SetFontColorA(Qt::blue);
+  EXPECT_EQ(frame.pnlExample->palette().color(QPalette::WindowText), QColor(Qt::blue)) << "the sample shows it";
+  for (const bool accept : {false, true}) {
+    ModalDriver::onNextModal([accept, &frame](QWidget* d) {
+      auto* fonts = qobject_cast<QFontDialog*>(d);
+      ASSERT_TRUE(fonts);
+      ModalDriver::onNextModal(
+          [](QWidget* c) {
+            auto* colours = qobject_cast<QColorDialog*>(c);
+            ASSERT_TRUE(colours);
+            colours->setCurrentColor(QColor(0, 120, 0));
+            colours->accept();
+          },
+          fonts);
+      frame.btnFontDialogColor->click();
+      if (accept)
+        fonts->accept();
+      else
+        fonts->reject();
+    });
+    frame.btnFontClick();
+    EXPECT_EQ(frame.GetFontColorA(), accept ? QColor(0, 120, 0) : QColor(Qt::blue)) << accept;
+  }
+  ScriptedAnswers::push(mrYes);
+  frame.btnDefaultClick();
+  EXPECT_EQ(frame.GetFontColorA(), QColor(Qt::black));
+}
+
 TEST_F(SmallDialogs, ANewColourOnThreeSelectedSetsReachesAllThree)
 {
   TDriftCtrlSet dlg;
@@ -281,6 +329,7 @@ TEST_F(SmallDialogs, ANewColourOnThreeSelectedSetsReachesAllThree)
     frames[i] = dlg.AddFontColorSet(QStringLiteral("Колона %1").arg(i + 1));
     frames[i]->setObjectName(QStringLiteral("FrSet%1").arg(i + 1));
     frames[i]->SetColorA(colours[i]);
+    frames[i]->SetFontColorA(colours[(i + 1) % 3]);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(9 + i);
     frames[i]->SetFontA(f);
@@ -302,6 +351,7 @@ TEST_F(SmallDialogs, ANewColourOnThreeSelectedSetsReachesAllThree)
   for (TFrFontColorSet* f : frames) {
     EXPECT_EQ(f->GetColorA(), QColor(200, 10, 10)) << f->objectName().toStdString();
     EXPECT_EQ(f->GetFontA().pointSize(), 9) << "the fonts become the shown set's";
+    EXPECT_EQ(f->GetFontColorA(), colours[1]) << "with its colour";
   }
   // Selecting another set shows its frame only.
   dlg.TntListView1->clearSelection();

@@ -1,7 +1,10 @@
 #include "QorDBGridPanelEditU.h"
 
+#include "DataSet.h"
 #include "GlobalUMessages.h"
+#include "QorDBEditU.h"
 #include "QorDBGrid.h"
+#include "QorScrollBox.h"
 #include "QorXmlNode.h"
 
 #include <QApplication>
@@ -11,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScreen>
 #include <QTabWidget>
 
 namespace Internal::QorDBGridPanelEditUImpl {
@@ -24,43 +25,15 @@ constexpr int kRowStep = 42;
 constexpr int kFirstTop = 5;
 const char* const kTagProperty = "PageTag";
 
+// The grid makes its panel-edit form through this maker.
+[[maybe_unused]] const bool kMakerRegistered = [] {
+  TQorDBGrid::SetPanelEditFormMaker([](TQorDBGrid& grid) { return new TQorDBGridPanelEdit(&grid, &grid); });
+  return true;
+}();
+
 } // namespace Internal::QorDBGridPanelEditUImpl
 
 using namespace Internal::QorDBGridPanelEditUImpl;
-
-// ---- TQorPanelDBEdit -------------------------------------------------------------------
-
-TQorPanelDBEdit::TQorPanelDBEdit(DataSource* source, const QString& fieldName, QWidget* parent)
-    : QLineEdit(parent), link_(source, fieldName, this)
-{
-  connect(&link_, &DataFieldLink::changed, this, [this] {
-    if (!dirty_)
-      Reload();
-  });
-  connect(this, &QLineEdit::textEdited, this, [this] { dirty_ = true; });
-  connect(this, &QLineEdit::editingFinished, this, [this] {
-    try {
-      Commit();
-    } catch (const EQorException& e) {
-      ShowExceptionMsg(e);
-    }
-  });
-  Reload();
-}
-
-void TQorPanelDBEdit::Reload()
-{
-  dirty_ = false;
-  setText(link_.editText());
-}
-
-void TQorPanelDBEdit::Commit()
-{
-  if (!dirty_ || isReadOnly())
-    return;
-  link_.writeText(text());
-  dirty_ = false;
-}
 
 // ---- TQorPanelNavigator -----------------------------------------------------------------
 
@@ -159,8 +132,8 @@ void TQorDBGridPanelEdit::CreatePages()
     PageControl1->addTab(page, caption);
   };
   addPage(QStringLiteral("Активен изглед"), -1);
-  if (grid_ && grid_->ViewsDocument)
-    if (const QorXmlNode* views = grid_->ViewsDocument()) {
+  if (grid_)
+    if (const QorXmlNode* views = grid_->GridViews()) {
       int n = 0;
       for (const QorXmlNode* v : views->childElements())
         addPage(v->attribute(QStringLiteral("Caption")), n++);
@@ -176,23 +149,24 @@ int TQorDBGridPanelEdit::PageTag(int page) const
   return w ? w->property(kTagProperty).toInt() : 0;
 }
 
-QWidget* TQorDBGridPanelEdit::pageBox(int page) const
+TQorScrollBox* TQorDBGridPanelEdit::PageBox(int page) const
 {
   QWidget* w = PageControl1->widget(page);
-  auto* area = w ? w->findChild<QScrollArea*>() : nullptr;
-  return area ? area->widget() : nullptr;
+  return w ? w->findChild<TQorScrollBox*>() : nullptr;
 }
 
-QList<TQorPanelDBEdit*> TQorDBGridPanelEdit::PageEdits(int page) const
+QList<TQorDBEdit*> TQorDBGridPanelEdit::PageEdits(int page) const
 {
-  QWidget* box = pageBox(page);
-  return box ? box->findChildren<TQorPanelDBEdit*>(Qt::FindDirectChildrenOnly) : QList<TQorPanelDBEdit*>();
+  TQorScrollBox* box = PageBox(page);
+  QWidget* content = box ? box->widget() : nullptr;
+  return content ? content->findChildren<TQorDBEdit*>(Qt::FindDirectChildrenOnly) : QList<TQorDBEdit*>();
 }
 
 QList<QLabel*> TQorDBGridPanelEdit::PageLabels(int page) const
 {
-  QWidget* box = pageBox(page);
-  return box ? box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly) : QList<QLabel*>();
+  TQorScrollBox* box = PageBox(page);
+  QWidget* content = box ? box->widget() : nullptr;
+  return content ? content->findChildren<QLabel*>(Qt::FindDirectChildrenOnly) : QList<QLabel*>();
 }
 
 void TQorDBGridPanelEdit::AddFieldInPage(QWidget* box, Field* field, int width, int& top, int& count)
@@ -201,7 +175,10 @@ void TQorDBGridPanelEdit::AddFieldInPage(QWidget* box, Field* field, int width, 
   const int editWidth = std::clamp(width, kMinEdit, kMaxEdit);
   auto* label = new QLabel(field->displayLabel(), box);
   label->setGeometry(left, top, kLabelWidth, 15);
-  auto* edit = new TQorPanelDBEdit(grid_->GetDataSource(), field->fieldName(), box);
+  // The data-aware edit of the field; a date-time field drops down the calendar.
+  auto* edit = new TQorDBEdit(box);
+  edit->SetDataSource(grid_->GetDataSource(), field->fieldName());
+  edit->SetShowDropDownBtn(isDateTimeType(field->dataType()));
   edit->setGeometry(left, top + 15, editWidth, 21);
   edit->installEventFilter(this);
   if (count % 3 == 2)
@@ -216,8 +193,9 @@ void TQorDBGridPanelEdit::PageControl1Change()
   QWidget* w = PageControl1->currentWidget();
   if (!w || !grid_)
     return;
-  if (!w->findChild<QScrollArea*>()) {
-    auto* area = new QScrollArea(w);
+  if (!w->findChild<TQorScrollBox*>()) {
+    // A scroll box filling the page, without border, on the page's background.
+    auto* area = new TQorScrollBox(w);
     area->setFrameShape(QFrame::NoFrame);
     area->setBackgroundRole(QPalette::Window);
     auto* box = new QWidget;
@@ -235,8 +213,8 @@ void TQorDBGridPanelEdit::PageControl1Change()
       for (int c = 0; c < grid_->ColumnCount(); ++c)
         if (Field* f = grid_->Model()->fieldAt(c))
           AddFieldInPage(box, f, grid_->columnWidth(c), top, count);
-    } else if (ds && grid_->ViewsDocument) {
-      const QorXmlNode* views = grid_->ViewsDocument();
+    } else if (ds) {
+      const QorXmlNode* views = grid_->GridViews();
       const QList<QorXmlNode*> list = views ? views->childElements() : QList<QorXmlNode*>();
       if (tag >= 0 && tag < list.size())
         if (const QorXmlNode* cols = list[tag]->firstChildElement(QStringLiteral("Columns")))
@@ -257,17 +235,27 @@ void TQorDBGridPanelEdit::SetReadOnlyControls()
   DBNavigator1->SetVisibleButtons(!ro);
   btnSave->setVisible(!ro);
   setWindowTitle(ro ? QStringLiteral("Визуализация в панел") : QStringLiteral("Редакция в панел"));
-  for (TQorPanelDBEdit* e : PageEdits(PageControl1->currentIndex()))
+  for (TQorDBEdit* e : PageEdits(PageControl1->currentIndex()))
     e->setReadOnly(ro || (grid_->PanelEditReadOnlyField && grid_->PanelEditReadOnlyField(e->DataField())));
 }
 
 void TQorDBGridPanelEdit::commitEdits()
 {
-  if (auto* e = qobject_cast<TQorPanelDBEdit*>(QApplication::focusWidget()))
-    e->Commit();
+  // A changed edit writes its text (the one in use, and any other left
+  // changed); a conversion error propagates and the text stays.
   for (int p = 0; p < PageControl1->count(); ++p)
-    for (TQorPanelDBEdit* e : PageEdits(p))
-      e->Commit();
+    for (TQorDBEdit* e : PageEdits(p))
+      if (e->isModified() && !e->isReadOnly()) {
+        // A text that does not convert stays in the edit, still changed.
+        const QString typed = e->text();
+        try {
+          e->UpdateData();
+        } catch (...) {
+          e->setText(typed);
+          e->setModified(true);
+          throw;
+        }
+      }
 }
 
 void TQorDBGridPanelEdit::DBNavigator1Click(TQorPanelNavigator::TNavigateBtn button)
@@ -291,20 +279,23 @@ void TQorDBGridPanelEdit::DBNavigator1Click(TQorPanelNavigator::TNavigateBtn but
     case B::nbCancel: ds->cancel(); break;
     default: break;
     }
-  } catch (const EQorException& e) {
+    // The edits show the row they now stand on (a cancel restores the old values).
+    for (int p = 0; p < PageControl1->count(); ++p)
+      for (TQorDBEdit* e : PageEdits(p)) {
+        e->ShowFieldText();
+        e->setModified(false);
+      }
+  } catch (const std::exception& e) {
+    // The texts stay as typed; the row stays where it was.
     ShowExceptionMsg(e);
   }
   if (button <= B::nbLast)
     SetReadOnlyControls();
-  // The edits show the row they now stand on.
-  for (int p = 0; p < PageControl1->count(); ++p)
-    for (TQorPanelDBEdit* e : PageEdits(p))
-      e->Reload();
 }
 
 bool TQorDBGridPanelEdit::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::KeyPress && qobject_cast<TQorPanelDBEdit*>(watched)) {
+  if (event->type() == QEvent::KeyPress && qobject_cast<TQorDBEdit*>(watched)) {
     auto* k = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers m = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrl = m == Qt::ControlModifier; // the Ctrl key alone
@@ -340,7 +331,7 @@ void TQorDBGridPanelEdit::btnSaveClick()
     commitEdits();
     if (ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert))
       ds->post();
-  } catch (const EQorException& e) {
+  } catch (const std::exception& e) {
     ShowExceptionMsg(e);
     return;
   }
@@ -352,7 +343,7 @@ bool TQorDBGridPanelEdit::closeQuery()
   DataSet* ds = grid_ ? grid_->GetDataSet() : nullptr;
   try {
     commitEdits();
-  } catch (const EQorException& e) {
+  } catch (const std::exception& e) {
     ShowExceptionMsg(e);
     return false;
   }
@@ -369,7 +360,7 @@ bool TQorDBGridPanelEdit::closeQuery()
     } else {
       ds->cancel();
     }
-  } catch (const EQorException& e) {
+  } catch (const std::exception& e) {
     // The row stays in edit state and the form open.
     ShowExceptionMsg(e);
     return false;
@@ -390,25 +381,4 @@ void TQorDBGridPanelEdit::done(int result)
   if (!closeQuery())
     return;
   QDialog::done(result);
-}
-
-// ---- from the grid ---------------------------------------------------------------------
-
-void TQorDBGrid::PanelEdit(bool)
-{
-  DataSet* ds = GetDataSet();
-  if (!ds || !ds->active())
-    return;
-  TQorDBGridPanelEdit form(this, this);
-  // Placed over the grid, inside the screen.
-  const QRect g(mapToGlobal(QPoint(0, 0)), size());
-  QRect r(QPoint(0, 0), form.size());
-  r.moveCenter(g.center());
-  if (const QScreen* s = screen()) {
-    const QRect avail = s->availableGeometry();
-    r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
-    r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height())));
-  }
-  form.move(r.topLeft());
-  form.exec();
 }

@@ -4,16 +4,19 @@
 // set inserted a row). One caption and one edit per field, three to a row,
 // on tab pages: "Активен изглед" (the grid's columns), one page per named
 // view of the grid, "Всички полета" (the data set's visible fields). A page
-// is built when it is first shown. The edits are bound to the grid's own data
-// source, so what the user types goes straight into the grid's data set; the
-// navigator and the keys of the edits move between rows, each move saving the
-// row. While the grid is read-only the same form is a viewer.
+// is built when it is first shown, in a TQorScrollBox. The edits are the
+// data-aware choice edits (TQorDBEdit) bound to the grid's own data source,
+// so what the user types goes straight into the grid's data set; a date-time
+// field's edit has the drop-down of the calendar. The navigator and the keys
+// of the edits move between rows, each move saving the row. While the grid
+// is read-only the same form is a viewer.
+//
+// The grid makes, places and runs the form (TQorDBGrid::ShowPanelForm) through
+// the maker this unit registers, since the edits sit above the grid's layer.
 
-#include "DataFieldLink.h"
 #include "corvex_global.h"
 
 #include <QDialog>
-#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 
@@ -23,28 +26,11 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QTabWidget;
+class TQorDBEdit;
 class TQorDBGrid;
+class TQorScrollBox;
 class Field;
-
-// A data-aware single-line edit of the panel: shows the field's edit text and
-// writes the typed text back when it is committed (leaving the edit, a
-// navigator action, saving).
-class CORVEX_EXPORT TQorPanelDBEdit : public QLineEdit {
-  Q_OBJECT
-public:
-  TQorPanelDBEdit(DataSource* source, const QString& fieldName, QWidget* parent);
-  QString DataField() const { return link_.fieldName(); }
-  Field* GetField() const { return link_.field(); }
-  // Writes the text when the user changed it; conversion errors propagate.
-  void Commit();
-  void Reload();
-
-private:
-  DataFieldLink link_;
-  bool dirty_ = false;
-};
 
 // The navigator of the panel: first, prior, next, last, insert, post, cancel.
 class CORVEX_EXPORT TQorPanelNavigator : public QWidget {
@@ -80,8 +66,9 @@ public:
   void AddFieldInPage(QWidget* box, Field* field, int width, int& top, int& count);
   void PageControl1Change();
   void SetReadOnlyControls();
-  // The edits of a page (after it was built).
-  QList<TQorPanelDBEdit*> PageEdits(int page) const;
+  // The scroll box of a page (null until the page was built), its edits and captions.
+  TQorScrollBox* PageBox(int page) const;
+  QList<TQorDBEdit*> PageEdits(int page) const;
   QList<QLabel*> PageLabels(int page) const;
   void DBNavigator1Click(TQorPanelNavigator::TNavigateBtn button);
   void btnSaveClick();
@@ -95,10 +82,9 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  // Commits the edit in use (so that its text reaches the field).
+  // Writes the text of every changed edit into its field.
   void commitEdits();
   bool closeQuery();
-  QWidget* pageBox(int page) const;
 
   QPointer<TQorDBGrid> grid_;
 };
