@@ -78,8 +78,9 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   DBNavigator1 = new TDeclrNavigator(&table, false, this);
   DBNavigator1->onDelete = [this] { DeleteRow(); };
   if (config.editInGrid) {
-    DBNavigator1->onInsert = [this] { RunFormCommand([this] { table.checkBrowseMode(); table.append(); }); };
-    DBNavigator1->onEdit = [this] { RunFormCommand([this] { EditInGrid(); }); };
+    // New and edit act on the grid's row (NewRow and EditRow know the mode).
+    DBNavigator1->onInsert = [this] { RunFormCommand([this] { NewRow(); }); };
+    DBNavigator1->onEdit = [this] { RunFormCommand([this] { EditRow(); }); };
   } else {
     DBNavigator1->onInsert = [this] { NewRow(); };
     DBNavigator1->onEdit = [this] { EditRow(); };
@@ -393,17 +394,6 @@ void TDeclrKindData::EditRow()
     return;
   }
   runEditorOnCurrent();
-}
-
-void TDeclrKindData::EditInGrid()
-{
-  if (table.isEmpty() || table.state() != DataSetState::Browse) {
-    return;
-  }
-  if (!table.recheckCurrentRow()) {
-    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
-  }
-  table.edit();
 }
 
 void TDeclrKindData::DeleteRow()

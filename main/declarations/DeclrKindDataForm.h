@@ -133,8 +133,6 @@ public:
   bool lastCheckInterrupted() const { return checkInterrupted_; }
   void NewRow();
   void EditRow();
-  // The current row into edit mode in the grid (editInGrid).
-  void EditInGrid();
   void DeleteRow();
   void Reports();
   void Reload();
