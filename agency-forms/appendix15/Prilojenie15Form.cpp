@@ -229,6 +229,7 @@ void TPrilojenie15::buildControls()
   QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
   QorDBGrid1->setModel(dsWorkDayHours);
   dsWorkDayHours->bindSelectionModel(QorDBGrid1->selectionModel());
+  dsWorkDayHours->setEditingView(QorDBGrid1);
   QorDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   QorDBGrid1->setMinimumHeight(170);
   QorDBGrid1->installEventFilter(this);

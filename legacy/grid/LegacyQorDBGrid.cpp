@@ -254,6 +254,7 @@ void TQorDBGrid::SetDataSet(DataSet* dataSet)
   model_ = new DataSetTableModel(ds_, this);
   setModel(model_);
   model_->bindSelectionModel(selectionModel());
+  model_->setEditingView(this);
   marks_ = std::make_unique<BookmarkList>(ds_);
   source_ = std::make_unique<DataSource>(ds_);
   source_->addListener(this, [this](DataSource&, DataEvent event) {

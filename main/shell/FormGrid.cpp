@@ -16,6 +16,7 @@ FormGrid::FormGrid(DataSet* dataSet, const std::vector<GridColumn>& columns, QWi
   }
   setModel(model_);
   model_->bindSelectionModel(selectionModel());
+  model_->setEditingView(this);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   horizontalHeader()->setStretchLastSection(true);

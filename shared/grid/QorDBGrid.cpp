@@ -173,6 +173,7 @@ void TQorDBGrid::bindModel()
   model_ = new DataSetTableModel(ds, this);
   setModel(model_);
   model_->bindSelectionModel(selectionModel());
+  model_->setEditingView(this);
   // A reset of the model (a post, a sort, a filter) keeps the selected column.
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
           [this] { columnBeforeReset_ = currentIndex().column(); });

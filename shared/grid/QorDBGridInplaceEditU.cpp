@@ -124,8 +124,9 @@ void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
   DataSetTableModel* m = grid_->Model();
   Field* f = m ? m->fieldAt(index.column()) : nullptr;
   const TQorEditMask mask(f ? f->editMask : QString());
-  model->setData(index, mask.IsEmpty() ? e->text() : mask.TextToStore(e->displayText()), DataSetTableModel::TextRole);
-  e->InitialText = e->text();
+  // A refused text stays "typed": the next post or move tries it again.
+  if (model->setData(index, mask.IsEmpty() ? e->text() : mask.TextToStore(e->displayText()), DataSetTableModel::TextRole))
+    e->InitialText = e->text();
 }
 
 bool TQorDBGridDelegate::eventFilter(QObject* editor, QEvent* event)

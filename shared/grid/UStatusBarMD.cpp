@@ -40,6 +40,9 @@ void TDataChangeHook::Hook(const QObject* context, DataSource* source, std::func
   // Every event refreshes the texts; state changes (edit, insert, post,
   // cancel) go to stateChanged instead when the bar handles them itself.
   listenerId_ = source->addListener(context, [refresh, stateChanged](DataSource&, DataEvent event) {
+    if (event == DataEvent::UpdateRecord) {
+      return; // a request to the edits, no change to show
+    }
     if (event == DataEvent::StateChange && stateChanged) {
       stateChanged();
     } else {

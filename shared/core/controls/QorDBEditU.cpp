@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -276,7 +277,21 @@ void TQorDBEdit::SetDataSource(DataSource* source, const QString& dataField)
   dataField_ = dataField;
   if (source) {
     link_ = new DataFieldLink(source, dataField, this);
-    connect(link_, &DataFieldLink::changed, this, [this] { ShowFieldText(); });
+    connect(link_, &DataFieldLink::changed, this, [this] {
+      if (!writing_)
+        ShowFieldText();
+    });
+    // Another field of the row written (by another edit, a handler) leaves
+    // the text typed here; a new value of this field replaces it.
+    connect(link_, &DataFieldLink::recordChanged, this, [this] {
+      if (!writing_ && !(isModified() && link_->value() == shownValue_))
+        ShowFieldText();
+    });
+    // A post or a move of the data set first takes the text typed here.
+    link_->onUpdateData = [this] {
+      if (isModified())
+        UpdateData();
+    };
   }
   Field* f = GetField();
   mask_ = TQorEditMask(f ? f->editMask : QString());
@@ -292,7 +307,11 @@ QString TQorDBEdit::ChoiceSettingsXml() const { return choice_->Settings()->toSt
 
 void TQorDBEdit::SetChoiceSettingsXml(const QString& xml) { choice_->SetSettingsXml(xml); }
 
-void TQorDBEdit::ShowFieldText() { setText(link_ ? link_->displayText() : QString()); }
+void TQorDBEdit::ShowFieldText()
+{
+  shownValue_ = link_ ? link_->value() : QVariant();
+  setText(link_ ? link_->displayText() : QString());
+}
 
 void TQorDBEdit::UpdateData()
 {
@@ -300,16 +319,22 @@ void TQorDBEdit::UpdateData()
     return;
   QString t = mask_.IsEmpty() ? text() : mask_.TextToStore(displayText());
   Field* f = GetField();
-  if (TruncDate && f && isDateTimeType(f->dataType()) && !t.trimmed().isEmpty()) {
-    // Through the field: its own conversion reads the text and shows the date alone.
-    link_->writeText(t);
-    const QDateTime v = f->value().toDateTime();
-    if (v.isValid())
-      f->setValue(QDateTime(v.date(), QTime(0, 0)));
-  } else {
-    link_->writeText(t);
+  {
+    // Putting the data set into edit notifies the edits before the text is
+    // converted: a refused text must still be here to be corrected.
+    const QScopedValueRollback<bool> writing(writing_, true);
+    if (TruncDate && f && isDateTimeType(f->dataType()) && !t.trimmed().isEmpty()) {
+      // Through the field: its own conversion reads the text and shows the date alone.
+      link_->writeText(t);
+      const QDateTime v = f->value().toDateTime();
+      if (v.isValid())
+        f->setValue(QDateTime(v.date(), QTime(0, 0)));
+    } else {
+      link_->writeText(t);
+    }
   }
   setModified(false);
+  ShowFieldText();
 }
 
 void TQorDBEdit::focusOutEvent(QFocusEvent* event)

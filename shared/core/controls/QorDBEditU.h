@@ -152,5 +152,7 @@ private:
   bool showDropDownBtn_ = true;
   bool showPushBtn_ = false;
   bool showPushBtnAlways_ = false;
+  bool writing_ = false; // UpdateData runs: the field's change notices don't replace the typed text
+  QVariant shownValue_;  // the field's value when its text was last shown
   TQorEditMask mask_; // the field's edit mask
 };

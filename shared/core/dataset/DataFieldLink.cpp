@@ -7,8 +7,15 @@ DataFieldLink::DataFieldLink(DataSource* source, const QString& fieldName, QObje
     return;
   // A listener of the source until the link is destroyed.
   source->addListener(this, [this](DataSource&, DataEvent event) {
+    if (event == DataEvent::UpdateRecord) {
+      if (onUpdateData)
+        onUpdateData();
+      return;
+    }
     if (event == DataEvent::StateChange)
       emit stateChanged();
+    else if (event == DataEvent::RecordChange)
+      emit recordChanged();
     else
       emit changed();
   });

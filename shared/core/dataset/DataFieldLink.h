@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class CORVEX_EXPORT DataFieldLink : public QObject {
   Q_OBJECT
 public:
@@ -26,9 +28,15 @@ public:
   // field cannot be changed. Conversion errors propagate (EConvertError).
   bool write(const QVariant& value);
   bool writeText(const QString& text);
+  // Called before the data set posts or leaves the row: the edit writes the
+  // text it still holds. An exception it throws stops the post or the move.
+  std::function<void()> onUpdateData;
 
 signals:
-  void changed();        // show value() / displayText() again
+  void changed();        // another row or other rows: show value() / displayText() again
+  // A field of the current row was written (this one or another): an edit
+  // holding typed text keeps it unless its own field's value changed.
+  void recordChanged();
   void stateChanged();   // editing state of the data set changed
 
 private:

@@ -608,8 +608,19 @@ void DataSet::fieldWritten(Field* f)
   notify(DataEvent::RecordChange);
 }
 
+void DataSet::updateRecord()
+{
+  if ((state_ != DataSetState::Edit && state_ != DataSetState::Insert) || disableCount_ > 0)
+    return;
+  for (DataSource* s : std::vector<DataSource*>(sources_))
+    s->deliver(DataEvent::UpdateRecord);
+}
+
 void DataSet::post()
 {
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+    return;
+  updateRecord();
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
     return;
   if (events.beforePost)
@@ -722,6 +733,9 @@ void DataSet::deleteRecord()
 
 void DataSet::checkBrowseMode()
 {
+  // A control's pending text makes the row modified before the choice
+  // between post and cancel.
+  updateRecord();
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
     if (modified_)
       post();

@@ -129,7 +129,11 @@ enum class DataEvent : std::uint8_t {
   DataSetChange, // rows, order or count changed: re-read everything
   RecordChange,  // values of the current record changed
   Scroll,        // the current record moved
-  StateChange    // state() changed
+  StateChange,   // state() changed
+  // The record is about to be posted or left: data-aware controls write the
+  // text they still hold (an open grid editor, a typed edit) into the fields.
+  // A control whose text does not convert throws, and the post or move stops.
+  UpdateRecord
 };
 
 struct LocateOptions {
@@ -190,10 +194,15 @@ public:
   void append();
   void insert();
   void edit();
+  // post() and checkBrowseMode() first call updateRecord().
   void post();
   void cancel();
   void deleteRecord();
   void checkBrowseMode();
+  // In edit or insert, asks the data-aware controls to write what they still
+  // hold (DataEvent::UpdateRecord); nothing while controls are disabled, so a
+  // walk over the rows never takes a control's text into another row.
+  void updateRecord();
   bool modified() const { return modified_; }
 
   // Bookmarks.

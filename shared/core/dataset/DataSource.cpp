@@ -70,6 +70,12 @@ void DataSource::notifyListeners(DataEvent event)
 
 void DataSource::deliver(DataEvent event)
 {
+  // The pending-text request goes to the listeners (the controls) only: it
+  // changes nothing the form's handlers or the signals report.
+  if (event == DataEvent::UpdateRecord) {
+    notifyListeners(event);
+    return;
+  }
   if (onDataChange && event != DataEvent::StateChange)
     onDataChange(*this, event);
   if (event == DataEvent::StateChange && onStateChange)
@@ -82,6 +88,7 @@ void DataSource::deliver(DataEvent event)
   case DataEvent::StateChange:
     emit stateChanged();
     break;
+  case DataEvent::UpdateRecord: break;
   }
 }
 

@@ -15,6 +15,7 @@ DataSetTableModel::DataSetTableModel(DataSet* dataSet, QObject* parent) : QAbstr
       editSeen_ = ds && ds->state() == DataSetState::Edit;
       break;
     }
+    case DataEvent::UpdateRecord: commitOpenEditor(); break;
     }
   });
   rebuildColumns();
@@ -148,10 +149,30 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
     // begun here is taken back.
     if (!pending)
       ds->cancel();
+    ++writeFailures_;
     ShowExceptionMsg(e);
   }
   inSetData_ = false;
   return done;
+}
+
+void DataSetTableModel::commitOpenEditor()
+{
+  QAbstractItemView* view = editingView_;
+  DataSet* ds = dataSet();
+  if (!view || !ds)
+    return;
+  const QModelIndex cur = view->currentIndex();
+  QWidget* editor = cur.isValid() ? view->indexWidget(cur) : nullptr;
+  // Only an editor on the row being edited: any other would move the cursor.
+  if (!editor || cur.model() != this || cur.row() + 1 != ds->recNo())
+    return;
+  const int failures = writeFailures_;
+  // commitData is the view's protected slot: it hands the editor to the
+  // delegate, which writes through setData like Enter does. The editor stays open.
+  QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+  if (writeFailures_ != failures)
+    throw EAbortQor();
 }
 
 QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -17,6 +17,7 @@
 #include "DataSource.h"
 #include "corvex_global.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -54,6 +55,11 @@ public:
   Field* fieldAt(int column) const;
   const GridColumn* columnAt(int column) const;
   void bindSelectionModel(QItemSelectionModel* selection);
+  // The view that edits this model's cells in place. Before the data set
+  // posts or leaves the row (DataEvent::UpdateRecord) the view's open editor
+  // on the current row writes its text; a text the field refuses shows the
+  // error and stops the post (EAbortQor), the editor keeping the text.
+  void setEditingView(QAbstractItemView* view) { editingView_ = view; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -70,8 +76,11 @@ private:
   void dataSetChanged();
   void recordChanged();
   void scrolled();
+  void commitOpenEditor();
 
   DataSource source_;
+  QPointer<QAbstractItemView> editingView_;
+  int writeFailures_ = 0; // setData calls the field refused
   std::vector<GridColumn> columns_;
   bool defaultColumns_ = true;
   // Column and field of each shown column; looked up again when the data

@@ -365,3 +365,59 @@ TEST(QorDBEdit, PopupListGridKeepsItsLookInTheChoiceSettings)
 }
 
 } // namespace
+
+namespace QorDBEditTest {
+
+// An edit over an integer field and a text field of one row.
+struct NumberRow {
+  MemDataSet rows;
+  DataSource source{&rows};
+  TQorDBEdit number;
+  TQorDBEdit name;
+  NumberRow()
+  {
+    rows.addField(QStringLiteral("N"), FieldType::Integer);
+    rows.addField(QStringLiteral("Name"), FieldType::String, 20);
+    rows.open();
+    rows.append();
+    rows.fieldByName(QStringLiteral("N"))->setAsInteger(5);
+    rows.post();
+    number.SetDataSource(&source, QStringLiteral("N"));
+    name.SetDataSource(&source, QStringLiteral("Name"));
+    // Plain edits: without a list, typing goes into the text.
+    number.SetShowDropDownBtn(false);
+    name.SetShowDropDownBtn(false);
+  }
+  void type(TQorDBEdit& edit, const QString& text)
+  {
+    edit.selectAll();
+    QTest::keyClicks(&edit, text);
+  }
+};
+
+} // namespace QorDBEditTest
+
+// Text typed but not yet written (the edit kept the focus) goes into the
+// field when the data set posts; a text the field refuses stops the post and
+// stays in the edit to be corrected.
+TEST(QorDBEdit, APostTakesThePendingTextAndARefusedTextStays)
+{
+  QorDBEditTest::NumberRow f;
+  f.type(f.name, QStringLiteral("Maria"));
+  f.type(f.number, QStringLiteral("12"));
+  f.rows.edit();
+  f.rows.post();
+  EXPECT_EQ(f.rows.fieldByName(QStringLiteral("N"))->asInteger(), 12);
+  EXPECT_EQ(f.rows.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Maria"));
+  EXPECT_FALSE(f.number.isModified());
+
+  f.type(f.number, QStringLiteral("x1"));
+  f.rows.edit();
+  EXPECT_ANY_THROW(f.rows.post());
+  EXPECT_EQ(f.rows.state(), DataSetState::Edit);
+  EXPECT_EQ(f.number.text(), QStringLiteral("x1")) << "the refused text is not replaced by the field's";
+  EXPECT_ANY_THROW(f.number.UpdateData());
+  EXPECT_EQ(f.number.text(), QStringLiteral("x1"));
+  f.rows.cancel();
+  EXPECT_EQ(f.rows.fieldByName(QStringLiteral("N"))->asInteger(), 12);
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -101,4 +102,95 @@ TEST(DataSourceListeners, HearANewDataSetAndOutliveNothing)
   }
   // The source is gone before its listener's context: nothing is left behind.
   b->next();
+}
+
+// A control's pending text: the listener plays an edit that still holds a
+// typed value when the data set is posted or moved.
+TEST(DataSourceListeners, PostAndMoveFirstAskTheControlsForTheirPendingText)
+{
+  struct Case {
+    const char* what;
+    std::function<void(MemDataSet&)> act;
+    int expectedId; // value of the first row afterwards
+  };
+  const Case cases[] = {
+      {"post", [](MemDataSet& t) { t.post(); }, 42},
+      {"move of an edit nothing was written to yet", [](MemDataSet& t) { t.next(); }, 42},
+      {"checkBrowseMode", [](MemDataSet& t) { t.checkBrowseMode(); }, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = numbers(3);
+    DataSource src(t.get());
+    QStringList log;
+    src.onDataChange = [&](DataSource&, DataEvent e) {
+      if (e == DataEvent::UpdateRecord)
+        log << QStringLiteral("form heard the request");
+    };
+    QObject::connect(&src, &DataSource::recordChanged, [&] { log << QStringLiteral("recordChanged"); });
+    QObject control;
+    QString pending = QStringLiteral("42");
+    src.addListener(&control, [&](DataSource& s, DataEvent e) {
+      if (e != DataEvent::UpdateRecord || pending.isEmpty())
+        return;
+      log << QStringLiteral("update");
+      s.dataSet()->field(0)->setText(pending);
+      pending.clear();
+    });
+    t->events.beforePost = [&](DataSet&) { log << QStringLiteral("beforePost"); };
+    t->edit();
+    EXPECT_FALSE(t->modified());
+    c.act(*t);
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    t->first();
+    EXPECT_EQ(t->field(0)->asInteger(), c.expectedId) << "the pending text was posted, not cancelled";
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.first(), QStringLiteral("update"));
+    EXPECT_TRUE(log.contains(QStringLiteral("beforePost")));
+    EXPECT_LT(log.indexOf(QStringLiteral("update")), log.indexOf(QStringLiteral("beforePost")));
+    EXPECT_FALSE(log.contains(QStringLiteral("form heard the request")));
+  }
+}
+
+TEST(DataSourceListeners, ARefusedPendingTextStopsThePostAndTheMove)
+{
+  auto t = numbers(3);
+  DataSource src(t.get());
+  QObject control;
+  int requests = 0;
+  src.addListener(&control, [&](DataSource& s, DataEvent e) {
+    if (e != DataEvent::UpdateRecord)
+      return;
+    ++requests;
+    s.dataSet()->field(0)->setText(QStringLiteral("abc")); // not a number: the field refuses it
+  });
+  t->insert();
+  EXPECT_ANY_THROW(t->post());
+  EXPECT_EQ(t->state(), DataSetState::Insert) << "the row stays in insert to be corrected";
+  EXPECT_ANY_THROW(t->next());
+  EXPECT_EQ(t->state(), DataSetState::Insert);
+  EXPECT_EQ(requests, 2);
+  t->cancel();
+  EXPECT_EQ(t->recordCount(), 3);
+}
+
+TEST(DataSourceListeners, NoPendingTextRequestWhileControlsAreDisabledOrInBrowse)
+{
+  auto t = numbers(3);
+  DataSource src(t.get());
+  QObject control;
+  int requests = 0;
+  src.addListener(&control, [&](DataSource&, DataEvent e) { requests += e == DataEvent::UpdateRecord; });
+  t->next();
+  t->checkBrowseMode();
+  EXPECT_EQ(requests, 0) << "browse: nothing pending";
+  t->disableControls();
+  t->edit();
+  t->field(0)->setAsInteger(9);
+  t->post(); // a walk over the rows never takes a control's text
+  t->enableControls();
+  EXPECT_EQ(requests, 0);
+  t->edit();
+  t->post();
+  EXPECT_EQ(requests, 1);
 }

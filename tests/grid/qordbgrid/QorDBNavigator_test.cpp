@@ -2,6 +2,7 @@
 #include "QorDBNavigator.h"
 #include "QorException.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 
 using namespace GridTest;
@@ -120,4 +121,78 @@ TEST(QorDBNavigator, FollowsAnotherSourceAtRunTime)
   nav.SetDataSource(nullptr);
   nav.DoAction(Nav::Last);
   EXPECT_EQ(b->recNo(), 1) << "without a source nothing moves";
+}
+
+namespace QorDBNavigatorTest {
+
+int columnOf(TQorDBGrid& grid, const QString& fieldName)
+{
+  for (int c = 0; c < grid.Model()->columnCount(); ++c)
+    if (Field* f = grid.Model()->fieldAt(c); f && f->fieldName() == fieldName)
+      return c;
+  return -1;
+}
+
+// Opens the grid's editor on the current row's cell of a field and types.
+QLineEdit* typeIntoCell(TQorDBGrid& grid, DataSet& ds, const QString& fieldName, const QString& text)
+{
+  const QModelIndex idx = grid.Model()->index(ds.recNo() - 1, columnOf(grid, fieldName));
+  grid.setCurrentIndex(idx);
+  grid.edit(idx);
+  auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(idx));
+  if (editor) {
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+  }
+  return editor;
+}
+
+} // namespace QorDBNavigatorTest
+
+// The navigator's buttons take no focus, so the grid's open editor still
+// holds the typed text when the row is posted or left from there.
+TEST(QorDBNavigator, PostAndMoveTakeTheTextStillOpenInTheGridsEditor)
+{
+  using namespace QorDBNavigatorTest;
+  QuietProcessing = true;
+  for (Nav::Button b : {Nav::Post, Nav::Next, Nav::Prior}) {
+    SCOPED_TRACE(int(b));
+    auto ds = memTable(3);
+    GridWindow w(ds.get());
+    Nav nav(ds.get(), Nav::AllButtons, w.window.get());
+    ds->setRecNo(2);
+    nav.DoAction(Nav::Insert);
+    ASSERT_EQ(ds->state(), DataSetState::Insert);
+    const Bookmark row = ds->bookmark();
+    QLineEdit* editor = typeIntoCell(*w.grid, *ds, QStringLiteral("A"), QStringLiteral("Ivan"));
+    ASSERT_NE(editor, nullptr);
+    nav.DoAction(b);
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    ASSERT_TRUE(ds->gotoBookmark(row));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("A"))->asString(), QStringLiteral("Ivan"));
+    EXPECT_EQ(ds->recordCount(), 4);
+  }
+  ResetSessionVariables();
+}
+
+TEST(QorDBNavigator, ATypedTextTheFieldRefusesStopsThePostAndStaysInTheEditor)
+{
+  using namespace QorDBNavigatorTest;
+  QuietProcessing = true;
+  auto ds = memTable(3);
+  GridWindow w(ds.get());
+  Nav nav(ds.get(), Nav::AllButtons, w.window.get());
+  nav.DoAction(Nav::Edit);
+  QLineEdit* editor = typeIntoCell(*w.grid, *ds, QStringLiteral("ID"), QStringLiteral("abc"));
+  ASSERT_NE(editor, nullptr);
+  nav.DoAction(Nav::Post);
+  EXPECT_EQ(ds->state(), DataSetState::Edit) << "the row stays in edit to be corrected";
+  EXPECT_FALSE(QuietProcessingMessage.isEmpty()) << "the field's conversion error is shown";
+  EXPECT_EQ(w.grid->indexWidget(w.grid->currentIndex()), editor);
+  EXPECT_EQ(editor->text(), QStringLiteral("abc"));
+  nav.DoAction(Nav::Next);
+  EXPECT_EQ(ds->recNo(), 1) << "nor does the row move";
+  nav.DoAction(Nav::Cancel);
+  EXPECT_EQ(ds->fieldByName(QStringLiteral("ID"))->asInteger(), 1);
+  ResetSessionVariables();
 }

@@ -1,4 +1,5 @@
 #include "LegacyGridFixture.h"
+#include "QorDBNavigator.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -100,4 +101,34 @@ TEST_F(LegacyGridEllipsis, ALookupColumnWithTheButtonShowsItsTextAndWritesNothin
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(rows.fieldByName(QStringLiteral("Obl"))->asInteger(), 2);
   grid->SetDataSet(nullptr);
+}
+
+// The navigator's buttons take no focus: a post from there must still take
+// what is typed in the open cell editor, plain or with the "..." button.
+TEST_F(LegacyGridEllipsis, NavigatorPostTakesTheTextOfTheOpenCellEditor)
+{
+  grid->SetEllipsisButton(QStringLiteral("City"));
+  TQorDBNavigator nav(ds.get(), TQorDBNavigator::AllButtons, form.get());
+  struct Case {
+    int column;
+    const char* field;
+  };
+  for (const Case& c : {Case{2, "Name"}, Case{3, "City"}}) {
+    SCOPED_TRACE(c.field);
+    ds->setRecNo(5);
+    nav.DoAction(TQorDBNavigator::Insert);
+    ASSERT_EQ(ds->state(), DataSetState::Insert);
+    const Bookmark row = ds->bookmark();
+    grid->SetCurrentColumnNumber(c.column);
+    grid->edit(grid->currentIndex());
+    QWidget* editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("Ivan"));
+    nav.DoAction(TQorDBNavigator::Post);
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    ASSERT_TRUE(ds->gotoBookmark(row));
+    EXPECT_EQ(ds->fieldByName(QString::fromLatin1(c.field))->asString(), QStringLiteral("Ivan"));
+  }
 }
