@@ -37,6 +37,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -547,6 +552,20 @@ QString groupTitleOf(const QString& path)
   return titles.value(path, QLatin1Char(' ') + path.section(QLatin1Char('/'), -1) + QLatin1Char(' '));
 }
 
+// The inner page of application 9's certified circumstances that shows an
+// element of its Declaration.
+QString innerPageOf(const QString& path)
+{
+  const QString element = path.section(QLatin1Char('/'), 1, 1);
+  if (element == QLatin1String("Data1") || element == QLatin1String("WorkDayHours"))
+    return QStringLiteral("Осигуряване");
+  if (element == QLatin1String("Disability") || element == QLatin1String("Anketa") || element == QLatin1String("Otp"))
+    return QStringLiteral("Трудоустрояване и отпуск");
+  if (element == QLatin1String("Children"))
+    return QStringLiteral("Деца");
+  return QStringLiteral("Други обстоятелства");
+}
+
 QString pageOf(const QString& path)
 {
   if (path.startsWith(QLatin1String("BaseData")))
@@ -664,19 +683,35 @@ void TApplicationForm::Build()
   auto* headerLayout = new QFormLayout(header);
   auto* pages = new QTabWidget(this);
   pages->setObjectName(QStringLiteral("PageControl1"));
+  // Application 9 shows its certified circumstances on four inner pages.
+  QTabWidget* innerPages = nullptr;
+  const QString circumstances = QStringLiteral("Удостоверени обстоятелства");
   QMap<QString, QVBoxLayout*> pageLayouts;
   for (const TElementDescription& description : document_->Descriptions()) {
     QFormLayout* form = headerLayout;
     QWidget* parent = header;
-    const QString page = pageOf(description.path);
+    QString page = pageOf(description.path);
+    QTabWidget* tabs = pages;
+    if (kind_ == 9 && page == circumstances) {
+      if (!innerPages) {
+        innerPages = new QTabWidget(pages);
+        innerPages->setObjectName(QStringLiteral("PageControl2"));
+        pages->addTab(innerPages, circumstances);
+      }
+      tabs = innerPages;
+      page = innerPageOf(description.path);
+    }
     if (!page.isEmpty()) {
       if (!pageLayouts.contains(page)) {
-        auto* scroll = new QScrollArea(pages);
+        // Each page scrolls on its own.
+        auto* scroll = new QScrollArea(tabs);
+        scroll->setObjectName(QStringLiteral("ScrollBox%1").arg(scrollPages_.size() + 1));
         scroll->setWidgetResizable(true);
         auto* inner = new QWidget(scroll);
         pageLayouts[page] = new QVBoxLayout(inner);
         scroll->setWidget(inner);
-        pages->addTab(scroll, page);
+        tabs->addTab(scroll, page);
+        scrollPages_.append(scroll);
       }
       auto* group = new QGroupBox(groupTitleOf(description.path));
       group->setObjectName(description.path);
@@ -708,6 +743,43 @@ void TApplicationForm::Build()
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int available = screen ? screen->availableGeometry().height() - 30 : limit;
   resize(767, qMax(200, qMin(limit, available)));
+}
+
+void TApplicationForm::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  if (!event->spontaneous())
+    FormShow();
+}
+
+void TApplicationForm::FormShow()
+{
+  // Every page is laid out at the size of the shown one: the page areas of
+  // each tab widget, outer ones first, are stacked all at once for the
+  // measure and then back to one at a time.
+  QList<QStackedLayout*> stacks;
+  for (QTabWidget* tabs : findChildren<QTabWidget*>()) {
+    auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* layout = stack ? qobject_cast<QStackedLayout*>(stack->layout()) : nullptr;
+    if (!layout)
+      continue;
+    layout->setStackingMode(QStackedLayout::StackAll);
+    stacks.prepend(layout);
+  }
+  int bars = 0;
+  for (const QScrollArea* page : std::as_const(scrollPages_)) {
+    const QScrollBar* bar = page->verticalScrollBar();
+    if (page->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && bar->maximum() > bar->minimum())
+      ++bars;
+  }
+  for (QStackedLayout* layout : std::as_const(stacks)) {
+    layout->setStackingMode(QStackedLayout::StackOne);
+    for (int i = 0; i < layout->count(); ++i)
+      layout->widget(i)->setVisible(i == layout->currentIndex());
+  }
+  // The form grows by a scroll bar's width for each page that shows one.
+  if (bars > 0)
+    resize(width() + bars * style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), height());
 }
 
 QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, const TStoredAttrRule& a, QWidget* parent)

@@ -4,11 +4,19 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
+#include "QorDBGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +129,99 @@ TEST(ApplicationForm, AnotherKindIsRefusedWithTheFormatWarning)
   EXPECT_EQ(form->Document()->Value(QStringLiteral("BaseData/BL"), QStringLiteral("Number")), QStringLiteral("Е1"));
   QuietProcessing = false;
   QuietProcessingMessage.clear();
+}
+
+namespace ApplicationFormTest {
+
+QStringList tabTexts(const QTabWidget* tabs)
+{
+  QStringList texts;
+  for (int i = 0; i < tabs->count(); ++i)
+    texts << tabs->tabText(i);
+  return texts;
+}
+
+// Makes the page current in every tab widget it stands in.
+void bringForward(QWidget* page)
+{
+  for (QWidget* w = page->parentWidget(); w; w = w->parentWidget()) {
+    auto* tabs = qobject_cast<QTabWidget*>(w);
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+      if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page))
+        tabs->setCurrentIndex(i);
+    }
+  }
+}
+
+} // namespace ApplicationFormTest
+
+TEST(ApplicationForm, Application9ShowsItsCircumstancesOnFourInnerPages)
+{
+  using namespace ApplicationFormTest;
+  auto form = CreateApplicationForm(9, QString(), QString(), kStored);
+  auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  auto* inner = form->findChild<QTabWidget*>(QStringLiteral("PageControl2"));
+  ASSERT_TRUE(pages && inner);
+  EXPECT_EQ(tabTexts(pages), (QStringList{QStringLiteral("Основни данни"), QStringLiteral("Удостоверени обстоятелства"),
+                                          QStringLiteral("Удостоверени промени в обстоятелствата")}));
+  EXPECT_EQ(pages->widget(1), inner);
+  EXPECT_EQ(tabTexts(inner), (QStringList{QStringLiteral("Осигуряване"), QStringLiteral("Трудоустрояване и отпуск"),
+                                          QStringLiteral("Деца"), QStringLiteral("Други обстоятелства")}));
+  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_EQ(inner->currentIndex(), 0);
+  // Each inner page holds its own elements.
+  const struct {
+    const char* table; // a grid of the page, or empty
+    const char* path;  // an edit of the page
+    const char* attr;
+    int page;
+  } cases[] = {
+      {"WorkDayHours", "Declaration/Data1", "RiskInsured", 0},
+      {"AnketaMonths", "Declaration/Disability", "Flag", 1},
+      {"OtpMonths", "Declaration/Otp", "DocNumber", 1},
+      {"Children", "Declaration/Children", "FlagTwins", 2},
+      {"", "Declaration/BLInEmplReg", "Number", 3},
+      {"", "Declaration/Bank", "IBAN", 3},
+  };
+  for (const auto& c : cases) {
+    QWidget* page = inner->widget(c.page);
+    QWidget* edit = form->Edit(QString::fromLatin1(c.path), QString::fromLatin1(c.attr));
+    ASSERT_TRUE(edit) << c.path;
+    EXPECT_TRUE(page->isAncestorOf(edit)) << c.path << "@" << c.attr;
+    if (*c.table) {
+      EXPECT_TRUE(page->isAncestorOf(form->Grid(QString::fromLatin1(c.table)))) << c.table;
+    }
+  }
+  EXPECT_FALSE(inner->isAncestorOf(form->Grid(QStringLiteral("ChangesOtpMonths"))));
+}
+
+TEST(ApplicationForm, EachPageThatScrollsWidensTheFormByAScrollBar)
+{
+  using namespace ApplicationFormTest;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  ASSERT_GT(bar, 0);
+  const struct {
+    int kind;
+    int pages; // scrolling page areas
+  } kinds[] = {{9, 6}, {10, 3}, {11, 3}};
+  for (const auto& k : kinds) {
+    // Too low for any page, and tall enough for every page.
+    for (const bool low : {true, false}) {
+      auto form = CreateApplicationForm(k.kind, QString(), QString(), QString());
+      const QList<QScrollArea*> areas =
+          form->findChildren<QScrollArea*>(QRegularExpression(QStringLiteral("^ScrollBox")));
+      ASSERT_EQ(areas.size(), k.pages) << k.kind;
+      form->resize(767, low ? 260 : 6000);
+      form->show();
+      EXPECT_EQ(form->width(), 767 + (low ? k.pages * bar : 0)) << k.kind << " " << low;
+      // What the form measured is what each page shows once it is brought forward.
+      for (QScrollArea* area : areas) {
+        bringForward(area);
+        QApplication::processEvents();
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), low) << k.kind << " " << area->objectName().toStdString();
+      }
+      form->hide();
+    }
+  }
 }
