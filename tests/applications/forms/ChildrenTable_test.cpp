@@ -1,19 +1,9 @@
-#include "App10And11Documents.h"
-#include "App9Document.h"
-#include "MemDataSet.h"
+#include "DocumentFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace ChildrenTableTest {
-
-std::unique_ptr<TApplicationDocument> newDocument(int kind)
-{
-  if (kind == 9)
-    return std::make_unique<TApp9Document>();
-  if (kind == 10)
-    return std::make_unique<TApp10Document>();
-  return std::make_unique<TApp11Document>();
-}
+using namespace AppTest;
 
 // A stored document with one child row whose first name has `length` letters.
 QString withChildName(int kind, qsizetype length)
@@ -34,13 +24,13 @@ TEST(ChildrenTable, TextColumnsHoldTheirWidths)
     int size;
     int shown10And11; // the width the grid of applications 10 and 11 shows
   } cases[] = {
-      {"FirstName", 21, 21},      {"SurName", 21, 21},        {"LastName", 42, 21},      {"EGN", 10, 10},
-      {"FlagEGNName", 50, 20},    {"BirthDocNumber", 15, 15}, {"MFirstName", 21, 21},    {"MSurName", 21, 21},
-      {"MLastName", 42, 42},      {"MEGN", 10, 10},           {"MFlagEGNName", 50, 20},  {"FFirstName", 21, 21},
-      {"FSurName", 21, 21},       {"FLastName", 42, 42},      {"FEGN", 10, 10},          {"FFlagEGNName", 50, 20},
+      {"FirstName", 21, 21},   {"SurName", 21, 21},        {"LastName", 42, 21},     {"EGN", 10, 10},
+      {"FlagEGNName", 50, 20}, {"BirthDocNumber", 15, 15}, {"MFirstName", 21, 21},   {"MSurName", 21, 21},
+      {"MLastName", 42, 42},   {"MEGN", 10, 10},           {"MFlagEGNName", 50, 20}, {"FFirstName", 21, 21},
+      {"FSurName", 21, 21},    {"FLastName", 42, 42},      {"FEGN", 10, 10},         {"FFlagEGNName", 50, 20},
   };
   for (int kind : {9, 10, 11}) {
-    auto doc = newDocument(kind);
+    auto doc = newApplicationDocument(kind);
     MemDataSet* t = doc->Table(QStringLiteral("Children"));
     for (const auto& c : cases) {
       const Field* f = t->fieldByName(QString::fromLatin1(c.column));
@@ -62,13 +52,13 @@ TEST(ChildrenTable, AStoredNameLongerThanItsColumnStopsTheLoadKeepingWhatWasRead
 {
   for (int kind : {9, 10, 11}) {
     {
-      auto doc = newDocument(kind);
+      auto doc = newApplicationDocument(kind);
       ASSERT_EQ(doc->LoadFromXML(withChildName(kind, 21)), TLoadOutcome::Loaded) << kind;
       MemDataSet* t = doc->Table(QStringLiteral("Children"));
       ASSERT_EQ(t->recordCount(), 1);
       EXPECT_EQ(t->fieldByName(QStringLiteral("FirstName"))->asString(), QString(21, u'а'));
     }
-    auto doc = newDocument(kind);
+    auto doc = newApplicationDocument(kind);
     QString error;
     EXPECT_EQ(doc->LoadFromXML(withChildName(kind, 22), &error), TLoadOutcome::Failed) << kind;
     EXPECT_TRUE(error.contains(QString(22, u'а'))) << error.toStdString();
@@ -81,7 +71,7 @@ TEST(ChildrenTable, ANewRowLeavesOutAParentValueLongerThanItsColumn)
 {
   // Kind 9 and kind 10 with the request kind "майка" take the person as the mother.
   for (int kind : {9, 10}) {
-    auto doc = newDocument(kind);
+    auto doc = newApplicationDocument(kind);
     const QString insured = QStringLiteral("BaseData/InsuredInfo");
     doc->SetValue(insured, QStringLiteral("FirstName"), QString(22, u'а'));
     doc->SetValue(insured, QStringLiteral("SurName"), QStringLiteral("Петрова"));
