@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -153,6 +156,20 @@ void bringForward(QWidget* page)
   }
 }
 
+// The caption a value's edit shows: a check box's own text, else the label
+// of its row.
+QString captionOf(const TApplicationForm& form, const QString& path, const QString& attr)
+{
+  QWidget* edit = form.Edit(path, attr);
+  if (!edit)
+    return QStringLiteral("<no edit>");
+  if (auto* check = qobject_cast<QCheckBox*>(edit))
+    return check->text();
+  auto* rows = qobject_cast<QFormLayout*>(edit->parentWidget()->layout());
+  auto* label = rows ? qobject_cast<QLabel*>(rows->labelForField(edit)) : nullptr;
+  return label ? label->text() : QString();
+}
+
 } // namespace ApplicationFormTest
 
 TEST(ApplicationForm, Application9ShowsItsCircumstancesOnFourInnerPages)
@@ -222,6 +239,63 @@ TEST(ApplicationForm, EachPageThatScrollsWidensTheFormByAScrollBar)
         EXPECT_EQ(area->verticalScrollBar()->isVisible(), low) << k.kind << " " << area->objectName().toStdString();
       }
       form->hide();
+    }
+  }
+}
+
+TEST(ApplicationForm, EveryValueShowsItsOwnCaption)
+{
+  using namespace ApplicationFormTest;
+  const struct {
+    int kind;
+    const char* path;
+    const char* attr;
+    const char* caption;
+  } cases[] = {
+      {9, "Declaration/Disability", "DocNumber", "№ на заповед за трудоустрояването"},
+      {9, "Declaration/Otp", "DocNumber", "№ на заповед"},
+      {9, "Declaration/Children", "ChildAlive", "Детето е живо"},
+      {9, "DeclarationChanges/Data1", "InsuranceTerminationDate",
+       "Дата на прекратяване на правоотношението/осигуряването"},
+      {9, "DeclarationChanges/Children", "FamilyMemberIsDead",
+       "Болният член на семейството, за който се изплаща обезщетение по болничен лист с причини за временна "
+       "неработоспособност 25, 26 или 27 е починал "},
+      {10, "DeclarationChanges", "A2ChildFlagStepFamily",
+       "Настаняването на детето по реда на чл. 26 от ЗЗД е прекратено съгласно съдебно решение/заповед на директора "
+       "на дирекция \"Социално подпомагане\""},
+      {11, "Declaration", "ChildFlagStepFamily",
+       "Съгласно съдебно решение/заповед на директора на дирекция \"Социално подпомагане\", детето е настанено по "
+       "реда на чл. 26 от ЗЗД"},
+  };
+  for (const auto& c : cases) {
+    auto form = CreateApplicationForm(c.kind, QString(), QString(), QString());
+    EXPECT_EQ(captionOf(*form, QString::fromLatin1(c.path), QString::fromLatin1(c.attr)), QString::fromUtf8(c.caption))
+        << c.kind << " " << c.path << "@" << c.attr;
+  }
+  // No edit, grid or group falls back to the stored name of its value or element.
+  const QStringList gridCaptions[] = {{QStringLiteral("WorkDayHoursCaption"), QStringLiteral("AnketaMonthsCaption")},
+                                      {QStringLiteral("SickLeaveMonthsCaption")},
+                                      {}};
+  for (int kind : {9, 10, 11}) {
+    auto form = CreateApplicationForm(kind, QString(), QString(), QString());
+    for (const TElementDescription& description : form->Document()->Descriptions()) {
+      for (const TStoredAttrRule& a : description.attrs) {
+        if (a.name == QLatin1String("FlagEGN"))
+          continue; // the two options carry the texts
+        const QString caption = captionOf(*form, description.path, a.name);
+        EXPECT_FALSE(caption.isEmpty() || caption == a.name)
+            << kind << " " << description.path.toStdString() << "@" << a.name.toStdString();
+      }
+    }
+    for (const QGroupBox* group : form->findChildren<QGroupBox*>()) {
+      const QString title = group->title().trimmed();
+      EXPECT_TRUE(title.isEmpty() || !title.contains(QRegularExpression(QStringLiteral("^[A-Za-z0-9]+$"))))
+          << kind << " " << title.toStdString();
+    }
+    for (const QString& name : gridCaptions[(kind - 9)]) {
+      auto* label = form->findChild<QLabel*>(name);
+      ASSERT_TRUE(label) << kind << " " << name.toStdString();
+      EXPECT_FALSE(label->text().isEmpty());
     }
   }
 }
