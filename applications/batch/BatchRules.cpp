@@ -142,18 +142,22 @@ QString ChangedBankFlagText(const QString& changedText, bool foreign)
   return foreign ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-void ForeignBankGroup(QorXmlNode* parent, const QString& name, const QorXmlNode* bank, bool foreign)
+void ForeignBankGroup(QorXmlNode* parent, const QString& name, const QorXmlNode* bank, bool foreign, int kind)
 {
+  const bool app9 = kind == 9;
   QorXmlNode* group = Add(parent, name);
-  auto foreignOnly = [&](const QString& element, const QString& text) {
-    Add(group, element, foreign ? text : QString());
+  auto when = [&](bool written, const QString& element, const QString& text) {
+    Add(group, element, written ? text : QString());
   };
-  foreignOnly(QStringLiteral("IBAN"), StoredTextOr(bank, QStringLiteral("IBAN")));
-  foreignOnly(QStringLiteral("BIC"), StoredTextOr(bank, QStringLiteral("BIC")));
-  foreignOnly(QStringLiteral("BankName"), StoredTextOr(bank, QStringLiteral("Bank")));
-  Copy(group, QStringLiteral("BankCountryCode"), bank, QStringLiteral("BankCountryCode"), QStringLiteral("0"));
-  foreignOnly(QStringLiteral("DocName"), StoredTextOr(bank, QStringLiteral("BankDocFileName")));
-  foreignOnly(QStringLiteral("DocData"), bank ? bank->text() : QString());
+  when(foreign, QStringLiteral("IBAN"), StoredTextOr(bank, QStringLiteral("IBAN")));
+  when(foreign, QStringLiteral("BIC"), StoredTextOr(bank, QStringLiteral("BIC")));
+  when(foreign, QStringLiteral("BankName"), StoredTextOr(bank, QStringLiteral("Bank")));
+  if (app9)
+    CopyOrZero(group, QStringLiteral("BankCountryCode"), bank, QStringLiteral("BankCountryCode"));
+  else
+    Copy(group, QStringLiteral("BankCountryCode"), bank, QStringLiteral("BankCountryCode"), QStringLiteral("0"));
+  when(foreign || app9, QStringLiteral("DocName"), StoredTextOr(bank, QStringLiteral("BankDocFileName")));
+  when(foreign || app9, QStringLiteral("DocData"), bank ? bank->text() : QString());
 }
 
 QString BodyText(const QorXmlNode& root)

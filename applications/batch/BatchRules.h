@@ -60,10 +60,14 @@ QUILLON_EXPORT void SavedTime(QorXmlNode* parent, const QString& name, const Qor
 QUILLON_EXPORT QString BankFlagText(const QString& declaredText, bool foreign);
 QUILLON_EXPORT QString ChangedBankFlagText(const QString& changedText, bool foreign);
 
-// The foreign-bank group (otherBankData, otherBankData_Changed) of
-// applications 10 and 11: IBAN, BIC, BankName, DocName and DocData filled
-// only for a foreign account, BankCountryCode always ("0" when missing).
-QUILLON_EXPORT void ForeignBankGroup(QorXmlNode* parent, const QString& name, const QorXmlNode* bank, bool foreign);
+// The foreign-bank group (otherBankData, otherBankData_Changed) of an
+// application of that kind: IBAN, BIC and BankName filled only for a foreign
+// account. Applications 10 and 11 fill DocName and DocData only for a foreign
+// account too, and BankCountryCode always ("0" when missing); application 9
+// fills DocName, DocData and BankCountryCode ("0" when missing or empty)
+// whatever the account.
+QUILLON_EXPORT void ForeignBankGroup(QorXmlNode* parent, const QString& name, const QorXmlNode* bank, bool foreign,
+                                     int kind);
 
 // The body as text (indented, without XML declaration).
 QUILLON_EXPORT QString BodyText(const QorXmlNode& root);

@@ -1,4 +1,5 @@
 #include "BatchConverters.h"
+#include "BatchGroups.h"
 #include "BatchRules.h"
 #include "StoredValues.h"
 
@@ -43,82 +44,23 @@ Sections sections(const QString& stored, int kind)
   return s;
 }
 
-void person(Node* parent, const Node* src, const char* first, const char* sur, const char* last, const char* egn,
-            const char* flagEgn)
-{
-  Copy(parent, S("FirstName"), src, S(first));
-  Copy(parent, S("SurName"), src, S(sur));
-  Copy(parent, S("FamilyName"), src, S(last));
-  Copy(parent, S("EGN"), src, S(egn));
-  Copy(parent, S("FlagEGN"), src, S(flagEgn), S("9"));
-}
-
 void insured(Node* out, const Node* src, bool selfEmplActivity)
 {
   Node* ins = Add(out, S("Insured"));
-  person(ins, src, "FirstName", "SurName", "LastName", "EGN", "FlagEGN");
+  PersonElements(ins, src, QString());
   if (selfEmplActivity)
     PlusOne(ins, S("SelfEmplActivity"), src, S("SelfEmplActivity"), -1);
   RequesterKind(ins, S("RequestEGNType"), src, S("RequestEGNType"));
-  Node* address = Add(ins, S("InsuredAddress"));
-  static const char* const kAddress[][2] = {
-      {"EGNRegion", "Area"},
-      {"EGNSubRegion", "Municipality"},
-      {"EGNCity", "City"},
-      {"EGNPostalCode", "PostCode"},
-      {"EGNAddress", "Address"},
-      {"EGNPhone", "Phone"},
-      {"EGNCellPhoneNumber", "CellPhone"},
-      {"EGNEMail", "Email"},
-  };
-  for (const auto& a : kAddress)
-    Copy(address, S(a[0]), src, S(a[1]));
+  InsuredAddress(ins, src);
 }
 
 void childData(Node* out, const Node* children)
 {
   Node* list = Add(out, S("ChildData"));
-  for (const Node* row : children->childElements()) {
-    Node* ch = Add(list, S("BChildDataClass"));
-    Copy(ch, S("ChildFirstName"), row, S("FirstName"));
-    Copy(ch, S("ChildSurName"), row, S("SurName"));
-    Copy(ch, S("ChildFamilyName"), row, S("LastName"));
-    DateN(ch, S("ChildBirthDate"), row, S("BirthDate"));
-    Copy(ch, S("ChildEGN"), row, S("EGN"));
-    Copy(ch, S("ChildFlagEGN"), row, S("FlagEGN"), S("9"));
-    Copy(ch, S("ChildNumber"), row, S("ChildNumber"));
-    Node* doc = Add(ch, S("ChildBirthDoc"));
-    Copy(doc, S("ChildBirthDocNumber"), row, S("BirthDocNumber"));
-    DateN(doc, S("ChildBirthDocDate"), row, S("BirthDocDate"));
-    person(Add(doc, S("MotherData")), row, "MFirstName", "MSurName", "MLastName", "MEGN", "MFlagEGN");
-    person(Add(doc, S("FatherData")), row, "FFirstName", "FSurName", "FLastName", "FEGN", "FFlagEGN");
-  }
+  for (const Node* row : children->childElements())
+    ChildElement(list, row, true);
   Flag(out, S("FlagTwins"), children, S("FlagTwins"));
   Copy(out, S("CountTwins"), children, S("TwinsCount"));
-}
-
-void closing(Node* out, const Sections& s)
-{
-  Node* rep = Add(out, S("Representative"));
-  Copy(rep, S("FirstName"), s.repr, S("FirstName"));
-  Copy(rep, S("SurName"), s.repr, S("SurName"));
-  Copy(rep, S("FamilyName"), s.repr, S("LastName"));
-  Copy(rep, S("Position"), s.repr, S("JobPosition"));
-  Copy(rep, S("City"), s.repr, S("City"));
-  DateF(out, S("DateCertificate"), s.cert, S("CertDate"));
-  SavedDate(out, S("DateSaved"), s.cert, S("DateSaved"));
-  SavedTime(out, S("TimeSaved"), s.cert, S("TimeSaved"));
-}
-
-// BankAccountChanged, its flag, IBAN_Changed and otherBankData_Changed.
-void changedBank(Node* c, const Node* bank)
-{
-  const bool foreign = StoredFlag(bank, S("FlagForeignBank"));
-  const QString changed = StoredFlag(bank, S("BankAccountChanged")) ? S("1") : S("0");
-  Add(c, S("BankAccountChanged"), changed);
-  Add(c, S("FlagBankAccountChanged"), ChangedBankFlagText(changed, foreign));
-  Copy(c, S("IBAN_Changed"), bank, S("IBAN"));
-  ForeignBankGroup(c, S("otherBankData_Changed"), bank, foreign);
 }
 
 // Elements of a group whose source attribute has the element's own name, by rule.
@@ -161,17 +103,8 @@ void certificates10(Node* out, const Node* d, const Node* bank)
            {"SickNumber", "Month", "Year", "FromDay", "ToDay", "Days", "Hours", "PersonalLegalWorkHours"})
         Add(m, S(n));
     }
-    for (const Node* row : rows) {
-      Node* m = Add(months, S("BSickLeave"));
-      Copy(m, S("SickNumber"), row, S("Ord"));
-      Copy(m, S("Month"), row, S("Mesec"));
-      Copy(m, S("Year"), row, S("Godina"));
-      Copy(m, S("FromDay"), row, S("OtDen"));
-      Copy(m, S("ToDay"), row, S("DoDen"));
-      Copy(m, S("Days"), row, S("WorkDay"));
-      Copy(m, S("Hours"), row, S("WorkHour"));
-      ZeroAsEmpty(m, S("PersonalLegalWorkHours"), row, S("DnRabVr"));
-    }
+    for (const Node* row : rows)
+      SickLeaveMonth(months, row, StoredTextOr(row, S("Ord")));
   }
 
   Flag(c, S("FlagOtherCircumstances"), d, S("FlagOtherCircumstances"));
@@ -180,11 +113,7 @@ void certificates10(Node* out, const Node* d, const Node* bank)
   Copy(c, S("NumberInEmployerRegistry"), d, S("NumberInEmployerRegistry"));
   DateN(c, S("DateInEmployerRegistry"), d, S("DateInEmployerRegistry"));
 
-  const bool foreign = StoredFlag(bank, S("FlagForeignBank"));
-  const QString declared = Code01(c, S("BankAccountDeclared"), bank, S("BankDeclared"));
-  Add(c, S("FlagBankAccount"), BankFlagText(declared, foreign));
-  Copy(c, S("IBAN"), bank, S("IBAN"));
-  ForeignBankGroup(c, S("otherBankData"), bank, foreign);
+  DeclaredBankElements(c, bank, Code01(c, S("BankAccountDeclared"), bank, S("BankDeclared")), 10);
 }
 
 void certificates2Of10(Node* out, const Node* d, const Node* bank)
@@ -220,7 +149,7 @@ void certificates2Of10(Node* out, const Node* d, const Node* bank)
   Copy(c, S("A2OtherCircumstances"), d, S("A2OtherCircumstances"));
   Copy(c, S("A2NumberInEmployerRegistry"), d, S("A2NumberInEmployerRegistry"));
   DateN(c, S("A2DateInEmployerRegistry"), d, S("A2DateInEmployerRegistry"));
-  changedBank(c, bank);
+  ChangedBankElements(c, bank, 10);
 }
 
 // The termination code of application 11: 0, 1, 2 (and missing) give "1",
@@ -272,12 +201,9 @@ void certificates11(Node* out, const Node* d, const Node* bank)
   Copy(c, S("OtherCircumstances"), d, S("OtherCircumstances"));
   DateN(c, S("DateOtherCircumstances"), d, S("DateOtherCircumstances"));
 
-  const bool foreign = StoredFlag(bank, S("FlagForeignBank"));
   const QString declared = StoredTextOr(bank, S("BankDeclared"));
   Add(c, S("BankAccountDeclared"), declared);
-  Add(c, S("FlagBankAccount"), BankFlagText(declared, foreign));
-  Copy(c, S("IBAN"), bank, S("IBAN"));
-  ForeignBankGroup(c, S("otherBankData"), bank, foreign);
+  DeclaredBankElements(c, bank, declared, 11);
 }
 
 void certificates2Of11(Node* out, const Node* d, const Node* bank)
@@ -297,7 +223,7 @@ void certificates2Of11(Node* out, const Node* d, const Node* bank)
   Copy(c, S("A2ChildFlagStepFamily"), d, S("A2ChildFlagStepFamily"), S("0"));
   flags(c, d, {"A2FlagForMarritalStatus", "A2FlagFather", "A2FlagOtherCircumstances"});
   Copy(c, S("A2OtherCircumstances"), d, S("A2OtherCircumstances"));
-  changedBank(c, bank);
+  ChangedBankElements(c, bank, 11);
 }
 } // namespace Internal::Pril10And11BatchImpl
 
@@ -317,7 +243,7 @@ QString ConvertPril10ToBatch(const QString& stored)
   PlusOne(&out, S("FlagCertificate"), s.cert, S("CertFlag"), 0);
   certificates10(&out, s.decl, s.declBank);
   certificates2Of10(&out, s.changes, s.changesBank);
-  closing(&out, s);
+  ClosingElements(&out, s.repr, s.cert);
   return BodyText(out);
 }
 
@@ -336,6 +262,6 @@ QString ConvertPril11ToBatch(const QString& stored)
   PlusOne(&out, S("FlagCertificate"), s.cert, S("CertFlag"), 0);
   certificates11(&out, s.decl, s.declBank);
   certificates2Of11(&out, s.changes, s.changesBank);
-  closing(&out, s);
+  ClosingElements(&out, s.repr, s.cert);
   return BodyText(out);
 }

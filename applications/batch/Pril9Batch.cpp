@@ -1,4 +1,5 @@
 #include "BatchConverters.h"
+#include "BatchGroups.h"
 #include "BatchRules.h"
 #include "StoredValues.h"
 #include "WorkPeriodMonths.h"
@@ -10,31 +11,6 @@ using Node = QorXmlNode;
 inline QString S(const char* text)
 {
   return QString::fromLatin1(text);
-}
-
-// The bank data of one group: the declared code (or the changed flag), the
-// foreign flag, the IBAN and the foreign-bank group. Application 9 fills
-// DocName, DocData and BankCountryCode ("0" for missing or empty) whatever
-// the account.
-void otherBankData(Node* parent, const QString& name, const Node* bank, bool foreign)
-{
-  Node* group = Add(parent, name);
-  Add(group, S("IBAN"), foreign ? StoredTextOr(bank, S("IBAN")) : QString());
-  Add(group, S("BIC"), foreign ? StoredTextOr(bank, S("BIC")) : QString());
-  Add(group, S("BankName"), foreign ? StoredTextOr(bank, S("Bank")) : QString());
-  CopyOrZero(group, S("BankCountryCode"), bank, S("BankCountryCode"));
-  Copy(group, S("DocName"), bank, S("BankDocFileName"));
-  Add(group, S("DocData"), bank ? bank->text() : QString());
-}
-
-void person(Node* parent, const Node* src, const char* first, const char* sur, const char* last, const char* egn,
-            const char* flagEgn)
-{
-  Copy(parent, S("FirstName"), src, S(first));
-  Copy(parent, S("SurName"), src, S(sur));
-  Copy(parent, S("FamilyName"), src, S(last));
-  Copy(parent, S("EGN"), src, S(egn));
-  Copy(parent, S("FlagEGN"), src, S(flagEgn), S("9"));
 }
 
 void certificates(Node* out, const Node* decl)
@@ -66,19 +42,11 @@ void certificates(Node* out, const Node* decl)
   DateN(c, S("InsuranceTerminationDate"), data1, S("InsuranceTerminationDate"));
   DateN(c, S("InsuranceStopDate"), data1, S("InsuranceStopDate"));
 
+  // The work-day rows are numbered by their place.
   Node* months = Add(c, S("SickLeaveMonths"));
   int position = 0;
-  for (const Node* row : workDayHours->childElements()) {
-    Node* m = Add(months, S("BSickLeave"));
-    Add(m, S("SickNumber"), QString::number(++position));
-    Copy(m, S("Month"), row, S("Mesec"));
-    Copy(m, S("Year"), row, S("Godina"));
-    Copy(m, S("FromDay"), row, S("OtDen"));
-    Copy(m, S("ToDay"), row, S("DoDen"));
-    Copy(m, S("Days"), row, S("WorkDay"));
-    Copy(m, S("Hours"), row, S("WorkHour"));
-    ZeroAsEmpty(m, S("PersonalLegalWorkHours"), row, S("DnRabVr"));
-  }
+  for (const Node* row : workDayHours->childElements())
+    SickLeaveMonth(months, row, QString::number(++position));
 
   Flag(c, S("FlagJobTransfer"), disability, S("Flag"));
   Node* job = Add(c, S("JobTransfer"));
@@ -107,20 +75,8 @@ void certificates(Node* out, const Node* decl)
   Flag(c, S("ChildDataFlag"), children, S("FlagChildren"));
   Node* childData = Add(c, S("ChildData"));
   Node* list = Add(childData, S("BChildData"));
-  for (const Node* row : children->childElements()) {
-    Node* ch = Add(list, S("BChildDataClass"));
-    Copy(ch, S("ChildFirstName"), row, S("FirstName"));
-    Copy(ch, S("ChildSurName"), row, S("SurName"));
-    Copy(ch, S("ChildFamilyName"), row, S("LastName"));
-    DateN(ch, S("ChildBirthDate"), row, S("BirthDate"));
-    Copy(ch, S("ChildEGN"), row, S("EGN"));
-    Copy(ch, S("ChildFlagEGN"), row, S("FlagEGN"), S("9"));
-    Node* doc = Add(ch, S("ChildBirthDoc"));
-    Copy(doc, S("ChildBirthDocNumber"), row, S("BirthDocNumber"));
-    DateN(doc, S("ChildBirthDocDate"), row, S("BirthDocDate"));
-    person(Add(doc, S("MotherData")), row, "MFirstName", "MSurName", "MLastName", "MEGN", "MFlagEGN");
-    person(Add(doc, S("FatherData")), row, "FFirstName", "FSurName", "FLastName", "FEGN", "FFlagEGN");
-  }
+  for (const Node* row : children->childElements())
+    ChildElement(list, row, false);
   Flag(childData, S("FlagTwins"), children, S("FlagTwins"));
   Copy(childData, S("CountTwins"), children, S("TwinsCount"));
   Flag(childData, S("ChildFlagAlive"), children, S("ChildAlive"));
@@ -139,11 +95,7 @@ void certificates(Node* out, const Node* decl)
   Copy(c, S("NumberInEmployerRegistry"), emplReg, S("Number"));
   DateN(c, S("DateInEmployerRegistry"), emplReg, S("Date"));
 
-  const bool foreign = StoredFlag(bank, S("FlagForeignBank"));
-  const QString declared = Code01(c, S("BankAccountDeclared"), bank, S("BankDeclared"));
-  Add(c, S("FlagBankAccount"), BankFlagText(declared, foreign));
-  Copy(c, S("IBAN"), bank, S("IBAN"));
-  otherBankData(c, S("otherBankData"), bank, foreign);
+  DeclaredBankElements(c, bank, Code01(c, S("BankAccountDeclared"), bank, S("BankDeclared")), kind);
 }
 
 void certificateChanges(Node* out, const Node* changes)
@@ -183,12 +135,7 @@ void certificateChanges(Node* out, const Node* changes)
   Copy(c, S("A2NumberInEmployerRegistry"), emplReg, S("Number"));
   DateN(c, S("A2DateInEmployerRegistry"), emplReg, S("Date"));
 
-  const bool foreign = StoredFlag(bank, S("FlagForeignBank"));
-  const QString changed = StoredFlag(bank, S("BankAccountChanged")) ? S("1") : S("0");
-  Add(c, S("BankAccountChanged"), changed);
-  Add(c, S("FlagBankAccountChanged"), ChangedBankFlagText(changed, foreign));
-  Copy(c, S("IBAN_Changed"), bank, S("IBAN"));
-  otherBankData(c, S("otherBankData_Changed"), bank, foreign);
+  ChangedBankElements(c, bank, kind);
 }
 } // namespace Internal::Pril9BatchImpl
 
@@ -214,31 +161,11 @@ QString ConvertPril9ToBatch(const QString& stored)
   DateF(&out, S("SickLeaveStartDate"), bl, S("FromDate"));
   DateF(&out, S("SickLeaveEndDate"), bl, S("ToDate"));
   Node* ins = Add(&out, S("Insured"));
-  person(ins, insured, "FirstName", "SurName", "LastName", "EGN", "FlagEGN");
-  Node* address = Add(ins, S("InsuredAddress"));
-  static const char* const kAddress[][2] = {
-      {"EGNRegion", "Area"},
-      {"EGNSubRegion", "Municipality"},
-      {"EGNCity", "City"},
-      {"EGNPostalCode", "PostCode"},
-      {"EGNAddress", "Address"},
-      {"EGNPhone", "Phone"},
-      {"EGNCellPhoneNumber", "CellPhone"},
-      {"EGNEMail", "Email"},
-  };
-  for (const auto& a : kAddress)
-    Copy(address, S(a[0]), insured, S(a[1]));
+  PersonElements(ins, insured, QString());
+  InsuredAddress(ins, insured);
   PlusOne(&out, S("FlagCertificate"), cert, S("CertFlag"), 0);
   certificates(&out, decl);
   certificateChanges(&out, changes);
-  Node* rep = Add(&out, S("Representative"));
-  Copy(rep, S("FirstName"), repr, S("FirstName"));
-  Copy(rep, S("SurName"), repr, S("SurName"));
-  Copy(rep, S("FamilyName"), repr, S("LastName"));
-  Copy(rep, S("Position"), repr, S("JobPosition"));
-  Copy(rep, S("City"), repr, S("City"));
-  DateF(&out, S("DateCertificate"), cert, S("CertDate"));
-  SavedDate(&out, S("DateSaved"), cert, S("DateSaved"));
-  SavedTime(&out, S("TimeSaved"), cert, S("TimeSaved"));
+  ClosingElements(&out, repr, cert);
   return BodyText(out);
 }

@@ -228,38 +228,44 @@ MemDataSet* TApplicationDocument::AddChildrenTable(bool withChildNumber)
 {
   auto t = std::make_unique<MemDataSet>();
   t->addField(QStringLiteral("ID"), FieldType::Integer);
+  // Text columns hold at most `size` characters; `shown` is the narrower
+  // width the grid of applications 10 and 11 shows them in (0: the size).
   const struct {
     const char* name;
     FieldType type;
+    int size;
+    int shown;
     const char* label; // the grid's title
   } columns[] = {
-      {"FirstName", FieldType::WideString, "Име"},
-      {"SurName", FieldType::WideString, "Презиме"},
-      {"LastName", FieldType::WideString, "Фамилия"},
-      {"BirthDate", FieldType::Date, "Дата на раждане"},
-      {"EGN", FieldType::WideString, "ЕГН"},
-      {"FlagEGN", FieldType::Integer, ""},
-      {"FlagEGNName", FieldType::WideString, "Вид идентификатор на детето"},
-      {"ChildNumber", FieldType::Integer, "Поредност на детето"},
-      {"BirthDocNumber", FieldType::WideString, "Номер на удостоверение за раждане "},
-      {"BirthDocDate", FieldType::Date, "Дата на удостоверение за раждане "},
-      {"MFirstName", FieldType::WideString, "Име на майката"},
-      {"MSurName", FieldType::WideString, "Презиме на майката"},
-      {"MLastName", FieldType::WideString, "Фамилия на майката"},
-      {"MEGN", FieldType::WideString, "ЕГН на майката"},
-      {"MFlagEGN", FieldType::Integer, ""},
-      {"MFlagEGNName", FieldType::WideString, "Вид идентификатор на майката"},
-      {"FFirstName", FieldType::WideString, "Име на бащата"},
-      {"FSurName", FieldType::WideString, "Презиме на бащата"},
-      {"FLastName", FieldType::WideString, "Фамилия на бащата"},
-      {"FEGN", FieldType::WideString, "ЕГН на бащата"},
-      {"FFlagEGN", FieldType::Integer, ""},
-      {"FFlagEGNName", FieldType::WideString, "Вид идентификатор на бащата"},
+      {"FirstName", FieldType::WideString, 21, 0, "Име"},
+      {"SurName", FieldType::WideString, 21, 0, "Презиме"},
+      {"LastName", FieldType::WideString, 42, 21, "Фамилия"},
+      {"BirthDate", FieldType::Date, 0, 0, "Дата на раждане"},
+      {"EGN", FieldType::WideString, 10, 0, "ЕГН"},
+      {"FlagEGN", FieldType::Integer, 0, 0, ""},
+      {"FlagEGNName", FieldType::WideString, 50, 20, "Вид идентификатор на детето"},
+      {"ChildNumber", FieldType::Integer, 0, 0, "Поредност на детето"},
+      {"BirthDocNumber", FieldType::WideString, 15, 0, "Номер на удостоверение за раждане "},
+      {"BirthDocDate", FieldType::Date, 0, 0, "Дата на удостоверение за раждане "},
+      {"MFirstName", FieldType::WideString, 21, 0, "Име на майката"},
+      {"MSurName", FieldType::WideString, 21, 0, "Презиме на майката"},
+      {"MLastName", FieldType::WideString, 42, 0, "Фамилия на майката"},
+      {"MEGN", FieldType::WideString, 10, 0, "ЕГН на майката"},
+      {"MFlagEGN", FieldType::Integer, 0, 0, ""},
+      {"MFlagEGNName", FieldType::WideString, 50, 20, "Вид идентификатор на майката"},
+      {"FFirstName", FieldType::WideString, 21, 0, "Име на бащата"},
+      {"FSurName", FieldType::WideString, 21, 0, "Презиме на бащата"},
+      {"FLastName", FieldType::WideString, 42, 0, "Фамилия на бащата"},
+      {"FEGN", FieldType::WideString, 10, 0, "ЕГН на бащата"},
+      {"FFlagEGN", FieldType::Integer, 0, 0, ""},
+      {"FFlagEGNName", FieldType::WideString, 50, 20, "Вид идентификатор на бащата"},
   };
   for (const auto& c : columns) {
     if (!withChildNumber && qstrcmp(c.name, "ChildNumber") == 0)
       continue;
-    Field* f = t->addField(QString::fromLatin1(c.name), c.type, c.type == FieldType::WideString ? 100 : 0);
+    Field* f = t->addField(QString::fromLatin1(c.name), c.type, c.size);
+    if (withChildNumber && c.shown > 0)
+      f->setDisplayWidth(c.shown);
     if (*c.label)
       f->setDisplayLabel(QString::fromUtf8(c.label));
   }
@@ -271,9 +277,15 @@ MemDataSet* TApplicationDocument::AddChildrenTable(bool withChildNumber)
     if (parent.isEmpty())
       return;
     const QString insured = QStringLiteral("BaseData/InsuredInfo");
-    for (const char* name : {"FirstName", "SurName", "LastName", "EGN"})
-      row.fieldByName(parent + QString::fromLatin1(name))
-          ->setAsString(Value(insured, QString::fromLatin1(name)).toString());
+    for (const char* name : {"FirstName", "SurName", "LastName", "EGN"}) {
+      // A value longer than the parent's column is left for the user to
+      // type: cut, it would go to the agency wrong; refused, no child row
+      // could be added at all.
+      Field* f = row.fieldByName(parent + QString::fromLatin1(name));
+      const QString value = Value(insured, QString::fromLatin1(name)).toString();
+      if (value.size() <= f->size())
+        f->setAsString(value);
+    }
     const int kind = Value(insured, QStringLiteral("FlagEGN")).toInt() == 0 ? 0 : 2;
     row.fieldByName(parent + QStringLiteral("FlagEGN"))->setAsInteger(kind);
     row.fieldByName(parent + QStringLiteral("FlagEGNName"))->setAsString(IdentifierKindName(kind));

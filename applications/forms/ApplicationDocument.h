@@ -158,9 +158,10 @@ protected:
   // name is filled in from its BIC when none was stored.
   virtual void AfterElementRead(const TElementDescription& description, const QorXmlNode* element);
   // Adds the children table "Children": ID (the next number on a new row),
-  // the child's columns (ChildNumber after FlagEGNName when asked), the
-  // mother's and the father's; a new row takes the insured person as the
-  // parent NewChildParent() names.
+  // the child's columns (ChildNumber after FlagEGNName when asked, with the
+  // narrower shown widths of the last name and the identifier kinds), the
+  // mother's and the father's; text columns of 10 to 50 characters. A new
+  // row takes the insured person as the parent NewChildParent() names.
   MemDataSet* AddChildrenTable(bool withChildNumber);
   // "M" (mother), "F" (father) or empty (the new child row starts empty).
   virtual QString NewChildParent() const { return QString(); }

@@ -31,12 +31,18 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -101,10 +107,120 @@ int nomKindOf(const QString& path, const QString& attr)
   return 0;
 }
 
-// The captions of applications 10 and 11 by kind, element and attribute.
+// The captions of one kind's values by kind, element and attribute; an
+// empty attribute names the caption above an element's grid.
 QString kindCaptionOf(int kind, const QString& path, const QString& attr)
 {
   static const QMap<QString, QString> captions = {
+      {QStringLiteral("9:Declaration/Data1@SixMonthsInsurance"),
+       QStringLiteral("Наличие на 6 месеца осигурителен стаж на лицето като осигурено за общо заболяване и майчинство "
+                      "към деня на настъпване на временната неработоспособност/трудоустрояването")},
+      {QStringLiteral("9:Declaration/Data1@DateOfAchievingInsuranceRights"),
+       QStringLiteral("Дата на придобиване изискуемия 6 месеца стаж")},
+      {QStringLiteral("9:Declaration/Data1@InsuranceRightsOZM"),
+       QStringLiteral("Наличие на 12 месеца осигурителен стаж на лицето като осигурено за общо заболяване и майчинство "
+                      "към деня на настъпване на бременността и раждането")},
+      {QStringLiteral("9:Declaration/Data1@DateOfAchievingInsuranceRightsOZM"),
+       QStringLiteral("Дата на придобиване на изискуемия 12 месеца стаж")},
+      {QStringLiteral("9:Declaration/Data1@DogsCount"),
+       QStringLiteral("Брой правоотношения/основания за осигуряване на лицето при осигурителя")},
+      {QStringLiteral("9:Declaration/Data1@DogPorN"),
+       QStringLiteral("Пореден номер на удостоверение, приложение № 9 за правоотношение на лицето при осигурителя")},
+      {QStringLiteral("9:Declaration/Disability@FromDate"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("9:Declaration/Disability@ToDate"), QStringLiteral("Считано до дата")},
+      {QStringLiteral("9:Declaration/Disability@DocNumber"), QStringLiteral("№ на заповед за трудоустрояването")},
+      {QStringLiteral("9:Declaration/Disability@DocDate"), QStringLiteral("Дата на заповедта за трудоустрояването")},
+      {QStringLiteral("9:Declaration/Disability@FlagSalaryBegin"),
+       QStringLiteral("Получено среднодневно/средночасово  брутно трудово възнаграждение от лицето за месеца, през "
+                      "който започва трудоустрояването")},
+      {QStringLiteral("9:Declaration/Disability@SalaryMeasureBegin"),
+       QStringLiteral("Мярка на брутното възнаграждение за месеца, през който започва трудоустрояването")},
+      {QStringLiteral("9:Declaration/Disability@ValueSalaryBegin"),
+       QStringLiteral(
+           "Среднодневно/средночасово брутно трудово възнаграждение за месеца, през който започва трудоустрояването")},
+      {QStringLiteral("9:Declaration/Disability@FlagSalaryEnd"),
+       QStringLiteral("Получено среднодневно/средночасово брутно трудово възнаграждение от лицето за месеца, през "
+                      "който изтича трудоустрояването")},
+      {QStringLiteral("9:Declaration/Disability@SalaryMeasureEnd"),
+       QStringLiteral("Мярка на брутното възнаграждение за месеца, през който изтича трудоустрояването")},
+      {QStringLiteral("9:Declaration/Disability@ValueSalaryEnd"),
+       QStringLiteral(
+           "Среднодневно/средночасово брутно трудово възнаграждение за месеца, през който изтича трудоустрояването")},
+      {QStringLiteral("9:Declaration/Anketa@Number"), QStringLiteral("Номер")},
+      {QStringLiteral("9:Declaration/Anketa@Date"), QStringLiteral("Дата на съставяне")},
+      {QStringLiteral("9:Declaration/Children@ChildAlive"), QStringLiteral("Детето е живо")},
+      {QStringLiteral("9:Declaration/Children@ChildNotAdopted"), QStringLiteral("Детето не е дадено за осиновяване")},
+      {QStringLiteral("9:Declaration/Children@ChildKindergarden"),
+       QStringLiteral("Детето не е настанено в детско заведение на пълна държавна издръжка")},
+      {QStringLiteral("9:Declaration/Children@ChildFlagMotherhood"),
+       QStringLiteral("Детето не се отглежда от лице, наето по програми за подкрепа на майчинството")},
+      {QStringLiteral("9:Declaration/Children@ChildFlagStepFamily"),
+       QStringLiteral("Детето не е настанено за отглеждане в семейство на роднини или близки или приемно семейство по "
+                      "реда на чл. 26 от Закона за закрила на детето")},
+      {QStringLiteral("9:Declaration/Children@MissingParentsRights"),
+       QStringLiteral("Лицето не е лишено от родителски права")},
+      {QStringLiteral("9:Declaration/Children@RestrictedParentsRights"),
+       QStringLiteral("Родителските права на лицето не са ограничени")},
+      {QStringLiteral("9:Declaration/Children@StepParent"),
+       QStringLiteral(
+           "Настойничеството не е прекратено от кмета на общината или от определеното от него длъжностно лице")},
+      {QStringLiteral("9:Declaration/Children@ChildFlagStepFamilyStopped"),
+       QStringLiteral("Настаняването по реда на чл. 26 от Закона за закрила на детето не е прекратено")},
+      {QStringLiteral("9:Declaration/OtherCircumstances@Date"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("9:Declaration/BLInEmplReg@Number"),
+       QStringLiteral("Входящ номер на представяне на болничния лист на осигурителя")},
+      {QStringLiteral("9:Declaration/BLInEmplReg@Date"),
+       QStringLiteral("Дата на представяне на болничния лист на осигурителя")},
+      {QStringLiteral("9:DeclarationChanges/Data1@InsuredIsDead"),
+       QStringLiteral("Лицето, на което се изплаща обезщетението е починало")},
+      {QStringLiteral("9:DeclarationChanges/Data1@DeathDate"),
+       QStringLiteral("Дата на смъртта на лицето, на което се изплаща обезщетението")},
+      {QStringLiteral("9:DeclarationChanges/Data1@InsuranceTerminationDate"),
+       QStringLiteral("Дата на прекратяване на правоотношението/осигуряването")},
+      {QStringLiteral("9:DeclarationChanges/Children@DeadChild"), QStringLiteral("Детето е починало")},
+      {QStringLiteral("9:DeclarationChanges/Children@TerminationDateFromDeclaration"),
+       QStringLiteral("Дата, считано от която се променя обстоятелство")},
+      {QStringLiteral("9:DeclarationChanges/Children@ChildAdopted"), QStringLiteral("Детето е дадено за осиновяване")},
+      {QStringLiteral("9:DeclarationChanges/Children@ChildKinderGarden"),
+       QStringLiteral("Детето е настанено в детско заведение на пълна държавна издръжка")},
+      {QStringLiteral("9:DeclarationChanges/Children@A2ChildFlagMotherhood"),
+       QStringLiteral("Детето се отглежда от лице, наето по програми за подкрепа на майчинството")},
+      {QStringLiteral("9:DeclarationChanges/Children@A2ChildFlagStepFamily"),
+       QStringLiteral("Детето е настанено за отглеждане в семейство на роднини или близки или в приемно семейство по "
+                      "реда на чл. 26 от Закона за закрила на детето")},
+      {QStringLiteral("9:DeclarationChanges/Children@MissingParentsRights"),
+       QStringLiteral("Лицето е лишен/а от родителски права")},
+      {QStringLiteral("9:DeclarationChanges/Children@RestrictedParentsRights"),
+       QStringLiteral("Родителските права на лицето са ограничени")},
+      {QStringLiteral("9:DeclarationChanges/Children@StepParent"),
+       QStringLiteral(
+           "Настойничеството е прекратено от кмета на общината или от определеното от него длъжностно лице")},
+      {QStringLiteral("9:DeclarationChanges/Children@A2ChildFlagStepFamilyStopped"),
+       QStringLiteral("Настаняването по реда на чл. 26 от Закона за закрила на детето е прекратено")},
+      {QStringLiteral("9:DeclarationChanges/Children@FamilyMemberIsDead"),
+       QStringLiteral("Болният член на семейството, за който се изплаща обезщетение по болничен лист с причини за "
+                      "временна неработоспособност 25, 26 или 27 е починал ")},
+      {QStringLiteral("9:DeclarationChanges/Children@FamilyMemberDeathDate"),
+       QStringLiteral("Дата на смъртта на болния член на семейството")},
+      {QStringLiteral("9:DeclarationChanges/OtherCircumstances@Date"), QStringLiteral("Считано от дата")},
+      {QStringLiteral("9:DeclarationChanges/EmplReg@Number"),
+       QStringLiteral("Входящ номер на представяне при осигурителя/дружеството на декларация Приложение № 1 с данни за "
+                      "промяна на обстоятелствата, свързани с изплащане на паричното обезщетение")},
+      {QStringLiteral("9:DeclarationChanges/EmplReg@Date"),
+       QStringLiteral("Дата на представяне на декларация за промяна на обстоятелствата при осигурителя/дружеството")},
+      {QStringLiteral("9:Declaration/WorkDayHours@"),
+       QStringLiteral("Работни дни или работни часове през периода по болничния лист с право на парично обезщетение и "
+                      "работни дни/часове, за които осигурителят изплаща възнаграждение")},
+      {QStringLiteral("9:Declaration/Anketa@"),
+       QStringLiteral("Месеци от периода, за които не се изплаща обезщетение")},
+      {QStringLiteral("9:Declaration/Otp@"), QStringLiteral("Месеци от периода, за които не се изплаща обезщетение")},
+      {QStringLiteral("9:DeclarationChanges/Otp@"),
+       QStringLiteral("Месеци от периода, за които не се изплаща обезщетение")},
+      {QStringLiteral("9:Declaration/Data1@TypeOfIsured"),
+       QStringLiteral("Код за вид осигурен съгласно Декларация обр. 1 ")},
+      {QStringLiteral("11:Declaration@ChildFlagStepFamily"),
+       QStringLiteral("Съгласно съдебно решение/заповед на директора на дирекция \"Социално подпомагане\", детето е "
+                      "настанено по реда на чл. 26 от ЗЗД")},
       {QStringLiteral("10:Cert@CodeOperation"), QStringLiteral("Операция")},
       {QStringLiteral("10:Cert@CertFlag"), QStringLiteral("Флаг за удостоверени/ променени обстоятелства")},
       {QStringLiteral("10:Cert@CertDate"), QStringLiteral("Дата на удостоверението")},
@@ -164,7 +280,7 @@ QString kindCaptionOf(int kind, const QString& path, const QString& attr)
        QStringLiteral("Дата, считано от която детето е предадено за осиновяване")},
       {QStringLiteral("10:Declaration@ChildDateAdoptionCourt"),
        QStringLiteral("Дата на влизане в сила на съдебното решение за осиновяване на детето")},
-      {QStringLiteral("10:Declaration@SickLeaveMonths"),
+      {QStringLiteral("10:Declaration/SickLeaveMonths@"),
        QStringLiteral("Работни дни или работни часове през периода на отпуска по чл. 50, ал. 6 или чл. 53в, ал. 2 от "
                       "КСО с право на парично обезщетение")},
       {QStringLiteral("10:Declaration@FlagOtherCircumstances"), QStringLiteral("Други обстоятелства")},
@@ -233,7 +349,7 @@ QString kindCaptionOf(int kind, const QString& path, const QString& attr)
            "Настойничеството е прекратено от кмета на общината или от определеното от него длъжностно лице")},
       {QStringLiteral("10:DeclarationChanges@A2ChildFlagStepFamily"),
        QStringLiteral("Настаняването на детето по реда на чл. 26 от ЗЗД е прекратено съгласно съдебно решение/заповед "
-                      "на директора на дирекция ")},
+                      "на директора на дирекция \"Социално подпомагане\"")},
       {QStringLiteral("10:DeclarationChanges@A2FlagForMarritalStatus"),
        QStringLiteral("Бракът с майката е прекратен  - за чл. 50, ал. 6 и чл. 53в, ал. 2")},
       {QStringLiteral("10:DeclarationChanges@A2FlagFather"),
@@ -419,7 +535,7 @@ QString kindCaptionOf(int kind, const QString& path, const QString& attr)
            "Настойничеството ми е прекратено от кмета на общината или от определеното от него длъжностно лице")},
       {QStringLiteral("11:DeclarationChanges@A2ChildFlagStepFamily"),
        QStringLiteral("Настаняването на детето по реда на чл. 26 от ЗЗД е прекратено съгласно съдебно решение/заповед "
-                      "на директора на дирекция ")},
+                      "на директора на дирекция \"Социално подпомагане\"")},
       {QStringLiteral("11:DeclarationChanges@A2FlagForMarritalStatus"),
        QStringLiteral("Бракът с майката надетето ми е прекратен  - за чл. 50, ал. 6 ")},
       {QStringLiteral("11:DeclarationChanges@A2FlagFather"),
@@ -446,6 +562,8 @@ QString captionOf(const QString& path, const QString& attr)
       {QStringLiteral("SurName"), QStringLiteral("Презиме")},
       {QStringLiteral("LastName"), QStringLiteral("Фамилия")},
       {QStringLiteral("EGN"), QStringLiteral("ЕГН / ЛНЧ / СлН")},
+      // The identifier kind's two options speak for themselves.
+      {QStringLiteral("FlagEGN"), QString()},
       {QStringLiteral("Area"), QStringLiteral("Област")},
       {QStringLiteral("Municipality"), QStringLiteral("Община")},
       {QStringLiteral("City"), QStringLiteral("Населено място")},
@@ -538,13 +656,29 @@ QString dateFieldOf(const QString& path, const QString& attr)
 QString groupTitleOf(const QString& path)
 {
   static const QMap<QString, QString> titles = {
+      {QStringLiteral("BaseData/BL"), QStringLiteral(" Данни за болничен лист ")},
       {QStringLiteral("BaseData/InsuredInfo"), QStringLiteral(" Данни за лице ")},
       {QStringLiteral("BaseData/RepresentativeInfo"),
        QStringLiteral(" Длъжностно лице, представляващо осигурителя/дружеството ")},
       {QStringLiteral("BaseData/Children"), QStringLiteral(" Данни за деца ")},
       {QStringLiteral("Declaration/Children"), QStringLiteral(" Данни за деца ")},
   };
-  return titles.value(path, QLatin1Char(' ') + path.section(QLatin1Char('/'), -1) + QLatin1Char(' '));
+  // Other elements stand on their page without a title of their own.
+  return titles.value(path);
+}
+
+// The inner page of application 9's certified circumstances that shows an
+// element of its Declaration.
+QString innerPageOf(const QString& path)
+{
+  const QString element = path.section(QLatin1Char('/'), 1, 1);
+  if (element == QLatin1String("Data1") || element == QLatin1String("WorkDayHours"))
+    return QStringLiteral("Осигуряване");
+  if (element == QLatin1String("Disability") || element == QLatin1String("Anketa") || element == QLatin1String("Otp"))
+    return QStringLiteral("Трудоустрояване и отпуск");
+  if (element == QLatin1String("Children"))
+    return QStringLiteral("Деца");
+  return QStringLiteral("Други обстоятелства");
 }
 
 QString pageOf(const QString& path)
@@ -664,19 +798,35 @@ void TApplicationForm::Build()
   auto* headerLayout = new QFormLayout(header);
   auto* pages = new QTabWidget(this);
   pages->setObjectName(QStringLiteral("PageControl1"));
+  // Application 9 shows its certified circumstances on four inner pages.
+  QTabWidget* innerPages = nullptr;
+  const QString circumstances = QStringLiteral("Удостоверени обстоятелства");
   QMap<QString, QVBoxLayout*> pageLayouts;
   for (const TElementDescription& description : document_->Descriptions()) {
     QFormLayout* form = headerLayout;
     QWidget* parent = header;
-    const QString page = pageOf(description.path);
+    QString page = pageOf(description.path);
+    QTabWidget* tabs = pages;
+    if (kind_ == 9 && page == circumstances) {
+      if (!innerPages) {
+        innerPages = new QTabWidget(pages);
+        innerPages->setObjectName(QStringLiteral("PageControl2"));
+        pages->addTab(innerPages, circumstances);
+      }
+      tabs = innerPages;
+      page = innerPageOf(description.path);
+    }
     if (!page.isEmpty()) {
       if (!pageLayouts.contains(page)) {
-        auto* scroll = new QScrollArea(pages);
+        // Each page scrolls on its own.
+        auto* scroll = new QScrollArea(tabs);
+        scroll->setObjectName(QStringLiteral("ScrollBox%1").arg(scrollPages_.size() + 1));
         scroll->setWidgetResizable(true);
         auto* inner = new QWidget(scroll);
         pageLayouts[page] = new QVBoxLayout(inner);
         scroll->setWidget(inner);
-        pages->addTab(scroll, page);
+        tabs->addTab(scroll, page);
+        scrollPages_.append(scroll);
       }
       auto* group = new QGroupBox(groupTitleOf(description.path));
       group->setObjectName(description.path);
@@ -692,8 +842,16 @@ void TApplicationForm::Build()
         form->addRow(caption(description.path, a.name), edit);
     }
     if (description.content == TElementContent::MonthList || description.content == TElementContent::Rows ||
-        description.content == TElementContent::NumberedRows)
+        description.content == TElementContent::NumberedRows) {
+      const QString gridCaption = caption(description.path, QString());
+      if (!gridCaption.isEmpty()) {
+        auto* label = new QLabel(gridCaption, parent);
+        label->setObjectName(description.table + QStringLiteral("Caption"));
+        label->setWordWrap(true);
+        form->addRow(label);
+      }
       form->addRow(WireGrid(description.table, parent));
+    }
   }
   for (QVBoxLayout* l : std::as_const(pageLayouts))
     l->addStretch(1);
@@ -708,6 +866,43 @@ void TApplicationForm::Build()
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int available = screen ? screen->availableGeometry().height() - 30 : limit;
   resize(767, qMax(200, qMin(limit, available)));
+}
+
+void TApplicationForm::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  if (!event->spontaneous())
+    FormShow();
+}
+
+void TApplicationForm::FormShow()
+{
+  // Every page is laid out at the size of the shown one: the page areas of
+  // each tab widget, outer ones first, are stacked all at once for the
+  // measure and then back to one at a time.
+  QList<QStackedLayout*> stacks;
+  for (QTabWidget* tabs : findChildren<QTabWidget*>()) {
+    auto* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* layout = stack ? qobject_cast<QStackedLayout*>(stack->layout()) : nullptr;
+    if (!layout)
+      continue;
+    layout->setStackingMode(QStackedLayout::StackAll);
+    stacks.prepend(layout);
+  }
+  int bars = 0;
+  for (const QScrollArea* page : std::as_const(scrollPages_)) {
+    const QScrollBar* bar = page->verticalScrollBar();
+    if (page->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && bar->maximum() > bar->minimum())
+      ++bars;
+  }
+  for (QStackedLayout* layout : std::as_const(stacks)) {
+    layout->setStackingMode(QStackedLayout::StackOne);
+    for (int i = 0; i < layout->count(); ++i)
+      layout->widget(i)->setVisible(i == layout->currentIndex());
+  }
+  // The form grows by a scroll bar's width for each page that shows one.
+  if (bars > 0)
+    resize(width() + bars * style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this), height());
 }
 
 QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, const TStoredAttrRule& a, QWidget* parent)

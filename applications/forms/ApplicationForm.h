@@ -1,8 +1,9 @@
 #pragma once
 // The modal form of one application, built from its document's element
 // descriptions: a header with the certificate's operation, flag and date, one page
-// per section (base data, certified circumstances, certified changes), a
-// group per element, one edit per value (combo box for a list index, check
+// per section (base data, certified circumstances, certified changes; application
+// 9 splits its circumstances over four inner pages), each page scrolling on its
+// own, a group per element, one edit per value (combo box for a list index, check
 // box, a pair of options for a three-state answer or an identifier kind,
 // the system's data-aware edit over a one-row dates table, line edit or
 // choice edit), a grid per table, and the attach and save buttons of
@@ -25,6 +26,7 @@
 class DataSource;
 class MemDataSet;
 class QAction;
+class QScrollArea;
 class QTabWidget;
 class TGridPairChoice;
 class TQorDBGrid;
@@ -61,7 +63,14 @@ public:
   void N3Click();
   void N4Click();
 
+  // Widens the form by a vertical scroll bar's width for each page whose
+  // scroll bar shows; runs when the form is shown.
+  void FormShow();
+
   void done(int result) override;
+
+protected:
+  void showEvent(QShowEvent* event) override;
 
 private:
   void Build();
@@ -82,6 +91,8 @@ private:
   bool readOnly_ = false;
   QMap<QString, QWidget*> edits_;
   QMap<QString, TQorDBGrid*> grids_;
+  // The scrolling page areas, in page order.
+  QList<QScrollArea*> scrollPages_;
   QList<DataSource*> sources_;
   std::unique_ptr<MemDataSet> dates_;
   std::unique_ptr<MemDataSet> identifierKinds_;

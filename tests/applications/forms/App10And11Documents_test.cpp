@@ -1,6 +1,7 @@
 #include "App10And11Documents.h"
 #include "ApplicationForm.h"
 #include "ApplicationsTestSupport.h"
+#include "DocumentFixture.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
@@ -29,55 +30,15 @@ std::unique_ptr<TApp10And11Document> newDocument(int kind)
   return std::make_unique<TApp11Document>();
 }
 
-void appendRow(MemDataSet* t, const QList<std::pair<const char*, QVariant>>& cells)
-{
-  t->append();
-  for (const auto& [name, value] : cells)
-    t->fieldByName(QString::fromLatin1(name))->setValue(value);
-  t->post();
-}
-
-// Every value set apart from its default, the tables with rows, both attachments.
+// Every value and attachment set apart from its default, two children.
 void fillEverything(TApplicationDocument& doc)
 {
-  int n = 0;
-  for (const TElementDescription& description : doc.Descriptions()) {
-    for (const TStoredAttrRule& a : description.attrs) {
-      ++n;
-      QVariant v;
-      switch (a.kind) {
-      case TStoredValueKind::Index:
-        v = 1;
-        break;
-      case TStoredValueKind::Check:
-        v = true;
-        break;
-      case TStoredValueKind::Tri:
-        v = n % 2;
-        break;
-      case TStoredValueKind::Date:
-        v = QDate(2025, 1, 1).addDays(n);
-        break;
-      case TStoredValueKind::Text:
-        v = QStringLiteral("т%1 <&\"'>").arg(n);
-        break;
-      case TStoredValueKind::IdKind:
-        v = 2;
-        break;
-      case TStoredValueKind::RequestKind:
-        v = 9;
-        break;
-      }
-      doc.SetValue(description.path, a.name, v);
-    }
-  }
+  fillValues(doc);
   appendRow(doc.Table(QStringLiteral("Children")), {{"FirstName", QStringLiteral("Ана")},
                                                     {"BirthDate", QDateTime(QDate(2025, 2, 3), QTime())},
                                                     {"ChildNumber", 2},
                                                     {"FlagEGN", 0}});
   appendRow(doc.Table(QStringLiteral("Children")), {{"FirstName", QStringLiteral("Иво")}});
-  doc.SetAttachment(QStringLiteral("DeclarationBank"), QStringLiteral("QUJD"));
-  doc.SetAttachment(QStringLiteral("ChangesBank"), QStringLiteral("REVG"));
 }
 
 QString minimal(int kind, const QString& body)
@@ -95,7 +56,7 @@ TEST(App10And11Document, SaveLoadAndUnstampedSaveGiveTheSameText)
     if (kind == 10)
       appendRow(doc->Table(QStringLiteral("SickLeaveMonths")),
                 {{"Ord", 1}, {"Mesec", 3}, {"Godina", 2025}, {"OtDen", 2}, {"DoDen", 31}, {"DnRabVr", 8}});
-    doc->clock = [] { return QDateTime(QDate(2025, 9, 9), QTime(12, 0)); };
+    doc->clock = fixedNow;
     const QString saved = doc->SaveToXML(true);
     auto again = newDocument(kind);
     ASSERT_EQ(again->LoadFromXML(saved), TLoadOutcome::Loaded) << kind;
@@ -278,11 +239,7 @@ TEST(App10And11Document, SynchronisingKeepsWhatTheUserAdded)
                 "<Declaration OrderNumber=\"\" LeaveStartDate=\"45100\"><Bank IBAN=\"BG1\" FlagForeignBank=\"False\""
                 " BankDocFileName=\"\"/></Declaration><DeclarationChanges ChildFlagAlive=\"False\"/></Pril10>")),
             TLoadOutcome::Loaded);
-  const struct {
-    const char* path;
-    const char* attr;
-    QVariant value;
-  } cases[] = {
+  const TExpectedValue expected[] = {
       {"BaseData/InsuredInfo", "Phone", QStringLiteral("0888")},
       {"BaseData/InsuredInfo", "Address", QStringLiteral("нов")},
       {"BaseData/InsuredInfo", "RequestEGNType", 2},
@@ -296,8 +253,7 @@ TEST(App10And11Document, SynchronisingKeepsWhatTheUserAdded)
       {"Declaration/Bank", "BankDocFileName", QStringLiteral("a.pdf")},
       {"DeclarationChanges", "ChildFlagAlive", true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(doc.Value(QString::fromLatin1(c.path), QString::fromLatin1(c.attr)), c.value) << c.path << "@" << c.attr;
+  expectValues(doc, expected);
   EXPECT_EQ(doc.DateSaved(), 45000);
   EXPECT_EQ(doc.Attachment(QStringLiteral("DeclarationBank")), QStringLiteral("QQ=="));
   EXPECT_EQ(doc.Table(QStringLiteral("Children"))->recordCount(), 1);

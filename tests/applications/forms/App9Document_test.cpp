@@ -1,5 +1,6 @@
 #include "App9Document.h"
 #include "ApplicationsTestSupport.h"
+#include "DocumentFixture.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
 #include "QorException.h"
@@ -13,54 +14,10 @@ using namespace AppTest;
 
 namespace App9DocumentTest {
 
-QDateTime fixedNow()
-{
-  return QDateTime(QDate(2025, 9, 9), QTime(12, 0));
-}
-
-void appendRow(MemDataSet* t, const QList<std::pair<const char*, QVariant>>& cells)
-{
-  t->append();
-  for (const auto& [name, value] : cells)
-    t->fieldByName(QString::fromLatin1(name))->setValue(value);
-  t->post();
-}
-
-// Every field set to a value that differs from its default, every table
-// with rows, both attachments.
+// Every value and attachment set apart from its default, every table with rows.
 void fillEverything(TApp9Document& doc)
 {
-  int n = 0;
-  for (const TElementDescription& description : doc.Descriptions()) {
-    for (const TStoredAttrRule& a : description.attrs) {
-      ++n;
-      QVariant v;
-      switch (a.kind) {
-      case TStoredValueKind::Index:
-        v = 1;
-        break;
-      case TStoredValueKind::Check:
-        v = true;
-        break;
-      case TStoredValueKind::Tri:
-        v = n % 2;
-        break;
-      case TStoredValueKind::Date:
-        v = QDate(2025, 1, 1).addDays(n);
-        break;
-      case TStoredValueKind::Text:
-        v = QStringLiteral("т%1 <&\"'>").arg(n);
-        break;
-      case TStoredValueKind::IdKind:
-        v = 2;
-        break;
-      case TStoredValueKind::RequestKind:
-        v = 2;
-        break;
-      }
-      doc.SetValue(description.path, a.name, v);
-    }
-  }
+  fillValues(doc);
   appendRow(doc.Table(QStringLiteral("WorkDayHours")), {{"Mesec", 8},
                                                         {"Godina", 2025},
                                                         {"OtDen", 1},
@@ -82,22 +39,7 @@ void fillEverything(TApp9Document& doc)
             {{"Ord", 1}, {"Mesec", 3}, {"Godina", 2025}, {"OtDen", 2}, {"DoDen", 31}, {"WorkHour", 5}});
   appendRow(doc.Table(QStringLiteral("OtpMonths")), {{"Ord", 1}, {"Mesec", 4}, {"Godina", 2025}});
   appendRow(doc.Table(QStringLiteral("ChangesOtpMonths")), {{"Ord", 1}, {"WorkDay", 3}});
-  doc.SetAttachment(QStringLiteral("DeclarationBank"), QStringLiteral("QUJD"));
-  doc.SetAttachment(QStringLiteral("ChangesBank"), QStringLiteral("REVG"));
 }
-
-QList<QVariantList> rowsOf(MemDataSet* t)
-{
-  QList<QVariantList> rows;
-  for (t->first(); !t->eof(); t->next()) {
-    QVariantList row;
-    for (int i = 0; i < t->fieldCount(); ++i)
-      row << t->field(i)->value();
-    rows << row;
-  }
-  return rows;
-}
-
 
 TEST(App9Document, SaveLoadAndUnstampedSaveGiveTheSameText)
 {
@@ -196,11 +138,7 @@ TEST(App9Document, MissingAttributesTakeTheirDefaults)
                 "<Data1/><Bank BIC=\"rzbbbgsf\"/></Declaration><DeclarationChanges><Bank BIC=\"rzbbbgsf\"/>"
                 "</DeclarationChanges></Pril9>")),
             TLoadOutcome::Loaded);
-  const struct {
-    const char* path;
-    const char* attr;
-    QVariant value;
-  } cases[] = {
+  const TExpectedValue expected[] = {
       {"Cert", "CodeOperation", 0},
       {"Cert", "CertDate", QDate()},
       {"BaseData/InsuredInfo", "FlagEGN", -1},
@@ -215,8 +153,7 @@ TEST(App9Document, MissingAttributesTakeTheirDefaults)
       // A missing element leaves its fields as they were.
       {"BaseData/BL", "Number", QStringLiteral("т4 <&\"'>")},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(doc.Value(QString::fromLatin1(c.path), QString::fromLatin1(c.attr)), c.value) << c.path << "@" << c.attr;
+  expectValues(doc, expected);
   EXPECT_EQ(doc.TimeSaved(), 0.5);
   // The attachments stay when the element has no text.
   EXPECT_EQ(doc.Attachment(QStringLiteral("DeclarationBank")), QStringLiteral("QUJD"));
@@ -382,11 +319,7 @@ TEST(App9Document, SynchronisingKeepsWhatTheUserAdded)
                 "RiskInsured=\"True\"/><WorkDayHours><Row Mesec=\"9\"/></WorkDayHours>"
                 "<Bank IBAN=\"BG1\" BankDocFileName=\"\"/></Declaration></Pril9>")),
             TLoadOutcome::Loaded);
-  const struct {
-    const char* path;
-    const char* attr;
-    QVariant value;
-  } cases[] = {
+  const TExpectedValue expected[] = {
       {"BaseData/InsuredInfo", "Phone", QStringLiteral("0888")},
       {"BaseData/InsuredInfo", "Address", QStringLiteral("нов")},
       {"Cert", "CodeOperation", 1},
@@ -396,8 +329,7 @@ TEST(App9Document, SynchronisingKeepsWhatTheUserAdded)
       {"Declaration/Bank", "IBAN", QStringLiteral("BG1")},
       {"Declaration/Bank", "BankDocFileName", QStringLiteral("a.pdf")},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(doc.Value(QString::fromLatin1(c.path), QString::fromLatin1(c.attr)), c.value) << c.path << "@" << c.attr;
+  expectValues(doc, expected);
   EXPECT_EQ(doc.DateSaved(), 45000);
   EXPECT_EQ(doc.Attachment(QStringLiteral("DeclarationBank")), QStringLiteral("QQ=="));
   EXPECT_EQ(rowsOf(doc.Table(QStringLiteral("WorkDayHours"))).size(), 1);

@@ -4,11 +4,22 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
+#include "QorDBGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +132,170 @@ TEST(ApplicationForm, AnotherKindIsRefusedWithTheFormatWarning)
   EXPECT_EQ(form->Document()->Value(QStringLiteral("BaseData/BL"), QStringLiteral("Number")), QStringLiteral("Е1"));
   QuietProcessing = false;
   QuietProcessingMessage.clear();
+}
+
+namespace ApplicationFormTest {
+
+QStringList tabTexts(const QTabWidget* tabs)
+{
+  QStringList texts;
+  for (int i = 0; i < tabs->count(); ++i)
+    texts << tabs->tabText(i);
+  return texts;
+}
+
+// Makes the page current in every tab widget it stands in.
+void bringForward(QWidget* page)
+{
+  for (QWidget* w = page->parentWidget(); w; w = w->parentWidget()) {
+    auto* tabs = qobject_cast<QTabWidget*>(w);
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+      if (tabs->widget(i) == page || tabs->widget(i)->isAncestorOf(page))
+        tabs->setCurrentIndex(i);
+    }
+  }
+}
+
+// The caption a value's edit shows: a check box's own text, else the label
+// of its row.
+QString captionOf(const TApplicationForm& form, const QString& path, const QString& attr)
+{
+  QWidget* edit = form.Edit(path, attr);
+  if (!edit)
+    return QStringLiteral("<no edit>");
+  if (auto* check = qobject_cast<QCheckBox*>(edit))
+    return check->text();
+  auto* rows = qobject_cast<QFormLayout*>(edit->parentWidget()->layout());
+  auto* label = rows ? qobject_cast<QLabel*>(rows->labelForField(edit)) : nullptr;
+  return label ? label->text() : QString();
+}
+
+} // namespace ApplicationFormTest
+
+TEST(ApplicationForm, Application9ShowsItsCircumstancesOnFourInnerPages)
+{
+  using namespace ApplicationFormTest;
+  auto form = CreateApplicationForm(9, QString(), QString(), kStored);
+  auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  auto* inner = form->findChild<QTabWidget*>(QStringLiteral("PageControl2"));
+  ASSERT_TRUE(pages && inner);
+  EXPECT_EQ(tabTexts(pages), (QStringList{QStringLiteral("Основни данни"), QStringLiteral("Удостоверени обстоятелства"),
+                                          QStringLiteral("Удостоверени промени в обстоятелствата")}));
+  EXPECT_EQ(pages->widget(1), inner);
+  EXPECT_EQ(tabTexts(inner), (QStringList{QStringLiteral("Осигуряване"), QStringLiteral("Трудоустрояване и отпуск"),
+                                          QStringLiteral("Деца"), QStringLiteral("Други обстоятелства")}));
+  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_EQ(inner->currentIndex(), 0);
+  // Each inner page holds its own elements.
+  const struct {
+    const char* table; // a grid of the page, or empty
+    const char* path;  // an edit of the page
+    const char* attr;
+    int page;
+  } cases[] = {
+      {"WorkDayHours", "Declaration/Data1", "RiskInsured", 0},
+      {"AnketaMonths", "Declaration/Disability", "Flag", 1},
+      {"OtpMonths", "Declaration/Otp", "DocNumber", 1},
+      {"Children", "Declaration/Children", "FlagTwins", 2},
+      {"", "Declaration/BLInEmplReg", "Number", 3},
+      {"", "Declaration/Bank", "IBAN", 3},
+  };
+  for (const auto& c : cases) {
+    QWidget* page = inner->widget(c.page);
+    QWidget* edit = form->Edit(QString::fromLatin1(c.path), QString::fromLatin1(c.attr));
+    ASSERT_TRUE(edit) << c.path;
+    EXPECT_TRUE(page->isAncestorOf(edit)) << c.path << "@" << c.attr;
+    if (*c.table) {
+      EXPECT_TRUE(page->isAncestorOf(form->Grid(QString::fromLatin1(c.table)))) << c.table;
+    }
+  }
+  EXPECT_FALSE(inner->isAncestorOf(form->Grid(QStringLiteral("ChangesOtpMonths"))));
+}
+
+TEST(ApplicationForm, EachPageThatScrollsWidensTheFormByAScrollBar)
+{
+  using namespace ApplicationFormTest;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  ASSERT_GT(bar, 0);
+  const struct {
+    int kind;
+    int pages; // scrolling page areas
+  } kinds[] = {{9, 6}, {10, 3}, {11, 3}};
+  for (const auto& k : kinds) {
+    // Too low for any page, and tall enough for every page.
+    for (const bool low : {true, false}) {
+      auto form = CreateApplicationForm(k.kind, QString(), QString(), QString());
+      const QList<QScrollArea*> areas =
+          form->findChildren<QScrollArea*>(QRegularExpression(QStringLiteral("^ScrollBox")));
+      ASSERT_EQ(areas.size(), k.pages) << k.kind;
+      form->resize(767, low ? 260 : 6000);
+      form->show();
+      EXPECT_EQ(form->width(), 767 + (low ? k.pages * bar : 0)) << k.kind << " " << low;
+      // What the form measured is what each page shows once it is brought forward.
+      for (QScrollArea* area : areas) {
+        bringForward(area);
+        QApplication::processEvents();
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), low) << k.kind << " " << area->objectName().toStdString();
+      }
+      form->hide();
+    }
+  }
+}
+
+TEST(ApplicationForm, EveryValueShowsItsOwnCaption)
+{
+  using namespace ApplicationFormTest;
+  const struct {
+    int kind;
+    const char* path;
+    const char* attr;
+    const char* caption;
+  } cases[] = {
+      {9, "Declaration/Disability", "DocNumber", "№ на заповед за трудоустрояването"},
+      {9, "Declaration/Otp", "DocNumber", "№ на заповед"},
+      {9, "Declaration/Children", "ChildAlive", "Детето е живо"},
+      {9, "DeclarationChanges/Data1", "InsuranceTerminationDate",
+       "Дата на прекратяване на правоотношението/осигуряването"},
+      {9, "DeclarationChanges/Children", "FamilyMemberIsDead",
+       "Болният член на семейството, за който се изплаща обезщетение по болничен лист с причини за временна "
+       "неработоспособност 25, 26 или 27 е починал "},
+      {10, "DeclarationChanges", "A2ChildFlagStepFamily",
+       "Настаняването на детето по реда на чл. 26 от ЗЗД е прекратено съгласно съдебно решение/заповед на директора "
+       "на дирекция \"Социално подпомагане\""},
+      {11, "Declaration", "ChildFlagStepFamily",
+       "Съгласно съдебно решение/заповед на директора на дирекция \"Социално подпомагане\", детето е настанено по "
+       "реда на чл. 26 от ЗЗД"},
+  };
+  for (const auto& c : cases) {
+    auto form = CreateApplicationForm(c.kind, QString(), QString(), QString());
+    EXPECT_EQ(captionOf(*form, QString::fromLatin1(c.path), QString::fromLatin1(c.attr)), QString::fromUtf8(c.caption))
+        << c.kind << " " << c.path << "@" << c.attr;
+  }
+  // No edit, grid or group falls back to the stored name of its value or element.
+  const QStringList gridCaptions[] = {{QStringLiteral("WorkDayHoursCaption"), QStringLiteral("AnketaMonthsCaption")},
+                                      {QStringLiteral("SickLeaveMonthsCaption")},
+                                      {}};
+  for (int kind : {9, 10, 11}) {
+    auto form = CreateApplicationForm(kind, QString(), QString(), QString());
+    for (const TElementDescription& description : form->Document()->Descriptions()) {
+      for (const TStoredAttrRule& a : description.attrs) {
+        if (a.name == QLatin1String("FlagEGN"))
+          continue; // the two options carry the texts
+        const QString caption = captionOf(*form, description.path, a.name);
+        EXPECT_FALSE(caption.isEmpty() || caption == a.name)
+            << kind << " " << description.path.toStdString() << "@" << a.name.toStdString();
+      }
+    }
+    for (const QGroupBox* group : form->findChildren<QGroupBox*>()) {
+      const QString title = group->title().trimmed();
+      EXPECT_TRUE(title.isEmpty() || !title.contains(QRegularExpression(QStringLiteral("^[A-Za-z0-9]+$"))))
+          << kind << " " << title.toStdString();
+    }
+    for (const QString& name : gridCaptions[(kind - 9)]) {
+      auto* label = form->findChild<QLabel*>(name);
+      ASSERT_TRUE(label) << kind << " " << name.toStdString();
+      EXPECT_FALSE(label->text().isEmpty());
+    }
+  }
 }
