@@ -13,12 +13,10 @@
 #include "QorException.h"
 #include "UStatusBarSec.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
@@ -458,10 +456,6 @@ void TDeclrKindData::GoToError(const DeclrErrorItem& item)
 
 bool TDeclrKindData::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::Close && watched != this && qobject_cast<QMainWindow*>(watched) && isVisible()) {
-    close();
-    return QWidget::eventFilter(watched, event);
-  }
   if (event->type() == QEvent::KeyPress && watched == QorDBGrid1) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (onGridKey && onGridKey(*this, key)) {
@@ -478,28 +472,6 @@ bool TDeclrKindData::eventFilter(QObject* watched, QEvent* event)
 TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make,
                                   bool modal)
 {
-  QPointer<TDeclrKindData>& open = Internal::DeclrKindDataFormImpl::openForms()[objectName];
-  if (open) {
-    RunFormCommand([&] { open->Reload(); });
-    open->showNormal();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  TDeclrKindData* form = make();
-  open = form;
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  if (modal) {
-    form->setWindowModality(Qt::ApplicationModal);
-    // The main window's close (the program ending) closes the form first,
-    // which saves its layout.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (qobject_cast<QMainWindow*>(w)) {
-        w->installEventFilter(form);
-      }
-    }
-  }
-  form->LoadLayout();
-  form->show();
-  return form;
+  return ShowDeclrWindow(Internal::DeclrKindDataFormImpl::openForms()[objectName], make, &TDeclrKindData::Reload,
+                         modal);
 }

@@ -154,9 +154,10 @@ private:
   bool checkInterrupted_ = false;
 };
 
-// Shows the form of the config's object name: brings an open one to the
-// front (its rows re-read), else creates it with Make and shows it; a modal
-// one blocks the program's other windows until it is closed, and closes
-// itself when the program's main window closes.
+// Shows the form of the config's object name, one window per name
+// (ShowDeclrWindow in DeclrFormFrame.h): brings an open one to the front
+// (its rows re-read), else creates it with Make, restores its layout and
+// shows it; a modal one blocks the program's other windows until it is
+// closed, and closes itself when the program's main window closes.
 TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make,
                                   bool modal = false);

@@ -445,19 +445,6 @@ bool TDeclr12015Data::eventFilter(QObject* watched, QEvent* event)
 
 TDeclr12015Data* ShowDeclr12015Data()
 {
-  QPointer<TDeclr12015Data>& open = Internal::Declr12015DataForm::openForm();
-  if (open) {
-    // One window per form: the open one comes to the front with its rows re-read.
-    RunFormCommand([&] { open->Reload(); });
-    open->showNormal();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  auto* form = new TDeclr12015Data;
-  open = form;
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  form->LoadLayout();
-  form->show();
-  return form;
+  return ShowDeclrWindow<TDeclr12015Data>(
+      Internal::Declr12015DataForm::openForm(), [] { return new TDeclr12015Data; }, &TDeclr12015Data::Reload);
 }

@@ -533,18 +533,6 @@ bool TSpr73_6Data::eventFilter(QObject* watched, QEvent* event)
 
 TSpr73_6Data* ShowSpr73_6Data()
 {
-  QPointer<TSpr73_6Data>& open = Internal::Spr73_6DataFormImpl::openForm();
-  if (open) {
-    RunFormCommand([&] { open->OpenCurrentPeriod(); });
-    open->showNormal();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  auto* form = new TSpr73_6Data;
-  open = form;
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  form->LoadLayout();
-  form->show();
-  return form;
+  return ShowDeclrWindow<TSpr73_6Data>(
+      Internal::Spr73_6DataFormImpl::openForm(), [] { return new TSpr73_6Data; }, &TSpr73_6Data::OpenCurrentPeriod);
 }
