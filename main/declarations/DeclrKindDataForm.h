@@ -25,6 +25,7 @@
 // the send date dialog).
 
 #include "DeclrBatches.h"
+#include "DeclrCurrentParts.h"
 #include "DeclrErrorList.h"
 #include "DeclrFormFrame.h"
 #include "DeclrRecord.h"
@@ -150,7 +151,8 @@ protected:
 private:
   void runEditorOnCurrent();
   void setEllipsisButtons();
-  bool reloadPending_ = false;
+  DeclrCurrentParts parts_;
+  DeclrErrorPane errorPane_; // with a check only
   bool checkInterrupted_ = false;
 };
 
