@@ -1,7 +1,9 @@
 #include "DeclrCurrentParts.h"
 
 #include "FindFirstNextAdv.h"
+#include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
+#include "QorException.h"
 #include "UStatusBarSec.h"
 
 #include <QMenu>
@@ -96,4 +98,75 @@ void ReloadWhenNotCurrent(TDeclrCurrentTable& table, QWidget* form, const std::f
       });
     }
   };
+}
+
+void ReloadDeclrRows(SqlDataSet& table)
+{
+  if (table.active() && table.state() != DataSetState::Browse) {
+    table.cancel();
+  }
+  if (table.active()) {
+    table.requery();
+  }
+}
+
+void DeleteDeclrRow(DataSet& table)
+{
+  table.checkBrowseMode();
+  if (table.isEmpty()) {
+    return;
+  }
+  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
+      mrYes) {
+    table.deleteRecord();
+  }
+}
+
+bool EditDeclrRow(TDeclrCurrentTable& table)
+{
+  table.checkBrowseMode();
+  if (table.isEmpty()) {
+    return false;
+  }
+  // A row sent or deleted from elsewhere is not opened at all.
+  if (!table.recheckCurrentRow()) {
+    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
+  }
+  table.edit();
+  return true;
+}
+
+DeclrRowsChecked CheckDeclrRows(DataSet& table, AgencyProgress& progress, const std::function<void()>& checkRow)
+{
+  DeclrRowsChecked run;
+  run.total = table.recordCount();
+  struct Finish {
+    AgencyProgress& progress;
+    ~Finish() { progress.finish(); }
+  } finish{progress};
+  progress.start(QStringLiteral("Контрол на данни"), run.total);
+  DataSetWalk walk(table);
+  for (table.first(); !table.eof(); table.next()) {
+    if (!progress.step(table.recNo())) {
+      run.interrupted = true;
+      break;
+    }
+    checkRow();
+    ++run.checked;
+  }
+  return run;
+}
+
+void ReportDeclrCheck(const DeclrRowsChecked& run, bool noErrors, bool showNoErrors)
+{
+  if (run.interrupted) {
+    MessageDlgQor(InterruptedCheckMessage(run.checked, run.total), mtInformation, mbOK, 0, mrOk);
+  } else if (noErrors && showNoErrors) {
+    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
+  }
+}
+
+QString InterruptedCheckMessage(int checked, int total)
+{
+  return QStringLiteral("Контролът на данните е прекъснат: проверени са %1 от %2 записа.").arg(checked).arg(total);
 }

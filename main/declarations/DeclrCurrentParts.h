@@ -20,7 +20,16 @@
 // ReloadWhenNotCurrent: a write the table refuses (the row is no longer
 // current) makes the form read its rows again once the running command has
 // unwound, once however many rows were refused meanwhile.
+//
+// The row commands the current-data forms share: ReloadDeclrRows (an edit
+// in progress is dropped, the rows read again), DeleteDeclrRow (the question
+// "Желаете ли да изтриете записа?", then the current row goes),
+// EditDeclrRow (a row no longer current is refused with kDeclrRowNotCurrent
+// before it is put into edit) and CheckDeclrRows (a check of every row under
+// the progress window "Контрол на данни"; ReportDeclrCheck then says that it
+// was interrupted after how many rows, or that nothing was found).
 
+#include "AgencyFileWriter.h"
 #include "DeclrFormFrame.h"
 
 #include <functional>
@@ -71,3 +80,20 @@ struct DeclrCheckMenu {
 };
 
 void ReloadWhenNotCurrent(TDeclrCurrentTable& table, QWidget* form, const std::function<void()>& reload);
+
+void ReloadDeclrRows(SqlDataSet& table);
+void DeleteDeclrRow(DataSet& table);
+// False (nothing changed) on an empty range: the form starts a new row instead.
+bool EditDeclrRow(TDeclrCurrentTable& table);
+
+struct DeclrRowsChecked {
+  int checked = 0;
+  int total = 0;
+  bool interrupted = false;
+};
+// Runs checkRow on each row in turn; the progress finishes however the run
+// ends and the current row is kept.
+DeclrRowsChecked CheckDeclrRows(DataSet& table, AgencyProgress& progress, const std::function<void()>& checkRow);
+void ReportDeclrCheck(const DeclrRowsChecked& run, bool noErrors, bool showNoErrors);
+// The message of an interrupted check.
+QString InterruptedCheckMessage(int checked, int total);

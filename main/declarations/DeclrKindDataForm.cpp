@@ -5,7 +5,6 @@
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "DeclrReports.h"
-#include "Declr12015DataForm.h"
 #include "IdentValidators.h"
 #include "ReferenceData.h"
 #include "FindFirstNextAdv.h"
@@ -254,38 +253,24 @@ bool TDeclrKindData::CheckAllRows(bool showNoErrors)
   table.checkBrowseMode();
   DeclrErrorList errors = Internal::DeclrKindDataFormImpl::employerErrors();
   std::unique_ptr<AgencyProgress> progress = makeProgress();
-  const int total = table.recordCount();
-  int checked = 0;
-  checkInterrupted_ = false;
   const auto show = [&] {
-    progress->finish();
     GroupBox1->setErrors(errors);
     // The send's check leaves the box hidden; the send shows it on a No.
     if (showNoErrors) {
       ShowErrorBox(!errors.isEmpty());
     }
   };
+  DeclrRowsChecked run;
+  checkInterrupted_ = false;
   try {
-    progress->start(QStringLiteral("Контрол на данни"), total);
-    DataSetWalk walk(table);
-    for (table.first(); !table.eof(); table.next()) {
-      if (!progress->step(table.recNo())) {
-        checkInterrupted_ = true;
-        break;
-      }
-      config.checkRow(table, errors);
-      ++checked;
-    }
+    run = CheckDeclrRows(table, *progress, [&] { config.checkRow(table, errors); });
   } catch (...) {
     show();
     throw;
   }
+  checkInterrupted_ = run.interrupted;
   show();
-  if (checkInterrupted_) {
-    MessageDlgQor(InterruptedCheckMessage(checked, total), mtInformation, mbOK, 0, mrOk);
-  } else if (errors.isEmpty() && showNoErrors) {
-    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
-  }
+  ReportDeclrCheck(run, errors.isEmpty(), showNoErrors);
   return errors.isEmpty();
 }
 
@@ -348,15 +333,10 @@ void TDeclrKindData::NewRow()
 
 void TDeclrKindData::EditRow()
 {
-  table.checkBrowseMode();
-  if (table.isEmpty()) {
+  if (!EditDeclrRow(table)) {
     NewRow();
     return;
   }
-  if (!table.recheckCurrentRow()) {
-    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
-  }
-  table.edit();
   if (config.editInGrid) {
     QorDBGrid1->setFocus();
     UpdateActions();
@@ -367,14 +347,7 @@ void TDeclrKindData::EditRow()
 
 void TDeclrKindData::DeleteRow()
 {
-  table.checkBrowseMode();
-  if (table.isEmpty()) {
-    return;
-  }
-  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
-      mrYes) {
-    table.deleteRecord();
-  }
+  DeleteDeclrRow(table);
   UpdateActions();
 }
 
@@ -386,12 +359,7 @@ void TDeclrKindData::Reports()
 
 void TDeclrKindData::Reload()
 {
-  if (table.active() && table.state() != DataSetState::Browse) {
-    table.cancel();
-  }
-  if (table.active()) {
-    table.requery();
-  }
+  ReloadDeclrRows(table);
   UpdateActions();
 }
 

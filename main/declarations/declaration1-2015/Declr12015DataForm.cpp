@@ -66,11 +66,6 @@ QPointer<TDeclr12015Data>& openForm()
 
 } // namespace Internal::Declr12015DataForm
 
-QString InterruptedCheckMessage(int checked, int total)
-{
-  return QStringLiteral("Контролът на данните е прекъснат: проверени са %1 от %2 записа.").arg(checked).arg(total);
-}
-
 TDeclr12015Data::TDeclr12015Data(QWidget* parent)
     : QWidget(parent, Qt::Window),
       tblDeclr12015(CompanyDatabase(), QStringLiteral("ID"), QStringLiteral("Status"), 0)
@@ -217,36 +212,23 @@ bool TDeclr12015Data::CheckAllRows(bool showNoErrors)
   tblDeclr12015.checkBrowseMode();
   DeclrErrorList errors = checkEmployer();
   std::unique_ptr<AgencyProgress> progress = makeProgress();
-  const int total = tblDeclr12015.recordCount();
-  int checked = 0;
-  checkInterrupted_ = false;
-  try {
-    progress->start(QStringLiteral("Контрол на данни"), total);
-    DataSetWalk walk(tblDeclr12015);
-    // The fields are looked up once for the whole run.
-    Declr12015RowChecker checker(tblDeclr12015);
-    for (tblDeclr12015.first(); !tblDeclr12015.eof(); tblDeclr12015.next()) {
-      if (!progress->step(tblDeclr12015.recNo())) {
-        checkInterrupted_ = true;
-        break;
-      }
-      checker.check(errors);
-      ++checked;
-    }
-  } catch (...) {
-    progress->finish();
+  const auto show = [&] {
     GroupBox1->setErrors(errors);
     ShowErrorBox(!errors.isEmpty());
+  };
+  DeclrRowsChecked run;
+  checkInterrupted_ = false;
+  try {
+    // The fields are looked up once for the whole run.
+    const Declr12015RowChecker checker(tblDeclr12015);
+    run = CheckDeclrRows(tblDeclr12015, *progress, [&] { checker.check(errors); });
+  } catch (...) {
+    show();
     throw;
   }
-  progress->finish();
-  GroupBox1->setErrors(errors);
-  ShowErrorBox(!errors.isEmpty());
-  if (checkInterrupted_) {
-    MessageDlgQor(InterruptedCheckMessage(checked, total), mtInformation, mbOK, 0, mrOk);
-  } else if (errors.isEmpty() && showNoErrors) {
-    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
-  }
+  checkInterrupted_ = run.interrupted;
+  show();
+  ReportDeclrCheck(run, errors.isEmpty(), showNoErrors);
   return errors.isEmpty();
 }
 
@@ -306,30 +288,17 @@ void TDeclr12015Data::NewRow()
 
 void TDeclr12015Data::EditRow()
 {
-  tblDeclr12015.checkBrowseMode();
-  if (tblDeclr12015.isEmpty()) {
+  if (!EditDeclrRow(tblDeclr12015)) {
     // Editing an empty range starts a new row, as a data set's edit does.
     NewRow();
     return;
   }
-  // A row sent or deleted from elsewhere is not opened at all.
-  if (!tblDeclr12015.recheckCurrentRow()) {
-    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
-  }
-  tblDeclr12015.edit();
   runEditorOnCurrent();
 }
 
 void TDeclr12015Data::DeleteRow()
 {
-  tblDeclr12015.checkBrowseMode();
-  if (tblDeclr12015.isEmpty()) {
-    return;
-  }
-  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
-      mrYes) {
-    tblDeclr12015.deleteRecord();
-  }
+  DeleteDeclrRow(tblDeclr12015);
   UpdateActions();
 }
 
@@ -343,12 +312,7 @@ void TDeclr12015Data::Reports()
 
 void TDeclr12015Data::Reload()
 {
-  if (tblDeclr12015.state() != DataSetState::Browse && tblDeclr12015.active()) {
-    tblDeclr12015.cancel();
-  }
-  if (tblDeclr12015.active()) {
-    tblDeclr12015.requery();
-  }
+  ReloadDeclrRows(tblDeclr12015);
   UpdateActions();
 }
 

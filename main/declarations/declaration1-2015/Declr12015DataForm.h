@@ -116,9 +116,6 @@ private:
   bool checkInterrupted_ = false;
 };
 
-// The message of an interrupted check.
-QString InterruptedCheckMessage(int checked, int total);
-
 // Creates the form, opens the code lists and the current rows, shows it; when
 // the form is open already, brings that window to the front instead.
 TDeclr12015Data* ShowDeclr12015Data();
