@@ -41,11 +41,11 @@ TEST(DeclrCurrentParts, TheErrorBoxTakesAThirdOfACollapsedPaneAndKeepsAUsersSize
   form.show();
   EXPECT_FALSE(pane.box->isVisible());
   struct Case {
-    QList<int> before; // sizes before the box is shown
+    QList<int> before; // the sizes when the box is shown again
     bool third;        // whether the box gets a third of the height
   };
   pane.show(true);
-  for (const Case& c : {Case{{600, 0}, true}, Case{{560, 40}, true}, Case{{450, 150}, false}}) {
+  for (const Case& c : {Case{{600, 0}, true}, Case{{350, 250}, false}, Case{{600, 0}, true}}) {
     pane.splitter->setSizes(c.before);
     const QList<int> given = pane.splitter->sizes();
     pane.show(true);

@@ -76,7 +76,7 @@ TEST_F(DeclrWindow, OneWindowPerFormRestoredShownReadAgainAndFreedOnClose)
     EXPECT_TRUE(form->isVisible()) << modal;
     EXPECT_EQ(form->windowModality(), modal ? Qt::ApplicationModal : Qt::NonModal) << modal;
     EXPECT_EQ(QApplication::activeModalWidget(), modal ? form.data() : nullptr) << modal;
-    EXPECT_EQ(open, form) << modal;
+    EXPECT_EQ(open.data(), form.data()) << modal;
     {
       // The same command again: the open window, its rows read again, its
       // layout not restored over what the user changed (the offscreen
