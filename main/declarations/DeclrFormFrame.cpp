@@ -4,12 +4,14 @@
 #include "GlobalVariablesU.h"
 #include "QorException.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStyle>
@@ -101,6 +103,50 @@ QDate AskDeclrSendDate()
   dialog.resize(260, 100);
   dialog.exec();
   return picker->date();
+}
+
+namespace Internal::DeclrFormFrameImpl {
+// Closes its form (a child of it) when a main window it watches closes.
+class MainWindowCloser : public QObject {
+public:
+  explicit MainWindowCloser(QWidget* form) : QObject(form), form_(form) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Close && form_->isVisible()) {
+      form_->close();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QWidget* form_;
+};
+} // namespace Internal::DeclrFormFrameImpl
+
+void RaiseDeclrWindow(QWidget* form)
+{
+  form->showNormal();
+  form->raise();
+  form->activateWindow();
+}
+
+void PrepareDeclrWindow(QWidget* form, bool modal)
+{
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  if (!modal) {
+    return;
+  }
+  form->setWindowModality(Qt::ApplicationModal);
+  // The main window's close (the program ending) closes the form first,
+  // which saves its layout.
+  auto* closer = new Internal::DeclrFormFrameImpl::MainWindowCloser(form);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMainWindow*>(w)) {
+      w->installEventFilter(closer);
+    }
+  }
 }
 
 void RunFormCommand(const std::function<void()>& command)

@@ -95,3 +95,41 @@ class TDeclrNavigator : public TQorDBNavigator {
 public:
   TDeclrNavigator(DataSet* dataSet, bool browseOnly, QWidget* parent = nullptr);
 };
+
+// One window per form (open keeps it). ShowDeclrWindow brings the open one to
+// the front after reread (its rows read again); otherwise it creates the form
+// with make, restores the logged operator's layout (the form's LoadLayout)
+// and shows it. The form saves its layout when it closes and frees itself
+// then. A modal one blocks the program's other windows until it is closed,
+// and closes itself (saving its layout) when the program's main window
+// closes. A form whose layout cannot be restored is freed before the error
+// goes on.
+template <class Form>
+Form* ShowDeclrWindow(QPointer<Form>& open, const std::function<Form*()>& make, void (Form::*reread)(),
+                      bool modal = false);
+
+// The steps of ShowDeclrWindow that do not depend on the form's type.
+void RaiseDeclrWindow(QWidget* form);
+void PrepareDeclrWindow(QWidget* form, bool modal);
+
+template <class Form>
+Form* ShowDeclrWindow(QPointer<Form>& open, const std::function<Form*()>& make, void (Form::*reread)(), bool modal)
+{
+  if (open) {
+    Form* form = open;
+    RunFormCommand([form, reread] { (form->*reread)(); });
+    RaiseDeclrWindow(form);
+    return form;
+  }
+  Form* form = make();
+  try {
+    PrepareDeclrWindow(form, modal);
+    form->LoadLayout();
+  } catch (...) {
+    delete form;
+    throw;
+  }
+  open = form;
+  form->show();
+  return form;
+}

@@ -1,9 +1,10 @@
 #include "DeclrKindDataForm.h"
 
+#include "DeclrCurrentParts.h"
+
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "DeclrReports.h"
-#include "Declr12015DataForm.h"
 #include "IdentValidators.h"
 #include "ReferenceData.h"
 #include "FindFirstNextAdv.h"
@@ -13,12 +14,10 @@
 #include "QorException.h"
 #include "UStatusBarSec.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
@@ -49,23 +48,14 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   table.indexFieldNames = currentField;
   DefineDeclrFields(table, config.columns, config.lookups, &lists);
   table.events.onNewRecord = [currentField](DataSet& ds) { ds.fieldByName(currentField)->setAsInteger(0); };
-  table.onNotCurrent = [this] {
-    if (!reloadPending_) {
-      reloadPending_ = true;
-      QTimer::singleShot(0, this, [this] { Reload(); });
-    }
-  };
+  ReloadWhenNotCurrent(table, this, [this] { Reload(); });
 
-  QorDBGrid1 = new Legacy::TQorDBGrid(this);
-  QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
-  QorDBGrid1->SetDataSet(&table);
-  model = QorDBGrid1->Model();
-  QorDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  QorDBGrid1->installEventFilter(this);
-  // Rows come and go through the form's editor (or the grid) and delete question.
-  QorDBGrid1->KeyOptions &= ~((1u << Legacy::dgkF5) | (1u << Legacy::dgkF6) | (1u << Legacy::dgkCtrlF6) |
-                              (1u << Legacy::dgkF9) | (1u << Legacy::dgkCtrV));
-  QorDBGrid1->SetNewMultiSelect(false);
+  parts_ = DeclrCurrentParts::make(this, table);
+  QorDBGrid1 = parts_.grid;
+  model = parts_.model;
+  DBNavigator1 = parts_.navigator;
+  FindFirstNextAdv1 = parts_.findBar;
+  UStatusBarSec1 = parts_.statusBar;
   setEllipsisButtons();
   connect(QorDBGrid1, &Legacy::TQorDBGrid::EditButtonClick, this, [this] {
     const Field* selected = QorDBGrid1->SelectedField();
@@ -75,7 +65,6 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
     }
   });
 
-  DBNavigator1 = new TDeclrNavigator(&table, false, this);
   DBNavigator1->onDelete = [this] { DeleteRow(); };
   if (config.editInGrid) {
     // New and edit act on the grid's row (NewRow and EditRow know the mode).
@@ -86,13 +75,6 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
     DBNavigator1->onEdit = [this] { EditRow(); };
   }
   DBNavigator1->onRefresh = [this] { Reload(); };
-  FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(this);
-  FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
-  FindFirstNextAdv1->SetDbGrid(QorDBGrid1);
-  FindFirstNextAdv1->setMinimumWidth(260);
-  UStatusBarSec1 = new TUStatusBarSec(this);
-  UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
-  UStatusBarSec1->SetDataSource(model->dataSource());
   btnExit = new QPushButton(QStringLiteral("Изход"), this);
   btnExit->setObjectName(QStringLiteral("btnExit"));
   connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
@@ -114,13 +96,9 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   layout->addLayout(top);
   const bool errorBox = config.withCheck || config.checkRow;
   if (errorBox) {
-    GroupBox1 = new TDeclrErrorBox(this);
-    GroupBox1->ListView1->installEventFilter(this);
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->addWidget(QorDBGrid1);
-    Splitter1->addWidget(GroupBox1);
-    GroupBox1->hide();
+    errorPane_ = DeclrErrorPane::make(this, QorDBGrid1);
+    GroupBox1 = errorPane_.box;
+    Splitter1 = errorPane_.splitter;
     layout->addWidget(Splitter1);
     connect(GroupBox1, &TDeclrErrorBox::errorActivated, this, &TDeclrKindData::GoToError);
   } else {
@@ -133,13 +111,13 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   actSend =
       PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { RunFormCommand([this] { Send(); }); });
   if (config.checkRow) {
-    menuCheck = PopupMenu1->addMenu(QStringLiteral("Контрол на данни"));
-    actCheckCurrent = menuCheck->addAction(QStringLiteral("Текущ запис"), this,
-                                           [this] { RunFormCommand([this] { CheckCurrentRow(); }); });
-    actCheckAll = menuCheck->addAction(QStringLiteral("Всички записи"), this,
-                                       [this] { RunFormCommand([this] { CheckAllRows(true); }); });
-    actErrorList = menuCheck->addAction(QStringLiteral("Покажи списъка с грешки"), this,
-                                        [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+    const DeclrCheckMenu checks = DeclrCheckMenu::add(
+        PopupMenu1, this, [this] { CheckCurrentRow(); }, [this] { CheckAllRows(true); },
+        [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+    menuCheck = checks.menu;
+    actCheckCurrent = checks.current;
+    actCheckAll = checks.all;
+    actErrorList = checks.errorList;
   } else if (config.withCheck) {
     actCheck = PopupMenu1->addAction(QStringLiteral("Контрол на данни"), this,
                                      [this] { RunFormCommand([this] { CheckAll(true); }); });
@@ -181,10 +159,7 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
 
 TDeclrKindData::~TDeclrKindData()
 {
-  delete UStatusBarSec1;
-  delete DBNavigator1;
-  delete FindFirstNextAdv1;
-  delete QorDBGrid1;
+  parts_.destroy();
   table.close();
   lists.close();
 }
@@ -235,14 +210,7 @@ void TDeclrKindData::ShowErrorBox(bool visible)
   if (!GroupBox1) {
     return;
   }
-  GroupBox1->setVisible(visible);
-  if (visible) {
-    const QList<int> sizes = Splitter1->sizes();
-    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
-    if (total > 0 && sizes[1] < 60) {
-      Splitter1->setSizes({total - total / 3, total / 3});
-    }
-  }
+  errorPane_.show(visible);
   UpdateActions();
 }
 
@@ -285,38 +253,24 @@ bool TDeclrKindData::CheckAllRows(bool showNoErrors)
   table.checkBrowseMode();
   DeclrErrorList errors = Internal::DeclrKindDataFormImpl::employerErrors();
   std::unique_ptr<AgencyProgress> progress = makeProgress();
-  const int total = table.recordCount();
-  int checked = 0;
-  checkInterrupted_ = false;
   const auto show = [&] {
-    progress->finish();
     GroupBox1->setErrors(errors);
     // The send's check leaves the box hidden; the send shows it on a No.
     if (showNoErrors) {
       ShowErrorBox(!errors.isEmpty());
     }
   };
+  DeclrRowsChecked run;
+  checkInterrupted_ = false;
   try {
-    progress->start(QStringLiteral("Контрол на данни"), total);
-    DataSetWalk walk(table);
-    for (table.first(); !table.eof(); table.next()) {
-      if (!progress->step(table.recNo())) {
-        checkInterrupted_ = true;
-        break;
-      }
-      config.checkRow(table, errors);
-      ++checked;
-    }
+    run = CheckDeclrRows(table, *progress, [&] { config.checkRow(table, errors); });
   } catch (...) {
     show();
     throw;
   }
+  checkInterrupted_ = run.interrupted;
   show();
-  if (checkInterrupted_) {
-    MessageDlgQor(InterruptedCheckMessage(checked, total), mtInformation, mbOK, 0, mrOk);
-  } else if (errors.isEmpty() && showNoErrors) {
-    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
-  }
+  ReportDeclrCheck(run, errors.isEmpty(), showNoErrors);
   return errors.isEmpty();
 }
 
@@ -379,15 +333,10 @@ void TDeclrKindData::NewRow()
 
 void TDeclrKindData::EditRow()
 {
-  table.checkBrowseMode();
-  if (table.isEmpty()) {
+  if (!EditDeclrRow(table)) {
     NewRow();
     return;
   }
-  if (!table.recheckCurrentRow()) {
-    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
-  }
-  table.edit();
   if (config.editInGrid) {
     QorDBGrid1->setFocus();
     UpdateActions();
@@ -398,14 +347,7 @@ void TDeclrKindData::EditRow()
 
 void TDeclrKindData::DeleteRow()
 {
-  table.checkBrowseMode();
-  if (table.isEmpty()) {
-    return;
-  }
-  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
-      mrYes) {
-    table.deleteRecord();
-  }
+  DeleteDeclrRow(table);
   UpdateActions();
 }
 
@@ -417,13 +359,7 @@ void TDeclrKindData::Reports()
 
 void TDeclrKindData::Reload()
 {
-  reloadPending_ = false;
-  if (table.active() && table.state() != DataSetState::Browse) {
-    table.cancel();
-  }
-  if (table.active()) {
-    table.requery();
-  }
+  ReloadDeclrRows(table);
   UpdateActions();
 }
 
@@ -458,10 +394,6 @@ void TDeclrKindData::GoToError(const DeclrErrorItem& item)
 
 bool TDeclrKindData::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::Close && watched != this && qobject_cast<QMainWindow*>(watched) && isVisible()) {
-    close();
-    return QWidget::eventFilter(watched, event);
-  }
   if (event->type() == QEvent::KeyPress && watched == QorDBGrid1) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (onGridKey && onGridKey(*this, key)) {
@@ -478,28 +410,6 @@ bool TDeclrKindData::eventFilter(QObject* watched, QEvent* event)
 TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make,
                                   bool modal)
 {
-  QPointer<TDeclrKindData>& open = Internal::DeclrKindDataFormImpl::openForms()[objectName];
-  if (open) {
-    RunFormCommand([&] { open->Reload(); });
-    open->showNormal();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  TDeclrKindData* form = make();
-  open = form;
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  if (modal) {
-    form->setWindowModality(Qt::ApplicationModal);
-    // The main window's close (the program ending) closes the form first,
-    // which saves its layout.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (qobject_cast<QMainWindow*>(w)) {
-        w->installEventFilter(form);
-      }
-    }
-  }
-  form->LoadLayout();
-  form->show();
-  return form;
+  return ShowDeclrWindow(Internal::DeclrKindDataFormImpl::openForms()[objectName], make, &TDeclrKindData::Reload,
+                         modal);
 }

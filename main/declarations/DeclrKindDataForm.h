@@ -25,6 +25,7 @@
 // the send date dialog).
 
 #include "DeclrBatches.h"
+#include "DeclrCurrentParts.h"
 #include "DeclrErrorList.h"
 #include "DeclrFormFrame.h"
 #include "DeclrRecord.h"
@@ -150,13 +151,15 @@ protected:
 private:
   void runEditorOnCurrent();
   void setEllipsisButtons();
-  bool reloadPending_ = false;
+  DeclrCurrentParts parts_;
+  DeclrErrorPane errorPane_; // with a check only
   bool checkInterrupted_ = false;
 };
 
-// Shows the form of the config's object name: brings an open one to the
-// front (its rows re-read), else creates it with Make and shows it; a modal
-// one blocks the program's other windows until it is closed, and closes
-// itself when the program's main window closes.
+// Shows the form of the config's object name, one window per name
+// (ShowDeclrWindow in DeclrFormFrame.h): brings an open one to the front
+// (its rows re-read), else creates it with Make, restores its layout and
+// shows it; a modal one blocks the program's other windows until it is
+// closed, and closes itself when the program's main window closes.
 TDeclrKindData* ShowDeclrKindData(const QString& objectName, const std::function<TDeclrKindData*()>& make,
                                   bool modal = false);

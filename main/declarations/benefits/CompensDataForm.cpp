@@ -257,5 +257,5 @@ bool TCompensData::ChooseAttachedCodes()
 TCompensData* ShowCompensData()
 {
   return static_cast<TCompensData*>(
-      ShowDeclrKindData(QStringLiteral("CompensData"), [] { return new TCompensData(); }));
+      ShowDeclrKindData(QStringLiteral("CompensData"), [] { return new TCompensData(); }, true));
 }

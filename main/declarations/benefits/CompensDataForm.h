@@ -49,4 +49,5 @@ public:
   void UpdateCompensActions();
 };
 
+// The form, modal (ShowDeclrKindData).
 TCompensData* ShowCompensData();

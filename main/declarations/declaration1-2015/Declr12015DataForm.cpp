@@ -1,5 +1,7 @@
 #include "Declr12015DataForm.h"
 
+#include "DeclrCurrentParts.h"
+
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "FindFirstNextAdv.h"
@@ -64,11 +66,6 @@ QPointer<TDeclr12015Data>& openForm()
 
 } // namespace Internal::Declr12015DataForm
 
-QString InterruptedCheckMessage(int checked, int total)
-{
-  return QStringLiteral("Контролът на данните е прекъснат: проверени са %1 от %2 записа.").arg(checked).arg(total);
-}
-
 TDeclr12015Data::TDeclr12015Data(QWidget* parent)
     : QWidget(parent, Qt::Window),
       tblDeclr12015(CompanyDatabase(), QStringLiteral("ID"), QStringLiteral("Status"), 0)
@@ -82,51 +79,28 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent)
   tblDeclr12015.indexFieldNames = QStringLiteral("Status");
   Declr12015::DefineFields(tblDeclr12015, &lists);
   tblDeclr12015.events.onNewRecord = [](DataSet& ds) { Declr12015::SetNewRowDefaults(ds); };
-  tblDeclr12015.onNotCurrent = [this] {
-    // The refused row goes once the running command has unwound.
-    if (!reloadPending_) {
-      reloadPending_ = true;
-      QTimer::singleShot(0, this, [this] { Reload(); });
-    }
-  };
+  ReloadWhenNotCurrent(tblDeclr12015, this, [this] { Reload(); });
 
-  QorDBGrid1 = new Legacy::TQorDBGrid(this);
-  QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
-  QorDBGrid1->SetDataSet(&tblDeclr12015);
-  model = QorDBGrid1->Model();
-  QorDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-  QorDBGrid1->installEventFilter(this);
-  // Rows come and go only through the form's editor and its delete question:
-  // the grid's own insert, delete and row-pasting commands are off; F5 and
-  // F6 are taken by the form.
-  QorDBGrid1->KeyOptions &= ~((1u << Legacy::dgkF5) | (1u << Legacy::dgkF6) | (1u << Legacy::dgkCtrlF6) |
-                              (1u << Legacy::dgkF9) | (1u << Legacy::dgkCtrV));
-  QorDBGrid1->SetNewMultiSelect(false);
-
-  DBNavigator1 = new TDeclrNavigator(&tblDeclr12015, false, this);
+  // Rows come and go only through the form's editor and its delete question;
+  // F5 and F6 are taken by the form.
+  parts_ = DeclrCurrentParts::make(this, tblDeclr12015);
+  QorDBGrid1 = parts_.grid;
+  model = parts_.model;
+  DBNavigator1 = parts_.navigator;
+  FindFirstNextAdv1 = parts_.findBar;
+  UStatusBarSec1 = parts_.statusBar;
   DBNavigator1->onInsert = [this] { NewRow(); };
   DBNavigator1->onDelete = [this] { DeleteRow(); };
   DBNavigator1->onEdit = [this] { EditRow(); };
   DBNavigator1->onRefresh = [this] { Reload(); };
-  FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(this);
-  FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
-  FindFirstNextAdv1->SetDbGrid(QorDBGrid1);
-  FindFirstNextAdv1->setMinimumWidth(260);
-  UStatusBarSec1 = new TUStatusBarSec(this);
-  UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
-  UStatusBarSec1->SetDataSource(model->dataSource());
   auto* top = new QHBoxLayout;
   top->addWidget(DBNavigator1);
   top->addStretch();
   top->addWidget(FindFirstNextAdv1);
 
-  GroupBox1 = new TDeclrErrorBox(this);
-  GroupBox1->ListView1->installEventFilter(this);
-  Splitter1 = new QSplitter(Qt::Vertical, this);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  Splitter1->addWidget(QorDBGrid1);
-  Splitter1->addWidget(GroupBox1);
-  GroupBox1->hide();
+  errorPane_ = DeclrErrorPane::make(this, QorDBGrid1);
+  GroupBox1 = errorPane_.box;
+  Splitter1 = errorPane_.splitter;
 
   CheckBox1 = new QCheckBox(QStringLiteral("Печат на протокол"), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -153,13 +127,13 @@ TDeclr12015Data::TDeclr12015Data(QWidget* parent)
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   actSend =
       PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { RunFormCommand([this] { Send(); }); });
-  menuCheck = PopupMenu1->addMenu(QStringLiteral("Контрол на данни"));
-  actCheckCurrent = menuCheck->addAction(QStringLiteral("Текущ запис"), this,
-                                         [this] { RunFormCommand([this] { CheckCurrentRow(); }); });
-  actCheckAll = menuCheck->addAction(QStringLiteral("Всички записи"), this,
-                                     [this] { RunFormCommand([this] { CheckAllRows(true); }); });
-  actErrorList = menuCheck->addAction(QStringLiteral("Покажи списъка с грешки"), this,
-                                      [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+  const DeclrCheckMenu checks = DeclrCheckMenu::add(
+      PopupMenu1, this, [this] { CheckCurrentRow(); }, [this] { CheckAllRows(true); },
+      [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+  menuCheck = checks.menu;
+  actCheckCurrent = checks.current;
+  actCheckAll = checks.all;
+  actErrorList = checks.errorList;
   actNew = PopupMenu1->addAction(QStringLiteral("Нов"), this, [this] { RunFormCommand([this] { NewRow(); }); });
   actEdit = PopupMenu1->addAction(QStringLiteral("Редакция"), this, [this] { RunFormCommand([this] { EditRow(); }); });
   actDelete =
@@ -202,10 +176,7 @@ TDeclr12015Data::~TDeclr12015Data()
 {
   // The watchers of the data set (status bar, navigator, find bar, grid and
   // its model) go before the data set.
-  delete UStatusBarSec1;
-  delete DBNavigator1;
-  delete FindFirstNextAdv1;
-  delete QorDBGrid1;
+  parts_.destroy();
   tblDeclr12015.close();
   lists.close();
 }
@@ -225,16 +196,7 @@ void TDeclr12015Data::UpdateActions()
 
 void TDeclr12015Data::ShowErrorBox(bool visible)
 {
-  GroupBox1->setVisible(visible);
-  if (visible) {
-    // A box shown into a collapsed pane gets a third of the height (the
-    // splitter keeps a size the user gave it).
-    const QList<int> sizes = Splitter1->sizes();
-    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
-    if (total > 0 && sizes[1] < 60) {
-      Splitter1->setSizes({total - total / 3, total / 3});
-    }
-  }
+  errorPane_.show(visible);
   UpdateActions();
 }
 
@@ -250,36 +212,23 @@ bool TDeclr12015Data::CheckAllRows(bool showNoErrors)
   tblDeclr12015.checkBrowseMode();
   DeclrErrorList errors = checkEmployer();
   std::unique_ptr<AgencyProgress> progress = makeProgress();
-  const int total = tblDeclr12015.recordCount();
-  int checked = 0;
-  checkInterrupted_ = false;
-  try {
-    progress->start(QStringLiteral("Контрол на данни"), total);
-    DataSetWalk walk(tblDeclr12015);
-    // The fields are looked up once for the whole run.
-    Declr12015RowChecker checker(tblDeclr12015);
-    for (tblDeclr12015.first(); !tblDeclr12015.eof(); tblDeclr12015.next()) {
-      if (!progress->step(tblDeclr12015.recNo())) {
-        checkInterrupted_ = true;
-        break;
-      }
-      checker.check(errors);
-      ++checked;
-    }
-  } catch (...) {
-    progress->finish();
+  const auto show = [&] {
     GroupBox1->setErrors(errors);
     ShowErrorBox(!errors.isEmpty());
+  };
+  DeclrRowsChecked run;
+  checkInterrupted_ = false;
+  try {
+    // The fields are looked up once for the whole run.
+    const Declr12015RowChecker checker(tblDeclr12015);
+    run = CheckDeclrRows(tblDeclr12015, *progress, [&] { checker.check(errors); });
+  } catch (...) {
+    show();
     throw;
   }
-  progress->finish();
-  GroupBox1->setErrors(errors);
-  ShowErrorBox(!errors.isEmpty());
-  if (checkInterrupted_) {
-    MessageDlgQor(InterruptedCheckMessage(checked, total), mtInformation, mbOK, 0, mrOk);
-  } else if (errors.isEmpty() && showNoErrors) {
-    MessageDlgQor(QStringLiteral("Няма открити грешки!"), mtInformation, mbOK, 0, mrOk);
-  }
+  checkInterrupted_ = run.interrupted;
+  show();
+  ReportDeclrCheck(run, errors.isEmpty(), showNoErrors);
   return errors.isEmpty();
 }
 
@@ -339,30 +288,17 @@ void TDeclr12015Data::NewRow()
 
 void TDeclr12015Data::EditRow()
 {
-  tblDeclr12015.checkBrowseMode();
-  if (tblDeclr12015.isEmpty()) {
+  if (!EditDeclrRow(tblDeclr12015)) {
     // Editing an empty range starts a new row, as a data set's edit does.
     NewRow();
     return;
   }
-  // A row sent or deleted from elsewhere is not opened at all.
-  if (!tblDeclr12015.recheckCurrentRow()) {
-    throw EQorException(QString::fromUtf8(kDeclrRowNotCurrent));
-  }
-  tblDeclr12015.edit();
   runEditorOnCurrent();
 }
 
 void TDeclr12015Data::DeleteRow()
 {
-  tblDeclr12015.checkBrowseMode();
-  if (tblDeclr12015.isEmpty()) {
-    return;
-  }
-  if (AskAgencyQuestion(QStringLiteral("Желаете ли да изтриете записа?"), mtConfirmation, mbYes | mbNo, mbYes, mrNo) ==
-      mrYes) {
-    tblDeclr12015.deleteRecord();
-  }
+  DeleteDeclrRow(tblDeclr12015);
   UpdateActions();
 }
 
@@ -376,13 +312,7 @@ void TDeclr12015Data::Reports()
 
 void TDeclr12015Data::Reload()
 {
-  reloadPending_ = false;
-  if (tblDeclr12015.state() != DataSetState::Browse && tblDeclr12015.active()) {
-    tblDeclr12015.cancel();
-  }
-  if (tblDeclr12015.active()) {
-    tblDeclr12015.requery();
-  }
+  ReloadDeclrRows(tblDeclr12015);
   UpdateActions();
 }
 
@@ -445,19 +375,6 @@ bool TDeclr12015Data::eventFilter(QObject* watched, QEvent* event)
 
 TDeclr12015Data* ShowDeclr12015Data()
 {
-  QPointer<TDeclr12015Data>& open = Internal::Declr12015DataForm::openForm();
-  if (open) {
-    // One window per form: the open one comes to the front with its rows re-read.
-    RunFormCommand([&] { open->Reload(); });
-    open->showNormal();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  auto* form = new TDeclr12015Data;
-  open = form;
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  form->LoadLayout();
-  form->show();
-  return form;
+  return ShowDeclrWindow<TDeclr12015Data>(
+      Internal::Declr12015DataForm::openForm(), [] { return new TDeclr12015Data; }, &TDeclr12015Data::Reload);
 }

@@ -19,6 +19,7 @@
 
 #include "Declr12015Batches.h"
 #include "Declr12015Record.h"
+#include "DeclrCurrentParts.h"
 #include "DeclrErrorList.h"
 #include "DeclrFormFrame.h"
 #include "FieldsChoise.h"
@@ -110,12 +111,10 @@ protected:
 private:
   DeclrErrorList checkEmployer() const;
   void runEditorOnCurrent();
+  DeclrCurrentParts parts_;
+  DeclrErrorPane errorPane_;
   bool checkInterrupted_ = false;
-  bool reloadPending_ = false;
 };
-
-// The message of an interrupted check.
-QString InterruptedCheckMessage(int checked, int total);
 
 // Creates the form, opens the code lists and the current rows, shows it; when
 // the form is open already, brings that window to the front instead.

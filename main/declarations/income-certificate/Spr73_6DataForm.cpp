@@ -1,5 +1,7 @@
 #include "Spr73_6DataForm.h"
 
+#include "DeclrCurrentParts.h"
+
 #include "AgencyFileWriter.h"
 #include "DataModules.h"
 #include "DataSetTableModel.h"
@@ -196,13 +198,9 @@ TSpr73_6Data::TSpr73_6Data(QWidget* parent)
   Splitter2->setObjectName(QStringLiteral("Splitter2"));
   Splitter2->addWidget(QorDBGrid1);
   Splitter2->addWidget(PageControl1);
-  GroupBox1 = new TDeclrErrorBox(this);
-  GroupBox1->ListView1->installEventFilter(this);
-  Splitter1 = new QSplitter(Qt::Vertical, this);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  Splitter1->addWidget(Splitter2);
-  Splitter1->addWidget(GroupBox1);
-  GroupBox1->hide();
+  errorPane_ = DeclrErrorPane::make(this, Splitter2);
+  GroupBox1 = errorPane_.box;
+  Splitter1 = errorPane_.splitter;
 
   UStatusBarMD1 = new TUStatusBarMD(this);
   UStatusBarMD1->setObjectName(QStringLiteral("UStatusBarMD1"));
@@ -219,13 +217,13 @@ TSpr73_6Data::TSpr73_6Data(QWidget* parent)
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   actSend =
       PopupMenu1->addAction(QStringLiteral("Изпращане на данни"), this, [this] { RunFormCommand([this] { Send(); }); });
-  menuCheck = PopupMenu1->addMenu(QStringLiteral("Контрол на данни"));
-  actCheckCurrent = menuCheck->addAction(QStringLiteral("Текущ запис"), this,
-                                         [this] { RunFormCommand([this] { CheckData(false, true); }); });
-  actCheckAll = menuCheck->addAction(QStringLiteral("Всички записи"), this,
-                                     [this] { RunFormCommand([this] { CheckData(true, true); }); });
-  actErrorList = menuCheck->addAction(QStringLiteral("Покажи списъка с грешки"), this,
-                                      [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+  const DeclrCheckMenu checks = DeclrCheckMenu::add(
+      PopupMenu1, this, [this] { CheckData(false, true); }, [this] { CheckData(true, true); },
+      [this] { ShowErrorBox(!GroupBox1->isVisible()); });
+  menuCheck = checks.menu;
+  actCheckCurrent = checks.current;
+  actCheckAll = checks.all;
+  actErrorList = checks.errorList;
   actDelete =
       PopupMenu1->addAction(QStringLiteral("Изтриване"), this, [this] { RunFormCommand([this] { DeletePerson(); }); });
   actViewHeader = PopupMenu1->addAction(QStringLiteral("Визуализация на заглавни данни"), this,
@@ -353,14 +351,7 @@ void TSpr73_6Data::UpdateActions()
 
 void TSpr73_6Data::ShowErrorBox(bool visible)
 {
-  GroupBox1->setVisible(visible);
-  if (visible) {
-    const QList<int> sizes = Splitter1->sizes();
-    const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
-    if (total > 0 && sizes[1] < 60) {
-      Splitter1->setSizes({total - total / 3, total / 3});
-    }
-  }
+  errorPane_.show(visible);
   UpdateActions();
 }
 
@@ -533,18 +524,6 @@ bool TSpr73_6Data::eventFilter(QObject* watched, QEvent* event)
 
 TSpr73_6Data* ShowSpr73_6Data()
 {
-  QPointer<TSpr73_6Data>& open = Internal::Spr73_6DataFormImpl::openForm();
-  if (open) {
-    RunFormCommand([&] { open->OpenCurrentPeriod(); });
-    open->showNormal();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  auto* form = new TSpr73_6Data;
-  open = form;
-  form->setAttribute(Qt::WA_DeleteOnClose);
-  form->LoadLayout();
-  form->show();
-  return form;
+  return ShowDeclrWindow<TSpr73_6Data>(
+      Internal::Spr73_6DataFormImpl::openForm(), [] { return new TSpr73_6Data; }, &TSpr73_6Data::OpenCurrentPeriod);
 }

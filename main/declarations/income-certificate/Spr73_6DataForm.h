@@ -21,6 +21,7 @@
 //
 // Test seams: sendDate, writeFile, runPeriodDialog.
 
+#include "DeclrCurrentParts.h"
 #include "DeclrErrorList.h"
 #include "DeclrFormFrame.h"
 #include "DeclrRecord.h"
@@ -128,6 +129,7 @@ protected:
 
 private:
   void syncIncomes();
+  DeclrErrorPane errorPane_;
   QSet<QString> duplicates_;
   bool askPersonDelete_ = true;
   bool reloadPending_ = false;

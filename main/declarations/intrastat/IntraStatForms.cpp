@@ -104,13 +104,13 @@ TIntraStatData* MakeIntraStatData(const IntraStatDescription& kind, QWidget* par
 TDeclrKindData* ShowIntraStatRData()
 {
   const IntraStatDescription& kind = IntraStatArrivalsDescription();
-  return ShowDeclrKindData(kind.dataObject, [&kind] { return MakeIntraStatData(kind); });
+  return ShowDeclrKindData(kind.dataObject, [&kind] { return MakeIntraStatData(kind); }, true);
 }
 
 TDeclrKindData* ShowIntraStatSData()
 {
   const IntraStatDescription& kind = IntraStatDispatchesDescription();
-  return ShowDeclrKindData(kind.dataObject, [&kind] { return MakeIntraStatData(kind); });
+  return ShowDeclrKindData(kind.dataObject, [&kind] { return MakeIntraStatData(kind); }, true);
 }
 
 std::unique_ptr<TDeclrKindExp> MakeIntraStatExp(const IntraStatDescription& kind, QWidget* parent)

@@ -53,6 +53,7 @@ public:
 
 DeclrKindDataConfig IntraStatDataConfig(const IntraStatDescription& kind);
 TIntraStatData* MakeIntraStatData(const IntraStatDescription& kind, QWidget* parent = nullptr);
+// The current-data forms of arrivals and dispatches, modal (ShowDeclrKindData).
 TDeclrKindData* ShowIntraStatRData();
 TDeclrKindData* ShowIntraStatSData();
 

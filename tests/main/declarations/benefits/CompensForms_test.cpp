@@ -10,12 +10,15 @@
 #include "UStatusBarSec.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -37,6 +40,12 @@ protected:
     }
     return shown.trimmed();
   }
+};
+
+// Stored layouts go to a folder of the test's own while it lives.
+struct LayoutFolder {
+  LayoutFolder() { Legacy::TStoreForm::SetProgramFolder(TestSupport::newTempFolder(QStringLiteral("store"))); }
+  ~LayoutFolder() { Legacy::TStoreForm::SetProgramFolder(QString()); }
 };
 
 TEST_F(CompensForms, CurrentDataFormHasItsPartsAndItsPopupInOrder)
@@ -65,6 +74,40 @@ TEST_F(CompensForms, CurrentDataFormHasItsPartsAndItsPopupInOrder)
   EXPECT_GE(form->columnOf(QStringLiteral("SendTypeL")), 0);
   EXPECT_EQ(form->columnOf(QStringLiteral("SendType")), -1);
   EXPECT_EQ(form->memCodesPrDoc.recordCount(), 21);
+}
+
+TEST_F(CompensForms, CurrentDataOpensModallyKeepsItsLayoutAndClosesWithTheMainWindow)
+{
+  const LayoutFolder layouts;
+  addCompens(sickLeave());
+  QPointer<TCompensData> form = ShowCompensData();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), form.data());
+  const int egn = form->columnOf(QStringLiteral("PplEGN"));
+  ASSERT_GE(egn, 0);
+  form->QorDBGrid1->setColumnWidth(egn, 213);
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull()) << "the closed form frees itself";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // The next opening restores the saved layout; the program's main window
+  // closing closes the form (which saves its layout) first.
+  QMainWindow main;
+  main.show();
+  form = ShowCompensData();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->QorDBGrid1->columnWidth(form->columnOf(QStringLiteral("PplEGN"))), 213);
+  form->QorDBGrid1->setColumnWidth(egn, 97);
+  EXPECT_TRUE(main.close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.isNull());
+  form = ShowCompensData();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->QorDBGrid1->columnWidth(form->columnOf(QStringLiteral("PplEGN"))), 97);
+  form->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(CompensForms, ApplicationItemsFollowSendTypeAndKind)

@@ -252,4 +252,76 @@ TEST(Declr12015Employer, WrongBulstatIsTheEmployerItem)
   EXPECT_TRUE(errors[0].fieldName.isEmpty());
 }
 
+TEST(Declr12015Record, FieldsCarryTheirLabelsFormatsAndLookupTexts)
+{
+  // The text of a code in a reference list, as the list itself gives it.
+  const auto textOf = [](void (*filler)(CodeList&), int code) {
+    CodeList list;
+    filler(list);
+    for (const CodeListRow& row : list) {
+      if (row.code.toInt() == code) {
+        return row.text;
+      }
+    }
+    return QString();
+  };
+  struct FieldCase {
+    const char* name;
+    bool visible;
+    const char* label;
+    const char* format;
+  };
+  const FieldCase cases[] = {
+      {"ID", false, "", ""},
+      {"KodPrekOsig", false, "", ""},
+      {"F1", true, "Месец (2)", ""},
+      {"F4", true, "ЕГН/ ЛНЧ / Служебен номер от НАП(5)", ""},
+      {"F36", true, "Брутно възн. (21)", "0.00"},
+      {"F54", true, "Нетно възнаграждение (34)", "0.00"},
+      {"F5L", true, "Код за ЕГН/ ЛНЧ / Служебен номер от НАП(5.1)", ""},
+      {"KodPrekOsigL", true, "Код за прекр. на осиг. (15.1)", ""},
+  };
+  Declr12015::CodeLists lists;
+  lists.open();
+  MemDataSet rows;
+  Declr12015::DefineFields(rows, &lists);
+  rows.open();
+  for (const FieldCase& c : cases) {
+    const Field* f = rows.fieldByName(QString::fromLatin1(c.name));
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(f->visible, c.visible) << c.name;
+    if (c.visible) {
+      EXPECT_EQ(f->displayLabel(), QString::fromUtf8(c.label)) << c.name;
+      EXPECT_EQ(Declr12015::Label(QString::fromLatin1(c.name)), QString::fromUtf8(c.label)) << c.name;
+    } else {
+      EXPECT_EQ(Declr12015::Label(QString::fromLatin1(c.name)), QString::fromLatin1(c.name)) << c.name;
+    }
+    EXPECT_EQ(f->displayFormat, QString::fromLatin1(c.format)) << c.name;
+  }
+  EXPECT_EQ(rows.fieldByName(QStringLiteral("KodPrekOsigL"))->displayWidth(), 30);
+  EXPECT_EQ(rows.fieldByName(QStringLiteral("F4"))->displayWidth(), 13);
+  // Each look-up shows the text its own list gives the stored code.
+  rows.append();
+  rows.fieldByName(QStringLiteral("F5"))->setAsInteger(2);
+  rows.fieldByName(QStringLiteral("F56"))->setAsInteger(8);
+  rows.fieldByName(QStringLiteral("KodPrekOsig"))->setAsInteger(1);
+  rows.post();
+  const struct {
+    const char* lookup;
+    void (*filler)(CodeList&);
+    int code;
+  } lookups[] = {{"F5L", &FillEgnLnchKinds, 2}, {"F56L", &FillCorrectionCodes018, 8}, {"KodPrekOsigL", &FillArt54bKinds, 1}};
+  for (const auto& l : lookups) {
+    const QString expected = textOf(l.filler, l.code);
+    EXPECT_FALSE(expected.isEmpty()) << l.lookup;
+    EXPECT_EQ(rows.fieldByName(QString::fromLatin1(l.lookup))->asString(), expected) << l.lookup;
+  }
+  // Without the lists there are no look-up fields.
+  MemDataSet bare;
+  Declr12015::DefineFields(bare, nullptr);
+  EXPECT_NE(bare.findField(QStringLiteral("F36")), nullptr);
+  EXPECT_EQ(bare.findField(QStringLiteral("F5L")), nullptr);
+  lists.close();
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -65,6 +66,12 @@ protected:
     }
   }
   QString data;
+};
+
+// Stored layouts go to a folder of the test's own while it lives.
+struct LayoutFolder {
+  LayoutFolder() { Legacy::TStoreForm::SetProgramFolder(TestSupport::newTempFolder(QStringLiteral("store"))); }
+  ~LayoutFolder() { Legacy::TStoreForm::SetProgramFolder(QString()); }
 };
 
 TEST_F(IntraStatForms, TheTreeShowsDeclarationsNewestFirst)
@@ -284,6 +291,33 @@ TEST_F(IntraStatForms, HeaderDataDialogKeepsValuesAndDeleteClearsTheThirdPartysK
   EXPECT_EQ(ReadIntraStatHeadData(db()).identNoOp, QStringLiteral("123"));
 }
 
+TEST_F(IntraStatForms, CurrentDataOpensModallyAndKeepsItsLayout)
+{
+  const LayoutFolder layouts;
+  arrival(QStringLiteral("0401"), 1);
+  for (TDeclrKindData* (*show)() : {&ShowIntraStatRData, &ShowIntraStatSData}) {
+    QPointer<TDeclrKindData> form = show();
+    ASSERT_TRUE(form);
+    const std::string name = form->objectName().toStdString();
+    EXPECT_TRUE(form->isVisible()) << name;
+    EXPECT_EQ(form->windowModality(), Qt::ApplicationModal) << name;
+    EXPECT_EQ(QApplication::activeModalWidget(), form.data()) << name;
+    const int kod = form->columnOf(QStringLiteral("Kod"));
+    ASSERT_GE(kod, 0) << name;
+    form->QorDBGrid1->setColumnWidth(kod, 211);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << name << ": the closed form frees itself";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
+    // The next opening restores what the last one saved.
+    form = show();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->QorDBGrid1->columnWidth(form->columnOf(QStringLiteral("Kod"))), 211) << name;
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(IntraStatForms, AnIntrastatImportOpensTheCurrentDataOfItsKind)
 {
   for (const auto& [importKind, formName] :
@@ -297,6 +331,7 @@ TEST_F(IntraStatForms, AnIntrastatImportOpensTheCurrentDataOfItsKind)
       }
     }
     ASSERT_NE(open, nullptr) << importKind;
+    EXPECT_EQ(QApplication::activeModalWidget(), open) << importKind;
     open->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
