@@ -59,6 +59,12 @@ QString textOf(const QVariant& v)
   return v.toString();
 }
 
+TQorDBGridMultiEdit::TColumnChoiceBinder& columnChoiceBinder()
+{
+  static TQorDBGridMultiEdit::TColumnChoiceBinder binder;
+  return binder;
+}
+
 } // namespace Internal::QorDBGridMultiEditUImpl
 
 using namespace Internal::QorDBGridMultiEditUImpl;
@@ -128,6 +134,9 @@ TQorDBGridMultiEdit::TQorDBGridMultiEdit(QWidget* owner, TQorDBGrid* grid) : QDi
   memBaseFielld.open();
   memChoiceField.open();
   memImportFields.open();
+  memNomField.addField(QStringLiteral("ID"), FieldType::Integer)->visible = false;
+  memNomField.addField(QStringLiteral("Name"), FieldType::WideString, 100);
+  nomSource_ = std::make_unique<DataSource>(&memNomField);
   memChoiceField.fieldByName(QStringLiteral("FdLabel"))->setSizeLimited(false);
   memChoiceField.fieldByName(QStringLiteral("FdName"))->setSizeLimited(false);
   dsetImports = std::make_unique<SqlDataSet>(PackAdoConnection);
@@ -164,7 +173,41 @@ TQorDBGridMultiEdit::TQorDBGridMultiEdit(QWidget* owner, TQorDBGrid* grid) : QDi
           [this](int i) { ChooseImport(udbeImport->itemData(i).toInt(), udbeImport->itemText(i)); });
 }
 
-TQorDBGridMultiEdit::~TQorDBGridMultiEdit() = default;
+TQorDBGridMultiEdit::~TQorDBGridMultiEdit()
+{
+  // The choice edit is bound to memNomField through NomSource: it goes first.
+  delete udbeNomField;
+}
+
+void TQorDBGridMultiEdit::SetColumnChoiceBinder(TColumnChoiceBinder binder)
+{
+  columnChoiceBinder() = std::move(binder);
+}
+
+void TQorDBGridMultiEdit::OpenNomField(FieldType idType)
+{
+  memNomField.close();
+  memNomField.clearFields();
+  memNomField.addField(QStringLiteral("ID"), idType, isStringType(idType) ? 100 : 0)->visible = false;
+  memNomField.addField(QStringLiteral("Name"), FieldType::WideString, 100);
+  memNomField.open();
+  memNomField.append();
+  memNomField.post();
+}
+
+void TQorDBGridMultiEdit::bindColumnChoice()
+{
+  if (!field_ || !columnChoiceBinder())
+    return;
+  choice_ = columnChoiceBinder()(*this, field_->fieldName());
+  if (!choice_.Edit)
+    return;
+  // In the place and width of the constant's edit.
+  udbeNomField = choice_.Edit;
+  auto* params = static_cast<QVBoxLayout*>(gbParams->layout());
+  params->insertWidget(params->indexOf(EditBaseConst) + 1, udbeNomField);
+  udbeNomField->show();
+}
 
 TQorDBGridMultiEdit::TSourceType TQorDBGridMultiEdit::SourceType() const
 {
@@ -308,11 +351,17 @@ void TQorDBGridMultiEdit::cbSourceTypeChange()
 
 void TQorDBGridMultiEdit::SetFormVariablesByFieldType()
 {
+  if (!HasColumnChoice())
+    bindColumnChoice();
+  const bool choice = HasColumnChoice();
   const bool numeric = field_ && isNumericType(field_->dataType());
-  cbSourceType->setEnabled(true);
-  chboxUseAsNumeric->setEnabled(!numeric);
-  cbFormula->setEnabled(true);
-  ReFillcbFormula();
+  cbSourceType->setEnabled(!choice);
+  chboxUseAsNumeric->setEnabled(!numeric && !choice);
+  cbFormula->setEnabled(!choice);
+  if (choice)
+    EditBaseConst->hide();
+  else
+    ReFillcbFormula();
 }
 
 void TQorDBGridMultiEdit::ReFillcbFormula()
@@ -586,8 +635,13 @@ void TQorDBGridMultiEdit::SetNewValue(int index)
   DataSet* ds = grid_->GetDataSet();
   try {
     ds->edit();
-    const QVariant v = CalcNewValue(index);
-    field_->setValue(v);
+    if (HasColumnChoice()) {
+      choice_.Write(memNomField.fieldByName(QStringLiteral("ID"))->value(),
+                    memNomField.fieldByName(QStringLiteral("Name"))->value());
+    } else {
+      const QVariant v = CalcNewValue(index);
+      field_->setValue(v);
+    }
     ds->post();
     ++PostedRows;
   } catch (const EMultiEditStop&) {

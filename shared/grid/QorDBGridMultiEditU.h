@@ -13,6 +13,12 @@
 // that has to stop (a constant to share out that is not a number, a row
 // whose key is no longer found) says why and how many rows were posted.
 //
+// When the selected field has a column choice, the source and formula lists
+// are off and the parameter is a record chosen from that choice's list (the
+// edit udbeNomField in place of the constant), written into every row as the
+// choice writes it. The choice edits sit above this layer: they bind the
+// choice through SetColumnChoiceBinder.
+//
 // The choice of fields (base field, import, its key fields) is held in the
 // one-row table memBaseFielld, as the edits write it; the lists the user
 // chooses from are memChoiceField (the visible fields of the grid's data set)
@@ -24,9 +30,12 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
+class DataSource;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -68,6 +77,26 @@ public:
   MemDataSet memImportFields;
   MemDataSet memImportData;
   std::unique_ptr<SqlDataSet> dsetImports;
+  // The value chosen from a column choice: one row of ID (the chosen key) and
+  // Name (its text); udbeNomField shows Name and writes the key into ID.
+  MemDataSet memNomField;
+  QWidget* udbeNomField = nullptr;
+
+  // A column choice as bound by the layer of the choice edits: its edit, made
+  // on gbParams over memNomField (NomSource), and the writer of a chosen ID
+  // and Name into the grid's current row.
+  struct TColumnChoice {
+    QWidget* Edit = nullptr;
+    std::function<void(const QVariant& id, const QVariant& name)> Write;
+  };
+  // Gives the column choice of a field of the dialog's grid (no Edit: none).
+  using TColumnChoiceBinder = std::function<TColumnChoice(TQorDBGridMultiEdit& dialog, const QString& fieldName)>;
+  static void SetColumnChoiceBinder(TColumnChoiceBinder binder);
+  TQorDBGrid* Grid() const { return grid_; }
+  DataSource* NomSource() const { return nomSource_.get(); }
+  bool HasColumnChoice() const { return bool(choice_.Edit); }
+  // Opens memNomField with one empty row, ID of the type of the choice's key.
+  void OpenNomField(FieldType idType);
 
   // The error lines of the last run ("Ред <n> Грешка: <message>").
   QStringList Errors;
@@ -115,8 +144,12 @@ private:
   // Moves to row index of the run; false when its key is no longer found.
   void gotoRow(int index);
 
+  void bindColumnChoice();
+
   TQorDBGrid* grid_;
   Field* field_ = nullptr;
+  std::unique_ptr<DataSource> nomSource_;
+  TColumnChoice choice_;
   TQorInd* ind_ = nullptr;
   int rows_ = 0;
   std::vector<int> keys_;

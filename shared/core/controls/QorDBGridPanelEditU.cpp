@@ -4,6 +4,8 @@
 #include "GlobalUMessages.h"
 #include "QorDBEditU.h"
 #include "QorDBGrid.h"
+#include "QorDBGridChoicesU.h"
+#include "QorEditU.h"
 #include "QorScrollBox.h"
 #include "QorXmlNode.h"
 
@@ -162,6 +164,24 @@ QList<TQorDBEdit*> TQorDBGridPanelEdit::PageEdits(int page) const
   return content ? content->findChildren<TQorDBEdit*>(Qt::FindDirectChildrenOnly) : QList<TQorDBEdit*>();
 }
 
+QList<TQorEdit*> TQorDBGridPanelEdit::PageQorEdits(int page) const
+{
+  TQorScrollBox* box = PageBox(page);
+  QWidget* content = box ? box->widget() : nullptr;
+  return content ? content->findChildren<TQorEdit*>(Qt::FindDirectChildrenOnly) : QList<TQorEdit*>();
+}
+
+QList<QWidget*> TQorDBGridPanelEdit::PageControls(int page) const
+{
+  QList<QWidget*> controls;
+  TQorScrollBox* box = PageBox(page);
+  if (QWidget* content = box ? box->widget() : nullptr)
+    for (QWidget* w : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (qobject_cast<TQorDBEdit*>(w) || qobject_cast<TQorEdit*>(w))
+        controls << w;
+  return controls;
+}
+
 QList<QLabel*> TQorDBGridPanelEdit::PageLabels(int page) const
 {
   TQorScrollBox* box = PageBox(page);
@@ -175,12 +195,76 @@ void TQorDBGridPanelEdit::AddFieldInPage(QWidget* box, Field* field, int width, 
   const int editWidth = std::clamp(width, kMinEdit, kMaxEdit);
   auto* label = new QLabel(field->displayLabel(), box);
   label->setGeometry(left, top, kLabelWidth, 15);
-  // The data-aware edit of the field; a date-time field drops down the calendar.
-  auto* edit = new TQorDBEdit(box);
-  edit->SetDataSource(grid_->GetDataSource(), field->fieldName());
-  edit->SetShowDropDownBtn(isDateTimeType(field->dataType()));
-  edit->setGeometry(left, top + 15, editWidth, 21);
-  edit->installEventFilter(this);
+  TQorDBGridChoices* choices = QorDBGridChoices(grid_);
+  TQorChoiceItem* choice = choices ? choices->GetItemByDisplayField(field->fieldName()) : nullptr;
+  const bool keyChoice = choice && (choice->Kind == uckLookupFd || choice->Kind == uckTwoDataFd);
+  const bool joinChoice = choice && (choice->Kind == uckJoinFd || choice->Kind == uckManual);
+  QWidget* editor = nullptr;
+  if (keyChoice || isDateTimeType(field->dataType())) {
+    // The data-aware choice edit; a date-time field without a choice drops
+    // down the calendar.
+    auto* edit = new TQorDBEdit(box);
+    edit->SetDataSource(grid_->GetDataSource(), field->fieldName());
+    edit->SetShowDropDownBtn(true);
+    if (choice) {
+      TQorChoiceObj& obj = edit->QorChoiceObj();
+      obj.ChoiceDataSet = choice->ChoiceDataSet;
+      obj.ChoiceDisplayField = choice->ChoiceDisplayField;
+      obj.ChoiceKeyField = choice->ChoiceKeyField;
+      obj.KeyField = choice->KeyField;
+      obj.Kind = choice->Kind;
+      obj.SimpleView = choice->SimpleView;
+      // The grid's handlers get the grid's choice, whose choice data set the edit uses.
+      if (auto fill = choice->ForFillChDataSet)
+        obj.ForFillChDataSet = [fill, choice](TQorChoiceObj&) { fill(*choice); };
+      if (auto fill = choice->ForFillInactiveChDataSet)
+        obj.ForFillInactiveChDataSet = [fill, choice](TQorChoiceObj&, bool& stay) { fill(*choice, stay); };
+      if (auto push = choice->OnCtrlBtnClick)
+        edit->OnPushBtnClick = [push, choice](TQorDBEdit&) { push(*choice); };
+      edit->SetShowPushBtn(bool(edit->OnPushBtnClick));
+    }
+    editor = edit;
+  } else if (joinChoice) {
+    // Holds the key of the choice's key field and shows the field's text.
+    auto* edit = new TQorEdit(box);
+    edit->SetDataSource(grid_->GetDataSource(), choice->KeyField);
+    edit->PanelEditFieldName = field->fieldName();
+    edit->SetShowDropDownBtn(true);
+    edit->SetPanelEditUEChObAfterChoice([this](TQorEdit& e) { QorEditAfterChoice(e); });
+    edit->SetPanelEditUEChObAfterClear([this](TQorEdit& e) { QorEditAfterClear(e); });
+    TQorEditChoiceObj& obj = edit->QorEditChoiceObj();
+    obj.ChoiceDataSet = choice->ChoiceDataSet;
+    obj.ChoiceDisplayField = choice->ChoiceDisplayField;
+    obj.ChoiceKeyField = choice->ChoiceKeyField;
+    obj.SimpleView = choice->SimpleView;
+    if (auto fill = choice->ForFillChDataSet)
+      obj.ForFillChDataSet = [fill, choice](TQorEditChoiceObj*, TQorEdit*) { fill(*choice); };
+    if (auto fill = choice->ForFillInactiveChDataSet)
+      obj.ForFillInactiveChDataSet = [fill, choice](TQorEditChoiceObj*, TQorEdit*, bool& stay) {
+        fill(*choice, stay);
+      };
+    if (choice->Kind == uckManual) {
+      if (auto update = choice->OnManualUpdate)
+        obj.OnManualUpdate = [update, choice](TQorEditChoiceObj&, const QVariant& key, const QVariant& display) {
+          update(*choice, key, display);
+        };
+      if (auto clear = choice->OnManualClear)
+        obj.OnManualClear = [clear, choice](TQorEditChoiceObj&) { clear(*choice); };
+      edit->PanelEditManualMode = true;
+    }
+    if (auto push = choice->OnCtrlBtnClick)
+      edit->OnPushBtnClick = [push, choice](TQorEdit&) { push(*choice); };
+    edit->SetShowPushBtn(bool(edit->OnPushBtnClick));
+    editor = edit;
+  } else {
+    // A plain data-aware edit (no choice, or a choice of one field).
+    auto* edit = new TQorDBEdit(box);
+    edit->SetDataSource(grid_->GetDataSource(), field->fieldName());
+    edit->SetShowDropDownBtn(false);
+    editor = edit;
+  }
+  editor->setGeometry(left, top + 15, editWidth, 21);
+  editor->installEventFilter(this);
   if (count % 3 == 2)
     top += kRowStep;
   ++count;
@@ -225,6 +309,8 @@ void TQorDBGridPanelEdit::PageControl1Change()
     box->resize(box->minimumSize());
   }
   SetReadOnlyControls();
+  LoadQorEditData();
+  ApplyQorEditValues();
 }
 
 void TQorDBGridPanelEdit::SetReadOnlyControls()
@@ -235,8 +321,99 @@ void TQorDBGridPanelEdit::SetReadOnlyControls()
   DBNavigator1->SetVisibleButtons(!ro);
   btnSave->setVisible(!ro);
   setWindowTitle(ro ? QStringLiteral("Визуализация в панел") : QStringLiteral("Редакция в панел"));
-  for (TQorDBEdit* e : PageEdits(PageControl1->currentIndex()))
-    e->setReadOnly(ro || (grid_->PanelEditReadOnlyField && grid_->PanelEditReadOnlyField(e->DataField())));
+  const auto readOnly = [this, ro](const QString& fieldName) {
+    return ro || (grid_->PanelEditReadOnlyField && grid_->PanelEditReadOnlyField(fieldName));
+  };
+  const int page = PageControl1->currentIndex();
+  for (TQorDBEdit* e : PageEdits(page))
+    e->SetReadOnly(readOnly(e->DataField()));
+  for (TQorEdit* e : PageQorEdits(page))
+    e->SetReadOnly(readOnly(e->PanelEditFieldName));
+}
+
+void TQorDBGridPanelEdit::LoadQorEditData()
+{
+  DataSet* ds = grid_ ? grid_->GetDataSet() : nullptr;
+  if (!ds || !ds->active())
+    return;
+  for (TQorEdit* e : PageQorEdits(PageControl1->currentIndex())) {
+    Field* key = ds->findField(e->DataField());
+    Field* text = ds->findField(e->PanelEditFieldName);
+    e->KeyValue = key && !key->isNull() ? key->value() : QVariant();
+    e->setText(text ? text->asString() : QString());
+  }
+}
+
+QString TQorDBGridPanelEdit::pendingText(const QString& fieldName) const
+{
+  const QString prefix = fieldName + QLatin1Char('=');
+  for (const QString& line : pendingTexts_)
+    if (line.startsWith(prefix))
+      return line.mid(prefix.size());
+  return QString();
+}
+
+void TQorDBGridPanelEdit::removePendingText(const QString& fieldName)
+{
+  const QString prefix = fieldName + QLatin1Char('=');
+  pendingTexts_.removeIf([&prefix](const QString& line) { return line.startsWith(prefix); });
+}
+
+void TQorDBGridPanelEdit::setPendingText(const QString& fieldName, const QString& text)
+{
+  removePendingText(fieldName);
+  pendingTexts_ << fieldName + QLatin1Char('=') + text;
+}
+
+template <typename Fn> void TQorDBGridPanelEdit::forJoinChoicesOf(TQorEdit& edit, Fn&& fn)
+{
+  TQorDBGridChoices* choices = QorDBGridChoices(grid_);
+  if (!choices)
+    return;
+  for (int i = 0; i < choices->ChoiceCount(); ++i) {
+    TQorChoiceItem* c = choices->Choice(i);
+    if ((c->Kind == uckJoinFd || c->Kind == uckManual) && c->KeyField == edit.DataField() &&
+        c->ChoiceDataSet == edit.QorEditChoiceObj().ChoiceDataSet)
+      fn(*c);
+  }
+}
+
+void TQorDBGridPanelEdit::QorEditAfterChoice(TQorEdit& edit)
+{
+  pendingKeys_.SetValue(edit.DataField(), edit.KeyValue);
+  forJoinChoicesOf(edit, [this, &edit](TQorChoiceItem& c) {
+    QString text;
+    if (c.Kind == uckManual) {
+      text = edit.text();
+    } else if (DataSet* list = c.ChoiceDataSet; list && list->active()) {
+      if (Field* f = list->findField(c.ChoiceDisplayField))
+        text = f->asString();
+    }
+    setPendingText(c.DisplayField, text);
+  });
+  ApplyQorEditValues();
+}
+
+void TQorDBGridPanelEdit::QorEditAfterClear(TQorEdit& edit)
+{
+  pendingKeys_.SetValue(edit.DataField(), QVariant());
+  forJoinChoicesOf(edit, [this](TQorChoiceItem& c) { removePendingText(c.DisplayField); });
+  ApplyQorEditValues();
+}
+
+void TQorDBGridPanelEdit::ApplyQorEditValues()
+{
+  for (TQorEdit* e : PageQorEdits(PageControl1->currentIndex())) {
+    const int at = pendingKeys_.IndexOfKey(e->DataField());
+    if (at < 0)
+      continue;
+    const QVariant key = pendingKeys_.GetItem(at).value;
+    if (e->KeyValue != key)
+      e->KeyValue = key;
+    const QString text = pendingText(e->PanelEditFieldName);
+    if (e->text() != text)
+      e->setText(text);
+  }
 }
 
 void TQorDBGridPanelEdit::commitEdits()
@@ -286,16 +463,22 @@ void TQorDBGridPanelEdit::DBNavigator1Click(TQorPanelNavigator::TNavigateBtn but
         e->setModified(false);
       }
   } catch (const std::exception& e) {
-    // The texts stay as typed; the row stays where it was.
+    // The texts stay as typed; the row stays where it was, and so do the
+    // join edits with their pending choices.
     ShowExceptionMsg(e);
+    return;
   }
   if (button <= B::nbLast)
     SetReadOnlyControls();
+  if (button <= B::nbInsert || button == B::nbCancel)
+    LoadQorEditData();
+  pendingKeys_.Clear();
+  pendingTexts_.clear();
 }
 
 bool TQorDBGridPanelEdit::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::KeyPress && qobject_cast<TQorDBEdit*>(watched)) {
+  if (event->type() == QEvent::KeyPress && (qobject_cast<TQorDBEdit*>(watched) || qobject_cast<TQorEdit*>(watched))) {
     auto* k = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers m = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrl = m == Qt::ControlModifier; // the Ctrl key alone

@@ -3,9 +3,13 @@
 #include "OutputFixture.h"
 
 #include "IndFormU.h"
+#include "QorDBEditU.h"
+#include "QorDBGridChoicesU.h"
 #include "QorDBGridMultiEditU.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,4 +286,77 @@ TEST(GridMultiEdit, AnImportGivesTheValueOfTheRowWithTheSameKeyAndOtherRowsKeepT
   dlg.done(QDialog::Accepted);
   EXPECT_TRUE(dlg.Errors.isEmpty()) << dlg.Errors.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(values(data.items, QStringLiteral("Amount")), (QStringList{"11.50", "3.00", "33.25", "6.00"}));
+}
+
+TEST(GridMultiEdit, AColumnChoiceGivesTheParameterAndEachRowIsWrittenAsTheChoiceWrites)
+{
+  constexpr int kNothing = 0;
+  struct Case {
+    const char* name;
+    TQorChoiceKind kind;
+    const char* field; // the choice's column
+    int chosen;        // town ID chosen in the dialog, kNothing for none
+    QStringList townIds, names, calls;
+  };
+  const Case cases[] = {
+      {"look-up", uckLookupFd, "Town", 3, {"3", "1", "3"}, {"item1", "item2", "item3"}, {}},
+      {"join", uckJoinFd, "Town", 3, {"3", "1", "3"}, {"item1", "item2", "item3"}, {}},
+      {"two fields", uckTwoDataFd, "Name", 3, {"3", "1", "3"}, {"Варна", "item2", "Варна"}, {}},
+      {"one field", uckOneDataFd, "Name", 3, {"2", "1", "2"}, {"Варна", "item2", "Варна"}, {}},
+      {"look-up, nothing chosen", uckLookupFd, "Town", kNothing, {"", "1", ""}, {"item1", "item2", "item3"}, {}},
+      {"manual", uckManual, "Town", 3, {"3", "1", "3"}, {"item1", "item2", "item3"},
+       {"update 3 Варна", "update 3 Варна"}},
+      {"manual, nothing chosen", uckManual, "Town", kNothing, {"2", "1", "2"}, {"item1", "item2", "item3"},
+       {"clear", "clear"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Items data(3); // TownID 2, 1, 2
+    data.towns.append();
+    data.towns.field(0)->setAsInteger(3);
+    data.towns.field(1)->setAsString(QStringLiteral("Варна"));
+    data.towns.post();
+    GridWindow w(&data.items);
+    w.grid->SetColumns(itemColumns());
+    TQorChoiceItem* choice = QorDBGridChoices(w.grid)->AddChoice();
+    choice->DisplayField = QString::fromLatin1(c.field);
+    choice->KeyField = QStringLiteral("TownID");
+    choice->ChoiceDataSet = &data.towns;
+    choice->ChoiceKeyField = QStringLiteral("ID");
+    choice->ChoiceDisplayField = QStringLiteral("Name");
+    choice->Kind = c.kind;
+    choice->SupportsMultiEditInGrid = true;
+    QStringList calls;
+    choice->OnManualUpdate = [&calls](TQorChoiceItem& item, const QVariant& key, const QVariant& display) {
+      calls << QStringLiteral("update %1 %2").arg(key.toString(), display.toString());
+      item.GetDataSet()->fieldByName(item.KeyField)->setValue(key);
+    };
+    choice->OnManualClear = [&calls](TQorChoiceItem&) { calls << QStringLiteral("clear"); };
+    markRows(w, choice->DisplayField, {1, 3});
+    Quiet quiet;
+    TQorDBGridMultiEdit dlg(w.grid, w.grid);
+    ASSERT_TRUE(dlg.HasColumnChoice());
+    EXPECT_FALSE(dlg.cbSourceType->isEnabled());
+    EXPECT_FALSE(dlg.cbFormula->isEnabled());
+    EXPECT_FALSE(dlg.chboxUseAsNumeric->isEnabled());
+    EXPECT_TRUE(dlg.EditBaseConst->isHidden()) << "the choice edit replaces the constant";
+    auto* edit = qobject_cast<TQorDBEdit*>(dlg.udbeNomField);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->isHidden());
+    EXPECT_EQ(edit->parentWidget(), dlg.gbParams);
+    EXPECT_TRUE(edit->ShowDropDownBtn());
+    if (c.chosen != kNothing) {
+      ASSERT_TRUE(data.towns.locate(QStringLiteral("ID"), c.chosen));
+      edit->QorChoiceObj().MakeChoice(QString(), rpfChoice);
+      EXPECT_EQ(edit->text(), QStringLiteral("Варна"));
+      EXPECT_EQ(dlg.memNomField.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Варна"));
+    }
+    EXPECT_TRUE(calls.isEmpty()) << "nothing is written before the run";
+    EXPECT_EQ(values(data.items, QStringLiteral("TownID")), (QStringList{"2", "1", "2"}));
+    dlg.done(QDialog::Accepted);
+    EXPECT_TRUE(dlg.Errors.isEmpty()) << dlg.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(values(data.items, QStringLiteral("TownID")), c.townIds);
+    EXPECT_EQ(values(data.items, QStringLiteral("Name")), c.names);
+    EXPECT_EQ(calls, c.calls);
+  }
 }

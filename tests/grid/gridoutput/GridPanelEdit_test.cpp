@@ -3,7 +3,9 @@
 #include "OutputFixture.h"
 
 #include "QorDBEditU.h"
+#include "QorDBGridChoicesU.h"
 #include "QorDBGridPanelEditU.h"
+#include "QorEditU.h"
 #include "QorScrollBox.h"
 #include "QorXmlNode.h"
 
@@ -341,4 +343,288 @@ TEST(GridPanelEdit, ThePlacementIsKeptAndStoredWithTheGrid)
   });
   w2.key(Qt::Key_F2, Qt::ShiftModifier);
   EXPECT_TRUE(maximised);
+}
+
+namespace GridPanelEditTest {
+
+// Rows with a town key and the town's name as a joined text: row 1 София
+// (1), row 2 Варна (3). Towns: 1 София, 2 Пловдив, 3 Варна.
+struct Joined {
+  MemDataSet towns;
+  MemDataSet rows;
+  Joined()
+  {
+    towns.addField(QStringLiteral("ID"), FieldType::Integer);
+    towns.addField(QStringLiteral("Name"), FieldType::WideString, 30);
+    towns.open();
+    for (const auto& [id, name] : {std::pair{1, "София"}, std::pair{2, "Пловдив"}, std::pair{3, "Варна"}}) {
+      towns.append();
+      towns.field(0)->setAsInteger(id);
+      towns.field(1)->setAsString(QString::fromUtf8(name));
+      towns.post();
+    }
+    rows.addField(QStringLiteral("ID"), FieldType::Integer);
+    rows.addField(QStringLiteral("TownID"), FieldType::Integer);
+    rows.addField(QStringLiteral("TownName"), FieldType::WideString, 30)->setDisplayLabel(QStringLiteral("Град"));
+    rows.addField(QStringLiteral("Note"), FieldType::WideString, 20);
+    rows.open();
+    for (const auto& [id, town, name] : {std::tuple{1, 1, "София"}, std::tuple{2, 3, "Варна"}}) {
+      rows.append();
+      rows.field(0)->setAsInteger(id);
+      rows.field(1)->setAsInteger(town);
+      rows.field(2)->setAsString(QString::fromUtf8(name));
+      rows.post();
+    }
+    rows.first();
+  }
+  // A column choice of the town name over the towns by the town key.
+  TQorChoiceItem* addChoice(TQorDBGrid* grid, TQorChoiceKind kind)
+  {
+    TQorChoiceItem* c = QorDBGridChoices(grid)->AddChoice();
+    c->DisplayField = QStringLiteral("TownName");
+    c->KeyField = QStringLiteral("TownID");
+    c->ChoiceDataSet = &towns;
+    c->ChoiceKeyField = QStringLiteral("ID");
+    c->ChoiceDisplayField = QStringLiteral("Name");
+    c->Kind = kind;
+    return c;
+  }
+  QVariant townId() const { return rows.fieldByName(QStringLiteral("TownID"))->value(); }
+};
+
+int pageWithTag(TQorDBGridPanelEdit& form, int tag)
+{
+  for (int p = 0; p < form.PageControl1->count(); ++p)
+    if (form.PageTag(p) == tag)
+      return p;
+  return -1;
+}
+
+// The one join or manual edit of a page.
+TQorEdit* joinEdit(TQorDBGridPanelEdit& form, int page)
+{
+  const QList<TQorEdit*> edits = form.PageQorEdits(page);
+  return edits.size() == 1 ? edits[0] : nullptr;
+}
+
+} // namespace GridPanelEditTest
+
+TEST(GridPanelEdit, EachColumnChoiceKindGetsItsEditBoundToTheGridsChoice)
+{
+  using namespace GridPanelEditTest;
+  constexpr int kNone = -1;
+  struct Case {
+    const char* name;
+    int kind;
+    bool push;
+    bool qorEdit, dropDown;
+  };
+  const Case cases[] = {
+      {"no choice", kNone, false, false, false},
+      {"one field", uckOneDataFd, true, false, false},
+      {"look-up with push", uckLookupFd, true, false, true},
+      {"two fields", uckTwoDataFd, false, false, true},
+      {"join with push", uckJoinFd, true, true, true},
+      {"manual", uckManual, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Joined data;
+    GridWindow w(&data.rows);
+    TQorChoiceItem* choice = c.kind == kNone ? nullptr : data.addChoice(w.grid, TQorChoiceKind(c.kind));
+    QList<TQorChoiceItem*> fills, pushes;
+    if (choice) {
+      choice->SimpleView = true;
+      choice->ForFillChDataSet = [&fills](TQorChoiceItem& item) { fills << &item; };
+      if (c.push)
+        choice->OnCtrlBtnClick = [&pushes](TQorChoiceItem& item) { pushes << &item; };
+    }
+    TQorDBGridPanelEdit form(w.grid, w.grid);
+    const QList<QWidget*> controls = form.PageControls(0);
+    ASSERT_EQ(controls.size(), 4);
+    QWidget* town = controls[2];
+    EXPECT_EQ(town->geometry().topLeft(), QPoint(529, 20)) << "the choice edit keeps its place";
+    if (c.qorEdit) {
+      auto* e = qobject_cast<TQorEdit*>(town);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->GetDataSource(), w.grid->GetDataSource());
+      EXPECT_EQ(e->DataField(), QStringLiteral("TownID")) << "the choice's key field";
+      EXPECT_EQ(e->PanelEditFieldName, QStringLiteral("TownName"));
+      EXPECT_EQ(e->PanelEditManualMode, c.kind == uckManual);
+      EXPECT_TRUE(e->ShowDropDownBtn());
+      EXPECT_EQ(e->ShowPushBtn(), c.push);
+      EXPECT_EQ(e->KeyValue, QVariant(1)) << "the row's key";
+      EXPECT_EQ(e->text(), QStringLiteral("София")) << "the row's text";
+      TQorEditChoiceObj& obj = e->QorEditChoiceObj();
+      EXPECT_EQ(obj.ChoiceDataSet, &data.towns);
+      EXPECT_EQ(obj.ChoiceKeyField, QStringLiteral("ID"));
+      EXPECT_EQ(obj.ChoiceDisplayField, QStringLiteral("Name"));
+      EXPECT_TRUE(obj.SimpleView);
+      // Showing a key fills the choice data set through the grid's handler.
+      e->SetKeyAndDisplayValue(3);
+      EXPECT_EQ(e->text(), QStringLiteral("Варна"));
+      if (c.push)
+        e->PushAction();
+    } else {
+      auto* e = qobject_cast<TQorDBEdit*>(town);
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->DataField(), QStringLiteral("TownName"));
+      EXPECT_EQ(e->text(), QStringLiteral("София"));
+      EXPECT_EQ(e->ShowDropDownBtn(), c.dropDown);
+      EXPECT_EQ(e->ShowPushBtn(), c.push && c.dropDown);
+      TQorChoiceObj& obj = e->QorChoiceObj();
+      if (c.dropDown) {
+        EXPECT_EQ(obj.ChoiceDataSet, &data.towns);
+        EXPECT_EQ(obj.ChoiceKeyField, QStringLiteral("ID"));
+        EXPECT_EQ(obj.ChoiceDisplayField, QStringLiteral("Name"));
+        EXPECT_EQ(obj.KeyField, QStringLiteral("TownID"));
+        EXPECT_EQ(obj.Kind, TQorChoiceKind(c.kind));
+        EXPECT_TRUE(obj.SimpleView);
+        ASSERT_TRUE(obj.ForFillChDataSet);
+        obj.ForFillChDataSet(obj);
+        if (c.push)
+          e->OnPushBtnClick(*e);
+      } else {
+        EXPECT_EQ(obj.ChoiceDataSet, nullptr) << "a plain edit";
+        EXPECT_FALSE(e->OnPushBtnClick);
+      }
+    }
+    const bool bound = c.qorEdit || c.dropDown;
+    EXPECT_EQ(fills, bound ? QList<TQorChoiceItem*>{choice} : QList<TQorChoiceItem*>{});
+    EXPECT_EQ(pushes, bound && c.push ? QList<TQorChoiceItem*>{choice} : QList<TQorChoiceItem*>{});
+  }
+}
+
+TEST(GridPanelEdit, ALookUpChoiceInThePanelWritesTheKeyIntoTheGridsRow)
+{
+  using namespace GridPanelEditTest;
+  Joined data;
+  GridWindow w(&data.rows);
+  data.addChoice(w.grid, uckTwoDataFd);
+  TQorDBGridPanelEdit form(w.grid, w.grid);
+  auto* e = qobject_cast<TQorDBEdit*>(form.PageControls(0)[2]);
+  ASSERT_NE(e, nullptr);
+  data.towns.locate(QStringLiteral("ID"), 2);
+  e->QorChoiceObj().MakeChoice(QString(), rpfChoice);
+  EXPECT_EQ(data.rows.state(), DataSetState::Edit);
+  EXPECT_EQ(data.townId(), QVariant(2));
+  EXPECT_EQ(data.rows.fieldByName(QStringLiteral("TownName"))->asString(), QStringLiteral("Пловдив"));
+  EXPECT_EQ(e->text(), QStringLiteral("Пловдив"));
+  data.rows.cancel();
+}
+
+TEST(GridPanelEdit, AJoinChoiceShowsInEveryJoinEditOfItsKeyUntilTheNavigatorActs)
+{
+  using namespace GridPanelEditTest;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Joined data;
+  GridWindow w(&data.rows);
+  data.addChoice(w.grid, uckJoinFd);
+  TQorDBGridPanelEdit form(w.grid, w.grid);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TQorEdit* first = joinEdit(form, 0);
+  ASSERT_NE(first, nullptr);
+  data.towns.locate(QStringLiteral("ID"), 2);
+  first->QorEditChoiceObj().MakeChoice(QString(), rpfChoice);
+  EXPECT_EQ(data.townId(), QVariant(2)) << "the key goes into the row";
+  EXPECT_EQ(data.rows.fieldByName(QStringLiteral("TownName"))->asString(), QStringLiteral("София"))
+      << "the joined text is not the row's to write";
+  EXPECT_EQ(form.PendingKeys().GetValue(QStringLiteral("TownID")), QVariant(2));
+  EXPECT_EQ(form.PendingTexts(), QStringList{QStringLiteral("TownName=Пловдив")});
+
+  // The page of all fields, built afterwards, shows the choice, not the row's text.
+  const int all = pageWithTag(form, -2);
+  form.PageControl1->setCurrentIndex(all);
+  TQorEdit* second = joinEdit(form, all);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->KeyValue, QVariant(2));
+  EXPECT_EQ(second->text(), QStringLiteral("Пловдив"));
+
+  // A clear there empties both the key and the text.
+  second->QorEditChoiceObj().Clear();
+  EXPECT_TRUE(data.rows.fieldByName(QStringLiteral("TownID"))->isNull());
+  EXPECT_TRUE(form.PendingKeys().KeyExist(QStringLiteral("TownID")));
+  EXPECT_TRUE(form.PendingTexts().isEmpty());
+  EXPECT_FALSE(second->KeyValue.isValid());
+  EXPECT_EQ(second->text(), QString());
+  form.PageControl1->setCurrentIndex(0);
+  EXPECT_EQ(first->text(), QString()) << "the first page follows when shown again";
+
+  // A move saves the row, drops the pending choices and shows the next row.
+  form.PageControl1->setCurrentIndex(all);
+  second->setFocus();
+  QTest::keyClick(second, Qt::Key_PageDown);
+  EXPECT_EQ(data.rows.recNo(), 2);
+  EXPECT_EQ(data.rows.state(), DataSetState::Browse);
+  EXPECT_EQ(form.PendingKeys().GetCount(), 0);
+  EXPECT_TRUE(form.PendingTexts().isEmpty());
+  EXPECT_EQ(second->KeyValue, QVariant(3));
+  EXPECT_EQ(second->text(), QStringLiteral("Варна"));
+  data.rows.first();
+  EXPECT_TRUE(data.rows.fieldByName(QStringLiteral("TownID"))->isNull()) << "the cleared key was saved";
+  form.hide();
+}
+
+TEST(GridPanelEdit, AManualChoiceGoesToTheGridsHandlersAndItsTextToTheOtherEdits)
+{
+  using namespace GridPanelEditTest;
+  Joined data;
+  GridWindow w(&data.rows);
+  TQorChoiceItem* choice = data.addChoice(w.grid, uckManual);
+  QStringList calls;
+  choice->OnManualUpdate = [&](TQorChoiceItem& item, const QVariant& key, const QVariant& display) {
+    calls << QStringLiteral("update %1 %2").arg(key.toString(), display.toString());
+    EXPECT_EQ(&item, choice);
+  };
+  choice->OnManualClear = [&](TQorChoiceItem& item) {
+    calls << QStringLiteral("clear");
+    EXPECT_EQ(&item, choice);
+  };
+  choice->OnCtrlBtnClick = [&](TQorChoiceItem&) { calls << QStringLiteral("push"); };
+  TQorDBGridPanelEdit form(w.grid, w.grid);
+  TQorEdit* first = joinEdit(form, 0);
+  ASSERT_NE(first, nullptr);
+  data.towns.locate(QStringLiteral("ID"), 3);
+  first->QorEditChoiceObj().MakeChoice(QString(), rpfChoice);
+  first->QorEditChoiceObj().Clear();
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("update 3 Варна"), QStringLiteral("clear")}));
+  EXPECT_EQ(data.townId(), QVariant(1)) << "the manual handlers write what they will";
+  // The push button in manual mode takes the edit's key and text as the choice.
+  first->KeyValue = 7;
+  first->setText(QStringLiteral("ръчно"));
+  first->PushAction();
+  EXPECT_EQ(calls.last(), QStringLiteral("push"));
+  EXPECT_EQ(form.PendingKeys().GetValue(QStringLiteral("TownID")), QVariant(7));
+  EXPECT_EQ(form.PendingTexts(), QStringList{QStringLiteral("TownName=ръчно")});
+  const int all = pageWithTag(form, -2);
+  form.PageControl1->setCurrentIndex(all);
+  ASSERT_NE(joinEdit(form, all), nullptr);
+  EXPECT_EQ(joinEdit(form, all)->text(), QStringLiteral("ръчно"));
+}
+
+TEST(GridPanelEdit, AJoinEditIsReadOnlyByItsColumnsFieldOrAReadOnlyGrid)
+{
+  using namespace GridPanelEditTest;
+  struct Case {
+    bool gridReadOnly;
+    const char* readOnlyField;
+    bool expected;
+  };
+  const Case cases[] = {
+      {false, "", false}, {false, "TownName", true}, {false, "TownID", false}, {true, "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.readOnlyField) + (c.gridReadOnly ? " read-only grid" : ""));
+    Joined data;
+    GridWindow w(&data.rows);
+    data.addChoice(w.grid, uckJoinFd);
+    w.grid->SetReadOnly(c.gridReadOnly);
+    const QString name = QString::fromLatin1(c.readOnlyField);
+    w.grid->PanelEditReadOnlyField = [name](const QString& f) { return f == name; };
+    TQorDBGridPanelEdit form(w.grid, w.grid);
+    TQorEdit* e = joinEdit(form, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->isReadOnly(), c.expected);
+    EXPECT_EQ(e->ShowDropDownBtn(), !c.expected);
+  }
 }
