@@ -135,6 +135,12 @@ TFrFdFilter::TFrFdFilter(QWidget* parent, TFdFilter* owner, const QString& field
         Qt::QueuedConnection);
   });
   ChoiceEdit->installEventFilter(this);
+  // Width by mouse; when resizing ends the box's field keeps the width, so
+  // that the grid's store keeps it with the field.
+  new TFilterFrameSizer(this, MinWidth, [this](int width) {
+    if (Field* f = owner_->FmemFdFilter() ? owner_->FmemFdFilter()->findField(fieldName_) : nullptr)
+      f->setDisplayWidth(width);
+  });
 }
 
 TFrFdFilter::~TFrFdFilter() = default;
@@ -186,14 +192,6 @@ bool TFrFdFilter::eventFilter(QObject* watched, QEvent* event)
   return QFrame::eventFilter(watched, event);
 }
 
-void TFrFdFilter::resizeEvent(QResizeEvent* event)
-{
-  QFrame::resizeEvent(event);
-  // The box's width is kept with its field, so that the store keeps it.
-  if (Field* f = owner_->FmemFdFilter() ? owner_->FmemFdFilter()->findField(fieldName_) : nullptr)
-    f->setDisplayWidth(width());
-}
-
 // ---------------------------------------------------------------------------
 // TFdFilter
 
@@ -222,6 +220,12 @@ TFdFilter::TFdFilter(TQorDBGrid* grid) : QObject(grid), grid_(grid)
   filters->FieldFilterLines = [self](QStringList& list) {
     if (self)
       self->GetFiltersList(list);
+  };
+  filters->FieldFilterApplying = [self] {
+    if (!self)
+      return;
+    self->runSpecialFdFilter();
+    self->SetFlagAllTurnOff();
   };
   grid->SetCommandHook(gcCtrlF11, [](TQorDBGrid& g) {
     TQorDBGrid* target = g.ReceivingGrid();
@@ -264,8 +268,20 @@ void TFdFilter::applyFilters()
 {
   if (TQorDBGridFilters* filters = QorDBGridFilters(grid_))
     filters->ApplyFilter();
-  if (OnSpecialFdFilter)
-    OnSpecialFdFilter(*grid_);
+}
+
+void TFdFilter::runSpecialFdFilter()
+{
+  // A host that switches its own filtering from the handler applies the
+  // filters again; that inner application does not call the handler anew.
+  if (!OnSpecialFdFilter || inSpecialFdFilter_)
+    return;
+  inSpecialFdFilter_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{inSpecialFdFilter_};
+  OnSpecialFdFilter(*grid_);
 }
 
 void TFdFilter::PostValues()
