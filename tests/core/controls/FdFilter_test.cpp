@@ -289,10 +289,11 @@ TEST(FdFilter, SpecialModeHostFillsTheBoxsList)
         *modalShown = true;
         w->close();
       },
-      nullptr, 20);
+      nullptr, 5);
   TFrFdFilter* frame = f.fd().Frame(QStringLiteral("City"));
   f.fd().FillChoice(*frame);
-  QTest::qWait(50);
+  // Long enough for the watch to end, so that it cannot touch a later test's windows.
+  QTest::qWait(250);
   EXPECT_FALSE(*modalShown);
   QStringList entries;
   for (frame->memChoice.first(); !frame->memChoice.eof(); frame->memChoice.next())
@@ -414,6 +415,26 @@ TEST(FdFilter, FieldDraggedFromTheGridOntoTheFilterBoxAddsItsField)
   EXPECT_EQ(f.fd().FmemFdFilter()->fieldByName(QStringLiteral("Amount"))->asString(),
             f.rows.fieldByName(QStringLiteral("Amount"))->asString());
   EXPECT_EQ(f.visibleIds(), std::vector<int>{2});
+}
+
+TEST(FdFilter, EnterInABoxTogglesItsTickAndEscReturnsToTheGrid)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Fixture f;
+  f.addBox(QStringLiteral("City"), 2);
+  TFrFdFilter* frame = f.fd().Frame(QStringLiteral("City"));
+  ASSERT_NE(frame, nullptr);
+  frame->ChoiceEdit->setFocus();
+  QTest::keyClick(frame->ChoiceEdit, Qt::Key_Return);
+  EXPECT_FALSE(frame->CBFilter->isChecked());
+  EXPECT_EQ(f.fd().FmemFdFilter()->fieldByName(QStringLiteral("City"))->tag, 0);
+  EXPECT_EQ(f.visibleIds().size(), 5u);
+  QTest::keyClick(frame->ChoiceEdit, Qt::Key_Enter);
+  EXPECT_TRUE(frame->CBFilter->isChecked());
+  EXPECT_EQ(f.visibleIds(), (std::vector<int>{2, 4}));
+  QTest::keyClick(frame->ChoiceEdit, Qt::Key_Escape);
+  EXPECT_TRUE(f.grid->hasFocus());
+  EXPECT_EQ(frame->ChoiceEdit->QorChoiceObj().OpenPopup(), nullptr);
 }
 
 } // namespace FdFilterTest
