@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
 
 namespace Internal::FrFdFilterUImpl {
@@ -45,7 +46,8 @@ bool numericType(FieldType t)
 }
 
 // A box value against a field value: a text compared with a number is read
-// as a number (comma or point); a text that does not read rejects the row.
+// as a number (comma or point), with a date, time or date-time as one (the
+// forms a date field takes); a text that does not read rejects the row.
 bool sameValue(const Field& f, const QString& box)
 {
   if (f.isNull())
@@ -54,6 +56,13 @@ bool sameValue(const Field& f, const QString& box)
     bool ok = false;
     const double v = QString(box).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
     return ok && v == f.asFloat();
+  }
+  if (isDateTimeType(f.dataType())) {
+    double day = 0;
+    if (!Internal::DataSetField::parseDateTime(box, f.dataType(), &day))
+      return false;
+    // Equal to the millisecond (day numbers are fractions of days).
+    return std::abs(day - DayNumberFromDateTime(f.asDateTime())) < 0.5 / 86400000.0;
   }
   return f.asString() == box;
 }

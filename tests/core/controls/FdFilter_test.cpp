@@ -21,7 +21,8 @@
 
 namespace FdFilterTest {
 
-// Rows 1..5: Name null, "", "  ", "Ann", "Bob"; City "A", "B", "A", "B", "A"; Amount 1.5 .. 5.5.
+// Rows 1..5: Name null, "", "  ", "Ann", "Bob"; City "A", "B", "A", "B", "A"; Amount 1.5 .. 5.5;
+// D 10.06.2014 .. 14.06.2014 (row 5 also at 08:30 when the field holds a time).
 struct Fixture {
   MemDataSet rows;
   QWidget window;
@@ -34,6 +35,8 @@ struct Fixture {
     rows.addField(QStringLiteral("Name"), FieldType::WideString, 10);
     rows.addField(QStringLiteral("City"), FieldType::WideString, 10);
     rows.addField(QStringLiteral("Amount"), FieldType::Float);
+    rows.addField(QStringLiteral("D"), FieldType::Date);
+    rows.addField(QStringLiteral("DT"), FieldType::DateTime);
     rows.open();
     const char* names[] = {nullptr, "", "  ", "Ann", "Bob"};
     for (int i = 0; i < 5; ++i) {
@@ -43,6 +46,8 @@ struct Fixture {
         rows.fieldByName(QStringLiteral("Name"))->setAsString(QString::fromLatin1(names[i]));
       rows.fieldByName(QStringLiteral("City"))->setAsString(i % 2 ? QStringLiteral("B") : QStringLiteral("A"));
       rows.fieldByName(QStringLiteral("Amount"))->setAsFloat(i + 1.5);
+      rows.fieldByName(QStringLiteral("D"))->setValue(QDate(2014, 6, 10 + i));
+      rows.fieldByName(QStringLiteral("DT"))->setValue(QDateTime(QDate(2014, 6, 10 + i), QTime(i == 4 ? 8 : 0, i == 4 ? 30 : 0)));
       rows.post();
     }
     rows.first();
@@ -94,6 +99,10 @@ TEST(FdFilter, BoxValuesDecideWhichRowsPass)
       {"a number as text", "Amount", "3,5", {3}},
       {"a number with a point", "Amount", "4.5", {4}},
       {"a text that is no number", "Amount", "abc", {}},
+      {"a date as text", "D", "11.06.2014", {2}},
+      {"a date in another form", "D", "2014-06-12", {3}},
+      {"a date and time", "DT", "14.06.2014 08:30", {5}},
+      {"a text that is no date", "D", "xyz", {}},
       {"an empty box does not filter", "Name", "", {1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
