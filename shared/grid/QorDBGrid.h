@@ -147,6 +147,10 @@ struct TQorDBGridStateHooks {
   // column's choice took it (the editor then changes nothing);
   std::function<bool(QLineEdit& editor, int key, const QString& text)> editorChoiceKey;
   std::function<bool(QLineEdit& editor)> editorChoicePaste;
+  // Ctrl+V into the grid: a piece for a column whose field a column choice
+  // serves with its own paste handler goes to that handler, which does the
+  // rest; true when it took the piece.
+  std::function<bool(const QString& fieldName, const QString& piece)> pasteToColumnChoice;
   // the text a cell shows instead of its field's text (join texts while the
   // row is edited); true when there is one.
   std::function<bool(const QModelIndex& index, QString& text)> cellText;

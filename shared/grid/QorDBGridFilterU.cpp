@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Internal::QorDBGridFilterUImpl {
 
@@ -31,6 +35,15 @@ Field* integerId(const DataSet& ds)
 {
   Field* f = ds.findField(kIdField);
   return f && isIntegerType(f->dataType()) ? f : nullptr;
+}
+
+// A drag of the grid's own field (Alt and a cell dragged): the grid gives it
+// this type holding the grid's address, so a field dragged from another grid
+// is refused.
+bool ownFieldDrag(const TQorDBGrid* grid, const QDropEvent* e)
+{
+  const QByteArray from = e->mimeData()->data(QStringLiteral("application/x-harvane-grid-field"));
+  return !from.isEmpty() && from.toULongLong() == quintptr(grid);
 }
 
 } // namespace Internal::QorDBGridFilterUImpl
@@ -267,6 +280,8 @@ void TQorDBGridFilters::ApplyFilter()
   QPointer<TQorDBGridFilters> self(this);
   ds->events.onFilterRecord = [self](DataSet& d) { return !self || self->FilterRec(d); };
   ds->setFiltered(false);
+  if (FieldFilterApplying)
+    FieldFilterApplying();
   const bool filter = QorFilter.Filtered() || FieldStandardFiltered() || gridFiltered_;
   if (filter) {
     grid_->UnSelect();
@@ -308,6 +323,12 @@ void TQorDBGridFilters::PrepareFilterBoxIfNecessary()
   box->setWidgetResizable(true);
   box->setFixedHeight(kBoxHeight);
   box->horizontalScrollBar()->installEventFilter(this);
+  // A field dragged from the grid and dropped on the box (or on a frame in
+  // it) goes to the field filter, as Ctrl+F11.
+  for (QWidget* w : {static_cast<QWidget*>(box->viewport()), inner}) {
+    w->setAcceptDrops(true);
+    w->installEventFilter(this);
+  }
   filterBox_ = box;
   // Above the grid: in a layout it takes the grid's place and the grid moves
   // down; without one it takes the grid's top strip.
@@ -326,6 +347,18 @@ void TQorDBGridFilters::PrepareFilterBoxIfNecessary()
 
 bool TQorDBGridFilters::eventFilter(QObject* watched, QEvent* event)
 {
+  if (filterBox_ && (watched == filterBox_->viewport() || watched == filterBox_->widget()) &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+    auto* de = static_cast<QDropEvent*>(event);
+    if (!ownFieldDrag(grid_, de)) {
+      event->ignore();
+      return true;
+    }
+    de->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+      grid_->ExecuteCommand(gcCtrlF11);
+    return true;
+  }
   // The box grows by the scroll bar's height while its horizontal bar shows.
   if (filterBox_ && watched == filterBox_->horizontalScrollBar() &&
       (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
@@ -430,7 +463,8 @@ TQorDBGridFilter::TQorDBGridFilter(QWidget* owner, TQorDBGridFilters* filters) :
 {
   setMinimumSize(225, 50);
   setFixedHeight(50);
-  setMouseTracking(true);
+  // Dragged narrower it stops at its minimum width.
+  new TFilterFrameSizer(this, 225);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(2, 0, 2, 0);
   grid->setVerticalSpacing(1);
@@ -540,36 +574,52 @@ bool TQorDBGridFilter::eventFilter(QObject* watched, QEvent* event)
   return QFrame::eventFilter(watched, event);
 }
 
-void TQorDBGridFilter::mouseMoveEvent(QMouseEvent* e)
+// ---- TFilterFrameSizer ----
+
+TFilterFrameSizer::TFilterFrameSizer(QFrame* frame, int floor, std::function<void(int width)> resized)
+    : QObject(frame), frame_(frame), floor_(floor), resized_(std::move(resized))
 {
-  const int x = int(e->position().x());
-  if (resizing_) {
-    if ((e->buttons() == Qt::LeftButton) && e->modifiers() == Qt::NoModifier)
-      setFixedWidth(qMax(qMax(x, 100), 225)); // never under the frame's minimum width
-    return;
+  setObjectName(QStringLiteral("FrameSizer"));
+  frame->setMouseTracking(true);
+  frame->installEventFilter(this);
+}
+
+bool TFilterFrameSizer::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched != frame_)
+    return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+  case QEvent::MouseMove: {
+    auto* e = static_cast<QMouseEvent*>(event);
+    const int x = int(e->position().x());
+    if (resizing_) {
+      if (e->buttons() == Qt::LeftButton && e->modifiers() == Qt::NoModifier)
+        frame_->setFixedWidth(std::max(x, floor_));
+      return true;
+    }
+    frame_->setCursor(x >= frame_->width() - 2 ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    break;
   }
-  setCursor(x >= width() - 2 ? Qt::SizeHorCursor : Qt::ArrowCursor);
-}
-
-void TQorDBGridFilter::mousePressEvent(QMouseEvent* e)
-{
-  if (cursor().shape() == Qt::SizeHorCursor && e->button() == Qt::LeftButton)
-    resizing_ = true;
-  QFrame::mousePressEvent(e);
-}
-
-void TQorDBGridFilter::mouseReleaseEvent(QMouseEvent* e)
-{
-  resizing_ = false;
-  setCursor(Qt::ArrowCursor);
-  QFrame::mouseReleaseEvent(e);
-}
-
-void TQorDBGridFilter::leaveEvent(QEvent* e)
-{
-  if (!resizing_)
-    setCursor(Qt::ArrowCursor);
-  QFrame::leaveEvent(e);
+  case QEvent::MouseButtonPress:
+    if (frame_->cursor().shape() == Qt::SizeHorCursor && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      resizing_ = true;
+    break;
+  case QEvent::MouseButtonRelease: {
+    const bool ended = resizing_;
+    resizing_ = false;
+    frame_->setCursor(Qt::ArrowCursor);
+    if (ended && resized_)
+      resized_(frame_->width());
+    break;
+  }
+  case QEvent::Leave:
+    if (!resizing_)
+      frame_->setCursor(Qt::ArrowCursor);
+    break;
+  default:
+    break;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 // ---- TQorDBGridFilterOpt ----

@@ -76,6 +76,30 @@ private:
 
 class TQorDBGridFilter;
 
+// Width by mouse of a frame in the filter box (a child object of the frame,
+// watching its mouse events): within 2 pixels of the frame's right edge the
+// horizontal sizing cursor shows, elsewhere the default one; a left press
+// while it shows starts resizing; while the left button alone is held (no
+// modifier key) the width is the distance from the frame's left edge to the
+// cursor, never under the floor; releasing ends resizing, restores the
+// default cursor and reports the new width; leaving the frame restores the
+// cursor unless resizing.
+class CORVEX_EXPORT TFilterFrameSizer : public QObject {
+  Q_OBJECT
+public:
+  TFilterFrameSizer(QFrame* frame, int floor, std::function<void(int width)> resized = {});
+  bool Resizing() const { return resizing_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QFrame* frame_;
+  int floor_;
+  std::function<void(int)> resized_;
+  bool resizing_ = false;
+};
+
 class CORVEX_EXPORT TQorDBGridFilters : public QObject {
   Q_OBJECT
 public:
@@ -95,6 +119,11 @@ public:
   std::function<void()> FieldFilterClear;   // removes every box
   // Readable lines of the ticked field boxes (label: "text").
   std::function<void(QStringList&)> FieldFilterLines;
+  // Run by every ApplyFilter once the record filter is installed and the
+  // data set is unfiltered, before it decides whether to filter: a host's
+  // own field filter (special mode) runs there, and the field filter
+  // recomputes whether any box is filled and ticked.
+  std::function<void()> FieldFilterApplying;
 
   bool GridFiltered() const { return gridFiltered_; }
   void SetGridFiltered(bool value);
@@ -162,17 +191,12 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void leaveEvent(QEvent* e) override;
 
 private:
   void editChanged();
   void checkClicked();
   TQorDBGridFilters* filters_;
   QTimer* timer_ = nullptr;
-  bool resizing_ = false;
   bool quiet_ = false;
 };
 

@@ -378,7 +378,9 @@ void TQorDBGrid::PasteClipBoardToGrid()
         if (!f)
           continue;
         try {
-          if (f->kind == FieldKind::Data) {
+          if (StateHooks.pasteToColumnChoice && StateHooks.pasteToColumnChoice(f->fieldName(), piece)) {
+            // The column's choice wrote what it wanted.
+          } else if (f->kind == FieldKind::Data) {
             if (piece.isEmpty() && !isStringType(f->dataType()))
               continue;
             f->setAsString(piece);

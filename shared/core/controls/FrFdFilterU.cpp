@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
 
 namespace Internal::FrFdFilterUImpl {
@@ -45,7 +46,8 @@ bool numericType(FieldType t)
 }
 
 // A box value against a field value: a text compared with a number is read
-// as a number (comma or point); a text that does not read rejects the row.
+// as a number (comma or point), with a date, time or date-time as one (the
+// forms a date field takes); a text that does not read rejects the row.
 bool sameValue(const Field& f, const QString& box)
 {
   if (f.isNull())
@@ -54,6 +56,13 @@ bool sameValue(const Field& f, const QString& box)
     bool ok = false;
     const double v = QString(box).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
     return ok && v == f.asFloat();
+  }
+  if (isDateTimeType(f.dataType())) {
+    double day = 0;
+    if (!Internal::DataSetField::parseDateTime(box, f.dataType(), &day))
+      return false;
+    // Equal to the millisecond (day numbers are fractions of days).
+    return std::abs(day - DayNumberFromDateTime(f.asDateTime())) < 0.5 / 86400000.0;
   }
   return f.asString() == box;
 }
@@ -135,6 +144,12 @@ TFrFdFilter::TFrFdFilter(QWidget* parent, TFdFilter* owner, const QString& field
         Qt::QueuedConnection);
   });
   ChoiceEdit->installEventFilter(this);
+  // Width by mouse; when resizing ends the box's field keeps the width, so
+  // that the grid's store keeps it with the field.
+  new TFilterFrameSizer(this, MinWidth, [this](int width) {
+    if (Field* f = owner_->FmemFdFilter() ? owner_->FmemFdFilter()->findField(fieldName_) : nullptr)
+      f->setDisplayWidth(width);
+  });
 }
 
 TFrFdFilter::~TFrFdFilter() = default;
@@ -186,14 +201,6 @@ bool TFrFdFilter::eventFilter(QObject* watched, QEvent* event)
   return QFrame::eventFilter(watched, event);
 }
 
-void TFrFdFilter::resizeEvent(QResizeEvent* event)
-{
-  QFrame::resizeEvent(event);
-  // The box's width is kept with its field, so that the store keeps it.
-  if (Field* f = owner_->FmemFdFilter() ? owner_->FmemFdFilter()->findField(fieldName_) : nullptr)
-    f->setDisplayWidth(width());
-}
-
 // ---------------------------------------------------------------------------
 // TFdFilter
 
@@ -222,6 +229,12 @@ TFdFilter::TFdFilter(TQorDBGrid* grid) : QObject(grid), grid_(grid)
   filters->FieldFilterLines = [self](QStringList& list) {
     if (self)
       self->GetFiltersList(list);
+  };
+  filters->FieldFilterApplying = [self] {
+    if (!self)
+      return;
+    self->runSpecialFdFilter();
+    self->SetFlagAllTurnOff();
   };
   grid->SetCommandHook(gcCtrlF11, [](TQorDBGrid& g) {
     TQorDBGrid* target = g.ReceivingGrid();
@@ -264,8 +277,20 @@ void TFdFilter::applyFilters()
 {
   if (TQorDBGridFilters* filters = QorDBGridFilters(grid_))
     filters->ApplyFilter();
-  if (OnSpecialFdFilter)
-    OnSpecialFdFilter(*grid_);
+}
+
+void TFdFilter::runSpecialFdFilter()
+{
+  // A host that switches its own filtering from the handler applies the
+  // filters again; that inner application does not call the handler anew.
+  if (!OnSpecialFdFilter || inSpecialFdFilter_)
+    return;
+  inSpecialFdFilter_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{inSpecialFdFilter_};
+  OnSpecialFdFilter(*grid_);
 }
 
 void TFdFilter::PostValues()

@@ -51,7 +51,6 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
 private:
   TFdFilter* owner_;
@@ -74,8 +73,10 @@ public:
   DataSource* DsFilter() const { return dsFilter_.get(); }
   // True when no box is both filled and ticked.
   bool FlagAllTurnOff = true;
-  // A host's own field filter: its presence switches the boxes out of the
-  // row acceptance; it runs on every application of the box's values.
+  // A host's own field filter (special mode): its presence switches the
+  // boxes out of the row acceptance; every application of the grid's filters
+  // calls it (posting the boxes' values applies them), and it reads the
+  // boxes' values itself.
   std::function<void(TQorDBGrid&)> OnSpecialFdFilter;
   // Fills a box's choice list in special mode (flagFill: the table is the list).
   std::function<void(const QString& fieldName, MemDataSet& table, bool& flagFill)> OnSpecialFdFilterFillChTbl;
@@ -117,12 +118,14 @@ private:
   void prepareChoice(bool initValues);
   void afterPost();
   void applyFilters();
+  void runSpecialFdFilter();
 
   TQorDBGrid* grid_;
   std::unique_ptr<MemDataSet> table_;
   std::unique_ptr<DataSource> dsFilter_;
   std::vector<QPointer<TFrFdFilter>> frames_;
   bool afterPostOn_ = true;
+  bool inSpecialFdFilter_ = false;
 };
 
 // The field filter of a grid (every grid has one).

@@ -576,6 +576,13 @@ void TQorDBGridChoices::installHooks()
       popup->ChoiceEdit()->paste();
     return true;
   };
+  h.pasteToColumnChoice = [this](const QString& fieldName, const QString& piece) {
+    TQorChoiceItem* c = GetItemByDisplayField(fieldName);
+    if (!c || !c->OnPasteFromClipBoard)
+      return false;
+    c->OnPasteFromClipBoard(*c, piece);
+    return true;
+  };
   h.cellText = [this](const QModelIndex& index, QString& text) {
     DataSetTableModel* m = grid_->Model();
     Field* f = m ? m->fieldAt(index.column()) : nullptr;

@@ -57,6 +57,9 @@ public:
   std::function<void(TQorChoiceItem&)> OnCtrlBtnClick; // its presence shows the push button
   std::function<void(TQorChoiceItem&)> ForFillChDataSet;
   std::function<void(TQorChoiceItem&, bool& stayActive)> ForFillInactiveChDataSet;
+  // The grid's Ctrl+V hands each piece meant for this choice's column to it
+  // instead of writing the field (the handler writes what it wants; a
+  // failure it throws counts as the piece's field error).
   std::function<void(TQorChoiceItem&, const QString& pasteText)> OnPasteFromClipBoard;
 
   // The join display text and whether it was set (the cell then shows it).

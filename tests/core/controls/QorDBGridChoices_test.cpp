@@ -1,4 +1,5 @@
 #include "DataSource.h"
+#include "GlobalUMessages.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "QorChoiceU.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -451,6 +454,97 @@ TEST(QorDBGridChoices, TextThatDoesNotConvertKeepsTheRowsOtherChanges)
   EXPECT_EQ(f.value("Name"), QStringLiteral("kept"));
   EXPECT_EQ(f.value("D").toDate(), QDate(2014, 6, 10));
   f.rows.cancel();
+}
+
+// Answers the next message boxes in turn with results, recording their texts.
+void answerPasteBoxes(QStringList* seen, QList<int> results)
+{
+  if (results.isEmpty())
+    return;
+  ModalDriver::onNextModal([seen, results](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box) {
+      w->close();
+      return;
+    }
+    *seen << box->text();
+    QList<int> rest = results;
+    const int result = rest.takeFirst();
+    for (QAbstractButton* b : box->buttons())
+      if (b->property("modalResult").toInt() == result) {
+        answerPasteBoxes(seen, rest);
+        b->click();
+        return;
+      }
+    ADD_FAILURE() << "no button for the answer " << result;
+    box->close();
+  });
+}
+
+TEST(QorDBGridChoices, GridPasteHandsTheChoiceColumnsPiecesToItsPasteHandler)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  struct Case {
+    const char* name;
+    bool handler;
+    std::set<QString> added; // "KeyID|Name" of the pasted rows
+    QStringList boxes;
+  };
+  const QString confirm = QStringLiteral("Сигурни ли сте, че желаете да вмъкнете от клипборда 3 записа?");
+  const Case cases[] = {
+      // The handler finds the piece in its list and writes key and the list's
+      // text; a piece it cannot find is that line's field error, the line's
+      // row is still added, and the pieces after it still go to their columns.
+      {"the choice's handler takes the piece",
+       true,
+       {"2|Beta", "|", "3|Gamma"},
+       {confirm, QStringLiteral("Възникват грешки при копиране в 0 реда и 1 полета!")}},
+      // Without a handler the piece is the field's own value.
+      {"a choice without a paste handler", false, {"|beta", "|nobody", "|gamma"}, {confirm}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Fixture f;
+    TQorChoiceItem* c = f.addChoice(uckTwoDataFd);
+    QStringList pieces;
+    if (k.handler)
+      c->OnPasteFromClipBoard = [&](TQorChoiceItem& sender, const QString& piece) {
+        EXPECT_EQ(&sender, c);
+        pieces << piece;
+        for (f.list.first(); !f.list.eof(); f.list.next()) {
+          const QString name = f.list.fieldByName(QStringLiteral("Name"))->asString();
+          if (name.compare(piece, Qt::CaseInsensitive) == 0) {
+            DataSet* ds = sender.GetDataSet();
+            ds->fieldByName(QStringLiteral("KeyID"))->setValue(f.list.fieldByName(QStringLiteral("ID"))->value());
+            ds->fieldByName(QStringLiteral("Name"))->setAsString(name);
+            return;
+          }
+        }
+        throw EConvertError(piece);
+      };
+    f.grid->setFocus();
+    f.grid->setCurrentIndex(f.grid->Model()->index(0, f.grid->FindColumnByName(QStringLiteral("Name"))));
+    QApplication::clipboard()->setText(QStringLiteral("beta\nnobody\t10.06.2014\ngamma\n"));
+    QStringList seen;
+    answerPasteBoxes(&seen, k.boxes.size() == 2 ? QList<int>{mrYes, mrOk} : QList<int>{mrYes});
+    QTest::keyClick(f.grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(seen, k.boxes);
+    if (k.handler) {
+      EXPECT_EQ(pieces, (QStringList{"beta", "nobody", "gamma"}));
+    }
+    std::set<QString> added;
+    int dates = 0;
+    for (f.rows.first(); !f.rows.eof(); f.rows.next()) {
+      if (f.rows.fieldByName(QStringLiteral("KeyID"))->asString() == QStringLiteral("7"))
+        continue;
+      added.insert(f.rows.fieldByName(QStringLiteral("KeyID"))->asString() + QLatin1Char('|') +
+                   f.rows.fieldByName(QStringLiteral("Name"))->asString());
+      if (f.value("D").toDate() == QDate(2014, 6, 10))
+        ++dates;
+    }
+    EXPECT_EQ(added, k.added);
+    EXPECT_EQ(dates, 1) << "the piece after the choice's column went to the date column";
+  }
 }
 
 } // namespace QorDBGridChoicesTest
