@@ -134,6 +134,58 @@ TEST_F(KindWriters, RegDogContractDatesAndBasis)
   EXPECT_EQ(f[6], WideStringToString(QStringLiteral("\"ПЕТРОВ\""), 1251));
 }
 
+// A batch written again: only the rows of its number, in key order, and the
+// success message naming the file.
+struct BatchCase {
+  const char* name;
+  const char* table;
+  const char* file;
+  const char* firstColumn; // the column of the line's first field
+  AgencyPreparedFile (*prepare)(const QSqlDatabase&, const QString&, const QVariantList&, AgencyProgress*);
+  AgencyWriteResult (*write)(int exportNo, AgencyProgress*);
+};
+
+class BatchWriters : public KindWriters, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchWriters, WriteOnlyTheRowsOfTheBatchAndNameTheFile)
+{
+  const BatchCase& c = GetParam();
+  const QString table = QLatin1String(c.table);
+  const QString first = QLatin1String(c.firstColumn);
+  // Batch 5 holds the values 3 and 1 (keys in that order), batch 6 the value 4; 2 is current.
+  for (const auto& [value, batch] : {std::pair{3, 5}, std::pair{2, 0}, std::pair{1, 5}, std::pair{4, 6}}) {
+    insert(table, {{first, value},
+                   {QStringLiteral("Status"), batch == 0 ? 0 : 1},
+                   {QStringLiteral("ExportNo"), batch}});
+  }
+  const QString path = exportFile(QLatin1String(c.file));
+  AgencyPreparedFile prepared = c.prepare(db(), QStringLiteral("\"ExportNo\" = :p0"), {6}, nullptr);
+  EXPECT_EQ(prepared.rows, 1);
+  ASSERT_EQ(install(std::move(prepared)), AgencyWriteResult::Written);
+  EXPECT_EQ(readFile(path).left(2), "4,");
+
+  QFile::remove(path);
+  QuietProcessingMessage.clear();
+  ASSERT_EQ(c.write(5, nullptr), AgencyWriteResult::Written);
+  const QList<QByteArray> lines = readFile(path).split('\n');
+  ASSERT_EQ(lines.size(), 3); // two lines and the empty rest after the last CR LF
+  EXPECT_TRUE(lines[0].startsWith("3,")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("1,")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].isEmpty());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Операцията завърши успешно!")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записан е файл ") + QDir::toNativeSeparators(path)))
+      << QuietProcessingMessage.toStdString();
+  // The statuses of a batch written again stay.
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where \"Status\" = 1").arg(QuoteIdent(table))).toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BatchWriters,
+    ::testing::Values(BatchCase{"declr3", "Declr3", "BUDJ2000.txt", "Mesec", PrepareDeclr3File, WriteDeclr3File},
+                      BatchCase{"regdog", "RegDog", "UTD62_2019.txt", "CodCorrection", PrepareRegDogFile,
+                                WriteRegDogFile}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
 // A refused overwrite or a folder that cannot be written leaves the old file.
 TEST_F(KindWriters, RefusedOverwriteAndUnwritableFolderKeepTheOldFile)
 {
