@@ -339,6 +339,18 @@ QString AgencyWrittenMessage(const QString& path)
   return QStringLiteral("Операцията завърши успешно!\nЗаписан е файл ") + QDir::toNativeSeparators(path);
 }
 
+bool StartExportFile(AgencyPreparedFile& prepared, const QString& fileName)
+{
+  QString folder;
+  if (!ResolveExportFolder(folder)) {
+    prepared.result = AgencyWriteResult::Stopped;
+    return false;
+  }
+  prepared.file = std::make_unique<AgencyFile>(folder + fileName);
+  prepared.result = prepared.file->confirmOverwrite();
+  return prepared.result == AgencyWriteResult::Written;
+}
+
 AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared)
 {
   if (prepared.result != AgencyWriteResult::Written) {
@@ -347,6 +359,15 @@ AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared)
   const AgencyWriteResult result = prepared.file->install();
   if (result == AgencyWriteResult::Written) {
     prepared.file->finish();
+  }
+  return result;
+}
+
+AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared)
+{
+  const AgencyWriteResult result = InstallPreparedFile(prepared);
+  if (result == AgencyWriteResult::Written) {
+    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
   }
   return result;
 }
