@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <tuple>
+
 namespace {
 
 class KindWriters : public DeclrKindsCompany {
@@ -101,6 +103,30 @@ TEST_F(KindWriters, Declr6ThreeGroupsMakeOneLineOf59FieldsAndTheEndByte)
   for (int i = 6 + 3 * 13; i < 6 + 4 * 13; ++i) {
     EXPECT_EQ(f[i], "") << i; // group 4
   }
+}
+
+TEST_F(KindWriters, Declr6BatchWrittenAgainSumsTheGroupsOfItsRowsOnly)
+{
+  for (const auto& [month, batch, amount] : {std::tuple{1, 2, 10.0}, std::tuple{1, 2, 20.25}, std::tuple{3, 0, 7.0}}) {
+    insert(QStringLiteral("Declr6"), {{QStringLiteral("Mesec"), month},
+                                      {QStringLiteral("Godina"), 2022},
+                                      {QStringLiteral("KindPay"), 5},
+                                      {QStringLiteral("FlagChange"), 0},
+                                      {QStringLiteral("VnDOO"), amount},
+                                      {QStringLiteral("Status"), batch == 0 ? 0 : 1},
+                                      {QStringLiteral("ExportNo"), batch}});
+  }
+  QuietProcessingMessage.clear();
+  ASSERT_EQ(WriteDeclr6File(2), AgencyWriteResult::Written);
+  const QString path = exportFile(QStringLiteral("NRA62007.TXT"));
+  const QByteArray bytes = readFile(path);
+  ASSERT_TRUE(bytes.endsWith("\r\n\x1a"));
+  const QList<QByteArray> f = fields(bytes.left(bytes.size() - 3));
+  ASSERT_EQ(f.size(), 59);
+  EXPECT_EQ(f.mid(6, 6), (QList<QByteArray>{"1", "2022", "", "0", "5", "30.25"}));
+  EXPECT_EQ(f[6 + 13], ""); // one group only
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записан е файл ") + QDir::toNativeSeparators(path)))
+      << QuietProcessingMessage.toStdString();
 }
 
 TEST_F(KindWriters, RegDogContractDatesAndBasis)
