@@ -2,9 +2,12 @@
 #include "Declr6Writer.h"
 #include "RegDogWriter.h"
 
+#include "Declr3Record.h"
 #include "DeclrKindsFixture.h"
 #include "GlobalUText.h"
 #include "ReferenceData.h"
+#include "RegDogRecord.h"
+#include "SqlDataSet.h"
 
 #include <QDir>
 
@@ -211,6 +214,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchCase{"regdog", "RegDog", "UTD62_2019.txt", "CodCorrection", PrepareRegDogFile,
                                 WriteRegDogFile}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+// A text that would shift the agency's fields is refused with the row, the
+// field's label and the character.
+TEST_F(KindWriters, RefusedTextsNameTheRowTheFieldAndTheCharacter)
+{
+  struct Case {
+    const char* table;
+    const char* column;
+    QString value;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"Declr3", "Family", QStringLiteral("Иванов, Петров"), QStringLiteral(",")},
+      {"Declr3", "EGN", QStringLiteral("75\"01"), QStringLiteral("\"")},
+      {"Declr3", "Initials", QStringLiteral("И\nП"), QStringLiteral("нов ред")},
+      {"RegDog", "FirstName", QStringLiteral("Ив\"ан"), QStringLiteral("\"")},
+      {"RegDog", "KodNKP", QStringLiteral("24\r\n11"), QStringLiteral("нов ред")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + "." + c.column);
+    const QString table = QLatin1String(c.table);
+    const bool declr3 = table == QLatin1String("Declr3");
+    exec(QStringLiteral("delete from %1").arg(QuoteIdent(table)));
+    insert(table, {{declr3 ? QStringLiteral("Mesec") : QStringLiteral("TipDoc"), 1}});
+    insert(table, {{QLatin1String(c.column), c.value}});
+    SqlDataSet fields(db());
+    declr3 ? Declr3::DefineFields(fields, nullptr) : RegDog::DefineFields(fields, nullptr);
+    const QString label = fields.fieldByName(QLatin1String(c.column))->displayLabel();
+    QuietProcessingMessage.clear();
+    const QString where = QStringLiteral("\"Status\" = 0");
+    EXPECT_EQ(install(declr3 ? PrepareDeclr3File(db(), where, {}) : PrepareRegDogFile(db(), where, {})),
+              AgencyWriteResult::Refused);
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Ред No2: Полето ") + label +
+                                                QStringLiteral(" съдържа забранен символ: \"") + c.shown +
+                                                QStringLiteral("\"!")))
+        << QuietProcessingMessage.toStdString();
+    EXPECT_TRUE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
+}
 
 // A refused overwrite or a folder that cannot be written leaves the old file.
 TEST_F(KindWriters, RefusedOverwriteAndUnwritableFolderKeepTheOldFile)
