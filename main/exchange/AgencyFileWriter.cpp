@@ -97,6 +97,14 @@ QChar AgencyTextRefusedChar(const QString& text)
   return QChar();
 }
 
+AgencyValueRefused AgencyFieldRefused(int rowNo, const QString& label, QChar character)
+{
+  const QString shown = character == QLatin1Char('\r') || character == QLatin1Char('\n') ? QStringLiteral("нов ред")
+                                                                                          : QString(character);
+  return AgencyValueRefused{QStringLiteral("Ред No") + QString::number(rowNo) + QStringLiteral(": Полето ") + label +
+                            QStringLiteral(" съдържа забранен символ: \"") + shown + QStringLiteral("\"!")};
+}
+
 bool ResolveExportFolder(QString& folder)
 {
   folder = GetExportFolder(true);

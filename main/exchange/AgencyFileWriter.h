@@ -66,6 +66,11 @@ struct AgencyValueRefused {
 // character that is refused ('"', CR or LF), else a null QChar.
 QChar AgencyTextRefusedChar(const QString& text);
 
+// The refusal of a character in the text of a row's field: "Ред No<row>:
+// Полето <label> съдържа забранен символ: "<character>"!", where CR or LF is
+// named "нов ред".
+AgencyValueRefused AgencyFieldRefused(int rowNo, const QString& label, QChar character);
+
 // A question of a send or a writer: a scripted answer (ScriptedAnswers) when a
 // test queued one, else MessageDlgQor; QuietResult in quiet processing. The
 // text is collected in quiet processing either way.

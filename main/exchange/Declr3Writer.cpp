@@ -26,10 +26,7 @@ QString unquoted(const DataSet& row, const char* name)
   const QString value = text(row, name);
   for (const QChar c : value) {
     if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      const QString shown = c == QLatin1Char(',') || c == QLatin1Char('"') ? QString(c) : QStringLiteral("нов ред");
-      throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(row.recNo()) + QStringLiteral(": Полето ") +
-                               row.fieldByName(QLatin1String(name))->displayLabel() +
-                               QStringLiteral(" съдържа забранен символ: \"") + shown + QStringLiteral("\"!")};
+      throw AgencyFieldRefused(row.recNo(), row.fieldByName(QLatin1String(name))->displayLabel(), c);
     }
   }
   return value;

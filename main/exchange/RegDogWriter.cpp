@@ -25,10 +25,7 @@ QString quoted(const DataSet& row, const char* name, bool upper)
   const QString value = upper ? text(row, name).toUpper() : text(row, name);
   const QChar c = AgencyTextRefusedChar(value);
   if (!c.isNull()) {
-    const QString shown = c == QLatin1Char('"') ? QStringLiteral("\"") : QStringLiteral("нов ред");
-    throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(row.recNo()) + QStringLiteral(": Полето ") +
-                             row.fieldByName(QLatin1String(name))->displayLabel() +
-                             QStringLiteral(" съдържа забранен символ: \"") + shown + QStringLiteral("\"!")};
+    throw AgencyFieldRefused(row.recNo(), row.fieldByName(QLatin1String(name))->displayLabel(), c);
   }
   return QLatin1Char('"') + value + QLatin1Char('"');
 }
