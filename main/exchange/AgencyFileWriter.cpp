@@ -97,6 +97,14 @@ QChar AgencyTextRefusedChar(const QString& text)
   return QChar();
 }
 
+AgencyValueRefused AgencyFieldRefused(int rowNo, const QString& label, QChar character)
+{
+  const QString shown = character == QLatin1Char('\r') || character == QLatin1Char('\n') ? QStringLiteral("нов ред")
+                                                                                          : QString(character);
+  return AgencyValueRefused{QStringLiteral("Ред No") + QString::number(rowNo) + QStringLiteral(": Полето ") + label +
+                            QStringLiteral(" съдържа забранен символ: \"") + shown + QStringLiteral("\"!")};
+}
+
 bool ResolveExportFolder(QString& folder)
 {
   folder = GetExportFolder(true);
@@ -339,6 +347,18 @@ QString AgencyWrittenMessage(const QString& path)
   return QStringLiteral("Операцията завърши успешно!\nЗаписан е файл ") + QDir::toNativeSeparators(path);
 }
 
+bool StartExportFile(AgencyPreparedFile& prepared, const QString& fileName)
+{
+  QString folder;
+  if (!ResolveExportFolder(folder)) {
+    prepared.result = AgencyWriteResult::Stopped;
+    return false;
+  }
+  prepared.file = std::make_unique<AgencyFile>(folder + fileName);
+  prepared.result = prepared.file->confirmOverwrite();
+  return prepared.result == AgencyWriteResult::Written;
+}
+
 AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared)
 {
   if (prepared.result != AgencyWriteResult::Written) {
@@ -347,6 +367,15 @@ AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared)
   const AgencyWriteResult result = prepared.file->install();
   if (result == AgencyWriteResult::Written) {
     prepared.file->finish();
+  }
+  return result;
+}
+
+AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared)
+{
+  const AgencyWriteResult result = InstallPreparedFile(prepared);
+  if (result == AgencyWriteResult::Written) {
+    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
   }
   return result;
 }

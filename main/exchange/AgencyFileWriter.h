@@ -66,6 +66,11 @@ struct AgencyValueRefused {
 // character that is refused ('"', CR or LF), else a null QChar.
 QChar AgencyTextRefusedChar(const QString& text);
 
+// The refusal of a character in the text of a row's field: "Ред No<row>:
+// Полето <label> съдържа забранен символ: "<character>"!", where CR or LF is
+// named "нов ред".
+AgencyValueRefused AgencyFieldRefused(int rowNo, const QString& label, QChar character);
+
 // A question of a send or a writer: a scripted answer (ScriptedAnswers) when a
 // test queued one, else MessageDlgQor; QuietResult in quiet processing. The
 // text is collected in quiet processing either way.
@@ -127,9 +132,18 @@ struct AgencyPreparedFile {
 // "Операцията завърши успешно!" naming the file written.
 QString AgencyWrittenMessage(const QString& path);
 
+// Steps 1 to 3 for a file of the export folder under its fixed name:
+// Prepared gets the file and the result of the steps (Stopped after the
+// folder message or on No, Refused for a link). True when the writer goes on.
+bool StartExportFile(AgencyPreparedFile& prepared, const QString& fileName);
+
 // Installs a prepared file (step 9) and keeps it: Written, or the result of
 // the preparation or of the install.
 AgencyWriteResult InstallPreparedFile(AgencyPreparedFile& prepared);
+
+// A file written again on the user's command: InstallPreparedFile, then the
+// success message naming the file when Written.
+AgencyWriteResult InstallPreparedFileAndReport(AgencyPreparedFile& prepared);
 
 // Steps 5 to 10 for a file whose overwrite question was asked just before:
 // writes, installs and shows "Операцията завърши успешно!" when Written.

@@ -25,10 +25,7 @@ QString quoted(const DataSet& row, const char* name)
   const QString value = text(row, name);
   const QChar bad = AgencyTextRefusedChar(value);
   if (!bad.isNull()) {
-    const QString shown = bad == QLatin1Char('"') ? QStringLiteral("\"") : QStringLiteral("нов ред");
-    throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(row.recNo()) + QStringLiteral(": Полето ") +
-                             QLatin1String(name) + QStringLiteral(" съдържа забранен символ: \"") + shown +
-                             QStringLiteral("\"!")};
+    throw AgencyFieldRefused(row.recNo(), QLatin1String(name), bad);
   }
   return QLatin1Char('"') + value + QLatin1Char('"');
 }

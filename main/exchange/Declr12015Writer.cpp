@@ -119,10 +119,7 @@ void CheckDeclr12015LineTexts(const DataSet& row)
     }
     const QChar c = AgencyTextRefusedChar(f->asString());
     if (!c.isNull()) {
-      const QString shown = c == QLatin1Char('"') ? QStringLiteral("\"") : QStringLiteral("нов ред");
-      throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(row.recNo()) + QStringLiteral(": Полето ") +
-                               f->displayLabel() + QStringLiteral(" съдържа забранен символ: \"") + shown +
-                               QStringLiteral("\"!")};
+      throw AgencyFieldRefused(row.recNo(), f->displayLabel(), c);
     }
   }
 }

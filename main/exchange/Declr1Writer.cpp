@@ -1,9 +1,9 @@
 #include "Declr1Writer.h"
 
+#include "AgencyTableFile.h"
 #include "DataModules.h"
 #include "Declr1Line.h"
 #include "Declr1Record.h"
-#include "GlobalUMessages.h"
 #include "ReferenceData.h"
 #include "SqlDataSet.h"
 
@@ -48,22 +48,12 @@ AgencyPreparedFile PrepareDeclr1File(const QSqlDatabase& db, const QString& wher
                                      AgencyProgress* progress)
 {
   AgencyPreparedFile prepared;
-  QString folder;
-  if (!ResolveExportFolder(folder)) {
-    return prepared;
-  }
-  prepared.file = std::make_unique<AgencyFile>(folder + QLatin1String(kDeclr1FileName));
-  prepared.result = prepared.file->confirmOverwrite();
-  if (prepared.result != AgencyWriteResult::Written) {
+  if (!StartExportFile(prepared, QLatin1String(kDeclr1FileName))) {
     return prepared;
   }
   SqlDataSet rows(db);
   Declr1::DefineFields(rows, nullptr);
-  rows.commandText =
-      QStringLiteral("select * from \"DravoBasic\" where ") + where + QStringLiteral(" order by \"DravoBasic\"");
-  for (int i = 0; i < values.size(); ++i) {
-    rows.setParam(QStringLiteral("p%1").arg(i), values[i]);
-  }
+  SelectAgencyTableRows(rows, "DravoBasic", where, values);
   rows.open();
   const qsizetype count = rows.recordCount();
   prepared.result = WriteDeclr1File(rows, *prepared.file, progress);
@@ -77,9 +67,5 @@ AgencyWriteResult WriteDeclr1BatchFile(int exportNo, AgencyProgress* progress)
 {
   AgencyPreparedFile prepared =
       PrepareDeclr1File(CompanyDatabase(), QStringLiteral("\"ExportNo\" = :p0"), {exportNo}, progress);
-  const AgencyWriteResult result = InstallPreparedFile(prepared);
-  if (result == AgencyWriteResult::Written) {
-    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
-  }
-  return result;
+  return InstallPreparedFileAndReport(prepared);
 }

@@ -1,15 +1,10 @@
 #include "Declr3Writer.h"
 
-#include "DataModules.h"
+#include "AgencyTableFile.h"
+#include "DataSet.h"
 #include "Declr3Record.h"
-#include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "IdentValidators.h"
-#include "ReferenceData.h"
-#include "SqlDataSet.h"
-#include "SqlHelpers.h"
-
-#include <QDir>
 
 namespace Internal::Declr3WriterImpl {
 
@@ -31,10 +26,7 @@ QString unquoted(const DataSet& row, const char* name)
   const QString value = text(row, name);
   for (const QChar c : value) {
     if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      const QString shown = c == QLatin1Char(',') || c == QLatin1Char('"') ? QString(c) : QStringLiteral("нов ред");
-      throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(row.recNo()) + QStringLiteral(": Полето ") +
-                               row.fieldByName(QLatin1String(name))->displayLabel() +
-                               QStringLiteral(" съдържа забранен символ: \"") + shown + QStringLiteral("\"!")};
+      throw AgencyFieldRefused(row.recNo(), row.fieldByName(QLatin1String(name))->displayLabel(), c);
     }
   }
   return value;
@@ -66,49 +58,17 @@ QByteArray MakeDeclr3Line(const DataSet& row, const QString& employerBulstat, co
   return line;
 }
 
+namespace Internal::Declr3WriterImpl {
+const AgencyTableFile kFile{kDeclr3FileName, "Declr3", Declr3::DefineFields, MakeDeclr3Line};
+} // namespace Internal::Declr3WriterImpl
+
 AgencyPreparedFile PrepareDeclr3File(const QSqlDatabase& db, const QString& where, const QVariantList& values,
                                      AgencyProgress* progress)
 {
-  AgencyPreparedFile prepared;
-  QString folder;
-  if (!ResolveExportFolder(folder)) {
-    return prepared;
-  }
-  prepared.file = std::make_unique<AgencyFile>(folder + QLatin1String(kDeclr3FileName));
-  prepared.result = prepared.file->confirmOverwrite();
-  if (prepared.result != AgencyWriteResult::Written) {
-    return prepared;
-  }
-  SqlDataSet rows(db);
-  Declr3::DefineFields(rows, nullptr);
-  rows.commandText = QStringLiteral("select * from \"Declr3\" where ") + where + QStringLiteral(" order by \"Declr3\"");
-  for (int i = 0; i < values.size(); ++i) {
-    rows.setParam(QStringLiteral("p%1").arg(i), values[i]);
-  }
-  rows.open();
-  const QString employer = GetEmployerBulstat(db);
-  const QString fund = GetFundBulstat(db);
-  prepared.result = prepared.file->write(
-      rows.recordCount(),
-      [&](int i) {
-        rows.setRecNo(i + 1);
-        return MakeDeclr3Line(rows, employer, fund);
-      },
-      progress);
-  if (prepared.result == AgencyWriteResult::Written) {
-    prepared.rows = rows.recordCount();
-  }
-  return prepared;
+  return PrepareAgencyTableFile(Internal::Declr3WriterImpl::kFile, db, where, values, progress);
 }
 
 AgencyWriteResult WriteDeclr3File(int exportNo, AgencyProgress* progress)
 {
-  AgencyPreparedFile prepared =
-      PrepareDeclr3File(CompanyDatabase(), QStringLiteral("\"ExportNo\" = :p0"), {exportNo}, progress);
-  const AgencyWriteResult result = InstallPreparedFile(prepared);
-  if (result == AgencyWriteResult::Written) {
-    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()),
-                  mtInformation, mbOK, 0, mrOk);
-  }
-  return result;
+  return WriteAgencyTableBatch(Internal::Declr3WriterImpl::kFile, exportNo, progress);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The Declaration 3 file "BUDJ2000.txt" in the export folder, through the
-// agency file frame (AgencyFileWriter.h): one line per row of Declr3 in key
-// order, 14 comma-separated fields, each line converted as a whole from
+// frame of the table files (AgencyTableFile.h): one line per row of Declr3 in
+// key order, 14 comma-separated fields, each line converted as a whole from
 // Windows-1251 to the agency's DOS page (WinToDos), CR LF after each line.
 //
 //   Mesec, Godina, "employer BULSTAT", VidOsiguren, EGN, FlagEGNxLNCH,
@@ -12,7 +12,7 @@
 // field quote or a line break would shift the agency's fields and is refused
 // (AgencyValueRefused) with the row's message.
 
-#include "AgencyFileWriter.h"
+#include "AgencyTableFile.h"
 
 #include <QSqlDatabase>
 #include <QVariantList>

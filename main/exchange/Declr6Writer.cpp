@@ -1,7 +1,6 @@
 #include "Declr6Writer.h"
 
 #include "DataModules.h"
-#include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "ReferenceData.h"
 #include "SqlHelpers.h"
@@ -121,13 +120,7 @@ QByteArray MakeDeclr6Line(const Declr6Employer& employer, const QList<Declr6Grou
 AgencyPreparedFile PrepareDeclr6File(const QSqlDatabase& db, const QList<Declr6Group>& groups)
 {
   AgencyPreparedFile prepared;
-  QString folder;
-  if (!ResolveExportFolder(folder)) {
-    return prepared;
-  }
-  prepared.file = std::make_unique<AgencyFile>(folder + QLatin1String(kDeclr6FileName));
-  prepared.result = prepared.file->confirmOverwrite();
-  if (prepared.result != AgencyWriteResult::Written) {
+  if (!StartExportFile(prepared, QLatin1String(kDeclr6FileName))) {
     return prepared;
   }
   // One line: the hourglass instead of the progress window.
@@ -153,9 +146,5 @@ AgencyWriteResult WriteDeclr6File(int exportNo)
   const QSqlDatabase db = CompanyDatabase();
   AgencyPreparedFile prepared =
       PrepareDeclr6File(db, LoadDeclr6Groups(db, QStringLiteral("\"ExportNo\" = :p0"), {exportNo}));
-  const AgencyWriteResult result = InstallPreparedFile(prepared);
-  if (result == AgencyWriteResult::Written) {
-    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
-  }
-  return result;
+  return InstallPreparedFileAndReport(prepared);
 }

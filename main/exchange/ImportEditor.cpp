@@ -2,6 +2,7 @@
 
 #include "AgencyFileWriter.h"
 #include "DataModules.h"
+#include "DosView.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
@@ -29,7 +30,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QDir>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -349,9 +349,7 @@ bool TRE::writeTo(const QString& path)
   const QByteArray bytes = Internal::ImportEditorImpl::isPlainTextName(path)
                                ? Internal::ImportEditorImpl::plainBytes(Editor->toPlainText())
                                : DocumentToRtf(*Editor->document());
-  // A complete file or the old one.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!WriteWholeFile(path, bytes)) {
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(path));
   }
   return true;
@@ -400,16 +398,13 @@ void TRE::FilePrint()
 
 bool TRE::DosView()
 {
-  const QString path = QDir(WorkFolder.isEmpty() ? QDir::tempPath() : WorkFolder).absoluteFilePath(QStringLiteral("dos.txt"));
-  QSaveFile file(path);
+  // The command gets the file's full path; the setting may hold its arguments.
+  const QString path = QDir(DosViewFolder(QDir::tempPath())).absoluteFilePath(QLatin1String(kDosViewFileName));
   const QByteArray bytes = WindowsCyrillicToDosCyrillic(Internal::ImportEditorImpl::plainBytes(Editor->toPlainText()));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!WriteWholeFile(path, bytes)) {
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(path));
   }
-  QString command = NoCompanyData ? QString() : TDM::GetSetting(0, QStringLiteral("dosprint")).trimmed();
-  if (command.isEmpty()) {
-    command = QStringLiteral("lp");
-  }
+  const QString command = DosPrintCommand(0);
   QStringList parts = QProcess::splitCommand(command);
   const QString program = parts.isEmpty() ? QString() : parts.takeFirst();
   if (!StartCommand(program, parts << path, QString())) {

@@ -9,10 +9,11 @@
 // plain text when the extension is ".txt" or ".ops" (any case), otherwise
 // as rich text, each write complete or not at all. Closing and opening with
 // unsaved changes ask "Запис на промените в <name>?" (Yes, No, Cancel).
-// "Визуализация в DOS" writes the text to "dos.txt" in the working folder
-// in the DOS code page and starts the DOS-print command (operator 0's
-// setting "dosprint", default "lp") with that file, without a shell and
-// without waiting; a failed start says "Неуспешно стартиране на "<command>"!".
+// "Визуализация в DOS" (DosView.h) writes the text to "dos.txt" in the
+// working folder in the DOS code page and starts the DOS-print command
+// (operator 0's setting "dosprint", default "lp") with that file, without a
+// shell and without waiting; a failed start says "Неуспешно стартиране на
+// "<command>"!".
 //
 // Test seams: askFileName (the open and save dialogs), askPrinter and
 // askFindText.

@@ -267,9 +267,5 @@ AgencyWriteResult WriteIntraStatFile(const IntraStatKind& kind, int exportNo, Ag
     return AgencyWriteResult::Stopped;
   }
   AgencyPreparedFile prepared = PrepareIntraStatFile(db, kind, declaration, exportNo, fileName, progress);
-  const AgencyWriteResult result = InstallPreparedFile(prepared);
-  if (result == AgencyWriteResult::Written) {
-    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
-  }
-  return result;
+  return InstallPreparedFileAndReport(prepared);
 }

@@ -19,8 +19,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,35 +241,14 @@ TFiddor::TFiddor(QWidget* parent)
   reportBar->addStretch();
   reportBar->addWidget(btnReport);
 
-  auto* filters = new QGroupBox(QStringLiteral(" Филтри "), this);
-  filters->setObjectName(QStringLiteral("GroupBox1"));
-  CheckBoxFrom = new QCheckBox(QStringLiteral("От дата"), filters);
-  CheckBoxFrom->setObjectName(QStringLiteral("CheckBox1"));
-  DateFrom = new QDateEdit(QDate::currentDate(), filters);
-  DateFrom->setObjectName(QStringLiteral("DateTimePicker1"));
-  DateFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  DateFrom->setEnabled(false);
-  CheckBoxTo = new QCheckBox(QStringLiteral("До дата"), filters);
-  CheckBoxTo->setObjectName(QStringLiteral("CheckBox2"));
-  DateTo = new QDateEdit(QDate::currentDate(), filters);
-  DateTo->setObjectName(QStringLiteral("DateTimePicker2"));
-  DateTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  DateTo->setEnabled(false);
-  CheckBoxPerson = new QCheckBox(QStringLiteral("Лице"), filters);
-  CheckBoxPerson->setObjectName(QStringLiteral("CheckBox3"));
-  QorEdit1 = new Legacy::TQorEdit(filters);
-  QorEdit1->setObjectName(QStringLiteral("QorEdit1"));
-  QorEdit1->SetComboVisible(true);
-  QorEdit1->SetReadOnly(true);
-  QorEdit1->SetControlEnabled(false);
-  QorEdit1->SetDataSource(new DataSource(&qryPpl, this));
-  auto* grid = new QGridLayout(filters);
-  grid->addWidget(CheckBoxFrom, 0, 0);
-  grid->addWidget(DateFrom, 0, 1);
-  grid->addWidget(CheckBoxTo, 1, 0);
-  grid->addWidget(DateTo, 1, 1);
-  grid->addWidget(CheckBoxPerson, 2, 0);
-  grid->addWidget(QorEdit1, 2, 1);
+  filters_ = new TUserReportFilterBox(qryPpl, this);
+  filters_->setObjectName(QStringLiteral("GroupBox1"));
+  CheckBoxFrom = filters_->CheckBoxFrom;
+  DateFrom = filters_->DateFrom;
+  CheckBoxTo = filters_->CheckBoxTo;
+  DateTo = filters_->DateTo;
+  CheckBoxPerson = filters_->CheckBoxPerson;
+  QorEdit1 = filters_->QorEdit1;
 
   UStatusBarMD1 = new TUStatusBarMD(this);
   UStatusBarMD1->setObjectName(QStringLiteral("UStatusBarMD1"));
@@ -295,7 +272,7 @@ TFiddor::TFiddor(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(splitter, 1);
-  layout->addWidget(filters);
+  layout->addWidget(filters_);
   layout->addWidget(UStatusBarMD1);
 
   PopupMenu1 = new QMenu(this);
@@ -312,15 +289,7 @@ TFiddor::TFiddor(QWidget* parent)
   }
   connect(ComboOperator, &QComboBox::activated, this,
           [this](int index) { RunFormCommand([this, index] { ShowOperator(ComboOperator->itemData(index).toInt()); }); });
-  const auto refresh = [this] {
-    DateFrom->setEnabled(CheckBoxFrom->isChecked());
-    DateTo->setEnabled(CheckBoxTo->isChecked());
-    RunFormCommand([this] { RefreshPersons(); });
-  };
-  connect(CheckBoxFrom, &QCheckBox::toggled, this, refresh);
-  connect(CheckBoxTo, &QCheckBox::toggled, this, refresh);
-  connect(DateFrom, &QDateEdit::dateChanged, this, refresh);
-  connect(DateTo, &QDateEdit::dateChanged, this, refresh);
+  connect(filters_, &TUserReportFilterBox::periodChanged, this, [this] { RunFormCommand([this] { RefreshPersons(); }); });
   connect(CheckBoxPerson, &QCheckBox::toggled, this, [this](bool on) { QorEdit1->SetControlEnabled(on); });
   connect(QorEdit1, &Legacy::TQorEdit::OnChoise, this, [this](Legacy::TQorEdit*, DataSet* ds) {
     if (ds && ds->active() && !ds->isEmpty()) {
@@ -385,21 +354,11 @@ void TFiddor::openEntries()
 
 void TFiddor::RefreshPersons()
 {
-  UserReportFilter f;
-  f.fromOn = CheckBoxFrom->isChecked();
-  f.from = DateFrom->date();
-  f.toOn = CheckBoxTo->isChecked();
-  f.to = DateTo->date();
-  const UserReportWhere where = UserReportCondition(1, f, false);
+  const UserReportWhere where = UserReportCondition(1, filters_->period(), false);
   qryPpl.close();
   qryPpl.clearFields();
   qryPpl.clearParams();
-  QString text = where.text;
-  for (int i = 0; i < where.values.size(); ++i) {
-    const QString name = QStringLiteral("v%1").arg(i);
-    text.replace(text.indexOf(QLatin1Char('?')), 1, QLatin1Char(':') + name);
-    qryPpl.setParam(name, where.values[i]);
-  }
+  const QString text = BindUserReportWhere(qryPpl, where);
   qryPpl.addField(QStringLiteral("EGN"), FieldType::String, 10)->setDisplayLabel(QStringLiteral("ЕГН"));
   qryPpl.addField(QStringLiteral("Familija__po__pasport"), FieldType::String, 40)
       ->setDisplayLabel(QStringLiteral("Фамилия"));

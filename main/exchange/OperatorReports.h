@@ -26,6 +26,7 @@ class QMenu;
 class QPushButton;
 class TQorDBNavigator;
 class TUStatusBarMD;
+class TUserReportFilterBox;
 class TVaziruv;
 namespace Legacy {
 class TFindFirstNextAdv;
@@ -114,6 +115,7 @@ protected:
 private:
   void openEntries();
   void runDialogOf(TFiddors& dialog);
+  TUserReportFilterBox* filters_ = nullptr;
   bool canEdit_ = false;
   int operator_ = 0;
 };

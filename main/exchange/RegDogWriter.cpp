@@ -1,11 +1,9 @@
 #include "RegDogWriter.h"
 
-#include "DataModules.h"
-#include "RegDogRecord.h"
-#include "GlobalUMessages.h"
+#include "AgencyTableFile.h"
+#include "DataSet.h"
 #include "GlobalUText.h"
-#include "ReferenceData.h"
-#include "SqlDataSet.h"
+#include "RegDogRecord.h"
 
 namespace Internal::RegDogWriterImpl {
 
@@ -27,10 +25,7 @@ QString quoted(const DataSet& row, const char* name, bool upper)
   const QString value = upper ? text(row, name).toUpper() : text(row, name);
   const QChar c = AgencyTextRefusedChar(value);
   if (!c.isNull()) {
-    const QString shown = c == QLatin1Char('"') ? QStringLiteral("\"") : QStringLiteral("нов ред");
-    throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(row.recNo()) + QStringLiteral(": Полето ") +
-                             row.fieldByName(QLatin1String(name))->displayLabel() +
-                             QStringLiteral(" съдържа забранен символ: \"") + shown + QStringLiteral("\"!")};
+    throw AgencyFieldRefused(row.recNo(), row.fieldByName(QLatin1String(name))->displayLabel(), c);
   }
   return QLatin1Char('"') + value + QLatin1Char('"');
 }
@@ -71,48 +66,17 @@ QByteArray MakeRegDogLine(const DataSet& row, const QString& employerBulstat, co
   return WideStringToString(f.join(QLatin1Char(',')), 1251);
 }
 
+namespace Internal::RegDogWriterImpl {
+const AgencyTableFile kFile{kRegDogFileName, "RegDog", RegDog::DefineFields, MakeRegDogLine};
+} // namespace Internal::RegDogWriterImpl
+
 AgencyPreparedFile PrepareRegDogFile(const QSqlDatabase& db, const QString& where, const QVariantList& values,
                                      AgencyProgress* progress)
 {
-  AgencyPreparedFile prepared;
-  QString folder;
-  if (!ResolveExportFolder(folder)) {
-    return prepared;
-  }
-  prepared.file = std::make_unique<AgencyFile>(folder + QLatin1String(kRegDogFileName));
-  prepared.result = prepared.file->confirmOverwrite();
-  if (prepared.result != AgencyWriteResult::Written) {
-    return prepared;
-  }
-  SqlDataSet rows(db);
-  RegDog::DefineFields(rows, nullptr);
-  rows.commandText = QStringLiteral("select * from \"RegDog\" where ") + where + QStringLiteral(" order by \"RegDog\"");
-  for (int i = 0; i < values.size(); ++i) {
-    rows.setParam(QStringLiteral("p%1").arg(i), values[i]);
-  }
-  rows.open();
-  const QString employer = GetEmployerBulstat(db);
-  const QString fund = GetFundBulstat(db);
-  prepared.result = prepared.file->write(
-      rows.recordCount(),
-      [&](int i) {
-        rows.setRecNo(i + 1);
-        return MakeRegDogLine(rows, employer, fund);
-      },
-      progress);
-  if (prepared.result == AgencyWriteResult::Written) {
-    prepared.rows = rows.recordCount();
-  }
-  return prepared;
+  return PrepareAgencyTableFile(Internal::RegDogWriterImpl::kFile, db, where, values, progress);
 }
 
 AgencyWriteResult WriteRegDogFile(int exportNo, AgencyProgress* progress)
 {
-  AgencyPreparedFile prepared =
-      PrepareRegDogFile(CompanyDatabase(), QStringLiteral("\"ExportNo\" = :p0"), {exportNo}, progress);
-  const AgencyWriteResult result = InstallPreparedFile(prepared);
-  if (result == AgencyWriteResult::Written) {
-    MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
-  }
-  return result;
+  return WriteAgencyTableBatch(Internal::RegDogWriterImpl::kFile, exportNo, progress);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The file of the employment-contract notifications "UTD62_2019.txt" in the
-// export folder, through the agency file frame (AgencyFileWriter.h): one line
-// per row of RegDog in key order, 26 comma-separated fields, Windows-1251,
-// CR LF after each line.
+// export folder, through the frame of the table files (AgencyTableFile.h):
+// one line per row of RegDog in key order, 26 comma-separated fields,
+// Windows-1251, CR LF after each line.
 //
 //   CodCorrection, TipDoc, "employer BULSTAT", "EGN", FlagCh, "FIRSTNAME",
 //   "MIDDLENAME", "LASTNAME", OsnDog (one character gets a leading 0),
@@ -13,7 +13,7 @@
 // date three empty fields. A quoted text holding the field quote or a line
 // break is refused (AgencyValueRefused) with the row's message.
 
-#include "AgencyFileWriter.h"
+#include "AgencyTableFile.h"
 
 #include <QSqlDatabase>
 #include <QVariantList>

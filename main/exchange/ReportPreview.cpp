@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 
 #include "DataModules.h"
+#include "DosView.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -11,7 +12,6 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,16 +23,6 @@ std::function<QString(QWidget*, const QString&)>& textChooser()
 {
   static std::function<QString(QWidget*, const QString&)> chooser;
   return chooser;
-}
-
-bool writeText(const QString& path, const QString& text)
-{
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return false;
-  }
-  file.write(text.toUtf8());
-  return file.commit();
 }
 
 } // namespace Internal::ReportPreviewImpl
@@ -155,7 +145,7 @@ bool TReportPreview::SaveAsText()
     return false;
   }
   setEnabled(false);
-  const bool ok = Internal::ReportPreviewImpl::writeText(name, ReportPagesAsText(document()));
+  const bool ok = WriteWholeFile(name, ReportPagesAsText(document()).toUtf8());
   setEnabled(true);
   if (!ok) {
     MessageDlgQor(QStringLiteral("Възникнала е грешка при опит за писане!"), mtError, mbOK, 0, mrOk);
@@ -165,17 +155,14 @@ bool TReportPreview::SaveAsText()
 
 bool TReportPreview::DosView()
 {
-  const QString folder = WorkFolder.isEmpty() ? QDir::currentPath() : WorkFolder;
-  const QString path = QDir(folder).filePath(QStringLiteral("dos.txt"));
-  if (!Internal::ReportPreviewImpl::writeText(path, ReportPagesAsText(document()))) {
+  // The command gets the file's name and runs in its folder.
+  const QString folder = DosViewFolder(QDir::currentPath());
+  if (!WriteWholeFile(QDir(folder).filePath(QLatin1String(kDosViewFileName)), ReportPagesAsText(document()).toUtf8())) {
     MessageDlgQor(QStringLiteral("Възникнала е грешка при опит за писане!"), mtError, mbOK, 0, mrOk);
     return false;
   }
-  QString command = NoCompanyData ? QString() : TDM::GetSetting(LoggedOperator, QStringLiteral("dosprint")).trimmed();
-  if (command.isEmpty()) {
-    command = QStringLiteral("lp");
-  }
-  if (!StartCommand(command, {QStringLiteral("dos.txt")}, folder)) {
+  const QString command = DosPrintCommand(LoggedOperator);
+  if (!StartCommand(command, {QLatin1String(kDosViewFileName)}, folder)) {
     MessageDlgQor(QStringLiteral("Командата за печат в DOS режим \"") + command + QStringLiteral("\" не може да бъде стартирана!"),
                   mtError, mbOK, 0, mrOk);
     return false;

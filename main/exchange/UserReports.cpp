@@ -128,6 +128,68 @@ QString UserReportRowsSql(int group)
                     : QStringLiteral("select * from ") + QLatin1String(def->from);
 }
 
+QString BindUserReportWhere(SqlDataSet& dataSet, const UserReportWhere& where)
+{
+  QString text = where.text;
+  for (int i = 0; i < where.values.size(); ++i) {
+    const QString name = QStringLiteral("v%1").arg(i);
+    text.replace(text.indexOf(QLatin1Char('?')), 1, QLatin1Char(':') + name);
+    dataSet.setParam(name, where.values[i]);
+  }
+  return text;
+}
+
+TUserReportFilterBox::TUserReportFilterBox(DataSet& persons, QWidget* parent)
+    : QGroupBox(QStringLiteral(" Филтри "), parent)
+{
+  CheckBoxFrom = new QCheckBox(QStringLiteral("От дата"), this);
+  CheckBoxFrom->setObjectName(QStringLiteral("CheckBox1"));
+  DateFrom = new QDateEdit(QDate::currentDate(), this);
+  DateFrom->setObjectName(QStringLiteral("DateTimePicker1"));
+  DateFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  DateFrom->setEnabled(false);
+  CheckBoxTo = new QCheckBox(QStringLiteral("До дата"), this);
+  CheckBoxTo->setObjectName(QStringLiteral("CheckBox2"));
+  DateTo = new QDateEdit(QDate::currentDate(), this);
+  DateTo->setObjectName(QStringLiteral("DateTimePicker2"));
+  DateTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  DateTo->setEnabled(false);
+  CheckBoxPerson = new QCheckBox(QStringLiteral("Лице"), this);
+  CheckBoxPerson->setObjectName(QStringLiteral("CheckBox3"));
+  QorEdit1 = new Legacy::TQorEdit(this);
+  QorEdit1->setObjectName(QStringLiteral("QorEdit1"));
+  QorEdit1->SetComboVisible(true);
+  QorEdit1->SetReadOnly(true);
+  QorEdit1->SetControlEnabled(false);
+  QorEdit1->SetDataSource(new DataSource(&persons, this));
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(CheckBoxFrom, 0, 0);
+  grid->addWidget(DateFrom, 0, 1);
+  grid->addWidget(CheckBoxTo, 1, 0);
+  grid->addWidget(DateTo, 1, 1);
+  grid->addWidget(CheckBoxPerson, 2, 0);
+  grid->addWidget(QorEdit1, 2, 1);
+  const auto changed = [this] {
+    DateFrom->setEnabled(CheckBoxFrom->isChecked());
+    DateTo->setEnabled(CheckBoxTo->isChecked());
+    emit periodChanged();
+  };
+  connect(CheckBoxFrom, &QCheckBox::toggled, this, changed);
+  connect(CheckBoxTo, &QCheckBox::toggled, this, changed);
+  connect(DateFrom, &QDateEdit::dateChanged, this, changed);
+  connect(DateTo, &QDateEdit::dateChanged, this, changed);
+}
+
+UserReportFilter TUserReportFilterBox::period() const
+{
+  UserReportFilter f;
+  f.fromOn = CheckBoxFrom->isChecked();
+  f.from = DateFrom->date();
+  f.toOn = CheckBoxTo->isChecked();
+  f.to = DateTo->date();
+  return f;
+}
+
 void CopyReportSource(DataSet& source, MemDataSet& target)
 {
   source.checkBrowseMode();
@@ -210,35 +272,14 @@ TVaziruv::TVaziruv(bool filters, QWidget* parent) : QDialog(parent)
   ComboBox1->setCurrentIndex(-1);
   (new QHBoxLayout(GroupBox1))->addWidget(ComboBox1);
 
-  GroupBox2 = new QGroupBox(QStringLiteral(" Филтри "), this);
+  GroupBox2 = new TUserReportFilterBox(qryPpl, this);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  CheckBoxFrom = new QCheckBox(QStringLiteral("От дата"), GroupBox2);
-  CheckBoxFrom->setObjectName(QStringLiteral("CheckBox1"));
-  DateFrom = new QDateEdit(QDate::currentDate(), GroupBox2);
-  DateFrom->setObjectName(QStringLiteral("DateTimePicker1"));
-  DateFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  CheckBoxTo = new QCheckBox(QStringLiteral("До дата"), GroupBox2);
-  CheckBoxTo->setObjectName(QStringLiteral("CheckBox2"));
-  DateTo = new QDateEdit(QDate::currentDate(), GroupBox2);
-  DateTo->setObjectName(QStringLiteral("DateTimePicker2"));
-  DateTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  CheckBoxPerson = new QCheckBox(QStringLiteral("Лице"), GroupBox2);
-  CheckBoxPerson->setObjectName(QStringLiteral("CheckBox3"));
-  QorEdit1 = new Legacy::TQorEdit(GroupBox2);
-  QorEdit1->setObjectName(QStringLiteral("QorEdit1"));
-  QorEdit1->SetComboVisible(true);
-  QorEdit1->SetReadOnly(true);
-  QorEdit1->SetDataSource(new DataSource(&qryPpl, this));
-  auto* grid = new QGridLayout(GroupBox2);
-  grid->addWidget(CheckBoxFrom, 0, 0);
-  grid->addWidget(DateFrom, 0, 1);
-  grid->addWidget(CheckBoxTo, 1, 0);
-  grid->addWidget(DateTo, 1, 1);
-  grid->addWidget(CheckBoxPerson, 2, 0);
-  grid->addWidget(QorEdit1, 2, 1);
-  DateFrom->setEnabled(false);
-  DateTo->setEnabled(false);
-  QorEdit1->SetControlEnabled(false);
+  CheckBoxFrom = GroupBox2->CheckBoxFrom;
+  DateFrom = GroupBox2->DateFrom;
+  CheckBoxTo = GroupBox2->CheckBoxTo;
+  DateTo = GroupBox2->DateTo;
+  CheckBoxPerson = GroupBox2->CheckBoxPerson;
+  QorEdit1 = GroupBox2->QorEdit1;
 
   UStatusBarSec1 = new TUStatusBarSec(this);
   UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
@@ -259,18 +300,12 @@ TVaziruv::TVaziruv(bool filters, QWidget* parent) : QDialog(parent)
   connect(QorDBGrid1, &QAbstractItemView::doubleClicked, this,
           [this] { RunFormCommand([this] { RunReport(true); }); });
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { GroupChanged(); });
-  const auto refresh = [this] {
-    DateFrom->setEnabled(CheckBoxFrom->isChecked());
-    DateTo->setEnabled(CheckBoxTo->isChecked());
+  connect(GroupBox2, &TUserReportFilterBox::periodChanged, this, [this] {
     if (isVisible()) {
       RunFormCommand([this] { RefreshPersons(); });
     }
-  };
-  connect(CheckBoxFrom, &QCheckBox::toggled, this, refresh);
-  connect(CheckBoxTo, &QCheckBox::toggled, this, refresh);
+  });
   connect(CheckBoxPerson, &QCheckBox::toggled, this, [this] { RunFormCommand([this] { RefreshPersons(); }); });
-  connect(DateFrom, &QDateEdit::dateChanged, this, refresh);
-  connect(DateTo, &QDateEdit::dateChanged, this, refresh);
   connect(QorEdit1, &Legacy::TQorEdit::OnChoise, this, [this](Legacy::TQorEdit*, DataSet* ds) {
     if (ds && ds->active() && !ds->isEmpty() && ds->fieldCount() >= 2) {
       ChoosePerson(ds->field(0)->asString(), ds->field(1)->asString());
@@ -348,13 +383,7 @@ void TVaziruv::RefreshPersons()
   qryPpl.clearParams();
   QString sql = QStringLiteral("select distinct %1 as PplId, %2 as PplName from %3")
                     .arg(QLatin1String(def->personId), QLatin1String(def->personName), QLatin1String(def->from));
-  // Positional values become named parameters of the data set.
-  QString text = where.text;
-  for (int i = 0; i < where.values.size(); ++i) {
-    const QString name = QStringLiteral("v%1").arg(i);
-    text.replace(text.indexOf(QLatin1Char('?')), 1, QLatin1Char(':') + name);
-    qryPpl.setParam(name, where.values[i]);
-  }
+  const QString text = BindUserReportWhere(qryPpl, where);
   qryPpl.commandText = text.isEmpty() ? sql : sql + QLatin1Char(' ') + text;
   qryPpl.open();
   qryPpl.field(0)->setDisplayLabel(QStringLiteral("ЕГН"));
@@ -370,11 +399,7 @@ void TVaziruv::ChoosePerson(const QString& id, const QString& name)
 
 UserReportFilter TVaziruv::filter() const
 {
-  UserReportFilter f;
-  f.fromOn = CheckBoxFrom->isChecked();
-  f.from = DateFrom->date();
-  f.toOn = CheckBoxTo->isChecked();
-  f.to = DateTo->date();
+  UserReportFilter f = GroupBox2->period();
   f.personOn = CheckBoxPerson->isChecked();
   f.personId = personId_;
   f.personName = personName_;
@@ -400,12 +425,7 @@ void TVaziruv::RunReport(bool runAtOnce)
       SqlDataSet query(CompanyDatabase());
       defineGroupFields(group_, query);
       const UserReportWhere where = UserReportCondition(group_, filter(), true);
-      QString text = where.text;
-      for (int i = 0; i < where.values.size(); ++i) {
-        const QString name = QStringLiteral("v%1").arg(i);
-        text.replace(text.indexOf(QLatin1Char('?')), 1, QLatin1Char(':') + name);
-        query.setParam(name, where.values[i]);
-      }
+      const QString text = BindUserReportWhere(query, where);
       query.commandText = UserReportRowsSql(group_) + (text.isEmpty() ? QString() : QLatin1Char(' ') + text);
       query.open();
       CopyReportSource(query, rows);

@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QGroupBox>
 
 #include <memory>
 
@@ -28,7 +29,6 @@ class MemDataSet;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QGroupBox;
 class QToolButton;
 class TQorDBNavigator;
 class TUStatusBarSec;
@@ -61,10 +61,38 @@ UserReportWhere UserReportCondition(int group, const UserReportFilter& filter, b
 // The statement of the group's rows with the filter ("select * from ..."); empty for an unknown group.
 QString UserReportRowsSql(int group);
 
+// Binds the values of Where to DataSet as :v0, :v1, ... and returns Where's
+// text with those names in place of its question marks.
+QString BindUserReportWhere(SqlDataSet& dataSet, const UserReportWhere& where);
+
 // Copies every field (name, type, visibility, label, size of a text) and
 // every row of Source into Target (closed, without fields; opened here). The
 // source's current row is kept.
 void CopyReportSource(DataSet& source, MemDataSet& target);
+
+// The period and person filter of the user-reports and the operator-reports
+// windows (" Филтри "): "От дата" and "До дата" with their dates, each date
+// enabled while its box is ticked, and "Лице" with the read-only chooser over
+// Persons, disabled (the window enables it). PeriodChanged follows a tick or
+// a date of the period.
+class TUserReportFilterBox : public QGroupBox {
+  Q_OBJECT
+public:
+  TUserReportFilterBox(DataSet& persons, QWidget* parent);
+
+  QCheckBox* CheckBoxFrom = nullptr;
+  QDateEdit* DateFrom = nullptr;
+  QCheckBox* CheckBoxTo = nullptr;
+  QDateEdit* DateTo = nullptr;
+  QCheckBox* CheckBoxPerson = nullptr;
+  Legacy::TQorEdit* QorEdit1 = nullptr;
+
+  // The period of the boxes; the person is the window's own.
+  UserReportFilter period() const;
+
+signals:
+  void periodChanged();
+};
 
 class TVaziruv : public QDialog {
   Q_OBJECT
@@ -84,7 +112,7 @@ public:
   TQorDBNavigator* DBNavigator1 = nullptr;
   QGroupBox* GroupBox1 = nullptr; // " Справка по "
   QComboBox* ComboBox1 = nullptr;
-  QGroupBox* GroupBox2 = nullptr; // " Филтри "
+  TUserReportFilterBox* GroupBox2 = nullptr; // " Филтри "
   QCheckBox* CheckBoxFrom = nullptr;
   QDateEdit* DateFrom = nullptr;
   QCheckBox* CheckBoxTo = nullptr;

@@ -2,11 +2,16 @@
 #include "Declr6Writer.h"
 #include "RegDogWriter.h"
 
+#include "Declr3Record.h"
 #include "DeclrKindsFixture.h"
 #include "GlobalUText.h"
 #include "ReferenceData.h"
+#include "RegDogRecord.h"
+#include "SqlDataSet.h"
 
 #include <QDir>
+
+#include <tuple>
 
 namespace {
 
@@ -103,6 +108,30 @@ TEST_F(KindWriters, Declr6ThreeGroupsMakeOneLineOf59FieldsAndTheEndByte)
   }
 }
 
+TEST_F(KindWriters, Declr6BatchWrittenAgainSumsTheGroupsOfItsRowsOnly)
+{
+  for (const auto& [month, batch, amount] : {std::tuple{1, 2, 10.0}, std::tuple{1, 2, 20.25}, std::tuple{3, 0, 7.0}}) {
+    insert(QStringLiteral("Declr6"), {{QStringLiteral("Mesec"), month},
+                                      {QStringLiteral("Godina"), 2022},
+                                      {QStringLiteral("KindPay"), 5},
+                                      {QStringLiteral("FlagChange"), 0},
+                                      {QStringLiteral("VnDOO"), amount},
+                                      {QStringLiteral("Status"), batch == 0 ? 0 : 1},
+                                      {QStringLiteral("ExportNo"), batch}});
+  }
+  QuietProcessingMessage.clear();
+  ASSERT_EQ(WriteDeclr6File(2), AgencyWriteResult::Written);
+  const QString path = exportFile(QStringLiteral("NRA62007.TXT"));
+  const QByteArray bytes = readFile(path);
+  ASSERT_TRUE(bytes.endsWith("\r\n\x1a"));
+  const QList<QByteArray> f = fields(bytes.left(bytes.size() - 3));
+  ASSERT_EQ(f.size(), 59);
+  EXPECT_EQ(f.mid(6, 6), (QList<QByteArray>{"1", "2022", "", "0", "5", "30.25"}));
+  EXPECT_EQ(f[6 + 13], ""); // one group only
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записан е файл ") + QDir::toNativeSeparators(path)))
+      << QuietProcessingMessage.toStdString();
+}
+
 TEST_F(KindWriters, RegDogContractDatesAndBasis)
 {
   insert(QStringLiteral("RegDog"), {{QStringLiteral("CodCorrection"), 0},
@@ -132,6 +161,97 @@ TEST_F(KindWriters, RegDogContractDatesAndBasis)
   EXPECT_EQ(f.mid(12, 3), (QList<QByteArray>{"", "", ""})); // no DateSklDS
   EXPECT_EQ(f.mid(22, 3), (QList<QByteArray>{"", "", ""})); // no DatePrek
   EXPECT_EQ(f[6], WideStringToString(QStringLiteral("\"ПЕТРОВ\""), 1251));
+}
+
+// A batch written again: only the rows of its number, in key order, and the
+// success message naming the file.
+struct BatchCase {
+  const char* name;
+  const char* table;
+  const char* file;
+  const char* firstColumn; // the column of the line's first field
+  AgencyPreparedFile (*prepare)(const QSqlDatabase&, const QString&, const QVariantList&, AgencyProgress*);
+  AgencyWriteResult (*write)(int exportNo, AgencyProgress*);
+};
+
+class BatchWriters : public KindWriters, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchWriters, WriteOnlyTheRowsOfTheBatchAndNameTheFile)
+{
+  const BatchCase& c = GetParam();
+  const QString table = QLatin1String(c.table);
+  const QString first = QLatin1String(c.firstColumn);
+  // Batch 5 holds the values 3 and 1 (keys in that order), batch 6 the value 4; 2 is current.
+  for (const auto& [value, batch] : {std::pair{3, 5}, std::pair{2, 0}, std::pair{1, 5}, std::pair{4, 6}}) {
+    insert(table, {{first, value},
+                   {QStringLiteral("Status"), batch == 0 ? 0 : 1},
+                   {QStringLiteral("ExportNo"), batch}});
+  }
+  const QString path = exportFile(QLatin1String(c.file));
+  AgencyPreparedFile prepared = c.prepare(db(), QStringLiteral("\"ExportNo\" = :p0"), {6}, nullptr);
+  EXPECT_EQ(prepared.rows, 1);
+  ASSERT_EQ(install(std::move(prepared)), AgencyWriteResult::Written);
+  EXPECT_EQ(readFile(path).left(2), "4,");
+
+  QFile::remove(path);
+  QuietProcessingMessage.clear();
+  ASSERT_EQ(c.write(5, nullptr), AgencyWriteResult::Written);
+  const QList<QByteArray> lines = readFile(path).split('\n');
+  ASSERT_EQ(lines.size(), 3); // two lines and the empty rest after the last CR LF
+  EXPECT_TRUE(lines[0].startsWith("3,")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("1,")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].isEmpty());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Операцията завърши успешно!")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записан е файл ") + QDir::toNativeSeparators(path)))
+      << QuietProcessingMessage.toStdString();
+  // The statuses of a batch written again stay.
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where \"Status\" = 1").arg(QuoteIdent(table))).toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BatchWriters,
+    ::testing::Values(BatchCase{"declr3", "Declr3", "BUDJ2000.txt", "Mesec", PrepareDeclr3File, WriteDeclr3File},
+                      BatchCase{"regdog", "RegDog", "UTD62_2019.txt", "CodCorrection", PrepareRegDogFile,
+                                WriteRegDogFile}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+// A text that would shift the agency's fields is refused with the row, the
+// field's label and the character.
+TEST_F(KindWriters, RefusedTextsNameTheRowTheFieldAndTheCharacter)
+{
+  struct Case {
+    const char* table;
+    const char* column;
+    QString value;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"Declr3", "Family", QStringLiteral("Иванов, Петров"), QStringLiteral(",")},
+      {"Declr3", "EGN", QStringLiteral("75\"01"), QStringLiteral("\"")},
+      {"Declr3", "Initials", QStringLiteral("И\nП"), QStringLiteral("нов ред")},
+      {"RegDog", "FirstName", QStringLiteral("Ив\"ан"), QStringLiteral("\"")},
+      {"RegDog", "KodNKP", QStringLiteral("24\r\n11"), QStringLiteral("нов ред")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + "." + c.column);
+    const QString table = QLatin1String(c.table);
+    const bool declr3 = table == QLatin1String("Declr3");
+    exec(QStringLiteral("delete from %1").arg(QuoteIdent(table)));
+    insert(table, {{declr3 ? QStringLiteral("Mesec") : QStringLiteral("TipDoc"), 1}});
+    insert(table, {{QLatin1String(c.column), c.value}});
+    SqlDataSet fields(db());
+    declr3 ? Declr3::DefineFields(fields, nullptr) : RegDog::DefineFields(fields, nullptr);
+    const QString label = fields.fieldByName(QLatin1String(c.column))->displayLabel();
+    QuietProcessingMessage.clear();
+    const QString where = QStringLiteral("\"Status\" = 0");
+    EXPECT_EQ(install(declr3 ? PrepareDeclr3File(db(), where, {}) : PrepareRegDogFile(db(), where, {})),
+              AgencyWriteResult::Refused);
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Ред No2: Полето ") + label +
+                                                QStringLiteral(" съдържа забранен символ: \"") + c.shown +
+                                                QStringLiteral("\"!")))
+        << QuietProcessingMessage.toStdString();
+    EXPECT_TRUE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
 }
 
 // A refused overwrite or a folder that cannot be written leaves the old file.

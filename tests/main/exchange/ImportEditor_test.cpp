@@ -5,6 +5,7 @@
 #include "GlobalUFiles.h"
 #include "GlobalUText.h"
 #include "ModalDriver.h"
+#include "QorException.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -194,6 +195,27 @@ TEST_F(Editor, DosViewWritesTheFileAndStartsTheCommandWithoutAShell)
   EXPECT_FALSE(window->DosView());
   EXPECT_EQ(started.last(), QStringLiteral("prn -q ") + dos);
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Неуспешно стартиране на \"prn -q\"!")));
+  WorkFolder.clear();
+}
+
+TEST_F(Editor, DosViewThatCannotWriteItsFileStartsNothing)
+{
+  WorkFolder = TestSupport::newTempFolder(QStringLiteral("work")) + QStringLiteral("/missing");
+  QStringList started;
+  SetCommandRunner([&](const QString& program, const QStringList&) {
+    started << program;
+    return 0;
+  });
+  window->Editor->setPlainText(QStringLiteral("АБ"));
+  const QString dos = WorkFolder + QStringLiteral("/dos.txt");
+  try {
+    window->DosView();
+    ADD_FAILURE() << "the view must fail";
+  } catch (const EQorException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(dos));
+  }
+  EXPECT_TRUE(started.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(WorkFolder));
   WorkFolder.clear();
 }
 

@@ -3,6 +3,7 @@
 #include "DeclrKindsFixture.h"
 #include "GlobalUFiles.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -77,6 +78,23 @@ TEST_F(ReportView, DosViewWritesDosTxtAndStartsTheSettingsCommand)
   EXPECT_FALSE(view.DosView());
   EXPECT_EQ(runs.last(), QStringLiteral("prinvex dos.txt"));
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"prinvex\" не може да бъде стартирана")));
+}
+
+TEST_F(ReportView, AFileThatCannotBeWrittenStartsNothing)
+{
+  TReportPreview view(twoPages(), QString());
+  const QString missing = WorkFolder + QStringLiteral("/missing");
+  WorkFolder = missing;
+  QuietProcessingMessage.clear();
+  EXPECT_FALSE(view.DosView());
+  EXPECT_TRUE(runs.isEmpty());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка при опит за писане!")));
+  SetReportTextNameChooser([&missing](QWidget*, const QString&) { return missing + QStringLiteral("/saved.txt"); });
+  QuietProcessingMessage.clear();
+  EXPECT_FALSE(view.SaveAsText());
+  EXPECT_TRUE(view.isEnabled());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка при опит за писане!")));
+  EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST_F(ReportView, DosSettingStartsTheViewAndClosesTheWindow)

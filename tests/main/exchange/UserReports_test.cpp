@@ -2,8 +2,11 @@
 #include "OperatorReports.h"
 
 #include "../../core/ModalDriver.h"
+#include "CompCN.h"
+#include "DataSource.h"
 #include "DeclrKindDataForm.h"
 #include "DeclrKindsFixture.h"
+#include "LegacyQorEdit.h"
 #include "LibraryBindings.h"
 #include "MemDataSet.h"
 #include "QorException.h"
@@ -17,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace UserReportsTest {
 
@@ -183,6 +188,54 @@ TEST_F(UserReports, GroupThreeHasNoPersonFilter)
   EXPECT_FALSE(form.CheckBoxPerson->isEnabled());
   form.SelectGroup(2);
   EXPECT_TRUE(form.CheckBoxPerson->isEnabled());
+}
+
+// The period boxes of both windows narrow the person chooser's list.
+TEST_F(UserReports, PersonChoosersListThePersonsOfThePeriod)
+{
+  for (const auto& [month, egn, name] : {std::tuple{2, "7501010010", "Иванов"}, std::tuple{3, "8001010005", "Петров"}}) {
+    addRow({{QStringLiteral("F1"), month},
+            {QStringLiteral("F2"), 2021},
+            {QStringLiteral("F4"), QLatin1String(egn)},
+            {QStringLiteral("F6"), QString::fromUtf8(name)}});
+    insert(QStringLiteral("DravoBasic"), {{QStringLiteral("My"), month},
+                                          {QStringLiteral("Gody"), 2021},
+                                          {QStringLiteral("EGN"), QLatin1String(egn)},
+                                          {QStringLiteral("Familija__po__pasport"), QString::fromUtf8(name)}});
+  }
+  const auto persons = [](DataSet& ds) {
+    QStringList ids;
+    for (ds.first(); !ds.eof(); ds.next()) {
+      ids << ds.field(0)->asString() + QLatin1Char(' ') + ds.field(1)->asString();
+    }
+    return ids;
+  };
+
+  TVaziruv reports(true);
+  EXPECT_EQ(reports.QorEdit1->GetDataSource()->dataSet(), &reports.qryPpl);
+  reports.SelectGroup(6);
+  EXPECT_FALSE(reports.DateFrom->isEnabled());
+  reports.CheckBoxFrom->setChecked(true);
+  EXPECT_TRUE(reports.DateFrom->isEnabled());
+  EXPECT_FALSE(reports.DateTo->isEnabled());
+  reports.DateFrom->setDate(QDate(2021, 3, 1));
+  reports.CheckBoxPerson->setChecked(true);
+  EXPECT_EQ(persons(reports.qryPpl), QStringList{QStringLiteral("8001010005 Петров")});
+  EXPECT_EQ(reports.qryPpl.field(1)->displayLabel(), QStringLiteral("Фамилия"));
+  reports.CheckBoxFrom->setChecked(false);
+  EXPECT_FALSE(reports.DateFrom->isEnabled());
+  reports.RefreshPersons();
+  EXPECT_EQ(persons(reports.qryPpl).size(), 2);
+
+  TFiddor operatorReports;
+  EXPECT_EQ(operatorReports.QorEdit1->GetDataSource()->dataSet(), &operatorReports.qryPpl);
+  EXPECT_EQ(persons(operatorReports.qryPpl).size(), 2);
+  EXPECT_FALSE(operatorReports.DateTo->isEnabled());
+  operatorReports.CheckBoxTo->setChecked(true);
+  EXPECT_TRUE(operatorReports.DateTo->isEnabled());
+  operatorReports.DateTo->setDate(QDate(2021, 2, 28));
+  EXPECT_EQ(persons(operatorReports.qryPpl), QStringList{QStringLiteral("7501010010 Иванов")});
+  EXPECT_EQ(operatorReports.qryPpl.field(1)->displayLabel(), QStringLiteral("Фамилия"));
 }
 
 TEST_F(UserReports, OperatorReportsFollowFlagSix)
