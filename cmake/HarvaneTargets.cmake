@@ -18,14 +18,37 @@ function(harvane_source_tree out_srcs out_dirs root)
   set(${out_dirs} ${dirs} PARENT_SCOPE)
 endfunction()
 
+# harvane_pch_owner(<name> <headers> LIBS <libs...>)
+# A target of its own that only compiles a precompiled header for others to
+# reuse. GCC takes a precompiled header only where every macro defined when
+# it was made is defined the same way (other macros may be added): the
+# owner's libraries give it only definitions every user shares, and no
+# export or per-folder macros.
+function(harvane_pch_owner name headers)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  if(TARGET ${name})
+    return()
+  endif()
+  set(src ${PROJECT_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Owner of a shared precompiled header.\n")
+  endif()
+  add_library(${name} OBJECT ${src})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
 # harvane_lean_pch(<target>)
-# The few Qt headers nearly every unit includes, precompiled once per target;
-# the generated moc unit does not take them (it includes little of its own).
+# The few Qt headers nearly every unit includes, precompiled once for every
+# library. The generated moc unit takes it too: it includes the same Qt
+# headers through the units' own headers.
 function(harvane_lean_pch target)
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h)
+  harvane_pch_owner(harvane_library_pch ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h LIBS Qt6::Widgets)
+  target_precompile_headers(${target} REUSE_FROM harvane_library_pch)
   get_target_property(bin ${target} BINARY_DIR)
   set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # harvane_library(NAME <target> DEFINE <EXPORT_MACRO_DEFINE> [STATIC] DIRS <folders...> LIBS <libs...>)
@@ -64,6 +87,22 @@ function(harvane_library)
   harvane_lean_pch(${A_NAME})
 endfunction()
 
+# The optimisation of the test programs' own code. The libraries under test
+# keep the build type's; a test's own code is calls and comparisons, and
+# optimising GoogleTest's expanded assertions costs most of the tests'
+# compile time while they run about as fast without it.
+set(HARVANE_TEST_OPTIMIZE "-O0" CACHE STRING
+    "Optimisation flags of the test programs' own code (the libraries keep the build type's)")
+
+# harvane_test_directory()
+# Called at the top of the folders of test code (tests/, tests/support): every
+# target made there (test programs, stand-in libraries, helper programs)
+# takes the tests' optimisation.
+macro(harvane_test_directory)
+  separate_arguments(harvane_test_opt UNIX_COMMAND "${HARVANE_TEST_OPTIMIZE}")
+  add_compile_options(${harvane_test_opt})
+endmacro()
+
 # harvane_tests(<target> DIR <folder> LIBS <libs...> [INCLUDES <folders...>])
 # One test program per folder of tests: every *_test.cpp of the folder (not
 # below it). CTest lists each test case (GoogleTest discovery) and runs it
@@ -83,7 +122,12 @@ function(harvane_tests target)
   if(HARVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h <gtest/gtest.h>)
+  # One precompiled header for every test program: GoogleTest and Corvex's
+  # Qt modules, without Qt Test, whose definitions name each test folder.
+  harvane_pch_owner(harvane_test_pch "${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h;<gtest/gtest.h>"
+                    LIBS GTest::gtest Corvex)
+  set_target_properties(harvane_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(${target} REUSE_FROM harvane_test_pch)
   get_target_property(bin ${target} BINARY_DIR)
   set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
