@@ -20,6 +20,9 @@ set(layers
   shared/core             # the umbrella header GlobalU.h
   shared/nomenclature
   shared/shell
+  print/services          # Lumeno: run parameters, text templates, template-function calls
+  print/engine            # Lumeno: the print-description engine
+  print/designer          # Lumeno: the print-description designer and its dialogs
   legacy                  # the older component library
   main                    # the main program
 )
@@ -30,6 +33,8 @@ set(header_layer_names)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
      ${ROOT}/shared/*.h ${ROOT}/shared/*.cpp ${ROOT}/legacy/*.h ${ROOT}/legacy/*.cpp
      ${ROOT}/main/*.h ${ROOT}/main/*.cpp)
+file(GLOB_RECURSE print_files LIST_DIRECTORIES false RELATIVE ${ROOT} ${ROOT}/print/*.h ${ROOT}/print/*.cpp)
+list(APPEND files ${print_files})
 function(layer_of path out)
   set(best -1)
   set(bestlen 0)

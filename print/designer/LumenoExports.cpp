@@ -1,0 +1,67 @@
+// The exports other libraries bind by name, defined against the binder's own
+// declarations (ExportSignatures.h) so that their signatures cannot drift.
+// Nothing thrown leaves an export: an error is shown and the call ends.
+#include "ExportSignatures.h"
+
+#include "BlankAddParams.h"
+#include "GlobalUMessages.h"
+#include "LumenoModule.h"
+#include "PrintInWordsU.h"
+#include "TemplateFunctionCalls.h"
+
+namespace Internal::LumenoExportsImpl {
+void showFailure(const std::exception& e)
+{
+  try {
+    ShowExceptionMsg(e);
+  } catch (...) {
+  }
+}
+} // namespace Internal::LumenoExportsImpl
+
+using Internal::LumenoExportsImpl::showFailure;
+
+void SetHaveConnection() { LumenoSetHaveConnection(); }
+
+QString PrepareBlankAddParams(const QString& blankName, const QString& extraXML, bool disablePrintAndSave)
+{
+  try {
+    return PrepareBlankAddParamsText(blankName, extraXML, disablePrintAndSave);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+  return QString();
+}
+
+void AddBlankNameToExistingBlankAddParams(QString& addParamsXML, const QString& blankName)
+{
+  try {
+    AddBlankNameToBlankAddParams(addParamsXML, blankName);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+bool CheckForInWords(QString& text)
+{
+  try {
+    return ReplaceInWordsCalls(text);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+  return false;
+}
+
+bool ShowPrintInWords(DataSet* master, DataSet* params, QString& callText)
+{
+  try {
+    return ShowPrintInWordsDialog(master, params, callText);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+  return false;
+}
