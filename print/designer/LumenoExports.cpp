@@ -1,6 +1,7 @@
 // The exports other libraries bind by name, defined against the binder's own
 // declarations (ExportSignatures.h) so that their signatures cannot drift.
 // Nothing thrown leaves an export: an error is shown and the call ends.
+#define HARVANE_EXPORTING_LIBRARY
 #include "ExportSignatures.h"
 
 #include "BlankAddParams.h"

@@ -2,29 +2,25 @@
 
 #include "QorException.h"
 #include "TemplateCodesMenu.h"
+#include "TemplateDialogParts.h"
 #include "TemplateFunctionCalls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace TemplateDialogParts;
 
 TPrintInWords::TPrintInWords(QWidget* owner, DataSet* master, DataSet* params, const QString& fieldCategoriesXML)
     : QDialog(owner), master_(master), params_(params), fieldCategoriesXML_(fieldCategoriesXML)
 {
   setObjectName(QStringLiteral("PrintInWords"));
   setWindowTitle(QStringLiteral("Словом"));
-  auto edit = [this](const char* name) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-  };
-  Edit1 = edit("Edit1");
-  Edit2 = edit("Edit2");
-  Edit3 = edit("Edit3");
+  Edit1 = NewEdit(this, "Edit1");
+  Edit2 = NewEdit(this, "Edit2");
+  Edit3 = NewEdit(this, "Edit3");
   AttachTemplateCodesMenu(Edit1, master_, params_, &fieldCategoriesXML_, false);
   chbTruncValue = new QCheckBox(QStringLiteral("Само цяла част"), this);
   chbTruncValue->setObjectName(QStringLiteral("chbTruncValue"));
@@ -35,13 +31,6 @@ TPrintInWords::TPrintInWords(QWidget* owner, DataSet* master, DataSet* params, c
   ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
   ComboBox2->setEditable(true);
   ComboBox2->addItems({QStringLiteral("Български"), QStringLiteral("Английски")});
-  btnAdd = new QPushButton(QStringLiteral("Добави"), this);
-  btnAdd->setObjectName(QStringLiteral("btnAdd"));
-  btnAdd->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(btnAdd, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Стойност"), Edit1);
@@ -50,13 +39,9 @@ TPrintInWords::TPrintInWords(QWidget* owner, DataSet* master, DataSet* params, c
   form->addRow(QString(), chbTruncValue);
   form->addRow(QStringLiteral("Род"), ComboBox1);
   form->addRow(QStringLiteral("Език"), ComboBox2);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnAdd);
-  buttons->addWidget(btnCancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addLayout(buttons);
+  layout->addLayout(NewAddCancelRow(this, btnAdd, btnCancel));
 }
 
 void TPrintInWords::FillFromCall(const QString& text)

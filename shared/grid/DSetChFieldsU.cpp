@@ -1,5 +1,6 @@
 #include "DSetChFieldsU.h"
 
+#include "DataSet.h"
 #include "QorListView.h"
 
 #include <QComboBox>
@@ -151,6 +152,27 @@ TPrinterListProvider SetPrinterListProvider(TPrinterListProvider p)
   TPrinterListProvider old = provider();
   provider() = std::move(p);
   return old;
+}
+
+QString ChooseDataSetField(QWidget* parent, DataSet* dataSet, const QString& caption, const QString& buttonText)
+{
+  if (!dataSet)
+    return QString();
+  TDSetChFields dlg(parent);
+  if (!caption.isEmpty())
+    dlg.setWindowTitle(caption);
+  if (!buttonText.isEmpty())
+    dlg.btnAdd->setText(buttonText);
+  dlg.ListViewCh->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (int i = 0; i < dataSet->fieldCount(); ++i) {
+    auto* item = new QTreeWidgetItem(QStringList{dataSet->field(i)->displayLabel()});
+    item->setData(0, Qt::UserRole, dataSet->field(i)->fieldName());
+    dlg.ListViewCh->addTopLevelItem(item);
+  }
+  if (dlg.exec() != QDialog::Accepted)
+    return QString();
+  const QList<QTreeWidgetItem*> chosen = dlg.ListViewCh->SelectedInOrder();
+  return chosen.isEmpty() ? QString() : chosen.first()->data(0, Qt::UserRole).toString();
 }
 
 bool ChoicePrinter(int& printerIndex)

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class DataSet;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -44,6 +45,12 @@ protected:
 private:
   void refreshAdd();
 };
+
+// One field of dataSet chosen in TDSetChFields, listed by display label:
+// its name on the confirming button with an item selected, else empty.
+// caption and buttonText replace the dialog's own when not empty.
+CORVEX_EXPORT QString ChooseDataSetField(QWidget* parent, DataSet* dataSet, const QString& caption = QString(),
+                                         const QString& buttonText = QString());
 
 // The installed printers' names in the platform's order and the index of the current one (-1 none).
 using TPrinterListProvider = std::function<QStringList(int& currentIndex)>;

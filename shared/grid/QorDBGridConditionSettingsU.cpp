@@ -53,22 +53,7 @@ bool runSetsDialog(QWidget* parent, const QString& caption, std::vector<TGridFon
 }
 
 // One field of the data set in the field chooser, listed by display label.
-QString chooseField(QWidget* parent, DataSet* ds)
-{
-  if (!ds)
-    return QString();
-  TDSetChFields dlg(parent);
-  dlg.ListViewCh->setSelectionMode(QAbstractItemView::SingleSelection);
-  for (int i = 0; i < ds->fieldCount(); ++i) {
-    auto* item = new QTreeWidgetItem(QStringList{ds->field(i)->displayLabel()});
-    item->setData(0, Qt::UserRole, ds->field(i)->fieldName());
-    dlg.ListViewCh->addTopLevelItem(item);
-  }
-  if (dlg.exec() != QDialog::Accepted)
-    return QString();
-  const QList<QTreeWidgetItem*> chosen = dlg.ListViewCh->SelectedInOrder();
-  return chosen.isEmpty() ? QString() : chosen.first()->data(0, Qt::UserRole).toString();
-}
+QString chooseField(QWidget* parent, DataSet* ds) { return ChooseDataSetField(parent, ds); }
 
 QFont gridFont(const TQorDBGrid& g)
 {

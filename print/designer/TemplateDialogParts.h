@@ -1,0 +1,16 @@
+#pragma once
+// Parts shared by the template-function dialogs: named edits and the button
+// row "Добави" (confirms) / "Отказ" (cancels).
+
+#include <QString>
+
+class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+
+namespace TemplateDialogParts {
+QLineEdit* NewEdit(QDialog* dialog, const char* name);
+// The two buttons, right-aligned; "Добави" is the default button when asked.
+QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& cancel, bool addIsDefault = true);
+} // namespace TemplateDialogParts
