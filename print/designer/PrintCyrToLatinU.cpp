@@ -21,6 +21,7 @@ TPrintCyrToLatin::TPrintCyrToLatin(QWidget* owner, DataSet* master, DataSet* par
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(NewAddCancelRow(this, btnAdd, btnCancel));
+  KeepFormState(this);
 }
 
 void TPrintCyrToLatin::FillFromCall(const QString& text)

@@ -37,6 +37,7 @@ TPrintFormatDate::TPrintFormatDate(QWidget* owner, DataSet* master, DataSet* par
   layout->addWidget(group("gbOld", QStringLiteral(" Стари настройки "), eOldFormat, eOldSeparator));
   layout->addWidget(group("gbNew", QStringLiteral(" Нови настройки "), eNewFormat, eNewSeparator));
   layout->addLayout(NewAddCancelRow(this, btnAdd, btnCancel));
+  KeepFormState(this);
 }
 
 void TPrintFormatDate::FillFromCall(const QString& text)

@@ -42,6 +42,7 @@ TPrintInWords::TPrintInWords(QWidget* owner, DataSet* master, DataSet* params, c
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(NewAddCancelRow(this, btnAdd, btnCancel));
+  KeepFormState(this);
 }
 
 void TPrintInWords::FillFromCall(const QString& text)

@@ -29,6 +29,7 @@ TPrintTextFromTemplate::TPrintTextFromTemplate(QWidget* owner, DataSet* master, 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(NewAddCancelRow(this, btnAdd, btnCancel));
+  KeepFormState(this);
 }
 
 void TPrintTextFromTemplate::FillFromCall(const QString& text)

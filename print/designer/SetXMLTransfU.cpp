@@ -132,7 +132,9 @@ TSetXMLTransf::TSetXMLTransf(QWidget* owner, DataSet* master, DataSet* params)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(xmlBox);
   layout->addWidget(xslBox);
+  layout->addStretch(1);
   layout->addLayout(NewAddCancelRow(this, btnAdd, btnCancel, false));
+  KeepFormState(this);
   resize(520, height());
 
   connect(cbXML, &QComboBox::currentIndexChanged, this, [this] { cbXMLChange(); });

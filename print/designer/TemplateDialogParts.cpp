@@ -1,9 +1,36 @@
 #include "TemplateDialogParts.h"
 
+#include "GlobalVariablesU.h"
+#include "StoreForm.h"
+
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace Internal::TemplateDialogPartsImpl {
+
+// Loads the form state when the dialog is first shown.
+class FirstShowLoader : public QObject {
+public:
+  FirstShowLoader(QDialog* dialog, TStoreForm* store) : QObject(dialog), store_(store) {}
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Show && !loaded_) {
+      loaded_ = true;
+      store_->Load(OperatorID);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  bool loaded() const { return loaded_; }
+
+private:
+  TStoreForm* store_;
+  bool loaded_ = false;
+};
+
+} // namespace Internal::TemplateDialogPartsImpl
 
 namespace TemplateDialogParts {
 
@@ -30,6 +57,19 @@ QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& c
   row->addWidget(add);
   row->addWidget(cancel);
   return row;
+}
+
+void KeepFormState(QDialog* dialog)
+{
+  auto* store = new TStoreForm(dialog);
+  store->setObjectName(QStringLiteral("StoreForm1"));
+  store->SaveOptions = TSaveOptions{soForm};
+  auto* loader = new Internal::TemplateDialogPartsImpl::FirstShowLoader(dialog, store);
+  dialog->installEventFilter(loader);
+  QObject::connect(dialog, &QDialog::finished, store, [store, loader] {
+    if (loader->loaded())
+      store->Save(OperatorID);
+  });
 }
 
 } // namespace TemplateDialogParts

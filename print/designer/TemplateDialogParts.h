@@ -13,4 +13,8 @@ namespace TemplateDialogParts {
 QLineEdit* NewEdit(QDialog* dialog, const char* name);
 // The two buttons, right-aligned; "Добави" is the default button when asked.
 QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& cancel, bool addIsDefault = true);
+// Keeps the dialog's place and size per operator (TStoreForm): loaded when it
+// is first shown, saved when it closes. The controls' values are the
+// caller's and are not kept.
+void KeepFormState(QDialog* dialog);
 } // namespace TemplateDialogParts
