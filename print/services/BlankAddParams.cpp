@@ -61,3 +61,18 @@ void AddBlankNameToBlankAddParams(QString& addParams, const QString& blankName)
     showError(e);
   }
 }
+
+TBlankAddParams ReadBlankAddParams(const QString& addParams)
+{
+  TBlankAddParams result;
+  if (addParams.isEmpty())
+    return result;
+  const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(TextFromPreparedXML(addParams));
+  if (!root || root->name().compare(QLatin1String("BlankAddParams"), Qt::CaseInsensitive) != 0)
+    return result;
+  result.blankName = root->attribute(QStringLiteral("BlankName"));
+  result.disablePrintAndSave = GetValueByXMLBool(root.get(), QStringLiteral("DisablePrintAndSave"), false);
+  if (const QorXmlNode* categories = root->firstChildElement(QStringLiteral("FieldCategories")))
+    result.fieldCategoriesXML = categories->toString();
+  return result;
+}

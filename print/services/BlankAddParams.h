@@ -17,6 +17,18 @@
 // Empty when the name and the extra text are empty and the flag is false.
 LUMENO_EXPORT QString PrepareBlankAddParamsText(const QString& blankName, const QString& extraXML,
                                                 bool disablePrintAndSave);
+// What the designer and the engine read from the document: the root is
+// BlankAddParams in any letter case (any other text gives the defaults), its
+// child FieldCategories as text and DisablePrintAndSave as a truth value
+// ("True"/"False" in any case, or a number). A text that is not well-formed
+// XML gives the defaults too.
+struct TBlankAddParams {
+  QString blankName;
+  QString fieldCategoriesXML;
+  bool disablePrintAndSave = false;
+};
+LUMENO_EXPORT TBlankAddParams ReadBlankAddParams(const QString& addParams);
+
 // Sets BlankName on the root of addParams (whatever its name; a value there
 // is replaced); an empty text is built anew from the name alone.
 LUMENO_EXPORT void AddBlankNameToBlankAddParams(QString& addParams, const QString& blankName);

@@ -46,8 +46,8 @@ TEST(BlankAddParams, BuildsTheDocumentFromNameFlagAndExtraElement)
 
   const QString categories = QStringLiteral("<FieldCategories><Cat Name=\"Възнаграждения\"><Salary Code=\"101\"/>"
                                             "</Cat></FieldCategories>");
-  const QString expected = QStringLiteral("<BlankAddParams BlankName=\"\">") + categories +
-                           QStringLiteral("</BlankAddParams>\r\n");
+  const QString expected =
+      QStringLiteral("<BlankAddParams BlankName=\"\">") + categories + QStringLiteral("</BlankAddParams>\r\n");
   // The declaration is not copied; a text prepared for the parser reads the same.
   EXPECT_EQ(PrepareBlankAddParamsText(QString(), QStringLiteral("<?xml version=\"1.0\"?>") + categories, false),
             expected);
@@ -89,6 +89,28 @@ TEST(BlankAddParams, AddingTheNameToMalformedTextShowsTheErrorAndKeepsTheText)
   EXPECT_EQ(text, QStringLiteral("<BlankAddParams BlankName=\"А\">"));
   ASSERT_EQ(ErrorBoxes::shown().size(), 1);
   EXPECT_TRUE(ErrorBoxes::shown().first().contains(kCaption));
+}
+
+TEST(BlankAddParams, ReadersTakeTheRootInAnyCase)
+{
+  const TBlankAddParams read = ReadBlankAddParams(PrepareBlankAddParamsText(
+      QStringLiteral("Бланка"), QStringLiteral("<FieldCategories><Cat Name=\"А\"/></FieldCategories>"), true));
+  EXPECT_EQ(read.blankName, QStringLiteral("Бланка"));
+  EXPECT_TRUE(read.disablePrintAndSave);
+  EXPECT_EQ(read.fieldCategoriesXML, QStringLiteral("<FieldCategories><Cat Name=\"А\"/></FieldCategories>"));
+
+  const TBlankAddParams lower =
+      ReadBlankAddParams(QStringLiteral("<blankaddparams BlankName=\"Б\" DisablePrintAndSave=\"0\"/>"));
+  EXPECT_EQ(lower.blankName, QStringLiteral("Б"));
+  EXPECT_FALSE(lower.disablePrintAndSave);
+  EXPECT_TRUE(lower.fieldCategoriesXML.isEmpty());
+
+  for (const char* other :
+       {"<Other BlankName=\"Б\" DisablePrintAndSave=\"True\"/>", "<BlankAddParams BlankName=\"Б\"", ""}) {
+    const TBlankAddParams none = ReadBlankAddParams(QString::fromUtf8(other));
+    EXPECT_TRUE(none.blankName.isEmpty()) << other;
+    EXPECT_FALSE(none.disablePrintAndSave) << other;
+  }
 }
 
 } // namespace BlankAddParamsTest
