@@ -104,7 +104,7 @@ TSetTextTemplates::TSetTextTemplates(QWidget* owner) : QDialog(owner), dsMaster(
   // A key belongs to a stored template: the template's pending edit is posted first.
   memTextTemplates.events.beforeInsert = [this](DataSet&) {
     if (memMaster.isEmpty() && memMaster.state() == DataSetState::Browse)
-      throw EQorException(QStringLiteral("Първо добавете текстов шаблон!"));
+      refuse(QStringLiteral("Първо добавете текстов шаблон!"));
     memMaster.checkBrowseMode();
   };
   for (MemDataSet* ds : {&memMaster, &memTextTemplates}) {

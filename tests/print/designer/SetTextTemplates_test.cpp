@@ -145,6 +145,16 @@ TEST_F(Editor, DuplicateNameAndMissingNameOrKeyAreRefused)
   editor.memMaster.cancel();
 }
 
+TEST_F(Editor, AKeyNeedsATemplate)
+{
+  open(QString());
+  QuietProcessing = true;
+  EXPECT_THROW(editor.memTextTemplates.append(), EAbortQor);
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("текстов шаблон"))) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(editor.memTextTemplates.state(), DataSetState::Browse);
+  EXPECT_EQ(editor.SaveToXML(), S("<TextTemplates Version=\"2\"/>\r\n"));
+}
+
 TEST_F(Editor, CancelAfterAChangeAsksWhetherToSave)
 {
   open(kTwoTemplates);
