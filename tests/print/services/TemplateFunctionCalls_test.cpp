@@ -137,6 +137,13 @@ TEST(TemplateFunctionCalls, TransXMLwithXSLCallsAndTheirKinds)
   EXPECT_EQ(call.headers, QString());
   EXPECT_FALSE(call.showError);
 
+  // Only "1" shows the error.
+  for (const char* flag : {"0", "", "true", " 1"}) {
+    ASSERT_TRUE(ParseTransXMLwithXSLCall(S("TransXMLwithXSL('2','F','3','P','','','','") + S(flag) + S("')"), call));
+    EXPECT_EQ(call.xslSource, S("P"));
+    EXPECT_FALSE(call.showError) << flag;
+  }
+
   EXPECT_THROW(ParseTransXMLwithXSLCall(S("TransXMLwithXSL('z','a','0','b')"), call), EQorException);
   EXPECT_THROW(ParseTransXMLwithXSLCall(S("TransXMLwithXSL('x','a','0','b')"), call), EQorException);
   EXPECT_THROW(ParseTransXMLwithXSLCall(S("TransXMLwithXSL('1','a','y','b')"), call), EQorException);
