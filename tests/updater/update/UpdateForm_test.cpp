@@ -1,10 +1,12 @@
 #include "UpdateForm.h"
 
+#include "FileFlock.h"
 #include "FlatBtn.h"
 #include "UpdatePack.h"
 #include "UpdaterFixture.h"
 
 #include <QLabel>
+#include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,41 @@ TEST_F(UpdateWindow, UpdatesHarvanesOwnBuild)
   EXPECT_FALSE(trace.isEmpty());
   EXPECT_FALSE(trace.contains(QStringLiteral("not found"))) << qPrintable(trace);
   EXPECT_TRUE(trace.contains(install + QStringLiteral("/libCorvex.so"))) << qPrintable(trace);
+
+  // It runs up to its main window, which holds the installation's lock file;
+  // an update started meanwhile is refused.
+  const QString work = TestSupport::newTempFolder(QStringLiteral("work"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HARVANE_PROGRAM_FOLDER"), work + QStringLiteral("/program"));
+  env.insert(QStringLiteral("HARVANE_CONFIG_DIR"), work + QStringLiteral("/config"));
+  env.insert(QStringLiteral("HARVANE_FIRST_PASSWORD"), QStringLiteral("first12"));
+  env.insert(QStringLiteral("HARVANE_PASSWORD"), QStringLiteral("first12"));
+  env.insert(QStringLiteral("HARVANE_SERVICE_PASSWORD"), QStringLiteral("service12"));
+  QProcess harvane;
+  harvane.setProcessEnvironment(env);
+  harvane.start(install + QStringLiteral("/Harvane"), {});
+  ASSERT_TRUE(harvane.waitForStarted());
+  bool held = false;
+  for (int i = 0; i < 300 && !held && harvane.state() == QProcess::Running; ++i) {
+    TFileFlock probe(install + QStringLiteral("/l.db"));
+    held = QFileInfo::exists(install + QStringLiteral("/l.db")) &&
+           probe.hold(TFileFlock::Mode::Exclusive) == TFileFlock::Result::Busy;
+    if (!held) {
+      probe.release();
+      QThread::msleep(100);
+    }
+  }
+  EXPECT_TRUE(held) << "Harvane ended: " << harvane.readAllStandardError().constData();
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(install);
+  answerAll(2);
+  TUpdater again(updates);
+  ASSERT_TRUE(again.Start());
+  EXPECT_FALSE(again.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered().last(), QStringLiteral("Всички потребители да излязат от \"Harvane\"."));
+  harvane.kill();
+  harvane.waitForFinished();
 }
 
 } // namespace UpdateFormTest
