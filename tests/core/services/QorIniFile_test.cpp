@@ -50,6 +50,21 @@ TEST(QorIniFile, RewriteKeepsOrderCommentsAndUntouchedLines)
                                       "junk line\n[options]\nLate=9\n[Tail]\nk=-4\n"));
 }
 
+TEST(QorIniFile, BlankLineAfterEachSectionDoesNotGrowOnRewrite)
+{
+  TQorIniFile ini;
+  ini.SetBlankLineAfterSection(true);
+  ini.WriteInteger(QStringLiteral("7"), QStringLiteral("FormWidth"), 500);
+  ini.WriteInteger(QStringLiteral("8"), QStringLiteral("FormWidth"), 300);
+  const QByteArray once = ini.ToBytes();
+  EXPECT_EQ(once, QByteArray("[7]\nFormWidth=500\n\n[8]\nFormWidth=300\n\n"));
+  TQorIniFile again;
+  again.SetBlankLineAfterSection(true);
+  again.LoadFromBytes(once);
+  again.WriteInteger(QStringLiteral("7"), QStringLiteral("FormHeight"), 200);
+  EXPECT_EQ(again.ToBytes(), QByteArray("[7]\nFormWidth=500\nFormHeight=200\n\n[8]\nFormWidth=300\n\n"));
+}
+
 TEST(QorIniFile, TypedValuesAndDefaults)
 {
   TQorIniFile ini;
