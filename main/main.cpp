@@ -2,6 +2,9 @@
 #include "GlobalURegionalSettings.h"
 #include "HarvaneApplication.h"
 #include "StartUp.h"
+#include "VersionMarker.h"
+
+HARVANE_VERSION_MARKER();
 
 int main(int argc, char** argv)
 {

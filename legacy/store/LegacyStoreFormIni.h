@@ -1,10 +1,11 @@
 #pragma once
-// A small ini file of sections and Name=Value keys, matched without regard
-// to letter case as the old private profile files were. Keys are written as
-// they are (no escaping), other sections and keys are kept.
+// The form positions file: integer keys over the one ini file of the system
+// (QorIniFile.h), matched without regard to letter case as the old private
+// profile files were. Keys are written as they are (no escaping), other
+// sections and keys are kept, and each section is followed by a blank line.
 
-#include <QList>
-#include <QPair>
+#include "QorIniFile.h"
+
 #include <QString>
 
 namespace Legacy {
@@ -18,15 +19,7 @@ public:
   bool Save() const;
 
 private:
-  struct Section {
-    QString name;
-    QList<QPair<QString, QString>> keys;
-  };
-  Section* find(const QString& section);
-  const Section* find(const QString& section) const;
-
-  QString path_;
-  QList<Section> sections_;
+  TQorIniFile ini_;
 };
 
 } // namespace Legacy

@@ -3,6 +3,7 @@
 #include "QorCommonU.h"
 #include "GlobalURegionalSettings.h"
 #include "QorException.h"
+#include "QorIniFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -18,132 +19,26 @@ QString GetWindowsFolder() { return GetWinDir(); }
 
 QString HarvaneIniPath() { return GetWindowsFolder() + QStringLiteral("/Harvane.ini"); }
 
-namespace Internal::MainServices {
-
-QStringList readLines(const QString& file)
-{
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) {
-    return {};
-  }
-  QString text = QString::fromUtf8(f.readAll());
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QStringList lines = text.split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.last().isEmpty()) {
-    lines.removeLast();
-  }
-  return lines;
-}
-
-// The section's name of a "[name]" line, or a null string for other lines.
-QString sectionOf(const QString& line)
-{
-  const QString t = line.trimmed();
-  if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-    return t.mid(1, t.size() - 2).trimmed();
-  }
-  return QString();
-}
-
-// The key of a "key=value" line, or a null string.
-QString keyOf(const QString& line)
-{
-  const QString t = line.trimmed();
-  if (t.startsWith(QLatin1Char(';'))) {
-    return QString();
-  }
-  const qsizetype eq = line.indexOf(QLatin1Char('='));
-  return eq < 0 ? QString() : line.left(eq).trimmed();
-}
-
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-} // namespace Internal::MainServices
-
 QString ReadIniString(const QString& file, const QString& section, const QString& key)
 {
-  using namespace Internal::MainServices;
-  bool inSection = false;
-  for (const QString& line : readLines(file)) {
-    const QString s = sectionOf(line);
-    if (!s.isNull()) {
-      inSection = same(s, section);
-      continue;
-    }
-    if (inSection && same(keyOf(line), key)) {
-      QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
-      if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
-        value = value.mid(1, value.size() - 2);
-      }
-      return value.left(255);
-    }
+  QString value = TQorIniFile(file).ReadString(section, key);
+  if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
+    value = value.mid(1, value.size() - 2);
   }
-  return QString();
+  return value.left(255);
 }
 
 bool WriteIniString(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-  using namespace Internal::MainServices;
-  QStringList lines = readLines(file);
-  // Bounds of the section: [start, end) holds its header and its lines.
-  qsizetype start = -1;
-  qsizetype end = lines.size();
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString s = sectionOf(lines[i]);
-    if (s.isNull()) {
-      continue;
-    }
-    if (start >= 0) {
-      end = i;
-      break;
-    }
-    if (same(s, section)) {
-      start = i;
-    }
-  }
+  TQorIniFile ini(file);
   if (key.isEmpty()) {
-    if (start >= 0) {
-      lines.remove(start, end - start);
-    }
+    ini.EraseSection(section);
   } else if (value.isEmpty()) {
-    for (qsizetype i = end - 1; start >= 0 && i > start; --i) {
-      if (same(keyOf(lines[i]), key)) {
-        lines.removeAt(i);
-      }
-    }
+    ini.DeleteKey(section, key);
   } else {
-    const QString entry = key + QLatin1Char('=') + value;
-    if (start < 0) {
-      lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-    } else {
-      qsizetype at = -1;
-      for (qsizetype i = start + 1; i < end && at < 0; ++i) {
-        if (same(keyOf(lines[i]), key)) {
-          at = i;
-        }
-      }
-      if (at >= 0) {
-        lines[at] = entry;
-      } else {
-        // After the section's last non-empty line.
-        qsizetype pos = end;
-        while (pos > start + 1 && lines[pos - 1].trimmed().isEmpty()) {
-          --pos;
-        }
-        lines.insert(pos, entry);
-      }
-    }
+    ini.WriteString(section, key, value);
   }
-  QDir().mkpath(QFileInfo(file).absolutePath());
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) {
-    return false;
-  }
-  for (const QString& line : lines) {
-    out.write(line.toUtf8());
-    out.write("\n");
-  }
-  return out.commit();
+  return ini.Save();
 }
 
 qint64 RoundHalfAway(double value)

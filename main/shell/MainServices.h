@@ -4,7 +4,8 @@
 //
 // Harvane.ini lives in the configuration folder (GetWindowsFolder): the
 // value of $HARVANE_CONFIG_DIR when set, else $XDG_CONFIG_HOME/Harvane (else
-// ~/.config/Harvane). It is a plain ini file in UTF-8: "[section]" lines and
+// ~/.config/Harvane). It is a plain ini file in UTF-8 read and written by the
+// one ini file of the system (QorIniFile.h): "[section]" lines and
 // "key=value" lines; sections and keys are matched case-insensitively.
 
 #include <QString>

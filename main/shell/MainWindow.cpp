@@ -32,6 +32,7 @@
 #include "Login.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
+#include "FileFlock.h"
 #include "QorException.h"
 #include "QorLinkLabel.h"
 #include "SmallDialogs.h"
@@ -309,6 +310,11 @@ void Tmainf::buildPanels()
 bool Tmainf::Init()
 {
   vaziruv_ = std::make_unique<HeldLibrary>(QStringLiteral("Vaziruv.dll"));
+  installationLock_ = std::make_unique<TFileFlock>(InstallationLockFile());
+  if (installationLock_->hold(TFileFlock::Mode::Shared) == TFileFlock::Result::Busy) {
+    MessageDlgQor(QStringLiteral("Извършва се актуализация на програмата!"), mtWarning, mbOK, 0);
+    return false;
+  }
   lock_ = std::make_unique<ProgramFolderLock>(ProgramFolder);
   if (!lock_->holdShared()) {
     MessageDlgQor(QStringLiteral("Извършва се администриране на данните"), mtWarning, mbOK, 0);

@@ -22,6 +22,7 @@ class ProgramFolderLock;
 class QLabel;
 class QMenu;
 class QToolButton;
+class TFileFlock;
 class TQorLinkLabel;
 namespace Legacy {
 class TStoreForm;
@@ -86,6 +87,7 @@ private:
   QMap<QString, QAction*> actions_;
   QStringList notAvailable_;
   std::unique_ptr<ProgramFolderLock> lock_;
+  std::unique_ptr<TFileFlock> installationLock_;
   std::unique_ptr<HeldLibrary> vaziruv_;
   bool konfigRunning_ = false;
   bool leftWindow_ = false;

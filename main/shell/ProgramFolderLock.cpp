@@ -1,5 +1,6 @@
 #include "ProgramFolderLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -62,3 +63,5 @@ void ProgramFolderLock::release()
   }
   mode_ = Mode::None;
 }
+
+QString InstallationLockFile() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("l.db")); }

@@ -3,6 +3,7 @@
 #include "GlobalURegionalSettings.h"
 
 #include "ExportFuncU.h"
+#include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "QorCommonU.h"
 #include "QorException.h"
@@ -120,6 +121,14 @@ int ExecuteFile(const QString& fileName, const QString&, const QString& defaultD
 
 bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root, int)
 {
+  if (ScriptedAnswers::hasAnswer()) {
+    QString chosen = directory;
+    if (ScriptedAnswers::takeFor(title, &chosen) != mrOk) {
+      return false;
+    }
+    directory = chosen;
+    return true;
+  }
   LoadQtBulgarianTranslation();
   GlobalDialogHandle = owner;
   QFileDialog dlg(owner, title, directory.isEmpty() ? root : directory);

@@ -28,7 +28,9 @@ CORVEX_EXPORT void SetOpenUrlHook(TOpenUrlHook hook);
 CORVEX_EXPORT int ExecuteFile(const QString& fileName, const QString& params, const QString& defaultDir,
                               int showCmd);
 
-// The folder browser; root limits where the browser starts.
+// The folder browser; root limits where the browser starts. A scripted
+// answer (ScriptedAnswers, GlobalUMessages.h) stands in for the browser:
+// pushText(folder) chooses the folder, any other answer cancels.
 CORVEX_EXPORT bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root,
                                      int flags = 0);
 

@@ -42,6 +42,12 @@ void logThroughLogAdd(int messageCode, int logKind, const QString& details, cons
   LogAdd(messageCode, logKind, details, text);
 }
 
+QStringList& answeredTexts()
+{
+  static QStringList texts;
+  return texts;
+}
+
 TErrorLogHook& errorLogHook()
 {
   static TErrorLogHook hook = &logThroughLogAdd;
@@ -56,7 +62,7 @@ void showErrorBox(const QString& message, const QString& details)
     return;
   }
   if (ScriptedAnswers::hasAnswer()) {
-    ScriptedAnswers::take();
+    ScriptedAnswers::takeFor(message);
     return;
   }
   TErrorForm::ShowErrorMsg(message, details);
@@ -127,9 +133,19 @@ int mulDiv(int a, int b, int c) { return static_cast<int>((static_cast<qint64>(a
 namespace ScriptedAnswers {
 void push(int modalResult) { Internal::GlobalUMessages::scriptedAnswers().enqueue({modalResult, std::nullopt}); }
 void pushText(const QString& text) { Internal::GlobalUMessages::scriptedAnswers().enqueue({mrOk, text}); }
-void clear() { Internal::GlobalUMessages::scriptedAnswers().clear(); }
+void clear()
+{
+  Internal::GlobalUMessages::scriptedAnswers().clear();
+  Internal::GlobalUMessages::answeredTexts().clear();
+}
 bool hasAnswer() { return !Internal::GlobalUMessages::scriptedAnswers().isEmpty(); }
 int take() { return take(nullptr); }
+int takeFor(const QString& shownText, QString* text)
+{
+  Internal::GlobalUMessages::answeredTexts() << shownText;
+  return take(text);
+}
+QStringList answered() { return Internal::GlobalUMessages::answeredTexts(); }
 int take(QString* text)
 {
   const Internal::GlobalUMessages::Answer a = Internal::GlobalUMessages::scriptedAnswers().dequeue();
@@ -214,7 +230,7 @@ int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons button
     return quietResult;
   }
   if (ScriptedAnswers::hasAnswer()) {
-    return ScriptedAnswers::take();
+    return ScriptedAnswers::takeFor(msg);
   }
   std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx, defaultButton));
   box->exec();
@@ -225,7 +241,7 @@ int MessageDlgWithCheckBox(const QString& msg, TMsgDlgType dlgType, TMsgDlgButto
                            const QString& checkCaption, bool& checked)
 {
   if (ScriptedAnswers::hasAnswer()) {
-    return ScriptedAnswers::take();
+    return ScriptedAnswers::takeFor(msg);
   }
   std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx));
   auto* check = new QCheckBox(checkCaption);
@@ -342,7 +358,7 @@ void ShowWarningMsg(const QString& message, const QString& details)
     return;
   }
   if (ScriptedAnswers::hasAnswer()) {
-    ScriptedAnswers::take();
+    ScriptedAnswers::takeFor(message);
     return;
   }
   TWarningForm form(QApplication::activeWindow(), message, details);

@@ -15,6 +15,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -131,4 +132,10 @@ CORVEX_EXPORT bool hasAnswer();
 CORVEX_EXPORT int take();
 // Takes the next answer; text receives the scripted text when there is one.
 CORVEX_EXPORT int take(QString* text);
+// take(text) for a message, question or folder choice whose text (or title)
+// is shownText: the text is kept for answered().
+CORVEX_EXPORT int takeFor(const QString& shownText, QString* text = nullptr);
+// The texts of the messages, boxes and folder choices answered from the
+// script since the last clear(), in order.
+CORVEX_EXPORT QStringList answered();
 } // namespace ScriptedAnswers

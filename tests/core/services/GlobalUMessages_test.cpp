@@ -1,5 +1,6 @@
 #include "GlobalUMessages.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalURegionalSettings.h"
 #include "GlobalVariablesU.h"
 #include "ModalDriver.h"
@@ -246,6 +247,26 @@ TEST_F(Messages, InputBoxGivesDefaultWhenCancelled)
             QStringLiteral("по подразбиране"));
   ScriptedAnswers::pushText(QStringLiteral("въведено"));
   EXPECT_EQ(InputBoxQor(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("x")), QStringLiteral("въведено"));
+}
+
+TEST_F(Messages, ScriptedAnswersKeepTheTextsTheyAnswered)
+{
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrYes);
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(QStringLiteral("/srv/папка"));
+  ScriptedAnswers::push(mrCancel);
+  EXPECT_EQ(MessageDlgQor(QStringLiteral("Въпрос?"), mtConfirmation, mbYes | mbNo, 0), mrYes);
+  ShowWarningMsg(QStringLiteral("Внимание"), QStringLiteral("подробно"));
+  QString folder = QStringLiteral("/old");
+  EXPECT_TRUE(SelectDirectoryEx(nullptr, folder, QStringLiteral("Път до програмата"), QString()));
+  EXPECT_EQ(folder, QStringLiteral("/srv/папка"));
+  EXPECT_FALSE(SelectDirectoryEx(nullptr, folder, QStringLiteral("Още веднъж"), QString()));
+  EXPECT_EQ(folder, QStringLiteral("/srv/папка")) << "a cancelled choice keeps the folder";
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList({QStringLiteral("Въпрос?"), QStringLiteral("Внимание"),
+                                                      QStringLiteral("Път до програмата"), QStringLiteral("Още веднъж")}));
+  ScriptedAnswers::clear();
+  EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
 }
 
 TEST_F(Messages, ErrorBoxLogsAndCollectsInQuiet)

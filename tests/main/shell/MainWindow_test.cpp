@@ -25,12 +25,14 @@
 #include "QorException.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
+#include "FileFlock.h"
 #include "OperatorReports.h"
 #include "Spr73_6DataForm.h"
 #include "Spr73_6ExpForm.h"
 #include "UStatusBarMD.h"
 #include "UserReports.h"
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -599,6 +601,23 @@ TEST_F(MainWindow, AWindowCannotStartWhileTheConfigurationHoldsTheProgramFolder)
   Tmainf w;
   EXPECT_FALSE(w.Init());
   EXPECT_EQ(messages(), QStringLiteral("Извършва се администриране на данните"));
+}
+
+TEST_F(MainWindow, HoldsTheInstallationSharedAndCannotStartWhileItIsUpdated)
+{
+  start(QStringLiteral("adm"));
+  EXPECT_TRUE(QFileInfo::exists(InstallationLockFile()));
+  TFileFlock updater(InstallationLockFile());
+  EXPECT_EQ(updater.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Busy) << "the running window holds it";
+  TFileFlock secondWindow(InstallationLockFile());
+  EXPECT_EQ(secondWindow.hold(TFileFlock::Mode::Shared), TFileFlock::Result::Held);
+  secondWindow.release();
+  window.reset();
+  ASSERT_EQ(updater.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Held);
+  clearMessages();
+  Tmainf w;
+  EXPECT_FALSE(w.Init());
+  EXPECT_EQ(messages(), QStringLiteral("Извършва се актуализация на програмата!"));
 }
 
 TEST_F(MainWindow, TheConfigurationRunsReadOnlyWhileAnotherCopyRuns)

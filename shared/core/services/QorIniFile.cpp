@@ -1,0 +1,284 @@
+#include "QorIniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace Internal::QorIniFileImpl {
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The name of a "[name]" line, or a null string for other lines.
+QString sectionOf(const QString& line)
+{
+  const QString t = line.trimmed();
+  if (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+    return t.mid(1, t.size() - 2).trimmed();
+  }
+  return QString();
+}
+
+} // namespace Internal::QorIniFileImpl
+
+TQorIniFile::TQorIniFile(const QString& fileName) { Load(fileName); }
+
+QString TQorIniFile::DecodeText(const QByteArray& bytes)
+{
+  QByteArray data = bytes;
+  if (data.startsWith("\xEF\xBB\xBF")) {
+    data.remove(0, 3);
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  const QString text = utf8.decode(data);
+  if (!utf8.hasError()) {
+    return text;
+  }
+  QStringDecoder cp1251("windows-1251");
+  return cp1251.decode(data);
+}
+
+bool TQorIniFile::Load(const QString& fileName)
+{
+  fileName_ = fileName;
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) {
+    Clear();
+    return false;
+  }
+  LoadFromBytes(f.readAll());
+  return true;
+}
+
+void TQorIniFile::LoadFromBytes(const QByteArray& bytes)
+{
+  using namespace Internal::QorIniFileImpl;
+  Clear();
+  QString text = DecodeText(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) {
+    lines.removeLast();
+  }
+  for (const QString& line : lines) {
+    const QString name = sectionOf(line);
+    if (!name.isNull()) {
+      sections_.append(Section{name, line, {}});
+      continue;
+    }
+    if (sections_.isEmpty()) {
+      sections_.append(Section{});
+    }
+    Line entry{QString(), QString(), line};
+    const QString t = line.trimmed();
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (!sections_.last().name.isNull() && !t.startsWith(QLatin1Char(';')) && eq > 0 &&
+        !line.left(eq).trimmed().isEmpty()) {
+      entry.key = line.left(eq).trimmed();
+      entry.value = line.mid(eq + 1).trimmed();
+    }
+    sections_.last().lines.append(entry);
+  }
+}
+
+void TQorIniFile::Clear() { sections_.clear(); }
+
+TQorIniFile::Section* TQorIniFile::findSection(const QString& section)
+{
+  for (Section& s : sections_) {
+    if (!s.name.isNull() && Internal::QorIniFileImpl::same(s.name, section)) {
+      return &s;
+    }
+  }
+  return nullptr;
+}
+
+const TQorIniFile::Section* TQorIniFile::findSection(const QString& section) const
+{
+  return const_cast<TQorIniFile*>(this)->findSection(section);
+}
+
+const TQorIniFile::Line* TQorIniFile::findKey(const QString& section, const QString& key) const
+{
+  using namespace Internal::QorIniFileImpl;
+  for (const Section& s : sections_) {
+    if (s.name.isNull() || !same(s.name, section)) {
+      continue;
+    }
+    for (const Line& l : s.lines) {
+      if (!l.key.isNull() && same(l.key, key)) {
+        return &l;
+      }
+    }
+  }
+  return nullptr;
+}
+
+QStringList TQorIniFile::Sections() const
+{
+  QStringList names;
+  for (const Section& s : sections_) {
+    if (!s.name.isNull() && !names.contains(s.name, Qt::CaseInsensitive)) {
+      names << s.name;
+    }
+  }
+  return names;
+}
+
+QStringList TQorIniFile::Keys(const QString& section) const
+{
+  using namespace Internal::QorIniFileImpl;
+  QStringList keys;
+  for (const Section& s : sections_) {
+    if (s.name.isNull() || !same(s.name, section)) {
+      continue;
+    }
+    for (const Line& l : s.lines) {
+      if (!l.key.isNull() && !keys.contains(l.key, Qt::CaseInsensitive)) {
+        keys << l.key;
+      }
+    }
+  }
+  return keys;
+}
+
+bool TQorIniFile::SectionExists(const QString& section) const { return findSection(section) != nullptr; }
+
+bool TQorIniFile::ValueExists(const QString& section, const QString& key) const
+{
+  return findKey(section, key) != nullptr;
+}
+
+QString TQorIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+  const Line* l = findKey(section, key);
+  return l ? l->value : defaultValue;
+}
+
+int TQorIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
+{
+  const Line* l = findKey(section, key);
+  if (!l) {
+    return defaultValue;
+  }
+  bool ok = false;
+  const int v = l->value.toInt(&ok);
+  return ok ? v : defaultValue;
+}
+
+bool TQorIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
+{
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TQorIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+  using namespace Internal::QorIniFileImpl;
+  for (Section& s : sections_) {
+    if (s.name.isNull() || !same(s.name, section)) {
+      continue;
+    }
+    for (Line& l : s.lines) {
+      if (!l.key.isNull() && same(l.key, key)) {
+        if (l.value != value || l.text.isEmpty()) {
+          l.value = value;
+          l.text.clear();
+        }
+        return;
+      }
+    }
+  }
+  Section* s = findSection(section);
+  if (!s) {
+    sections_.append(Section{section, QLatin1Char('[') + section + QLatin1Char(']'), {}});
+    s = &sections_.last();
+  }
+  // After the section's last line that is not blank.
+  qsizetype at = s->lines.size();
+  while (at > 0 && s->lines.at(at - 1).key.isNull() && s->lines.at(at - 1).text.trimmed().isEmpty()) {
+    --at;
+  }
+  s->lines.insert(at, Line{key, value, QString()});
+}
+
+void TQorIniFile::WriteInteger(const QString& section, const QString& key, int value)
+{
+  WriteString(section, key, QString::number(value));
+}
+
+void TQorIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+  WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TQorIniFile::DeleteKey(const QString& section, const QString& key)
+{
+  using namespace Internal::QorIniFileImpl;
+  for (Section& s : sections_) {
+    if (!s.name.isNull() && same(s.name, section)) {
+      s.lines.removeIf([&](const Line& l) { return !l.key.isNull() && same(l.key, key); });
+    }
+  }
+}
+
+void TQorIniFile::EraseSection(const QString& section)
+{
+  using namespace Internal::QorIniFileImpl;
+  sections_.removeIf([&](const Section& s) { return !s.name.isNull() && same(s.name, section); });
+}
+
+QByteArray TQorIniFile::ToBytes() const
+{
+  QString text;
+  for (const Section& s : sections_) {
+    if (!s.name.isNull()) {
+      text += s.header + QLatin1Char('\n');
+    }
+    for (const Line& l : s.lines) {
+      text += (l.text.isEmpty() && !l.key.isNull() ? l.key + QLatin1Char('=') + l.value : l.text) +
+              QLatin1Char('\n');
+    }
+    const bool endsBlank = !s.lines.isEmpty() && s.lines.last().key.isNull() && s.lines.last().text.trimmed().isEmpty();
+    if (blankLineAfterSection_ && !s.name.isNull() && !endsBlank) {
+      text += QLatin1Char('\n');
+    }
+  }
+  if (encoding_ == Encoding::Windows1251) {
+    QStringEncoder cp1251("windows-1251", QStringConverter::Flag::Stateless);
+    const QByteArray bytes = cp1251.encode(text);
+    if (!cp1251.hasError() && QStringDecoder("windows-1251").decode(bytes) == text) {
+      return bytes;
+    }
+  }
+  return text.toUtf8();
+}
+
+bool TQorIniFile::Save() const
+{
+  if (fileName_.isEmpty()) {
+    return false;
+  }
+  QDir().mkpath(QFileInfo(fileName_).absolutePath());
+  // Unbuffered: a buffered QSaveFile commits a file cut short when the
+  // system writes only part of it (a full disk, a file size limit); written
+  // directly, the short write is seen here and the old file kept.
+  QSaveFile out(fileName_);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    return false;
+  }
+  const QByteArray bytes = ToBytes();
+  if (out.write(bytes) != bytes.size()) {
+    out.cancelWriting();
+    return false;
+  }
+  return out.commit();
+}
+
+bool TQorIniFile::SaveAs(const QString& fileName)
+{
+  fileName_ = fileName;
+  return Save();
+}

@@ -1,0 +1,210 @@
+#include "UpdateForm.h"
+
+#include "FileFlock.h"
+#include "FlatBtn.h"
+#include "UpdatePack.h"
+#include "UpdaterFixture.h"
+
+#include <QLabel>
+#include <QThread>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace UpdateFormTest {
+
+using namespace UpdaterFixture;
+
+class UpdateWindow : public ScriptedTest {};
+
+TEST_F(UpdateWindow, ShowsTheUpdateAndClosesAfterIt)
+{
+  Installation inst(2, 6);
+  inst.prepare();
+  TForm1 form(inst.updates);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Update"));
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::Tool));
+  ASSERT_TRUE(form.Activate());
+  {
+    // The offscreen platform cannot raise a tool window, and says so.
+    TestSupport::QtWarningsAllowed allowed;
+    TestSupport::clearQtWarnings();
+    form.show();
+    for (const QString& w : TestSupport::qtWarnings()) {
+      EXPECT_EQ(w, QStringLiteral("This plugin does not support raise()"));
+    }
+    TestSupport::clearQtWarnings();
+  }
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Актуализация на \"Заплати\" (Update)"));
+  EXPECT_EQ(form.label()->text(), QStringLiteral("Актуализация на \"Заплати\" с версия 2.7 от 01.09.2025"));
+  EXPECT_TRUE(form.label()->font().bold());
+  EXPECT_EQ(form.button()->GetCaption(), QStringLiteral("Актуализация"));
+  EXPECT_EQ(form.button()->build(), TFlatBtn::Older);
+  answerAll(2);
+  form.button()->innerButton()->click();
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Актуализацията е извършена.")});
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(get(inst.at(inst.name)), program(2, 7));
+}
+
+TEST_F(UpdateWindow, InvalidSettingsEndTheProgramAtActivation)
+{
+  answerAll(2);
+  TForm1 form(TestSupport::newTempFolder());
+  EXPECT_FALSE(form.Activate());
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList({QStringLiteral("Program Name is not Valid"),
+                         QStringLiteral("Настройката на програмата за \"UPDATE\" е невалидна!")}));
+}
+
+TEST(UpdateFiles, VersionMarkerIsFoundByScanning)
+{
+  const QByteArray tag(HARVANE_VERSION_MARKER_TAG);
+  struct Case {
+    QByteArray content;
+    int major, minor;
+  };
+  const Case cases[] = {{"no marker at all", 0, 0},
+                        {"abc" + tag + "2.7.1" + QByteArray(1, '\0') + "tail", 2, 7},
+                        {tag + "x" + tag + "." + tag + "3" + tag + "12.34", 12, 34},
+                        {tag + "65538.65537", 2, 1},
+                        {tag, 0, 0}};
+  const QString folder = TestSupport::newTempFolder();
+  for (const Case& c : cases) {
+    const QString file = folder + QStringLiteral("/exe");
+    put(file, c.content);
+    const TExeVersion v = GetExeVersion(file);
+    EXPECT_EQ(v.major, c.major) << c.content.constData();
+    EXPECT_EQ(v.minor, c.minor) << c.content.constData();
+  }
+  EXPECT_EQ(GetExeVersion(folder + QStringLiteral("/missing")).major, 0);
+  // The programs of the build carry the project's version.
+  const QStringList version = QStringLiteral(HARVANE_VERSION).split(QLatin1Char('.'));
+  for (const char* exe : {"Update", "Harvane"}) {
+    const TExeVersion v = GetExeVersion(QStringLiteral(HARVANE_BIN_DIR "/") + QLatin1String(exe));
+    EXPECT_EQ(v.major, version.value(0).toInt()) << exe;
+    EXPECT_EQ(v.minor, version.value(1).toInt()) << exe;
+  }
+}
+
+TEST(UpdateFiles, ThePackMasksTheHeadAndRecordsSizesAndChecksums)
+{
+  const QString source = TestSupport::newTempFolder();
+  const QByteArray exe = program(4, 2);
+  put(source + QStringLiteral("/Prog"), exe, executable());
+  put(source + QStringLiteral("/notes.txt"), "notes");
+  TUpdatePackRequest request;
+  request.program = source + QStringLiteral("/Prog");
+  request.caption = QStringLiteral("Програма");
+  request.pdt = 30092002;
+  request.extras = {source + QStringLiteral("/notes.txt")};
+  const QString out = TestSupport::newTempFolder();
+  ASSERT_EQ(MakeUpdatePack(request, out), QString());
+  const QByteArray delivered = get(out + QStringLiteral("/Prog.new"));
+  ASSERT_EQ(delivered.size(), exe.size());
+  for (int i = 0; i < exe.size(); ++i) {
+    const char expected = i < UpdateFormat::kMaskedBytes ? char(uchar(exe[i]) ^ UpdateFormat::kMask) : exe[i];
+    ASSERT_EQ(delivered[i], expected) << i;
+  }
+  EXPECT_TRUE(QFileInfo(out + QStringLiteral("/Prog.new")).isExecutable());
+  EXPECT_EQ(get(out + QStringLiteral("/$@notes.txt")), QByteArray("notes"));
+  const QByteArray ini = get(out + QStringLiteral("/update.ini"));
+  EXPECT_EQ(ini, "[Options]\nProgramName=Prog\nProgramCaption=Програма\nPDT=30092002\nMasterVersion=4\nDetailVersion=2\n"
+                 "PS=" + QByteArray::number(exe.size()) + "\nSHA256=" + UpdateFormat::Sha256Hex(exe).toLatin1() +
+                     "\n[SHA256]\n$@notes.txt=" + UpdateFormat::Sha256Hex("notes").toLatin1() + "\n");
+  request.program = source + QStringLiteral("/missing");
+  EXPECT_FALSE(MakeUpdatePack(request, out).isEmpty());
+}
+
+// The libraries the loader finds for a program (it loads them and stops
+// before the program runs; the programs look beside themselves first);
+// empty when it failed.
+QString loadTrace(const QString& program)
+{
+  QProcess loader;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+  loader.setProcessEnvironment(env);
+  loader.start(program, {});
+  if (!loader.waitForFinished(30000) || loader.exitCode() != 0) {
+    return QString();
+  }
+  return QString::fromLocal8Bit(loader.readAllStandardOutput());
+}
+
+// The program's own build: Harvane and its shared libraries, updated from a
+// folder made by update-pack.
+TEST_F(UpdateWindow, UpdatesHarvanesOwnBuild)
+{
+  const QDir bin(QStringLiteral(HARVANE_BIN_DIR));
+  const QStringList libraries = bin.entryList({QStringLiteral("lib*.so")}, QDir::Files);
+  ASSERT_FALSE(libraries.isEmpty());
+  const QString install = TestSupport::newTempFolder(QStringLiteral("harvane"));
+  // The installed copy: an older Harvane (no version marker reads 0.0).
+  put(install + QStringLiteral("/Harvane"), program(0, 1), executable());
+  QStringList arguments{QStringLiteral("--program"), bin.filePath(QStringLiteral("Harvane")), QStringLiteral("--caption"),
+                        QStringLiteral("Harvane"), QStringLiteral("--date"), QStringLiteral("14122026")};
+  for (const QString& lib : libraries) {
+    arguments << QStringLiteral("--extra") << bin.filePath(lib);
+  }
+  const QString updates = TestSupport::newTempFolder(QStringLiteral("updates"));
+  ASSERT_EQ(pack(arguments << QStringLiteral("--updater") << bin.filePath(QStringLiteral("Update")) << updates), QString());
+  // The folder's updater runs on its own: its library is beside it.
+  EXPECT_EQ(get(updates + QStringLiteral("/Update")), get(bin.filePath(QStringLiteral("Update"))));
+  const QString updaterTrace = loadTrace(updates + QStringLiteral("/Update"));
+  EXPECT_TRUE(updaterTrace.contains(updates + QStringLiteral("/libCorvex.so"))) << qPrintable(updaterTrace);
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(install);
+  answerAll(2);
+  TForm1 form(updates);
+  ASSERT_TRUE(form.Activate());
+  form.RunUpdate();
+  EXPECT_EQ(ScriptedAnswers::answered().last(), QStringLiteral("Актуализацията е извършена."));
+  EXPECT_EQ(get(install + QStringLiteral("/Harvane")), get(bin.filePath(QStringLiteral("Harvane"))));
+  for (const QString& lib : libraries) {
+    EXPECT_EQ(get(install + QLatin1Char('/') + lib), get(bin.filePath(lib))) << qPrintable(lib);
+  }
+  // The updated program starts with the libraries beside it: the loader
+  // resolves every library and the program's version is read back.
+  const QString trace = loadTrace(install + QStringLiteral("/Harvane"));
+  EXPECT_FALSE(trace.isEmpty());
+  EXPECT_FALSE(trace.contains(QStringLiteral("not found"))) << qPrintable(trace);
+  EXPECT_TRUE(trace.contains(install + QStringLiteral("/libCorvex.so"))) << qPrintable(trace);
+
+  // It runs up to its main window, which holds the installation's lock file;
+  // an update started meanwhile is refused.
+  const QString work = TestSupport::newTempFolder(QStringLiteral("work"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HARVANE_PROGRAM_FOLDER"), work + QStringLiteral("/program"));
+  env.insert(QStringLiteral("HARVANE_CONFIG_DIR"), work + QStringLiteral("/config"));
+  env.insert(QStringLiteral("HARVANE_FIRST_PASSWORD"), QStringLiteral("first12"));
+  env.insert(QStringLiteral("HARVANE_PASSWORD"), QStringLiteral("first12"));
+  env.insert(QStringLiteral("HARVANE_SERVICE_PASSWORD"), QStringLiteral("service12"));
+  QProcess harvane;
+  harvane.setProcessEnvironment(env);
+  harvane.start(install + QStringLiteral("/Harvane"), {});
+  ASSERT_TRUE(harvane.waitForStarted());
+  bool held = false;
+  for (int i = 0; i < 300 && !held && harvane.state() == QProcess::Running; ++i) {
+    TFileFlock probe(install + QStringLiteral("/l.db"));
+    held = QFileInfo::exists(install + QStringLiteral("/l.db")) &&
+           probe.hold(TFileFlock::Mode::Exclusive) == TFileFlock::Result::Busy;
+    if (!held) {
+      probe.release();
+      QThread::msleep(100);
+    }
+  }
+  EXPECT_TRUE(held) << "Harvane ended: " << harvane.readAllStandardError().constData();
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(install);
+  answerAll(2);
+  TUpdater again(updates);
+  ASSERT_TRUE(again.Start());
+  EXPECT_FALSE(again.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered().last(), QStringLiteral("Всички потребители да излязат от \"Harvane\"."));
+  harvane.kill();
+  harvane.waitForFinished();
+}
+
+} // namespace UpdateFormTest

@@ -1,0 +1,485 @@
+#include "Updater.h"
+
+#include "FileFlock.h"
+#include "GlobalUMessages.h"
+#include "UpdaterFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace UpdaterTest {
+
+using namespace UpdaterFixture;
+
+class Update : public ScriptedTest {};
+
+const QString kDone = QStringLiteral("Актуализацията е извършена.");
+const QString kFailed = QStringLiteral("Грешка в актуализацията.");
+const QString kWrongFile = QStringLiteral("Некоректен файл Заплати.new!");
+
+TEST_F(Update, SettingsAreCheckedInOrderAndTheWindowTextsFollowThem)
+{
+  struct Case {
+    const char* ini; // nullptr: no update.ini
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, "Program Name is not Valid"},
+      {"[Options]\nProgramName=  \nProgramCaption=Заплати\nPDT=1092025\nPS=10\n", "Program Name is not Valid"},
+      {"[Options]\nProgramName=../x\nProgramCaption=Заплати\nPDT=1092025\nPS=10\n", "Program Name is not Valid"},
+      {"[Options]\nProgramName=Заплати\nPDT=1092025\nPS=10\n", "Program Caption is not Valid"},
+      {"[Options]\nProgramName=Заплати\nProgramCaption=Заплати\nPDT=0\nPS=10\n", "Program Date is not Valid"},
+      {"[Options]\nProgramName=Заплати\nProgramCaption=Заплати\nPDT=1092025\nPS=0\n", "Program Size is not Valid"},
+      {"[Options]\nProgramName=Заплати\nProgramCaption=Заплати\nPDT=1092025\nPS=abc\n", "Program Size is not Valid"},
+  };
+  for (const Case& c : cases) {
+    ScriptedAnswers::clear();
+    const QString folder = TestSupport::newTempFolder();
+    if (c.ini) {
+      put(QDir(folder).filePath(QStringLiteral("update.ini")), c.ini);
+    }
+    answerAll(2);
+    TUpdater updater(folder);
+    EXPECT_FALSE(updater.Start());
+    EXPECT_FALSE(updater.Activate());
+    EXPECT_FALSE(updater.RunUpdate());
+    EXPECT_EQ(ScriptedAnswers::answered(),
+              QStringList({QString::fromUtf8(c.message),
+                           QStringLiteral("Настройката на програмата за \"UPDATE\" е невалидна!")}))
+        << (c.ini ? c.ini : "no file");
+  }
+
+  ScriptedAnswers::clear();
+  Installation inst(2, 6);
+  inst.prepare();
+  TUpdater updater(inst.updates);
+  ASSERT_TRUE(updater.Start());
+  ASSERT_TRUE(updater.Activate());
+  EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_EQ(updater.Caption(), QStringLiteral("Актуализация на \"Заплати\" (Update)"));
+  EXPECT_EQ(updater.Label(), QStringLiteral("Актуализация на \"Заплати\" с версия 2.7 от 01.09.2025"));
+}
+
+TEST_F(Update, TheDateIsPaddedToEightDigits)
+{
+  const std::pair<int, const char*> cases[] = {{1092002, "01.09.2002"}, {30092002, "30.09.2002"}, {1012025, "01.01.2025"}};
+  for (const auto& [pdt, text] : cases) {
+    EXPECT_EQ(TUpdater::DateText(pdt), QString::fromLatin1(text)) << pdt;
+  }
+}
+
+TEST_F(Update, InstalledVersionDecides)
+{
+  struct Case {
+    int major, minor;
+    int answer; // of the same-version question; 0: none asked
+    const char* message; // nullptr: the update runs
+  };
+  const Case cases[] = {{2, 8, 0, "Имате по-нова версия на Заплати!"},
+                        {3, 0, 0, "Имате по-нова версия на Заплати!"},
+                        {2, 7, mrNo, nullptr},
+                        {2, 7, mrYes, nullptr},
+                        {2, 6, 0, nullptr},
+                        {1, 9, 0, nullptr},
+                        {65536 + 2, 8, 0, "Имате по-нова версия на Заплати!"}}; // 16-bit: 2.8
+  for (const Case& c : cases) {
+    ScriptedAnswers::clear();
+    Installation inst(c.major, c.minor);
+    inst.prepare();
+    const auto before = inst.snapshot();
+    if (c.answer) {
+      ScriptedAnswers::push(c.answer);
+    }
+    answerAll(3);
+    TUpdater updater(inst.updates);
+    ASSERT_TRUE(updater.Start());
+    const bool ran = updater.RunUpdate();
+    const QString question = QStringLiteral("Имате същата версия на \"Заплати\". Искате ли да продължите с актуализацията?");
+    QStringList expected;
+    if (c.answer) {
+      expected << question;
+    }
+    if (c.message) {
+      expected << QString::fromUtf8(c.message);
+    } else if (c.answer != mrNo) {
+      expected << kDone;
+    }
+    EXPECT_EQ(ScriptedAnswers::answered(), expected) << c.major << "." << c.minor;
+    const bool updates = !c.message && c.answer != mrNo;
+    EXPECT_EQ(ran, updates) << c.major << "." << c.minor;
+    if (updates) {
+      EXPECT_EQ(get(inst.at(inst.name)), program(2, 7));
+    } else {
+      EXPECT_EQ(inst.snapshot(), before) << "nothing changes: " << c.major << "." << c.minor;
+    }
+  }
+}
+
+TEST_F(Update, AWrongOrMissingDeliveredFileChangesNothing)
+{
+  struct Case {
+    const char* what;
+    std::function<void(Installation&)> spoil;
+    QString message;
+  };
+  const Case cases[] = {
+      {"one byte longer than PS",
+       [](Installation& i) {
+         QFile f(i.inUpdates(QStringLiteral("Заплати.new")));
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("x");
+       },
+       kWrongFile},
+      {"a wrong SHA256",
+       [](Installation& i) {
+         const QString ini = i.inUpdates(QStringLiteral("update.ini"));
+         QByteArray text = get(ini);
+         const qsizetype at = text.indexOf("SHA256=") + 7;
+         text[at] = text[at] == '0' ? '1' : '0';
+         put(ini, text);
+       },
+       kWrongFile},
+      {"no ELF magic", [](Installation& i) { i.prepare("#!/bin/sh\nexit 0\n"); }, kWrongFile},
+      {"shorter than the mask",
+       [](Installation& i) {
+         put(i.inUpdates(QStringLiteral("Заплати.new")), "\x7F" "ELF");
+         put(i.inUpdates(QStringLiteral("update.ini")),
+             "[Options]\nProgramName=Заплати\nProgramCaption=Заплати\nPDT=1092025\nPS=4\n");
+       },
+       kWrongFile},
+      {"a link",
+       [](Installation& i) {
+         const QString real = i.inUpdates(QStringLiteral("real"));
+         ASSERT_TRUE(QFile::rename(i.inUpdates(QStringLiteral("Заплати.new")), real));
+         ASSERT_TRUE(QFile::link(real, i.inUpdates(QStringLiteral("Заплати.new"))));
+       },
+       kWrongFile},
+      {"missing", [](Installation& i) { QFile::remove(i.inUpdates(QStringLiteral("Заплати.new"))); },
+       QStringLiteral("Липсва файл Заплати.new!")},
+  };
+  for (const Case& c : cases) {
+    ScriptedAnswers::clear();
+    Installation inst(2, 6);
+    inst.prepare();
+    c.spoil(inst);
+    const auto before = inst.snapshot();
+    answerAll(3);
+    TUpdater updater(inst.updates);
+    ASSERT_TRUE(updater.Start()) << c.what;
+    EXPECT_FALSE(updater.RunUpdate()) << c.what;
+    EXPECT_EQ(ScriptedAnswers::answered(), QStringList{c.message}) << c.what;
+    EXPECT_EQ(inst.snapshot(), before) << c.what;
+  }
+}
+
+TEST_F(Update, AProgramMissingFromTheInstallationIsAskedForAndReported)
+{
+  Installation inst(2, 6);
+  inst.prepare();
+  QFile::remove(inst.at(inst.name));
+  const QString notice = QStringLiteral("В активната директория липсва програмата \"Заплати\"!\n\rТрябва да изберете пътя до "
+                                        "директоията с програмата!");
+  const QString notChosen = QStringLiteral("Не сте избрали инсталационната директория на продукта \"Заплати\"!\n\r"
+                                           "\"Заплати\" не съществува!");
+  // Cancelled, then a folder without the program.
+  for (bool cancel : {true, false}) {
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    if (cancel) {
+      ScriptedAnswers::push(mrCancel);
+    } else {
+      ScriptedAnswers::pushText(TestSupport::newTempFolder());
+    }
+    answerAll(2);
+    TUpdater updater(inst.updates);
+    EXPECT_FALSE(updater.Start());
+    EXPECT_FALSE(updater.Activate());
+    EXPECT_EQ(ScriptedAnswers::answered(),
+              QStringList({notice, QStringLiteral("Път до Заплати"), notChosen,
+                           QStringLiteral("Настройката на програмата за \"UPDATE\" е невалидна!")}));
+  }
+  // Gone after the start: the run reports it.
+  ScriptedAnswers::clear();
+  put(inst.at(inst.name), program(2, 6), executable());
+  answerAll(2);
+  TUpdater updater(inst.updates);
+  ASSERT_TRUE(updater.Start());
+  QFile::remove(inst.at(inst.name));
+  EXPECT_FALSE(updater.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Липсва Заплати!")});
+  EXPECT_FALSE(QFileInfo::exists(inst.at(inst.name)));
+}
+
+TEST_F(Update, ReplacesTheProgramKeepsBackupsAndInstallsFurtherFiles)
+{
+  Installation inst(2, 6);
+  inst.prepare();
+  answerAll(3);
+  TUpdater updater(inst.updates);
+  ASSERT_TRUE(updater.Start());
+  ASSERT_TRUE(updater.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kDone});
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати"))), program(2, 7));
+  EXPECT_TRUE(QFileInfo(inst.at(QStringLiteral("Заплати"))).isExecutable());
+  EXPECT_TRUE(runs(inst.at(QStringLiteral("Заплати"))));
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, 6));
+  EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("new manual"));
+  EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdfbak"))), QByteArray("old manual"));
+  EXPECT_EQ(get(inst.at(QStringLiteral("LICENSE"))), QByteArray("license text"));
+  EXPECT_TRUE(QFileInfo::exists(inst.at(QStringLiteral("l.db"))));
+  QStringList left = QDir(inst.folder).entryList(QDir::Files | QDir::Hidden);
+  left.sort();
+  EXPECT_EQ(left, QStringList({QStringLiteral("LICENSE"), QStringLiteral("l.db"), QStringLiteral("manual.pdf"),
+                               QStringLiteral("manual.pdfbak"), QStringLiteral("update.ini"), QStringLiteral("Заплати"),
+                               QStringLiteral("Заплати.bak")}))
+      << "the delivered files are gone, nothing temporary is left";
+  EXPECT_EQ(GetExeVersion(inst.at(QStringLiteral("Заплати.bak"))).minor, 6);
+  // A second run finds the same version: No leaves everything.
+  ScriptedAnswers::clear();
+  inst.prepare(program(2, 7));
+  ScriptedAnswers::push(mrNo);
+  TUpdater again(inst.updates);
+  ASSERT_TRUE(again.Start());
+  EXPECT_FALSE(again.RunUpdate());
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, 6));
+}
+
+TEST_F(Update, FromAnUpdateFolderElsewhereChosenAsAFileUrl)
+{
+  Installation inst(2, 6, true);
+  inst.prepare();
+  const auto delivered = QDir(inst.updates).entryList(QDir::Files);
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(QStringLiteral("file://") + inst.folder);
+  answerAll(2);
+  TUpdater updater(inst.updates);
+  ASSERT_TRUE(updater.Start());
+  EXPECT_EQ(updater.InstallationFolder(), inst.folder);
+  ASSERT_TRUE(updater.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered().mid(1), QStringList({QStringLiteral("Път до Заплати"), kDone}));
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати"))), program(2, 7));
+  EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("new manual"));
+  EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdfbak"))), QByteArray("old manual"));
+  EXPECT_FALSE(QFileInfo::exists(inst.at(QStringLiteral("Заплати.new"))));
+  EXPECT_FALSE(QFileInfo::exists(inst.at(QStringLiteral("$@LICENSE"))));
+  EXPECT_EQ(QDir(inst.updates).entryList(QDir::Files), delivered) << "the update folder can serve another installation";
+}
+
+TEST_F(Update, OnlyALocalFolderIsAccepted)
+{
+  struct Case {
+    const char* chosen;
+    bool local;
+    const char* folder;
+  };
+  const Case cases[] = {{"/srv/harvane-update", true, "/srv/harvane-update"},
+                        {"file:///srv/harvane-update", true, "/srv/harvane-update"},
+                        {"FILE:///srv/a%20b", true, "/srv/a b"},
+                        {"https://example.org/harvane", false, ""},
+                        {"http://example.org/harvane", false, ""},
+                        {"ftp://example.org/harvane", false, ""},
+                        {"smb://server/share", false, ""},
+                        {"file://server/share", false, ""}};
+  for (const Case& c : cases) {
+    QString folder;
+    EXPECT_EQ(TUpdater::LocalFolder(QString::fromLatin1(c.chosen), folder), c.local) << c.chosen;
+    if (c.local) {
+      EXPECT_EQ(folder, QString::fromLatin1(c.folder)) << c.chosen;
+    }
+  }
+  Installation inst(2, 6, true);
+  inst.prepare();
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(QStringLiteral("https://example.org/harvane"));
+  answerAll(2);
+  TUpdater updater(inst.updates);
+  EXPECT_FALSE(updater.Start());
+  EXPECT_EQ(ScriptedAnswers::answered().mid(1, 2),
+            QStringList({QStringLiteral("Път до Заплати"), QStringLiteral("Актуализация е възможна само от локална папка!")}));
+}
+
+TEST_F(Update, ARunningProgramHoldingTheLockFileStopsTheUpdate)
+{
+  Installation inst(2, 6);
+  inst.prepare();
+  const QString lockFile = inst.at(QStringLiteral("l.db"));
+  put(lockFile, QByteArray());
+  QProcess holder;
+  // The helper holds the lock until its input ends.
+  holder.start(QStringLiteral("flock"), {QStringLiteral("-s"), lockFile, QStringLiteral("sh"), QStringLiteral("-c"),
+                                         QStringLiteral("read line")});
+  ASSERT_TRUE(holder.waitForStarted());
+  // Wait until the helper holds it.
+  TFileFlock probe(lockFile);
+  for (int i = 0; i < 200 && probe.hold(TFileFlock::Mode::Exclusive) == TFileFlock::Result::Held; ++i) {
+    probe.release();
+    QThread::msleep(10);
+  }
+  probe.release();
+  const auto before = inst.snapshot();
+  answerAll(2);
+  TUpdater updater(inst.updates);
+  ASSERT_TRUE(updater.Start());
+  EXPECT_FALSE(updater.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Всички потребители да излязат от \"Заплати\".")});
+  EXPECT_EQ(inst.snapshot(), before);
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished());
+  // Once the program has ended the update runs; the lock file stays.
+  ScriptedAnswers::clear();
+  answerAll(2);
+  EXPECT_TRUE(updater.RunUpdate());
+  EXPECT_TRUE(QFileInfo::exists(lockFile));
+}
+
+// File operations that fail where a test says.
+class TFailingOps : public TUpdateFileOps {
+public:
+  std::function<bool(const QString& op, const QString& path)> fails;
+  bool writeFile(const QString& path, const QByteArray& bytes, uint permissions) override
+  {
+    return !fails(QStringLiteral("write"), path) && TUpdateFileOps::writeFile(path, bytes, permissions);
+  }
+  bool copyFile(const QString& from, const QString& to, QString* sha256) override
+  {
+    return !fails(QStringLiteral("copy"), to) && TUpdateFileOps::copyFile(from, to, sha256);
+  }
+  bool link(const QString& existing, const QString& newName) override
+  {
+    return !fails(QStringLiteral("link"), newName) && TUpdateFileOps::link(existing, newName);
+  }
+  bool rename(const QString& from, const QString& to) override
+  {
+    return !fails(QStringLiteral("rename"), to) && TUpdateFileOps::rename(from, to);
+  }
+};
+
+TEST_F(Update, AFailedStepLeavesTheOldProgramRunnable)
+{
+  struct Case {
+    const char* what;
+    std::function<bool(const QString&, const QString&)> fails;
+    int backup = 5; // the minor version of Заплати.bak after the run
+  };
+  const auto endsWith = [](const QString& path, const char* tail) { return path.endsWith(QString::fromUtf8(tail)); };
+  const Case cases[] = {
+      {"the final rename", [=](const QString& op, const QString& p) { return op == "rename" && endsWith(p, "/Заплати"); },
+       6},
+      {"the backup's link and copy",
+       [=](const QString& op, const QString& p) { return (op == "link" || op == "copy") && endsWith(p, ".bak.updtmp"); }},
+      {"the backup's rename", [=](const QString& op, const QString& p) { return op == "rename" && endsWith(p, "Заплати.bak"); }},
+      {"the copy into the installation", [=](const QString& op, const QString&) { return op == "write"; }},
+  };
+  for (const Case& c : cases) {
+    ScriptedAnswers::clear();
+    Installation inst(2, 6);
+    put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
+    inst.prepare();
+    const QByteArray old = get(inst.at(inst.name));
+    TFailingOps ops;
+    ops.fails = c.fails;
+    answerAll(3);
+    TUpdater updater(inst.updates, &ops);
+    ASSERT_TRUE(updater.Start());
+    EXPECT_FALSE(updater.RunUpdate()) << c.what;
+    EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kFailed}) << c.what;
+    EXPECT_EQ(get(inst.at(inst.name)), old) << c.what;
+    EXPECT_TRUE(runs(inst.at(inst.name))) << c.what;
+    EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, c.backup))
+        << c.what << ": an older backup is replaced only by a whole one";
+    const QStringList left = QDir(inst.folder).entryList({QStringLiteral("*.upd*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << c.what << ": " << qPrintable(left.join(QLatin1Char(' ')));
+  }
+  // Without hard links the backup is a copy.
+  ScriptedAnswers::clear();
+  Installation inst(2, 6);
+  inst.prepare();
+  TFailingOps ops;
+  ops.fails = [](const QString& op, const QString&) { return op == "link"; };
+  answerAll(3);
+  TUpdater updater(inst.updates, &ops);
+  ASSERT_TRUE(updater.Start());
+  ASSERT_TRUE(updater.RunUpdate());
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, 6));
+  EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdfbak"))), QByteArray("old manual"));
+}
+
+TEST_F(Update, AFurtherFileThatCannotBeInstalledKeepsItsOldVersionAndIsListed)
+{
+  struct Case {
+    const char* what;
+    std::function<void(Installation&, TFailingOps&)> spoil;
+  };
+  const Case cases[] = {
+      {"its rename fails",
+       [](Installation&, TFailingOps& ops) {
+         ops.fails = [](const QString& op, const QString& p) { return op == "rename" && p.endsWith("/manual.pdf"); };
+       }},
+      {"its checksum differs",
+       [](Installation& i, TFailingOps&) { put(i.inUpdates(QStringLiteral("$@manual.pdf")), "tampered manual"); }},
+  };
+  for (bool ownFolder : {false, true}) {
+    for (const Case& c : cases) {
+      ScriptedAnswers::clear();
+      Installation inst(2, 6, ownFolder);
+      inst.prepare();
+      TFailingOps ops;
+      ops.fails = [](const QString&, const QString&) { return false; };
+      c.spoil(inst, ops);
+      ScriptedAnswers::push(mrOk);
+      ScriptedAnswers::pushText(inst.folder);
+      answerAll(3);
+      TUpdater updater(inst.updates, &ops);
+      ASSERT_TRUE(updater.Start());
+      EXPECT_TRUE(updater.RunUpdate()) << c.what;
+      QStringList answered = ScriptedAnswers::answered();
+      if (ownFolder) {
+        answered = answered.mid(2);
+      }
+      EXPECT_EQ(answered, QStringList({QStringLiteral("Неинсталирани файлове:\nmanual.pdf"), kDone})) << c.what;
+      EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("old manual")) << c.what;
+      EXPECT_EQ(get(inst.at(QStringLiteral("LICENSE"))), QByteArray("license text")) << c.what;
+      EXPECT_EQ(get(inst.at(inst.name)), program(2, 7)) << c.what;
+    }
+  }
+}
+
+TEST_F(Update, AnInterruptedUpdateLeavesARunnableProgram)
+{
+  bool completed = false;
+  for (int stop = 0; stop < 40 && !completed; ++stop) {
+    Installation inst(2, 6);
+    inst.prepare();
+    QProcess helper;
+    helper.start(QStringLiteral(UPDATER_STEP_HELPER), {inst.updates, inst.folder, QString::number(stop)});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    completed = helper.exitStatus() == QProcess::NormalExit;
+    const QString passed = QString::fromLocal8Bit(helper.readAllStandardOutput()).trimmed().replace('\n', ", ");
+    if (completed) {
+      EXPECT_EQ(helper.exitCode(), 0) << qPrintable(passed);
+      EXPECT_GT(stop, 5) << "the run has its steps: " << qPrintable(passed);
+    }
+    const QByteArray now = get(inst.at(inst.name));
+    EXPECT_TRUE(now == program(2, 6) || now == program(2, 7)) << "stopped after: " << qPrintable(passed);
+    EXPECT_TRUE(runs(inst.at(inst.name))) << "stopped after: " << qPrintable(passed);
+    // The next run finishes the update and leaves nothing temporary.
+    QProcess again;
+    again.start(QStringLiteral(UPDATER_STEP_HELPER), {inst.updates, inst.folder, QStringLiteral("-1")});
+    ASSERT_TRUE(again.waitForFinished(30000));
+    if (now == program(2, 6) && QFileInfo::exists(inst.at(QStringLiteral("Заплати.new")))) {
+      EXPECT_EQ(again.exitCode(), 0) << "stopped after: " << qPrintable(passed);
+      EXPECT_EQ(get(inst.at(inst.name)), program(2, 7));
+    }
+    const QStringList left = QDir(inst.folder).entryList({QStringLiteral("*.upd*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << "stopped after: " << qPrintable(passed) << "; left " << qPrintable(left.join(' '))
+                                << "; next run: " << again.readAllStandardOutput().constData();
+  }
+  EXPECT_TRUE(completed);
+}
+
+} // namespace UpdaterTest
