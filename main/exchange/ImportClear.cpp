@@ -10,25 +10,34 @@ namespace Internal::ImportClearImpl {
 
 const QString kQuestion = QStringLiteral("Да се изтрият ли текущите данни?");
 
-bool clearCurrent(const char* table, const char* column, const QString& question)
+// Counts the current rows; none: nothing asked. Yes to the question deletes
+// the rows, and a header table's current header (key 0) with them, in one
+// transaction; No keeps both. A kind with a header also drops that header
+// when it has no current rows (there is nothing it describes).
+bool clearCurrent(const char* table, const char* column, const QString& question, const char* header = nullptr)
 {
   const QSqlDatabase db = CompanyDatabase();
   const QString where = QStringLiteral("%1 where %2 = ?").arg(QuoteIdent(QLatin1String(table)),
                                                               QuoteIdent(QLatin1String(column)));
+  const QString deleteHeader =
+      header ? QStringLiteral("delete from %1 where %1 = ?").arg(QuoteIdent(QLatin1String(header))) : QString();
   const int current = SqlScalar(db, QStringLiteral("select count(*) from ") + where, {0}).toInt();
   if (current == 0) {
+    if (header) {
+      ExecSql(db, deleteHeader, {0});
+    }
     return false;
   }
   if (AskAgencyQuestion(question, mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
     return false;
   }
+  SqlTransaction transaction(db);
   ExecSql(db, QStringLiteral("delete from ") + where, {0});
+  if (header) {
+    ExecSql(db, deleteHeader, {0});
+  }
+  transaction.commit();
   return true;
-}
-
-void deleteHeader(const char* table)
-{
-  ExecSql(CompanyDatabase(), QStringLiteral("delete from %1 where %1 = ?").arg(QuoteIdent(QLatin1String(table))), {0});
 }
 
 } // namespace Internal::ImportClearImpl
@@ -66,15 +75,13 @@ bool ClearCurrentDeclr3()
 bool ClearCurrentIntraStatR()
 {
   using namespace Internal::ImportClearImpl;
-  deleteHeader("IntraStatRExp");
-  return clearCurrent("IntraStatR", "ExportNo", kQuestion);
+  return clearCurrent("IntraStatR", "ExportNo", kQuestion, "IntraStatRExp");
 }
 
 bool ClearCurrentIntraStatS()
 {
   using namespace Internal::ImportClearImpl;
-  deleteHeader("IntraStatSExp");
-  return clearCurrent("IntraStatS", "ExportNo", kQuestion);
+  return clearCurrent("IntraStatS", "ExportNo", kQuestion, "IntraStatSExp");
 }
 
 bool ClearCurrentCompens()

@@ -6,8 +6,9 @@
 // Each clearing function counts the kind's current rows; when there are any
 // it asks its question (warning box, Yes and No; No in quiet processing) and
 // on Yes deletes them with one statement. It returns whether rows were
-// deleted. The two Intrastat functions first delete the current header row
-// (key 0), whatever the answer and also when there are no current rows.
+// deleted. The two Intrastat functions delete the current header row (key 0)
+// together with the rows, on Yes, in one transaction (No keeps both), and
+// also when there are no current rows.
 
 // Declr1_2015 rows with Status 0: "Да се изтрият ли наличните текущи данни за
 // Декларация 1 - 2015?".

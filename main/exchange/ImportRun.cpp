@@ -172,7 +172,10 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   std::unique_ptr<ImportProgress> progress = makeProgress();
   kind.clear();
   const QSqlDatabase db = CompanyDatabase();
-  if (!kind.headerTable.isEmpty()) {
+  // A current header kept with its rows (No to the clearing question) stays:
+  // the file's rows join the declaration it describes.
+  if (!kind.headerTable.isEmpty() &&
+      SqlScalar(db, QStringLiteral("select count(*) from %1 where %1 = 0").arg(QuoteIdent(kind.headerTable))).toInt() == 0) {
     try {
       ExecSql(db,
               QStringLiteral("insert into %1 (%1, \"Godina\", \"Mesec\", \"PorNomer\", \"Tip\", \"Status\") "

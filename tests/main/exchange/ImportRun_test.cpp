@@ -367,18 +367,34 @@ TEST_F(ImportCompany, IntrastatBarLinesCarryTheDocument)
   EXPECT_EQ(count(QStringLiteral("IntraStatSExp")), 0); // the bar kinds write no header
 }
 
-TEST_F(ImportCompany, ClearingIntrastatAnsweredNoStillRemovesTheHeader)
+TEST_F(ImportCompany, ClearingIntrastatAnsweredNoKeepsTheRowsWithTheirHeader)
 {
   exec(QStringLiteral("insert into \"IntraStatR\" (\"Kod\", \"ExportNo\") values ('1', 0)"));
-  exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\") values (0)"));
+  exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\", \"Godina\", \"Mesec\", \"PorNomer\", \"Tip\") "
+                      "values (0, 2024, 5, 2, 1)"));
   exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\") values (2)"));
+  const QStringList kept{"0|2024|5|2|1", "2|null|null|null|null"};
+  const auto headers = [this] {
+    return rows(QStringLiteral("IntraStatRExp"), {"IntraStatRExp", "Godina", "Mesec", "PorNomer", "Tip"},
+                QStringLiteral("IntraStatRExp"));
+  };
   ScriptedAnswers::push(mrNo);
   EXPECT_FALSE(ClearCurrentIntraStatR());
   EXPECT_EQ(count(QStringLiteral("IntraStatR")), 1);
-  EXPECT_EQ(rows(QStringLiteral("IntraStatRExp"), {"IntraStatRExp"}, QStringLiteral("IntraStatRExp")), QStringList{"2"});
+  EXPECT_EQ(headers(), kept);
+
+  // An import answered No adds its rows to the kept declaration, whose period stays.
+  ScriptedAnswers::push(mrNo);
+  EXPECT_TRUE(ImportIntraStatRTabFile(
+      writeLines({"a\tb\tc\td\t2021\t3\t3K", "x\t01012030\tDE\tFR\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100"}),
+      kImportWindows));
+  EXPECT_EQ(count(QStringLiteral("IntraStatR")), 2);
+  EXPECT_EQ(headers(), kept);
+
   ScriptedAnswers::push(mrYes);
   EXPECT_TRUE(ClearCurrentIntraStatR());
   EXPECT_EQ(count(QStringLiteral("IntraStatR")), 0);
+  EXPECT_EQ(headers(), QStringList{"2|null|null|null|null"});
 }
 
 TEST_F(ImportCompany, ClearingAsksOnlyWhenThereAreCurrentRows)
