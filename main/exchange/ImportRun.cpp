@@ -193,6 +193,11 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   while (!file.atEnd() && !progress->interrupted()) {
     const QString line = readLine(file, dos, kind.conversion);
     progress->setPosition(file.pos());
+    if (line.trimmed().isEmpty()) {
+      // An empty line (a file ending with an extra line end) holds no row.
+      ++lineNo;
+      continue;
+    }
     try {
       kind.parse(line, table);
       result = true;

@@ -325,6 +325,36 @@ TEST_F(ImportCompany, Declaration3LineIsOneRowAndAnEmptyFileIsFalse)
   EXPECT_FALSE(ImportDeclr3File(writeFile(QByteArray(), QStringLiteral("empty.txt")), kImportWindows));
 }
 
+TEST_F(ImportCompany, EmptyLinesAddNoRowInAnyKind)
+{
+  // Each file ends with an empty line (CR LF CR LF), and one holds a blank line
+  // between its rows; nothing is asked, every row is one of the file's.
+  const QString d12015 = QStringLiteral("3,2016,x,7501010010,1,ИВАНОВ,ИП") + QString(49, QLatin1Char(','));
+  const struct {
+    bool (*import)(const QString&, int);
+    const char* table;
+    QStringList lines;
+    int rows;
+  } cases[] = {
+      {ImportDeclr6File, "Declr6", {"a,b,c,d,e,f,01,2021,05.01.2021,0,1,10.50,1,2,3,4,5,6,7,", ""}, 1},
+      {ImportRegDogFile, "RegDog", {regDogLine("0000000001", "05,02,2021"), "", regDogLine("0000000002", "01,02,2021"), ""}, 2},
+      {ImportRegDogFixedFile, "RegDog", {QStringLiteral("10xxxxxxxx7501010010"), "   ", ""}, 1},
+      {ImportDeclr3File, "Declr3", {"5,2021,x,1,7501010010,0,ИВАНОВ,ИП,1,31,1200.50,12.5,0,", ""}, 1},
+      {ImportIntraStatRTabFile, "IntraStatR", {"a\tb\tc\td\t2021\t3\t1", "x\t01012030\tDE\tFR\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100", ""}, 1},
+      {ImportIntraStatRBarFile, "IntraStatR", {"01012030|DE|FR|11|1|EXW|3|1|22|150|2|1000|1100", ""}, 1},
+      {ImportIntraStatSTabFile, "IntraStatS", {"a\tb\tc\td\t2021\t3\t1", "x\t01012030\tDE\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100", ""}, 1},
+      {ImportIntraStatSBarFile, "IntraStatS", {"01012030|DE|11|1|EXW|3|1|22|150|2|1000|1100|05.03.2021|Ф|17", ""}, 1},
+      {ImportDeclr12015File, "Declr1_2015", {d12015, "", d12015, ""}, 2},
+  };
+  for (const auto& c : cases) {
+    exec(QStringLiteral("delete from %1").arg(QuoteIdent(QLatin1String(c.table))));
+    QuietProcessingMessage.clear();
+    EXPECT_TRUE(c.import(writeLines(c.lines), kImportWindows)) << c.table << " " << QuietProcessingMessage.toStdString();
+    EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка"))) << c.table;
+    EXPECT_EQ(count(QLatin1String(c.table)), c.rows) << c.table;
+  }
+}
+
 TEST_F(ImportCompany, IntrastatTabHeaderBecomesHeaderRowZero)
 {
   exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\", \"Godina\") values (0, 1999)"));
@@ -521,6 +551,12 @@ TEST_F(ImportWithLibraries, BenefitLinesGoWholeToBraskoAndItsXmlIsStored)
               (QStringList{QStringLiteral("7501010010|ИВАН|БЛ123|2|15|<Pril15>%1</Pril15>|%2|0").arg(first, type),
                            QStringLiteral("7501010011|МАРИЯ|БЛ124|3|null|<Pril15>%1</Pril15>|%2|0").arg(second, type)}));
   }
+  // An empty last line is no benefit row and reaches no Brasko call.
+  exec(QStringLiteral("delete from \"Compens\""));
+  calls->clear();
+  EXPECT_TRUE(ImportCompensFile(writeLines({first, QString()}), kImportWindows, true));
+  EXPECT_EQ(calls->size(), 1);
+  EXPECT_EQ(count(QStringLiteral("Compens")), 1);
   // A line Brasko refuses fails like any bad line.
   exec(QStringLiteral("delete from \"Compens\""));
   ScriptedAnswers::push(mrYes);
