@@ -4,6 +4,7 @@
 #include "DataModules.h"
 #include "DataSet.h"
 #include "Declr1ControlRows.h"
+#include "Declr1Line.h"
 #include "Declr1Record.h"
 #include "IdentValidators.h"
 #include "ReferenceData.h"
@@ -1059,6 +1060,10 @@ void CheckDeclr1Row(const DataSet& row, DeclrErrorList& errors, const QSqlDataba
   using namespace Internal::Declr1ChecksImpl;
   Row r(row, errors);
   Checker(r, db, useControlTables).run();
+  // An amount the file cannot carry: the send would refuse the row.
+  for (const AgencyWideAmount& a : Declr1WideAmounts(row)) {
+    r.add(a.field, row.fieldByName(a.field)->displayLabel(), AgencyAmountTooWide(a.value, a.precision, a.digits));
+  }
 }
 
 void CheckDeclr1Row(const DataSet& row, DeclrErrorList& errors)

@@ -1,5 +1,6 @@
 #include "Declr1Checks.h"
 #include "Declr1ControlRows.h"
+#include "Declr1Line.h"
 
 #include "Declr1Fixture.h"
 
@@ -197,6 +198,26 @@ TEST_F(Declr1Checks, RowsThatGiveAnItemAmongOthers)
     EXPECT_TRUE(shown(check(c.changes)).contains(c.item)) << c.name << "\n"
                                                           << shown(check(c.changes)).join(QLatin1Char('\n')).toStdString();
   }
+}
+
+TEST_F(Declr1Checks, AnAmountWiderThanItsFieldIsListedWithItsWidth)
+{
+  QStringList got;
+  for (const DeclrErrorItem& e : check({{QStringLiteral("Brutno__vqzny"), 12345678.0}, {QStringLiteral("Q__DOO__R"), -99999999.5}})) {
+    if (e.message.startsWith(QStringLiteral("Сумата"))) {
+      got << e.fieldName + QLatin1Char('|') + e.message;
+    }
+  }
+  EXPECT_EQ(got, (QStringList{
+                     QStringLiteral("Brutno__vqzny|Сумата 12345678.00 не се побира в полето (до 7 цифри преди точката, 2 след нея)"),
+                     QStringLiteral("Q__DOO__R|Сумата -99999999.500 не се побира в полето (до 7 цифри преди точката, 3 след нея)")}));
+  // The line refuses the same row.
+  const auto row = memRow([] {
+    QVariantMap v = Declr1ChecksTest::clean();
+    v.insert(QStringLiteral("Brutno__vqzny"), 12345678.0);
+    return v;
+  }());
+  EXPECT_THROW(MakeDeclr1Line(*row), AgencyValueRefused);
 }
 
 TEST_F(Declr1Checks, RuleOfAGroupReadsNoNumberAsZeroWithoutStopping)
