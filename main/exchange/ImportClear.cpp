@@ -6,6 +6,8 @@
 #include "GlobalUMessages.h"
 #include "SqlHelpers.h"
 
+#include <limits>
+
 namespace Internal::ImportClearImpl {
 
 const QString kQuestion = QStringLiteral("Да се изтрият ли текущите данни?");
@@ -117,7 +119,7 @@ int GetCurrentSpr73_6Period(bool create)
   return insert.lastInsertId().toInt();
 }
 
-bool ClearCurrentSpr73_6()
+bool AskClearCurrentSpr73_6()
 {
   const int period = GetCurrentSpr73_6Period(false);
   if (period <= 0) {
@@ -129,23 +131,34 @@ bool ClearCurrentSpr73_6()
   if (persons == 0) {
     return false;
   }
-  if (AskAgencyQuestion(QStringLiteral("Да се изтрият ли наличните текущи данни за справка по чл.73, ал.6 от ЗДДФЛ?"),
-                        mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+  return AskAgencyQuestion(QStringLiteral("Да се изтрият ли наличните текущи данни за справка по чл.73, ал.6 от ЗДДФЛ?"),
+                           mtWarning, mbYes | mbNo, mbYes, mrNo) == mrYes;
+}
+
+bool ClearCurrentSpr73_6()
+{
+  if (!AskClearCurrentSpr73_6()) {
     return false;
   }
-  DeleteSpr73_6PeriodData(period, false);
+  DeleteSpr73_6PeriodData(GetCurrentSpr73_6Period(false), false);
   return true;
 }
 
 void DeleteSpr73_6PeriodData(int periodId, bool withPeriod)
 {
+  DeleteSpr73_6Persons(periodId, std::numeric_limits<int>::max(), withPeriod);
+}
+
+void DeleteSpr73_6Persons(int periodId, int upToId, bool withPeriod)
+{
   const QSqlDatabase db = CompanyDatabase();
   ImmediateTransaction transaction(db);
   ExecSql(db,
           QStringLiteral("delete from \"Spr73_6_Income\" where \"ID__Spr73_6\" in "
-                         "(select \"ID\" from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ?)"),
-          {periodId});
-  ExecSql(db, QStringLiteral("delete from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ?"), {periodId});
+                         "(select \"ID\" from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ? and \"ID\" <= ?)"),
+          {periodId, upToId});
+  ExecSql(db, QStringLiteral("delete from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ? and \"ID\" <= ?"),
+          {periodId, upToId});
   if (withPeriod) {
     ExecSql(db, QStringLiteral("delete from \"Spr73_6_Period\" where \"ID\" = ?"), {periodId});
   }

@@ -656,9 +656,24 @@ bool ImportSpr73_6File(const QString& fileName)
     return false;
   }
   file.close();
-  ClearCurrentSpr73_6();
+  // The persons the user agreed to replace go only once the load has
+  // succeeded (Quillon loads in one transaction of its own): a load that
+  // fails leaves the period as it was.
+  const bool replace = AskClearCurrentSpr73_6();
+  const QSqlDatabase db = CompanyDatabase();
   const int period = GetCurrentSpr73_6Period(true);
-  return quillon.get<LoadProc>()(fileName, CompanyDatabase().connectionName(), period);
+  const int lastOld =
+      SqlScalar(db, QStringLiteral("select max(\"ID\") from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ?"), {period})
+          .toInt();
+  if (!quillon.get<LoadProc>()(fileName, db.connectionName(), period)) {
+    MessageDlgQor(QStringLiteral("Данните от файла \"%1\" не са заредени. Наличните текущи данни са запазени.").arg(fileName),
+                  mtError, mbOK, 0, mrOk);
+    return false;
+  }
+  if (replace && lastOld > 0) {
+    DeleteSpr73_6Persons(period, lastOld, false);
+  }
+  return true;
 }
 
 bool RunImportKind(int kind, const QString& fileName, int codePage)

@@ -610,20 +610,37 @@ TEST_F(ImportWithLibraries, IncomeCertificateGoesToQuillonWithTheCurrentPeriod)
                  QStringLiteral("ID")),
             (QStringList{"2|2019|null|null|null|null", "1|2021|123456786|ФИРМА|ИВАН|7501010010"}));
 
-  // The persons of the current period are cleared after the question; the
-  // period itself stays and is used again.
+  // A load that fails keeps the persons the user agreed to replace, and says so.
   exec(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (?)"), {period});
   const int person = scalar(QStringLiteral("select max(\"ID\") from \"Spr73_6\"")).toInt();
   exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (?)"), {person});
   exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (?)"), {person + 100});
+  const auto persons = [this] { return rows(QStringLiteral("Spr73_6"), {"ID"}, QStringLiteral("ID")); };
+  const auto incomes = [this] { return rows(QStringLiteral("Spr73_6_Income"), {"ID__Spr73_6"}, QStringLiteral("ID")); };
   ScriptedAnswers::push(mrYes);
   calls->clear();
-  EXPECT_FALSE(ImportSpr73_6File(writeFile("<xml/>", QStringLiteral("bad.xml"))));
-  EXPECT_EQ(count(QStringLiteral("Spr73_6")), 0);
-  EXPECT_EQ(rows(QStringLiteral("Spr73_6_Income"), {"ID__Spr73_6"}, QStringLiteral("ID")),
-            QStringList{QString::number(person + 100)});
+  QuietProcessingMessage.clear();
+  const QString bad = writeFile("<xml/>", QStringLiteral("bad.xml"));
+  EXPECT_FALSE(ImportSpr73_6File(bad));
+  EXPECT_TRUE(QuietProcessingMessage.contains(
+      QStringLiteral("Данните от файла \"%1\" не са заредени. Наличните текущи данни са запазени.").arg(bad)))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(persons(), QStringList{QString::number(person)});
+  EXPECT_EQ(incomes(), (QStringList{QString::number(person), QString::number(person + 100)}));
   EXPECT_EQ(GetCurrentSpr73_6Period(false), period);
   EXPECT_EQ(calls->size(), 1);
+
+  // A load that succeeds replaces them: the file's person alone stays in the
+  // period, which is used again.
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(ImportSpr73_6File(writeFile("<xml/>", QStringLiteral("person.xml"))));
+  EXPECT_EQ(persons(), QStringList{QString::number(person + 1)});
+  EXPECT_EQ(incomes(), QStringList{QString::number(person + 100)});
+  EXPECT_EQ(GetCurrentSpr73_6Period(false), period);
+  // Answered No, the file's persons join those there.
+  ScriptedAnswers::push(mrNo);
+  EXPECT_TRUE(ImportSpr73_6File(writeFile("<xml/>", QStringLiteral("person.xml"))));
+  EXPECT_EQ(persons(), (QStringList{QString::number(person + 1), QString::number(person + 2)}));
   SetQorNow(QDateTime());
   quillon.unload();
 }
