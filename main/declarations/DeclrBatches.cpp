@@ -83,8 +83,12 @@ QString DeclrCurrentCondition(const DeclrBatchKind& kind)
   if (DeclrBatchOnHeader(kind)) {
     return QStringLiteral("\"ExportNo\" = 0");
   }
-  return QStringLiteral("\"Status\" = 0 and \"ExportNo\" ") +
-         (kind.currentExportNoNull ? QStringLiteral("is null") : QStringLiteral("= 0"));
+  if (kind.currentField.compare(QLatin1String("Status"), Qt::CaseInsensitive) != 0) {
+    return QuoteIdent(kind.currentField) + QStringLiteral(" = 0"); // rows without a Status
+  }
+  // A current row's ExportNo is null or 0 (rows of older tables and of the
+  // table tool carry either): the form shows and the send takes the same rows.
+  return QStringLiteral("\"Status\" = 0 and coalesce(\"ExportNo\", 0) = 0");
 }
 
 int GetDeclrMaxExportNo(const QSqlDatabase& db, const DeclrBatchKind& kind)

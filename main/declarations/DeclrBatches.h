@@ -66,8 +66,10 @@ QString DeclrCurrentField(const DeclrBatchKind& kind);
 // The kind of Declaration 1 - 2015 (ID, ExportDate, current ExportNo 0).
 const DeclrBatchKind& Declr12015BatchKind();
 
-// The condition of the kind's current rows ("Status" = 0 and its ExportNo;
-// "ExportNo" = 0 for a kind with header rows).
+// The condition of the kind's current rows, the one the current-data form
+// shows and the send takes: "Status" = 0 and an ExportNo of 0 or null;
+// "ExportNo" = 0 for a kind with header rows, the current field = 0 for a
+// kind whose rows carry no Status.
 QString DeclrCurrentCondition(const DeclrBatchKind& kind);
 
 // "select max(ExportNo)" (the largest header number of a kind with header

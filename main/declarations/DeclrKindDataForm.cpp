@@ -46,6 +46,7 @@ TDeclrKindData::TDeclrKindData(const DeclrKindDataConfig& cfg, QWidget* parent)
   table.tableName = config.kind->table;
   const QString currentField = DeclrCurrentField(*config.kind);
   table.indexFieldNames = currentField;
+  table.condition = DeclrCurrentCondition(*config.kind);
   DefineDeclrFields(table, config.columns, config.lookups, &lists);
   table.events.onNewRecord = [currentField](DataSet& ds) { ds.fieldByName(currentField)->setAsInteger(0); };
   ReloadWhenNotCurrent(table, this, [this] { Reload(); });

@@ -536,3 +536,66 @@ QString AgencyFixed(double value, int precision, int digits)
   }
   return QString::fromLatin1(out, o);
 }
+
+namespace Internal::AgencyFileWriter {
+
+// Whether the text AgencyFixed wrote is its fixed notation: an integer part
+// of at most Precision digits and exactly Digits decimals (not the fall-back
+// form of a wider value).
+bool fixedTextFits(const QString& text, int precision, int digits)
+{
+  const qsizetype point = text.indexOf(QLatin1Char('.'));
+  const qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
+  if (decimals != digits) {
+    return false;
+  }
+  int whole = 0;
+  for (qsizetype i = 0; i < (point < 0 ? text.size() : point); ++i) {
+    if (!text[i].isDigit()) {
+      if (i == 0 && text[i] == QLatin1Char('-')) {
+        continue;
+      }
+      return false;
+    }
+    ++whole;
+  }
+  return whole >= 1 && whole <= precision;
+}
+
+} // namespace Internal::AgencyFileWriter
+
+bool AgencyAmountFits(double value, int precision, int digits)
+{
+  return std::isfinite(value) &&
+         Internal::AgencyFileWriter::fixedTextFits(AgencyFixed(value, precision, digits), precision, digits);
+}
+
+QString AgencyAmountTooWide(double value, int precision, int digits)
+{
+  return QStringLiteral("Сумата %1 не се побира в полето (до %2 цифри преди точката, %3 след нея)")
+      .arg(QString::number(value, 'f', digits))
+      .arg(precision)
+      .arg(digits);
+}
+
+AgencyAmounts::AgencyAmounts(int rowNo, std::function<QString(const QString& field)> label,
+                             QList<AgencyWideAmount>* wide)
+    : rowNo_(rowNo), label_(std::move(label)), wide_(wide)
+{
+}
+
+QString AgencyAmounts::fixed(const QString& field, double value, int precision, int digits) const
+{
+  const QString text = AgencyFixed(value, precision, digits);
+  if (std::isfinite(value) && Internal::AgencyFileWriter::fixedTextFits(text, precision, digits)) {
+    return text;
+  }
+  if (wide_) {
+    wide_->append({field, value, precision, digits});
+    return QString();
+  }
+  const QString label = label_ ? label_(field) : QString();
+  throw AgencyValueRefused{QStringLiteral("Ред No") + QString::number(rowNo_) + QStringLiteral(": Полето ") +
+                           (label.isEmpty() ? field : label) + QStringLiteral(": ") +
+                           AgencyAmountTooWide(value, precision, digits) + QLatin1Char('!')};
+}

@@ -155,6 +155,40 @@ AgencyWriteResult WriteAgencyLines(AgencyFile& file, int count, const std::funct
 // digits is written in the general exponent form.
 QString AgencyFixed(double value, int precision, int digits);
 
+// Whether an amount fits its field fixed(Precision, Digits): AgencyFixed
+// writes it in fixed notation, an integer part of at most Precision digits
+// and Digits decimals. A value that does not fit (AgencyFixed's fall-back
+// form) is never written: it would widen the field or change its decimals.
+bool AgencyAmountFits(double value, int precision, int digits);
+// The text of an amount that does not fit: "Сумата <value> не се побира в
+// полето (до <Precision> цифри преди точката, <Digits> след нея)".
+QString AgencyAmountTooWide(double value, int precision, int digits);
+
+// An amount that does not fit its field, as a row's check lists it.
+struct AgencyWideAmount {
+  QString field;
+  double value = 0;
+  int precision = 0;
+  int digits = 0;
+};
+
+// The amounts of one line: fixed() gives AgencyFixed of an amount that fits.
+// One that does not is refused (AgencyValueRefused: "Ред No<row>: Полето
+// <label>: <AgencyAmountTooWide>!", the label from Label, the field's name
+// when Label is empty) or, when Wide is given, listed there and written as an
+// empty text (the line is then only looked at, never written).
+class AgencyAmounts {
+public:
+  AgencyAmounts(int rowNo, std::function<QString(const QString& field)> label,
+                QList<AgencyWideAmount>* wide = nullptr);
+  QString fixed(const QString& field, double value, int precision, int digits) const;
+
+private:
+  int rowNo_;
+  std::function<QString(const QString&)> label_;
+  QList<AgencyWideAmount>* wide_;
+};
+
 // Test seam: called with the agency's name right after a file took it (a
 // send still holds its lock then); empty: none.
 void SetAgencyInstallObserver(std::function<void(const QString& path)> observer);

@@ -1,5 +1,6 @@
 #include "BenefitHead.h"
 
+#include "AgencyFileWriter.h"
 #include "ReferenceData.h"
 #include "SqlHelpers.h"
 
@@ -114,9 +115,30 @@ void SplitCompensName(const QString& name, QString& first, QString& second, QStr
   rest = left;
 }
 
+QString PoppHeaderRefusal(const CompensHeadData& h)
+{
+  const std::pair<const char*, const QString*> texts[] = {
+      {"Bulstat", &h.Bulstat},     {"PredstName", &h.PredstName}, {"PredstKach", &h.PredstKach},
+      {"PredstEGN", &h.PredstEGN}, {"PredstLKN", &h.PredstLKN},   {"PredstLKI", &h.PredstLKI},
+      {"EmpEGN", &h.EmpEGN},       {"EmpName", &h.EmpName},       {"EmpLKN", &h.EmpLKN},
+      {"EmpLKI", &h.EmpLKI}};
+  for (const auto& [name, value] : texts) {
+    const QChar bad = AgencyTextRefusedChar(*value);
+    if (!bad.isNull()) {
+      // The header is the first and only line of its file.
+      return AgencyFieldRefused(1, QLatin1String(name), bad).message;
+    }
+  }
+  return QString();
+}
+
 QString BuildPoppHeader(const CompensHeadData& h)
 {
   using namespace Internal::BenefitHeadImpl;
+  const QString refused = PoppHeaderRefusal(h);
+  if (!refused.isEmpty()) {
+    throw AgencyValueRefused{refused};
+  }
   QString pf, ps, pr, ef, es, er;
   SplitCompensName(h.PredstName, pf, ps, pr);
   SplitCompensName(h.EmpName, ef, es, er);

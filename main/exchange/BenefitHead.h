@@ -73,8 +73,12 @@ CompensEmployerTexts LoadCompensEmployerTexts(const QSqlDatabase& db);
 // before the next blank (empty without one), Rest := what is left.
 void SplitCompensName(const QString& name, QString& first, QString& second, QString& rest);
 
+// The refusal message of the first quoted header text that holds a quote or a
+// line break (it would end its field early: AgencyTextRefusedChar), else empty.
+QString PoppHeaderRefusal(const CompensHeadData& head);
 // Fields 1 to 32 of the POPP line (ending with the nine empty fields).
-// An empty identity-card date is written 30, 12, 1899.
+// An empty identity-card date is written 30, 12, 1899. A text PoppHeaderRefusal
+// names is refused (AgencyValueRefused).
 QString BuildPoppHeader(const CompensHeadData& head);
 // Appends "," and each of the first 12 counters, then "," and the quoted identifier.
 void AppendPoppCounters(QString& line, const QStringList& counters);

@@ -33,7 +33,7 @@ QString Declr12015FileName(int year)
   return QStringLiteral("EMPL2019.TXT");
 }
 
-Declr12015LineMaker::Declr12015LineMaker(const DataSet& rows)
+Declr12015LineMaker::Declr12015LineMaker(const DataSet& rows) : rows_(&rows)
 {
   // Every position's field once, not by name per row.
   for (int n = 1; n <= 57; ++n) {
@@ -81,7 +81,8 @@ QByteArray Declr12015LineMaker::make(const QString& employerBulstat, const QStri
       if (v == 0.0 && !std::signbit(v)) {
         line += "0.00";
       } else {
-        line += AgencyFixed(v, 15, 2).toLatin1();
+        const AgencyAmounts amounts(rows_->recNo(), [f](const QString&) { return f->displayLabel(); });
+        line += amounts.fixed(f->fieldName(), v, kDeclr12015AmountPrecision, kDeclr12015AmountDigits).toLatin1();
       }
       break;
     }
@@ -108,6 +109,26 @@ QByteArray Declr12015LineMaker::make(const QString& employerBulstat, const QStri
 QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
 {
   return Declr12015LineMaker(row).make(employerBulstat, fundBulstat);
+}
+
+QList<AgencyWideAmount> Declr12015WideAmounts(const DataSet& row)
+{
+  const Field* yearField = row.fieldByName(QStringLiteral("F2"));
+  const int year = yearField->isNull() ? 0 : yearField->asInteger();
+  QList<AgencyWideAmount> wide;
+  for (int n = 31; n <= 54; ++n) {
+    if ((n >= 33 && n <= 35 && year >= 2017) || ((n == 52 || n == 53) && year >= 2019)) {
+      continue;
+    }
+    const Field* f = row.fieldByName(QStringLiteral("F%1").arg(n));
+    if (f->dataType() != FieldType::Float || f->isNull()) {
+      continue;
+    }
+    if (!AgencyAmountFits(f->asFloat(), kDeclr12015AmountPrecision, kDeclr12015AmountDigits)) {
+      wide.append({f->fieldName(), f->asFloat(), kDeclr12015AmountPrecision, kDeclr12015AmountDigits});
+    }
+  }
+  return wide;
 }
 
 void CheckDeclr12015LineTexts(const DataSet& row)

@@ -36,6 +36,7 @@ public:
   QByteArray make(const QString& employerBulstat, const QString& fundBulstat) const;
 
 private:
+  const DataSet* rows_;
   const Field* fields_[58] = {};
   const Field* kodPrekOsig_ = nullptr;
   const Field* unpaidDays_ = nullptr;
@@ -43,6 +44,13 @@ private:
 
 // The line of the current record of Row (without line end), in Windows-1251.
 QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat);
+
+// The width of the line's amounts: fixed(15, 2). An amount that does not fit
+// refuses its row (AgencyAmounts); Declr12015WideAmounts lists those of a
+// row's written positions for its check.
+inline constexpr int kDeclr12015AmountPrecision = 15;
+inline constexpr int kDeclr12015AmountDigits = 2;
+QList<AgencyWideAmount> Declr12015WideAmounts(const DataSet& row);
 
 // A text position holding the field quote or a line break is refused
 // (AgencyValueRefused with the row's message): such a value would split or

@@ -37,6 +37,10 @@ QString unquoted(const DataSet& row, const char* name)
 QByteArray MakeDeclr3Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
 {
   using namespace Internal::Declr3WriterImpl;
+  const AgencyAmounts amounts(row.recNo(), [&row](const QString& name) { return row.fieldByName(name)->displayLabel(); });
+  const auto fixed = [&](const char* name, int precision, int digits) {
+    return amounts.fixed(QLatin1String(name), amount(row, name), precision, digits);
+  };
   const QStringList fields = {
       text(row, "Mesec"),
       text(row, "Godina"),
@@ -48,8 +52,8 @@ QByteArray MakeDeclr3Line(const DataSet& row, const QString& employerBulstat, co
       unquoted(row, "Initials"),
       text(row, "OtDen"),
       text(row, "DoDen"),
-      AgencyFixed(amount(row, "Dohod"), 10, 2),
-      AgencyFixed(amount(row, "ProcentVn"), 4, 1),
+      fixed("Dohod", 10, 2),
+      fixed("ProcentVn", 4, 1),
       text(row, "CodCorrection"),
       QLatin1Char('"') + fundBulstat + QLatin1Char('"'),
   };

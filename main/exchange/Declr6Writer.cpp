@@ -109,8 +109,12 @@ QByteArray MakeDeclr6Line(const Declr6Employer& employer, const QList<Declr6Grou
     f << keyText(g.mesec) << keyText(g.godina)
       << (g.datePay.isNull() ? QString() : g.datePay.toDate().toString(QStringLiteral("dd/MM/yyyy")))
       << keyText(g.flagChange) << keyText(g.kindPay);
-    for (double a : g.amounts) {
-      f << (a == 0.0 ? QString() : AgencyFixed(a, 13, 2));
+    // A group's sum that does not fit its field refuses the send (the file's
+    // one line), naming the field and the group.
+    const AgencyAmounts amounts(1, [n](const QString& name) { return QStringLiteral("%1 на група %2").arg(name).arg(n + 1); });
+    for (int i = 0; i < 8; ++i) {
+      const double a = g.amounts[i];
+      f << (a == 0.0 ? QString() : amounts.fixed(QLatin1String(kDeclr6Amounts[i]), a, 13, 2));
     }
   }
   f << QLatin1Char('"') + fundBulstat + QLatin1Char('"');

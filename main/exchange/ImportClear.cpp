@@ -6,29 +6,40 @@
 #include "GlobalUMessages.h"
 #include "SqlHelpers.h"
 
+#include <limits>
+
 namespace Internal::ImportClearImpl {
 
 const QString kQuestion = QStringLiteral("Да се изтрият ли текущите данни?");
 
-bool clearCurrent(const char* table, const char* column, const QString& question)
+// Counts the current rows; none: nothing asked. Yes to the question deletes
+// the rows, and a header table's current header (key 0) with them, in one
+// transaction; No keeps both. A kind with a header also drops that header
+// when it has no current rows (there is nothing it describes).
+bool clearCurrent(const char* table, const char* column, const QString& question, const char* header = nullptr)
 {
   const QSqlDatabase db = CompanyDatabase();
   const QString where = QStringLiteral("%1 where %2 = ?").arg(QuoteIdent(QLatin1String(table)),
                                                               QuoteIdent(QLatin1String(column)));
+  const QString deleteHeader =
+      header ? QStringLiteral("delete from %1 where %1 = ?").arg(QuoteIdent(QLatin1String(header))) : QString();
   const int current = SqlScalar(db, QStringLiteral("select count(*) from ") + where, {0}).toInt();
   if (current == 0) {
+    if (header) {
+      ExecSql(db, deleteHeader, {0});
+    }
     return false;
   }
   if (AskAgencyQuestion(question, mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
     return false;
   }
+  SqlTransaction transaction(db);
   ExecSql(db, QStringLiteral("delete from ") + where, {0});
+  if (header) {
+    ExecSql(db, deleteHeader, {0});
+  }
+  transaction.commit();
   return true;
-}
-
-void deleteHeader(const char* table)
-{
-  ExecSql(CompanyDatabase(), QStringLiteral("delete from %1 where %1 = ?").arg(QuoteIdent(QLatin1String(table))), {0});
 }
 
 } // namespace Internal::ImportClearImpl
@@ -66,15 +77,13 @@ bool ClearCurrentDeclr3()
 bool ClearCurrentIntraStatR()
 {
   using namespace Internal::ImportClearImpl;
-  deleteHeader("IntraStatRExp");
-  return clearCurrent("IntraStatR", "ExportNo", kQuestion);
+  return clearCurrent("IntraStatR", "ExportNo", kQuestion, "IntraStatRExp");
 }
 
 bool ClearCurrentIntraStatS()
 {
   using namespace Internal::ImportClearImpl;
-  deleteHeader("IntraStatSExp");
-  return clearCurrent("IntraStatS", "ExportNo", kQuestion);
+  return clearCurrent("IntraStatS", "ExportNo", kQuestion, "IntraStatSExp");
 }
 
 bool ClearCurrentCompens()
@@ -110,7 +119,7 @@ int GetCurrentSpr73_6Period(bool create)
   return insert.lastInsertId().toInt();
 }
 
-bool ClearCurrentSpr73_6()
+bool AskClearCurrentSpr73_6()
 {
   const int period = GetCurrentSpr73_6Period(false);
   if (period <= 0) {
@@ -122,23 +131,34 @@ bool ClearCurrentSpr73_6()
   if (persons == 0) {
     return false;
   }
-  if (AskAgencyQuestion(QStringLiteral("Да се изтрият ли наличните текущи данни за справка по чл.73, ал.6 от ЗДДФЛ?"),
-                        mtWarning, mbYes | mbNo, mbYes, mrNo) != mrYes) {
+  return AskAgencyQuestion(QStringLiteral("Да се изтрият ли наличните текущи данни за справка по чл.73, ал.6 от ЗДДФЛ?"),
+                           mtWarning, mbYes | mbNo, mbYes, mrNo) == mrYes;
+}
+
+bool ClearCurrentSpr73_6()
+{
+  if (!AskClearCurrentSpr73_6()) {
     return false;
   }
-  DeleteSpr73_6PeriodData(period, false);
+  DeleteSpr73_6PeriodData(GetCurrentSpr73_6Period(false), false);
   return true;
 }
 
 void DeleteSpr73_6PeriodData(int periodId, bool withPeriod)
 {
+  DeleteSpr73_6Persons(periodId, std::numeric_limits<int>::max(), withPeriod);
+}
+
+void DeleteSpr73_6Persons(int periodId, int upToId, bool withPeriod)
+{
   const QSqlDatabase db = CompanyDatabase();
   ImmediateTransaction transaction(db);
   ExecSql(db,
           QStringLiteral("delete from \"Spr73_6_Income\" where \"ID__Spr73_6\" in "
-                         "(select \"ID\" from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ?)"),
-          {periodId});
-  ExecSql(db, QStringLiteral("delete from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ?"), {periodId});
+                         "(select \"ID\" from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ? and \"ID\" <= ?)"),
+          {periodId, upToId});
+  ExecSql(db, QStringLiteral("delete from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ? and \"ID\" <= ?"),
+          {periodId, upToId});
   if (withPeriod) {
     ExecSql(db, QStringLiteral("delete from \"Spr73_6_Period\" where \"ID\" = ?"), {periodId});
   }

@@ -6,8 +6,9 @@
 // Each clearing function counts the kind's current rows; when there are any
 // it asks its question (warning box, Yes and No; No in quiet processing) and
 // on Yes deletes them with one statement. It returns whether rows were
-// deleted. The two Intrastat functions first delete the current header row
-// (key 0), whatever the answer and also when there are no current rows.
+// deleted. The two Intrastat functions delete the current header row (key 0)
+// together with the rows, on Yes, in one transaction (No keeps both), and
+// also when there are no current rows.
 
 // Declr1_2015 rows with Status 0: "Да се изтрият ли наличните текущи данни за
 // Декларация 1 - 2015?".
@@ -31,6 +32,12 @@ int GetCurrentSpr73_6Period(bool create);
 // has persons, "Да се изтрият ли наличните текущи данни за справка по чл.73,
 // ал.6 от ЗДДФЛ?" and on Yes DeleteSpr73_6PeriodData(ID, false).
 bool ClearCurrentSpr73_6();
+// The question of ClearCurrentSpr73_6 alone: true on Yes (the current period
+// has persons and the user agreed to their deletion); nothing is deleted.
+bool AskClearCurrentSpr73_6();
 // Deletes the incomes of the period's persons, its persons and, with
 // WithPeriod, the period row itself (in one transaction).
 void DeleteSpr73_6PeriodData(int periodId, bool withPeriod);
+// The same for the period's persons whose ID is at most UpToId only (those
+// that were there before a load added its own).
+void DeleteSpr73_6Persons(int periodId, int upToId, bool withPeriod);

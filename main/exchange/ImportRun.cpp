@@ -172,7 +172,10 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   std::unique_ptr<ImportProgress> progress = makeProgress();
   kind.clear();
   const QSqlDatabase db = CompanyDatabase();
-  if (!kind.headerTable.isEmpty()) {
+  // A current header kept with its rows (No to the clearing question) stays:
+  // the file's rows join the declaration it describes.
+  if (!kind.headerTable.isEmpty() &&
+      SqlScalar(db, QStringLiteral("select count(*) from %1 where %1 = 0").arg(QuoteIdent(kind.headerTable))).toInt() == 0) {
     try {
       ExecSql(db,
               QStringLiteral("insert into %1 (%1, \"Godina\", \"Mesec\", \"PorNomer\", \"Tip\", \"Status\") "
@@ -190,6 +193,11 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   while (!file.atEnd() && !progress->interrupted()) {
     const QString line = readLine(file, dos, kind.conversion);
     progress->setPosition(file.pos());
+    if (line.trimmed().isEmpty()) {
+      // An empty line (a file ending with an extra line end) holds no row.
+      ++lineNo;
+      continue;
+    }
     try {
       kind.parse(line, table);
       result = true;
@@ -648,9 +656,24 @@ bool ImportSpr73_6File(const QString& fileName)
     return false;
   }
   file.close();
-  ClearCurrentSpr73_6();
+  // The persons the user agreed to replace go only once the load has
+  // succeeded (Quillon loads in one transaction of its own): a load that
+  // fails leaves the period as it was.
+  const bool replace = AskClearCurrentSpr73_6();
+  const QSqlDatabase db = CompanyDatabase();
   const int period = GetCurrentSpr73_6Period(true);
-  return quillon.get<LoadProc>()(fileName, CompanyDatabase().connectionName(), period);
+  const int lastOld =
+      SqlScalar(db, QStringLiteral("select max(\"ID\") from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ?"), {period})
+          .toInt();
+  if (!quillon.get<LoadProc>()(fileName, db.connectionName(), period)) {
+    MessageDlgQor(QStringLiteral("Данните от файла \"%1\" не са заредени. Наличните текущи данни са запазени.").arg(fileName),
+                  mtError, mbOK, 0, mrOk);
+    return false;
+  }
+  if (replace && lastOld > 0) {
+    DeleteSpr73_6Persons(period, lastOld, false);
+  }
+  return true;
 }
 
 bool RunImportKind(int kind, const QString& fileName, int codePage)

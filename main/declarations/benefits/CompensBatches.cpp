@@ -63,6 +63,17 @@ void notSent(const QString& reason)
                 mtError, mbOK, 0, mrOk);
 }
 
+// A header text the POPP line cannot carry: its message, before any file or row changes.
+bool refuseHeader(const CompensHeadData& head)
+{
+  const QString refused = PoppHeaderRefusal(head);
+  if (refused.isEmpty()) {
+    return false;
+  }
+  MessageDlgQor(refused, mtError, mbOK, 0, mrOk);
+  return true;
+}
+
 SendOutcome outcomeOf(AgencyWriteResult r)
 {
   switch (r) {
@@ -389,6 +400,10 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
     result.outcome = SendOutcome::Declined;
     return result;
   }
+  if (refuseHeader(head)) {
+    result.outcome = SendOutcome::Refused;
+    return result;
+  }
   QList<int> fileTypes;
   for (int t : {1, 2}) {
     if (hasType(db, current, {}, t)) {
@@ -503,6 +518,9 @@ AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
   const QSqlDatabase db = CompanyDatabase();
   const CompensHeadData head = LoadCompensHeadFromEmployer(db);
   const QString where = QStringLiteral("\"ExportNo\" = ?");
+  if (refuseHeader(head)) {
+    return AgencyWriteResult::Refused;
+  }
   QList<int> fileTypes;
   for (int t : {1, 2}) {
     if (hasType(db, where, {exportNo}, t)) {

@@ -12,7 +12,6 @@
 #include "LegacyQorDBGrid.h"
 #include "QorException.h"
 
-#include <QKeyEvent>
 #include <QMenu>
 
 namespace Internal::CompensDataFormImpl {
@@ -31,6 +30,8 @@ DeclrKindDataConfig config()
   c.withFieldChooser = true;
   c.reportsKind = 5;
   c.editInGrid = true;
+  // The codes chooser: the column's "..." button, or Ctrl+Enter on it.
+  c.ellipsisFields = {QStringLiteral("CodesPrDoc")};
   return c;
 }
 
@@ -94,16 +95,10 @@ TCompensData::TCompensData(QWidget* parent) : TDeclrKindData(Internal::CompensDa
     result.batchNo = r.batches.isEmpty() ? 0 : r.batches.last();
     return result;
   };
-  onGridKey = [](TDeclrKindData& f, QKeyEvent* key) {
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() != Qt::ControlModifier) {
-      return false;
+  onEllipsis = [](TDeclrKindData& f, const QString& name) {
+    if (name.compare(QLatin1String("CodesPrDoc"), Qt::CaseInsensitive) == 0) {
+      static_cast<TCompensData&>(f).ChooseAttachedCodes();
     }
-    const Field* selected = f.QorDBGrid1->SelectedField();
-    if (!selected || selected->fieldName().compare(QLatin1String("CodesPrDoc"), Qt::CaseInsensitive) != 0) {
-      return false;
-    }
-    RunFormCommand([&f] { static_cast<TCompensData&>(f).ChooseAttachedCodes(); });
-    return true;
   };
   headerDialog = [this](CompensHeadData& head) { return RunCompensHead(head, this); };
   chooseCodes = [this](QStringList& codes) {

@@ -6,8 +6,9 @@
 // the error list), "Справки", "Приложение 9" (send type 3, KindDoc 0),
 // "Приложение 10" and "Приложение 11" (send type 3, another KindDoc),
 // "Приложение 15" (send type 1 or 2, KindDoc 0) and "Видими полета"; the
-// print box "Придружително писмо". Ctrl+Enter on "Кодове на приложени
-// документи" opens the chooser of attached document codes.
+// print box "Придружително писмо". The "..." button of the column "Кодове
+// на приложени документи" (or Ctrl+Enter on it) opens the chooser of
+// attached document codes.
 
 #include "BenefitHead.h"
 #include "DeclrKindDataForm.h"

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "Declr12015Record.h"
+#include "Declr12015Writer.h"
 #include "GlobalUFormat.h"
 #include "GlobalUNumbers.h"
 #include "IdentValidators.h"
@@ -97,6 +98,7 @@ public:
     personalNumber();
     specialRules();
     termination();
+    amountWidths();
   }
 
 private:
@@ -156,6 +158,18 @@ private:
   bool inWindow(Window w) const { return (w.from == 0 || year_ >= w.from) && (w.to == 0 || year_ < w.to); }
   bool kindIn(const Kinds& kinds) const { return !isNull(C::F8) && kinds.codes.contains(kind_); }
   bool dayOfMonth(int day) const { return QDate(year_, integer(C::F1), day).isValid(); }
+
+  // An amount the file cannot carry: the send would refuse the row.
+  void amountWidths()
+  {
+    for (const AgencyWideAmount& a : Declr12015WideAmounts(t_)) {
+      for (int c = C::F31; c <= C::F54; ++c) {
+        if (a.field.compare(QLatin1String(kNames[c]), Qt::CaseInsensitive) == 0) {
+          add(Col(c), AgencyAmountTooWide(a.value, a.precision, a.digits));
+        }
+      }
+    }
+  }
 
   // ---- items ----
   void add(Col name, const QString& message)

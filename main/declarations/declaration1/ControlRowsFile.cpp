@@ -1,5 +1,6 @@
 #include "ControlRowsFile.h"
 
+#include "AgencyFileWriter.h"
 #include "DataSet.h"
 #include "GlobalUText.h"
 #include "QorException.h"
@@ -13,7 +14,18 @@ namespace Internal::ControlRowsFileImpl {
 
 bool isKey(const Field* f) { return f->fieldName().compare(QLatin1String("IDKontrol"), Qt::CaseInsensitive) == 0; }
 
-QString valueText(const Field* f)
+// The column separator or a line break would shift the columns of the file.
+QChar refusedChar(const QString& text)
+{
+  for (const QChar c : text) {
+    if (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      return c;
+    }
+  }
+  return QChar();
+}
+
+QString valueText(const DataSet& row, const Field* f)
 {
   if (f->isNull()) {
     return QString();
@@ -24,7 +36,12 @@ QString valueText(const Field* f)
   if (f->dataType() == FieldType::Float) {
     return QString::number(f->asFloat(), 'g', 15);
   }
-  return f->asString();
+  const QString text = f->asString();
+  const QChar bad = refusedChar(text);
+  if (!bad.isNull()) {
+    throw AgencyFieldRefused(row.recNo(), f->displayLabel(), bad);
+  }
+  return text;
 }
 
 } // namespace Internal::ControlRowsFileImpl
@@ -38,7 +55,7 @@ QString MakeControlRowLine(const DataSet& row)
     if (isKey(f) || f->kind != FieldKind::Data) {
       continue;
     }
-    line += valueText(f) + QLatin1Char(';');
+    line += valueText(row, f) + QLatin1Char(';');
   }
   return line;
 }
@@ -47,6 +64,7 @@ bool WriteControlRowsFile(DataSet& table, const QList<int>& recNos, const QStrin
 {
   const int back = table.recNo();
   QByteArray text;
+  // A refused value leaves the data set on its row (the user sees it named).
   for (const int recNo : recNos) {
     table.setRecNo(recNo);
     text += WideStringToString(MakeControlRowLine(table), 1251) + "\r\n";

@@ -9,13 +9,16 @@
 
 class DataSet;
 
-// The line of the data set's current record (without line end).
+// The line of the data set's current record (without line end). A text
+// holding ";", CR or LF is refused (AgencyValueRefused, naming the row and
+// the column's label): it would shift the columns when read back.
 QString MakeControlRowLine(const DataSet& row);
 
 // Writes the lines of the records RecNos (1-based, in the given order) into
 // Path: a new file, complete or not at all (an existing file stays as it was
 // on failure). The data set returns to its record. False when the file could
-// not be written.
+// not be written. A refused value raises before anything is written, the
+// data set left on its row.
 bool WriteControlRowsFile(DataSet& table, const QList<int>& recNos, const QString& path);
 
 // Appends and posts one row per line of Path: each column after IDKontrol in

@@ -181,7 +181,14 @@ void TControlsData::ExportToFile()
   }
   const QList<int> rows = exportedRows();
   QorDBGrid1->setEnabled(false);
-  const bool written = WriteControlRowsFile(tblKontrl, rows, path);
+  bool written = false;
+  try {
+    written = WriteControlRowsFile(tblKontrl, rows, path);
+  } catch (const AgencyValueRefused& refused) {
+    QorDBGrid1->setEnabled(true);
+    MessageDlgQor(refused.message, mtError, mbOK, 0, mrOk);
+    return;
+  }
   QorDBGrid1->setEnabled(true);
   if (!written) {
     MessageDlgQor(QStringLiteral("Възникнала е грешка при опит за писане!"), mtError, mbOK, 0, mrOk);

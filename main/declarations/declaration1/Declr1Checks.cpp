@@ -4,6 +4,7 @@
 #include "DataModules.h"
 #include "DataSet.h"
 #include "Declr1ControlRows.h"
+#include "Declr1Line.h"
 #include "Declr1Record.h"
 #include "IdentValidators.h"
 #include "ReferenceData.h"
@@ -966,18 +967,35 @@ private:
     const QString month = r.text("My");
     const bool period = !month.isEmpty() && !r.isNull("Gody");
     const QDate d(y, wholeOrZero(month), 1);
+    const QString notFound = S("Не е открит номера в таблицата с МОД");
+    bool activityMissing = false;
     if (!vo.isEmpty() && !inList(VO, {5, 6, 7, 9, 12, 13, 14, 15, 17, 21}) && period &&
         !MinOsigDohHasActivity(db_, r.integer("EcActNo"), d)) {
-      r.add(S("EcActNo"), S("Номер ик. дейност"), S("Не е открит номера в таблицата с МОД"));
+      r.add(S("EcActNo"), S("Номер ик. дейност"), notFound);
+      activityMissing = true;
     }
     const QString stazh = r.text("DStazh");
     if (stazh.size() != 5 || r.isNull("ProfNo") || !period) {
       return;
     }
     const QString prof = r.text("ProfNo");
+    MinIncomeFound found = MinIncomeFound::NotAsked;
     const double m = GetMinInsurableIncome(db_, r.text("EcActNo"), prof.isEmpty() ? QChar() : prof.at(0),
                                            wholeOrZero(stazh.mid(3, 1)), wholeOrZero(stazh.mid(4, 1)),
-                                           r.integer("OD"), r.integer("AllDay"), d);
+                                           r.integer("OD"), r.integer("AllDay"), d, &found);
+    // Without the minimum the amounts cannot be judged: the list says so.
+    if (found == MinIncomeFound::NoPeriod) {
+      r.add(S("EcActNo"), S("Номер ик. дейност"),
+            S("Няма период в таблицата с МОД за ") + d.toString(QStringLiteral("MM.yyyy")) +
+                S(": минималният осигурителен доход не е проверен"));
+      return;
+    }
+    if (found == MinIncomeFound::NoRow) {
+      if (!activityMissing) {
+        r.add(S("EcActNo"), S("Номер ик. дейност"), notFound);
+      }
+      return;
+    }
     const QString message = S("Не може да е по-малко от МОД - ") + AgencyFixed(m, 15, 2);
     if (r.num("Brutno__vqzny") < m) {
       r.add(S("Brutno__vqzny"), S("Брутно възнаграждение"), message);
@@ -1059,6 +1077,10 @@ void CheckDeclr1Row(const DataSet& row, DeclrErrorList& errors, const QSqlDataba
   using namespace Internal::Declr1ChecksImpl;
   Row r(row, errors);
   Checker(r, db, useControlTables).run();
+  // An amount the file cannot carry: the send would refuse the row.
+  for (const AgencyWideAmount& a : Declr1WideAmounts(row)) {
+    r.add(a.field, row.fieldByName(a.field)->displayLabel(), AgencyAmountTooWide(a.value, a.precision, a.digits));
+  }
 }
 
 void CheckDeclr1Row(const DataSet& row, DeclrErrorList& errors)

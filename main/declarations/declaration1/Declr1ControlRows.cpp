@@ -123,20 +123,32 @@ bool CompareWithControlRows(const QSqlDatabase& db, const DataSet& row, Declr1Co
 }
 
 double GetMinInsurableIncome(const QSqlDatabase& db, const QString& ecAct, QChar profGroup, int digit4, int digit5,
-                             int workedDays, int workingDays, const QDate& date)
+                             int workedDays, int workingDays, const QDate& date, MinIncomeFound* found)
 {
+  MinIncomeFound unused;
+  MinIncomeFound& status = found ? *found : unused;
+  status = MinIncomeFound::NotAsked;
   const QString column = profGroup.isDigit() ? MinOsigDohColumn(profGroup.unicode() - '0') : QString();
   bool ok = false;
   const int nom = ecAct.trimmed().toInt(&ok);
   if (column.isEmpty() || !ok || digit4 <= 0 || workingDays <= 0) {
     return 0;
   }
-  const QVariant value =
-      SqlScalar(db,
-                QStringLiteral("select %1 from \"MinOsigDoh\" where \"PeriodMOD\" = ? and \"Nom\" = ?")
-                    .arg(QuoteIdent(column)),
-                {TDM::GetPeriodMOD(db, date), nom});
-  double amount = value.toDouble();
+  const int period = TDM::GetPeriodMOD(db, date);
+  if (period == 0) {
+    status = MinIncomeFound::NoPeriod;
+    return 0;
+  }
+  QSqlQuery q = ExecSql(db,
+                        QStringLiteral("select %1 from \"MinOsigDoh\" where \"PeriodMOD\" = ? and \"Nom\" = ?")
+                            .arg(QuoteIdent(column)),
+                        {period, nom});
+  if (!q.next()) {
+    status = MinIncomeFound::NoRow;
+    return 0;
+  }
+  status = MinIncomeFound::Found;
+  double amount = q.value(0).toDouble();
   if (digit4 != digit5) {
     amount = double(RoundHalfAway(digit5 * amount / digit4 * 100)) / 100;
   }

@@ -36,8 +36,13 @@ bool CompareWithControlRows(const QSqlDatabase& db, const DataSet& row, Declr1Co
 // WorkedDays / WorkingDays (each rounded to the cent, halves away from zero).
 // 0 unless ProfGroup is a digit 1-9, EcAct is a whole number, Digit4 and
 // WorkingDays are above 0 (then no query runs).
+// Found (when given) tells why the result is 0 when no amount was read: the
+// amount was not asked for (the arguments above), no period of PeriodMOD
+// holds Date, or MinOsigDoh has no row of the activity in that period (the
+// program ships no official table: the user fills it).
+enum class MinIncomeFound { Found, NotAsked, NoPeriod, NoRow };
 double GetMinInsurableIncome(const QSqlDatabase& db, const QString& ecAct, QChar profGroup, int digit4, int digit5,
-                             int workedDays, int workingDays, const QDate& date);
+                             int workedDays, int workingDays, const QDate& date, MinIncomeFound* found = nullptr);
 
 // Whether MinOsigDoh has a row of the activity in the period that holds Date.
 bool MinOsigDohHasActivity(const QSqlDatabase& db, int ecActNo, const QDate& date);

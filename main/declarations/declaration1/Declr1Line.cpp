@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace Internal::Declr1LineImpl {
 
 QString text(const DataSet& row, const char* name)
@@ -91,14 +93,68 @@ QString healthCode(const DataSet& row, int year)
 
 } // namespace Internal::Declr1LineImpl
 
+QList<Declr1AmountField> Declr1AmountFields(int year)
+{
+  const int a = year < 2002 ? 1 : 2;
+  const int doo = year < 2002 ? 1 : year < 2006 ? 2 : 3;
+  QList<Declr1AmountField> list;
+  for (const char* name : {"Osnova__bolnichni", "Q__BOLN__R", "Q__BOLN__RS", "Socialni", "Q__SC__R", "Q__SC__RS",
+                           "Brutno__vqzny"}) {
+    list.append({name, 7, a});
+  }
+  list.append({"Q__DOO__R", 7, doo});
+  list.append({"Q__DOO__RS", 7, doo});
+  for (const char* name : {"Q__U__R", "Q__PKB__R", "Q__PKB__RS", "Q__DZPO__R", "Q__PDZPO__R", "Q__PDZPO__RS",
+                           "Osnova__ZOV", "ZOV__R", "ZOV__RS", "ZyBolnyOsnova", "ZOVB__R", "NO__Osnova", "Q__NO__R"}) {
+    list.append({name, 7, a});
+  }
+  if (year >= 2003) {
+    list.append({"ODDZPO", 7, 2});
+  }
+  if (year >= 2005) {
+    list.append({"ParObDete", 7, 2});
+    list.append({"DohParOb", 7, 2});
+    list.append({"ProcTZPB", 5, 2});
+    list.append({"BTV", 9, 2});
+    list.append({"ProcFGVRS", 5, 2});
+    list.append({"ObDohZODFL", 9, 2});
+    list.append({"DobPensOsig", 8, 2});
+    list.append({"DobVnZOZ", 8, 2});
+    list.append({"NetnVuzn", 9, 2});
+  }
+  if (year >= 2007) {
+    list.append({"NachDanuk2007", 8, 2});
+  }
+  return list;
+}
+
+QList<AgencyWideAmount> Declr1WideAmounts(const DataSet& row)
+{
+  const Field* yearField = row.fieldByName(QStringLiteral("Gody"));
+  QList<AgencyWideAmount> wide;
+  for (const Declr1AmountField& a : Declr1AmountFields(yearField->isNull() ? 0 : yearField->asInteger())) {
+    const double v = Internal::Declr1LineImpl::amount(row, a.name);
+    if (!AgencyAmountFits(v, a.precision, a.digits)) {
+      wide.append({QLatin1String(a.name), v, a.precision, a.digits});
+    }
+  }
+  return wide;
+}
+
 QByteArray MakeDeclr1Line(const DataSet& row)
 {
   using namespace Internal::Declr1LineImpl;
   const Field* yearField = row.fieldByName(QStringLiteral("Gody"));
   const int year = yearField->isNull() ? 0 : yearField->asInteger();
-  const int a = year < 2002 ? 1 : 2;
-  const auto A = [&](const char* name) { return AgencyFixed(amount(row, name), 7, a); };
-  const int dooDigits = year < 2002 ? 1 : year < 2006 ? 2 : 3;
+  // Every amount with its width from the one table of the year; one that
+  // does not fit refuses the row.
+  const QList<Declr1AmountField> widths = Declr1AmountFields(year);
+  const AgencyAmounts amounts(row.recNo(), [&row](const QString& name) { return row.fieldByName(name)->displayLabel(); });
+  const auto A = [&](const char* name) {
+    const auto it = std::find_if(widths.cbegin(), widths.cend(),
+                                 [name](const Declr1AmountField& a) { return qstrcmp(a.name, name) == 0; });
+    return amounts.fixed(QLatin1String(name), amount(row, name), it->precision, it->digits);
+  };
 
   QStringList f;
   f << stripped(cleaned(checked(row, "My")).trimmed());
@@ -125,8 +181,8 @@ QByteArray MakeDeclr1Line(const DataSet& row)
                            "Brutno__vqzny"}) {
     f << A(name);
   }
-  f << AgencyFixed(amount(row, "Q__DOO__R"), 7, dooDigits);
-  f << AgencyFixed(amount(row, "Q__DOO__RS"), 7, dooDigits);
+  f << A("Q__DOO__R");
+  f << A("Q__DOO__RS");
   for (const char* name : {"Q__U__R", "Q__PKB__R", "Q__PKB__RS"}) {
     f << A(name);
   }
@@ -156,21 +212,20 @@ QByteArray MakeDeclr1Line(const DataSet& row)
     f << text(row, "ProfNo");
     f << wholeOrZero(row, "DayBD") << wholeOrZero(row, "MonthBD") << wholeOrZero(row, "YearBD");
     f << quoted(text(row, "Pol"));
-    f << AgencyFixed(amount(row, "ODDZPO"), 7, 2);
+    f << A("ODDZPO");
   }
   if (year >= 2005) {
     f << wholeOrZero(row, "TrUst") << text(row, "VnZGVRS");
     for (const char* name : {"DayTrZl", "DayProfB", "OtrCh", "ChIT"}) {
       f << wholeOrZero(row, name);
     }
-    f << AgencyFixed(amount(row, "ParObDete"), 7, 2) << AgencyFixed(amount(row, "DohParOb"), 7, 2);
-    f << AgencyFixed(amount(row, "ProcTZPB"), 5, 2) << AgencyFixed(amount(row, "BTV"), 9, 2);
-    f << AgencyFixed(amount(row, "ProcFGVRS"), 5, 2) << AgencyFixed(amount(row, "ObDohZODFL"), 9, 2);
-    f << AgencyFixed(amount(row, "DobPensOsig"), 8, 2) << AgencyFixed(amount(row, "DobVnZOZ"), 8, 2);
-    f << AgencyFixed(amount(row, "NetnVuzn"), 9, 2);
+    for (const char* name : {"ParObDete", "DohParOb", "ProcTZPB", "BTV", "ProcFGVRS", "ObDohZODFL", "DobPensOsig",
+                             "DobVnZOZ", "NetnVuzn"}) {
+      f << A(name);
+    }
   }
   if (year >= 2007) {
-    f << wholeOrZero(row, "DayBolnRab2007") << AgencyFixed(amount(row, "NachDanuk2007"), 8, 2);
+    f << wholeOrZero(row, "DayBolnRab2007") << A("NachDanuk2007");
   }
   f << checked(row, "Korekcija");
   f << quoted(ExportFundBulstat.trimmed());

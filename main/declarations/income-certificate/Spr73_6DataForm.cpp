@@ -1,5 +1,7 @@
 #include "Spr73_6DataForm.h"
 
+#include "DeclrReports.h"
+
 #include "DeclrCurrentParts.h"
 
 #include "AgencyFileWriter.h"
@@ -232,6 +234,14 @@ TSpr73_6Data::TSpr73_6Data(QWidget* parent)
                                         [this] { RunFormCommand([this] { EditPeriod(false); }); });
   actPrint = PopupMenu1->addAction(QStringLiteral("Служебна бележка по чл. 45, ал. 1"), this,
                                    [this] { RunFormCommand([this] { PrintBlanks(); }); });
+  // The user reports of the group the income certificate shares with
+  // Declaration 1 - 2015, over the period's persons.
+  actReports = PopupMenu1->addAction(QStringLiteral("Справки"), this, [this] {
+    RunFormCommand([this] {
+      tblSpr73_6.checkBrowseMode();
+      CallShowVaziruvFor(6, tblSpr73_6);
+    });
+  });
   actFields = PopupMenu1->addAction(QStringLiteral("Видими полета"), this,
                                     [this] { RunFormCommand([this] { ChooseFields(); }); });
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TSpr73_6Data::UpdateActions);

@@ -11,7 +11,8 @@
 // The persons grid's popup: "Изпращане на данни", "Контрол на данни" ("Текущ
 // запис", "Всички записи", "Покажи/Скрий списъка с грешки"), "Изтриване",
 // "Визуализация на заглавни данни", "Редакция на заглавни данни", "Служебна
-// бележка по чл. 45, ал. 1", "Видими полета".
+// бележка по чл. 45, ал. 1", "Справки" (the user reports of group 6 over the
+// period's persons), "Видими полета".
 //
 // Deleting a person (one, or a block or the marked rows, whose grid question
 // replaces the person question) removes its income rows in the same
@@ -87,6 +88,7 @@ public:
   QAction* actViewHeader = nullptr;
   QAction* actEditHeader = nullptr;
   QAction* actPrint = nullptr;
+  QAction* actReports = nullptr;
   QAction* actFields = nullptr;
   Legacy::TFieldsChoise FieldsChoise1;
   Legacy::TStoreForm* StoreForm1 = nullptr;

@@ -417,6 +417,8 @@ QString SqlTableDataSet::selectText() const
     const QString f = quoted(idx[i]);
     conds << QStringLiteral("%1 >= ? AND %1 <= ?").arg(f);
   }
+  if (!condition.isEmpty())
+    conds << QLatin1Char('(') + condition + QLatin1Char(')');
   if (!conds.isEmpty())
     sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
   return sql;

@@ -16,7 +16,7 @@
 //
 // SqlTableDataSet: one table (tableName) in the order of indexFieldNames,
 // optionally limited by setRange() on those fields (each field between its
-// start and end value, inclusive). Writes go to the same table; keyFields
+// start and end value, inclusive) and by a fixed condition. Writes go to the same table; keyFields
 // default to the table's primary key.
 //
 // SqlTransaction: RAII transaction on a connection; commit() or the
@@ -85,6 +85,9 @@ public:
   explicit SqlTableDataSet(const QSqlDatabase& connection = QSqlDatabase()) : SqlDataSet(connection) {}
   QString tableName;
   QString indexFieldNames;
+  // A fixed condition joined to the range with AND (the program's own SQL
+  // text, never outside input; empty: none). Set before open().
+  QString condition;
   // Start and end values, one per leading field of indexFieldNames; re-reads when open.
   void setRange(const QVariantList& start, const QVariantList& end);
   void cancelRange();

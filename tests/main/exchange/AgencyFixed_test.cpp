@@ -52,4 +52,53 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCase{"Infinite", std::numeric_limits<double>::infinity(), 15, 2, "INF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An amount fits fixed(P, D) when its fixed text has an integer part of at
+// most P digits and D decimals: never the fall-back form of a wider value.
+TEST(AgencyAmountFits, AnIntegerPartOfAtMostPrecisionDigitsAndItsDecimals)
+{
+  const struct {
+    double value;
+    int precision, digits;
+    bool fits;
+  } cases[] = {
+      {12345678.0, 7, 2, false},  {-9999999.996, 7, 2, false}, {9999999.994, 7, 2, false}, {123456.78, 7, 2, true},
+      {99999.99, 7, 2, true},     {-99999.99, 7, 2, true},     {0.0, 7, 2, true},         {17.8, 7, 3, true},
+      {9999.9, 4, 1, true},       {99999.0, 4, 1, false},      {1e16, 15, 2, false},      {99999999999999.95, 15, 2, true},
+      {999999999999999.5, 15, 2, false}, {12345678.0, 7, 0, false}, {1234567.0, 7, 0, true}, {1234567.0, 7, 2, true},
+      {std::numeric_limits<double>::infinity(), 15, 2, false}, {std::numeric_limits<double>::quiet_NaN(), 15, 2, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AgencyAmountFits(c.value, c.precision, c.digits), c.fits)
+        << c.value << " " << c.precision << "," << c.digits << ": " << AgencyFixed(c.value, c.precision, c.digits).toStdString();
+  }
+}
+
+TEST(AgencyAmounts, AnAmountThatDoesNotFitIsRefusedOrListedNeverWritten)
+{
+  const AgencyAmounts refusing(4, [](const QString& field) { return field == QLatin1String("Dohod") ? QStringLiteral("Доход") : QString(); });
+  EXPECT_EQ(refusing.fixed(QStringLiteral("Dohod"), 1234.5, 10, 2), QStringLiteral("1234.50"));
+  try {
+    refusing.fixed(QStringLiteral("Dohod"), 12345678901.5, 10, 2);
+    ADD_FAILURE() << "not refused";
+  } catch (const AgencyValueRefused& refused) {
+    EXPECT_EQ(refused.message, QStringLiteral("Ред No4: Полето Доход: Сумата 12345678901.50 не се побира в полето "
+                                              "(до 10 цифри преди точката, 2 след нея)!"));
+  }
+  // Without a label the field's name is shown.
+  try {
+    refusing.fixed(QStringLiteral("ProcentVn"), -10000.0, 4, 1);
+    ADD_FAILURE() << "not refused";
+  } catch (const AgencyValueRefused& refused) {
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("Ред No4: Полето ProcentVn: Сумата -10000.0 "))) << refused.message.toStdString();
+  }
+  QList<AgencyWideAmount> wide;
+  const AgencyAmounts listing(1, nullptr, &wide);
+  EXPECT_EQ(listing.fixed(QStringLiteral("A"), 12345678.0, 7, 2), QString());
+  EXPECT_EQ(listing.fixed(QStringLiteral("B"), 12.0, 7, 2), QStringLiteral("12.00"));
+  ASSERT_EQ(wide.size(), 1);
+  EXPECT_EQ(wide[0].field, QStringLiteral("A"));
+  EXPECT_EQ(wide[0].precision, 7);
+  EXPECT_EQ(wide[0].digits, 2);
+}
+
 } // namespace

@@ -115,6 +115,31 @@ TEST_F(BenefitFiles, PoppHeaderSplitsTheNamesAndWritesEmptyCardDatesAsTheZeroDat
                                  "1,6,0,0,0,0,0,0,0,0,0,0,\"121000015\""));
 }
 
+TEST_F(BenefitFiles, AHeaderTextWithAQuoteOrALineBreakIsRefusedByName)
+{
+  const struct {
+    CompensHeadData head;
+    const char* message;
+  } cases[] = {
+      {{.PredstKach = QStringLiteral("управител \"ТРЗ\"")},
+       "Ред No1: Полето PredstKach съдържа забранен символ: \"\"\"!"},
+      {{.PredstName = QStringLiteral("Мария\nИванова")}, "Ред No1: Полето PredstName съдържа забранен символ: \"нов ред\"!"},
+      {{.EmpLKN = QStringLiteral("12\r3")}, "Ред No1: Полето EmpLKN съдържа забранен символ: \"нов ред\"!"},
+      {{.EmpLKI = QStringLiteral("МВР \"София\"")}, "Ред No1: Полето EmpLKI съдържа забранен символ: \"\"\"!"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PoppHeaderRefusal(c.head), QString::fromUtf8(c.message));
+    try {
+      BuildPoppHeader(c.head);
+      ADD_FAILURE() << "not refused: " << c.message;
+    } catch (const AgencyValueRefused& refused) {
+      EXPECT_EQ(refused.message, QString::fromUtf8(c.message));
+    }
+  }
+  // Commas, apostrophes and other signs stay as they are.
+  EXPECT_TRUE(PoppHeaderRefusal({.PredstKach = QStringLiteral("гл. счетоводител, ТРЗ 'А'")}).isEmpty());
+}
+
 TEST_F(BenefitFiles, SplitNameTable)
 {
   const struct {

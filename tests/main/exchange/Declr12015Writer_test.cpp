@@ -85,6 +85,29 @@ TEST_F(Declr12015Company, WritesOnlyTheAskedBatchAgain)
   EXPECT_TRUE(bytes.startsWith("7,2019,"));
 }
 
+TEST_F(Declr12015Company, AnAmountWiderThanItsFieldIsListedByTheCheckAndRefusedByTheWriter)
+{
+  addRow(richRow(2019));
+  addRow(with(richRow(2019), {{QStringLiteral("F31"), 1e16}, {QStringLiteral("F52"), 1e17}}));
+  // F52 is not written from 2019: only F31 is too wide.
+  SqlDataSet rows(db());
+  rows.commandText = QStringLiteral("select * from \"Declr1_2015\" order by \"ID\"");
+  rows.open();
+  rows.setRecNo(2);
+  const QList<AgencyWideAmount> wide = Declr12015WideAmounts(rows);
+  ASSERT_EQ(wide.size(), 1);
+  EXPECT_EQ(wide[0].field, QStringLiteral("F31"));
+  EXPECT_EQ(AgencyAmountTooWide(wide[0].value, wide[0].precision, wide[0].digits),
+            QStringLiteral("Сумата 10000000000000000.00 не се побира в полето (до 15 цифри преди точката, 2 след нея)"));
+  rows.setRecNo(1);
+  EXPECT_TRUE(Declr12015WideAmounts(rows).isEmpty());
+  QuietProcessingMessage.clear();
+  EXPECT_EQ(WriteDeclr12015File(0), AgencyWriteResult::Refused);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Ред No2: Полето ")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Сумата 10000000000000000.00 не се побира в полето")));
+  EXPECT_FALSE(QFile::exists(exportFile(QStringLiteral("EMPL2019.TXT"))));
+}
+
 TEST_F(Declr12015Company, EmptyBatchMakesAnEmpty2019File)
 {
   EXPECT_EQ(WriteDeclr12015File(0), AgencyWriteResult::Written);

@@ -254,6 +254,42 @@ TEST_F(KindWriters, RefusedTextsNameTheRowTheFieldAndTheCharacter)
   }
 }
 
+// An amount wider than its field is refused with the row, the field and the
+// width; nothing is written.
+TEST_F(KindWriters, AmountsWiderThanTheirFieldAreRefused)
+{
+  SqlDataSet fields(db());
+  Declr3::DefineFields(fields, nullptr);
+  const struct {
+    const char* column;
+    double value;
+    const char* width;
+  } cases[] = {{"Dohod", 12345678901.5, "Сумата 12345678901.50 не се побира в полето (до 10 цифри преди точката, 2 след нея)"},
+               {"ProcentVn", 10000.0, "Сумата 10000.0 не се побира в полето (до 4 цифри преди точката, 1 след нея)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    exec(QStringLiteral("delete from \"Declr3\""));
+    insert(QStringLiteral("Declr3"), {{QStringLiteral("Mesec"), 1}, {QStringLiteral("Dohod"), 99999999.99}});
+    insert(QStringLiteral("Declr3"), {{QLatin1String(c.column), c.value}});
+    QuietProcessingMessage.clear();
+    EXPECT_EQ(install(PrepareDeclr3File(db(), QStringLiteral("\"Status\" = 0"), {})), AgencyWriteResult::Refused);
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Ред No2: Полето ") +
+                                                fields.fieldByName(QLatin1String(c.column))->displayLabel() +
+                                                QStringLiteral(": ") + QString::fromUtf8(c.width) + QLatin1Char('!')))
+        << QuietProcessingMessage.toStdString();
+    EXPECT_TRUE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  }
+  // A sum of Declaration 6 names its field and group.
+  const QList<Declr6Group> groups = {group(1, 2022, QDate(2022, 2, 10), 5, 0, {100.0, 0, 0, 0, 0, 0, 0, 0}),
+                                     group(2, 2022, QDate(2022, 3, 10), 5, 0, {0, 1e14, 0, 0, 0, 0, 0, 0})};
+  QuietProcessingMessage.clear();
+  EXPECT_EQ(install(PrepareDeclr6File(db(), groups)), AgencyWriteResult::Refused);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Полето VnUchPF на група 2: Сумата 100000000000000.00 не се "
+                                                             "побира в полето (до 13 цифри преди точката, 2 след нея)!")))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // A refused overwrite or a folder that cannot be written leaves the old file.
 TEST_F(KindWriters, RefusedOverwriteAndUnwritableFolderKeepTheOldFile)
 {

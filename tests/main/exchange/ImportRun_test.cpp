@@ -325,6 +325,36 @@ TEST_F(ImportCompany, Declaration3LineIsOneRowAndAnEmptyFileIsFalse)
   EXPECT_FALSE(ImportDeclr3File(writeFile(QByteArray(), QStringLiteral("empty.txt")), kImportWindows));
 }
 
+TEST_F(ImportCompany, EmptyLinesAddNoRowInAnyKind)
+{
+  // Each file ends with an empty line (CR LF CR LF), and one holds a blank line
+  // between its rows; nothing is asked, every row is one of the file's.
+  const QString d12015 = QStringLiteral("3,2016,x,7501010010,1,ИВАНОВ,ИП") + QString(49, QLatin1Char(','));
+  const struct {
+    bool (*import)(const QString&, int);
+    const char* table;
+    QStringList lines;
+    int rows;
+  } cases[] = {
+      {ImportDeclr6File, "Declr6", {"a,b,c,d,e,f,01,2021,05.01.2021,0,1,10.50,1,2,3,4,5,6,7,", ""}, 1},
+      {ImportRegDogFile, "RegDog", {regDogLine("0000000001", "05,02,2021"), "", regDogLine("0000000002", "01,02,2021"), ""}, 2},
+      {ImportRegDogFixedFile, "RegDog", {QStringLiteral("10xxxxxxxx7501010010"), "   ", ""}, 1},
+      {ImportDeclr3File, "Declr3", {"5,2021,x,1,7501010010,0,ИВАНОВ,ИП,1,31,1200.50,12.5,0,", ""}, 1},
+      {ImportIntraStatRTabFile, "IntraStatR", {"a\tb\tc\td\t2021\t3\t1", "x\t01012030\tDE\tFR\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100", ""}, 1},
+      {ImportIntraStatRBarFile, "IntraStatR", {"01012030|DE|FR|11|1|EXW|3|1|22|150|2|1000|1100", ""}, 1},
+      {ImportIntraStatSTabFile, "IntraStatS", {"a\tb\tc\td\t2021\t3\t1", "x\t01012030\tDE\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100", ""}, 1},
+      {ImportIntraStatSBarFile, "IntraStatS", {"01012030|DE|11|1|EXW|3|1|22|150|2|1000|1100|05.03.2021|Ф|17", ""}, 1},
+      {ImportDeclr12015File, "Declr1_2015", {d12015, "", d12015, ""}, 2},
+  };
+  for (const auto& c : cases) {
+    exec(QStringLiteral("delete from %1").arg(QuoteIdent(QLatin1String(c.table))));
+    QuietProcessingMessage.clear();
+    EXPECT_TRUE(c.import(writeLines(c.lines), kImportWindows)) << c.table << " " << QuietProcessingMessage.toStdString();
+    EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка"))) << c.table;
+    EXPECT_EQ(count(QLatin1String(c.table)), c.rows) << c.table;
+  }
+}
+
 TEST_F(ImportCompany, IntrastatTabHeaderBecomesHeaderRowZero)
 {
   exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\", \"Godina\") values (0, 1999)"));
@@ -367,18 +397,34 @@ TEST_F(ImportCompany, IntrastatBarLinesCarryTheDocument)
   EXPECT_EQ(count(QStringLiteral("IntraStatSExp")), 0); // the bar kinds write no header
 }
 
-TEST_F(ImportCompany, ClearingIntrastatAnsweredNoStillRemovesTheHeader)
+TEST_F(ImportCompany, ClearingIntrastatAnsweredNoKeepsTheRowsWithTheirHeader)
 {
   exec(QStringLiteral("insert into \"IntraStatR\" (\"Kod\", \"ExportNo\") values ('1', 0)"));
-  exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\") values (0)"));
+  exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\", \"Godina\", \"Mesec\", \"PorNomer\", \"Tip\") "
+                      "values (0, 2024, 5, 2, 1)"));
   exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\") values (2)"));
+  const QStringList kept{"0|2024|5|2|1", "2|null|null|null|null"};
+  const auto headers = [this] {
+    return rows(QStringLiteral("IntraStatRExp"), {"IntraStatRExp", "Godina", "Mesec", "PorNomer", "Tip"},
+                QStringLiteral("IntraStatRExp"));
+  };
   ScriptedAnswers::push(mrNo);
   EXPECT_FALSE(ClearCurrentIntraStatR());
   EXPECT_EQ(count(QStringLiteral("IntraStatR")), 1);
-  EXPECT_EQ(rows(QStringLiteral("IntraStatRExp"), {"IntraStatRExp"}, QStringLiteral("IntraStatRExp")), QStringList{"2"});
+  EXPECT_EQ(headers(), kept);
+
+  // An import answered No adds its rows to the kept declaration, whose period stays.
+  ScriptedAnswers::push(mrNo);
+  EXPECT_TRUE(ImportIntraStatRTabFile(
+      writeLines({"a\tb\tc\td\t2021\t3\t3K", "x\t01012030\tDE\tFR\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100"}),
+      kImportWindows));
+  EXPECT_EQ(count(QStringLiteral("IntraStatR")), 2);
+  EXPECT_EQ(headers(), kept);
+
   ScriptedAnswers::push(mrYes);
   EXPECT_TRUE(ClearCurrentIntraStatR());
   EXPECT_EQ(count(QStringLiteral("IntraStatR")), 0);
+  EXPECT_EQ(headers(), QStringList{"2|null|null|null|null"});
 }
 
 TEST_F(ImportCompany, ClearingAsksOnlyWhenThereAreCurrentRows)
@@ -505,6 +551,12 @@ TEST_F(ImportWithLibraries, BenefitLinesGoWholeToBraskoAndItsXmlIsStored)
               (QStringList{QStringLiteral("7501010010|ИВАН|БЛ123|2|15|<Pril15>%1</Pril15>|%2|0").arg(first, type),
                            QStringLiteral("7501010011|МАРИЯ|БЛ124|3|null|<Pril15>%1</Pril15>|%2|0").arg(second, type)}));
   }
+  // An empty last line is no benefit row and reaches no Brasko call.
+  exec(QStringLiteral("delete from \"Compens\""));
+  calls->clear();
+  EXPECT_TRUE(ImportCompensFile(writeLines({first, QString()}), kImportWindows, true));
+  EXPECT_EQ(calls->size(), 1);
+  EXPECT_EQ(count(QStringLiteral("Compens")), 1);
   // A line Brasko refuses fails like any bad line.
   exec(QStringLiteral("delete from \"Compens\""));
   ScriptedAnswers::push(mrYes);
@@ -558,20 +610,37 @@ TEST_F(ImportWithLibraries, IncomeCertificateGoesToQuillonWithTheCurrentPeriod)
                  QStringLiteral("ID")),
             (QStringList{"2|2019|null|null|null|null", "1|2021|123456786|ФИРМА|ИВАН|7501010010"}));
 
-  // The persons of the current period are cleared after the question; the
-  // period itself stays and is used again.
+  // A load that fails keeps the persons the user agreed to replace, and says so.
   exec(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (?)"), {period});
   const int person = scalar(QStringLiteral("select max(\"ID\") from \"Spr73_6\"")).toInt();
   exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (?)"), {person});
   exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (?)"), {person + 100});
+  const auto persons = [this] { return rows(QStringLiteral("Spr73_6"), {"ID"}, QStringLiteral("ID")); };
+  const auto incomes = [this] { return rows(QStringLiteral("Spr73_6_Income"), {"ID__Spr73_6"}, QStringLiteral("ID")); };
   ScriptedAnswers::push(mrYes);
   calls->clear();
-  EXPECT_FALSE(ImportSpr73_6File(writeFile("<xml/>", QStringLiteral("bad.xml"))));
-  EXPECT_EQ(count(QStringLiteral("Spr73_6")), 0);
-  EXPECT_EQ(rows(QStringLiteral("Spr73_6_Income"), {"ID__Spr73_6"}, QStringLiteral("ID")),
-            QStringList{QString::number(person + 100)});
+  QuietProcessingMessage.clear();
+  const QString bad = writeFile("<xml/>", QStringLiteral("bad.xml"));
+  EXPECT_FALSE(ImportSpr73_6File(bad));
+  EXPECT_TRUE(QuietProcessingMessage.contains(
+      QStringLiteral("Данните от файла \"%1\" не са заредени. Наличните текущи данни са запазени.").arg(bad)))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(persons(), QStringList{QString::number(person)});
+  EXPECT_EQ(incomes(), (QStringList{QString::number(person), QString::number(person + 100)}));
   EXPECT_EQ(GetCurrentSpr73_6Period(false), period);
   EXPECT_EQ(calls->size(), 1);
+
+  // A load that succeeds replaces them: the file's person alone stays in the
+  // period, which is used again.
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(ImportSpr73_6File(writeFile("<xml/>", QStringLiteral("person.xml"))));
+  EXPECT_EQ(persons(), QStringList{QString::number(person + 1)});
+  EXPECT_EQ(incomes(), QStringList{QString::number(person + 100)});
+  EXPECT_EQ(GetCurrentSpr73_6Period(false), period);
+  // Answered No, the file's persons join those there.
+  ScriptedAnswers::push(mrNo);
+  EXPECT_TRUE(ImportSpr73_6File(writeFile("<xml/>", QStringLiteral("person.xml"))));
+  EXPECT_EQ(persons(), (QStringList{QString::number(person + 1), QString::number(person + 2)}));
   SetQorNow(QDateTime());
   quillon.unload();
 }

@@ -1,11 +1,15 @@
 // Stands in for the applications library: records the income certificate
 // file it is asked to read (file, connection, period) and answers true,
-// or false for a file whose name ends in "bad.xml"; records the files it is
+// or false for a file whose name ends in "bad.xml" (one ending in
+// "person.xml" adds one person to the period); records the files it is
 // asked to write (answering as SetSaveSpr73_6Result last set, true at first)
 // and the certificates it is asked to print.
 #include "../../core/testlibs/TestLibRecord.h"
 #include "IncomeCertificateFile.h"
 #include "IncomeCertificatePrint.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 TESTLIB_RECORDER
 
@@ -18,6 +22,13 @@ TESTLIB_EXPORT void SetSaveSpr73_6Result(bool result) { saveResult = result; }
 TESTLIB_EXPORT bool LoadSpr73_6DataFromFile(const QString& fileName, const QString& connection, int periodId)
 {
   testLibCalls() << QStringLiteral("LoadSpr73_6DataFromFile %1|%2|%3").arg(fileName, connection).arg(periodId);
+  if (fileName.endsWith(QLatin1String("person.xml"))) {
+    // One person of the file, added to the period as the real load does.
+    QSqlQuery q(QSqlDatabase::database(connection));
+    q.prepare(QStringLiteral("insert into \"Spr73_6\" (\"ID__Spr73_6_Period\") values (?)"));
+    q.addBindValue(periodId);
+    return q.exec();
+  }
   return !fileName.endsWith(QLatin1String("bad.xml"));
 }
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace CompensFormsTest {
@@ -288,6 +289,42 @@ TEST_F(CompensForms, ChosenCodesAreAppendedEachWithASemicolon)
   EXPECT_EQ(caption, QStringLiteral("Кодове на приложенията"));
   EXPECT_EQ(scalar(QStringLiteral("select \"CodesPrDoc\" from \"Compens\"")).toString(),
             QStringLiteral("14;18;06;01;"));
+}
+
+TEST_F(CompensForms, TheCodesColumnHasItsEllipsisButtonThatOpensTheChooser)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  addCompens(sickLeave({{QStringLiteral("CodesPrDoc"), QStringLiteral("14;")}}));
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  form->show();
+  Legacy::TQorDBGrid* grid = form->QorDBGrid1;
+  const int codes = form->columnOf(QStringLiteral("CodesPrDoc"));
+  ASSERT_GE(codes, 0);
+  EXPECT_TRUE(grid->ColumnHasEllipsis(codes));
+  EXPECT_FALSE(grid->ColumnHasEllipsis(form->columnOf(QStringLiteral("PplEGN"))));
+  int asked = 0;
+  form->chooseCodes = [&asked](QStringList& chosen) {
+    ++asked;
+    chosen << QStringLiteral("18");
+    return true;
+  };
+  // Another column's key does nothing; the button of the codes column chooses.
+  grid->setCurrentIndex(form->model->index(0, form->columnOf(QStringLiteral("PplEGN"))));
+  EXPECT_FALSE(grid->ClickEditButton());
+  grid->setCurrentIndex(form->model->index(0, codes));
+  EXPECT_TRUE(grid->ClickEditButton());
+  EXPECT_EQ(asked, 1);
+  // Ctrl+Enter on the column does the same.
+  QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(asked, 2);
+  form->table.post();
+  EXPECT_EQ(scalar(QStringLiteral("select \"CodesPrDoc\" from \"Compens\"")).toString(), QStringLiteral("14;18;18;"));
+  // The drawn button in the cell editor clicks it too.
+  grid->edit(form->model->index(0, codes));
+  QToolButton* button = grid->viewport()->findChild<QToolButton*>();
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(asked, 3);
 }
 
 // The built appendix 15 and applications libraries, opened from the benefit forms.

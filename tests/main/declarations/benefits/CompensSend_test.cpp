@@ -257,4 +257,28 @@ TEST_F(CompensSend, WriteAgainWritesTheBatchFilesAndChangesNothing)
   EXPECT_EQ(batches(), QStringList{"1:0/0/2"});
 }
 
+TEST_F(CompensSend, AQuoteInTheHeaderIsRefusedBeforeAnyFileOrBatch)
+{
+  addCompens(sickLeave());
+  addCompens(sickLeave({{QStringLiteral("SendType"), 1}}));
+  CompensSendSteps s = steps();
+  s.header = [](CompensHeadData& head) {
+    head.PredstKach = QStringLiteral("управител \"ТРЗ\"");
+    return true;
+  };
+  EXPECT_EQ(SendCompens(s).outcome, SendOutcome::Refused);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Ред No1: Полето PredstKach съдържа забранен символ: \"\"\"!")))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(files().isEmpty());
+  EXPECT_EQ(exportNos(), (QList<int>{0, 0}));
+  EXPECT_TRUE(batches().isEmpty());
+
+  // Writing a sent batch again takes the stored Employer row: refused alike.
+  exec(QStringLiteral("insert into \"CompensExp\" (\"CompensExp\", \"Status\") values (1, 2)"));
+  addCompens(sickLeave({{QStringLiteral("ExportNo"), 1}}));
+  setEmployer({{QStringLiteral("EmpLKI"), QStringLiteral("МВР\r\nСофия")}});
+  EXPECT_EQ(WriteCompensBatchAgain(1), AgencyWriteResult::Refused);
+  EXPECT_TRUE(files().isEmpty());
+}
+
 } // namespace CompensSendTest

@@ -1,5 +1,6 @@
 #include "Declr1Checks.h"
 #include "Declr1ControlRows.h"
+#include "Declr1Line.h"
 
 #include "Declr1Fixture.h"
 
@@ -197,6 +198,59 @@ TEST_F(Declr1Checks, RowsThatGiveAnItemAmongOthers)
     EXPECT_TRUE(shown(check(c.changes)).contains(c.item)) << c.name << "\n"
                                                           << shown(check(c.changes)).join(QLatin1Char('\n')).toStdString();
   }
+}
+
+TEST_F(Declr1Checks, AnAmountWiderThanItsFieldIsListedWithItsWidth)
+{
+  QStringList got;
+  for (const DeclrErrorItem& e : check({{QStringLiteral("Brutno__vqzny"), 12345678.0}, {QStringLiteral("Q__DOO__R"), -99999999.5}})) {
+    if (e.message.startsWith(QStringLiteral("Сумата"))) {
+      got << e.fieldName + QLatin1Char('|') + e.message;
+    }
+  }
+  EXPECT_EQ(got, (QStringList{
+                     QStringLiteral("Brutno__vqzny|Сумата 12345678.00 не се побира в полето (до 7 цифри преди точката, 2 след нея)"),
+                     QStringLiteral("Q__DOO__R|Сумата -99999999.500 не се побира в полето (до 7 цифри преди точката, 3 след нея)")}));
+  // The line refuses the same row.
+  const auto row = memRow([] {
+    QVariantMap v = Declr1ChecksTest::clean();
+    v.insert(QStringLiteral("Brutno__vqzny"), 12345678.0);
+    return v;
+  }());
+  EXPECT_THROW(MakeDeclr1Line(*row), AgencyValueRefused);
+}
+
+TEST_F(Declr1Checks, AMinimumIncomeThatCannotBeFoundIsListed)
+{
+  // Health insured with a profession group and an activity: the check needs
+  // the minimum insurable income of February 2012.
+  const auto ecActItems = [](const QString& vo, double base) {
+    QStringList items;
+    for (const DeclrErrorItem& e : check({{QStringLiteral("VOsiguren"), vo},
+                                          {QStringLiteral("VZOsiguren"), QStringLiteral("30")},
+                                          {QStringLiteral("ZProdqlzhavane"), QStringLiteral("0")},
+                                          {QStringLiteral("EcActNo"), 12},
+                                          {QStringLiteral("ProfNo"), 4},
+                                          {QStringLiteral("AllDay"), 22},
+                                          {QStringLiteral("Osnova__ZOV"), base}})) {
+      if (e.fieldName == QLatin1String("EcActNo") || e.message.contains(QStringLiteral("МОД"))) {
+        items << e.fieldName + QLatin1Char('|') + e.message;
+      }
+    }
+    return items;
+  };
+  const QString notFound = QStringLiteral("EcActNo|Не е открит номера в таблицата с МОД");
+  const QString noPeriod =
+      QStringLiteral("EcActNo|Няма период в таблицата с МОД за 02.2012: минималният осигурителен доход не е проверен");
+  EXPECT_EQ(ecActItems(QStringLiteral("01"), 100.0), (QStringList{notFound, noPeriod}));
+  EXPECT_EQ(ecActItems(QStringLiteral("05"), 100.0), QStringList{noPeriod});
+  exec(QStringLiteral("insert into \"PeriodMOD\" (\"PeriodMOD\", \"FromDate\") values (3, '2010-01-01')"));
+  EXPECT_EQ(ecActItems(QStringLiteral("05"), 100.0), QStringList{notFound});
+  EXPECT_EQ(ecActItems(QStringLiteral("01"), 100.0), QStringList{notFound}) << "listed once";
+  exec(QStringLiteral("insert into \"MinOsigDoh\" (\"Nom\", \"PeriodMOD\", \"P4\") values (12, 3, 400)"));
+  EXPECT_EQ(ecActItems(QStringLiteral("05"), 100.0),
+            QStringList{QStringLiteral("Osnova__ZOV|Не може да е по-малко от МОД - 400.00")});
+  EXPECT_EQ(ecActItems(QStringLiteral("05"), 400.0), QStringList());
 }
 
 TEST_F(Declr1Checks, RuleOfAGroupReadsNoNumberAsZeroWithoutStopping)

@@ -207,6 +207,39 @@ TEST_F(Declr1Forms, ControlRowsGoToAFileAndComeBack)
                                QStringLiteral("2006|60|03|12.375|null|null")}));
 }
 
+TEST_F(Declr1Forms, ASeparatorOrLineBreakInAControlTextIsRefusedAndNoFileIsWritten)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QString path = exportFile(QStringLiteral("controls.txt"));
+  const struct {
+    const char* egn;
+    const char* shown;
+  } cases[] = {{"5;", ";"}, {"5\n", "нов ред"}, {"\r5", "нов ред"}};
+  for (const auto& c : cases) {
+    exec(QStringLiteral("delete from \"IDKontrl\""));
+    exec(QStringLiteral("insert into \"IDKontrl\" (\"Year\", \"EGN\", \"VOsiguren\") values (2005, '59', '01'), (2006, ?, '03')"),
+         {QString::fromUtf8(c.egn)});
+    TControlsData form;
+    form.tblKontrl.setRecNo(1);
+    try {
+      WriteControlRowsFile(form.tblKontrl, {1, 2}, path);
+      ADD_FAILURE() << "not refused: " << c.shown;
+    } catch (const AgencyValueRefused& refused) {
+      EXPECT_EQ(refused.message, QStringLiteral("Ред No2: Полето ЕГН съдържа забранен символ: \"") +
+                                     QString::fromUtf8(c.shown) + QStringLiteral("\"!"));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    // The form's command shows the refusal instead of a success.
+    QuietProcessingMessage.clear();
+    form.chooseFile = [&path](bool) { return path; };
+    form.tblKontrl.setRecNo(2);
+    form.ExportToFile();
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("съдържа забранен символ"))) << QuietProcessingMessage.toStdString();
+    EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("Операцията завърши успешно!")));
+    EXPECT_FALSE(QFile::exists(path));
+  }
+}
+
 TEST_F(Declr1Forms, ShortControlLineSetsOnlyItsColumns)
 {
   const QString path = exportFile(QStringLiteral("short.txt"));

@@ -1,6 +1,12 @@
 #include "Declr3DataForm.h"
 #include "Declr3ExpForm.h"
 #include "Declr6DataForm.h"
+#include "Declr1DataForm.h"
+#include "Declr1Record.h"
+#include "Declr3Record.h"
+#include "Declr6Record.h"
+#include "RegDogDataForm.h"
+#include "RegDogRecord.h"
 
 #include "DeclrKindsFixture.h"
 #include "UserReports.h"
@@ -109,6 +115,42 @@ TEST_F(Declr3Forms, SendFromTheFormMovesTheRowsAndPrintsTheProtocol)
     captions << a->text();
   EXPECT_EQ(captions, (QStringList{QStringLiteral("Изпращане на данни"), QStringLiteral("Нов"), QStringLiteral("Редакция"),
                                    QStringLiteral("Изтриване"), QStringLiteral("Справки"), QStringLiteral("Видими полета")}));
+}
+
+TEST_F(Declr3Forms, EveryRowKindShowsTheRowsItsSendTakes)
+{
+  // Current rows carry ExportNo null or 0 (older tables, the table tool);
+  // a row with Status 0 and a batch number, and a sent row, are not current.
+  const struct {
+    const char* table;
+    const DeclrBatchKind& kind;
+    TDeclrKindData* (*make)();
+  } kinds[] = {{"Declr3", Declr3::BatchKind(), [] { return MakeDeclr3Data(); }},
+               {"Declr6", Declr6::BatchKind(), [] { return MakeDeclr6Data(); }},
+               {"RegDog", RegDog::BatchKind(), [] { return MakeRegDogData(); }},
+               {"DravoBasic", Declr1::BatchKind(), [] { return MakeDeclr1Data(); }}};
+  for (const auto& k : kinds) {
+    const QString table = QLatin1String(k.table);
+    insert(table, {{QStringLiteral("ExportNo"), QVariant()}});
+    insert(table, {{QStringLiteral("ExportNo"), 0}});
+    insert(table, {{QStringLiteral("ExportNo"), 4}});
+    insert(table, {{QStringLiteral("Status"), 1}, {QStringLiteral("ExportNo"), 2}});
+    std::unique_ptr<TDeclrKindData> form(k.make());
+    EXPECT_EQ(form->table.recordCount(), 2) << k.table;
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where %2").arg(QuoteIdent(table), DeclrCurrentCondition(k.kind)))
+                  .toInt(),
+              2)
+        << k.table;
+  }
+  // The send takes both current rows.
+  exec(QStringLiteral("update \"Declr3\" set \"Mesec\" = 1, \"Godina\" = 2022, \"EGN\" = '7501010010', \"FlagEGNxLNCH\" = 0"));
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  form->sendDate = [] { return QDate(2023, 1, 20); };
+  const DeclrSendResult sent = form->Send();
+  EXPECT_EQ(sent.outcome, SendOutcome::Sent);
+  EXPECT_EQ(sent.rows, 2);
+  EXPECT_EQ(form->table.recordCount(), 0);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr3\" where \"ExportNo\" = 5")).toInt(), 2);
 }
 
 TEST_F(Declr3Forms, ReportsOpenTheUserReportsOfGroupTwoOverTheFormsRows)

@@ -11,6 +11,8 @@
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "UStatusBarMD.h"
+#include "UserReports.h"
+#include "ModalDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -134,11 +136,35 @@ TEST_F(Spr73_6Forms, ACompanyWithoutPeriodsOpensACurrentPeriodFromTheEmployer)
   EXPECT_EQ(captions, (QStringList{QStringLiteral("Изпращане на данни"), QStringLiteral("Контрол на данни"),
                                    QStringLiteral("Изтриване"), QStringLiteral("Визуализация на заглавни данни"),
                                    QStringLiteral("Редакция на заглавни данни"),
-                                   QStringLiteral("Служебна бележка по чл. 45, ал. 1"), QStringLiteral("Видими полета")}));
+                                   QStringLiteral("Служебна бележка по чл. 45, ал. 1"), QStringLiteral("Справки"),
+                                   QStringLiteral("Видими полета")}));
   form->UpdateActions();
   EXPECT_FALSE(form->actSend->isEnabled()) << "no persons";
   EXPECT_EQ(form->model->headerData(form->columnOf(QStringLiteral("FlagChangeL")), Qt::Horizontal).toString(),
             QStringLiteral("Код корекция"));
+}
+
+TEST_F(Spr73_6Forms, ReportsOpenTheUserReportsOfGroupSixOverThePersons)
+{
+  const int period = addPeriod(1);
+  addPerson(period, kEgn1);
+  addPerson(period, kEgn2);
+  std::unique_ptr<TSpr73_6Data> form = openForm();
+  ASSERT_NE(form->actReports, nullptr);
+  EXPECT_EQ(form->actReports->text(), QStringLiteral("Справки"));
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  bool shown = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* reports = qobject_cast<TVaziruv*>(w);
+    ASSERT_NE(reports, nullptr);
+    shown = true;
+    EXPECT_EQ(reports->group(), 6);
+    EXPECT_EQ(reports->source, &form->tblSpr73_6);
+    EXPECT_EQ(reports->source->recordCount(), 2);
+    reports->reject();
+  });
+  form->actReports->trigger();
+  EXPECT_TRUE(shown);
 }
 
 struct SendCase {
