@@ -21,6 +21,14 @@ set(layers
   shared/nomenclature
   shared/shell
   legacy                  # the older component library
+  reports/definitions     # Vaziruv: call context, definition tables, Tunes, helpers
+  reports/model
+  reports/run
+  reports/output
+  reports/blanks
+  reports/payslips
+  reports/editor
+  reports/entry           # Vaziruv's exports
   main                    # the main program
 )
 
@@ -29,7 +37,7 @@ set(layers
 set(header_layer_names)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
      ${ROOT}/shared/*.h ${ROOT}/shared/*.cpp ${ROOT}/legacy/*.h ${ROOT}/legacy/*.cpp
-     ${ROOT}/main/*.h ${ROOT}/main/*.cpp)
+     ${ROOT}/main/*.h ${ROOT}/main/*.cpp ${ROOT}/reports/*.h ${ROOT}/reports/*.cpp)
 function(layer_of path out)
   set(best -1)
   set(bestlen 0)

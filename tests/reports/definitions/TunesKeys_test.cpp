@@ -1,0 +1,36 @@
+#include "TunesKeys.h"
+
+#include <gtest/gtest.h>
+
+TEST(TunesKeys, AReportWithoutTunesReadsEachKeysDefault)
+{
+  const QStringList none;
+  EXPECT_TRUE(TuneBool(none, QLatin1String(TunesKey::NullRow)));
+  EXPECT_TRUE(TuneBool(none, QLatin1String(TunesKey::NullColumn)));
+  EXPECT_EQ(TuneInt(none, QLatin1String(TunesKey::RowCount)), 80);
+  for (const char* key : {TunesKey::ViewKind, TunesKey::Fish, TunesKey::NoEndDefaultPrint, TunesKey::FormatExit,
+                          TunesKey::Kind, TunesKey::MRBorders})
+    EXPECT_FALSE(TuneBool(none, QLatin1String(key))) << key;
+  EXPECT_EQ(TuneInt(none, QLatin1String(TunesKey::LeftBorder)), 0);
+  EXPECT_EQ(TuneText(none, QLatin1String(TunesKey::TextFilePath)), QString());
+}
+
+TEST(TunesKeys, StoredValuesReadByTheirForm)
+{
+  const QStringList tunes = {QStringLiteral("fish=-1"),       QStringLiteral("ViewKind=1"),
+                             QStringLiteral("StoredPath=0"),  QStringLiteral("ZeroFill=да"),
+                             QStringLiteral("NullRow=0"),     QStringLiteral("NullColumn=x"),
+                             QStringLiteral("ROWCOUNT=0"),    QStringLiteral("OverRows=3"),
+                             QStringLiteral("LeftBorder=ab"), QStringLiteral("BeginRow=SUM(a=b)")};
+  EXPECT_TRUE(TuneBool(tunes, QStringLiteral("Fish"))) << "-1 and any case of the name";
+  EXPECT_TRUE(TuneBool(tunes, QStringLiteral("ViewKind")));
+  EXPECT_FALSE(TuneBool(tunes, QStringLiteral("StoredPath")));
+  EXPECT_FALSE(TuneBool(tunes, QStringLiteral("ZeroFill"))) << "a text that is no integer";
+  EXPECT_FALSE(TuneBool(tunes, QStringLiteral("NullRow"))) << "stored false wins over the default";
+  EXPECT_FALSE(TuneBool(tunes, QStringLiteral("NullColumn")));
+  EXPECT_EQ(TuneInt(tunes, QStringLiteral("RowCount")), 80) << "0 lines per page means 80";
+  EXPECT_EQ(TuneInt(tunes, QStringLiteral("OverRows")), 3);
+  EXPECT_EQ(TuneInt(tunes, QStringLiteral("LeftBorder")), 0);
+  EXPECT_EQ(TuneText(tunes, QStringLiteral("beginrow")), QStringLiteral("SUM(a=b)")) << "the value keeps its '='";
+  EXPECT_EQ(TunesKey::NoEndPrintRowKey(2, 5), QStringLiteral("NoEndPrintRow_2_5"));
+}
