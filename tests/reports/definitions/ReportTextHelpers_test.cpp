@@ -8,9 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "ModalDriver.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 namespace ReportTextHelpersTest {
 
@@ -176,6 +183,38 @@ TEST(ReportText, InputValueAsksAgainUntilANumber)
   EXPECT_EQ(value.toString(), QStringLiteral("нов"));
   SetInputValuePrompt(nullptr);
   QuietProcessing = false;
+}
+
+} // namespace ReportTextHelpersTest
+
+namespace ReportTextHelpersTest {
+
+// The library's own window: the input box, its error message and the input box again.
+TEST(ReportText, InputValueWindowIsWalkedToANumber)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  QStringList seen;
+  auto type = [&seen](const QString& text) {
+    return [&seen, text](QWidget* w) {
+      seen << w->windowTitle() + QLatin1Char('|') + w->findChild<QLabel*>(QStringLiteral("Prompt"))->text();
+      w->findChild<QLineEdit*>(QStringLiteral("Edit"))->setText(text);
+      QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    };
+  };
+  ModalDriver::onNextModal([&](QWidget* w) {
+    type(QStringLiteral("x"))(w);
+    ModalDriver::onNextModal([&](QWidget* box) {
+      seen << static_cast<QMessageBox*>(box)->text();
+      ModalDriver::onNextModal(type(QStringLiteral("-3.25")));
+      static_cast<QMessageBox*>(box)->accept();
+    });
+  });
+  QVariant value = 0;
+  EXPECT_TRUE(InputValue(QStringLiteral("Брой"), value, 1));
+  EXPECT_DOUBLE_EQ(value.toDouble(), -3.25);
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Въведете информацията|Брой"),
+                               QStringLiteral("Въведената информация не е число."),
+                               QStringLiteral("Въведете информацията|Брой")}));
 }
 
 } // namespace ReportTextHelpersTest
