@@ -43,6 +43,18 @@ QString replaceFirst(const QString& text, const QString& what, const QString& by
 
 } // namespace Internal::ReportTextHelpersImpl
 
+const QString& FillSpaces()
+{
+  static const QString spaces(2047, QLatin1Char(' '));
+  return spaces;
+}
+
+const QString& RuleDashes()
+{
+  static const QString dashes(2047, QLatin1Char('-'));
+  return dashes;
+}
+
 double RoundToMultiple(double step, double x)
 {
   const double q = x / step;
@@ -131,7 +143,7 @@ void IndentLines(QStringList& lines, int n)
   if (n < 1) {
     return;
   }
-  const QString blanks(std::min(n, 2047), QLatin1Char(' '));
+  const QString blanks = FillSpaces().left(n);
   for (QString& line : lines) {
     line.prepend(blanks);
   }

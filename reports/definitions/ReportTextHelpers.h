@@ -20,6 +20,11 @@
 class DataSet;
 class QFont;
 
+// 2047 blanks and 2047 "-": the text outputs cut their filling and their
+// rules from these.
+VAZIRUV_EXPORT const QString& FillSpaces();
+VAZIRUV_EXPORT const QString& RuleDashes();
+
 // RoundHalfAway(x / step) * step; x unchanged when that cannot be computed
 // (a step of 0, a quotient beyond the integer range).
 VAZIRUV_EXPORT double RoundToMultiple(double step, double x);

@@ -110,6 +110,8 @@ TEST(ReportText, DosLettersIndentsAndBlankLines)
   EXPECT_EQ(lines, (QStringList{QStringLiteral("  a"), QStringLiteral("  b")})) << "the call's indent";
   IndentLines(lines, 5000);
   EXPECT_EQ(lines.at(0).size(), 2047 + 3) << "at most 2047 blanks";
+  EXPECT_EQ(FillSpaces(), QString(2047, QLatin1Char(' ')));
+  EXPECT_EQ(RuleDashes(), QString(2047, QLatin1Char('-')));
   CallContext() = ReportCallContext();
 
   QStringList rows = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};

@@ -1,5 +1,7 @@
 #include "TunesKeys.h"
 
+#include "DefinitionCodes.h"
+
 #include <gtest/gtest.h>
 
 TEST(TunesKeys, AReportWithoutTunesReadsEachKeysDefault)
@@ -33,4 +35,16 @@ TEST(TunesKeys, StoredValuesReadByTheirForm)
   EXPECT_EQ(TuneInt(tunes, QStringLiteral("LeftBorder")), 0);
   EXPECT_EQ(TuneText(tunes, QStringLiteral("beginrow")), QStringLiteral("SUM(a=b)")) << "the value keeps its '='";
   EXPECT_EQ(TunesKey::NoEndPrintRowKey(2, 5), QStringLiteral("NoEndPrintRow_2_5"));
+}
+
+TEST(DefinitionCodes, TheListsTheEditorShows)
+{
+  EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::YesNo, 2), QStringLiteral("ДА"));
+  EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::FieldType, 10), QStringLiteral("Дробно число"));
+  EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::FieldType, 0), QString()) << "a source field of another kind";
+  EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::ColumnKind, 6), QStringLiteral("Смятащо се"));
+  EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::ColumnKind, 7), QString());
+  EXPECT_EQ(DefinitionCodes(DefinitionCodeList::Condition).size(), 15);
+  EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::Condition, 1), QStringLiteral(" = ")) << "blanks kept";
+  EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::Condition, 9), QStringLiteral("НЕ "));
 }
