@@ -219,17 +219,18 @@ void TDmM::wireRules()
       table(QStringLiteral("sprf"))->requery();
     }
   };
+  // The report's rows, file and work table go once its header row is gone:
+  // a deletion that fails leaves the report whole.
   spr_->events.beforeDelete = [this](DataSet& ds) {
     deleting_ = true;
-    try {
-      deleteReportRows(ds.fieldByName(QStringLiteral("Spr"))->asInteger());
-    } catch (...) {
-      deleting_ = false;
-      throw;
-    }
+    deletedReport_ = ds.fieldByName(QStringLiteral("Spr"))->asInteger();
   };
   spr_->events.afterDelete = [this](DataSet&) {
-    deleting_ = false;
+    struct Done {
+      TDmM* dm;
+      ~Done() { dm->deleting_ = false; }
+    } done{this};
+    deleteReportRows(deletedReport_);
     for (auto& t : details_) {
       t->requery();
     }

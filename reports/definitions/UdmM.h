@@ -10,9 +10,9 @@
 //          rows gets one per visible field of the source data set (New 1,
 //          V 1, Np counting every visible field, Fn, Dl, Ft 5 date, 7 text,
 //          10 float, 4 integer, Dw, Df); a field of another kind is left out.
-//          Deleting a report deletes its rows of the nine detail tables, its
-//          description file Spravka<N>.ini and its work table. Arriving at a
-//          report reloads the Tunes.
+//          Deleting a report deletes, once its header row is gone, its rows
+//          of the nine detail tables, its description file Spravka<N>.ini
+//          and its work table. Arriving at a report reloads the Tunes.
 //   sprf   a new row is calculated (New 2, Ft 10, V 1) and drops the report's
 //          work table; posted with an empty Fn it gets "pf" + its key;
 //          only calculated rows can be deleted (a source field row is
@@ -89,4 +89,5 @@ private:
   std::vector<std::unique_ptr<SqlTableDataSet>> details_;
   QStringList tunes_;
   bool deleting_ = false;
+  int deletedReport_ = 0;
 };

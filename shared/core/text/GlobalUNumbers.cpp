@@ -300,6 +300,8 @@ QString fractionDigits(const QString& fraction)
 
 QString IntegerToWords(const QString& digits, int gender)
 {
+  if (digits.size() > 18 || std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return !c.isDigit() || c.unicode() > '9'; }))
+    throw EQorException(QStringLiteral("\"%1\" не е цяло число, което може да се изпише с думи!").arg(digits));
   if (digits == QLatin1String("0"))
     return QStringLiteral("нула");
   return Internal::GlobalUNumbers::integerWords(digits, gender);

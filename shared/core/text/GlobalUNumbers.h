@@ -74,7 +74,8 @@ CORVEX_EXPORT QString InWords(const QString& amount, const QString& unitWord, co
 // (at most 18): each word is followed by one blank; gender 0, 1, 2 selects
 // "едно", "една", "един" (and "две", "две", "два") in the units group;
 // thousands take the feminine form, higher groups the masculine. "0" gives
-// "нула" (without a blank), an empty text an empty one. The same word table
+// "нула" (without a blank), an empty text an empty one; a text with another
+// character or more than 18 digits raises EQorException. The same word table
 // as InWords: IntegerToWords("21000", 2) == "двадесет и една хиляди ".
 CORVEX_EXPORT QString IntegerToWords(const QString& digits, int gender);
 

@@ -4,6 +4,7 @@
 #include "GlobalUNumbers.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "QorException.h"
 #include "ReportCallContext.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,10 @@ TEST(ReportWords, IntegerToWordsByTheTable)
                         {"", 2, ""}};
   for (const Case& c : cases)
     EXPECT_EQ(IntegerToWords(QString::fromUtf8(c.digits), c.gender), QString::fromUtf8(c.words)) << c.digits;
+  EXPECT_EQ(IntegerToWords(QStringLiteral("999999999999999999"), 2).left(33), QStringLiteral("деветстотин деветдесет и девет кв"));
+  for (const char* bad : {"-5", "1 000", "12a", "1000000000000000000"})
+    EXPECT_THROW(IntegerToWords(QString::fromLatin1(bad), 2), EQorException) << bad;
+  EXPECT_THROW(AmountToWords(1e20, QString(), QString()), EQorException) << "not silently short of a group";
 }
 
 TEST(ReportWords, AmountToWords)

@@ -194,6 +194,23 @@ TEST_F(DataModule, DeletingAReportRemovesItsRowsOfEveryDetailTableAndItsDescript
   EXPECT_FALSE(DefinitionTableExists(dm->temp(), QStringLiteral("spr%1").arg(report))) << "work table dropped";
 }
 
+TEST_F(DataModule, AReportWhoseDeletionFailsKeepsItsRowsAndFile)
+{
+  addSourceField("Code", FieldType::Integer);
+  const int report = postNewReport(QStringLiteral("Пази"));
+  const QString ini = QDir(folder).filePath(QStringLiteral("Spravka%1.ini").arg(report));
+  {
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  QSqlQuery q(dm->definitions());
+  ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON spr BEGIN SELECT RAISE(ABORT, 'заключена'); END")));
+  EXPECT_ANY_THROW(dm->spr()->deleteRecord());
+  EXPECT_EQ(count(QStringLiteral("spr"), report), 1);
+  EXPECT_EQ(count(QStringLiteral("sprf"), report), 1) << "the field rows stay with their report";
+  EXPECT_TRUE(QFile::exists(ini));
+}
+
 TEST_F(DataModule, OpeningForTheGroupNeedsAGroupAndAnOpenSource)
 {
   addSourceField("Code", FieldType::Integer);
