@@ -16,14 +16,22 @@
 
 namespace Internal::UdmMImpl {
 
-// Details of spr in the order the module opens them, with their read order.
+// The views of the detail tables, in the order the module opens them: name,
+// table, read order and whether the view follows spr's current report (the
+// others hold the whole table, for lookups by key).
 struct Detail {
   const char* name;
+  const char* table;
   const char* order;
+  bool bound;
 };
-const Detail details[] = {{"sprf", "Spr;New;Np"}, {"sprg", "Spr"},    {"sprgf", "Spr;Tip;Np"},
-                          {"sprp", "Spr"},        {"spro", "Spr"},    {"spru", "Spr;Np"},
-                          {"sprgo", "Spr"},       {"sprgro", "Spr"},  {"sprxls", "Spr"}};
+const Detail details[] = {{"sprf1", "sprf", "Sprf", false},        {"sprf2", "sprf", "Spr;New;Np", true},
+                          {"sprgf2", "sprgf", "Spr;Tip;Np", true}, {"sprg1", "sprg", "Spr", true},
+                          {"sprgf1", "sprgf", "Sprgf", false},     {"sprf", "sprf", "Spr;Np", true},
+                          {"sprg", "sprg", "Spr", true},           {"sprgf", "sprgf", "Spr;Np", true},
+                          {"sprp", "sprp", "Spr", true},           {"spro", "spro", "Spr", true},
+                          {"spru", "spru", "Spr;Np", true},        {"sprgo", "sprgo", "Spr", true},
+                          {"sprgro", "sprgro", "Spr", true},       {"sprxls", "sprxls", "Spr", true}};
 
 QString newConnectionName(const char* kind)
 {
@@ -150,8 +158,8 @@ bool TDmM::OpenTables(bool all)
   for (const Detail& d : details) {
     auto t = std::make_unique<SqlTableDataSet>(sprdll_);
     t->name = QLatin1String(d.name);
-    t->tableName = QLatin1String(d.name);
-    t->updateTable = QLatin1String(d.name);
+    t->tableName = QLatin1String(d.table);
+    t->updateTable = QLatin1String(d.table);
     t->keyFields = QLatin1String(DefinitionTableNamed(t->tableName).key());
     t->indexFieldNames = QLatin1String(d.order);
     details_.push_back(std::move(t));
@@ -161,8 +169,10 @@ bool TDmM::OpenTables(bool all)
     t->open();
   }
   spr_->open();
-  for (auto& t : details_) {
-    t->setMaster(spr_.get(), QStringLiteral("Spr"), QStringLiteral("Spr"));
+  for (std::size_t i = 0; i < details_.size(); ++i) {
+    if (details[i].bound) {
+      details_[i]->setMaster(spr_.get(), QStringLiteral("Spr"), QStringLiteral("Spr"));
+    }
   }
   reloadTunes();
   return true;
@@ -185,7 +195,7 @@ bool TDmM::tablesOpen() const { return spr_ && spr_->active(); }
 SqlTableDataSet* TDmM::table(const QString& name) const
 {
   for (const auto& t : details_) {
-    if (t->tableName.compare(name, Qt::CaseInsensitive) == 0) {
+    if (t->name.compare(name, Qt::CaseInsensitive) == 0) {
       return t.get();
     }
   }
@@ -216,7 +226,11 @@ void TDmM::wireRules()
     QSqlQuery q = RunSql(sprdll_, QStringLiteral("SELECT COUNT(*) FROM \"sprf\" WHERE \"Spr\" = ?"), {report});
     if (q.next() && q.value(0).toInt() == 0) {
       addSourceFields(report);
-      table(QStringLiteral("sprf"))->requery();
+      for (auto& view : details_) {
+        if (view->tableName == QLatin1String("sprf") && view->active()) {
+          view->requery();
+        }
+      }
     }
   };
   // The report's rows, file and work table go once its header row is gone:
@@ -267,6 +281,25 @@ void TDmM::wireRules()
   table(QStringLiteral("sprp"))->events.onNewRecord = [](DataSet& ds) {
     ds.fieldByName(QStringLiteral("Usl"))->setAsInteger(1);
   };
+  // A change made through one view of a table shows in its other views.
+  for (auto& view : details_) {
+    SqlTableDataSet* changed = view.get();
+    auto refresh = [this, changed](const DataSetNotify& rule) {
+      return [this, changed, rule](DataSet& ds) {
+        if (rule) {
+          rule(ds);
+        }
+        for (auto& other : details_) {
+          if (other.get() != changed && other->active()
+              && other->tableName.compare(changed->tableName, Qt::CaseInsensitive) == 0) {
+            other->requery();
+          }
+        }
+      };
+    };
+    view->events.afterPost = refresh(view->events.afterPost);
+    view->events.afterDelete = refresh(view->events.afterDelete);
+  }
 }
 
 void TDmM::addSourceFields(int report)

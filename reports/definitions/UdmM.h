@@ -57,7 +57,12 @@ public:
   bool tablesOpen() const;
 
   SqlTableDataSet* spr() const { return spr_.get(); }
-  // The detail table of that name (sprf, sprg, ...), linked to spr's current report.
+  // A view of a detail table by its name, while the tables are open:
+  //   following spr's current report: sprf (order Spr;Np), sprg, sprgf
+  //   (Spr;Np), sprp, spro, spru (Spr;Np), sprgo, sprgro, sprxls, and sprf2
+  //   (Spr;New;Np), sprgf2 (Spr;Tip;Np), sprg1;
+  //   the whole table, for lookups by key: sprf1, sprgf1.
+  // A change posted through one view is read again by the others.
   SqlTableDataSet* table(const QString& name) const;
 
   // Drops the work table "spr<N>" of the report from temp when it exists.

@@ -140,6 +140,15 @@ TEST_F(DataModule, CalculatedRowsAreNamedAfterTheirKeyAndOnlyTheyCanBeDeleted)
   const int key = sprf->fieldByName(QStringLiteral("Sprf"))->asInteger();
   EXPECT_EQ(sprf->fieldByName(QStringLiteral("Fn"))->asString(), QStringLiteral("pf%1").arg(key));
   EXPECT_EQ(fieldRows(report).last(), QStringLiteral("2:10:pf%1").arg(key)) << "stored too";
+  // The other views of the table read it too: the whole table by key, and
+  // the report's rows with source fields before calculated ones.
+  EXPECT_TRUE(dm->table(QStringLiteral("sprf1"))->locate(QStringLiteral("Sprf"), key));
+  SqlTableDataSet* byKind = dm->table(QStringLiteral("sprf2"));
+  ASSERT_EQ(byKind->recordCount(), 2);
+  byKind->first();
+  EXPECT_EQ(byKind->fieldByName(QStringLiteral("Fn"))->asString(), QStringLiteral("Code"));
+  byKind->next();
+  EXPECT_EQ(byKind->fieldByName(QStringLiteral("Sprf"))->asInteger(), key);
 
   // The source field row stays; the calculated one goes.
   ASSERT_TRUE(sprf->locate(QStringLiteral("Fn"), QStringLiteral("Code")));
@@ -148,6 +157,7 @@ TEST_F(DataModule, CalculatedRowsAreNamedAfterTheirKeyAndOnlyTheyCanBeDeleted)
   ASSERT_TRUE(sprf->locate(QStringLiteral("Sprf"), key));
   sprf->deleteRecord();
   EXPECT_EQ(count(QStringLiteral("sprf"), report), 1);
+  EXPECT_FALSE(dm->table(QStringLiteral("sprf1"))->locate(QStringLiteral("Sprf"), key));
 
   // Table columns are named "pg" + key, a new parameter asks "=".
   SqlTableDataSet* sprgf = dm->table(QStringLiteral("sprgf"));
