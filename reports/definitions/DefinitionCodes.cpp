@@ -34,3 +34,15 @@ QString DefinitionCodeText(DefinitionCodeList list, int code)
   }
   return QString();
 }
+
+QString ReportGroupLabel(int group, const QString& reportName, const std::function<QString(int archive)>& archiveName)
+{
+  if (group == 500000) {
+    return QStringLiteral("Потр.Хр.: ") + reportName;
+  }
+  if (group >= 200001) {
+    const QString archive = archiveName ? archiveName(group - 200000) : QString();
+    return QStringLiteral("Потр.Хр. по ") + archive + QStringLiteral(": ") + reportName;
+  }
+  return QString();
+}

@@ -14,9 +14,17 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 enum class DefinitionCodeList { YesNo, FieldType, ColumnKind, Condition };
 
 // The codes of the list with their texts, in code order.
 VAZIRUV_EXPORT QList<QPair<int, QString>> DefinitionCodes(DefinitionCodeList list);
 // The text of one code; empty for a code the list does not hold.
 VAZIRUV_EXPORT QString DefinitionCodeText(DefinitionCodeList list, int code);
+
+// The label of a report of the host's archive groups: group 500000 gives
+// "Потр.Хр.: " + name; a group from 200001 up "Потр.Хр. по " + the name the
+// host gives archive (group - 200000) + ": " + name; other groups none.
+VAZIRUV_EXPORT QString ReportGroupLabel(int group, const QString& reportName,
+                                        const std::function<QString(int archive)>& archiveName);

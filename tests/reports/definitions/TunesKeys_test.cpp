@@ -48,3 +48,12 @@ TEST(DefinitionCodes, TheListsTheEditorShows)
   EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::Condition, 1), QStringLiteral(" = ")) << "blanks kept";
   EXPECT_EQ(DefinitionCodeText(DefinitionCodeList::Condition, 9), QStringLiteral("НЕ "));
 }
+
+TEST(DefinitionCodes, ArchiveGroupsAreLabelledByTheHostsArchive)
+{
+  const auto archive = [](int n) { return n == 3 ? QStringLiteral("Заплати") : QStringLiteral("?"); };
+  EXPECT_EQ(ReportGroupLabel(500000, QStringLiteral("Общо"), archive), QStringLiteral("Потр.Хр.: Общо"));
+  EXPECT_EQ(ReportGroupLabel(200003, QStringLiteral("Общо"), archive), QStringLiteral("Потр.Хр. по Заплати: Общо"));
+  EXPECT_EQ(ReportGroupLabel(200000, QStringLiteral("Общо"), archive), QString());
+  EXPECT_EQ(ReportGroupLabel(6, QStringLiteral("Общо"), archive), QString());
+}
