@@ -92,35 +92,12 @@ void RunVaziruvEntry(bool dosPrint, const QString& definitionsFolder, const QStr
   using namespace Internal::ReportEntryImpl;
   ReportCallContext& context = CallContext();
   context.EmployerDataSet = nullptr;
+  const bool sourceWasOpen = source && source->active();
   TDmM dm;
   context.DataModule = &dm;
-  context.DosPrint = dosPrint;
-  context.TempFolder = tempFolder.isEmpty() ? GetTempDir() : tempFolder;
-  context.DefinitionsFolder = definitionsFolder;
-  context.TextIndent = indent;
-  context.ReportGroup = group;
-  context.FirmName = firm;
-  context.OperatorText = operatorName;
-  context.FromDate = fromDate;
-  context.ToDate = toDate;
   context.ReportNumber = reportNo ? *reportNo : 0;
-  dm.setDefinitionsFolder(context.DefinitionsFolder);
-  dm.setTempFolder(context.TempFolder);
-  context.SourceDataSet = source;
-  const bool sourceWasOpen = source && source->active();
-  context.OutputKind = ReportOutputKind::None;
-  context.EmptyReport = false;
-  context.TopText.clear();
-  context.DownText.clear();
-  if (runAtOnce) {
-    context.OutputKind = storedKind(dm, context.ReportNumber);
-  }
-  if (ApplyEntryOptions(context, options)) {
-    runAtOnce = true;
-  }
-  if (context.FormPositionsName.isEmpty()) {
-    context.FormPositionsName = DefaultFormPositionsName();
-  }
+  // Whatever happens next: the number goes back, the tables close, the
+  // source returns to its state and the module is no longer reachable.
   struct Restore {
     DataSet* source;
     bool wasOpen;
@@ -142,6 +119,31 @@ void RunVaziruvEntry(bool dosPrint, const QString& definitionsFolder, const QStr
       CallContext().DataModule = nullptr;
     }
   } restore{source, sourceWasOpen, reportNo};
+  context.DosPrint = dosPrint;
+  context.TempFolder = tempFolder.isEmpty() ? GetTempDir() : tempFolder;
+  context.DefinitionsFolder = definitionsFolder;
+  context.TextIndent = indent;
+  context.ReportGroup = group;
+  context.FirmName = firm;
+  context.OperatorText = operatorName;
+  context.FromDate = fromDate;
+  context.ToDate = toDate;
+  dm.setDefinitionsFolder(context.DefinitionsFolder);
+  dm.setTempFolder(context.TempFolder);
+  context.SourceDataSet = source;
+  context.OutputKind = ReportOutputKind::None;
+  context.EmptyReport = false;
+  context.TopText.clear();
+  context.DownText.clear();
+  if (runAtOnce) {
+    context.OutputKind = storedKind(dm, context.ReportNumber);
+  }
+  if (ApplyEntryOptions(context, options)) {
+    runAtOnce = true;
+  }
+  if (context.FormPositionsName.isEmpty()) {
+    context.FormPositionsName = DefaultFormPositionsName();
+  }
   if (source && !source->active()) {
     source->open();
   }

@@ -169,6 +169,19 @@ TEST_F(VaziruvBinding, RunAtOnceForAReportTheGroupLacksCreatesTheTablesAndShowsN
   EXPECT_TRUE(source.active());
 }
 
+TEST_F(VaziruvBinding, AFolderThatCannotHoldTheTablesGivesAnErrorBoxAndTheCallReturns)
+{
+  QFile blocker(definitions + QStringLiteral("/file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  definitions += QStringLiteral("/file/defs");
+  EXPECT_EQ(runAsTheMainProgram(6, 8, true, {}, work), 8);
+  EXPECT_FALSE(QuietProcessingMessage.isEmpty()) << "the database's message";
+  EXPECT_TRUE(previews.isEmpty());
+  EXPECT_EQ(CallContext().DataModule, nullptr);
+  EXPECT_TRUE(source.active());
+}
+
 TEST_F(VaziruvBinding, TheKindComesFromTheReportOrFromTheLastOptionKey)
 {
   insertReport(3, 6, "Excel", 3);
