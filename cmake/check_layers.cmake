@@ -24,6 +24,14 @@ set(layers
   print/engine            # Lumeno: the print-description engine
   print/designer          # Lumeno: the print-description designer and its dialogs
   legacy                  # the older component library
+  reports/definitions     # Vaziruv: call context, definition tables, Tunes, helpers
+  reports/model
+  reports/run
+  reports/output
+  reports/blanks
+  reports/payslips
+  reports/editor
+  reports/entry           # Vaziruv's exports
   main                    # the main program
 )
 
@@ -32,9 +40,8 @@ set(layers
 set(header_layer_names)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
      ${ROOT}/shared/*.h ${ROOT}/shared/*.cpp ${ROOT}/legacy/*.h ${ROOT}/legacy/*.cpp
-     ${ROOT}/main/*.h ${ROOT}/main/*.cpp)
-file(GLOB_RECURSE print_files LIST_DIRECTORIES false RELATIVE ${ROOT} ${ROOT}/print/*.h ${ROOT}/print/*.cpp)
-list(APPEND files ${print_files})
+     ${ROOT}/main/*.h ${ROOT}/main/*.cpp ${ROOT}/print/*.h ${ROOT}/print/*.cpp
+     ${ROOT}/reports/*.h ${ROOT}/reports/*.cpp)
 function(layer_of path out)
   set(best -1)
   set(bestlen 0)

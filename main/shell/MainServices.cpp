@@ -41,18 +41,6 @@ bool WriteIniString(const QString& file, const QString& section, const QString& 
   return ini.Save();
 }
 
-qint64 RoundHalfAway(double value)
-{
-  double intPart = 0;
-  if (std::modf(value, &intPart) == 0.5) {
-    value += 1e-9;
-  }
-  if (std::modf(value, &intPart) == -0.5) {
-    value -= 1e-9;
-  }
-  return qint64(std::nearbyint(value));
-}
-
 double RoundToDigits(quint8 digits, double value)
 {
   qint64 m = 1;

@@ -8,6 +8,8 @@
 // one ini file of the system (QorIniFile.h): "[section]" lines and
 // "key=value" lines; sections and keys are matched case-insensitively.
 
+#include "GlobalUNumbers.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -25,12 +27,9 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 // cannot be written.
 bool WriteIniString(const QString& file, const QString& section, const QString& key, const QString& value);
 
-// Rounds to the nearest integer with halves away from zero: an exact
-// fractional part of +-0.5 is first moved 1e-9 away from zero. Deliberately
-// not roundr (GlobalUNumbers.h), which also counts a value lying just below a
+// RoundHalfAway (GlobalUNumbers.h) of Value * 10^Digits, divided by 10^Digits.
+// Deliberately not Round2, which also counts a value lying just below a
 // decimal half as a half: RoundToDigits(2, 1.005) is 1, Round2(1.005) is 1.01.
-qint64 RoundHalfAway(double value);
-// RoundHalfAway(Value * 10^Digits) / 10^Digits.
 double RoundToDigits(quint8 digits, double value);
 
 struct VersionInfo {

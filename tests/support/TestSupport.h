@@ -7,6 +7,7 @@
 // turns every Qt warning into a test failure unless a test declares it
 // expects warnings with QtWarningsAllowed.
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,11 @@ public:
 private:
   bool previous_;
 };
+
+// A PostgreSQL connection of that name set up from HARVANE_TEST_PGSQL
+// ("host=<socket folder or host>;port=<n>;user=<name>;dbname=<database>"),
+// not yet open; an invalid connection when the variable is not set (the
+// PostgreSQL cases then skip).
+QSqlDatabase addTestPostgres(const QString& connectionName);
 
 } // namespace TestSupport

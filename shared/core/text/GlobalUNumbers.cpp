@@ -56,6 +56,23 @@ double RoundHalfAwayFromZero(double value)
   return value < 0 ? -rounded : rounded;
 }
 
+qint64 RoundHalfAway(double value)
+{
+  double whole = 0;
+  if (std::modf(value, &whole) == 0.5)
+    value += 1e-9;
+  if (std::modf(value, &whole) == -0.5)
+    value -= 1e-9;
+  const double rounded = std::nearbyint(value);
+  if (std::isnan(rounded))
+    return 0;
+  if (rounded >= 9223372036854775807.0)
+    return std::numeric_limits<qint64>::max();
+  if (rounded <= -9223372036854775808.0)
+    return std::numeric_limits<qint64>::min();
+  return static_cast<qint64>(rounded);
+}
+
 std::int64_t roundr(double value)
 {
   const double rounded = RoundHalfAwayFromZero(value);
@@ -280,6 +297,15 @@ QString fractionDigits(const QString& fraction)
 }
 
 } // namespace Internal::GlobalUNumbers
+
+QString IntegerToWords(const QString& digits, int gender)
+{
+  if (digits.size() > 18 || std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return !c.isDigit() || c.unicode() > '9'; }))
+    throw EQorException(QStringLiteral("\"%1\" не е цяло число, което може да се изпише с думи!").arg(digits));
+  if (digits == QLatin1String("0"))
+    return QStringLiteral("нула");
+  return Internal::GlobalUNumbers::integerWords(digits, gender);
+}
 
 QString InWords(const QString& amount, const QString& unitWord, const QString& fractionWord, int gender,
                 bool omitFraction)

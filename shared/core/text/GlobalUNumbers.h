@@ -11,12 +11,21 @@
 #include "corvex_global.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 
 // The value rounded to a whole number, halves away from zero, as a double
 // (no integer range limit).
 CORVEX_EXPORT double RoundHalfAwayFromZero(double value);
+
+// The value rounded to an integer with halves away from zero, counting only
+// an exact binary half: a fractional part of exactly +-0.5 is first moved
+// 1e-9 away from zero, then the value goes to the nearest integer. Unlike
+// roundr, a value lying just below a decimal half is not a half:
+// RoundHalfAway(100.49999999999999) is 100, and 1.005 * 100 rounds to 100.
+// Values beyond the 64-bit range give the nearest representable limit.
+CORVEX_EXPORT qint64 RoundHalfAway(double value);
 
 // The value rounded to an integer, halves away from zero. Values beyond the
 // 64-bit range give the nearest representable limit.
@@ -60,6 +69,15 @@ CORVEX_EXPORT QString GetDisplayFormat(double value);
 // InWords("1234.5", "лв. ", " ст.", 2, false) == "Хиляда двеста тридесет и четири лв. 50 ст."
 CORVEX_EXPORT QString InWords(const QString& amount, const QString& unitWord, const QString& fractionWord,
                               int gender, bool omitFraction);
+
+// The Bulgarian words of a whole number given as decimal digits without sign
+// (at most 18): each word is followed by one blank; gender 0, 1, 2 selects
+// "едно", "една", "един" (and "две", "две", "два") in the units group;
+// thousands take the feminine form, higher groups the masculine. "0" gives
+// "нула" (without a blank), an empty text an empty one; a text with another
+// character or more than 18 digits raises EQorException. The same word table
+// as InWords: IntegerToWords("21000", 2) == "двадесет и една хиляди ".
+CORVEX_EXPORT QString IntegerToWords(const QString& digits, int gender);
 
 // n (0..999) in English words: 115 gives "one hundred fifteen".
 CORVEX_EXPORT QString NummberInWords1_999(int n);

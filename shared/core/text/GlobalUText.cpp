@@ -107,17 +107,31 @@ QString padding(const QString& text, QChar ch, int length)
 
 } // namespace Internal::GlobalUText
 
-QByteArray WindowsCyrillicToDosCyrillic(const QByteArray& text)
+namespace Internal::GlobalUText {
+
+QByteArray windowsToDos(const QByteArray& text, bool numeroSign)
 {
   QByteArray result = text;
   for (char& c : result) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 192)
       c = static_cast<char>(byte - 64);
-    else if (byte == 185)
+    else if (byte == 185 && numeroSign)
       c = static_cast<char>(213);
   }
   return result;
+}
+
+} // namespace Internal::GlobalUText
+
+QByteArray WindowsCyrillicToDosCyrillic(const QByteArray& text)
+{
+  return Internal::GlobalUText::windowsToDos(text, true);
+}
+
+QByteArray WindowsCyrillicLettersToDos(const QByteArray& text)
+{
+  return Internal::GlobalUText::windowsToDos(text, false);
 }
 
 QByteArray DosCyrillicToWindowsCyrillic(const QByteArray& text)

@@ -21,6 +21,9 @@
 // bytes 192..255 (А..я) become byte - 64, 185 ("№") becomes 213, all other
 // bytes stay.
 CORVEX_EXPORT QByteArray WindowsCyrillicToDosCyrillic(const QByteArray& text);
+// The letters alone: bytes 192..255 become byte - 64, every other byte
+// (also "№") stays.
+CORVEX_EXPORT QByteArray WindowsCyrillicLettersToDos(const QByteArray& text);
 // The reverse: 128..191 become byte + 64, 213 becomes 185, all others stay.
 CORVEX_EXPORT QByteArray DosCyrillicToWindowsCyrillic(const QByteArray& text);
 

@@ -1,5 +1,6 @@
 #include "UserReports.h"
 #include "OperatorReports.h"
+#include "ProtocolBinding.h"
 
 #include "../../core/ModalDriver.h"
 #include "CompCN.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -177,6 +180,35 @@ TEST_F(UserReports, WithoutTheExportTheRunFailsWithItsMessages)
     EXPECT_EQ(e.message(), QStringLiteral("DLL Функцията \"Potrebitelski_vaziruv\" не е намерена!"));
   }
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Грешка в справките!!!")));
+}
+
+// The real library of the program folder, as the main window holds it: the
+// window's run reaches it without a binding error; the library makes its
+// tables in the company folder's database and, the group there holding no
+// report of that number, shows nothing and returns normally.
+TEST_F(UserReports, TheRealLibraryAnswersTheWindowsRun)
+{
+  SetLibraryFolder(QCoreApplication::applicationDirPath());
+  held = std::make_unique<HeldLibrary>(QStringLiteral("Vaziruv.dll"));
+  ASSERT_TRUE(held->loaded());
+  ASSERT_TRUE(QDir().mkpath(CompanyDataFolder()));
+  TVaziruv form(true);
+  form.SelectGroup(6);
+  ASSERT_TRUE(form.PomSpr.locate(QStringLiteral("spr"), 8));
+  QuietProcessingMessage.clear();
+  form.RunReport(true);
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(form.PomSpr.fieldByName(QStringLiteral("spr"))->asInteger(), 8) << "the report stays current";
+  {
+    QSqlDatabase defs = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vaziruv_defs"));
+    defs.setDatabaseName(CompanyDataFolder() + QStringLiteral("/data.sqlite"));
+    ASSERT_TRUE(defs.open());
+    const QStringList tables = defs.tables();
+    for (const char* t : {"spr", "sprf", "sprg", "sprgf", "sprgo", "sprgro", "spro", "sprp", "spru", "sprxls"})
+      EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
+    defs.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("vaziruv_defs"));
 }
 
 TEST_F(UserReports, GroupThreeHasNoPersonFilter)

@@ -1,0 +1,204 @@
+// The exports: each opens the call's scope, sets the context values it owns
+// and runs its work; nothing thrown leaves an export (an error is shown in an
+// error box).
+#include "VaziruvLibraryExports.h"
+
+#include "DefinitionMaintenance.h"
+#include "GlobalUMessages.h"
+#include "QorException.h"
+#include "ReportCallContext.h"
+#include "ReportEntry.h"
+#include "ReportTextHelpers.h"
+#include "UdmM.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+
+namespace Internal::VaziruvLibraryExportsImpl {
+
+QString text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+QString folder(const char* encoded) { return encoded ? QFile::decodeName(encoded) : QString(); }
+
+// The editor's option "tempdir", or the system temp folder when it is empty.
+QString tempDirOption(const QStringList& options)
+{
+  for (const QString& line : options) {
+    if (line.section(QLatin1Char('='), 0, 0).compare(QLatin1String("tempdir"), Qt::CaseInsensitive) == 0) {
+      const QString folder = line.section(QLatin1Char('='), 1);
+      return folder.isEmpty() ? GetTempDir() : folder;
+    }
+  }
+  return GetTempDir();
+}
+
+// Runs the work, showing what it raises.
+template <typename Work>
+void guarded(Work&& work)
+{
+  try {
+    work();
+  } catch (const EAbortQor&) {
+  } catch (const std::exception& e) {
+    try {
+      ShowExceptionMsg(e);
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+}
+
+} // namespace Internal::VaziruvLibraryExportsImpl
+
+using namespace Internal::VaziruvLibraryExportsImpl;
+
+void Potrebitelski_vaziruv(unsigned char dosPrint, const char* definitionFolder, const char* tempFolder,
+                           const char* /*unused*/, unsigned char indent, DataSet* source, int group, int* reportNo,
+                           const char* firm, const char* operatorName, double fromDate, double toDate, int runAtOnce,
+                           const Legacy::TMasVar* options)
+{
+  ReportCallScope scope;
+  guarded([&] {
+    RunVaziruvEntry(dosPrint != 0, folder(definitionFolder), folder(tempFolder), indent, source, group, reportNo,
+                    text(firm), text(operatorName), fromDate, toDate, runAtOnce != 0, options);
+  });
+}
+
+void MakeFormatExit(DataSet* /*dataSet*/, const QStringList* /*topLines*/, const QStringList* /*bottomLines*/,
+                    QStringList* /*out*/, int /*rowCount*/, int /*beginPagesAlign*/, int /*endPagesAlign*/,
+                    bool /*likeBegin*/, bool /*withTableNames*/, bool /*beginSumRed*/, bool /*beginPages*/,
+                    bool /*beginFromPages*/, bool /*likeEnd*/, bool /*sumRed*/, bool /*endPages*/,
+                    bool /*endFromPages*/)
+{
+  ReportCallScope scope;
+  CallContext().EmployerDataSet = nullptr;
+  // The page-formatted text table comes with the result window's text table.
+}
+
+void ShowFish(DataSet* /*dataSet*/, QStringList* /*layout*/, QStringList* /*pageOptions*/, bool /*printAtOnce*/,
+              bool /*textMode*/, const char* /*textLayout*/, const char* firmName, int operatorNumber,
+              QWidget* /*hostWindow*/)
+{
+  ReportCallScope scope;
+  ReportCallContext& context = CallContext();
+  context.EmployerDataSet = nullptr;
+  // The payslip designer restores its position under the operator the
+  // context holds before the arguments are taken.
+  context.OperatorNumber = operatorNumber;
+  context.FirmName = text(firmName);
+}
+
+void dictionary(const char* /*dictionaryFolder*/, QWidget* /*owner*/, QTextEdit* /*richEdit*/)
+{
+  ReportCallScope scope;
+}
+
+void ShowRedactor(QStringList* /*lines*/, const QStringList* options)
+{
+  ReportCallScope scope;
+  CallContext().EmployerDataSet = nullptr;
+  if (options) {
+    CallContext().TempFolder = tempDirOption(*options);
+  }
+}
+
+void ShowRedactor2(const QStringList* options)
+{
+  ReportCallScope scope;
+  CallContext().EmployerDataSet = nullptr;
+  if (options) {
+    CallContext().TempFolder = tempDirOption(*options);
+  }
+}
+
+void ForAccount(DataSet* /*dataSet*/, const char* /*descriptionFile*/, QStringList* /*out*/)
+{
+  ReportCallScope scope;
+  CallContext().EmployerDataSet = nullptr;
+}
+
+bool CreateTables(const char* definitionsFolder)
+{
+  ReportCallScope scope;
+  bool result = false;
+  guarded([&] {
+    ReportCallContext& context = CallContext();
+    context.DefinitionsFolder = folder(definitionsFolder);
+    TDmM dm;
+    context.DataModule = &dm;
+    struct Release {
+      ~Release() { CallContext().DataModule = nullptr; }
+    } release;
+    dm.setDefinitionsFolder(context.DefinitionsFolder);
+    result = dm.CreateOrUpgradeTables();
+  });
+  return result;
+}
+
+void ShowBlanka(DataSet* /*dataSet*/, const char* /*blankFile*/, int /*mode*/, double /*fromDate*/,
+                double /*toDate*/, const char* firmName)
+{
+  ReportCallScope scope;
+  ReportCallContext& context = CallContext();
+  context.EmployerDataSet = nullptr;
+  context.FirmName = text(firmName);
+  context.TempFolder = GetTempDir();
+}
+
+void ShowBlankaEx(DataSet* /*dataSet*/, const char* /*blankFile*/, int /*mode*/, double /*fromDate*/,
+                  double /*toDate*/, const char* firmName, const QStringList* /*parameters*/)
+{
+  ReportCallScope scope;
+  ReportCallContext& context = CallContext();
+  context.EmployerDataSet = nullptr;
+  context.FirmName = text(firmName);
+  context.TempFolder = GetTempDir();
+}
+
+void SaveBlankaEx(DataSet* /*table*/, const char* /*blankFile*/, const char* firmName, double /*fromDate*/,
+                  double /*toDate*/, const QStringList* /*parameters*/, const char* /*outputFile*/)
+{
+  ReportCallScope scope;
+  ReportCallContext& context = CallContext();
+  context.EmployerDataSet = nullptr;
+  context.FirmName = text(firmName);
+  context.TempFolder = GetTempDir();
+}
+
+void ExportInExcel(DataSet* /*dataSet*/, const QStringList* /*header*/, const QStringList* /*footer*/)
+{
+  ReportCallScope scope;
+}
+
+void ExportInOpenOffice(DataSet* /*dataSet*/, const QStringList* /*header*/, const QStringList* /*footer*/)
+{
+  ReportCallScope scope;
+}
+
+bool PreInd_TBL(const QSqlDatabase* database, const char* /*tablesFolder*/, QStringList* log,
+                PreIndProgressProc progress, void* progressContext)
+{
+  ReportCallScope scope;
+  bool result = false;
+  guarded([&] {
+    if (!database) {
+      throw EQorException(QStringLiteral("Не е зададена база данни на справките!"));
+    }
+    QStringList ownLog;
+    result = RepairDefinitionTables(*database, log ? *log : ownLog, [&](int index) {
+      return progress ? progress(progressContext, index) : false;
+    });
+  });
+  return result;
+}
+
+int GetCount_PreInd_TBL(const QSqlDatabase* /*database*/)
+{
+  ReportCallScope scope;
+  return RepairedDefinitionTableCount();
+}
+
+void InitializeFPNames(const char* name)
+{
+  ReportCallScope scope;
+  CallContext().FormPositionsName = text(name);
+}
