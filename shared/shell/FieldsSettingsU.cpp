@@ -48,11 +48,6 @@ std::vector<TFieldsSettingsKind>& kinds()
   return table;
 }
 
-int intAttribute(const QorXmlNode* node, const QString& name, int def)
-{
-  return GetValueByXML(node, name, def).toInt();
-}
-
 // The rows of the host procedure: FieldName, DisplayLabel and the optional
 // DisplayFormat, DisplayWidth and Visible.
 void applyProcedure(DataSet& dataSet, const QString& name)
@@ -83,7 +78,7 @@ void applyProcedure(DataSet& dataSet, const QString& name)
 
 void applyAuto(DataSet& dataSet, const QorXmlNode& setting)
 {
-  const int kind = intAttribute(&setting, QStringLiteral("Kind"), 0);
+  const int kind = GetValueByXMLInt(&setting, QStringLiteral("Kind"), 0);
   if (kind == FieldsSettingsProcedureKind) {
     const QString name = setting.attribute(QStringLiteral("SubKindString"));
     if (!name.isEmpty())
@@ -92,7 +87,7 @@ void applyAuto(DataSet& dataSet, const QorXmlNode& setting)
   }
   for (const TFieldsSettingsKind& k : kinds())
     if (k.Kind == kind && k.Preset)
-      k.Preset(dataSet, intAttribute(&setting, QStringLiteral("SubKind"), 0));
+      k.Preset(dataSet, GetValueByXMLInt(&setting, QStringLiteral("SubKind"), 0));
 }
 
 bool takesFormat(const Field& f) { return isNumericType(f.dataType()) || isDateTimeType(f.dataType()); }
@@ -105,7 +100,7 @@ void applyManual(DataSet& dataSet, const QorXmlNode& setting)
   if (setting.hasAttribute(QStringLiteral("DisplayLabel")))
     f->setDisplayLabel(setting.attribute(QStringLiteral("DisplayLabel")));
   f->visible = GetValueByXMLBool(&setting, QStringLiteral("Visible"), f->visible);
-  f->setDisplayWidth(intAttribute(&setting, QStringLiteral("DisplayWidth"), f->displayWidth()));
+  f->setDisplayWidth(GetValueByXMLInt(&setting, QStringLiteral("DisplayWidth"), f->displayWidth()));
   if (takesFormat(*f) && setting.hasAttribute(QStringLiteral("DisplayFormat")))
     f->displayFormat = setting.attribute(QStringLiteral("DisplayFormat"));
 }
@@ -218,7 +213,7 @@ void TFieldsSettingsModel::LoadFields(DataSet& dataSet, const QString& xml)
       if (const QorXmlNode* autos = root->firstChildElement(QStringLiteral("Auto")))
         for (const QorXmlNode* a : autos->childElements())
           AutoItems.push_back({GetValueByXML(a, QStringLiteral("Name"), QStringLiteral("Неоткрит")).toString(),
-                               {intAttribute(a, QStringLiteral("Kind"), 0), intAttribute(a, QStringLiteral("SubKind"), 0),
+                               {GetValueByXMLInt(a, QStringLiteral("Kind"), 0), GetValueByXMLInt(a, QStringLiteral("SubKind"), 0),
                                 a->attribute(QStringLiteral("SubKindString"))}});
       manual = root->firstChildElement(QStringLiteral("Manual"));
     }
@@ -234,7 +229,7 @@ void TFieldsSettingsModel::LoadFields(DataSet& dataSet, const QString& xml)
         label = GetValueByXML(m, QStringLiteral("DisplayLabel"), label).toString();
         visible = GetValueByXMLBool(m, QStringLiteral("Visible"), visible);
         format = GetValueByXML(m, QStringLiteral("DisplayFormat"), format).toString();
-        width = intAttribute(m, QStringLiteral("DisplayWidth"), width);
+        width = GetValueByXMLInt(m, QStringLiteral("DisplayWidth"), width);
       }
       Fields.fieldByName(QStringLiteral("DisplayLabel"))->setAsString(label);
       Fields.fieldByName(QStringLiteral("Visible"))->setAsBoolean(visible);

@@ -29,12 +29,6 @@ QString fillErrorText(const QString& label)
   return QStringLiteral("Възникнала е грешка при попълване на стойност в поле \"%1\"!").arg(label);
 }
 
-// An attribute as a whole number; def when missing (an unreadable one is 0).
-int intAttribute(const QorXmlNode* node, const QString& name, int def)
-{
-  return GetValueByXML(node, name, def).toInt();
-}
-
 } // namespace Internal::FixTableUImpl
 
 using namespace Internal::FixTableUImpl;
@@ -50,8 +44,8 @@ void PrepareFixTable(const QString& xml, bool createFields, bool fillData, MemDa
     if (const QorXmlNode* structure = root->firstChildElement(kStructure)) {
       table.clearFields();
       for (const QorXmlNode* column : structure->childElements()) {
-        const int type = intAttribute(column, QStringLiteral("Type"), fctText);
-        const int width = intAttribute(column, QStringLiteral("Width"), 50);
+        const int type = GetValueByXMLInt(column, QStringLiteral("Type"), fctText);
+        const int width = GetValueByXMLInt(column, QStringLiteral("Width"), 50);
         Field* f = nullptr;
         switch (type) {
         case fctText:
@@ -340,7 +334,7 @@ bool TFixTableEditor::LoadByXMLFixTable(const QString& xml, const QString& fileN
     const QString caption = column->hasAttribute(QStringLiteral("Name")) ? column->attribute(QStringLiteral("Name"))
                                                                          : QStringLiteral("Поле");
     AddField(caption, column->name(), column->attribute(QStringLiteral("Format")),
-             intAttribute(column, QStringLiteral("Type"), fctText), intAttribute(column, QStringLiteral("Width"), 50),
+             GetValueByXMLInt(column, QStringLiteral("Type"), fctText), GetValueByXMLInt(column, QStringLiteral("Width"), 50),
              -1, id, GetValueByXMLBool(column, QStringLiteral("Visible"), true));
   }
   Data.open();
