@@ -47,6 +47,8 @@ TSetDataSetFields::TSetDataSetFields(QWidget* parent) : QDialog(parent)
   Grid = new TQorDBGrid(manual);
   Grid->setObjectName(QStringLiteral("Grid"));
   Grid->BooleanCheckBoxes = true;
+  // Rows are the data set's fields: none is added or removed here.
+  Grid->SetKeyOptions(Grid->KeyOptions() & ~(KeyOpt(dgkInsert) | KeyOpt(dgkCtrlDel)));
   Grid->SetDataSource(source_.get());
   manualLayout->addWidget(Grid, 1);
   auto* bar = new TUStatusBarSec(manual, TUStatusBarSec::GridMode);

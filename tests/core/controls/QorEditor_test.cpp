@@ -4,6 +4,7 @@
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
+#include "QorPagePreview.h"
 #include "QuietTest.h"
 #include "RtfText.h"
 #include "TestSupport.h"
@@ -359,6 +360,26 @@ TEST_F(QorEditorPanel, DosPrintWritesTheTextIntoThePrivateFolderAndStartsTheComm
   SetCommandRunner(nullptr);
   SetDosPrintCommandSetting(QString());
   EXPECT_EQ(DosPrintCommandSetting(), "lp");
+}
+
+TEST_F(QorEditorPanel, PrintingSendsThePagesOfTheTextToThePrintSink)
+{
+  struct Sink : QorPrintSink {
+    int pages = 0;
+    bool printPages(QWidget*, const QorPageDocument& document) override
+    {
+      pages = document.pageCount();
+      return true;
+    }
+  } sink;
+  QorPrintSink* previous = SetQorPrintSink(&sink);
+  QStringList lines;
+  for (int i = 0; i < 200; ++i)
+    lines << QStringLiteral("Ред %1").arg(i);
+  editor->SetText(lines.join(QLatin1Char('\n')));
+  option(uevoPrintFile)->trigger();
+  SetQorPrintSink(previous);
+  EXPECT_GT(sink.pages, 1);
 }
 
 TEST(DosPrintCommand, FoundOnlyWhenItsProgramExists)

@@ -7,6 +7,7 @@
 #include "QorXmlNode.h"
 #include "QuietTest.h"
 #include "TestDatabase.h"
+#include "TestLibBinding.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -372,6 +373,32 @@ TEST_F(FieldsSettingsModelTest, TheProcedureAndViewItemsAskFirstAndACancelAddsNo
   EXPECT_EQ(model.AutoItems.size(), 1u);
   EXPECT_FALSE(QuietProcessingMessage.isEmpty());
   ScriptedAnswers::clear();
+}
+
+using PayrollCharacteristics = TestLibBinding;
+
+TEST_F(PayrollCharacteristics, BecomeColumnsOfTheGridButNotOfTheDocument)
+{
+  hold(QStringLiteral("Plenvar"));
+  MemDataSet ds;
+  ds.addField(QStringLiteral("Amount"), FieldType::Float);
+  ds.addField(QStringLiteral("Other"), FieldType::Integer);
+  ds.open();
+  TFieldsSettingsModel model;
+  model.FieldsAddCharacteristicsType = 1;
+  model.LoadFields(ds, QString());
+  const Field* group = model.Fields.findField(QStringLiteral("AddChar_Group"));
+  const Field* rate = model.Fields.findField(QStringLiteral("AddChar_Rate"));
+  ASSERT_TRUE(group && rate);
+  EXPECT_EQ(group->displayLabel(), "Група");
+  EXPECT_EQ(rate->dataType(), FieldType::Float);
+  EXPECT_EQ(rate->displayFormat, "0.00");
+  EXPECT_FALSE(model.Fields.findField(QStringLiteral("AddChar_FieldName")));
+  EXPECT_EQ(model.Fields.valueAt(0, group).toString(), "Основни");
+  EXPECT_DOUBLE_EQ(model.Fields.valueAt(0, rate).toDouble(), 1.5);
+  EXPECT_TRUE(model.Fields.valueAt(1, group).isNull());
+  EXPECT_FALSE(model.PrepareXML().contains(QStringLiteral("AddChar")));
+  EXPECT_TRUE(calls(QStringLiteral("Plenvar")).contains(QStringLiteral("GetPlenvarFieldsAddCharacteristicsInMem 2")));
 }
 
 } // namespace FieldsSettingsTest
