@@ -2,7 +2,7 @@
 
 #include "AgencyFileWriter.h"
 #include "DataModules.h"
-#include "DosView.h"
+#include "DosPrintSetting.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"

@@ -1,7 +1,7 @@
 #include "ReportPreview.h"
 
 #include "DataModules.h"
-#include "DosView.h"
+#include "DosPrintSetting.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"

@@ -48,12 +48,18 @@ QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList&
   // The connection's errors are this operation's only.
   ClearPendingDbErrors(db);
   QSqlQuery q(db);
-  bool ok = db.isOpen() && q.prepare(sql);
-  if (ok) {
-    for (const QVariant& v : values) {
-      q.addBindValue(v);
+  bool ok = false;
+  if (values.isEmpty()) {
+    // Without values the text runs as it is: PostgreSQL prepares no DDL.
+    ok = db.isOpen() && q.exec(sql);
+  } else {
+    ok = db.isOpen() && q.prepare(sql);
+    if (ok) {
+      for (const QVariant& v : values) {
+        q.addBindValue(v);
+      }
+      ok = q.exec();
     }
-    ok = q.exec();
   }
   if (!ok) {
     RaiseSqlError(db, q, sql, values);

@@ -411,12 +411,15 @@ bool PrintFile(const QString& fileName, int printerIndex)
   return Internal::GlobalUFiles::runCommand(QStringLiteral("lp"), args) == 0;
 }
 
-bool StartCommand(const QString& program, const QStringList& arguments, const QString& folder)
+bool StartCommand(const QString& program, const QStringList& arguments, const QString& folder, qint64* pid)
 {
+  if (pid) {
+    *pid = 0;
+  }
   if (Internal::GlobalUFiles::commandRunner()) {
     return Internal::GlobalUFiles::commandRunner()(program, arguments) == 0;
   }
-  return QProcess::startDetached(program, arguments, folder);
+  return QProcess::startDetached(program, arguments, folder, pid);
 }
 
 QString GetComputerName() { return QSysInfo::machineHostName(); }

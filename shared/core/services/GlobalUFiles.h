@@ -83,8 +83,10 @@ CORVEX_EXPORT void SetCommandRunner(TCommandRunner runner);
 CORVEX_EXPORT bool PrintFile(const QString& fileName, int printerIndex);
 // Starts Program with Arguments (no shell) in Folder without waiting for it,
 // through the command runner when one is set (then true when it returns 0);
-// false when the program could not be started.
-CORVEX_EXPORT bool StartCommand(const QString& program, const QStringList& arguments, const QString& folder);
+// false when the program could not be started. *pid takes the started
+// process's id (0 through the runner).
+CORVEX_EXPORT bool StartCommand(const QString& program, const QStringList& arguments, const QString& folder,
+                                qint64* pid = nullptr);
 
 CORVEX_EXPORT QString GetComputerName();
 CORVEX_EXPORT QString GenerateGuid();

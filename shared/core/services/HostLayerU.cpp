@@ -148,6 +148,7 @@ void CreateHostTables(const QSqlDatabase& db)
       QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_TableDisplayNames (TableName VARCHAR(128) PRIMARY KEY, "
                      "DisplayName VARCHAR(255))"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_MinDPDate (MinDate TIMESTAMP)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS N_DocView (%1, Name VARCHAR(255), Description TEXT)").arg(id),
   };
   for (const QString& sql : ddl) {
     RunSql(db, sql);
@@ -399,4 +400,45 @@ std::unique_ptr<SqlDataSet> SelUserStructureKeyDescriptions(const QSqlDatabase& 
 {
   return CreateAdoDataSetByCommand(
       db, QStringLiteral("SELECT ID, Type, Length FROM D_US_Desc WHERE Period = 2 AND NalType = 3 ORDER BY ID"));
+}
+
+// ---- procedures that return rows ----
+
+namespace Internal::HostLayerU {
+
+QHash<QString, TRowsProcedure>& rowsProcedures()
+{
+  static QHash<QString, TRowsProcedure> procs;
+  return procs;
+}
+
+} // namespace Internal::HostLayerU
+
+TRowsProcedure FindRowsProcedure(const QString& name)
+{
+  return Internal::HostLayerU::rowsProcedures().value(name.toLower());
+}
+
+void RegisterRowsProcedure(const QString& name, TRowsProcedure procedure)
+{
+  Internal::HostLayerU::rowsProcedures().insert(name.toLower(), std::move(procedure));
+}
+
+void TQorStoredProcDataSet::doOpen()
+{
+  const TRowsProcedure procedure = FindRowsProcedure(procedureName);
+  if (!procedure)
+    throw EQorDatabaseError(QStringLiteral("Не е открита съхранената процедура \"%1\"!").arg(procedureName));
+  QVariantList values;
+  for (const TQorParameter& p : parameters)
+    if (p.direction != TParameterDirection::ReturnValue)
+      values << p.value;
+  query_ = procedure(connection(), values);
+  SqlDataSet::doOpen();
+}
+
+void TQorStoredProcDataSet::bindSelect(QSqlQuery& query) const
+{
+  for (qsizetype i = 0; i < query_.values.size(); ++i)
+    query.bindValue(int(i), query_.values.at(i));
 }

@@ -15,6 +15,7 @@
 // the return value at index 0 and parameters 1..n after it (outputs filled).
 
 #include "corvex_global.h"
+#include "GlobalDBU.h"
 #include "GlobalVariablesU.h"
 #include "SqlDataSet.h"
 
@@ -59,6 +60,39 @@ using TStoredProcedure = std::function<QVariantList(const QSqlDatabase& db, cons
 // The procedure registered under the name (case-insensitive); empty when none.
 CORVEX_EXPORT TStoredProcedure FindStoredProcedure(const QString& name);
 CORVEX_EXPORT void RegisterStoredProcedure(const QString& name, TStoredProcedure procedure);
+
+// A stored procedure that returns rows: the SELECT it runs, portable SQL with
+// "?" marks, and the values bound to them, made from the procedure's
+// parameters in their order. The text never takes a value; names of tables
+// a procedure derives from its parameters are checked and quoted by it.
+struct TRowsProcedureQuery {
+  QString sql;
+  QVariantList values;
+};
+using TRowsProcedure = std::function<TRowsProcedureQuery(const QSqlDatabase& db, const QVariantList& params)>;
+// The procedure returning rows registered under the name (case-insensitive);
+// empty when none.
+CORVEX_EXPORT TRowsProcedure FindRowsProcedure(const QString& name);
+CORVEX_EXPORT void RegisterRowsProcedure(const QString& name, TRowsProcedure procedure);
+
+// A data set over a registered procedure returning rows. The values of its
+// parameters (a return-value parameter skipped) go to the procedure in list
+// order; open() and requery() run it with their current values. Opening an
+// unknown procedure raises EQorDatabaseError naming it; nothing else runs.
+class CORVEX_EXPORT TQorStoredProcDataSet : public SqlDataSet {
+public:
+  explicit TQorStoredProcDataSet(const QSqlDatabase& connection = QSqlDatabase()) : SqlDataSet(connection) {}
+  QString procedureName;
+  TQorParameters parameters;
+
+protected:
+  void doOpen() override;
+  QString selectText() const override { return query_.sql; }
+  void bindSelect(QSqlQuery& query) const override;
+
+private:
+  TRowsProcedureQuery query_;
+};
 
 // True for a PostgreSQL connection (otherwise SQLite SQL is used).
 CORVEX_EXPORT bool IsPostgres(const QSqlDatabase& db);

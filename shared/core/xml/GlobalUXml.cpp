@@ -117,6 +117,11 @@ QVariant GetValueByXMLFloat(const QorXmlNode* node, const QString& attrName, con
   return ok ? QVariant(number) : value;
 }
 
+int GetValueByXMLInt(const QorXmlNode* node, const QString& attrName, int defaultValue)
+{
+  return GetValueByXML(node, attrName, defaultValue).toInt();
+}
+
 bool GetValueByXMLBool(const QorXmlNode* node, const QString& attrName, bool defaultValue)
 {
   const QVariant value = GetValueByXML(node, attrName);

@@ -29,6 +29,9 @@ CORVEX_EXPORT QVariant GetValueByXMLFloat(const QorXmlNode* node, const QString&
 // A Boolean attribute: "True"/"False" in any case, or a whole number (0 is
 // false); defaultValue when missing or unreadable.
 CORVEX_EXPORT bool GetValueByXMLBool(const QorXmlNode* node, const QString& attrName, bool defaultValue);
+// A whole-number attribute; defaultValue when node is null or the attribute
+// is missing, 0 when it is present but not a whole number.
+CORVEX_EXPORT int GetValueByXMLInt(const QorXmlNode* node, const QString& attrName, int defaultValue);
 
 // A text as a Boolean the way a variant converts it: "True" or "False" in any
 // case, or a number (0 is false), blanks around ignored; nullopt for any

@@ -1,5 +1,6 @@
 #include "StoreFormDB.h"
 
+#include "TestDatabase.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,8 @@ class StoreFormDBTest : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override
   {
-    const bool postgres = QLatin1String(GetParam()) == QLatin1String("PostgreSQL");
-    if (postgres) {
-      db_ = TestSupport::addTestPostgres(QStringLiteral("storeformdb"));
-      if (!db_.isValid())
-        GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
-    } else {
-      db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("storeformdb"));
-      db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
-    }
+    if (!TestDatabase::add(QLatin1String(GetParam()) == QLatin1String("PostgreSQL"), QStringLiteral("storeformdb"), db_))
+      GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
     QSqlQuery q(db_);
     for (const char* table : {"OpSet_StoreForm", "OpSet_StoreFormDet", "OpSet_StoreFormDock"})

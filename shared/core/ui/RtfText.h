@@ -1,20 +1,22 @@
 #pragma once
-// Rich text of the import-file editor as plain RTF 1.x, written and read by
-// our own code: paragraphs of runs with a font name, a size and the three
+// Rich text of the text editors as plain RTF 1.x, written and read by our
+// own code: paragraphs of runs with a font name, a size and the three
 // styles (bold, italic, underline). Texts are written in Windows-1251 (\'hh)
 // with \uN for characters outside it. The reader takes the same subset and
 // skips every other control word and destination; text that is not RTF (or
 // whose groups do not balance) is not read.
+
+#include "corvex_global.h"
 
 #include <QByteArray>
 
 class QTextDocument;
 
 // Whether the bytes begin an RTF document ("{\rtf").
-bool LooksLikeRtf(const QByteArray& bytes);
+CORVEX_EXPORT bool LooksLikeRtf(const QByteArray& bytes);
 
-QByteArray DocumentToRtf(const QTextDocument& document);
+CORVEX_EXPORT QByteArray DocumentToRtf(const QTextDocument& document);
 
 // Replaces the document's content; false (document unchanged) when the
 // bytes are not RTF this reader can take.
-bool RtfToDocument(const QByteArray& rtf, QTextDocument& document);
+CORVEX_EXPORT bool RtfToDocument(const QByteArray& rtf, QTextDocument& document);

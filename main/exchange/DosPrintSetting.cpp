@@ -1,15 +1,6 @@
-#include "DosView.h"
+#include "DosPrintSetting.h"
 
 #include "DataModules.h"
-
-#include <QByteArray>
-#include <QSaveFile>
-
-bool WriteWholeFile(const QString& path, const QByteArray& bytes)
-{
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 QString DosViewFolder(const QString& fallback) { return WorkFolder.isEmpty() ? fallback : WorkFolder; }
 
