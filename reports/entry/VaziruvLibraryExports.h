@@ -10,6 +10,13 @@
 // gives them), dates as day numbers since 30.12.1899, flags as bool. The
 // caller owns everything it passes; a null pointer stands for "none". No
 // exception leaves an export: an error is shown in an error box.
+//
+// Built so far: the entry (its editor and result windows are reached through
+// ReportRoadHooks, ReportEntry.h), CreateTables, the table repair and
+// InitializeFPNames. The exports of the text table, payslips, translator,
+// text editor, description files, blanks and spreadsheets set the call
+// context values they own and return; their windows and outputs are not
+// built yet.
 
 #include "vaziruv_global.h"
 #include "VaziruvExports.h"
@@ -64,7 +71,9 @@ VAZIRUV_EXPORT void SaveBlankaEx(DataSet* table, const char* blankFile, const ch
 VAZIRUV_EXPORT Legacy::ExportInSpreadsheetProc ExportInExcel;
 VAZIRUV_EXPORT Legacy::ExportInSpreadsheetProc ExportInOpenOffice;
 // Repairs the definition tables of the connection; true when every table was
-// repaired. The log receives a line per failure; progress may be null.
+// repaired. The log receives a line per failure; progress may be null. The
+// tables folder is kept for the callers: the tables are reached through the
+// connection.
 VAZIRUV_EXPORT bool PreInd_TBL(const QSqlDatabase* database, const char* tablesFolder, QStringList* log,
                                PreIndProgressProc progress, void* progressContext);
 // The number of tables PreInd_TBL repairs.

@@ -1,7 +1,8 @@
 #pragma once
 // A database for the definition tables, on SQLite always and on PostgreSQL
 // when HARVANE_TEST_PGSQL names a server: "host=<socket folder or host>;
-// port=<n>;user=<name>;dbname=<database>" (the ten tables are dropped first).
+// port=<n>;user=<name>;dbname=<database>" (the ten tables are dropped first;
+// test processes running side by side take turns).
 // Messages are quiet: error boxes land in QuietProcessingMessage.
 
 #include "GlobalVariablesU.h"
@@ -31,6 +32,10 @@ protected:
     }
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
     QSqlQuery q(db_);
+    // The cases share the server's tables: one test process at a time holds
+    // them (the lock goes with the connection).
+    if (postgres())
+      ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(PostgresLock)));
     for (const char* table : {"spr", "sprf", "sprg", "sprgf", "sprgo", "sprgro", "spro", "sprp", "spru", "sprxls"})
       ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(QLatin1String(table))));
   }
@@ -43,6 +48,7 @@ protected:
     QuietProcessing = false;
     QuietProcessingMessage.clear();
   }
+  static constexpr int PostgresLock = 72401;
   bool postgres() const { return QLatin1String(GetParam()) == QLatin1String("PostgreSQL"); }
   static QString connectionName() { return QStringLiteral("reports_definitions"); }
   void exec(const QString& sql)
