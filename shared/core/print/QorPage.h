@@ -124,8 +124,9 @@ CORVEX_EXPORT double ascent(const QorPageFont& font);                         //
 CORVEX_EXPORT double descent(const QorPageFont& font);                        // mm
 CORVEX_EXPORT double lineHeight(const QorPageFont& font);                     // mm, the font's line spacing
 // The left ends of the words of a block spread over width from x (the
-// words are the text split at blanks, empty ones dropped); a single word
-// stands at x.
+// words are the text split at blanks, empty ones dropped). Blanks before the
+// first word and after the last keep their width; the gaps between words
+// take the rest. A single word stands after its leading blanks.
 CORVEX_EXPORT QList<std::pair<QString, double>> blockWords(const QorPageFont& font, const QString& text, double x,
                                                            double width);
 } // namespace QorPageMetrics
