@@ -283,6 +283,20 @@ void TQuillonPrint::PrintWorkDayTable(const QorXmlNode* firstRow, int layout)
   if (layout == 0)
     columns.append({35, {"Дневно раб. вр. по", "правоотношението на лицето за", "месеца в часове"}});
 
+  // A table whose rows would pass the page end starts on a new page, with
+  // the page number and the running title as every page break of the
+  // application. Its header and eight rows always fit one page.
+  QorPageFont headerFont = canvas_.font();
+  headerFont.size = 7;
+  QorPageFont rowFont = canvas_.font();
+  rowFont.size = 10;
+  const double rowsTop = canvas_.y() + 3 * QorPageMetrics::lineHeight(headerFont) - 0.2 -
+                         QorPageMetrics::ascent(rowFont);
+  if (rowsTop + 8 * QorPageMetrics::lineHeight(rowFont) > kPageEnd) {
+    canvas_.setY(kPageEnd + 1);
+    CheckPageBreak();
+  }
+
   // Header: each column one box over three lines, its top, left and right
   // sides 10 units wide, its bottom with the current pen.
   canvas_.setFontSize(7);

@@ -51,6 +51,78 @@ QString lineFrom(const QList<Placed>& all, const QString& prefix)
   return line;
 }
 
+// The month rows of a work-day table.
+QString monthRows(int count)
+{
+  QString rows;
+  for (int m = 1; m <= count; ++m)
+    rows += QStringLiteral("<Row Mesec=\"%1\" Godina=\"2024\" OtDen=\"1\" DoDen=\"28\" WorkDay=\"20\" "
+                           "WorkHour=\"160\" DnRabVr=\"8\"/>")
+                .arg(m);
+  return rows;
+}
+
+// Applications 9 and 10 with every month table, their sections chosen by
+// CertFlag, and 0 to 4 children so that the tables of section II and of
+// application 10 stand at many heights.
+QStringList applicationsWithTables()
+{
+  QStringList apps;
+  for (int kids = 0; kids <= 4; ++kids) {
+    QString children;
+    for (int i = 0; i < kids; ++i)
+      children += QStringLiteral("<Child FirstName=\"Дете%1\"/>").arg(i);
+    const QString months = monthRows(8);
+    for (const char* flag : {"0", "1", "2"}) {
+      apps << QStringLiteral("<Pril9><Cert CertFlag=\"%1\"/><Declaration><WorkDayHours>%2</WorkDayHours>"
+                             "<Anketa><MonthList>%2</MonthList></Anketa><Otp><MonthList>%2</MonthList></Otp>"
+                             "<Children>%3</Children></Declaration><DeclarationChanges><Otp><MonthList>%2"
+                             "</MonthList></Otp></DeclarationChanges></Pril9>")
+                  .arg(QString::fromLatin1(flag), months, children);
+      apps << QStringLiteral("<Pril10><Cert CertFlag=\"%1\"/><BaseData><Children>%3</Children></BaseData>"
+                             "<Declaration><SickLeaveMonths>%2</SickLeaveMonths></Declaration></Pril10>")
+                  .arg(QString::fromLatin1(flag), months, children);
+    }
+  }
+  return apps;
+}
+
+// Nothing of a page reaches below its bottom margin (the page number's line
+// at 285 mm is the lowest); no box of a table (narrower than the child
+// frames) ends below the page end of 280 mm; every page of the one
+// application has its running title at 10 mm and its number at 285 mm.
+void expectAllOnThePages(const QorPageDocument& pages, const QString& label)
+{
+  for (int p = 0; p < pages.pageCount(); ++p) {
+    SCOPED_TRACE(QStringLiteral("%1, page %2").arg(label).arg(p + 1).toStdString());
+    const QorPageData& page = pages.pages[p];
+    bool title = false;
+    bool number = false;
+    for (const QorPageOp& op : page.ops) {
+      switch (op.kind) {
+      case QorPageOp::Kind::Text:
+        EXPECT_LE(op.y + QorPageMetrics::descent(op.font), 287.0) << op.text.toStdString() << " at " << op.y;
+        title = title || (op.y == 10 && op.text.startsWith(QStringLiteral("Приложение №")));
+        number = number || (op.y == 285 && op.text == QString::number(p + 1));
+        break;
+      case QorPageOp::Kind::Box:
+        if (op.rect.width() < 100)
+          EXPECT_LE(op.rect.bottom(), 280.0 + 0.35 + 1e-6) << "box at " << op.rect.top();
+        EXPECT_LE(op.rect.bottom(), 287.0);
+        break;
+      case QorPageOp::Kind::Line:
+        EXPECT_LE(std::max(op.y, op.y2), 287.0);
+        break;
+      case QorPageOp::Kind::Image:
+        EXPECT_LE(op.rect.bottom(), 287.0);
+        break;
+      }
+    }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(number);
+  }
+}
+
 class Pages : public ::testing::Test {
 protected:
   void SetUp() override { SetQorNow(QDateTime(QDate(2025, 3, 1), QTime(9, 30))); }
@@ -232,4 +304,32 @@ TEST_F(Pages, AValueThatIsNoNumberStopsTheDrawingNamingIt)
   } catch (const EQorException& e) {
     EXPECT_EQ(e.message(), QStringLiteral("Невалидна стойност „x“ на LeavePermissionReason!"));
   }
+}
+
+// A month table whose rows would pass the page end starts on a new page with
+// its title (the full page gets its number), its header and all its rows there.
+TEST_F(Pages, EveryTableRowStaysOnItsPage)
+{
+  bool moved = false;
+  for (const QString& app : applicationsWithTables()) {
+    TQuillonPrint job(doc(app));
+    const QorPageDocument& pages = job.Render();
+    expectAllOnThePages(pages, app.left(40));
+    // Each table header and its eight rows on one page: the header's first
+    // column "Месец" (centred in its 10 mm column) and the row boxes below it.
+    for (int p = 0; p < pages.pageCount(); ++p) {
+      for (const QorPageOp& op : pages.pages[p].texts()) {
+        if (op.text != QStringLiteral("Месец"))
+          continue;
+        int rows = 0;
+        for (const QorPageOp& box : pages.pages[p].boxes()) {
+          if (qAbs(box.rect.left() - (op.x - 5)) < 1e-6 && box.rect.top() > op.y && box.rect.width() == 5)
+            ++rows;
+        }
+        EXPECT_EQ(rows, 8) << "page " << p + 1 << " of " << app.left(40).toStdString();
+        moved = moved || (op.y < 30 && p > 0);
+      }
+    }
+  }
+  EXPECT_TRUE(moved) << "some table starts at the top of a new page";
 }
