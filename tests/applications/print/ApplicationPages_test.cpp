@@ -3,6 +3,7 @@
 #include "QorPage.h"
 #include "QuillonPrint.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -332,4 +333,35 @@ TEST_F(Pages, EveryTableRowStaysOnItsPage)
     }
   }
   EXPECT_TRUE(moved) << "some table starts at the top of a new page";
+}
+
+// An item number ("9.", "10.", "* 11.") is followed by at least a blank
+// before the text of its line, whether it has one digit or two.
+TEST_F(Pages, ABlankAfterEveryItemNumber)
+{
+  static const QRegularExpression number(QStringLiteral("^(\\*+ )?\\d{1,2}\\.$"));
+  int twoDigits = 0;
+  for (const char* app : {"Pril9", "Pril10", "Pril11"}) {
+    TQuillonPrint job(doc(QStringLiteral("<%1><Cert CertFlag=\"2\"/></%1>").arg(QString::fromLatin1(app))));
+    const QList<Placed> all = texts(job.Render());
+    for (const Placed& item : all) {
+      if (!number.match(item.op.text).hasMatch())
+        continue;
+      const double end = item.op.left + item.op.advance;
+      const double blank = QorPageMetrics::textWidth(item.op.font, QStringLiteral(" "));
+      twoDigits += item.op.text.contains(QRegularExpression(QStringLiteral("\\d\\d")));
+      // Clear of the check box of its line.
+      for (const QorPageOp& box : job.document().pages[item.page].boxes()) {
+        if (qAbs(box.rect.bottom() - (item.op.y + 0.35)) < 1e-6)
+          EXPECT_TRUE(box.rect.right() < item.op.left || box.rect.left() > end) << item.op.text.toStdString();
+      }
+      for (const Placed& next : all) {
+        if (next.page == item.page && next.op.y == item.op.y && next.op.left > item.op.left)
+          EXPECT_GE(next.op.left, end + blank - 1e-6)
+              << app << " \"" << item.op.text.toStdString() << "\" then \"" << next.op.text.left(30).toStdString()
+              << "\"";
+      }
+    }
+  }
+  EXPECT_GT(twoDigits, 20);
 }
