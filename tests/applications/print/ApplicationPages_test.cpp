@@ -1,7 +1,12 @@
 #include "GlobalUClock.h"
 #include "QorException.h"
 #include "QorPage.h"
+#include "QorPageRender.h"
 #include "QuillonPrint.h"
+#include "TestSupport.h"
+#include "print/PdfProbe.h"
+
+#include <QFile>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -364,4 +369,55 @@ TEST_F(Pages, ABlankAfterEveryItemNumber)
     }
   }
   EXPECT_GT(twoDigits, 20);
+}
+
+// The PDFs of applications 9, 10 and 11 with every section, children and
+// month tables: A4 pages, each word on the page above the bottom margin, the
+// two-digit item numbers apart from their texts. HARVANE_SAMPLE_PDF_DIR keeps
+// a copy of each file there to look at.
+TEST_F(Pages, PdfsOfTheApplicationsKeepEveryWordOnThePage)
+{
+  const QString children = QStringLiteral("<Children><Child FirstName=\"Иван\"/><Child FirstName=\"Мария\"/></Children>");
+  const QString months = monthRows(8);
+  const struct {
+    const char* name;
+    QString body;
+  } apps[] = {
+      {"app9", QStringLiteral("<Pril9><Cert CertFlag=\"2\"/><BaseData><InsuredInfo FirstName=\"Иван\"/></BaseData>"
+                              "<Declaration><Data1 InsuranceRightsOZM=\"1\"/><WorkDayHours>%1</WorkDayHours>"
+                              "<Otp><MonthList>%1</MonthList></Otp>%2</Declaration><DeclarationChanges><Otp>"
+                              "<MonthList>%1</MonthList></Otp></DeclarationChanges></Pril9>")
+                   .arg(months, children)},
+      {"app9-changes", QStringLiteral("<Pril9><Cert CertFlag=\"1\"/><DeclarationChanges><Otp><MonthList>%1</MonthList>"
+                                      "</Otp></DeclarationChanges></Pril9>")
+                           .arg(months)},
+      {"app10", QStringLiteral("<Pril10><Cert CertFlag=\"2\"/><BaseData>%2</BaseData><Declaration><SickLeaveMonths>%1"
+                               "</SickLeaveMonths></Declaration></Pril10>")
+                    .arg(months, children)},
+      {"app11", QStringLiteral("<Pril11><Cert CertFlag=\"2\"/><BaseData>%1</BaseData></Pril11>").arg(children)},
+  };
+  for (const auto& app : apps) {
+    SCOPED_TRACE(app.name);
+    TQuillonPrint job(doc(app.body));
+    const QString pdf = TestSupport::newTempFolder() + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(app.name));
+    ASSERT_TRUE(QorWritePdf(job.Render(), pdf));
+    if (qEnvironmentVariableIsSet("HARVANE_SAMPLE_PDF_DIR"))
+      QFile::copy(pdf, qEnvironmentVariable("HARVANE_SAMPLE_PDF_DIR") + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(app.name)));
+    EXPECT_EQ(PdfProbe::pageCount(pdf), job.document().pageCount());
+    EXPECT_NEAR(PdfProbe::pageSize(pdf).height(), 841.89, 0.01);
+    const QList<PdfProbe::Word> words = PdfProbe::words(pdf);
+    ASSERT_GT(words.size(), 300);
+    QStringList texts;
+    for (const PdfProbe::Word& w : words) {
+      EXPECT_LE(PdfProbe::ptToMm(w.yMax), 287.0) << w.text.toStdString();
+      EXPECT_LE(PdfProbe::ptToMm(w.xMax), 200.0) << w.text.toStdString();
+      texts << w.text;
+    }
+    for (const QString& glued : {QStringLiteral("лицетоима"), QStringLiteral("10.Родителските"),
+                                 QStringLiteral("11.Настойничеството"), QStringLiteral("12.Настаняването"),
+                                 QStringLiteral("12.Прекъснал")}) {
+      for (const QString& t : texts)
+        EXPECT_FALSE(t.startsWith(glued)) << t.toStdString();
+    }
+  }
 }
