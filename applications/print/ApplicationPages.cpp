@@ -342,7 +342,7 @@ const TPrintRow kApp10Child[] = {
 const TPrintRow kApp10AfterChildren[] = {
   {'L', 18, false, 10, 12, false, false, 0, "Децата са близнаци, \002t:BaseData,Children:TwinsCount:20\003 на брой."},
   {'K', 12, false, 0, 0, false, false, 0, "t:BaseData,Children:FlagTwins:-1"},
-  {'L', 15, false, 10, 12, false, true, 0, "Забележка."},
+  {'L', 15, false, 10, 12, false, true, 0, "Забележка. "},
   {'L', 0, true, 0, 12, false, false, 0, "Когато децата са близнаци, данните се попълват за всяко дете."},
 };
 
@@ -572,7 +572,7 @@ const TPrintRow kApp11Child[] = {
 const TPrintRow kApp11AfterChildren[] = {
   {'L', 18, false, 10, 12, false, false, 0, "Децата са близнаци, \002t:BaseData,Children:TwinsCount:20\003 на брой."},
   {'K', 12, false, 0, 0, false, false, 0, "t:BaseData,Children:FlagTwins:-1"},
-  {'L', 15, false, 10, 12, false, true, 0, "Забележка."},
+  {'L', 15, false, 10, 12, false, true, 0, "Забележка. "},
   {'L', 0, true, 0, 12, false, false, 0, "Когато децата са близнаци, данните се попълват за всяко дете."},
 };
 

@@ -415,7 +415,7 @@ TEST_F(Pages, PdfsOfTheApplicationsKeepEveryWordOnThePage)
     }
     for (const QString& glued : {QStringLiteral("лицетоима"), QStringLiteral("10.Родителските"),
                                  QStringLiteral("11.Настойничеството"), QStringLiteral("12.Настаняването"),
-                                 QStringLiteral("12.Прекъснал")}) {
+                                 QStringLiteral("12.Прекъснал"), QStringLiteral("Забележка.Когато")}) {
       for (const QString& t : texts)
         EXPECT_FALSE(t.startsWith(glued)) << t.toStdString();
     }
