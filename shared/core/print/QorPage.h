@@ -194,7 +194,8 @@ public:
   void printLeft(const QString& text, double x);
   void printCenter(const QString& text, double x);
   void printRight(const QString& text, double x);
-  // The words spread so the first starts at x and the last ends at x + width.
+  // The words spread so the first starts at x and the last ends at x + width;
+  // blanks before the first word or after the last keep their width there.
   void printBlock(const QString& text, double x, double width);
   // x back to the left margin, y one line of the current font down; the tabs
   // start again from the first.
