@@ -283,11 +283,11 @@ void TQuillonPrint::PrintWorkDayTable(const QorXmlNode* firstRow, int layout)
   if (layout == 0)
     columns.append({35, {"Дневно раб. вр. по", "правоотношението на лицето за", "месеца в часове"}});
 
-  // A table whose rows would pass the page end starts on a new page, with
-  // the page number and the running title as every page break of the
-  // application. Its header and eight rows always fit one page.
   // The header is three lines of 7 pt high; the rows, one line of 10 pt
-  // each, start where it ends.
+  // each, start where it ends. A table whose rows would pass the page end
+  // starts on a new page, with the page number and the running title as
+  // every page break of the application (header and eight rows always fit
+  // one page).
   QorPageFont headerFont = canvas_.font();
   headerFont.size = 7;
   QorPageFont rowFont = canvas_.font();
