@@ -19,12 +19,15 @@
 // \001 value \001 default [\001 minus|tri]"), Q (a literal printed only when
 // a value equals: "text \001 value \001 wanted \001 default"), X (the child's
 // identifier row), Z (a parent's identifier continuing the line; content M
-// or F).
+// or F). An L row of an item number alone keeps a blank before the text of
+// its line.
 
 #include "QuillonPrint.h"
 
 #include "GlobalUXml.h"
 #include "QorException.h"
+
+#include <QRegularExpression>
 
 namespace Internal::ApplicationPagesImpl {
 
@@ -339,7 +342,7 @@ const TPrintRow kApp10Child[] = {
 const TPrintRow kApp10AfterChildren[] = {
   {'L', 18, false, 10, 12, false, false, 0, "Децата са близнаци, \002t:BaseData,Children:TwinsCount:20\003 на брой."},
   {'K', 12, false, 0, 0, false, false, 0, "t:BaseData,Children:FlagTwins:-1"},
-  {'L', 15, false, 10, 12, false, true, 0, "Забележка."},
+  {'L', 15, false, 10, 12, false, true, 0, "Забележка. "},
   {'L', 0, true, 0, 12, false, false, 0, "Когато децата са близнаци, данните се попълват за всяко дете."},
 };
 
@@ -569,7 +572,7 @@ const TPrintRow kApp11Child[] = {
 const TPrintRow kApp11AfterChildren[] = {
   {'L', 18, false, 10, 12, false, false, 0, "Децата са близнаци, \002t:BaseData,Children:TwinsCount:20\003 на брой."},
   {'K', 12, false, 0, 0, false, false, 0, "t:BaseData,Children:FlagTwins:-1"},
-  {'L', 15, false, 10, 12, false, true, 0, "Забележка."},
+  {'L', 15, false, 10, 12, false, true, 0, "Забележка. "},
   {'L', 0, true, 0, 12, false, false, 0, "Когато децата са близнаци, данните се попълват за всяко дете."},
 };
 
@@ -849,11 +852,49 @@ public:
   template <std::size_t N>
   void run(const TPrintRow (&rows)[N])
   {
-    for (const TPrintRow& row : rows)
-      draw(row);
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!isItemNumber(rows[i])) {
+        draw(rows[i]);
+        continue;
+      }
+      // The row that goes on with the number's line, check boxes aside.
+      const TPrintRow* next = nullptr;
+      for (std::size_t j = i + 1; j < N && rows[j].dy == 0 && !next; ++j) {
+        if (rows[j].how != 'K')
+          next = &rows[j];
+      }
+      drawItemNumber(rows[i], next);
+    }
   }
 
 private:
+  // A row that prints only an item number: "9.", "10.", "* 3.".
+  static bool isItemNumber(const TPrintRow& row)
+  {
+    static const QRegularExpression number(QStringLiteral("^(\\*+ )?\\d+\\.$"));
+    return row.how == 'L' && !row.cont && number.match(QString::fromUtf8(row.content)).hasMatch();
+  }
+
+  // The text after an item number stands at least a blank after it: a number
+  // too wide for its place ("10." where "9." fits) moves left to end a blank
+  // before the text, and a text that continues right after it starts a blank on.
+  void drawItemNumber(const TPrintRow& row, const TPrintRow* next)
+  {
+    QorPageCanvas& canvas = job_.canvas();
+    const QString number = QString::fromUtf8(row.content);
+    QorPageFont font = canvas.font();
+    font.size = row.size;
+    font.bold = row.bold;
+    font.italic = row.italic;
+    const double blank = QorPageMetrics::textWidth(font, QStringLiteral(" "));
+    double x = row.x;
+    if (next && !next->cont)
+      x = std::min(x, next->x - blank - QorPageMetrics::textWidth(font, number));
+    job_.PrintLeftAt(number, row.size, x, row.dy, row.bold, row.italic);
+    if (next && next->cont)
+      canvas.setX(canvas.x() + blank);
+  }
+
   QVariant raw(const QString& path, const QString& attr) const
   {
     if (path == QLatin1String("@child"))

@@ -283,6 +283,23 @@ void TQuillonPrint::PrintWorkDayTable(const QorXmlNode* firstRow, int layout)
   if (layout == 0)
     columns.append({35, {"Дневно раб. вр. по", "правоотношението на лицето за", "месеца в часове"}});
 
+  // The header is three lines of 7 pt high; the rows, one line of 10 pt
+  // each, start where it ends. A table whose rows would pass the page end
+  // starts on a new page, with the page number and the running title as
+  // every page break of the application (header and eight rows always fit
+  // one page).
+  QorPageFont headerFont = canvas_.font();
+  headerFont.size = 7;
+  QorPageFont rowFont = canvas_.font();
+  rowFont.size = 10;
+  const double headerHeight = 3 * QorPageMetrics::lineHeight(headerFont);
+  const auto rowsTop = [&] { return canvas_.y() - QorPageMetrics::ascent(headerFont) + headerHeight; };
+  if (rowsTop() + 8 * QorPageMetrics::lineHeight(rowFont) > kPageEnd) {
+    canvas_.setY(kPageEnd + 1);
+    CheckPageBreak();
+  }
+  const double firstRowTop = rowsTop();
+
   // Header: each column one box over three lines, its top, left and right
   // sides 10 units wide, its bottom with the current pen.
   canvas_.setFontSize(7);
@@ -299,7 +316,7 @@ void TQuillonPrint::PrintWorkDayTable(const QorXmlNode* firstRow, int layout)
   // a 5 mm box between two shaded 15 mm boxes.
   canvas_.setFontSize(10);
   canvas_.clearTabs();
-  canvas_.setY(canvas_.y() - 0.2);
+  canvas_.setY(firstRowTop + canvas_.ascent());
   struct Field {
     const char* attr;
     int length;

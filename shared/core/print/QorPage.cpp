@@ -150,6 +150,20 @@ QList<std::pair<QString, double>> QorPageMetrics::blockWords(const QorPageFont& 
   if (words.isEmpty()) {
     return out;
   }
+  // Blanks before the first word and after the last keep their width: only
+  // the gaps between words are spread, so a text printed right after the
+  // block does not run into its last word.
+  qsizetype leading = 0;
+  while (text.at(leading) == QLatin1Char(' ')) {
+    ++leading;
+  }
+  qsizetype trailing = 0;
+  while (text.at(text.size() - 1 - trailing) == QLatin1Char(' ')) {
+    ++trailing;
+  }
+  const double blank = textWidth(font, QStringLiteral(" "));
+  x += blank * double(leading);
+  width -= blank * double(leading + trailing);
   if (words.size() == 1) {
     out.append({words.first(), x});
     return out;

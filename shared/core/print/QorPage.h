@@ -124,8 +124,9 @@ CORVEX_EXPORT double ascent(const QorPageFont& font);                         //
 CORVEX_EXPORT double descent(const QorPageFont& font);                        // mm
 CORVEX_EXPORT double lineHeight(const QorPageFont& font);                     // mm, the font's line spacing
 // The left ends of the words of a block spread over width from x (the
-// words are the text split at blanks, empty ones dropped); a single word
-// stands at x.
+// words are the text split at blanks, empty ones dropped). Blanks before the
+// first word and after the last keep their width; the gaps between words
+// take the rest. A single word stands after its leading blanks.
 CORVEX_EXPORT QList<std::pair<QString, double>> blockWords(const QorPageFont& font, const QString& text, double x,
                                                            double width);
 } // namespace QorPageMetrics
@@ -193,7 +194,8 @@ public:
   void printLeft(const QString& text, double x);
   void printCenter(const QString& text, double x);
   void printRight(const QString& text, double x);
-  // The words spread so the first starts at x and the last ends at x + width.
+  // The words spread so the first starts at x and the last ends at x + width;
+  // blanks before the first word or after the last keep their width there.
   void printBlock(const QString& text, double x, double width);
   // x back to the left margin, y one line of the current font down; the tabs
   // start again from the first.

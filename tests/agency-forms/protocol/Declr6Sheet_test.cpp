@@ -1,6 +1,9 @@
 #include "ProtocolFixture.h"
+#include "QorPageRender.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace ProtocolFixture;
 
@@ -135,4 +138,75 @@ TEST(Declr6Sheet, ALineWithoutPaymentDateLeavesItsRowEmpty)
   EXPECT_EQ(textsAtY(shortLine, 108.2).size(), 8);
   ASSERT_EQ(textsEqual(shortLine, QStringLiteral("77")).size(), 1);
   EXPECT_DOUBLE_EQ(textsEqual(shortLine, QStringLiteral("77")).first().y, 60.5);
+}
+
+// The blank and the data line up: every data text stands on white paper of
+// the picture (no row line, box side or caption under it), and every caption
+// at the left of the picture stands on the line of the data it names.
+// HARVANE_SAMPLE_PDF_DIR keeps the sheet's PDF there to look at.
+TEST(Declr6Sheet, DataOnWhitePaperAndCaptionsOnTheLinesOfTheirData)
+{
+  const QorPageData page = sheet({kEmployer, group(QStringLiteral("1"), QStringLiteral("3")),
+                                  group(QStringLiteral("2"), QStringLiteral("11")),
+                                  group(QStringLiteral("3"), QStringLiteral("12")),
+                                  group(QStringLiteral("4"), QStringLiteral("1"))});
+  QImage blank;
+  QRectF rect;
+  for (const QorPageOp& op : page.ops) {
+    if (op.kind == QorPageOp::Kind::Image) {
+      blank = op.image.convertToFormat(QImage::Format_Grayscale8);
+      rect = op.rect;
+    }
+  }
+  ASSERT_FALSE(blank.isNull());
+  if (qEnvironmentVariableIsSet("HARVANE_SAMPLE_PDF_DIR")) {
+    QorPageDocument document;
+    document.pages << page;
+    QorWritePdf(document, qEnvironmentVariable("HARVANE_SAMPLE_PDF_DIR") + QStringLiteral("/declr6.pdf"));
+  }
+  const auto px = [&](double x) { return qRound((x - rect.left()) * blank.width() / rect.width()); };
+  const auto py = [&](double y) { return qRound((y - rect.top()) * blank.height() / rect.height()); };
+  const auto dark = [&](int x, int y) { return qGray(blank.pixel(x, y)) < 128; };
+
+  // The band of a text line: from the top of its digits to just above its baseline.
+  std::set<double> baselines;
+  for (const QorPageOp& op : page.texts()) {
+    if (op.y < rect.top())
+      continue; // the heading above the picture
+    baselines.insert(op.y);
+    int ink = 0;
+    for (int x = px(op.left + 0.3); x <= px(op.left + op.advance - 0.3); ++x) {
+      for (int y = py(op.y - 2.4); y <= py(op.y - 0.2); ++y)
+        ink += dark(x, y);
+    }
+    EXPECT_EQ(ink, 0) << "under \"" << op.text.toStdString() << "\" at " << op.left << ", " << op.y;
+  }
+  ASSERT_EQ(baselines.size(), 14u);
+
+  // The captions left of the first group column (59.4 mm): bands of ink rows,
+  // the full-width row lines left out; each band's middle is the middle of
+  // a data line's digits.
+  const int from = px(21);
+  const int to = px(58);
+  QList<std::pair<int, int>> bands;
+  for (int y = 0; y < blank.height(); ++y) {
+    int ink = 0;
+    for (int x = from; x <= to; ++x)
+      ink += dark(x, y);
+    const bool caption = ink > 0 && ink < (to - from) * 6 / 10;
+    if (!caption)
+      continue;
+    if (!bands.isEmpty() && bands.last().second == y - 1)
+      bands.last().second = y;
+    else
+      bands << std::pair{y, y};
+  }
+  EXPECT_GE(bands.size(), 13) << "a caption for the employer's lines and for each row of the groups";
+  for (const auto& [top, bottom] : bands) {
+    const double middle = rect.top() + (top + bottom) / 2.0 * rect.height() / blank.height();
+    double nearest = 1000;
+    for (const double b : baselines)
+      nearest = std::min(nearest, qAbs(middle - (b - 1.3)));
+    EXPECT_LT(nearest, 1.0) << "caption at " << middle << " mm";
+  }
 }

@@ -365,6 +365,39 @@ TEST_F(PrintJob, WorkDayTableFillsRowsFromTheSiblings)
   }
 }
 
+// The header's three lines stand inside its boxes; the first row starts
+// where the header ends, its top line below the header's third line.
+TEST_F(PrintJob, WorkDayTableRowsStartBelowTheHeadersThirdLine)
+{
+  for (const int layout : {0, 1, 2}) {
+    SCOPED_TRACE(layout);
+    TQuillonPrint job(QString{});
+    job.canvas().setY(100);
+    job.PrintWorkDayTable(nullptr, layout);
+    const QorPageData& page = job.canvas().page();
+    const int columns = layout == 0 ? 7 : layout == 1 ? 6 : 5;
+    const QList<QorPageOp> boxes = page.boxes();
+    ASSERT_GT(boxes.size(), 3 * columns);
+    double headerBottom = 0;
+    for (int i = 0; i < 3 * columns; ++i)
+      headerBottom = std::max(headerBottom, boxes[i].rect.bottom());
+    double rowsTop = 1000;
+    for (int i = 3 * columns; i < boxes.size(); ++i)
+      rowsTop = std::min(rowsTop, boxes[i].rect.top());
+    EXPECT_GE(rowsTop, headerBottom - 1e-6);
+    EXPECT_LE(rowsTop - headerBottom, 0.25) << "the rows touch the header";
+    for (const QorPageOp& text : page.texts()) {
+      if (text.font.size == 7)
+        EXPECT_LE(text.y + QorPageMetrics::descent(text.font), headerBottom + 1e-6) << text.text.toStdString();
+    }
+    const QorPageOp third = onlyText(page, QStringLiteral("чително"));
+    EXPECT_LT(third.y, rowsTop);
+    // The eight rows one line of 10 pt each.
+    QorPageFont rowFont;
+    EXPECT_NEAR(boxes.last().rect.bottom() - rowsTop, 8 * QorPageMetrics::lineHeight(rowFont), 1e-6);
+  }
+}
+
 using CoverList12 = ClockPinned;
 
 TEST_F(CoverList12, DocumentCarriesDateAndCounts)

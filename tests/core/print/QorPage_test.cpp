@@ -104,6 +104,62 @@ TEST(QorPage, BlockIsSpreadOverItsWidthAndRecordedWidthMatchesTheRendering)
   EXPECT_NEAR(PdfProbe::ptToMm(vh.xMin), 40, 0.3);
 }
 
+// A piece spread over a width that ends (or starts) with blanks keeps them:
+// the text printed after the block does not run into its last word.
+TEST(QorPage, BlankAtTheEndsOfASpreadPieceKeepsItsWidth)
+{
+  QorPageFont font;
+  font.size = 12;
+  const double blank = QorPageMetrics::textWidth(font, QStringLiteral(" "));
+  ASSERT_GT(blank, 0.5);
+  const struct {
+    const char* text;
+    int leading;
+    int trailing;
+  } cases[] = {{"Към деня на настъпване на бременността и раждането лицето  ", 0, 2},
+               {"на ", 0, 1},
+               {"Подписаният ", 0, 1},
+               {" в качеството на ", 1, 1},
+               {"без интервал накрая", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    QorPageCanvas canvas;
+    canvas.setFont(font);
+    canvas.setY(40);
+    canvas.printBlock(text, 25, 130);
+    canvas.print(QStringLiteral("има/няма"));
+    const QList<QorPageOp> ops = canvas.page().texts();
+    ASSERT_EQ(ops.size(), 2);
+    const QorPageOp& block = ops.first();
+    const QList<std::pair<QString, double>> words =
+        QorPageMetrics::blockWords(block.font, block.text, block.x, block.width);
+    ASSERT_FALSE(words.isEmpty());
+    EXPECT_NEAR(words.first().second, 25 + c.leading * blank, 1e-6);
+    const double lastEnd = words.last().second + QorPageMetrics::textWidth(font, words.last().first);
+    // The last word ends its blanks before the block's end, where the next text starts.
+    if (words.size() > 1 || c.trailing == 0) {
+      EXPECT_NEAR(lastEnd, 155 - c.trailing * blank, 1e-6);
+    } else {
+      EXPECT_LE(lastEnd + blank, 155 + 1e-6);
+    }
+    EXPECT_NEAR(ops.last().left, 155, 1e-9);
+  }
+
+  // What a reader of the PDF sees: "лицето" and "има/няма" stay two words.
+  QorPageCanvas canvas;
+  canvas.setFont(font);
+  canvas.setY(40);
+  canvas.printBlock(QStringLiteral("Към деня на настъпване на бременността и раждането лицето  "), 25, 130);
+  canvas.print(QStringLiteral("има/няма"));
+  QStringList texts;
+  for (const PdfProbe::Word& w : PdfProbe::words(pdfOf(canvas.document()))) {
+    texts << w.text;
+  }
+  EXPECT_TRUE(texts.contains(QStringLiteral("лицето"))) << texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("има/няма"))) << texts.join(QLatin1Char('|')).toStdString();
+}
+
 TEST(QorPage, TabsDrawBoxedAndShadedCellsSideBySide)
 {
   QorPageCanvas canvas;
