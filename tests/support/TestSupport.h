@@ -7,6 +7,7 @@
 // turns every Qt warning into a test failure unless a test declares it
 // expects warnings with QtWarningsAllowed.
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,10 @@ public:
 private:
   bool previous_;
 };
+
+// A PostgreSQL connection named connectionName (not opened) set from
+// HARVANE_TEST_PGSQL, "host=<socket folder or host>;port=<n>;user=<name>;
+// dbname=<database>"; an invalid one when the variable is not set.
+QSqlDatabase addPostgresTestDatabase(const QString& connectionName);
 
 } // namespace TestSupport

@@ -19,22 +19,9 @@ protected:
   {
     const bool postgres = QLatin1String(GetParam()) == QLatin1String("PostgreSQL");
     if (postgres) {
-      const QString options = qEnvironmentVariable("HARVANE_TEST_PGSQL");
-      if (options.isEmpty())
+      db_ = TestSupport::addPostgresTestDatabase(QStringLiteral("storeformdb"));
+      if (!db_.isValid())
         GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
-      db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("storeformdb"));
-      for (const QString& part : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
-        const QString value = part.section(QLatin1Char('='), 1).trimmed();
-        if (key == QLatin1String("host"))
-          db_.setHostName(value);
-        else if (key == QLatin1String("port"))
-          db_.setPort(value.toInt());
-        else if (key == QLatin1String("user"))
-          db_.setUserName(value);
-        else if (key == QLatin1String("dbname"))
-          db_.setDatabaseName(value);
-      }
     } else {
       db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("storeformdb"));
       db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
