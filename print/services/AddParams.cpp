@@ -1,8 +1,19 @@
 #include "AddParams.h"
 
 #include "DataSet.h"
+#include "DateFormU.h"
+#include "ExportFuncWrappers.h"
+#include "GlobalDBU.h"
+#include "GlobalDBUFields.h"
+#include "GlobalUFiles.h"
+#include "GlobalUFormat.h"
+#include "GlobalVariablesU.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "SqlDataSet.h"
+
+#include <QApplication>
 
 #include <map>
 
@@ -57,6 +68,74 @@ Field* addParamField(DataSet& dataSet, const TAddParam& p)
   if (f)
     f->setDisplayLabel(p.name.isEmpty() ? DefaultAddParamLabel() : p.name);
   return f;
+}
+
+const QString kDateFormat = QStringLiteral("dd.mm.yyyy");
+const QString kTimeFormat = QStringLiteral("hh:nn:ss");
+
+// The start of a date or time dialog: the value as a date-time (a text in the
+// host's formats), else now with the seconds 0 (today at midnight for a date).
+QDateTime startValue(const QVariant& value, int type)
+{
+  QDateTime start;
+  if (value.metaType().id() == QMetaType::QDateTime)
+    start = value.toDateTime();
+  else if (value.metaType().id() == QMetaType::QDate)
+    start = value.toDate().startOfDay();
+  else if (value.metaType().id() == QMetaType::QTime)
+    start = QDateTime(DateTimeDayZero(), value.toTime());
+  else {
+    const QString text = value.toString().trimmed();
+    const QDateTime both = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+      time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    if (both.isValid())
+      start = both;
+    else if (date.isValid())
+      start = date.startOfDay();
+    else if (time.isValid())
+      start = QDateTime(DateTimeDayZero(), time);
+  }
+  if (start.isValid())
+    return start;
+  const QTime now = QTime::currentTime();
+  const QTime minutes(now.hour(), now.minute());
+  switch (type) {
+  case 3:
+    return QDate::currentDate().startOfDay();
+  case 4:
+    return QDateTime(DateTimeDayZero(), minutes);
+  default:
+    return QDateTime(QDate::currentDate(), minutes);
+  }
+}
+
+// The element chooser of the nomenclatures (kind 0 standard, 1 user
+// nomenclature, 2 user structure) and the generated name of the chosen
+// element come from the common-nomenclatures framework, which this program
+// does not carry yet: no element can be chosen, the value stays.
+bool chooseNomenclatureElement(int /*kind*/, int /*nomID*/, const QString& /*parameters*/, QString& /*name*/)
+{
+  return false;
+}
+
+// Operators by name from the main connection in the common chooser.
+bool chooseOperator(QVariant& value)
+{
+  std::unique_ptr<SqlDataSet> operators =
+      CreateAdoDataSetByCommand(MainAdoConnection, QStringLiteral("SELECT ID, Name FROM Operators"));
+  HideField(operators.get(), QStringLiteral("ID"));
+  ApplyFieldSettings(operators.get(), QStringLiteral("Name"), QStringLiteral("Оператор"), QString());
+  int id = 0;
+  if (!CommonNomOneChoice(id, QStringLiteral("ReadOnly=True"), QStringLiteral("Избор на оператор"), 209,
+                          operators.get()))
+    return false;
+  if (!operators->locate(QStringLiteral("ID"), id))
+    return false;
+  value = operators->fieldByName(QStringLiteral("Name"))->asString();
+  return true;
 }
 
 } // namespace Internal::AddParamsImpl
@@ -177,4 +256,67 @@ void PrepareAddParamFields(DataSet* dataSet, const QString& text)
     }
   }
   dataSet->post();
+}
+
+bool ChooseAddParamValue(int type, int nomID, int filterID, QVariant& value)
+{
+  using namespace Internal::AddParamsImpl;
+  switch (type) {
+  case 3:
+  case 4:
+  case 5: {
+    QDateTime chosen = startValue(value, type);
+    if (type == 3) {
+      if (!GetDate(chosen))
+        return false;
+      value = FormatDateTime(kDateFormat, chosen.date());
+    } else if (type == 4) {
+      if (!GetTime(chosen, QStringLiteral("Избор на час")))
+        return false;
+      value = FormatDateTime(kTimeFormat, chosen);
+    } else {
+      if (!GetDateAndTime(chosen, QStringLiteral("Избор на дата и час")))
+        return false;
+      value = FormatDateTime(kDateFormat + u' ' + kTimeFormat, chosen);
+    }
+    return true;
+  }
+  case 7:
+  case 8:
+  case 9: {
+    const QString parameters = filterID > 0 ? QStringLiteral("GroupFilterID=") + QString::number(filterID) : QString();
+    QString name;
+    if (!chooseNomenclatureElement(type - 7, nomID, parameters, name))
+      return false;
+    value = name;
+    return true;
+  }
+  case 10: {
+    int contractID = 0;
+    QString text;
+    if (!ExpOneChoiceDogs(contractID, text))
+      return false;
+    value = text;
+    return true;
+  }
+  case 11: {
+    QString folder;
+    if (!SelectDirectoryEx(QApplication::activeWindow(), folder, QStringLiteral("Избор на директория"), QString()))
+      return false;
+    value = folder;
+    return true;
+  }
+  case 12: {
+    TQorOpenDialog dialog(QApplication::activeWindow());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return false;
+    value = dialog.selectedFiles().first();
+    return true;
+  }
+  case 13:
+    return chooseOperator(value);
+  default:
+    return false;
+  }
 }
