@@ -9,6 +9,7 @@
 #include "GlobalUFiles.h"
 #include "GlobalUXml.h"
 #include "GlobalVariablesU.h"
+#include "HostLayerU.h"
 #include "MemDataSet.h"
 #include "QorDBGrid.h"
 #include "QorDBNavigator.h"
@@ -300,6 +301,11 @@ void ChooseFieldsOrParams(DataSet* dataSet, int kind, QWidget* target, const QSt
 
 void InsertGetWPForBlankCall(QWidget* target)
 {
+  // The work places come from the host's procedure; without it the host
+  // layer's "Could not find stored procedure" error is raised.
+  const QString procedure = QStringLiteral("HRSelWPForBlank");
+  if (!FindStoredProcedure(procedure))
+    ExecuteStoredProcedureAll(PackAdoConnection, procedure, {QVariant()});
   std::unique_ptr<SqlDataSet> places = CreatePackAdoDataSetByCommand(QStringLiteral("EXEC HRSelWPForBlank NULL"));
   HideField(places.get(), QStringLiteral("ID"));
   HideField(places.get(), QStringLiteral("ID__HR_WorkPlaces"));

@@ -80,6 +80,8 @@ LUMENO_EXPORT void ChooseFieldsOrParams(DataSet* dataSet, int kind, QWidget* tar
 
 // Lets the user choose a work place ("EXEC HRSelWPForBlank NULL" on the
 // packet connection, in the common chooser) and inserts its call into target.
+// Without the host's procedure HRSelWPForBlank the host layer's error is
+// raised and nothing is inserted.
 LUMENO_EXPORT void InsertGetWPForBlankCall(QWidget* target);
 
 // Appends the variables' items to menu (VariableMenuItems); a click runs

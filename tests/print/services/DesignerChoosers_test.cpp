@@ -2,6 +2,8 @@
 #include "DesignerChoosers.h"
 #include "DSetChFieldsU.h"
 #include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "QorException.h"
 #include "MemDataSet.h"
 #include "QorDBGrid.h"
 #include "QorListView.h"
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -241,6 +244,28 @@ TEST(GetVariableNameForMenuItem, FixedNamesDialogsAndAbsentChoosers)
   ScriptedAnswers::push(mrOk); // the binder tells that the chooser's module is missing
   EXPECT_TRUE(GetVariableNameForMenuItem(nullptr, 16).isEmpty());
   ScriptedAnswers::clear();
+}
+
+TEST(InsertGetWPForBlankCall, WithoutTheHostsProcedureRaisesAndInsertsNothing)
+{
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("workplaces"));
+  db.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
+  ASSERT_TRUE(db.open());
+  const QSqlDatabase previous = PackAdoConnection;
+  PackAdoConnection = db;
+  QLineEdit edit(QStringLiteral("остава"));
+  QString message;
+  try {
+    InsertGetWPForBlankCall(&edit);
+  } catch (const EQorException& e) {
+    message = e.message();
+  }
+  PackAdoConnection = previous;
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("workplaces"));
+  EXPECT_TRUE(message.contains(QStringLiteral("Could not find stored procedure 'HRSelWPForBlank'"))) << message.toStdString();
+  EXPECT_EQ(edit.text(), QStringLiteral("остава"));
 }
 
 } // namespace DesignerChoosersTest
