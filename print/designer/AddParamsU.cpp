@@ -222,7 +222,7 @@ TAddParams::TAddParams(QWidget* owner) : QDialog(owner), source_(std::make_uniqu
 {
   setObjectName(QStringLiteral("AddParams"));
   setWindowTitle(QStringLiteral("Допълнителни параметри"));
-  resize(760, 380);
+  resize(900, 380);
   grid = new TQorDBGrid(this);
   grid->setObjectName(QStringLiteral("grid"));
   grid->BooleanCheckBoxes = true;
