@@ -48,12 +48,17 @@ QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList&
   // The connection's errors are this operation's only.
   ClearPendingDbErrors(db);
   QSqlQuery q(db);
-  bool ok = db.isOpen() && q.prepare(sql);
-  if (ok) {
+  bool ok = db.isOpen();
+  if (ok && values.isEmpty()) {
+    // Run as it stands: PostgreSQL cannot prepare statements such as CREATE TABLE.
+    ok = q.exec(sql);
+  } else if (ok && q.prepare(sql)) {
     for (const QVariant& v : values) {
       q.addBindValue(v);
     }
     ok = q.exec();
+  } else {
+    ok = false;
   }
   if (!ok) {
     RaiseSqlError(db, q, sql, values);

@@ -29,7 +29,8 @@
 #include <functional>
 #include <memory>
 
-// Prepares and runs sql with the values bound in order; raises EQorSqlError
+// Prepares and runs sql with the values bound in order (without values it is
+// run as it stands, so PostgreSQL takes DDL too); raises EQorSqlError
 // (and records it as the pending error) on failure. The connection's earlier
 // pending errors are cleared first.
 CORVEX_EXPORT QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
