@@ -1,4 +1,5 @@
 #include "SetTextTemplatesU.h"
+#include "TemplateDialogParts.h"
 
 #include "DataFieldLink.h"
 #include "GlobalUMessages.h"
@@ -173,12 +174,7 @@ TSetTextTemplates::TSetTextTemplates(QWidget* owner) : QDialog(owner), dsMaster(
   splMain->addWidget(splTop);
   splMain->addWidget(splBottom);
 
-  btnOK = new QPushButton(QStringLiteral("Промени"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  TemplateDialogParts::NewOkCancelButtons(this, btnOK, btnCancel, QStringLiteral("Промени"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnOK);

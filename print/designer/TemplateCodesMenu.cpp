@@ -1,12 +1,18 @@
 #include "TemplateCodesMenu.h"
 
+#include "DesignerChoosers.h"
+#include "LumenoModule.h"
+
 #include <QLineEdit>
 #include <QMenu>
 
 namespace Internal::TemplateCodesMenuImpl {
+// The designer's field and parameter chooser unless replaced.
 TTemplateCodesChooser& chooser()
 {
-  static TTemplateCodesChooser c;
+  static TTemplateCodesChooser c = [](DataSet* ds, int kind, const QString& categories, QLineEdit* target) {
+    ChooseFieldsOrParams(ds, kind, target, categories);
+  };
   return c;
 }
 } // namespace Internal::TemplateCodesMenuImpl
@@ -36,6 +42,11 @@ QMenu* AttachTemplateCodesMenu(QLineEdit* edit, DataSet* master, DataSet* params
   if (withVariables) {
     QMenu* variables = menu->addMenu(QStringLiteral("Променливи"));
     variables->setObjectName(QStringLiteral("NVariables"));
+    FillVariablesMenu(variables, LumenoHaveConnection(), [edit](int tag) {
+      const QString name = GetVariableNameForMenuItem(edit, tag);
+      if (!name.isEmpty())
+        InsertTextAtCaret(edit, QStringLiteral("V.") + name + QStringLiteral(".V"));
+    });
   }
   edit->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(edit, &QWidget::customContextMenuRequested, menu,

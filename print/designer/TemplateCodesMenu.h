@@ -3,8 +3,9 @@
 // of the master data set's fields, kind 0) and "Параметри" (of the
 // parameter data set, kind 1), and in the larger dialogs a "Променливи"
 // submenu. The chosen codes are inserted at the caret of the edit the menu
-// was opened on, by the designer's chooser set with SetTemplateCodesChooser;
-// without one the items do nothing.
+// was opened on, by the designer's chooser (ChooseFieldsOrParams unless
+// replaced with SetTemplateCodesChooser; an empty one makes the items do
+// nothing). A chosen variable is inserted as "V.<name>.V".
 
 #include "lumeno_global.h"
 

@@ -59,6 +59,16 @@ QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& c
   return row;
 }
 
+void NewOkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, const QString& okText)
+{
+  ok = new QPushButton(okText, dialog);
+  ok->setObjectName(QStringLiteral("btnOK"));
+  cancel = new QPushButton(QStringLiteral("Отказ"), dialog);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
 void KeepFormState(QDialog* dialog)
 {
   auto* store = new TStoreForm(dialog);

@@ -17,4 +17,7 @@ QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& c
 // is first shown, saved when it closes. The controls' values are the
 // caller's and are not kept.
 void KeepFormState(QDialog* dialog);
+// The buttons btnOK (with okText, accepts) and btnCancel "Отказ" (rejects),
+// for the caller to place.
+void NewOkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, const QString& okText);
 } // namespace TemplateDialogParts

@@ -155,6 +155,7 @@ void CreateHostTables(const QSqlDatabase& db)
   }
   CreateGridHostTables(db);
   CreateHostRightsAndMetadataTables(db);
+  CreatePrintDesignerHostTables(db);
   // A lock names the computer of its process (tables made before lack it).
   if (IsPostgres(db)) {
     RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN IF NOT EXISTS ComputerName VARCHAR(255)"));
@@ -441,4 +442,23 @@ void TQorStoredProcDataSet::bindSelect(QSqlQuery& query) const
 {
   for (qsizetype i = 0; i < query_.values.size(); ++i)
     query.bindValue(int(i), query_.values.at(i));
+}
+
+// --- Tables read by the print designer
+
+void CreatePrintDesignerHostTables(const QSqlDatabase& db)
+{
+  const QString blob = IsPostgres(db) ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+  const QStringList ddl = {
+      QStringLiteral("CREATE TABLE IF NOT EXISTS N_UserNom (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS N_UserStr (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS N_StandartNom (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Operators (ID INTEGER PRIMARY KEY, Name VARCHAR(255), Picture %1)")
+          .arg(blob),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Variables (ID INTEGER PRIMARY KEY, Name VARCHAR(255), "
+                     "Value TEXT)"),
+  };
+  for (const QString& sql : ddl) {
+    RunSql(db, sql);
+  }
 }

@@ -101,6 +101,12 @@ CORVEX_EXPORT void ConfigureConnection(const QSqlDatabase& db);
 // Creates the host tables that do not exist yet (raises EQorSqlError).
 CORVEX_EXPORT void CreateHostTables(const QSqlDatabase& db);
 
+// The tables the print designer reads, created empty: N_UserNom and
+// N_UserStr (ID, Name: user nomenclatures and structures), N_StandartNom
+// (ID, Name) when no other part made it, Operators (ID, Name, Picture) and
+// Zorv_Variables (ID, Name, Value: the nomenclature variables).
+CORVEX_EXPORT void CreatePrintDesignerHostTables(const QSqlDatabase& db);
+
 // The host's stored procedures.
 // "ZorvLogAdd": positions 1..9 of a log entry; "ZorvLogAddMain": 1..10.
 CORVEX_EXPORT int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions);

@@ -1,3 +1,4 @@
+#include "DesignerChoosers.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "PrintCyrToLatinU.h"
@@ -10,6 +11,7 @@
 #include "SetXMLTransfU.h"
 #include "TemplateCodesMenu.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -201,6 +204,48 @@ TEST_F(Dialogs, CodesMenuRunsTheChooserOverTheDialogsDataSets)
   SetTemplateCodesChooser(previous);
   EXPECT_EQ(seen, (QStringList{S("master 0 <FieldCategories/> eOldFormat"), S("params 1 <FieldCategories/> eOldFormat")}));
   EXPECT_EQ(date.eOldFormat->text(), S("F.Sum.FP.Year.P"));
+}
+
+TEST_F(Dialogs, CodesMenuOpensTheFieldChooserByDefault)
+{
+  TPrintFormatDate date(nullptr, &master, &params, QString());
+  QMenu* menu = date.eOldFormat->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  QString caption;
+  QTimer::singleShot(0, [&caption] {
+    auto* chooser = dynamic_cast<TChoiceFieldsOrParams*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    caption = chooser->windowTitle();
+    chooser->mem->setRecNo(2);
+    chooser->btnOK->click();
+  });
+  menu->actions().at(0)->trigger();
+  EXPECT_EQ(caption, S("Избор на полета"));
+  EXPECT_EQ(date.eOldFormat->text(), S("F.Name.F"));
+}
+
+TEST_F(Dialogs, VariablesSubmenuInsertsTheChosenVariable)
+{
+  TSetXMLTransf dialog(nullptr, &master, &params);
+  QMenu* variables = dialog.findChild<QMenu*>(S("NVariables"));
+  ASSERT_NE(variables, nullptr);
+  QLineEdit* edit = qobject_cast<QLineEdit*>(variables->parent()->parent());
+  ASSERT_NE(edit, nullptr);
+  edit->setText(S("стр. "));
+  QAction* pageCount = nullptr;
+  QAction* userVariable = nullptr;
+  for (QAction* a : variables->actions()) {
+    if (a->text() == S("Брой страници"))
+      pageCount = a;
+    if (a->text() == S("Потребителски променливи"))
+      userVariable = a;
+  }
+  ASSERT_NE(pageCount, nullptr);
+  ASSERT_NE(userVariable, nullptr);
+  pageCount->trigger();
+  EXPECT_EQ(edit->text(), S("стр. V.PageCount.V"));
+  userVariable->trigger(); // no user-variable dialog: no name, nothing inserted
+  EXPECT_EQ(edit->text(), S("стр. V.PageCount.V"));
 }
 
 TEST_F(Dialogs, WebServiceKindSwitchesTheUserPasswordAndHeaders)

@@ -1,0 +1,94 @@
+#include "AddParams.h"
+#include "DateFormU.h"
+#include "GlobalUMessages.h"
+#include "QStringPrint.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace ChooseAddParamValueTest {
+
+// Answers the next date dialog: records its caption and start, sets the
+// day and time and confirms (or cancels).
+struct DateAnswer {
+  DateAnswer(QDate d, QTime t, bool c = true) : date(d), time(t), confirm(c) {}
+  QDate date;
+  QTime time;
+  bool confirm = true;
+  QString caption;
+  QDateTime start;
+  void arm()
+  {
+    QTimer::singleShot(0, [this] {
+      auto* form = qobject_cast<TDateForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      caption = form->windowTitle();
+      start = form->GetDate();
+      form->MC->setSelectedDate(date);
+      form->dtpTime->setTime(time);
+      confirm ? form->btnOKClick() : form->btnCancelClick();
+    });
+  }
+};
+
+TEST(ChooseAddParamValue, TypesWithoutChooserLeaveTheValue)
+{
+  for (int type : {0, 1, 2, 6, 14, -3}) {
+    QVariant value = QStringLiteral("12");
+    EXPECT_FALSE(ChooseAddParamValue(type, 0, 0, value)) << type;
+    EXPECT_EQ(value.toString(), QStringLiteral("12"));
+  }
+}
+
+TEST(ChooseAddParamValue, DateTimeAndBothAsTextsInTheHostsFormats)
+{
+  struct Case {
+    int type;
+    QString start;
+    QString caption;
+    QDateTime expectedStart;
+    QString result;
+  };
+  const Case cases[] = {
+      {3, QStringLiteral("01.02.2024"), QStringLiteral("Избор на дата"), QDateTime(QDate(2024, 2, 1), QTime(0, 0)),
+       QStringLiteral("05.11.2025")},
+      {4, QStringLiteral("08:15:00"), QStringLiteral("Избор на час"), QDateTime(DateTimeDayZero(), QTime(8, 15)),
+       QStringLiteral("09:30:05")},
+      {5, QStringLiteral("01.02.2024 08:15:00"), QStringLiteral("Избор на дата и час"),
+       QDateTime(QDate(2024, 2, 1), QTime(8, 15)), QStringLiteral("05.11.2025 09:30:05")},
+  };
+  for (const Case& c : cases) {
+    DateAnswer answer{QDate(2025, 11, 5), QTime(9, 30, 5)};
+    answer.arm();
+    QVariant value = c.start;
+    ASSERT_TRUE(ChooseAddParamValue(c.type, 0, 0, value)) << c.type;
+    EXPECT_EQ(value.toString(), c.result);
+    EXPECT_EQ(answer.caption, c.caption);
+    EXPECT_EQ(answer.start, c.expectedStart) << c.type;
+  }
+}
+
+TEST(ChooseAddParamValue, CancelledDialogOrAbsentChooserLeavesTheValue)
+{
+  DateAnswer answer{QDate(2025, 11, 5), QTime(9, 30), false};
+  answer.arm();
+  QVariant value = QStringLiteral("не е дата");
+  EXPECT_FALSE(ChooseAddParamValue(3, 0, 0, value));
+  EXPECT_EQ(value.toString(), QStringLiteral("не е дата"));
+  EXPECT_EQ(answer.start.date(), QDate::currentDate()) << "a text that is no date starts at today";
+  for (int type : {7, 8, 9, 10}) {
+    // The binder tells that the contracts' module is missing.
+    if (type == 10)
+      ScriptedAnswers::push(mrOk);
+    value = QStringLiteral("стар");
+    EXPECT_FALSE(ChooseAddParamValue(type, 3, 2, value)) << "no chooser module in the test: " << type;
+    EXPECT_EQ(value.toString(), QStringLiteral("стар"));
+  }
+  ScriptedAnswers::clear();
+}
+
+} // namespace ChooseAddParamValueTest

@@ -1,0 +1,271 @@
+#include "DataSource.h"
+#include "DesignerChoosers.h"
+#include "DSetChFieldsU.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "QorException.h"
+#include "MemDataSet.h"
+#include "QorDBGrid.h"
+#include "QorListView.h"
+#include "QStringPrint.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+namespace DesignerChoosersTest {
+
+// Sum "Обща сума" (float) and Qty "Брой" (integer), then Day (date).
+void addFields(MemDataSet& ds)
+{
+  ds.addField(QStringLiteral("Sum"), FieldType::Float)->setDisplayLabel(QStringLiteral("Обща сума"));
+  ds.addField(QStringLiteral("Qty"), FieldType::Integer)->setDisplayLabel(QStringLiteral("Брой"));
+  ds.addField(QStringLiteral("Day"), FieldType::Date)->setDisplayLabel(QStringLiteral("Ден"));
+}
+
+// Runs on the chooser once it is shown: the test's steps, then OK or Cancel.
+void onChooser(std::function<void(TChoiceFieldsOrParams&)> steps, bool choose)
+{
+  QTimer::singleShot(0, [steps, choose] {
+    auto* chooser = dynamic_cast<TChoiceFieldsOrParams*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    steps(*chooser);
+    (choose ? chooser->btnOK : chooser->btnCancel)->click();
+  });
+}
+
+void markRows(TChoiceFieldsOrParams& chooser, std::initializer_list<int> recNos)
+{
+  for (int recNo : recNos) {
+    chooser.mem->setRecNo(recNo);
+    chooser.grid->SelectedRows()->append(chooser.mem->bookmark());
+  }
+  chooser.mem->first();
+}
+
+TEST(InsertTextAtCaret, ByTheTargetsClass)
+{
+  QPlainTextEdit memo;
+  memo.setPlainText(QStringLiteral("ab XX cd"));
+  QTextCursor c = memo.textCursor();
+  c.setPosition(3);
+  c.setPosition(5, QTextCursor::KeepAnchor);
+  memo.setTextCursor(c);
+  EXPECT_TRUE(InsertTextAtCaret(&memo, QStringLiteral("F.A.F")));
+  EXPECT_EQ(memo.toPlainText(), QStringLiteral("ab F.A.F cd"));
+
+  QLineEdit edit(QStringLiteral("ab XX cd"));
+  edit.setSelection(3, 2);
+  EXPECT_TRUE(InsertTextAtCaret(&edit, QStringLiteral("P.B.P")));
+  EXPECT_EQ(edit.text(), QStringLiteral("ab P.B.P cd"));
+  EXPECT_EQ(edit.cursorPosition(), 8);
+
+  QLabel label(QStringLiteral("x"));
+  EXPECT_FALSE(InsertTextAtCaret(&label, QStringLiteral("F.A.F")));
+  EXPECT_EQ(label.text(), QStringLiteral("x"));
+}
+
+TEST(InsertTextAtCaret, GridWithAndWithoutOpenCellEditor)
+{
+  MemDataSet ds;
+  ds.addField(QStringLiteral("Text"), FieldType::WideString, 100);
+  ds.open();
+  ds.append();
+  ds.fieldByName(QStringLiteral("Text"))->setAsString(QStringLiteral("старо"));
+  ds.post();
+  DataSource source(&ds);
+  TQorDBGrid grid;
+  grid.SetDataSource(&source);
+  grid.show();
+  grid.SetSelectedColumn(0);
+  EXPECT_TRUE(InsertTextAtCaret(&grid, QStringLiteral("V.X.V")));
+  EXPECT_EQ(ds.state(), DataSetState::Edit);
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("Text"))->asString(), QStringLiteral("V.X.V"));
+  ds.post();
+
+  grid.ShowEditor();
+  QLineEdit* editor = grid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("а б"));
+  editor->setCursorPosition(1);
+  EXPECT_TRUE(InsertTextAtCaret(&grid, QStringLiteral("F.Y.F")));
+  EXPECT_EQ(editor->text(), QStringLiteral("аF.Y.F б"));
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("Text"))->asString(), QStringLiteral("аF.Y.F б"));
+  grid.SetDataSource(nullptr);
+}
+
+TEST(ChooseFieldsOrParams, MarkedFieldsWithConstantNamesIntoAMemo)
+{
+  MemDataSet ds;
+  addFields(ds);
+  QPlainTextEdit memo;
+  memo.setPlainText(QStringLiteral("избор"));
+  memo.selectAll();
+  onChooser(
+      [](TChoiceFieldsOrParams& chooser) {
+        EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Избор на полета"));
+        chooser.cbKind->setCurrentIndex(1);
+        markRows(chooser, {1, 2});
+      },
+      true);
+  ChooseFieldsOrParams(&ds, 0, &memo, QString());
+  EXPECT_EQ(memo.toPlainText(), QStringLiteral("Обща сума F.Sum.F\nБрой F.Qty.F"));
+}
+
+TEST(ChooseFieldsOrParams, ParametersWithVariableNamesIntoAnEditAndCancelInsertsNothing)
+{
+  MemDataSet ds;
+  addFields(ds);
+  QLineEdit edit;
+  onChooser(
+      [](TChoiceFieldsOrParams& chooser) {
+        EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Избор на параметри"));
+        chooser.cbKind->setCurrentIndex(2);
+        markRows(chooser, {2, 1});
+      },
+      true);
+  ChooseFieldsOrParams(&ds, 1, &edit, QString());
+  EXPECT_EQ(edit.text(), QStringLiteral("PN.Sum.PN P.Sum.P PN.Qty.PN P.Qty.P"));
+  EXPECT_EQ(edit.cursorPosition(), edit.text().size());
+
+  onChooser([](TChoiceFieldsOrParams& chooser) { chooser.mem->setRecNo(3); }, true);
+  edit.clear();
+  ChooseFieldsOrParams(&ds, 0, &edit, QString());
+  EXPECT_EQ(edit.text(), QStringLiteral("F.Day.F")) << "without marks the current row";
+
+  onChooser([](TChoiceFieldsOrParams&) {}, false);
+  edit.setText(QStringLiteral("остава"));
+  ChooseFieldsOrParams(&ds, 0, &edit, QString());
+  EXPECT_EQ(edit.text(), QStringLiteral("остава"));
+}
+
+TEST(TChoiceFieldsOrParams, RowsTypesCategoriesAndTheDetailSwitch)
+{
+  MemDataSet ds;
+  addFields(ds);
+  TChoiceFieldsOrParams chooser(0);
+  chooser.FillFields(&ds, QStringLiteral("<Categories><Category Name=\"Суми\"><Sum Code=\"S1\"/></Category>"
+                                         "<Category Name=\"Всички\"><Sum Code=\"A1\"/><Qty Code=\"A2\"/>"
+                                         "</Category></Categories>"));
+  QStringList rows;
+  MemDataSet& mem = *chooser.mem;
+  for (mem.first(); !mem.eof(); mem.next()) {
+    QStringList values;
+    for (int i = 0; i < mem.fieldCount(); ++i)
+      values << mem.field(i)->asString();
+    rows << values.join(u'|');
+  }
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("0|Обща сума|F.Sum.F|FN.Sum.FN|Реално число|Суми|S1"),
+                               QStringLiteral("1|Брой|F.Qty.F|FN.Qty.FN|Цяло число|Всички|A2"),
+                               QStringLiteral("2|Ден|F.Day.F|FN.Day.FN|Дата||")}));
+  chooser.show();
+  EXPECT_EQ(chooser.LayoutCase(), 2);
+  EXPECT_EQ(chooser.grid->ColumnCount(), 1);
+  chooser.chbInfo->click();
+  EXPECT_EQ(chooser.LayoutCase(), 1);
+  EXPECT_EQ(chooser.grid->ColumnCount(), 6);
+  chooser.chbInfo->click();
+  EXPECT_EQ(chooser.grid->ColumnCount(), 1);
+  chooser.reject();
+
+  TChoiceFieldsOrParams params(1);
+  params.FillFields(&ds, QString());
+  params.show();
+  EXPECT_EQ(params.LayoutCase(), 4);
+  params.chbInfo->click();
+  EXPECT_EQ(params.LayoutCase(), 3);
+  EXPECT_EQ(params.grid->ColumnCount(), 4) << "no category columns for parameters";
+  params.reject();
+}
+
+TEST(FillVariablesMenu, ItemsRunTheHandlerWithTheirTag)
+{
+  QMenu menu;
+  QList<int> clicked;
+  FillVariablesMenu(&menu, true, [&clicked](int tag) { clicked << tag; });
+  QStringList shape;
+  for (QAction* a : menu.actions())
+    shape << (a->isSeparator() ? QStringLiteral("-") : a->data().toString());
+  EXPECT_EQ(shape.join(u' '), QStringLiteral("1 2 3 4 - 5 6 - 7 8 - 9 10 - 12 - 14 15 - 11 13 16"));
+  EXPECT_EQ(menu.actions().at(14)->text(), QStringLiteral("Папка на Velmira(i)"));
+  menu.actions().at(14)->trigger();
+  EXPECT_EQ(clicked, QList<int>{12});
+  QMenu without;
+  FillVariablesMenu(&without, false, {});
+  EXPECT_EQ(without.actions().size(), menu.actions().size() - 1);
+  EXPECT_EQ(without.actions().last()->text(), QStringLiteral("Системни променливи"));
+}
+
+TEST(GetVariableNameForMenuItem, FixedNamesDialogsAndAbsentChoosers)
+{
+  EXPECT_EQ(GetVariableNameForMenuItem(nullptr, 4), QStringLiteral("PageCount/2"));
+  EXPECT_EQ(GetVariableNameForMenuItem(nullptr, 15), QStringLiteral("PacketID"));
+  EXPECT_TRUE(GetVariableNameForMenuItem(nullptr, 11).isEmpty()) << "no user-variable dialog set";
+  TUserVariableDialog previous = SetUserVariableDialog([](QWidget*, QString& name) {
+    name = QStringLiteral("Ставка");
+    return true;
+  });
+  EXPECT_EQ(GetVariableNameForMenuItem(nullptr, 11), QStringLiteral("Ставка"));
+  SetUserVariableDialog([](QWidget*, QString& name) {
+    name = QStringLiteral("Отказана");
+    return false;
+  });
+  EXPECT_TRUE(GetVariableNameForMenuItem(nullptr, 11).isEmpty());
+  SetUserVariableDialog(previous);
+
+  qputenv("HARVANE_D2_VARIABLE", "1");
+  // The shared field chooser sizes and raises itself, which the offscreen
+  // platform reports.
+  const TestSupport::QtWarningsAllowed chooserWarnings;
+  QTimer::singleShot(0, [] {
+    auto* chooser = qobject_cast<TDSetChFields*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    const QList<QTreeWidgetItem*> found =
+        chooser->ListViewCh->findItems(QStringLiteral("HARVANE_D2_VARIABLE"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    chooser->ListViewCh->setCurrentItem(found.first());
+    found.first()->setSelected(true);
+    chooser->btnAdd->click();
+  });
+  EXPECT_EQ(GetVariableNameForMenuItem(nullptr, 13), QStringLiteral("SysVarHARVANE_D2_VARIABLE"));
+  qunsetenv("HARVANE_D2_VARIABLE");
+
+  ScriptedAnswers::push(mrOk); // the binder tells that the chooser's module is missing
+  EXPECT_TRUE(GetVariableNameForMenuItem(nullptr, 16).isEmpty());
+  ScriptedAnswers::clear();
+}
+
+TEST(InsertGetWPForBlankCall, WithoutTheHostsProcedureRaisesAndInsertsNothing)
+{
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("workplaces"));
+  db.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
+  ASSERT_TRUE(db.open());
+  const QSqlDatabase previous = PackAdoConnection;
+  PackAdoConnection = db;
+  QLineEdit edit(QStringLiteral("остава"));
+  QString message;
+  try {
+    InsertGetWPForBlankCall(&edit);
+  } catch (const EQorException& e) {
+    message = e.message();
+  }
+  PackAdoConnection = previous;
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("workplaces"));
+  EXPECT_TRUE(message.contains(QStringLiteral("Could not find stored procedure 'HRSelWPForBlank'"))) << message.toStdString();
+  EXPECT_EQ(edit.text(), QStringLiteral("остава"));
+}
+
+} // namespace DesignerChoosersTest
