@@ -361,20 +361,27 @@ void TQorDBGrid::PasteClipBoardToGrid()
     return;
   int rowErrors = 0, fieldErrors = 0;
   const Bookmark mark = ds->bookmark();
+  // The pieces of a line go onto the columns the user sees, in the order
+  // shown, from the selected one on; hidden columns take nothing.
+  std::vector<int> targets;
+  {
+    const QHeaderView* header = horizontalHeader();
+    for (int v = header->visualIndex(std::max(0, SelectedColumn())); v >= 0 && v < header->count(); ++v)
+      if (!isColumnHidden(header->logicalIndex(v)))
+        targets.push_back(header->logicalIndex(v));
+  }
   ds->disableControls();
-  const int startColumn = std::max(0, SelectedColumn());
   try {
     for (const QString& line : lines) {
       int lineErrors = 0;
       ds->insert();
-      int column = startColumn;
+      std::size_t target = 0;
       QString rest = line;
-      while (!rest.trimmed().isEmpty() && column < model_->columnCount()) {
+      while (!rest.trimmed().isEmpty() && target < targets.size()) {
         const int tab = rest.indexOf(QLatin1Char('\t'));
         const QString piece = tab < 0 ? rest : rest.left(tab);
         rest = tab < 0 ? QString() : rest.mid(tab + 1);
-        Field* f = model_->fieldAt(column);
-        ++column;
+        Field* f = model_->fieldAt(targets[target++]);
         if (!f)
           continue;
         try {

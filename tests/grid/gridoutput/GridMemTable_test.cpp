@@ -264,3 +264,36 @@ TEST(GridPaste, NoAnswerNoRows)
   EXPECT_EQ(seen.size(), 1);
   EXPECT_EQ(data.items.recordCount(), 1);
 }
+
+TEST(GridPaste, PiecesGoToTheShownColumnsInTheirShownOrderPassingHiddenOnes)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  struct Case {
+    const char* name;
+    bool moveAmountToTheEnd; // columns shown: ID Name Price Town Amount
+    double amount, price;
+  };
+  for (const Case& c : {Case{"shown order of the model", false, 2.5, 0.125}, Case{"Amount moved to the end", true, 7, 2.5}}) {
+    SCOPED_TRACE(c.name);
+    Items data(1);
+    GridWindow w(&data.items);
+    w.grid->SetColumns(itemColumns());
+    w.grid->setColumnHidden(w.grid->FindColumnByName(QStringLiteral("Qty")), true);
+    if (c.moveAmountToTheEnd) {
+      QHeaderView* h = w.grid->horizontalHeader();
+      h->moveSection(h->visualIndex(w.grid->FindColumnByName(QStringLiteral("Amount"))), h->count() - 1);
+    }
+    w.clickRow(1, Qt::NoModifier, w.grid->FindColumnByName(QStringLiteral("Name")));
+    QGuiApplication::clipboard()->setText(c.moveAmountToTheEnd ? QStringLiteral("нов\t2.5\tСофия\t7\n")
+                                                               : QStringLiteral("нов\t2.5\t0.125\tСофия\n"));
+    QStringList seen;
+    answerBoxes(&seen, {mrYes});
+    w.grid->PasteClipBoardToGrid();
+    EXPECT_EQ(seen.size(), 1);
+    ASSERT_TRUE(data.items.locate(QStringLiteral("Name"), QStringLiteral("нов")));
+    EXPECT_TRUE(data.items.fieldByName(QStringLiteral("Qty"))->isNull()) << "the hidden column gets nothing";
+    EXPECT_DOUBLE_EQ(data.items.fieldByName(QStringLiteral("Amount"))->asFloat(), c.amount);
+    EXPECT_DOUBLE_EQ(data.items.fieldByName(QStringLiteral("Price"))->asFloat(), c.price);
+    EXPECT_EQ(data.items.fieldByName(QStringLiteral("Town"))->asString(), QStringLiteral("София"));
+  }
+}
