@@ -4,6 +4,7 @@
 
 #include "DataSource.h"
 #include "ExportFuncU.h"
+#include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
 #include "QorDBGrid.h"
 
@@ -390,7 +391,8 @@ void TQorDBGrid::PasteClipBoardToGrid()
           } else if (f->kind == FieldKind::Data) {
             if (piece.isEmpty() && !isStringType(f->dataType()))
               continue;
-            f->setAsString(piece);
+            // A number as a spreadsheet copies it ("1 234,50").
+            f->setAsString(isNumericType(f->dataType()) ? TypedNumberText(piece) : piece);
           } else if (f->kind == FieldKind::Lookup) {
             // Located by the list's result field; its key goes to the key field.
             DataSet* list = f->lookupDataSet;

@@ -297,3 +297,50 @@ TEST(GridPaste, PiecesGoToTheShownColumnsInTheirShownOrderPassingHiddenOnes)
     EXPECT_EQ(data.items.fieldByName(QStringLiteral("Town"))->asString(), QStringLiteral("София"));
   }
 }
+
+TEST(GridPaste, NumbersAreReadAsABulgarianSpreadsheetCopiesThem)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  struct Case {
+    QString text;
+    bool read;
+    double value;
+  };
+  const Case cases[] = {
+      {QStringLiteral("1,5"), true, 1.5},
+      {QStringLiteral("1 234,50"), true, 1234.5},
+      {QStringLiteral("1\u00A0234,50"), true, 1234.5},
+      {QStringLiteral("-12\u202F345\u00A0678,25"), true, -12345678.25},
+      {QStringLiteral("1 234.5"), true, 1234.5},
+      {QStringLiteral("0.125"), true, 0.125},
+      {QStringLiteral(" 7 "), true, 7},
+      {QStringLiteral("1,2,3"), false, 0},
+      {QStringLiteral("1.234,5"), false, 0},
+      {QStringLiteral("12 34,5"), false, 0},
+      {QStringLiteral("1,5 лв."), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    Items data(1);
+    GridWindow w(&data.items);
+    w.grid->SetColumns(itemColumns());
+    w.clickRow(1, Qt::NoModifier, w.grid->FindColumnByName(QStringLiteral("Name")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("нов\t3\t") + c.text + QStringLiteral("\n"));
+    QStringList seen;
+    // The question, and the error box when the number is refused.
+    answerBoxes(&seen, c.read ? QList<int>{mrYes} : QList<int>{mrYes, mrOk});
+    w.grid->PasteClipBoardToGrid();
+    ASSERT_TRUE(data.items.locate(QStringLiteral("Name"), QStringLiteral("нов")));
+    Field* amount = data.items.fieldByName(QStringLiteral("Amount"));
+    if (c.read) {
+      EXPECT_EQ(seen.size(), 1);
+      ASSERT_FALSE(amount->isNull());
+      EXPECT_DOUBLE_EQ(amount->asFloat(), c.value);
+    } else {
+      ASSERT_EQ(seen.size(), 2);
+      EXPECT_EQ(seen[1], QStringLiteral("Възникват грешки при копиране в 0 реда и 1 полета!"));
+      EXPECT_TRUE(amount->isNull());
+    }
+    EXPECT_EQ(data.items.fieldByName(QStringLiteral("Qty"))->asInteger(), 3);
+  }
+}
