@@ -181,6 +181,40 @@ TEST(GridCopyBlock, AFailingRowRollsBackTheWholeCopy)
   PackAdoConnection = QSqlDatabase();
 }
 
+TEST(GridCopyBlock, TheCopyIsAllOrNoneOnTheDataSetsOwnConnectionWhateverThePacketConnection)
+{
+  enum Packet { None, Same, Other };
+  for (const Packet packet : {None, Same, Other}) {
+    SCOPED_TRACE(packet == None ? "no packet connection" : packet == Same ? "the same" : "another database");
+    SqliteDb db(0, QStringLiteral("copy_own"));
+    SqliteDb other(0, QStringLiteral("copy_packet"));
+    {
+      QSqlQuery q(db.db);
+      ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Items VALUES (1, 'a', '1', 'x', 0)")));
+      ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Items VALUES (2, 'bad', '2', 'y', 0)")));
+      ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER NoBad BEFORE INSERT ON Items WHEN NEW.A = 'bad' "
+                                        "BEGIN SELECT RAISE(ABORT, 'отказан ред'); END")));
+    }
+    PackAdoConnection = packet == None ? QSqlDatabase() : packet == Same ? db.db : other.db;
+    auto sql = db.dataSet();
+    sql->fieldByName(QStringLiteral("ID"))->readOnly = true;
+    GridWindow w(sql.get());
+    w.clickRow(1, Qt::ControlModifier);
+    w.clickRow(2, Qt::ControlModifier);
+    Quiet quiet;
+    w.key(Qt::Key_F9);
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка при копиране на блок!")));
+    QSqlQuery q(db.db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Items")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2) << "the first copy is rolled back with the second";
+    EXPECT_EQ(sql->recordCount(), 2) << "the data set shows what the table holds";
+    EXPECT_TRUE(db.db.transaction()) << "no transaction is left open";
+    db.db.rollback();
+    PackAdoConnection = QSqlDatabase();
+  }
+}
+
 TEST(GridCopyBlock, ABlockCopiesItsColumnsOverItsRows)
 {
   Items data(4);
