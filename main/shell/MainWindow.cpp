@@ -26,6 +26,7 @@
 #include "ConfigurationForms.h"
 #include "DataModules.h"
 #include "GlobalUMessages.h"
+#include "HarvaneHost.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "LibraryBindings.h"
@@ -396,6 +397,7 @@ void Tmainf::RunKonfig()
 void Tmainf::ChangeUser()
 {
   if (PasswordDlg()->Login()) {
+    RefreshSharedLibrarySession();
     OpenCompany();
     RefreshState();
     if (NoCompanyData) {

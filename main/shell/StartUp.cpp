@@ -3,6 +3,7 @@
 #include "ProgramFolderLock.h"
 
 #include "DataModules.h"
+#include "HarvaneHost.h"
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
 #include "LegacyStoreForm.h"
@@ -36,6 +37,7 @@ struct Session {
   {
     splash.reset();
     FreePasswordDlg();
+    DisconnectSharedLibrarySession();
     CloseAllDatabases();
   }
 };
@@ -99,6 +101,7 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
       return 0;
     }
     OpenWorkAndCompany();
+    ConnectSharedLibrarySession();
     Tmainf window;
     if (!window.Init()) {
       return 0;
