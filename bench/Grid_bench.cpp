@@ -130,7 +130,8 @@ void BM_MultiEditMarked(benchmark::State& state)
   report(state, total, rows);
 }
 
-BENCHMARK(BM_SelectAllAndDeleteMarked)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SelectAllAndDeleteMarked)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_MultiEditMarked)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

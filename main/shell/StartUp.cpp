@@ -3,9 +3,9 @@
 #include "ProgramFolderLock.h"
 
 #include "DataModules.h"
-#include "HarvaneHost.h"
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
+#include "HarvaneHost.h"
 #include "LegacyStoreForm.h"
 #include "Login.h"
 #include "MainServices.h"

@@ -448,8 +448,8 @@ void TQorDBGridMultiEdit::RunConfirmed()
                       QString::number(PostedRows) + QStringLiteral(" реда."),
                   mtError, mbOK, 0);
   // The details end with the rows that were changed all the same.
-  const QString details =
-      Errors.join(QLatin1Char('\n')) + QStringLiteral("\n\nЗаписани са ") + QString::number(PostedRows) + QStringLiteral(" реда.");
+  const QString details = Errors.join(QLatin1Char('\n')) + QStringLiteral("\n\nЗаписани са ") +
+                          QString::number(PostedRows) + QStringLiteral(" реда.");
   if (Errors.size() == 1)
     ShowErrorMsg(QStringLiteral("Възникнала е грешка при множествена редакция!"), details);
   else if (Errors.size() > 1)

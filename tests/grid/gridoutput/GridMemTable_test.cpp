@@ -307,7 +307,8 @@ TEST(GridPaste, PiecesGoToTheShownColumnsInTheirShownOrderPassingHiddenOnes)
     bool moveAmountToTheEnd; // columns shown: ID Name Price Town Amount
     double amount, price;
   };
-  for (const Case& c : {Case{"shown order of the model", false, 2.5, 0.125}, Case{"Amount moved to the end", true, 7, 2.5}}) {
+  for (const Case& c :
+       {Case{"shown order of the model", false, 2.5, 0.125}, Case{"Amount moved to the end", true, 7, 2.5}}) {
     SCOPED_TRACE(c.name);
     Items data(1);
     GridWindow w(&data.items);

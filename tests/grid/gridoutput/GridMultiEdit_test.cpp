@@ -474,7 +474,8 @@ TEST(GridMultiEdit, ARowTheDataSetRefusesShowsItsOwnCauseAndTheRowsPostedAreCoun
   EXPECT_EQ(pInInsertionOrder(*ds), (QStringList{"11", "2", "13", "4"}));
   EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("непредвидена")));
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка при множествена редакция!")));
-  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записани са 2 реда."))) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записани са 2 реда.")))
+      << QuietProcessingMessage.toStdString();
 }
 
 } // namespace GridMultiEditTest
