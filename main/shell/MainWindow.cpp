@@ -26,6 +26,7 @@
 #include "ConfigurationForms.h"
 #include "DataModules.h"
 #include "GlobalUMessages.h"
+#include "HarvaneHost.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "LibraryBindings.h"
@@ -402,6 +403,7 @@ void Tmainf::RunKonfig()
 void Tmainf::ChangeUser()
 {
   if (PasswordDlg()->Login()) {
+    RefreshSharedLibrarySession();
     OpenCompany();
     RefreshState();
     if (NoCompanyData) {

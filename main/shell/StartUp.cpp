@@ -5,6 +5,7 @@
 #include "DataModules.h"
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
+#include "HarvaneHost.h"
 #include "LegacyStoreForm.h"
 #include "Login.h"
 #include "MainServices.h"
@@ -36,6 +37,7 @@ struct Session {
   {
     splash.reset();
     FreePasswordDlg();
+    DisconnectSharedLibrarySession();
     CloseAllDatabases();
   }
 };
@@ -99,6 +101,7 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
       return 0;
     }
     OpenWorkAndCompany();
+    ConnectSharedLibrarySession();
     Tmainf window;
     if (!window.Init()) {
       return 0;

@@ -405,7 +405,8 @@ public:
   void EditInCell();
   void InsertRow();
   void NewRowSelectSettings(); // the active-row look dialog
-  // Copy of rows (F9) around the copy hook, in one transaction on the packet connection.
+  // Copy of rows (F9) around the copy hook, in one transaction on the data set's own connection
+  // and on the packet connection when that is another one.
   void CopyRowsAsNew();
 
   // ---- stored settings, colour rules, named views, identity and add-ins ----

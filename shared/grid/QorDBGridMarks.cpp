@@ -297,12 +297,30 @@ void TQorDBGrid::DelMultiRow()
   if (BeforeDeleteMultiRow)
     BeforeDeleteMultiRow(*marks_);
   std::vector<Bookmark> rows;
+  rows.reserve(std::size_t(marks_->count()));
   for (int i = 0; i < marks_->count(); ++i)
     rows.push_back(marks_->at(i));
   QString failure, details;
   bool aborted = false;
   {
     ControlsOff off(*ds);
+    if (!OnDelete) {
+      // The data set's own delete takes all rows out in one pass.
+      try {
+        ds->deleteRecords(rows);
+      } catch (const EAbortQor&) {
+        aborted = true;
+      } catch (const EQorException& e) {
+        // The refused row is the first marked row still there; it and the rows after it stay marked.
+        for (const Bookmark& b : rows)
+          if (ds->gotoBookmark(b)) {
+            failure = QStringLiteral("Грешка при изтриване на ред %1!").arg(ds->recNo());
+            break;
+          }
+        details = e.message();
+      }
+      rows.clear();
+    }
     for (const Bookmark& b : rows) {
       if (!ds->gotoBookmark(b)) {
         marks_->remove(b);
@@ -310,10 +328,7 @@ void TQorDBGrid::DelMultiRow()
       }
       const int recNo = ds->recNo();
       try {
-        if (OnDelete)
-          OnDelete(*this);
-        else
-          ds->deleteRecord();
+        OnDelete(*this);
         marks_->remove(b);
       } catch (const EAbortQor&) {
         aborted = true;

@@ -476,20 +476,31 @@ void TQorDBGrid::CopyRowsAsNew()
   ds->events.afterScroll = nullptr;
   ds->disableControls();
   try {
-    // One transaction on the packet connection around the whole copy.
-    std::unique_ptr<SqlTransaction> tr;
-    if (PackAdoConnection.isValid() && PackAdoConnection.isOpen())
-      tr = std::make_unique<SqlTransaction>(PackAdoConnection);
+    // One transaction around the whole copy on the data set's own
+    // connection, where the rows go, and on the packet connection when it
+    // is another one (a copy hook may write there): all rows or none.
+    std::vector<std::unique_ptr<SqlTransaction>> transactions;
+    QStringList connections;
+    const auto begin = [&](const QSqlDatabase& db) {
+      if (!db.isValid() || !db.isOpen() || connections.contains(db.connectionName()))
+        return;
+      connections << db.connectionName();
+      transactions.push_back(std::make_unique<SqlTransaction>(db));
+    };
     try {
+      if (const auto* sql = dynamic_cast<const SqlDataSet*>(ds))
+        begin(sql->connection());
+      begin(PackAdoConnection);
       if (hooks_[gcF9])
         hooks_[gcF9](*this);
       else
         copyRowsAsNewOwn();
-      if (tr)
+      for (auto& tr : transactions)
         tr->commit();
-    } catch (const std::exception& e) {
-      if (tr && tr->active())
-        tr->rollback();
+    } catch (const std::exception&) {
+      for (auto& tr : transactions)
+        if (tr->active())
+          tr->rollback();
       throw;
     }
   } catch (const std::exception& e) {

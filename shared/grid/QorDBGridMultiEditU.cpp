@@ -447,12 +447,15 @@ void TQorDBGridMultiEdit::RunConfirmed()
     MessageDlgQor(StopReason + QStringLiteral("\nМножествената редакция е прекъсната. Записани са ") +
                       QString::number(PostedRows) + QStringLiteral(" реда."),
                   mtError, mbOK, 0);
+  // The details end with the rows that were changed all the same.
+  const QString details = Errors.join(QLatin1Char('\n')) + QStringLiteral("\n\nЗаписани са ") +
+                          QString::number(PostedRows) + QStringLiteral(" реда.");
   if (Errors.size() == 1)
-    ShowErrorMsg(QStringLiteral("Възникнала е грешка при множествена редакция!"), Errors.join(QLatin1Char('\n')));
+    ShowErrorMsg(QStringLiteral("Възникнала е грешка при множествена редакция!"), details);
   else if (Errors.size() > 1)
     ShowErrorMsg(QStringLiteral("Възникнали са ") + QString::number(Errors.size()) +
                      QStringLiteral(" грешки при множествена редакция!"),
-                 Errors.join(QLatin1Char('\n')));
+                 details);
   try {
     if (ds->bookmarkValid(mark))
       ds->gotoBookmark(mark);
@@ -471,8 +474,8 @@ void TQorDBGridMultiEdit::DoMultiEdit()
   Errors.clear();
   StopReason.clear();
   PostedRows = 0;
-  rows_ = rowCount();
-  keys_.assign(std::size_t(rows_), 0);
+  collectRows();
+  rows_ = int(rowRefs_.size());
   TQorInd ind(this);
   ind_ = &ind;
   QStringList tasks;
@@ -513,39 +516,46 @@ bool TQorDBGridMultiEdit::DoMultiEditForModalInd()
   return !ind.Stopped;
 }
 
-void TQorDBGridMultiEdit::gotoRow(int index)
+void TQorDBGridMultiEdit::collectRows()
 {
+  rowRefs_.clear();
   DataSet* ds = grid_->GetDataSet();
-  if (byKeys_) {
-    if (!ds->locate(grid_->KeyFieldName, QVariant(keys_[std::size_t(index)])))
-      throw EMultiEditStop(QStringLiteral("Неуспешно локализиране на запис по ключово поле (") + grid_->KeyFieldName +
-                           QStringLiteral(")!"));
-    return;
-  }
+  keyField_ = ds->findField(grid_->KeyFieldName);
+  const auto take = [this, ds] { rowRefs_.push_back({ds->bookmark(), keyField_ ? keyField_->value() : QVariant()}); };
+  const int rows = rowCount();
+  rowRefs_.reserve(std::size_t(rows));
   if (grid_->MarkedCount() > 0) {
-    ds->gotoBookmark(grid_->SelectedRows()->at(index));
+    for (int i = 0; i < grid_->MarkedCount(); ++i)
+      if (ds->gotoBookmark(grid_->SelectedRows()->at(i)))
+        take();
     return;
   }
-  if (index == 0) {
-    ds->first();
-    ds->moveBy(grid_->Block().TopRow - 1);
-  } else {
+  ds->first();
+  ds->moveBy(grid_->Block().TopRow - 1);
+  for (int i = 0; i < rows && !ds->eof(); ++i) {
+    take();
     ds->next();
   }
 }
 
-void TQorDBGridMultiEdit::DoMultiEditForRowSelection(TQorInd& ind)
+void TQorDBGridMultiEdit::gotoRow(int index)
 {
   DataSet* ds = grid_->GetDataSet();
-  Field* key = ds->findField(grid_->KeyFieldName);
-  byKeys_ = false;
-  if (key) {
-    for (int i = 0; i < rows_; ++i) {
-      ds->gotoBookmark(grid_->SelectedRows()->at(i));
-      keys_[std::size_t(i)] = key->asInteger();
-    }
-    byKeys_ = true;
+  const TRowRef& ref = rowRefs_[std::size_t(index)];
+  if (keyField_ && !ref.key.isNull()) {
+    if (ds->gotoBookmark(ref.mark) && keyField_->value() == ref.key)
+      return;
+    if (!ds->locate(grid_->KeyFieldName, ref.key))
+      throw EMultiEditStop(QStringLiteral("Неуспешно локализиране на запис по ключово поле (") + grid_->KeyFieldName +
+                           QStringLiteral(")!"));
+    return;
   }
+  if (!ds->gotoBookmark(ref.mark))
+    throw EMultiEditStop(QStringLiteral("Неуспешно локализиране на запис!"));
+}
+
+void TQorDBGridMultiEdit::DoMultiEditForRowSelection(TQorInd& ind)
+{
   for (int i = 0; i < rows_; ++i) {
     gotoRow(i);
     SetNewValue(i);
@@ -555,30 +565,7 @@ void TQorDBGridMultiEdit::DoMultiEditForRowSelection(TQorInd& ind)
   }
 }
 
-void TQorDBGridMultiEdit::DoMultiEditForBlockSelection(TQorInd& ind)
-{
-  DataSet* ds = grid_->GetDataSet();
-  Field* key = ds->findField(grid_->KeyFieldName);
-  byKeys_ = false;
-  if (key) {
-    ds->first();
-    ds->moveBy(grid_->Block().TopRow - 1);
-    for (int i = 0; i < rows_ && !ds->eof(); ++i) {
-      keys_[std::size_t(i)] = key->asInteger();
-      ds->next();
-    }
-    byKeys_ = true;
-  }
-  for (int i = 0; i < rows_; ++i) {
-    gotoRow(i);
-    if (!byKeys_ && ds->eof())
-      return;
-    SetNewValue(i);
-    ind.SetProgress(i + 1);
-    if (ind.Stopped)
-      return;
-  }
-}
+void TQorDBGridMultiEdit::DoMultiEditForBlockSelection(TQorInd& ind) { DoMultiEditForRowSelection(ind); }
 
 bool TQorDBGridMultiEdit::PrepareProporcionArrays(TQorInd& ind)
 {
@@ -589,24 +576,13 @@ bool TQorDBGridMultiEdit::PrepareProporcionArrays(TQorInd& ind)
     throw EMultiEditStop(QStringLiteral("Константата \"%1\" не е число!").arg(EditBaseConst->text()));
   bases_.assign(std::size_t(rows_), 0);
   shares_.assign(std::size_t(rows_), 0);
-  const bool marked = grid_->MarkedCount() > 0;
-  if (!marked && !grid_->Block().Marked)
+  if (grid_->MarkedCount() == 0 && !grid_->Block().Marked)
     return true;
   Field* base = ds->fieldByName(memBaseFielld.fieldByName(QStringLiteral("FdName"))->asString());
   double total = 0;
-  const auto visit = [&](int i) {
-    if (marked) {
-      ds->gotoBookmark(grid_->SelectedRows()->at(i));
-    } else if (i == 0) {
-      ds->first();
-      ds->moveBy(grid_->Block().TopRow - 1);
-    } else {
-      ds->next();
-    }
-  };
   ind.SetAdditionalText(QStringLiteral("1 от 2"));
   for (int i = 0; i < rows_; ++i) {
-    visit(i);
+    gotoRow(i);
     const double b = base->isNull() ? 0 : base->asFloat();
     bases_[std::size_t(i)] = b;
     total += b;
@@ -647,8 +623,10 @@ void TQorDBGridMultiEdit::SetNewValue(int index)
   } catch (const EMultiEditStop&) {
     throw;
   } catch (const std::exception& e) {
+    // The row's own cause: the message of the field or handler that refused it.
+    const auto* qe = dynamic_cast<const EQorException*>(&e);
     Errors << QStringLiteral("Ред ") + QString::number(ds->recNo()) + QStringLiteral(" Грешка: ") +
-                  QString::fromUtf8(e.what());
+                  (qe ? qe->message() : QString::fromUtf8(e.what()));
     if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)
       ds->cancel();
   }

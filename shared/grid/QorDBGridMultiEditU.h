@@ -141,7 +141,11 @@ private:
   void setChoice(const char* nameField, const QVariant& name, const char* labelField, const QVariant& label);
   void fillFieldCombo(QComboBox* combo, MemDataSet& list);
   int rowCount() const;
-  // Moves to row index of the run; false when its key is no longer found.
+  // Takes the rows of the run before anything changes (marked rows, else
+  // the block's rows); later changes of the order cannot move the run.
+  void collectRows();
+  // Moves to row index of the run: by its bookmark while the row there still
+  // holds its key, else by locating the key; stops the run when it is gone.
   void gotoRow(int index);
 
   void bindColumnChoice();
@@ -152,7 +156,13 @@ private:
   TColumnChoice choice_;
   TQorInd* ind_ = nullptr;
   int rows_ = 0;
-  std::vector<int> keys_;
+  // One entry per row of the run: its bookmark and, when the data set has
+  // the grid's key field, the row's key in the field's own type (Null: none).
+  struct TRowRef {
+    Bookmark mark;
+    QVariant key;
+  };
+  std::vector<TRowRef> rowRefs_;
+  Field* keyField_ = nullptr;
   std::vector<double> bases_, shares_;
-  bool byKeys_ = false;
 };

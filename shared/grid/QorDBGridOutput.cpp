@@ -4,6 +4,7 @@
 
 #include "DataSource.h"
 #include "ExportFuncU.h"
+#include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
 #include "QorDBGrid.h"
 
@@ -361,20 +362,27 @@ void TQorDBGrid::PasteClipBoardToGrid()
     return;
   int rowErrors = 0, fieldErrors = 0;
   const Bookmark mark = ds->bookmark();
+  // The pieces of a line go onto the columns the user sees, in the order
+  // shown, from the selected one on; hidden columns take nothing.
+  std::vector<int> targets;
+  {
+    const QHeaderView* header = horizontalHeader();
+    for (int v = header->visualIndex(std::max(0, SelectedColumn())); v >= 0 && v < header->count(); ++v)
+      if (!isColumnHidden(header->logicalIndex(v)))
+        targets.push_back(header->logicalIndex(v));
+  }
   ds->disableControls();
-  const int startColumn = std::max(0, SelectedColumn());
   try {
     for (const QString& line : lines) {
       int lineErrors = 0;
       ds->insert();
-      int column = startColumn;
+      std::size_t target = 0;
       QString rest = line;
-      while (!rest.trimmed().isEmpty() && column < model_->columnCount()) {
+      while (!rest.trimmed().isEmpty() && target < targets.size()) {
         const int tab = rest.indexOf(QLatin1Char('\t'));
         const QString piece = tab < 0 ? rest : rest.left(tab);
         rest = tab < 0 ? QString() : rest.mid(tab + 1);
-        Field* f = model_->fieldAt(column);
-        ++column;
+        Field* f = model_->fieldAt(targets[target++]);
         if (!f)
           continue;
         try {
@@ -383,7 +391,8 @@ void TQorDBGrid::PasteClipBoardToGrid()
           } else if (f->kind == FieldKind::Data) {
             if (piece.isEmpty() && !isStringType(f->dataType()))
               continue;
-            f->setAsString(piece);
+            // A number as a spreadsheet copies it ("1 234,50").
+            f->setAsString(isNumericType(f->dataType()) ? TypedNumberText(piece) : piece);
           } else if (f->kind == FieldKind::Lookup) {
             // Located by the list's result field; its key goes to the key field.
             DataSet* list = f->lookupDataSet;

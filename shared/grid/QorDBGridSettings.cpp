@@ -307,6 +307,8 @@ void TQorDBGrid::PrepareSortInfoForStoreForm(QorXmlNode& node) const
     c->setAttribute(S("Descending"), s.Descending);
     c->setAttribute(S("SortColumnIndex"), FindColumnByName(s.FieldName));
     c->setAttribute(S("Displace"), s.Displace);
+    // The field's name finds the column again after columns were dropped or moved.
+    c->setAttribute(S("SortFieldName"), s.FieldName);
   }
 }
 
@@ -544,7 +546,10 @@ void TQorDBGrid::LoadSortInfoFromStoreForm(const QorXmlNode& node)
     ClearSort();
     std::vector<TSortInfo> list;
     for (const QorXmlNode* child : e->childElements()) {
-      const int col = attrInt(child, "SortColumnIndex", -1);
+      // By the field's name when it was stored (a name no column has cancels
+      // the sort), else by the column's index as older settings give it.
+      const QString fieldName = child->attribute(S("SortFieldName"));
+      const int col = fieldName.isNull() ? attrInt(child, "SortColumnIndex", -1) : FindColumnByName(fieldName);
       if (col < 0 || col >= ColumnCount())
         throw SectionFailed();
       TSortInfo s;

@@ -11,32 +11,52 @@
 #include "QorDBGrid.h"
 #include "SumaU.h"
 
+#include <cmath>
+#include <vector>
+
 namespace Internal::QorDBGridSumsImpl {
 
 const QString kFilteredBlock = QStringLiteral("Не е възможно сумиране при наложен филтър и маркиран блок!");
 
-// The decimals of a display format: the characters after its first "." when
-// they read as a number; -1 when the format gives none.
-int formatDecimals(const QString& format)
+// A running sum that carries the rounding error of each addition along
+// (Neumaier's compensation): 100 000 times 0.1 gives 10000, where a plain
+// sum drifts to 10000.0000000188.
+struct CompensatedSum {
+  double sum = 0;
+  double carry = 0;
+  void add(double v)
+  {
+    const double t = sum + v;
+    carry += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
+    sum = t;
+  }
+};
+
+bool isFloatField(const Field& f) { return f.dataType() == FieldType::Float || f.dataType() == FieldType::Currency; }
+
+// Adds the field's value as the grid shows it: a float field rounded to its display format.
+void addFieldValue(CompensatedSum& s, const Field* f)
 {
-  const int dot = format.indexOf(QLatin1Char('.'));
-  if (dot < 0)
-    return format.isEmpty() ? -1 : 0;
-  const QString tail = format.mid(dot + 1);
-  bool ok = false;
-  tail.toLongLong(&ok);
-  return ok ? int(tail.size()) : -1;
+  if (!f || f->isNull() || !isNumericType(f->dataType()))
+    return;
+  if (isFloatField(*f))
+    s.add(RoundToDisplayFormat(f->asFloat(), f->displayFormat));
+  else
+    s.add(isIntegerType(f->dataType()) ? double(f->asLargeInt()) : f->asFloat());
 }
 
-// The text of the sum of field: fixed-point with the decimals of a float
-// field's display format, otherwise the general format.
+double sumOf(const CompensatedSum& s, const Field* f)
+{
+  const double v = s.sum + s.carry;
+  return f && isFloatField(*f) ? RoundToDisplayFormat(v, f->displayFormat) : v;
+}
+
+// The text of the sum of field: a float field's display format, otherwise
+// the general text (at most 15 significant digits).
 QString sumText(double sum, const Field& field)
 {
-  if (field.dataType() == FieldType::Float && !field.displayFormat.isEmpty()) {
-    const int decimals = formatDecimals(field.displayFormat);
-    if (decimals >= 0)
-      return QString::number(sum, 'f', decimals);
-  }
+  if (field.dataType() == FieldType::Float && !field.displayFormat.isEmpty())
+    return FormatFloat(field.displayFormat, sum);
   return FloatToStrQor(sum);
 }
 
@@ -64,66 +84,79 @@ template <typename Visit> void visitAll(DataSet& ds, Visit visit)
     visit();
 }
 
+void addFieldValues(std::vector<CompensatedSum>& sums, const TQorDBGrid::TFieldForSumList& list)
+{
+  for (std::size_t i = 0; i < list.size(); ++i)
+    addFieldValue(sums[i], list[i]->field);
+}
+
+// Each entry's sum becomes what its compensated sum adds up to, added to what it held.
+void takeSums(const std::vector<CompensatedSum>& sums, TQorDBGrid::TFieldForSumList& list)
+{
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    CompensatedSum s = sums[i];
+    s.add(list[i]->Sum);
+    list[i]->Sum = sumOf(s, list[i]->field);
+  }
+}
+
 } // namespace Internal::QorDBGridSumsImpl
 
 using namespace Internal::QorDBGridSumsImpl;
 
 double TQorDBGrid::SumMark()
 {
-  double sum = 0;
+  CompensatedSum sum;
   DataSet* ds = GetDataSet();
   Field* f = SelectedField();
   if (ds && marks_)
-    visitMarked(*ds, *marks_, [&] { IncByFieldValue(sum, f); });
-  return sum;
+    visitMarked(*ds, *marks_, [&] { addFieldValue(sum, f); });
+  return sumOf(sum, f);
 }
 
 double TQorDBGrid::SumBlock()
 {
-  double sum = 0;
+  CompensatedSum sum;
   DataSet* ds = GetDataSet();
   Field* f = SelectedField();
   if (ds)
-    visitBlock(*ds, block_.TopRow, block_.BottomRow, [&] { IncByFieldValue(sum, f); });
-  return sum;
+    visitBlock(*ds, block_.TopRow, block_.BottomRow, [&] { addFieldValue(sum, f); });
+  return sumOf(sum, f);
 }
 
 double TQorDBGrid::SumColumn()
 {
-  double sum = 0;
+  CompensatedSum sum;
   DataSet* ds = GetDataSet();
   Field* f = SelectedField();
   if (ds)
-    visitAll(*ds, [&] { IncByFieldValue(sum, f); });
-  return sum;
+    visitAll(*ds, [&] { addFieldValue(sum, f); });
+  return sumOf(sum, f);
 }
 
 void TQorDBGrid::SumMarkMultipleFields(TFieldForSumList& list)
 {
+  std::vector<CompensatedSum> sums(list.size());
   DataSet* ds = GetDataSet();
   if (ds && marks_)
-    visitMarked(*ds, *marks_, [&] {
-      for (auto& e : list)
-        IncByFieldValue(e->Sum, e->field);
-    });
+    visitMarked(*ds, *marks_, [&] { addFieldValues(sums, list); });
+  takeSums(sums, list);
 }
 
 void TQorDBGrid::SumBlockMultipleFields(TFieldForSumList& list)
 {
+  std::vector<CompensatedSum> sums(list.size());
   if (DataSet* ds = GetDataSet())
-    visitBlock(*ds, block_.TopRow, block_.BottomRow, [&] {
-      for (auto& e : list)
-        IncByFieldValue(e->Sum, e->field);
-    });
+    visitBlock(*ds, block_.TopRow, block_.BottomRow, [&] { addFieldValues(sums, list); });
+  takeSums(sums, list);
 }
 
 void TQorDBGrid::SumColumnMultipleFields(TFieldForSumList& list)
 {
+  std::vector<CompensatedSum> sums(list.size());
   if (DataSet* ds = GetDataSet())
-    visitAll(*ds, [&] {
-      for (auto& e : list)
-        IncByFieldValue(e->Sum, e->field);
-    });
+    visitAll(*ds, [&] { addFieldValues(sums, list); });
+  takeSums(sums, list);
 }
 
 void TQorDBGrid::Sum()

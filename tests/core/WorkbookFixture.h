@@ -37,13 +37,20 @@ inline QString writeZip(const QString& fileName, const Parts& parts)
   return path;
 }
 
-// An .xlsx with the sheets (name, sheetData inner XML) and shared strings.
-inline QString xlsx(const std::vector<std::pair<QString, QString>>& sheets, const QStringList& sharedStrings = {})
+// An .xlsx with the sheets (name, sheetData inner XML) and shared strings;
+// styles, when given, is the inner XML of the styles part (numFmts, cellXfs),
+// and date1904 marks a workbook of the 1904 date system.
+inline QString xlsx(const std::vector<std::pair<QString, QString>>& sheets, const QStringList& sharedStrings = {},
+                    const QString& styles = QString(), bool date1904 = false)
 {
   QString workbook = QStringLiteral(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>");
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">");
+  if (date1904) {
+    workbook += QStringLiteral("<workbookPr date1904=\"1\"/>");
+  }
+  workbook += QStringLiteral("<sheets>");
   QString rels = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
                                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
   Parts parts;
@@ -64,6 +71,15 @@ inline QString xlsx(const std::vector<std::pair<QString, QString>>& sheets, cons
                      QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
                                     "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>") +
                          sheets[i].second + QStringLiteral("</sheetData></worksheet>")});
+  }
+  if (!styles.isNull()) {
+    rels += QStringLiteral("<Relationship Id=\"rIdT\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                           "Target=\"styles.xml\"/>");
+    parts.push_back({QStringLiteral("xl/styles.xml"),
+                     QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet "
+                                    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">") +
+                         styles + QStringLiteral("</styleSheet>")});
   }
   rels += QStringLiteral("<Relationship Id=\"rIdS\" "
                          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "

@@ -731,6 +731,73 @@ void DataSet::deleteRecord()
     events.afterDelete(*this);
 }
 
+int DataSet::deleteRecords(const std::vector<Bookmark>& rows)
+{
+  requireActive();
+  if (state_ == DataSetState::Insert || state_ == DataSetState::Edit)
+    cancel();
+  if (readOnly)
+    throw EQorException(QStringLiteral("Таблицата \"%1\" е само за четене.").arg(name));
+  int deleted = 0;
+  if (events.afterDelete) {
+    for (const Bookmark& b : rows)
+      if (gotoBookmark(b)) {
+        deleteRecord();
+        ++deleted;
+      }
+    return deleted;
+  }
+  int lastIndex = -1;
+  try {
+    for (const Bookmark& b : rows) {
+      if (!bookmarkValid(b))
+        continue;
+      const int idx = viewIndexOf(b.row_);
+      if (idx < 0)
+        continue;
+      scrollTo(idx);
+      if (events.beforeDelete)
+        events.beforeDelete(*this);
+      writeDelete();
+      dead_[b.row_] = 1;
+      for (auto& f : fields_)
+        f->col_.setNull(b.row_, true);
+      ++deleted;
+      lastIndex = idx;
+    }
+  } catch (...) {
+    dropDeadRows(lastIndex);
+    throw;
+  }
+  dropDeadRows(lastIndex);
+  return deleted;
+}
+
+void DataSet::dropDeadRows(int lastIndex)
+{
+  if (lastIndex < 0)
+    return;
+  std::erase_if(order_, [this](std::uint32_t r) { return dead_[r] != 0; });
+  std::size_t out = 0;
+  int cur = -1;
+  for (std::size_t i = 0; i < view_.size(); ++i) {
+    if (int(i) == lastIndex)
+      cur = int(out);
+    if (!dead_[view_[i]])
+      view_[out++] = view_[i];
+  }
+  view_.resize(out);
+  viewPosValid_ = false;
+  if (view_.empty()) {
+    cur_ = -1;
+    bof_ = eof_ = true;
+  } else {
+    cur_ = std::min(std::max(cur, 0), int(view_.size()) - 1);
+    bof_ = eof_ = false;
+  }
+  notify(DataEvent::DataSetChange);
+}
+
 void DataSet::checkBrowseMode()
 {
   // A control's pending text makes the row modified before the choice

@@ -85,6 +85,7 @@ public:
 
 private:
   friend class DataSet;
+  friend class BookmarkList;
   static constexpr std::uint32_t None = 0xFFFFFFFFu;
   Bookmark(std::uint32_t row, std::uint32_t generation) : row_(row), generation_(generation) {}
   std::uint32_t row_ = None;
@@ -92,24 +93,36 @@ private:
 };
 
 // Marked rows in the order they were marked; refresh() drops rows that are gone.
+// Look-up, append and remove take constant time (a hash of the marks beside
+// the list; removed marks leave the list when it is next read by position).
 class CORVEX_EXPORT BookmarkList {
 public:
   explicit BookmarkList(DataSet* dataSet) : ds_(dataSet) {}
-  int count() const { return int(items_.size()); }
-  const Bookmark& at(int i) const { return items_[std::size_t(i)]; }
-  bool contains(const Bookmark& b) const;
+  int count() const { return int(index_.size()); }
+  const Bookmark& at(int i) const;
+  bool contains(const Bookmark& b) const { return !b.isNull() && index_.contains(keyOf(b)); }
   // Marks (selected true) or unmarks the current row.
   void setCurrentRowSelected(bool selected);
   bool currentRowSelected() const;
   void append(const Bookmark& b);
   void remove(const Bookmark& b);
-  void clear() { items_.clear(); }
+  void clear()
+  {
+    items_.clear();
+    index_.clear();
+  }
   // Drops bookmarks whose rows are gone; true when any was dropped.
   bool refresh();
 
 private:
+  static std::uint64_t keyOf(const Bookmark& b) { return (std::uint64_t(b.generation_) << 32) | b.row_; }
+  // Takes the removed marks out of items_ and renumbers index_.
+  void compact() const;
   DataSet* ds_;
-  std::vector<Bookmark> items_;
+  // The marks in order; an entry whose key maps to another position in
+  // index_ (or to none) was removed.
+  mutable std::vector<Bookmark> items_;
+  mutable std::unordered_map<std::uint64_t, std::size_t> index_;
 };
 
 using DataSetNotify = std::function<void(DataSet&)>;
@@ -198,6 +211,14 @@ public:
   void post();
   void cancel();
   void deleteRecord();
+  // Deletes the rows of the bookmarks that are still visible, in the list's
+  // order, each as deleteRecord() does (beforeDelete with the cursor on the
+  // row, then its write-back), but takes them out of the row order in one
+  // pass at the end and tells the observers once; with an afterDelete
+  // handler the rows go one by one through deleteRecord(). A row that fails
+  // stops the work: it and the rows after it stay, the rows before it are
+  // gone, and the exception goes on. Returns the rows deleted.
+  int deleteRecords(const std::vector<Bookmark>& rows);
   void checkBrowseMode();
   // In edit or insert, asks the data-aware controls to write what they still
   // hold (DataEvent::UpdateRecord); nothing while controls are disabled, so a
@@ -327,6 +348,9 @@ private:
   void fieldWritten(Field* field);
   void fieldsRemoved();
   void removeRowFromView(std::size_t row);
+  // Takes the rows marked dead out of the row order and the visible rows;
+  // the cursor goes to the first row left after view index lastIndex.
+  void dropDeadRows(int lastIndex);
 
   std::uint64_t serial_; // unique in the process: told apart from a later data set at the same address
   std::vector<std::unique_ptr<Field>> fields_;

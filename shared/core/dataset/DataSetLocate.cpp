@@ -174,15 +174,39 @@ int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
   return Internal::DataSetLocate::cmp3(a.row_, b.row_);
 }
 
-bool BookmarkList::contains(const Bookmark& b) const { return std::find(items_.begin(), items_.end(), b) != items_.end(); }
+const Bookmark& BookmarkList::at(int i) const
+{
+  if (items_.size() != index_.size())
+    compact();
+  return items_[std::size_t(i)];
+}
+
+void BookmarkList::compact() const
+{
+  std::size_t out = 0;
+  for (std::size_t j = 0; j < items_.size(); ++j) {
+    const auto it = index_.find(keyOf(items_[j]));
+    if (it == index_.end() || it->second != j)
+      continue;
+    it->second = out;
+    items_[out++] = items_[j];
+  }
+  items_.resize(out);
+}
 
 void BookmarkList::append(const Bookmark& b)
 {
-  if (!b.isNull() && !contains(b))
-    items_.push_back(b);
+  if (b.isNull() || contains(b))
+    return;
+  index_.emplace(keyOf(b), items_.size());
+  items_.push_back(b);
 }
 
-void BookmarkList::remove(const Bookmark& b) { std::erase(items_, b); }
+void BookmarkList::remove(const Bookmark& b)
+{
+  if (!b.isNull())
+    index_.erase(keyOf(b));
+}
 
 void BookmarkList::setCurrentRowSelected(bool selected)
 {
@@ -194,9 +218,12 @@ bool BookmarkList::currentRowSelected() const { return contains(ds_->bookmark())
 
 bool BookmarkList::refresh()
 {
-  const std::size_t before = items_.size();
-  std::erase_if(items_, [this](const Bookmark& b) { return !ds_->bookmarkValid(b); });
-  return items_.size() != before;
+  const std::size_t before = index_.size();
+  for (auto it = index_.begin(); it != index_.end();)
+    it = ds_->bookmarkValid(items_[it->second]) ? std::next(it) : index_.erase(it);
+  if (items_.size() != index_.size())
+    compact();
+  return index_.size() != before;
 }
 
 // ---- locate, lookup -------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "GlobalUNumbers.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -350,6 +351,22 @@ double StrToFloatQor(const QString& text, bool* ok)
   if (ok)
     *ok = read;
   return value;
+}
+
+QString TypedNumberText(const QString& text)
+{
+  static const QRegularExpression grouped(
+      QStringLiteral("^([+-]?)(\\d{1,3}(?:[ \\x{00A0}\\x{202F}]\\d{3})+)([.,]\\d*)?$"));
+  QString t = text.trimmed();
+  const QRegularExpressionMatch m = grouped.match(t);
+  if (m.hasMatch()) {
+    QString digits = m.captured(2);
+    digits.removeIf([](QChar c) { return c.isSpace(); });
+    t = m.captured(1) + digits + m.captured(3);
+  }
+  if (!t.contains(QLatin1Char('.')) && t.count(QLatin1Char(',')) == 1)
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+  return t;
 }
 
 QString FormatFloat(const QString& format, double value)

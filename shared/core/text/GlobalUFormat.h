@@ -71,6 +71,12 @@ CORVEX_EXPORT QString LDisplayFormat(const QString& displayFormat, double value)
 // Reads a number written with "." as decimal separator (blanks around it are
 // allowed, no thousands separators). *ok tells whether it could be read.
 CORVEX_EXPORT double StrToFloatQor(const QString& text, bool* ok = nullptr);
+// A number as a user or a Bulgarian-locale spreadsheet writes it, in the
+// model's text form: blanks, no-break and narrow no-break spaces between
+// groups of three digits are dropped ("1 234,50"), and a single "," is the
+// decimal separator when the text has no "." ("1,5" gives "1.5"). Any other
+// text is returned trimmed and unchanged (the field then refuses it).
+CORVEX_EXPORT QString TypedNumberText(const QString& text);
 
 // The date and time written under the date format (see above). An invalid
 // date-time gives an empty text.

@@ -10,6 +10,7 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Internal::QorWorkbookImpl {
@@ -183,8 +184,108 @@ int columnOfReference(QStringView ref)
   return int(col);
 }
 
+// What a cell style's number format makes of a number.
+enum StyleKind : std::uint8_t { skNumber = 0, skDate = 1, skTime = 2, skDateTime = skDate | skTime };
+
+// The kind of a built-in number format (ids below 164 not written in the styles part).
+StyleKind builtInKind(int id)
+{
+  if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+    return skDate;
+  if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || id == 32 || id == 33)
+    return skTime;
+  return id == 22 ? skDateTime : skNumber;
+}
+
+// The kind of a format code: its date and time letters outside quoted text,
+// escaped characters and bracketed parts ([Red], [$-402]; elapsed [h] [mm]
+// [ss] count as time). "m" is minutes next to h or s, else the month.
+StyleKind formatCodeKind(const QString& code)
+{
+  bool date = false, time = false, month = false;
+  // Only the first section (positive numbers) decides.
+  for (qsizetype i = 0; i < code.size(); ++i) {
+    const QChar c = code.at(i);
+    if (c == QLatin1Char(';'))
+      break;
+    if (c == QLatin1Char('"')) {
+      const qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+      i = end < 0 ? code.size() : end;
+    } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+      ++i;
+    } else if (c == QLatin1Char('[')) {
+      const qsizetype end = code.indexOf(QLatin1Char(']'), i + 1);
+      const QString inner = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1).toLower();
+      if (!inner.isEmpty() && inner.count(inner.at(0)) == inner.size() &&
+          (inner.at(0) == QLatin1Char('h') || inner.at(0) == QLatin1Char('m') || inner.at(0) == QLatin1Char('s')))
+        time = true;
+      i = end < 0 ? code.size() : end;
+    } else {
+      switch (c.toLower().unicode()) {
+      case u'd': case u'y': date = true; break;
+      case u'h': case u's': time = true; break;
+      case u'm': month = true; break;
+      default: break;
+      }
+    }
+  }
+  if (month && !time)
+    date = true;
+  return StyleKind((date ? skDate : 0) | (time ? skTime : 0));
+}
+
+// The kinds of the cell styles of an .xlsx styles part, in cellXfs order.
+std::vector<std::uint8_t> readStyleKinds(const QByteArray& bytes)
+{
+  QHash<int, StyleKind> custom;
+  std::vector<std::uint8_t> kinds;
+  QXmlStreamReader xml(bytes);
+  bool inCellXfs = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const auto a = xml.attributes();
+      if (xml.name() == QLatin1String("numFmt")) {
+        custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                      formatCodeKind(a.value(QLatin1String("formatCode")).toString()));
+      } else if (xml.name() == QLatin1String("cellXfs")) {
+        inCellXfs = true;
+      } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+        const int id = a.value(QLatin1String("numFmtId")).toInt();
+        kinds.push_back(custom.contains(id) ? custom.value(id) : builtInKind(id));
+      }
+    } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+      inCellXfs = false;
+    }
+  }
+  return xml.hasError() ? std::vector<std::uint8_t>() : kinds;
+}
+
+// The text of a serial date and time under a style kind; empty when the
+// number is no date (negative or beyond the year 9999).
+QString serialDateText(double serial, std::uint8_t kind, bool date1904)
+{
+  if (!(serial >= 0) || serial > 2958465.0)
+    return QString();
+  qint64 days = qint64(std::floor(serial));
+  qint64 seconds = std::llround((serial - double(days)) * 86400.0);
+  if (seconds >= 86400) {
+    ++days;
+    seconds -= 86400;
+  }
+  // Day 60 of the 1900 system is the 29th of February 1900 that never was;
+  // days before it count from the 31st of December 1899.
+  const QDate base = date1904 ? QDate(1904, 1, 1) : (days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
+  const QDateTime at(base.addDays(days), QTime(0, 0).addSecs(int(seconds)));
+  if (kind == skTime)
+    return FormatDateTime(QStringLiteral("tt"), at);
+  if (kind == skDate)
+    return FormatDateTime(QStringLiteral("ddddd"), at);
+  return FormatDateTime(QStringLiteral("c"), at);
+}
+
 QString xlsxCellText(const QString& type, const QString& value, const QString& inlineText,
-                     const QStringList& sharedStrings)
+                     const QStringList& sharedStrings, std::uint8_t kind, bool date1904)
 {
   if (type == QLatin1String("s")) {
     bool ok = false;
@@ -205,10 +306,16 @@ QString xlsxCellText(const QString& type, const QString& value, const QString& i
   }
   bool ok = false;
   const double d = value.trimmed().toDouble(&ok);
+  if (ok && kind != skNumber) {
+    const QString text = serialDateText(d, kind, date1904);
+    if (!text.isEmpty())
+      return text;
+  }
   return ok ? FloatToStrQor(d) : value;
 }
 
-bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings, QorWorkbookSheet& sheet,
+bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
+                   const std::vector<std::uint8_t>& styleKinds, bool date1904, QorWorkbookSheet& sheet,
                    QString* error)
 {
   QXmlStreamReader xml(bytes);
@@ -229,6 +336,10 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings, Qo
       const int c = columnOfReference(a.value(QLatin1String("r")));
       col = c > 0 ? c : col + 1;
       const QString type = a.value(QLatin1String("t")).toString();
+      bool styled = false;
+      const int style = a.value(QLatin1String("s")).toInt(&styled);
+      const bool known = styled && style >= 0 && std::size_t(style) < styleKinds.size();
+      const std::uint8_t kind = known ? styleKinds[std::size_t(style)] : std::uint8_t(skNumber);
       QString value;
       QString inlineText;
       int depth = 1;
@@ -247,7 +358,7 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings, Qo
         }
       }
       if (row <= QorWorkbookSheet::MaxRows && col <= QorWorkbookSheet::MaxColumns) {
-        sheet.setCellText(row, col, xlsxCellText(type, value, inlineText, sharedStrings));
+        sheet.setCellText(row, col, xlsxCellText(type, value, inlineText, sharedStrings, kind, date1904));
         if (sheet.cellCount() > QorWorkbookSheet::MaxCells) {
           if (error) {
             *error = QStringLiteral("sheet holds too many cells");
@@ -434,6 +545,8 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
   sheetNames_.clear();
   sheetParts_.clear();
   sharedStrings_.clear();
+  styleKinds_.clear();
+  date1904_ = false;
   Zip zip = openZip(fileName);
   if (!zip) {
     if (error) {
@@ -492,11 +605,14 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
     return Status::Unreadable;
   }
   QString sharedStringsPart = resolvePart(folder, QStringLiteral("sharedStrings.xml"));
+  QString stylesPart = resolvePart(folder, QStringLiteral("styles.xml"));
   QHash<QString, QString> targets;
   for (const Relationship& r : rels) {
     targets.insert(r.id, r.target);
     if (r.type.endsWith(QLatin1String("/sharedStrings"))) {
       sharedStringsPart = r.target;
+    } else if (r.type.endsWith(QLatin1String("/styles"))) {
+      stylesPart = r.target;
     }
   }
   if (!readPart(zip.get(), workbookPart, bytes, error)) {
@@ -506,7 +622,10 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
       xml.readNext();
-      if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+      if (xml.isStartElement() && xml.name() == QLatin1String("workbookPr")) {
+        const auto v = xml.attributes().value(QLatin1String("date1904"));
+        date1904_ = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+      } else if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
         const auto a = xml.attributes();
         QString id;
         for (const QXmlStreamAttribute& attr : a) {
@@ -524,6 +643,10 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
     if (readFailed(xml, workbookPart, error)) {
       return Status::Unreadable;
     }
+  }
+  // The styles are optional: without them every number stays a number.
+  if (readPart(zip.get(), stylesPart, bytes, nullptr)) {
+    styleKinds_ = readStyleKinds(bytes);
   }
   // Shared strings are optional (a workbook of numbers has none).
   if (readPart(zip.get(), sharedStringsPart, bytes, nullptr)) {
@@ -569,7 +692,8 @@ QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbook
     if (part.isEmpty() || !readPart(zip.get(), part, bytes, error)) {
       return Status::Unreadable;
     }
-    return readXlsxSheet(bytes, sharedStrings_, sheet, error) ? Status::Ok : Status::Unreadable;
+    return readXlsxSheet(bytes, sharedStrings_, styleKinds_, date1904_, sheet, error) ? Status::Ok
+                                                                                     : Status::Unreadable;
   }
   if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error)) {
     return Status::Unreadable;

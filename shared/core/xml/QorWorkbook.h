@@ -8,8 +8,14 @@
 //   .xlsx: shared strings, inline strings and formula texts as they stand;
 //          numbers through the one formatter (FloatToStrQor: "." separator,
 //          at most 15 significant digits); Booleans "True"/"False"; error
-//          cells their error text ("#N/A"). A date is a number in the file
-//          and comes out as its day number.
+//          cells their error text ("#N/A"). A number whose cell style has
+//          a date or time number format (the styles part: the built-in
+//          date and time formats, or a format code with d, m, y, h or s
+//          outside quotes and brackets) comes out as the one formatter
+//          writes it: "31.12.2023" for a date format, "31.12.2023 12:30:00"
+//          for a date and time whose time is not midnight, "12:30:00" for a
+//          time format (serial days from 30.12.1899, or 1.1.1904 in a
+//          workbook of the 1904 date system).
 //   .ods:  the cell's displayed text (its paragraphs joined by line feeds,
 //          repeated spaces, tabs and line breaks expanded).
 // An empty or missing cell gives an empty text.
@@ -27,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 class CORVEX_EXPORT QorWorkbookSheet {
@@ -81,4 +88,7 @@ private:
   // .xlsx: the zip path of each sheet's part, by sheet name.
   QHash<QString, QString> sheetParts_;
   QStringList sharedStrings_;
+  // .xlsx: what the number format of each cell style (cellXfs) makes of a number.
+  std::vector<std::uint8_t> styleKinds_;
+  bool date1904_ = false;
 };

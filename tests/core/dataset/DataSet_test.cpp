@@ -517,6 +517,91 @@ TEST(MemTable, BookmarkListKeepsMarkOrderAndDropsGoneRows)
   EXPECT_EQ(a->asInteger(), 4);
 }
 
+TEST(MemTable, BookmarkListRemovesAndFindsInAnyOrder)
+{
+  MemDataSet t;
+  Field* a = t.addField(QStringLiteral("A"), FieldType::Integer);
+  t.open();
+  for (int i = 1; i <= 5; ++i) {
+    t.append();
+    a->setAsInteger(i);
+    t.post();
+  }
+  BookmarkList marks(&t);
+  std::vector<Bookmark> rows;
+  for (int rec : {4, 2, 5, 1}) {
+    t.setRecNo(rec);
+    rows.push_back(t.bookmark());
+    marks.append(t.bookmark());
+  }
+  marks.remove(rows[1]);
+  marks.remove(rows[1]);
+  EXPECT_FALSE(marks.contains(rows[1]));
+  EXPECT_TRUE(marks.contains(rows[2]));
+  marks.append(rows[1]);
+  marks.remove(rows[0]);
+  std::vector<int> order;
+  for (int i = 0; i < marks.count(); ++i) {
+    ASSERT_TRUE(t.gotoBookmark(marks.at(i)));
+    order.push_back(int(a->asInteger()));
+  }
+  EXPECT_EQ(order, (std::vector<int>{5, 1, 2})) << "marks keep the order they were made in";
+  t.setRecNo(3);
+  EXPECT_FALSE(marks.currentRowSelected());
+  marks.setCurrentRowSelected(true);
+  EXPECT_TRUE(marks.currentRowSelected());
+  EXPECT_EQ(marks.count(), 4);
+  marks.clear();
+  EXPECT_FALSE(marks.contains(rows[2]));
+  EXPECT_EQ(marks.count(), 0);
+}
+
+TEST_F(People, DeleteRecordsTakesTheRowsOutInOnePassWithTheEventsOfEachRow)
+{
+  ASSERT_TRUE(ds.sortBy(QStringLiteral("Name")));
+  std::vector<Bookmark> rows;
+  for (int key : {5, 2, 3}) {
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), key));
+    rows.push_back(ds.bookmark());
+  }
+  rows.push_back(Bookmark()); // a null bookmark is passed over
+  std::vector<int> seen;
+  ds.events.beforeDelete = [&seen, this](DataSet&) { seen.push_back(int(id->asInteger())); };
+  int changes = 0;
+  DataSource source(&ds);
+  source.onDataChange = [&changes](DataSource&, DataEvent e) { changes += e == DataEvent::DataSetChange ? 1 : 0; };
+  EXPECT_EQ(ds.deleteRecords(rows), 3);
+  EXPECT_EQ(seen, (std::vector<int>{5, 2, 3}));
+  EXPECT_EQ(ids(), (std::vector<int>{4, 1}));
+  EXPECT_EQ(ds.recordCount(), 2);
+  EXPECT_EQ(changes, 1);
+  for (const Bookmark& b : rows)
+    EXPECT_FALSE(ds.bookmarkValid(b));
+  EXPECT_FALSE(ds.eof());
+  EXPECT_GE(ds.recNo(), 1);
+}
+
+TEST_F(People, DeleteRecordsStopsAtARefusedRowAndKeepsItAndTheRest)
+{
+  std::vector<Bookmark> rows;
+  for (int key : {1, 3, 5}) {
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), key));
+    rows.push_back(ds.bookmark());
+  }
+  ds.events.beforeDelete = [this](DataSet&) {
+    if (id->asInteger() == 3)
+      throw EQorException(QStringLiteral("не може"));
+  };
+  EXPECT_THROW(ds.deleteRecords(rows), EQorException);
+  EXPECT_EQ(ids(), (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_FALSE(ds.bookmarkValid(rows[0]));
+  ASSERT_TRUE(ds.gotoBookmark(rows[2]));
+  EXPECT_EQ(id->asInteger(), 5);
+  ds.readOnly = true;
+  EXPECT_THROW(ds.deleteRecords({rows[2]}), EQorException);
+  EXPECT_EQ(ds.recordCount(), 4);
+}
+
 TEST(MemTable, HostSortedKindAsksItsOwner)
 {
   HostSortedDataSet t;

@@ -304,4 +304,56 @@ TEST(Workbook, XlsxNumbersGoThroughTheOneFormatterAndCellsWithoutReferenceFollow
   EXPECT_EQ(sheet.lastRow(), 2);
 }
 
+TEST(Workbook, XlsxCellsWithDateAndTimeFormatsGiveDatesAsTheOdsDoes)
+{
+  // Styles: 0 general, 1 built-in date (14), 2 a custom date with a locale
+  // tag, 3 built-in date and time (22), 4 built-in time (21), 5 built-in
+  // number (4), 6 a number format whose "d" is quoted text, 7 elapsed hours.
+  const QString styles = QStringLiteral(
+      "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"[$-402]dd\\.mm\\.yyyy&quot; г.&quot;\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"[Red]0.00&quot; d&quot;\"/>"
+      "<numFmt numFmtId=\"166\" formatCode=\"[h]:mm\"/></numFmts>"
+      "<cellXfs count=\"8\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"22\"/>"
+      "<xf numFmtId=\"21\"/><xf numFmtId=\"4\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/></cellXfs>");
+  const QString cells = QStringLiteral(
+      "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45291</v></c><c r=\"B1\" s=\"2\"><v>45291</v></c>"
+      "<c r=\"C1\" s=\"3\"><v>45291.5</v></c><c r=\"D1\" s=\"3\"><v>45291</v></c><c r=\"E1\" s=\"4\"><v>0.75</v></c>"
+      "<c r=\"F1\" s=\"5\"><v>1234.5</v></c><c r=\"G1\" s=\"6\"><v>12</v></c><c r=\"H1\" s=\"0\"><v>45291</v></c>"
+      "<c r=\"I1\" s=\"7\"><v>0.5</v></c><c r=\"J1\" s=\"1\"><v>-3</v></c><c r=\"K1\" s=\"9\"><v>45291</v></c>"
+      "<c r=\"L1\" s=\"1\"><v>59</v></c><c r=\"M1\" s=\"1\"><v>61</v></c></row>");
+  struct Case {
+    int column;
+    const char* text;
+  };
+  const Case cases[] = {{1, "31.12.2023"},  {2, "31.12.2023"}, {3, "31.12.2023 12:00:00"}, {4, "31.12.2023"},
+                        {5, "18:00:00"},    {6, "1234.5"},     {7, "12"},                  {8, "45291"},
+                        {9, "12:00:00"},    {10, "-3"},        {11, "45291"},              {12, "28.02.1900"},
+                        {13, "01.03.1900"}};
+  QorWorkbook book;
+  ASSERT_EQ(book.open(WorkbookFixture::xlsx({{QStringLiteral("S"), cells}}, {}, styles), QorWorkbook::Format::Xlsx),
+            QorWorkbook::Status::Ok);
+  QorWorkbookSheet sheet;
+  ASSERT_EQ(book.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
+  for (const Case& c : cases)
+    EXPECT_EQ(sheet.cellText(1, c.column), QString::fromLatin1(c.text)) << "column " << c.column;
+
+  // The 1904 date system counts from the 1st of January 1904.
+  QorWorkbook book1904;
+  ASSERT_EQ(book1904.open(WorkbookFixture::xlsx({{QStringLiteral("S"), cells}}, {}, styles, true),
+                          QorWorkbook::Format::Xlsx),
+            QorWorkbook::Status::Ok);
+  ASSERT_EQ(book1904.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
+  EXPECT_EQ(sheet.cellText(1, 1), QStringLiteral("01.01.2028"));
+
+  // A Date field takes the imported cell.
+  MemDataSet ds;
+  ds.addField(QStringLiteral("Day"), FieldType::Date);
+  ds.open();
+  ImportEXCELToDataSet(&ds, nullptr, WorkbookFixture::xlsx({{QStringLiteral("S"), cells}}, {}, styles),
+                       QStringLiteral("S"), 1, 1, 1, 1);
+  ASSERT_EQ(ds.recordCount(), 1);
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("Day"))->asDateTime().date(), QDate(2023, 12, 31));
+  ResetSessionVariables();
+}
+
 } // namespace

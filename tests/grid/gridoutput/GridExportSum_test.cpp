@@ -231,3 +231,28 @@ TEST_F(GridMultiSum, Ctrl2ShowsTheNumericColumnsOfTheBlockInTheViewer)
   w.key(Qt::Key_2, Qt::ControlModifier);
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Полетата не подлежат на сумиране!"));
 }
+
+TEST(GridSum, ManySmallValuesAddUpWithoutDriftAndShowInTheFieldsFormat)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (const auto& [format, shown] : {std::pair{"", "10000"}, std::pair{"#,##0.00", "10 000.00"},
+                                      std::pair{"0.0000000000", "10000.0000000000"}}) {
+    SCOPED_TRACE(format);
+    MemDataSet ds;
+    Field* v = ds.addField(QStringLiteral("V"), FieldType::Float);
+    v->displayFormat = QString::fromLatin1(format);
+    ds.open();
+    for (int i = 0; i < 100000; ++i) {
+      ds.append();
+      v->setAsFloat(0.1);
+      ds.post();
+    }
+    ds.first();
+    GridWindow w(&ds);
+    w.clickRow(1, Qt::NoModifier, 0);
+    w.key(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_FALSE(Suma.isNull());
+    EXPECT_EQ(Suma->Edit1->text(), QString::fromLatin1(shown));
+    delete Suma.data();
+  }
+}

@@ -181,6 +181,40 @@ TEST(GridCopyBlock, AFailingRowRollsBackTheWholeCopy)
   PackAdoConnection = QSqlDatabase();
 }
 
+TEST(GridCopyBlock, TheCopyIsAllOrNoneOnTheDataSetsOwnConnectionWhateverThePacketConnection)
+{
+  enum Packet { None, Same, Other };
+  for (const Packet packet : {None, Same, Other}) {
+    SCOPED_TRACE(packet == None ? "no packet connection" : packet == Same ? "the same" : "another database");
+    SqliteDb db(0, QStringLiteral("copy_own"));
+    SqliteDb other(0, QStringLiteral("copy_packet"));
+    {
+      QSqlQuery q(db.db);
+      ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Items VALUES (1, 'a', '1', 'x', 0)")));
+      ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Items VALUES (2, 'bad', '2', 'y', 0)")));
+      ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER NoBad BEFORE INSERT ON Items WHEN NEW.A = 'bad' "
+                                        "BEGIN SELECT RAISE(ABORT, 'отказан ред'); END")));
+    }
+    PackAdoConnection = packet == None ? QSqlDatabase() : packet == Same ? db.db : other.db;
+    auto sql = db.dataSet();
+    sql->fieldByName(QStringLiteral("ID"))->readOnly = true;
+    GridWindow w(sql.get());
+    w.clickRow(1, Qt::ControlModifier);
+    w.clickRow(2, Qt::ControlModifier);
+    Quiet quiet;
+    w.key(Qt::Key_F9);
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка при копиране на блок!")));
+    QSqlQuery q(db.db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Items")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2) << "the first copy is rolled back with the second";
+    EXPECT_EQ(sql->recordCount(), 2) << "the data set shows what the table holds";
+    EXPECT_TRUE(db.db.transaction()) << "no transaction is left open";
+    db.db.rollback();
+    PackAdoConnection = QSqlDatabase();
+  }
+}
+
 TEST(GridCopyBlock, ABlockCopiesItsColumnsOverItsRows)
 {
   Items data(4);
@@ -263,4 +297,85 @@ TEST(GridPaste, NoAnswerNoRows)
   w.key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(seen.size(), 1);
   EXPECT_EQ(data.items.recordCount(), 1);
+}
+
+TEST(GridPaste, PiecesGoToTheShownColumnsInTheirShownOrderPassingHiddenOnes)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  struct Case {
+    const char* name;
+    bool moveAmountToTheEnd; // columns shown: ID Name Price Town Amount
+    double amount, price;
+  };
+  for (const Case& c :
+       {Case{"shown order of the model", false, 2.5, 0.125}, Case{"Amount moved to the end", true, 7, 2.5}}) {
+    SCOPED_TRACE(c.name);
+    Items data(1);
+    GridWindow w(&data.items);
+    w.grid->SetColumns(itemColumns());
+    w.grid->setColumnHidden(w.grid->FindColumnByName(QStringLiteral("Qty")), true);
+    if (c.moveAmountToTheEnd) {
+      QHeaderView* h = w.grid->horizontalHeader();
+      h->moveSection(h->visualIndex(w.grid->FindColumnByName(QStringLiteral("Amount"))), h->count() - 1);
+    }
+    w.clickRow(1, Qt::NoModifier, w.grid->FindColumnByName(QStringLiteral("Name")));
+    QGuiApplication::clipboard()->setText(c.moveAmountToTheEnd ? QStringLiteral("нов\t2.5\tСофия\t7\n")
+                                                               : QStringLiteral("нов\t2.5\t0.125\tСофия\n"));
+    QStringList seen;
+    answerBoxes(&seen, {mrYes});
+    w.grid->PasteClipBoardToGrid();
+    EXPECT_EQ(seen.size(), 1);
+    ASSERT_TRUE(data.items.locate(QStringLiteral("Name"), QStringLiteral("нов")));
+    EXPECT_TRUE(data.items.fieldByName(QStringLiteral("Qty"))->isNull()) << "the hidden column gets nothing";
+    EXPECT_DOUBLE_EQ(data.items.fieldByName(QStringLiteral("Amount"))->asFloat(), c.amount);
+    EXPECT_DOUBLE_EQ(data.items.fieldByName(QStringLiteral("Price"))->asFloat(), c.price);
+    EXPECT_EQ(data.items.fieldByName(QStringLiteral("Town"))->asString(), QStringLiteral("София"));
+  }
+}
+
+TEST(GridPaste, NumbersAreReadAsABulgarianSpreadsheetCopiesThem)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  struct Case {
+    QString text;
+    bool read;
+    double value;
+  };
+  const Case cases[] = {
+      {QStringLiteral("1,5"), true, 1.5},
+      {QStringLiteral("1 234,50"), true, 1234.5},
+      {QStringLiteral("1\u00A0234,50"), true, 1234.5},
+      {QStringLiteral("-12\u202F345\u00A0678,25"), true, -12345678.25},
+      {QStringLiteral("1 234.5"), true, 1234.5},
+      {QStringLiteral("0.125"), true, 0.125},
+      {QStringLiteral(" 7 "), true, 7},
+      {QStringLiteral("1,2,3"), false, 0},
+      {QStringLiteral("1.234,5"), false, 0},
+      {QStringLiteral("12 34,5"), false, 0},
+      {QStringLiteral("1,5 лв."), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    Items data(1);
+    GridWindow w(&data.items);
+    w.grid->SetColumns(itemColumns());
+    w.clickRow(1, Qt::NoModifier, w.grid->FindColumnByName(QStringLiteral("Name")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("нов\t3\t") + c.text + QStringLiteral("\n"));
+    QStringList seen;
+    // The question, and the error box when the number is refused.
+    answerBoxes(&seen, c.read ? QList<int>{mrYes} : QList<int>{mrYes, mrOk});
+    w.grid->PasteClipBoardToGrid();
+    ASSERT_TRUE(data.items.locate(QStringLiteral("Name"), QStringLiteral("нов")));
+    Field* amount = data.items.fieldByName(QStringLiteral("Amount"));
+    if (c.read) {
+      EXPECT_EQ(seen.size(), 1);
+      ASSERT_FALSE(amount->isNull());
+      EXPECT_DOUBLE_EQ(amount->asFloat(), c.value);
+    } else {
+      ASSERT_EQ(seen.size(), 2);
+      EXPECT_EQ(seen[1], QStringLiteral("Възникват грешки при копиране в 0 реда и 1 полета!"));
+      EXPECT_TRUE(amount->isNull());
+    }
+    EXPECT_EQ(data.items.fieldByName(QStringLiteral("Qty"))->asInteger(), 3);
+  }
 }

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
+
 using namespace GridTest;
 using namespace OutputTest;
 
@@ -360,3 +362,120 @@ TEST(GridMultiEdit, AColumnChoiceGivesTheParameterAndEachRowIsWrittenAsTheChoice
     EXPECT_EQ(calls, c.calls);
   }
 }
+
+namespace GridMultiEditTest {
+
+// A table of keys of one type (ID 32-bit, 64-bit, text or no ID at all) and a
+// number P; rows are given as (key, P) and appended in that order.
+struct KeyedRows {
+  const char* name;
+  std::optional<FieldType> keyType;
+  std::vector<std::pair<QVariant, int>> rows;
+};
+
+std::unique_ptr<MemDataSet> keyedTable(const KeyedRows& k)
+{
+  auto ds = std::make_unique<MemDataSet>();
+  if (k.keyType)
+    ds->addField(QStringLiteral("ID"), *k.keyType, isStringType(*k.keyType) ? 10 : 0);
+  ds->addField(QStringLiteral("P"), FieldType::Integer);
+  ds->open();
+  for (const auto& [key, p] : k.rows) {
+    ds->append();
+    if (k.keyType)
+      ds->fieldByName(QStringLiteral("ID"))->setValue(key);
+    ds->fieldByName(QStringLiteral("P"))->setAsInteger(p);
+    ds->post();
+  }
+  ds->first();
+  return ds;
+}
+
+// P of every row in insertion order, whatever the sort.
+QStringList pInInsertionOrder(DataSet& ds)
+{
+  const QString sort = ds.sortText();
+  ds.sortBy(QString());
+  QStringList out = values(ds, QStringLiteral("P"));
+  ds.sortBy(sort);
+  return out;
+}
+
+const qlonglong kBig = (qlonglong(1) << 32);
+
+const std::vector<KeyedRows> kKeyKinds = {
+    {"32-bit", FieldType::Integer, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+    {"64-bit", FieldType::LargeInt, {{1, 1}, {2, 2}, {kBig + 1, 3}, {kBig + 2, 4}}},
+    {"text", FieldType::String, {{"B2", 1}, {"A1", 2}, {"C3", 3}, {"D4", 4}}},
+    {"no key", std::nullopt, {{QVariant(), 1}, {QVariant(), 2}, {QVariant(), 3}, {QVariant(), 4}}},
+};
+
+TEST(GridMultiEdit, EachKeyKindEditsExactlyTheMarkedRowsSortedOrNot)
+{
+  for (const KeyedRows& kind : kKeyKinds)
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (sorted ? ", sorted by P" : ", unsorted"));
+      auto ds = keyedTable(kind);
+      if (sorted)
+        ASSERT_TRUE(ds->sortBy(QStringLiteral("P")));
+      GridWindow w(ds.get());
+      // The last two rows as added: P 3 and 4 (the 64-bit keys 2^32 + 1 and + 2).
+      markRows(w, QStringLiteral("P"), {3, 4});
+      Quiet quiet;
+      TQorDBGridMultiEdit dlg(w.grid, w.grid);
+      dlg.cbFormula->setCurrentIndex(1); // P = P + parameter
+      dlg.EditBaseConst->setText(QStringLiteral("10"));
+      dlg.done(QDialog::Accepted);
+      EXPECT_TRUE(dlg.Errors.isEmpty()) << dlg.Errors.join(QLatin1Char('\n')).toStdString();
+      EXPECT_TRUE(dlg.StopReason.isEmpty()) << dlg.StopReason.toStdString();
+      EXPECT_EQ(dlg.PostedRows, 2);
+      EXPECT_EQ(pInInsertionOrder(*ds), (QStringList{"1", "2", "13", "14"}));
+    }
+}
+
+TEST(GridMultiEdit, ABlockEditThatMovesItsRowsInTheSortStillEditsEachBlockRowOnce)
+{
+  for (const KeyedRows& kind : kKeyKinds) {
+    SCOPED_TRACE(kind.name);
+    auto ds = keyedTable(kind);
+    ASSERT_TRUE(ds->sortBy(QStringLiteral("P")));
+    GridWindow w(ds.get());
+    // Rows 1-3 of the sorted grid in the column of P; each edit moves its row to the end.
+    const int column = w.grid->FindColumnByName(QStringLiteral("P"));
+    w.grid->MarckBlock(column, 1, column, 3);
+    w.grid->SetSelectedColumn(column);
+    Quiet quiet;
+    TQorDBGridMultiEdit dlg(w.grid, w.grid);
+    dlg.cbFormula->setCurrentIndex(1);
+    dlg.EditBaseConst->setText(QStringLiteral("10"));
+    dlg.done(QDialog::Accepted);
+    EXPECT_TRUE(dlg.Errors.isEmpty()) << dlg.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dlg.PostedRows, 3);
+    EXPECT_EQ(pInInsertionOrder(*ds), (QStringList{"11", "12", "13", "4"}));
+  }
+}
+
+TEST(GridMultiEdit, ARowTheDataSetRefusesShowsItsOwnCauseAndTheRowsPostedAreCounted)
+{
+  auto ds = keyedTable(kKeyKinds.back());
+  ds->events.beforePost = [](DataSet& d) {
+    if (d.fieldByName(QStringLiteral("P"))->asInteger() == 12)
+      throw EQorException(QStringLiteral("P не може да е 12."));
+  };
+  GridWindow w(ds.get());
+  markRows(w, QStringLiteral("P"), {1, 2, 3});
+  Quiet quiet;
+  TQorDBGridMultiEdit dlg(w.grid, w.grid);
+  dlg.cbFormula->setCurrentIndex(1);
+  dlg.EditBaseConst->setText(QStringLiteral("10"));
+  dlg.done(QDialog::Accepted);
+  EXPECT_EQ(dlg.Errors, (QStringList{QStringLiteral("Ред 2 Грешка: P не може да е 12.")}));
+  EXPECT_EQ(dlg.PostedRows, 2);
+  EXPECT_EQ(pInInsertionOrder(*ds), (QStringList{"11", "2", "13", "4"}));
+  EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("непредвидена")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка при множествена редакция!")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Записани са 2 реда.")))
+      << QuietProcessingMessage.toStdString();
+}
+
+} // namespace GridMultiEditTest

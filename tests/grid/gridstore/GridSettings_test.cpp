@@ -298,3 +298,49 @@ TEST_F(GridSettingsStore, TwoGridsOfOneFormKeepTheirOwnElements)
   EXPECT_NE(b->FindGridViewByCaption(QStringLiteral("Моят")), nullptr) << "the store keeps the views";
   EXPECT_EQ(a->GridViews(), nullptr);
 }
+
+TEST(GridSettings, TheSortIsStoredByFieldNameAndAFieldNoLongerThereCancelsIt)
+{
+  auto ds1 = threeRows();
+  GridWindow a(ds1.get());
+  std::vector<GridColumn> cols;
+  for (const char* f : {"Sum", "Name", "ID"}) {
+    GridColumn c;
+    c.fieldName = QString::fromLatin1(f);
+    cols.push_back(c);
+  }
+  a.grid->SetColumns(cols);
+  a.grid->AddSortColumn(QStringLiteral("Name"), false);
+  a.grid->ApplySort();
+  const auto node = written(*a.grid);
+  const QorXmlNode* entry = node->firstChildElement(QStringLiteral("Sort"))->child(0);
+  EXPECT_EQ(entry->attribute(QStringLiteral("SortColumnIndex")), QStringLiteral("1"));
+  EXPECT_EQ(entry->attribute(QStringLiteral("SortFieldName")), QStringLiteral("Name"));
+
+  // The same grid after its field Name became FullName: the stored Name
+  // column is dropped, so index 1 is now ID; the sort must not go to ID.
+  MemDataSet renamed;
+  renamed.addField(QStringLiteral("ID"), FieldType::Integer);
+  renamed.addField(QStringLiteral("FullName"), FieldType::WideString, 30);
+  renamed.addField(QStringLiteral("Sum"), FieldType::Float);
+  renamed.open();
+  GridWindow b(&renamed);
+  ASSERT_TRUE(b.grid->LoadDataFromStoreForm(*node, false));
+  EXPECT_EQ(columnNames(*b.grid), (QStringList{"Sum", "ID"}));
+  EXPECT_TRUE(b.grid->SortList().empty());
+
+  // The field still there: its column is found by name wherever it stands now.
+  auto ds3 = threeRows();
+  GridWindow c(ds3.get());
+  ASSERT_TRUE(c.grid->LoadDataFromStoreForm(
+      *QorXmlNode::parse(QStringLiteral("<G><Columns><ID/><Sum/><Name/></Columns><Sort><Sort1 No=\"1\" "
+                                        "SortColumnIndex=\"1\" SortFieldName=\"Name\"/></Sort></G>")),
+      false));
+  ASSERT_EQ(c.grid->SortList().size(), 1u);
+  EXPECT_EQ(c.grid->SortList()[0].FieldName, QStringLiteral("Name"));
+  // Settings written before the name was kept load by index.
+  ASSERT_TRUE(c.grid->LoadDataFromStoreForm(
+      *QorXmlNode::parse(QStringLiteral("<G><Sort><Sort1 No=\"1\" SortColumnIndex=\"1\"/></Sort></G>")), false));
+  ASSERT_EQ(c.grid->SortList().size(), 1u);
+  EXPECT_EQ(c.grid->SortList()[0].FieldName, QStringLiteral("Sum"));
+}

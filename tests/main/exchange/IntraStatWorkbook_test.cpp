@@ -82,7 +82,9 @@ TEST_F(IntraStatBook, ACorrectingDeclarationFillsTheCellsOfACopy)
       {"E11", QString()},                    {"E13", QString()},
       {"E17", QStringLiteral("123")},        {"E19", QStringLiteral("138")},
       {"E23", QStringLiteral("Иван Петров Иванов")},
-      {"E25", QStringLiteral("029876543")},  {"B30", QStringLiteral("45631")},
+      {"E25", QStringLiteral("029876543")},
+      // The day's serial number under the template's date format reads back as the date.
+      {"B30", QStringLiteral("05.12.2024")},
       // The template's own captions stay.
       {"A30", QStringLiteral("Дата")},       {"E3", QStringLiteral("Година")}};
   for (const auto& [ref, text] : expected) {
