@@ -8,38 +8,19 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace {
 
-// The procedures run on SQLite always and on PostgreSQL when
-// HARVANE_TEST_PGSQL names a server: "host=<socket folder or host>;port=<n>;
-// user=<name>;dbname=<database>" (the tables are dropped and made anew).
+// The procedures run on SQLite and on the PostgreSQL test server.
 class StoreFormDBTest : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override
   {
-    const bool postgres = QLatin1String(GetParam()) == QLatin1String("PostgreSQL");
-    if (postgres) {
-      const QString options = qEnvironmentVariable("HARVANE_TEST_PGSQL");
-      if (options.isEmpty())
-        GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
-      db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("storeformdb"));
-      for (const QString& part : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
-        const QString value = part.section(QLatin1Char('='), 1).trimmed();
-        if (key == QLatin1String("host"))
-          db_.setHostName(value);
-        else if (key == QLatin1String("port"))
-          db_.setPort(value.toInt());
-        else if (key == QLatin1String("user"))
-          db_.setUserName(value);
-        else if (key == QLatin1String("dbname"))
-          db_.setDatabaseName(value);
-      }
-    } else {
-      db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("storeformdb"));
-      db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
-    }
-    ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    HARVANE_SKIP_WITHOUT_POSTGRES(GetParam());
+    databases_ = std::make_unique<TestSupport::TestDatabases>(GetParam());
+    db_ = databases_->open(QStringLiteral("storeformdb"));
+    ASSERT_TRUE(db_.isOpen()) << db_.lastError().text().toStdString();
     QSqlQuery q(db_);
     for (const char* table : {"OpSet_StoreForm", "OpSet_StoreFormDet", "OpSet_StoreFormDock"})
       ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(QLatin1String(table))));
@@ -50,6 +31,7 @@ protected:
       db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("storeformdb"));
+    databases_.reset();
   }
 
   // "OpSetGetStoreFormID" for the operator with App; returns the ID (-1 on failure).
@@ -67,6 +49,7 @@ protected:
     return id.toInt();
   }
 
+  std::unique_ptr<TestSupport::TestDatabases> databases_;
   QSqlDatabase db_;
 };
 
@@ -170,7 +153,7 @@ TEST_P(StoreFormDBTest, MissingTablesOrClosedConnectionFail)
   EXPECT_FALSE(CreateStoreFormTables(QSqlDatabase()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, StoreFormDBTest, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Drivers, StoreFormDBTest, HARVANE_HOST_DRIVERS,
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -254,9 +254,9 @@ TEST(GridSettings, VisualSettingsHelpersKeepFontAndColour)
 }
 
 // A form with two grids saved and loaded through the form-state store on SQLite keeps both.
-class GridSettingsStore : public HostDb {};
+class GridSettingsStore : public HostDbOnBoth {};
 
-TEST_F(GridSettingsStore, TwoGridsOfOneFormKeepTheirOwnElements)
+TEST_P(GridSettingsStore, TwoGridsOfOneFormKeepTheirOwnElements)
 {
   ASSERT_TRUE(CreateStoreFormTables(PackAdoConnection));
   auto ds1 = threeRows();
@@ -298,3 +298,5 @@ TEST_F(GridSettingsStore, TwoGridsOfOneFormKeepTheirOwnElements)
   EXPECT_NE(b->FindGridViewByCaption(QStringLiteral("Моят")), nullptr) << "the store keeps the views";
   EXPECT_EQ(a->GridViews(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GridSettingsStore, HARVANE_HOST_DRIVERS, HostDbDriverName);
