@@ -395,3 +395,35 @@ TEST_F(ServerLocks, EndedSessionLosesItsLockToTheFirstWhoAsks)
   EXPECT_EQ(holder.toInt(), session(pack()));
   EXPECT_EQ(lockRows(), 1);
 }
+
+// Two programs against one server: the second is told who holds the lock;
+// once the first is killed, its session ends and the second takes the lock.
+TEST_F(ServerLocks, KilledProgramLosesItsLockToTheOther)
+{
+  const QSqlDatabase db = pack();
+  QProcess first;
+  first.start(QStringLiteral(HARVANE_LOCK_HELPER),
+              {db.hostName(), QString::number(db.port()), db.userName(), db.databaseName(), db.connectOptions()});
+  ASSERT_TRUE(first.waitForStarted());
+  QByteArray answer;
+  QDeadlineTimer deadline(30000);
+  while (!answer.contains('\n') && !deadline.hasExpired() && first.waitForReadyRead(1000))
+    answer += first.readAllStandardOutput();
+  ASSERT_EQ(answer.trimmed(), QByteArray("locked")) << first.readAllStandardError().toStdString();
+  const int holder = lockHolder().toInt();
+  ASSERT_GT(holder, 0);
+  QuietProcessing = true;
+  OperatorID = 5;
+  EXPECT_TRUE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_TRUE(QuietProcessingMessage.startsWith(
+      QStringLiteral("Заето - Заключен идентификатор - Payroll\r\nSQL Сесия ID - %1\r\nОператор - 7\r\n").arg(holder)))
+      << QuietProcessingMessage.toStdString();
+  first.kill();
+  ASSERT_TRUE(first.waitForFinished());
+  ASSERT_TRUE(waitUntilGone(holder));
+  QuietProcessingMessage.clear();
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(lockHolder().toInt(), session(pack()));
+  EXPECT_EQ(lockRows(), 1);
+}
