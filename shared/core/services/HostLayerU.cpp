@@ -370,23 +370,28 @@ QString ZorvSelGridAddinsSql()
 
 void CreateHostRightsAndMetadataTables(const QSqlDatabase& db)
 {
+  // A row of additional-field metadata is given the next ID when it comes
+  // without one (SQLite's INTEGER PRIMARY KEY does that by itself).
+  const QString rowId =
+      IsPostgres(db) ? QStringLiteral("\"ID\" SERIAL PRIMARY KEY") : QStringLiteral("\"ID\" INTEGER PRIMARY KEY");
   const QStringList ddl = {
       QStringLiteral(
           "CREATE TABLE IF NOT EXISTS \"Zorv_SecureRights\" (\"OperatorID\" INTEGER NOT NULL, \"ObjKind\" INTEGER NOT "
           "NULL, \"ObjectID\" INTEGER NOT NULL, \"RightValue\" INTEGER, PRIMARY KEY (\"OperatorID\", \"ObjKind\", "
           "\"ObjectID\"))"),
-      QStringLiteral(
-          "CREATE TABLE IF NOT EXISTS \"Zorv_SNAddFields\" (\"ID\" INTEGER PRIMARY KEY, \"ID__N_StandartNom\" INTEGER, "
-          "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)"),
-      QStringLiteral(
-          "CREATE TABLE IF NOT EXISTS \"Zorv_SNStandardFields\" (\"ID\" INTEGER PRIMARY KEY, \"ID__N_StandartNom\" "
-          "INTEGER, \"FieldName\" VARCHAR(128), \"Caption\" VARCHAR(255), \"Visible\" INTEGER)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_TableAddFields\" (\"ID\" INTEGER PRIMARY KEY, "
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_SNAddFields\" (%1, \"ID__N_StandartNom\" INTEGER, "
+                     "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)")
+          .arg(rowId),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_SNStandardFields\" (%1, \"ID__N_StandartNom\" "
+                     "INTEGER, \"FieldName\" VARCHAR(128), \"Caption\" VARCHAR(255), \"Visible\" INTEGER)")
+          .arg(rowId),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_TableAddFields\" (%1, "
                      "\"ID__Zorv_Tables\" INTEGER, "
-                     "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)"),
-      QStringLiteral(
-          "CREATE TABLE IF NOT EXISTS \"Zorv_DocCompAddFields\" (\"ID\" INTEGER PRIMARY KEY, \"CompKind\" INTEGER, "
-          "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)"),
+                     "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)")
+          .arg(rowId),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_DocCompAddFields\" (%1, \"CompKind\" INTEGER, "
+                     "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)")
+          .arg(rowId),
       QStringLiteral("CREATE TABLE IF NOT EXISTS \"D_US_Desc\" (\"ID\" INTEGER PRIMARY KEY, \"Period\" INTEGER, "
                      "\"NalType\" INTEGER, "
                      "\"Type\" INTEGER, \"Length\" INTEGER)"),
