@@ -5,6 +5,7 @@
 #include "DataModules.h"
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
+#include "HostConnection.h"
 #include "LegacyStoreForm.h"
 #include "Login.h"
 #include "MainServices.h"
@@ -37,6 +38,7 @@ struct Session {
     splash.reset();
     FreePasswordDlg();
     CloseAllDatabases();
+    CloseHostConnection();
   }
 };
 
@@ -62,6 +64,22 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     }
     // The windows keep their layouts in the program folder, never beside the executable.
     Legacy::TStoreForm::SetProgramFolder(ProgramFolder);
+    // The host connection first: a server that cannot be reached ends the
+    // program before any of its data is touched.
+    QString hostError;
+    const THostOpen host = OpenHostConnection(
+        ReadHostSettings(HarvaneIniPath()), ProgramFolder,
+        [](QString& password) {
+          return PasswordDlg()->AskText(QStringLiteral("Парола за сървъра на базата данни:"), password);
+        },
+        hostError);
+    if (host == THostOpen::Cancelled) {
+      return 0;
+    }
+    if (host == THostOpen::Failed) {
+      MessageDlgQor(hostError, mtError, mbOK, 0);
+      return 1;
+    }
     session.splash->SetGauge(20);
     OpenProgramDatabase();
     EnsureInstallationSecrets(ProgramDatabase());

@@ -52,24 +52,25 @@ bool postgresMissing(const char* driver)
   return QLatin1String(driver) == QLatin1String(kPostgres) && qEnvironmentVariable("HARVANE_TEST_PGSQL").isEmpty();
 }
 
+QHash<QString, QString> postgresServer()
+{
+  QHash<QString, QString> parts;
+  for (const QString& part : qEnvironmentVariable("HARVANE_TEST_PGSQL").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    parts.insert(part.section(QLatin1Char('='), 0, 0).trimmed(), part.section(QLatin1Char('='), 1).trimmed());
+  return parts;
+}
+
 namespace Internal {
 // A connection of that name to the test server, with the options given.
 QSqlDatabase addPostgres(const QString& name, const QString& options)
 {
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-  const QStringList parts = qEnvironmentVariable("HARVANE_TEST_PGSQL").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-  for (const QString& part : parts) {
-    const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
-    const QString value = part.section(QLatin1Char('='), 1).trimmed();
-    if (key == QLatin1String("host"))
-      db.setHostName(value);
-    else if (key == QLatin1String("port"))
-      db.setPort(value.toInt());
-    else if (key == QLatin1String("user"))
-      db.setUserName(value);
-    else if (key == QLatin1String("dbname"))
-      db.setDatabaseName(value);
-  }
+  const QHash<QString, QString> server = postgresServer();
+  db.setHostName(server.value(QStringLiteral("host")));
+  if (server.contains(QStringLiteral("port")))
+    db.setPort(server.value(QStringLiteral("port")).toInt());
+  db.setUserName(server.value(QStringLiteral("user")));
+  db.setDatabaseName(server.value(QStringLiteral("dbname")));
   db.setConnectOptions(options);
   return db;
 }

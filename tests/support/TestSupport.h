@@ -7,6 +7,7 @@
 // turns every Qt warning into a test failure unless a test declares it
 // expects warnings with QtWarningsAllowed.
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ inline constexpr const char* kPostgres = "PostgreSQL";
 // True for the PostgreSQL parameter when HARVANE_TEST_PGSQL is not set (the
 // case is skipped then; the test command always sets it).
 bool postgresMissing(const char* driver);
+// The parts of HARVANE_TEST_PGSQL by name ("host", "port", "user", "dbname").
+QHash<QString, QString> postgresServer();
 #define HARVANE_SKIP_WITHOUT_POSTGRES(driver)                                                                          \
   if (::TestSupport::postgresMissing(driver))                                                                          \
   GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on"

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -180,17 +181,9 @@ void CreateHostTables(const QSqlDatabase& db)
   CreateGridHostTables(db);
   CreateHostRightsAndMetadataTables(db);
   // A lock names the computer of its process (tables made before lack it).
-  if (IsPostgres(db)) {
-    RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN IF NOT EXISTS \"ComputerName\" VARCHAR(255)"));
-  } else {
-    QSqlQuery columns = RunSql(db, QStringLiteral("PRAGMA table_info(\"Zorv_FuncLocks\")"));
-    bool has = false;
-    while (columns.next()) {
-      has = has || columns.value(1).toString().compare(QLatin1String("ComputerName"), Qt::CaseInsensitive) == 0;
-    }
-    if (!has) {
-      RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
-    }
+  const QString locks = db.driver()->escapeIdentifier(QStringLiteral("Zorv_FuncLocks"), QSqlDriver::TableName);
+  if (!db.record(locks).contains(QStringLiteral("ComputerName"))) {
+    RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
   }
 }
 

@@ -215,6 +215,21 @@ TEST_P(Locks, HeldByAnotherSessionShowsHolder)
   EXPECT_EQ(lockRows(), 1) << "another session's lock stays";
 }
 
+// A lock table made before locks named their computer gets the column.
+TEST_P(Locks, OlderLockTableGetsTheComputerColumn)
+{
+  ExecutePackAdoCommand(QStringLiteral("DROP TABLE \"Zorv_FuncLocks\""));
+  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE \"Zorv_FuncLocks\" (\"Identifier\" VARCHAR(255) NOT NULL, "
+                                       "\"SecondKey\" INTEGER NOT NULL, \"SPID\" INTEGER, \"OperatorID\" INTEGER, "
+                                       "\"LockTime\" TIMESTAMP, PRIMARY KEY (\"Identifier\", \"SecondKey\"))"));
+  CreateHostTables(pack());
+  CreateHostTables(pack());
+  QuietProcessing = true;
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"ComputerName\" FROM \"Zorv_FuncLocks\"")).toString(),
+            QSysInfo::machineHostName());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, Locks, HARVANE_HOST_DRIVERS, HostDbDriverName);
 
 struct StaleCase {
