@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 qt6-translations-l10n
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  postgresql
   zlib1g-dev libsqlite3-dev libssl-dev libjpeg62-turbo-dev libxslt1-dev libxml2-dev libminizip-dev libxlsxwriter-dev
   fonts-liberation2
   xvfb xauth x11-apps x11-utils netpbm

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, configures, builds and runs
-# every test. Usage: scripts/test.sh [build-folder]
+# every test, the host-layer cases on SQLite and on a PostgreSQL server of
+# its own. Usage: scripts/test.sh [build-folder]
+# HARVANE_TEST_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -9,12 +11,51 @@ BUILD="${1:-$ROOT/build}"
 
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
-JOBS="$(nproc)"
+JOBS="${HARVANE_TEST_JOBS:-$(nproc)}"
 
 # Optimised like the development build but without debug information: the
 # test build compiles and links faster and no test needs a debugger.
 cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g0 -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
+
+# A throw-away PostgreSQL cluster in a temporary folder, reachable only
+# through a Unix socket in that folder (no TCP port), stopped and removed on
+# every way out of this script. The server refuses to run as root, so as
+# root it runs as the unprivileged user "nobody".
+pg_fail() {
+  echo "scripts/test.sh: PostgreSQL test server: $*" >&2
+  exit 1
+}
+PG_BIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+[ -n "$PG_BIN" ] && [ -x "$PG_BIN/initdb" ] && [ -x "$PG_BIN/pg_ctl" ] ||
+  pg_fail "initdb and pg_ctl are missing (Debian's postgresql package, scripts/install-deps.sh)"
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
+}
+PG_DIR="$(mktemp -d "${TMPDIR:-/tmp}/harvane-pg.XXXXXX")"
+pg_cleanup() {
+  if [ -f "$PG_DIR/data/postmaster.pid" ]; then
+    as_pg "$PG_BIN/pg_ctl" stop -D "$PG_DIR/data" -m immediate -s >/dev/null 2>&1 || true
+  fi
+  rm -rf "$PG_DIR"
+}
+trap pg_cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+chmod 700 "$PG_DIR"
+[ "$(id -u)" -eq 0 ] && chown nobody "$PG_DIR"
+as_pg "$PG_BIN/initdb" -D "$PG_DIR/data" -U harvane --auth=trust --encoding=UTF8 --locale=C.UTF-8 \
+  --no-sync >"$PG_DIR/initdb.log" 2>&1 ||
+  pg_fail "initdb failed: $(tail -n 5 "$PG_DIR/initdb.log")"
+as_pg "$PG_BIN/pg_ctl" start -D "$PG_DIR/data" -w -t 60 -l "$PG_DIR/server.log" \
+  -o "-c listen_addresses='' -c unix_socket_directories='$PG_DIR' -c port=5432 -c max_connections=200 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+  >/dev/null 2>&1 ||
+  pg_fail "the server did not start: $(tail -n 5 "$PG_DIR/server.log" 2>/dev/null)"
+as_pg "$PG_BIN/psql" -h "$PG_DIR" -p 5432 -U harvane -d postgres -v ON_ERROR_STOP=1 -q \
+  -c "CREATE DATABASE harvane_test" </dev/null >/dev/null 2>"$PG_DIR/psql.log" ||
+  pg_fail "the test database was not made: $(cat "$PG_DIR/psql.log")"
+export HARVANE_TEST_PGSQL="host=$PG_DIR;port=5432;user=harvane;dbname=harvane_test"
+
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS"

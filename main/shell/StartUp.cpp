@@ -6,6 +6,7 @@
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
 #include "HarvaneHost.h"
+#include "HostConnection.h"
 #include "LegacyStoreForm.h"
 #include "Login.h"
 #include "MainServices.h"
@@ -39,6 +40,7 @@ struct Session {
     FreePasswordDlg();
     DisconnectSharedLibrarySession();
     CloseAllDatabases();
+    CloseHostConnection();
   }
 };
 
@@ -64,6 +66,22 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     }
     // The windows keep their layouts in the program folder, never beside the executable.
     Legacy::TStoreForm::SetProgramFolder(ProgramFolder);
+    // The host connection first: a server that cannot be reached ends the
+    // program before any of its data is touched.
+    QString hostError;
+    const THostOpen host = OpenHostConnection(
+        ReadHostSettings(HarvaneIniPath()), ProgramFolder,
+        [](QString& password) {
+          return PasswordDlg()->AskText(QStringLiteral("Парола за сървъра на базата данни:"), password);
+        },
+        hostError);
+    if (host == THostOpen::Cancelled) {
+      return 0;
+    }
+    if (host == THostOpen::Failed) {
+      MessageDlgQor(hostError, mtError, mbOK, 0);
+      return 1;
+    }
     session.splash->SetGauge(20);
     OpenProgramDatabase();
     EnsureInstallationSecrets(ProgramDatabase());

@@ -202,7 +202,7 @@ TQorDBGridAddIns::TQorDBGridAddIns(QWidget* owner, int gridID, const QString& un
   setObjectName(QStringLiteral("QorDBGridAddIns"));
   setWindowTitle(QStringLiteral("Описание на Допълнителни функционалности"));
   resize(640, 360);
-  qTypes.commandText = QStringLiteral("SELECT ID, Name FROM Zorv_GridAddInTypes ORDER BY ID");
+  qTypes.commandText = QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Zorv_GridAddInTypes\" ORDER BY \"ID\"");
   qTypes.open();
 
   qAddIns.commandText = ZorvSelGridAddinsSql();

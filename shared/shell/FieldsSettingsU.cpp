@@ -305,7 +305,7 @@ bool TFieldsSettingsModel::AddAutoOfKind(const TFieldsSettingsKind& kind)
     if (!NomOneChoice("Pemrak", "OneChoiceDocView", id, QString()))
       return false;
     settings.SubKind = id;
-    QSqlQuery q = RunSql(PackAdoConnection, QStringLiteral("SELECT Name FROM N_DocView WHERE ID = ?"), {id});
+    QSqlQuery q = RunSql(PackAdoConnection, QStringLiteral("SELECT \"Name\" FROM \"N_DocView\" WHERE \"ID\" = ?"), {id});
     if (q.next())
       suffix = QStringLiteral(" - ") + q.value(0).toString();
   } else if (kind.Kind == FieldsSettingsProcedureKind) {

@@ -1,7 +1,12 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
+
+#include <atomic>
 
 namespace TestSupport {
 
@@ -42,25 +47,105 @@ QtWarningsAllowed::QtWarningsAllowed() : previous_(Internal::warningsAllowed())
 }
 QtWarningsAllowed::~QtWarningsAllowed() { Internal::warningsAllowed() = previous_; }
 
+bool postgresMissing(const char* driver)
+{
+  return QLatin1String(driver) == QLatin1String(kPostgres) && qEnvironmentVariable("HARVANE_TEST_PGSQL").isEmpty();
+}
+
+QHash<QString, QString> postgresServer()
+{
+  QHash<QString, QString> parts;
+  for (const QString& part : qEnvironmentVariable("HARVANE_TEST_PGSQL").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    parts.insert(part.section(QLatin1Char('='), 0, 0).trimmed(), part.section(QLatin1Char('='), 1).trimmed());
+  return parts;
+}
+
+namespace Internal {
+// A connection of that name to the test server, with the options given.
+QSqlDatabase addPostgres(const QString& name, const QString& options)
+{
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+  const QHash<QString, QString> server = postgresServer();
+  db.setHostName(server.value(QStringLiteral("host")));
+  if (server.contains(QStringLiteral("port")))
+    db.setPort(server.value(QStringLiteral("port")).toInt());
+  db.setUserName(server.value(QStringLiteral("user")));
+  db.setDatabaseName(server.value(QStringLiteral("dbname")));
+  db.setConnectOptions(options);
+  return db;
+}
+} // namespace Internal
+
+TestDatabases::TestDatabases(const char* driver) : postgres_(QLatin1String(driver) == QLatin1String(kPostgres))
+{
+  static std::atomic<int> counter{0};
+  const int n = ++counter;
+  if (!postgres_) {
+    folder_ = newTempFolder(QStringLiteral("db"));
+    return;
+  }
+  // Schema names are lower case and unique per process and object.
+  prefix_ = QStringLiteral("t%1_%2_").arg(QCoreApplication::applicationPid()).arg(n);
+  admin_ = QStringLiteral("testdatabases-admin-%1").arg(n);
+  Internal::addPostgres(admin_, QStringLiteral("options='-c client_min_messages=warning'")).open();
+}
+
+TestDatabases::~TestDatabases()
+{
+  if (!postgres_)
+    return;
+  {
+    QSqlDatabase admin = QSqlDatabase::database(admin_, false);
+    QSqlQuery q(admin);
+    for (const QString& schema : std::as_const(schemas_))
+      q.exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(schema));
+    admin.close();
+  }
+  QSqlDatabase::removeDatabase(admin_);
+}
+
+QSqlDatabase TestDatabases::open(const QString& connection, const QString& database)
+{
+  if (!postgres_) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(folder_ + QLatin1Char('/') + database + QStringLiteral(".sqlite"));
+    db.open();
+    return db;
+  }
+  const QString schema = prefix_ + database.toLower();
+  if (!schemas_.contains(schema)) {
+    QSqlQuery q(QSqlDatabase::database(admin_, false));
+    if (q.exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(schema)))
+      schemas_ << schema;
+  }
+  QSqlDatabase db = Internal::addPostgres(
+      connection, QStringLiteral("options='-c search_path=%1 -c client_min_messages=warning'").arg(schema));
+  db.open();
+  return db;
+}
+
 QSqlDatabase addTestPostgres(const QString& connectionName)
 {
-  const QString options = qEnvironmentVariable("HARVANE_TEST_PGSQL");
-  if (options.isEmpty())
+  if (qEnvironmentVariable("HARVANE_TEST_PGSQL").isEmpty())
     return QSqlDatabase();
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-  for (const QString& part : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
-    const QString value = part.section(QLatin1Char('='), 1).trimmed();
-    if (key == QLatin1String("host"))
-      db.setHostName(value);
-    else if (key == QLatin1String("port"))
-      db.setPort(value.toInt());
-    else if (key == QLatin1String("user"))
-      db.setUserName(value);
-    else if (key == QLatin1String("dbname"))
-      db.setDatabaseName(value);
+  // One schema per process, so test programs that ctest runs side by side
+  // never drop or fill each other's tables.
+  const QString schema = QStringLiteral("p%1").arg(QCoreApplication::applicationPid());
+  static bool made = false;
+  if (!made) {
+    const QString admin = QStringLiteral("addtestpostgres-admin");
+    {
+      QSqlDatabase db = Internal::addPostgres(admin, QStringLiteral("options='-c client_min_messages=warning'"));
+      if (db.open()) {
+        QSqlQuery q(db);
+        made = q.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(schema));
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(admin);
   }
-  return db;
+  return Internal::addPostgres(
+      connectionName, QStringLiteral("options='-c search_path=%1 -c client_min_messages=warning'").arg(schema));
 }
 
 } // namespace TestSupport

@@ -7,6 +7,7 @@
 // turns every Qt warning into a test failure unless a test declares it
 // expects warnings with QtWarningsAllowed.
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -35,10 +36,55 @@ private:
   bool previous_;
 };
 
+// The databases every host-layer case runs on (the parameter of its suite):
+// SQLite always, PostgreSQL on the server HARVANE_TEST_PGSQL names:
+// "host=<socket folder or host>;port=<n>;user=<name>;dbname=<database>"
+// (the test command starts one of its own).
+inline constexpr const char* kSqlite = "SQLite";
+inline constexpr const char* kPostgres = "PostgreSQL";
+#define HARVANE_HOST_DRIVERS ::testing::Values(::TestSupport::kSqlite, ::TestSupport::kPostgres)
+
+// True for the PostgreSQL parameter when HARVANE_TEST_PGSQL is not set (the
+// case is skipped then; the test command always sets it).
+bool postgresMissing(const char* driver);
+// The parts of HARVANE_TEST_PGSQL by name ("host", "port", "user", "dbname").
+QHash<QString, QString> postgresServer();
+#define HARVANE_SKIP_WITHOUT_POSTGRES(driver)                                                                          \
+  if (::TestSupport::postgresMissing(driver))                                                                          \
+  GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on"
+
+// The databases of one case on one driver. open(connection, database) opens a
+// Qt SQL connection of that name on the database: on SQLite a file
+// "<database>.sqlite" in a fresh folder, on PostgreSQL a schema of its own on
+// the test server (every connection to it has that schema as its search
+// path), so cases of several test processes never meet. Connections to the
+// same database name see the same tables. The PostgreSQL schemas are dropped
+// with everything in them when the object goes; the caller removes its own
+// connections first.
+class TestDatabases {
+public:
+  explicit TestDatabases(const char* driver);
+  ~TestDatabases();
+  TestDatabases(const TestDatabases&) = delete;
+  TestDatabases& operator=(const TestDatabases&) = delete;
+
+  bool postgres() const { return postgres_; }
+  // The opened connection; when it does not open, the returned connection is
+  // closed and its lastError() says why.
+  QSqlDatabase open(const QString& connection, const QString& database = QStringLiteral("data"));
+
+private:
+  bool postgres_;
+  QString folder_;
+  QString prefix_;
+  QString admin_;
+  QStringList schemas_;
+};
+
 // A PostgreSQL connection of that name set up from HARVANE_TEST_PGSQL
 // ("host=<socket folder or host>;port=<n>;user=<name>;dbname=<database>"),
-// not yet open; an invalid connection when the variable is not set (the
-// PostgreSQL cases then skip).
+// not yet open, on a schema of this process's own; an invalid connection
+// when the variable is not set (the PostgreSQL cases then skip).
 QSqlDatabase addTestPostgres(const QString& connectionName);
 
 } // namespace TestSupport

@@ -141,13 +141,16 @@ TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const 
       e.nativeError = 2601;
       e.indexName = re.match(e.message).captured(1);
       QSqlQuery q(db);
-      q.prepare(QStringLiteral("SELECT tablename FROM pg_indexes WHERE indexname = ?"));
+      // Index names are unique per schema: the one on the search path.
+      q.prepare(QStringLiteral("SELECT tablename FROM pg_indexes WHERE indexname = ? AND "
+                               "schemaname = ANY (current_schemas(false))"));
       q.addBindValue(e.indexName);
       if (q.exec() && q.next()) {
         e.tableName = q.value(0).toString();
       }
     } else if (state == QLatin1String("23503")) {
-      static const QRegularExpression re(QStringLiteral("on table \"([^\"]+)\"\\s*$"));
+      // The referencing table closes the first line; a detail line may follow.
+      static const QRegularExpression re(QStringLiteral("foreign key constraint \"[^\"]+\" on table \"([^\"]+)\""));
       e.kind = TDbErrorKind::RefOnDelete;
       e.nativeError = 547;
       e.tableName = re.match(e.message).captured(1);

@@ -207,8 +207,9 @@ void PacketModificationControl()
   quint16 minor = 0;
   quint16 release = 0;
   if (GetFileVer(QString(), QStringLiteral("QorMain.dll"), major, minor, release)) {
-    QSqlQuery q = RunSql(MainAdoConnection,
-                         QStringLiteral("SELECT MajorVer, MinorVer FROM Versions WHERE Shema = 'Main'"));
+    QSqlQuery q =
+        RunSql(MainAdoConnection,
+               QStringLiteral("SELECT \"MajorVer\", \"MinorVer\" FROM \"Versions\" WHERE \"Shema\" = \'Main\'"));
     if (q.next()) {
       const int dbMajor = q.value(0).toInt();
       const int dbMinor = q.value(1).toInt();
@@ -219,8 +220,8 @@ void PacketModificationControl()
       }
     }
   }
-  QSqlQuery q = RunSql(MainAdoConnection, QStringLiteral("SELECT DateLastModified FROM Packets WHERE ID = ?"),
-                       {PacketID});
+  QSqlQuery q = RunSql(MainAdoConnection,
+                       QStringLiteral("SELECT \"DateLastModified\" FROM \"Packets\" WHERE \"ID\" = ?"), {PacketID});
   if (q.next() && q.value(0).toDateTime() > PacketDateLastModified) {
     Internal::GlobalDBUConnections::endWithWarning(QStringLiteral("Възникнала е промяна в базата данни (пакет с данни ") +
                                                    PacketName + QStringLiteral(").\r\nПрограмата ще бъде спряна!"));

@@ -106,8 +106,8 @@ void MergeAddInRights()
     return;
   }
   try {
-    const std::unique_ptr<SqlDataSet> addIns =
-        CreatePackAdoDataSetByCommand(QStringLiteral("SELECT ID, DLLName, Description FROM Zorv_AddIns"));
+    const std::unique_ptr<SqlDataSet> addIns = CreatePackAdoDataSetByCommand(
+        QStringLiteral("SELECT \"ID\", \"DLLName\", \"Description\" FROM \"Zorv_AddIns\""));
     QDomElement root = RightsDescription.documentElement();
     for (addIns->first(); !addIns->eof(); addIns->next()) {
       const QString description = addIns->fieldByName(QStringLiteral("Description"))->asString();
@@ -162,7 +162,8 @@ void InitializeLoggingFunctionality(const QSqlDatabase& connection)
     }
     LogStatusSet.reset();
     if (cmdLogAdd) {
-      QSqlQuery q = RunSql(db, QStringLiteral("SELECT ID FROM Zorv_LogStatus WHERE COALESCE(Active, 0) = 1"));
+      QSqlQuery q =
+          RunSql(db, QStringLiteral("SELECT \"ID\" FROM \"Zorv_LogStatus\" WHERE COALESCE(\"Active\", 0) = 1"));
       while (q.next()) {
         const int id = q.value(0).toInt();
         if (id >= 0 && id <= 255) {

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -71,7 +72,8 @@ QHash<QString, TStoredProcedure>& procedures()
 
 QString idColumn(const QSqlDatabase& db)
 {
-  return IsPostgres(db) ? QStringLiteral("ID SERIAL PRIMARY KEY") : QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT");
+  return IsPostgres(db) ? QStringLiteral("\"ID\" SERIAL PRIMARY KEY")
+                        : QStringLiteral("\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
 QVariant nullIfZero(const QVariant& v) { return v.toInt() == 0 ? QVariant() : v; }
@@ -79,8 +81,9 @@ QVariant nullIfZero(const QVariant& v) { return v.toInt() == 0 ? QVariant() : v;
 int insertLog(const QSqlDatabase& db, const QVariantList& p, const QVariant& packetID, const QVariant& packetName)
 {
   RunSql(db,
-         QStringLiteral("INSERT INTO Zorv_Log (OperatorID, LogKind, MsgCode, MsgText, Details, ComputerName, "
-                        "ProcessID, AppVersion, Flag, PacketID, PacketName, LogTime) "
+         QStringLiteral("INSERT INTO \"Zorv_Log\" (\"OperatorID\", \"LogKind\", \"MsgCode\", \"MsgText\", \"Details\", "
+                        "\"ComputerName\", "
+                        "\"ProcessID\", \"AppVersion\", \"Flag\", \"PacketID\", \"PacketName\", \"LogTime\") "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
          {nullIfZero(p.value(0)), p.value(1), p.value(2), p.value(3).toString().left(255), p.value(4), p.value(5),
           p.value(6), p.value(7), 1, packetID, packetName, QDateTime::currentDateTime()});
@@ -94,6 +97,23 @@ bool processEnded(qint64 pid)
     return false;
   }
   return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
+// True when the holder of a lock is gone. On PostgreSQL a lock names the
+// server session (backend) that holds it: gone when the server lists no such
+// session; the server ends a session whose program ended or was killed. On
+// SQLite a lock names the process: gone when it is a process of this
+// computer that has ended. Ids that can name nothing are never gone.
+bool holderGone(const QSqlDatabase& db, qint64 holder, const QString& holderComputer, const QString& computer)
+{
+  if (IsPostgres(db)) {
+    if (holder <= 0 || holder > std::numeric_limits<int>::max()) {
+      return false;
+    }
+    QSqlQuery q = RunSql(db, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {int(holder)});
+    return !q.next();
+  }
+  return holderComputer == computer && processEnded(holder);
 }
 
 } // namespace Internal::HostLayerU
@@ -127,28 +147,35 @@ void CreateHostTables(const QSqlDatabase& db)
 {
   const QString id = Internal::HostLayerU::idColumn(db);
   const QStringList ddl = {
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_LogStatus (ID INTEGER PRIMARY KEY, Active INTEGER)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Log (%1, OperatorID INTEGER, LogKind INTEGER, MsgCode INTEGER, "
-                     "MsgText VARCHAR(255), Details TEXT, ComputerName VARCHAR(255), ProcessID INTEGER, "
-                     "AppVersion VARCHAR(50), Flag INTEGER, PacketID INTEGER, PacketName VARCHAR(255), "
-                     "LogTime TIMESTAMP)")
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_LogStatus\" (\"ID\" INTEGER PRIMARY KEY, \"Active\" INTEGER)"),
+      QStringLiteral(
+          "CREATE TABLE IF NOT EXISTS \"Zorv_Log\" (%1, \"OperatorID\" INTEGER, \"LogKind\" INTEGER, \"MsgCode\" "
+          "INTEGER, "
+          "\"MsgText\" VARCHAR(255), \"Details\" TEXT, \"ComputerName\" VARCHAR(255), \"ProcessID\" INTEGER, "
+          "\"AppVersion\" VARCHAR(50), \"Flag\" INTEGER, \"PacketID\" INTEGER, \"PacketName\" VARCHAR(255), "
+          "\"LogTime\" TIMESTAMP)")
           .arg(id),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_FuncLocks (Identifier VARCHAR(255) NOT NULL, "
-                     "SecondKey INTEGER NOT NULL, SPID INTEGER, OperatorID INTEGER, LockTime TIMESTAMP, "
-                     "ComputerName VARCHAR(255), PRIMARY KEY (Identifier, SecondKey))"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_AddIns (ID INTEGER PRIMARY KEY, DLLName VARCHAR(255), "
-                     "Description TEXT)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Versions (Shema VARCHAR(50) PRIMARY KEY, MajorVer INTEGER, "
-                     "MinorVer INTEGER)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Packets (ID INTEGER PRIMARY KEY, Name VARCHAR(255), "
-                     "DateLastModified TIMESTAMP)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_StNomUniques (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS D_UN_Unique (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS D_US_Unique (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_TableDisplayNames (TableName VARCHAR(128) PRIMARY KEY, "
-                     "DisplayName VARCHAR(255))"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_MinDPDate (MinDate TIMESTAMP)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS N_DocView (%1, Name VARCHAR(255), Description TEXT)").arg(id),
+      QStringLiteral(
+          "CREATE TABLE IF NOT EXISTS \"Zorv_FuncLocks\" (\"Identifier\" VARCHAR(255) NOT NULL, "
+          "\"SecondKey\" INTEGER NOT NULL, \"SPID\" INTEGER, \"OperatorID\" INTEGER, \"LockTime\" TIMESTAMP, "
+          "\"ComputerName\" VARCHAR(255), PRIMARY KEY (\"Identifier\", \"SecondKey\"))"),
+      QStringLiteral(
+          "CREATE TABLE IF NOT EXISTS \"Zorv_AddIns\" (\"ID\" INTEGER PRIMARY KEY, \"DLLName\" VARCHAR(255), "
+          "\"Description\" TEXT)"),
+      QStringLiteral(
+          "CREATE TABLE IF NOT EXISTS \"Versions\" (\"Shema\" VARCHAR(50) PRIMARY KEY, \"MajorVer\" INTEGER, "
+          "\"MinorVer\" INTEGER)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Packets\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(255), "
+                     "\"DateLastModified\" TIMESTAMP)"),
+      QStringLiteral(
+          "CREATE TABLE IF NOT EXISTS \"Zorv_StNomUniques\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"D_UN_Unique\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"D_US_Unique\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_TableDisplayNames\" (\"TableName\" VARCHAR(128) PRIMARY KEY, "
+                     "\"DisplayName\" VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_MinDPDate\" (\"MinDate\" TIMESTAMP)"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"N_DocView\" (%1, \"Name\" VARCHAR(255), \"Description\" TEXT)")
+          .arg(id),
   };
   for (const QString& sql : ddl) {
     RunSql(db, sql);
@@ -157,17 +184,9 @@ void CreateHostTables(const QSqlDatabase& db)
   CreateHostRightsAndMetadataTables(db);
   CreatePrintDesignerHostTables(db);
   // A lock names the computer of its process (tables made before lack it).
-  if (IsPostgres(db)) {
-    RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN IF NOT EXISTS ComputerName VARCHAR(255)"));
-  } else {
-    QSqlQuery columns = RunSql(db, QStringLiteral("PRAGMA table_info(Zorv_FuncLocks)"));
-    bool has = false;
-    while (columns.next()) {
-      has = has || columns.value(1).toString().compare(QLatin1String("ComputerName"), Qt::CaseInsensitive) == 0;
-    }
-    if (!has) {
-      RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN ComputerName VARCHAR(255)"));
-    }
+  const QString locks = db.driver()->escapeIdentifier(QStringLiteral("Zorv_FuncLocks"), QSqlDriver::TableName);
+  if (!db.record(locks).contains(QStringLiteral("ComputerName"))) {
+    RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
   }
 }
 
@@ -188,25 +207,24 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
     const int own = GetServerSPID(db);
     const QString computer = QSysInfo::machineHostName();
     for (int round = 0; round < 3; ++round) {
-      QSqlQuery q = RunSql(db,
-                           QStringLiteral("SELECT SPID, OperatorID, LockTime, ComputerName FROM Zorv_FuncLocks "
-                                          "WHERE Identifier = ? AND SecondKey = ?"),
-                           {identifier, secondKey});
+      QSqlQuery q = RunSql(
+          db,
+          QStringLiteral("SELECT \"SPID\", \"OperatorID\", \"LockTime\", \"ComputerName\" FROM \"Zorv_FuncLocks\" "
+                         "WHERE \"Identifier\" = ? AND \"SecondKey\" = ?"),
+          {identifier, secondKey});
       if (q.next()) {
         if (q.value(0).toInt() == own) {
           return 1;
         }
-        // On SQLite a lock names the process that holds it: one of this
-        // computer whose process has ended is stale and is taken over (only
-        // if nobody took it over first).
+        // A lock whose holder is gone is stale and is taken over (only if
+        // nobody took it over first).
         const QVariant stalePid = q.value(0);
-        if (!IsPostgres(db) && q.value(3).toString() == computer &&
-            Internal::HostLayerU::processEnded(stalePid.toLongLong())) {
-          QSqlQuery take = RunSql(db,
-                                  QStringLiteral("UPDATE Zorv_FuncLocks SET SPID = ?, OperatorID = ?, LockTime = ?, "
-                                                 "ComputerName = ? WHERE Identifier = ? AND SecondKey = ? AND SPID = ?"),
-                                  {own, OperatorID, QDateTime::currentDateTime(), computer, identifier, secondKey,
-                                   stalePid});
+        if (Internal::HostLayerU::holderGone(db, stalePid.toLongLong(), q.value(3).toString(), computer)) {
+          QSqlQuery take = RunSql(
+              db,
+              QStringLiteral("UPDATE \"Zorv_FuncLocks\" SET \"SPID\" = ?, \"OperatorID\" = ?, \"LockTime\" = ?, "
+                             "\"ComputerName\" = ? WHERE \"Identifier\" = ? AND \"SecondKey\" = ? AND \"SPID\" = ?"),
+              {own, OperatorID, QDateTime::currentDateTime(), computer, identifier, secondKey, stalePid});
           if (take.numRowsAffected() == 1) {
             const QString text = QStringLiteral("Заключването на \"%1\" (%2) на спрял процес %3 е поето от процес %4")
                                      .arg(identifier)
@@ -226,8 +244,9 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
       }
       try {
         RunSql(db,
-               QStringLiteral("INSERT INTO Zorv_FuncLocks (Identifier, SecondKey, SPID, OperatorID, LockTime, "
-                              "ComputerName) VALUES (?, ?, ?, ?, ?, ?)"),
+               QStringLiteral("INSERT INTO \"Zorv_FuncLocks\" (\"Identifier\", \"SecondKey\", \"SPID\", "
+                              "\"OperatorID\", \"LockTime\", "
+                              "\"ComputerName\") VALUES (?, ?, ?, ?, ?, ?)"),
                {identifier, secondKey, own, OperatorID, QDateTime::currentDateTime(), computer});
         return 1;
       } catch (const EQorSqlError& e) {
@@ -247,10 +266,12 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
 int ZorvUnLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey, bool onlyOwn)
 {
   if (onlyOwn) {
-    RunSql(db, QStringLiteral("DELETE FROM Zorv_FuncLocks WHERE Identifier = ? AND SecondKey = ? AND SPID = ?"),
+    RunSql(db,
+           QStringLiteral(
+               "DELETE FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ? AND \"SecondKey\" = ? AND \"SPID\" = ?"),
            {identifier, secondKey, GetServerSPID(db)});
   } else {
-    RunSql(db, QStringLiteral("DELETE FROM Zorv_FuncLocks WHERE Identifier = ? AND SecondKey = ?"),
+    RunSql(db, QStringLiteral("DELETE FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ? AND \"SecondKey\" = ?"),
            {identifier, secondKey});
   }
   return 0;
@@ -258,20 +279,21 @@ int ZorvUnLockFunctionality(const QSqlDatabase& db, const QString& identifier, i
 
 QString ZorvGetTableDisplayName(const QSqlDatabase& db, const QString& tableName)
 {
-  QSqlQuery q = RunSql(db, QStringLiteral("SELECT DisplayName FROM Zorv_TableDisplayNames WHERE TableName = ?"),
-                       {tableName});
+  QSqlQuery q =
+      RunSql(db, QStringLiteral("SELECT \"DisplayName\" FROM \"Zorv_TableDisplayNames\" WHERE \"TableName\" = ?"),
+             {tableName});
   return q.next() ? q.value(0).toString() : QString();
 }
 
 int ZorvGetLastTableID(const QSqlDatabase& db, const QString& tableName)
 {
-  QSqlQuery q = RunSql(db, QStringLiteral("SELECT MAX(ID) FROM %1").arg(QuoteSqlIdentifier(db, tableName)));
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT MAX(\"ID\") FROM %1").arg(QuoteSqlIdentifier(db, tableName)));
   return q.next() ? q.value(0).toInt() : 0;
 }
 
 QVariant ZorvGetMinDPDate(const QSqlDatabase& db)
 {
-  QSqlQuery q = RunSql(db, QStringLiteral("SELECT MIN(MinDate) FROM Zorv_MinDPDate"));
+  QSqlQuery q = RunSql(db, QStringLiteral("SELECT MIN(\"MinDate\") FROM \"Zorv_MinDPDate\""));
   return q.next() ? QVariant(q.value(0).toDateTime()) : QVariant();
 }
 
@@ -287,14 +309,19 @@ TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureNa
 void CreateGridHostTables(const QSqlDatabase& db)
 {
   const QString id = Internal::HostLayerU::idColumn(db);
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Grids (%1, UniqueKey VARCHAR(50) NOT NULL UNIQUE, "
-                            "HasBlanks INTEGER NOT NULL DEFAULT 0)")
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_Grids\" (%1, \"UniqueKey\" VARCHAR(50) NOT NULL UNIQUE, "
+                            "\"HasBlanks\" INTEGER NOT NULL DEFAULT 0)")
                  .arg(id));
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_GridAddInTypes (ID INTEGER PRIMARY KEY, Name VARCHAR(50))"));
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_GridAddIns (%1, AddInProcedure VARCHAR(200), "
-                            "Name VARCHAR(50), ID__Zorv_GridAddInTypes INTEGER, ID__Zorv_Grids INTEGER, "
-                            "AddInTag INTEGER, ShowInGridMenu INTEGER NOT NULL DEFAULT 0)")
-                 .arg(id));
+  RunSql(db,
+         QStringLiteral(
+             "CREATE TABLE IF NOT EXISTS \"Zorv_GridAddInTypes\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(50))"));
+  // The add-ins' editor writes ShowInGridMenu as a flag: a boolean column
+  // on PostgreSQL (which takes no flag into an integer), 0/1 on SQLite.
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_GridAddIns\" (%1, \"AddInProcedure\" VARCHAR(200), "
+                            "\"Name\" VARCHAR(50), \"ID__Zorv_GridAddInTypes\" INTEGER, \"ID__Zorv_Grids\" INTEGER, "
+                            "\"AddInTag\" INTEGER, \"ShowInGridMenu\" %2)")
+                 .arg(id, IsPostgres(db) ? QStringLiteral("BOOLEAN NOT NULL DEFAULT FALSE")
+                                         : QStringLiteral("INTEGER NOT NULL DEFAULT 0")));
 }
 
 int ZorvGetGridID(const QSqlDatabase& db, const QString& uniqueKey, bool addIfNotFound, bool& hasBlanks,
@@ -304,7 +331,8 @@ int ZorvGetGridID(const QSqlDatabase& db, const QString& uniqueKey, bool addIfNo
   hasAddIns = false;
   const QString key = uniqueKey.left(50);
   const auto find = [&]() -> int {
-    QSqlQuery q = RunSql(db, QStringLiteral("SELECT ID, HasBlanks FROM Zorv_Grids WHERE UniqueKey = ?"), {key});
+    QSqlQuery q =
+        RunSql(db, QStringLiteral("SELECT \"ID\", \"HasBlanks\" FROM \"Zorv_Grids\" WHERE \"UniqueKey\" = ?"), {key});
     if (!q.next())
       return 0;
     hasBlanks = q.value(1).toInt() != 0;
@@ -312,11 +340,12 @@ int ZorvGetGridID(const QSqlDatabase& db, const QString& uniqueKey, bool addIfNo
   };
   int gridId = find();
   if (gridId == 0 && addIfNotFound && !key.isEmpty()) {
-    RunSql(db, QStringLiteral("INSERT INTO Zorv_Grids (UniqueKey, HasBlanks) VALUES (?, 0)"), {key});
+    RunSql(db, QStringLiteral("INSERT INTO \"Zorv_Grids\" (\"UniqueKey\", \"HasBlanks\") VALUES (?, 0)"), {key});
     gridId = find();
   }
   if (gridId != 0) {
-    QSqlQuery q = RunSql(db, QStringLiteral("SELECT COUNT(*) FROM Zorv_GridAddIns WHERE ID__Zorv_Grids = ?"), {gridId});
+    QSqlQuery q =
+        RunSql(db, QStringLiteral("SELECT COUNT(*) FROM \"Zorv_GridAddIns\" WHERE \"ID__Zorv_Grids\" = ?"), {gridId});
     hasAddIns = q.next() && q.value(0).toInt() > 0;
   }
   return gridId;
@@ -324,32 +353,44 @@ int ZorvGetGridID(const QSqlDatabase& db, const QString& uniqueKey, bool addIfNo
 
 QString ZorvSelGridAddinsSql()
 {
-  return QStringLiteral(
-      "SELECT a.ID, a.AddInProcedure, a.Name, a.ID__Zorv_GridAddInTypes, t.Name AS TypeName, a.ID__Zorv_Grids, "
-      "a.AddInTag, a.ShowInGridMenu FROM Zorv_GridAddIns a "
-      "LEFT JOIN Zorv_GridAddInTypes t ON t.ID = a.ID__Zorv_GridAddInTypes "
-      "WHERE COALESCE(:AddInID, a.ID) = a.ID AND COALESCE(:GridID, a.ID__Zorv_Grids) = a.ID__Zorv_Grids "
-      "ORDER BY a.ID");
+  return QStringLiteral("SELECT a.\"ID\", a.\"AddInProcedure\", a.\"Name\", a.\"ID__Zorv_GridAddInTypes\", t.\"Name\" "
+                        "AS \"TypeName\", a.\"ID__Zorv_Grids\", "
+                        "a.\"AddInTag\", a.\"ShowInGridMenu\" FROM \"Zorv_GridAddIns\" a "
+                        "LEFT JOIN \"Zorv_GridAddInTypes\" t ON t.\"ID\" = a.\"ID__Zorv_GridAddInTypes\" "
+                        "WHERE COALESCE(:AddInID, a.\"ID\") = a.\"ID\" AND COALESCE(:GridID, a.\"ID__Zorv_Grids\") = "
+                        "a.\"ID__Zorv_Grids\" "
+                        "ORDER BY a.\"ID\"");
 }
 
 // --- Rights of operators, additional-field metadata and user-structure descriptions
 
 void CreateHostRightsAndMetadataTables(const QSqlDatabase& db)
 {
+  // A row of additional-field metadata is given the next ID when it comes
+  // without one (SQLite's INTEGER PRIMARY KEY does that by itself).
+  const QString rowId =
+      IsPostgres(db) ? QStringLiteral("\"ID\" SERIAL PRIMARY KEY") : QStringLiteral("\"ID\" INTEGER PRIMARY KEY");
   const QStringList ddl = {
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SecureRights (OperatorID INTEGER NOT NULL, ObjKind INTEGER NOT "
-                     "NULL, ObjectID INTEGER NOT NULL, RightValue INTEGER, PRIMARY KEY (OperatorID, ObjKind, "
-                     "ObjectID))"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SNAddFields (ID INTEGER PRIMARY KEY, ID__N_StandartNom INTEGER, "
-                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_SNStandardFields (ID INTEGER PRIMARY KEY, ID__N_StandartNom "
-                     "INTEGER, FieldName VARCHAR(128), Caption VARCHAR(255), Visible INTEGER)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_TableAddFields (ID INTEGER PRIMARY KEY, ID__Zorv_Tables INTEGER, "
-                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_DocCompAddFields (ID INTEGER PRIMARY KEY, CompKind INTEGER, "
-                     "Name VARCHAR(255), FieldName VARCHAR(128), FieldType INTEGER, Length INTEGER)"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS D_US_Desc (ID INTEGER PRIMARY KEY, Period INTEGER, NalType INTEGER, "
-                     "Type INTEGER, Length INTEGER)"),
+      QStringLiteral(
+          "CREATE TABLE IF NOT EXISTS \"Zorv_SecureRights\" (\"OperatorID\" INTEGER NOT NULL, \"ObjKind\" INTEGER NOT "
+          "NULL, \"ObjectID\" INTEGER NOT NULL, \"RightValue\" INTEGER, PRIMARY KEY (\"OperatorID\", \"ObjKind\", "
+          "\"ObjectID\"))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_SNAddFields\" (%1, \"ID__N_StandartNom\" INTEGER, "
+                     "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)")
+          .arg(rowId),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_SNStandardFields\" (%1, \"ID__N_StandartNom\" "
+                     "INTEGER, \"FieldName\" VARCHAR(128), \"Caption\" VARCHAR(255), \"Visible\" INTEGER)")
+          .arg(rowId),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_TableAddFields\" (%1, "
+                     "\"ID__Zorv_Tables\" INTEGER, "
+                     "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)")
+          .arg(rowId),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_DocCompAddFields\" (%1, \"CompKind\" INTEGER, "
+                     "\"Name\" VARCHAR(255), \"FieldName\" VARCHAR(128), \"FieldType\" INTEGER, \"Length\" INTEGER)")
+          .arg(rowId),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"D_US_Desc\" (\"ID\" INTEGER PRIMARY KEY, \"Period\" INTEGER, "
+                     "\"NalType\" INTEGER, "
+                     "\"Type\" INTEGER, \"Length\" INTEGER)"),
   };
   for (const QString& sql : ddl) {
     RunSql(db, sql);
@@ -360,47 +401,51 @@ std::unique_ptr<SqlDataSet> SecureSelRightByObjKind(const QSqlDatabase& db, int 
                                                     int operatorID, int /*fourth*/)
 {
   return CreateAdoDataSetByCommand(db,
-                                   QStringLiteral("SELECT ObjectID, RightValue FROM Zorv_SecureRights "
-                                                  "WHERE ObjKind = ? AND OperatorID = ? ORDER BY ObjectID"),
+                                   QStringLiteral("SELECT \"ObjectID\", \"RightValue\" FROM \"Zorv_SecureRights\" "
+                                                  "WHERE \"ObjKind\" = ? AND \"OperatorID\" = ? ORDER BY \"ObjectID\""),
                                    {objKind, operatorID});
 }
 
 std::unique_ptr<SqlDataSet> SecureSelRightsByOperator(const QSqlDatabase& db, int operatorID, bool /*flag*/)
 {
-  return CreateAdoDataSetByCommand(db,
-                                   QStringLiteral("SELECT ObjKind, ObjectID, RightValue FROM Zorv_SecureRights "
-                                                  "WHERE OperatorID = ? ORDER BY ObjKind, ObjectID"),
-                                   {operatorID});
+  return CreateAdoDataSetByCommand(
+      db,
+      QStringLiteral("SELECT \"ObjKind\", \"ObjectID\", \"RightValue\" FROM \"Zorv_SecureRights\" "
+                     "WHERE \"OperatorID\" = ? ORDER BY \"ObjKind\", \"ObjectID\""),
+      {operatorID});
 }
 
 std::unique_ptr<SqlDataSet> SelStandartNomAddFields(const QSqlDatabase& db, int nomID)
 {
   return CreateAdoDataSetByCommand(
-      db, QStringLiteral("SELECT * FROM Zorv_SNAddFields WHERE ID__N_StandartNom = ? ORDER BY ID"), {nomID});
+      db, QStringLiteral("SELECT * FROM \"Zorv_SNAddFields\" WHERE \"ID__N_StandartNom\" = ? ORDER BY \"ID\""),
+      {nomID});
 }
 
 std::unique_ptr<SqlDataSet> SelStandartNomSNFields(const QSqlDatabase& db, int nomID)
 {
   return CreateAdoDataSetByCommand(
-      db, QStringLiteral("SELECT * FROM Zorv_SNStandardFields WHERE ID__N_StandartNom = ? ORDER BY ID"), {nomID});
+      db, QStringLiteral("SELECT * FROM \"Zorv_SNStandardFields\" WHERE \"ID__N_StandartNom\" = ? ORDER BY \"ID\""),
+      {nomID});
 }
 
 std::unique_ptr<SqlDataSet> SelTableAddFields(const QSqlDatabase& db, int tableID)
 {
   return CreateAdoDataSetByCommand(
-      db, QStringLiteral("SELECT * FROM Zorv_TableAddFields WHERE ID__Zorv_Tables = ? ORDER BY ID"), {tableID});
+      db, QStringLiteral("SELECT * FROM \"Zorv_TableAddFields\" WHERE \"ID__Zorv_Tables\" = ? ORDER BY \"ID\""),
+      {tableID});
 }
 
 std::unique_ptr<SqlDataSet> DocSelCompAddFd(const QSqlDatabase& db, int compKind)
 {
   return CreateAdoDataSetByCommand(
-      db, QStringLiteral("SELECT * FROM Zorv_DocCompAddFields WHERE CompKind = ? ORDER BY ID"), {compKind});
+      db, QStringLiteral("SELECT * FROM \"Zorv_DocCompAddFields\" WHERE \"CompKind\" = ? ORDER BY \"ID\""), {compKind});
 }
 
 std::unique_ptr<SqlDataSet> SelUserStructureKeyDescriptions(const QSqlDatabase& db)
 {
-  return CreateAdoDataSetByCommand(
-      db, QStringLiteral("SELECT ID, Type, Length FROM D_US_Desc WHERE Period = 2 AND NalType = 3 ORDER BY ID"));
+  return CreateAdoDataSetByCommand(db, QStringLiteral("SELECT \"ID\", \"Type\", \"Length\" FROM \"D_US_Desc\" WHERE "
+                                                      "\"Period\" = 2 AND \"NalType\" = 3 ORDER BY \"ID\""));
 }
 
 // ---- procedures that return rows ----

@@ -8,21 +8,26 @@
 
 namespace {
 
-class Cache : public HostDb {
+class Cache : public HostDbOnBoth {
 protected:
   void SetUp() override
   {
-    HostDb::SetUp();
+    HostDbOnBoth::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     for (int id = 1; id <= 3; ++id) {
-      RunSql(pack(), QStringLiteral("INSERT INTO Zorv_SNAddFields (ID, ID__N_StandartNom, Name, FieldName) "
-                                    "VALUES (?, 7, ?, ?)"),
+      RunSql(pack(),
+             QStringLiteral("INSERT INTO \"Zorv_SNAddFields\" (\"ID\", \"ID__N_StandartNom\", \"Name\", \"FieldName\") "
+                            "VALUES (?, 7, ?, ?)"),
              {id, QStringLiteral("Поле %1").arg(id), QStringLiteral("AF%1").arg(id)});
     }
-    RunSql(pack(), QStringLiteral("INSERT INTO Zorv_SNAddFields (ID, ID__N_StandartNom, Name, FieldName) "
-                                  "VALUES (4, 8, 'Друго', 'AF4')"));
+    RunSql(pack(),
+           QStringLiteral("INSERT INTO \"Zorv_SNAddFields\" (\"ID\", \"ID__N_StandartNom\", \"Name\", \"FieldName\") "
+                          "VALUES (4, 8, 'Друго', 'AF4')"));
     for (int table : {5, 6}) {
-      RunSql(pack(), QStringLiteral("INSERT INTO Zorv_TableAddFields (ID__Zorv_Tables, Name, FieldName) "
-                                    "VALUES (?, 'Т', 'TF')"),
+      RunSql(pack(),
+             QStringLiteral("INSERT INTO \"Zorv_TableAddFields\" (\"ID__Zorv_Tables\", \"Name\", \"FieldName\") "
+                            "VALUES (?, 'Т', 'TF')"),
              {table});
     }
   }
@@ -36,7 +41,7 @@ protected:
   }
 };
 
-TEST_F(Cache, SecondRequestForOneKeyGivesTheSameDataSetOnItsFirstRow)
+TEST_P(Cache, SecondRequestForOneKeyGivesTheSameDataSetOnItsFirstRow)
 {
   TCache cache;
   SqlDataSet* first = cache.GetStandartNomAddFieldsDSet(7);
@@ -44,7 +49,7 @@ TEST_F(Cache, SecondRequestForOneKeyGivesTheSameDataSetOnItsFirstRow)
   EXPECT_EQ(first->recordCount(), 3);
   first->last();
   // A change of the table is not seen by the cached set.
-  RunSql(pack(), QStringLiteral("INSERT INTO Zorv_SNAddFields (ID, ID__N_StandartNom) VALUES (9, 7)"));
+  RunSql(pack(), QStringLiteral("INSERT INTO \"Zorv_SNAddFields\" (\"ID\", \"ID__N_StandartNom\") VALUES (9, 7)"));
   SqlDataSet* again = cache.GetStandartNomAddFieldsDSet(7);
   EXPECT_EQ(again, first);
   EXPECT_EQ(again->recNo(), 1);
@@ -57,7 +62,7 @@ TEST_F(Cache, SecondRequestForOneKeyGivesTheSameDataSetOnItsFirstRow)
   EXPECT_EQ(cache.Items().size(), 2u);
 }
 
-TEST_F(Cache, ClearingOneKindAndTagRemovesOnlyThatEntry)
+TEST_P(Cache, ClearingOneKindAndTagRemovesOnlyThatEntry)
 {
   TCache cache;
   cache.GetTableAddFieldsDSet(5);
@@ -76,12 +81,13 @@ TEST_F(Cache, ClearingOneKindAndTagRemovesOnlyThatEntry)
   EXPECT_TRUE(cache.Items().empty());
 }
 
-TEST_F(Cache, DataSetClosedByACallerIsReopenedWithFreshRows)
+TEST_P(Cache, DataSetClosedByACallerIsReopenedWithFreshRows)
 {
   TCache cache;
   SqlDataSet* ds = cache.GetTableAddFieldsDSet(5);
   ds->close();
-  RunSql(pack(), QStringLiteral("INSERT INTO Zorv_TableAddFields (ID__Zorv_Tables, Name) VALUES (5, 'ново')"));
+  RunSql(pack(),
+         QStringLiteral("INSERT INTO \"Zorv_TableAddFields\" (\"ID__Zorv_Tables\", \"Name\") VALUES (5, 'ново')"));
   SqlDataSet* again = cache.GetTableAddFieldsDSet(5);
   EXPECT_EQ(again, ds);
   EXPECT_TRUE(again->active());
@@ -89,13 +95,13 @@ TEST_F(Cache, DataSetClosedByACallerIsReopenedWithFreshRows)
   EXPECT_EQ(again->recNo(), 1);
 }
 
-TEST_F(Cache, RightsOfTheOperatorAreQueriedAgainAfterTheirEntryIsCleared)
+TEST_P(Cache, RightsOfTheOperatorAreQueriedAgainAfterTheirEntryIsCleared)
 {
   OperatorID = 4;
-  RunSql(pack(), QStringLiteral("INSERT INTO Zorv_SecureRights VALUES (4, 702, 10, 2), (3, 702, 11, 2)"));
+  RunSql(pack(), QStringLiteral("INSERT INTO \"Zorv_SecureRights\" VALUES (4, 702, 10, 2), (3, 702, 11, 2)"));
   TCache cache;
   EXPECT_EQ(cache.GetRightsByOperatorDSet()->recordCount(), 1);
-  RunSql(pack(), QStringLiteral("INSERT INTO Zorv_SecureRights VALUES (4, 701, 12, NULL)"));
+  RunSql(pack(), QStringLiteral("INSERT INTO \"Zorv_SecureRights\" VALUES (4, 701, 12, NULL)"));
   EXPECT_EQ(cache.GetRightsByOperatorDSet()->recordCount(), 1);
   cache.ClearRightsByOperatorDSet();
   SqlDataSet* rights = cache.GetRightsByOperatorDSet();
@@ -103,10 +109,11 @@ TEST_F(Cache, RightsOfTheOperatorAreQueriedAgainAfterTheirEntryIsCleared)
   EXPECT_EQ(tagsOf(cache, TCachedObjType::cotRightsByOperator), 1);
 }
 
-TEST_F(Cache, DocumentComponentKindsAreSeparateEntries)
+TEST_P(Cache, DocumentComponentKindsAreSeparateEntries)
 {
-  RunSql(pack(), QStringLiteral("INSERT INTO Zorv_DocCompAddFields (CompKind, FieldName) VALUES (3, 'S'), (9, 'V'), "
-                                "(10, 'C'), (10, 'D')"));
+  RunSql(pack(), QStringLiteral(
+                     "INSERT INTO \"Zorv_DocCompAddFields\" (\"CompKind\", \"FieldName\") VALUES (3, 'S'), (9, 'V'), "
+                     "(10, 'C'), (10, 'D')"));
   TCache cache;
   EXPECT_EQ(cache.GetCompStokiAddFieldsDSet()->fieldByName(QStringLiteral("FieldName"))->asString(),
             QStringLiteral("S"));
@@ -119,9 +126,9 @@ TEST_F(Cache, DocumentComponentKindsAreSeparateEntries)
   EXPECT_EQ(cache.Items().size(), 2u);
 }
 
-TEST_F(Cache, QueryErrorOnTheFirstRequestReachesTheCallerAndAddsNoEntry)
+TEST_P(Cache, QueryErrorOnTheFirstRequestReachesTheCallerAndAddsNoEntry)
 {
-  RunSql(pack(), QStringLiteral("DROP TABLE Zorv_SNStandardFields"));
+  RunSql(pack(), QStringLiteral("DROP TABLE \"Zorv_SNStandardFields\""));
   TCache cache;
   EXPECT_THROW(cache.GetStandartNomSNFieldsDSet(1), EQorDatabaseError);
   EXPECT_TRUE(cache.Items().empty());
@@ -131,3 +138,5 @@ TEST_F(Cache, QueryErrorOnTheFirstRequestReachesTheCallerAndAddsNoEntry)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Cache, HARVANE_HOST_DRIVERS, HostDbDriverName);

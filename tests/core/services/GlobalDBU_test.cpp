@@ -7,10 +7,13 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <functional>
 
 class DbHelpers : public HostDb {};
+// The helpers that run the same on both drivers.
+class HostHelpers : public HostDbOnBoth {};
 
 struct UniqueCase {
   const char* name;
@@ -19,16 +22,17 @@ struct UniqueCase {
   const char* nameTable;
 };
 
-class UniqueIndexNames : public HostDb, public ::testing::WithParamInterface<UniqueCase> {};
+class UniqueIndexNames : public OnBothDriversWith<HostDb, UniqueCase> {};
 
 TEST_P(UniqueIndexNames, DuplicateKeyFindsTheRuleName)
 {
-  const UniqueCase c = GetParam();
+  const UniqueCase c = param();
   const QString t = QString::fromLatin1(c.table);
-  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE %1 (ID INTEGER, Code TEXT)").arg(t));
-  ExecutePackAdoCommand(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON %2 (Code)").arg(QLatin1String(c.index), t));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO %1 (ID, Name) VALUES (12, ?)").arg(QLatin1String(c.nameTable)),
-                        {QStringLiteral("Уникален код")});
+  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE %1 (\"ID\" INTEGER, \"Code\" TEXT)").arg(t));
+  ExecutePackAdoCommand(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON %2 (\"Code\")").arg(QLatin1String(c.index), t));
+  ExecutePackAdoCommand(
+      QStringLiteral("INSERT INTO \"%1\" (\"ID\", \"Name\") VALUES (12, ?)").arg(QLatin1String(c.nameTable)),
+      {QStringLiteral("Уникален код")});
   ExecutePackAdoCommand(QStringLiteral("INSERT INTO %1 VALUES (1, 'A')").arg(t));
   try {
     ExecutePackAdoCommand(QStringLiteral("INSERT INTO %1 VALUES (2, 'A')").arg(t));
@@ -43,19 +47,19 @@ TEST_P(UniqueIndexNames, DuplicateKeyFindsTheRuleName)
   }
 }
 
-std::string uniqueCaseName(const ::testing::TestParamInfo<UniqueCase>& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Families, UniqueIndexNames,
-                         ::testing::Values(UniqueCase{"Nomenclature", "N_Stoki", "NomUnique12", "Zorv_StNomUniques"},
-                                           UniqueCase{"UserNom", "N_UserNom5", "Unique12", "D_UN_Unique"},
-                                           UniqueCase{"UserStr", "N_UserStr2", "USUnique12", "D_US_Unique"}),
-                         uniqueCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Families, UniqueIndexNames,
+    ::testing::Combine(HARVANE_HOST_DRIVERS,
+                       ::testing::Values(UniqueCase{"Nomenclature", "N_Stoki", "NomUnique12", "Zorv_StNomUniques"},
+                                         UniqueCase{"UserNom", "N_UserNom5", "Unique12", "D_UN_Unique"},
+                                         UniqueCase{"UserStr", "N_UserStr2", "USUnique12", "D_US_Unique"})),
+    HostDbCaseName<UniqueCase>);
 
 TEST_F(DbHelpers, DuplicateOnMainConnectionHasNoText)
 {
   ExecuteAdoCommand(mainDb(), QStringLiteral("CREATE TABLE N_Stoki (Code TEXT)"));
   ExecuteAdoCommand(mainDb(), QStringLiteral("CREATE UNIQUE INDEX NomUnique3 ON N_Stoki (Code)"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_StNomUniques VALUES (3, 'x')"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_StNomUniques\" VALUES (3, 'x')"));
   ExecuteAdoCommand(mainDb(), QStringLiteral("INSERT INTO N_Stoki VALUES ('A')"));
   try {
     ExecuteAdoCommand(mainDb(), QStringLiteral("INSERT INTO N_Stoki VALUES ('A')"));
@@ -73,40 +77,42 @@ struct RefCase {
   const char* text;
 };
 
-class RefOnDelete : public HostDb, public ::testing::WithParamInterface<RefCase> {};
+class RefOnDelete : public OnBothDriversWith<HostDb, RefCase> {};
 
 TEST_P(RefOnDelete, NamesTheReferencingTable)
 {
-  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Items (ID INTEGER PRIMARY KEY)"));
-  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Other (ID INTEGER, ItemID INTEGER REFERENCES Items(ID))"));
-  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Sklad (ID INTEGER, ItemID INTEGER REFERENCES Items(ID))"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Items VALUES (1)"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Items VALUES (2)"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Other VALUES (1, 2)"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Sklad VALUES (1, 1)"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_TableDisplayNames VALUES ('Sklad', ?)"),
-                        {QString::fromUtf8(GetParam().display)});
+  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE \"Items\" (\"ID\" INTEGER PRIMARY KEY)"));
+  ExecutePackAdoCommand(
+      QStringLiteral("CREATE TABLE \"Other\" (\"ID\" INTEGER, \"ItemID\" INTEGER REFERENCES \"Items\"(\"ID\"))"));
+  ExecutePackAdoCommand(
+      QStringLiteral("CREATE TABLE \"Sklad\" (\"ID\" INTEGER, \"ItemID\" INTEGER REFERENCES \"Items\"(\"ID\"))"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Items\" VALUES (1)"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Items\" VALUES (2)"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Other\" VALUES (1, 2)"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Sklad\" VALUES (1, 1)"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_TableDisplayNames\" VALUES ('Sklad', ?)"),
+                        {QString::fromUtf8(param().display)});
   try {
-    ExecutePackAdoCommand(QStringLiteral("DELETE FROM Items WHERE ID = ?"), {1});
+    ExecutePackAdoCommand(QStringLiteral("DELETE FROM \"Items\" WHERE \"ID\" = ?"), {1});
     FAIL() << "delete accepted";
   } catch (const EQorSqlError& e) {
     EXPECT_EQ(e.error().kind, TDbErrorKind::RefOnDelete);
     QString text;
     EXPECT_TRUE(CheckForRefOnDelError(e, text));
-    EXPECT_EQ(text, QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(text, QString::fromUtf8(param().text));
     EXPECT_EQ(GetErrorMessageOnRefDel(e, true), QStringLiteral("\rИзползва се") + text + QStringLiteral("!"));
     EXPECT_EQ(GetErrorMessageOnRefDel(e, false), QStringLiteral("Използва се") + text + QStringLiteral("!"));
   }
-  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM Items")).toInt(), 2);
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM \"Items\"")).toInt(), 2);
 }
 
-std::string refCaseName(const ::testing::TestParamInfo<RefCase>& info) { return info.param.name; }
-
 INSTANTIATE_TEST_SUITE_P(DisplayNames, RefOnDelete,
-                         ::testing::Values(RefCase{"StartsWithV", "Вещи", " в таблица \"Sklad\" във Вещи"},
-                                           RefCase{"Other", "Склад", " в таблица \"Sklad\" в Склад"},
-                                           RefCase{"None", "", " в таблица \"Sklad\""}),
-                         refCaseName);
+                         ::testing::Combine(HARVANE_HOST_DRIVERS,
+                                            ::testing::Values(RefCase{"StartsWithV", "Вещи",
+                                                                      " в таблица \"Sklad\" във Вещи"},
+                                                              RefCase{"Other", "Склад", " в таблица \"Sklad\" в Склад"},
+                                                              RefCase{"None", "", " в таблица \"Sklad\""})),
+                         HostDbCaseName<RefCase>);
 
 TEST_F(DbHelpers, OtherExceptionsAreNotDatabaseErrors)
 {
@@ -121,7 +127,7 @@ TEST_F(DbHelpers, OtherExceptionsAreNotDatabaseErrors)
   EXPECT_TRUE(GetErrorMessageOnRefDel(plain, true).isEmpty());
 }
 
-TEST_F(DbHelpers, LostConnectionIsRecognised)
+TEST_P(HostHelpers, LostConnectionIsRecognised)
 {
   QSqlDatabase db = pack();
   db.close();
@@ -146,7 +152,7 @@ TEST_F(DbHelpers, CheckForAdoErrorsRaisesOnceAndClears)
   EXPECT_NO_THROW(CheckForMainAdoErrors());
 }
 
-TEST_F(DbHelpers, StoredProceduresByName)
+TEST_P(HostHelpers, StoredProceduresByName)
 {
   QVariantList received{QStringLiteral("untouched")};
   RegisterStoredProcedure(QStringLiteral("TestProc"), [&](const QSqlDatabase&, const QVariantList& p) {
@@ -166,18 +172,26 @@ TEST_F(DbHelpers, StoredProceduresByName)
   EXPECT_EQ(PendingDbErrorCount(pack()), 0);
 }
 
-TEST_F(DbHelpers, ServerValues)
+TEST_P(HostHelpers, ServerValues)
 {
   EXPECT_EQ(DateToSQLDateString(QDateTime(QDate(2024, 3, 5), QTime(14, 30))), QStringLiteral("2024-3-5"));
   EXPECT_EQ(DateToSQLDateString(QDate(2024, 12, 25)), QStringLiteral("2024-12-25"));
   EXPECT_LE(qAbs(GetServerDate().secsTo(QDateTime::currentDateTime())), 5);
-  EXPECT_EQ(GetServerSPID(), int(QCoreApplication::applicationPid()));
+  if (postgres()) {
+    // The server's session: listed by the server, another for another connection.
+    EXPECT_TRUE(
+        scalar(pack(), QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {GetServerSPID()}).isValid());
+    EXPECT_NE(GetServerSPID(), GetServerSPID(mainDb()));
+  } else {
+    EXPECT_EQ(GetServerSPID(), int(QCoreApplication::applicationPid()));
+  }
   EXPECT_FALSE(GetMinDPDate().isValid());
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_MinDPDate VALUES (?)"), {QDateTime(QDate(2010, 1, 1), QTime())});
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_MinDPDate\" VALUES (?)"),
+                        {QDateTime(QDate(2010, 1, 1), QTime())});
   EXPECT_EQ(GetMinDPDate().date(), QDate(2010, 1, 1));
 }
 
-TEST_F(DbHelpers, TempTablesWithAndWithoutHash)
+TEST_P(HostHelpers, TempTablesWithAndWithoutHash)
 {
   for (const QString& name : {QStringLiteral("T"), QStringLiteral("#T")}) {
     ExecutePackAdoCommand(QStringLiteral("CREATE TEMP TABLE \"#T\" (A INTEGER)"));
@@ -188,32 +202,32 @@ TEST_F(DbHelpers, TempTablesWithAndWithoutHash)
   ExecutePackAdoCommand(QStringLiteral("CREATE TABLE y (A INTEGER)"));
   EXPECT_THROW(DropTempTable(QStringLiteral("x; DROP TABLE y")), EQorException);
   EXPECT_THROW(TempTableExists(QStringLiteral("x')--")), EQorException);
-  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'y'")).toInt(), 1);
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM y")).toInt(), 0) << "the table stays";
 }
 
-TEST_F(DbHelpers, DefinitionLookUpBindsTheName)
+TEST_P(HostHelpers, DefinitionLookUpBindsTheName)
 {
-  ExecutePackAdoCommand(QStringLiteral("CREATE VIEW V_Test AS SELECT 1 AS A"));
-  EXPECT_TRUE(GetSPorFuncDefinition(QStringLiteral("V_Test")).contains(QStringLiteral("SELECT 1 AS A")));
+  ExecutePackAdoCommand(QStringLiteral("CREATE VIEW \"V_Test\" AS SELECT 1 AS one"));
+  EXPECT_TRUE(GetSPorFuncDefinition(QStringLiteral("V_Test")).contains(QStringLiteral("SELECT 1 AS one")));
   EXPECT_TRUE(GetSPorFuncDefinition(QStringLiteral("V_Test' OR '1'='1")).isEmpty());
 }
 
-TEST_F(DbHelpers, DataSetToTableByPositionAndByName)
+TEST_P(HostHelpers, DataSetToTableByPositionAndByName)
 {
   const QList<TTableField> all = {{QStringLiteral("Name"), TTableFieldType::WideString, 20},
                                   {QStringLiteral("Qty"), TTableFieldType::Integer, 0},
                                   {QStringLiteral("Price"), TTableFieldType::Float, 0}};
   DataSetToTable(pack(), all, {{QStringLiteral("Ябълки"), 3, 1.5}}, QStringLiteral("Copy1"));
-  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT Name || '|' || Qty || '|' || Price FROM Copy1")).toString(),
-            QStringLiteral("Ябълки|3|1.5"));
+  EXPECT_EQ(
+      scalar(pack(), QStringLiteral("SELECT \"Name\" || '|' || \"Qty\" || '|' || \"Price\" FROM \"Copy1\"")).toString(),
+      QStringLiteral("Ябълки|3|1.5"));
   const QList<TTableField> withDate = {{QStringLiteral("Name"), TTableFieldType::WideString, 20},
                                        {QStringLiteral("Day"), TTableFieldType::Date, 0},
                                        {QStringLiteral("Qty"), TTableFieldType::Integer, 0}};
   DataSetToTable(pack(), withDate, {{QStringLiteral("Круши"), QDate(2024, 1, 1), 4}}, QStringLiteral("Copy2"));
-  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT Name || '|' || Qty FROM Copy2")).toString(), QStringLiteral("Круши|4"));
-  EXPECT_FALSE(scalar(pack(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Copy2'"))
-                   .toString()
-                   .contains(QStringLiteral("Day")));
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"Name\" || '|' || \"Qty\" FROM \"Copy2\"")).toString(),
+            QStringLiteral("Круши|4"));
+  EXPECT_EQ(RunSql(pack(), QStringLiteral("SELECT * FROM \"Copy2\"")).record().indexOf(QStringLiteral("Day")), -1);
   EXPECT_THROW(DataSetToTable(pack(), all, {}, QStringLiteral("X(A int); DROP TABLE Copy1; --")), EQorException);
   EXPECT_THROW(DataSetToTable(pack(), {{QStringLiteral("a\" int, b"), TTableFieldType::Integer, 0}}, {},
                               QStringLiteral("Copy3")),
@@ -337,7 +351,7 @@ TEST(CompanyDataFields, NameAndLabel)
 
 // ---- a connection's errors are its last operation's --------------------------
 
-TEST_F(DbHelpers, FailedStatementDoesNotFailTheNextCommand)
+TEST_P(HostHelpers, FailedStatementDoesNotFailTheNextCommand)
 {
   EXPECT_THROW(RunSql(pack(), QStringLiteral("SELECT * FROM NoSuchTable")), EQorSqlError);
   EXPECT_EQ(PendingDbErrorCount(pack()), 1);
@@ -353,7 +367,7 @@ TEST_F(DbHelpers, FailedStatementDoesNotFailTheNextCommand)
   EXPECT_EQ(PendingDbErrorCount(pack()), 0);
 }
 
-TEST_F(DbHelpers, OldLostConnectionIsNoFall)
+TEST_P(HostHelpers, OldLostConnectionIsNoFall)
 {
   QSqlDatabase db = pack();
   db.close();
@@ -410,17 +424,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the data sets' write errors are classified --------------------------------
 
-TEST_F(DbHelpers, DataSetWriteErrorsAreClassified)
+TEST_P(HostHelpers, DataSetWriteErrorsAreClassified)
 {
-  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Code TEXT)"));
-  ExecutePackAdoCommand(QStringLiteral("CREATE UNIQUE INDEX NomUnique12 ON Items (Code)"));
-  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE Sklad (ID INTEGER, ItemID INTEGER REFERENCES Items(ID))"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Items VALUES (1, 'A')"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Sklad VALUES (1, 1)"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_TableDisplayNames VALUES ('Sklad', 'Вещи')"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_StNomUniques VALUES (12, 'Уникален код')"));
+  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE \"Items\" (\"ID\" INTEGER PRIMARY KEY, \"Code\" TEXT)"));
+  ExecutePackAdoCommand(QStringLiteral("CREATE UNIQUE INDEX \"NomUnique12\" ON \"Items\" (\"Code\")"));
+  ExecutePackAdoCommand(
+      QStringLiteral("CREATE TABLE \"Sklad\" (\"ID\" INTEGER, \"ItemID\" INTEGER REFERENCES \"Items\"(\"ID\"))"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Items\" VALUES (1, 'A')"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Sklad\" VALUES (1, 1)"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_TableDisplayNames\" VALUES ('Sklad', 'Вещи')"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_StNomUniques\" VALUES (12, 'Уникален код')"));
   SqlDataSet ds(pack());
-  ds.commandText = QStringLiteral("SELECT ID, Code FROM Items");
+  ds.commandText = QStringLiteral("SELECT \"ID\", \"Code\" FROM \"Items\"");
   ds.updateTable = QStringLiteral("Items");
   ds.keyFields = QStringLiteral("ID");
   ds.open();
@@ -446,7 +461,7 @@ TEST_F(DbHelpers, DataSetWriteErrorsAreClassified)
     EXPECT_TRUE(CheckForUniqueIndexError(e, text));
     EXPECT_EQ(text, QStringLiteral("Уникален код"));
   }
-  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM Items")).toInt(), 1);
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM \"Items\"")).toInt(), 1);
 }
 
 // ---- commands with parameters and owned connections -----------------------------
@@ -571,3 +586,5 @@ TEST_F(Reconnect, OpenDataSetsAreReadAgainWhereTheyStood)
   EXPECT_TRUE(onMain.active());
   EXPECT_TRUE(endCodes.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, HostHelpers, HARVANE_HOST_DRIVERS, HostDbDriverName);

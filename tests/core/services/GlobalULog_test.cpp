@@ -6,29 +6,35 @@
 #include "QorException.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
+#include <QThread>
 
 #include <unistd.h>
 
-class OperationLog : public HostDb {
+class OperationLog : public HostDbOnBoth {
 protected:
   void SetUp() override
   {
-    HostDb::SetUp();
+    HostDbOnBoth::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     for (const auto& [id, active] : std::initializer_list<std::pair<int, QVariant>>{
              {3, 1}, {40, 1}, {50, 0}, {20, QVariant()}, {300, 1}}) {
-      ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_LogStatus VALUES (?, ?)"), {id, active});
+      ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_LogStatus\" VALUES (?, ?)"), {id, active});
     }
     InitializeLoggingFunctionality(pack());
   }
   QList<QVariantList> logRows()
   {
-    QSqlQuery q = RunSql(pack(), QStringLiteral("SELECT OperatorID, LogKind, MsgCode, MsgText, Details, ComputerName, "
-                                                "ProcessID, AppVersion, Flag, PacketID, PacketName FROM Zorv_Log "
-                                                "ORDER BY ID"));
+    QSqlQuery q = RunSql(
+        pack(),
+        QStringLiteral("SELECT \"OperatorID\", \"LogKind\", \"MsgCode\", \"MsgText\", \"Details\", \"ComputerName\", "
+                       "\"ProcessID\", \"AppVersion\", \"Flag\", \"PacketID\", \"PacketName\" FROM \"Zorv_Log\" "
+                       "ORDER BY \"ID\""));
     QList<QVariantList> rows;
     while (q.next()) {
       QVariantList r;
@@ -41,7 +47,7 @@ protected:
   }
 };
 
-TEST_F(OperationLog, OnlySwitchedOnKindsAreRead)
+TEST_P(OperationLog, OnlySwitchedOnKindsAreRead)
 {
   EXPECT_TRUE(LogStatusSet.test(3));
   EXPECT_TRUE(LogStatusSet.test(40));
@@ -50,7 +56,7 @@ TEST_F(OperationLog, OnlySwitchedOnKindsAreRead)
   EXPECT_EQ(LogStatusSet.count(), 2u);
 }
 
-TEST_F(OperationLog, CatalogueTextAndNullOperator)
+TEST_P(OperationLog, CatalogueTextAndNullOperator)
 {
   ComputerName = QStringLiteral("pc1");
   ProcessID = 42;
@@ -72,7 +78,7 @@ TEST_F(OperationLog, CatalogueTextAndNullOperator)
   EXPECT_TRUE(rows[1][4].isNull());
 }
 
-TEST_F(OperationLog, SwitchedOffAndOutOfRangeKindsWriteNothing)
+TEST_P(OperationLog, SwitchedOffAndOutOfRangeKindsWriteNothing)
 {
   LogStatusSet.set();
   EXPECT_FALSE(LogAdd(3, 256));
@@ -82,7 +88,7 @@ TEST_F(OperationLog, SwitchedOffAndOutOfRangeKindsWriteNothing)
   EXPECT_TRUE(logRows().isEmpty());
 }
 
-TEST_F(OperationLog, WithoutCommandsNothingIsWritten)
+TEST_P(OperationLog, WithoutCommandsNothingIsWritten)
 {
   cmdLogAdd = nullptr;
   EXPECT_FALSE(LogAdd(3, 40));
@@ -100,7 +106,7 @@ TEST_F(OperationLog, WithoutCommandsNothingIsWritten)
   EXPECT_TRUE(rows[1][10].isNull());
 }
 
-TEST_F(OperationLog, FailingCommandIsSilent)
+TEST_P(OperationLog, FailingCommandIsSilent)
 {
   cmdLogAdd = [](const QVariantList&) { throw EQorException(QStringLiteral("x")); };
   QuietProcessing = true;
@@ -110,7 +116,7 @@ TEST_F(OperationLog, FailingCommandIsSilent)
 
 // The error and exception boxes log through LogAdd without any set-up of
 // their own: a row for a kind that is switched on, none for one that is off.
-TEST_F(OperationLog, ErrorBoxesWriteOnlySwitchedOnKinds)
+TEST_P(OperationLog, ErrorBoxesWriteOnlySwitchedOnKinds)
 {
   QuietProcessing = true;
   ShowErrorMsg(QStringLiteral("Грешка при запис"), QStringLiteral("ред 3"));
@@ -136,6 +142,8 @@ TEST_F(OperationLog, ErrorBoxesWriteOnlySwitchedOnKinds)
   EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("\r\n")), 3);
 }
 
+INSTANTIATE_TEST_SUITE_P(Drivers, OperationLog, HARVANE_HOST_DRIVERS, HostDbDriverName);
+
 TEST(LogCatalogue, Texts)
 {
   EXPECT_EQ(LogMessageText(53), QStringLiteral("Автоматично заключване на отключена лента или страница с инструменти"));
@@ -160,7 +168,8 @@ TEST(DebugFile, AppendsLines)
   EXPECT_TRUE(DebugLogFileName().startsWith(QDir::tempPath()));
 }
 
-class Locks : public HostDb {
+// The locks on SQLite; Locks runs its cases on both drivers.
+class LocksBase : public HostDb {
 protected:
   void TearDown() override
   {
@@ -173,10 +182,12 @@ protected:
                             });
     HostDb::TearDown();
   }
-  int lockRows() { return scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM Zorv_FuncLocks")).toInt(); }
+  int lockRows() { return scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM \"Zorv_FuncLocks\"")).toInt(); }
 };
 
-TEST_F(Locks, LockHoldAndRelease)
+class Locks : public OnBothDrivers<LocksBase> {};
+
+TEST_P(Locks, LockHoldAndRelease)
 {
   QuietProcessing = true;
   OperatorID = 5;
@@ -188,12 +199,14 @@ TEST_F(Locks, LockHoldAndRelease)
   EXPECT_EQ(lockRows(), 0);
 }
 
-TEST_F(Locks, HeldByAnotherSessionShowsHolder)
+TEST_P(Locks, HeldByAnotherSessionShowsHolder)
 {
   QuietProcessing = true;
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_FuncLocks (Identifier, SecondKey, SPID, OperatorID, LockTime) "
-                                       "VALUES ('Payroll', 2, -7, 11, ?)"),
-                        {QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))});
+  ExecutePackAdoCommand(
+      QStringLiteral(
+          "INSERT INTO \"Zorv_FuncLocks\" (\"Identifier\", \"SecondKey\", \"SPID\", \"OperatorID\", \"LockTime\") "
+          "VALUES ('Payroll', 2, -7, 11, ?)"),
+      {QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))});
   EXPECT_TRUE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 2, QStringLiteral("Ведомостта е заета")));
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Ведомостта е заета - Заключен идентификатор - Payroll\r\n"
                                                    "SQL Сесия ID - -7\r\nОператор - 11\r\n"
@@ -202,6 +215,22 @@ TEST_F(Locks, HeldByAnotherSessionShowsHolder)
   EXPECT_EQ(lockRows(), 1) << "another session's lock stays";
 }
 
+// A lock table made before locks named their computer gets the column.
+TEST_P(Locks, OlderLockTableGetsTheComputerColumn)
+{
+  ExecutePackAdoCommand(QStringLiteral("DROP TABLE \"Zorv_FuncLocks\""));
+  ExecutePackAdoCommand(QStringLiteral("CREATE TABLE \"Zorv_FuncLocks\" (\"Identifier\" VARCHAR(255) NOT NULL, "
+                                       "\"SecondKey\" INTEGER NOT NULL, \"SPID\" INTEGER, \"OperatorID\" INTEGER, "
+                                       "\"LockTime\" TIMESTAMP, PRIMARY KEY (\"Identifier\", \"SecondKey\"))"));
+  CreateHostTables(pack());
+  CreateHostTables(pack());
+  QuietProcessing = true;
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"ComputerName\" FROM \"Zorv_FuncLocks\"")).toString(),
+            QSysInfo::machineHostName());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Locks, HARVANE_HOST_DRIVERS, HostDbDriverName);
 
 struct StaleCase {
   const char* name;
@@ -210,7 +239,7 @@ struct StaleCase {
   bool takenOver;
 };
 
-class StaleLocks : public Locks, public ::testing::WithParamInterface<StaleCase> {};
+class StaleLocks : public LocksBase, public ::testing::WithParamInterface<StaleCase> {};
 
 TEST_P(StaleLocks, OnlyAnEndedProcessOfThisComputerLosesItsLock)
 {
@@ -227,18 +256,20 @@ TEST_P(StaleLocks, OnlyAnEndedProcessOfThisComputerLosesItsLock)
   }
   ASSERT_GT(holder, 0);
   const QString computer = c.thisComputer ? QSysInfo::machineHostName() : QStringLiteral("other-computer");
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_FuncLocks (Identifier, SecondKey, SPID, OperatorID, LockTime, "
-                                       "ComputerName) VALUES ('Payroll', 1, ?, 11, ?, ?)"),
-                        {holder, QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)), computer});
+  ExecutePackAdoCommand(
+      QStringLiteral(
+          "INSERT INTO \"Zorv_FuncLocks\" (\"Identifier\", \"SecondKey\", \"SPID\", \"OperatorID\", \"LockTime\", "
+          "\"ComputerName\") VALUES ('Payroll', 1, ?, 11, ?, ?)"),
+      {holder, QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)), computer});
   QFile::remove(DebugLogFileName());
   EXPECT_EQ(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")), !c.takenOver);
   EXPECT_EQ(lockRows(), 1);
-  const qint64 spid = scalar(pack(), QStringLiteral("SELECT SPID FROM Zorv_FuncLocks")).toLongLong();
+  const qint64 spid = scalar(pack(), QStringLiteral("SELECT \"SPID\" FROM \"Zorv_FuncLocks\"")).toLongLong();
   QFile log(DebugLogFileName());
   const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
   if (c.takenOver) {
     EXPECT_EQ(spid, QCoreApplication::applicationPid());
-    EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT OperatorID FROM Zorv_FuncLocks")).toInt(), 5);
+    EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"OperatorID\" FROM \"Zorv_FuncLocks\"")).toInt(), 5);
     EXPECT_TRUE(QuietProcessingMessage.isEmpty());
     EXPECT_TRUE(logged.contains(QStringLiteral("Заключването на \"Payroll\" (1) на спрял процес %1 е поето").arg(holder)))
         << logged.toStdString();
@@ -257,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Holders, StaleLocks,
                                            StaleCase{"EndedElsewhereKept", true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Locks, ReadOnlyOperatorPassesWithoutDatabase)
+TEST_F(LocksBase, ReadOnlyOperatorPassesWithoutDatabase)
 {
   OperatorPacketAccessLevel = 1;
   PackAdoConnection = QSqlDatabase();
@@ -270,7 +301,7 @@ struct RefusalCase {
   const char* message;
 };
 
-class LockRefusals : public Locks, public ::testing::WithParamInterface<RefusalCase> {};
+class LockRefusals : public LocksBase, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(LockRefusals, KeepOutWithMessage)
 {
@@ -288,3 +319,126 @@ INSTANTIATE_TEST_SUITE_P(Results, LockRefusals,
                          ::testing::Values(RefusalCase{"Error3", 3, "Възникнала е грешка при проверка за заключване на функционалност!"},
                                            RefusalCase{"Other5", 5, "Функционалността не може да бъде заключена (код 5)!"}),
                          refusalName);
+
+// ---- locks between sessions of a PostgreSQL server -------------------------
+
+class ServerLocks : public LocksBase {
+protected:
+  const char* driver() const override { return TestSupport::kPostgres; }
+  // The server's id of the session of the connection.
+  static int session(const QSqlDatabase& db) { return GetServerSPID(db); }
+  // Waits until the server no longer lists the session (it ends a session
+  // shortly after its connection closed).
+  bool waitUntilGone(int pid)
+  {
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+      if (!scalar(pack(), QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid())
+        return true;
+      QThread::msleep(20);
+    }
+    return false;
+  }
+  QString lockHolder() { return scalar(pack(), QStringLiteral("SELECT \"SPID\" FROM \"Zorv_FuncLocks\"")).toString(); }
+};
+
+TEST_F(ServerLocks, TwoSessionsContendingExactlyOneWins)
+{
+  QSqlDatabase second = openAnother(QStringLiteral("second"));
+  ASSERT_TRUE(second.isOpen()) << second.lastError().text().toStdString();
+  ASSERT_NE(session(pack()), session(second));
+  OperatorID = 5;
+  QVariant holder, op, time;
+  EXPECT_EQ(ZorvCheckAndLockFunctionality(pack(), QStringLiteral("Payroll"), 1, holder, op, time), 1);
+  EXPECT_EQ(ZorvCheckAndLockFunctionality(second, QStringLiteral("Payroll"), 1, holder, op, time), 2);
+  EXPECT_EQ(holder.toInt(), session(pack()));
+  EXPECT_EQ(op.toInt(), 5);
+  EXPECT_EQ(ZorvCheckAndLockFunctionality(pack(), QStringLiteral("Payroll"), 1, holder, op, time), 1)
+      << "the holder may lock again";
+  EXPECT_EQ(lockRows(), 1);
+  // Releasing only one's own leaves another session's lock.
+  ZorvUnLockFunctionality(second, QStringLiteral("Payroll"), 1, true);
+  EXPECT_EQ(lockRows(), 1);
+  ZorvUnLockFunctionality(pack(), QStringLiteral("Payroll"), 1, true);
+  EXPECT_EQ(ZorvCheckAndLockFunctionality(second, QStringLiteral("Payroll"), 1, holder, op, time), 1);
+  EXPECT_EQ(lockHolder().toInt(), session(second));
+}
+
+TEST_F(ServerLocks, RunningSessionKeepsItsLock)
+{
+  QSqlDatabase second = openAnother(QStringLiteral("second"));
+  ASSERT_TRUE(second.isOpen()) << second.lastError().text().toStdString();
+  QVariant holder, op, time;
+  ASSERT_EQ(ZorvCheckAndLockFunctionality(second, QStringLiteral("Payroll"), 1, holder, op, time), 1);
+  QuietProcessing = true;
+  EXPECT_TRUE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_TRUE(QuietProcessingMessage.startsWith(
+      QStringLiteral("Заето - Заключен идентификатор - Payroll\r\nSQL Сесия ID - %1\r\n").arg(session(second))))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(lockHolder().toInt(), session(second));
+}
+
+// A lock whose session the server no longer lists is taken over, by exactly
+// one of the sessions that ask for it.
+TEST_F(ServerLocks, EndedSessionLosesItsLockToTheFirstWhoAsks)
+{
+  int ended = 0;
+  {
+    QSqlDatabase second = openAnother(QStringLiteral("second"));
+    ASSERT_TRUE(second.isOpen()) << second.lastError().text().toStdString();
+    ended = session(second);
+    QVariant holder, op, time;
+    ASSERT_EQ(ZorvCheckAndLockFunctionality(second, QStringLiteral("Payroll"), 1, holder, op, time), 1);
+    second.close();
+  }
+  ASSERT_TRUE(waitUntilGone(ended));
+  QSqlDatabase third = openAnother(QStringLiteral("third"));
+  ASSERT_TRUE(third.isOpen()) << third.lastError().text().toStdString();
+  QuietProcessing = true;
+  OperatorID = 5;
+  QFile::remove(DebugLogFileName());
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(lockHolder().toInt(), session(pack()));
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"OperatorID\" FROM \"Zorv_FuncLocks\"")).toInt(), 5);
+  QFile log(DebugLogFileName());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                  .contains(QStringLiteral("Заключването на \"Payroll\" (1) на спрял процес %1 е поето").arg(ended)));
+  QVariant holder, op, time;
+  EXPECT_EQ(ZorvCheckAndLockFunctionality(third, QStringLiteral("Payroll"), 1, holder, op, time), 2);
+  EXPECT_EQ(holder.toInt(), session(pack()));
+  EXPECT_EQ(lockRows(), 1);
+}
+
+// Two programs against one server: the second is told who holds the lock;
+// once the first is killed, its session ends and the second takes the lock.
+TEST_F(ServerLocks, KilledProgramLosesItsLockToTheOther)
+{
+  const QSqlDatabase db = pack();
+  QProcess first;
+  first.start(QStringLiteral(HARVANE_LOCK_HELPER),
+              {db.hostName(), QString::number(db.port()), db.userName(), db.databaseName(), db.connectOptions()});
+  ASSERT_TRUE(first.waitForStarted());
+  QByteArray answer;
+  QDeadlineTimer deadline(30000);
+  while (!answer.contains('\n') && !deadline.hasExpired() && first.waitForReadyRead(1000))
+    answer += first.readAllStandardOutput();
+  ASSERT_EQ(answer.trimmed(), QByteArray("locked")) << first.readAllStandardError().toStdString();
+  const int holder = lockHolder().toInt();
+  ASSERT_GT(holder, 0);
+  QuietProcessing = true;
+  OperatorID = 5;
+  EXPECT_TRUE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_TRUE(QuietProcessingMessage.startsWith(
+      QStringLiteral("Заето - Заключен идентификатор - Payroll\r\nSQL Сесия ID - %1\r\nОператор - 7\r\n").arg(holder)))
+      << QuietProcessingMessage.toStdString();
+  first.kill();
+  ASSERT_TRUE(first.waitForFinished());
+  ASSERT_TRUE(waitUntilGone(holder));
+  QuietProcessingMessage.clear();
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Payroll"), 1, QStringLiteral("Заето")));
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(lockHolder().toInt(), session(pack()));
+  EXPECT_EQ(lockRows(), 1);
+}

@@ -40,11 +40,13 @@ public:
   QList<QVariantList> logged;
 };
 
-class SessionSetUp : public HostDb {
+class SessionSetUp : public HostDbOnBoth {
 protected:
   void SetUp() override
   {
-    HostDb::SetUp();
+    HostDbOnBoth::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
     SetProcessEndHook([this](int code, const QString&) { endCodes << code; });
   }
@@ -53,18 +55,24 @@ protected:
     SetQorHost(nullptr);
     SetProcessEndHook(nullptr);
     SetLibraryFolder(QString());
-    HostDb::TearDown();
+    HostDbOnBoth::TearDown();
   }
   static QStringList calls(const QString& library)
   {
     auto f = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(library, "TestLibCalls"));
     return f ? *f() : QStringList{QStringLiteral("<not loaded>")};
   }
+  // A library stays loaded from one case to the next: its record starts anew.
+  static void clearCalls(const QString& library)
+  {
+    if (auto f = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(library, "TestLibCalls")))
+      f()->clear();
+  }
   TestHost host;
   QList<int> endCodes;
 };
 
-TEST_F(SessionSetUp, WithoutHostDefaultsStay)
+TEST_P(SessionSetUp, WithoutHostDefaultsStay)
 {
   ResetSessionVariables();
   QuietProcessing = true;
@@ -79,7 +87,7 @@ TEST_F(SessionSetUp, WithoutHostDefaultsStay)
   EXPECT_EQ(endCodes.size(), 1);
 }
 
-TEST_F(SessionSetUp, HostFillsTheSessionValues)
+TEST_P(SessionSetUp, HostFillsTheSessionValues)
 {
   ResetSessionVariables();
   SetQorHost(&host);
@@ -105,7 +113,7 @@ TEST_F(SessionSetUp, HostFillsTheSessionValues)
   EXPECT_TRUE(endCodes.isEmpty());
 }
 
-TEST_F(SessionSetUp, FerruntLoadedIsNoticed)
+TEST_P(SessionSetUp, FerruntLoadedIsNoticed)
 {
   SetQorHost(&host);
   void* proc = nullptr;
@@ -114,11 +122,12 @@ TEST_F(SessionSetUp, FerruntLoadedIsNoticed)
   EXPECT_TRUE(HaveFerrunt);
 }
 
-TEST_F(SessionSetUp, NoPacketTellsLoadedLibrariesButBuildsNoRights)
+TEST_P(SessionSetUp, NoPacketTellsLoadedLibrariesButBuildsNoRights)
 {
   SetQorHost(&host);
   void* proc = nullptr;
   ASSERT_TRUE(FindDllFunction(QStringLiteral("Lumeno.dll"), "TestLibCalls", proc));
+  clearCalls(QStringLiteral("Lumeno.dll"));
   PrepareGlobalVariablesToModules();
   EXPECT_EQ(calls(QStringLiteral("Lumeno.dll")), QStringList{QStringLiteral("SetHaveConnection")});
   EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("Wenlo.dll")));
@@ -126,14 +135,15 @@ TEST_F(SessionSetUp, NoPacketTellsLoadedLibrariesButBuildsNoRights)
   EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("Zelmora.dll")));
 }
 
-TEST_F(SessionSetUp, RightsCatalogueWithAddInRights)
+TEST_P(SessionSetUp, RightsCatalogueWithAddInRights)
 {
   host.packetID = 7;
   SetQorHost(&host);
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_AddIns VALUES (1, 'AddIn012_7.dll', ?)"),
-                        {QStringLiteral("<AddIn><Rights><Extra N=\"3\" Name=\"Допълнителни права\"/></Rights></AddIn>")});
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_AddIns VALUES (2, 'AddIn013_7.dll', '')"));
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_AddIns VALUES (3, 'AddIn014_7.dll', '<AddIn/>')"));
+  ExecutePackAdoCommand(
+      QStringLiteral("INSERT INTO \"Zorv_AddIns\" VALUES (1, 'AddIn012_7.dll', ?)"),
+      {QStringLiteral("<AddIn><Rights><Extra N=\"3\" Name=\"Допълнителни права\"/></Rights></AddIn>")});
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_AddIns\" VALUES (2, 'AddIn013_7.dll', '')"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_AddIns\" VALUES (3, 'AddIn014_7.dll', '<AddIn/>')"));
   // Held during the set-up, so what the rights module recorded can be read.
   void* zelmora = nullptr;
   void* proc = nullptr;
@@ -158,12 +168,12 @@ TEST_F(SessionSetUp, RightsCatalogueWithAddInRights)
   FreeDllHandle(zelmora);
 }
 
-TEST_F(SessionSetUp, BrokenAddInDescriptionIsShownAndMergeStops)
+TEST_P(SessionSetUp, BrokenAddInDescriptionIsShownAndMergeStops)
 {
   host.packetID = 7;
   SetQorHost(&host);
   PrepareGlobalVariablesToModules();
-  ExecutePackAdoCommand(QStringLiteral("DROP TABLE Zorv_AddIns"));
+  ExecutePackAdoCommand(QStringLiteral("DROP TABLE \"Zorv_AddIns\""));
   QuietProcessing = true;
   MergeAddInRights();
   EXPECT_TRUE(QuietProcessingMessage.startsWith(
@@ -171,11 +181,11 @@ TEST_F(SessionSetUp, BrokenAddInDescriptionIsShownAndMergeStops)
   EXPECT_EQ(RightsDescription.documentElement().childNodes().count(), 64);
 }
 
-TEST_F(SessionSetUp, LoggingFromTheHostCommand)
+TEST_P(SessionSetUp, LoggingFromTheHostCommand)
 {
   SetQorHost(&host);
   ASSERT_TRUE(InitializeGlobalVariables());
-  ExecutePackAdoCommand(QStringLiteral("INSERT INTO Zorv_LogStatus VALUES (40, 1)"));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_LogStatus\" VALUES (40, 1)"));
   InitializeLoggingFunctionality();
   EXPECT_TRUE(LogStatusSet.test(40));
   EXPECT_TRUE(LogAdd(2, 40, QString(), QStringLiteral("t")));
@@ -184,7 +194,7 @@ TEST_F(SessionSetUp, LoggingFromTheHostCommand)
   EXPECT_EQ(host.logged.first().value(0).toInt(), 17);
 }
 
-TEST_F(SessionSetUp, MultiTaskbarFlag)
+TEST_P(SessionSetUp, MultiTaskbarFlag)
 {
   InitializeMultiTaskbarButtonsFlag();
   EXPECT_TRUE(MultiTaskbarButtons);
@@ -202,3 +212,5 @@ TEST(LoggingHostProgram, NameIgnoresCase)
   EXPECT_TRUE(IsLoggingHostProgram(QStringLiteral("harvane")));
   EXPECT_FALSE(IsLoggingHostProgram(QStringLiteral("core_GlobalVariablesUSetUp_test")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SessionSetUp, HARVANE_HOST_DRIVERS, HostDbDriverName);

@@ -112,7 +112,7 @@ protected:
     ConfigureConnection(db_);
     // Statements without values run unprepared (PostgreSQL prepares no DDL).
     QSqlQuery ddl(db_);
-    for (const char* table : {"FsTestFieldDefs", "FsTestVictim", "N_DocView"})
+    for (const char* table : {"FsTestFieldDefs", "FsTestVictim", "\"N_DocView\""})
       ASSERT_TRUE(ddl.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table))));
     CreateHostTables(db_);
     ASSERT_TRUE(ddl.exec(QStringLiteral("CREATE TABLE FsTestFieldDefs (ID INTEGER, FieldName VARCHAR(100), "

@@ -1,6 +1,5 @@
 #include "StoreFormDB.h"
 
-#include "TestDatabase.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +8,19 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace {
 
-// The procedures run on SQLite always and on PostgreSQL when
-// HARVANE_TEST_PGSQL names a server: "host=<socket folder or host>;port=<n>;
-// user=<name>;dbname=<database>" (the tables are dropped and made anew).
+// The procedures run on SQLite and on the PostgreSQL test server.
 class StoreFormDBTest : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override
   {
-    if (!TestDatabase::add(QLatin1String(GetParam()) == QLatin1String("PostgreSQL"), QStringLiteral("storeformdb"), db_))
-      GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
-    ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    HARVANE_SKIP_WITHOUT_POSTGRES(GetParam());
+    databases_ = std::make_unique<TestSupport::TestDatabases>(GetParam());
+    db_ = databases_->open(QStringLiteral("storeformdb"));
+    ASSERT_TRUE(db_.isOpen()) << db_.lastError().text().toStdString();
     QSqlQuery q(db_);
     for (const char* table : {"OpSet_StoreForm", "OpSet_StoreFormDet", "OpSet_StoreFormDock"})
       ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(QLatin1String(table))));
@@ -31,6 +31,7 @@ protected:
       db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("storeformdb"));
+    databases_.reset();
   }
 
   // "OpSetGetStoreFormID" for the operator with App; returns the ID (-1 on failure).
@@ -48,6 +49,7 @@ protected:
     return id.toInt();
   }
 
+  std::unique_ptr<TestSupport::TestDatabases> databases_;
   QSqlDatabase db_;
 };
 
@@ -151,7 +153,7 @@ TEST_P(StoreFormDBTest, MissingTablesOrClosedConnectionFail)
   EXPECT_FALSE(CreateStoreFormTables(QSqlDatabase()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, StoreFormDBTest, ::testing::Values("SQLite", "PostgreSQL"),
+INSTANTIATE_TEST_SUITE_P(Drivers, StoreFormDBTest, HARVANE_HOST_DRIVERS,
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace

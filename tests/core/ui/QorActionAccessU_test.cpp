@@ -15,11 +15,13 @@ namespace {
 
 // A main menu: "Документи" (doc1, doc2 of category "Docs"), "Справки" (rep1
 // of "Reports", a separator, rep2 of "Reports"), "Помощ" (about, no category).
-class ActionAccess : public HostDb {
+class ActionAccess : public HostDbOnBoth {
 protected:
   void SetUp() override
   {
-    HostDb::SetUp();
+    HostDbOnBoth::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     OperatorID = 5;
     docs = bar.addMenu(QStringLiteral("Документи"));
     doc1 = add(docs, QStringLiteral("Нов"), QStringLiteral("Docs"), 101);
@@ -42,7 +44,7 @@ protected:
   }
   void right(int kind, int objectID, const QVariant& value, int operatorID = 5)
   {
-    RunSql(pack(), QStringLiteral("INSERT INTO Zorv_SecureRights VALUES (?, ?, ?, ?)"),
+    RunSql(pack(), QStringLiteral("INSERT INTO \"Zorv_SecureRights\" VALUES (?, ?, ?, ?)"),
            {operatorID, kind, objectID, value});
   }
   static bool shown(const QAction* a) { return a->isVisible() && a->isEnabled(); }
@@ -54,7 +56,7 @@ protected:
   TQorActionAccess access;
 };
 
-TEST_F(ActionAccess, RightValueNullZeroAndOneAllowTwoAndAboveDeny)
+TEST_P(ActionAccess, RightValueNullZeroAndOneAllowTwoAndAboveDeny)
 {
   const QVariant null = QVariant(QMetaType::fromType<int>());
   right(702, 101, null);
@@ -74,7 +76,7 @@ TEST_F(ActionAccess, RightValueNullZeroAndOneAllowTwoAndAboveDeny)
   EXPECT_TRUE(reports->menuAction()->isVisible());
 }
 
-TEST_F(ActionAccess, DeniedGroupHidesItsActionsExceptThoseActionRightsAllow)
+TEST_P(ActionAccess, DeniedGroupHidesItsActionsExceptThoseActionRightsAllow)
 {
   right(701, 10, 2);
   right(702, 102, 1);
@@ -84,7 +86,7 @@ TEST_F(ActionAccess, DeniedGroupHidesItsActionsExceptThoseActionRightsAllow)
   EXPECT_TRUE(shown(rep1));
   EXPECT_TRUE(docs->menuAction()->isVisible());
   // A second run starts again from every action visible.
-  RunSql(pack(), QStringLiteral("DELETE FROM Zorv_SecureRights"));
+  RunSql(pack(), QStringLiteral("DELETE FROM \"Zorv_SecureRights\""));
   right(701, 20, 5);
   access.SetActionVisible(&bar);
   EXPECT_TRUE(shown(doc1));
@@ -95,7 +97,7 @@ TEST_F(ActionAccess, DeniedGroupHidesItsActionsExceptThoseActionRightsAllow)
   EXPECT_TRUE(docs->menuAction()->isVisible());
 }
 
-TEST_F(ActionAccess, TwoActionsOfOneIDAreBothSetByOneRow)
+TEST_P(ActionAccess, TwoActionsOfOneIDAreBothSetByOneRow)
 {
   QAction* twin = docs->addAction(QStringLiteral("Нов (бутон)"));
   access.AddOneAction(101, twin);
@@ -105,7 +107,7 @@ TEST_F(ActionAccess, TwoActionsOfOneIDAreBothSetByOneRow)
   EXPECT_TRUE(hidden(twin));
 }
 
-TEST_F(ActionAccess, RemovingEntriesThatAreNotRegisteredChangesNothing)
+TEST_P(ActionAccess, RemovingEntriesThatAreNotRegisteredChangesNothing)
 {
   access.RemoveOneAction(999);
   access.RemoveOneGroup(999);
@@ -120,9 +122,9 @@ TEST_F(ActionAccess, RemovingEntriesThatAreNotRegisteredChangesNothing)
   EXPECT_TRUE(access.Groups.empty());
 }
 
-TEST_F(ActionAccess, FailingRightsReadLeavesEveryRegisteredActionHiddenAndTheErrorReachesTheCaller)
+TEST_P(ActionAccess, FailingRightsReadLeavesEveryRegisteredActionHiddenAndTheErrorReachesTheCaller)
 {
-  RunSql(pack(), QStringLiteral("DROP TABLE Zorv_SecureRights"));
+  RunSql(pack(), QStringLiteral("DROP TABLE \"Zorv_SecureRights\""));
   EXPECT_THROW(access.SetActionVisible(&bar), EQorDatabaseError);
   for (QAction* a : {doc1, doc2, rep1, rep2, about}) {
     EXPECT_TRUE(hidden(a)) << a->text().toStdString();
@@ -133,7 +135,7 @@ TEST_F(ActionAccess, FailingRightsReadLeavesEveryRegisteredActionHiddenAndTheErr
   EXPECT_TRUE(hidden(doc1));
 }
 
-TEST_F(ActionAccess, SubmenuVisibilityFollowsItsEntries)
+TEST_P(ActionAccess, SubmenuVisibilityFollowsItsEntries)
 {
   // A nested submenu whose entries are all hidden is hidden, and so is its
   // parent when nothing else is left; an item without sub-items keeps its state.
@@ -151,7 +153,7 @@ TEST_F(ActionAccess, SubmenuVisibilityFollowsItsEntries)
   EXPECT_TRUE(empty->menuAction()->isVisible());
 }
 
-TEST_F(ActionAccess, ModuleTreeGivesObjectsTheirKind)
+TEST_P(ActionAccess, ModuleTreeGivesObjectsTheirKind)
 {
   auto modul = std::make_unique<TModul>(QStringLiteral("Главен"), QStringLiteral("Main"));
   TTypeObekt* kind = modul->AddOneTipObekt(702, QStringLiteral("Действия"));
@@ -164,3 +166,5 @@ TEST_F(ActionAccess, ModuleTreeGivesObjectsTheirKind)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ActionAccess, HARVANE_HOST_DRIVERS, HostDbDriverName);

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <utility>
+
 #include "GlobalULog.h"
 
 using namespace GridTest;
@@ -14,10 +16,12 @@ using namespace StoreTest;
 
 namespace {
 
-QStringList libCalls(const QString& library)
+// The calls the library recorded since the last look (it stays loaded from
+// one case to the next).
+QStringList takeLibCalls(const QString& library)
 {
   auto f = reinterpret_cast<QStringList* (*)()>(FindLoadedDllFunction(library, "TestLibCalls"));
-  return f ? *f() : QStringList{QStringLiteral("<not loaded>")};
+  return f ? std::exchange(*f(), QStringList()) : QStringList{QStringLiteral("<not loaded>")};
 }
 
 QStringList addInItems(const QMenu* menu)
@@ -29,11 +33,13 @@ QStringList addInItems(const QMenu* menu)
   return names;
 }
 
-class GridAddIns : public HostDb {
+class GridAddIns : public HostDbOnBoth {
 protected:
   void SetUp() override
   {
-    HostDb::SetUp();
+    HostDbOnBoth::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     SetLibraryFolder(QStringLiteral(HARVANE_GRID_TESTLIB_DIR));
     PacketID = 12;
     OperatorID = 5;
@@ -44,25 +50,30 @@ protected:
   {
     QuietProcessing = false;
     SetLibraryFolder(QString());
-    HostDb::TearDown();
+    HostDbOnBoth::TearDown();
   }
   int addGrid(const QString& key)
   {
-    RunSql(pack(), QStringLiteral("INSERT INTO Zorv_Grids (UniqueKey) VALUES (?)"), {key});
-    return scalar(pack(), QStringLiteral("SELECT ID FROM Zorv_Grids WHERE UniqueKey = ?"), {key}).toInt();
+    RunSql(pack(), QStringLiteral("INSERT INTO \"Zorv_Grids\" (\"UniqueKey\") VALUES (?)"), {key});
+    return scalar(pack(), QStringLiteral("SELECT \"ID\" FROM \"Zorv_Grids\" WHERE \"UniqueKey\" = ?"), {key}).toInt();
   }
   void addAddIn(int id, int gridId, const QString& proc, const QString& name, bool inContext)
   {
     RunSql(pack(),
-           QStringLiteral("INSERT INTO Zorv_GridAddIns (ID, AddInProcedure, Name, ID__Zorv_GridAddInTypes, "
-                          "ID__Zorv_Grids, AddInTag, ShowInGridMenu) VALUES (?, ?, ?, 1, ?, 0, ?)"),
-           {id, proc, name, gridId, inContext ? 1 : 0});
+           QStringLiteral(
+               "INSERT INTO \"Zorv_GridAddIns\" (\"ID\", \"AddInProcedure\", \"Name\", \"ID__Zorv_GridAddInTypes\", "
+               "\"ID__Zorv_Grids\", \"AddInTag\", \"ShowInGridMenu\") VALUES (?, ?, ?, 1, ?, 0, ?)"),
+           {id, proc, name, gridId, inContext});
+    // Rows added with their IDs: the server's next ID follows them.
+    if (postgres())
+      RunSql(pack(), QStringLiteral("SELECT setval(pg_get_serial_sequence('\"Zorv_GridAddIns\"', 'ID'), "
+                                    "(SELECT MAX(\"ID\") FROM \"Zorv_GridAddIns\"))"));
   }
 };
 
 } // namespace
 
-TEST_F(GridAddIns, GridIdentityFromTheHost)
+TEST_P(GridAddIns, GridIdentityFromTheHost)
 {
   bool blanks = true, addIns = true;
   EXPECT_EQ(ZorvGetGridID(pack(), QStringLiteral("6.2.1.1"), false, blanks, addIns), 0);
@@ -71,16 +82,16 @@ TEST_F(GridAddIns, GridIdentityFromTheHost)
   EXPECT_GT(id, 0) << "an administrator's grid is added";
   EXPECT_FALSE(addIns);
   addAddIn(1, id, QStringLiteral("GridAdd1_MarkGrid"), QStringLiteral("Маркирай"), false);
-  RunSql(pack(), QStringLiteral("UPDATE Zorv_Grids SET HasBlanks = 1"));
+  RunSql(pack(), QStringLiteral("UPDATE \"Zorv_Grids\" SET \"HasBlanks\" = 1"));
   EXPECT_EQ(ZorvGetGridID(pack(), QStringLiteral("6.2.1.1"), false, blanks, addIns), id);
   EXPECT_TRUE(blanks);
   EXPECT_TRUE(addIns);
   // A key with SQL in it is only a value.
   EXPECT_EQ(ZorvGetGridID(pack(), QStringLiteral("x'; DROP TABLE Zorv_Grids; --"), true, blanks, addIns), id + 1);
-  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM Zorv_Grids")).toInt(), 2);
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM \"Zorv_Grids\"")).toInt(), 2);
 }
 
-TEST_F(GridAddIns, UnreachableDatabaseLeavesNoIdentityAndOneLogEntry)
+TEST_P(GridAddIns, UnreachableDatabaseLeavesNoIdentityAndOneLogEntry)
 {
   QStringList logged;
   cmdLogAdd = [&](const QVariantList& positions) { logged << positions.value(4).toString(); };
@@ -98,7 +109,7 @@ TEST_F(GridAddIns, UnreachableDatabaseLeavesNoIdentityAndOneLogEntry)
   cmdLogAdd = nullptr;
 }
 
-TEST_F(GridAddIns, AddInItemsInTheSubMenuAndTheContextMenuRunTheirProcedure)
+TEST_P(GridAddIns, AddInItemsInTheSubMenuAndTheContextMenuRunTheirProcedure)
 {
   const int gridId = addGrid(QStringLiteral("G1"));
   addAddIn(1, gridId, QStringLiteral("GridAdd1_MarkGrid"), QStringLiteral("Маркирай"), false);
@@ -125,7 +136,7 @@ TEST_F(GridAddIns, AddInItemsInTheSubMenuAndTheContextMenuRunTheirProcedure)
   bool here = false;
   w.grid->PopupMenu->actions().last()->trigger();
   ASSERT_TRUE(FindDllFunction(QStringLiteral("AddIns\\GridAdd1_12.dll"), "TestLibCalls", handle, proc, here, false));
-  EXPECT_EQ(libCalls(QStringLiteral("AddIns\\GridAdd1_12.dll")), (QStringList{"MarkGrid G"}));
+  EXPECT_EQ(takeLibCalls(QStringLiteral("AddIns\\GridAdd1_12.dll")), (QStringList{"MarkGrid G"}));
   FreeDllHandle(handle);
   // A base holding "../" loads nothing and says the module is missing.
   QuietProcessingMessage.clear();
@@ -134,10 +145,10 @@ TEST_F(GridAddIns, AddInItemsInTheSubMenuAndTheContextMenuRunTheirProcedure)
       << QuietProcessingMessage.toStdString();
 }
 
-TEST_F(GridAddIns, CtrlIOpensTheAddInsDialogForAnAdministrator)
+TEST_P(GridAddIns, CtrlIOpensTheAddInsDialogForAnAdministrator)
 {
   const int gridId = addGrid(QStringLiteral("G2"));
-  RunSql(pack(), QStringLiteral("INSERT INTO Zorv_GridAddInTypes (ID, Name) VALUES (1, 'Изпълнение')"));
+  RunSql(pack(), QStringLiteral("INSERT INTO \"Zorv_GridAddInTypes\" (\"ID\", \"Name\") VALUES (1, 'Изпълнение')"));
   addAddIn(1, gridId, QStringLiteral("GridAdd1_MarkGrid"), QStringLiteral("Маркирай"), false);
   OperatorPacketAccessLevel = 5;
   auto ds = threeRows();
@@ -160,10 +171,12 @@ TEST_F(GridAddIns, CtrlIOpensTheAddInsDialogForAnAdministrator)
   });
   w.key(Qt::Key_I, Qt::ControlModifier);
   EXPECT_EQ(scalar(pack(),
-                   QStringLiteral("SELECT COUNT(*) FROM Zorv_GridAddIns WHERE ID__Zorv_Grids = ? AND "
-                                  "ShowInGridMenu = 0 AND ID__Zorv_GridAddInTypes = 1"),
+                   QStringLiteral("SELECT COUNT(*) FROM \"Zorv_GridAddIns\" WHERE \"ID__Zorv_Grids\" = ? AND "
+                                  "NOT \"ShowInGridMenu\" AND \"ID__Zorv_GridAddInTypes\" = 1"),
                    {gridId})
                 .toInt(),
             2);
   EXPECT_EQ(addInItems(w.grid->AddInsMenu()).size(), 5) << "rebuilt after the dialog changed something";
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GridAddIns, HARVANE_HOST_DRIVERS, HostDbDriverName);

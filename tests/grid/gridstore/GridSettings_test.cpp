@@ -254,9 +254,9 @@ TEST(GridSettings, VisualSettingsHelpersKeepFontAndColour)
 }
 
 // A form with two grids saved and loaded through the form-state store on SQLite keeps both.
-class GridSettingsStore : public HostDb {};
+class GridSettingsStore : public HostDbOnBoth {};
 
-TEST_F(GridSettingsStore, TwoGridsOfOneFormKeepTheirOwnElements)
+TEST_P(GridSettingsStore, TwoGridsOfOneFormKeepTheirOwnElements)
 {
   ASSERT_TRUE(CreateStoreFormTables(PackAdoConnection));
   auto ds1 = threeRows();
@@ -344,3 +344,5 @@ TEST(GridSettings, TheSortIsStoredByFieldNameAndAFieldNoLongerThereCancelsIt)
   ASSERT_EQ(c.grid->SortList().size(), 1u);
   EXPECT_EQ(c.grid->SortList()[0].FieldName, QStringLiteral("Sum"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GridSettingsStore, HARVANE_HOST_DRIVERS, HostDbDriverName);

@@ -77,6 +77,27 @@ protected:
   bool menusEnabled = false;
 };
 
+// A [Host] server that cannot be reached: the user is told and the program
+// ends before its program folder's tables are made or read.
+TEST_F(StartUp, UnreachableHostServerEndsBeforeAnyDataIsTouched)
+{
+  const QString nowhere = TestSupport::newTempFolder(QStringLiteral("nosocket"));
+  for (const auto& [key, value] :
+       {std::pair{"Driver", QStringLiteral("PostgreSQL")}, std::pair{"Host", nowhere},
+        std::pair{"Database", QStringLiteral("harvane")}, std::pair{"User", QStringLiteral("harvane")}})
+    ASSERT_TRUE(WriteIniString(HarvaneIniPath(), QStringLiteral("Host"), QString::fromLatin1(key), value));
+  qputenv("HARVANE_HOST_PASSWORD", "secret");
+  EXPECT_EQ(run(), 1);
+  EXPECT_TRUE(
+      QuietProcessingMessage.contains(QStringLiteral("Няма връзка със сървъра на базата данни %1").arg(nowhere)))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_FALSE(qEnvironmentVariableIsSet("HARVANE_HOST_PASSWORD"));
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/data.sqlite")));
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/host.sqlite")));
+  EXPECT_FALSE(PackAdoConnection.isValid());
+  QFile::remove(HarvaneIniPath());
+}
+
 TEST_F(StartUp, FirstStartSetsUpTheProgramFolderAndLogsInFromTheCommandLine)
 {
   watch();
