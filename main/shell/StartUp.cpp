@@ -3,6 +3,8 @@
 #include "ProgramFolderLock.h"
 
 #include "DataModules.h"
+#include "DosPrintSetting.h"
+#include "DosView.h"
 #include "FirstSetUp.h"
 #include "GlobalUMessages.h"
 #include "HarvaneHost.h"
@@ -120,6 +122,9 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     }
     OpenWorkAndCompany();
     ConnectSharedLibrarySession();
+    // The shared library's text editors print through the operator's own
+    // DOS-print command.
+    SetDosPrintCommandSetting(DosPrintCommand(LoggedOperator));
     Tmainf window;
     if (!window.Init()) {
       return 0;

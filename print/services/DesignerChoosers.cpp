@@ -301,12 +301,13 @@ void ChooseFieldsOrParams(DataSet* dataSet, int kind, QWidget* target, const QSt
 
 void InsertGetWPForBlankCall(QWidget* target)
 {
-  // The work places come from the host's procedure; without it the host
-  // layer's "Could not find stored procedure" error is raised.
-  const QString procedure = QStringLiteral("HRSelWPForBlank");
-  if (!FindStoredProcedure(procedure))
-    ExecuteStoredProcedureAll(PackAdoConnection, procedure, {QVariant()});
-  std::unique_ptr<SqlDataSet> places = CreatePackAdoDataSetByCommand(QStringLiteral("EXEC HRSelWPForBlank NULL"));
+  // The work places come from the host's registered procedure (its one
+  // parameter, the work place, left null for all of them); an unknown
+  // procedure raises the host layer's error naming it.
+  auto places = std::make_unique<TQorStoredProcDataSet>(PackAdoConnection);
+  places->procedureName = QStringLiteral("HRSelWPForBlank");
+  AddParameter(places->parameters, QStringLiteral("@ID"), QMetaType::Int, QVariant(), TParameterDirection::Input, 0);
+  places->open();
   HideField(places.get(), QStringLiteral("ID"));
   HideField(places.get(), QStringLiteral("ID__HR_WorkPlaces"));
   ApplyFieldSettings(places.get(), QStringLiteral("Name"), QStringLiteral("Наименование"), QString());

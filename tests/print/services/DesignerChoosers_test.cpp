@@ -264,7 +264,7 @@ TEST(InsertGetWPForBlankCall, WithoutTheHostsProcedureRaisesAndInsertsNothing)
   db.close();
   db = QSqlDatabase();
   QSqlDatabase::removeDatabase(QStringLiteral("workplaces"));
-  EXPECT_TRUE(message.contains(QStringLiteral("Could not find stored procedure 'HRSelWPForBlank'"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("\"HRSelWPForBlank\""))) << message.toStdString();
   EXPECT_EQ(edit.text(), QStringLiteral("остава"));
 }
 
