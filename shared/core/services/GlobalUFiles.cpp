@@ -21,16 +21,19 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QUuid>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Internal::GlobalUFiles {
@@ -177,12 +180,7 @@ bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadPro
     if (reply->error() != QNetworkReply::NoError) {
       return false;
     }
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) {
-      return false;
-    }
-    out.write(reply->readAll());
-    return out.commit();
+    return WriteFileReplacing(fileName, reply->readAll()).isEmpty();
   } catch (...) {
     return false;
   }
@@ -440,4 +438,75 @@ QString ConvertToOpenOfficePath(const QString& path)
 int MinutesBetweenFixed(const QDateTime& a, const QDateTime& b)
 {
   return int(std::nearbyint(std::fabs(double(a.msecsTo(b))) / 60000.0));
+}
+
+namespace Internal::GlobalUFiles {
+
+QString cannotWrite(const QString& fileName, const QString& reason)
+{
+  return QStringLiteral("Файлът \"%1\" не може да бъде записан: %2").arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+void syncFolderOf(const QString& path)
+{
+  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+} // namespace Internal::GlobalUFiles
+
+bool IsSymLinkAt(const QString& path)
+{
+  struct stat st {};
+  return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QString SymLinkRefusedMessage(const QString& path)
+{
+  return QStringLiteral("\"%1\" е символна връзка! Файлът не е записан.").arg(QDir::toNativeSeparators(path));
+}
+
+QString TempFileTemplateFor(const QString& fileName)
+{
+  const QFileInfo target(fileName);
+  return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".tmp-") +
+         QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+}
+
+QString WriteFileReplacing(const QString& fileName, const TFileFill& fill)
+{
+  using namespace Internal::GlobalUFiles;
+  if (IsSymLinkAt(fileName)) {
+    return SymLinkRefusedMessage(fileName);
+  }
+  QTemporaryFile file(TempFileTemplateFor(fileName));
+  if (!file.open()) {
+    return cannotWrite(fileName, file.errorString());
+  }
+  QString error;
+  if (!fill(file, error)) {
+    return error.isEmpty() ? cannotWrite(fileName, file.errorString()) : error;
+  }
+  if (!file.flush() || ::fsync(file.handle()) != 0) {
+    return cannotWrite(fileName, file.errorString());
+  }
+  file.close();
+  // A link planted after the first look is replaced by the rename, never followed.
+  if (IsSymLinkAt(fileName)) {
+    return SymLinkRefusedMessage(fileName);
+  }
+  if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0) {
+    return cannotWrite(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  file.setAutoRemove(false);
+  syncFolderOf(fileName);
+  return QString();
+}
+
+QString WriteFileReplacing(const QString& fileName, const QByteArray& bytes)
+{
+  return WriteFileReplacing(fileName, [&bytes](QFile& file, QString&) { return file.write(bytes) == bytes.size(); });
 }

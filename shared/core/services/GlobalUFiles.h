@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class QFile;
 class QIODevice;
 class QWidget;
 
@@ -92,3 +93,22 @@ CORVEX_EXPORT int GetAddInRightObjectKind(int number, int n);
 CORVEX_EXPORT void OpenFileWithQorEditor(const QString& fileName, bool fromDos);
 CORVEX_EXPORT QString ConvertToOpenOfficePath(const QString& path);
 CORVEX_EXPORT int MinutesBetweenFixed(const QDateTime& a, const QDateTime& b);
+
+// Writing a whole file. The content goes into a new private temporary file of
+// the same folder (".<name>.tmp-<process id>-XXXXXX"), reaches the disk and
+// then takes the name by a rename, so the name holds the old file or the
+// complete new one. A symbolic link at the name is refused, never followed.
+// Fill writes the content into the open temporary file (a library may also
+// reopen it by its fileName()); it returns false with Error set to stop.
+// Empty on success, else the message for the user; on any failure the old
+// file is left as it was and the temporary file is removed.
+using TFileFill = std::function<bool(QFile& file, QString& error)>;
+CORVEX_EXPORT QString WriteFileReplacing(const QString& fileName, const TFileFill& fill);
+CORVEX_EXPORT QString WriteFileReplacing(const QString& fileName, const QByteArray& bytes);
+// True when Path itself is a symbolic link (also a dangling one).
+CORVEX_EXPORT bool IsSymLinkAt(const QString& path);
+// ""<file>" е символна връзка! Файлът не е записан."
+CORVEX_EXPORT QString SymLinkRefusedMessage(const QString& path);
+// The template of the temporary file that is written for FileName (for
+// QTemporaryFile).
+CORVEX_EXPORT QString TempFileTemplateFor(const QString& fileName);

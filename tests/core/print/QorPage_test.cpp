@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 
 namespace {
@@ -235,6 +236,25 @@ TEST(QorPage, StretchedJpegLandsInItsRectangleAndBrokenBytesDrawNothing)
     const QString out = pdfOf(c.document());
     EXPECT_EQ(PdfProbe::pageCount(out), 1);
   }
+}
+
+TEST(QorPage, APdfIsNeverWrittenThroughALinkAtItsName)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const QString victim = folder + QStringLiteral("/victim");
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+  }
+  const QString name = folder + QStringLiteral("/out.pdf");
+  ASSERT_TRUE(QFile::link(victim, name));
+  QorPageCanvas canvas;
+  canvas.printLeft(QStringLiteral("стр."), 20);
+  EXPECT_FALSE(QorWritePdf(canvas.document(), name));
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("keep"));
 }
 
 TEST(QorPage, OutputScaleMovesWhatIsDrawn)

@@ -361,3 +361,72 @@ TEST(FolderBrowser, ChosenFolderAndDialogHandleCleared)
   EXPECT_TRUE(handleWhileOpen);
   EXPECT_TRUE(GlobalDialogHandle.isNull());
 }
+
+namespace GlobalUFilesTest {
+
+QByteArray fileBytes(const QString& path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList folderEntries(const QString& folder)
+{
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace GlobalUFilesTest
+
+TEST(WholeFiles, ReplaceTheOldFileOnlyWhenComplete)
+{
+  using namespace GlobalUFilesTest;
+  const QString folder = TestSupport::newTempFolder();
+  const QString name = folder + QStringLiteral("/out.xml");
+  EXPECT_EQ(WriteFileReplacing(name, QByteArray("first")), QString());
+  EXPECT_EQ(fileBytes(name), QByteArray("first"));
+  EXPECT_EQ(QFile::permissions(name) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+  // A fill that stops leaves the old file and no temporary file.
+  const QString stopped = WriteFileReplacing(name, [](QFile& file, QString& error) {
+    file.write("half");
+    error = QStringLiteral("спряно");
+    return false;
+  });
+  EXPECT_EQ(stopped, QStringLiteral("спряно"));
+  EXPECT_EQ(fileBytes(name), QByteArray("first"));
+  EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("out.xml")});
+
+  // A library may write the temporary file again by its name.
+  EXPECT_EQ(WriteFileReplacing(name,
+                               [](QFile& file, QString&) {
+                                 QFile again(file.fileName());
+                                 return again.open(QIODevice::WriteOnly) && again.write("second") == 6;
+                               }),
+            QString());
+  EXPECT_EQ(fileBytes(name), QByteArray("second"));
+  EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("out.xml")});
+}
+
+TEST(WholeFiles, RefuseALinkAtTheNameAndLeaveItsTarget)
+{
+  using namespace GlobalUFilesTest;
+  const QString folder = TestSupport::newTempFolder();
+  const QString victim = folder + QStringLiteral("/victim");
+  {
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  for (const QString& target : {victim, folder + QStringLiteral("/missing")}) {
+    const QString name = folder + QStringLiteral("/link.xml");
+    QFile::remove(name);
+    ASSERT_TRUE(QFile::link(target, name));
+    EXPECT_TRUE(IsSymLinkAt(name));
+    EXPECT_EQ(WriteFileReplacing(name, QByteArray("attack")), SymLinkRefusedMessage(name));
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/missing")));
+  }
+  EXPECT_EQ(fileBytes(victim), QByteArray("keep"));
+  EXPECT_FALSE(IsSymLinkAt(victim));
+  EXPECT_EQ(SymLinkRefusedMessage(QStringLiteral("/a/b")), QStringLiteral("\"/a/b\" е символна връзка! Файлът не е записан."));
+}
