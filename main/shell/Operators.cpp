@@ -1,6 +1,7 @@
 #include "Operators.h"
 
 #include "DataModules.h"
+#include "GlobalUFiles.h"
 #include "DataSetTableModel.h"
 #include "FlatBtn.h"
 #include "FormGrid.h"
@@ -138,7 +139,7 @@ bool SetServicePassword(const QSqlDatabase& db, const QString& text)
 bool SetUpServicePassword()
 {
   const QSqlDatabase exe = ProgramDatabase();
-  const QString fromEnv = qEnvironmentVariable("HARVANE_SERVICE_PASSWORD");
+  const QString fromEnv = TakeEnvironmentSecret("HARVANE_SERVICE_PASSWORD");
   if (!fromEnv.isEmpty()) {
     if (!SetServicePassword(exe, fromEnv)) {
       std::fprintf(stderr, "HARVANE_SERVICE_PASSWORD: at most 10 characters\n");

@@ -56,6 +56,7 @@ int runCommand(const QString& program, const QStringList& args)
     return commandRunner()(program, args);
   }
   QProcess p;
+  p.setProcessEnvironment(CommandEnvironment());
   p.start(program, args);
   if (!p.waitForStarted(-1)) {
     return -1;
@@ -143,6 +144,26 @@ bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title,
   }
   GlobalDialogHandle = nullptr;
   return ok;
+}
+
+QString TakeEnvironmentSecret(const char* name)
+{
+  const QString value = qEnvironmentVariable(name);
+  qunsetenv(name);
+  return value;
+}
+
+QProcessEnvironment CommandEnvironment()
+{
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QStringList names = environment.keys();
+  for (const QString& name : names) {
+    if (name.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String("PASSWD"), Qt::CaseInsensitive)) {
+      environment.remove(name);
+    }
+  }
+  return environment;
 }
 
 int StartCommandRow(const QString& commandLine)
@@ -405,7 +426,12 @@ bool StartCommand(const QString& program, const QStringList& arguments, const QS
   if (Internal::GlobalUFiles::commandRunner()) {
     return Internal::GlobalUFiles::commandRunner()(program, arguments) == 0;
   }
-  return QProcess::startDetached(program, arguments, folder);
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setWorkingDirectory(folder);
+  process.setProcessEnvironment(CommandEnvironment());
+  return process.startDetached();
 }
 
 QString GetComputerName() { return QSysInfo::machineHostName(); }

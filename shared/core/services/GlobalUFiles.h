@@ -10,6 +10,7 @@
 #include "corvex_global.h"
 
 #include <QDateTime>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,14 @@ CORVEX_EXPORT int ExecuteFile(const QString& fileName, const QString& params, co
 // The folder browser; root limits where the browser starts.
 CORVEX_EXPORT bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root,
                                      int flags = 0);
+
+// The value of the environment variable Name, removed from the environment at
+// once so that no program started later inherits it (passwords handed over by
+// a run script).
+CORVEX_EXPORT QString TakeEnvironmentSecret(const char* name);
+// The environment a started program gets: this process's without the
+// variables that may hold a password (a name holding PASSWORD or PASSWD).
+CORVEX_EXPORT QProcessEnvironment CommandEnvironment();
 
 // Runs the command line (split into program and arguments, never through a
 // shell) under the hourglass and returns when the process has ended; the

@@ -44,6 +44,30 @@ TEST(Processes, CommandLineIsNotInterpretedByAShell)
   EXPECT_FALSE(ExecCmdLineAndWait(QStringLiteral("/nonexistent/program"), true));
 }
 
+TEST(Processes, SecretsLeaveTheEnvironmentAndNoChildInheritsThem)
+{
+  qputenv("HARVANE_TEST_SECRET_PASSWORD", "s3cret");
+  EXPECT_EQ(TakeEnvironmentSecret("HARVANE_TEST_SECRET_PASSWORD"), QStringLiteral("s3cret"));
+  EXPECT_FALSE(qEnvironmentVariableIsSet("HARVANE_TEST_SECRET_PASSWORD"));
+  EXPECT_EQ(TakeEnvironmentSecret("HARVANE_TEST_SECRET_PASSWORD"), QString());
+
+  // A variable no reader took is still kept from every started program.
+  qputenv("HARVANE_TEST_LEFT_PASSWORD", "left");
+  qputenv("HARVANE_TEST_PASSWD", "pw");
+  qputenv("HARVANE_TEST_PLAIN", "plain");
+  const QString out = TestSupport::newTempFolder() + QStringLiteral("/env");
+  EXPECT_EQ(StartCommandRow(QStringLiteral("sh -c \"env > '%1'\"").arg(out)), 0);
+  qunsetenv("HARVANE_TEST_LEFT_PASSWORD");
+  qunsetenv("HARVANE_TEST_PASSWD");
+  qunsetenv("HARVANE_TEST_PLAIN");
+  QFile file(out);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray env = file.readAll();
+  EXPECT_TRUE(env.contains("HARVANE_TEST_PLAIN=plain"));
+  EXPECT_FALSE(env.contains("_PASSWORD=") || env.contains("PASSWD=")) << env.constData();
+  EXPECT_FALSE(CommandEnvironment().isEmpty());
+}
+
 class RefusedDeletes : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RefusedDeletes, AreRefused)
