@@ -197,6 +197,8 @@ AgencyWriteResult AgencyFile::write(int count, const std::function<QByteArray(in
       return failed();
     }
   }
+  // The temporary files a killed send of this folder left behind go first.
+  RemoveStaleTempFiles(QFileInfo(path_).absolutePath());
   QTemporaryFile file(TempFileTemplateFor(path_));
   file.setAutoRemove(false);
   if (!file.open()) {

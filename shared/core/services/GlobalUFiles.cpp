@@ -21,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
@@ -30,8 +31,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -482,6 +485,18 @@ void syncFolderOf(const QString& path)
   }
 }
 
+// ".<name>.tmp-<pid>-XXXXXX" (QTemporaryFile replaces the six X).
+const QRegularExpression& tempNamePattern()
+{
+  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
+  return pattern;
+}
+
+bool processRuns(qint64 pid)
+{
+  return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 } // namespace Internal::GlobalUFiles
 
 bool IsSymLinkAt(const QString& path)
@@ -535,4 +550,25 @@ QString WriteFileReplacing(const QString& fileName, const TFileFill& fill)
 QString WriteFileReplacing(const QString& fileName, const QByteArray& bytes)
 {
   return WriteFileReplacing(fileName, [&bytes](QFile& file, QString&) { return file.write(bytes) == bytes.size(); });
+}
+
+int RemoveStaleTempFiles(const QString& folder)
+{
+  using namespace Internal::GlobalUFiles;
+  int removed = 0;
+  const QDir dir(folder);
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& name : names) {
+    const QRegularExpressionMatch match = tempNamePattern().match(name);
+    if (!match.hasMatch() || processRuns(match.captured(1).toLongLong())) {
+      continue;
+    }
+    const QString path = dir.filePath(name);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+        QFile::remove(path)) {
+      ++removed;
+    }
+  }
+  return removed;
 }

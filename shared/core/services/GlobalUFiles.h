@@ -121,3 +121,7 @@ CORVEX_EXPORT QString SymLinkRefusedMessage(const QString& path);
 // The template of the temporary file that is written for FileName (for
 // QTemporaryFile).
 CORVEX_EXPORT QString TempFileTemplateFor(const QString& fileName);
+// Removes the temporary files of this naming in Folder whose process has ended
+// (left by a program that was killed while writing); never a link or another
+// program's file. The number removed.
+CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);

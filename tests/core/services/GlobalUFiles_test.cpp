@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -453,4 +454,33 @@ TEST(WholeFiles, RefuseALinkAtTheNameAndLeaveItsTarget)
   EXPECT_EQ(fileBytes(victim), QByteArray("keep"));
   EXPECT_FALSE(IsSymLinkAt(victim));
   EXPECT_EQ(SymLinkRefusedMessage(QStringLiteral("/a/b")), QStringLiteral("\"/a/b\" е символна връзка! Файлът не е записан."));
+}
+
+TEST(WholeFiles, StaleTemporaryFilesOfEndedProcessesAreRemoved)
+{
+  using namespace GlobalUFilesTest;
+  const QString folder = TestSupport::newTempFolder();
+  // A process id that has ended: a child that was started and waited for.
+  QProcess child;
+  child.start(QStringLiteral("true"), {});
+  ASSERT_TRUE(child.waitForStarted());
+  const QString endedPid = QString::number(child.processId());
+  ASSERT_TRUE(child.waitForFinished());
+  const QString own = QFileInfo(TempFileTemplateFor(folder + QStringLiteral("/a.txt"))).fileName();
+  const auto touch = [&](const QString& name) {
+    QFile f(folder + QLatin1Char('/') + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  };
+  const QString stale = QStringLiteral(".a.txt.tmp-") + endedPid + QStringLiteral("-Ab12Cd");
+  touch(stale);
+  touch(QString(own).replace(QStringLiteral("XXXXXX"), QStringLiteral("Zz9yY8"))); // this process still writes it
+  touch(QStringLiteral(".a.txt-Ab12Cd"));                                            // not this naming
+  touch(QStringLiteral("a.txt.tmp-1-Ab12Cd"));                                       // not hidden
+  ASSERT_TRUE(QFile::link(folder + QStringLiteral("/a.txt.tmp-1-Ab12Cd"),
+                          folder + QStringLiteral("/.b.tmp-") + endedPid + QStringLiteral("-Ab12Cd")));
+  EXPECT_EQ(RemoveStaleTempFiles(folder), 1);
+  QStringList left = folderEntries(folder);
+  EXPECT_EQ(left.size(), 4) << left.join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(left.contains(stale));
+  EXPECT_EQ(RemoveStaleTempFiles(folder + QStringLiteral("/none")), 0);
 }
