@@ -7,6 +7,7 @@
 #include "QorXmlNode.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>

@@ -12,6 +12,7 @@
 #include "QorXmlNode.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
