@@ -3,6 +3,8 @@
 #include "GlobalVariablesU.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -20,6 +22,21 @@ void init()
   static char* argv[] = {name, nullptr};
   app = new QApplication(argc, argv);
   QuietProcessing = true;
+}
+
+QString runFolder()
+{
+  static QTemporaryDir dir;
+  return dir.path();
+}
+
+QString inputFile(const QByteArray& bytes, const QString& name)
+{
+  const QString path = runFolder() + QLatin1Char('/') + name;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    return QString();
+  return path;
 }
 
 } // namespace FuzzSupport

@@ -298,6 +298,10 @@ void DrawPaymentOrders(QorPageCanvas& canvas, const QStringList& lines)
   const TBlankModel* model = BlankModel(s.model);
   if (!model)
     throw EQorException(QStringLiteral("Непознат модел на бланката: ") + lines.value(0).section(QLatin1Char(';'), 0, 0));
+  if (s.copies > kMaxPaymentOrderCopies)
+    throw EQorException(QStringLiteral("Броят на копията (%1) е по-голям от допустимия (%2)!")
+                            .arg(s.copies)
+                            .arg(kMaxPaymentOrderCopies));
   const QList<TFieldDef> defs = ReadFieldDefs(lines.value(1));
   QStringList names;
   for (const TFieldDef& def : defs)
@@ -306,7 +310,8 @@ void DrawPaymentOrders(QorPageCanvas& canvas, const QStringList& lines)
     if (!(row.Tunes & 8) && !names.contains(QString::fromLatin1(row.FldName)))
       throw EQorException(QStringLiteral("Липсва дефиниция на поле ") + QString::fromLatin1(row.FldName));
   QFile picture(model->picture);
-  const QByteArray jpeg = picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
+  // Decoded once: every order shares the one picture.
+  const QImage blank = QorDecodeJpeg(picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray());
 
   canvas.setScale(s.scaleX, s.scaleY);
   canvas.setFont(kFontName, kFontSize);
@@ -317,7 +322,7 @@ void DrawPaymentOrders(QorPageCanvas& canvas, const QStringList& lines)
   int position = 1;
   for (qsizetype r = 2; r < lines.size();) {
     const QMap<QString, QString> record = ReadRecord(lines.at(r), defs);
-    canvas.stretchDrawJpeg(jpeg, QRectF(s.left, y0, model->width, model->height));
+    canvas.stretchDraw(blank, QRectF(s.left, y0, model->width, model->height));
     for (const TLayoutRow& row : model->rows) {
       const QString source = (row.Tunes & 8) ? QString::fromUtf8(row.FldDisplayLabel)
                                              : record.value(QString::fromLatin1(row.FldName));

@@ -37,6 +37,7 @@ PELRIN_EXPORT const TBlankModel* BlankModel(int model);
 
 // The settings of line 1. A value that cannot be read gets its fall-back, and
 // so does every value after it; copies and orders per page below 1 count as 1.
+// More copies than kMaxPaymentOrderCopies are refused when the orders are drawn.
 struct PELRIN_EXPORT TPageSettings {
   int model = 0;
   double left = 0;
@@ -47,6 +48,7 @@ struct PELRIN_EXPORT TPageSettings {
   int ordersPerPage = 1;
 };
 PELRIN_EXPORT TPageSettings ReadPageSettings(const QString& line);
+constexpr int kMaxPaymentOrderCopies = 100;
 
 // A field definition of line 2: Name(start,length).
 struct PELRIN_EXPORT TFieldDef {
@@ -73,8 +75,8 @@ PELRIN_EXPORT QString TunedText(const TLayoutRow& row, const QString& text);
 PELRIN_EXPORT QStringList SplitOrderLines(const QByteArray& bytes);
 
 // Draws the orders of the file's lines. EQorException naming an unknown
-// model or a field the layout needs that line 2 does not define; nothing is
-// drawn then.
+// model, a number of copies above kMaxPaymentOrderCopies or a field the
+// layout needs that line 2 does not define; nothing is drawn then.
 PELRIN_EXPORT void DrawPaymentOrders(QorPageCanvas& canvas, const QStringList& lines);
 
 // The whole call: the file read, the orders drawn and shown in the preview.

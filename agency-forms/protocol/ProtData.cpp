@@ -1,13 +1,13 @@
 // ProtData.xml and the employer row.
 #include "ProtData.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUText.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 
 #include <QAtomicInt>
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,10 +95,9 @@ QByteArray ProtDataDocument(const TPersonTriple& persons)
 
 void WriteProtData(const QString& path, const TPersonTriple& persons)
 {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(ProtDataDocument(persons)) < 0 || !file.commit())
-    throw EQorException(QStringLiteral("Файлът \"") + path + QStringLiteral("\" не може да бъде записан: ") +
-                        file.errorString());
+  const QString error = WriteFileReplacing(path, ProtDataDocument(persons));
+  if (!error.isEmpty())
+    throw EQorException(error);
 }
 
 QVariantMap ReadEmployerRow(const QString& companyFolder)

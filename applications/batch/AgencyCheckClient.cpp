@@ -1,8 +1,13 @@
 #include "AgencyCheckClient.h"
 
+#include "GlobalVariablesU.h"
+#include "IndFormU.h"
 #include "QorException.h"
+#include "QorInd.h"
 #include "QorXmlNode.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,6 +20,7 @@
 #include <QSslError>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 namespace Internal::AgencyCheckClientImpl {
 
@@ -62,6 +68,36 @@ public:
 
 private:
   bool set_ = false;
+};
+
+// The progress window of the call; its stop button is the only input the
+// program takes meanwhile. None without a user interface or in quiet processing.
+class StopWindow {
+public:
+  StopWindow()
+  {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || QuietProcessing)
+      return;
+    ind_.Start(QStringLiteral("Проверка на приложенията в услугата"), QStringLiteral("Прекъсни"), 0, 0, false);
+    if (QWidget* window = ind_.window()) {
+      window->setWindowModality(Qt::ApplicationModal);
+      ind_.Show();
+      shown_ = true;
+    }
+  }
+  ~StopWindow()
+  {
+    if (ind_.window())
+      ind_.Stop();
+  }
+  StopWindow(const StopWindow&) = delete;
+  StopWindow& operator=(const StopWindow&) = delete;
+  bool shown() const { return shown_; }
+  bool stopped() const { return ind_.Stopped; }
+
+private:
+  TQorInd ind_;
+  bool shown_ = false;
 };
 
 QString networkDetail(QNetworkReply::NetworkError error)
@@ -183,31 +219,52 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
   }
 
   WaitCursor wait;
+  StopWindow stopWindow;
   QNetworkReply* reply = manager.post(request, SoapEnvelope(kind, settings_.checkServiceNamespace, batch));
   QStringList tlsErrors;
   bool timedOut = false;
+  bool tooLarge = false;
+  bool stopped = false;
   QEventLoop loop;
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setInterval(timeoutMs_);
-  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+  // One deadline for the whole exchange: bytes that keep coming do not extend it.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
     timedOut = true;
     reply->abort();
   });
-  auto progress = [&timer] { timer.start(); };
-  QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, progress);
-  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, progress);
+  QTimer stopPoll;
+  QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
+    if (stopWindow.stopped() || (stopRequest_ && stopRequest_())) {
+      stopped = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    if (!tooLarge && (received > answerLimit_ || total > answerLimit_)) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
   QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&tlsErrors](const QList<QSslError>& errors) {
     for (const QSslError& e : errors)
       tlsErrors << e.errorString();
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  timer.start();
+  deadline.start(timeoutMs_);
+  stopPoll.start(100);
   if (!reply->isFinished())
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  timer.stop();
+    loop.exec(stopWindow.shown() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+  deadline.stop();
+  stopPoll.stop();
 
   const std::unique_ptr<QNetworkReply> owned(reply);
+  if (stopped)
+    throw EQorException(QStringLiteral("Проверката е прекъсната от потребителя."));
+  if (tooLarge)
+    fail(QStringLiteral("отговорът на услугата е по-голям от %1 и не е приет.")
+             .arg(answerLimit_ >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(answerLimit_ / (1024 * 1024))
+                                              : QStringLiteral("%1 KB").arg(answerLimit_ / 1024)));
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
   if (timedOut)

@@ -10,9 +10,12 @@
 // batch as the escaped text of <input>. The answer is the text of the first
 // child element of the Body's first element.
 //
-// The call is synchronous (a local event loop that takes no user input,
-// with the wait cursor) and gives up after CheckServiceTimeout seconds
-// without transfer. HTTPS only, with the certificate checked against the
+// The call is synchronous (a local event loop with the wait cursor and a
+// progress window whose stop button is the only input taken) and gives up
+// when the whole exchange has not ended CheckServiceTimeout seconds after it
+// began, however the server trickles its bytes. An answer larger than the
+// answer limit (kAnswerLimit unless a test sets another) is refused as soon as
+// it is announced or has arrived beyond it. HTTPS only, with the certificate checked against the
 // system's CA certificates and those of CheckServiceCACertificates; errors
 // are never ignored. Plain http is refused unless a test allows it for a
 // loopback address (AllowPlainHttpToLoopback).
@@ -20,7 +23,8 @@
 // Every failure (no address, refused, dropped, timed out, TLS, an HTTP
 // status other than 200, a SOAP Fault, an answer that is not XML) raises
 // EQorException "Грешка при връзка с услугата за проверка: <detail>" (a
-// Fault's detail is its faultstring), apart from the settings' own messages.
+// Fault's detail is its faultstring), apart from the settings' own messages;
+// the stop button raises "Проверката е прекъсната от потребителя.".
 
 #include "ApplicationSettings.h"
 #include "quillon_global.h"
@@ -28,14 +32,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QUILLON_EXPORT TAgencyCheckClient {
 public:
   explicit TAgencyCheckClient(const TApplicationsSettings& settings);
 
   // Test seam: plain http to 127.0.0.1, ::1 or localhost. Off by default.
   void AllowPlainHttpToLoopback(bool allow) { allowPlainLoopback_ = allow; }
-  // The transfer timeout in milliseconds (by default the setting's seconds).
+  // The time the whole exchange may take in milliseconds (by default the
+  // setting's seconds).
   void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
+  // The largest answer taken in bytes.
+  static constexpr qint64 kAnswerLimit = 8 * 1024 * 1024;
+  void SetAnswerLimit(qint64 bytes) { answerLimit_ = bytes; }
+  // Test seam: asked while the call waits; true stops it as the stop button does.
+  void SetStopRequest(std::function<bool()> stop) { stopRequest_ = std::move(stop); }
 
   // Sends the batch document of the kind (9, 10 or 11) to its check
   // operation and returns the agency's answer text.
@@ -54,5 +66,7 @@ public:
 private:
   TApplicationsSettings settings_;
   int timeoutMs_;
+  qint64 answerLimit_ = kAnswerLimit;
+  std::function<bool()> stopRequest_;
   bool allowPlainLoopback_ = false;
 };

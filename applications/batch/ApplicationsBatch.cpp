@@ -12,10 +12,10 @@
 #include "QorXmlNode.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Internal::ApplicationsBatchImpl {
@@ -54,9 +54,9 @@ QString convert(int kind, const QString& stored)
 
 void writeWhole(const QString& fileName, const QByteArray& bytes)
 {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде записан: %2").arg(fileName, file.errorString()));
+  const QString error = WriteFileReplacing(fileName, bytes);
+  if (!error.isEmpty())
+    throw EQorException(error);
 }
 
 // Restores the cursor also when the command ends with an error.

@@ -1,12 +1,12 @@
 #include "ApplicationFiles.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUXml.h"
 #include "QorDialogs.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 QString ApplicationFileProposedName(int appNo, const QDateTime& now)
 {
@@ -20,9 +20,9 @@ void WriteApplicationFile(const QString& fileName, const QString& xml)
   if (!root)
     throw EQorException(QStringLiteral("Приложението не е правилен XML документ: %1").arg(error));
   const QByteArray bytes = root->toDocument(true);
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде записан.").arg(fileName), file.errorString());
+  const QString failure = WriteFileReplacing(fileName, bytes);
+  if (!failure.isEmpty())
+    throw EQorException(failure);
 }
 
 QString ReadApplicationFile(const QString& fileName)

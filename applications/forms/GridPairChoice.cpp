@@ -9,6 +9,7 @@
 #include "QorException.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 
 TGridPairChoice::TGridPairChoice(TQorDBGrid* grid, DataSet* list, const QString& listKey, const QString& listName,
                                  const QList<Column>& columns)

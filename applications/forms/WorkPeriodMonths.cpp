@@ -1,10 +1,10 @@
 #include "WorkPeriodMonths.h"
 
+#include "GlobalUFiles.h"
 #include "QorException.h"
 #include "StoredValues.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 void WriteDateParts(QorXmlNode* target, const QorXmlNode* source, const QString& attrName, bool force)
 {
@@ -74,8 +74,8 @@ QByteArray Base64ToFile(const QByteArray& base64, const QString& fileName)
   const QByteArray bytes = QByteArray::fromBase64(base64);
   if (fileName.isEmpty())
     return bytes;
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде записан.").arg(fileName), file.errorString());
+  const QString error = WriteFileReplacing(fileName, bytes);
+  if (!error.isEmpty())
+    throw EQorException(error);
   return QByteArray();
 }

@@ -2,6 +2,7 @@
 
 #include "GlobalUText.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "QorException.h"
 #include "IndFormU.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -346,9 +346,9 @@ bool SaveSpr73_6DataToFile(const QString& fileName, const QString& connection, i
       MessageDlgQor(QStringLiteral("Процесът е прекъснат от потребителя."), mtWarning, mbOK, 0);
       return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-      ShowErrorMsg(file.errorString());
+    const QString error = WriteFileReplacing(fileName, bytes);
+    if (!error.isEmpty()) {
+      ShowErrorMsg(error);
       return false;
     }
     return true;

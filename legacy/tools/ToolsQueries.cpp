@@ -1,12 +1,12 @@
 #include "ToolsQueries.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUText.h"
 #include "QorException.h"
 #include "SqlDataSet.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -104,11 +104,8 @@ bool SaveQueryFile(const QString& fileName, const QString& path, const QStringLi
 {
   QStringList lines{path};
   lines << statement;
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  file.write(WideStringToString(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), 1251));
-  return file.commit();
+  return WriteFileReplacing(fileName, WideStringToString(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), 1251))
+      .isEmpty();
 }
 
 bool LoadQueryFile(const QString& fileName, QString& path, QStringList& statement)

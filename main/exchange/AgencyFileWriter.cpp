@@ -1,6 +1,7 @@
 #include "AgencyFileWriter.h"
 
 #include "DataModules.h"
+#include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -124,11 +125,7 @@ AgencyWriteResult failed()
   return AgencyWriteResult::Failed;
 }
 
-bool isLink(const QString& path)
-{
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
+bool isLink(const QString& path) { return IsSymLinkAt(path); }
 
 bool exists(const QString& path)
 {
@@ -138,8 +135,7 @@ bool exists(const QString& path)
 
 AgencyWriteResult refuseLink(const QString& path)
 {
-  MessageDlgQor(QStringLiteral("\"%1\" е символна връзка! Файлът не е записан.").arg(QDir::toNativeSeparators(path)),
-                mtError, mbOK, 0, mrOk);
+  MessageDlgQor(SymLinkRefusedMessage(path), mtError, mbOK, 0, mrOk);
   return AgencyWriteResult::Refused;
 }
 
@@ -201,8 +197,9 @@ AgencyWriteResult AgencyFile::write(int count, const std::function<QByteArray(in
       return failed();
     }
   }
-  const QFileInfo target(path_);
-  QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
+  // The temporary files a killed send of this folder left behind go first.
+  RemoveStaleTempFiles(QFileInfo(path_).absolutePath());
+  QTemporaryFile file(TempFileTemplateFor(path_));
   file.setAutoRemove(false);
   if (!file.open()) {
     return failed();

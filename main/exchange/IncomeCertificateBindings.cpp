@@ -2,6 +2,7 @@
 
 #include "AgencyFileWriter.h"
 #include "DataModules.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "IncomeCertificateFile.h"
 #include "IncomeCertificatePrint.h"
@@ -31,7 +32,11 @@ bool WriteSpr73_6File(int periodId)
     return false;
   }
   const QString name = folder + QStringLiteral("Spr73_6.xml");
-  if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) {
+  if (IsSymLinkAt(name)) {
+    MessageDlgQor(SymLinkRefusedMessage(name), mtError, mbOK, 0, mrOk);
+    return false;
+  }
+  if (QFileInfo::exists(name)) {
     const int answer = AskAgencyQuestion(QStringLiteral("Файлът ") + name +
                                              QStringLiteral(" съществува! Да се пише ли върху него?"),
                                          mtWarning, mbYes | mbNo, mbNo, mrNo);

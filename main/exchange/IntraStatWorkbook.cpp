@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -316,7 +315,6 @@ bool FillXlsxTemplate(const QString& templatePath, const QString& target, const 
                       QString* error)
 {
   using namespace Internal::IntraStatWorkbookImpl;
-  QString message;
   const auto fail = [&](const QString& text) {
     if (error) {
       *error = text;
@@ -329,69 +327,56 @@ bool FillXlsxTemplate(const QString& templatePath, const QString& target, const 
   if (!in.f) {
     return fail(QStringLiteral("Шаблонът \"%1\" не е работна книга.").arg(QDir::toNativeSeparators(templatePath)));
   }
-  // The zip is written beside the target and takes its name when complete.
-  QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) {
-    return fail(out.errorString());
-  }
-  const QString temp = target + QStringLiteral(".part");
-  QFile::remove(temp);
-  zipFile zf = zipOpen64(QFile::encodeName(temp).constData(), APPEND_STATUS_CREATE);
-  if (!zf) {
-    out.cancelWriting();
-    return fail(QStringLiteral("Файлът \"%1\" не може да се запише.").arg(QDir::toNativeSeparators(target)));
-  }
-  bool ok = true;
-  bool sheetFound = false;
-  for (int rc = unzGoToFirstFile(in.f); ok && rc == UNZ_OK; rc = unzGoToNextFile(in.f)) {
-    unz_file_info64 info{};
-    char name[1024];
-    if (unzGetCurrentFileInfo64(in.f, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-      ok = false;
-      message = QStringLiteral("Шаблонът не може да се прочете.");
-      break;
+  // The zip is written into a temporary file beside the target and takes its name when complete.
+  const QString written = WriteFileReplacing(target, [&](QFile& file, QString& message) {
+    zipFile zf = zipOpen64(QFile::encodeName(file.fileName()).constData(), APPEND_STATUS_CREATE);
+    if (!zf) {
+      message = QStringLiteral("Файлът \"%1\" не може да се запише.").arg(QDir::toNativeSeparators(target));
+      return false;
     }
-    QByteArray data;
-    if (!readCurrent(in.f, qint64(info.uncompressed_size), data)) {
-      ok = false;
-      message = QStringLiteral("Шаблонът не може да се прочете.");
-      break;
-    }
-    if (qstrcmp(name, kSheetPart) == 0) {
-      sheetFound = true;
-      QByteArray sheet;
-      if (!rewriteSheet(data, cells, sheet, message)) {
+    bool ok = true;
+    bool sheetFound = false;
+    for (int rc = unzGoToFirstFile(in.f); ok && rc == UNZ_OK; rc = unzGoToNextFile(in.f)) {
+      unz_file_info64 info{};
+      char name[1024];
+      if (unzGetCurrentFileInfo64(in.f, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
         ok = false;
+        message = QStringLiteral("Шаблонът не може да се прочете.");
         break;
       }
-      data = sheet;
+      QByteArray data;
+      if (!readCurrent(in.f, qint64(info.uncompressed_size), data)) {
+        ok = false;
+        message = QStringLiteral("Шаблонът не може да се прочете.");
+        break;
+      }
+      if (qstrcmp(name, kSheetPart) == 0) {
+        sheetFound = true;
+        QByteArray sheet;
+        if (!rewriteSheet(data, cells, sheet, message)) {
+          ok = false;
+          break;
+        }
+        data = sheet;
+      }
+      zip_fileinfo zi{};
+      zi.dosDate = info.dosDate;
+      ok = zipOpenNewFileInZip64(zf, name, &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
+                                 data.size() > 0xffffffffLL) == ZIP_OK &&
+           zipWriteInFileInZip(zf, data.constData(), unsigned(data.size())) == ZIP_OK &&
+           zipCloseFileInZip(zf) == ZIP_OK;
+      if (!ok) {
+        message = QStringLiteral("Файлът \"%1\" не може да се запише.").arg(QDir::toNativeSeparators(target));
+      }
     }
-    zip_fileinfo zi{};
-    zi.dosDate = info.dosDate;
-    ok = zipOpenNewFileInZip64(zf, name, &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
-                               data.size() > 0xffffffffLL) == ZIP_OK &&
-         zipWriteInFileInZip(zf, data.constData(), unsigned(data.size())) == ZIP_OK &&
-         zipCloseFileInZip(zf) == ZIP_OK;
-    if (!ok) {
-      message = QStringLiteral("Файлът \"%1\" не може да се запише.").arg(QDir::toNativeSeparators(target));
+    ok = zipClose(zf, nullptr) == ZIP_OK && ok;
+    if (ok && !sheetFound) {
+      ok = false;
+      message = QStringLiteral("Шаблонът няма лист \"Sheet1\".");
     }
-  }
-  ok = zipClose(zf, nullptr) == ZIP_OK && ok;
-  if (ok && !sheetFound) {
-    ok = false;
-    message = QStringLiteral("Шаблонът няма лист \"Sheet1\".");
-  }
-  if (ok) {
-    QFile part(temp);
-    ok = part.open(QIODevice::ReadOnly) && out.write(part.readAll()) >= 0 && out.commit();
-    if (!ok) {
-      message = QStringLiteral("Файлът \"%1\" не може да се запише.").arg(QDir::toNativeSeparators(target));
-    }
-  } else {
-    out.cancelWriting();
-  }
-  QFile::remove(temp);
-  return ok ? true : fail(message);
+    return ok;
+  });
+  return written.isEmpty() ? true : fail(written);
 }
 
 bool RewriteXlsxSheet(const QByteArray& sheet, const QList<XlsxCellValue>& cells, QByteArray& out, QString* error)

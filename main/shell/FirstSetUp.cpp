@@ -4,6 +4,7 @@
 #include "CompanyUpgrade.h"
 #include "Configuration.h"
 #include "DataModules.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "Login.h"
 #include "MainServices.h"
@@ -19,7 +20,7 @@ namespace Internal::FirstSetUp {
 // The first password: from the environment, else asked in the login dialog.
 bool firstPassword(QString& text)
 {
-  const QString fromEnv = qEnvironmentVariable("HARVANE_FIRST_PASSWORD");
+  const QString fromEnv = TakeEnvironmentSecret("HARVANE_FIRST_PASSWORD");
   if (!fromEnv.isEmpty()) {
     if (fromEnv.size() > 10) {
       std::fprintf(stderr, "HARVANE_FIRST_PASSWORD: at most 10 characters\n");

@@ -3,6 +3,7 @@
 #include "DataModules.h"
 #include "GlobalUMessages.h"
 #include "OperatorPasswords.h"
+#include "Operators.h"
 #include "SqlHelpers.h"
 
 #include <QGuiApplication>
@@ -93,6 +94,9 @@ bool LoginWithPassword(const QString& text)
   const QSqlDatabase exe = ProgramDatabase();
   if (IsServicePassword(exe, text)) {
     delays().failures.remove(name);
+    if (ServicePasswordNeedsRehash(exe)) {
+      SetServicePassword(exe, text);
+    }
     LoggedOperator = kServiceOperator;
     LoggedOperatorName = QStringLiteral("Tesmar");
     LoggedOperatorAccess = kServiceOperator;

@@ -158,6 +158,10 @@ void Tmainf::buildActions()
   makeAction(QStringLiteral("CloseAction"), QStringLiteral("Изход"), QStringLiteral("Изход от програмата"), [this] { close(); });
   // The table and query tool over the three databases (the service operator's alone, RefreshState).
   QAction* admin = makeAction(QStringLiteral("AdminFormAction"), QString(), QString(), [this] {
+    // The command's visibility is not its guard: a shortcut or a later change must not open the tables.
+    if (LoggedOperator != kServiceOperator) {
+      return;
+    }
     Legacy::TQorTools tools;
     tools.DatabaseMain = CompanyDatabase();
     tools.DatabaseExe = ProgramDatabase();

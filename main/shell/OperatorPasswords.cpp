@@ -16,9 +16,9 @@ namespace Internal::OperatorPasswords {
 
 const QString kPassKey = QStringLiteral("PassKey");
 const QString kServicePass = QStringLiteral("ServicePass");
-// SHA-256 of the service password delivered with the program; an
-// installation may replace the setting with the hash of its own.
-const char* const kDefaultServiceHash = "a7cbfc5073bb6c0f27304ed69d590bf49303b0cdd3c083b6ab7486f7a8a5a017";
+// The unsalted SHA-256 of the service password earlier versions delivered in
+// every installation; it is published, so it is never taken.
+const char* const kPublishedServiceHash = "a7cbfc5073bb6c0f27304ed69d590bf49303b0cdd3c083b6ab7486f7a8a5a017";
 
 void ensureTable(const QSqlDatabase& db)
 {
@@ -41,9 +41,10 @@ bool sameText(const QByteArray& a, const QByteArray& b)
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kMaxIterations = 10000000; // a stored count above it is not taken (denial of service)
 
-QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations)
+// Operators' passwords are hashed case-folded, the service password as typed.
+QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations, bool foldCase = true)
 {
-  const QByteArray text = password.toCaseFolded().toUtf8();
+  const QByteArray text = (foldCase ? password.toCaseFolded() : password).toUtf8();
   QByteArray out(32, Qt::Uninitialized);
   if (PKCS5_PBKDF2_HMAC(text.constData(), int(text.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
                         int(salt.size()), iterations, EVP_sha256(), int(out.size()),
@@ -67,6 +68,42 @@ bool isLegacy(const QString& stored)
 {
   static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
   return hex.match(stored).hasMatch();
+}
+
+QString saltedHash(const QString& password, bool foldCase)
+{
+  QByteArray salt(16, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+  return QStringLiteral("%1$%2$%3$%4")
+      .arg(kScheme)
+      .arg(kPasswordIterations)
+      .arg(QString::fromLatin1(salt.toHex()),
+           QString::fromLatin1(pbkdf2(password, salt, kPasswordIterations, foldCase).toHex()));
+}
+
+bool saltedMatches(const QString& stored, const QString& password, bool foldCase)
+{
+  const QStringList parts = stored.split(QLatin1Char('$'));
+  if (parts.size() != 4 || parts[0] != kScheme) {
+    return false;
+  }
+  bool ok = false;
+  const int iterations = parts[1].toInt(&ok);
+  const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
+  const QByteArray hash = QByteArray::fromHex(parts[3].toLatin1());
+  if (!ok || iterations < 1 || iterations > kMaxIterations || salt.isEmpty() || hash.size() != 32) {
+    return false;
+  }
+  return sameText(pbkdf2(password, salt, iterations, foldCase), hash);
+}
+
+bool needsRehash(const QString& stored)
+{
+  if (isLegacy(stored)) {
+    return true;
+  }
+  const QStringList parts = stored.split(QLatin1Char('$'));
+  return parts.size() == 4 && parts[0] == kScheme && parts[1].toInt() < kPasswordIterations;
 }
 
 } // namespace Internal::OperatorPasswords
@@ -97,9 +134,6 @@ void EnsureInstallationSecrets(const QSqlDatabase& db)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), key.size() / 4);
     SetInstallationSetting(db, kPassKey, QString::fromLatin1(key.toHex()));
   }
-  if (InstallationSetting(db, kServicePass).isEmpty()) {
-    SetInstallationSetting(db, kServicePass, QString::fromLatin1(kDefaultServiceHash));
-  }
 }
 
 QString OperatorPasswordHash(const QSqlDatabase& db, const QString& password)
@@ -109,12 +143,7 @@ QString OperatorPasswordHash(const QSqlDatabase& db, const QString& password)
   if (password.isEmpty()) {
     return QString();
   }
-  QByteArray salt(16, Qt::Uninitialized);
-  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-  return QStringLiteral("%1$%2$%3$%4")
-      .arg(kScheme)
-      .arg(kPasswordIterations)
-      .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(pbkdf2(password, salt, kPasswordIterations).toHex()));
+  return saltedHash(password, true);
 }
 
 bool OperatorPasswordMatches(const QSqlDatabase& db, const QString& stored, const QString& password)
@@ -127,36 +156,34 @@ bool OperatorPasswordMatches(const QSqlDatabase& db, const QString& stored, cons
     const QString typed = legacyHash(db, password);
     return !typed.isEmpty() && sameText(typed.toLatin1(), stored.toLower().toLatin1());
   }
-  const QStringList parts = stored.split(QLatin1Char('$'));
-  if (parts.size() != 4 || parts[0] != kScheme) {
-    return false;
-  }
-  bool ok = false;
-  const int iterations = parts[1].toInt(&ok);
-  const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
-  const QByteArray hash = QByteArray::fromHex(parts[3].toLatin1());
-  if (!ok || iterations < 1 || iterations > kMaxIterations || salt.isEmpty() || hash.size() != 32) {
-    return false;
-  }
-  return sameText(pbkdf2(password, salt, iterations), hash);
+  return saltedMatches(stored, password, true);
 }
 
-bool OperatorPasswordNeedsRehash(const QString& stored)
-{
-  using namespace Internal::OperatorPasswords;
-  if (isLegacy(stored)) {
-    return true;
-  }
-  const QStringList parts = stored.split(QLatin1Char('$'));
-  return parts.size() == 4 && parts[0] == kScheme && parts[1].toInt() < kPasswordIterations;
-}
+bool OperatorPasswordNeedsRehash(const QString& stored) { return Internal::OperatorPasswords::needsRehash(stored); }
 
 bool IsServicePassword(const QSqlDatabase& db, const QString& text)
 {
-  const QString stored = InstallationSetting(db, Internal::OperatorPasswords::kServicePass).trimmed().toLower();
-  if (stored.isEmpty() || text.isEmpty()) {
+  using namespace Internal::OperatorPasswords;
+  const QString stored = InstallationSetting(db, kServicePass).trimmed();
+  if (stored.isEmpty() || text.isEmpty() || IsPublishedServiceHash(stored)) {
     return false;
   }
-  const QByteArray typed = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
-  return Internal::OperatorPasswords::sameText(typed, stored.toLatin1());
+  if (isLegacy(stored)) {
+    const QByteArray typed = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return sameText(typed, stored.toLower().toLatin1());
+  }
+  return saltedMatches(stored, text, false);
+}
+
+QString ServicePasswordHash(const QString& text) { return Internal::OperatorPasswords::saltedHash(text, false); }
+
+bool IsPublishedServiceHash(const QString& stored)
+{
+  return stored.trimmed().compare(QLatin1String(Internal::OperatorPasswords::kPublishedServiceHash),
+                                  Qt::CaseInsensitive) == 0;
+}
+
+bool ServicePasswordNeedsRehash(const QSqlDatabase& db)
+{
+  return Internal::OperatorPasswords::needsRehash(InstallationSetting(db, Internal::OperatorPasswords::kServicePass).trimmed());
 }

@@ -3,8 +3,11 @@
 //
 // The program folder's database keeps a small settings table "setup" (Nast,
 // M) created on first start: "PassKey", the installation's random key, and
-// "ServicePass", the SHA-256 of the service password (the service operator
-// 2147483647 logs in with it; letter case counts). No password text is ever
+// "ServicePass", the slow salted hash of the service password (the service
+// operator 2147483647 logs in with it; letter case counts, so it is hashed
+// as typed; its older form, the unsalted SHA-256, is still taken and
+// replaced at the next correct login; the published value once shared by
+// every installation is never written nor taken). No password text is ever
 // stored: dosts.Cod (and its key column dosts.CodKey, the same text) hold a
 // slow salted hash of the case-folded password,
 //   "pbkdf2-sha256$<iterations>$<salt, hex>$<hash, hex>"
@@ -24,8 +27,8 @@
 QString InstallationSetting(const QSqlDatabase& db, const QString& name);
 void SetInstallationSetting(const QSqlDatabase& db, const QString& name, const QString& value);
 
-// Creates the settings table and the missing secrets: a new random PassKey
-// and the default service-password hash. Existing values are kept.
+// Creates the settings table and the missing secret: a new random PassKey.
+// Existing values are kept; no service password is set here.
 void EnsureInstallationSecrets(const QSqlDatabase& db);
 
 inline constexpr int kPasswordIterations = 200000;
@@ -44,3 +47,9 @@ bool OperatorPasswordNeedsRehash(const QString& stored);
 
 // Whether the text is the service password (exact comparison).
 bool IsServicePassword(const QSqlDatabase& db, const QString& text);
+// The stored form of a service password (a new salt each call; letter case kept).
+QString ServicePasswordHash(const QString& text);
+// Whether a stored service password is the value all installations once shared.
+bool IsPublishedServiceHash(const QString& stored);
+// Whether the stored service password is in an older form to be made again.
+bool ServicePasswordNeedsRehash(const QSqlDatabase& db);

@@ -1,6 +1,7 @@
 #include "Operators.h"
 
 #include "DataModules.h"
+#include "GlobalUFiles.h"
 #include "DataSetTableModel.h"
 #include "FlatBtn.h"
 #include "FormGrid.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,16 +113,13 @@ private:
 };
 
 const QString kServicePass = QStringLiteral("ServicePass");
-// The service-password setting that earlier versions wrote into every
-// installation: the same for all of them, so it counts as not set.
-const char* const kSharedServiceHash = "a7cbfc5073bb6c0f27304ed69d590bf49303b0cdd3c083b6ab7486f7a8a5a017";
 
 } // namespace Internal::Operators
 
 bool ServicePasswordIsSet(const QSqlDatabase& db)
 {
-  const QString stored = InstallationSetting(db, Internal::Operators::kServicePass).trimmed().toLower();
-  return !stored.isEmpty() && stored != QLatin1String(Internal::Operators::kSharedServiceHash);
+  const QString stored = InstallationSetting(db, Internal::Operators::kServicePass).trimmed();
+  return !stored.isEmpty() && !IsPublishedServiceHash(stored);
 }
 
 bool SetServicePassword(const QSqlDatabase& db, const QString& text)
@@ -130,15 +127,14 @@ bool SetServicePassword(const QSqlDatabase& db, const QString& text)
   if (text.isEmpty() || text.size() > 10) {
     return false;
   }
-  const QByteArray hash = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
-  SetInstallationSetting(db, Internal::Operators::kServicePass, QString::fromLatin1(hash));
+  SetInstallationSetting(db, Internal::Operators::kServicePass, ServicePasswordHash(text));
   return true;
 }
 
 bool SetUpServicePassword()
 {
   const QSqlDatabase exe = ProgramDatabase();
-  const QString fromEnv = qEnvironmentVariable("HARVANE_SERVICE_PASSWORD");
+  const QString fromEnv = TakeEnvironmentSecret("HARVANE_SERVICE_PASSWORD");
   if (!fromEnv.isEmpty()) {
     if (!SetServicePassword(exe, fromEnv)) {
       std::fprintf(stderr, "HARVANE_SERVICE_PASSWORD: at most 10 characters\n");

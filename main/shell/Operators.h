@@ -49,9 +49,9 @@ void ReloadOperators(DataSet& ds);
 // each installation sets its own at its first start (or at the first start
 // of a version that asks for it), and the administrator can change it in the
 // operators form. Only its hash is stored, in the program database's
-// settings ("ServicePass", the form the login compares: the SHA-256 of the
-// exact text, letter case counting). The value that earlier versions put
-// into every installation counts as not set.
+// settings ("ServicePass", the form the login compares: a slow salted hash of
+// the exact text, letter case counting; see OperatorPasswords.h). The value
+// that earlier versions put into every installation counts as not set.
 bool ServicePasswordIsSet(const QSqlDatabase& db);
 // Stores a new service password (1 to 10 characters; false and nothing
 // stored otherwise).

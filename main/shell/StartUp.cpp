@@ -6,6 +6,7 @@
 #include "DosPrintSetting.h"
 #include "DosView.h"
 #include "FirstSetUp.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "HarvaneHost.h"
 #include "HostConnection.h"
@@ -94,6 +95,9 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     if (!ServicePasswordIsSet(ProgramDatabase()) && !SetUpServicePassword()) {
       return 1;
     }
+    // Set-up passwords handed over to a program set up before leave unread.
+    TakeEnvironmentSecret("HARVANE_FIRST_PASSWORD");
+    TakeEnvironmentSecret("HARVANE_SERVICE_PASSWORD");
     session.splash->SetGauge(60);
     LoadOrganisationName();
     session.splash->SetOrganisation(OrganisationName);
@@ -104,8 +108,7 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     // first and then removed, so that no program started later sees it; then
     // the first command-line argument; then the dialog asks.
     TPasswordDlg* login = PasswordDlg();
-    const QString fromEnvironment = qEnvironmentVariable("HARVANE_PASSWORD");
-    qunsetenv("HARVANE_PASSWORD");
+    const QString fromEnvironment = TakeEnvironmentSecret("HARVANE_PASSWORD");
     bool loggedIn = !fromEnvironment.isEmpty() && login->TryPassword(fromEnvironment);
     if (!loggedIn) {
       loggedIn = arguments.size() > 1 && login->TryPassword(arguments.at(1));

@@ -6,6 +6,7 @@
 #include "GlobalUMessages.h"
 #include "QorChoiceU.h"
 #include "QorDBGrid.h"
+#include "QorXmlNode.h"
 
 #include <QLineEdit>
 #include <QStyle>

@@ -452,8 +452,21 @@ QImage QorDecodeJpeg(const QByteArray& bytes)
                static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
+  // The size a header claims is checked before anything is allocated for it.
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > unsigned(kQorJpegMaxSide) ||
+      info.image_height > unsigned(kQorJpegMaxSide) ||
+      qint64(info.image_width) * qint64(info.image_height) > kQorJpegMaxPixels) {
+    jpeg_destroy_decompress(&info);
+    delete image;
+    return {};
+  }
   jpeg_start_decompress(&info);
   *image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB888);
+  if (image->isNull() || info.output_components != 3) {
+    jpeg_destroy_decompress(&info);
+    delete image;
+    return {};
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = image->scanLine(int(info.output_scanline));
     jpeg_read_scanlines(&info, &row, 1);

@@ -261,5 +261,9 @@ private:
   int tabIndex_ = -1;
 };
 
-// Decodes JPEG bytes with libjpeg; a null image when they are not a complete JPEG.
+// Decodes JPEG bytes with libjpeg; a null image when they are not a complete
+// JPEG, when the picture they claim is larger than kQorJpegMaxPixels (or
+// wider or higher than kQorJpegMaxSide), or when its memory cannot be had.
+constexpr qint64 kQorJpegMaxPixels = 64LL * 1024 * 1024;
+constexpr int kQorJpegMaxSide = 32767;
 CORVEX_EXPORT QImage QorDecodeJpeg(const QByteArray& bytes);

@@ -1,5 +1,7 @@
 #include "QorPageRender.h"
 
+#include "GlobalUFiles.h"
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
@@ -7,7 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -173,11 +174,7 @@ bool QorWritePdf(const QorPageDocument& document, const QString& fileName)
   for (const auto& [from, to] : mediaBoxes) {
     bytes.replace(from, to);
   }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    return false;
-  }
-  return file.commit();
+  return WriteFileReplacing(fileName, bytes).isEmpty();
 }
 
 bool QorPrintPages(QPrinter& printer, const QorPageDocument& document, int fromPage, int toPage)

@@ -1,9 +1,10 @@
 #include "DebugU.h"
 
+#include "GlobalUFiles.h"
 #include "QorCommonU.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QByteArray>
 
 QString ParametersDumpFileName(const QString& name)
 {
@@ -25,14 +26,11 @@ bool SaveParametersToFile(const QString& name, const TParameterList& parameters)
   if (fileName.isEmpty()) {
     return false;
   }
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly)) {
-    return false;
-  }
+  QByteArray bytes;
   for (const auto& p : parameters) {
-    f.write((p.first + QLatin1Char('=') + (p.second.isNull() ? QString() : p.second.toString()) + QStringLiteral("\r\n"))
-                .toUtf8());
+    bytes += (p.first + QLatin1Char('=') + (p.second.isNull() ? QString() : p.second.toString()) + QStringLiteral("\r\n"))
+                 .toUtf8();
   }
-  return f.commit();
+  return WriteFileReplacing(fileName, bytes).isEmpty();
 #endif
 }

@@ -22,16 +22,22 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QUuid>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Internal::GlobalUFiles {
@@ -54,6 +60,7 @@ int runCommand(const QString& program, const QStringList& args)
     return commandRunner()(program, args);
   }
   QProcess p;
+  p.setProcessEnvironment(CommandEnvironment());
   p.start(program, args);
   if (!p.waitForStarted(-1)) {
     return -1;
@@ -151,6 +158,26 @@ bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title,
   return ok;
 }
 
+QString TakeEnvironmentSecret(const char* name)
+{
+  const QString value = qEnvironmentVariable(name);
+  qunsetenv(name);
+  return value;
+}
+
+QProcessEnvironment CommandEnvironment()
+{
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QStringList names = environment.keys();
+  for (const QString& name : names) {
+    if (name.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String("PASSWD"), Qt::CaseInsensitive)) {
+      environment.remove(name);
+    }
+  }
+  return environment;
+}
+
 int StartCommandRow(const QString& commandLine)
 {
   Internal::GlobalUFiles::WaitCursor wait;
@@ -186,12 +213,7 @@ bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadPro
     if (reply->error() != QNetworkReply::NoError) {
       return false;
     }
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) {
-      return false;
-    }
-    out.write(reply->readAll());
-    return out.commit();
+    return WriteFileReplacing(fileName, reply->readAll()).isEmpty();
   } catch (...) {
     return false;
   }
@@ -419,7 +441,12 @@ bool StartCommand(const QString& program, const QStringList& arguments, const QS
   if (Internal::GlobalUFiles::commandRunner()) {
     return Internal::GlobalUFiles::commandRunner()(program, arguments) == 0;
   }
-  return QProcess::startDetached(program, arguments, folder, pid);
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setWorkingDirectory(folder);
+  process.setProcessEnvironment(CommandEnvironment());
+  return process.startDetached(pid);
 }
 
 QString GetComputerName() { return QSysInfo::machineHostName(); }
@@ -452,4 +479,108 @@ QString ConvertToOpenOfficePath(const QString& path)
 int MinutesBetweenFixed(const QDateTime& a, const QDateTime& b)
 {
   return int(std::nearbyint(std::fabs(double(a.msecsTo(b))) / 60000.0));
+}
+
+namespace Internal::GlobalUFiles {
+
+QString cannotWrite(const QString& fileName, const QString& reason)
+{
+  return QStringLiteral("Файлът \"%1\" не може да бъде записан: %2").arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+void syncFolderOf(const QString& path)
+{
+  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// ".<name>.tmp-<pid>-XXXXXX" (QTemporaryFile replaces the six X).
+const QRegularExpression& tempNamePattern()
+{
+  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
+  return pattern;
+}
+
+bool processRuns(qint64 pid)
+{
+  return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace Internal::GlobalUFiles
+
+bool IsSymLinkAt(const QString& path)
+{
+  struct stat st {};
+  return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QString SymLinkRefusedMessage(const QString& path)
+{
+  return QStringLiteral("\"%1\" е символна връзка! Файлът не е записан.").arg(QDir::toNativeSeparators(path));
+}
+
+QString TempFileTemplateFor(const QString& fileName)
+{
+  const QFileInfo target(fileName);
+  return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".tmp-") +
+         QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+}
+
+QString WriteFileReplacing(const QString& fileName, const TFileFill& fill)
+{
+  using namespace Internal::GlobalUFiles;
+  if (IsSymLinkAt(fileName)) {
+    return SymLinkRefusedMessage(fileName);
+  }
+  QTemporaryFile file(TempFileTemplateFor(fileName));
+  if (!file.open()) {
+    return cannotWrite(fileName, file.errorString());
+  }
+  QString error;
+  if (!fill(file, error)) {
+    return error.isEmpty() ? cannotWrite(fileName, file.errorString()) : error;
+  }
+  if (!file.flush() || ::fsync(file.handle()) != 0) {
+    return cannotWrite(fileName, file.errorString());
+  }
+  file.close();
+  // A link planted after the first look is replaced by the rename, never followed.
+  if (IsSymLinkAt(fileName)) {
+    return SymLinkRefusedMessage(fileName);
+  }
+  if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0) {
+    return cannotWrite(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  file.setAutoRemove(false);
+  syncFolderOf(fileName);
+  return QString();
+}
+
+QString WriteFileReplacing(const QString& fileName, const QByteArray& bytes)
+{
+  return WriteFileReplacing(fileName, [&bytes](QFile& file, QString&) { return file.write(bytes) == bytes.size(); });
+}
+
+int RemoveStaleTempFiles(const QString& folder)
+{
+  using namespace Internal::GlobalUFiles;
+  int removed = 0;
+  const QDir dir(folder);
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& name : names) {
+    const QRegularExpressionMatch match = tempNamePattern().match(name);
+    if (!match.hasMatch() || processRuns(match.captured(1).toLongLong())) {
+      continue;
+    }
+    const QString path = dir.filePath(name);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+        QFile::remove(path)) {
+      ++removed;
+    }
+  }
+  return removed;
 }

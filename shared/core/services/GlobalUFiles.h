@@ -10,11 +10,13 @@
 #include "corvex_global.h"
 
 #include <QDateTime>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QFile;
 class QIODevice;
 class QWidget;
 
@@ -33,6 +35,14 @@ CORVEX_EXPORT int ExecuteFile(const QString& fileName, const QString& params, co
 // pushText(folder) chooses the folder, any other answer cancels.
 CORVEX_EXPORT bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root,
                                      int flags = 0);
+
+// The value of the environment variable Name, removed from the environment at
+// once so that no program started later inherits it (passwords handed over by
+// a run script).
+CORVEX_EXPORT QString TakeEnvironmentSecret(const char* name);
+// The environment a started program gets: this process's without the
+// variables that may hold a password (a name holding PASSWORD or PASSWD).
+CORVEX_EXPORT QProcessEnvironment CommandEnvironment();
 
 // Runs the command line (split into program and arguments, never through a
 // shell) under the hourglass and returns when the process has ended; the
@@ -96,3 +106,26 @@ CORVEX_EXPORT int GetAddInRightObjectKind(int number, int n);
 CORVEX_EXPORT void OpenFileWithQorEditor(const QString& fileName, bool fromDos);
 CORVEX_EXPORT QString ConvertToOpenOfficePath(const QString& path);
 CORVEX_EXPORT int MinutesBetweenFixed(const QDateTime& a, const QDateTime& b);
+
+// Writing a whole file. The content goes into a new private temporary file of
+// the same folder (".<name>.tmp-<process id>-XXXXXX"), reaches the disk and
+// then takes the name by a rename, so the name holds the old file or the
+// complete new one. A symbolic link at the name is refused, never followed.
+// Fill writes the content into the open temporary file (a library may also
+// reopen it by its fileName()); it returns false with Error set to stop.
+// Empty on success, else the message for the user; on any failure the old
+// file is left as it was and the temporary file is removed.
+using TFileFill = std::function<bool(QFile& file, QString& error)>;
+CORVEX_EXPORT QString WriteFileReplacing(const QString& fileName, const TFileFill& fill);
+CORVEX_EXPORT QString WriteFileReplacing(const QString& fileName, const QByteArray& bytes);
+// True when Path itself is a symbolic link (also a dangling one).
+CORVEX_EXPORT bool IsSymLinkAt(const QString& path);
+// ""<file>" е символна връзка! Файлът не е записан."
+CORVEX_EXPORT QString SymLinkRefusedMessage(const QString& path);
+// The template of the temporary file that is written for FileName (for
+// QTemporaryFile).
+CORVEX_EXPORT QString TempFileTemplateFor(const QString& fileName);
+// Removes the temporary files of this naming in Folder whose process has ended
+// (left by a program that was killed while writing); never a link or another
+// program's file. The number removed.
+CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);

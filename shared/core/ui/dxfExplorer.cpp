@@ -491,8 +491,10 @@ void TdxfExpressionExplorer::TranslateExpression()
     return;
   parseStack_.Push(QStringLiteral("$"));
   translated_.clear();
+  loopKeywordOfLabel_.clear();
   position_ = 0;
   int label = 0;
+  int forKeyword = 0;
   QString pendingComparison;
   QStringList callNames;
   const auto newLabel = [&label] { return QString::number(++label); };
@@ -514,12 +516,14 @@ void TdxfExpressionExplorer::TranslateExpression()
       const QString l = newLabel();
       controlStack_.Push(QLatin1String("IF ") + l + QLatin1Char(' '));
       translated_ += QLatin1String("DO ") + l + QLatin1Char(' ');
+      loopKeywordOfLabel_.insert(l.toInt(), position_ - int(text.size()));
     } else if (k == QLatin1String("WHILE")) {
       controlStack_.Push(QStringLiteral("$"));
       pendingComparison.clear();
       const QString l = newLabel();
       controlStack_.Push(QLatin1String("TO ") + l + QLatin1Char(' '));
       translated_ += QLatin1String("DO ") + l + QLatin1Char(' ');
+      loopKeywordOfLabel_.insert(l.toInt(), position_ - int(text.size()));
     } else if (k == QLatin1String("DO")) {
       translated_ += pendingComparison + QLatin1Char(' ');
       const QString x = controlStack_.Pop();
@@ -529,6 +533,7 @@ void TdxfExpressionExplorer::TranslateExpression()
       translated_ += QLatin1String("IF ") + l2 + QLatin1Char(' ');
     } else if (k == QLatin1String("FOR")) {
       pendingComparison = QStringLiteral("<=");
+      forKeyword = position_ - int(text.size());
       controlStack_.Push(QStringLiteral("$"));
       int ahead = position_;
       QString aheadKind, aheadText;
@@ -541,6 +546,7 @@ void TdxfExpressionExplorer::TranslateExpression()
       controlStack_.Push(QLatin1String("TO ") + l + QLatin1Char(' '));
       translated_ += QLatin1String("DO ") + l + QLatin1Char(' ') + v + QLatin1Char(' ') + v + QLatin1String(" 1 +:= ") +
                      v + QLatin1Char(' ');
+      loopKeywordOfLabel_.insert(l.toInt(), forKeyword);
     }
   };
 
@@ -665,6 +671,10 @@ void TdxfExpressionExplorer::compile()
   for (CodeItem& c : code_)
     if (c.op == Op::Jump || c.op == Op::JumpIfFalse)
       c.arg = int(labels.value(c.arg, code_.size()));
+  loopKeywordOfCode_.clear();
+  for (auto it = loopKeywordOfLabel_.cbegin(); it != loopKeywordOfLabel_.cend(); ++it)
+    if (labels.contains(it.key()))
+      loopKeywordOfCode_.insert(qsizetype(labels.value(it.key())), it.value());
   compiled_ = true;
 }
 
@@ -701,6 +711,19 @@ void TdxfExpressionExplorer::Execute()
     const double p = pop();
     const double q = pop();
     operands_.push_back({f(q, p), -1});
+  };
+  qint64 repeats = 0;
+  // A jump back starts a loop's next round.
+  const auto jumpTo = [&](size_t& ip, size_t target) {
+    if (target < ip && ++repeats > kMaxLoopRepeats) {
+      const int keyword = loopKeywordOfCode_.value(qsizetype(target), 0);
+      QString head = program_.mid(keyword).section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+      head = head.simplified();
+      if (head.size() > 60)
+        head = head.left(60) + QStringLiteral("...");
+      errorAt(keyword, QStringLiteral("Цикълът \"%1\" не завършва след %2 повторения.").arg(head).arg(kMaxLoopRepeats));
+    }
+    ip = target;
   };
   const size_t count = code_.size();
   for (size_t ip = 0; ip < count;) {
@@ -751,10 +774,10 @@ void TdxfExpressionExplorer::Execute()
       }
       break;
     }
-    case Op::Jump: ip = size_t(c.arg); break;
+    case Op::Jump: jumpTo(ip, size_t(c.arg)); break;
     case Op::JumpIfFalse:
       if (Internal::dxfExplorer::isFalse(pop()))
-        ip = size_t(c.arg);
+        jumpTo(ip, size_t(c.arg));
       break;
     }
   }

@@ -14,6 +14,10 @@
 // next and across re-translations. A host that runs one program per row and
 // needs every row to start clean calls Reset() before each run.
 //
+// One run repeats its loops (FOR, WHILE, REPEAT) at most kMaxLoopRepeats times
+// in all; a loop that goes on beyond raises EInvalidFormula naming the loop
+// ("Line <n>: Цикълът "<its text>" не завършва ...").
+//
 // All values are doubles; conditions yield 1 or 0 and a value that rounds to 0
 // is false. Number texts are converted with DecimalPoint, independently of the
 // process locale.
@@ -190,4 +194,12 @@ private:
   std::vector<char> variableSet_;
   int resultWord_ = -1;
   std::vector<Operand> operands_;
+
+  // Where each loop of the program begins: its label and then its first code
+  // item, both to the position of its keyword in program_.
+  QHash<int, int> loopKeywordOfLabel_;
+  QHash<qsizetype, int> loopKeywordOfCode_;
+
+public:
+  static constexpr qint64 kMaxLoopRepeats = 1000000;
 };

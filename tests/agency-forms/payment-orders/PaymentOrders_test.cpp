@@ -2,6 +2,8 @@
 #include "GlobalUNumbers.h"
 #include "QorException.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +144,20 @@ TEST(PaymentOrders, BlanksStandOneUnderTheOtherAndCopiesRepeat)
   }
 }
 
+TEST(PaymentOrders, TheMostCopiesShareOneDecodedBlank)
+{
+  const QStringList lines = {QStringLiteral("2;0;0;100;100;%1;1;").arg(kMaxPaymentOrderCopies), defs(28),
+                             record({{4, QStringLiteral("A")}}, 28)};
+  const QorPageDocument doc = orders(lines);
+  ASSERT_EQ(doc.pageCount(), kMaxPaymentOrderCopies);
+  QSet<qint64> pictures;
+  for (const QorPageData& page : doc.pages)
+    for (const QorPageOp& op : page.ops)
+      if (op.kind == QorPageOp::Kind::Image)
+        pictures << op.image.cacheKey();
+  EXPECT_EQ(pictures.size(), 1);
+}
+
 TEST(PaymentOrders, CharactersInBoxesAndLongTextsSqueezed)
 {
   const QString payer = QString(42, QLatin1Char('P'));
@@ -181,6 +197,8 @@ TEST(PaymentOrders, ModelFourLayoutAndFaultsNamedBeforeAnythingIsDrawn)
       {{QStringLiteral("5;0;0;100;100;1;1;"), defs(54), record({}, 54)},
        QStringLiteral("Непознат модел на бланката: 5")},
       {{QStringLiteral("2;0;0;100;100;1;1;"), defs(10), record({}, 10)}, QStringLiteral("Липсва дефиниция на поле f10")},
+      {{QStringLiteral("2;0;0;100;100;101;1;"), defs(28), record({}, 28)},
+       QStringLiteral("Броят на копията (101) е по-голям от допустимия (100)!")},
       {{QStringLiteral("1;0;0;100;100;1;1;"), QStringLiteral("f0(1,x);")},
        QStringLiteral("Невалидна дефиниция на поле: „f0(1,x)“!")},
   };

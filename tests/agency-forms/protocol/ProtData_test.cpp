@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -119,6 +120,25 @@ TEST(ProtData, AFailedWriteNamesTheFileAndCreatesNothing)
     EXPECT_TRUE(e.message().contains(missing));
   }
   EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(ProtData, ALinkAtTheNameIsRefusedAndItsTargetKept)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const QString victim = QDir(folder).filePath(QStringLiteral("victim.txt"));
+  writeFile(victim, "keep");
+  const QString path = ProtDataPath(folder);
+  ASSERT_TRUE(QFile::link(victim, path));
+  try {
+    WriteProtData(path, persons());
+    ADD_FAILURE() << "no error";
+  } catch (const EQorException& e) {
+    EXPECT_TRUE(e.message().contains(QStringLiteral("символна връзка"))) << e.message().toStdString();
+  }
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("keep"));
+  EXPECT_TRUE(QFileInfo(path).isSymLink());
 }
 
 TEST(ProtData, EmployerRowFromTheCompanyDatabase)

@@ -4,6 +4,8 @@
 #include "QorException.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace AppTest;
@@ -229,6 +231,55 @@ TEST(AgencyCheckClient, TimeoutComesFromTheSettingInSeconds)
   TAgencyCheckClient client(s);
   client.AllowPlainHttpToLoopback(true);
   EXPECT_TRUE(errorOf(client).contains(QStringLiteral("1 с"))) << errorOf(client).toStdString();
+}
+
+TEST(AgencyCheckClient, OneDeadlineForTheWholeExchangeHoweverTheServerTrickles)
+{
+  CheckServer server;
+  server.setBehaviour(CheckServer::Behaviour::Trickle);
+  TAgencyCheckClient client(settingsFor(server.url()));
+  client.AllowPlainHttpToLoopback(true);
+  client.SetTimeoutMs(1000);
+  QElapsedTimer timer;
+  timer.start();
+  const QString message = errorOf(client);
+  EXPECT_TRUE(message.contains(QStringLiteral("не отговори в рамките на 1 с"))) << message.toStdString();
+  EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(AgencyCheckClient, TheStopEndsTheWaitAtOnce)
+{
+  CheckServer server;
+  server.setBehaviour(CheckServer::Behaviour::Stall);
+  TAgencyCheckClient client(settingsFor(server.url()));
+  client.AllowPlainHttpToLoopback(true);
+  client.SetTimeoutMs(60000);
+  QElapsedTimer timer;
+  timer.start();
+  client.SetStopRequest([&timer] { return timer.elapsed() > 300; });
+  EXPECT_EQ(errorOf(client), QStringLiteral("Проверката е прекъсната от потребителя."));
+  EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(AgencyCheckClient, AnAnswerLargerThanTheLimitIsRefused)
+{
+  const QByteArray large = soapAnswer(9, QString(300 * 1024, QLatin1Char('x')));
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "announced" : "until the connection closes");
+    CheckServer server;
+    server.answer(200, large);
+    server.announceLength(announced);
+    TAgencyCheckClient client(settingsFor(server.url()));
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(10000);
+    client.SetAnswerLimit(256 * 1024);
+    const QString message = errorOf(client);
+    EXPECT_TRUE(message.startsWith(TAgencyCheckClient::ErrorPrefix())) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("по-голям от 256 KB"))) << message.toStdString();
+    // Below the limit the same answer is taken.
+    client.SetAnswerLimit(TAgencyCheckClient::kAnswerLimit);
+    EXPECT_EQ(client.CheckXmlOut(9, QStringLiteral("<B/>")).size(), 300 * 1024);
+  }
 }
 
 } // namespace

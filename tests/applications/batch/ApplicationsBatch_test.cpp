@@ -208,6 +208,30 @@ TEST(ApplicationsBatch, FileModeWritesOneBatchPerKindNineFirst)
   EXPECT_TRUE(docs11[1]->toString().contains(QStringLiteral("Втора")));
 }
 
+TEST(ApplicationsBatch, ALinkAtTheBatchNameIsRefusedAndItsTargetKept)
+{
+  Environment e;
+  RecordingUi ui;
+  const QString dir = TestSupport::newTempFolder(QStringLiteral("out"));
+  const QString victim = TestSupport::newTempFolder(QStringLiteral("elsewhere")) + QStringLiteral("/victim");
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+  }
+  const QString file9 = dir + QStringLiteral("/Pril9_09092025_1.xml");
+  ASSERT_TRUE(QFile::link(victim, file9));
+  try {
+    RunApplicationsBatch(listOf({pril9()}), false, dir, ui, e.env);
+    ADD_FAILURE() << "no error";
+  } catch (const EQorException& ex) {
+    EXPECT_TRUE(ex.message().contains(QStringLiteral("символна връзка"))) << ex.message().toStdString();
+  }
+  EXPECT_EQ(fileText(victim), QStringLiteral("keep"));
+  EXPECT_TRUE(QFileInfo(file9).isSymLink());
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("Pril9_09092025_1.xml")});
+}
+
 TEST(ApplicationsBatch, CancelledFolderChoiceDoesNothingAndOtherKindsAreLeftOut)
 {
   Environment e;

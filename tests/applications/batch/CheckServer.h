@@ -1,7 +1,10 @@
 #pragma once
 // A small HTTP(S) server on 127.0.0.1 for the check client's tests: it
 // records each request (method, path, headers, body) and answers it as the
-// test says: a status with a body, a dropped connection, or no answer.
+// test says: a status with a body, a dropped connection, no answer, an answer
+// that comes one byte every tenth of a second, or a large answer (Answer with
+// a big body; with announced false it comes without its length, until the
+// connection closes).
 
 #include <QFile>
 #include <QHash>
@@ -12,12 +15,13 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
 class CheckServer {
 public:
-  enum class Behaviour { Answer, Drop, Stall };
+  enum class Behaviour { Answer, Drop, Stall, Trickle };
   struct Request {
     QByteArray method;
     QByteArray path;
@@ -57,6 +61,7 @@ public:
     body_ = body;
   }
   void setBehaviour(Behaviour b) { behaviour_ = b; }
+  void announceLength(bool announced) { announced_ = announced; }
 
   const QList<Request>& requests() const { return requests_; }
 
@@ -110,12 +115,20 @@ private:
     case Behaviour::Drop:
       s->abort();
       return;
+    case Behaviour::Trickle: {
+      s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n\r\n");
+      auto* timer = new QTimer(s);
+      QObject::connect(timer, &QTimer::timeout, s, [s] { s->write("<"); });
+      timer->start(100);
+      return;
+    }
     case Behaviour::Answer:
       break;
     }
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status_) + ' ' + reason_ + "\r\n";
     reply += "Content-Type: text/xml; charset=utf-8\r\n";
-    reply += "Content-Length: " + QByteArray::number(body_.size()) + "\r\n";
+    if (announced_)
+      reply += "Content-Length: " + QByteArray::number(body_.size()) + "\r\n";
     reply += "Connection: close\r\n\r\n";
     reply += body_;
     s->write(reply);
@@ -124,6 +137,7 @@ private:
 
   std::unique_ptr<QTcpServer> server_;
   Behaviour behaviour_ = Behaviour::Answer;
+  bool announced_ = true;
   int status_ = 200;
   QByteArray reason_ = "OK";
   QByteArray body_;

@@ -1,13 +1,17 @@
 #include "ApplicationsTestSupport.h"
+#include "ApplicationFiles.h"
 #include "DataSetField.h"
 #include "QorException.h"
 #include "TestSupport.h"
 #include "WorkPeriodMonths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace AppTest;
 
@@ -149,6 +153,31 @@ TEST(WorkPeriodMonths, FileErrorsAreRaisedAndLeaveNoPartialFile)
   writeFile(folder + QStringLiteral("/plain"), "x");
   EXPECT_THROW(Base64ToFile("QUJD", folder + QStringLiteral("/plain/x.pdf")), EQorException);
   EXPECT_EQ(readFile(folder + QStringLiteral("/plain")), QByteArray("x"));
+}
+
+// The writers of the application forms never write through a link planted at their name.
+TEST(WorkPeriodMonths, ALinkAtTheNameIsRefusedAndItsTargetKept)
+{
+  const QString folder = TestSupport::newTempFolder();
+  writeFile(folder + QStringLiteral("/victim"), "keep");
+  const struct {
+    const char* what;
+    std::function<void(const QString&)> write;
+  } writers[] = {{"attachment", [](const QString& name) { Base64ToFile("QUJD", name); }},
+                 {"application", [](const QString& name) { WriteApplicationFile(name, QStringLiteral("<Pril9/>")); }}};
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.what);
+    const QString name = folder + QLatin1Char('/') + QLatin1String(w.what);
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/victim"), name));
+    try {
+      w.write(name);
+      ADD_FAILURE() << "no error";
+    } catch (const EQorException& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("символна връзка"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+  }
+  EXPECT_EQ(readFile(folder + QStringLiteral("/victim")), QByteArray("keep"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -261,6 +262,24 @@ TEST_F(IncomeFile, StopWritesNoFileAndKeepsReadPersons)
   SetSpr73_6ProgressHook([](TQorInd& ind) { ind.StopProcess(); });
   EXPECT_TRUE(LoadSpr73_6DataFromFile(file, kConnection, 2));
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Spr73_6 WHERE ID__Spr73_6_Period = 2")), 1);
+}
+
+TEST_F(IncomeFile, ALinkAtTheFileNameIsRefusedAndItsTargetKept)
+{
+  const QString victim = TestSupport::newTempFolder(QStringLiteral("elsewhere")) + QStringLiteral("/victim");
+  {
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  const QString file = path(QStringLiteral("Spr73_6.xml"));
+  ASSERT_TRUE(QFile::link(victim, file));
+  EXPECT_FALSE(SaveSpr73_6DataToFile(file, kConnection, 1));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("символна връзка"))) << QuietProcessingMessage.toStdString();
+  QFile f(victim);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("keep"));
+  EXPECT_TRUE(QFileInfo(file).isSymLink());
 }
 
 TEST_F(IncomeFile, MissingFileOrPeriod)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 
 namespace {
@@ -291,6 +292,62 @@ TEST(QorPage, StretchedJpegLandsInItsRectangleAndBrokenBytesDrawNothing)
     const QString out = pdfOf(c.document());
     EXPECT_EQ(PdfProbe::pageCount(out), 1);
   }
+}
+
+TEST(QorPage, APdfIsNeverWrittenThroughALinkAtItsName)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const QString victim = folder + QStringLiteral("/victim");
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+  }
+  const QString name = folder + QStringLiteral("/out.pdf");
+  ASSERT_TRUE(QFile::link(victim, name));
+  QorPageCanvas canvas;
+  canvas.printLeft(QStringLiteral("стр."), 20);
+  EXPECT_FALSE(QorWritePdf(canvas.document(), name));
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("keep"));
+}
+
+TEST(QorPage, AJpegClaimingAnAbsurdSizeIsRefusedBeforeItsMemoryIsAsked)
+{
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    ASSERT_TRUE(writer.write(picture));
+  }
+  ASSERT_FALSE(QorDecodeJpeg(jpeg).isNull());
+  // The frame header (FF C0, length, precision, height, width) claims another size.
+  const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+  ASSERT_GT(sof, 0);
+  const auto claiming = [&](int width, int height) {
+    QByteArray bytes = jpeg;
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xff);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xff);
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    int width, height;
+  } refused[] = {{"twelve gigabytes", 64729, 62760}, {"too wide", 40000, 1}, {"too many pixels", 8193, 8192}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    QorPageCanvas canvas;
+    EXPECT_FALSE(canvas.stretchDrawJpeg(claiming(r.width, r.height), QRectF(0, 0, 10, 10)));
+    EXPECT_TRUE(canvas.page().ops.isEmpty());
+  }
+  // A size within the bounds is still decoded (the missing rows come out grey).
+  EXPECT_EQ(QorDecodeJpeg(claiming(16, 8)).size(), QSize(16, 8));
 }
 
 TEST(QorPage, OutputScaleMovesWhatIsDrawn)

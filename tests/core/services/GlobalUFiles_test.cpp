@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -42,6 +43,30 @@ TEST(Processes, CommandLineIsNotInterpretedByAShell)
   EXPECT_TRUE(ExecCmdLineAndWait(QStringLiteral("touch \"") + target + QStringLiteral("\""), false));
   EXPECT_TRUE(QFile::exists(target));
   EXPECT_FALSE(ExecCmdLineAndWait(QStringLiteral("/nonexistent/program"), true));
+}
+
+TEST(Processes, SecretsLeaveTheEnvironmentAndNoChildInheritsThem)
+{
+  qputenv("HARVANE_TEST_SECRET_PASSWORD", "s3cret");
+  EXPECT_EQ(TakeEnvironmentSecret("HARVANE_TEST_SECRET_PASSWORD"), QStringLiteral("s3cret"));
+  EXPECT_FALSE(qEnvironmentVariableIsSet("HARVANE_TEST_SECRET_PASSWORD"));
+  EXPECT_EQ(TakeEnvironmentSecret("HARVANE_TEST_SECRET_PASSWORD"), QString());
+
+  // A variable no reader took is still kept from every started program.
+  qputenv("HARVANE_TEST_LEFT_PASSWORD", "left");
+  qputenv("HARVANE_TEST_PASSWD", "pw");
+  qputenv("HARVANE_TEST_PLAIN", "plain");
+  const QString out = TestSupport::newTempFolder() + QStringLiteral("/env");
+  EXPECT_EQ(StartCommandRow(QStringLiteral("sh -c \"env > '%1'\"").arg(out)), 0);
+  qunsetenv("HARVANE_TEST_LEFT_PASSWORD");
+  qunsetenv("HARVANE_TEST_PASSWD");
+  qunsetenv("HARVANE_TEST_PLAIN");
+  QFile file(out);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray env = file.readAll();
+  EXPECT_TRUE(env.contains("HARVANE_TEST_PLAIN=plain"));
+  EXPECT_FALSE(env.contains("_PASSWORD=") || env.contains("PASSWD=")) << env.constData();
+  EXPECT_FALSE(CommandEnvironment().isEmpty());
 }
 
 class RefusedDeletes : public ::testing::TestWithParam<const char*> {};
@@ -360,4 +385,102 @@ TEST(FolderBrowser, ChosenFolderAndDialogHandleCleared)
   EXPECT_EQ(QDir::cleanPath(dir), QDir::cleanPath(root + QStringLiteral("/inner")));
   EXPECT_TRUE(handleWhileOpen);
   EXPECT_TRUE(GlobalDialogHandle.isNull());
+}
+
+namespace GlobalUFilesTest {
+
+QByteArray fileBytes(const QString& path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList folderEntries(const QString& folder)
+{
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace GlobalUFilesTest
+
+TEST(WholeFiles, ReplaceTheOldFileOnlyWhenComplete)
+{
+  using namespace GlobalUFilesTest;
+  const QString folder = TestSupport::newTempFolder();
+  const QString name = folder + QStringLiteral("/out.xml");
+  EXPECT_EQ(WriteFileReplacing(name, QByteArray("first")), QString());
+  EXPECT_EQ(fileBytes(name), QByteArray("first"));
+  EXPECT_EQ(QFile::permissions(name) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+  // A fill that stops leaves the old file and no temporary file.
+  const QString stopped = WriteFileReplacing(name, [](QFile& file, QString& error) {
+    file.write("half");
+    error = QStringLiteral("спряно");
+    return false;
+  });
+  EXPECT_EQ(stopped, QStringLiteral("спряно"));
+  EXPECT_EQ(fileBytes(name), QByteArray("first"));
+  EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("out.xml")});
+
+  // A library may write the temporary file again by its name.
+  EXPECT_EQ(WriteFileReplacing(name,
+                               [](QFile& file, QString&) {
+                                 QFile again(file.fileName());
+                                 return again.open(QIODevice::WriteOnly) && again.write("second") == 6;
+                               }),
+            QString());
+  EXPECT_EQ(fileBytes(name), QByteArray("second"));
+  EXPECT_EQ(folderEntries(folder), QStringList{QStringLiteral("out.xml")});
+}
+
+TEST(WholeFiles, RefuseALinkAtTheNameAndLeaveItsTarget)
+{
+  using namespace GlobalUFilesTest;
+  const QString folder = TestSupport::newTempFolder();
+  const QString victim = folder + QStringLiteral("/victim");
+  {
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  for (const QString& target : {victim, folder + QStringLiteral("/missing")}) {
+    const QString name = folder + QStringLiteral("/link.xml");
+    QFile::remove(name);
+    ASSERT_TRUE(QFile::link(target, name));
+    EXPECT_TRUE(IsSymLinkAt(name));
+    EXPECT_EQ(WriteFileReplacing(name, QByteArray("attack")), SymLinkRefusedMessage(name));
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/missing")));
+  }
+  EXPECT_EQ(fileBytes(victim), QByteArray("keep"));
+  EXPECT_FALSE(IsSymLinkAt(victim));
+  EXPECT_EQ(SymLinkRefusedMessage(QStringLiteral("/a/b")), QStringLiteral("\"/a/b\" е символна връзка! Файлът не е записан."));
+}
+
+TEST(WholeFiles, StaleTemporaryFilesOfEndedProcessesAreRemoved)
+{
+  using namespace GlobalUFilesTest;
+  const QString folder = TestSupport::newTempFolder();
+  // A process id that has ended: a child that was started and waited for.
+  QProcess child;
+  child.start(QStringLiteral("true"), {});
+  ASSERT_TRUE(child.waitForStarted());
+  const QString endedPid = QString::number(child.processId());
+  ASSERT_TRUE(child.waitForFinished());
+  const QString own = QFileInfo(TempFileTemplateFor(folder + QStringLiteral("/a.txt"))).fileName();
+  const auto touch = [&](const QString& name) {
+    QFile f(folder + QLatin1Char('/') + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  };
+  const QString stale = QStringLiteral(".a.txt.tmp-") + endedPid + QStringLiteral("-Ab12Cd");
+  touch(stale);
+  touch(QString(own).replace(QStringLiteral("XXXXXX"), QStringLiteral("Zz9yY8"))); // this process still writes it
+  touch(QStringLiteral(".a.txt-Ab12Cd"));                                            // not this naming
+  touch(QStringLiteral("a.txt.tmp-1-Ab12Cd"));                                       // not hidden
+  ASSERT_TRUE(QFile::link(folder + QStringLiteral("/a.txt.tmp-1-Ab12Cd"),
+                          folder + QStringLiteral("/.b.tmp-") + endedPid + QStringLiteral("-Ab12Cd")));
+  EXPECT_EQ(RemoveStaleTempFiles(folder), 1);
+  QStringList left = folderEntries(folder);
+  EXPECT_EQ(left.size(), 4) << left.join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(left.contains(stale));
+  EXPECT_EQ(RemoveStaleTempFiles(folder + QStringLiteral("/none")), 0);
 }

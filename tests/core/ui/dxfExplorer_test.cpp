@@ -96,6 +96,7 @@ const ResultCase resultCases[] = {
     {"ForLoop", "Result := 0 FOR i := 1 TO 3 DO Result := Result + i", 6},
     {"ForLoopNeverRuns", "Result := 9 FOR i := 5 TO 3 DO Result := 0", 9},
     {"WhileLoop", "n := 0 WHILE n < 10 DO n := n + 3 Result := n", 12},
+    {"LongLoopWithinTheBound", "Result := 0 FOR i := 1 TO 400000 DO Result := Result + 2", 800000},
     {"RepeatLoop", "n := 0 REPEAT n := n + 1 UNTIL n >= 4 Result := n", 4},
     {"BeginEnd", "IF a > 0 THEN BEGIN p := 2 q := 3 END Result := p * q", 6},
     {"NestedIf", "IF a > 0 THEN IF b > 5 THEN Result := 1 ELSE Result := 2", 2},
@@ -136,6 +137,12 @@ const ErrorCase errorCases[] = {
     {"AssignmentInParentheses", "(a := 1)", "Line 1: \"$\" - Syntactic error "},
     {"UnclosedParenthesis", "x := (1 + 2", "Line 1: \"$\" - Syntactic error "},
     {"ThirdLine", "a := 1\nb := 2\nc := )", "Line 3: Symbol ) not expected "},
+    {"EndlessFor", "FOR i := 1 TO 4 DO i := 1",
+     "Line 1: Цикълът \"FOR i := 1 TO 4 DO i := 1\" не завършва след 1000000 повторения."},
+    {"EndlessWhileOnLineTwo", "a := 1\n  WHILE a > 0 DO a := a + 1",
+     "Line 2: Цикълът \"WHILE a > 0 DO a := a + 1\" не завършва след 1000000 повторения."},
+    {"EndlessRepeatInsideAFiniteLoop", "FOR j := 1 TO 2 DO\nREPEAT b := 1 UNTIL b > 1",
+     "Line 2: Цикълът \"REPEAT b := 1 UNTIL b > 1\" не завършва след 1000000 повторения."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgramErrors, ::testing::ValuesIn(errorCases),

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -52,6 +53,25 @@ TEST_F(AgencyFileSafety, LinkAtTheNameIsRefusedAndItsTargetKept)
     EXPECT_TRUE(QFileInfo(target()).isSymLink());
   }
   EXPECT_EQ(exportEntries(), QStringList{QStringLiteral("EMPL2019.TXT")}); // no temporary file left
+}
+
+// A send killed while writing leaves its empty hidden temporary file; the
+// next send of that folder removes it, and nothing else.
+TEST_F(AgencyFileSafety, TheNextSendRemovesTheTemporaryFileOfAKilledOne)
+{
+  QProcess child;
+  child.start(QStringLiteral("true"), {});
+  ASSERT_TRUE(child.waitForStarted());
+  const QString ended = QString::number(child.processId());
+  ASSERT_TRUE(child.waitForFinished());
+  const QString stale = QStringLiteral(".EMPL2019.TXT.tmp-") + ended + QStringLiteral("-Qw3rTy");
+  const QString foreign = QStringLiteral(".EMPL2019.TXT-Qw3rTy");
+  for (const QString& name : {stale, foreign}) {
+    QFile file(exportFile(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ASSERT_EQ(WriteDeclr12015File(0), AgencyWriteResult::Written);
+  EXPECT_EQ(exportEntries(), (QStringList{foreign, QStringLiteral("EMPL2019.TXT")}));
 }
 
 TEST_F(AgencyFileSafety, WriterRefusesALinkPlantedAtTheBatchFile)

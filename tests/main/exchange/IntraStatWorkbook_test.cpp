@@ -157,4 +157,24 @@ TEST_F(IntraStatBook, CellsMissingFromTheSheetAreAddedInOrder)
   EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/x.xlsx")));
 }
 
+TEST_F(IntraStatBook, ALinkAtTheWorkbookNameIsRefusedAndItsTargetKept)
+{
+  const QString victim = work + QStringLiteral("/victim");
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+  }
+  const QString target = work + QStringLiteral("/linked.xlsx");
+  ASSERT_TRUE(QFile::link(victim, target));
+  QString error;
+  EXPECT_FALSE(FillXlsxTemplate(templates + QStringLiteral("/IntraStatR.xlsx"), target,
+                                {{QStringLiteral("A1"), XlsxCellValue::Type::Text, QStringLiteral("нов")}}, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("символна връзка"))) << error.toStdString();
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("keep"));
+  EXPECT_TRUE(QFileInfo(target).isSymLink());
+}
+
 } // namespace IntraStatWorkbookTest

@@ -73,6 +73,41 @@ TEST_F(Login, TheServicePasswordCountsLetterCase)
   EXPECT_FALSE(LoginWithPassword(kServicePassword));
 }
 
+TEST_F(Login, TheServicePasswordIsStoredSaltedAndTheOlderFormIsReplaced)
+{
+  const QString setting = QStringLiteral("ServicePass");
+  const QRegularExpression salted(QStringLiteral("^pbkdf2-sha256\\$(\\d+)\\$([0-9a-f]{32})\\$([0-9a-f]{64})$"));
+  const QRegularExpressionMatch m = salted.match(InstallationSetting(exe(), setting));
+  ASSERT_TRUE(m.hasMatch()) << InstallationSetting(exe(), setting).toStdString();
+  EXPECT_GE(m.captured(1).toInt(), kPasswordIterations);
+  EXPECT_NE(ServicePasswordHash(kServicePassword), ServicePasswordHash(kServicePassword));
+  EXPECT_FALSE(ServicePasswordNeedsRehash(exe()));
+
+  // The older unsalted form is taken once and replaced at that login.
+  const auto sha256 = [](const QString& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+  };
+  SetInstallationSetting(exe(), setting, sha256(kServicePassword));
+  EXPECT_TRUE(ServicePasswordNeedsRehash(exe()));
+  ASSERT_TRUE(LoginWithPassword(kServicePassword));
+  EXPECT_TRUE(salted.match(InstallationSetting(exe(), setting)).hasMatch());
+  EXPECT_TRUE(IsServicePassword(exe(), kServicePassword));
+  EXPECT_FALSE(IsServicePassword(exe(), kServicePassword.toLower()));
+
+  // The value all installations once shared is never taken, nor written for a new one.
+  const QString published = sha256(ShellFixture::kFormerSharedServicePassword);
+  EXPECT_TRUE(IsPublishedServiceHash(published));
+  SetInstallationSetting(exe(), setting, published);
+  LoggedOperator = 0;
+  EXPECT_FALSE(IsServicePassword(exe(), ShellFixture::kFormerSharedServicePassword));
+  EXPECT_FALSE(LoginWithPassword(ShellFixture::kFormerSharedServicePassword));
+  EXPECT_NE(LoggedOperator, kServiceOperator);
+  SetInstallationSetting(exe(), setting, QString());
+  EnsureInstallationSecrets(exe());
+  EXPECT_EQ(InstallationSetting(exe(), setting), QString());
+  EXPECT_FALSE(ServicePasswordIsSet(exe()));
+}
+
 TEST_F(Login, CommandLinePassword)
 {
   TPasswordDlg* dlg = PasswordDlg();

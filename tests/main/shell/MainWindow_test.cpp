@@ -203,6 +203,25 @@ TEST_F(MainWindow, OnlyAdministratorsSeeTheOperatorsCommand)
   EXPECT_TRUE(visible("AdminFormAction"));
 }
 
+TEST_F(MainWindow, TheTableToolOpensForTheServiceOperatorAlone)
+{
+  const auto opened = std::make_shared<int>(0);
+  const auto close = [opened](QWidget* w) {
+    ++*opened;
+    w->close();
+  };
+  start(QStringLiteral("adm"));
+  ModalDriver::onNextModal(close, nullptr, 5);
+  window->action("AdminFormAction")->trigger(); // hidden, yet triggered
+  QTest::qWait(150);                            // the driver gives up: nothing opened
+  EXPECT_EQ(*opened, 0);
+  window.reset();
+  start(ShellFixture::kServicePassword);
+  ModalDriver::onNextModal(close);
+  window->action("AdminFormAction")->trigger();
+  EXPECT_EQ(*opened, 1);
+}
+
 TEST_F(MainWindow, NoCompanyDisablesTheDataMenusAndTheServiceCommands)
 {
   start(ShellFixture::kServicePassword);

@@ -240,6 +240,26 @@ TEST_F(StartUp, TheServicePasswordIsTheInstallationsOwnAndAskedOnceWhenMissing)
   }
 }
 
+TEST_F(StartUp, PasswordsLeaveTheEnvironmentSoNoStartedProgramSeesThem)
+{
+  const char* names[] = {"HARVANE_PASSWORD", "HARVANE_FIRST_PASSWORD", "HARVANE_SERVICE_PASSWORD"};
+  qputenv("HARVANE_PASSWORD", "Start1");
+  watch();
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(operatorLine, QStringLiteral("Оператор: Администратор "));
+  for (const char* name : names) {
+    EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+  }
+  // Set up already: set-up passwords handed over again are removed unread.
+  qputenv("HARVANE_FIRST_PASSWORD", "Start1");
+  qputenv("HARVANE_SERVICE_PASSWORD", "Servis9");
+  watch();
+  ASSERT_EQ(run({QStringLiteral("Start1")}), 0);
+  for (const char* name : names) {
+    EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+  }
+}
+
 TEST_F(StartUp, WithoutAServicePasswordTheProgramDoesNotStart)
 {
   qunsetenv("HARVANE_SERVICE_PASSWORD");

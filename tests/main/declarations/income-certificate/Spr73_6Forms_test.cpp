@@ -238,6 +238,20 @@ TEST_F(Spr73_6Forms, AnExistingFileIsOverwrittenOnlyOnYes)
   EXPECT_EQ(quillonCalls->size(), 1);
 }
 
+TEST_F(Spr73_6Forms, ALinkAtTheFileNameIsRefusedWithoutTheOverwriteQuestion)
+{
+  const int period = addPeriod(1);
+  const QString name = exportFile(QStringLiteral("Spr73_6.xml"));
+  ASSERT_TRUE(QFile::link(name + QStringLiteral(".target"), name));
+  QuietProcessingMessage.clear();
+  ScriptedAnswers::push(mrYes);
+  EXPECT_FALSE(WriteSpr73_6File(period));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("символна връзка"))) << QuietProcessingMessage.toStdString();
+  EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("съществува")));
+  EXPECT_TRUE(quillonCalls->isEmpty());
+  ScriptedAnswers::clear();
+}
+
 TEST_F(Spr73_6Forms, APeriodWithErrorsIsNotSentWhenTheUserDeclines)
 {
   const int period = addPeriod(1);
