@@ -69,10 +69,7 @@ QHash<QString, TStoredProcedure>& procedures()
   return procs;
 }
 
-QString idColumn(const QSqlDatabase& db)
-{
-  return IsPostgres(db) ? QStringLiteral("ID SERIAL PRIMARY KEY") : QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT");
-}
+QString idColumn(const QSqlDatabase& db) { return HostIdColumn(db); }
 
 QVariant nullIfZero(const QVariant& v) { return v.toInt() == 0 ? QVariant() : v; }
 
@@ -96,7 +93,25 @@ bool processEnded(qint64 pid)
   return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
 
+QList<QPair<QString, THostTablesCreator>>& tableCreators()
+{
+  static QList<QPair<QString, THostTablesCreator>> creators;
+  return creators;
+}
+
 } // namespace Internal::HostLayerU
+
+void RegisterHostTablesCreator(const QString& name, THostTablesCreator creator)
+{
+  auto& creators = Internal::HostLayerU::tableCreators();
+  for (auto& c : creators) {
+    if (c.first.compare(name, Qt::CaseInsensitive) == 0) {
+      c.second = std::move(creator);
+      return;
+    }
+  }
+  creators.append({name, std::move(creator)});
+}
 
 IQorHost* QorHost() { return Internal::HostLayerU::host(); }
 void SetQorHost(IQorHost* host) { Internal::HostLayerU::host() = host; }
@@ -114,6 +129,11 @@ void RegisterStoredProcedure(const QString& name, TStoredProcedure procedure)
 bool IsPostgres(const QSqlDatabase& db)
 {
   return db.isValid() && db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+QString HostIdColumn(const QSqlDatabase& db)
+{
+  return IsPostgres(db) ? QStringLiteral("ID SERIAL PRIMARY KEY") : QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
 void ConfigureConnection(const QSqlDatabase& db)
@@ -168,6 +188,8 @@ void CreateHostTables(const QSqlDatabase& db)
       RunSql(db, QStringLiteral("ALTER TABLE Zorv_FuncLocks ADD COLUMN ComputerName VARCHAR(255)"));
     }
   }
+  for (const auto& creator : Internal::HostLayerU::tableCreators())
+    creator.second(db);
 }
 
 int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions)
