@@ -1,5 +1,6 @@
 #include "NomFieldsSettingsUNames.h"
 
+#include "ExportFuncWrappers.h"
 #include "GlobalDBU.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -34,4 +35,95 @@ QString GetFullGroupName(const QString& groupTable, const QString& treeTable, in
   const QVariant name =
       ExecutePackStoredProcedure(QStringLiteral("GroupGetFullGroupName2"), {groupTable, treeTable, groupID, QString()}, 4);
   return name.isNull() ? QString() : name.toString();
+}
+
+// ---- Element and group choosers ----
+
+namespace Internal::NomFieldsSettingsUNamesImpl {
+
+// The standard nomenclatures with choosers: number, module and the name that
+// follows the family's prefix; groups false for those without group choosers.
+struct TStandardChooser {
+  int number;
+  const char* module;
+  const char* suffix;
+  bool groups;
+};
+constexpr TStandardChooser standardChoosers[] = {
+    {1, "Brevond", "Stoki", true},       {2, "Tarquil", "NMes", false},      {3, "Brevond", "Measure", true},
+    {4, "Holvesk", "Contr", true},       {5, "Holvesk", "SpecOb", false},    {6, "Drumal", "Obekti", true},
+    {7, "Quenlor", "Templ", true},       {8, "Femrad", "People", true},      {9, "Kirsal", "Valuti", false},
+    {12, "Pemrak", "TypeState", false},  {35, "Yarnith", "Analit", true},    {36, "Yarnith", "SPlan", true},
+    {50, "Luvesh", "APark", true},       {55, "Pemrak", "TypeAccState", false}, {183, "Pondrel", "DA", true},
+};
+
+const char* prefix(TNomChooserFamily family)
+{
+  switch (family) {
+  case TNomChooserFamily::OneChoice:
+    return "OneChoice";
+  case TNomChooserFamily::MultiChoice:
+    return "MultiChoice";
+  case TNomChooserFamily::GroupChoice:
+    return "GroupChoice";
+  case TNomChooserFamily::GroupMultiChoice:
+    return "GroupMultiChoice";
+  }
+  return "";
+}
+
+} // namespace Internal::NomFieldsSettingsUNamesImpl
+
+bool NomChooserCall(int nomKind, int nomNumber, TNomChooserFamily family, const QString& parameters,
+                    TNomChooserCall& call)
+{
+  namespace Impl = Internal::NomFieldsSettingsUNamesImpl;
+  const bool groups = family == TNomChooserFamily::GroupChoice || family == TNomChooserFamily::GroupMultiChoice;
+  if (nomKind == 0) {
+    for (const Impl::TStandardChooser& c : Impl::standardChoosers) {
+      if (c.number != nomNumber)
+        continue;
+      if (groups && !c.groups)
+        return false;
+      call = {QByteArray(c.module), QByteArray(Impl::prefix(family)) + c.suffix, parameters};
+      return true;
+    }
+    return false;
+  }
+  if (nomKind != 1 && nomKind != 2)
+    return false;
+  const bool list = family == TNomChooserFamily::GroupMultiChoice;
+  const QString key = nomKind == 1 ? (list ? QStringLiteral("UserNomChList=") : QStringLiteral("UserNomID="))
+                                   : (list ? QStringLiteral("UserStrChList=") : QStringLiteral("UserStrID="));
+  call = {QByteArrayLiteral("Wexmor"), QByteArray(Impl::prefix(family)) + (nomKind == 1 ? "UserNom" : "UserStr"),
+          parameters + QLatin1Char('\r') + key + QString::number(nomNumber)};
+  return true;
+}
+
+bool GetElement(int nomKind, int nomNumber, const QString& parameters, int& elementID)
+{
+  TNomChooserCall call;
+  return NomChooserCall(nomKind, nomNumber, TNomChooserFamily::OneChoice, parameters, call) &&
+         NomOneChoice(call.module, call.exportName, elementID, call.parameters);
+}
+
+bool GetElements(int nomKind, int nomNumber, const QString& parameters, QList<int>* ids)
+{
+  TNomChooserCall call;
+  return NomChooserCall(nomKind, nomNumber, TNomChooserFamily::MultiChoice, parameters, call) &&
+         NomMultiChoice(call.module, call.exportName, ids, call.parameters);
+}
+
+bool GetNomGroup(int nomKind, int nomNumber, const QString& parameters, int& groupID)
+{
+  TNomChooserCall call;
+  return NomChooserCall(nomKind, nomNumber, TNomChooserFamily::GroupChoice, parameters, call) &&
+         NomGroupChoice(call.module, call.exportName, groupID, call.parameters);
+}
+
+bool GetNomGroups(int nomKind, int nomNumber, const QString& parameters, QList<int>* ids)
+{
+  TNomChooserCall call;
+  return NomChooserCall(nomKind, nomNumber, TNomChooserFamily::GroupMultiChoice, parameters, call) &&
+         NomGroupMultiChoice(call.module, call.exportName, ids, call.parameters);
 }
