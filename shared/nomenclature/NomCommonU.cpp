@@ -3,7 +3,9 @@
 #include "DataSet.h"
 #include "DataSetField.h"
 #include "GlobalDBU.h"
+#include "ExportFuncWrappers.h"
 #include "GlobalUMessages.h"
+#include "NomFieldsSettingsUNames.h"
 
 #include <QList>
 #include <QPair>
@@ -76,4 +78,47 @@ void CheckForConstraintProblem(const QString& errorText, int nomKind, int nomID,
     action = daAbort;
     return;
   }
+}
+
+namespace Internal::NomCommonUImpl {
+
+struct TShowNom {
+  int number;
+  const char* module;
+  const char* exportName;
+};
+constexpr TShowNom standardWindows[] = {
+    {1, "Brevond", "ShowStoki"},   {2, "Tarquil", "ShowNMes"},   {3, "Brevond", "ShowMeasure"},
+    {4, "Holvesk", "ShowContr"},   {5, "Holvesk", "ShowSpecOb"}, {6, "Drumal", "ShowObekti"},
+    {7, "Quenlor", "ShowTempl"},   {8, "Femrad", "ShowPeople"},  {9, "Kirsal", "ShowValuti"},
+    {35, "Yarnith", "ShowAnalit"}, {36, "Yarnith", "ShowSPlan"}, {50, "Luvesh", "ShowAPark"},
+    {183, "Pondrel", "ShowDA"},
+};
+
+} // namespace Internal::NomCommonUImpl
+
+bool NomShowCall(int nomType, int nomNumber, const QString& parameters, TNomChooserCall& call)
+{
+  if (nomType == 0) {
+    for (const auto& w : Internal::NomCommonUImpl::standardWindows) {
+      if (w.number == nomNumber) {
+        call = {QByteArray(w.module), QByteArray(w.exportName), parameters};
+        return true;
+      }
+    }
+    return false;
+  }
+  if (nomType != 1 && nomType != 2)
+    return false;
+  call = {QByteArrayLiteral("Wexmor"), nomType == 1 ? QByteArrayLiteral("ShowUserNom") : QByteArrayLiteral("ShowUserStr"),
+          parameters + QLatin1Char('\r') + (nomType == 1 ? QStringLiteral("UserNomID=") : QStringLiteral("UserStrID=")) +
+              QString::number(nomNumber)};
+  return true;
+}
+
+void ShowNom(int nomType, int nomNumber, const QString& parameters)
+{
+  TNomChooserCall call;
+  if (NomShowCall(nomType, nomNumber, parameters, call))
+    ExpShowNom(QString::fromLatin1(call.module), QString::fromLatin1(call.exportName), call.parameters);
 }

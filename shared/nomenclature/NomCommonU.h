@@ -30,3 +30,13 @@ CORVEX_EXPORT void FillFlagEGN(DataSet* dataSet);
 // in the text: the check 1 does not match "CK_NOMCONSTRAINT12". Otherwise
 // nothing is shown and the action stays. Database errors reach the caller.
 CORVEX_EXPORT void CheckForConstraintProblem(const QString& errorText, int nomKind, int nomID, TDataAction& action);
+
+struct TNomChooserCall;
+// The nomenclature window of a type and number: type 0 a standard
+// nomenclature's Show export by its table (a number not there has none);
+// type 1 Wexmor's ShowUserNom and type 2 ShowUserStr with a CR and
+// "UserNomID=" / "UserStrID=" and the number appended to the parameters
+// text. False for a window that does not exist.
+CORVEX_EXPORT bool NomShowCall(int nomType, int nomNumber, const QString& parameters, TNomChooserCall& call);
+// Shows that window through ExpShowNom; does nothing for one that does not exist.
+CORVEX_EXPORT void ShowNom(int nomType, int nomNumber, const QString& parameters);

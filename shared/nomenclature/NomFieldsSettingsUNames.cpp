@@ -100,30 +100,40 @@ bool NomChooserCall(int nomKind, int nomNumber, TNomChooserFamily family, const 
   return true;
 }
 
-bool GetElement(int nomKind, int nomNumber, const QString& parameters, int& elementID)
+namespace Internal::NomFieldsSettingsUNamesImpl {
+
+// Finds the family's chooser and hands it to the binding wrapper.
+template <typename Target, typename Wrapper>
+bool choose(int nomKind, int nomNumber, TNomChooserFamily family, const QString& parameters, Target&& target,
+            Wrapper wrapper)
 {
   TNomChooserCall call;
-  return NomChooserCall(nomKind, nomNumber, TNomChooserFamily::OneChoice, parameters, call) &&
-         NomOneChoice(call.module, call.exportName, elementID, call.parameters);
+  return NomChooserCall(nomKind, nomNumber, family, parameters, call) &&
+         wrapper(call.module, call.exportName, target, call.parameters);
+}
+
+} // namespace Internal::NomFieldsSettingsUNamesImpl
+
+bool GetElement(int nomKind, int nomNumber, const QString& parameters, int& elementID)
+{
+  return Internal::NomFieldsSettingsUNamesImpl::choose(nomKind, nomNumber, TNomChooserFamily::OneChoice, parameters,
+                                                       elementID, &NomOneChoice);
 }
 
 bool GetElements(int nomKind, int nomNumber, const QString& parameters, QList<int>* ids)
 {
-  TNomChooserCall call;
-  return NomChooserCall(nomKind, nomNumber, TNomChooserFamily::MultiChoice, parameters, call) &&
-         NomMultiChoice(call.module, call.exportName, ids, call.parameters);
+  return Internal::NomFieldsSettingsUNamesImpl::choose(nomKind, nomNumber, TNomChooserFamily::MultiChoice, parameters,
+                                                       ids, &NomMultiChoice);
 }
 
 bool GetNomGroup(int nomKind, int nomNumber, const QString& parameters, int& groupID)
 {
-  TNomChooserCall call;
-  return NomChooserCall(nomKind, nomNumber, TNomChooserFamily::GroupChoice, parameters, call) &&
-         NomGroupChoice(call.module, call.exportName, groupID, call.parameters);
+  return Internal::NomFieldsSettingsUNamesImpl::choose(nomKind, nomNumber, TNomChooserFamily::GroupChoice, parameters,
+                                                       groupID, &NomGroupChoice);
 }
 
 bool GetNomGroups(int nomKind, int nomNumber, const QString& parameters, QList<int>* ids)
 {
-  TNomChooserCall call;
-  return NomChooserCall(nomKind, nomNumber, TNomChooserFamily::GroupMultiChoice, parameters, call) &&
-         NomGroupMultiChoice(call.module, call.exportName, ids, call.parameters);
+  return Internal::NomFieldsSettingsUNamesImpl::choose(nomKind, nomNumber, TNomChooserFamily::GroupMultiChoice,
+                                                       parameters, ids, &NomGroupMultiChoice);
 }

@@ -1,3 +1,4 @@
+#include "NomCommonU.h"
 #include "NomFieldsSettingsUNames.h"
 
 #include "GlobalVariablesU.h"
@@ -78,6 +79,46 @@ TEST_F(NomChooserBinding, AMissingModuleIsReportedAndLeavesTheIDAlone)
   EXPECT_FALSE(GetElement(0, 1, QStringLiteral("GroupFilterID=4"), id));
   EXPECT_EQ(id, 17);
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Brevond"))) << QuietProcessingMessage.toStdString();
+}
+
+} // namespace NomChoosersTest
+
+namespace NomChoosersTest {
+
+TEST(NomShowWindows, TypeAndNumberNameTheWindow)
+{
+  struct Case {
+    int type, number;
+    const char* params;
+    const char* module; // nullptr: no window
+    const char* exportName;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 1, "A=1", "Brevond", "ShowStoki", "A=1"}, {0, 183, "", "Pondrel", "ShowDA", ""},
+      {0, 36, "", "Yarnith", "ShowSPlan", ""},      {0, 10, "", nullptr, nullptr, nullptr},
+      {0, 12, "", nullptr, nullptr, nullptr},       {1, 5, "", "Wexmor", "ShowUserNom", "\rUserNomID=5"},
+      {2, 8, "X=1", "Wexmor", "ShowUserStr", "X=1\rUserStrID=8"}, {3, 1, "", nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    TNomChooserCall call;
+    const bool found = NomShowCall(c.type, c.number, QString::fromLatin1(c.params), call);
+    ASSERT_EQ(found, c.module != nullptr) << c.type << "/" << c.number;
+    if (!found)
+      continue;
+    EXPECT_EQ(call.module, QByteArray(c.module));
+    EXPECT_EQ(call.exportName, QByteArray(c.exportName));
+    EXPECT_EQ(call.parameters, QString::fromLatin1(c.text));
+  }
+}
+
+TEST_F(NomChooserBinding, ShowingAWindowThatIsNotThereShowsNothing)
+{
+  ShowNom(0, 10, QString());
+  ShowNom(4, 1, QString());
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+  ShowNom(0, 1, QString());
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Brevond"))) << "a missing module is reported";
 }
 
 } // namespace NomChoosersTest
