@@ -450,6 +450,29 @@ bool NomOneChoice(const QByteArray& moduleName, const QByteArray& exportName, in
   return b && b.call(id, parameters);
 }
 
+bool NomMultiChoice(const QByteArray& moduleName, const QByteArray& exportName, QList<int>* ids,
+                    const QString& parameters)
+{
+  Internal::ExportFuncU::CallBinding<CorvexExports::NomMultiChoiceProc> b(QString::fromLatin1(moduleName),
+                                                                          exportName.constData());
+  return b && b.call(ids, parameters);
+}
+
+bool NomGroupChoice(const QByteArray& moduleName, const QByteArray& exportName, int& id, const QString& parameters)
+{
+  Internal::ExportFuncU::CallBinding<CorvexExports::NomGroupChoiceProc> b(QString::fromLatin1(moduleName),
+                                                                          exportName.constData());
+  return b && b.call(id, parameters);
+}
+
+bool NomGroupMultiChoice(const QByteArray& moduleName, const QByteArray& exportName, QList<int>* ids,
+                         const QString& parameters)
+{
+  Internal::ExportFuncU::CallBinding<CorvexExports::NomMultiChoiceProc> b(QString::fromLatin1(moduleName),
+                                                                          exportName.constData());
+  return b && b.call(ids, parameters);
+}
+
 bool CommonNomOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo, DataSet* dataSet)
 {
   Internal::ExportFuncU::CallBinding<decltype(CorvexExports::OneChoiceCommonNom)> b(QStringLiteral("Lindorm.dll"),

@@ -46,6 +46,14 @@ CORVEX_EXPORT bool ShowCommonNom(const QString& parameters, const QString& capti
 // with the chosen id. False when the module or export is missing.
 CORVEX_EXPORT bool NomOneChoice(const QByteArray& moduleName, const QByteArray& exportName, int& id,
                                 const QString& parameters);
+// The same for several elements, one group and several groups: the export
+// fills ids with the chosen IDs. False when the module or export is missing.
+CORVEX_EXPORT bool NomMultiChoice(const QByteArray& moduleName, const QByteArray& exportName, QList<int>* ids,
+                                  const QString& parameters);
+CORVEX_EXPORT bool NomGroupChoice(const QByteArray& moduleName, const QByteArray& exportName, int& id,
+                                  const QString& parameters);
+CORVEX_EXPORT bool NomGroupMultiChoice(const QByteArray& moduleName, const QByteArray& exportName, QList<int>* ids,
+                                       const QString& parameters);
 // Lindorm's common chooser (OneChoiceCommonNom) over the rows of dataSet.
 CORVEX_EXPORT bool CommonNomOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo,
                                       DataSet* dataSet);

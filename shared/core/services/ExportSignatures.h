@@ -145,4 +145,8 @@ namespace CorvexExports {
 using ShowNomProc = void(const QString& text);
 // The one-element choosers bound by module and export name (NomOneChoice).
 using NomOneChoiceProc = bool(int& id, const QString& parameters);
+// The several-element and group choosers (NomMultiChoice, NomGroupChoice,
+// NomGroupMultiChoice): the list receives the chosen IDs.
+using NomMultiChoiceProc = bool(QList<int>* ids, const QString& parameters);
+using NomGroupChoiceProc = bool(int& id, const QString& parameters);
 } // namespace CorvexExports

@@ -70,6 +70,7 @@ QHash<QString, TStoredProcedure>& procedures()
   return procs;
 }
 
+// Host tables addressed with quoted names (their ID column quoted too).
 QString idColumn(const QSqlDatabase& db)
 {
   return IsPostgres(db) ? QStringLiteral("\"ID\" SERIAL PRIMARY KEY")
@@ -116,7 +117,25 @@ bool holderGone(const QSqlDatabase& db, qint64 holder, const QString& holderComp
   return holderComputer == computer && processEnded(holder);
 }
 
+QList<QPair<QString, THostTablesCreator>>& tableCreators()
+{
+  static QList<QPair<QString, THostTablesCreator>> creators;
+  return creators;
+}
+
 } // namespace Internal::HostLayerU
+
+void RegisterHostTablesCreator(const QString& name, THostTablesCreator creator)
+{
+  auto& creators = Internal::HostLayerU::tableCreators();
+  for (auto& c : creators) {
+    if (c.first.compare(name, Qt::CaseInsensitive) == 0) {
+      c.second = std::move(creator);
+      return;
+    }
+  }
+  creators.append({name, std::move(creator)});
+}
 
 IQorHost* QorHost() { return Internal::HostLayerU::host(); }
 void SetQorHost(IQorHost* host) { Internal::HostLayerU::host() = host; }
@@ -134,6 +153,11 @@ void RegisterStoredProcedure(const QString& name, TStoredProcedure procedure)
 bool IsPostgres(const QSqlDatabase& db)
 {
   return db.isValid() && db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+QString HostIdColumn(const QSqlDatabase& db)
+{
+  return IsPostgres(db) ? QStringLiteral("ID SERIAL PRIMARY KEY") : QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
 void ConfigureConnection(const QSqlDatabase& db)
@@ -188,6 +212,8 @@ void CreateHostTables(const QSqlDatabase& db)
   if (!db.record(locks).contains(QStringLiteral("ComputerName"))) {
     RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
   }
+  for (const auto& creator : Internal::HostLayerU::tableCreators())
+    creator.second(db);
 }
 
 int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions)
@@ -497,7 +523,8 @@ void CreatePrintDesignerHostTables(const QSqlDatabase& db)
   const QStringList ddl = {
       QStringLiteral("CREATE TABLE IF NOT EXISTS N_UserNom (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS N_UserStr (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS N_StandartNom (ID INTEGER PRIMARY KEY, Name VARCHAR(255))"),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS N_StandartNom (ID INTEGER PRIMARY KEY, Name VARCHAR(255), "
+                     "TableName VARCHAR(128))"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Operators (ID INTEGER PRIMARY KEY, Name VARCHAR(255), Picture %1)")
           .arg(blob),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Variables (ID INTEGER PRIMARY KEY, Name VARCHAR(255), "

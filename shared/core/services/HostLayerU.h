@@ -96,10 +96,20 @@ private:
 
 // True for a PostgreSQL connection (otherwise SQLite SQL is used).
 CORVEX_EXPORT bool IsPostgres(const QSqlDatabase& db);
+// The key column of a host table that gives its own IDs: ID an integer
+// primary key numbered by the database on either backend, for tables whose
+// names and columns are written unquoted.
+CORVEX_EXPORT QString HostIdColumn(const QSqlDatabase& db);
 // Switches on what the helpers rely on (foreign keys on SQLite).
 CORVEX_EXPORT void ConfigureConnection(const QSqlDatabase& db);
-// Creates the host tables that do not exist yet (raises EQorSqlError).
+// Creates the host tables that do not exist yet (raises EQorSqlError), then
+// runs the table creators that the library's upper layers registered.
 CORVEX_EXPORT void CreateHostTables(const QSqlDatabase& db);
+// A creator of further host tables (the nomenclatures' tables), run by
+// CreateHostTables in the order of registration; registering a name again
+// replaces its creator.
+using THostTablesCreator = std::function<void(const QSqlDatabase& db)>;
+CORVEX_EXPORT void RegisterHostTablesCreator(const QString& name, THostTablesCreator creator);
 
 // The tables the print designer reads, created empty: N_UserNom and
 // N_UserStr (ID, Name: user nomenclatures and structures), N_StandartNom
