@@ -113,7 +113,7 @@ CORVEX_EXPORT void RegisterHostTablesCreator(const QString& name, THostTablesCre
 
 // The tables the print designer reads, created empty: N_UserNom and
 // N_UserStr (ID, Name: user nomenclatures and structures), N_StandartNom
-// (ID, Name) when no other part made it, Operators (ID, Name, Picture) and
+// (ID, Name, TableName) when not made yet, Operators (ID, Name, Picture) and
 // Zorv_Variables (ID, Name, Value: the nomenclature variables).
 CORVEX_EXPORT void CreatePrintDesignerHostTables(const QSqlDatabase& db);
 
