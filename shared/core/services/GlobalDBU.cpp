@@ -48,18 +48,17 @@ QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList&
   // The connection's errors are this operation's only.
   ClearPendingDbErrors(db);
   QSqlQuery q(db);
-  bool ok = false;
-  if (values.isEmpty()) {
-    // Without values the text runs as it is: PostgreSQL prepares no DDL.
-    ok = db.isOpen() && q.exec(sql);
-  } else {
-    ok = db.isOpen() && q.prepare(sql);
-    if (ok) {
-      for (const QVariant& v : values) {
-        q.addBindValue(v);
-      }
-      ok = q.exec();
+  bool ok = db.isOpen();
+  if (ok && values.isEmpty()) {
+    // A statement without values runs as it stands: PostgreSQL prepares no
+    // CREATE, ALTER or DROP.
+    ok = q.exec(sql);
+  } else if (ok) {
+    ok = q.prepare(sql);
+    for (const QVariant& v : values) {
+      q.addBindValue(v);
     }
+    ok = ok && q.exec();
   }
   if (!ok) {
     RaiseSqlError(db, q, sql, values);
@@ -133,9 +132,10 @@ bool CheckForUniqueIndexError(const std::exception& e, QString& text)
       if (n == 0) {
         continue;
       }
-      QSqlQuery q = RunSql(PackAdoConnection,
-                           QStringLiteral("SELECT Name FROM %1 WHERE ID = ?").arg(QLatin1String(f.nameTable)),
-                           {rest.left(n).toInt()});
+      QSqlQuery q =
+          RunSql(PackAdoConnection,
+                 QStringLiteral("SELECT \"Name\" FROM \"%1\" WHERE \"ID\" = ?").arg(QLatin1String(f.nameTable)),
+                 {rest.left(n).toInt()});
       if (q.next()) {
         text = q.value(0).toString();
         break;
