@@ -156,23 +156,40 @@ QStringList CreateDefinitionIndexSql(const QSqlDatabase& db, const DefinitionTab
   return result;
 }
 
-bool DefinitionTableExists(const QSqlDatabase& db, const QString& table)
+namespace Internal::DefinitionTablesImpl {
+
+// The table's name as the database keeps it (any letter case), empty when
+// there is none. On PostgreSQL only the connection's current schema counts:
+// the driver's table list names tables of other schemas with their schema.
+QString storedTableName(const QSqlDatabase& db, const QString& table)
 {
+  if (IsPostgres(db)) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                             "AND lower(table_name) = lower(?)"));
+    q.addBindValue(table);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+  }
   for (const QString& t : db.tables(QSql::TableType(QSql::Tables | QSql::Views))) {
     if (t.compare(table, Qt::CaseInsensitive) == 0) {
-      return true;
+      return t;
     }
   }
-  return false;
+  return QString();
+}
+
+} // namespace Internal::DefinitionTablesImpl
+
+bool DefinitionTableExists(const QSqlDatabase& db, const QString& table)
+{
+  return !Internal::DefinitionTablesImpl::storedTableName(db, table).isEmpty();
 }
 
 bool DefinitionColumnExists(const QSqlDatabase& db, const QString& table, const QString& column)
 {
-  QString stored = table;
-  for (const QString& t : db.tables(QSql::TableType(QSql::Tables | QSql::Views))) {
-    if (t.compare(table, Qt::CaseInsensitive) == 0) {
-      stored = t;
-    }
+  QString stored = Internal::DefinitionTablesImpl::storedTableName(db, table);
+  if (stored.isEmpty()) {
+    stored = table;
   }
   const QSqlRecord record = db.record(stored);
   for (int i = 0; i < record.count(); ++i) {

@@ -17,7 +17,7 @@ protected:
   }
   bool indexExists(const QString& name)
   {
-    return value(postgres() ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = '%1'").arg(name)
+    return value(postgres() ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = '%1'").arg(name)
                             : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(name))
                .toInt()
            == 1;

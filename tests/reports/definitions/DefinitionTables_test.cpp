@@ -8,7 +8,7 @@ protected:
   QStringList indexNames()
   {
     QSqlQuery q(db_);
-    EXPECT_TRUE(q.exec(postgres() ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename LIKE 'spr%'")
+    EXPECT_TRUE(q.exec(postgres() ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename LIKE 'spr%'")
                                   : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")));
     QStringList names;
     while (q.next()) {
