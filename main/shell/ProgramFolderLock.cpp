@@ -64,4 +64,18 @@ void ProgramFolderLock::release()
   mode_ = Mode::None;
 }
 
-QString InstallationLockFile() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("l.db")); }
+namespace {
+QString& installationFolder()
+{
+  static QString folder;
+  return folder;
+}
+} // namespace
+
+void SetInstallationFolder(const QString& folder) { installationFolder() = folder; }
+
+QString InstallationLockFile()
+{
+  const QString folder = installationFolder().isEmpty() ? QCoreApplication::applicationDirPath() : installationFolder();
+  return QDir(folder).filePath(QStringLiteral("l.db"));
+}

@@ -35,3 +35,8 @@ private:
 // exclusively while it replaces the program, so neither starts while the
 // other runs.
 QString InstallationLockFile();
+
+// Puts the installation somewhere else than beside the executable (empty:
+// beside it again); programs sharing one build folder use it to keep their
+// installation locks apart.
+void SetInstallationFolder(const QString& folder);

@@ -86,10 +86,13 @@ protected:
     addOperator(1, QStringLiteral("Админ"), QStringLiteral("adm"), (1 << 30) - 1, 3);
     addOperator(2, QStringLiteral("Мария"), QStringLiteral("maria"), 0, 3);
     SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+    // Every test program in the build folder would share "l.db" beside it.
+    SetInstallationFolder(TestSupport::newTempFolder());
   }
   void TearDown() override
   {
     window.reset();
+    SetInstallationFolder(QString());
     SetLibraryFolder(QString());
     Shell::TearDown();
   }
