@@ -1,5 +1,6 @@
 #include "MainServices.h"
 
+#include "GlobalUFiles.h"
 #include "QorCommonU.h"
 #include "GlobalURegionalSettings.h"
 #include "QorException.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -115,24 +115,31 @@ bool CopyFileTo(const QString& source, const QString& destination)
   if (!in.open(QIODevice::ReadOnly)) {
     throw EQorException(QStringLiteral("Грешка в ") + source);
   }
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw EQorException(QStringLiteral("Грешка в ") + target);
-  }
-  constexpr qint64 kChunk = 65534;
-  while (!in.atEnd()) {
-    const QByteArray chunk = in.read(kChunk);
-    if (chunk.isEmpty() && !in.atEnd()) {
-      throw EQorException(QStringLiteral("Грешка в ") + source);
+  // The copy is written beside the target and renamed over it: a failed copy
+  // keeps the old target, a link planted at the name is refused.
+  QString copyError;
+  const QString error = WriteFileReplacing(target, [&](QFile& out, QString&) {
+    constexpr qint64 kChunk = 65534;
+    while (!in.atEnd()) {
+      const QByteArray chunk = in.read(kChunk);
+      if (chunk.isEmpty() && !in.atEnd()) {
+        copyError = QStringLiteral("Грешка в ") + source;
+        return false;
+      }
+      if (out.write(chunk) != chunk.size()) {
+        copyError = QStringLiteral("Disk full with file: %1").arg(target);
+        return false;
+      }
     }
-    if (out.write(chunk) != chunk.size()) {
-      throw EQorException(QStringLiteral("Disk full with file: %1").arg(target));
-    }
+    return true;
+  });
+  if (error.isEmpty()) {
+    return true;
   }
-  if (!out.flush()) {
-    throw EQorException(QStringLiteral("Disk full with file: %1").arg(target));
+  if (IsSymLinkAt(target)) {
+    throw EQorException(error);
   }
-  return true;
+  throw EQorException(copyError.isEmpty() ? QStringLiteral("Грешка в ") + target : copyError);
 }
 
 void ApplyProgramFormats()

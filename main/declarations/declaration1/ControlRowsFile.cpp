@@ -2,11 +2,11 @@
 
 #include "AgencyFileWriter.h"
 #include "DataSet.h"
+#include "GlobalUFiles.h"
 #include "GlobalUText.h"
 #include "QorException.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -72,12 +72,7 @@ bool WriteControlRowsFile(DataSet& table, const QList<int>& recNos, const QStrin
   if (back > 0) {
     table.setRecNo(back);
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return false;
-  }
-  file.write(text);
-  return file.commit();
+  return WriteFileReplacing(path, text).isEmpty();
 }
 
 int ImportControlRowsFile(DataSet& table, const QString& path)

@@ -6,6 +6,7 @@
 #include "DataSetTableModel.h"
 #include "DeclrFormFrame.h"
 #include "FindFirstNextAdv.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
@@ -172,6 +173,11 @@ void TControlsData::ExportToFile()
   tblKontrl.checkBrowseMode();
   const QString path = chooseFile(true);
   if (path.isEmpty()) {
+    return;
+  }
+  // A link planted at the name is neither taken for an existing file nor followed.
+  if (IsSymLinkAt(path)) {
+    MessageDlgQor(SymLinkRefusedMessage(path), mtError, mbOK, 0, mrOk);
     return;
   }
   if (QFile::exists(path) &&

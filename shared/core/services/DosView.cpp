@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -53,11 +52,7 @@ QStringList commandParts() { return QProcess::splitCommand(DosPrintCommandSettin
 
 using namespace Internal::DosViewImpl;
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes)
-{
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
+bool WriteWholeFile(const QString& path, const QByteArray& bytes) { return WriteFileReplacing(path, bytes).isEmpty(); }
 
 QString DosPrintCommandSetting()
 {

@@ -1,9 +1,10 @@
 #include "QorIniFile.h"
 
+#include "GlobalUFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -262,19 +263,9 @@ bool TQorIniFile::Save() const
     return false;
   }
   QDir().mkpath(QFileInfo(fileName_).absolutePath());
-  // Unbuffered: a buffered QSaveFile commits a file cut short when the
-  // system writes only part of it (a full disk, a file size limit); written
-  // directly, the short write is seen here and the old file kept.
-  QSaveFile out(fileName_);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    return false;
-  }
-  const QByteArray bytes = ToBytes();
-  if (out.write(bytes) != bytes.size()) {
-    out.cancelWriting();
-    return false;
-  }
-  return out.commit();
+  // A short write (a full disk, a file size limit) or a link planted at the
+  // name keeps the old file.
+  return WriteFileReplacing(fileName_, ToBytes()).isEmpty();
 }
 
 bool TQorIniFile::SaveAs(const QString& fileName)

@@ -1,5 +1,7 @@
 #include "GlobalUInterface.h"
 
+#include "GlobalUFiles.h"
+
 #include "GlobalURegionalSettings.h"
 
 #include "GlobalULog.h"
@@ -55,13 +57,8 @@ QString validFileName(QString name)
 // A text file as a Unicode string list writes it: UTF-16LE with its mark.
 bool writeUnicodeText(const QString& fileName, const QString& text)
 {
-  QFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    return false;
-  }
   QStringEncoder enc(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-  const QByteArray bytes = enc.encode(text);
-  return f.write(bytes) == bytes.size();
+  return WriteFileReplacing(fileName, enc.encode(text)).isEmpty();
 }
 
 QString readText(const QString& fileName)

@@ -3,6 +3,7 @@
 #include "DataSetFormat.h"
 #include "DataSource.h"
 #include "GlobalUCompression.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 
 #include <QBuffer>
@@ -236,9 +237,9 @@ void SaveBlobFieldToFile(Field& field, const QString& fileName)
   if (field.isNull())
     return;
   const QByteArray data = DecompressBytes(field.asBytes());
-  QFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан.").arg(fileName), f.errorString());
+  const QString error = WriteFileReplacing(fileName, data);
+  if (!error.isEmpty())
+    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан.").arg(fileName), error);
 }
 
 void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress)

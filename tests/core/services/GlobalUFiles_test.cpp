@@ -1,7 +1,9 @@
+#include "DosView.h"
 #include "ExportFuncU.h"
 #include "GlobalUFiles.h"
 #include "GlobalVariablesU.h"
 #include "QorException.h"
+#include "QorIniFile.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QUrl>
 
 #include <sys/file.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -400,6 +404,17 @@ QStringList folderEntries(const QString& folder)
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// A file "victim" holding "keep" in Folder, for links planted at output names.
+QString victimFile(const QString& folder)
+{
+  const QString victim = folder + QStringLiteral("/victim");
+  QFile f(victim);
+  if (f.open(QIODevice::WriteOnly)) {
+    f.write("keep");
+  }
+  return victim;
+}
+
 } // namespace GlobalUFilesTest
 
 TEST(WholeFiles, ReplaceTheOldFileOnlyWhenComplete)
@@ -436,12 +451,8 @@ TEST(WholeFiles, RefuseALinkAtTheNameAndLeaveItsTarget)
 {
   using namespace GlobalUFilesTest;
   const QString folder = TestSupport::newTempFolder();
-  const QString victim = folder + QStringLiteral("/victim");
-  {
-    QFile f(victim);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("keep");
-  }
+  const QString victim = victimFile(folder);
+  ASSERT_EQ(fileBytes(victim), QByteArray("keep"));
   for (const QString& target : {victim, folder + QStringLiteral("/missing")}) {
     const QString name = folder + QStringLiteral("/link.xml");
     QFile::remove(name);
@@ -454,6 +465,40 @@ TEST(WholeFiles, RefuseALinkAtTheNameAndLeaveItsTarget)
   EXPECT_EQ(fileBytes(victim), QByteArray("keep"));
   EXPECT_FALSE(IsSymLinkAt(victim));
   EXPECT_EQ(SymLinkRefusedMessage(QStringLiteral("/a/b")), QStringLiteral("\"/a/b\" е символна връзка! Файлът не е записан."));
+}
+
+// Every writer of a whole file goes through the replacing writer: a link
+// planted at its name is refused and its target keeps its bytes.
+TEST(WholeFiles, EveryWholeFileWriterRefusesALinkAtItsName)
+{
+  using namespace GlobalUFilesTest;
+  const QString folder = TestSupport::newTempFolder();
+  const QString victim = victimFile(folder);
+  ASSERT_EQ(fileBytes(victim), QByteArray("keep"));
+  const struct {
+    const char* name;
+    std::function<bool(const QString&)> write;
+  } writers[] = {
+      {"whole file", [](const QString& name) { return WriteWholeFile(name, QByteArray("attack")); }},
+      {"ini file",
+       [](const QString& name) {
+         TQorIniFile ini(name);
+         ini.WriteString(QStringLiteral("Main"), QStringLiteral("Key"), QStringLiteral("attack"));
+         return ini.Save();
+       }},
+  };
+  for (const auto& writer : writers) {
+    const QString name = folder + QStringLiteral("/link.txt");
+    QFile::remove(name);
+    ASSERT_TRUE(QFile::link(victim, name));
+    EXPECT_FALSE(writer.write(name)) << writer.name;
+    EXPECT_TRUE(QFileInfo(name).isSymLink()) << writer.name;
+    EXPECT_EQ(fileBytes(victim), QByteArray("keep")) << writer.name;
+    // Without the link the same writer writes.
+    QFile::remove(name);
+    EXPECT_TRUE(writer.write(name)) << writer.name;
+    EXPECT_TRUE(fileBytes(name).contains("attack")) << writer.name;
+  }
 }
 
 TEST(WholeFiles, StaleTemporaryFilesOfEndedProcessesAreRemoved)

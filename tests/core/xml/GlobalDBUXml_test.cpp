@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -298,6 +299,19 @@ TEST(BlobFiles, LoadSaveAndStoppedLoadKeepsTheField)
   ASSERT_TRUE(o.open(QIODevice::ReadOnly));
   EXPECT_EQ(o.readAll(), noise(5000));
   EXPECT_THROW(LoadBlobFieldFromFile(*blob, in), EQorException) << "browse state";
+  // A link planted at the name is refused and its target keeps its bytes.
+  const QString link = dir + QStringLiteral("/link.bin"), victim = dir + QStringLiteral("/victim.bin");
+  {
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("keep");
+  }
+  ASSERT_TRUE(QFile::link(victim, link));
+  EXPECT_THROW(SaveBlobFieldToFile(*blob, link), EQorException);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  QFile kept(victim);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("keep")) << "the link's target";
   EXPECT_THROW(LoadBlobFieldFromFile(*blob, dir + QStringLiteral("/missing")), EQorException);
 
   // A stopped load leaves the field's former content.

@@ -116,6 +116,23 @@ TEST(Folders, DeleteFolderRemovesItsFiles)
   EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+TEST(CopyFileTo, RefusesALinkAtTheTargetAndKeepsItsTarget)
+{
+  const QString root = TestSupport::newTempFolder();
+  writeAll(root + QStringLiteral("/src.bin"), QByteArray("new"));
+  writeAll(root + QStringLiteral("/victim"), QByteArray("keep"));
+  const QString link = root + QStringLiteral("/copy.bin");
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("/victim"), link));
+  try {
+    CopyFileTo(root + QStringLiteral("/src.bin"), link);
+    ADD_FAILURE() << "the link was followed";
+  } catch (const EQorException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("\"%1\" е символна връзка! Файлът не е записан.").arg(link));
+  }
+  EXPECT_EQ(readAll(root + QStringLiteral("/victim")), QByteArray("keep"));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 TEST(CopyFileTo, CopiesIntoAFileOrAFolder)
 {
   const QString root = TestSupport::newTempFolder();

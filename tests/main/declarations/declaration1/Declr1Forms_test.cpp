@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -205,6 +207,36 @@ TEST_F(Declr1Forms, ControlRowsGoToAFileAndComeBack)
   }
   EXPECT_EQ(rows, (QStringList{QStringLiteral("2005|59|01|18.5|2000|null"),
                                QStringLiteral("2006|60|03|12.375|null|null")}));
+}
+
+TEST_F(Declr1Forms, ControlRowsRefuseALinkPlantedAtTheFileName)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  exec(QStringLiteral("insert into \"IDKontrl\" (\"Year\", \"EGN\", \"VOsiguren\") values (2005, '59', '01')"));
+  const QString path = exportFile(QStringLiteral("controls.txt"));
+  const QString victim = exportFile(QStringLiteral("victim.txt"));
+  {
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  for (const QString& target : {victim, exportFile(QStringLiteral("missing.txt"))}) {
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(target, path));
+    TControlsData form;
+    form.tblKontrl.setRecNo(1);
+    EXPECT_FALSE(WriteControlRowsFile(form.tblKontrl, {1}, path));
+    // The form names the link instead of asking whether to overwrite it.
+    QuietProcessingMessage.clear();
+    form.chooseFile = [&path](bool) { return path; };
+    form.ExportToFile();
+    EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("е символна връзка! Файлът не е записан.")))
+        << QuietProcessingMessage.toStdString();
+    EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("Операцията завърши успешно!")));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+  }
+  EXPECT_EQ(readFile(victim), QByteArray("keep"));
+  EXPECT_FALSE(QFile::exists(exportFile(QStringLiteral("missing.txt"))));
 }
 
 TEST_F(Declr1Forms, ASeparatorOrLineBreakInAControlTextIsRefusedAndNoFileIsWritten)
