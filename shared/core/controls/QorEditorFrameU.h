@@ -13,6 +13,7 @@
 
 #include "corvex_global.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QPointer>
 #include <QString>
@@ -25,7 +26,6 @@ class DataSet;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QSpinBox;

@@ -1,0 +1,36 @@
+// The control-rows file read into the window's own table: any bytes, every
+// row it takes posted or refused with a message, never a fault.
+#include "CompanySchema.h"
+#include "ControlRowsFile.h"
+#include "ControlRowsForm.h"
+#include "DataModules.h"
+#include "FuzzSupport.h"
+#include "SqlHelpers.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  FuzzSupport::init();
+  static QTemporaryDir dir;
+  static std::unique_ptr<TControlsData> form;
+  if (!form) {
+    PointCompanyDatabase(dir.path());
+    CreateCompanyTables(CompanyDatabase());
+    form = std::make_unique<TControlsData>();
+  }
+  const QString path = FuzzSupport::inputFile(FuzzSupport::bytes(data, size), QStringLiteral("controls.txt"));
+  if (path.isEmpty())
+    return 0;
+  try {
+    ImportControlRowsFile(form->tblKontrl, path);
+  } catch (const std::exception&) {
+    // A refused value is shown to the user; the read only must not fault.
+  }
+  // Each input starts from an empty table.
+  ExecSql(CompanyDatabase(), QStringLiteral("delete from \"IDKontrl\""));
+  form->tblKontrl.requery();
+  return 0;
+}
