@@ -2,11 +2,17 @@
 
 #include "DataModules.h"
 
-QString DosViewFolder(const QString& fallback) { return WorkFolder.isEmpty() ? fallback : WorkFolder; }
 
 QString DosPrintCommand(int operatorId)
 {
   const QString command =
       NoCompanyData ? QString() : TDM::GetSetting(operatorId, QStringLiteral("dosprint")).trimmed();
   return command.isEmpty() ? QStringLiteral("lp") : command;
+}
+
+bool StartOperatorDosPrint(int operatorId, const QByteArray& bytes, QString* error, bool* written)
+{
+  // The setting may have changed since the start (the settings window).
+  SetDosPrintCommandSetting(DosPrintCommand(operatorId));
+  return StartDosPrint(bytes, error, written);
 }

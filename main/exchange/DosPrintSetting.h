@@ -1,14 +1,16 @@
 #pragma once
-// Where the main program's text windows put "dos.txt" and which command
-// prints it (the setting "dosprint").
+// Which command prints the main program's "dos.txt" (the setting
+// "dosprint"); the file itself goes into the program's private DOS folder
+// (DosView.h).
 
 #include "DosView.h"
 
 #include <QString>
 
-// The folder of "dos.txt": the working folder, Fallback when there is none.
-QString DosViewFolder(const QString& fallback);
 
 // The DOS-print command of the operator's setting "dosprint", trimmed; "lp"
 // when it is empty or there is no company data.
 QString DosPrintCommand(int operatorId);
+
+// StartDosPrint with the operator's command as the DOS-print command setting.
+bool StartOperatorDosPrint(int operatorId, const QByteArray& bytes, QString* error, bool* written);

@@ -27,9 +27,7 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
-#include <QDir>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -399,19 +397,17 @@ void TRE::FilePrint()
 bool TRE::DosView()
 {
   // The command gets the file's full path; the setting may hold its arguments.
-  const QString path = QDir(DosViewFolder(QDir::tempPath())).absoluteFilePath(QLatin1String(kDosViewFileName));
   const QByteArray bytes = WindowsCyrillicToDosCyrillic(Internal::ImportEditorImpl::plainBytes(Editor->toPlainText()));
-  if (!WriteWholeFile(path, bytes)) {
-    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(path));
+  QString error;
+  bool written = false;
+  if (StartOperatorDosPrint(0, bytes, &error, &written)) {
+    return true;
   }
-  const QString command = DosPrintCommand(0);
-  QStringList parts = QProcess::splitCommand(command);
-  const QString program = parts.isEmpty() ? QString() : parts.takeFirst();
-  if (!StartCommand(program, parts << path, QString())) {
-    MessageDlgQor(QStringLiteral("Неуспешно стартиране на \"%1\"!").arg(command), mtError, mbOK, 0, mrOk);
-    return false;
+  if (!written) {
+    throw EQorException(error);
   }
-  return true;
+  MessageDlgQor(error, mtError, mbOK, 0, mrOk);
+  return false;
 }
 
 bool TRE::FindNext(const QString& text)

@@ -10,7 +10,7 @@
 // as rich text, each write complete or not at all. Closing and opening with
 // unsaved changes ask "Запис на промените в <name>?" (Yes, No, Cancel).
 // "Визуализация в DOS" (DosView.h) writes the text to "dos.txt" in the
-// working folder in the DOS code page and starts the DOS-print command
+// program's private DOS folder in the DOS code page and starts the DOS-print command
 // (operator 0's setting "dosprint", default "lp") with that file, without a
 // shell and without waiting; a failed start says "Неуспешно стартиране на
 // "<command>"!".

@@ -7,7 +7,6 @@
 #include "GlobalVariablesU.h"
 
 #include <QBoxLayout>
-#include <QDir>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -155,17 +154,17 @@ bool TReportPreview::SaveAsText()
 
 bool TReportPreview::DosView()
 {
-  // The command gets the file's name and runs in its folder.
-  const QString folder = DosViewFolder(QDir::currentPath());
-  if (!WriteWholeFile(QDir(folder).filePath(QLatin1String(kDosViewFileName)), ReportPagesAsText(document()).toUtf8())) {
+  // The command gets the file's full path and runs in its folder.
+  bool written = false;
+  if (StartOperatorDosPrint(LoggedOperator, ReportPagesAsText(document()).toUtf8(), nullptr, &written)) {
+    return true;
+  }
+  if (!written) {
     MessageDlgQor(QStringLiteral("Възникнала е грешка при опит за писане!"), mtError, mbOK, 0, mrOk);
-    return false;
-  }
-  const QString command = DosPrintCommand(LoggedOperator);
-  if (!StartCommand(command, {QLatin1String(kDosViewFileName)}, folder)) {
-    MessageDlgQor(QStringLiteral("Командата за печат в DOS режим \"") + command + QStringLiteral("\" не може да бъде стартирана!"),
+  } else {
+    MessageDlgQor(QStringLiteral("Командата за печат в DOS режим \"") + DosPrintCommandSetting() +
+                      QStringLiteral("\" не може да бъде стартирана!"),
                   mtError, mbOK, 0, mrOk);
-    return false;
   }
-  return true;
+  return false;
 }

@@ -6,9 +6,10 @@
 // в DOS режим".
 //
 // The DOS view (DosView.h) writes the pages as plain text to "dos.txt" in
-// the working folder and starts the DOS-print command of the setting
-// "dosprint" (default "lp") with "dos.txt" as its argument in that folder,
-// through the command runner (no shell); a start that fails is reported. With the operator's DOS
+// the program's private DOS folder and starts the DOS-print command of the
+// setting "dosprint" (default "lp") with the file's full path as its last
+// argument in that folder, through the command runner (no shell); a write or
+// a start that fails is reported. With the operator's DOS
 // setting on (DosPrintView) the view starts at once when the window is shown
 // and the window closes itself about three seconds later.
 

@@ -18,6 +18,7 @@
 #include "UStatusBarSec.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,14 +47,7 @@ TAddParamsTable::TAddParamsTable()
   add(memTypes, "ID", FieldType::Integer, 0, QString());
   add(memTypes, "Name", FieldType::WideString, 50, QStringLiteral("Наименование"));
   memTypes.open();
-  const QStringList captions = AddParamTypeCaptions();
-  for (int i = 0; i < captions.size(); ++i) {
-    memTypes.append();
-    field(memTypes, "ID")->setAsInteger(i + 1);
-    field(memTypes, "Name")->setAsString(captions[i]);
-    memTypes.post();
-  }
-  memTypes.first();
+  FillTypes();
 
   add(memAddFields, "ID", FieldType::Integer, 0, QString());
   add(memAddFields, "Name", FieldType::WideString, 50, QStringLiteral("Наименование"))->required = true;
@@ -102,6 +96,20 @@ TAddParamsTable::TAddParamsTable()
   memAddFields.events.afterPost = [this](DataSet&) { Modified = true; };
   memAddFields.events.afterDelete = [this](DataSet&) { Modified = true; };
   memAddFields.open();
+}
+
+void TAddParamsTable::FillTypes()
+{
+  using namespace Internal::AddParamsUImpl;
+  memTypes.emptyTable();
+  const QStringList captions = AddParamTypeCaptions();
+  for (int i = 0; i < captions.size(); ++i) {
+    memTypes.append();
+    field(memTypes, "ID")->setAsInteger(i + 1);
+    field(memTypes, "Name")->setAsString(captions[i]);
+    memTypes.post();
+  }
+  memTypes.first();
 }
 
 void TAddParamsTable::edit()
@@ -232,19 +240,37 @@ TAddParams::TAddParams(QWidget* owner) : QDialog(owner), source_(std::make_uniqu
     GridColumn column;
     column.fieldName = QString::fromLatin1(name);
     const QByteArray n(name);
-    column.readOnly = n == "TypeName" || n == "TypeName1" || n == "TypeName2";
+    // The type is chosen from its drop-down list, never typed.
+    column.readOnly = n == "TypeName1" || n == "TypeName2";
     if (n == "TypeName" || n == "TypeName1" || n == "TypeName2" || n == "Init")
       column.buttonStyle = GridColumn::ButtonStyle::Ellipsis;
     columns.push_back(column);
   }
   grid->SetColumns(columns);
-  // The button of the current column's cell editor.
-  grid->StateHooks.editorChoiceButtons = [this](bool& dropDown, bool& push) {
+  // The buttons of the current column's cell editor: the type's drop-down
+  // list and the initial value's chooser.
+  const auto inColumn = [this](const char* name) {
     const Field* f = grid->SelectedField();
-    dropDown = false;
-    push = f && (f->fieldName() == QLatin1String("Init"));
+    return f && f->fieldName() == QLatin1String(name);
+  };
+  grid->StateHooks.editorChoiceButtons = [inColumn](bool& dropDown, bool& push) {
+    dropDown = inColumn("TypeName");
+    push = inColumn("Init");
   };
   grid->StateHooks.editorPush = [this] { InitButtonClick(); };
+  grid->StateHooks.editorDropDown = [this, inColumn] {
+    if (inColumn("TypeName"))
+      ShowTypeList();
+  };
+  grid->StateHooks.doAltArrowDownIfQorChoice = [this, inColumn] {
+    if (!inColumn("TypeName"))
+      return false;
+    ShowTypeList();
+    return true;
+  };
+  // Typed keys and pastes do not change the type's text.
+  grid->StateHooks.editorChoiceKey = [inColumn](QLineEdit&, int, const QString&) { return inColumn("TypeName"); };
+  grid->StateHooks.editorChoicePaste = [inColumn](QLineEdit&) { return inColumn("TypeName"); };
   grid->OnKeyDownNew = [this](TQorDBGrid&, int& key, Qt::KeyboardModifiers) {
     const Field* f = grid->SelectedField();
     if (f && f->fieldName() == QLatin1String("TypeName2") && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
@@ -313,6 +339,31 @@ bool TAddParams::SaveToXML()
     return false;
   }
   return true;
+}
+
+void TAddParams::ShowTypeList()
+{
+  using namespace Internal::AddParamsUImpl;
+  params.FillTypes();
+  QMenu list(this);
+  list.setObjectName(QStringLiteral("TypeList"));
+  const int current = params.memAddFields.isEmpty() ? 0 : field(params.memAddFields, "Type")->asInteger();
+  for (params.memTypes.first(); !params.memTypes.eof(); params.memTypes.next()) {
+    const int type = field(params.memTypes, "ID")->asInteger();
+    QAction* item = list.addAction(text(params.memTypes, "Name"));
+    item->setData(type);
+    item->setCheckable(true);
+    item->setChecked(type == current);
+  }
+  const QAction* chosen = nullptr;
+  connect(&list, &QMenu::triggered, this, [&chosen](QAction* item) { chosen = item; });
+  const QRect cell = grid->visualRect(grid->currentIndex());
+  list.exec(grid->viewport()->mapToGlobal(cell.bottomLeft()));
+  if (!chosen)
+    return;
+  // The open cell editor would write its old text back.
+  grid->HideEditor();
+  params.SetRowType(chosen->data().toInt());
 }
 
 void TAddParams::NomButtonClick()

@@ -32,8 +32,9 @@ public:
   // (NomID), TypeName2 (filter name), TypeID2 (FilterID), Length, Format,
   // Req, Init.
   MemDataSet memAddFields;
-  // ID, Name: the 13 types.
+  // ID, Name: the 13 types (filled again each time the list opens).
   MemDataSet memTypes;
+  void FillTypes();
   int LastParamID = 0;
   bool Modified = false;
 
@@ -77,6 +78,9 @@ public:
   // The buttons of the columns "Номенклатура / Структура", "Филтър по група"
   // and "Инициализираща стойност" for the current row.
   void NomButtonClick();
+  // The type list in the cell of "Тип" (its drop-down button, Alt+Down):
+  // the chosen type becomes the row's.
+  void ShowTypeList();
   void FilterButtonClick();
   void InitButtonClick();
 

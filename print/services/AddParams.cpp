@@ -8,6 +8,7 @@
 #include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
 #include "GlobalVariablesU.h"
+#include "NomFieldsSettingsUNames.h"
 #include "QorDialogs.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
@@ -112,13 +113,16 @@ QDateTime startValue(const QVariant& value, int type)
   }
 }
 
-// The element chooser of the nomenclatures (kind 0 standard, 1 user
-// nomenclature, 2 user structure) and the generated name of the chosen
-// element come from the common-nomenclatures framework, which this program
-// does not carry yet: no element can be chosen, the value stays.
-bool chooseNomenclatureElement(int /*kind*/, int /*nomID*/, const QString& /*parameters*/, QString& /*name*/)
+// An element of the nomenclature (kind 0 standard, 1 user nomenclature, 2
+// user structure) and number through the nomenclatures' element chooser;
+// true with the generated name of the chosen element.
+bool chooseNomenclatureElement(int kind, int nomID, const QString& parameters, QString& name)
 {
-  return false;
+  int elementID = 0;
+  if (!GetElement(kind, nomID, parameters, elementID))
+    return false;
+  name = GetElementName(kind, nomID, elementID);
+  return true;
 }
 
 // Operators by name from the main connection in the common chooser.

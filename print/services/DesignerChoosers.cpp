@@ -160,7 +160,7 @@ TChoiceFieldsOrParams::TChoiceFieldsOrParams(int kind, QWidget* parent)
   layout->addLayout(bottom);
 
   formStore_ = new TStoreForm(this);
-  formStore_->SaveOptions = TSaveOptions{soForm};
+  formStore_->SaveOptions = TSaveOptions{soForm, soOther}; // the size and the detail switch
   formStore_->OnSave = [this](QStringList& lines) { lines << (chbInfo->isChecked() ? QStringLiteral("1") : QStringLiteral("0")); };
   formStore_->OnLoad = [this](QStringList& lines) {
     if (!lines.isEmpty())

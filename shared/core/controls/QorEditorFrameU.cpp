@@ -9,6 +9,7 @@
 #include "RtfText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -77,6 +78,42 @@ QTextDocument::FindFlags findFlags(const TQorEditorFrame::FindOptions& o)
 }
 
 const int kZoomSteps[] = {500, 200, 150, 100, 75, 50, 25, 10};
+
+// A device that only reports a resolution: the editor's layout measures
+// every font, of explicit size or not, against it.
+class ZoomDevice : public QPaintDevice {
+public:
+  int dpi = 96;
+  QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+  int metric(PaintDeviceMetric metric) const override
+  {
+    switch (metric) {
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return dpi;
+    case PdmWidth:
+    case PdmHeight:
+      return 1000;
+    case PdmWidthMM:
+    case PdmHeightMM:
+      return 1000 * 254 / (dpi * 10);
+    case PdmNumColors:
+      return 256;
+    case PdmDepth:
+      return 32;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return int(QPaintDevice::devicePixelRatioFScale());
+    default:
+      return 0;
+    }
+  }
+};
 
 // The pages of a document drawn as pictures on A4 pages of the page layer.
 QorPageDocument pagesOf(const QTextDocument& source)
@@ -217,6 +254,8 @@ TQorEditorFrame::TQorEditorFrame(QWidget* parent) : QFrame(parent)
 
 TQorEditorFrame::~TQorEditorFrame()
 {
+  // The layout outlives the zoom device (the document goes with the widgets).
+  RichEdit->document()->documentLayout()->setPaintDevice(nullptr);
   if (findDialog_)
     delete findDialog_;
 }
@@ -519,10 +558,14 @@ void TQorEditorFrame::SetWordWrap(bool on)
 void TQorEditorFrame::SetZoom(int percent)
 {
   zoom_ = percent <= 0 ? 100 : percent;
-  QFont f = baseFont_;
-  if (baseFont_.pointSizeF() > 0)
-    f.setPointSizeF(baseFont_.pointSizeF() * zoom_ / 100.0);
-  RichEdit->setFont(f);
+  RichEdit->setFont(baseFont_);
+  if (!zoomDevice_)
+    zoomDevice_ = std::make_unique<ZoomDevice>();
+  auto* device = static_cast<ZoomDevice*>(zoomDevice_.get());
+  device->dpi = std::max(1, qRound(RichEdit->logicalDpiY() * zoom_ / 100.0));
+  QTextDocument* document = RichEdit->document();
+  document->documentLayout()->setPaintDevice(device);
+  document->markContentsDirty(0, document->characterCount());
   updating_ = true;
   ZoomBox->setCurrentText(QStringLiteral("%1%").arg(zoom_));
   updating_ = false;

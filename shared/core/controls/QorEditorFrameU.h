@@ -20,6 +20,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class DataSet;
@@ -183,6 +184,9 @@ private:
   bool hideDisabled_ = false;
   bool updating_ = false;
   int zoom_ = 100;
+  // The zoom as the resolution the document's layout measures fonts with, so
+  // text of any size scales while the stored sizes stay.
+  std::unique_ptr<class QPaintDevice> zoomDevice_;
   QFont baseFont_;
   std::vector<QAction*> separators_;
   QPointer<QDialog> findDialog_;

@@ -88,11 +88,14 @@ QString DosPrintFolder()
   return folder.dir->path();
 }
 
-bool StartDosPrint(const QByteArray& bytes, QString* error)
+bool StartDosPrint(const QByteArray& bytes, QString* error, bool* written)
 {
   const QString folder = DosPrintFolder();
   const QString path = folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(kDosViewFileName));
-  if (path.isEmpty() || !WriteWholeFile(path, bytes)) {
+  const bool ok = !path.isEmpty() && WriteWholeFile(path, bytes);
+  if (written)
+    *written = ok;
+  if (!ok) {
     if (error)
       *error = QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(path.isEmpty() ? QLatin1String(kDosViewFileName) : path);
     return false;

@@ -32,5 +32,5 @@ CORVEX_EXPORT QString DosPrintFolder();
 // Writes Bytes as "dos.txt" in the private folder and starts the DOS-print
 // command with the file's full path as its last argument, in that folder
 // (no shell, not waited for). False with the reason in *error when the file
-// cannot be written or the command cannot be started.
-CORVEX_EXPORT bool StartDosPrint(const QByteArray& bytes, QString* error);
+// cannot be written or the command cannot be started; *written tells which.
+CORVEX_EXPORT bool StartDosPrint(const QByteArray& bytes, QString* error, bool* written = nullptr);

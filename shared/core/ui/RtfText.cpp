@@ -1,11 +1,14 @@
 #include "RtfText.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 
 #include <vector>
 
@@ -46,9 +49,54 @@ struct State {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  int foreground = 0; // index into the colour table; 0 the automatic colour
+  int background = 0;
   bool skip = false; // inside a destination that is not text
   int ucSkip = 1;
+  bool sameCharacters(const State& o) const
+  {
+    return font == o.font && halfPoints == o.halfPoints && bold == o.bold && italic == o.italic &&
+           underline == o.underline && foreground == o.foreground && background == o.background;
+  }
 };
+
+// The properties of one paragraph (\pard resets them). Indents in twips.
+struct Paragraph {
+  Qt::Alignment alignment = Qt::AlignLeft;
+  int left = 0;
+  int right = 0;
+  int first = 0;
+  bool bullet = false;
+};
+
+// Document pixels (a point is 4/3 of them) to twips (a point is 20) and back.
+int pixelsToTwips(double pixels) { return qRound(pixels * 15); }
+double twipsToPixels(int twips) { return twips / 15.0; }
+
+QByteArray alignmentWord(Qt::Alignment a)
+{
+  if (a & Qt::AlignHCenter)
+    return "\\qc";
+  if (a & Qt::AlignRight)
+    return "\\qr";
+  if (a & Qt::AlignJustify)
+    return "\\qj";
+  return "\\ql";
+}
+
+// The colour's index in the table, added when new; 0 (automatic) for no colour.
+int colorIndex(QList<QColor>& table, const QBrush& brush)
+{
+  if (brush.style() == Qt::NoBrush)
+    return 0;
+  const QColor color = brush.color().toRgb();
+  qsizetype i = table.indexOf(color);
+  if (i < 0) {
+    table << color;
+    i = table.size() - 1;
+  }
+  return int(i) + 1;
+}
 
 } // namespace Internal::RtfTextImpl
 
@@ -56,7 +104,7 @@ bool LooksLikeRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); 
 
 QByteArray DocumentToRtf(const QTextDocument& document)
 {
-  using Internal::RtfTextImpl::appendText;
+  using namespace Internal::RtfTextImpl;
   // The font table: every family used, the document's default first.
   QStringList fonts{document.defaultFont().family()};
   for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
@@ -73,7 +121,23 @@ QByteArray DocumentToRtf(const QTextDocument& document)
     appendText(out, fonts.at(i));
     out += ";}";
   }
-  out += "}\r\n";
+  out += "}";
+  // The colour table: every text and background colour used.
+  QList<QColor> colors;
+  for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      colorIndex(colors, it.fragment().charFormat().foreground());
+      colorIndex(colors, it.fragment().charFormat().background());
+    }
+  }
+  if (!colors.isEmpty()) {
+    out += "{\\colortbl;";
+    for (const QColor& c : colors)
+      out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+             QByteArray::number(c.blue()) + ';';
+    out += '}';
+  }
+  out += "\r\n";
   const double defaultSize = document.defaultFont().pointSizeF() > 0 ? document.defaultFont().pointSizeF() : 10;
   bool firstBlock = true;
   for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
@@ -81,6 +145,21 @@ QByteArray DocumentToRtf(const QTextDocument& document)
       out += "\\par\r\n";
     }
     firstBlock = false;
+    const QTextBlockFormat paragraph = b.blockFormat();
+    out += "\\pard" + alignmentWord(paragraph.alignment());
+    if (const int li = pixelsToTwips(paragraph.leftMargin()))
+      out += "\\li" + QByteArray::number(li);
+    if (const int ri = pixelsToTwips(paragraph.rightMargin()))
+      out += "\\ri" + QByteArray::number(ri);
+    if (const int fi = pixelsToTwips(paragraph.textIndent()))
+      out += "\\fi" + QByteArray::number(fi);
+    if (b.textList()) {
+      // The bullet for readers that draw it, and its description for those
+      // that make the list themselves.
+      out += "{\\pntext\\f0\\'95\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'95}}";
+    } else {
+      out += ' '; // ends the last control word (after a group it would be text)
+    }
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       const QFont font = f.charFormat().font();
@@ -96,6 +175,10 @@ QByteArray DocumentToRtf(const QTextDocument& document)
       if (font.underline()) {
         out += "\\ul";
       }
+      if (const int fg = colorIndex(colors, f.charFormat().foreground()))
+        out += "\\cf" + QByteArray::number(fg);
+      if (const int bg = colorIndex(colors, f.charFormat().background()))
+        out += "\\highlight" + QByteArray::number(bg);
       out += ' ';
       appendText(out, f.text());
       out += '}';
@@ -107,7 +190,7 @@ QByteArray DocumentToRtf(const QTextDocument& document)
 
 bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
 {
-  using Internal::RtfTextImpl::State;
+  using namespace Internal::RtfTextImpl;
   if (!LooksLikeRtf(rtf)) {
     return false;
   }
@@ -119,6 +202,12 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
   int fontTableDepth = 0;
   int currentFontNumber = 0;
   QString fontName;
+  bool inColorTable = false;
+  int colorTableDepth = 0;
+  QList<QColor> colors;
+  int red = -1, green = -1, blue = -1;
+  Paragraph paragraph;
+  std::vector<Paragraph> paragraphs; // one per paragraph ended, and the last
   struct Run {
     QString text;
     State state;
@@ -135,10 +224,15 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
     pendingBytes.clear();
     if (inFontTable) {
       fontName += text;
+    } else if (inColorTable) {
+      // Each ";" ends one colour; one without components is the automatic colour.
+      for (const QChar ch : text)
+        if (ch == QLatin1Char(';')) {
+          colors << (red < 0 && green < 0 && blue < 0 ? QColor() : QColor(qMax(red, 0), qMax(green, 0), qMax(blue, 0)));
+          red = green = blue = -1;
+        }
     } else if (!st.skip) {
-      if (runs.empty() || runs.back().paragraph || runs.back().state.font != st.font ||
-          runs.back().state.halfPoints != st.halfPoints || runs.back().state.bold != st.bold ||
-          runs.back().state.italic != st.italic || runs.back().state.underline != st.underline) {
+      if (runs.empty() || runs.back().paragraph || !runs.back().state.sameCharacters(st)) {
         runs.push_back({QString(), st, false});
       }
       runs.back().text += text;
@@ -180,6 +274,9 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
       }
       if (inFontTable && depth == fontTableDepth) {
         inFontTable = false;
+      }
+      if (inColorTable && depth == colorTableDepth) {
+        inColorTable = false;
       }
       st = stack.back();
       stack.pop_back();
@@ -273,9 +370,38 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
       st.bold = st.italic = st.underline = false;
       st.halfPoints = 24;
       st.font = 0;
+      st.foreground = st.background = 0;
+    } else if (word == "colortbl") {
+      inColorTable = true;
+      colorTableDepth = depth;
+    } else if (inColorTable && (word == "red" || word == "green" || word == "blue")) {
+      (word == "red" ? red : word == "green" ? green : blue) = qBound(0, param, 255);
+    } else if (word == "cf") {
+      st.foreground = param;
+    } else if (word == "highlight" || word == "cb" || word == "chcbpat") {
+      st.background = param;
+    } else if (word == "pard") {
+      paragraph = Paragraph();
+    } else if (word == "ql") {
+      paragraph.alignment = Qt::AlignLeft;
+    } else if (word == "qc") {
+      paragraph.alignment = Qt::AlignHCenter;
+    } else if (word == "qr") {
+      paragraph.alignment = Qt::AlignRight;
+    } else if (word == "qj") {
+      paragraph.alignment = Qt::AlignJustify;
+    } else if (word == "li") {
+      paragraph.left = param;
+    } else if (word == "ri") {
+      paragraph.right = param;
+    } else if (word == "fi") {
+      paragraph.first = param;
+    } else if (word == "pnlvlblt" || word == "ls") {
+      paragraph.bullet = true;
     } else if (word == "par" || word == "line") {
-      if (!st.skip && !inFontTable) {
+      if (!st.skip && !inFontTable && !inColorTable) {
         runs.push_back({QString(), st, true});
+        paragraphs.push_back(paragraph);
       }
     } else if (word == "tab") {
       addChar('\t');
@@ -292,7 +418,7 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
         runs.back().text += ch;
       }
       skipChars = st.ucSkip;
-    } else if (word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict" ||
+    } else if (word == "pntext" || word == "listtext" || word == "stylesheet" || word == "info" || word == "pict" ||
                word == "header" || word == "footer" || word == "object" || word == "listtable" ||
                word == "listoverridetable" || word == "generator") {
       st.skip = true;
@@ -302,6 +428,7 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
   if (depth != 0) {
     return false;
   }
+  paragraphs.push_back(paragraph);
   document.clear();
   QTextCursor cursor(&document);
   bool first = true;
@@ -318,9 +445,33 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
     format.setFontWeight(r.state.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(r.state.italic);
     format.setFontUnderline(r.state.underline);
+    if (r.state.foreground > 0 && r.state.foreground < colors.size() && colors.at(r.state.foreground).isValid())
+      format.setForeground(colors.at(r.state.foreground));
+    if (r.state.background > 0 && r.state.background < colors.size() && colors.at(r.state.background).isValid())
+      format.setBackground(colors.at(r.state.background));
     cursor.insertText(r.text, format);
     first = false;
   }
   Q_UNUSED(first);
+  // The paragraphs' properties; neighbouring bullet paragraphs make one list.
+  QTextList* list = nullptr;
+  std::size_t index = 0;
+  for (QTextBlock b = document.begin(); b.isValid() && index < paragraphs.size(); b = b.next(), ++index) {
+    const Paragraph& p = paragraphs[index];
+    QTextCursor at(b);
+    QTextBlockFormat f = at.blockFormat();
+    f.setAlignment(p.alignment);
+    f.setLeftMargin(twipsToPixels(p.left));
+    f.setRightMargin(twipsToPixels(p.right));
+    f.setTextIndent(twipsToPixels(p.first));
+    at.setBlockFormat(f);
+    if (!p.bullet) {
+      list = nullptr;
+    } else if (list) {
+      list->add(b);
+    } else {
+      list = at.createList(QTextListFormat::ListDisc);
+    }
+  }
   return true;
 }

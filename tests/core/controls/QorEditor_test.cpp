@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
@@ -132,21 +135,49 @@ TEST_F(QorEditorPanel, ReadOnlyDisablesTheEditingControlsAndHidesThemWhenAsked)
   EXPECT_TRUE(option(uevoBold)->isEnabled());
 }
 
-TEST_F(QorEditorPanel, AZoomSurvivesAWordWrapSwitchAndLoading)
+// The drawn width of the editor's first line.
+double firstLineWidth(const TQorEditor& editor)
 {
+  QTextDocument* document = editor.RichEdit()->document();
+  document->documentLayout()->blockBoundingRect(document->begin()); // lays the block out
+  const QTextLayout* layout = document->begin().layout();
+  return layout->lineCount() > 0 ? layout->lineAt(0).naturalTextWidth() : 0;
+}
+
+TEST_F(QorEditorPanel, AZoomScalesTextOfAnySizeAndSurvivesAWordWrapSwitchAndLoading)
+{
+  // One run of an explicit 24 points, one of the editor's own size.
+  TestSupport::QtWarningsAllowed platform; // the offscreen platform's window calls
+  editor->show();
+  const QString rtf = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\f0\\fs48 Голям} малък}");
+  editor->SetText(rtf);
+  const double full = firstLineWidth(*editor);
+  ASSERT_GT(full, 0);
+  const double base = editor->uFont().pointSizeF();
+
   frame()->ZoomBox->setCurrentText(QStringLiteral("75%"));
   EXPECT_EQ(frame()->Zoom(), 75);
-  const double base = editor->uFont().pointSizeF();
-  EXPECT_DOUBLE_EQ(editor->RichEdit()->font().pointSizeF(), base * 0.75);
+  EXPECT_NEAR(firstLineWidth(*editor), full * 0.75, full * 0.05);
   editor->SetWordWrap(false);
   EXPECT_FALSE(option(uevoWordWrap)->isChecked());
   EXPECT_EQ(frame()->Zoom(), 75);
+  EXPECT_NEAR(firstLineWidth(*editor), full * 0.75, full * 0.05);
   option(uevoWordWrap)->trigger();
   EXPECT_TRUE(editor->WordWrap());
-  editor->SetText(QStringLiteral("текст"));
+  editor->SetText(rtf);
   EXPECT_EQ(frame()->Zoom(), 75);
   EXPECT_EQ(frame()->ZoomBox->currentText(), "75%");
-  EXPECT_DOUBLE_EQ(editor->RichEdit()->font().pointSizeF(), base * 0.75);
+  EXPECT_NEAR(firstLineWidth(*editor), full * 0.75, full * 0.05);
+
+  // The zoom is only shown: the stored sizes and the saved text keep theirs.
+  QTextCursor c(editor->RichEdit()->document());
+  c.setPosition(1);
+  EXPECT_DOUBLE_EQ(c.charFormat().fontPointSize(), 24.0);
+  EXPECT_DOUBLE_EQ(editor->RichEdit()->font().pointSizeF(), base);
+  EXPECT_TRUE(DocumentToRtf(*editor->RichEdit()->document()).contains("\\fs48"));
+
+  frame()->ZoomBox->setCurrentText(QStringLiteral("200%"));
+  EXPECT_NEAR(firstLineWidth(*editor), full * 2, full * 0.1);
 }
 
 TEST_F(QorEditorPanel, SetTextTakesRtfOrPlainTextAndCallsTheEvent)

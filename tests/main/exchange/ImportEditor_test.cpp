@@ -2,6 +2,7 @@
 #include "RtfText.h"
 
 #include "Declr12015Fixture.h"
+#include "DosView.h"
 #include "GlobalUFiles.h"
 #include "GlobalUText.h"
 #include "ModalDriver.h"
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -174,7 +178,7 @@ TEST_F(Editor, FindStartsAtTheBeginningAndContinuesCaseSensitively)
   EXPECT_EQ(window->Editor->textCursor().selectionStart(), 6);
 }
 
-TEST_F(Editor, DosViewWritesTheFileAndStartsTheCommandWithoutAShell)
+TEST_F(Editor, DosViewWritesTheFileIntoThePrivateFolderAndStartsTheCommandWithoutAShell)
 {
   WorkFolder = TestSupport::newTempFolder(QStringLiteral("work"));
   QStringList started;
@@ -185,8 +189,9 @@ TEST_F(Editor, DosViewWritesTheFileAndStartsTheCommandWithoutAShell)
   });
   window->Editor->setPlainText(QStringLiteral("АБ;rm -rf x"));
   EXPECT_TRUE(window->DosView());
-  const QString dos = WorkFolder + QStringLiteral("/dos.txt");
+  const QString dos = DosPrintFolder() + QStringLiteral("/dos.txt");
   EXPECT_EQ(started, QStringList{QStringLiteral("lp ") + dos});
+  EXPECT_FALSE(QFileInfo::exists(WorkFolder + QStringLiteral("/dos.txt")));
   EXPECT_EQ(read(dos), WindowsCyrillicToDosCyrillic(WideStringToString(QStringLiteral("АБ;rm -rf x"), 1251)));
 
   TDM::SetSetting(0, QStringLiteral("dosprint"), QStringLiteral("prn -q"));
@@ -200,23 +205,24 @@ TEST_F(Editor, DosViewWritesTheFileAndStartsTheCommandWithoutAShell)
 
 TEST_F(Editor, DosViewThatCannotWriteItsFileStartsNothing)
 {
-  WorkFolder = TestSupport::newTempFolder(QStringLiteral("work")) + QStringLiteral("/missing");
   QStringList started;
   SetCommandRunner([&](const QString& program, const QStringList&) {
     started << program;
     return 0;
   });
   window->Editor->setPlainText(QStringLiteral("АБ"));
-  const QString dos = WorkFolder + QStringLiteral("/dos.txt");
+  // A folder in the place of "dos.txt" keeps the file from being written.
+  const QString dos = DosPrintFolder() + QStringLiteral("/dos.txt");
+  QFile::remove(dos); // left by an earlier view of this program
+  ASSERT_TRUE(QDir().mkpath(dos));
   try {
     window->DosView();
     ADD_FAILURE() << "the view must fail";
   } catch (const EQorException& e) {
     EXPECT_EQ(e.message(), QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(dos));
   }
+  QDir().rmdir(dos);
   EXPECT_TRUE(started.isEmpty());
-  EXPECT_FALSE(QFileInfo::exists(WorkFolder));
-  WorkFolder.clear();
 }
 
 TEST_F(Editor, StatusShowsTheCaretAndTheToolBarTheAttributes)

@@ -1,8 +1,11 @@
 #include "ReportPreview.h"
 
 #include "DeclrKindsFixture.h"
+#include "DosView.h"
 #include "GlobalUFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
@@ -67,28 +70,35 @@ TEST_F(ReportView, ToolBarHasThePrintViewItems)
   EXPECT_EQ(QString::fromUtf8(readFile(saved)), ReportPagesAsText(twoPages()));
 }
 
-TEST_F(ReportView, DosViewWritesDosTxtAndStartsTheSettingsCommand)
+TEST_F(ReportView, DosViewWritesDosTxtIntoThePrivateFolderAndStartsTheSettingsCommand)
 {
   TReportPreview view(twoPages(), QString());
   EXPECT_TRUE(view.DosView());
-  EXPECT_EQ(runs, QStringList{QStringLiteral("lp dos.txt")});
-  EXPECT_EQ(QString::fromUtf8(readFile(WorkFolder + QStringLiteral("/dos.txt"))), ReportPagesAsText(twoPages()));
+  const QString dos = DosPrintFolder() + QStringLiteral("/dos.txt");
+  EXPECT_NE(DosPrintFolder(), WorkFolder);
+  EXPECT_EQ(runs, QStringList{QStringLiteral("lp ") + dos});
+  EXPECT_EQ(QString::fromUtf8(readFile(dos)), ReportPagesAsText(twoPages()));
+  EXPECT_FALSE(QFileInfo::exists(WorkFolder + QStringLiteral("/dos.txt")));
   TDM::SetSetting(LoggedOperator, QStringLiteral("dosprint"), QStringLiteral("prinvex"));
   result = -1; // the command could not be started
   EXPECT_FALSE(view.DosView());
-  EXPECT_EQ(runs.last(), QStringLiteral("prinvex dos.txt"));
+  EXPECT_EQ(runs.last(), QStringLiteral("prinvex ") + dos);
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"prinvex\" не може да бъде стартирана")));
 }
 
 TEST_F(ReportView, AFileThatCannotBeWrittenStartsNothing)
 {
   TReportPreview view(twoPages(), QString());
-  const QString missing = WorkFolder + QStringLiteral("/missing");
-  WorkFolder = missing;
+  // A folder in the place of "dos.txt" keeps the file from being written.
+  const QString dos = DosPrintFolder() + QStringLiteral("/dos.txt");
+  QFile::remove(dos); // left by an earlier view of this program
+  ASSERT_TRUE(QDir().mkpath(dos));
   QuietProcessingMessage.clear();
   EXPECT_FALSE(view.DosView());
+  QDir().rmdir(dos);
   EXPECT_TRUE(runs.isEmpty());
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Възникнала е грешка при опит за писане!")));
+  const QString missing = WorkFolder + QStringLiteral("/missing");
   SetReportTextNameChooser([&missing](QWidget*, const QString&) { return missing + QStringLiteral("/saved.txt"); });
   QuietProcessingMessage.clear();
   EXPECT_FALSE(view.SaveAsText());
@@ -106,7 +116,7 @@ TEST_F(ReportView, DosSettingStartsTheViewAndClosesTheWindow)
   const int result = view.exec();
   EXPECT_EQ(result, int(QDialog::Rejected));
   EXPECT_TRUE(view.dosMode());
-  EXPECT_EQ(runs, QStringList{QStringLiteral("lp dos.txt")});
+  EXPECT_EQ(runs, QStringList{QStringLiteral("lp ") + DosPrintFolder() + QStringLiteral("/dos.txt")});
 }
 
 } // namespace

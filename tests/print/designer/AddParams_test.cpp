@@ -1,12 +1,16 @@
 #include "AddParamsU.h"
+#include "AddParams.h"
 #include "DateFormU.h"
 #include "GlobalUMessages.h"
+#include "ModalDriver.h"
 #include "QorDBGrid.h"
 #include "QorException.h"
 #include "QStringPrint.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -125,6 +129,70 @@ TEST(TAddParams, WalkAddRowsChooseADateAndConfirm)
   EXPECT_TRUE(editor.AddParamsText.contains(
       QStringLiteral("<Param ID=\"2\" Name=\"От дата\" Type=\"3\" NomID=\"0\" NomName=\"\" FilterID=\"0\" "
                      "FilterName=\"\" Format=\"0.00\" Length=\"100\" Req=\"False\" Init=\"05.11.2025\"/>")));
+}
+
+// Picks the item with the caption from the type list once it is open, and
+// records the items it offered (a checked one marked "*").
+void pickType(const QString& caption, QStringList* offered)
+{
+  QTimer::singleShot(0, [caption, offered] {
+    auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QStringLiteral("TypeList"));
+    QAction* pick = nullptr;
+    for (QAction* a : list->actions()) {
+      *offered << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+      if (a->text() == caption)
+        pick = a;
+    }
+    if (pick)
+      pick->trigger();
+    list->close();
+  });
+}
+
+TEST(TAddParams, TheTypeIsChosenFromTheListInItsCell)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed; // the offscreen platform's popup calls
+  TAddParams editor;
+  editor.LoadFromXML(QStringLiteral("<AddParams><Param ID=\"1\" Name=\"Курс\" Type=\"2\"/></AddParams>"));
+  editor.show();
+  TQorDBGrid* grid = editor.grid;
+  grid->SetSelectedColumn(1);
+  ASSERT_EQ(grid->SelectedField()->fieldName(), QStringLiteral("TypeName"));
+  bool dropDown = false, push = false;
+  grid->StateHooks.editorChoiceButtons(dropDown, push);
+  EXPECT_TRUE(dropDown);
+  EXPECT_FALSE(push);
+  QLineEdit cell;
+  EXPECT_TRUE(grid->StateHooks.editorChoiceKey(cell, Qt::Key_A, QStringLiteral("a"))) << "the type is never typed";
+
+  // The list of the 13 types, the row's own checked; the choice sets both.
+  editor.params.memTypes.emptyTable();
+  QStringList offered;
+  pickType(QStringLiteral("Дата"), &offered);
+  grid->StateHooks.editorDropDown();
+  ASSERT_EQ(offered.size(), 13) << "the list is filled again when it opens";
+  EXPECT_EQ(offered.at(1), AddParamTypeCaption(2) + QStringLiteral("*"));
+  EXPECT_EQ(value(editor.params.memAddFields, "Type"), QStringLiteral("3"));
+  EXPECT_EQ(value(editor.params.memAddFields, "TypeName"), QStringLiteral("Дата"));
+
+  // Alt+Down opens it too; closing it unchosen changes nothing.
+  offered.clear();
+  pickType(QString(), &offered);
+  EXPECT_TRUE(grid->StateHooks.doAltArrowDownIfQorChoice());
+  EXPECT_EQ(offered.at(2), QStringLiteral("Дата*"));
+  EXPECT_EQ(value(editor.params.memAddFields, "Type"), QStringLiteral("3"));
+
+  grid->SetSelectedColumn(0);
+  grid->StateHooks.editorChoiceButtons(dropDown, push);
+  EXPECT_FALSE(dropDown);
+  EXPECT_FALSE(grid->StateHooks.doAltArrowDownIfQorChoice());
+  EXPECT_FALSE(grid->StateHooks.editorChoiceKey(cell, Qt::Key_A, QStringLiteral("a")));
+  editor.params.memAddFields.post();
+  ScriptedAnswers::push(mrNo);
+  editor.reject();
+  ScriptedAnswers::clear();
 }
 
 TEST(TAddParams, OkWithAnIncompleteRowKeepsTheWindowOpen)

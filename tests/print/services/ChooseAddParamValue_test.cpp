@@ -1,6 +1,7 @@
 #include "AddParams.h"
 #include "DateFormU.h"
 #include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
 #include "QStringPrint.h"
 
 #include <QApplication>
@@ -80,15 +81,34 @@ TEST(ChooseAddParamValue, CancelledDialogOrAbsentChooserLeavesTheValue)
   EXPECT_FALSE(ChooseAddParamValue(3, 0, 0, value));
   EXPECT_EQ(value.toString(), QStringLiteral("не е дата"));
   EXPECT_EQ(answer.start.date(), QDate::currentDate()) << "a text that is no date starts at today";
-  for (int type : {7, 8, 9, 10}) {
-    // The binder tells that the contracts' module is missing.
-    if (type == 10)
-      ScriptedAnswers::push(mrOk);
-    value = QStringLiteral("стар");
-    EXPECT_FALSE(ChooseAddParamValue(type, 3, 2, value)) << "no chooser module in the test: " << type;
-    EXPECT_EQ(value.toString(), QStringLiteral("стар"));
-  }
+  ScriptedAnswers::push(mrOk); // the binder tells that the contracts' module is missing
+  value = QStringLiteral("стар");
+  EXPECT_FALSE(ChooseAddParamValue(10, 3, 2, value));
+  EXPECT_EQ(value.toString(), QStringLiteral("стар"));
   ScriptedAnswers::clear();
+}
+
+TEST(ChooseAddParamValue, NomenclatureTypesAskTheElementChooserOfTheirKindAndNumber)
+{
+  // Without the choosers' modules the binder names the module it looked for;
+  // a number without a chooser binds nothing.
+  const struct {
+    int type, nomID;
+    const char* module; // nullptr: no message
+  } cases[] = {{7, 3, "Brevond"}, {7, 10, nullptr}, {8, 5, "Wexmor"}, {9, 31, "Wexmor"}};
+  QuietProcessing = true;
+  for (const auto& c : cases) {
+    QuietProcessingMessage.clear();
+    QVariant value = QStringLiteral("стар");
+    EXPECT_FALSE(ChooseAddParamValue(c.type, c.nomID, 2, value)) << c.type;
+    EXPECT_EQ(value.toString(), QStringLiteral("стар"));
+    if (c.module)
+      EXPECT_TRUE(QuietProcessingMessage.contains(QLatin1String(c.module))) << QuietProcessingMessage.toStdString();
+    else
+      EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  }
+  QuietProcessing = false;
+  QuietProcessingMessage.clear();
 }
 
 } // namespace ChooseAddParamValueTest

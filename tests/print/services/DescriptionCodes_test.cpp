@@ -4,6 +4,7 @@
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
 #include "QStringPrint.h"
+#include "PrintTestDatabase.h"
 #include "TestSupport.h"
 
 #include <QSqlDatabase>
@@ -153,14 +154,8 @@ class NomenclatureVariables : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override
   {
-    if (QLatin1String(GetParam()) == QLatin1String("PostgreSQL")) {
-      db_ = TestSupport::addTestPostgres(kName);
-      if (!db_.isValid())
-        GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
-    } else {
-      db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-      db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
-    }
+    if (!PrintTestDatabase::add(GetParam(), kName, db_))
+      GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
     QSqlQuery q(db_);
     for (const char* table : {"Zorv_Variables", "N_UserNom", "N_UserStr", "Operators"})
@@ -173,10 +168,7 @@ protected:
   void TearDown() override
   {
     PackAdoConnection = previous_;
-    if (db_.isValid())
-      db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(kName);
+    PrintTestDatabase::remove(db_, kName);
   }
   const QString kName = QStringLiteral("descriptioncodes");
   QSqlDatabase db_;

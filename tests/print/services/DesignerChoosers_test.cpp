@@ -8,7 +8,11 @@
 #include "QorDBGrid.h"
 #include "QorListView.h"
 #include "QStringPrint.h"
+#include "StoreFormDB.h"
+#include "PrintTestDatabase.h"
 #include "TestSupport.h"
+#include "ExportFuncU.h"
+#include "HostLayerU.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -207,6 +212,64 @@ TEST(FillVariablesMenu, ItemsRunTheHandlerWithTheirTag)
   EXPECT_EQ(without.actions().last()->text(), QStringLiteral("Системни променливи"));
 }
 
+// Each of the four cases keeps its own grid layout per operator in the
+// form-state store, and the detail switch comes back as it was left.
+TEST(TChoiceFieldsOrParams, EachCaseComesBackWithItsOwnColumnWidths)
+{
+  const QString name = QStringLiteral("chooserlayouts");
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+  db.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/pack.sqlite"));
+  ASSERT_TRUE(db.open());
+  ASSERT_TRUE(CreateStoreFormTables(db));
+  const QSqlDatabase previous = PackAdoConnection;
+  PackAdoConnection = db;
+  OperatorID = 3;
+  TestSupport::QtWarningsAllowed platform; // the offscreen platform's window calls
+  MemDataSet ds;
+  addFields(ds);
+  ds.open();
+  const auto open = [&ds](int kind) {
+    auto chooser = std::make_unique<TChoiceFieldsOrParams>(kind);
+    chooser->FillFields(&ds, QString());
+    chooser->show();
+    return chooser;
+  };
+  {
+    auto chooser = open(0);
+    ASSERT_EQ(chooser->LayoutCase(), 2);
+    chooser->grid->setColumnWidth(0, 333);
+    chooser->chbInfo->click(); // case 2 kept, case 1 has its own
+    ASSERT_EQ(chooser->LayoutCase(), 1);
+    chooser->grid->setColumnWidth(0, 222);
+    chooser->chbInfo->click();
+    EXPECT_EQ(chooser->grid->columnWidth(0), 333);
+    chooser->chbInfo->click();
+    EXPECT_EQ(chooser->grid->columnWidth(0), 222);
+    chooser->reject(); // closed in case 1
+  }
+  {
+    auto chooser = open(0);
+    EXPECT_TRUE(chooser->chbInfo->isChecked());
+    EXPECT_EQ(chooser->LayoutCase(), 1);
+    EXPECT_EQ(chooser->grid->columnWidth(0), 222);
+    chooser->chbInfo->click();
+    EXPECT_EQ(chooser->grid->columnWidth(0), 333);
+    chooser->reject();
+  }
+  {
+    // The detail switch is the window's; the parameters' cases are their own.
+    auto params = open(1);
+    EXPECT_EQ(params->LayoutCase(), 3);
+    EXPECT_NE(params->grid->columnWidth(0), 222);
+    params->reject();
+  }
+  ResetSessionVariables();
+  PackAdoConnection = previous;
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(name);
+}
+
 TEST(GetVariableNameForMenuItem, FixedNamesDialogsAndAbsentChoosers)
 {
   EXPECT_EQ(GetVariableNameForMenuItem(nullptr, 4), QStringLiteral("PageCount/2"));
@@ -267,5 +330,67 @@ TEST(InsertGetWPForBlankCall, WithoutTheHostsProcedureRaisesAndInsertsNothing)
   EXPECT_TRUE(message.contains(QStringLiteral("\"HRSelWPForBlank\""))) << message.toStdString();
   EXPECT_EQ(edit.text(), QStringLiteral("остава"));
 }
+
+// The host's work-place procedure over a fixture of one row (work place 31),
+// on SQLite and on PostgreSQL when HARVANE_TEST_PGSQL names a server; the
+// test library of the common chooser picks the first row.
+class WorkPlaceChooser : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override
+  {
+    if (!PrintTestDatabase::add(GetParam(), kName, db_))
+      GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
+    ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    previous_ = PackAdoConnection;
+    PackAdoConnection = db_;
+    RegisterRowsProcedure(QStringLiteral("HRSelWPForBlank"), [this](const QSqlDatabase&, const QVariantList& params) {
+      received_ = params;
+      return TRowsProcedureQuery{
+          QStringLiteral("SELECT 31 AS \"ID\", 4 AS \"ID__HR_WorkPlaces\", 'Цех 1' AS \"Name\", 'Стругар' AS \"WPName\" "
+                         "WHERE CAST(? AS INTEGER) IS NULL OR CAST(? AS INTEGER) = 31"),
+          {params.value(0), params.value(0)}};
+    });
+    SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
+    QuietProcessing = true;
+  }
+  void TearDown() override
+  {
+    RegisterRowsProcedure(QStringLiteral("HRSelWPForBlank"), {});
+    SetLibraryFolder(QString());
+    PackAdoConnection = previous_;
+    PrintTestDatabase::remove(db_, kName);
+  }
+  const QString kName = QStringLiteral("workplace_chooser");
+  QSqlDatabase db_;
+  QSqlDatabase previous_;
+  QVariantList received_;
+};
+
+TEST_P(WorkPlaceChooser, TheChosenWorkPlaceIsInsertedAtTheCaret)
+{
+  QLineEdit edit(QStringLiteral("Място:  край"));
+  edit.setCursorPosition(7);
+  InsertGetWPForBlankCall(&edit);
+  ASSERT_EQ(received_.size(), 1);
+  EXPECT_TRUE(received_.first().isNull()) << "all work places are asked for";
+  EXPECT_EQ(edit.text(), QStringLiteral("Място: GetWPForBlank('31','Date','DocDayNo') край"));
+  EXPECT_EQ(edit.cursorPosition(), 7 + int(QStringLiteral("GetWPForBlank('31','Date','DocDayNo')").size()));
+
+  QPlainTextEdit memo;
+  InsertGetWPForBlankCall(&memo);
+  EXPECT_EQ(memo.toPlainText(), QStringLiteral("GetWPForBlank('31','Date','DocDayNo')"));
+}
+
+TEST_P(WorkPlaceChooser, WithoutTheCommonChooserNothingIsInserted)
+{
+  SetLibraryFolder(QStringLiteral("/nonexistent-folder"));
+  QuietProcessingMessage.clear();
+  QLineEdit edit(QStringLiteral("остава"));
+  InsertGetWPForBlankCall(&edit);
+  EXPECT_EQ(edit.text(), QStringLiteral("остава"));
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открит модулът \"Lindorm.dll\"!"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, WorkPlaceChooser, ::testing::Values("SQLite", "PostgreSQL"));
 
 } // namespace DesignerChoosersTest
