@@ -322,6 +322,27 @@ TEST_P(NomFieldsSettingsDb, HistoryOfGoodsPayKindsAndStructures)
   EXPECT_EQ(visibleNames(*structure).size(), 6);
 }
 
+TEST_P(NomFieldsSettingsDb, HistoryOfDetailsAndUserNomenclaturesReadTheirDescriptions)
+{
+  sql(QStringLiteral("INSERT INTO Zorv_Tables (ID, TableName) VALUES (1, 'D_SPartida')"));
+  sql(QStringLiteral("INSERT INTO \"Zorv_TableAddFields\" (\"ID\", \"ID__Zorv_Tables\", \"Name\", \"FieldType\", "
+                     "\"Format\", \"Invisible\") VALUES (3, 1, 'Срок', 1, '', 0)"));
+  auto batches = dataSetOf({"ID", "HronOperation", "PartidenNo", "UFD_SPartida3", "PartidaID", "D_SPartidaIDForAddFields"});
+  ApplyHronFieldSettings(batches.get(), 100, 10);
+  EXPECT_EQ(visibleNames(*batches), (QStringList{"PartidenNo", "UFD_SPartida3", "PartidaID"}))
+      << "the batches' IDs stay visible in a history";
+  EXPECT_EQ(fd(*batches, "PartidenNo").displayLabel(), QStringLiteral("Сериен/партиден номер"));
+  EXPECT_EQ(fd(*batches, "UFD_SPartida3").displayLabel(), QStringLiteral("Срок"));
+
+  sql(QStringLiteral("INSERT INTO \"D_UN_Desc\" (\"ID\", \"Type\", \"Name\", \"Accuracy\") VALUES (5, 1, 'Тегло', '0.0')"));
+  auto userNom = dataSetOf({"ID__N_UserNom3", "N_GroupUN3", "Other"}, {{"P5", FieldType::Float}});
+  ApplyHronFieldSettings(userNom.get(), 1, 3);
+  EXPECT_EQ(fd(*userNom, "P5").displayFormat, QStringLiteral("0.0"));
+  EXPECT_EQ(fd(*userNom, "ID__N_UserNom3").displayLabel(), QStringLiteral("ID Елемент от номенклатура"));
+  EXPECT_EQ(fd(*userNom, "N_GroupUN3").displayLabel(), QStringLiteral("Група"));
+  EXPECT_EQ(visibleNames(*userNom).size(), 4) << "every field shown again";
+}
+
 TEST_P(NomFieldsSettingsDb, ContractAdditionalFieldsAndExtraPayments)
 {
   sql(QStringLiteral("INSERT INTO \"HR_Dog_AddFields\" (\"ID\", \"Name\", \"ID__Zorv_FieldTypes\", \"Format\", "
