@@ -8,41 +8,65 @@
 #include "GlobalUXml.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
+#include "NomFieldsSettingsU.h"
 #include "QorXmlNode.h"
 #include "SqlErrors.h"
 
 namespace Internal::FieldsSettingsUImpl {
 
-// The presets belong to the nomenclature framework; an entry without one
-// applies nothing. Captions and groups are the dialog's menu.
+// The presets of the nomenclature framework (NomFieldsSettingsU.h) with the
+// caption prefix of each kind; kind 20 passes its SubKind as the document
+// view. Captions and groups are the dialog's menu.
 std::vector<TFieldsSettingsKind>& kinds()
 {
   static const char* const standard = "Стандартни номенклатури";
   static const char* const hr = "Човешки ресурси";
   static const char* const fees = "Хонорари";
   static std::vector<TFieldsSettingsKind> table = {
-      {1, "Стоки и услуги", standard, {}},        // ApplyStokiViewFieldSettings, "Стоки - "
-      {2, "Контрагенти", standard, {}},           // ApplyContrViewFieldSettings, "Контрагент - "
-      {3, "Обекти", standard, {}},                // ApplyObektiViewFieldSettings, "Обект - "
-      {4, "Лица", standard, {}},                  // ApplyPeopleViewFieldSettings, "Лице - "
-      {5, "Дълготрайни активи", standard, {}},    // ApplyDAViewFieldSettings, "ДА - "
-      {6, "Потребителски номенклатури", nullptr, {}}, // ApplyUNFieldSettings
-      {7, "Потребителски структури", nullptr, {}},    // ApplyUSFieldSettings
-      {8, "Подразделения", hr, {}},               // ApplyHREnterpriseViewFieldSettings
-      {9, "Работни места", hr, {}},               // ApplyHRWorkPlaceViewFieldSettings
-      {10, "Договори", hr, {}},                   // ApplyHRDogViewFieldSettings, "Договор - "
-      {11, "Допълнителни възнаграждения", hr, {}}, // ApplyHRDogExtraPaymentViewFieldSettings
-      {12, "Прекратявания на договори", hr, {}},  // ApplyHRDogEndViewFieldSettings
-      {13, "Болнични", hr, {}},                   // ApplyHRBLViewFieldSettings
-      {14, "Отпуски", hr, {}},                    // ApplyHROtpViewFieldSettings
-      {15, "Прекратявания на отпуски", hr, {}},   // ApplyHROtpPauseViewFieldSettings
-      {16, "График отпуски", hr, {}},             // ApplyHROtpScheduleViewFieldSettings
-      {17, "Допълнителни трудови доходи", hr, {}}, // ApplyHRAddIncomeViewFieldSettings
-      {18, "Данъчни облекчения", hr, {}},         // ApplyHRTaxReliefViewFieldSettings
-      {19, "Състояние на Дълготрайни активи", nullptr, {}}, // ApplyDANalViewFieldSettings
-      {20, "Изглед по документи", nullptr, {}},   // ApplyDocViewFieldSettings with the view
-      {21, "Хонорари", fees, {}},                 // ApplyHonHonViewFieldSettings, "Хонорар - "
-      {22, "Договори", fees, {}},                 // ApplyHonDogViewFieldSettings, "Договор - "
+      {1, "Стоки и услуги", standard,
+       [](DataSet& d, int) { ApplyStokiViewFieldSettings(&d, true, QStringLiteral("Стоки - ")); }},
+      {2, "Контрагенти", standard,
+       [](DataSet& d, int) { ApplyContrViewFieldSettings(&d, true, QStringLiteral("Контрагент - ")); }},
+      {3, "Обекти", standard,
+       [](DataSet& d, int) { ApplyObektiViewFieldSettings(&d, true, QStringLiteral("Обект - ")); }},
+      {4, "Лица", standard,
+       [](DataSet& d, int) { ApplyPeopleViewFieldSettings(&d, true, QStringLiteral("Лице - ")); }},
+      {5, "Дълготрайни активи", standard,
+       [](DataSet& d, int) { ApplyDAViewFieldSettings(&d, QStringLiteral("ДА - "), QString()); }},
+      {6, "Потребителски номенклатури", nullptr,
+       [](DataSet& d, int) { ApplyUNFieldSettings(&d); }},
+      {7, "Потребителски структури", nullptr,
+       [](DataSet& d, int) { ApplyUSFieldSettings(&d); }},
+      {8, "Подразделения", hr,
+       [](DataSet& d, int) { ApplyHREnterpriseViewFieldSettings(&d, QStringLiteral("Подразделение - ")); }},
+      {9, "Работни места", hr,
+       [](DataSet& d, int) { ApplyHRWorkPlaceViewFieldSettings(&d, QStringLiteral("Раб.място - ")); }},
+      {10, "Договори", hr,
+       [](DataSet& d, int) { ApplyHRDogViewFieldSettings(&d, QStringLiteral("Договор - ")); }},
+      {11, "Допълнителни възнаграждения", hr,
+       [](DataSet& d, int) { ApplyHRDogExtraPaymentViewFieldSettings(&d, QStringLiteral("Договор доп. възн. - ")); }},
+      {12, "Прекратявания на договори", hr,
+       [](DataSet& d, int) { ApplyHRDogEndViewFieldSettings(&d, QStringLiteral("Прекратяване - ")); }},
+      {13, "Болнични", hr,
+       [](DataSet& d, int) { ApplyHRBLViewFieldSettings(&d, QStringLiteral("Болничен - ")); }},
+      {14, "Отпуски", hr,
+       [](DataSet& d, int) { ApplyHROtpViewFieldSettings(&d, QStringLiteral("Отпуск - ")); }},
+      {15, "Прекратявания на отпуски", hr,
+       [](DataSet& d, int) { ApplyHROtpPauseViewFieldSettings(&d, QStringLiteral("Прекратяване на отпуск - ")); }},
+      {16, "График отпуски", hr,
+       [](DataSet& d, int) { ApplyHROtpScheduleViewFieldSettings(&d, QStringLiteral("График - ")); }},
+      {17, "Допълнителни трудови доходи", hr,
+       [](DataSet& d, int) { ApplyHRAddIncomeViewFieldSettings(&d, QStringLiteral("Допълнителен трудов доход - ")); }},
+      {18, "Данъчни облекчения", hr,
+       [](DataSet& d, int) { ApplyHRTaxReliefViewFieldSettings(&d, QStringLiteral("Данъчно облекчение - ")); }},
+      {19, "Състояние на Дълготрайни активи", nullptr,
+       [](DataSet& d, int) { ApplyDANalViewFieldSettings(&d, QStringLiteral("Състояние - ")); }},
+      {20, "Изглед по документи", nullptr,
+       [](DataSet& d, int view) { ApplyDocViewFieldSettings(&d, view, QString(), QString()); }},
+      {21, "Хонорари", fees,
+       [](DataSet& d, int) { ApplyHonHonViewFieldSettings(&d, QStringLiteral("Хонорар - ")); }},
+      {22, "Договори", fees,
+       [](DataSet& d, int) { ApplyHonDogViewFieldSettings(&d, QStringLiteral("Договор - ")); }},
       {23, "Настройки чрез съхранена процедура", nullptr, {}},
   };
   return table;

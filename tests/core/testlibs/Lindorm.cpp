@@ -54,3 +54,18 @@ TESTLIB_EXPORT void ShowContractors(const QString& text)
 {
   testLibCalls() << QStringLiteral("ShowContractors ") + text;
 }
+
+// The standard and additional fields of a standard nomenclature.
+TESTLIB_EXPORT void PrepareStandartNomSNFields(DataSet* dataSet, int kind)
+{
+  testLibCalls() << QStringLiteral("PrepareStandartNomSNFields %1 %2").arg(kind).arg(dataSet ? dataSet->fieldCount() : -1);
+}
+
+TESTLIB_EXPORT void PrepareStandartNomAddFields(DataSet* dataSet, int kind, TQorDBGrid* grid, const QString& text,
+                                                bool, bool)
+{
+  testLibCalls() << QStringLiteral("PrepareStandartNomAddFields %1 %2 %3|%4")
+                        .arg(kind)
+                        .arg(dataSet ? dataSet->fieldCount() : -1)
+                        .arg(grid ? QStringLiteral("grid") : QStringLiteral("nil"), text);
+}
