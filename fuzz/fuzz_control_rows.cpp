@@ -9,17 +9,17 @@
 
 #include <QTemporaryDir>
 
-#include <memory>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   FuzzSupport::init();
   static QTemporaryDir dir;
-  static std::unique_ptr<TControlsData> form;
+  // Kept to the end of the process, like the application: a window
+  // destroyed by the exit handlers would outlive Qt's own state.
+  static TControlsData* form = nullptr;
   if (!form) {
     PointCompanyDatabase(dir.path());
     CreateCompanyTables(CompanyDatabase());
-    form = std::make_unique<TControlsData>();
+    form = new TControlsData();
   }
   const QString path = FuzzSupport::inputFile(FuzzSupport::bytes(data, size), QStringLiteral("controls.txt"));
   if (path.isEmpty())

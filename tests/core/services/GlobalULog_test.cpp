@@ -422,8 +422,13 @@ TEST_F(ServerLocks, KilledProgramLosesItsLockToTheOther)
   ASSERT_TRUE(first.waitForStarted());
   QByteArray answer;
   QDeadlineTimer deadline(30000);
-  while (!answer.contains('\n') && !deadline.hasExpired() && first.waitForReadyRead(1000))
+  // A busy machine may start the helper slowly: wait to the deadline, not
+  // for the first second without output.
+  while (!answer.contains('\n') && !deadline.hasExpired() && first.state() != QProcess::NotRunning) {
+    first.waitForReadyRead(1000);
     answer += first.readAllStandardOutput();
+  }
+  answer += first.readAllStandardOutput();
   ASSERT_EQ(answer.trimmed(), QByteArray("locked")) << first.readAllStandardError().toStdString();
   const int holder = lockHolder().toInt();
   ASSERT_GT(holder, 0);
