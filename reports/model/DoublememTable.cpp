@@ -49,3 +49,9 @@ void TDoublememTable::NextKeepingPrevious()
     SavePrevious();
   next();
 }
+
+void TDoublememTable::finishRawRows(qint64 lastAutoInc)
+{
+  finishLoad();
+  lastAutoInc_ = std::max(lastAutoInc_, lastAutoInc);
+}

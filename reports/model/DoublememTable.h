@@ -29,6 +29,15 @@ public:
   void SavePrevious();
   // SavePrevious when the table keeps the previous row, then next().
   void NextKeepingPrevious();
+  // Rows made in bulk (no events, no checks): AppendRaw gives a new row of
+  // Nulls, the Store* calls fill it, finishRawRows makes the rows visible
+  // and numbers the auto-increment field on from lastAutoInc.
+  std::size_t appendRaw() { return appendRawRow(); }
+  void storeRawInt64(std::size_t row, Field* field, qint64 value) { storeInt64(row, field, value); }
+  void storeRawDouble(std::size_t row, Field* field, double value) { storeDouble(row, field, value); }
+  void storeRawValue(std::size_t row, Field* field, const QVariant& value) { storeValue(row, field, value); }
+  void finishRawRows(qint64 lastAutoInc);
+
   // The store (one row, none before the first SavePrevious); null when the
   // table does not keep the previous row.
   MemDataSet* Previous() const { return previous_.get(); }

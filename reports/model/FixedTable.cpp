@@ -242,7 +242,11 @@ std::unique_ptr<TDoublememTable> TFixedTable::BuildResult(DataSet* reportResult)
         break;
       }
       case 5: c.out->setAsInteger(row); break;
-      case 2: c.out->setAsInteger(qint64(RoundHalfAway(CellNumber(text)))); break;
+      case 2: {
+        const double x = CellNumber(text);
+        c.out->setAsInteger(std::isfinite(x) && std::abs(x) < 9e15 ? qint64(RoundHalfAway(x)) : 0);
+        break;
+      }
       default: c.out->setAsFloat(CellNumber(text)); break;
       }
     }
@@ -294,8 +298,9 @@ void TFixedTable::LoadFromIni(int number, const TQorIniFile& ini)
 {
   objects_.LoadFromIni(number, ini);
   const QString section = QStringLiteral("TFixedTable%1").arg(number);
-  const int width = ini.ReadInteger(section, QStringLiteral("Width"), 0);
-  const int height = ini.ReadInteger(section, QStringLiteral("Height"), 0);
+  const int keys = int(ini.Keys(section).size());
+  const int width = ReadSprIniCount(ini, section, QStringLiteral("Width"), 0, keys);
+  const int height = ReadSprIniCount(ini, section, QStringLiteral("Height"), 0, keys);
   Active = ini.ReadBool(section, QStringLiteral("Active"), true);
   QStringList names;
   for (int i = 0; i < width; ++i)

@@ -290,7 +290,8 @@ void TListOfObjects::ClearValues()
 
 void TListOfObjects::LoadFromIni(int number, const TQorIniFile& ini)
 {
-  const int count = ini.ReadInteger(QStringLiteral("TListOfObjects%1").arg(number), QStringLiteral("ObjCount"), 0);
+  const int count = ReadSprIniCount(ini, QStringLiteral("TListOfObjects%1").arg(number), QStringLiteral("ObjCount"), 0,
+                                    int(ini.Sections().size()));
   for (int i = 0; i < count; ++i) {
     auto object = std::make_unique<TSingleObject>(this);
     object->LoadFromIni(i, ini);

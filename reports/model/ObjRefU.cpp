@@ -85,7 +85,8 @@ template <class T>
 void loadList(TNavigatedObjectList<T>& list, const char* listName, const char* itemName, int n, const TQorIniFile& ini,
               const TSprDescription& owner)
 {
-  const int count = ini.ReadInteger(QLatin1String(listName) + QString::number(n), QStringLiteral("Count"), list.Count());
+  const int count = ReadSprIniCount(ini, QLatin1String(listName) + QString::number(n), QStringLiteral("Count"),
+                                    list.Count(), int(ini.Sections().size()));
   for (int i = 0; i < count; ++i) {
     auto item = std::make_unique<T>();
     item->LoadFromIni(QLatin1String(itemName) + QString::number(n + i), ini, owner);
@@ -180,7 +181,8 @@ void TFieldRef::LoadFromIni(const QString& section, const TQorIniFile& ini)
   const int type = ini.ReadInteger(section, QStringLiteral("FieldType"), 0);
   FieldType = type >= 0 && type <= 10 ? type : 0;
   Tag = ini.ReadInteger(section, QStringLiteral("Tag"), 0);
-  const int lines = ini.ReadInteger(section + QStringLiteral("Formula"), QStringLiteral("Count"), 0);
+  const int lines = ReadSprIniCount(ini, section + QStringLiteral("Formula"), QStringLiteral("Count"), 0,
+                                    int(ini.Keys(section + QStringLiteral("_Formula")).size()));
   for (int i = 0; i < lines; ++i)
     Formula << ReadSprIniText(ini, section + QStringLiteral("_Formula"), QString::number(i));
 }
@@ -532,7 +534,8 @@ void TFieldNavObjectList::SaveToIni(int number, TQorIniFile& ini) const
 
 void TFieldNavObjectList::LoadFromIni(int number, const TQorIniFile& ini)
 {
-  const int count = ini.ReadInteger(QStringLiteral("TFieldNavObjectList%1").arg(number), QStringLiteral("Count"), Count());
+  const int count = ReadSprIniCount(ini, QStringLiteral("TFieldNavObjectList%1").arg(number), QStringLiteral("Count"),
+                                    Count(), int(ini.Sections().size()));
   for (int i = 0; i < count; ++i) {
     auto f = std::make_unique<TFieldRef>();
     f->LoadFromIni(QStringLiteral("TFieldRef%1").arg(i), ini);
@@ -795,8 +798,8 @@ void TSprDescription::LoadFromIni(int n, const TQorIniFile* given)
 
   Internal::ObjRefUImpl::loadList(Conditions, "TConditionsNavObjectList", "TCondition", n, ini, *this);
   Internal::ObjRefUImpl::loadList(GroupBy, "TGroupByNavObjectList", "TGroupBy", n, ini, *this);
-  const int columns = ini.ReadInteger(QStringLiteral("TSprTablesNavObjectList%1").arg(n), QStringLiteral("Count"),
-                                      TableColumns.Count());
+  const int columns = ReadSprIniCount(ini, QStringLiteral("TSprTablesNavObjectList%1").arg(n), QStringLiteral("Count"),
+                                      TableColumns.Count(), int(ini.Sections().size()));
   for (int i = 0; i < columns; ++i) {
     auto column = std::make_unique<TSprTables>();
     column->LoadFromIni(QStringLiteral("TSprTables%1").arg(n + i), ini, Fields);
@@ -807,7 +810,8 @@ void TSprDescription::LoadFromIni(int n, const TQorIniFile* given)
   Internal::ObjRefUImpl::loadList(MiddleResults, "TMiddleResultsNavObjectList", "TMiddleResults", n, ini, *this);
 
   Tunes.Excel.LoadFromIni(QStringLiteral("TModeliedExcel%1").arg(n), ini, *this);
-  const int mappings = ini.ReadInteger(QStringLiteral("TModeliedExcel%1FieldList").arg(n), QStringLiteral("Count"), 0);
+  const int mappings = ReadSprIniCount(ini, QStringLiteral("TModeliedExcel%1FieldList").arg(n), QStringLiteral("Count"), 0,
+                                       int(ini.Sections().size()));
   for (int i = 0; i < mappings; ++i) {
     auto mapping = std::make_unique<TModeliedExcelField>();
     mapping->LoadFromIni(QStringLiteral("TModeliedExcelField%1").arg(n + i), ini, *this);

@@ -2,6 +2,8 @@
 
 #include "QorIniFile.h"
 
+#include <algorithm>
+
 namespace Internal::SprIniValuesImpl {
 const QString Marker = QStringLiteral("#ML#");
 const QLatin1Char End('#');
@@ -61,9 +63,15 @@ QString ReadSprIniText(const TQorIniFile& ini, const QString& section, const QSt
   return DecodeSprIniText(ini.ReadString(section, key));
 }
 
+int ReadSprIniCount(const TQorIniFile& ini, const QString& section, const QString& key, int defaultValue, int limit)
+{
+  return std::clamp(ini.ReadInteger(section, key, defaultValue), 0, std::max(limit, 0));
+}
+
 void ReadStringsFromIni(QStringList& list, const QString& section, const TQorIniFile& ini)
 {
-  const int count = ini.ReadInteger(section, QStringLiteral("Count"), 0);
+  const int keys = int(ini.Keys(section).size()) - (ini.ValueExists(section, QStringLiteral("Count")) ? 1 : 0);
+  const int count = ReadSprIniCount(ini, section, QStringLiteral("Count"), 0, keys);
   for (int i = 0; i < count; ++i)
     list << ReadSprIniText(ini, section, QString::number(i));
 }

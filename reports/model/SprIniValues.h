@@ -20,6 +20,11 @@ VAZIRUV_EXPORT void WriteSprIniText(TQorIniFile& ini, const QString& section, co
 VAZIRUV_EXPORT QString ReadSprIniText(const TQorIniFile& ini, const QString& section, const QString& key,
                                       const QString& defaultText = QString());
 
+// A count read from the file, kept within limit (a damaged file cannot make
+// a reader build more items than the file could describe).
+VAZIRUV_EXPORT int ReadSprIniCount(const TQorIniFile& ini, const QString& section, const QString& key,
+                                   int defaultValue, int limit);
+
 // "Count" (default 0), then the keys "0" .. Count-1 (default empty), each
 // added to the end of the list.
 VAZIRUV_EXPORT void ReadStringsFromIni(QStringList& list, const QString& section, const TQorIniFile& ini);

@@ -58,7 +58,85 @@ QString errorText(const std::exception& e)
 struct WordRef {
   enum Kind : std::uint8_t { Unknown, Current, Previous, Constant, Decline } kind = Unknown;
   Field* field = nullptr;
+  int index = -1; // the field's index while Calculate runs
   double constant = 0;
+};
+
+// The values of one row of the result table while Calculate makes it: numbers
+// (integers, floats, day numbers) as doubles, other values as variants.
+struct RowContext {
+  enum Kind : std::uint8_t { Int, Float, Date, Other };
+  struct Values {
+    std::vector<double> num;
+    std::vector<QVariant> var;
+    std::vector<char> null;
+    void reset(std::size_t n)
+    {
+      num.assign(n, 0);
+      var.assign(n, QVariant());
+      null.assign(n, 1);
+    }
+  };
+  DataSet* table = nullptr;
+  std::vector<Kind> kinds;
+  Values cur, prev;
+  bool hasPrev = false;
+  bool keepPrevious = false;
+
+  static Kind kindOf(FieldType t)
+  {
+    if (isIntegerType(t))
+      return Int;
+    if (isNumericType(t))
+      return Float;
+    if (isDateTimeType(t))
+      return Date;
+    return Other;
+  }
+  int indexOf(const QString& name) const
+  {
+    const Field* f = table->findField(name);
+    return f ? f->index() : -1;
+  }
+  // The value as a number when it is one (Null gives 0).
+  bool number(const Values& v, int k, double& value) const
+  {
+    if (v.null[std::size_t(k)]) {
+      value = 0;
+      return true;
+    }
+    if (kinds[std::size_t(k)] == Other)
+      return false;
+    value = v.num[std::size_t(k)];
+    return true;
+  }
+  QString text(const Values& v, int k) const
+  {
+    const std::size_t i = std::size_t(k);
+    if (v.null[i])
+      return QString();
+    switch (kinds[i]) {
+    case Int: return QString::number(qint64(v.num[i]));
+    case Float: return QString::number(v.num[i], 'g', 15);
+    case Date: return PlainDateTimeText(table->field(k)->dataType(), v.num[i]);
+    default: return v.var[i].toString();
+    }
+  }
+  // The number text of the F./FB. word conversion.
+  QString numberText(const Values& v, int k) const
+  {
+    if (k < 0 || v.null[std::size_t(k)])
+      return QStringLiteral("0");
+    switch (kinds[std::size_t(k)]) {
+    case Int:
+    case Float: return QString::number(v.num[std::size_t(k)], 'f', 10).rightJustified(30);
+    case Date: return QString::number(v.num[std::size_t(k)], 'g', 15);
+    default: {
+      const QString t = v.var[std::size_t(k)].toString();
+      return t.isEmpty() ? QStringLiteral("0") : t;
+    }
+    }
+  }
 };
 
 } // namespace Internal::ExpressionCalcImpl
@@ -91,6 +169,17 @@ QString TExpressionCalc::RemoveReferenceEnds(const QString& line)
   return out;
 }
 
+bool TExpressionCalc::keepsPrevious() const { return row_ ? row_->keepPrevious : previousRow() != nullptr; }
+
+bool TExpressionCalc::rowText(const QString& name, bool previous, QString& text) const
+{
+  const int k = row_->indexOf(name);
+  if (k < 0)
+    return false;
+  text = previous && !row_->hasPrev ? QString() : row_->text(previous ? row_->prev : row_->cur, k);
+  return true;
+}
+
 DataSet* TExpressionCalc::previousRow() const
 {
   auto* table = dynamic_cast<TDoublememTable*>(current_);
@@ -100,7 +189,12 @@ DataSet* TExpressionCalc::previousRow() const
 void TExpressionCalc::ConvertWord(QString& word) const
 {
   using namespace Internal::ExpressionCalcImpl;
-  if (word.size() >= 2 && word.startsWith(QLatin1String("F."))) {
+  if (row_ && word.size() >= 2 && word.startsWith(QLatin1String("F."))) {
+    word = row_->numberText(row_->cur, row_->indexOf(word.mid(2)));
+  } else if (row_ && word.size() >= 3 && word.startsWith(QLatin1String("FB."))) {
+    word = row_->hasPrev && row_->keepPrevious ? row_->numberText(row_->prev, row_->indexOf(word.mid(3)))
+                                               : QStringLiteral("0");
+  } else if (word.size() >= 2 && word.startsWith(QLatin1String("F."))) {
     word = fieldNumberText(current_ ? current_->findField(word.mid(2)) : nullptr);
   } else if (word == QLatin1String("NOW")) {
     word = QString::number(qint64(TodayDayNumber()));
@@ -131,6 +225,29 @@ void TExpressionCalc::SetUpInterpreter(TdxfExpressionExplorer& interpreter)
     if (std::size_t(index) >= refs->size())
       refs->resize(std::size_t(index) + 1);
     WordRef& ref = (*refs)[std::size_t(index)];
+    if (row_) {
+      if (ref.kind == WordRef::Unknown) {
+        ref.kind = WordRef::Decline;
+        if (word.size() >= 2 && word.startsWith(QLatin1String("F."))) {
+          ref.index = row_->indexOf(word.mid(2));
+          ref.kind = ref.index >= 0 ? WordRef::Current : WordRef::Constant;
+        } else if (word.size() >= 3 && word.startsWith(QLatin1String("FB.")) && row_->keepPrevious) {
+          ref.index = row_->indexOf(word.mid(3));
+          ref.kind = ref.index >= 0 ? WordRef::Previous : WordRef::Constant;
+        }
+      }
+      switch (ref.kind) {
+      case WordRef::Constant: value = ref.constant; return true;
+      case WordRef::Current: return row_->number(row_->cur, ref.index, value);
+      case WordRef::Previous:
+        if (!row_->hasPrev) {
+          value = 0;
+          return true;
+        }
+        return row_->number(row_->prev, ref.index, value);
+      default: return false;
+      }
+    }
     if (ref.kind == WordRef::Unknown) {
       ref.kind = WordRef::Decline;
       if (word.size() >= 2 && word.startsWith(QLatin1String("F."))) {
@@ -173,9 +290,16 @@ QString TExpressionCalc::ReplaceFieldReferences(const QString& prefix, const QSt
         end = t.size();
     }
     const QString name = t.left(end);
-    Field* f = source && !(source != current_ && source->isEmpty()) ? source->findField(name) : nullptr;
-    if (f) {
-      out += f->asString();
+    QString value;
+    bool found = false;
+    if (row_) {
+      found = rowText(name, prefix == QLatin1String("FB."), value);
+    } else if (Field* f = source ? source->findField(name) : nullptr) {
+      found = true;
+      value = source->isEmpty() ? QString() : f->asString();
+    }
+    if (found) {
+      out += value;
       t = t.mid(end + skip);
     } else {
       out += prefix;
@@ -192,7 +316,7 @@ QVariant TExpressionCalc::EvaluateField(TdxfExpressionExplorer* interpreter, con
       QString text = formula.section(QLatin1Char('\n'), 0, 0);
       text.replace(QLatin1String("NOW"), PlainDateTimeText(FieldType::Date, TodayDayNumber()));
       text = ReplaceFieldReferences(QStringLiteral("F."), text);
-      if (text.contains(QLatin1String("FB.")) && previousRow())
+      if (text.contains(QLatin1String("FB.")) && keepsPrevious())
         text = ReplaceFieldReferences(QStringLiteral("FB."), text);
       return text.left(field.displayWidth());
     } catch (const std::exception& e) {
@@ -273,42 +397,90 @@ std::unique_ptr<TDoublememTable> TExpressionCalc::Calculate(DataSet& input, cons
   }
   try {
     result->open();
-    if (keepPrevious)
-      result->SetKeepPrevious(true);
   } catch (const std::exception& e) {
     current_ = nullptr;
     throw EQorException(QStringLiteral("Грешка - ") + errorText(e));
   }
 
-  struct Copy {
-    const Field* from;
-    Field* to;
-  };
-  std::vector<Copy> copies;
-  for (int k = 0; k < input.fieldCount(); ++k)
-    copies.push_back({input.field(k), result->field(k)});
+  // The rows are made in a row context and stored at once (no cursor work per row).
+  RowContext context;
+  context.table = result.get();
+  context.keepPrevious = keepPrevious;
+  const std::size_t n = std::size_t(result->fieldCount());
+  for (std::size_t k = 0; k < n; ++k)
+    context.kinds.push_back(RowContext::kindOf(result->field(int(k))->dataType()));
+  context.cur.reset(n);
+  context.prev.reset(n);
+  std::vector<int> calculatedIndex;
+  for (const Calculated& c : calculated)
+    calculatedIndex.push_back(c.out->index());
+  const int inputCount = input.fieldCount();
+  qint64 lastAutoInc = 0;
+  row_ = &context;
   try {
-    result->disableControls();
     input.disableControls();
     for (input.first(); !input.eof(); input.next()) {
-      result->append();
-      for (const Copy& c : copies)
-        if (c.to->dataType() != FieldType::AutoInc || !c.from->isNull())
-          c.to->setValue(c.from->value());
-      for (Calculated& c : calculated)
-        c.out->setValue(EvaluateField(c.interpreter.get(), c.formula, *c.out));
-      result->post();
-      if (keepPrevious)
-        result->NextKeepingPrevious();
+      RowContext::Values& cur = context.cur;
+      cur.reset(n);
+      for (int k = 0; k < inputCount; ++k) {
+        const Field* from = input.field(k);
+        const std::size_t i = std::size_t(k);
+        if (from->isNull())
+          continue;
+        cur.null[i] = 0;
+        switch (context.kinds[i]) {
+        case RowContext::Int: cur.num[i] = double(from->asLargeInt()); break;
+        case RowContext::Float: cur.num[i] = from->asFloat(); break;
+        case RowContext::Date: cur.num[i] = from->asDayNumber(); break;
+        default: cur.var[i] = from->value(); break;
+        }
+      }
+      for (std::size_t c = 0; c < calculated.size(); ++c) {
+        const std::size_t i = std::size_t(calculatedIndex[c]);
+        const QVariant v = EvaluateField(calculated[c].interpreter.get(), calculated[c].formula, *calculated[c].out);
+        cur.null[i] = 0;
+        if (context.kinds[i] == RowContext::Other)
+          cur.var[i] = v;
+        else
+          cur.num[i] = v.toDouble();
+      }
+      const std::size_t row = result->appendRaw();
+      for (std::size_t i = 0; i < n; ++i) {
+        Field* f = result->field(int(i));
+        if (f->dataType() == FieldType::AutoInc && cur.null[i]) {
+          cur.null[i] = 0;
+          cur.num[i] = double(++lastAutoInc);
+        }
+        if (cur.null[i])
+          continue;
+        switch (context.kinds[i]) {
+        case RowContext::Int: result->storeRawInt64(row, f, qint64(cur.num[i])); break;
+        case RowContext::Float:
+        case RowContext::Date: result->storeRawDouble(row, f, cur.num[i]); break;
+        default: result->storeRawValue(row, f, cur.var[i]); break;
+        }
+      }
+      if (keepPrevious) {
+        std::swap(context.prev, context.cur);
+        context.hasPrev = true;
+      }
     }
     input.enableControls();
-    result->enableControls();
   } catch (...) {
     input.enableControls();
+    row_ = nullptr;
     current_ = nullptr;
     throw;
   }
+  row_ = nullptr;
   current_ = nullptr;
+  result->finishRawRows(lastAutoInc);
+  if (keepPrevious) {
+    // The table keeps the previous row: its store holds the last row made.
+    result->SetKeepPrevious(true);
+    result->last();
+    result->SavePrevious();
+  }
   result->first();
   return result;
 }

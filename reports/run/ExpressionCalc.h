@@ -35,6 +35,10 @@
 
 class TdxfExpressionExplorer;
 
+namespace Internal::ExpressionCalcImpl {
+struct RowContext;
+}
+
 class VAZIRUV_EXPORT TExpressionCalc {
 public:
   TExpressionCalc() = default;
@@ -64,10 +68,17 @@ public:
   // The numeric text of a word (the interpreter's word event); other words unchanged.
   void ConvertWord(QString& word) const;
 
+  // The data set the F. words read (while Calculate runs, the result table).
   DataSet* Current() const { return current_; }
   void SetCurrent(DataSet* dataSet) { current_ = dataSet; }
 
 private:
   DataSet* previousRow() const;
+  bool keepsPrevious() const;
+  // The field's text in the row being calculated (or the previous one);
+  // false when the table has no such field.
+  bool rowText(const QString& name, bool previous, QString& text) const;
   DataSet* current_ = nullptr;
+  // While Calculate runs: the values of the row being made and of the row before.
+  Internal::ExpressionCalcImpl::RowContext* row_ = nullptr;
 };

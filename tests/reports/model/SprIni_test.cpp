@@ -244,7 +244,9 @@ TEST_F(DescriptionFile, MissingKeysTakeTheirDefaults)
   ini.LoadFromBytes(QByteArray("[TFieldNavObjectList3]\nCount=1\n[TFieldRef0]\nFieldType=12\n"
                                "[TSprTablesNavObjectList3]\nCount=1\n[TSprTables3]\nTableFieldType=15\n"
                                "[TOrderByNavObjectList3]\nCount=2\n[TOrderBy3]\n[TOrderBy4]\nOrderDestination=0\n"
-                               "[TFixedTable3]\nWidth=1\nHeight=1\n"));
+                               "[TFixedTable3]\nWidth=1\nHeight=1\n"
+                               "[Tunes-SQL3]\nCount=2000000000\n0=select\n"
+                               "[TConditionsNavObjectList3]\nCount=1000000000\n"));
   TSprDescription d;
   d.LoadFromIni(3, &ini);
   ASSERT_EQ(d.Fields.Count(), 1);
@@ -254,7 +256,8 @@ TEST_F(DescriptionFile, MissingKeysTakeTheirDefaults)
   EXPECT_EQ(d.TableColumns.At(0)->Kind, 9);
   EXPECT_TRUE(d.OrderBy.At(0)->Ascending);
   EXPECT_FALSE(d.OrderBy.At(1)->Ascending);
-  EXPECT_EQ(d.Conditions.Count(), 0);
+  EXPECT_LE(d.Conditions.Count(), 10) << "a damaged count builds no more items than the file has sections";
+  EXPECT_EQ(d.Tunes.SQL, QStringList{QStringLiteral("select")});
   EXPECT_TRUE(d.FixedTable.Active);
   const Field* column = d.FixedTable.Cells().field(0);
   EXPECT_EQ(column->fieldName(), QStringLiteral("f0"));

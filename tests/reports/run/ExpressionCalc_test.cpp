@@ -127,7 +127,8 @@ TEST_F(CalculatedFields, TextTemplates)
   wide->setDisplayWidth(60);
   EXPECT_EQ(column(QStringLiteral("Nr")), (QVariantList{QStringLiteral("Nr 12 from 1"), QStringLiteral("Nr 7 from 17")}));
   EXPECT_EQ(column(QStringLiteral("Wide")),
-            (QVariantList{QStringLiteral("F.Missing.F; 12 after FB.Number.F"), QStringLiteral("F.Missing.F; 7 after 12")}));
+            (QVariantList{QStringLiteral("F.Missing.F; 12 after "), QStringLiteral("F.Missing.F; 7 after 12")}))
+      << "the first row reads an empty previous row";
 }
 
 TEST_F(CalculatedFields, AFormulaTheInterpreterRejectsStopsTheRun)
