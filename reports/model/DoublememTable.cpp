@@ -1,5 +1,6 @@
 #include "DoublememTable.h"
 
+#include <algorithm>
 TDoublememTable::TDoublememTable()
 {
   events.onNewRecord = [this](DataSet&) {

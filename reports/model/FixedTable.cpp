@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <algorithm>
+#include <vector>
 
 namespace Internal::FixedTableImpl {
 

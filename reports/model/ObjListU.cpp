@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <algorithm>
 
 namespace Internal::ObjListUImpl {
 

@@ -6,13 +6,15 @@
 #include "SprIniValues.h"
 
 #include <QDir>
-#include <cstdlib>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace Internal::ObjRefUImpl {
 

@@ -11,6 +11,9 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Internal::ExpressionCalcImpl {
