@@ -257,6 +257,10 @@ public:
   bool readOnly = false;
   bool required = false;
   int tag = 0;
+  // The attribute set's text; the user reports mark a row-number field with "1".
+  QString attributeSet;
+  // The constraint message; the user reports carry a field's formula in it.
+  QString constraintMessage;
   Qt::Alignment alignment;
   FieldKind kind = FieldKind::Data;
   // Lookup definition (kind Lookup): the value is lookupResultField of the row

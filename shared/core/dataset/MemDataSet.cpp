@@ -22,6 +22,8 @@ void CopyFieldProperties(Field& dest, const Field& source)
   dest.readOnly = source.readOnly;
   dest.required = source.required;
   dest.tag = source.tag;
+  dest.attributeSet = source.attributeSet;
+  dest.constraintMessage = source.constraintMessage;
   dest.alignment = source.alignment;
 }
 

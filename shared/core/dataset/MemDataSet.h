@@ -34,5 +34,6 @@ public:
 // A copy of a field definition in dest named name: type, size, label, display
 // width and visibility; numeric and date-time fields also take the display format.
 CORVEX_EXPORT Field* CopyFieldDefinition(DataSet& dest, const Field& source, const QString& name);
-// Every property of source copied onto dest (label, width, formats, mask, flags, tag, alignment).
+// Every property of source copied onto dest (label, width, formats, mask, flags, tag, attribute set,
+// constraint message, alignment).
 CORVEX_EXPORT void CopyFieldProperties(Field& dest, const Field& source);

@@ -459,6 +459,8 @@ TEST(MemTable, LoadFromDataSetAndCalculatedFieldsSort)
   Field* n = src.addField(QStringLiteral("N"), FieldType::String, 10);
   n->setDisplayLabel(QStringLiteral("Име"));
   n->visible = false;
+  n->attributeSet = QStringLiteral("1");
+  n->constraintMessage = QStringLiteral("F.A.F*2\nline 2");
   src.open();
   for (int i = 0; i < 4; ++i) {
     src.append();
@@ -473,6 +475,12 @@ TEST(MemTable, LoadFromDataSetAndCalculatedFieldsSort)
   ASSERT_EQ(copy.recordCount(), 4);
   EXPECT_EQ(copy.fieldByName(QStringLiteral("N"))->displayLabel(), QStringLiteral("Име"));
   EXPECT_FALSE(copy.fieldByName(QStringLiteral("n"))->visible);
+  EXPECT_EQ(copy.fieldByName(QStringLiteral("N"))->attributeSet, QStringLiteral("1"));
+  EXPECT_EQ(copy.fieldByName(QStringLiteral("N"))->constraintMessage, QStringLiteral("F.A.F*2\nline 2"));
+  MemDataSet structure;
+  structure.copyStructure(src);
+  EXPECT_EQ(structure.fieldByName(QStringLiteral("N"))->constraintMessage, n->constraintMessage);
+  EXPECT_TRUE(structure.fieldByName(QStringLiteral("A"))->attributeSet.isEmpty());
   copy.last();
   EXPECT_EQ(copy.fieldByName(QStringLiteral("N"))->asString(), QStringLiteral("d"));
 
