@@ -452,6 +452,33 @@ TFieldsAttributes* TFieldsSetData::AddCalculatedEntry(const QString& name, const
   return entries_.back().get();
 }
 
+TFieldsAttributes* TFieldsSetData::ReplaceCalculatedEntry(int index, const QString& name, const QString& label,
+                                                          int type)
+{
+  if (type < 0 || type > fctNumber)
+    return nullptr;
+  const TFieldsAttributes* old = entry(index);
+  const QStringList formula = old->formula;
+  TFieldsPropertyList oldValues; // by attribute
+  for (const auto& [caption, value] : old->properties)
+    if (const QString attribute = attributeOf(caption); !attribute.isEmpty())
+      oldValues.append({attribute, value});
+  DeleteEntry(index);
+  TFieldsAttributes* made = AddCalculatedEntry(name, label, type, formula);
+  for (auto& [caption, value] : made->properties) {
+    const QString attribute = attributeOf(caption);
+    if (attribute.isEmpty())
+      continue;
+    value.clear();
+    for (const auto& [a, v] : oldValues)
+      if (a == attribute)
+        value = v;
+  }
+  made->setProperty(FieldsCaptions::Label, label);
+  PlaceLastEntryAt(index);
+  return made;
+}
+
 void TFieldsSetData::DeleteEntry(int index)
 {
   std::unique_ptr<TFieldsAttributes> entry = std::move(entries_[std::size_t(index)]);

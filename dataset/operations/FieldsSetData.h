@@ -134,6 +134,12 @@ public:
   bool NameIsTaken(const QString& name, const TFieldsAttributes* except = nullptr) const;
   // The clash message: Съшествува поле с физическо име "<name>"!
   static QString ClashMessage(const QString& name);
+  // Replaces the calculated entry at index by one of the new name, label and
+  // type with the old formula; the old property values are taken by
+  // attribute (those the new type lacks are dropped, the new type's others
+  // are empty) and the label row gets the new label. The caller has checked
+  // the name (NameIsTaken with the old entry excepted).
+  TFieldsAttributes* ReplaceCalculatedEntry(int index, const QString& name, const QString& label, int type);
   void DeleteEntry(int index);
   void MoveEntry(int from, int to);
   // Puts a new entry (the last one) at index.

@@ -9,6 +9,10 @@
 
 #include "DataSet.h"
 #include "FieldsSetData.h"
+#include "FieldsSettingsDialog.h"
+#include "OperationFrame.h"
+
+#include <QApplication>
 
 void FillDataSetBySettings(DataSet* source, DataSet* params, const QString& settings, DataSet* destination,
                            TQorInd* indicator, bool structureOnly)
@@ -18,4 +22,15 @@ void FillDataSetBySettings(DataSet* source, DataSet* params, const QString& sett
   data.CreateFields();
   if (!structureOnly)
     data.FillRows(indicator);
+}
+
+bool DataSetFieldsSettings(DataSet* source, DataSet* params, QString& settings, const QString& addParams)
+{
+  const int kind = FieldsCharacteristicsKind(addParams);
+  TFieldsSettings dialog(source, params, kind, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.Settings;
+  return true;
 }

@@ -18,9 +18,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class DataSet;
+class Field;
 class QorXmlNode;
 class TQorInd;
 
@@ -34,3 +36,24 @@ GRAVIK_EXPORT bool ScanStep(TQorInd* indicator, const DataSet& source);
 GRAVIK_EXPORT QString SettingsText(const QorXmlNode& node, const QString& name, const QString& defaultValue = {});
 // The attribute as an integer; missing, empty or not a number gives the default.
 GRAVIK_EXPORT int SettingsInt(const QorXmlNode& node, const QString& name, int defaultValue);
+
+// The kind of field description of the source-field choosers: the integer of
+// the key FieldsAddCharacteristicsType of the additional-parameters text (0
+// when the text or the key is missing); a value that is no integer raises
+// EConvertError before any dialog opens.
+GRAVIK_EXPORT int FieldsCharacteristicsKind(const QString& addParams);
+
+// The field pickers of the settings dialogs: the common chooser (number 273)
+// over the description table of dataSet's fields that pass filter; the chosen
+// row's ID is the field's index. A source-field chooser gets the lines
+// "ReadOnly=True", "FreeDataSet=True" and "AddTag1=<kind>"; a parameter-field
+// chooser (kind < 0) the first two lines and description kind 0.
+// The chosen field, or nullptr when the user cancelled.
+GRAVIK_EXPORT Field* ChooseOneField(DataSet* dataSet, const QString& caption, int kind,
+                                    const std::function<bool(const Field*)>& filter = {});
+
+// Cancel or the close box of a settings dialog: without a change discard at
+// once; after one the question "Желаете ли да потвърдите направените
+// промени?" (Yes keep, No discard, Cancel neither: the dialog stays).
+GRAVIK_EXPORT void CloseAfterQuestion(bool changed, const std::function<void()>& keep,
+                                      const std::function<void()>& discard);

@@ -145,6 +145,15 @@ TEST(GravikFields, TheExportsResolveByNameInTheProgramFolder)
   EXPECT_EQ(LibraryFilePath(QStringLiteral("Gravik.dll")),
             QCoreApplication::applicationDirPath() + QStringLiteral("/libGravik.so"));
   EXPECT_NE(fillProc(), nullptr);
+  DataSetFieldsSettingsProc* dialog = nullptr;
+  ASSERT_TRUE(FindDllFunction(QStringLiteral("Gravik.dll"), "DataSetFieldsSettings", dialog));
+  // A characteristics kind that is no number fails before the dialog opens;
+  // the error reaches the caller through the binding.
+  MemDataSet s;
+  makeSource(s, {});
+  QString settings = settingsV2;
+  EXPECT_THROW(dialog(&s, nullptr, settings, QStringLiteral("FieldsAddCharacteristicsType=два")), EConvertError);
+  EXPECT_EQ(settings, settingsV2);
 }
 
 TEST(GravikFields, KeptAndCalculatedFieldsInListOrder)
