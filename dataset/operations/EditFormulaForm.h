@@ -42,7 +42,7 @@ public:
   void ChooseParam();
   void InWords();
 
-protected:
+  // Cancel and the close box: after a change asks whether to keep it.
   void reject() override;
 
 private:

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 
 namespace Internal::FieldsSetDataImpl {
 

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Internal::FieldsSettingsDialogImpl {
 const QColor InformationText = Qt::red;
 const QColor InformationBackground = QColor(250, 230, 170);

@@ -11,10 +11,12 @@
 #include "ModalDriver.h"
 #include "QorException.h"
 #include "QorListView.h"
+#include "QorTranslatePanel.h"
 #include "QorValueListEditor.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +56,10 @@ protected:
   {
     SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
     ASSERT_TRUE(FindDllFunction(QStringLiteral("Lindorm"), "TestLibCalls", calls_));
+    // The characteristics' stand-in hands back a table whose texts live in
+    // its own image: it stays loaded too.
+    void* plenvar = nullptr;
+    ASSERT_TRUE(FindDllFunction(QStringLiteral("Plenvar"), "TestLibCalls", plenvar));
     calls_()->clear();
     ScriptedAnswers::clear();
   }
@@ -351,6 +357,68 @@ TEST_F(FieldsSettingsDialog, TheExportReturnsFalseAtOnceWithoutChanges)
   EXPECT_THROW(DataSetFieldsSettings(&s, nullptr, settings, QStringLiteral("FieldsAddCharacteristicsType=x")),
                EConvertError);
   EXPECT_EQ(settings, twoEntries);
+}
+
+} // namespace FieldsSettingsDialogTest
+
+namespace FieldsSettingsDialogTest {
+
+QStringList menuTexts(const QMenu* menu)
+{
+  QStringList out;
+  for (const QAction* a : menu->actions())
+    if (!a->isSeparator())
+      out << a->text();
+  return out;
+}
+
+TEST_F(FieldsSettingsDialog, FormulaEditorMenuAndCodes)
+{
+  MemDataSet s, p;
+  makeSource(s);
+  makeParams(p);
+  p.field(1)->visible = false; // only visible parameters are offered
+
+  TEditFormula numeric(&s, &p, 1, false);
+  EXPECT_EQ(numeric.windowTitle(), QStringLiteral("Редакция на формула"));
+  EXPECT_EQ(menuTexts(numeric.PopupMenu),
+            QStringList({QStringLiteral("Служебни думи"), QStringLiteral("Полета"), QStringLiteral("Параметри"),
+                         QStringLiteral("Словом")}));
+  numeric.SetFormula(QStringLiteral("1 + "));
+  EXPECT_FALSE(numeric.btnOK->isEnabled());
+  numeric.Memo->moveCursor(QTextCursor::End);
+  numeric.ChooseField();
+  numeric.Memo->insertPlainText(QStringLiteral(" * "));
+  numeric.ChooseParam();
+  EXPECT_EQ(numeric.Formula(), QStringLiteral("1 + F.Client * P.Rate"));
+  EXPECT_TRUE(numeric.btnOK->isEnabled());
+  EXPECT_EQ(chooserCalls(),
+            QStringList({QStringLiteral("OneChoiceCommonNom -1|ReadOnly=True\r\nFreeDataSet=True\r\nAddTag1=1|"
+                                        "Избор на поле|273|4"),
+                         QStringLiteral("OneChoiceCommonNom -1|ReadOnly=True\r\nFreeDataSet=True|"
+                                        "Избор на параметри|273|1")}));
+
+  // A text formula: the string functions too, and the codes are closed.
+  TEditFormula text(&s, &p, 0, true);
+  EXPECT_EQ(menuTexts(text.PopupMenu),
+            QStringList({QStringLiteral("Служебни думи"), QStringLiteral("Обработка на низове"),
+                         QStringLiteral("Полета"), QStringLiteral("Параметри"), QStringLiteral("Словом")}));
+  text.ChooseField();
+  text.Memo->insertPlainText(QStringLiteral(" / "));
+  text.ChooseParam();
+  EXPECT_EQ(text.Formula(), QStringLiteral("F.Client.F / P.Rate.P"));
+  EXPECT_EQ(text.TranslatedText(), TranslateFormula(text.Formula(), {QStringLiteral("F.Client.F=Клиент"),
+                                                                     QStringLiteral("F.Price.F=Price"),
+                                                                     QStringLiteral("F.Qty.F=Qty"),
+                                                                     QStringLiteral("F.Born.F=Born"),
+                                                                     QStringLiteral("P.Rate.P=Ставка")}));
+
+  // Closing after a change asks; No discards.
+  ScriptedAnswers::push(mrNo);
+  text.show();
+  text.reject();
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Желаете ли да потвърдите направените промени?")});
+  EXPECT_EQ(text.result(), QDialog::Rejected);
 }
 
 } // namespace FieldsSettingsDialogTest
