@@ -22,6 +22,7 @@ TEditFormula::TEditFormula(DataSet* source, DataSet* params, int characteristics
   TranslatePanel = new TQorTranslatePanel(this);
   TranslatePanel->setObjectName(QStringLiteral("TranslatePanel"));
   TranslatePanel->SetCaption(QStringLiteral("превод"));
+  TranslatePanel->setFixedHeight(22);
   TranslatePanel->OnGetTranslatedText = [this](QObject*, QString& text) { text = TranslatedText(); };
   Memo = new QPlainTextEdit(this);
   Memo->setObjectName(QStringLiteral("Memo"));

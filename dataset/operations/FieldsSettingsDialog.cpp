@@ -54,6 +54,8 @@ TFieldsSettings::TFieldsSettings(DataSet* source, DataSet* params, int character
   FieldList->setObjectName(QStringLiteral("FieldList"));
   FieldList->AddColumn(QString(), 220);
   FieldList->setHeaderHidden(true);
+  FieldList->header()->setStretchLastSection(true);
+  FieldList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* fieldsBox = new QGroupBox(QStringLiteral("Полета"), this);
   (new QVBoxLayout(fieldsBox))->addWidget(FieldList);
 
