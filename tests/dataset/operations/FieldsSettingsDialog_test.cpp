@@ -246,6 +246,29 @@ TEST_F(FieldsSettingsDialog, MenuEnablingAndSelection)
   EXPECT_FALSE(dialog.btnOK->isEnabled());
 }
 
+TEST_F(FieldsSettingsDialog, DeletingSeveralRowsAsksFirst)
+{
+  MemDataSet s;
+  makeSource(s);
+  for (const int answer : {int(mrNo), int(mrYes)}) {
+    TFieldsSettings dialog(&s, nullptr, 0);
+    dialog.LoadSettings(twoEntries);
+    dialog.show();
+    dialog.FieldList->selectAll();
+    ScriptedAnswers::push(answer);
+    dialog.DeleteSelected();
+    const int left = answer == mrYes ? 0 : 2;
+    EXPECT_EQ(dialog.FieldList->topLevelItemCount(), left) << answer;
+    EXPECT_EQ(dialog.Data.count(), left) << answer;
+    EXPECT_EQ(dialog.btnOK->isEnabled(), answer == mrYes) << answer;
+    if (answer == mrYes) {
+      EXPECT_EQ(dialog.ValueList->rowCount(), 0);
+      // The deleted calculated field's name is free again.
+      EXPECT_FALSE(dialog.Data.NameIsTaken(QStringLiteral("Gross")));
+    }
+  }
+}
+
 TEST_F(FieldsSettingsDialog, AValueChangedAndChangedBackIsNoChange)
 {
   MemDataSet s;
