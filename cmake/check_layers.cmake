@@ -23,6 +23,7 @@ set(layers
   print/services          # Lumeno: run parameters, text templates, template-function calls
   print/engine            # Lumeno: the print-description engine
   print/designer          # Lumeno: the print-description designer and its dialogs
+  dataset/operations      # Gravik: the dataset operations and their settings dialogs
   legacy                  # the older component library
   reports/definitions     # Vaziruv: call context, definition tables, Tunes, helpers
   reports/model
@@ -41,6 +42,7 @@ set(header_layer_names)
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
      ${ROOT}/shared/*.h ${ROOT}/shared/*.cpp ${ROOT}/legacy/*.h ${ROOT}/legacy/*.cpp
      ${ROOT}/main/*.h ${ROOT}/main/*.cpp ${ROOT}/print/*.h ${ROOT}/print/*.cpp
+     ${ROOT}/dataset/*.h ${ROOT}/dataset/*.cpp
      ${ROOT}/reports/*.h ${ROOT}/reports/*.cpp)
 function(layer_of path out)
   set(best -1)

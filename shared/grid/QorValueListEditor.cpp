@@ -16,7 +16,11 @@ public:
     if (option.state & QStyle::State_Selected)
       return;
     painter->fillRect(option.rect, editor_->CellFillColor(index.row(), index.column()));
-    painter->setPen(option.palette.color(QPalette::Text));
+    // A cell's own text colour (ForegroundRole) wins over the palette's.
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    painter->setPen(foreground.canConvert<QBrush>() && foreground.value<QBrush>().style() != Qt::NoBrush
+                        ? foreground.value<QBrush>().color()
+                        : option.palette.color(QPalette::Text));
     painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                       index.data(Qt::DisplayRole).toString());
   }

@@ -1,7 +1,7 @@
 #include "TestLibRecord.h"
+#include "GravikExports.h"
 
 #include "MemDataSet.h"
-class TQorInd;
 
 TESTLIB_RECORDER
 

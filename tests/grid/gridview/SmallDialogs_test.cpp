@@ -247,6 +247,24 @@ TEST_F(SmallDialogs, ValueListEditorDimsTheCurrentRowOnlyWhileHighlighting)
   EXPECT_NE(editor.grab().toImage(), plain.grab().toImage());
 }
 
+TEST_F(SmallDialogs, ValueListEditorDrawsACellsOwnTextColour)
+{
+  TQorValueListEditor editor;
+  editor.resize(300, 200);
+  editor.InsertRow(QStringLiteral("Вид"), QStringLiteral("ЖЖЖЖЖЖ"));
+  editor.item(0, 1)->setForeground(QColor(Qt::red));
+  editor.setCurrentCell(0, 0);
+  const QRect cell = editor.visualItemRect(editor.item(0, 1));
+  const QImage image = editor.viewport()->grab(cell).toImage();
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    }
+  EXPECT_GT(red, 0) << "the highlighted cell keeps its red text";
+}
+
 // ---- font and colour frames ----
 
 TEST_F(SmallDialogs, DefaultButtonNeedsBothDefaultsAndRestoresThemAfterYes)

@@ -1,0 +1,98 @@
+#include "OperationFrame.h"
+
+#include "DataSet.h"
+#include "ExportFuncU.h"
+#include "GlobalUDataSet.h"
+#include "GlobalUMessages.h"
+#include "MemDataSet.h"
+#include "GlobalUNumbers.h"
+#include "IndFormU.h"
+#include "QorException.h"
+#include "QorInd.h"
+#include "QorXmlNode.h"
+
+#include <QRegularExpression>
+
+std::unique_ptr<QorXmlNode> ParseOperationSettings(const QString& settings, const QString& rootName)
+{
+  if (settings.trimmed().isEmpty())
+    return nullptr;
+  QString error;
+  std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(settings.toUtf8(), &error);
+  if (!root)
+    throw EQorException(QStringLiteral("Невалиден XML"), error);
+  if (root->name() != rootName)
+    return nullptr;
+  return root;
+}
+
+bool ScanStep(TQorInd* indicator, const DataSet& source)
+{
+  if (!indicator)
+    return false;
+  const int count = source.recordCount();
+  const int percent = count > 0 ? int(roundr(double(source.recNo()) * 100.0 / double(count))) : 0;
+  indicator->SetProgress(percent);
+  return indicator->Stopped;
+}
+
+QString SettingsText(const QorXmlNode& node, const QString& name, const QString& defaultValue)
+{
+  const QString value = node.attribute(name);
+  return value.isEmpty() ? defaultValue : value;
+}
+
+int SettingsInt(const QorXmlNode& node, const QString& name, int defaultValue)
+{
+  bool ok = false;
+  const int value = node.attribute(name).trimmed().toInt(&ok);
+  return ok ? value : defaultValue;
+}
+
+int FieldsCharacteristicsKind(const QString& addParams)
+{
+  for (const QString& line : addParams.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0 || line.left(eq).trimmed().compare(QLatin1String("FieldsAddCharacteristicsType"), Qt::CaseInsensitive))
+      continue;
+    const QString value = line.mid(eq + 1).trimmed();
+    if (value.isEmpty())
+      return 0;
+    bool ok = false;
+    const int kind = value.toInt(&ok);
+    if (!ok)
+      throw EConvertError(QStringLiteral("\"%1\" не е цяло число.").arg(value));
+    return kind;
+  }
+  return 0;
+}
+
+Field* ChooseOneField(DataSet* dataSet, const QString& caption, int kind,
+                      const std::function<bool(const Field*)>& filter)
+{
+  if (!dataSet)
+    return nullptr;
+  QString parameters = QStringLiteral("ReadOnly=True\r\nFreeDataSet=True");
+  if (kind >= 0)
+    parameters += QStringLiteral("\r\nAddTag1=%1").arg(kind);
+  // The chooser frees the table it is given ("FreeDataSet=True").
+  std::unique_ptr<MemDataSet> table = GetDSetFieldsDescriptionInMemTable(dataSet, filter, kind < 0 ? 0 : kind);
+  int id = -1;
+  if (!CommonNomOneChoice(id, parameters, caption, 273, table.release()))
+    return nullptr;
+  return id >= 0 && id < dataSet->fieldCount() ? dataSet->field(id) : nullptr;
+}
+
+void CloseAfterQuestion(bool changed, const std::function<void()>& keep, const std::function<void()>& discard)
+{
+  if (!changed) {
+    discard();
+    return;
+  }
+  const int answer = MessageDlgQor(QStringLiteral("Желаете ли да потвърдите направените промени?"), mtConfirmation,
+                                   mbYes | mbNo | mbCancel, 0);
+  if (answer == mrYes)
+    keep();
+  else if (answer == mrNo)
+    discard();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// What every dataset operation shares: reading its settings element and the
+// progress and stop contract of a scan over the source.
+//
+// Settings: ParseOperationSettings gives the root element when the text's
+// root has the operation's name; an empty text or another root gives nullptr
+// (empty settings, no error); a text that is not well-formed XML raises
+// EQorException "Невалиден XML" with the parser's message. The text is
+// handed to the parser as UTF-8.
+//
+// Scan: before handling a source row, ScanStep shows the percent
+// roundr(RecNo * 100 / RecordCount) on the indicator and reads its stop
+// flag. The row in hand is still handled; the caller ends the scan before
+// the next row once ScanStep returned true. Stopping is no error. Without an
+// indicator there is no progress and no stopping.
+
+#include "gravik_global.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DataSet;
+class Field;
+class QorXmlNode;
+class TQorInd;
+
+GRAVIK_EXPORT std::unique_ptr<QorXmlNode> ParseOperationSettings(const QString& settings, const QString& rootName);
+
+// Shows the progress of source's current row; true when the indicator's stop
+// flag is set (the scan ends after this row).
+GRAVIK_EXPORT bool ScanStep(TQorInd* indicator, const DataSet& source);
+
+// The attribute as text; an attribute that is missing or empty gives the default.
+GRAVIK_EXPORT QString SettingsText(const QorXmlNode& node, const QString& name, const QString& defaultValue = {});
+// The attribute as an integer; missing, empty or not a number gives the default.
+GRAVIK_EXPORT int SettingsInt(const QorXmlNode& node, const QString& name, int defaultValue);
+
+// The kind of field description of the source-field choosers: the integer of
+// the key FieldsAddCharacteristicsType of the additional-parameters text (0
+// when the text or the key is missing); a value that is no integer raises
+// EConvertError before any dialog opens.
+GRAVIK_EXPORT int FieldsCharacteristicsKind(const QString& addParams);
+
+// The field pickers of the settings dialogs: the common chooser (number 273)
+// over the description table of dataSet's fields that pass filter; the chosen
+// row's ID is the field's index. A source-field chooser gets the lines
+// "ReadOnly=True", "FreeDataSet=True" and "AddTag1=<kind>"; a parameter-field
+// chooser (kind < 0) the first two lines and description kind 0.
+// The chosen field, or nullptr when the user cancelled.
+GRAVIK_EXPORT Field* ChooseOneField(DataSet* dataSet, const QString& caption, int kind,
+                                    const std::function<bool(const Field*)>& filter = {});
+
+// Cancel or the close box of a settings dialog: without a change discard at
+// once; after one the question "Желаете ли да потвърдите направените
+// промени?" (Yes keep, No discard, Cancel neither: the dialog stays).
+GRAVIK_EXPORT void CloseAfterQuestion(bool changed, const std::function<void()>& keep,
+                                      const std::function<void()>& discard);
