@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPageSize>
 
 #include <csetjmp>
 #include <cstdio>
@@ -202,8 +203,57 @@ void QorPageCanvas::setScale(double xPercent, double yPercent)
   current().scaleY = yPercent;
 }
 
+bool QorPageCanvas::setPaper(const QString& name)
+{
+  const QString wanted = name.trimmed();
+  for (int id = 0; id < QPageSize::LastPageSize; ++id) {
+    const auto pageId = static_cast<QPageSize::PageSizeId>(id);
+    if (pageId == QPageSize::Custom || QPageSize::name(pageId).compare(wanted, Qt::CaseInsensitive) != 0)
+      continue;
+    const QSizeF size = QPageSize::size(pageId, QPageSize::Millimeter);
+    const bool landscape = orientation() == QPageLayout::Landscape;
+    setPageSize(landscape ? size.height() : size.width(), landscape ? size.width() : size.height());
+    return true;
+  }
+  return false;
+}
+
+QPageLayout::Orientation QorPageCanvas::orientation() const
+{
+  return page().size.width() > page().size.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void QorPageCanvas::setOrientation(QPageLayout::Orientation orientation)
+{
+  if (orientation != this->orientation())
+    setPageSize(page().size.height(), page().size.width());
+}
+
+void QorPageCanvas::fire(const std::function<void()>& event)
+{
+  if (!event || inEvent_)
+    return;
+  inEvent_ = true;
+  try {
+    event();
+  } catch (...) {
+    inEvent_ = false;
+    throw;
+  }
+  inEvent_ = false;
+}
+
+void QorPageCanvas::beginPages()
+{
+  fire(onNewPage);
+  fire(onPageHeader);
+}
+
+void QorPageCanvas::endPages() { fire(onPageFooter); }
+
 void QorPageCanvas::newPage()
 {
+  fire(onPageFooter);
   QorPageData next;
   next.size = page().size;
   next.margins = page().margins;
@@ -212,6 +262,8 @@ void QorPageCanvas::newPage()
   document_.pages.append(next);
   gotoXY(next.margins.left(), next.margins.top());
   tabIndex_ = -1;
+  fire(onNewPage);
+  fire(onPageHeader);
 }
 
 void QorPageCanvas::setFont(const QString& family, double size)
