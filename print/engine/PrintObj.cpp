@@ -29,14 +29,20 @@ struct CodeKind {
 
 std::optional<CodeKind> CodeAt(QStringView text)
 {
-  static const CodeKind kinds[] = {{QLatin1StringView("FN."), QLatin1StringView(".FN")},
-                                   {QLatin1StringView("PN."), QLatin1StringView(".PN")},
-                                   {QLatin1StringView("F."), QLatin1StringView(".F")},
-                                   {QLatin1StringView("P."), QLatin1StringView(".P")},
-                                   {QLatin1StringView("V."), QLatin1StringView(".V")}};
-  for (const CodeKind& kind : kinds) {
-    if (text.startsWith(kind.opener))
-      return kind;
+  if (text.size() < 2)
+    return std::nullopt;
+  const char16_t c = text.at(0).unicode();
+  if (c != u'F' && c != u'P' && c != u'V')
+    return std::nullopt;
+  const char16_t d = text.at(1).unicode();
+  if (d == u'.') {
+    return c == u'F'   ? CodeKind{QLatin1StringView("F."), QLatin1StringView(".F")}
+           : c == u'P' ? CodeKind{QLatin1StringView("P."), QLatin1StringView(".P")}
+                       : CodeKind{QLatin1StringView("V."), QLatin1StringView(".V")};
+  }
+  if (d == u'N' && c != u'V' && text.size() >= 3 && text.at(2) == QLatin1Char('.')) {
+    return c == u'F' ? CodeKind{QLatin1StringView("FN."), QLatin1StringView(".FN")}
+                     : CodeKind{QLatin1StringView("PN."), QLatin1StringView(".PN")};
   }
   return std::nullopt;
 }
@@ -45,29 +51,41 @@ std::optional<CodeKind> CodeAt(QStringView text)
 qsizetype FirstCode(QStringView text)
 {
   for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if ((c == QLatin1Char('F') || c == QLatin1Char('P') || c == QLatin1Char('V')) && CodeAt(text.mid(i)))
+    if (CodeAt(text.mid(i)))
       return i;
   }
   return -1;
 }
 
-QString Replacement(const QString& piece, const TPrintContext& context)
+// True when the text's last character above U+0020 is ")": every
+// template-function call ends so.
+bool EndsLikeACall(QStringView text)
+{
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1).unicode() <= 32)
+    --end;
+  return end > 0 && text.at(end - 1) == QLatin1Char(')');
+}
+
+QString Replacement(QStringView piece, const TPrintContext& context)
 {
   const auto kind = CodeAt(piece);
   if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer))
-    return piece;
-  const QString name = piece.mid(kind->opener.size(), piece.size() - kind->opener.size() - kind->closer.size());
+    return piece.toString();
+  // The name is only looked up: it borrows the piece's characters.
+  const QStringView nameView =
+      piece.mid(kind->opener.size(), piece.size() - kind->opener.size() - kind->closer.size());
+  const QString name = QString::fromRawData(nameView.data(), nameView.size());
   const QChar letter = kind->opener.front();
   if (letter == QLatin1Char('V')) {
     bool assigned = true;
     const QString value = GetVariableValue(name, context.variables, &assigned);
-    return assigned ? value : piece;
+    return assigned ? value : piece.toString();
   }
   DataSet* dataSet = letter == QLatin1Char('F') ? context.master : context.params;
   Field* field = dataSet ? dataSet->findField(name) : nullptr;
   if (!field)
-    return piece;
+    return piece.toString();
   return kind->opener.size() == 3 ? field->displayLabel() : TPrintObj::FieldText(*field);
 }
 
@@ -209,22 +227,39 @@ TPrintObj::~TPrintObj() = default;
 
 void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
 {
-  QString rest = TrimText(text, blanksOnly, 2);
+  const auto trimmed = [blanksOnly](QChar c) { return blanksOnly ? c == QLatin1Char(' ') : c.unicode() <= 32; };
+  // The text is walked by position: the rest is what follows pos, its
+  // trailing characters already trimmed with the whole text.
+  const QString source = TrimText(text, blanksOnly, 2);
+  // A single word without codes, calls, "#" markers or string functions
+  // stands as it is (the words of a text box mostly are such).
+  if ((textTransformType != 1 && textTransformType != 2) && !source.contains(QLatin1Char(' ')) &&
+      !source.contains(QLatin1Char('#')) && !source.contains(QLatin1Char('_')) && !EndsLikeACall(source) &&
+      FirstCode(source) < 0 && !CodeAt(source)) {
+    text = source;
+    return;
+  }
+  const QStringView all(source);
+  const qsizetype size = all.size();
   QString out;
+  out.reserve(size + 16);
   bool first = true;
-  while (!rest.isEmpty()) {
+  qsizetype pos = 0;
+  while (pos < size) {
+    const QStringView rest = all.mid(pos);
     qsizetype length = 0;
     qsizetype removed = 0;
     bool glued = true;
     if (const auto kind = CodeAt(rest)) {
       const qsizetype close = rest.indexOf(kind->closer, kind->opener.size());
-      length = close >= 0 ? close + kind->closer.size() : qMin<qsizetype>(rest.size(), kind->opener.size() == 3 ? 5 : 3);
+      length = close >= 0 ? close + kind->closer.size()
+                          : qMin<qsizetype>(rest.size(), kind->opener.size() == 3 ? 5 : 3);
       removed = length;
       glued = !(length < rest.size() && rest.at(length) == QLatin1Char(' '));
     } else {
       const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-      const qsizetype code = FirstCode(rest);
-      if (code >= 0 && (blank < 0 || code < blank)) {
+      const qsizetype code = FirstCode(blank < 0 ? rest : rest.left(blank));
+      if (code >= 0) {
         length = removed = code;
       } else if (blank >= 0) {
         length = blank;
@@ -234,22 +269,34 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
         length = removed = rest.size();
       }
     }
-    const QString piece = TrimText(rest.left(length), blanksOnly, 2);
+    QStringView piece = rest.left(length);
+    while (!piece.isEmpty() && trimmed(piece.front()))
+      piece = piece.mid(1);
+    while (!piece.isEmpty() && trimmed(piece.back()))
+      piece.chop(1);
     if (!piece.isEmpty()) {
       const bool outWasEmpty = out.isEmpty();
-      out += Replacement(piece, context_);
+      if (CodeAt(piece))
+        out += Replacement(piece, context_);
+      else
+        out += piece;
       if (!glued && !(outWasEmpty && !first))
         out += QLatin1Char(' ');
     }
     first = false;
-    rest = TrimText(rest.mid(removed), blanksOnly, 2);
+    pos += removed;
+    while (pos < size && trimmed(all.at(pos)))
+      ++pos;
   }
   while (out.endsWith(QLatin1Char(' ')))
     out.chop(1);
-  EvaluateTemplateFunction(out, context_, out);
-  out = TransText(out, textTransformType);
-  out.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
-  text = out.contains(QLatin1String("StrFunc_")) ? CheckForStringFunc(out) : out;
+  if (EndsLikeACall(out))
+    EvaluateTemplateFunction(out, context_, out);
+  if (textTransformType == 1 || textTransformType == 2)
+    out = TransText(out, textTransformType);
+  if (out.contains(QLatin1Char('#')))
+    out.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
+  text = out.contains(QLatin1Char('_')) && out.contains(QLatin1String("StrFunc_")) ? CheckForStringFunc(out) : out;
 }
 
 QString TPrintObj::FieldText(const Field& field)
@@ -267,7 +314,9 @@ QString TPrintObj::FieldText(const Field& field)
   } else {
     text = field.asString();
   }
-  return text.replace(kCrLf, kNp);
+  if (text.contains(QLatin1Char('\r')))
+    text.replace(kCrLf, kNp);
+  return text;
 }
 
 void TPrintObj::SetCopies(const QString& text)

@@ -31,9 +31,55 @@ const QImage& measureDevice()
 
 double toMm(double measurePixels) { return measurePixels * kMmPerInch / kMeasureDpi; }
 
-QFontMetricsF metrics(const QorPageFont& font)
+// Measuring is the page layer's hot path (every word of a report is
+// measured, often more than once): the metrics of each font and the widths
+// of the texts measured in it are kept per thread. The caches are never
+// freed, so nothing of the font system is released after the application.
+struct FontMeasure {
+  QFontMetricsF metrics;
+  QHash<QString, double> widths; // measuring pixels
+};
+
+FontMeasure& measureOf(const QorPageFont& font)
 {
-  return QFontMetricsF(QorPageMetrics::qfont(font), &measureDevice());
+  thread_local QorPageFont lastFont;
+  thread_local FontMeasure* last = nullptr;
+  if (last && font.family == lastFont.family && font.size == lastFont.size && font.bold == lastFont.bold &&
+      font.italic == lastFont.italic && font.underline == lastFont.underline && font.strikeOut == lastFont.strikeOut) {
+    return *last;
+  }
+  thread_local auto* cache = new QHash<QString, FontMeasure*>();
+  const QString key = QStringLiteral("%1|%2|%3%4%5%6")
+                          .arg(font.family)
+                          .arg(font.size, 0, 'g', 17)
+                          .arg(int(font.bold))
+                          .arg(int(font.italic))
+                          .arg(int(font.underline))
+                          .arg(int(font.strikeOut));
+  FontMeasure*& slot = (*cache)[key];
+  if (!slot) {
+    slot = new FontMeasure{QFontMetricsF(QorPageMetrics::qfont(font), &measureDevice()), {}};
+  }
+  lastFont = font;
+  last = slot;
+  return *last;
+}
+
+const QFontMetricsF& metrics(const QorPageFont& font) { return measureOf(font).metrics; }
+
+double advance(const QorPageFont& font, const QString& text)
+{
+  FontMeasure& measure = measureOf(font);
+  const auto found = measure.widths.constFind(text);
+  if (found != measure.widths.constEnd()) {
+    return *found;
+  }
+  if (measure.widths.size() > 100000) {
+    measure.widths.clear();
+  }
+  const double width = measure.metrics.horizontalAdvance(text);
+  measure.widths.insert(text, width);
+  return width;
 }
 
 struct JpegError {
@@ -125,7 +171,7 @@ QFont QorPageMetrics::qfont(const QorPageFont& font)
 double QorPageMetrics::textWidth(const QorPageFont& font, const QString& text)
 {
   using namespace Internal::QorPageImpl;
-  return text.isEmpty() ? 0.0 : toMm(metrics(font).horizontalAdvance(text));
+  return text.isEmpty() ? 0.0 : toMm(advance(font, text));
 }
 
 double QorPageMetrics::ascent(const QorPageFont& font)
@@ -304,7 +350,7 @@ void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anch
   op.advance = w;
   x_ = op.left + w;
   if (!text.isEmpty()) {
-    current().ops.append(op);
+    current().ops.append(std::move(op));
   }
 }
 

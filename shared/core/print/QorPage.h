@@ -98,6 +98,10 @@ struct CORVEX_EXPORT QorPageOp {
   QImage image;
 };
 
+// Every member moves by its bytes: pages of many operations grow without
+// moving each operation member by member.
+Q_DECLARE_TYPEINFO(QorPageOp, Q_RELOCATABLE_TYPE);
+
 // One page: its size, margins, output scale and drawing operations.
 struct CORVEX_EXPORT QorPageData {
   QSizeF size{210, 297}; // millimetres
