@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size > 20000)
     return 0;
   const QString text = FuzzSupport::text(data, size);
+  // The XSL function reads files and web services: not for a fuzzer.
+  if (text.contains(QLatin1String("TransXMLwithXSL"), Qt::CaseInsensitive))
+    return 0;
   MemDataSet master;
   master.addField(QStringLiteral("Town"), FieldType::WideString, 20);
   master.addField(QStringLiteral("Rate"), FieldType::Float)->displayFormat = QStringLiteral("0.00");

@@ -7,8 +7,10 @@
 #include "GlobalUNumbers.h"
 #include "GlobalUText.h"
 #include "LumenoModule.h"
+#include "QorException.h"
 #include "QorStringFuncU.h"
 #include "TemplateFunctionCalls.h"
+#include "XslTransform.h"
 
 #include <QDate>
 
@@ -172,6 +174,26 @@ bool TryFormatDate(const QString& text, QString& output)
   return true;
 }
 
+bool TryTransXMLwithXSL(const QString& text, const TPrintContext& context, QString& output)
+{
+  TTransXMLwithXSLCall call;
+  try {
+    if (!ParseTransXMLwithXSLCall(text, call))
+      return false;
+  } catch (const EQorException&) {
+    // A kind that is no number: recognised, and nothing to give.
+    output.clear();
+    return true;
+  }
+  output.clear();
+  try {
+    output = TransXMLwithXSL(call, context);
+  } catch (const std::exception&) {
+    output.clear();
+  }
+  return true;
+}
+
 bool TryCyrToLatin(const QString& text, QString& output)
 {
   QString argument;
@@ -211,7 +233,8 @@ bool EvaluateTemplateFunction(const QString& text, const TPrintContext& context,
 {
   QString result = text;
   bool recognised =
-      TryInWords(text, result) || TryTextTemplate(text, context, result) || TryFormatDate(text, result);
+      TryInWords(text, result) || TryTextTemplate(text, context, result) || TryFormatDate(text, result) ||
+      TryTransXMLwithXSL(text, context, result);
   if (!recognised) {
     recognised = TryCyrToLatin(result, result);
     recognised = TryGetWPForBlank(result, result) || recognised;

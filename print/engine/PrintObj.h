@@ -8,8 +8,8 @@
 // P.<field>.P the printed text of a master or parameter field, FN.<field>.FN
 // and PN.<field>.PN their display labels, V.<name>.V a variable. Then one
 // template function may turn the whole text into its result: InWords,
-// TextTemplate, FormatDate (tried in this order), else CyrToLatin and then
-// GetWPForBlank. Then the element's transliteration, "#lsp" as a blank and
+// TextTemplate, FormatDate, TransXMLwithXSL (tried in this order), else
+// CyrToLatin and then GetWPForBlank. Then the element's transliteration, "#lsp" as a blank and
 // the StrFunc_ string functions.
 
 #include "PrintDocFuncs.h"
