@@ -68,6 +68,9 @@ TPrintData::TPrintData(DataSet* master, DataSet* params, TNamedTables* tables, Q
     master_->first();
   templates = std::make_unique<MemDataSet>();
   AddTextTemplateFields(*templates);
+  // The variables first: when reading them fails, no canvas event is left
+  // pointing at a document that was never made.
+  CreateVariables();
   if (canvas_) {
     if (!canvas_->onNewPage) {
       canvas_->onNewPage = [this] { ReportNewPage(); };
@@ -82,7 +85,6 @@ TPrintData::TPrintData(DataSet* master, DataSet* params, TNamedTables* tables, Q
       ownsFooter_ = true;
     }
   }
-  CreateVariables();
 }
 
 TPrintData::~TPrintData()

@@ -89,6 +89,18 @@ TEST_P(HostVariables, NomenclatureVariablesAndTheWorkPlaceCallWithTheConnection)
   RegisterStoredProcedure(QStringLiteral("HRWPForBlankGetPersonName"), nullptr);
 }
 
+TEST_P(HostVariables, AFailingReadOfTheVariablesLeavesTheCanvasAlone)
+{
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE Zorv_Variables")));
+  LumenoSetHaveConnection();
+  QorPageCanvas canvas;
+  EXPECT_ANY_THROW(TPrintData(nullptr, nullptr, nullptr, &canvas));
+  EXPECT_FALSE(canvas.onNewPage);
+  EXPECT_FALSE(canvas.onPageHeader);
+  EXPECT_FALSE(canvas.onPageFooter);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, HostVariables, ::testing::Values("SQLite", "PostgreSQL"));
 
 } // namespace HostVariablesTest
