@@ -19,7 +19,10 @@
 
 namespace Internal::PrintDataImpl {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 // Restores the canvas's font and position when it goes out of scope, also
 // after an element raised.
@@ -298,7 +301,8 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     box->endX = AttrAsReal(node, QStringLiteral("EndX")) + marginLeft;
     box->firstRowDisplaceX = AttrAsReal(node, QStringLiteral("FirstRowDisplaceX"));
     box->maxHeight = AttrAsReal(node, QStringLiteral("MaxHeight"));
-    box->align = node.hasAttribute(QStringLiteral("Align")) ? StrToAlign(node.attribute(QStringLiteral("Align"))) : paLeft;
+    box->align =
+        node.hasAttribute(QStringLiteral("Align")) ? StrToAlign(node.attribute(QStringLiteral("Align"))) : paLeft;
     box->charSpacing = AttrAsBool(node, QStringLiteral("CharSpacing"), false);
     if (box->charSpacing)
       box->align = paLeft;

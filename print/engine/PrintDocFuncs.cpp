@@ -118,8 +118,8 @@ double EvaluatePosition(const QString& expression, const QStringList& marks)
     const bool top = k == 6 || k == 9;
     value = largest ? 0 : 10000;
     for (const QString& name : text.split(QLatin1Char(';'))) {
-      const double v = EvaluatePosition(QStringLiteral("%1(%2)").arg(top ? "BOOKMARK_TOP" : "BOOKMARK_BOTTOM", name),
-                                        marks);
+      const double v =
+          EvaluatePosition(QStringLiteral("%1(%2)").arg(top ? "BOOKMARK_TOP" : "BOOKMARK_BOTTOM", name), marks);
       value = largest ? qMax(value, v) : qMin(value, v);
     }
     if (value == 10000)

@@ -47,8 +47,7 @@ LUMENO_EXPORT double EvaluatePosition(const QString& expression, const QStringLi
 // The variable's value; the name itself without a list. "PageCount/n" gives
 // the page count divided by n; with n 0 or less it gives nothing and
 // *assigned is false (the caller keeps its own value).
-LUMENO_EXPORT QString GetVariableValue(const QString& name, const TPrintVariables* variables,
-                                       bool* assigned = nullptr);
+LUMENO_EXPORT QString GetVariableValue(const QString& name, const TPrintVariables* variables, bool* assigned = nullptr);
 
 // The template's text for the key (its empty-key text for an empty key, its
 // not-found text for a key it lacks) with TP1TP, TP2TP ... replaced by the

@@ -75,8 +75,7 @@ QString Replacement(QStringView piece, const TPrintContext& context)
   if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer))
     return piece.toString();
   // The name is only looked up: it borrows the piece's characters.
-  const QStringView nameView =
-      piece.mid(kind->opener.size(), piece.size() - kind->opener.size() - kind->closer.size());
+  const QStringView nameView = piece.mid(kind->opener.size(), piece.size() - kind->opener.size() - kind->closer.size());
   const QString name = QString::fromRawData(nameView.data(), nameView.size());
   const QChar letter = kind->opener.front();
   if (letter == QLatin1Char('V')) {
@@ -215,9 +214,9 @@ bool TryGetWPForBlank(const QString& text, QString& output)
     return false;
   try {
     const QDate date = ReadDate(dateArg, QStringLiteral("dd/mm/yyyy"), QLatin1Char('.'));
-    const QVariant name = ExecutePackStoredProcedure(
-        QStringLiteral("HRWPForBlankGetPersonName"),
-        {CallArgumentToInt(workPlace), date, CallArgumentToInt(numberArg), QString()}, 4);
+    const QVariant name =
+        ExecutePackStoredProcedure(QStringLiteral("HRWPForBlankGetPersonName"),
+                                   {CallArgumentToInt(workPlace), date, CallArgumentToInt(numberArg), QString()}, 4);
     output = name.toString();
     return true;
   } catch (const std::exception&) {
@@ -232,9 +231,8 @@ using namespace Internal::PrintObjImpl;
 bool EvaluateTemplateFunction(const QString& text, const TPrintContext& context, QString& output)
 {
   QString result = text;
-  bool recognised =
-      TryInWords(text, result) || TryTextTemplate(text, context, result) || TryFormatDate(text, result) ||
-      TryTransXMLwithXSL(text, context, result);
+  bool recognised = TryInWords(text, result) || TryTextTemplate(text, context, result) || TryFormatDate(text, result) ||
+                    TryTransXMLwithXSL(text, context, result);
   if (!recognised) {
     recognised = TryCyrToLatin(result, result);
     recognised = TryGetWPForBlank(result, result) || recognised;
@@ -275,8 +273,8 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
     bool glued = true;
     if (const auto kind = CodeAt(rest)) {
       const qsizetype close = rest.indexOf(kind->closer, kind->opener.size());
-      length = close >= 0 ? close + kind->closer.size()
-                          : qMin<qsizetype>(rest.size(), kind->opener.size() == 3 ? 5 : 3);
+      length =
+          close >= 0 ? close + kind->closer.size() : qMin<qsizetype>(rest.size(), kind->opener.size() == 3 ? 5 : 3);
       removed = length;
       glued = !(length < rest.size() && rest.at(length) == QLatin1Char(' '));
     } else {
@@ -357,7 +355,10 @@ void TPrintObj::SetCopies(const QString& text)
     copies_ = numbers;
 }
 
-bool TPrintObj::InCopy(int copy) const { return !copies_ || copies_->contains(copy); }
+bool TPrintObj::InCopy(int copy) const
+{
+  return !copies_ || copies_->contains(copy);
+}
 
 void TPrintObj::NewLine()
 {

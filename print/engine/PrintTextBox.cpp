@@ -18,7 +18,10 @@ int CodeNumber(const QString& name)
   return 0;
 }
 
-bool IsTrue(const QString& value) { return value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0; }
+bool IsTrue(const QString& value)
+{
+  return value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
 
 qint64 ReadColor(const QString& text)
 {
@@ -339,7 +342,8 @@ void TPrintTextBox::PrintToText(QStringList& lines)
     const TWordInfo& word = words_.at(i);
     if (word.kind == TWordInfo::FontCode)
       continue;
-    text += word.text == kBreakWord ? QStringLiteral("\r\n") : QString(word.text).replace(QLatin1String("#sp"), QLatin1String(" "));
+    text += word.text == kBreakWord ? QStringLiteral("\r\n")
+                                    : QString(word.text).replace(QLatin1String("#sp"), QLatin1String(" "));
     if (i + 1 < words_.size())
       text += QLatin1Char(' ');
   }

@@ -105,7 +105,8 @@ std::unique_ptr<MemDataSet> TUserTable::BuildSourceTable(DataSet* master, DataSe
 {
   auto table = std::make_unique<MemDataSet>();
   QList<std::pair<Field*, const Field*>> copies;
-  for (const auto& [dataSet, prefix] : {std::pair{params, QStringLiteral("P")}, std::pair{master, QStringLiteral("F")}}) {
+  for (const auto& [dataSet, prefix] :
+       {std::pair{params, QStringLiteral("P")}, std::pair{master, QStringLiteral("F")}}) {
     if (!dataSet)
       continue;
     for (int i = 0; i < dataSet->fieldCount(); ++i) {

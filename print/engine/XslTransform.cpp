@@ -37,9 +37,15 @@ bool IsUtf8(const QByteArray& bytes)
 }
 
 // Bytes of a text as the DOM loads them: UTF-8 as it is, other text UTF-8 encoded.
-QByteArray AsUtf8(const QByteArray& bytes) { return IsUtf8(bytes) ? bytes : QString::fromLatin1(bytes).toUtf8(); }
+QByteArray AsUtf8(const QByteArray& bytes)
+{
+  return IsUtf8(bytes) ? bytes : QString::fromLatin1(bytes).toUtf8();
+}
 
-QString DecodeBlanks(const QString& text) { return QString(text).replace(QLatin1String("#lsp"), QLatin1String(" "), Qt::CaseInsensitive); }
+QString DecodeBlanks(const QString& text)
+{
+  return QString(text).replace(QLatin1String("#lsp"), QLatin1String(" "), Qt::CaseInsensitive);
+}
 
 bool FieldBytes(DataSet* dataSet, const QString& name, QByteArray& bytes)
 {
@@ -69,7 +75,8 @@ bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArra
   QNetworkRequest request{QUrl(address)};
   request.setTransferTimeout(kHttpTimeoutMs);
   if (!(call.user.trimmed().isEmpty() && !call.password.isEmpty()))
-    request.setRawHeader("Authorization", "Basic " + (call.user + QLatin1Char(':') + call.password).toUtf8().toBase64());
+    request.setRawHeader("Authorization",
+                         "Basic " + (call.user + QLatin1Char(':') + call.password).toUtf8().toBase64());
   for (const QString& pair : call.headers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     const qsizetype eq = pair.indexOf(QLatin1Char('='));
     if (eq > 0)
@@ -165,8 +172,8 @@ bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray&
   std::unique_ptr<xsltStylesheet, void (*)(xsltStylesheetPtr)> styleOwner(style, xsltFreeStylesheet);
   xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
   std::unique_ptr<xsltSecurityPrefs, void (*)(xsltSecurityPrefsPtr)> prefsOwner(prefs, xsltFreeSecurityPrefs);
-  for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
-                                    XSLT_SECPREF_WRITE_NETWORK})
+  for (xsltSecurityOption option :
+       {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
     xsltSetSecurityPrefs(prefs, option, xsltSecurityForbid);
   xsltTransformContextPtr context = xsltNewTransformContext(style, source);
   if (!context)

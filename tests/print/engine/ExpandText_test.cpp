@@ -9,7 +9,10 @@
 
 namespace ExpandTextTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 // An element that only expands.
 class Element : public TPrintObj {
@@ -85,7 +88,8 @@ TEST_F(ExpandText, AFirstPieceThatGivesNothingAndIsGluedLeavesNoBlank)
 TEST_F(ExpandText, TemplateFunctionsOfTheWholeText)
 {
   // The value is the field's printed text; blanks of the unit words are written #lsp.
-  EXPECT_EQ(expand(S("InWords(F.Rate.F,'лв.#lsp','#lspст.',2,0,0)")), InWords(S("2.500"), S("лв. "), S(" ст."), 2, false));
+  EXPECT_EQ(expand(S("InWords(F.Rate.F,'лв.#lsp','#lspст.',2,0,0)")),
+            InWords(S("2.500"), S("лв. "), S(" ст."), 2, false));
   EXPECT_EQ(expand(S("InWords(P.Sum.P,'','',2,1,1)")), InWordsEN(S("1234.5"), QString(), QString(), true));
   EXPECT_FALSE(expand(S("InWords(P.Sum.P,'','',2,1,1)")).isEmpty());
   EXPECT_EQ(expand(S("InWords(5,'','',2,0,7)")), QString()) << "an unknown language gives nothing";
@@ -133,9 +137,9 @@ TEST_F(ExpandText, FieldTextFormatsNullsAsZeroAndBreaksLines)
 TEST_F(ExpandText, CopiesListedOrEvery)
 {
   Element element(context);
-  const std::tuple<const char*, int, bool> cases[] = {
-      {"1,3", 1, true}, {"1,3", 2, false}, {"1,3", 3, true}, {"", 2, true}, {"а,б", 5, true}, {"2,x", 2, true},
-      {"2,x", 1, false}};
+  const std::tuple<const char*, int, bool> cases[] = {{"1,3", 1, true}, {"1,3", 2, false}, {"1,3", 3, true},
+                                                      {"", 2, true},    {"а,б", 5, true},  {"2,x", 2, true},
+                                                      {"2,x", 1, false}};
   for (const auto& [text, copy, expected] : cases) {
     element.SetCopies(S(text));
     EXPECT_EQ(element.InCopy(copy), expected) << text << " copy " << copy;

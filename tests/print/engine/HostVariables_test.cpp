@@ -16,7 +16,10 @@
 
 namespace HostVariablesTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 // The nomenclature variables and the work-place call over the packet
 // connection, on SQLite and on PostgreSQL when HARVANE_TEST_PGSQL names a
@@ -71,9 +74,9 @@ TEST_P(HostVariables, NomenclatureVariablesAndTheWorkPlaceCallWithTheConnection)
   TPrintData document(master.get(), nullptr, nullptr, &canvas);
   EXPECT_EQ(document.variables.value(S("VelmiraVar12")), S("20"));
   EXPECT_EQ(document.variables.value(S("VelmiraVar3")), S("Русе"));
-  ASSERT_TRUE(document.LoadDescription(
-      S("<Print><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">V.VelmiraVar3.V "
-        "GetWPForBlank('31','12.05.2010','2')</TextBox></Print>")));
+  ASSERT_TRUE(
+      document.LoadDescription(S("<Print><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">V.VelmiraVar3.V "
+                                 "GetWPForBlank('31','12.05.2010','2')</TextBox></Print>")));
   const auto* box = document.elements.front().get();
   QString text = S("GetWPForBlank('31','12.05.2010','2')");
   box->ExpandText(text, false);

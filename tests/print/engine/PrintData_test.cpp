@@ -10,7 +10,10 @@
 
 namespace PrintDataTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 // A text box of the description: Data unless told otherwise.
 QString Box(const char* text, const char* extra = "")
@@ -27,8 +30,7 @@ class PrintData : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    master = PrintEngineFixture::MakeMaster(
-        {{S("Пловдив"), 4, 2.5}, {S("Варна"), 5, 1}, {S("Русе"), 6, 3}});
+    master = PrintEngineFixture::MakeMaster({{S("Пловдив"), 4, 2.5}, {S("Варна"), 5, 1}, {S("Русе"), 6, 3}});
     QuietProcessing = true;
   }
   void TearDown() override
@@ -97,7 +99,7 @@ TEST_F(PrintData, SkipsWhatItCannotPlaceAndStopsAtKindsNotBuilt)
       Print("", S("<TextBox>без вид</TextBox><TextBox ObjectTypeIdx=\"0\"/><TextBox ObjectTypeIdx=\"18\"/>"
                   "<TextBox ObjectTypeIdx=\"x\"/><BookMark ObjectTypeIdx=\"8\"/>"
                   "<Table ObjectTypeIdx=\"3\" TableName=\"Няма\"/><TextTemplates Version=\"2\"/>") +
-                Box("F.Town.F") + S("<NewValue ObjectTypeIdx=\"10\">А=1</NewValue>"))));
+                    Box("F.Town.F") + S("<NewValue ObjectTypeIdx=\"10\">А=1</NewValue>"))));
   EXPECT_EQ(document.elements.size(), 2u);
   const std::pair<const char*, const char*> notBuilt[] = {
       {"<Tabs ObjectTypeIdx=\"2\"/>", "Tabs\" (ObjectTypeIdx 2)"},
@@ -161,8 +163,7 @@ TEST_F(PrintData, UserTableAddsItsNamedTableUntilTheDocumentIsFreed)
   {
     TPrintData document(master.get(), &params, &tables, &canvas);
     ASSERT_TRUE(document.LoadDescription(
-        Print("", S("<UserTable ObjectTypeIdx=\"11\" TableName=\"Сбор\" ModelTable=\"Редове\"/>") +
-                      Box("F.Town.F"))));
+        Print("", S("<UserTable ObjectTypeIdx=\"11\" TableName=\"Сбор\" ModelTable=\"Редове\"/>") + Box("F.Town.F"))));
     ASSERT_EQ(tables.size(), 2);
     EXPECT_EQ(tables.at(1).first, S("Сбор"));
     EXPECT_EQ(tables.at(1).second->recordCount(), 2) << "the report's result over the model";
@@ -200,9 +201,9 @@ TEST_F(PrintData, CopiesOrderRowsAsTheCopyTypeSays)
   TPrintData document(master.get(), &params, &tables, &canvas);
   ASSERT_TRUE(document.LoadDescription(Print("NumberOfCopies=\"2\" CopyType=\"1\"", children)));
   run(document);
-  EXPECT_EQ(allTexts(), (QStringList{S("Заглавие 1"), S("Пловдив/1"), S("Заглавие 1"), S("Пловдив/2"), S("Втори"),
-                                     S("Варна/1"), S("Варна/2"), S("Втори"), S("Русе/1"), S("Край 1"), S("Русе/2"),
-                                     S("Втори"), S("Край 2")}));
+  EXPECT_EQ(allTexts(),
+            (QStringList{S("Заглавие 1"), S("Пловдив/1"), S("Заглавие 1"), S("Пловдив/2"), S("Втори"), S("Варна/1"),
+                         S("Варна/2"), S("Втори"), S("Русе/1"), S("Край 1"), S("Русе/2"), S("Втори"), S("Край 2")}));
 }
 
 TEST_F(PrintData, SinglyPagesRestartsThePageNumberOfEachBlank)
@@ -227,11 +228,11 @@ TEST_F(PrintData, BandsAndNewPageElements)
   QString many;
   for (int i = 0; i < lines; ++i)
     many += S("ред #np ");
-  ASSERT_TRUE(document.LoadDescription(Print(
-      "PageHeaderHeight=\"0\" PageFooterHeight=\"10\"",
-      Box("горе", "PrintKind=\"PageHeader\"") + Box("страница V.CurrPage.V", "PrintKind=\"OnNewPage\"") +
-          Box("F.Town.F") + S("<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">%1</TextBox>").arg(many) +
-          Box("долу V.GlobalCurrPage.V", "PrintKind=\"PageFooter\""))));
+  ASSERT_TRUE(document.LoadDescription(
+      Print("PageHeaderHeight=\"0\" PageFooterHeight=\"10\"",
+            Box("горе", "PrintKind=\"PageHeader\"") + Box("страница V.CurrPage.V", "PrintKind=\"OnNewPage\"") +
+                Box("F.Town.F") + S("<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">%1</TextBox>").arg(many) +
+                Box("долу V.GlobalCurrPage.V", "PrintKind=\"PageFooter\""))));
   run(document);
   const QList<QStringList> printed = pages();
   ASSERT_GE(printed.size(), 3);

@@ -7,19 +7,27 @@
 
 namespace PrintDocFuncsTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 TEST(EvaluatePosition, FunctionsOfTheMarksWithTheirOffsets)
 {
   const QStringList marks{S("Подпис=30/36"), S("Край=50/58"), S("Текуща позиция=70/75")};
-  const std::pair<const char*, double> cases[] = {
-      {"BOOKMARK_TOP(Подпис)3", 33},          {"GETMAXBOOKMARK(Подпис;Край)", 58},
-      {"GETMINBOOKMARK_TOP(Подпис;Край)-2", 28}, {"bookmark_bottom(7)4", 11},
-      {"BOOKMARK(Липсва)", 0},                {"42.5", 42.5},
-      {"BOOKMARK(Подпис)", 36},               {"GETMINBOOKMARK_TOP(Липсва)", 0},
-      {"GETMAXBOOKMARK_TOP(Подпис;Край)1", 51}, {"GETCURRENTPOSITION_TOP()", 70},
-      {"GetCurrentPosition()", 75},           {"BOOKMARK(Край)x", 58},
-      {"НЕЩО(Край)", 0}};
+  const std::pair<const char*, double> cases[] = {{"BOOKMARK_TOP(Подпис)3", 33},
+                                                  {"GETMAXBOOKMARK(Подпис;Край)", 58},
+                                                  {"GETMINBOOKMARK_TOP(Подпис;Край)-2", 28},
+                                                  {"bookmark_bottom(7)4", 11},
+                                                  {"BOOKMARK(Липсва)", 0},
+                                                  {"42.5", 42.5},
+                                                  {"BOOKMARK(Подпис)", 36},
+                                                  {"GETMINBOOKMARK_TOP(Липсва)", 0},
+                                                  {"GETMAXBOOKMARK_TOP(Подпис;Край)1", 51},
+                                                  {"GETCURRENTPOSITION_TOP()", 70},
+                                                  {"GetCurrentPosition()", 75},
+                                                  {"BOOKMARK(Край)x", 58},
+                                                  {"НЕЩО(Край)", 0}};
   for (const auto& [expression, expected] : cases)
     EXPECT_DOUBLE_EQ(EvaluatePosition(S(expression), marks), expected) << expression;
 }

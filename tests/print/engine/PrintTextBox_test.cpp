@@ -11,7 +11,10 @@
 
 namespace PrintTextBoxTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 const char* const kText = "Работодателят удостоверява, че лицето е работило при него през периода, посочен по-долу, "
                           "и че за този период са внесени всички дължими осигурителни вноски за фондовете.";
@@ -143,8 +146,8 @@ TEST_F(TextBox, MaxHeightStopsAfterTheLineThatReachesIt)
 
 TEST_F(TextBox, FontCodesChangeTheFollowingWords)
 {
-  auto element = box(S("{C.FontName=\"Times New Roman\",Bold=\"True\".C}Име C.Bold=\"false\".C други{C.FontSize=\"14\".C}х"),
-                     paLeft);
+  auto element = box(
+      S("{C.FontName=\"Times New Roman\",Bold=\"True\".C}Име C.Bold=\"false\".C други{C.FontSize=\"14\".C}х"), paLeft);
   const auto& items = element->parsedItems();
   ASSERT_EQ(items.size(), 7);
   EXPECT_EQ(items[0].kind, TWordInfo::FontCode);

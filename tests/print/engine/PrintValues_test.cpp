@@ -10,7 +10,10 @@
 
 namespace PrintValuesTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 TEST(ReplaceCodes, ExactNamesInOrderWithoutFormats)
 {
@@ -23,8 +26,8 @@ TEST(ReplaceCodes, ExactNamesInOrderWithoutFormats)
   params.post();
   TPrintVariables variables;
   variables.setValue(S("Име"), S("Иван"));
-  EXPECT_EQ(ReplaceCodes(S("F.town.F|F.Town.F|FN.Town.FN|F.Rate.F|P.Kind.P|PN.Kind.PN|V.Име.V"), master.get(),
-                         &params, &variables),
+  EXPECT_EQ(ReplaceCodes(S("F.town.F|F.Town.F|FN.Town.FN|F.Rate.F|P.Kind.P|PN.Kind.PN|V.Име.V"), master.get(), &params,
+                         &variables),
             S("F.town.F|Пловдив|Град|2.5|Иван|Вид|Иван"));
   EXPECT_EQ(ReplaceCodes(S("P.Kind.P V.Име.V"), nullptr, &params, nullptr), S("V.Име.V V.Име.V"));
 }

@@ -14,7 +14,10 @@
 
 namespace XslTransformTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 const char* const kXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Лице><Име>Иван</Име></Лице>";
 const char* const kXsl = "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
@@ -124,14 +127,15 @@ TEST_F(XslTransform, TheStylesheetCannotWriteFilesNorTheXmlReadThem)
   const QString target = writeFile(S("probe.txt"), QByteArray()) + S(".out");
   const QByteArray writer = "<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
                             "<xsl:template match=\"/\"><xsl:document href=\"" +
-                            target.toUtf8() + "\" method=\"text\">опит</xsl:document>готово</xsl:template>"
-                                              "</xsl:stylesheet>";
+                            target.toUtf8() +
+                            "\" method=\"text\">опит</xsl:document>готово</xsl:template>"
+                            "</xsl:stylesheet>";
   QByteArray result;
   EXPECT_FALSE(ApplyXslTransform(QByteArray(kXml), writer, result));
   EXPECT_FALSE(QFile::exists(target));
   const QString secret = writeFile(S("secret.txt"), "ТАЙНА");
-  const QByteArray entity = "<!DOCTYPE Лице [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() +
-                            "\">]><Лице><Име>&x;</Име></Лице>";
+  const QByteArray entity =
+      "<!DOCTYPE Лице [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]><Лице><Име>&x;</Име></Лице>";
   if (ApplyXslTransform(entity, QByteArray(kXsl), result))
     EXPECT_FALSE(QString::fromUtf8(result).contains(S("ТАЙНА")));
 }
