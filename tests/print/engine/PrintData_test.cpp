@@ -6,6 +6,8 @@
 #include "QStringPrint.h"
 #include "QorException.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace PrintDataTest {
@@ -119,6 +121,22 @@ TEST_F(PrintData, SkipsWhatItCannotPlaceAndStopsAtKindsNotBuilt)
   TPrintData empty(master.get(), &params, &tables, &canvas);
   EXPECT_TRUE(empty.LoadDescription(QString()));
   EXPECT_THROW(empty.LoadDescription(S("<Print>")), EQorException);
+}
+
+TEST_F(PrintData, TheIncomeCertificateStopsWithTheMessageNotWithAHalfPage)
+{
+  QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../applications/income-certificate/Blank73_6Description.xml"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  TPrintData document(master.get(), &params, &tables, &canvas);
+  try {
+    document.LoadDescription(QString::fromUtf8(file.readAll()));
+    ADD_FAILURE() << "loaded";
+  } catch (const EQorException& e) {
+    const QString message = QString::fromUtf8(e.what());
+    EXPECT_TRUE(message.startsWith(S("Бланката съдържа елемент \""))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(S("), който тази версия на печата още не поддържа!"))) << message.toStdString();
+  }
+  EXPECT_TRUE(canvas.page().ops.isEmpty());
 }
 
 TEST_F(PrintData, RootAndElementReadings)
