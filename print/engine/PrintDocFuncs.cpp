@@ -35,6 +35,11 @@ using namespace Internal::PrintDocFuncsImpl;
 
 int TPrintVariables::indexOf(const QString& name) const
 {
+  // Names are mostly written as they were set: the exact match is tried first.
+  for (int i = 0; i < items_.size(); ++i) {
+    if (items_.at(i).first == name)
+      return i;
+  }
   for (int i = 0; i < items_.size(); ++i) {
     if (items_.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
       return i;

@@ -248,23 +248,65 @@ TPrintObj::~TPrintObj() = default;
 
 void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
 {
-  const auto trimmed = [blanksOnly](QChar c) { return blanksOnly ? c == QLatin1Char(' ') : c.unicode() <= 32; };
-  // The text is walked by position: the rest is what follows pos, its
-  // trailing characters already trimmed with the whole text.
-  const QString source = TrimText(text, blanksOnly, 2);
-  // A single word without codes, calls, "#" markers or string functions
-  // stands as it is (the words of a text box mostly are such).
-  if ((textTransformType != 1 && textTransformType != 2) && !source.contains(QLatin1Char(' ')) &&
-      !source.contains(QLatin1Char('#')) && !source.contains(QLatin1Char('_')) && !EndsLikeACall(source) &&
-      FirstCode(source) < 0 && !CodeAt(source)) {
-    text = source;
+  // Elements expand the same texts for every row: the cut of the last text
+  // into pieces is kept.
+  if (text != splitText_ || blanksOnly != splitBlanksOnly_) {
+    splitText_ = text;
+    splitBlanksOnly_ = blanksOnly;
+    splitSource_ = TrimText(text, blanksOnly, 2);
+    SplitPieces();
+  }
+  if (splitPlain_) {
+    text = splitSource_;
     return;
   }
+  const QStringView all(splitSource_);
+  QString out;
+  out.reserve(all.size() + 16);
+  bool first = true;
+  for (const TPiece& item : splitPieces_) {
+    if (item.length == 0) {
+      first = false;
+      continue;
+    }
+    const QStringView piece = all.mid(item.begin, item.length);
+    const bool outWasEmpty = out.isEmpty();
+    if (item.code)
+      out += Replacement(piece, context_);
+    else
+      out += piece;
+    if (!item.glued && !(outWasEmpty && !first))
+      out += QLatin1Char(' ');
+    first = false;
+  }
+  while (out.endsWith(QLatin1Char(' ')))
+    out.chop(1);
+  if (EndsLikeACall(out))
+    EvaluateTemplateFunction(out, context_, out);
+  if (textTransformType == 1 || textTransformType == 2)
+    out = TransText(out, textTransformType);
+  if (out.contains(QLatin1Char('#')))
+    out.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
+  text = out.contains(QLatin1Char('_')) && out.contains(QLatin1String("StrFunc_")) ? CheckForStringFunc(out) : out;
+}
+
+void TPrintObj::SplitPieces() const
+{
+  const bool blanksOnly = splitBlanksOnly_;
+  const auto trimmed = [blanksOnly](QChar c) { return blanksOnly ? c == QLatin1Char(' ') : c.unicode() <= 32; };
+  const QString& source = splitSource_;
+  splitPieces_.clear();
+  // A single word without codes, calls, "#" markers or string functions
+  // stands as it is (the words of a text box mostly are such).
+  splitPlain_ = (textTransformType != 1 && textTransformType != 2) && !source.contains(QLatin1Char(' ')) &&
+                !source.contains(QLatin1Char('#')) && !source.contains(QLatin1Char('_')) && !EndsLikeACall(source) &&
+                FirstCode(source) < 0;
+  if (splitPlain_)
+    return;
+  // The text is walked by position: the rest is what follows pos, its
+  // trailing characters already trimmed with the whole text.
   const QStringView all(source);
   const qsizetype size = all.size();
-  QString out;
-  out.reserve(size + 16);
-  bool first = true;
   qsizetype pos = 0;
   while (pos < size) {
     const QStringView rest = all.mid(pos);
@@ -290,34 +332,18 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
         length = removed = rest.size();
       }
     }
-    QStringView piece = rest.left(length);
-    while (!piece.isEmpty() && trimmed(piece.front()))
-      piece = piece.mid(1);
-    while (!piece.isEmpty() && trimmed(piece.back()))
-      piece.chop(1);
-    if (!piece.isEmpty()) {
-      const bool outWasEmpty = out.isEmpty();
-      if (CodeAt(piece))
-        out += Replacement(piece, context_);
-      else
-        out += piece;
-      if (!glued && !(outWasEmpty && !first))
-        out += QLatin1Char(' ');
-    }
-    first = false;
+    qsizetype begin = pos;
+    qsizetype end = pos + length;
+    while (begin < end && trimmed(all.at(begin)))
+      ++begin;
+    while (end > begin && trimmed(all.at(end - 1)))
+      --end;
+    // Pieces that trim to nothing give nothing, and still end the first piece.
+    splitPieces_.append({begin, end - begin, glued, begin < end && CodeAt(all.mid(begin, end - begin)).has_value()});
     pos += removed;
     while (pos < size && trimmed(all.at(pos)))
       ++pos;
   }
-  while (out.endsWith(QLatin1Char(' ')))
-    out.chop(1);
-  if (EndsLikeACall(out))
-    EvaluateTemplateFunction(out, context_, out);
-  if (textTransformType == 1 || textTransformType == 2)
-    out = TransText(out, textTransformType);
-  if (out.contains(QLatin1Char('#')))
-    out.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
-  text = out.contains(QLatin1Char('_')) && out.contains(QLatin1String("StrFunc_")) ? CheckForStringFunc(out) : out;
 }
 
 QString TPrintObj::FieldText(const Field& field)

@@ -75,7 +75,21 @@ protected:
   TPrintContext context_;
 
 private:
+  // One piece of a text: a code or plain text, and whether it touches the next.
+  struct TPiece {
+    qsizetype begin = 0;
+    qsizetype length = 0;
+    bool glued = true;
+    bool code = false;
+  };
+  void SplitPieces() const;
+
   std::optional<QList<int>> copies_;
+  mutable QString splitText_;
+  mutable bool splitBlanksOnly_ = false;
+  mutable QString splitSource_;
+  mutable bool splitPlain_ = false;
+  mutable QList<TPiece> splitPieces_;
 };
 
 // True when the text is a template-function call and output then holds its
