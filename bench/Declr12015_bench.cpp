@@ -4,6 +4,7 @@
 // under the progress window as the user sees it. Each step's result is
 // checked once (no findings, one line per row, every row marked) and the
 // program stops when it is not what the rows must give.
+#include "BenchSupport.h"
 #include "CompanySchema.h"
 #include "DataModules.h"
 #include "Declr12015Batches.h"
@@ -227,15 +228,5 @@ BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-  qputenv("HARVANE_CONFIG_DIR", (home.path() + QStringLiteral("/harvane")).toUtf8());
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchSupport::runOffscreen(argc, argv);
 }

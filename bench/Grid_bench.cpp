@@ -6,6 +6,7 @@
 // Every benchmark reports ms and us_row (CPU time of the thread per row);
 // the goal is a time per row at 100 000 rows of at most 1.3 times the time
 // per row at 10 000.
+#include "BenchSupport.h"
 #include "DataSource.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
@@ -26,21 +27,8 @@
 
 namespace {
 
-// CPU time of this thread (user and system), so the figures hold on a shared machine.
-double cpuNow()
-{
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-void check(bool ok, const char* what)
-{
-  if (!ok) {
-    std::fprintf(stderr, "\nRESULT NOT AS EXPECTED: %s\n", what);
-    std::abort();
-  }
-}
+using BenchSupport::check;
+using BenchSupport::cpuNow;
 
 // ID, Name and Amount; row i: ID i, Name "ред i", Amount i / 4.
 std::unique_ptr<MemDataSet> table(int rows)
@@ -138,16 +126,6 @@ BENCHMARK(BM_MultiEditMarked)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(be
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-  qputenv("HARVANE_CONFIG_DIR", (home.path() + QStringLiteral("/harvane")).toUtf8());
-  QApplication app(argc, argv);
   // The question of the multi-row edit takes its preset answer (Yes).
-  QuietProcessing = true;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return BenchSupport::runOffscreen(argc, argv, [] { QuietProcessing = true; });
 }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPageSize>
 
 #include <csetjmp>
 #include <cstdio>
@@ -30,9 +31,55 @@ const QImage& measureDevice()
 
 double toMm(double measurePixels) { return measurePixels * kMmPerInch / kMeasureDpi; }
 
-QFontMetricsF metrics(const QorPageFont& font)
+// Measuring is the page layer's hot path (every word of a report is
+// measured, often more than once): the metrics of each font and the widths
+// of the texts measured in it are kept per thread. The caches are never
+// freed, so nothing of the font system is released after the application.
+struct FontMeasure {
+  QFontMetricsF metrics;
+  QHash<QString, double> widths; // measuring pixels
+};
+
+FontMeasure& measureOf(const QorPageFont& font)
 {
-  return QFontMetricsF(QorPageMetrics::qfont(font), &measureDevice());
+  thread_local QorPageFont lastFont;
+  thread_local FontMeasure* last = nullptr;
+  if (last && font.family == lastFont.family && font.size == lastFont.size && font.bold == lastFont.bold &&
+      font.italic == lastFont.italic && font.underline == lastFont.underline && font.strikeOut == lastFont.strikeOut) {
+    return *last;
+  }
+  thread_local auto* cache = new QHash<QString, FontMeasure*>();
+  const QString key = QStringLiteral("%1|%2|%3%4%5%6")
+                          .arg(font.family)
+                          .arg(font.size, 0, 'g', 17)
+                          .arg(int(font.bold))
+                          .arg(int(font.italic))
+                          .arg(int(font.underline))
+                          .arg(int(font.strikeOut));
+  FontMeasure*& slot = (*cache)[key];
+  if (!slot) {
+    slot = new FontMeasure{QFontMetricsF(QorPageMetrics::qfont(font), &measureDevice()), {}};
+  }
+  lastFont = font;
+  last = slot;
+  return *last;
+}
+
+const QFontMetricsF& metrics(const QorPageFont& font) { return measureOf(font).metrics; }
+
+double advance(const QorPageFont& font, const QString& text)
+{
+  FontMeasure& measure = measureOf(font);
+  const auto found = measure.widths.constFind(text);
+  if (found != measure.widths.constEnd()) {
+    return *found;
+  }
+  if (measure.widths.size() > 100000) {
+    measure.widths.clear();
+  }
+  const double width = measure.metrics.horizontalAdvance(text);
+  measure.widths.insert(text, width);
+  return width;
 }
 
 struct JpegError {
@@ -124,7 +171,7 @@ QFont QorPageMetrics::qfont(const QorPageFont& font)
 double QorPageMetrics::textWidth(const QorPageFont& font, const QString& text)
 {
   using namespace Internal::QorPageImpl;
-  return text.isEmpty() ? 0.0 : toMm(metrics(font).horizontalAdvance(text));
+  return text.isEmpty() ? 0.0 : toMm(advance(font, text));
 }
 
 double QorPageMetrics::ascent(const QorPageFont& font)
@@ -202,8 +249,57 @@ void QorPageCanvas::setScale(double xPercent, double yPercent)
   current().scaleY = yPercent;
 }
 
+bool QorPageCanvas::setPaper(const QString& name)
+{
+  const QString wanted = name.trimmed();
+  for (int id = 0; id < QPageSize::LastPageSize; ++id) {
+    const auto pageId = static_cast<QPageSize::PageSizeId>(id);
+    if (pageId == QPageSize::Custom || QPageSize::name(pageId).compare(wanted, Qt::CaseInsensitive) != 0)
+      continue;
+    const QSizeF size = QPageSize::size(pageId, QPageSize::Millimeter);
+    const bool landscape = orientation() == QPageLayout::Landscape;
+    setPageSize(landscape ? size.height() : size.width(), landscape ? size.width() : size.height());
+    return true;
+  }
+  return false;
+}
+
+QPageLayout::Orientation QorPageCanvas::orientation() const
+{
+  return page().size.width() > page().size.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void QorPageCanvas::setOrientation(QPageLayout::Orientation orientation)
+{
+  if (orientation != this->orientation())
+    setPageSize(page().size.height(), page().size.width());
+}
+
+void QorPageCanvas::fire(const std::function<void()>& event)
+{
+  if (!event || inEvent_)
+    return;
+  inEvent_ = true;
+  try {
+    event();
+  } catch (...) {
+    inEvent_ = false;
+    throw;
+  }
+  inEvent_ = false;
+}
+
+void QorPageCanvas::beginPages()
+{
+  fire(onNewPage);
+  fire(onPageHeader);
+}
+
+void QorPageCanvas::endPages() { fire(onPageFooter); }
+
 void QorPageCanvas::newPage()
 {
+  fire(onPageFooter);
   QorPageData next;
   next.size = page().size;
   next.margins = page().margins;
@@ -212,6 +308,8 @@ void QorPageCanvas::newPage()
   document_.pages.append(next);
   gotoXY(next.margins.left(), next.margins.top());
   tabIndex_ = -1;
+  fire(onNewPage);
+  fire(onPageHeader);
 }
 
 void QorPageCanvas::setFont(const QString& family, double size)
@@ -252,7 +350,7 @@ void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anch
   op.advance = w;
   x_ = op.left + w;
   if (!text.isEmpty()) {
-    current().ops.append(op);
+    current().ops.append(std::move(op));
   }
 }
 

@@ -30,7 +30,10 @@
 #include <QSizeF>
 #include <QString>
 
+#include <QPageLayout>
+
 #include <array>
+#include <functional>
 #include <optional>
 
 struct CORVEX_EXPORT QorPageFont {
@@ -95,6 +98,10 @@ struct CORVEX_EXPORT QorPageOp {
   QImage image;
 };
 
+// Every member moves by its bytes: pages of many operations grow without
+// moving each operation member by member.
+Q_DECLARE_TYPEINFO(QorPageOp, Q_RELOCATABLE_TYPE);
+
 // One page: its size, margins, output scale and drawing operations.
 struct CORVEX_EXPORT QorPageData {
   QSizeF size{210, 297}; // millimetres
@@ -154,7 +161,34 @@ public:
   void setPageSize(double widthMm, double heightMm);
   void setMargins(double left, double top, double right, double bottom);
   void setScale(double xPercent, double yPercent);
+  // Paper by its name ("A4", "Letter", "A5", letter case ignored) in the
+  // current orientation; false, nothing changed, for a name it does not know.
+  bool setPaper(const QString& name);
+  // Portrait or landscape: the page's width and height are swapped to match.
+  void setOrientation(QPageLayout::Orientation orientation);
+  QPageLayout::Orientation orientation() const;
+  // Ends the current page (its footer event first) and begins the next one
+  // (its new-page event, then its header event).
   void newPage();
+  // Fires the new-page and header events of the first page, and the footer
+  // event of the last page: a run calls them once before and once after it
+  // draws. Drawing without them simply gets no events.
+  void beginPages();
+  void endPages();
+
+  // --- page events, called while a page begins (onNewPage, then
+  // onPageHeader) and before it ends (onPageFooter). An event fired while
+  // one of them runs is not fired again.
+  std::function<void()> onNewPage;
+  std::function<void()> onPageHeader;
+  std::function<void()> onPageFooter;
+
+  // The page's height less its bottom margin: where a page ends.
+  double bottomLimit() const { return page().size.height() - page().margins.bottom(); }
+  // The header band begins at the top margin, the footer band at bottomLimit();
+  // both put x at the left margin.
+  void gotoHeader() { gotoXY(leftMargin(), page().margins.top()); }
+  void gotoFooter() { gotoXY(leftMargin(), bottomLimit()); }
   int pageCount() const { return document_.pageCount(); }
   int pageNumber() const { return pageCount(); }
   const QorPageDocument& document() const { return document_; }
@@ -246,6 +280,7 @@ public:
 
 private:
   QorPageData& current() { return document_.pages.last(); }
+  void fire(const std::function<void()>& event);
   void addText(const QString& text, QorTextAlign align, double anchor, double width);
 
   QorPageDocument document_;
@@ -259,6 +294,7 @@ private:
   QList<QorPageTab> tabs_;
   QList<double> tabLefts_;
   int tabIndex_ = -1;
+  bool inEvent_ = false;
 };
 
 // Decodes JPEG bytes with libjpeg; a null image when they are not a complete

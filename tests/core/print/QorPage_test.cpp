@@ -1,6 +1,7 @@
 #include "PdfProbe.h"
 #include "QStringPrint.h"
 #include "QorPage.h"
+#include "QorException.h"
 #include "QorPageRender.h"
 #include "TestSupport.h"
 
@@ -445,4 +446,50 @@ TEST(QorPage, PdfWriteToAnUnwritablePlaceFailsAndKeepsNothingHalfWritten)
   EXPECT_FALSE(QorWritePdf(canvas.document(), folder + QStringLiteral("/missing/sub/out.pdf")));
   EXPECT_FALSE(QorWritePdf(QorPageDocument(), folder + QStringLiteral("/empty.pdf")));
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/empty.pdf")));
+}
+
+TEST(QorPageCanvas, PageEventsFooterThenNewPageThenHeaderNeverNested)
+{
+  QorPageCanvas canvas;
+  QStringList heard;
+  canvas.onNewPage = [&] { heard << QStringLiteral("new %1").arg(canvas.pageNumber()); };
+  canvas.onPageHeader = [&] {
+    heard << QStringLiteral("header %1").arg(canvas.pageNumber());
+    canvas.newPage(); // an event's own page break fires no further event
+  };
+  canvas.onPageFooter = [&] { heard << QStringLiteral("footer %1").arg(canvas.pageNumber()); };
+  canvas.beginPages();
+  canvas.onPageHeader = [&] { heard << QStringLiteral("header %1").arg(canvas.pageNumber()); };
+  canvas.newPage();
+  canvas.endPages();
+  EXPECT_EQ(heard, (QStringList{QStringLiteral("new 1"), QStringLiteral("header 1"), QStringLiteral("footer 2"),
+                                QStringLiteral("new 3"), QStringLiteral("header 3"), QStringLiteral("footer 3")}));
+  canvas.onPageFooter = [] { throw EQorException(QStringLiteral("x")); };
+  EXPECT_THROW(canvas.newPage(), EQorException);
+  heard.clear();
+  canvas.onPageFooter = nullptr;
+  canvas.newPage();
+  EXPECT_EQ(heard.size(), 2) << "a raising event does not silence the next ones";
+}
+
+TEST(QorPageCanvas, PaperByNameOrientationAndBandPositions)
+{
+  QorPageCanvas canvas;
+  canvas.setOrientation(QPageLayout::Landscape);
+  EXPECT_DOUBLE_EQ(canvas.page().size.width(), 297);
+  EXPECT_TRUE(canvas.setPaper(QStringLiteral("a5")));
+  EXPECT_NEAR(canvas.page().size.width(), 210, 0.5);
+  EXPECT_NEAR(canvas.page().size.height(), 148, 0.5);
+  EXPECT_EQ(canvas.orientation(), QPageLayout::Landscape);
+  EXPECT_FALSE(canvas.setPaper(QStringLiteral("Салфетка")));
+  EXPECT_NEAR(canvas.page().size.width(), 210, 0.5);
+  canvas.setOrientation(QPageLayout::Portrait);
+  EXPECT_NEAR(canvas.page().size.height(), 210, 0.5);
+  canvas.setMargins(12, 30, 0, 25);
+  canvas.gotoFooter();
+  EXPECT_DOUBLE_EQ(canvas.y(), canvas.page().size.height() - 25);
+  EXPECT_DOUBLE_EQ(canvas.bottomLimit(), canvas.page().size.height() - 25);
+  canvas.gotoHeader();
+  EXPECT_DOUBLE_EQ(canvas.y(), 30);
+  EXPECT_DOUBLE_EQ(canvas.x(), 12);
 }

@@ -1,0 +1,525 @@
+#include "PrintData.h"
+
+#include "AddParams.h"
+#include "GlobalDBU.h"
+#include "GlobalUClock.h"
+#include "GlobalUFiles.h"
+#include "GlobalUFormat.h"
+#include "GlobalVariablesU.h"
+#include "LumenoModule.h"
+#include "MemDataSet.h"
+#include "PrintTextBox.h"
+#include "QorException.h"
+#include "QorXmlNode.h"
+#include "SqlDataSet.h"
+#include "TextTemplates.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace Internal::PrintDataImpl {
+
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+// Restores the canvas's font and position when it goes out of scope, also
+// after an element raised.
+struct CanvasState {
+  explicit CanvasState(QorPageCanvas* canvas) : canvas(canvas), font(canvas->font()), x(canvas->x()), y(canvas->y()) {}
+  ~CanvasState()
+  {
+    canvas->setFont(font);
+    canvas->gotoXY(x, y);
+  }
+  QorPageCanvas* canvas;
+  QorPageFont font;
+  double x;
+  double y;
+};
+
+// An attribute read as a number; a text that is not one raises EConvertError.
+template <typename T, typename Reader>
+T ReadNumber(const QorXmlNode& node, const QString& name, T defaultValue, Reader reader)
+{
+  if (!node.hasAttribute(name))
+    return defaultValue;
+  bool ok = false;
+  const T value = reader(node.attribute(name), &ok);
+  if (!ok)
+    throw EConvertError(S("\"%1\" не е число (атрибут %2)!").arg(node.attribute(name), name));
+  return value;
+}
+
+// Puts the page's margins back when it goes out of scope.
+struct MarginsBack {
+  QorPageCanvas* canvas;
+  QMarginsF margins;
+  ~MarginsBack() { canvas->setMargins(margins.left(), margins.top(), margins.right(), margins.bottom()); }
+};
+
+} // namespace Internal::PrintDataImpl
+
+using namespace Internal::PrintDataImpl;
+
+TPrintData::TPrintData(DataSet* master, DataSet* params, TNamedTables* tables, QorPageCanvas* canvas,
+                       const QString& fieldCategories)
+    : master_(master), params_(params), tables_(tables), canvas_(canvas), fieldCategories_(fieldCategories)
+{
+  if (master_ && master_->active())
+    master_->first();
+  templates = std::make_unique<MemDataSet>();
+  AddTextTemplateFields(*templates);
+  // The variables first: when reading them fails, no canvas event is left
+  // pointing at a document that was never made.
+  CreateVariables();
+  if (canvas_) {
+    if (!canvas_->onNewPage) {
+      canvas_->onNewPage = [this] { ReportNewPage(); };
+      ownsNewPage_ = true;
+    }
+    if (!canvas_->onPageHeader) {
+      canvas_->onPageHeader = [this] { ReportPrintHeader(); };
+      ownsHeader_ = true;
+    }
+    if (!canvas_->onPageFooter) {
+      canvas_->onPageFooter = [this] { ReportPrintFooter(); };
+      ownsFooter_ = true;
+    }
+  }
+}
+
+TPrintData::~TPrintData()
+{
+  if (canvas_) {
+    if (ownsNewPage_)
+      canvas_->onNewPage = nullptr;
+    if (ownsHeader_)
+      canvas_->onPageHeader = nullptr;
+    if (ownsFooter_)
+      canvas_->onPageFooter = nullptr;
+  }
+  elements.clear();
+  if (tables_) {
+    for (auto it = derivedData_.rbegin(); it != derivedData_.rend(); ++it) {
+      for (qsizetype i = tables_->size() - 1; i >= 0; --i) {
+        if (tables_->at(i).second == it->get()) {
+          tables_->removeAt(i);
+          break;
+        }
+      }
+    }
+  }
+  derivedTables.clear();
+  derivedData_.clear();
+}
+
+void TPrintData::CreateVariables()
+{
+  const QDateTime now = QorNow();
+  variables.setValue(QStringLiteral("SystemData"), now.date().toString(QStringLiteral("dd.MM.yyyy")));
+  variables.setValue(QStringLiteral("SystemTime"), now.time().toString(QStringLiteral("hh:mm:ss")));
+  variables.setValue(QStringLiteral("ExeFolder"), QCoreApplication::applicationDirPath());
+  variables.setValue(QStringLiteral("OperatorID"), QString::number(OperatorID));
+  variables.setValue(QStringLiteral("PacketID"), QString::number(PacketID));
+  variables.setValue(QStringLiteral("CopyNumber"), QStringLiteral("1"));
+  for (const QString& line : GetSystemVariables().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq > 0)
+      variables.setValue(QStringLiteral("SysVar") + line.left(eq), line.mid(eq + 1));
+  }
+  if (LumenoHaveConnection()) {
+    const auto rows = CreatePackAdoDataSetByCommand(QStringLiteral("SELECT ID, Value FROM Zorv_Variables"));
+    for (rows->first(); !rows->eof(); rows->next())
+      variables.setValue(QStringLiteral("VelmiraVar") + rows->field(0)->asString(), rows->field(1)->asString());
+  }
+}
+
+TPrintContext TPrintData::Context() const
+{
+  TPrintContext context;
+  context.master = master_;
+  context.params = params_;
+  context.variables = const_cast<TPrintVariables*>(&variables);
+  context.marks = const_cast<QStringList*>(&marks);
+  context.canvas = canvas_;
+  context.templates = templates.get();
+  return context;
+}
+
+QString TPrintData::AttrOrDefault(const QorXmlNode& node, const QString& name, const QString& defaultValue)
+{
+  return node.hasAttribute(name) ? node.attribute(name) : defaultValue;
+}
+
+double TPrintData::AttrAsReal(const QorXmlNode& node, const QString& name, double defaultValue)
+{
+  return ReadNumber(node, name, defaultValue, [](const QString& text, bool* ok) { return StrToFloatQor(text, ok); });
+}
+
+int TPrintData::AttrAsInteger(const QorXmlNode& node, const QString& name, int defaultValue)
+{
+  return ReadNumber(node, name, defaultValue, [](const QString& text, bool* ok) { return text.trimmed().toInt(ok); });
+}
+
+bool TPrintData::AttrAsBool(const QorXmlNode& node, const QString& name, bool defaultValue)
+{
+  if (!node.hasAttribute(name))
+    return defaultValue;
+  const QString text = node.attribute(name).trimmed();
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    return false;
+  bool ok = false;
+  const double number = StrToFloatQor(text, &ok);
+  if (!ok)
+    throw EConvertError(S("\"%1\" не е логическа стойност (атрибут %2)!").arg(text, name));
+  return number != 0;
+}
+
+QorPageFont TPrintData::ReadElementFont(const QorXmlNode& node, const QorPageFont& defaults)
+{
+  QorPageFont font = defaults;
+  font.family = AttrOrDefault(node, QStringLiteral("FontName"), defaults.family).left(60);
+  font.size = AttrAsReal(node, QStringLiteral("FontSize"), defaults.size);
+  if (node.hasAttribute(QStringLiteral("FontColor")))
+    font.color = DescriptionColor(AttrAsInteger(node, QStringLiteral("FontColor")));
+  font.bold = AttrAsBool(node, QStringLiteral("Bold"), defaults.bold);
+  font.italic = AttrAsBool(node, QStringLiteral("Italic"), defaults.italic);
+  font.underline = AttrAsBool(node, QStringLiteral("Underline"), defaults.underline);
+  font.strikeOut = AttrAsBool(node, QStringLiteral("StrikeOut"), defaults.strikeOut);
+  return font;
+}
+
+int TPrintData::StrToAlign(const QString& text)
+{
+  if (text.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0)
+    return paLeft;
+  if (text.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0)
+    return paRight;
+  if (text.compare(QLatin1String("Center"), Qt::CaseInsensitive) == 0)
+    return paCenter;
+  return paBlock;
+}
+
+int TPrintData::StrToPrintKind(const QString& text)
+{
+  static const char* const words[] = {"Header", "Footer", "Data", "OnNewPage", "PageHeader", "PageFooter"};
+  for (int i = 0; i < 6; ++i) {
+    if (text.compare(QLatin1String(words[i]), Qt::CaseInsensitive) == 0)
+      return i;
+  }
+  return pkData;
+}
+
+QString TPrintData::PrintKindToStr(int kind)
+{
+  static const char* const words[] = {"Header", "Footer", "Data", "OnNewPage", "PageHeader", "PageFooter"};
+  return QLatin1String(kind >= 0 && kind <= 5 ? words[kind] : "Data");
+}
+
+bool TPrintData::LoadDescription(const QString& description)
+{
+  if (description.trimmed().isEmpty())
+    return true;
+  QString error;
+  const auto root = QorXmlNode::parse(description.toUtf8(), &error);
+  if (!root)
+    throw EQorException(error);
+  QorPageFont defaults;
+  defaults.family = QStringLiteral("Courier New Cyr");
+  defaults.size = 10;
+  const QorPageFont rootFont = ReadElementFont(*root, defaults);
+
+  marginLeft = AttrAsReal(*root, QStringLiteral("MarginLeftNew"), 0);
+  if (canvas_ && mainDocument) {
+    const QString orientation = AttrOrDefault(*root, QStringLiteral("Orientation"), QString());
+    canvas_->setOrientation(orientation.compare(QLatin1String("Landscape"), Qt::CaseInsensitive) == 0
+                                ? QPageLayout::Landscape
+                                : QPageLayout::Portrait);
+    canvas_->setPaper(AttrOrDefault(*root, QStringLiteral("PaperName"), QStringLiteral("A4")));
+    pageHeaderHeight = AttrAsInteger(*root, QStringLiteral("PageHeaderHeight"));
+    pageFooterHeight = AttrAsInteger(*root, QStringLiteral("PageFooterHeight"));
+    pageHeaderOnFirstPage = AttrAsBool(*root, QStringLiteral("PageHeaderOnFirstPage"), true);
+    pageFooterOnLastPage = AttrAsBool(*root, QStringLiteral("PageFooterOnLastPage"), true);
+    const QMarginsF margins = canvas_->page().margins;
+    canvas_->setMargins(marginLeft, AttrAsReal(*root, QStringLiteral("MarginTop"), 10) + pageHeaderHeight,
+                        margins.right(), AttrAsReal(*root, QStringLiteral("MarginBottom"), 10) + pageFooterHeight);
+  }
+  copyType = AttrAsInteger(*root, QStringLiteral("CopyType"));
+  numberOfCopies = AttrAsInteger(*root, QStringLiteral("NumberOfCopies"), 1);
+  singlyPages = AttrOrDefault(*root, QStringLiteral("SinglyPages"), QString())
+                    .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+  rootTextTransformType = AttrAsInteger(*root, QStringLiteral("TextTransformType"));
+  path = AttrOrDefault(*root, QStringLiteral("Path"), QString());
+  showInd = AttrAsBool(*root, QStringLiteral("ShowInd"), false);
+
+  if (mainDocument) {
+    if (QorXmlNode* textTemplates = root->firstChildElement(QStringLiteral("TextTemplates"))) {
+      templates->open();
+      LoadTextTemplates(*templates, textTemplates->toString());
+    }
+    if (!addParamsAsked) {
+      if (QorXmlNode* params = root->firstChildElement(QStringLiteral("AddParams"))) {
+        addParams = params->toString();
+        PrepareAddParamFields(params_, addParams);
+        if (askAddParamValues && !askAddParamValues(params_, addParams))
+          return false;
+      }
+    }
+  }
+  for (QorXmlNode* child : root->childElements())
+    LoadElement(*child, rootFont);
+  return true;
+}
+
+void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
+{
+  static const QString typeIdx = QStringLiteral("ObjectTypeIdx");
+  if (!node.hasAttribute(typeIdx))
+    return;
+  bool ok = false;
+  const int kind = node.attribute(typeIdx).trimmed().toInt(&ok);
+  if (!ok || kind < 1 || kind > 17)
+    return;
+  const TPrintContext context = Context();
+  const auto common = [&](TPrintObj& element, bool withFont) {
+    element.printKind = StrToPrintKind(AttrOrDefault(node, QStringLiteral("PrintKind"), QString()));
+    element.SetCopies(AttrOrDefault(node, QStringLiteral("ShowInCopies"), QString()));
+    if (withFont)
+      element.font = ReadElementFont(node, rootFont);
+  };
+  switch (kind) {
+  case 1: {
+    auto box = std::make_unique<TPrintTextBox>(context, false);
+    common(*box, true);
+    box->textTransformType = rootTextTransformType <= 0 ? AttrAsInteger(node, QStringLiteral("TextTransformType"))
+                                                        : rootTextTransformType - 1;
+    box->beginX = AttrAsReal(node, QStringLiteral("BeginX")) + marginLeft;
+    box->endX = AttrAsReal(node, QStringLiteral("EndX")) + marginLeft;
+    box->firstRowDisplaceX = AttrAsReal(node, QStringLiteral("FirstRowDisplaceX"));
+    box->maxHeight = AttrAsReal(node, QStringLiteral("MaxHeight"));
+    box->align =
+        node.hasAttribute(QStringLiteral("Align")) ? StrToAlign(node.attribute(QStringLiteral("Align"))) : paLeft;
+    box->charSpacing = AttrAsBool(node, QStringLiteral("CharSpacing"), false);
+    if (box->charSpacing)
+      box->align = paLeft;
+    box->charSpacingValue = AttrAsReal(node, QStringLiteral("CharSpacingValue"));
+    box->newLineInTheEnd = AttrAsBool(node, QStringLiteral("NewLineInTheEnd"), true);
+    box->removeSpecChars = AttrAsBool(node, QStringLiteral("RemoveSpecChars"), true);
+    box->ParseText(node.text());
+    elements.push_back(std::move(box));
+    return;
+  }
+  case 10: {
+    auto value = std::make_unique<TNewValue>(context);
+    common(*value, false);
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    value->lines = node.text().split(lineBreak);
+    elements.push_back(std::move(value));
+    return;
+  }
+  case 11: {
+    auto table = std::make_unique<TUserTable>();
+    table->LoadFromXML(node.toString());
+    auto data = std::make_unique<MemDataSet>();
+    table->dataSet = data.get();
+    if (tables_)
+      tables_->append({table->Name(), data.get()});
+    derivedData_.push_back(std::move(data));
+    TUserTable* kept = table.get();
+    derivedTables.push_back(std::move(table));
+    kept->Refresh(master_, params_, tables_ ? *tables_ : TNamedTables());
+    return;
+  }
+  case 3:
+    // A table naming no named table makes no element.
+    if (!tables_ || std::none_of(tables_->begin(), tables_->end(), [&](const auto& entry) {
+          return entry.first == node.attribute(QStringLiteral("TableName"));
+        }))
+      return;
+    break;
+  case 8:
+    if (!node.hasAttribute(QStringLiteral("NameBookMark")))
+      return;
+    break;
+  case 17:
+    if (!LumenoHaveConnection())
+      return;
+    break;
+  default:
+    break;
+  }
+  throw EQorException(
+      S("Бланката съдържа елемент \"%1\" (ObjectTypeIdx %2), който тази версия на печата още не поддържа!")
+          .arg(node.name())
+          .arg(kind));
+}
+
+void TPrintData::RefreshDerivedTables()
+{
+  for (const auto& table : derivedTables)
+    table->Refresh(master_, params_, tables_ ? *tables_ : TNamedTables());
+}
+
+int TPrintData::CurrentCopyNumber() const
+{
+  bool ok = false;
+  const int copy = variables.value(QStringLiteral("CopyNumber")).trimmed().toInt(&ok);
+  return ok ? copy : 1;
+}
+
+void TPrintData::CheckAbort() const
+{
+  if (stopRequested && stopRequested())
+    throw EQorException(S("Процесът е прекъснат от потребителя!"));
+}
+
+void TPrintData::PrintKind(int kind, int copy)
+{
+  for (const auto& element : elements) {
+    if (element->printKind == kind && element->InCopy(copy))
+      element->PrintToReport();
+  }
+}
+
+void TPrintData::PrintToReport()
+{
+  const int outer = copyType == 1 ? 1 : numberOfCopies;
+  const int inner = copyType == 1 ? numberOfCopies : 1;
+  const auto newBlankPage = [this] {
+    restartMark_ = true;
+    if (canvas_)
+      canvas_->newPage();
+  };
+  if (mainDocument) {
+    variables.setValue(QStringLiteral("BlankCount"), QString::number(master_ ? master_->recordCount() : 1));
+    variables.setValue(QStringLiteral("CopiesCount"), QString::number(numberOfCopies));
+  }
+  for (int i = 1; i <= outer; ++i) {
+    if (mainDocument)
+      variables.setValue(QStringLiteral("CopyNumber"), QString::number(i));
+    if (master_)
+      master_->first();
+    bool pastLast = master_ ? master_->eof() : false;
+    while (!pastLast) {
+      RefreshDerivedTables();
+      const bool firstRow = !master_ || master_->recNo() == 1;
+      const bool lastRow = !master_ || master_->recNo() == master_->recordCount();
+      for (int j = 1; j <= inner; ++j) {
+        const int copy = copyType == 1 ? j : i;
+        if (firstRow)
+          PrintKind(pkHeader, copy);
+        if (copyType == 1 && mainDocument)
+          variables.setValue(QStringLiteral("CopyNumber"), QString::number(j));
+        PrintKind(pkData, copy);
+        if (lastRow)
+          PrintKind(pkFooter, copy);
+        if (singlyPages) {
+          footerSkipMark_ = true;
+          if (j < inner) {
+            nextCopyMark_ = true;
+            newBlankPage();
+          }
+        }
+      }
+      if (master_) {
+        master_->next();
+        pastLast = master_->eof();
+      } else {
+        pastLast = true;
+      }
+      if (singlyPages) {
+        if (copyType == 1)
+          copyOneMark_ = true;
+        footerSkipMark_ = true;
+        if (!pastLast)
+          newBlankPage();
+      }
+    }
+    if (singlyPages && i < outer) {
+      nextCopyMark_ = true;
+      newBlankPage();
+    }
+  }
+}
+
+void TPrintData::ReportNewPage()
+{
+  if (mainDocument && master_)
+    variables.setValue(QStringLiteral("BlankNumber"),
+                       master_->eof() ? QStringLiteral("1") : QString::number(master_->recNo()));
+  ++pageCounter;
+  CheckAbort();
+  marks.clear();
+  bool ok = false;
+  const int previous = variables.value(QStringLiteral("CurrPage")).toInt(&ok);
+  variables.setValue(QStringLiteral("CurrPage"), restartMark_ ? QStringLiteral("1") : QString::number(previous + 1));
+  restartMark_ = false;
+  const int page = canvas_ ? canvas_->pageNumber() : pageCounter;
+  variables.setValue(QStringLiteral("GlobalCurrPage"), QString::number(page));
+  if (inPageEvent_ || !canvas_ || page == 1 || variables.value(QStringLiteral("CurrPage")) == QLatin1String("1"))
+    return;
+  inPageEvent_ = true;
+  try {
+    CanvasState state(canvas_);
+    PrintKind(pkOnNewPage, CurrentCopyNumber());
+    canvas_->lineDown();
+  } catch (...) {
+    inPageEvent_ = false;
+    throw;
+  }
+  inPageEvent_ = false;
+}
+
+void TPrintData::ReportPrintHeader()
+{
+  if (pageHeaderHeight <= 0 || !canvas_)
+    return;
+  if (!pageHeaderOnFirstPage && variables.value(QStringLiteral("CurrPage")) == QLatin1String("1"))
+    return;
+  const QString copyNumber = variables.value(QStringLiteral("CopyNumber"));
+  if (nextCopyMark_) {
+    bool ok = false;
+    const int copy = copyNumber.toInt(&ok);
+    if (ok)
+      variables.setValue(QStringLiteral("CopyNumber"), QString::number(copy + 1));
+  } else if (copyOneMark_) {
+    variables.setValue(QStringLiteral("CopyNumber"), QStringLiteral("1"));
+  }
+  {
+    const QMarginsF margins = canvas_->page().margins;
+    CanvasState state(canvas_);
+    MarginsBack back{canvas_, margins};
+    canvas_->setMargins(margins.left(), margins.top() - pageHeaderHeight, margins.right(), margins.bottom());
+    canvas_->gotoHeader();
+    PrintKind(pkPageHeader, CurrentCopyNumber());
+  }
+  if (nextCopyMark_)
+    variables.setValue(QStringLiteral("CopyNumber"), copyNumber);
+  nextCopyMark_ = false;
+  copyOneMark_ = false;
+}
+
+void TPrintData::ReportPrintFooter()
+{
+  if (pageFooterHeight <= 0 || !canvas_)
+    return;
+  if (!pageFooterOnLastPage) {
+    if (footerSkipMark_) {
+      footerSkipMark_ = false;
+      return;
+    }
+    if (variables.value(QStringLiteral("GlobalCurrPage")) == variables.value(QStringLiteral("PageCount")))
+      return;
+  }
+  const QMarginsF margins = canvas_->page().margins;
+  CanvasState state(canvas_);
+  MarginsBack back{canvas_, margins};
+  canvas_->setMargins(margins.left(), margins.top(), margins.right(), margins.bottom() - 2.5);
+  canvas_->gotoFooter();
+  canvas_->setMargins(margins.left(), margins.top(), margins.right(), -2147483647.0);
+  PrintKind(pkPageFooter, CurrentCopyNumber());
+}

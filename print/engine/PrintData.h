@@ -1,0 +1,123 @@
+#pragma once
+// A print description loaded for one run: its root options, the variables
+// of the run, the text templates, the elements in document order and the
+// derived tables it added to the run's named tables. It prints itself on
+// the page canvas through the canvas's new-page, page-header and
+// page-footer events.
+//
+// Root options read here: the default font, PaperName, Orientation,
+// PageHeaderHeight, PageFooterHeight, PageHeaderOnFirstPage,
+// PageFooterOnLastPage, MarginLeftNew (also added to the elements'
+// horizontal positions), MarginTop, MarginBottom, CopyType (0 the whole
+// document per copy, 1 each master row per copy), NumberOfCopies,
+// SinglyPages (every master row and copy a blank of its own, with its own
+// page numbering) and TextTransformType.
+//
+// Elements by ObjectTypeIdx: 1 text box, 10 computed values, 11 user
+// table. The other kinds are not printed by this version: loading stops
+// with a message naming the element, never a half page.
+
+#include "ExportSignatures.h"
+#include "PrintObj.h"
+#include "PrintValues.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MemDataSet;
+class QorXmlNode;
+
+class LUMENO_EXPORT TPrintData {
+public:
+  // tables: the run's named tables; the document appends its derived tables
+  // to them while it lives. The canvas may be null (text runs).
+  TPrintData(DataSet* master, DataSet* params, TNamedTables* tables, QorPageCanvas* canvas,
+             const QString& fieldCategories = QString());
+  ~TPrintData();
+  TPrintData(const TPrintData&) = delete;
+  TPrintData& operator=(const TPrintData&) = delete;
+
+  // False only when the user cancelled the additional parameters' values.
+  // A text that is not XML raises EQorException with the parser's text.
+  bool LoadDescription(const QString& description);
+
+  // The report body: rows and copies in the order CopyType gives.
+  void PrintToReport();
+  // Canvas events.
+  void ReportNewPage();
+  void ReportPrintHeader();
+  void ReportPrintFooter();
+  // Fills the derived tables again from the master's current row.
+  void RefreshDerivedTables();
+
+  void SetVariable(const QString& name, const QString& value) { variables.setValue(name, value); }
+  // The CopyNumber variable; 1 when it is not a number.
+  int CurrentCopyNumber() const;
+  // Raises "Процесът е прекъснат от потребителя!" when a stop was asked.
+  void CheckAbort() const;
+
+  // Attribute readers: missing attributes give the default.
+  static QString AttrOrDefault(const QorXmlNode& node, const QString& name, const QString& defaultValue);
+  static double AttrAsReal(const QorXmlNode& node, const QString& name, double defaultValue = 0);
+  static int AttrAsInteger(const QorXmlNode& node, const QString& name, int defaultValue = 0);
+  // "True"/"False" in any letter case, or a number (0 false).
+  static bool AttrAsBool(const QorXmlNode& node, const QString& name, bool defaultValue);
+  static QorPageFont ReadElementFont(const QorXmlNode& node, const QorPageFont& defaults);
+  static int StrToAlign(const QString& text);
+  static int StrToPrintKind(const QString& text);
+  static QString PrintKindToStr(int kind);
+
+  // The stop flag of the progress window; none: never stopped.
+  std::function<bool()> stopRequested;
+  // Asks the additional parameters' values (params holds their fields);
+  // false when the user cancelled. Until the dialog exists it confirms.
+  std::function<bool(DataSet* params, const QString& addParams)> askAddParamValues;
+
+  TPrintVariables variables;
+  QStringList marks;
+  std::vector<std::unique_ptr<TPrintObj>> elements;
+  std::vector<std::unique_ptr<TAddTable>> derivedTables;
+  std::unique_ptr<MemDataSet> templates;
+
+  bool mainDocument = true;
+  bool addParamsAsked = false;
+  QString addParams;
+  int copyType = 0;
+  int numberOfCopies = 1;
+  bool singlyPages = false;
+  int pageHeaderHeight = 0;
+  int pageFooterHeight = 0;
+  bool pageHeaderOnFirstPage = true;
+  bool pageFooterOnLastPage = true;
+  double marginLeft = 0;
+  int rootTextTransformType = 0;
+  QString path;
+  bool showInd = false;
+  int pageCounter = 0;
+
+private:
+  void CreateVariables();
+  void LoadElement(QorXmlNode& node, const QorPageFont& rootFont);
+  void PrintKind(int kind, int copy);
+  TPrintContext Context() const;
+
+  DataSet* master_ = nullptr;
+  DataSet* params_ = nullptr;
+  TNamedTables* tables_ = nullptr;
+  QorPageCanvas* canvas_ = nullptr;
+  QString fieldCategories_;
+  std::vector<std::unique_ptr<MemDataSet>> derivedData_;
+  bool ownsNewPage_ = false;
+  bool ownsHeader_ = false;
+  bool ownsFooter_ = false;
+  bool inPageEvent_ = false;
+  bool restartMark_ = false;
+  bool nextCopyMark_ = false;
+  bool copyOneMark_ = false;
+  bool footerSkipMark_ = false;
+};

@@ -1,0 +1,403 @@
+#include "PrintObj.h"
+
+#include "DataSet.h"
+#include "DescriptionCodes.h"
+#include "GlobalDBU.h"
+#include "GlobalUFormat.h"
+#include "GlobalUNumbers.h"
+#include "GlobalUText.h"
+#include "LumenoModule.h"
+#include "QorException.h"
+#include "QorStringFuncU.h"
+#include "TemplateFunctionCalls.h"
+#include "XslTransform.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace Internal::PrintObjImpl {
+
+const QString kLsp = QStringLiteral("#lsp");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNp = QStringLiteral(" #np ");
+
+// The opener and closer of a code at the start of text; empty when the text
+// does not start with one.
+struct CodeKind {
+  QLatin1StringView opener;
+  QLatin1StringView closer;
+};
+
+std::optional<CodeKind> CodeAt(QStringView text)
+{
+  if (text.size() < 2)
+    return std::nullopt;
+  const char16_t c = text.at(0).unicode();
+  if (c != u'F' && c != u'P' && c != u'V')
+    return std::nullopt;
+  const char16_t d = text.at(1).unicode();
+  if (d == u'.') {
+    return c == u'F'   ? CodeKind{QLatin1StringView("F."), QLatin1StringView(".F")}
+           : c == u'P' ? CodeKind{QLatin1StringView("P."), QLatin1StringView(".P")}
+                       : CodeKind{QLatin1StringView("V."), QLatin1StringView(".V")};
+  }
+  if (d == u'N' && c != u'V' && text.size() >= 3 && text.at(2) == QLatin1Char('.')) {
+    return c == u'F' ? CodeKind{QLatin1StringView("FN."), QLatin1StringView(".FN")}
+                     : CodeKind{QLatin1StringView("PN."), QLatin1StringView(".PN")};
+  }
+  return std::nullopt;
+}
+
+// The first position at which a code starts, -1 when none does.
+qsizetype FirstCode(QStringView text)
+{
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (CodeAt(text.mid(i)))
+      return i;
+  }
+  return -1;
+}
+
+// True when the text's last character above U+0020 is ")": every
+// template-function call ends so.
+bool EndsLikeACall(QStringView text)
+{
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1).unicode() <= 32)
+    --end;
+  return end > 0 && text.at(end - 1) == QLatin1Char(')');
+}
+
+QString Replacement(QStringView piece, const TPrintContext& context)
+{
+  const auto kind = CodeAt(piece);
+  if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer))
+    return piece.toString();
+  // The name is only looked up: it borrows the piece's characters.
+  const QStringView nameView = piece.mid(kind->opener.size(), piece.size() - kind->opener.size() - kind->closer.size());
+  const QString name = QString::fromRawData(nameView.data(), nameView.size());
+  const QChar letter = kind->opener.front();
+  if (letter == QLatin1Char('V')) {
+    bool assigned = true;
+    const QString value = GetVariableValue(name, context.variables, &assigned);
+    return assigned ? value : piece.toString();
+  }
+  DataSet* dataSet = letter == QLatin1Char('F') ? context.master : context.params;
+  Field* field = dataSet ? dataSet->findField(name) : nullptr;
+  if (!field)
+    return piece.toString();
+  return kind->opener.size() == 3 ? field->displayLabel() : TPrintObj::FieldText(*field);
+}
+
+// A date text read with a short date format whose letters give the order of
+// day, month and year, and a separator; an invalid date when it is not one.
+QDate ReadDate(const QString& text, const QString& format, QChar separator)
+{
+  const QString lower = format.toLower();
+  QList<std::pair<qsizetype, char>> order{{lower.indexOf(QLatin1Char('d')), 'd'},
+                                          {lower.indexOf(QLatin1Char('m')), 'm'},
+                                          {lower.indexOf(QLatin1Char('y')), 'y'}};
+  std::sort(order.begin(), order.end());
+  const QStringList parts = text.trimmed().split(separator);
+  if (parts.size() != 3 || order.first().first < 0)
+    return QDate();
+  int values[3] = {0, 0, 0}; // day, month, year
+  for (int i = 0; i < 3; ++i) {
+    bool ok = false;
+    const QString part = parts.at(i).trimmed();
+    int value = part.toInt(&ok);
+    if (!ok)
+      return QDate();
+    const char which = order.at(i).second;
+    if (which == 'y' && part.size() <= 2)
+      value += value < 50 ? 2000 : 1900;
+    values[which == 'd' ? 0 : which == 'm' ? 1 : 2] = value;
+  }
+  return QDate(values[2], values[1], values[0]);
+}
+
+// The date written with a short date format, its "/" written as separator.
+QString WriteDate(const QDate& date, const QString& format, const QString& separator)
+{
+  QString pattern = format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format;
+  const QString sep = separator.isEmpty() ? QStringLiteral(".") : separator.left(1);
+  pattern.replace(QLatin1Char('/'), QStringLiteral("\"%1\"").arg(sep));
+  return FormatDateTime(pattern, date);
+}
+
+bool TryInWords(const QString& text, QString& output)
+{
+  TInWordsCall call;
+  if (!ParseInWordsCall(text, call))
+    return false;
+  output.clear();
+  try {
+    const int gender = CallArgumentToInt(call.gender);
+    const int language = CallArgumentToInt(call.language);
+    if (language == 0)
+      output = InWords(call.value, call.integerText, call.fractionText, gender, call.integerOnly);
+    else if (language == 1)
+      output = InWordsEN(call.value, call.integerText, call.fractionText, call.integerOnly);
+    output.replace(kLsp, QStringLiteral(" "));
+  } catch (const std::exception&) {
+    output.clear();
+  }
+  return true;
+}
+
+bool TryTextTemplate(const QString& text, const TPrintContext& context, QString& output)
+{
+  TTextTemplateCall call;
+  if (!ParseTextTemplateCall(text, call))
+    return false;
+  output = GetTemplateText(call.templateName, call.key, call.separator, call.parameters, context.templates);
+  output.replace(kLsp, QStringLiteral(" "));
+  output.replace(kCrLf, kNp);
+  return true;
+}
+
+bool TryFormatDate(const QString& text, QString& output)
+{
+  TFormatDateCall call;
+  if (!ParseFormatDateCall(text, call))
+    return false;
+  output.clear();
+  if (call.date.isEmpty())
+    return true;
+  const QString oldFormat = call.oldFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy") : call.oldFormat;
+  const QChar oldSeparator = call.oldSeparator.isEmpty() ? QLatin1Char('.') : call.oldSeparator.at(0);
+  const QDate date = ReadDate(call.date, oldFormat, oldSeparator);
+  if (date.isValid())
+    output = WriteDate(date, call.newFormat, call.newSeparator);
+  return true;
+}
+
+bool TryTransXMLwithXSL(const QString& text, const TPrintContext& context, QString& output)
+{
+  TTransXMLwithXSLCall call;
+  try {
+    if (!ParseTransXMLwithXSLCall(text, call))
+      return false;
+  } catch (const EQorException&) {
+    // A kind that is no number: recognised, and nothing to give.
+    output.clear();
+    return true;
+  }
+  output.clear();
+  try {
+    output = TransXMLwithXSL(call, context);
+  } catch (const std::exception&) {
+    output.clear();
+  }
+  return true;
+}
+
+bool TryCyrToLatin(const QString& text, QString& output)
+{
+  QString argument;
+  if (!ParseCyrToLatinCall(text, argument))
+    return false;
+  argument.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
+  output = TransCyrToLatin(argument);
+  return true;
+}
+
+// The person of a work place on a date, from the host's procedure; false
+// (output unchanged) without a connection or when the call fails.
+bool TryGetWPForBlank(const QString& text, QString& output)
+{
+  QString workPlace;
+  QString dateArg;
+  QString numberArg;
+  if (!LumenoHaveConnection() || !ParseGetWPForBlankCall(text, workPlace, dateArg, numberArg))
+    return false;
+  try {
+    const QDate date = ReadDate(dateArg, QStringLiteral("dd/mm/yyyy"), QLatin1Char('.'));
+    const QVariant name =
+        ExecutePackStoredProcedure(QStringLiteral("HRWPForBlankGetPersonName"),
+                                   {CallArgumentToInt(workPlace), date, CallArgumentToInt(numberArg), QString()}, 4);
+    output = name.toString();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+} // namespace Internal::PrintObjImpl
+
+using namespace Internal::PrintObjImpl;
+
+bool EvaluateTemplateFunction(const QString& text, const TPrintContext& context, QString& output)
+{
+  QString result = text;
+  bool recognised = TryInWords(text, result) || TryTextTemplate(text, context, result) || TryFormatDate(text, result) ||
+                    TryTransXMLwithXSL(text, context, result);
+  if (!recognised) {
+    recognised = TryCyrToLatin(result, result);
+    recognised = TryGetWPForBlank(result, result) || recognised;
+  }
+  if (recognised)
+    output = result;
+  return recognised;
+}
+
+TPrintObj::TPrintObj(const TPrintContext& context) : context_(context) {}
+
+TPrintObj::~TPrintObj() = default;
+
+void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
+{
+  // Elements expand the same texts for every row: the cut of the last text
+  // into pieces is kept.
+  if (text != splitText_ || blanksOnly != splitBlanksOnly_) {
+    splitText_ = text;
+    splitBlanksOnly_ = blanksOnly;
+    splitSource_ = TrimText(text, blanksOnly, 2);
+    SplitPieces();
+  }
+  if (splitPlain_) {
+    text = splitSource_;
+    return;
+  }
+  const QStringView all(splitSource_);
+  QString out;
+  out.reserve(all.size() + 16);
+  bool first = true;
+  for (const TPiece& item : splitPieces_) {
+    if (item.length == 0) {
+      first = false;
+      continue;
+    }
+    const QStringView piece = all.mid(item.begin, item.length);
+    const bool outWasEmpty = out.isEmpty();
+    if (item.code)
+      out += Replacement(piece, context_);
+    else
+      out += piece;
+    if (!item.glued && !(outWasEmpty && !first))
+      out += QLatin1Char(' ');
+    first = false;
+  }
+  while (out.endsWith(QLatin1Char(' ')))
+    out.chop(1);
+  if (EndsLikeACall(out))
+    EvaluateTemplateFunction(out, context_, out);
+  if (textTransformType == 1 || textTransformType == 2)
+    out = TransText(out, textTransformType);
+  if (out.contains(QLatin1Char('#')))
+    out.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
+  text = out.contains(QLatin1Char('_')) && out.contains(QLatin1String("StrFunc_")) ? CheckForStringFunc(out) : out;
+}
+
+void TPrintObj::SplitPieces() const
+{
+  const bool blanksOnly = splitBlanksOnly_;
+  const auto trimmed = [blanksOnly](QChar c) { return blanksOnly ? c == QLatin1Char(' ') : c.unicode() <= 32; };
+  const QString& source = splitSource_;
+  splitPieces_.clear();
+  // A single word without codes, calls, "#" markers or string functions
+  // stands as it is (the words of a text box mostly are such).
+  splitPlain_ = (textTransformType != 1 && textTransformType != 2) && !source.contains(QLatin1Char(' ')) &&
+                !source.contains(QLatin1Char('#')) && !source.contains(QLatin1Char('_')) && !EndsLikeACall(source) &&
+                FirstCode(source) < 0;
+  if (splitPlain_)
+    return;
+  // The text is walked by position: the rest is what follows pos, its
+  // trailing characters already trimmed with the whole text.
+  const QStringView all(source);
+  const qsizetype size = all.size();
+  qsizetype pos = 0;
+  while (pos < size) {
+    const QStringView rest = all.mid(pos);
+    qsizetype length = 0;
+    qsizetype removed = 0;
+    bool glued = true;
+    if (const auto kind = CodeAt(rest)) {
+      const qsizetype close = rest.indexOf(kind->closer, kind->opener.size());
+      length =
+          close >= 0 ? close + kind->closer.size() : qMin<qsizetype>(rest.size(), kind->opener.size() == 3 ? 5 : 3);
+      removed = length;
+      glued = !(length < rest.size() && rest.at(length) == QLatin1Char(' '));
+    } else {
+      const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+      const qsizetype code = FirstCode(blank < 0 ? rest : rest.left(blank));
+      if (code >= 0) {
+        length = removed = code;
+      } else if (blank >= 0) {
+        length = blank;
+        removed = blank + 1;
+        glued = false;
+      } else {
+        length = removed = rest.size();
+      }
+    }
+    qsizetype begin = pos;
+    qsizetype end = pos + length;
+    while (begin < end && trimmed(all.at(begin)))
+      ++begin;
+    while (end > begin && trimmed(all.at(end - 1)))
+      --end;
+    // Pieces that trim to nothing give nothing, and still end the first piece.
+    splitPieces_.append({begin, end - begin, glued, begin < end && CodeAt(all.mid(begin, end - begin)).has_value()});
+    pos += removed;
+    while (pos < size && trimmed(all.at(pos)))
+      ++pos;
+  }
+}
+
+QString TPrintObj::FieldText(const Field& field)
+{
+  QString text;
+  if (field.onGetText) {
+    text = field.displayText();
+  } else if (!field.displayFormat.isEmpty() && (isNumericType(field.dataType()) || isDateTimeType(field.dataType()))) {
+    if (isIntegerType(field.dataType()))
+      text = FormatFloat(field.displayFormat, field.isNull() ? 0 : double(field.asLargeInt()));
+    else if (isDateTimeType(field.dataType()))
+      text = FormatDateTime(field.displayFormat, DateTimeFromDayNumber(field.asDayNumber()));
+    else
+      text = FormatFloat(field.displayFormat, field.isNull() ? 0 : field.asFloat());
+  } else {
+    text = field.asString();
+  }
+  if (text.contains(QLatin1Char('\r')))
+    text.replace(kCrLf, kNp);
+  return text;
+}
+
+void TPrintObj::SetCopies(const QString& text)
+{
+  QList<int> numbers;
+  for (const QString& piece : text.split(QLatin1Char(','))) {
+    bool ok = false;
+    const int n = piece.trimmed().toInt(&ok);
+    if (ok)
+      numbers.append(n);
+  }
+  if (numbers.isEmpty())
+    copies_.reset();
+  else
+    copies_ = numbers;
+}
+
+bool TPrintObj::InCopy(int copy) const
+{
+  return !copies_ || copies_->contains(copy);
+}
+
+void TPrintObj::NewLine()
+{
+  QorPageCanvas* canvas = context_.canvas;
+  if (!canvas)
+    return;
+  canvas->lineDown();
+  if (canvas->y() >= canvas->bottomLimit())
+    canvas->newPage();
+}
+
+void TPrintObj::ApplyFont() const
+{
+  if (context_.canvas)
+    context_.canvas->setFont(font);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The base of every element of a print description that prints or
+// computes something: the data sets its codes name, the document's
+// variables and page marks, the page canvas, the text-template table, its
+// print kind, copies and font; and the expansion of an element text.
+//
+// Expansion (ExpandText) replaces codes by values: F.<field>.F and
+// P.<field>.P the printed text of a master or parameter field, FN.<field>.FN
+// and PN.<field>.PN their display labels, V.<name>.V a variable. Then one
+// template function may turn the whole text into its result: InWords,
+// TextTemplate, FormatDate, TransXMLwithXSL (tried in this order), else
+// CyrToLatin and then GetWPForBlank. Then the element's transliteration, "#lsp" as a blank and
+// the StrFunc_ string functions.
+
+#include "PrintDocFuncs.h"
+#include "QorPage.h"
+#include "lumeno_global.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class DataSet;
+class Field;
+
+// Where an element's texts and drawing go; nothing owned.
+struct TPrintContext {
+  DataSet* master = nullptr;
+  DataSet* params = nullptr;
+  TPrintVariables* variables = nullptr;
+  QStringList* marks = nullptr;
+  QorPageCanvas* canvas = nullptr;
+  DataSet* templates = nullptr;
+};
+
+enum TPrintKind : int { pkHeader = 0, pkFooter = 1, pkData = 2, pkOnNewPage = 3, pkPageHeader = 4, pkPageFooter = 5 };
+
+class LUMENO_EXPORT TPrintObj {
+public:
+  explicit TPrintObj(const TPrintContext& context);
+  virtual ~TPrintObj();
+  TPrintObj(const TPrintObj&) = delete;
+  TPrintObj& operator=(const TPrintObj&) = delete;
+
+  // Draws the element at the canvas's current position.
+  virtual void PrintToReport() = 0;
+  // Writes the element into the lines of a text output.
+  virtual void PrintToText(QStringList& lines) = 0;
+
+  // Expands codes and template functions in place; blanksOnly selects the
+  // trimming (blanks only, or every character up to U+0020).
+  void ExpandText(QString& text, bool blanksOnly) const;
+  // The printed text of a field: its OnGetText text, else its value under
+  // its display format (a null value as zero), else its value; every CR LF
+  // becomes " #np ".
+  static QString FieldText(const Field& field);
+
+  // ShowInCopies: the integers among the pieces separated by ",".
+  void SetCopies(const QString& text);
+  bool InCopy(int copy) const;
+  // The canvas's new line, then a new page when the line is at or below
+  // the page's bottom limit.
+  void NewLine();
+  // Puts the element's font on the canvas.
+  void ApplyFont() const;
+
+  const TPrintContext& context() const { return context_; }
+  int printKind = pkData;
+  int textTransformType = 0;
+  QorPageFont font;
+
+protected:
+  TPrintContext context_;
+
+private:
+  // One piece of a text: a code or plain text, and whether it touches the next.
+  struct TPiece {
+    qsizetype begin = 0;
+    qsizetype length = 0;
+    bool glued = true;
+    bool code = false;
+  };
+  void SplitPieces() const;
+
+  std::optional<QList<int>> copies_;
+  mutable QString splitText_;
+  mutable bool splitBlanksOnly_ = false;
+  mutable QString splitSource_;
+  mutable bool splitPlain_ = false;
+  mutable QList<TPiece> splitPieces_;
+};
+
+// True when the text is a template-function call and output then holds its
+// result (exposed for the tests and the designer's preview).
+LUMENO_EXPORT bool EvaluateTemplateFunction(const QString& text, const TPrintContext& context, QString& output);

@@ -1,0 +1,357 @@
+#include "PrintTextBox.h"
+
+#include "GlobalUFormat.h"
+#include "GlobalUMessages.h"
+#include "QorException.h"
+
+namespace Internal::PrintTextBoxImpl {
+
+const QString kBreakWord = QStringLiteral("#np");
+
+int CodeNumber(const QString& name)
+{
+  static const char* const names[] = {"Bold", "Italic", "Underline", "StrikeOut", "FontName", "FontSize", "FontColor"};
+  for (int i = 0; i < 7; ++i) {
+    if (name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+      return i + 1;
+  }
+  return 0;
+}
+
+bool IsTrue(const QString& value)
+{
+  return value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+qint64 ReadColor(const QString& text)
+{
+  bool ok = false;
+  const QString t = text.trimmed();
+  const qint64 value = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
+  if (!ok)
+    throw EQorException(QStringLiteral("\"%1\" не е цвят!").arg(text));
+  return value;
+}
+
+} // namespace Internal::PrintTextBoxImpl
+
+using namespace Internal::PrintTextBoxImpl;
+
+QColor DescriptionColor(qint64 value)
+{
+  return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+TPrintTextBox::TPrintTextBox(const TPrintContext& context, bool placeholdersOff)
+    : TPrintObj(context), placeholdersOff_(placeholdersOff)
+{
+}
+
+void TPrintTextBox::ParseText(const QString& source)
+{
+  items_.clear();
+  const bool blanksOnly = !removeSpecChars;
+  QString text = TrimText(source, false, 2);
+  const auto add = [this](QString token) {
+    token.replace(QLatin1String("#sp"), QLatin1String(" "));
+    const qsizetype close = token.indexOf(QLatin1String(".C"), 2);
+    if (!token.startsWith(QLatin1String("C.")) || close < 0) {
+      items_.append({TWordInfo::Word, 0, token});
+      return;
+    }
+    const QString entries = token.mid(2, close - 2) + token.mid(close + 2);
+    for (const QString& entry : entries.split(QLatin1Char(','))) {
+      if (entry.trimmed().isEmpty())
+        continue;
+      const QString name = entry.section(QLatin1Char('='), 0, 0).trimmed();
+      const int code = CodeNumber(name);
+      if (code == 0)
+        throw EQorException(QStringLiteral("Непознат код за шрифт \"%1\"!").arg(name));
+      items_.append({TWordInfo::FontCode, code, entry.section(QLatin1Char('"'), 1, 1)});
+    }
+  };
+  while (!text.isEmpty()) {
+    QString token;
+    if (text.startsWith(QLatin1String("{C."))) {
+      const qsizetype close = text.indexOf(QLatin1String(".C}"));
+      token = close < 0 ? text.mid(1) : text.mid(1, close + 1);
+      text = close < 0 ? QString() : text.mid(close + 3);
+    } else {
+      const qsizetype blank = text.indexOf(QLatin1Char(' '));
+      const qsizetype brace = text.indexOf(QLatin1String("{C."));
+      const qsizetype braceClose = text.indexOf(QLatin1String(".C}"));
+      if (brace > 0 && braceClose >= 0 && (blank < 0 || braceClose < blank)) {
+        token = text.left(brace);
+        text = text.mid(brace);
+      } else if (blank >= 0) {
+        token = text.left(blank);
+        text = text.mid(blank + 1);
+      } else {
+        token = text;
+        text.clear();
+      }
+    }
+    token = TrimText(token, blanksOnly, 2);
+    if (!token.isEmpty())
+      add(token);
+    text = TrimText(text, blanksOnly, 2);
+  }
+}
+
+void TPrintTextBox::BuildWords()
+{
+  words_.clear();
+  const bool blanksOnly = !removeSpecChars;
+  for (const TWordInfo& item : items_) {
+    if (item.kind == TWordInfo::FontCode || placeholdersOff_) {
+      words_.append(item);
+      continue;
+    }
+    QString text = item.text;
+    ExpandText(text, blanksOnly);
+    if (text.isEmpty()) {
+      words_.append({TWordInfo::Word, 0, QString()});
+      continue;
+    }
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      QString piece = TrimText(part, blanksOnly, 2);
+      if (piece.isEmpty())
+        continue;
+      ExpandText(piece, blanksOnly);
+      piece = TrimText(piece, blanksOnly, 2);
+      if (!piece.isEmpty())
+        words_.append({TWordInfo::Word, 0, piece});
+    }
+  }
+}
+
+void TPrintTextBox::ApplyCode(const TWordInfo& item) const
+{
+  QorPageCanvas* canvas = context_.canvas;
+  switch (item.code) {
+  case TWordInfo::Bold:
+    canvas->setBold(IsTrue(item.text));
+    break;
+  case TWordInfo::Italic:
+    canvas->setItalic(IsTrue(item.text));
+    break;
+  case TWordInfo::Underline:
+    canvas->setUnderline(IsTrue(item.text));
+    break;
+  case TWordInfo::StrikeOut:
+    canvas->setStrikeOut(IsTrue(item.text));
+    break;
+  case TWordInfo::FontName:
+    canvas->setFontName(item.text);
+    break;
+  case TWordInfo::FontSize: {
+    bool ok = false;
+    const double size = StrToFloatQor(item.text, &ok);
+    if (!ok)
+      throw EQorException(QStringLiteral("\"%1\" не е размер на шрифт!").arg(item.text));
+    canvas->setFontSize(size);
+    break;
+  }
+  case TWordInfo::FontColor:
+    canvas->setFontColor(DescriptionColor(ReadColor(item.text)));
+    break;
+  default:
+    break;
+  }
+}
+
+bool TPrintTextBox::LayoutLine(int& index, bool& firstLine, Line& line)
+{
+  QorPageCanvas* canvas = context_.canvas;
+  const bool lineFirst = firstLine;
+  const double available = endX - beginX - (lineFirst ? firstRowDisplaceX : 0);
+  const double space = canvas->textWidth(QStringLiteral(" "));
+  double width = 0;
+  int count = 0;
+  bool nextFirst = false;
+  bool ended = false;
+  bool ok = true;
+  const int start = index;
+  line = Line();
+  line.available = available;
+  line.begin = index;
+  const auto alignLine = [&](bool justify) {
+    switch (align) {
+    case paRight:
+      line.x = endX - width;
+      line.gap = space;
+      break;
+    case paCenter:
+      line.x = beginX + (available - width) / 2;
+      line.gap = space;
+      break;
+    case paBlock:
+      line.x = beginX;
+      line.gap = !justify ? space : count >= 2 ? space + (available - width) / (count - 1) : 0;
+      break;
+    default:
+      line.x = beginX;
+      line.gap = space;
+      break;
+    }
+  };
+  while (index < words_.size()) {
+    const TWordInfo& word = words_.at(index);
+    if (word.kind == TWordInfo::FontCode) {
+      ApplyCode(word);
+      ++index;
+      continue;
+    }
+    const double blank = width > 0 ? space : 0;
+    if (word.text == kBreakWord) {
+      alignLine(true);
+      ++index;
+      nextFirst = true;
+      ended = true;
+      break;
+    }
+    const double wordWidth = canvas->textWidth(word.text);
+    if (wordWidth + width + blank > available) {
+      if (count > 0) {
+        alignLine(true);
+      } else {
+        int fit = 0;
+        while (fit < word.text.size() && canvas->textWidth(word.text.left(fit + 1)) <= available)
+          ++fit;
+        line.x = beginX;
+        line.gap = 0;
+        if (fit == 0) {
+          ShowErrorMsg(QStringLiteral("Некоректно зададени параметри за печат на \"Блоков текст\"!"));
+          ok = false;
+        } else {
+          const QString rest = word.text.mid(fit);
+          words_[index].text = word.text.left(fit);
+          words_.insert(index + 1, {TWordInfo::Word, 0, rest});
+          ++index;
+        }
+      }
+      ended = true;
+      break;
+    }
+    width += wordWidth + blank;
+    ++count;
+    ++index;
+  }
+  if (!ended) {
+    alignLine(false);
+    line.gap = space;
+  }
+  if (lineFirst && align != paRight)
+    line.x += firstRowDisplaceX;
+  line.end = ok ? index : start;
+  if (ok && index == start)
+    ++index;
+  firstLine = nextFirst;
+  return ok;
+}
+
+void TPrintTextBox::PrintLine(const Line& line)
+{
+  QorPageCanvas* canvas = context_.canvas;
+  double x = line.x;
+  for (int i = line.begin; i < line.end; ++i) {
+    const TWordInfo& word = words_.at(i);
+    if (word.kind == TWordInfo::FontCode) {
+      ApplyCode(word);
+      continue;
+    }
+    if (word.text == kBreakWord)
+      continue;
+    QString text = word.text;
+    while (!text.isEmpty() && canvas->textWidth(text) > line.available)
+      text.chop(1);
+    if (!charSpacing) {
+      const double width = canvas->textWidth(text);
+      if (!text.isEmpty())
+        canvas->printLeft(text, x);
+      x += width + line.gap;
+    } else {
+      for (const QChar c : text) {
+        canvas->printLeft(QString(c), x);
+        x += charSpacingValue;
+      }
+      x += charSpacingValue;
+    }
+  }
+}
+
+void TPrintTextBox::PrintToReport()
+{
+  QorPageCanvas* canvas = context_.canvas;
+  if (!canvas)
+    return;
+  BuildWords();
+  ApplyFont();
+  QorPageFont measuring = canvas->font();
+  QorPageFont printing = measuring;
+  int index = 0;
+  bool firstLine = true;
+  double height = 0;
+  while (index < words_.size()) {
+    canvas->setFont(measuring);
+    Line line;
+    const bool ok = LayoutLine(index, firstLine, line);
+    measuring = canvas->font();
+    canvas->setFont(printing);
+    PrintLine(line);
+    height += canvas->lineHeight();
+    printing = canvas->font();
+    if (!ok || index >= words_.size() || (maxHeight > 0 && height >= maxHeight))
+      break;
+    NewLine();
+  }
+  NewLine();
+  words_.clear();
+}
+
+int TPrintTextBox::CountLines()
+{
+  QorPageCanvas* canvas = context_.canvas;
+  if (!canvas)
+    return 0;
+  const double x = canvas->x();
+  const double y = canvas->y();
+  const QorPageFont font = canvas->font();
+  BuildWords();
+  ApplyFont();
+  int index = 0;
+  int lines = 0;
+  bool firstLine = true;
+  while (index < words_.size()) {
+    Line line;
+    ++lines;
+    if (!LayoutLine(index, firstLine, line))
+      break;
+  }
+  words_.clear();
+  canvas->setFont(font);
+  canvas->gotoXY(x, y);
+  return lines;
+}
+
+void TPrintTextBox::PrintToText(QStringList& lines)
+{
+  BuildWords();
+  QString text;
+  for (int i = 0; i < words_.size(); ++i) {
+    const TWordInfo& word = words_.at(i);
+    if (word.kind == TWordInfo::FontCode)
+      continue;
+    text += word.text == kBreakWord ? QStringLiteral("\r\n")
+                                    : QString(word.text).replace(QLatin1String("#sp"), QLatin1String(" "));
+    if (i + 1 < words_.size())
+      text += QLatin1Char(' ');
+  }
+  words_.clear();
+  const QStringList parts = text.split(QStringLiteral("\r\n"));
+  AppendToLastLine(lines, parts.first());
+  for (qsizetype i = 1; i < parts.size(); ++i)
+    lines.append(parts.at(i));
+  if (newLineInTheEnd)
+    lines.append(QString());
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The text box of a print description: words wrapped between two
+// horizontal positions with four alignments (left, right, centre and block,
+// which justifies every line but the text's last), an indented first line,
+// font codes inside the text ({C.Bold="True".C} or C.Bold="True".C as a word
+// of its own), forced breaks ("#np"), blanks inside a word ("#sp"), a
+// height limit and fixed-pitch character spacing. It prints on the page
+// canvas and into the lines of a text output.
+
+#include "PrintObj.h"
+
+struct TWordInfo {
+  enum Kind { FontCode = 1, Word = 2 };
+  enum Code { Bold = 1, Italic, Underline, StrikeOut, FontName, FontSize, FontColor };
+  int kind = Word;
+  int code = 0;
+  QString text;
+};
+
+enum TPrintAlign : int { paLeft = 0, paRight = 1, paCenter = 2, paBlock = 3 };
+
+class LUMENO_EXPORT TPrintTextBox : public TPrintObj {
+public:
+  TPrintTextBox(const TPrintContext& context, bool placeholdersOff);
+
+  // Parses the element text into words and font codes; an unknown name in a
+  // font code raises "Непознат код за шрифт "<name>"!".
+  void ParseText(const QString& text);
+  const QList<TWordInfo>& parsedItems() const { return items_; }
+
+  void PrintToReport() override;
+  void PrintToText(QStringList& lines) override;
+  // The number of lines the text takes (no height limit); the canvas's
+  // position and font stay as they were.
+  int CountLines();
+
+  double beginX = 0;
+  double endX = 0;
+  double firstRowDisplaceX = 0;
+  int align = paLeft;
+  double maxHeight = 0;
+  bool charSpacing = false;
+  double charSpacingValue = 0;
+  bool newLineInTheEnd = true;
+  bool removeSpecChars = true;
+
+private:
+  struct Line {
+    int begin = 0;
+    int end = 0;
+    double x = 0;
+    double gap = 0;
+    double available = 0;
+  };
+  void BuildWords();
+  // Lays out the line starting at index; false when the text cannot be laid
+  // out further (a box narrower than one character).
+  bool LayoutLine(int& index, bool& firstLine, Line& line);
+  void PrintLine(const Line& line);
+  void ApplyCode(const TWordInfo& item) const;
+
+  bool placeholdersOff_ = false;
+  QList<TWordInfo> items_;
+  QList<TWordInfo> words_;
+};
+
+// The canvas colour of a description's colour number (0x00BBGGRR).
+LUMENO_EXPORT QColor DescriptionColor(qint64 value);

@@ -1,0 +1,149 @@
+#include "GlobalUNumbers.h"
+#include "LumenoModule.h"
+#include "PrintEngineFixture.h"
+#include "PrintObj.h"
+#include "QStringPrint.h"
+#include "TextTemplates.h"
+
+#include <gtest/gtest.h>
+
+namespace ExpandTextTest {
+
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+// An element that only expands.
+class Element : public TPrintObj {
+public:
+  using TPrintObj::TPrintObj;
+  void PrintToReport() override {}
+  void PrintToText(QStringList&) override {}
+};
+
+class ExpandText : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    master = PrintEngineFixture::MakeMaster();
+    params.addField(QStringLiteral("Sum"), FieldType::Float)->setDisplayLabel(S("Сума"));
+    params.open();
+    params.append();
+    params.field(0)->setAsFloat(1234.5);
+    params.post();
+    AddTextTemplateFields(templates);
+    templates.open();
+    LoadTextTemplates(templates, S("<TextTemplates Version=\"2\"><TextTemplate Name=\"Пол\"><NoKey/>"
+                                   "<Key Name=\"М\"><Row Text=\"мъж\"/><Row Text=\"TP1TP\"/></Key>"
+                                   "</TextTemplate></TextTemplates>"));
+    variables.setValue(S("PageCount"), S("10"));
+    variables.setValue(S("Име"), S("Иван"));
+    context.master = master.get();
+    context.params = &params;
+    context.variables = &variables;
+    context.templates = &templates;
+  }
+  QString expand(const QString& text, bool blanksOnly = false)
+  {
+    Element element(context);
+    QString out = text;
+    element.ExpandText(out, blanksOnly);
+    return out;
+  }
+  std::unique_ptr<MemDataSet> master;
+  MemDataSet params;
+  MemDataSet templates;
+  TPrintVariables variables;
+  TPrintContext context;
+};
+
+TEST_F(ExpandText, CodesFieldsLabelsAndVariables)
+{
+  const std::pair<const char*, const char*> cases[] = {
+      {"гр.F.Town.F,", "гр.Пловдив,"},
+      {"FN.Town.FN:", "Град:"},
+      {"F.Rate.F%", "2.500%"},
+      {"F.Nope.F", "F.Nope.F"},
+      {"V.Липсва.V", ""},
+      {"V.PageCount/3.V", "3"},
+      {"V.PageCount/-2.V", "V.PageCount/-2.V"},
+      {"     ", ""},
+      {"  Брой:   F.count.F  бр. ", "Брой: 4 бр."},
+      {"P.Sum.P лв. PN.Sum.PN", "1234.5 лв. Сума"},
+      {"Здравей, V.име.V!", "Здравей, Иван!"},
+      {"F.Town", "F.Town"},
+      {"#lspF.Town.F#LSPот", " Пловдив от"},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(expand(S(text)), S(expected)) << text;
+}
+
+TEST_F(ExpandText, AFirstPieceThatGivesNothingAndIsGluedLeavesNoBlank)
+{
+  EXPECT_EQ(expand(S("V.Липсва.VF.Town.F град")), S("Пловдивград"));
+  EXPECT_EQ(expand(S("V.Липсва.V F.Town.F")), S(" Пловдив"));
+}
+
+TEST_F(ExpandText, TemplateFunctionsOfTheWholeText)
+{
+  // The value is the field's printed text; blanks of the unit words are written #lsp.
+  EXPECT_EQ(expand(S("InWords(F.Rate.F,'лв.#lsp','#lspст.',2,0,0)")),
+            InWords(S("2.500"), S("лв. "), S(" ст."), 2, false));
+  EXPECT_EQ(expand(S("InWords(P.Sum.P,'','',2,1,1)")), InWordsEN(S("1234.5"), QString(), QString(), true));
+  EXPECT_FALSE(expand(S("InWords(P.Sum.P,'','',2,1,1)")).isEmpty());
+  EXPECT_EQ(expand(S("InWords(5,'','',2,0,7)")), QString()) << "an unknown language gives nothing";
+  EXPECT_EQ(expand(S("TextTemplate('Пол','М','/','х')")), S("мъж #np х"));
+  EXPECT_EQ(expand(S("FormatDate('12.05.2010','dd/mm/yyyy','.','yyyy/mm/dd','-')")), S("2010-05-12"));
+  EXPECT_EQ(expand(S("FormatDate('31.02.2010','dd/mm/yyyy','.','yyyy/mm/dd','-')")), QString());
+  EXPECT_EQ(expand(S("CyrToLatin('F.Town.F#lspград')")), S("Plovdiv grad"));
+}
+
+TEST_F(ExpandText, WorkPlaceCallStaysWithoutAConnection)
+{
+  if (LumenoHaveConnection())
+    GTEST_SKIP() << "another case of this process announced a connection";
+  EXPECT_EQ(expand(S("GetWPForBlank('31','Date','DocDayNo')")), S("GetWPForBlank('31','Date','DocDayNo')"));
+}
+
+TEST_F(ExpandText, TransliterationAndStringFunctionsComeLast)
+{
+  Element element(context);
+  element.textTransformType = 1;
+  QString text = S("F.Town.F StrFunc_UpperCase(жк^|^)");
+  element.ExpandText(text, false);
+  EXPECT_EQ(text, S("Plovdiv ZHK"));
+}
+
+TEST_F(ExpandText, FieldTextFormatsNullsAsZeroAndBreaksLines)
+{
+  MemDataSet table;
+  Field* date = table.addField(QStringLiteral("Date"), FieldType::Date);
+  Field* plain = table.addField(QStringLiteral("Plain"), FieldType::Date);
+  Field* amount = table.addField(QStringLiteral("Amount"), FieldType::Float);
+  Field* note = table.addField(QStringLiteral("Note"), FieldType::WideMemo);
+  date->displayFormat = QStringLiteral("dd.mm.yyyy");
+  amount->displayFormat = QStringLiteral("0.00");
+  table.open();
+  table.append();
+  note->setAsString(S("ред 1\r\nред 2"));
+  table.post();
+  EXPECT_EQ(TPrintObj::FieldText(*date), S("30.12.1899"));
+  EXPECT_EQ(TPrintObj::FieldText(*plain), QString());
+  EXPECT_EQ(TPrintObj::FieldText(*amount), S("0.00"));
+  EXPECT_EQ(TPrintObj::FieldText(*note), S("ред 1 #np ред 2"));
+}
+
+TEST_F(ExpandText, CopiesListedOrEvery)
+{
+  Element element(context);
+  const std::tuple<const char*, int, bool> cases[] = {{"1,3", 1, true}, {"1,3", 2, false}, {"1,3", 3, true},
+                                                      {"", 2, true},    {"а,б", 5, true},  {"2,x", 2, true},
+                                                      {"2,x", 1, false}};
+  for (const auto& [text, copy, expected] : cases) {
+    element.SetCopies(S(text));
+    EXPECT_EQ(element.InCopy(copy), expected) << text << " copy " << copy;
+  }
+}
+
+} // namespace ExpandTextTest

@@ -1,0 +1,224 @@
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "PrintEngineFixture.h"
+#include "PrintTextBox.h"
+#include "QStringPrint.h"
+#include "QorException.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace PrintTextBoxTest {
+
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+const char* const kText = "Работодателят удостоверява, че лицето е работило при него през периода, посочен по-долу, "
+                          "и че за този период са внесени всички дължими осигурителни вноски за фондовете.";
+
+class TextBox : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    master = PrintEngineFixture::MakeMaster();
+    context.master = master.get();
+    context.variables = &variables;
+    context.marks = &marks;
+    context.canvas = &canvas;
+    canvas.setMargins(10, 20, 10, 20);
+    font.family = QStringLiteral("Times New Roman");
+    font.size = 11;
+    previousHook = SetErrorLogHook(nullptr);
+  }
+  void TearDown() override
+  {
+    SetErrorLogHook(previousHook);
+    QuietProcessing = false;
+    QuietProcessingMessage.clear();
+  }
+  std::unique_ptr<TPrintTextBox> box(const QString& text, int align, double begin = 20, double end = 120)
+  {
+    auto element = std::make_unique<TPrintTextBox>(context, false);
+    element->font = font;
+    element->align = align;
+    element->beginX = begin;
+    element->endX = end;
+    element->ParseText(text);
+    return element;
+  }
+  // The text operations of every page, line by line (by baseline).
+  std::vector<QList<QorPageOp>> lines() const
+  {
+    std::vector<QList<QorPageOp>> out;
+    for (const QorPageData& page : canvas.document().pages) {
+      std::map<double, QList<QorPageOp>> byY;
+      for (const QorPageOp& op : page.texts())
+        byY[op.y].append(op);
+      for (auto& [y, ops] : byY)
+        out.push_back(ops);
+    }
+    return out;
+  }
+  std::unique_ptr<MemDataSet> master;
+  TPrintVariables variables;
+  QStringList marks;
+  QorPageCanvas canvas;
+  QorPageFont font;
+  TPrintContext context;
+  TErrorLogHook previousHook;
+};
+
+TEST_F(TextBox, BlockJustifiesEveryLineButTheLast)
+{
+  box(S(kText), paBlock)->PrintToReport();
+  const auto printed = lines();
+  ASSERT_GE(printed.size(), 3u);
+  for (std::size_t i = 0; i + 1 < printed.size(); ++i) {
+    EXPECT_NEAR(printed[i].first().left, 20, 1e-9) << "line " << i;
+    EXPECT_NEAR(printed[i].last().left + printed[i].last().advance, 120, 0.2) << "line " << i;
+  }
+  const QList<QorPageOp>& last = printed.back();
+  const double space = QorPageMetrics::textWidth(font, S(" "));
+  for (qsizetype i = 1; i < last.size(); ++i)
+    EXPECT_NEAR(last[i].left, last[i - 1].left + last[i - 1].advance + space, 1e-6) << "the last line stays ragged";
+  QStringList words;
+  for (const auto& line : printed)
+    for (const QorPageOp& op : line)
+      words << op.text;
+  EXPECT_EQ(words.join(u' '), S(kText)) << "every word printed once, in order";
+}
+
+TEST_F(TextBox, ForcedBreakJustifiesItsLineAndASingleWordIsNotStretched)
+{
+  box(S("Един #np две три четири #np пет шест"), paBlock)->PrintToReport();
+  const auto printed = lines();
+  ASSERT_EQ(printed.size(), 3u);
+  ASSERT_EQ(printed[0].size(), 1);
+  EXPECT_NEAR(printed[0][0].left, 20, 1e-9);
+  EXPECT_NEAR(printed[0][0].advance, QorPageMetrics::textWidth(font, S("Един")), 1e-9);
+  EXPECT_NEAR(printed[1].last().left + printed[1].last().advance, 120, 0.2);
+  EXPECT_LT(printed[2].last().left + printed[2].last().advance, 100);
+}
+
+TEST_F(TextBox, FirstRowDisplaceMovesTheFirstLineAndEachLineAfterABreak)
+{
+  auto element = box(S(kText).left(140) + S(" #np ") + S(kText).left(100), paLeft);
+  element->firstRowDisplaceX = 5;
+  element->PrintToReport();
+  const auto printed = lines();
+  ASSERT_GE(printed.size(), 4u);
+  std::vector<double> starts;
+  for (const auto& line : printed)
+    starts.push_back(line.first().left);
+  EXPECT_NEAR(starts[0], 25, 1e-9);
+  EXPECT_NEAR(starts[1], 20, 1e-9);
+  const auto after = std::count_if(starts.begin(), starts.end(), [](double x) { return std::abs(x - 25) < 1e-9; });
+  EXPECT_EQ(after, 2) << "the first line and the one after #np";
+  auto right = box(S("Дясно подравнен ред"), paRight);
+  right->firstRowDisplaceX = 5;
+  canvas.newPage();
+  right->PrintToReport();
+  const QorPageOp& end = canvas.page().texts().last();
+  EXPECT_NEAR(end.left + end.advance, 120, 0.2) << "a right-aligned first line still ends at EndX";
+}
+
+TEST_F(TextBox, MaxHeightStopsAfterTheLineThatReachesIt)
+{
+  const double h = QorPageMetrics::lineHeight(font);
+  auto element = box(S(kText) + S(" ") + S(kText), paLeft);
+  element->maxHeight = 2.5 * h;
+  const double y = canvas.y();
+  const int all = element->CountLines();
+  EXPECT_GT(all, 3);
+  EXPECT_DOUBLE_EQ(canvas.y(), y) << "counting leaves the position";
+  EXPECT_EQ(canvas.page().ops.size(), 0) << "counting draws nothing";
+  element->PrintToReport();
+  EXPECT_EQ(lines().size(), 3u);
+  EXPECT_NEAR(canvas.y(), y + 3 * h, 1e-9) << "one new line after the last printed line";
+  element->maxHeight = 0;
+  canvas.newPage();
+  element->PrintToReport();
+  EXPECT_EQ(lines().size(), 3u + std::size_t(all));
+}
+
+TEST_F(TextBox, FontCodesChangeTheFollowingWords)
+{
+  auto element = box(
+      S("{C.FontName=\"Times New Roman\",Bold=\"True\".C}Име C.Bold=\"false\".C други{C.FontSize=\"14\".C}х"), paLeft);
+  const auto& items = element->parsedItems();
+  ASSERT_EQ(items.size(), 7);
+  EXPECT_EQ(items[0].kind, TWordInfo::FontCode);
+  EXPECT_EQ(items[0].code, TWordInfo::FontName);
+  EXPECT_EQ(items[0].text, S("Times New Roman"));
+  EXPECT_EQ(items[5].code, TWordInfo::FontSize);
+  element->font.family = QStringLiteral("Arial");
+  element->PrintToReport();
+  const QList<QorPageOp> texts = canvas.page().texts();
+  ASSERT_EQ(texts.size(), 3);
+  EXPECT_EQ(texts[0].font.family, S("Times New Roman"));
+  EXPECT_TRUE(texts[0].font.bold);
+  EXPECT_FALSE(texts[1].font.bold);
+  EXPECT_DOUBLE_EQ(texts[2].font.size, 14);
+  EXPECT_THROW(box(S("C.Blink=\"1\".C"), paLeft), EQorException);
+  try {
+    box(S("{C.Blink=\"1\".C}"), paLeft);
+  } catch (const EQorException& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), S("Непознат код за шрифт \"Blink\"!"));
+  }
+}
+
+TEST_F(TextBox, AWordWiderThanTheBoxIsSplit)
+{
+  const QString word = S("Седемнадесетхилядисъщинскидълга");
+  box(word, paBlock, 20, 40)->PrintToReport();
+  QString joined;
+  for (const QorPageOp& op : canvas.page().texts()) {
+    joined += op.text;
+    EXPECT_LE(op.advance, 20 + 1e-9);
+  }
+  EXPECT_EQ(joined, word);
+  EXPECT_GT(canvas.page().texts().size(), 1);
+}
+
+TEST_F(TextBox, ABoxNarrowerThanOneCharacterSaysSoOnce)
+{
+  QuietProcessing = true;
+  box(S("ааа ббб ввв"), paLeft, 20, 20.3)->PrintToReport();
+  EXPECT_EQ(QuietProcessingMessage.count(S("Некоректно зададени параметри за печат на \"Блоков текст\"!")), 1);
+  EXPECT_TRUE(canvas.page().texts().isEmpty());
+}
+
+TEST_F(TextBox, FieldLinesBreakAndTextOutputEndsWithItsLine)
+{
+  master->edit();
+  master->field(0)->setAsString(S("Пловдив\r\nЦентър"));
+  master->post();
+  auto element = box(S("гр. F.Town.F"), paLeft);
+  element->PrintToReport();
+  EXPECT_EQ(lines().size(), 2u);
+  QStringList out{S("Начало: ")};
+  element->PrintToText(out);
+  EXPECT_EQ(out, (QStringList{S("Начало: гр. Пловдив "), S(" Център"), QString()}));
+  auto empty = box(S("V.Няма.V"), paLeft);
+  const double y = canvas.y();
+  empty->PrintToReport();
+  EXPECT_GT(canvas.y(), y) << "a text that expands to nothing still moves to the next line";
+}
+
+TEST_F(TextBox, CharSpacingPutsEveryCharacterInItsCell)
+{
+  auto element = box(S("АБ В"), paLeft);
+  element->charSpacing = true;
+  element->charSpacingValue = 5;
+  element->PrintToReport();
+  const QList<QorPageOp> texts = canvas.page().texts();
+  ASSERT_EQ(texts.size(), 3);
+  EXPECT_DOUBLE_EQ(texts[0].left, 20);
+  EXPECT_DOUBLE_EQ(texts[1].left, 25);
+  EXPECT_DOUBLE_EQ(texts[2].left, 35);
+}
+
+} // namespace PrintTextBoxTest
