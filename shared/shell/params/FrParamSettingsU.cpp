@@ -1,0 +1,300 @@
+#include "FrParamSettingsU.h"
+
+#include "DataSource.h"
+#include "DateByFormulaU.h"
+#include "GlobalUFormat.h"
+#include "MemDataSet.h"
+#include "QorEditU.h"
+#include "QorException.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Internal::FrParamSettingsUImpl {
+
+// Swallows the characters a rule refuses; backspace and keys without text pass.
+class KeyFilter : public QObject {
+public:
+  KeyFilter(QLineEdit* edit, bool (*allowed)(const QString&, QChar)) : QObject(edit), edit_(edit), allowed_(allowed)
+  {
+    edit->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (watched != edit_ || event->type() != QEvent::KeyPress)
+      return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.size() != 1 || key->key() == Qt::Key_Backspace || !text.at(0).isPrint())
+      return false;
+    return !allowed_(edit_->text(), text.at(0));
+  }
+
+private:
+  QLineEdit* edit_;
+  bool (*allowed_)(const QString&, QChar);
+};
+
+QLineEdit* lineEdit(const QString& text, QWidget* parent)
+{
+  auto* e = new QLineEdit(text, parent);
+  return e;
+}
+
+} // namespace Internal::FrParamSettingsUImpl
+
+using namespace Internal::FrParamSettingsUImpl;
+
+bool FormatKeyAllowed(const QString& text, QChar key)
+{
+  if (key == u'\b')
+    return true;
+  if (key == u'.')
+    return !text.contains(QLatin1Char('.')) && text.contains(QLatin1Char('0'));
+  if (key == u'0')
+    return text.contains(QLatin1Char('.')) || text.indexOf(QLatin1Char('0')) != 0;
+  return false;
+}
+
+bool AccuracyKeyAllowed(const QString& text, QChar key)
+{
+  if (key == u'\b' || (key >= u'0' && key <= u'9'))
+    return true;
+  return key == u'.' && !text.contains(QLatin1Char('.'));
+}
+
+bool LengthKeyAllowed(const QString&, QChar key) { return key == u'\b' || (key >= u'0' && key <= u'9'); }
+
+// --- sub-frames
+
+TFrParamSettingsForType::TFrParamSettingsForType(TFrParamSettings* owner) : QWidget(owner), owner_(owner) {}
+
+void TFrParamSettingsForType::modified() { owner_->SetModified(true); }
+
+TFrParamSettingsForTypeFloat::TFrParamSettingsForTypeFloat(TFrParamSettings* owner) : TFrParamSettingsForType(owner)
+{
+  auto* l = new QFormLayout(this);
+  edFormat = lineEdit(QStringLiteral("0.00"), this);
+  edAccuracy = lineEdit(QStringLiteral("0.01"), this);
+  l->addRow(QStringLiteral("Формат"), edFormat);
+  l->addRow(QStringLiteral("Точност"), edAccuracy);
+  new KeyFilter(edFormat, &FormatKeyAllowed);
+  new KeyFilter(edAccuracy, &AccuracyKeyAllowed);
+  connect(edFormat, &QLineEdit::textEdited, this, &TFrParamSettingsForTypeFloat::modified);
+  connect(edAccuracy, &QLineEdit::textEdited, this, &TFrParamSettingsForTypeFloat::modified);
+}
+
+void TFrParamSettingsForTypeFloat::LoadFrom(const TParamObj& param)
+{
+  edFormat->setText(param.Format);
+  edAccuracy->setText(FloatToStrQor(param.Accuracy));
+}
+
+void TFrParamSettingsForTypeFloat::StoreTo(TParamObj& param) const
+{
+  param.Format = edFormat->text();
+  bool ok = false;
+  const double accuracy = StrToFloatQor(edAccuracy->text(), &ok);
+  param.Accuracy = ok ? accuracy : 0.01;
+}
+
+TFrParamSettingsForTypeDate::TFrParamSettingsForTypeDate(TFrParamSettings* owner) : TFrParamSettingsForType(owner)
+{
+  auto* l = new QVBoxLayout(this);
+  btnFormula = new QPushButton(QStringLiteral("Настройка за инициализация на дата"), this);
+  l->addWidget(btnFormula);
+  connect(btnFormula, &QPushButton::clicked, this, [this] {
+    QString formula = FormulaXML;
+    if (ShowDateByFormulaForm(formula, this)) {
+      FormulaXML = formula;
+      modified();
+    }
+  });
+}
+
+void TFrParamSettingsForTypeDate::LoadFrom(const TParamObj& param) { FormulaXML = param.DateFormulaXML; }
+
+void TFrParamSettingsForTypeDate::StoreTo(TParamObj& param) const { param.DateFormulaXML = FormulaXML; }
+
+TFrParamSettingsForTypeText::TFrParamSettingsForTypeText(TFrParamSettings* owner) : TFrParamSettingsForType(owner)
+{
+  auto* l = new QFormLayout(this);
+  edLength = lineEdit(QStringLiteral("50"), this);
+  l->addRow(QStringLiteral("Дължина"), edLength);
+  new KeyFilter(edLength, &LengthKeyAllowed);
+  connect(edLength, &QLineEdit::textEdited, this, &TFrParamSettingsForTypeText::modified);
+}
+
+void TFrParamSettingsForTypeText::LoadFrom(const TParamObj& param) { edLength->setText(QString::number(param.Length)); }
+
+void TFrParamSettingsForTypeText::StoreTo(TParamObj& param) const
+{
+  bool ok = false;
+  const int length = edLength->text().toInt(&ok);
+  if (!ok)
+    throw EQorException(QStringLiteral("\"%1\" не е валидна дължина!").arg(edLength->text()));
+  param.Length = length;
+}
+
+TFrParamSettingsForTypeID::TFrParamSettingsForTypeID(TFrParamSettings* owner) : TFrParamSettingsForType(owner)
+{
+  auto* l = new QVBoxLayout(this);
+  chIDAsResult = new QCheckBox(QStringLiteral("Използвай ID за резултат"), this);
+  l->addWidget(chIDAsResult);
+  connect(chIDAsResult, &QCheckBox::clicked, this, &TFrParamSettingsForTypeID::modified);
+}
+
+void TFrParamSettingsForTypeID::LoadFrom(const TParamObj& param) { chIDAsResult->setChecked(param.IDAsResult); }
+
+void TFrParamSettingsForTypeID::StoreTo(TParamObj& param) const { param.IDAsResult = chIDAsResult->isChecked(); }
+
+// --- the frame
+
+TFrParamSettings::TFrParamSettings(QWidget* owner) : QFrame(owner), types_(std::make_unique<MemDataSet>())
+{
+  types_->addField(QStringLiteral("ID"), FieldType::Integer)->visible = false;
+  types_->addField(QStringLiteral("Name"), FieldType::WideString, 50)->setDisplayLabel(QStringLiteral("Тип"));
+  types_->open();
+  for (int type = 1; type <= TParamObj::TypeCount; ++type) {
+    types_->append();
+    types_->fieldByName(QStringLiteral("ID"))->setAsInteger(type);
+    types_->fieldByName(QStringLiteral("Name"))->setAsString(TParamObj::TypeName(type));
+    types_->post();
+  }
+
+  auto* l = new QFormLayout(this);
+  edName = new QLineEdit(this);
+  l->addRow(QStringLiteral("Наименование"), edName);
+  ueType = new TQorEdit(this);
+  ueType->QorEditChoiceObj().ChoiceDataSet = types_.get();
+  ueType->QorEditChoiceObj().ChoiceKeyField = QStringLiteral("ID");
+  ueType->QorEditChoiceObj().ChoiceDisplayField = QStringLiteral("Name");
+  l->addRow(QStringLiteral("Тип"), ueType);
+  pnlSubFrame = new QWidget(this);
+  auto* sub = new QVBoxLayout(pnlSubFrame);
+  sub->setContentsMargins(0, 0, 0, 0);
+  pnlSubFrame->hide();
+  l->addRow(pnlSubFrame);
+  ueInitValue = new TQorEdit(this);
+  ueInitValue->SetShowDropDownBtn(false);
+  l->addRow(QStringLiteral("Инициализираща стойност"), ueInitValue);
+  chRequired = new QCheckBox(QStringLiteral("Задължителен"), this);
+  chMulty = new QCheckBox(QStringLiteral("Списъчен"), this);
+  chVisible = new QCheckBox(QStringLiteral("Видим"), this);
+  chStoreValue = new QCheckBox(QStringLiteral("Съхранява последно избраната стойност"), this);
+  for (QCheckBox* c : {chRequired, chMulty, chVisible, chStoreValue}) {
+    l->addRow(c);
+    connect(c, &QCheckBox::clicked, this, [this] { SetModified(true); });
+  }
+  chVisible->setChecked(true);
+  connect(edName, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+  connect(ueInitValue, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+  ueType->QorEditChoiceObj().AfterChoice = [this](TQorEditChoiceObj&) { TypeChosen(); };
+  ueType->QorEditChoiceObj().AfterClear = [this](TQorEditChoiceObj&) { TypeChosen(); };
+  ueInitValue->OnPushBtnClick = [this](TQorEdit&) { ChooseInitValue(); };
+  TypeChosen();
+  modified_ = false;
+}
+
+TFrParamSettings::~TFrParamSettings()
+{
+  // The edit's choice must not outlive the list it points to.
+  ueType->QorEditChoiceObj().ChoiceDataSet = nullptr;
+}
+
+int TFrParamSettings::GetTypeID() const { return ueType->KeyValue.isNull() ? 0 : ueType->KeyValue.toInt(); }
+
+void TFrParamSettings::SetModified(bool flag)
+{
+  modified_ = flag;
+  if (flag && OnModify)
+    OnModify();
+}
+
+void TFrParamSettings::TypeChosen()
+{
+  ueInitValue->KeyValue = QVariant();
+  ueInitValue->clear();
+  pnlSubFrame->hide();
+  delete SubFrame;
+  SubFrame = nullptr;
+  const int type = GetTypeID();
+  if (type == 2)
+    SubFrame = new TFrParamSettingsForTypeFloat(this);
+  else if (type == 3 || type == 5)
+    SubFrame = new TFrParamSettingsForTypeDate(this);
+  else if (type == 6)
+    SubFrame = new TFrParamSettingsForTypeText(this);
+  else if (type == 10 || type == 13)
+    SubFrame = new TFrParamSettingsForTypeID(this);
+  if (SubFrame) {
+    SubFrame->setParent(pnlSubFrame);
+    pnlSubFrame->layout()->addWidget(SubFrame);
+    pnlSubFrame->show();
+  }
+  ueInitValue->SetReadOnly(TParamObj::IsChosenOnly(type));
+  ueInitValue->SetShowPushBtnAlways(TParamObj::HasChooser(type));
+  SetModified(true);
+}
+
+void TFrParamSettings::LoadDataFromParamObj()
+{
+  edName->setText(ParamObj.DisplayName);
+  ueType->KeyValue = QVariant();
+  ueType->clear();
+  TypeChosen();
+  if (ParamObj.Type >= 1 && ParamObj.Type <= TParamObj::TypeCount)
+    ueType->SetKeyAndDisplayValue(ParamObj.Type);
+  if (SubFrame)
+    SubFrame->LoadFrom(ParamObj);
+  chRequired->setChecked(ParamObj.Required);
+  chMulty->setChecked(ParamObj.Multy);
+  chVisible->setChecked(ParamObj.Visible);
+  chStoreValue->setChecked(ParamObj.StoreValue);
+  ueInitValue->KeyValue = ParamObj.InitValueKey;
+  ueInitValue->setText(ParamObj.InitValueText);
+}
+
+void TFrParamSettings::UpdateParamObjData()
+{
+  ParamObj.DisplayName = edName->text();
+  ParamObj.Type = GetTypeID();
+  if (SubFrame)
+    SubFrame->StoreTo(ParamObj);
+  ParamObj.Multy = chMulty->isChecked();
+  ParamObj.Required = chRequired->isChecked();
+  ParamObj.Visible = chVisible->isChecked();
+  ParamObj.StoreValue = chStoreValue->isChecked();
+  ParamObj.InitValueKey = ueInitValue->KeyValue;
+  ParamObj.InitValueText = ueInitValue->text();
+}
+
+void TFrParamSettings::LoadByXML(const QString& xml)
+{
+  ParamObj.LoadByXML(xml);
+  LoadDataFromParamObj();
+  SetModified(false);
+}
+
+QString TFrParamSettings::PrepareXML()
+{
+  UpdateParamObjData();
+  return ParamObj.PrepareXML();
+}
+
+void TFrParamSettings::ChooseInitValue()
+{
+  UpdateParamObjData();
+  QVariant key = ueInitValue->KeyValue;
+  QString text = ueInitValue->text();
+  if (!ChoiceParamValue(&ParamObj, key, text))
+    return;
+  ueInitValue->KeyValue = key;
+  ueInitValue->setText(text);
+  SetModified(true);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// TFrParamSettings: the frame in which a report designer defines one
+// parameter (ParamsU.h): name, type, the type's own settings in a sub-frame,
+// initial value and flags; PrepareXML gives its "ParamSettings" document.
+// Every edit marks the frame modified (and calls OnModify); LoadByXML leaves
+// it not modified.
+//
+// Sub-frames: 2 TFrParamSettingsForTypeFloat ("Формат", "Точност"),
+// 3 and 5 TFrParamSettingsForTypeDate (the date formula of the initial
+// value), 6 TFrParamSettingsForTypeText ("Дължина"), 10 and 13 a check box
+// "Използвай ID за резултат". Types 1, 4, 11, 12 and 15 have none.
+
+#include "corvex_global.h"
+
+#include "ParamsU.h"
+
+#include <QFrame>
+
+#include <functional>
+#include <memory>
+
+class MemDataSet;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class TFrParamSettings;
+class TQorEdit;
+
+// The key filters of the sub-frames' edits: true when the character may be
+// typed into an edit holding text (backspace is always allowed).
+CORVEX_EXPORT bool FormatKeyAllowed(const QString& text, QChar key);
+CORVEX_EXPORT bool AccuracyKeyAllowed(const QString& text, QChar key);
+CORVEX_EXPORT bool LengthKeyAllowed(const QString& text, QChar key);
+
+class CORVEX_EXPORT TFrParamSettingsForType : public QWidget {
+  Q_OBJECT
+public:
+  explicit TFrParamSettingsForType(TFrParamSettings* owner);
+  virtual void LoadFrom(const TParamObj& param) = 0;
+  // Raises EQorException for a value that does not convert.
+  virtual void StoreTo(TParamObj& param) const = 0;
+
+protected:
+  void modified();
+  TFrParamSettings* owner_;
+};
+
+class CORVEX_EXPORT TFrParamSettingsForTypeFloat : public TFrParamSettingsForType {
+  Q_OBJECT
+public:
+  explicit TFrParamSettingsForTypeFloat(TFrParamSettings* owner);
+  QLineEdit* edFormat;
+  QLineEdit* edAccuracy;
+  void LoadFrom(const TParamObj& param) override;
+  void StoreTo(TParamObj& param) const override;
+};
+
+class CORVEX_EXPORT TFrParamSettingsForTypeDate : public TFrParamSettingsForType {
+  Q_OBJECT
+public:
+  explicit TFrParamSettingsForTypeDate(TFrParamSettings* owner);
+  QPushButton* btnFormula;
+  QString FormulaXML;
+  void LoadFrom(const TParamObj& param) override;
+  void StoreTo(TParamObj& param) const override;
+};
+
+class CORVEX_EXPORT TFrParamSettingsForTypeText : public TFrParamSettingsForType {
+  Q_OBJECT
+public:
+  explicit TFrParamSettingsForTypeText(TFrParamSettings* owner);
+  QLineEdit* edLength;
+  void LoadFrom(const TParamObj& param) override;
+  void StoreTo(TParamObj& param) const override;
+};
+
+// Types 10 and 13: only "Използвай ID за резултат".
+class CORVEX_EXPORT TFrParamSettingsForTypeID : public TFrParamSettingsForType {
+  Q_OBJECT
+public:
+  explicit TFrParamSettingsForTypeID(TFrParamSettings* owner);
+  QCheckBox* chIDAsResult;
+  void LoadFrom(const TParamObj& param) override;
+  void StoreTo(TParamObj& param) const override;
+};
+
+class CORVEX_EXPORT TFrParamSettings : public QFrame {
+  Q_OBJECT
+public:
+  explicit TFrParamSettings(QWidget* owner = nullptr);
+  ~TFrParamSettings() override;
+
+  TParamObj ParamObj;
+  std::function<void()> OnModify;
+
+  QLineEdit* edName;
+  TQorEdit* ueType;
+  QWidget* pnlSubFrame;
+  TFrParamSettingsForType* SubFrame = nullptr;
+  TQorEdit* ueInitValue;
+  QCheckBox* chRequired;
+  QCheckBox* chMulty;
+  QCheckBox* chVisible;
+  QCheckBox* chStoreValue;
+
+  void LoadByXML(const QString& xml);
+  QString PrepareXML();
+  int GetTypeID() const;
+  bool Modified() const { return modified_; }
+  void SetModified(bool flag);
+  // The chosen type's sub-frame and initial-value edit (as a choice of "Тип").
+  void TypeChosen();
+  void LoadDataFromParamObj();
+  // Raises EQorException when a sub-frame value does not convert.
+  void UpdateParamObjData();
+  // The initial value's push button.
+  void ChooseInitValue();
+
+private:
+  std::unique_ptr<MemDataSet> types_;
+  bool modified_ = false;
+};
