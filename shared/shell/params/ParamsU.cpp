@@ -9,10 +9,12 @@
 #include "GlobalUFormat.h"
 #include "GlobalUNumbers.h"
 #include "GlobalUXml.h"
+#include "GlobalVariablesU.h"
 #include "NomFieldsSettingsUNames.h"
 #include "QorDialogs.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "SqlDataSet.h"
 
 #include <QApplication>
 
@@ -279,6 +281,12 @@ bool TParamChoosers::openFile(QString& fileName)
   return true;
 }
 
+bool TParamChoosers::commonOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo,
+                                     DataSet* dataSet)
+{
+  return CommonNomOneChoice(id, parameters, caption, chooserNo, dataSet);
+}
+
 TParamChoosers* ParamChoosers() { return currentChoosers ? currentChoosers : &defaultChoosers(); }
 
 void SetParamChoosers(TParamChoosers* choosers) { currentChoosers = choosers; }
@@ -357,6 +365,28 @@ bool ChoiceParamValue(TParamObj* param, QVariant& key, QString& text)
     if (!c->openFile(file))
       return false;
     text = file;
+    return true;
+  }
+  case 13:
+  case 15: {
+    // One row of a list (ID, Name): the operators on the main connection,
+    // the answers yes and no on the packet connection.
+    const bool op = param->Type == 13;
+    if (op && param->Multy)
+      return false; // the common multiple chooser is not there yet
+    SqlDataSet list(op ? MainAdoConnection : PackAdoConnection);
+    list.commandText = op ? QStringLiteral("SELECT ID, Name FROM Operators") : QStringLiteral("SELECT ID, Name FROM N_YesNo");
+    list.open();
+    list.fieldByName(QStringLiteral("ID"))->visible = false;
+    list.fieldByName(QStringLiteral("Name"))->setDisplayLabel(op ? QStringLiteral("Оператор") : QStringLiteral("Да/Не"));
+    int id = key.isNull() ? 0 : key.toInt();
+    if (!c->commonOneChoice(id, QStringLiteral("ReadOnly=True"),
+                            op ? QStringLiteral("Избор на оператор") : QStringLiteral("Избор"), op ? 209 : 236, &list))
+      return false;
+    if (!list.locate(QStringLiteral("ID"), id))
+      return false;
+    key = id;
+    text = list.fieldByName(QStringLiteral("Name"))->asString();
     return true;
   }
   default:

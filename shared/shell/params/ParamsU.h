@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class DataSet;
+
 class CORVEX_EXPORT TParamObj {
 public:
   TParamObj() { Initialize(); }
@@ -89,6 +91,9 @@ public:
   virtual bool oneChoiceDogs(int& contractID, QString& text);
   virtual bool selectDirectory(QString& directory);
   virtual bool openFile(QString& fileName);
+  // The common chooser over the rows of dataSet (ID and Name), starting at id.
+  virtual bool commonOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo,
+                               DataSet* dataSet);
 };
 
 // The chooser currently used by ChoiceParamValue (never null).

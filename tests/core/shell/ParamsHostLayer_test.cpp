@@ -1,0 +1,143 @@
+#include "ParamsHostLayer.h"
+
+#include "GlobalDBU.h"
+#include "GlobalVariablesU.h"
+#include "HostLayerU.h"
+#include "ParamsU.h"
+#include "TestSupport.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ParamsHostLayerTest {
+
+// A chooser that picks a fixed ID and records what it was offered.
+class PickingChoosers : public TParamChoosers {
+public:
+  int pick = 0;
+  bool answer = true;
+  QStringList offered; // the Name of every row of the list
+  QString caption;
+  int chooserNo = 0;
+  int startId = -1;
+  QString nameLabel;
+  bool idVisible = true;
+  bool commonOneChoice(int& id, const QString&, const QString& c, int no, DataSet* list) override
+  {
+    caption = c;
+    chooserNo = no;
+    startId = id;
+    nameLabel = list->fieldByName(QStringLiteral("Name"))->displayLabel();
+    idVisible = list->fieldByName(QStringLiteral("ID"))->visible;
+    for (int r = 0; r < list->recordCount(); ++r)
+      offered << list->valueAt(r, list->fieldByName(QStringLiteral("Name"))).toString();
+    if (!answer)
+      return false;
+    id = pick;
+    return true;
+  }
+};
+
+class ParamsHost : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override
+  {
+    HARVANE_SKIP_WITHOUT_POSTGRES(GetParam());
+    ResetSessionVariables();
+    databases_ = std::make_unique<TestSupport::TestDatabases>(GetParam());
+    db_ = databases_->open(QStringLiteral("paramshost"));
+    ASSERT_TRUE(db_.isOpen()) << db_.lastError().text().toStdString();
+    ConfigureConnection(db_);
+    PackAdoConnection = MainAdoConnection = db_;
+  }
+  void TearDown() override
+  {
+    SetParamChoosers(nullptr);
+    ResetSessionVariables();
+    if (db_.isValid())
+      db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("paramshost"));
+    databases_.reset();
+  }
+  std::unique_ptr<TestSupport::TestDatabases> databases_;
+  QSqlDatabase db_;
+};
+
+TEST_P(ParamsHost, TablesAreMadeOnceAndGroupFiltersAreListedByNomenclature)
+{
+  CreateHostTables(db_);
+  CreateHostTables(db_);
+  QSqlQuery q = RunSql(db_, QStringLiteral("SELECT ID, Name FROM N_YesNo ORDER BY ID"));
+  QStringList rows;
+  while (q.next())
+    rows << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("0 НЕ"), QStringLiteral("1 ДА")}));
+  RunSql(db_, QStringLiteral("SELECT ID, Name FROM N_Vaziruv"));
+  for (const auto& [name, kind, nom] : {std::tuple{"Отдели", 1, 4}, std::tuple{"Цехове", 1, 4},
+                                        std::tuple{"Друга", 1, 5}, std::tuple{"Стандартна", 0, 4}})
+    RunSql(db_, QStringLiteral("INSERT INTO Zorv_GF_Filters (Name, NomKind, NomID) VALUES (?, ?, ?)"),
+           {QString::fromUtf8(name), kind, nom});
+  TQorStoredProcDataSet ds(db_);
+  ds.procedureName = QStringLiteral("ZorvGFSelFilters");
+  AddParameter_DefReturnValue(ds.parameters);
+  AddParameter(ds.parameters, QStringLiteral("@NomKind"), QMetaType::Int, 1, TParameterDirection::Input, 0);
+  AddParameter(ds.parameters, QStringLiteral("@NomID"), QMetaType::Int, 4, TParameterDirection::Input, 0);
+  ds.open();
+  QStringList names;
+  for (int r = 0; r < ds.recordCount(); ++r)
+    names << ds.valueAt(r, ds.fieldByName(QStringLiteral("Name"))).toString();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Отдели"), QStringLiteral("Цехове")}));
+}
+
+TEST_P(ParamsHost, YesNoAndOperatorChoosersTakeTheChosenRow)
+{
+  CreateHostTables(db_);
+  CreatePrintDesignerHostTables(db_);
+  RunSql(db_, QStringLiteral("INSERT INTO Operators (ID, Name) VALUES (?, ?)"), {3, QStringLiteral("Иванова")});
+  RunSql(db_, QStringLiteral("INSERT INTO Operators (ID, Name) VALUES (?, ?)"), {5, QStringLiteral("Петров")});
+  PickingChoosers choosers;
+  SetParamChoosers(&choosers);
+  TParamObj p;
+  p.Type = 15;
+  QVariant key;
+  QString text;
+  choosers.pick = 1;
+  ASSERT_TRUE(ChoiceParamValue(&p, key, text));
+  EXPECT_EQ(key, QVariant(1));
+  EXPECT_EQ(text, QStringLiteral("ДА"));
+  EXPECT_EQ(choosers.caption, QStringLiteral("Избор"));
+  EXPECT_EQ(choosers.chooserNo, 236);
+  EXPECT_EQ(choosers.nameLabel, QStringLiteral("Да/Не"));
+  EXPECT_FALSE(choosers.idVisible);
+  ASSERT_TRUE(p.SetValue(key, text));
+  EXPECT_EQ(p.CurrentValue, QVariant(1));
+
+  p.Type = 13;
+  key = 3;
+  choosers.pick = 5;
+  choosers.offered.clear();
+  ASSERT_TRUE(ChoiceParamValue(&p, key, text));
+  EXPECT_EQ(choosers.startId, 3);
+  EXPECT_EQ(choosers.offered, (QStringList{QStringLiteral("Иванова"), QStringLiteral("Петров")}));
+  EXPECT_EQ(choosers.caption, QStringLiteral("Избор на оператор"));
+  EXPECT_EQ(choosers.chooserNo, 209);
+  EXPECT_EQ(key, QVariant(5));
+  EXPECT_EQ(text, QStringLiteral("Петров"));
+
+  // An ID that is not in the list, or a cancel, changes nothing.
+  choosers.pick = 99;
+  EXPECT_FALSE(ChoiceParamValue(&p, key, text));
+  choosers.answer = false;
+  EXPECT_FALSE(ChoiceParamValue(&p, key, text));
+  EXPECT_EQ(key, QVariant(5));
+  EXPECT_EQ(text, QStringLiteral("Петров"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ParamsHost, HARVANE_HOST_DRIVERS);
+
+} // namespace ParamsHostLayerTest
