@@ -2,10 +2,15 @@
 
 #include "DataSource.h"
 #include "DateByFormulaU.h"
+#include "ExportFuncWrappers.h"
+#include "GlobalDBU.h"
 #include "GlobalUFormat.h"
+#include "GlobalVariablesU.h"
+#include "HostLayerU.h"
 #include "MemDataSet.h"
 #include "QorEditU.h"
 #include "QorException.h"
+#include "SqlDataSet.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -141,6 +146,83 @@ void TFrParamSettingsForTypeText::StoreTo(TParamObj& param) const
   param.Length = length;
 }
 
+TFrParamSettingsForTypeNom::TFrParamSettingsForTypeNom(TFrParamSettings* owner, int type)
+    : TFrParamSettingsForType(owner), Type(type), Noms(std::make_unique<SqlDataSet>(PackAdoConnection)),
+      GroupFilters(std::make_unique<TQorStoredProcDataSet>(PackAdoConnection))
+{
+  static const char* const tables[3] = {"N_StandartNom", "N_UserNom", "N_UserStr"};
+  Noms->commandText = QStringLiteral("SELECT ID, Name FROM ") + QString::fromLatin1(tables[type - 7]);
+  GroupFilters->procedureName = QStringLiteral("ZorvGFSelFilters");
+  AddParameter_DefReturnValue(GroupFilters->parameters);
+  AddParameter(GroupFilters->parameters, QStringLiteral("@NomKind"), QMetaType::Int, type - 7,
+               TParameterDirection::Input, 0);
+  AddParameter(GroupFilters->parameters, QStringLiteral("@NomID"), QMetaType::Int, 0, TParameterDirection::Input, 0);
+  auto* l = new QFormLayout(this);
+  lblNom = new QLabel(TParamObj::TypeName(type), this);
+  ueNom = new TQorEdit(this);
+  ueNom->QorEditChoiceObj().ChoiceDataSet = Noms.get();
+  ueNom->QorEditChoiceObj().ChoiceKeyField = QStringLiteral("ID");
+  ueNom->QorEditChoiceObj().ChoiceDisplayField = QStringLiteral("Name");
+  ueGroupFilter = new TQorEdit(this);
+  ueGroupFilter->QorEditChoiceObj().ChoiceDataSet = GroupFilters.get();
+  ueGroupFilter->QorEditChoiceObj().ChoiceKeyField = QStringLiteral("ID");
+  ueGroupFilter->QorEditChoiceObj().ChoiceDisplayField = QStringLiteral("Name");
+  ueGroupFilter->SetShowPushBtn(true);
+  chIDAsResult = new QCheckBox(QStringLiteral("Използвай ID за резултат"), this);
+  l->addRow(lblNom, ueNom);
+  l->addRow(QStringLiteral("Филтър по групи"), ueGroupFilter);
+  l->addRow(chIDAsResult);
+  ueNom->QorEditChoiceObj().AfterChoice = [this](TQorEditChoiceObj&) { NomChosen(); };
+  ueNom->QorEditChoiceObj().AfterClear = [this](TQorEditChoiceObj&) { NomChosen(); };
+  ueGroupFilter->QorEditChoiceObj().AfterChoice = [this](TQorEditChoiceObj&) { modified(); };
+  ueGroupFilter->QorEditChoiceObj().AfterClear = [this](TQorEditChoiceObj&) { modified(); };
+  ueGroupFilter->OnPushBtnClick = [this](TQorEdit&) { ChooseGroupFilter(); };
+  connect(chIDAsResult, &QCheckBox::clicked, this, &TFrParamSettingsForTypeNom::modified);
+}
+
+TFrParamSettingsForTypeNom::~TFrParamSettingsForTypeNom()
+{
+  ueNom->QorEditChoiceObj().ChoiceDataSet = nullptr;
+  ueGroupFilter->QorEditChoiceObj().ChoiceDataSet = nullptr;
+}
+
+void TFrParamSettingsForTypeNom::NomChosen()
+{
+  ueGroupFilter->KeyValue = QVariant();
+  ueGroupFilter->clear();
+  GroupFilters->close();
+  GroupFilters->parameters[2].value = ueNom->KeyValue.isNull() ? 0 : ueNom->KeyValue.toInt();
+  modified();
+}
+
+void TFrParamSettingsForTypeNom::ChooseGroupFilter()
+{
+  const int nom = ueNom->KeyValue.isNull() ? 0 : ueNom->KeyValue.toInt();
+  if (nom <= 0)
+    return;
+  int id = ueGroupFilter->KeyValue.isNull() ? 0 : ueGroupFilter->KeyValue.toInt();
+  if (!ExpOneChoiceGroupFilters(id, Type - 7, nom, QString()))
+    return;
+  GroupFilters->close();
+  ueGroupFilter->SetKeyAndDisplayValue(id);
+}
+
+void TFrParamSettingsForTypeNom::LoadFrom(const TParamObj& param)
+{
+  if (param.NomID > 0)
+    ueNom->SetKeyAndDisplayValue(param.NomID);
+  if (param.NomGFID > 0 && !ueNom->KeyValue.isNull())
+    ueGroupFilter->SetKeyAndDisplayValue(param.NomGFID);
+  chIDAsResult->setChecked(param.IDAsResult);
+}
+
+void TFrParamSettingsForTypeNom::StoreTo(TParamObj& param) const
+{
+  param.NomID = ueNom->KeyValue.isNull() ? 0 : ueNom->KeyValue.toInt();
+  param.NomGFID = ueGroupFilter->KeyValue.isNull() ? 0 : ueGroupFilter->KeyValue.toInt();
+  param.IDAsResult = chIDAsResult->isChecked();
+}
+
 TFrParamSettingsForTypeID::TFrParamSettingsForTypeID(TFrParamSettings* owner) : TFrParamSettingsForType(owner)
 {
   auto* l = new QVBoxLayout(this);
@@ -230,6 +312,8 @@ void TFrParamSettings::TypeChosen()
     SubFrame = new TFrParamSettingsForTypeDate(this);
   else if (type == 6)
     SubFrame = new TFrParamSettingsForTypeText(this);
+  else if (type >= 7 && type <= 9)
+    SubFrame = new TFrParamSettingsForTypeNom(this, type);
   else if (type == 10 || type == 13)
     SubFrame = new TFrParamSettingsForTypeID(this);
   if (SubFrame) {

@@ -20,6 +20,9 @@
 #include <memory>
 
 class MemDataSet;
+class QLabel;
+class SqlDataSet;
+class TQorStoredProcDataSet;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +75,31 @@ public:
   QLineEdit* edLength;
   void LoadFrom(const TParamObj& param) override;
   void StoreTo(TParamObj& param) const override;
+};
+
+// Types 7, 8, 9: the nomenclature of the type's kind ("Номенклатура" over
+// N_StandartNom, N_UserNom or N_UserStr), its group filter ("Филтър по
+// групи", the procedure ZorvGFSelFilters, with the group-filter chooser on its
+// push button) and "Използвай ID за резултат"; the lists on the packet
+// connection.
+class CORVEX_EXPORT TFrParamSettingsForTypeNom : public TFrParamSettingsForType {
+  Q_OBJECT
+public:
+  TFrParamSettingsForTypeNom(TFrParamSettings* owner, int type);
+  ~TFrParamSettingsForTypeNom() override;
+  int Type;
+  QLabel* lblNom;
+  TQorEdit* ueNom;
+  TQorEdit* ueGroupFilter;
+  QCheckBox* chIDAsResult;
+  std::unique_ptr<SqlDataSet> Noms;
+  std::unique_ptr<TQorStoredProcDataSet> GroupFilters;
+  void LoadFrom(const TParamObj& param) override;
+  void StoreTo(TParamObj& param) const override;
+  // A nomenclature was chosen: the filter is cleared and its list reopened.
+  void NomChosen();
+  // The group-filter chooser of the common nomenclatures module.
+  void ChooseGroupFilter();
 };
 
 // Types 10 and 13: only "Използвай ID за резултат".

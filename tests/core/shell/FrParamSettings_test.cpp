@@ -32,6 +32,7 @@ TEST_F(FrParamSettings, EachTypeGetsItsSubFrameAndInitialValueEdit)
     const char* expected = type == 2                ? "TFrParamSettingsForTypeFloat"
                            : type == 3 || type == 5 ? "TFrParamSettingsForTypeDate"
                            : type == 6              ? "TFrParamSettingsForTypeText"
+                           : type >= 7 && type <= 9 ? "TFrParamSettingsForTypeNom"
                            : type == 10 || type == 13 ? "TFrParamSettingsForTypeID"
                                                       : nullptr;
     if (expected) {

@@ -1,11 +1,17 @@
 #include "ParamsHostLayer.h"
 
+#include "DataSource.h"
+#include "FrParamSettingsU.h"
+#include "QorEditU.h"
+
 #include "GlobalDBU.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
 #include "ParamsU.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -136,6 +142,59 @@ TEST_P(ParamsHost, YesNoAndOperatorChoosersTakeTheChosenRow)
   EXPECT_FALSE(ChoiceParamValue(&p, key, text));
   EXPECT_EQ(key, QVariant(5));
   EXPECT_EQ(text, QStringLiteral("Петров"));
+}
+
+TEST_P(ParamsHost, NomenclatureSubFrameShowsTheNomenclatureAndItsGroupFilter)
+{
+  CreateHostTables(db_);
+  CreatePrintDesignerHostTables(db_);
+  RunSql(db_, QStringLiteral("INSERT INTO N_UserNom (ID, Name) VALUES (?, ?)"), {4, QStringLiteral("Отдели")});
+  RunSql(db_, QStringLiteral("INSERT INTO N_UserNom (ID, Name) VALUES (?, ?)"), {5, QStringLiteral("Цехове")});
+  for (const auto& [name, kind, nom] : {std::tuple{"Видими", 1, 4}, std::tuple{"Скрити", 1, 4},
+                                        std::tuple{"Чужд", 0, 4}})
+    RunSql(db_, QStringLiteral("INSERT INTO Zorv_GF_Filters (Name, NomKind, NomID) VALUES (?, ?, ?)"),
+           {QString::fromUtf8(name), kind, nom});
+  QSqlQuery q = RunSql(db_, QStringLiteral("SELECT ID FROM Zorv_GF_Filters WHERE Name = ?"), {QStringLiteral("Скрити")});
+  ASSERT_TRUE(q.next());
+  const int filterId = q.value(0).toInt();
+  QSqlQuery other = RunSql(db_, QStringLiteral("SELECT ID FROM Zorv_GF_Filters WHERE Name = ?"), {QStringLiteral("Чужд")});
+  ASSERT_TRUE(other.next());
+
+  TParamObj p;
+  p.Type = 8;
+  p.NomID = 4;
+  p.NomGFID = filterId;
+  p.IDAsResult = true;
+  TFrParamSettings frame;
+  frame.LoadByXML(p.PrepareXML());
+  EXPECT_FALSE(frame.Modified());
+  auto* nom = qobject_cast<TFrParamSettingsForTypeNom*>(frame.SubFrame);
+  ASSERT_TRUE(nom);
+  EXPECT_EQ(nom->lblNom->text(), QStringLiteral("Потребителска номенклатура"));
+  EXPECT_EQ(nom->ueNom->text(), QStringLiteral("Отдели"));
+  EXPECT_EQ(nom->ueGroupFilter->text(), QStringLiteral("Скрити"));
+  EXPECT_TRUE(nom->chIDAsResult->isChecked());
+  EXPECT_EQ(frame.PrepareXML(), p.PrepareXML());
+
+  // A filter of another nomenclature kind is not shown.
+  p.NomGFID = other.value(0).toInt();
+  frame.LoadByXML(p.PrepareXML());
+  nom = qobject_cast<TFrParamSettingsForTypeNom*>(frame.SubFrame);
+  ASSERT_TRUE(nom);
+  EXPECT_TRUE(nom->ueGroupFilter->text().isEmpty());
+
+  // Another nomenclature clears the filter.
+  p.NomGFID = filterId;
+  frame.LoadByXML(p.PrepareXML());
+  nom = qobject_cast<TFrParamSettingsForTypeNom*>(frame.SubFrame);
+  nom->ueNom->SetKeyAndDisplayValue(5);
+  EXPECT_EQ(nom->ueNom->text(), QStringLiteral("Цехове"));
+  EXPECT_TRUE(nom->ueGroupFilter->KeyValue.isNull());
+  EXPECT_TRUE(frame.Modified());
+  TParamObj back;
+  back.LoadByXML(frame.PrepareXML());
+  EXPECT_EQ(back.NomID, 5);
+  EXPECT_EQ(back.NomGFID, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ParamsHost, HARVANE_HOST_DRIVERS);

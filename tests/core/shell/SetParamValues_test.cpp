@@ -1,5 +1,6 @@
 #include "SetParamValuesU.h"
 
+#include "CommonFormU.h"
 #include "DataSource.h"
 #include "GlobalVariablesU.h"
 #include "ModalDriver.h"
@@ -170,6 +171,21 @@ TEST_F(SetParamValues, CancelLeavesTheValuesAndReturnsFalse)
   EXPECT_FALSE(a->CurrentValue.isValid());
   TSetParamValues again(nullptr, QString(), {a});
   EXPECT_EQ(again.Frames.at(0)->QorEdit1->text(), QStringLiteral("x"));
+}
+
+TEST_F(SetParamValues, CommonFormKeepsItsSizePerOpenKind)
+{
+  {
+    TCommonForm form(nullptr, koHRDogHron);
+    EXPECT_EQ(form.property("Tag").toInt(), 1);
+    EXPECT_EQ(form.size(), QSize(TCommonForm::ClientWidth, TCommonForm::ClientHeight));
+    form.resize(700, 400);
+  }
+  TCommonForm again(nullptr, koHRDogHron);
+  EXPECT_EQ(again.size(), QSize(700, 400));
+  TCommonForm other(nullptr, koChoiceHRDogs);
+  EXPECT_EQ(other.property("Tag").toInt(), 0);
+  EXPECT_EQ(other.size(), QSize(TCommonForm::ClientWidth, TCommonForm::ClientHeight));
 }
 
 } // namespace SetParamValuesTest
