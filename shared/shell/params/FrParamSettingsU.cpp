@@ -223,6 +223,82 @@ void TFrParamSettingsForTypeNom::StoreTo(TParamObj& param) const
   param.IDAsResult = chIDAsResult->isChecked();
 }
 
+TFrParamSettingsForTypeSpr::TFrParamSettingsForTypeSpr(TFrParamSettings* owner)
+    : TFrParamSettingsForType(owner), Reports(std::make_unique<SqlDataSet>(PackAdoConnection))
+{
+  Reports->commandText = QStringLiteral("SELECT ID, Name FROM N_Vaziruv");
+  auto* l = new QFormLayout(this);
+  ueSpr = new TQorEdit(this);
+  ueSpr->QorEditChoiceObj().ChoiceDataSet = Reports.get();
+  ueSpr->QorEditChoiceObj().ChoiceKeyField = QStringLiteral("ID");
+  ueSpr->QorEditChoiceObj().ChoiceDisplayField = QStringLiteral("Name");
+  ueField = new TQorEdit(this);
+  for (TQorEdit* e : {ueSpr, ueField}) {
+    e->SetReadOnly(true);
+    e->SetShowPushBtnAlways(true);
+  }
+  l->addRow(QStringLiteral("Справка"), ueSpr);
+  l->addRow(QStringLiteral("Поле"), ueField);
+  ueSpr->QorEditChoiceObj().AfterChoice = [this](TQorEditChoiceObj&) {
+    ueField->clear();
+    modified();
+  };
+  ueSpr->OnPushBtnClick = [this](TQorEdit&) { ChooseReport(); };
+  ueField->OnPushBtnClick = [this](TQorEdit&) { ChooseField(); };
+}
+
+TFrParamSettingsForTypeSpr::~TFrParamSettingsForTypeSpr() { ueSpr->QorEditChoiceObj().ChoiceDataSet = nullptr; }
+
+void TFrParamSettingsForTypeSpr::ChooseReport()
+{
+  int id = ueSpr->KeyValue.isNull() ? 0 : ueSpr->KeyValue.toInt();
+  if (!ParamChoosers()->chooseReport(id))
+    return;
+  Reports->close();
+  ueSpr->SetKeyAndDisplayValue(id);
+}
+
+void TFrParamSettingsForTypeSpr::ChooseField()
+{
+  const int report = ueSpr->KeyValue.isNull() ? 0 : ueSpr->KeyValue.toInt();
+  if (report <= 0)
+    return;
+  MemDataSet result;
+  if (!ParamChoosers()->reportResult(report, &result))
+    return;
+  // The result's fields as rows: ID their index, Name their label.
+  MemDataSet fields;
+  fields.addField(QStringLiteral("ID"), FieldType::Integer)->visible = false;
+  fields.addField(QStringLiteral("Name"), FieldType::WideString, 255)->setDisplayLabel(QStringLiteral("Наименование"));
+  fields.open();
+  for (int i = 0; i < result.fieldCount(); ++i) {
+    fields.append();
+    fields.fieldByName(QStringLiteral("ID"))->setAsInteger(i);
+    fields.fieldByName(QStringLiteral("Name"))->setAsString(result.field(i)->displayLabel());
+    fields.post();
+  }
+  int id = 0;
+  if (!ParamChoosers()->commonOneChoice(id, QStringLiteral("ReadOnly=True"), QStringLiteral("Избор на поле от справка"),
+                                        233, &fields) ||
+      id < 0 || id >= result.fieldCount())
+    return;
+  ueField->setText(result.field(id)->fieldName());
+  modified();
+}
+
+void TFrParamSettingsForTypeSpr::LoadFrom(const TParamObj& param)
+{
+  if (param.SprID > 0)
+    ueSpr->SetKeyAndDisplayValue(param.SprID);
+  ueField->setText(param.SprFieldName);
+}
+
+void TFrParamSettingsForTypeSpr::StoreTo(TParamObj& param) const
+{
+  param.SprID = ueSpr->KeyValue.isNull() ? 0 : ueSpr->KeyValue.toInt();
+  param.SprFieldName = ueField->text();
+}
+
 TFrParamSettingsForTypeID::TFrParamSettingsForTypeID(TFrParamSettings* owner) : TFrParamSettingsForType(owner)
 {
   auto* l = new QVBoxLayout(this);
@@ -314,6 +390,8 @@ void TFrParamSettings::TypeChosen()
     SubFrame = new TFrParamSettingsForTypeText(this);
   else if (type >= 7 && type <= 9)
     SubFrame = new TFrParamSettingsForTypeNom(this, type);
+  else if (type == 14)
+    SubFrame = new TFrParamSettingsForTypeSpr(this);
   else if (type == 10 || type == 13)
     SubFrame = new TFrParamSettingsForTypeID(this);
   if (SubFrame) {

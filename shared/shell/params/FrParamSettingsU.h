@@ -102,6 +102,22 @@ public:
   void ChooseGroupFilter();
 };
 
+// Type 14: "Справка" over N_Vaziruv (the report chooser on its push button)
+// and "Поле", a field of that report's result chosen from its labels.
+class CORVEX_EXPORT TFrParamSettingsForTypeSpr : public TFrParamSettingsForType {
+  Q_OBJECT
+public:
+  explicit TFrParamSettingsForTypeSpr(TFrParamSettings* owner);
+  ~TFrParamSettingsForTypeSpr() override;
+  TQorEdit* ueSpr;
+  TQorEdit* ueField;
+  std::unique_ptr<SqlDataSet> Reports;
+  void LoadFrom(const TParamObj& param) override;
+  void StoreTo(TParamObj& param) const override;
+  void ChooseReport();
+  void ChooseField();
+};
+
 // Types 10 and 13: only "Използвай ID за резултат".
 class CORVEX_EXPORT TFrParamSettingsForTypeID : public TFrParamSettingsForType {
   Q_OBJECT

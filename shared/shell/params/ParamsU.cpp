@@ -4,6 +4,7 @@
 #include "DateByFormulaU.h"
 #include "DateFormU.h"
 #include "ExportFuncWrappers.h"
+#include "MemDataSet.h"
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
@@ -287,6 +288,16 @@ bool TParamChoosers::commonOneChoice(int& id, const QString& parameters, const Q
   return CommonNomOneChoice(id, parameters, caption, chooserNo, dataSet);
 }
 
+bool TParamChoosers::reportResult(int reportID, MemDataSet* table)
+{
+  return ExpSprGetTableResult(reportID, table, QString());
+}
+
+bool TParamChoosers::chooseReport(int& id)
+{
+  return NomOneChoice(QByteArrayLiteral("Tarvesk"), QByteArrayLiteral("OneChoiceSpr"), id, QString());
+}
+
 TParamChoosers* ParamChoosers() { return currentChoosers ? currentChoosers : &defaultChoosers(); }
 
 void SetParamChoosers(TParamChoosers* choosers) { currentChoosers = choosers; }
@@ -365,6 +376,26 @@ bool ChoiceParamValue(TParamObj* param, QVariant& key, QString& text)
     if (!c->openFile(file))
       return false;
     text = file;
+    return true;
+  }
+  case 14: {
+    // A row of the report's result; the chosen row is the table's current one.
+    if (param->SprID <= 0 || param->SprFieldName.isEmpty() || param->Multy)
+      return false;
+    MemDataSet table;
+    if (!c->reportResult(param->SprID, &table) || !table.active())
+      return false;
+    const Field* field = table.findField(param->SprFieldName);
+    if (!field)
+      return false;
+    int id = 0;
+    if (!c->commonOneChoice(id,
+                            QStringLiteral("ReadOnly=True\r\nNoKeyField=True\r\nAddTag1=") +
+                                QString::number(param->SprID),
+                            QStringLiteral("Избор на елемент от справка"), 235, &table) ||
+        table.isEmpty())
+      return false;
+    text = field->asString();
     return true;
   }
   case 13:

@@ -23,6 +23,7 @@
 #include <QVariant>
 
 class DataSet;
+class MemDataSet;
 
 class CORVEX_EXPORT TParamObj {
 public:
@@ -94,6 +95,11 @@ public:
   // The common chooser over the rows of dataSet (ID and Name), starting at id.
   virtual bool commonOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo,
                                DataSet* dataSet);
+  // The result of report reportID into table (empty parameters); false when
+  // the report module is missing.
+  virtual bool reportResult(int reportID, MemDataSet* table);
+  // The report chooser of the report module, starting at id.
+  virtual bool chooseReport(int& id);
 };
 
 // The chooser currently used by ChoiceParamValue (never null).

@@ -33,6 +33,7 @@ TEST_F(FrParamSettings, EachTypeGetsItsSubFrameAndInitialValueEdit)
                            : type == 3 || type == 5 ? "TFrParamSettingsForTypeDate"
                            : type == 6              ? "TFrParamSettingsForTypeText"
                            : type >= 7 && type <= 9 ? "TFrParamSettingsForTypeNom"
+                           : type == 14             ? "TFrParamSettingsForTypeSpr"
                            : type == 10 || type == 13 ? "TFrParamSettingsForTypeID"
                                                       : nullptr;
     if (expected) {

@@ -7,6 +7,7 @@
 #include "GlobalDBU.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
+#include "MemDataSet.h"
 #include "ParamsU.h"
 #include "TestSupport.h"
 
@@ -38,12 +39,40 @@ public:
     chooserNo = no;
     startId = id;
     nameLabel = list->fieldByName(QStringLiteral("Name"))->displayLabel();
-    idVisible = list->fieldByName(QStringLiteral("ID"))->visible;
+    const Field* idField = list->findField(QStringLiteral("ID"));
+    idVisible = idField && idField->visible;
+    offered.clear();
     for (int r = 0; r < list->recordCount(); ++r)
       offered << list->valueAt(r, list->fieldByName(QStringLiteral("Name"))).toString();
     if (!answer)
       return false;
     id = pick;
+    if (row > 0)
+      list->setRecNo(row);
+    return true;
+  }
+  int row = 0;       // the row a chooser over a list without keys leaves current
+  int report = 0;    // what the report chooser chooses
+  bool reportResult(int reportID, MemDataSet* table) override
+  {
+    askedReport = reportID;
+    table->addField(QStringLiteral("EGN"), FieldType::WideString, 10)->setDisplayLabel(QStringLiteral("ЕГН"));
+    table->addField(QStringLiteral("Name"), FieldType::WideString, 40)->setDisplayLabel(QStringLiteral("Име"));
+    table->open();
+    for (const auto& [egn, name] : {std::pair{"7501010000", "Иван"}, std::pair{"8002020000", "Мария"}}) {
+      table->append();
+      table->field(0)->setAsString(QString::fromLatin1(egn));
+      table->field(1)->setAsString(QString::fromUtf8(name));
+      table->post();
+    }
+    return true;
+  }
+  int askedReport = 0;
+  bool chooseReport(int& id) override
+  {
+    if (!answer)
+      return false;
+    id = report;
     return true;
   }
 };
@@ -126,7 +155,6 @@ TEST_P(ParamsHost, YesNoAndOperatorChoosersTakeTheChosenRow)
   p.Type = 13;
   key = 3;
   choosers.pick = 5;
-  choosers.offered.clear();
   ASSERT_TRUE(ChoiceParamValue(&p, key, text));
   EXPECT_EQ(choosers.startId, 3);
   EXPECT_EQ(choosers.offered, (QStringList{QStringLiteral("Иванова"), QStringLiteral("Петров")}));
@@ -195,6 +223,58 @@ TEST_P(ParamsHost, NomenclatureSubFrameShowsTheNomenclatureAndItsGroupFilter)
   back.LoadByXML(frame.PrepareXML());
   EXPECT_EQ(back.NomID, 5);
   EXPECT_EQ(back.NomGFID, 0);
+}
+
+TEST_P(ParamsHost, ReportSubFrameAndChooserTakeAFieldOfTheReportsResult)
+{
+  CreateHostTables(db_);
+  RunSql(db_, QStringLiteral("INSERT INTO N_Vaziruv (ID, Name) VALUES (?, ?)"), {7, QStringLiteral("Заплати")});
+  RunSql(db_, QStringLiteral("INSERT INTO N_Vaziruv (ID, Name) VALUES (?, ?)"), {9, QStringLiteral("Отпуски")});
+  PickingChoosers choosers;
+  SetParamChoosers(&choosers);
+  TParamObj p;
+  p.Type = 14;
+  p.SprID = 7;
+  p.SprFieldName = QStringLiteral("Name");
+  TFrParamSettings frame;
+  frame.LoadByXML(p.PrepareXML());
+  auto* spr = qobject_cast<TFrParamSettingsForTypeSpr*>(frame.SubFrame);
+  ASSERT_TRUE(spr);
+  EXPECT_EQ(spr->ueSpr->text(), QStringLiteral("Заплати"));
+  EXPECT_EQ(spr->ueField->text(), QStringLiteral("Name"));
+  EXPECT_TRUE(spr->ueSpr->isReadOnly() && spr->ueSpr->ShowPushBtn());
+  EXPECT_EQ(frame.PrepareXML(), p.PrepareXML());
+
+  choosers.report = 9;
+  spr->ChooseReport();
+  EXPECT_EQ(spr->ueSpr->text(), QStringLiteral("Отпуски"));
+  EXPECT_TRUE(spr->ueField->text().isEmpty());
+  choosers.pick = 0;
+  spr->ChooseField();
+  EXPECT_EQ(choosers.askedReport, 9);
+  EXPECT_EQ(choosers.offered, (QStringList{QStringLiteral("ЕГН"), QStringLiteral("Име")}));
+  EXPECT_EQ(choosers.caption, QStringLiteral("Избор на поле от справка"));
+  EXPECT_EQ(choosers.chooserNo, 233);
+  EXPECT_EQ(spr->ueField->text(), QStringLiteral("EGN"));
+  TParamObj back;
+  back.LoadByXML(frame.PrepareXML());
+  EXPECT_EQ(back.SprID, 9);
+  EXPECT_EQ(back.SprFieldName, QStringLiteral("EGN"));
+
+  // The value chooser of the parameter takes the chosen row's field text.
+  QVariant key = 1;
+  QString text;
+  choosers.row = 2;
+  ASSERT_TRUE(ChoiceParamValue(&back, key, text));
+  EXPECT_EQ(text, QStringLiteral("8002020000"));
+  EXPECT_EQ(key, QVariant(1)) << "the key is not touched";
+  EXPECT_EQ(choosers.caption, QStringLiteral("Избор на елемент от справка"));
+  EXPECT_EQ(choosers.chooserNo, 235);
+  back.SprID = 0;
+  EXPECT_FALSE(ChoiceParamValue(&back, key, text));
+  back.SprID = 9;
+  back.SprFieldName.clear();
+  EXPECT_FALSE(ChoiceParamValue(&back, key, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ParamsHost, HARVANE_HOST_DRIVERS);
