@@ -159,4 +159,36 @@ TEST_F(FrParamSettings, KeyFiltersRefuseWhatTheFieldCannotHold)
   EXPECT_TRUE(frame.PrepareXML().contains(QStringLiteral("Length=\"12\"")));
 }
 
+// A folder chooser that appends to the folder it is given.
+class FolderChooser : public TParamChoosers {
+public:
+  bool selectDirectory(QString& folder) override
+  {
+    folder += QStringLiteral("/отчети");
+    return true;
+  }
+};
+
+TEST_F(FrParamSettings, InitialValueButtonRunsTheTypesChooser)
+{
+  FolderChooser choosers;
+  SetParamChoosers(&choosers);
+  struct Restore {
+    ~Restore() { SetParamChoosers(nullptr); }
+  } restore;
+  TFrParamSettings frame;
+  chooseType(frame, 11);
+  frame.ueInitValue->setText(QStringLiteral("/srv"));
+  frame.SetModified(false);
+  frame.ueInitValue->PushAction();
+  EXPECT_EQ(frame.ueInitValue->text(), QStringLiteral("/srv/отчети"));
+  EXPECT_TRUE(frame.Modified());
+  EXPECT_TRUE(frame.PrepareXML().contains(QStringLiteral("InitValueText=\"/srv/отчети\"")));
+  // A type without a chooser leaves the value as typed.
+  chooseType(frame, 1);
+  frame.ueInitValue->setText(QStringLiteral("5"));
+  frame.ueInitValue->PushAction();
+  EXPECT_EQ(frame.ueInitValue->text(), QStringLiteral("5"));
+}
+
 } // namespace FrParamSettingsTest

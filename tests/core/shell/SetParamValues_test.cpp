@@ -156,6 +156,34 @@ TEST_F(SetParamValues, HiddenFormAppliesStoredValuesStoresNothingAndReportsRefus
   EXPECT_EQ(last.Frames.at(0)->QorEdit1->text(), QStringLiteral("последно"));
 }
 
+// A folder chooser that appends to the folder it is given.
+class AppendingChooser : public TParamChoosers {
+public:
+  bool selectDirectory(QString& folder) override
+  {
+    folder += QStringLiteral("/архив");
+    return true;
+  }
+};
+
+TEST_F(SetParamValues, PushButtonRunsTheTypesChooserOverTheEdit)
+{
+  AppendingChooser choosers;
+  SetParamChoosers(&choosers);
+  struct Restore {
+    ~Restore() { SetParamChoosers(nullptr); }
+  } restore;
+  TParamObj* folder = param(QStringLiteral("Dir"), 11, QStringLiteral("/srv"));
+  TParamObj* number = param(QStringLiteral("N"), 1, QStringLiteral("3"));
+  TSetParamValues form(nullptr, QString(), {folder, number});
+  form.Frames.at(0)->QorEdit1->PushAction();
+  EXPECT_EQ(form.Frames.at(0)->QorEdit1->text(), QStringLiteral("/srv/архив"));
+  form.Frames.at(1)->QorEdit1->PushAction();
+  EXPECT_EQ(form.Frames.at(1)->QorEdit1->text(), QStringLiteral("3"));
+  EXPECT_TRUE(form.CanCloseWithOK());
+  EXPECT_EQ(folder->CurrentValue, QVariant(QStringLiteral("/srv/архив")));
+}
+
 TEST_F(SetParamValues, CancelLeavesTheValuesAndReturnsFalse)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
