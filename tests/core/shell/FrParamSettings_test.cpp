@@ -1,6 +1,8 @@
 #include "FrParamSettingsU.h"
 
 #include "DataSource.h"
+#include "DateByFormulaU.h"
+#include "ModalDriver.h"
 #include "QorEditU.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
@@ -189,6 +191,45 @@ TEST_F(FrParamSettings, InitialValueButtonRunsTheTypesChooser)
   frame.ueInitValue->setText(QStringLiteral("5"));
   frame.ueInitValue->PushAction();
   EXPECT_EQ(frame.ueInitValue->text(), QStringLiteral("5"));
+}
+
+TEST_F(FrParamSettings, DateSubFrameEditsTheFormulaThatTheDocumentCarries)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TFrParamSettings frame;
+  chooseType(frame, 5);
+  auto* date = qobject_cast<TFrParamSettingsForTypeDate*>(frame.SubFrame);
+  ASSERT_TRUE(date);
+  frame.SetModified(false);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* dialog = qobject_cast<TDateByFormula*>(w);
+    ASSERT_TRUE(dialog);
+    dialog->SpinEdit4->setValue(-1);
+    dialog->accept();
+  });
+  date->btnFormula->click();
+  EXPECT_TRUE(frame.Modified());
+  const auto root = QorXmlNode::parse(frame.PrepareXML());
+  ASSERT_TRUE(root);
+  const QorXmlNode* formula = root->firstChildElement(QStringLiteral("DateByFormula"));
+  ASSERT_TRUE(formula);
+  EXPECT_EQ(formula->attribute(QStringLiteral("MonthValue")), QStringLiteral("-1"));
+
+  // Loaded again, the formula is there for the next edit; a cancel keeps it.
+  TFrParamSettings again;
+  again.LoadByXML(frame.PrepareXML());
+  date = qobject_cast<TFrParamSettingsForTypeDate*>(again.SubFrame);
+  ASSERT_TRUE(date);
+  EXPECT_FALSE(date->FormulaXML.isEmpty());
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* dialog = qobject_cast<TDateByFormula*>(w);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->SpinEdit4->value(), -1);
+    dialog->reject();
+  });
+  date->btnFormula->click();
+  EXPECT_FALSE(again.Modified());
+  EXPECT_EQ(again.PrepareXML(), frame.PrepareXML());
 }
 
 } // namespace FrParamSettingsTest
