@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <limits>
 
@@ -123,6 +125,31 @@ QList<QPair<QString, THostTablesCreator>>& tableCreators()
   return creators;
 }
 
+// QorLower(text): the text in small letters by Unicode rules (SQLite's own
+// lower() knows only Latin letters); Null stays Null, other values are
+// compared as their text.
+void sqliteQorLower(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+  if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toLower().toUtf8();
+  sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
+}
+
+void registerSqliteFunctions(const QSqlDatabase& db)
+{
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    return;
+  sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+  if (connection)
+    sqlite3_create_function_v2(connection, "QorLower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &sqliteQorLower, nullptr, nullptr, nullptr);
+}
+
 } // namespace Internal::HostLayerU
 
 void RegisterHostTablesCreator(const QString& name, THostTablesCreator creator)
@@ -164,6 +191,7 @@ void ConfigureConnection(const QSqlDatabase& db)
 {
   if (!IsPostgres(db)) {
     RunSql(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    Internal::HostLayerU::registerSqliteFunctions(db);
   }
 }
 

@@ -100,7 +100,8 @@ CORVEX_EXPORT bool IsPostgres(const QSqlDatabase& db);
 // primary key numbered by the database on either backend, for tables whose
 // names and columns are written unquoted.
 CORVEX_EXPORT QString HostIdColumn(const QSqlDatabase& db);
-// Switches on what the helpers rely on (foreign keys on SQLite).
+// Switches on what the helpers rely on (foreign keys on SQLite) and, on SQLite,
+// registers QorLower(text): small letters by Unicode rules, Cyrillic included.
 CORVEX_EXPORT void ConfigureConnection(const QSqlDatabase& db);
 // Creates the host tables that do not exist yet (raises EQorSqlError), then
 // runs the table creators that the library's upper layers registered.

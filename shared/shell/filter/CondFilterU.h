@@ -1,0 +1,100 @@
+#pragma once
+// The condition filter of a data set: a query-by-example grid with one column
+// per field, one condition per cell; the cells of a row are joined by AND and
+// the rows by OR into the text of an SQL condition, which the user may also
+// write by hand. The whole filter is kept as a "ConditionForFilter" document.
+//
+// A cell holds one of:
+//   "Празно", "Непразно"
+//   relation(operand), relation one of = < > <= >= <> ЗапочваСъс ЗавършваНа Съдържа
+//   Между(operand1<,>operand2)
+// the last two optionally followed by "A<>a" (capital and small letters
+// differ). An operand is a constant as typed or a field reference
+// Поле'<field>' - in the grid by the field's display label, in the document
+// by its name.
+//
+// TCondFilter holds the columns, the rows and the SQL text without a window;
+// the form (CondFilterFormU.h) edits it.
+//
+// SQL text: on SQL Server the classic text (COLLATE Cyrillic_General_CS_AI for
+// "A<>a"). On SQLite and PostgreSQL text comparisons ignore the case of
+// letters, Cyrillic included, unless "A<>a" is given (SQLite through the
+// function QorLower that ConfigureConnection registers). Every constant is a
+// quoted SQL literal with its single quotes doubled, also inside LIKE patterns.
+
+#include "corvex_global.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class DataSet;
+
+enum class TCondSqlDialect { SqlServer, SQLite, PostgreSQL };
+
+// The dialect of a connection: PostgreSQL or SQLite.
+CORVEX_EXPORT TCondSqlDialect CondSqlDialectOf(const QSqlDatabase& db);
+
+// A cell text taken apart.
+struct CORVEX_EXPORT TCondition {
+  QString relation;      // "Празно" .. "Между"
+  QString operand1;      // as written, references included ("Поле'X'")
+  QString operand2;      // "Между" only
+  bool caseSensitive = false;
+
+  // False for a text that follows none of the forms.
+  static bool parse(const QString& cell, TCondition* out);
+  // The cell text of the parts.
+  QString text() const;
+  // The relations in the order of the condition dialog.
+  static QStringList relations();
+  // "Поле'" + field + "'" for a reference; empty otherwise.
+  static bool isFieldReference(const QString& operand, QString* field = nullptr);
+  static QString fieldReference(const QString& field);
+};
+
+struct CORVEX_EXPORT TCondColumn {
+  QString name;
+  QString label;
+  bool isText = true; // a text field: comparisons may ignore the case
+};
+
+class CORVEX_EXPORT TCondFilter {
+public:
+  QList<TCondColumn> Columns;
+  // One list of cell texts per row, one text per column (labels in references).
+  QList<QStringList> Rows;
+  // The SQL text as shown (lines joined by CR LF).
+  QString Code;
+  // The SQL text is generated from the grid ("QBE") or written by hand ("Code").
+  bool AutoCode = true;
+
+  // A column for every field of the data set that is not a blob field, in
+  // field order.
+  void SetColumns(const DataSet* source);
+  int columnOfName(const QString& name) const;
+
+  QString GetFieldNameFromDisplay(const QString& label) const;
+  QString GetDisplayFromFieldName(const QString& name) const;
+  // The cell text with its field references turned label to name (mode 1) or
+  // name to label (mode 2); a text that follows none of the forms unchanged.
+  QString ReplaceDispNameFieldName(const QString& cell, int mode) const;
+
+  // The SQL condition of one cell; empty for a text that follows no form.
+  QString ConvertFieldString(int column, const QString& cell, TCondSqlDialect dialect) const;
+  // The rows' conditions joined by " OR" and CR LF.
+  QString GenerateSQLCode(TCondSqlDialect dialect) const;
+  // The same in the dialect of the packet connection.
+  QString GenerateSQLCode() const;
+
+  // The document; empty when the grid has no row and the SQL text is blank.
+  QString GenerateXML() const;
+  // Rows and SQL text from a document: a QBE document rebuilds the SQL text
+  // (in the dialect given), a "Code" document keeps its lines. Another root
+  // or an empty text loads nothing; malformed XML raises EQorException.
+  void LoadFromXML(const QString& xml, TCondSqlDialect dialect);
+  void LoadFromXML(const QString& xml);
+  // Regenerates Code when AutoCode is on.
+  void RowsChanged(TCondSqlDialect dialect);
+};

@@ -1,0 +1,171 @@
+#include "CondFilterFormU.h"
+
+#include "CondFilterEditU.h"
+#include "DataSource.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "MemDataSet.h"
+#include "ModalDriver.h"
+#include "QorDBGrid.h"
+#include "QorException.h"
+#include "QorXmlNode.h"
+#include "StoreFormDB.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace CondFilterFormTest {
+
+class CondFilterForm : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ResetSessionVariables();
+    ScriptedAnswers::clear();
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("condfilterform"));
+    db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/pack.sqlite"));
+    ASSERT_TRUE(db_.open());
+    ASSERT_TRUE(CreateStoreFormTables(db_));
+    PackAdoConnection = db_;
+    source.addField(QStringLiteral("Name"), FieldType::WideString, 40)->setDisplayLabel(QStringLiteral("Име"));
+    source.addField(QStringLiteral("Town"), FieldType::WideString, 40)->setDisplayLabel(QStringLiteral("Град"));
+    source.addField(QStringLiteral("Pic"), FieldType::Blob);
+    source.open();
+    for (const char* town : {"Варна", "София", "Варна"}) {
+      source.append();
+      source.fieldByName(QStringLiteral("Town"))->setAsString(QString::fromUtf8(town));
+      source.post();
+    }
+  }
+  void TearDown() override
+  {
+    EXPECT_FALSE(ScriptedAnswers::hasAnswer()) << "an answer was not asked for";
+    ScriptedAnswers::clear();
+    ResetSessionVariables();
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("condfilterform"));
+  }
+  QSqlDatabase db_;
+  MemDataSet source;
+};
+
+TEST_F(CondFilterForm, ConditionDialogFillsACellAndTheCodeFollows)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QString xml = QStringLiteral("<ConditionForFilter Type=\"QBE\"><QBE><Row>"
+                               "<Field FieldName=\"Name\" Value=\"=(Поле'Town')\"/></Row></QBE><Code/>"
+                               "</ConditionForFilter>");
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* form = qobject_cast<TCondFilterForm*>(w);
+    ASSERT_TRUE(form);
+    form->Dialect = TCondSqlDialect::SqlServer;
+    ASSERT_EQ(form->InMemConditions->fieldCount(), 2);
+    EXPECT_EQ(form->InMemConditions->field(0)->displayLabel(), QStringLiteral("Име"));
+    EXPECT_EQ(form->InMemConditions->field(0)->asString(), QStringLiteral("=(Поле'Град')"));
+    EXPECT_TRUE(form->chAutoCode->isChecked());
+    EXPECT_TRUE(form->memCode->isReadOnly());
+    ModalDriver::onNextModal(
+        [](QWidget* d) {
+          auto* dialog = qobject_cast<TCondFilterEdit*>(d);
+          ASSERT_TRUE(dialog);
+          // The constants are the column's distinct values.
+          EXPECT_EQ(dialog->edParam1->count(), 2);
+          EXPECT_EQ(dialog->edParam1->itemText(0), QStringLiteral("Варна"));
+          dialog->cbRelation->setCurrentText(QStringLiteral("Съдържа"));
+          dialog->edParam1->setEditText(QStringLiteral("ар'на"));
+          dialog->btnOK->click();
+        },
+        form);
+    form->EditCell(1);
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("((Name = Town) AND (Town LIKE '%ар''на%'))"));
+    EXPECT_TRUE(form->Modified);
+    form->btnOK->click();
+  });
+  ASSERT_TRUE(ShowConditionFilter(7, &source, xml));
+  const auto root = QorXmlNode::parse(xml);
+  ASSERT_TRUE(root);
+  const QorXmlNode* row = root->firstChildElement(QStringLiteral("QBE"))->child(0);
+  ASSERT_EQ(row->childCount(), 2);
+  EXPECT_EQ(row->child(0)->attribute(QStringLiteral("Value")), QStringLiteral("=(Поле'Town')"));
+  EXPECT_EQ(row->child(1)->attribute(QStringLiteral("Value")), QStringLiteral("Съдържа(ар'на)"));
+}
+
+TEST_F(CondFilterForm, HandTypedCellsMustFollowAFormAndAutoCodeAsksBeforeReplacing)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QString xml = QStringLiteral("<ConditionForFilter Type=\"Code\"><QBE/>"
+                               "<Code><Row Value=\"Town = 'x'\"/></Code></ConditionForFilter>");
+  ScriptedAnswers::push(mrOk);  // the refused cell's warning
+  ScriptedAnswers::push(mrNo);  // keep the hand-written code
+  ScriptedAnswers::push(mrYes); // then replace it after all
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* form = qobject_cast<TCondFilterForm*>(w);
+    ASSERT_TRUE(form);
+    form->Dialect = TCondSqlDialect::SqlServer;
+    EXPECT_FALSE(form->chAutoCode->isChecked());
+    EXPECT_FALSE(form->memCode->isReadOnly());
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("Town = 'x'"));
+    DataSet& grid = *form->InMemConditions;
+    grid.append();
+    grid.field(1)->setAsString(QStringLiteral("прилича на ("));
+    EXPECT_THROW(grid.post(), EAbortQor);
+    grid.field(1)->setAsString(QStringLiteral("Непразно"));
+    grid.post();
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("Town = 'x'")) << "hand-written code stays";
+    form->chAutoCode->setChecked(true);
+    EXPECT_FALSE(form->chAutoCode->isChecked());
+    form->chAutoCode->setChecked(true);
+    EXPECT_TRUE(form->chAutoCode->isChecked());
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("((Town IS NOT NULL))"));
+    form->btnOK->click();
+  });
+  ASSERT_TRUE(ShowConditionFilter(7, &source, xml));
+  EXPECT_EQ(QorXmlNode::parse(xml)->attribute(QStringLiteral("Type")), QStringLiteral("QBE"));
+}
+
+TEST_F(CondFilterForm, CancelAsksOnlyAfterChangesAndEmptyFilterGivesEmptyText)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QString xml = QStringLiteral("<ConditionForFilter Type=\"QBE\"><QBE><Row><Field FieldName=\"Town\" "
+                               "Value=\"Празно\"/></Row></QBE><Code/></ConditionForFilter>");
+  const QString before = xml;
+  // Unchanged: cancel closes without a question.
+  ModalDriver::onNextModal([](QWidget* w) { qobject_cast<TCondFilterForm*>(w)->btnCancel->click(); });
+  EXPECT_FALSE(ShowConditionFilter(1, &source, xml));
+  EXPECT_EQ(xml, before);
+
+  // Changed: Cancel keeps it open, No closes without taking the change.
+  ScriptedAnswers::push(mrCancel);
+  ScriptedAnswers::push(mrNo);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* form = qobject_cast<TCondFilterForm*>(w);
+    form->InMemConditions->first();
+    form->InMemConditions->deleteRecord();
+    form->btnCancel->click();
+    EXPECT_TRUE(form->isVisible());
+    form->btnCancel->click();
+  });
+  EXPECT_FALSE(ShowConditionFilter(1, &source, xml));
+  EXPECT_EQ(xml, before);
+
+  // Yes takes the change: no row and no code give an empty text.
+  ScriptedAnswers::push(mrYes);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* form = qobject_cast<TCondFilterForm*>(w);
+    form->InMemConditions->first();
+    form->InMemConditions->deleteRecord();
+    EXPECT_TRUE(form->memCode->toPlainText().isEmpty());
+    form->btnCancel->click();
+  });
+  EXPECT_TRUE(ShowConditionFilter(1, &source, xml));
+  EXPECT_EQ(xml, QString());
+}
+
+} // namespace CondFilterFormTest

@@ -1,0 +1,310 @@
+#include "CondFilterU.h"
+
+#include "CondFilterEditU.h"
+
+#include "HostLayerU.h"
+#include "MemDataSet.h"
+#include "QorException.h"
+#include "QorXmlNode.h"
+#include "QuietTest.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace CondFilterTest {
+
+// Columns Name, Town, City, Street, Note, Addr (label "Улица"), Total (a number).
+TCondFilter sampleFilter()
+{
+  TCondFilter f;
+  for (const char* name : {"Name", "Town", "City", "Street", "Note"})
+    f.Columns.append({QString::fromLatin1(name), QString::fromLatin1(name), true});
+  f.Columns.append({QStringLiteral("Addr"), QStringLiteral("Улица"), true});
+  f.Columns.append({QStringLiteral("Total"), QStringLiteral("Сума"), false});
+  return f;
+}
+
+QStringList row(const TCondFilter& f, const QList<std::pair<QString, QString>>& cells)
+{
+  QStringList r;
+  for (int i = 0; i < f.Columns.size(); ++i)
+    r << QString();
+  for (const auto& [name, cell] : cells)
+    r[f.columnOfName(name)] = cell;
+  return r;
+}
+
+using CondFilter = QuietTest;
+
+TEST_F(CondFilter, CellsBecomeSqlServerConditionsWithQuotesDoubled)
+{
+  TCondFilter f = sampleFilter();
+  const QList<std::tuple<QString, QString, QString>> cases = {
+      {"Note", "Празно", "(Note IS NULL)"},
+      {"Note", "Непразно", "(Note IS NOT NULL)"},
+      {"Town", "ЗавършваНа(ово)", "(Town LIKE '%ово')"},
+      {"City", "Между(A'x<,>B)", "(City BETWEEN 'A''x' AND 'B')"},
+      {"Street", "ЗапочваСъс(St')", "(Street LIKE 'St''%')"},
+      {"Name", "Съдържа(Iv)A<>a", "(Name LIKE '%Iv%' COLLATE Cyrillic_General_CS_AI)"},
+      {"Name", ">=(M)", "(Name >= 'M')"},
+      {"Town", "=(Поле'Улица')A<>a", "(Town = Addr COLLATE Cyrillic_General_CS_AI)"},
+      {"Town", "ЗапочваСъс(Поле'Улица')", "(Town LIKE Addr + '%')"},
+      {"Town", "ЗавършваНа(Поле'Улица')", "(Town LIKE '%' + Addr)"},
+      {"Town", "Съдържа(Поле'Улица')", "(Town LIKE '%' + Addr + '%')"},
+      {"Total", "Между(10<,>Поле'Сума')", "(Total BETWEEN '10' AND Total)"},
+      {"Town", "=(Поле'Няма')", "(Town = Няма)"},
+      {"Town", "Празно(x)", ""},
+      {"Town", "abc", ""},
+      {"Town", "Между(1)", ""},
+      {"Town", "=(x", ""},
+  };
+  for (const auto& [column, cell, sql] : cases)
+    EXPECT_EQ(f.ConvertFieldString(f.columnOfName(column), cell, TCondSqlDialect::SqlServer), sql)
+        << cell.toStdString();
+}
+
+TEST_F(CondFilter, RowsJoinWithOrAndTheExampleIsExact)
+{
+  TCondFilter f = sampleFilter();
+  f.Rows.append(row(f, {{"Name", "ЗапочваСъс(Iv)"}, {"Town", "=(Поле'Улица')A<>a"}}));
+  f.Rows.append(row(f, {}));
+  f.Rows.append(row(f, {{"Total", "Между(10<,>20)"}}));
+  EXPECT_EQ(f.GenerateSQLCode(TCondSqlDialect::SqlServer),
+            QStringLiteral("((Name LIKE 'Iv%') AND (Town = Addr COLLATE Cyrillic_General_CS_AI)) OR\r\n"
+                           "((Total BETWEEN '10' AND '20'))"));
+  TCondFilter empty = sampleFilter();
+  EXPECT_EQ(empty.GenerateSQLCode(TCondSqlDialect::SqlServer), QString());
+  EXPECT_EQ(empty.GenerateXML(), QString());
+  empty.Code = QStringLiteral("  \r\n ");
+  EXPECT_EQ(empty.GenerateXML(), QString());
+}
+
+TEST_F(CondFilter, DocumentKeepsNamesAndReadsBackLabels)
+{
+  TCondFilter f = sampleFilter();
+  f.Rows.append(row(f, {{"Town", "Между(Поле'Улица'<,>Поле'Сума')"}, {"Name", "=(x)"}}));
+  f.Rows.append(row(f, {}));
+  f.RowsChanged(TCondSqlDialect::SqlServer);
+  const QString xml = f.GenerateXML();
+  const auto root = QorXmlNode::parse(xml);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->attribute(QStringLiteral("Type")), QStringLiteral("QBE"));
+  const QorXmlNode* qbe = root->firstChildElement(QStringLiteral("QBE"));
+  ASSERT_TRUE(qbe);
+  ASSERT_EQ(qbe->childCount(), 2);
+  EXPECT_EQ(qbe->child(1)->childCount(), 0);
+  const QorXmlNode* first = qbe->child(0);
+  ASSERT_EQ(first->childCount(), 2);
+  EXPECT_EQ(first->child(0)->attribute(QStringLiteral("FieldName")), QStringLiteral("Name"));
+  EXPECT_EQ(first->child(1)->attribute(QStringLiteral("FieldName")), QStringLiteral("Town"));
+  EXPECT_EQ(first->child(1)->attribute(QStringLiteral("Value")), QStringLiteral("Между(Поле'Addr'<,>Поле'Total')"));
+  EXPECT_EQ(root->firstChildElement(QStringLiteral("Code"))->childCount(), 1);
+
+  TCondFilter back = sampleFilter();
+  back.LoadFromXML(xml, TCondSqlDialect::SqlServer);
+  EXPECT_EQ(back.Rows, f.Rows);
+  EXPECT_TRUE(back.AutoCode);
+  EXPECT_EQ(back.Code, QStringLiteral("((Name = 'x') AND (Town BETWEEN Addr AND Total))"));
+}
+
+TEST_F(CondFilter, CodeDocumentsKeepTheirLinesQbeDocumentsRebuildThem)
+{
+  const QString body = QStringLiteral("<QBE><Row><Field FieldName=\"Note\" Value=\"Празно\"/>"
+                                      "<Field FieldName=\"Gone\" Value=\"=(1)\"/></Row></QBE>"
+                                      "<Code><Row Value=\"Note IS NULL OR\"/><Row Value=\"  Total &gt; 5\"/></Code>");
+  for (const QString& type : {QStringLiteral(" Type=\"Code\""), QString()}) {
+    TCondFilter f = sampleFilter();
+    f.LoadFromXML(QStringLiteral("<ConditionForFilter%1>%2</ConditionForFilter>").arg(type, body),
+                  TCondSqlDialect::SqlServer);
+    EXPECT_FALSE(f.AutoCode);
+    EXPECT_EQ(f.Code, QStringLiteral("Note IS NULL OR\r\n  Total > 5"));
+    ASSERT_EQ(f.Rows.size(), 1);
+    EXPECT_EQ(f.Rows.at(0), row(f, {{"Note", "Празно"}}));
+    // Written back as typed.
+    const auto root = QorXmlNode::parse(f.GenerateXML());
+    EXPECT_EQ(root->attribute(QStringLiteral("Type")), QStringLiteral("Code"));
+    EXPECT_EQ(root->firstChildElement(QStringLiteral("Code"))->child(1)->attribute(QStringLiteral("Value")),
+              QStringLiteral("  Total > 5"));
+  }
+  TCondFilter q = sampleFilter();
+  q.LoadFromXML(QStringLiteral("<ConditionForFilter Type=\"QBE\">%1</ConditionForFilter>").arg(body),
+                TCondSqlDialect::SqlServer);
+  EXPECT_TRUE(q.AutoCode);
+  EXPECT_EQ(q.Code, QStringLiteral("((Note IS NULL))"));
+
+  TCondFilter other = sampleFilter();
+  other.LoadFromXML(QStringLiteral("<Other Type=\"QBE\"><QBE><Row/></QBE></Other>"), TCondSqlDialect::SqlServer);
+  EXPECT_TRUE(other.Rows.isEmpty());
+  EXPECT_THROW(other.LoadFromXML(QStringLiteral("<ConditionForFilter"), TCondSqlDialect::SqlServer), EQorException);
+}
+
+TEST_F(CondFilter, ColumnsAreTheNonBlobFieldsAndReferencesConvertBothWays)
+{
+  MemDataSet ds;
+  ds.addField(QStringLiteral("ID"), FieldType::Integer);
+  ds.addField(QStringLiteral("Pic"), FieldType::Blob);
+  ds.addField(QStringLiteral("Name"), FieldType::WideString, 40)->setDisplayLabel(QStringLiteral("Име"));
+  TCondFilter f;
+  f.SetColumns(&ds);
+  ASSERT_EQ(f.Columns.size(), 2);
+  EXPECT_EQ(f.Columns.at(0).name, QStringLiteral("ID"));
+  EXPECT_FALSE(f.Columns.at(0).isText);
+  EXPECT_EQ(f.Columns.at(1).label, QStringLiteral("Име"));
+  EXPECT_TRUE(f.Columns.at(1).isText);
+  EXPECT_EQ(f.ReplaceDispNameFieldName(QStringLiteral("=(Поле'Име')A<>a"), 1), QStringLiteral("=(Поле'Name')A<>a"));
+  EXPECT_EQ(f.ReplaceDispNameFieldName(QStringLiteral("=(Поле'Name')"), 2), QStringLiteral("=(Поле'Име')"));
+  EXPECT_EQ(f.ReplaceDispNameFieldName(QStringLiteral("=(Поле'Няма')"), 2), QStringLiteral("=(Поле'Няма')"));
+  EXPECT_EQ(f.ReplaceDispNameFieldName(QStringLiteral("свободен текст"), 1), QStringLiteral("свободен текст"));
+}
+
+TEST_F(CondFilter, ConditionTextsParseAndRebuild)
+{
+  for (const char* text : {"Празно", "=(a)", "Между(1<,>2)A<>a", "ЗапочваСъс(Поле'X')", "<>()", "=(a)A<>a)"}) {
+    TCondition c;
+    ASSERT_TRUE(TCondition::parse(QString::fromUtf8(text), &c)) << text;
+    EXPECT_EQ(c.text(), QString::fromUtf8(text));
+  }
+  TCondition c;
+  ASSERT_TRUE(TCondition::parse(QStringLiteral("=(a)A<>a"), &c));
+  EXPECT_TRUE(c.caseSensitive);
+  EXPECT_EQ(c.operand1, QStringLiteral("a"));
+  for (const char* text : {"", "празно", "Like(a)", "=a", "Между(a)", "=(a)A<>", "Непразно(a)"})
+    EXPECT_FALSE(TCondition::parse(QString::fromUtf8(text), &c)) << text;
+}
+
+TEST_F(CondFilter, ConditionDialogLoadsAndBuildsCellTexts)
+{
+  const QStringList constants = {QStringLiteral("София"), QStringLiteral("Варна")};
+  const QStringList fields = {QStringLiteral("Град"), QStringLiteral("Улица")};
+  for (const char* cell : {"Празно", "Непразно", "=(София)", "Между(Поле'Град'<,>Варна)A<>a", "Съдържа(ов)A<>a",
+                           "ЗапочваСъс(Поле'Улица')"}) {
+    TCondFilterEdit dialog(nullptr, constants, fields);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Настройки на условие"));
+    dialog.GetCondition(QString::fromUtf8(cell));
+    EXPECT_EQ(dialog.SetCondition(), QString::fromUtf8(cell));
+  }
+  TCondFilterEdit dialog(nullptr, constants, fields);
+  EXPECT_EQ(dialog.cbRelation->currentText(), QStringLiteral("="));
+  EXPECT_EQ(dialog.cbRelation->count(), 12);
+  EXPECT_TRUE(dialog.gbParam1->isEnabled());
+  EXPECT_FALSE(dialog.gbParam2->isEnabled());
+  EXPECT_EQ(dialog.edParam1->itemText(1), QStringLiteral("Варна"));
+  dialog.rbField1->setChecked(true);
+  EXPECT_EQ(dialog.edParam1->itemText(1), QStringLiteral("Улица"));
+  dialog.edParam1->setEditText(QStringLiteral("Град"));
+  dialog.cbRelation->setCurrentText(QStringLiteral("Между"));
+  EXPECT_TRUE(dialog.gbParam2->isEnabled());
+  dialog.edParam2->setEditText(QStringLiteral("няма го в списъка"));
+  EXPECT_EQ(dialog.SetCondition(), QStringLiteral("Между(Поле'Град'<,>няма го в списъка)"));
+  dialog.chCaseSensitive->setChecked(true);
+  dialog.cbRelation->setCurrentText(QStringLiteral("Празно"));
+  EXPECT_FALSE(dialog.gbParam1->isEnabled());
+  EXPECT_FALSE(dialog.chCaseSensitive->isEnabled());
+  EXPECT_EQ(dialog.SetCondition(), QStringLiteral("Празно"));
+}
+
+// The same conditions select the same rows on SQLite and PostgreSQL.
+class CondFilterDb : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override
+  {
+    HARVANE_SKIP_WITHOUT_POSTGRES(GetParam());
+    databases_ = std::make_unique<TestSupport::TestDatabases>(GetParam());
+    db_ = databases_->open(QStringLiteral("condfilter"));
+    ASSERT_TRUE(db_.isOpen()) << db_.lastError().text().toStdString();
+    ConfigureConnection(db_);
+    QSqlQuery q(db_);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Places (ID INTEGER, Town VARCHAR(40), Addr VARCHAR(40), "
+                                      "Total INTEGER)")));
+    const QList<std::tuple<int, QString, QString, int>> rows = {
+        {1, "Орехово", "Оре", 10}, {2, "ОВО", "ов", 15},   {3, "Слово", "Сло", 25},
+        {4, "Пловдив", "див", 20}, {5, "St'Ann", "St'", 5}, {6, "a%b*c", "b*", 30},
+    };
+    for (const auto& [id, town, addr, total] : rows) {
+      q.prepare(QStringLiteral("INSERT INTO Places (ID, Town, Addr, Total) VALUES (?, ?, ?, ?)"));
+      q.addBindValue(id);
+      q.addBindValue(town);
+      q.addBindValue(addr);
+      q.addBindValue(total);
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Places (ID) VALUES (7)")));
+  }
+  void TearDown() override
+  {
+    if (db_.isValid())
+      db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("condfilter"));
+    databases_.reset();
+  }
+
+  QList<int> select(const QString& where)
+  {
+    QSqlQuery q(db_);
+    const QString sql = QStringLiteral("SELECT ID FROM Places WHERE ") + where + QStringLiteral(" ORDER BY ID");
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << " " << q.lastError().text().toStdString();
+    QList<int> ids;
+    while (q.next())
+      ids << q.value(0).toInt();
+    return ids;
+  }
+
+  std::unique_ptr<TestSupport::TestDatabases> databases_;
+  QSqlDatabase db_;
+};
+
+TEST_P(CondFilterDb, ConditionsSelectTheSameRowsOnEitherDatabase)
+{
+  TCondFilter f;
+  f.Columns = {{QStringLiteral("Town"), QStringLiteral("Град"), true},
+               {QStringLiteral("Addr"), QStringLiteral("Улица"), true},
+               {QStringLiteral("Total"), QStringLiteral("Сума"), false}};
+  const TCondSqlDialect dialect = CondSqlDialectOf(db_);
+  EXPECT_EQ(dialect, databases_->postgres() ? TCondSqlDialect::PostgreSQL : TCondSqlDialect::SQLite);
+  const QList<std::tuple<int, QString, QList<int>>> cases = {
+      {0, "ЗавършваНа(ово)", {1, 2, 3}},
+      {0, "ЗавършваНа(ово)A<>a", {1, 3}},
+      {0, "=(ово)", {2}},
+      {0, "=(ово)A<>a", {}},
+      {0, "Съдържа(ЛОВ)", {3, 4}},
+      {0, "ЗапочваСъс(St')", {5}},
+      {0, "ЗапочваСъс(a%b*)A<>a", {6}},
+      {0, "ЗапочваСъс(Поле'Улица')", {1, 2, 3, 5}},
+      {0, "ЗапочваСъс(Поле'Улица')A<>a", {1, 3, 5}},
+      {0, "ЗавършваНа(Поле'Улица')A<>a", {4}},
+      {0, "ЗавършваНа(Поле'Улица')", {4}},
+      {0, "Съдържа(Поле'Улица')A<>a", {1, 3, 4, 5, 6}},
+      {0, "Непразно", {1, 2, 3, 4, 5, 6}},
+      {0, "Празно", {7}},
+      {2, "Между(10<,>20)", {1, 2, 4}},
+      {2, ">(Поле'Сума')", {}},
+      {2, "ЗапочваСъс(2)", {3, 4}},
+      {0, "Между(а<,>п)", {1, 2}},
+      {0, "Между(а<,>п)A<>a", {}},
+  };
+  for (const auto& [column, cell, ids] : cases) {
+    f.Rows = {QStringList{QString(), QString(), QString()}};
+    f.Rows[0][column] = cell;
+    const QString sql = f.GenerateSQLCode(dialect);
+    ASSERT_FALSE(sql.isEmpty()) << cell.toStdString();
+    EXPECT_EQ(select(sql), ids) << cell.toStdString() << ": " << sql.toStdString();
+  }
+  // Two rows joined by OR.
+  f.Rows = {QStringList{QStringLiteral("=(Пловдив)"), QString(), QString()},
+            QStringList{QString(), QString(), QStringLiteral("<(10)")}};
+  EXPECT_EQ(select(f.GenerateSQLCode(dialect)), (QList<int>{4, 5}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CondFilterDb, HARVANE_HOST_DRIVERS);
+
+} // namespace CondFilterTest
