@@ -1,7 +1,8 @@
 // The import run as a whole over any file: the header, the clearing of the
 // imported tables and every line, for each import kind of the main program
-// (kind 13 has its own target, income_certificate). Questions take their
-// default answers; the progress never stops the run.
+// (kind 13 has its own target, income_certificate); the first byte picks
+// the kind and code page. Questions take their default answers; the
+// progress never stops the run.
 #include "CompanySchema.h"
 #include "DataModules.h"
 #include "FuzzSupport.h"
@@ -35,17 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetImportProgressFactory([] { return std::make_unique<SilentProgress>(); });
     ready = true;
   }
-  const QString path = FuzzSupport::inputFile(FuzzSupport::bytes(data, size), QStringLiteral("import.txt"));
+  // The first byte picks the kind and the code page; the rest is the file.
+  if (size < 1)
+    return 0;
+  const int kind = 1 + data[0] % 12;
+  const int codePage = (data[0] / 12) % 2 ? kImportDos : kImportWindows;
+  const QString path = FuzzSupport::inputFile(FuzzSupport::bytes(data + 1, size - 1), QStringLiteral("import.txt"));
   if (path.isEmpty())
     return 0;
-  for (int kind = 1; kind <= 12; ++kind) {
-    for (const int codePage : {kImportWindows, kImportDos}) {
-      try {
-        RunImportKind(kind, path, codePage);
-      } catch (const std::exception&) {
-        // A refused file is reported to the user; the run only must not fault.
-      }
-    }
+  try {
+    RunImportKind(kind, path, codePage);
+  } catch (const std::exception&) {
+    // A refused file is reported to the user; the run only must not fault.
   }
   return 0;
 }
