@@ -40,3 +40,7 @@ QString inputFile(const QByteArray& bytes, const QString& name)
 }
 
 } // namespace FuzzSupport
+
+// The font configuration library keeps its caches to the end of the process
+// once a window has measured text; they are not leaks of the readers.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
