@@ -75,7 +75,6 @@ TPrintTextBoxAtr::TPrintTextBoxAtr(TDesignerContext& designer)
   FontDialog = new TElementFontDialog(this);
   CommandFontDialog = new TElementFontDialog(this);
   CommandFontDialog->setObjectName(QStringLiteral("CommandFontDialog"));
-  CommandFontDialog->setCurrentFont(QFont(QStringLiteral("Tahoma"), 8));
 
   Memo = new QPlainTextEdit(this);
   Memo->setObjectName(QStringLiteral("Memo"));
@@ -221,10 +220,13 @@ void TPrintTextBoxAtr::chbCharSpacingClick()
 
 void TPrintTextBoxAtr::InsertFontCommand()
 {
-  QFont font = CommandFontDialog->currentFont();
-  TColor color = CommandFontDialog->Color();
+  QFont font = commandFont_;
+  TColor color = commandFontColor_;
   if (!CommandFontDialog->Choose(font, color))
     return;
+  // The next command starts from this choice.
+  commandFont_ = font;
+  commandFontColor_ = color;
   // At the caret; a selection stays in the text.
   QTextCursor cursor = Memo->textCursor();
   cursor.setPosition(cursor.position());

@@ -55,4 +55,6 @@ public:
 private:
   QFont font_;
   TColor fontColor_ = clWindowText;
+  QFont commandFont_ = QFont(QStringLiteral("Tahoma"), 8);
+  TColor commandFontColor_ = clWindowText;
 };

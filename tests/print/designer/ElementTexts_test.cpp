@@ -26,9 +26,6 @@ TTextBoxElement newTextBox()
 // The content line of a saved text box.
 QString contentLine(const QString& xml) { return xml.section(S("\r\n"), 1, 1); }
 
-} // namespace ElementTextsTest
-
-using namespace ElementTextsTest;
 
 TEST(TextBoxElement, NewElementWritesEveryAttributeInOrderWithCRLFLines)
 {
@@ -214,3 +211,5 @@ TEST(NewValueElement, ReservedCharactersAreEscapedAndReloadUnchanged)
   EXPECT_EQ(back.expression, e.expression);
   EXPECT_EQ(back.printKind, 0);
 }
+
+} // namespace ElementTextsTest
