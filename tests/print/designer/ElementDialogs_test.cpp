@@ -23,29 +23,18 @@
 #include <QTest>
 #include <QTextCursor>
 
+// The captions and list items of a dialog, as the template-function dialog tests read them.
+namespace TemplateFunctionDialogsTest {
+QStringList texts(QWidget* w);
+QStringList items(QComboBox* c);
+} // namespace TemplateFunctionDialogsTest
+
 namespace ElementDialogsTest {
 
+using TemplateFunctionDialogsTest::items;
+using TemplateFunctionDialogsTest::texts;
+
 QString S(const char* text) { return QString::fromUtf8(text); }
-
-QStringList texts(QWidget* w)
-{
-  QStringList out;
-  for (QLabel* l : w->findChildren<QLabel*>())
-    out << l->text();
-  for (QGroupBox* g : w->findChildren<QGroupBox*>())
-    out << g->title();
-  for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-    out << b->text();
-  return out;
-}
-
-QStringList items(QComboBox* c)
-{
-  QStringList out;
-  for (int i = 0; i < c->count(); ++i)
-    out << c->itemText(i);
-  return out;
-}
 
 QStringList captions(QMenu* menu)
 {
