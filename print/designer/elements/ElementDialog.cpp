@@ -164,6 +164,12 @@ QMenu* BuildElementTextMenu(TDesignerContext& designer, QWidget* target, const T
     menu->insertAction(actions.value(4, nullptr), strings);
   }
 
+  // A grid opens it on a plain right click and keeps its own commands
+  // for Ctrl+right click.
+  if (auto* grid = qobject_cast<TQorDBGrid*>(target)) {
+    grid->PopupMenu = menu;
+    return menu;
+  }
   target->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(target, &QWidget::customContextMenuRequested, menu,
                    [target, menu](const QPoint& at) { menu->popup(target->mapToGlobal(at)); });

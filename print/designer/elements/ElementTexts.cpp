@@ -59,13 +59,19 @@ QStringList PrintKindWords()
           QStringLiteral("OnNewPage"), QStringLiteral("PageHeader"), QStringLiteral("PageFooter")};
 }
 
-int PrintKindIndex(const QString& word)
+int PrintKindWordIndex(const QString& word)
 {
   const QStringList words = PrintKindWords();
   for (int i = 0; i < words.size(); ++i)
-    if (words.at(i).compare(word.trimmed(), Qt::CaseInsensitive) == 0)
+    if (words.at(i).compare(word, Qt::CaseInsensitive) == 0)
       return i;
-  return 2;
+  return -1;
+}
+
+int PrintKindIndex(const QString& word)
+{
+  const int index = PrintKindWordIndex(word);
+  return index < 0 ? 2 : index;
 }
 
 QString PrintKindWord(int index)

@@ -36,8 +36,10 @@ LUMENO_EXPORT bool HasElementAttribute(const QorXmlNode& node, const QString& na
 
 // "Header", "Footer", "Data", "OnNewPage", "PageHeader", "PageFooter".
 LUMENO_EXPORT QStringList PrintKindWords();
-// The index of word among PrintKindWords, letter case ignored; "Data" (2)
-// for any other word.
+// The index of word among PrintKindWords, letter case ignored; -1 for any
+// other word.
+LUMENO_EXPORT int PrintKindWordIndex(const QString& word);
+// The same with "Data" (2) for any other word.
 LUMENO_EXPORT int PrintKindIndex(const QString& word);
 // The word of an index; "Data" for any other index.
 LUMENO_EXPORT QString PrintKindWord(int index);

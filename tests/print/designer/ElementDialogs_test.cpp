@@ -10,6 +10,7 @@
 #include "PrintTextBoxAtrU.h"
 #include "PrintUserParamAtrU.h"
 #include "QorTranslatePanel.h"
+#include "ElementDialogsTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,12 +23,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
-
-// The captions and list items of a dialog, as the template-function dialog tests read them.
-namespace TemplateFunctionDialogsTest {
-QStringList texts(QWidget* w);
-QStringList items(QComboBox* c);
-} // namespace TemplateFunctionDialogsTest
 
 namespace ElementDialogsTest {
 
@@ -70,18 +65,20 @@ const QStringList kFunctions{S("Словом"),
                              S("Транслиране на XML чрез XSL"),
                              S("Достъпни работни места")};
 
+void PrepareDesigner(FakeDesignerContext& designer)
+{
+  designer.defLeft = 12;
+  designer.defRight = 12;
+  designer.orientation = TDesignerOrientation::Portrait;
+  designer.rootFont = QFont(S("Courier New"), 10);
+  designer.master.addField(S("Sum"), FieldType::Float)->setDisplayLabel(S("Сума"));
+  designer.master.open();
+  designer.params.open();
+}
+
 class ElementDialogs : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    designer.defLeft = 12;
-    designer.defRight = 12;
-    designer.orientation = TDesignerOrientation::Portrait;
-    designer.rootFont = QFont(S("Courier New"), 10);
-    designer.master.addField(S("Sum"), FieldType::Float)->setDisplayLabel(S("Сума"));
-    designer.master.open();
-    designer.params.open();
-  }
+  void SetUp() override { PrepareDesigner(designer); }
   // Selects count characters from start in the memo.
   static void select(QPlainTextEdit* memo, int start, int count)
   {
@@ -208,6 +205,8 @@ TEST_F(ElementDialogs, FontCommandGoesToTheCaretInTheChosenFont)
     // A face the font dialog lists on this machine (Arial's stand-in).
     QFont arial(S("Liberation Sans"), 14);
     arial.setBold(true);
+    // Named, so the dialog's style list cannot keep a style chosen before.
+    arial.setStyleName(S("Bold"));
     fonts->setCurrentFont(arial);
     fonts->SetColor(clRed);
     fonts->accept();
