@@ -8,6 +8,7 @@
 #include "PrintTextFromTemplateU.h"
 #include "QorDBGrid.h"
 #include "QorStringFuncU.h"
+#include "QorTranslatePanel.h"
 #include "SetXMLTransfU.h"
 #include "TemplateFunctionCalls.h"
 
@@ -174,4 +175,14 @@ QMenu* BuildElementTextMenu(TDesignerContext& designer, QWidget* target, const T
   QObject::connect(target, &QWidget::customContextMenuRequested, menu,
                    [target, menu](const QPoint& at) { menu->popup(target->mapToGlobal(at)); });
   return menu;
+}
+
+TQorTranslatePanel* NewTranslatePanel(QWidget* parent, std::function<QString()> text)
+{
+  auto* panel = new TQorTranslatePanel(parent);
+  panel->setObjectName(QStringLiteral("pnlTranslate"));
+  panel->SetCaption(QStringLiteral("превод"));
+  panel->setMinimumSize(60, 20);
+  panel->OnGetTranslatedText = [text = std::move(text)](QObject*, QString& translated) { translated = text(); };
+  return panel;
 }

@@ -14,8 +14,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QMenu;
 class TDesignerContext;
+class TQorTranslatePanel;
 
 class LUMENO_EXPORT TElementDialog : public QDialog {
   Q_OBJECT
@@ -57,3 +60,6 @@ LUMENO_EXPORT QString SelectedTextOf(QWidget* target);
 // target and opened on its context-menu request.
 LUMENO_EXPORT QMenu* BuildElementTextMenu(TDesignerContext& designer, QWidget* target,
                                           const TElementMenuOptions& options);
+
+// The panel "превод" that shows the readable form of text() on demand.
+LUMENO_EXPORT TQorTranslatePanel* NewTranslatePanel(QWidget* parent, std::function<QString()> text);

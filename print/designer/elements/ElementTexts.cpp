@@ -51,7 +51,10 @@ bool ElementBoolAttribute(const QorXmlNode& node, const QString& name, bool defa
   return VariantTextToBool(node.attribute(name)).value_or(defaultValue);
 }
 
-bool HasElementAttribute(const QorXmlNode& node, const QString& name) { return !node.attribute(name).isEmpty(); }
+bool HasElementAttribute(const QorXmlNode& node, const QString& name)
+{
+  return !node.attribute(name).isEmpty();
+}
 
 QStringList PrintKindWords()
 {
@@ -117,9 +120,15 @@ QString DecodeTextBoxContent(const QString& content)
   return lines.join(QLatin1Char('\n'));
 }
 
-QString StyleOpeningCommand(const QString& style) { return QStringLiteral("C.%1=\"True\".C ").arg(style); }
+QString StyleOpeningCommand(const QString& style)
+{
+  return QStringLiteral("C.%1=\"True\".C ").arg(style);
+}
 
-QString StyleClosingCommand(const QString& style) { return QStringLiteral(" C.%1=\"False\".C").arg(style); }
+QString StyleClosingCommand(const QString& style)
+{
+  return QStringLiteral(" C.%1=\"False\".C").arg(style);
+}
 
 QList<std::pair<QString, QString>> FontSettings(const QFont& font, TColor color)
 {

@@ -47,7 +47,10 @@ QString TUserVariableNameEdit::ExpressionOf(const QString& name) const
   return QString();
 }
 
-QString TUserVariableNameEdit::Name() const { return currentText().trimmed(); }
+QString TUserVariableNameEdit::Name() const
+{
+  return currentText().trimmed();
+}
 
 void TUserVariableNameEdit::SetName(const QString& name)
 {

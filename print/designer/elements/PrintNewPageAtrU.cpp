@@ -87,4 +87,7 @@ void TPrintNewPageAtr::LoadFromXML(const QString& text)
     SetState(s);
 }
 
-void TPrintNewPageAtr::SaveToXML() { ElementXML = State().ToXML(); }
+void TPrintNewPageAtr::SaveToXML()
+{
+  ElementXML = State().ToXML();
+}

@@ -1,8 +1,8 @@
 #include "PrintTabFrameU.h"
 
+#include "DataSource.h"
 #include "DescriptionCodes.h"
 #include "DesignerChoosers.h"
-#include "DataSource.h"
 #include "ElementFontDialog.h"
 #include "ElementTexts.h"
 #include "GlobalUMessages.h"
@@ -78,10 +78,7 @@ TPrintTabFrame::TPrintTabFrame(TPrintTabTextAtr* owner)
   btnFont->setObjectName(QStringLiteral("btnFont"));
   btnFont->setAutoDefault(false);
   FontDialog = new TElementFontDialog(this);
-  pnlTranslate = new TQorTranslatePanel(this);
-  pnlTranslate->setObjectName(QStringLiteral("pnlTranslate"));
-  pnlTranslate->SetCaption(QStringLiteral("превод"));
-  pnlTranslate->OnGetTranslatedText = [this](QObject*, QString& text) { text = TranslatedText(); };
+  pnlTranslate = NewTranslatePanel(this, [this] { return TranslatedText(); });
 
   auto* printed = new QFormLayout;
   printed->addRow(QStringLiteral("Започва от"), sePos);
@@ -263,9 +260,8 @@ void TPrintTabFrame::DefaultFontClick()
   for (const Bookmark& row : rows)
     if (memValues->gotoBookmark(row) && !memValues->fieldByName(QStringLiteral("FontName"))->asString().isEmpty())
       ownFont = true;
-  if (ownFont &&
-      MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да възстановите шрифт по подразбиране?"),
-                    mtConfirmation, mbYes | mbNo, 0) != mrYes) {
+  if (ownFont && MessageDlgQor(QStringLiteral("Сигурни ли сте, че желаете да възстановите шрифт по подразбиране?"),
+                               mtConfirmation, mbYes | mbNo, 0) != mrYes) {
     memValues->gotoBookmark(current);
     return;
   }

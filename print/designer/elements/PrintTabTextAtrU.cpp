@@ -139,7 +139,10 @@ TPrintTabTextAtr::TPrintTabTextAtr(TDesignerContext& designer)
   TemplateDialogParts::KeepFormState(this);
 }
 
-int TPrintTabTextAtr::TabCount() const { return lbTabs->count(); }
+int TPrintTabTextAtr::TabCount() const
+{
+  return lbTabs->count();
+}
 
 TPrintTabFrame* TPrintTabTextAtr::TabFrame(int row) const
 {

@@ -81,10 +81,7 @@ TPrintTextBoxAtr::TPrintTextBoxAtr(TDesignerContext& designer)
   Memo->setFont(QFont(QStringLiteral("Courier New"), 10));
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setTabChangesFocus(false);
-  pnlTranslate = new TQorTranslatePanel(this);
-  pnlTranslate->setObjectName(QStringLiteral("pnlTranslate"));
-  pnlTranslate->SetCaption(QStringLiteral("превод"));
-  pnlTranslate->OnGetTranslatedText = [this](QObject*, QString& text) { text = TranslatedText(); };
+  pnlTranslate = NewTranslatePanel(this, [this] { return TranslatedText(); });
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Име"), editName);
@@ -201,7 +198,10 @@ void TPrintTextBoxAtr::LoadFromXML(const QString& text)
     SetState(s);
 }
 
-void TPrintTextBoxAtr::SaveToXML() { ElementXML = State().ToXML(); }
+void TPrintTextBoxAtr::SaveToXML()
+{
+  ElementXML = State().ToXML();
+}
 
 void TPrintTextBoxAtr::btnFontClick()
 {
@@ -253,4 +253,7 @@ void TPrintTextBoxAtr::InsertStyle(const QString& style)
   Memo->setTextCursor(cursor);
 }
 
-QString TPrintTextBoxAtr::TranslatedText() { return TranslateDescriptionCodes(Designer(), Memo->toPlainText()); }
+QString TPrintTextBoxAtr::TranslatedText()
+{
+  return TranslateDescriptionCodes(Designer(), Memo->toPlainText());
+}

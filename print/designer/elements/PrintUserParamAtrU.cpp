@@ -26,12 +26,7 @@ TPrintUserParamAtr::TPrintUserParamAtr(TDesignerContext& designer)
   cbVariable = new TUserVariableNameEdit(designer, this);
   cbVariable->setObjectName(QStringLiteral("cbVariable"));
   editValue = NewEdit(this, "editValue");
-  pnlTranslate = new TQorTranslatePanel(this);
-  pnlTranslate->setObjectName(QStringLiteral("pnlTranslate"));
-  pnlTranslate->SetCaption(QStringLiteral("превод"));
-  pnlTranslate->OnGetTranslatedText = [this](QObject*, QString& text) {
-    text = TranslateDescriptionCodes(Designer(), editValue->text());
-  };
+  pnlTranslate = NewTranslatePanel(this, [this] { return TranslateDescriptionCodes(Designer(), editValue->text()); });
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Име"), editName);
@@ -82,7 +77,10 @@ void TPrintUserParamAtr::LoadFromXML(const QString& text)
     SetState(s);
 }
 
-QString TPrintUserParamAtr::SaveToXML() const { return State().ToXML(); }
+QString TPrintUserParamAtr::SaveToXML() const
+{
+  return State().ToXML();
+}
 
 void TPrintUserParamAtr::accept()
 {

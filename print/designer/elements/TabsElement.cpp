@@ -6,7 +6,10 @@
 #include <algorithm>
 
 namespace Internal::TabsElementImpl {
-QString boolWord(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolWord(bool value)
+{
+  return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 } // namespace Internal::TabsElementImpl
 
 void TTabData::Clamp()
@@ -22,7 +25,8 @@ QString TTabsElement::ToXML() const
   using Internal::TabsElementImpl::boolWord;
   QorXmlNode root(QStringLiteral("Tabs"));
   root.setAttribute(QStringLiteral("ObjectTypeIdx"), QStringLiteral("2"));
-  root.setAttribute(QStringLiteral("ObjectName"), objectName.isEmpty() ? QStringLiteral("Табулиран текст") : objectName);
+  root.setAttribute(QStringLiteral("ObjectName"),
+                    objectName.isEmpty() ? QStringLiteral("Табулиран текст") : objectName);
   root.setAttribute(QStringLiteral("PrintKind"), printKind < 0 ? QString() : PrintKindWord(printKind));
   root.setAttribute(QStringLiteral("FontName"), font.family());
   root.setAttribute(QStringLiteral("FontSize"), QString::number(font.pointSize()));

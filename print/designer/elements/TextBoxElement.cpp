@@ -5,7 +5,10 @@
 
 namespace Internal::TextBoxElementImpl {
 const QString kCRLF = QStringLiteral("\r\n");
-QString boolWord(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolWord(bool value)
+{
+  return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 } // namespace Internal::TextBoxElementImpl
 
 QString TTextBoxElement::ToXML() const

@@ -1,5 +1,6 @@
 #include "DescriptionCodes.h"
 #include "DesignerChoosers.h"
+#include "ElementDialogsTest.h"
 #include "ElementFontDialog.h"
 #include "FakeDesignerContext.h"
 #include "GlobalUMessages.h"
@@ -10,7 +11,6 @@
 #include "PrintTextBoxAtrU.h"
 #include "PrintUserParamAtrU.h"
 #include "QorTranslatePanel.h"
-#include "ElementDialogsTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +29,10 @@ namespace ElementDialogsTest {
 using TemplateFunctionDialogsTest::items;
 using TemplateFunctionDialogsTest::texts;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 QStringList captions(QMenu* menu)
 {
@@ -55,8 +58,7 @@ QAction* item(QMenu* menu, const QString& caption)
   return nullptr;
 }
 
-const QStringList kPrintKinds{S("Header"),    S("Footer"),     S("Data"),
-                              S("OnNewPage"), S("PageHeader"), S("PageFooter")};
+const QStringList kPrintKinds{S("Header"), S("Footer"), S("Data"), S("OnNewPage"), S("PageHeader"), S("PageFooter")};
 const QStringList kTextMenu{S("Полета"), S("Параметри"), S("Променливи"), S("Функции"), S("Обработка на низове")};
 const QStringList kFunctions{S("Словом"),
                              S("Текст по шаблон"),
@@ -90,7 +92,6 @@ protected:
   FakeDesignerContext designer;
 };
 
-
 TEST_F(ElementDialogs, TextBoxShowsItsCaptionsListsAndMenu)
 {
   ModalDriver::PlatformLimitWarningsAllowed allowed;
@@ -101,8 +102,8 @@ TEST_F(ElementDialogs, TextBoxShowsItsCaptionsListsAndMenu)
   for (const char* caption :
        {"Име", "Започва от", "Завършва на", "Отместване", "Височина", "Подравняване", "Вид",
         "Участва при печат в копия", "Трансформация на текст", "Отместване на символи",
-        "Нова линия след съдържанието (Редактор)", "Премахва специални символи (с код < 32) между думите",
-        "WordWrap", "Избор на шрифт", "Добави", "Отказ"})
+        "Нова линия след съдържанието (Редактор)", "Премахва специални символи (с код < 32) между думите", "WordWrap",
+        "Избор на шрифт", "Добави", "Отказ"})
     EXPECT_TRUE(shown.contains(S(caption))) << caption;
   EXPECT_EQ(items(dialog.cbAlign), (QStringList{S("Left"), S("Right"), S("Center"), S("Block")}));
   EXPECT_EQ(items(dialog.cbPrintKind), kPrintKinds);

@@ -7,13 +7,16 @@
 
 namespace ElementTextsTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
-const QString kNewTextBox = S(
-    "<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Блоков текст\" BeginX=\"12\" EndX=\"198\" FirstRowDisplaceX=\"0\" "
-    "MaxHeight=\"0\" Align=\"Left\" PrintKind=\"Data\" FontName=\"Courier New\" FontSize=\"10\" "
-    "FontColor=\"-16777208\" TextTransformType=\"0\" CharSpacing=\"False\" CharSpacingValue=\"\" "
-    "NewLineInTheEnd=\"True\" RemoveSpecChars=\"True\">\r\n\r\n</TextBox>\r\n");
+const QString kNewTextBox =
+    S("<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Блоков текст\" BeginX=\"12\" EndX=\"198\" FirstRowDisplaceX=\"0\" "
+      "MaxHeight=\"0\" Align=\"Left\" PrintKind=\"Data\" FontName=\"Courier New\" FontSize=\"10\" "
+      "FontColor=\"-16777208\" TextTransformType=\"0\" CharSpacing=\"False\" CharSpacingValue=\"\" "
+      "NewLineInTheEnd=\"True\" RemoveSpecChars=\"True\">\r\n\r\n</TextBox>\r\n");
 
 TTextBoxElement newTextBox()
 {
@@ -24,8 +27,10 @@ TTextBoxElement newTextBox()
 }
 
 // The content line of a saved text box.
-QString contentLine(const QString& xml) { return xml.section(S("\r\n"), 1, 1); }
-
+QString contentLine(const QString& xml)
+{
+  return xml.section(S("\r\n"), 1, 1);
+}
 
 TEST(TextBoxElement, NewElementWritesEveryAttributeInOrderWithCRLFLines)
 {
@@ -114,7 +119,8 @@ TEST(ElementTexts, FontCommandCarriesTheStylesThatAreSet)
 {
   QFont arial(S("Arial"), 14);
   arial.setBold(true);
-  EXPECT_EQ(BuildFontCommand(arial, clRed), S("{C.FontName=\"Arial\",FontSize=\"14\",FontColor=\"255\",Bold=\"True\".C}"));
+  EXPECT_EQ(BuildFontCommand(arial, clRed),
+            S("{C.FontName=\"Arial\",FontSize=\"14\",FontColor=\"255\",Bold=\"True\".C}"));
   QFont all(S("Times New Roman"), 8);
   all.setItalic(true);
   all.setUnderline(true);

@@ -1,3 +1,5 @@
+#include "DescriptionCodes.h"
+#include "ElementDialogsTest.h"
 #include "FakeDesignerContext.h"
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
@@ -6,7 +8,6 @@
 #include "QorDBGrid.h"
 #include "QorException.h"
 #include "TabsElement.h"
-#include "ElementDialogsTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,10 @@ namespace TabTextTest {
 using TemplateFunctionDialogsTest::items;
 using TemplateFunctionDialogsTest::texts;
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 QStringList tabCaptions(QListWidget* list)
 {
@@ -125,8 +129,7 @@ TEST(TabsElement, ConversionErrorsRaiseAndKeepTheTabsReadSoFar)
   for (const char* attribute : {"Pos", "Width", "PosEditor", "WidthEditor", "TextTransformType"}) {
     SCOPED_TRACE(attribute);
     TTabsElement e;
-    EXPECT_THROW(e.LoadFromXML(S("<Tabs><Tab Pos=\"5\"/><Tab %1=\"два\"/></Tabs>").arg(S(attribute))),
-                 EQorException);
+    EXPECT_THROW(e.LoadFromXML(S("<Tabs><Tab Pos=\"5\"/><Tab %1=\"два\"/></Tabs>").arg(S(attribute))), EQorException);
     EXPECT_EQ(e.tabs.size(), 2);
     EXPECT_EQ(e.tabs[0].pos, 5);
   }
@@ -162,8 +165,8 @@ TEST_F(TabText, DialogShowsItsCaptionsListsAndMenus)
                               "Височина на ред (мм)", "Избор на шрифт", "Списък табове", "Започва от", "Ширина",
                               "Подрваняване", "Трансформация на текст", "Редактор (символи)", "Добави", "Отказ"})
     EXPECT_TRUE(shown.contains(S(caption))) << caption;
-  EXPECT_EQ(items(dialog.cbPrintKind), (QStringList{S("Header"), S("Footer"), S("Data"), S("OnNewPage"),
-                                                    S("PageHeader"), S("PageFooter")}));
+  EXPECT_EQ(items(dialog.cbPrintKind),
+            (QStringList{S("Header"), S("Footer"), S("Data"), S("OnNewPage"), S("PageHeader"), S("PageFooter")}));
   EXPECT_EQ(items(frame->cbAlign), (QStringList{S("Left"), S("Right"), S("Center"), S("Block")}));
   QStringList listMenu;
   for (QAction* a : dialog.PopupMenu->actions())
@@ -303,6 +306,19 @@ TEST_F(TabText, InsertingIntoATabWithoutValuesCreatesTheFirstValue)
   const QList<TTabValue> values = frame->Data().values;
   ASSERT_EQ(values.size(), 1);
   EXPECT_EQ(values[0].text, S("F.Sum.F"));
+}
+
+TEST_F(TabText, GeneralFontShowsOnValuesWithoutTheirOwnAndTranslationJoinsTheValues)
+{
+  TPrintTabTextAtr dialog(designer);
+  TPrintTabFrame* frame = dialog.N1Click();
+  appendValue(frame, S("Сума F.Sum.F"));
+  appendValue(frame, S("V.PageNo.V"));
+  frame->memValues->first();
+  dialog.SetGeneralFont(QFont(S("Liberation Mono"), 9), clBlack);
+  EXPECT_EQ(frame->btnFont->font().family(), S("Liberation Mono"));
+  EXPECT_EQ(frame->btnFont->font().pointSize(), 9);
+  EXPECT_EQ(frame->TranslatedText(), TranslateDescriptionCodes(designer, S("Сума F.Sum.F\r\nV.PageNo.V")));
 }
 
 TEST_F(TabText, OkAndCancel)
