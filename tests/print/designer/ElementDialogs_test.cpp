@@ -254,6 +254,36 @@ TEST_F(ElementDialogs, InWordsCallKeepsItsBlanksCodedAndPresetsFromTheSelection)
   EXPECT_EQ(dialog.Memo->toPlainText(), S("Сума: ") + call) << "cancelled: nothing replaced";
 }
 
+TEST_F(ElementDialogs, FunctionDialogsArePresetFromTheSelection)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  struct Case {
+    TTemplateFunction function;
+    const char* selection;
+    bool decode;
+    const char* edit;
+    const char* preset;
+  } cases[] = {
+      {TTemplateFunction::InWords, "InWords(F.Sum.F,'лв#lspи','ст',2,1,0)", true, "Edit2", "лв и"},
+      {TTemplateFunction::InWords, "InWords(F.Sum.F,'лв#lspи','ст',2,1,0)", false, "Edit2", "лв#lspи"},
+      // A gender that is no number stops the presetting; what was set stays.
+      {TTemplateFunction::InWords, "InWords(F.Sum.F,'лв','ст',x,1,0)", true, "Edit1", "F.Sum.F"},
+      {TTemplateFunction::CyrToLatin, "CyrToLatin('Иван#LSPПетров')", false, "EditText", "Иван Петров"},
+      {TTemplateFunction::FormatDate, "няма функция", true, "eDate", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    QString preset;
+    const char* edit = c.edit;
+    ModalDriver::onNextModal([&preset, edit](QWidget* w) {
+      preset = w->findChild<QLineEdit*>(S(edit))->text();
+      static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_TRUE(RunTemplateFunctionDialog(designer, nullptr, c.function, S(c.selection), c.decode).isNull());
+    EXPECT_EQ(preset, S(c.preset));
+  }
+}
+
 TEST_F(ElementDialogs, UserVariableItemAsksForANameAndInsertsItsCode)
 {
   ModalDriver::PlatformLimitWarningsAllowed allowed;

@@ -321,6 +321,25 @@ TEST_F(TabText, GeneralFontShowsOnValuesWithoutTheirOwnAndTranslationJoinsTheVal
   EXPECT_EQ(frame->TranslatedText(), TranslateDescriptionCodes(designer, S("Сума F.Sum.F\r\nV.PageNo.V")));
 }
 
+TEST_F(TabText, AVariableChosenInAValueMenuGoesIntoTheCurrentValue)
+{
+  TPrintTabTextAtr dialog(designer);
+  TPrintTabFrame* frame = dialog.N1Click();
+  appendValue(frame, S("a"));
+  QMenu* variables = frame->PopupMenu->actions().at(2)->menu();
+  QAction* userVariable = nullptr;
+  for (QAction* a : variables->actions())
+    if (a->data().toInt() == 11)
+      userVariable = a;
+  ASSERT_NE(userVariable, nullptr);
+  ModalDriver::onNextModal([](QWidget* w) {
+    w->findChild<QComboBox*>()->setEditText(S("Ставка"));
+    w->findChild<QPushButton*>(S("btnAdd"))->click();
+  });
+  userVariable->trigger();
+  EXPECT_EQ(frame->Data().values.value(0).text, S("V.Ставка.V")) << "the value is replaced";
+}
+
 TEST_F(TabText, OkAndCancel)
 {
   TPrintTabTextAtr dialog(designer);
