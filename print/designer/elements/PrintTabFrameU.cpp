@@ -120,6 +120,12 @@ TPrintTabFrame::~TPrintTabFrame()
   grid->SetDataSource(nullptr);
 }
 
+void TPrintTabFrame::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  grid->FitColumnsToClientWidth();
+}
+
 TTabData TPrintTabFrame::Data()
 {
   Internal::PrintTabFrameUImpl::postIfEditing(*memValues);

@@ -59,6 +59,9 @@ public:
   // The readable codes of all values joined with CR LF.
   QString TranslatedText();
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   // The rows a font command works on, as bookmarks.
   QList<class Bookmark> affectedRows() const;

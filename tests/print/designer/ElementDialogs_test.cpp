@@ -154,6 +154,32 @@ TEST_F(ElementDialogs, TextBoxSavesUnchangedAndLoadsBackWhatItSaved)
   EXPECT_EQ(copy.editName->text(), S("Адрес"));
 }
 
+TEST_F(ElementDialogs, ChosenElementFontIsShownOnItsButtonAndWritten)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TPrintTextBoxAtr dialog(designer);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* fonts = static_cast<TElementFontDialog*>(w);
+    EXPECT_EQ(fonts->Color(), clWindowText);
+    QFont font(S("Liberation Serif"), 11);
+    font.setUnderline(true);
+    fonts->setCurrentFont(font);
+    fonts->SetColor(RGBColor(0, 128, 0));
+    fonts->accept();
+  });
+  dialog.btnFont->click();
+  EXPECT_EQ(dialog.btnFont->font().family(), S("Liberation Serif"));
+  EXPECT_EQ(dialog.btnFont->palette().color(QPalette::ButtonText), QColor(0, 128, 0));
+  dialog.SaveToXML();
+  EXPECT_NE(dialog.ElementXML.indexOf(S(" FontName=\"Liberation Serif\" FontSize=\"11\" FontColor=\"32768\" "
+                                        "Underline=\"True\" TextTransformType=")),
+            -1);
+  // Cancelled: the element font stays.
+  ModalDriver::onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  dialog.btnFont->click();
+  EXPECT_EQ(dialog.btnFont->font().family(), S("Liberation Serif"));
+}
+
 TEST_F(ElementDialogs, CharacterSpacingChoosesLeftAndLocksTheAlignment)
 {
   TPrintTextBoxAtr dialog(designer);

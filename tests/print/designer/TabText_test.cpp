@@ -1,5 +1,6 @@
 #include "DescriptionCodes.h"
 #include "ElementDialogsTest.h"
+#include "ElementFontDialog.h"
 #include "FakeDesignerContext.h"
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
@@ -261,9 +262,16 @@ TEST_F(TabText, FontsOfMarkedRowsAndTheirDefault)
   frame->grid->SelectedRows()->setCurrentRowSelected(true);
   frame->memValues->next();
   frame->grid->SelectedRows()->setCurrentRowSelected(true);
-  QFont font(S("Liberation Serif"), 12);
-  font.setItalic(true);
-  frame->ApplyFontToRows(font, clRed);
+  ModalDriver::onNextModal([](QWidget* w) {
+    QFont font(S("Liberation Serif"), 12);
+    font.setItalic(true);
+    font.setStyleName(S("Italic"));
+    auto* fonts = static_cast<TElementFontDialog*>(w);
+    fonts->setCurrentFont(font);
+    fonts->SetColor(clRed);
+    fonts->accept();
+  });
+  frame->btnFont->click();
   QList<TTabValue> values = frame->Data().values;
   EXPECT_EQ(values[0].fontName, S("Liberation Serif"));
   EXPECT_EQ(values[1].fontName, S("Liberation Serif"));
