@@ -219,6 +219,21 @@ TEST_F(ElementDialogs, StyleSwitchesEncloseTheSelection)
             S("1 C.Bold=\"True\".C C.Underline=\"True\".C ab C.Underline=\"False\".C C.Bold=\"False\".C 2"));
 }
 
+TEST_F(ElementDialogs, StyleSwitchesAnswerTheirKeys)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TPrintTextBoxAtr dialog(designer);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.Memo->setFocus();
+  QTest::keyClick(dialog.Memo, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(dialog.Memo->toPlainText(), S("C.Italic=\"True\".C  C.Italic=\"False\".C"));
+  dialog.Memo->clear();
+  QTest::keyClick(dialog.Memo, Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(dialog.Memo->toPlainText(), S("C.Underline=\"True\".C  C.Underline=\"False\".C"));
+}
+
 TEST_F(ElementDialogs, FontCommandGoesToTheCaretInTheChosenFont)
 {
   ModalDriver::PlatformLimitWarningsAllowed allowed;
