@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <memory>
@@ -46,6 +47,32 @@ template <class Dialog> QString runSimple(Dialog& dialog, const QString& selecti
   if (dialog.exec() != QDialog::Accepted)
     return QString();
   return dialog.BuildCall();
+}
+
+// The one-line editor of target: an edit, or a grid's open cell editor.
+QLineEdit* lineEditOf(QWidget* target)
+{
+  if (auto* edit = qobject_cast<QLineEdit*>(target))
+    return edit;
+  if (auto* grid = qobject_cast<TQorDBGrid*>(target))
+    return grid->InplaceEditor();
+  return nullptr;
+}
+
+// Runs ask (which may show a dialog) and puts a non-null answer in place of
+// the selection target had before: a one-line editor loses its selection
+// when a dialog takes the focus from it.
+void insertAnswer(QWidget* target, const std::function<QString()>& ask)
+{
+  QPointer<QLineEdit> edit = lineEditOf(target);
+  const int start = edit && edit->hasSelectedText() ? edit->selectionStart() : -1;
+  const int length = edit ? static_cast<int>(edit->selectedText().size()) : 0;
+  const QString answer = ask();
+  if (answer.isNull())
+    return;
+  if (edit && start >= 0 && edit == lineEditOf(target))
+    edit->setSelection(start, length);
+  InsertTextAtCaret(target, answer);
 }
 
 } // namespace Internal::ElementDialogImpl
@@ -130,9 +157,10 @@ QMenu* BuildElementTextMenu(TDesignerContext& designer, QWidget* target, const T
   QMenu* variables = menu->addMenu(QStringLiteral("Променливи"));
   variables->setObjectName(QStringLiteral("NVariables"));
   FillVariablesMenu(variables, designer.HaveConnection(), [target](int tag) {
-    const QString name = GetVariableNameForMenuItem(target, tag);
-    if (!name.isEmpty())
-      InsertTextAtCaret(target, QStringLiteral("V.") + name + QStringLiteral(".V"));
+    Internal::ElementDialogImpl::insertAnswer(target, [target, tag] {
+      const QString name = GetVariableNameForMenuItem(target, tag);
+      return name.isEmpty() ? QString() : QStringLiteral("V.") + name + QStringLiteral(".V");
+    });
   });
 
   QMenu* functions = menu->addMenu(QStringLiteral("Функции"));
@@ -142,10 +170,9 @@ QMenu* BuildElementTextMenu(TDesignerContext& designer, QWidget* target, const T
     QAction* item = functions->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     QObject::connect(item, &QAction::triggered, target, [context, target, function, decode] {
-      const QString call =
-          RunTemplateFunctionDialog(*context, target->window(), function, SelectedTextOf(target), decode);
-      if (!call.isNull())
-        InsertTextAtCaret(target, call);
+      Internal::ElementDialogImpl::insertAnswer(target, [context, target, function, decode] {
+        return RunTemplateFunctionDialog(*context, target->window(), function, SelectedTextOf(target), decode);
+      });
     });
   };
   addFunction(QStringLiteral("Словом"), "NInWords", TTemplateFunction::InWords);

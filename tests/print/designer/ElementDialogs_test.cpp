@@ -423,6 +423,26 @@ TEST_F(ElementDialogs, NewPageWalk)
   EXPECT_EQ(dialog.seInitCurrPageValue->value(), 1);
 }
 
+TEST_F(ElementDialogs, NewValueExpressionTakesACallInPlaceOfItsSelection)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TPrintUserParamAtr dialog(designer);
+  dialog.show();
+  dialog.editValue->setText(S("a F.Name.F b"));
+  dialog.editValue->setFocus();
+  dialog.editValue->setSelection(2, 8);
+  QAction* cyrToLatin = item(submenu(dialog.PopupMenu, S("Функции")), S("Трансформация на кирилица в латиница"));
+  ASSERT_NE(cyrToLatin, nullptr);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>(S("EditText"));
+    EXPECT_EQ(edit->text(), QString()) << "the selection is no call";
+    edit->setText(S("Иван x"));
+    w->findChild<QPushButton*>(S("btnAdd"))->click();
+  });
+  cyrToLatin->trigger();
+  EXPECT_EQ(dialog.editValue->text(), S("a CyrToLatin('Иван#lspx') b"));
+}
+
 TEST_F(ElementDialogs, NewValueWalk)
 {
   ModalDriver::PlatformLimitWarningsAllowed allowed;

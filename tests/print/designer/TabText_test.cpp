@@ -4,6 +4,7 @@
 #include "FakeDesignerContext.h"
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
+#include "PrintInWordsU.h"
 #include "PrintTabFrameU.h"
 #include "PrintTabTextAtrU.h"
 #include "QorDBGrid.h"
@@ -346,6 +347,32 @@ TEST_F(TabText, AVariableChosenInAValueMenuGoesIntoTheCurrentValue)
   });
   userVariable->trigger();
   EXPECT_EQ(frame->Data().values.value(0).text, S("V.Ставка.V")) << "the value is replaced";
+}
+
+TEST_F(TabText, FunctionCallsGoIntoTheOpenCellEditorAndArePresetFromItsSelection)
+{
+  TPrintTabTextAtr dialog(designer);
+  TPrintTabFrame* frame = dialog.N1Click();
+  const QString call = S("InWords(F.Sum.F,'лв#lspи','ст',0,0,0)");
+  appendValue(frame, S("Сума: ") + call + S(" ."));
+  dialog.show();
+  frame->grid->SetSelectedColumn(0);
+  frame->grid->ShowEditor();
+  QLineEdit* editor = frame->grid->InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->setSelection(6, static_cast<int>(call.size()));
+  QAction* inWords = frame->PopupMenu->actions().at(3)->menu()->actions().at(0);
+  QString integerText;
+  ModalDriver::onNextModal([&integerText](QWidget* w) {
+    auto* words = static_cast<TPrintInWords*>(w);
+    integerText = words->Edit2->text();
+    words->Edit2->setText(S("евро"));
+    words->btnAdd->click();
+  });
+  inWords->trigger();
+  EXPECT_EQ(integerText, S("лв#lspи")) << "a value's selection is handed on unchanged";
+  EXPECT_EQ(editor->text(), S("Сума: InWords(F.Sum.F,'евро','ст',0,0,0) ."));
+  EXPECT_EQ(frame->memValues->fieldByName(S("Text"))->asString(), editor->text());
 }
 
 TEST_F(TabText, OkAndCancel)
