@@ -375,6 +375,16 @@ TEST_F(TabText, FunctionCallsGoIntoTheOpenCellEditorAndArePresetFromItsSelection
   EXPECT_EQ(frame->memValues->fieldByName(S("Text"))->asString(), editor->text());
 }
 
+TEST_F(TabText, ALongValueIsNeverCut)
+{
+  TPrintTabTextAtr dialog(designer);
+  const QString text = QString(S("дълъг текст ")).repeated(50);
+  dialog.LoadFromXML(S("<Tabs><Tab><values>%1</values></Tab></Tabs>").arg(text));
+  TTabsElement back;
+  ASSERT_TRUE(back.LoadFromXML(dialog.SaveToXML()));
+  EXPECT_EQ(back.tabs.value(0).values.value(0).text, text.trimmed());
+}
+
 TEST_F(TabText, OkAndCancel)
 {
   TPrintTabTextAtr dialog(designer);
