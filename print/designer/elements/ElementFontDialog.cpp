@@ -1,5 +1,7 @@
 #include "ElementFontDialog.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QPushButton>
 
@@ -24,11 +26,26 @@ TElementFontDialog::TElementFontDialog(QWidget* parent) : TQorFontDialog(parent)
 
 bool TElementFontDialog::Choose(QFont& font, TColor& color)
 {
-  setCurrentFont(font);
+  // The dialog lists the installed faces: a face that stands in for the
+  // font's (Liberation Mono for Courier New) is the one shown, and when it
+  // is kept the font keeps its own name.
+  const QString standIn = QFontInfo(font).family();
+  QFont shown = font;
+  shown.setFamily(standIn);
+  // The style is named, or the dialog's list may keep one chosen before.
+  for (const QString& style : QFontDatabase::styles(standIn))
+    if (QFontDatabase::bold(standIn, style) == font.bold() && QFontDatabase::italic(standIn, style) == font.italic()) {
+      shown.setStyleName(style);
+      break;
+    }
+  setCurrentFont(shown);
   color_ = color;
   if (exec() != QDialog::Accepted)
     return false;
+  const QString family = font.family();
   font = selectedFont();
+  if (font.family() == standIn)
+    font.setFamily(family);
   color = color_;
   return true;
 }

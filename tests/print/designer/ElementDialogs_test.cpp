@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +164,8 @@ TEST_F(ElementDialogs, ChosenElementFontIsShownOnItsButtonAndWritten)
     EXPECT_EQ(fonts->Color(), clWindowText);
     QFont font(S("Liberation Serif"), 11);
     font.setUnderline(true);
+    // Named, so the dialog's style list cannot keep a style chosen before.
+    font.setStyleName(S("Regular"));
     fonts->setCurrentFont(font);
     fonts->SetColor(RGBColor(0, 128, 0));
     fonts->accept();
@@ -173,11 +176,31 @@ TEST_F(ElementDialogs, ChosenElementFontIsShownOnItsButtonAndWritten)
   dialog.SaveToXML();
   EXPECT_NE(dialog.ElementXML.indexOf(S(" FontName=\"Liberation Serif\" FontSize=\"11\" FontColor=\"32768\" "
                                         "Underline=\"True\" TextTransformType=")),
-            -1);
+            -1)
+      << dialog.ElementXML.toStdString();
   // Cancelled: the element font stays.
   ModalDriver::onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   dialog.btnFont->click();
   EXPECT_EQ(dialog.btnFont->font().family(), S("Liberation Serif"));
+}
+
+TEST_F(ElementDialogs, AFontWhoseFaceIsSubstitutedKeepsItsNameWhenTheFaceIsKept)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TElementFontDialog fonts;
+  QFont font(S("Courier New"), 10);
+  font.setItalic(true);
+  TColor color = clWindowText;
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* shown = static_cast<TElementFontDialog*>(w);
+    EXPECT_EQ(shown->currentFont().family(), QFontInfo(QFont(S("Courier New"))).family());
+    shown->accept();
+  });
+  ASSERT_TRUE(fonts.Choose(font, color));
+  EXPECT_EQ(font.family(), S("Courier New"));
+  EXPECT_EQ(font.pointSize(), 10);
+  EXPECT_FALSE(font.bold());
+  EXPECT_TRUE(font.italic());
 }
 
 TEST_F(ElementDialogs, CharacterSpacingChoosesLeftAndLocksTheAlignment)
