@@ -295,8 +295,12 @@ void TPrintTabFrame::InsertText(const QString& text)
 
 QString TPrintTabFrame::TranslatedText()
 {
+  const bool editing = memValues->state() == DataSetState::Edit || memValues->state() == DataSetState::Insert;
   QStringList texts;
   for (const TTabValue& v : Data().values)
     texts << v.text;
+  // The row that was being edited is edited on.
+  if (editing)
+    memValues->edit();
   return TranslateDescriptionCodes(owner_->Designer(), texts.join(QStringLiteral("\r\n")));
 }

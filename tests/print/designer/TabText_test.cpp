@@ -321,13 +321,17 @@ TEST_F(TabText, GeneralFontShowsOnValuesWithoutTheirOwnAndTranslationJoinsTheVal
 {
   TPrintTabTextAtr dialog(designer);
   TPrintTabFrame* frame = dialog.N1Click();
-  appendValue(frame, S("Сума F.Sum.F"));
+  appendValue(frame, S("стара"));
   appendValue(frame, S("V.PageNo.V"));
   frame->memValues->first();
   dialog.SetGeneralFont(QFont(S("Liberation Mono"), 9), clBlack);
   EXPECT_EQ(frame->btnFont->font().family(), S("Liberation Mono"));
   EXPECT_EQ(frame->btnFont->font().pointSize(), 9);
+  frame->memValues->edit();
+  frame->memValues->fieldByName(S("Text"))->setAsString(S("Сума F.Sum.F"));
   EXPECT_EQ(frame->TranslatedText(), TranslateDescriptionCodes(designer, S("Сума F.Sum.F\r\nV.PageNo.V")));
+  EXPECT_EQ(frame->memValues->state(), DataSetState::Edit) << "the edited row is edited on";
+  EXPECT_EQ(frame->memValues->recNo(), 1);
 }
 
 TEST_F(TabText, AVariableChosenInAValueMenuGoesIntoTheCurrentValue)
