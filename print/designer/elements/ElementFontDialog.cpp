@@ -2,26 +2,23 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGridLayout>
 #include <QPushButton>
 
-TElementFontDialog::TElementFontDialog(QWidget* parent) : TQorFontDialog(parent)
+TElementFontDialog::TElementFontDialog(QWidget* parent) : TQorFontColorDialog(parent)
 {
   setObjectName(QStringLiteral("FontDialog"));
-  // The platform's font dialog has no colour of its own.
-  setOption(QFontDialog::DontUseNativeDialog);
-  btnColor = new QPushButton(QStringLiteral("Цвят на шрифта..."), this);
-  btnColor->setObjectName(QStringLiteral("btnFontDialogColor"));
-  btnColor->setAutoDefault(false);
-  if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-    grid->addWidget(btnColor, grid->rowCount(), 0, Qt::AlignLeft);
-  ColorDialog = new TQorColorDialog(this);
-  ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
-  connect(btnColor, &QPushButton::clicked, this, [this] {
-    ColorDialog->setCurrentColor(TColorToQColor(color_));
-    if (ColorDialog->exec() == QDialog::Accepted)
-      color_ = QColorToTColor(ColorDialog->selectedColor());
-  });
+  SetColor(clWindowText);
+}
+
+TColor TElementFontDialog::Color() const
+{
+  return FontColor() == TColorToQColor(color_) ? color_ : QColorToTColor(FontColor());
+}
+
+void TElementFontDialog::SetColor(TColor color)
+{
+  color_ = color;
+  SetFontColor(TColorToQColor(color));
 }
 
 bool TElementFontDialog::Choose(QFont& font, TColor& color)
@@ -39,14 +36,14 @@ bool TElementFontDialog::Choose(QFont& font, TColor& color)
       break;
     }
   setCurrentFont(shown);
-  color_ = color;
+  SetColor(color);
   if (exec() != QDialog::Accepted)
     return false;
   const QString family = font.family();
   font = selectedFont();
   if (font.family() == standIn)
     font.setFamily(family);
-  color = color_;
+  color = Color();
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "QorTranslatePanel.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -201,6 +202,21 @@ TEST_F(ElementDialogs, AFontWhoseFaceIsSubstitutedKeepsItsNameWhenTheFaceIsKept)
   EXPECT_EQ(font.pointSize(), 10);
   EXPECT_FALSE(font.bold());
   EXPECT_TRUE(font.italic());
+  EXPECT_EQ(color, clWindowText) << "a system colour stays when no other is picked";
+
+  // A colour picked with the dialog's button.
+  ModalDriver::onNextModal([&fonts](QWidget*) {
+    ModalDriver::onNextModal(
+        [](QWidget* c) {
+          static_cast<QColorDialog*>(c)->setCurrentColor(QColor(255, 0, 0));
+          static_cast<QDialog*>(c)->accept();
+        },
+        &fonts);
+    fonts.btnFontColor->click();
+    fonts.accept();
+  });
+  ASSERT_TRUE(fonts.Choose(font, color));
+  EXPECT_EQ(color, clRed);
 }
 
 TEST_F(ElementDialogs, CharacterSpacingChoosesLeftAndLocksTheAlignment)
