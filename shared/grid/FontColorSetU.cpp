@@ -3,8 +3,8 @@
 #include "FlatBtn.h"
 #include "GlobalUMessages.h"
 #include "QorDialogs.h"
+#include "QorFontColorDialog.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -60,23 +60,11 @@ TFrFontColorSet::TFrFontColorSet(QWidget* owner) : QFrame(owner)
   btnDefault->setGeometry(17, 114, 148, 21);
   btnDefault->setEnabled(false);
   defaultFontColor_ = sample.color(QPalette::WindowText);
-  FontDialog1 = new TQorFontDialog(this);
+  FontDialog1 = new TQorFontColorDialog(this);
   FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
-  // The platform's font dialog has no colour of its own: the widget dialog
-  // gets a button that picks the font's colour with the colour dialog.
-  FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
-  btnFontDialogColor = new QPushButton(QStringLiteral("Цвят на шрифта..."), FontDialog1);
-  btnFontDialogColor->setObjectName(QStringLiteral("btnFontDialogColor"));
-  btnFontDialogColor->setAutoDefault(false);
-  if (auto* grid = qobject_cast<QGridLayout*>(FontDialog1->layout()))
-    grid->addWidget(btnFontDialogColor, grid->rowCount(), 0, Qt::AlignLeft);
+  btnFontDialogColor = FontDialog1->btnFontColor;
   ColorDialog1 = new TQorColorDialog(this);
   ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
-  connect(btnFontDialogColor, &QPushButton::clicked, this, [this] {
-    ColorDialog1->setCurrentColor(fontDialogColor_);
-    if (ColorDialog1->exec() == QDialog::Accepted)
-      fontDialogColor_ = ColorDialog1->selectedColor();
-  });
   connect(btnFont, &TFlatBtn::clicked, this, &TFrFontColorSet::btnFontClick);
   connect(btnColor, &TFlatBtn::clicked, this, &TFrFontColorSet::btnColorClick);
   connect(btnDefault, &TFlatBtn::clicked, this, &TFrFontColorSet::btnDefaultClick);
@@ -84,7 +72,10 @@ TFrFontColorSet::TFrFontColorSet(QWidget* owner) : QFrame(owner)
 
 TFrFontColorSet::~TFrFontColorSet() = default;
 
-QFont TFrFontColorSet::GetFontA() const { return pnlExample->font(); }
+QFont TFrFontColorSet::GetFontA() const
+{
+  return pnlExample->font();
+}
 
 void TFrFontColorSet::SetFontA(const QFont& font)
 {
@@ -95,7 +86,10 @@ void TFrFontColorSet::SetFontA(const QFont& font)
   pnlExample->setFont(f);
 }
 
-QColor TFrFontColorSet::GetColorA() const { return pnlExample->palette().color(QPalette::Window); }
+QColor TFrFontColorSet::GetColorA() const
+{
+  return pnlExample->palette().color(QPalette::Window);
+}
 
 void TFrFontColorSet::SetColorA(const QColor& color)
 {
@@ -104,7 +98,10 @@ void TFrFontColorSet::SetColorA(const QColor& color)
   pnlExample->setPalette(p);
 }
 
-QColor TFrFontColorSet::GetFontColorA() const { return pnlExample->palette().color(QPalette::WindowText); }
+QColor TFrFontColorSet::GetFontColorA() const
+{
+  return pnlExample->palette().color(QPalette::WindowText);
+}
 
 void TFrFontColorSet::SetFontColorA(const QColor& color)
 {
@@ -127,16 +124,19 @@ void TFrFontColorSet::SetDefaultColor(const QColor& color)
   refreshDefault();
 }
 
-void TFrFontColorSet::refreshDefault() { btnDefault->setEnabled(defaultFontGiven_ && defaultColorGiven_); }
+void TFrFontColorSet::refreshDefault()
+{
+  btnDefault->setEnabled(defaultFontGiven_ && defaultColorGiven_);
+}
 
 void TFrFontColorSet::btnFontClick()
 {
   FontDialog1->setCurrentFont(GetFontA());
-  fontDialogColor_ = GetFontColorA();
+  FontDialog1->SetFontColor(GetFontColorA());
   if (FontDialog1->exec() != QDialog::Accepted)
     return;
   SetFontA(FontDialog1->selectedFont());
-  SetFontColorA(fontDialogColor_);
+  SetFontColorA(FontDialog1->FontColor());
   if (OnFontColorChange)
     OnFontColorChange(nullptr);
 }
@@ -153,8 +153,8 @@ void TFrFontColorSet::btnColorClick()
 
 void TFrFontColorSet::btnDefaultClick()
 {
-  if (MessageDlgQor(QStringLiteral("Желаете ли да възстановите стандартни настройки на шрифт и цвят?"),
-                    mtConfirmation, mbYes | mbNo, 0) != mrYes)
+  if (MessageDlgQor(QStringLiteral("Желаете ли да възстановите стандартни настройки на шрифт и цвят?"), mtConfirmation,
+                    mbYes | mbNo, 0) != mrYes)
     return;
   SetColorA(defaultColor_);
   SetFontA(defaultFont_);

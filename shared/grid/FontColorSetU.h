@@ -22,7 +22,7 @@ class QLabel;
 class QPushButton;
 class TFlatBtn;
 class TQorColorDialog;
-class TQorFontDialog;
+class TQorFontColorDialog;
 
 class CORVEX_EXPORT TFrFontColorSet : public QFrame {
   Q_OBJECT
@@ -53,9 +53,9 @@ public:
   QGroupBox* GroupBox1;
   TFlatBtn *btnFont, *btnColor, *btnDefault;
   QLabel* pnlExample;
-  TQorFontDialog* FontDialog1;
+  TQorFontColorDialog* FontDialog1;
   TQorColorDialog* ColorDialog1;
-  // The font dialog's button for the font's colour.
+  // The font dialog's button for the font's colour (FontDialog1's).
   QPushButton* btnFontDialogColor;
 
 private:
@@ -63,7 +63,6 @@ private:
   QFont defaultFont_;
   QColor defaultColor_;
   QColor defaultFontColor_;
-  QColor fontDialogColor_; // the font colour picked while the font dialog is open
   bool defaultFontGiven_ = false;
   bool defaultColorGiven_ = false;
 };

@@ -19,6 +19,7 @@ public:
   int defRight = 0;
   TDesignerOrientation orientation = TDesignerOrientation::None;
   QString descriptionText;
+  QFont rootFont;
   bool haveConnection = false;
   QStringList previews;
 
@@ -30,7 +31,7 @@ public:
   int DefLeft() override { return defLeft; }
   int DefRight() override { return defRight; }
   TDesignerOrientation Orientation() override { return orientation; }
-  QFont RootFont() override { return QFont(); }
+  QFont RootFont() override { return rootFont; }
   QString StartTag() override { return QString(); }
   QString EndTag() override { return QString(); }
   MemDataSet* MemChoiceField() override { return &memChoiceField; }

@@ -29,7 +29,12 @@ int THackCommonDialog::InheritedTaskModalDialog(QDialog* dialog, const std::func
   QWidget* owner = ownerWindow();
   const QPointer<QWidget> previousParent = dialog->parentWidget();
   const Qt::WindowFlags flags = dialog->windowFlags();
-  if (owner && owner != dialog && owner != previousParent) {
+  // An owner inside the dialog (a window the dialog owns that was active
+  // last) would make the dialog its own ancestor.
+  bool ownerInside = false;
+  for (QWidget* w = owner; w && !ownerInside; w = w->parentWidget())
+    ownerInside = w == dialog;
+  if (owner && !ownerInside && owner != previousParent) {
     dialog->setParent(owner, flags);
   }
   GlobalDialogHandle = owner;

@@ -80,3 +80,22 @@ TEST_F(OwnedDialogs, HandleIsClearedWhenTheDialogFails)
                std::runtime_error);
   EXPECT_EQ(GlobalDialogHandle, nullptr);
 }
+
+TEST_F(OwnedDialogs, AWindowTheDialogOwnsIsNeverMadeItsOwner)
+{
+  // A colour dialog inside a font dialog that was the active window last:
+  // the font dialog must not become the child of its own child.
+  TQorFontDialog fonts;
+  auto* colours = new TQorColorDialog(&fonts);
+  colours->show();
+  QApplication::setActiveWindow(colours);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == colours; }, 2000));
+  QWidget* parentWhileOpen = &fonts;
+  THackCommonDialog::InheritedTaskModalDialog(&fonts, [&] {
+    parentWhileOpen = fonts.parentWidget();
+    return 0;
+  });
+  EXPECT_EQ(parentWhileOpen, nullptr);
+  EXPECT_EQ(colours->parentWidget(), &fonts);
+  colours->hide();
+}

@@ -3,9 +3,9 @@
 #include "DateFormU.h"
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
+#include "QStringPrint.h"
 #include "QorDBGrid.h"
 #include "QorException.h"
-#include "QStringPrint.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -18,7 +18,10 @@
 
 namespace AddParamsTest {
 
-QString value(DataSet& ds, const char* name) { return ds.fieldByName(QString::fromLatin1(name))->asString(); }
+QString value(DataSet& ds, const char* name)
+{
+  return ds.fieldByName(QString::fromLatin1(name))->asString();
+}
 
 // Appends a row with a name and a type and posts it.
 void addRow(TAddParamsTable& table, const QString& name, int type)
@@ -44,9 +47,9 @@ TEST(TAddParamsTable, NumbersContinueAfterTheHighestLoaded)
   EXPECT_EQ(value(table.memAddFields, "Format"), QStringLiteral("0.00"));
   EXPECT_TRUE(table.Modified);
   const QString text = table.SaveToXML();
-  EXPECT_TRUE(text.endsWith(QStringLiteral(
-      "<Param ID=\"10\" Name=\"Нов\" Type=\"6\" NomID=\"0\" NomName=\"\" FilterID=\"0\" FilterName=\"\" "
-      "Format=\"0.00\" Length=\"100\" Req=\"False\" Init=\"\"/></AddParams>\r\n")))
+  EXPECT_TRUE(text.endsWith(
+      QStringLiteral("<Param ID=\"10\" Name=\"Нов\" Type=\"6\" NomID=\"0\" NomName=\"\" FilterID=\"0\" FilterName=\"\" "
+                     "Format=\"0.00\" Length=\"100\" Req=\"False\" Init=\"\"/></AddParams>\r\n")))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("<Param ID=\"3\" Name=\"А\" Type=\"3\" NomID=\"0\"")));
 }
@@ -54,8 +57,9 @@ TEST(TAddParamsTable, NumbersContinueAfterTheHighestLoaded)
 TEST(TAddParamsTable, ANewTypeClearsNomenclatureFilterAndInitialValue)
 {
   TAddParamsTable table;
-  table.LoadFromXML(QStringLiteral("<AddParams><Param ID=\"1\" Name=\"Склад\" Type=\"8\" NomID=\"4\" NomName=\"Складове\" "
-                                   "FilterID=\"2\" FilterName=\"Активни\" Init=\"Склад 1\"/></AddParams>"));
+  table.LoadFromXML(
+      QStringLiteral("<AddParams><Param ID=\"1\" Name=\"Склад\" Type=\"8\" NomID=\"4\" NomName=\"Складове\" "
+                     "FilterID=\"2\" FilterName=\"Активни\" Init=\"Склад 1\"/></AddParams>"));
   EXPECT_EQ(value(table.memAddFields, "TypeID1"), QStringLiteral("4")) << "loading keeps what it reads";
   EXPECT_EQ(value(table.memAddFields, "Init"), QStringLiteral("Склад 1"));
   table.SetRowNomenclature(5, QStringLiteral("Обекти"));

@@ -1,9 +1,9 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "ModalDriver.h"
-#include "QorException.h"
 #include "QStringPrint.h"
 #include "QorDBGrid.h"
+#include "QorException.h"
 #include "SetTextTemplatesU.h"
 #include "TextTemplates.h"
 #include "UStatusBarSec.h"
@@ -16,7 +16,10 @@
 
 namespace SetTextTemplatesTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 const QString kTwoTemplates =
     S("<TextTemplates Version=\"2\"><TextTemplate Name=\"Пол\"><NoKey><Row Text=\"лице\"/></NoKey><EmptyKey/>"

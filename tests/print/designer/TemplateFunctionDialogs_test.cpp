@@ -27,7 +27,10 @@
 
 namespace TemplateFunctionDialogsTest {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
 
 template <class T> T* child(QWidget* w, const char* name)
 {
@@ -87,16 +90,21 @@ TEST_F(Dialogs, EachOpensWithItsCaptionsAndDefaults)
     QStringList captions;
   };
   Case cases[] = {
-      {std::make_unique<TPrintInWords>(nullptr, &master, &params, QString()), "Словом",
+      {std::make_unique<TPrintInWords>(nullptr, &master, &params, QString()),
+       "Словом",
        {S("Стойност"), S("Текст след цяла част"), S("Текст след дробна част"), S("Само цяла част"), S("Род"),
         S("Език")}},
-      {std::make_unique<TPrintTextFromTemplate>(nullptr, &master, &params, QString()), "Текст по шаблон",
+      {std::make_unique<TPrintTextFromTemplate>(nullptr, &master, &params, QString()),
+       "Текст по шаблон",
        {S("Шаблон"), S("Ключ"), S("Сепаратор"), S("Параметри разделени със сепаратор")}},
-      {std::make_unique<TPrintFormatDate>(nullptr, &master, &params, QString()), "Форматиране на дата",
+      {std::make_unique<TPrintFormatDate>(nullptr, &master, &params, QString()),
+       "Форматиране на дата",
        {S("Дата"), S(" Стари настройки "), S(" Нови настройки "), S("Формат"), S("Сепаратор")}},
       {std::make_unique<TPrintCyrToLatin>(nullptr, &master, &params, QString()),
-       "Трансформация на кирилица в латиница", {S("Текст")}},
-      {std::make_unique<TSetXMLTransf>(nullptr, &master, &params), "Транслиране на XML чрез XSL",
+       "Трансформация на кирилица в латиница",
+       {S("Текст")}},
+      {std::make_unique<TSetXMLTransf>(nullptr, &master, &params),
+       "Транслиране на XML чрез XSL",
        {S(" Източник(XML) "), S(" Транслатор(XSL) "), S("Тип"), S("Път / Име"), S("Потребител"), S("Парола"),
         S("Параметри"), S("Съобщение при грешка")}},
   };
@@ -132,8 +140,7 @@ TEST_F(Dialogs, EachOpensWithItsCaptionsAndDefaults)
   EXPECT_EQ(xml->editPass->echoMode(), QLineEdit::Password);
   EXPECT_EQ(xml->editParams->toolTip(), S("Param1=Value1;Param2=Value2;Param3=Value3"));
   EXPECT_EQ(xml->OpenDialog1->windowTitle(), S("Избор на файл"));
-  EXPECT_EQ(xml->OpenDialog1->nameFilters(),
-            (QStringList{S("XML (*.XML)"), S("XSL (*.XSL*)"), S("All files (*.*)")}));
+  EXPECT_EQ(xml->OpenDialog1->nameFilters(), (QStringList{S("XML (*.XML)"), S("XSL (*.XSL*)"), S("All files (*.*)")}));
   EXPECT_EQ(xml->OpenDialog1->selectedNameFilter(), S("All files (*.*)"));
   for (QLineEdit* e : {xml->EditXML, xml->editUser, xml->editPass, xml->editParams, xml->EditXSL})
     EXPECT_EQ(menuItems(e), (QStringList{S("Полета"), S("Параметри"), S("Променливи")}));
@@ -192,8 +199,10 @@ TEST_F(Dialogs, CodesMenuRunsTheChooserOverTheDialogsDataSets)
   QStringList seen;
   const TTemplateCodesChooser previous =
       SetTemplateCodesChooser([&](DataSet* ds, int kind, const QString& categories, QLineEdit* target) {
-        seen << QStringLiteral("%1 %2 %3 %4").arg(ds == &master ? S("master") : S("params")).arg(kind).arg(categories,
-                                                                                                         target->objectName());
+        seen << QStringLiteral("%1 %2 %3 %4")
+                    .arg(ds == &master ? S("master") : S("params"))
+                    .arg(kind)
+                    .arg(categories, target->objectName());
         target->insert(kind == 0 ? S("F.Sum.F") : S("P.Year.P"));
       });
   TPrintFormatDate date(nullptr, &master, &params, S("<FieldCategories/>"));
@@ -202,7 +211,8 @@ TEST_F(Dialogs, CodesMenuRunsTheChooserOverTheDialogsDataSets)
   menu->actions().at(0)->trigger();
   menu->actions().at(1)->trigger();
   SetTemplateCodesChooser(previous);
-  EXPECT_EQ(seen, (QStringList{S("master 0 <FieldCategories/> eOldFormat"), S("params 1 <FieldCategories/> eOldFormat")}));
+  EXPECT_EQ(seen,
+            (QStringList{S("master 0 <FieldCategories/> eOldFormat"), S("params 1 <FieldCategories/> eOldFormat")}));
   EXPECT_EQ(date.eOldFormat->text(), S("F.Sum.FP.Year.P"));
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+// The pieces of text the designer's element dialogs read and write: the
+// parsing of an element's XML text, attributes written with their value
+// escaped, the print-section words, the text box's line codec (" #np "),
+// and the style and font commands the text menus insert.
+//
+// Conversions of loaded attributes: whole numbers raise EQorException naming
+// the text when they are not; Booleans take "True"/"False" in any case or a
+// number (non-zero true) and keep the default otherwise.
+
+#include "lumeno_global.h"
+
+#include "RGBUtils.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+class QorXmlNode;
+
+// The element of text: nullptr when the text holds no element at all (blank);
+// a text that is not well-formed XML raises EQorException with the parser's
+// reason as details.
+LUMENO_EXPORT std::unique_ptr<QorXmlNode> ParseElementText(const QString& text);
+// name="value" with the value's XML reserved characters escaped.
+LUMENO_EXPORT QString ElementAttribute(const QString& name, const QString& value);
+// The attribute as a whole number (raises when it is not one).
+LUMENO_EXPORT int ElementIntAttribute(const QorXmlNode& node, const QString& name);
+LUMENO_EXPORT bool ElementBoolAttribute(const QorXmlNode& node, const QString& name, bool defaultValue);
+// Present and not empty (the XML reader of the elements takes an empty
+// attribute as missing).
+LUMENO_EXPORT bool HasElementAttribute(const QorXmlNode& node, const QString& name);
+
+// "Header", "Footer", "Data", "OnNewPage", "PageHeader", "PageFooter".
+LUMENO_EXPORT QStringList PrintKindWords();
+// The index of word among PrintKindWords, letter case ignored; -1 for any
+// other word.
+LUMENO_EXPORT int PrintKindWordIndex(const QString& word);
+// The same with "Data" (2) for any other word.
+LUMENO_EXPORT int PrintKindIndex(const QString& word);
+// The word of an index; "Data" for any other index.
+LUMENO_EXPORT QString PrintKindWord(int index);
+// "Left", "Right", "Center", "Block".
+LUMENO_EXPORT QStringList AlignWords();
+// "Без трансформация", "Кирилица в латиница".
+LUMENO_EXPORT QStringList TextTransformCaptions();
+
+// The text box's content as stored: reserved characters escaped, every line
+// break written " #np ".
+LUMENO_EXPORT QString EncodeTextBoxContent(const QString& editorText);
+// The editor text (lines joined with "\n") of a stored content, as the XML
+// reader gives it (unescaped); an empty first or last line comes back.
+LUMENO_EXPORT QString DecodeTextBoxContent(const QString& content);
+
+// Style switches: "Bold", "Italic" or "Underline". The text menus enclose
+// the selection in 'C.<style>="True".C ' and ' C.<style>="False".C'.
+LUMENO_EXPORT QString StyleOpeningCommand(const QString& style);
+LUMENO_EXPORT QString StyleClosingCommand(const QString& style);
+// The settings of a font as its attributes: FontName, FontSize, FontColor
+// (signed decimal), then Bold, Italic, Underline, StrikeOut "True", each
+// only when set.
+LUMENO_EXPORT QList<std::pair<QString, QString>> FontSettings(const QFont& font, TColor color);
+// {C.FontName="..",FontSize="..",FontColor="..",Bold="True",...  .C}: the
+// styles only when set.
+LUMENO_EXPORT QString BuildFontCommand(const QFont& font, TColor color);
