@@ -145,6 +145,9 @@ TQorDockPanel::TQorDockPanel(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tree_);
   tree_->setObjectName(QStringLiteral("DockTree"));
+  // A main window always makes itself a window of its own: the dock tree is
+  // a child of the panel, shown and laid out with it.
+  tree_->setWindowFlags(Qt::Widget);
   tree_->setDockNestingEnabled(true);
   // The dock tree has no central area of its own: the docked windows fill it.
   auto* centre = new QWidget(tree_);
