@@ -1,5 +1,7 @@
 #include "ChFormU.h"
 
+#include "DataSet.h"
+#include "DataSetField.h"
 #include "UStatusBarSec.h"
 
 #include <QHBoxLayout>
@@ -45,6 +47,27 @@ TChForm::~TChForm()
 }
 
 void TChForm::SetDataSet(DataSet* dataSet) { source_->setDataSet(dataSet); }
+
+void TChForm::SetMultiChoice(bool value) { QorDBGrid1->SetNewMultiSelect(value); }
+
+QList<int> TChForm::ChosenValues(const QString& fieldName) const
+{
+  QList<int> values;
+  DataSet* ds = source_->dataSet();
+  if (!ds || !ds->active() || ds->isEmpty())
+    return values;
+  const BookmarkList* marks = QorDBGrid1->SelectedRows();
+  if (!marks || marks->count() == 0) {
+    values << ds->fieldByName(fieldName)->asInteger();
+    return values;
+  }
+  const Bookmark current = ds->bookmark();
+  for (int i = 0; i < marks->count(); ++i)
+    if (ds->gotoBookmark(marks->at(i)))
+      values << ds->fieldByName(fieldName)->asInteger();
+  ds->gotoBookmark(current);
+  return values;
+}
 
 bool TChForm::eventFilter(QObject* watched, QEvent* event)
 {

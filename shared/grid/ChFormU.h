@@ -2,7 +2,8 @@
 // TChForm "Избор": shows the data set of DataSource1 (set by the caller) in a
 // grid without multi-selection, with a status bar and full navigator; the
 // current row is the choice. "Избор" or a double click in the grid closes
-// with OK, "Отказ" cancels.
+// with OK, "Отказ" cancels. In the multi-selection mode (SetMultiChoice) rows
+// are marked in the grid and the choice is the marked rows.
 
 #include "QorDBGrid.h"
 
@@ -21,6 +22,12 @@ public:
   // The caller's data set is shown (it stays the caller's).
   void SetDataSet(DataSet* dataSet);
   DataSource* DataSource1() const { return source_.get(); }
+  // Switches the grid's marking of rows on (the choice of several rows).
+  void SetMultiChoice(bool value);
+  // The integer values of the field in the marked rows, in the order they
+  // were marked; the current row's alone when none is marked; none for an
+  // empty data set. The data set is left on the row it was on.
+  QList<int> ChosenValues(const QString& fieldName) const;
   TQorDBGrid* QorDBGrid1;
   TUStatusBarSec* UStatusBarSec1;
   QPushButton *btnChoice, *btnCancel;

@@ -32,6 +32,9 @@ bool registerAll()
   RegisterStoredProcedure(QStringLiteral("ZorvGetStandartNomName"), [](const QSqlDatabase& db, const QVariantList& p) {
     return QVariantList{ZorvGetStandartNomName(db, p.value(0).toInt()), p.value(0)};
   });
+  RegisterStoredProcedure(QStringLiteral("DocKindHaveModelRight"), [](const QSqlDatabase& db, const QVariantList& p) {
+    return QVariantList{0, p.value(0), p.value(1), DocKindHaveModelRight(db, p.value(0).toInt(), p.value(1).toInt())};
+  });
   RegisterStoredProcedure(QStringLiteral("GroupGetFullGroupName2"), [](const QSqlDatabase& db, const QVariantList& p) {
     return QVariantList{0, p.value(0), p.value(1), p.value(2),
                         GroupGetFullGroupName2(db, p.value(0).toString(), p.value(1).toString(), p.value(2).toInt())};
@@ -51,6 +54,8 @@ void CreateNomenclatureHostTables(const QSqlDatabase& db)
       QStringLiteral("CREATE TABLE IF NOT EXISTS N_StandartNom (ID INTEGER PRIMARY KEY, Name VARCHAR(255), "
                      "TableName VARCHAR(128))"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS N_CommonFiles (%1, Name VARCHAR(255))").arg(id),
+      QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_DocKindModelRights (DocKindID INTEGER NOT NULL, "
+                     "OperatorID INTEGER NOT NULL, PRIMARY KEY (DocKindID, OperatorID))"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_CheckConstraints (%1, Name VARCHAR(255), Description TEXT, "
                      "NomKind INTEGER NOT NULL, NomID INTEGER NOT NULL)")
           .arg(id),
@@ -124,4 +129,12 @@ QVariant GroupGetFullGroupName2(const QSqlDatabase& db, const QString& groupTabl
   if (names.isEmpty())
     return QVariant();
   return names.join(QStringLiteral(" / "));
+}
+
+bool DocKindHaveModelRight(const QSqlDatabase& db, int docKind, int operatorID)
+{
+  return !Internal::NomHostLayerImpl::firstValue(
+              RunSql(db, QStringLiteral("SELECT 1 FROM Zorv_DocKindModelRights WHERE DocKindID = ? AND OperatorID = ?"),
+                     {docKind, operatorID}))
+              .isNull();
 }

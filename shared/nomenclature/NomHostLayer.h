@@ -10,6 +10,8 @@
 //   Zorv_CheckConstraints (ID, Name, Description, NomKind, NomID): the named
 //     checks of a nomenclature; a check's database constraint is called
 //     "CK_NOMCONSTRAINT" + ID.
+//   Zorv_DocKindModelRights (DocKindID, OperatorID): the operators who may
+//     use the document models of a document kind.
 // Every element table has the columns ID and Name. The tables of the user
 // nomenclatures and structures are "N_UserNom" + ID and "N_UserStr" + ID.
 //
@@ -18,6 +20,8 @@
 //   "SPlanSNCalcElement", "StructUNCalcElement", "StructUSCalcElement"
 //     (number, element ID): return value the element's Name, Null when none;
 //   "ZorvGetStandartNomName" (number): return value the nomenclature's Name;
+//   "DocKindHaveModelRight" (document kind, operator, output): parameter 3
+//     True when the operator may use the kind's document models;
 //   "GroupGetFullGroupName2" (group table, tree table, group ID, output):
 //     parameter 4 the group's path from the top, Null for an unknown group.
 
@@ -55,3 +59,7 @@ CORVEX_EXPORT QVariant ZorvGetStandartNomName(const QSqlDatabase& db, int number
 // columns "ID__" + group table and "ID__" + group table + "__P" (0 at the top).
 CORVEX_EXPORT QVariant GroupGetFullGroupName2(const QSqlDatabase& db, const QString& groupTable,
                                               const QString& treeTable, int groupID);
+
+// True when Zorv_DocKindModelRights lets the operator use the document
+// models of the kind.
+CORVEX_EXPORT bool DocKindHaveModelRight(const QSqlDatabase& db, int docKind, int operatorID);

@@ -58,7 +58,18 @@ QOR_EXP_BOUND(ExpFillSprForOutDataSet, Wenlo, FillSprForOutDataSet, (DataSet* so
 // Pelrin
 QOR_EXP_VOID(ExpPrintStandartPelrinVelmira, Pelrin, PrintStandartPelrinVelmira, (const QString& text), (text))
 // Lindorm (common nomenclatures)
-QOR_EXP_RESULT(bool, false, ExpFindInNomenkByIXMLNode, Lindorm, FindInNomenkByIXMLNode, (const QDomNode& node, int b1, int b2, bool flag, int& id, bool& found), (node, b1, b2, flag, id, found))
+// Automatic document numbers: the next number (its text; number receives it), by date, and giving one back.
+QOR_EXP_RESULT(QString, {}, GetAutoNom, Lindorm, GetNextNom, (int autoNomID, qint64& number), (autoNomID, number))
+QOR_EXP_RESULT(QString, {}, GetAutoNomByDate, Lindorm, GetNextNomByDate, (int autoNomID, const QVariant& date, qint64& number), (autoNomID, date, number))
+QOR_EXP_RESULT(bool, false, CancelAutoNom, Lindorm, CancelNom, (int autoNomID, qint64 number), (autoNomID, number))
+QOR_EXP_RESULT(bool, false, CancelAutoNomByDate, Lindorm, CancelNomByDate, (int autoNomID, const QVariant& date, qint64 number), (autoNomID, date, number))
+QOR_EXP_RESULT(int, 0, GetAutoNomInitType, Lindorm, GetAutoNomInitType, (int autoNomID), (autoNomID))
+// Nomenclature XML: finding an element by a node, and preparing the nodes of elements.
+QOR_EXP_RESULT(bool, false, FindInNomByIXMLNode, Lindorm, FindInNomenkByIXMLNode, (QorXmlNode* node, int b1, int b2, bool flag, int& id, bool& found), (node, b1, b2, flag, id, found))
+QOR_EXP_VOID(PrepareNomIXMLNode, Lindorm, PrepareNomenkIXMLNode, (const QString& text1, const QString& text2, int number, bool flag, const QStringList& names, QorXmlNode* node), (text1, text2, number, flag, names, node))
+QOR_EXP_VOID(PrepareNomIXMLNode2, Lindorm, PrepareNomenkIXMLNode2, (const QString& text1, const QString& text2, int number, bool flag, const QStringList& names, const QStringList& names2, QorXmlNode* node), (text1, text2, number, flag, names, names2, node))
+QOR_EXP_VOID(PrepareNomInitialization, Lindorm, PrepareNomenkInitialization, (), ())
+QOR_EXP_VOID(PrepareNomFinalization, Lindorm, PrepareNomenkFinalization, (), ())
 QOR_EXP_RESULT(bool, false, ExpAddDescBlankMenuItem, Lindorm, AddDescBlankMenuItem, (QWidget* form), (form))
 QOR_EXP_RESULT(bool, false, ExpAddGFMenuItem, Lindorm, AddGFMenuItem, (QWidget* form), (form))
 QOR_EXP_RESULT(bool, false, ExpAddHronMenuItem, Lindorm, AddHronMenuItem, (QWidget* form), (form))
@@ -129,6 +140,7 @@ QOR_EXP_RESULT(QString, {}, ExpGetRecapitulationDefaultAggregateFunc, Plenvar, G
 QOR_EXP_RESULT(std::unique_ptr<MemDataSet>, nullptr, ExpGetPlenvarFieldsAddCharacteristicsInMem, Plenvar, GetPlenvarFieldsAddCharacteristicsInMem, (DataSet* dataSet), (dataSet))
 QOR_EXP_RESULT(bool, false, ExpFillDec6SelfInsured, Plenvar, FillDec6SelfInsured, (), ())
 // Pemrak (documents)
+QOR_EXP_VOID(MakeStrReflectStoredProc, Pemrak, MakeStrReflectStoredProc, (), ())
 QOR_EXP_RESULT(bool, false, ExpEditDocument, Pemrak, EditDocument, (int kindID, int documentID), (kindID, documentID))
 QOR_EXP_RESULT(bool, false, ExpCheckEditDocRight, Pemrak, CheckEditDocRight, (DataSet* dataSet), (dataSet))
 QOR_EXP_RESULT(bool, false, ExpCheckCanViewHron, Pemrak, CheckCanViewHron, (DataSet* dataSet), (dataSet))

@@ -432,8 +432,62 @@ bool ExpShowSecurity(TQorActionAccess* actionAccess)
   return true;
 }
 
+namespace Internal::ExportFuncU {
+
+TCommonNomFallback& commonNomFallback()
+{
+  static TCommonNomFallback fallback;
+  return fallback;
+}
+
+// True when Lindorm is there with the export (asked without messages).
+bool lindormHas(const char* procedureName)
+{
+  void* handle = nullptr;
+  void* procedure = nullptr;
+  bool loadedHere = false;
+  if (!FindDllFunction(QStringLiteral("Lindorm.dll"), procedureName, handle, procedure, loadedHere, false)) {
+    return false;
+  }
+  FreeDllHandle(handle);
+  return true;
+}
+
+// True when the lines name=value of parameters set name to True.
+bool lineIsTrue(const QString& parameters, QLatin1StringView name)
+{
+  static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+  for (const QString& line : parameters.split(lineBreak)) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq > 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+      return line.mid(eq + 1).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    }
+  }
+  return false;
+}
+
+} // namespace Internal::ExportFuncU
+
+void SetCommonNomFallback(const TCommonNomFallback& fallback)
+{
+  Internal::ExportFuncU::commonNomFallback() = fallback;
+}
+
+TCommonNomFallback CommonNomFallback()
+{
+  return Internal::ExportFuncU::commonNomFallback();
+}
+
 bool ShowCommonNom(const QString& parameters, const QString& caption, int chooserNo, DataSet* dataSet)
 {
+  const TCommonNomFallback& fallback = Internal::ExportFuncU::commonNomFallback();
+  if (fallback.Show && !Internal::ExportFuncU::lindormHas("ShowCommonNom")) {
+    // The data set handed over is freed also when the view fails.
+    const std::unique_ptr<DataSet> handedOver(
+        Internal::ExportFuncU::lineIsTrue(parameters, QLatin1StringView("FreeDataSet")) ? dataSet : nullptr);
+    fallback.Show(caption, dataSet);
+    return true;
+  }
   Internal::ExportFuncU::CallBinding<decltype(CorvexExports::ShowCommonNom)> b(QStringLiteral("Lindorm.dll"),
                                                                                 "ShowCommonNom");
   if (!b) {
@@ -475,9 +529,63 @@ bool NomGroupMultiChoice(const QByteArray& moduleName, const QByteArray& exportN
 
 bool CommonNomOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo, DataSet* dataSet)
 {
+  const TCommonNomFallback& fallback = Internal::ExportFuncU::commonNomFallback();
+  if (fallback.OneChoice && !Internal::ExportFuncU::lindormHas("OneChoiceCommonNom")) {
+    return fallback.OneChoice(id, caption, dataSet);
+  }
   Internal::ExportFuncU::CallBinding<decltype(CorvexExports::OneChoiceCommonNom)> b(QStringLiteral("Lindorm.dll"),
                                                                                      "OneChoiceCommonNom");
   return b && b.call(id, parameters, caption, chooserNo, dataSet);
+}
+
+bool CommonNomMultiChoice(QList<int>* ids, const QString& parameters, const QString& caption, int chooserNo,
+                          DataSet* dataSet)
+{
+  const TCommonNomFallback& fallback = Internal::ExportFuncU::commonNomFallback();
+  if (fallback.MultiChoice && !Internal::ExportFuncU::lindormHas("MultiChoiceCommonNom")) {
+    return fallback.MultiChoice(ids, caption, dataSet);
+  }
+  Internal::ExportFuncU::CallBinding<decltype(CorvexExports::MultiChoiceCommonNom)> b(QStringLiteral("Lindorm.dll"),
+                                                                                       "MultiChoiceCommonNom");
+  return b && b.call(ids, parameters, caption, chooserNo, dataSet);
+}
+
+bool ShowForm(const QByteArray& moduleName, const QByteArray& exportName)
+{
+  Internal::ExportFuncU::CallBinding<CorvexExports::ShowFormProc> b(QString::fromLatin1(moduleName),
+                                                                    exportName.constData());
+  if (!b) {
+    return false;
+  }
+  b.call();
+  return true;
+}
+
+bool ShowDetailNom(const QByteArray& moduleName, const QByteArray& exportName, int masterID, const QString& parameters)
+{
+  Internal::ExportFuncU::CallBinding<CorvexExports::ShowDetailNomProc> b(QString::fromLatin1(moduleName),
+                                                                         exportName.constData());
+  if (!b) {
+    return false;
+  }
+  b.call(masterID, parameters);
+  return true;
+}
+
+bool DetailNomOneChoice(const QByteArray& moduleName, const QByteArray& exportName, int masterID, int& id,
+                        const QString& parameters)
+{
+  Internal::ExportFuncU::CallBinding<CorvexExports::DetailNomOneChoiceProc> b(QString::fromLatin1(moduleName),
+                                                                              exportName.constData());
+  return b && b.call(masterID, id, parameters);
+}
+
+bool DetailNomMultiChoice(const QByteArray& moduleName, const QByteArray& exportName, int masterID, QList<int>* ids,
+                          const QString& parameters)
+{
+  Internal::ExportFuncU::CallBinding<CorvexExports::DetailNomMultiChoiceProc> b(QString::fromLatin1(moduleName),
+                                                                                exportName.constData());
+  return b && b.call(masterID, ids, parameters);
 }
 
 bool ShowAssociateElements(DataSet* first, DataSet* second, DataSet* third, TAssociationElementsSettings* settings,

@@ -40,7 +40,9 @@ CORVEX_EXPORT bool ExpFillMemFromFile(MemDataSet* table, int id, QString& params
 
 // The services of the common-nomenclatures framework, bound by name.
 // Lindorm's viewer over dataSet (parameters "ReadOnly=True", "FreeDataSet=True"
-// as name=value lines); true when bound.
+// as name=value lines); true when bound. Without Lindorm the program's own
+// read-only view (SetCommonNomFallback) shows the rows; "FreeDataSet=True"
+// then frees the data set after it.
 CORVEX_EXPORT bool ShowCommonNom(const QString& parameters, const QString& caption, int chooserNo, DataSet* dataSet);
 // The chooser export exportName of module moduleName, starting at id; true
 // with the chosen id. False when the module or export is missing.
@@ -55,8 +57,37 @@ CORVEX_EXPORT bool NomGroupChoice(const QByteArray& moduleName, const QByteArray
 CORVEX_EXPORT bool NomGroupMultiChoice(const QByteArray& moduleName, const QByteArray& exportName, QList<int>* ids,
                                        const QString& parameters);
 // Lindorm's common chooser (OneChoiceCommonNom) over the rows of dataSet.
+// Without Lindorm (or its export) the program's own chooser over dataSet
+// takes its place (SetCommonNomFallback), without a message of the binder.
 CORVEX_EXPORT bool CommonNomOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo,
                                       DataSet* dataSet);
+// The same for several rows (MultiChoiceCommonNom): ids receives the chosen IDs.
+CORVEX_EXPORT bool CommonNomMultiChoice(QList<int>* ids, const QString& parameters, const QString& caption,
+                                        int chooserNo, DataSet* dataSet);
+// The program's own viewer and choosers over a data set, used when Lindorm is
+// not there; installed by the layer that has the grid. Show views the rows
+// read-only under the caption; OneChoice starts on the row whose ID is id and
+// on OK leaves the data set on the chosen row and sets id from its ID;
+// MultiChoice fills ids with the IDs of the marked rows (the current row when
+// none is marked). Cancel returns false and changes nothing.
+struct TCommonNomFallback {
+  std::function<void(const QString& caption, DataSet* dataSet)> Show;
+  std::function<bool(int& id, const QString& caption, DataSet* dataSet)> OneChoice;
+  std::function<bool(QList<int>* ids, const QString& caption, DataSet* dataSet)> MultiChoice;
+};
+CORVEX_EXPORT void SetCommonNomFallback(const TCommonNomFallback& fallback);
+CORVEX_EXPORT TCommonNomFallback CommonNomFallback();
+// A module's window called without arguments; true when bound.
+CORVEX_EXPORT bool ShowForm(const QByteArray& moduleName, const QByteArray& exportName);
+// The details of the master element masterID in the module's window; true when bound.
+CORVEX_EXPORT bool ShowDetailNom(const QByteArray& moduleName, const QByteArray& exportName, int masterID,
+                                 const QString& parameters);
+// The choosers among the details of masterID: the export's result, false
+// when the module or export is missing.
+CORVEX_EXPORT bool DetailNomOneChoice(const QByteArray& moduleName, const QByteArray& exportName, int masterID,
+                                      int& id, const QString& parameters);
+CORVEX_EXPORT bool DetailNomMultiChoice(const QByteArray& moduleName, const QByteArray& exportName, int masterID,
+                                        QList<int>* ids, const QString& parameters);
 // Lindorm's element-association screen; true when bound.
 CORVEX_EXPORT bool ShowAssociateElements(DataSet* first, DataSet* second, DataSet* third,
                                          TAssociationElementsSettings* settings, DataSet*& result);

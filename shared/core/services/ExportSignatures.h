@@ -40,7 +40,7 @@ class TQorInd;
 class TQorActionAccess;
 class TAssociationElementsSettings;
 class QAction;
-class QDomNode;
+class QorXmlNode;
 class QIcon;
 class QMenu;
 class QObject;
@@ -122,6 +122,8 @@ HARVANE_EXPORT_DECL void ShowCommonNom(const QString& parameters, const QString&
                                        DataSet* dataSet);
 HARVANE_EXPORT_DECL bool OneChoiceCommonNom(int& id, const QString& parameters, const QString& caption, int chooserNo,
                                             DataSet* dataSet);
+HARVANE_EXPORT_DECL bool MultiChoiceCommonNom(QList<int>* ids, const QString& parameters, const QString& caption,
+                                              int chooserNo, DataSet* dataSet);
 HARVANE_EXPORT_DECL void ShowAssociateElements(DataSet* first, DataSet* second, DataSet* third,
                                                TAssociationElementsSettings* settings, DataSet*& result);
 // Kelmond: an import definition's rows read from its file into table.
@@ -149,4 +151,11 @@ using NomOneChoiceProc = bool(int& id, const QString& parameters);
 // NomGroupMultiChoice): the list receives the chosen IDs.
 using NomMultiChoiceProc = bool(QList<int>* ids, const QString& parameters);
 using NomGroupChoiceProc = bool(int& id, const QString& parameters);
+// A module's window without arguments (ShowForm).
+using ShowFormProc = void();
+// The detail windows and choosers of one master element (ShowDetailNom,
+// DetailNomOneChoice, DetailNomMultiChoice).
+using ShowDetailNomProc = void(int masterID, const QString& parameters);
+using DetailNomOneChoiceProc = bool(int masterID, int& id, const QString& parameters);
+using DetailNomMultiChoiceProc = bool(int masterID, QList<int>* ids, const QString& parameters);
 } // namespace CorvexExports

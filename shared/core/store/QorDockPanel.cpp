@@ -145,6 +145,9 @@ TQorDockPanel::TQorDockPanel(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(tree_);
   tree_->setObjectName(QStringLiteral("DockTree"));
+  // A main window always makes itself a window of its own: the dock tree is
+  // a child of the panel, shown and laid out with it.
+  tree_->setWindowFlags(Qt::Widget);
   tree_->setDockNestingEnabled(true);
   // The dock tree has no central area of its own: the docked windows fill it.
   auto* centre = new QWidget(tree_);
@@ -159,12 +162,33 @@ TQorDockPanel::~TQorDockPanel()
 
 QDockWidget* TQorDockPanel::DockControl(QWidget* control, Qt::DockWidgetArea area)
 {
+  auto* previous = qobject_cast<QDockWidget*>(control->parentWidget());
+  const bool redocked = previous && previous->widget() == control;
+  if (redocked) {
+    control->setParent(nullptr);
+    delete previous;
+  }
   auto* dock = new QDockWidget(control->windowTitle(), tree_);
   dock->setObjectName(control->objectName() + QStringLiteral("_Dock"));
   dock->setTitleBarWidget(new Internal::QorDockPanel::Grabber(this, dock));
   dock->setWidget(control);
+  dock->setFeatures(DCGrabberSize > 0 ? QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable
+                                       : QDockWidget::NoDockWidgetFeatures);
   tree_->addDockWidget(area, dock);
+  if (redocked)
+    control->show();
   return dock;
+}
+
+void TQorDockPanel::SetGrabberSize(int size)
+{
+  DCGrabberSize = size;
+  for (QDockWidget* dock : DockWidgets()) {
+    if (QWidget* grabber = dock->titleBarWidget())
+      grabber->setFixedHeight(size);
+    dock->setFeatures(size > 0 ? QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable
+                               : QDockWidget::NoDockWidgetFeatures);
+  }
 }
 
 QList<QDockWidget*> TQorDockPanel::DockWidgets() const

@@ -69,8 +69,13 @@ public:
   QMainWindow* DockTree() const { return tree_; }
 
   // Docks a named control into the panel in the given area; its dock widget
-  // is named after the control with "_Dock" added (the layout is stored by these names).
+  // is named after the control with "_Dock" added (the layout is stored by
+  // these names). A control docked before, here or in another panel, leaves
+  // its dock widget first (that dock widget goes).
   QDockWidget* DockControl(QWidget* control, Qt::DockWidgetArea area = Qt::TopDockWidgetArea);
+  // Sets DCGrabberSize for the docked controls too: at 0 they show no
+  // grabber and cannot be dragged out or floated.
+  void SetGrabberSize(int size);
   QList<QDockWidget*> DockWidgets() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "NomCommonU.h"
 #include "NomFieldsSettingsUNames.h"
 #include "NomHostLayer.h"
+#include "PomCompU.h"
 
 #include "GlobalDBU.h"
 #include "GlobalUMessages.h"
@@ -41,7 +42,7 @@ protected:
       GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
     for (const char* table : {"N_StandartNom", "N_CommonFiles", "Zorv_CheckConstraints", "N_Goods", "N_UserNom5",
-                              "N_UserStr31", "T_Groups", "N_Groups"})
+                              "N_UserStr31", "T_Groups", "N_Groups", "Zorv_DocKindModelRights"})
       RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     ConfigureConnection(db_);
     CreateHostTables(db_);
@@ -217,6 +218,20 @@ TEST_P(NomHostLayerTest, ConstraintNamedOnBothBackendsIsRecognised)
   CheckForConstraintProblem(error, 1, 6, action);
   EXPECT_EQ(action, daAbort) << error.toStdString();
   RunSql(db_, QStringLiteral("DROP TABLE N_UserNom6"));
+}
+
+TEST_P(NomHostLayerTest, ModelRightIsTheProceduresOutputForTheLoggedInOperator)
+{
+  RunSql(db_, QStringLiteral("INSERT INTO Zorv_DocKindModelRights (DocKindID, OperatorID) VALUES (7, 2), (8, 3)"));
+  OperatorID = 2;
+  EXPECT_TRUE(CheckForModelRight(7));
+  EXPECT_FALSE(CheckForModelRight(8)) << "another operator's right";
+  OperatorID = 3;
+  EXPECT_TRUE(CheckForModelRight(8));
+  EXPECT_FALSE(CheckForModelRight(7));
+  const QVariantList all = ExecuteStoredProcedureAll(db_, QStringLiteral("DocKindHaveModelRight"), {8, 3, false});
+  ASSERT_EQ(all.size(), 4);
+  EXPECT_TRUE(all.at(3).toBool()) << "the right is the third parameter, an output";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NomHostLayerTest, ::testing::Values("SQLite", "PostgreSQL"),

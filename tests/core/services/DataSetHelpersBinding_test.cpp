@@ -79,7 +79,11 @@ TEST_F(HelpersBinding, NomenclatureServicesOfTheCommonModule)
   SetLibraryFolder(QStringLiteral("/nonexistent-folder"));
   QuietProcessingMessage.clear();
   id = 1;
+  // Without the program's own chooser the binder reports the missing module.
+  const TCommonNomFallback ownChooser = CommonNomFallback();
+  SetCommonNomFallback({});
   EXPECT_FALSE(CommonNomOneChoice(id, QString(), QString(), 0, kept.get()));
+  SetCommonNomFallback(ownChooser);
   EXPECT_EQ(id, 1);
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открит модулът \"Lindorm.dll\"!"));
 }

@@ -1,5 +1,7 @@
 #include "QorDockPanel.h"
 
+#include "ModalDriver.h"
+
 #include "GlobalVariablesU.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +97,26 @@ TEST(QorDockPanel, PaintsTheClassicLinesInTheButtonColours)
   ResetSessionVariables();
 }
 
+TEST(QorDockPanel, TheDockTreeIsShownInsideThePanel)
+{
+  QWidget form;
+  auto* panel = new TQorDockPanel(&form);
+  auto* label = new QLabel(QStringLiteral("a"));
+  label->setObjectName(QStringLiteral("lblA"));
+  panel->DockControl(label);
+  panel->setGeometry(0, 0, 300, 200);
+  form.resize(300, 200);
+  form.show();
+  EXPECT_FALSE(panel->DockTree()->isWindow());
+  EXPECT_TRUE(panel->DockTree()->isVisible());
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(panel->DockTree()->size(), panel->size()) << "the tree fills the panel";
+}
+
 TEST(QorDockPanel, LayoutStreamRestoresPlacementAndVisibility)
 {
+  // The docked windows are shown and moved offscreen.
+  ModalDriver::PlatformLimitWarningsAllowed platform;
   QByteArray stream;
   auto build = [](TQorDockPanel& panel) {
     for (const char* name : {"lblA", "lblB", "lblC"}) {

@@ -147,6 +147,9 @@ public:
     grdA = add(new GridStandIn, "grdA");
     grdB = add(new GridStandIn, "grdB");
     dpLeft = add(new TQorDockPanel, "dpLeft");
+    // The docked labels are shown inside the panel: it takes no height from
+    // the crowded column, so that the other controls keep theirs.
+    dpLeft->setFixedHeight(0);
     for (const char* name : {"lblDockA", "lblDockB"}) {
       auto* label = new QLabel(QString::fromLatin1(name));
       label->setObjectName(QString::fromLatin1(name));

@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 
+#include "QorXmlNode.h"
+
 TESTLIB_RECORDER
 
 namespace {
@@ -69,3 +71,109 @@ TESTLIB_EXPORT void PrepareStandartNomAddFields(DataSet* dataSet, int kind, TQor
                         .arg(dataSet ? dataSet->fieldCount() : -1)
                         .arg(grid ? QStringLiteral("grid") : QStringLiteral("nil"), text);
 }
+
+// Several rows: scripted by ScriptMultiChoice (the IDs and the result), else
+// every row's ID and True.
+namespace {
+bool g_scripted = false;
+bool g_multiResult = true;
+QList<int> g_multiIDs;
+qint64 g_nextNumber = 0;
+} // namespace
+
+TESTLIB_EXPORT void ScriptMultiChoice(bool result, const QList<int>& ids)
+{
+  g_scripted = true;
+  g_multiResult = result;
+  g_multiIDs = ids;
+}
+
+TESTLIB_EXPORT bool MultiChoiceCommonNom(QList<int>* ids, const QString& parameters, const QString& caption,
+                                         int chooserNo, DataSet* dataSet)
+{
+  testLibCalls() << QStringLiteral("MultiChoiceCommonNom %1|%2|%3|%4")
+                        .arg(parameters, caption)
+                        .arg(chooserNo)
+                        .arg(rows(dataSet));
+  if (g_scripted) {
+    if (g_multiResult)
+      *ids = g_multiIDs;
+    return g_multiResult;
+  }
+  ids->clear();
+  for (dataSet->first(); !dataSet->eof(); dataSet->next())
+    ids->append(dataSet->fieldByName(QStringLiteral("ID"))->asInteger());
+  return true;
+}
+
+// Automatic numbers: the next number is the scripted one (ScriptNextNumber),
+// its text "N-" + number; a date adds its ISO text.
+TESTLIB_EXPORT void ScriptNextNumber(qint64 number) { g_nextNumber = number; }
+
+TESTLIB_EXPORT QString GetNextNom(int autoNomID, qint64& number)
+{
+  testLibCalls() << QStringLiteral("GetNextNom %1 %2").arg(autoNomID).arg(number);
+  number = g_nextNumber;
+  return QStringLiteral("N-%1").arg(number);
+}
+
+TESTLIB_EXPORT QString GetNextNomByDate(int autoNomID, const QVariant& date, qint64& number)
+{
+  testLibCalls() << QStringLiteral("GetNextNomByDate %1 %2 %3").arg(autoNomID).arg(date.toDate().toString(Qt::ISODate)).arg(number);
+  number = g_nextNumber;
+  return QStringLiteral("N-%1/%2").arg(number).arg(date.toDate().toString(Qt::ISODate));
+}
+
+// A number is given back unless it is 0.
+TESTLIB_EXPORT bool CancelNom(int autoNomID, qint64 number)
+{
+  testLibCalls() << QStringLiteral("CancelNom %1 %2").arg(autoNomID).arg(number);
+  return number != 0;
+}
+
+TESTLIB_EXPORT bool CancelNomByDate(int autoNomID, const QVariant& date, qint64 number)
+{
+  testLibCalls() << QStringLiteral("CancelNomByDate %1 %2 %3").arg(autoNomID).arg(date.toDate().toString(Qt::ISODate)).arg(number);
+  return number != 0;
+}
+
+// The numbering's kind of start is its ID modulo 3.
+TESTLIB_EXPORT int GetAutoNomInitType(int autoNomID)
+{
+  testLibCalls() << QStringLiteral("GetAutoNomInitType %1").arg(autoNomID);
+  return autoNomID % 3;
+}
+
+// Finds the element whose ID is the node's attribute "ID".
+TESTLIB_EXPORT bool FindInNomenkByIXMLNode(QorXmlNode* node, int b1, int b2, bool flag, int& id, bool& found)
+{
+  const QString attr = node->attribute(QStringLiteral("ID"));
+  testLibCalls() << QStringLiteral("FindInNomenkByIXMLNode %1 %2 %3 %4 %5").arg(node->name()).arg(b1).arg(b2).arg(flag).arg(id);
+  found = !attr.isEmpty();
+  if (found)
+    id = attr.toInt();
+  return true;
+}
+
+TESTLIB_EXPORT void PrepareNomenkIXMLNode(const QString& text1, const QString& text2, int number, bool flag,
+                                          const QStringList& names, QorXmlNode* node)
+{
+  testLibCalls() << QStringLiteral("PrepareNomenkIXMLNode %1|%2|%3|%4|%5|%6")
+                        .arg(text1, text2)
+                        .arg(number)
+                        .arg(flag)
+                        .arg(names.join(QLatin1Char(',')), node->name());
+}
+
+TESTLIB_EXPORT void PrepareNomenkIXMLNode2(const QString& text1, const QString& text2, int number, bool flag,
+                                           const QStringList& names, const QStringList& names2, QorXmlNode* node)
+{
+  testLibCalls() << QStringLiteral("PrepareNomenkIXMLNode2 %1|%2|%3|%4|%5|%6|%7")
+                        .arg(text1, text2)
+                        .arg(number)
+                        .arg(flag)
+                        .arg(names.join(QLatin1Char(',')), names2.join(QLatin1Char(',')), node->name());
+}
+
+TESTLIB_EXPORT void PrepareNomenkInitialization() { testLibCalls() << QStringLiteral("PrepareNomenkInitialization"); }
+TESTLIB_EXPORT void PrepareNomenkFinalization() { testLibCalls() << QStringLiteral("PrepareNomenkFinalization"); }
