@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
@@ -140,6 +141,8 @@ TEST_F(Zastra, WithoutEditRightTheCommandIsHiddenAndRowsStayYetCommandsRun)
 // The main program's "Външни команди" loads the built library by name.
 TEST_F(Zastra, TheMainProgramShowsTheRealLibraryOverItsFolder)
 {
+  // The offscreen platform cannot raise or size a shown window.
+  TestSupport::QtWarningsAllowed offscreen;
   const QString savedFolder = ProgramFolder;
   ProgramFolder = folder;
   LoggedOperator = 2;
