@@ -3,8 +3,11 @@
 #include "FiddorCatalogue.h"
 #include "FolderDatabase.h"
 #include "GlobalUMessages.h"
+#include "LegacyStoreForm.h"
 #include "QorException.h"
+#include "TSprExpl.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 
@@ -21,6 +24,29 @@ void guarded(Work&& work)
 }
 
 } // namespace Internal::FiddorLibraryExportsImpl
+
+void OperatorSpr(const QString& path, const QString& formStateName, int operatorId, DataSet* operators,
+                 FiddorEditReportProc editReport, FiddorRunReportProc runReport, void* context, bool fullRights)
+{
+  Internal::FiddorLibraryExportsImpl::guarded([&] {
+    FolderDatabase folder(path, QStringLiteral("Fiddor"));
+    CreateFiddorTablesIn(folder.db(), false);
+    FiddorEditReport edit;
+    if (editReport) {
+      edit = [=](QString& name, QString& definition) { return editReport(context, &name, &definition); };
+    }
+    FiddorRunReport run;
+    if (runReport) {
+      run = [=](const QString& name, const QString& definition) { runReport(context, name, definition); };
+    }
+    TSprExpl window(folder.db(), operatorId, operators, edit, run, fullRights, QApplication::activeWindow());
+    window.StoreForm1->LoadByName(operatorId, formStateName);
+    window.LoadView();
+    window.exec();
+    window.StoreForm1->SaveByName(window.Catalogue().operatorId(), formStateName);
+    window.SaveView();
+  });
+}
 
 void CreateFiddorTables(const QString& path)
 {

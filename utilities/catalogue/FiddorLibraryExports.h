@@ -9,14 +9,27 @@
 #include <QString>
 #include <QStringList>
 
+class DataSet;
 class QSqlDatabase;
 
 // Progress of the table repair: called with the index of the table about to
 // be repaired (0, 1, 2) and once more with the count at the end; true asks
 // the repair to stop. context is the caller's own pointer, handed back.
 using FiddorProgressProc = bool (*)(void* context, int index);
+// Edits a report: name and definition come in (both empty for a new report)
+// and go back; true accepts them.
+using FiddorEditReportProc = bool (*)(void* context, QString* name, QString* definition);
+// Runs the report of that name and definition.
+using FiddorRunReportProc = void (*)(void* context, const QString& name, const QString& definition);
 
 extern "C" {
+// The catalogue window "Справки" of the operator over the tables in path
+// (created when missing), modal. formStateName: "<ini>?<tables>" or one name
+// for both. operators: rows with the fields Op and OpName for the operator
+// chooser (full rights only). context is handed back to both callbacks.
+FIDDOR_EXPORT void OperatorSpr(const QString& path, const QString& formStateName, int operatorId, DataSet* operators,
+                               FiddorEditReportProc editReport, FiddorRunReportProc runReport, void* context,
+                               bool fullRights);
 // Creates the three catalogue tables in the folder, replacing existing ones (their rows are lost).
 FIDDOR_EXPORT void CreateFiddorTables(const QString& path);
 // CreateFiddorTables on the folder of the connection's database file.
@@ -29,6 +42,7 @@ FIDDOR_EXPORT bool PreInd_TBL(const QSqlDatabase* database, const QString& path,
                               FiddorProgressProc progress, void* progressContext);
 }
 
+using OperatorSprProc = decltype(OperatorSpr);
 using CreateFiddorTablesProc = decltype(CreateFiddorTables);
 using CreateTBLProc = decltype(Create_TBL);
 using FiddorGetCountPreIndTBLProc = decltype(GetCount_PreInd_TBL);
