@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -225,6 +226,51 @@ TEST_F(SprExpl, RenameAndEditAndRightsOfTheWindow)
   ScriptedAnswers::push(mrCancel);
   w->Rename(true);
   EXPECT_EQ(w->Catalogue().element(g)->name, QStringLiteral("Нова \"група\""));
+}
+
+TEST_F(SprExpl, TheSearchDialogAndTheOperatorChooser)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  auto w = window(true);
+  w->Catalogue().addGroup(0, QStringLiteral("Отчети"));
+  w->Catalogue().addGroup(0, QStringLiteral("Други"));
+  QTimer::singleShot(0, [&] {
+    QWidget* form = QApplication::activeModalWidget();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Търсене"));
+    form->findChild<QLineEdit*>()->setText(QStringLiteral("отч"));
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+      if (b->text() == QStringLiteral("Търси")) {
+        b->click();
+      }
+    }
+  });
+  w->btnFind->click();
+  ASSERT_EQ(w->ResultsView->topLevelItemCount(), 1);
+  EXPECT_EQ(w->ResultsView->topLevelItem(0)->text(0), QStringLiteral("Отчети"));
+  EXPECT_EQ(w->ResultsView->topLevelItem(0)->text(2), QStringLiteral("Група"));
+
+  // The chooser opens on the current operator; "Избор" on the next row switches.
+  int startRow = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* form = QApplication::activeModalWidget();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Избор на оператор"));
+    auto* grid = form->findChild<QAbstractItemView*>();
+    ASSERT_NE(grid, nullptr);
+    startRow = grid->currentIndex().row();
+    grid->setCurrentIndex(grid->model()->index(1, grid->currentIndex().column()));
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+      if (b->text() == QStringLiteral("Избор")) {
+        b->click();
+      }
+    }
+  });
+  w->btnOperator->click();
+  EXPECT_EQ(startRow, 0);
+  EXPECT_EQ(w->Catalogue().operatorId(), 2);
+  EXPECT_TRUE(w->ResultsBox->isHidden());
+  EXPECT_EQ(w->GroupCount->text(), QStringLiteral("0 групи"));
 }
 
 namespace {
