@@ -220,6 +220,10 @@ TEST_F(Fiddor, TableExportsRepairStopAndRecreate)
   cat->addGroup(0, QStringLiteral("kept"));
   CreateFiddorTablesIn(folder->db(), false);
   EXPECT_EQ(count("FiddorEl"), 1);
+  // Create_TBL recreates the tables of its database file's folder.
+  const QSqlDatabase db = folder->db();
+  Create_TBL(&db);
+  EXPECT_EQ(count("FiddorEl"), 0);
 }
 
 } // namespace FiddorCatalogueTest

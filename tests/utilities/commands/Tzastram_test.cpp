@@ -7,10 +7,12 @@
 #include "LibraryBindings.h"
 #include "UStatusBarSec.h"
 #include "ZastraCommand.h"
+#include "ZastraLibraryExports.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -136,6 +138,17 @@ TEST_F(Zastra, WithoutEditRightTheCommandIsHiddenAndRowsStayYetCommandsRun)
   w.Run();
   ASSERT_EQ(launches.size(), 1);
   EXPECT_EQ(launches[0].program, QStringLiteral("ls"));
+}
+
+TEST_F(Zastra, AFolderThatCannotBeMadeEndsInNoAccess)
+{
+  const QString file = TestSupport::newTempFolder() + QStringLiteral("/plain-file");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  ScriptedAnswers::push(mrOk);
+  Show_zastra(file + QStringLiteral("/sub"), true, 1);
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Нямате достъп до функцията!")});
 }
 
 // The main program's "Външни команди" loads the built library by name.
