@@ -33,6 +33,8 @@ set(layers
   reports/payslips
   reports/editor
   reports/entry           # Vaziruv's exports
+  utilities/catalogue     # Fiddor: the operators' report catalogue
+  utilities/commands      # Zastra: the external commands list
   main                    # the main program
 )
 
@@ -43,7 +45,7 @@ file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
      ${ROOT}/shared/*.h ${ROOT}/shared/*.cpp ${ROOT}/legacy/*.h ${ROOT}/legacy/*.cpp
      ${ROOT}/main/*.h ${ROOT}/main/*.cpp ${ROOT}/print/*.h ${ROOT}/print/*.cpp
      ${ROOT}/dataset/*.h ${ROOT}/dataset/*.cpp
-     ${ROOT}/reports/*.h ${ROOT}/reports/*.cpp)
+     ${ROOT}/reports/*.h ${ROOT}/reports/*.cpp ${ROOT}/utilities/*.h ${ROOT}/utilities/*.cpp)
 function(layer_of path out)
   set(best -1)
   set(bestlen 0)

@@ -4,14 +4,12 @@
 // the executable, LibraryFolder() of Corvex): "Zastra.dll" is
 // <folder>/libZastra.so. A library loaded for a call is freed after it.
 
+#include "ZastraSignatures.h"
+
 #include <QLibrary>
 #include <QString>
 
 #include <memory>
-
-// The export of Zastra that shows the external commands list.
-using ShowZastraInitSFProc = void(const QString& dir, bool canEdit, int operatorId, const QString& iniName,
-                                  const QString& tableNames);
 
 // A library loaded for one call: the constructor raises EQorException
 // "DLL Библиотеката <file> не е намерена!" when it cannot be loaded,

@@ -38,6 +38,9 @@ private:
 // Raises the table's autoincrement counter to its largest key when it lags.
 bool raiseCounter(const QSqlDatabase& db, const DefinitionTable& table)
 {
+  if (table.columns.empty() || table.columns.front().kind != '+') {
+    return true; // no counter
+  }
   QSqlQuery q(db);
   const QString name = QLatin1String(table.name);
   const QString key = QLatin1String(table.key());
@@ -126,8 +129,12 @@ int RepairedDefinitionTableCount() { return int(DefinitionTables().size()); }
 
 bool RepairDefinitionTable(const QSqlDatabase& db, const QString& tableName, QStringList& log)
 {
+  return RepairDefinitionTable(db, DefinitionTableNamed(tableName), log);
+}
+
+bool RepairDefinitionTable(const QSqlDatabase& db, const DefinitionTable& table, QStringList& log)
+{
   using namespace Internal::DefinitionMaintenanceImpl;
-  const DefinitionTable& table = DefinitionTableNamed(tableName);
   const QString name = QLatin1String(table.name);
   if (!DefinitionTableExists(db, name)) {
     return false;
@@ -160,15 +167,21 @@ bool RepairDefinitionTable(const QSqlDatabase& db, const QString& tableName, QSt
 
 bool RepairDefinitionTables(const QSqlDatabase& db, QStringList& log, const RepairProgress& progress)
 {
+  return RepairDefinitionTables(db, DefinitionTables(), log, progress);
+}
+
+bool RepairDefinitionTables(const QSqlDatabase& db, const std::vector<DefinitionTable>& tables, QStringList& log,
+                            const RepairProgress& progress)
+{
   bool result = true;
   int processed = 0;
-  for (const DefinitionTable& table : DefinitionTables()) {
+  for (const DefinitionTable& table : tables) {
     if (progress && progress(processed)) {
       log << QStringLiteral("Процеса по преиндексация е прекъснат!");
       return result;
     }
     const QString name = QLatin1String(table.name);
-    if (!RepairDefinitionTable(db, name, log)) {
+    if (!RepairDefinitionTable(db, table, log)) {
       log << QStringLiteral("Грешка при преиндексиране на %1!").arg(name);
       result = false;
     }
@@ -178,7 +191,7 @@ bool RepairDefinitionTables(const QSqlDatabase& db, QStringList& log, const Repa
     QSqlQuery q(db);
     bool compacted = true;
     if (IsPostgres(db)) {
-      for (const DefinitionTable& table : DefinitionTables()) {
+      for (const DefinitionTable& table : tables) {
         compacted = compacted && q.exec(QStringLiteral("VACUUM \"%1\"").arg(QLatin1String(table.name)));
       }
     } else {

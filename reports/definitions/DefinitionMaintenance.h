@@ -19,10 +19,13 @@
 
 #include "vaziruv_global.h"
 
+#include "DefinitionTables.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // Returns true to stop the run.
 using RepairProgress = std::function<bool(int index)>;
@@ -33,3 +36,7 @@ VAZIRUV_EXPORT int RepairedDefinitionTableCount();
 VAZIRUV_EXPORT bool RepairDefinitionTables(const QSqlDatabase& db, QStringList& log, const RepairProgress& progress);
 // The repair of one table (the in-use line goes to the log; the caller logs the error line).
 VAZIRUV_EXPORT bool RepairDefinitionTable(const QSqlDatabase& db, const QString& table, QStringList& log);
+// The same repair over another library's tables described like the definition tables.
+VAZIRUV_EXPORT bool RepairDefinitionTables(const QSqlDatabase& db, const std::vector<DefinitionTable>& tables,
+                                           QStringList& log, const RepairProgress& progress);
+VAZIRUV_EXPORT bool RepairDefinitionTable(const QSqlDatabase& db, const DefinitionTable& table, QStringList& log);

@@ -29,6 +29,9 @@ QString columnSql(const QSqlDatabase& db, const DefinitionColumn& column)
   case 'M':
     type = QStringLiteral("TEXT");
     break;
+  case 'D':
+    type = QStringLiteral("DATE");
+    break;
   default:
     type = QStringLiteral("INTEGER");
     break;

@@ -3,8 +3,9 @@
 // creation and upgrade that make a database hold them.
 //
 // Column kinds: '+' the key (autoincrement), 'I' integer, 'S' small integer,
-// 'A' text of at most size characters, 'M' memo (text). Every table's first
-// column is its key, named like the table. Indexes are named
+// 'A' text of at most size characters, 'M' memo (text), 'D' date. Every
+// table's first column is its key, named like the table (other libraries'
+// tables described this way may have none: no column of kind '+'). Indexes are named
 // "<table>_<index>" (index names are unique per database); text columns of
 // an index compare without regard to case on SQLite.
 //

@@ -1,0 +1,188 @@
+#include "Tzastram.h"
+
+#include "DataModules.h"
+#include "GlobalUClock.h"
+#include "GlobalUMessages.h"
+#include "LegacyQorDBGrid.h"
+#include "LibraryBindings.h"
+#include "UStatusBarSec.h"
+#include "ZastraCommand.h"
+#include "ZastraLibraryExports.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <ctime>
+
+#include "TestSupport.h"
+
+namespace TzastramTest {
+
+class Zastra : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    SetQorNow(QDateTime(QDate(2025, 4, 7), QTime(10, 0)));
+    folder = TestSupport::newTempFolder() + QStringLiteral("/missing/commands");
+    ScriptedAnswers::clear();
+    SetZastraStarter([this](const ZastraLaunch& l) {
+      launches << l;
+      return true;
+    });
+  }
+  void TearDown() override
+  {
+    SetZastraStarter(nullptr);
+    ScriptedAnswers::clear();
+    SetQorNow(QDateTime());
+  }
+  void add(Tzastram& w, const QString& name, const QString& command)
+  {
+    w.Table().append();
+    w.Table().fieldByName(QStringLiteral("Name"))->setValue(name);
+    w.Table().fieldByName(QStringLiteral("Com"))->setValue(command);
+    w.Table().post();
+  }
+  QString folder;
+  QList<ZastraLaunch> launches;
+};
+
+TEST_F(Zastra, RunsTheCurrentRowExpandedInItsFolderAndKeepsTheRow)
+{
+  Tzastram w(folder, true, 1);
+  add(w, QStringLiteral("архив"), QStringLiteral("zip arhiv_%D"));
+  add(w, QStringLiteral("копие"), QStringLiteral("cp %f dest"));
+  add(w, QStringLiteral("кратко"), QStringLiteral("echo %d"));
+  w.Table().setRecNo(1);
+  w.btnRun->click();
+  w.Table().setRecNo(2);
+  ScriptedAnswers::pushText(QStringLiteral("a; rm -rf ~"));
+  w.Run();
+  EXPECT_EQ(w.Table().recNo(), 2);
+  w.Table().setRecNo(3);
+  w.Run();
+  w.Table().setRecNo(2);
+  ScriptedAnswers::push(mrCancel);
+  w.Run();
+  ASSERT_EQ(launches.size(), 3);
+  EXPECT_EQ(launches[0].program, QStringLiteral("zip"));
+  EXPECT_EQ(launches[0].arguments, QStringList{QStringLiteral("arhiv_07_04_2025")});
+  EXPECT_EQ(launches[0].folder, folder);
+  EXPECT_EQ(launches[1].program, QStringLiteral("cp"));
+  EXPECT_EQ(launches[1].arguments, (QStringList{"a;", "rm", "-rf", "~", "dest"}));
+  EXPECT_EQ(launches[2].arguments, QStringList{QStringLiteral("070425")});
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            (QStringList{QStringLiteral("Въведете стойност за %f:"), QStringLiteral("Въведете стойност за %f:")}));
+  EXPECT_TRUE(w.isEnabled());
+}
+
+TEST_F(Zastra, RefusesLongLinesReportsUnstartableOnesAndSkipsAnEmptyTable)
+{
+  Tzastram w(folder, true, 1);
+  w.Run();
+  EXPECT_TRUE(launches.isEmpty());
+  add(w, QStringLiteral("дълга"), QStringLiteral("echo %x"));
+  ScriptedAnswers::pushText(QString(1100, QLatin1Char('a')));
+  ScriptedAnswers::push(mrOk);
+  w.Run();
+  EXPECT_TRUE(launches.isEmpty());
+  EXPECT_EQ(ScriptedAnswers::answered().value(1), QStringLiteral("Командата е твърде дълга (над 1024 знака)!"));
+  SetZastraStarter(nullptr);
+  ScriptedAnswers::clear();
+  w.Table().edit();
+  w.Table().fieldByName(QStringLiteral("Com"))->setValue(QStringLiteral("no-such-program-anywhere"));
+  w.Table().post();
+  ScriptedAnswers::push(mrOk);
+  w.Run();
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Командата не може да бъде стартирана!")});
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_EQ(w.Table().recordCount(), 1);
+}
+
+TEST_F(Zastra, WaitsDisabledWithoutSpendingTheProcessor)
+{
+  SetZastraStarter(nullptr);
+  Tzastram w(folder, true, 1);
+  add(w, QStringLiteral("пауза"), QStringLiteral("sleep 0.6"));
+  bool disabledMeanwhile = false;
+  QTimer::singleShot(200, &w, [&] { disabledMeanwhile = !w.isEnabled(); });
+  const std::clock_t cpu = std::clock();
+  QElapsedTimer wall;
+  wall.start();
+  w.Run();
+  const double cpuSeconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+  EXPECT_GE(wall.elapsed(), 550);
+  EXPECT_TRUE(disabledMeanwhile);
+  EXPECT_LT(cpuSeconds, 0.3);
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_TRUE(w.Table().active());
+}
+
+TEST_F(Zastra, WithoutEditRightTheCommandIsHiddenAndRowsStayYetCommandsRun)
+{
+  {
+    Tzastram admin(folder, true, 1);
+    add(admin, QStringLiteral("списък"), QStringLiteral("ls"));
+  }
+  Tzastram w(folder, false, 2);
+  EXPECT_FALSE(w.Table().fieldByName(QStringLiteral("Com"))->visible);
+  EXPECT_TRUE(w.Table().readOnly);
+  EXPECT_THROW(w.Table().edit(), std::exception);
+  EXPECT_EQ(w.UStatusBarSec1->PanelText(0).left(12), QStringLiteral("Брой записи:"));
+  w.Run();
+  ASSERT_EQ(launches.size(), 1);
+  EXPECT_EQ(launches[0].program, QStringLiteral("ls"));
+}
+
+TEST_F(Zastra, AFolderThatCannotBeMadeEndsInNoAccess)
+{
+  const QString file = TestSupport::newTempFolder() + QStringLiteral("/plain-file");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  ScriptedAnswers::push(mrOk);
+  Show_zastra(file + QStringLiteral("/sub"), true, 1);
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Нямате достъп до функцията!")});
+}
+
+// The main program's "Външни команди" loads the built library by name.
+TEST_F(Zastra, TheMainProgramShowsTheRealLibraryOverItsFolder)
+{
+  // The offscreen platform cannot raise or size a shown window.
+  TestSupport::QtWarningsAllowed offscreen;
+  const QString savedFolder = ProgramFolder;
+  ProgramFolder = folder;
+  LoggedOperator = 2;
+  AccessFlags.reset();
+  AccessFlags[26] = true;
+  {
+    Tzastram admin(folder, true, 1);
+    add(admin, QStringLiteral("списък"), QStringLiteral("ls -l"));
+  }
+  QString seenFolder;
+  bool comVisible = true;
+  QTimer::singleShot(0, [&] {
+    auto* w = qobject_cast<Tzastram*>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    comVisible = w->Table().fieldByName(QStringLiteral("Com"))->visible;
+    seenFolder = w->Table().connection().databaseName();
+    w->btnRun->click();
+    w->btnExit->click();
+  });
+  RunExternalCommands();
+  EXPECT_EQ(seenFolder, folder + QStringLiteral("/data.sqlite"));
+  EXPECT_FALSE(comVisible);
+  ASSERT_EQ(launches.size(), 1);
+  EXPECT_EQ(launches[0].arguments, QStringList{QStringLiteral("-l")});
+  ProgramFolder = savedFolder;
+  LoggedOperator = 0;
+  AccessFlags.reset();
+}
+
+} // namespace TzastramTest

@@ -1,0 +1,85 @@
+#include "ZastraCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "TestSupport.h"
+
+namespace ZastraCommandTest {
+
+// A prompt that answers from a list and keeps the labels it was asked with;
+// an answer of nullopt stands for Cancel.
+struct ScriptedPrompt {
+  QList<std::optional<QString>> answers;
+  QStringList labels;
+  ZastraPrompt prompt()
+  {
+    return [this](const QString& label) -> std::optional<QString> {
+      labels << label;
+      return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    };
+  }
+};
+
+TEST(ZastraCommand, ExpandsDatesAndAskedPlaceholders)
+{
+  struct Case {
+    const char* line;
+    QList<std::optional<QString>> answers;
+    const char* expected; // nullptr: nothing is run
+    QStringList labels;
+  };
+  const QList<Case> cases = {
+      {"zip arhiv_%D", {}, "zip arhiv_07_04_2025", {}},
+      {"copy b%d.txt", {}, "copy b070425.txt", {}},
+      {"cp %f dest", {QStringLiteral("x")}, "cp x dest", {QStringLiteral("Въведете стойност за %f:")}},
+      {"echo 100%", {QStringLiteral("!")}, "echo 100!", {QStringLiteral("Въведете стойност за %:")}},
+      {"cp %f dest", {std::nullopt}, nullptr, {QStringLiteral("Въведете стойност за %f:")}},
+      // A typed value holding a placeholder is filled in turn.
+      {"tar %a", {QStringLiteral("%D.tar")}, "tar 07_04_2025.tar", {QStringLiteral("Въведете стойност за %a:")}},
+      {"ls", {}, "ls", {}},
+  };
+  for (const Case& c : cases) {
+    ScriptedPrompt p{c.answers, {}};
+    const std::optional<QString> result = ExpandCommand(QString::fromUtf8(c.line), QDate(2025, 4, 7), p.prompt());
+    if (c.expected) {
+      ASSERT_TRUE(result.has_value()) << c.line;
+      EXPECT_EQ(*result, QString::fromUtf8(c.expected)) << c.line;
+    } else {
+      EXPECT_FALSE(result.has_value()) << c.line;
+    }
+    EXPECT_EQ(p.labels, c.labels) << c.line;
+  }
+}
+
+TEST(ZastraCommand, TypedTextNeverBecomesAnotherCommand)
+{
+  const ZastraLaunch launch = SplitZastraCommand(QStringLiteral("cp a; rm -rf ~ dest"), QStringLiteral("/f"));
+  EXPECT_EQ(launch.program, QStringLiteral("cp"));
+  EXPECT_EQ(launch.arguments, (QStringList{"a;", "rm", "-rf", "~", "dest"}));
+  EXPECT_EQ(launch.folder, QStringLiteral("/f"));
+  EXPECT_EQ(SplitZastraCommand(QStringLiteral("\"my prog\" 'a b' c|d"), QString()).arguments,
+            (QStringList{"'a", "b'", "c|d"}));
+}
+
+TEST(ZastraCommand, RunsInTheGivenFolderAndLeavesTheOwnFolder)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const QString own = QDir::currentPath();
+  ASSERT_TRUE(RunAndWait(SplitZastraCommand(QStringLiteral("touch made-here"), folder)));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("made-here"))));
+  EXPECT_EQ(QDir::currentPath(), own);
+  // No shell reads the line: "; rm made-here" are more files for touch, not a second command.
+  ASSERT_TRUE(RunAndWait(SplitZastraCommand(QStringLiteral("touch a; rm made-here"), folder)));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("a;"))));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("rm"))));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("made-here"))));
+  EXPECT_FALSE(RunAndWait(SplitZastraCommand(QStringLiteral("no-such-program-here x"), folder)));
+  EXPECT_FALSE(RunAndWait(SplitZastraCommand(QStringLiteral("   "), folder)));
+}
+
+} // namespace ZastraCommandTest

@@ -1,0 +1,83 @@
+#include "ZastraCommand.h"
+
+#include <QEventLoop>
+#include <QProcess>
+
+namespace Internal::ZastraCommandImpl {
+
+ZastraStarter& starter()
+{
+  static ZastraStarter s;
+  return s;
+}
+
+} // namespace Internal::ZastraCommandImpl
+
+std::optional<QString> ExpandCommand(const QString& line, const QDate& today, const ZastraPrompt& prompt)
+{
+  QString result = line;
+  for (qsizetype at = result.indexOf(QLatin1Char('%')); at >= 0; at = result.indexOf(QLatin1Char('%'))) {
+    const QString pair = result.mid(at, 2);
+    QString value;
+    if (pair == QLatin1String("%D")) {
+      value = today.toString(QStringLiteral("dd_MM_yyyy"));
+    } else if (pair == QLatin1String("%d")) {
+      value = today.toString(QStringLiteral("ddMMyy"));
+    } else {
+      const std::optional<QString> typed =
+          prompt ? prompt(QStringLiteral("Въведете стойност за %1:").arg(pair)) : std::nullopt;
+      if (!typed) {
+        return std::nullopt;
+      }
+      value = *typed;
+    }
+    result.replace(at, pair.size(), value);
+  }
+  return result;
+}
+
+ZastraLaunch SplitZastraCommand(const QString& line, const QString& folder)
+{
+  ZastraLaunch launch;
+  QStringList words = QProcess::splitCommand(line);
+  if (!words.isEmpty()) {
+    launch.program = words.takeFirst();
+  }
+  launch.arguments = words;
+  launch.folder = folder;
+  return launch;
+}
+
+bool RunAndWait(const ZastraLaunch& launch)
+{
+  if (launch.program.isEmpty()) {
+    return false;
+  }
+  QProcess process;
+  process.setProgram(launch.program);
+  process.setArguments(launch.arguments);
+  process.setWorkingDirectory(launch.folder);
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  QEventLoop loop;
+  bool started = true;
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) {
+      started = false;
+      loop.quit();
+    }
+  });
+  process.start(QIODevice::ReadOnly);
+  if (started && process.state() != QProcess::NotRunning) {
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  return started;
+}
+
+void SetZastraStarter(ZastraStarter starter) { Internal::ZastraCommandImpl::starter() = std::move(starter); }
+
+bool StartZastraCommand(const ZastraLaunch& launch)
+{
+  const ZastraStarter& s = Internal::ZastraCommandImpl::starter();
+  return s ? s(launch) : RunAndWait(launch);
+}
