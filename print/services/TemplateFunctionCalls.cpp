@@ -3,6 +3,8 @@
 #include "GlobalUNumbers.h"
 #include "QorException.h"
 
+#include <QStringList>
+
 namespace Internal::TemplateFunctionCallsImpl {
 
 const QString kBlankCode = QStringLiteral("#lsp");

@@ -1,3 +1,4 @@
+#include "MemDataSet.h"
 #include "NomCommonU.h"
 #include "NomFieldsSettingsUNames.h"
 #include "TestLibBinding.h"
