@@ -12,11 +12,14 @@
 #include "PrintTestDatabase.h"
 #include "TestSupport.h"
 #include "ExportFuncU.h"
+#include "ExportFuncWrappers.h"
+#include "ModalDriver.h"
 #include "HostLayerU.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -381,12 +384,31 @@ TEST_P(WorkPlaceChooser, TheChosenWorkPlaceIsInsertedAtTheCaret)
   EXPECT_EQ(memo.toPlainText(), QStringLiteral("GetWPForBlank('31','Date','DocDayNo')"));
 }
 
-TEST_P(WorkPlaceChooser, WithoutTheCommonChooserNothingIsInserted)
+TEST_P(WorkPlaceChooser, WithoutTheCommonChooserItsCancelInsertsNothing)
 {
+  ModalDriver::PlatformLimitWarningsAllowed platform;
   SetLibraryFolder(QStringLiteral("/nonexistent-folder"));
   QuietProcessingMessage.clear();
   QLineEdit edit(QStringLiteral("остава"));
+  // The program's own chooser takes the common chooser's place; its Cancel
+  // inserts nothing.
+  bool opened = false;
+  ModalDriver::onNextModal([&opened](QWidget* w) {
+    opened = true;
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+      dialog->reject();
+    else
+      w->close();
+  });
   InsertGetWPForBlankCall(&edit);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(edit.text(), QStringLiteral("остава"));
+  EXPECT_EQ(QuietProcessingMessage, QString());
+  // Without the program's own chooser either, the missing module is named.
+  const TCommonNomFallback own = CommonNomFallback();
+  SetCommonNomFallback({});
+  InsertGetWPForBlankCall(&edit);
+  SetCommonNomFallback(own);
   EXPECT_EQ(edit.text(), QStringLiteral("остава"));
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открит модулът \"Lindorm.dll\"!"));
 }
