@@ -112,6 +112,12 @@ Field* TQorDBGridDelegate::lookupField(const QModelIndex& index) const
                                                                                                        : nullptr;
 }
 
+Field* TQorDBGridDelegate::numberField(const QModelIndex& index) const
+{
+  Field* f = grid_->model_ ? grid_->model_->fieldAt(index.column()) : nullptr;
+  return f && f->kind == FieldKind::Data && isNumericType(f->dataType()) ? f : nullptr;
+}
+
 QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const
 {
@@ -131,6 +137,11 @@ QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     });
     return editor;
   }
+  if (numberField(index)) {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    return edit;
+  }
   Field* f = lookupField(index);
   if (!f) {
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -146,6 +157,16 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
   if (auto* ellipsis = dynamic_cast<EllipsisEditor*>(editor)) {
     ellipsis->edit->setText(index.data(Qt::EditRole).toString());
     ellipsis->edit->setModified(false);
+    return;
+  }
+  if (Field* number = numberField(index); number && qobject_cast<QLineEdit*>(editor)) {
+    auto* edit = static_cast<QLineEdit*>(editor);
+    // A change of the row under an editor the user typed in keeps the typing.
+    if (edit->isModified())
+      return;
+    DataSet* ds = number->dataSet();
+    edit->setText(ds && ds->recNo() == index.row() + 1 ? number->editText() : index.data(Qt::EditRole).toString());
+    edit->setModified(false);
     return;
   }
   Field* f = lookupField(index);
@@ -166,6 +187,13 @@ void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
     // Only a typed change of a plain field is written back.
     if (!ellipsis->edit->isReadOnly() && ellipsis->edit->isModified())
       model->setData(index, ellipsis->edit->text());
+    return;
+  }
+  if (numberField(index) && qobject_cast<QLineEdit*>(editor)) {
+    auto* edit = static_cast<QLineEdit*>(editor);
+    // An untouched editor writes nothing; a refused text stays typed.
+    if (edit->isModified() && model->setData(index, edit->text(), DataSetTableModel::TextRole))
+      edit->setModified(false);
     return;
   }
   Field* f = lookupField(index);
@@ -264,6 +292,14 @@ void TQorDBGrid::SetDataSet(DataSet* dataSet)
       }
       followBlock();
       refreshMarkCache();
+    }
+  });
+  // A move of the record (a find, a go-to, a command of the form) takes the
+  // highlight along, so that what the user sees selected is the row that
+  // "Редакция" or a delete act on.
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid() && !MultiSelectOption() && !selectionModel()->isSelected(current)) {
+      selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
     }
   });
   // A reset of the model (after a post, a filter, a sort) keeps the focused column.
