@@ -417,6 +417,32 @@ TEST_F(SentForm, SelectedRowsAreCopiedAndReturned)
   EXPECT_EQ(form.TreeView1->topLevelItemCount(), 2);
 }
 
+TEST_F(SentForm, TheOpenCurrentWindowShowsRowsReturnedOrCopiedBack)
+{
+  TDeclr12015Data current;
+  current.show();
+  ASSERT_EQ(current.model->rowCount(), 2);
+  TDeclr12015Exp sentForm;
+  sentForm.LoadTree();
+  sentForm.show();
+  sentForm.TreeView1->setCurrentItem(sentForm.TreeView1->topLevelItem(1)); // batch 1, sent
+  sentForm.ReturnBatch(); // quiet: the current rows stay
+  QCoreApplication::processEvents();
+  EXPECT_EQ(current.model->rowCount(), 3) << "the returned row shows without a refresh";
+  sentForm.TreeView1->setCurrentItem(sentForm.TreeView1->topLevelItem(0)); // batch 2, accepted
+  sentForm.CopyBatch();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(current.model->rowCount(), 5) << "the copied rows show without a refresh";
+  // A row being edited in the current window keeps its typing.
+  current.tblDeclr12015.edit();
+  current.tblDeclr12015.fieldByName(QStringLiteral("F6"))->setAsString(QStringLiteral("ПЕТРОВ"));
+  sentForm.CopyBatch();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(current.tblDeclr12015.state(), DataSetState::Edit);
+  EXPECT_EQ(current.tblDeclr12015.fieldByName(QStringLiteral("F6"))->asString(), QStringLiteral("ПЕТРОВ"));
+  current.tblDeclr12015.cancel();
+}
+
 TEST(Declr12015SendDate, ClosingTheBoxTakesTheDateShown)
 {
   QuietProcessing = false;
