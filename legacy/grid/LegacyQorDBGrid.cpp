@@ -161,12 +161,13 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
   }
   if (Field* number = numberField(index); number && qobject_cast<QLineEdit*>(editor)) {
     auto* edit = static_cast<QLineEdit*>(editor);
-    // A change of the row under an editor the user typed in keeps the typing.
-    if (edit->isModified())
+    // A change of the row under an editor whose text was changed keeps the text.
+    const QVariant initial = edit->property("initialText");
+    if (initial.isValid() && edit->text() != initial.toString())
       return;
     DataSet* ds = number->dataSet();
     edit->setText(ds && ds->recNo() == index.row() + 1 ? number->editText() : index.data(Qt::EditRole).toString());
-    edit->setModified(false);
+    edit->setProperty("initialText", edit->text());
     return;
   }
   Field* f = lookupField(index);
@@ -191,9 +192,10 @@ void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
   }
   if (numberField(index) && qobject_cast<QLineEdit*>(editor)) {
     auto* edit = static_cast<QLineEdit*>(editor);
-    // An untouched editor writes nothing; a refused text stays typed.
-    if (edit->isModified() && model->setData(index, edit->text(), DataSetTableModel::TextRole))
-      edit->setModified(false);
+    // An unchanged text writes nothing; a refused text stays for the next try.
+    if (edit->text() != edit->property("initialText").toString() &&
+        model->setData(index, edit->text(), DataSetTableModel::TextRole))
+      edit->setProperty("initialText", edit->text());
     return;
   }
   Field* f = lookupField(index);
