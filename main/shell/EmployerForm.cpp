@@ -295,18 +295,7 @@ QStringList TEmployer::shownTexts() const
 
 void TEmployer::reject()
 {
-  if (shownTexts() != initialTexts_) {
-    const int answer =
-        MessageDlgQor(QStringLiteral("Да се запишат ли промените?"), mtConfirmation, mbYes | mbNo | mbCancel, 0);
-    if (answer == mrYes) {
-      accept(); // a refused value keeps the form open
-      return;
-    }
-    if (answer != mrNo) {
-      return; // Cancel (or the question closed): the form stays open
-    }
-  }
-  QDialog::reject();
+  CloseAskingToSave(shownTexts() != initialTexts_, [this] { accept(); }, [this] { QDialog::reject(); });
 }
 
 void TEmployer::fillDivisions(QComboBox* combo) const
