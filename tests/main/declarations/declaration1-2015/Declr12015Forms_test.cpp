@@ -160,6 +160,9 @@ TEST_F(Declr12015Forms, CheckAllListsErrorsAndGoesToThem)
   EXPECT_EQ(item->text(0), QStringLiteral("Ред No2"));
   EXPECT_EQ(item->text(1), QStringLiteral("Фамилия (6)"));
   EXPECT_EQ(item->text(2), QStringLiteral("Полето Фамилия (6) съдържа забранен символ: \"I\"!"));
+  // A message too long for its column is read whole in its tooltip.
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(item->toolTip(c), item->text(c)) << c;
   EXPECT_EQ(form.tblDeclr12015.fieldByName(QStringLiteral("ID"))->asInteger(), valid); // position kept
   form.UpdateActions();
   EXPECT_EQ(form.actErrorList->text(), QStringLiteral("Скрий списъка с грешки"));
