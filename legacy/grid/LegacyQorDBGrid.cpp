@@ -405,7 +405,9 @@ void TQorDBGrid::applyWidths()
     return;
   }
   applyingWidths_ = true;
-  const int charWidth = fontMetrics().averageCharWidth();
+  // Digits are wider than the font's average character: a code filling its
+  // field (an EGN, a number) shows whole.
+  const int charWidth = std::max(fontMetrics().averageCharWidth(), fontMetrics().horizontalAdvance(QLatin1Char('0')));
   for (int c = 0; c < model_->columnCount(); ++c) {
     const GridColumn* col = model_->columnAt(c);
     const auto it = widths_.constFind(col->fieldName.toLower());

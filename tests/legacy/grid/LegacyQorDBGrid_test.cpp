@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -523,6 +524,23 @@ TEST_F(LegacyGridForm, NumberCellEditedWithF2TakesTheTypedTextAndAClearedCellBec
       EXPECT_EQ(f->asString(), c.expected.toString());
     ++recNo;
   }
+}
+
+TEST(LegacyGridWidths, ACodeOfDigitsFillingItsFieldIsShownWhole)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  MemDataSet ds;
+  ds.addField(QStringLiteral("EGN"), FieldType::String, 10)->setDisplayLabel(QStringLiteral("ЕГН"));
+  ds.open();
+  ds.append();
+  ds.fieldByName(QStringLiteral("EGN"))->setAsString(QStringLiteral("7501020010"));
+  ds.post();
+  Legacy::TQorDBGrid grid;
+  grid.SetDataSet(&ds);
+  const QFontMetrics fm(grid.font());
+  // The delegate keeps a margin of the focus frame on both sides.
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  EXPECT_GE(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("7501020010")) + margins);
 }
 
 TEST_F(LegacyGridForm, InsertAndKeysThatDoNothing)
