@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,6 +21,9 @@ QLineEdit* edit(QWidget* parent, const char* name)
   return e;
 }
 
+// The picker's value that means no date entered.
+const QDate kNoDate(1900, 1, 1);
+
 } // namespace Internal::PplDataImpl
 
 TPplDataFr::TPplDataFr(QWidget* parent) : QWidget(parent)
@@ -30,11 +34,17 @@ TPplDataFr::TPplDataFr(QWidget* parent) : QWidget(parent)
   TntEdit3 = edit(this, "TntEdit3");
   TntEdit4 = edit(this, "TntEdit4");
   TntEdit13 = edit(this, "TntEdit13");
-  TntDateTimePicker1 = new QDateEdit(QDate(2007, 2, 2), this);
+  TntDateTimePicker1 = new QDateEdit(this);
   TntDateTimePicker1->setObjectName(QStringLiteral("TntDateTimePicker1"));
-  // dd.mm.yyyy whatever the locale.
+  // dd.mm.yyyy whatever the locale. The earliest date stands for "no date"
+  // and shows blank, so that a date never entered is never printed; Delete
+  // clears a date.
   TntDateTimePicker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  TntDateTimePicker1->setMinimumDate(Internal::PplDataImpl::kNoDate);
+  TntDateTimePicker1->setSpecialValueText(QStringLiteral(" "));
+  TntDateTimePicker1->setDate(Internal::PplDataImpl::kNoDate);
   TntDateTimePicker1->setCalendarPopup(true);
+  TntDateTimePicker1->installEventFilter(this);
   TntEdit14 = edit(this, "TntEdit14");
   auto* form = new QFormLayout(this);
   form->addRow(QStringLiteral("Име"), TntEdit1);
@@ -51,8 +61,24 @@ TPplDataFr::TPplDataFr(QWidget* parent) : QWidget(parent)
 
 TPersonData TPplDataFr::data() const
 {
-  return {TntEdit1->text(),  TntEdit2->text(), TntEdit3->text(), TntEdit4->text(), TntEdit13->text(),
-          TntDateTimePicker1->date(), TntEdit14->text()};
+  const QDate date = TntDateTimePicker1->date();
+  return {TntEdit1->text(),
+          TntEdit2->text(),
+          TntEdit3->text(),
+          TntEdit4->text(),
+          TntEdit13->text(),
+          date == Internal::PplDataImpl::kNoDate ? QDate() : date,
+          TntEdit14->text()};
+}
+
+bool TPplDataFr::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == TntDateTimePicker1 && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    TntDateTimePicker1->setDate(Internal::PplDataImpl::kNoDate);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TPplDataFr::setData(const TPersonData& data)
@@ -62,7 +88,9 @@ void TPplDataFr::setData(const TPersonData& data)
   TntEdit3->setText(data.Citizen);
   TntEdit4->setText(data.Address);
   TntEdit13->setText(data.LKNomer);
-  TntDateTimePicker1->setDate(data.LKDate);
+  TntDateTimePicker1->setDate(data.LKDate.isValid() && data.LKDate > Internal::PplDataImpl::kNoDate
+                                   ? data.LKDate
+                                   : Internal::PplDataImpl::kNoDate);
   TntEdit14->setText(data.LKpublished);
   Changed = false;
 }
@@ -113,7 +141,9 @@ TPplData::TPplData(QWidget* parent) : QDialog(parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(TntPageControl1);
   layout->addLayout(buttons);
-  setFixedSize(531, 232);
+  // A fixed border at the size the frames need: every edit its full height.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  setMinimumWidth(531);
 }
 
 TPersonTriple TPplData::persons() const

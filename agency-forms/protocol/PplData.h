@@ -24,6 +24,9 @@ public:
   void setData(const TPersonData& data);
   bool Changed = false;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void CompChange() { Changed = true; }
   QLineEdit* TntEdit1;

@@ -34,8 +34,12 @@ bool readPerson(const QorXmlNode& node, TPersonData& person)
       !take(node, "Citizen", person.Citizen) || !take(node, "Address", person.Address) ||
       !take(node, "LKNomer", person.LKNomer))
     return false;
-  const QDate date = QDate::fromString(node.attribute(QStringLiteral("LKDate")), kDateFormat);
-  if (!date.isValid())
+  // An empty date is a card date never entered; any other text must be a date.
+  QString text;
+  if (!take(node, "LKDate", text))
+    return false;
+  const QDate date = QDate::fromString(text, kDateFormat);
+  if (!date.isValid() && !text.isEmpty())
     return false;
   person.LKDate = date;
   return take(node, "LKpublished", person.LKpublished);

@@ -20,7 +20,8 @@ MERIDEL_EXPORT QString ProtDataPath(const QString& companyFolder);
 // Reads the file into persons, the root's first three child elements by
 // position whatever their names. False when the file is missing, not
 // well-formed, has fewer than three children, lacks an attribute or holds an
-// LKDate that is not dd.mm.yyyy; what was read before the fault stays.
+// LKDate that is neither empty (no date entered) nor dd.mm.yyyy; what was
+// read before the fault stays.
 MERIDEL_EXPORT bool ReadProtData(const QString& path, TPersonTriple& persons);
 
 // The document: Windows-1251, root ProtocolData with PplDataFr1..3 of seven

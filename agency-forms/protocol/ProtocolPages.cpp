@@ -42,9 +42,13 @@ void personLines(QorPageCanvas& canvas, const TPersonData& person, const QString
   down(canvas, kStep);
   canvas.printLeft(QStringLiteral("с постоянен адрес: ") + person.Address + QStringLiteral(","), 20);
   down(canvas, kStep);
-  canvas.printLeft(QStringLiteral("притежаващ ЛК № ") + person.LKNomer + QStringLiteral(", издадена на ") +
-                       person.LKDate.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("г.") +
-                       QStringLiteral(" от ") + person.LKpublished + QStringLiteral(", ЕГН ") + person.EGN,
+  // A card date never entered is left out, never made up.
+  const QString issued = person.LKDate.isValid()
+                             ? QStringLiteral(", издадена на ") + person.LKDate.toString(QStringLiteral("dd.MM.yyyy")) +
+                                   QStringLiteral("г.")
+                             : QStringLiteral(", издадена");
+  canvas.printLeft(QStringLiteral("притежаващ ЛК № ") + person.LKNomer + issued + QStringLiteral(" от ") +
+                       person.LKpublished + QStringLiteral(", ЕГН ") + person.EGN,
                    20);
   down(canvas, kStep);
 }

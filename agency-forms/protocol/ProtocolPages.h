@@ -20,7 +20,7 @@ struct MERIDEL_EXPORT TPersonData {
   QString Citizen;
   QString Address;
   QString LKNomer;
-  QDate LKDate{2007, 2, 2};
+  QDate LKDate; // invalid: no date entered (nothing printed)
   QString LKpublished;
   bool operator==(const TPersonData&) const = default;
 };

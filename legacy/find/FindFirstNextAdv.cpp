@@ -25,10 +25,28 @@ TFirstNextEdit::TFirstNextEdit(QWidget* parent) : QLineEdit(parent)
   setCursor(Qt::IBeamCursor);
 }
 
+bool TFirstNextEdit::event(QEvent* event)
+{
+  // Enter belongs to the search, before any shortcut of the form (the grid's
+  // Enter command among them) can take it.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+      event->accept();
+      return true;
+    }
+  }
+  return QLineEdit::event(event);
+}
+
 void TFirstNextEdit::keyPressEvent(QKeyEvent* event)
 {
   if (event->key() == Qt::Key_F12) {
     emit optionsRequested();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    emit searchRequested();
     return;
   }
   QLineEdit::keyPressEvent(event);
@@ -45,6 +63,7 @@ TFindFirstNextAdv::TFindFirstNextAdv(QWidget* parent) : QFrame(parent)
   }
   edit_ = new TFirstNextEdit(this);
   setFocusProxy(edit_);
+  connect(edit_, &TFirstNextEdit::searchRequested, this, [this] { Search(fdNext); });
   connect(edit_, &TFirstNextEdit::optionsRequested, this, [this] {
     if (showOptionsForm_) {
       ShowOptions();

@@ -4,7 +4,8 @@
 // searches the grid's current column, all visible columns or the column titles
 // (KindFind) by one of four matching methods, optionally case-sensitively,
 // and moves the grid to the match. A popup menu on the buttons switches the
-// place of search; F12 in the edit opens the options dialog.
+// place of search; Enter in the edit looks for the next match, F12 opens the
+// options dialog.
 //
 // The bar does not own its grid; DbGrid is cleared when the grid goes away.
 // The grid is reached through IFindTarget (the legacy data grid implements it).
@@ -67,8 +68,11 @@ public:
   explicit TFirstNextEdit(QWidget* parent);
 signals:
   void optionsRequested();
+  // Enter: the next match from the current record.
+  void searchRequested();
 
 protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 };
 

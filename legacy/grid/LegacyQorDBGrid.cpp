@@ -112,6 +112,12 @@ Field* TQorDBGridDelegate::lookupField(const QModelIndex& index) const
                                                                                                        : nullptr;
 }
 
+Field* TQorDBGridDelegate::numberField(const QModelIndex& index) const
+{
+  Field* f = grid_->model_ ? grid_->model_->fieldAt(index.column()) : nullptr;
+  return f && f->kind == FieldKind::Data && isNumericType(f->dataType()) ? f : nullptr;
+}
+
 QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const
 {
@@ -131,6 +137,11 @@ QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     });
     return editor;
   }
+  if (numberField(index)) {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    return edit;
+  }
   Field* f = lookupField(index);
   if (!f) {
     return QStyledItemDelegate::createEditor(parent, option, index);
@@ -146,6 +157,17 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
   if (auto* ellipsis = dynamic_cast<EllipsisEditor*>(editor)) {
     ellipsis->edit->setText(index.data(Qt::EditRole).toString());
     ellipsis->edit->setModified(false);
+    return;
+  }
+  if (Field* number = numberField(index); number && qobject_cast<QLineEdit*>(editor)) {
+    auto* edit = static_cast<QLineEdit*>(editor);
+    // A change of the row under an editor whose text was changed keeps the text.
+    const QVariant initial = edit->property("initialText");
+    if (initial.isValid() && edit->text() != initial.toString())
+      return;
+    DataSet* ds = number->dataSet();
+    edit->setText(ds && ds->recNo() == index.row() + 1 ? number->editText() : index.data(Qt::EditRole).toString());
+    edit->setProperty("initialText", edit->text());
     return;
   }
   Field* f = lookupField(index);
@@ -166,6 +188,14 @@ void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
     // Only a typed change of a plain field is written back.
     if (!ellipsis->edit->isReadOnly() && ellipsis->edit->isModified())
       model->setData(index, ellipsis->edit->text());
+    return;
+  }
+  if (numberField(index) && qobject_cast<QLineEdit*>(editor)) {
+    auto* edit = static_cast<QLineEdit*>(editor);
+    // An unchanged text writes nothing; a refused text stays for the next try.
+    if (edit->text() != edit->property("initialText").toString() &&
+        model->setData(index, edit->text(), DataSetTableModel::TextRole))
+      edit->setProperty("initialText", edit->text());
     return;
   }
   Field* f = lookupField(index);
@@ -264,6 +294,14 @@ void TQorDBGrid::SetDataSet(DataSet* dataSet)
       }
       followBlock();
       refreshMarkCache();
+    }
+  });
+  // A move of the record (a find, a go-to, a command of the form) takes the
+  // highlight along, so that what the user sees selected is the row that
+  // "Редакция" or a delete act on.
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid() && !MultiSelectOption() && !selectionModel()->isSelected(current)) {
+      selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
     }
   });
   // A reset of the model (after a post, a filter, a sort) keeps the focused column.
@@ -367,7 +405,9 @@ void TQorDBGrid::applyWidths()
     return;
   }
   applyingWidths_ = true;
-  const int charWidth = fontMetrics().averageCharWidth();
+  // Digits are wider than the font's average character: a code filling its
+  // field (an EGN, a number) shows whole.
+  const int charWidth = std::max(fontMetrics().averageCharWidth(), fontMetrics().horizontalAdvance(QLatin1Char('0')));
   for (int c = 0; c < model_->columnCount(); ++c) {
     const GridColumn* col = model_->columnAt(c);
     const auto it = widths_.constFind(col->fieldName.toLower());

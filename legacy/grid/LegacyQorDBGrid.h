@@ -65,12 +65,15 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // A lookup column is edited with the code-list combo over its list; a
   // stored key the list lacks is shown and kept unless another item is picked.
+  // A number cell is edited as text through the field's own conversion, so a
+  // cleared cell stores an empty value (a spin box would put the old number back).
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:
   Field* lookupField(const QModelIndex& index) const;
+  Field* numberField(const QModelIndex& index) const;
   TQorDBGrid* grid_;
 };
 

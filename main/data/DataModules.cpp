@@ -2,15 +2,16 @@
 
 #include "CompanySchema.h"
 #include "CompanyUpgrade.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MainServices.h"
 #include "QorException.h"
 #include "SqlHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFile>
 #include <QLockFile>
@@ -265,7 +266,10 @@ QString GetExportFolder(bool ask)
 {
   QString folder = TDM::GetSetting(0, QStringLiteral("path"));
   if (folder.isEmpty() && ask && !QuietProcessing) {
-    folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Път за запис на файла"));
+    // A cancelled choice leaves the folder empty.
+    if (!SelectDirectoryEx(QApplication::activeWindow(), folder, QStringLiteral("Път за запис на файла"), QString())) {
+      folder.clear();
+    }
   }
   if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) {
     folder += QLatin1Char('/');

@@ -12,6 +12,19 @@
 
 namespace Internal::DeclrBatchesImpl {
 
+// Tells the current-data windows of the table when the operation ends (also
+// after a failure part-way: the windows only read their rows again).
+class NotifyCurrentRows {
+public:
+  explicit NotifyCurrentRows(const QString& table) : table_(table) {}
+  ~NotifyCurrentRows() { DeclrCurrentRowsNotifier::instance().notify(table_); }
+  NotifyCurrentRows(const NotifyCurrentRows&) = delete;
+  NotifyCurrentRows& operator=(const NotifyCurrentRows&) = delete;
+
+private:
+  QString table_;
+};
+
 QString q(const QString& name) { return QuoteIdent(name); }
 
 QString currentExportNo(const DeclrBatchKind& kind)
@@ -224,6 +237,12 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
   return result;
 }
 
+DeclrCurrentRowsNotifier& DeclrCurrentRowsNotifier::instance()
+{
+  static DeclrCurrentRowsNotifier notifier;
+  return notifier;
+}
+
 QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind& kind)
 {
   if (kind.ops && kind.ops->load) {
@@ -287,6 +306,7 @@ int ToggleDeclrBatchAccepted(const QSqlDatabase& db, const DeclrBatchKind& kind,
 
 void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
 {
+  const Internal::DeclrBatchesImpl::NotifyCurrentRows notify(kind.table);
   if (kind.ops && kind.ops->returnBatch) {
     kind.ops->returnBatch(db, exportNo);
     return;
@@ -318,6 +338,7 @@ void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kin
 
 void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids)
 {
+  const Internal::DeclrBatchesImpl::NotifyCurrentRows notify(kind.table);
   if (kind.ops && kind.ops->returnRows) {
     kind.ops->returnRows(db, ids);
     return;
@@ -345,6 +366,7 @@ void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind
 
 void CopyDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo)
 {
+  const Internal::DeclrBatchesImpl::NotifyCurrentRows notify(kind.table);
   if (kind.ops && kind.ops->copyBatch) {
     kind.ops->copyBatch(db, exportNo);
     return;
@@ -372,6 +394,7 @@ void CopyDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind,
 
 void CopyDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids)
 {
+  const Internal::DeclrBatchesImpl::NotifyCurrentRows notify(kind.table);
   if (kind.ops && kind.ops->copyRows) {
     kind.ops->copyRows(db, ids);
     return;

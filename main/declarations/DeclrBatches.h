@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStringList>
@@ -162,8 +163,22 @@ int ToggleDeclrBatchAccepted(const QSqlDatabase& db, const DeclrBatchKind& kind,
 // A kind with header rows: the rows of a sent header return and the header
 // becomes the current header 0 (one transaction); returned single rows leave
 // their header.
+// Either way the open current-data windows hear of it (DeclrCurrentRowsNotifier).
 void ReturnDeclrBatchToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, int exportNo);
 void ReturnDeclrRowsToCurrent(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<int>& ids);
+// Tells the open current-data windows that the current rows of a table
+// changed outside them (a batch or rows returned or copied back from the sent
+// data), so that they read their rows again.
+class DeclrCurrentRowsNotifier : public QObject {
+  Q_OBJECT
+public:
+  static DeclrCurrentRowsNotifier& instance();
+  void notify(const QString& table) { emit changed(table); }
+
+signals:
+  void changed(const QString& table);
+};
+
 // Offers to clear the current rows, then appends a current copy of every row
 // of the batch (or of the given rows), every column by name except the key,
 // Status, the date and ExportNo, and shows "Данните са копирани!". A whole

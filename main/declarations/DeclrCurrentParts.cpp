@@ -1,5 +1,6 @@
 #include "DeclrCurrentParts.h"
 
+#include "DeclrBatches.h"
 #include "FindFirstNextAdv.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
@@ -89,7 +90,7 @@ DeclrCheckMenu DeclrCheckMenu::add(QMenu* popup, QWidget* form, const std::funct
 void ReloadWhenNotCurrent(TDeclrCurrentTable& table, QWidget* form, const std::function<void()>& reload)
 {
   auto pending = std::make_shared<bool>(false);
-  table.onNotCurrent = [form, pending, reload] {
+  auto schedule = [form, pending, reload] {
     if (!*pending) {
       *pending = true;
       QTimer::singleShot(0, form, [pending, reload] {
@@ -98,6 +99,16 @@ void ReloadWhenNotCurrent(TDeclrCurrentTable& table, QWidget* form, const std::f
       });
     }
   };
+  table.onNotCurrent = schedule;
+  // Rows returned or copied back from the sent data show at once; a row
+  // being edited keeps the typing.
+  QObject::connect(&DeclrCurrentRowsNotifier::instance(), &DeclrCurrentRowsNotifier::changed, form,
+                   [&table, schedule](const QString& changed) {
+                     if (changed.compare(table.tableName, Qt::CaseInsensitive) == 0 &&
+                         table.state() == DataSetState::Browse) {
+                       schedule();
+                     }
+                   });
 }
 
 void ReloadDeclrRows(SqlDataSet& table)

@@ -19,7 +19,8 @@
 //
 // ReloadWhenNotCurrent: a write the table refuses (the row is no longer
 // current) makes the form read its rows again once the running command has
-// unwound, once however many rows were refused meanwhile.
+// unwound, once however many rows were refused meanwhile; so do rows of its
+// table returned or copied back from the sent data while no row is edited.
 //
 // The row commands the current-data forms share: ReloadDeclrRows (an edit
 // in progress is dropped, the rows read again), DeleteDeclrRow (the question

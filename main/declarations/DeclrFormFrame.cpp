@@ -51,6 +51,10 @@ void TDeclrErrorBox::setErrors(const DeclrErrorList& errors)
     const DeclrErrorItem& e = errors_[i];
     auto* item = new QTreeWidgetItem({e.location, e.label, e.message});
     item->setData(0, Qt::UserRole, int(i));
+    // A long message is cut by its column: the tooltip shows it whole.
+    for (int c = 0; c < item->columnCount(); ++c) {
+      item->setToolTip(c, item->text(c));
+    }
     items << item;
   }
   ListView1->addTopLevelItems(items);

@@ -185,6 +185,26 @@ TDeclrRecordEdit::TDeclrRecordEdit(DataSet& record, const QString& objectName, c
     store_->SaveOptions = 1u << Legacy::soCheckBoxses;
     store_->LoadByName(LoggedOperator, QString::fromLatin1(kFormStoreName));
   }
+  initialTexts_ = shownTexts();
+}
+
+QStringList TDeclrRecordEdit::shownTexts() const
+{
+  QStringList texts;
+  for (const DeclrEditField& f : fields_) {
+    const QString name = QString::fromLatin1(f.fieldName);
+    if (QLineEdit* e = edit(name)) {
+      texts << e->text();
+    } else if (TCodeListCombo* c = combo(name)) {
+      texts << c->currentText();
+    }
+  }
+  return texts;
+}
+
+void TDeclrRecordEdit::reject()
+{
+  CloseAskingToSave(shownTexts() != initialTexts_, [this] { accept(); }, [this] { QDialog::reject(); });
 }
 
 QToolButton* TDeclrRecordEdit::button(const QString& fieldName) const

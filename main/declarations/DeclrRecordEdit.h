@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -79,6 +80,10 @@ public:
   QToolButton* button(const QString& fieldName) const;
   QCheckBox* fillBox(const QString& fieldName) const;
   void accept() override;
+  // Esc, "Отказ" or closing the window with changed values asks
+  // "Да се запишат ли промените?": Yes takes them as "Запис" does, No drops
+  // them, Cancel keeps the editor open.
+  void reject() override;
   void done(int result) override;
 
   // The pickers (test seams): the date dialog and the two code choosers
@@ -95,6 +100,9 @@ public:
 private:
   // The date an edit shows (invalid when it shows none).
   QDate dateOf(const char* fieldName) const;
+  // What every edit and list shows, in field order.
+  QStringList shownTexts() const;
+  QStringList initialTexts_;
   DataSet& record_;
   QList<DeclrEditField> fields_;
   QTabWidget* tabs_ = nullptr;

@@ -109,6 +109,9 @@ AgencyValueRefused AgencyFieldRefused(int rowNo, const QString& label, QChar cha
 bool ResolveExportFolder(QString& folder)
 {
   folder = GetExportFolder(true);
+  if (folder.isEmpty() && !QuietProcessing) {
+    return false; // the user cancelled the folder choice: nothing to report
+  }
   const QFileInfo info(folder);
   if (!folder.isEmpty() && (info.isDir() || QDir().mkdir(folder))) {
     return true;

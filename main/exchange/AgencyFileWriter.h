@@ -4,7 +4,8 @@
 //
 //   1. ResolveExportFolder: GetExportFolder(true); a missing folder is created
 //      (one level); one that neither exists nor can be created gives
-//      "Няма достъп до "<folder>"!" and the stop (false).
+//      "Няма достъп до "<folder>"!" and the stop (false); a cancelled folder
+//      choice stops quietly.
 //   2. the writer makes the file name (export folder + its fixed name);
 //   3. AgencyFile::confirmOverwrite: an existing file asks "Файлът
 //      съществува! Да се пише ли върху него?" (No, or closing the box, stops);

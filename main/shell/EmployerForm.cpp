@@ -274,6 +274,28 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
   layout->addWidget(scroll);
   layout->addLayout(buttons);
   resize(1300, 700);
+  initialTexts_ = shownTexts();
+}
+
+QStringList TEmployer::shownTexts() const
+{
+  using namespace Internal::EmployerForm;
+  QStringList texts;
+  for (const auto& group : groups()) {
+    for (const Item& item : group.second) {
+      if (auto* edit = qobject_cast<QLineEdit*>(editorOf(QString::fromLatin1(item.field)))) {
+        texts << edit->text();
+      } else if (auto* combo = qobject_cast<QComboBox*>(editorOf(QString::fromLatin1(item.field)))) {
+        texts << combo->currentText();
+      }
+    }
+  }
+  return texts;
+}
+
+void TEmployer::reject()
+{
+  CloseAskingToSave(shownTexts() != initialTexts_, [this] { accept(); }, [this] { QDialog::reject(); });
 }
 
 void TEmployer::fillDivisions(QComboBox* combo) const

@@ -2,7 +2,8 @@
 // The employer data ("Служебни данни"): the single row of table Employer.
 // LoadEmployerRecord/SaveEmployerRecord read and write it (a new row when
 // the table is empty) with bound values; TEmployer is the modal form that
-// shows and edits it ("Запис" saves, "Отказ" leaves it as it was).
+// shows and edits it ("Запис" saves, "Отказ" leaves it as it was after
+// asking whether changed values are to be saved).
 // Dates are shown and typed dd.mm.yyyy (or picked with the button beside
 // them) and stored as ISO text. A stored code the drop-down lists lack is
 // shown and kept.
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariant>
 
 using EmployerRecord = QMap<QString, QVariant>;
@@ -29,10 +31,17 @@ public:
   // The values the editors hold; false (after a message) when a date is wrong.
   bool collect(EmployerRecord& record) const;
   void accept() override;
+  // Esc, "Отказ" or closing the window with changed values asks
+  // "Да се запишат ли промените?": Yes saves, No leaves the row as it was,
+  // Cancel keeps the form open.
+  void reject() override;
 
 private:
   // The "ТД на НАП" list from TPDravo, in numeric order of the code.
   void fillDivisions(class QComboBox* combo) const;
+  // What every editor shows, in form order (to tell whether anything changed).
+  QStringList shownTexts() const;
+  QStringList initialTexts_;
   QSqlDatabase db_;
   EmployerRecord record_;
 };

@@ -6,10 +6,14 @@
 #include "QorException.h"
 #include "QorIniFile.h"
 
+#include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -142,7 +146,34 @@ bool CopyFileTo(const QString& source, const QString& destination)
   throw EQorException(copyError.isEmpty() ? QStringLiteral("Грешка в ") + target : copyError);
 }
 
+namespace Internal::MainServicesImpl {
+// Gives every calendar (the pop-ups of the date pickers too) the Bulgarian
+// month and day names whenever it is shown: the program's default locale
+// is C-numeric for the decimal point and would name them in English.
+class BulgarianCalendars : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
+      if (auto* calendar = qobject_cast<QCalendarWidget*>(watched);
+          calendar && calendar->locale().language() != QLocale::Bulgarian) {
+        calendar->setLocale(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+} // namespace Internal::MainServicesImpl
+
 void ApplyProgramFormats()
 {
   SetApplicationRegionalFormat(TRegionalFormat{QStringLiteral("dd.MM.yyyy"), QStringLiteral(".")});
+  static QPointer<QObject> calendars;
+  if (!calendars && QCoreApplication::instance()) {
+    calendars = new Internal::MainServicesImpl::BulgarianCalendars(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(calendars);
+  }
 }

@@ -45,7 +45,8 @@ VersionInfo GetVersionInfo();
 QString BuildDateText(const char* compilerDate);
 
 // Step 1 of the settings: the program's own formats ("." as decimal
-// separator, dates dd.MM.yyyy), never the desktop's.
+// separator, dates dd.MM.yyyy), never the desktop's; the calendars name
+// months and days in Bulgarian.
 void ApplyProgramFormats();
 
 // True when the folder can be neither entered nor created.

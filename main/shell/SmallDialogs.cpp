@@ -1,6 +1,7 @@
 #include "SmallDialogs.h"
 
 #include "DataModules.h"
+#include "GlobalUMessages.h"
 #include "LegacyStoreForm.h"
 #include "MainServices.h"
 #include "QorLinkLabel.h"
@@ -261,4 +262,19 @@ QDate EnterSendDate()
   TDateSend dlg;
   dlg.exec();
   return dlg.DatePicker->date();
+}
+
+void CloseAskingToSave(bool changed, const std::function<void()>& save, const std::function<void()>& close)
+{
+  if (!changed) {
+    close();
+    return;
+  }
+  const int answer =
+      MessageDlgQor(QStringLiteral("Да се запишат ли промените?"), mtConfirmation, mbYes | mbNo | mbCancel, 0);
+  if (answer == mrYes) {
+    save();
+  } else if (answer == mrNo) {
+    close();
+  }
 }

@@ -100,6 +100,12 @@ std::function<void()> SetClearStoredLayouts(std::function<void()> clear);
 // "Избор на дата": true and Date (without time) on "Избор"; Date unchanged otherwise.
 bool PickDate(QDate& date);
 
+// Esc, "Отказ" or closing a form: with changed values asks "Да се запишат ли
+// промените?" (Yes runs save, the form's "Запис", which may keep it open; No
+// runs close; Cancel or closing the question keeps the form open); unchanged
+// values run close at once.
+void CloseAskingToSave(bool changed, const std::function<void()>& save, const std::function<void()>& close);
+
 // "Дата на изпращане": a date picker preset to today and "OK".
 class TDateSend : public QDialog {
   Q_OBJECT

@@ -69,6 +69,23 @@ TEST(ProtData, WrittenInWindows1251WithReferencesAndReadBackEqual)
   EXPECT_EQ(read, written);
 }
 
+TEST(ProtData, ACardDateNeverEnteredStaysEmptyThroughTheFile)
+{
+  const QString path = ProtDataPath(TestSupport::newTempFolder());
+  TPersonTriple written = persons();
+  written[0].LKDate = QDate();
+  EXPECT_FALSE(TPersonData{}.LKDate.isValid()) << "a new person has no card date";
+  WriteProtData(path, written);
+  const auto root = QorXmlNode::parse(ProtDataDocument(written));
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->childElements().at(0)->attribute(QStringLiteral("LKDate")), QString());
+  EXPECT_EQ(root->childElements().at(1)->attribute(QStringLiteral("LKDate")), QString());
+  TPersonTriple read;
+  ASSERT_TRUE(ReadProtData(path, read)) << "an empty date is no fault of the file";
+  EXPECT_EQ(read, written);
+  EXPECT_FALSE(read[0].LKDate.isValid());
+}
+
 TEST(ProtData, ReadByPositionAndFaultsLeaveWhatWasRead)
 {
   const QString folder = TestSupport::newTempFolder();
@@ -190,5 +207,5 @@ TEST(ProtData, EmployerRowFromTheCompanyDatabase)
   EXPECT_EQ(stopped[2].EGN, QStringLiteral("9001011234"));
   EXPECT_TRUE(stopped[2].LKNomer.isEmpty());
   EXPECT_TRUE(stopped[2].LKpublished.isEmpty());
-  EXPECT_EQ(stopped[2].LKDate, QDate(2007, 2, 2));
+  EXPECT_FALSE(stopped[2].LKDate.isValid());
 }

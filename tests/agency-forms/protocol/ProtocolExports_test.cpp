@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -173,6 +174,40 @@ TEST(ProtocolExports, AnEditThenPrintWritesTheFileThatTheNextCallReads)
   PrintProtocol(list);
   settle();
   EXPECT_EQ(second, QStringLiteral("Втори Ǆ"));
+}
+
+TEST(ProtocolExports, TheDialogShowsNoCardDateUntilOneIsGivenAndEveryEditIsReadable)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TPplData dialog;
+  TPersonTriple given = persons(); // the second person has no card date
+  dialog.setPersons(given);
+  auto* picker = dialog.findChild<QWidget*>(QStringLiteral("PplDataFr2"))
+                     ->findChild<QDateEdit*>(QStringLiteral("TntDateTimePicker1"));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->text().trimmed().isEmpty()) << picker->text().toStdString();
+  EXPECT_EQ(dialog.persons(), given) << "no date comes back as no date, a date as that date";
+  EXPECT_FALSE(dialog.anyChanged());
+  // A date picked is taken; clearing it (Delete) leaves none again.
+  picker->setDate(QDate(2015, 3, 2));
+  EXPECT_EQ(dialog.persons()[1].LKDate, QDate(2015, 3, 2));
+  EXPECT_TRUE(dialog.anyChanged());
+  picker->setFocus();
+  picker->setCurrentSection(QDateTimeEdit::DaySection);
+  QTest::keyClick(picker, Qt::Key_Delete);
+  picker->clearFocus();
+  EXPECT_FALSE(dialog.persons()[1].LKDate.isValid()) << picker->text().toStdString();
+
+  dialog.show();
+  int seen = 0;
+  for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+    if (edit->isVisibleTo(&dialog) && !qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) {
+      EXPECT_GE(edit->height(), edit->sizeHint().height()) << edit->objectName().toStdString();
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 6) << "the six edits of the first frame";
+  EXPECT_GE(picker->height(), picker->sizeHint().height());
 }
 
 TEST(ProtocolExports, CancelWritesAndShowsNothing)

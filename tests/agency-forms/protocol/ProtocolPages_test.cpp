@@ -81,6 +81,20 @@ TEST(ProtocolPage, AYearThatIsNoWholeNumberDrawsNothingAndNamesTheValue)
   }
 }
 
+TEST(ProtocolPage, ACardWithoutADatePrintsNoDate)
+{
+  TProtocolData data = protocolData(QStringLiteral("2014"), QStringLiteral("1"), QStringLiteral("1"));
+  data.persons[0].LKDate = QDate();
+  data.persons[1].Name = QStringLiteral("Петър Иванов"); // a second person with nothing else entered
+  const QorPageData page = protocolPage(data);
+  EXPECT_EQ(textsEqual(page, QStringLiteral("притежаващ ЛК № 640123456, издадена от МВР София, ЕГН 7501011234")).size(),
+            1);
+  EXPECT_EQ(textsEqual(page, QStringLiteral("притежаващ ЛК № , издадена от , ЕГН ")).size(), 1);
+  for (const QorPageOp& op : page.texts())
+    EXPECT_FALSE(op.text.contains(QStringLiteral("издадена на г.")) || op.text.contains(QStringLiteral("2007")))
+        << op.text.toStdString();
+}
+
 TEST(ProtocolPage, PersonLinesAndTheSecondPersonOnlyWithAName)
 {
   TProtocolData data = protocolData(QStringLiteral("2014"), QStringLiteral("1"), QStringLiteral("1"));

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -183,6 +184,27 @@ TEST_F(LegacyGridForm, QuickFilterByWords)
   edit = nullptr;
   grid->SetFilterText(QString());
   EXPECT_EQ(ds->recordCount(), 300);
+}
+
+TEST_F(LegacyGridForm, FindBarMovesTheHighlightToTheFoundRowAndEnterSearches)
+{
+  TFindFirstNextAdv bar(form.get());
+  bar.SetDbGrid(grid);
+  bar.show();
+  goTo(1, 2);
+  ASSERT_TRUE(grid->selectionModel()->isSelected(grid->currentIndex()));
+  bar.Edit()->setText(QStringLiteral("име 29"));
+  bar.Search(fdFirst);
+  ASSERT_EQ(ds->recNo(), 29);
+  EXPECT_EQ(grid->currentIndex().row(), 28);
+  const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+  ASSERT_EQ(selected.size(), 1) << "one highlighted cell";
+  EXPECT_EQ(selected.first(), grid->currentIndex()) << "the highlight is on the found row, not where it was";
+  // Enter in the edit looks for the next match from the current record.
+  QTest::keyClick(bar.Edit(), Qt::Key_Return);
+  EXPECT_EQ(ds->recNo(), 290);
+  EXPECT_EQ(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
+  EXPECT_EQ(grid->currentIndex().row(), 289);
 }
 
 TEST_F(LegacyGridForm, FindBarForwardBackwardInColumnAndNotFound)
@@ -464,6 +486,61 @@ TEST_F(LegacyGridForm, F2EditingSwallowsTypingUntilF2)
   key(Qt::Key_F2);
   EXPECT_EQ(ds->state(), DataSetState::Edit);
   ds->cancel();
+}
+
+TEST_F(LegacyGridForm, NumberCellEditedWithF2TakesTheTypedTextAndAClearedCellBecomesEmpty)
+{
+  grid->KeyOptions |= 1u << dgkF2;
+  struct Case {
+    int column;
+    const char* field;
+    const char* typed; // nullptr: the cell is cleared
+    QVariant expected;
+  };
+  const Case cases[] = {
+      {4, "Amount", nullptr, QVariant()},
+      {4, "Amount", "12.25", QVariant(12.25)},
+      {1, "ID", nullptr, QVariant()},
+      {1, "ID", "77", QVariant(77)},
+  };
+  int recNo = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.field), QLatin1String(c.typed ? c.typed : "cleared")).toStdString());
+    goTo(recNo, c.column);
+    key(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr) << "a number cell is edited as text";
+    QTest::keyClick(editor, Qt::Key_Backspace); // F2 selected the whole text
+    if (c.typed)
+      QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (ds->state() != DataSetState::Browse)
+      ds->post();
+    ds->setRecNo(recNo);
+    const Field* f = ds->fieldByName(QString::fromLatin1(c.field));
+    if (c.expected.isNull())
+      EXPECT_TRUE(f->isNull()) << "the old value came back: " << f->asString().toStdString();
+    else
+      EXPECT_EQ(f->asString(), c.expected.toString());
+    ++recNo;
+  }
+}
+
+TEST(LegacyGridWidths, ACodeOfDigitsFillingItsFieldIsShownWhole)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  MemDataSet ds;
+  ds.addField(QStringLiteral("EGN"), FieldType::String, 10)->setDisplayLabel(QStringLiteral("ЕГН"));
+  ds.open();
+  ds.append();
+  ds.fieldByName(QStringLiteral("EGN"))->setAsString(QStringLiteral("7501020010"));
+  ds.post();
+  Legacy::TQorDBGrid grid;
+  grid.SetDataSet(&ds);
+  const QFontMetrics fm(grid.font());
+  // The delegate keeps a margin of the focus frame on both sides.
+  const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+  EXPECT_GE(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("7501020010")) + margins);
 }
 
 TEST_F(LegacyGridForm, InsertAndKeysThatDoNothing)

@@ -194,6 +194,19 @@ TEST_F(Declr12015Company, FolderThatCannotBeMadeStops)
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Няма достъп до \"") + folder + QStringLiteral("/\"!")));
 }
 
+TEST_F(Declr12015Company, CancelledFolderChoiceEndsTheWriteQuietly)
+{
+  TDM::SetSetting(0, QStringLiteral("path"), QString());
+  addRow(richRow(2019));
+  QuietProcessing = false;
+  ScriptedAnswers::push(mrCancel); // "Отказ" in the folder choice
+  EXPECT_EQ(WriteDeclr12015File(0), AgencyWriteResult::Stopped);
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Път за запис на файла")})
+      << "no error box after the cancel: " << ScriptedAnswers::answered().join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(ScriptedAnswers::hasAnswer());
+  EXPECT_TRUE(QDir(exportFolder).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(Declr12015Company, MissingFolderIsCreatedOneLevel)
 {
   const QString folder = exportFolder + QStringLiteral("/new");

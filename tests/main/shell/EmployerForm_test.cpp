@@ -1,6 +1,7 @@
 #include "EmployerForm.h"
 
 #include "Declr12015Fixture.h"
+#include "GlobalUMessages.h"
 #include "ReferenceData.h"
 #include "SqlHelpers.h"
 
@@ -69,6 +70,43 @@ TEST_F(EmployerForm, EmptyTableGetsItsRowAndAWrongDateIsRefused)
   form.accept();
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 1);
   EXPECT_EQ(scalar(QStringLiteral("select \"PredstLKD\" from \"Employer\"")).toString(), QStringLiteral("2020-02-29"));
+}
+
+TEST_F(EmployerForm, EscOrCloseWithUnsavedChangesAsksWhetherToSave)
+{
+  struct Case {
+    int answer;
+    bool staysOpen;
+    const char* stored;
+  };
+  // Yes saves, No leaves the row as it was, Cancel keeps the form open.
+  const Case cases[] = {{mrYes, false, "175001230"}, {mrNo, false, "123456786"}, {mrCancel, true, "123456786"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    exec(QStringLiteral("update \"Employer\" set \"Bulstat\" = '123456786'"));
+    QuietProcessing = false;
+    TEmployer form(db());
+    form.show();
+    edit(form, "Bulstat")->setText(QStringLiteral("175001230"));
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(c.answer);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Да се запишат ли промените?")});
+    EXPECT_EQ(form.isVisible(), c.staysOpen);
+    EXPECT_EQ(GetEmployerBulstat(), QString::fromLatin1(c.stored));
+  }
+}
+
+TEST_F(EmployerForm, EscWithoutChangesClosesWithoutAQuestion)
+{
+  QuietProcessing = false;
+  TEmployer form(db());
+  form.show();
+  ScriptedAnswers::clear();
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
 TEST_F(EmployerForm, StoredCodesTheListsLackAreShownAndKept)

@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QLocale>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,28 @@ TEST(ProgramFormats, AreTheProgramsOwnWhateverTheLocale)
   ApplyProgramFormats();
   EXPECT_EQ(ApplicationRegionalFormat(), (TRegionalFormat{QStringLiteral("dd.MM.yyyy"), QStringLiteral(".")}));
   EXPECT_EQ(QLocale().toString(2.5), QStringLiteral("2.5")) << "Qt's own number texts follow";
+  ResetApplicationRegionalFormat();
+  QLocale::setDefault(before);
+}
+
+TEST(ProgramFormats, CalendarsNameMonthsAndDaysInBulgarianWhileNumbersKeepThePoint)
+{
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // whatever the system's locale
+  ApplyProgramFormats();
+  QDateEdit edit(QDate(2024, 3, 5));
+  edit.setCalendarPopup(true);
+  edit.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  QCalendarWidget* calendar = edit.calendarWidget();
+  ASSERT_NE(calendar, nullptr);
+  calendar->ensurePolished();
+  EXPECT_EQ(calendar->locale().language(), QLocale::Bulgarian);
+  const auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text(), QStringLiteral("март"));
+  EXPECT_EQ(edit.text(), QStringLiteral("05.03.2024"));
+  calendar->window()->close();
+  EXPECT_EQ(QLocale().toString(2.5), QStringLiteral("2.5"));
   ResetApplicationRegionalFormat();
   QLocale::setDefault(before);
 }

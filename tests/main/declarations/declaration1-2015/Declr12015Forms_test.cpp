@@ -160,6 +160,9 @@ TEST_F(Declr12015Forms, CheckAllListsErrorsAndGoesToThem)
   EXPECT_EQ(item->text(0), QStringLiteral("Ред No2"));
   EXPECT_EQ(item->text(1), QStringLiteral("Фамилия (6)"));
   EXPECT_EQ(item->text(2), QStringLiteral("Полето Фамилия (6) съдържа забранен символ: \"I\"!"));
+  // A message too long for its column is read whole in its tooltip.
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(item->toolTip(c), item->text(c)) << c;
   EXPECT_EQ(form.tblDeclr12015.fieldByName(QStringLiteral("ID"))->asInteger(), valid); // position kept
   form.UpdateActions();
   EXPECT_EQ(form.actErrorList->text(), QStringLiteral("Скрий списъка с грешки"));
@@ -415,6 +418,32 @@ TEST_F(SentForm, SelectedRowsAreCopiedAndReturned)
   EXPECT_EQ(statusOf(QStringLiteral("\"Status\" = 0")).size(), 2);
   EXPECT_EQ(form.model->rowCount(), 1);
   EXPECT_EQ(form.TreeView1->topLevelItemCount(), 2);
+}
+
+TEST_F(SentForm, TheOpenCurrentWindowShowsRowsReturnedOrCopiedBack)
+{
+  TDeclr12015Data current;
+  current.show();
+  ASSERT_EQ(current.model->rowCount(), 2);
+  TDeclr12015Exp sentForm;
+  sentForm.LoadTree();
+  sentForm.show();
+  sentForm.TreeView1->setCurrentItem(sentForm.TreeView1->topLevelItem(1)); // batch 1, sent
+  sentForm.ReturnBatch(); // quiet: the current rows stay
+  QCoreApplication::processEvents();
+  EXPECT_EQ(current.model->rowCount(), 3) << "the returned row shows without a refresh";
+  sentForm.TreeView1->setCurrentItem(sentForm.TreeView1->topLevelItem(0)); // batch 2, accepted
+  sentForm.CopyBatch();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(current.model->rowCount(), 5) << "the copied rows show without a refresh";
+  // A row being edited in the current window keeps its typing.
+  current.tblDeclr12015.edit();
+  current.tblDeclr12015.fieldByName(QStringLiteral("F6"))->setAsString(QStringLiteral("ПЕТРОВ"));
+  sentForm.CopyBatch();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(current.tblDeclr12015.state(), DataSetState::Edit);
+  EXPECT_EQ(current.tblDeclr12015.fieldByName(QStringLiteral("F6"))->asString(), QStringLiteral("ПЕТРОВ"));
+  current.tblDeclr12015.cancel();
 }
 
 TEST(Declr12015SendDate, ClosingTheBoxTakesTheDateShown)

@@ -100,6 +100,38 @@ TEST_F(Declr3Forms, StoredCodeTheListLacksIsKeptOnSave)
             QStringLiteral("5/Петров"));
 }
 
+TEST_F(Declr3Forms, EscInTheEditorWithChangesAsksWhetherToSave)
+{
+  struct Case {
+    int answer; // 0: nothing changed, no question
+    const char* stored;
+  };
+  const Case cases[] = {{mrYes, "Петров"}, {mrNo, "Иванов"}, {0, "Иванов"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    exec(QStringLiteral("delete from \"Declr3\""));
+    insert(QStringLiteral("Declr3"), {{QStringLiteral("EGN"), QStringLiteral("7501010010")},
+                                      {QStringLiteral("Family"), QStringLiteral("Иванов")}});
+    std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+    QStringList asked;
+    form->runEditor = [&c, &asked](TDeclrRecordEdit& editor) {
+      if (c.answer != 0)
+        editor.edit(QStringLiteral("Family"))->setText(QStringLiteral("Петров"));
+      QuietProcessing = false;
+      ScriptedAnswers::clear();
+      if (c.answer != 0)
+        ScriptedAnswers::push(c.answer);
+      editor.reject(); // Esc, "Отказ" or closing the window
+      QuietProcessing = true;
+      asked = ScriptedAnswers::answered();
+      return editor.result();
+    };
+    RunFormCommand([&] { form->EditRow(); });
+    EXPECT_EQ(asked, c.answer != 0 ? QStringList{QStringLiteral("Да се запишат ли промените?")} : QStringList());
+    EXPECT_EQ(scalar(QStringLiteral("select \"Family\" from \"Declr3\"")).toString(), QString::fromUtf8(c.stored));
+  }
+}
+
 TEST_F(Declr3Forms, SendFromTheFormMovesTheRowsAndPrintsTheProtocol)
 {
   row(QStringLiteral("7501010010"));
