@@ -270,10 +270,15 @@ void TFieldsSettings::AddDataField()
         return false;
     return true;
   };
-  Field* f = ChooseOneField(Data.source(), QStringLiteral("Избор на полета"), kind_, notListed);
-  if (!f || !notListed(f))
+  bool added = false;
+  for (Field* f : ChooseFields(Data.source(), QStringLiteral("Избор на полета"), kind_, notListed)) {
+    if (!notListed(f))
+      continue;
+    addRow(Data.AddDataEntry(f));
+    added = true;
+  }
+  if (!added)
     return;
-  addRow(Data.AddDataEntry(f));
   selectRow(FieldList->topLevelItemCount() - 1);
   markChanged();
 }

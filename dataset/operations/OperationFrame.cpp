@@ -67,20 +67,46 @@ int FieldsCharacteristicsKind(const QString& addParams)
   return 0;
 }
 
+namespace Internal::OperationFrameImpl {
+
+QString pickerParameters(int kind)
+{
+  QString parameters = QStringLiteral("ReadOnly=True\r\nFreeDataSet=True");
+  if (kind >= 0)
+    parameters += QStringLiteral("\r\nAddTag1=%1").arg(kind);
+  return parameters;
+}
+
+} // namespace Internal::OperationFrameImpl
+
 Field* ChooseOneField(DataSet* dataSet, const QString& caption, int kind,
                       const std::function<bool(const Field*)>& filter)
 {
   if (!dataSet)
     return nullptr;
-  QString parameters = QStringLiteral("ReadOnly=True\r\nFreeDataSet=True");
-  if (kind >= 0)
-    parameters += QStringLiteral("\r\nAddTag1=%1").arg(kind);
   // The chooser frees the table it is given ("FreeDataSet=True").
   std::unique_ptr<MemDataSet> table = GetDSetFieldsDescriptionInMemTable(dataSet, filter, kind < 0 ? 0 : kind);
   int id = -1;
-  if (!CommonNomOneChoice(id, parameters, caption, 273, table.release()))
+  if (!CommonNomOneChoice(id, Internal::OperationFrameImpl::pickerParameters(kind), caption, 273, table.release()))
     return nullptr;
   return id >= 0 && id < dataSet->fieldCount() ? dataSet->field(id) : nullptr;
+}
+
+QList<Field*> ChooseFields(DataSet* dataSet, const QString& caption, int kind,
+                           const std::function<bool(const Field*)>& filter)
+{
+  QList<Field*> chosen;
+  if (!dataSet)
+    return chosen;
+  std::unique_ptr<MemDataSet> table = GetDSetFieldsDescriptionInMemTable(dataSet, filter, kind < 0 ? 0 : kind);
+  QList<int> ids;
+  if (!CommonNomMultiChoice(&ids, Internal::OperationFrameImpl::pickerParameters(kind), caption, 273,
+                            table.release()))
+    return chosen;
+  for (const int id : ids)
+    if (id >= 0 && id < dataSet->fieldCount() && !chosen.contains(dataSet->field(id)))
+      chosen.append(dataSet->field(id));
+  return chosen;
 }
 
 void CloseAfterQuestion(bool changed, const std::function<void()>& keep, const std::function<void()>& discard)

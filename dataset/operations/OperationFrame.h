@@ -16,6 +16,7 @@
 
 #include "gravik_global.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -51,6 +52,10 @@ GRAVIK_EXPORT int FieldsCharacteristicsKind(const QString& addParams);
 // The chosen field, or nullptr when the user cancelled.
 GRAVIK_EXPORT Field* ChooseOneField(DataSet* dataSet, const QString& caption, int kind,
                                     const std::function<bool(const Field*)>& filter = {});
+// The same picker choosing several rows (the chooser's multiple choice): the
+// chosen fields in the chooser's order, empty when the user cancelled.
+GRAVIK_EXPORT QList<Field*> ChooseFields(DataSet* dataSet, const QString& caption, int kind,
+                                         const std::function<bool(const Field*)>& filter = {});
 
 // Cancel or the close box of a settings dialog: without a change discard at
 // once; after one the question "Желаете ли да потвърдите направените

@@ -106,15 +106,20 @@ TEST_F(FieldsSettingsDialog, WalkAddEditMoveDeleteAndConfirm)
   dialog.show();
   EXPECT_FALSE(dialog.btnOK->isEnabled());
 
-  // Two kept fields: the second picker offers only the fields not yet listed.
+  // Two kept fields chosen at once; a second pick offers only the fields not
+  // yet listed, and its cancel adds nothing.
+  void (*scriptMultiChoice)(bool, const QList<int>&) = nullptr;
+  ASSERT_TRUE(FindDllFunction(QStringLiteral("Lindorm"), "ScriptMultiChoice", scriptMultiChoice));
+  scriptMultiChoice(true, {0, 1});
   dialog.AddDataField();
+  scriptMultiChoice(false, {});
   dialog.AddDataField();
   EXPECT_EQ(rows(dialog.FieldList), QStringList({QStringLiteral("Клиент"), QStringLiteral("Price")}));
   EXPECT_EQ(chooserCalls(),
-            QStringList({QStringLiteral("OneChoiceCommonNom -1|ReadOnly=True\r\nFreeDataSet=True\r\nAddTag1=0|"
+            QStringList({QStringLiteral("MultiChoiceCommonNom ReadOnly=True\r\nFreeDataSet=True\r\nAddTag1=0|"
                                         "Избор на полета|273|4"),
-                         QStringLiteral("OneChoiceCommonNom -1|ReadOnly=True\r\nFreeDataSet=True\r\nAddTag1=0|"
-                                        "Избор на полета|273|3")}));
+                         QStringLiteral("MultiChoiceCommonNom ReadOnly=True\r\nFreeDataSet=True\r\nAddTag1=0|"
+                                        "Избор на полета|273|2")}));
   EXPECT_EQ(selectedRow(dialog.FieldList), 1);
   EXPECT_TRUE(dialog.btnOK->isEnabled());
 
