@@ -288,6 +288,12 @@ bool TParamChoosers::commonOneChoice(int& id, const QString& parameters, const Q
   return CommonNomOneChoice(id, parameters, caption, chooserNo, dataSet);
 }
 
+bool TParamChoosers::commonMultiChoice(QList<int>* ids, const QString& parameters, const QString& caption,
+                                       int chooserNo, DataSet* dataSet)
+{
+  return CommonNomMultiChoice(ids, parameters, caption, chooserNo, dataSet);
+}
+
 bool TParamChoosers::reportResult(int reportID, MemDataSet* table)
 {
   return ExpSprGetTableResult(reportID, table, QString());
@@ -403,13 +409,30 @@ bool ChoiceParamValue(TParamObj* param, QVariant& key, QString& text)
     // One row of a list (ID, Name): the operators on the main connection,
     // the answers yes and no on the packet connection.
     const bool op = param->Type == 13;
-    if (op && param->Multy)
-      return false; // the common multiple chooser is not there yet
     SqlDataSet list(op ? MainAdoConnection : PackAdoConnection);
     list.commandText = op ? QStringLiteral("SELECT ID, Name FROM Operators") : QStringLiteral("SELECT ID, Name FROM N_YesNo");
     list.open();
     list.fieldByName(QStringLiteral("ID"))->visible = false;
     list.fieldByName(QStringLiteral("Name"))->setDisplayLabel(op ? QStringLiteral("Оператор") : QStringLiteral("Да/Не"));
+    if (op && param->Multy) {
+      // Several operators: each chosen one found in the list adds its name
+      // and its ID to what the parameter holds, so a second choice adds more.
+      QList<int> ids;
+      if (!c->commonMultiChoice(&ids, QStringLiteral("ReadOnly=True"), QStringLiteral("Избор на оператор"), 209,
+                                &list))
+        return false;
+      QString names = text;
+      QString keys = TParamObj::KeyText(key);
+      for (const int id : ids) {
+        if (!list.locate(QStringLiteral("ID"), id))
+          continue;
+        names += (names.isEmpty() ? QString() : QStringLiteral(",")) + list.fieldByName(QStringLiteral("Name"))->asString();
+        keys += (keys.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(id);
+      }
+      text = names;
+      key = keys;
+      return true;
+    }
     int id = key.isNull() ? 0 : key.toInt();
     if (!c->commonOneChoice(id, QStringLiteral("ReadOnly=True"),
                             op ? QStringLiteral("Избор на оператор") : QStringLiteral("Избор"), op ? 209 : 236, &list))

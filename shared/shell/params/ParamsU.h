@@ -95,6 +95,9 @@ public:
   // The common chooser over the rows of dataSet (ID and Name), starting at id.
   virtual bool commonOneChoice(int& id, const QString& parameters, const QString& caption, int chooserNo,
                                DataSet* dataSet);
+  // The common multiple chooser over the same rows: ids receives the chosen IDs.
+  virtual bool commonMultiChoice(QList<int>* ids, const QString& parameters, const QString& caption, int chooserNo,
+                                 DataSet* dataSet);
   // The result of report reportID into table (empty parameters); false when
   // the report module is missing.
   virtual bool reportResult(int reportID, MemDataSet* table);

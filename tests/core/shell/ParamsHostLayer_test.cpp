@@ -51,6 +51,21 @@ public:
       list->setRecNo(row);
     return true;
   }
+  QList<int> picks;  // what the multiple chooser chooses
+  QString multiParameters;
+  bool commonMultiChoice(QList<int>* ids, const QString& parameters, const QString& c, int no, DataSet* list) override
+  {
+    caption = c;
+    chooserNo = no;
+    multiParameters = parameters;
+    offered.clear();
+    for (int r = 0; r < list->recordCount(); ++r)
+      offered << list->valueAt(r, list->fieldByName(QStringLiteral("Name"))).toString();
+    if (!answer)
+      return false;
+    *ids = picks;
+    return true;
+  }
   int row = 0;       // the row a chooser over a list without keys leaves current
   int report = 0;    // what the report chooser chooses
   bool reportResult(int reportID, MemDataSet* table) override
@@ -170,6 +185,38 @@ TEST_P(ParamsHost, YesNoAndOperatorChoosersTakeTheChosenRow)
   EXPECT_FALSE(ChoiceParamValue(&p, key, text));
   EXPECT_EQ(key, QVariant(5));
   EXPECT_EQ(text, QStringLiteral("Петров"));
+}
+
+TEST_P(ParamsHost, SeveralOperatorsAddTheirNamesAndIDsToWhatIsHeld)
+{
+  CreateHostTables(db_);
+  CreatePrintDesignerHostTables(db_);
+  for (const auto& [id, name] : {std::pair{3, "Иванова"}, std::pair{5, "Петров"}, std::pair{7, "Колева"}})
+    RunSql(db_, QStringLiteral("INSERT INTO Operators (ID, Name) VALUES (?, ?)"), {id, QString::fromUtf8(name)});
+  PickingChoosers choosers;
+  SetParamChoosers(&choosers);
+  TParamObj p;
+  p.Type = 13;
+  p.Multy = true;
+  QVariant key;
+  QString text;
+  // An ID missing from the list is passed over.
+  choosers.picks = {5, 99, 3};
+  ASSERT_TRUE(ChoiceParamValue(&p, key, text));
+  EXPECT_EQ(choosers.caption, QStringLiteral("Избор на оператор"));
+  EXPECT_EQ(choosers.chooserNo, 209);
+  EXPECT_EQ(choosers.multiParameters, QStringLiteral("ReadOnly=True"));
+  EXPECT_EQ(choosers.offered, (QStringList{QStringLiteral("Иванова"), QStringLiteral("Петров"), QStringLiteral("Колева")}));
+  EXPECT_EQ(key, QVariant(QStringLiteral("5,3")));
+  EXPECT_EQ(text, QStringLiteral("Петров,Иванова"));
+  // A second choice adds to the list; a cancel changes nothing.
+  choosers.picks = {7};
+  ASSERT_TRUE(ChoiceParamValue(&p, key, text));
+  EXPECT_EQ(key, QVariant(QStringLiteral("5,3,7")));
+  EXPECT_EQ(text, QStringLiteral("Петров,Иванова,Колева"));
+  choosers.answer = false;
+  EXPECT_FALSE(ChoiceParamValue(&p, key, text));
+  EXPECT_EQ(key, QVariant(QStringLiteral("5,3,7")));
 }
 
 TEST_P(ParamsHost, NomenclatureSubFrameShowsTheNomenclatureAndItsGroupFilter)
