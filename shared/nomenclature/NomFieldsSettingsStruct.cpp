@@ -5,6 +5,7 @@
 #include "GlobalDBUFields.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
+#include "NomFieldsSettingsSteps.h"
 #include "SqlDataSet.h"
 
 #include <QHash>

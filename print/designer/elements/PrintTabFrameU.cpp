@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "DescriptionCodes.h"
 #include "DesignerChoosers.h"
+#include "DesignerContext.h"
 #include "ElementFontDialog.h"
 #include "ElementTexts.h"
 #include "GlobalUMessages.h"
