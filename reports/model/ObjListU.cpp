@@ -169,11 +169,14 @@ double TSingleObject::aggregate(DataSet& ds, const QString& fieldName) const
   ds.disableControls();
   const QString oldFilter = ds.filterText();
   const bool oldFiltered = ds.filtered();
+  const FilterSyntax oldSyntax = ds.filterSyntax();
   const bool conditioned = !expression_.isEmpty();
   double result = 0;
   bool failed = false;
   if (conditioned) {
     try {
+      // conditions of objects take file masks in LIKE and compare a text ending in '*' whole
+      ds.setFilterSyntax({u'*', u'?', false});
       ds.setFilterText(expression_);
       ds.setFiltered(true);
     } catch (const std::exception& e) {
@@ -213,6 +216,7 @@ double TSingleObject::aggregate(DataSet& ds, const QString& fieldName) const
   }
   if (conditioned) {
     ds.setFiltered(false);
+    ds.setFilterSyntax(oldSyntax);
     try {
       ds.setFilterText(oldFilter);
     } catch (const std::exception&) {

@@ -58,6 +58,7 @@
 // EConvertError (value of the wrong kind), EQorDatabaseError (SQL kinds).
 
 #include "DataSetField.h"
+#include "DataSetFilterExpr.h"
 #include "corvex_global.h"
 
 #include <QStringList>
@@ -244,6 +245,9 @@ public:
   void setFiltered(bool on);
   QString filterText() const;
   void setFilterText(const QString& expression); // raises EQorException on a syntax error
+  // The syntax the next setFilterText() reads (LIKE wildcards, partial comparison).
+  const FilterSyntax& filterSyntax() const { return filterSyntax_; }
+  void setFilterSyntax(const FilterSyntax& syntax) { filterSyntax_ = syntax; }
   // Re-applies filter, master link and sort (after a filter handler changed its mind).
   void refilter();
 
@@ -392,6 +396,7 @@ private:
   bool inCalc_ = false;
   bool filtered_ = false;
   std::unique_ptr<class FilterExpression> filterExpr_;
+  FilterSyntax filterSyntax_;
   QString sortText_;
   std::vector<SortKey> sortKeys_;
   int disableCount_ = 0;

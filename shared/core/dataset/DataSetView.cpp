@@ -228,7 +228,7 @@ void DataSet::setFilterText(const QString& expression)
   if (expression.trimmed().isEmpty())
     filterExpr_.reset();
   else
-    filterExpr_ = FilterExpression::parse(expression, *this);
+    filterExpr_ = FilterExpression::parse(expression, *this, filterSyntax_);
   if (active() && filtered_) {
     checkBrowseMode();
     refilter();

@@ -68,6 +68,9 @@ TEST_F(Objects, AggregatesOverTheRowsThatPassTheCondition)
       {"M := MAX[Amount(Kind = 9)]", -2147483647}, {"I := MIN[Amount(Kind = 9)]", 2147483647},
       {"V := AVG[Amount(Kind = 9)]", 0},      {"F := FIRST[Amount(Kind = 1)]", 4}, {"L := LAST[Amount( Kind=1 )]", 6},
       {"C := COUNT[Name()]", 3},              {"T := SUM[Name()]", 0},          {"X := MAX[Amount(Amount > 4)]", 10},
+      // conditions take file masks in LIKE, compare "n*" whole, and know arithmetic
+      {"W := SUM[Amount(Name like 'n*' and Kind mod 2 = 0)]", 10}, {"K := COUNT[Amount(Name = 'n*')]", 0},
+      {"Y := SUM[Amount(Amount * 2 > 10)]", 16},                    {"Q := COUNT[Amount(Name like 'N?')]", 3},
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(value(QString::fromUtf8(c.text)), c.value) << c.text;
@@ -106,6 +109,8 @@ TEST_F(Objects, TheDataSetKeepsItsOwnFilter)
   EXPECT_TRUE(data_.filtered());
   EXPECT_EQ(data_.filterText(), QStringLiteral("Kind = 2"));
   EXPECT_EQ(data_.recordCount(), 1);
+  EXPECT_TRUE(data_.filterSyntax().partialCompare);
+  EXPECT_EQ(data_.filterSyntax().likeAny, u'%');
   EXPECT_EQ(value(QStringLiteral("T := SUM[Amount()]")), 10) << "without a condition, the rows the data set shows";
 }
 

@@ -1,0 +1,164 @@
+#include "DataSetFilterExpr.h"
+#include "GlobalUClock.h"
+#include "MemDataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Staff rows for the filter language: Name, Dept, Hours, Hired (date), Stamp (date and time).
+class Staff : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    id = ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    name = ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+    dept = ds.addField(QStringLiteral("Dept"), FieldType::Integer);
+    hours = ds.addField(QStringLiteral("Hours"), FieldType::Float);
+    hired = ds.addField(QStringLiteral("Hired"), FieldType::Date);
+    stamp = ds.addField(QStringLiteral("Stamp"), FieldType::DateTime);
+    ds.open();
+    add(1, QStringLiteral("Иванов"), 7, 8, QDate(2020, 3, 1), QDateTime(QDate(2024, 1, 5), QTime(9, 30, 15)));
+    add(2, QStringLiteral("  иванова "), 9, 6.5, QDate(2019, 12, 31), QDateTime(QDate(2024, 2, 6), QTime(17, 5)));
+    add(3, QStringLiteral("Петров*"), 4, QVariant(), QVariant(), QVariant());
+    add(4, QStringLiteral("O'Hara"), 12, 3, QDate(2021, 6, 15), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)));
+  }
+  void add(int i, const QString& n, int d, const QVariant& h, const QVariant& hd, const QVariant& st)
+  {
+    ds.append();
+    id->setAsInteger(i);
+    name->setAsString(n);
+    dept->setAsInteger(d);
+    hours->setValue(h);
+    hired->setValue(hd);
+    stamp->setValue(st);
+    ds.post();
+  }
+  std::vector<int> passing(const QString& filter, const FilterSyntax& syntax = {})
+  {
+    auto expr = FilterExpression::parse(filter, ds, syntax);
+    std::vector<int> out;
+    for (ds.first(); !ds.eof(); ds.next())
+      if (expr->evaluate())
+        out.push_back(id->asInteger());
+    return out;
+  }
+  MemDataSet ds;
+  Field *id, *name, *dept, *hours, *hired, *stamp;
+};
+
+TEST_F(Staff, ArithmeticFunctionsAndDateLiteralsSelectTheRightRows)
+{
+  SetQorNow(QDateTime(QDate(2024, 2, 1), QTime(12, 0)));
+  struct Case {
+    const char* filter;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"Hours * 2 > 12", {1, 2}},
+      {"Hours + 1 = 9", {1}},
+      {"(Hours - 1) * 2 >= 11", {1, 2}}, // a bracket groups arithmetic too
+      {"-Hours < -5", {1, 2}},
+      {"Dept div 4 = 2", {2}},           // 9 div 4
+      {"Dept mod 4 = 0", {3, 4}},
+      {"Dept / 0 = 1 or Hours / 0 IS NULL", {1, 2, 3, 4}}, // division by zero is Null
+      {"Hours + 1 IS NULL", {3}},
+      {"UPPER(Name) = 'ИВАНОВ'", {1}},
+      {"TRIM(LOWER(Name)) = 'иванова'", {2}},
+      {"TRIMLEFT(Name) = 'иванова '", {2}},
+      {"TRIMRIGHT(Name) = '  иванова'", {2}},
+      {"SUBSTRING(Name, 1, 3) = 'Ива'", {1}},
+      {"SUBSTRING(Name, 3) = 'Hara'", {4}},
+      {"YEAR(Hired) = 2020 or MONTH(Hired) = 12", {1, 2}},
+      {"DAY(Hired) = 15", {4}},
+      {"HOUR(Stamp) = 17 and MINUTE(Stamp) = 5 and SECOND(Stamp) = 0", {2}},
+      {"SECOND(Stamp) = 59", {4}},
+      {"Hired > 31.12.2019", {1, 4}},    // an unquoted dd.mm.yyyy is a date
+      {"Hired = 1.3.2020", {1}},
+      {"Stamp < GETDATE()", {1, 4}},
+      {"Hired = DATE('2020/03/01', 'yyyy/mm/dd')", {1}},
+      {"Hired >= DATE(43831)", {1, 4}},  // day number of 01.01.2020
+      {"TIME(Stamp) > TIME('12:00', 'hh:nn')", {2, 4}},
+      {"YEAR(Hired) + 1 = YEAR(Stamp)", {3}}, // two Null sides are equal, as "X = NULL" is
+      {"YEAR(Stamp) - YEAR(Hired) = 4", {1}},
+      {"Name + '!' = 'Иванов!'", {1}},   // texts join with +
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(passing(QString::fromUtf8(c.filter)), c.ids) << c.filter;
+  SetQorNow(QDateTime());
+}
+
+TEST_F(Staff, LikeUsesTheWildcardsOfTheSyntaxAndMatchesTheWholeValue)
+{
+  const FilterSyntax percent;
+  const FilterSyntax masks{u'*', u'?', false};
+  struct Case {
+    const char* filter;
+    const FilterSyntax* syntax;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"Name like 'ив%'", &percent, {1}},           // whole value, without case: "  иванова " starts with blanks
+      {"Name like '%иван%'", &percent, {1, 2}},
+      {"Name like 'иванов'", &percent, {1}},
+      {"Name like 'иван'", &percent, {}},
+      {"Name like 'O_Hara'", &percent, {4}},
+      {"Name not like '%ов%'", &percent, {4}},
+      {"Name like 'Петров*'", &percent, {3}},       // '*' is an ordinary character here
+      {"Name like 'ив*'", &masks, {1}},
+      {"Name like '?''Hara'", &masks, {4}},
+      {"Name like '%'", &masks, {}},                // '%' is an ordinary character with file masks
+      {"UPPER(Name) like '*ОВА*'", &masks, {2}},
+      {"Hours like '6.5'", &percent, {2}},
+      {"Hours not like '8'", &percent, {2, 3, 4}},  // a Null never matches
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(passing(QString::fromUtf8(c.filter), *c.syntax), c.ids) << c.filter;
+}
+
+TEST_F(Staff, PartialComparisonCanBeSwitchedOff)
+{
+  EXPECT_EQ(passing(QStringLiteral("Name = 'Петров*'")), (std::vector<int>{3}));
+  EXPECT_EQ(passing(QStringLiteral("Name = 'Иван*'")), (std::vector<int>{1}));
+  const FilterSyntax whole{u'%', u'_', false};
+  EXPECT_EQ(passing(QStringLiteral("Name = 'Иван*'"), whole), std::vector<int>{});
+  EXPECT_EQ(passing(QStringLiteral("Name = 'Петров*'"), whole), (std::vector<int>{3}));
+  EXPECT_EQ(passing(QStringLiteral("Name IN ('Иван*', 'O''Hara')"), whole), (std::vector<int>{4}));
+}
+
+TEST_F(Staff, QuotedTrueStandsAsACondition)
+{
+  EXPECT_EQ(passing(QStringLiteral("'true'")), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(passing(QStringLiteral("Dept = 7 and 'TRUE'")), (std::vector<int>{1}));
+  EXPECT_EQ(passing(QStringLiteral("'false' or Dept = 4")), (std::vector<int>{3}));
+  EXPECT_EQ(passing(QStringLiteral("(Dept IN (7,9))\n and 'true'")), (std::vector<int>{1, 2}));
+}
+
+TEST_F(Staff, MalformedExpressionsAreRefusedWithTheFilterError)
+{
+  for (const char* bad :
+       {"Hours", "Hours + 1", "Name", "'abc'", "5", "Dept = 7 and Hours", "NOT Hours", "(Hours + 1)",
+        "UPPER(Name", "UPPER() = 'A'", "SUBSTRING(Name) = 'A'", "GETDATE(1) > 0", "Hours like", "Dept div = 1",
+        "Hired = 31.02.2020", "Name like 'a' 'b'", "NOPE(Name) = 1"}) {
+    EXPECT_THROW(FilterExpression::parse(QString::fromUtf8(bad), ds), EQorException) << bad;
+  }
+  // deep nesting is refused rather than overflowing the stack
+  EXPECT_THROW(FilterExpression::parse(QString(5000, u'(') + QStringLiteral("Dept = 1") + QString(5000, u')'), ds),
+               EQorException);
+  EXPECT_THROW(FilterExpression::parse(QString(5000, u'-') + QStringLiteral("Dept = 1"), ds), EQorException);
+}
+
+TEST_F(Staff, TheDataSetReadsItsFilterInItsSyntax)
+{
+  ds.setFilterSyntax({u'*', u'?', false});
+  ds.setFilterText(QStringLiteral("Name like 'иван*'"));
+  ds.setFiltered(true);
+  EXPECT_EQ(ds.recordCount(), 1);
+  ds.setFilterText(QStringLiteral("Name = 'Петров*'"));
+  EXPECT_EQ(ds.recordCount(), 1);
+  ds.setFilterSyntax({});
+  ds.setFilterText(QStringLiteral("Name like 'иван%'"));
+  EXPECT_EQ(ds.recordCount(), 1);
+}
+
+} // namespace
