@@ -33,6 +33,7 @@ public:
   // Nulls, the Store* calls fill it, finishRawRows makes the rows visible
   // and numbers the auto-increment field on from lastAutoInc.
   std::size_t appendRaw() { return appendRawRow(); }
+  void reserveRaw(std::size_t rows) { reserveRawRows(rows); }
   void storeRawInt64(std::size_t row, Field* field, qint64 value) { storeInt64(row, field, value); }
   void storeRawDouble(std::size_t row, Field* field, double value) { storeDouble(row, field, value); }
   void storeRawValue(std::size_t row, Field* field, const QVariant& value) { storeValue(row, field, value); }

@@ -76,8 +76,13 @@ struct RowContext {
     void reset(std::size_t n)
     {
       num.assign(n, 0);
-      var.assign(n, QVariant());
       null.assign(n, 1);
+      if (var.size() != n)
+        var.assign(n, QVariant());
+      else
+        for (QVariant& v : var)
+          if (v.isValid())
+            v = QVariant();
     }
   };
   DataSet* table = nullptr;
@@ -327,6 +332,14 @@ QVariant TExpressionCalc::EvaluateField(TdxfExpressionExplorer* interpreter, con
       throw EAbortQor();
     }
   }
+  const double result = EvaluateNumber(interpreter, field);
+  if (isIntegerType(field.dataType()))
+    return QVariant(qlonglong(result));
+  return QVariant(result);
+}
+
+double TExpressionCalc::EvaluateNumber(TdxfExpressionExplorer* interpreter, const Field& field)
+{
   double result = 0;
   try {
     interpreter->Execute();
@@ -334,9 +347,7 @@ QVariant TExpressionCalc::EvaluateField(TdxfExpressionExplorer* interpreter, con
   } catch (const std::exception&) {
     result = 0;
   }
-  if (isIntegerType(field.dataType()))
-    return QVariant(qlonglong(std::nearbyint(result)));
-  return QVariant(result);
+  return isIntegerType(field.dataType()) ? std::nearbyint(result) : result;
 }
 
 std::unique_ptr<TDoublememTable> TExpressionCalc::Calculate(DataSet& input, const DataSet& structure)
@@ -422,6 +433,7 @@ std::unique_ptr<TDoublememTable> TExpressionCalc::Calculate(DataSet& input, cons
   row_ = &context;
   try {
     input.disableControls();
+    result->reserveRaw(std::size_t(std::max(0, input.recordCount())));
     for (input.first(); !input.eof(); input.next()) {
       RowContext::Values& cur = context.cur;
       cur.reset(n);
@@ -440,12 +452,11 @@ std::unique_ptr<TDoublememTable> TExpressionCalc::Calculate(DataSet& input, cons
       }
       for (std::size_t c = 0; c < calculated.size(); ++c) {
         const std::size_t i = std::size_t(calculatedIndex[c]);
-        const QVariant v = EvaluateField(calculated[c].interpreter.get(), calculated[c].formula, *calculated[c].out);
         cur.null[i] = 0;
         if (context.kinds[i] == RowContext::Other)
-          cur.var[i] = v;
+          cur.var[i] = EvaluateField(calculated[c].interpreter.get(), calculated[c].formula, *calculated[c].out);
         else
-          cur.num[i] = v.toDouble();
+          cur.num[i] = EvaluateNumber(calculated[c].interpreter.get(), *calculated[c].out);
       }
       const std::size_t row = result->appendRaw();
       for (std::size_t i = 0; i < n; ++i) {

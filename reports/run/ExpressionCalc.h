@@ -63,6 +63,8 @@ public:
   void SetUpInterpreter(TdxfExpressionExplorer& interpreter);
   // The value of one calculated field for the current row.
   QVariant EvaluateField(TdxfExpressionExplorer* interpreter, const QString& formula, const Field& field);
+  // The formula's number for a field that is not a text (rounded for an integer field; 0 on an error).
+  double EvaluateNumber(TdxfExpressionExplorer* interpreter, const Field& field);
   // A text formula with every reference of the prefix ("F." or "FB.") replaced.
   QString ReplaceFieldReferences(const QString& prefix, const QString& text) const;
   // The numeric text of a word (the interpreter's word event); other words unchanged.

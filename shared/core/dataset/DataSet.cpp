@@ -251,6 +251,13 @@ std::size_t DataSet::appendRawRow()
   return physical_++;
 }
 
+void DataSet::reserveRawRows(std::size_t rows)
+{
+  for (auto& f : fields_)
+    f->col_.reserve(rows);
+  dead_.reserve(rows);
+}
+
 void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs)
 {
   for (const auto& [n, t] : defs) {

@@ -295,6 +295,9 @@ protected:
   // Fast fill for loaders: appends a physical row of Nulls, returns its id;
   // storeValue writes without events; finishLoad makes the rows visible.
   std::size_t appendRawRow();
+  // Room for that many physical rows in every column, so a loader that knows
+  // its row count fills the store without growing it step by step.
+  void reserveRawRows(std::size_t rows);
   // Fields a kind learns while opening (before any row is loaded).
   void addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs);
   void storeValue(std::size_t row, Field* field, const QVariant& value);

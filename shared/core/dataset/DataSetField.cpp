@@ -237,6 +237,19 @@ void FieldColumn::appendNullRow()
   }
 }
 
+void FieldColumn::reserve(std::size_t rows)
+{
+  nulls.reserve((rows + 63) / 64);
+  switch (kind) {
+  case Kind::I32: i32.reserve(rows); break;
+  case Kind::I64: i64.reserve(rows); break;
+  case Kind::U8: u8.reserve(rows); break;
+  case Kind::F64: f64.reserve(rows); break;
+  case Kind::Str: str.reserve(rows); break;
+  case Kind::Bytes: bytes.reserve(rows); break;
+  }
+}
+
 void FieldColumn::setNull(std::size_t row, bool null)
 {
   const std::uint64_t bit = std::uint64_t(1) << (row & 63);

@@ -194,6 +194,7 @@ struct FieldColumn {
   void reset(FieldType type);
   void clearRows();
   void appendNullRow();
+  void reserve(std::size_t rows);
   std::size_t rows() const;
   bool isNull(std::size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }
   void setNull(std::size_t row, bool null);
