@@ -4,6 +4,7 @@
 #include "QorPageRender.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -144,7 +146,9 @@ TQorPagePreview::TQorPagePreview(const QorPageDocument& document, const QorPrevi
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setWindowFlag(Qt::WindowMinimizeButtonHint, true);
   setMinimumSize(650, 548);
-  resize(options.size);
+  // At most the screen's free area: a page larger than the screen scrolls.
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  resize(screen ? options.size.boundedTo(screen->availableGeometry().size()) : options.size);
 
   const auto toolButton = [this](const QString& name, const QString& text, const QString& hint) {
     auto* b = new QToolButton(this);

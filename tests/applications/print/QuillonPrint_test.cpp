@@ -14,8 +14,10 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -507,7 +509,7 @@ TEST_F(CoverList12, DialogPrintsIntoThePreviewAndCancelPrintsNothing)
   });
   EXPECT_EQ(dialog.exec(), QDialog::Accepted);
   EXPECT_EQ(caption, QStringLiteral("Печат на приложения"));
-  EXPECT_EQ(size, QSize(850, 1000));
+  EXPECT_EQ(size, QSize(850, 1000).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
   EXPECT_TRUE(texts.contains(QStringLiteral("1. Брой записи на удостоверения приложени") + QLatin1Char('e') +
                              QStringLiteral(" № 9 - 2")));
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -158,7 +159,7 @@ TEST(QorPagePreview, ShowCallIsModalWithTheCallersCaptionAndSize)
   ModalDriver::PlatformLimitWarningsAllowed allowed;
   QorPreviewOptions options;
   options.caption = QStringLiteral("Печат на приложения");
-  options.size = QSize(850, 700);
+  options.size = QSize(700, 560);
   options.zoom = 50;
   QString caption;
   QSize size;
@@ -175,10 +176,23 @@ TEST(QorPagePreview, ShowCallIsModalWithTheCallersCaptionAndSize)
   });
   ShowQorPagePreview(twoPages(), options);
   EXPECT_EQ(caption, QStringLiteral("Печат на приложения"));
-  EXPECT_EQ(size, QSize(850, 700));
+  EXPECT_EQ(size, QSize(700, 560));
   EXPECT_EQ(zoom, 50);
   EXPECT_TRUE(modal);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QorPagePreview, APreviewLargerThanTheScreenOpensAtTheScreensFreeArea)
+{
+  QorPreviewOptions options;
+  options.modal = false;
+  const QSize free = QGuiApplication::primaryScreen()->availableGeometry().size();
+  options.size = free + QSize(300, 400);
+  TQorPagePreview preview(twoPages(), options);
+  EXPECT_EQ(preview.size(), free);
+  options.size = QSize(700, 560);
+  TQorPagePreview small(twoPages(), options);
+  EXPECT_EQ(small.size(), QSize(700, 560)) << "a size that fits is kept";
 }
 
 TEST(QorPagePreview, ModelessPreviewReturnsAtOnceAndFreesItselfWhenClosed)
