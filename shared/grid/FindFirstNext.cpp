@@ -186,7 +186,8 @@ void TFindFirstNext::UnSuccessMsg(TFirstNextBtn direction)
 {
   const int col = grid_ ? grid_->SelectedColumn() : -1;
   const QString title = col >= 0 ? grid_->ColumnTitle(col) : QString();
-  MessageDlgQor(FindNotFoundMessage(KindFind, direction, title), mtInformation, mbOK, 0);
+  // over the form of the grid that was searched
+  MessageDlgQorOver(grid_.data(), FindNotFoundMessage(KindFind, direction, title), mtInformation, mbOK, 0);
 }
 
 bool TFindFirstNext::tick()

@@ -222,8 +222,9 @@ int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons button
   return MessageDlgQor(msg, dlgType, buttons, helpCtx, DefaultButtonFor(buttons), quietResult);
 }
 
-int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
-                  TMsgDlgBtn defaultButton, int quietResult)
+namespace Internal::GlobalUMessages {
+int showMessage(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
+                TMsgDlgBtn defaultButton, int quietResult)
 {
   if (QuietProcessing) {
     AddQuietProcessingLine(msg);
@@ -233,8 +234,26 @@ int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons button
     return ScriptedAnswers::takeFor(msg);
   }
   std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(msg, dlgType, buttons, helpCtx, defaultButton));
+  if (owner && owner->window() != box->parentWidget()) {
+    box->setParent(owner->window(), box->windowFlags());
+    centreOnScreen(box.get());
+  }
   box->exec();
   return MessageDialogResult(box.get());
+}
+} // namespace Internal::GlobalUMessages
+
+int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
+                  TMsgDlgBtn defaultButton, int quietResult)
+{
+  return Internal::GlobalUMessages::showMessage(nullptr, msg, dlgType, buttons, helpCtx, defaultButton, quietResult);
+}
+
+int MessageDlgQorOver(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
+                      int quietResult)
+{
+  return Internal::GlobalUMessages::showMessage(owner, msg, dlgType, buttons, helpCtx, DefaultButtonFor(buttons),
+                                                quietResult);
 }
 
 int MessageDlgWithCheckBox(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,

@@ -83,6 +83,12 @@ CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlg
 CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,
                                 int quietResult = mrNone);
 
+// The same, owned by and modal over the window of owner (when given), so it
+// stays on top of the form that asked whichever window the system reports
+// active.
+CORVEX_EXPORT int MessageDlgQorOver(QWidget* owner, const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+                                    int helpCtx, int quietResult = mrNone);
+
 // A message dialog with a check box (objectName "CheckBox") under the text;
 // shown also in quiet processing. checked is read into the box and written
 // back from it.

@@ -148,6 +148,27 @@ TEST_F(Messages, ShownDialogReturnsClickedButton)
   EXPECT_EQ(MessageDlgQor(QStringLiteral("Продължаване?"), mtConfirmation, mbOK | mbCancel, 0), mrCancel);
 }
 
+TEST_F(Messages, AnOwnedMessageIsModalOverTheOwnersWindowWhateverIsActive)
+{
+  QWidget form;
+  auto* edit = new QWidget(&form);
+  form.show();
+  QWidget other; // the window the system reports active is another one
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QWidget* parent = nullptr;
+  onNextModal([&](QWidget* w) {
+    parent = w->parentWidget();
+    clickButton(w, "OK");
+  });
+  EXPECT_EQ(MessageDlgQorOver(edit, QStringLiteral("\"x\" не е намерен"), mtInformation, mbOK, 0), mrOk);
+  EXPECT_EQ(parent, &form);
+  QApplication::setActiveWindow(nullptr);
+  QuietProcessing = true;
+  EXPECT_EQ(MessageDlgQorOver(edit, QStringLiteral("тихо"), mtInformation, mbOK, 0, mrOk), mrOk);
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("тихо"));
+}
+
 TEST_F(Messages, QuietReturnsPresetAnswerAndCollectsOneLine)
 {
   QuietProcessing = true;
