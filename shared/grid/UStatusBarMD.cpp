@@ -67,7 +67,12 @@ TUStatusBarMD::TUStatusBarMD(QWidget* parent) : QStatusBar(parent)
   for (int i = 0; i < 5; ++i) {
     panels_[i] = new QLabel(this);
     panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-    panels_[i]->setFixedWidth(widths[i]);
+    // The widths are the least a panel takes; a longer text ("Детайли текущ:
+    // 4 - редакция") widens its panel instead of being cut.
+    if (i == 2)
+      panels_[i]->setFixedWidth(widths[i]);
+    else
+      panels_[i]->setMinimumWidth(widths[i]);
     addWidget(panels_[i]);
   }
 }

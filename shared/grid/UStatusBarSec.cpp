@@ -170,7 +170,7 @@ TUStatusBarSec::TUStatusBarSec(QWidget* parent, Mode mode)
     for (int i = 0; i < 2; ++i) {
       panels_[i] = new QLabel(this);
       panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-      panels_[i]->setFixedWidth(125);
+      panels_[i]->setMinimumWidth(125); // widens for a longer text rather than cutting it
       addWidget(panels_[i]);
     }
     return;

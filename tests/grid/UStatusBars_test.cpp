@@ -2,6 +2,7 @@
 #include "UStatusBarMD.h"
 #include "UStatusBarSec.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,30 @@ TEST(StatusBarMD, MasterAndDetailPanelsFollowTheirDataSets)
   EXPECT_EQ(bar.PanelText(0), QStringLiteral("Основа брой: 3")) << "a closed data set leaves the panels";
   bar.SetDataSource(nullptr);
   EXPECT_EQ(bar.PanelText(0), QString()) << "no data set clears them";
+}
+
+TEST(StatusBarMD, ALongTextWidensItsPanelInsteadOfBeingCut)
+{
+  auto master = table(3);
+  DataSource ms(master.get());
+  QWidget form;
+  form.resize(1000, 60);
+  auto* bar = new TUStatusBarMD(&form);
+  bar->setGeometry(0, 0, 1000, 24);
+  bar->SetDataSource(&ms);
+  form.show();
+  master->append();
+  master->edit();
+  QApplication::processEvents();
+  for (int i : {0, 1}) {
+    QLabel* panel = bar->Panel(i);
+    EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text())) << panel->text().toStdString();
+    EXPECT_GE(panel->width(), 125);
+  }
+  master->cancel();
+  master->edit();
+  QApplication::processEvents();
+  EXPECT_GE(bar->Panel(1)->width(), bar->Panel(1)->fontMetrics().horizontalAdvance(bar->Panel(1)->text()));
 }
 
 TEST(StatusBarSec, ChainsTheFormerHandlerAndGivesItBack)
