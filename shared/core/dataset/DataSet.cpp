@@ -610,9 +610,43 @@ QVariant DataSet::oldValue(const Field* f) const
 void DataSet::fieldWritten(Field* f)
 {
   modified_ = true;
+  if (hasCalc_ && f->kind == FieldKind::Data)
+    refreshLookupsOf(f);
   if (f->onChange)
     f->onChange(*f);
   notify(DataEvent::RecordChange);
+}
+
+void DataSet::refreshLookupsOf(Field* key)
+{
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+    return;
+  const bool was = inCalc_;
+  inCalc_ = true;
+  try {
+    for (auto& f : fields_) {
+      if (f->kind != FieldKind::Lookup || !f->lookupDataSet || !f->lookupDataSet->active())
+        continue;
+      // by name first: a lookup with a key that does not resolve reports it at the post
+      const QStringList names = f->keyFields.split(u';', Qt::SkipEmptyParts);
+      if (std::none_of(names.begin(), names.end(), [key](const QString& n) {
+            return n.trimmed().compare(key->fieldName(), Qt::CaseInsensitive) == 0;
+          }))
+        continue;
+      const Field::LookupFields& l = f->lookupFields();
+      if (std::find(l.keys.begin(), l.keys.end(), key) == l.keys.end())
+        continue;
+      QVariantList keys;
+      keys.reserve(qsizetype(l.keys.size()));
+      for (Field* k : l.keys)
+        keys << k->value();
+      f->storeCell(editRow_, f->lookupDataSet->lookupFields(l.lookupKeys, keys, l.results));
+    }
+  } catch (...) {
+    inCalc_ = was;
+    throw;
+  }
+  inCalc_ = was;
 }
 
 void DataSet::updateRecord()

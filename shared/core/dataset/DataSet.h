@@ -341,6 +341,8 @@ private:
   bool rowLess(std::size_t a, std::size_t b) const;
   void placeAfterPost(std::size_t row);
   void calcRow(std::size_t row);
+  // While editing: the lookup fields keyed by that field follow its new value.
+  void refreshLookupsOf(Field* key);
   void calcAll();
   void notify(DataEvent event);
   void masterChanged();

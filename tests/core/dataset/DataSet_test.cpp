@@ -914,6 +914,7 @@ TEST(MemTable, WritingALookupFieldWritesItsKeyField)
       text->setValue(c.written);
     }
     EXPECT_EQ(code->value(), c.code);
+    EXPECT_EQ(text->asString(), c.shown) << "the text follows its key before the post";
     rows.post();
     EXPECT_EQ(code->value(), c.code);
     EXPECT_EQ(text->asString(), c.shown);
@@ -924,6 +925,11 @@ TEST(MemTable, WritingALookupFieldWritesItsKeyField)
   text->clear();
   EXPECT_TRUE(code->isNull());
   rows.cancel();
+  rows.edit();
+  code->setAsInteger(2);
+  EXPECT_EQ(text->asString(), QStringLiteral("2 - по")) << "writing the key shows its text at once";
+  rows.cancel();
+  EXPECT_EQ(text->asString(), QString()) << "a cancel brings back the text of the stored key";
   text->readOnly = true;
   rows.edit();
   EXPECT_THROW(text->setValue(QStringLiteral("2 - по")), EQorException);
