@@ -7,9 +7,11 @@
 #include <vector>
 
 struct FilterExpression::Node {
-  enum Kind { Or, And, Not, Compare, IsNull, In, Literal, FieldRef } kind = Literal;
+  enum Kind { Or, And, Not, Compare, IsNull, In, Like, Literal, FieldRef } kind = Literal;
   QString op;
   bool negate = false;
+  bool partial = true; // '=' with a text ending in '*' is a prefix match
+  QString mask;        // LIKE: the case-folded mask
   std::unique_ptr<Node> a, b;
   std::vector<std::unique_ptr<Node>> items; // the list of IN
   QVariant literal;
@@ -22,7 +24,7 @@ using Node = FilterExpression::Node;
 
 class Parser {
 public:
-  Parser(const QString& t, DataSet& ds) : t_(t), ds_(ds) {}
+  Parser(const QString& t, DataSet& ds, bool partial) : t_(t), ds_(ds), partial_(partial) {}
 
   std::unique_ptr<Node> parseAll()
   {
@@ -109,8 +111,10 @@ private:
     const bool negated = keyword("NOT");
     if (keyword("IN"))
       return parseIn(std::move(left), negated);
+    if (keyword("LIKE"))
+      return parseLike(std::move(left), negated);
     if (negated)
-      p_ = beforeNot; // NOT only belongs here before IN
+      p_ = beforeNot; // NOT only belongs here before IN or LIKE
     skip();
     static const char* ops[] = {"<=", ">=", "<>", "!=", "=", "<", ">"};
     for (const char* op : ops) {
@@ -119,6 +123,7 @@ private:
         p_ += o.size();
         auto n = binary(Node::Compare, std::move(left), parseOperand());
         n->op = o == QLatin1String("!=") ? QStringLiteral("<>") : QString(o);
+        n->partial = partial_;
         return n;
       }
     }
@@ -128,12 +133,26 @@ private:
       return left;
     fail();
   }
+  // The mask after LIKE: a text literal.
+  std::unique_ptr<Node> parseLike(std::unique_ptr<Node> left, bool negated)
+  {
+    auto mask = parseOperand();
+    if (mask->kind != Node::Literal || mask->literal.metaType().id() != QMetaType::QString)
+      fail();
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Like;
+    n->negate = negated;
+    n->a = std::move(left);
+    n->mask = mask->literal.toString().toCaseFolded();
+    return n;
+  }
   // "( operand { , operand } )" after IN.
   std::unique_ptr<Node> parseIn(std::unique_ptr<Node> left, bool negated)
   {
     auto n = std::make_unique<Node>();
     n->kind = Node::In;
     n->negate = negated;
+    n->partial = partial_;
     n->a = std::move(left);
     skip();
     if (p_ >= t_.size() || t_[p_] != u'(')
@@ -222,13 +241,37 @@ private:
 
   const QString& t_;
   DataSet& ds_;
+  bool partial_;
   qsizetype p_ = 0;
 };
 
 QVariant valueOf(const Node& n) { return n.kind == Node::FieldRef ? n.field->value() : n.literal; }
 
+// File-mask match: '*' any run of characters, '?' one; both texts case-folded.
+bool maskMatches(QStringView text, QStringView mask)
+{
+  qsizetype t = 0, m = 0, starM = -1, starT = 0;
+  while (t < text.size()) {
+    if (m < mask.size() && (mask[m] == u'?' || mask[m] == text[t])) {
+      ++t;
+      ++m;
+    } else if (m < mask.size() && mask[m] == u'*') {
+      starM = m++;
+      starT = t;
+    } else if (starM >= 0) {
+      m = starM + 1;
+      t = ++starT;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == u'*')
+    ++m;
+  return m == mask.size();
+}
+
 // Compares a with b, b converted to the type of a's field when there is one.
-bool compare(const Node& na, const Node& nb, const QString& op)
+bool compare(const Node& na, const Node& nb, const QString& op, bool partial)
 {
   const Node* fa = na.kind == Node::FieldRef ? &na : (nb.kind == Node::FieldRef ? &nb : nullptr);
   const bool swapped = fa == &nb;
@@ -244,7 +287,7 @@ bool compare(const Node& na, const Node& nb, const QString& op)
   }
   int c = 0;
   const FieldType t = fa ? fa->field->dataType() : FieldType::String;
-  if (fa && b.metaType().id() == QMetaType::QString && op == QLatin1String("=") && isStringType(t) &&
+  if (partial && fa && b.metaType().id() == QMetaType::QString && op == QLatin1String("=") && isStringType(t) &&
       b.toString().endsWith(u'*')) {
     const QString prefix = b.toString().chopped(1);
     return a.toString().startsWith(prefix, Qt::CaseInsensitive);
@@ -303,10 +346,14 @@ bool eval(const Node& n)
   case Node::And: return eval(*n.a) && eval(*n.b);
   case Node::Not: return !eval(*n.a);
   case Node::IsNull: return valueOf(*n.a).isValid() == n.negate;
-  case Node::Compare: return compare(*n.a, *n.b, n.op);
+  case Node::Compare: return compare(*n.a, *n.b, n.op, n.partial);
+  case Node::Like: {
+    const QVariant v = valueOf(*n.a);
+    return v.isValid() && maskMatches(v.toString().toCaseFolded(), n.mask) != n.negate;
+  }
   case Node::In: {
     const QString eq = QStringLiteral("=");
-    const bool any = std::any_of(n.items.begin(), n.items.end(), [&](const auto& item) { return compare(*n.a, *item, eq); });
+    const bool any = std::any_of(n.items.begin(), n.items.end(), [&](const auto& item) { return compare(*n.a, *item, eq, n.partial); });
     return any != n.negate;
   }
   case Node::FieldRef: return n.field->asBoolean();
@@ -319,11 +366,11 @@ bool eval(const Node& n)
 
 FilterExpression::~FilterExpression() = default;
 
-std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text, DataSet& dataSet)
+std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text, DataSet& dataSet, bool partialCompare)
 {
   std::unique_ptr<FilterExpression> e(new FilterExpression());
   e->text_ = text;
-  Internal::DataSetFilterExpr::Parser p(e->text_, dataSet);
+  Internal::DataSetFilterExpr::Parser p(e->text_, dataSet, partialCompare);
   e->root_ = p.parseAll();
   return e;
 }
