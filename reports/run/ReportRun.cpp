@@ -172,14 +172,15 @@ bool TConditionsNavObjectList::ApplyFilter(const QString& text, DataSet& input, 
     lastKey = std::max(lastKey, key ? result.valueAt(r, key).toLongLong() : 0);
   {
     DataSetWalk walk(input, DataSetWalk::NoBusyCursor);
-    for (input.first(); !input.eof(); input.next()) {
+    int index = 0;
+    for (input.first(); !input.eof(); input.next(), ++index) {
       if (expression && !expression->evaluate())
         continue;
       const std::size_t row = result.appendRaw();
       if (key)
         result.storeRawInt64(row, key, ++lastKey);
       for (const auto& [to, from] : map)
-        result.storeRawValue(row, to, from->value());
+        result.storeRawFrom(row, to, input, index, from);
     }
   }
   result.finishRawRows(lastKey);
@@ -296,7 +297,7 @@ void TSprRunSteps::ApplyOrder(TSprDescription& description)
     const std::size_t row = sorted->appendRaw();
     sorted->storeRawInt64(row, key, r + 1);
     for (const auto& [to, from] : map)
-      sorted->storeRawValue(row, to, result->valueAt(r, from));
+      sorted->storeRawFrom(row, to, *result, r, from);
   }
   sorted->finishRawRows(rows);
   sorted->first();
