@@ -177,4 +177,12 @@ TEST_F(Params, ANumberParameterAnsweredWithTextMatchesNoRow)
   EXPECT_EQ(names().size(), 3);
 }
 
+TEST_F(Params, WithoutAPromptNothingIsFiltered)
+{
+  ParamPromptHook() = nullptr;
+  param(QStringLiteral("Dept"), 1);
+  EXPECT_EQ(names().size(), 4);
+  EXPECT_TRUE(LastParamTexts().isEmpty());
+}
+
 } // namespace ReportParamsTest
