@@ -38,6 +38,7 @@ class TSetChoise;
 VAZIRUV_EXPORT bool ChooseDate(QWidget* owner, QDateTime& value);
 
 class VAZIRUV_EXPORT Tchst : public QDialog {
+  Q_OBJECT
 public:
   Tchst(QWidget* owner, DataSet* values);
   QTableView* Grid;
@@ -53,6 +54,7 @@ private:
 };
 
 class VAZIRUV_EXPORT TParamChoise : public QDialog {
+  Q_OBJECT
 public:
   explicit TParamChoise(QWidget* owner = nullptr);
   ~TParamChoise() override;

@@ -53,6 +53,7 @@ public:
 };
 
 class VAZIRUV_EXPORT TSetChoise : public QDialog {
+  Q_OBJECT
 public:
   TSetChoise(QWidget* owner, const QStringList& all, const QStringList& chosen);
 
