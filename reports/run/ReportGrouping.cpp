@@ -1,6 +1,5 @@
 #include "ReportGrouping.h"
 
-#include "DataSetFormat.h"
 #include "ExpressionCalc.h"
 #include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
@@ -8,6 +7,7 @@
 #include "QorException.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <cstdlib>
 #include <vector>

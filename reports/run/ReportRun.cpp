@@ -11,6 +11,7 @@
 #include "ReportParams.h"
 #include "ReportSubtotals.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Internal::ReportRunImpl {

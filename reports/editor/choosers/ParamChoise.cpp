@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 bool ChooseDate(QWidget* owner, QDateTime& value)
 {
   TDateForm form(owner);
