@@ -3,6 +3,7 @@
 #include "GlobalUMessages.h"
 
 #include <QHBoxLayout>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -110,6 +111,34 @@ TSetChoiseList::MoveResult TSetChoiseList::Move(QList<int>& selection, int delta
   return Moved;
 }
 
+TSetChoiseList::MoveResult TSetChoiseList::MoveTo(QList<int>& selection, int position)
+{
+  std::sort(selection.begin(), selection.end());
+  if (selection.isEmpty() || selection.size() >= chosen.size())
+    return Unchanged;
+  int target = position < 0 || position >= chosen.size() ? int(chosen.size()) : position;
+  if (position >= 0 && selection.first() < position)
+    ++target; // one place further when the selection lies before it
+  QList<Entry> moved;
+  int before = 0; // selected entries above the target
+  for (int i : selection) {
+    moved << chosen.at(i);
+    if (i < target)
+      ++before;
+  }
+  QList<int> reversed = selection;
+  std::reverse(reversed.begin(), reversed.end());
+  for (int i : reversed)
+    chosen.removeAt(i);
+  target = std::min(target - before, int(chosen.size()));
+  selection.clear();
+  for (const Entry& e : moved) {
+    chosen.insert(target, e);
+    selection << target++;
+  }
+  return Moved;
+}
+
 TSetChoise::TSetChoise(QWidget* owner, const QStringList& all, const QStringList& chosen) : QDialog(owner)
 {
   setWindowTitle(QStringLiteral("Селекция на видими полета"));
@@ -122,6 +151,10 @@ TSetChoise::TSetChoise(QWidget* owner, const QStringList& all, const QStringList
   for (QListWidget* list : {AllList, ChosenList}) {
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->installEventFilter(this);
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->viewport()->setAcceptDrops(true);
+    list->viewport()->installEventFilter(this);
   }
   auto tool = [this](const char* name, const QString& text, const QString& hint) {
     auto* b = new QToolButton(this);
@@ -226,8 +259,40 @@ void TSetChoise::MoveSelected(int delta)
   }
 }
 
+void TSetChoise::DropRows(QListWidget* source, QListWidget* target, int row)
+{
+  if (source == AllList && target == ChosenList) {
+    refill(list_.Add(Internal::SetChoiseImpl::selectedRows(AllList), row));
+  } else if (source == ChosenList && target == ChosenList) {
+    QList<int> rows = Internal::SetChoiseImpl::selectedRows(ChosenList);
+    if (list_.MoveTo(rows, row) == TSetChoiseList::Moved)
+      refill(rows);
+  } else if (source == ChosenList && target == AllList) {
+    RemoveSelected();
+  }
+}
+
 bool TSetChoise::eventFilter(QObject* watched, QEvent* event)
 {
+  for (QListWidget* list : {AllList, ChosenList}) {
+    if (watched != list->viewport())
+      continue;
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDropEvent*>(event);
+      const bool ours = drag->source() == AllList || drag->source() == ChosenList;
+      ours ? drag->acceptProposedAction() : drag->ignore();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      auto* source = qobject_cast<QListWidget*>(drop->source());
+      const QListWidgetItem* under = list->itemAt(drop->position().toPoint());
+      DropRows(source, list, under ? list->row(under) : -1);
+      drop->setDropAction(Qt::IgnoreAction); // the lists are rebuilt, not moved by the view
+      drop->accept();
+      return true;
+    }
+  }
   if (event->type() != QEvent::KeyPress || (watched != AllList && watched != ChosenList))
     return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);

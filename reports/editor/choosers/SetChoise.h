@@ -10,7 +10,9 @@
 // "Изберете последователни полета" is shown and nothing moves. Keys: Right
 // adds (Left in the full list removes the same item), Left removes,
 // Ctrl+Right adds all, Ctrl+Left removes all, Ctrl+Up / Ctrl+Down move,
-// Enter confirms, Esc cancels; a double-click adds or removes.
+// Enter confirms, Esc cancels; a double-click adds or removes. Dragging
+// from the full list into the chosen list adds at the drop position, within
+// the chosen list moves there, from the chosen list to the full list removes.
 //
 // TSetChoiseList holds the two lists and their operations without a window.
 
@@ -50,6 +52,11 @@ public:
   // The selected chosen entries one place up (-1) or down (+1); the
   // selection follows them.
   MoveResult Move(QList<int>& selection, int delta);
+  // The selected chosen entries taken out and put, in their order, before
+  // the entry at position (the end when -1; one place further when the
+  // selection lies before it); the selection follows them. Nothing moves
+  // when every entry is selected.
+  MoveResult MoveTo(QList<int>& selection, int position);
 };
 
 class VAZIRUV_EXPORT TSetChoise : public QDialog {
@@ -79,6 +86,9 @@ public:
   void RemoveSelected();
   void RemoveAll();
   void MoveSelected(int delta);
+  // A drop from one list (source) on a row of another (or the same); -1
+  // when no row is under the drop.
+  void DropRows(QListWidget* source, QListWidget* target, int row);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -58,6 +58,27 @@ TEST(SetChoiseList, AddingRemovingAndMovingKeepTheChosenOrder)
     EXPECT_EQ(copy.Move(selection, c.delta), c.result);
     EXPECT_EQ(copy.ChosenCaptions(), c.order);
   }
+  struct Drop {
+    QList<int> selection;
+    int position;
+    QStringList order;
+    QList<int> selected;
+  };
+  const Drop drops[] = {
+      {{0, 1}, 3, {"c", "d", "a", "b"}, {2, 3}}, // before the drop row: one place further
+      {{2, 3}, 0, {"c", "d", "a", "b"}, {0, 1}},
+      {{0, 2}, -1, {"b", "d", "a", "c"}, {2, 3}}, // no row under the drop: to the end
+      {{1}, 2, {"a", "c", "b", "d"}, {2}},
+  };
+  for (const Drop& d : drops) {
+    TSetChoiseList copy = list;
+    QList<int> selection = d.selection;
+    EXPECT_EQ(copy.MoveTo(selection, d.position), TSetChoiseList::Moved);
+    EXPECT_EQ(copy.ChosenCaptions(), d.order);
+    EXPECT_EQ(selection, d.selected);
+  }
+  QList<int> every{0, 1, 2, 3};
+  EXPECT_EQ(list.MoveTo(every, 0), TSetChoiseList::Unchanged);
   list.Remove({3, 0});
   EXPECT_EQ(list.ChosenCaptions(), (QStringList{"b", "c"}));
 }
@@ -78,6 +99,20 @@ TEST_F(Windows, SetChooserMovesTheConsecutiveSelectionAndRefusesAGap)
   set.btnUp->click();
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Изберете последователни полета"));
   EXPECT_EQ(set.ChosenCaptions(), (QStringList{"1", "4", "2", "3"}));
+}
+
+TEST_F(Windows, DropsAddMoveAndRemove)
+{
+  TSetChoise set(nullptr, numbered({"a", "b", "c"}), numbered({"a"}));
+  set.AllList->item(2)->setSelected(true);
+  set.DropRows(set.AllList, set.ChosenList, 0);
+  EXPECT_EQ(set.ChosenCaptions(), (QStringList{"c", "a"}));
+  set.ChosenList->clearSelection();
+  set.ChosenList->item(0)->setSelected(true);
+  set.DropRows(set.ChosenList, set.ChosenList, -1);
+  EXPECT_EQ(set.ChosenCaptions(), (QStringList{"a", "c"}));
+  set.DropRows(set.ChosenList, set.AllList, 0);
+  EXPECT_EQ(set.ChosenCaptions(), QStringList{"a"});
 }
 
 TEST_F(Windows, ParameterWindowNumbersItsRowsAndASetRowWritesTheChosenCaptions)
