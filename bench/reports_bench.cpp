@@ -3,16 +3,27 @@
 // answered from an array (as formula_bench does). Both are measured in the
 // same run; the report's calculation must reach at least a third of the
 // interpreter's rate (the benchmark fails with an error otherwise).
+//
+// The run of a report (conditions, order and totals; then grouping) over
+// 200 000 rows of 10 fields, against MemDataSet::sortBy alone sorting the
+// same rows by the same fields in the same run: the run must reach at least
+// half the sort's rate, the grouped run must take at most twice its time.
 #include "ExpressionCalc.h"
 #include "MemDataSet.h"
+#include "ObjRefU.h"
+#include "ReportRun.h"
 #include "dxfExplorer.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QDateTime>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -106,6 +117,123 @@ void BM_CalculatedFieldsAgainstInterpreter(benchmark::State& state)
 }
 
 BENCHMARK(BM_CalculatedFieldsAgainstInterpreter)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int RunRows = 200000;
+
+// Ten definitions: Kind, Name, Town (texts), Qty (summed integer), Price,
+// Amount (floats), Day (date), Code, Year (integers), Note (text).
+void describe(TSprDescription& d, bool grouped)
+{
+  const struct {
+    const char* name;
+    int type;
+    bool sum;
+  } defs[] = {{"Kind", 7, false}, {"Name", 7, false}, {"Town", 7, false}, {"Qty", 4, true}, {"Price", 10, false},
+              {"Amount", 10, true}, {"Day", 5, false}, {"Code", 4, false}, {"Year", 4, false}, {"Note", 7, false}};
+  for (const auto& def : defs) {
+    auto f = std::make_unique<TFieldRef>();
+    f->Name = QLatin1String(def.name);
+    f->FieldType = def.type;
+    f->Width = 20;
+    f->Visible = true;
+    f->Number = d.Fields.Count() + 1;
+    f->Tag = def.sum ? -f->Number : f->Number;
+    d.Fields.Add(std::move(f));
+  }
+  auto condition = [&](const char* field, int op, const char* value) {
+    auto c = std::make_unique<TCondition>();
+    if (field)
+      c->SetField(d.Fields.FindByFieldName(QLatin1String(field)));
+    c->Operator = op;
+    if (value)
+      c->Value = QString::fromUtf8(value);
+    d.Conditions.Add(std::move(c));
+  };
+  condition("Qty", 2, "10");
+  condition(nullptr, 7, nullptr);
+  condition("Kind", 4, "X");
+  if (grouped) {
+    auto g = std::make_unique<TGroupBy>();
+    g->SetField(d.Fields.FindByFieldName(QStringLiteral("Town")));
+    d.GroupBy.Add(std::move(g));
+    auto c = std::make_unique<TSprTables>();
+    c->Kind = 1;
+    c->TableFieldNameForFmla = QStringLiteral("Total");
+    c->SetField(d.Fields.FindByFieldName(QStringLiteral("Amount")));
+    d.TableColumns.Add(std::move(c));
+  }
+  for (const char* name : {"Name", "Day"}) {
+    auto o = std::make_unique<TOrderBy>();
+    o->SetField(d.Fields.FindByFieldName(QLatin1String(name)));
+    o->Ascending = name[0] == 'N';
+    d.OrderBy.Add(std::move(o));
+  }
+  d.RebuildResultTable();
+}
+
+void fillSource(MemDataSet& source)
+{
+  const FieldType types[] = {FieldType::String,  FieldType::String, FieldType::String, FieldType::Integer,
+                             FieldType::Float,   FieldType::Float,  FieldType::DateTime, FieldType::Integer,
+                             FieldType::Integer, FieldType::String};
+  const char* names[] = {"Kind", "Name", "Town", "Qty", "Price", "Amount", "Day", "Code", "Year", "Note"};
+  for (int i = 0; i < 10; ++i)
+    source.addField(QLatin1String(names[i]), types[i], types[i] == FieldType::String ? 20 : 0);
+  source.open();
+  const QDate start(2020, 1, 1);
+  for (int r = 0; r < RunRows; ++r) {
+    source.append();
+    source.field(0)->setAsString(QString(QChar(u'A' + r % 24)));
+    source.field(1)->setAsString(QStringLiteral("Име %1").arg((r * 7919) % 100003));
+    source.field(2)->setAsString(QStringLiteral("Град %1").arg(r % 250));
+    source.field(3)->setAsInteger(r % 50);
+    source.field(4)->setAsFloat((r % 1000) * 0.25);
+    source.field(5)->setAsFloat((r % 313) * 1.5);
+    source.field(6)->setAsDateTime(QDateTime(start.addDays(r % 1500), QTime(0, 0)));
+    source.field(7)->setAsInteger(r);
+    source.field(8)->setAsInteger(2000 + r % 25);
+    source.field(9)->setAsString(QStringLiteral("Бележка"));
+    source.post();
+  }
+}
+
+// The run of one description against the sort of the same rows.
+void runAgainstSort(benchmark::State& state, bool grouped)
+{
+  MemDataSet source;
+  fillSource(source);
+  double runSeconds = 0, sortSeconds = 0;
+  for (auto _ : state) {
+    TSprDescription d;
+    describe(d, grouped);
+    bool ok = false;
+    runSeconds += secondsOf([&] { ok = TRepDog().RunDescription(d, source); });
+    const int expected = grouped ? 250 + 1 : RunRows * 39 / 50 * 23 / 24;
+    if (!ok || std::abs(d.ResultTable()->recordCount() - expected) > RunRows / 100) {
+      state.SkipWithError("the run gave an unexpected number of rows");
+      return;
+    }
+    source.sortBy(QString());
+    sortSeconds += secondsOf([&] { source.sortBy(QStringLiteral("Name;Day:D")); });
+    benchmark::DoNotOptimize(source.recordCount());
+    source.sortBy(QString());
+  }
+  const double ratio = runSeconds / sortSeconds;
+  state.counters["run_ms"] = 1000 * runSeconds / double(state.iterations());
+  state.counters["sort_ms"] = 1000 * sortSeconds / double(state.iterations());
+  state.counters["run/sort"] = ratio;
+  std::fprintf(stderr, "%s: run %.1f ms, sort %.1f ms, run/sort %.2f\n", grouped ? "grouped" : "ordered",
+               1000 * runSeconds / double(state.iterations()), 1000 * sortSeconds / double(state.iterations()), ratio);
+  if (ratio > 2)
+    state.SkipWithError(grouped ? "the grouped run takes more than twice the sort"
+                                : "the run goes at less than half the sort's rate");
+}
+
+void BM_ReportRunAgainstSort(benchmark::State& state) { runAgainstSort(state, false); }
+void BM_GroupedRunAgainstSort(benchmark::State& state) { runAgainstSort(state, true); }
+
+BENCHMARK(BM_ReportRunAgainstSort)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroupedRunAgainstSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

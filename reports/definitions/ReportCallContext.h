@@ -33,6 +33,7 @@
 #include "vaziruv_global.h"
 #include "VaziruvExports.h"
 
+#include <QList>
 #include <QString>
 
 class DataSet;
@@ -77,6 +78,10 @@ struct ReportCallContext {
   bool TablesReady = false;
   // The data module of the call that runs (not owned); null between calls.
   TDmM* DataModule = nullptr;
+  // The subtotal rows of the last run with intermediate results: each row's
+  // key + level * 2000000, negative once the row holds its sums; read by the
+  // result window.
+  QList<int> MiddleResultRows;
 
   // True when a run delivers its output at once.
   bool IsDirectOutput() const { return OutputKind != ReportOutputKind::None; }

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DefinitionTables.h"
+#include "ParamChoise.h"
 #include "QorException.h"
 #include "ReportCallContext.h"
 #include "ReportTextHelpers.h"
@@ -92,6 +93,10 @@ void RunVaziruvEntry(bool dosPrint, const QString& definitionsFolder, const QStr
   using namespace Internal::ReportEntryImpl;
   ReportCallContext& context = CallContext();
   context.EmployerDataSet = nullptr;
+  // A run asks for its parameters in the parameter window unless a caller
+  // put another prompt in place.
+  if (!ParamPromptHook())
+    ParamPromptHook() = ShowParamChoise;
   const bool sourceWasOpen = source && source->active();
   TDmM dm;
   context.DataModule = &dm;

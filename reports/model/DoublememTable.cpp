@@ -5,9 +5,14 @@ TDoublememTable::TDoublememTable()
 {
   events.onNewRecord = [this](DataSet&) {
     ++lastAutoInc_;
+    // The table numbers its own auto-increment fields, read-only ones too.
     for (int i = 0; i < fieldCount(); ++i)
-      if (field(i)->dataType() == FieldType::AutoInc)
-        field(i)->setAsInteger(lastAutoInc_);
+      if (Field* f = field(i); f->dataType() == FieldType::AutoInc) {
+        const bool readOnly = f->readOnly;
+        f->readOnly = false;
+        f->setAsInteger(lastAutoInc_);
+        f->readOnly = readOnly;
+      }
   };
 }
 

@@ -37,6 +37,10 @@ public:
   void storeRawInt64(std::size_t row, Field* field, qint64 value) { storeInt64(row, field, value); }
   void storeRawDouble(std::size_t row, Field* field, double value) { storeDouble(row, field, value); }
   void storeRawValue(std::size_t row, Field* field, const QVariant& value) { storeValue(row, field, value); }
+  void storeRawFrom(std::size_t row, Field* field, const DataSet& source, int recIndex, const Field* sourceField)
+  {
+    storeValueFrom(row, field, source, recIndex, sourceField);
+  }
   void finishRawRows(qint64 lastAutoInc);
 
   // The store (one row, none before the first SavePrevious); null when the

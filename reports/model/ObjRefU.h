@@ -269,6 +269,8 @@ public:
   QString Name;
   int Number = 0;
   bool HasTotals = false;
+  // The values the user chose for the parameters at this run (" Отдел Б ...").
+  QString ParamsChoiceText;
 
   TFieldNavObjectList Fields;
   TNavigatedObjectList<TCondition> Conditions;

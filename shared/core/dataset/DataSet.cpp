@@ -277,6 +277,44 @@ void DataSet::storeValue(std::size_t row, Field* f, const QVariant& v)
   f->storeCell(row, v);
 }
 
+void DataSet::storeValueFrom(std::size_t row, Field* f, const DataSet& source, int recIndex, const Field* s)
+{
+  if (recIndex < 0 || recIndex >= int(source.view_.size()) || !s)
+    return;
+  const std::size_t r = source.view_[std::size_t(recIndex)];
+  using K = Field::Column::Kind;
+  const Field::Column& from = s->col_;
+  Field::Column& to = f->col_;
+  const bool sameType = f->dataType() == s->dataType() ||
+                        (isIntegerType(f->dataType()) && isIntegerType(s->dataType()) && from.kind == to.kind);
+  if (!sameType || from.kind != to.kind || from.kind == K::Bytes) {
+    storeValue(row, f, s->cell(r));
+    return;
+  }
+  dataChanged();
+  if (from.isNull(r)) {
+    to.setNull(row, true);
+    return;
+  }
+  switch (from.kind) {
+  case K::I32: to.i32[row] = from.i32[r]; break;
+  case K::I64: to.i64[row] = from.i64[r]; break;
+  case K::U8: to.u8[row] = from.u8[r]; break;
+  case K::F64: to.f64[row] = from.f64[r]; break;
+  case K::Str: {
+    const QStringView text = from.textAt(r);
+    if (f->sizeLimited() && f->size() > 0 && text.size() > f->size()) {
+      f->storeCell(row, QVariant(text.toString()));
+      return;
+    }
+    to.setText(row, text);
+    break;
+  }
+  case K::Bytes: break;
+  }
+  to.setNull(row, false);
+}
+
 void DataSet::storeInt64(std::size_t row, Field* f, qint64 x)
 {
   dataChanged();

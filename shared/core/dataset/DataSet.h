@@ -301,6 +301,11 @@ protected:
   // Fields a kind learns while opening (before any row is loaded).
   void addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs);
   void storeValue(std::size_t row, Field* field, const QVariant& value);
+  // The value of a visible row of another data set (recIndex from 0) stored
+  // as storeValue does; a field of the same type is copied as it is stored,
+  // without making a QVariant (texts longer than a limited size go the
+  // general way).
+  void storeValueFrom(std::size_t row, Field* field, const DataSet& source, int recIndex, const Field* sourceField);
   // The same as storeValue with a QVariant holding that value (qlonglong,
   // double, QString, QByteArray, Null), without making the QVariant.
   void storeInt64(std::size_t row, Field* field, qint64 value);

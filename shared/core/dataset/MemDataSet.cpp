@@ -70,7 +70,7 @@ void MemDataSet::loadFromDataSet(DataSet& source, int options)
   for (int r = 0; r < n; ++r) {
     const std::size_t row = appendRawRow();
     for (const auto& [d, s] : pairs)
-      storeValue(row, d, source.valueAt(r, s));
+      storeValueFrom(row, d, source, r, s);
   }
   finishLoad();
 }

@@ -1,3 +1,4 @@
+#include "DataSetFilterExpr.h"
 #include "DataSource.h"
 #include "MemDataSet.h"
 
@@ -251,6 +252,48 @@ TEST_F(People, InListKeepsExactlyTheListedRows)
   }
   for (const char* bad : {"ID IN 1, 2", "ID IN (1, 2", "ID IN ()", "ID NOT = 1", "ID IN (1,)"})
     EXPECT_THROW(ds.setFilterText(QString::fromLatin1(bad)), EQorException) << bad;
+}
+
+TEST_F(People, LikeMatchesAsAFileMaskWithoutRegardToCase)
+{
+  struct Case {
+    const char* filter;
+    std::vector<int> ids;
+  };
+  ds.setFilterSyntax({u'*', u'?', true});
+  const Case cases[] = {
+      {"Name like 'ан*'", {2, 5}},
+      {"Name like '*Р*'", {1, 3}},        // "Петър", "Борис": any run on both sides
+      {"Name like '?о*'", {3}},           // one character, then "о"
+      {"Name like 'ана'", {2, 5}},        // the whole text, no case
+      {"Name like 'ан'", {}},             // a mask is no prefix
+      {"Name NOT like '*а*'", {1, 3, 4}}, // negated; the empty name passes
+      {"Name like '*' and ID > 3", {4, 5}},
+      {"Born like '*'", {1, 2, 4, 5}},    // a Null value matches no mask
+  };
+  for (const Case& c : cases) {
+    ds.setFilterText(QString::fromUtf8(c.filter));
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(), c.ids) << c.filter;
+  }
+  for (const char* bad : {"Name like", "Name like (", "like 'a'"})
+    EXPECT_THROW(ds.setFilterText(QString::fromLatin1(bad)), EQorException) << bad;
+}
+
+TEST_F(People, WithoutPartialCompareAStarIsPartOfTheText)
+{
+  auto partial = FilterExpression::parse(QStringLiteral("Name = 'ан*'"), ds);
+  const FilterSyntax noPartial{u'%', u'_', false};
+  auto whole = FilterExpression::parse(QStringLiteral("Name = 'ан*'"), ds, noPartial);
+  auto inWhole = FilterExpression::parse(QStringLiteral("Name in ('ан*')"), ds, noPartial);
+  ds.setRecNo(2);
+  EXPECT_TRUE(partial->evaluate());
+  EXPECT_FALSE(whole->evaluate());
+  EXPECT_FALSE(inWhole->evaluate());
+  ds.append();
+  nm->setAsString(QStringLiteral("АН*"));
+  EXPECT_TRUE(whole->evaluate()) << "the star matches itself, the case still folds";
+  ds.cancel();
 }
 
 TEST_F(People, LocateWithOptionsAndLookup)

@@ -1,0 +1,264 @@
+#include "ReportGrouping.h"
+
+#include "ExpressionCalc.h"
+#include "GlobalUFormat.h"
+#include "GlobalUMessages.h"
+#include "ObjRefU.h"
+#include "QorException.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <cstdlib>
+#include <vector>
+
+namespace Internal::ReportGroupingImpl {
+
+// <0, 0, >0; both values present.
+int compareValues(const QVariant& a, const QVariant& b, FieldType type)
+{
+  if (isNumericType(type) || type == FieldType::Boolean) {
+    const double x = a.toDouble(), y = b.toDouble();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if (isDateTimeType(type)) {
+    const QDateTime x = a.toDateTime(), y = b.toDateTime();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  return a.toString().compare(b.toString());
+}
+
+bool present(const QVariant& v) { return v.isValid() && !v.isNull(); }
+
+// One aggregate column of the grouped table and what its group holds so far.
+struct Column {
+  Field* g = nullptr;
+  Field* source = nullptr;
+  int kind = 0;
+  bool numeric = false;
+  long double sum = 0;
+  QVariant value;
+
+  void fold(const QVariant& v, bool first)
+  {
+    switch (kind) {
+    case 1:
+    case 2:
+    case 3:
+      if (numeric)
+        sum += present(v) ? v.toDouble() : 0.0;
+      else if (present(v) && (!present(value) || compareValues(v, value, source->dataType()) > 0))
+        value = v;
+      break;
+    case 4:
+      if (!present(value) || (present(v) && compareValues(v, value, source->dataType()) < 0))
+        value = v;
+      break;
+    case 5:
+      if (present(v) && (!present(value) || compareValues(v, value, source->dataType()) > 0))
+        value = v;
+      break;
+    case 10:
+      if (first)
+        value = v;
+      break;
+    case 11: value = v; break;
+    default: break;
+    }
+  }
+  // Writes the closed group of n rows into G's row being made.
+  void write(qint64 n) const
+  {
+    if (kind == 3 && numeric) {
+      g->setAsInteger(n);
+    } else if ((kind == 1 || kind == 2) && numeric) {
+      const double total = double(sum);
+      if (kind == 2 && isIntegerType(g->dataType()))
+        g->setAsFloat(total / double(n)); // a whole-number column keeps no decimals
+      else if (kind == 2)
+        g->setAsString(LDisplayFormat(g->displayFormat, total / double(n)));
+      else if (isIntegerType(g->dataType()))
+        g->setAsInteger(qint64(sum));
+      else
+        g->setAsFloat(total);
+    } else {
+      g->setValue(value);
+    }
+  }
+};
+
+bool folds(int kind) { return (kind >= 1 && kind <= 5) || kind == 10 || kind == 11; }
+
+} // namespace Internal::ReportGroupingImpl
+
+void TGroupByNavObjectList::ResetTags(DataSet& r)
+{
+  for (int i = 0; i < r.fieldCount(); ++i)
+    r.field(i)->tag = r.field(i)->tag < 0 ? -2147483647 : 0;
+}
+
+void TGroupByNavObjectList::BuildStructure(const TSprDescription& description, DataSet& r, DataSet& g)
+{
+  ResetTags(r);
+  g.addField(QStringLiteral("RecID"), FieldType::AutoInc)->visible = false;
+  for (int i = 0; i < description.GroupBy.Count(); ++i) {
+    const TFieldRef* def = description.GroupBy.At(i)->GetField();
+    if (!def)
+      continue;
+    Field* source = r.fieldByName(def->Name);
+    source->tag = 7;
+    Field* f = g.addField(source->fieldName(), source->dataType(), source->size());
+    f->setDisplayLabel(source->displayLabel());
+    f->attributeSet = source->attributeSet;
+    f->setDisplayWidth(source->displayWidth());
+    f->tag = def->Tag < 0 ? -7 : 7;
+    if (isDateTimeType(source->dataType()) || isNumericType(source->dataType()))
+      f->displayFormat = source->displayFormat;
+  }
+}
+
+QHash<QString, int> TSprTablesGrouping::BuildStructure(TSprDescription& description, DataSet& r, DataSet& g)
+{
+  QHash<QString, int> map;
+  for (int i = 0; i < description.TableColumns.Count(); ++i) {
+    TSprTables* column = description.TableColumns.At(i);
+    FieldType type = FieldType::Float;
+    int size = 0;
+    QString label;
+    int position = -1;
+    bool hasSource = column->Kind == 6 || column->Kind == 8;
+    if (!hasSource && column->Source())
+      if (const Field* source = r.findField(column->Source()->Name)) {
+        hasSource = true;
+        type = source->dataType();
+        size = source->size();
+        label = source->displayLabel();
+        position = source->index();
+      }
+    if (!hasSource || column->Kind <= 0)
+      continue;
+    const QString name = column->TableFieldNameForFmla.isEmpty() ? column->Name : column->TableFieldNameForFmla;
+    map.insert(name.toUpper(), position);
+    column->Name = name;
+    Field* f = g.addField(name, type, size);
+    f->tag = column->Sum ? -column->Kind : column->Kind;
+    f->setDisplayLabel(column->DisplayLabel.isEmpty() ? label : column->DisplayLabel);
+    f->setDisplayWidth(column->Width);
+    f->constraintMessage = column->Formula.join(QLatin1Char('\n'));
+    if (isIntegerType(type) || type == FieldType::Float || isDateTimeType(type))
+      f->displayFormat = column->Format;
+  }
+  return map;
+}
+
+bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QString, int>& sourceIndex)
+{
+  using namespace Internal::ReportGroupingImpl;
+  std::vector<std::pair<Field*, Field*>> keys; // R's group field, G's of its name
+  QStringList names;
+  for (int i = 0; i < r.fieldCount(); ++i)
+    if (std::abs(r.field(i)->tag) == 7) {
+      keys.emplace_back(r.field(i), g.findField(r.field(i)->fieldName()));
+      names << r.field(i)->fieldName();
+    }
+  if (keys.empty())
+    return false;
+  std::vector<Column> columns;
+  for (int i = 0; i < g.fieldCount(); ++i) {
+    Field* f = g.field(i);
+    const int kind = std::abs(f->tag);
+    if (!folds(kind) && kind != 8)
+      continue;
+    if (kind == 8) {
+      f->attributeSet = QStringLiteral("1");
+      continue;
+    }
+    if (sourceIndex.isEmpty())
+      continue; // the group-by list folds nothing but its group fields
+    const auto it = sourceIndex.constFind(f->fieldName().toUpper());
+    if (it == sourceIndex.constEnd() || it.value() < 0 || it.value() >= r.fieldCount())
+      throw EConvertError(QStringLiteral("Колоната \"%1\" няма поле в справката.").arg(f->fieldName()));
+    Column c;
+    c.g = f;
+    c.source = r.field(it.value());
+    c.kind = kind;
+    c.numeric = isNumericType(f->dataType());
+    columns.push_back(c);
+  }
+  r.sortBy(names.join(QLatin1Char(';')));
+  if (!g.active())
+    g.open();
+  std::vector<QVariant> current(keys.size());
+  qint64 count = 0;
+  auto close = [&] {
+    if (count == 0)
+      return;
+    g.append();
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      if (keys[k].second)
+        keys[k].second->setValue(current[k]);
+    for (const Column& c : columns)
+      c.write(count);
+    g.post();
+  };
+  g.disableControls();
+  const int rows = r.recordCount();
+  for (int row = 0; row < rows; ++row) {
+    bool differs = count == 0;
+    for (std::size_t k = 0; k < keys.size() && !differs; ++k) {
+      const QVariant v = r.valueAt(row, keys[k].first);
+      differs = present(v) != present(current[k]) || (present(v) && v != current[k]);
+    }
+    if (differs) {
+      close();
+      count = 0;
+      for (std::size_t k = 0; k < keys.size(); ++k)
+        current[k] = r.valueAt(row, keys[k].first);
+      for (Column& c : columns) {
+        c.sum = 0;
+        c.value = QVariant();
+      }
+    }
+    ++count;
+    for (Column& c : columns)
+      c.fold(r.valueAt(row, c.source), differs);
+  }
+  close();
+  g.first();
+  g.enableControls();
+  return true;
+}
+
+void TGroupByNavObjectList::ApplyGrouping(TSprDescription& description)
+{
+  TDoublememTable* r = description.ResultTable();
+  if (!r)
+    return;
+  auto g = std::make_unique<TDoublememTable>();
+  BuildStructure(description, *r, *g);
+  const bool tables = description.TableColumns.Count() > 0;
+  QHash<QString, int> map;
+  if (tables) {
+    bool grouped = false;
+    for (int i = 0; i < r->fieldCount(); ++i)
+      grouped = grouped || r->field(i)->tag == 7;
+    if (!grouped) {
+      MessageDlgQor(QStringLiteral("Необходимо е първо да подготвите полета за групиране!"), mtError, mbOK, 0);
+      g->open();
+      description.SetResultTable(std::move(g));
+      return;
+    }
+    map = TSprTablesGrouping::BuildStructure(description, *r, *g);
+  }
+  if (r->isEmpty())
+    return; // R stays the result
+  if (g->fieldCount() > 0)
+    GroupRows(*r, *g, map);
+  else
+    MessageDlgQor(QStringLiteral("Необходимо е да съществува поне 1 поле!"), mtInformation, mbOK, 0);
+  if (!g->active())
+    g->open();
+  TExpressionCalc calc;
+  calc.CalculateColumns(tables ? nullptr : r, *g);
+  description.SetResultTable(std::move(g));
+}

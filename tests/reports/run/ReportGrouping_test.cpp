@@ -1,0 +1,142 @@
+#include "QuietTest.h"
+#include "ReportFixture.h"
+#include "ReportGrouping.h"
+#include "ReportRun.h"
+
+#include <gtest/gtest.h>
+
+namespace ReportGroupingTest {
+
+using namespace ReportFixture;
+
+// Town (text), Amount (float), Code (integer, summed) over the rows
+// (Русе 3 1), (Варна 4 2), (Русе 5 1).
+class Grouping : public QuietTest {
+protected:
+  void SetUp() override
+  {
+    QuietTest::SetUp();
+    addDef(d_, QStringLiteral("Town"), 7);
+    addDef(d_, QStringLiteral("Amount"), 10);
+    addDef(d_, QStringLiteral("Code"), 4, true);
+    makeSource(source_, d_);
+    addRow(source_, {QStringLiteral("Русе"), 3.0, 1});
+    addRow(source_, {QStringLiteral("Варна"), 4.0, 2});
+    addRow(source_, {QStringLiteral("Русе"), 5.0, 1});
+    d_.RebuildResultTable();
+  }
+  void groupBy(const QString& field)
+  {
+    auto g = std::make_unique<TGroupBy>();
+    g->SetField(d_.Fields.FindByFieldName(field));
+    d_.GroupBy.Add(std::move(g));
+  }
+  TSprTables* tableColumn(int kind, const QString& name, const QString& source = QStringLiteral("Amount"),
+                          const QString& format = QString())
+  {
+    auto c = std::make_unique<TSprTables>();
+    c->Kind = kind;
+    c->TableFieldNameForFmla = name;
+    c->Format = format;
+    c->Tag = d_.TableColumns.Count() + 100;
+    if (!source.isEmpty())
+      c->SetField(d_.Fields.FindByFieldName(source));
+    return d_.TableColumns.Add(std::move(c));
+  }
+  const TDoublememTable& run()
+  {
+    EXPECT_TRUE(TRepDog().RunDescription(d_, source_));
+    return *d_.ResultTable();
+  }
+  TSprDescription d_;
+  MemDataSet source_;
+};
+
+TEST_F(Grouping, TableColumnsAggregateEachGroupInTheOrderOfTheGroupField)
+{
+  groupBy(QStringLiteral("Town"));
+  tableColumn(1, QStringLiteral("Sum"));
+  tableColumn(3, QStringLiteral("Count"));
+  tableColumn(2, QStringLiteral("Avg"), QStringLiteral("Amount"), QStringLiteral("0.00"));
+  tableColumn(4, QStringLiteral("Min"));
+  tableColumn(5, QStringLiteral("Max"));
+  tableColumn(10, QStringLiteral("First"));
+  tableColumn(11, QStringLiteral("Last"));
+  tableColumn(9, QStringLiteral("None"));
+  tableColumn(1, QStringLiteral("NoSource"), QString());
+  const TDoublememTable& g = run();
+  EXPECT_EQ(g.fieldNames(), (QStringList{QStringLiteral("RecID"), QStringLiteral("Town"), QStringLiteral("Sum"),
+                                         QStringLiteral("Count"), QStringLiteral("Avg"), QStringLiteral("Min"),
+                                         QStringLiteral("Max"), QStringLiteral("First"), QStringLiteral("Last"),
+                                         QStringLiteral("None")}));
+  EXPECT_EQ(column(g, QStringLiteral("Town")), (QVariantList{QStringLiteral("Варна"), QStringLiteral("Русе")}));
+  EXPECT_EQ(column(g, QStringLiteral("Sum")), (QVariantList{4.0, 8.0}));
+  EXPECT_EQ(column(g, QStringLiteral("Count")), (QVariantList{1.0, 2.0}));
+  EXPECT_EQ(g.displayTextAt(0, g.fieldByName(QStringLiteral("Avg"))), QStringLiteral("4.00"));
+  EXPECT_EQ(column(g, QStringLiteral("Avg")), (QVariantList{4.0, 4.0}));
+  EXPECT_EQ(column(g, QStringLiteral("Min")), (QVariantList{4.0, 3.0}));
+  EXPECT_EQ(column(g, QStringLiteral("Max")), (QVariantList{4.0, 5.0}));
+  EXPECT_EQ(column(g, QStringLiteral("First")), (QVariantList{4.0, 3.0}));
+  EXPECT_EQ(column(g, QStringLiteral("Last")), (QVariantList{4.0, 5.0}));
+  EXPECT_EQ(column(g, QStringLiteral("None")), (QVariantList{QVariant(), QVariant()}));
+  EXPECT_EQ(column(g, QStringLiteral("RecID")), (QVariantList{1, 2}));
+  EXPECT_EQ(g.fieldByName(QStringLiteral("Town"))->tag, 7);
+  EXPECT_EQ(g.fieldByName(QStringLiteral("Count"))->tag, 3);
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+}
+
+TEST_F(Grouping, ASummedGroupFieldIsSummedByTheTotalsRowAndAGroupNumberIsARowNumber)
+{
+  groupBy(QStringLiteral("Code"));
+  tableColumn(8, QStringLiteral("Nr"), QString());
+  TSprTables* sum = tableColumn(1, QStringLiteral("Sum"));
+  sum->Sum = true;
+  const TDoublememTable& g = run();
+  EXPECT_EQ(g.fieldByName(QStringLiteral("Code"))->tag, -7);
+  EXPECT_EQ(g.fieldByName(QStringLiteral("Sum"))->tag, -1);
+  EXPECT_TRUE(d_.HasTotals);
+  EXPECT_EQ(column(g, QStringLiteral("Code")), (QVariantList{1, 2, 3}));
+  EXPECT_EQ(column(g, QStringLiteral("Sum")), (QVariantList{8.0, 4.0, 12.0}));
+  EXPECT_EQ(g.fieldByName(QStringLiteral("Nr"))->attributeSet, QStringLiteral("1"));
+  EXPECT_EQ(column(g, QStringLiteral("Nr")), (QVariantList{1.0, 2.0, QVariant()}));
+}
+
+TEST_F(Grouping, GroupByAloneGivesTheDistinctValues)
+{
+  groupBy(QStringLiteral("Town"));
+  const TDoublememTable& g = run();
+  EXPECT_EQ(g.fieldNames(), (QStringList{QStringLiteral("RecID"), QStringLiteral("Town")}));
+  EXPECT_EQ(column(g, QStringLiteral("Town")), (QVariantList{QStringLiteral("Варна"), QStringLiteral("Русе")}));
+}
+
+TEST_F(Grouping, ACalculatedColumnComputesOverTheGroupedRow)
+{
+  groupBy(QStringLiteral("Town"));
+  tableColumn(1, QStringLiteral("Total"));
+  TSprTables* calc = tableColumn(6, QStringLiteral("Double"), QString());
+  calc->Formula = QStringList{QStringLiteral("F.Total * 2")};
+  const TDoublememTable& g = run();
+  EXPECT_EQ(column(g, QStringLiteral("Double")), (QVariantList{8.0, 16.0}));
+}
+
+TEST_F(Grouping, ColumnsWithoutGroupFieldsSayItAndLeaveOnlyTheRowKey)
+{
+  auto g = std::make_unique<TGroupBy>(); // a group-by entry without a field definition
+  d_.GroupBy.Add(std::move(g));
+  tableColumn(1, QStringLiteral("Sum"));
+  const TDoublememTable& r = run();
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Необходимо е първо да подготвите полета за групиране!"));
+  EXPECT_EQ(r.fieldNames(), QStringList{QStringLiteral("RecID")});
+  EXPECT_TRUE(r.isEmpty());
+}
+
+TEST_F(Grouping, AnEmptyResultStaysTheResult)
+{
+  groupBy(QStringLiteral("Town"));
+  tableColumn(1, QStringLiteral("Sum"));
+  TDoublememTable* before = d_.ResultTable();
+  TGroupByNavObjectList::ApplyGrouping(d_);
+  EXPECT_EQ(d_.ResultTable(), before);
+}
+
+} // namespace ReportGroupingTest

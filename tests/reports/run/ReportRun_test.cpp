@@ -1,0 +1,239 @@
+#include "QuietTest.h"
+#include "ReportFixture.h"
+#include "ReportRun.h"
+
+#include <gtest/gtest.h>
+
+namespace ReportRunTest {
+
+using namespace ReportFixture;
+
+// Kind (text), Qty (integer), Price (float), Name (text) over four rows.
+class Conditions : public QuietTest {
+public:
+  void SetUp() override
+  {
+    QuietTest::SetUp();
+    addDef(d_, QStringLiteral("Kind"), 7);
+    addDef(d_, QStringLiteral("Qty"), 4);
+    addDef(d_, QStringLiteral("Price"), 10);
+    addDef(d_, QStringLiteral("Name"), 7);
+    addDef(d_, QStringLiteral("Town"), 7);
+    makeSource(source_, d_);
+    addDef(d_, QStringLiteral("Missing"), 7); // a definition the source lacks
+    addRow(source_, {QStringLiteral("A"), 12, 12.0, QStringLiteral("o'kay"), QStringLiteral("Варна")});
+    addRow(source_, {QStringLiteral("B"), 15, 1.5, QStringLiteral("ok"), QStringLiteral("Русе")});
+    addRow(source_, {QStringLiteral("C"), 3, 3.0, QStringLiteral("Zab"), QStringLiteral("Шумен")});
+    addRow(source_, {QStringLiteral("b"), 20, 2.0, QStringLiteral("O'K."), QStringLiteral("русе")});
+    d_.RebuildResultTable();
+  }
+  void condition(const QString& field, int op, const QVariant& value = QVariant(), const QString& second = QString())
+  {
+    auto c = std::make_unique<TCondition>();
+    c->Operator = op;
+    if (!field.isEmpty())
+      c->SetField(d_.Fields.FindByFieldName(field));
+    c->Value = value;
+    if (!second.isEmpty())
+      c->SetSecondField(d_.Fields.FindByFieldName(second));
+    d_.Conditions.Add(std::move(c));
+  }
+protected:
+  QString filterText() { return TConditionsNavObjectList::BuildFilterText(d_, source_); }
+  QVariantList apply()
+  {
+    TSprRunSteps::ApplyConditions(d_, source_);
+    return column(*d_.ResultTable(), QStringLiteral("Kind"));
+  }
+  TSprDescription d_;
+  MemDataSet source_;
+};
+
+TEST_F(Conditions, PiecesJoinIntoTheFilterTextAndSelectTheRows)
+{
+  struct Case {
+    const char* name;
+    std::function<void(Conditions&)> build;
+    QString text;
+    QStringList kinds;
+  };
+  const QString a = QStringLiteral("A"), b = QStringLiteral("B"), c = QStringLiteral("C"), lb = QStringLiteral("b");
+  const Case cases[] = {
+      {"or of a text and an integer",
+       [](Conditions& t) {
+         t.condition(QStringLiteral("Kind"), 1, QStringLiteral("B"));
+         t.condition(QString(), 8);
+         t.condition(QStringLiteral("Qty"), 3, QStringLiteral("10"));
+       },
+       QStringLiteral("Kind = 'B' or Qty < 10"),
+       {b, c, lb}},
+      {"like doubles quotes and turns % into *",
+       [](Conditions& t) { t.condition(QStringLiteral("Name"), 12, QStringLiteral("O'K%")); },
+       QStringLiteral("Name like 'O''K*'"),
+       {a, lb}},
+      {"has", [](Conditions& t) { t.condition(QStringLiteral("Name"), 5, QStringLiteral("ab")); },
+       QStringLiteral("Name like '*ab*'"), {c}},
+      {"in splits at commas",
+       [](Conditions& t) { t.condition(QStringLiteral("Town"), 13, QStringLiteral("Варна,Русе,")); },
+       QStringLiteral("Town in  ('Варна','Русе') "),
+       {a, b, lb}},
+      {"brackets, not and >=",
+       [](Conditions& t) {
+         t.condition(QString(), 9);
+         t.condition(QString(), 10);
+         t.condition(QStringLiteral("Qty"), 14, QStringLiteral("15"));
+         t.condition(QString(), 11);
+       },
+       QStringLiteral(" not  ( Qty >= 15 ) "),
+       {a, c}},
+      {"field to field of two numbers",
+       [](Conditions& t) { t.condition(QStringLiteral("Qty"), 4, QVariant(), QStringLiteral("Price")); },
+       QStringLiteral("Qty<>Price"),
+       {b, lb}},
+      {"field to field of a text and a number",
+       [](Conditions& t) { t.condition(QStringLiteral("Name"), 1, QVariant(), QStringLiteral("Qty")); }, QString(),
+       {a, b, c, lb}},
+      {"a field the source lacks, no operator, like on a number",
+       [](Conditions& t) {
+         t.condition(QStringLiteral("Missing"), 1, QStringLiteral("x"));
+         t.condition(QStringLiteral("Kind"), 0, QStringLiteral("x"));
+         t.condition(QStringLiteral("Qty"), 12, QStringLiteral("1%"));
+         t.condition(QStringLiteral("Kind"), 13);
+       },
+       QString(),
+       {a, b, c, lb}},
+      {"empty", [](Conditions& t) { t.condition(QStringLiteral("Kind"), 6); }, QStringLiteral("Kind is null "), {}},
+      {"a star is no prefix", [](Conditions& t) { t.condition(QStringLiteral("Kind"), 1, QStringLiteral("A*")); },
+       QStringLiteral("Kind = 'A*'"), {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    d_.Conditions.Clear();
+    d_.RebuildResultTable();
+    k.build(*this);
+    EXPECT_EQ(filterText(), k.text);
+    QVariantList expected;
+    for (const QString& s : k.kinds)
+      expected << s;
+    EXPECT_EQ(apply(), expected);
+    const QVariantList keys = column(*d_.ResultTable(), QStringLiteral("RecID"));
+    for (int i = 0; i < keys.size(); ++i)
+      EXPECT_EQ(keys.at(i).toInt(), i + 1) << "passing rows are numbered in input order";
+  }
+}
+
+TEST_F(Conditions, TwoComparisonsWithoutALogicalOperatorLeaveTheReportEmpty)
+{
+  condition(QStringLiteral("Qty"), 2, QStringLiteral("10"));
+  condition(QStringLiteral("Kind"), 1, QStringLiteral("A"));
+  EXPECT_EQ(filterText(), QStringLiteral("Qty > 10Kind = 'A'"));
+  EXPECT_TRUE(apply().isEmpty());
+  EXPECT_TRUE(QuietProcessingMessage.startsWith(QStringLiteral("Неправилно съставено условие :\r")))
+      << QuietProcessingMessage.toStdString();
+}
+
+TEST(ReportCopy, TextsTakeTheDefinitionsWidthLoseTrailingBlanksAndCalculatedFieldsBecomeData)
+{
+  TSprDescription d;
+  addDef(d, QStringLiteral("Name"), 7)->Width = 5;
+  MemDataSet source;
+  source.addField(QStringLiteral("Name"), FieldType::String, 30);
+  source.addField(QStringLiteral("Code"), FieldType::String, 8);
+  Field* twice = source.addField(QStringLiteral("Twice"), FieldType::Integer, 0, FieldKind::Calculated);
+  source.events.onCalcFields = [](DataSet& t) { t.fieldByName(QStringLiteral("Twice"))->setAsInteger(42); };
+  source.open();
+  addRow(source, {QStringLiteral("Ив  "), QStringLiteral("X1 ")});
+  source.first();
+  ASSERT_EQ(twice->asInteger(), 42);
+  auto copy = TSprRunSteps::CopyDataSetToMemTable(source, d);
+  EXPECT_EQ(copy->fieldByName(QStringLiteral("Name"))->size(), 5);
+  EXPECT_EQ(copy->fieldByName(QStringLiteral("Code"))->size(), 8);
+  EXPECT_EQ(copy->fieldByName(QStringLiteral("Twice"))->kind, FieldKind::Data);
+  EXPECT_EQ(column(*copy, QStringLiteral("Name")), (QVariantList{QStringLiteral("Ив")}));
+  EXPECT_EQ(column(*copy, QStringLiteral("Code")), (QVariantList{QStringLiteral("X1")}));
+  EXPECT_EQ(column(*copy, QStringLiteral("Twice")), (QVariantList{42}));
+}
+
+// Date, Name, Qty (summed), Note (hidden) with a row-number field.
+class Pipeline : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    addDef(d_, QStringLiteral("Date"), 5);
+    addDef(d_, QStringLiteral("Name"), 7);
+    addDef(d_, QStringLiteral("Qty"), 4, true);
+    addDef(d_, QStringLiteral("Note"), 7)->Visible = false;
+    addDef(d_, QStringLiteral("Nr"), 9);
+    makeSource(source_, d_);
+    addRow(source_, {day(2024, 1, 2), QStringLiteral("Б"), 4, QStringLiteral("x")});
+    addRow(source_, {day(2024, 1, 3), QStringLiteral("В"), QVariant(), QStringLiteral("y")});
+    addRow(source_, {day(2024, 1, 2), QStringLiteral("А"), 6, QStringLiteral("z")});
+    d_.RebuildResultTable();
+  }
+  void order(const QString& field, bool ascending)
+  {
+    auto o = std::make_unique<TOrderBy>();
+    o->SetField(d_.Fields.FindByFieldName(field));
+    o->Ascending = ascending;
+    d_.OrderBy.Add(std::move(o));
+  }
+  TSprDescription d_;
+  MemDataSet source_;
+};
+
+TEST_F(Pipeline, OrderTotalsHidingAndRowNumbers)
+{
+  order(QStringLiteral("Date"), false);
+  order(QStringLiteral("Name"), true);
+  EXPECT_EQ(TSprRunSteps::OrderSortText(d_), QStringLiteral("Date:D;Name;"));
+  ASSERT_TRUE(TRepDog().RunDescription(d_, source_));
+  const TDoublememTable& r = *d_.ResultTable();
+  EXPECT_EQ(r.field(0)->fieldName(), QStringLiteral("RecID1"));
+  EXPECT_FALSE(r.field(0)->visible);
+  EXPECT_EQ(column(r, QStringLiteral("RecID1")), (QVariantList{1, 2, 3, 4}));
+  EXPECT_EQ(column(r, QStringLiteral("Name")), (QVariantList{QStringLiteral("В"), QStringLiteral("А"), QStringLiteral("Б"), QVariant()}));
+  EXPECT_EQ(column(r, QStringLiteral("Qty")), (QVariantList{QVariant(), 6, 4, 10}));
+  EXPECT_TRUE(d_.HasTotals);
+  EXPECT_EQ(r.fieldByName(QStringLiteral("Qty"))->tag, -3) << "the order keeps the Tags";
+  EXPECT_FALSE(r.fieldByName(QStringLiteral("Note"))->visible);
+  EXPECT_TRUE(r.fieldByName(QStringLiteral("Name"))->visible);
+  EXPECT_EQ(column(r, QStringLiteral("Nr")), (QVariantList{1, 2, 3, QVariant()})) << "the totals row has no number";
+}
+
+TEST_F(Pipeline, NoSummedNumberGivesNoTotalsRow)
+{
+  d_.Fields.FindByFieldName(QStringLiteral("Qty"))->Tag = 3;
+  d_.RebuildResultTable();
+  ASSERT_TRUE(TRepDog().RunDescription(d_, source_));
+  EXPECT_FALSE(d_.HasTotals);
+  EXPECT_EQ(column(*d_.ResultTable(), QStringLiteral("RecID")), (QVariantList{1, 2, 3}));
+  EXPECT_EQ(column(*d_.ResultTable(), QStringLiteral("Nr")), (QVariantList{1, 2, 3}));
+}
+
+TEST_F(Pipeline, AStepThatRaisesEndsTheRunWithFalse)
+{
+  auto g = std::make_unique<TGroupBy>();
+  auto missing = std::make_unique<TFieldRef>();
+  missing->Name = QStringLiteral("Nowhere");
+  g->SetOwnField(std::move(missing));
+  d_.GroupBy.Add(std::move(g));
+  EXPECT_FALSE(TRepDog().RunDescription(d_, source_));
+}
+
+TEST_F(Pipeline, ACalculatedFieldIsComputedBeforeTheConditions)
+{
+  TFieldRef* twice = addDef(d_, QStringLiteral("Twice"), 4);
+  twice->IsNew = true;
+  twice->Formula = QStringList{QStringLiteral("F.Qty.F*2")};
+  auto c = std::make_unique<TCondition>();
+  c->SetField(twice);
+  c->Operator = 2;
+  c->Value = QStringLiteral("9");
+  d_.Conditions.Add(std::move(c));
+  d_.RebuildResultTable();
+  ASSERT_TRUE(TRepDog().RunDescription(d_, source_));
+  EXPECT_EQ(column(*d_.ResultTable(), QStringLiteral("Twice")), (QVariantList{12, QVariant()}));
+  EXPECT_EQ(column(*d_.ResultTable(), QStringLiteral("Name")), (QVariantList{QStringLiteral("А"), QVariant()}));
+}
+
+} // namespace ReportRunTest

@@ -1,0 +1,129 @@
+#include "QuietTest.h"
+#include "ReportCallContext.h"
+#include "ReportFixture.h"
+#include "ReportRun.h"
+#include "ReportSubtotals.h"
+
+#include <gtest/gtest.h>
+
+namespace ReportSubtotalsTest {
+
+using namespace ReportFixture;
+
+// The result of a run without subtotals: the rows in the order given, the
+// totals row when a field is summed.
+class Subtotals : public QuietTest {
+protected:
+  void SetUp() override
+  {
+    QuietTest::SetUp();
+    CallContext().MiddleResultRows.clear();
+  }
+  void TearDown() override
+  {
+    CallContext().MiddleResultRows.clear();
+    QuietTest::TearDown();
+  }
+  void rows(const std::vector<QVariantList>& values)
+  {
+    makeSource(source_, d_);
+    for (const QVariantList& v : values)
+      addRow(source_, v);
+    d_.RebuildResultTable();
+  }
+  void level(const QString& field, int from = 0, int to = 0)
+  {
+    auto m = std::make_unique<TMiddleResults>();
+    m->SetField(d_.Fields.FindByFieldName(field));
+    m->FromPos = from;
+    m->ToPos = to;
+    d_.MiddleResults.Add(std::move(m));
+  }
+  const TDoublememTable& run()
+  {
+    EXPECT_TRUE(TRepDog().RunDescription(d_, source_));
+    return *d_.ResultTable();
+  }
+  TSprDescription d_;
+  MemDataSet source_;
+};
+
+TEST_F(Subtotals, OneLevelClosesEachTownAndRowNumbersRestartAfterASubtotal)
+{
+  addDef(d_, QStringLiteral("Town"), 7);
+  addDef(d_, QStringLiteral("Amount"), 4, true);
+  addDef(d_, QStringLiteral("Nr"), 9);
+  rows({{QStringLiteral("Варна"), 4}, {QStringLiteral("Русе"), 3}, {QStringLiteral("Русе"), 5}});
+  level(QStringLiteral("Town"));
+  const TDoublememTable& r = run();
+  EXPECT_EQ(column(r, QStringLiteral("Town")),
+            (QVariantList{QStringLiteral("Варна"), QStringLiteral("Общо за Варна"), QStringLiteral("Русе"),
+                          QStringLiteral("Русе"), QStringLiteral("Общо за Русе"), QVariant()}));
+  EXPECT_EQ(column(r, QStringLiteral("Amount")), (QVariantList{4, 4, 3, 5, 8, 12}));
+  EXPECT_EQ(column(r, QStringLiteral("RecID")), (QVariantList{1, 5, 2, 3, 6, 4}));
+  EXPECT_EQ(CallContext().MiddleResultRows, (QList<int>{-5, -6}));
+  EXPECT_EQ(column(r, QStringLiteral("Nr")), (QVariantList{1, QVariant(), 1, 2, QVariant(), QVariant()}));
+}
+
+TEST_F(Subtotals, AnOuterSubtotalLeavesOutTheInnerOnes)
+{
+  addDef(d_, QStringLiteral("Dept"), 7);
+  addDef(d_, QStringLiteral("Section"), 7);
+  addDef(d_, QStringLiteral("Amount"), 10, true, QStringLiteral("0.00"));
+  rows({{QStringLiteral("A"), QStringLiteral("x"), 1.0},
+        {QStringLiteral("A"), QStringLiteral("y"), 2.0},
+        {QStringLiteral("B"), QStringLiteral("x"), 4.0}});
+  level(QStringLiteral("Dept"));
+  level(QStringLiteral("Section"));
+  const TDoublememTable& r = run();
+  EXPECT_EQ(column(r, QStringLiteral("Dept")),
+            (QVariantList{QStringLiteral("A"), QVariant(), QStringLiteral("A"), QVariant(), QStringLiteral("Общо за A"),
+                          QStringLiteral("B"), QVariant(), QStringLiteral("Общо за B"), QVariant()}));
+  EXPECT_EQ(column(r, QStringLiteral("Section")),
+            (QVariantList{QStringLiteral("x"), QStringLiteral("Общо за x"), QStringLiteral("y"), QStringLiteral("Общо за y"),
+                          QVariant(), QStringLiteral("x"), QStringLiteral("Общо за x"), QVariant(), QVariant()}));
+  EXPECT_EQ(column(r, QStringLiteral("Amount")), (QVariantList{1.0, 1.0, 2.0, 2.0, 3.0, 4.0, 4.0, 4.0, 7.0}));
+  EXPECT_EQ(CallContext().MiddleResultRows,
+            (QList<int>{-2000005, -2000006, -7, -2000008, -9}));
+}
+
+TEST_F(Subtotals, APartOfTheValueIsComparedAndFloatSumsRoundToTheFormatStep)
+{
+  addDef(d_, QStringLiteral("Code"), 7);
+  addDef(d_, QStringLiteral("Amount"), 10, true, QStringLiteral("0.00"));
+  rows({{QStringLiteral("1201"), 0.104}, {QStringLiteral("1205"), 0.104}, {QStringLiteral("1301"), 1.0}});
+  level(QStringLiteral("Code"), 1, 2);
+  const TDoublememTable& r = run();
+  EXPECT_EQ(column(r, QStringLiteral("Code")),
+            (QVariantList{QStringLiteral("1201"), QStringLiteral("1205"), QStringLiteral("Общо за 12"),
+                          QStringLiteral("1301"), QStringLiteral("Общо за 13"), QVariant()}));
+  const QVariantList amounts = column(r, QStringLiteral("Amount"));
+  ASSERT_EQ(amounts.size(), 6);
+  EXPECT_DOUBLE_EQ(amounts.at(2).toDouble(), 0.2) << "0.10 after the first row, 0.20 after the second";
+  EXPECT_DOUBLE_EQ(amounts.at(4).toDouble(), 1.0);
+}
+
+TEST_F(Subtotals, WithoutASummedFieldNothingIsInsertedAndTheListIsEmptied)
+{
+  addDef(d_, QStringLiteral("Town"), 7);
+  addDef(d_, QStringLiteral("Amount"), 4);
+  rows({{QStringLiteral("Варна"), 4}, {QStringLiteral("Русе"), 3}});
+  level(QStringLiteral("Town"));
+  CallContext().MiddleResultRows = {7};
+  const TDoublememTable& r = run();
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Няма сумарни полета за междинните резултати!"));
+  EXPECT_EQ(r.recordCount(), 2);
+  EXPECT_TRUE(CallContext().MiddleResultRows.isEmpty());
+}
+
+TEST_F(Subtotals, ARunWithoutLevelsKeepsTheListOfTheLastRun)
+{
+  addDef(d_, QStringLiteral("Town"), 7);
+  addDef(d_, QStringLiteral("Amount"), 4, true);
+  rows({{QStringLiteral("Варна"), 4}});
+  CallContext().MiddleResultRows = {-5};
+  run();
+  EXPECT_EQ(CallContext().MiddleResultRows, QList<int>{-5});
+}
+
+} // namespace ReportSubtotalsTest
