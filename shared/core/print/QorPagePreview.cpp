@@ -315,7 +315,8 @@ bool TQorPagePreview::PrintReport() { return QorCurrentPrintSink().printPages(th
 bool TQorPagePreview::SaveToPdf()
 {
   const QorPdfNameChooser& chooser = Internal::QorPagePreviewImpl::chooserSlot();
-  const QString suggested = QStringLiteral("Untitled.pdf");
+  const QString suggested =
+      options_.pdfDefaultName.isEmpty() ? QStringLiteral("Untitled.pdf") : options_.pdfDefaultName;
   const QString name =
       chooser ? chooser(this, suggested) : Internal::QorPagePreviewImpl::dialogPdfName(this, suggested);
   if (name.isEmpty()) {

@@ -59,6 +59,7 @@ struct CORVEX_EXPORT QorPreviewOptions {
   int zoom = 100; // percent, or kZoomPageWidth / kZoomWholePage
   bool modal = true;
   bool disablePrintAndSave = false; // hides "Печат" and "Запис в PDF"
+  QString pdfDefaultName;            // the name "Запис в PDF" offers; "Untitled.pdf" when empty
 };
 
 class CORVEX_EXPORT TQorPagePreview : public QDialog {
