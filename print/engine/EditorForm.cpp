@@ -11,11 +11,26 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <dlfcn.h>
+
 namespace Internal::EditorFormImpl {
 
 QString EditorS(const char* text)
 {
   return QString::fromUtf8(text);
+}
+
+// Keeps this library mapped for the rest of the process: a window shown
+// without waiting outlives the call that opened it, after which the binder
+// may free the library.
+void KeepLibraryLoaded()
+{
+  static bool kept = false;
+  if (kept)
+    return;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&KeepLibraryLoaded), &info) && info.dli_fname)
+    kept = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
 } // namespace Internal::EditorFormImpl
@@ -145,6 +160,7 @@ void ShowTextInEditor(TPrintData& document)
   start.movePosition(QTextCursor::Start);
   editor->Frame->RichEdit->setTextCursor(start);
   if (document.output.notModal) {
+    KeepLibraryLoaded();
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
     AddFormToListOfFormsCreatedDuringModalIndProcess(editor);

@@ -17,7 +17,10 @@
 #include "EditorForm.h"
 #include "SetAddParamsValues.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
 
 namespace Internal::PrintStartImpl {
 
@@ -296,7 +299,19 @@ void TPrintStart::ShowOutput()
   options.modal = !output_.notModal;
   options.disablePrintAndSave = disablePrintAndSave;
   options.pdfDefaultName = pdfDefaultName_.isEmpty() ? blankName : pdfDefaultName_;
-  ShowQorPagePreview(pages, options);
+  if (options.modal) {
+    ShowQorPagePreview(pages, options);
+    return;
+  }
+  // A modeless preview: the run returns once it has closed (it frees itself).
+  QPointer<TQorPagePreview> preview = new TQorPagePreview(pages, options);
+  preview->setAttribute(Qt::WA_DeleteOnClose);
+  preview->show();
+  AddFormToListOfFormsCreatedDuringModalIndProcess(preview);
+  while (preview && preview->isVisible()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(50);
+  }
 }
 
 std::unique_ptr<TPrintData> TPrintStart::NewTextDocument(bool& loaded)
