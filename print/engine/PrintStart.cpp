@@ -271,8 +271,22 @@ bool TPrintStart::RunReport(bool showInd, bool fromDesigner)
 
 void TPrintStart::ShowOutput()
 {
+  QorPreviewOptions options;
+  options.caption = Title();
+  options.modal = !output_.notModal;
+  options.disablePrintAndSave = disablePrintAndSave;
+  options.addParams = addParams_;
+  options.useStoredState = LumenoHaveConnection();
+  if (options.useStoredState) {
+    options.addTag1 = orientation;
+    options.addTag2 = pageWidth;
+    options.addTag3 = pageHeight;
+  }
+  options.pdfDefaultName = pdfDefaultName_.isEmpty() ? blankName : pdfDefaultName_;
   if (!fromDesigner_ && actionType == 0 && (output_.directPrint || output_.directPrintNoDialog)) {
-    QorCurrentPrintSink().printPages(nullptr, pages);
+    // Printed through the preview's print, the window never shown.
+    TQorPagePreview preview(pages, options);
+    preview.PrintReport(output_.directPrintNoDialog);
     return;
   }
   if (pdfFile_) {
@@ -294,11 +308,6 @@ void TPrintStart::ShowOutput()
       StartOutputCommand(output_.command);
     return;
   }
-  QorPreviewOptions options;
-  options.caption = Title();
-  options.modal = !output_.notModal;
-  options.disablePrintAndSave = disablePrintAndSave;
-  options.pdfDefaultName = pdfDefaultName_.isEmpty() ? blankName : pdfDefaultName_;
   if (options.modal) {
     ShowQorPagePreview(pages, options);
     return;
