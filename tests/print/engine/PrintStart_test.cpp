@@ -11,6 +11,7 @@
 #include "QStringPrint.h"
 #include "QorPagePreview.h"
 #include "QorXmlNode.h"
+#include "RtfText.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,13 @@ TEST_F(PrintStart, TheFileTypeComesFromTheExtensionOrTheChooser)
   ASSERT_TRUE(root);
   ASSERT_EQ(root->childElements().size(), 2);
   EXPECT_EQ(root->childElements().at(1)->attribute(S("Име")), S("Варна"));
+
+  // ".rtf": the paragraphs as RTF.
+  ASSERT_TRUE(run(TownsDescription(S("ActionType=\"2\" MultiFile=\"False\" %1").arg(pathAttribute("r.rtf")))));
+  const QByteArray rtf = ReadAll(file("r.rtf"));
+  QTextDocument rich;
+  ASSERT_TRUE(RtfToDocument(rtf, rich)) << rtf.constData();
+  EXPECT_EQ(rich.toPlainText(), S("Градове\nРусе: 7\nВарна: 15\nКрай\n"));
 
   // No extension: the chooser decides; no choice ends the run with false.
   QStringList asked;
