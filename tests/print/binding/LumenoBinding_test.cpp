@@ -2,11 +2,13 @@
 // shared library's wrappers, loaded for each call and freed after it.
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
 #include "GlobalUNumbers.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "QStringPrint.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -108,6 +110,27 @@ TEST(LumenoBinding, ThePrintRunThroughTheWrappers)
   EXPECT_FALSE(ExpStartPrint(&master, nullptr, QStringLiteral("<Print"), {}, QString()));
   EXPECT_EQ(ScriptedAnswers::answered().value(0), QStringLiteral("Възникнала е грешка при визуализация на бланка!"));
   ScriptedAnswers::clear();
+}
+
+TEST(LumenoBinding, AnElementThisVersionDoesNotPrintIsNamedAndNothingIsShown)
+{
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  MemDataSet master;
+  master.addField(QStringLiteral("Town"), FieldType::WideString, 20);
+  master.open();
+  master.append();
+  master.post();
+  EXPECT_FALSE(ExpStartPrint(&master, nullptr, QStringLiteral("<Print><Line ObjectTypeIdx=\"2\"/></Print>"), {},
+                             QString()));
+  EXPECT_TRUE(QuietProcessingMessage.startsWith(QStringLiteral("Възникнала е грешка при визуализация на бланка!")))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"Line\" (ObjectTypeIdx 2)")))
+      << QuietProcessingMessage.toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+  QuietProcessing = false;
+  QuietProcessingMessage.clear();
 }
 
 } // namespace LumenoBindingTest
