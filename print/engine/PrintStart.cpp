@@ -123,7 +123,7 @@ void TPrintStart::ReadBlankAddParams(const QString& addParams)
   addParams_ = addParams;
   try {
     QString error;
-    const auto root = QorXmlNode::parse(PrepareTextForXML(addParams), &error);
+    const auto root = QorXmlNode::parse(TextFromPreparedXML(addParams), &error);
     if (!root)
       throw EQorException(error);
     blankName = root->attribute(QStringLiteral("BlankName"));

@@ -429,7 +429,7 @@ void TQorPagePreview::applyBlankAddParams()
   }
   try {
     QString error;
-    const auto root = QorXmlNode::parse(PrepareTextForXML(options_.addParams), &error);
+    const auto root = QorXmlNode::parse(TextFromPreparedXML(options_.addParams), &error);
     if (!root) {
       throw std::runtime_error(error.toStdString());
     }

@@ -364,4 +364,22 @@ TEST_F(PrintStartReport, DirectPrintHandsThePagesToTheSinkWithoutAWindow)
   EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char(',')).toStdString();
 }
 
+TEST_F(PrintStartReport, AModelessPreviewHoldsTheRunUntilItCloses)
+{
+  QStringList seen;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* preview = qobject_cast<TQorPagePreview*>(w);
+      if (preview && preview->isVisible() && !preview->isModal()) {
+        seen << preview->windowTitle() << QString::number(preview->pageCount());
+        preview->close();
+      }
+    }
+  });
+  closer.start(20);
+  ASSERT_TRUE(run(TownsDescription(S("NotModal=\"True\"")), S("<BlankAddParams BlankName=\"Градове\"/>")));
+  EXPECT_EQ(seen, (QStringList{S("Печат на бланка \"Градове\""), S("1")})) << "shown once, the run waited";
+}
+
 } // namespace PrintStartTest
