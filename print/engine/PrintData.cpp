@@ -602,6 +602,14 @@ QString TPrintData::WithCodes(const QString& text) const
   return ReplaceCodes(text, master_, params_, &variables);
 }
 
+QString TPrintData::FileNameWithCodes(const QString& path) const
+{
+  const qsizetype cut = path.lastIndexOf(QLatin1Char('/')) + 1;
+  QString name = WithCodes(path.mid(cut));
+  name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+  return WithCodes(path.left(cut)) + name;
+}
+
 void TPrintData::TextKind(int kind, int copy, QStringList& lines)
 {
   for (const auto& element : elements) {

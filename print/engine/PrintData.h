@@ -98,6 +98,9 @@ public:
   QString GetText();
   // The text with F., P. and V. codes replaced over the current rows.
   QString WithCodes(const QString& text) const;
+  // A file name with its codes replaced: the folder part as written, the
+  // values in the name part unable to add folders ("/" and "\\" become "_").
+  QString FileNameWithCodes(const QString& path) const;
   bool PerRecordOutput() const;
 
   void SetVariable(const QString& name, const QString& value) { variables.setValue(name, value); }

@@ -111,7 +111,7 @@ bool SaveTextOutput(TPrintData& document, const QStringList& lines)
   if (o.questionMsg && !o.textMsg.isEmpty() &&
       MessageDlgQor(document.WithCodes(o.textMsg), mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
     return false;
-  QString fileName = document.WithCodes(document.path);
+  QString fileName = document.FileNameWithCodes(document.path);
   if (!o.fixedPath) {
     static const char* const filters[] = {"", "Text Files (*.txt)|*.txt", "Rich Text Format (*.rtf)|*.rtf", "",
                                           "XML Files (*.xml)|*.xml"};

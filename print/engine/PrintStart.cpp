@@ -215,7 +215,7 @@ bool TPrintStart::GeneratePass(bool finalPass)
   // AfterPrint
   pageCount = document.pageCounter;
   pdfDefaultName_ = document.WithCodes(output_.pdfDefaultFileName);
-  path_ = document.WithCodes(document.path);
+  path_ = document.FileNameWithCodes(document.path);
   output_.command = document.WithCodes(output_.command);
   output_.textMsg = document.WithCodes(output_.textMsg);
   if (finalPass)

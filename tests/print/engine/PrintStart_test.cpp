@@ -122,6 +122,12 @@ TEST_F(PrintStart, MultiFileWritesOneFileNamedFromEachRow)
   EXPECT_EQ(ReadAll(folder + S("/g_Русе.txt")), Cp1251("Градове\r\nРусе: 7\r\n"));
   EXPECT_EQ(ReadAll(folder + S("/g_Варна.txt")), Cp1251("Варна: 15\r\n"))
       << "the footer follows the last row's output and reaches no file";
+
+  // A value cannot lead the file out of its folder.
+  auto odd = PrintEngineFixture::MakeMaster({{S("../../изход"), 1, 1}});
+  ASSERT_TRUE(StartPrintRun(odd.get(), &params, description, tables, QString()));
+  EXPECT_TRUE(QFile::exists(folder + S("/g_.._.._изход.txt")));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(PrintStart, TheFileTypeComesFromTheExtensionOrTheChooser)
@@ -148,6 +154,8 @@ TEST_F(PrintStart, TheFileTypeComesFromTheExtensionOrTheChooser)
   EXPECT_EQ(rich.toPlainText(), S("Градове\nРусе: 7\nВарна: 15\nКрай\n"));
 
   // No extension: the chooser decides; no choice ends the run with false.
+  // (Without the common nomenclatures' module the program's own chooser asks.)
+  SetLibraryFolder(TestSupport::newTempFolder(QStringLiteral("nolibs")));
   QStringList asked;
   int chosen = 0;
   TCommonNomFallback fallback;
