@@ -14,12 +14,15 @@
 #include "QorInd.h"
 #include "QorPagePreview.h"
 #include "QorXmlNode.h"
+#include "RtfText.h"
 #include "EditorForm.h"
 #include "SetAddParamsValues.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 
 namespace Internal::PrintStartImpl {
@@ -379,6 +382,58 @@ QString TPrintStart::GetText()
   bool loaded = false;
   const auto document = NewTextDocument(loaded);
   return loaded ? document->GetText() : QString();
+}
+
+QByteArray PagesToRtf(const QorPageDocument& pages)
+{
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  bool firstLine = true;
+  for (const QorPageData& page : pages.pages) {
+    bool pageStart = true;
+    double y = 0;
+    bool lineOpen = false;
+    for (const QorPageOp& op : page.texts()) {
+      if (lineOpen && op.y == y) {
+        cursor.insertText(QStringLiteral(" ") + op.text);
+        continue;
+      }
+      if (!firstLine) {
+        QTextBlockFormat format;
+        if (pageStart)
+          format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.insertBlock(format);
+      }
+      cursor.insertText(op.text);
+      firstLine = false;
+      pageStart = false;
+      lineOpen = true;
+      y = op.y;
+    }
+  }
+  return DocumentToRtf(document);
+}
+
+bool TPrintStart::SaveToPdf()
+{
+  const QString fileName = AskSaveFileName(QStringLiteral("Untitled.pdf"), QStringLiteral("PDF Files (*.pdf)|*.pdf"));
+  if (fileName.isEmpty() || !GeneratePass(true))
+    return false;
+  return SavePagesAsPdf(pages, fileName, true, false);
+}
+
+bool TPrintStart::SaveToRtf()
+{
+  const QString fileName =
+      AskSaveFileName(QStringLiteral("Untitled.rtf"), QStringLiteral("Rich Text Format (*.rtf)|*.rtf"));
+  if (fileName.isEmpty())
+    return false;
+  if (NeedsPageCount())
+    GeneratePass(false);
+  if (!GeneratePass(true))
+    return false;
+  WriteOutputFile(fileName, PagesToRtf(pages));
+  return true;
 }
 
 bool StartPrintRun(DataSet* master, DataSet* params, const QString& description, const TNamedTables& tables,

@@ -34,6 +34,10 @@ struct QorPreviewOptions;
 // in the common chooser "Избор на тип на файл за запис"; 0 when none.
 LUMENO_EXPORT int GetBlankSaveFileType(const QorXmlNode& root);
 
+// The pages' texts as RTF: a paragraph per line (texts on one baseline joined
+// by a blank), "\page" before each page's first line.
+LUMENO_EXPORT QByteArray PagesToRtf(const QorPageDocument& pages);
+
 class LUMENO_EXPORT TPrintStart {
 public:
   TPrintStart(DataSet* master, DataSet* params, const TNamedTables& tables, const QString& description,
@@ -49,6 +53,12 @@ public:
   bool RunEditor();
   // The text run's text; empty when the description does not load.
   QString GetText();
+  // The designer's saves into a file named in the save dialog: the report as
+  // PDF (one pass, V.PageCount is 0), or as RTF (each page's texts as
+  // paragraphs in their order, a page break between pages, positions not
+  // kept). False when cancelled or not loaded.
+  bool SaveToPdf();
+  bool SaveToRtf();
 
   // True when the description asks for the page count (V.PageCount in any case).
   bool NeedsPageCount() const;

@@ -390,4 +390,29 @@ TEST_F(PrintStartReport, AModelessPreviewHoldsTheRunUntilItCloses)
   EXPECT_EQ(seen, (QStringList{S("Печат на бланка \"Градове\""), S("1")})) << "shown once, the run waited";
 }
 
+TEST_F(PrintStartReport, TheDesignerSavesTheReportAsPdfOrRtf)
+{
+  const QString description = ThreePages(QString());
+  {
+    TPrintStart start(long_.get(), &params, tables, description, QString());
+    ScriptedAnswers::pushText(file("d.rtf"));
+    ASSERT_TRUE(start.SaveToRtf());
+    EXPECT_EQ(ScriptedAnswers::answered(), QStringList{S("Untitled.rtf")});
+    const QByteArray rtf = ReadAll(file("d.rtf"));
+    EXPECT_EQ(rtf.count("\\page"), 2) << "between three pages";
+    QTextDocument rich;
+    ASSERT_TRUE(RtfToDocument(rtf, rich));
+    EXPECT_TRUE(rich.toPlainText().startsWith(S("Ред 1\nРед 2\n")));
+    EXPECT_TRUE(rich.toPlainText().endsWith(S("лист 3 от 3"))) << "two passes give the page count";
+  }
+  {
+    TPrintStart start(long_.get(), &params, tables, description, QString());
+    ScriptedAnswers::push(mrCancel);
+    EXPECT_FALSE(start.SaveToPdf());
+    ScriptedAnswers::pushText(file("d.pdf"));
+    ASSERT_TRUE(start.SaveToPdf());
+    EXPECT_TRUE(PdfText(file("d.pdf"), 3).contains(S("лист 3 от 0"))) << "one pass: the page count is 0";
+  }
+}
+
 } // namespace PrintStartTest
