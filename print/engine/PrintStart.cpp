@@ -241,7 +241,7 @@ bool TPrintStart::RunReport(bool showInd, bool fromDesigner)
     if (progress)
       progress->SetProgressVisibility(true);
     const bool loaded = GeneratePass(true);
-    if (progress)
+    if (progress && progress->window())
       progress->Stop();
     if (loaded)
       ShowOutput();
@@ -257,18 +257,22 @@ bool TPrintStart::RunReport(bool showInd, bool fromDesigner)
     try {
       passes(&progress);
     } catch (const std::exception& e) {
-      progress.Stop();
+      if (progress.window())
+        progress.Stop();
       ShowErrorMsg(StartS("Възникнала е грешка при визуализация на бланка!"), QString::fromUtf8(e.what()));
     }
     stopRequested_ = nullptr;
     return true;
   }
+  bool loaded = false;
   {
     StartHourglass wait;
     if (twoPasses)
       GeneratePass(false);
+    loaded = GeneratePass(true);
   }
-  GeneratePass(true) ? ShowOutput() : void();
+  if (loaded)
+    ShowOutput();
   return true;
 }
 

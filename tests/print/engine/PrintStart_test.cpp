@@ -95,6 +95,7 @@ TEST_F(PrintStart, ATextFileHoldsEveryLineInTheAskedEncoding)
   };
   const Case cases[] = {
       {"", cyrillic},
+      {"ShowInd=\"True\"", cyrillic},
       {"DosFormat=\"True\"", WindowsCyrillicToDosCyrillic(cyrillic)},
       {"DosFormat=\"True\" Unicode=\"True\"", WindowsCyrillicToDosCyrillic(cyrillic)},
       {"Unicode=\"True\"", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(
@@ -110,7 +111,7 @@ TEST_F(PrintStart, ATextFileHoldsEveryLineInTheAskedEncoding)
     ASSERT_TRUE(run(description)) << c.options;
     EXPECT_EQ(ReadAll(name), c.bytes) << c.options;
   }
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4) << "no temporary file is left";
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 5) << "no temporary file is left";
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
 }
 
@@ -243,6 +244,11 @@ TEST_F(PrintStart, FailuresNeverLeaveTheRunAndGiveFalse)
 {
   EXPECT_FALSE(run(S("<Print ActionType=\"2\"")));
   EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при визуализация на бланка!")))
+      << QuietProcessingMessage.toStdString();
+  QuietProcessingMessage.clear();
+  // With the progress window the report shows its own error and the run counts as done.
+  EXPECT_TRUE(run(S("<Print ShowInd=\"True\"><Line ObjectTypeIdx=\"2\"/></Print>")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при визуализация на бланка! Бланката съдържа")))
       << QuietProcessingMessage.toStdString();
   QuietProcessingMessage.clear();
   EXPECT_FALSE(run(TownsDescription(S("ActionType=\"9\""))));
