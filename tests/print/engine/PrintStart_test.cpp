@@ -1,6 +1,7 @@
 #include "../../core/TestLibBinding.h"
 
 #include "ExportFuncU.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "GlobalVariablesU.h"
@@ -215,6 +216,22 @@ TEST_F(PrintStart, TheSaveDialogNamesTheFileUnlessThePathIsFixed)
   ScriptedAnswers::push(mrCancel);
   ASSERT_TRUE(run(description));
   EXPECT_FALSE(QFile::exists(file("offered.txt")));
+}
+
+TEST_F(PrintStart, AfterTheFileTheCommandStartsWithoutAShell)
+{
+  QStringList started;
+  SetCommandRunner([&](const QString& program, const QStringList& arguments) {
+    started << program << arguments;
+    return 0;
+  });
+  const QString description = TownsDescription(
+      S("ActionType=\"2\" MultiFile=\"False\" EnableCmd=\"True\" Command=\"viewer &quot;F.Town.F; rm x&quot; --file\" %1")
+          .arg(pathAttribute("c.txt")));
+  ASSERT_TRUE(run(description));
+  SetCommandRunner(nullptr);
+  EXPECT_EQ(started, (QStringList{S("viewer"), S("Варна; rm x"), S("--file")}));
+  EXPECT_TRUE(QFile::exists(file("c.txt")));
 }
 
 TEST_F(PrintStart, GetPrintTextReturnsTheTextAndRunsNoAction)
