@@ -8,6 +8,7 @@
 #include "GlobalUMessages.h"
 #include "LumenoModule.h"
 #include "PrintInWordsU.h"
+#include "PrintStart.h"
 #include "TemplateFunctionCalls.h"
 
 namespace Internal::LumenoExportsImpl {
@@ -65,4 +66,16 @@ bool ShowPrintInWords(DataSet* master, DataSet* params, QString& callText)
   } catch (...) {
   }
   return false;
+}
+
+bool StartPrint(DataSet* master, DataSet* params, const QString& descriptionXML, const TNamedTables& namedTables,
+                const QString& addParamsXML)
+{
+  return StartPrintRun(master, params, descriptionXML, namedTables, addParamsXML);
+}
+
+QString GetPrintText(DataSet* master, DataSet* params, const QString& descriptionXML, const TNamedTables& namedTables,
+                     const QString& addParamsXML)
+{
+  return GetPrintTextRun(master, params, descriptionXML, namedTables, addParamsXML);
 }

@@ -1,15 +1,22 @@
 #include "PrintData.h"
 
 #include "AddParams.h"
+#include "ExportFuncU.h"
 #include "GlobalDBU.h"
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
+#include "GlobalUInterface.h"
+#include "GlobalUMessages.h"
+#include "GlobalUVelAction.h"
 #include "GlobalVariablesU.h"
 #include "LumenoModule.h"
 #include "MemDataSet.h"
+#include "PrintOutput.h"
 #include "PrintTextBox.h"
 #include "QorException.h"
+#include "IndFormU.h"
+#include "QorInd.h"
 #include "QorXmlNode.h"
 #include "SqlDataSet.h"
 #include "TextTemplates.h"
@@ -58,6 +65,44 @@ struct MarginsBack {
   QMarginsF margins;
   ~MarginsBack() { canvas->setMargins(margins.left(), margins.top(), margins.right(), margins.bottom()); }
 };
+
+// The hourglass while it lives.
+struct TextRunHourglass {
+  TextRunHourglass() { CursorChange(Qt::WaitCursor); }
+  ~TextRunHourglass() { CursorRestore(); }
+  TextRunHourglass(const TextRunHourglass&) = delete;
+  TextRunHourglass& operator=(const TextRunHourglass&) = delete;
+};
+
+void ReadOutputOptions(const QorXmlNode& root, TPrintOutputOptions& o)
+{
+  const auto flag = [&](const char* name, bool defaultValue) {
+    return TPrintData::AttrAsBool(root, QLatin1String(name), defaultValue);
+  };
+  const auto text = [&](const char* name, const QString& defaultValue = QString()) {
+    return TPrintData::AttrOrDefault(root, QLatin1String(name), defaultValue);
+  };
+  o.actMulti = flag("ActMulti", true);
+  o.multiFile = flag("MultiFile", true);
+  o.blankSaveFileType = TPrintData::AttrAsInteger(root, QStringLiteral("BlankSaveFileType"));
+  o.fixedPath = flag("FixedPath", false);
+  o.existWarn = flag("ExistWarn", false);
+  o.hideError = flag("HideError", false);
+  o.dosFormat = flag("DosFormat", false);
+  o.unicode = flag("Unicode", false);
+  o.saveMsg = flag("SaveMsg", false);
+  o.enableCmd = flag("EnableCmd", false);
+  o.command = text("Command");
+  o.questionMsg = flag("QuestionMsg", false);
+  o.textMsg = text("TextMsg");
+  o.docKind = TPrintData::AttrAsInteger(root, QStringLiteral("DocKind"), -1);
+  o.docInitKind = TPrintData::AttrAsInteger(root, QStringLiteral("DocInitKind"), -1);
+  o.creatorName = text("CreatorName", S("Бланка"));
+  o.notModal = flag("NotModal", false);
+  o.directPrint = flag("DirectPrint", false);
+  o.directPrintNoDialog = flag("DirectPrintNoDialog", false);
+  o.pdfDefaultFileName = text("PDFDefaultFileName");
+}
 
 } // namespace Internal::PrintDataImpl
 
@@ -255,6 +300,7 @@ bool TPrintData::LoadDescription(const QString& description)
   rootTextTransformType = AttrAsInteger(*root, QStringLiteral("TextTransformType"));
   path = AttrOrDefault(*root, QStringLiteral("Path"), QString());
   showInd = AttrAsBool(*root, QStringLiteral("ShowInd"), false);
+  ReadOutputOptions(*root, output);
 
   if (mainDocument) {
     if (QorXmlNode* textTemplates = root->firstChildElement(QStringLiteral("TextTemplates"))) {
@@ -385,6 +431,20 @@ void TPrintData::PrintKind(int kind, int copy)
   }
 }
 
+void TPrintData::BeginCopies()
+{
+  if (mainDocument) {
+    variables.setValue(QStringLiteral("BlankCount"), QString::number(master_ ? master_->recordCount() : 1));
+    variables.setValue(QStringLiteral("CopiesCount"), QString::number(numberOfCopies));
+  }
+}
+
+void TPrintData::SetCopyNumber(int copy)
+{
+  if (mainDocument)
+    variables.setValue(QStringLiteral("CopyNumber"), QString::number(copy));
+}
+
 void TPrintData::PrintToReport()
 {
   const int outer = copyType == 1 ? 1 : numberOfCopies;
@@ -394,13 +454,9 @@ void TPrintData::PrintToReport()
     if (canvas_)
       canvas_->newPage();
   };
-  if (mainDocument) {
-    variables.setValue(QStringLiteral("BlankCount"), QString::number(master_ ? master_->recordCount() : 1));
-    variables.setValue(QStringLiteral("CopiesCount"), QString::number(numberOfCopies));
-  }
+  BeginCopies();
   for (int i = 1; i <= outer; ++i) {
-    if (mainDocument)
-      variables.setValue(QStringLiteral("CopyNumber"), QString::number(i));
+    SetCopyNumber(i);
     if (master_)
       master_->first();
     bool pastLast = master_ ? master_->eof() : false;
@@ -522,4 +578,161 @@ void TPrintData::ReportPrintFooter()
   canvas_->gotoFooter();
   canvas_->setMargins(margins.left(), margins.top(), margins.right(), -2147483647.0);
   PrintKind(pkPageFooter, CurrentCopyNumber());
+}
+
+// --- the text run
+
+bool TPrintData::PerRecordOutput() const
+{
+  switch (textOutput) {
+  case toDocument:
+  case toDocuments:
+  case toFiscal:
+  case toHostAction:
+    return output.actMulti;
+  case toFile:
+    return output.multiFile;
+  default:
+    return false;
+  }
+}
+
+QString TPrintData::WithCodes(const QString& text) const
+{
+  return ReplaceCodes(text, master_, params_, &variables);
+}
+
+QString TPrintData::FileNameWithCodes(const QString& path) const
+{
+  const qsizetype cut = path.lastIndexOf(QLatin1Char('/')) + 1;
+  QString name = WithCodes(path.mid(cut));
+  name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+  return WithCodes(path.left(cut)) + name;
+}
+
+void TPrintData::TextKind(int kind, int copy, QStringList& lines)
+{
+  for (const auto& element : elements) {
+    if (element->printKind != kind || !element->InCopy(copy))
+      continue;
+    CheckAbort();
+    element->PrintToText(lines);
+  }
+}
+
+void TPrintData::PrintToText(QStringList& lines)
+{
+  std::unique_ptr<TQorInd> progress;
+  std::unique_ptr<TextRunHourglass> cursor;
+  const auto previousStop = stopRequested;
+  if (mainDocument && showInd) {
+    progress = std::make_unique<TQorInd>();
+    progress->SetTasks({S("Попълване на данни")});
+    progress->Start(S("Попълване на данни"), S("Прекъсване"), 1, 100, true);
+    progress->SelectTaskbarItem(0, 0, 100);
+    progress->SetProgressVisibility(false);
+    TQorInd* ind = progress.get();
+    stopRequested = [ind, previousStop] { return ind->Stopped || (previousStop && previousStop()); };
+  } else if (mainDocument) {
+    cursor = std::make_unique<TextRunHourglass>();
+  }
+  const auto cleanUp = [&] {
+    if (progress)
+      progress->Stop();
+    stopRequested = previousStop;
+  };
+  try {
+    const int outer = copyType == 1 ? 1 : numberOfCopies;
+    const int inner = copyType == 1 ? numberOfCopies : 1;
+    const bool perRecord = PerRecordOutput();
+    BeginCopies();
+    for (int i = 1; i <= outer; ++i) {
+      SetCopyNumber(i);
+      TextKind(pkHeader, i, lines);
+      if (master_)
+        master_->first();
+      bool pastLast = master_ ? master_->eof() : false;
+      while (!pastLast) {
+        RefreshDerivedTables();
+        for (int j = 1; j <= inner; ++j) {
+          if (copyType == 1 && mainDocument)
+            variables.setValue(QStringLiteral("CopyNumber"), QString::number(j));
+          TextKind(pkData, copyType == 1 ? j : i, lines);
+          if (perRecord)
+            RunOutputAction(lines);
+          if (progress)
+            progress->SetAdditionalText(S("Попълване на ред: ") + QString::number(lines.size()));
+        }
+        if (master_) {
+          master_->next();
+          pastLast = master_->eof();
+        } else {
+          pastLast = true;
+        }
+      }
+      TextKind(pkFooter, i, lines);
+    }
+    if (!perRecord)
+      RunOutputAction(lines);
+  } catch (const std::exception& e) {
+    cleanUp();
+    if (!mainDocument)
+      throw;
+    ShowErrorMsg(S("Възникнала е грешка при попълване на данни!"), QString::fromUtf8(e.what()));
+    return;
+  }
+  cleanUp();
+}
+
+void TPrintData::RunOutputAction(QStringList& lines)
+{
+  if (textOutput == toNone)
+    return;
+  // The text of a list: every line followed by CR LF.
+  const auto listText = [&] {
+    QString text;
+    for (const QString& line : lines)
+      text += line + QStringLiteral("\r\n");
+    return text;
+  };
+  switch (textOutput) {
+  case toDocument:
+  case toDocuments:
+    CreateDocuments(listText());
+    break;
+  case toFiscal:
+    ExpExecuteFiskalPrinter(listText());
+    break;
+  case toHostAction:
+    ExecuteVelAction(listText());
+    break;
+  case toFile:
+    SaveTextOutput(*this, lines);
+    break;
+  default:
+    break;
+  }
+  if (PerRecordOutput())
+    lines.clear();
+}
+
+void TPrintData::CreateDocuments(const QString& text)
+{
+  const QString creator = WithCodes(output.creatorName);
+  if (textOutput == toDocuments) {
+    ExpSetDocumentsByOutData(output.docInitKind + 1, text, creator, nullptr);
+  } else {
+    int document = 0;
+    ExpSetDocumentByOutData(1, output.docKind, output.docInitKind + 1, text, creator, false, document);
+  }
+}
+
+QString TPrintData::GetText()
+{
+  const int previous = textOutput;
+  textOutput = toNone;
+  QStringList lines;
+  PrintToText(lines);
+  textOutput = previous;
+  return lines.join(QStringLiteral("\r\n"));
 }

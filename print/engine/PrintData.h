@@ -13,6 +13,12 @@
 // SinglyPages (every master row and copy a blank of its own, with its own
 // page numbering) and TextTransformType.
 //
+// A text run (PrintToText) appends every element's text to a list of lines,
+// master row by master row and copy by copy, and hands the text to the
+// document's output: a file, the documents module, the fiscal device or a
+// host action; per master row and copy when ActMulti (documents, device,
+// action) or MultiFile (file) asks for it, else once at the end.
+//
 // Elements by ObjectTypeIdx: 1 text box, 10 computed values, 11 user
 // table. The other kinds are not printed by this version: loading stops
 // with a message naming the element, never a half page.
@@ -31,6 +37,33 @@
 
 class MemDataSet;
 class QorXmlNode;
+
+// The output of a text run; at most one.
+enum TTextOutput : int { toNone = 0, toFile, toDocument, toDocuments, toFiscal, toHostAction };
+
+// The root options of the outputs, with their defaults.
+struct TPrintOutputOptions {
+  bool actMulti = true;
+  bool multiFile = true;
+  int blankSaveFileType = 0;
+  bool fixedPath = false;
+  bool existWarn = false;
+  bool hideError = false;
+  bool dosFormat = false;
+  bool unicode = false;
+  bool saveMsg = false;
+  bool enableCmd = false;
+  QString command;
+  bool questionMsg = false;
+  QString textMsg;
+  int docKind = -1;
+  int docInitKind = -1;
+  QString creatorName = QStringLiteral("Бланка");
+  bool notModal = false;
+  bool directPrint = false;
+  bool directPrintNoDialog = false;
+  QString pdfDefaultFileName;
+};
 
 class LUMENO_EXPORT TPrintData {
 public:
@@ -54,6 +87,21 @@ public:
   void ReportPrintFooter();
   // Fills the derived tables again from the master's current row.
   void RefreshDerivedTables();
+
+  // The text run into lines, then the output action (per record or once).
+  // An error of a main document is shown ("Възникнала е грешка при
+  // попълване на данни!") and ends the run; a nested one raises.
+  void PrintToText(QStringList& lines);
+  // The output action on the text of lines; per record it clears them.
+  void RunOutputAction(QStringList& lines);
+  // The text run without output: the lines joined by CR LF.
+  QString GetText();
+  // The text with F., P. and V. codes replaced over the current rows.
+  QString WithCodes(const QString& text) const;
+  // A file name with its codes replaced: the folder part as written, the
+  // values in the name part unable to add folders ("/" and "\\" become "_").
+  QString FileNameWithCodes(const QString& path) const;
+  bool PerRecordOutput() const;
 
   void SetVariable(const QString& name, const QString& value) { variables.setValue(name, value); }
   // The CopyNumber variable; 1 when it is not a number.
@@ -98,12 +146,19 @@ public:
   int rootTextTransformType = 0;
   QString path;
   bool showInd = false;
+  TPrintOutputOptions output;
+  int textOutput = toNone;
   int pageCounter = 0;
 
 private:
   void CreateVariables();
   void LoadElement(QorXmlNode& node, const QorPageFont& rootFont);
   void PrintKind(int kind, int copy);
+  void TextKind(int kind, int copy, QStringList& lines);
+  // BlankCount and CopiesCount of a main document; its CopyNumber.
+  void BeginCopies();
+  void SetCopyNumber(int copy);
+  void CreateDocuments(const QString& text);
   TPrintContext Context() const;
 
   DataSet* master_ = nullptr;

@@ -1,10 +1,22 @@
 #include "QorPagePreview.h"
 
+#include "GlobalUMessages.h"
+#include "GlobalUXml.h"
+#include "GlobalVariablesU.h"
+#include "IndFormU.h"
 #include "QorDialogs.h"
+#include "QorInd.h"
+#include "QorXmlNode.h"
+#include "StoreForm.h"
 #include "QorPageRender.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPrinterInfo>
+#include <QStatusBar>
+#include <QWheelEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -26,6 +38,40 @@ QorPrintSink*& sinkSlot()
 {
   static QorPrintSink* sink = nullptr;
   return sink;
+}
+
+QorPrinterChooser& printerChooserSlot()
+{
+  static QorPrinterChooser chooser;
+  return chooser;
+}
+
+// The default printer without the dialog when asked and there is one, else
+// the print dialog.
+bool choosePrinter(QWidget* parent, QPrinter& printer, bool noDialog, int pageCount, int* fromPage, int* toPage)
+{
+  *fromPage = 0;
+  *toPage = 0;
+  if (noDialog) {
+    const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+    if (!standard.isNull()) {
+      printer.setPrinterName(standard.printerName());
+      return true;
+    }
+  }
+  TQorPrintDialog dialog(&printer, parent);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+  dialog.setMinMax(1, qMax(1, pageCount));
+  dialog.setFromTo(1, qMax(1, pageCount));
+  if (dialog.exec() != QDialog::Accepted) {
+    return false;
+  }
+  if (printer.printRange() == QPrinter::PageRange) {
+    *fromPage = printer.fromPage();
+    *toPage = printer.toPage();
+  }
+  return true;
 }
 
 QorPdfNameChooser& chooserSlot()
@@ -98,27 +144,57 @@ const QStringList& zoomItems()
 
 QorPrintSink::~QorPrintSink() = default;
 
+bool QorPrintSink::printJob(QWidget* parent, const QorPageDocument& document, const QorPrintJob&)
+{
+  return printPages(parent, document);
+}
+
 bool QorPrinterSink::printPages(QWidget* parent, const QorPageDocument& document)
 {
+  return printJob(parent, document, QorPrintJob());
+}
+
+bool QorPrinterSink::printJob(QWidget* parent, const QorPageDocument& document, const QorPrintJob& job)
+{
+  using namespace Internal::QorPagePreviewImpl;
   if (document.pages.isEmpty()) {
     return false;
   }
   QPrinter printer(QPrinter::HighResolution);
-  TQorPrintDialog dialog(&printer, parent);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-  dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-  dialog.setMinMax(1, document.pageCount());
-  dialog.setFromTo(1, document.pageCount());
-  if (dialog.exec() != QDialog::Accepted) {
-    return false;
-  }
   int from = 0;
   int to = 0;
-  if (printer.printRange() == QPrinter::PageRange) {
-    from = printer.fromPage();
-    to = printer.toPage();
+  const QorPrinterChooser& chooser = printerChooserSlot();
+  const bool chosen = chooser ? chooser(parent, printer, job.noDialog, document.pageCount(), &from, &to)
+                              : choosePrinter(parent, printer, job.noDialog, document.pageCount(), &from, &to);
+  if (!chosen) {
+    return false;
   }
-  return QorPrintPages(printer, document, from, to);
+  // Two-sided only when asked and the printer offers it; otherwise one-sided.
+  QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+  if (job.duplex) {
+    const QList<QPrinter::DuplexMode> modes = QPrinterInfo(printer).supportedDuplexModes();
+    if (modes.contains(QPrinter::DuplexAuto)) {
+      duplex = QPrinter::DuplexAuto;
+    } else if (modes.contains(QPrinter::DuplexLongSide)) {
+      duplex = QPrinter::DuplexLongSide;
+    }
+  }
+  printer.setDuplex(duplex);
+  const int copies = qMax(1, printer.copyCount());
+  printer.setCopyCount(1);
+  const int first = from > 0 ? from : 1;
+  const int last = to > 0 ? qMin(to, document.pageCount()) : document.pageCount();
+  const int pages = qMax(0, last - first + 1);
+  return QorPrintCopies(printer, document, from, to, copies, [&](int copy, int page) {
+    if (job.onPage) {
+      job.onPage(copy, copies, page, pages);
+    }
+  });
+}
+
+void SetQorPrinterChooser(QorPrinterChooser chooser)
+{
+  Internal::QorPagePreviewImpl::printerChooserSlot() = std::move(chooser);
 }
 
 QorPrintSink* SetQorPrintSink(QorPrintSink* sink)
@@ -201,13 +277,49 @@ TQorPagePreview::TQorPagePreview(const QorPageDocument& document, const QorPrevi
   scroll_->setWidget(view_);
   scroll_->setWidgetResizable(false);
 
+  status_ = new QStatusBar(this);
+  status_->setObjectName(QStringLiteral("StatusBar"));
+  status_->setSizeGripEnabled(false);
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(scroll_, 1);
+  layout->addWidget(status_);
+
+  // The print button's popup item: two-sided printing, kept in the state.
+  duplex_ = new QAction(QStringLiteral("Автоматичен двустранен печат (при техническа възможност на принтера)"), this);
+  duplex_->setObjectName(QStringLiteral("DuplexMode"));
+  duplex_->setCheckable(true);
+  btnPrint_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  btnPrint_->addAction(duplex_);
+  if (options.useStoredState) {
+    store_ = new TStoreForm(this);
+    store_->AddTag1 = options.addTag1;
+    store_->AddTag2 = options.addTag2;
+    store_->AddTag3 = options.addTag3;
+    store_->DefaultFormWidth = 900;
+    store_->DefaultFormHeight = 800;
+    store_->OnSave = [this](QStringList& lines) {
+      lines << QStringLiteral("DuplexMode=") + (duplex_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    };
+    store_->OnLoad = [this](QStringList& lines) {
+      for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("DuplexMode="))) {
+          duplex_->setChecked(line.mid(11).trimmed() == QLatin1String("1"));
+        }
+      }
+    };
+  }
+  // The form sees the keys before its controls do.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+  }
+  scroll_->viewport()->installEventFilter(this);
 
   labelCount_->setText(QStringLiteral("от ") + QString::number(pageCount()));
   btnPrint_->setVisible(!options.disablePrintAndSave);
   btnPdf_->setVisible(!options.disablePrintAndSave);
+  applyBlankAddParams();
 
   connect(btnFirst_, &QToolButton::clicked, this, [this] { goToPage(1); });
   connect(btnPrior_, &QToolButton::clicked, this, [this] { goToPage(page_ - 1); });
@@ -314,12 +426,211 @@ void TQorPagePreview::resizeEvent(QResizeEvent* event)
   }
 }
 
-bool TQorPagePreview::PrintReport() { return QorCurrentPrintSink().printPages(this, document_); }
+void TQorPagePreview::applyBlankAddParams()
+{
+  if (options_.addParams.trimmed().isEmpty()) {
+    return;
+  }
+  try {
+    QString error;
+    const auto root = QorXmlNode::parse(TextFromPreparedXML(options_.addParams), &error);
+    if (!root) {
+      throw std::runtime_error(error.toStdString());
+    }
+    if (root->name().compare(QLatin1String("BlankAddParams"), Qt::CaseInsensitive) != 0) {
+      return;
+    }
+    const QString value = root->attribute(QStringLiteral("DisablePrintAndSave")).trimmed();
+    bool number = false;
+    const double n = value.toDouble(&number);
+    if (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || (number && n != 0)) {
+      btnPrint_->setVisible(false);
+      btnPdf_->setVisible(false);
+    }
+  } catch (const std::exception& e) {
+    ShowWarningMsg(QStringLiteral("Възникнала е грешка при зареждане на допълнителни параметри!"),
+                   QString::fromUtf8(e.what()));
+  }
+}
+
+void TQorPagePreview::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  if (store_ && !stateLoaded_) {
+    stateLoaded_ = true;
+    store_->Load(OperatorID);
+  }
+}
+
+void TQorPagePreview::done(int result)
+{
+  if (store_ && stateLoaded_) {
+    store_->Save(OperatorID);
+  }
+  QDialog::done(result);
+}
+
+void TQorPagePreview::scrollTo(int value)
+{
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  bar->setValue(qBound(bar->minimum(), value, bar->maximum()));
+}
+
+bool TQorPagePreview::handleKey(QKeyEvent* event)
+{
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  QScrollBar* across = scroll_->horizontalScrollBar();
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const bool plain = mods == Qt::NoModifier || mods == Qt::ControlModifier;
+  const int height = scroll_->viewport()->height();
+  switch (event->key()) {
+  case Qt::Key_PageUp:
+    if (!plain) {
+      return false;
+    }
+    if (bar->value() <= bar->minimum() && page_ > 1) {
+      goToPage(page_ - 1);
+      scrollTo(bar->maximum());
+    } else {
+      scrollTo(bar->value() - height);
+    }
+    return true;
+  case Qt::Key_PageDown:
+    if (!plain) {
+      return false;
+    }
+    if (bar->value() >= bar->maximum() && page_ < pageCount()) {
+      goToPage(page_ + 1);
+      scrollTo(bar->minimum());
+    } else {
+      scrollTo(bar->value() + height);
+    }
+    return true;
+  case Qt::Key_Home:
+  case Qt::Key_End:
+    if (!plain) {
+      return false;
+    }
+    scrollTo(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+    return true;
+  case Qt::Key_Up:
+    if (!plain) {
+      return false;
+    }
+    if (bar->value() <= bar->minimum() && page_ > 1) {
+      goToPage(page_ - 1);
+      scrollTo(bar->maximum());
+    } else {
+      scrollTo(bar->value() - bar->singleStep());
+    }
+    return true;
+  case Qt::Key_Down:
+    if (!plain) {
+      return false;
+    }
+    if (bar->value() >= bar->maximum() && page_ < pageCount()) {
+      goToPage(page_ + 1);
+      scrollTo(bar->minimum());
+    } else {
+      scrollTo(bar->value() + bar->singleStep());
+    }
+    return true;
+  case Qt::Key_Left:
+  case Qt::Key_Right: {
+    if (!(mods & Qt::ControlModifier) || (mods & Qt::AltModifier)) {
+      return false;
+    }
+    const int step = (mods & Qt::ShiftModifier) ? scroll_->viewport()->width() : across->singleStep();
+    across->setValue(across->value() + (event->key() == Qt::Key_Left ? -step : step));
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+bool TQorPagePreview::handleCharacter(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Escape) {
+    reject();
+    return true;
+  }
+  const QString text = event->text();
+  if (text.size() != 1 || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    return false;
+  }
+  const QChar c = text.at(0);
+  if (c == QLatin1Char('x')) {
+    reject();
+    return true;
+  }
+  if (c == QLatin1Char('e') || c == QLatin1Char('E')) {
+    goToPage(pageCount());
+    return true;
+  }
+  if (c == QLatin1Char('n') || c == QLatin1Char('N')) {
+    if (page_ < pageCount()) {
+      goToPage(page_ + 1);
+    }
+    return true;
+  }
+  if (c == QLatin1Char('p') || c == QLatin1Char('P')) {
+    if (page_ > 1) {
+      goToPage(page_ - 1);
+    }
+    return true;
+  }
+  // Only these reach the focused control; the other characters are swallowed.
+  static const QString allowed = QStringLiteral("eEwWfFnNpP+-01234567890.\r\b");
+  return c.isPrint() && !allowed.contains(c);
+}
+
+bool TQorPagePreview::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::Wheel && watched == scroll_->viewport()) {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    scrollTo(scroll_->verticalScrollBar()->value() + (wheel->angleDelta().y() <= 0 ? 25 : -25));
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && isAncestorOf(qobject_cast<QWidget*>(watched))) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    return handleKey(key) || handleCharacter(key);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TQorPagePreview::PrintReport(bool noDialog)
+{
+  QorPrintJob job;
+  job.noDialog = noDialog;
+  job.duplex = duplex_->isChecked();
+  std::unique_ptr<TQorInd> progress;
+  job.onPage = [&](int copy, int copies, int page, int pages) {
+    if (!progress) {
+      progress = std::make_unique<TQorInd>();
+      progress->Start(QStringLiteral("Печат"), QString(), 0, pages, false);
+      progress->Show();
+    }
+    const QString prefix = copies > 1 ? QStringLiteral("Копие %1 от %2 - ").arg(copy).arg(copies) : QString();
+    const QString text = prefix + QStringLiteral("Страница %1 от %2").arg(page).arg(pages);
+    progress->SetProgress(page);
+    progress->SetAdditionalText(text);
+    status_->showMessage(text);
+    emit printProgress(text);
+  };
+  const bool printed = QorCurrentPrintSink().printJob(this, document_, job);
+  if (progress) {
+    progress->Stop();
+  }
+  status_->clearMessage();
+  return printed;
+}
 
 bool TQorPagePreview::SaveToPdf()
 {
   const QorPdfNameChooser& chooser = Internal::QorPagePreviewImpl::chooserSlot();
-  const QString suggested = QStringLiteral("Untitled.pdf");
+  const QString suggested =
+      options_.pdfDefaultName.isEmpty() ? QStringLiteral("Untitled.pdf") : options_.pdfDefaultName;
   const QString name =
       chooser ? chooser(this, suggested) : Internal::QorPagePreviewImpl::dialogPdfName(this, suggested);
   if (name.isEmpty()) {

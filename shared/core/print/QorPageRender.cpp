@@ -179,6 +179,13 @@ bool QorWritePdf(const QorPageDocument& document, const QString& fileName)
 
 bool QorPrintPages(QPrinter& printer, const QorPageDocument& document, int fromPage, int toPage)
 {
+  const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+  return QorPrintCopies(printer, document, fromPage, toPage, copies, {});
+}
+
+bool QorPrintCopies(QPrinter& printer, const QorPageDocument& document, int fromPage, int toPage, int copies,
+                    const std::function<void(int copy, int page)>& onPage)
+{
   using namespace Internal::QorPageRenderImpl;
   if (document.pages.isEmpty()) {
     return false;
@@ -190,15 +197,17 @@ bool QorPrintPages(QPrinter& printer, const QorPageDocument& document, int fromP
   }
   printer.setFullPage(true);
   printer.setPageLayout(layoutFor(document.pages[first - 1].size));
-  const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
   QPainter painter;
   if (!painter.begin(&printer)) {
     return false;
   }
   const double perMm = printer.resolution() / kMmPerInch;
   bool firstPage = true;
-  for (int c = 0; c < copies; ++c) {
+  for (int c = 1; c <= qMax(1, copies); ++c) {
     for (int i = first; i <= last; ++i) {
+      if (onPage) {
+        onPage(c, i - first + 1);
+      }
       if (!firstPage) {
         printer.setPageLayout(layoutFor(document.pages[i - 1].size));
         printer.newPage();

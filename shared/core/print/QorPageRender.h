@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QPrinter;
 
@@ -27,3 +29,8 @@ CORVEX_EXPORT bool QorWritePdf(const QorPageDocument& document, const QString& f
 // Prints pages fromPage..toPage (1-based, inclusive; 0 and 0 for all) on the
 // printer, copies times when the printer cannot make copies itself.
 CORVEX_EXPORT bool QorPrintPages(QPrinter& printer, const QorPageDocument& document, int fromPage = 0, int toPage = 0);
+
+// Prints pages fromPage..toPage (as above) copies times as one job, calling
+// onPage(copy, page) (both 1-based) before each page is drawn.
+CORVEX_EXPORT bool QorPrintCopies(QPrinter& printer, const QorPageDocument& document, int fromPage, int toPage,
+                                  int copies, const std::function<void(int copy, int page)>& onPage);

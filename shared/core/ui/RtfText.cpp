@@ -142,7 +142,8 @@ QByteArray DocumentToRtf(const QTextDocument& document)
   bool firstBlock = true;
   for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
     if (!firstBlock) {
-      out += "\\par\r\n";
+      // A paragraph that begins a new page follows a page break.
+      out += (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ? "\\page\r\n" : "\\par\r\n";
     }
     firstBlock = false;
     const QTextBlockFormat paragraph = b.blockFormat();
@@ -398,7 +399,7 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
       paragraph.first = param;
     } else if (word == "pnlvlblt" || word == "ls") {
       paragraph.bullet = true;
-    } else if (word == "par" || word == "line") {
+    } else if (word == "par" || word == "line" || word == "page") {
       if (!st.skip && !inFontTable && !inColorTable) {
         runs.push_back({QString(), st, true});
         paragraphs.push_back(paragraph);

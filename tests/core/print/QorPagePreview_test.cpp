@@ -1,8 +1,11 @@
+#include "GlobalUMessages.h"
 #include "ModalDriver.h"
 #include "PdfProbe.h"
 #include "QStringPrint.h"
 #include "QorPagePreview.h"
 #include "QorPageRender.h"
+#include "StoreFormDB.h"
+#include "GlobalVariablesU.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QSqlDatabase>
 #include <QTest>
+
+#include <optional>
 #include <QToolButton>
 
 namespace {
@@ -255,3 +264,193 @@ TEST(QorPagePreview, ClosingWithTheFocusInThePageBoxIsSafe)
     delete preview;
   }
 }
+
+namespace QorPagePreviewRunTest {
+
+QorPageDocument pagesOf(int count)
+{
+  QorPageCanvas canvas;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) {
+      canvas.newPage();
+    }
+    canvas.setY(20);
+    canvas.printLeft(QStringLiteral("страница %1").arg(i), 20);
+  }
+  return canvas.document();
+}
+
+void typeText(QWidget* target, const QString& text)
+{
+  for (const QChar c : text) {
+    QTest::keyClick(target, c.toLatin1());
+  }
+}
+
+TEST(QorPagePreview, KeysAndCharactersMoveThroughThePages)
+{
+  TQorPagePreview preview(pagesOf(4), QorPreviewOptions{});
+  preview.show();
+  auto* edit = child<QLineEdit>(&preview, "editPage");
+  edit->setFocus();
+  struct Step {
+    const char* keys;
+    int page;
+  };
+  // e: the last page; p: the previous; n: the next; other letters never reach the box.
+  for (const Step& s : {Step{"e", 4}, Step{"p", 3}, Step{"pp", 1}, Step{"p", 1}, Step{"n", 2}, Step{"zq", 2}}) {
+    typeText(edit, QString::fromLatin1(s.keys));
+    EXPECT_EQ(preview.currentPage(), s.page) << s.keys;
+    EXPECT_EQ(edit->text(), QString::number(s.page)) << s.keys;
+  }
+  // 0 in the page box shows the first page, a number above the count the last.
+  for (const auto& [typed, page] : {std::pair{"0", 1}, std::pair{"9", 4}}) {
+    edit->selectAll();
+    typeText(edit, QString::fromLatin1(typed));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(preview.currentPage(), page) << typed;
+  }
+  QTest::keyClick(edit, 'x');
+  EXPECT_FALSE(preview.isVisible()) << "x closes the window";
+}
+
+TEST(QorPagePreview, TheWheelAndThePageKeysScrollThenTurnThePage)
+{
+  QorPreviewOptions options;
+  options.size = QSize(700, 560);
+  TQorPagePreview preview(pagesOf(2), options);
+  preview.show();
+  auto* scroll = child<QScrollArea>(&preview, "ScrollBox");
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 100) << "a page at 100 % is higher than the window";
+  QWheelEvent down(QPointF(10, 10), scroll->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroll->viewport(), &down);
+  EXPECT_EQ(bar->value(), 25);
+  QWheelEvent up(QPointF(10, 10), scroll->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroll->viewport(), &up);
+  EXPECT_EQ(bar->value(), 0);
+
+  auto* edit = child<QLineEdit>(&preview, "editPage");
+  QTest::keyClick(edit, Qt::Key_End);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTest::keyClick(edit, Qt::Key_PageDown);
+  EXPECT_EQ(preview.currentPage(), 2) << "at the bottom the next page follows";
+  EXPECT_EQ(bar->value(), 0);
+  QTest::keyClick(edit, Qt::Key_Up);
+  EXPECT_EQ(preview.currentPage(), 1) << "above the top the previous page, at its bottom";
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTest::keyClick(edit, Qt::Key_Home);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(QorPagePreview, TheRunParametersMayHidePrintAndSave)
+{
+  struct Case {
+    const char* addParams;
+    bool hidden;
+  };
+  for (const Case& c : {Case{"<BlankAddParams BlankName=\"Б\" DisablePrintAndSave=\"True\"/>", true},
+                        Case{"<blankaddparams DisablePrintAndSave=\"1\"/>", true},
+                        Case{"<BlankAddParams DisablePrintAndSave=\"False\"/>", false},
+                        Case{"<Other DisablePrintAndSave=\"True\"/>", false}}) {
+    QorPreviewOptions options;
+    options.addParams = QString::fromUtf8(c.addParams);
+    TQorPagePreview preview(pagesOf(1), options);
+    preview.show();
+    EXPECT_EQ(child<QPushButton>(&preview, "btnPrint")->isHidden(), c.hidden) << c.addParams;
+    EXPECT_EQ(child<QPushButton>(&preview, "btnPDFSave")->isHidden(), c.hidden) << c.addParams;
+  }
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrOk);
+  QorPreviewOptions broken;
+  broken.addParams = QStringLiteral("<BlankAddParams");
+  TQorPagePreview preview(pagesOf(1), broken);
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList{QStringLiteral("Възникнала е грешка при зареждане на допълнителни параметри!")});
+  EXPECT_FALSE(child<QPushButton>(&preview, "btnPrint")->isHidden()) << "the buttons stay";
+  ScriptedAnswers::clear();
+}
+
+TEST(QorPagePreview, CopiesPrintOneAfterAnotherWithTheirProgress)
+{
+  const QString pdf = TestSupport::newTempFolder() + QStringLiteral("/copies.pdf");
+  int copies = 2;
+  bool askedWithoutDialog = true;
+  SetQorPrinterChooser([&](QWidget*, QPrinter& printer, bool noDialog, int, int* from, int* to) {
+    askedWithoutDialog = noDialog;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setCopyCount(copies);
+    *from = 0;
+    *to = 0;
+    return true;
+  });
+  TQorPagePreview preview(pagesOf(3), QorPreviewOptions{});
+  QStringList progress;
+  QObject::connect(&preview, &TQorPagePreview::printProgress, [&](const QString& text) { progress << text; });
+  ASSERT_TRUE(preview.PrintReport());
+  EXPECT_FALSE(askedWithoutDialog) << "\"Печат\" asks with the dialog";
+  ASSERT_EQ(progress.size(), 6);
+  EXPECT_EQ(progress.at(3), QStringLiteral("Копие 2 от 2 - Страница 1 от 3")) << "as the second copy starts";
+  EXPECT_EQ(progress.at(2), QStringLiteral("Копие 1 от 2 - Страница 3 от 3"));
+  EXPECT_EQ(PdfProbe::pageCount(pdf), 6);
+
+  copies = 1;
+  progress.clear();
+  ASSERT_TRUE(preview.PrintReport(true));
+  EXPECT_TRUE(askedWithoutDialog);
+  EXPECT_EQ(progress, (QStringList{QStringLiteral("Страница 1 от 3"), QStringLiteral("Страница 2 от 3"),
+                                   QStringLiteral("Страница 3 от 3")}));
+  SetQorPrinterChooser({});
+}
+
+class QorPagePreviewState : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ResetSessionVariables();
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("preview-state"));
+    db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/pack.sqlite"));
+    ASSERT_TRUE(db_.open());
+    ASSERT_TRUE(CreateStoreFormTables(db_));
+    PackAdoConnection = db_;
+    OperatorID = 4;
+  }
+  void TearDown() override
+  {
+    ResetSessionVariables();
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("preview-state"));
+  }
+  // Opens a preview of the page format, sets the item (unless unset) and closes it; the item as it was shown.
+  bool openAndClose(int width, std::optional<bool> set)
+  {
+    QorPreviewOptions options;
+    options.useStoredState = true;
+    options.addTag1 = 2;
+    options.addTag2 = width;
+    options.addTag3 = 297;
+    TQorPagePreview preview(pagesOf(1), options);
+    preview.show();
+    const bool shown = preview.duplexAction()->isChecked();
+    if (set)
+      preview.duplexAction()->setChecked(*set);
+    preview.reject();
+    return shown;
+  }
+  QSqlDatabase db_;
+};
+
+TEST_F(QorPagePreviewState, TheTwoSidedItemIsKeptPerPageFormat)
+{
+  EXPECT_FALSE(openAndClose(210, true));
+  EXPECT_TRUE(openAndClose(210, std::nullopt)) << "restored";
+  EXPECT_FALSE(openAndClose(148, std::nullopt)) << "another page format keeps its own state";
+  EXPECT_TRUE(openAndClose(210, false));
+  EXPECT_FALSE(openAndClose(210, std::nullopt));
+}
+
+} // namespace QorPagePreviewRunTest

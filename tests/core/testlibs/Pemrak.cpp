@@ -48,3 +48,24 @@ TESTLIB_EXPORT bool EditDocument(int kindID, int documentID)
   return kindID == 1;
 }
 TESTLIB_EXPORT void ShowDocReView(const QString& text) { testLibCalls() << QStringLiteral("ShowDocReView ") + text; }
+
+// Documents made from a print description's text output.
+TESTLIB_EXPORT bool SetDocumentByOutData(int i1, int i2, int i3, const QString& t1, const QString& t2, bool flag,
+                                         int& result, int i4)
+{
+  testLibCalls() << QStringLiteral("SetDocumentByOutData %1 %2 %3 %4|%5|%6|%7")
+                        .arg(i1)
+                        .arg(i2)
+                        .arg(i3)
+                        .arg(i4)
+                        .arg(t2, flag ? QStringLiteral("true") : QStringLiteral("false"), t1);
+  result = 77;
+  return true;
+}
+TESTLIB_EXPORT bool SetDocumentsByOutData(int id, const QString& t1, const QString& t2, QStringList* list)
+{
+  testLibCalls() << QStringLiteral("SetDocumentsByOutData %1 %2|%3|%4")
+                        .arg(id)
+                        .arg(list ? QStringLiteral("list") : QStringLiteral("nil"), t2, t1);
+  return true;
+}

@@ -128,4 +128,23 @@ TEST(RtfText, ColourTableEntriesFollowTheirSemicolons)
   EXPECT_EQ(charAt(doc, 3).foreground().style(), Qt::NoBrush);
 }
 
+TEST(RtfText, AParagraphOnANewPageFollowsAPageBreak)
+{
+  QTextDocument doc;
+  QTextCursor c(&doc);
+  c.insertText(QStringLiteral("първа"));
+  QTextBlockFormat newPage;
+  newPage.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+  c.insertBlock(newPage);
+  c.insertText(QStringLiteral("втора"));
+  c.insertBlock(QTextBlockFormat());
+  c.insertText(QStringLiteral("трета"));
+  const QByteArray rtf = DocumentToRtf(doc);
+  EXPECT_EQ(rtf.count("\\page"), 1);
+  EXPECT_EQ(rtf.count("\\par\r\n"), 1);
+  QTextDocument back;
+  ASSERT_TRUE(RtfToDocument(rtf, back));
+  EXPECT_EQ(back.toPlainText(), QStringLiteral("първа\nвтора\nтрета"));
+}
+
 } // namespace

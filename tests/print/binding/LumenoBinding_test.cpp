@@ -2,10 +2,13 @@
 // shared library's wrappers, loaded for each call and freed after it.
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
 #include "GlobalUNumbers.h"
+#include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "QStringPrint.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -83,6 +86,51 @@ TEST(LumenoBinding, ShowPrintInWordsFillsFromTheCallAndBuildsItOnAdd)
   const QString before = call;
   EXPECT_FALSE(ExpShowPrintInWords(nullptr, nullptr, call));
   EXPECT_EQ(call, before);
+}
+
+TEST(LumenoBinding, ThePrintRunThroughTheWrappers)
+{
+  MemDataSet master;
+  master.addField(QStringLiteral("Town"), FieldType::WideString, 20);
+  master.open();
+  for (const char* town : {"Русе", "Варна"}) {
+    master.append();
+    master.field(0)->setAsString(QString::fromUtf8(town));
+    master.post();
+  }
+  const QString description = QStringLiteral("<Print ActionType=\"6\"><TextBox ObjectTypeIdx=\"1\" BeginX=\"0\" "
+                                             "EndX=\"100\">Град F.Town.F</TextBox></Print>");
+  EXPECT_EQ(ExpGetPrintText(&master, nullptr, description, {}, QString()),
+            QStringLiteral("Град Русе\r\nГрад Варна\r\n"));
+
+  // A description that is not XML: the error box (scripted away), false.
+  // (The answered texts of earlier cases may point into a library that was freed since.)
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrOk);
+  EXPECT_FALSE(ExpStartPrint(&master, nullptr, QStringLiteral("<Print"), {}, QString()));
+  EXPECT_EQ(ScriptedAnswers::answered().value(0), QStringLiteral("Възникнала е грешка при визуализация на бланка!"));
+  ScriptedAnswers::clear();
+}
+
+TEST(LumenoBinding, AnElementThisVersionDoesNotPrintIsNamedAndNothingIsShown)
+{
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  MemDataSet master;
+  master.addField(QStringLiteral("Town"), FieldType::WideString, 20);
+  master.open();
+  master.append();
+  master.post();
+  EXPECT_FALSE(ExpStartPrint(&master, nullptr, QStringLiteral("<Print><Line ObjectTypeIdx=\"2\"/></Print>"), {},
+                             QString()));
+  EXPECT_TRUE(QuietProcessingMessage.startsWith(QStringLiteral("Възникнала е грешка при визуализация на бланка!")))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"Line\" (ObjectTypeIdx 2)")))
+      << QuietProcessingMessage.toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+  QuietProcessing = false;
+  QuietProcessingMessage.clear();
 }
 
 } // namespace LumenoBindingTest

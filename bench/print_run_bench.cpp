@@ -1,0 +1,150 @@
+// The print run's outputs: a text run of 100 000 master rows through three
+// text boxes of ten codes each into the string list (goal: at least 50 000
+// rows per second) and into the rich-text target that GetPrintText reads
+// (goal: at least 20 000 rows per second); a report of 500 pages that asks
+// for its page count (two passes) written as a PDF file (goal: at least 40
+// pages per second, and at most 3 times QorWritePdf alone writing the same
+// pages, measured in the same run). The first iteration checks the text's
+// first line and the page count; the program stops when they are wrong.
+#include "BenchSupport.h"
+#include "GlobalVariablesU.h"
+#include "MemDataSet.h"
+#include "PrintData.h"
+#include "PrintStart.h"
+#include "QorPageRender.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using BenchSupport::check;
+using BenchSupport::cpuNow;
+
+std::unique_ptr<MemDataSet> master(int rows)
+{
+  auto ds = std::make_unique<MemDataSet>();
+  Field* town = ds->addField(QStringLiteral("Town"), FieldType::WideString, 30);
+  Field* count = ds->addField(QStringLiteral("Count"), FieldType::Integer);
+  Field* rate = ds->addField(QStringLiteral("Rate"), FieldType::Float);
+  rate->displayFormat = QStringLiteral("0.000");
+  ds->open();
+  for (int i = 1; i <= rows; ++i) {
+    ds->append();
+    town->setAsString(i % 2 ? QStringLiteral("Пловдив") : QStringLiteral("Русе"));
+    count->setAsInteger(i);
+    rate->setAsFloat(i / 8.0);
+    ds->post();
+  }
+  ds->first();
+  return ds;
+}
+
+// Ten codes a box: field values, labels and a variable.
+const QString kTenCodes = QStringLiteral("F.Town.F F.Count.F F.Rate.F FN.Town.FN FN.Count.FN F.Town.F F.Count.F "
+                                         "F.Rate.F V.CopyNumber.V V.BlankCount.V");
+
+QString textDescription()
+{
+  QString boxes;
+  for (int i = 0; i < 3; ++i)
+    boxes += QStringLiteral("<TextBox ObjectTypeIdx=\"1\" BeginX=\"0\" EndX=\"190\">%1</TextBox>").arg(kTenCodes);
+  return QStringLiteral("<Print>%1</Print>").arg(boxes);
+}
+
+void BM_TextRunIntoList(benchmark::State& state)
+{
+  const int rows = int(state.range(0));
+  auto ds = master(rows);
+  const QString description = textDescription();
+  bool first = true;
+  double total = 0;
+  for (auto _ : state) {
+    const double t0 = cpuNow();
+    TPrintData document(ds.get(), nullptr, nullptr, nullptr);
+    document.LoadDescription(description);
+    QStringList lines;
+    document.PrintToText(lines);
+    const double t = cpuNow() - t0;
+    if (first) {
+      check(lines.size() == 3 * rows + 1, "a line per box and row");
+      check(lines.first() == QStringLiteral("Пловдив 1 0.125 Town Count Пловдив 1 0.125 1 %1").arg(rows),
+            "the first line");
+      first = false;
+    }
+    total += t;
+    state.SetIterationTime(t);
+  }
+  state.counters["rows_per_s"] = double(rows) * double(state.iterations()) / total;
+}
+
+void BM_TextRunIntoRichText(benchmark::State& state)
+{
+  const int rows = int(state.range(0));
+  auto ds = master(rows);
+  const QString description = textDescription();
+  double total = 0;
+  bool first = true;
+  for (auto _ : state) {
+    const double t0 = cpuNow();
+    const QString text = GetPrintTextRun(ds.get(), nullptr, description, {}, QString());
+    const double t = cpuNow() - t0;
+    if (first) {
+      check(text.count(QStringLiteral("\r\n")) == 3 * rows, "a paragraph per box and row");
+      first = false;
+    }
+    total += t;
+    state.SetIterationTime(t);
+  }
+  state.counters["rows_per_s"] = double(rows) * double(state.iterations()) / total;
+}
+
+void BM_ReportToPdf(benchmark::State& state)
+{
+  const int pages = int(state.range(0));
+  QTemporaryDir folder;
+  // About 67 rows of 10 pt a page.
+  auto ds = master(pages * 67);
+  const QString file = folder.path() + QStringLiteral("/report.pdf");
+  const QString description =
+      QStringLiteral("<Print ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" FixedPath=\"True\" "
+                     "Path=\"%1\" PageFooterHeight=\"10\">"
+                     "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F F.Count.F F.Rate.F</TextBox>"
+                     "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" PrintKind=\"PageFooter\">"
+                     "лист V.CurrPage.V от V.PageCount.V</TextBox></Print>")
+          .arg(file);
+  double ours = 0;
+  double alone = 0;
+  int made = 0;
+  for (auto _ : state) {
+    const double t0 = cpuNow();
+    TPrintStart run(ds.get(), nullptr, {}, description, QString());
+    check(run.Execute(0), "the run");
+    const double t1 = cpuNow() - t0;
+    made = run.pages.pageCount();
+    const double t2 = cpuNow();
+    check(QorWritePdf(run.pages, folder.path() + QStringLiteral("/alone.pdf")), "the PDF alone");
+    alone += cpuNow() - t2;
+    ours += t1;
+    state.SetIterationTime(t1);
+  }
+  if (made < pages * 9 / 10)
+    std::fprintf(stderr, "pages made: %d\n", made);
+  check(made >= pages * 9 / 10, "the page count");
+  const double iterations = double(state.iterations());
+  state.counters["pages"] = made;
+  state.counters["pages_per_s"] = double(made) * iterations / ours;
+  state.counters["ratio"] = ours / alone;
+}
+
+BENCHMARK(BM_TextRunIntoList)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextRunIntoRichText)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportToPdf)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  return BenchSupport::runOffscreen(argc, argv, [] { QuietProcessing = true; });
+}

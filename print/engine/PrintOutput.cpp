@@ -1,0 +1,181 @@
+#include "PrintOutput.h"
+
+#include "GlobalUFiles.h"
+#include "GlobalULog.h"
+#include "GlobalUMessages.h"
+#include "GlobalUText.h"
+#include "GlobalVariablesU.h"
+#include "PrintData.h"
+#include "QorDialogs.h"
+#include "QorException.h"
+#include "QorPageRender.h"
+#include "QorXmlNode.h"
+#include "RtfText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTextDocument>
+
+namespace Internal::PrintOutputImpl {
+
+QString OutS(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+// "Name (*.ext)|*.ext|..." as the dialog's name filters.
+QStringList DialogFilters(const QString& filter)
+{
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList out;
+  for (qsizetype i = 0; i < parts.size(); i += 2)
+    out << parts.at(i);
+  return out;
+}
+
+} // namespace Internal::PrintOutputImpl
+
+using namespace Internal::PrintOutputImpl;
+
+QByteArray TextOutputBytes(const QStringList& lines, bool dosFormat, bool unicode)
+{
+  QString text;
+  for (const QString& line : lines)
+    text += line + QStringLiteral("\r\n");
+  if (unicode && !dosFormat) {
+    QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
+  }
+  QStringEncoder encoder("windows-1251");
+  const QByteArray bytes = encoder.encode(text);
+  return dosFormat ? WindowsCyrillicToDosCyrillic(bytes) : bytes;
+}
+
+QString AskSaveFileName(const QString& suggested, const QString& filter)
+{
+  if (ScriptedAnswers::hasAnswer()) {
+    QString name;
+    return ScriptedAnswers::takeFor(suggested, &name) == mrOk ? name : QString();
+  }
+  if (QuietProcessing)
+    return QString();
+  TQorSaveDialog dialog;
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(DialogFilters(filter));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  const QFileInfo info(suggested);
+  if (!info.path().isEmpty() && info.path() != QLatin1String("."))
+    dialog.setDirectory(info.path());
+  dialog.selectFile(info.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().first();
+}
+
+bool ConfirmOverwrite(const QString& fileName)
+{
+  if (!QFileInfo::exists(fileName))
+    return true;
+  return MessageDlgQor(OutS("Да се презапише ли ") + fileName, mtConfirmation, mbYes | mbNo, 0, mrNo) == mrYes;
+}
+
+void WriteOutputFile(const QString& fileName, const QByteArray& bytes)
+{
+  if (fileName.trimmed().isEmpty())
+    throw EQorException(OutS("Не е зададено име на файл за запис!"));
+  const QFileInfo info(fileName);
+  if (!QDir().mkpath(info.absolutePath()))
+    throw EQorException(OutS("Папката \"%1\" не може да бъде създадена!").arg(info.absolutePath()));
+  const QString error = WriteFileReplacing(info.absoluteFilePath(), bytes);
+  if (!error.isEmpty())
+    throw EQorException(error);
+}
+
+bool StartOutputCommand(const QString& commandLine)
+{
+  QStringList arguments = QProcess::splitCommand(commandLine.trimmed());
+  if (arguments.isEmpty())
+    return false;
+  const QString program = arguments.takeFirst();
+  if (StartCommand(program, arguments, QString()))
+    return true;
+  LogAdd(3, LogKindErrors, OutS("Командата \"%1\" не може да бъде стартирана.").arg(commandLine));
+  return false;
+}
+
+bool SaveTextOutput(TPrintData& document, const QStringList& lines)
+{
+  const TPrintOutputOptions& o = document.output;
+  if (o.questionMsg && !o.textMsg.isEmpty() &&
+      MessageDlgQor(document.WithCodes(o.textMsg), mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
+    return false;
+  QString fileName = document.FileNameWithCodes(document.path);
+  if (!o.fixedPath) {
+    static const char* const filters[] = {"", "Text Files (*.txt)|*.txt", "Rich Text Format (*.rtf)|*.rtf", "",
+                                          "XML Files (*.xml)|*.xml"};
+    const int type = o.blankSaveFileType;
+    fileName = AskSaveFileName(fileName, OutS(type >= 0 && type <= 4 ? filters[type] : ""));
+    if (fileName.isEmpty())
+      return false;
+  }
+  if (o.existWarn && !ConfirmOverwrite(fileName))
+    return false;
+  try {
+    QStringList text = lines;
+    if (text.size() > 1 && text.last().isEmpty())
+      text.removeLast();
+    QByteArray bytes;
+    switch (o.blankSaveFileType) {
+    case bsfText:
+      bytes = TextOutputBytes(text, o.dosFormat, o.unicode);
+      break;
+    case bsfRtf: {
+      QTextDocument rich;
+      rich.setPlainText(lines.join(QLatin1Char('\n')));
+      bytes = DocumentToRtf(rich);
+      break;
+    }
+    case bsfXml: {
+      QString error;
+      const auto root = QorXmlNode::parse(lines.join(QStringLiteral("\r\n")), &error);
+      if (!root)
+        throw EQorException(error);
+      bytes = root->toDocument();
+      break;
+    }
+    default:
+      throw EQorException(OutS("Непознат тип на файл за запис (%1)!").arg(o.blankSaveFileType));
+    }
+    WriteOutputFile(fileName, bytes);
+  } catch (const std::exception&) {
+    if (o.hideError)
+      return false;
+    throw;
+  }
+  if (o.saveMsg)
+    MessageDlgQor(OutS("Файлът е записан успешно"), mtInformation, mbOK, 0);
+  if (o.enableCmd && !o.command.isEmpty())
+    StartOutputCommand(document.WithCodes(o.command));
+  return true;
+}
+
+bool SavePagesAsPdf(const QorPageDocument& pages, const QString& path, bool fixedPath, bool existWarn)
+{
+  QString fileName = path;
+  if (!fixedPath) {
+    fileName = AskSaveFileName(path.isEmpty() ? QStringLiteral("Untitled.pdf") : path,
+                               QStringLiteral("PDF Files (*.pdf)|*.pdf"));
+    if (fileName.isEmpty())
+      return false;
+  }
+  if (existWarn && !ConfirmOverwrite(fileName))
+    return false;
+  const QFileInfo info(fileName);
+  if (!QDir().mkpath(info.absolutePath()))
+    throw EQorException(OutS("Папката \"%1\" не може да бъде създадена!").arg(info.absolutePath()));
+  if (!QorWritePdf(pages, info.absoluteFilePath()))
+    throw EQorException(OutS("Файлът \"%1\" не може да бъде записан!").arg(fileName));
+  return true;
+}
