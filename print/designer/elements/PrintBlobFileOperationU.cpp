@@ -109,6 +109,7 @@ TPrintBlobFileOperation::TPrintBlobFileOperation(TDesignerContext& designer)
   layout->addLayout(grid);
   layout->addWidget(more);
   layout->addLayout(TemplateDialogParts::NewAddCancelRow(this, btnAdd, btnCancel));
+  setMinimumWidth(480);
 
   // The codes menus: the file source, the destination and the three texts.
   DataSet* master = designer.MasterDataSet();

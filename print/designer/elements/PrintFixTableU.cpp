@@ -68,8 +68,13 @@ TPrintFixTable::TPrintFixTable(TDesignerContext& designer, bool editing)
   maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
   QorTranslatePanel1->setPalette(maroon);
   connect(QorTranslatePanel1, &TQorTranslatePanel::clicked, this, [this] {
-    ShowTranslatedTable();
     clickShown_ = true;
+    try {
+      ShowTranslatedTable();
+    } catch (const std::exception& e) {
+      // A row that cannot be posted stays being edited.
+      ShowExceptionMsg(e);
+    }
   });
 
   Frame = new TFrFixTable(this);
