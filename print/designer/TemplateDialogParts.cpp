@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace Internal::TemplateDialogPartsImpl {
 
@@ -39,6 +40,14 @@ QLineEdit* NewEdit(QDialog* dialog, const char* name)
   auto* e = new QLineEdit(dialog);
   e->setObjectName(QString::fromLatin1(name));
   return e;
+}
+
+QToolButton* NewEllipsisButton(QWidget* parent, const char* name)
+{
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(QStringLiteral("..."));
+  return button;
 }
 
 QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& cancel, bool addIsDefault)

@@ -8,9 +8,13 @@ class QDialog;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
+class QWidget;
 
 namespace TemplateDialogParts {
 QLineEdit* NewEdit(QDialog* dialog, const char* name);
+// A named small button captioned "..." (an edit's browse or choice button).
+QToolButton* NewEllipsisButton(QWidget* parent, const char* name);
 // The two buttons, right-aligned; "Добави" is the default button when asked.
 QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& cancel, bool addIsDefault = true);
 // Keeps the dialog's place and size per operator (TStoreForm): loaded when it

@@ -154,7 +154,8 @@ TPrinterListProvider SetPrinterListProvider(TPrinterListProvider p)
   return old;
 }
 
-QString ChooseDataSetField(QWidget* parent, DataSet* dataSet, const QString& caption, const QString& buttonText)
+QString ChooseDataSetField(QWidget* parent, DataSet* dataSet, const QString& caption, const QString& buttonText,
+                           const std::function<bool(const Field& field)>& listed)
 {
   if (!dataSet)
     return QString();
@@ -165,6 +166,8 @@ QString ChooseDataSetField(QWidget* parent, DataSet* dataSet, const QString& cap
     dlg.btnAdd->setText(buttonText);
   dlg.ListViewCh->setSelectionMode(QAbstractItemView::SingleSelection);
   for (int i = 0; i < dataSet->fieldCount(); ++i) {
+    if (listed && !listed(*dataSet->field(i)))
+      continue;
     auto* item = new QTreeWidgetItem(QStringList{dataSet->field(i)->displayLabel()});
     item->setData(0, Qt::UserRole, dataSet->field(i)->fieldName());
     dlg.ListViewCh->addTopLevelItem(item);

@@ -17,6 +17,7 @@
 #include <functional>
 
 class DataSet;
+class Field;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -48,9 +49,11 @@ private:
 
 // One field of dataSet chosen in TDSetChFields, listed by display label:
 // its name on the confirming button with an item selected, else empty.
-// caption and buttonText replace the dialog's own when not empty.
+// caption and buttonText replace the dialog's own when not empty; listed,
+// when given, keeps only the fields it accepts.
 CORVEX_EXPORT QString ChooseDataSetField(QWidget* parent, DataSet* dataSet, const QString& caption = QString(),
-                                         const QString& buttonText = QString());
+                                         const QString& buttonText = QString(),
+                                         const std::function<bool(const Field& field)>& listed = {});
 
 // The installed printers' names in the platform's order and the index of the current one (-1 none).
 using TPrinterListProvider = std::function<QStringList(int& currentIndex)>;
