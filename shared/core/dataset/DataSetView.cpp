@@ -26,7 +26,7 @@ template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); 
 
 } // namespace Internal::DataSetView
 
-int DataSet::compareText(QStringView a, QStringView b)
+int DataSet::compareText(QStringView a, QStringView b, bool caseSensitive)
 {
   const qsizetype n = std::min(a.size(), b.size());
   const char16_t* pa = a.utf16();
@@ -39,10 +39,16 @@ int DataSet::compareText(QStringView a, QStringView b)
     if (fx != fy)
       return fx < fy ? -1 : 1;
   }
-  return Internal::DataSetView::cmp3(a.size(), b.size());
+  const int bySize = Internal::DataSetView::cmp3(a.size(), b.size());
+  if (bySize != 0 || !caseSensitive)
+    return bySize;
+  for (qsizetype i = 0; i < n; ++i)
+    if (pa[i] != pb[i])
+      return pa[i] < pb[i] ? -1 : 1;
+  return 0;
 }
 
-int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b)
+int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b, bool caseSensitive)
 {
   const Field::Column& c = f.column();
   const bool na = c.isNull(a), nb = c.isNull(b);
@@ -54,7 +60,7 @@ int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b)
   case K::I64: return Internal::DataSetView::cmp3(c.i64[a], c.i64[b]);
   case K::U8: return Internal::DataSetView::cmp3(c.u8[a], c.u8[b]);
   case K::F64: return Internal::DataSetView::cmp3(c.f64[a], c.f64[b]);
-  case K::Str: return compareText(c.textAt(a), c.textAt(b));
+  case K::Str: return compareText(c.textAt(a), c.textAt(b), caseSensitive);
   case K::Bytes: return Internal::DataSetView::cmp3(c.bytes[a], c.bytes[b]);
   }
   return 0;
@@ -63,7 +69,7 @@ int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b)
 bool DataSet::rowLess(std::size_t a, std::size_t b) const
 {
   for (const SortKey& k : sortKeys_) {
-    const int c = compareValues(*k.field, a, b);
+    const int c = compareValues(*k.field, a, b, sortedCaseSensitive_);
     if (c != 0)
       return k.descending ? c > 0 : c < 0;
   }
@@ -147,6 +153,7 @@ bool DataSet::sortBy(const QString& text)
     checkBrowseMode();
   sortKeys_ = std::move(keys);
   sortText_ = text;
+  sortedCaseSensitive_ = caseSensitiveSort_;
   if (!active())
     return true;
   if (sortKeys_.empty())
