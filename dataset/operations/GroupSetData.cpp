@@ -61,7 +61,7 @@ struct SumRounding {
   }
   double operator()(double v) const { return whole ? double(roundr(v)) : format(v); }
   bool whole;
-  DisplayFormatRounding format;
+  DisplayFormatRounder format;
 };
 
 // The value of a level as text (the subtotal descriptions).
@@ -269,7 +269,7 @@ void TGroupSetData::FillRows(TQorInd* indicator)
     int function;
     bool sums; // numeric field under a summing function
     SumRounding rounding;
-    DisplayFormatRounding sourceRounding;
+    DisplayFormatRounder sourceRounding;
     double sum = 0;
     bool sumNull = true;
     int pick = -1; // the source row whose value the field takes
@@ -284,7 +284,7 @@ void TGroupSetData::FillRows(TQorInd* indicator)
     const bool summing = fn == agfNone || fn == agfSum || fn == agfAvg || fn == agfCount || fn == agfAvgNoNulls ||
                          fn == agfAvgNoNullsAndZeros;
     columns.push_back({d, s, fn, summing && isNumericType(d->dataType()), SumRounding(*d),
-                       DisplayFormatRounding(s->displayFormat)});
+                       DisplayFormatRounder(s->displayFormat)});
     if (fn == agfGroupBy)
       groupNames << d->fieldName();
   }
@@ -438,7 +438,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     Field* dest;
     const Field* src;
     int function;
-    DisplayFormatRounding sourceRounding;
+    DisplayFormatRounder sourceRounding;
   };
   struct Holder {
     double value = 0;
@@ -467,7 +467,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     if (fn > agfGroupBy)
       shared = shared < 0 || shared == fn ? fn : 0;
     if (fn > agfGroupBy && fn != agfEmpty && fn <= agfLast)
-      columns.push_back({d, s, fn, DisplayFormatRounding(s->displayFormat)});
+      columns.push_back({d, s, fn, DisplayFormatRounder(s->displayFormat)});
   }
   QString label = QStringLiteral("Резултат");
   static const std::map<int, QString> labels{{agfSum, QStringLiteral("Сума")},
@@ -555,7 +555,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
         if (h.counter > 0) {
           v = h.value / double(h.counter);
           if (isNumericType(c.dest->dataType()))
-            v = DisplayFormatRounding(c.dest->displayFormat)(v);
+            v = DisplayFormatRounder(c.dest->displayFormat)(v);
         }
         c.dest->setValue(v);
       } else if (c.function == agfTop || c.function == agfBottom) {

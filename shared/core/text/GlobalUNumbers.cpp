@@ -128,9 +128,9 @@ double round_to_sign(double value, unsigned char digits)
   return RoundToNumber(value, 0.01);
 }
 
-double RoundToDisplayFormat(double value, const QString& format) { return DisplayFormatRounding(format)(value); }
+double RoundToDisplayFormat(double value, const QString& format) { return DisplayFormatRounder(format)(value); }
 
-DisplayFormatRounding::DisplayFormatRounding(const QString& format)
+DisplayFormatRounder::DisplayFormatRounder(const QString& format)
 {
   if (format.isEmpty())
     return;
@@ -151,7 +151,7 @@ DisplayFormatRounding::DisplayFormatRounding(const QString& format)
   step_ = StrToFloatQor(stepText, &stepOk_);
 }
 
-double DisplayFormatRounding::operator()(double value) const
+double DisplayFormatRounder::operator()(double value) const
 {
   if (keep_)
     return value;

@@ -49,9 +49,9 @@ CORVEX_EXPORT double round_to_sign(double value, unsigned char digits);
 // empty format leaves the value. Never fails.
 CORVEX_EXPORT double RoundToDisplayFormat(double value, const QString& format);
 // RoundToDisplayFormat with the format read once (loops over many values).
-class CORVEX_EXPORT DisplayFormatRounding {
+class CORVEX_EXPORT DisplayFormatRounder {
 public:
-  explicit DisplayFormatRounding(const QString& format = QString());
+  explicit DisplayFormatRounder(const QString& format = QString());
   double operator()(double value) const;
 
 private:
