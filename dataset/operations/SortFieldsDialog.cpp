@@ -7,6 +7,7 @@
 #include "SortSetData.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +103,8 @@ TSortFieldsSettings::TSortFieldsSettings(DataSet* dataSet, QWidget* parent) : QD
   connect(btnDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });
   connect(AllFields, &QTreeWidget::itemDoubleClicked, this, &TSortFieldsSettings::AddSelected);
   connect(SortFields, &QTreeWidget::itemDoubleClicked, this, &TSortFieldsSettings::RemoveSelected);
+  AllFields->installEventFilter(this);
+  SortFields->installEventFilter(this);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -197,4 +200,63 @@ void TSortFieldsSettings::MoveSelected(int step)
   QTreeWidgetItem* neighbour = SortFields->takeTopLevelItem(from);
   SortFields->insertTopLevelItem(to, neighbour);
   neighbour->setSelected(false);
+}
+
+void TSortFieldsSettings::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  for (TQorListView* list : {AllFields, SortFields})
+    if (list->topLevelItemCount() > 0 && list->selectedItems().isEmpty()) {
+      list->setCurrentItem(list->topLevelItem(0));
+      list->topLevelItem(0)->setSelected(true);
+    }
+}
+
+bool TSortFieldsSettings::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::FocusIn) {
+    auto* list = qobject_cast<TQorListView*>(watched);
+    if (list && list->topLevelItemCount() > 0 && list->selectedItems().isEmpty()) {
+      list->setCurrentItem(list->topLevelItem(0));
+      list->topLevelItem(0)->setSelected(true);
+    }
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress || (watched != AllFields && watched != SortFields))
+    return QDialog::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool ctrl = key->modifiers() & Qt::ControlModifier;
+  const bool inAll = watched == AllFields;
+  switch (key->key()) {
+  case Qt::Key_Right:
+    if (!inAll)
+      return false;
+    ctrl ? AddAll() : AddSelected();
+    return true;
+  case Qt::Key_Left:
+    if (ctrl) {
+      RemoveAll();
+    } else if (!inAll) {
+      RemoveSelected();
+    } else if (QTreeWidgetItem* current = AllFields->currentItem()) {
+      // The entry of the field selected in "Всички полета".
+      const QString name = current->data(0, Qt::UserRole).toString();
+      for (int i = 0; i < SortFields->topLevelItemCount(); ++i)
+        if (SortFields->topLevelItem(i)->data(0, Qt::UserRole).toString() == name) {
+          delete SortFields->takeTopLevelItem(i);
+          break;
+        }
+    }
+    return true;
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+    if (inAll || !ctrl)
+      return false;
+    MoveSelected(key->key() == Qt::Key_Up ? -1 : 1);
+    return true;
+  case Qt::Key_Return:
+  case Qt::Key_Enter: accept(); return true;
+  case Qt::Key_Escape: reject(); return true;
+  default: return false;
+  }
 }

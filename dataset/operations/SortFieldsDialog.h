@@ -42,6 +42,12 @@ public:
   QPushButton* btnOK;
   QPushButton* btnCancel;
 
+protected:
+  // The lists' keys: Right/Left add and remove, Ctrl+Right adds all,
+  // Ctrl+Left removes all, Ctrl+Up/Down move, Enter is OK, Esc cancel.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
 private:
   void appendField(const QString& name, bool descending);
   bool chosen(const QString& name) const;

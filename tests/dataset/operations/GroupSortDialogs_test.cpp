@@ -210,4 +210,26 @@ TEST(SortFieldsDialog, OpensWithTheSettingsAndWritesInListOrder)
   EXPECT_TRUE(sortItems(dialog).isEmpty());
 }
 
+TEST(SortFieldsDialog, KeysOfTheListsAddRemoveMoveAndClose)
+{
+  MemDataSet s;
+  makeSource(s);
+  TSortFieldsSettings dialog(&s);
+  dialog.AllFields->setCurrentItem(dialog.AllFields->topLevelItem(1));
+  QTest::keyClick(dialog.AllFields, Qt::Key_Right);
+  EXPECT_EQ(sortItems(dialog), QStringList{QStringLiteral("Name")});
+  QTest::keyClick(dialog.AllFields, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(sortItems(dialog), (QStringList{QStringLiteral("Name"), QStringLiteral("Район"), QStringLiteral("Amount")}));
+  selectSortRows(dialog, {2});
+  QTest::keyClick(dialog.SortFields, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(sortItems(dialog), (QStringList{QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("Район")}));
+  // Left in "Всички полета" removes the entry of its current field.
+  QTest::keyClick(dialog.AllFields, Qt::Key_Left);
+  EXPECT_EQ(sortItems(dialog), (QStringList{QStringLiteral("Amount"), QStringLiteral("Район")}));
+  QTest::keyClick(dialog.SortFields, Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_TRUE(sortItems(dialog).isEmpty());
+  QTest::keyClick(dialog.SortFields, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 } // namespace GroupSortDialogsTest
