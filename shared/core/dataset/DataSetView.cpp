@@ -88,13 +88,35 @@ void DataSet::sortOrder()
                      [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); });
     return;
   }
-  // Texts: the first eight folded code units of each row's text, packed,
-  // decide most comparisons without touching the texts themselves.
+  // Texts: eight folded code units of each row's text, packed, decide most
+  // comparisons without touching the texts themselves. They are taken after
+  // the folded prefix every text shares ("Отдел 0001", "Отдел 0002"), which
+  // decides nothing.
   struct Prefixed {
     std::uint64_t prefix, prefix2;
     std::uint32_t row;
     bool null;
   };
+  qsizetype shared = -1;
+  QStringView firstText;
+  for (const std::uint32_t row : order_) {
+    if (c.isNull(row))
+      continue;
+    const QStringView t = c.textAt(row);
+    if (shared < 0) {
+      firstText = t;
+      shared = t.size();
+      continue;
+    }
+    qsizetype k = 0;
+    const qsizetype n = std::min(shared, t.size());
+    while (k < n && Internal::DataSetView::fold(t.utf16()[k]) == Internal::DataSetView::fold(firstText.utf16()[k]))
+      ++k;
+    shared = k;
+    if (shared == 0)
+      break;
+  }
+  const qsizetype skip = std::max<qsizetype>(shared, 0);
   std::vector<Prefixed> keys(order_.size());
   for (std::size_t i = 0; i < order_.size(); ++i) {
     const std::uint32_t row = order_[i];
@@ -102,9 +124,9 @@ void DataSet::sortOrder()
     const bool null = c.isNull(row);
     if (!null) {
       const QStringView t = c.textAt(row);
-      for (qsizetype k = 0; k < 4; ++k)
+      for (qsizetype k = skip; k < skip + 4; ++k)
         p = (p << 16) | (k < t.size() ? Internal::DataSetView::fold(t.utf16()[k]) : 0u);
-      for (qsizetype k = 4; k < 8; ++k)
+      for (qsizetype k = skip + 4; k < skip + 8; ++k)
         p2 = (p2 << 16) | (k < t.size() ? Internal::DataSetView::fold(t.utf16()[k]) : 0u);
     }
     keys[i] = {p, p2, row, null};

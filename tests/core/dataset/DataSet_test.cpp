@@ -818,46 +818,50 @@ namespace {
 // same order as the plain comparator, nulls first, stable, both directions.
 TEST(MemTable, LargeTextSortMatchesTheComparator)
 {
-  MemDataSet t;
-  Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
-  Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
-  t.open();
-  std::mt19937 gen(5);
-  const QString alphabet = QStringLiteral("aAbBzZаАбБяЯ ");
-  std::vector<std::pair<QVariant, int>> rows;
-  for (int i = 0; i < 3000; ++i) {
-    QVariant v;
-    if (gen() % 20 != 0) {
-      QString text;
-      const int len = int(gen() % 12);
-      for (int k = 0; k < len; ++k)
-        text += alphabet[qsizetype(gen() % alphabet.size())];
-      v = text;
+  // Also with a prefix every text shares, which the sort's packed keys skip.
+  for (const QString& common : {QString(), QStringLiteral("Отдел 0")}) {
+    MemDataSet t;
+    Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
+    Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
+    t.open();
+    std::mt19937 gen(5);
+    const QString alphabet = QStringLiteral("aAbBzZаАбБяЯ ");
+    std::vector<std::pair<QVariant, int>> rows;
+    for (int i = 0; i < 3000; ++i) {
+      QVariant v;
+      if (gen() % 20 != 0) {
+        QString text;
+        const int len = int(gen() % 12);
+        for (int k = 0; k < len; ++k)
+          text += alphabet[qsizetype(gen() % alphabet.size())];
+        v = common + text;
+      }
+      t.append();
+      id->setAsInteger(i);
+      s->setValue(v);
+      t.post();
+      rows.emplace_back(v, i);
     }
-    t.append();
-    id->setAsInteger(i);
-    s->setValue(v);
-    t.post();
-    rows.emplace_back(v, i);
-  }
-  for (int mode = 0; mode < 4; ++mode) {
-    const bool desc = mode % 2 == 1, exact = mode >= 2;
-    std::vector<std::pair<QVariant, int>> expected = rows;
-    std::stable_sort(expected.begin(), expected.end(), [desc, exact](const auto& a, const auto& b) {
-      const bool na = !a.first.isValid(), nb = !b.first.isValid();
-      int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1))
-                       : DataSet::compareText(a.first.toString(), b.first.toString(), exact);
-      return desc ? c > 0 : c < 0;
-    });
-    t.setCaseSensitiveSort(exact);
-    ASSERT_TRUE(t.sortBy(desc ? QStringLiteral("S:D") : QStringLiteral("S")));
-    std::vector<int> got;
-    for (int r = 0; r < t.recordCount(); ++r)
-      got.push_back(t.valueAt(r, id).toInt());
-    std::vector<int> want;
-    for (const auto& e : expected)
-      want.push_back(e.second);
-    EXPECT_EQ(got, want) << (desc ? "descending" : "ascending") << (exact ? ", case-sensitive" : "");
+    for (int mode = 0; mode < 4; ++mode) {
+      const bool desc = mode % 2 == 1, exact = mode >= 2;
+      std::vector<std::pair<QVariant, int>> expected = rows;
+      std::stable_sort(expected.begin(), expected.end(), [desc, exact](const auto& a, const auto& b) {
+        const bool na = !a.first.isValid(), nb = !b.first.isValid();
+        int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1))
+                         : DataSet::compareText(a.first.toString(), b.first.toString(), exact);
+        return desc ? c > 0 : c < 0;
+      });
+      t.setCaseSensitiveSort(exact);
+      ASSERT_TRUE(t.sortBy(desc ? QStringLiteral("S:D") : QStringLiteral("S")));
+      std::vector<int> got;
+      for (int r = 0; r < t.recordCount(); ++r)
+        got.push_back(t.valueAt(r, id).toInt());
+      std::vector<int> want;
+      for (const auto& e : expected)
+        want.push_back(e.second);
+      EXPECT_EQ(got, want) << (desc ? "descending" : "ascending") << (exact ? ", case-sensitive" : "")
+                           << common.toStdString();
+    }
   }
 }
 
