@@ -105,6 +105,33 @@ TSortFieldsSettings::TSortFieldsSettings(DataSet* dataSet, QWidget* parent) : QD
   connect(SortFields, &QTreeWidget::itemDoubleClicked, this, &TSortFieldsSettings::RemoveSelected);
   AllFields->installEventFilter(this);
   SortFields->installEventFilter(this);
+  // Drops: "Всички полета" takes items of "Видими полета" (they are removed);
+  // "Видими полета" takes fields of "Всички полета" (inserted before the
+  // item under the drop, at the end below the last) and its own items (the
+  // list moves them; below the last item they go to the end).
+  AllFields->DragAccept = daByEvent;
+  AllFields->OnDragOver = [this](QWidget* source) { return source == SortFields; };
+  AllFields->OnDragDrop = [this](QWidget* source, QTreeWidgetItem*) {
+    if (source == SortFields)
+      qDeleteAll(SortFields->SelectedInOrder());
+  };
+  SortFields->DragAccept = daByEvent;
+  SortFields->OnDragOver = [this](QWidget* source) { return source == SortFields || source == AllFields; };
+  SortFields->OnDragDrop = [this](QWidget* source, QTreeWidgetItem* target) {
+    if (source == SortFields && !target) {
+      SortFields->MoveFields(SortFields->topLevelItemCount());
+      return;
+    }
+    if (source != AllFields)
+      return;
+    int at = target ? SortFields->indexOfTopLevelItem(target) : SortFields->topLevelItemCount();
+    for (QTreeWidgetItem* item : AllFields->SelectedInOrder()) {
+      const int before = SortFields->topLevelItemCount();
+      appendField(item->data(0, Qt::UserRole).toString(), false);
+      if (SortFields->topLevelItemCount() > before)
+        SortFields->insertTopLevelItem(at++, SortFields->takeTopLevelItem(before));
+    }
+  };
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -232,4 +232,28 @@ TEST(SortFieldsDialog, KeysOfTheListsAddRemoveMoveAndClose)
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST(SortFieldsDialog, DropsInsertBeforeTheTargetAndRemoveFromTheChosen)
+{
+  MemDataSet s;
+  makeSource(s);
+  TSortFieldsSettings dialog(&s);
+  EXPECT_FALSE(dialog.AllFields->AcceptsDrag(dialog.AllFields));
+  EXPECT_TRUE(dialog.AllFields->AcceptsDrag(dialog.SortFields));
+  EXPECT_TRUE(dialog.SortFields->AcceptsDrag(dialog.AllFields));
+  dialog.AllFields->topLevelItem(2)->setSelected(true);
+  dialog.SortFields->DragDrop(dialog.AllFields, nullptr);
+  EXPECT_EQ(sortItems(dialog), QStringList{QStringLiteral("Amount")});
+  dialog.AllFields->clearSelection();
+  dialog.AllFields->topLevelItem(0)->setSelected(true);
+  dialog.AllFields->topLevelItem(2)->setSelected(true); // already chosen: skipped
+  dialog.SortFields->DragDrop(dialog.AllFields, dialog.SortFields->topLevelItem(0));
+  EXPECT_EQ(sortItems(dialog), (QStringList{QStringLiteral("Район"), QStringLiteral("Amount")}));
+  selectSortRows(dialog, {0});
+  dialog.SortFields->DragDrop(dialog.SortFields, nullptr); // below the last: to the end
+  EXPECT_EQ(sortItems(dialog), (QStringList{QStringLiteral("Amount"), QStringLiteral("Район")}));
+  selectSortRows(dialog, {1});
+  dialog.AllFields->DragDrop(dialog.SortFields, dialog.AllFields->topLevelItem(0));
+  EXPECT_EQ(sortItems(dialog), QStringList{QStringLiteral("Amount")});
+}
+
 } // namespace GroupSortDialogsTest
