@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Internal::GroupSetDataImpl {

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Internal::SortFieldsDialogImpl {
 
 QToolButton* toolButton(QWidget* parent, const QString& text, const QString& hint, const char* name)

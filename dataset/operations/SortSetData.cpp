@@ -5,6 +5,10 @@
 #include "QorException.h"
 #include "QorXmlNode.h"
 
+#include <QStringList>
+
+#include <memory>
+
 void TSortSetData::LoadFromXML(const QString& settings)
 {
   DisplayName.clear();
