@@ -63,14 +63,7 @@ TFieldsSettings::TFieldsSettings(DataSet* source, DataSet* params, int character
   splitter->addWidget(settingsBox);
   splitter->addWidget(fieldsBox);
 
-  btnOK = new QPushButton(QStringLiteral("Потвърди"), this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnCancel = new QPushButton(QStringLiteral("Откажи"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
+  QHBoxLayout* buttons = DialogButtonRow(this, btnOK, btnCancel);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);

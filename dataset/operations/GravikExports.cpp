@@ -8,9 +8,14 @@
 #include "GravikExports.h"
 
 #include "DataSet.h"
+#include "MemDataSet.h"
 #include "FieldsSetData.h"
 #include "FieldsSettingsDialog.h"
+#include "GroupSetData.h"
+#include "GroupSettingsDialog.h"
 #include "OperationFrame.h"
+#include "SortFieldsDialog.h"
+#include "SortSetData.h"
 
 #include <QApplication>
 
@@ -32,5 +37,57 @@ bool DataSetFieldsSettings(DataSet* source, DataSet* params, QString& settings, 
   if (dialog.exec() != QDialog::Accepted)
     return false;
   settings = dialog.Settings;
+  return true;
+}
+
+void FillDataSetByGroupSettings(MemDataSet* source, const QString& groupXML, MemDataSet* destination,
+                                TQorInd* indicator)
+{
+  TGroupSetData data(source, destination);
+  data.LoadFromXML(groupXML);
+  data.CreateFields();
+  data.FillRows(indicator);
+}
+
+void FillDataSetByGroupWithRollUpSettings(MemDataSet* source, const QString& settings, DataSet* destination,
+                                          TQorInd* indicator)
+{
+  TGroupSetData data(source, destination, true);
+  data.LoadFromXML(settings);
+  data.FillRollUp(indicator);
+}
+
+void SortDataSetBySortFieldsSettings(MemDataSet* source, const QString& settings)
+{
+  ApplySortSettings(*source, settings);
+}
+
+bool DataSetGroupSettings(MemDataSet* source, QString& groupXML, bool showAggregateOptions)
+{
+  TGroupSettings dialog(source, false, showAggregateOptions, QApplication::activeWindow());
+  dialog.LoadSettings(groupXML);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  groupXML = dialog.Settings;
+  return true;
+}
+
+bool DataSetGroupWithRollUpSettings(MemDataSet* source, QString& settings)
+{
+  TGroupSettings dialog(source, true, false, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.Settings;
+  return true;
+}
+
+bool DataSetSortFieldsSettings(DataSet* source, QString& settings)
+{
+  TSortFieldsSettings dialog(source, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.SaveSettings();
   return true;
 }

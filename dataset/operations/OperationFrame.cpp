@@ -11,6 +11,8 @@
 #include "QorInd.h"
 #include "QorXmlNode.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QRegularExpression>
 
 std::unique_ptr<QorXmlNode> ParseOperationSettings(const QString& settings, const QString& rootName)
@@ -28,10 +30,14 @@ std::unique_ptr<QorXmlNode> ParseOperationSettings(const QString& settings, cons
 
 bool ScanStep(TQorInd* indicator, const DataSet& source)
 {
+  return ScanStep(indicator, source.recNo(), source.recordCount());
+}
+
+bool ScanStep(TQorInd* indicator, int recNo, int count)
+{
   if (!indicator)
     return false;
-  const int count = source.recordCount();
-  const int percent = count > 0 ? int(roundr(double(source.recNo()) * 100.0 / double(count))) : 0;
+  const int percent = count > 0 ? int(roundr(double(recNo) * 100.0 / double(count))) : 0;
   indicator->SetProgress(percent);
   return indicator->Stopped;
 }
@@ -121,4 +127,18 @@ void CloseAfterQuestion(bool changed, const std::function<void()>& keep, const s
     keep();
   else if (answer == mrNo)
     discard();
+}
+
+QHBoxLayout* DialogButtonRow(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel, const QString& okText,
+                             const QString& cancelText)
+{
+  ok = new QPushButton(okText, dialog);
+  ok->setObjectName(QStringLiteral("btnOK"));
+  cancel = new QPushButton(cancelText, dialog);
+  cancel->setObjectName(QStringLiteral("btnCancel"));
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
 }

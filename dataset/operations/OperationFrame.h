@@ -26,12 +26,17 @@ class DataSet;
 class Field;
 class QorXmlNode;
 class TQorInd;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
 
 GRAVIK_EXPORT std::unique_ptr<QorXmlNode> ParseOperationSettings(const QString& settings, const QString& rootName);
 
 // Shows the progress of source's current row; true when the indicator's stop
 // flag is set (the scan ends after this row).
 GRAVIK_EXPORT bool ScanStep(TQorInd* indicator, const DataSet& source);
+// The same for the recNo-th of count rows of a scan that does not move the cursor.
+GRAVIK_EXPORT bool ScanStep(TQorInd* indicator, int recNo, int count);
 
 // The attribute as text; an attribute that is missing or empty gives the default.
 GRAVIK_EXPORT QString SettingsText(const QorXmlNode& node, const QString& name, const QString& defaultValue = {});
@@ -56,6 +61,12 @@ GRAVIK_EXPORT Field* ChooseOneField(DataSet* dataSet, const QString& caption, in
 // chosen fields in the chooser's order, empty when the user cancelled.
 GRAVIK_EXPORT QList<Field*> ChooseFields(DataSet* dataSet, const QString& caption, int kind,
                                          const std::function<bool(const Field*)>& filter = {});
+
+// The OK and cancel buttons of a settings dialog (object names btnOK and
+// btnCancel), right-aligned in the returned row.
+GRAVIK_EXPORT QHBoxLayout* DialogButtonRow(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel,
+                                           const QString& okText = QStringLiteral("Потвърди"),
+                                           const QString& cancelText = QStringLiteral("Откажи"));
 
 // Cancel or the close box of a settings dialog: without a change discard at
 // once; after one the question "Желаете ли да потвърдите направените

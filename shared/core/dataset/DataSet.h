@@ -34,7 +34,10 @@
 // whole system: stable, Null before every value, descending reverses it; texts
 // compare by UTF-16 code units after case folding (Cyrillic and Latin letters
 // fold to their lower case), so the order is alphabetical for Bulgarian and
-// English text and independent of the system locale.
+// English text and independent of the system locale. setCaseSensitiveSort(true)
+// makes texts equal after folding compare by their exact UTF-16 code units
+// (so "Ива" and "ива" stay adjacent but apart, the capital first); it takes
+// effect at the next sortBy().
 //
 // Filter: setFiltered(true) with events.onFilterRecord and/or setFilterText()
 // (DataSetFilterExpr.h: comparisons, AND/OR/NOT, IS NULL, 'text*' prefix
@@ -255,6 +258,10 @@ public:
   // when the kind refuses the sort (SQL kinds and calculated or lookup fields).
   virtual bool sortBy(const QString& sortText);
   QString sortText() const { return sortText_; }
+  void setCaseSensitiveSort(bool on) { caseSensitiveSort_ = on; }
+  bool caseSensitiveSort() const { return caseSensitiveSort_; }
+  // Whether the rows are ordered by sortText with the current case mode.
+  bool sortedBy(const QString& text) const { return sortText_ == text && sortedCaseSensitive_ == caseSensitiveSort_; }
 
   // Events and controls.
   DataSetEvents events;
@@ -278,9 +285,14 @@ public:
   // call it after a long run of append()).
   void squeeze();
 
-  // One comparator of the system: <0, 0, >0 for two values of one field type.
-  static int compareValues(const Field& f, std::size_t rowA, std::size_t rowB);
-  static int compareText(QStringView a, QStringView b);
+  // One comparator of the system: <0, 0, >0 for two values of one field type
+  // (physical rows, see rowAt); Null equals Null and comes before every value.
+  // caseSensitive: texts equal after folding compare by their code units.
+  static int compareValues(const Field& f, std::size_t rowA, std::size_t rowB, bool caseSensitive = false);
+  static int compareText(QStringView a, QStringView b, bool caseSensitive = false);
+  // The physical row of a visible row (recIndex from 0), for the comparator
+  // and the typed column of Field::column().
+  std::size_t rowAt(int recIndex) const { return view_[std::size_t(recIndex)]; }
 
 protected:
   // Hooks of the kinds.
@@ -409,6 +421,8 @@ private:
   FilterSyntax filterSyntax_;
   QString sortText_;
   std::vector<SortKey> sortKeys_;
+  bool caseSensitiveSort_ = false;
+  bool sortedCaseSensitive_ = false; // the case mode of sortKeys_
   int disableCount_ = 0;
   bool pendingChange_ = false;
   bool pendingScroll_ = false;

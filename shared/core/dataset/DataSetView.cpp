@@ -26,7 +26,7 @@ template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); 
 
 } // namespace Internal::DataSetView
 
-int DataSet::compareText(QStringView a, QStringView b)
+int DataSet::compareText(QStringView a, QStringView b, bool caseSensitive)
 {
   const qsizetype n = std::min(a.size(), b.size());
   const char16_t* pa = a.utf16();
@@ -39,10 +39,16 @@ int DataSet::compareText(QStringView a, QStringView b)
     if (fx != fy)
       return fx < fy ? -1 : 1;
   }
-  return Internal::DataSetView::cmp3(a.size(), b.size());
+  const int bySize = Internal::DataSetView::cmp3(a.size(), b.size());
+  if (bySize != 0 || !caseSensitive)
+    return bySize;
+  for (qsizetype i = 0; i < n; ++i)
+    if (pa[i] != pb[i])
+      return pa[i] < pb[i] ? -1 : 1;
+  return 0;
 }
 
-int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b)
+int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b, bool caseSensitive)
 {
   const Field::Column& c = f.column();
   const bool na = c.isNull(a), nb = c.isNull(b);
@@ -54,7 +60,7 @@ int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b)
   case K::I64: return Internal::DataSetView::cmp3(c.i64[a], c.i64[b]);
   case K::U8: return Internal::DataSetView::cmp3(c.u8[a], c.u8[b]);
   case K::F64: return Internal::DataSetView::cmp3(c.f64[a], c.f64[b]);
-  case K::Str: return compareText(c.textAt(a), c.textAt(b));
+  case K::Str: return compareText(c.textAt(a), c.textAt(b), caseSensitive);
   case K::Bytes: return Internal::DataSetView::cmp3(c.bytes[a], c.bytes[b]);
   }
   return 0;
@@ -63,7 +69,7 @@ int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b)
 bool DataSet::rowLess(std::size_t a, std::size_t b) const
 {
   for (const SortKey& k : sortKeys_) {
-    const int c = compareValues(*k.field, a, b);
+    const int c = compareValues(*k.field, a, b, sortedCaseSensitive_);
     if (c != 0)
       return k.descending ? c > 0 : c < 0;
   }
@@ -82,13 +88,35 @@ void DataSet::sortOrder()
                      [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); });
     return;
   }
-  // Texts: the first eight folded code units of each row's text, packed,
-  // decide most comparisons without touching the texts themselves.
+  // Texts: eight folded code units of each row's text, packed, decide most
+  // comparisons without touching the texts themselves. They are taken after
+  // the folded prefix every text shares ("Отдел 0001", "Отдел 0002"), which
+  // decides nothing.
   struct Prefixed {
     std::uint64_t prefix, prefix2;
     std::uint32_t row;
     bool null;
   };
+  qsizetype shared = -1;
+  QStringView firstText;
+  for (const std::uint32_t row : order_) {
+    if (c.isNull(row))
+      continue;
+    const QStringView t = c.textAt(row);
+    if (shared < 0) {
+      firstText = t;
+      shared = t.size();
+      continue;
+    }
+    qsizetype k = 0;
+    const qsizetype n = std::min(shared, t.size());
+    while (k < n && Internal::DataSetView::fold(t.utf16()[k]) == Internal::DataSetView::fold(firstText.utf16()[k]))
+      ++k;
+    shared = k;
+    if (shared == 0)
+      break;
+  }
+  const qsizetype skip = std::max<qsizetype>(shared, 0);
   std::vector<Prefixed> keys(order_.size());
   for (std::size_t i = 0; i < order_.size(); ++i) {
     const std::uint32_t row = order_[i];
@@ -96,9 +124,9 @@ void DataSet::sortOrder()
     const bool null = c.isNull(row);
     if (!null) {
       const QStringView t = c.textAt(row);
-      for (qsizetype k = 0; k < 4; ++k)
+      for (qsizetype k = skip; k < skip + 4; ++k)
         p = (p << 16) | (k < t.size() ? Internal::DataSetView::fold(t.utf16()[k]) : 0u);
-      for (qsizetype k = 4; k < 8; ++k)
+      for (qsizetype k = skip + 4; k < skip + 8; ++k)
         p2 = (p2 << 16) | (k < t.size() ? Internal::DataSetView::fold(t.utf16()[k]) : 0u);
     }
     keys[i] = {p, p2, row, null};
@@ -147,6 +175,7 @@ bool DataSet::sortBy(const QString& text)
     checkBrowseMode();
   sortKeys_ = std::move(keys);
   sortText_ = text;
+  sortedCaseSensitive_ = caseSensitiveSort_;
   if (!active())
     return true;
   if (sortKeys_.empty())

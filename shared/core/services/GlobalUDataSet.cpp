@@ -385,7 +385,7 @@ void GroupTable(DataSet* dataSet, const QString& groupSettings, MemDataSet* dest
   temp.loadFromDataSet(*dataSet, MemDataSet::LoadRecords);
   ExpFillDataSetByGroupSettings(&temp,
                                 QStringLiteral("<GroupBy OperationIdx=\"2\" DisplayName=\"Групиране\">") +
-                                    groupSettings + QStringLiteral("</GroupBy>"),
+                                    groupSettings.toHtmlEscaped() + QStringLiteral("</GroupBy>"),
                                 dest, ind);
 }
 

@@ -48,7 +48,8 @@ CORVEX_EXPORT std::unique_ptr<MemDataSet> GetDSetFieldsDescriptionInMemTable(
 
 // Groups dataSet into dest through Gravik's FillDataSetByGroupSettings:
 // groupSettings holds lines "field=aggregate" (e.g. "Code=Group By"); the
-// fields it names are copied into a temporary table that is grouped. Nothing
+// fields it names are copied into a temporary table that is grouped (the lines
+// travel as escaped XML text, so "<" or "&" in them stay text). Nothing
 // happens when Gravik is missing (the binder reports it).
 CORVEX_EXPORT void GroupTable(DataSet* dataSet, const QString& groupSettings, MemDataSet* dest, TQorInd* ind);
 // An import definition's rows from its file (Kelmond's FillMemFromFile);

@@ -128,10 +128,13 @@ double round_to_sign(double value, unsigned char digits)
   return RoundToNumber(value, 0.01);
 }
 
-double RoundToDisplayFormat(double value, const QString& format)
+double RoundToDisplayFormat(double value, const QString& format) { return DisplayFormatRounder(format)(value); }
+
+DisplayFormatRounder::DisplayFormatRounder(const QString& format)
 {
   if (format.isEmpty())
-    return value;
+    return;
+  keep_ = false;
   bool ok = false;
   StrToFloatQor(format, &ok);
   QString stepText = ok ? format : QStringLiteral("0.00");
@@ -145,9 +148,15 @@ double RoundToDisplayFormat(double value, const QString& format)
       stepText = QStringLiteral("0.") + after;
     }
   }
-  const double step = StrToFloatQor(stepText, &ok);
+  step_ = StrToFloatQor(stepText, &stepOk_);
+}
+
+double DisplayFormatRounder::operator()(double value) const
+{
+  if (keep_)
+    return value;
   double result = 0;
-  if (ok && Internal::GlobalUNumbers::roundToStep(value, step, result))
+  if (stepOk_ && Internal::GlobalUNumbers::roundToStep(value, step_, result))
     return result;
   return RoundToNumber(value, 0.01);
 }

@@ -48,6 +48,17 @@ CORVEX_EXPORT double round_to_sign(double value, unsigned char digits);
 // format that is not a number (for example "#,##0.00") counts as "0.00"; an
 // empty format leaves the value. Never fails.
 CORVEX_EXPORT double RoundToDisplayFormat(double value, const QString& format);
+// RoundToDisplayFormat with the format read once (loops over many values).
+class CORVEX_EXPORT DisplayFormatRounder {
+public:
+  explicit DisplayFormatRounder(const QString& format = QString());
+  double operator()(double value) const;
+
+private:
+  bool keep_ = true; // empty format: the value unchanged
+  bool stepOk_ = false;
+  double step_ = 0;
+};
 
 // Number of characters after the first "." of the format (0 without ".").
 CORVEX_EXPORT int GetAcc(const QString& format);

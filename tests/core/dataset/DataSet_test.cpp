@@ -164,6 +164,27 @@ TEST_F(People, SortIsStableWithNullsFirstAndFoldsCase)
   EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+TEST_F(People, CaseSensitiveSortKeepsFoldedOrderAndPutsTheCapitalFirst)
+{
+  add(6, QStringLiteral("ана"), QDate(1991, 1, 1), 60, true);
+  add(7, QStringLiteral("АНА"), QDate(1992, 1, 1), 70, true);
+  ds.setCaseSensitiveSort(true);
+  EXPECT_FALSE(ds.sortedBy(QStringLiteral("Name")));
+  ASSERT_TRUE(ds.sortBy(QStringLiteral("Name")));
+  EXPECT_TRUE(ds.sortedBy(QStringLiteral("Name")));
+  // "" < "АНА" < "Ана" < "ана" (2 before 6: stable) < "Борис" < "Петър"
+  EXPECT_EQ(ids(), (std::vector<int>{4, 7, 5, 2, 6, 3, 1}));
+  ASSERT_TRUE(ds.sortBy(QStringLiteral("Name:D")));
+  EXPECT_EQ(ids(), (std::vector<int>{1, 3, 2, 6, 5, 7, 4}));
+  EXPECT_EQ(DataSet::compareText(u"Ана", u"ана", true), -1);
+  EXPECT_EQ(DataSet::compareText(u"Ана", u"ана"), 0);
+  EXPECT_EQ(DataSet::compareText(u"ана", u"Ана", true), 1);
+  EXPECT_EQ(DataSet::compareText(u"Ана", u"Ана", true), 0);
+  EXPECT_EQ(DataSet::compareText(u"Ана", u"анаб", true), -1);
+  ds.setCaseSensitiveSort(false);
+  EXPECT_FALSE(ds.sortedBy(QStringLiteral("Name:D")));
+}
+
 TEST_F(People, PostedRowTakesItsPlaceInTheSortOrder)
 {
   ds.sortBy(QStringLiteral("Amount"));
@@ -840,43 +861,50 @@ namespace {
 // same order as the plain comparator, nulls first, stable, both directions.
 TEST(MemTable, LargeTextSortMatchesTheComparator)
 {
-  MemDataSet t;
-  Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
-  Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
-  t.open();
-  std::mt19937 gen(5);
-  const QString alphabet = QStringLiteral("aAbBzZаАбБяЯ ");
-  std::vector<std::pair<QVariant, int>> rows;
-  for (int i = 0; i < 3000; ++i) {
-    QVariant v;
-    if (gen() % 20 != 0) {
-      QString text;
-      const int len = int(gen() % 12);
-      for (int k = 0; k < len; ++k)
-        text += alphabet[qsizetype(gen() % alphabet.size())];
-      v = text;
+  // Also with a prefix every text shares, which the sort's packed keys skip.
+  for (const QString& common : {QString(), QStringLiteral("Отдел 0")}) {
+    MemDataSet t;
+    Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
+    Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
+    t.open();
+    std::mt19937 gen(5);
+    const QString alphabet = QStringLiteral("aAbBzZаАбБяЯ ");
+    std::vector<std::pair<QVariant, int>> rows;
+    for (int i = 0; i < 3000; ++i) {
+      QVariant v;
+      if (gen() % 20 != 0) {
+        QString text;
+        const int len = int(gen() % 12);
+        for (int k = 0; k < len; ++k)
+          text += alphabet[qsizetype(gen() % alphabet.size())];
+        v = common + text;
+      }
+      t.append();
+      id->setAsInteger(i);
+      s->setValue(v);
+      t.post();
+      rows.emplace_back(v, i);
     }
-    t.append();
-    id->setAsInteger(i);
-    s->setValue(v);
-    t.post();
-    rows.emplace_back(v, i);
-  }
-  for (bool desc : {false, true}) {
-    std::vector<std::pair<QVariant, int>> expected = rows;
-    std::stable_sort(expected.begin(), expected.end(), [desc](const auto& a, const auto& b) {
-      const bool na = !a.first.isValid(), nb = !b.first.isValid();
-      int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1)) : DataSet::compareText(a.first.toString(), b.first.toString());
-      return desc ? c > 0 : c < 0;
-    });
-    ASSERT_TRUE(t.sortBy(desc ? QStringLiteral("S:D") : QStringLiteral("S")));
-    std::vector<int> got;
-    for (int r = 0; r < t.recordCount(); ++r)
-      got.push_back(t.valueAt(r, id).toInt());
-    std::vector<int> want;
-    for (const auto& e : expected)
-      want.push_back(e.second);
-    EXPECT_EQ(got, want) << (desc ? "descending" : "ascending");
+    for (int mode = 0; mode < 4; ++mode) {
+      const bool desc = mode % 2 == 1, exact = mode >= 2;
+      std::vector<std::pair<QVariant, int>> expected = rows;
+      std::stable_sort(expected.begin(), expected.end(), [desc, exact](const auto& a, const auto& b) {
+        const bool na = !a.first.isValid(), nb = !b.first.isValid();
+        int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1))
+                         : DataSet::compareText(a.first.toString(), b.first.toString(), exact);
+        return desc ? c > 0 : c < 0;
+      });
+      t.setCaseSensitiveSort(exact);
+      ASSERT_TRUE(t.sortBy(desc ? QStringLiteral("S:D") : QStringLiteral("S")));
+      std::vector<int> got;
+      for (int r = 0; r < t.recordCount(); ++r)
+        got.push_back(t.valueAt(r, id).toInt());
+      std::vector<int> want;
+      for (const auto& e : expected)
+        want.push_back(e.second);
+      EXPECT_EQ(got, want) << (desc ? "descending" : "ascending") << (exact ? ", case-sensitive" : "")
+                           << common.toStdString();
+    }
   }
 }
 

@@ -99,6 +99,10 @@ class DisplayFormatRounding : public ::testing::TestWithParam<DisplayRoundCase> 
 TEST_P(DisplayFormatRounding, PrecisionOfTheFormat)
 {
   EXPECT_DOUBLE_EQ(RoundToDisplayFormat(GetParam().value, QString::fromUtf8(GetParam().format)), GetParam().expected);
+  // The format read once rounds alike, value after value.
+  const DisplayFormatRounder rounder(QString::fromUtf8(GetParam().format));
+  EXPECT_DOUBLE_EQ(rounder(GetParam().value), GetParam().expected);
+  EXPECT_DOUBLE_EQ(rounder(GetParam().value), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DisplayFormatRounding,

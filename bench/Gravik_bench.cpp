@@ -1,0 +1,286 @@
+// The dataset operations' grouping, subtotals and sort against SQLite doing
+// the same on the same rows (in-memory database, C interface, the model's
+// case-sensitive text order registered as the collation MODEL). Rows: 1 000
+// departments, 3 years, 12 months, amounts with two decimals, seeded; the
+// first iteration compares both sides' results and stops with "RESULTS
+// DIFFER" when they differ.
+#include "BenchSupport.h"
+
+#include "DataSet.h"
+#include "GravikExports.h"
+#include "MemDataSet.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+using BenchSupport::cpuNow;
+
+[[noreturn]] void differ(const char* what, const char* detail = "")
+{
+  std::fprintf(stderr, "\nRESULTS DIFFER: %s %s\n", what, detail);
+  std::abort();
+}
+
+struct Row {
+  int id;
+  QString dept;
+  int year, month;
+  double amount;
+};
+
+class Stmt {
+public:
+  Stmt(sqlite3* db, const char* sql)
+  {
+    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK)
+      differ("prepare", sqlite3_errmsg(db));
+  }
+  ~Stmt() { sqlite3_finalize(s_); }
+  operator sqlite3_stmt*() const { return s_; }
+  bool step()
+  {
+    const int rc = sqlite3_step(s_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      differ("step", sqlite3_errmsg(sqlite3_db_handle(s_)));
+    return rc == SQLITE_ROW;
+  }
+
+private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+int modelCollation(void*, int na, const void* a, int nb, const void* b)
+{
+  return DataSet::compareText(QStringView(static_cast<const char16_t*>(a), na / 2),
+                              QStringView(static_cast<const char16_t*>(b), nb / 2), true);
+}
+
+struct Fixture {
+  std::vector<Row> rows;
+  sqlite3* lite = nullptr;
+  std::size_t dataBytes = 0;
+};
+
+Fixture& fixture(int n)
+{
+  static std::map<int, std::unique_ptr<Fixture>> made;
+  auto& f = made[n];
+  if (f)
+    return *f;
+  f = std::make_unique<Fixture>();
+  std::mt19937 gen(20261214);
+  for (int i = 0; i < n; ++i) {
+    const int dept = int(gen() % 1000);
+    f->rows.push_back({i + 1, QStringLiteral("Отдел %1").arg(dept, 4, 10, QLatin1Char('0')), 2024 + int(gen() % 3),
+                       1 + int(gen() % 12), double(gen() % 500000) / 100.0});
+    f->dataBytes += 4 + std::size_t(f->rows.back().dept.size()) * 2 + 4 + 4 + 8;
+  }
+  sqlite3_open(":memory:", &f->lite);
+  sqlite3_create_collation(f->lite, "MODEL", SQLITE_UTF16, nullptr, modelCollation);
+  sqlite3_exec(f->lite, "CREATE TABLE T (ID INTEGER, Dept TEXT, Year INTEGER, Month INTEGER, Amount DOUBLE)", nullptr,
+               nullptr, nullptr);
+  sqlite3_exec(f->lite, "BEGIN", nullptr, nullptr, nullptr);
+  Stmt ins(f->lite, "INSERT INTO T VALUES (?, ?, ?, ?, ?)");
+  for (const Row& r : f->rows) {
+    sqlite3_bind_int(ins, 1, r.id);
+    sqlite3_bind_text16(ins, 2, r.dept.utf16(), int(r.dept.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins, 3, r.year);
+    sqlite3_bind_int(ins, 4, r.month);
+    sqlite3_bind_double(ins, 5, r.amount);
+    ins.step();
+    sqlite3_reset(ins);
+  }
+  sqlite3_exec(f->lite, "COMMIT", nullptr, nullptr, nullptr);
+  return *f;
+}
+
+void fill(MemDataSet& s, const std::vector<Row>& rows)
+{
+  s.addField(QStringLiteral("ID"), FieldType::Integer);
+  s.addField(QStringLiteral("Dept"), FieldType::WideString, 20);
+  s.addField(QStringLiteral("Year"), FieldType::Integer);
+  s.addField(QStringLiteral("Month"), FieldType::Integer);
+  s.addField(QStringLiteral("Amount"), FieldType::Float)->displayFormat = QStringLiteral("0.00");
+  s.addField(QStringLiteral("Avg"), FieldType::Float)->displayFormat = QStringLiteral("0.00");
+  s.addField(QStringLiteral("Cnt"), FieldType::Integer);
+  s.open();
+  s.disableControls();
+  for (const Row& r : rows) {
+    s.append();
+    s.field(0)->setAsInteger(r.id);
+    s.field(1)->setAsString(r.dept);
+    s.field(2)->setAsInteger(r.year);
+    s.field(3)->setAsInteger(r.month);
+    s.field(4)->setAsFloat(r.amount);
+    s.field(5)->setAsFloat(r.amount);
+    s.post();
+  }
+  s.enableControls();
+  s.squeeze();
+}
+
+long peakKb()
+{
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  long v = 0;
+  while (f >> key)
+    if (key == "VmHWM:" && f >> v)
+      return v;
+  return 0;
+}
+
+long rssKb()
+{
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  long v = 0;
+  while (f >> key)
+    if (key == "VmRSS:" && f >> v)
+      return v;
+  return 0;
+}
+
+void report(benchmark::State& st, double ours, double lite, std::size_t rows)
+{
+  st.counters["ours_ms"] = ours * 1000;
+  st.counters["sqlite_ms"] = lite * 1000;
+  st.counters["ratio"] = ours / lite;
+  st.counters["ours_ns_row"] = ours * 1e9 / double(rows);
+}
+
+void BM_Group(benchmark::State& st)
+{
+  Fixture& fx = fixture(int(st.range(0)));
+  const QString settings = QStringLiteral("<GroupBy Version=\"3\"><GroupFields Dept=\"Group By\" Year=\"Group By\" "
+                                          "Amount=\"Sum\" Avg=\"Avg\" Cnt=\"Count\"/></GroupBy>");
+  double ours = 0, lite = 0, growth = 0;
+  bool compared = false;
+  for (auto _ : st) {
+    MemDataSet s, d;
+    fill(s, fx.rows);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = rssKb();
+    double t = cpuNow();
+    FillDataSetByGroupSettings(&s, settings, &d, nullptr);
+    ours += cpuNow() - t;
+    growth = std::max(growth, double(peakKb() - before) * 1024.0);
+    t = cpuNow();
+    Stmt q(fx.lite, "SELECT Dept, Year, SUM(Amount), AVG(Amount), COUNT(*) FROM T GROUP BY Dept COLLATE MODEL, Year "
+                    "ORDER BY Dept COLLATE MODEL, Year");
+    std::vector<std::tuple<QString, int, double, double, int>> got;
+    while (q.step())
+      got.emplace_back(QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(q, 0))),
+                       sqlite3_column_int(q, 1), sqlite3_column_double(q, 2), sqlite3_column_double(q, 3),
+                       sqlite3_column_int(q, 4));
+    lite += cpuNow() - t;
+    if (!compared) {
+      compared = true;
+      if (int(got.size()) != d.recordCount())
+        differ("group count");
+      for (int i = 0; i < d.recordCount(); ++i) {
+        const auto& [dept, year, sum, avg, cnt] = got[std::size_t(i)];
+        if (d.valueAt(i, d.field(0)).toString() != dept || d.valueAt(i, d.field(1)).toInt() != year ||
+            std::fabs(d.valueAt(i, d.field(2)).toDouble() - sum) > 0.005 ||
+            std::fabs(d.valueAt(i, d.field(3)).toDouble() - avg) > 0.0051 || d.valueAt(i, d.field(4)).toInt() != cnt)
+          differ("group row");
+      }
+    }
+  }
+  report(st, ours, lite, fx.rows.size() * st.iterations());
+  st.counters["peak_growth_per_data"] = growth / double(fx.dataBytes);
+}
+
+void BM_Subtotals(benchmark::State& st)
+{
+  Fixture& fx = fixture(int(st.range(0)));
+  const QString settings = QStringLiteral("<GroupBy Version=\"3\"><GroupFields Dept=\"Group By\" Year=\"Group By\" "
+                                          "Amount=\"Sum\"/></GroupBy>");
+  double ours = 0, lite = 0;
+  bool compared = false;
+  for (auto _ : st) {
+    MemDataSet s, d;
+    fill(s, fx.rows);
+    double t = cpuNow();
+    FillDataSetByGroupWithRollUpSettings(&s, settings, &d, nullptr);
+    ours += cpuNow() - t;
+    t = cpuNow();
+    Stmt q(fx.lite,
+           "SELECT * FROM (SELECT Dept, Year, Amount, 3 AS K FROM T UNION ALL "
+           "SELECT Dept, Year, SUM(Amount), 2 FROM T GROUP BY Dept COLLATE MODEL, Year UNION ALL "
+           "SELECT Dept, NULL, SUM(Amount), 1 FROM T GROUP BY Dept COLLATE MODEL UNION ALL "
+           "SELECT NULL, NULL, SUM(Amount), 0 FROM T) "
+           "ORDER BY K = 0, Dept COLLATE MODEL, Year IS NULL, Year, K DESC");
+    int rows = 0;
+    double total = 0;
+    while (q.step()) {
+      ++rows;
+      if (sqlite3_column_int(q, 3) == 0)
+        total = sqlite3_column_double(q, 2);
+    }
+    lite += cpuNow() - t;
+    if (!compared) {
+      compared = true;
+      if (rows != d.recordCount() ||
+          std::fabs(d.valueAt(d.recordCount() - 1, d.fieldByName(QStringLiteral("Amount"))).toDouble() - total) > 0.01)
+        differ("subtotals");
+    }
+  }
+  report(st, ours, lite, fx.rows.size() * st.iterations());
+}
+
+void BM_Sort(benchmark::State& st)
+{
+  Fixture& fx = fixture(int(st.range(0)));
+  const QString settings = QStringLiteral("<Sort><Dept/><Amount Descending=\"True\"/></Sort>");
+  double ours = 0, lite = 0;
+  bool compared = false;
+  for (auto _ : st) {
+    MemDataSet s;
+    fill(s, fx.rows);
+    double t = cpuNow();
+    SortDataSetBySortFieldsSettings(&s, settings);
+    std::vector<int> ids(std::size_t(s.recordCount()));
+    const Field* id = s.field(0);
+    for (int i = 0; i < s.recordCount(); ++i)
+      ids[std::size_t(i)] = id->column().i32[s.rowAt(i)];
+    ours += cpuNow() - t;
+    t = cpuNow();
+    Stmt q(fx.lite, "SELECT ID FROM T ORDER BY Dept COLLATE MODEL, Amount DESC, rowid");
+    std::vector<int> liteIds;
+    liteIds.reserve(fx.rows.size());
+    while (q.step())
+      liteIds.push_back(sqlite3_column_int(q, 0));
+    lite += cpuNow() - t;
+    if (!compared) {
+      compared = true;
+      if (ids != liteIds)
+        differ("sort order");
+    }
+  }
+  report(st, ours, lite, fx.rows.size() * st.iterations());
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+  b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+BENCHMARK(BM_Group)->Apply(sizes);
+BENCHMARK(BM_Subtotals)->Apply(sizes);
+BENCHMARK(BM_Sort)->Apply(sizes);
+
+} // namespace
+
+int main(int argc, char** argv) { return BenchSupport::runOffscreen(argc, argv); }

@@ -1,0 +1,636 @@
+#include "GroupSetData.h"
+
+#include "DataSet.h"
+#include "ExportFuncWrappers.h"
+#include "GlobalDBU.h"
+#include "GlobalUFormat.h"
+#include "GlobalUNumbers.h"
+#include "MemDataSet.h"
+#include "OperationFrame.h"
+#include "QorXmlNode.h"
+#include "SqlDataSet.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace Internal::GroupSetDataImpl {
+
+bool settingsBool(const QString& text) { return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
+
+// A numeric cell of a numeric column (Null counts as 0).
+double numberAt(const Field::Column& c, std::size_t row)
+{
+  if (c.isNull(row))
+    return 0;
+  using K = Field::Column::Kind;
+  switch (c.kind) {
+  case K::I32: return c.i32[row];
+  case K::I64: return double(c.i64[row]);
+  case K::U8: return c.u8[row];
+  case K::F64: return c.f64[row];
+  default: return 0;
+  }
+}
+
+// A cell read as a number, whatever the field: a text that is no number
+// raises the field's conversion error.
+double numberOf(const DataSet& ds, const Field& f, int recIndex)
+{
+  const Field::Column& c = f.column();
+  const std::size_t row = ds.rowAt(recIndex);
+  if (c.isNull(row))
+    return 0;
+  if (c.kind != Field::Column::Kind::Str && c.kind != Field::Column::Kind::Bytes)
+    return numberAt(c, row);
+  const QString text = ds.valueAt(recIndex, &f).toString();
+  bool ok = false;
+  const double v = StrToFloatQor(text.trimmed(), &ok);
+  if (!ok)
+    throw EConvertError(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(text, f.displayLabel()));
+  return v;
+}
+
+// The rounding of a grouping sum: float and currency fields to their
+// display format, other numeric fields to whole numbers.
+struct SumRounding {
+  explicit SumRounding(const Field& f)
+      : whole(f.dataType() != FieldType::Float && f.dataType() != FieldType::Currency), format(f.displayFormat)
+  {
+  }
+  double operator()(double v) const { return whole ? double(roundr(v)) : format(v); }
+  bool whole;
+  DisplayFormatRounder format;
+};
+
+// The value of a level as text (the subtotal descriptions).
+QString levelText(const DataSet& ds, const Field& f, int recIndex)
+{
+  if (recIndex < 0)
+    return {};
+  if (isDateTimeType(f.dataType()))
+    return ds.displayTextAt(recIndex, &f);
+  return ds.valueAt(recIndex, &f).toString();
+}
+
+void writeCount(Field* f, qint64 count)
+{
+  if (isNumericType(f->dataType()))
+    f->setAsInteger(count);
+  else if (f->column().kind == Field::Column::Kind::Str)
+    f->setAsString(QString::number(count));
+  else
+    f->setValue(count);
+}
+
+// Restores the source's case mode of sorting when a run ends.
+struct CaseSensitiveSort {
+  explicit CaseSensitiveSort(DataSet& ds) : ds(ds), saved(ds.caseSensitiveSort()) { ds.setCaseSensitiveSort(true); }
+  ~CaseSensitiveSort() { ds.setCaseSensitiveSort(saved); }
+  DataSet& ds;
+  bool saved;
+};
+
+void sortSource(DataSet& source, const QString& text)
+{
+  if (!source.sortedBy(text))
+    source.sortBy(text);
+}
+
+} // namespace Internal::GroupSetDataImpl
+
+using namespace Internal::GroupSetDataImpl;
+
+const QStringList& AggregateFuncNames()
+{
+  static const QStringList names{
+      QStringLiteral("Group By"), QStringLiteral("Sum"),   QStringLiteral("Min"),        QStringLiteral("Max"),
+      QStringLiteral("Avg"),      QStringLiteral("Count"), QStringLiteral("Top"),        QStringLiteral("Bottom"),
+      QStringLiteral("Empty"),    QStringLiteral("AvgNoNulls"), QStringLiteral("AvgNoNullsAndZeros")};
+  return names;
+}
+
+const QStringList& AggregateFuncWords()
+{
+  static const QStringList words{QStringLiteral("Групиране"),
+                                 QStringLiteral("Сума"),
+                                 QStringLiteral("Минимум"),
+                                 QStringLiteral("Максимум"),
+                                 QStringLiteral("Средно аритметично"),
+                                 QStringLiteral("Брой"),
+                                 QStringLiteral("Първи"),
+                                 QStringLiteral("Последен"),
+                                 QStringLiteral("Празен"),
+                                 QStringLiteral("Средно (изключващо NULL)"),
+                                 QStringLiteral("Средно (изключващо Нула и NULL)")};
+  return words;
+}
+
+int AggregateFuncNumber(const QString& name)
+{
+  const QStringList& names = AggregateFuncNames();
+  for (int i = 0; i < names.size(); ++i)
+    if (names[i].compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+      return i + 1;
+  return agfNone;
+}
+
+TGroupSetData::TGroupSetData(MemDataSet* source, DataSet* destination, bool rollUp)
+    : source_(source), destination_(destination), rollUp_(rollUp)
+{
+}
+
+void TGroupSetData::LoadFromXML(const QString& settings)
+{
+  Lines.clear();
+  DisplayName.clear();
+  AutoAgrFunc = false;
+  AutoAgrFuncSource = 0;
+  AddSort.clear();
+  const std::unique_ptr<QorXmlNode> root = ParseOperationSettings(settings, QStringLiteral("GroupBy"));
+  if (!root)
+    return;
+  auto addLine = [this](const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const QString name = (eq < 0 ? line : line.left(eq)).trimmed();
+    if (!name.isEmpty())
+      Lines.append({name, eq < 0 ? QString() : line.mid(eq + 1).trimmed()});
+  };
+  const int version = SettingsInt(*root, QStringLiteral("Version"), 1);
+  if (version < 1 || version > 3)
+    return;
+  DisplayName = root->attribute(QStringLiteral("DisplayName"));
+  if (version == 1) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    for (const QString& line : root->text().trimmed().split(lineBreak, Qt::SkipEmptyParts))
+      addLine(line);
+    return;
+  }
+  if (version == 2) {
+    for (const QorXmlNode* child : root->childElements())
+      addLine(child->attribute(QStringLiteral("Text")));
+    return;
+  }
+  AutoAgrFunc = settingsBool(root->attribute(QStringLiteral("AutoAgrFunc")));
+  AutoAgrFuncSource = SettingsInt(*root, QStringLiteral("AutoAgrFuncSource"), 0);
+  if (const QorXmlNode* fields = root->firstChildElement(QStringLiteral("GroupFields")))
+    for (const auto& [name, value] : fields->attributes())
+      if (!value.isEmpty())
+        Lines.append({name, value});
+  if (const QorXmlNode* sort = root->firstChildElement(QStringLiteral("AddSort")))
+    AddSort = sort->attribute(QStringLiteral("SortFields"));
+}
+
+QString TGroupSetData::SaveToXML() const
+{
+  QorXmlNode root(QStringLiteral("GroupBy"));
+  root.setAttribute(QStringLiteral("OperationIdx"), rollUp_ ? QStringLiteral("13") : QStringLiteral("2"));
+  root.setAttribute(QStringLiteral("DisplayName"), DisplayName);
+  root.setAttribute(QStringLiteral("Version"), QStringLiteral("3"));
+  root.setAttribute(QStringLiteral("AutoAgrFunc"), AutoAgrFunc);
+  root.setAttribute(QStringLiteral("AutoAgrFuncSource"), AutoAgrFuncSource);
+  QorXmlNode* fields = root.appendElement(QStringLiteral("GroupFields"));
+  for (const auto& [name, function] : Lines)
+    fields->setAttribute(name, function);
+  return QString::fromUtf8(root.toDocument());
+}
+
+int TGroupSetData::FunctionOf(const QString& field) const
+{
+  for (const auto& [name, function] : Lines)
+    if (name.compare(field, Qt::CaseInsensitive) == 0)
+      return AggregateFuncNumber(function);
+  return -1;
+}
+
+int TGroupSetData::automaticFunction(const Field& field)
+{
+  int number = -1;
+  if (AutoAgrFuncSource == 1) {
+    if (!payrollRead_) {
+      payrollRead_ = true;
+      // "||" joins texts on SQLite and PostgreSQL alike ("+" would add numbers there).
+      std::unique_ptr<SqlDataSet> defs = CreatePackAdoDataSetByCommand(QStringLiteral(
+          "SELECT CASE WHEN \"ID__Wemb_FieldTypes\" IN (5,6) THEN 'Name_' || \"Name\" ELSE \"Name\" END AS \"Name\", "
+          "\"ID__Zorv_AggregateFunc\" FROM \"Wemb_FieldDefs\" WHERE \"ID__Zorv_AggregateFunc\" IS NOT NULL"));
+      const Field* name = defs->field(0);
+      const Field* function = defs->field(1);
+      for (int i = 0; i < defs->recordCount(); ++i)
+        payrollFunctions_.emplace(defs->valueAt(i, name).toString(), defs->valueAt(i, function).toInt());
+    }
+    const auto it = payrollFunctions_.find(field.fieldName());
+    if (it != payrollFunctions_.end())
+      number = it->second;
+  } else if (AutoAgrFuncSource == 2) {
+    // Without the payroll module the wrapper gives an empty text: function 0
+    // (the binder said so once; the remaining fields are not asked again).
+    const QString text =
+        recapitulationMissing_ ? QString() : ExpGetRecapitulationDefaultAggregateFunc(const_cast<Field*>(&field)).trimmed();
+    recapitulationMissing_ = text.isEmpty();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    number = text.isEmpty() ? 0 : (ok ? value : -1);
+  }
+  if (number >= 0)
+    return number;
+  return isNumericType(field.dataType()) ? agfSum : agfEmpty;
+}
+
+void TGroupSetData::CreateFields()
+{
+  destination_->close();
+  destination_->clearFields();
+  auto add = [this](const Field& f, int function) {
+    if (destination_->findField(f.fieldName()))
+      return;
+    Field* d = CopyFieldDefinition(*destination_, f, f.fieldName());
+    d->tag = function;
+  };
+  if (!AutoAgrFunc) {
+    for (const auto& [name, function] : Lines)
+      if (const Field* f = source_->findField(name))
+        add(*f, AggregateFuncNumber(function));
+  } else {
+    for (int i = 0; i < source_->fieldCount(); ++i) {
+      const Field& f = *source_->field(i);
+      const int function = FunctionOf(f.fieldName());
+      add(f, function >= 0 ? function : automaticFunction(f));
+    }
+  }
+  destination_->open();
+}
+
+void TGroupSetData::FillRows(TQorInd* indicator)
+{
+  struct Column {
+    Field* dest;
+    const Field* src;
+    int function;
+    bool sums; // numeric field under a summing function
+    SumRounding rounding;
+    DisplayFormatRounder sourceRounding;
+    double sum = 0;
+    bool sumNull = true;
+    int pick = -1; // the source row whose value the field takes
+    qint64 counter = 0;
+  };
+  std::vector<Column> columns;
+  QStringList groupNames;
+  for (int i = 0; i < destination_->fieldCount(); ++i) {
+    Field* d = destination_->field(i);
+    const Field* s = source_->fieldByName(d->fieldName());
+    const int fn = d->tag;
+    const bool summing = fn == agfNone || fn == agfSum || fn == agfAvg || fn == agfCount || fn == agfAvgNoNulls ||
+                         fn == agfAvgNoNullsAndZeros;
+    columns.push_back({d, s, fn, summing && isNumericType(d->dataType()), SumRounding(*d),
+                       DisplayFormatRounder(s->displayFormat)});
+    if (fn == agfGroupBy)
+      groupNames << d->fieldName();
+  }
+  QString sortText = groupNames.join(QLatin1Char(';'));
+  if (!AddSort.isEmpty())
+    sortText += QLatin1Char(';') + AddSort;
+
+  CaseSensitiveSort caseMode(*source_);
+  sortSource(*source_, sortText);
+  const int count = source_->recordCount();
+  const DataSet& src = *source_;
+  qint64 groupRows = 0;
+  int groupStart = -1;
+
+  auto countForAverage = [&](Column& c, std::size_t row) {
+    const Field::Column& col = c.src->column();
+    if (c.function == agfAvgNoNulls && !col.isNull(row))
+      ++c.counter;
+    else if (c.function == agfAvgNoNullsAndZeros && c.sourceRounding(numberAt(col, row)) != 0)
+      ++c.counter;
+  };
+  auto startGroup = [&](int idx) {
+    const std::size_t row = src.rowAt(idx);
+    groupStart = idx;
+    groupRows = 1;
+    for (Column& c : columns) {
+      c.pick = idx;
+      c.counter = 0;
+      if (c.sums) {
+        c.sumNull = c.src->column().isNull(row);
+        c.sum = numberAt(c.src->column(), row);
+        if (isNumericType(c.src->dataType()))
+          countForAverage(c, row);
+      }
+    }
+  };
+  auto fold = [&](int idx) {
+    const std::size_t row = src.rowAt(idx);
+    ++groupRows;
+    for (Column& c : columns) {
+      if (c.sums) {
+        c.sum = c.rounding(c.sum + numberAt(c.src->column(), row));
+        c.sumNull = false;
+        if (isNumericType(c.src->dataType()))
+          countForAverage(c, row);
+        continue;
+      }
+      switch (c.function) {
+      case agfGroupBy: case agfTop: case agfEmpty: break;
+      case agfMin:
+        if (DataSet::compareValues(*c.src, row, src.rowAt(c.pick), true) < 0)
+          c.pick = idx;
+        break;
+      case agfBottom: c.pick = idx; break;
+      default: // Max, and the summing functions on other fields
+        if (DataSet::compareValues(*c.src, row, src.rowAt(c.pick), true) > 0)
+          c.pick = idx;
+      }
+    }
+  };
+  auto finishGroup = [&]() {
+    if (groupStart < 0)
+      return;
+    destination_->append();
+    for (Column& c : columns) {
+      if (c.function == agfEmpty)
+        continue;
+      if (c.function == agfCount) {
+        writeCount(c.dest, groupRows);
+        continue;
+      }
+      if (!c.sums) {
+        c.dest->setValue(src.valueAt(c.pick, c.src));
+        continue;
+      }
+      if (c.function == agfAvg)
+        c.dest->setAsFloat(c.rounding(c.sum / double(groupRows)));
+      else if (c.function == agfAvgNoNulls || c.function == agfAvgNoNullsAndZeros)
+        c.dest->setAsFloat(c.counter > 0 ? c.rounding(c.sum / double(c.counter)) : 0.0);
+      else if (c.sumNull)
+        c.dest->clear();
+      else if (isIntegerType(c.dest->dataType()))
+        c.dest->setAsInteger(qint64(c.sum));
+      else
+        c.dest->setAsFloat(c.sum);
+    }
+    destination_->post();
+  };
+
+  destination_->disableControls();
+  try {
+    for (int idx = 0; idx < count; ++idx) {
+      const bool stop = ScanStep(indicator, idx + 1, count);
+      bool newGroup = groupStart < 0;
+      if (!newGroup) {
+        const std::size_t row = src.rowAt(idx), start = src.rowAt(groupStart);
+        for (const Column& c : columns)
+          if (c.function == agfGroupBy && DataSet::compareValues(*c.src, row, start, true) != 0) {
+            newGroup = true;
+            break;
+          }
+      }
+      if (newGroup) {
+        finishGroup();
+        startGroup(idx);
+      } else {
+        fold(idx);
+      }
+      if (stop)
+        break;
+    }
+    finishGroup();
+  } catch (...) {
+    destination_->enableControls();
+    throw;
+  }
+  destination_->enableControls();
+  source_->sortBy(QString());
+  destination_->first();
+}
+
+void TGroupSetData::FillRollUp(TQorInd* indicator)
+{
+  DataSet& dest = *destination_;
+  dest.close();
+  dest.clearFields();
+  for (int i = 0; i < source_->fieldCount(); ++i) {
+    const Field& s = *source_->field(i);
+    Field* d = CopyFieldDefinition(dest, s, s.fieldName());
+    CopyFieldProperties(*d, s);
+    d->tag = 0;
+  }
+  Field* levelField = dest.addField(QStringLiteral("RollUpLevel"), FieldType::Integer);
+  levelField->setDisplayLabel(QStringLiteral("Ниво на групиране"));
+  Field* numberField = dest.addField(QStringLiteral("RollUpNumber"), FieldType::Integer);
+  numberField->setDisplayLabel(QStringLiteral("Пореден номер (групиране)"));
+  Field* infoField = dest.addField(QStringLiteral("RollUpInfo"), FieldType::WideString, 200);
+  infoField->setDisplayLabel(QStringLiteral("Междинен резултат (инфо)"));
+  infoField->setDisplayWidth(50);
+  dest.moveField(levelField, 0);
+  dest.moveField(numberField, 1);
+  dest.moveField(infoField, 2);
+  dest.open();
+  for (const auto& [name, function] : Lines) {
+    Field* d = source_->findField(name) ? dest.findField(name) : nullptr;
+    if (d && d != levelField && d != numberField && d != infoField)
+      d->tag = AggregateFuncNumber(function);
+  }
+
+  struct Column {
+    Field* dest;
+    const Field* src;
+    int function;
+    DisplayFormatRounder sourceRounding;
+  };
+  struct Holder {
+    double value = 0;
+    bool null = true;
+    qint64 counter = 0;
+    int pick = -1; // Top and Bottom: the source row taken
+  };
+  struct Level {
+    Field* dest;
+    const Field* src;
+    int last = -1; // the remembered row
+    std::vector<Holder> holders;
+  };
+  std::vector<Column> columns;
+  std::vector<Level> levels;
+  QStringList groupNames;
+  int shared = -1; // the one function above 1 of every field, 0 for a mix
+  for (int i = 0; i < source_->fieldCount(); ++i) {
+    const Field* s = source_->field(i);
+    Field* d = dest.fieldByName(s->fieldName());
+    const int fn = d->tag;
+    if (fn == agfGroupBy) {
+      levels.push_back({d, s});
+      groupNames << s->fieldName();
+    }
+    if (fn > agfGroupBy)
+      shared = shared < 0 || shared == fn ? fn : 0;
+    if (fn > agfGroupBy && fn != agfEmpty && fn <= agfLast)
+      columns.push_back({d, s, fn, DisplayFormatRounder(s->displayFormat)});
+  }
+  QString label = QStringLiteral("Резултат");
+  static const std::map<int, QString> labels{{agfSum, QStringLiteral("Сума")},
+                                             {agfMin, QStringLiteral("Минимум")},
+                                             {agfMax, QStringLiteral("Максимум")},
+                                             {agfAvg, QStringLiteral("Средно")},
+                                             {agfCount, QStringLiteral("Брой")},
+                                             {agfTop, QStringLiteral("Първи")},
+                                             {agfBottom, QStringLiteral("Последен")},
+                                             {agfAvgNoNulls, QStringLiteral("Средно (изключващо NULL)")},
+                                             {agfAvgNoNullsAndZeros, QStringLiteral("Средно (изключващо Нула и NULL)")}};
+  if (const auto it = labels.find(shared); it != labels.end())
+    label = it->second;
+  for (Level& l : levels)
+    l.holders.resize(columns.size());
+  std::vector<Holder> total(columns.size());
+
+  QString sortText = groupNames.join(QLatin1Char(';'));
+  const QString before = source_->sortText();
+  if (!before.isEmpty())
+    sortText += (sortText.isEmpty() ? QString() : QStringLiteral(";")) + before;
+  CaseSensitiveSort caseMode(*source_);
+  sortSource(*source_, sortText);
+  const DataSet& src = *source_;
+  const int count = src.recordCount();
+  qint64 written = 0; // destination rows
+
+  auto foldInto = [&](std::vector<Holder>& holders, int idx) {
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const Column& c = columns[k];
+      Holder& h = holders[k];
+      switch (c.function) {
+      case agfSum:
+        h.value += numberOf(src, *c.src, idx);
+        h.null = false;
+        break;
+      case agfMin: case agfMax: {
+        const double v = numberOf(src, *c.src, idx);
+        if (h.null || (c.function == agfMin ? v < h.value : v > h.value))
+          h.value = v;
+        h.null = false;
+        break;
+      }
+      case agfAvg:
+        ++h.counter;
+        h.value += numberOf(src, *c.src, idx);
+        h.null = false;
+        break;
+      case agfCount:
+        h.value += 1;
+        h.null = false;
+        break;
+      case agfTop:
+        if (h.pick < 0)
+          h.pick = idx;
+        break;
+      case agfBottom: h.pick = idx; break;
+      case agfAvgNoNulls:
+        if (!c.src->column().isNull(src.rowAt(idx))) {
+          ++h.counter;
+          h.value += numberOf(src, *c.src, idx);
+          h.null = false;
+        }
+        break;
+      case agfAvgNoNullsAndZeros:
+        if (isNumericType(c.src->dataType())) {
+          const double v = numberAt(c.src->column(), src.rowAt(idx));
+          if (c.sourceRounding(v) != 0) {
+            ++h.counter;
+            h.value += v;
+            h.null = false;
+          }
+        }
+        break;
+      default: break;
+      }
+    }
+  };
+  auto writeHolders = [&](const std::vector<Holder>& holders) {
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const Column& c = columns[k];
+      const Holder& h = holders[k];
+      if (c.function == agfAvg || c.function == agfAvgNoNulls || c.function == agfAvgNoNullsAndZeros) {
+        double v = 0;
+        if (h.counter > 0) {
+          v = h.value / double(h.counter);
+          if (isNumericType(c.dest->dataType()))
+            v = DisplayFormatRounder(c.dest->displayFormat)(v);
+        }
+        c.dest->setValue(v);
+      } else if (c.function == agfTop || c.function == agfBottom) {
+        if (h.pick >= 0)
+          c.dest->setValue(src.valueAt(h.pick, c.src));
+      } else if (!h.null) {
+        c.dest->setValue(h.value);
+      }
+    }
+  };
+  auto writeSubtotals = [&](std::size_t outer) {
+    for (std::size_t L = levels.size(); L-- > outer;) {
+      Level& level = levels[L];
+      dest.append();
+      const QString own = levelText(src, *level.src, level.last);
+      if (level.dest->column().kind == Field::Column::Kind::Str) {
+        QString text = label + QStringLiteral(" за ") + own;
+        if (level.dest->size() > 0)
+          text.truncate(level.dest->size());
+        level.dest->setAsString(text);
+      } else if (level.last >= 0) {
+        level.dest->setValue(src.valueAt(level.last, level.src));
+      }
+      levelField->setAsInteger(qint64(L) + 1);
+      numberField->setAsInteger(++written);
+      QStringList path;
+      for (std::size_t k = 0; k <= L; ++k)
+        path << levelText(src, *levels[k].src, levels[k].last);
+      infoField->setAsString((label + QStringLiteral(" за ") + path.join(QStringLiteral("; "))).left(200));
+      writeHolders(level.holders);
+      level.holders.assign(columns.size(), Holder());
+      dest.post();
+    }
+  };
+
+  dest.disableControls();
+  try {
+    for (int idx = 0; idx < count; ++idx) {
+      const bool stop = ScanStep(indicator, idx + 1, count);
+      const std::size_t row = src.rowAt(idx);
+      if (idx > 0) {
+        for (std::size_t L = 0; L < levels.size(); ++L)
+          if (DataSet::compareValues(*levels[L].src, row, src.rowAt(levels[L].last), true) != 0) {
+            writeSubtotals(L);
+            break;
+          }
+      }
+      for (Level& l : levels)
+        l.last = idx;
+      dest.append();
+      levelField->setAsInteger(-1);
+      numberField->setAsInteger(++written);
+      for (int i = 0; i < src.fieldCount(); ++i)
+        dest.field(i + 3)->setValue(src.valueAt(idx, src.field(i)));
+      dest.post();
+      for (Level& l : levels)
+        foldInto(l.holders, idx);
+      foldInto(total, idx);
+      if (stop)
+        break;
+    }
+    writeSubtotals(0);
+    dest.append();
+    levelField->setAsInteger(0);
+    numberField->setAsInteger(++written);
+    infoField->setAsString(label + QStringLiteral(" Общо"));
+    writeHolders(total);
+    dest.post();
+  } catch (...) {
+    if (dest.state() != DataSetState::Browse)
+      dest.cancel();
+    dest.enableControls();
+    throw;
+  }
+  dest.enableControls();
+  dest.first();
+}
