@@ -137,6 +137,7 @@ TToolBarSet::TToolBarSet(const QList<QAction*>& actions, QWidget* parent) : QDia
 {
   setWindowTitle(QStringLiteral("Настройки на ленти и страници с инструменти"));
   setMinimumSize(550, 526);
+  resize(700, 560);
   auto* layout = new QVBoxLayout(this);
   auto* halves = new QHBoxLayout;
   layout->addLayout(halves, 1);
@@ -152,7 +153,7 @@ TToolBarSet::TToolBarSet(const QList<QAction*>& actions, QWidget* parent) : QDia
   HideSelected = new QCheckBox(QStringLiteral("Скрий избраните"));
   HideSelected->setChecked(true);
   leftLayout->addWidget(HideSelected);
-  auto* fileRow = new QHBoxLayout;
+  auto* fileRow = new QVBoxLayout;
   auto* saveXml = new QPushButton(QStringLiteral("Запис в XML"));
   auto* loadXml = new QPushButton(QStringLiteral("Зареждане от XML"));
   fileRow->addWidget(saveXml);
@@ -178,7 +179,7 @@ TToolBarSet::TToolBarSet(const QList<QAction*>& actions, QWidget* parent) : QDia
   StartUp = new QCheckBox(QorToolBarDoc::StartUpBarName());
   StartUp->setChecked(true);
   rightLayout->addWidget(StartUp);
-  auto* barRow = new QHBoxLayout;
+  auto* barRow = new QVBoxLayout;
   settings_ = new QPushButton(QStringLiteral("Настройки"));
   auto* addBar = new QPushButton(QStringLiteral("Добави лента / страница"));
   deleteBar_ = new QPushButton(QStringLiteral("Изтрий лента / страница"));

@@ -1,13 +1,20 @@
 #include "ToolBarFixture.h"
 
 #include "ModalDriver.h"
+#include "HeadInfoU.h"
+#include "MemDataSet.h"
 #include "QorDesktopSetU.h"
+#include "SplashScreenU.h"
 #include "QorToolBarDocU.h"
 #include "QorXmlNode.h"
 
 #include <QAbstractItemView>
 #include <QAbstractItemModel>
 #include <QBuffer>
+#include <QDate>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QListView>
@@ -209,6 +216,95 @@ TEST_P(Desk, WithoutAnyLogoRowTheDesktopHasNoPictureAndTheButtonFace)
   std::int32_t color = 0;
   ASSERT_TRUE(LoadDesktopLogo(5, jpeg, color));
   EXPECT_TRUE(jpeg.isEmpty());
+}
+
+// Saves a picture of the widget when HARVANE_SAMPLE_SHELL_DIR names a folder.
+void keepPicture(QWidget* w, const char* name)
+{
+  const QString folder = qEnvironmentVariable("HARVANE_SAMPLE_SHELL_DIR");
+  const QPixmap picture = w->grab();
+  EXPECT_FALSE(picture.isNull()) << name;
+  if (!folder.isEmpty()) {
+    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png")));
+  }
+}
+
+TEST_P(Desk, AHostWindowShowsBarsPagesHeaderAndItsDialogs)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  RunSql(mainDb(), QStringLiteral("INSERT INTO Operators (ID, Name) VALUES (5, ?)"), {QStringLiteral("Иван Петров")});
+  OperatorName = QStringLiteral("Иван Петров");
+  PacketName = QStringLiteral("Демо фирма ООД");
+  auto* head = new THeadInfo(window->centralWidget());
+  static_cast<QVBoxLayout*>(window->centralWidget()->layout())->insertWidget(0, head);
+  head->InitializeHeadInfo();
+  head->frame()->UnlockedLabel->show();
+  SaveDesktopLogo(5, picture(300, 120), RGBColor(220, 230, 245));
+  SaveToolBarDescription(
+      5, doc({bar(QStringLiteral("Основна"), {QStringLiteral("ActA"), QStringLiteral("ActB"), QStringLiteral("-"),
+                                              QStringLiteral("ActC")},
+                  QStringLiteral("ShowCaptions=\"True\" ColorPanel=\"15790320\"")),
+              page(QStringLiteral("Каса"), {QStringLiteral("ActA"), QStringLiteral("ActB"), QStringLiteral("ActC")},
+                   QStringLiteral("IconType=\"0\" IconSize=\"2\" SingleClick=\"True\" UseDeskPic=\"True\" "
+                                  "ShowPicType=\"0\"")),
+              page(QStringLiteral("Справки"), {QStringLiteral("ActC"), QStringLiteral("ActD")},
+                   QStringLiteral("IconType=\"3\""))}));
+  window->resize(900, 600);
+  window->show();
+  desktop->RefreshDesktop(5, 1);
+  panel->RefreshBars(5, 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(panel->findBar(QStringLiteral("Основна"))->isVisible());
+  EXPECT_EQ(tabCaptions(), (QStringList{QStringLiteral("Каса"), QStringLiteral("Справки")}));
+  keepPicture(window.get(), "window");
+  desktop->PageControl()->setCurrentIndex(1);
+  keepPicture(window.get(), "details");
+
+  QMenu* barMenu = panel->preparePopupMenu(panel->findBar(QStringLiteral("Основна")), QPoint(-1, -1));
+  barMenu->adjustSize();
+  keepPicture(barMenu, "bar-menu");
+  QMenu* pageMenu = desktop->preparePopupMenu(desktop->pageList(QStringLiteral("Справки")));
+  pageMenu->adjustSize();
+  keepPicture(pageMenu, "page-menu");
+
+  const auto grabDialog = [](const char* name) {
+    ModalDriver::onNextModal([name](QWidget* w) {
+      w->adjustSize();
+      keepPicture(w, name);
+      static_cast<QDialog*>(w)->reject();
+    });
+  };
+  grabDialog("editor");
+  EXPECT_FALSE(panel->EditQorToolBar(5, 1));
+  grabDialog("band");
+  panel->ConfigurePageOrToolBar(QStringLiteral("Каса"));
+  grabDialog("desktop-settings");
+  EXPECT_FALSE(desktop->EditDesktop(5, 1));
+
+  MemDataSet modules;
+  modules.addField(QStringLiteral("Modul"), FieldType::WideString, 30);
+  for (const char* n : {"MajorVer", "MinorVer", "ReleaseVer"})
+    modules.addField(QString::fromLatin1(n), FieldType::Integer);
+  modules.addField(QStringLiteral("DateUpdate"), FieldType::Date);
+  modules.open();
+  modules.append();
+  modules.fieldByName(QStringLiteral("Modul"))->setAsString(QStringLiteral("Lumeno"));
+  for (const char* n : {"MajorVer", "MinorVer", "ReleaseVer"})
+    modules.fieldByName(QString::fromLatin1(n))->setAsInteger(1);
+  modules.fieldByName(QStringLiteral("DateUpdate"))->setValue(QDate(2026, 12, 1));
+  modules.post();
+  TSplashScreen splash;
+  splash.JPEGImage = picture(300, 120);
+  ModalDriver::onNextModal([](QWidget* about) {
+    keepPicture(about, "about");
+    ModalDriver::onNextModal([about](QWidget* list) {
+      keepPicture(list, "modules");
+      static_cast<QDialog*>(list)->accept();
+      QTimer::singleShot(0, about, [about] { static_cast<QDialog*>(about)->reject(); });
+    }, about);
+    static_cast<TTitle*>(about)->ModulesButton->click();
+  });
+  splash.ShowAboutBox(modules);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Desk, HARVANE_HOST_DRIVERS, HostDbDriverName);
