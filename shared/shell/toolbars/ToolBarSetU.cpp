@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace Internal::ToolBarSetUImpl {
 
 constexpr int kItemRole = Qt::UserRole + 1;
@@ -32,6 +35,23 @@ QString separatorCaption()
 {
   return QStringLiteral(" Разделител");
 }
+
+// The tree of bars: a drop goes to the editor's rules instead of the tree's own move.
+class BarTree : public QTreeWidget {
+public:
+  std::function<bool(QTreeWidgetItem* dragged, QTreeWidgetItem* target)> onDrop;
+
+protected:
+  void dropEvent(QDropEvent* event) override
+  {
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    QTreeWidgetItem* dragged = currentItem();
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (target && dragged && onDrop)
+      onDrop(dragged, target);
+  }
+};
 
 } // namespace Internal::ToolBarSetUImpl
 
@@ -123,6 +143,32 @@ QList<QAction*> TToolBarTree::Available(const QString& category, bool hideSelect
   return result;
 }
 
+bool TToolBarTree::Move(int fromBar, int fromItem, int toBar, int toItem)
+{
+  if (fromBar < 0 || fromBar >= bars.size() || toBar < 0 || toBar >= bars.size())
+    return false;
+  if ((fromItem < 0 && IsStartUp(bars.at(fromBar))) || (toItem < 0 && IsStartUp(bars.at(toBar))))
+    return false;
+  if (fromItem < 0) {
+    const int to = fromBar < toBar ? toBar - 1 : toBar;
+    if (toItem >= 0 || to == fromBar)
+      return false;
+    bars.move(fromBar, to);
+    return true;
+  }
+  if (fromItem >= bars.at(fromBar).items.size())
+    return false;
+  if (fromBar == toBar && fromItem == toItem)
+    return false;
+  const QString item = bars[fromBar].items.takeAt(fromItem);
+  QStringList& target = bars[toBar].items;
+  if (toItem < 0)
+    target << item;
+  else
+    target.insert(fromBar == toBar && fromItem < toItem ? toItem - 1 : toItem, item);
+  return true;
+}
+
 QString TToolBarTree::CheckName(const QString& name, int index) const
 {
   if (name.trimmed().isEmpty())
@@ -172,8 +218,29 @@ TToolBarSet::TToolBarSet(const QList<QAction*>& actions, QWidget* parent) : QDia
 
   auto* right = new QGroupBox(QStringLiteral("Ленти и страници"));
   auto* rightLayout = new QVBoxLayout(right);
-  Tree = new QTreeWidget;
+  auto* barTree = new BarTree;
+  Tree = barTree;
   Tree->setHeaderHidden(true);
+  Tree->setDragEnabled(true);
+  Tree->setDragDropMode(QAbstractItemView::InternalMove);
+  barTree->onDrop = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+    const auto place = [this](QTreeWidgetItem* node, int& bar, int& item) {
+      bar = Tree->indexOfTopLevelItem(node->parent() ? node->parent() : node);
+      item = node->parent() ? node->parent()->indexOfChild(node) : -1;
+    };
+    int fromBar = -1, fromItem = -1, toBar = -1, toItem = -1;
+    place(dragged, fromBar, fromItem);
+    place(target, toBar, toItem);
+    if (!tree_.Move(fromBar, fromItem, toBar, toItem))
+      return false;
+    // The moved node stays selected and expanded.
+    if (fromItem < 0)
+      fillTree(fromBar < toBar ? toBar - 1 : toBar, -1);
+    else
+      fillTree(toBar, toItem < 0 ? static_cast<int>(tree_.bars.at(toBar).items.size()) - 1
+                                 : (fromBar == toBar && fromItem < toItem ? toItem - 1 : toItem));
+    return true;
+  };
   Tree->setContextMenuPolicy(Qt::ActionsContextMenu);
   rightLayout->addWidget(Tree, 1);
   StartUp = new QCheckBox(QorToolBarDoc::StartUpBarName());

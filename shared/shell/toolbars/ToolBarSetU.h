@@ -54,6 +54,11 @@ public:
   // a new bar); empty when it can.
   QString CheckName(const QString& name, int index) const;
   static bool IsStartUp(const TToolBarTreeBar& bar);
+  // A drag of a bar (fromItem -1) or an item onto a bar (toItem -1) or an
+  // item: a bar before the bar, an item before the item, an item onto a bar
+  // as its last item. The start-up bar itself is never dragged nor dropped
+  // on, and a bar is not dropped on an item. False when refused.
+  bool Move(int fromBar, int fromItem, int toBar, int toItem);
 
 private:
   QList<QAction*> actions_;

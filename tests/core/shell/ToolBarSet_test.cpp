@@ -120,6 +120,38 @@ TEST_F(Editor, ActionListHidesPlacedActionsInEveryCategory)
             (QStringList{QStringLiteral("ActA"), QStringLiteral("Separator"), QStringLiteral("Separator")}));
 }
 
+TEST_F(Editor, DraggingInTheTreeFollowsTheEditorsRules)
+{
+  struct Case {
+    const char* name;
+    int fromBar, fromItem, toBar, toItem;
+    bool moved;
+    const char* result; // bars with their items
+  };
+  const Case cases[] = {
+      {"bar before bar", 2, -1, 1, -1, true, "S:|B:ActB|A:ActA,Separator"},
+      {"bar forward", 1, -1, 2, -1, false, "S:|A:ActA,Separator|B:ActB"},
+      {"bar onto the start-up bar", 2, -1, 0, -1, false, "S:|A:ActA,Separator|B:ActB"},
+      {"the start-up bar itself", 0, -1, 2, -1, false, "S:|A:ActA,Separator|B:ActB"},
+      {"bar onto an item", 2, -1, 1, 0, false, "S:|A:ActA,Separator|B:ActB"},
+      {"item before item", 1, 1, 1, 0, true, "S:|A:Separator,ActA|B:ActB"},
+      {"item onto another bar", 1, 0, 2, -1, true, "S:|A:Separator|B:ActB,ActA"},
+      {"item before another bar's item", 2, 0, 1, 1, true, "S:|A:ActA,ActB,Separator|B:"},
+      {"item onto the start-up bar", 1, 0, 0, -1, false, "S:|A:ActA,Separator|B:ActB"},
+  };
+  for (const Case& c : cases) {
+    TToolBarTree tree(actions);
+    tree.LoadByXML(QStringLiteral("<QorToolBar><x Name=\"A\"><ActA/><Separator/></x><x Name=\"B\"><ActB/></x>"
+                                  "</QorToolBar>"));
+    EXPECT_EQ(tree.Move(c.fromBar, c.fromItem, c.toBar, c.toItem), c.moved) << c.name;
+    QStringList shown;
+    for (const TToolBarTreeBar& bar : tree.bars)
+      shown << (TToolBarTree::IsStartUp(bar) ? QStringLiteral("S") : bar.name) + QLatin1Char(':') +
+                   bar.items.join(QLatin1Char(','));
+    EXPECT_EQ(shown.join(QLatin1Char('|')), QString::fromLatin1(c.result)) << c.name;
+  }
+}
+
 TEST(ToolBarBandSet, WithoutIconTypeTheDialogShowsDetailsAndSavesWhatIsChosen)
 {
   TBandSet band;
