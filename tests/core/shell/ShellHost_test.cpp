@@ -2,6 +2,9 @@
 #include "QorTaskBarU.h"
 #include "SplashScreenU.h"
 
+#include "ExportFuncU.h"
+#include "ExportFuncWrappers.h"
+#include "GlobalUMessages.h"
 #include "HostDbFixture.h"
 #include "MemDataSet.h"
 #include "QorDBGrid.h"
@@ -168,6 +171,47 @@ TEST_P(Header, OnlyAPacketAdministratorSeesTheOperatorMenu)
   OperatorIDForVisualSettings = 4;
   head.frame()->prepareOperatorMenu();
   EXPECT_TRUE(head.frame()->EndSimulationItem->isEnabled());
+}
+
+TEST_P(Header, SimulationChoosesAnotherOperatorAndAnOpenFormStopsItsEnd)
+{
+  for (const auto& [id, name] : {std::pair{3, "Иван"}, std::pair{4, "Мария"}, std::pair{6, "Петър"}})
+    addOperator(id, QString::fromUtf8(name), QByteArray());
+  OperatorID = 3;
+  OperatorName = QStringLiteral("Иван");
+  SetLibraryFolder(TestSupport::newTempFolder());
+  const TCommonNomFallback own = CommonNomFallback();
+  QString caption;
+  QStringList offered;
+  TCommonNomFallback chooser = own;
+  chooser.OneChoice = [&](int& id, const QString& c, DataSet* list) {
+    caption = c;
+    for (list->first(); !list->eof(); list->next())
+      offered << list->fieldByName(QStringLiteral("Name"))->asString();
+    id = 4;
+    return true;
+  };
+  SetCommonNomFallback(chooser);
+  THeadInfo head;
+  head.frame()->SimulateItem->trigger();
+  SetCommonNomFallback(own);
+  SetLibraryFolder(QString());
+  EXPECT_EQ(caption, QStringLiteral("Избор на оператор"));
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("Мария"), QStringLiteral("Петър")}));
+  EXPECT_EQ(OperatorIDForVisualSettings, 4);
+  EXPECT_EQ(head.frame()->OperatorLabel->text(), QStringLiteral("Иван (Симулативна работа с Мария)"));
+
+  auto form = std::make_unique<QWidget>();
+  form->setWindowTitle(QStringLiteral("Служители"));
+  ScriptedAnswers::push(mrOk);
+  head.frame()->EndSimulationItem->trigger();
+  EXPECT_EQ(OperatorIDForVisualSettings, 4);
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList{QStringLiteral("Затворете всички активни форми преди да влезнете в точката!")});
+  form.reset();
+  head.frame()->EndSimulationItem->trigger();
+  EXPECT_EQ(OperatorIDForVisualSettings, 0);
+  ScriptedAnswers::clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Header, HARVANE_HOST_DRIVERS, HostDbDriverName);
