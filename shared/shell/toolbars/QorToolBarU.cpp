@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace Internal::QorToolBarUImpl {
@@ -720,8 +721,13 @@ bool TQorToolBar::EditQorToolBar(int operatorID, int packetID)
   if (LoadFromDataSet(text))
     editor.LoadByXML(text);
   editor.setStartUp(StartUpAtAll);
+  // The stored state of the window may change the check boxes and the category.
+  editor.StoreForm1->Load(operatorID);
+  if (editor.Tree->topLevelItemCount() > 0)
+    editor.Tree->setCurrentItem(editor.Tree->topLevelItem(0));
   const bool saved = editor.exec() == QDialog::Accepted;
   StartUpAtAll = editor.startUp();
+  editor.StoreForm1->Save(OperatorID);
   if (saved)
     SaveToDataSet(editor.PrepareXML());
   return saved;

@@ -8,6 +8,7 @@
 #include "QorXmlNode.h"
 #include "ShellDialogButtonsU.h"
 #include "ShellPicturesU.h"
+#include "StoreForm.h"
 #include "ToolBarBandSetU.h"
 
 #include <QAction>
@@ -322,6 +323,11 @@ TToolBarSet::TToolBarSet(const QList<QAction*>& actions, QWidget* parent) : QDia
       ShowExceptionMsg(e);
     }
   });
+  Categories->setObjectName(QStringLiteral("Categories"));
+  HideSelected->setObjectName(QStringLiteral("HideSelected"));
+  StartUp->setObjectName(QStringLiteral("StartUp"));
+  StoreForm1 = new TStoreForm(this);
+  StoreForm1->setObjectName(QStringLiteral("StoreForm1"));
   fillTree(-1, -1);
 }
 

@@ -21,6 +21,7 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TStoreForm;
 
 struct CORVEX_EXPORT TToolBarTreeBar {
   QString name;
@@ -89,6 +90,8 @@ public:
   QComboBox* Categories = nullptr;
   QCheckBox* HideSelected = nullptr;
   QCheckBox* StartUp = nullptr;
+  // Keeps the window's size and place, its check boxes and its category.
+  TStoreForm* StoreForm1 = nullptr;
 
 private:
   void fillTree(int selectBar, int selectItem);

@@ -3,6 +3,7 @@
 #include "ModalDriver.h"
 #include "QorToolBarDocU.h"
 #include "QorXmlNode.h"
+#include "StoreFormDB.h"
 #include "ToolBarBandSetU.h"
 #include "ToolBarSetU.h"
 
@@ -172,11 +173,13 @@ using EditorHost = ToolBarHost;
 TEST_P(EditorHost, SavingTheEditorStoresItsDocumentForTheOperator)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
+  ASSERT_TRUE(CreateStoreFormTables(pack()));
   SaveToolBarDescription(-1, QStringLiteral("<QorToolBar><x Name=\"A\"><ActA/><ActGone/></x></QorToolBar>"));
   ModalDriver::onNextModal([](QWidget* w) {
     auto* editor = static_cast<TToolBarSet*>(w);
     EXPECT_EQ(editor->Tree->topLevelItemCount(), 2);
     editor->StartUp->setChecked(false);
+    editor->HideSelected->setChecked(false);
     editor->accept();
   });
   EXPECT_TRUE(panel->EditQorToolBar(5, 1));
@@ -186,7 +189,11 @@ TEST_P(EditorHost, SavingTheEditorStoresItsDocumentForTheOperator)
   EXPECT_EQ(QorToolBarDoc::Items(*QorToolBarDoc::FindElement(*root, QStringLiteral("A"))),
             QStringList{QStringLiteral("ActA")});
 
-  ModalDriver::onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  // The window keeps its check boxes for the operator.
+  ModalDriver::onNextModal([](QWidget* w) {
+    EXPECT_FALSE(static_cast<TToolBarSet*>(w)->HideSelected->isChecked());
+    static_cast<QDialog*>(w)->reject();
+  });
   const QString before = stored(5);
   EXPECT_FALSE(panel->EditQorToolBar(5, 1));
   EXPECT_EQ(stored(5), before);
