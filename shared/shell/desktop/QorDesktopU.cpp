@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -424,9 +425,11 @@ void TQorDesktop::LockOrUnLockPage(QWidget* widget, bool unlocked, bool busyCurs
   }
   toolBar_->LockUnlockedToolBarsOrPages(true);
   toolBar_->setRememberedName(QString());
-  list->setDragDropMode(QAbstractItemView::InternalMove);
+  // The drop is handled here (moveItem), not by the view's own move.
+  list->setDragDropMode(QAbstractItemView::DragDrop);
   list->setDragEnabled(true);
-  list->setDefaultDropAction(Qt::MoveAction);
+  list->viewport()->setAcceptDrops(true);
+  list->viewport()->installEventFilter(this);
   list->setProperty(kUnlocked, true);
   toolBar_->postUnlocked(list);
 }
@@ -533,14 +536,31 @@ QRect TQorDesktop::PictureRect(const QSize& area, const QSize& picture, int mode
 
 bool TQorDesktop::eventFilter(QObject* watched, QEvent* event)
 {
+  const auto* viewport = qobject_cast<QWidget*>(watched);
+  auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+  if (view && isUnlocked(view) &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (drop->source() != view) {
+      drop->ignore();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      const int from = view->currentIndex().row();
+      const int to = view->indexAt(drop->position().toPoint()).row();
+      if (from >= 0 && to != from)
+        moveItem(view, from, to);
+      drop->setDropAction(Qt::IgnoreAction);
+    }
+    drop->accept();
+    return true;
+  }
   if (event->type() == QEvent::Paint && !logo_.isNull()) {
-    auto* viewport = qobject_cast<QWidget*>(watched);
-    auto* list = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
-    if (list) {
-      const int mode = list->property(kPicType).toInt();
-      const QRect r = PictureRect(viewport->size(), logo_.size(), mode);
+    if (view && view->property(kPicType).isValid()) {
+      const int mode = view->property(kPicType).toInt();
+      const QRect r = PictureRect(view->viewport()->size(), logo_.size(), mode);
       if (!r.isEmpty()) {
-        QPainter p(viewport);
+        QPainter p(view->viewport());
         const QPixmap pm = QPixmap::fromImage(logo_);
         if (mode == 3)
           p.drawTiledPixmap(r, pm);
