@@ -392,7 +392,11 @@ void GetProductInfo(QString& productName, QString& version, QString& dateUpdate)
   }
   productName = QCoreApplication::applicationName();
   version = QStringList(v.split(QLatin1Char('.')).mid(0, 3)).join(QLatin1Char('.'));
+#ifdef HARVANE_BUILD_DATE
+  dateUpdate = QStringLiteral(HARVANE_BUILD_DATE);
+#else
   dateUpdate = QString();
+#endif
 }
 
 QString GetSystemVariables()

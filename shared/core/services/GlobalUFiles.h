@@ -81,6 +81,8 @@ CORVEX_EXPORT void LoadResourceFile(const QString& fileName, QIODevice* stream);
 CORVEX_EXPORT QString ConvertRelativeAppPath(const QString& path);
 CORVEX_EXPORT QString UnConvertRelativeAppPath(const QString& path);
 CORVEX_EXPORT QString ExtractFileNameWithoutExtension(const QString& path);
+// The running program's name, its version (major.minor.release) and the date it was
+// built (dd.MM.yyyy); all three stay as they were when the program has no version.
 CORVEX_EXPORT void GetProductInfo(QString& productName, QString& version, QString& dateUpdate);
 CORVEX_EXPORT QString GetSystemVariables();
 CORVEX_EXPORT QString ParamStrByName(const QString& name);
