@@ -110,10 +110,17 @@ TESTLIB_EXPORT bool MultiChoiceCommonNom(QList<int>* ids, const QString& paramet
 // its text "N-" + number; a date adds its ISO text.
 TESTLIB_EXPORT void ScriptNextNumber(qint64 number) { g_nextNumber = number; }
 
+// GetNextNom steps the next number by this much after each number (0 at first).
+namespace {
+qint64 g_numberStep = 0;
+}
+TESTLIB_EXPORT void ScriptNumberStep(qint64 step) { g_numberStep = step; }
+
 TESTLIB_EXPORT QString GetNextNom(int autoNomID, qint64& number)
 {
   testLibCalls() << QStringLiteral("GetNextNom %1 %2").arg(autoNomID).arg(number);
   number = g_nextNumber;
+  g_nextNumber += g_numberStep;
   return QStringLiteral("N-%1").arg(number);
 }
 
@@ -177,3 +184,23 @@ TESTLIB_EXPORT void PrepareNomenkIXMLNode2(const QString& text1, const QString& 
 
 TESTLIB_EXPORT void PrepareNomenkInitialization() { testLibCalls() << QStringLiteral("PrepareNomenkInitialization"); }
 TESTLIB_EXPORT void PrepareNomenkFinalization() { testLibCalls() << QStringLiteral("PrepareNomenkFinalization"); }
+
+// Stored group filters drop a deleted group.
+TESTLIB_EXPORT void DeleteGroupsFromFilters(int nomKind, int nomID, int groupID)
+{
+  testLibCalls() << QStringLiteral("DeleteGroupsFromFilters %1 %2 %3").arg(nomKind).arg(nomID).arg(groupID);
+}
+
+// The chooser of automatic numberings: picks the scripted ID (ScriptAutoNomChoice), or cancels for -1.
+namespace {
+int g_autoNomChoice = -1;
+}
+TESTLIB_EXPORT void ScriptAutoNomChoice(int id) { g_autoNomChoice = id; }
+TESTLIB_EXPORT bool OneChoiceAutoNom(int& id, const QString& parameters)
+{
+  testLibCalls() << QStringLiteral("OneChoiceAutoNom %1|%2").arg(id).arg(parameters);
+  if (g_autoNomChoice < 0)
+    return false;
+  id = g_autoNomChoice;
+  return true;
+}
