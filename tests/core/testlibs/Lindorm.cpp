@@ -128,6 +128,7 @@ TESTLIB_EXPORT QString GetNextNomByDate(int autoNomID, const QVariant& date, qin
 {
   testLibCalls() << QStringLiteral("GetNextNomByDate %1 %2 %3").arg(autoNomID).arg(date.toDate().toString(Qt::ISODate)).arg(number);
   number = g_nextNumber;
+  g_nextNumber += g_numberStep;
   return QStringLiteral("N-%1/%2").arg(number).arg(date.toDate().toString(Qt::ISODate));
 }
 
@@ -144,11 +145,16 @@ TESTLIB_EXPORT bool CancelNomByDate(int autoNomID, const QVariant& date, qint64 
   return number != 0;
 }
 
-// The numbering's kind of start is its ID modulo 3.
+// The numbering's kind of start is its ID modulo 3, or the scripted kind
+// (ScriptInitType) while that is not negative.
+namespace {
+int g_initType = -1;
+}
+TESTLIB_EXPORT void ScriptInitType(int initType) { g_initType = initType; }
 TESTLIB_EXPORT int GetAutoNomInitType(int autoNomID)
 {
   testLibCalls() << QStringLiteral("GetAutoNomInitType %1").arg(autoNomID);
-  return autoNomID % 3;
+  return g_initType >= 0 ? g_initType : autoNomID % 3;
 }
 
 // Finds the element whose ID is the node's attribute "ID".
