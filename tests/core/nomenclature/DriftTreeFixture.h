@@ -88,6 +88,8 @@ protected:
   }
   void TearDown() override
   {
+    if (scripted_)
+      EXPECT_FALSE(ScriptedAnswers::hasAnswer()) << "an expected box was not shown";
     ScriptedAnswers::clear();
     cmdLogAdd = nullptr;
     if (db_.isValid()) {
@@ -98,6 +100,14 @@ protected:
     TestLibBinding::TearDown();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("drifttree"));
+  }
+
+  // Questions and boxes take scripted answers from here on; none is shown,
+  // and every answer must be taken by the end of the case.
+  void answerBoxesFromScript()
+  {
+    QuietProcessing = false;
+    scripted_ = true;
   }
 
   int addGroup(const QString& name, int parent)
@@ -148,6 +158,7 @@ protected:
   }
   QSqlDatabase db_;
   TErrorLogHook previousHook_ = nullptr;
+  bool scripted_ = false;
 };
 
 } // namespace DriftTreeFixture

@@ -57,7 +57,7 @@ protected:
     HostTest::SetUp();
     if (IsSkipped())
       return;
-    QuietProcessing = false;
+    answerBoxesFromScript();
     data_.addField(QStringLiteral("Num"), FieldType::String, 40);
     data_.open();
     data_.append();
@@ -68,10 +68,8 @@ protected:
   }
   void TearDown() override
   {
-    if (!IsSkipped()) {
+    if (!IsSkipped())
       scriptInt("Lindorm", "ScriptInitType", -1);
-      EXPECT_FALSE(ScriptedAnswers::hasAnswer());
-    }
     HostTest::TearDown();
   }
   static QString settings(TInitKind kind, bool canRequest = true, bool canOver = false)
