@@ -59,7 +59,7 @@ protected:
       GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
     for (const char* table : {"Uses", "N_Items", "T_Grp", "N_Grp", "N_AutoNom", "Zorv_GF_FilterGroups",
-                              "Zorv_GF_Filters", "Zorv_FieldSettings", "Zorv_UserNomStrFields"})
+                              "Zorv_GF_Filters", "\"Zorv_FieldSettings\"", "Zorv_UserNomStrFields"})
       RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     ConfigureConnection(db_);
     CreateHostTables(db_);
