@@ -150,6 +150,7 @@ void TDriftTree::build()
   TreeView1->setMouseTracking(true);
   TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(TreeView1);
+  groupIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
   DefaultVisualSettings();
 
   pupTreeView1 = new QMenu(this);
@@ -238,7 +239,7 @@ QTreeWidgetItem* TDriftTree::addNode(QTreeWidgetItem* parent, const QString& nam
   auto* node = parent ? new DriftNode(parent) : new DriftNode(TreeView1);
   node->setText(0, name);
   node->setData(0, IDRole, id);
-  node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+  node->setIcon(0, groupIcon_);
   if (!subGroups)
     node->setData(0, NoSubGroupsRole, true);
   return node;

@@ -21,6 +21,7 @@
 
 #include "corvex_global.h"
 
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -141,5 +142,6 @@ private:
   void keepSiblingSelection();
   QString stateRequest(bool useInDocs) const;
   bool changingGuard_ = false;
+  QIcon groupIcon_;
   QTreeWidgetItem* lastCurrent_ = nullptr;
 };
