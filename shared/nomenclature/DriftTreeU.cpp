@@ -111,7 +111,7 @@ TDriftTree::TDriftTree(TNomForm* owner, const QString& groupKey, const QString& 
 TDriftTree::TDriftTree(TNomForm* owner, const QString& tableGroup, const QString& tableStr, const QString& tableNom,
                        const QString& nomKey)
     : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), TableGroup(tableGroup), TableStr(tableStr),
-      TableNom(tableNom), NomKey(nomKey)
+      TableNom(tableNom), NomKey(nomKey), owner_(owner)
 {
   build();
 }
@@ -222,8 +222,7 @@ void TDriftTree::build()
 
 TNomObject* TDriftTree::NomObject() const
 {
-  auto* form = qobject_cast<TNomForm*>(parent());
-  return form ? form->NomObject() : nullptr;
+  return owner_ ? owner_->NomObject() : nullptr;
 }
 
 QTreeWidgetItem* TDriftTree::selectedNode() const { return TreeView1->currentItem(); }

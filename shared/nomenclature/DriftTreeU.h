@@ -17,12 +17,14 @@
 // A node shows the group's Name and carries its ID (Qt::UserRole); the root
 // carries 0 for the whole nomenclature or FromNodeID. A node of a group
 // without sub-groups carries NoSubGroupsRole. Nodes are sorted by text with
-// the data-set model's comparator at every level.
+// the data-set model's comparator at every level. The pane keeps its owner
+// form when the host docks it into one of the form's panels.
 
 #include "corvex_global.h"
 
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -143,5 +145,7 @@ private:
   QString stateRequest(bool useInDocs) const;
   bool changingGuard_ = false;
   QIcon groupIcon_;
+  // The window the pane belongs to, also once it is docked elsewhere.
+  QPointer<TNomForm> owner_;
   QTreeWidgetItem* lastCurrent_ = nullptr;
 };

@@ -42,9 +42,12 @@ TNomFieldInitialize::TNomFieldInitialize(QWidget* owner) : QDialog(owner)
   ValueListEditor2 = new TQorValueListEditor(this);
   ValueListEditor2->setColumnCount(3);
   ValueListEditor2->setHorizontalHeaderLabels({QStringLiteral("Поле"), QStringLiteral("Автоматична номерация"), QString()});
+  // The numbering's chooser button stands in a narrow third column.
+  ValueListEditor2->verticalHeader()->hide();
+  ValueListEditor2->horizontalHeader()->setStretchLastSection(false);
   ValueListEditor2->setColumnWidth(0, 180);
-  ValueListEditor2->setColumnWidth(1, 184);
-  ValueListEditor2->setColumnWidth(2, 20);
+  ValueListEditor2->setColumnWidth(1, 164);
+  ValueListEditor2->setColumnWidth(2, 24);
   ValueListEditor2->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ValueListEditor2->setFrameShape(QFrame::NoFrame);
   ValueListEditor2->installEventFilter(this);

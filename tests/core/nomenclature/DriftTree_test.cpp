@@ -5,6 +5,9 @@
 #include "NomFieldInitializeU.h"
 #include "NomFormU.h"
 #include "NomSimpleU.h"
+#include "QorDockPanel.h"
+#include "QorNumberInitFrU.h"
+#include "QorNumberInitU.h"
 
 #include "MemDataSet.h"
 #include "QorValueListEditor.h"
@@ -12,6 +15,8 @@
 #include "QorXmlNode.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -30,6 +35,7 @@ public:
   using TNomSimpleObj::TNomSimpleObj;
   void BeforeInitialization() override {}
   void DuringInitialization() override {}
+  void AdjustFocus() override {}
   // The pending edit of the window: refused while refuseBrowse is set.
   void CheckBrowseMode() override
   {
@@ -122,6 +128,16 @@ protected:
       dialog->EditName->setText(name);
       dialog->btnOk->click();
     });
+  }
+
+  // The popup's picture for the selected group.
+  void pupTreeViewShown(const QString& folder)
+  {
+    pane_->pupTreeView1Popup();
+    pane_->pupTreeView1->popup(pane_->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    pane_->pupTreeView1->grab().save(folder + QStringLiteral("/group-tree-popup.png"));
+    pane_->pupTreeView1->hide();
   }
 
   std::unique_ptr<TNomForm> form_;
@@ -512,6 +528,39 @@ TEST_P(DriftTree, FindWalksTheTreeByText)
   pane_->ppFindClick();
   EXPECT_EQ(pane_->GetSelectedID(), 2);
   EXPECT_EQ(pane_->FindText, QStringLiteral("пл"));
+}
+
+// The pane docked in its window with the dialogs it opens; with
+// HARVANE_SAMPLE_PNG_DIR set their pictures are kept there to look at.
+TEST_P(DriftTree, ThePaneDocksInTheWindowBesideItsDialogs)
+{
+  const ModalDriver::PlatformLimitWarningsAllowed platformLimits;
+  QDockWidget* dock = form_->LeftPanel->DockControl(pane_, Qt::LeftDockWidgetArea);
+  ASSERT_NE(dock, nullptr);
+  form_->resize(700, 420);
+  form_->show();
+  pane_->LoadTree();
+  pane_->OpenGroup(4);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(pane_->isVisible());
+  EXPECT_EQ(pane_->window(), form_.get());
+  EXPECT_EQ(pane_->TreeView1->palette().color(QPalette::Base), QColor(0xF5, 0xF5, 0xF5));
+  TNomFieldInitialize fields(form_.get());
+  fields.NomKind = 0;
+  fields.NomID = 4;
+  fields.NodeID = 2;
+  fields.show();
+  EXPECT_EQ(fields.LineCount(), 2);
+  TQorNumberInit numbering;
+  numbering.show();
+  EXPECT_EQ(numbering.Frame->width(), 220);
+  const QString folder = qEnvironmentVariable("HARVANE_SAMPLE_PNG_DIR");
+  if (!folder.isEmpty() && QLatin1String(GetParam()) == QLatin1String("SQLite")) {
+    pupTreeViewShown(folder);
+    form_->grab().save(folder + QStringLiteral("/group-tree.png"));
+    fields.grab().save(folder + QStringLiteral("/field-initialisation.png"));
+    numbering.grab().save(folder + QStringLiteral("/numbering-panel.png"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DriftTree, ::testing::Values("SQLite", "PostgreSQL"));
