@@ -520,6 +520,36 @@ TEST_P(DriftTree, ARefusedPendingEditKeepsTheSelection)
   EXPECT_EQ(pane_->GetSelectedID(), 5);
 }
 
+TEST_P(DriftTree, VisualSettingsTravelThroughTheHostsNode)
+{
+  QFont font = pane_->TreeView1->font();
+  font.setFamily(QStringLiteral("DejaVu Serif"));
+  font.setPointSize(13);
+  font.setBold(true);
+  font.setStrikeOut(true);
+  pane_->TreeView1->setFont(font);
+  QorXmlNode node(QStringLiteral("Tree"));
+  pane_->PrepareVisualSettings(&node);
+  QStringList names;
+  for (const auto& [name, value] : node.attributes())
+    names << name;
+  EXPECT_EQ(names, (QStringList{QStringLiteral("FontName"), QStringLiteral("FontSize"), QStringLiteral("FontBold"),
+                                QStringLiteral("FontItalic"), QStringLiteral("FontUnderline"),
+                                QStringLiteral("FontStrikeOut"), QStringLiteral("FontColor"),
+                                QStringLiteral("FontCharset"), QStringLiteral("Color")}));
+  pane_->DefaultVisualSettings();
+  pane_->TreeView1->setFont(QFont());
+  pane_->LoadVisualSettings(&node);
+  EXPECT_EQ(pane_->TreeView1->font().family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(pane_->TreeView1->font().pointSize(), 13);
+  EXPECT_TRUE(pane_->TreeView1->font().bold());
+  EXPECT_FALSE(pane_->TreeView1->font().italic());
+  EXPECT_TRUE(pane_->TreeView1->font().strikeOut());
+  EXPECT_EQ(pane_->TreeView1->palette().color(QPalette::Base), QColor(0xF5, 0xF5, 0xF5));
+  pane_->LoadVisualSettings(nullptr);
+  EXPECT_EQ(pane_->TreeView1->font().pointSize(), 13);
+}
+
 TEST_P(DriftTree, FindWalksTheTreeByText)
 {
   pane_->LoadTree();
