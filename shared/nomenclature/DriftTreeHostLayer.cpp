@@ -8,11 +8,13 @@
 #include "SqlErrors.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace Internal::DriftTreeHostLayerImpl {

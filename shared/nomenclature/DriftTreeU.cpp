@@ -33,9 +33,12 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace Internal::DriftTreeUImpl {
 
@@ -82,7 +85,7 @@ std::unique_ptr<TQorStoredProcDataSet> loadTreeDataSet(const TDriftTree& pane, c
   return ds;
 }
 
-std::vector<TreeRow> readRows(DataSet& ds, const QString& tableGroup)
+std::vector<TreeRow> readRows(DataSet& ds)
 {
   std::vector<TreeRow> rows;
   rows.reserve(std::size_t(ds.recordCount()));
@@ -91,7 +94,6 @@ std::vector<TreeRow> readRows(DataSet& ds, const QString& tableGroup)
   Field* name = ds.fieldByName(QStringLiteral("Name"));
   Field* right = ds.fieldByName(QStringLiteral("VisibleRight"));
   Field* sub = ds.fieldByName(QStringLiteral("SubGroups"));
-  Q_UNUSED(tableGroup);
   for (ds.first(); !ds.eof(); ds.next())
     rows.push_back({int(id->asInteger()), int(parent->asInteger()), int(right->asInteger()), name->asString(),
                     sub->asInteger() != 0});
@@ -265,7 +267,7 @@ void TDriftTree::LoadTree()
     throw EQorException(QStringLiteral("Дървото на групите няма номенклатура."));
   const int filterID = obj->FromNodeID != 0 ? 0 : obj->GroupFilterID;
   std::unique_ptr<TQorStoredProcDataSet> rowsSet = loadTreeDataSet(*this, *obj, filterID);
-  const std::vector<TreeRow> rows = readRows(*rowsSet, TableGroup);
+  const std::vector<TreeRow> rows = readRows(*rowsSet);
   rowsSet->close();
 
   TreeView1->setUpdatesEnabled(false);
@@ -281,7 +283,7 @@ void TDriftTree::LoadTree()
   QHash<int, std::pair<int, int>> fullTree;
   if (obj->GroupFilterID > 0) {
     std::unique_ptr<TQorStoredProcDataSet> full = loadTreeDataSet(*this, *obj, 0);
-    for (const TreeRow& r : readRows(*full, TableGroup))
+    for (const TreeRow& r : readRows(*full))
       fullTree.insert(r.id, {r.parent, r.right});
   }
   // The rows of each parent, in row order.

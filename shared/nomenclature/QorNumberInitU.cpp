@@ -8,6 +8,7 @@
 #include "GlobalDBU.h"
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
+#include "GlobalVariablesU.h"
 #include "QorDBEditU.h"
 #include "QorException.h"
 #include "QorXmlNode.h"

@@ -1,7 +1,10 @@
 #include "DriftTreeFixture.h"
 #include "NomFieldInitializeU.h"
 
+#include "QorValueListEditor.h"
 #include "QorXmlNode.h"
+
+#include <QApplication>
 
 #include <QKeyEvent>
 
