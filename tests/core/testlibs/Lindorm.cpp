@@ -110,10 +110,17 @@ TESTLIB_EXPORT bool MultiChoiceCommonNom(QList<int>* ids, const QString& paramet
 // its text "N-" + number; a date adds its ISO text.
 TESTLIB_EXPORT void ScriptNextNumber(qint64 number) { g_nextNumber = number; }
 
+// GetNextNom steps the next number by this much after each number (0 at first).
+namespace {
+qint64 g_numberStep = 0;
+}
+TESTLIB_EXPORT void ScriptNumberStep(qint64 step) { g_numberStep = step; }
+
 TESTLIB_EXPORT QString GetNextNom(int autoNomID, qint64& number)
 {
   testLibCalls() << QStringLiteral("GetNextNom %1 %2").arg(autoNomID).arg(number);
   number = g_nextNumber;
+  g_nextNumber += g_numberStep;
   return QStringLiteral("N-%1").arg(number);
 }
 
@@ -121,6 +128,7 @@ TESTLIB_EXPORT QString GetNextNomByDate(int autoNomID, const QVariant& date, qin
 {
   testLibCalls() << QStringLiteral("GetNextNomByDate %1 %2 %3").arg(autoNomID).arg(date.toDate().toString(Qt::ISODate)).arg(number);
   number = g_nextNumber;
+  g_nextNumber += g_numberStep;
   return QStringLiteral("N-%1/%2").arg(number).arg(date.toDate().toString(Qt::ISODate));
 }
 
@@ -137,11 +145,16 @@ TESTLIB_EXPORT bool CancelNomByDate(int autoNomID, const QVariant& date, qint64 
   return number != 0;
 }
 
-// The numbering's kind of start is its ID modulo 3.
+// The numbering's kind of start is its ID modulo 3, or the scripted kind
+// (ScriptInitType) while that is not negative.
+namespace {
+int g_initType = -1;
+}
+TESTLIB_EXPORT void ScriptInitType(int initType) { g_initType = initType; }
 TESTLIB_EXPORT int GetAutoNomInitType(int autoNomID)
 {
   testLibCalls() << QStringLiteral("GetAutoNomInitType %1").arg(autoNomID);
-  return autoNomID % 3;
+  return g_initType >= 0 ? g_initType : autoNomID % 3;
 }
 
 // Finds the element whose ID is the node's attribute "ID".
@@ -177,3 +190,23 @@ TESTLIB_EXPORT void PrepareNomenkIXMLNode2(const QString& text1, const QString& 
 
 TESTLIB_EXPORT void PrepareNomenkInitialization() { testLibCalls() << QStringLiteral("PrepareNomenkInitialization"); }
 TESTLIB_EXPORT void PrepareNomenkFinalization() { testLibCalls() << QStringLiteral("PrepareNomenkFinalization"); }
+
+// Stored group filters drop a deleted group.
+TESTLIB_EXPORT void DeleteGroupsFromFilters(int nomKind, int nomID, int groupID)
+{
+  testLibCalls() << QStringLiteral("DeleteGroupsFromFilters %1 %2 %3").arg(nomKind).arg(nomID).arg(groupID);
+}
+
+// The chooser of automatic numberings: picks the scripted ID (ScriptAutoNomChoice), or cancels for -1.
+namespace {
+int g_autoNomChoice = -1;
+}
+TESTLIB_EXPORT void ScriptAutoNomChoice(int id) { g_autoNomChoice = id; }
+TESTLIB_EXPORT bool OneChoiceAutoNom(int& id, const QString& parameters)
+{
+  testLibCalls() << QStringLiteral("OneChoiceAutoNom %1|%2").arg(id).arg(parameters);
+  if (g_autoNomChoice < 0)
+    return false;
+  id = g_autoNomChoice;
+  return true;
+}

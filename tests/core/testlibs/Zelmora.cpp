@@ -18,3 +18,19 @@ TESTLIB_EXPORT void ShowSecurity(TQorActionAccess* actionAccess)
 {
   testLibCalls() << QStringLiteral("ShowSecurity %1").arg(actionAccess ? QStringLiteral("access") : QStringLiteral("nil"));
 }
+
+// The operator's right on an object kind: the scripted value (ScriptRightValue), 0 at first.
+namespace {
+int g_rightValue = 0;
+}
+TESTLIB_EXPORT void ScriptRightValue(int value) { g_rightValue = value; }
+TESTLIB_EXPORT int GetRightValue(int a, int b, int c, int d, int e, int f, int g, int h)
+{
+  testLibCalls() << QStringLiteral("GetRightValue %1 %2 %3 %4 %5 %6 %7 %8").arg(a).arg(b).arg(c).arg(d).arg(e).arg(f).arg(g).arg(h);
+  return g_rightValue;
+}
+
+TESTLIB_EXPORT void ShowRights(int a, int b, int c, int d, int e)
+{
+  testLibCalls() << QStringLiteral("ShowRights %1 %2 %3 %4 %5").arg(a).arg(b).arg(c).arg(d).arg(e);
+}
