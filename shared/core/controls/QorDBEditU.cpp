@@ -5,20 +5,12 @@
 #include "DataSource.h"
 #include "DateChoiceU.h"
 #include "GlobalUMessages.h"
-#include "GlobalVariablesU.h"
 #include "QorChoiceU.h"
 #include "QorDBGrid.h"
 #include "QorXmlNode.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QScopedValueRollback>
-#include <QStyle>
-#include <QWheelEvent>
 
 // ---------------------------------------------------------------------------
 // TQorChoiceObj
@@ -219,38 +211,9 @@ void TQorChoiceObj::ReturnDateChoice(TReturnProcFlag flag)
 // ---------------------------------------------------------------------------
 // TQorDBEdit
 
-TQorDBEdit::TQorDBEdit(QWidget* parent) : TQorButtonEdit(parent), choice_(std::make_unique<TQorChoiceObj>(this))
-{
-  UpdateButtons();
-}
+TQorDBEdit::TQorDBEdit(QWidget* parent) : TQorChoiceEdit(parent), choice_(std::make_unique<TQorChoiceObj>(this)) {}
 
 TQorDBEdit::~TQorDBEdit() = default;
-
-void TQorDBEdit::SetShowDropDownBtn(bool on)
-{
-  showDropDownBtn_ = on;
-  UpdateButtons();
-}
-
-void TQorDBEdit::SetShowPushBtn(bool on)
-{
-  showPushBtn_ = on;
-  UpdateButtons();
-}
-
-void TQorDBEdit::SetShowPushBtnAlways(bool on)
-{
-  showPushBtnAlways_ = on;
-  UpdateButtons();
-}
-
-void TQorDBEdit::SetReadOnly(bool on)
-{
-  setReadOnly(on);
-  UpdateButtons();
-}
-
-void TQorDBEdit::UpdateButtons() { SetButtonsShown(ShowDropDownBtn(), ShowPushBtn()); }
 
 void TQorDBEdit::DropDownClick()
 {
@@ -350,120 +313,27 @@ void TQorDBEdit::focusOutEvent(QFocusEvent* event)
   }
 }
 
-void TQorDBEdit::wheelEvent(QWheelEvent* event)
-{
-  // The wheel belongs to the form under the edit.
-  if (QWidget* p = parentWidget()) {
-    QWheelEvent copy(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                     event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(p, &copy);
-  }
-  event->accept();
-}
-
 bool TQorDBEdit::dateField() const
 {
   Field* f = GetField();
   return f && isDateTimeType(f->dataType());
 }
 
-TWinRect TQorDBEdit::ChoiceRect() const
+bool TQorDBEdit::ListActive() const { return ShowDropDownBtn() && !dateField(); }
+
+void TQorDBEdit::ExecuteChoice(const QString& filter, int caret, int selLength)
 {
-  const QPoint s = mapToGlobal(QPoint(0, 0));
-  return {s.x() - 1, s.y() - 1 + (IsXPStyle ? 0 : 1), s.x() + width() - 4, s.y() + height() - 3};
+  choice_->ExecuteWithFilter(filter, caret, selLength);
 }
 
-void TQorDBEdit::PasteFromClipboard()
-{
-  if (!ShowDropDownBtn() || dateField()) {
-    paste();
-    return;
-  }
-  const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
-  const int selLen = hasSelectedText() ? int(selectedText().size()) : 0;
-  choice_->ExecuteWithFilter(text(), selStart, selLen);
-  if (TQorChoice* popup = choice_->OpenPopup())
-    popup->ChoiceEdit()->paste();
-}
+void TQorDBEdit::ClearChoice() { choice_->Clear(); }
 
-void TQorDBEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-  QMenu* menu = createStandardContextMenu();
-  for (QAction* a : menu->actions())
-    if (a->objectName() == QStringLiteral("edit-paste")) {
-      disconnect(a, nullptr, this, nullptr);
-      connect(a, &QAction::triggered, this, [this] { PasteFromClipboard(); });
-    }
-  menu->exec(event->globalPos());
-  delete menu;
-}
+TQorChoice* TQorDBEdit::ChoicePopup() const { return choice_->OpenPopup(); }
 
-void TQorDBEdit::keyPressEvent(QKeyEvent* event)
+bool TQorDBEdit::KeyPressUnicode(QChar& ch)
 {
-  const bool list = ShowDropDownBtn() && !dateField();
-  const int key = event->key();
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  if (ShowDropDownBtn() && key == Qt::Key_Down && (mods & Qt::AltModifier)) {
-    DropDownClick();
-    event->accept();
-    return;
-  }
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & Qt::ControlModifier) && ShowPushBtn() &&
-      OnPushBtnClick) {
-    runPush();
-    event->accept();
-    return;
-  }
-  if (event->matches(QKeySequence::Paste)) {
-    PasteFromClipboard();
-    event->accept();
-    return;
-  }
-  if (!list) {
-    const QString typed = event->text();
-    if (OnKeyPressUnicode && !typed.isEmpty() && typed.at(0) >= QChar(u' ')) {
-      QChar ch = typed.at(0);
-      OnKeyPressUnicode(*this, ch);
-      event->accept();
-      if (ch.isNull())
-        return;
-      if (ch != typed.at(0)) {
-        insert(QString(ch));
-        return;
-      }
-    }
-    QLineEdit::keyPressEvent(event);
-    return;
-  }
-  const QString typed = (mods & (Qt::ControlModifier | Qt::AltModifier)) ? QString() : event->text();
-  if (ChoiceEditListKey(
-          *this, key, typed, [this](const QString& filter, int caret) { choice_->ExecuteWithFilter(filter, caret); },
-          [this] { choice_->Clear(); })) {
-    if (OnKeyPressUnicode && !typed.isEmpty()) {
-      QChar ch = typed.at(0);
-      OnKeyPressUnicode(*this, ch);
-    }
-    event->accept();
-    return;
-  }
-  switch (key) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-  case Qt::Key_Escape:
-  case Qt::Key_PageUp:
-  case Qt::Key_PageDown:
-  case Qt::Key_Insert:
-    QLineEdit::keyPressEvent(event);
-    return;
-  default:
-    if (key == Qt::Key_S && (mods & Qt::ControlModifier)) {
-      QLineEdit::keyPressEvent(event);
-      return;
-    }
-    // Caret moves stay with the edit; nothing else changes the text directly.
-    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End)
-      QLineEdit::keyPressEvent(event);
-    else
-      event->ignore();
-  }
+  if (!OnKeyPressUnicode)
+    return false;
+  OnKeyPressUnicode(*this, ch);
+  return true;
 }
