@@ -78,6 +78,14 @@ protected:
   // The key and display values of the choice data set's current record
   // (null without records).
   void currentChoiceValues(QVariant& key, QVariant& display) const;
+  // The values a closed pop-up hands back: the current record's key and
+  // display for rpfChoice with a record; else onNoRecords (when given) may
+  // supply them, the list's filter switched off first. True when they are to
+  // be written; chosen (when given) tells whether a record was chosen.
+  using NoRecordsHandler =
+      std::function<void(const QString& filterText, QVariant& key, QVariant& display, bool& doUpdate)>;
+  bool choiceToWrite(const QString& filterText, TReturnProcFlag flag, const NoRecordsHandler& onNoRecords,
+                     QVariant& key, QVariant& display, bool* chosen = nullptr);
   // Moves the choice data set to the record with this key, else to the first.
   void locateKey(const QVariant& key);
   // Closes the choice data set unless it stays active.

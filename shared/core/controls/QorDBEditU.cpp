@@ -88,14 +88,7 @@ void TQorChoiceObj::ensureEdit()
 void TQorChoiceObj::MakeChoice(const QString& filterText, TReturnProcFlag flag)
 {
   QVariant key, display;
-  currentChoiceValues(key, display);
-  bool doUpdate = !key.isNull() && key.isValid() && flag == rpfChoice;
-  if (!doUpdate && OnNoRecords) {
-    if (ChoiceDataSet && ChoiceDataSet->active())
-      ChoiceDataSet->setFiltered(false);
-    OnNoRecords(filterText, key, display, doUpdate);
-  }
-  if (!doUpdate)
+  if (!choiceToWrite(filterText, flag, OnNoRecords, key, display))
     return;
   if (BeforeChoice)
     BeforeChoice(*this);
@@ -175,18 +168,9 @@ void TQorChoiceObj::ExecuteDateChoice()
 {
   if (calendar_)
     return;
-  auto* c = new TDateChoice();
   Field* f = edit_->GetField();
-  c->SetValue(f ? f->value() : QVariant());
-  c->OnClose = [this](TReturnProcFlag flag) { ReturnDateChoice(flag); };
-  calendar_ = c;
-  const TWinRect r = edit_->ChoiceRect();
-  c->SetPlace(r);
-  const QPoint at = c->pos();
-  c->show();
-  c->activateWindow();
-  if (c->pos() != at)
-    c->SetPlace(r);
+  TDateChoice::Open(calendar_, f ? f->value() : QVariant(), edit_->ChoiceRect(),
+                    [this](TReturnProcFlag flag) { ReturnDateChoice(flag); });
 }
 
 void TQorChoiceObj::ReturnDateChoice(TReturnProcFlag flag)

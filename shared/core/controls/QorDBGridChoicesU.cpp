@@ -135,15 +135,7 @@ void TQorChoiceItem::Return(TReturnProcFlag flag)
 void TQorChoiceItem::MakeChoice(const QString& filterText, TReturnProcFlag flag)
 {
   QVariant key, display;
-  currentChoiceValues(key, display);
-  Chosen = !key.isNull() && key.isValid() && flag == rpfChoice;
-  bool doUpdate = Chosen;
-  if (!Chosen && OnNoRecords) {
-    if (ChoiceDataSet && ChoiceDataSet->active())
-      ChoiceDataSet->setFiltered(false);
-    OnNoRecords(filterText, key, display, doUpdate);
-  }
-  if (!doUpdate)
+  if (!choiceToWrite(filterText, flag, OnNoRecords, key, display, &Chosen))
     return;
   if (BeforeChoice)
     BeforeChoice(*this);
@@ -350,32 +342,39 @@ TQorDBGridChoices* QorDBGridChoices(const TQorDBGrid* grid)
   return grid ? grid->findChild<TQorDBGridChoices*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-TQorChoiceItem* TQorDBGridChoices::AddChoice()
+namespace Internal::QorDBGridChoicesImpl {
+template <class Item> Item* addItem(std::vector<std::unique_ptr<Item>>& items, TQorDBGridChoices* owner)
 {
-  choices_.push_back(std::make_unique<TQorChoiceItem>(this));
-  return choices_.back().get();
+  items.push_back(std::make_unique<Item>(owner));
+  return items.back().get();
 }
+
+// The first item whose field (the member field of the item) is fieldName.
+template <class Item>
+Item* itemOf(const std::vector<std::unique_ptr<Item>>& items, QString Item::*field, const QString& fieldName)
+{
+  for (const auto& c : items)
+    if ((*c).*field == fieldName)
+      return c.get();
+  return nullptr;
+}
+} // namespace Internal::QorDBGridChoicesImpl
+
+TQorChoiceItem* TQorDBGridChoices::AddChoice() { return Internal::QorDBGridChoicesImpl::addItem(choices_, this); }
 
 TQorChoiceItem* TQorDBGridChoices::GetItemByDisplayField(const QString& fieldName) const
 {
-  for (const auto& c : choices_)
-    if (c->DisplayField == fieldName)
-      return c.get();
-  return nullptr;
+  return Internal::QorDBGridChoicesImpl::itemOf(choices_, &TQorChoiceItem::DisplayField, fieldName);
 }
 
 TDateTimeChoiceItem* TQorDBGridChoices::AddDateTimeChoice()
 {
-  dateTimeChoices_.push_back(std::make_unique<TDateTimeChoiceItem>(this));
-  return dateTimeChoices_.back().get();
+  return Internal::QorDBGridChoicesImpl::addItem(dateTimeChoices_, this);
 }
 
 TDateTimeChoiceItem* TQorDBGridChoices::GetItemByField(const QString& fieldName) const
 {
-  for (const auto& c : dateTimeChoices_)
-    if (c->Field == fieldName)
-      return c.get();
-  return nullptr;
+  return Internal::QorDBGridChoicesImpl::itemOf(dateTimeChoices_, &TDateTimeChoiceItem::Field, fieldName);
 }
 
 void TQorDBGridChoices::ClearJoinDisplayData()
@@ -440,18 +439,9 @@ void TQorDBGridChoices::ExecuteDateChoice()
 {
   if (calendar_)
     return;
-  auto* c = new TDateChoice();
   Field* f = grid_->SelectedField();
-  c->SetValue(f && !f->isNull() ? f->value() : QVariant());
-  c->OnClose = [this](TReturnProcFlag flag) { ReturnDateChoice(flag); };
-  calendar_ = c;
-  const TWinRect r = TWinRect::FromQRect(grid_->GetGlobRect());
-  c->SetPlace(r);
-  const QPoint at = c->pos();
-  c->show();
-  c->activateWindow();
-  if (c->pos() != at)
-    c->SetPlace(r);
+  TDateChoice::Open(calendar_, f && !f->isNull() ? f->value() : QVariant(), TWinRect::FromQRect(grid_->GetGlobRect()),
+                    [this](TReturnProcFlag flag) { ReturnDateChoice(flag); });
 }
 
 void TQorDBGridChoices::ReturnDateChoice(TReturnProcFlag flag)

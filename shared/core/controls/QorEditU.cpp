@@ -53,14 +53,7 @@ void TQorEditChoiceObj::Return(TReturnProcFlag flag)
 void TQorEditChoiceObj::MakeChoice(const QString& filterText, TReturnProcFlag flag)
 {
   QVariant key, display;
-  currentChoiceValues(key, display);
-  bool doUpdate = !key.isNull() && key.isValid() && flag == rpfChoice;
-  if (!doUpdate && OnNoRecords) {
-    if (ChoiceDataSet && ChoiceDataSet->active())
-      ChoiceDataSet->setFiltered(false);
-    OnNoRecords(filterText, key, display, doUpdate);
-  }
-  if (!doUpdate)
+  if (!choiceToWrite(filterText, flag, OnNoRecords, key, display))
     return;
   if (BeforeChoice)
     BeforeChoice(*this);
