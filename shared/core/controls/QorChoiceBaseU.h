@@ -60,6 +60,15 @@ protected:
   // closed one and may ask for it to stay active.
   void fillChoiceDataSet(const std::function<void()>& forFill,
                          const std::function<void(bool& stayActive)>& forFillInactive);
+  // The same with the fill handlers of a choice object, called with sender
+  // (the object) first; an empty handler is none.
+  template <class Sender, class Fill, class FillInactive>
+  void fillChoiceDataSetOf(Sender& sender, const Fill& forFill, const FillInactive& forFillInactive)
+  {
+    fillChoiceDataSet(forFill ? std::function<void()>([&] { forFill(sender); }) : std::function<void()>(),
+                      forFillInactive ? std::function<void(bool&)>([&](bool& stay) { forFillInactive(sender, stay); })
+                                      : std::function<void(bool&)>());
+  }
   // Opens the pop-up at rect: the data set filled, the list's columns set, its
   // text filter switched on, locate() run (a failure goes to the first
   // record), the filter edit given text and caret. The pop-up calls onClose.

@@ -29,11 +29,7 @@ QString TQorChoiceObj::DisplayField() const { return edit_->DataField(); }
 
 void TQorChoiceObj::prepareChoiceDataSet()
 {
-  fillChoiceDataSet(ForFillChDataSet ? std::function<void()>([this] { ForFillChDataSet(*this); })
-                                     : std::function<void()>(),
-                    ForFillInactiveChDataSet
-                        ? std::function<void(bool&)>([this](bool& stay) { ForFillInactiveChDataSet(*this, stay); })
-                        : std::function<void(bool&)>());
+  fillChoiceDataSetOf(*this, ForFillChDataSet, ForFillInactiveChDataSet);
 }
 
 void TQorChoiceObj::locateCurrent()

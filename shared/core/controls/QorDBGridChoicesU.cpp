@@ -9,6 +9,7 @@
 #include "QorXmlNode.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyle>
 
 namespace Internal::QorDBGridChoicesUImpl {
@@ -59,11 +60,7 @@ QString TQorChoiceItem::GetDisplayName(int index) const
 
 void TQorChoiceItem::prepare()
 {
-  fillChoiceDataSet(ForFillChDataSet ? std::function<void()>([this] { ForFillChDataSet(*this); })
-                                     : std::function<void()>(),
-                    ForFillInactiveChDataSet
-                        ? std::function<void(bool&)>([this](bool& stay) { ForFillInactiveChDataSet(*this, stay); })
-                        : std::function<void(bool&)>());
+  fillChoiceDataSetOf(*this, ForFillChDataSet, ForFillInactiveChDataSet);
 }
 
 void TQorChoiceItem::ensureEdit()
@@ -298,15 +295,10 @@ void TDateTimeChoiceItem::Return(TReturnProcFlag flag)
   TTimeChoice* t = picker_;
   if (!t || Kind != dtckTime)
     return;
-  struct Finally {
-    TDateTimeChoiceItem* self;
-    TTimeChoice* t;
-    ~Finally()
-    {
-      t->deleteLater();
-      self->picker_ = nullptr;
-    }
-  } finally{this, t};
+  const auto freePicker = qScopeGuard([this, t] {
+    t->deleteLater();
+    picker_ = nullptr;
+  });
   t->CloseOnDeactivate = false;
   t->hide();
   TQorDBGrid* grid = owner_->Grid();
@@ -449,15 +441,10 @@ void TQorDBGridChoices::ReturnDateChoice(TReturnProcFlag flag)
   TDateChoice* c = calendar_;
   if (!c)
     return;
-  struct Finally {
-    TQorDBGridChoices* self;
-    TDateChoice* c;
-    ~Finally()
-    {
-      c->deleteLater();
-      self->calendar_ = nullptr;
-    }
-  } finally{this, c};
+  const auto freeCalendar = qScopeGuard([this, c] {
+    c->deleteLater();
+    calendar_ = nullptr;
+  });
   c->CloseOnDeactivate = false;
   c->hide();
   grid_->setFocus();
