@@ -317,7 +317,7 @@ QStringList BuildCompensPrintLines(DataSet& batch)
 
 void OpenCompensCurrentBatch(SqlDataSet& batch, int sendType)
 {
-  Compens::DefineFields(batch, nullptr);
+  Compens::Record().DefineFields(batch, nullptr);
   batch.commandText = QStringLiteral("select * from \"Compens\" where \"ExportNo\" = 0 and \"SendType\" = :t "
                                      "order by \"Compens\" limit 50");
   batch.setParam(QStringLiteral("t"), sendType);
@@ -326,7 +326,7 @@ void OpenCompensCurrentBatch(SqlDataSet& batch, int sendType)
 
 void OpenCompensSentBatch(SqlDataSet& batch, int exportNo)
 {
-  Compens::DefineFields(batch, nullptr);
+  Compens::Record().DefineFields(batch, nullptr);
   batch.commandText =
       QStringLiteral("select * from \"Compens\" where \"ExportNo\" = :n order by \"Compens\" limit 50");
   batch.setParam(QStringLiteral("n"), exportNo);
