@@ -131,6 +131,23 @@ bool MarkDeclrCurrentSent(const QSqlDatabase& db, const DeclrBatchKind& kind, qs
   return query.numRowsAffected() == expected;
 }
 
+bool DeclrSendPastErrors(const std::function<bool()>& checkRows, const std::function<void()>& showErrors,
+                         const std::function<void()>& hideErrors)
+{
+  const bool noErrors = checkRows ? checkRows() : true;
+  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
+                                mbYes | mbNo) != mrYes) {
+    if (showErrors) {
+      showErrors();
+    }
+    return false;
+  }
+  if (hideErrors) {
+    hideErrors();
+  }
+  return true;
+}
+
 DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps& steps)
 {
   using namespace Internal::DeclrBatchesImpl;
@@ -140,17 +157,9 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
     result.outcome = SendOutcome::Empty;
     return result;
   }
-  const bool noErrors = steps.checkRows ? steps.checkRows() : true;
-  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
-                                mbYes | mbNo) != mrYes) {
-    if (steps.showErrors) {
-      steps.showErrors();
-    }
+  if (!DeclrSendPastErrors(steps.checkRows, steps.showErrors, steps.hideErrors)) {
     result.outcome = SendOutcome::Declined;
     return result;
-  }
-  if (steps.hideErrors) {
-    steps.hideErrors();
   }
   if (steps.confirm && !steps.confirm()) {
     result.outcome = SendOutcome::Declined;

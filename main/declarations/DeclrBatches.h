@@ -115,6 +115,12 @@ struct DeclrSendResult {
   int rows = 0;
 };
 
+// The error step of a send: checkRows (none: no errors) found errors and the
+// user declines to go on - showErrors runs and the answer is false; else the
+// error list is hidden (hideErrors) and the send goes on.
+bool DeclrSendPastErrors(const std::function<bool()>& checkRows, const std::function<void()>& showErrors,
+                         const std::function<void()>& hideErrors);
+
 DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps& steps);
 
 // The default marking: every current row of the kind gets the batch number,

@@ -376,17 +376,9 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
     result.outcome = SendOutcome::Empty;
     return result;
   }
-  const bool noErrors = steps.checkRows ? steps.checkRows() : true;
-  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
-                                mbYes | mbNo) != mrYes) {
-    if (steps.showErrors) {
-      steps.showErrors();
-    }
+  if (!DeclrSendPastErrors(steps.checkRows, steps.showErrors, steps.hideErrors)) {
     result.outcome = SendOutcome::Declined;
     return result;
-  }
-  if (steps.hideErrors) {
-    steps.hideErrors();
   }
   if (CompensHasMoreThan50(db) &&
       AskNoDefault(QStringLiteral("В таблицата има повече от 50 записа. Желаете ли да изпратите първите 50?"),
