@@ -95,4 +95,20 @@ inline QString changed(const QString& xml, const QString& path, const QString& a
   return root->toString();
 }
 
+// changed() with Latin-1 names: the attribute of the element at path set to
+// value, or removed when value is null.
+inline QString withAttr(const QString& xml, const QString& path, const char* attr, const char* value)
+{
+  return changed(xml, path, QString::fromLatin1(attr), value ? QString::fromLatin1(value) : QString());
+}
+
+// The elements of "Certificates2" of applications 10 and 11 after the
+// child's death date: the child's flags both begin with.
+inline QStringList certificates2ChildFlags()
+{
+  return {"A2ChildFlagAdopted",           "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden",
+          "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped",      "A2ChildFlagStepFamilyNot",
+          "A2ChildFlagMotherhood",         "A2FlagMissingParentsRights",  "A2FlagRestrictedParentsRights"};
+}
+
 } // namespace AppTest

@@ -37,14 +37,11 @@ const QString kStored10 = QStringLiteral(R"(<Pril10>
   </DeclarationChanges>
 </Pril10>)");
 
-std::unique_ptr<QorXmlNode> convert(const QString& text)
-{
-  return parsed(ConvertPril10ToBatch(text));
-}
+std::unique_ptr<QorXmlNode> convert(const QString& text) { return parsed(ConvertPril10ToBatch(text)); }
 
 QString set(const QString& path, const char* attr, const char* value, const QString& text = kStored10)
 {
-  return changed(text, path, QString::fromLatin1(attr), value ? QString::fromLatin1(value) : QString());
+  return withAttr(text, path, attr, value);
 }
 
 TEST(Pril10Batch, ElementsStandInThePartsOrder)
@@ -89,40 +86,30 @@ TEST(Pril10Batch, ElementsStandInThePartsOrder)
                          "IBAN",
                          "otherBankData"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates2"))),
-            QStringList({"ChildFlagAlive",
-                         "ChildDeathDate",
-                         "TerminationDateFromDeclaration",
-                         "A2ChildFlagAdopted",
-                         "A2ChildFlagKindergardenFull",
-                         "A2ChildFlagKindergarden",
-                         "A2ChildFlagKindergardenSchool",
-                         "A2ChildAdoptionStopped",
-                         "A2ChildFlagStepFamilyNot",
-                         "A2ChildFlagMotherhood",
-                         "A2FlagMissingParentsRights",
-                         "A2FlagRestrictedParentsRights",
-                         "FlagEmployedDuringLeaveEnd",
-                         "FlagEmployedDuringLeaveStart",
-                         "A2FlagAgreement1",
-                         "A2FlagAgreement2",
-                         "A2FlagToOthersAgreementDuringLeave",
-                         "A2FlagParentInsured",
-                         "A2FlagStepParent",
-                         "A2ChildFlagStepFamily",
-                         "A2FlagForMarritalStatus",
-                         "A2FlagFather",
-                         "A2FlagLeaveForChild",
-                         "A2LeavePermissionReason",
-                         "A2FlagLeaveForChildWork",
-                         "A2LeavePermissionReasonWork",
-                         "A2FlagOtherCircumstances",
-                         "A2OtherCircumstances",
-                         "A2NumberInEmployerRegistry",
-                         "A2DateInEmployerRegistry",
-                         "BankAccountChanged",
-                         "FlagBankAccountChanged",
-                         "IBAN_Changed",
-                         "otherBankData_Changed"}));
+            QStringList({"ChildFlagAlive", "ChildDeathDate", "TerminationDateFromDeclaration"}) +
+                certificates2ChildFlags() +
+                QStringList({"FlagEmployedDuringLeaveEnd",
+                             "FlagEmployedDuringLeaveStart",
+                             "A2FlagAgreement1",
+                             "A2FlagAgreement2",
+                             "A2FlagToOthersAgreementDuringLeave",
+                             "A2FlagParentInsured",
+                             "A2FlagStepParent",
+                             "A2ChildFlagStepFamily",
+                             "A2FlagForMarritalStatus",
+                             "A2FlagFather",
+                             "A2FlagLeaveForChild",
+                             "A2LeavePermissionReason",
+                             "A2FlagLeaveForChildWork",
+                             "A2LeavePermissionReasonWork",
+                             "A2FlagOtherCircumstances",
+                             "A2OtherCircumstances",
+                             "A2NumberInEmployerRegistry",
+                             "A2DateInEmployerRegistry",
+                             "BankAccountChanged",
+                             "FlagBankAccountChanged",
+                             "IBAN_Changed",
+                             "otherBankData_Changed"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates1/otherBankData"))),
             QStringList({"IBAN", "BIC", "BankName", "BankCountryCode", "DocName", "DocData"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("ChildData/BChildDataClass"))),

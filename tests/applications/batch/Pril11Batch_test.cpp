@@ -30,14 +30,11 @@ const QString kStored11 = QStringLiteral(R"(<Pril11>
   </DeclarationChanges>
 </Pril11>)");
 
-std::unique_ptr<QorXmlNode> convert(const QString& text)
-{
-  return parsed(ConvertPril11ToBatch(text));
-}
+std::unique_ptr<QorXmlNode> convert(const QString& text) { return parsed(ConvertPril11ToBatch(text)); }
 
 QString set(const QString& path, const char* attr, const char* value, const QString& text = kStored11)
 {
-  return changed(text, path, QString::fromLatin1(attr), value ? QString::fromLatin1(value) : QString());
+  return withAttr(text, path, attr, value);
 }
 
 TEST(Pril11Batch, ElementsStandInThePartsOrder)
@@ -105,37 +102,14 @@ TEST(Pril11Batch, ElementsStandInThePartsOrder)
                          "IBAN",
                          "otherBankData"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates2"))),
-            QStringList({"ChildFlagAlive",
-                         "ChildDeathDate",
-                         "TerminationDateFromDeclaration",
-                         "A2ChildFlagAdopted",
-                         "A2ChildFlagKindergardenFull",
-                         "A2ChildFlagKindergarden",
-                         "A2ChildFlagKindergardenSchool",
-                         "A2ChildAdoptionStopped",
-                         "A2ChildFlagStepFamilyNot",
-                         "A2ChildFlagMotherhood",
-                         "A2FlagMissingParentsRights",
-                         "A2FlagRestrictedParentsRights",
-                         "A2FlagEmployedDuringLeave",
-                         "A2TypeOfBenefit16",
-                         "FlagEmployedDuringLeaveEnd",
-                         "FlagInsuranceChange",
-                         "FlagEmployedDuringLeaveStart",
-                         "A2FlagAgreement1",
-                         "A2FlagAgreement53",
-                         "A2FlagToOthersAgreementDuringLeave",
-                         "A2FlagParentInsured",
-                         "A2FlagStepParent",
-                         "A2ChildFlagStepFamily",
-                         "A2FlagForMarritalStatus",
-                         "A2FlagFather",
-                         "A2FlagOtherCircumstances",
-                         "A2OtherCircumstances",
-                         "BankAccountChanged",
-                         "FlagBankAccountChanged",
-                         "IBAN_Changed",
-                         "otherBankData_Changed"}));
+            QStringList({"ChildFlagAlive", "ChildDeathDate", "TerminationDateFromDeclaration"}) +
+                certificates2ChildFlags() +
+                QStringList({"A2FlagEmployedDuringLeave", "A2TypeOfBenefit16", "FlagEmployedDuringLeaveEnd",
+                             "FlagInsuranceChange", "FlagEmployedDuringLeaveStart", "A2FlagAgreement1",
+                             "A2FlagAgreement53", "A2FlagToOthersAgreementDuringLeave", "A2FlagParentInsured",
+                             "A2FlagStepParent", "A2ChildFlagStepFamily", "A2FlagForMarritalStatus", "A2FlagFather",
+                             "A2FlagOtherCircumstances", "A2OtherCircumstances", "BankAccountChanged",
+                             "FlagBankAccountChanged", "IBAN_Changed", "otherBankData_Changed"}));
 }
 
 TEST(Pril11Batch, ValuesFollowTheirRules)
