@@ -96,56 +96,41 @@ void TQorChoiceObj::MakeChoice(const QString& filterText, TReturnProcFlag flag)
     AfterChoice(*this);
 }
 
+void WriteChoiceFields(DataSet* ds, TQorChoiceKind kind, const QString& keyField, const QString& displayField,
+                       const QVariant& key, const QVariant& display, bool clear)
+{
+  const auto write = [ds, clear](const QString& name, const QVariant& value) {
+    Field* f = ds->fieldByName(name);
+    if (clear)
+      f->clear();
+    else
+      f->setValue(value);
+  };
+  if (kind == uckLookupFd || kind == uckTwoDataFd || kind == uckJoinFd)
+    write(keyField, key);
+  if (kind == uckOneDataFd || kind == uckTwoDataFd)
+    write(displayField, display);
+}
+
 void TQorChoiceObj::writeKind(const QVariant& key, const QVariant& display)
 {
-  DataSet* ds = GetDataSet();
-  auto field = [ds](const QString& name) { return ds->fieldByName(name); };
-  switch (Kind) {
-  case uckLookupFd:
-    field(KeyField)->setValue(key);
-    break;
-  case uckOneDataFd:
-    field(DisplayField())->setValue(display);
-    break;
-  case uckTwoDataFd:
-    field(KeyField)->setValue(key);
-    field(DisplayField())->setValue(display);
-    break;
-  case uckJoinFd:
-    field(KeyField)->setValue(key);
+  WriteChoiceFields(GetDataSet(), Kind, KeyField, DisplayField(), key, display, false);
+  if (Kind == uckJoinFd) {
     joinText_ = display.toString();
     joinChanged_ = true;
-    break;
-  case uckManual:
-    if (OnManualUpdate)
-      OnManualUpdate(*this, key, display);
-    break;
+  } else if (Kind == uckManual && OnManualUpdate) {
+    OnManualUpdate(*this, key, display);
   }
 }
 
 void TQorChoiceObj::clearKind()
 {
-  DataSet* ds = GetDataSet();
-  switch (Kind) {
-  case uckLookupFd:
-    ds->fieldByName(KeyField)->clear();
-    break;
-  case uckOneDataFd:
-    ds->fieldByName(DisplayField())->clear();
-    break;
-  case uckTwoDataFd:
-    ds->fieldByName(KeyField)->clear();
-    ds->fieldByName(DisplayField())->clear();
-    break;
-  case uckJoinFd:
-    ds->fieldByName(KeyField)->clear();
+  WriteChoiceFields(GetDataSet(), Kind, KeyField, DisplayField(), QVariant(), QVariant(), true);
+  if (Kind == uckJoinFd) {
     joinText_.clear();
     joinChanged_ = true;
-    break;
-  case uckManual:
-    if (OnManualClear)
-      OnManualClear(*this);
-    break;
+  } else if (Kind == uckManual && OnManualClear) {
+    OnManualClear(*this);
   }
 }
 

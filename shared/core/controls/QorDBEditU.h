@@ -35,6 +35,13 @@ class TQorDBEdit;
 
 enum TQorChoiceKind { uckLookupFd, uckOneDataFd, uckTwoDataFd, uckJoinFd, uckManual };
 
+// The row's fields a choice of this kind writes (clear: empties): the key
+// field (look-up, two fields, join), the display field (one field, two
+// fields). A join's text and a manual choice are the caller's.
+CORVEX_EXPORT void WriteChoiceFields(DataSet* ds, TQorChoiceKind kind, const QString& keyField,
+                                     const QString& displayField, const QVariant& key, const QVariant& display,
+                                     bool clear);
+
 class CORVEX_EXPORT TQorChoiceObj : public TQorChoiceBase {
 public:
   explicit TQorChoiceObj(TQorDBEdit* edit);

@@ -137,27 +137,12 @@ void TQorChoiceItem::MakeChoice(const QString& filterText, TReturnProcFlag flag)
   if (BeforeChoice)
     BeforeChoice(*this);
   ensureEdit();
-  DataSet* ds = GetDataSet();
-  switch (Kind) {
-  case uckLookupFd:
-    ds->fieldByName(KeyField)->setValue(key);
-    break;
-  case uckOneDataFd:
-    ds->fieldByName(DisplayField)->setValue(display);
-    break;
-  case uckTwoDataFd:
-    ds->fieldByName(KeyField)->setValue(key);
-    ds->fieldByName(DisplayField)->setValue(display);
-    break;
-  case uckJoinFd:
-    ds->fieldByName(KeyField)->setValue(key);
+  WriteChoiceFields(GetDataSet(), Kind, KeyField, DisplayField, key, display, false);
+  if (Kind == uckJoinFd) {
     JoinDisplayValue = display.isNull() ? QString() : display.toString();
     JoinValueSet = true;
-    break;
-  case uckManual:
-    if (OnManualUpdate)
-      OnManualUpdate(*this, key, display);
-    break;
+  } else if (Kind == uckManual && OnManualUpdate) {
+    OnManualUpdate(*this, key, display);
   }
   if (AfterChoice)
     AfterChoice(*this);
@@ -168,27 +153,12 @@ void TQorChoiceItem::Clear()
   if (BeforeClear)
     BeforeClear(*this);
   ensureEdit();
-  DataSet* ds = GetDataSet();
-  switch (Kind) {
-  case uckLookupFd:
-    ds->fieldByName(KeyField)->clear();
-    break;
-  case uckOneDataFd:
-    ds->fieldByName(DisplayField)->clear();
-    break;
-  case uckTwoDataFd:
-    ds->fieldByName(KeyField)->clear();
-    ds->fieldByName(DisplayField)->clear();
-    break;
-  case uckJoinFd:
-    ds->fieldByName(KeyField)->clear();
+  WriteChoiceFields(GetDataSet(), Kind, KeyField, DisplayField, QVariant(), QVariant(), true);
+  if (Kind == uckJoinFd) {
     JoinDisplayValue.clear();
     JoinValueSet = true;
-    break;
-  case uckManual:
-    if (OnManualClear)
-      OnManualClear(*this);
-    break;
+  } else if (Kind == uckManual && OnManualClear) {
+    OnManualClear(*this);
   }
   Grid()->viewport()->update();
   if (AfterClear)
