@@ -131,6 +131,18 @@ bool MarkDeclrCurrentSent(const QSqlDatabase& db, const DeclrBatchKind& kind, qs
   return query.numRowsAffected() == expected;
 }
 
+std::unique_ptr<ImmediateTransaction> DeclrSendLock(const QSqlDatabase& db)
+{
+  try {
+    return std::make_unique<ImmediateTransaction>(db);
+  } catch (const EQorDatabaseError&) {
+    Internal::DeclrBatchesImpl::notSent(
+        QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
+                       "Опитайте отново по-късно."));
+    return nullptr;
+  }
+}
+
 bool DeclrSendPastErrors(const std::function<bool()>& checkRows, const std::function<void()>& showErrors,
                          const std::function<void()>& hideErrors)
 {
@@ -169,12 +181,8 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
   result.sendDate = steps.sendDate ? steps.sendDate() : QDate::currentDate();
   // One send at a time per company: the numbering, the file's final name and
   // the marking happen under the company database's write lock.
-  std::unique_ptr<ImmediateTransaction> lock;
-  try {
-    lock = std::make_unique<ImmediateTransaction>(db);
-  } catch (const EQorDatabaseError&) {
-    notSent(QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
-                           "Опитайте отново по-късно."));
+  std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
+  if (!lock) {
     result.outcome = SendOutcome::NotSent;
     return result;
   }

@@ -424,12 +424,8 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
   QStringList written;
   for (int t : fileTypes) {
     SqlDataSet batch(db);
-    std::unique_ptr<ImmediateTransaction> lock;
-    try {
-      lock = std::make_unique<ImmediateTransaction>(db);
-    } catch (const EQorDatabaseError&) {
-      notSent(QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
-                             "Опитайте отново по-късно."));
+    std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
+    if (!lock) {
       result.outcome = SendOutcome::NotSent;
       return result;
     }
