@@ -1,3 +1,4 @@
+#include "App10And11Documents.h"
 #include "BatchConverters.h"
 #include "BatchGroups.h"
 #include "BatchRules.h"
@@ -64,7 +65,7 @@ void childData(Node* out, const Node* children)
 }
 
 // Elements of a group whose source attribute has the element's own name, by rule.
-void flags(Node* c, const Node* src, std::initializer_list<const char*> names)
+void flags(Node* c, const Node* src, const QList<const char*>& names)
 {
   for (const char* n : names)
     Flag(c, S(n), src, S(n));
@@ -121,27 +122,7 @@ void certificates2Of10(Node* out, const Node* d, const Node* bank)
   Node* c = Add(out, S("Certificates2"));
   Flag(c, S("ChildFlagAlive"), d, S("ChildFlagAlive"));
   datesN(c, d, {"ChildDeathDate", "TerminationDateFromDeclaration"});
-  flags(c, d,
-        {"A2ChildFlagAdopted",
-         "A2ChildFlagKindergardenFull",
-         "A2ChildFlagKindergarden",
-         "A2ChildFlagKindergardenSchool",
-         "A2ChildAdoptionStopped",
-         "A2ChildFlagStepFamilyNot",
-         "A2ChildFlagMotherhood",
-         "A2FlagMissingParentsRights",
-         "A2FlagRestrictedParentsRights",
-         "FlagEmployedDuringLeaveEnd",
-         "FlagEmployedDuringLeaveStart",
-         "A2FlagAgreement1",
-         "A2FlagAgreement2",
-         "A2FlagToOthersAgreementDuringLeave",
-         "A2FlagParentInsured",
-         "A2FlagStepParent",
-         "A2ChildFlagStepFamily",
-         "A2FlagForMarritalStatus",
-         "A2FlagFather",
-         "A2FlagLeaveForChild"});
+  flags(c, d, App10ChangeFlags());
   Copy(c, S("A2LeavePermissionReason"), d, S("A2LeavePermissionReason"), S("0"));
   Flag(c, S("A2FlagLeaveForChildWork"), d, S("A2FlagLeaveForChildWork"));
   Copy(c, S("A2LeavePermissionReasonWork"), d, S("A2LeavePermissionReasonWork"), S("0"));
@@ -211,10 +192,7 @@ void certificates2Of11(Node* out, const Node* d, const Node* bank)
   Node* c = Add(out, S("Certificates2"));
   Flag(c, S("ChildFlagAlive"), d, S("ChildFlagAlive"));
   datesN(c, d, {"ChildDeathDate", "TerminationDateFromDeclaration"});
-  flags(c, d,
-        {"A2ChildFlagAdopted", "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden",
-         "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot", "A2ChildFlagMotherhood",
-         "A2FlagMissingParentsRights", "A2FlagRestrictedParentsRights", "A2FlagEmployedDuringLeave"});
+  flags(c, d, App11ChangeFlags());
   Copy(c, S("A2TypeOfBenefit16"), d, S("A2TypeOfBenefit16"));
   Copy(c, S("FlagEmployedDuringLeaveEnd"), d, S("FlagEmployedDuringLeaveEnd"), S("0"));
   flags(c, d,

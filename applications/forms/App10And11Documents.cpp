@@ -82,7 +82,7 @@ TElementDescription changedBank()
                      TElementContent::BankText, "ChangesBank"));
 }
 
-QList<TStoredAttrRule> checks(std::initializer_list<const char*> names)
+QList<TStoredAttrRule> checks(const QList<const char*>& names)
 {
   QList<TStoredAttrRule> out;
   for (const char* n : names)
@@ -94,26 +94,7 @@ QList<TElementDescription> app10()
 {
   QList<TStoredAttrRule> changes = {a("ChildFlagAlive", K::Check), a("ChildDeathDate", K::Date),
                                     a("TerminationDateFromDeclaration", K::Date)};
-  changes += checks({"A2ChildFlagAdopted",
-                     "A2ChildFlagKindergardenFull",
-                     "A2ChildFlagKindergarden",
-                     "A2ChildFlagKindergardenSchool",
-                     "A2ChildAdoptionStopped",
-                     "A2ChildFlagStepFamilyNot",
-                     "A2ChildFlagMotherhood",
-                     "A2FlagMissingParentsRights",
-                     "A2FlagRestrictedParentsRights",
-                     "FlagEmployedDuringLeaveEnd",
-                     "FlagEmployedDuringLeaveStart",
-                     "A2FlagAgreement1",
-                     "A2FlagAgreement2",
-                     "A2FlagToOthersAgreementDuringLeave",
-                     "A2FlagParentInsured",
-                     "A2FlagStepParent",
-                     "A2ChildFlagStepFamily",
-                     "A2FlagForMarritalStatus",
-                     "A2FlagFather",
-                     "A2FlagLeaveForChild"});
+  changes += checks(App10ChangeFlags());
   changes += {a("A2LeavePermissionReason", K::Text, 0, "0"),
               a("A2FlagLeaveForChildWork", K::Check),
               a("A2LeavePermissionReasonWork", K::Text, 0, "0"),
@@ -204,10 +185,7 @@ QList<TElementDescription> app11()
                   kept("DateOtherCircumstances", K::Date)};
   QList<TStoredAttrRule> changes = {a("ChildFlagAlive", K::Check), a("ChildDeathDate", K::Date),
                                     a("TerminationDateFromDeclaration", K::Date)};
-  changes += checks({"A2ChildFlagAdopted", "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden",
-                     "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped", "A2ChildFlagStepFamilyNot",
-                     "A2ChildFlagMotherhood", "A2FlagMissingParentsRights", "A2FlagRestrictedParentsRights",
-                     "A2FlagEmployedDuringLeave"});
+  changes += checks(App11ChangeFlags());
   changes += {a("A2TypeOfBenefit16"), a("FlagEmployedDuringLeaveEnd", K::Index, 0)};
   changes += checks({"FlagInsuranceChange", "FlagEmployedDuringLeaveStart", "A2FlagAgreement1", "A2FlagAgreement53",
                      "A2FlagToOthersAgreementDuringLeave", "A2FlagParentInsured", "A2FlagStepParent"});
@@ -242,6 +220,43 @@ std::unique_ptr<MemDataSet> sickLeaveMonths()
 }
 
 } // namespace Internal::App10And11DocumentsImpl
+
+namespace Internal::App10And11DocumentsImpl {
+// The child's flags that open the changes page of both applications.
+const QList<const char*>& childChangeFlags()
+{
+  static const QList<const char*> names = {"A2ChildFlagAdopted",           "A2ChildFlagKindergardenFull",
+                                           "A2ChildFlagKindergarden",      "A2ChildFlagKindergardenSchool",
+                                           "A2ChildAdoptionStopped",       "A2ChildFlagStepFamilyNot",
+                                           "A2ChildFlagMotherhood",        "A2FlagMissingParentsRights",
+                                           "A2FlagRestrictedParentsRights"};
+  return names;
+}
+} // namespace Internal::App10And11DocumentsImpl
+
+const QList<const char*>& App10ChangeFlags()
+{
+  static const QList<const char*> names =
+      Internal::App10And11DocumentsImpl::childChangeFlags() + QList<const char*>{"FlagEmployedDuringLeaveEnd",
+                                                                                 "FlagEmployedDuringLeaveStart",
+                                                                                 "A2FlagAgreement1",
+                                                                                 "A2FlagAgreement2",
+                                                                                 "A2FlagToOthersAgreementDuringLeave",
+                                                                                 "A2FlagParentInsured",
+                                                                                 "A2FlagStepParent",
+                                                                                 "A2ChildFlagStepFamily",
+                                                                                 "A2FlagForMarritalStatus",
+                                                                                 "A2FlagFather",
+                                                                                 "A2FlagLeaveForChild"};
+  return names;
+}
+
+const QList<const char*>& App11ChangeFlags()
+{
+  static const QList<const char*> names =
+      Internal::App10And11DocumentsImpl::childChangeFlags() + QList<const char*>{"A2FlagEmployedDuringLeave"};
+  return names;
+}
 
 TApp10And11Document::TApp10And11Document(QString rootName, QList<TElementDescription> descriptions)
     : TApplicationDocument(std::move(rootName), std::move(descriptions))

@@ -14,6 +14,13 @@
 #include "ApplicationDocument.h"
 #include "quillon_global.h"
 
+// The flags of the changes page (stored "DeclarationChanges", sent as
+// "Certificates2") that the stored document keeps and the batch body writes
+// under the same names, in their order: application 10's after the child's
+// death, application 11's first group.
+QUILLON_EXPORT const QList<const char*>& App10ChangeFlags();
+QUILLON_EXPORT const QList<const char*>& App11ChangeFlags();
+
 class QUILLON_EXPORT TApp10And11Document : public TApplicationDocument {
 public:
   static QString InsuredPath() { return QStringLiteral("BaseData/InsuredInfo"); }

@@ -131,6 +131,35 @@ bool MarkDeclrCurrentSent(const QSqlDatabase& db, const DeclrBatchKind& kind, qs
   return query.numRowsAffected() == expected;
 }
 
+std::unique_ptr<ImmediateTransaction> DeclrSendLock(const QSqlDatabase& db)
+{
+  try {
+    return std::make_unique<ImmediateTransaction>(db);
+  } catch (const EQorDatabaseError&) {
+    Internal::DeclrBatchesImpl::notSent(
+        QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
+                       "Опитайте отново по-късно."));
+    return nullptr;
+  }
+}
+
+bool DeclrSendPastErrors(const std::function<bool()>& checkRows, const std::function<void()>& showErrors,
+                         const std::function<void()>& hideErrors)
+{
+  const bool noErrors = checkRows ? checkRows() : true;
+  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
+                                mbYes | mbNo) != mrYes) {
+    if (showErrors) {
+      showErrors();
+    }
+    return false;
+  }
+  if (hideErrors) {
+    hideErrors();
+  }
+  return true;
+}
+
 DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps& steps)
 {
   using namespace Internal::DeclrBatchesImpl;
@@ -140,17 +169,9 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
     result.outcome = SendOutcome::Empty;
     return result;
   }
-  const bool noErrors = steps.checkRows ? steps.checkRows() : true;
-  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
-                                mbYes | mbNo) != mrYes) {
-    if (steps.showErrors) {
-      steps.showErrors();
-    }
+  if (!DeclrSendPastErrors(steps.checkRows, steps.showErrors, steps.hideErrors)) {
     result.outcome = SendOutcome::Declined;
     return result;
-  }
-  if (steps.hideErrors) {
-    steps.hideErrors();
   }
   if (steps.confirm && !steps.confirm()) {
     result.outcome = SendOutcome::Declined;
@@ -160,12 +181,8 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
   result.sendDate = steps.sendDate ? steps.sendDate() : QDate::currentDate();
   // One send at a time per company: the numbering, the file's final name and
   // the marking happen under the company database's write lock.
-  std::unique_ptr<ImmediateTransaction> lock;
-  try {
-    lock = std::make_unique<ImmediateTransaction>(db);
-  } catch (const EQorDatabaseError&) {
-    notSent(QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
-                           "Опитайте отново по-късно."));
+  std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
+  if (!lock) {
     result.outcome = SendOutcome::NotSent;
     return result;
   }

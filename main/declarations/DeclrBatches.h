@@ -34,6 +34,7 @@
 
 struct DeclrBatch;
 struct DeclrBatchOps;
+class ImmediateTransaction;
 
 struct DeclrBatchKind {
   QString table;             // "Declr3"
@@ -114,6 +115,18 @@ struct DeclrSendResult {
   QDate sendDate;
   int rows = 0;
 };
+
+// The company database's write lock for one send (the numbering, the file's
+// final name and the marking happen under it); null, after the message that
+// the data are not sent because another copy of the program is sending, when
+// the lock cannot be had.
+std::unique_ptr<ImmediateTransaction> DeclrSendLock(const QSqlDatabase& db);
+
+// The error step of a send: checkRows (none: no errors) found errors and the
+// user declines to go on - showErrors runs and the answer is false; else the
+// error list is hidden (hideErrors) and the send goes on.
+bool DeclrSendPastErrors(const std::function<bool()>& checkRows, const std::function<void()>& showErrors,
+                         const std::function<void()>& hideErrors);
 
 DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps& steps);
 

@@ -177,6 +177,23 @@ void ReportDeclrCheck(const DeclrRowsChecked& run, bool noErrors, bool showNoErr
   }
 }
 
+bool RunDeclrCheck(const std::function<DeclrRowsChecked()>& check, const std::function<void()>& show,
+                   const DeclrErrorList& errors, bool showNoErrors, bool& interrupted)
+{
+  DeclrRowsChecked run;
+  interrupted = false;
+  try {
+    run = check();
+  } catch (...) {
+    show();
+    throw;
+  }
+  interrupted = run.interrupted;
+  show();
+  ReportDeclrCheck(run, errors.isEmpty(), showNoErrors);
+  return errors.isEmpty();
+}
+
 QString InterruptedCheckMessage(int checked, int total)
 {
   return QStringLiteral("Контролът на данните е прекъснат: проверени са %1 от %2 записа.").arg(checked).arg(total);

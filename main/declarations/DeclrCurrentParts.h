@@ -96,5 +96,11 @@ struct DeclrRowsChecked {
 // ends and the current row is kept.
 DeclrRowsChecked CheckDeclrRows(DataSet& table, AgencyProgress& progress, const std::function<void()>& checkRow);
 void ReportDeclrCheck(const DeclrRowsChecked& run, bool noErrors, bool showNoErrors);
+// A check of all rows by a current-data form: check (CheckDeclrRows over the
+// form's rows) fills errors; show puts them into the form, also when the run
+// fails; interrupted tells whether the user stopped it; then the end is
+// reported. True without errors.
+bool RunDeclrCheck(const std::function<DeclrRowsChecked()>& check, const std::function<void()>& show,
+                   const DeclrErrorList& errors, bool showNoErrors, bool& interrupted);
 // The message of an interrupted check.
 QString InterruptedCheckMessage(int checked, int total);

@@ -1,5 +1,7 @@
 #include "DeclrExpForm.h"
 
+#include "DeclrBatchTree.h"
+
 #include "FieldsChoise.h"
 #include "FindFirstNextAdv.h"
 #include "UStatusBarSec.h"
@@ -20,12 +22,9 @@
 #include <QVBoxLayout>
 
 namespace Internal::DeclrExpFormImpl {
-constexpr int kBatchRole = Qt::UserRole;
-constexpr int kStatusRole = Qt::UserRole + 1;
-
 void showState(QTreeWidgetItem* node, int status)
 {
-  node->setData(0, kStatusRole, status);
+  DeclrBatchTree::SetState(node, status);
   node->setIcon(
       0, QApplication::style()->standardIcon(status == 2 ? QStyle::SP_DialogApplyButton : QStyle::SP_ArrowRight));
 }
@@ -46,11 +45,7 @@ TDeclrExp::TDeclrExp(const DeclrBatchKind& kind, const QString& objectName, cons
   qryExpInfo.name = QStringLiteral("qryExpInfo");
   defineFields(qryExpInfo);
 
-  TreeView1 = new QTreeWidget(this);
-  TreeView1->setObjectName(QStringLiteral("TreeView1"));
-  TreeView1->setHeaderHidden(true);
-  TreeView1->setRootIsDecorated(false);
-  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  TreeView1 = DeclrBatchTree::Create(this);
   QorDBGrid1 = new Legacy::TQorDBGrid(this);
   QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
   QorDBGrid1->SetDataSet(&qryExpInfo);
@@ -121,17 +116,8 @@ TDeclrExp::TDeclrExp(const DeclrBatchKind& kind, const QString& objectName, cons
   });
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TDeclrExp::UpdateActions);
   connect(PopupMenu2, &QMenu::aboutToShow, this, &TDeclrExp::UpdateActions);
-  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    if (QTreeWidgetItem* node = TreeView1->itemAt(pos)) {
-      TreeView1->setCurrentItem(node);
-      PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(pos));
-    }
-  });
-  connect(QorDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    if (qryExpInfo.active() && !qryExpInfo.isEmpty()) {
-      PopupMenu2->popup(QorDBGrid1->viewport()->mapToGlobal(pos));
-    }
-  });
+  DeclrBatchTree::ConnectPopups(this, TreeView1, PopupMenu1, QorDBGrid1, PopupMenu2,
+                                [this] { return qryExpInfo.active() && !qryExpInfo.isEmpty(); });
   connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { RunFormCommand([this] { openBatch(); }); });
   // The grid's title click sorts by reopening the batch in the new order.
   QorDBGrid1->OnSort = [this](int column, int, Legacy::TQorDBSortDest& dest) {
@@ -193,24 +179,16 @@ void TDeclrExp::LoadTree()
   const QSignalBlocker block(TreeView1);
   TreeView1->clear();
   for (const DeclrBatch& b : LoadDeclrBatches(CompanyDatabase(), kind_)) {
-    auto* node = new QTreeWidgetItem(
-        TreeView1, {b.caption.isEmpty() ? b.exportDate.toString(QStringLiteral("dd.MM.yyyy")) : b.caption});
-    node->setData(0, kBatchRole, b.exportNo);
-    showState(node, b.status);
+    showState(DeclrBatchTree::AddNode(
+                  TreeView1, b.caption.isEmpty() ? b.exportDate.toString(QStringLiteral("dd.MM.yyyy")) : b.caption,
+                  b.exportNo),
+              b.status);
   }
 }
 
-int TDeclrExp::selectedBatch() const
-{
-  const QTreeWidgetItem* node = TreeView1->currentItem();
-  return node ? node->data(0, Internal::DeclrExpFormImpl::kBatchRole).toInt() : 0;
-}
+int TDeclrExp::selectedBatch() const { return DeclrBatchTree::SelectedNumber(TreeView1); }
 
-int TDeclrExp::selectedStatus() const
-{
-  const QTreeWidgetItem* node = TreeView1->currentItem();
-  return node ? node->data(0, Internal::DeclrExpFormImpl::kStatusRole).toInt() : 0;
-}
+int TDeclrExp::selectedStatus() const { return DeclrBatchTree::SelectedState(TreeView1); }
 
 void TDeclrExp::openBatch()
 {

@@ -261,18 +261,8 @@ bool TDeclrKindData::CheckAllRows(bool showNoErrors)
       ShowErrorBox(!errors.isEmpty());
     }
   };
-  DeclrRowsChecked run;
-  checkInterrupted_ = false;
-  try {
-    run = CheckDeclrRows(table, *progress, [&] { config.checkRow(table, errors); });
-  } catch (...) {
-    show();
-    throw;
-  }
-  checkInterrupted_ = run.interrupted;
-  show();
-  ReportDeclrCheck(run, errors.isEmpty(), showNoErrors);
-  return errors.isEmpty();
+  return RunDeclrCheck([&] { return CheckDeclrRows(table, *progress, [&] { config.checkRow(table, errors); }); }, show,
+                       errors, showNoErrors, checkInterrupted_);
 }
 
 DeclrSendResult TDeclrKindData::Send()

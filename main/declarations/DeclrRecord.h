@@ -5,6 +5,7 @@
 // declaration kind whose forms are built on the frame describes its table
 // with these and adds the fields with DefineDeclrFields.
 
+#include "DeclrBatches.h"
 #include "MemDataSet.h"
 #include "ReferenceData.h"
 
@@ -63,3 +64,21 @@ void DefineDeclrFields(DataSet& dataSet, const QList<DeclrColumn>& columns, cons
 
 // The label of a column or look-up; the name itself when unknown.
 QString DeclrLabel(const QList<DeclrColumn>& columns, const QList<DeclrLookup>& lookups, const QString& fieldName);
+
+// The record module of a declaration kind whose rows carry their batch: the
+// table's columns, its look-up columns, the code lists behind them and the
+// batch kind. Each kind gives one (RegDog::Record(), Declr3::Record(), ...).
+struct DeclrRecordKind {
+  QList<DeclrColumn> columns;
+  QList<DeclrLookup> lookups;
+  QList<DeclrCodeListDef> codeLists;
+  DeclrBatchKind batch;
+
+  // The fields (and with lists the look-ups) of the table on a closed data set.
+  void DefineFields(DataSet& dataSet, DeclrCodeLists* lists) const
+  {
+    DefineDeclrFields(dataSet, columns, lookups, lists);
+  }
+  // The display label of a column or look-up; the name itself when it has none.
+  QString Label(const QString& fieldName) const { return DeclrLabel(columns, lookups, fieldName); }
+};

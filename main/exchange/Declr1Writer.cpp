@@ -52,7 +52,7 @@ AgencyPreparedFile PrepareDeclr1File(const QSqlDatabase& db, const QString& wher
     return prepared;
   }
   SqlDataSet rows(db);
-  Declr1::DefineFields(rows, nullptr);
+  Declr1::Record().DefineFields(rows, nullptr);
   SelectAgencyTableRows(rows, "DravoBasic", where, values);
   rows.open();
   const qsizetype count = rows.recordCount();

@@ -63,7 +63,9 @@ QByteArray MakeDeclr3Line(const DataSet& row, const QString& employerBulstat, co
 }
 
 namespace Internal::Declr3WriterImpl {
-const AgencyTableFile kFile{kDeclr3FileName, "Declr3", Declr3::DefineFields, MakeDeclr3Line};
+const AgencyTableFile kFile{kDeclr3FileName, "Declr3",
+                            [](DataSet& rows, DeclrCodeLists* lists) { Declr3::Record().DefineFields(rows, lists); },
+                            MakeDeclr3Line};
 } // namespace Internal::Declr3WriterImpl
 
 AgencyPreparedFile PrepareDeclr3File(const QSqlDatabase& db, const QString& where, const QVariantList& values,

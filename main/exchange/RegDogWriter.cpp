@@ -67,7 +67,9 @@ QByteArray MakeRegDogLine(const DataSet& row, const QString& employerBulstat, co
 }
 
 namespace Internal::RegDogWriterImpl {
-const AgencyTableFile kFile{kRegDogFileName, "RegDog", RegDog::DefineFields, MakeRegDogLine};
+const AgencyTableFile kFile{kRegDogFileName, "RegDog",
+                            [](DataSet& rows, DeclrCodeLists* lists) { RegDog::Record().DefineFields(rows, lists); },
+                            MakeRegDogLine};
 } // namespace Internal::RegDogWriterImpl
 
 AgencyPreparedFile PrepareRegDogFile(const QSqlDatabase& db, const QString& where, const QVariantList& values,

@@ -68,9 +68,9 @@ const QStringList kGroupNames = {QStringLiteral("Декларация 1"),
 void defineGroupFields(int group, DataSet& ds)
 {
   switch (group) {
-  case 2: Declr3::DefineFields(ds, nullptr); break;
-  case 3: Declr6::DefineFields(ds, nullptr); break;
-  case 4: RegDog::DefineFields(ds, nullptr); break;
+  case 2: Declr3::Record().DefineFields(ds, nullptr); break;
+  case 3: Declr6::Record().DefineFields(ds, nullptr); break;
+  case 4: RegDog::Record().DefineFields(ds, nullptr); break;
   case 6: Declr12015::DefineFields(ds, nullptr); break;
   default: break;
   }

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace AppTest {
@@ -93,6 +96,48 @@ inline QString changed(const QString& xml, const QString& path, const QString& a
   else
     node->setAttribute(attr, value);
   return root->toString();
+}
+
+// changed() with Latin-1 names: the attribute of the element at path set to
+// value, or removed when value is null.
+inline QString withAttr(const QString& xml, const QString& path, const char* attr, const char* value)
+{
+  return changed(xml, path, QString::fromLatin1(attr), value ? QString::fromLatin1(value) : QString());
+}
+
+// A stored application's sample and the converter of its batch body:
+// convert() parses the body of a stored text, set() changes one attribute of
+// the sample (or of a text given).
+struct BatchSample {
+  QString (*converter)(const QString&);
+  QString stored;
+
+  std::unique_ptr<QorXmlNode> convert(const QString& text) const { return parsed(converter(text)); }
+  QString set(const QString& path, const char* attr, const char* value) const
+  {
+    return withAttr(stored, path, attr, value);
+  }
+  QString set(const QString& path, const char* attr, const char* value, const QString& text) const
+  {
+    return withAttr(text, path, attr, value);
+  }
+  // The sample without these attributes (element path, attribute).
+  QString without(std::initializer_list<std::pair<const char*, const char*>> attrs) const
+  {
+    QString text = stored;
+    for (const auto& [path, attr] : attrs)
+      text = withAttr(text, QString::fromLatin1(path), attr, nullptr);
+    return text;
+  }
+};
+
+// The elements of "Certificates2" of applications 10 and 11 after the
+// child's death date: the child's flags both begin with.
+inline QStringList certificates2ChildFlags()
+{
+  return {"A2ChildFlagAdopted",           "A2ChildFlagKindergardenFull", "A2ChildFlagKindergarden",
+          "A2ChildFlagKindergardenSchool", "A2ChildAdoptionStopped",      "A2ChildFlagStepFamilyNot",
+          "A2ChildFlagMotherhood",         "A2FlagMissingParentsRights",  "A2FlagRestrictedParentsRights"};
 }
 
 } // namespace AppTest

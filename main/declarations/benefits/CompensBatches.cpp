@@ -317,7 +317,7 @@ QStringList BuildCompensPrintLines(DataSet& batch)
 
 void OpenCompensCurrentBatch(SqlDataSet& batch, int sendType)
 {
-  Compens::DefineFields(batch, nullptr);
+  Compens::Record().DefineFields(batch, nullptr);
   batch.commandText = QStringLiteral("select * from \"Compens\" where \"ExportNo\" = 0 and \"SendType\" = :t "
                                      "order by \"Compens\" limit 50");
   batch.setParam(QStringLiteral("t"), sendType);
@@ -326,7 +326,7 @@ void OpenCompensCurrentBatch(SqlDataSet& batch, int sendType)
 
 void OpenCompensSentBatch(SqlDataSet& batch, int exportNo)
 {
-  Compens::DefineFields(batch, nullptr);
+  Compens::Record().DefineFields(batch, nullptr);
   batch.commandText =
       QStringLiteral("select * from \"Compens\" where \"ExportNo\" = :n order by \"Compens\" limit 50");
   batch.setParam(QStringLiteral("n"), exportNo);
@@ -376,17 +376,9 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
     result.outcome = SendOutcome::Empty;
     return result;
   }
-  const bool noErrors = steps.checkRows ? steps.checkRows() : true;
-  if (!noErrors && AskNoDefault(QStringLiteral("Открити са грешки! Желаете ли да продължите операцията?"), mtWarning,
-                                mbYes | mbNo) != mrYes) {
-    if (steps.showErrors) {
-      steps.showErrors();
-    }
+  if (!DeclrSendPastErrors(steps.checkRows, steps.showErrors, steps.hideErrors)) {
     result.outcome = SendOutcome::Declined;
     return result;
-  }
-  if (steps.hideErrors) {
-    steps.hideErrors();
   }
   if (CompensHasMoreThan50(db) &&
       AskNoDefault(QStringLiteral("В таблицата има повече от 50 записа. Желаете ли да изпратите първите 50?"),
@@ -432,12 +424,8 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
   QStringList written;
   for (int t : fileTypes) {
     SqlDataSet batch(db);
-    std::unique_ptr<ImmediateTransaction> lock;
-    try {
-      lock = std::make_unique<ImmediateTransaction>(db);
-    } catch (const EQorDatabaseError&) {
-      notSent(QStringLiteral("Базата данни на фирмата е заета (данните ѝ се изпращат от друго копие на програмата). "
-                             "Опитайте отново по-късно."));
+    std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
+    if (!lock) {
       result.outcome = SendOutcome::NotSent;
       return result;
     }

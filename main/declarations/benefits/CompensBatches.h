@@ -30,7 +30,7 @@
 class DataSet;
 class SqlDataSet;
 
-// The batch operations of the benefit kind (Compens::BatchKind uses them).
+// The batch operations of the benefit kind (Compens::Record().batch uses them).
 const DeclrBatchOps& CompensBatchOps();
 
 // The 24 counters of a batch (position 2j, 2j+1, 12+2j, 13+2j for the kind

@@ -19,12 +19,12 @@ namespace Internal::CompensDataFormImpl {
 DeclrKindDataConfig config()
 {
   DeclrKindDataConfig c;
-  c.kind = &Compens::BatchKind();
+  c.kind = &Compens::Record().batch;
   c.objectName = QStringLiteral("CompensData");
   c.caption = QStringLiteral("Текущи данни по наредбата за обезщетения ");
-  c.listDefs = Compens::CodeListDefs();
-  c.columns = Compens::Columns();
-  c.lookups = Compens::Lookups();
+  c.listDefs = Compens::Record().codeLists;
+  c.columns = Compens::Record().columns;
+  c.lookups = Compens::Record().lookups;
   c.printBoxes = {QStringLiteral("Придружително писмо")};
   c.withCheck = true;
   c.withFieldChooser = true;

@@ -11,9 +11,9 @@
 #include <QMenu>
 
 TCompensExp::TCompensExp(QWidget* parent)
-    : TDeclrKindExp(Compens::BatchKind(), QStringLiteral("CompensExp"),
+    : TDeclrKindExp(Compens::Record().batch, QStringLiteral("CompensExp"),
                     QStringLiteral("Информация за изпратени данни по наредбата за обезщетения "),
-                    Compens::CodeListDefs(), Compens::Columns(), Compens::Lookups(), parent)
+                    Compens::Record().codeLists, Compens::Record().columns, Compens::Record().lookups, parent)
 {
   writeAgain = [](int batchNo) { WriteCompensBatchAgain(batchNo); };
   reports = [](DataSet& rows) { CallShowVaziruvFor(5, rows); };

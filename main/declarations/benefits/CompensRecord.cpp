@@ -5,76 +5,65 @@
 
 namespace Compens {
 
-const QList<DeclrColumn>& Columns()
+const DeclrRecordKind& Record()
 {
   constexpr FieldType I = FieldType::Integer;
   constexpr FieldType A = FieldType::String;
-  static const QList<DeclrColumn> columns = {
-      {"Compens", FieldType::AutoInc, 0, "", ""},
-      {"PplEGN", A, 10, "ЕГН/ЛНЧ", ""},
-      {"FlagEGN", I, 0, "", ""},
-      {"PplName1", A, 25, "Име", ""},
-      {"PplName2", A, 25, "Презиме", ""},
-      {"PplName3", A, 25, "Фамилия", ""},
-      {"KindDoc", I, 0, "", ""},
-      {"MarkerDopPr", A, 1, "Маркер за доп. представени приложения", ""},
-      {"NoBL", A, 12, "Номер на БЛ", ""},
-      {"BeginBLDay", I, 0, "Начало БЛ - ден", "00"},
-      {"BeginBLMonth", I, 0, "Начало БЛ - месец", "00"},
-      {"BeginBLYear", I, 0, "Начало БЛ - година", "0000"},
-      {"ToWorkDay", I, 0, "Край БЛ - ден", "00"},
-      {"ToWorkMonth", I, 0, "Край БЛ - месец", "00"},
-      {"ToWorkYear", I, 0, "Край БЛ - година", "0000"},
-      {"CountPrDoc", I, 0, "Брой приложени документи", ""},
-      {"CodesPrDoc", A, 50, "Кодове на приложени документи", ""},
-      {"FlagDeclIBAN", I, 0, "", ""},
-      {"BIC", A, 8, "BIC", ""},
-      {"IBAN", A, 22, "IBAN", ""},
-      {"ExportNo", I, 0, "", ""},
-      {"Pril15Info", FieldType::Memo, 0, "", ""},
-      {"SendType", I, 0, "", ""},
+  static const DeclrRecordKind record{
+      .columns =
+          {
+              {"Compens", FieldType::AutoInc, 0, "", ""},
+              {"PplEGN", A, 10, "ЕГН/ЛНЧ", ""},
+              {"FlagEGN", I, 0, "", ""},
+              {"PplName1", A, 25, "Име", ""},
+              {"PplName2", A, 25, "Презиме", ""},
+              {"PplName3", A, 25, "Фамилия", ""},
+              {"KindDoc", I, 0, "", ""},
+              {"MarkerDopPr", A, 1, "Маркер за доп. представени приложения", ""},
+              {"NoBL", A, 12, "Номер на БЛ", ""},
+              {"BeginBLDay", I, 0, "Начало БЛ - ден", "00"},
+              {"BeginBLMonth", I, 0, "Начало БЛ - месец", "00"},
+              {"BeginBLYear", I, 0, "Начало БЛ - година", "0000"},
+              {"ToWorkDay", I, 0, "Край БЛ - ден", "00"},
+              {"ToWorkMonth", I, 0, "Край БЛ - месец", "00"},
+              {"ToWorkYear", I, 0, "Край БЛ - година", "0000"},
+              {"CountPrDoc", I, 0, "Брой приложени документи", ""},
+              {"CodesPrDoc", A, 50, "Кодове на приложени документи", ""},
+              {"FlagDeclIBAN", I, 0, "", ""},
+              {"BIC", A, 8, "BIC", ""},
+              {"IBAN", A, 22, "IBAN", ""},
+              {"ExportNo", I, 0, "", ""},
+              {"Pril15Info", FieldType::Memo, 0, "", ""},
+              {"SendType", I, 0, "", ""},
+          },
+      .lookups =
+          {
+              {"FlagEGNL", "FlagEGN", 0, "Flag", 10, "Флаг ЕГН/ЛНЧ"},
+              {"KindDocL", "KindDoc", 1, "Name", 110, "Вид на основния документ"},
+              {"FlagDeclIBANL", "FlagDeclIBAN", 2, "Name", 50, "Декларирана банкова сметка"},
+              {"SendTypeL", "SendType", 3, "Name", 20, "Тип на изпращане"},
+          },
+      .codeLists =
+          {
+              {"memFlagCh", "Cod", "Flag", 10, &FillEgnLnchKinds},
+              {"memKindDoc", "Cod", "Name", 110, &FillDocumentKinds},
+              {"memDeclIBAN", "Cod", "Name", 50, &FillDeclIbanKinds},
+              {"memSendType", "Cod", "Name", 20, &FillPeriodKinds},
+          },
+      .batch =
+          [] {
+            DeclrBatchKind k;
+            k.table = QStringLiteral("Compens");
+            k.keyField = QStringLiteral("Compens");
+            k.currentExportNoNull = false;
+            k.clearCurrent = [] { return ClearCurrentCompens(); };
+            k.currentField = QStringLiteral("ExportNo");
+            k.ops = &CompensBatchOps();
+            return k;
+          }(),
   };
-  return columns;
+  return record;
 }
-
-const QList<DeclrLookup>& Lookups()
-{
-  static const QList<DeclrLookup> lookups = {
-      {"FlagEGNL", "FlagEGN", 0, "Flag", 10, "Флаг ЕГН/ЛНЧ"},
-      {"KindDocL", "KindDoc", 1, "Name", 110, "Вид на основния документ"},
-      {"FlagDeclIBANL", "FlagDeclIBAN", 2, "Name", 50, "Декларирана банкова сметка"},
-      {"SendTypeL", "SendType", 3, "Name", 20, "Тип на изпращане"},
-  };
-  return lookups;
-}
-
-const QList<DeclrCodeListDef>& CodeListDefs()
-{
-  static const QList<DeclrCodeListDef> defs = {
-      {"memFlagCh", "Cod", "Flag", 10, &FillEgnLnchKinds},
-      {"memKindDoc", "Cod", "Name", 110, &FillDocumentKinds},
-      {"memDeclIBAN", "Cod", "Name", 50, &FillDeclIbanKinds},
-      {"memSendType", "Cod", "Name", 20, &FillPeriodKinds},
-  };
-  return defs;
-}
-
-const DeclrBatchKind& BatchKind()
-{
-  static const DeclrBatchKind kind = [] {
-    DeclrBatchKind k;
-    k.table = QStringLiteral("Compens");
-    k.keyField = QStringLiteral("Compens");
-    k.currentExportNoNull = false;
-    k.clearCurrent = [] { return ClearCurrentCompens(); };
-    k.currentField = QStringLiteral("ExportNo");
-    k.ops = &CompensBatchOps();
-    return k;
-  }();
-  return kind;
-}
-
-void DefineFields(DataSet& dataSet, DeclrCodeLists* lists) { DefineDeclrFields(dataSet, Columns(), Lookups(), lists); }
 
 const QList<QPair<QString, QString>>& AttachedDocumentCodes()
 {

@@ -8,17 +8,12 @@
 // memSendType, the codes of attached documents and the batch kind (key
 // Compens; a current row has ExportNo 0; the batches live in CompensExp).
 
-#include "DeclrBatches.h"
 #include "DeclrRecord.h"
 
 #include <QPair>
 
 namespace Compens {
-const QList<DeclrColumn>& Columns();
-const QList<DeclrLookup>& Lookups();
-const QList<DeclrCodeListDef>& CodeListDefs();
-const DeclrBatchKind& BatchKind();
-void DefineFields(DataSet& dataSet, DeclrCodeLists* lists);
+const DeclrRecordKind& Record();
 // The codes of attached documents (Kod, Name), 21 rows in the order shown.
 const QList<QPair<QString, QString>>& AttachedDocumentCodes();
 // The code list memCodesPrDoc (Kod text 2 "Код", Name text 205 "Описание"),

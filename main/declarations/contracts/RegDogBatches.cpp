@@ -5,7 +5,7 @@
 
 DeclrSendResult SendRegDog(const RegDogSendSteps& steps)
 {
-  const DeclrBatchKind& kind = RegDog::BatchKind();
+  const DeclrBatchKind& kind = RegDog::Record().batch;
   DeclrSendSteps frame;
   frame.checkRows = steps.checkRows;
   frame.showErrors = steps.showErrors;

@@ -29,12 +29,12 @@ RegDogPickers::RegDogPickers()
 DeclrKindDataConfig RegDogDataConfig()
 {
   DeclrKindDataConfig c;
-  c.kind = &RegDog::BatchKind();
+  c.kind = &RegDog::Record().batch;
   c.objectName = QStringLiteral("RegDogData");
   c.caption = QStringLiteral("Текущи данни");
-  c.listDefs = RegDog::CodeListDefs();
-  c.columns = RegDog::Columns();
-  c.lookups = RegDog::Lookups();
+  c.listDefs = RegDog::Record().codeLists;
+  c.columns = RegDog::Record().columns;
+  c.lookups = RegDog::Record().lookups;
   c.printBoxes = {QStringLiteral("Придружително писмо")};
   c.withCheck = true;
   c.withFieldChooser = false;

@@ -7,9 +7,9 @@
 
 std::unique_ptr<TDeclrKindExp> MakeRegDogExp(QWidget* parent)
 {
-  auto form = std::make_unique<TDeclrKindExp>(RegDog::BatchKind(), QStringLiteral("RegDogExp"),
-                                              QStringLiteral("Информация за изпратени данни"), RegDog::CodeListDefs(),
-                                              RegDog::Columns(), RegDog::Lookups(), parent);
+  auto form = std::make_unique<TDeclrKindExp>(RegDog::Record().batch, QStringLiteral("RegDogExp"),
+                                              QStringLiteral("Информация за изпратени данни"), RegDog::Record().codeLists,
+                                              RegDog::Record().columns, RegDog::Record().lookups, parent);
   form->ownStoreNames = true;
   form->writeAgain = [](int batchNo) { WriteRegDogFile(batchNo); };
   form->reports = [](DataSet& rows) { CallShowVaziruvFor(4, rows); };

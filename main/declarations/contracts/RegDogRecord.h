@@ -5,13 +5,8 @@
 // memCodCor (0, 1, 2), memTipDoc, memFlagCh and memOsnDog, and the batch kind
 // (RegDog key, DateIzp, current ExportNo null).
 
-#include "DeclrBatches.h"
 #include "DeclrRecord.h"
 
 namespace RegDog {
-const QList<DeclrColumn>& Columns();
-const QList<DeclrLookup>& Lookups();
-const QList<DeclrCodeListDef>& CodeListDefs();
-const DeclrBatchKind& BatchKind();
-void DefineFields(DataSet& dataSet, DeclrCodeLists* lists);
+const DeclrRecordKind& Record();
 } // namespace RegDog

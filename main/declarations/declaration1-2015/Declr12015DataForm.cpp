@@ -216,20 +216,13 @@ bool TDeclr12015Data::CheckAllRows(bool showNoErrors)
     GroupBox1->setErrors(errors);
     ShowErrorBox(!errors.isEmpty());
   };
-  DeclrRowsChecked run;
-  checkInterrupted_ = false;
-  try {
-    // The fields are looked up once for the whole run.
-    const Declr12015RowChecker checker(tblDeclr12015);
-    run = CheckDeclrRows(tblDeclr12015, *progress, [&] { checker.check(errors); });
-  } catch (...) {
-    show();
-    throw;
-  }
-  checkInterrupted_ = run.interrupted;
-  show();
-  ReportDeclrCheck(run, errors.isEmpty(), showNoErrors);
-  return errors.isEmpty();
+  return RunDeclrCheck(
+      [&] {
+        // The fields are looked up once for the whole run.
+        const Declr12015RowChecker checker(tblDeclr12015);
+        return CheckDeclrRows(tblDeclr12015, *progress, [&] { checker.check(errors); });
+      },
+      show, errors, showNoErrors, checkInterrupted_);
 }
 
 void TDeclr12015Data::CheckCurrentRow()

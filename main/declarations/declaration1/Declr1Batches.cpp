@@ -32,13 +32,13 @@ ProtocolPeriod ComputeDeclr1BatchPeriod(const QSqlDatabase& db, int exportNo)
 bool PrintDeclr1BatchProtocol(const QSqlDatabase& db, int exportNo)
 {
   const ProtocolPeriod p = ComputeDeclr1BatchPeriod(db, exportNo);
-  const QDate date = DeclrBatchSendDate(db, Declr1::BatchKind(), exportNo);
+  const QDate date = DeclrBatchSendDate(db, Declr1::Record().batch, exportNo);
   return CallPrintProtocol(MakeProtocolLines(p, QString::number(p.count), QString(), QString(), date));
 }
 
 DeclrSendResult SendDeclr1(const Declr1SendSteps& steps)
 {
-  const DeclrBatchKind& kind = Declr1::BatchKind();
+  const DeclrBatchKind& kind = Declr1::Record().batch;
   DeclrSendSteps frame;
   frame.checkRows = steps.checkRows;
   frame.showErrors = steps.showErrors;

@@ -777,7 +777,7 @@ private:
         return;
       }
       for (const auto& [field, message] : entries) {
-        item(field, Declr1::Label(field), message);
+        item(field, Declr1::Record().Label(field), message);
       }
       const double sick = sickEmpty ? 0.0 : r.num("Osnova__bolnichni") + r.num("DohParOb");
       const double s = sick + r.num("Socialni") + r.num("Brutno__vqzny");
@@ -816,7 +816,7 @@ private:
           found = r.filled(field);
         }
         if (found) {
-          r.add(field, Declr1::Label(field), message);
+          r.add(field, Declr1::Record().Label(field), message);
         }
       }
       if (!social) {

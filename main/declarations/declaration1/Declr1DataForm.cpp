@@ -205,12 +205,12 @@ QDate Declr1ChooserDate(const DataSet& row)
 DeclrKindDataConfig Declr1DataConfig()
 {
   DeclrKindDataConfig c;
-  c.kind = &Declr1::BatchKind();
+  c.kind = &Declr1::Record().batch;
   c.objectName = QStringLiteral("EmpData");
   c.caption = QStringLiteral("Текущи данни по Декларация 1- до 2014");
-  c.listDefs = Declr1::CodeListDefs();
-  c.columns = Declr1::Columns();
-  c.lookups = Declr1::Lookups();
+  c.listDefs = Declr1::Record().codeLists;
+  c.columns = Declr1::Record().columns;
+  c.lookups = Declr1::Record().lookups;
   c.printBoxes = {QStringLiteral("Печат на протокол")};
   c.reportsKind = 1;
   c.checkRow = [](const DataSet& row, DeclrErrorList& errors) { CheckDeclr1Row(row, errors); };

@@ -8,9 +8,9 @@
 
 std::unique_ptr<TDeclrKindExp> MakeDeclr1Exp(QWidget* parent)
 {
-  auto form = std::make_unique<TDeclrKindExp>(Declr1::BatchKind(), QStringLiteral("ExpInfo"),
+  auto form = std::make_unique<TDeclrKindExp>(Declr1::Record().batch, QStringLiteral("ExpInfo"),
                                               QStringLiteral("Информация за изпратени данни по Декларация 1- до 2014"),
-                                              Declr1::CodeListDefs(), Declr1::Columns(), Declr1::Lookups(), parent);
+                                              Declr1::Record().codeLists, Declr1::Record().columns, Declr1::Record().lookups, parent);
   form->writeAgain = [](int batchNo) { WriteDeclr1BatchFile(batchNo); };
   form->reports = [](DataSet& rows) { CallShowVaziruvFor(1, rows); };
   form->addPrintItem(QStringLiteral("Печат на протокол"),

@@ -5,16 +5,8 @@
 // over the code lists memFlagCh, memContinue, memCodCor, memPol and memYN,
 // and the batch kind (DravoBasic key, DateIzp, current ExportNo null).
 
-#include "DeclrBatches.h"
 #include "DeclrRecord.h"
 
 namespace Declr1 {
-const QList<DeclrColumn>& Columns();
-const QList<DeclrLookup>& Lookups();
-const QList<DeclrCodeListDef>& CodeListDefs();
-const DeclrBatchKind& BatchKind();
-// The fields (and with lists the look-ups) of the table on a closed data set.
-void DefineFields(DataSet& dataSet, DeclrCodeLists* lists);
-// The display label of a column or look-up; the name itself when it has none.
-QString Label(const QString& fieldName);
+const DeclrRecordKind& Record();
 } // namespace Declr1

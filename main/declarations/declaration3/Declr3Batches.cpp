@@ -6,7 +6,7 @@
 
 DeclrSendResult SendDeclr3(const Declr3SendSteps& steps)
 {
-  const DeclrBatchKind& kind = Declr3::BatchKind();
+  const DeclrBatchKind& kind = Declr3::Record().batch;
   DeclrSendSteps frame;
   frame.sendDate = steps.sendDate;
   frame.progress = steps.progress;

@@ -107,12 +107,12 @@ QColor Declr3EgnColorOfRow(TDeclrKindData& form, int row)
 DeclrKindDataConfig Declr3DataConfig()
 {
   DeclrKindDataConfig c;
-  c.kind = &Declr3::BatchKind();
+  c.kind = &Declr3::Record().batch;
   c.objectName = QStringLiteral("Declr3Data");
   c.caption = QStringLiteral("Текущи данни по Декларация 3");
-  c.listDefs = Declr3::CodeListDefs();
-  c.columns = Declr3::Columns();
-  c.lookups = Declr3::Lookups();
+  c.listDefs = Declr3::Record().codeLists;
+  c.columns = Declr3::Record().columns;
+  c.lookups = Declr3::Record().lookups;
   c.printBoxes = {QStringLiteral("Печат на протокол")};
   c.reportsKind = 2;
   c.editorName = QStringLiteral("Declr3Edit");

@@ -7,9 +7,9 @@
 
 std::unique_ptr<TDeclrKindExp> MakeDeclr3Exp(QWidget* parent)
 {
-  auto form = std::make_unique<TDeclrKindExp>(Declr3::BatchKind(), QStringLiteral("Declr3Exp"),
+  auto form = std::make_unique<TDeclrKindExp>(Declr3::Record().batch, QStringLiteral("Declr3Exp"),
                                               QStringLiteral("Информация за изпратени данни по Декларация 3"),
-                                              Declr3::CodeListDefs(), Declr3::Columns(), Declr3::Lookups(), parent);
+                                              Declr3::Record().codeLists, Declr3::Record().columns, Declr3::Record().lookups, parent);
   form->writeAgain = [](int batchNo) { WriteDeclr3File(batchNo); };
   form->reports = [](DataSet& rows) { CallShowVaziruvFor(2, rows); };
   form->addPrintItem(QStringLiteral("Печат на протокол"), [](int batchNo) { PrintDeclr3Protocol(batchNo); });

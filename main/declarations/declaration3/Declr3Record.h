@@ -5,14 +5,8 @@
 // memCodCor (0, 1, 8), and the batch kind (Declr3 key, DateIzp, current
 // ExportNo null).
 
-#include "DeclrBatches.h"
 #include "DeclrRecord.h"
 
 namespace Declr3 {
-const QList<DeclrColumn>& Columns();
-const QList<DeclrLookup>& Lookups();
-const QList<DeclrCodeListDef>& CodeListDefs();
-const DeclrBatchKind& BatchKind();
-// The fields (and with lists the look-ups) of the table on a closed data set.
-void DefineFields(DataSet& dataSet, DeclrCodeLists* lists);
+const DeclrRecordKind& Record();
 } // namespace Declr3

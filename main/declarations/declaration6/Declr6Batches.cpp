@@ -12,7 +12,7 @@ namespace Internal::Declr6BatchesImpl {
 
 QList<Declr6Group> currentGroups(const QSqlDatabase& db)
 {
-  return LoadDeclr6Groups(db, DeclrCurrentCondition(Declr6::BatchKind()), {});
+  return LoadDeclr6Groups(db, DeclrCurrentCondition(Declr6::Record().batch), {});
 }
 
 bool confirm()
@@ -47,7 +47,7 @@ bool MarkDeclr6GroupsSent(const QSqlDatabase& db, const QList<Declr6Group>& grou
     // "is" matches a null key with a null key only.
     QSqlQuery q = ExecSql(db,
                           QStringLiteral("update \"Declr6\" set \"Status\" = 1, \"ExportNo\" = ?, \"DateIzp\" = ? where ") +
-                              DeclrCurrentCondition(Declr6::BatchKind()) +
+                              DeclrCurrentCondition(Declr6::Record().batch) +
                               QStringLiteral(" and \"Godina\" is ? and \"Mesec\" is ? and \"DatePay\" is ? and "
                                              "\"KindPay\" is ? and \"FlagChange\" is ?"),
                           {batchNo, date.toString(Qt::ISODate), g.godina, g.mesec, g.datePayRaw, g.kindPay,
@@ -62,7 +62,7 @@ bool MarkDeclr6GroupsSent(const QSqlDatabase& db, const QList<Declr6Group>& grou
 DeclrSendResult SendDeclr6(const Declr6SendSteps& steps)
 {
   using namespace Internal::Declr6BatchesImpl;
-  const DeclrBatchKind& kind = Declr6::BatchKind();
+  const DeclrBatchKind& kind = Declr6::Record().batch;
   auto groups = std::make_shared<QList<Declr6Group>>();
   DeclrSendSteps frame;
   frame.confirm = [] { return confirm(); };

@@ -9,12 +9,12 @@
 DeclrKindDataConfig Declr6DataConfig()
 {
   DeclrKindDataConfig c;
-  c.kind = &Declr6::BatchKind();
+  c.kind = &Declr6::Record().batch;
   c.objectName = QStringLiteral("Declr6Data");
   c.caption = QStringLiteral("Текущи данни по Декларация 6");
-  c.listDefs = Declr6::CodeListDefs();
-  c.columns = Declr6::Columns();
-  c.lookups = Declr6::Lookups();
+  c.listDefs = Declr6::Record().codeLists;
+  c.columns = Declr6::Record().columns;
+  c.lookups = Declr6::Record().lookups;
   c.printBoxes = {QStringLiteral("Печат на протокол"), QStringLiteral("Печат на бланка")};
   c.reportsKind = 3;
   c.editorName = QStringLiteral("Declr6Edit");

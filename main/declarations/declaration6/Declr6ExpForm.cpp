@@ -7,9 +7,9 @@
 
 std::unique_ptr<TDeclrKindExp> MakeDeclr6Exp(QWidget* parent)
 {
-  auto form = std::make_unique<TDeclrKindExp>(Declr6::BatchKind(), QStringLiteral("Declr6Exp"),
+  auto form = std::make_unique<TDeclrKindExp>(Declr6::Record().batch, QStringLiteral("Declr6Exp"),
                                               QStringLiteral("Информация за изпратени данни по Декларация 6"),
-                                              Declr6::CodeListDefs(), Declr6::Columns(), Declr6::Lookups(), parent);
+                                              Declr6::Record().codeLists, Declr6::Record().columns, Declr6::Record().lookups, parent);
   form->qryExpInfo.fieldByName(QStringLiteral("DanukZODFL"))->setDisplayLabel(QStringLiteral("Данък ЗОДФЛ"));
   form->writeAgain = [](int batchNo) { WriteDeclr6File(batchNo); };
   form->reports = [](DataSet& rows) { CallShowVaziruvFor(3, rows); };

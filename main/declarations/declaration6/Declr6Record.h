@@ -5,13 +5,8 @@
 // payment kinds), and the batch kind (Declr6 key, DateIzp, current ExportNo
 // null).
 
-#include "DeclrBatches.h"
 #include "DeclrRecord.h"
 
 namespace Declr6 {
-const QList<DeclrColumn>& Columns();
-const QList<DeclrLookup>& Lookups();
-const QList<DeclrCodeListDef>& CodeListDefs();
-const DeclrBatchKind& BatchKind();
-void DefineFields(DataSet& dataSet, DeclrCodeLists* lists);
+const DeclrRecordKind& Record();
 } // namespace Declr6

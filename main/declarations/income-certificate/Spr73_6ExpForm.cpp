@@ -1,5 +1,7 @@
 #include "Spr73_6ExpForm.h"
 
+#include "DeclrBatchTree.h"
+
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "DeclrFormFrame.h"
@@ -25,9 +27,6 @@
 #include <QVBoxLayout>
 
 namespace Internal::Spr73_6ExpFormImpl {
-constexpr int kPeriodRole = Qt::UserRole;
-constexpr int kStatusRole = Qt::UserRole + 1;
-
 QString markCaption(int status)
 {
   return status == 3 ? QStringLiteral("Маркиране на данните за изпрарени")
@@ -36,7 +35,7 @@ QString markCaption(int status)
 
 void showStatus(QTreeWidgetItem* node, int status)
 {
-  node->setData(0, kStatusRole, status);
+  DeclrBatchTree::SetState(node, status);
   node->setToolTip(0, status == 3 ? QStringLiteral("Приети") : QStringLiteral("Изпратени"));
   node->setForeground(0, status == 3 ? QBrush(Qt::darkGreen) : QBrush(Qt::darkBlue));
 }
@@ -62,11 +61,7 @@ TSpr73_6Exp::TSpr73_6Exp(QWidget* parent)
   qryExpInfo.events.afterOpen = [this](DataSet&) { OpenIncome(); };
   qryExpInfo.events.afterClose = [this](DataSet&) { QueryIncome.close(); };
 
-  TreeView1 = new QTreeWidget(this);
-  TreeView1->setObjectName(QStringLiteral("TreeView1"));
-  TreeView1->setHeaderHidden(true);
-  TreeView1->setRootIsDecorated(false);
-  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  TreeView1 = DeclrBatchTree::Create(this);
 
   QorDBGrid1 = new Legacy::TQorDBGrid(this);
   QorDBGrid1->setObjectName(QStringLiteral("QorDBGrid1"));
@@ -168,17 +163,8 @@ TSpr73_6Exp::TSpr73_6Exp(QWidget* parent)
                                     [this] { RunFormCommand([this] { FieldsChoise1.Execute(QorDBGrid1); }); });
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TSpr73_6Exp::UpdateActions);
   connect(PopupMenu2, &QMenu::aboutToShow, this, &TSpr73_6Exp::UpdateActions);
-  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    if (QTreeWidgetItem* node = TreeView1->itemAt(pos)) {
-      TreeView1->setCurrentItem(node);
-      PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(pos));
-    }
-  });
-  connect(QorDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    if (qryExpInfo.active() && !qryExpInfo.isEmpty()) {
-      PopupMenu2->popup(QorDBGrid1->viewport()->mapToGlobal(pos));
-    }
-  });
+  DeclrBatchTree::ConnectPopups(this, TreeView1, PopupMenu1, QorDBGrid1, PopupMenu2,
+                                [this] { return qryExpInfo.active() && !qryExpInfo.isEmpty(); });
   connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { RunFormCommand([this] { OpenPeriod(); }); });
   StoreForm1 = new Legacy::TStoreForm(this);
 }
@@ -215,24 +201,16 @@ void TSpr73_6Exp::LoadTree()
                                                           "where (\"Status\" <> 1) order by \"ExportDate\" desc, \"ID\" desc"));
   while (q.next()) {
     const QDate date = q.value(1).toDate();
-    auto* node = new QTreeWidgetItem(TreeView1, {date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy"))
-                                                                : q.value(1).toString()});
-    node->setData(0, kPeriodRole, q.value(0).toInt());
-    showStatus(node, q.value(2).toInt());
+    showStatus(DeclrBatchTree::AddNode(TreeView1,
+                                       date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : q.value(1).toString(),
+                                       q.value(0).toInt()),
+               q.value(2).toInt());
   }
 }
 
-int TSpr73_6Exp::selectedPeriod() const
-{
-  const QTreeWidgetItem* node = TreeView1->currentItem();
-  return node ? node->data(0, Internal::Spr73_6ExpFormImpl::kPeriodRole).toInt() : 0;
-}
+int TSpr73_6Exp::selectedPeriod() const { return DeclrBatchTree::SelectedNumber(TreeView1); }
 
-int TSpr73_6Exp::selectedStatus() const
-{
-  const QTreeWidgetItem* node = TreeView1->currentItem();
-  return node ? node->data(0, Internal::Spr73_6ExpFormImpl::kStatusRole).toInt() : 0;
-}
+int TSpr73_6Exp::selectedStatus() const { return DeclrBatchTree::SelectedState(TreeView1); }
 
 void TSpr73_6Exp::OpenPeriod()
 {

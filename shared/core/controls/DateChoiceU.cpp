@@ -84,6 +84,21 @@ QPoint TDateChoice::PlaceFor(const TWinRect& r, const QSize& form, const QRect& 
   return {left, top};
 }
 
+void TDateChoice::Open(QPointer<TDateChoice>& into, const QVariant& value, const TWinRect& r,
+                       std::function<void(TReturnProcFlag)> onClose)
+{
+  auto* c = new TDateChoice();
+  c->SetValue(value);
+  c->OnClose = std::move(onClose);
+  into = c;
+  c->SetPlace(r);
+  const QPoint at = c->pos();
+  c->show();
+  c->activateWindow();
+  if (c->pos() != at)
+    c->SetPlace(r);
+}
+
 void TDateChoice::SetPlace(const TWinRect& r) { move(PlaceFor(r, size(), ChoiceScreen::DesktopRect())); }
 
 void TDateChoice::FormDeactivate()

@@ -11,6 +11,7 @@
 #include "ChoiceScreen.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -38,6 +39,11 @@ public:
   // it, or above it when the desktop has no room below; shifted left when it
   // would pass the desktop's right edge.
   void SetPlace(const TWinRect& r);
+  // A new calendar on value, held by into (before it shows, so that a close
+  // while showing finds it), placed at r and shown active (placed again when
+  // the window system moved it while showing); onClose is its close callback.
+  static void Open(QPointer<TDateChoice>& into, const QVariant& value, const TWinRect& r,
+                   std::function<void(TReturnProcFlag)> onClose);
   // The top-left corner SetPlace computes for a window of the given size.
   static QPoint PlaceFor(const TWinRect& r, const QSize& form, const QRect& desktop);
 

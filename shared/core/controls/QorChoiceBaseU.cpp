@@ -172,6 +172,21 @@ void TQorChoiceBase::currentChoiceValues(QVariant& key, QVariant& display) const
     display = f->value();
 }
 
+bool TQorChoiceBase::choiceToWrite(const QString& filterText, TReturnProcFlag flag, const NoRecordsHandler& onNoRecords,
+                                   QVariant& key, QVariant& display, bool* chosen)
+{
+  currentChoiceValues(key, display);
+  bool doUpdate = !key.isNull() && key.isValid() && flag == rpfChoice;
+  if (chosen)
+    *chosen = doUpdate;
+  if (!doUpdate && onNoRecords) {
+    if (ChoiceDataSet && ChoiceDataSet->active())
+      ChoiceDataSet->setFiltered(false);
+    onNoRecords(filterText, key, display, doUpdate);
+  }
+  return doUpdate;
+}
+
 QString ChoiceFilterAfterRemoval(const QString& text, int selStart, int selLength, bool backspace, int& newCaret)
 {
   QString t = text;

@@ -60,6 +60,15 @@ protected:
   // closed one and may ask for it to stay active.
   void fillChoiceDataSet(const std::function<void()>& forFill,
                          const std::function<void(bool& stayActive)>& forFillInactive);
+  // The same with the fill handlers of a choice object, called with sender
+  // (the object) first; an empty handler is none.
+  template <class Sender, class Fill, class FillInactive>
+  void fillChoiceDataSetOf(Sender& sender, const Fill& forFill, const FillInactive& forFillInactive)
+  {
+    fillChoiceDataSet(forFill ? std::function<void()>([&] { forFill(sender); }) : std::function<void()>(),
+                      forFillInactive ? std::function<void(bool&)>([&](bool& stay) { forFillInactive(sender, stay); })
+                                      : std::function<void(bool&)>());
+  }
   // Opens the pop-up at rect: the data set filled, the list's columns set, its
   // text filter switched on, locate() run (a failure goes to the first
   // record), the filter edit given text and caret. The pop-up calls onClose.
@@ -78,6 +87,14 @@ protected:
   // The key and display values of the choice data set's current record
   // (null without records).
   void currentChoiceValues(QVariant& key, QVariant& display) const;
+  // The values a closed pop-up hands back: the current record's key and
+  // display for rpfChoice with a record; else onNoRecords (when given) may
+  // supply them, the list's filter switched off first. True when they are to
+  // be written; chosen (when given) tells whether a record was chosen.
+  using NoRecordsHandler =
+      std::function<void(const QString& filterText, QVariant& key, QVariant& display, bool& doUpdate)>;
+  bool choiceToWrite(const QString& filterText, TReturnProcFlag flag, const NoRecordsHandler& onNoRecords,
+                     QVariant& key, QVariant& display, bool* chosen = nullptr);
   // Moves the choice data set to the record with this key, else to the first.
   void locateKey(const QVariant& key);
   // Closes the choice data set unless it stays active.

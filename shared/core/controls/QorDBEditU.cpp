@@ -5,20 +5,12 @@
 #include "DataSource.h"
 #include "DateChoiceU.h"
 #include "GlobalUMessages.h"
-#include "GlobalVariablesU.h"
 #include "QorChoiceU.h"
 #include "QorDBGrid.h"
 #include "QorXmlNode.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QScopedValueRollback>
-#include <QStyle>
-#include <QWheelEvent>
 
 // ---------------------------------------------------------------------------
 // TQorChoiceObj
@@ -37,11 +29,7 @@ QString TQorChoiceObj::DisplayField() const { return edit_->DataField(); }
 
 void TQorChoiceObj::prepareChoiceDataSet()
 {
-  fillChoiceDataSet(ForFillChDataSet ? std::function<void()>([this] { ForFillChDataSet(*this); })
-                                     : std::function<void()>(),
-                    ForFillInactiveChDataSet
-                        ? std::function<void(bool&)>([this](bool& stay) { ForFillInactiveChDataSet(*this, stay); })
-                        : std::function<void(bool&)>());
+  fillChoiceDataSetOf(*this, ForFillChDataSet, ForFillInactiveChDataSet);
 }
 
 void TQorChoiceObj::locateCurrent()
@@ -96,14 +84,7 @@ void TQorChoiceObj::ensureEdit()
 void TQorChoiceObj::MakeChoice(const QString& filterText, TReturnProcFlag flag)
 {
   QVariant key, display;
-  currentChoiceValues(key, display);
-  bool doUpdate = !key.isNull() && key.isValid() && flag == rpfChoice;
-  if (!doUpdate && OnNoRecords) {
-    if (ChoiceDataSet && ChoiceDataSet->active())
-      ChoiceDataSet->setFiltered(false);
-    OnNoRecords(filterText, key, display, doUpdate);
-  }
-  if (!doUpdate)
+  if (!choiceToWrite(filterText, flag, OnNoRecords, key, display))
     return;
   if (BeforeChoice)
     BeforeChoice(*this);
@@ -115,56 +96,41 @@ void TQorChoiceObj::MakeChoice(const QString& filterText, TReturnProcFlag flag)
     AfterChoice(*this);
 }
 
+void WriteChoiceFields(DataSet* ds, TQorChoiceKind kind, const QString& keyField, const QString& displayField,
+                       const QVariant& key, const QVariant& display, bool clear)
+{
+  const auto write = [ds, clear](const QString& name, const QVariant& value) {
+    Field* f = ds->fieldByName(name);
+    if (clear)
+      f->clear();
+    else
+      f->setValue(value);
+  };
+  if (kind == uckLookupFd || kind == uckTwoDataFd || kind == uckJoinFd)
+    write(keyField, key);
+  if (kind == uckOneDataFd || kind == uckTwoDataFd)
+    write(displayField, display);
+}
+
 void TQorChoiceObj::writeKind(const QVariant& key, const QVariant& display)
 {
-  DataSet* ds = GetDataSet();
-  auto field = [ds](const QString& name) { return ds->fieldByName(name); };
-  switch (Kind) {
-  case uckLookupFd:
-    field(KeyField)->setValue(key);
-    break;
-  case uckOneDataFd:
-    field(DisplayField())->setValue(display);
-    break;
-  case uckTwoDataFd:
-    field(KeyField)->setValue(key);
-    field(DisplayField())->setValue(display);
-    break;
-  case uckJoinFd:
-    field(KeyField)->setValue(key);
+  WriteChoiceFields(GetDataSet(), Kind, KeyField, DisplayField(), key, display, false);
+  if (Kind == uckJoinFd) {
     joinText_ = display.toString();
     joinChanged_ = true;
-    break;
-  case uckManual:
-    if (OnManualUpdate)
-      OnManualUpdate(*this, key, display);
-    break;
+  } else if (Kind == uckManual && OnManualUpdate) {
+    OnManualUpdate(*this, key, display);
   }
 }
 
 void TQorChoiceObj::clearKind()
 {
-  DataSet* ds = GetDataSet();
-  switch (Kind) {
-  case uckLookupFd:
-    ds->fieldByName(KeyField)->clear();
-    break;
-  case uckOneDataFd:
-    ds->fieldByName(DisplayField())->clear();
-    break;
-  case uckTwoDataFd:
-    ds->fieldByName(KeyField)->clear();
-    ds->fieldByName(DisplayField())->clear();
-    break;
-  case uckJoinFd:
-    ds->fieldByName(KeyField)->clear();
+  WriteChoiceFields(GetDataSet(), Kind, KeyField, DisplayField(), QVariant(), QVariant(), true);
+  if (Kind == uckJoinFd) {
     joinText_.clear();
     joinChanged_ = true;
-    break;
-  case uckManual:
-    if (OnManualClear)
-      OnManualClear(*this);
-    break;
+  } else if (Kind == uckManual && OnManualClear) {
+    OnManualClear(*this);
   }
 }
 
@@ -183,18 +149,9 @@ void TQorChoiceObj::ExecuteDateChoice()
 {
   if (calendar_)
     return;
-  auto* c = new TDateChoice();
   Field* f = edit_->GetField();
-  c->SetValue(f ? f->value() : QVariant());
-  c->OnClose = [this](TReturnProcFlag flag) { ReturnDateChoice(flag); };
-  calendar_ = c;
-  const TWinRect r = edit_->ChoiceRect();
-  c->SetPlace(r);
-  const QPoint at = c->pos();
-  c->show();
-  c->activateWindow();
-  if (c->pos() != at)
-    c->SetPlace(r);
+  TDateChoice::Open(calendar_, f ? f->value() : QVariant(), edit_->ChoiceRect(),
+                    [this](TReturnProcFlag flag) { ReturnDateChoice(flag); });
 }
 
 void TQorChoiceObj::ReturnDateChoice(TReturnProcFlag flag)
@@ -219,38 +176,9 @@ void TQorChoiceObj::ReturnDateChoice(TReturnProcFlag flag)
 // ---------------------------------------------------------------------------
 // TQorDBEdit
 
-TQorDBEdit::TQorDBEdit(QWidget* parent) : TQorButtonEdit(parent), choice_(std::make_unique<TQorChoiceObj>(this))
-{
-  UpdateButtons();
-}
+TQorDBEdit::TQorDBEdit(QWidget* parent) : TQorChoiceEdit(parent), choice_(std::make_unique<TQorChoiceObj>(this)) {}
 
 TQorDBEdit::~TQorDBEdit() = default;
-
-void TQorDBEdit::SetShowDropDownBtn(bool on)
-{
-  showDropDownBtn_ = on;
-  UpdateButtons();
-}
-
-void TQorDBEdit::SetShowPushBtn(bool on)
-{
-  showPushBtn_ = on;
-  UpdateButtons();
-}
-
-void TQorDBEdit::SetShowPushBtnAlways(bool on)
-{
-  showPushBtnAlways_ = on;
-  UpdateButtons();
-}
-
-void TQorDBEdit::SetReadOnly(bool on)
-{
-  setReadOnly(on);
-  UpdateButtons();
-}
-
-void TQorDBEdit::UpdateButtons() { SetButtonsShown(ShowDropDownBtn(), ShowPushBtn()); }
 
 void TQorDBEdit::DropDownClick()
 {
@@ -350,120 +278,27 @@ void TQorDBEdit::focusOutEvent(QFocusEvent* event)
   }
 }
 
-void TQorDBEdit::wheelEvent(QWheelEvent* event)
-{
-  // The wheel belongs to the form under the edit.
-  if (QWidget* p = parentWidget()) {
-    QWheelEvent copy(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                     event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(p, &copy);
-  }
-  event->accept();
-}
-
 bool TQorDBEdit::dateField() const
 {
   Field* f = GetField();
   return f && isDateTimeType(f->dataType());
 }
 
-TWinRect TQorDBEdit::ChoiceRect() const
+bool TQorDBEdit::ListActive() const { return ShowDropDownBtn() && !dateField(); }
+
+void TQorDBEdit::ExecuteChoice(const QString& filter, int caret, int selLength)
 {
-  const QPoint s = mapToGlobal(QPoint(0, 0));
-  return {s.x() - 1, s.y() - 1 + (IsXPStyle ? 0 : 1), s.x() + width() - 4, s.y() + height() - 3};
+  choice_->ExecuteWithFilter(filter, caret, selLength);
 }
 
-void TQorDBEdit::PasteFromClipboard()
-{
-  if (!ShowDropDownBtn() || dateField()) {
-    paste();
-    return;
-  }
-  const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
-  const int selLen = hasSelectedText() ? int(selectedText().size()) : 0;
-  choice_->ExecuteWithFilter(text(), selStart, selLen);
-  if (TQorChoice* popup = choice_->OpenPopup())
-    popup->ChoiceEdit()->paste();
-}
+void TQorDBEdit::ClearChoice() { choice_->Clear(); }
 
-void TQorDBEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-  QMenu* menu = createStandardContextMenu();
-  for (QAction* a : menu->actions())
-    if (a->objectName() == QStringLiteral("edit-paste")) {
-      disconnect(a, nullptr, this, nullptr);
-      connect(a, &QAction::triggered, this, [this] { PasteFromClipboard(); });
-    }
-  menu->exec(event->globalPos());
-  delete menu;
-}
+TQorChoice* TQorDBEdit::ChoicePopup() const { return choice_->OpenPopup(); }
 
-void TQorDBEdit::keyPressEvent(QKeyEvent* event)
+bool TQorDBEdit::KeyPressUnicode(QChar& ch)
 {
-  const bool list = ShowDropDownBtn() && !dateField();
-  const int key = event->key();
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  if (ShowDropDownBtn() && key == Qt::Key_Down && (mods & Qt::AltModifier)) {
-    DropDownClick();
-    event->accept();
-    return;
-  }
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & Qt::ControlModifier) && ShowPushBtn() &&
-      OnPushBtnClick) {
-    runPush();
-    event->accept();
-    return;
-  }
-  if (event->matches(QKeySequence::Paste)) {
-    PasteFromClipboard();
-    event->accept();
-    return;
-  }
-  if (!list) {
-    const QString typed = event->text();
-    if (OnKeyPressUnicode && !typed.isEmpty() && typed.at(0) >= QChar(u' ')) {
-      QChar ch = typed.at(0);
-      OnKeyPressUnicode(*this, ch);
-      event->accept();
-      if (ch.isNull())
-        return;
-      if (ch != typed.at(0)) {
-        insert(QString(ch));
-        return;
-      }
-    }
-    QLineEdit::keyPressEvent(event);
-    return;
-  }
-  const QString typed = (mods & (Qt::ControlModifier | Qt::AltModifier)) ? QString() : event->text();
-  if (ChoiceEditListKey(
-          *this, key, typed, [this](const QString& filter, int caret) { choice_->ExecuteWithFilter(filter, caret); },
-          [this] { choice_->Clear(); })) {
-    if (OnKeyPressUnicode && !typed.isEmpty()) {
-      QChar ch = typed.at(0);
-      OnKeyPressUnicode(*this, ch);
-    }
-    event->accept();
-    return;
-  }
-  switch (key) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-  case Qt::Key_Escape:
-  case Qt::Key_PageUp:
-  case Qt::Key_PageDown:
-  case Qt::Key_Insert:
-    QLineEdit::keyPressEvent(event);
-    return;
-  default:
-    if (key == Qt::Key_S && (mods & Qt::ControlModifier)) {
-      QLineEdit::keyPressEvent(event);
-      return;
-    }
-    // Caret moves stay with the edit; nothing else changes the text directly.
-    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End)
-      QLineEdit::keyPressEvent(event);
-    else
-      event->ignore();
-  }
+  if (!OnKeyPressUnicode)
+    return false;
+  OnKeyPressUnicode(*this, ch);
+  return true;
 }

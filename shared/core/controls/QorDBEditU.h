@@ -5,18 +5,16 @@
 // writes a chosen record back by its kind, fires the before/after events and
 // keeps the list grid's settings under its "Choice" element.
 //
-// With the list active, typing never changes the text directly: a character
-// opens the choice pop-up with the text and the character in its filter;
-// Backspace and Delete open it with a character removed; Delete with all
-// text selected clears the value; Alt+Down opens the pop-up, or the calendar
-// for a date-time field (whose keys reach the edit normally).
+// The keys are those of every choice edit (TQorChoiceEdit); Alt+Down opens
+// the pop-up, or the calendar for a date-time field (whose keys reach the
+// edit normally).
 
 #include "corvex_global.h"
 
 #include "ChoiceScreen.h"
 #include "DateChoiceU.h"
-#include "QorButtonEditU.h"
 #include "QorChoiceBaseU.h"
+#include "QorChoiceEditU.h"
 #include "QorChoiceU.h"
 #include "QorEditMask.h"
 #include "GlobalUVariantList.h"
@@ -36,6 +34,13 @@ class QorXmlNode;
 class TQorDBEdit;
 
 enum TQorChoiceKind { uckLookupFd, uckOneDataFd, uckTwoDataFd, uckJoinFd, uckManual };
+
+// The row's fields a choice of this kind writes (clear: empties): the key
+// field (look-up, two fields, join), the display field (one field, two
+// fields). A join's text and a manual choice are the caller's.
+CORVEX_EXPORT void WriteChoiceFields(DataSet* ds, TQorChoiceKind kind, const QString& keyField,
+                                     const QString& displayField, const QVariant& key, const QVariant& display,
+                                     bool clear);
 
 class CORVEX_EXPORT TQorChoiceObj : public TQorChoiceBase {
 public:
@@ -88,7 +93,7 @@ private:
   bool joinChanged_ = false;
 };
 
-class CORVEX_EXPORT TQorDBEdit : public TQorButtonEdit, public TStoreFormChoiceClient {
+class CORVEX_EXPORT TQorDBEdit : public TQorChoiceEdit, public TStoreFormChoiceClient {
   Q_OBJECT
 public:
   explicit TQorDBEdit(QWidget* parent = nullptr);
@@ -101,22 +106,9 @@ public:
 
   TQorChoiceObj& QorChoiceObj() { return *choice_; }
 
-  // The buttons wanted; a button is shown only while the edit is not
-  // read-only (the push button also then with ShowPushBtnAlways). The
-  // getters give the effective state.
-  bool ShowDropDownBtn() const { return showDropDownBtn_ && !isReadOnly(); }
-  void SetShowDropDownBtn(bool on);
-  bool ShowPushBtn() const { return (showPushBtn_ && !isReadOnly()) || showPushBtnAlways_; }
-  void SetShowPushBtn(bool on);
-  bool ShowPushBtnAlways() const { return showPushBtnAlways_; }
-  void SetShowPushBtnAlways(bool on);
-  void SetReadOnly(bool on);
   bool TruncDate = true;
   std::function<void(TQorDBEdit&)> OnPushBtnClick;
   std::function<void(TQorDBEdit&, QChar& key)> OnKeyPressUnicode;
-
-  // The edit's rectangle for the pop-ups, screen coordinates.
-  TWinRect ChoiceRect() const;
 
   // The form-state store keeps the list's settings of the choice object.
   TSaveOption ChoiceStoreKind() const override { return soQorDBEdits; }
@@ -129,18 +121,17 @@ public:
   // TruncDate the time is cut first. A conversion error propagates and the
   // text stays.
   void UpdateData();
-  // The edit's paste: with the list active the clipboard goes into the
-  // pop-up's filter, else into the text.
-  void PasteFromClipboard();
 
 protected:
-  void UpdateButtons() override;
   void DropDownClick() override;
   void PushClick() override;
-  void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool ListActive() const override;
+  void ExecuteChoice(const QString& filter, int caret, int selLength) override;
+  void ClearChoice() override;
+  TQorChoice* ChoicePopup() const override;
+  bool HasPushHandler() const override { return bool(OnPushBtnClick); }
+  bool KeyPressUnicode(QChar& ch) override;
 
 private:
   bool dateField() const;
@@ -149,9 +140,6 @@ private:
   std::unique_ptr<TQorChoiceObj> choice_;
   DataFieldLink* link_ = nullptr;
   QString dataField_;
-  bool showDropDownBtn_ = true;
-  bool showPushBtn_ = false;
-  bool showPushBtnAlways_ = false;
   bool writing_ = false; // UpdateData runs: the field's change notices don't replace the typed text
   QVariant shownValue_;  // the field's value when its text was last shown
   TQorEditMask mask_; // the field's edit mask

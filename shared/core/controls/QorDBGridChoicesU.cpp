@@ -9,6 +9,7 @@
 #include "QorXmlNode.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyle>
 
 namespace Internal::QorDBGridChoicesUImpl {
@@ -59,11 +60,7 @@ QString TQorChoiceItem::GetDisplayName(int index) const
 
 void TQorChoiceItem::prepare()
 {
-  fillChoiceDataSet(ForFillChDataSet ? std::function<void()>([this] { ForFillChDataSet(*this); })
-                                     : std::function<void()>(),
-                    ForFillInactiveChDataSet
-                        ? std::function<void(bool&)>([this](bool& stay) { ForFillInactiveChDataSet(*this, stay); })
-                        : std::function<void(bool&)>());
+  fillChoiceDataSetOf(*this, ForFillChDataSet, ForFillInactiveChDataSet);
 }
 
 void TQorChoiceItem::ensureEdit()
@@ -135,40 +132,17 @@ void TQorChoiceItem::Return(TReturnProcFlag flag)
 void TQorChoiceItem::MakeChoice(const QString& filterText, TReturnProcFlag flag)
 {
   QVariant key, display;
-  currentChoiceValues(key, display);
-  Chosen = !key.isNull() && key.isValid() && flag == rpfChoice;
-  bool doUpdate = Chosen;
-  if (!Chosen && OnNoRecords) {
-    if (ChoiceDataSet && ChoiceDataSet->active())
-      ChoiceDataSet->setFiltered(false);
-    OnNoRecords(filterText, key, display, doUpdate);
-  }
-  if (!doUpdate)
+  if (!choiceToWrite(filterText, flag, OnNoRecords, key, display, &Chosen))
     return;
   if (BeforeChoice)
     BeforeChoice(*this);
   ensureEdit();
-  DataSet* ds = GetDataSet();
-  switch (Kind) {
-  case uckLookupFd:
-    ds->fieldByName(KeyField)->setValue(key);
-    break;
-  case uckOneDataFd:
-    ds->fieldByName(DisplayField)->setValue(display);
-    break;
-  case uckTwoDataFd:
-    ds->fieldByName(KeyField)->setValue(key);
-    ds->fieldByName(DisplayField)->setValue(display);
-    break;
-  case uckJoinFd:
-    ds->fieldByName(KeyField)->setValue(key);
+  WriteChoiceFields(GetDataSet(), Kind, KeyField, DisplayField, key, display, false);
+  if (Kind == uckJoinFd) {
     JoinDisplayValue = display.isNull() ? QString() : display.toString();
     JoinValueSet = true;
-    break;
-  case uckManual:
-    if (OnManualUpdate)
-      OnManualUpdate(*this, key, display);
-    break;
+  } else if (Kind == uckManual && OnManualUpdate) {
+    OnManualUpdate(*this, key, display);
   }
   if (AfterChoice)
     AfterChoice(*this);
@@ -179,27 +153,12 @@ void TQorChoiceItem::Clear()
   if (BeforeClear)
     BeforeClear(*this);
   ensureEdit();
-  DataSet* ds = GetDataSet();
-  switch (Kind) {
-  case uckLookupFd:
-    ds->fieldByName(KeyField)->clear();
-    break;
-  case uckOneDataFd:
-    ds->fieldByName(DisplayField)->clear();
-    break;
-  case uckTwoDataFd:
-    ds->fieldByName(KeyField)->clear();
-    ds->fieldByName(DisplayField)->clear();
-    break;
-  case uckJoinFd:
-    ds->fieldByName(KeyField)->clear();
+  WriteChoiceFields(GetDataSet(), Kind, KeyField, DisplayField, QVariant(), QVariant(), true);
+  if (Kind == uckJoinFd) {
     JoinDisplayValue.clear();
     JoinValueSet = true;
-    break;
-  case uckManual:
-    if (OnManualClear)
-      OnManualClear(*this);
-    break;
+  } else if (Kind == uckManual && OnManualClear) {
+    OnManualClear(*this);
   }
   Grid()->viewport()->update();
   if (AfterClear)
@@ -306,15 +265,10 @@ void TDateTimeChoiceItem::Return(TReturnProcFlag flag)
   TTimeChoice* t = picker_;
   if (!t || Kind != dtckTime)
     return;
-  struct Finally {
-    TDateTimeChoiceItem* self;
-    TTimeChoice* t;
-    ~Finally()
-    {
-      t->deleteLater();
-      self->picker_ = nullptr;
-    }
-  } finally{this, t};
+  const auto freePicker = qScopeGuard([this, t] {
+    t->deleteLater();
+    picker_ = nullptr;
+  });
   t->CloseOnDeactivate = false;
   t->hide();
   TQorDBGrid* grid = owner_->Grid();
@@ -350,32 +304,39 @@ TQorDBGridChoices* QorDBGridChoices(const TQorDBGrid* grid)
   return grid ? grid->findChild<TQorDBGridChoices*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-TQorChoiceItem* TQorDBGridChoices::AddChoice()
+namespace Internal::QorDBGridChoicesImpl {
+template <class Item> Item* addItem(std::vector<std::unique_ptr<Item>>& items, TQorDBGridChoices* owner)
 {
-  choices_.push_back(std::make_unique<TQorChoiceItem>(this));
-  return choices_.back().get();
+  items.push_back(std::make_unique<Item>(owner));
+  return items.back().get();
 }
+
+// The first item whose field (the member field of the item) is fieldName.
+template <class Item>
+Item* itemOf(const std::vector<std::unique_ptr<Item>>& items, QString Item::*field, const QString& fieldName)
+{
+  for (const auto& c : items)
+    if ((*c).*field == fieldName)
+      return c.get();
+  return nullptr;
+}
+} // namespace Internal::QorDBGridChoicesImpl
+
+TQorChoiceItem* TQorDBGridChoices::AddChoice() { return Internal::QorDBGridChoicesImpl::addItem(choices_, this); }
 
 TQorChoiceItem* TQorDBGridChoices::GetItemByDisplayField(const QString& fieldName) const
 {
-  for (const auto& c : choices_)
-    if (c->DisplayField == fieldName)
-      return c.get();
-  return nullptr;
+  return Internal::QorDBGridChoicesImpl::itemOf(choices_, &TQorChoiceItem::DisplayField, fieldName);
 }
 
 TDateTimeChoiceItem* TQorDBGridChoices::AddDateTimeChoice()
 {
-  dateTimeChoices_.push_back(std::make_unique<TDateTimeChoiceItem>(this));
-  return dateTimeChoices_.back().get();
+  return Internal::QorDBGridChoicesImpl::addItem(dateTimeChoices_, this);
 }
 
 TDateTimeChoiceItem* TQorDBGridChoices::GetItemByField(const QString& fieldName) const
 {
-  for (const auto& c : dateTimeChoices_)
-    if (c->Field == fieldName)
-      return c.get();
-  return nullptr;
+  return Internal::QorDBGridChoicesImpl::itemOf(dateTimeChoices_, &TDateTimeChoiceItem::Field, fieldName);
 }
 
 void TQorDBGridChoices::ClearJoinDisplayData()
@@ -440,18 +401,9 @@ void TQorDBGridChoices::ExecuteDateChoice()
 {
   if (calendar_)
     return;
-  auto* c = new TDateChoice();
   Field* f = grid_->SelectedField();
-  c->SetValue(f && !f->isNull() ? f->value() : QVariant());
-  c->OnClose = [this](TReturnProcFlag flag) { ReturnDateChoice(flag); };
-  calendar_ = c;
-  const TWinRect r = TWinRect::FromQRect(grid_->GetGlobRect());
-  c->SetPlace(r);
-  const QPoint at = c->pos();
-  c->show();
-  c->activateWindow();
-  if (c->pos() != at)
-    c->SetPlace(r);
+  TDateChoice::Open(calendar_, f && !f->isNull() ? f->value() : QVariant(), TWinRect::FromQRect(grid_->GetGlobRect()),
+                    [this](TReturnProcFlag flag) { ReturnDateChoice(flag); });
 }
 
 void TQorDBGridChoices::ReturnDateChoice(TReturnProcFlag flag)
@@ -459,15 +411,10 @@ void TQorDBGridChoices::ReturnDateChoice(TReturnProcFlag flag)
   TDateChoice* c = calendar_;
   if (!c)
     return;
-  struct Finally {
-    TQorDBGridChoices* self;
-    TDateChoice* c;
-    ~Finally()
-    {
-      c->deleteLater();
-      self->calendar_ = nullptr;
-    }
-  } finally{this, c};
+  const auto freeCalendar = qScopeGuard([this, c] {
+    c->deleteLater();
+    calendar_ = nullptr;
+  });
   c->CloseOnDeactivate = false;
   c->hide();
   grid_->setFocus();

@@ -2,15 +2,8 @@
 
 #include "DataSet.h"
 #include "DataSource.h"
-#include "GlobalVariablesU.h"
 #include "QorXmlNode.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QWheelEvent>
 
 // ---------------------------------------------------------------------------
 // TQorEditChoiceObj
@@ -60,14 +53,7 @@ void TQorEditChoiceObj::Return(TReturnProcFlag flag)
 void TQorEditChoiceObj::MakeChoice(const QString& filterText, TReturnProcFlag flag)
 {
   QVariant key, display;
-  currentChoiceValues(key, display);
-  bool doUpdate = !key.isNull() && key.isValid() && flag == rpfChoice;
-  if (!doUpdate && OnNoRecords) {
-    if (ChoiceDataSet && ChoiceDataSet->active())
-      ChoiceDataSet->setFiltered(false);
-    OnNoRecords(filterText, key, display, doUpdate);
-  }
-  if (!doUpdate)
+  if (!choiceToWrite(filterText, flag, OnNoRecords, key, display))
     return;
   if (BeforeChoice)
     BeforeChoice(*this);
@@ -115,10 +101,7 @@ void TQorEditChoiceObj::Clear()
 // ---------------------------------------------------------------------------
 // TQorEdit
 
-TQorEdit::TQorEdit(QWidget* parent) : TQorButtonEdit(parent), choice_(std::make_unique<TQorEditChoiceObj>(this))
-{
-  UpdateButtons();
-}
+TQorEdit::TQorEdit(QWidget* parent) : TQorChoiceEdit(parent), choice_(std::make_unique<TQorEditChoiceObj>(this)) {}
 
 TQorEdit::~TQorEdit() = default;
 
@@ -129,38 +112,6 @@ void TQorEdit::SetDataSource(DataSource* source, const QString& dataField)
 }
 
 DataSet* TQorEdit::GetDataSet() const { return source_ ? source_->dataSet() : nullptr; }
-
-void TQorEdit::SetShowDropDownBtn(bool on)
-{
-  showDropDownBtn_ = on;
-  UpdateButtons();
-}
-
-void TQorEdit::SetShowPushBtn(bool on)
-{
-  showPushBtn_ = on;
-  UpdateButtons();
-}
-
-void TQorEdit::SetShowPushBtnAlways(bool on)
-{
-  showPushBtnAlways_ = on;
-  UpdateButtons();
-}
-
-void TQorEdit::SetReadOnly(bool on)
-{
-  setReadOnly(on);
-  UpdateButtons();
-}
-
-void TQorEdit::UpdateButtons() { SetButtonsShown(ShowDropDownBtn(), ShowPushBtn()); }
-
-TWinRect TQorEdit::ChoiceRect() const
-{
-  const QPoint s = mapToGlobal(QPoint(0, 0));
-  return {s.x() - 1, s.y() - 1 + (IsXPStyle ? 0 : 1), s.x() + width() - 4, s.y() + height() - 3};
-}
 
 QString TQorEdit::ChoiceSettingsXml() const { return choice_->Settings()->toString(); }
 
@@ -203,94 +154,10 @@ void TQorEdit::PushAction()
     PanelEditUEChObAfterChoice(*this);
 }
 
-void TQorEdit::PasteFromClipboard()
+bool TQorEdit::KeyPressUnicode(QChar& ch)
 {
-  if (!ShowDropDownBtn()) {
-    paste();
-    return;
-  }
-  const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
-  const int selLen = hasSelectedText() ? int(selectedText().size()) : 0;
-  choice_->ExecuteWithFilter(text(), selStart, selLen);
-  if (TQorChoice* popup = choice_->OpenPopup())
-    popup->ChoiceEdit()->paste();
-}
-
-void TQorEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-  QMenu* menu = createStandardContextMenu();
-  for (QAction* a : menu->actions())
-    if (a->objectName() == QStringLiteral("edit-paste")) {
-      disconnect(a, nullptr, this, nullptr);
-      connect(a, &QAction::triggered, this, [this] { PasteFromClipboard(); });
-    }
-  menu->exec(event->globalPos());
-  delete menu;
-}
-
-void TQorEdit::wheelEvent(QWheelEvent* event)
-{
-  if (QWidget* p = parentWidget()) {
-    QWheelEvent copy(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                     event->buttons(), event->modifiers(), event->phase(), event->inverted());
-    QApplication::sendEvent(p, &copy);
-  }
-  event->accept();
-}
-
-void TQorEdit::keyPressEvent(QKeyEvent* event)
-{
-  const int key = event->key();
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  if (ShowDropDownBtn() && key == Qt::Key_Down && (mods & Qt::AltModifier)) {
-    choice_->Execute();
-    event->accept();
-    return;
-  }
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & Qt::ControlModifier) && ShowPushBtn() &&
-      OnPushBtnClick) {
-    PushAction();
-    event->accept();
-    return;
-  }
-  if (event->matches(QKeySequence::Paste)) {
-    PasteFromClipboard();
-    event->accept();
-    return;
-  }
-  const QString typed = (mods & (Qt::ControlModifier | Qt::AltModifier)) ? QString() : event->text();
-  if (ShowDropDownBtn() &&
-      ChoiceEditListKey(
-          *this, key, typed, [this](const QString& filter, int caret) { choice_->ExecuteWithFilter(filter, caret); },
-          [this] { choice_->Clear(); })) {
-    if (OnKeyPressUnicode && !typed.isEmpty()) {
-      QChar ch = typed.at(0);
-      OnKeyPressUnicode(*this, ch);
-    }
-    event->accept();
-    return;
-  }
-  if (!ShowDropDownBtn() && OnKeyPressUnicode && !typed.isEmpty() && typed.at(0) >= QChar(u' ')) {
-    QChar ch = typed.at(0);
-    OnKeyPressUnicode(*this, ch);
-    event->accept();
-    if (ch.isNull())
-      return;
-    if (ch != typed.at(0)) {
-      insert(QString(ch));
-      return;
-    }
-  }
-  if (ShowDropDownBtn()) {
-    // With the list active, only these keys reach the edit.
-    const bool passes = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-                        key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Insert ||
-                        (key == Qt::Key_S && (mods & Qt::ControlModifier)) || key == Qt::Key_Left ||
-                        key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
-    if (!passes) {
-      event->ignore();
-      return;
-    }
-  }
-  QLineEdit::keyPressEvent(event);
+  if (!OnKeyPressUnicode)
+    return false;
+  OnKeyPressUnicode(*this, ch);
+  return true;
 }

@@ -8,15 +8,13 @@
 // DataField) receives the key too. The grid's row panel editor adds a second
 // after-choice and after-clear handler (Sender = the edit).
 //
-// With the list active, typing never changes the text directly: a character
-// opens the choice pop-up with the text and the character in its filter;
-// Backspace and Delete open it with a character removed; Delete with all
-// text selected clears the value; Alt+Down and the drop-down button open it.
+// The keys are those of every choice edit (TQorChoiceEdit); Alt+Down and the
+// drop-down button open the pop-up.
 
 #include "corvex_global.h"
 
-#include "QorButtonEditU.h"
 #include "QorChoiceBaseU.h"
+#include "QorChoiceEditU.h"
 #include "QorChoiceU.h"
 #include "StoreForm.h"
 
@@ -59,7 +57,7 @@ private:
   TQorEdit* edit_;
 };
 
-class CORVEX_EXPORT TQorEdit : public TQorButtonEdit, public TStoreFormChoiceClient {
+class CORVEX_EXPORT TQorEdit : public TQorChoiceEdit, public TStoreFormChoiceClient {
   Q_OBJECT
 public:
   explicit TQorEdit(QWidget* parent = nullptr);
@@ -82,13 +80,6 @@ public:
   // events. A data set opened for it is closed again.
   void SetKeyAndDisplayValue(const QVariant& value);
 
-  bool ShowDropDownBtn() const { return showDropDownBtn_ && !isReadOnly(); }
-  void SetShowDropDownBtn(bool on);
-  bool ShowPushBtn() const { return (showPushBtn_ && !isReadOnly()) || showPushBtnAlways_; }
-  void SetShowPushBtn(bool on);
-  bool ShowPushBtnAlways() const { return showPushBtnAlways_; }
-  void SetShowPushBtnAlways(bool on);
-  void SetReadOnly(bool on);
   std::function<void(TQorEdit&)> OnPushBtnClick;
   std::function<void(TQorEdit&, QChar& key)> OnKeyPressUnicode;
 
@@ -105,9 +96,6 @@ public:
   QString PanelEditFieldName;
   bool PanelEditManualMode = false;
 
-  // The edit's rectangle for the pop-up, screen coordinates.
-  TWinRect ChoiceRect() const;
-
   TSaveOption ChoiceStoreKind() const override { return soQorEdits; }
   QString ChoiceSettingsXml() const override;
   void SetChoiceSettingsXml(const QString& xml) override;
@@ -115,21 +103,21 @@ public:
   // The push action: OnPushBtnClick, the caret to the end, and in manual
   // panel mode the panel after-choice handler.
   void PushAction();
-  void PasteFromClipboard();
 
 protected:
-  void UpdateButtons() override;
   void DropDownClick() override { choice_->Execute(); }
   void PushClick() override { PushAction(); }
-  void keyPressEvent(QKeyEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void ExecuteChoice(const QString& filter, int caret, int selLength) override
+  {
+    choice_->ExecuteWithFilter(filter, caret, selLength);
+  }
+  void ClearChoice() override { choice_->Clear(); }
+  TQorChoice* ChoicePopup() const override { return choice_->OpenPopup(); }
+  bool HasPushHandler() const override { return bool(OnPushBtnClick); }
+  bool KeyPressUnicode(QChar& ch) override;
 
 private:
   std::unique_ptr<TQorEditChoiceObj> choice_;
   QPointer<DataSource> source_;
   QString dataField_;
-  bool showDropDownBtn_ = true;
-  bool showPushBtn_ = false;
-  bool showPushBtnAlways_ = false;
 };

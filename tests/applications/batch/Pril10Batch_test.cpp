@@ -37,19 +37,11 @@ const QString kStored10 = QStringLiteral(R"(<Pril10>
   </DeclarationChanges>
 </Pril10>)");
 
-std::unique_ptr<QorXmlNode> convert(const QString& text)
-{
-  return parsed(ConvertPril10ToBatch(text));
-}
-
-QString set(const QString& path, const char* attr, const char* value, const QString& text = kStored10)
-{
-  return changed(text, path, QString::fromLatin1(attr), value ? QString::fromLatin1(value) : QString());
-}
+const BatchSample sample{ConvertPril10ToBatch, kStored10};
 
 TEST(Pril10Batch, ElementsStandInThePartsOrder)
 {
-  const auto doc = convert(kStored10);
+  const auto doc = sample.convert(kStored10);
   EXPECT_EQ(doc->name(), QStringLiteral("NumberPril10"));
   EXPECT_EQ(childNames(doc.get()),
             QStringList({"CodeOperation", "NumberOfApplication", "TypeOfBenefit", "DateFromRequest", "Insured",
@@ -89,40 +81,30 @@ TEST(Pril10Batch, ElementsStandInThePartsOrder)
                          "IBAN",
                          "otherBankData"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates2"))),
-            QStringList({"ChildFlagAlive",
-                         "ChildDeathDate",
-                         "TerminationDateFromDeclaration",
-                         "A2ChildFlagAdopted",
-                         "A2ChildFlagKindergardenFull",
-                         "A2ChildFlagKindergarden",
-                         "A2ChildFlagKindergardenSchool",
-                         "A2ChildAdoptionStopped",
-                         "A2ChildFlagStepFamilyNot",
-                         "A2ChildFlagMotherhood",
-                         "A2FlagMissingParentsRights",
-                         "A2FlagRestrictedParentsRights",
-                         "FlagEmployedDuringLeaveEnd",
-                         "FlagEmployedDuringLeaveStart",
-                         "A2FlagAgreement1",
-                         "A2FlagAgreement2",
-                         "A2FlagToOthersAgreementDuringLeave",
-                         "A2FlagParentInsured",
-                         "A2FlagStepParent",
-                         "A2ChildFlagStepFamily",
-                         "A2FlagForMarritalStatus",
-                         "A2FlagFather",
-                         "A2FlagLeaveForChild",
-                         "A2LeavePermissionReason",
-                         "A2FlagLeaveForChildWork",
-                         "A2LeavePermissionReasonWork",
-                         "A2FlagOtherCircumstances",
-                         "A2OtherCircumstances",
-                         "A2NumberInEmployerRegistry",
-                         "A2DateInEmployerRegistry",
-                         "BankAccountChanged",
-                         "FlagBankAccountChanged",
-                         "IBAN_Changed",
-                         "otherBankData_Changed"}));
+            QStringList({"ChildFlagAlive", "ChildDeathDate", "TerminationDateFromDeclaration"}) +
+                certificates2ChildFlags() +
+                QStringList({"FlagEmployedDuringLeaveEnd",
+                             "FlagEmployedDuringLeaveStart",
+                             "A2FlagAgreement1",
+                             "A2FlagAgreement2",
+                             "A2FlagToOthersAgreementDuringLeave",
+                             "A2FlagParentInsured",
+                             "A2FlagStepParent",
+                             "A2ChildFlagStepFamily",
+                             "A2FlagForMarritalStatus",
+                             "A2FlagFather",
+                             "A2FlagLeaveForChild",
+                             "A2LeavePermissionReason",
+                             "A2FlagLeaveForChildWork",
+                             "A2LeavePermissionReasonWork",
+                             "A2FlagOtherCircumstances",
+                             "A2OtherCircumstances",
+                             "A2NumberInEmployerRegistry",
+                             "A2DateInEmployerRegistry",
+                             "BankAccountChanged",
+                             "FlagBankAccountChanged",
+                             "IBAN_Changed",
+                             "otherBankData_Changed"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates1/otherBankData"))),
             QStringList({"IBAN", "BIC", "BankName", "BankCountryCode", "DocName", "DocData"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("ChildData/BChildDataClass"))),
@@ -134,7 +116,7 @@ TEST(Pril10Batch, ElementsStandInThePartsOrder)
 
 TEST(Pril10Batch, ValuesFollowTheirRules)
 {
-  const auto doc = convert(kStored10);
+  const auto doc = sample.convert(kStored10);
   const std::pair<const char*, const char*> texts[] = {
       {"CodeOperation", "1"},
       {"NumberOfApplication", "7"},
@@ -180,7 +162,7 @@ TEST(Pril10Batch, RequesterKindOfTheStoredIndex)
   };
   for (const auto& [stored, written] : cases) {
     SCOPED_TRACE(stored ? stored : "missing");
-    const auto doc = convert(set(QStringLiteral("BaseData/InsuredInfo"), "RequestEGNType", stored));
+    const auto doc = sample.convert(sample.set(QStringLiteral("BaseData/InsuredInfo"), "RequestEGNType", stored));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Insured/RequestEGNType")), QLatin1String(written));
   }
 }
@@ -189,12 +171,12 @@ TEST(Pril10Batch, CertFlagPlusOneAndEmploymentCode)
 {
   const std::pair<const char*, const char*> certFlags[] = {{"-1", "0"}, {"0", "1"}, {"2", "3"}, {nullptr, "1"}};
   for (const auto& [stored, written] : certFlags) {
-    const auto doc = convert(set(QStringLiteral("Cert"), "CertFlag", stored));
+    const auto doc = sample.convert(sample.set(QStringLiteral("Cert"), "CertFlag", stored));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("FlagCertificate")), QLatin1String(written)) << (stored ? stored : "-");
   }
   const std::pair<const char*, const char*> employment[] = {{"0", "0"}, {"1", "1"}, {"2", "9"}, {nullptr, "9"}};
   for (const auto& [stored, written] : employment) {
-    const auto doc = convert(set(QStringLiteral("Declaration"), "EmploymentType", stored));
+    const auto doc = sample.convert(sample.set(QStringLiteral("Declaration"), "EmploymentType", stored));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/EmploymentType")), QLatin1String(written))
         << (stored ? stored : "-");
   }
@@ -202,11 +184,8 @@ TEST(Pril10Batch, CertFlagPlusOneAndEmploymentCode)
 
 TEST(Pril10Batch, MissingSavedAndForcedDatesGiveTheZeroDay)
 {
-  QString text = set(QStringLiteral("Cert"), "DateSaved", nullptr);
-  text = set(QStringLiteral("Cert"), "TimeSaved", nullptr, text);
-  text = set(QStringLiteral("BaseData"), "DateFromRequest", nullptr, text);
-  text = set(QStringLiteral("Declaration"), "OrderDate", nullptr, text);
-  const auto doc = convert(text);
+  const auto doc = sample.convert(sample.without(
+      {{"Cert", "DateSaved"}, {"Cert", "TimeSaved"}, {"BaseData", "DateFromRequest"}, {"Declaration", "OrderDate"}}));
   EXPECT_EQ(textAt(doc.get(), QStringLiteral("DateSaved")), QStringLiteral("30-12-1899"));
   EXPECT_EQ(textAt(doc.get(), QStringLiteral("TimeSaved")), QStringLiteral("00:00:00"));
   EXPECT_EQ(dateAt(doc.get(), QStringLiteral("DateFromRequest")), QStringLiteral("30.12.1899"));
@@ -215,7 +194,7 @@ TEST(Pril10Batch, MissingSavedAndForcedDatesGiveTheZeroDay)
 
 TEST(Pril10Batch, SickLeaveMonthRows)
 {
-  const auto doc = convert(kStored10);
+  const auto doc = sample.convert(kStored10);
   const QorXmlNode* months = at(doc.get(), QStringLiteral("Certificates1/SickLeaveMonths"));
   ASSERT_TRUE(months);
   const QList<QorXmlNode*> rows = months->childElements();
@@ -233,7 +212,7 @@ TEST(Pril10Batch, SickLeaveMonthRows)
 
   const QString withoutRows = QStringLiteral("<Pril10><BaseData><Children/></BaseData><Declaration><SickLeaveMonths/>"
                                              "</Declaration><DeclarationChanges/></Pril10>");
-  const auto empty = convert(withoutRows);
+  const auto empty = sample.convert(withoutRows);
   const QorXmlNode* one = at(empty.get(), QStringLiteral("Certificates1/SickLeaveMonths"));
   ASSERT_TRUE(one);
   ASSERT_EQ(one->childElements().size(), 1);
@@ -241,7 +220,7 @@ TEST(Pril10Batch, SickLeaveMonthRows)
   for (const QorXmlNode* c : one->childElements().first()->childElements())
     EXPECT_TRUE(c->text().isEmpty() && c->childElements().isEmpty()) << c->name().toStdString();
 
-  const auto absent = convert(changed(kStored10, QStringLiteral("Declaration/SickLeaveMonths")));
+  const auto absent = sample.convert(changed(kStored10, QStringLiteral("Declaration/SickLeaveMonths")));
   const QorXmlNode* none = at(absent.get(), QStringLiteral("Certificates1/SickLeaveMonths"));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->childElements().isEmpty());
@@ -249,7 +228,7 @@ TEST(Pril10Batch, SickLeaveMonthRows)
 
 TEST(Pril10Batch, ChildrenInStoredOrderWhateverTheirName)
 {
-  const auto doc = convert(kStored10);
+  const auto doc = sample.convert(kStored10);
   const QorXmlNode* data = at(doc.get(), QStringLiteral("ChildData"));
   ASSERT_TRUE(data);
   QStringList names;
@@ -267,7 +246,7 @@ TEST(Pril10Batch, ChildrenInStoredOrderWhateverTheirName)
   noChildren = changed(noChildren, QStringLiteral("BaseData/Children/Child"));
   noChildren = changed(noChildren, QStringLiteral("BaseData/Children/Child"));
   noChildren = changed(noChildren, QStringLiteral("BaseData/Children/Kid"));
-  const auto empty = convert(noChildren);
+  const auto empty = sample.convert(noChildren);
   ASSERT_TRUE(at(empty.get(), QStringLiteral("ChildData")));
   EXPECT_TRUE(at(empty.get(), QStringLiteral("ChildData"))->childElements().isEmpty());
 }
@@ -290,10 +269,10 @@ TEST(Pril10Batch, BankFlagsAndForeignBankGroup)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.declared ? c.declared : "missing") + "/" + c.foreign);
-    QString text = set(QStringLiteral("Declaration/Bank"), "BankDeclared", c.declared);
-    text = set(QStringLiteral("Declaration/Bank"), "FlagForeignBank", c.foreign, text);
-    text = set(QStringLiteral("Declaration/Bank"), "BankCountryCode", c.country, text);
-    const auto doc = convert(text);
+    QString text = sample.set(QStringLiteral("Declaration/Bank"), "BankDeclared", c.declared);
+    text = sample.set(QStringLiteral("Declaration/Bank"), "FlagForeignBank", c.foreign, text);
+    text = sample.set(QStringLiteral("Declaration/Bank"), "BankCountryCode", c.country, text);
+    const auto doc = sample.convert(text);
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/BankAccountDeclared")), QLatin1String(c.declaredText));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/FlagBankAccount")), QLatin1String(c.flag));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/IBAN")), QStringLiteral("AT611904300234573201"));
@@ -323,9 +302,9 @@ TEST(Pril10Batch, ChangedBankFlag)
                         {"True", "False", "1", "0", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.changedFlag) + "/" + c.foreign);
-    QString text = set(QStringLiteral("DeclarationChanges/Bank"), "BankAccountChanged", c.changedFlag);
-    text = set(QStringLiteral("DeclarationChanges/Bank"), "FlagForeignBank", c.foreign, text);
-    const auto doc = convert(text);
+    QString text = sample.set(QStringLiteral("DeclarationChanges/Bank"), "BankAccountChanged", c.changedFlag);
+    text = sample.set(QStringLiteral("DeclarationChanges/Bank"), "FlagForeignBank", c.foreign, text);
+    const auto doc = sample.convert(text);
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/BankAccountChanged")), QLatin1String(c.changedText));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/FlagBankAccountChanged")), QLatin1String(c.flag));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/IBAN_Changed")),
@@ -369,7 +348,7 @@ TEST(Pril10Batch, UnreadableFlagOrNumberNamesItsAttribute)
     SCOPED_TRACE(attr);
     QString message;
     try {
-      ConvertPril10ToBatch(set(QString::fromLatin1(path), attr, value));
+      ConvertPril10ToBatch(sample.set(QString::fromLatin1(path), attr, value));
     } catch (const EQorException& e) {
       message = e.message();
     }

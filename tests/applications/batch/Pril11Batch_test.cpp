@@ -30,19 +30,11 @@ const QString kStored11 = QStringLiteral(R"(<Pril11>
   </DeclarationChanges>
 </Pril11>)");
 
-std::unique_ptr<QorXmlNode> convert(const QString& text)
-{
-  return parsed(ConvertPril11ToBatch(text));
-}
-
-QString set(const QString& path, const char* attr, const char* value, const QString& text = kStored11)
-{
-  return changed(text, path, QString::fromLatin1(attr), value ? QString::fromLatin1(value) : QString());
-}
+const BatchSample sample{ConvertPril11ToBatch, kStored11};
 
 TEST(Pril11Batch, ElementsStandInThePartsOrder)
 {
-  const auto doc = convert(kStored11);
+  const auto doc = sample.convert(kStored11);
   EXPECT_EQ(doc->name(), QStringLiteral("NumberPril11"));
   EXPECT_EQ(childNames(doc.get()),
             QStringList({"CodeOperation", "TypeOfBenefit", "DateFromRequest", "Insured", "ChildData", "FlagTwins",
@@ -105,42 +97,19 @@ TEST(Pril11Batch, ElementsStandInThePartsOrder)
                          "IBAN",
                          "otherBankData"}));
   EXPECT_EQ(childNames(at(doc.get(), QStringLiteral("Certificates2"))),
-            QStringList({"ChildFlagAlive",
-                         "ChildDeathDate",
-                         "TerminationDateFromDeclaration",
-                         "A2ChildFlagAdopted",
-                         "A2ChildFlagKindergardenFull",
-                         "A2ChildFlagKindergarden",
-                         "A2ChildFlagKindergardenSchool",
-                         "A2ChildAdoptionStopped",
-                         "A2ChildFlagStepFamilyNot",
-                         "A2ChildFlagMotherhood",
-                         "A2FlagMissingParentsRights",
-                         "A2FlagRestrictedParentsRights",
-                         "A2FlagEmployedDuringLeave",
-                         "A2TypeOfBenefit16",
-                         "FlagEmployedDuringLeaveEnd",
-                         "FlagInsuranceChange",
-                         "FlagEmployedDuringLeaveStart",
-                         "A2FlagAgreement1",
-                         "A2FlagAgreement53",
-                         "A2FlagToOthersAgreementDuringLeave",
-                         "A2FlagParentInsured",
-                         "A2FlagStepParent",
-                         "A2ChildFlagStepFamily",
-                         "A2FlagForMarritalStatus",
-                         "A2FlagFather",
-                         "A2FlagOtherCircumstances",
-                         "A2OtherCircumstances",
-                         "BankAccountChanged",
-                         "FlagBankAccountChanged",
-                         "IBAN_Changed",
-                         "otherBankData_Changed"}));
+            QStringList({"ChildFlagAlive", "ChildDeathDate", "TerminationDateFromDeclaration"}) +
+                certificates2ChildFlags() +
+                QStringList({"A2FlagEmployedDuringLeave", "A2TypeOfBenefit16", "FlagEmployedDuringLeaveEnd",
+                             "FlagInsuranceChange", "FlagEmployedDuringLeaveStart", "A2FlagAgreement1",
+                             "A2FlagAgreement53", "A2FlagToOthersAgreementDuringLeave", "A2FlagParentInsured",
+                             "A2FlagStepParent", "A2ChildFlagStepFamily", "A2FlagForMarritalStatus", "A2FlagFather",
+                             "A2FlagOtherCircumstances", "A2OtherCircumstances", "BankAccountChanged",
+                             "FlagBankAccountChanged", "IBAN_Changed", "otherBankData_Changed"}));
 }
 
 TEST(Pril11Batch, ValuesFollowTheirRules)
 {
-  const auto doc = convert(kStored11);
+  const auto doc = sample.convert(kStored11);
   const std::pair<const char*, const char*> texts[] = {
       {"CodeOperation", "0"},
       {"TypeOfBenefit", "6"},
@@ -180,7 +149,7 @@ TEST(Pril11Batch, TerminationCode)
 {
   const std::pair<const char*, const char*> cases[] = {{"0", "1"}, {"1", "2"}, {"2", "0"}, {nullptr, "0"}};
   for (const auto& [stored, written] : cases) {
-    const auto doc = convert(set(QStringLiteral("Declaration"), "InsuranceTermination", stored));
+    const auto doc = sample.convert(sample.set(QStringLiteral("Declaration"), "InsuranceTermination", stored));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/InsuranceTermination")), QLatin1String(written))
         << (stored ? stored : "missing");
   }
@@ -190,10 +159,11 @@ TEST(Pril11Batch, TerminationOutsideTheListLeavesOnlyThatElementOut)
 {
   for (const char* stored : {"7", "-1", "3"}) {
     SCOPED_TRACE(stored);
-    const auto outside = convert(set(QStringLiteral("Declaration"), "InsuranceTermination", stored));
+    const auto outside = sample.convert(sample.set(QStringLiteral("Declaration"), "InsuranceTermination", stored));
     EXPECT_EQ(at(outside.get(), QStringLiteral("Certificates1/InsuranceTermination")), nullptr);
     // Everything else equals the document of a listed code without that element.
-    std::unique_ptr<QorXmlNode> listed = convert(set(QStringLiteral("Declaration"), "InsuranceTermination", "1"));
+    std::unique_ptr<QorXmlNode> listed =
+        sample.convert(sample.set(QStringLiteral("Declaration"), "InsuranceTermination", "1"));
     QorXmlNode* element =
         const_cast<QorXmlNode*>(at(listed.get(), QStringLiteral("Certificates1/InsuranceTermination")));
     ASSERT_TRUE(element);
@@ -206,7 +176,7 @@ TEST(Pril11Batch, SelfEmployedActivityPlusOne)
 {
   const std::pair<const char*, const char*> cases[] = {{"0", "1"}, {"3", "4"}, {"5", "6"}, {"-1", "0"}, {nullptr, "0"}};
   for (const auto& [stored, written] : cases) {
-    const auto doc = convert(set(QStringLiteral("BaseData/InsuredInfo"), "SelfEmplActivity", stored));
+    const auto doc = sample.convert(sample.set(QStringLiteral("BaseData/InsuredInfo"), "SelfEmplActivity", stored));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Insured/SelfEmplActivity")), QLatin1String(written))
         << (stored ? stored : "missing");
   }
@@ -226,9 +196,9 @@ TEST(Pril11Batch, BankDeclaredIsWrittenAsStored)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.declared ? c.declared : "missing") + "/" + c.foreign);
-    QString text = set(QStringLiteral("Declaration/Bank"), "BankDeclared", c.declared);
-    text = set(QStringLiteral("Declaration/Bank"), "FlagForeignBank", c.foreign, text);
-    const auto doc = convert(text);
+    QString text = sample.set(QStringLiteral("Declaration/Bank"), "BankDeclared", c.declared);
+    text = sample.set(QStringLiteral("Declaration/Bank"), "FlagForeignBank", c.foreign, text);
+    const auto doc = sample.convert(text);
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/BankAccountDeclared")), QLatin1String(c.declaredText));
     EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/FlagBankAccount")), QLatin1String(c.flag));
   }
@@ -236,11 +206,10 @@ TEST(Pril11Batch, BankDeclaredIsWrittenAsStored)
 
 TEST(Pril11Batch, StoredCodesAndDefaults)
 {
-  QString text = set(QStringLiteral("Declaration"), "ChildFlagStepFamily", nullptr);
-  text = set(QStringLiteral("Declaration"), "SelfEmploymentType", nullptr, text);
-  text = set(QStringLiteral("DeclarationChanges"), "FlagEmployedDuringLeaveEnd", nullptr, text);
-  text = set(QStringLiteral("Cert"), "CertDate", nullptr, text);
-  const auto doc = convert(text);
+  const auto doc = sample.convert(sample.without({{"Declaration", "ChildFlagStepFamily"},
+                                                  {"Declaration", "SelfEmploymentType"},
+                                                  {"DeclarationChanges", "FlagEmployedDuringLeaveEnd"},
+                                                  {"Cert", "CertDate"}}));
   EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/ChildFlagStepFamily")), QStringLiteral("0"));
   EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates1/SelfEmploymentType")), QStringLiteral("9"));
   EXPECT_EQ(textAt(doc.get(), QStringLiteral("Certificates2/FlagEmployedDuringLeaveEnd")), QStringLiteral("0"));

@@ -360,3 +360,33 @@ TEST(QorEdit, DropDownButtonOpensTheListOfBothEdits)
 }
 
 } // namespace QorEditTest
+
+TEST(QorEdit, WithoutTheListEveryCharacterTheEditTakesPassesTheKeyHandler)
+{
+  // A character typed with Alt still reaches the text: the handler sees it
+  // as it sees every other one.
+  QorEditTest::Fixture f;
+  MemDataSet rows;
+  rows.addField(QStringLiteral("T"), FieldType::String, 10);
+  rows.open();
+  rows.append();
+  DataSource source{&rows};
+  TQorDBEdit dbEdit;
+  dbEdit.SetDataSource(&source, QStringLiteral("T"));
+  QStringList seen;
+  const auto upper = [&seen](QChar& ch) {
+    seen << QString(ch);
+    ch = ch.toUpper();
+  };
+  f.edit.OnKeyPressUnicode = [&](TQorEdit&, QChar& ch) { upper(ch); };
+  dbEdit.OnKeyPressUnicode = [&](TQorDBEdit&, QChar& ch) { upper(ch); };
+  for (TQorChoiceEdit* e : {static_cast<TQorChoiceEdit*>(&f.edit), static_cast<TQorChoiceEdit*>(&dbEdit)}) {
+    SCOPED_TRACE(e == &dbEdit ? "TQorDBEdit" : "TQorEdit");
+    seen.clear();
+    e->SetShowDropDownBtn(false);
+    QTest::keyClicks(e, QStringLiteral("a"));
+    QTest::keyClick(e, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(e->text(), QStringLiteral("AB"));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+  }
+}

@@ -240,7 +240,7 @@ TEST_F(KindWriters, RefusedTextsNameTheRowTheFieldAndTheCharacter)
     insert(table, {{declr3 ? QStringLiteral("Mesec") : QStringLiteral("TipDoc"), 1}});
     insert(table, {{QLatin1String(c.column), c.value}});
     SqlDataSet fields(db());
-    declr3 ? Declr3::DefineFields(fields, nullptr) : RegDog::DefineFields(fields, nullptr);
+    declr3 ? Declr3::Record().DefineFields(fields, nullptr) : RegDog::Record().DefineFields(fields, nullptr);
     const QString label = fields.fieldByName(QLatin1String(c.column))->displayLabel();
     QuietProcessingMessage.clear();
     const QString where = QStringLiteral("\"Status\" = 0");
@@ -259,7 +259,7 @@ TEST_F(KindWriters, RefusedTextsNameTheRowTheFieldAndTheCharacter)
 TEST_F(KindWriters, AmountsWiderThanTheirFieldAreRefused)
 {
   SqlDataSet fields(db());
-  Declr3::DefineFields(fields, nullptr);
+  Declr3::Record().DefineFields(fields, nullptr);
   const struct {
     const char* column;
     double value;

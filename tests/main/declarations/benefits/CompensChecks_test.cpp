@@ -14,7 +14,7 @@ protected:
     exec(QStringLiteral("delete from \"Compens\""));
     addCompens(sickLeave(changes));
     SqlDataSet row(db());
-    Compens::DefineFields(row, nullptr);
+    Compens::Record().DefineFields(row, nullptr);
     row.commandText = QStringLiteral("select * from \"Compens\"");
     row.open();
     DeclrErrorList errors;

@@ -183,7 +183,7 @@ TEST_F(CompensSend, ReturningBatchSevenThenFourLeavesRowZeroToFourAndTheNextSend
          {n, n});
     addCompens(sickLeave({{QStringLiteral("ExportNo"), n}}));
   }
-  const DeclrBatchKind& kind = Compens::BatchKind();
+  const DeclrBatchKind& kind = Compens::Record().batch;
   ReturnDeclrBatchToCurrent(db(), kind, 7);
   EXPECT_EQ(batches(), (QStringList{"0:7/2022/1", "4:4/2022/1"}));
   ReturnDeclrBatchToCurrent(db(), kind, 4);
@@ -200,7 +200,7 @@ TEST_F(CompensSend, MarkingReturningAndDeletingASentBatch)
                       "\"Status\") values (2, 3, 2023, 1)"));
   addCompens(sickLeave({{QStringLiteral("ExportNo"), 2}}));
   addCompens(sickLeave({{QStringLiteral("ExportNo"), 2}}));
-  const DeclrBatchKind& kind = Compens::BatchKind();
+  const DeclrBatchKind& kind = Compens::Record().batch;
   const QList<DeclrBatch> tree = LoadDeclrBatches(db(), kind);
   ASSERT_EQ(tree.size(), 1);
   EXPECT_EQ(tree[0].exportNo, 2);

@@ -33,7 +33,7 @@ protected:
     exec(QStringLiteral("delete from \"RegDog\""));
     insert(QStringLiteral("RegDog"), values);
     SqlDataSet rows(db());
-    RegDog::DefineFields(rows, nullptr);
+    RegDog::Record().DefineFields(rows, nullptr);
     rows.commandText = QStringLiteral("select * from \"RegDog\"");
     rows.open();
     DeclrErrorList errors;

@@ -62,7 +62,7 @@ TEST_F(RegDogSend, CopiedBatchKeepsEkatteAndDateSklDS)
 {
   row(0);
   ASSERT_EQ(SendRegDog(steps()).outcome, SendOutcome::Sent);
-  CopyDeclrBatchToCurrent(db(), RegDog::BatchKind(), 1);
+  CopyDeclrBatchToCurrent(db(), RegDog::Record().batch, 1);
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Данните са копирани!")));
   QSqlQuery q = ExecSql(db(), QStringLiteral("select \"EKATTE\", \"DateSklDS\", \"ExportNo\", \"DateIzp\", \"Status\" "
                                              "from \"RegDog\" where \"Status\" = 0"));
@@ -79,10 +79,10 @@ TEST_F(RegDogSend, DeleteIsForTheServiceOperatorOnly)
   row(0);
   ASSERT_EQ(SendRegDog(steps()).outcome, SendOutcome::Sent);
   LoggedOperator = 1;
-  EXPECT_FALSE(DeleteDeclrBatch(db(), RegDog::BatchKind(), 1));
+  EXPECT_FALSE(DeleteDeclrBatch(db(), RegDog::Record().batch, 1));
   LoggedOperator = kServiceOperator;
   ScriptedAnswers::push(mrYes);
-  EXPECT_TRUE(DeleteDeclrBatch(db(), RegDog::BatchKind(), 1));
+  EXPECT_TRUE(DeleteDeclrBatch(db(), RegDog::Record().batch, 1));
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"RegDog\"")).toInt(), 0);
 }
 

@@ -18,7 +18,7 @@ protected:
   static std::unique_ptr<MemDataSet> memRow(const QVariantMap& values)
   {
     auto ds = std::make_unique<MemDataSet>();
-    Declr1::DefineFields(*ds, nullptr);
+    Declr1::Record().DefineFields(*ds, nullptr);
     ds->open();
     ds->append();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {

@@ -150,7 +150,7 @@ TEST_F(Declr1Send, BatchWrittenAgainKeepsStatusesAndReturnedRowsAreCurrent)
   EXPECT_EQ(WriteDeclr1BatchFile(1), AgencyWriteResult::Written);
   EXPECT_EQ(readFile(file()), first);
   EXPECT_EQ(batchColumns(QStringLiteral("DravoBasic")), QStringList{QStringLiteral("%1:1/1/2005-02-14").arg(a)});
-  ReturnDeclrBatchToCurrent(db(), Declr1::BatchKind(), 1);
+  ReturnDeclrBatchToCurrent(db(), Declr1::Record().batch, 1);
   EXPECT_EQ(batchColumns(QStringLiteral("DravoBasic")), QStringList{QStringLiteral("%1:0/null/null").arg(a)});
-  EXPECT_TRUE(LoadDeclrBatches(db(), Declr1::BatchKind()).isEmpty());
+  EXPECT_TRUE(LoadDeclrBatches(db(), Declr1::Record().batch).isEmpty());
 }

@@ -157,10 +157,10 @@ TEST_F(Declr3Forms, EveryRowKindShowsTheRowsItsSendTakes)
     const char* table;
     const DeclrBatchKind& kind;
     TDeclrKindData* (*make)();
-  } kinds[] = {{"Declr3", Declr3::BatchKind(), [] { return MakeDeclr3Data(); }},
-               {"Declr6", Declr6::BatchKind(), [] { return MakeDeclr6Data(); }},
-               {"RegDog", RegDog::BatchKind(), [] { return MakeRegDogData(); }},
-               {"DravoBasic", Declr1::BatchKind(), [] { return MakeDeclr1Data(); }}};
+  } kinds[] = {{"Declr3", Declr3::Record().batch, [] { return MakeDeclr3Data(); }},
+               {"Declr6", Declr6::Record().batch, [] { return MakeDeclr6Data(); }},
+               {"RegDog", RegDog::Record().batch, [] { return MakeRegDogData(); }},
+               {"DravoBasic", Declr1::Record().batch, [] { return MakeDeclr1Data(); }}};
   for (const auto& k : kinds) {
     const QString table = QLatin1String(k.table);
     insert(table, {{QStringLiteral("ExportNo"), QVariant()}});

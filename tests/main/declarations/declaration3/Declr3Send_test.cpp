@@ -64,7 +64,7 @@ TEST_F(Declr3Send, ReturnedBatchHasNullNumberAndDate)
   ASSERT_EQ(SendDeclr3(steps()).outcome, SendOutcome::Sent);
   row(3); // waits: the question to clear it is answered No
   ScriptedAnswers::push(mrNo);
-  ReturnDeclrBatchToCurrent(db(), Declr3::BatchKind(), 1);
+  ReturnDeclrBatchToCurrent(db(), Declr3::Record().batch, 1);
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Да се изтрият ли текущите данни?")));
   const QStringList rows = batchColumns(QStringLiteral("Declr3"));
   EXPECT_EQ(rows.value(0), QStringLiteral("%1:0/null/null").arg(a));
@@ -81,11 +81,11 @@ TEST_F(Declr3Send, SentBatchTreeAndWriteAgainKeepStatuses)
 {
   row(1);
   ASSERT_EQ(SendDeclr3(steps()).outcome, SendOutcome::Sent);
-  const QList<DeclrBatch> tree = LoadDeclrBatches(db(), Declr3::BatchKind());
+  const QList<DeclrBatch> tree = LoadDeclrBatches(db(), Declr3::Record().batch);
   ASSERT_EQ(tree.size(), 1);
   EXPECT_EQ(tree[0].exportNo, 1);
   EXPECT_EQ(tree[0].exportDate, date);
-  EXPECT_EQ(ToggleDeclrBatchAccepted(db(), Declr3::BatchKind(), 1, 1), 2);
+  EXPECT_EQ(ToggleDeclrBatchAccepted(db(), Declr3::Record().batch, 1, 1), 2);
   QFile::remove(exportFile(QStringLiteral("BUDJ2000.txt")));
   EXPECT_EQ(WriteDeclr3File(1), AgencyWriteResult::Written);
   EXPECT_TRUE(QFile::exists(exportFile(QStringLiteral("BUDJ2000.txt"))));
