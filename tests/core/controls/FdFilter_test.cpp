@@ -1,4 +1,5 @@
 #include "DataSource.h"
+#include "ExportFuncU.h"
 #include "FrFdFilterU.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
@@ -6,6 +7,7 @@
 #include "QorDBGrid.h"
 #include "QorDBGridFilterU.h"
 #include "QorXmlNode.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -180,9 +182,13 @@ TEST(FdFilter, WithoutTheGroupingLibraryTheListHoldsOnlyTheTwoFixedEntries)
   f.addBox(QStringLiteral("City"));
   TFrFdFilter* frame = f.fd().Frame(QStringLiteral("City"));
   ASSERT_NE(frame, nullptr);
-  // The binder names the missing library in a message.
+  // The binder names the missing library in a message: the libraries are
+  // looked for in an empty folder.
+  const QString libraries = LibraryFolder();
+  SetLibraryFolder(TestSupport::newTempFolder());
   ModalDriver::onNextModal([](QWidget* w) { w->close(); }, nullptr, 50);
   f.fd().FillChoice(*frame);
+  SetLibraryFolder(libraries);
   QStringList entries;
   for (frame->memChoice.first(); !frame->memChoice.eof(); frame->memChoice.next())
     entries << frame->memChoice.field(0)->asString();
