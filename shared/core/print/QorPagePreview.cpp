@@ -476,6 +476,22 @@ void TQorPagePreview::scrollTo(int value)
   bar->setValue(qBound(bar->minimum(), value, bar->maximum()));
 }
 
+void TQorPagePreview::scrollAcrossPages(int delta)
+{
+  // Past the top of a page goes to the bottom of the one before, past the
+  // bottom to the top of the next.
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  if (delta < 0 && bar->value() <= bar->minimum() && page_ > 1) {
+    goToPage(page_ - 1);
+    scrollTo(bar->maximum());
+  } else if (delta > 0 && bar->value() >= bar->maximum() && page_ < pageCount()) {
+    goToPage(page_ + 1);
+    scrollTo(bar->minimum());
+  } else {
+    scrollTo(bar->value() + delta);
+  }
+}
+
 bool TQorPagePreview::handleKey(QKeyEvent* event)
 {
   QScrollBar* bar = scroll_->verticalScrollBar();
@@ -485,55 +501,22 @@ bool TQorPagePreview::handleKey(QKeyEvent* event)
   const int height = scroll_->viewport()->height();
   switch (event->key()) {
   case Qt::Key_PageUp:
-    if (!plain) {
-      return false;
-    }
-    if (bar->value() <= bar->minimum() && page_ > 1) {
-      goToPage(page_ - 1);
-      scrollTo(bar->maximum());
-    } else {
-      scrollTo(bar->value() - height);
-    }
-    return true;
   case Qt::Key_PageDown:
+  case Qt::Key_Up:
+  case Qt::Key_Down: {
     if (!plain) {
       return false;
     }
-    if (bar->value() >= bar->maximum() && page_ < pageCount()) {
-      goToPage(page_ + 1);
-      scrollTo(bar->minimum());
-    } else {
-      scrollTo(bar->value() + height);
-    }
+    const int step = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ? height : bar->singleStep();
+    scrollAcrossPages(event->key() == Qt::Key_PageUp || event->key() == Qt::Key_Up ? -step : step);
     return true;
+  }
   case Qt::Key_Home:
   case Qt::Key_End:
     if (!plain) {
       return false;
     }
     scrollTo(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
-    return true;
-  case Qt::Key_Up:
-    if (!plain) {
-      return false;
-    }
-    if (bar->value() <= bar->minimum() && page_ > 1) {
-      goToPage(page_ - 1);
-      scrollTo(bar->maximum());
-    } else {
-      scrollTo(bar->value() - bar->singleStep());
-    }
-    return true;
-  case Qt::Key_Down:
-    if (!plain) {
-      return false;
-    }
-    if (bar->value() >= bar->maximum() && page_ < pageCount()) {
-      goToPage(page_ + 1);
-      scrollTo(bar->minimum());
-    } else {
-      scrollTo(bar->value() + bar->singleStep());
-    }
     return true;
   case Qt::Key_Left:
   case Qt::Key_Right: {

@@ -138,6 +138,7 @@ private:
   bool handleKey(QKeyEvent* event);
   bool handleCharacter(QKeyEvent* event);
   void scrollTo(int value);
+  void scrollAcrossPages(int delta);
 
   QorPageDocument document_;
   QorPreviewOptions options_;
