@@ -414,8 +414,13 @@ void TQorDBGrid::applyWidths()
     if (it != widths_.cend()) {
       setColumnWidth(c, *it);
     } else {
+      // As wide as the field's display width, and at least as wide as its
+      // title (up to the widest column), so a short field ("Инициали") keeps
+      // a readable caption.
       const int chars = model_->headerData(c, Qt::Horizontal, DataSetTableModel::WidthRole).toInt();
-      setColumnWidth(c, std::clamp(chars, 3, 60) * charWidth + 8);
+      const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      const int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(title) + 8;
+      setColumnWidth(c, std::max(std::clamp(chars, 3, 60) * charWidth + 8, std::min(titleWidth, 60 * charWidth + 8)));
     }
   }
   applyingWidths_ = false;

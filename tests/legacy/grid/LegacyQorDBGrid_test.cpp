@@ -543,6 +543,20 @@ TEST(LegacyGridWidths, ACodeOfDigitsFillingItsFieldIsShownWhole)
   EXPECT_GE(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("7501020010")) + margins);
 }
 
+TEST(LegacyGridWidths, AShortFieldIsAsWideAsItsTitle)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  MemDataSet ds;
+  ds.addField(QStringLiteral("F7"), FieldType::String, 2)->setDisplayLabel(QStringLiteral("Инициали (7)"));
+  ds.addField(QStringLiteral("Long"), FieldType::String, 2)->setDisplayLabel(QString(200, u'Ш'));
+  ds.open();
+  Legacy::TQorDBGrid grid;
+  grid.SetDataSet(&ds);
+  const QFontMetrics fm(grid.horizontalHeader()->font());
+  EXPECT_GE(grid.columnWidth(0), fm.horizontalAdvance(QStringLiteral("Инициали (7)")));
+  EXPECT_LT(grid.columnWidth(1), fm.horizontalAdvance(QString(200, u'Ш'))) << "a very long title does not widen past the widest column";
+}
+
 TEST_F(LegacyGridForm, InsertAndKeysThatDoNothing)
 {
   goTo(5, 1);
