@@ -33,15 +33,14 @@ bool Pril15RecordConverter::convert(const QString& xml, QString& line) const
   return impl_->proc.get<BenefitPril15ToDravoProc>()(xml, line);
 }
 
-int CallPrintPrilojenie15(QString& xml)
+int CallPrintPrilojenie15(const QString& baseXml, QString& xml)
 {
   const BoundProcedure proc(QString::fromLatin1(kBraskoLibrary), "PrintPrilojenie15");
   if (!proc.bound()) {
     proc.reportFailure(BraskoMissingMessage());
     return -1;
   }
-  const QString base = xml;
-  return proc.get<BenefitPrintPrilojenie15Proc>()(base, xml);
+  return proc.get<BenefitPrintPrilojenie15Proc>()(baseXml, xml);
 }
 
 namespace Internal::BenefitBindingsImpl {

@@ -41,10 +41,10 @@ private:
   Impl* impl_;
 };
 
-// PrintPrilojenie15 over Xml (base and in-out): 1 with the edited document
-// in Xml, 0 when closed without saving; -1 after the message when Brasko or
+// PrintPrilojenie15 with the base document and Xml (in-out): 1 with the
+// edited document in Xml, 0 when closed without saving; -1 after the message when Brasko or
 // the procedure is missing.
-int CallPrintPrilojenie15(QString& xml);
+int CallPrintPrilojenie15(const QString& baseXml, QString& xml);
 
 // Quillon's ShowApplication with the application icon; false when the
 // library or the procedure is missing (after the message).

@@ -4,6 +4,7 @@
 #include "Choice.h"
 #include "CompensBatches.h"
 #include "CompensChecks.h"
+#include "CompensDocuments.h"
 #include "CompensHeadForm.h"
 #include "CompensRecord.h"
 #include "DataModules.h"
@@ -190,38 +191,66 @@ void storeXml(TDeclrCurrentTable& table, const QString& xml)
 }
 } // namespace Internal::CompensDataFormImpl
 
+namespace Internal::CompensDataFormImpl {
+// A row of one send type may still hold the document of another (its send
+// type was changed afterwards): storing the new one replaces it, so the user
+// is asked first.
+bool mayReplace(const QString& stored, const QString& asked)
+{
+  return MessageDlgQor(QStringLiteral("Записът съдържа %1. При запис на %2 то ще бъде заменено. Желаете ли да "
+                                      "продължите?")
+                           .arg(StoredDocumentCaption(stored), asked),
+                       mtConfirmation, mbYes | mbNo, 0, mrNo) == mrYes;
+}
+} // namespace Internal::CompensDataFormImpl
+
 bool TCompensData::EditPril15()
 {
+  using namespace Internal::CompensDataFormImpl;
   table.checkBrowseMode();
   if (table.isEmpty()) {
     return false;
   }
   const Field* stored = table.fieldByName(QStringLiteral("Pril15Info"));
-  QString xml = stored->isNull() ? QString() : stored->asString();
-  if (xml.isEmpty()) {
-    xml = QStringLiteral("<root/>");
-  }
-  if (CallPrintPrilojenie15(xml) <= 0) {
+  const QString text = stored->isNull() ? QString() : stored->asString();
+  const bool other = StoredApplicationKind(text) > 0;
+  if (other && !mayReplace(text, QStringLiteral("Приложение 15"))) {
     return false;
   }
-  Internal::CompensDataFormImpl::storeXml(table, xml);
+  // An empty or replaced document opens on the base: the row's and the
+  // employer's data.
+  const QString own = other ? QString() : text;
+  const QString base = Pril15BaseXml(own, CompensRowIdentityOf(table), LoadCompensHeadFromEmployer(CompanyDatabase()));
+  QString xml = own.trimmed().isEmpty() ? QString() : own;
+  if (CallPrintPrilojenie15(base, xml) <= 0) {
+    return false;
+  }
+  storeXml(table, xml);
   return true;
 }
 
 bool TCompensData::EditApplication(int appNo)
 {
+  using namespace Internal::CompensDataFormImpl;
   table.checkBrowseMode();
   if (table.isEmpty()) {
     return false;
   }
   const Field* stored = table.fieldByName(QStringLiteral("Pril15Info"));
-  const QString base = stored->isNull() ? QString() : stored->asString();
-  QString xml = base;
+  const QString text = stored->isNull() ? QString() : stored->asString();
+  const int kind = StoredApplicationKind(text);
+  if (kind != 0 && kind != appNo && !mayReplace(text, QStringLiteral("Приложение ") + QString::number(appNo))) {
+    return false;
+  }
+  const QString own = kind == appNo ? text : QString();
+  const QString base =
+      ApplicationBaseXml(appNo, own, CompensRowIdentityOf(table), LoadCompensHeadFromEmployer(CompanyDatabase()));
+  QString xml = own;
   if (!CallShowApplication(GetEmployerHeadInfo(CompanyDatabase()), base,
                            QStringLiteral("AppNo=") + QString::number(appNo), xml)) {
     return false;
   }
-  Internal::CompensDataFormImpl::storeXml(table, xml);
+  storeXml(table, xml);
   return true;
 }
 

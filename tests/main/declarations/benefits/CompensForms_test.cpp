@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 namespace CompensFormsTest {
@@ -32,6 +33,12 @@ protected:
   static QString stored(int id)
   {
     return scalar(QStringLiteral("select \"Pril15Info\" from \"Compens\" where \"Compens\" = ?"), {id}).toString();
+  }
+  // Questions are answered from the script while the guard lives.
+  static auto scriptedQuestions()
+  {
+    QuietProcessing = false;
+    return qScopeGuard([] { QuietProcessing = true; });
   }
   static QString visibleApps(TCompensData& form)
   {
@@ -151,11 +158,52 @@ TEST_F(CompensForms, AppendixFifteenStoresWhatBraskoReturnsAndKeepsTheRowOnCance
   std::unique_ptr<TCompensData> form(new TCompensData);
   ASSERT_TRUE(form->table.locate(QStringLiteral("Compens"), empty));
   EXPECT_TRUE(form->EditPril15());
-  EXPECT_EQ(braskoCalls->last(), QStringLiteral("PrintPrilojenie15 <root/>|<root/>"));
-  EXPECT_EQ(stored(empty), QStringLiteral("<Edited><root/></Edited>"));
+  // An empty row opens on a new document of the row's and the employer's data.
+  const QString base = QStringLiteral("<Prilojenie15 Version=\"3\"><BL No=\"Б20231234567\" rbEGN=\"True\" "
+                                      "rbLN4=\"False\" EGN=\"7501010010\"/><DanniOt EIK=\"123456786\"/>");
+  EXPECT_TRUE(braskoCalls->last().startsWith(QStringLiteral("PrintPrilojenie15 ") + base)) << braskoCalls->last().toStdString();
+  EXPECT_TRUE(braskoCalls->last().endsWith(QLatin1Char('|'))) << "the window starts from the base";
+  EXPECT_TRUE(stored(empty).startsWith(QStringLiteral("<Edited>") + base));
   ASSERT_TRUE(form->table.locate(QStringLiteral("Compens"), cancel));
   EXPECT_FALSE(form->EditPril15());
   EXPECT_EQ(stored(cancel), QStringLiteral("<CANCEL/>"));
+}
+
+TEST_F(CompensForms, ADocumentOfAnotherKindIsReplacedOnlyAfterTheUserAgrees)
+{
+  const auto questions = scriptedQuestions();
+  const struct {
+    const char* stored;
+    int asked; // 15: appendix 15, else the application
+    bool question;
+  } cases[] = {{"<Prilojenie15 Version=\"3\"/>", 9, true},
+               {"<Pril10/>", 11, true},
+               {"<Pril9/>", 15, true},
+               {"<Pril10/>", 10, false},
+               {"<Prilojenie15 Version=\"3\"/>", 15, false}};
+  for (const auto& c : cases) {
+    exec(QStringLiteral("delete from \"Compens\""));
+    const int id = addCompens(sickLeave({{QStringLiteral("SendType"), c.asked == 15 ? 2 : 3},
+                                         {QStringLiteral("Pril15Info"), QString::fromUtf8(c.stored)}}));
+    for (int answer : {mrNo, mrYes}) {
+      std::unique_ptr<TCompensData> form(new TCompensData);
+      ScriptedAnswers::clear();
+      ScriptedAnswers::push(answer);
+      const bool done = c.asked == 15 ? form->EditPril15() : form->EditApplication(c.asked);
+      const SCOPED_TRACE(std::string(c.stored) + " as " + std::to_string(c.asked) + " answer " + std::to_string(answer));
+      EXPECT_EQ(ScriptedAnswers::answered().size(), c.question ? 1 : 0);
+      if (c.question && answer == mrNo) {
+        EXPECT_FALSE(done);
+        EXPECT_EQ(stored(id), QString::fromUtf8(c.stored)) << "declined: the stored document stays";
+      } else {
+        EXPECT_TRUE(done);
+        if (c.question) {
+          EXPECT_TRUE(ScriptedAnswers::answered().value(0).contains(QStringLiteral("ще бъде заменено")));
+        }
+        exec(QStringLiteral("update \"Compens\" set \"Pril15Info\" = ?"), {QString::fromUtf8(c.stored)});
+      }
+    }
+  }
 }
 
 TEST_F(CompensForms, AppendixFifteenWithoutItsProcedureSaysSoAndLeavesTheRow)
@@ -173,13 +221,18 @@ TEST_F(CompensForms, AppendixFifteenWithoutItsProcedureSaysSoAndLeavesTheRow)
 TEST_F(CompensForms, ApplicationOfTheCurrentDataIsStoredAndOfTheSentDataIsOnlyShown)
 {
   const int current = addCompens(sickLeave({{QStringLiteral("SendType"), 3}, {QStringLiteral("KindDoc"), 2},
-                                            {QStringLiteral("Pril15Info"), QStringLiteral("<Old/>")}}));
+                                            {QStringLiteral("Pril15Info"), QStringLiteral("<Pril11 Old=\"1\"/>")}}));
   {
     std::unique_ptr<TCompensData> form(new TCompensData);
     EXPECT_TRUE(form->EditApplication(11));
     ASSERT_EQ(quillonCalls->size(), 1);
     EXPECT_TRUE(quillonCalls->first().startsWith(QStringLiteral("ShowApplication <HeadInfo  FlagDelegated=")));
-    EXPECT_TRUE(quillonCalls->first().endsWith(QStringLiteral("|<Old/>|AppNo=11|<Old/>|icon")));
+    // The base is the stored application with the row's person written over it.
+    EXPECT_TRUE(quillonCalls->first().endsWith(
+        QStringLiteral("|<Pril11 Old=\"1\"><BaseData><InsuredInfo FirstName=\"Иван\" SurName=\"Петров\" "
+                       "LastName=\"Иванов\" FlagEGN=\"0\" EGN=\"7501010010\"/></BaseData>"
+                       "</Pril11>|AppNo=11|<Pril11 Old=\"1\"/>|icon")))
+        << quillonCalls->first().toStdString();
     EXPECT_EQ(stored(current), QStringLiteral("<App edited=\"1\"/>"));
   }
   exec(QStringLiteral("update \"Compens\" set \"ExportNo\" = 1, \"Pril15Info\" = '<Sent/>'"));
@@ -355,6 +408,45 @@ TEST_F(CompensFormsWithLibraries, AppendixFifteenOpensItsWindowWithTheWorkDayGri
   EXPECT_EQ(windowClass, QStringLiteral("TPrilojenie15"));
   EXPECT_TRUE(grid);
   EXPECT_TRUE(stored(id).startsWith(QStringLiteral("<Prilojenie15 Version=\"3\">"))) << stored(id).toStdString();
+}
+
+TEST_F(CompensFormsWithLibraries, BothWindowsOpenOnTheRowsPersonAndTheEmployersEik)
+{
+  const auto questions = scriptedQuestions();
+  // Appendix 15 of a new row: the row's identifier and certificate and the
+  // employer's EIK, also after a synchronisation.
+  const int id = addCompens(sickLeave({{QStringLiteral("Pril15Info"), QVariant()}}));
+  std::unique_ptr<TCompensData> form(new TCompensData);
+  QStringList shown;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto text = [w](const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name))->text(); };
+    ScriptedAnswers::push(mrYes);
+    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("btnSynch")), Qt::LeftButton);
+    shown << text("editEGN") << text("editEIK") << text("editNo");
+    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+  });
+  form->actApp15->trigger();
+  EXPECT_EQ(shown, (QStringList{"7501010010", "123456786", "Б20231234567"}));
+  EXPECT_TRUE(stored(id).contains(QStringLiteral("EGN=\"7501010010\""))) << stored(id).toStdString();
+
+  // The same row made an application of send type 3: application 9 asks
+  // before it replaces the appendix and opens on the row's person, without
+  // the wrong-format warning.
+  exec(QStringLiteral("update \"Compens\" set \"SendType\" = 3"));
+  form.reset(new TCompensData);
+  QuietProcessingMessage.clear();
+  shown.clear();
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto text = [w](const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name))->text(); };
+    shown << text("BaseData/InsuredInfo@EGN") << text("BaseData/InsuredInfo@LastName") << text("BaseData/BL@Number");
+    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+  });
+  ScriptedAnswers::push(mrYes);
+  form->actApp9->trigger();
+  EXPECT_EQ(shown, (QStringList{"7501010010", "Иванов", "Б20231234567"}))
+      << QuietProcessingMessage.toStdString() << ScriptedAnswers::answered().join('|').toStdString();
+  EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("неподходящ")));
+  EXPECT_TRUE(stored(id).startsWith(QStringLiteral("<Pril9>"))) << stored(id).toStdString();
 }
 
 TEST_F(CompensFormsWithLibraries, SendOfApplicationsOpensTheListWindowAndCoverListTwelveFromIt)
