@@ -100,6 +100,10 @@ void TFindFirstNextAdv::layoutParts()
   buttons_[3]->setGeometry(w - 23, 0, 23, h);
 }
 
+QSize TFindFirstNextAdv::sizeHint() const { return {260, 24}; }
+
+QSize TFindFirstNextAdv::minimumSizeHint() const { return {4 * 23 + 60, 22}; }
+
 void TFindFirstNextAdv::resizeEvent(QResizeEvent* event)
 {
   QFrame::resizeEvent(event);

@@ -130,6 +130,10 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The four buttons and a find text that shows a word: a layout beside
+  // other controls keeps at least this much.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 private:
   void layoutParts();

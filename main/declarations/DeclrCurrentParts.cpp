@@ -31,7 +31,6 @@ DeclrCurrentParts DeclrCurrentParts::make(QWidget* form, TDeclrCurrentTable& tab
   parts.findBar = new Legacy::TFindFirstNextAdv(form);
   parts.findBar->setObjectName(QStringLiteral("FindFirstNextAdv1"));
   parts.findBar->SetDbGrid(parts.grid);
-  parts.findBar->setMinimumWidth(260);
   parts.statusBar = new TUStatusBarSec(form);
   parts.statusBar->setObjectName(QStringLiteral("UStatusBarSec1"));
   parts.statusBar->SetDataSource(parts.model->dataSource());

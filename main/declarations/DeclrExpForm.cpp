@@ -66,7 +66,6 @@ TDeclrExp::TDeclrExp(const DeclrBatchKind& kind, const QString& objectName, cons
   FindFirstNextAdv1 = new Legacy::TFindFirstNextAdv(this);
   FindFirstNextAdv1->setObjectName(QStringLiteral("FindFirstNextAdv1"));
   FindFirstNextAdv1->SetDbGrid(QorDBGrid1);
-  FindFirstNextAdv1->setMinimumWidth(260);
   UStatusBarSec1 = new TUStatusBarSec(this);
   UStatusBarSec1->setObjectName(QStringLiteral("UStatusBarSec1"));
   UStatusBarSec1->SetDataSource(model->dataSource());

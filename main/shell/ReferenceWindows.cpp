@@ -71,7 +71,7 @@ using namespace Internal::ReferenceWindowsImpl;
 
 TRefGridForm::TRefGridForm(const QSqlDatabase& db, const QString& objectName, const QString& caption,
                            const QString& table, bool editable, QWidget* parent)
-    : QDialog(parent), Table(db)
+    : QDialog(parent), Table(db), editable_(editable)
 {
   setObjectName(objectName);
   setWindowTitle(caption);
@@ -102,6 +102,17 @@ TRefGridForm::TRefGridForm(const QSqlDatabase& db, const QString& objectName, co
   CancelButton = button(this, "Отказ", "CancelBtn");
   connect(ChooseButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  EmptyHint = new QLabel(QStringLiteral("Таблицата \"%1\" е празна: добавете запис с бутона \"+\" на навигатора.")
+                             .arg(caption),
+                         this);
+  EmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+  EmptyHint->setWordWrap(true);
+  EmptyHint->hide();
+  QAbstractItemModel* rows = QorDBGrid1->Model();
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(rows, signal, this, &TRefGridForm::updateEmptyHint);
+  }
+  connect(rows, &QAbstractItemModel::modelReset, this, &TRefGridForm::updateEmptyHint);
   auto* top = new QHBoxLayout;
   top->addWidget(DBNavigator1);
   top->addStretch();
@@ -110,6 +121,7 @@ TRefGridForm::TRefGridForm(const QSqlDatabase& db, const QString& objectName, co
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(FindFirstNextAdv1);
+  layout->addWidget(EmptyHint);
   layout->addWidget(QorDBGrid1, 1);
   layout->addWidget(UStatusBarSec1);
   resize(520, 440);
@@ -137,6 +149,14 @@ void TRefGridForm::OpenTable(const std::vector<GridColumn>& columns)
   Table.open();
   QorDBGrid1->SetColumns(columns);
   Table.first();
+  updateEmptyHint();
+}
+
+void TRefGridForm::updateEmptyHint()
+{
+  if (QorDBGrid1) {
+    EmptyHint->setVisible(editable_ && QorDBGrid1->Model()->rowCount() == 0);
+  }
 }
 
 void TRefGridForm::showEvent(QShowEvent* event)
@@ -431,10 +451,29 @@ QString TCodeTreeForm::SelectedName() const
   return n < 0 ? QString() : nodes_[n].name;
 }
 
+QString CodeTreeEmptyMessage(const QSqlDatabase& db, TCodeTreeForm::Kind kind, const QDate& date)
+{
+  const bool activities = kind == TCodeTreeForm::EconomActivities;
+  const QString table = activities ? QStringLiteral("EconomActivity") : QStringLiteral("Professions");
+  if (!LoadCodeTreeRows(db, table, TDM::GetPeriodMOD(db, date)).isEmpty()) {
+    return QString();
+  }
+  const QString what = activities ? QStringLiteral("икономически дейности (НКИД)") : QStringLiteral("професии (НКП)");
+  const QString page =
+      activities ? QStringLiteral("Минимални доходи за икономически дейности") : QStringLiteral("Професии");
+  return QStringLiteral("Няма %1 за периода на датата %2. Попълнете ги от меню \"Информация\" - \"Мин. осиг. "
+                        "доходи\", страница \"%3\".")
+      .arg(what, date.toString(QStringLiteral("dd.MM.yyyy")), page);
+}
+
 namespace Internal::ReferenceWindowsImpl {
 
 bool chooseFromTree(const QSqlDatabase& db, TCodeTreeForm::Kind kind, QString& code, QString* name, const QDate& date)
 {
+  if (const QString empty = CodeTreeEmptyMessage(db, kind, date); !empty.isEmpty()) {
+    MessageDlgQor(empty, mtWarning, mbOK, 0);
+    return false;
+  }
   TCodeTreeForm form(db, kind, code, date);
   if (form.exec() != QDialog::Accepted || !form.TreeView1->currentItem())
     return false;

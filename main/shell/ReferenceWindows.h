@@ -51,6 +51,9 @@ public:
   QPushButton* ChooseButton;
   QPushButton* CancelButton;
   Legacy::TStoreForm* StoreForm1;
+  // Shown above the grid of an editable table while it has no rows: how
+  // rows are added here.
+  QLabel* EmptyHint;
 
   // Opens the table (fields already added stay) and shows the columns.
   void OpenTable(const std::vector<GridColumn>& columns);
@@ -63,6 +66,8 @@ protected:
   void dropViews();
 
 private:
+  void updateEmptyHint();
+  bool editable_;
   bool layoutLoaded_ = false;
 };
 
@@ -145,7 +150,12 @@ private:
   QList<QTreeWidgetItem*> items_;
 };
 
-// On "Избор" Code (and Name) get the selected node's code (and name).
+// The message when the period of Date has no rows of the kind: which table
+// is empty and where it is filled; empty when it has rows.
+QString CodeTreeEmptyMessage(const QSqlDatabase& db, TCodeTreeForm::Kind kind, const QDate& date);
+
+// On "Избор" Code (and Name) get the selected node's code (and name). A
+// period without rows shows CodeTreeEmptyMessage instead of an empty tree.
 bool ChooseEconomActivity(const QSqlDatabase& db, QString& code, const QDate& date);
 bool ChooseEconomActivity(QString& code, const QDate& date);
 bool ChooseEconomActivityEx(const QSqlDatabase& db, QString& code, QString& name, const QDate& date);

@@ -139,6 +139,24 @@ TEST_F(ReferenceWindows, ProfessionsHangUnderTheLongestPrefixOrTheRoot)
   EXPECT_EQ(name, QStringLiteral("Общи офис служители"));
 }
 
+TEST_F(ReferenceWindows, AnEmptyPeriodSaysWhichTableIsEmptyAndWhereItIsFilled)
+{
+  addPeriods();
+  exec(QStringLiteral("delete from \"Professions\" where \"PeriodMOD\" = 2"));
+  QString code = QStringLiteral("4110");
+  // No window opens: the message names the table and the window that fills it.
+  EXPECT_FALSE(ChooseProfession(code, QDate(2024, 1, 1)));
+  EXPECT_EQ(code, QStringLiteral("4110"));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral(
+      "Няма професии (НКП) за периода на датата 01.01.2024. Попълнете ги от меню \"Информация\" - \"Мин. осиг. "
+      "доходи\", страница \"Професии\".")))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(CodeTreeEmptyMessage(db(), TCodeTreeForm::EconomActivities, QDate(2024, 1, 1)).isEmpty());
+  EXPECT_TRUE(CodeTreeEmptyMessage(db(), TCodeTreeForm::EconomActivities, QDate(2019, 1, 1))
+                  .startsWith(QStringLiteral("Няма икономически дейности (НКИД)")))
+      << "before the first period";
+}
+
 class TownsAndRegions : public ReferenceWindows {
 protected:
   void SetUp() override
@@ -149,6 +167,20 @@ protected:
                         "(1, 2, 'Луковит', '5770', '0697')"));
   }
 };
+
+TEST_F(TownsAndRegions, AnEmptyTownListSaysHowToAddAndTheHintGoesWithTheFirstRow)
+{
+  exec(QStringLiteral("delete from \"NMes\""));
+  TTownForm form(db());
+  form.show();
+  EXPECT_TRUE(form.EmptyHint->isVisible());
+  EXPECT_EQ(form.EmptyHint->text(),
+            QStringLiteral("Таблицата \"Населени места\" е празна: добавете запис с бутона \"+\" на навигатора."));
+  form.Table.append();
+  form.Table.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Тетевен"));
+  form.Table.post();
+  EXPECT_FALSE(form.EmptyHint->isVisible());
+}
 
 TEST_F(TownsAndRegions, TheRegionEllipsisStoresTheChosenRegionAndPosts)
 {

@@ -2,10 +2,12 @@
 #include "Declr6ExpForm.h"
 
 #include "DeclrKindsFixture.h"
+#include "FindFirstNextAdv.h"
 #include "LegacyQorDBGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -61,6 +63,27 @@ TEST_F(Declr6Forms, FormHasItsBoxesEditorAndSendsWithBothPrints)
   EXPECT_TRUE(calls->at(0).endsWith(QStringLiteral("0,4,2022,5,12.50,0.00,0.00,0.00,0.00,0.00,0.00,0.00,10052022")))
       << calls->at(0).toStdString();
   EXPECT_EQ(form->table.recordCount(), 0);
+}
+
+TEST_F(Declr6Forms, TheTopRowFitsANarrowWindowWithoutOverlaps)
+{
+  // At 900 pixels the navigator, the find bar, the two print boxes and
+  // "Изход" sit side by side: none covers another's text.
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr6Data());
+  form->resize(900, 600);
+  form->show();
+  QCoreApplication::processEvents();
+  QList<QWidget*> row{form->DBNavigator1, form->FindFirstNextAdv1};
+  for (QCheckBox* box : form->printBoxes) {
+    row << box;
+  }
+  row << form->btnExit;
+  for (qsizetype i = 0; i + 1 < row.size(); ++i) {
+    EXPECT_LE(row[i]->geometry().right(), row[i + 1]->geometry().left())
+        << row[i]->objectName().toStdString() << " overlaps " << row[i + 1]->objectName().toStdString();
+    EXPECT_GE(row[i]->width(), row[i]->minimumSizeHint().width()) << row[i]->objectName().toStdString();
+  }
+  EXPECT_GE(form->FindFirstNextAdv1->width(), 140) << "the find text stays usable";
 }
 
 TEST_F(Declr6Forms, SentFormPrintsProtocolOrSheetAndWritesAgain)
