@@ -200,7 +200,7 @@ bool mayReplace(const QString& stored, const QString& asked)
   return MessageDlgQor(QStringLiteral("Записът съдържа %1. При запис на %2 то ще бъде заменено. Желаете ли да "
                                       "продължите?")
                            .arg(StoredDocumentCaption(stored), asked),
-                       mtConfirmation, mbYes | mbNo, 0, mrNo) == mrYes;
+                       mtConfirmation, mbYes | mbNo, 0, mbNo, mrNo) == mrYes;
 }
 } // namespace Internal::CompensDataFormImpl
 
