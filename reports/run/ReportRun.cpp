@@ -171,6 +171,8 @@ bool TConditionsNavObjectList::ApplyFilter(const QString& text, DataSet& input, 
   qint64 lastKey = 0;
   for (int r = 0; r < result.recordCount(); ++r)
     lastKey = std::max(lastKey, key ? result.valueAt(r, key).toLongLong() : 0);
+  // At most every input row passes: one allocation instead of a growth per doubling.
+  result.reserveRaw(std::size_t(result.recordCount()) + std::size_t(input.recordCount()));
   {
     DataSetWalk walk(input, DataSetWalk::NoBusyCursor);
     int index = 0;
@@ -294,6 +296,7 @@ void TSprRunSteps::ApplyOrder(TSprDescription& description)
   key->readOnly = true;
   sorted->open();
   const int rows = result->recordCount();
+  sorted->reserveRaw(std::size_t(rows));
   for (int r = 0; r < rows; ++r) {
     const std::size_t row = sorted->appendRaw();
     sorted->storeRawInt64(row, key, r + 1);
