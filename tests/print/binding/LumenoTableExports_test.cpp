@@ -47,10 +47,17 @@ std::unique_ptr<MemDataSet> goods()
 }
 
 // The text of the next modal window's rich edit (the editor), which is then
-// closed unchanged.
-void readEditor(QString* text)
+// closed unchanged. With HARVANE_SAMPLE_EDITOR_DIR set, a picture of the
+// window is left there as <picture>.png.
+void readEditor(QString* text, const QString& picture = QString())
 {
-  ModalDriver::onNextModal([text](QWidget* w) {
+  ModalDriver::onNextModal([text, picture](QWidget* w) {
+    const QString folder = qEnvironmentVariable("HARVANE_SAMPLE_EDITOR_DIR");
+    if (!folder.isEmpty() && !picture.isEmpty()) {
+      w->resize(700, 420);
+      QTest::qWait(200);
+      w->grab().save(folder + QLatin1Char('/') + picture + QStringLiteral(".png"));
+    }
     if (auto* edit = w->findChild<QTextEdit*>(QStringLiteral("Editor"))) {
       *text = edit->toPlainText();
       edit->document()->setModified(false);
@@ -96,7 +103,7 @@ TEST(LumenoTableExports, ADosFileThroughTheWrapper)
   file.write(WindowsCyrillicToDosCyrillic(encode(S("Шеф и щит"))));
   file.close();
   QString shown;
-  readEditor(&shown);
+  readEditor(&shown, QStringLiteral("dos-file"));
   EXPECT_TRUE(ExpPrintFileToEditor(name, true));
   EXPECT_EQ(shown, S("Шеф и щит"));
 }
@@ -115,7 +122,7 @@ TEST(LumenoTableExports, TheGridCommandsReachTheExports)
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
   QString shown;
-  readEditor(&shown);
+  readEditor(&shown, QStringLiteral("grid-table"));
   QTest::keyClick(grid, Qt::Key_F2, Qt::ControlModifier);
   // The grid's copy of the rows takes the widths of its columns.
   const QStringList lines = shown.split(QLatin1Char('\n'));
