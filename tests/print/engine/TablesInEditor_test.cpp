@@ -9,7 +9,9 @@
 #include "QorEditorFrameU.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTest>
@@ -131,6 +133,38 @@ TEST_F(TablesInEditor, ABadDefinitionRaisesBeforeAnyWindow)
   QTest::qWait(300);
   EXPECT_FALSE(opened);
   EXPECT_FALSE(ds->controlsDisabled());
+}
+
+TEST_F(TablesInEditor, StoppingTheProgressKeepsTheLinesAddedSoFar)
+{
+  QStringList lines;
+  for (int i = 0; i < 400000; ++i)
+    lines << QStringLiteral("ред %1").arg(i);
+  TfrmEditor editor;
+  QString caption;
+  QTimer stopper;
+  stopper.setInterval(5);
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* stop = w->findChild<QAbstractButton*>(QStringLiteral("StopButton"));
+      if (w->objectName() == QStringLiteral("IndForm") && w->isVisible() && stop) {
+        caption = w->windowTitle();
+        for (QLabel* label : w->findChildren<QLabel*>())
+          caption += QLatin1Char('|') + label->text();
+        stop->click();
+        stopper.stop();
+        return;
+      }
+    }
+  });
+  stopper.start();
+  const int added = FillEditorLines(editor, lines, TPrintTableFont{});
+  EXPECT_GT(added, 0);
+  EXPECT_LT(added, lines.size());
+  EXPECT_EQ(added % 1000, 0);
+  EXPECT_EQ(editor.Frame->RichEdit->document()->blockCount(), added);
+  EXPECT_TRUE(caption.contains(S("Подготовка за визуализация"))) << caption.toStdString();
+  EXPECT_FALSE(editor.Frame->Modified());
 }
 
 TEST_F(TablesInEditor, ADosFileShowsReadableCyrillic)
