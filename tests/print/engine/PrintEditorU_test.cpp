@@ -112,6 +112,22 @@ TEST(PrintTableToStrings, FrameStylesAndColumnLines)
   }
 }
 
+TEST(PrintTableToStrings, NumbersRowAndTransliteratedCaptions)
+{
+  auto ds = goods(twoRows);
+  const QString text = definition(ds.get(), [](TPrintTableAttributes& t) {
+    t.Header.Print_Antetka_Number = true;
+    t.TextTransformType = 1;
+    t.Footer.Print_SumRow = false;
+  });
+  const QStringList lines = render(ds.get(), text);
+  ASSERT_EQ(lines.size(), 8);
+  EXPECT_EQ(lines[1], S("║Stoka │Br.│Tsena ║"));
+  EXPECT_EQ(lines[3], S("║  1   │ 2 │  3   ║"));
+  EXPECT_EQ(lines[4], S("╠══════╪═══╪══════╣"));
+  EXPECT_EQ(lines[5], S("║Сол   │  2│  1.50║")) << "records are not transliterated";
+}
+
 TEST(PrintTableToStrings, RowRulesStandBetweenRecordsOnly)
 {
   auto ds = goods({{"Сол", 2, 1.5}, {"Захар", 10, 2.25}, {"Ориз", 1, 3}});
