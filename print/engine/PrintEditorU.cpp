@@ -478,12 +478,19 @@ private:
 // Keeps a data set's record and controls over a render, also on an error.
 class KeepPosition {
 public:
-  explicit KeepPosition(DataSet* ds) : ds_(ds), mark_(ds->bookmark()) { ds_->disableControls(); }
+  explicit KeepPosition(DataSet* ds) : ds_(ds), mark_(ds->bookmark()), sort_(ds->sortText())
+  {
+    ds_->disableControls();
+  }
   ~KeepPosition()
   {
     try {
-      if (table_)
+      if (table_) {
         table_->ResetSort(ds_);
+        // The order the rows had before the definition sorted them.
+        if (!sort_.isEmpty() && ds_->sortText().isEmpty())
+          ds_->sortBy(sort_);
+      }
       if (!mark_.isNull())
         ds_->gotoBookmark(mark_);
     } catch (...) {
@@ -497,6 +504,7 @@ public:
 private:
   DataSet* ds_;
   Bookmark mark_;
+  QString sort_;
   const TPrintTableAttributes* table_ = nullptr;
 };
 

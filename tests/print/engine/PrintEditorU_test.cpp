@@ -274,6 +274,12 @@ TEST(PrintTableToStrings, TheSortOfTheDefinitionIsUndoneAfterwards)
   EXPECT_EQ(lines[4], S("║Сол   │  2│  1.50║"));
   EXPECT_EQ(ds->sortText(), QString());
   EXPECT_EQ(ds->fieldByName(QStringLiteral("Item"))->asString(), S("Сол"));
+  // A table the user had sorted keeps that order afterwards.
+  ds->sortBy(QStringLiteral("Item"));
+  render(ds.get(), text);
+  EXPECT_EQ(ds->sortText(), QStringLiteral("Item"));
+  ds->first();
+  EXPECT_EQ(ds->fieldByName(QStringLiteral("Item"))->asString(), S("Захар"));
 }
 
 TEST(PrintTableToStrings, SeparatorModeWithFixedLengths)
