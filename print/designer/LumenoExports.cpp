@@ -5,8 +5,10 @@
 #include "ExportSignatures.h"
 
 #include "BlankAddParams.h"
+#include "EditorExportU.h"
 #include "GlobalUMessages.h"
 #include "LumenoModule.h"
+#include "PrintEditorU.h"
 #include "PrintInWordsU.h"
 #include "PrintStart.h"
 #include "TemplateFunctionCalls.h"
@@ -78,4 +80,52 @@ QString GetPrintText(DataSet* master, DataSet* params, const QString& descriptio
                      const QString& addParamsXML)
 {
   return GetPrintTextRun(master, params, descriptionXML, namedTables, addParamsXML);
+}
+
+void PrintTablesToEditor(const TDSetWithDescriptionList& tables, const QStringList& preLines,
+                         const QStringList& titleLines, const QStringList& closingLines, const QStringList& postLines,
+                         bool titleFlag, bool closingFlag, const QString& linePrefix, const QString& lineSuffix,
+                         const QString& exportSettings)
+{
+  try {
+    ShowTablesInEditor(tables, &preLines, &titleLines, &closingLines, &postLines, titleFlag, closingFlag, linePrefix,
+                       lineSuffix, exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+void PrintTableToEditor2(DataSet* table, const QString& description, const QString& exportSettings)
+{
+  try {
+    TDSetWithDescriptionList tables;
+    tables.push_back(std::make_unique<TDSetWithDescription>(table, description, false));
+    ShowTablesInEditor(tables, nullptr, nullptr, nullptr, nullptr, false, false, QString(), QString(),
+                       exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+void PrintFileToEditor(const QString& fileName, bool fromDos)
+{
+  try {
+    ShowFileInEditor(fileName, fromDos);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+void CopyDataSetToClipBoard(DataSet* table, bool withTitle)
+{
+  try {
+    if (table)
+      CopyDataSetTextToClipboard(table, withTitle);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
 }
