@@ -1,8 +1,14 @@
 #include "ParamChoise.h"
 
 #include "DataSetTableModel.h"
+#include "DataSource.h"
+#include "FindFirstNext.h"
+#include "QorDBGrid.h"
+#include "UStatusBarSec.h"
 #include "DateFormU.h"
 #include "GlobalUClock.h"
+#include "LegacyStoreForm.h"
+#include "ReportCallContext.h"
 #include "MemDataSet.h"
 #include "SetChoise.h"
 
@@ -15,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -37,46 +44,50 @@ bool ChooseDate(QWidget* owner, QDateTime& value)
 
 // ---- Tchst
 
-Tchst::Tchst(QWidget* owner, DataSet* values) : QDialog(owner), values_(values)
+Tchst::Tchst(QWidget* owner, DataSet* values)
+    : QDialog(owner), values_(values), source_(std::make_unique<DataSource>(values))
 {
+  setObjectName(QStringLiteral("chst"));
   setWindowTitle(QStringLiteral("Избор на стойност"));
-  Grid = new QTableView(this);
-  Grid->setModel(new DataSetTableModel(values, Grid));
-  Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->horizontalHeader()->setStretchLastSection(true);
-  CountLabel = new QLabel(this);
-  CurrentLabel = new QLabel(this);
+  Grid = new TQorDBGrid(this);
+  Grid->setObjectName(QStringLiteral("QorDBGrid1"));
+  Grid->SetReadOnly(true);
+  Grid->SetDataSource(source_.get());
+  FindBar = new TFindFirstNext(this);
+  FindBar->setObjectName(QStringLiteral("FindFirstNext1"));
+  FindBar->SetDbGrid(Grid);
+  StatusBar = new TUStatusBarSec(this, TUStatusBarSec::GridMode);
+  StatusBar->setObjectName(QStringLiteral("UStatusBarSec1"));
+  StatusBar->SetQorDBGrid(Grid);
+  StatusBar->SetShowDBNavigator(true);
+  StatusBar->SetDBNavigReadOnly(true);
   btnOk = new QPushButton(QStringLiteral("Ok"), this);
   btnOk->setToolTip(QStringLiteral("Избор"));
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(Grid, &QTableView::doubleClicked, this, &QDialog::accept);
-  auto* status = new QStatusBar(this);
-  status->setSizeGripEnabled(false);
-  status->addWidget(CountLabel);
-  status->addWidget(CurrentLabel);
-  auto updateStatus = [this] {
-    const int count = values_ && values_->active() ? values_->recordCount() : 0;
-    CountLabel->setText(QStringLiteral("Брой записи: %1").arg(count));
-    const int row = Grid->currentIndex().isValid() ? Grid->currentIndex().row() + 1 : 0;
-    CurrentLabel->setText(QStringLiteral("Текущ запис: %1").arg(row));
-  };
-  connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, updateStatus);
+  connect(Grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+  auto* confirm = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+  connect(confirm, &QShortcut::activated, this, &QDialog::accept);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnOk);
   buttons->addWidget(btnCancel);
   auto* main = new QVBoxLayout(this);
-  main->addWidget(Grid);
+  main->addWidget(FindBar);
+  main->addWidget(Grid, 1);
   main->addLayout(buttons);
-  main->addWidget(status);
-  if (Grid->model()->rowCount() > 0)
-    Grid->setCurrentIndex(Grid->model()->index(0, 0));
-  updateStatus();
-  resize(360, 420);
+  main->addWidget(StatusBar);
+  if (values_ && values_->active() && !values_->isEmpty())
+    values_->first();
+  resize(380, 440);
+}
+
+Tchst::~Tchst()
+{
+  // The bar and the grid let go of the data source before it goes.
+  StatusBar->ForgetGrid();
+  Grid->SetDataSource(nullptr);
 }
 
 QString Tchst::ChosenText() const
@@ -84,9 +95,8 @@ QString Tchst::ChosenText() const
   if (result() != QDialog::Accepted || !values_ || !values_->active() || values_->isEmpty() ||
       values_->fieldCount() == 0)
     return QString();
-  const int row = Grid->currentIndex().isValid() ? Grid->currentIndex().row() : 0;
-  const QVariant v = values_->valueAt(row, values_->field(0));
-  return v.isValid() ? v.toString() : QString();
+  const Field* first = values_->field(0);
+  return first->isNull() ? QString() : first->asString();
 }
 
 // ---- TParamChoise
@@ -102,7 +112,10 @@ struct TParamChoise::Row {
 
 TParamChoise::TParamChoise(QWidget* owner) : QDialog(owner)
 {
+  setObjectName(QStringLiteral("ParamChoise"));
   setWindowTitle(QStringLiteral("Избор на параметри"));
+  StoreForm1 = new Legacy::TStoreForm(this);
+  StoreForm1->SaveOptions = 1u << Legacy::soForm;
   box_ = new QScrollArea(this);
   box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box_->verticalScrollBar()->setSingleStep(25);
@@ -227,7 +240,21 @@ bool ShowParamChoise(std::vector<TParamPromptRow>& rows)
       window.AddItem(r.label, r.text, std::move(values));
     }
   }
-  if (window.exec() != QDialog::Accepted)
+  // The window's place and size are kept per operator under the call's
+  // form-state name; a store that fails costs only the stored place.
+  const ReportCallContext& call = CallContext();
+  const QString stateName =
+      call.FormPositionsName.isEmpty() ? DefaultFormPositionsName() : call.FormPositionsName;
+  try {
+    window.StoreForm1->LoadByName(call.OperatorNumber, stateName);
+  } catch (const std::exception&) {
+  }
+  const bool chosen = window.exec() == QDialog::Accepted;
+  try {
+    window.StoreForm1->SaveByName(call.OperatorNumber, stateName);
+  } catch (const std::exception&) {
+  }
+  if (!chosen)
     return false;
   for (std::size_t i = 0; i < rows.size(); ++i)
     rows[i].text = window.ValueEdit(int(i))->text();

@@ -24,7 +24,11 @@
 #include <vector>
 
 class DataSet;
+class DataSource;
 class MemDataSet;
+class TFindFirstNext;
+class TQorDBGrid;
+class TUStatusBarSec;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,17 +37,24 @@ class QTableView;
 class QToolButton;
 class QFrame;
 class TSetChoise;
+namespace Legacy {
+class TStoreForm;
+}
 
 // Shows the date dialog at value; true on OK with value the chosen day at 00:00.
 VAZIRUV_EXPORT bool ChooseDate(QWidget* owner, QDateTime& value);
 
+// The value chooser: the read-only grid over the values, the find bar
+// above it, the status bar with the record counts and the navigator
+// (first, prior, next, last); a double click, Ctrl+Enter or "Ok" confirm.
 class VAZIRUV_EXPORT Tchst : public QDialog {
   Q_OBJECT
 public:
   Tchst(QWidget* owner, DataSet* values);
-  QTableView* Grid;
-  QLabel* CountLabel;
-  QLabel* CurrentLabel;
+  ~Tchst() override;
+  TQorDBGrid* Grid;
+  TFindFirstNext* FindBar;
+  TUStatusBarSec* StatusBar;
   QPushButton* btnOk;
   QPushButton* btnCancel;
   // The first column of the current row after OK; empty otherwise.
@@ -51,6 +62,7 @@ public:
 
 private:
   DataSet* values_;
+  std::unique_ptr<DataSource> source_;
 };
 
 class VAZIRUV_EXPORT TParamChoise : public QDialog {
@@ -61,6 +73,8 @@ public:
 
   QPushButton* btnOk;
   QPushButton* btnCancel;
+  // Keeps the window's place and size (ShowParamChoise loads and saves it).
+  Legacy::TStoreForm* StoreForm1;
 
   // A row; the window owns the values table and the set chooser given.
   void AddItem(const QString& caption, const QString& value, std::unique_ptr<MemDataSet> values = nullptr,

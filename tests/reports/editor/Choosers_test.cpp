@@ -3,6 +3,12 @@
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "ParamChoise.h"
+#include "LegacyStoreForm.h"
+#include "ReportCallContext.h"
+#include "TestSupport.h"
+#include "FindFirstNext.h"
+#include "QorDBGrid.h"
+#include "UStatusBarSec.h"
 #include "QStringPrint.h"
 #include "QuietTest.h"
 #include "SetChoise.h"
@@ -12,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -164,6 +172,40 @@ TEST_F(Windows, DateChooserReturnsTheDayAtMidnight)
   EXPECT_EQ(value, QDateTime(QDate(2024, 5, 12), QTime(0, 0)));
 }
 
+TEST_F(Windows, TheParameterWindowOpensWhereTheOperatorLeftIt)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  Legacy::TStoreForm::SetProgramFolder(TestSupport::newTempFolder(QStringLiteral("store")));
+  const auto folder = qScopeGuard([] { Legacy::TStoreForm::SetProgramFolder(QString()); });
+  CallContext().FormPositionsName = QStringLiteral("ParamsTest");
+  CallContext().OperatorNumber = 7;
+  std::vector<TParamPromptRow> rows(1);
+  rows[0].kind = TParamPromptRow::Values;
+  rows[0].label = QStringLiteral("Отдел");
+  rows[0].values = QStringList{"А", "Б"};
+  ModalDriver::onNextModal([](QWidget* w) {
+    w->resize(611, 287);
+    static_cast<TParamChoise*>(w)->btnCancel->click();
+  });
+  EXPECT_FALSE(ShowParamChoise(rows));
+  QSize reopened;
+  ModalDriver::onNextModal([&reopened](QWidget* w) {
+    reopened = w->size();
+    static_cast<TParamChoise*>(w)->btnOk->click();
+  });
+  EXPECT_TRUE(ShowParamChoise(rows));
+  EXPECT_EQ(reopened, QSize(611, 287));
+  // Another operator has a place of his own.
+  CallContext().OperatorNumber = 8;
+  ModalDriver::onNextModal([&reopened](QWidget* w) {
+    reopened = w->size();
+    static_cast<TParamChoise*>(w)->btnCancel->click();
+  });
+  ShowParamChoise(rows);
+  EXPECT_NE(reopened, QSize(611, 287));
+  CallContext() = ReportCallContext();
+}
+
 TEST_F(Windows, ValueChooserGivesTheFirstColumnOfTheChosenRowAndNothingOverNoRows)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
@@ -182,7 +224,12 @@ TEST_F(Windows, ValueChooserGivesTheFirstColumnOfTheChosenRowAndNothingOverNoRow
     values.post();
   }
   Tchst chooser(nullptr, &values);
-  EXPECT_EQ(chooser.CountLabel->text(), QStringLiteral("Брой записи: 2"));
+  // The grid with its find bar, the navigator and the record counts.
+  EXPECT_EQ(chooser.FindBar->DbGrid(), chooser.Grid);
+  EXPECT_TRUE(chooser.StatusBar->PanelText(0).contains(QStringLiteral("Брой записи: 2")))
+      << chooser.StatusBar->PanelText(0).toStdString();
+  ASSERT_NE(chooser.StatusBar->Navigator(), nullptr);
+  EXPECT_EQ(chooser.StatusBar->NavigatorButtonCount(), 4);
   ModalDriver::onNextModal([](QWidget* w) {
     auto* c = static_cast<Tchst*>(w);
     c->Grid->setCurrentIndex(c->Grid->model()->index(1, 0));
@@ -193,6 +240,16 @@ TEST_F(Windows, ValueChooserGivesTheFirstColumnOfTheChosenRowAndNothingOverNoRow
   ModalDriver::onNextModal([](QWidget* w) { static_cast<Tchst*>(w)->btnCancel->click(); });
   chooser.exec();
   EXPECT_EQ(chooser.ChosenText(), QString());
+  // The find bar moves to the row it finds; Ctrl+Enter confirms it.
+  values.first();
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* c = static_cast<Tchst*>(w);
+    c->FindBar->SetTextToFind(QStringLiteral("В"));
+    c->FindBar->FindBtnClick(fnFirst);
+    QTest::keyClick(c->Grid, Qt::Key_Return, Qt::ControlModifier);
+  });
+  chooser.exec();
+  EXPECT_EQ(chooser.ChosenText(), QStringLiteral("В"));
 }
 
 } // namespace ChoosersTest
