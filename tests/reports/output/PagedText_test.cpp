@@ -4,6 +4,7 @@
 #include "QorException.h"
 #include "ReportProgress.h"
 #include "ReportTextTable.h"
+#include "VaziruvLibraryExports.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,21 @@ TEST_F(Paged, WithoutFormatExitIsTheTextTable)
   RenderTextTable(table, d_, nullptr, nullptr, {});
   EXPECT_EQ(lines_, table);
   EXPECT_EQ(lines_.size(), 7);
+}
+
+TEST_F(Paged, TheExportMakesThePagedText)
+{
+  build(30);
+  QStringList out;
+  const QStringList top, bottom;
+  MakeFormatExit(&d_, &top, &bottom, &out, 20, 0, 2, false, false, false, false, false, false, false, true, true);
+  // Pages of 20 lines ending with the page line: 15 records, then the other 15.
+  ASSERT_EQ(out.size(), 38);
+  EXPECT_EQ(out[17], rec(15));
+  EXPECT_EQ(out[19], QStringLiteral("стр. 1 от общо 2"));
+  EXPECT_EQ(out[21], rec(16));
+  EXPECT_EQ(out[35], rec(30));
+  EXPECT_EQ(out.last(), QStringLiteral("стр. 2 от общо 2"));
 }
 
 TEST(PageText, PlacesThePageNumber)
