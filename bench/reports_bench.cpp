@@ -14,6 +14,7 @@
 // joining the same cell texts with "|"; the paged text within 1.5 times the
 // text table; the printed report within twice the page layer alone drawing
 // the same lines.
+#include "BenchSupport.h"
 #include "DataSetFormat.h"
 #include "ExpressionCalc.h"
 #include "MemDataSet.h"
@@ -395,4 +396,5 @@ BENCHMARK(BM_PrintedReportAgainstPageLayer)->Unit(benchmark::kMillisecond)->Iter
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Offscreen: the printed report measures its text with the page layer's fonts.
+int main(int argc, char** argv) { return BenchSupport::runOffscreen(argc, argv); }

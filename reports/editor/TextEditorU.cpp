@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -165,6 +166,19 @@ TRE::TRE(QWidget* owner) : QDialog(owner)
                    [this] { applyWordWrap(Wordrap->isChecked()); });
   Wordrap->setCheckable(true);
 
+  // Pictures for the tool bar (the theme's, else the style's); an action
+  // without one shows its caption.
+  const auto icon = [this](const char* theme, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QLatin1String(theme), style()->standardIcon(fallback));
+  };
+  FileNewAction->setIcon(icon("document-new", QStyle::SP_FileIcon));
+  FileOpenAction->setIcon(icon("document-open", QStyle::SP_DialogOpenButton));
+  FileSaveAction->setIcon(icon("document-save", QStyle::SP_DialogSaveButton));
+  ToDosAction->setIcon(icon("utilities-terminal", QStyle::SP_ComputerIcon));
+  FilePrintAction->setIcon(icon("document-print", QStyle::SP_FileDialogDetailedView));
+  EditUndoAction->setIcon(icon("edit-undo", QStyle::SP_ArrowBack));
+  FindAction->setIcon(icon("edit-find", QStyle::SP_FileDialogContentsView));
+  tools->setToolButtonStyle(Qt::ToolButtonIconOnly);
   for (QAction* a : {FileNewAction, FileOpenAction, FileSaveAction, ToDosAction, FilePrintAction, EditUndoAction,
                      EditCutAction, EditCopyAction, EditPasteAction, FindAction})
     tools->addAction(a);
@@ -534,10 +548,10 @@ void TRE::selectionChanged()
   BoldButton->setChecked(f.fontWeight() > QFont::Normal);
   ItalicButton->setChecked(f.fontItalic());
   UnderlineButton->setChecked(f.fontUnderline());
-  if (f.fontPointSize() > 0)
-    FontSize->setCurrentText(QString::number(int(f.fontPointSize())));
-  if (!f.fontFamilies().toStringList().isEmpty())
-    FontName->setCurrentFont(QFont(f.fontFamilies().toStringList().first()));
+  const QFont font = Editor->currentFont();
+  if (font.pointSize() > 0)
+    FontSize->setCurrentText(QString::number(font.pointSize()));
+  FontName->setCurrentFont(font);
   updating_ = false;
   updateCursorPosition();
 }
