@@ -222,8 +222,11 @@ void Pager::run(ReportProgress* progress)
   // The final data record: never on a page but the last.
   const int finalIndex = count - 1 - ht;
   d_.first();
+  // A stop left from an earlier job does not end this one.
   if (progress)
     progress->begin(QStringLiteral("Подготовка за справката"), !s_.quiet);
+  else
+    SetReportStopped(false);
   int cur = 0; // index of the current record
   pages_ = 1;
 

@@ -48,6 +48,7 @@ TEST_F(Paged, CutsRecordsIntoPagesWithHeadsAndFeet)
   build(30);
   s_.formatExit = true;
   s_.rowCount = 20;
+  SetReportStopped(true); // left from an earlier job
   MakeFormattedText(lines_, d_, {}, {}, s_);
   const QString rule(5, QLatin1Char('-'));
   QStringList expected{rule, QStringLiteral("|Н  |"), rule};
@@ -87,6 +88,23 @@ TEST_F(Paged, MiddlePagesPageLinesAndRunningSums)
   expected << sum(QStringLiteral("45.00")) << rule << row(10) << row(11) << rule << sum(QStringLiteral("12.00"))
            << QStringLiteral("стр. 3 от общо 3");
   EXPECT_EQ(lines_, expected) << lines_.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Paged, StopEndsThePagingAfterTheCurrentPage)
+{
+  build(40);
+  s_.formatExit = true;
+  s_.rowCount = 10;
+  class StopAtOnce : public ReportProgress {
+  public:
+    void setPercent(int) override { SetReportStopped(true); }
+  } stop;
+  MakeFormattedText(lines_, d_, {}, {}, s_, &stop);
+  // The first page (6 records) and the page the stop came in (8 records).
+  ASSERT_EQ(lines_.size(), 20);
+  EXPECT_EQ(lines_[10], QString(5, QLatin1Char('-')));
+  EXPECT_EQ(lines_[18], rec(14));
+  EXPECT_EQ(lines_[19], QString(5, QLatin1Char('-')));
 }
 
 TEST_F(Paged, TooFewLinesFailsWithAnEmptyList)
