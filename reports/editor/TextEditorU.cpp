@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -250,6 +251,10 @@ TRE::TRE(QWidget* owner) : QDialog(owner)
   connect(Editor, &QTextEdit::copyAvailable, EditCutAction, &QAction::setEnabled);
   connect(Editor, &QTextEdit::copyAvailable, EditCopyAction, &QAction::setEnabled);
   connect(Editor, &QTextEdit::undoAvailable, EditUndoAction, &QAction::setEnabled);
+  // Paste while the clipboard holds something the editor takes.
+  const auto pasteState = [this] { EditPasteAction->setEnabled(Editor->canPaste()); };
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, pasteState);
+  pasteState();
   EditCutAction->setEnabled(false);
   EditCopyAction->setEnabled(false);
   EditUndoAction->setEnabled(false);
@@ -516,6 +521,15 @@ void TRE::ShowModal()
   if (dos && ToDos())
     return;
   exec();
+}
+
+void TRE::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  // What the caller put in does not count as a change.
+  Editor->document()->setModified(false);
+  selectionChanged();
+  Editor->setFocus();
 }
 
 void TRE::closeEvent(QCloseEvent* event)

@@ -109,6 +109,7 @@ public:
   QStringList saveFilters() const;
 
 protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -112,6 +112,24 @@ TEST_F(ReportTextEditor, SaveOnUntitledAsksForANameAndOverwriteNeedsYes)
   EXPECT_EQ(read(chosenName), QByteArray("\xf0\xe5\xe4\r\n"));
 }
 
+TEST_F(ReportTextEditor, EditCommandsFollowTheEditorsState)
+{
+  TRE re;
+  re.SetLines({QStringLiteral("текст")});
+  EXPECT_FALSE(re.EditCopyAction->isEnabled());
+  EXPECT_FALSE(re.EditUndoAction->isEnabled());
+  re.Editor->selectAll();
+  EXPECT_TRUE(re.EditCopyAction->isEnabled());
+  EXPECT_TRUE(re.EditCutAction->isEnabled());
+  re.EditCopyAction->trigger();
+  EXPECT_TRUE(re.EditPasteAction->isEnabled());
+  re.EditCutAction->trigger();
+  EXPECT_TRUE(re.Editor->toPlainText().isEmpty());
+  EXPECT_TRUE(re.EditUndoAction->isEnabled());
+  re.EditUndoAction->trigger();
+  EXPECT_EQ(re.Editor->toPlainText(), QStringLiteral("текст"));
+}
+
 TEST_F(ReportTextEditor, FileNameSetsTheFirstFilterEntry)
 {
   TRE re;
@@ -164,9 +182,12 @@ TEST_F(ReportTextEditor, StatusShowsPositionAndModified)
   EXPECT_TRUE(re.StatusModified->text().isEmpty());
   re.Editor->insertPlainText(QStringLiteral("x"));
   EXPECT_EQ(re.StatusModified->text(), QStringLiteral("Модифициран"));
+  // Showing: what the caller put in is no change; a change after it is.
+  re.show();
+  EXPECT_TRUE(re.StatusModified->text().isEmpty());
+  re.Editor->insertPlainText(QStringLiteral("y"));
   // Closing asks first; Cancel keeps the window.
   QuietProcessing = false;
-  re.show();
   ScriptedAnswers::push(mrCancel);
   EXPECT_FALSE(re.close());
   ScriptedAnswers::push(mrNo);
