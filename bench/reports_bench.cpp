@@ -8,10 +8,21 @@
 // 200 000 rows of 10 fields, against MemDataSet::sortBy alone sorting the
 // same rows by the same fields in the same run: the run must reach at least
 // half the sort's rate, the grouped run must take at most twice its time.
+//
+// The text outputs over 100 000 rows of 8 fields, each against its base in
+// the same run: the text table at no less than half the rate of a plain loop
+// joining the same cell texts with "|"; the paged text within 1.5 times the
+// text table; the printed report within twice the page layer alone drawing
+// the same lines.
+#include "BenchSupport.h"
+#include "DataSetFormat.h"
 #include "ExpressionCalc.h"
 #include "MemDataSet.h"
 #include "ObjRefU.h"
+#include "PagedText.h"
+#include "ReportPageSetup.h"
 #include "ReportRun.h"
+#include "ReportTextTable.h"
 #include "dxfExplorer.h"
 
 #include <benchmark/benchmark.h>
@@ -235,6 +246,155 @@ void BM_GroupedRunAgainstSort(benchmark::State& state) { runAgainstSort(state, t
 BENCHMARK(BM_ReportRunAgainstSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedRunAgainstSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+constexpr int TextRows = 100000;
+
+// Name, Town, Kind, Note (texts), Qty, Code (integers), Price, Amount
+// (floats "0.00", Amount summed).
+void fillTextSource(MemDataSet& d)
+{
+  const FieldType types[] = {FieldType::String,  FieldType::String,  FieldType::String, FieldType::String,
+                             FieldType::Integer, FieldType::Integer, FieldType::Float,  FieldType::Float};
+  const char* names[] = {"Name", "Town", "Kind", "Note", "Qty", "Code", "Price", "Amount"};
+  const int widths[] = {20, 12, 3, 10, 5, 8, 10, 12};
+  for (int i = 0; i < 8; ++i) {
+    Field* f = d.addField(QLatin1String(names[i]), types[i], types[i] == FieldType::String ? 30 : 0);
+    f->setDisplayWidth(widths[i]);
+    if (types[i] == FieldType::Float)
+      f->displayFormat = QStringLiteral("0.00");
+  }
+  d.field(7)->tag = -1;
+  d.open();
+  for (int r = 0; r < TextRows; ++r) {
+    d.append();
+    d.field(0)->setAsString(QStringLiteral("Име %1").arg((r * 7919) % 100003));
+    d.field(1)->setAsString(QStringLiteral("Град %1").arg(r % 250));
+    d.field(2)->setAsString(QString(QChar(u'A' + r % 24)));
+    d.field(3)->setAsString(QStringLiteral("Бележка"));
+    d.field(4)->setAsInteger(r % 50);
+    d.field(5)->setAsInteger(r);
+    d.field(6)->setAsFloat((r % 1000) * 0.25);
+    d.field(7)->setAsFloat((r % 313) * 1.5);
+    d.post();
+  }
+}
+
+// The cell texts joined with "|", one line per row: the base of the text table.
+double plainJoinSeconds(DataSet& d)
+{
+  return secondsOf([&] {
+    QStringList lines;
+    lines.reserve(d.recordCount());
+    for (d.first(); !d.eof(); d.next()) {
+      QString line;
+      for (int i = 0; i < d.fieldCount(); ++i) {
+        const Field* f = d.field(i);
+        line += QLatin1Char('|');
+        line += f->dataType() == FieldType::Float ? FieldDisplayText(*f) : f->asString();
+      }
+      lines << line;
+    }
+    benchmark::DoNotOptimize(lines.size());
+  });
+}
+
+void report(benchmark::State& state, const char* what, const char* base, double seconds, double baseSeconds,
+            double limit, const char* error)
+{
+  const double ratio = seconds / baseSeconds;
+  state.counters["ms"] = 1000 * seconds / double(state.iterations());
+  state.counters["base_ms"] = 1000 * baseSeconds / double(state.iterations());
+  state.counters["ratio"] = ratio;
+  std::fprintf(stderr, "%s %.1f ms, %s %.1f ms, ratio %.2f\n", what, 1000 * seconds / double(state.iterations()), base,
+               1000 * baseSeconds / double(state.iterations()), ratio);
+  if (ratio > limit)
+    state.SkipWithError(error);
+}
+
+void BM_TextTableAgainstPlainJoin(benchmark::State& state)
+{
+  MemDataSet d;
+  fillTextSource(d);
+  double tableSeconds = 0, joinSeconds = 0;
+  for (auto _ : state) {
+    QStringList lines;
+    tableSeconds += secondsOf([&] { RenderTextTable(lines, d, nullptr, nullptr, {}); });
+    if (lines.size() != TextRows + 4) {
+      state.SkipWithError("the text table has an unexpected number of lines");
+      return;
+    }
+    joinSeconds += plainJoinSeconds(d);
+  }
+  report(state, "text table", "plain join", tableSeconds, joinSeconds, 2,
+         "the text table goes at less than half the rate of the plain join");
+}
+
+void BM_PagedTextAgainstTextTable(benchmark::State& state)
+{
+  MemDataSet d;
+  fillTextSource(d);
+  PagedTextSettings s;
+  s.formatExit = true;
+  s.rowCount = 60;
+  s.sumRed = true;
+  s.beginSumRed = true;
+  s.endPages = true;
+  s.endFromPages = true;
+  double pagedSeconds = 0, tableSeconds = 0;
+  for (auto _ : state) {
+    QStringList paged, table;
+    pagedSeconds += secondsOf([&] { MakeFormattedText(paged, d, {}, {}, s); });
+    tableSeconds += secondsOf([&] { RenderTextTable(table, d, nullptr, nullptr, {}); });
+    if (paged.size() < TextRows) {
+      state.SkipWithError("the paged text is short");
+      return;
+    }
+  }
+  report(state, "paged text", "text table", pagedSeconds, tableSeconds, 1.5,
+         "the paged text takes more than 1.5 times the text table");
+}
+
+void BM_PrintedReportAgainstPageLayer(benchmark::State& state)
+{
+  MemDataSet d;
+  fillTextSource(d);
+  QStringList lines;
+  RenderTextTable(lines, d, nullptr, nullptr, {});
+  const ReportPageSetup setup;
+  double reportSeconds = 0, layerSeconds = 0;
+  for (auto _ : state) {
+    int pages = 0;
+    reportSeconds += secondsOf([&] { pages = PrintTextReport(lines, setup).pageCount(); });
+    layerSeconds += secondsOf([&] {
+      QorPageCanvas c;
+      c.setOrientation(QPageLayout::Landscape);
+      c.setMargins(8, 10, 20, 10);
+      c.setFont(QStringLiteral("Courier New"), 8);
+      double y = 10 + c.ascent();
+      for (const QString& line : lines) {
+        if (y > 200) {
+          c.newPage();
+          y = 10 + c.ascent();
+        }
+        c.setY(y);
+        c.printLeft(line, 8);
+        y += 17 * 25.4 / 96;
+      }
+      benchmark::DoNotOptimize(c.pageCount());
+    });
+    if (pages < lines.size() / 45) {
+      state.SkipWithError("the printed report has too few pages");
+      return;
+    }
+  }
+  report(state, "printed report", "page layer", reportSeconds, layerSeconds, 2,
+         "the printed report takes more than twice the page layer alone");
+}
+
+BENCHMARK(BM_TextTableAgainstPlainJoin)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PagedTextAgainstTextTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintedReportAgainstPageLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
-BENCHMARK_MAIN();
+// Offscreen: the printed report measures its text with the page layer's fonts.
+int main(int argc, char** argv) { return BenchSupport::runOffscreen(argc, argv); }

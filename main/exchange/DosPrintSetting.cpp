@@ -1,6 +1,7 @@
 #include "DosPrintSetting.h"
 
 #include "DataModules.h"
+#include "ReportPreview.h"
 
 
 QString DosPrintCommand(int operatorId)
@@ -15,4 +16,12 @@ bool StartOperatorDosPrint(int operatorId, const QByteArray& bytes, QString* err
   // The setting may have changed since the start (the settings window).
   SetDosPrintCommandSetting(DosPrintCommand(operatorId));
   return StartDosPrint(bytes, error, written);
+}
+
+void UseOperatorDosPrint(TReportPreview& view)
+{
+  view.setDosMode(DosPrintView);
+  view.setDosStarter([](const QByteArray& bytes, QString* error, bool* written) {
+    return StartOperatorDosPrint(LoggedOperator, bytes, error, written);
+  });
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class TReportPreview;
+
 
 // The DOS-print command of the operator's setting "dosprint", trimmed; "lp"
 // when it is empty or there is no company data.
@@ -14,3 +16,7 @@ QString DosPrintCommand(int operatorId);
 
 // StartDosPrint with the operator's command as the DOS-print command setting.
 bool StartOperatorDosPrint(int operatorId, const QByteArray& bytes, QString* error, bool* written);
+
+// The main program's print view: the DOS view with the operator's command,
+// started at once when the operator's DOS setting is on (DosPrintView).
+void UseOperatorDosPrint(TReportPreview& view);

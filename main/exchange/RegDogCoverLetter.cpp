@@ -2,6 +2,7 @@
 
 #include "DataModules.h"
 #include "GlobalUClock.h"
+#include "DosPrintSetting.h"
 #include "ReportPreview.h"
 #include "SqlHelpers.h"
 
@@ -169,6 +170,7 @@ void PrintRegDogCoverLetter(int exportNo)
 {
   const QorPageDocument letter = MakeRegDogCoverLetter(LoadRegDogLetterData(exportNo));
   TReportPreview view(letter, QStringLiteral("Придружително писмо"));
+  UseOperatorDosPrint(view);
   view.setWindowTitle(QStringLiteral("Печат на придружително писмо"));
   view.exec();
 }

@@ -9,6 +9,10 @@
 #include "ReportCallContext.h"
 #include "ReportEntry.h"
 #include "ReportTextHelpers.h"
+#include "PagedText.h"
+#include "ReportProgressWindows.h"
+#include "TextEditorU.h"
+#include "TranslateU.h"
 #include "UdmM.h"
 
 #include <QFile>
@@ -29,6 +33,36 @@ QString tempDirOption(const QStringList& options)
     }
   }
   return GetTempDir();
+}
+
+// The value of the option "name=value" (name compared without regard to
+// case); null when the option is missing.
+QString optionValue(const QStringList* options, const QString& name)
+{
+  if (options)
+    for (const QString& line : *options)
+      if (line.section(QLatin1Char('='), 0, 0).compare(name, Qt::CaseInsensitive) == 0)
+        return line.section(QLatin1Char('='), 1);
+  return QString();
+}
+
+// The editor's options: file name, font name and size, plain-text mode.
+void applyEditorOptions(TRE& editor, const QStringList* options)
+{
+  if (!options)
+    return;
+  const QString fileName = optionValue(options, QStringLiteral("filename"));
+  if (!fileName.isEmpty())
+    editor.SetFileName(fileName);
+  const QString fontName = optionValue(options, QStringLiteral("fontname"));
+  if (!fontName.isEmpty())
+    editor.SetFontName(fontName);
+  const QString fontSize = optionValue(options, QStringLiteral("fontsize"));
+  if (!fontSize.isEmpty())
+    editor.SetFontSize(fontSize.toInt());
+  const QString plain = optionValue(options, QStringLiteral("plaintext"));
+  if (!plain.isEmpty())
+    editor.SetPlainText(plain.toInt() != 0);
 }
 
 // Runs the work, showing what it raises.
@@ -63,15 +97,36 @@ void Potrebitelski_vaziruv(unsigned char dosPrint, const char* definitionFolder,
   });
 }
 
-void MakeFormatExit(DataSet* /*dataSet*/, const QStringList* /*topLines*/, const QStringList* /*bottomLines*/,
-                    QStringList* /*out*/, int /*rowCount*/, int /*beginPagesAlign*/, int /*endPagesAlign*/,
-                    bool /*likeBegin*/, bool /*withTableNames*/, bool /*beginSumRed*/, bool /*beginPages*/,
-                    bool /*beginFromPages*/, bool /*likeEnd*/, bool /*sumRed*/, bool /*endPages*/,
-                    bool /*endFromPages*/)
+void MakeFormatExit(DataSet* dataSet, const QStringList* topLines, const QStringList* bottomLines, QStringList* out,
+                    int rowCount, int beginPagesAlign, int endPagesAlign, bool likeBegin, bool withTableNames,
+                    bool beginSumRed, bool beginPages, bool beginFromPages, bool likeEnd, bool sumRed, bool endPages,
+                    bool endFromPages)
 {
   ReportCallScope scope;
   CallContext().EmployerDataSet = nullptr;
-  // The page-formatted text table comes with the result window's text table.
+  if (!dataSet || !out)
+    return;
+  guarded([&] {
+    PagedTextSettings s;
+    s.formatExit = true;
+    s.rowCount = rowCount;
+    s.beginPagesAlign = beginPagesAlign;
+    s.endPagesAlign = endPagesAlign;
+    s.likeBegin = likeBegin;
+    s.withTableNames = withTableNames;
+    s.beginSumRed = beginSumRed;
+    s.beginPages = beginPages;
+    s.beginFromPages = beginFromPages;
+    s.likeEnd = likeEnd;
+    s.sumRed = sumRed;
+    s.endPages = endPages;
+    s.endFromPages = endFromPages;
+    s.totals = sumRed || beginSumRed;
+    s.quiet = CallContext().IsDirectOutput();
+    Tind progress;
+    MakeFormattedText(*out, *dataSet, topLines ? *topLines : QStringList(), bottomLines ? *bottomLines : QStringList(),
+                      s, &progress);
+  });
 }
 
 void ShowFish(DataSet* /*dataSet*/, QStringList* /*layout*/, QStringList* /*pageOptions*/, bool /*printAtOnce*/,
@@ -87,18 +142,28 @@ void ShowFish(DataSet* /*dataSet*/, QStringList* /*layout*/, QStringList* /*page
   context.FirmName = text(firmName);
 }
 
-void dictionary(const char* /*dictionaryFolder*/, QWidget* /*owner*/, QTextEdit* /*richEdit*/)
+void dictionary(const char* dictionaryFolder, QWidget* owner, QTextEdit* richEdit)
 {
   ReportCallScope scope;
+  if (!richEdit)
+    return;
+  guarded([&] { ShowTranslator(richEdit, folder(dictionaryFolder), owner); });
 }
 
-void ShowRedactor(QStringList* /*lines*/, const QStringList* options)
+void ShowRedactor(QStringList* lines, const QStringList* options)
 {
   ReportCallScope scope;
   CallContext().EmployerDataSet = nullptr;
   if (options) {
     CallContext().TempFolder = tempDirOption(*options);
   }
+  guarded([&] {
+    TRE editor;
+    if (lines)
+      editor.SetLines(*lines);
+    applyEditorOptions(editor, options);
+    editor.ShowModal();
+  });
 }
 
 void ShowRedactor2(const QStringList* options)
@@ -108,6 +173,17 @@ void ShowRedactor2(const QStringList* options)
   if (options) {
     CallContext().TempFolder = tempDirOption(*options);
   }
+  guarded([&] {
+    TRE editor;
+    applyEditorOptions(editor, options);
+    const QString wrap = optionValue(options, QStringLiteral("wordwrap"));
+    if (!wrap.isEmpty() && wrap.toInt() != 0)
+      editor.ToggleWordWrap();
+    const QString fileName = optionValue(options, QStringLiteral("filename"));
+    if (!fileName.isEmpty())
+      editor.LoadFile(fileName);
+    editor.ShowModal();
+  });
 }
 
 void ForAccount(DataSet* /*dataSet*/, const char* /*descriptionFile*/, QStringList* /*out*/)

@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 
 #include "DeclrKindsFixture.h"
+#include "DosPrintSetting.h"
 #include "DosView.h"
 #include "GlobalUFiles.h"
 
@@ -55,6 +56,7 @@ TEST_F(ReportView, PagesAsTextKeepLinesAndPages)
 TEST_F(ReportView, ToolBarHasThePrintViewItems)
 {
   TReportPreview view(twoPages(), QStringLiteral("Придружително писмо"));
+  UseOperatorDosPrint(view);
   view.show();
   EXPECT_EQ(view.windowTitle(), QStringLiteral("Придружително писмо"));
   EXPECT_EQ(view.SpeedButton1->toolTip(), QStringLiteral("Настройка на принтера"));
@@ -73,6 +75,7 @@ TEST_F(ReportView, ToolBarHasThePrintViewItems)
 TEST_F(ReportView, DosViewWritesDosTxtIntoThePrivateFolderAndStartsTheSettingsCommand)
 {
   TReportPreview view(twoPages(), QString());
+  UseOperatorDosPrint(view);
   EXPECT_TRUE(view.DosView());
   const QString dos = DosPrintFolder() + QStringLiteral("/dos.txt");
   EXPECT_NE(DosPrintFolder(), WorkFolder);
@@ -89,6 +92,7 @@ TEST_F(ReportView, DosViewWritesDosTxtIntoThePrivateFolderAndStartsTheSettingsCo
 TEST_F(ReportView, AFileThatCannotBeWrittenStartsNothing)
 {
   TReportPreview view(twoPages(), QString());
+  UseOperatorDosPrint(view);
   // A folder in the place of "dos.txt" keeps the file from being written.
   const QString dos = DosPrintFolder() + QStringLiteral("/dos.txt");
   QFile::remove(dos); // left by an earlier view of this program
@@ -111,6 +115,7 @@ TEST_F(ReportView, DosSettingStartsTheViewAndClosesTheWindow)
 {
   DosPrintView = true;
   TReportPreview view(twoPages(), QString());
+  UseOperatorDosPrint(view);
   view.Timer1->setInterval(10);
   QTimer::singleShot(0, &view, [&view] { view.show(); });
   const int result = view.exec();

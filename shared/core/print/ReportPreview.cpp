@@ -1,10 +1,7 @@
 #include "ReportPreview.h"
 
-#include "DataModules.h"
-#include "DosPrintSetting.h"
-#include "GlobalUFiles.h"
+#include "DosView.h"
 #include "GlobalUMessages.h"
-#include "GlobalVariablesU.h"
 
 #include <QBoxLayout>
 #include <QFileDialog>
@@ -126,12 +123,38 @@ void TReportPreview::showEvent(QShowEvent* event)
   if (!title_.isEmpty()) {
     setWindowTitle(title_);
   }
-  if (DosPrintView) {
-    dosMode_ = true;
+  if (dosMode_) {
     DosView();
+    // The window closes itself about three seconds after its first paint
+    // (offscreen there may be no paint: then from the showing).
     Timer1->start();
   }
 }
+
+void TReportPreview::paintEvent(QPaintEvent* event)
+{
+  TQorPagePreview::paintEvent(event);
+  if (dosMode_ && !painted_) {
+    painted_ = true;
+    Timer1->start();
+  }
+}
+
+void TReportPreview::setEncodings(std::function<QByteArray(const QString&)> fileBytes,
+                                  std::function<QByteArray(const QString&)> dosBytes)
+{
+  fileBytes_ = std::move(fileBytes);
+  dosBytes_ = std::move(dosBytes);
+}
+
+QString TReportPreview::text() const { return text_ ? text_() : ReportPagesAsText(document()); }
+
+QByteArray TReportPreview::fileBytes(const QString& text) const
+{
+  return fileBytes_ ? fileBytes_(text) : text.toUtf8();
+}
+
+QByteArray TReportPreview::dosBytes(const QString& text) const { return dosBytes_ ? dosBytes_(text) : text.toUtf8(); }
 
 bool TReportPreview::SaveAsText()
 {
@@ -144,7 +167,7 @@ bool TReportPreview::SaveAsText()
     return false;
   }
   setEnabled(false);
-  const bool ok = WriteWholeFile(name, ReportPagesAsText(document()).toUtf8());
+  const bool ok = WriteWholeFile(name, fileBytes(text()));
   setEnabled(true);
   if (!ok) {
     MessageDlgQor(QStringLiteral("Възникнала е грешка при опит за писане!"), mtError, mbOK, 0, mrOk);
@@ -156,7 +179,11 @@ bool TReportPreview::DosView()
 {
   // The command gets the file's full path and runs in its folder.
   bool written = false;
-  if (StartOperatorDosPrint(LoggedOperator, ReportPagesAsText(document()).toUtf8(), nullptr, &written)) {
+  setEnabled(false);
+  const QByteArray bytes = dosBytes(text());
+  const bool started = dosStarter_ ? dosStarter_(bytes, nullptr, &written) : StartDosPrint(bytes, nullptr, &written);
+  setEnabled(true);
+  if (started) {
     return true;
   }
   if (!written) {
