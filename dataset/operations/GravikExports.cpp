@@ -16,6 +16,7 @@
 #include "OperationFrame.h"
 #include "SortFieldsDialog.h"
 #include "SortSetData.h"
+#include "UnRollSetData.h"
 
 #include <QApplication>
 
@@ -90,4 +91,12 @@ bool DataSetSortFieldsSettings(DataSet* source, QString& settings)
     return false;
   settings = dialog.SaveSettings();
   return true;
+}
+
+void FillDataSetByUnRollSettings(DataSet* source, const QString& settings, MemDataSet* destination,
+                                 TQorInd* indicator, bool structureOnly)
+{
+  TUnRollSetData data(source, destination);
+  data.LoadFromXML(settings);
+  data.Fill(indicator, structureOnly);
 }
