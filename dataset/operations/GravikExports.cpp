@@ -16,9 +16,12 @@
 #include "OperationFrame.h"
 #include "SortFieldsDialog.h"
 #include "SortSetData.h"
+#include "PivotSetData.h"
 #include "UnRollSetData.h"
 
 #include <QApplication>
+
+#include <memory>
 
 void FillDataSetBySettings(DataSet* source, DataSet* params, const QString& settings, DataSet* destination,
                            TQorInd* indicator, bool structureOnly)
@@ -97,6 +100,23 @@ void FillDataSetByUnRollSettings(DataSet* source, const QString& settings, MemDa
                                  TQorInd* indicator, bool structureOnly)
 {
   TUnRollSetData data(source, destination);
+  data.LoadFromXML(settings);
+  data.Fill(indicator, structureOnly);
+}
+
+void FillDataSetByPivotSettings(DataSet* source, const QString& settings, DataSet* destination, TQorInd* indicator,
+                                bool structureOnly)
+{
+  // The groupings sort an in-memory table in place: another kind of source
+  // is grouped through a copy of its rows.
+  MemDataSet* table = dynamic_cast<MemDataSet*>(source);
+  std::unique_ptr<MemDataSet> copy;
+  if (!table) {
+    copy = std::make_unique<MemDataSet>();
+    copy->loadFromDataSet(*source, MemDataSet::LoadStructure | MemDataSet::LoadFieldProperties | MemDataSet::LoadRecords);
+    table = copy.get();
+  }
+  TPivotSetData data(table, destination);
   data.LoadFromXML(settings);
   data.Fill(indicator, structureOnly);
 }
