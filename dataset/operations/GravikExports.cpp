@@ -17,6 +17,8 @@
 #include "SortFieldsDialog.h"
 #include "SortSetData.h"
 #include "PivotSetData.h"
+#include "PivotSettingsDialog.h"
+#include "UnRollDialogs.h"
 #include "UnRollSetData.h"
 
 #include <QApplication>
@@ -119,4 +121,25 @@ void FillDataSetByPivotSettings(DataSet* source, const QString& settings, DataSe
   TPivotSetData data(table, destination);
   data.LoadFromXML(settings);
   data.Fill(indicator, structureOnly);
+}
+
+bool DataSetPivotSettings(DataSet* source, QString& settings)
+{
+  TPivotSettings dialog(source, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.Settings;
+  return true;
+}
+
+bool DataSetUnRollSettings(DataSet* source, QString& settings, const QString& addParams)
+{
+  const int kind = FieldsCharacteristicsKind(addParams);
+  TUnRoll dialog(source, kind, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.SaveSettings();
+  return true;
 }
