@@ -185,6 +185,32 @@ TEST_F(People, CaseSensitiveSortKeepsFoldedOrderAndPutsTheCapitalFirst)
   EXPECT_FALSE(ds.sortedBy(QStringLiteral("Name:D")));
 }
 
+TEST(CompareValues, RowsOfAFieldAndItsCopyInAnotherTable)
+{
+  MemDataSet a, b;
+  for (MemDataSet* t : {&a, &b}) {
+    t->addField(QStringLiteral("Name"), FieldType::WideString, 20);
+    t->addField(QStringLiteral("N"), FieldType::Integer);
+    t->open();
+  }
+  auto add = [](MemDataSet& t, const QVariant& name, const QVariant& n) {
+    t.append();
+    t.field(0)->setValue(name);
+    t.field(1)->setValue(n);
+    t.post();
+  };
+  add(a, QStringLiteral("Ана"), 2);
+  add(b, QStringLiteral("ана"), QVariant());
+  add(b, QStringLiteral("Ана"), 3);
+  const Field &an = *a.field(0), &bn = *b.field(0), &ai = *a.field(1), &bi = *b.field(1);
+  EXPECT_EQ(DataSet::compareValues(an, a.rowAt(0), bn, b.rowAt(0)), 0);
+  EXPECT_EQ(DataSet::compareValues(an, a.rowAt(0), bn, b.rowAt(0), true), -1);
+  EXPECT_EQ(DataSet::compareValues(an, a.rowAt(0), bn, b.rowAt(1), true), 0);
+  EXPECT_EQ(DataSet::compareValues(ai, a.rowAt(0), bi, b.rowAt(0)), 1) << "Null comes first";
+  EXPECT_EQ(DataSet::compareValues(ai, a.rowAt(0), bi, b.rowAt(1)), -1);
+  EXPECT_THROW(DataSet::compareValues(an, a.rowAt(0), bi, b.rowAt(1)), EQorException);
+}
+
 TEST_F(People, PostedRowTakesItsPlaceInTheSortOrder)
 {
   ds.sortBy(QStringLiteral("Amount"));
