@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +23,10 @@ TPivotSettings::TPivotSettings(DataSet* source, QWidget* parent) : QDialog(paren
   auto makeList = [this](const char* name) {
     auto* list = new TQorListView(this);
     list->setObjectName(QString::fromLatin1(name));
-    list->AddColumn(QStringLiteral("Поле"), 180);
+    // The list has its one column "Поле" of its own; it fills the list.
+    list->header()->setStretchLastSection(true);
+    list->header()->setMinimumSectionSize(40);
+    list->setColumnWidth(0, 120);
     list->setHeaderHidden(true);
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

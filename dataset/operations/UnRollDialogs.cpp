@@ -11,6 +11,7 @@
 #include "UStatusBarSec.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,8 +81,8 @@ TUnRollValues::TUnRollValues(const TOneField& field, const TGrupa& group, QWidge
   Grid->SetDataSource(source_.get());
   GridColumn column;
   column.fieldName = QStringLiteral("Values");
-  column.width = 40;
   Grid->SetColumns({column});
+  Grid->setColumnWidth(Grid->IndicatorOffset(), 300);
   Grid->SetEllipsisButton(QStringLiteral("Values"));
   Grid->StateHooks.editorChoiceButtons = [](bool&, bool& push) { push = true; };
   Grid->StateHooks.editorPush = [this] { PickValue(); };
@@ -326,7 +327,10 @@ TUnRoll::TUnRoll(DataSet* source, int kind, QWidget* parent) : QDialog(parent), 
   auto makeList = [this](const char* name) {
     auto* list = new TQorListView(this);
     list->setObjectName(QString::fromLatin1(name));
-    list->AddColumn(QStringLiteral("Поле"), 250);
+    // The list has its one column "Поле" of its own; it fills the list.
+    list->header()->setStretchLastSection(true);
+    list->header()->setMinimumSectionSize(40);
+    list->setColumnWidth(0, 120);
     list->setHeaderHidden(true);
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
