@@ -346,7 +346,7 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
 
   dest.close();
   dest.clearFields();
-  std::vector<std::pair<const Field*, Field*>> copies;
+  MemDataSet::CopyPairs copies;
   for (int i = 0; i < src.fieldCount(); ++i) {
     const Field* s = src.field(i);
     Field* d = CopyFieldDefinition(dest, *s, prefix + s->fieldName());
@@ -354,23 +354,13 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
       d->displayFormat.clear();
     const int u = FieldIndex(s, UnRollList), v = FieldIndex(s, ValueList);
     d->tag = u >= 0 ? UnRollFields[u].Order : v >= 0 ? -ValueFields[v].Order : 0;
-    copies.emplace_back(s, d);
+    copies.emplace_back(d, s);
   }
   const int n = src.active() ? src.recordCount() : 0;
-  auto copyRow = [&](int k) {
-    for (const auto& [s, d] : copies)
-      d->setValue(src.valueAt(k, s));
-  };
   if (UnRollFields.isEmpty() || ValueFields.isEmpty() || n == 0) {
     dest.open();
     if (!structureOnly) {
-      dest.disableControls();
-      for (int k = 0; k < n; ++k) {
-        dest.append();
-        copyRow(k);
-        dest.post();
-      }
-      dest.enableControls();
+      dest.appendRecords(src, copies);
       dest.first();
     }
     return;
@@ -430,40 +420,26 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
   for (TOneField& f : UnRollFields)
     values.push_back(&f.Values);
 
-  dest.disableControls();
-  try {
-    for (int k = 0; k < n; ++k) {
-      dest.append();
-      copyRow(k);
-      const std::size_t row = src.rowAt(k);
-      int combination = 0;
-      bool placed = true;
-      for (std::size_t u = 0; u < indexes.size(); ++u) {
-        QStringList& known = *values[u];
-        const int position = indexes[u].find(row, [&known](const QString& text) {
-          known << text;
-          return int(known.size());
-        });
-        const int column = position <= columnsOf[u].size() ? columnsOf[u][position - 1] : 0;
-        if (column == 0) {
-          placed = false;
-          break;
-        }
-        combination = combination * radix[u] + column - 1;
-      }
-      if (placed)
-        for (std::size_t i = 0; i < valueSource.size(); ++i)
-          generated[i * std::size_t(combinations) + std::size_t(combination)]->setValue(src.valueAt(k, valueSource[i]));
-      dest.post();
-      if (indicator)
-        indicator->SetProgress(int(qint64(k + 1) * 100 / n));
+  // The rows are copied the loader's way; each row's value fields go into
+  // the generated columns of its combination (by index).
+  dest.appendRecords(src, copies, [&](int k, MemDataSet::CopyPairs& extra) {
+    if (indicator)
+      indicator->SetProgress(int(qint64(k + 1) * 100 / n));
+    const std::size_t row = src.rowAt(k);
+    int combination = 0;
+    for (std::size_t u = 0; u < indexes.size(); ++u) {
+      QStringList& known = *values[u];
+      const int position = indexes[u].find(row, [&known](const QString& text) {
+        known << text;
+        return int(known.size());
+      });
+      const int column = position <= columnsOf[u].size() ? columnsOf[u][position - 1] : 0;
+      if (column == 0)
+        return;
+      combination = combination * radix[u] + column - 1;
     }
-  } catch (...) {
-    if (dest.state() != DataSetState::Browse)
-      dest.cancel();
-    dest.enableControls();
-    throw;
-  }
-  dest.enableControls();
+    for (std::size_t i = 0; i < valueSource.size(); ++i)
+      extra.emplace_back(generated[i * std::size_t(combinations) + std::size_t(combination)], valueSource[i]);
+  });
   dest.first();
 }

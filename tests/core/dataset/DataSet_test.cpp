@@ -588,6 +588,37 @@ TEST(MemTable, LoadFromDataSetAndCalculatedFieldsSort)
   EXPECT_TRUE(calc.eof());
 }
 
+TEST(MemTable, AppendRecordsCopiesPairsAndEachRowsOwnExtraCells)
+{
+  MemDataSet src;
+  Field* a = src.addField(QStringLiteral("A"), FieldType::Integer);
+  Field* n = src.addField(QStringLiteral("N"), FieldType::WideString, 10);
+  src.open();
+  for (int i = 0; i < 3; ++i) {
+    src.append();
+    a->setAsInteger(i);
+    n->setAsString(QString(QChar(u'x' + i)));
+    src.post();
+  }
+  src.sortBy(QStringLiteral("A:D"));
+  src.setRecNo(2);
+  MemDataSet dest;
+  Field* copyA = dest.addField(QStringLiteral("VA"), FieldType::Integer);
+  Field* even = dest.addField(QStringLiteral("Even"), FieldType::WideString, 10);
+  Field* odd = dest.addField(QStringLiteral("Odd"), FieldType::WideString, 10);
+  dest.appendRecords(src, {{copyA, a}}, [&](int recIndex, MemDataSet::CopyPairs& extra) {
+    EXPECT_TRUE(extra.empty());
+    extra.emplace_back(src.valueAt(recIndex, a).toInt() % 2 ? odd : even, n);
+  });
+  EXPECT_EQ(src.recNo(), 2) << "the source does not move";
+  ASSERT_EQ(dest.recordCount(), 3);
+  QStringList rows;
+  for (int r = 0; r < 3; ++r)
+    rows << QStringLiteral("%1 %2 %3").arg(dest.valueAt(r, copyA).toString(), dest.valueAt(r, even).toString(),
+                                           dest.valueAt(r, odd).isNull() ? QStringLiteral("-") : dest.valueAt(r, odd).toString());
+  EXPECT_EQ(rows, (QStringList{"2 z -", "1  y", "0 x -"}));
+}
+
 TEST(MemTable, BookmarkListKeepsMarkOrderAndDropsGoneRows)
 {
   MemDataSet t;
