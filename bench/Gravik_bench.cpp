@@ -1,7 +1,8 @@
-// The dataset operations' grouping, subtotals and sort against SQLite doing
+// The dataset operations' grouping, subtotals, sort, pivot and unroll against SQLite doing
 // the same on the same rows (in-memory database, C interface, the model's
 // case-sensitive text order registered as the collation MODEL). Rows: 1 000
-// departments, 3 years, 12 months, amounts with two decimals, seeded; the
+// departments, 3 years, 12 months, amounts with two decimals, seeded (and a
+// day of the year derived from the ID); the
 // first iteration compares both sides' results and stops with "RESULTS
 // DIFFER" when they differ.
 #include "BenchSupport.h"
@@ -36,6 +37,7 @@ struct Row {
   QString dept;
   int year, month;
   double amount;
+  int day() const { return 1 + int((qint64(id) * 7919) % 365); }
 };
 
 class Stmt {
@@ -87,16 +89,17 @@ Fixture& fixture(int n)
   }
   sqlite3_open(":memory:", &f->lite);
   sqlite3_create_collation(f->lite, "MODEL", SQLITE_UTF16, nullptr, modelCollation);
-  sqlite3_exec(f->lite, "CREATE TABLE T (ID INTEGER, Dept TEXT, Year INTEGER, Month INTEGER, Amount DOUBLE)", nullptr,
+  sqlite3_exec(f->lite, "CREATE TABLE T (ID INTEGER, Dept TEXT, Year INTEGER, Month INTEGER, Amount DOUBLE, Day INTEGER)", nullptr,
                nullptr, nullptr);
   sqlite3_exec(f->lite, "BEGIN", nullptr, nullptr, nullptr);
-  Stmt ins(f->lite, "INSERT INTO T VALUES (?, ?, ?, ?, ?)");
+  Stmt ins(f->lite, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)");
   for (const Row& r : f->rows) {
     sqlite3_bind_int(ins, 1, r.id);
     sqlite3_bind_text16(ins, 2, r.dept.utf16(), int(r.dept.size() * 2), SQLITE_TRANSIENT);
     sqlite3_bind_int(ins, 3, r.year);
     sqlite3_bind_int(ins, 4, r.month);
     sqlite3_bind_double(ins, 5, r.amount);
+    sqlite3_bind_int(ins, 6, r.day());
     ins.step();
     sqlite3_reset(ins);
   }
@@ -113,6 +116,7 @@ void fill(MemDataSet& s, const std::vector<Row>& rows)
   s.addField(QStringLiteral("Amount"), FieldType::Float)->displayFormat = QStringLiteral("0.00");
   s.addField(QStringLiteral("Avg"), FieldType::Float)->displayFormat = QStringLiteral("0.00");
   s.addField(QStringLiteral("Cnt"), FieldType::Integer);
+  s.addField(QStringLiteral("Day"), FieldType::Integer);
   s.open();
   s.disableControls();
   for (const Row& r : rows) {
@@ -123,6 +127,7 @@ void fill(MemDataSet& s, const std::vector<Row>& rows)
     s.field(3)->setAsInteger(r.month);
     s.field(4)->setAsFloat(r.amount);
     s.field(5)->setAsFloat(r.amount);
+    s.field(7)->setAsInteger(r.day());
     s.post();
   }
   s.enableControls();
@@ -272,6 +277,136 @@ void BM_Sort(benchmark::State& st)
   report(st, ours, lite, fx.rows.size() * st.iterations());
 }
 
+// The pivot of Dept by the column fields against SQLite's SUM(CASE ...) per
+// column (and per year for the subtotals) grouped by Dept, with the total row.
+void pivotBench(benchmark::State& st, const QStringList& columns)
+{
+  Fixture& fx = fixture(int(st.range(0)));
+  QString fieldList;
+  for (const QString& c : columns)
+    fieldList += QStringLiteral("<Field Name=\"%1\"/>").arg(c);
+  const QString settings = QStringLiteral("<PivotTable RowsTotal=\"True\" ColumnsTotal=\"True\"><ColumnFields>%1"
+                                          "</ColumnFields><RowFields><Field Name=\"Dept\"/></RowFields><DataFields>"
+                                          "<Field Name=\"Amount\"/></DataFields></PivotTable>")
+                               .arg(fieldList);
+  // The SQL columns in the pivot's order.
+  QStringList sums;
+  if (columns.size() == 2) {
+    for (int y = 2024; y <= 2026; ++y) {
+      for (int m = 1; m <= 12; ++m)
+        sums << QStringLiteral("SUM(CASE WHEN Year = %1 AND Month = %2 THEN Amount END)").arg(y).arg(m);
+      sums << QStringLiteral("TOTAL(CASE WHEN Year = %1 THEN Amount END)").arg(y);
+    }
+  } else {
+    for (int d = 1; d <= 365; ++d)
+      sums << QStringLiteral("SUM(CASE WHEN Day = %1 THEN Amount END)").arg(d);
+  }
+  sums << QStringLiteral("TOTAL(Amount)");
+  const QByteArray sql = QStringLiteral("SELECT * FROM (SELECT 0 AS K, Dept, %1 FROM T GROUP BY Dept COLLATE MODEL "
+                                        "UNION ALL SELECT 1, NULL, %1 FROM T) ORDER BY K, Dept COLLATE MODEL")
+                             .arg(sums.join(QStringLiteral(", ")))
+                             .toUtf8();
+  double ours = 0, lite = 0;
+  bool compared = false;
+  for (auto _ : st) {
+    MemDataSet s, d;
+    fill(s, fx.rows);
+    double t = cpuNow();
+    FillDataSetByPivotSettings(&s, settings, &d, nullptr, false);
+    ours += cpuNow() - t;
+    t = cpuNow();
+    Stmt q(fx.lite, sql.constData());
+    std::vector<std::vector<double>> got;
+    const int n = sqlite3_column_count(q);
+    while (q.step()) {
+      std::vector<double> row;
+      for (int i = 2; i < n; ++i)
+        row.push_back(sqlite3_column_type(q, i) == SQLITE_NULL ? NAN : sqlite3_column_double(q, i));
+      got.push_back(std::move(row));
+    }
+    lite += cpuNow() - t;
+    if (!compared) {
+      compared = true;
+      if (int(got.size()) != d.recordCount() || d.fieldCount() != 4 + int(sums.size()))
+        differ("pivot shape");
+      for (int r : {0, d.recordCount() / 2, d.recordCount() - 1})
+        for (int i = 0; i < int(sums.size()); ++i) {
+          const QVariant ourValue = d.valueAt(r, d.field(4 + i));
+          const double theirs = got[std::size_t(r)][std::size_t(i)];
+          if (std::isnan(theirs) ? !ourValue.isNull()
+                                 : std::fabs(ourValue.toDouble() - theirs) > 0.01 + std::fabs(theirs) * 1e-9)
+            differ("pivot cell");
+        }
+    }
+  }
+  report(st, ours, lite, fx.rows.size() * st.iterations());
+}
+
+void BM_PivotMonths(benchmark::State& st) { pivotBench(st, {QStringLiteral("Year"), QStringLiteral("Month")}); }
+void BM_PivotDays(benchmark::State& st) { pivotBench(st, {QStringLiteral("Day")}); }
+
+// Unroll of Amount and Avg by month (24 generated columns), every cell read,
+// against SQLite's SELECT of every field with 24 CASE WHEN columns.
+void BM_Unroll(benchmark::State& st)
+{
+  Fixture& fx = fixture(int(st.range(0)));
+  const QString settings = QStringLiteral("<UnRoll><UnRollFields><F FieldName=\"Month\"/></UnRollFields><ValueFields>"
+                                          "<F FieldName=\"Amount\"/><F FieldName=\"Avg\"/></ValueFields></UnRoll>");
+  QStringList cases;
+  for (const char* value : {"Amount", "Amount"})
+    for (int m : {1, 10, 11, 12, 2, 3, 4, 5, 6, 7, 8, 9}) // the headings' text order
+      cases << QStringLiteral("CASE WHEN Month = %1 THEN %2 END").arg(m).arg(QLatin1String(value));
+  const QByteArray sql =
+      QStringLiteral("SELECT ID, Dept, Year, Month, Amount, Amount, NULL, Day, %1 FROM T").arg(cases.join(QStringLiteral(", "))).toUtf8();
+  double ours = 0, lite = 0;
+  bool compared = false;
+  for (auto _ : st) {
+    MemDataSet s, d;
+    fill(s, fx.rows);
+    double t = cpuNow();
+    FillDataSetByUnRollSettings(&s, settings, &d, nullptr, false);
+    double ourSum = 0;
+    qint64 ourCells = 0;
+    for (int f = 0; f < d.fieldCount(); ++f) {
+      const Field::Column& c = d.field(f)->column();
+      for (int r = 0; r < d.recordCount(); ++r) {
+        const std::size_t row = d.rowAt(r);
+        if (c.isNull(row))
+          continue;
+        ++ourCells;
+        if (c.kind == Field::Column::Kind::F64 && f >= 8)
+          ourSum += c.f64[row];
+      }
+    }
+    ours += cpuNow() - t;
+    t = cpuNow();
+    Stmt q(fx.lite, sql.constData());
+    double liteSum = 0;
+    qint64 liteCells = 0;
+    const int n = sqlite3_column_count(q);
+    while (q.step())
+      for (int i = 0; i < n; ++i) {
+        if (sqlite3_column_type(q, i) == SQLITE_NULL)
+          continue;
+        ++liteCells;
+        if (i == 1)
+          sqlite3_column_text16(q, i);
+        else if (i >= 8)
+          liteSum += sqlite3_column_double(q, i);
+        else
+          sqlite3_column_int64(q, i);
+      }
+    lite += cpuNow() - t;
+    if (!compared) {
+      compared = true;
+      if (d.recordCount() != int(fx.rows.size()) || d.fieldCount() != 8 + 24 || ourCells != liteCells ||
+          std::fabs(ourSum - liteSum) > 0.01 + std::fabs(liteSum) * 1e-9)
+        differ("unroll cells");
+    }
+  }
+  report(st, ours, lite, fx.rows.size() * st.iterations());
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
   b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -280,6 +415,9 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Group)->Apply(sizes);
 BENCHMARK(BM_Subtotals)->Apply(sizes);
 BENCHMARK(BM_Sort)->Apply(sizes);
+BENCHMARK(BM_PivotMonths)->Apply(sizes);
+BENCHMARK(BM_PivotDays)->Apply(sizes);
+BENCHMARK(BM_Unroll)->Apply(sizes);
 
 } // namespace
 

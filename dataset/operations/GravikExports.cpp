@@ -16,8 +16,14 @@
 #include "OperationFrame.h"
 #include "SortFieldsDialog.h"
 #include "SortSetData.h"
+#include "PivotSetData.h"
+#include "PivotSettingsDialog.h"
+#include "UnRollDialogs.h"
+#include "UnRollSetData.h"
 
 #include <QApplication>
+
+#include <memory>
 
 void FillDataSetBySettings(DataSet* source, DataSet* params, const QString& settings, DataSet* destination,
                            TQorInd* indicator, bool structureOnly)
@@ -85,6 +91,52 @@ bool DataSetGroupWithRollUpSettings(MemDataSet* source, QString& settings)
 bool DataSetSortFieldsSettings(DataSet* source, QString& settings)
 {
   TSortFieldsSettings dialog(source, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.SaveSettings();
+  return true;
+}
+
+void FillDataSetByUnRollSettings(DataSet* source, const QString& settings, MemDataSet* destination,
+                                 TQorInd* indicator, bool structureOnly)
+{
+  TUnRollSetData data(source, destination);
+  data.LoadFromXML(settings);
+  data.Fill(indicator, structureOnly);
+}
+
+void FillDataSetByPivotSettings(DataSet* source, const QString& settings, DataSet* destination, TQorInd* indicator,
+                                bool structureOnly)
+{
+  // The groupings sort an in-memory table in place: another kind of source
+  // is grouped through a copy of its rows.
+  MemDataSet* table = dynamic_cast<MemDataSet*>(source);
+  std::unique_ptr<MemDataSet> copy;
+  if (!table) {
+    copy = std::make_unique<MemDataSet>();
+    copy->loadFromDataSet(*source, MemDataSet::LoadStructure | MemDataSet::LoadFieldProperties | MemDataSet::LoadRecords);
+    table = copy.get();
+  }
+  TPivotSetData data(table, destination);
+  data.LoadFromXML(settings);
+  data.Fill(indicator, structureOnly);
+}
+
+bool DataSetPivotSettings(DataSet* source, QString& settings)
+{
+  TPivotSettings dialog(source, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.Settings;
+  return true;
+}
+
+bool DataSetUnRollSettings(DataSet* source, QString& settings, const QString& addParams)
+{
+  const int kind = FieldsCharacteristicsKind(addParams);
+  TUnRoll dialog(source, kind, QApplication::activeWindow());
   dialog.LoadSettings(settings);
   if (dialog.exec() != QDialog::Accepted)
     return false;

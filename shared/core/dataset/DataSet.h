@@ -289,6 +289,10 @@ public:
   // (physical rows, see rowAt); Null equals Null and comes before every value.
   // caseSensitive: texts equal after folding compare by their code units.
   static int compareValues(const Field& f, std::size_t rowA, std::size_t rowB, bool caseSensitive = false);
+  // The same for a row of a and a row of b, two fields of one type (a field
+  // and its copy in another data set).
+  static int compareValues(const Field& a, std::size_t rowA, const Field& b, std::size_t rowB,
+                           bool caseSensitive = false);
   static int compareText(QStringView a, QStringView b, bool caseSensitive = false);
   // The physical row of a visible row (recIndex from 0), for the comparator
   // and the typed column of Field::column().

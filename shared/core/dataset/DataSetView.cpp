@@ -50,18 +50,27 @@ int DataSet::compareText(QStringView a, QStringView b, bool caseSensitive)
 
 int DataSet::compareValues(const Field& f, std::size_t a, std::size_t b, bool caseSensitive)
 {
-  const Field::Column& c = f.column();
-  const bool na = c.isNull(a), nb = c.isNull(b);
+  return compareValues(f, a, f, b, caseSensitive);
+}
+
+int DataSet::compareValues(const Field& fa, std::size_t a, const Field& fb, std::size_t b, bool caseSensitive)
+{
+  const Field::Column& c = fa.column();
+  const Field::Column& d = fb.column();
+  const bool na = c.isNull(a), nb = d.isNull(b);
   if (na || nb)
     return na == nb ? 0 : (na ? -1 : 1);
   using K = Field::Column::Kind;
+  if (c.kind != d.kind)
+    throw EQorException(QStringLiteral("Полетата \"%1\" и \"%2\" са от различен вид и не се сравняват.")
+                            .arg(fa.fieldName(), fb.fieldName()));
   switch (c.kind) {
-  case K::I32: return Internal::DataSetView::cmp3(c.i32[a], c.i32[b]);
-  case K::I64: return Internal::DataSetView::cmp3(c.i64[a], c.i64[b]);
-  case K::U8: return Internal::DataSetView::cmp3(c.u8[a], c.u8[b]);
-  case K::F64: return Internal::DataSetView::cmp3(c.f64[a], c.f64[b]);
-  case K::Str: return compareText(c.textAt(a), c.textAt(b), caseSensitive);
-  case K::Bytes: return Internal::DataSetView::cmp3(c.bytes[a], c.bytes[b]);
+  case K::I32: return Internal::DataSetView::cmp3(c.i32[a], d.i32[b]);
+  case K::I64: return Internal::DataSetView::cmp3(c.i64[a], d.i64[b]);
+  case K::U8: return Internal::DataSetView::cmp3(c.u8[a], d.u8[b]);
+  case K::F64: return Internal::DataSetView::cmp3(c.f64[a], d.f64[b]);
+  case K::Str: return compareText(c.textAt(a), d.textAt(b), caseSensitive);
+  case K::Bytes: return Internal::DataSetView::cmp3(c.bytes[a], d.bytes[b]);
   }
   return 0;
 }

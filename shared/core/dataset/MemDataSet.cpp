@@ -58,19 +58,35 @@ void MemDataSet::loadFromDataSet(DataSet& source, int options)
   }
   if (!(options & LoadRecords) || !source.active())
     return;
-  if (!active())
-    open();
-  checkBrowseMode();
-  std::vector<std::pair<Field*, const Field*>> pairs;
+  CopyPairs pairs;
   for (int i = 0; i < fieldCount(); ++i)
     if (field(i)->kind == FieldKind::Data)
       if (const Field* s = source.findField(field(i)->fieldName()))
         pairs.emplace_back(field(i), s);
+  appendRecords(source, pairs);
+}
+
+void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs,
+                               const std::function<void(int recIndex, CopyPairs& extra)>& perRow)
+{
+  if (!source.active())
+    return;
+  if (!active())
+    open();
+  checkBrowseMode();
   const int n = source.recordCount();
+  reserveRawRows(std::size_t(recordCount()) + std::size_t(n));
+  CopyPairs extra;
   for (int r = 0; r < n; ++r) {
     const std::size_t row = appendRawRow();
     for (const auto& [d, s] : pairs)
       storeValueFrom(row, d, source, r, s);
+    if (perRow) {
+      extra.clear();
+      perRow(r, extra);
+      for (const auto& [d, s] : extra)
+        storeValueFrom(row, d, source, r, s);
+    }
   }
   finishLoad();
 }

@@ -23,6 +23,15 @@ public:
   void loadFromDataSet(DataSet& source, int options);
   // Replaces the fields by copies of source's (names, types, sizes, properties); closes the table.
   void copyStructure(const DataSet& source);
+  // Destination field and source field of a copied value.
+  using CopyPairs = std::vector<std::pair<Field*, const Field*>>;
+  // Appends one row per visible row of source (in its order; the cursor does
+  // not move) the fast way loadFromDataSet does: each pair's field takes its
+  // source field's value; perRow, when given, names further pairs for that
+  // row (recIndex from 0) into extra, which it finds empty. The table is
+  // opened when closed.
+  void appendRecords(DataSet& source, const CopyPairs& pairs,
+                     const std::function<void(int recIndex, CopyPairs& extra)>& perRow = {});
 };
 
 class CORVEX_EXPORT HostSortedDataSet : public MemDataSet {

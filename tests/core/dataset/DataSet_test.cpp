@@ -185,6 +185,32 @@ TEST_F(People, CaseSensitiveSortKeepsFoldedOrderAndPutsTheCapitalFirst)
   EXPECT_FALSE(ds.sortedBy(QStringLiteral("Name:D")));
 }
 
+TEST(CompareValues, RowsOfAFieldAndItsCopyInAnotherTable)
+{
+  MemDataSet a, b;
+  for (MemDataSet* t : {&a, &b}) {
+    t->addField(QStringLiteral("Name"), FieldType::WideString, 20);
+    t->addField(QStringLiteral("N"), FieldType::Integer);
+    t->open();
+  }
+  auto add = [](MemDataSet& t, const QVariant& name, const QVariant& n) {
+    t.append();
+    t.field(0)->setValue(name);
+    t.field(1)->setValue(n);
+    t.post();
+  };
+  add(a, QStringLiteral("Ана"), 2);
+  add(b, QStringLiteral("ана"), QVariant());
+  add(b, QStringLiteral("Ана"), 3);
+  const Field &an = *a.field(0), &bn = *b.field(0), &ai = *a.field(1), &bi = *b.field(1);
+  EXPECT_EQ(DataSet::compareValues(an, a.rowAt(0), bn, b.rowAt(0)), 0);
+  EXPECT_EQ(DataSet::compareValues(an, a.rowAt(0), bn, b.rowAt(0), true), -1);
+  EXPECT_EQ(DataSet::compareValues(an, a.rowAt(0), bn, b.rowAt(1), true), 0);
+  EXPECT_EQ(DataSet::compareValues(ai, a.rowAt(0), bi, b.rowAt(0)), 1) << "Null comes first";
+  EXPECT_EQ(DataSet::compareValues(ai, a.rowAt(0), bi, b.rowAt(1)), -1);
+  EXPECT_THROW(DataSet::compareValues(an, a.rowAt(0), bi, b.rowAt(1)), EQorException);
+}
+
 TEST_F(People, PostedRowTakesItsPlaceInTheSortOrder)
 {
   ds.sortBy(QStringLiteral("Amount"));
@@ -560,6 +586,37 @@ TEST(MemTable, LoadFromDataSetAndCalculatedFieldsSort)
   calc.emptyTable();
   EXPECT_EQ(calc.recordCount(), 0);
   EXPECT_TRUE(calc.eof());
+}
+
+TEST(MemTable, AppendRecordsCopiesPairsAndEachRowsOwnExtraCells)
+{
+  MemDataSet src;
+  Field* a = src.addField(QStringLiteral("A"), FieldType::Integer);
+  Field* n = src.addField(QStringLiteral("N"), FieldType::WideString, 10);
+  src.open();
+  for (int i = 0; i < 3; ++i) {
+    src.append();
+    a->setAsInteger(i);
+    n->setAsString(QString(QChar(u'x' + i)));
+    src.post();
+  }
+  src.sortBy(QStringLiteral("A:D"));
+  src.setRecNo(2);
+  MemDataSet dest;
+  Field* copyA = dest.addField(QStringLiteral("VA"), FieldType::Integer);
+  Field* even = dest.addField(QStringLiteral("Even"), FieldType::WideString, 10);
+  Field* odd = dest.addField(QStringLiteral("Odd"), FieldType::WideString, 10);
+  dest.appendRecords(src, {{copyA, a}}, [&](int recIndex, MemDataSet::CopyPairs& extra) {
+    EXPECT_TRUE(extra.empty());
+    extra.emplace_back(src.valueAt(recIndex, a).toInt() % 2 ? odd : even, n);
+  });
+  EXPECT_EQ(src.recNo(), 2) << "the source does not move";
+  ASSERT_EQ(dest.recordCount(), 3);
+  QStringList rows;
+  for (int r = 0; r < 3; ++r)
+    rows << QStringLiteral("%1 %2 %3").arg(dest.valueAt(r, copyA).toString(), dest.valueAt(r, even).toString(),
+                                           dest.valueAt(r, odd).isNull() ? QStringLiteral("-") : dest.valueAt(r, odd).toString());
+  EXPECT_EQ(rows, (QStringList{"2 z -", "1  y", "0 x -"}));
 }
 
 TEST(MemTable, BookmarkListKeepsMarkOrderAndDropsGoneRows)

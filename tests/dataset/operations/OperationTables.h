@@ -1,0 +1,43 @@
+#pragma once
+// Small source tables for the operation tests: columns (name, type, label,
+// display format) and rows of values in column order.
+#include "MemDataSet.h"
+
+#include <vector>
+
+namespace OperationTables {
+
+struct Col {
+  const char* name;
+  FieldType type;
+  const char* label = nullptr;
+  const char* format = nullptr;
+};
+
+inline void makeTable(MemDataSet& s, const std::vector<Col>& cols, const QList<QVariantList>& rows)
+{
+  for (const Col& c : cols) {
+    Field* f = s.addField(QString::fromUtf8(c.name), c.type, c.type == FieldType::WideString ? 30 : 0);
+    if (c.label)
+      f->setDisplayLabel(QString::fromUtf8(c.label));
+    if (c.format)
+      f->displayFormat = QString::fromUtf8(c.format);
+  }
+  s.open();
+  for (const QVariantList& r : rows) {
+    s.append();
+    for (int i = 0; i < r.size(); ++i)
+      s.field(i)->setValue(r[i]);
+    s.post();
+  }
+}
+
+inline QStringList namesOf(const DataSet& d)
+{
+  QStringList out;
+  for (int i = 0; i < d.fieldCount(); ++i)
+    out << d.field(i)->fieldName();
+  return out;
+}
+
+} // namespace OperationTables
