@@ -189,40 +189,77 @@ void BM_Write(benchmark::State& state)
   rate(state, total);
 }
 
+// A progress that shows nothing: the send's own work without the window.
+class NoProgress : public AgencyProgress {
+public:
+  void start(const QString&, int) override {}
+  bool step(int) override { return true; }
+  void finish() override {}
+};
+
+// One whole send of the current rows (checks, file, marking) with the given
+// progress; the rows are made current again afterwards, outside the time.
+double timedSend(Company& c, TDeclr12015Data& form, AgencyProgress& progress)
+{
+  const int batchNo = GetDeclr12015MaxExportNo(CompanyDatabase()) + 1;
+  QFile::remove(c.exportFolder + QStringLiteral("/") + Declr12015FileName(2019));
+  Declr12015SendSteps steps;
+  steps.checkRows = [&form] { return form.CheckAllRows(false); };
+  steps.showErrors = [] {};
+  steps.hideErrors = [] {};
+  steps.sendDate = [] { return QDate(2020, 2, 10); };
+  steps.progress = &progress;
+  const auto t0 = Clock::now();
+  const Declr12015SendResult r = SendDeclr12015(steps);
+  const auto t1 = Clock::now();
+  if (r.outcome != SendOutcome::Sent || r.rows != Rows || r.batchNo != batchNo)
+    std::fprintf(stderr, "\nsend: outcome %d, %d rows, batch %d (expected %d): %s\n", int(r.outcome), r.rows,
+                 r.batchNo, batchNo, qPrintable(QuietProcessingMessage));
+  check(r.outcome == SendOutcome::Sent && r.rows == Rows && r.batchNo == batchNo, "the send");
+  check(SqlScalar(CompanyDatabase(),
+                  QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1 and \"ExportNo\" = ?"),
+                  {batchNo})
+                .toInt() == Rows,
+        "every row marked sent in its batch");
+  ExecSql(CompanyDatabase(), QStringLiteral("update \"Declr1_2015\" set \"Status\" = 0, \"ExportNo\" = 0"));
+  form.tblDeclr12015.close();
+  form.tblDeclr12015.open();
+  check(form.tblDeclr12015.recordCount() == Rows, "every row current again");
+  return seconds(t0, t1);
+}
+
+// The send as the user runs it, with the progress window shown, against the
+// same send with a progress that shows nothing (the peer): the ratio is what
+// the window costs, and must not grow with the machine's load. The rows are
+// made current again after each send, so the send repeats.
 void BM_Send(benchmark::State& state)
 {
-  // Once: the send marks the rows, so a second run would find none.
   Company& c = company();
   TDeclr12015Data form;
   form.show();
   form.makeProgress = [] { return std::make_unique<ShownProgress>(); };
-  double total = 0;
+  double shown = 0, quiet = 0;
   for (auto _ : state) {
-    QFile::remove(c.exportFolder + QStringLiteral("/") + Declr12015FileName(2019));
     ShownProgress progress;
-    Declr12015SendSteps steps;
-    steps.checkRows = [&form] { return form.CheckAllRows(false); };
-    steps.showErrors = [] {};
-    steps.hideErrors = [] {};
-    steps.sendDate = [] { return QDate(2020, 2, 10); };
-    steps.progress = &progress;
-    const auto t0 = Clock::now();
-    const Declr12015SendResult r = SendDeclr12015(steps);
-    const auto t1 = Clock::now();
-    check(r.outcome == SendOutcome::Sent && r.rows == Rows, "the send");
-    check(SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1"))
-                  .toInt() == Rows,
-          "every row marked sent");
-    total += seconds(t0, t1);
-    state.SetIterationTime(seconds(t0, t1));
+    const double a = timedSend(c, form, progress);
+    form.makeProgress = [] { return std::make_unique<NoProgress>(); };
+    NoProgress none;
+    const double b = timedSend(c, form, none);
+    form.makeProgress = [] { return std::make_unique<ShownProgress>(); };
+    shown += a;
+    quiet += b;
+    state.SetIterationTime(a);
   }
-  rate(state, total);
+  rate(state, shown);
+  state.counters["ours_ms"] = shown * 1000 / double(state.iterations());
+  state.counters["quiet_ms"] = quiet * 1000 / double(state.iterations());
+  state.counters["ratio"] = shown / quiet;
 }
 
 BENCHMARK(BM_FormOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Checks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Write)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
