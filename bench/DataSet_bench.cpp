@@ -187,19 +187,30 @@ int modelCollation(void*, int na, const void* a, int nb, const void* b)
                               QStringView(static_cast<const char16_t*>(b), nb / 2));
 }
 
-void insertAllC(sqlite3* db, const std::vector<Row>& rows)
+// The rows into table T; with textDates into TD, the dates as the Qt driver
+// writes them (ISO texts: "yyyy-MM-dd" and "yyyy-MM-ddTHH:mm:ss.zzz"), as
+// they are in the company databases.
+void insertAllC(sqlite3* db, const std::vector<Row>& rows, bool textDates = false)
 {
-  execC(db, "DROP TABLE IF EXISTS T");
-  execC(db, "CREATE TABLE T (ID INTEGER, Code VARCHAR(10), Name VARCHAR(40), Born DATE, Created DATETIME, "
-            "Amount DOUBLE, Qty DOUBLE, Cnt INTEGER, Flag BOOLEAN, Big BIGINT)");
+  const std::string t = textDates ? "TD" : "T";
+  execC(db, ("DROP TABLE IF EXISTS " + t).c_str());
+  execC(db, ("CREATE TABLE " + t +
+             " (ID INTEGER, Code VARCHAR(10), Name VARCHAR(40), Born DATE, Created DATETIME, "
+             "Amount DOUBLE, Qty DOUBLE, Cnt INTEGER, Flag BOOLEAN, Big BIGINT)")
+                .c_str());
   execC(db, "BEGIN");
-  Stmt ins(db, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Stmt ins(db, ("INSERT INTO " + t + " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").c_str());
   for (const Row& r : rows) {
     sqlite3_bind_int(ins, 1, r.id);
     bindText(ins, 2, r.code);
     bindText(ins, 3, r.name);
-    sqlite3_bind_double(ins, 4, dayNumber(r.born));
-    sqlite3_bind_double(ins, 5, dayNumber(r.created));
+    if (textDates) {
+      bindText(ins, 4, r.born.toString(Qt::ISODate));
+      bindText(ins, 5, r.created.toString(Qt::ISODateWithMs));
+    } else {
+      sqlite3_bind_double(ins, 4, dayNumber(r.born));
+      sqlite3_bind_double(ins, 5, dayNumber(r.created));
+    }
     sqlite3_bind_double(ins, 6, r.amount);
     sqlite3_bind_double(ins, 7, r.qty);
     sqlite3_bind_int(ins, 8, r.count);
@@ -512,9 +523,9 @@ struct LiteColumns {
   std::size_t rows = 0;
 };
 
-LiteColumns liteLoad(sqlite3* db)
+LiteColumns liteLoad(sqlite3* db, const char* sql = "SELECT * FROM T")
 {
-  Stmt s(db, "SELECT * FROM T");
+  Stmt s(db, sql);
   const int n = sqlite3_column_count(s);
   LiteColumns c;
   c.ints.resize(std::size_t(n));
@@ -607,6 +618,62 @@ void BM_LoadFromSql(benchmark::State& st)
   st.counters["rss_B_row"] = growth / it / rows;
   st.counters["peak_B_row"] = peak / it / rows;
   st.counters["peak_ratio"] = peak / it / rows / dataBytesPerRow(fx.rows);
+}
+
+// Every loaded value against the rows it was made from; the dates by their
+// day numbers.
+void sameTextDateLoad(SqlDataSet& ds, const std::vector<Row>& rows)
+{
+  check(std::size_t(ds.recordCount()) == rows.size(), "load with text dates", "row counts");
+  const Field* f[10];
+  for (int i = 0; i < 10; ++i)
+    f[i] = ds.field(i);
+  std::size_t k = 0;
+  for (ds.first(); !ds.eof(); ds.next(), ++k) {
+    const Row& r = rows[k];
+    const std::string at = "row " + std::to_string(k);
+    check(f[0]->asInteger() == r.id && f[1]->asString() == r.code && f[2]->asString() == r.name,
+          "load with text dates", at);
+    check(f[3]->asDayNumber() == dayNumber(r.born), "load with text dates", "Born " + at);
+    check(f[4]->asDayNumber() == dayNumber(r.created), "load with text dates", "Created " + at);
+    check(f[5]->asFloat() == r.amount && f[6]->asFloat() == r.qty && f[7]->asInteger() == r.count &&
+              f[8]->asBoolean() == r.flag && f[9]->asLargeInt() == r.big,
+          "load with text dates", at);
+  }
+}
+
+void BM_LoadTextDates(benchmark::State& st)
+{
+  // The model's open of rows whose dates are ISO texts (each converted to its
+  // day number) against SQLite's C interface stepping the same rows into
+  // plain columns (the dates as their texts). Goal: ratio <= 0.8.
+  Fixture& fx = fixture(int(st.range(0)));
+  static std::map<int, bool> made;
+  if (!made[int(st.range(0))]) {
+    insertAllC(fx.lite, fx.rows, true);
+    made[int(st.range(0))] = true;
+  }
+  double o = 0, l = 0;
+  bool first = true;
+  for (auto _ : st) {
+    auto ds = std::make_unique<SqlDataSet>(fx.db);
+    ds->commandText = QStringLiteral("SELECT * FROM TD");
+    define(*ds);
+    const auto t0 = Clock::now();
+    ds->open();
+    const auto t1 = Clock::now();
+    const LiteColumns c = liteLoad(fx.lite, "SELECT * FROM TD");
+    const auto t2 = Clock::now();
+    if (first) {
+      sameTextDateLoad(*ds, fx.rows);
+      check(c.rows == fx.rows.size(), "load with text dates", "SQLite's row count");
+    }
+    first = false;
+    o += seconds(t0, t1);
+    l += seconds(t1, t2);
+    st.SetIterationTime(seconds(t0, t1));
+  }
+  report(st, o, l);
 }
 
 // Three code lists and a table that names them; the model opens the table
@@ -727,6 +794,7 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Append)->Apply(sizes);
 BENCHMARK(BM_LoadFromSql)->Apply(sizes);
+BENCHMARK(BM_LoadTextDates)->Arg(100000)->Arg(200000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortText)->Apply(sizes);
 BENCHMARK(BM_SortDate)->Apply(sizes);
 BENCHMARK(BM_FilterCallback)->Apply(sizes);

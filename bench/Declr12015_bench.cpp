@@ -12,6 +12,7 @@
 #include "Declr12015Writer.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "ImportRun.h"
 #include "LegacyStoreForm.h"
 #include "SqlHelpers.h"
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDriver>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -189,40 +192,232 @@ void BM_Write(benchmark::State& state)
   rate(state, total);
 }
 
+// A progress that shows nothing: the send's own work without the window.
+class NoProgress : public AgencyProgress {
+public:
+  void start(const QString&, int) override {}
+  bool step(int) override { return true; }
+  void finish() override {}
+};
+
+// One whole send of the current rows (checks, file, marking) with the given
+// progress; the rows are made current again afterwards, outside the time.
+double timedSend(Company& c, TDeclr12015Data& form, AgencyProgress& progress)
+{
+  const int batchNo = GetDeclr12015MaxExportNo(CompanyDatabase()) + 1;
+  QFile::remove(c.exportFolder + QStringLiteral("/") + Declr12015FileName(2019));
+  Declr12015SendSteps steps;
+  steps.checkRows = [&form] { return form.CheckAllRows(false); };
+  steps.showErrors = [] {};
+  steps.hideErrors = [] {};
+  steps.sendDate = [] { return QDate(2020, 2, 10); };
+  steps.progress = &progress;
+  const auto t0 = Clock::now();
+  const Declr12015SendResult r = SendDeclr12015(steps);
+  const auto t1 = Clock::now();
+  if (r.outcome != SendOutcome::Sent || r.rows != Rows || r.batchNo != batchNo)
+    std::fprintf(stderr, "\nsend: outcome %d, %d rows, batch %d (expected %d): %s\n", int(r.outcome), r.rows,
+                 r.batchNo, batchNo, qPrintable(QuietProcessingMessage));
+  check(r.outcome == SendOutcome::Sent && r.rows == Rows && r.batchNo == batchNo, "the send");
+  check(SqlScalar(CompanyDatabase(),
+                  QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1 and \"ExportNo\" = ?"),
+                  {batchNo})
+                .toInt() == Rows,
+        "every row marked sent in its batch");
+  ExecSql(CompanyDatabase(), QStringLiteral("update \"Declr1_2015\" set \"Status\" = 0, \"ExportNo\" = 0"));
+  form.tblDeclr12015.close();
+  form.tblDeclr12015.open();
+  check(form.tblDeclr12015.recordCount() == Rows, "every row current again");
+  return seconds(t0, t1);
+}
+
+// The send as the user runs it, with the progress window shown, against the
+// same send with a progress that shows nothing (the peer): the ratio is what
+// the window costs, and must not grow with the machine's load. The rows are
+// made current again after each send, so the send repeats.
 void BM_Send(benchmark::State& state)
 {
-  // Once: the send marks the rows, so a second run would find none.
   Company& c = company();
   TDeclr12015Data form;
   form.show();
   form.makeProgress = [] { return std::make_unique<ShownProgress>(); };
-  double total = 0;
+  double shown = 0, quiet = 0;
   for (auto _ : state) {
-    QFile::remove(c.exportFolder + QStringLiteral("/") + Declr12015FileName(2019));
     ShownProgress progress;
-    Declr12015SendSteps steps;
-    steps.checkRows = [&form] { return form.CheckAllRows(false); };
-    steps.showErrors = [] {};
-    steps.hideErrors = [] {};
-    steps.sendDate = [] { return QDate(2020, 2, 10); };
-    steps.progress = &progress;
+    const double a = timedSend(c, form, progress);
+    form.makeProgress = [] { return std::make_unique<NoProgress>(); };
+    NoProgress none;
+    const double b = timedSend(c, form, none);
+    form.makeProgress = [] { return std::make_unique<ShownProgress>(); };
+    shown += a;
+    quiet += b;
+    state.SetIterationTime(a);
+  }
+  rate(state, shown);
+  state.counters["ours_ms"] = shown * 1000 / double(state.iterations());
+  state.counters["quiet_ms"] = quiet * 1000 / double(state.iterations());
+  state.counters["ratio"] = shown / quiet;
+}
+
+// The columns of a Declaration 1 - 2015 line of 2019, in the file's order
+// (nullptr: the employer's and the fund's identifiers, not imported).
+std::vector<const char*> lineColumns2019()
+{
+  static const char* names[] = {"F1",  "F2",  nullptr, "F4",  "F5",  "F6",  "F7",  "F8",  "F9",  "F10", "F11",
+                                "F12", "F13", "F14",   "F15", "F16", "F17", "F18", "KodPrekOsig", "F19", "F20",
+                                "F21", "F22", "F23",   "DniNeplOtpOsigStaj", "F24", "F25", "F26", "F27", "F28",
+                                "F29", "F30", "F31",   "F32", "F36", "F37", "F38", "F39", "F40", "F41", "F42",
+                                "F43", "F44", "F45",   "F46", "F47", "F48", "F49", "F50", "F51", "F54", "F55",
+                                "F56", nullptr};
+  return {std::begin(names), std::end(names)};
+}
+
+// SQLite's own import of the file: each line split at its commas (quoted
+// texts decoded from Windows-1251), one prepared insert per line in one
+// transaction, into a table made like the company's.
+void sqliteImport(sqlite3* db, const QByteArray& file)
+{
+  const std::vector<const char*> cols = lineColumns2019();
+  QByteArray sql = "insert into \"ImportPeer\" (\"Status\", \"ExportNo\"";
+  QByteArray marks = "0, 0";
+  for (const char* c : cols)
+    if (c) {
+      sql += QByteArray(", \"") + c + '"';
+      marks += ", ?";
+    }
+  sql += ") values (" + marks + ")";
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr);
+  QStringDecoder decode("windows-1251");
+  const char* p = file.constData();
+  const char* end = p + file.size();
+  while (p < end) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+    const char* lineEnd = eol ? eol : end;
+    if (lineEnd > p && lineEnd[-1] == '\r')
+      --lineEnd;
+    int bind = 0;
+    for (const char* c : cols) {
+      const char* f = p;
+      const char* fEnd;
+      bool quoted = f < lineEnd && *f == '"';
+      if (quoted) {
+        fEnd = static_cast<const char*>(std::memchr(f + 1, '"', std::size_t(lineEnd - f - 1)));
+        p = fEnd + 1;
+        ++f;
+      } else {
+        fEnd = static_cast<const char*>(std::memchr(f, ',', std::size_t(lineEnd - f)));
+        if (!fEnd)
+          fEnd = lineEnd;
+        p = fEnd;
+      }
+      if (p < lineEnd && *p == ',')
+        ++p;
+      if (!c)
+        continue;
+      ++bind;
+      if (fEnd == f)
+        sqlite3_bind_null(ins, bind);
+      else if (quoted) {
+        const QString t = decode(QByteArrayView(f, fEnd - f));
+        sqlite3_bind_text16(ins, bind, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+      } else
+        sqlite3_bind_text(ins, bind, f, int(fEnd - f), SQLITE_STATIC);
+    }
+    check(sqlite3_step(ins) == SQLITE_DONE, "SQLite's insert of a line");
+    sqlite3_reset(ins);
+    p = eol ? eol + 1 : end;
+  }
+  sqlite3_finalize(ins);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "SQLite's commit");
+}
+
+sqlite3* companyHandle()
+{
+  const QVariant h = CompanyDatabase().driver()->handle();
+  return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// The import of a Declaration 1 - 2015 file (the first lines of the file the
+// writer makes of the rows; the argument is their number) into the current
+// data, with its progress window, against SQLite's own import of the same
+// lines (ours_ms, sqlite_ms, ratio; goal: at most 1.5 at 100 000 lines). The
+// first iteration compares every imported value.
+void BM_ImportDeclr12015(benchmark::State& state)
+{
+  Company& c = company();
+  const QString written = c.exportFolder + QStringLiteral("/") + Declr12015FileName(2019);
+  QFile::remove(written);
+  NoProgress none;
+  check(WriteDeclr12015File(0, nullptr, &none) == AgencyWriteResult::Written, "the file to import");
+  const QString path = c.dir.filePath(QStringLiteral("import.txt"));
+  QFile::remove(path);
+  check(QFile::copy(written, path), "the file to import copied");
+  QFile in(path);
+  check(in.open(QIODevice::ReadOnly), "the file to import read");
+  const int lines = int(state.range(0));
+  QByteArray bytes = in.readAll();
+  qsizetype cut = 0;
+  for (int n = 0; n < lines; ++n)
+    cut = bytes.indexOf('\n', cut) + 1;
+  bytes.truncate(cut);
+  in.close();
+  check(in.open(QIODevice::WriteOnly | QIODevice::Truncate) && in.write(bytes) == bytes.size(), "the lines to import");
+  in.close();
+  sqlite3* db = companyHandle();
+  ExecSql(CompanyDatabase(),
+          QStringLiteral("create table if not exists \"ImportPeer\" as select * from \"Declr1_2015\" where 0"));
+  double ours = 0, lite = 0;
+  bool first = true;
+  for (auto _ : state) {
+    ExecSql(CompanyDatabase(), QStringLiteral("delete from \"ImportPeer\""));
+    ScriptedAnswers::push(mrYes); // the current rows are replaced
     const auto t0 = Clock::now();
-    const Declr12015SendResult r = SendDeclr12015(steps);
+    const bool imported = ImportDeclr12015File(path, kImportWindows);
     const auto t1 = Clock::now();
-    check(r.outcome == SendOutcome::Sent && r.rows == Rows, "the send");
-    check(SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1"))
-                  .toInt() == Rows,
-          "every row marked sent");
-    total += seconds(t0, t1);
+    sqliteImport(db, bytes);
+    const auto t2 = Clock::now();
+    ScriptedAnswers::clear();
+    check(imported, "the import");
+    check(SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0"))
+                  .toInt() == lines,
+          "every line imported once");
+    if (first) {
+      QStringList cols;
+      for (const char* col : lineColumns2019())
+        if (col)
+          cols << QStringLiteral("\"%1\"").arg(QLatin1String(col));
+      const QString list = cols.join(QStringLiteral(", "));
+      const int differ =
+          SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from (select %1 from \"Declr1_2015\" where "
+                                                      "\"Status\" = 0 except select %1 from \"ImportPeer\")")
+                                           .arg(list))
+              .toInt();
+      check(differ == 0 && SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"ImportPeer\""))
+                                   .toInt() == lines,
+            "the same rows imported by both");
+    }
+    first = false;
+    ours += seconds(t0, t1);
+    lite += seconds(t1, t2);
     state.SetIterationTime(seconds(t0, t1));
   }
-  rate(state, total);
+  const double it = double(state.iterations());
+  state.counters["ours_ms"] = ours * 1000 / it;
+  state.counters["sqlite_ms"] = lite * 1000 / it;
+  state.counters["ratio"] = ours / lite;
+  state.counters["rows_per_s"] = double(lines) * it / ours;
+  // The rows of the other benchmarks again.
+  ExecSql(CompanyDatabase(), QStringLiteral("delete from \"Declr1_2015\""));
+  Company::addRows();
 }
 
 BENCHMARK(BM_FormOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Checks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Write)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportDeclr12015)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -13,9 +13,11 @@
 #include <QLocale>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -145,7 +147,102 @@ void formulaOnFields(benchmark::State& state, bool numeric)
 void BM_FormulaOnFieldsNumeric(benchmark::State& state) { formulaOnFields(state, true); }
 void BM_FormulaOnFieldsText(benchmark::State& state) { formulaOnFields(state, false); }
 
+// CPU time of this thread (user and system), so the figures hold on a shared machine.
+double threadSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The same rows in an in-memory SQLite table, for SQLite's own evaluation of
+// the expression.
+sqlite3* sqliteRows()
+{
+  static sqlite3* db = [] {
+    FieldRows& rows = fieldRows();
+    sqlite3* d = nullptr;
+    sqlite3_open(":memory:", &d);
+    sqlite3_exec(d, "CREATE TABLE T (A REAL, B REAL, C REAL, D INTEGER); BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(d, "INSERT INTO T VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
+    for (rows.ds.first(); !rows.ds.eof(); rows.ds.next()) {
+      for (int i = 0; i < 3; ++i)
+        sqlite3_bind_double(ins, i + 1, rows.f[i]->asFloat());
+      sqlite3_bind_int(ins, 4, rows.f[3]->asInteger());
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+    return d;
+  }();
+  return db;
+}
+
+// The numeric path against SQLite evaluating the same expression over the
+// same rows (a prepared SELECT of the expression, every row stepped and its
+// value summed): ours_ms, sqlite_ms and ratio = ours / SQLite (goal: at most
+// 2). The sums are compared first.
+void BM_FormulaAgainstSqlite(benchmark::State& state)
+{
+  FieldRows& rows = fieldRows();
+  sqlite3* db = sqliteRows();
+  TdxfExpressionExplorer ex;
+  ex.SetDecimalSeparator(QLatin1Char('.'));
+  std::vector<Field*> byWord;
+  ex.OnWordValue = [&](TdxfExpressionExplorer*, int index, const QString& word, double& v) {
+    if (index < 0)
+      return false;
+    if (std::size_t(index) >= byWord.size())
+      byWord.resize(std::size_t(index) + 1, nullptr);
+    Field*& f = byWord[std::size_t(index)];
+    if (!f)
+      f = rows.ds.findField(word);
+    if (!f)
+      return false;
+    v = f->asFloat();
+    return true;
+  };
+  ex.SetExpressions({QStringLiteral("A + B * 2 - C / 4 + D * 3")});
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT A + B * 2 - C / 4 + D * 3 FROM T", -1, &q, nullptr);
+  double ours = 0, lite = 0;
+  bool first = true;
+  for (auto _ : state) {
+    const double t0 = threadSeconds();
+    double sum = 0;
+    for (rows.ds.first(); !rows.ds.eof(); rows.ds.next()) {
+      ex.Reset();
+      ex.Execute();
+      sum += ex.GetResult();
+    }
+    const double t1 = threadSeconds();
+    double liteSum = 0;
+    while (sqlite3_step(q) == SQLITE_ROW)
+      liteSum += sqlite3_column_double(q, 0);
+    sqlite3_reset(q);
+    const double t2 = threadSeconds();
+    if (first && (std::fabs(sum - liteSum) > 1e-9 * std::fabs(liteSum) ||
+                  std::fabs(sum - rows.direct) > 1e-9 * std::fabs(rows.direct))) {
+      std::fprintf(stderr, "\nRESULTS DIFFER: formula %.17g, SQLite %.17g\n", sum, liteSum);
+      std::abort();
+    }
+    first = false;
+    ours += t1 - t0;
+    lite += t2 - t1;
+    state.SetIterationTime(t1 - t0);
+  }
+  sqlite3_finalize(q);
+  const double it = double(state.iterations());
+  state.counters["ours_ms"] = ours * 1000 / it;
+  state.counters["sqlite_ms"] = lite * 1000 / it;
+  state.counters["ratio"] = ours / lite;
+  state.counters["operators_per_s"] = 6.0 * double(Rows) * it / ours;
+}
+
 BENCHMARK(BM_FormulaOnFieldsNumeric)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FormulaAgainstSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FormulaOnFieldsText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

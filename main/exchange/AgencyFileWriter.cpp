@@ -39,14 +39,18 @@ public:
     max_ = maximum;
     ind_.Start(caption, QStringLiteral("Прекъсни"), 0, maximum, true);
   }
+  // The window follows the first row, every thousandth and the last: a step
+  // in between only reports whether the user has interrupted, so a run over
+  // many rows costs the window no more on a busy machine than on an idle one.
   bool step(int position) override
   {
-    if (ind_.window()) {
-      ind_.SetAdditionalText(QStringLiteral("%1 от %2").arg(position).arg(max_));
+    if (ind_.window() && (position <= 1 || position >= max_ || position % RowsPerUpdate == 0)) {
+      ind_.SetAdditionalText(QString::number(position) + QStringLiteral(" от ") + QString::number(max_));
       ind_.SetProgress(position);
     }
     return !(ind_.Stopped || ProgressInterrupted);
   }
+  static constexpr int RowsPerUpdate = 1000;
   void finish() override
   {
     ind_.Hide();

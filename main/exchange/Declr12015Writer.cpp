@@ -115,12 +115,23 @@ QList<AgencyWideAmount> Declr12015WideAmounts(const DataSet& row)
 {
   const Field* yearField = row.fieldByName(QStringLiteral("F2"));
   const int year = yearField->isNull() ? 0 : yearField->asInteger();
+  const Field* amounts[24] = {};
+  for (int n = 31; n <= 54; ++n) {
+    if (!((n >= 33 && n <= 35 && year >= 2017) || ((n == 52 || n == 53) && year >= 2019))) {
+      amounts[n - 31] = row.fieldByName(QStringLiteral("F%1").arg(n));
+    }
+  }
+  return Declr12015WideAmounts(year, amounts);
+}
+
+QList<AgencyWideAmount> Declr12015WideAmounts(int year, const Field* const (&amounts)[24])
+{
   QList<AgencyWideAmount> wide;
   for (int n = 31; n <= 54; ++n) {
     if ((n >= 33 && n <= 35 && year >= 2017) || ((n == 52 || n == 53) && year >= 2019)) {
       continue;
     }
-    const Field* f = row.fieldByName(QStringLiteral("F%1").arg(n));
+    const Field* f = amounts[n - 31];
     if (f->dataType() != FieldType::Float || f->isNull()) {
       continue;
     }
@@ -131,17 +142,35 @@ QList<AgencyWideAmount> Declr12015WideAmounts(const DataSet& row)
   return wide;
 }
 
+namespace Internal::Declr12015Writer {
+
+// The text positions of a line that may hold a refused character.
+constexpr int kTextPositions[] = {4, 6, 7, 19, 28};
+
+void checkText(const DataSet& row, const Field* f)
+{
+  if (f->isNull()) {
+    return;
+  }
+  const QChar c = AgencyTextRefusedChar(f->asString());
+  if (!c.isNull()) {
+    throw AgencyFieldRefused(row.recNo(), f->displayLabel(), c);
+  }
+}
+
+} // namespace Internal::Declr12015Writer
+
 void CheckDeclr12015LineTexts(const DataSet& row)
 {
-  for (const int n : {4, 6, 7, 19, 28}) {
-    const Field* f = row.fieldByName(QStringLiteral("F%1").arg(n));
-    if (f->isNull()) {
-      continue;
-    }
-    const QChar c = AgencyTextRefusedChar(f->asString());
-    if (!c.isNull()) {
-      throw AgencyFieldRefused(row.recNo(), f->displayLabel(), c);
-    }
+  for (const int n : Internal::Declr12015Writer::kTextPositions) {
+    Internal::Declr12015Writer::checkText(row, row.fieldByName(QStringLiteral("F%1").arg(n)));
+  }
+}
+
+void Declr12015LineMaker::checkTexts() const
+{
+  for (const int n : Internal::Declr12015Writer::kTextPositions) {
+    Internal::Declr12015Writer::checkText(*rows_, fields_[n]);
   }
 }
 
@@ -180,7 +209,7 @@ Declr12015File PrepareDeclr12015File(const QSqlDatabase& db, int exportNo, Agenc
       rows.recordCount(),
       [&](int i) {
         rows.setRecNo(i + 1);
-        CheckDeclr12015LineTexts(rows);
+        maker.checkTexts();
         ids.append(idField->asInteger());
         return maker.make(ExportEmployerBulstat, ExportFundBulstat);
       },

@@ -34,6 +34,8 @@ public:
   explicit Declr12015LineMaker(const DataSet& rows);
   // The line of the current record (without line end), in Windows-1251.
   QByteArray make(const QString& employerBulstat, const QString& fundBulstat) const;
+  // CheckDeclr12015LineTexts of the current record.
+  void checkTexts() const;
 
 private:
   const DataSet* rows_;
@@ -51,6 +53,10 @@ QByteArray MakeDeclr12015Line(const DataSet& row, const QString& employerBulstat
 inline constexpr int kDeclr12015AmountPrecision = 15;
 inline constexpr int kDeclr12015AmountDigits = 2;
 QList<AgencyWideAmount> Declr12015WideAmounts(const DataSet& row);
+// The same over the amount fields of positions 31 to 54 looked up once
+// (Amounts[n - 31]) for a row of the year, so a check of many rows asks no
+// field by name.
+QList<AgencyWideAmount> Declr12015WideAmounts(int year, const Field* const (&amounts)[24]);
 
 // A text position holding the field quote or a line break is refused
 // (AgencyValueRefused with the row's message): such a value would split or

@@ -188,6 +188,12 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
     }
   }
   ImportTable table(db, kind.table, kind.fixed);
+  // The rows go in under one transaction, committed when the run ends however
+  // it ends (a commit per row would cost the disk a sync per row); each row
+  // is a savepoint of its own, so a failed line takes back only its unposted
+  // row and the rows posted before stay, as without the transaction.
+  SqlTransaction transaction(db);
+  table.useRowSavepoints();
   progress->start(file.size());
   bool result = false;
   while (!file.atEnd() && !progress->interrupted()) {
@@ -218,6 +224,8 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
     ++lineNo;
   }
   progress->hide();
+  table.cancel();
+  transaction.commit();
   return result;
 }
 
@@ -264,7 +272,7 @@ KindRun commaKind(const char* table, QVariantMap fixed, ImportLineParser parse, 
 // ---- the kind's table ----
 
 ImportTable::ImportTable(const QSqlDatabase& db, const QString& table, const QVariantMap& fixedValues)
-    : table_(table), fixed_(fixedValues), ds_(std::make_unique<SqlDataSet>(db))
+    : db_(db), table_(table), fixed_(fixedValues), ds_(std::make_unique<SqlDataSet>(db))
 {
   const TableDef* def = FindCompanyTableDef(table);
   if (!def) {
@@ -291,6 +299,10 @@ ImportTable::~ImportTable()
 void ImportTable::append()
 {
   cancel();
+  if (savepoints_) {
+    ExecSql(db_, QStringLiteral("savepoint import_row"));
+    rowOpen_ = true;
+  }
   ds_->append();
   for (auto it = fixed_.cbegin(); it != fixed_.cend(); ++it) {
     ds_->fieldByName(it.key())->setValue(it.value());
@@ -324,12 +336,25 @@ void ImportTable::setValue(const QString& column, const QVariant& value)
 
 QVariant ImportTable::value(const QString& column) const { return ds_->fieldByName(column)->value(); }
 
-void ImportTable::post() { ds_->post(); }
+void ImportTable::post()
+{
+  ds_->post();
+  if (rowOpen_) {
+    rowOpen_ = false;
+    ExecSql(db_, QStringLiteral("release savepoint import_row"));
+  }
+}
 
 void ImportTable::cancel()
 {
   if (ds_->state() == DataSetState::Insert || ds_->state() == DataSetState::Edit) {
     ds_->cancel();
+  }
+  if (rowOpen_) {
+    rowOpen_ = false;
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("rollback to savepoint import_row"));
+    q.exec(QStringLiteral("release savepoint import_row"));
   }
 }
 

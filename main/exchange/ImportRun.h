@@ -60,11 +60,18 @@ public:
   // Drops a row not yet posted.
   void cancel();
   DataSet& dataSet();
+  // Inside a transaction of the run: each row from append() to post() is a
+  // savepoint, so a row that fails (cancel()) is taken back alone and the
+  // transaction goes on (PostgreSQL would abort it otherwise).
+  void useRowSavepoints() { savepoints_ = true; }
 
 private:
+  QSqlDatabase db_;
   QString table_;
   QVariantMap fixed_;
   std::unique_ptr<SqlDataSet> ds_;
+  bool savepoints_ = false;
+  bool rowOpen_ = false; // a savepoint of the row is open
 };
 
 // A line parser appends and posts the rows of one converted line; it raises

@@ -162,7 +162,11 @@ private:
   // An amount the file cannot carry: the send would refuse the row.
   void amountWidths()
   {
-    for (const AgencyWideAmount& a : Declr12015WideAmounts(t_)) {
+    const Field* amounts[24] = {};
+    for (int c = C::F31; c <= C::F54; ++c) {
+      amounts[c - C::F31] = field(Col(c));
+    }
+    for (const AgencyWideAmount& a : Declr12015WideAmounts(year_, amounts)) {
       for (int c = C::F31; c <= C::F54; ++c) {
         if (a.field.compare(QLatin1String(kNames[c]), Qt::CaseInsensitive) == 0) {
           add(Col(c), AgencyAmountTooWide(a.value, a.precision, a.digits));

@@ -349,11 +349,28 @@ void DataSet::storeDouble(std::size_t row, Field* f, double x)
   c.setNull(row, false);
 }
 
+namespace Internal::DataSetField {
+// The date parser over a view of the text (DataSetField.cpp), so a loaded
+// date needs no text of its own.
+bool parseDateTime(QStringView text, FieldType type, double* out);
+} // namespace Internal::DataSetField
+
 void DataSet::storeText(std::size_t row, Field* f, QStringView text)
 {
   dataChanged();
   Field::Column& c = f->col_;
   if (c.kind != Field::Column::Kind::Str) {
+    // A date or time text becomes its day number straight from the view, as
+    // the general path would store it; anything else (and a text that is no
+    // date: its error) goes the general way.
+    const FieldType type = f->dataType();
+    double v = 0;
+    if (c.kind == Field::Column::Kind::F64 && isDateTimeType(type) &&
+        Internal::DataSetField::parseDateTime(text, type, &v)) {
+      c.f64[row] = type == FieldType::Date ? std::trunc(v) : v;
+      c.setNull(row, false);
+      return;
+    }
     f->storeCell(row, QVariant(text.toString()));
     return;
   }

@@ -64,9 +64,9 @@ bool readTime(QStringView t, qsizetype p, int* ms)
 
 // Dates "d.M.yyyy" and "yyyy-MM-dd", optionally followed by a time after a
 // space or "T"; a time alone for time and date-time types.
-bool parseDateTime(const QString& text, FieldType type, double* out)
+bool parseDateTime(QStringView text, FieldType type, double* out)
 {
-  const QStringView t = QStringView(text).trimmed();
+  const QStringView t = text.trimmed();
   int ms = 0;
   if (type != FieldType::Date && readTime(t, 0, &ms)) {
     *out = ms / kMsPerDay;
@@ -100,6 +100,11 @@ bool parseDateTime(const QString& text, FieldType type, double* out)
   const double frac = ms / kMsPerDay;
   *out = type == FieldType::Time ? frac : (days < 0 ? days - frac : days + frac);
   return true;
+}
+
+bool parseDateTime(const QString& text, FieldType type, double* out)
+{
+  return parseDateTime(QStringView(text), type, out);
 }
 
 void splitDayNumber(double dayNumber, QDate* date, QTime* time)

@@ -41,6 +41,24 @@ FieldType typeOf(const QSqlField& f)
 // The statement of an executed query on a SQLite connection whose values
 // come back as Qt's SQLite driver gives them by default (floating values as
 // double); nullptr for any other driver or setting.
+// The text of the statement's column widened into `wide` when it is short
+// plain ASCII; false for any other text.
+template <std::size_t N>
+bool asciiText(sqlite3_stmt* stmt, int column, char16_t (&wide)[N], QStringView* out)
+{
+  const auto* bytes = sqlite3_column_text(stmt, column);
+  const int n = sqlite3_column_bytes(stmt, column);
+  if (!bytes || n > int(N))
+    return false;
+  for (int i = 0; i < n; ++i) {
+    if (bytes[i] >= 0x80)
+      return false;
+    wide[i] = char16_t(bytes[i]);
+  }
+  *out = QStringView(wide, n);
+  return true;
+}
+
 sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
 {
   if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::SQLite)
@@ -142,7 +160,13 @@ void SqlDataSet::doOpen()
   }
   // A SQLite connection: the following rows straight from the driver's
   // statement, each value stored as the driver would hand it over (integer
-  // as qlonglong, floating as double, text as UTF-16, blob as bytes).
+  // as qlonglong, floating as double, text as UTF-16, blob as bytes). The
+  // text of a date or time field is read as SQLite keeps it (UTF-8) and,
+  // when it is short plain ASCII, as all dates are, widened in place, so no
+  // text is made for it.
+  std::vector<char> dateText;
+  for (const auto& [c, f] : map)
+    dateText.push_back(isDateTimeType(f->dataType()) ? 1 : 0);
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
@@ -151,7 +175,8 @@ void SqlDataSet::doOpen()
       throw EQorDatabaseError(QStringLiteral("Грешка при изпълнение на заявка към базата данни."),
                               QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
     row = appendRawRow();
-    for (const auto& [c, f] : map) {
+    for (std::size_t k = 0; k < map.size(); ++k) {
+      const auto& [c, f] = map[k];
       switch (sqlite3_column_type(stmt, c)) {
       case SQLITE_INTEGER: storeInt64(row, f, sqlite3_column_int64(stmt, c)); break;
       case SQLITE_FLOAT: storeDouble(row, f, sqlite3_column_double(stmt, c)); break;
@@ -162,6 +187,12 @@ void SqlDataSet::doOpen()
         break;
       }
       default: {
+        char16_t wide[40];
+        QStringView ascii;
+        if (dateText[k] && Internal::SqlDataSetImpl::asciiText(stmt, c, wide, &ascii)) {
+          storeText(row, f, ascii);
+          break;
+        }
         const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, c));
         storeText(row, f, QStringView(text, qsizetype(sqlite3_column_bytes16(stmt, c)) / 2));
         break;

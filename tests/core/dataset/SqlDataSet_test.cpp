@@ -1,5 +1,6 @@
 #include "SqlDataSet.h"
 
+#include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -221,6 +222,76 @@ TEST_F(SqlFixture, TypedFieldsReadAndWriteDatesAndBooleans)
   EXPECT_TRUE(day->isNull());
   EXPECT_TRUE(stamp->isNull());
   EXPECT_TRUE(done->isNull());
+}
+
+// Dates and times kept as texts (as the Qt driver writes them, and as older
+// databases hold them) load as their day numbers, every row alike; a blank
+// text is null and a text that is no date stops the load with its error.
+TEST_F(SqlFixture, DateTextsLoadAsDayNumbers)
+{
+  const double day = double(QDate(1899, 12, 30).daysTo(QDate(2024, 3, 1)));
+  const double at8 = (8 * 3600 + 5 * 60 + 9) / 86400.0;
+  const struct {
+    const char* text;
+    FieldType type;
+    double expected; // -1: null
+  } cases[] = {
+      {"2024-03-01", FieldType::Date, day},
+      {" 2024-03-01 ", FieldType::Date, day},
+      {"01.03.2024", FieldType::Date, day},
+      {"2024-03-01T08:05:09", FieldType::Date, day},
+      {"2024-03-01T08:05:09", FieldType::DateTime, day + at8},
+      {"2024-03-01T08:05:09.250", FieldType::DateTime, day + at8 + 0.25 / 86400.0},
+      {"2024-03-01 08:05:09", FieldType::DateTime, day + at8},
+      {"08:05:09", FieldType::Time, at8},
+      {"", FieldType::Date, -1},
+      {"   ", FieldType::DateTime, -1},
+  };
+  exec("CREATE TABLE Texts (ID INTEGER PRIMARY KEY, T VARCHAR(40))");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    exec("DELETE FROM Texts");
+    // The case's text in the first, a middle and the last row.
+    for (int id = 1; id <= 3; ++id) {
+      QSqlQuery q(db);
+      q.prepare(QStringLiteral("INSERT INTO Texts VALUES (?, ?)"));
+      q.addBindValue(id);
+      q.addBindValue(QString::fromUtf8(c.text));
+      ASSERT_TRUE(q.exec());
+    }
+    SqlDataSet ds(db);
+    ds.commandText = QStringLiteral("SELECT ID, T FROM Texts ORDER BY ID");
+    ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    Field* f = ds.addField(QStringLiteral("T"), c.type);
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 3);
+    for (ds.first(); !ds.eof(); ds.next()) {
+      if (c.expected < 0) {
+        EXPECT_TRUE(f->isNull());
+      } else {
+        EXPECT_DOUBLE_EQ(f->asDayNumber(), c.expected);
+      }
+    }
+  }
+  for (const char* bad : {"2024-13-01", "2024-03-01x", "2024-03-01 08:61", "2024–03–01", "двадесети"}) {
+    SCOPED_TRACE(bad);
+    exec("DELETE FROM Texts");
+    exec("INSERT INTO Texts VALUES (1, '2024-03-01')");
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Texts VALUES (2, ?)"));
+    q.addBindValue(QString::fromUtf8(bad));
+    ASSERT_TRUE(q.exec());
+    SqlDataSet ds(db);
+    ds.commandText = QStringLiteral("SELECT ID, T FROM Texts ORDER BY ID");
+    ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    ds.addField(QStringLiteral("T"), FieldType::Date);
+    try {
+      ds.open();
+      ADD_FAILURE() << "loaded";
+    } catch (const EConvertError& e) {
+      EXPECT_TRUE(e.message().contains(QString::fromUtf8(bad))) << e.message().toStdString();
+    }
+  }
 }
 
 TEST_F(SqlFixture, BadCommandRaisesADatabaseError)

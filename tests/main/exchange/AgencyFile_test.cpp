@@ -2,9 +2,15 @@
 
 #include "Declr12015Fixture.h"
 
+#include "IndFormU.h"
+#include "QorInd.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -174,3 +180,33 @@ TEST(AgencyTextRefusedChar, QuoteAndLineBreaksOnly)
 }
 
 } // namespace
+
+// The progress window of a run over rows shows the first row, every
+// thousandth and the last; the rows in between leave it as it was.
+TEST(AgencyProgressWindow, FollowsTheFirstEveryThousandthAndTheLastRow)
+{
+  std::unique_ptr<AgencyProgress> progress = MakeProgressWindow();
+  progress->start(QStringLiteral("Експорт на данни"), 2500);
+  TIndForm* form = nullptr;
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* f = qobject_cast<TIndForm*>(w)) {
+      form = f;
+    }
+  }
+  ASSERT_NE(form, nullptr);
+  const struct {
+    int upTo;
+    const char* shown;
+  } cases[] = {{1, "1 от 2500"}, {999, "1 от 2500"}, {1999, "1000 от 2500"}, {2499, "2000 от 2500"},
+               {2500, "2500 от 2500"}};
+  int position = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.upTo);
+    while (position < c.upTo) {
+      ASSERT_TRUE(progress->step(++position));
+    }
+    QTest::qWait(TQorInd::PaintInterval * 2); // a change held back by the paint interval shows
+    EXPECT_EQ(form->Panel3->text(), QString::fromUtf8(c.shown));
+  }
+  progress->finish();
+}
