@@ -69,6 +69,25 @@ QList<int> TChForm::ChosenValues(const QString& fieldName) const
   return values;
 }
 
+QList<int> TChForm::ChosenPositions() const
+{
+  QList<int> positions;
+  DataSet* ds = source_->dataSet();
+  if (!ds || !ds->active() || ds->isEmpty())
+    return positions;
+  const BookmarkList* marks = QorDBGrid1->SelectedRows();
+  if (!marks || marks->count() == 0) {
+    positions << ds->recNo();
+    return positions;
+  }
+  const Bookmark current = ds->bookmark();
+  for (int i = 0; i < marks->count(); ++i)
+    if (ds->gotoBookmark(marks->at(i)))
+      positions << ds->recNo();
+  ds->gotoBookmark(current);
+  return positions;
+}
+
 bool TChForm::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == QorDBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick &&

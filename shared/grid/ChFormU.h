@@ -28,6 +28,8 @@ public:
   // were marked; the current row's alone when none is marked; none for an
   // empty data set. The data set is left on the row it was on.
   QList<int> ChosenValues(const QString& fieldName) const;
+  // The same as 1-based row positions, for a data set without a key field.
+  QList<int> ChosenPositions() const;
   TQorDBGrid* QorDBGrid1;
   TUStatusBarSec* UStatusBarSec1;
   QPushButton *btnChoice, *btnCancel;

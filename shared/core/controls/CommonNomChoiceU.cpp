@@ -41,12 +41,17 @@ bool CommonNomOneChoiceInChForm(int& id, const QString& caption, DataSet* dataSe
   TChForm form(QApplication::activeWindow());
   Internal::CommonNomChoiceUImpl::prepare(form, caption, dataSet);
   const Bookmark start = dataSet->bookmark();
-  dataSet->locate(IdField, id);
+  // A data set without a key field (a report's result) is chosen by row position.
+  const bool keyed = dataSet->findField(IdField) != nullptr;
+  if (keyed)
+    dataSet->locate(IdField, id);
+  else if (id > 0 && id <= dataSet->recordCount())
+    dataSet->setRecNo(id);
   if (form.exec() != QDialog::Accepted || dataSet->isEmpty()) {
     dataSet->gotoBookmark(start);
     return false;
   }
-  id = dataSet->fieldByName(IdField)->asInteger();
+  id = keyed ? dataSet->fieldByName(IdField)->asInteger() : dataSet->recNo();
   return true;
 }
 
@@ -60,6 +65,7 @@ bool CommonNomMultiChoiceInChForm(QList<int>* ids, const QString& caption, DataS
     dataSet->gotoBookmark(start);
     return false;
   }
-  *ids = form.ChosenValues(Internal::CommonNomChoiceUImpl::IdField);
+  const QString& key = Internal::CommonNomChoiceUImpl::IdField;
+  *ids = dataSet->findField(key) ? form.ChosenValues(key) : form.ChosenPositions();
   return true;
 }

@@ -386,7 +386,7 @@ bool ChoiceParamValue(TParamObj* param, QVariant& key, QString& text)
   }
   case 14: {
     // A row of the report's result; the chosen row is the table's current one.
-    if (param->SprID <= 0 || param->SprFieldName.isEmpty() || param->Multy)
+    if (param->SprID <= 0 || param->SprFieldName.isEmpty())
       return false;
     MemDataSet table;
     if (!c->reportResult(param->SprID, &table) || !table.active())
@@ -394,12 +394,27 @@ bool ChoiceParamValue(TParamObj* param, QVariant& key, QString& text)
     const Field* field = table.findField(param->SprFieldName);
     if (!field)
       return false;
+    const QString parameters =
+        QStringLiteral("ReadOnly=True\r\nNoKeyField=True\r\nAddTag1=") + QString::number(param->SprID);
+    const QString caption = QStringLiteral("Избор на елемент от справка");
+    if (param->Multy) {
+      // The rows are chosen by position (the result has no key field); each
+      // chosen row's text is added to what the parameter holds.
+      QList<int> positions;
+      if (!c->commonMultiChoice(&positions, parameters, caption, 235, &table))
+        return false;
+      QString texts = text;
+      for (const int position : positions) {
+        if (position < 1 || position > table.recordCount())
+          continue;
+        table.setRecNo(position);
+        texts += (texts.isEmpty() ? QString() : QStringLiteral(",")) + field->asString();
+      }
+      text = texts;
+      return true;
+    }
     int id = 0;
-    if (!c->commonOneChoice(id,
-                            QStringLiteral("ReadOnly=True\r\nNoKeyField=True\r\nAddTag1=") +
-                                QString::number(param->SprID),
-                            QStringLiteral("Избор на елемент от справка"), 235, &table) ||
-        table.isEmpty())
+    if (!c->commonOneChoice(id, parameters, caption, 235, &table) || table.isEmpty())
       return false;
     text = field->asString();
     return true;

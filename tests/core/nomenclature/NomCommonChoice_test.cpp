@@ -119,6 +119,41 @@ TEST_F(CommonNomWithoutModule, MultiChoiceGivesTheMarkedRowsElseTheCurrentOne)
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
 }
 
+TEST_F(CommonNomWithoutModule, RowsWithoutAKeyFieldAreChosenByPosition)
+{
+  // A report's result has no ID: its rows are told apart by position (1-based).
+  MemDataSet result;
+  result.addField(QStringLiteral("EGN"), FieldType::WideString, 10);
+  result.open();
+  for (const char* egn : {"7501010000", "8002020000", "9003030000"}) {
+    result.append();
+    result.field(0)->setAsString(QString::fromLatin1(egn));
+    result.post();
+  }
+  int startRow = 0;
+  onChooser([&](TChForm* form) {
+    startRow = result.recNo();
+    result.last();
+    form->btnChoice->click();
+  });
+  int position = 2;
+  EXPECT_TRUE(CommonNomOneChoice(position, QStringLiteral("NoKeyField=True"), QString(), 235, &result));
+  EXPECT_EQ(startRow, 2) << "opens on the incoming position";
+  EXPECT_EQ(position, 3);
+
+  onChooser([&](TChForm* form) {
+    result.first();
+    form->QorDBGrid1->ChangeRowSelStatus();
+    result.last();
+    form->QorDBGrid1->ChangeRowSelStatus();
+    form->btnChoice->click();
+  });
+  QList<int> positions;
+  EXPECT_TRUE(CommonNomMultiChoice(&positions, QStringLiteral("NoKeyField=True"), QString(), 235, &result));
+  EXPECT_EQ(positions, (QList<int>{1, 3}));
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+}
+
 TEST_F(CommonNomWithoutModule, ShowCommonNomShowsTheRowsReadOnly)
 {
   bool readOnly = false;

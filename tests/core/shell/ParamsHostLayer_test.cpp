@@ -317,6 +317,16 @@ TEST_P(ParamsHost, ReportSubFrameAndChooserTakeAFieldOfTheReportsResult)
   EXPECT_EQ(key, QVariant(1)) << "the key is not touched";
   EXPECT_EQ(choosers.caption, QStringLiteral("Избор на елемент от справка"));
   EXPECT_EQ(choosers.chooserNo, 235);
+  // A list parameter takes several rows by position, added to its text.
+  back.Multy = true;
+  text = QStringLiteral("X");
+  choosers.picks = {2, 1, 5};
+  ASSERT_TRUE(ChoiceParamValue(&back, key, text));
+  EXPECT_EQ(text, QStringLiteral("X,8002020000,7501010000")) << "a position past the rows is skipped";
+  EXPECT_EQ(key, QVariant(1));
+  EXPECT_TRUE(choosers.multiParameters.contains(QStringLiteral("NoKeyField=True")));
+  EXPECT_EQ(choosers.chooserNo, 235);
+  back.Multy = false;
   back.SprID = 0;
   EXPECT_FALSE(ChoiceParamValue(&back, key, text));
   back.SprID = 9;
