@@ -32,7 +32,9 @@ TQorListView* fieldList(QWidget* parent, const char* name, bool checkBox)
 {
   auto* list = new TQorListView(parent);
   list->setObjectName(QString::fromLatin1(name));
-  list->AddColumn(QStringLiteral("Поле"), 200);
+  // The list starts with its one "Поле" column; the box column comes second.
+  list->headerItem()->setText(0, QStringLiteral("Поле"));
+  list->setColumnWidth(0, 200);
   if (checkBox)
     list->AddColumn(QStringLiteral("Низходящо"), 80, true);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -210,6 +210,26 @@ TEST(SortFieldsDialog, OpensWithTheSettingsAndWritesInListOrder)
   EXPECT_TRUE(sortItems(dialog).isEmpty());
 }
 
+TEST(SortFieldsDialog, TheDescendingBoxTickedWithTheMouseReachesTheSettings)
+{
+  MemDataSet s;
+  makeSource(s);
+  TSortFieldsSettings dialog(&s);
+  dialog.resize(640, 420);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  // Two columns: the field and its "Низходящо" box.
+  ASSERT_EQ(dialog.SortFields->columnCount(), 2);
+  EXPECT_EQ(dialog.SortFields->headerItem()->text(1), QStringLiteral("Низходящо"));
+  dialog.LoadSettings(QStringLiteral("<Sort><Amount/></Sort>"));
+  QTreeWidgetItem* item = dialog.SortFields->topLevelItem(0);
+  const QRect box = dialog.SortFields->CheckBoxRect(item, 1);
+  ASSERT_TRUE(box.isValid());
+  QTest::mouseClick(dialog.SortFields->viewport(), Qt::LeftButton, {}, box.center());
+  EXPECT_TRUE(dialog.SaveSettings().contains(QStringLiteral("<Amount Descending=\"True\"/>")))
+      << dialog.SaveSettings().toStdString();
+}
+
 TEST(SortFieldsDialog, KeysOfTheListsAddRemoveMoveAndClose)
 {
   MemDataSet s;
