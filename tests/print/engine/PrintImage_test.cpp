@@ -3,13 +3,18 @@
 #include "PrintData.h"
 #include "PrintEngineFixture.h"
 #include "PrintImage.h"
+#include "PrintStart.h"
 #include "QStringPrint.h"
+#include "QorPagePreview.h"
 #include "QorPageRender.h"
 #include "TestSupport.h"
 #include "print/PdfProbe.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QImageWriter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +308,47 @@ TEST_F(PrintImage, TheElementTextRoundTripsEveryField)
   EXPECT_EQ(other.tip, 0);
   EXPECT_EQ(other.printFrom, 0);
   EXPECT_EQ(other.printKind, pkData);
+}
+
+// With HARVANE_SAMPLE_PREVIEW_DIR set to a folder, the preview is left
+// there as "tabs-picture-shapes.png" to look at.
+TEST_F(PrintImage, AReportWithTabsAPictureAndShapesIsShownInThePreview)
+{
+  const QString description =
+      S("<Print FontName=\"Arial\" FontSize=\"11\" NotModal=\"True\">"
+        "<Tabs ObjectTypeIdx=\"2\" PrintKind=\"Header\"><Tab Pos=\"10\" Width=\"60\" Align=\"Left\">"
+        "<values Bold=\"True\">Град</values></Tab><Tab Pos=\"70\" Width=\"40\" Align=\"Right\">"
+        "<values Bold=\"True\">Снимка</values></Tab></Tabs>"
+        "<Tabs ObjectTypeIdx=\"2\" UserLineHeight=\"True\" UserLineHeightValue=\"8\">"
+        "<Tab Pos=\"10\" Width=\"60\" Align=\"Left\"><values>F.Town.F</values></Tab></Tabs>"
+        "<BookMark ObjectTypeIdx=\"8\" NameBookMark=\"Ред\"/>"
+        "<Image ObjectTypeIdx=\"6\" PrintFrom=\"1\" FieldName=\"Picture\" ScaleType=\"1\" BeginX=\"90\" "
+        "EndX=\"120\" BeginY=\"BOOKMARK_TOP(Ред)\" EndY=\"30\"/>"
+        "<Shape ObjectTypeIdx=\"9\" ShapeStyle=\"Ellipse\" Tip=\"0\" BeginX=\"130\" EndX=\"180\" "
+        "BeginY=\"BOOKMARK_TOP(Ред)\" EndY=\"30\"><PenMode Color=\"16711680\" Width=\"12\"/>"
+        "<BrushMode Color=\"65535\" Style=\"7\"/></Shape>"
+        "<Shape ObjectTypeIdx=\"9\" ShapeStyle=\"RoundRect\" RoundX=\"4\" RoundY=\"4\" BeginX=\"5\" EndX=\"190\" "
+        "BeginY=\"10\" EndY=\"GETCURRENTPOSITION_BOTTOM()\"><PenMode Style=\"1\"/><BrushMode Style=\"1\"/></Shape>"
+        "</Print>");
+  QStringList seen;
+  QTimer grabber;
+  QObject::connect(&grabber, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* preview = qobject_cast<TQorPagePreview*>(w);
+      if (!preview || !preview->isVisible())
+        continue;
+      seen << QString::number(preview->pageCount());
+      const QString folder = qEnvironmentVariable("HARVANE_SAMPLE_PREVIEW_DIR");
+      if (!folder.isEmpty()) {
+        QApplication::processEvents();
+        preview->grab().save(QDir(folder).filePath(QStringLiteral("tabs-picture-shapes.png")));
+      }
+      preview->close();
+    }
+  });
+  grabber.start(50);
+  ASSERT_TRUE(StartPrintRun(master.get(), &params, description, tables, QString()));
+  EXPECT_EQ(seen, QStringList{S("1")});
 }
 
 } // namespace PrintImageTest
