@@ -98,6 +98,23 @@ TEST_F(PrintTabs, TabsAreOrderedNarrowedAndShortColumnsPrintEmptyCells)
   EXPECT_EQ(lines[2], QString());
 }
 
+TEST_F(PrintTabs, TheRootTransliterationOverridesEveryTab)
+{
+  const QString tabs = S("<Tabs ObjectTypeIdx=\"2\"><Tab Pos=\"0\" Width=\"9\" PosEditor=\"1\" WidthEditor=\"9\" "
+                         "TextTransformType=\"0\"><values>Шумен</values></Tab></Tabs>");
+  const std::pair<const char*, int> cases[] = {{"", 0}, {"TextTransformType=\"2\"", 1}, {"TextTransformType=\"1\"", 0}};
+  for (const auto& [root, expected] : cases) {
+    TPrintData document(master.get(), &params, &tables, nullptr);
+    ASSERT_TRUE(document.LoadDescription(S("<Print %1>").arg(S(root)) + tabs + S("</Print>")));
+    auto* element = dynamic_cast<TPrintTabs*>(document.elements.at(0).get());
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->tabs.at(0).textTransformType, expected) << root;
+  }
+  TPrintData latin(master.get(), &params, &tables, nullptr);
+  ASSERT_TRUE(latin.LoadDescription(S("<Print TextTransformType=\"2\">") + tabs + S("</Print>")));
+  EXPECT_FALSE(latin.GetText().contains(S("Шумен")));
+}
+
 TEST_F(PrintTabs, ValuesSitInTabStopsAtTheMarginsWholeMillimetresWithTheirFonts)
 {
   PrintEngineFixture::RunReport(master.get(), &params, &tables, canvas,
