@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TPrintData document(&master, &params, &tables, &canvas);
     // A description may ask for many pages; the run keeps the first few.
     document.stopRequested = [&canvas] { return canvas.pageCount() > 20; };
+    // File operations would write, move, delete and start what the input names.
+    document.fileOperations = false;
     if (document.LoadDescription(text)) {
       canvas.beginPages();
       document.PrintToReport();

@@ -12,7 +12,12 @@
 #include "GlobalVariablesU.h"
 #include "LumenoModule.h"
 #include "MemDataSet.h"
+#include "BlobFileOperation.h"
+#include "DetailBlank.h"
+#include "PrintImage.h"
 #include "PrintOutput.h"
+#include "PrintPosition.h"
+#include "PrintTabs.h"
 #include "PrintTextBox.h"
 #include "QorException.h"
 #include "IndFormU.h"
@@ -186,10 +191,10 @@ TPrintContext TPrintData::Context() const
   TPrintContext context;
   context.master = master_;
   context.params = params_;
-  context.variables = const_cast<TPrintVariables*>(&variables);
+  context.variables = vars_;
   context.marks = const_cast<QStringList*>(&marks);
   context.canvas = canvas_;
-  context.templates = templates.get();
+  context.templates = sharedTemplates_ ? sharedTemplates_ : templates.get();
   return context;
 }
 
@@ -380,15 +385,89 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     kept->Refresh(master_, params_, tables_ ? *tables_ : TNamedTables());
     return;
   }
+  case 2: {
+    auto tabs = std::make_unique<TPrintTabs>(context);
+    common(*tabs, true);
+    tabs->textTransformType = rootTextTransformType;
+    tabs->userLineHeight = AttrAsBool(node, QStringLiteral("UserLineHeight"), false);
+    tabs->userLineHeightValue = AttrAsReal(node, QStringLiteral("UserLineHeightValue"), 10);
+    tabs->LoadTabs(node.toString(), static_cast<int>(marginLeft));
+    elements.push_back(std::move(tabs));
+    return;
+  }
+  case 4: {
+    auto line = std::make_unique<TPrintNewLine>(context);
+    common(*line, true);
+    elements.push_back(std::move(line));
+    return;
+  }
+  case 5: {
+    auto page = std::make_unique<TPrintNewPage>(context);
+    common(*page, true);
+    page->remainderMM = AttrAsReal(node, QStringLiteral("RemainderMM"));
+    page->SetIgnoredPages(AttrOrDefault(node, QStringLiteral("IgnorePagesList"), QString()));
+    page->initCurrPage = AttrAsBool(node, QStringLiteral("InitCurrPage"), false);
+    page->initCurrPageValue = AttrAsInteger(node, QStringLiteral("InitCurrPageValue"), 1);
+    elements.push_back(std::move(page));
+    return;
+  }
+  case 6: {
+    auto image = std::make_unique<TPrintImage>(context);
+    image->ReadNode(node);
+    image->beginX += marginLeft;
+    image->endX += marginLeft;
+    elements.push_back(std::move(image));
+    return;
+  }
+  case 9: {
+    auto shape = std::make_unique<TPrintShape>(context);
+    common(*shape, false);
+    shape->ReadNode(node);
+    shape->beginX += marginLeft;
+    shape->endX += marginLeft;
+    elements.push_back(std::move(shape));
+    return;
+  }
+  case 7: {
+    auto position = std::make_unique<TPrintSetPosition>(context);
+    common(*position, false);
+    position->newPosition = AttrOrDefault(node, QStringLiteral("NewPosition"), QString());
+    elements.push_back(std::move(position));
+    return;
+  }
+  case 8: {
+    // A mark without a name makes no element.
+    if (!node.hasAttribute(QStringLiteral("NameBookMark")))
+      return;
+    auto mark = std::make_unique<TPrintSetBookMark>(context);
+    common(*mark, false);
+    mark->nameBookMark = node.attribute(QStringLiteral("NameBookMark"));
+    elements.push_back(std::move(mark));
+    return;
+  }
+  case 12: {
+    auto detail = std::make_unique<TDetailBlank>(context);
+    detail->LoadFromXML(node.toString());
+    if (QorXmlNode* root = node.parent()) {
+      auto bare = root->clone();
+      bare->removeChildren();
+      detail->parentRoot = bare->toString();
+    }
+    detail->tables = tables_;
+    elements.push_back(std::move(detail));
+    return;
+  }
+  case 13: {
+    auto operation = std::make_unique<TBlobFileOperation>(context);
+    operation->LoadFromXML(node.toString());
+    elements.push_back(std::move(operation));
+    return;
+  }
   case 3:
     // A table naming no named table makes no element.
     if (!tables_ || std::none_of(tables_->begin(), tables_->end(), [&](const auto& entry) {
           return entry.first == node.attribute(QStringLiteral("TableName"));
         }))
-      return;
-    break;
-  case 8:
-    if (!node.hasAttribute(QStringLiteral("NameBookMark")))
       return;
     break;
   case 17:
@@ -413,7 +492,7 @@ void TPrintData::RefreshDerivedTables()
 int TPrintData::CurrentCopyNumber() const
 {
   bool ok = false;
-  const int copy = variables.value(QStringLiteral("CopyNumber")).trimmed().toInt(&ok);
+  const int copy = vars_->value(QStringLiteral("CopyNumber")).trimmed().toInt(&ok);
   return ok ? copy : 1;
 }
 
@@ -426,23 +505,29 @@ void TPrintData::CheckAbort() const
 void TPrintData::PrintKind(int kind, int copy)
 {
   for (const auto& element : elements) {
-    if (element->printKind == kind && element->InCopy(copy))
-      element->PrintToReport();
+    if (element->printKind != kind || !element->InCopy(copy))
+      continue;
+    // File operations act once per run: only in the pass that is kept.
+    if (!fileOperations && dynamic_cast<TBlobFileOperation*>(element.get()))
+      continue;
+    if (auto* detail = dynamic_cast<TDetailBlank*>(element.get()))
+      detail->fileOperations = fileOperations;
+    element->PrintToReport();
   }
 }
 
 void TPrintData::BeginCopies()
 {
   if (mainDocument) {
-    variables.setValue(QStringLiteral("BlankCount"), QString::number(master_ ? master_->recordCount() : 1));
-    variables.setValue(QStringLiteral("CopiesCount"), QString::number(numberOfCopies));
+    vars_->setValue(QStringLiteral("BlankCount"), QString::number(master_ ? master_->recordCount() : 1));
+    vars_->setValue(QStringLiteral("CopiesCount"), QString::number(numberOfCopies));
   }
 }
 
 void TPrintData::SetCopyNumber(int copy)
 {
   if (mainDocument)
-    variables.setValue(QStringLiteral("CopyNumber"), QString::number(copy));
+    vars_->setValue(QStringLiteral("CopyNumber"), QString::number(copy));
 }
 
 void TPrintData::PrintToReport()
@@ -469,7 +554,7 @@ void TPrintData::PrintToReport()
         if (firstRow)
           PrintKind(pkHeader, copy);
         if (copyType == 1 && mainDocument)
-          variables.setValue(QStringLiteral("CopyNumber"), QString::number(j));
+          vars_->setValue(QStringLiteral("CopyNumber"), QString::number(j));
         PrintKind(pkData, copy);
         if (lastRow)
           PrintKind(pkFooter, copy);
@@ -505,18 +590,18 @@ void TPrintData::PrintToReport()
 void TPrintData::ReportNewPage()
 {
   if (mainDocument && master_)
-    variables.setValue(QStringLiteral("BlankNumber"),
+    vars_->setValue(QStringLiteral("BlankNumber"),
                        master_->eof() ? QStringLiteral("1") : QString::number(master_->recNo()));
   ++pageCounter;
   CheckAbort();
   marks.clear();
   bool ok = false;
-  const int previous = variables.value(QStringLiteral("CurrPage")).toInt(&ok);
-  variables.setValue(QStringLiteral("CurrPage"), restartMark_ ? QStringLiteral("1") : QString::number(previous + 1));
+  const int previous = vars_->value(QStringLiteral("CurrPage")).toInt(&ok);
+  vars_->setValue(QStringLiteral("CurrPage"), restartMark_ ? QStringLiteral("1") : QString::number(previous + 1));
   restartMark_ = false;
   const int page = canvas_ ? canvas_->pageNumber() : pageCounter;
-  variables.setValue(QStringLiteral("GlobalCurrPage"), QString::number(page));
-  if (inPageEvent_ || !canvas_ || page == 1 || variables.value(QStringLiteral("CurrPage")) == QLatin1String("1"))
+  vars_->setValue(QStringLiteral("GlobalCurrPage"), QString::number(page));
+  if (inPageEvent_ || !canvas_ || page == 1 || vars_->value(QStringLiteral("CurrPage")) == QLatin1String("1"))
     return;
   inPageEvent_ = true;
   try {
@@ -534,16 +619,16 @@ void TPrintData::ReportPrintHeader()
 {
   if (pageHeaderHeight <= 0 || !canvas_)
     return;
-  if (!pageHeaderOnFirstPage && variables.value(QStringLiteral("CurrPage")) == QLatin1String("1"))
+  if (!pageHeaderOnFirstPage && vars_->value(QStringLiteral("CurrPage")) == QLatin1String("1"))
     return;
-  const QString copyNumber = variables.value(QStringLiteral("CopyNumber"));
+  const QString copyNumber = vars_->value(QStringLiteral("CopyNumber"));
   if (nextCopyMark_) {
     bool ok = false;
     const int copy = copyNumber.toInt(&ok);
     if (ok)
-      variables.setValue(QStringLiteral("CopyNumber"), QString::number(copy + 1));
+      vars_->setValue(QStringLiteral("CopyNumber"), QString::number(copy + 1));
   } else if (copyOneMark_) {
-    variables.setValue(QStringLiteral("CopyNumber"), QStringLiteral("1"));
+    vars_->setValue(QStringLiteral("CopyNumber"), QStringLiteral("1"));
   }
   {
     const QMarginsF margins = canvas_->page().margins;
@@ -554,7 +639,7 @@ void TPrintData::ReportPrintHeader()
     PrintKind(pkPageHeader, CurrentCopyNumber());
   }
   if (nextCopyMark_)
-    variables.setValue(QStringLiteral("CopyNumber"), copyNumber);
+    vars_->setValue(QStringLiteral("CopyNumber"), copyNumber);
   nextCopyMark_ = false;
   copyOneMark_ = false;
 }
@@ -568,7 +653,7 @@ void TPrintData::ReportPrintFooter()
       footerSkipMark_ = false;
       return;
     }
-    if (variables.value(QStringLiteral("GlobalCurrPage")) == variables.value(QStringLiteral("PageCount")))
+    if (vars_->value(QStringLiteral("GlobalCurrPage")) == vars_->value(QStringLiteral("PageCount")))
       return;
   }
   const QMarginsF margins = canvas_->page().margins;
@@ -599,7 +684,7 @@ bool TPrintData::PerRecordOutput() const
 
 QString TPrintData::WithCodes(const QString& text) const
 {
-  return ReplaceCodes(text, master_, params_, &variables);
+  return ReplaceCodes(text, master_, params_, vars_);
 }
 
 QString TPrintData::FileNameWithCodes(const QString& path) const
@@ -656,7 +741,7 @@ void TPrintData::PrintToText(QStringList& lines)
         RefreshDerivedTables();
         for (int j = 1; j <= inner; ++j) {
           if (copyType == 1 && mainDocument)
-            variables.setValue(QStringLiteral("CopyNumber"), QString::number(j));
+            vars_->setValue(QStringLiteral("CopyNumber"), QString::number(j));
           TextKind(pkData, copyType == 1 ? j : i, lines);
           if (perRecord)
             RunOutputAction(lines);

@@ -19,8 +19,11 @@
 // host action; per master row and copy when ActMulti (documents, device,
 // action) or MultiFile (file) asks for it, else once at the end.
 //
-// Elements by ObjectTypeIdx: 1 text box, 10 computed values, 11 user
-// table. The other kinds are not printed by this version: loading stops
+// Elements by ObjectTypeIdx: 1 text box, 2 tabulated text, 4 new line,
+// 5 new page, 6 picture, 7 new position, 8 page mark, 9 shape, 10 computed
+// values, 11 user table, 12 detail blank, 13 file operation. File
+// operations run in a report only while fileOperations is set (a run laid
+// out twice sets it for its final pass), in a text run whenever reached. The other kinds are not printed by this version: loading stops
 // with a message naming the element, never a half page.
 
 #include "ExportSignatures.h"
@@ -103,7 +106,12 @@ public:
   QString FileNameWithCodes(const QString& path) const;
   bool PerRecordOutput() const;
 
-  void SetVariable(const QString& name, const QString& value) { variables.setValue(name, value); }
+  void SetVariable(const QString& name, const QString& value) { vars_->setValue(name, value); }
+  // The run uses the parent's variables instead of its own (a nested run:
+  // what it sets stays visible to the parent); the parent's list outlives it.
+  void ShareVariables(TPrintVariables& parent) { vars_ = &parent; }
+  // The run reads the parent's text templates.
+  void ShareTemplates(DataSet* parent) { sharedTemplates_ = parent; }
   // The CopyNumber variable; 1 when it is not a number.
   int CurrentCopyNumber() const;
   // Raises "Процесът е прекъснат от потребителя!" when a stop was asked.
@@ -133,6 +141,7 @@ public:
   std::unique_ptr<MemDataSet> templates;
 
   bool mainDocument = true;
+  bool fileOperations = true;
   bool addParamsAsked = false;
   QString addParams;
   int copyType = 0;
@@ -163,6 +172,8 @@ private:
 
   DataSet* master_ = nullptr;
   DataSet* params_ = nullptr;
+  TPrintVariables* vars_ = &variables;
+  DataSet* sharedTemplates_ = nullptr;
   TNamedTables* tables_ = nullptr;
   QorPageCanvas* canvas_ = nullptr;
   QString fieldCategories_;

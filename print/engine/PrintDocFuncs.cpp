@@ -66,6 +66,19 @@ void TPrintVariables::setValue(const QString& name, const QString& value)
   }
 }
 
+void SetPageMark(QStringList& marks, const QString& name, double top, double bottom)
+{
+  const QString prefix = name + QLatin1Char('=');
+  const QString line = prefix + QString::number(top, 'f', 6) + QLatin1Char('/') + QString::number(bottom, 'f', 6);
+  for (QString& mark : marks) {
+    if (mark.startsWith(prefix, Qt::CaseInsensitive)) {
+      mark = line;
+      return;
+    }
+  }
+  marks.append(line);
+}
+
 int PositionFunctionIndex(QString& expression)
 {
   static const char* const names[] = {"BOOKMARK",           "BOOKMARK_BOTTOM",           "BOOKMARK_TOP",

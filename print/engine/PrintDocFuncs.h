@@ -37,6 +37,9 @@ private:
 
 inline const QString kCurrentPositionMark = QStringLiteral("Текуща позиция");
 
+// Sets the mark name=top/bottom, replacing a mark of that name (letter case ignored).
+LUMENO_EXPORT void SetPageMark(QStringList& marks, const QString& name, double top, double bottom);
+
 // The number (1 to 12) of the position function the expression calls, 0 for
 // none; the expression becomes the call's argument text.
 LUMENO_EXPORT int PositionFunctionIndex(QString& expression);

@@ -401,3 +401,9 @@ void TPrintObj::ApplyFont() const
   if (context_.canvas)
     context_.canvas->setFont(font);
 }
+
+void TPrintObj::MarkCurrentLine(const QString& name) const
+{
+  if (context_.canvas && context_.marks)
+    SetPageMark(*context_.marks, name, context_.canvas->y() - context_.canvas->lineHeight(), context_.canvas->y());
+}

@@ -65,6 +65,9 @@ public:
   void NewLine();
   // Puts the element's font on the canvas.
   void ApplyFont() const;
+  // Stores the canvas's current line (y less the line height, and y) as the
+  // page mark of that name.
+  void MarkCurrentLine(const QString& name) const;
 
   const TPrintContext& context() const { return context_; }
   int printKind = pkData;

@@ -199,6 +199,7 @@ bool TPrintStart::GeneratePass(bool finalPass)
   document.addParamsAsked = addParamsAsked_;
   document.askAddParamValues = askAddParamValues;
   document.stopRequested = stopRequested_;
+  document.fileOperations = finalPass;
   // BeforePrint
   if (!document.LoadDescription(description_)) {
     loadFailed_ = true;

@@ -110,6 +110,37 @@ double QorPagePen::widthMm() const
   return width <= 1 ? 0.0 : width * Internal::QorPageImpl::kMmPerInch / 600.0;
 }
 
+QColor QorPagePen::drawnColor() const
+{
+  switch (mode) {
+  case Black:
+    return Qt::black;
+  case White:
+    return Qt::white;
+  case NoOp:
+    return {};
+  case NotCopy:
+    return QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
+  default:
+    return color;
+  }
+}
+
+void QorPageSetPenStyle(QorPagePen& pen, int style)
+{
+  static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                        Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
+  pen.style = style >= 0 && style <= 6 ? styles[style] : Qt::SolidLine;
+  pen.insideFrame = style == 6;
+}
+
+Qt::BrushStyle QorPageBrushStyle(int style)
+{
+  static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,     Qt::HorPattern,   Qt::VerPattern,
+                                          Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  return style >= 0 && style <= 7 ? styles[style] : Qt::SolidPattern;
+}
+
 QList<QorPageOp> QorPageData::texts() const
 {
   QList<QorPageOp> out;
@@ -320,7 +351,10 @@ void QorPageCanvas::setFont(const QString& family, double size)
 }
 
 double QorPageCanvas::textWidth(const QString& text) const { return QorPageMetrics::textWidth(font_, text); }
-double QorPageCanvas::lineHeight() const { return QorPageMetrics::lineHeight(font_); }
+double QorPageCanvas::lineHeight() const
+{
+  return fixedLineHeight_ > 0 ? fixedLineHeight_ : QorPageMetrics::lineHeight(font_);
+}
 double QorPageCanvas::ascent() const { return QorPageMetrics::ascent(font_); }
 double QorPageCanvas::descent() const { return QorPageMetrics::descent(font_); }
 
@@ -396,6 +430,28 @@ void QorPageCanvas::rectangle(double x1, double y1, double x2, double y2)
   current().ops.append(op);
 }
 
+void QorPageCanvas::ellipse(double x1, double y1, double x2, double y2)
+{
+  QorPageOp op;
+  op.kind = QorPageOp::Kind::Ellipse;
+  op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+  op.pen = pen_;
+  op.brush = brush_;
+  current().ops.append(op);
+}
+
+void QorPageCanvas::roundRect(double x1, double y1, double x2, double y2, double radiusX, double radiusY)
+{
+  QorPageOp op;
+  op.kind = QorPageOp::Kind::RoundRect;
+  op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+  op.pen = pen_;
+  op.brush = brush_;
+  op.radiusX = qMax(0.0, radiusX);
+  op.radiusY = qMax(0.0, radiusY);
+  current().ops.append(op);
+}
+
 void QorPageCanvas::box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade)
 {
   QorPageOp op;
@@ -468,6 +524,9 @@ void QorPageCanvas::printTab(const QString& text)
     break;
   case QorTextAlign::Right:
     printRight(text, left + t.width - t.margin);
+    break;
+  case QorTextAlign::Block:
+    printBlock(text, left + t.margin, t.width - 2 * t.margin);
     break;
   default:
     printLeft(text, left + t.margin);

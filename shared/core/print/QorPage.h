@@ -48,13 +48,31 @@ struct CORVEX_EXPORT QorPageFont {
 };
 
 struct CORVEX_EXPORT QorPagePen {
+  // How the pen's colour meets the page. PDF and printers have no raster
+  // operations: Black and White draw in that colour, NoOp draws nothing,
+  // NotCopy draws the pen's inverted colour, every other mode as Copy.
+  enum Mode { Black = 0, White = 1, NoOp = 2, Not = 3, Copy = 4, NotCopy = 5 };
   QColor color = Qt::black;
   Qt::PenStyle style = Qt::SolidLine;
   int width = 1; // device units of 1/600 inch; 0 or 1: a hairline
+  int mode = Copy; // a Mode or another raster-operation number (drawn as Copy)
+  // Drawn inside the outline of a box, ellipse or rounded rectangle (the
+  // shape shrinks by half the pen's width) instead of centred on it.
+  bool insideFrame = false;
   // The width in millimetres; 0 for a hairline.
   double widthMm() const;
+  // The colour drawn by the mode; invalid for NoOp.
+  QColor drawnColor() const;
   bool operator==(const QorPagePen&) const = default;
 };
+
+// Pen styles by number: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot,
+// 5 clear (no pen), 6 solid drawn inside the frame; other numbers solid.
+CORVEX_EXPORT void QorPageSetPenStyle(QorPagePen& pen, int style);
+// Brush styles by number: 0 solid, 1 clear, 2 horizontal, 3 vertical,
+// 4 forward diagonal, 5 backward diagonal, 6 cross, 7 diagonal cross
+// hatching; other numbers solid.
+CORVEX_EXPORT Qt::BrushStyle QorPageBrushStyle(int style);
 
 struct CORVEX_EXPORT QorPageBrush {
   QColor color = Qt::white;
@@ -66,7 +84,7 @@ enum class QorTextAlign { Left, Center, Right, Block };
 
 // One drawing operation of a page.
 struct CORVEX_EXPORT QorPageOp {
-  enum class Kind { Text, Line, Box, Image };
+  enum class Kind { Text, Line, Box, Image, Ellipse, RoundRect };
   enum Side { Left = 0, Top = 1, Right = 2, Bottom = 3 };
   Kind kind = Kind::Text;
 
@@ -96,6 +114,11 @@ struct CORVEX_EXPORT QorPageOp {
 
   // Image stretched into rect (a null image draws nothing).
   QImage image;
+
+  // Ellipse in rect, RoundRect rect with corner radii radiusX and radiusY
+  // (mm): outlined with pen, filled with brush.
+  double radiusX = 0;
+  double radiusY = 0;
 };
 
 // Every member moves by its bytes: pages of many operations grow without
@@ -143,7 +166,7 @@ struct CORVEX_EXPORT QorPageTab {
   enum Sides { NoSides = 0, LeftSide = 1, TopSide = 2, RightSide = 4, BottomSide = 8, AllSides = 15 };
   double pos = 0;          // mm; ignored when afterPrevious
   bool afterPrevious = false;
-  QorTextAlign justify = QorTextAlign::Left; // Left, Center or Right
+  QorTextAlign justify = QorTextAlign::Left; // Left, Center, Right or Block (spread over the cell)
   double width = 0;        // mm
   double margin = 0;       // mm between the cell's edge and a left or right justified text
   int sides = NoSides;
@@ -217,7 +240,12 @@ public:
 
   // --- measuring with the current font (mm)
   double textWidth(const QString& text) const;
+  // The font's line spacing, or the fixed line height while one is set.
   double lineHeight() const;
+  // A fixed line height in mm for every line whatever the font (lineDown,
+  // tab cells); 0 or below goes back to the font's line spacing.
+  void setFixedLineHeight(double mm) { fixedLineHeight_ = mm; }
+  double fixedLineHeight() const { return fixedLineHeight_; }
   double ascent() const;
   double descent() const;
   // Top of the current text line: the baseline less the ascent.
@@ -246,6 +274,10 @@ public:
   void lineTo(double x, double y);
   // A rectangle with the current pen on all sides, filled with the brush.
   void rectangle(double x1, double y1, double x2, double y2);
+  // An ellipse in the rectangle and a rectangle with rounded corners (radii
+  // in mm, negative ones as 0), outlined with the pen, filled with the brush.
+  void ellipse(double x1, double y1, double x2, double y2);
+  void roundRect(double x1, double y1, double x2, double y2, double radiusX, double radiusY);
   // A box with a pen per side (none: no side), filled with the brush or shade.
   void box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade = 0);
 
@@ -295,6 +327,7 @@ private:
   QList<double> tabLefts_;
   int tabIndex_ = -1;
   bool inEvent_ = false;
+  double fixedLineHeight_ = 0;
 };
 
 // Decodes JPEG bytes with libjpeg; a null image when they are not a complete

@@ -19,7 +19,10 @@ constexpr int kPdfDpi = 1200;
 
 QPen qpen(const QorPagePen& pen, double pixelsPerMm)
 {
-  QPen p(pen.color);
+  const QColor color = pen.drawnColor();
+  if (!color.isValid())
+    return QPen(Qt::NoPen);
+  QPen p(color);
   p.setStyle(pen.style);
   p.setWidthF(pen.widthMm() * pixelsPerMm); // 0: a cosmetic hairline
   p.setCapStyle(Qt::SquareCap);
@@ -77,7 +80,15 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
       painter.drawLine(at(op.x, op.y), at(op.x2, op.y2));
       break;
     case QorPageOp::Kind::Box: {
-      const QRectF r(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom()));
+      QRectF r(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom()));
+      // A pen drawn inside the frame keeps the whole stroke within the box.
+      for (const auto& side : op.sides) {
+        if (side && side->insideFrame) {
+          const double half = side->widthMm() * pixelsPerMm / 2;
+          r.adjust(half, half, -half, -half);
+          break;
+        }
+      }
       if (op.shade > 0) {
         const int grey = qBound(0, qRound(255.0 * (100 - op.shade) / 100.0), 255);
         painter.fillRect(r, QColor(grey, grey, grey));
@@ -93,6 +104,23 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
           painter.drawLine(corners[ends[s].first], corners[ends[s].second]);
         }
       }
+      break;
+    }
+    case QorPageOp::Kind::Ellipse:
+    case QorPageOp::Kind::RoundRect: {
+      QRectF r(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom()));
+      const QPen pen = qpen(op.pen, pixelsPerMm);
+      if (op.pen.insideFrame && pen.style() != Qt::NoPen) {
+        const double half = pen.widthF() / 2;
+        r.adjust(half, half, -half, -half);
+      }
+      painter.setPen(pen);
+      painter.setBrush(op.brush.style == Qt::NoBrush ? QBrush() : QBrush(op.brush.color, op.brush.style));
+      if (op.kind == QorPageOp::Kind::Ellipse)
+        painter.drawEllipse(r);
+      else
+        painter.drawRoundedRect(r, op.radiusX * kx, op.radiusY * ky, Qt::AbsoluteSize);
+      painter.setBrush(QBrush());
       break;
     }
     case QorPageOp::Kind::Image:

@@ -588,3 +588,47 @@ int RemoveStaleTempFiles(const QString& folder)
   }
   return removed;
 }
+
+namespace Internal::GlobalUFiles {
+QString& exportFolderSetting()
+{
+  static QString folder;
+  return folder;
+}
+} // namespace Internal::GlobalUFiles
+
+void SetExportFolder(const QString& folder) { Internal::GlobalUFiles::exportFolderSetting() = folder; }
+
+QString ExportFolder()
+{
+  QString folder = Internal::GlobalUFiles::exportFolderSetting();
+  if (folder.trimmed().isEmpty())
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Harvane");
+  if (!QDir().mkpath(folder))
+    throw EQorException(QStringLiteral("Папката \"%1\" не може да бъде създадена!").arg(folder));
+  return QDir(folder).absolutePath();
+}
+
+QString ReserveFreeFileName(const QString& folder, const QString& name)
+{
+  QString fileName = name;
+  fileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  fileName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
+  if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+    throw EQorException(QStringLiteral("Не е зададено име на файл за запис!"));
+  const QFileInfo info(fileName);
+  const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+  const QString base = info.suffix().isEmpty() ? fileName : info.completeBaseName();
+  for (int n = 0; n < 100000; ++n) {
+    const QString path = folder + QLatin1Char('/') + (n == 0 ? fileName : base + QString::number(n) + suffix);
+    if (QFileInfo::exists(path) || IsSymLinkAt(path))
+      continue;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      return path;
+    if (QFileInfo::exists(path))
+      continue;
+    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде създаден: %2").arg(path, file.errorString()));
+  }
+  throw EQorException(QStringLiteral("Няма свободно име за файла \"%1\"!").arg(fileName));
+}

@@ -131,3 +131,16 @@ CORVEX_EXPORT QString TempFileTemplateFor(const QString& fileName);
 // (left by a program that was killed while writing); never a link or another
 // program's file. The number removed.
 CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);
+
+// The one folder where files the user is to open are written (a blob shown
+// or printed from a print run, exports): the folder set by SetExportFolder,
+// else "Harvane" in the user's documents folder. Created when missing;
+// raises EQorException when it cannot be. Never removed by the program.
+CORVEX_EXPORT void SetExportFolder(const QString& folder);
+CORVEX_EXPORT QString ExportFolder();
+// Creates an empty file in folder under the file-name part of name (folders,
+// "\\" and ".." cut off) or, when that is taken, under the first free name
+// with a number before the extension ("Док.pdf", "Док1.pdf", "Док2.pdf" ...);
+// an existing file is never touched. Returns its path; raises EQorException
+// when the name is empty or the file cannot be made.
+CORVEX_EXPORT QString ReserveFreeFileName(const QString& folder, const QString& name);

@@ -121,16 +121,37 @@ TEST(LumenoBinding, AnElementThisVersionDoesNotPrintIsNamedAndNothingIsShown)
   master.open();
   master.append();
   master.post();
-  EXPECT_FALSE(ExpStartPrint(&master, nullptr, QStringLiteral("<Print><Line ObjectTypeIdx=\"2\"/></Print>"), {},
+  EXPECT_FALSE(ExpStartPrint(&master, nullptr, QStringLiteral("<Print><Line ObjectTypeIdx=\"15\"/></Print>"), {},
                              QString()));
   EXPECT_TRUE(QuietProcessingMessage.startsWith(QStringLiteral("Възникнала е грешка при визуализация на бланка!")))
       << QuietProcessingMessage.toStdString();
-  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"Line\" (ObjectTypeIdx 2)")))
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"Line\" (ObjectTypeIdx 15)")))
       << QuietProcessingMessage.toStdString();
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
   QuietProcessing = false;
   QuietProcessingMessage.clear();
+}
+
+TEST(LumenoBinding, TabulatedTextThroughGetPrintText)
+{
+  MemDataSet master;
+  master.addField(QStringLiteral("Town"), FieldType::WideString, 20);
+  master.addField(QStringLiteral("Count"), FieldType::Integer);
+  master.open();
+  for (const auto& [town, count] : {std::pair{"Русе", 7}, std::pair{"Варна", 15}}) {
+    master.append();
+    master.field(0)->setAsString(QString::fromUtf8(town));
+    master.field(1)->setAsInteger(count);
+    master.post();
+  }
+  const QString description = QString::fromUtf8(
+      "<Print ActionType=\"6\"><Tabs ObjectTypeIdx=\"2\">"
+      "<Tab Pos=\"10\" Width=\"40\" PosEditor=\"1\" WidthEditor=\"6\" Align=\"Left\"><values>F.Town.F</values></Tab>"
+      "<Tab Pos=\"60\" Width=\"20\" PosEditor=\"9\" WidthEditor=\"4\" Align=\"Right\"><values>F.Count.F</values></Tab>"
+      "</Tabs><NewLine ObjectTypeIdx=\"4\"/></Print>");
+  EXPECT_EQ(ExpGetPrintText(&master, nullptr, description, {}, QString()),
+            QString::fromUtf8("Русе       7\r\n\r\nВарна     15\r\n\r\n"));
 }
 
 } // namespace LumenoBindingTest

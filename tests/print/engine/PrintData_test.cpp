@@ -104,9 +104,8 @@ TEST_F(PrintData, SkipsWhatItCannotPlaceAndStopsAtKindsNotBuilt)
                     Box("F.Town.F") + S("<NewValue ObjectTypeIdx=\"10\">А=1</NewValue>"))));
   EXPECT_EQ(document.elements.size(), 2u);
   const std::pair<const char*, const char*> notBuilt[] = {
-      {"<Tabs ObjectTypeIdx=\"2\"/>", "Tabs\" (ObjectTypeIdx 2)"},
-      {"<BookMark ObjectTypeIdx=\"8\" NameBookMark=\"Б\"/>", "BookMark\" (ObjectTypeIdx 8)"},
-      {"<DetailBlank ObjectTypeIdx=\"12\"/>", "DetailBlank\" (ObjectTypeIdx 12)"},
+      {"<TransposeRow ObjectTypeIdx=\"14\"/>", "TransposeRow\" (ObjectTypeIdx 14)"},
+      {"<TableOuterData ObjectTypeIdx=\"16\"/>", "TableOuterData\" (ObjectTypeIdx 16)"},
       {"<FixTable ObjectTypeIdx=\"15\"/>", "FixTable\" (ObjectTypeIdx 15)"}};
   for (const auto& [element, named] : notBuilt) {
     TPrintData other(master.get(), &params, &tables, &canvas);

@@ -4,6 +4,7 @@
 // on its first row.
 
 #include "MemDataSet.h"
+#include "PrintData.h"
 
 #include <QString>
 
@@ -36,6 +37,20 @@ inline std::unique_ptr<MemDataSet> MakeMaster(const std::vector<std::tuple<QStri
 inline std::unique_ptr<MemDataSet> MakeMaster()
 {
   return MakeMaster({{QStringLiteral("Пловдив"), 4, 2.5}});
+}
+
+// Loads the description over the master and runs it on the canvas as a
+// report run does; the document is kept by the caller.
+inline std::unique_ptr<TPrintData> RunReport(DataSet* master, DataSet* params, TNamedTables* tables,
+                                             QorPageCanvas& canvas, const QString& description)
+{
+  auto document = std::make_unique<TPrintData>(master, params, tables, &canvas);
+  if (!document->LoadDescription(description))
+    return document;
+  canvas.beginPages();
+  document->PrintToReport();
+  canvas.endPages();
+  return document;
 }
 
 } // namespace PrintEngineFixture

@@ -264,7 +264,7 @@ TEST_F(PrintStart, FailuresNeverLeaveTheRunAndGiveFalse)
       << QuietProcessingMessage.toStdString();
   QuietProcessingMessage.clear();
   // With the progress window the report shows its own error and the run counts as done.
-  EXPECT_TRUE(run(S("<Print ShowInd=\"True\"><Line ObjectTypeIdx=\"2\"/></Print>")));
+  EXPECT_TRUE(run(S("<Print ShowInd=\"True\"><Line ObjectTypeIdx=\"15\"/></Print>")));
   EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при визуализация на бланка! Бланката съдържа")))
       << QuietProcessingMessage.toStdString();
   QuietProcessingMessage.clear();

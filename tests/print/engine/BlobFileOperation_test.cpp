@@ -1,0 +1,297 @@
+#include "BlobFileOperation.h"
+#include "GlobalUCompression.h"
+#include "GlobalUFiles.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "MemDataSet.h"
+#include "PrintData.h"
+#include "PrintStart.h"
+#include "QStringPrint.h"
+#include "QorCommonU.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace BlobFileOperationTest {
+
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+void WriteAll(const QString& fileName, const QByteArray& bytes)
+{
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray ReadAll(const QString& fileName)
+{
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Master rows Town, Count and a blob Doc: ("Русе", 7, zlib of "първи"),
+// ("Варна", 15, "втори" as stored).
+class BlobFileOperation : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    folder = TestSupport::newTempFolder(QStringLiteral("blob-operation"));
+    exportFolder = TestSupport::newTempFolder(QStringLiteral("export"));
+    SetExportFolder(exportFolder);
+    master.addField(QStringLiteral("Town"), FieldType::WideString, 30);
+    master.addField(QStringLiteral("Count"), FieldType::Integer);
+    master.addField(QStringLiteral("Doc"), FieldType::Blob);
+    master.open();
+    const std::tuple<const char*, int, QByteArray> rows[] = {{"Русе", 7, CompressBytes(S("първи").toUtf8())},
+                                                             {"Варна", 15, S("втори").toUtf8()}};
+    for (const auto& [town, count, doc] : rows) {
+      master.append();
+      master.field(0)->setAsString(S(town));
+      master.field(1)->setAsInteger(count);
+      master.field(2)->setAsBytes(doc);
+      master.post();
+    }
+    master.first();
+    QuietProcessing = true;
+    QuietProcessingMessage.clear();
+    SetOpenUrlHook([this](const QString& url) {
+      opened << url;
+      return true;
+    });
+    SetCommandRunner([this](const QString& program, const QStringList& arguments) {
+      started << (QStringList{program} + arguments);
+      return 0;
+    });
+  }
+  void TearDown() override
+  {
+    SetOpenUrlHook(nullptr);
+    SetCommandRunner(nullptr);
+    SetExportFolder(QString());
+    QuietProcessing = false;
+    QuietProcessingMessage.clear();
+  }
+  // The text run of the elements over the master.
+  void textRun(const QString& elements)
+  {
+    TPrintData document(&master, &params, &tables, nullptr);
+    ASSERT_TRUE(document.LoadDescription(S("<Print>") + elements + S("</Print>")));
+    document.GetText();
+  }
+  QString operation(const QString& attributes) const
+  {
+    return S("<BlobFileOperation ObjectTypeIdx=\"13\" ObjectName=\"Документ\" %1/>").arg(attributes);
+  }
+  QString folder;
+  QString exportFolder;
+  MemDataSet master;
+  MemDataSet params;
+  TNamedTables tables;
+  QStringList opened;
+  QList<QStringList> started;
+};
+
+TEST_F(BlobFileOperation, BlobsAreWrittenInflatedOrAsStoredOncePerRow)
+{
+  textRun(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1/F.Town.F.txt\" MessageOnSuccess=\"True\" "
+                      "MessageOnSuccessText=\"Записан F.Town.F\"")
+                        .arg(folder)));
+  EXPECT_EQ(ReadAll(folder + S("/Русе.txt")), S("първи").toUtf8());
+  EXPECT_EQ(ReadAll(folder + S("/Варна.txt")), S("втори").toUtf8());
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Записан Русе")));
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Записан Варна")));
+}
+
+TEST_F(BlobFileOperation, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+  const QString target = folder + S("/док.txt");
+  WriteAll(target, "старо");
+  const QString element = operation(S("SourceLocation=\"Doc\" DestLocation=\"%1\" WarnOnExistingFile=\"True\" "
+                                      "MessageOnSuccess=\"True\" MessageOnSuccessText=\"Готово\"")
+                                        .arg(target));
+  // Quiet processing answers No.
+  master.first();
+  TPrintContext context;
+  context.master = &master;
+  TBlobFileOperation op(context);
+  op.LoadFromXML(element);
+  op.Execute();
+  EXPECT_EQ(ReadAll(target), QByteArray("старо"));
+  EXPECT_EQ(QuietProcessingMessage.trimmed(),
+            S("Файлът %1 вече съществува! Желаете ли да го препокриете?").arg(target));
+
+  // Without the warning it is replaced without a question.
+  QuietProcessingMessage.clear();
+  op.warnOnExistingFile = false;
+  op.Execute();
+  EXPECT_EQ(ReadAll(target), S("първи").toUtf8());
+  EXPECT_EQ(QuietProcessingMessage.trimmed(), S("Готово"));
+}
+
+TEST_F(BlobFileOperation, DefaultsAndErrorsAreShownOnlyWhenAsked)
+{
+  TPrintContext context;
+  context.master = &master;
+  TBlobFileOperation bare(context);
+  bare.LoadFromXML(S("<BlobFileOperation ObjectTypeIdx=\"13\"/>"));
+  EXPECT_TRUE(bare.fixedPath);
+  EXPECT_TRUE(bare.dontShowError);
+  EXPECT_EQ(bare.objectName, S("Операция с поле(blob)/Файл"));
+  EXPECT_EQ(bare.printKind, pkData);
+
+  // A folder where the file should be: nothing shown by default ...
+  const QString blocked = folder + S("/зает");
+  ASSERT_TRUE(QDir().mkpath(blocked + S("/x")));
+  TBlobFileOperation failing(context);
+  failing.LoadFromXML(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1\"").arg(blocked)));
+  failing.Execute();
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  // ... and the error with its reason when DontShowError is off.
+  failing.dontShowError = false;
+  failing.Execute();
+  // Quiet processing keeps the message and its details on one line.
+  EXPECT_TRUE(QuietProcessingMessage.startsWith(S("Възникнала е грешка при изпълнение на операция \"Документ\"! ")))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("не може да бъде записан"))) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QFileInfo(blocked).isDir());
+
+  // Nothing to work on is a quiet failure: no command, no message.
+  QuietProcessingMessage.clear();
+  for (const QString& attributes :
+       {S("SourceLocation=\"Няма\""), S("SourceType=\"1\" SourceLocation=\"%1/няма.txt\"").arg(folder),
+        S("SourceType=\"2\" SourceLocation=\"Doc\"")}) {
+    TBlobFileOperation quiet(context);
+    quiet.LoadFromXML(operation(attributes + S(" DontShowError=\"False\" MessageOnSuccess=\"True\" "
+                                               "ExecExtCommand=\"True\" ExecExtCommandText=\"true\"")));
+    quiet.Execute();
+  }
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_F(BlobFileOperation, OpeningABlobLeavesItInTheExportFolderUnderAFreeName)
+{
+  const QString element = operation(S("SourceLocation=\"Doc\" OperationType=\"1\" DestLocation=\"../x/Док.pdf\""));
+  TPrintContext context;
+  context.master = &master;
+  TBlobFileOperation op(context);
+  op.LoadFromXML(element);
+  op.Execute();
+  op.Execute();
+  const QString first = exportFolder + S("/Док.pdf");
+  const QString second = exportFolder + S("/Док1.pdf");
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_EQ(QUrl(opened[0]).toLocalFile(), first);
+  EXPECT_EQ(QUrl(opened[1]).toLocalFile(), second);
+  EXPECT_EQ(ReadAll(first), S("първи").toUtf8());
+  EXPECT_EQ(ReadAll(second), S("първи").toUtf8());
+  EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+  EXPECT_FALSE(QFileInfo::exists(exportFolder + S("/../x")));
+
+  // Printing goes through the print command; 4 and 5 only write the file.
+  op.operationType = 2;
+  op.Execute();
+  op.operationType = 4;
+  op.Execute();
+  ASSERT_EQ(started.size(), 1);
+  EXPECT_EQ(started[0].first(), S("lp"));
+  EXPECT_TRUE(started[0].contains(exportFolder + S("/Док2.pdf")));
+  EXPECT_TRUE(QFileInfo::exists(exportFolder + S("/Док3.pdf")));
+}
+
+TEST_F(BlobFileOperation, DefaultExportFolderIsHarvaneInTheDocumentsFolder)
+{
+  SetExportFolder(QString());
+  const QString expected = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + S("/Harvane");
+  EXPECT_EQ(ExportFolder(), QDir(expected).absolutePath());
+  EXPECT_TRUE(QFileInfo(expected).isDir());
+  EXPECT_NE(ExportFolder(), QDir(GetWinTempDir()).absolutePath());
+}
+
+TEST_F(BlobFileOperation, FileOperationsCopyMoveDeleteAndStartWithoutAShell)
+{
+  const QString source = folder + S("/източник.txt");
+  WriteAll(source, "съдържание");
+  TPrintContext context;
+  context.master = &master;
+  TPrintVariables variables;
+  context.variables = &variables;
+  const auto run = [&](int type, const QString& destination, const QString& extra = QString()) {
+    TBlobFileOperation op(context);
+    op.LoadFromXML(operation(S("SourceType=\"1\" SourceLocation=\"%1\" OperationType=\"%2\" DestLocation=\"%3\" %4")
+                                 .arg(source)
+                                 .arg(type)
+                                 .arg(destination, extra)));
+    op.Execute();
+  };
+  run(0, folder + S("/копие.txt"),
+      S("ExecExtCommand=\"True\" ExecExtCommandText=\"/bin/echo F.Town.F &quot;а б&quot;\""));
+  EXPECT_EQ(ReadAll(folder + S("/копие.txt")), QByteArray("съдържание"));
+  ASSERT_EQ(started.size(), 1);
+  EXPECT_EQ(started[0], (QStringList{S("/bin/echo"), S("Русе"), S("а б")}));
+
+  run(3, QString());
+  ASSERT_EQ(started.size(), 2);
+  EXPECT_EQ(started[1], QStringList{source});
+  run(1, QString());
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(QUrl(opened[0]).toLocalFile(), source);
+
+  // A move never replaces an existing file.
+  run(5, folder + S("/копие.txt"));
+  EXPECT_TRUE(QFileInfo::exists(source));
+  run(5, folder + S("/преместен.txt"));
+  EXPECT_FALSE(QFileInfo::exists(source));
+  EXPECT_EQ(ReadAll(folder + S("/преместен.txt")), QByteArray("съдържание"));
+  run(4, QString());
+  EXPECT_TRUE(QFileInfo::exists(folder + S("/преместен.txt")));
+  const QString moved = folder + S("/преместен.txt");
+  TBlobFileOperation remove(context);
+  remove.LoadFromXML(operation(S("SourceType=\"1\" SourceLocation=\"%1\" OperationType=\"4\"").arg(moved)));
+  remove.Execute();
+  EXPECT_FALSE(QFileInfo::exists(moved));
+}
+
+TEST_F(BlobFileOperation, AReportRunsTheOperationOnlyInItsFinalPass)
+{
+  const QString element = operation(S("SourceLocation=\"Doc\" OperationType=\"3\" DestLocation=\"F.Town.F.sh\""));
+  const QString description = S("<Print ActionType=\"2\" BlankSaveFileType=\"3\" FixedPath=\"True\" Path=\"%1/r.pdf\">"
+                                "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">стр. V.CurrPage.V от "
+                                "V.PageCount.V</TextBox>%2</Print>")
+                                  .arg(folder, element);
+  ASSERT_TRUE(StartPrintRun(&master, &params, description, tables, QString()));
+  ASSERT_EQ(started.size(), 2);
+  EXPECT_EQ(started[0], QStringList{exportFolder + S("/Русе.sh")});
+  EXPECT_EQ(started[1], QStringList{exportFolder + S("/Варна.sh")});
+  EXPECT_TRUE(QFileInfo::exists(folder + S("/r.pdf")));
+
+  // The text run reaches it for every row.
+  started.clear();
+  textRun(element);
+  EXPECT_EQ(started.size(), 2);
+}
+
+TEST_F(BlobFileOperation, TheElementTextRoundTrips)
+{
+  TPrintContext context;
+  TBlobFileOperation op(context);
+  const QString text =
+      S("<BlobFileOperation ObjectTypeIdx=\"13\" ObjectName=\"Док\" ShowInCopies=\"1,2\" PrintKind=\"Footer\" "
+        "SourceType=\"1\" SourceLocation=\"/a\" OperationType=\"5\" DestLocation=\"/b\" FixedPath=\"False\" "
+        "MessageOnSuccess=\"True\" MessageOnSuccessText=\"ок\" WarnOnExistingFile=\"True\" DontShowError=\"False\" "
+        "AskOnExecute=\"True\" AskOnExecuteText=\"?\" ExecExtCommand=\"True\" ExecExtCommandText=\"ls\"/>");
+  op.LoadFromXML(text);
+  EXPECT_EQ(op.SaveToXML(), text);
+  EXPECT_FALSE(op.InCopy(3));
+}
+
+} // namespace BlobFileOperationTest
