@@ -36,6 +36,13 @@ struct CORVEX_EXPORT TAddInFont {
   bool operator==(const TAddInFont& o) const;
 };
 
+// The nine attributes of a font-and-colour element: ReadFontColorSet reads
+// them in order into font and color and stops silently at the first missing
+// or malformed one, keeping what it read until then (false then);
+// WriteFontColorSet writes all nine. Panes of this system use them too.
+CORVEX_EXPORT bool ReadFontColorSet(const QorXmlNode& node, TAddInFont& font, QColor& color);
+CORVEX_EXPORT void WriteFontColorSet(QorXmlNode& node, const TAddInFont& font, const QColor& color);
+
 enum TCompAddInWorkKind { caiwkEdit, caiwkView, caiwkReview };
 
 class CORVEX_EXPORT TCompAddIn {
