@@ -153,13 +153,9 @@ TDriftCharact::TDriftCharact(QWidget* owner, const QSqlDatabase& db) : QWidget(o
   QorDBGrid1 = parts.grid;
   UStatusBarSec1 = parts.bar;
   PopupMenu1 = parts.popup;
-  NHron = PopupMenu1->addAction(QStringLiteral("Хронология на промени"));
-  NHron->setObjectName(QStringLiteral("NHron"));
-  NRestore = PopupMenu1->addAction(QStringLiteral("Възстановяване от Хронология на промени"));
-  NRestore->setObjectName(QStringLiteral("NRestore"));
-  connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-  connect(NHron, &QAction::triggered, this, [this] { NHronClick(); });
-  connect(NRestore, &QAction::triggered, this, [this] { NRestoreClick(); });
+  AddDriftHronItems(
+      PopupMenu1, NHron, NRestore, [this] { PopupMenu1Popup(); }, [this] { NHronClick(); },
+      [this] { NRestoreClick(); });
   UStatusBarSec1->OnRefreshBtnClick = [this](TUStatusBarSec&) { List.RefreshData(List.MasterID); };
   List.OnFocusKind = [this] {
     const int column = QorDBGrid1->FindColumnByName(List.dsetCharact->fieldByName(QStringLiteral("Kind"))->fieldName());

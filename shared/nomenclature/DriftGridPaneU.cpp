@@ -4,6 +4,7 @@
 #include "QorDBGrid.h"
 #include "UStatusBarSec.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -29,4 +30,16 @@ TDriftGridParts BuildDriftGridPane(QWidget* pane, DataSet* dataSet)
   parts.bar->SetShowDBNavigator(true);
   layout->addWidget(parts.bar);
   return parts;
+}
+
+void AddDriftHronItems(QMenu* popup, QAction*& nHron, QAction*& nRestore, const std::function<void()>& onPopup,
+                       const std::function<void()>& onHron, const std::function<void()>& onRestore)
+{
+  nHron = popup->addAction(QStringLiteral("Хронология на промени"));
+  nHron->setObjectName(QStringLiteral("NHron"));
+  nRestore = popup->addAction(QStringLiteral("Възстановяване от Хронология на промени"));
+  nRestore->setObjectName(QStringLiteral("NRestore"));
+  QObject::connect(popup, &QMenu::aboutToShow, popup, onPopup);
+  QObject::connect(nHron, &QAction::triggered, popup, onHron);
+  QObject::connect(nRestore, &QAction::triggered, popup, onRestore);
 }

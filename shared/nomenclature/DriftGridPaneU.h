@@ -6,8 +6,11 @@
 
 #include "corvex_global.h"
 
+#include <functional>
+
 class DataSet;
 class DataSource;
+class QAction;
 class QMenu;
 class QWidget;
 class TQorDBGrid;
@@ -22,3 +25,10 @@ struct TDriftGridParts {
 
 // Builds the parts into the pane (which owns them) over the data set.
 CORVEX_EXPORT TDriftGridParts BuildDriftGridPane(QWidget* pane, DataSet* dataSet);
+
+// The history items "Хронология на промени" (NHron) and "Възстановяване от
+// Хронология на промени" (NRestore) of a grid pane's popup, wired to the
+// pane's handlers; onPopup runs before the popup shows.
+CORVEX_EXPORT void AddDriftHronItems(QMenu* popup, QAction*& nHron, QAction*& nRestore,
+                                     const std::function<void()>& onPopup, const std::function<void()>& onHron,
+                                     const std::function<void()>& onRestore);

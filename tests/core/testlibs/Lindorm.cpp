@@ -239,3 +239,14 @@ TESTLIB_EXPORT bool OneChoiceIcon(int& number, const QString& text)
   number = g_iconChoice;
   return true;
 }
+
+// The private edit check of the nomenclatures: allows unless scripted otherwise.
+namespace {
+bool g_allowEdit = true;
+}
+TESTLIB_EXPORT void ScriptBeforeEdit(bool allow) { g_allowEdit = allow; }
+TESTLIB_EXPORT bool NomBeforeEditControlPrivateProc(int kind, int object, int id)
+{
+  testLibCalls() << QStringLiteral("NomBeforeEditControlPrivateProc %1 %2 %3").arg(kind).arg(object).arg(id);
+  return g_allowEdit;
+}
