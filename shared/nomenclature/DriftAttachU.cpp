@@ -42,7 +42,9 @@ using namespace Internal::DriftAttachUImpl;
 TDriftAttachList::TDriftAttachList(const QSqlDatabase& db)
     : dsetAttach(NewDriftPaneDataSet(db, QString(), QString())), db_(db)
 {
-  dsetAttach->events.onNewRecord = [this](DataSet& ds) { ds.fieldByName(QStringLiteral("NID"))->setAsInteger(MasterID); };
+  dsetAttach->events.onNewRecord = [this](DataSet& ds) {
+    ds.fieldByName(QStringLiteral("NID"))->setAsInteger(MasterID);
+  };
   auto modified = [this](DataSet&) {
     if (OnModify)
       OnModify();
@@ -51,7 +53,10 @@ TDriftAttachList::TDriftAttachList(const QSqlDatabase& db)
   dsetAttach->events.afterDelete = modified;
 }
 
-TDriftAttachList::~TDriftAttachList() { StopEdits(); }
+TDriftAttachList::~TDriftAttachList()
+{
+  StopEdits();
+}
 
 void TDriftAttachList::SetProcedures(const QString& attach, const QString& content, const QString& updateTable)
 {
@@ -146,9 +151,8 @@ void TDriftAttachList::FileSave(const QString& fileName)
 
 bool TDriftAttachList::SaveAs(const QString& fileName)
 {
-  if (QFileInfo::exists(fileName) &&
-      MessageDlgQor(QStringLiteral("Файлът съществува! Да се запише ли върху него?"), mtConfirmation, mbYes | mbNo, 0) !=
-          mrYes)
+  if (QFileInfo::exists(fileName) && MessageDlgQor(QStringLiteral("Файлът съществува! Да се запише ли върху него?"),
+                                                   mtConfirmation, mbYes | mbNo, 0) != mrYes)
     return false;
   FileSave(fileName);
   return true;
@@ -159,9 +163,10 @@ QString TDriftAttachList::WriteTemporary()
   if (!folder_.isValid())
     throw EQorException(QStringLiteral("Не може да се създаде временна папка."));
   // Only the base name of the stored name: no folders, no "..".
-  QString base = QFileInfo(dsetAttach->fieldByName(QStringLiteral("FileName"))->asString().replace(
-                               QLatin1Char('\\'), QLatin1Char('/')))
-                     .fileName();
+  QString base =
+      QFileInfo(
+          dsetAttach->fieldByName(QStringLiteral("FileName"))->asString().replace(QLatin1Char('\\'), QLatin1Char('/')))
+          .fileName();
   if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
     base = QStringLiteral("file");
   const QString target = folder_.filePath(base);
@@ -302,7 +307,10 @@ TDriftAttach::TDriftAttach(QWidget* owner, const QSqlDatabase& db) : QWidget(own
   };
 }
 
-TDriftAttach::~TDriftAttach() { List.StopEdits(); }
+TDriftAttach::~TDriftAttach()
+{
+  List.StopEdits();
+}
 
 void TDriftAttach::fileColumnReadOnly()
 {
@@ -341,7 +349,10 @@ void TDriftAttach::CallOnModify()
     List.OnModify();
 }
 
-void TDriftAttach::QorDBGrid1AfterChoiceVisibleFields() { fileColumnReadOnly(); }
+void TDriftAttach::QorDBGrid1AfterChoiceVisibleFields()
+{
+  fileColumnReadOnly();
+}
 
 void TDriftAttach::TntPopupMenu1Popup()
 {
@@ -354,7 +365,10 @@ void TDriftAttach::TntPopupMenu1Popup()
   NPrintDefault->setText(TDriftAttachList::PrintCaption());
 }
 
-void TDriftAttach::N1Click() { List.ViewFile(); }
+void TDriftAttach::N1Click()
+{
+  List.ViewFile();
+}
 
 void TDriftAttach::N2Click()
 {
@@ -366,7 +380,10 @@ void TDriftAttach::N2Click()
     List.SaveAs(dialog.selectedFiles().constFirst());
 }
 
-void TDriftAttach::N3Click() { List.EditFile(); }
+void TDriftAttach::N3Click()
+{
+  List.EditFile();
+}
 
 void TDriftAttach::NPrintDefaultClick(QAction* sender)
 {

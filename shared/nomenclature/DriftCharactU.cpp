@@ -114,7 +114,10 @@ void TDriftCharactList::PrepareValues()
   dsetValues->open();
 }
 
-int TDriftCharactList::HronObject() const { return hronObjectOf(dsetCharact->procedureName); }
+int TDriftCharactList::HronObject() const
+{
+  return hronObjectOf(dsetCharact->procedureName);
+}
 
 bool TDriftCharactList::HronEnabled() const
 {
@@ -131,7 +134,10 @@ bool TDriftCharactList::RestoreEnabled(int markedRows, bool gridReadOnly) const
   return RestoreVisible() && HronEnabled() && markedRows == 0 && !gridReadOnly;
 }
 
-void TDriftCharactList::ShowHron(const QString& ids) const { ExpShowHron(100, HronObject(), QString(), ids); }
+void TDriftCharactList::ShowHron(const QString& ids) const
+{
+  ExpShowHron(100, HronObject(), QString(), ids);
+}
 
 bool TDriftCharactList::Restore()
 {
@@ -212,4 +218,7 @@ void TDriftCharact::NHronClick()
   List.ShowHron(PrepareIDList(QorDBGrid1->SelectedRows(), List.dsetCharact.get(), QStringLiteral("ID")));
 }
 
-void TDriftCharact::NRestoreClick() { List.Restore(); }
+void TDriftCharact::NRestoreClick()
+{
+  List.Restore();
+}

@@ -24,14 +24,26 @@ TDriftEditor::TDriftEditor(QWidget* owner) : QWidget(owner)
   DefaultVisualSettings();
 }
 
-DataSet* TDriftEditor::GetDataSet() const { return QorEditor->Frame()->GetDataSet(); }
+DataSet* TDriftEditor::GetDataSet() const
+{
+  return QorEditor->Frame()->GetDataSet();
+}
 void TDriftEditor::SetDataSet(DataSet* dataSet)
 {
   QorEditor->SetDataSet(dataSet, GetDataField(), GetDataFieldRTF());
 }
-QString TDriftEditor::GetDataField() const { return QorEditor->Frame()->DataField(); }
-void TDriftEditor::SetDataField(const QString& field) { QorEditor->SetDataSet(GetDataSet(), field, GetDataFieldRTF()); }
-QString TDriftEditor::GetDataFieldRTF() const { return QorEditor->Frame()->DataFieldRTF(); }
+QString TDriftEditor::GetDataField() const
+{
+  return QorEditor->Frame()->DataField();
+}
+void TDriftEditor::SetDataField(const QString& field)
+{
+  QorEditor->SetDataSet(GetDataSet(), field, GetDataFieldRTF());
+}
+QString TDriftEditor::GetDataFieldRTF() const
+{
+  return QorEditor->Frame()->DataFieldRTF();
+}
 void TDriftEditor::SetDataFieldRTF(const QString& field)
 {
   QorEditor->SetDataSet(GetDataSet(), GetDataField(), field);
@@ -66,7 +78,10 @@ void TDriftEditor::PrepareVisualSettings(QorXmlNode* node) const
                       QorEditor->uColor());
 }
 
-void TDriftEditor::FormDeactivate() { QorEditor->Frame()->SaveChangesToDB(); }
+void TDriftEditor::FormDeactivate()
+{
+  QorEditor->Frame()->SaveChangesToDB();
+}
 
 void TDriftEditor::FormStartDock()
 {

@@ -244,7 +244,10 @@ void TDriftImage::PrepareVisualSettings(QorXmlNode* node) const
     WriteFontColorSet(*node, {font(), palette().color(QPalette::WindowText), 1}, palette().color(QPalette::Window));
 }
 
-void TDriftImage::focusClient() { ClientPanel->setFocus(); }
+void TDriftImage::focusClient()
+{
+  ClientPanel->setFocus();
+}
 
 void TDriftImage::AddPictureFromFile(const QString& fileName)
 {

@@ -32,18 +32,28 @@ QString sqlType(const QSqlDatabase& db, const Column& c)
 {
   const bool pg = IsPostgres(db);
   switch (c.type) {
-  case 1: return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
-  case 2: return QStringLiteral("VARCHAR(%1)").arg(c.length > 0 ? c.length : 255);
-  case 3: return pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("TEXT");
+  case 1:
+    return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+  case 2:
+    return QStringLiteral("VARCHAR(%1)").arg(c.length > 0 ? c.length : 255);
+  case 3:
+    return pg ? QStringLiteral("TIMESTAMP") : QStringLiteral("TEXT");
   case 6:
-  case 7: return QStringLiteral("TEXT");
-  case 8: return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-  case 10: return pg ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER");
-  default: return QStringLiteral("INTEGER");
+  case 7:
+    return QStringLiteral("TEXT");
+  case 8:
+    return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+  case 10:
+    return pg ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER");
+  default:
+    return QStringLiteral("INTEGER");
   }
 }
 
-bool isReference(int type) { return type == 4 || type == 5 || type == 9; }
+bool isReference(int type)
+{
+  return type == 4 || type == 5 || type == 9;
+}
 
 // The right of every group of the structure, by the group procedure.
 QList<QPair<int, int>> groupRights(const QSqlDatabase& db, const QString& groupTable, const QString& treeTable,
@@ -55,9 +65,9 @@ QList<QPair<int, int>> groupRights(const QSqlDatabase& db, const QString& groupT
   while (q.next())
     ids << q.value(0).toInt();
   for (int id : ids) {
-    const QVariantList out = ExecuteStoredProcedureAll(
-        db, QStringLiteral("GroupNodeRightEdit"),
-        {groupTable, treeTable, id, rightsKind, operatorID, addRole, 0, 0, 0, 0});
+    const QVariantList out =
+        ExecuteStoredProcedureAll(db, QStringLiteral("GroupNodeRightEdit"),
+                                  {groupTable, treeTable, id, rightsKind, operatorID, addRole, 0, 0, 0, 0});
     rights.append({id, out.value(7).toInt()});
   }
   return rights;
@@ -71,13 +81,14 @@ TRowsProcedureQuery selUserStr(int structID, const QSqlDatabase& db, const QVari
   QVariantList values;
   QStringList select{QStringLiteral("s.\"ID\" AS \"ID\"")};
   QString from = table + QStringLiteral(" s");
-  const QSqlRecord record = db.record(db.driver()->escapeIdentifier(QStringLiteral("N_UserStr") + n, QSqlDriver::TableName));
+  const QSqlRecord record =
+      db.record(db.driver()->escapeIdentifier(QStringLiteral("N_UserStr") + n, QSqlDriver::TableName));
   const bool groups = record.contains(groupColumn);
   if (groups) {
     const QString groupTable = QStringLiteral("N_GroupUS") + n;
     QString rightCase = QStringLiteral("CASE");
-    for (const auto& [id, right] : groupRights(db, groupTable, QStringLiteral("T_GroupUS") + n, p.value(2).toInt(),
-                                                p.value(3).toInt(), 0)) {
+    for (const auto& [id, right] :
+         groupRights(db, groupTable, QStringLiteral("T_GroupUS") + n, p.value(2).toInt(), p.value(3).toInt(), 0)) {
       rightCase += QStringLiteral(" WHEN s.\"%1\" = ? THEN CAST(? AS INTEGER)").arg(groupColumn);
       values << id << right;
     }
@@ -107,7 +118,8 @@ TRowsProcedureQuery selUserStr(int structID, const QSqlDatabase& db, const QVari
       where = QStringLiteral("1 = 0 AND CAST(? AS INTEGER) IS NULL");
   }
   values << p.value(1).toInt();
-  return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY s.\"ID\"").arg(select.join(QStringLiteral(", ")), from, where),
+  return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY s.\"ID\"")
+              .arg(select.join(QStringLiteral(", ")), from, where),
           values};
 }
 
@@ -117,7 +129,7 @@ bool registerAll()
     QStringList marks;
     QVariantList ids;
     for (const auto& [id, right] : groupRights(db, p.value(0).toString(), p.value(1).toString(), p.value(3).toInt(),
-                                                p.value(4).toInt(), p.value(5).toInt()))
+                                               p.value(4).toInt(), p.value(5).toInt()))
       if (right < 2) {
         marks << QStringLiteral("?");
         ids << id;
@@ -125,16 +137,16 @@ bool registerAll()
     const QString group = CheckedNomTableName(p.value(0).toString());
     if (marks.isEmpty())
       return TRowsProcedureQuery{QStringLiteral("SELECT ID, Name FROM %1 WHERE 1 = 0").arg(group), {}};
-    return TRowsProcedureQuery{
-        QStringLiteral("SELECT ID, Name FROM %1 WHERE ID IN (%2) ORDER BY Name").arg(group, marks.join(QLatin1Char(','))),
-        ids};
+    return TRowsProcedureQuery{QStringLiteral("SELECT ID, Name FROM %1 WHERE ID IN (%2) ORDER BY Name")
+                                   .arg(group, marks.join(QLatin1Char(','))),
+                               ids};
   });
   RegisterRowsProcedure(QStringLiteral("StructUSSelNom"), [](const QSqlDatabase& db, const QVariantList& p) {
     const QString table = NomElementTableName(db, p.value(0).toInt() == 1 ? 1 : 0, p.value(1).toInt());
     if (table.isEmpty())
       return TRowsProcedureQuery{QStringLiteral("SELECT 0 AS ID, '' AS Name WHERE 1 = 0"), {}};
-    return TRowsProcedureQuery{
-        QStringLiteral("SELECT ID, Name FROM %1 ORDER BY Name").arg(CheckedNomTableName(table)), {}};
+    return TRowsProcedureQuery{QStringLiteral("SELECT ID, Name FROM %1 ORDER BY Name").arg(CheckedNomTableName(table)),
+                               {}};
   });
   RegisterStoredProcedure(QStringLiteral("StructUSGetNomFieldNomGroupFilterID"),
                           [](const QSqlDatabase& db, const QVariantList& p) {
@@ -171,6 +183,7 @@ void CreateUserStructureTable(const QSqlDatabase& db, int structID, bool withGro
     CreateGroupTables(db, QStringLiteral("GroupUS") + n);
     columns << QStringLiteral("\"ID__N_GroupUS%1\" INTEGER").arg(n);
   }
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"N_UserStr%1\" (%2)").arg(n, columns.join(QStringLiteral(", "))));
+  RunSql(db,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS \"N_UserStr%1\" (%2)").arg(n, columns.join(QStringLiteral(", "))));
   RegisterUserStructureProcedure(structID);
 }

@@ -66,12 +66,14 @@ TDriftJoinStrRows::TDriftJoinStrRows(const QSqlDatabase& db, int structID, int m
   dsetNGroupUN->procedureName = QStringLiteral("GroupSelGroup");
   AddParameter_DefReturnValue(dsetNGroupUN->parameters);
   for (const char* name : {"@TableGroup", "@TableStr"})
-    AddParameter(dsetNGroupUN->parameters, QLatin1String(name), QMetaType::QString, QVariant(), TParameterDirection::Input,
-                 20);
+    AddParameter(dsetNGroupUN->parameters, QLatin1String(name), QMetaType::QString, QVariant(),
+                 TParameterDirection::Input, 20);
   for (const char* name : {"@ID", "@RightsObjKind", "@OperatorID", "@AddRoleID"})
-    AddParameter(dsetNGroupUN->parameters, QLatin1String(name), QMetaType::Int, QVariant(), TParameterDirection::Input, 0);
+    AddParameter(dsetNGroupUN->parameters, QLatin1String(name), QMetaType::Int, QVariant(), TParameterDirection::Input,
+                 0);
   dsetStrFields->procedureName = QStringLiteral("StructSelUSDesc");
-  AddParameter(dsetStrFields->parameters, QStringLiteral("@ID"), QMetaType::Int, structID, TParameterDirection::Input, 0);
+  AddParameter(dsetStrFields->parameters, QStringLiteral("@ID"), QMetaType::Int, structID, TParameterDirection::Input,
+               0);
   AddParameter(dsetStrFields->parameters, QStringLiteral("@Mode"), QMetaType::Int, 1, TParameterDirection::Input, 0);
 
   dsetJoinStr->events.beforeEdit = [this](DataSet&) { beforeEdit(); };
@@ -89,7 +91,10 @@ TDriftJoinStrRows::TDriftJoinStrRows(const QSqlDatabase& db, int structID, int m
 
 TDriftJoinStrRows::~TDriftJoinStrRows() = default;
 
-QString TDriftJoinStrRows::GroupField() const { return QStringLiteral("ID__N_GroupUS%1").arg(StructID); }
+QString TDriftJoinStrRows::GroupField() const
+{
+  return QStringLiteral("ID__N_GroupUS%1").arg(StructID);
+}
 
 void TDriftJoinStrRows::setRowParameters(int mode, int value)
 {
@@ -160,8 +165,8 @@ void TDriftJoinStrRows::prepareGroupInfo()
     return;
   dsetNGroupUN->close();
   dsetJoinStr->fieldByName(QStringLiteral("GroupName"))->visible = true;
-  setParameters(*dsetNGroupUN, {QStringLiteral("N_GroupUS%1").arg(StructID), QStringLiteral("T_GroupUS%1").arg(StructID),
-                                0, RightsObjKind, OperatorID, 0});
+  setParameters(*dsetNGroupUN, {QStringLiteral("N_GroupUS%1").arg(StructID),
+                                QStringLiteral("T_GroupUS%1").arg(StructID), 0, RightsObjKind, OperatorID, 0});
   dsetNGroupUN->open();
 }
 
@@ -197,10 +202,10 @@ bool TDriftJoinStrRows::GridReadOnly() const
 
 bool TDriftJoinStrRows::CanEditNode(int groupID) const
 {
-  const QVariantList out = ExecuteStoredProcedureAll(
-      db_, QStringLiteral("GroupNodeRightEdit"),
-      {QStringLiteral("N_GroupUS%1").arg(StructID), QStringLiteral("T_GroupUS%1").arg(StructID), groupID, RightsObjKind,
-       OperatorID, 0, 0, StructID, 0, 0});
+  const QVariantList out = ExecuteStoredProcedureAll(db_, QStringLiteral("GroupNodeRightEdit"),
+                                                     {QStringLiteral("N_GroupUS%1").arg(StructID),
+                                                      QStringLiteral("T_GroupUS%1").arg(StructID), groupID,
+                                                      RightsObjKind, OperatorID, 0, 0, StructID, 0, 0});
   return out.value(7).toInt() < 2;
 }
 
@@ -260,7 +265,10 @@ bool TDriftJoinStrRows::PostRow()
   }
 }
 
-void TDriftJoinStrRows::ShowHron(const QString& ids) const { ExpShowHron(2, StructID, QString(), ids); }
+void TDriftJoinStrRows::ShowHron(const QString& ids) const
+{
+  ExpShowHron(2, StructID, QString(), ids);
+}
 
 bool TDriftJoinStrRows::Restore()
 {
@@ -348,4 +356,7 @@ void TDriftJoinStr::NHronClick()
   Rows.ShowHron(PrepareIDList(QorDBGrid1->SelectedRows(), Rows.dsetJoinStr.get(), QStringLiteral("ID")));
 }
 
-void TDriftJoinStr::NRestoreClick() { Rows.Restore(); }
+void TDriftJoinStr::NRestoreClick()
+{
+  Rows.Restore();
+}

@@ -162,7 +162,10 @@ void TDriftMemo::FormEndDock()
   wireLink();
 }
 
-void TDriftMemo::TntDBMemo1Exit() { Binding.CheckBrowseMode(); }
+void TDriftMemo::TntDBMemo1Exit()
+{
+  Binding.CheckBrowseMode();
+}
 
 bool TDriftMemo::TntDBMemo1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <tuple>
+
 namespace Internal::DriftPanesHostLayerImpl {
 
 struct CharactSource {
@@ -48,6 +50,19 @@ bool registerAll()
           {p.value(0).toString()}};
     });
   }
+  // The user structures joined to a standard nomenclature (by number) and
+  // the visible ones joined to a user nomenclature (by ID).
+  for (const auto& [name, kind, visibleOnly] :
+       {std::tuple{"ZorvSelStNomJoinStr", 0, false}, std::tuple{"StructSelVisibleUserNomJoinStr", 1, true}}) {
+    const int k = kind;
+    const bool visible = visibleOnly;
+    RegisterRowsProcedure(QLatin1String(name), [k, visible](const QSqlDatabase&, const QVariantList& p) {
+      return TRowsProcedureQuery{QStringLiteral("SELECT ID, ID__N_UserStr, ID__D_US_Desc, Name FROM Zorv_JoinStr "
+                                                "WHERE NomKind = ? AND NomID = ?%1 ORDER BY ID")
+                                     .arg(visible ? QStringLiteral(" AND Visible <> 0") : QString()),
+                                 {k, p.value(0).toInt()}};
+    });
+  }
   return true;
 }
 
@@ -67,6 +82,10 @@ void CreateDriftPanesHostTables(const QSqlDatabase& db)
     RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, NID INTEGER NOT NULL, Kind VARCHAR(30), "
                               "Value VARCHAR(50))")
                    .arg(QLatin1String(s.table), id));
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_JoinStr (%1, NomKind INTEGER NOT NULL, NomID INTEGER NOT "
+                            "NULL, ID__N_UserStr INTEGER NOT NULL, ID__D_US_Desc INTEGER NOT NULL, Name VARCHAR(100), "
+                            "Visible INTEGER NOT NULL DEFAULT 1)")
+                 .arg(id));
   RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_AddInDetails (%1, Name VARCHAR(100), Command "
                             "VARCHAR(255), NomKind INTEGER NOT NULL, NomID INTEGER NOT NULL)")
                  .arg(id));

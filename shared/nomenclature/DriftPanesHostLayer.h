@@ -10,7 +10,10 @@
 //   "N_StokiCharact", "N_SPlanCharact", "N_AParkCharact" (ID, NID, Kind,
 //     Value): the characteristics of goods, accounts and vehicles;
 //   Zorv_AddInDetails (ID, Name, Command, NomKind, NomID): the add-in panes
-//     registered for a nomenclature.
+//     registered for a nomenclature;
+//   Zorv_JoinStr (ID, NomKind, NomID, ID__N_UserStr, ID__D_US_Desc, Name,
+//     Visible): the user structures joined to a nomenclature by one of
+//     their fields.
 //
 // Procedures returning rows (RegisterRowsProcedure):
 //   ZorvSelAttach (NID): ID, NID, Name, FileName of the element's files;
@@ -18,7 +21,10 @@
 //   StokiSelCharact, SPlanSelCharact, AParkSelCharact (NID): ID, NID, Kind,
 //     Value by ID; with "Kinds" appended (no parameter): the kinds used, as
 //     Kind; with "Values" appended (Kind): the values used with that kind, as
-//     Value.
+//     Value;
+//   ZorvSelStNomJoinStr (number), StructSelVisibleUserNomJoinStr (ID): ID,
+//     ID__N_UserStr, ID__D_US_Desc, Name of the structures joined to a
+//     standard (the visible ones to a user) nomenclature.
 
 #include "corvex_global.h"
 

@@ -20,9 +20,9 @@ namespace Internal::EditAttachUImpl {
 // Openers that hand the file to the desktop and return at once.
 bool isLauncher(const QString& program)
 {
-  static const QStringList launchers{QStringLiteral("xdg-open"), QStringLiteral("gio"), QStringLiteral("kde-open"),
-                                     QStringLiteral("kde-open5"), QStringLiteral("gnome-open"),
-                                     QStringLiteral("exo-open")};
+  static const QStringList launchers{QStringLiteral("xdg-open"),   QStringLiteral("gio"),
+                                     QStringLiteral("kde-open"),   QStringLiteral("kde-open5"),
+                                     QStringLiteral("gnome-open"), QStringLiteral("exo-open")};
   return launchers.contains(QFileInfo(program).fileName());
 }
 
@@ -90,8 +90,8 @@ bool TEditAttachThread::PrepareFile()
     MessageDlgQor(QStringLiteral("Не е открит записът за модификация!"), mtError, mbOK, 0);
     return false;
   }
-  fileName_ = TemporaryName(folder_, ds->fieldByName(QStringLiteral("FileName"))->asString(),
-                            QDateTime::currentDateTime());
+  fileName_ =
+      TemporaryName(folder_, ds->fieldByName(QStringLiteral("FileName"))->asString(), QDateTime::currentDateTime());
   SaveBlobFieldToFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_);
   written_ = modifiedTime(fileName_);
   Modified = false;
@@ -135,10 +135,10 @@ void TEditAttachThread::run()
       changedAt = now;
     }
     // A change that rests for StableMs (or the end of the editor) is stored back.
-    if (changedAt.isValid() &&
-        (ending || stableSince.msecsTo(QDateTime::currentDateTime()) >= StableMs)) {
+    if (changedAt.isValid() && (ending || stableSince.msecsTo(QDateTime::currentDateTime()) >= StableMs)) {
       changedAt = QDateTime();
-      QMetaObject::invokeMethod(this, [this] { changedOnDisk(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { changedOnDisk(); }, Qt::QueuedConnection);
     }
     if (ending)
       return;

@@ -106,6 +106,16 @@ public:
   virtual void SetPaneFont(const TAddInFont& font) = 0;
   virtual void SetReadOnlyMaster(bool value) { ReadOnlyMaster = value; }
   virtual void ApplyVisualSettings() = 0;
+  // What a nomenclature window forwards to its panes; an add-in overrides
+  // what it needs (the defaults do nothing and give no data set).
+  virtual void SetEditOnKeyPress(bool) {}
+  virtual DataSet* GetBlankDataSet() { return nullptr; }
+  virtual void DefaultAddDriftSettings() {}
+  virtual void CheckBrowseMode() {}
+  virtual void RefreshDataByMaster(int) {}
+  virtual void SaveDriftStoreForm() {}
+  virtual void LoadDriftStoreForm() {}
+  virtual void OpenDataLinks() {}
 
   void ApplyAddInFormNecessarySettings();
   void LoadVisualSettings(const QorXmlNode* node);

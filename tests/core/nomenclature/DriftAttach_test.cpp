@@ -137,7 +137,8 @@ TEST_P(DriftAttach, AFailingStoreRollsBackAndReopensTheList)
   EXPECT_FALSE(attach(list, QStringLiteral("Снимка"), writeFile(QStringLiteral("a.jpg"), "JPEG")));
   ASSERT_EQ(shown().size(), 1u);
   EXPECT_EQ(shown()[0].text, QStringLiteral("Възникнала е грешка при закачане на файл."));
-  EXPECT_TRUE(shown()[0].details.contains(QStringLiteral("NoSuchContentProcedure"))) << shown()[0].details.toStdString();
+  EXPECT_TRUE(shown()[0].details.contains(QStringLiteral("NoSuchContentProcedure")))
+      << shown()[0].details.toStdString();
   EXPECT_EQ(column(QStringLiteral("SELECT COALESCE(FileName, '-') FROM \"Zorv_Attach\" WHERE Name = 'Снимка'")),
             QStringList{QStringLiteral("-")});
   EXPECT_TRUE(list.dsetAttach->active());

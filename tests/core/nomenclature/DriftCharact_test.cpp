@@ -19,7 +19,7 @@ protected:
     if (IsSkipped())
       return;
     for (const auto& [nid, kind, value] : {std::tuple{7, "Цвят", "Червен"}, std::tuple{7, "Размер", "XL"},
-                                          std::tuple{8, "Цвят", "Син"}, std::tuple{8, "Тегло", "2 кг"}})
+                                           std::tuple{8, "Цвят", "Син"}, std::tuple{8, "Тегло", "2 кг"}})
       RunSql(db_, QStringLiteral("INSERT INTO \"N_StokiCharact\" (NID, Kind, Value) VALUES (?, ?, ?)"),
              {nid, QString::fromUtf8(kind), QString::fromUtf8(value)});
   }

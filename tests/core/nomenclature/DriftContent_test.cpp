@@ -149,8 +149,7 @@ TEST_F(DriftContent, DeleteAsksAndSaveWritesTheStoredBytes)
   EXPECT_EQ(pic()->asBytes(), stored);
   ScriptedAnswers::push(mrYes);
   pane.btnDelPicClick();
-  EXPECT_EQ(ScriptedAnswers::answered(),
-            QStringList(2, QStringLiteral("Желаете ли да изтриете снимката?")));
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList(2, QStringLiteral("Желаете ли да изтриете снимката?")));
   EXPECT_TRUE(pic()->isNull());
   EXPECT_FALSE(pane.btnDelPic->isEnabled());
   pane.ClientPanelExit();

@@ -43,7 +43,8 @@ protected:
     desc(12, 1, 2, "Бележка", 0);
     desc(13, 1, 5, "Склад", 3, 7);
     CreateUserStructureTable(db_, 1, true);
-    RunSql(db_, QStringLiteral("INSERT INTO N_GroupUS1 (Name, NormName) VALUES ('Основна', 'основна'), ('Тайна', 'тайна')"));
+    RunSql(db_,
+           QStringLiteral("INSERT INTO N_GroupUS1 (Name, NormName) VALUES ('Основна', 'основна'), ('Тайна', 'тайна')"));
     RunSql(db_, QStringLiteral("INSERT INTO T_GroupUS1 (ID__N_GroupUS1, ID__N_GroupUS1__P, VisibleRight) VALUES "
                                "(1, 0, 1), (2, 0, 2)"));
     RunSql(db_, QStringLiteral("INSERT INTO \"N_UserStr1\" (\"P11\", \"P12\", \"P13\", \"ID__N_GroupUS1\") VALUES "
@@ -62,8 +63,9 @@ protected:
   }
   void desc(int id, int structure, int type, const char* name, int nom, int filter = 0)
   {
-    RunSql(db_, QStringLiteral("INSERT INTO \"D_US_Desc\" (\"ID\", \"ID__N_UserStr\", \"Type\", \"Name\", \"Length\", "
-                               "\"Nomenklatura\", \"NomGroupFilterID\") VALUES (?, ?, ?, ?, 50, ?, ?)"),
+    RunSql(db_,
+           QStringLiteral("INSERT INTO \"D_US_Desc\" (\"ID\", \"ID__N_UserStr\", \"Type\", \"Name\", \"Length\", "
+                          "\"Nomenklatura\", \"NomGroupFilterID\") VALUES (?, ?, ?, ?, 50, ?, ?)"),
            {id, structure, type, QString::fromUtf8(name), nom, filter});
   }
   static void rights(int own, int general)

@@ -29,7 +29,7 @@ protected:
       GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
     for (const char* table : {"\"Zorv_Attach\"", "\"N_StokiCharact\"", "\"N_SPlanCharact\"", "\"N_AParkCharact\"",
-                              "Zorv_AddInDetails"})
+                              "Zorv_AddInDetails", "Zorv_JoinStr"})
       RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     ConfigureConnection(db_);
     CreateHostTables(db_);
