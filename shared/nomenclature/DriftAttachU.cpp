@@ -327,6 +327,9 @@ void TDriftAttach::fileColumnReadOnly()
     if (c.fieldName.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0) {
       c.readOnly = true;
       c.buttonStyle = GridColumn::ButtonStyle::Ellipsis;
+    } else if (c.fieldName.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+               c.fieldName.compare(QLatin1String("NID"), Qt::CaseInsensitive) == 0) {
+      c.visible = false;
     }
   QorDBGrid1->SetColumns(columns);
 }

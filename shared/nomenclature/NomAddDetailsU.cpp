@@ -150,9 +150,11 @@ void TNomAddDetails::DefaultView(bool all, QTabWidget* newDockSite)
       continue;
     pane->hide();
     pane->setGeometry(FloatRect);
+    // A page of the page control is shown by the control when it is current.
     if (newDockSite)
       newDockSite->addTab(pane, pane->windowTitle());
-    pane->show();
+    else
+      pane->show();
   }
 }
 
