@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <vector>
 
 namespace Internal::DriftJoinStrHostLayerImpl {
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <memory>
 
 namespace Internal::EditAttachUImpl {
 

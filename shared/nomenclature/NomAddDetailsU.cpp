@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QTabWidget>
+#include <algorithm>
+#include <iterator>
 
 #include <dlfcn.h>
 
