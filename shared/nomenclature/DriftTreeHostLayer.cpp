@@ -409,11 +409,10 @@ void CreateDriftTreeHostTables(const QSqlDatabase& db)
     RunSql(db, sql);
 }
 
-void CreateNomGroupTables(const QSqlDatabase& db, const QString& groupKey, const QString& nomKey)
+void CreateGroupTables(const QSqlDatabase& db, const QString& groupKey)
 {
   const auto t = Internal::DriftTreeHostLayerImpl::groupTables(QStringLiteral("N_") + groupKey,
                                                                QStringLiteral("T_") + groupKey);
-  const QString nom = CheckedNomTableName(QStringLiteral("N_") + nomKey);
   const QString id = HostIdColumn(db);
   RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, Name VARCHAR(50) NOT NULL, NormName VARCHAR(50) NOT NULL, "
                             "Info TEXT)")
@@ -422,9 +421,16 @@ void CreateNomGroupTables(const QSqlDatabase& db, const QString& groupKey, const
                             "%4 INTEGER NOT NULL DEFAULT 0, VisibleRight INTEGER NOT NULL DEFAULT 0)")
                  .arg(t.tree, t.child, t.group, t.parent));
   RunSql(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_P ON %1 (%2)").arg(t.tree, t.parent));
+}
+
+void CreateNomGroupTables(const QSqlDatabase& db, const QString& groupKey, const QString& nomKey)
+{
+  CreateGroupTables(db, groupKey);
+  const QString group = CheckedNomTableName(QStringLiteral("N_") + groupKey);
+  const QString nom = CheckedNomTableName(QStringLiteral("N_") + nomKey);
   RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, Name VARCHAR(255), Shif VARCHAR(50), Shif2 VARCHAR(50), "
                             "%3 INTEGER REFERENCES %4 (ID))")
-                 .arg(nom, id, t.child, t.group));
+                 .arg(nom, HostIdColumn(db), QStringLiteral("ID__") + group, group));
 }
 
 std::unique_ptr<TQorStoredProcDataSet> NewFieldSettingsDataSet(const QSqlDatabase& db, int nomKind, int nomID,

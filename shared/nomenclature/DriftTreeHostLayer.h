@@ -79,6 +79,8 @@ CORVEX_EXPORT void CreateDriftTreeHostTables(const QSqlDatabase& db);
 // Creates N_<groupKey>, T_<groupKey> and N_<nomKey> (ID, Name, Shif, Shif2,
 // ID__N_<groupKey>) when they do not exist.
 CORVEX_EXPORT void CreateNomGroupTables(const QSqlDatabase& db, const QString& groupKey, const QString& nomKey);
+// Only N_<groupKey> and T_<groupKey>, for elements kept elsewhere.
+CORVEX_EXPORT void CreateGroupTables(const QSqlDatabase& db, const QString& groupKey);
 
 // An updatable data set over ZorvSelFieldSettings with its parameters set
 // (NodeID Null: every group), not opened: deletes and appends are written

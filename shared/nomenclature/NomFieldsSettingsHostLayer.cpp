@@ -107,7 +107,8 @@ void CreateNomFieldsSettingsHostTables(const QSqlDatabase& db)
                            {"Calc", "INTEGER DEFAULT 0"},
                            {"Req", "INTEGER DEFAULT 0"},
                            {"DefaultValue", "VARCHAR(255)"},
-                           {"Invisible", "INTEGER DEFAULT 0"}});
+                           {"Invisible", "INTEGER DEFAULT 0"},
+                           {"NomGroupFilterID", "INTEGER DEFAULT 0"}});
 }
 
 QString NomSNAddFieldsSql()

@@ -8,7 +8,8 @@
 //   Zorv_Tables (ID, TableName): the common tables with additional fields;
 //   D_UN_Desc (ID, ID__N_UserNom, Type, Name, Accuracy);
 //   D_US_Desc gets ID__N_UserStr, Name, Accuracy, Nomenklatura, RO, Calc,
-//     Req, DefaultValue, Invisible;
+//     Req, DefaultValue, Invisible, NomGroupFilterID (the group filter of a
+//     reference field's choices, 0 for none);
 //   HR_Dog_AddFields (ID, Name, ID__Zorv_FieldTypes, Format, Invisible),
 //   HR_Dog_ExtraPaymentType (ID, Name, ShowInSpr), People_BankTypes (ID,
 //   Name), Hon_AddFields (ID, DocType, Name, ID__Zorv_FieldTypes, Format,

@@ -96,6 +96,9 @@ void makeDockable(QWidget* form)
 
 using namespace Internal::GlobalObjectsAddInUImpl;
 
+bool ReadFontColorSet(const QorXmlNode& node, TAddInFont& font, QColor& color) { return readSet(node, font, color); }
+void WriteFontColorSet(QorXmlNode& node, const TAddInFont& font, const QColor& color) { writeSet(node, font, color); }
+
 bool TAddInFont::operator==(const TAddInFont& o) const
 {
   return font.family() == o.font.family() && font.pointSize() == o.font.pointSize() && font.bold() == o.font.bold() &&

@@ -36,6 +36,13 @@ struct CORVEX_EXPORT TAddInFont {
   bool operator==(const TAddInFont& o) const;
 };
 
+// The nine attributes of a font-and-colour element: ReadFontColorSet reads
+// them in order into font and color and stops silently at the first missing
+// or malformed one, keeping what it read until then (false then);
+// WriteFontColorSet writes all nine. Panes of this system use them too.
+CORVEX_EXPORT bool ReadFontColorSet(const QorXmlNode& node, TAddInFont& font, QColor& color);
+CORVEX_EXPORT void WriteFontColorSet(QorXmlNode& node, const TAddInFont& font, const QColor& color);
+
 enum TCompAddInWorkKind { caiwkEdit, caiwkView, caiwkReview };
 
 class CORVEX_EXPORT TCompAddIn {
@@ -99,6 +106,16 @@ public:
   virtual void SetPaneFont(const TAddInFont& font) = 0;
   virtual void SetReadOnlyMaster(bool value) { ReadOnlyMaster = value; }
   virtual void ApplyVisualSettings() = 0;
+  // What a nomenclature window forwards to its panes; an add-in overrides
+  // what it needs (the defaults do nothing and give no data set).
+  virtual void SetEditOnKeyPress(bool) {}
+  virtual DataSet* GetBlankDataSet() { return nullptr; }
+  virtual void DefaultAddDriftSettings() {}
+  virtual void CheckBrowseMode() {}
+  virtual void RefreshDataByMaster(int) {}
+  virtual void SaveDriftStoreForm() {}
+  virtual void LoadDriftStoreForm() {}
+  virtual void OpenDataLinks() {}
 
   void ApplyAddInFormNecessarySettings();
   void LoadVisualSettings(const QorXmlNode* node);

@@ -210,3 +210,43 @@ TESTLIB_EXPORT bool OneChoiceAutoNom(int& id, const QString& parameters)
   id = g_autoNomChoice;
   return true;
 }
+
+// The history windows record their call; the restore answers as scripted.
+namespace {
+bool g_hronRestore = false;
+}
+TESTLIB_EXPORT void ScriptHronRestore(bool result) { g_hronRestore = result; }
+TESTLIB_EXPORT void ShowHron(int kind, int object, const QString& text, const QString& ids)
+{
+  testLibCalls() << QStringLiteral("ShowHron %1 %2|%3|%4").arg(kind).arg(object).arg(text, ids);
+}
+TESTLIB_EXPORT bool ShowHronForRestore(int kind, int object, int id, const QString& text)
+{
+  testLibCalls() << QStringLiteral("ShowHronForRestore %1 %2 %3|%4").arg(kind).arg(object).arg(id).arg(text);
+  return g_hronRestore;
+}
+
+// The icon chooser picks the scripted number, or cancels for 0 and below.
+namespace {
+int g_iconChoice = 0;
+}
+TESTLIB_EXPORT void ScriptIconChoice(int number) { g_iconChoice = number; }
+TESTLIB_EXPORT bool OneChoiceIcon(int& number, const QString& text)
+{
+  testLibCalls() << QStringLiteral("OneChoiceIcon %1").arg(text);
+  if (g_iconChoice <= 0)
+    return false;
+  number = g_iconChoice;
+  return true;
+}
+
+// The private edit check of the nomenclatures: allows unless scripted otherwise.
+namespace {
+bool g_allowEdit = true;
+}
+TESTLIB_EXPORT void ScriptBeforeEdit(bool allow) { g_allowEdit = allow; }
+TESTLIB_EXPORT bool NomBeforeEditControlPrivateProc(int kind, int object, int id)
+{
+  testLibCalls() << QStringLiteral("NomBeforeEditControlPrivateProc %1 %2 %3").arg(kind).arg(object).arg(id);
+  return g_allowEdit;
+}

@@ -1,0 +1,175 @@
+#include "EditAttachU.h"
+
+#include "DataSet.h"
+#include "DriftPanesHostLayer.h"
+#include "GlobalDBUXml.h"
+#include "GlobalUFiles.h"
+#include "GlobalUMessages.h"
+#include "HostLayerU.h"
+#include "QorCommonU.h"
+#include "QorException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <memory>
+
+namespace Internal::EditAttachUImpl {
+
+// Openers that hand the file to the desktop and return at once.
+bool isLauncher(const QString& program)
+{
+  static const QStringList launchers{QStringLiteral("xdg-open"),   QStringLiteral("gio"),
+                                     QStringLiteral("kde-open"),   QStringLiteral("kde-open5"),
+                                     QStringLiteral("gnome-open"), QStringLiteral("exo-open")};
+  return launchers.contains(QFileInfo(program).fileName());
+}
+
+QDateTime modifiedTime(const QString& fileName)
+{
+  const QFileInfo info(fileName);
+  return info.exists() ? info.fileTime(QFileDevice::FileModificationTime) : QDateTime();
+}
+
+std::unique_ptr<TQorStoredProcDataSet> contentRow(const QSqlDatabase& db, const QString& proc, const QString& table,
+                                                  int attachID)
+{
+  auto ds = NewDriftPaneDataSet(db, proc, table);
+  ds->parameters.front().value = attachID;
+  ds->open();
+  return ds;
+}
+
+} // namespace Internal::EditAttachUImpl
+
+using namespace Internal::EditAttachUImpl;
+
+TEditAttachThread::TEditAttachThread(const QSqlDatabase& db, int attachID, const QString& contentProc,
+                                     const QString& updateTable, const QString& folder, QObject* parent)
+    : QThread(parent), db_(db), attachID_(attachID), contentProc_(contentProc), updateTable_(updateTable),
+      folder_(folder)
+{
+}
+
+TEditAttachThread::~TEditAttachThread()
+{
+  StopEdit();
+  if (!fileName_.isEmpty())
+    QFile::remove(fileName_);
+}
+
+QString TEditAttachThread::OpenerCommand()
+{
+  const QSettings ini(GetWinDir() + QStringLiteral("/Harvane.ini"), QSettings::IniFormat);
+  const QString command = ini.value(QStringLiteral("attachopen")).toString().trimmed();
+  return command.isEmpty() ? QStringLiteral("xdg-open") : command;
+}
+
+QString TEditAttachThread::TemporaryName(const QString& folder, const QString& fileName, const QDateTime& now)
+{
+  // Only the base name of a stored name is used: no folders, no "..".
+  QString base = QFileInfo(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+  if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+    base = QStringLiteral("file");
+  const QString stem = now.toString(QStringLiteral("yyyyMMdd_hhmmss_")) + base;
+  const QDir dir(folder);
+  QString candidate = dir.filePath(stem);
+  const QFileInfo info(stem);
+  const QString suffix = info.completeSuffix().isEmpty() ? QString() : QLatin1Char('.') + info.completeSuffix();
+  const QString front = suffix.isEmpty() ? stem : stem.left(stem.size() - suffix.size());
+  for (int n = 2; QFileInfo::exists(candidate); ++n)
+    candidate = dir.filePath(QStringLiteral("%1_%2%3").arg(front).arg(n).arg(suffix));
+  return candidate;
+}
+
+bool TEditAttachThread::PrepareFile()
+{
+  auto ds = contentRow(db_, contentProc_, updateTable_, attachID_);
+  if (ds->recordCount() != 1) {
+    MessageDlgQor(QStringLiteral("Не е открит записът за модификация!"), mtError, mbOK, 0);
+    return false;
+  }
+  fileName_ =
+      TemporaryName(folder_, ds->fieldByName(QStringLiteral("FileName"))->asString(), QDateTime::currentDateTime());
+  SaveBlobFieldToFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_);
+  written_ = modifiedTime(fileName_);
+  Modified = false;
+  return true;
+}
+
+bool TEditAttachThread::StartEdit()
+{
+  QStringList words = QProcess::splitCommand(OpenerCommand());
+  const QString program = words.isEmpty() ? QStringLiteral("xdg-open") : words.takeFirst();
+  qint64 pid = 0;
+  if (!StartCommand(program, words << fileName_, folder_, &pid)) {
+    ShowErrorMsg(QStringLiteral("Файлът не може да бъде отворен с \"%1\".").arg(program), fileName_);
+    QFile::remove(fileName_);
+    fileName_.clear();
+    return false;
+  }
+  editorPid_ = isLauncher(program) ? 0 : pid;
+  stop_ = false;
+  start();
+  return true;
+}
+
+void TEditAttachThread::StopEdit()
+{
+  stop_ = true;
+  wait();
+}
+
+void TEditAttachThread::run()
+{
+  QDateTime seen = written_;
+  QDateTime changedAt;
+  QDateTime stableSince;
+  for (;;) {
+    const bool ending = stop_ || (editorPid_ > 0 && !QFileInfo::exists(QStringLiteral("/proc/%1").arg(editorPid_)));
+    const QDateTime now = modifiedTime(fileName_);
+    if (now.isValid() && now != seen) {
+      seen = now;
+      stableSince = QDateTime::currentDateTime();
+      changedAt = now;
+    }
+    // A change that rests for StableMs (or the end of the editor) is stored back.
+    if (changedAt.isValid() && (ending || stableSince.msecsTo(QDateTime::currentDateTime()) >= StableMs)) {
+      changedAt = QDateTime();
+      QMetaObject::invokeMethod(
+          this, [this] { changedOnDisk(); }, Qt::QueuedConnection);
+    }
+    if (ending)
+      return;
+    msleep(PollMs);
+  }
+}
+
+void TEditAttachThread::changedOnDisk()
+{
+  try {
+    if (LoadFile()) {
+      Modified = true;
+      if (OnModify)
+        OnModify();
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMsg(e);
+  }
+}
+
+bool TEditAttachThread::LoadFile()
+{
+  auto ds = contentRow(db_, contentProc_, updateTable_, attachID_);
+  if (ds->recordCount() != 1) {
+    MessageDlgQor(QStringLiteral("Не е открит записът за модификация!"), mtError, mbOK, 0);
+    return false;
+  }
+  ds->edit();
+  LoadBlobFieldFromFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_);
+  ds->post();
+  written_ = modifiedTime(fileName_);
+  return true;
+}
