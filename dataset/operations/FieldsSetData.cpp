@@ -182,6 +182,19 @@ bool CalculatedNameIsValid(const QString& name)
   return valid.match(name).hasMatch();
 }
 
+QString ParamValueText(const Field& f)
+{
+  if (!f.isNull())
+    return f.asString();
+  if (isNumericType(f.dataType()))
+    return QStringLiteral("0");
+  if (f.dataType() == FieldType::Date || f.dataType() == FieldType::DateTime)
+    return QStringLiteral("30.12.1899");
+  if (f.dataType() == FieldType::Time)
+    return QStringLiteral("00:00:00");
+  return QString();
+}
+
 QString CalculatedNameCharsMessage()
 {
   return QStringLiteral("Допускат се символи в множеството ['A'..'z','0'..'9','-','_']!");
@@ -632,17 +645,7 @@ QString TFieldsSetData::textFormulaResult(const TFieldsAttributes& entry) const
   });
   text = replacePlaceholders(text, QLatin1Char('P'), [this](const QString& name) {
     const Field* f = params_ ? params_->findField(name) : nullptr;
-    if (!f)
-      return name;
-    if (!f->isNull())
-      return f->asString();
-    if (isNumericType(f->dataType()))
-      return QStringLiteral("0");
-    if (f->dataType() == FieldType::Date || f->dataType() == FieldType::DateTime)
-      return QStringLiteral("30.12.1899");
-    if (f->dataType() == FieldType::Time)
-      return QStringLiteral("00:00:00");
-    return QString();
+    return f ? ParamValueText(*f) : name;
   });
   // Amount-in-words calls, only when the text holds one (the binder would
   // report a missing library for every row otherwise).

@@ -74,6 +74,11 @@ GRAVIK_EXPORT bool CalculatedNameIsValid(const QString& name);
 // The message of the name box for a refused character.
 GRAVIK_EXPORT QString CalculatedNameCharsMessage();
 
+// A parameter's value as the text put in for a "P.<name>.P" code: the field's
+// text; when Null, "0" for numbers, the text of day 0 for dates and dates with
+// time, "00:00:00" for times, empty for the rest.
+GRAVIK_EXPORT QString ParamValueText(const Field& field);
+
 using TFieldsPropertyList = QList<std::pair<QString, QString>>; // (caption, value)
 
 class GRAVIK_EXPORT TFieldsAttributes {

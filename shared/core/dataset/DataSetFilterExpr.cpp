@@ -94,6 +94,24 @@ public:
       fail();
     return n;
   }
+  // literal { , literal } up to the end of the text.
+  void parseLiteralList()
+  {
+    for (;;) {
+      skip();
+      const qsizetype at = p_;
+      if (parseUnary()->kind != Node::Literal) {
+        p_ = at;
+        fail();
+      }
+      if (take(u','))
+        continue;
+      skip();
+      if (p_ < t_.size())
+        fail();
+      return;
+    }
+  }
 
 private:
   struct Depth {
@@ -703,6 +721,11 @@ std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text, D
   Internal::DataSetFilterExpr::Parser p(e->text_, dataSet, syntax);
   e->root_ = p.parseAll();
   return e;
+}
+
+void FilterExpression::checkLiteralList(const QString& text, DataSet& dataSet, const FilterSyntax& syntax)
+{
+  Internal::DataSetFilterExpr::Parser(text, dataSet, syntax).parseLiteralList();
 }
 
 bool FilterExpression::evaluate() const { return Internal::DataSetFilterExpr::eval(*root_); }

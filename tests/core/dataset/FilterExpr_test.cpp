@@ -148,6 +148,21 @@ TEST_F(Staff, MalformedExpressionsAreRefusedWithTheFilterError)
   EXPECT_THROW(FilterExpression::parse(QString(5000, u'-') + QStringLiteral("Dept = 1"), ds), EQorException);
 }
 
+TEST_F(Staff, ALiteralListTakesValuesOnlyAndRefusesWhatWouldLeaveTheList)
+{
+  for (const char* good : {"7,9", " 7 , 9 ", "'A', 'O''Hara'", "-3, 2.5", "01.02.2020, NULL, TRUE"})
+    EXPECT_NO_THROW(FilterExpression::checkLiteralList(QString::fromUtf8(good), ds)) << good;
+  for (const char* bad : {"4) or (1=1", "4,", ",4", "Dept", "7 or 1=1", "'a')", "UPPER('a')", "-Dept", "(1=1)"}) {
+    try {
+      FilterExpression::checkLiteralList(QString::fromUtf8(bad), ds);
+      ADD_FAILURE() << bad;
+    } catch (const EQorException& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("Грешка във филтъра")) || e.message().contains(QStringLiteral("не е намерено")))
+          << bad << " " << e.message().toStdString();
+    }
+  }
+}
+
 TEST_F(Staff, TheDataSetReadsItsFilterInItsSyntax)
 {
   ds.setFilterSyntax({u'*', u'?', false});
