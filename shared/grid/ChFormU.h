@@ -9,6 +9,9 @@
 
 #include <QDialog>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -28,6 +31,8 @@ public:
   // were marked; the current row's alone when none is marked; none for an
   // empty data set. The data set is left on the row it was on.
   QList<int> ChosenValues(const QString& fieldName) const;
+  // The same rows' texts of the field.
+  QStringList ChosenTexts(const QString& fieldName) const;
   TQorDBGrid* QorDBGrid1;
   TUStatusBarSec* UStatusBarSec1;
   QPushButton *btnChoice, *btnCancel;
@@ -36,5 +41,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void forEachChosen(const std::function<void(DataSet&)>& visit) const;
   std::unique_ptr<DataSource> source_;
 };
