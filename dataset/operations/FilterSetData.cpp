@@ -52,31 +52,6 @@ QString expandConditional(QString text, const QString& word, DataSet* params,
   return text;
 }
 
-// Replaces every "<prefix>.<name>.<prefix>": from the beginning after each
-// replacement (fromStart) or on after the text put in.
-QString replaceCodes(QString text, QChar prefix, bool fromStart, bool missingCloseIsEmptyName,
-                     const std::function<QString(const QString&)>& valueOf)
-{
-  const QString open = QString(prefix) + QLatin1Char('.');
-  const QString close = QLatin1Char('.') + QString(prefix);
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype start = text.indexOf(open, from);
-    if (start < 0)
-      break;
-    const qsizetype end = text.indexOf(close, start + open.size());
-    if (end < 0) {
-      if (missingCloseIsEmptyName)
-        valueOf(QString());
-      break;
-    }
-    const QString value = valueOf(text.mid(start + open.size(), end - start - open.size()));
-    text.replace(start, end + close.size() - start, value);
-    from = fromStart ? 0 : start + value.size();
-  }
-  return text;
-}
-
 QString quoted(const QString& value) { return QString(value).replace(QLatin1Char('\''), QStringLiteral("''")); }
 
 } // namespace Internal::FilterSetDataImpl
@@ -132,9 +107,10 @@ QString TFilterSetData::ExpandCondition() const
                            [](const QString& fieldPart, const QString& paramPart, const Field&) {
                              return QStringLiteral("(%1 = '%2')").arg(fieldPart, paramPart);
                            });
-  text = replaceCodes(text, QLatin1Char('F'), true, false, [](const QString& name) { return name; });
-  text = replaceCodes(text, QLatin1Char('P'), false, true,
-                      [this](const QString& name) { return quoted(ParamValueText(paramField(params_, name))); });
+  text = ReplaceCodes(text, QLatin1Char('F'), [](const QString& name) { return name; }, TCodeSearch::FromStart);
+  text = ReplaceCodes(
+      text, QLatin1Char('P'), [this](const QString& name) { return quoted(ParamValueText(paramField(params_, name))); },
+      TCodeSearch::UnclosedIsEmptyName);
   text = text.trimmed();
   return text == QLatin1String("'true'") ? QString() : text;
 }

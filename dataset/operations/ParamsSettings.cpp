@@ -25,8 +25,6 @@
 #include <algorithm>
 
 namespace Internal::ParamsSettingsImpl {
-const QColor InformationText = Qt::red;
-const QColor InformationBackground = QColor(250, 230, 170);
 
 bool isText(const Field& f) { return f.dataType() == FieldType::String || f.dataType() == FieldType::WideString; }
 } // namespace Internal::ParamsSettingsImpl
@@ -163,15 +161,7 @@ QTreeWidgetItem* TParamsSettings::addItem(TParamsAttributes* param, int index)
   return item;
 }
 
-void TParamsSettings::selectRow(int index)
-{
-  ParamList->clearSelection();
-  if (index < 0 || index >= ParamList->topLevelItemCount())
-    return;
-  QTreeWidgetItem* item = ParamList->topLevelItem(index);
-  ParamList->setCurrentItem(item);
-  item->setSelected(true);
-}
+void TParamsSettings::selectRow(int index) { SelectListRow(ParamList, index); }
 
 void TParamsSettings::markChanged()
 {
@@ -262,15 +252,7 @@ void TParamsSettings::showParam()
         });
       }
     }
-    for (const auto& [label, value] : shown_->informationRows()) {
-      const int row = ValueList->InsertRow(label, value);
-      for (int c = 0; c < 2; ++c) {
-        QTableWidgetItem* cell = ValueList->item(row, c);
-        readOnly(cell);
-        cell->setForeground(InformationText);
-      }
-      ValueList->item(row, 1)->setBackground(InformationBackground);
-    }
+    AppendInformationRows(ValueList, shown_->informationRows());
   }
   ValueList->SetHighlightCurrentRow(shown_ != nullptr);
   gridOnEntry_ = gridText();
