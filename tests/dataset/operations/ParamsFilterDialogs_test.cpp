@@ -23,6 +23,12 @@
 
 #include <gtest/gtest.h>
 
+// The grid and list readers of the Fields dialog's tests.
+namespace FieldsSettingsDialogTest {
+QStringList shown(const TQorValueListEditor* values);
+int selectedRow(const TQorListView* list);
+} // namespace FieldsSettingsDialogTest
+
 namespace ParamsFilterDialogsTest {
 
 // S: Name (text 40, "Име"), Dept (integer, "Отдел"), Town; P: Depts (text, "Отдели"), Rate (float).
@@ -43,19 +49,8 @@ void makeData(MemDataSet& s, MemDataSet& p)
   p.open();
 }
 
-QStringList shown(const TQorValueListEditor* values)
-{
-  QStringList out;
-  for (int r = 0; r < values->rowCount(); ++r)
-    out << values->item(r, 0)->text() + QLatin1Char('=') + values->item(r, 1)->text();
-  return out;
-}
-
-int selectedRow(const TQorListView* list)
-{
-  const QList<QTreeWidgetItem*> selected = list->selectedItems();
-  return selected.size() == 1 ? list->indexOfTopLevelItem(selected.first()) : -1;
-}
+using FieldsSettingsDialogTest::selectedRow;
+using FieldsSettingsDialogTest::shown;
 
 // Fills the add form and saves it; records its caption and type count.
 void fillAddForm(QWidget* w, const QString& name, const QString& label, int type, QString* caption, int* types)
