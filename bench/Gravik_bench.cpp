@@ -1,4 +1,4 @@
-// The dataset operations' grouping, subtotals, sort, pivot and unroll against SQLite doing
+// The dataset operations' grouping, subtotals, sort, pivot, unroll and filter against SQLite doing
 // the same on the same rows (in-memory database, C interface, the model's
 // case-sensitive text order registered as the collation MODEL). Rows: 1 000
 // departments, 3 years, 12 months, amounts with two decimals, seeded (and a
@@ -407,6 +407,51 @@ void BM_Unroll(benchmark::State& st)
   report(st, ours, lite, fx.rows.size() * st.iterations());
 }
 
+// Filter: ten departments and an amount bound; the destination takes the
+// passing rows with all their fields, SQLite reads the same rows' columns.
+void BM_Filter(benchmark::State& st)
+{
+  Fixture& fx = fixture(int(st.range(0)));
+  QStringList depts;
+  for (int d = 5; d < 1000; d += 100)
+    depts << QStringLiteral("'Отдел %1'").arg(d, 4, 10, QLatin1Char('0'));
+  const QString condition = QStringLiteral("F.Dept.F IN (%1) and F.Amount.F > 2500").arg(depts.join(u','));
+  const QString settings =
+      QStringLiteral("<Filter Version=\"2\"><Line0 Text=\"%1\"/></Filter>").arg(condition.toHtmlEscaped());
+  const QByteArray where = QStringLiteral("SELECT ID, Dept, Year, Month, Amount FROM T WHERE Dept IN (%1) AND Amount > 2500")
+                               .arg(depts.join(u','))
+                               .toUtf8();
+  double ours = 0, lite = 0;
+  bool compared = false;
+  for (auto _ : st) {
+    MemDataSet s, p, d;
+    fill(s, fx.rows);
+    p.open();
+    double t = cpuNow();
+    FillDataSetByFilterSettings(&s, &p, settings, &d, nullptr, false);
+    ours += cpuNow() - t;
+    t = cpuNow();
+    Stmt q(fx.lite, where.constData());
+    std::vector<int> liteIds;
+    while (q.step()) {
+      liteIds.push_back(sqlite3_column_int(q, 0));
+      benchmark::DoNotOptimize(sqlite3_column_text16(q, 1));
+      benchmark::DoNotOptimize(sqlite3_column_int(q, 2) + sqlite3_column_int(q, 3));
+      benchmark::DoNotOptimize(sqlite3_column_double(q, 4));
+    }
+    lite += cpuNow() - t;
+    if (!compared) {
+      compared = true;
+      std::vector<int> ids;
+      for (int i = 0; i < d.recordCount(); ++i)
+        ids.push_back(d.valueAt(i, d.field(0)).toInt());
+      if (ids.empty() || ids != liteIds)
+        differ("filter rows");
+    }
+  }
+  report(st, ours, lite, fx.rows.size() * st.iterations());
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
   b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -418,6 +463,7 @@ BENCHMARK(BM_Sort)->Apply(sizes);
 BENCHMARK(BM_PivotMonths)->Apply(sizes);
 BENCHMARK(BM_PivotDays)->Apply(sizes);
 BENCHMARK(BM_Unroll)->Apply(sizes);
+BENCHMARK(BM_Filter)->Apply(sizes);
 
 } // namespace
 

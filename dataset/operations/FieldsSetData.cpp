@@ -142,29 +142,6 @@ double fixedTenDecimals(double value) { return QString::number(value, 'f', 10).t
 constexpr double FirstDayNumber = -693593;
 constexpr double LastDayNumber = 2958465;
 
-// Replaces every "<prefix>.<name>.<prefix>" of text: the text after a
-// replacement is searched on, the replaced text is not searched again; an
-// opening without its closing ends the work.
-QString replacePlaceholders(QString text, QChar prefix, const std::function<QString(const QString&)>& valueOf)
-{
-  const QString open = QString(prefix) + QLatin1Char('.');
-  const QString close = QLatin1Char('.') + QString(prefix);
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype start = text.indexOf(open, from);
-    if (start < 0)
-      break;
-    const qsizetype end = text.indexOf(close, start + open.size());
-    if (end < 0)
-      break;
-    const QString name = text.mid(start + open.size(), end - start - open.size());
-    const QString value = valueOf(name);
-    text.replace(start, end + close.size() - start, value);
-    from = start + value.size();
-  }
-  return text;
-}
-
 } // namespace Internal::FieldsSetDataImpl
 
 using namespace Internal::FieldsSetDataImpl;
@@ -180,6 +157,42 @@ bool CalculatedNameIsValid(const QString& name)
 {
   static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*$"));
   return valid.match(name).hasMatch();
+}
+
+QString ReplaceCodes(QString text, QChar prefix, const std::function<QString(const QString&)>& valueOf,
+                     TCodeSearch search)
+{
+  const QString open = QString(prefix) + QLatin1Char('.');
+  const QString close = QLatin1Char('.') + QString(prefix);
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype start = text.indexOf(open, from);
+    if (start < 0)
+      break;
+    const qsizetype end = text.indexOf(close, start + open.size());
+    if (end < 0) {
+      if (search == TCodeSearch::UnclosedIsEmptyName)
+        valueOf(QString());
+      break;
+    }
+    const QString value = valueOf(text.mid(start + open.size(), end - start - open.size()));
+    text.replace(start, end + close.size() - start, value);
+    from = search == TCodeSearch::FromStart ? 0 : start + value.size();
+  }
+  return text;
+}
+
+QString ParamValueText(const Field& f)
+{
+  if (!f.isNull())
+    return f.asString();
+  if (isNumericType(f.dataType()))
+    return QStringLiteral("0");
+  if (f.dataType() == FieldType::Date || f.dataType() == FieldType::DateTime)
+    return QStringLiteral("30.12.1899");
+  if (f.dataType() == FieldType::Time)
+    return QStringLiteral("00:00:00");
+  return QString();
 }
 
 QString CalculatedNameCharsMessage()
@@ -626,23 +639,13 @@ QString TFieldsSetData::textFormulaResult(const TFieldsAttributes& entry) const
   QString text = entry.formulaText();
   while (!text.isEmpty() && text.back().isSpace())
     text.chop(1);
-  text = replacePlaceholders(text, QLatin1Char('F'), [this](const QString& name) {
+  text = ReplaceCodes(text, QLatin1Char('F'), [this](const QString& name) {
     const Field* f = source_ ? source_->findField(name) : nullptr;
     return f ? f->asString() : name;
   });
-  text = replacePlaceholders(text, QLatin1Char('P'), [this](const QString& name) {
+  text = ReplaceCodes(text, QLatin1Char('P'), [this](const QString& name) {
     const Field* f = params_ ? params_->findField(name) : nullptr;
-    if (!f)
-      return name;
-    if (!f->isNull())
-      return f->asString();
-    if (isNumericType(f->dataType()))
-      return QStringLiteral("0");
-    if (f->dataType() == FieldType::Date || f->dataType() == FieldType::DateTime)
-      return QStringLiteral("30.12.1899");
-    if (f->dataType() == FieldType::Time)
-      return QStringLiteral("00:00:00");
-    return QString();
+    return f ? ParamValueText(*f) : name;
   });
   // Amount-in-words calls, only when the text holds one (the binder would
   // report a missing library for every row otherwise).

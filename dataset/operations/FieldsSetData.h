@@ -41,6 +41,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -73,6 +74,21 @@ GRAVIK_EXPORT QStringList FieldsCalcTypeNames();
 GRAVIK_EXPORT bool CalculatedNameIsValid(const QString& name);
 // The message of the name box for a refused character.
 GRAVIK_EXPORT QString CalculatedNameCharsMessage();
+
+// How ReplaceCodes searches on after a replacement: after the text put in
+// (which is not searched again), or from the beginning; UnclosedIsEmptyName
+// searches on like OnAfter and hands an opening without its closing to
+// valueOf as the empty name before it ends.
+enum class TCodeSearch { OnAfter, FromStart, UnclosedIsEmptyName };
+// Replaces every "<prefix>.<name>.<prefix>" of text by valueOf(name); an
+// opening without its closing ends the work.
+GRAVIK_EXPORT QString ReplaceCodes(QString text, QChar prefix, const std::function<QString(const QString&)>& valueOf,
+                                   TCodeSearch search = TCodeSearch::OnAfter);
+
+// A parameter's value as the text put in for a "P.<name>.P" code: the field's
+// text; when Null, "0" for numbers, the text of day 0 for dates and dates with
+// time, "00:00:00" for times, empty for the rest.
+GRAVIK_EXPORT QString ParamValueText(const Field& field);
 
 using TFieldsPropertyList = QList<std::pair<QString, QString>>; // (caption, value)
 

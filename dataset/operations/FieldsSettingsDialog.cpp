@@ -23,13 +23,6 @@
 
 #include <algorithm>
 
-namespace Internal::FieldsSettingsDialogImpl {
-const QColor InformationText = Qt::red;
-const QColor InformationBackground = QColor(250, 230, 170);
-} // namespace Internal::FieldsSettingsDialogImpl
-
-using namespace Internal::FieldsSettingsDialogImpl;
-
 TFieldsSettings::TFieldsSettings(DataSet* source, DataSet* params, int characteristicsKind, QWidget* parent)
     : QDialog(parent), Data(source, params, nullptr), kind_(characteristicsKind)
 {
@@ -158,15 +151,7 @@ QTreeWidgetItem* TFieldsSettings::addRow(TFieldsAttributes* entry, int index)
   return item;
 }
 
-void TFieldsSettings::selectRow(int index)
-{
-  FieldList->clearSelection();
-  if (index < 0 || index >= FieldList->topLevelItemCount())
-    return;
-  QTreeWidgetItem* item = FieldList->topLevelItem(index);
-  FieldList->setCurrentItem(item);
-  item->setSelected(true);
-}
+void TFieldsSettings::selectRow(int index) { SelectListRow(FieldList, index); }
 
 void TFieldsSettings::orderFromList()
 {
@@ -226,15 +211,7 @@ void TFieldsSettings::showEntry()
         connect(button, &QToolButton::clicked, this, &TFieldsSettings::EditFormula);
       }
     }
-    for (const auto& [caption, value] : shown_->informationRows()) {
-      const int row = ValueList->InsertRow(caption, value);
-      for (int c = 0; c < 2; ++c) {
-        QTableWidgetItem* cell = ValueList->item(row, c);
-        cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
-        cell->setForeground(InformationText);
-      }
-      ValueList->item(row, 1)->setBackground(InformationBackground);
-    }
+    AppendInformationRows(ValueList, shown_->informationRows());
   }
   filling_ = false;
   updateOK();

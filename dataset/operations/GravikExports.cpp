@@ -20,6 +20,10 @@
 #include "PivotSettingsDialog.h"
 #include "UnRollDialogs.h"
 #include "UnRollSetData.h"
+#include "FilterSetData.h"
+#include "ParamsSetData.h"
+#include "FilterSettings.h"
+#include "ParamsSettings.h"
 
 #include <QApplication>
 
@@ -137,6 +141,46 @@ bool DataSetUnRollSettings(DataSet* source, QString& settings, const QString& ad
 {
   const int kind = FieldsCharacteristicsKind(addParams);
   TUnRoll dialog(source, kind, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.SaveSettings();
+  return true;
+}
+
+void FillDataSetByFilterSettings(DataSet* source, DataSet* params, const QString& settings, MemDataSet* destination,
+                                 TQorInd* indicator, bool /*unused*/)
+{
+  TFilterSetData data(source, params, destination);
+  data.LoadFromXML(settings);
+  data.Apply(indicator);
+}
+
+void FillParamsBySettings(DataSet* params, DataSet* source, const QString& settings, DataSet* destination,
+                          TQorInd* indicator, bool structureOnly)
+{
+  TParamsSetData data(params, destination, source);
+  data.LoadFromXML(settings);
+  data.CreateFields();
+  if (!structureOnly)
+    data.AskValues(indicator);
+}
+
+bool DataSetFilterSettings(DataSet* source, DataSet* params, QString& settings, const QString& addParams)
+{
+  const int kind = FieldsCharacteristicsKind(addParams);
+  TFilterSettings dialog(source, params, kind, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.SaveSettings();
+  return true;
+}
+
+bool ParamsSettings(DataSet* params, DataSet* source, QString& settings, const QString& addParams)
+{
+  const int kind = FieldsCharacteristicsKind(addParams);
+  TParamsSettings dialog(params, source, kind, QApplication::activeWindow());
   dialog.LoadSettings(settings);
   if (dialog.exec() != QDialog::Accepted)
     return false;

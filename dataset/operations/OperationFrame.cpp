@@ -1,5 +1,8 @@
 #include "OperationFrame.h"
 
+#include "QorListView.h"
+#include "QorValueListEditor.h"
+
 #include "DataSet.h"
 #include "ExportFuncU.h"
 #include "GlobalUDataSet.h"
@@ -141,4 +144,27 @@ QHBoxLayout* DialogButtonRow(QWidget* dialog, QPushButton*& ok, QPushButton*& ca
   row->addWidget(ok);
   row->addWidget(cancel);
   return row;
+}
+
+void SelectListRow(TQorListView* list, int index)
+{
+  list->clearSelection();
+  if (index < 0 || index >= list->topLevelItemCount())
+    return;
+  QTreeWidgetItem* item = list->topLevelItem(index);
+  list->setCurrentItem(item);
+  item->setSelected(true);
+}
+
+void AppendInformationRows(TQorValueListEditor* editor, const QList<std::pair<QString, QString>>& rows)
+{
+  for (const auto& [caption, value] : rows) {
+    const int row = editor->InsertRow(caption, value);
+    for (int c = 0; c < 2; ++c) {
+      QTableWidgetItem* cell = editor->item(row, c);
+      cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+      cell->setForeground(QColor(Qt::red));
+    }
+    editor->item(row, 1)->setBackground(QColor(250, 230, 170));
+  }
 }

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class DataSet;
 class Field;
@@ -29,6 +30,8 @@ class TQorInd;
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
+class TQorListView;
+class TQorValueListEditor;
 
 GRAVIK_EXPORT std::unique_ptr<QorXmlNode> ParseOperationSettings(const QString& settings, const QString& rootName);
 
@@ -73,3 +76,9 @@ GRAVIK_EXPORT QHBoxLayout* DialogButtonRow(QWidget* dialog, QPushButton*& ok, QP
 // промени?" (Yes keep, No discard, Cancel neither: the dialog stays).
 GRAVIK_EXPORT void CloseAfterQuestion(bool changed, const std::function<void()>& keep,
                                       const std::function<void()>& discard);
+
+// The property list dialogs (a list of entries beside a value editor).
+// Selects only the list's row at index (none when out of range) and makes it current.
+GRAVIK_EXPORT void SelectListRow(TQorListView* list, int index);
+// Appends read-only information rows: both cells red, the value on RGB(250, 230, 170).
+GRAVIK_EXPORT void AppendInformationRows(TQorValueListEditor* editor, const QList<std::pair<QString, QString>>& rows);

@@ -50,42 +50,42 @@ void TChForm::SetDataSet(DataSet* dataSet) { source_->setDataSet(dataSet); }
 
 void TChForm::SetMultiChoice(bool value) { QorDBGrid1->SetNewMultiSelect(value); }
 
-QList<int> TChForm::ChosenValues(const QString& fieldName) const
+void TChForm::forEachChosen(const std::function<void(DataSet&)>& visit) const
 {
-  QList<int> values;
   DataSet* ds = source_->dataSet();
   if (!ds || !ds->active() || ds->isEmpty())
-    return values;
+    return;
   const BookmarkList* marks = QorDBGrid1->SelectedRows();
   if (!marks || marks->count() == 0) {
-    values << ds->fieldByName(fieldName)->asInteger();
-    return values;
+    visit(*ds);
+    return;
   }
   const Bookmark current = ds->bookmark();
   for (int i = 0; i < marks->count(); ++i)
     if (ds->gotoBookmark(marks->at(i)))
-      values << ds->fieldByName(fieldName)->asInteger();
+      visit(*ds);
   ds->gotoBookmark(current);
+}
+
+QList<int> TChForm::ChosenValues(const QString& fieldName) const
+{
+  QList<int> values;
+  forEachChosen([&](DataSet& ds) { values << ds.fieldByName(fieldName)->asInteger(); });
   return values;
 }
 
 QList<int> TChForm::ChosenPositions() const
 {
   QList<int> positions;
-  DataSet* ds = source_->dataSet();
-  if (!ds || !ds->active() || ds->isEmpty())
-    return positions;
-  const BookmarkList* marks = QorDBGrid1->SelectedRows();
-  if (!marks || marks->count() == 0) {
-    positions << ds->recNo();
-    return positions;
-  }
-  const Bookmark current = ds->bookmark();
-  for (int i = 0; i < marks->count(); ++i)
-    if (ds->gotoBookmark(marks->at(i)))
-      positions << ds->recNo();
-  ds->gotoBookmark(current);
+  forEachChosen([&](DataSet& ds) { positions << ds.recNo(); });
   return positions;
+}
+
+QStringList TChForm::ChosenTexts(const QString& fieldName) const
+{
+  QStringList texts;
+  forEachChosen([&](DataSet& ds) { texts << ds.fieldByName(fieldName)->asString(); });
+  return texts;
 }
 
 bool TChForm::eventFilter(QObject* watched, QEvent* event)

@@ -9,6 +9,9 @@
 
 #include <QDialog>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -30,6 +33,8 @@ public:
   QList<int> ChosenValues(const QString& fieldName) const;
   // The same as 1-based row positions, for a data set without a key field.
   QList<int> ChosenPositions() const;
+  // The same rows' texts of the field.
+  QStringList ChosenTexts(const QString& fieldName) const;
   TQorDBGrid* QorDBGrid1;
   TUStatusBarSec* UStatusBarSec1;
   QPushButton *btnChoice, *btnCancel;
@@ -38,5 +43,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void forEachChosen(const std::function<void(DataSet&)>& visit) const;
   std::unique_ptr<DataSource> source_;
 };

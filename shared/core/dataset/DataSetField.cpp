@@ -429,6 +429,14 @@ QVariant Field::cell(std::size_t r) const
 
 QVariant Field::value() const { return cell(row()); }
 
+QStringView Field::asStringView() const
+{
+  const std::size_t r = row();
+  if (r == SIZE_MAX || col_.isNull(r) || !isStringType(type_))
+    return QStringView();
+  return col_.textAt(r);
+}
+
 QString Field::asString() const
 {
   const std::size_t r = row();

@@ -282,6 +282,9 @@ public:
   bool isNull() const;
   QVariant value() const; // invalid QVariant for Null
   QString asString() const;
+  // The text of a string, wide string or memo field without a copy, valid
+  // until the data set moves or changes; empty for Null and other types.
+  QStringView asStringView() const;
   qint64 asLargeInt() const;
   int asInteger() const;
   double asFloat() const;

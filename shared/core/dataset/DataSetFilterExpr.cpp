@@ -20,6 +20,12 @@ struct FilterExpression::Node {
   Field* field = nullptr;
   QChar likeAny, likeOne;
   QRegularExpression pattern; // LIKE with a literal pattern, compiled once
+  // IN over a field with literals only, compiled once: the texts of a text
+  // field or the numbers of a numeric one, compared without converting.
+  enum class InList : std::uint8_t { General, Texts, Numbers } inList = InList::General;
+  std::vector<QString> texts;
+  std::vector<double> numbers;
+  bool numberCompare = false; // a numeric field compared with a number literal
 };
 
 namespace Internal::DataSetFilterExpr {
@@ -93,6 +99,24 @@ public:
     if (p_ < t_.size())
       fail();
     return n;
+  }
+  // literal { , literal } up to the end of the text.
+  void parseLiteralList()
+  {
+    for (;;) {
+      skip();
+      const qsizetype at = p_;
+      if (parseUnary()->kind != Node::Literal) {
+        p_ = at;
+        fail();
+      }
+      if (take(u','))
+        continue;
+      skip();
+      if (p_ < t_.size())
+        fail();
+      return;
+    }
   }
 
 private:
@@ -217,6 +241,8 @@ private:
         auto n = node(Node::Compare, std::move(left), parseSum());
         n->op = o == QLatin1String("!=") ? QStringLiteral("<>") : QString(o);
         n->partial = syntax_.partialCompare;
+        n->numberCompare = n->a->kind == Node::FieldRef && isNumericType(n->a->field->dataType()) &&
+                           n->b->kind == Node::Literal && n->b->literal.metaType().id() == QMetaType::Double;
         return n;
       }
     }
@@ -234,9 +260,34 @@ private:
       n->items.push_back(parseSum());
       if (take(u','))
         continue;
-      if (take(u')'))
+      if (take(u')')) {
+        compileInList(*n);
         return n;
+      }
       fail();
+    }
+  }
+  void compileInList(Node& n)
+  {
+    if (n.a->kind != Node::FieldRef)
+      return;
+    const FieldType t = n.a->field->dataType();
+    const auto literalOf = [](const std::unique_ptr<Node>& item, int type) {
+      return item->kind == Node::Literal && item->literal.metaType().id() == type;
+    };
+    if (isStringType(t) &&
+        std::all_of(n.items.begin(), n.items.end(), [&](const auto& item) {
+          return literalOf(item, QMetaType::QString) && !(n.partial && item->literal.toString().endsWith(u'*'));
+        })) {
+      for (const auto& item : n.items)
+        n.texts.push_back(item->literal.toString());
+      n.inList = Node::InList::Texts;
+    } else if (isNumericType(t) && std::all_of(n.items.begin(), n.items.end(), [&](const auto& item) {
+                 return literalOf(item, QMetaType::Double);
+               })) {
+      for (const auto& item : n.items)
+        n.numbers.push_back(item->literal.toDouble());
+      n.inList = Node::InList::Numbers;
     }
   }
   std::unique_ptr<Node> parseLike(std::unique_ptr<Node> left, bool negated)
@@ -576,6 +627,22 @@ QVariant valueOf(const Node& n)
 
 int compareDouble(double a, double b, double eps = 0) { return a < b - eps ? -1 : (a > b + eps ? 1 : 0); }
 
+// Whether a comparison whose sides compare as c (-1, 0, 1) satisfies op.
+bool opHolds(int c, const QString& op)
+{
+  if (op == QLatin1String("="))
+    return c == 0;
+  if (op == QLatin1String("<>"))
+    return c != 0;
+  if (op == QLatin1String("<"))
+    return c < 0;
+  if (op == QLatin1String(">"))
+    return c > 0;
+  if (op == QLatin1String("<="))
+    return c <= 0;
+  return c >= 0;
+}
+
 // Compares a with b, b converted to the type of a's field when there is one.
 bool compare(const Node& na, const Node& nb, const QString& op, bool partial)
 {
@@ -639,17 +706,7 @@ bool compare(const Node& na, const Node& nb, const QString& op, bool partial)
   }
   if (swapped)
     c = -c;
-  if (op == QLatin1String("="))
-    return c == 0;
-  if (op == QLatin1String("<>"))
-    return c != 0;
-  if (op == QLatin1String("<"))
-    return c < 0;
-  if (op == QLatin1String(">"))
-    return c > 0;
-  if (op == QLatin1String("<="))
-    return c <= 0;
-  return c >= 0;
+  return opHolds(c, op);
 }
 
 bool like(const Node& n)
@@ -674,8 +731,31 @@ bool eval(const Node& n)
   case Node::And: return eval(*n.a) && eval(*n.b);
   case Node::Not: return !eval(*n.a);
   case Node::IsNull: return valueOf(*n.a).isValid() == n.negate;
-  case Node::Compare: return compare(*n.a, *n.b, n.op, n.partial);
+  case Node::Compare:
+    if (n.numberCompare) {
+      // the same rules without converting: Null equals no number and differs from every one
+      if (n.a->field->isNull())
+        return n.op == QLatin1String("<>");
+      return opHolds(compareDouble(n.a->field->asFloat(), n.b->literal.toDouble()), n.op);
+    }
+    return compare(*n.a, *n.b, n.op, n.partial);
   case Node::In: {
+    if (n.inList != Node::InList::General) {
+      // A Null field equals no literal.
+      const Field& f = *n.a->field;
+      bool any = false;
+      if (f.isNull()) {
+        any = false;
+      } else if (n.inList == Node::InList::Texts) {
+        const QStringView v = f.asStringView();
+        any = std::any_of(n.texts.begin(), n.texts.end(),
+                          [&](const QString& t) { return t.size() == v.size() && DataSet::compareText(v, t) == 0; });
+      } else {
+        const double v = f.asFloat();
+        any = std::find(n.numbers.begin(), n.numbers.end(), v) != n.numbers.end();
+      }
+      return any != n.negate;
+    }
     const QString eq = QStringLiteral("=");
     const bool any =
         std::any_of(n.items.begin(), n.items.end(), [&](const auto& item) { return compare(*n.a, *item, eq, n.partial); });
@@ -703,6 +783,11 @@ std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text, D
   Internal::DataSetFilterExpr::Parser p(e->text_, dataSet, syntax);
   e->root_ = p.parseAll();
   return e;
+}
+
+void FilterExpression::checkLiteralList(const QString& text, DataSet& dataSet, const FilterSyntax& syntax)
+{
+  Internal::DataSetFilterExpr::Parser(text, dataSet, syntax).parseLiteralList();
 }
 
 bool FilterExpression::evaluate() const { return Internal::DataSetFilterExpr::eval(*root_); }

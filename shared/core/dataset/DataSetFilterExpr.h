@@ -50,6 +50,10 @@ public:
   // Raises EQorException with the position of a syntax error or an unknown field.
   static std::unique_ptr<FilterExpression> parse(const QString& text, DataSet& dataSet,
                                                  const FilterSyntax& syntax = {});
+  // Raises the same syntax error unless text is a comma-separated list of
+  // literals (texts, numbers, dates, NULL, TRUE/FALSE) and nothing else: the
+  // check for a value list pasted into "IN (...)" from outside.
+  static void checkLiteralList(const QString& text, DataSet& dataSet, const FilterSyntax& syntax = {});
   // True when the data set's current record (or the row being filtered) passes.
   bool evaluate() const;
   const QString& text() const { return text_; }

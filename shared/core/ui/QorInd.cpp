@@ -79,12 +79,17 @@ void TQorInd::Start(const QString& caption, const QString& stopCaption, int min,
 
 void TQorInd::Show()
 {
-  if (!QuietProcessing) {
+  if (form_ && !QuietProcessing) {
     form_->show();
   }
 }
 
-void TQorInd::Hide() { form_->hide(); }
+void TQorInd::Hide()
+{
+  if (form_) {
+    form_->hide();
+  }
+}
 
 void TQorInd::Stop()
 {

@@ -148,6 +148,49 @@ TEST_F(Staff, MalformedExpressionsAreRefusedWithTheFilterError)
   EXPECT_THROW(FilterExpression::parse(QString(5000, u'-') + QStringLiteral("Dept = 1"), ds), EQorException);
 }
 
+TEST_F(Staff, InListsOfLiteralsMatchLikeTheirComparisons)
+{
+  // each list against the same condition written with "=" and "or"
+  const char* cases[][2] = {
+      {"Name IN ('иванов', 'o''hara', 'x')", "Name = 'иванов' or Name = 'o''hara' or Name = 'x'"},
+      {"Name NOT IN ('ИВАНОВ')", "not (Name = 'ИВАНОВ')"},
+      {"Hours IN (8, 3)", "Hours = 8 or Hours = 3"},
+      {"Hours NOT IN (8, 3)", "not (Hours = 8 or Hours = 3)"},
+      {"Dept IN (7.0, 12)", "Dept = 7 or Dept = 12"},
+      {"Dept IN ('7', 12)", "Dept = 7 or Dept = 12"},
+      {"Name IN ('Петров*')", "Name = 'Петров*'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(passing(QString::fromUtf8(c[0])), passing(QString::fromUtf8(c[1]))) << c[0];
+    EXPECT_FALSE(passing(QString::fromUtf8(c[0])).empty() && passing(QString::fromUtf8(c[1])).empty()) << c[0];
+  }
+  // number comparisons of a numeric field, Null included, as "X = NULL" and the rest read them
+  for (const char* op : {"=", "<>", "<", ">", "<=", ">="})
+    EXPECT_EQ(passing(QStringLiteral("Hours %1 6.5").arg(QLatin1String(op))),
+              passing(QStringLiteral("Hours %1 '6.5'").arg(QLatin1String(op))))
+        << op;
+  EXPECT_EQ(passing(QStringLiteral("Hours <> 8")), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(passing(QStringLiteral("Hours >= 6.5")), (std::vector<int>{1, 2}));
+  // a Null (Hours of row 3) is in no list, so NOT IN keeps it
+  EXPECT_EQ(passing(QStringLiteral("Hours IN (8, 6.5, 3)")), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(passing(QStringLiteral("Hours NOT IN (8)")), (std::vector<int>{2, 3, 4}));
+}
+
+TEST_F(Staff, ALiteralListTakesValuesOnlyAndRefusesWhatWouldLeaveTheList)
+{
+  for (const char* good : {"7,9", " 7 , 9 ", "'A', 'O''Hara'", "-3, 2.5", "01.02.2020, NULL, TRUE"})
+    EXPECT_NO_THROW(FilterExpression::checkLiteralList(QString::fromUtf8(good), ds)) << good;
+  for (const char* bad : {"4) or (1=1", "4,", ",4", "Dept", "7 or 1=1", "'a')", "UPPER('a')", "-Dept", "(1=1)"}) {
+    try {
+      FilterExpression::checkLiteralList(QString::fromUtf8(bad), ds);
+      ADD_FAILURE() << bad;
+    } catch (const EQorException& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("Грешка във филтъра")) || e.message().contains(QStringLiteral("не е намерено")))
+          << bad << " " << e.message().toStdString();
+    }
+  }
+}
+
 TEST_F(Staff, TheDataSetReadsItsFilterInItsSyntax)
 {
   ds.setFilterSyntax({u'*', u'?', false});

@@ -101,6 +101,23 @@ TEST_F(ProgressWindow, StopButtonAndStopProcessSetStoppedUntilNextStart)
   EXPECT_TRUE(ind.Stopped);
 }
 
+TEST_F(ProgressWindow, HideAndShowBeforeStartOrAfterStopDoNothing)
+{
+  // A caller that hides the window around a form of its own may get an
+  // indicator that was never started.
+  ind.Hide();
+  ind.Show();
+  EXPECT_EQ(ind.window(), nullptr);
+  ind.Start(QStringLiteral("a"), QString(), 0, 1, true);
+  ind.Hide();
+  EXPECT_FALSE(ind.window()->isVisible());
+  ind.Show();
+  EXPECT_TRUE(ind.window()->isVisible());
+  ind.Stop();
+  ind.Hide();
+  ind.Show();
+}
+
 TEST_F(ProgressWindow, TasksGrowTheWindowByItemHeights)
 {
   ind.SetTasks({QStringLiteral("Едно")});
