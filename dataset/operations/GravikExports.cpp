@@ -8,6 +8,7 @@
 #include "GravikExports.h"
 
 #include "DataSet.h"
+#include "DivideStep.h"
 #include "MemDataSet.h"
 #include "FieldsSetData.h"
 #include "FieldsSettingsDialog.h"
@@ -90,4 +91,10 @@ bool DataSetSortFieldsSettings(DataSet* source, QString& settings)
     return false;
   settings = dialog.SaveSettings();
   return true;
+}
+
+void FillDataSetByDivideSettings(DataSet* source, DataSet* params, const QString& settings, DataSet* /*destination*/,
+                                 TQorInd* indicator, bool /*unused*/, const QString& reportName, int sourceTag)
+{
+  RunDivideStep(source, params, settings, indicator, reportName, sourceTag);
 }
