@@ -13,7 +13,6 @@
 namespace Internal::DivideSetDataImpl {
 
 const QString LinkBase = QStringLiteral("ID_DIVIDE");
-const QString MasterCaption = QStringLiteral("Групирана");
 
 // A Boolean attribute: the words True and False in any letter case; missing
 // or anything else gives the default.
@@ -80,6 +79,15 @@ struct ControlsOff {
 } // namespace Internal::DivideSetDataImpl
 
 using namespace Internal::DivideSetDataImpl;
+
+void MakeDetailBlankMaster(MemDataSet& pom)
+{
+  pom.addField(QStringLiteral("Pom"), FieldType::Integer);
+  pom.open();
+  pom.append();
+  pom.field(0)->setAsInteger(1);
+  pom.post();
+}
 
 TDivideSetData::TDivideSetData(DataSet* source, TDivideTables* output) : source_(source), output_(output)
 {

@@ -45,6 +45,13 @@ class Field;
 class MemDataSet;
 class TQorInd;
 
+// The table name of the master table in blanks ("Групирана").
+inline QString DivideMasterTableName() { return QStringLiteral("Групирана"); }
+
+// The master of a blank over detail rows: one row with the single integer
+// field "Pom" = 1 (the rows go as the named table "Данни").
+GRAVIK_EXPORT void MakeDetailBlankMaster(MemDataSet& pom);
+
 // The result tables in order: the master first, then the detail tables.
 using TDivideTables = std::vector<std::unique_ptr<MemDataSet>>;
 

@@ -1,6 +1,7 @@
 #include "DivideStep.h"
 
 #include "DataSet.h"
+#include "DivideResultForm.h"
 #include "DivideSetData.h"
 #include "ExportFuncWrappers.h"
 #include "GlobalVariablesU.h"
@@ -36,8 +37,7 @@ void RunDivideStep(DataSet* source, DataSet* params, const QString& settings, TQ
                   ExpPrepareBlankAddParams(data.DisplayName, QString(), false));
     return;
   }
-  if (!QuietProcessing) {
-    (void)reportName;
-    (void)sourceTag;
-  }
+  if (!QuietProcessing)
+    ShowDivideResult(data, data.Master(), params, named, sourceTag, data.ID,
+                     QStringLiteral("Резултат - ") + reportName, data.DisplayName);
 }

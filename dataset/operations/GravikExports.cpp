@@ -8,6 +8,7 @@
 #include "GravikExports.h"
 
 #include "DataSet.h"
+#include "DivideSettingsDialog.h"
 #include "DivideStep.h"
 #include "MemDataSet.h"
 #include "FieldsSetData.h"
@@ -97,4 +98,15 @@ void FillDataSetByDivideSettings(DataSet* source, DataSet* params, const QString
                                  TQorInd* indicator, bool /*unused*/, const QString& reportName, int sourceTag)
 {
   RunDivideStep(source, params, settings, indicator, reportName, sourceTag);
+}
+
+bool DataSetDivideSettings(DataSet* source, DataSet* params, QString& settings, const QString& reportName,
+                           int sourceTag, const QString& addParams)
+{
+  TDivideSettings dialog(source, params, addParams, reportName, sourceTag, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.Settings;
+  return true;
 }
