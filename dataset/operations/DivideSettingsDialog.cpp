@@ -151,6 +151,7 @@ TDivideSettings::TDivideSettings(DataSet* source, DataSet* params, const QString
   blanksLayout->addWidget(BlanksGrid, 1);
   blanksLayout->addWidget(blanksBar);
   PageControl2->addTab(blanksPage, QStringLiteral("Бланки"));
+  PageControl2->setMaximumHeight(150);
   BlanksMenu = new QMenu(this);
   QAction* nDescribe = BlanksMenu->addAction(QStringLiteral("Описание"), this, &TDivideSettings::DescribeBlankRow);
   QAction* nCopy = BlanksMenu->addAction(QStringLiteral("Създай копие"), this, &TDivideSettings::CopyBlankRow);
@@ -250,10 +251,15 @@ void TDivideSettings::AddDetailTab()
   panel->setFixedHeight(41);
   auto* label = new QLabel(QStringLiteral("Наименование на таблицата: "), panel);
   label->setObjectName(QStringLiteral("Label_") + n);
-  label->move(7, 15);
   auto* edit = new QLineEdit(DefaultTitle, panel);
   edit->setObjectName(QStringLiteral("Edit_") + n);
-  edit->setGeometry(174, 9, 300, 23);
+  edit->setMinimumWidth(300);
+  // The label keeps its whole caption whatever the font: the edit follows it.
+  auto* panelLayout = new QHBoxLayout(panel);
+  panelLayout->setContentsMargins(7, 9, 7, 9);
+  panelLayout->addWidget(label);
+  panelLayout->addWidget(edit);
+  panelLayout->addStretch(1);
   auto* list = new TQorListView(page);
   list->setObjectName(QStringLiteral("ListView_") + n);
   list->AddColumn(QStringLiteral("Поле"), 300);

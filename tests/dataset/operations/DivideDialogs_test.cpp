@@ -5,6 +5,7 @@
 
 #include "DataSource.h"
 #include "GlobalUMessages.h"
+#include "GravikExports.h"
 #include "GroupSetData.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -339,6 +342,50 @@ TEST_F(DivideWindow, VisualSettingsKeepEveryPane)
   EXPECT_EQ(children, (QStringList{QStringLiteral("Common"), QStringLiteral("DivideMasterDrift"),
                                    QStringLiteral("DriftDivide00")}));
   EXPECT_TRUE(root->firstChildElement(QStringLiteral("Common"))->hasAttribute(QStringLiteral("PageControlVissible")));
+}
+
+} // namespace DivideDialogsTest
+
+namespace DivideDialogsTest {
+
+TEST_F(DivideDialog, AWindowResultOpensModallyOrLivesOnItsOwnCopies)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QString settings = QStringLiteral(
+      "<Divide DisplayName=\"Д\" ID=\"3\" TypeExit=\"0\" NotModal=\"%1\" Version=\"2\"><MasterTable>"
+      "<Line0 Text=\"Store=Group By\"/><Line1 Text=\"Qty=Sum\"/></MasterTable><DetailTables>"
+      "<Table DisplayName=\"Артикули\"><Line0 Text=\"Item\"/></Table></DetailTables></Divide>");
+  QString caption;
+  int masterRows = -1;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    caption = w->windowTitle();
+    if (auto* form = qobject_cast<TNomForm*>(w))
+      masterRows = static_cast<TNomDivideResult*>(form->NomObject())->MasterPane()->Table->recordCount();
+    w->close();
+  });
+  FillDataSetByDivideSettings(&source_, nullptr, settings.arg(QStringLiteral("False")), nullptr, nullptr, false,
+                              QStringLiteral("Продажби"), 5);
+  EXPECT_EQ(caption, QStringLiteral("Резултат - Продажби"));
+  EXPECT_EQ(masterRows, 3);
+
+  // Without blocking: the window outlives the step's tables and frees itself.
+  FillDataSetByDivideSettings(&source_, nullptr, settings.arg(QStringLiteral("True")), nullptr, nullptr, false,
+                              QStringLiteral("Продажби"), 5);
+  TNomForm* open = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TNomForm*>(w); form && form->isVisible())
+      open = form;
+  ASSERT_NE(open, nullptr);
+  auto* obj = static_cast<TNomDivideResult*>(open->NomObject());
+  EXPECT_EQ(obj->MasterPane()->Table, obj->MasterPane()->Copy.get());
+  EXPECT_EQ(obj->MasterPane()->Table->recordCount(), 3);
+  DataSet* detail = obj->DetailPanes()[0]->Table;
+  obj->MasterPane()->Table->setRecNo(2); // Варна
+  EXPECT_EQ(detail->recordCount(), 2);
+  QPointer<TNomForm> watch = open;
+  open->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watch.isNull());
 }
 
 } // namespace DivideDialogsTest
