@@ -389,3 +389,53 @@ TEST_F(DivideDialog, AWindowResultOpensModallyOrLivesOnItsOwnCopies)
 }
 
 } // namespace DivideDialogsTest
+
+namespace DivideDialogsTest {
+
+TEST_F(DivideDialog, CancelAsksOnlyAfterAChangeThatCounts)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QString settings = QStringLiteral("<Divide DisplayName=\"Д\" TypeExit=\"0\" Version=\"2\"><MasterTable>"
+                                          "<Line0 Text=\"Store=Group By\"/></MasterTable></Divide>");
+  {
+    TDivideSettings dialog(&source_, nullptr, QString(), QString(), 0);
+    dialog.LoadSettings(settings);
+    dialog.chExpHTML->click();
+    dialog.chbDenySort->click();
+    dialog.reject();
+    EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(dialog.Settings.isEmpty());
+  }
+  TDivideSettings dialog(&source_, nullptr, QString(), QString(), 0);
+  dialog.LoadSettings(settings);
+  dialog.EditNameOper->setText(QStringLiteral("Ново"));
+  Q_EMIT dialog.EditNameOper->textEdited(QStringLiteral("Ново"));
+  ScriptedAnswers::push(mrYes);
+  dialog.reject();
+  EXPECT_EQ(ScriptedAnswers::answered(), (QStringList{QStringLiteral("Желаете ли да потвърдите направените промени?")}));
+  EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+  EXPECT_TRUE(dialog.Settings.contains(QStringLiteral("DisplayName=\"Ново\"")));
+}
+
+TEST_F(DivideDialog, TheStepsBlankIsDesignedOverTheDividedTables)
+{
+  hold(QStringLiteral("Lumeno"));
+  clearCalls(QStringLiteral("Lumeno"));
+  QuietProcessing = true; // the progress window stays hidden
+  TDivideSettings dialog(&source_, nullptr, QString(), QString(), 0);
+  dialog.LoadSettings(QStringLiteral(
+      "<Divide DisplayName=\"Печат\" TypeExit=\"1\" Version=\"2\"><MasterTable><Line0 Text=\"Store=Group By\"/>"
+      "</MasterTable><DetailTables><Table DisplayName=\"А\"><Line0 Text=\"Item\"/></Table>"
+      "<Table DisplayName=\"Б\"><Line0 Text=\"Qty\"/></Table></DetailTables>"
+      "<BLANKA_TEXT TypeExit=\"BLANKAEXIT\">&lt;Print/&gt;</BLANKA_TEXT></Divide>"));
+  dialog.btnBlankaClick();
+  EXPECT_EQ(calls(QStringLiteral("Lumeno")),
+            (QStringList{QStringLiteral("PrepareBlankAddParams Печат  false"),
+                         QStringLiteral("DescribePrint 1,2,3 <Print/> [А=1 Б=1] <BlankAddParams BlankName=\"Печат\"/>"),
+                         QStringLiteral("saved")}));
+  EXPECT_TRUE(dialog.Modified());
+  EXPECT_TRUE(dialog.StoreSettings().contains(QStringLiteral("&lt;Print Described=\"1\"/&gt;")));
+}
+
+} // namespace DivideDialogsTest
