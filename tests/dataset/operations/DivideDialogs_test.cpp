@@ -396,7 +396,7 @@ TEST_F(DivideDialog, CancelAsksOnlyAfterAChangeThatCounts)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
   const QString settings = QStringLiteral("<Divide DisplayName=\"Д\" TypeExit=\"0\" Version=\"2\"><MasterTable>"
-                                          "<Line0 Text=\"Store=Group By\"/></MasterTable></Divide>");
+                                          "<Line0 Text=\"Store=Group By\"/></MasterTable><DetailTables/></Divide>");
   {
     TDivideSettings dialog(&source_, nullptr, QString(), QString(), 0);
     dialog.LoadSettings(settings);
@@ -435,7 +435,7 @@ TEST_F(DivideDialog, TheStepsBlankIsDesignedOverTheDividedTables)
                          QStringLiteral("DescribePrint 1,2,3 <Print/> [А=1 Б=1] <BlankAddParams BlankName=\"Печат\"/>"),
                          QStringLiteral("saved")}));
   EXPECT_TRUE(dialog.Modified());
-  EXPECT_TRUE(dialog.StoreSettings().contains(QStringLiteral("&lt;Print Described=\"1\"/&gt;")));
+  EXPECT_TRUE(dialog.StoreSettings().contains(QStringLiteral("&lt;Print Described=&quot;1&quot;/&gt;</BLANKA_TEXT>")));
 }
 
 } // namespace DivideDialogsTest
