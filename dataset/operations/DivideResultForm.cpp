@@ -62,7 +62,8 @@ std::unique_ptr<TDivideResultPane> makePane(QWidget* host, const QString& name, 
 void showTable(TDivideResultPane& pane, DataSet* table)
 {
   pane.Table = table;
-  pane.Grid->SetDataSource(new DataSource(table, pane.Form));
+  pane.Source = new DataSource(table, pane.Form);
+  pane.Grid->SetDataSource(pane.Source);
 }
 
 // Copies the rows of ds (the bookmarks, or the current row, or every row)
@@ -110,7 +111,16 @@ TNomDivideResult::TNomDivideResult(QObject* owner, TQorDockPanel* leftPanel, TQo
                      QStringLiteral("Основни данни"), FloatRect);
 }
 
-TNomDivideResult::~TNomDivideResult() = default;
+// The panes' widgets belong to the host form and outlive this object: their
+// sources let go of the tables (the window's own copies among them) first.
+TNomDivideResult::~TNomDivideResult()
+{
+  for (const auto& pane : details_)
+    if (pane->Source)
+      pane->Source->setDataSet(nullptr);
+  if (master_->Source)
+    master_->Source->setDataSet(nullptr);
+}
 
 void TNomDivideResult::DefaultView()
 {
@@ -223,6 +233,8 @@ void TNomDivideResult::AdjustFocus()
 
 void TNomDivideResult::CreateDetailPanes(const QList<std::pair<QString, DataSet*>>& namedTables, DataSet* master)
 {
+  for (const auto& pane : details_)
+    delete pane->Form; // its grid and source with it, before its copy goes
   details_.clear();
   for (int i = 0; i < namedTables.size(); ++i) {
     const auto& [title, table] = namedTables[i];

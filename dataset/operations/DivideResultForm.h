@@ -29,6 +29,7 @@
 #include <vector>
 
 class DataSet;
+class DataSource;
 class MemDataSet;
 class QMenu;
 class QToolButton;
@@ -113,6 +114,7 @@ struct TDivideResultPane {
   QMenu* BlankMenu = nullptr;
   std::unique_ptr<MemDataSet> Copy; // with NotModal: the pane's own table
   DataSet* Table = nullptr;         // what the grid shows
+  DataSource* Source = nullptr;     // the grid's, over Table (owned by Form)
 };
 
 // Builds and shows the window (modal, or without blocking with the
