@@ -1,10 +1,11 @@
-// The dataset operations' grouping, subtotals, sort, pivot, unroll and filter against SQLite doing
+// The dataset operations' grouping, subtotals, sort, pivot, unroll, filter and division against SQLite doing
 // the same on the same rows (in-memory database, C interface, the model's
 // case-sensitive text order registered as the collation MODEL). Rows: 1 000
 // departments, 3 years, 12 months, amounts with two decimals, seeded (and a
 // day of the year derived from the ID); the
 // first iteration compares both sides' results and stops with "RESULTS
 // DIFFER" when they differ.
+#include "DivideSetData.h"
 #include "BenchSupport.h"
 
 #include "DataSet.h"
@@ -452,6 +453,70 @@ void BM_Filter(benchmark::State& st)
   report(st, ours, lite, fx.rows.size() * st.iterations());
 }
 
+// The division into a master table of Dept, Year groups with the amount's
+// sum and one detail table of every row's ID and amount; SQLite gives the
+// master by GROUP BY and every row with its group's number (DENSE_RANK) in
+// group order.
+void BM_Divide(benchmark::State& st)
+{
+  Fixture& fx = fixture(int(st.range(0)));
+  const QString settings = QStringLiteral(
+      "<Divide Version=\"2\" TypeExit=\"0\"><MasterTable><Line0 Text=\"Dept=Group By\"/>"
+      "<Line1 Text=\"Year=Group By\"/><Line2 Text=\"Amount=Sum\"/></MasterTable><DetailTables>"
+      "<Table DisplayName=\"Редове\"><Line0 Text=\"ID,Amount\"/></Table></DetailTables></Divide>");
+  double ours = 0, lite = 0, growth = 0;
+  bool compared = false;
+  for (auto _ : st) {
+    MemDataSet s;
+    fill(s, fx.rows);
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = rssKb();
+    double t = cpuNow();
+    TDivideTables tables;
+    TDivideSetData data(&s, &tables);
+    data.LoadFromXML(settings);
+    data.FillTables(nullptr);
+    ours += cpuNow() - t;
+    growth = std::max(growth, double(peakKb() - before) * 1024.0);
+    t = cpuNow();
+    Stmt m(fx.lite, "SELECT Dept, Year, SUM(Amount) FROM T GROUP BY Dept COLLATE MODEL, Year "
+                    "ORDER BY Dept COLLATE MODEL, Year");
+    std::vector<std::tuple<QString, int, double>> masters;
+    while (m.step())
+      masters.emplace_back(QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(m, 0))),
+                           sqlite3_column_int(m, 1), sqlite3_column_double(m, 2));
+    Stmt d(fx.lite, "SELECT DENSE_RANK() OVER (ORDER BY Dept COLLATE MODEL, Year), ID, Amount FROM T "
+                    "ORDER BY Dept COLLATE MODEL, Year");
+    std::vector<int> links;
+    links.reserve(fx.rows.size());
+    while (d.step())
+      links.push_back(sqlite3_column_int(d, 0));
+    lite += cpuNow() - t;
+    if (!compared) {
+      compared = true;
+      const MemDataSet& master = *tables[0];
+      const MemDataSet& detail = *tables[1];
+      if (int(masters.size()) != master.recordCount() || int(links.size()) != detail.recordCount())
+        differ("divide counts");
+      for (int i = 0; i < master.recordCount(); ++i) {
+        const auto& [dept, year, sum] = masters[std::size_t(i)];
+        if (master.valueAt(i, master.field(0)).toInt() != i + 1 || master.valueAt(i, master.field(1)).toString() != dept ||
+            master.valueAt(i, master.field(2)).toInt() != year ||
+            std::fabs(master.valueAt(i, master.field(3)).toDouble() - sum) > 0.005)
+          differ("divide master row");
+      }
+      const Field* link = detail.field(0);
+      for (int i = 0; i < detail.recordCount(); ++i)
+        if (link->column().i32[detail.rowAt(i)] != links[std::size_t(i)])
+          differ("divide detail link");
+    }
+  }
+  report(st, ours, lite, fx.rows.size() * st.iterations());
+  st.counters["peak_growth_per_data"] = growth / double(fx.dataBytes);
+}
+
+
 void sizes(benchmark::internal::Benchmark* b)
 {
   b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -464,6 +529,7 @@ BENCHMARK(BM_PivotMonths)->Apply(sizes);
 BENCHMARK(BM_PivotDays)->Apply(sizes);
 BENCHMARK(BM_Unroll)->Apply(sizes);
 BENCHMARK(BM_Filter)->Apply(sizes);
+BENCHMARK(BM_Divide)->Apply(sizes);
 
 } // namespace
 

@@ -24,6 +24,8 @@
 #include "ParamsSetData.h"
 #include "FilterSettings.h"
 #include "ParamsSettings.h"
+#include "DivideSettingsDialog.h"
+#include "DivideStep.h"
 
 #include <QApplication>
 
@@ -185,5 +187,23 @@ bool ParamsSettings(DataSet* params, DataSet* source, QString& settings, const Q
   if (dialog.exec() != QDialog::Accepted)
     return false;
   settings = dialog.SaveSettings();
+  return true;
+}
+
+
+void FillDataSetByDivideSettings(DataSet* source, DataSet* params, const QString& settings, DataSet* /*destination*/,
+                                 TQorInd* indicator, bool /*unused*/, const QString& reportName, int sourceTag)
+{
+  RunDivideStep(source, params, settings, indicator, reportName, sourceTag);
+}
+
+bool DataSetDivideSettings(DataSet* source, DataSet* params, QString& settings, const QString& reportName,
+                           int sourceTag, const QString& addParams)
+{
+  TDivideSettings dialog(source, params, addParams, reportName, sourceTag, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.Settings;
   return true;
 }

@@ -5,6 +5,7 @@
 #include "GlobalDBU.h"
 #include "GlobalUFormat.h"
 #include "GlobalUNumbers.h"
+#include "GroupAccumulator.h"
 #include "MemDataSet.h"
 #include "OperationFrame.h"
 #include "QorXmlNode.h"
@@ -20,21 +21,6 @@ namespace Internal::GroupSetDataImpl {
 
 bool settingsBool(const QString& text) { return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
 
-// A numeric cell of a numeric column (Null counts as 0).
-double numberAt(const Field::Column& c, std::size_t row)
-{
-  if (c.isNull(row))
-    return 0;
-  using K = Field::Column::Kind;
-  switch (c.kind) {
-  case K::I32: return c.i32[row];
-  case K::I64: return double(c.i64[row]);
-  case K::U8: return c.u8[row];
-  case K::F64: return c.f64[row];
-  default: return 0;
-  }
-}
-
 // A cell read as a number, whatever the field: a text that is no number
 // raises the field's conversion error.
 double numberOf(const DataSet& ds, const Field& f, int recIndex)
@@ -44,7 +30,7 @@ double numberOf(const DataSet& ds, const Field& f, int recIndex)
   if (c.isNull(row))
     return 0;
   if (c.kind != Field::Column::Kind::Str && c.kind != Field::Column::Kind::Bytes)
-    return numberAt(c, row);
+    return AggregateNumberAt(c, row);
   const QString text = ds.valueAt(recIndex, &f).toString();
   bool ok = false;
   const double v = StrToFloatQor(text.trimmed(), &ok);
@@ -52,18 +38,6 @@ double numberOf(const DataSet& ds, const Field& f, int recIndex)
     throw EConvertError(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(text, f.displayLabel()));
   return v;
 }
-
-// The rounding of a grouping sum: float and currency fields to their
-// display format, other numeric fields to whole numbers.
-struct SumRounding {
-  explicit SumRounding(const Field& f)
-      : whole(f.dataType() != FieldType::Float && f.dataType() != FieldType::Currency), format(f.displayFormat)
-  {
-  }
-  double operator()(double v) const { return whole ? double(roundr(v)) : format(v); }
-  bool whole;
-  DisplayFormatRounder format;
-};
 
 // The value of a level as text (the subtotal descriptions).
 QString levelText(const DataSet& ds, const Field& f, int recIndex)
@@ -73,16 +47,6 @@ QString levelText(const DataSet& ds, const Field& f, int recIndex)
   if (isDateTimeType(f.dataType()))
     return ds.displayTextAt(recIndex, &f);
   return ds.valueAt(recIndex, &f).toString();
-}
-
-void writeCount(Field* f, qint64 count)
-{
-  if (isNumericType(f->dataType()))
-    f->setAsInteger(count);
-  else if (f->column().kind == Field::Column::Kind::Str)
-    f->setAsString(QString::number(count));
-  else
-    f->setValue(count);
 }
 
 // Restores the source's case mode of sorting when a run ends.
@@ -264,29 +228,12 @@ void TGroupSetData::CreateFields()
 
 void TGroupSetData::FillRows(TQorInd* indicator)
 {
-  struct Column {
-    Field* dest;
-    const Field* src;
-    int function;
-    bool sums; // numeric field under a summing function
-    SumRounding rounding;
-    DisplayFormatRounder sourceRounding;
-    double sum = 0;
-    bool sumNull = true;
-    int pick = -1; // the source row whose value the field takes
-    qint64 counter = 0;
-  };
-  std::vector<Column> columns;
+  TGroupAccumulator group(*source_);
   QStringList groupNames;
   for (int i = 0; i < destination_->fieldCount(); ++i) {
     Field* d = destination_->field(i);
-    const Field* s = source_->fieldByName(d->fieldName());
-    const int fn = d->tag;
-    const bool summing = fn == agfNone || fn == agfSum || fn == agfAvg || fn == agfCount || fn == agfAvgNoNulls ||
-                         fn == agfAvgNoNullsAndZeros;
-    columns.push_back({d, s, fn, summing && isNumericType(d->dataType()), SumRounding(*d),
-                       DisplayFormatRounder(s->displayFormat)});
-    if (fn == agfGroupBy)
+    group.addColumn(d, source_->fieldByName(d->fieldName()), d->tag);
+    if (d->tag == agfGroupBy)
       groupNames << d->fieldName();
   }
   QString sortText = groupNames.join(QLatin1Char(';'));
@@ -295,109 +242,14 @@ void TGroupSetData::FillRows(TQorInd* indicator)
 
   CaseSensitiveSort caseMode(*source_);
   sortSource(*source_, sortText);
-  const int count = source_->recordCount();
-  const DataSet& src = *source_;
-  qint64 groupRows = 0;
-  int groupStart = -1;
-
-  auto countForAverage = [&](Column& c, std::size_t row) {
-    const Field::Column& col = c.src->column();
-    if (c.function == agfAvgNoNulls && !col.isNull(row))
-      ++c.counter;
-    else if (c.function == agfAvgNoNullsAndZeros && c.sourceRounding(numberAt(col, row)) != 0)
-      ++c.counter;
-  };
-  auto startGroup = [&](int idx) {
-    const std::size_t row = src.rowAt(idx);
-    groupStart = idx;
-    groupRows = 1;
-    for (Column& c : columns) {
-      c.pick = idx;
-      c.counter = 0;
-      if (c.sums) {
-        c.sumNull = c.src->column().isNull(row);
-        c.sum = numberAt(c.src->column(), row);
-        if (isNumericType(c.src->dataType()))
-          countForAverage(c, row);
-      }
-    }
-  };
-  auto fold = [&](int idx) {
-    const std::size_t row = src.rowAt(idx);
-    ++groupRows;
-    for (Column& c : columns) {
-      if (c.sums) {
-        c.sum = c.rounding(c.sum + numberAt(c.src->column(), row));
-        c.sumNull = false;
-        if (isNumericType(c.src->dataType()))
-          countForAverage(c, row);
-        continue;
-      }
-      switch (c.function) {
-      case agfGroupBy: case agfTop: case agfEmpty: break;
-      case agfMin:
-        if (DataSet::compareValues(*c.src, row, src.rowAt(c.pick), true) < 0)
-          c.pick = idx;
-        break;
-      case agfBottom: c.pick = idx; break;
-      default: // Max, and the summing functions on other fields
-        if (DataSet::compareValues(*c.src, row, src.rowAt(c.pick), true) > 0)
-          c.pick = idx;
-      }
-    }
-  };
   auto finishGroup = [&]() {
-    if (groupStart < 0)
-      return;
     destination_->append();
-    for (Column& c : columns) {
-      if (c.function == agfEmpty)
-        continue;
-      if (c.function == agfCount) {
-        writeCount(c.dest, groupRows);
-        continue;
-      }
-      if (!c.sums) {
-        c.dest->setValue(src.valueAt(c.pick, c.src));
-        continue;
-      }
-      if (c.function == agfAvg)
-        c.dest->setAsFloat(c.rounding(c.sum / double(groupRows)));
-      else if (c.function == agfAvgNoNulls || c.function == agfAvgNoNullsAndZeros)
-        c.dest->setAsFloat(c.counter > 0 ? c.rounding(c.sum / double(c.counter)) : 0.0);
-      else if (c.sumNull)
-        c.dest->clear();
-      else if (isIntegerType(c.dest->dataType()))
-        c.dest->setAsInteger(qint64(c.sum));
-      else
-        c.dest->setAsFloat(c.sum);
-    }
+    group.write();
     destination_->post();
   };
-
   destination_->disableControls();
   try {
-    for (int idx = 0; idx < count; ++idx) {
-      const bool stop = ScanStep(indicator, idx + 1, count);
-      bool newGroup = groupStart < 0;
-      if (!newGroup) {
-        const std::size_t row = src.rowAt(idx), start = src.rowAt(groupStart);
-        for (const Column& c : columns)
-          if (c.function == agfGroupBy && DataSet::compareValues(*c.src, row, start, true) != 0) {
-            newGroup = true;
-            break;
-          }
-      }
-      if (newGroup) {
-        finishGroup();
-        startGroup(idx);
-      } else {
-        fold(idx);
-      }
-      if (stop)
-        break;
-    }
-    finishGroup();
+    group.scan(indicator, finishGroup);
   } catch (...) {
     destination_->enableControls();
     throw;
@@ -535,7 +387,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
         break;
       case agfAvgNoNullsAndZeros:
         if (isNumericType(c.src->dataType())) {
-          const double v = numberAt(c.src->column(), src.rowAt(idx));
+          const double v = AggregateNumberAt(c.src->column(), src.rowAt(idx));
           if (c.sourceRounding(v) != 0) {
             ++h.counter;
             h.value += v;

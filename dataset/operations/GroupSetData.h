@@ -94,8 +94,11 @@ public:
   // Grouping with subtotals: fields and rows; the source stays sorted.
   void FillRollUp(TQorInd* indicator);
 
-private:
+  // The function of a field no line names (AutoAgrFunc): from the source
+  // AutoAgrFuncSource gives, else Sum for numbers and Empty for the rest.
   int automaticFunction(const Field& field);
+
+private:
   MemDataSet* source_;
   DataSet* destination_;
   bool rollUp_;

@@ -17,6 +17,36 @@
 
 #include <algorithm>
 
+QTableWidget* MakeFunctionGrid(QWidget* parent, const DataSet& source, QObject* filter,
+                               const std::function<void()>& changed)
+{
+  auto* grid = new QTableWidget(0, 2, parent);
+  grid->setHorizontalHeaderLabels({QStringLiteral("Поле"), QStringLiteral("Функция")});
+  grid->horizontalHeader()->setStretchLastSection(true);
+  grid->verticalHeader()->hide();
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->installEventFilter(filter);
+  for (int i = 0; i < source.fieldCount(); ++i) {
+    const Field* f = source.field(i);
+    if (!f->visible)
+      continue;
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    auto* label = new QTableWidgetItem(f->displayLabel());
+    label->setFlags(label->flags() & ~Qt::ItemIsEditable);
+    label->setData(Qt::UserRole, f->fieldName());
+    grid->setItem(row, 0, label);
+    auto* combo = new QComboBox(grid);
+    combo->addItem(QString());
+    combo->addItems(AggregateFuncWords());
+    combo->installEventFilter(filter);
+    grid->setCellWidget(row, 1, combo);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, grid, [changed] { changed(); });
+  }
+  return grid;
+}
+
 TGroupSettings::TGroupSettings(MemDataSet* source, bool rollUp, bool showAggregateOptions, QWidget* parent)
     : QDialog(parent), Data(source, nullptr, rollUp), HelpContext(rollUp ? 201695307 : 201695305), source_(source),
       rollUp_(rollUp), showOptions_(showAggregateOptions && !rollUp)
@@ -50,35 +80,12 @@ TGroupSettings::TGroupSettings(MemDataSet* source, bool rollUp, bool showAggrega
   if (!showOptions_)
     TopPanel->setFixedHeight(36);
 
-  Grid = new QTableWidget(0, 2, this);
+  Grid = MakeFunctionGrid(this, *source, this, [this] {
+    if (!filling_)
+      changed_ = true;
+  });
   Grid->setObjectName(QStringLiteral("Grid"));
-  Grid->setHorizontalHeaderLabels({QStringLiteral("Поле"), QStringLiteral("Функция")});
-  Grid->horizontalHeader()->setStretchLastSection(true);
-  Grid->verticalHeader()->hide();
   Grid->setColumnWidth(0, 220);
-  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  Grid->installEventFilter(this);
-  for (int i = 0; i < source->fieldCount(); ++i) {
-    const Field* f = source->field(i);
-    if (!f->visible)
-      continue;
-    const int row = Grid->rowCount();
-    Grid->insertRow(row);
-    auto* label = new QTableWidgetItem(f->displayLabel());
-    label->setFlags(label->flags() & ~Qt::ItemIsEditable);
-    label->setData(Qt::UserRole, f->fieldName());
-    Grid->setItem(row, 0, label);
-    auto* combo = new QComboBox(Grid);
-    combo->addItem(QString());
-    combo->addItems(AggregateFuncWords());
-    combo->installEventFilter(this);
-    Grid->setCellWidget(row, 1, combo);
-    connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-      if (!filling_)
-        changed_ = true;
-    });
-  }
 
   QHBoxLayout* buttons = DialogButtonRow(this, btnOK, btnCancel);
   auto* layout = new QVBoxLayout(this);

@@ -14,6 +14,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class DataSet;
 class MemDataSet;
 class QCheckBox;
 class QComboBox;
@@ -21,6 +24,13 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
+
+// The function grid of the grouping and division dialogs: one row per
+// visible field of source (its label, the field name as the item's
+// Qt::UserRole data) with a combo of "" and the dialog words; filter watches
+// the grid and every combo, changed runs on every choice.
+GRAVIK_EXPORT QTableWidget* MakeFunctionGrid(QWidget* parent, const DataSet& source, QObject* filter,
+                                             const std::function<void()>& changed);
 
 class GRAVIK_EXPORT TGroupSettings : public QDialog {
   Q_OBJECT

@@ -146,3 +146,53 @@ TESTLIB_EXPORT void ExportInOpenOffice(DataSet* table, const QStringList& linesB
                         .arg(linesAfter.size())
                         .arg(exportSettings);
 }
+
+// The multi-table outputs of the divide result window: per table its row
+// count and first column, and the flags that matter.
+namespace {
+QString tablesText(const TDSetWithDescriptionList& tables)
+{
+  QStringList parts;
+  for (const auto& t : tables)
+    parts << QStringLiteral("%1:%2").arg(t->dataSet()->recordCount()).arg(firstColumn(t->dataSet()));
+  return parts.join(QStringLiteral("; "));
+}
+} // namespace
+
+TESTLIB_EXPORT void PrintTablesToBlank(const TDSetWithDescriptionList& tables, const QStringList&, const QStringList&,
+                                       const QString& printStartTag, const QString& exportSettings)
+{
+  testLibCalls() << QStringLiteral("PrintTablesToBlank ") + tablesText(tables) + QStringLiteral(" '") + printStartTag +
+                        QStringLiteral("' '") + exportSettings + QLatin1Char('\'');
+}
+
+TESTLIB_EXPORT void PrintTablesToEditor(const TDSetWithDescriptionList& tables, const QStringList&, const QStringList&,
+                                        const QStringList&, const QStringList&, bool, bool, const QString&,
+                                        const QString&, const QString&)
+{
+  testLibCalls() << QStringLiteral("PrintTablesToEditor ") + tablesText(tables);
+}
+
+TESTLIB_EXPORT void ExportInOpenOfficeMultiTables(const QList<DataSet*>& tables, const QStringList&, const QStringList&,
+                                                  bool sheetPerTable, const QString&)
+{
+  QStringList parts;
+  for (DataSet* ds : tables)
+    parts << firstColumn(ds);
+  testLibCalls() << QStringLiteral("ExportInOpenOfficeMultiTables ") + parts.join(QStringLiteral("; ")) +
+                        (sheetPerTable ? QStringLiteral(" sheets") : QStringLiteral(" one sheet"));
+}
+
+TESTLIB_EXPORT void DescribePrint(DataSet* master, DataSet*, const QString& descriptionXML,
+                                  const TNamedTables& namedTables, const TQorSaveCallback& saveCallback,
+                                  const QString& addParamsXML)
+{
+  QStringList named;
+  for (const auto& [name, ds] : namedTables)
+    named << name + QLatin1Char('=') + QString::number(ds->recordCount());
+  testLibCalls() << QStringLiteral("DescribePrint %1 %2 [%3] %4")
+                        .arg(firstColumn(master), descriptionXML, named.join(QLatin1Char(' ')), addParamsXML);
+  if (saveCallback)
+    testLibCalls() << (saveCallback(QStringLiteral("<Print Described=\"1\"/>")) ? QStringLiteral("saved")
+                                                                                 : QStringLiteral("not saved"));
+}

@@ -1,0 +1,157 @@
+#include "GroupAccumulator.h"
+
+#include "DataSet.h"
+#include "GroupSetData.h"
+#include "OperationFrame.h"
+
+double AggregateNumberAt(const Field::Column& c, std::size_t row)
+{
+  if (c.isNull(row))
+    return 0;
+  using K = Field::Column::Kind;
+  switch (c.kind) {
+  case K::I32: return c.i32[row];
+  case K::I64: return double(c.i64[row]);
+  case K::U8: return c.u8[row];
+  case K::F64: return c.f64[row];
+  default: return 0;
+  }
+}
+
+void AggregateWriteCount(Field* f, qint64 count)
+{
+  if (isNumericType(f->dataType()))
+    f->setAsInteger(count);
+  else if (f->column().kind == Field::Column::Kind::Str)
+    f->setAsString(QString::number(count));
+  else
+    f->setValue(count);
+}
+
+void TGroupAccumulator::addColumn(Field* dest, const Field* src, int function)
+{
+  const bool summing = function == agfNone || function == agfSum || function == agfAvg || function == agfCount ||
+                       function == agfAvgNoNulls || function == agfAvgNoNullsAndZeros;
+  const bool whole = dest->dataType() != FieldType::Float && dest->dataType() != FieldType::Currency;
+  columns_.push_back({dest, src, function, summing && isNumericType(dest->dataType()), whole,
+                      DisplayFormatRounder(dest->displayFormat), DisplayFormatRounder(src->displayFormat)});
+}
+
+double TGroupAccumulator::round(const Column& c, double v) const
+{
+  return c.whole ? double(roundr(v)) : c.rounding(v);
+}
+
+void TGroupAccumulator::count(Column& c, std::size_t row) const
+{
+  if (!isNumericType(c.src->dataType()))
+    return;
+  const Field::Column& col = c.src->column();
+  if (c.function == agfAvgNoNulls && !col.isNull(row))
+    ++c.counter;
+  else if (c.function == agfAvgNoNullsAndZeros && c.sourceRounding(AggregateNumberAt(col, row)) != 0)
+    ++c.counter;
+}
+
+bool TGroupAccumulator::sameGroup(int idx) const
+{
+  if (start_ < 0)
+    return false;
+  const std::size_t row = src_.rowAt(idx), first = src_.rowAt(start_);
+  for (const Column& c : columns_)
+    if (c.function == agfGroupBy && DataSet::compareValues(*c.src, row, first, true) != 0)
+      return false;
+  return true;
+}
+
+void TGroupAccumulator::start(int idx)
+{
+  const std::size_t row = src_.rowAt(idx);
+  start_ = idx;
+  rows_ = 1;
+  for (Column& c : columns_) {
+    c.pick = idx;
+    c.counter = 0;
+    if (c.sums) {
+      c.sumNull = c.src->column().isNull(row);
+      c.sum = AggregateNumberAt(c.src->column(), row);
+      count(c, row);
+    }
+  }
+}
+
+void TGroupAccumulator::fold(int idx)
+{
+  const std::size_t row = src_.rowAt(idx);
+  ++rows_;
+  for (Column& c : columns_) {
+    if (c.sums) {
+      c.sum = round(c, c.sum + AggregateNumberAt(c.src->column(), row));
+      c.sumNull = false;
+      count(c, row);
+      continue;
+    }
+    switch (c.function) {
+    case agfGroupBy: case agfTop: case agfEmpty: break;
+    case agfMin:
+      if (DataSet::compareValues(*c.src, row, src_.rowAt(c.pick), true) < 0)
+        c.pick = idx;
+      break;
+    case agfBottom: c.pick = idx; break;
+    default: // Max, and the summing functions on other fields
+      if (DataSet::compareValues(*c.src, row, src_.rowAt(c.pick), true) > 0)
+        c.pick = idx;
+    }
+  }
+}
+
+void TGroupAccumulator::write() const
+{
+  if (start_ < 0)
+    return;
+  for (const Column& c : columns_) {
+    if (c.function == agfEmpty)
+      continue;
+    if (c.function == agfCount) {
+      AggregateWriteCount(c.dest, rows_);
+      continue;
+    }
+    if (!c.sums) {
+      c.dest->setValue(src_.valueAt(c.pick, c.src));
+      continue;
+    }
+    if (c.function == agfAvg)
+      c.dest->setAsFloat(round(c, c.sum / double(rows_)));
+    else if (c.function == agfAvgNoNulls || c.function == agfAvgNoNullsAndZeros)
+      c.dest->setAsFloat(c.counter > 0 ? round(c, c.sum / double(c.counter)) : 0.0);
+    else if (c.sumNull)
+      c.dest->clear();
+    else if (isIntegerType(c.dest->dataType()))
+      c.dest->setAsInteger(qint64(c.sum));
+    else
+      c.dest->setAsFloat(c.sum);
+  }
+}
+
+void TGroupAccumulator::scan(TQorInd* indicator, const std::function<void()>& finish,
+                             const std::function<void(int idx, bool opened)>& onRow)
+{
+  const int count = src_.recordCount();
+  for (int idx = 0; idx < count; ++idx) {
+    const bool stop = ScanStep(indicator, idx + 1, count);
+    const bool same = sameGroup(idx);
+    if (same) {
+      fold(idx);
+    } else {
+      if (started())
+        finish();
+      start(idx);
+    }
+    if (onRow)
+      onRow(idx, !same);
+    if (stop)
+      break;
+  }
+  if (started())
+    finish();
+}
