@@ -25,18 +25,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-namespace Internal::DriftAttachUImpl {
-
-struct ControlsOff {
-  explicit ControlsOff(DataSet& ds) : ds(ds) { ds.disableControls(); }
-  ~ControlsOff() { ds.enableControls(); }
-  DataSet& ds;
-};
-
-} // namespace Internal::DriftAttachUImpl
-
-using namespace Internal::DriftAttachUImpl;
-
 // ---- TDriftAttachList --------------------------------------------------------------
 
 TDriftAttachList::TDriftAttachList(const QSqlDatabase& db)
@@ -70,7 +58,7 @@ void TDriftAttachList::SetProcedures(const QString& attach, const QString& conte
 
 void TDriftAttachList::RefreshData(int id)
 {
-  ControlsOff off(*dsetAttach);
+  DataSetControlsOff off(*dsetAttach);
   dsetAttach->close();
   MasterID = id;
   if (id == 0)
@@ -81,7 +69,7 @@ void TDriftAttachList::RefreshData(int id)
 
 void TDriftAttachList::RefreshDataWithParZero(int id)
 {
-  ControlsOff off(*dsetAttach);
+  DataSetControlsOff off(*dsetAttach);
   dsetAttach->close();
   MasterID = id;
   dsetAttach->parameters.front().value = id;

@@ -41,12 +41,6 @@ void setParameters(TQorStoredProcDataSet& ds, const QVariantList& values)
   }
 }
 
-struct ControlsOff {
-  explicit ControlsOff(DataSet& ds) : ds(ds) { ds.disableControls(); }
-  ~ControlsOff() { ds.enableControls(); }
-  DataSet& ds;
-};
-
 } // namespace Internal::DriftJoinStrUImpl
 
 using namespace Internal::DriftJoinStrUImpl;
@@ -147,7 +141,7 @@ void TDriftJoinStrRows::PrepareFields()
 void TDriftJoinStrRows::RefreshData(int id)
 {
   DataSet& ds = *dsetJoinStr;
-  ControlsOff off(ds);
+  DataSetControlsOff off(ds);
   ds.close();
   MasterID = id;
   if (id == 0)

@@ -452,3 +452,15 @@ private:
   DataSet* ds_;
   std::size_t saved_;
 };
+
+// Controls disabled for the guard's lifetime (they nest).
+class DataSetControlsOff {
+public:
+  explicit DataSetControlsOff(DataSet& ds) : ds_(ds) { ds_.disableControls(); }
+  ~DataSetControlsOff() { ds_.enableControls(); }
+  DataSetControlsOff(const DataSetControlsOff&) = delete;
+  DataSetControlsOff& operator=(const DataSetControlsOff&) = delete;
+
+private:
+  DataSet& ds_;
+};
