@@ -15,6 +15,13 @@
 
 namespace LumenoDesignerTest {
 
+// A copy of its own: texts the library made from its literals point into the
+// library, which is freed once the call returns.
+QString own(const QString& text)
+{
+  return QString(text.constData(), text.size());
+}
+
 TEST(LumenoDesigner, DescribeBlankOpensTheDesignerAndAsksBeforeChangesAreLost)
 {
   ModalDriver::PlatformLimitWarningsAllowed allowed;
@@ -30,19 +37,20 @@ TEST(LumenoDesigner, DescribeBlankOpensTheDesignerAndAsksBeforeChangesAreLost)
   QString view;
   bool hasStatus = false;
   QStringList pageTitles;
+  QStringList asked;
   ModalDriver::onNextModal([&](QWidget* w) {
-    caption = w->windowTitle();
+    caption = own(w->windowTitle());
     for (const char* name : {"btnBlank", "btnEditor", "sbRunBlank", "btnSave", "btnLoad"})
-      hints << w->findChild<QToolButton*>(QString::fromLatin1(name))->toolTip();
+      hints << own(w->findChild<QToolButton*>(QString::fromLatin1(name))->toolTip());
     rows = w->findChild<QTreeWidget*>(QStringLiteral("TntListView1"))->topLevelItemCount();
     auto* edit = w->findChild<QPlainTextEdit*>(QStringLiteral("RichEdit1"));
-    view = edit->toPlainText();
+    view = own(edit->toPlainText());
     hasStatus = w->findChild<QStatusBar*>(QStringLiteral("StatusBar1")) != nullptr;
     ModalDriver::onNextModal(
         [&](QWidget* settings) {
           auto* pages = settings->findChild<QTabWidget*>();
           for (int i = 0; pages && i < pages->count(); ++i)
-            pageTitles << pages->tabText(i);
+            pageTitles << own(pages->tabText(i));
           settings->close();
         },
         w);
@@ -50,6 +58,9 @@ TEST(LumenoDesigner, DescribeBlankOpensTheDesignerAndAsksBeforeChangesAreLost)
     edit->insertPlainText(QStringLiteral(" "));
     ScriptedAnswers::push(mrNo);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnExit")), Qt::LeftButton);
+    for (const QString& text : ScriptedAnswers::answered())
+      asked << own(text);
+    ScriptedAnswers::clear();
   });
   ExpDescribeBlank(nullptr, nullptr,
                    QStringLiteral("<Print><TextBox ObjectTypeIdx=\"1\">a</TextBox></Print>"), {}, callback,
@@ -62,7 +73,7 @@ TEST(LumenoDesigner, DescribeBlankOpensTheDesignerAndAsksBeforeChangesAreLost)
   EXPECT_TRUE(view.startsWith(QStringLiteral("<Print FontName=\"Courier New\"")));
   EXPECT_TRUE(hasStatus);
   EXPECT_EQ(pageTitles, (QStringList{QStringLiteral("Общи настройки"), QStringLiteral("Допълнителни настройки")}));
-  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Желаете ли да запишете направените промени?")});
+  EXPECT_EQ(asked, QStringList{QStringLiteral("Желаете ли да запишете направените промени?")});
   EXPECT_TRUE(stored.isEmpty());
 }
 
