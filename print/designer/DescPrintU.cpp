@@ -1,6 +1,9 @@
 #include "DescPrintU.h"
 
 #include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "LumenoModule.h"
+#include "StoreForm.h"
 #include "PrintRootAtrU.h"
 
 #include <QAction>
@@ -118,6 +121,29 @@ QList<QColor> DescriptionHighlightColours(const QString& text, int start, int en
   return colours;
 }
 
+QStringList ColumnWidthLines(const QTreeWidget* list)
+{
+  QStringList lines;
+  for (int i = 0; i < list->columnCount(); ++i)
+    lines << QStringLiteral("Col%1=%2").arg(i).arg(list->columnWidth(i));
+  return lines;
+}
+
+void ApplyColumnWidthLines(QTreeWidget* list, const QStringList& lines)
+{
+  for (int i = 0; i < list->columnCount(); ++i) {
+    const QString prefix = QStringLiteral("Col%1=").arg(i);
+    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+    if (line == lines.cend())
+      return;
+    bool ok = false;
+    const int width = line->mid(prefix.size()).trimmed().toInt(&ok);
+    if (!ok || width < 0)
+      return;
+    list->setColumnWidth(i, width);
+  }
+}
+
 TDescPrint::TDescPrint(QWidget* owner, DataSet* master, DataSet* params, const TNamedTables& namedTables,
                        TQorSaveCallback saveCallback, bool isDetail, const QString& addParams)
     : QDialog(owner), TDescPrintModel(master, params, namedTables, std::move(saveCallback), isDetail, addParams)
@@ -191,6 +217,7 @@ TDescPrint::TDescPrint(QWidget* owner, DataSet* master, DataSet* params, const T
   rightLayout->addWidget(status);
 
   splitter = new QSplitter;
+  splitter->setObjectName(QStringLiteral("Splitter1"));
   splitter->addWidget(TntListView1);
   splitter->addWidget(right);
   splitter->setChildrenCollapsible(false);
@@ -443,5 +470,15 @@ void ShowDescriptionDesigner(DataSet* master, DataSet* params, const QString& de
     return;
   }
   window.UpdateStatus();
+  TStoreForm* store = nullptr;
+  if (LumenoHaveConnection()) {
+    store = new TStoreForm(&window);
+    store->SaveOptions = TSaveOptions{soForm, soSplitters};
+    store->OnLoad = [&window](QStringList& lines) { ApplyColumnWidthLines(window.TntListView1, lines); };
+    store->OnSave = [&window](QStringList& lines) { lines << ColumnWidthLines(window.TntListView1); };
+    store->Load(OperatorID);
+  }
   window.exec();
+  if (store)
+    store->Save(OperatorID);
 }

@@ -33,6 +33,12 @@ class QTreeWidget;
 // closing ".F", ".P" or ".C" maroon.
 LUMENO_EXPORT QList<QColor> DescriptionHighlightColours(const QString& text, int start, int end);
 
+// The widths of the list's columns as the form state keeps them: "Col"
+// followed by the column number, "=" and the width.
+LUMENO_EXPORT QStringList ColumnWidthLines(const QTreeWidget* list);
+// Sets the widths from such lines; a missing or bad value stops at that column.
+LUMENO_EXPORT void ApplyColumnWidthLines(QTreeWidget* list, const QStringList& lines);
+
 class LUMENO_EXPORT TDescPrint : public QDialog, public TDescPrintModel {
   Q_OBJECT
 public:

@@ -142,3 +142,25 @@ TEST_F(DescPrintTest, StoreHandsTheRebuiltTextAndRowsMirrorTheList)
 }
 
 } // namespace DescPrintTest
+
+namespace DescPrintTest {
+
+TEST(DescPrintColumns, WidthsTravelAsLinesAndABadValueStopsTheLoading)
+{
+  QTreeWidget list;
+  list.setColumnCount(2);
+  list.setColumnWidth(0, 150);
+  list.setColumnWidth(1, 90);
+  EXPECT_EQ(ColumnWidthLines(&list), (QStringList{S("Col0=150"), S("Col1=90")}));
+  ApplyColumnWidthLines(&list, {S("Col0=120"), S("Col1=200")});
+  EXPECT_EQ(list.columnWidth(0), 120);
+  EXPECT_EQ(list.columnWidth(1), 200);
+  ApplyColumnWidthLines(&list, {S("Col0=x"), S("Col1=50")});
+  EXPECT_EQ(list.columnWidth(0), 120);
+  EXPECT_EQ(list.columnWidth(1), 200);
+  ApplyColumnWidthLines(&list, {S("Col0=80")});
+  EXPECT_EQ(list.columnWidth(0), 80);
+  EXPECT_EQ(list.columnWidth(1), 200);
+}
+
+} // namespace DescPrintTest
