@@ -4,8 +4,12 @@
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
+#include "LayoutElements.h"
+#include "PageAndValueElements.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "TabsElement.h"
+#include "TextBoxElement.h"
 #include "WaitU.h"
 
 #include <QRegularExpression>
@@ -64,6 +68,61 @@ std::unique_ptr<QorXmlNode> parseDescription(const QString& text)
   if (!root)
     throw EQorException(error);
   return root;
+}
+
+// The held object of an element whose designer class loads and writes it:
+// the element written again by the class.
+template <class Element>
+class ElementHolder : public TDescHeldObject {
+public:
+  QString ElementText() const override { return element.ToXML(); }
+  Element element;
+};
+
+template <class Element>
+std::unique_ptr<TDescHeldObject> loadedElement(const QString& text)
+{
+  auto holder = std::make_unique<ElementHolder<Element>>();
+  if (!holder->element.LoadFromXML(text))
+    return nullptr;
+  return holder;
+}
+
+// The held object of an element kind; an element its class cannot load, and
+// the kinds without a class here, keep their text as loaded, so no element of
+// a description is lost.
+std::unique_ptr<TDescHeldObject> heldObjectFor(int typeIdx, const QString& text)
+{
+  std::unique_ptr<TDescHeldObject> held;
+  try {
+    switch (typeIdx) {
+    case 1:
+      held = loadedElement<TTextBoxElement>(text);
+      break;
+    case 2:
+      held = loadedElement<TTabsElement>(text);
+      break;
+    case 5:
+      held = loadedElement<TNewPageElement>(text);
+      break;
+    case 6:
+      held = loadedElement<TImageElement>(text);
+      break;
+    case 9:
+      held = loadedElement<TShapeElement>(text);
+      break;
+    case 10:
+      held = loadedElement<TNewValueElement>(text);
+      break;
+    default:
+      break;
+    }
+  } catch (const std::exception&) {
+    held.reset();
+  }
+  if (!held)
+    held = std::make_unique<TDescTextHolder>(text);
+  return held;
 }
 
 QString nodeText(const QorXmlNode& node)
@@ -274,10 +333,8 @@ void TDescPrintModel::AddItem(const QorXmlNode& node)
   } else {
     for (const TDescElementKind& kind : DescElementKinds()) {
       if (kind.element == item->nodeName) {
-        // The element's own object keeps its text as loaded and writes it
-        // back, so no element of a loaded description is lost.
         item->imageIndex = kind.imageIndex;
-        item->held = std::make_unique<TDescTextHolder>(nodeText(node));
+        item->held = heldObjectFor(kind.typeIdx, nodeText(node));
         break;
       }
     }

@@ -185,4 +185,19 @@ TEST_F(DescPrintModelTest, CloseAsksOnlyAfterChangesAndYesStoresTheViewText)
   EXPECT_EQ(stored.texts.last(), model.ViewText());
 }
 
+TEST_F(DescPrintModelTest, ElementClassesWriteTheirElementAgainAndUnloadableOnesKeepTheirText)
+{
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(S("<Print><TextBox ObjectTypeIdx=\"1\">a</TextBox>"
+               "<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\">b</TextBox>"
+               "<UserTable ObjectTypeIdx=\"11\" TableName=\"T\" Kept=\"да\"/></Print>"));
+  ASSERT_EQ(model.Items().size(), 3u);
+  const QString first = model.Items()[0]->held->ElementText();
+  EXPECT_TRUE(first.contains(S("NewLineInTheEnd=\"True\""))) << first.toStdString();
+  // Read from the formatted view, so its text keeps the line it stands on.
+  EXPECT_EQ(model.Items()[1]->held->ElementText().simplified(),
+            S("<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\"> b </TextBox>"));
+  EXPECT_TRUE(model.ViewText().contains(S("\t<UserTable ObjectTypeIdx=\"11\" TableName=\"T\" Kept=\"да\">\n")));
+}
+
 } // namespace DescPrintModelTest

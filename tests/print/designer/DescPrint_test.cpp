@@ -138,7 +138,7 @@ TEST_F(DescPrintTest, StoreHandsTheRebuiltTextAndRowsMirrorTheList)
   ASSERT_EQ(stored.size(), 1);
   EXPECT_FALSE(window.modified);
   EXPECT_FALSE(window.BitBtn1->isEnabled());
-  EXPECT_TRUE(stored.first().contains(S("\n<!--Начало-->\n\t<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Т\">\n")));
+  EXPECT_TRUE(stored.first().contains(S("\n<!--Начало-->\n\t<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Т\" ")));
 }
 
 } // namespace DescPrintTest
