@@ -6,6 +6,7 @@
 #include "GlobalUXml.h"
 #include "LayoutElements.h"
 #include "PageAndValueElements.h"
+#include "PrintValues.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 #include "TabsElement.h"
@@ -88,6 +89,14 @@ std::unique_ptr<TDescHeldObject> loadedElement(const QString& text)
   return holder;
 }
 
+// A user table: the engine's object writes the element and fills the table
+// the element defines.
+class UserTableHolder : public TDescHeldObject {
+public:
+  QString ElementText() const override { return table.SaveToXML(); }
+  TUserTable table;
+};
+
 // The held object of an element kind; an element its class cannot load, and
 // the kinds without a class here, keep their text as loaded, so no element of
 // a description is lost.
@@ -114,6 +123,12 @@ std::unique_ptr<TDescHeldObject> heldObjectFor(int typeIdx, const QString& text)
     case 10:
       held = loadedElement<TNewValueElement>(text);
       break;
+    case 11: {
+      auto userTable = std::make_unique<UserTableHolder>();
+      userTable->table.LoadFromXML(text);
+      held = std::move(userTable);
+      break;
+    }
     default:
       break;
     }
@@ -211,7 +226,47 @@ TDescPrintModel::TDescPrintModel(DataSet* master, DataSet* params, const TNamedT
   ReadAddParams(addParams);
 }
 
-TDescPrintModel::~TDescPrintModel() = default;
+TDescPrintModel::~TDescPrintModel()
+{
+  RemoveElementTables();
+}
+
+void TDescPrintModel::RemoveElementTables()
+{
+  while (namedTables_.size() > ownTableCount_)
+    namedTables_.removeLast();
+  for (const auto& item : items_)
+    if (auto* userTable = dynamic_cast<UserTableHolder*>(item->held.get()))
+      userTable->table.dataSet = nullptr;
+  elementTables_.clear();
+}
+
+void TDescPrintModel::RefreshElementTables()
+{
+  RemoveElementTables();
+  for (const auto& item : items_) {
+    auto* userTable = dynamic_cast<UserTableHolder*>(item->held.get());
+    if (!userTable || userTable->table.tableName.isEmpty())
+      continue;
+    auto table = std::make_unique<MemDataSet>();
+    userTable->table.dataSet = table.get();
+    namedTables_.append({userTable->table.tableName, table.get()});
+    elementTables_.push_back(std::move(table));
+    // A user table whose model is not among the named tables stays empty;
+    // the run reports the missing model.
+    DataSet* model = nullptr;
+    for (const auto& [name, named] : namedTables_)
+      if (name == userTable->table.modelTable)
+        model = named;
+    if (!model)
+      continue;
+    try {
+      userTable->table.Fill(master_, model, params_);
+    } catch (const std::exception& e) {
+      ShowExceptionMsg(e);
+    }
+  }
+}
 
 void TDescPrintModel::ReadAddParams(const QString& addParams)
 {
@@ -275,6 +330,7 @@ void TDescPrintModel::BuildListFromText(const QString& text)
     wait->show();
     wait->SetLabel(QStringLiteral("Генериране на списък с обекти..."));
   }
+  RemoveElementTables();
   items_.clear();
   ListChanged();
   const std::unique_ptr<QorXmlNode> root = parseDescription(text);
@@ -301,6 +357,7 @@ void TDescPrintModel::BuildListFromText(const QString& text)
       AddItem(node);
     }
   }
+  RefreshElementTables();
   ListChanged();
 }
 

@@ -115,6 +115,11 @@ public:
   const QString& AddParamsXML() const { return addParamsXML_; }
   const TNamedTables& NamedTables() const { return namedTables_; }
   int OwnTableCount() const { return ownTableCount_; }
+  // The tables the list's table-defining elements make, after the caller's
+  // entries; removed again (and freed) by RemoveElementTables and when the
+  // designer closes.
+  void RefreshElementTables();
+  void RemoveElementTables();
 
   bool modified = false;
   bool handEdited = false;
@@ -164,5 +169,6 @@ private:
   QString viewText_;
   std::unique_ptr<TPrintRootSettings> rootSettings_;
   std::vector<std::unique_ptr<TDescElementItem>> items_;
+  std::vector<std::unique_ptr<MemDataSet>> elementTables_;
   MemDataSet memChoiceField_;
 };

@@ -1,5 +1,6 @@
 #include "DescPrintModel.h"
 #include "GlobalUMessages.h"
+#include "MemDataSet.h"
 #include "QorException.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,28 @@ TEST_F(DescPrintModelTest, ElementClassesWriteTheirElementAgainAndUnloadableOnes
   EXPECT_EQ(model.Items()[1]->held->ElementText().simplified(),
             S("<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\"> b </TextBox>"));
   EXPECT_TRUE(model.ViewText().contains(S("\t<UserTable ObjectTypeIdx=\"11\" TableName=\"T\" Kept=\"да\">\n")));
+}
+
+TEST_F(DescPrintModelTest, UserTablesAreRegisteredAfterTheCallersTablesWhichStayUntouched)
+{
+  MemDataSet own;
+  const TNamedTables callers{{S("Служители"), &own}};
+  TDescPrintModel model(nullptr, nullptr, callers, stored.callback(), false, QString());
+  model.Open(S("<Print><UserTable ObjectTypeIdx=\"11\" TableName=\"Суми\" ModelTable=\"Липсва\"/>"
+               "<UserTable ObjectTypeIdx=\"11\" TableName=\"\" ModelTable=\"Липсва\"/></Print>"));
+  ASSERT_EQ(model.OwnTableCount(), 1);
+  ASSERT_EQ(model.NamedTables().size(), 2);
+  EXPECT_EQ(model.NamedTables().at(0).second, &own);
+  EXPECT_EQ(model.NamedTables().at(1).first, S("Суми"));
+  EXPECT_NE(model.NamedTable(S("Суми")), nullptr);
+  EXPECT_EQ(callers.size(), 1);
+  // Rebuilding the list replaces the element tables, never adds to them.
+  model.BuildListFromText(model.ViewText());
+  EXPECT_EQ(model.NamedTables().size(), 2);
+  EXPECT_TRUE(model.ViewText().contains(S("TableName=\"Суми\" ModelTable=\"Липсва\"")));
+  model.RemoveElementTables();
+  ASSERT_EQ(model.NamedTables().size(), 1);
+  EXPECT_EQ(model.NamedTables().at(0).second, &own);
 }
 
 } // namespace DescPrintModelTest
