@@ -428,7 +428,7 @@ void TDescPrint::OpenSearch()
 
 void TDescPrint::EditRootSettings()
 {
-  TPrintRootAtr dialog(this);
+  TPrintRootAtr dialog(this, this);
   dialog.btnOk->setText(QStringLiteral("Промени"));
   TPrintRootSettings copy = RootSettings();
   copy.FillPaperNames();

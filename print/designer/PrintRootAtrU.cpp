@@ -1,5 +1,11 @@
 #include "PrintRootAtrU.h"
 
+#include "DescriptionCodes.h"
+#include "DesignerContext.h"
+#include "ElementDialog.h"
+#include "QorTranslatePanel.h"
+#include "TemplateCodesMenu.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -42,8 +48,10 @@ const QString kFileFilter = QStringLiteral("Всички файлове (*.*);;�
 
 using namespace Internal::PrintRootAtrUImpl;
 
-TPrintRootAtr::TPrintRootAtr(QWidget* parent) : QDialog(parent)
+TPrintRootAtr::TPrintRootAtr(QWidget* parent, TDesignerContext* designer) : QDialog(parent), designer_(designer)
 {
+  if (designer_)
+    fieldCategories_ = designer_->FieldCategoriesXML();
   setObjectName(QStringLiteral("PrintRootAtr"));
   setWindowTitle(QStringLiteral("Общи настройки"));
   pages = new QTabWidget(this);
@@ -133,7 +141,7 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent) : QDialog(parent)
   direct->addRow(chDirectPrint);
   direct->addRow(chDirectPrintNoDialog);
   auto* pdfLine = new QHBoxLayout;
-  pdfLine->addWidget(edPdfName_ = new QLineEdit);
+  pdfLine->addWidget(CodeEdit(edPdfName_ = new QLineEdit));
   auto* pdfBrowse = new QPushButton(QStringLiteral("..."));
   pdfLine->addWidget(pdfBrowse);
   direct->addRow(QStringLiteral("Подразбиращ път за запис на PDF"), pdfLine);
@@ -154,7 +162,7 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent) : QDialog(parent)
   edPath->setObjectName(QStringLiteral("edPath"));
   auto* pathBrowse = new QPushButton(QStringLiteral("..."));
   pathLine->addWidget(lbPath);
-  pathLine->addWidget(edPath);
+  pathLine->addWidget(CodeEdit(edPath));
   pathLine->addWidget(pathBrowse);
   gbPath = group(QString(), pathLine);
 
@@ -186,7 +194,7 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent) : QDialog(parent)
   sheet->addRow(QStringLiteral("Sheet"), sheetLine);
   sheet->addRow(chSaveInTemp_ = new QCheckBox(QStringLiteral("Запис и визуализация във временна папка")));
   auto* saveSettings = new QFormLayout;
-  saveSettings->addRow(QStringLiteral("Път за запис:"), edSavePath_ = new QLineEdit);
+  saveSettings->addRow(QStringLiteral("Път за запис:"), CodeEdit(edSavePath_ = new QLineEdit));
   saveSettings->addRow(chViewAfterSave_ = new QCheckBox(QStringLiteral("Визуализация след запис")));
   saveSettings->addRow(chFixedPathExcel_ = new QCheckBox(QStringLiteral("Фиксирани път и име")));
   saveSettings->addRow(chExistWarnExcel_ = new QCheckBox(QStringLiteral("Предупреждение при съществуващ файл")));
@@ -209,10 +217,10 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent) : QDialog(parent)
   save->addRow(chHideError_ = new QCheckBox(QStringLiteral("Подтискане на грешка при запис на файл")));
   save->addRow(chQuestion_ = new QCheckBox(QStringLiteral("Запитване при запис")));
   lbTextMsg_ = new QLabel(QStringLiteral("Текст на запитване:"));
-  save->addRow(lbTextMsg_, edTextMsg_ = new QLineEdit);
+  save->addRow(lbTextMsg_, CodeEdit(edTextMsg_ = new QLineEdit));
   save->addRow(chEnableCmd_ = new QCheckBox(QStringLiteral("Изпълнение на външна команда")));
   lbCommand_ = new QLabel(QStringLiteral("Външна команда:"));
-  save->addRow(lbCommand_, edCommand_ = new QLineEdit);
+  save->addRow(lbCommand_, CodeEdit(edCommand_ = new QLineEdit));
   gbSaveToFile = group(QString(), save);
 
   auto* document = new QFormLayout;
@@ -225,7 +233,7 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent) : QDialog(parent)
                          QStringLiteral("За последващо активиране")});
   document->addRow(QStringLiteral("Начин на инициализация"), cbInitKind_);
   lbCreator_ = new QLabel(QStringLiteral("Име на създател"));
-  document->addRow(lbCreator_, edCreator_ = new QLineEdit);
+  document->addRow(lbCreator_, CodeEdit(edCreator_ = new QLineEdit));
   gbDocument = group(QString(), document);
 
   auto* actMulti = new QVBoxLayout;
@@ -281,6 +289,21 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent) : QDialog(parent)
 
   LoadFrom(values_);
   resize(width(), 665);
+}
+
+QWidget* TPrintRootAtr::CodeEdit(QLineEdit* edit)
+{
+  if (!designer_)
+    return edit;
+  AttachTemplateCodesMenu(edit, designer_->MasterDataSet(), designer_->ParamsDataSet(), &fieldCategories_, true);
+  auto* line = new QWidget;
+  auto* layout = new QHBoxLayout(line);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(edit, 1);
+  TDesignerContext* designer = designer_;
+  layout->addWidget(
+      NewTranslatePanel(line, [designer, edit] { return TranslateDescriptionCodes(*designer, edit->text()); }));
+  return line;
 }
 
 void TPrintRootAtr::LoadFrom(const TPrintRootSettings& s)

@@ -3,7 +3,10 @@
 // (TPrintRootSettings) on two pages, "Общи настройки" and "Допълнителни
 // настройки". The second page shows the groups of the chosen action type
 // (cbTypeBlankChange) and enables controls by their switches. The external
-// command is only edited here.
+// command is only edited here. Given the designer, the text edits (path,
+// command, question text, PDF name, save path, creator name) take the codes
+// menu "Полета", "Параметри", "Променливи" and show their readable form in a
+// panel "превод" beside them.
 
 #include "lumeno_global.h"
 
@@ -21,11 +24,12 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+class TDesignerContext;
 
 class LUMENO_EXPORT TPrintRootAtr : public QDialog {
   Q_OBJECT
 public:
-  explicit TPrintRootAtr(QWidget* parent = nullptr);
+  explicit TPrintRootAtr(QWidget* parent = nullptr, TDesignerContext* designer = nullptr);
 
   // Controls from values (the paper by index) and back.
   void LoadFrom(const TPrintRootSettings& settings);
@@ -64,9 +68,13 @@ public:
   QCheckBox* chFixedSourcePath = nullptr;
 
 private:
+  // The edit, with the codes menu and the panel "превод" when there is a designer.
+  QWidget* CodeEdit(QLineEdit* edit);
   void UpdateEnabling();
   void BrowsePath();
 
+  TDesignerContext* designer_;
+  QString fieldCategories_;
   TPrintRootSettings values_;
   QFont font_;
   QSpinBox* seCopies_;

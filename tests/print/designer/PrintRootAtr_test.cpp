@@ -92,3 +92,27 @@ TEST(PrintRootAtr, RefreshFillsTheSheetsOfTheModelFile)
 }
 
 } // namespace PrintRootAtrTest
+
+#include "FakeDesignerContext.h"
+
+#include <QMenu>
+
+namespace PrintRootAtrTest {
+
+TEST(PrintRootAtr, WithADesignerTheTextEditsOfferCodesAndTheirReadableForm)
+{
+  FakeDesignerContext designer;
+  TPrintRootAtr dialog(nullptr, &designer);
+  EXPECT_EQ(dialog.edPath->contextMenuPolicy(), Qt::CustomContextMenu);
+  auto* menu = dialog.edPath->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  QStringList captions;
+  for (QAction* action : menu->actions())
+    captions << action->text();
+  EXPECT_EQ(captions.mid(0, 2), (QStringList{S("Полета"), S("Параметри")}));
+  EXPECT_TRUE(captions.contains(S("Променливи")));
+  TPrintRootAtr plain;
+  EXPECT_EQ(plain.edPath->findChild<QMenu*>(), nullptr);
+}
+
+} // namespace PrintRootAtrTest
