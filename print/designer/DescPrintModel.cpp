@@ -73,15 +73,13 @@ std::unique_ptr<QorXmlNode> parseDescription(const QString& text)
 
 // The held object of an element whose designer class loads and writes it:
 // the element written again by the class.
-template <class Element>
-class ElementHolder : public TDescHeldObject {
+template <class Element> class ElementHolder : public TDescHeldObject {
 public:
   QString ElementText() const override { return element.ToXML(); }
   Element element;
 };
 
-template <class Element>
-std::unique_ptr<TDescHeldObject> loadedElement(const QString& text)
+template <class Element> std::unique_ptr<TDescHeldObject> loadedElement(const QString& text)
 {
   auto holder = std::make_unique<ElementHolder<Element>>();
   if (!holder->element.LoadFromXML(text))
@@ -149,10 +147,10 @@ QString nodeText(const QorXmlNode& node)
 const QList<std::pair<QString, QString>>& completedRootAttributes()
 {
   static const QList<std::pair<QString, QString>> attributes{
-      {QStringLiteral("ActionType"), QStringLiteral("0")}, {QStringLiteral("Path"), QString()},
-      {QStringLiteral("DosFormat"), QStringLiteral("false")}, {QStringLiteral("FixedPath"), QStringLiteral("false")},
-      {QStringLiteral("SaveMsg"), QStringLiteral("true")},    {QStringLiteral("ExistWarn"), QStringLiteral("true")},
-      {QStringLiteral("EnableCmd"), QStringLiteral("false")}, {QStringLiteral("Command"), QString()},
+      {QStringLiteral("ActionType"), QStringLiteral("0")},      {QStringLiteral("Path"), QString()},
+      {QStringLiteral("DosFormat"), QStringLiteral("false")},   {QStringLiteral("FixedPath"), QStringLiteral("false")},
+      {QStringLiteral("SaveMsg"), QStringLiteral("true")},      {QStringLiteral("ExistWarn"), QStringLiteral("true")},
+      {QStringLiteral("EnableCmd"), QStringLiteral("false")},   {QStringLiteral("Command"), QString()},
       {QStringLiteral("QuestionMsg"), QStringLiteral("false")}, {QStringLiteral("TextMsg"), QString()}};
   return attributes;
 }

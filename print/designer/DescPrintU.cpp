@@ -3,8 +3,8 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "LumenoModule.h"
-#include "StoreForm.h"
 #include "PrintRootAtrU.h"
+#include "StoreForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,7 +133,8 @@ void ApplyColumnWidthLines(QTreeWidget* list, const QStringList& lines)
 {
   for (int i = 0; i < list->columnCount(); ++i) {
     const QString prefix = QStringLiteral("Col%1=").arg(i);
-    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+    const auto line =
+        std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(prefix); });
     if (line == lines.cend())
       return;
     bool ok = false;
@@ -307,9 +308,8 @@ void TDescPrint::UpdateStatus()
   if (panels.size() < 4)
     return;
   const QTextCursor cursor = RichEdit1->textCursor();
-  panels[0]->setText(QStringLiteral("Линия: %1   Колона: %2")
-                         .arg(cursor.blockNumber() + 1, 3)
-                         .arg(cursor.positionInBlock() + 1, 3));
+  panels[0]->setText(
+      QStringLiteral("Линия: %1   Колона: %2").arg(cursor.blockNumber() + 1, 3).arg(cursor.positionInBlock() + 1, 3));
   panels[1]->setText(insertMode ? QStringLiteral("Вмъкване") : QStringLiteral("Върху текст"));
   panels[2]->setText(modified ? QStringLiteral("Модифициран") : QString());
   BitBtn1->setEnabled(modified);
@@ -362,8 +362,8 @@ bool TDescPrint::eventFilter(QObject* watched, QEvent* event)
     }
     if (N6->isChecked()) {
       const bool typed = (!key->text().isEmpty() && key->text().at(0).unicode() >= 32) ||
-                         key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab ||
-                         key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+                         key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return ||
+                         key->key() == Qt::Key_Enter;
       if (typed)
         handEdited = true;
       if (NHighlight->isChecked() && key->text().size() == 1 &&

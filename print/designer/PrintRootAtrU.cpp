@@ -39,8 +39,8 @@ QGroupBox* group(const QString& title, QLayout* layout)
   return box;
 }
 
-const QString kSpreadsheetFilter = QStringLiteral(
-    "Всички файлове (*.*);;Excel файлове (*.xls *.xlsx);;OpenOffice файлове (*.ods)");
+const QString kSpreadsheetFilter =
+    QStringLiteral("Всички файлове (*.*);;Excel файлове (*.xls *.xlsx);;OpenOffice файлове (*.ods)");
 const QString kFileFilter = QStringLiteral("Всички файлове (*.*);;Текстови файлове (*.txt);;Rich Text Files (*.rtf);;"
                                            "PDF файлове (*.pdf);;XML файлове (*.xml)");
 
@@ -240,8 +240,8 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent, TDesignerContext* designer) : QDia
   actMulti->addWidget(chActMulti_ = new QCheckBox(QStringLiteral("Активиране за всеки ред и копие")));
   gbActMulti = group(QString(), actMulti);
 
-  for (QGroupBox* box : {gbFileStream, gbDirectPrint, gbNotModal, gbModelSource, gbPath, gbStoredModel,
-                         gbSpreadsheet, gbSaveToFile, gbDocument, gbActMulti})
+  for (QGroupBox* box : {gbFileStream, gbDirectPrint, gbNotModal, gbModelSource, gbPath, gbStoredModel, gbSpreadsheet,
+                         gbSaveToFile, gbDocument, gbActMulti})
     extraLayout->addWidget(box);
   extraLayout->addStretch();
   pages->addTab(extra, QStringLiteral("Допълнителни настройки"));
@@ -435,8 +435,8 @@ void TPrintRootAtr::StoreTo(TPrintRootSettings& s) const
 void TPrintRootAtr::SetDetail(bool detail)
 {
   for (QWidget* w : std::initializer_list<QWidget*>{
-           btnFont, cbPaper, rbPortrait_, rbLandscape_, seTop_, seBottom_, seLeft_, seDefLeft_, seDefRight_,
-           seHeader_, seFooter_, chHeaderFirst_, chFooterLast_, cbTransform_, cbCategories_, pages->widget(1)})
+           btnFont, cbPaper, rbPortrait_, rbLandscape_, seTop_, seBottom_, seLeft_, seDefLeft_, seDefRight_, seHeader_,
+           seFooter_, chHeaderFirst_, chFooterLast_, cbTransform_, cbCategories_, pages->widget(1)})
     w->setEnabled(!detail);
 }
 

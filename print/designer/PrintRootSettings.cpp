@@ -26,16 +26,16 @@ public:
     bool ok = false;
     const int value = node_.attribute(name).trimmed().toInt(&ok);
     if (!ok)
-      throw EQorException(QStringLiteral("\"%1\" не е валидно цяло число (атрибут %2)")
-                              .arg(node_.attribute(name), name));
+      throw EQorException(
+          QStringLiteral("\"%1\" не е валидно цяло число (атрибут %2)").arg(node_.attribute(name), name));
     return value;
   }
   bool toBool(const QString& name) const
   {
     const std::optional<bool> value = VariantTextToBool(node_.attribute(name));
     if (!value)
-      throw EQorException(QStringLiteral("\"%1\" не е валидна логическа стойност (атрибут %2)")
-                              .arg(node_.attribute(name), name));
+      throw EQorException(
+          QStringLiteral("\"%1\" не е валидна логическа стойност (атрибут %2)").arg(node_.attribute(name), name));
     return *value;
   }
   // Present: converted; absent: absentValue.
@@ -78,10 +78,22 @@ QString attr(const QString& name, const QString& value)
 {
   return QStringLiteral("%1=\"%2\"").arg(name, ReplaceXMLReservedCharacters(value));
 }
-QString attr(const QString& name, int value) { return attr(name, QString::number(value)); }
-QString titleBool(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
-QString lowerBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-QString upperBool(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+QString attr(const QString& name, int value)
+{
+  return attr(name, QString::number(value));
+}
+QString titleBool(bool value)
+{
+  return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+QString lowerBool(bool value)
+{
+  return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString upperBool(bool value)
+{
+  return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
 
 } // namespace Internal::PrintRootSettingsImpl
 
@@ -100,8 +112,8 @@ QStringList TPrintRootSettings::DefaultPaperNames()
       if (!size.name().isEmpty())
         names << size.name();
   if (names.isEmpty())
-    for (const QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B5,
-                                           QPageSize::Letter, QPageSize::Legal})
+    for (const QPageSize::PageSizeId id :
+         {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B5, QPageSize::Letter, QPageSize::Legal})
       names << QPageSize::name(id);
   return names;
 }
@@ -239,8 +251,8 @@ void TPrintRootSettings::PrepareRootTags()
 
   QStringList line2{attr(QStringLiteral("PaperName"), PaperName())};
   if (orientation == 0 || orientation == 1)
-    line2 << attr(QStringLiteral("Orientation"), orientation == 0 ? QStringLiteral("Portrait")
-                                                                  : QStringLiteral("Landscape"));
+    line2 << attr(QStringLiteral("Orientation"),
+                  orientation == 0 ? QStringLiteral("Portrait") : QStringLiteral("Landscape"));
   line2 << attr(QStringLiteral("CopyType"), copyType) << attr(QStringLiteral("NumberOfCopies"), numberOfCopies)
         << attr(QStringLiteral("SinglyPages"), titleBool(singlyPages))
         << attr(QStringLiteral("ShowInd"), titleBool(showInd))
@@ -258,32 +270,32 @@ void TPrintRootSettings::PrepareRootTags()
                           attr(QStringLiteral("PageHeaderOnFirstPage"), lowerBool(pageHeaderOnFirstPage)),
                           attr(QStringLiteral("PageFooterOnLastPage"), lowerBool(pageFooterOnLastPage))};
 
-  QStringList line4{attr(QStringLiteral("ActionType"), actionType),
-                    attr(QStringLiteral("Path"), path),
-                    attr(QStringLiteral("SheetName"), sheetName),
-                    attr(QStringLiteral("ExcelModelFromFile"), titleBool(excelModelFromFile)),
-                    attr(QStringLiteral("ExcelModelFromNomFiles"), titleBool(excelModelFromNomFiles)),
-                    attr(QStringLiteral("ExcelModelNomID"), excelModelNomID),
-                    attr(QStringLiteral("ExcelFixedSourcePath"), excelFixedSourcePath ? QStringLiteral("-1")
-                                                                                       : QStringLiteral("0")),
-                    attr(QStringLiteral("ElTableKind"), elTableKind),
-                    attr(QStringLiteral("BlankSaveFileType"), blankSaveFileType),
-                    attr(QStringLiteral("DosFormat"), lowerBool(dosFormat)),
-                    attr(QStringLiteral("Unicode"), lowerBool(unicode)),
-                    attr(QStringLiteral("MultiFile"), lowerBool(multiFile)),
-                    attr(QStringLiteral("FixedPath"), lowerBool(fixedPath)),
-                    attr(QStringLiteral("SaveMsg"), lowerBool(saveMsg)),
-                    attr(QStringLiteral("ExistWarn"), lowerBool(existWarn)),
-                    attr(QStringLiteral("HideError"), lowerBool(hideError)),
-                    attr(QStringLiteral("EnableCmd"), lowerBool(enableCmd)),
-                    attr(QStringLiteral("Command"), command),
-                    attr(QStringLiteral("QuestionMsg"), lowerBool(questionMsg)),
-                    attr(QStringLiteral("ActMulti"), upperBool(actMulti)),
-                    attr(QStringLiteral("NotModal"), upperBool(notModal)),
-                    attr(QStringLiteral("UseFileStream"), upperBool(useFileStream)),
-                    attr(QStringLiteral("DirectPrint"), upperBool(directPrint)),
-                    attr(QStringLiteral("DirectPrintNoDialog"), upperBool(directPrintNoDialog)),
-                    attr(QStringLiteral("PDFDefaultFileName"), pdfDefaultFileName)};
+  QStringList line4{
+      attr(QStringLiteral("ActionType"), actionType),
+      attr(QStringLiteral("Path"), path),
+      attr(QStringLiteral("SheetName"), sheetName),
+      attr(QStringLiteral("ExcelModelFromFile"), titleBool(excelModelFromFile)),
+      attr(QStringLiteral("ExcelModelFromNomFiles"), titleBool(excelModelFromNomFiles)),
+      attr(QStringLiteral("ExcelModelNomID"), excelModelNomID),
+      attr(QStringLiteral("ExcelFixedSourcePath"), excelFixedSourcePath ? QStringLiteral("-1") : QStringLiteral("0")),
+      attr(QStringLiteral("ElTableKind"), elTableKind),
+      attr(QStringLiteral("BlankSaveFileType"), blankSaveFileType),
+      attr(QStringLiteral("DosFormat"), lowerBool(dosFormat)),
+      attr(QStringLiteral("Unicode"), lowerBool(unicode)),
+      attr(QStringLiteral("MultiFile"), lowerBool(multiFile)),
+      attr(QStringLiteral("FixedPath"), lowerBool(fixedPath)),
+      attr(QStringLiteral("SaveMsg"), lowerBool(saveMsg)),
+      attr(QStringLiteral("ExistWarn"), lowerBool(existWarn)),
+      attr(QStringLiteral("HideError"), lowerBool(hideError)),
+      attr(QStringLiteral("EnableCmd"), lowerBool(enableCmd)),
+      attr(QStringLiteral("Command"), command),
+      attr(QStringLiteral("QuestionMsg"), lowerBool(questionMsg)),
+      attr(QStringLiteral("ActMulti"), upperBool(actMulti)),
+      attr(QStringLiteral("NotModal"), upperBool(notModal)),
+      attr(QStringLiteral("UseFileStream"), upperBool(useFileStream)),
+      attr(QStringLiteral("DirectPrint"), upperBool(directPrint)),
+      attr(QStringLiteral("DirectPrintNoDialog"), upperBool(directPrintNoDialog)),
+      attr(QStringLiteral("PDFDefaultFileName"), pdfDefaultFileName)};
   if (docKindsLoaded)
     line4 << attr(QStringLiteral("DocKind"), docKindID);
   else if (!keptDocKind.isNull())
@@ -298,8 +310,8 @@ void TPrintRootSettings::PrepareRootTags()
         << attr(QStringLiteral("TextMsg"), textMsg);
 
   StartTag = line1.join(QLatin1Char(' ')) + crlf + QLatin1Char('\t') + line2.join(QLatin1Char(' ')) + crlf +
-             QLatin1Char('\t') + line3.join(QLatin1Char(' ')) + crlf + QLatin1Char(' ') +
-             line4.join(QLatin1Char(' ')) + QLatin1Char('>') + crlf + QLatin1Char('\t') + crlf;
+             QLatin1Char('\t') + line3.join(QLatin1Char(' ')) + crlf + QLatin1Char(' ') + line4.join(QLatin1Char(' ')) +
+             QLatin1Char('>') + crlf + QLatin1Char('\t') + crlf;
   EndTag = QStringLiteral("</Print>");
 }
 

@@ -62,9 +62,8 @@ TEST(LumenoDesigner, DescribeBlankOpensTheDesignerAndAsksBeforeChangesAreLost)
       asked << own(text);
     ScriptedAnswers::clear();
   });
-  ExpDescribeBlank(nullptr, nullptr,
-                   QStringLiteral("<Print><TextBox ObjectTypeIdx=\"1\">a</TextBox></Print>"), {}, callback,
-                   QStringLiteral("<BlankAddParams BlankName=\"Фиш\"/>"));
+  ExpDescribeBlank(nullptr, nullptr, QStringLiteral("<Print><TextBox ObjectTypeIdx=\"1\">a</TextBox></Print>"), {},
+                   callback, QStringLiteral("<BlankAddParams BlankName=\"Фиш\"/>"));
   EXPECT_EQ(caption, QStringLiteral("Описание на бланка \"Фиш\""));
   EXPECT_EQ(hints, (QStringList{QStringLiteral("Визуализация в бланка"), QStringLiteral("Визуализация в редактор"),
                                 QStringLiteral("Изпълнение на бланката според настройките"),

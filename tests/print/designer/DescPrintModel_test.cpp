@@ -89,13 +89,12 @@ TEST_F(DescPrintModelTest, CallbackAnsweringFalseKeepsTheTextModified)
 
 TEST_F(DescPrintModelTest, ListKeepsTypedElementsAndCommentsAndMovesTemplatesBehind)
 {
-  const QString description =
-      S("<Print FontName=\"Arial\">loose text<Plain A=\"1\"/>"
-        "<!--Заглавна част\r\nвтори ред-->"
-        "<TextTemplates><T N=\"a\"/></TextTemplates>"
-        "<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Адрес\">F.Sum.F &amp; x</TextBox>"
-        "<BookMark ObjectTypeIdx=\"8\" NameBookMark=\"Място\"/>"
-        "<Foo ObjectTypeIdx=\"40\"/></Print>");
+  const QString description = S("<Print FontName=\"Arial\">loose text<Plain A=\"1\"/>"
+                                "<!--Заглавна част\r\nвтори ред-->"
+                                "<TextTemplates><T N=\"a\"/></TextTemplates>"
+                                "<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Адрес\">F.Sum.F &amp; x</TextBox>"
+                                "<BookMark ObjectTypeIdx=\"8\" NameBookMark=\"Място\"/>"
+                                "<Foo ObjectTypeIdx=\"40\"/></Print>");
   TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
   model.Open(description);
   ASSERT_EQ(model.Items().size(), 4u);
@@ -126,8 +125,7 @@ TEST_F(DescPrintModelTest, HandEditedTextRebuildsTheListOnRefreshOnly)
 {
   TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
   model.Open(S("<Print/>"));
-  const QString typed = model.ViewText().replace(
-      S("</Print>"), S("<NewLine ObjectTypeIdx=\"4\"></NewLine></Print>"));
+  const QString typed = model.ViewText().replace(S("</Print>"), S("<NewLine ObjectTypeIdx=\"4\"></NewLine></Print>"));
   model.SetViewText(typed);
   model.RefreshListFromText();
   EXPECT_TRUE(model.Items().empty());

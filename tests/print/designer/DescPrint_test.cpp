@@ -72,8 +72,9 @@ TEST_F(DescPrintTest, KeysChangeNothingUntilEditingIsAllowed)
   EXPECT_TRUE(window.handEdited);
   EXPECT_EQ(window.panels[2]->text(), S("Модифициран"));
 
-  window.SetViewText(window.ViewText().replace(S("x"), QString()).replace(
-      S("</Print>"), S("<NewPage ObjectTypeIdx=\"5\"></NewPage></Print>")));
+  window.SetViewText(window.ViewText()
+                         .replace(S("x"), QString())
+                         .replace(S("</Print>"), S("<NewPage ObjectTypeIdx=\"5\"></NewPage></Print>")));
   window.N5->trigger();
   ASSERT_EQ(window.TntListView1->topLevelItemCount(), 1);
   EXPECT_EQ(window.TntListView1->topLevelItem(0)->text(1), S("Нова страница"));

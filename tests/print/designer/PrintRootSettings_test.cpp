@@ -26,22 +26,23 @@ TEST(PrintRootSettings, DefaultsWriteFiveLinesInTheFixedOrder)
   settings.paperNames = {S("A4")};
   settings.paperIndex = 0;
   settings.PrepareRootTags();
-  EXPECT_EQ(settings.StartTag,
-            S("<Print FontName=\"Courier New\" FontSize=\"10\"\r\n"
-              "\tPaperName=\"A4\" Orientation=\"Portrait\" CopyType=\"0\" NumberOfCopies=\"1\" SinglyPages=\"True\" "
-              "ShowInd=\"False\" TextTransformType=\"0\" SourceFieldCategories=\"0\"\r\n"
-              "\tMarginTop=\"10\" MarginBottom=\"10\" MarginLeftNew=\"0\" DefLeft=\"10\" DefRight=\"10\" Name=\"\" "
-              "PageHeaderHeight=\"0\" PageFooterHeight=\"0\" PageHeaderOnFirstPage=\"true\" "
-              "PageFooterOnLastPage=\"true\"\r\n"
-              " ActionType=\"-1\" Path=\"\" SheetName=\"\" ExcelModelFromFile=\"True\" ExcelModelFromNomFiles=\"False\" "
-              "ExcelModelNomID=\"0\" ExcelFixedSourcePath=\"-1\" ElTableKind=\"0\" BlankSaveFileType=\"0\" "
-              "DosFormat=\"false\" Unicode=\"false\" MultiFile=\"true\" FixedPath=\"false\" SaveMsg=\"true\" "
-              "ExistWarn=\"true\" HideError=\"false\" EnableCmd=\"false\" Command=\"\" QuestionMsg=\"false\" "
-              "ActMulti=\"TRUE\" NotModal=\"FALSE\" UseFileStream=\"FALSE\" DirectPrint=\"FALSE\" "
-              "DirectPrintNoDialog=\"FALSE\" PDFDefaultFileName=\"\" DocInitKind=\"0\" CreatorName=\"Бланка\" "
-              "SavePath=\"\" SaveInTempExcel=\"TRUE\" ViewAfterSave=\"FALSE\" FixedPathExcel=\"FALSE\" "
-              "ExistWarnExcel=\"TRUE\" TextMsg=\"\">\r\n"
-              "\t\r\n"));
+  EXPECT_EQ(
+      settings.StartTag,
+      S("<Print FontName=\"Courier New\" FontSize=\"10\"\r\n"
+        "\tPaperName=\"A4\" Orientation=\"Portrait\" CopyType=\"0\" NumberOfCopies=\"1\" SinglyPages=\"True\" "
+        "ShowInd=\"False\" TextTransformType=\"0\" SourceFieldCategories=\"0\"\r\n"
+        "\tMarginTop=\"10\" MarginBottom=\"10\" MarginLeftNew=\"0\" DefLeft=\"10\" DefRight=\"10\" Name=\"\" "
+        "PageHeaderHeight=\"0\" PageFooterHeight=\"0\" PageHeaderOnFirstPage=\"true\" "
+        "PageFooterOnLastPage=\"true\"\r\n"
+        " ActionType=\"-1\" Path=\"\" SheetName=\"\" ExcelModelFromFile=\"True\" ExcelModelFromNomFiles=\"False\" "
+        "ExcelModelNomID=\"0\" ExcelFixedSourcePath=\"-1\" ElTableKind=\"0\" BlankSaveFileType=\"0\" "
+        "DosFormat=\"false\" Unicode=\"false\" MultiFile=\"true\" FixedPath=\"false\" SaveMsg=\"true\" "
+        "ExistWarn=\"true\" HideError=\"false\" EnableCmd=\"false\" Command=\"\" QuestionMsg=\"false\" "
+        "ActMulti=\"TRUE\" NotModal=\"FALSE\" UseFileStream=\"FALSE\" DirectPrint=\"FALSE\" "
+        "DirectPrintNoDialog=\"FALSE\" PDFDefaultFileName=\"\" DocInitKind=\"0\" CreatorName=\"Бланка\" "
+        "SavePath=\"\" SaveInTempExcel=\"TRUE\" ViewAfterSave=\"FALSE\" FixedPathExcel=\"FALSE\" "
+        "ExistWarnExcel=\"TRUE\" TextMsg=\"\">\r\n"
+        "\t\r\n"));
   EXPECT_EQ(settings.EndTag, S("</Print>"));
 }
 
