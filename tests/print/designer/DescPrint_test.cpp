@@ -165,3 +165,23 @@ TEST(DescPrintColumns, WidthsTravelAsLinesAndABadValueStopsTheLoading)
 }
 
 } // namespace DescPrintTest
+
+namespace DescPrintTest {
+
+TEST_F(DescPrintTest, TypingWithHighlightColoursTheStretchBeforeTheCaret)
+{
+  TDescPrint window(nullptr, nullptr, nullptr, {}, callback(), false, QString());
+  window.SetViewText(S("ab"));
+  window.N6->setChecked(true);
+  window.NHighlight->setChecked(true);
+  window.RichEdit1->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window.RichEdit1, S("<x"));
+  QTest::keyClicks(window.RichEdit1, S(" "));
+  EXPECT_EQ(window.ViewText(), S("ab<x "));
+  QTextCursor cursor(window.RichEdit1->document());
+  cursor.setPosition(4); // the format of the character before: "x" inside the tag
+  EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+  EXPECT_TRUE(window.handEdited);
+}
+
+} // namespace DescPrintTest
