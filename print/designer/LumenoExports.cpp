@@ -5,6 +5,7 @@
 #include "ExportSignatures.h"
 
 #include "BlankAddParams.h"
+#include "DescPrintU.h"
 #include "EditorExportU.h"
 #include "GlobalUMessages.h"
 #include "LumenoModule.h"
@@ -124,6 +125,17 @@ void CopyDataSetToClipBoard(DataSet* table, bool withTitle)
   try {
     if (table)
       CopyDataSetTextToClipboard(table, withTitle);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+void DescribePrint(DataSet* master, DataSet* params, const QString& descriptionXML, const TNamedTables& namedTables,
+                   const TQorSaveCallback& saveCallback, const QString& addParamsXML)
+{
+  try {
+    ShowDescriptionDesigner(master, params, descriptionXML, namedTables, saveCallback, false, addParamsXML);
   } catch (const std::exception& e) {
     showFailure(e);
   } catch (...) {

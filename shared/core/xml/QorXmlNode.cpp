@@ -9,7 +9,7 @@
 
 namespace Internal::QorXmlNodeImpl {
 
-std::unique_ptr<::QorXmlNode> read(QXmlStreamReader& reader, QString* error)
+std::unique_ptr<::QorXmlNode> read(QXmlStreamReader& reader, QString* error, ::QorXmlNode::Comments comments)
 {
   reader.setNamespaceProcessing(false);
   std::unique_ptr<::QorXmlNode> root;
@@ -40,6 +40,10 @@ std::unique_ptr<::QorXmlNode> read(QXmlStreamReader& reader, QString* error)
       --depth;
       if (current)
         current = current->parent();
+      break;
+    case QXmlStreamReader::Comment:
+      if (current && comments == ::QorXmlNode::Comments::Keep)
+        current->appendChild(::QorXmlNode::createComment(reader.text().toString()));
       break;
     case QXmlStreamReader::Characters:
       if (current && (!reader.isWhitespace() || reader.isCDATA()))
@@ -81,22 +85,30 @@ QorXmlNode::~QorXmlNode()
   }
 }
 
-std::unique_ptr<QorXmlNode> QorXmlNode::parse(const QString& text, QString* error)
+std::unique_ptr<QorXmlNode> QorXmlNode::parse(const QString& text, QString* error, Comments comments)
 {
   QXmlStreamReader reader(text);
-  return Internal::QorXmlNodeImpl::read(reader, error);
+  return Internal::QorXmlNodeImpl::read(reader, error, comments);
 }
 
-std::unique_ptr<QorXmlNode> QorXmlNode::parse(const QByteArray& bytes, QString* error)
+std::unique_ptr<QorXmlNode> QorXmlNode::parse(const QByteArray& bytes, QString* error, Comments comments)
 {
   QXmlStreamReader reader(bytes);
-  return Internal::QorXmlNodeImpl::read(reader, error);
+  return Internal::QorXmlNodeImpl::read(reader, error, comments);
 }
 
 std::unique_ptr<QorXmlNode> QorXmlNode::createText(const QString& text)
 {
   auto node = std::make_unique<QorXmlNode>();
   node->kind_ = Kind::Text;
+  node->text_ = text;
+  return node;
+}
+
+std::unique_ptr<QorXmlNode> QorXmlNode::createComment(const QString& text)
+{
+  auto node = std::make_unique<QorXmlNode>();
+  node->kind_ = Kind::Comment;
   node->text_ = text;
   return node;
 }
@@ -224,7 +236,7 @@ void QorXmlNode::removeChildren()
 
 QString QorXmlNode::text() const
 {
-  if (kind_ == Kind::Text)
+  if (kind_ != Kind::Element)
     return text_;
   QString result;
   for (const auto& child : children_)
@@ -235,7 +247,7 @@ QString QorXmlNode::text() const
 
 void QorXmlNode::setText(const QString& text)
 {
-  if (kind_ == Kind::Text) {
+  if (kind_ != Kind::Element) {
     text_ = text;
     return;
   }
@@ -273,8 +285,11 @@ void QorXmlNode::write(QXmlStreamWriter& writer) const
   while (!open.empty()) {
     auto& [node, next] = open.back();
     if (next == 0) {
-      if (node->kind_ == Kind::Text) {
-        writer.writeCharacters(node->text_);
+      if (node->kind_ != Kind::Element) {
+        if (node->kind_ == Kind::Text)
+          writer.writeCharacters(node->text_);
+        else
+          writer.writeComment(node->text_);
         open.pop_back();
         continue;
       }

@@ -9,8 +9,10 @@
 //
 // Ownership: a node owns its children; parse() and the constructors give the
 // caller the root. Pointers to children stay valid until the child is removed
-// or its parent destroyed. A node is an element or a text node; whitespace
-// between elements, comments and processing instructions are not kept.
+// or its parent destroyed. A node is an element, a text node or a comment;
+// whitespace between elements and processing instructions are not kept, and
+// comments only when the parse asks for them (Comments::Keep), in document
+// order inside the root element.
 // Names are kept as written, prefixes included (no namespace processing).
 //
 // Depth: parse() refuses a document whose elements are nested deeper than
@@ -36,7 +38,8 @@ class QXmlStreamWriter;
 
 class CORVEX_EXPORT QorXmlNode {
 public:
-  enum class Kind { Element, Text };
+  enum class Kind { Element, Text, Comment };
+  enum class Comments { Drop, Keep };
   static constexpr int MaxDepth = 256;
 
   // An element of that name.
@@ -47,14 +50,19 @@ public:
 
   // Parses a document or fragment with one root element; nullptr when the
   // text is not well-formed XML or has no root element (*error says why).
-  static std::unique_ptr<QorXmlNode> parse(const QString& text, QString* error = nullptr);
+  static std::unique_ptr<QorXmlNode> parse(const QString& text, QString* error = nullptr,
+                                           Comments comments = Comments::Drop);
   // The same from bytes; the encoding declaration is honoured (UTF-8 when none).
-  static std::unique_ptr<QorXmlNode> parse(const QByteArray& bytes, QString* error = nullptr);
+  static std::unique_ptr<QorXmlNode> parse(const QByteArray& bytes, QString* error = nullptr,
+                                           Comments comments = Comments::Drop);
 
   static std::unique_ptr<QorXmlNode> createText(const QString& text);
+  // A comment node; text() is what stands between "<!--" and "-->".
+  static std::unique_ptr<QorXmlNode> createComment(const QString& text);
 
   Kind kind() const { return kind_; }
   bool isElement() const { return kind_ == Kind::Element; }
+  bool isComment() const { return kind_ == Kind::Comment; }
   // The element's name as written ("a:b"); empty for a text node.
   const QString& name() const { return name_; }
   // The name without its prefix.
@@ -92,15 +100,16 @@ public:
   std::unique_ptr<QorXmlNode> takeChild(QorXmlNode* child);
   void removeChildren();
 
-  // The text of the node: its own text for a text node, the text of its
-  // direct text children for an element.
+  // The text of the node: its own text for a text node or a comment, the
+  // text of its direct text children for an element.
   QString text() const;
   void setText(const QString& text);
 
   // A deep copy without parent.
   std::unique_ptr<QorXmlNode> clone() const;
 
-  // The element as XML text, without declaration; indented when asked.
+  // The element as XML text, without declaration; indented when asked. A
+  // comment gives "<!--" text "-->".
   QString toString(bool indent = false) const;
   // The element as a UTF-8 document with the declaration
   // <?xml version="1.0" encoding="UTF-8"?>.

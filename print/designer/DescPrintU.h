@@ -1,0 +1,92 @@
+#pragma once
+// TDescPrint: the modal window in which a print description is designed.
+// It shows the description as an element list (left) and as formatted text
+// (right, RichEdit1) over a status bar, keeps the root settings, and hands the
+// text to the caller's save callback ("Съхрани"); closing after a change asks
+// before the changes are lost. The state and the list live in
+// TDescPrintModel; the window wires its widgets to it.
+//
+// The text view may be typed in only while "Допустима редакция" is ticked;
+// "Highlight" colours markup, quoted values, text and codes
+// (DescriptionHighlightColours).
+
+#include "lumeno_global.h"
+
+#include "DescPrintModel.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QList>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+
+// The colours of the characters from start up to end (0-based positions) of
+// text: markup inside "<" ... ">" red, values in double quotes inside a tag
+// green, text outside tags blue, a code from "F.", "P." or "C." up to its
+// closing ".F", ".P" or ".C" maroon.
+LUMENO_EXPORT QList<QColor> DescriptionHighlightColours(const QString& text, int start, int end);
+
+// The widths of the list's columns as the form state keeps them: "Col"
+// followed by the column number, "=" and the width.
+LUMENO_EXPORT QStringList ColumnWidthLines(const QTreeWidget* list);
+// Sets the widths from such lines; a missing or bad value stops at that column.
+LUMENO_EXPORT void ApplyColumnWidthLines(QTreeWidget* list, const QStringList& lines);
+
+class LUMENO_EXPORT TDescPrint : public QDialog, public TDescPrintModel {
+  Q_OBJECT
+public:
+  TDescPrint(QWidget* owner, DataSet* master, DataSet* params, const TNamedTables& namedTables,
+             TQorSaveCallback saveCallback, bool isDetail, const QString& addParams);
+  ~TDescPrint() override;
+
+  QString ViewText() const override;
+  void SetViewText(const QString& text) override;
+
+  // "Търсене": from after the selection (or the caret) to the end; false
+  // after the not-found message.
+  bool SearchText(const QString& what, bool matchCase, bool wholeWord);
+  // Colours the whole text when "Highlight" is ticked.
+  void HighlightAll();
+  // "Общи настройки": edits the root settings in a second dialog; OK takes
+  // them over and rebuilds the text.
+  void EditRootSettings();
+  // The status bar and "Съхрани" after the flags changed.
+  void UpdateStatus();
+
+  QPushButton* BitBtn1 = nullptr;
+  QToolButton* btnRoot = nullptr;
+  QPushButton* btnExit = nullptr;
+  QTreeWidget* TntListView1 = nullptr;
+  QPlainTextEdit* RichEdit1 = nullptr;
+  QSplitter* splitter = nullptr;
+  QList<QLabel*> panels;
+  QAction* N6 = nullptr;
+  QAction* N5 = nullptr;
+  QAction* N8 = nullptr;
+  QAction* NHighlight = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+
+protected:
+  void ListChanged() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+private:
+  void ColourStretch(int start, int end);
+  void OpenSearch();
+};
+
+// The body of the export: opens the window on the description and returns
+// when it closes. A description that is not well-formed closes it at once
+// with the parser's message; nothing is stored.
+LUMENO_EXPORT void ShowDescriptionDesigner(DataSet* master, DataSet* params, const QString& description,
+                                           const TNamedTables& namedTables, const TQorSaveCallback& saveCallback,
+                                           bool isDetail, const QString& addParams);

@@ -1,0 +1,127 @@
+#pragma once
+// TPrintRootAtr "Общи настройки": edits the root settings of a description
+// (TPrintRootSettings) on two pages, "Общи настройки" and "Допълнителни
+// настройки". The second page shows the groups of the chosen action type
+// (cbTypeBlankChange) and enables controls by their switches. The external
+// command is only edited here. Given the designer, the text edits (path,
+// command, question text, PDF name, save path, creator name) take the codes
+// menu "Полета", "Параметри", "Променливи" and show their readable form in a
+// panel "превод" beside them.
+
+#include "lumeno_global.h"
+
+#include "PrintRootSettings.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+class TDesignerContext;
+
+class LUMENO_EXPORT TPrintRootAtr : public QDialog {
+  Q_OBJECT
+public:
+  explicit TPrintRootAtr(QWidget* parent = nullptr, TDesignerContext* designer = nullptr);
+
+  // Controls from values (the paper by index) and back.
+  void LoadFrom(const TPrintRootSettings& settings);
+  void StoreTo(TPrintRootSettings& settings) const;
+  // The nested (detail) variant: the page settings and the second page are disabled.
+  void SetDetail(bool detail);
+  // Visibility of the second page's groups by the action type.
+  void cbTypeBlankChange();
+  // "Опресни": the sheet names of the model file.
+  void RefreshSheetNames();
+
+  QTabWidget* pages = nullptr;
+  QPushButton* btnOk = nullptr;
+  QPushButton* btnFont = nullptr;
+  QComboBox* cbPaper = nullptr;
+  QComboBox* cbTypeBlank = nullptr;
+  QComboBox* cbSheet = nullptr;
+  QComboBox* cbFileType = nullptr;
+  QCheckBox* chDirectPrint = nullptr;
+  QCheckBox* chDirectPrintNoDialog = nullptr;
+  QCheckBox* chDosFormat = nullptr;
+  QCheckBox* chUnicode = nullptr;
+  QLabel* lbPath = nullptr;
+  QLineEdit* edPath = nullptr;
+  QGroupBox* gbFileStream = nullptr;
+  QGroupBox* gbDirectPrint = nullptr;
+  QGroupBox* gbNotModal = nullptr;
+  QGroupBox* gbModelSource = nullptr;
+  QGroupBox* gbPath = nullptr;
+  QGroupBox* gbStoredModel = nullptr;
+  QGroupBox* gbSpreadsheet = nullptr;
+  QGroupBox* gbSaveToFile = nullptr;
+  QGroupBox* gbDocument = nullptr;
+  QGroupBox* gbActMulti = nullptr;
+  QWidget* docKindLine = nullptr;
+  QCheckBox* chFixedSourcePath = nullptr;
+
+private:
+  // The edit, with the codes menu and the panel "превод" when there is a designer.
+  QWidget* CodeEdit(QLineEdit* edit);
+  void UpdateEnabling();
+  void BrowsePath();
+
+  TDesignerContext* designer_;
+  QString fieldCategories_;
+  TPrintRootSettings values_;
+  QFont font_;
+  QSpinBox* seCopies_;
+  QRadioButton* rbPortrait_;
+  QRadioButton* rbLandscape_;
+  QRadioButton* rbCopy0_;
+  QRadioButton* rbCopy1_;
+  QCheckBox* chSingly_;
+  QCheckBox* chShowInd_;
+  QComboBox* cbTransform_;
+  QComboBox* cbCategories_;
+  QSpinBox* seTop_;
+  QSpinBox* seBottom_;
+  QSpinBox* seLeft_;
+  QSpinBox* seDefLeft_;
+  QSpinBox* seDefRight_;
+  QSpinBox* seHeader_;
+  QSpinBox* seFooter_;
+  QCheckBox* chHeaderFirst_;
+  QCheckBox* chFooterLast_;
+  QRadioButton* rbModelFile_;
+  QRadioButton* rbModelNom_;
+  QLineEdit* edStoredModel_;
+  QRadioButton* rbExcel_;
+  QRadioButton* rbOpenOffice_;
+  QCheckBox* chSaveInTemp_;
+  QGroupBox* gbSaveSettings_;
+  QLineEdit* edSavePath_;
+  QCheckBox* chViewAfterSave_;
+  QCheckBox* chFixedPathExcel_;
+  QCheckBox* chExistWarnExcel_;
+  QCheckBox* chMultiFile_;
+  QCheckBox* chFixedPath_;
+  QCheckBox* chSaveMsg_;
+  QCheckBox* chExistWarn_;
+  QCheckBox* chHideError_;
+  QCheckBox* chQuestion_;
+  QLabel* lbTextMsg_;
+  QLineEdit* edTextMsg_;
+  QCheckBox* chEnableCmd_;
+  QLabel* lbCommand_;
+  QLineEdit* edCommand_;
+  QCheckBox* chActMulti_;
+  QCheckBox* chNotModal_;
+  QCheckBox* chUseFileStream_;
+  QLineEdit* edPdfName_;
+  QComboBox* cbInitKind_;
+  QLabel* lbCreator_;
+  QLineEdit* edCreator_;
+};

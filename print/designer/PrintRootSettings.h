@@ -1,0 +1,118 @@
+#pragma once
+// The settings of a print description that live as attributes of its root
+// element Print: font, paper, copies, margins, header and footer, the region
+// for new elements and the action a run performs with its options. The
+// values load from the root element and build the start tag that opens
+// every description text the designer writes (PrepareRootTags), in a fixed
+// order of five lines.
+//
+// Loading: a numeric attribute that is not a number, or a Boolean one that is
+// neither a truth word nor a number, raises EQorException naming the
+// attribute (the values after it keep their defaults); MarginTop and
+// MarginBottom fall back to 10 and BlankSaveFileType to 0 instead.
+// Orientation and SinglyPages are compared as exact texts. Attributes the
+// settings do not know (such as a root FontColor) are not kept.
+//
+// Paper: the names come from the default printer's page sizes; without a
+// printer, or one that reports none, the standard sizes of the page layer
+// stand in, so a stored "A4" survives on a machine without printers. A name
+// that is not in the list is written empty.
+//
+// Document kinds: DocKind is read and written only while the kinds are
+// loaded; when they are not, a DocKind read from the description is written
+// back unchanged, so it is never dropped.
+
+#include "lumeno_global.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+class QorXmlNode;
+
+class LUMENO_EXPORT TPrintRootSettings {
+public:
+  TPrintRootSettings();
+
+  QFont font;
+  QStringList paperNames;
+  int paperIndex = -1;
+  int orientation = 0; // 0 Portrait, 1 Landscape, -1 none
+  int copyType = 0;
+  int numberOfCopies = 1;
+  bool singlyPages = true;
+  bool showInd = false;
+  int textTransformType = 0;
+  int sourceFieldCategories = 0;
+  int marginTop = 10;
+  int marginBottom = 10;
+  int marginLeftNew = 0;
+  int defLeft = 10;
+  int defRight = 10;
+  QString rootName;
+  int pageHeaderHeight = 0;
+  int pageFooterHeight = 0;
+  bool pageHeaderOnFirstPage = true;
+  bool pageFooterOnLastPage = true;
+  int actionType = -1;
+  QString path;
+  QString sheetName;
+  bool excelModelFromFile = true;
+  bool excelModelFromNomFiles = false;
+  int excelModelNomID = 0;
+  bool excelFixedSourcePath = true;
+  int elTableKind = 0;
+  int blankSaveFileType = 0;
+  bool dosFormat = false;
+  bool unicode = false;
+  bool multiFile = true;
+  bool fixedPath = false;
+  bool saveMsg = true;
+  bool existWarn = true;
+  bool hideError = false;
+  bool enableCmd = false;
+  QString command;
+  bool questionMsg = false;
+  bool actMulti = true;
+  bool notModal = false;
+  bool useFileStream = false;
+  bool directPrint = false;
+  bool directPrintNoDialog = false;
+  QString pdfDefaultFileName;
+  // Whether the document kinds could be loaded; docKindID is the current kind.
+  bool docKindsLoaded = false;
+  int docKindID = 0;
+  // A DocKind read while the kinds were not loaded, written back unchanged.
+  QString keptDocKind;
+  int docInitKind = 0;
+  QString creatorName;
+  QString savePath;
+  bool saveInTempExcel = true;
+  bool viewAfterSave = false;
+  bool fixedPathExcel = false;
+  bool existWarnExcel = true;
+  QString textMsg;
+
+  QString StartTag;
+  QString EndTag;
+
+  // The names of the default printer's page sizes, or the standard sizes.
+  static QStringList DefaultPaperNames();
+  void FillPaperNames();
+  // The index of the last entry equal to name; -1 when none.
+  int FindPaperIndex(const QString& name) const;
+  QString PaperName() const;
+
+  // Reads the attributes of the root element of text (its children are
+  // ignored); a root not named Print leaves every value as it is.
+  void LoadFromXML(const QString& text);
+  void LoadFromNode(const QorXmlNode& root);
+  void PrepareRootTags();
+
+  // The sheet names of a model workbook (.xlsx, .ods) read straight from the
+  // file; an unreadable or missing file gives none.
+  static QStringList ModelSheetNames(const QString& fileName);
+
+  // The captions of the action types 0-7.
+  static QStringList ActionTypeCaptions();
+};

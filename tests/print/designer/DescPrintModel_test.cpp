@@ -1,0 +1,224 @@
+#include "DescPrintModel.h"
+#include "GlobalUMessages.h"
+#include "MemDataSet.h"
+#include "QorException.h"
+
+#include <gtest/gtest.h>
+
+namespace DescPrintModelTest {
+
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+struct Stored {
+  QStringList texts;
+  bool answer = true;
+  TQorSaveCallback callback()
+  {
+    return [this](const QString& text) {
+      texts << text;
+      return answer;
+    };
+  }
+};
+
+class DescPrintModelTest : public ::testing::Test {
+protected:
+  void TearDown() override { ScriptedAnswers::clear(); }
+  Stored stored;
+};
+
+TEST(DescriptionFormatter, OneTagPerLineWithTabsEscapedAndNeverSelfClosed)
+{
+  const QString text = S("<Print A=\"x&amp;y\"><TextBox ObjectTypeIdx=\"1\">  a &lt; b  </TextBox>"
+                         "<!--note\nline--><NewLine ObjectTypeIdx=\"4\"/>"
+                         "<UserTable ObjectTypeIdx=\"11\">&lt;Spravka/&gt;</UserTable></Print>");
+  EXPECT_EQ(FormatDescriptionText(text), S("<Print A=\"x&amp;y\">\n"
+                                           "\t<TextBox ObjectTypeIdx=\"1\">\n"
+                                           "\t\ta &lt; b\n"
+                                           "\t</TextBox>\n"
+                                           "<!--note\nline-->\n"
+                                           "\t<NewLine ObjectTypeIdx=\"4\">\n"
+                                           "\t</NewLine>\n"
+                                           "\t<UserTable ObjectTypeIdx=\"11\">\n"
+                                           "\t\t<Spravka/>\n"
+                                           "\t</UserTable>\n"
+                                           "</Print>"));
+  EXPECT_THROW(FormatDescriptionText(S("<Print><a></Print>")), EQorException);
+}
+
+TEST(DescElementKinds, BookMarkTypeNameKeepsItsLatinLetters)
+{
+  const QString name = DescElementTypeName(8);
+  ASSERT_EQ(name.size(), 16);
+  EXPECT_EQ(name.at(5), QLatin1Char('e'));
+  EXPECT_EQ(name.at(7), QLatin1Char('a'));
+  EXPECT_EQ(DescElementKinds().size(), 17);
+  EXPECT_TRUE(DescElementTypeName(40).isEmpty());
+}
+
+TEST_F(DescPrintModelTest, EmptyDescriptionOpensWithTheDefaultRootAndStoresItAtOnce)
+{
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(QString());
+  EXPECT_TRUE(model.Items().empty());
+  EXPECT_FALSE(model.modified);
+  ASSERT_TRUE(model.Store());
+  ASSERT_EQ(stored.texts.size(), 1);
+  const QString text = stored.texts.first();
+  EXPECT_TRUE(text.startsWith(S("<Print FontName=\"Courier New\" FontSize=\"10\" PaperName=\"A4\" "
+                                "Orientation=\"Portrait\" CopyType=\"0\" NumberOfCopies=\"1\" SinglyPages=\"True\"")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(S(" MarginTop=\"10\" ")));
+  EXPECT_TRUE(text.contains(S(" ActionType=\"0\" ")));
+  EXPECT_TRUE(text.endsWith(S("TextMsg=\"\">\n</Print>"))) << text.toStdString();
+  EXPECT_EQ(model.Caption(), S("Описание на бланка"));
+}
+
+TEST_F(DescPrintModelTest, CallbackAnsweringFalseKeepsTheTextModified)
+{
+  stored.answer = false;
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(QString());
+  model.SetViewText(model.ViewText() + S("\n"));
+  EXPECT_FALSE(model.Store());
+  EXPECT_TRUE(model.modified);
+}
+
+TEST_F(DescPrintModelTest, ListKeepsTypedElementsAndCommentsAndMovesTemplatesBehind)
+{
+  const QString description = S("<Print FontName=\"Arial\">loose text<Plain A=\"1\"/>"
+                                "<!--Заглавна част\r\nвтори ред-->"
+                                "<TextTemplates><T N=\"a\"/></TextTemplates>"
+                                "<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Адрес\">F.Sum.F &amp; x</TextBox>"
+                                "<BookMark ObjectTypeIdx=\"8\" NameBookMark=\"Място\"/>"
+                                "<Foo ObjectTypeIdx=\"40\"/></Print>");
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(description);
+  ASSERT_EQ(model.Items().size(), 4u);
+  EXPECT_EQ(model.Items()[0]->name, S("Заглавна част"));
+  EXPECT_EQ(model.Items()[0]->typeName, S("Коментар"));
+  EXPECT_EQ(model.Items()[1]->name, S("Адрес"));
+  EXPECT_EQ(model.Items()[1]->typeName, S("Блоков текст"));
+  EXPECT_EQ(model.Items()[2]->name, S("Място"));
+  EXPECT_EQ(model.Items()[3]->typeName, QString());
+  EXPECT_FALSE(model.Items()[3]->held);
+
+  const QString text = model.ViewText();
+  const qsizetype comment = text.indexOf(S("<!--Заглавна част"));
+  const qsizetype textBox = text.indexOf(S("\t<TextBox"));
+  const qsizetype bookMark = text.indexOf(S("\t<BookMark"));
+  const qsizetype templates = text.indexOf(S("\t<TextTemplates>"));
+  EXPECT_GE(comment, 0);
+  EXPECT_LT(comment, textBox);
+  EXPECT_LT(textBox, bookMark);
+  EXPECT_LT(bookMark, templates);
+  EXPECT_TRUE(text.contains(S("\t\tF.Sum.F &amp; x\n")));
+  for (const char* gone : {"loose text", "<Plain", "<Foo", "/>"})
+    EXPECT_FALSE(text.contains(S(gone))) << gone;
+  EXPECT_TRUE(text.contains(S("FontName=\"Arial\"")));
+}
+
+TEST_F(DescPrintModelTest, HandEditedTextRebuildsTheListOnRefreshOnly)
+{
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(S("<Print/>"));
+  const QString typed = model.ViewText().replace(S("</Print>"), S("<NewLine ObjectTypeIdx=\"4\"></NewLine></Print>"));
+  model.SetViewText(typed);
+  model.RefreshListFromText();
+  EXPECT_TRUE(model.Items().empty());
+  model.handEdited = true;
+  model.RefreshListFromText();
+  ASSERT_EQ(model.Items().size(), 1u);
+  EXPECT_EQ(model.Items()[0]->name, S("Нова линия"));
+  EXPECT_FALSE(model.handEdited);
+}
+
+TEST_F(DescPrintModelTest, NotWellFormedDescriptionFailsTheOpen)
+{
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  EXPECT_THROW(model.Open(S("<Print><TextBox></Print>")), EQorException);
+  EXPECT_TRUE(stored.texts.isEmpty());
+}
+
+TEST_F(DescPrintModelTest, CaptionNamesTheBlankOrTheDetailVariant)
+{
+  TDescPrintModel named(nullptr, nullptr, {}, stored.callback(), false,
+                        S("<BlankAddParams BlankName=\"Фиш\"><FieldCategories><C/></FieldCategories>"
+                          "</BlankAddParams>"));
+  EXPECT_EQ(named.Caption(), S("Описание на бланка \"Фиш\""));
+  EXPECT_EQ(named.FieldCategoriesXML(), S("<FieldCategories><C/></FieldCategories>"));
+  TDescPrintModel detail(nullptr, nullptr, {}, stored.callback(), true, QString());
+  EXPECT_EQ(detail.Caption(), S("Описание на детайлна бланка"));
+
+  ScriptedAnswers::push(mrOk);
+  TDescPrintModel broken(nullptr, nullptr, {}, stored.callback(), false, S("<BlankAddParams"));
+  EXPECT_EQ(broken.Caption(), S("Описание на бланка"));
+  ASSERT_EQ(ScriptedAnswers::answered().size(), 1);
+  EXPECT_TRUE(ScriptedAnswers::answered().first().startsWith(
+      S("Възникнала е грешка при подготовка на екран \"Описание на бланка\"")));
+}
+
+TEST_F(DescPrintModelTest, CloseAsksOnlyAfterChangesAndYesStoresTheViewText)
+{
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(QString());
+  EXPECT_TRUE(model.CloseQuery());
+
+  model.SetViewText(model.ViewText());
+  ScriptedAnswers::push(mrCancel);
+  EXPECT_FALSE(model.CloseQuery());
+  ScriptedAnswers::push(mrNo);
+  EXPECT_TRUE(model.CloseQuery());
+  EXPECT_TRUE(stored.texts.isEmpty());
+
+  stored.answer = false;
+  ScriptedAnswers::push(mrYes);
+  EXPECT_FALSE(model.CloseQuery());
+  stored.answer = true;
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(model.CloseQuery());
+  ASSERT_EQ(stored.texts.size(), 2);
+  EXPECT_EQ(stored.texts.last(), model.ViewText());
+}
+
+TEST_F(DescPrintModelTest, ElementClassesWriteTheirElementAgainAndUnloadableOnesKeepTheirText)
+{
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(S("<Print><TextBox ObjectTypeIdx=\"1\">a</TextBox>"
+               "<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\">b</TextBox>"
+               "<UserTable ObjectTypeIdx=\"11\" TableName=\"T\" Kept=\"да\"/></Print>"));
+  ASSERT_EQ(model.Items().size(), 3u);
+  const QString first = model.Items()[0]->held->ElementText();
+  EXPECT_TRUE(first.contains(S("NewLineInTheEnd=\"True\""))) << first.toStdString();
+  // Read from the formatted view, so its text keeps the line it stands on.
+  EXPECT_EQ(model.Items()[1]->held->ElementText().simplified(),
+            S("<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\"> b </TextBox>"));
+  EXPECT_TRUE(model.ViewText().contains(S("\t<UserTable ObjectTypeIdx=\"11\" TableName=\"T\" Kept=\"да\">\n")));
+}
+
+TEST_F(DescPrintModelTest, UserTablesAreRegisteredAfterTheCallersTablesWhichStayUntouched)
+{
+  MemDataSet own;
+  const TNamedTables callers{{S("Служители"), &own}};
+  TDescPrintModel model(nullptr, nullptr, callers, stored.callback(), false, QString());
+  model.Open(S("<Print><UserTable ObjectTypeIdx=\"11\" TableName=\"Суми\" ModelTable=\"Липсва\"/>"
+               "<UserTable ObjectTypeIdx=\"11\" TableName=\"\" ModelTable=\"Липсва\"/></Print>"));
+  ASSERT_EQ(model.OwnTableCount(), 1);
+  ASSERT_EQ(model.NamedTables().size(), 2);
+  EXPECT_EQ(model.NamedTables().at(0).second, &own);
+  EXPECT_EQ(model.NamedTables().at(1).first, S("Суми"));
+  EXPECT_NE(model.NamedTable(S("Суми")), nullptr);
+  EXPECT_EQ(callers.size(), 1);
+  // Rebuilding the list replaces the element tables, never adds to them.
+  model.BuildListFromText(model.ViewText());
+  EXPECT_EQ(model.NamedTables().size(), 2);
+  EXPECT_TRUE(model.ViewText().contains(S("TableName=\"Суми\" ModelTable=\"Липсва\"")));
+  model.RemoveElementTables();
+  ASSERT_EQ(model.NamedTables().size(), 1);
+  EXPECT_EQ(model.NamedTables().at(0).second, &own);
+}
+
+} // namespace DescPrintModelTest

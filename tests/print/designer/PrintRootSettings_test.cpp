@@ -1,0 +1,128 @@
+#include "PrintRootSettings.h"
+#include "QorException.h"
+#include "WorkbookFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace PrintRootSettingsTest {
+
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+// The start tag of a root with the given attributes, loaded and written.
+QString written(const QString& attributes)
+{
+  TPrintRootSettings settings;
+  settings.LoadFromXML(S("<Print ") + attributes + S("/>"));
+  settings.PrepareRootTags();
+  return settings.StartTag;
+}
+
+TEST(PrintRootSettings, DefaultsWriteFiveLinesInTheFixedOrder)
+{
+  TPrintRootSettings settings;
+  settings.paperNames = {S("A4")};
+  settings.paperIndex = 0;
+  settings.PrepareRootTags();
+  EXPECT_EQ(
+      settings.StartTag,
+      S("<Print FontName=\"Courier New\" FontSize=\"10\"\r\n"
+        "\tPaperName=\"A4\" Orientation=\"Portrait\" CopyType=\"0\" NumberOfCopies=\"1\" SinglyPages=\"True\" "
+        "ShowInd=\"False\" TextTransformType=\"0\" SourceFieldCategories=\"0\"\r\n"
+        "\tMarginTop=\"10\" MarginBottom=\"10\" MarginLeftNew=\"0\" DefLeft=\"10\" DefRight=\"10\" Name=\"\" "
+        "PageHeaderHeight=\"0\" PageFooterHeight=\"0\" PageHeaderOnFirstPage=\"true\" "
+        "PageFooterOnLastPage=\"true\"\r\n"
+        " ActionType=\"-1\" Path=\"\" SheetName=\"\" ExcelModelFromFile=\"True\" ExcelModelFromNomFiles=\"False\" "
+        "ExcelModelNomID=\"0\" ExcelFixedSourcePath=\"-1\" ElTableKind=\"0\" BlankSaveFileType=\"0\" "
+        "DosFormat=\"false\" Unicode=\"false\" MultiFile=\"true\" FixedPath=\"false\" SaveMsg=\"true\" "
+        "ExistWarn=\"true\" HideError=\"false\" EnableCmd=\"false\" Command=\"\" QuestionMsg=\"false\" "
+        "ActMulti=\"TRUE\" NotModal=\"FALSE\" UseFileStream=\"FALSE\" DirectPrint=\"FALSE\" "
+        "DirectPrintNoDialog=\"FALSE\" PDFDefaultFileName=\"\" DocInitKind=\"0\" CreatorName=\"Бланка\" "
+        "SavePath=\"\" SaveInTempExcel=\"TRUE\" ViewAfterSave=\"FALSE\" FixedPathExcel=\"FALSE\" "
+        "ExistWarnExcel=\"TRUE\" TextMsg=\"\">\r\n"
+        "\t\r\n"));
+  EXPECT_EQ(settings.EndTag, S("</Print>"));
+}
+
+TEST(PrintRootSettings, LoadedValuesAreWrittenInTheirForms)
+{
+  struct Case {
+    const char* attributes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"NumberOfCopies=\"25000\"", "NumberOfCopies=\"10000\""},
+      {"NumberOfCopies=\"0\"", "NumberOfCopies=\"1\""},
+      {"ExcelFixedSourcePath=\"true\"", "ExcelFixedSourcePath=\"-1\""},
+      {"ExcelFixedSourcePath=\"0\"", "ExcelFixedSourcePath=\"0\""},
+      {"CreatorName=\"\"", "CreatorName=\"Бланка\""},
+      {"Name=\"A &amp; B\"", "Name=\"A &amp; B\""},
+      {"Orientation=\"Landscape\"", "Orientation=\"Landscape\""},
+      {"SinglyPages=\"false\"", "SinglyPages=\"True\""}, // compared as exact text
+      {"MarginTop=\"x\" MarginBottom=\"\"", "MarginTop=\"10\" MarginBottom=\"10\""},
+      {"BlankSaveFileType=\"pdf\"", "BlankSaveFileType=\"0\""},
+      {"DocInitKind=\"2\" ActMulti=\"0\"", "ActMulti=\"FALSE\""},
+      {"ElTableKind=\"5\"", "ElTableKind=\"0\""},
+      {"DocKind=\"17\"", "DocKind=\"17\" DocInitKind=\"-1\""},
+      {"TextMsg=\"a&lt;b\"", "TextMsg=\"a&lt;b\">"},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(written(S(c.attributes)).contains(S(c.expected))) << c.attributes << "\n"
+                                                                  << written(S(c.attributes)).toStdString();
+}
+
+TEST(PrintRootSettings, FontStylesGoOnTheFirstLineAndUnknownAttributesAreDropped)
+{
+  const QString tag = written(S("FontName=\"Arial\" FontSize=\"12\" Bold=\"True\" Italic=\"0\" FontColor=\"255\""));
+  EXPECT_EQ(tag.section(S("\r\n"), 0, 0), S("<Print FontName=\"Arial\" FontSize=\"12\" Bold=\"True\""));
+  EXPECT_FALSE(tag.contains(S("FontColor")));
+}
+
+TEST(PrintRootSettings, PaperNotOfferedIsWrittenEmptyAndA4SurvivesWithoutPrinter)
+{
+  EXPECT_TRUE(TPrintRootSettings::DefaultPaperNames().contains(S("A4")));
+  EXPECT_TRUE(written(S("PaperName=\"A4\"")).contains(S("PaperName=\"A4\"")));
+  EXPECT_TRUE(written(S("PaperName=\"Papyrus 9\"")).contains(S("PaperName=\"\"")));
+}
+
+TEST(PrintRootSettings, UnknownOrientationIsLeftOutWhenNoneIsChosen)
+{
+  TPrintRootSettings settings;
+  settings.orientation = -1;
+  settings.LoadFromXML(S("<Print Orientation=\"portrait\"/>"));
+  settings.PrepareRootTags();
+  EXPECT_FALSE(settings.StartTag.contains(S("Orientation")));
+}
+
+TEST(PrintRootSettings, BadNumberOrBooleanFailsTheLoadAtThatAttribute)
+{
+  TPrintRootSettings settings;
+  try {
+    settings.LoadFromXML(S("<Print CopyType=\"1\" NumberOfCopies=\"много\" ShowInd=\"True\"/>"));
+    FAIL() << "loaded";
+  } catch (const EQorException& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(S("NumberOfCopies")));
+  }
+  EXPECT_EQ(settings.copyType, 1);
+  EXPECT_FALSE(settings.showInd);
+  EXPECT_THROW(settings.LoadFromXML(S("<Print HideError=\"maybe\"/>")), EQorException);
+}
+
+TEST(PrintRootSettings, OtherRootChangesNothing)
+{
+  TPrintRootSettings settings;
+  settings.LoadFromXML(S("<Blank NumberOfCopies=\"5\" Name=\"x\"/>"));
+  EXPECT_EQ(settings.numberOfCopies, 1);
+  EXPECT_TRUE(settings.rootName.isNull());
+}
+
+TEST(PrintRootSettings, ModelSheetNamesComeFromTheWorkbookFile)
+{
+  const QString file = WorkbookFixture::xlsx({{S("Данни"), QString()}, {S("Обобщение"), QString()}});
+  EXPECT_EQ(TPrintRootSettings::ModelSheetNames(file), (QStringList{S("Данни"), S("Обобщение")}));
+  EXPECT_TRUE(TPrintRootSettings::ModelSheetNames(file + S(".missing.xlsx")).isEmpty());
+}
+
+} // namespace PrintRootSettingsTest
