@@ -6,6 +6,7 @@
 
 #include "BlankAddParams.h"
 #include "EditorExportU.h"
+#include "ExcelExportU.h"
 #include "GlobalUMessages.h"
 #include "LumenoModule.h"
 #include "PrintEditorU.h"
@@ -128,4 +129,43 @@ void CopyDataSetToClipBoard(DataSet* table, bool withTitle)
     showFailure(e);
   } catch (...) {
   }
+}
+
+namespace Internal::LumenoExportsImpl {
+void exportToSpreadsheet(const QList<DataSet*>& tables, const QStringList& linesBefore, const QStringList& linesAfter,
+                         bool sheetPerTable, const QString& exportSettings, SpreadsheetTarget target)
+{
+  try {
+    ExportTablesToSpreadsheet({tables, linesBefore, linesAfter, sheetPerTable, exportSettings, target});
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+} // namespace Internal::LumenoExportsImpl
+
+using Internal::LumenoExportsImpl::exportToSpreadsheet;
+
+void ExportInExcel(DataSet* table, const QStringList& linesBefore, const QStringList& linesAfter,
+                   const QString& exportSettings)
+{
+  exportToSpreadsheet({table}, linesBefore, linesAfter, false, exportSettings, SpreadsheetTarget::Excel);
+}
+
+void ExportInOpenOffice(DataSet* dataSet, const QStringList& linesBefore, const QStringList& linesAfter,
+                        const QString& exportSettings)
+{
+  exportToSpreadsheet({dataSet}, linesBefore, linesAfter, false, exportSettings, SpreadsheetTarget::Calc);
+}
+
+void ExportInExcelMultiTables(const QList<DataSet*>& tables, const QStringList& linesBefore,
+                              const QStringList& linesAfter, bool sheetPerTable, const QString& exportSettings)
+{
+  exportToSpreadsheet(tables, linesBefore, linesAfter, sheetPerTable, exportSettings, SpreadsheetTarget::Excel);
+}
+
+void ExportInOpenOfficeMultiTables(const QList<DataSet*>& tables, const QStringList& linesBefore,
+                                   const QStringList& linesAfter, bool sheetPerTable, const QString& exportSettings)
+{
+  exportToSpreadsheet(tables, linesBefore, linesAfter, sheetPerTable, exportSettings, SpreadsheetTarget::Calc);
 }
