@@ -7,6 +7,7 @@
 #include "BlankAddParams.h"
 #include "EditorExportU.h"
 #include "ExcelExportU.h"
+#include "PrintEditorUHtml.h"
 #include "GlobalUMessages.h"
 #include "LumenoModule.h"
 #include "PrintEditorU.h"
@@ -168,4 +169,27 @@ void ExportInOpenOfficeMultiTables(const QList<DataSet*>& tables, const QStringL
                                    const QStringList& linesAfter, bool sheetPerTable, const QString& exportSettings)
 {
   exportToSpreadsheet(tables, linesBefore, linesAfter, sheetPerTable, exportSettings, SpreadsheetTarget::Calc);
+}
+
+void PrintTablesToHTML(const TDSetWithDescriptionList& tables, const QStringList& linesBefore,
+                       const QStringList& linesAfter, const QString& exportSettings)
+{
+  try {
+    ShowTablesAsHtml(tables, &linesBefore, &linesAfter, exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+void PrintTableToHTML(DataSet* table, const QString& description, const QString& exportSettings)
+{
+  try {
+    TDSetWithDescriptionList tables;
+    tables.push_back(std::make_unique<TDSetWithDescription>(table, description, false));
+    ShowTablesAsHtml(tables, nullptr, nullptr, exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
 }
