@@ -1,5 +1,7 @@
 #include "QorSpreadsheetWriter.h"
 
+#include "DataSetField.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -437,15 +439,18 @@ bool QorSpreadsheetWriter::writeString(int row, int column, const QString& text,
 {
   if (!d->place(row, column))
     return false;
-  d->noteWidth(column, text.size());
+  // Control characters have no place in a cell's XML: both kinds leave them out.
+  QString clean = text;
+  clean.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'); });
+  d->noteWidth(column, clean.size());
   if (d->format == Format::Xlsx) {
     const lxw_error e = worksheet_write_string(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                               text.toUtf8().constData(), d->xlsxFormat(style));
+                                               clean.toUtf8().constData(), d->xlsxFormat(style));
     return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
   }
   d->odsStartCell(style, QStringLiteral("string"));
   // Line feeds become paragraphs, as the cell shows them.
-  for (const QString& line : text.split(QLatin1Char('\n')))
+  for (const QString& line : clean.split(QLatin1Char('\n')))
     d->rowXml->writeTextElement(QStringLiteral("text:p"), line);
   d->rowXml->writeEndElement();
   return true;
@@ -468,18 +473,12 @@ bool QorSpreadsheetWriter::writeNumber(int row, int column, double value, int st
   return true;
 }
 
-double QorSpreadsheetWriter::dateTimeToSerial(const QDateTime& value)
-{
-  static const QDate base(1899, 12, 30);
-  return double(base.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
 bool QorSpreadsheetWriter::writeDateTime(int row, int column, const QDateTime& value, int style)
 {
   if (!value.isValid())
     return writeBlank(row, column, style);
   if (d->format == Format::Xlsx)
-    return writeNumber(row, column, dateTimeToSerial(value), style);
+    return writeNumber(row, column, DayNumberFromDateTime(value), style);
   if (!d->place(row, column))
     return false;
   d->noteWidth(column, 19);

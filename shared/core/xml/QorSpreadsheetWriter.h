@@ -80,8 +80,6 @@ public:
   // The caller's message followed by the reason of the last failure.
   QString errorText() const;
 
-  static double dateTimeToSerial(const QDateTime& value);
-
 private:
   struct Impl;
   std::unique_ptr<Impl> d;

@@ -32,7 +32,7 @@ bool writeSample(QorSpreadsheetWriter& w, const QString& path)
          w.writeDateTime(2, 3, QDateTime(QDate(2024, 1, 31), QTime(0, 0)), date) &&
          w.writeFormula(4, 2, QStringLiteral("=SUM(B2:B3)"), rate) &&
          w.writeFormula(4, 4, QStringLiteral("=HYPERLINK(\"https://example.org\",\"a,b\")"), link) &&
-         w.addSheet(QStringLiteral("Втори")) && w.writeString(1, 1, QStringLiteral("x")) && w.finish();
+         w.addSheet(QStringLiteral("Втори")) && w.writeString(1, 1, QStringLiteral("x\x01y")) && w.finish();
 }
 
 TEST(QorSpreadsheetWriter, XlsxKeepsKindsFormatsAndStyles)
@@ -61,7 +61,7 @@ TEST(QorSpreadsheetWriter, XlsxKeepsKindsFormatsAndStyles)
   EXPECT_TRUE(d4.underline);
   EXPECT_EQ(d4.color, QStringLiteral("FF0563C1"));
   EXPECT_EQ(book.columnFormats.value(QStringLiteral("Данни!A")), QStringLiteral("@"));
-  EXPECT_EQ(book.cells.value(QStringLiteral("Втори!A1")).value, QStringLiteral("x"));
+  EXPECT_EQ(book.cells.value(QStringLiteral("Втори!A1")).value, QStringLiteral("xy"));
   // Nothing of the temporary file is left beside the workbook.
   EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.xlsx")});
 }
@@ -89,6 +89,9 @@ TEST(QorSpreadsheetWriter, OdsContentHoldsValuesStylesAndFormulas)
   ASSERT_EQ(book.readSheet(QStringLiteral("Данни"), sheet), QorWorkbook::Status::Ok);
   EXPECT_EQ(sheet.cellText(2, 1), QStringLiteral("Русе"));
   EXPECT_EQ(sheet.lastRow(), 2);
+  QorWorkbookSheet second;
+  ASSERT_EQ(book.readSheet(QStringLiteral("Втори"), second), QorWorkbook::Status::Ok);
+  EXPECT_EQ(second.cellText(1, 1), QStringLiteral("xy"));
 }
 
 TEST(QorSpreadsheetWriter, RefusesCellsOutOfOrderAndNeverReplacesAFile)
