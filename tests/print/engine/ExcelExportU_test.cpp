@@ -1,6 +1,7 @@
 #include "ExcelExportU.h"
 #include "GlobalUFiles.h"
 #include "MemDataSet.h"
+#include "QorWorkbook.h"
 #include "QuietTest.h"
 #include "SpreadsheetReadBack.h"
 #include "TestSupport.h"
@@ -203,6 +204,32 @@ TEST_F(GridSpreadsheetExport, AFileThatCannotBeOpenedGivesTheStartUpMessage)
   QuietProcessingMessage.clear();
   run({ds.get()}, SpreadsheetTarget::Calc);
   EXPECT_TRUE(QuietProcessingMessage.contains(S("Грешка в инициализацията на OpenOffice Calc!")));
+}
+
+TEST_F(GridSpreadsheetExport, ALargeTableAsksAboutBufferingAndIsWrittenWhole)
+{
+  // 15 columns: 100 000 rows fit one block of 1 500 000 cells, the caption
+  // row and one record more do not.
+  constexpr int Columns = 15;
+  constexpr int Records = 100001;
+  auto ds = std::make_unique<MemDataSet>();
+  for (int c = 0; c < Columns; ++c)
+    ds->addField(QStringLiteral("F%1").arg(c), FieldType::Integer);
+  ds->open();
+  for (int r = 0; r < Records; ++r) {
+    ds->append();
+    for (int c = 0; c < Columns; ++c)
+      ds->field(c)->setAsInteger(r + c);
+    ds->post();
+  }
+  const QString path = run({ds.get()}, SpreadsheetTarget::Excel, QStringLiteral("SumRowOnExport=0"));
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Обемът на данните, които искате да експортирате е голям!")));
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::Format::Xlsx), QorWorkbook::Status::Ok);
+  QorWorkbookSheet sheet;
+  ASSERT_EQ(book.readSheet(QStringLiteral("Sheet1"), sheet), QorWorkbook::Status::Ok);
+  EXPECT_EQ(sheet.lastRow(), Records + 1);
+  EXPECT_EQ(sheet.cellText(Records + 1, Columns), QString::number(Records - 1 + Columns - 1));
 }
 
 } // namespace ExcelExportUTest
