@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2
   xvfb xauth x11-apps x11-utils netpbm
   poppler-utils
+  python3-openpyxl
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
+#include "UserExportFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -411,12 +412,17 @@ QString WriteIntraStatWorkbook(const IntraStatKind& kind, const IntraStatDeclara
   const QList<IntraStatLine> lines = IntraStatLines(db, kind, exportNo);
   const QList<XlsxCellValue> cells =
       IntraStatWorkbookCells(ReadIntraStatHeadData(db), declaration, kind, lines, QorToday());
-  const QString folder = WorkFolder.isEmpty() ? QDir::tempPath() : WorkFolder;
-  const QFileInfo t(templatePath);
-  const QString target = QDir(folder).filePath(t.completeBaseName() + QLatin1Char('_') +
-                                               IntraStatDeclarationCode(declaration, kind.letter) + QLatin1Char('.') +
-                                               t.suffix());
   QString error;
+  const QString folder = UserExportFolder(&error);
+  if (folder.isEmpty()) {
+    MessageDlgQor(error, mtError, mbOK, 0, mrOk);
+    return QString();
+  }
+  // The user's export folder keeps every workbook: an earlier one is never replaced.
+  const QFileInfo t(templatePath);
+  const QString target =
+      FirstFreeFileName(folder, t.completeBaseName() + QLatin1Char('_') + IntraStatDeclarationCode(declaration, kind.letter),
+                        QLatin1Char('.') + t.suffix(), 0);
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool filled = FillXlsxTemplate(templatePath, target, cells, &error);

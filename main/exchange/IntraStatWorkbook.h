@@ -1,9 +1,10 @@
 #pragma once
 // The statistics office's workbook of an Intrastat declaration: a copy of the
 // template (IntraStatR.xlsx / IntraStatS.xlsx beside the program) with the
-// declaration's header cells filled, written into the working folder under
-// the template's name and the declaration code, then opened with the
-// desktop's program. The template is never changed.
+// declaration's header cells filled, written into the user's export folder
+// under the template's name and the declaration code (the first free name:
+// an earlier workbook is never replaced), then opened with the desktop's
+// program. The template is never changed.
 //
 // The copy takes every part of the template's zip as it stands except the
 // first worksheet (xl/worksheets/sheet1.xml), whose XML is streamed through
@@ -54,7 +55,7 @@ QString IntraStatDataFolder();
 void SetIntraStatDataFolder(const QString& folder);
 
 // The workbook of the batch (its lines and the values given): fills the
-// template into the working folder and opens it with the desktop. A missing
+// template into the user's export folder and opens it with the desktop. A missing
 // template says "Липсва шаблонът "<path>"!"; a workbook the desktop cannot
 // open says "Грешка в инициализацията на MS EXCEL!". Returns the file
 // written (empty when none).

@@ -7,6 +7,8 @@
 #include "BlankAddParams.h"
 #include "DescPrintU.h"
 #include "EditorExportU.h"
+#include "ExcelExportU.h"
+#include "PrintEditorUHtml.h"
 #include "GlobalUMessages.h"
 #include "LumenoModule.h"
 #include "PrintEditorU.h"
@@ -136,6 +138,68 @@ void DescribePrint(DataSet* master, DataSet* params, const QString& descriptionX
 {
   try {
     ShowDescriptionDesigner(master, params, descriptionXML, namedTables, saveCallback, false, addParamsXML);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+namespace Internal::LumenoExportsImpl {
+void exportToSpreadsheet(const QList<DataSet*>& tables, const QStringList& linesBefore, const QStringList& linesAfter,
+                         bool sheetPerTable, const QString& exportSettings, SpreadsheetTarget target)
+{
+  try {
+    ExportTablesToSpreadsheet({tables, linesBefore, linesAfter, sheetPerTable, exportSettings, target});
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+} // namespace Internal::LumenoExportsImpl
+
+using Internal::LumenoExportsImpl::exportToSpreadsheet;
+
+void ExportInExcel(DataSet* table, const QStringList& linesBefore, const QStringList& linesAfter,
+                   const QString& exportSettings)
+{
+  exportToSpreadsheet({table}, linesBefore, linesAfter, false, exportSettings, SpreadsheetTarget::Excel);
+}
+
+void ExportInOpenOffice(DataSet* dataSet, const QStringList& linesBefore, const QStringList& linesAfter,
+                        const QString& exportSettings)
+{
+  exportToSpreadsheet({dataSet}, linesBefore, linesAfter, false, exportSettings, SpreadsheetTarget::Calc);
+}
+
+void ExportInExcelMultiTables(const QList<DataSet*>& tables, const QStringList& linesBefore,
+                              const QStringList& linesAfter, bool sheetPerTable, const QString& exportSettings)
+{
+  exportToSpreadsheet(tables, linesBefore, linesAfter, sheetPerTable, exportSettings, SpreadsheetTarget::Excel);
+}
+
+void ExportInOpenOfficeMultiTables(const QList<DataSet*>& tables, const QStringList& linesBefore,
+                                   const QStringList& linesAfter, bool sheetPerTable, const QString& exportSettings)
+{
+  exportToSpreadsheet(tables, linesBefore, linesAfter, sheetPerTable, exportSettings, SpreadsheetTarget::Calc);
+}
+
+void PrintTablesToHTML(const TDSetWithDescriptionList& tables, const QStringList& linesBefore,
+                       const QStringList& linesAfter, const QString& exportSettings)
+{
+  try {
+    ShowTablesAsHtml(tables, &linesBefore, &linesAfter, exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+void PrintTableToHTML(DataSet* table, const QString& description, const QString& exportSettings)
+{
+  try {
+    TDSetWithDescriptionList tables;
+    tables.push_back(std::make_unique<TDSetWithDescription>(table, description, false));
+    ShowTablesAsHtml(tables, nullptr, nullptr, exportSettings);
   } catch (const std::exception& e) {
     showFailure(e);
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "EditorExportU.h"
 
 #include "DataSet.h"
+#include "ExcelExportU.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,19 +27,11 @@ QString DataSetClipboardText(DataSet* ds, bool withTitle)
   };
   if (withTitle)
     line([](Field* f) { return f->displayLabel(); });
-  const Bookmark mark = ds->bookmark();
-  ds->disableControls();
-  try {
+  ReadKeepingRecord(ds, [&] {
     const int count = ds->recordCount();
     for (int row = 0; row < count; ++row)
       line([&](Field* f) { return ds->displayTextAt(row, f); });
-  } catch (...) {
-    ds->enableControls();
-    throw;
-  }
-  if (!mark.isNull())
-    ds->gotoBookmark(mark);
-  ds->enableControls();
+  });
   return text;
 }
 

@@ -291,20 +291,7 @@ private:
     return texts;
   }
 
-  QString sumText(const TPrintField& f) const
-  {
-    if (f.AgregatFunction != 1 || !f.field)
-      return QString();
-    switch (f.field->dataType()) {
-    case FieldType::Currency:
-      return f.field->displayFormat.isEmpty() ? FormatFloat(QStringLiteral("0.00"), f.Sum)
-                                              : FormatFloat(f.field->displayFormat, f.Sum);
-    case FieldType::Float:
-      return f.field->displayFormat.isEmpty() ? FloatToStrQor(f.Sum) : FormatFloat(f.field->displayFormat, f.Sum);
-    default:
-      return FormatFloat(QStringLiteral("0"), f.Sum);
-    }
-  }
+  QString sumText(const TPrintField& f) const { return TableSumText(f); }
 
   QString sumLine() const
   {
@@ -314,15 +301,7 @@ private:
     return rowLines(makeSumRow(texts)).value(0);
   }
 
-  void addSums()
-  {
-    if (ds->isEmpty())
-      return;
-    for (const auto& f : t.Fields) {
-      if (f->AgregatFunction == 1 && f->field && !f->field->isNull())
-        f->Sum += f->field->asFloat();
-    }
-  }
+  void addSums() { AddRecordToTableSums(t, ds); }
 
   void addRowLines(Block& b, const QStringList& texts, bool centred) const
   {
@@ -475,38 +454,6 @@ private:
   Block firstHeader, pageHeader, pageFooter, finalFooter;
 };
 
-// Keeps a data set's record and controls over a render, also on an error.
-class KeepPosition {
-public:
-  explicit KeepPosition(DataSet* ds) : ds_(ds), mark_(ds->bookmark()), sort_(ds->sortText())
-  {
-    ds_->disableControls();
-  }
-  ~KeepPosition()
-  {
-    try {
-      if (table_) {
-        table_->ResetSort(ds_);
-        // The order the rows had before the definition sorted them.
-        if (!sort_.isEmpty() && ds_->sortText().isEmpty())
-          ds_->sortBy(sort_);
-      }
-      if (!mark_.isNull())
-        ds_->gotoBookmark(mark_);
-    } catch (...) {
-    }
-    ds_->enableControls();
-  }
-  void sortedBy(const TPrintTableAttributes* table) { table_ = table; }
-  KeepPosition(const KeepPosition&) = delete;
-  KeepPosition& operator=(const KeepPosition&) = delete;
-
-private:
-  DataSet* ds_;
-  Bookmark mark_;
-  QString sort_;
-  const TPrintTableAttributes* table_ = nullptr;
-};
 
 QFont editorFont(const TPrintTableFont& f)
 {
@@ -530,6 +477,53 @@ void caretToStart(TfrmEditor& editor)
 } // namespace Internal::PrintEditorUImpl
 
 using namespace Internal::PrintEditorUImpl;
+
+KeepTablePosition::KeepTablePosition(DataSet* ds) : ds_(ds), mark_(ds->bookmark()), sort_(ds->sortText())
+{
+  ds_->disableControls();
+}
+
+KeepTablePosition::~KeepTablePosition()
+{
+  try {
+    if (table_) {
+      table_->ResetSort(ds_);
+      // The order the rows had before the definition sorted them.
+      if (!sort_.isEmpty() && ds_->sortText().isEmpty())
+        ds_->sortBy(sort_);
+    }
+    if (!mark_.isNull())
+      ds_->gotoBookmark(mark_);
+  } catch (...) {
+  }
+  ds_->enableControls();
+}
+
+QString TableSumText(const TPrintField& f)
+{
+  if (f.AgregatFunction != 1 || !f.field)
+    return QString();
+  switch (f.field->dataType()) {
+  case FieldType::Currency:
+    return f.field->displayFormat.isEmpty() ? FormatFloat(QStringLiteral("0.00"), f.Sum)
+                                            : FormatFloat(f.field->displayFormat, f.Sum);
+  case FieldType::Float:
+    return f.field->displayFormat.isEmpty() ? FloatToStrQor(f.Sum) : FormatFloat(f.field->displayFormat, f.Sum);
+  default:
+    return FormatFloat(QStringLiteral("0"), f.Sum);
+  }
+}
+
+void AddRecordToTableSums(TPrintTableAttributes& table, DataSet* ds)
+{
+  if (ds->isEmpty())
+    return;
+  for (const auto& f : table.Fields) {
+    if (f->AgregatFunction == 1 && f->field && !f->field->isNull())
+      f->Sum += f->field->asFloat();
+  }
+}
+
 
 int DefaultColumnWidthMM(int characters, double dpi)
 {
@@ -688,7 +682,7 @@ void PrintTableToStrings(DataSet* ds, QStringList& lines, const QStringList* pre
                          const QString& exportSettings)
 {
   TPrintTableAttributes table(ds);
-  KeepPosition keep(ds);
+  KeepTablePosition keep(ds);
   if (!description.trimmed().isEmpty()) {
     table.LoadFromXML(description);
     if (table.Fields.empty())

@@ -9,6 +9,7 @@
 // its record with its controls enabled and any sort it applied removed, also
 // after an error.
 
+#include "DataSet.h"
 #include "ExportSignatures.h"
 #include "lumeno_global.h"
 
@@ -18,6 +19,7 @@
 class DataSet;
 class Field;
 class TfrmEditor;
+class TPrintField;
 class TPrintTableAttributes;
 struct TPrintTableFont;
 
@@ -31,6 +33,32 @@ LUMENO_EXPORT int DefaultColumnWidthMM(int characters, double dpi = 96);
 // rows off without any sum and the final sum row only when the export
 // settings allow it.
 LUMENO_EXPORT void NormalizeTableFields(TPrintTableAttributes& table, const QString& exportSettings);
+
+// Keeps a data set's record, order and controls over the export of its
+// table, also on an error: controls disabled from construction; at the end
+// the sort a definition applied (sortedBy) is undone, the data set's own
+// order restored and its record found again.
+class LUMENO_EXPORT KeepTablePosition {
+public:
+  explicit KeepTablePosition(DataSet* ds);
+  ~KeepTablePosition();
+  void sortedBy(const TPrintTableAttributes* table) { table_ = table; }
+  KeepTablePosition(const KeepTablePosition&) = delete;
+  KeepTablePosition& operator=(const KeepTablePosition&) = delete;
+
+private:
+  DataSet* ds_;
+  Bookmark mark_;
+  QString sort_;
+  const TPrintTableAttributes* table_ = nullptr;
+};
+
+// The text of a column's running sum (empty without a sum): currency with
+// its display format or "0.00", float with its display format or the one
+// formatter's text, other numbers whole.
+LUMENO_EXPORT QString TableSumText(const TPrintField& column);
+// Adds the current record's values to the running sums of the columns.
+LUMENO_EXPORT void AddRecordToTableSums(TPrintTableAttributes& table, DataSet* ds);
 
 // The lines of a cell text wrapped to width characters at the break characters.
 LUMENO_EXPORT QStringList WrapCellText(const QString& text, int width);

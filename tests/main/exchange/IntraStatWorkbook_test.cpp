@@ -1,4 +1,5 @@
 #include "IntraStatWorkbook.h"
+#include "UserExportFolder.h"
 
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
@@ -16,7 +17,7 @@ protected:
     IntraStatCompany::SetUp();
     templates = TestSupport::newTempFolder(QStringLiteral("templates"));
     work = TestSupport::newTempFolder(QStringLiteral("work"));
-    WorkFolder = work;
+    SetUserExportFolder(work);
     // The templates made at build time beside the program.
     for (const char* name : {"IntraStatR.xlsx", "IntraStatS.xlsx"}) {
       ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name),
@@ -35,7 +36,7 @@ protected:
     SetQorNow(QDateTime());
     SetOpenUrlHook(nullptr);
     SetIntraStatDataFolder(QString());
-    WorkFolder.clear();
+    SetUserExportFolder(QString());
     IntraStatCompany::TearDown();
   }
   static QorWorkbookSheet sheetOf(const QString& path)
@@ -73,6 +74,9 @@ TEST_F(IntraStatBook, ACorrectingDeclarationFillsTheCellsOfACopy)
   EXPECT_EQ(written, work + QStringLiteral("/IntraStatR_4KR.xlsx"));
   EXPECT_EQ(opened.size(), 1);
   EXPECT_TRUE(!opened.isEmpty() && opened[0].endsWith(QStringLiteral("IntraStatR_4KR.xlsx")));
+  // A second workbook of the same declaration keeps the first.
+  EXPECT_EQ(WriteIntraStatWorkbook(IntraStatArrivals(), {2024, 11, 4, 1}, 7), work + QStringLiteral("/IntraStatR_4KR1.xlsx"));
+  EXPECT_TRUE(QFileInfo::exists(written));
   const QorWorkbookSheet sheet = sheetOf(written);
   const QList<std::pair<const char*, QString>> expected{
       {"F3", QStringLiteral("2024")},        {"I3", QStringLiteral("11")},

@@ -1,0 +1,144 @@
+#include "QorSpreadsheetWriter.h"
+#include "QorWorkbook.h"
+#include "SpreadsheetReadBack.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using SpreadsheetReadBack::readXlsx;
+using SpreadsheetReadBack::zipPart;
+
+namespace {
+
+const QString Message = QStringLiteral("Грешка при записа!");
+
+// A sheet with every kind of value and a gap of one row and one column.
+bool writeSample(QorSpreadsheetWriter& w, const QString& path)
+{
+  if (!w.open(path))
+    return false;
+  const int caption = w.addStyle({.bold = true, .centred = true, .thinBorder = true, .fill = 0xFFCC00, .numberFormat = {}});
+  const int rate = w.addStyle({.thinBorder = true, .numberFormat = QStringLiteral("0.000")});
+  const int date = w.addStyle({.numberFormat = QStringLiteral("DD.MM.YYYY")});
+  const int link = w.addStyle({.underline = true, .fontColor = 0x0563C1, .numberFormat = {}});
+  const int text = w.addStyle({.numberFormat = QStringLiteral("@")});
+  w.addSheet(QStringLiteral("Данни"));
+  w.setColumnStyle(1, text);
+  return w.writeString(1, 1, QStringLiteral("Град"), caption) && w.writeString(1, 2, QStringLiteral("Ставка"), caption) &&
+         w.writeString(2, 1, QStringLiteral("Русе")) && w.writeNumber(2, 2, 1.25, rate) &&
+         w.writeDateTime(2, 3, QDateTime(QDate(2024, 1, 31), QTime(0, 0)), date) &&
+         w.writeFormula(4, 2, QStringLiteral("=SUM(B2:B3)"), rate) &&
+         w.writeFormula(4, 4, QStringLiteral("=HYPERLINK(\"https://example.org\",\"a,b\")"), link) &&
+         w.addSheet(QStringLiteral("Втори")) && w.writeString(1, 1, QStringLiteral("x\x01y")) && w.finish();
+}
+
+TEST(QorSpreadsheetWriter, XlsxKeepsKindsFormatsAndStyles)
+{
+  const QString path = TestSupport::newTempFolder(QStringLiteral("xw")) + QStringLiteral("/a.xlsx");
+  QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, Message);
+  ASSERT_TRUE(writeSample(w, path)) << w.errorText().toStdString();
+  const auto book = readXlsx(path);
+  ASSERT_TRUE(book.ok);
+  EXPECT_EQ(book.sheets, (QStringList{QStringLiteral("Данни"), QStringLiteral("Втори")}));
+  const auto a1 = book.cells.value(QStringLiteral("Данни!A1"));
+  EXPECT_EQ(a1.value, QStringLiteral("Град"));
+  EXPECT_TRUE(a1.bold);
+  EXPECT_EQ(a1.align, QStringLiteral("center"));
+  EXPECT_EQ(a1.fill, QStringLiteral("FFFFCC00"));
+  const auto b2 = book.cells.value(QStringLiteral("Данни!B2"));
+  EXPECT_EQ(b2.kind, QStringLiteral("float"));
+  EXPECT_EQ(b2.value, QStringLiteral("1.25"));
+  EXPECT_EQ(b2.format, QStringLiteral("0.000"));
+  const auto c2 = book.cells.value(QStringLiteral("Данни!C2"));
+  EXPECT_EQ(c2.kind, QStringLiteral("datetime"));
+  EXPECT_EQ(c2.value, QStringLiteral("2024-01-31 00:00:00"));
+  EXPECT_EQ(book.cells.value(QStringLiteral("Данни!B4")).value, QStringLiteral("=SUM(B2:B3)"));
+  const auto d4 = book.cells.value(QStringLiteral("Данни!D4"));
+  EXPECT_EQ(d4.kind, QStringLiteral("formula"));
+  EXPECT_TRUE(d4.underline);
+  EXPECT_EQ(d4.color, QStringLiteral("FF0563C1"));
+  EXPECT_EQ(book.columnFormats.value(QStringLiteral("Данни!A")), QStringLiteral("@"));
+  EXPECT_EQ(book.cells.value(QStringLiteral("Втори!A1")).value, QStringLiteral("xy"));
+  // Nothing of the temporary file is left beside the workbook.
+  EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.xlsx")});
+}
+
+TEST(QorSpreadsheetWriter, OdsContentHoldsValuesStylesAndFormulas)
+{
+  const QString path = TestSupport::newTempFolder(QStringLiteral("ow")) + QStringLiteral("/a.ods");
+  QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Ods, Message);
+  ASSERT_TRUE(writeSample(w, path)) << w.errorText().toStdString();
+  EXPECT_EQ(zipPart(path, "mimetype"), QByteArray("application/vnd.oasis.opendocument.spreadsheet"));
+  const QString content = QString::fromUtf8(zipPart(path, "content.xml"));
+  EXPECT_TRUE(content.contains(QStringLiteral("office:value-type=\"float\" office:value=\"1.25\"")));
+  EXPECT_TRUE(content.contains(QStringLiteral("office:value-type=\"date\" office:date-value=\"2024-01-31T00:00:00\"")));
+  EXPECT_TRUE(content.contains(QStringLiteral("table:formula=\"of:=SUM([.B2:.B3])\"")));
+  EXPECT_TRUE(content.contains(QStringLiteral("of:=HYPERLINK(&quot;https://example.org&quot;;&quot;a,b&quot;)")));
+  EXPECT_TRUE(content.contains(QStringLiteral("fo:background-color=\"#ffcc00\"")));
+  EXPECT_TRUE(content.contains(QStringLiteral("fo:color=\"#0563c1\"")));
+  EXPECT_TRUE(content.contains(QStringLiteral("<number:number number:decimal-places=\"3\" number:min-integer-digits=\"1\"/>")));
+  EXPECT_TRUE(content.contains(QStringLiteral("<number:day number:style=\"long\"/><number:text>.</number:text><number:month number:style=\"long\"/>")));
+  // The one reader sees the same cells.
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::Format::Ods), QorWorkbook::Status::Ok);
+  EXPECT_EQ(book.sheetNames(), (QStringList{QStringLiteral("Данни"), QStringLiteral("Втори")}));
+  QorWorkbookSheet sheet;
+  ASSERT_EQ(book.readSheet(QStringLiteral("Данни"), sheet), QorWorkbook::Status::Ok);
+  EXPECT_EQ(sheet.cellText(2, 1), QStringLiteral("Русе"));
+  EXPECT_EQ(sheet.lastRow(), 2);
+  QorWorkbookSheet second;
+  ASSERT_EQ(book.readSheet(QStringLiteral("Втори"), second), QorWorkbook::Status::Ok);
+  EXPECT_EQ(second.cellText(1, 1), QStringLiteral("xy"));
+}
+
+TEST(QorSpreadsheetWriter, RefusesCellsOutOfOrderAndNeverReplacesAFile)
+{
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
+    const QString folder = TestSupport::newTempFolder(QStringLiteral("wo"));
+    QorSpreadsheetWriter w(format, Message);
+    ASSERT_TRUE(w.open(folder + QStringLiteral("/b.x")));
+    w.addSheet(QStringLiteral("S"));
+    EXPECT_TRUE(w.writeString(2, 2, QStringLiteral("a")));
+    EXPECT_FALSE(w.writeString(2, 1, QStringLiteral("b")));
+    EXPECT_TRUE(w.errorText().startsWith(Message + QLatin1Char('\n')));
+    EXPECT_FALSE(w.finish());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/b.x")));
+
+    const QString taken = folder + QStringLiteral("/c.x");
+    QFile f(taken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    QorSpreadsheetWriter second(format, Message);
+    ASSERT_TRUE(second.open(taken));
+    second.addSheet(QStringLiteral("S"));
+    second.writeNumber(1, 1, 1);
+    EXPECT_FALSE(second.finish());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    f.close();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("c.x")});
+  }
+}
+
+TEST(QorSpreadsheetWriter, ConstantMemoryXlsxStaysReadable)
+{
+  const QString path = TestSupport::newTempFolder(QStringLiteral("xc")) + QStringLiteral("/big.xlsx");
+  QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, Message);
+  ASSERT_TRUE(w.open(path, QorSpreadsheetWriter::ConstantMemoryRows + 1));
+  w.addSheet(QStringLiteral("S"));
+  for (int r = 1; r <= 3; ++r)
+    ASSERT_TRUE(w.writeString(r, 1, QStringLiteral("ред %1").arg(r)) && w.writeNumber(r, 2, r));
+  ASSERT_TRUE(w.finish());
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::Format::Xlsx), QorWorkbook::Status::Ok);
+  QorWorkbookSheet sheet;
+  ASSERT_EQ(book.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
+  EXPECT_EQ(sheet.cellText(3, 1), QStringLiteral("ред 3"));
+  EXPECT_EQ(sheet.cellText(3, 2), QStringLiteral("3"));
+}
+
+} // namespace
