@@ -4,7 +4,7 @@
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
-#include "UserExportFolder.h"
+#include "GlobalUFiles.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -413,7 +413,7 @@ QString WriteIntraStatWorkbook(const IntraStatKind& kind, const IntraStatDeclara
   const QList<XlsxCellValue> cells =
       IntraStatWorkbookCells(ReadIntraStatHeadData(db), declaration, kind, lines, QorToday());
   QString error;
-  const QString folder = UserExportFolder(&error);
+  const QString folder = ExportFolder(&error);
   if (folder.isEmpty()) {
     MessageDlgQor(error, mtError, mbOK, 0, mrOk);
     return QString();

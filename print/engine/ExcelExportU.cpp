@@ -8,7 +8,7 @@
 #include "QorException.h"
 #include "QorInd.h"
 #include "QorSpreadsheetWriter.h"
-#include "UserExportFolder.h"
+#include "GlobalUFiles.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -254,7 +254,7 @@ QString ExportTablesToSpreadsheet(const SpreadsheetExportRequest& request)
     return QString();
   };
   QString reason;
-  const QString folder = UserExportFolder(&reason);
+  const QString folder = ExportFolder(&reason);
   if (folder.isEmpty())
     return failStart(reason);
   const QString path =

@@ -7,7 +7,7 @@
 #include "PrintEditorU.h"
 #include "PrintTableAttributes.h"
 #include "QorException.h"
-#include "UserExportFolder.h"
+#include "GlobalUFiles.h"
 
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -218,7 +218,7 @@ QString ShowTablesAsHtml(const TDSetWithDescriptionList& tables, const QStringLi
   const double dpi = screen ? screen->logicalDotsPerInch() : 96;
   const QStringList page = TablesHtmlLines(tables, linesBefore, linesAfter, exportSettings, dpi);
   QString error;
-  const QString folder = UserExportFolder(&error);
+  const QString folder = ExportFolder(&error);
   if (folder.isEmpty())
     throw EQorException(error);
   const QString path = FirstFreeFileName(folder, QStringLiteral("TempFile"), QStringLiteral(".html"), 0);

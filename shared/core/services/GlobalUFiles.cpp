@@ -609,6 +609,27 @@ QString ExportFolder()
   return QDir(folder).absolutePath();
 }
 
+QString ExportFolder(QString* error)
+{
+  try {
+    return ExportFolder();
+  } catch (const EQorException& e) {
+    if (error)
+      *error = e.message();
+    return QString();
+  }
+}
+
+QString FirstFreeFileName(const QString& folder, const QString& stem, const QString& suffix, int first)
+{
+  const QDir dir(folder);
+  for (int n = first;; ++n) {
+    const QString path = dir.filePath(n == 0 ? stem + suffix : stem + QString::number(n) + suffix);
+    if (!QFileInfo::exists(path) && !IsSymLinkAt(path))
+      return path;
+  }
+}
+
 QString ReserveFreeFileName(const QString& folder, const QString& name)
 {
   QString fileName = name;

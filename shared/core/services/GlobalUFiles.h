@@ -138,9 +138,17 @@ CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);
 // raises EQorException when it cannot be. Never removed by the program.
 CORVEX_EXPORT void SetExportFolder(const QString& folder);
 CORVEX_EXPORT QString ExportFolder();
+// The same without raising: empty, with the reason in error, when the folder
+// cannot be made.
+CORVEX_EXPORT QString ExportFolder(QString* error);
 // Creates an empty file in folder under the file-name part of name (folders,
 // "\\" and ".." cut off) or, when that is taken, under the first free name
 // with a number before the extension ("Док.pdf", "Док1.pdf", "Док2.pdf" ...);
 // an existing file is never touched. Returns its path; raises EQorException
 // when the name is empty or the file cannot be made.
 CORVEX_EXPORT QString ReserveFreeFileName(const QString& folder, const QString& name);
+// The first path in folder not taken: stem + n + suffix for n = first, first
+// + 1, ...; with first 0 the first candidate is stem + suffix itself
+// ("TempFile.html", "TempFile1.html", ...). Nothing is created.
+CORVEX_EXPORT QString FirstFreeFileName(const QString& folder, const QString& stem, const QString& suffix,
+                                        int first = 1);

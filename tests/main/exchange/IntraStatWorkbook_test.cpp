@@ -1,5 +1,5 @@
 #include "IntraStatWorkbook.h"
-#include "UserExportFolder.h"
+#include "GlobalUFiles.h"
 
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
@@ -17,7 +17,7 @@ protected:
     IntraStatCompany::SetUp();
     templates = TestSupport::newTempFolder(QStringLiteral("templates"));
     work = TestSupport::newTempFolder(QStringLiteral("work"));
-    SetUserExportFolder(work);
+    SetExportFolder(work);
     // The templates made at build time beside the program.
     for (const char* name : {"IntraStatR.xlsx", "IntraStatS.xlsx"}) {
       ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name),
@@ -36,7 +36,7 @@ protected:
     SetQorNow(QDateTime());
     SetOpenUrlHook(nullptr);
     SetIntraStatDataFolder(QString());
-    SetUserExportFolder(QString());
+    SetExportFolder(QString());
     IntraStatCompany::TearDown();
   }
   static QorWorkbookSheet sheetOf(const QString& path)

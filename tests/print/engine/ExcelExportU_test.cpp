@@ -5,7 +5,7 @@
 #include "QuietTest.h"
 #include "SpreadsheetReadBack.h"
 #include "TestSupport.h"
-#include "UserExportFolder.h"
+#include "GlobalUFiles.h"
 
 #include <QDir>
 #include <QUrl>
@@ -45,7 +45,7 @@ protected:
   {
     QuietTest::SetUp();
     folder = TestSupport::newTempFolder(QStringLiteral("export"));
-    SetUserExportFolder(folder);
+    SetExportFolder(folder);
     SetOpenUrlHook([this](const QString& url) {
       opened << QUrl(url).toLocalFile();
       return desktopOpens;
@@ -54,7 +54,7 @@ protected:
   void TearDown() override
   {
     SetOpenUrlHook(nullptr);
-    SetUserExportFolder(QString());
+    SetExportFolder(QString());
     QuietTest::TearDown();
   }
   QString run(const QList<DataSet*>& tables, SpreadsheetTarget target = SpreadsheetTarget::Excel,

@@ -5,7 +5,7 @@
 #include "PrintTableAttributes.h"
 #include "QuietTest.h"
 #include "TestSupport.h"
-#include "UserExportFolder.h"
+#include "GlobalUFiles.h"
 
 #include <QFile>
 #include <QUrl>
@@ -109,7 +109,7 @@ protected:
   {
     QuietTest::SetUp();
     folder = TestSupport::newTempFolder(QStringLiteral("html"));
-    SetUserExportFolder(folder);
+    SetExportFolder(folder);
     SetOpenUrlHook([this](const QString& url) {
       opened << QUrl(url).toLocalFile();
       return true;
@@ -118,7 +118,7 @@ protected:
   void TearDown() override
   {
     SetOpenUrlHook(nullptr);
-    SetUserExportFolder(QString());
+    SetExportFolder(QString());
     QuietTest::TearDown();
   }
   QString folder;

@@ -1,4 +1,4 @@
-#include "UserExportFolder.h"
+#include "GlobalUFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -14,13 +14,13 @@ void touch(const QString& path)
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
 }
 
-TEST(UserExportFolder, ChosenFolderIsMadeAndFreeNamesSkipTakenOnes)
+TEST(ExportFolder, ChosenFolderIsMadeAndFreeNamesSkipTakenOnes)
 {
   const QString folder = TestSupport::newTempFolder(QStringLiteral("ef")) + QStringLiteral("/a/b");
-  SetUserExportFolder(folder);
-  EXPECT_EQ(UserExportFolder(), folder);
+  SetExportFolder(folder);
+  EXPECT_EQ(ExportFolder(), folder);
   EXPECT_TRUE(QDir(folder).exists());
-  SetUserExportFolder(QString());
+  SetExportFolder(QString());
 
   EXPECT_EQ(FirstFreeFileName(folder, QStringLiteral("TempFile"), QStringLiteral(".html"), 0),
             folder + QStringLiteral("/TempFile.html"));
@@ -32,15 +32,15 @@ TEST(UserExportFolder, ChosenFolderIsMadeAndFreeNamesSkipTakenOnes)
             folder + QStringLiteral("/Експорт_2.xlsx"));
 }
 
-TEST(UserExportFolder, AFolderThatCannotBeMadeSaysWhy)
+TEST(ExportFolder, AFolderThatCannotBeMadeSaysWhy)
 {
   const QString file = TestSupport::newTempFolder(QStringLiteral("eb")) + QStringLiteral("/file");
   touch(file);
-  SetUserExportFolder(file + QStringLiteral("/sub"));
+  SetExportFolder(file + QStringLiteral("/sub"));
   QString error;
-  EXPECT_TRUE(UserExportFolder(&error).isEmpty());
+  EXPECT_TRUE(ExportFolder(&error).isEmpty());
   EXPECT_TRUE(error.contains(QStringLiteral("не може да бъде създадена")));
-  SetUserExportFolder(QString());
+  SetExportFolder(QString());
 }
 
 } // namespace
