@@ -19,14 +19,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-namespace Internal::FilterSettingsImpl {
-
-bool isText(const Field& f) { return f.dataType() == FieldType::String || f.dataType() == FieldType::WideString; }
-
-} // namespace Internal::FilterSettingsImpl
-
-using namespace Internal::FilterSettingsImpl;
-
 QStringList FilterServiceWords()
 {
   return {QStringLiteral("and"),  QStringLiteral("or"), QStringLiteral("not"),
@@ -140,7 +132,7 @@ void TFilterSettings::ChooseFieldValue()
   if (!f)
     return;
   const QString name = f->fieldName();
-  const bool text = isText(*f);
+  const bool text = IsShortTextField(*f);
   const QString label = f->displayLabel();
   MemDataSet values;
   FillDistinctValues(source_, name, values);
@@ -160,7 +152,7 @@ void TFilterSettings::ChooseParam()
 {
   if (Field* f = ChooseOneField(params_, QStringLiteral("Избор на параметри"), -1)) {
     const QString code = QStringLiteral("P.%1.P").arg(f->fieldName());
-    insertText(isText(*f) ? QLatin1Char('\'') + code + QLatin1Char('\'') : code);
+    insertText(IsShortTextField(*f) ? QLatin1Char('\'') + code + QLatin1Char('\'') : code);
   }
 }
 

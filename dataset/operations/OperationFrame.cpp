@@ -168,3 +168,8 @@ void AppendInformationRows(TQorValueListEditor* editor, const QList<std::pair<QS
     editor->item(row, 1)->setBackground(QColor(250, 230, 170));
   }
 }
+
+bool IsShortTextField(const Field& field)
+{
+  return field.dataType() == FieldType::String || field.dataType() == FieldType::WideString;
+}

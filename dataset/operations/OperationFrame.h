@@ -51,6 +51,8 @@ GRAVIK_EXPORT int SettingsInt(const QorXmlNode& node, const QString& name, int d
 // when the text or the key is missing); a value that is no integer raises
 // EConvertError before any dialog opens.
 GRAVIK_EXPORT int FieldsCharacteristicsKind(const QString& addParams);
+// A short text field (String or WideString), whose values a condition quotes.
+GRAVIK_EXPORT bool IsShortTextField(const Field& field);
 
 // The field pickers of the settings dialogs: the common chooser (number 273)
 // over the description table of dataSet's fields that pass filter; the chosen

@@ -24,12 +24,6 @@
 
 #include <algorithm>
 
-namespace Internal::ParamsSettingsImpl {
-
-bool isText(const Field& f) { return f.dataType() == FieldType::String || f.dataType() == FieldType::WideString; }
-} // namespace Internal::ParamsSettingsImpl
-
-using namespace Internal::ParamsSettingsImpl;
 using namespace ParamsCaptions;
 
 TParamsSettings::TParamsSettings(DataSet* params, DataSet* source, int characteristicsKind, QWidget* parent)
@@ -294,7 +288,7 @@ void TParamsSettings::ChooseInitField()
     return;
   shownInit_ = f;
   SetShownValue(InitField, f->displayLabel());
-  if (shown_->type == ptText && isText(*f))
+  if (shown_->type == ptText && IsShortTextField(*f))
     SetShownValue(Size, QString::number(f->size()));
 }
 

@@ -439,7 +439,14 @@ bool TStoreForm::Save(int operatorId)
     const Database d;
     const QString master = TableNames;
     const QString detail = TableNames + QStringLiteral("Det");
-    if (!d.ok() || !createTables(d, master, detail)) {
+    if (!d.ok()) {
+      // Without the tables the window's place still goes to the ini, as Load reads it.
+      if (SaveOptions & (1u << soForm)) {
+        saveGeometry(operatorId);
+      }
+      return false;
+    }
+    if (!createTables(d, master, detail)) {
       return false;
     }
     if (SaveOptions & (1u << soForm)) {

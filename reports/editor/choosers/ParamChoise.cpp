@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "FindFirstNext.h"
 #include "QorDBGrid.h"
+#include "QorDBNavigator.h"
 #include "UStatusBarSec.h"
 #include "DateFormU.h"
 #include "GlobalUClock.h"
@@ -56,11 +57,13 @@ Tchst::Tchst(QWidget* owner, DataSet* values)
   FindBar = new TFindFirstNext(this);
   FindBar->setObjectName(QStringLiteral("FindFirstNext1"));
   FindBar->SetDbGrid(Grid);
-  StatusBar = new TUStatusBarSec(this, TUStatusBarSec::GridMode);
+  Navigator = new TQorDBNavigator(this);
+  Navigator->setObjectName(QStringLiteral("DBNavigator1"));
+  Navigator->SetVisibleButtons(TQorDBNavigator::BrowseButtons);
+  Navigator->SetDataSource(source_.get());
+  StatusBar = new TUStatusBarSec(this);
   StatusBar->setObjectName(QStringLiteral("UStatusBarSec1"));
-  StatusBar->SetQorDBGrid(Grid);
-  StatusBar->SetShowDBNavigator(true);
-  StatusBar->SetDBNavigReadOnly(true);
+  StatusBar->SetDataSource(source_.get());
   btnOk = new QPushButton(QStringLiteral("Ok"), this);
   btnOk->setToolTip(QStringLiteral("Избор"));
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
@@ -73,8 +76,11 @@ Tchst::Tchst(QWidget* owner, DataSet* values)
   buttons->addStretch();
   buttons->addWidget(btnOk);
   buttons->addWidget(btnCancel);
+  auto* top = new QHBoxLayout;
+  top->addWidget(Navigator);
+  top->addWidget(FindBar, 1);
   auto* main = new QVBoxLayout(this);
-  main->addWidget(FindBar);
+  main->addLayout(top);
   main->addWidget(Grid, 1);
   main->addLayout(buttons);
   main->addWidget(StatusBar);
@@ -85,8 +91,9 @@ Tchst::Tchst(QWidget* owner, DataSet* values)
 
 Tchst::~Tchst()
 {
-  // The bar and the grid let go of the data source before it goes.
-  StatusBar->ForgetGrid();
+  // The bar, the navigator and the grid let go of the data source before it goes.
+  StatusBar->SetDataSource(nullptr);
+  Navigator->SetDataSource(nullptr);
   Grid->SetDataSource(nullptr);
 }
 

@@ -28,6 +28,7 @@ class DataSource;
 class MemDataSet;
 class TFindFirstNext;
 class TQorDBGrid;
+class TQorDBNavigator;
 class TUStatusBarSec;
 class QLabel;
 class QLineEdit;
@@ -54,6 +55,7 @@ public:
   ~Tchst() override;
   TQorDBGrid* Grid;
   TFindFirstNext* FindBar;
+  TQorDBNavigator* Navigator;
   TUStatusBarSec* StatusBar;
   QPushButton* btnOk;
   QPushButton* btnCancel;

@@ -8,6 +8,7 @@
 #include "MemDataSet.h"
 #include "QorListView.h"
 #include "SortFieldsDialog.h"
+#include "ModalDriver.h"
 #include "SortSetData.h"
 
 #include <QCheckBox>
@@ -212,6 +213,7 @@ TEST(SortFieldsDialog, OpensWithTheSettingsAndWritesInListOrder)
 
 TEST(SortFieldsDialog, TheDescendingBoxTickedWithTheMouseReachesTheSettings)
 {
+  ModalDriver::PlatformLimitWarningsAllowed platform;
   MemDataSet s;
   makeSource(s);
   TSortFieldsSettings dialog(&s);

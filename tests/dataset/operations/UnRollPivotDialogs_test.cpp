@@ -46,7 +46,7 @@ QStringList rows(const TQorListView* list)
   return out;
 }
 
-class Dialogs : public ::testing::Test {
+class UnrollPivotDialogs : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -63,7 +63,7 @@ protected:
   ModalDriver::PlatformLimitWarningsAllowed allowed_;
 };
 
-TEST_F(Dialogs, UnrollChoosesFieldsDefinesGroupsAndPicksMembers)
+TEST_F(UnrollPivotDialogs, UnrollChoosesFieldsDefinesGroupsAndPicksMembers)
 {
   MemDataSet s;
   makeSource(s);
@@ -149,7 +149,7 @@ TEST_F(Dialogs, UnrollChoosesFieldsDefinesGroupsAndPicksMembers)
   EXPECT_EQ(dialog.Data.UnRollFields.last().Groups.size(), 3);
 }
 
-TEST_F(Dialogs, GroupsCloseQuestionYesSavesNoDiscardsCancelStays)
+TEST_F(UnrollPivotDialogs, GroupsCloseQuestionYesSavesNoDiscardsCancelStays)
 {
   MemDataSet s;
   makeSource(s);
@@ -189,7 +189,7 @@ TEST_F(Dialogs, GroupsCloseQuestionYesSavesNoDiscardsCancelStays)
   EXPECT_EQ(saved[2].Order, 3);
 }
 
-TEST_F(Dialogs, PivotRefusesTextDataAndEnablesOkOnlyWithRowsAndColumns)
+TEST_F(UnrollPivotDialogs, PivotRefusesTextDataAndEnablesOkOnlyWithRowsAndColumns)
 {
   MemDataSet s;
   makeSource(s);

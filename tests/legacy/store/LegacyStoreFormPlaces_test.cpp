@@ -58,6 +58,26 @@ TEST(StoreFormPlace, WithoutAProgramFolderNothingIsWrittenBesideTheExecutable)
   EXPECT_TRUE(TStoreForm::ProgramFolder().isEmpty());
 }
 
+TEST(StoreFormPlace, WithoutAProgramFolderTheWindowsPlaceStillGoesToTheIni)
+{
+  // A library loaded by name has no tables of its own: the window's size
+  // and place are kept in the ini, per operator, both ways.
+  TStoreForm::SetProgramFolder(QString());
+  const QString names = QStringLiteral("PlaceOnly_") + QString::number(QCoreApplication::applicationPid());
+  {
+    PanesForm form;
+    form.resize(517, 333);
+    form.store->SaveByName(3, names);
+  }
+  PanesForm again;
+  again.store->LoadByName(3, names);
+  EXPECT_EQ(again.size(), QSize(517, 333));
+  PanesForm other;
+  other.store->LoadByName(4, names);
+  EXPECT_EQ(other.size(), QSize(400, 400)) << "another operator's window keeps its own size";
+  QFile::remove(again.store->IniPath());
+}
+
 TEST(StoreFormPlace, APaneHiddenWhenTheWindowClosedComesBackWithItsSize)
 {
   TestSupport::QtWarningsAllowed offscreen;

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "FindFirstNext.h"
 #include "QorDBGrid.h"
+#include "QorDBNavigator.h"
 #include "UStatusBarSec.h"
 #include "QStringPrint.h"
 #include "QuietTest.h"
@@ -175,8 +176,6 @@ TEST_F(Windows, DateChooserReturnsTheDayAtMidnight)
 TEST_F(Windows, TheParameterWindowOpensWhereTheOperatorLeftIt)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
-  Legacy::TStoreForm::SetProgramFolder(TestSupport::newTempFolder(QStringLiteral("store")));
-  const auto folder = qScopeGuard([] { Legacy::TStoreForm::SetProgramFolder(QString()); });
   CallContext().FormPositionsName = QStringLiteral("ParamsTest");
   CallContext().OperatorNumber = 7;
   std::vector<TParamPromptRow> rows(1);
@@ -228,8 +227,7 @@ TEST_F(Windows, ValueChooserGivesTheFirstColumnOfTheChosenRowAndNothingOverNoRow
   EXPECT_EQ(chooser.FindBar->DbGrid(), chooser.Grid);
   EXPECT_TRUE(chooser.StatusBar->PanelText(0).contains(QStringLiteral("Брой записи: 2")))
       << chooser.StatusBar->PanelText(0).toStdString();
-  ASSERT_NE(chooser.StatusBar->Navigator(), nullptr);
-  EXPECT_EQ(chooser.StatusBar->NavigatorButtonCount(), 4);
+  EXPECT_EQ(chooser.Navigator->VisibleButtonCount(), 4) << "first, prior, next, last";
   ModalDriver::onNextModal([](QWidget* w) {
     auto* c = static_cast<Tchst*>(w);
     c->Grid->setCurrentIndex(c->Grid->model()->index(1, 0));
@@ -244,7 +242,7 @@ TEST_F(Windows, ValueChooserGivesTheFirstColumnOfTheChosenRowAndNothingOverNoRow
   values.first();
   ModalDriver::onNextModal([](QWidget* w) {
     auto* c = static_cast<Tchst*>(w);
-    c->FindBar->SetTextToFind(QStringLiteral("В"));
+    c->FindBar->Edit->setText(QStringLiteral("В"));
     c->FindBar->FindBtnClick(fnFirst);
     QTest::keyClick(c->Grid, Qt::Key_Return, Qt::ControlModifier);
   });
