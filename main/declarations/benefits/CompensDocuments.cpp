@@ -114,14 +114,13 @@ QString ApplicationBaseXml(int appNo, const QString& stored, const CompensRowIde
     doc = std::make_unique<QorXmlNode>(QStringLiteral("Pril") + QString::number(appNo));
   }
   Sections sections;
-  auto childOf = [&sections](QorXmlNode* parent, const char* name) { return sections.childOf(parent, name); };
-  QorXmlNode* base = childOf(doc.get(), "BaseData");
+  QorXmlNode* base = sections.childOf(doc.get(), "BaseData");
   if (appNo == 9) {
-    QorXmlNode* bl = childOf(base, "BL");
+    QorXmlNode* bl = sections.childOf(base, "BL");
     overlay(bl, "Number", row.noBL);
     overlay(bl, "FromDate", row.beginBL.isValid() ? daySerial(row.beginBL) : QString());
   }
-  QorXmlNode* insured = childOf(base, "InsuredInfo");
+  QorXmlNode* insured = sections.childOf(base, "InsuredInfo");
   overlay(insured, "FirstName", row.firstName);
   overlay(insured, "SurName", row.middleName);
   overlay(insured, "LastName", row.lastName);
@@ -131,7 +130,7 @@ QString ApplicationBaseXml(int appNo, const QString& stored, const CompensRowIde
   }
   QString first, middle, last;
   SplitCompensName(head.PredstName.trimmed(), first, middle, last);
-  QorXmlNode* representative = childOf(base, "RepresentativeInfo");
+  QorXmlNode* representative = sections.childOf(base, "RepresentativeInfo");
   overlay(representative, "FirstName", first);
   overlay(representative, "SurName", middle);
   overlay(representative, "LastName", last);
@@ -152,10 +151,9 @@ QString Pril15BaseXml(const QString& stored, const CompensRowIdentity& row, cons
     doc->setAttribute(QStringLiteral("Version"), QStringLiteral("3"));
   }
   Sections sections;
-  auto childOf = [&sections](QorXmlNode* parent, const char* name) { return sections.childOf(parent, name); };
   // Version 1 and 2 documents keep the certificate number in three parts.
   const QString version = doc->hasAttribute(QStringLiteral("Version")) ? doc->attribute(QStringLiteral("Version")) : "1";
-  QorXmlNode* bl = childOf(doc.get(), "BL");
+  QorXmlNode* bl = sections.childOf(doc.get(), "BL");
   if (!row.noBL.isEmpty()) {
     if (version == QLatin1String("3")) {
       bl->setAttribute(QStringLiteral("No"), row.noBL);
@@ -170,11 +168,11 @@ QString Pril15BaseXml(const QString& stored, const CompensRowIdentity& row, cons
     bl->setAttribute(QStringLiteral("rbLN4"), row.foreigner ? QStringLiteral("True") : QStringLiteral("False"));
     bl->setAttribute(QStringLiteral("EGN"), row.egn);
   }
-  overlay(childOf(doc.get(), "DanniOt"), "EIK", head.Bulstat.trimmed());
+  overlay(sections.childOf(doc.get(), "DanniOt"), "EIK", head.Bulstat.trimmed());
   if (empty) {
     QString first, middle, last;
     SplitCompensName(head.PredstName.trimmed(), first, middle, last);
-    QorXmlNode* official = childOf(doc.get(), "DlLice");
+    QorXmlNode* official = sections.childOf(doc.get(), "DlLice");
     overlay(official, "FirstName", first);
     overlay(official, "LastName", last);
     overlay(official, "Position", head.PredstKach.trimmed());

@@ -248,19 +248,13 @@ bool ShowParamChoise(std::vector<TParamPromptRow>& rows)
     }
   }
   // The window's place and size are kept per operator under the call's
-  // form-state name; a store that fails costs only the stored place.
+  // form-state name (the store reports a failure by its result only).
   const ReportCallContext& call = CallContext();
   const QString stateName =
       call.FormPositionsName.isEmpty() ? DefaultFormPositionsName() : call.FormPositionsName;
-  try {
-    window.StoreForm1->LoadByName(call.OperatorNumber, stateName);
-  } catch (const std::exception&) {
-  }
+  window.StoreForm1->LoadByName(call.OperatorNumber, stateName);
   const bool chosen = window.exec() == QDialog::Accepted;
-  try {
-    window.StoreForm1->SaveByName(call.OperatorNumber, stateName);
-  } catch (const std::exception&) {
-  }
+  window.StoreForm1->SaveByName(call.OperatorNumber, stateName);
   if (!chosen)
     return false;
   for (std::size_t i = 0; i < rows.size(); ++i)
