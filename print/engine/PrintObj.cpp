@@ -69,11 +69,15 @@ bool EndsLikeACall(QStringView text)
   return end > 0 && text.at(end - 1) == QLatin1Char(')');
 }
 
-QString Replacement(QStringView piece, const TPrintContext& context)
+// Appends the value of the code piece to out; the piece itself when the code
+// names nothing known.
+void AppendReplacement(QString& out, QStringView piece, const TPrintContext& context)
 {
   const auto kind = CodeAt(piece);
-  if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer))
-    return piece.toString();
+  if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer)) {
+    out += piece;
+    return;
+  }
   // The name is only looked up: it borrows the piece's characters.
   const QStringView nameView = piece.mid(kind->opener.size(), piece.size() - kind->opener.size() - kind->closer.size());
   const QString name = QString::fromRawData(nameView.data(), nameView.size());
@@ -81,13 +85,31 @@ QString Replacement(QStringView piece, const TPrintContext& context)
   if (letter == QLatin1Char('V')) {
     bool assigned = true;
     const QString value = GetVariableValue(name, context.variables, &assigned);
-    return assigned ? value : piece.toString();
+    if (assigned)
+      out += value;
+    else
+      out += piece;
+    return;
   }
   DataSet* dataSet = letter == QLatin1Char('F') ? context.master : context.params;
   Field* field = dataSet ? dataSet->findField(name) : nullptr;
   if (!field)
-    return piece.toString();
-  return kind->opener.size() == 3 ? field->displayLabel() : TPrintObj::FieldText(*field);
+    out += piece;
+  else if (kind->opener.size() == 3)
+    out += field->displayLabel();
+  else
+    out += TPrintObj::FieldText(*field);
+}
+
+// True when the text has no blank, "#" marker, "_" (string functions), code
+// or call ending: expanding it only trims it.
+bool IsPlainText(QStringView text)
+{
+  for (const QChar c : text) {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('#') || c == QLatin1Char('_'))
+      return false;
+  }
+  return !EndsLikeACall(text) && FirstCode(text) < 0;
 }
 
 // A date text read with a short date format whose letters give the order of
@@ -248,23 +270,24 @@ TPrintObj::~TPrintObj() = default;
 
 void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
 {
-  // Elements expand the same texts for every row: the cut of the last text
-  // into pieces is kept.
-  if (text != splitText_ || blanksOnly != splitBlanksOnly_) {
-    splitText_ = text;
-    splitBlanksOnly_ = blanksOnly;
-    splitSource_ = TrimText(text, blanksOnly, 2);
-    SplitPieces();
-  }
-  if (splitPlain_) {
-    text = splitSource_;
+  const bool transformed = textTransformType == 1 || textTransformType == 2;
+  // A single word without codes, calls, "#" markers or string functions
+  // stands as it is (the words of a text box mostly are such): it is only
+  // trimmed, and not kept among the cuts.
+  if (!transformed && IsPlainText(text)) {
+    text = TrimText(text, blanksOnly, 2);
     return;
   }
-  const QStringView all(splitSource_);
+  const TSplit& split = SplitOf(text, blanksOnly);
+  if (split.plain && !transformed) {
+    text = split.source;
+    return;
+  }
+  const QStringView all(split.source);
   QString out;
   out.reserve(all.size() + 16);
   bool first = true;
-  for (const TPiece& item : splitPieces_) {
+  for (const TPiece& item : split.pieces) {
     if (item.length == 0) {
       first = false;
       continue;
@@ -272,7 +295,7 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
     const QStringView piece = all.mid(item.begin, item.length);
     const bool outWasEmpty = out.isEmpty();
     if (item.code)
-      out += Replacement(piece, context_);
+      AppendReplacement(out, piece, context_);
     else
       out += piece;
     if (!item.glued && !(outWasEmpty && !first))
@@ -283,26 +306,33 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
     out.chop(1);
   if (EndsLikeACall(out))
     EvaluateTemplateFunction(out, context_, out);
-  if (textTransformType == 1 || textTransformType == 2)
+  if (transformed)
     out = TransText(out, textTransformType);
   if (out.contains(QLatin1Char('#')))
     out.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
   text = out.contains(QLatin1Char('_')) && out.contains(QLatin1String("StrFunc_")) ? CheckForStringFunc(out) : out;
 }
 
-void TPrintObj::SplitPieces() const
+const TPrintObj::TSplit& TPrintObj::SplitOf(const QString& text, bool blanksOnly) const
 {
-  const bool blanksOnly = splitBlanksOnly_;
+  QHash<QString, TSplit>& cuts = splits_[blanksOnly ? 1 : 0];
+  auto found = cuts.constFind(text);
+  if (found != cuts.constEnd())
+    return *found;
+  // Texts built from values (a code's value expanded again) would grow the
+  // cuts without end: they are dropped once there are many.
+  if (cuts.size() >= 256)
+    cuts.clear();
+  return *cuts.insert(text, SplitPieces(text, blanksOnly));
+}
+
+TPrintObj::TSplit TPrintObj::SplitPieces(const QString& text, bool blanksOnly) const
+{
   const auto trimmed = [blanksOnly](QChar c) { return blanksOnly ? c == QLatin1Char(' ') : c.unicode() <= 32; };
-  const QString& source = splitSource_;
-  splitPieces_.clear();
-  // A single word without codes, calls, "#" markers or string functions
-  // stands as it is (the words of a text box mostly are such).
-  splitPlain_ = (textTransformType != 1 && textTransformType != 2) && !source.contains(QLatin1Char(' ')) &&
-                !source.contains(QLatin1Char('#')) && !source.contains(QLatin1Char('_')) && !EndsLikeACall(source) &&
-                FirstCode(source) < 0;
-  if (splitPlain_)
-    return;
+  TSplit split;
+  split.source = TrimText(text, blanksOnly, 2);
+  const QString& source = split.source;
+  split.plain = IsPlainText(source);
   // The text is walked by position: the rest is what follows pos, its
   // trailing characters already trimmed with the whole text.
   const QStringView all(source);
@@ -339,11 +369,12 @@ void TPrintObj::SplitPieces() const
     while (end > begin && trimmed(all.at(end - 1)))
       --end;
     // Pieces that trim to nothing give nothing, and still end the first piece.
-    splitPieces_.append({begin, end - begin, glued, begin < end && CodeAt(all.mid(begin, end - begin)).has_value()});
+    split.pieces.append({begin, end - begin, glued, begin < end && CodeAt(all.mid(begin, end - begin)).has_value()});
     pos += removed;
     while (pos < size && trimmed(all.at(pos)))
       ++pos;
   }
+  return split;
 }
 
 QString TPrintObj::FieldText(const Field& field)

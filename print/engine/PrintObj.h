@@ -16,6 +16,7 @@
 #include "QorPage.h"
 #include "lumeno_global.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -85,14 +86,20 @@ private:
     bool glued = true;
     bool code = false;
   };
-  void SplitPieces() const;
+  // A text cut into pieces: the trimmed source and its pieces; plain when
+  // it stands as it is.
+  struct TSplit {
+    QString source;
+    bool plain = false;
+    QList<TPiece> pieces;
+  };
+  TSplit SplitPieces(const QString& text, bool blanksOnly) const;
+  const TSplit& SplitOf(const QString& text, bool blanksOnly) const;
 
   std::optional<QList<int>> copies_;
-  mutable QString splitText_;
-  mutable bool splitBlanksOnly_ = false;
-  mutable QString splitSource_;
-  mutable bool splitPlain_ = false;
-  mutable QList<TPiece> splitPieces_;
+  // Elements expand the same few texts for every row (a text box each of its
+  // words): their cuts are kept, per blanks-only flag.
+  mutable QHash<QString, TSplit> splits_[2];
 };
 
 // True when the text is a template-function call and output then holds its

@@ -113,15 +113,22 @@ void TPrintTextBox::BuildWords()
       words_.append({TWordInfo::Word, 0, QString()});
       continue;
     }
-    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const auto addPart = [this, blanksOnly](const QString& part) {
       QString piece = TrimText(part, blanksOnly, 2);
       if (piece.isEmpty())
-        continue;
+        return;
       ExpandText(piece, blanksOnly);
       piece = TrimText(piece, blanksOnly, 2);
       if (!piece.isEmpty())
         words_.append({TWordInfo::Word, 0, piece});
+    };
+    // Most values are one word: the text is cut only when it holds blanks.
+    if (!text.contains(QLatin1Char(' '))) {
+      addPart(text);
+      continue;
     }
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      addPart(part);
   }
 }
 
@@ -338,16 +345,30 @@ void TPrintTextBox::PrintToText(QStringList& lines)
 {
   BuildWords();
   QString text;
+  qsizetype length = 0;
+  for (const TWordInfo& word : std::as_const(words_))
+    length += word.text.size() + 1;
+  text.reserve(length);
   for (int i = 0; i < words_.size(); ++i) {
     const TWordInfo& word = words_.at(i);
     if (word.kind == TWordInfo::FontCode)
       continue;
-    text += word.text == kBreakWord ? QStringLiteral("\r\n")
-                                    : QString(word.text).replace(QLatin1String("#sp"), QLatin1String(" "));
+    if (word.text == kBreakWord)
+      text += QLatin1String("\r\n");
+    else if (word.text.contains(QLatin1Char('#')))
+      text += QString(word.text).replace(QLatin1String("#sp"), QLatin1String(" "));
+    else
+      text += word.text;
     if (i + 1 < words_.size())
       text += QLatin1Char(' ');
   }
   words_.clear();
+  if (!text.contains(QLatin1Char('\r'))) {
+    AppendToLastLine(lines, text);
+    if (newLineInTheEnd)
+      lines.append(QString());
+    return;
+  }
   const QStringList parts = text.split(QStringLiteral("\r\n"));
   AppendToLastLine(lines, parts.first());
   for (qsizetype i = 1; i < parts.size(); ++i)
