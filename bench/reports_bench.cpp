@@ -83,6 +83,10 @@ void BM_CalculatedFieldsAgainstInterpreter(benchmark::State& state)
     direct += value(r, 0) + value(r, 1) * 2 - value(r, 2) / 4 + value(r, 3) * 3;
   }
 
+  // One untimed run first: the process's first result table of this size
+  // faults its fresh memory in page by page (about twice the warm run on this
+  // machine); the figures are those of the runs after it.
+  TExpressionCalc().Calculate(input, structure);
   double calcSeconds = 0, interpreterSeconds = 0;
   for (auto _ : state) {
     double sum = 0;

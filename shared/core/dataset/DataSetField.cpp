@@ -3,9 +3,11 @@
 #include "DataSet.h"
 #include "DataSetFormat.h"
 
-
 #include <array>
 #include <cmath>
+
+#include <malloc.h>
+#include <sys/mman.h>
 
 namespace Internal::DataSetField {
 
@@ -189,6 +191,36 @@ QDateTime DateTimeFromDayNumber(double dayNumber)
 // ---- FieldColumn ----------------------------------------------------------
 
 namespace Internal::DataSetStore {
+
+void AdviseLargeBlock(void* block, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+  // Only whole huge pages inside the block: the advice never reaches memory
+  // of other allocations.
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kLargeBlock - 1) & ~(kLargeBlock - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kLargeBlock - 1);
+  if (end > begin)
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(block);
+  Q_UNUSED(bytes);
+#endif
+}
+
+// Result tables are made and dropped again and again (every report step,
+// grouping, sort and filter builds new columns): memory freed by one is kept
+// in the process for the next instead of being handed back to the system and
+// faulted in afresh, page by page.
+struct KeepFreedMemory {
+  KeepFreedMemory()
+  {
+#ifdef M_TRIM_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+  }
+};
+const KeepFreedMemory keepFreedMemory;
 
 void FieldColumn::reset(FieldType type)
 {

@@ -83,6 +83,13 @@ double dayNumberOfDate(QDate date);
 } // namespace Internal::DataSetField
 
 namespace Internal::DataSetStore {
+// Asks the system to back a large column block with huge pages: a column of
+// a million rows is then touched in a few hundred faults instead of
+// hundreds of thousands (first touch of fresh memory is most of the cost of
+// filling a new result table).
+CORVEX_EXPORT void AdviseLargeBlock(void* block, std::size_t bytes);
+constexpr std::size_t kLargeBlock = std::size_t(2) << 20;
+
 // A growable array of plain values kept in one malloc block: growing and
 // squeezing go through realloc, which moves large blocks by remapping their
 // pages instead of copying them, so a column never exists twice in memory.
@@ -164,6 +171,8 @@ private:
       throw std::bad_alloc();
     p_ = q;
     cap_ = cap;
+    if (cap * sizeof(T) >= kLargeBlock)
+      AdviseLargeBlock(p_, cap * sizeof(T));
   }
   T* p_ = nullptr;
   std::size_t n_ = 0, cap_ = 0;
