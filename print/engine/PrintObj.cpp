@@ -315,15 +315,21 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
 
 const TPrintObj::TSplit& TPrintObj::SplitOf(const QString& text, bool blanksOnly) const
 {
+  if (lastSplit_ && blanksOnly == lastBlanksOnly_ && text == lastText_)
+    return *lastSplit_;
   QHash<QString, TSplit>& cuts = splits_[blanksOnly ? 1 : 0];
   auto found = cuts.constFind(text);
-  if (found != cuts.constEnd())
-    return *found;
-  // Texts built from values (a code's value expanded again) would grow the
-  // cuts without end: they are dropped once there are many.
-  if (cuts.size() >= 256)
-    cuts.clear();
-  return *cuts.insert(text, SplitPieces(text, blanksOnly));
+  if (found == cuts.constEnd()) {
+    // Texts built from values (a code's value expanded again) would grow the
+    // cuts without end: they are dropped once there are many.
+    if (cuts.size() >= 256)
+      cuts.clear();
+    found = cuts.insert(text, SplitPieces(text, blanksOnly));
+  }
+  lastSplit_ = &*found;
+  lastText_ = text;
+  lastBlanksOnly_ = blanksOnly;
+  return *lastSplit_;
 }
 
 TPrintObj::TSplit TPrintObj::SplitPieces(const QString& text, bool blanksOnly) const

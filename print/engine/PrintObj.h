@@ -100,6 +100,11 @@ private:
   // Elements expand the same few texts for every row (a text box each of its
   // words): their cuts are kept, per blanks-only flag.
   mutable QHash<QString, TSplit> splits_[2];
+  // The cut used last (most elements expand one text again and again); it
+  // points into splits_ and is forgotten whenever splits_ changes.
+  mutable const TSplit* lastSplit_ = nullptr;
+  mutable QString lastText_;
+  mutable bool lastBlanksOnly_ = false;
 };
 
 // True when the text is a template-function call and output then holds its
