@@ -71,7 +71,7 @@ bool EndsLikeACall(QStringView text)
 
 // Appends the value of the code piece to out; the piece itself when the code
 // names nothing known.
-void AppendReplacement(QString& out, QStringView piece, const TPrintContext& context)
+void AppendReplacement(QString& out, QStringView piece, const TPrintContext& context, TFieldLookup& lookup)
 {
   const auto kind = CodeAt(piece);
   if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer)) {
@@ -92,7 +92,12 @@ void AppendReplacement(QString& out, QStringView piece, const TPrintContext& con
     return;
   }
   DataSet* dataSet = letter == QLatin1Char('F') ? context.master : context.params;
-  Field* field = dataSet ? dataSet->findField(name) : nullptr;
+  Field* field = nullptr;
+  if (dataSet) {
+    if (lookup.owner != dataSet || lookup.fieldsVersion != dataSet->fieldsVersion())
+      lookup = {dataSet, dataSet->fieldsVersion(), dataSet->findField(name)};
+    field = lookup.field;
+  }
   if (!field)
     out += piece;
   else if (kind->opener.size() == 3)
@@ -295,7 +300,7 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
     const QStringView piece = all.mid(item.begin, item.length);
     const bool outWasEmpty = out.isEmpty();
     if (item.code)
-      AppendReplacement(out, piece, context_);
+      AppendReplacement(out, piece, context_, item.lookup);
     else
       out += piece;
     if (!item.glued && !(outWasEmpty && !first))

@@ -26,6 +26,14 @@
 class DataSet;
 class Field;
 
+// The field a code named when it was last looked up in a data set; valid
+// while that data set's fields stay as they were.
+struct TFieldLookup {
+  const DataSet* owner = nullptr;
+  int fieldsVersion = -1;
+  Field* field = nullptr;
+};
+
 // Where an element's texts and drawing go; nothing owned.
 struct TPrintContext {
   DataSet* master = nullptr;
@@ -85,6 +93,9 @@ private:
     qsizetype length = 0;
     bool glued = true;
     bool code = false;
+    // The field a code names, as last found in the data set it was looked
+    // up in (found again when that data set's fields change).
+    mutable TFieldLookup lookup;
   };
   // A text cut into pieces: the trimmed source and its pieces; plain when
   // it stands as it is.
