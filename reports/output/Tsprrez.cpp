@@ -291,6 +291,7 @@ void Tsprrez::buildWindow()
   Splitter->setSizes({3 * fontMetrics().lineSpacing() + 8, 300, 2 * fontMetrics().lineSpacing() + 8});
   StatusBar = new TUStatusBarSec(this);
   StatusBar->setObjectName(QStringLiteral("UStatusBarSec1"));
+  StatusBar->setSizeGripEnabled(false);
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
   main->setSpacing(0);
