@@ -48,6 +48,8 @@ QString dateText(double dayNumber) { return FormatDateTime(QStringLiteral("dd.mm
 
 QStringList splitLines(const QString& text)
 {
+  if (text.isEmpty())
+    return {};
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return t.split(QLatin1Char('\n'));
