@@ -10,17 +10,25 @@
 #include "MemDataSet.h"
 #include "ObjRefU.h"
 #include "QStringPrint.h"
+#include "QorDBNavigator.h"
 #include "QorWorkbook.h"
 #include "ReportCallContext.h"
 #include "ReportEntry.h"
 #include "ResultKindHooks.h"
 #include "TestSupport.h"
+#include "TextFileLines.h"
+#include "ReportPreview.h"
 #include "Tsprrez.h"
 #include "VaziruvLibraryExports.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -84,7 +92,7 @@ protected:
     QuietProcessingMessage.clear();
   }
   // Report 4 of group 6 over Code (text, width 5) and Sum (float "0.00", width 8).
-  void insertReport(int directSp, const QString& tools)
+  void insertReport(int directSp, const QString& tools, const QString& bottomText = QString())
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outputs_setup"));
     db.setDatabaseName(definitions + QStringLiteral("/data.sqlite"));
@@ -92,10 +100,11 @@ protected:
     ASSERT_TRUE(CreateOrUpgradeDefinitionTables(db));
     {
       QSqlQuery q(db);
-      q.prepare(QStringLiteral("INSERT INTO \"spr\" (\"Spr\", \"N\", \"Name\", \"directSp\", \"Tools\") "
-                               "VALUES (4, 6, 'Суми', ?, ?)"));
+      q.prepare(QStringLiteral("INSERT INTO \"spr\" (\"Spr\", \"N\", \"Name\", \"directSp\", \"Tools\", \"F\") "
+                               "VALUES (4, 6, 'Суми', ?, ?, ?)"));
       q.addBindValue(directSp);
       q.addBindValue(tools);
+      q.addBindValue(bottomText);
       ASSERT_TRUE(q.exec());
       const struct {
         int np;
@@ -242,6 +251,93 @@ TEST_F(VaziruvOutputs, ForAccountGivesTheLinesOfTheDescriptionFile)
   QStringList none;
   forAccount(&source, QFile::encodeName(work + QStringLiteral("/none.ini")).constData(), &none);
   EXPECT_TRUE(none.isEmpty());
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+}
+
+// The run-at-once road of the main program's list of user reports (a report
+// without its own kind): the result window comes up with its grid, find bar,
+// navigator, kind list and both text boxes; "Текстов файл" goes through the
+// save dialog's seam and "Справка" through the preview. With
+// HARVANE_SAMPLE_RESULT_DIR set the window and the preview are left there as
+// pictures (under Xvfb with QT_QPA_PLATFORM=xcb they show as a user sees them).
+TEST_F(VaziruvOutputs, TheResultWindowDeliversTheChosenKinds)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  insertReport(0, QString(), QStringLiteral("Съставил: @3@"));
+  const QString pictures = qEnvironmentVariable("HARVANE_SAMPLE_RESULT_DIR");
+  const QString textFile = work + QStringLiteral("/walk.txt");
+  QString preset;
+  SetTextFileNameChooser([&](QWidget*, const QString& p) {
+    preset = p;
+    return textFile;
+  });
+  struct Seen {
+    bool window = false;
+    int rows = 0;
+    QStringList kinds;
+    QString top;
+    QString bottom;
+    bool findBar = false;
+    bool navigator = false;
+    QString previewText;
+  } seen;
+  QTimer closePreview;
+  QObject::connect(&closePreview, &QTimer::timeout, [&] {
+    auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+    if (!preview)
+      return;
+    QApplication::processEvents();
+    if (!pictures.isEmpty())
+      preview->grab().save(pictures + QStringLiteral("/result-preview.png"));
+    seen.previewText = preview->text();
+    preview->reject();
+  });
+  QTimer walk;
+  walk.setSingleShot(true);
+  QObject::connect(&walk, &QTimer::timeout, [&] {
+    auto* window = qobject_cast<Tsprrez*>(QApplication::activeModalWidget());
+    if (!window) {
+      walk.start(20);
+      return;
+    }
+    seen.window = true;
+    seen.rows = window->DBGrid1->GetDataSet() ? window->DBGrid1->GetDataSet()->recordCount() : -1;
+    for (int i = 0; i < window->ComboBox->count(); ++i)
+      seen.kinds << window->ComboBox->itemText(i);
+    seen.top = window->TopText->toPlainText();
+    seen.bottom = window->BottomText->toPlainText();
+    seen.findBar = window->FindBar->isVisible();
+    seen.navigator = window->Navigator->isVisible();
+    window->resize(820, 420);
+    QApplication::processEvents();
+    if (!pictures.isEmpty())
+      window->grab().save(pictures + QStringLiteral("/result-window.png"));
+    window->ComboBox->setCurrentText(QStringLiteral("Текстов файл"));
+    window->Button1->click();
+    closePreview.start(20);
+    window->ComboBox->setCurrentText(QStringLiteral("Справка"));
+    window->Button1->click();
+    closePreview.stop();
+    window->SpeedButton1->click();
+  });
+  walk.start(20);
+  const QString top = QStringLiteral("@1@ - @0@");
+  run(true, {Legacy::TVar{QStringLiteral("toptext"), &top}, Legacy::TVar{QStringLiteral("txt"), &top}});
+  SetTextFileNameChooser(nullptr);
+  ASSERT_TRUE(seen.window);
+  EXPECT_EQ(seen.rows, 5);
+  EXPECT_EQ(seen.kinds, (QStringList{QStringLiteral("Справка"), QStringLiteral("Редактор"), QStringLiteral("MS EXCEL"),
+                                     QStringLiteral("Бланка"), QStringLiteral("Макетиран EXCEL "),
+                                     QStringLiteral("Текстов файл"), QStringLiteral("Макетирана бланка"),
+                                     QStringLiteral("Непрекъснат печат"), QStringLiteral("OpenOffice Calc")}));
+  EXPECT_EQ(seen.top, QStringLiteral("Алфа ООД - Суми, @1@ - @0@"));
+  EXPECT_EQ(seen.bottom, QStringLiteral("Съставил: Мария"));
+  EXPECT_TRUE(seen.findBar);
+  EXPECT_TRUE(seen.navigator);
+  QFile f(textFile);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("A12.50\r\nA23.50\r\nA34.50\r\nA45.50\r\nA56.50\r\n"));
+  EXPECT_TRUE(seen.previewText.contains(QStringLiteral("|A1   |    2.50|"))) << seen.previewText.toStdString();
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
 }
 
