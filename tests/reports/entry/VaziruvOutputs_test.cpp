@@ -4,6 +4,7 @@
 // and the text-file lines of a description file.
 #include "DefinitionTables.h"
 #include "GlobalUFiles.h"
+#include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"
 #include "LibraryBindings.h"
@@ -14,6 +15,7 @@
 #include "QorWorkbook.h"
 #include "ReportCallContext.h"
 #include "ReportEntry.h"
+#include "ReportParams.h"
 #include "ResultKindHooks.h"
 #include "TestSupport.h"
 #include "TextFileLines.h"
@@ -252,6 +254,51 @@ TEST_F(VaziruvOutputs, ForAccountGivesTheLinesOfTheDescriptionFile)
   forAccount(&source, QFile::encodeName(work + QStringLiteral("/none.ini")).constData(), &none);
   EXPECT_TRUE(none.isEmpty());
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+}
+
+// A report with a run-time parameter: each delivery is followed by the
+// question whether to change the parameters; Yes runs it again with new
+// values, No ends.
+TEST_F(VaziruvOutputs, AReportWithParametersAsksAfterEachDelivery)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  QuietProcessing = false;
+  ScriptedAnswers::clear();
+  const QString path = work + QStringLiteral("/param.txt");
+  insertReport(6, QStringLiteral("StoredPath=-1\nTextFilePath=%1").arg(path));
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outputs_param"));
+    db.setDatabaseName(definitions + QStringLiteral("/data.sqlite"));
+    ASSERT_TRUE(db.open());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"sprp\" (\"Spr\", \"Sprf\", \"Usl\") VALUES (4, 1, 1)")));
+    q = QSqlQuery();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("outputs_param"));
+  QStringList chosen = {QStringLiteral("A2"), QStringLiteral("A4")};
+  int prompts = 0;
+  ParamPromptHook() = [&](std::vector<TParamPromptRow>& rows) {
+    if (rows.empty())
+      return false;
+    rows[0].text = chosen.value(prompts++);
+    return true;
+  };
+  // Yes to another run, Yes to replacing the file, No to another run.
+  ScriptedAnswers::push(mrYes);
+  ScriptedAnswers::push(mrYes);
+  ScriptedAnswers::push(mrNo);
+  run(true, {});
+  ParamPromptHook() = nullptr;
+  EXPECT_EQ(prompts, 2);
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            (QStringList{QStringLiteral("Желаете ли да промените параметрите ?"),
+                         QStringLiteral("Файлът \"%1\" съществува! Да бъде ли презаписан?").arg(path),
+                         QStringLiteral("Желаете ли да промените параметрите ?")}));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("A45.50\r\n"));
+  ScriptedAnswers::clear();
 }
 
 // The run-at-once road of the main program's list of user reports (a report

@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -300,6 +302,74 @@ TEST_F(TsprrezWindow, ADirectOutputIsDeliveredAtOnceAndTheWindowDoesNotStay)
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("a1.001\r\n"));
+}
+
+TEST_F(TsprrezWindow, EnterOpensTheOneRecordViewAndEscClosesIt)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  addRow(QStringLiteral("a"), 1.0, 1);
+  addRow(QStringLiteral("b"), 2.5, 3);
+  Tsprrez window(&description);
+  window.Prepare();
+  description.ResultTable()->setRecNo(2);
+  QStringList rows;
+  bool nested = false;
+  QTimer::singleShot(20, [&] {
+    auto* view = qobject_cast<Tsprrez*>(QApplication::activeModalWidget());
+    ASSERT_NE(view, nullptr);
+    DataSet* one = view->DBGrid1->GetDataSet();
+    for (one->first(); !one->eof(); one->next())
+      rows << one->fieldByName(QStringLiteral("type"))->asString() + QLatin1Char(' ') +
+                  one->fieldByName(QStringLiteral("name"))->asString() + QLatin1Char(' ') +
+                  one->fieldByName(QStringLiteral("value"))->asString();
+    // Enter inside the view opens nothing more.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view->DBGrid1, &enter);
+    nested = QApplication::activeModalWidget() != view;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view->DBGrid1, &esc);
+  });
+  window.show();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(window.DBGrid1, &enter);
+  EXPECT_FALSE(nested);
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("S Name b"), QStringLiteral("S Empty "), QStringLiteral("F Sum 2.5"),
+                               QStringLiteral("I Count 3")}));
+  // Esc does not close the result window itself.
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&window, &esc);
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(TsprrezWindow, ThePictureButtonBouncesFasterAndSlower)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  Tsprrez window(&description);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(window.PicturePanel->geometry().right(), window.TopStrip->width() - 3) << "aligned right";
+  window.movmantClick();
+  EXPECT_TRUE(window.Timer1->isActive());
+  EXPECT_EQ(window.movmant->text(), QStringLiteral("Спри се !"));
+  EXPECT_TRUE(window.Fast->isVisible() && window.slow->isVisible());
+  const int x = window.PicturePanel->x();
+  window.Timer1Timer();
+  EXPECT_EQ(window.PicturePanel->x(), x - 1);
+  for (int interval : {80, 60, 40, 20}) {
+    window.FastClick();
+    EXPECT_EQ(window.Timer1->interval(), interval);
+  }
+  // At 20 ms the step grows instead.
+  window.FastClick();
+  EXPECT_EQ(window.Timer1->interval(), 100);
+  EXPECT_EQ(window.AnimationStep(), -2);
+  window.slowClick();
+  EXPECT_EQ(window.Timer1->interval(), 120);
+  window.movmantClick();
+  EXPECT_FALSE(window.Timer1->isActive());
+  EXPECT_EQ(window.Timer1->interval(), 100);
+  EXPECT_EQ(window.movmant->text(), QStringLiteral("Раздвижи се  !"));
+  EXPECT_FALSE(window.Fast->isVisible() || window.slow->isVisible());
 }
 
 // A two-sheet model workbook.
