@@ -271,7 +271,6 @@ void Tsprrez::buildWindow()
   TopText->setAcceptRichText(false);
   DBGrid1 = new Legacy::TQorDBGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-  DBGrid1->SetReadOnly(true);
   DBGrid1->SetNewMultiSelect(true);
   using namespace Legacy;
   DBGrid1->KeyOptions = (1u << dgkF5) | (1u << dgkF6) | (1u << dgkF7) | (1u << dgkF8) | (1u << dgkF9) |
@@ -303,6 +302,10 @@ void Tsprrez::buildWindow()
   StoreForm1 = new Legacy::TStoreForm(this);
   StoreForm1->TableNames = QStringLiteral("FormPos1");
   StoreForm1->IniName = QStringLiteral("FormPos");
+  // The window, its splitters, the kind list and the find bar; a report's
+  // columns are its own.
+  StoreForm1->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soSplitters) | (1u << Legacy::soComboBox) |
+                            (1u << Legacy::soFindFirstNextAdv);
   Timer1 = new QTimer(this);
   Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, &Tsprrez::Timer1Timer);
