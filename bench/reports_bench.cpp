@@ -14,6 +14,10 @@
 // joining the same cell texts with "|"; the paged text within 1.5 times the
 // text table; the printed report within twice the page layer alone drawing
 // the same lines.
+//
+// The spreadsheet export of 100 000 rows of 10 fields within 1.5 times the
+// spreadsheet writer alone writing the same cells; the text-file lines at no
+// less than half the rate of the text table over the same rows.
 #include "BenchSupport.h"
 #include "DataSetFormat.h"
 #include "ExpressionCalc.h"
@@ -24,10 +28,17 @@
 #include "ReportRun.h"
 #include "ReportTextTable.h"
 #include "dxfExplorer.h"
+#include "GlobalUFiles.h"
+#include "QorSpreadsheetWriter.h"
+#include "ReportProgress.h"
+#include "TExcelExp.h"
+#include "TextFileLines.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <array>
 #include <chrono>
@@ -253,8 +264,9 @@ BENCHMARK(BM_GroupedRunAgainstSort)->Unit(benchmark::kMillisecond)->Iterations(3
 constexpr int TextRows = 100000;
 
 // Name, Town, Kind, Note (texts), Qty, Code (integers), Price, Amount
-// (floats "0.00", Amount summed).
-void fillTextSource(MemDataSet& d)
+// (floats "0.00", Amount summed); with dayAndRate also Day (date) and Rate
+// (float "0.000").
+void fillTextSource(MemDataSet& d, bool dayAndRate = false)
 {
   const FieldType types[] = {FieldType::String,  FieldType::String,  FieldType::String, FieldType::String,
                              FieldType::Integer, FieldType::Integer, FieldType::Float,  FieldType::Float};
@@ -267,6 +279,10 @@ void fillTextSource(MemDataSet& d)
       f->displayFormat = QStringLiteral("0.00");
   }
   d.field(7)->tag = -1;
+  if (dayAndRate) {
+    d.addField(QStringLiteral("Day"), FieldType::Date)->displayFormat = QStringLiteral("dd.mm.yyyy");
+    d.addField(QStringLiteral("Rate"), FieldType::Float)->displayFormat = QStringLiteral("0.000");
+  }
   d.open();
   for (int r = 0; r < TextRows; ++r) {
     d.append();
@@ -278,6 +294,10 @@ void fillTextSource(MemDataSet& d)
     d.field(5)->setAsInteger(r);
     d.field(6)->setAsFloat((r % 1000) * 0.25);
     d.field(7)->setAsFloat((r % 313) * 1.5);
+    if (dayAndRate) {
+      d.field(8)->setValue(QDate(2026, 1, 1).addDays(r % 365));
+      d.field(9)->setAsFloat(r * 0.001);
+    }
     d.post();
   }
 }
@@ -397,6 +417,90 @@ void BM_PrintedReportAgainstPageLayer(benchmark::State& state)
 BENCHMARK(BM_TextTableAgainstPlainJoin)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PagedTextAgainstTextTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrintedReportAgainstPageLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The progress of a spreadsheet export without a window.
+class SilentProgress : public ReportProgress {
+public:
+  void setPercent(int) override {}
+};
+
+void BM_ExcelExportAgainstWriterAlone(benchmark::State& state)
+{
+  MemDataSet d;
+  fillTextSource(d, true);
+  QTemporaryDir folder;
+  SetExportFolder(folder.path());
+  SetOpenUrlHook([](const QString&) { return true; });
+  double exportSeconds = 0, writerSeconds = 0;
+  for (auto _ : state) {
+    SilentProgress progress;
+    QString path;
+    exportSeconds += secondsOf([&] {
+      TExcelExp exp(&d, nullptr, nullptr, TExcelExp::Excel);
+      exp.Progress = &progress;
+      path = exp.Execute();
+    });
+    if (path.isEmpty()) {
+      state.SkipWithError("the export wrote nothing");
+      return;
+    }
+    QFile::remove(path);
+    // The same cells, kinds and column formats through the writer alone.
+    writerSeconds += secondsOf([&] {
+      QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, QStringLiteral("bench"));
+      const QString alone = QDir(folder.path()).filePath(QStringLiteral("alone.xlsx"));
+      w.open(alone, d.recordCount() + 1);
+      w.addSheet(QStringLiteral("Sheet1"));
+      std::vector<int> styles;
+      for (int c = 0; c < d.fieldCount(); ++c)
+        styles.push_back(w.addStyle({.thinBorder = true, .numberFormat = d.field(c)->displayFormat}));
+      for (int c = 0; c < d.fieldCount(); ++c)
+        w.writeString(1, c + 1, d.field(c)->displayLabel(), styles[c]);
+      for (int rec = 0; rec < d.recordCount(); ++rec)
+        for (int c = 0; c < d.fieldCount(); ++c) {
+          const Field* f = d.field(c);
+          const QVariant v = d.valueAt(rec, f);
+          if (f->dataType() == FieldType::Date)
+            w.writeDateTime(rec + 2, c + 1, v.toDateTime(), styles[c]);
+          else if (isNumericType(f->dataType()))
+            w.writeNumber(rec + 2, c + 1, v.toDouble(), styles[c]);
+          else
+            w.writeString(rec + 2, c + 1, v.toString(), styles[c]);
+        }
+      w.finish();
+      QFile::remove(alone);
+    });
+  }
+  SetOpenUrlHook(nullptr);
+  SetExportFolder(QString());
+  report(state, "spreadsheet export", "writer alone", exportSeconds, writerSeconds, 1.5,
+         "the spreadsheet export takes more than 1.5 times the writer alone");
+}
+
+void BM_TextFileLinesAgainstTextTable(benchmark::State& state)
+{
+  MemDataSet d;
+  fillTextSource(d);
+  TSprDescription description;
+  description.Tunes.SetValue(QStringLiteral("FixedLength"), -1);
+  description.Tunes.SetValue(QStringLiteral("WithSeparators"), -1);
+  description.Tunes.SetValue(QStringLiteral("TextSeparator"), QStringLiteral(";"));
+  double fileSeconds = 0, tableSeconds = 0;
+  for (auto _ : state) {
+    QStringList lines, table;
+    fileSeconds += secondsOf([&] { BuildTextFileLines(d, description, lines); });
+    tableSeconds += secondsOf([&] { RenderTextTable(table, d, nullptr, nullptr, {}); });
+    if (lines.size() != TextRows) {
+      state.SkipWithError("the text file has an unexpected number of lines");
+      return;
+    }
+  }
+  report(state, "text-file lines", "text table", fileSeconds, tableSeconds, 2,
+         "the text-file lines go at less than half the rate of the text table");
+}
+
+BENCHMARK(BM_ExcelExportAgainstWriterAlone)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TextFileLinesAgainstTextTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -5,6 +5,9 @@
 #include "ParamChoise.h"
 #include "QorException.h"
 #include "ReportCallContext.h"
+#include "ReportResultRoad.h"
+#include "ResultKindHooks.h"
+#include "TextEditorU.h"
 #include "ReportTextHelpers.h"
 #include "SqlDataSet.h"
 #include "UdmM.h"
@@ -65,6 +68,19 @@ ReportRoads& ReportRoadHooks()
   return roads;
 }
 
+void InstallDefaultReportRoads()
+{
+  if (!ReportRoadHooks().previewReport)
+    ReportRoadHooks().previewReport = [](TDmM& dm) { PreviewCurrentReport(dm); };
+  if (!ResultOutputHooks().textEditor)
+    ResultOutputHooks().textEditor = [](const ResultDelivery& d, const QStringList& lines) {
+      TRE editor(d.window);
+      editor.SetFontName(QStringLiteral("Courier New"));
+      editor.SetLines(lines);
+      editor.ShowModal();
+    };
+}
+
 void RunReportAtOnce(TDmM& dm, int report)
 {
   using namespace Internal::ReportEntryImpl;
@@ -97,6 +113,7 @@ void RunVaziruvEntry(bool dosPrint, const QString& definitionsFolder, const QStr
   // put another prompt in place.
   if (!ParamPromptHook())
     ParamPromptHook() = ShowParamChoise;
+  InstallDefaultReportRoads();
   const bool sourceWasOpen = source && source->active();
   TDmM dm;
   context.DataModule = &dm;

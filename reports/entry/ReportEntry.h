@@ -27,6 +27,10 @@ struct ReportRoads {
   std::function<void(TDmM&)> previewReport;
 };
 VAZIRUV_EXPORT ReportRoads& ReportRoadHooks();
+// Puts the library's own roads where no caller put one: the preview runs
+// the report and shows its result window (ReportResultRoad.h); the result
+// window's "Редактор" shows its lines in the text editor.
+VAZIRUV_EXPORT void InstallDefaultReportRoads();
 
 // The entry's steps, with the arguments of Potrebitelski_vaziruv (texts as UTF-8).
 VAZIRUV_EXPORT void RunVaziruvEntry(bool dosPrint, const QString& definitionsFolder, const QString& tempFolder,

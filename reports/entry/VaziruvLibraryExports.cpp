@@ -9,7 +9,12 @@
 #include "ReportCallContext.h"
 #include "ReportEntry.h"
 #include "ReportTextHelpers.h"
+#include "ObjRefU.h"
 #include "PagedText.h"
+#include "QorIniFile.h"
+#include "ReportRun.h"
+#include "TExcelExp.h"
+#include "TextFileLines.h"
 #include "ReportProgressWindows.h"
 #include "TextEditorU.h"
 #include "TranslateU.h"
@@ -186,10 +191,25 @@ void ShowRedactor2(const QStringList* options)
   });
 }
 
-void ForAccount(DataSet* /*dataSet*/, const char* /*descriptionFile*/, QStringList* /*out*/)
+void ForAccount(DataSet* dataSet, const char* descriptionFile, QStringList* out)
 {
   ReportCallScope scope;
   CallContext().EmployerDataSet = nullptr;
+  if (!dataSet || !out)
+    return;
+  guarded([&] {
+    const TQorIniFile ini(folder(descriptionFile));
+    const int number = ini.ReadInteger(QStringLiteral("SprNumber"), QStringLiteral("Number"), -1);
+    if (number < 0)
+      return;
+    TSprDescription description;
+    description.LoadFromIni(number, &ini);
+    if (!dataSet->active())
+      dataSet->open();
+    TRepDog().RunDescription(description, *dataSet);
+    if (description.ResultTable())
+      BuildTextFileLines(*description.ResultTable(), description, *out);
+  });
 }
 
 bool CreateTables(const char* definitionsFolder)
@@ -240,14 +260,16 @@ void SaveBlankaEx(DataSet* /*table*/, const char* /*blankFile*/, const char* fir
   context.TempFolder = GetTempDir();
 }
 
-void ExportInExcel(DataSet* /*dataSet*/, const QStringList* /*header*/, const QStringList* /*footer*/)
+void ExportInExcel(DataSet* dataSet, const QStringList* header, const QStringList* footer)
 {
   ReportCallScope scope;
+  guarded([&] { TExcelExp(dataSet, header, footer, TExcelExp::Excel).Execute(); });
 }
 
-void ExportInOpenOffice(DataSet* /*dataSet*/, const QStringList* /*header*/, const QStringList* /*footer*/)
+void ExportInOpenOffice(DataSet* dataSet, const QStringList* header, const QStringList* footer)
 {
   ReportCallScope scope;
+  guarded([&] { TExcelExp(dataSet, header, footer, TExcelExp::Calc).Execute(); });
 }
 
 bool PreInd_TBL(const QSqlDatabase* database, const char* /*tablesFolder*/, QStringList* log,

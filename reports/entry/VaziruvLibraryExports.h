@@ -12,11 +12,11 @@
 // exception leaves an export: an error is shown in an error box.
 //
 // Built so far: the entry (its editor and result windows are reached through
-// ReportRoadHooks, ReportEntry.h), CreateTables, the table repair and
-// InitializeFPNames. The exports of the text table, payslips, translator,
-// text editor, description files, blanks and spreadsheets set the call
-// context values they own and return; their windows and outputs are not
-// built yet.
+// ReportRoadHooks, ReportEntry.h), CreateTables, the table repair,
+// InitializeFPNames, the text table, translator and text editor, the
+// description file's text-file lines (ForAccount) and the spreadsheet
+// exports (TExcelExp.h). The exports of payslips and blanks set the call
+// context values they own and return; their windows are not built yet.
 
 #include "vaziruv_global.h"
 #include "VaziruvExports.h"

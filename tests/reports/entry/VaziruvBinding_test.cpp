@@ -4,6 +4,7 @@
 // the calls ask for.
 #include "DefinitionTables.h"
 #include "ExportFuncU.h"
+#include "GlobalUFiles.h"
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"
 #include "LibraryBindings.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -286,9 +288,21 @@ TEST_F(VaziruvBinding, TheLegacyGridsReportCommandAndSpreadsheetExportReachTheLi
   EXPECT_EQ(previews[0].kind, ReportOutputKind::PrintedReport);
   EXPECT_EQ(previews[0].topText, QStringLiteral("горе"));
   EXPECT_EQ(previews[0].visibleFields, (QStringList{QStringLiteral("Code"), QStringLiteral("Name")}));
+  // The exports write their files into the export folder and open them.
+  SetExportFolder(work);
+  QStringList opened;
+  SetOpenUrlHook([&](const QString& url) {
+    opened << QUrl(url).toLocalFile();
+    return true;
+  });
   grid->ExportRows(false);
   grid->ExportRows(true);
+  SetOpenUrlHook(nullptr);
+  SetExportFolder(QString());
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  ASSERT_EQ(opened.size(), 2);
+  EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".xlsx")) && QFile::exists(opened[0]));
+  EXPECT_TRUE(opened[1].endsWith(QStringLiteral(".ods")) && QFile::exists(opened[1]));
 }
 
 } // namespace VaziruvBindingTest

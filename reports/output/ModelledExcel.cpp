@@ -1,0 +1,147 @@
+#include "ModelledExcel.h"
+
+#include "DataSet.h"
+#include "GlobalUFiles.h"
+#include "GlobalUMessages.h"
+#include "ObjRefU.h"
+#include "QorWorkbook.h"
+#include "ReportTextHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace Internal::ModelledExcelImpl {
+
+ModelWorkbookFiller& fillerSlot()
+{
+  static ModelWorkbookFiller filler;
+  return filler;
+}
+
+// Yes to "... Да бъде ли прекратен процеса?" ends the output.
+bool endAsked(const QString& message) { return MessageDlgQor(message, mtError, mbYes | mbNo, 0) == mrYes; }
+
+QString questionTail() { return QStringLiteral("Да бъде ли прекратен процеса?"); }
+
+// The source row whose key field's text equals the key; false when none.
+bool locateKey(DataSet& source, Field* key, const QVariant& value)
+{
+  if (!key)
+    return false;
+  const QString wanted = value.isNull() ? QString() : value.toString();
+  for (source.first(); !source.eof(); source.next())
+    if (key->isNull() ? value.isNull() : key->asString() == wanted)
+      return true;
+  return false;
+}
+
+} // namespace Internal::ModelledExcelImpl
+
+using namespace Internal::ModelledExcelImpl;
+
+void SetModelWorkbookFiller(ModelWorkbookFiller filler) { fillerSlot() = std::move(filler); }
+bool ModelWorkbookFillAvailable() { return bool(fillerSlot()); }
+
+bool FillModelWorkbookCells(const QString& workbook, const QList<ModelCellValue>& cells, QString* error)
+{
+  if (!fillerSlot()) {
+    if (error)
+      *error = QStringLiteral("Попълването на макетиран EXCEL не е налично в тази версия на програмата!");
+    return false;
+  }
+  return fillerSlot()(workbook, cells, error);
+}
+
+bool IsCellReference(const QString& text)
+{
+  static const QRegularExpression cell(QStringLiteral("^[A-Za-z]{1,3}[1-9][0-9]{0,6}$"));
+  return cell.match(text.trimmed()).hasMatch();
+}
+
+QString DeliverModelledExcel(DataSet& source, const TSprDescription& description)
+{
+  const TModeliedExcel& settings = description.Tunes.Excel;
+  if (!ModelWorkbookFillAvailable()) {
+    QString reason;
+    FillModelWorkbookCells(QString(), {}, &reason);
+    MessageDlgQor(reason, mtError, mbOK, 0);
+    return QString();
+  }
+  const QString model = PathFromAppFolder(settings.Path);
+  const QString cannotOpen = QStringLiteral("Файлът \"%1\" не може да бъде отворен!").arg(model);
+  QorWorkbook book;
+  if (QFileInfo(model).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0 ||
+      book.open(model, QorWorkbook::Format::Xlsx) != QorWorkbook::Status::Ok) {
+    MessageDlgQor(cannotOpen, mtError, mbOK, 0);
+    return QString();
+  }
+  const QStringList sheets = book.sheetNames();
+  const TFieldRef* keyRef = settings.GetField();
+  Field* key = keyRef ? source.findField(keyRef->Name) : nullptr;
+
+  QList<ModelCellValue> cells;
+  bool ended = false;
+  source.disableControls();
+  for (int i = 0; i < settings.Fields.Count() && !ended; ++i) {
+    const TModeliedExcelField* mapping = settings.Fields.At(i);
+    const qsizetype slash = mapping->ExcelPath.indexOf(QLatin1Char('/'));
+    const QString sheet = slash < 0 ? mapping->ExcelPath : mapping->ExcelPath.left(slash);
+    const QString cell = slash < 0 ? QString() : mapping->ExcelPath.mid(slash + 1).trimmed();
+    bool sheetFound = false;
+    for (const QString& name : sheets)
+      sheetFound = sheetFound || name.compare(sheet, Qt::CaseInsensitive) == 0;
+    if (!sheetFound &&
+        (ended = endAsked(QStringLiteral("Sheet \"%1\" не съществува!\n").arg(sheet) + questionTail())))
+      break;
+    const TFieldRef* fieldRef = mapping->GetField();
+    if (!fieldRef) {
+      ended = endAsked(QStringLiteral("Липсва кореспондиращо поле!\r") + questionTail());
+      continue;
+    }
+    if (!locateKey(source, key, mapping->FieldValue))
+      continue;
+    Field* field = source.findField(fieldRef->Name);
+    if (!field) {
+      ended = endAsked(
+          QStringLiteral("Грешка при извличане на стойност от кореспондиращото поле \"%1\".\n").arg(fieldRef->Name) +
+          questionTail());
+      continue;
+    }
+    if (!IsCellReference(cell)) {
+      ended = endAsked(QStringLiteral("Некоректен индентификатор на Excel клетка!\r") + questionTail());
+      continue;
+    }
+    // A sheet the model lacks has nothing to write into.
+    if (sheetFound)
+      cells << ModelCellValue{sheet, cell.toUpper(), field->isNull() ? QVariant() : QVariant(field->asString())};
+  }
+  if (!source.isEmpty())
+    source.first();
+  source.enableControls();
+  if (ended)
+    return QString();
+
+  QString reason;
+  const QString folder = ExportFolder(&reason);
+  if (folder.isEmpty()) {
+    ShowErrorMsg(cannotOpen, reason);
+    return QString();
+  }
+  const QString copy =
+      FirstFreeFileName(folder, QFileInfo(model).completeBaseName() + QLatin1Char('_'), QStringLiteral(".xlsx"));
+  if (!QFile::copy(model, copy)) {
+    ShowErrorMsg(cannotOpen, QStringLiteral("Копието \"%1\" не може да бъде записано.").arg(copy));
+    return QString();
+  }
+  QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
+  if (!FillModelWorkbookCells(copy, cells, &reason)) {
+    QFile::remove(copy);
+    ShowErrorMsg(cannotOpen, reason);
+    return QString();
+  }
+  if (ExecuteFile(copy, QString(), QString(), 1) != 33)
+    ShowErrorMsg(QStringLiteral("Грешка в инициализацията на MS EXCEL!"),
+                 QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(copy));
+  return copy;
+}

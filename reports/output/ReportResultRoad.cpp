@@ -1,0 +1,61 @@
+#include "ReportResultRoad.h"
+
+#include "GlobalUMessages.h"
+#include "ObjRefU.h"
+#include "ReportCallContext.h"
+#include "ReportParams.h"
+#include "ReportRun.h"
+#include "SqlDataSet.h"
+#include "Tsprrez.h"
+#include "UdmM.h"
+
+#include <QApplication>
+
+std::unique_ptr<TSprDescription> LoadReportDescription(TDmM& dm, int number)
+{
+  auto description = std::make_unique<TSprDescription>();
+  description->LoadFromTables(dm.definitions(), number);
+  description->LoadFixedTable(number);
+  return description;
+}
+
+bool TestRunReport(TSprDescription& description, DataSet& source)
+{
+  TRepDog().RunDescription(description, source);
+  return description.Params.Count() == 0;
+}
+
+void ShowReportResult(TSprDescription& description, QWidget* owner)
+{
+  struct FreeResult {
+    TSprDescription& d;
+    ~FreeResult() { d.SetResultTable(nullptr); }
+  } freeResult{description};
+  Tsprrez window(&description, owner);
+  window.ShowModal();
+}
+
+void PreviewCurrentReport(TDmM& dm, QWidget* owner)
+{
+  DataSet* source = CallContext().SourceDataSet;
+  if (!source || !dm.spr() || dm.spr()->isEmpty())
+    return;
+  const int number = dm.spr()->fieldByName(QStringLiteral("Spr"))->asInteger();
+  LastParamTexts().clear();
+  for (;;) {
+    bool noParams = true;
+    std::unique_ptr<TSprDescription> description;
+    {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      struct Cursor {
+        ~Cursor() { QApplication::restoreOverrideCursor(); }
+      } cursor;
+      description = LoadReportDescription(dm, number);
+      noParams = TestRunReport(*description, *source);
+    }
+    ShowReportResult(*description, owner);
+    if (noParams ||
+        MessageDlgQor(QStringLiteral("Желаете ли да промените параметрите ?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+      return;
+  }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The road from a report definition to its result window, as the editor's
+// preview command and the run-at-once road of the entry take it: load the
+// description of the data module's current report, run it over the call's
+// source data set (asking the run-time parameters) and show the result
+// window, which delivers the call's output kind at once when there is one.
+// For a report with parameters "Желаете ли да промените параметрите ?"
+// follows each result window; Yes runs it again.
+#include "vaziruv_global.h"
+
+#include <memory>
+
+class DataSet;
+class QWidget;
+class TDmM;
+class TSprDescription;
+
+// The description of that report number from the module's definition tables,
+// with its fixed table from its description file.
+VAZIRUV_EXPORT std::unique_ptr<TSprDescription> LoadReportDescription(TDmM& dm, int number);
+// Runs the description over the source; true when the report has no
+// run-time parameters (the run may be repeated with other values otherwise).
+VAZIRUV_EXPORT bool TestRunReport(TSprDescription& description, DataSet& source);
+// The result window over the description's result table, modal (or the
+// direct output); the result table is freed afterwards.
+VAZIRUV_EXPORT void ShowReportResult(TSprDescription& description, QWidget* owner = nullptr);
+// The preview command over the module's current spr report and the call's
+// source data set (remembered parameter answers cleared first).
+VAZIRUV_EXPORT void PreviewCurrentReport(TDmM& dm, QWidget* owner = nullptr);

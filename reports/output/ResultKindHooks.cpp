@@ -1,0 +1,7 @@
+#include "ResultKindHooks.h"
+
+ResultKindHooks& ResultOutputHooks()
+{
+  static ResultKindHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,253 @@
+// The spreadsheet export of a data set: the file in the export folder as a
+// spreadsheet program reads it (texts through the one workbook reader;
+// fills, borders, fonts and formats through python3-openpyxl), the stop and
+// the failures.
+#include "GlobalUFiles.h"
+#include "GlobalUMessages.h"
+#include "MemDataSet.h"
+#include "QorException.h"
+#include "QorWorkbook.h"
+#include "QStringPrint.h"
+#include "ReportProgress.h"
+#include "TExcelExp.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace TExcelExpTest {
+
+// Per cell "A1": "<value>|<format>|<bold>|<fill>|<font colour>|<borders l,r,t,b>".
+QMap<QString, QString> readLooks(const QString& path)
+{
+  static const char* script = R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is None and not c.has_style:
+            continue
+        b = c.border
+        sides = ",".join((s.style or "-") for s in (b.left, b.right, b.top, b.bottom))
+        fill = c.fill.fgColor.rgb if c.fill is not None and c.fill.fill_type == "solid" else ""
+        color = c.font.color.rgb if c.font.color is not None and isinstance(c.font.color.rgb, str) else ""
+        v = c.value
+        if isinstance(v, float) and v == int(v):
+            v = int(v)
+        print("%s\t%s|%s|%d|%s|%s|%s" % (c.coordinate, "" if v is None else v, c.number_format,
+                                         1 if c.font.b else 0, fill, color, sides))
+)PY";
+  QMap<QString, QString> looks;
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return looks;
+  }
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    looks.insert(line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
+  return looks;
+}
+
+// Texts of a sheet's rows through the workbook reader, cells joined by ";".
+QStringList rowsOf(const QString& path)
+{
+  QorWorkbook book;
+  QorWorkbookSheet sheet;
+  EXPECT_EQ(book.open(path, QorWorkbook::formatOfFile(path)), QorWorkbook::Status::Ok) << path.toStdString();
+  EXPECT_EQ(book.readSheet(book.sheetNames().value(0), sheet), QorWorkbook::Status::Ok);
+  QStringList rows;
+  for (int r = 1; r <= sheet.lastRow(); ++r) {
+    QStringList cells;
+    for (int c = 1; c <= sheet.lastColumn(); ++c)
+      cells << sheet.cellText(r, c);
+    rows << cells.join(QLatin1Char(';'));
+  }
+  return rows;
+}
+
+// The content.xml of an .ods.
+QString odsContent(const QString& path)
+{
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"),
+          {QStringLiteral("-c"),
+           QStringLiteral("import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())"),
+           path});
+  EXPECT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << path.toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Sets the library's stop flag once the progress passes a percentage.
+class StopAt : public ReportProgress {
+public:
+  explicit StopAt(int percent) : percent_(percent) {}
+  void setPercent(int percent) override
+  {
+    if (percent >= percent_)
+      SetReportStopped(true);
+  }
+
+private:
+  int percent_;
+};
+
+class TExcelExpCase : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ScriptedAnswers::clear();
+    folder = TestSupport::newTempFolder(QStringLiteral("export"));
+    SetExportFolder(folder);
+    SetOpenUrlHook([this](const QString& url) {
+      opened << url;
+      return true;
+    });
+    table.addField(QStringLiteral("Name"), FieldType::String, 20)->setDisplayLabel(QStringLiteral("Име"));
+    Field* sum = table.addField(QStringLiteral("Sum"), FieldType::Float);
+    sum->setDisplayLabel(QStringLiteral("Сума"));
+    sum->displayFormat = QStringLiteral("0.00");
+    table.addField(QStringLiteral("Hidden"), FieldType::Integer)->visible = false;
+    table.open();
+  }
+  void TearDown() override
+  {
+    SetOpenUrlHook(nullptr);
+    SetExportFolder(QString());
+    SetReportStopped(false);
+    ScriptedAnswers::clear();
+  }
+  void addRow(const QVariant& name, const QVariant& sum)
+  {
+    table.append();
+    table.field(0)->setValue(name);
+    table.field(1)->setValue(sum);
+    table.field(2)->setValue(9);
+    table.post();
+  }
+  QString run(TExcelExp::Target target, const QStringList* header = nullptr, const QStringList* footer = nullptr,
+              ReportProgress* progress = nullptr)
+  {
+    TExcelExp exp(&table, header, footer, target);
+    StopAt never(1000);
+    exp.Progress = progress ? progress : &never;
+    return exp.Execute();
+  }
+
+  QString folder;
+  QStringList opened;
+  MemDataSet table;
+};
+
+TEST_F(TExcelExpCase, ExcelHeaderTitleRecordsAndFooter)
+{
+  addRow(QStringLiteral("Иван"), 12.5);
+  addRow(QVariant(), QVariant());
+  table.setRecNo(2);
+  const QStringList header = {QStringLiteral("Фирма Алфа"), QStringLiteral("Период 03.2026")};
+  const QStringList footer = {QStringLiteral("Съставил:")};
+  const QString path = run(TExcelExp::Excel, &header, &footer);
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder).absolutePath());
+  EXPECT_TRUE(path.endsWith(QStringLiteral(".xlsx")));
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_TRUE(opened.value(0).endsWith(QFileInfo(path).fileName()));
+  EXPECT_EQ(table.recNo(), 2);
+  EXPECT_FALSE(table.controlsDisabled());
+  EXPECT_EQ(rowsOf(path), (QStringList{QStringLiteral("Фирма Алфа;"), QStringLiteral("Период 03.2026;"),
+                                       QStringLiteral("Име;Сума"), QStringLiteral("Иван;12.5"), QStringLiteral(";"),
+                                       QStringLiteral("Съставил:;")}));
+  const QMap<QString, QString> looks = readLooks(path);
+  EXPECT_EQ(looks.value(QStringLiteral("A1")), QStringLiteral("Фирма Алфа|@|0|||-,-,-,-"));
+  EXPECT_EQ(looks.value(QStringLiteral("A3")), QStringLiteral("Име|@|1|FFFFCC00||thin,thin,thin,thin"));
+  EXPECT_EQ(looks.value(QStringLiteral("B3")), QStringLiteral("Сума|@|1|FFFFCC00||thin,thin,thin,thin"));
+  EXPECT_EQ(looks.value(QStringLiteral("A4")), QStringLiteral("Иван|@|0|||thin,thin,thin,thin"));
+  EXPECT_EQ(looks.value(QStringLiteral("B4")), QStringLiteral("12.5|0.00|0|||thin,thin,thin,thin"));
+  // A null cell is empty and keeps its frame.
+  EXPECT_EQ(looks.value(QStringLiteral("B5")), QStringLiteral("|0.00|0|||thin,thin,thin,thin"));
+  EXPECT_EQ(looks.value(QStringLiteral("A6")), QStringLiteral("Съставил:|@|0|||-,-,-,-"));
+}
+
+TEST_F(TExcelExpCase, AnEmptyDataSetGivesTheFramedTitleAndNoFileIsReplaced)
+{
+  const QString first = run(TExcelExp::Excel);
+  EXPECT_EQ(rowsOf(first), QStringList{QStringLiteral("Име;Сума")});
+  EXPECT_EQ(readLooks(first).value(QStringLiteral("B1")), QStringLiteral("Сума|@|1|FFFFCC00||thin,thin,thin,thin"));
+  const QString second = run(TExcelExp::Excel);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(QFile::exists(first) && QFile::exists(second));
+}
+
+TEST_F(TExcelExpCase, CalcWritesTheSameRows)
+{
+  addRow(QStringLiteral("Иван"), 12.5);
+  addRow(QStringLiteral("Мария"), QVariant());
+  const QStringList header = {QStringLiteral("Горе")};
+  const QString path = run(TExcelExp::Calc, &header, nullptr);
+  ASSERT_TRUE(path.endsWith(QStringLiteral(".ods")));
+  // Texts through the reader, the number as Calc reads it.
+  EXPECT_EQ(rowsOf(path), (QStringList{QStringLiteral("Горе;"), QStringLiteral("Име;Сума"), QStringLiteral("Иван;"),
+                                       QStringLiteral("Мария;")}));
+  const QString content = odsContent(path);
+  EXPECT_EQ(content.count(QStringLiteral("office:value-type=\"float\"")), 1);
+  EXPECT_TRUE(content.contains(QStringLiteral("office:value=\"12.5\""))) << content.toStdString();
+  EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(TExcelExpCase, AStopKeepsWhatWasWritten)
+{
+  for (int i = 1; i <= 4; ++i)
+    addRow(QStringLiteral("r%1").arg(i), i);
+  const QStringList footer = {QStringLiteral("Край")};
+  StopAt half(50);
+  const QString path = run(TExcelExp::Excel, nullptr, &footer, &half);
+  EXPECT_EQ(rowsOf(path), (QStringList{QStringLiteral("Име;Сума"), QStringLiteral("r1;1"), QStringLiteral("r2;2"),
+                                       QStringLiteral("Край;"), QStringLiteral(";"),
+                                       QStringLiteral("Процесът е прекъснат!;")}));
+  EXPECT_EQ(readLooks(path).value(QStringLiteral("A6")), QStringLiteral("Процесът е прекъснат!|@|1||FFFF0000|-,-,-,-"));
+
+  SetReportStopped(false);
+  StopAt again(50);
+  opened.clear();
+  try {
+    run(TExcelExp::Calc, nullptr, &footer, &again);
+    ADD_FAILURE() << "the stopped Calc export raises";
+  } catch (const EQorException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Процесът е прекъснат от потребителя!"));
+  }
+  // The document is opened with what it has.
+  ASSERT_EQ(opened.size(), 1);
+  const QString ods = QDir(folder).entryList({QStringLiteral("*.ods")}).value(0);
+  EXPECT_EQ(rowsOf(folder + QLatin1Char('/') + ods),
+            (QStringList{QStringLiteral("Име;Сума"), QStringLiteral("r1;"), QStringLiteral("r2;")}));
+  EXPECT_FALSE(odsContent(folder + QLatin1Char('/') + ods).contains(QStringLiteral("Край")));
+}
+
+TEST_F(TExcelExpCase, AFolderThatCannotBeWrittenIsSaid)
+{
+  addRow(QStringLiteral("x"), 1);
+  const QString file = folder + QStringLiteral("/plain-file");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  SetExportFolder(file + QStringLiteral("/below"));
+  struct Case {
+    TExcelExp::Target target;
+    QString message;
+  } cases[] = {{TExcelExp::Excel, QStringLiteral("Грешка в инициализацията на MS EXCEL!")},
+               {TExcelExp::Calc, QStringLiteral("Грешка в инициализацията на OpenOffice!")}};
+  for (const Case& c : cases) {
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    EXPECT_EQ(run(c.target), QString());
+    ASSERT_EQ(ScriptedAnswers::answered().size(), 1);
+    EXPECT_TRUE(ScriptedAnswers::answered().first().startsWith(c.message));
+  }
+  EXPECT_TRUE(opened.isEmpty());
+}
+
+} // namespace TExcelExpTest
