@@ -229,8 +229,13 @@ TEST_P(HostHelpers, DataSetToTableByPositionAndByName)
             QStringLiteral("Круши|4"));
   EXPECT_EQ(RunSql(pack(), QStringLiteral("SELECT * FROM \"Copy2\"")).record().indexOf(QStringLiteral("Day")), -1);
   EXPECT_THROW(DataSetToTable(pack(), all, {}, QStringLiteral("X(A int); DROP TABLE Copy1; --")), EQorException);
-  EXPECT_THROW(DataSetToTable(pack(), {{QStringLiteral("a\" int, b"), TTableFieldType::Integer, 0}}, {},
-                              QStringLiteral("Copy3")),
+  // A field name is one column whatever it holds: quotes and blanks cannot split it.
+  DataSetToTable(pack(), {{QStringLiteral("a\" int, b"), TTableFieldType::Integer, 0}}, {{7}}, QStringLiteral("Copy3"));
+  const QSqlRecord odd = RunSql(pack(), QStringLiteral("SELECT * FROM \"Copy3\"")).record();
+  ASSERT_EQ(odd.count(), 1);
+  EXPECT_EQ(odd.fieldName(0), QStringLiteral("a\" int, b"));
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"a\"\" int, b\" FROM \"Copy3\"")).toInt(), 7);
+  EXPECT_THROW(DataSetToTable(pack(), {{QString(), TTableFieldType::Integer, 0}}, {}, QStringLiteral("Copy4")),
                EQorException);
 }
 
