@@ -77,6 +77,8 @@ void TMenuChoiceForm::FitToChoices(bool widthFromChoices)
   setFixedSize(width, height);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
+  // a hidden form gets its resize event only when shown
+  placeButtons();
 }
 
 int TMenuChoiceForm::CheckedIndex() const

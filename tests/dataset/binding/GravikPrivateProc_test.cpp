@@ -45,15 +45,20 @@ protected:
     PackAdoConnection = MainAdoConnection = db_;
     ASSERT_TRUE(FindDllFunction(QStringLiteral("Gravik.dll"), "FillDataSetByPrivateProcSettings", apply_));
     seen() = Seen();
-    // Reads the copy of the rows: every column, rows with more than one piece.
+    // Reads the copy of the rows by its column names, rows with more than one piece.
     RegisterRowsProcedure(QStringLiteral("SprPrivateProc5"), [](const QSqlDatabase&, const QVariantList& params) {
       ++seen().calls;
       seen().params = params;
-      return TRowsProcedureQuery{
-          QStringLiteral("SELECT * FROM \"#SourceTblForPrivateProc\" WHERE \"Qty\" > ? ORDER BY \"Qty\""), {1}};
+      return TRowsProcedureQuery{QStringLiteral("SELECT \"Name\", \"Qty\", \"Име с \"\"кавички\"\"\" AS \"Quoted\" "
+                                                "FROM \"#SourceTblForPrivateProc\" WHERE \"Qty\" > ? ORDER BY \"Qty\""),
+                                 {1}};
+    });
+    // Every column of the copy.
+    RegisterRowsProcedure(QStringLiteral("SprPrivateProc8"), [](const QSqlDatabase&, const QVariantList&) {
+      return TRowsProcedureQuery{QStringLiteral("SELECT * FROM \"#SourceTblForPrivateProc\""), {}};
     });
     RegisterRowsProcedure(QStringLiteral("SprPrivateProc7"), [](const QSqlDatabase&, const QVariantList&) {
-      return TRowsProcedureQuery{QStringLiteral("SELECT \"Missing\" FROM \"#SourceTblForPrivateProc\""), {}};
+      return TRowsProcedureQuery{QStringLiteral("SELECT * FROM \"NoSuchTable\""), {}};
     });
 
     source_.addField(QStringLiteral("Name"), FieldType::WideString, 30);
@@ -110,13 +115,20 @@ TEST_P(GravikPrivateProc, TheProcedureReadsTheCopiedRowsWithThePeriodAndItsRowsB
   ASSERT_EQ(seen().params.size(), 2);
   EXPECT_EQ(seen().params[0].toDateTime(), QDateTime(QDate(2024, 1, 1), QTime()));
   EXPECT_EQ(seen().params[1].toDateTime(), QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
-  // every field of a supported type, odd names and values intact; the date field has no column
-  EXPECT_EQ(destination_.fieldNames(), (QStringList{QStringLiteral("Name"), QStringLiteral("Qty"), Quoted}));
+  // odd names and values intact
+  EXPECT_EQ(destination_.fieldNames(), (QStringList{QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Quoted")}));
   QStringList rows;
   for (destination_.first(); !destination_.eof(); destination_.next())
     rows << destination_.field(0)->asString() + QLatin1Char('|') + destination_.field(1)->asString() +
-                QLatin1Char('|') + destination_.fieldByName(Quoted)->asString();
+                QLatin1Char('|') + destination_.field(2)->asString();
   EXPECT_EQ(rows, (QStringList{QStringLiteral("Стоев|2|; DROP TABLE x"), QStringLiteral("Иванов|3|O'Neil \"x\"")}));
+  EXPECT_FALSE(sourceTableLeft());
+
+  // every field of a supported type has its column; the date field has none
+  apply_(&source_, &params_, settings(8), &destination_);
+  EXPECT_EQ(destination_.fieldCount(), 3);
+  EXPECT_EQ(destination_.findField(QStringLiteral("Day")), nullptr);
+  EXPECT_EQ(destination_.recordCount(), 3);
   EXPECT_FALSE(sourceTableLeft());
 }
 
@@ -127,7 +139,7 @@ TEST_P(GravikPrivateProc, AnEmptySourceStillMakesTheTableAndCallsTheProcedure)
   destination_.open();
   apply_(&source_, &params_, settings(5), &destination_);
   EXPECT_EQ(seen().calls, 1);
-  EXPECT_EQ(destination_.fieldNames(), (QStringList{QStringLiteral("Name"), QStringLiteral("Qty"), Quoted}));
+  EXPECT_EQ(destination_.fieldNames(), (QStringList{QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Quoted")}));
   EXPECT_EQ(destination_.recordCount(), 0);
   EXPECT_FALSE(sourceTableLeft());
 }

@@ -322,8 +322,9 @@ TEST_F(MenuSettingsDialog, ClosingAfterAChangeAsksWhetherToSave)
     dialog.btnCancel->click();
     EXPECT_EQ(ScriptedAnswers::answered(), (QStringList{QStringLiteral("Желаете ли да запишете направените промени?")}));
     EXPECT_EQ(dialog.isVisible(), c.visible);
-    if (c.result >= 0)
+    if (c.result >= 0) {
       EXPECT_EQ(dialog.result(), c.result);
+    }
   }
   // unchanged: closes without asking
   TMenuSettings quiet(&source_, &params_);

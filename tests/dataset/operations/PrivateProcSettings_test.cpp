@@ -132,8 +132,9 @@ TEST_P(PrivateProcSettings, ClosingAfterAChangeAsksTheCloseQuestion)
     dialog.btnCancel->click();
     EXPECT_EQ(ScriptedAnswers::answered(), (QStringList{QStringLiteral("Желаете ли да потвърдите направените промени?")}));
     EXPECT_EQ(dialog.isVisible(), visible);
-    if (!visible)
+    if (!visible) {
       EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
   }
 }
 
