@@ -233,7 +233,7 @@ TEST_P(HostHelpers, DataSetToTableByPositionAndByName)
   DataSetToTable(pack(), {{QStringLiteral("a\" int, b"), TTableFieldType::Integer, 0}}, {{7}}, QStringLiteral("Copy3"));
   const QSqlRecord odd = RunSql(pack(), QStringLiteral("SELECT * FROM \"Copy3\"")).record();
   ASSERT_EQ(odd.count(), 1);
-  EXPECT_EQ(odd.fieldName(0), QStringLiteral("a\" int, b"));
+  // (Qt's SQLite driver drops quotes from the names it reports: the select by the exact name shows it)
   EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"a\"\" int, b\" FROM \"Copy3\"")).toInt(), 7);
   EXPECT_THROW(DataSetToTable(pack(), {{QString(), TTableFieldType::Integer, 0}}, {}, QStringLiteral("Copy4")),
                EQorException);
