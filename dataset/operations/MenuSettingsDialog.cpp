@@ -60,7 +60,6 @@ TMenuSettings::TMenuSettings(DataSet* source, DataSet* params, QWidget* parent)
   ListItems->PopupMenu = PopupMenu;
   connect(PopupMenu, &QMenu::aboutToShow, this, &TMenuSettings::UpdateActions);
   connect(ListItems, &QTreeWidget::itemSelectionChanged, this, &TMenuSettings::UpdateActions);
-  connect(ListItems, &QTreeWidget::itemDoubleClicked, this, &TMenuSettings::EditItem);
 
   auto* nameRow = new QHBoxLayout;
   nameRow->addWidget(new QLabel(QStringLiteral("Наименование на операцията:"), this));

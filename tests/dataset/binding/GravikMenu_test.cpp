@@ -4,11 +4,16 @@
 #include "GravikExports.h"
 #include "MemDataSet.h"
 #include "MenuChoiceScript.h"
+#include "ModalDriver.h"
 #include "QorException.h"
 #include "IndFormU.h"
 #include "QorInd.h"
 
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace GravikMenuTest {
 
@@ -196,6 +201,29 @@ TEST_F(GravikMenu, AFailingReportClearsTheItemNameAndItsErrorReachesTheCaller)
     EXPECT_EQ(tables.path(), cycle == QLatin1String("False") ? QStringLiteral("Провал") : QString());
     EXPECT_EQ(tables.names().size(), 2);
   }
+}
+
+TEST_F(GravikMenu, TheDialogExportWritesTheElementOnlyOnConfirm)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  auto* dialog = libs.gravik<DataSetMenuSettingsProc>("DataSetMenuSettings");
+  ASSERT_NE(dialog, nullptr);
+  const QString original = menu(QStringLiteral("Справки"), QStringLiteral("True"), {report(QStringLiteral("А"))});
+  QString settings = original;
+  ModalDriver::onNextModal([](QWidget* w) {
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Настройка на меню за избор"));
+    w->findChild<QLineEdit*>(QStringLiteral("EditName"))->setText(QStringLiteral("Избор"));
+    w->findChild<QCheckBox*>(QStringLiteral("cbCycle"))->setChecked(false);
+    w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+  });
+  ASSERT_TRUE(dialog(&t.source, &t.params, settings));
+  EXPECT_EQ(settings, QStringLiteral("<Menu OperationIdx=\"10\" DisplayName=\"Избор\" Cycle=\"False\"><MenuItems>"
+                                     "<Spravka Name=\"А\"/></MenuItems></Menu>"));
+  // cancelled without a change: false, the text kept
+  settings = original;
+  ModalDriver::onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
+  EXPECT_FALSE(dialog(&t.source, &t.params, settings));
+  EXPECT_EQ(settings, original);
 }
 
 } // namespace GravikMenuTest

@@ -9,12 +9,18 @@
 #include "GravikExports.h"
 #include "HostLayerU.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
+#include "DataSource.h"
+#include "QorEditU.h"
 #include "QorException.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -172,6 +178,27 @@ TEST_P(GravikPrivateProc, FailuresReachTheCallerAndTheTableIsGoneAfterEach)
   // the connection is usable afterwards: a later run succeeds
   apply_(&source_, &params_, settings(5), &destination_);
   EXPECT_EQ(destination_.recordCount(), 2);
+}
+
+TEST_P(GravikPrivateProc, TheDialogExportChoosesFromTheCatalogue)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  CreateHostTables(db_);
+  RunSql(db_, QStringLiteral("INSERT INTO \"Spr_PrivateProc\" (\"Name\") VALUES (?)"), {QStringLiteral("Болнични")});
+  QSqlQuery q = RunSql(db_, QStringLiteral("SELECT \"ID\" FROM \"Spr_PrivateProc\""));
+  ASSERT_TRUE(q.next());
+  const int id = q.value(0).toInt();
+  DataSetPrivateProcSettingsProc* dialog = nullptr;
+  ASSERT_TRUE(FindDllFunction(QStringLiteral("Gravik.dll"), "DataSetPrivateProcSettings", dialog));
+  QString settings;
+  ModalDriver::onNextModal([id](QWidget* w) {
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Настройка на индивидуална процедура"));
+    w->findChild<QLineEdit*>(QStringLiteral("EditName"))->setText(QStringLiteral("Обработка"));
+    w->findChild<TQorEdit*>(QStringLiteral("ueProc"))->SetKeyAndDisplayValue(id);
+    w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+  });
+  ASSERT_TRUE(dialog(settings));
+  EXPECT_EQ(settings, QStringLiteral("<PrivateProc OperationIdx=\"14\" DisplayName=\"Обработка\" PrivateProcID=\"%1\"/>").arg(id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GravikPrivateProc, HARVANE_HOST_DRIVERS);

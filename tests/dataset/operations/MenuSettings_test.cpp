@@ -265,6 +265,8 @@ TEST_F(MenuSettingsDialog, RenamesCopiesEditsDeletesAndReordersItemsAndWritesThe
   EXPECT_FALSE(dialog.actRename->isEnabled());
   EXPECT_FALSE(dialog.actCopy->isEnabled());
   EXPECT_EQ(dialog.actDelete->shortcut(), QKeySequence(Qt::Key_Delete));
+  ASSERT_TRUE(dialog.ListItems->ExecuteShortKeys(Qt::Key_A, Qt::ControlModifier));
+  EXPECT_EQ(dialog.ListItems->SelectedInOrder().size(), 3);
 
   select(dialog.ListItems, {0});
   ScriptedAnswers::pushText(QStringLiteral("Първо"));
