@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "ExportFuncU.h"
 #include "GlobalDBU.h"
+#include "GlobalDBUFields.h"
 #include "GlobalVariablesU.h"
 #include "GravikExports.h"
 #include "HostLayerU.h"
@@ -175,9 +176,15 @@ TEST_P(GravikPrivateProc, FailuresReachTheCallerAndTheTableIsGoneAfterEach)
   }
   EXPECT_FALSE(sourceTableLeft());
   EXPECT_EQ(seen().calls, 0);
-  // the connection is usable afterwards: a later run succeeds
+  // the connection is usable afterwards, also with a copy a broken run left behind
+  MemDataSet stale;
+  stale.addField(QStringLiteral("Old"), FieldType::Integer);
+  stale.open();
+  DataSetToTable(db_, stale, TempTableName(QStringLiteral("SourceTblForPrivateProc")), true);
+  ASSERT_TRUE(sourceTableLeft());
   apply_(&source_, &params_, settings(5), &destination_);
   EXPECT_EQ(destination_.recordCount(), 2);
+  EXPECT_FALSE(sourceTableLeft());
 }
 
 TEST_P(GravikPrivateProc, TheDialogExportChoosesFromTheCatalogue)
