@@ -22,13 +22,7 @@ const QString ItemElement = QStringLiteral("Spravka");
 
 std::unique_ptr<QorXmlNode> parseDefinition(const QString& definition)
 {
-  if (definition.trimmed().isEmpty())
-    return nullptr;
-  QString error;
-  std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(definition.toUtf8(), &error);
-  if (!root)
-    throw EQorException(QStringLiteral("Невалиден XML"), error);
-  return root;
+  return ParseOperationSettings(definition, QString());
 }
 
 void editRow(DataSet* params)

@@ -26,7 +26,7 @@ std::unique_ptr<QorXmlNode> ParseOperationSettings(const QString& settings, cons
   std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(settings.toUtf8(), &error);
   if (!root)
     throw EQorException(QStringLiteral("Невалиден XML"), error);
-  if (root->name() != rootName)
+  if (!rootName.isEmpty() && root->name() != rootName)
     return nullptr;
   return root;
 }

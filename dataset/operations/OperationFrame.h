@@ -3,7 +3,8 @@
 // progress and stop contract of a scan over the source.
 //
 // Settings: ParseOperationSettings gives the root element when the text's
-// root has the operation's name; an empty text or another root gives nullptr
+// root has the operation's name (any root for an empty name); an empty text
+// or another root gives nullptr
 // (empty settings, no error); a text that is not well-formed XML raises
 // EQorException "Невалиден XML" with the parser's message. The text is
 // handed to the parser as UTF-8.

@@ -37,12 +37,9 @@ void TPrivateProcSetData::LoadFromXML(const QString& settings)
 {
   DisplayName.clear();
   PrivateProcID = 0;
-  if (settings.trimmed().isEmpty())
-    return;
-  QString error;
-  const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(settings.toUtf8(), &error);
+  const std::unique_ptr<QorXmlNode> root = ParseOperationSettings(settings, QString());
   if (!root)
-    throw EQorException(QStringLiteral("Невалиден XML"), error);
+    return;
   DisplayName = root->attribute(QStringLiteral("DisplayName"));
   PrivateProcID = SettingsInt(*root, QStringLiteral("PrivateProcID"), 0);
 }
