@@ -235,8 +235,10 @@ TEST_P(HostHelpers, DataSetToTableByPositionAndByName)
   ASSERT_EQ(odd.count(), 1);
   // (Qt's SQLite driver drops quotes from the names it reports: the select by the exact name shows it)
   EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"a\"\" int, b\" FROM \"Copy3\"")).toInt(), 7);
-  EXPECT_THROW(DataSetToTable(pack(), {{QString(), TTableFieldType::Integer, 0}}, {}, QStringLiteral("Copy4")),
-               EQorException);
+  // no name, a line break or more than 128 characters: refused before anything is made
+  for (const QString& bad : {QString(), QStringLiteral(" "), QStringLiteral("a\nb"), QString(129, QLatin1Char('x'))})
+    EXPECT_THROW(DataSetToTable(pack(), {{bad, TTableFieldType::Integer, 0}}, {}, QStringLiteral("Copy4")),
+                 EQorException);
 }
 
 struct ReasonCase {
