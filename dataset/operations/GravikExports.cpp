@@ -26,6 +26,11 @@
 #include "ParamsSettings.h"
 #include "DivideSettingsDialog.h"
 #include "DivideStep.h"
+#include "MenuSetData.h"
+#include "MenuSettingsDialog.h"
+#include "PrivateProcSetData.h"
+#include "PrivateProcSettings.h"
+#include "SavedPositions.h"
 
 #include <QApplication>
 
@@ -206,4 +211,49 @@ bool DataSetDivideSettings(DataSet* source, DataSet* params, QString& settings, 
     return false;
   settings = dialog.Settings;
   return true;
+}
+
+bool DataSetMenuSettings(DataSet* source, DataSet* params, QString& settings)
+{
+  TMenuSettings dialog(source, params, QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.SaveSettings();
+  return true;
+}
+
+void FillDataSetByMenuSettings(DataSet* source, DataSet* params, const QString& settings, const QString& addParams,
+                               TQorInd* indicator)
+{
+  RunMenuStep(source, params, settings, addParams, indicator);
+}
+
+void FillDataSetBySaveBMSettings(TSaveBMObjList* positions, MemDataSet*& source, MemDataSet*& params, int step,
+                                 const QString& caption, bool returning)
+{
+  SaveBMStep(positions, *source, *params, step, caption, returning);
+}
+
+void FillDataSetByGoToBMSettings(TSaveBMObjList* positions, const QString& caption, int& step, TQorInd* indicator)
+{
+  GoToBMStep(positions, caption, step, indicator);
+}
+
+bool DataSetPrivateProcSettings(QString& settings)
+{
+  TPrivateProcSettings dialog(QApplication::activeWindow());
+  dialog.LoadSettings(settings);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  settings = dialog.SaveSettings();
+  return true;
+}
+
+void FillDataSetByPrivateProcSettings(DataSet* source, DataSet* params, const QString& settings,
+                                      MemDataSet* destination)
+{
+  TPrivateProcSetData data;
+  data.LoadFromXML(settings);
+  data.Apply(source, params, destination);
 }

@@ -26,7 +26,7 @@ std::unique_ptr<QorXmlNode> ParseOperationSettings(const QString& settings, cons
   std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(settings.toUtf8(), &error);
   if (!root)
     throw EQorException(QStringLiteral("Невалиден XML"), error);
-  if (root->name() != rootName)
+  if (!rootName.isEmpty() && root->name() != rootName)
     return nullptr;
   return root;
 }
@@ -56,6 +56,18 @@ int SettingsInt(const QorXmlNode& node, const QString& name, int defaultValue)
   bool ok = false;
   const int value = node.attribute(name).trimmed().toInt(&ok);
   return ok ? value : defaultValue;
+}
+
+bool SettingsBool(const QorXmlNode& node, const QString& name, bool defaultValue)
+{
+  const QString text = node.attribute(name).trimmed();
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    return false;
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  return ok ? number != 0 : defaultValue;
 }
 
 int FieldsCharacteristicsKind(const QString& addParams)
@@ -118,14 +130,14 @@ QList<Field*> ChooseFields(DataSet* dataSet, const QString& caption, int kind,
   return chosen;
 }
 
-void CloseAfterQuestion(bool changed, const std::function<void()>& keep, const std::function<void()>& discard)
+void CloseAfterQuestion(bool changed, const std::function<void()>& keep, const std::function<void()>& discard,
+                        const QString& question)
 {
   if (!changed) {
     discard();
     return;
   }
-  const int answer = MessageDlgQor(QStringLiteral("Желаете ли да потвърдите направените промени?"), mtConfirmation,
-                                   mbYes | mbNo | mbCancel, 0);
+  const int answer = MessageDlgQor(question, mtConfirmation, mbYes | mbNo | mbCancel, 0);
   if (answer == mrYes)
     keep();
   else if (answer == mrNo)

@@ -3,7 +3,8 @@
 // progress and stop contract of a scan over the source.
 //
 // Settings: ParseOperationSettings gives the root element when the text's
-// root has the operation's name; an empty text or another root gives nullptr
+// root has the operation's name (any root for an empty name); an empty text
+// or another root gives nullptr
 // (empty settings, no error); a text that is not well-formed XML raises
 // EQorException "Невалиден XML" with the parser's message. The text is
 // handed to the parser as UTF-8.
@@ -45,6 +46,9 @@ GRAVIK_EXPORT bool ScanStep(TQorInd* indicator, int recNo, int count);
 GRAVIK_EXPORT QString SettingsText(const QorXmlNode& node, const QString& name, const QString& defaultValue = {});
 // The attribute as an integer; missing, empty or not a number gives the default.
 GRAVIK_EXPORT int SettingsInt(const QorXmlNode& node, const QString& name, int defaultValue);
+// The attribute as a truth value: "True"/"False" in any letter case, or a
+// number (non-zero true); missing, empty or anything else gives the default.
+GRAVIK_EXPORT bool SettingsBool(const QorXmlNode& node, const QString& name, bool defaultValue);
 
 // The kind of field description of the source-field choosers: the integer of
 // the key FieldsAddCharacteristicsType of the additional-parameters text (0
@@ -74,10 +78,12 @@ GRAVIK_EXPORT QHBoxLayout* DialogButtonRow(QWidget* dialog, QPushButton*& ok, QP
                                            const QString& cancelText = QStringLiteral("Откажи"));
 
 // Cancel or the close box of a settings dialog: without a change discard at
-// once; after one the question "Желаете ли да потвърдите направените
-// промени?" (Yes keep, No discard, Cancel neither: the dialog stays).
+// once; after one the question (by default "Желаете ли да потвърдите
+// направените промени?"; Yes keep, No discard, Cancel neither: the dialog stays).
 GRAVIK_EXPORT void CloseAfterQuestion(bool changed, const std::function<void()>& keep,
-                                      const std::function<void()>& discard);
+                                      const std::function<void()>& discard,
+                                      const QString& question = QStringLiteral(
+                                          "Желаете ли да потвърдите направените промени?"));
 
 // The property list dialogs (a list of entries beside a value editor).
 // Selects only the list's row at index (none when out of range) and makes it current.

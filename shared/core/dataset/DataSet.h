@@ -166,6 +166,9 @@ public:
   DataSet& operator=(const DataSet&) = delete;
 
   QString name; // used in messages and in component names of copies
+  // A free number for the data set's user; a report run marks its parameter
+  // table with 1 so that a report run over it copies its results back.
+  int tag = 0;
 
   // Fields.
   Field* addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);

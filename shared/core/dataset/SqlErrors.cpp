@@ -1,11 +1,14 @@
 #include "SqlErrors.h"
 
 #include <QHash>
+#include <QChar>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace Internal::SqlErrorsImpl {
 
@@ -234,5 +237,14 @@ QString QuoteIdentifier(const QString& name)
     throw EQorException(QStringLiteral("Невалидно име на обект в базата данни: ") + name);
   }
   return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString QuoteColumnName(const QString& name)
+{
+  const bool control =
+      std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  if (name.trimmed().isEmpty() || name.size() > 128 || control)
+    throw EQorException(QStringLiteral("Невалидно име на обект в базата данни: ") + name);
+  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 

@@ -71,3 +71,8 @@ CORVEX_EXPORT void ClearPendingDbErrors(const QSqlDatabase& db);
 // QuoteIdentifier raises EQorException for anything else.
 CORVEX_EXPORT bool IsPlainIdentifier(const QString& name);
 CORVEX_EXPORT QString QuoteIdentifier(const QString& name);
+// A column named by outside text (a data set's field name, blanks and
+// quotes included): the name in double quotes, each double quote doubled, so
+// it stays one name on SQLite and PostgreSQL. An empty name, one longer than
+// 128 characters or one holding a control character raises EQorException.
+CORVEX_EXPORT QString QuoteColumnName(const QString& name);

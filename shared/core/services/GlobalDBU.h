@@ -155,8 +155,10 @@ struct TTableField {
   TTableFieldType type = TTableFieldType::WideString;
   int size = 0;
 };
-// Creates the table (names validated and quoted) and copies the rows (values
-// in field order). Fields of unsupported types get no column; then the rows
-// are copied by name, otherwise by position.
+// Creates the table (its name a plain identifier, QuoteIdentifier; the column
+// names any text, QuoteColumnName) and copies the rows (values bound, in
+// field order). Fields of unsupported types get no column; then the rows are
+// copied by name, otherwise by position. temporary: a TEMP table of the
+// connection, gone with it (TempTableName gives its name).
 CORVEX_EXPORT void DataSetToTable(const QSqlDatabase& db, const QList<TTableField>& fields,
-                                  const QList<QVariantList>& rows, const QString& tableName);
+                                  const QList<QVariantList>& rows, const QString& tableName, bool temporary = false);

@@ -257,7 +257,7 @@ void EndProcessInOrder(const QString& reason)
 }
 
 void DataSetToTable(const QSqlDatabase& db, const QList<TTableField>& fields, const QList<QVariantList>& rows,
-                    const QString& tableName)
+                    const QString& tableName, bool temporary)
 {
   QStringList defs;
   QStringList columns;
@@ -267,12 +267,12 @@ void DataSetToTable(const QSqlDatabase& db, const QList<TTableField>& fields, co
     if (type.isEmpty()) {
       continue;
     }
-    defs << QuoteIdentifier(fields.at(i).name) + QLatin1Char(' ') + type + QLatin1Char('\r');
-    columns << QuoteIdentifier(fields.at(i).name);
+    defs << QuoteColumnName(fields.at(i).name) + QLatin1Char(' ') + type + QLatin1Char('\r');
+    columns << QuoteColumnName(fields.at(i).name);
     positions << i;
   }
   const QString table = QuoteIdentifier(tableName);
-  ExecuteAdoCommand(db, QStringLiteral("CREATE TABLE ") + table + QStringLiteral("(\r") + defs.join(QLatin1Char(',')) +
+  ExecuteAdoCommand(db, (temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ")) + table + QStringLiteral("(\r") + defs.join(QLatin1Char(',')) +
                             QLatin1Char(')'));
   if (columns.isEmpty()) {
     return;

@@ -201,7 +201,7 @@ bool FieldIsDPField(const Field* field)
   return field && FieldIsDPField(field->fieldName(), field->displayLabel());
 }
 
-void DataSetToTable(const QSqlDatabase& db, DataSet& dataSet, const QString& tableName)
+void DataSetToTable(const QSqlDatabase& db, DataSet& dataSet, const QString& tableName, bool temporary)
 {
   QList<TTableField> fields;
   for (int i = 0; i < dataSet.fieldCount(); ++i) {
@@ -217,5 +217,5 @@ void DataSetToTable(const QSqlDatabase& db, DataSet& dataSet, const QString& tab
       rows.append(row);
     }
   }
-  DataSetToTable(db, fields, rows, tableName);
+  DataSetToTable(db, fields, rows, tableName, temporary);
 }

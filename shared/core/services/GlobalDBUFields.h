@@ -67,6 +67,7 @@ CORVEX_EXPORT void CalcWideStrFieldsByLookup(DataSet* dataSet);
 CORVEX_EXPORT bool FieldIsDPField(const Field* field);
 
 // Creates tableName with one column per field of dataSet and copies its rows
-// (DataSetToTable of GlobalDBU.h). The data set is walked from its first
-// record and left at its end.
-CORVEX_EXPORT void DataSetToTable(const QSqlDatabase& db, DataSet& dataSet, const QString& tableName);
+// (DataSetToTable of GlobalDBU.h, temporary likewise). The data set is walked
+// from its first record and left at its end.
+CORVEX_EXPORT void DataSetToTable(const QSqlDatabase& db, DataSet& dataSet, const QString& tableName,
+                                  bool temporary = false);

@@ -228,6 +228,9 @@ void CreateHostTables(const QSqlDatabase& db)
       QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_MinDPDate\" (\"MinDate\" TIMESTAMP)"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS \"N_DocView\" (%1, \"Name\" VARCHAR(255), \"Description\" TEXT)")
           .arg(id),
+      // The private procedures of the dataset reports (SprPrivateProc<ID>).
+      QStringLiteral("CREATE TABLE IF NOT EXISTS \"Spr_PrivateProc\" (%1, \"Name\" VARCHAR(100), \"Description\" TEXT)")
+          .arg(id),
   };
   for (const QString& sql : ddl) {
     RunSql(db, sql);

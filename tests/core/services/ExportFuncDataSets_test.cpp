@@ -99,14 +99,14 @@ TEST_F(DataSetBinding, ReportOutputComesBackInTheMemoryTable)
 TEST_F(DataSetBinding, MissingProceduresGiveTheirMissingValues)
 {
   auto ds = codes({"a"});
-  EXPECT_FALSE(ExpStartSpr(ds.get(), nullptr, QString(), QString()));
+  EXPECT_FALSE(ExpDescribeSpr2(ds.get(), nullptr, QString(), {}, QString()));
   EXPECT_EQ(ExpBlankGetDescForExport(ds.get(), nullptr, QStringLiteral("<Print/>"), {}), QString());
   EXPECT_FALSE(ExpFillDec6SelfInsured());
   EXPECT_FALSE(ExpDescOrPrintBlank(nullptr, ds.get(), nullptr, nullptr, 0, 0, 0, QString(), QString(), false,
                                    QString()));
   EXPECT_FALSE(ExpShowDADocuments(QStringLiteral("x")));
   EXPECT_EQ(QuietProcessingMessage,
-            QStringLiteral("Не е открита процедурата \"StartSpr\" в модул \"Wenlo.dll\"!\r\n"
+            QStringLiteral("Не е открита процедурата \"DescribeSpr2\" в модул \"Wenlo.dll\"!\r\n"
                            "Не е открита процедурата \"GetDescForExport\" в модул \"Lumeno.dll\"!\r\n"
                            "Не е открита процедурата \"FillDec6SelfInsured\" в модул \"Plenvar.dll\"!\r\n"
                            "Не е открита процедурата \"DescOrPrintBlank\" в модул \"Lindorm.dll\"!\r\n"

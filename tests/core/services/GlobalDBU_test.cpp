@@ -229,9 +229,16 @@ TEST_P(HostHelpers, DataSetToTableByPositionAndByName)
             QStringLiteral("Круши|4"));
   EXPECT_EQ(RunSql(pack(), QStringLiteral("SELECT * FROM \"Copy2\"")).record().indexOf(QStringLiteral("Day")), -1);
   EXPECT_THROW(DataSetToTable(pack(), all, {}, QStringLiteral("X(A int); DROP TABLE Copy1; --")), EQorException);
-  EXPECT_THROW(DataSetToTable(pack(), {{QStringLiteral("a\" int, b"), TTableFieldType::Integer, 0}}, {},
-                              QStringLiteral("Copy3")),
-               EQorException);
+  // A field name is one column whatever it holds: quotes and blanks cannot split it.
+  DataSetToTable(pack(), {{QStringLiteral("a\" int, b"), TTableFieldType::Integer, 0}}, {{7}}, QStringLiteral("Copy3"));
+  const QSqlRecord odd = RunSql(pack(), QStringLiteral("SELECT * FROM \"Copy3\"")).record();
+  ASSERT_EQ(odd.count(), 1);
+  // (Qt's SQLite driver drops quotes from the names it reports: the select by the exact name shows it)
+  EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT \"a\"\" int, b\" FROM \"Copy3\"")).toInt(), 7);
+  // no name, a line break or more than 128 characters: refused before anything is made
+  for (const QString& bad : {QString(), QStringLiteral(" "), QStringLiteral("a\nb"), QString(129, QLatin1Char('x'))})
+    EXPECT_THROW(DataSetToTable(pack(), {{bad, TTableFieldType::Integer, 0}}, {}, QStringLiteral("Copy4")),
+                 EQorException);
 }
 
 struct ReasonCase {
