@@ -251,6 +251,21 @@ void TVouchForm::build()
   Button4 = new QPushButton(QStringLiteral("Печат"), viewGroup);
   Button4->setToolTip(QStringLiteral("Печат с визуализация"));
   viewLayout->addWidget(Button4, 0, Qt::AlignLeft);
+  Preview->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Preview, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    QMenu* zoom = menu.addMenu(QStringLiteral("Мащаб на изгледа"));
+    const QList<std::pair<QString, int>> zooms = {{QStringLiteral("25%"), 25},          {QStringLiteral("50%"), 50},
+                                                  {QStringLiteral("75%"), 75},          {QStringLiteral("100%"), 100},
+                                                  {QStringLiteral("по листа"), -2},     {QStringLiteral("по ширина на листа"), -1}};
+    for (const auto& [caption, value] : zooms) {
+      QAction* a = zoom->addAction(caption, this, [this, value] { SetPreviewZoom(value); });
+      a->setCheckable(true);
+      a->setChecked(zoom_ == value);
+    }
+    menu.addAction(QStringLiteral("Настройки на листа"), this, &TVouchForm::EditPageOptions);
+    menu.exec(Preview->mapToGlobal(at));
+  });
   view->addWidget(viewGroup);
 
   auto* layout = new QVBoxLayout(this);
@@ -276,6 +291,7 @@ void TVouchForm::build()
   connect(Button6, &QPushButton::clicked, this, &TVouchForm::ChangeItem);
   connect(Button2, &QPushButton::clicked, this, &TVouchForm::AddLabel);
   connect(Button5, &QPushButton::clicked, this, &TVouchForm::AddLine);
+  Preview->installEventFilter(this);
   connect(Button4, &QPushButton::clicked, this, [this] {
     if (description_->Tunes.GetBool(TunesKey::Fish))
       PrintText();
@@ -1043,6 +1059,12 @@ void TVouchForm::SavePageOptions()
 
 void TVouchForm::EditPageOptions() { PageOptions->exec(); }
 
+void TVouchForm::SetPreviewZoom(int zoom)
+{
+  zoom_ = zoom;
+  refreshPreview();
+}
+
 void TVouchForm::refreshPreview()
 {
   if (Tag < 1)
@@ -1068,8 +1090,16 @@ void TVouchForm::PrintOrPreview(bool preview)
   if (preview) {
     report_->SetFirstPageOnly(true);
     previewPages_ = report_->Pages();
-    if (previewPages_.pageCount() > 0)
-      Preview->setPixmap(QPixmap::fromImage(QorRenderPageImage(previewPages_.pages[0], 96)));
+    if (previewPages_.pageCount() > 0) {
+      const QorPageData& page = previewPages_.pages[0];
+      const QSize room = Preview->parentWidget() ? Preview->parentWidget()->size() : QSize(600, 800);
+      double dpi = 96.0 * std::max(zoom_, 1) / 100.0;
+      if (zoom_ == -1)
+        dpi = room.width() * 25.4 / page.size.width();
+      else if (zoom_ == -2)
+        dpi = std::min(room.width() * 25.4 / page.size.width(), room.height() * 25.4 / page.size.height());
+      Preview->setPixmap(QPixmap::fromImage(QorRenderPageImage(page, std::max(dpi, 10.0))));
+    }
     return;
   }
   const QorPageDocument pages = report_->Pages();
@@ -1127,6 +1157,10 @@ void TVouchForm::closeEvent(QCloseEvent* event)
 
 bool TVouchForm::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == Preview && event->type() == QEvent::MouseButtonDblClick) {
+    Button4->click();
+    return true;
+  }
   if (watched == StringGrid1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Control && !key->isAutoRepeat()) {

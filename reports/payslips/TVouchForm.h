@@ -141,6 +141,8 @@ public:
   void LoadPageOptions(const QString& text);
   void SavePageOptions();
   void EditPageOptions();
+  // The preview's zoom: a percentage, -1 the page's width, -2 the whole page.
+  void SetPreviewZoom(int zoom);
   int SectionWidth() const;
   void FillHeaderGrid();
   void FillSectionsGrid(int width);
@@ -188,6 +190,8 @@ private:
   QString lastSaved_;
   QWidget* fieldPanel_ = nullptr;
   QorPageDocument previewPages_;
+  // Percent, or -1 to fit the page's width, -2 the whole page.
+  int zoom_ = -1;
 };
 
 // The result window's kind "Бланка": the payslips of the data set from the

@@ -408,7 +408,9 @@ TEST_F(TRepFormFixture, GraphicPrintDrawsOneBandPerRecord)
     firms += op.text == report.firmName;
   EXPECT_EQ(firms, 1);
 
-  const QString pdf = TestSupport::newTempFolder() + QStringLiteral("/payslips.pdf");
+  // With HARVANE_SAMPLE_PDF_DIR set the PDF is left there to look at.
+  const QString sample = qEnvironmentVariable("HARVANE_SAMPLE_PDF_DIR");
+  const QString pdf = (sample.isEmpty() ? TestSupport::newTempFolder() : sample) + QStringLiteral("/payslips.pdf");
   ASSERT_TRUE(QorWritePdf(doc, pdf));
   if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
     GTEST_SKIP() << "pdftotext is not installed";

@@ -123,6 +123,13 @@ TEST_F(TVouchFormFixture, DesignWalkSavesThroughTheCallback)
   EXPECT_TRUE(text.contains(QStringLiteral(u"\u040E\u2021") + QStringLiteral("1|3|2|")));
   EXPECT_TRUE(text.contains(QStringLiteral("|Заплата|Salary|0.00|")));
   EXPECT_FALSE(form->modified());
+  // The view page shows the first payslip only.
+  form->PageControl1->setCurrentWidget(form->ViewTab);
+  ASSERT_EQ(form->previewPages().pageCount(), 1);
+  int firms = 0;
+  for (const QorPageOp& op : form->previewPages().pages[0].texts())
+    firms += op.text == QStringLiteral("Фирма ООД");
+  EXPECT_EQ(firms, 1);
   TRepForm again;
   again.SetDataSet(&data, QString());
   EXPECT_EQ(again.LoadLayout(text), 2);
