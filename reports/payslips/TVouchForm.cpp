@@ -27,10 +27,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -67,6 +69,39 @@ QString penName(int style)
                                     QStringLiteral("DashDotDot"), QStringLiteral("Clear")};
   return names.value(style);
 }
+
+// The sections grid draws a line item as a line across the cell's middle in
+// its pen style, a label bold in navy, and marks a text item that leaves out
+// zero values with a light blue strip at the cell's left edge.
+class SectionsDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    const auto* item = reinterpret_cast<const TComplexDB*>(index.data(kItemRole).value<quintptr>());
+    if (item && item->kind == TComplexDB::LineKind) {
+      if (option.state & QStyle::State_Selected)
+        painter->fillRect(option.rect, option.palette.highlight());
+      QorPagePen pen;
+      QorPageSetPenStyle(pen, static_cast<const TComplexDBShape*>(item)->penStyle);
+      painter->save();
+      painter->setPen(QPen(option.palette.text().color(), 1, pen.style));
+      const int y = option.rect.center().y();
+      painter->drawLine(option.rect.left() + 2, y, option.rect.right() - 2, y);
+      painter->restore();
+      return;
+    }
+    QStyleOptionViewItem o = option;
+    if (item && item->kind == TComplexDB::LabelKind) {
+      o.font.setBold(true);
+      o.palette.setColor(QPalette::Text, QColor(0, 0, 128));
+      o.displayAlignment = Qt::AlignCenter;
+    }
+    QStyledItemDelegate::paint(painter, o, index);
+    if (item && item->kind == TComplexDB::TextKind && !item->zeros)
+      painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()), QColor(200, 200, 227));
+  }
+};
 
 } // namespace Internal::TVouchFormImpl
 
@@ -239,6 +274,7 @@ void TVouchForm::build()
   StringGrid1->setColumnCount(2);
   StringGrid1->setRowCount(1);
   StringGrid1->installEventFilter(this);
+  StringGrid1->setItemDelegate(new SectionsDelegate(StringGrid1));
 
   auto* view = new QVBoxLayout(ViewTab);
   auto* viewGroup = new QGroupBox(QStringLiteral(" Изглед "), ViewTab);
@@ -484,7 +520,10 @@ void TVouchForm::FillSectionsGrid(int w)
     }
   }
   StringGrid1->setRowCount(start + 1);
+  // Columns widen to their texts (labels are drawn bold).
   StringGrid1->resizeColumnsToContents();
+  for (int s = 0; s < sections_; ++s)
+    StringGrid1->setColumnWidth(s, std::max(StringGrid1->columnWidth(s) + 24, 120));
 }
 
 TComplexDB* TVouchForm::HeaderCellItem(int row, int column) const { return itemOf(StringGrid2->item(row, column)); }
