@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "GlobalUMessages.h"
+#include "LegacyStoreForm.h"
 #include "GlobalUText.h"
 #include "ObjRefU.h"
 #include "QorException.h"
@@ -309,6 +310,11 @@ void TVouchForm::build()
   layout->addWidget(PageControl1, 1);
   layout->addWidget(StatusBar1);
   moveFieldPanel(HeaderTab);
+
+  // The window's place and size per operator under the call's form-state name.
+  SF = new Legacy::TStoreForm(this);
+  SF->SaveOptions = 1u << Legacy::soForm;
+  SF->LoadByName(CallContext().OperatorNumber, FormStateName());
 
   PageOptions = new TPrintPageOptions(this);
   PageOptions->onSave = [this] {
@@ -1191,6 +1197,7 @@ void TVouchForm::closeEvent(QCloseEvent* event)
   ListBox1->clear();
   LB2->clear();
   Tag = 0;
+  SF->SaveByName(CallContext().OperatorNumber, FormStateName());
   QDialog::closeEvent(event);
 }
 

@@ -40,6 +40,9 @@ class QTableWidget;
 class QWidget;
 class TPrintPageOptions;
 class TSprDescription;
+namespace Legacy {
+class TStoreForm;
+}
 
 // Shows the text-mode payslips: (owner, lines, description). The library
 // sets it to its text editor; tests replace it.
@@ -103,6 +106,7 @@ public:
   QLabel* Preview;           // the first payslip on "Изглед и Печат"
   QPushButton* Button4;      // "Печат"
   TPrintPageOptions* PageOptions;
+  Legacy::TStoreForm* SF; // the window's size and place per operator
 
   // --- commands
   // Loads the fields and the layout; false (after "Not Assigned" and

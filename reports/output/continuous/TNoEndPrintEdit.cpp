@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DoublememTable.h"
 #include "GlobalUMessages.h"
+#include "LegacyStoreForm.h"
 #include "ObjRefU.h"
 #include "ReportCallContext.h"
 #include "ReportTextHelpers.h"
@@ -119,6 +120,10 @@ TNoEndPrintEdit::TNoEndPrintEdit(QWidget* owner, TSprDescription* description, D
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left);
   layout->addLayout(right, 1);
+
+  SF = new Legacy::TStoreForm(this);
+  SF->SaveOptions = 1u << Legacy::soForm;
+  SF->LoadByName(CallContext().OperatorNumber, FormStateName());
 
   DataSet* source = fields ? fields : (description_ ? description_->ResultTable() : nullptr);
   if (source)
@@ -368,5 +373,6 @@ void TNoEndPrintEdit::closeEvent(QCloseEvent* event)
   takeGrid();
   if (changed_)
     SaveToDefinition();
+  SF->SaveByName(CallContext().OperatorNumber, FormStateName());
   QDialog::closeEvent(event);
 }

@@ -24,6 +24,9 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class TSprDescription;
+namespace Legacy {
+class TStoreForm;
+}
 
 // The .nep file name: (parent, save, folder) -> the chosen name, empty when
 // cancelled. Empty: the open and save dialogs.
@@ -50,6 +53,7 @@ public:
   QPushButton* LoadButton;
   QPushButton* SaveButton;
   QPushButton* ExitButton;  // "Изход"
+  Legacy::TStoreForm* SF;   // the window's state per operator
 
   const NoEndPrintLayout& layout() const { return layout_; }
   bool changed() const { return changed_; }
