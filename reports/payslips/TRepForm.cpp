@@ -4,6 +4,7 @@
 #include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
 #include "QorException.h"
+#include "ReportCallContext.h"
 #include "ReportProgress.h"
 
 #include <algorithm>
@@ -515,7 +516,7 @@ QorPageDocument TRepForm::Pages(ReportProgress* progress)
   DataSetControlsOff off(*dataSet_);
   const Bookmark place = dataSet_->bookmark();
   if (progress)
-    progress->begin(title, true);
+    progress->begin(title, !CallContext().IsDirectOutput());
   SetReportStopped(false);
   double y = page_.top;
   int done = 0;
@@ -651,7 +652,7 @@ void TRepForm::RenderText(QStringList& out, int linesPerPayslip, const QString& 
   if (!dataSet_ || !dataSet_->active())
     return;
   if (progress)
-    progress->begin(QStringLiteral("Попълване на фишове"), true);
+    progress->begin(QStringLiteral("Попълване на фишове"), !CallContext().IsDirectOutput());
   DataSetControlsOff off(*dataSet_);
   const Bookmark place = dataSet_->bookmark();
   const int count = dataSet_->recordCount();

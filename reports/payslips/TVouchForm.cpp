@@ -10,6 +10,7 @@
 #include "ReportCallContext.h"
 #include "ReportPreview.h"
 #include "ReportProgress.h"
+#include "ReportProgressWindows.h"
 #include "ReportTextHelpers.h"
 #include "SqlDataSet.h"
 #include "TPrintPageOptions.h"
@@ -1147,7 +1148,11 @@ void TVouchForm::PrintOrPreview(bool preview)
     }
     return;
   }
-  const QorPageDocument pages = report_->Pages();
+  QorPageDocument pages;
+  {
+    Tindf progress(report_->title, QString(), this);
+    pages = report_->Pages(&progress);
+  }
   if (ReportStopped())
     return;
   TReportPreview window(pages, QStringLiteral("Печат на фишове"), isVisible() ? this : parentWidget());
@@ -1160,7 +1165,10 @@ void TVouchForm::PrintText()
 {
   const PayslipTextLayout t = PayslipTextLayout::Parse(description_->Tunes.GetValue(TunesKey::FishE));
   QStringList lines;
-  report_->RenderText(lines, t.lines, t.separator, t.indent, t.width);
+  {
+    Tindf progress(QStringLiteral("Попълване на фишове"), QString(), this);
+    report_->RenderText(lines, t.lines, t.separator, t.indent, t.width, &progress);
+  }
   IndentLines(lines, description_->Tunes.GetInt(TunesKey::LeftBorder));
   if (PayslipTextViewerHook())
     PayslipTextViewerHook()(isVisible() ? this : parentWidget(), lines, description_);

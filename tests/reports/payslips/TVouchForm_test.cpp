@@ -3,6 +3,7 @@
 #include "ObjRefU.h"
 #include "PayslipTestData.h"
 #include "ReportCallContext.h"
+#include "ReportPreview.h"
 #include "TPrintPageOptions.h"
 #include "TVouchForm.h"
 #include "TestSupport.h"
@@ -267,6 +268,30 @@ TEST_F(TVouchFormFixture, PrintAtOnceInTextModeGoesToTheViewer)
   EXPECT_TRUE(shown[1].startsWith(QStringLiteral("     Начисления     |")));
   EXPECT_TRUE(shown[1].contains(QStringLiteral("|")));
   EXPECT_EQ(shown[5], shown[0]);
+}
+
+} // namespace TVouchFormTest
+
+namespace TVouchFormTest {
+
+TEST_F(TVouchFormFixture, PrintAtOnceGraphicShowsThePreviewOfAllPayslips)
+{
+  TSprDescription description;
+  bool shown = false;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* preview = qobject_cast<TReportPreview*>(w);
+    ASSERT_NE(preview, nullptr);
+    shown = true;
+    EXPECT_EQ(preview->pageCount(), 1);
+    int firms = 0;
+    for (const QorPageOp& op : preview->document().pages[0].texts())
+      firms += op.text == QStringLiteral("Фирма ООД");
+    EXPECT_EQ(firms, 2); // both people, one after the other
+    preview->close();
+  });
+  PrintPayslips(description, data);
+  EXPECT_TRUE(shown);
 }
 
 } // namespace TVouchFormTest
