@@ -212,8 +212,6 @@ std::unique_ptr<TComplexDB> TRepForm::LoadItem(int kind, QString& text)
   s.width = 265;
   auto item = NewItem(kind, s);
   item->LoadFromString(text);
-  if (kind == TComplexDB::TextKind)
-    static_cast<TComplexDBText&>(*item).SetFont(ReportFont());
   return item;
 }
 
@@ -596,9 +594,6 @@ QString TRepForm::BodyCellText(const TComplexDB& item, int w) const
   const Field* f = dataSet_ ? dataSet_->findField(text.mainField) : nullptr;
   if (!f)
     return QString();
-  if (!item.style)
-    // The value as stored, filled to the cell so the sections stay in their columns.
-    return alignIn(f->asString(), w, 0);
   const auto valueOf = [](const Field* field) {
     QString v = field ? field->asString() : QString();
     if (field && isNumericType(field->dataType()) && v.trimmed().isEmpty())
@@ -612,6 +607,9 @@ QString TRepForm::BodyCellText(const TComplexDB& item, int w) const
   const Field* s = withSecond && dataSet_ ? dataSet_->findField(text.secondField) : nullptr;
   if (isZero(f) && !item.zeros && (!withSecond || isZero(s)))
     return QString();
+  if (!item.style)
+    // The value as stored, filled to the cell so the sections stay in their columns.
+    return alignIn(f->asString(), w, 0);
   QString value = valueOf(f);
   if (isFloatType(f->dataType()))
     value = FormatFloat(f->displayFormat, f->isNull() ? 0 : f->asFloat());
@@ -713,7 +711,8 @@ void TRepForm::RenderText(QStringList& out, int linesPerPayslip, const QString& 
     }
     for (const QString& line : lines)
       out << pad + line;
-    const int empty = c > 0 ? L * ((c - 1) / L + 1) - c : 0;
+    // Whole blocks of L lines (a payslip without lines takes one block).
+    const int empty = L * ((c - 1) / L + 1) - c;
     for (int i = 0; i < empty; ++i)
       out << QString();
   }

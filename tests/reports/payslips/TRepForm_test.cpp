@@ -332,6 +332,9 @@ TEST_F(TRepFormFixture, TextModeCellsAndPayslipLength)
   EXPECT_EQ(report.HeaderCellText(*report.headerRows[0][0], 20), QStringLiteral("Заплата 3.50        "));
   // Body: the numeric 0 with zeros off leaves the item out.
   EXPECT_EQ(report.BodyCellText(days, 20), QString());
+  days.style = false;
+  EXPECT_EQ(report.BodyCellText(days, 20), QString());
+  days.style = true;
   data.next();
   EXPECT_EQ(report.HeaderCellText(*report.headerRows[0][0], 20), QStringLiteral("Заплата 1200.00     "));
   EXPECT_EQ(report.BodyCellText(days, 12), QStringLiteral("Дни       22"));
@@ -364,6 +367,12 @@ TEST_F(TRepFormFixture, TextModeFillsWholeBlocksOfLines)
   QStringList out;
   report.RenderText(out, 10, QString(), 0, 40);
   ASSERT_EQ(out.size(), 40); // 12 lines and 8 empty ones, twice
+  TRepForm empty;
+  empty.firmShown = false;
+  empty.SetDataSet(&data, QString());
+  QStringList blank;
+  empty.RenderText(blank, 7, QString(), 0, 40);
+  EXPECT_EQ(blank, QStringList(14, QString())); // one empty block per person
   EXPECT_TRUE(out[11].startsWith(QStringLiteral("Ред 11")));
   for (int i = 12; i < 20; ++i)
     EXPECT_TRUE(out[i].isEmpty()) << i;
