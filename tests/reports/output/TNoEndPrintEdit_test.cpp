@@ -7,6 +7,8 @@
 #include "TPaperTunes.h"
 #include "TestSupport.h"
 #include "TunesKeys.h"
+#include "UdmM.h"
+#include "SqlDataSet.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -168,6 +170,38 @@ TEST_F(TNoEndPrintEditFixture, SettingsFilesAreSavedAndLoadedWithTheirQuestions)
   ScriptedAnswers::push(mrOk);
   EXPECT_FALSE(other.SaveSettings());
   EXPECT_TRUE(ScriptedAnswers::answered().last().endsWith(QStringLiteral("Записа не е осъществен!")));
+}
+
+} // namespace TNoEndPrintEditTest
+
+namespace TNoEndPrintEditTest {
+
+TEST_F(TNoEndPrintEditFixture, ClosingWritesTheCurrentDefinitionsTunes)
+{
+  TDmM dm;
+  dm.setDefinitionsFolder(TestSupport::newTempFolder(QStringLiteral("defs")));
+  ASSERT_TRUE(dm.CreateOrUpgradeTables());
+  ASSERT_TRUE(dm.OpenTables(true));
+  dm.spr()->append();
+  dm.spr()->post();
+  dm.SetTune(TunesKey::NoEndPrintRowCount, 3);
+  dm.SetTune(TunesKey::NoEndPrintRowKey(2, 5), QStringLiteral("Old"));
+  dm.SetTune(QStringLiteral("Other"), 7);
+  CallContext().DataModule = &dm;
+  description.Tunes.Tunes = dm.tunes();
+  {
+    TNoEndPrintEdit editor(nullptr, &description, &fields);
+    EXPECT_EQ(editor.layout().rows.size(), 3);
+    editor.AddToDate->click();
+    editor.close();
+  }
+  CallContext().DataModule = nullptr;
+  TSprTunes stored;
+  stored.Tunes = dm.tunes();
+  EXPECT_EQ(stored.GetValue(TunesKey::NoEndPrintRowCount), QStringLiteral("4"));
+  EXPECT_EQ(stored.GetValue(TunesKey::NoEndPrintRowKey(3, 5)), QStringLiteral("{QorToDate}"));
+  EXPECT_EQ(stored.GetValue(TunesKey::NoEndPrintRowKey(2, 5)), QStringLiteral("Old"));
+  EXPECT_EQ(stored.GetValue(QStringLiteral("Other")), QStringLiteral("7"));
 }
 
 } // namespace TNoEndPrintEditTest

@@ -8,6 +8,8 @@
 #include "TVouchForm.h"
 #include "TestSupport.h"
 #include "TunesKeys.h"
+#include "UdmM.h"
+#include "SqlDataSet.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -292,6 +295,41 @@ TEST_F(TVouchFormFixture, PrintAtOnceGraphicShowsThePreviewOfAllPayslips)
   });
   PrintPayslips(description, data);
   EXPECT_TRUE(shown);
+}
+
+} // namespace TVouchFormTest
+
+namespace TVouchFormTest {
+
+// Without ShowFish the designer writes the current report's definition row.
+TEST_F(TVouchFormFixture, SavingWritesTheDefinitionsColumns)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("defs"));
+  TDmM dm;
+  dm.setDefinitionsFolder(folder);
+  ASSERT_TRUE(dm.CreateOrUpgradeTables());
+  ASSERT_TRUE(dm.OpenTables(true));
+  dm.spr()->append();
+  dm.spr()->fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Фишове"));
+  dm.spr()->post();
+  CallContext().DataModule = &dm;
+  TSprDescription description;
+  {
+    TVouchForm designer(nullptr, &description, &data);
+    ASSERT_TRUE(designer.Start());
+    designer.SaveLayout();
+    designer.PageOptions->BitBtn2->click();
+    EXPECT_EQ(description.Tunes.BlancStr.size(), 1);
+    EXPECT_EQ(dm.spr()->fieldByName(QStringLiteral("BlancStr"))->asString(), description.Tunes.BlancStr.first());
+    EXPECT_EQ(dm.spr()->fieldByName(QStringLiteral("BlancStrPage"))->asString(),
+              QStringLiteral("1|0|10|10|10|10|10|"));
+  }
+  // Read again from the row, the layout is the one saved.
+  QSqlQuery q(dm.definitions());
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT \"BlancStr\" FROM \"spr\"")));
+  ASSERT_TRUE(q.next());
+  EXPECT_TRUE(q.value(0).toString().contains(QStringLiteral("|Удръжки|")));
+  CallContext().DataModule = nullptr;
 }
 
 } // namespace TVouchFormTest
