@@ -533,6 +533,16 @@ void TVouchForm::FillSectionsGrid(int w)
     StringGrid1->setColumnWidth(s, std::max(StringGrid1->columnWidth(s) + 24, 120));
 }
 
+void TVouchForm::selectBodyItem(const TComplexDB* item)
+{
+  for (int r = 0; r < StringGrid1->rowCount(); ++r)
+    for (int c = 0; c < StringGrid1->columnCount(); ++c)
+      if (BodyCellItem(r, c) == item) {
+        StringGrid1->setCurrentCell(r, c);
+        return;
+      }
+}
+
 TComplexDB* TVouchForm::HeaderCellItem(int row, int column) const { return itemOf(StringGrid2->item(row, column)); }
 
 TComplexDB* TVouchForm::BodyCellItem(int row, int column) const { return itemOf(StringGrid1->item(row, column)); }
@@ -637,9 +647,7 @@ void TVouchForm::AddBodyField()
   TComplexDB* raw = item.get();
   report_->body.insert(report_->body.begin() + position, std::move(item));
   FillSectionsGrid(w);
-  for (int r = 0; r < StringGrid1->rowCount(); ++r)
-    if (BodyCellItem(r, section) == raw)
-      StringGrid1->setCurrentCell(r, section);
+  selectBodyItem(raw);
 }
 
 void TVouchForm::AddLabel()
@@ -759,8 +767,10 @@ void TVouchForm::ChangeItem()
   QTableWidget* grid = onBodyPage() ? StringGrid1 : StringGrid2;
   if (QTableWidgetItem* cell = grid->currentItem())
     cell->setText(item->GridText());
-  if (onBodyPage())
+  if (onBodyPage()) {
     FillSectionsGrid(SectionWidth());
+    selectBodyItem(item);
+  }
   ShowItemProperties();
   setModified();
 }
@@ -963,9 +973,7 @@ void TVouchForm::MoveBodyItem(TComplexDB* item, int gridRow, int section)
   }
   body.insert(body.begin() + position, std::move(moving));
   FillSectionsGrid(SectionWidth());
-  for (int r = 0; r < StringGrid1->rowCount(); ++r)
-    if (BodyCellItem(r, section) == item)
-      StringGrid1->setCurrentCell(r, section);
+  selectBodyItem(item);
   setModified();
 }
 

@@ -175,6 +175,7 @@ private:
   void saveLayoutText(const QString& text);
   void writeDefinitionColumn(const QString& column, const QStringList& lines);
   void moveFieldPanel(QWidget* page);
+  void selectBodyItem(const TComplexDB* item);
   bool onBodyPage() const;
   void gridMenu(bool header, const QPoint& at);
 

@@ -12,6 +12,7 @@
 #include "SqlDataSet.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -330,6 +331,48 @@ TEST_F(TVouchFormFixture, SavingWritesTheDefinitionsColumns)
   ASSERT_TRUE(q.next());
   EXPECT_TRUE(q.value(0).toString().contains(QStringLiteral("|Удръжки|")));
   CallContext().DataModule = nullptr;
+}
+
+} // namespace TVouchFormTest
+
+namespace TVouchFormTest {
+
+TEST_F(TVouchFormFixture, ChangingAnItemAsksForTheDetailField)
+{
+  ASSERT_TRUE(form->Start());
+  form->PageControl1->setCurrentWidget(form->BodyTab);
+  form->StringGrid1->setCurrentCell(0, 1);
+  selectField(form->ListBox1, QStringLiteral("Дни"));
+  form->Button3->click();
+  TComplexDB* item = form->CurrentItem();
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->kind, TComplexDB::TextKind);
+  EXPECT_EQ(form->Panels[2]->text(), QStringLiteral("нулеви"));
+  EXPECT_EQ(form->Panels[4]->text(), QStringLiteral("име + стойност"));
+
+  // A detail value without a detail field is refused and changes nothing.
+  form->ChB1->setChecked(true);
+  form->LB2->clearSelection();
+  ScriptedAnswers::push(mrOk);
+  form->Button6->click();
+  EXPECT_EQ(ScriptedAnswers::answered().last(), QStringLiteral("Избери детайлна част!"));
+  EXPECT_FALSE(item->second);
+
+  // With the detail field chosen and an own caption the item and its cell change.
+  form->ChB1->setChecked(true);
+  selectField(form->LB2, QStringLiteral("Бонус"));
+  form->Edit2->setText(QStringLiteral("Работни дни"));
+  form->Button6->click();
+  const auto& text = static_cast<const TComplexDBText&>(*item);
+  EXPECT_TRUE(text.second);
+  EXPECT_EQ(text.secondField, QStringLiteral("Bonus"));
+  EXPECT_EQ(text.secondCaption.text, QStringLiteral("Бонус"));
+  EXPECT_TRUE(text.customCaption);
+  ASSERT_NE(form->StringGrid1->currentItem(), nullptr);
+  EXPECT_EQ(form->StringGrid1->currentItem()->text(), QStringLiteral("Работни дни (Бонус) "));
+  EXPECT_EQ(form->Panels[5]->text(), QStringLiteral("детайлна"));
+  form->ToggleZeros();
+  EXPECT_EQ(form->Panels[2]->text(), QStringLiteral("<>0"));
 }
 
 } // namespace TVouchFormTest
