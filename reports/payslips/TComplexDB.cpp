@@ -82,10 +82,17 @@ bool TComplexDB::TakeFlag(QString& text) { return TakeField(text) == QLatin1Stri
 
 void TComplexDB::LoadFromString(QString& text)
 {
-  column = TakeInt(text);
-  row = TakeInt(text);
-  width = TakeInt(text);
-  height = TakeInt(text);
+  // Places on a band: a number out of any band's reach is no layout.
+  const auto place = [&text] {
+    const int v = TakeInt(text);
+    if (v < 0 || v > kMaxPlace)
+      throw EConvertError(QStringLiteral("%1 е извън границите на фиша").arg(v));
+    return v;
+  };
+  column = place();
+  row = place();
+  width = place();
+  height = place();
   second = TakeFlag(text);
   if (kind == LabelKind)
     second = true;

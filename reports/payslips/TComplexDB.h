@@ -49,6 +49,8 @@ struct PayslipItemPart {
 class VAZIRUV_EXPORT TComplexDB {
 public:
   enum Kind : quint8 { TextKind = 0, LineKind = 1, LabelKind = 2 };
+  // The largest column, block, width or height an item string may hold.
+  static constexpr int kMaxPlace = 10000;
 
   TComplexDB(DataSet* dataSet, const PayslipItemSettings& settings);
   virtual ~TComplexDB();

@@ -281,6 +281,8 @@ int TRepForm::LoadLayout(QString text)
   ClearLayout();
   LoadHeader(text);
   const int sections = takeInt(text) + 1;
+  if (sections < 1 || sections > kMaxSections)
+    throw EConvertError(QStringLiteral("Невалиден брой секции %1").arg(sections));
   LoadBody(text);
   return sections;
 }

@@ -106,6 +106,8 @@ public:
   void SaveHeaderRow(QString& text, const PayslipItems& row) const;
   void SaveBody(QString& text) const;
   QString LayoutText(int sectionsLess1) const;
+  // The most sections a layout may have.
+  static constexpr int kMaxSections = 100;
   // The whole layout: the header, the section count and the body; returns
   // the number of sections. Raises on a body or count that cannot be read
   // (the header's own errors are shown and passed over).

@@ -111,9 +111,15 @@ TEST_F(TRepFormFixture, LabelReadWithSecondOffIsShownAndBadNumbersRaise)
   EXPECT_TRUE(l.label.enabled);
   EXPECT_EQ(l.caption(), QStringLiteral("Удръжки"));
 
-  auto item = report.NewItem(TComplexDB::TextKind, PayslipItemSettings());
-  QString bad = QStringLiteral("x|0|340|20|0|1|1|0|0|a|Name||||||");
-  EXPECT_THROW(item->LoadFromString(bad), EConvertError);
+  for (const char* bad : {"x|0|340|20|0|1|1|0|0|a|Name||||||", "0|0|2147483647|20|0|1|1|0|0|a|Name||||||",
+                          "-1|0|340|20|0|1|1|0|0|a|Name||||||", "0|0|340"}) {
+    auto item = report.NewItem(TComplexDB::TextKind, PayslipItemSettings());
+    QString text = QString::fromUtf8(bad);
+    EXPECT_THROW(item->LoadFromString(text), EConvertError) << bad;
+  }
+  TRepForm read;
+  EXPECT_THROW(read.LoadLayout(QStringLiteral("1|-1|") + PayslipHeaderMark + QStringLiteral("100|-1|")),
+               EConvertError);
 }
 
 TEST_F(TRepFormFixture, EmptyValuesFollowZerosAndTheSecondField)
