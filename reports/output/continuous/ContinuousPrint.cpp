@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFont>
 
+#include <algorithm>
+
 namespace Internal::ContinuousPrintImpl {
 
 const QString kFirm = QStringLiteral("{QorFirmName}");
@@ -104,7 +106,8 @@ void TContinuousPrint::BuildLabelRows()
     row->firstText = r.value(NoEndPrintRow::FirstText);
     row->secondText = r.value(NoEndPrintRow::SecondText);
     row->fieldName = field;
-    row->AddLabels(int(r.number(NoEndPrintRow::MaxLength)));
+    // A row holds at most kMaxBoxes boxes (far more than any page).
+    row->AddLabels(int(std::clamp(r.number(NoEndPrintRow::MaxLength), 0.0, double(kMaxBoxes))));
     const QString fontName = r.value(NoEndPrintRow::FontName);
     if (!fontName.isEmpty()) {
       QorPageFont f = band.font;

@@ -39,6 +39,8 @@ public:
   QImage picture;
   std::vector<std::unique_ptr<TRowOfLabels>> rows;
 
+  static constexpr int kMaxBoxes = 1000;
+
   // The text between the last "[" and the last "]" of a label, trimmed.
   static QString DateFormatOfLabel(const QString& label);
   void SetupPage();

@@ -57,7 +57,13 @@ void TRowOfLabels::SetText(const QString& given)
   }
   if (flags & 16) {
     const double whole = std::trunc(std::fabs(number));
-    QString words = IntegerToWords(QString::number(whole, 'f', 0), 2);
+    QString words;
+    try {
+      words = IntegerToWords(QString::number(whole, 'f', 0), 2);
+    } catch (const EQorException&) {
+      // Beyond the words' eighteen digits the number stays in figures.
+      words = QString::number(whole, 'f', 0);
+    }
     const QString shortest = FloatToStrQor(number);
     const qsizetype point = shortest.indexOf(QLatin1Char('.'));
     QString digits = point < 0 ? QStringLiteral("00") : shortest.mid(point + 1);

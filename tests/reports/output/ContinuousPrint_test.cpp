@@ -43,6 +43,7 @@ TEST(TRowOfLabels, ValueFlagsShapeTheBoxes)
       {16, 60, QStringLiteral("1250.5"), QStringLiteral(" лв. "), QStringLiteral(" ст."),
        QStringLiteral("хиляда двеста и петдесет  лв. 50 ст.")},
       {16, 60, QStringLiteral("7"), {}, {}, QStringLiteral("седем  и 00")},
+      {16, 60, QStringLiteral("1e20"), QStringLiteral(" лв. "), {}, QStringLiteral("100000000000000000000 лв. 00")},
   };
   TNoEndPrintBand band;
   for (const Case& c : cases) {
