@@ -99,3 +99,9 @@ QString DefaultFormPositionsName()
 {
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral("Dll");
 }
+
+QString FormStateName()
+{
+  const QString& name = CallContext().FormPositionsName;
+  return name.isEmpty() ? DefaultFormPositionsName() : name;
+}

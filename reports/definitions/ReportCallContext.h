@@ -115,3 +115,6 @@ VAZIRUV_EXPORT bool ApplyEntryOptions(ReportCallContext& context, const Legacy::
 
 // The host program's file name without its extension, followed by "Dll".
 VAZIRUV_EXPORT QString DefaultFormPositionsName();
+// The name the library's windows keep their state under: the call's
+// FormPositionsName, or DefaultFormPositionsName() while it is empty.
+VAZIRUV_EXPORT QString FormStateName();

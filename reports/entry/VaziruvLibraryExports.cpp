@@ -18,6 +18,7 @@
 #include "ReportProgressWindows.h"
 #include "TextEditorU.h"
 #include "TranslateU.h"
+#include "TVouchForm.h"
 #include "UdmM.h"
 
 #include <QFile>
@@ -86,6 +87,20 @@ void guarded(Work&& work)
   }
 }
 
+// The payslips' text mode shows its lines in the library's text editor
+// (Courier New, file name "Untitled", caret at the start).
+[[maybe_unused]] const bool payslipTextViewerSet = [] {
+  PayslipTextViewerHook() = [](QWidget* owner, const QStringList& lines, TSprDescription* description) {
+    TRE editor(owner);
+    editor.Description = description;
+    editor.SetFontName(QStringLiteral("Courier New"));
+    editor.SetLines(lines);
+    editor.SetFileName(QStringLiteral("Untitled"));
+    editor.ShowModal();
+  };
+  return true;
+}();
+
 } // namespace Internal::VaziruvLibraryExportsImpl
 
 using namespace Internal::VaziruvLibraryExportsImpl;
@@ -134,17 +149,27 @@ void MakeFormatExit(DataSet* dataSet, const QStringList* topLines, const QString
   });
 }
 
-void ShowFish(DataSet* /*dataSet*/, QStringList* /*layout*/, QStringList* /*pageOptions*/, bool /*printAtOnce*/,
-              bool /*textMode*/, const char* /*textLayout*/, const char* firmName, int operatorNumber,
-              QWidget* /*hostWindow*/)
+void ShowFish(DataSet* dataSet, QStringList* layout, QStringList* pageOptions, bool printAtOnce, bool textMode,
+              const char* textLayout, const char* firmName, int operatorNumber, QWidget* hostWindow,
+              ShowFishSavedProc saved, void* savedContext)
 {
   ReportCallScope scope;
   ReportCallContext& context = CallContext();
   context.EmployerDataSet = nullptr;
-  // The payslip designer restores its position under the operator the
-  // context holds before the arguments are taken.
-  context.OperatorNumber = operatorNumber;
-  context.FirmName = text(firmName);
+  guarded([&] {
+    // The designer is made under the operator the context holds before the
+    // arguments are taken.
+    TVouchForm form(
+        hostWindow,
+        [saved, savedContext](int kind, QStringList* list) {
+          if (saved)
+            saved(savedContext, kind, list);
+        },
+        text(textLayout), textMode, printAtOnce, pageOptions, layout, dataSet);
+    context.OperatorNumber = operatorNumber;
+    context.FirmName = text(firmName);
+    form.ShowModal();
+  });
 }
 
 void dictionary(const char* dictionaryFolder, QWidget* owner, QTextEdit* richEdit)

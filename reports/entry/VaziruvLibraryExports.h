@@ -14,9 +14,9 @@
 // Built so far: the entry (its editor and result windows are reached through
 // ReportRoadHooks, ReportEntry.h), CreateTables, the table repair,
 // InitializeFPNames, the text table, translator and text editor, the
-// description file's text-file lines (ForAccount) and the spreadsheet
-// exports (TExcelExp.h). The exports of payslips and blanks set the call
-// context values they own and return; their windows are not built yet.
+// description file's text-file lines (ForAccount), the spreadsheet exports
+// (TExcelExp.h) and ShowFish. The exports of blanks set the call context
+// values they own and return; their windows are not built yet.
 
 #include "vaziruv_global.h"
 #include "VaziruvExports.h"
@@ -45,10 +45,15 @@ VAZIRUV_EXPORT void MakeFormatExit(DataSet* dataSet, const QStringList* topLines
                                    QStringList* out, int rowCount, int beginPagesAlign, int endPagesAlign,
                                    bool likeBegin, bool withTableNames, bool beginSumRed, bool beginPages,
                                    bool beginFromPages, bool likeEnd, bool sumRed, bool endPages, bool endFromPages);
-// The payslip designer, or printing at once.
+// What the payslip designer hands back when it saves: kind 0 the layout
+// list, kind 1 the page-options list (the caller's own lists, filled);
+// context is the caller's own pointer, handed back.
+using ShowFishSavedProc = void (*)(void* context, int kind, QStringList* list);
+// The payslip designer over the caller's layout and page-option lists, or
+// printing at once (text mode: the text layout "width;lines;separator;indent;").
 VAZIRUV_EXPORT void ShowFish(DataSet* dataSet, QStringList* layout, QStringList* pageOptions, bool printAtOnce,
                              bool textMode, const char* textLayout, const char* firmName, int operatorNumber,
-                             QWidget* hostWindow);
+                             QWidget* hostWindow, ShowFishSavedProc saved, void* savedContext);
 // The word-by-word translator over the rich edit's text, modal.
 VAZIRUV_EXPORT void dictionary(const char* dictionaryFolder, QWidget* owner, QTextEdit* richEdit);
 // The text editor on the lines (options: name=value lines, may be null), modal.

@@ -199,6 +199,10 @@ QFont QorPageMetrics::qfont(const QorPageFont& font)
   return f;
 }
 
+double QorPageMetrics::pixelsToMm(double pixels) { return pixels * Internal::QorPageImpl::kMmPerInch / 96.0; }
+
+double QorPageMetrics::mmToPixels(double mm) { return mm * 96.0 / Internal::QorPageImpl::kMmPerInch; }
+
 double QorPageMetrics::textWidth(const QorPageFont& font, const QString& text)
 {
   using namespace Internal::QorPageImpl;

@@ -159,6 +159,10 @@ CORVEX_EXPORT double lineHeight(const QorPageFont& font);                     //
 // take the rest. A single word stands after its leading blanks.
 CORVEX_EXPORT QList<std::pair<QString, double>> blockWords(const QorPageFont& font, const QString& text, double x,
                                                            double width);
+// The pixels of a report band laid out at 96 pixels per inch (a form at
+// zoom 100) and millimetres: the one scale between the two.
+CORVEX_EXPORT double pixelsToMm(double pixels);
+CORVEX_EXPORT double mmToPixels(double mm);
 } // namespace QorPageMetrics
 
 // Column tabs: boxed cells on the current line.
