@@ -172,14 +172,11 @@ TRepDogBlank::TRepDogBlank(const QTextDocument& source, DataSet& records, const 
 
 TRepDogBlank::~TRepDogBlank() = default;
 
-std::unique_ptr<QTextDocument> TRepDogBlank::TakeWorkCopy()
-{
-  return std::move(work_);
-}
-
 void TRepDogBlank::FillCurrentRecord()
 {
   work_.reset(source_.clone());
+  work_->setUndoRedoEnabled(false);
+  plainValid_ = false;
   FillRecord();
 }
 
@@ -198,6 +195,7 @@ void TRepDogBlank::replaceRange(int from, int to, const QString& text, int forma
   const QTextCharFormat format = cursor.charFormat();
   cursor.setPosition(from);
   cursor.setPosition(to, QTextCursor::KeepAnchor);
+  plainValid_ = false;
   if (text.isEmpty())
     cursor.removeSelectedText();
   else
@@ -410,6 +408,7 @@ void TRepDogBlank::FillRowsInPage()
     cursor.movePosition(QTextCursor::End);
     for (int i = 0; i < added; ++i)
       cursor.insertBlock();
+    plainValid_ = false;
     from = at + 1;
   }
 }

@@ -110,8 +110,6 @@ public:
   // A fresh copy of the blank filled from the current record: the work copy.
   void FillCurrentRecord();
   QTextDocument& WorkCopy() { return *work_; }
-  // The work copy handed over (the next fill makes a new one).
-  std::unique_ptr<QTextDocument> TakeWorkCopy();
 
   // The replacements of one copy, in the blank's order.
   void FillRecord();
@@ -139,4 +137,7 @@ private:
   QString sourcePlain_;
   DataSet* employer_ = nullptr;
   std::unique_ptr<QTextDocument> work_;
+  // The work copy's plain text while it is unchanged.
+  mutable QString plain_;
+  mutable bool plainValid_ = false;
 };

@@ -57,6 +57,7 @@ TBlankRun::TBlankRun(const QTextDocument& blank, DataSet& records, const BlankTa
     : filler_(blank, records, tables, fixed), records_(records), merged_(std::make_unique<QTextDocument>())
 {
   merged_->setDefaultFont(blank.defaultFont());
+  merged_->setUndoRedoEnabled(false);
 }
 
 TBlankRun::~TBlankRun() = default;
