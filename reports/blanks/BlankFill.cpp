@@ -77,8 +77,6 @@ void SetBlankTextFileLines(BlankTextFileLines lines)
   Internal::BlankFillImpl::textFileLines() = std::move(lines);
 }
 
-EBlankConvertError::EBlankConvertError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-
 BlankPlaceholderArgs SplitPlaceholderArgs(const QString& args)
 {
   const QStringList parts = args.split(QLatin1Char(';'));
@@ -393,7 +391,7 @@ void TRepDogBlank::FillRowsInPage()
     bool ok = false;
     const int n = numberText.toInt(&ok);
     if (!ok || close < 0)
-      throw EBlankConvertError(QStringLiteral("\"%1\" не е цяло число").arg(numberText));
+      throw EConvertError(QStringLiteral("\"%1\" не е цяло число").arg(numberText));
     const int lines = work_->blockCount();
     int added = 0;
     if (n > 0) {

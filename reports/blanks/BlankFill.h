@@ -81,17 +81,6 @@ VAZIRUV_EXPORT QString BlankValueText(const Field& field, BlankValueKind kind, c
 using BlankTextFileLines = std::function<QStringList(TSprDescription& description)>;
 VAZIRUV_EXPORT void SetBlankTextFileLines(BlankTextFileLines lines);
 
-// The "{RowsInPage." marker whose number is not a whole number.
-class VAZIRUV_EXPORT EBlankConvertError : public std::exception {
-public:
-  explicit EBlankConvertError(QString message);
-  const char* what() const noexcept override { return utf8_.constData(); }
-  QString message() const { return message_; }
-
-private:
-  QString message_;
-  QByteArray utf8_;
-};
 
 // Fills copies of a blank; a TRepDog, so a table placeholder with a
 // description file runs that report over its table.
@@ -119,6 +108,7 @@ public:
   void ReplaceFirst(const QString& text, const QString& newText);
   void ReplaceFieldPlaceholders(const QString& prefix, const Field& field, BlankValueKind kind);
   void FillTablePlaceholders(const QString& prefix, DataSet& table);
+  // Raises EConvertError for a marker whose number is not a whole number.
   void FillRowsInPage();
 
 private:

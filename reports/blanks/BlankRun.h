@@ -43,7 +43,7 @@ public:
 
   // Fills every record (print mode: the pages; collect: the merged
   // document). The progress window "Визуализация" shows with more than one
-  // record when showProgress. Raises what a fill raises (EBlankConvertError).
+  // record when showProgress. Raises what a fill raises (EConvertError).
   void Run(bool printMode, bool collect, bool showProgress);
 
   int FilledCount() const { return filled_; }

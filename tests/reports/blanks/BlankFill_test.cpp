@@ -300,7 +300,7 @@ TEST_F(BlankFill, RowsInPagePadsTheCopyAndNeverHangs)
   QTextDocument source;
   source.setPlainText(QStringLiteral("{RowsInPage.x}"));
   TRepDogBlank filler(source, records, nullptr, fixed);
-  EXPECT_THROW(filler.FillCurrentRecord(), EBlankConvertError);
+  EXPECT_THROW(filler.FillCurrentRecord(), EConvertError);
 }
 
 TEST_F(BlankFill, EmployerFieldsTakeTheirUntrimmedText)
