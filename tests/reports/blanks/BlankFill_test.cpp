@@ -94,6 +94,7 @@ TEST_F(BlankFill, PlaceholdersGiveTheirValues)
       {"{DML.Date} {DY.Date}", "юли 2025"},
       {"{DF.Date[0;;yyyy-mm-dd]}", "2025-07-09"},
       {"{DF.Date}", "09.07.2025"},
+      {"{Date}|{Empty}|", "09.07.2025||"},
       {"{DD.Date}.{DM.Date}", "9.7"},
       {"{Name[1;2;x;y;z]}", "А"},
       {"{Name[6;2]}|{Name[abc;1]}|{Name[6]}|", "   Ана|Ана|Ана   |"},

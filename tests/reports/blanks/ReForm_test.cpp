@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -288,6 +291,31 @@ TEST_F(ReForm, TheExportRoadWritesTheOutputWithoutAQuestion)
   RunBlankFile(&records, blank, 3, 0, 0, nullptr, QString());
   EXPECT_TRUE(shownText.isEmpty());
   EXPECT_TRUE(shownPages.isEmpty());
+}
+
+TEST_F(ReForm, CtrlKeysToggleTheStylesAndTheRightButtonTheMode)
+{
+  auto form = formFor(folder + QStringLiteral("/b.rtf"));
+  form->Editor->setPlainText(QStringLiteral("текст"));
+  form->Editor->selectAll();
+  QTest::keyClick(form->Editor, Qt::Key_B, Qt::ControlModifier);
+  QTest::keyClick(form->Editor, Qt::Key_U, Qt::ControlModifier);
+  QTextCursor at(form->Editor->document());
+  at.setPosition(2);
+  EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_TRUE(at.charFormat().fontUnderline());
+  EXPECT_FALSE(at.charFormat().fontItalic());
+  // The Cyrillic letter on the key of B (Windows-1251 code 212) toggles bold back.
+  QKeyEvent cyrillic(QEvent::KeyPress, 0x0424, Qt::ControlModifier, QStringLiteral("ф"));
+  QApplication::sendEvent(form->Editor, &cyrillic);
+  at.setPosition(2);
+  EXPECT_NE(at.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_EQ(form->Editor->toPlainText(), QStringLiteral("текст"));
+  EXPECT_FALSE(form->PrintMode());
+  QTest::mouseClick(form->Blanka, Qt::RightButton);
+  EXPECT_TRUE(form->PrintMode());
+  EXPECT_EQ(form->Blanka->text(), QStringLiteral("Печат на бланка"));
+  EXPECT_TRUE(shownText.isEmpty() && shownPages.isEmpty());
 }
 
 } // namespace ReFormTest
