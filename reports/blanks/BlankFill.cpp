@@ -96,6 +96,7 @@ QString AlignToWidth(const QString& value, const QString& width, const QString& 
   int w = width.trimmed().toInt(&ok);
   if (!ok || w <= 0)
     w = int(text.size());
+  w = std::min(w, kBlankLimit);
   if (text.size() >= w)
     return text.left(w);
   const int room = w - int(text.size());
@@ -394,7 +395,7 @@ void TRepDogBlank::FillRowsInPage()
       throw EConvertError(QStringLiteral("\"%1\" не е цяло число").arg(numberText));
     const int lines = work_->blockCount();
     int added = 0;
-    if (n > 0) {
+    if (n > 0 && n <= kBlankLimit) {
       added = n * ((lines - 1) / n + 1) - lines - 4;
       if (added < 0)
         added += n;

@@ -16,7 +16,8 @@
 //                             the table ("FORACC" in the placeholder: its
 //                             text-file lines)
 //   {RowsInPage.n}            a line break, and empty lines appended so the
-//                             copy fills its page of n lines
+//                             copy fills its page of n lines (none for n
+//                             below 1 or above kBlankLimit)
 //   {E}                       the visible field E of the employer data set
 // A name matches only followed by "}" or "["; letter case counts. [args] is
 // width;alignment;text1;text2 (text after a fourth ";" is dropped).
@@ -61,11 +62,17 @@ struct BlankPlaceholderArgs {
 // Splits the text between the brackets at ";" into at most four parts.
 VAZIRUV_EXPORT BlankPlaceholderArgs SplitPlaceholderArgs(const QString& args);
 
+// The widest value and the longest page a placeholder can ask for: the
+// library's text outputs cut their filling from 2047 blanks, and a larger
+// number in a blank is a slip that must not fill the memory.
+inline constexpr int kBlankLimit = 2047;
+
 // Width and alignment of a value: width a whole number of characters
 // (missing, 0 or not a number: the value's length); alignment "0" left, "1"
 // centre, "2" right by its first character, the value trimmed first; any
 // other alignment pads on the right untrimmed. A longer value is cut to the
-// width; centring puts (width - length) div 2 blanks on each side.
+// width; centring puts (width - length) div 2 blanks on each side. A width
+// above kBlankLimit counts as kBlankLimit.
 VAZIRUV_EXPORT QString AlignToWidth(const QString& value, const QString& width, const QString& alignment);
 
 // The text padded on the left with blanks to displayWidth - 1 characters.
@@ -80,7 +87,6 @@ VAZIRUV_EXPORT QString BlankValueText(const Field& field, BlankValueKind kind, c
 // placeholders); an empty function leaves such placeholders unfilled.
 using BlankTextFileLines = std::function<QStringList(TSprDescription& description)>;
 VAZIRUV_EXPORT void SetBlankTextFileLines(BlankTextFileLines lines);
-
 
 // Fills copies of a blank; a TRepDog, so a table placeholder with a
 // description file runs that report over its table.

@@ -178,6 +178,7 @@ TEST_F(BlankFill, AlignToWidthCutsPadsAndCentres)
   EXPECT_EQ(args.alignment, QStringLiteral("2"));
   EXPECT_EQ(args.text1, QStringLiteral(" лв. и "));
   EXPECT_EQ(args.text2, QStringLiteral(" ст."));
+  EXPECT_EQ(AlignToWidth(QStringLiteral("x"), QStringLiteral("999999999"), QStringLiteral("2")).size(), kBlankLimit);
 }
 
 TEST_F(BlankFill, TheAmountInWordsTakesItsTexts)
@@ -280,11 +281,12 @@ TEST_F(BlankFill, RowsInPagePadsTheCopyAndNeverHangs)
     int lines; // of the copy, marker line included
     int expectedBlocks;
   } cases[] = {
-      {"{RowsInPage.20}", 7, 7 + 1 + 9},                                        // 20 - 7 - 4 empty lines
-      {"{RowsInPage.30}", 10, 10 + 1 + 16},                                     // 30 - 10 - 4
-      {"{RowsInPage.5}", 4, 4 + 1 + 2},                                         // 5 - 4 - 4 < 0, so + 5
-      {"{RowsInPage.0}", 7, 7 + 1},                                             // no padding
-      {"{RowsInPage.-3}", 7, 7 + 1},        {"{RowsInPage.007}", 3, 3 + 1 + 0}, // 7 - 3 - 4
+      {"{RowsInPage.20}", 7, 7 + 1 + 9},    // 20 - 7 - 4 empty lines
+      {"{RowsInPage.30}", 10, 10 + 1 + 16}, // 30 - 10 - 4
+      {"{RowsInPage.5}", 4, 4 + 1 + 2},     // 5 - 4 - 4 < 0, so + 5
+      {"{RowsInPage.0}", 7, 7 + 1},         // no padding
+      {"{RowsInPage.-3}", 7, 7 + 1},         {"{RowsInPage.007}", 3, 3 + 1 + 0},
+      {"{RowsInPage.2000000000}", 3, 3 + 1}, // 7 - 3 - 4
   };
   for (const Case& c : cases) {
     QStringList lines;
