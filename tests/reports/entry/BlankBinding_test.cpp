@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
 
 namespace BlankBindingTest {
 
@@ -105,6 +109,36 @@ TEST_F(BlankBinding, ShowBlankaWithModeThreeCreatesAndFreesTheEditor)
   SetFilledBlankViewer({});
   EXPECT_EQ(shown, 0);
   EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+}
+
+TEST_F(BlankBinding, EditModeShowsTheCopiesInTheTextEditorWithWordWrapSwitched)
+{
+  QTextDocument merged;
+  merged.setPlainText(QStringLiteral("Ана\n\nБорис\n"));
+  QString title;
+  QString text;
+  bool wrapped = false;
+  bool modified = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!editor || !editor->inherits("TRE"))
+      return;
+    poll.stop();
+    title = editor->windowTitle();
+    auto* edit = editor->findChild<QTextEdit*>();
+    ASSERT_NE(edit, nullptr);
+    text = edit->toPlainText();
+    wrapped = edit->lineWrapMode() != QTextEdit::NoWrap;
+    modified = edit->document()->isModified();
+    editor->reject();
+  });
+  poll.start(10);
+  ShowFilledBlank(&merged, nullptr, nullptr);
+  EXPECT_EQ(title, QStringLiteral("Редакция на бланки"));
+  EXPECT_EQ(text, merged.toPlainText());
+  EXPECT_TRUE(wrapped);
+  EXPECT_FALSE(modified);
 }
 
 } // namespace BlankBindingTest
