@@ -103,9 +103,8 @@ int colorIndex(QList<QColor>& table, const QBrush& brush)
 QChar symbolOf(const QByteArray& word)
 {
   static const std::pair<const char*, char16_t> symbols[] = {
-      {"emdash", 0x2014}, {"endash", 0x2013}, {"lquote", 0x2018},    {"rquote", 0x2019},
-      {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"bullet", 0x2022}, {"emspace", 0x2003},
-      {"enspace", 0x2002}, {"qmspace", 0x2005}};
+      {"emdash", 0x2014},    {"endash", 0x2013}, {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C},
+      {"rdblquote", 0x201D}, {"bullet", 0x2022}, {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005}};
   for (const auto& [name, ch] : symbols)
     if (word == name)
       return QChar(ch);
