@@ -3,6 +3,7 @@
 // error box).
 #include "VaziruvLibraryExports.h"
 
+#include "BlankEntry.h"
 #include "DefinitionMaintenance.h"
 #include "GlobalUMessages.h"
 #include "QorException.h"
@@ -255,34 +256,31 @@ bool CreateTables(const char* definitionsFolder)
   return result;
 }
 
-void ShowBlanka(DataSet* /*dataSet*/, const char* /*blankFile*/, int /*mode*/, double /*fromDate*/,
-                double /*toDate*/, const char* firmName)
+void ShowBlanka(DataSet* dataSet, const char* blankFile, int mode, double fromDate, double toDate, const char* firmName)
 {
-  ReportCallScope scope;
-  ReportCallContext& context = CallContext();
-  context.EmployerDataSet = nullptr;
-  context.FirmName = text(firmName);
-  context.TempFolder = GetTempDir();
+  ShowBlankaEx(dataSet, blankFile, mode, fromDate, toDate, firmName, nullptr);
 }
 
-void ShowBlankaEx(DataSet* /*dataSet*/, const char* /*blankFile*/, int /*mode*/, double /*fromDate*/,
-                  double /*toDate*/, const char* firmName, const QStringList* /*parameters*/)
+void ShowBlankaEx(DataSet* dataSet, const char* blankFile, int mode, double fromDate, double toDate,
+                  const char* firmName, const QList<std::pair<QString, DataSet*>>* parameters)
 {
   ReportCallScope scope;
   ReportCallContext& context = CallContext();
   context.EmployerDataSet = nullptr;
   context.FirmName = text(firmName);
   context.TempFolder = GetTempDir();
+  guarded([&] { RunBlankFile(dataSet, folder(blankFile), mode, fromDate, toDate, parameters, QString()); });
 }
 
-void SaveBlankaEx(DataSet* /*table*/, const char* /*blankFile*/, const char* firmName, double /*fromDate*/,
-                  double /*toDate*/, const QStringList* /*parameters*/, const char* /*outputFile*/)
+void SaveBlankaEx(DataSet* table, const char* blankFile, const char* firmName, double fromDate, double toDate,
+                  const QList<std::pair<QString, DataSet*>>* parameters, const char* outputFile)
 {
   ReportCallScope scope;
   ReportCallContext& context = CallContext();
   context.EmployerDataSet = nullptr;
   context.FirmName = text(firmName);
   context.TempFolder = GetTempDir();
+  guarded([&] { RunBlankFile(table, folder(blankFile), 2, fromDate, toDate, parameters, folder(outputFile)); });
 }
 
 void ExportInExcel(DataSet* dataSet, const QStringList* header, const QStringList* footer)

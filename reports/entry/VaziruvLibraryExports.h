@@ -15,13 +15,16 @@
 // ReportRoadHooks, ReportEntry.h), CreateTables, the table repair,
 // InitializeFPNames, the text table, translator and text editor, the
 // description file's text-file lines (ForAccount), the spreadsheet exports
-// (TExcelExp.h) and ShowFish. The exports of blanks set the call context
-// values they own and return; their windows are not built yet.
+// (TExcelExp.h), ShowFish and the blank exports.
 
 #include "vaziruv_global.h"
 #include "VaziruvExports.h"
 
+#include <QList>
+#include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class DataSet;
 class QSqlDatabase;
@@ -64,14 +67,18 @@ VAZIRUV_EXPORT void ShowRedactor2(const QStringList* options);
 VAZIRUV_EXPORT void ForAccount(DataSet* dataSet, const char* descriptionFile, QStringList* out);
 // Creates the missing definition tables of the folder and adds missing columns.
 VAZIRUV_EXPORT bool CreateTables(const char* definitionsFolder);
-// The RTF blank editor over the data set (mode 0), or printing it (1, 2).
+// The RTF blank editor over the data set (mode 0), or filling it in print
+// mode (1) or edit mode (2); any other mode creates and frees the editor.
+// The parameters of the Ex forms are named tables (name, data set), in order.
 VAZIRUV_EXPORT void ShowBlanka(DataSet* dataSet, const char* blankFile, int mode, double fromDate, double toDate,
                                const char* firmName);
 VAZIRUV_EXPORT void ShowBlankaEx(DataSet* dataSet, const char* blankFile, int mode, double fromDate, double toDate,
-                                 const char* firmName, const QStringList* parameters);
-// Fills the blank from the table and saves the result to the output file.
+                                 const char* firmName, const QList<std::pair<QString, DataSet*>>* parameters);
+// Fills the blank from the table and writes the result to the output file
+// (RTF for ".rtf" in any letter case, else plain text) without a question.
 VAZIRUV_EXPORT void SaveBlankaEx(DataSet* table, const char* blankFile, const char* firmName, double fromDate,
-                                 double toDate, const QStringList* parameters, const char* outputFile);
+                                 double toDate, const QList<std::pair<QString, DataSet*>>* parameters,
+                                 const char* outputFile);
 // The data set into a new spreadsheet (header and footer lines may be null).
 VAZIRUV_EXPORT Legacy::ExportInSpreadsheetProc ExportInExcel;
 VAZIRUV_EXPORT Legacy::ExportInSpreadsheetProc ExportInOpenOffice;

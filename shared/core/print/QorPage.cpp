@@ -4,9 +4,14 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageSize>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -566,6 +571,121 @@ void QorPageCanvas::stretchDraw(const QImage& image, const QRectF& rect)
   op.rect = rect.normalized();
   op.image = image;
   current().ops.append(op);
+}
+
+namespace Internal::QorPageImpl {
+// The page font of a run: the document's default font fills what the
+// format leaves open.
+QorPageFont pageFontOf(const QTextCharFormat& format, const QFont& base)
+{
+  QorPageFont font;
+  const QStringList families = format.fontFamilies().toStringList();
+  font.family = families.isEmpty() || families.first().isEmpty() ? base.family() : families.first();
+  font.size = format.fontPointSize() > 0 ? format.fontPointSize() : (base.pointSizeF() > 0 ? base.pointSizeF() : 10);
+  font.bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() >= QFont::DemiBold : base.bold();
+  font.italic = format.fontItalic();
+  font.underline = format.fontUnderline();
+  font.strikeOut = format.fontStrikeOut();
+  if (format.foreground().style() != Qt::NoBrush)
+    font.color = format.foreground().color();
+  return font;
+}
+} // namespace Internal::QorPageImpl
+
+void QorPageCanvas::printRichText(const QTextDocument& document, double width)
+{
+  using Internal::QorPageImpl::pageFontOf;
+  struct Piece {
+    QString text;
+    QorPageFont font;
+    double width = 0;
+    double trailing = 0; // of the blanks at its end
+  };
+  const QorPageFont kept = font_;
+  const double left = x_;
+  double top = y_; // top of the next line
+  const QFont base = document.defaultFont();
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    std::vector<Piece> pieces;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid())
+        continue;
+      const QorPageFont font = pageFontOf(fragment.charFormat(), base);
+      QString text = fragment.text();
+      text.replace(QLatin1Char('\t'), QLatin1String("    "));
+      text.replace(QChar::LineSeparator, QLatin1Char(' '));
+      text.replace(QChar::Nbsp, QLatin1Char(' '));
+      qsizetype i = 0;
+      while (i < text.size()) {
+        qsizetype j = i;
+        while (j < text.size() && text.at(j) != QLatin1Char(' '))
+          ++j;
+        const qsizetype wordEnd = j;
+        while (j < text.size() && text.at(j) == QLatin1Char(' '))
+          ++j;
+        Piece piece;
+        piece.text = text.mid(i, j - i);
+        piece.font = font;
+        piece.width = QorPageMetrics::textWidth(font, piece.text);
+        piece.trailing = piece.width - QorPageMetrics::textWidth(font, text.mid(i, wordEnd - i));
+        pieces.push_back(std::move(piece));
+        i = j;
+      }
+    }
+    const QorPageFont blockFont = pageFontOf(block.charFormat(), base);
+    const Qt::Alignment alignment = block.blockFormat().alignment();
+    std::size_t next = 0;
+    do {
+      // One line: as many pieces as fit (at least one).
+      std::size_t end = next;
+      double used = 0;
+      while (end < pieces.size() && (end == next || used + pieces[end].width - pieces[end].trailing <= width)) {
+        used += pieces[end].width;
+        ++end;
+      }
+      double height = 0, ascent = 0;
+      if (end == next) {
+        height = QorPageMetrics::lineHeight(blockFont);
+        ascent = QorPageMetrics::ascent(blockFont);
+      }
+      for (std::size_t k = next; k < end; ++k) {
+        height = std::max(height, QorPageMetrics::lineHeight(pieces[k].font));
+        ascent = std::max(ascent, QorPageMetrics::ascent(pieces[k].font));
+      }
+      if (top + height > bottomLimit() && top > page().margins.top() + 0.001) {
+        newPage();
+        top = y_;
+      }
+      const double lineWidth = end > next ? used - pieces[end - 1].trailing : 0;
+      double x = left;
+      if (alignment & Qt::AlignRight)
+        x += width - lineWidth;
+      else if (alignment & Qt::AlignHCenter)
+        x += (width - lineWidth) / 2;
+      y_ = top + ascent;
+      for (std::size_t k = next; k < end;) {
+        // Neighbouring pieces of one font make one text.
+        QString text = pieces[k].text;
+        double w = pieces[k].width;
+        std::size_t m = k + 1;
+        for (; m < end && pieces[m].font == pieces[k].font; ++m) {
+          text += pieces[m].text;
+          w += pieces[m].width;
+        }
+        font_ = pieces[k].font;
+        if (!text.trimmed().isEmpty())
+          addText(text, QorTextAlign::Left, x, 0);
+        x += w;
+        k = m;
+      }
+      top += height;
+      next = end;
+    } while (next < pieces.size());
+  }
+  font_ = kept;
+  x_ = left;
+  y_ = top;
 }
 
 void QorPageCanvas::printCharBoxes(const QString& text, double x)

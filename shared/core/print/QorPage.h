@@ -36,6 +36,8 @@
 #include <functional>
 #include <optional>
 
+class QTextDocument;
+
 struct CORVEX_EXPORT QorPageFont {
   QString family = QStringLiteral("Times New Roman");
   double size = 10; // points
@@ -305,6 +307,15 @@ public:
   // draw nothing (false).
   bool stretchDrawJpeg(const QByteArray& jpeg, const QRectF& rect);
   void stretchDraw(const QImage& image, const QRectF& rect);
+
+  // --- rich text
+  // Lays the document out from the current position over width mm: each
+  // paragraph by its alignment (justified as left), its words wrapped, every
+  // run in its own font (family, size, bold, italic, underline, strike-out,
+  // colour); a line that would pass bottomLimit() begins a new page. Tabs
+  // count as four blanks. The current x goes back to where it was, y below
+  // the last line; the current font stays.
+  void printRichText(const QTextDocument& document, double width);
 
   // --- character boxes of the agency forms
   // One 5 mm box per character from x on, one text line high, framed with

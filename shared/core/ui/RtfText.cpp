@@ -10,6 +10,7 @@
 #include <QTextFragment>
 #include <QTextList>
 
+#include <utility>
 #include <vector>
 
 namespace Internal::RtfTextImpl {
@@ -96,6 +97,18 @@ int colorIndex(QList<QColor>& table, const QBrush& brush)
     i = table.size() - 1;
   }
   return int(i) + 1;
+}
+
+// The character a symbol control word stands for; null for other words.
+QChar symbolOf(const QByteArray& word)
+{
+  static const std::pair<const char*, char16_t> symbols[] = {
+      {"emdash", 0x2014},    {"endash", 0x2013}, {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C},
+      {"rdblquote", 0x201D}, {"bullet", 0x2022}, {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005}};
+  for (const auto& [name, ch] : symbols)
+    if (word == name)
+      return QChar(ch);
+  return QChar();
 }
 
 } // namespace Internal::RtfTextImpl
@@ -320,6 +333,11 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
       ++i;
       continue;
     }
+    if (next == '_') {
+      addChar('-');
+      ++i;
+      continue;
+    }
     if (next == '~') {
       addChar(' ');
       ++i;
@@ -407,6 +425,25 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
     } else if (word == "tab") {
       addChar('\t');
       flushBytes();
+    } else if (word == "cell" || word == "nestcell") {
+      // A table's cells stand on one line, separated by a tab.
+      if (!st.skip && !inFontTable && !inColorTable) {
+        addChar('\t');
+        flushBytes();
+      }
+    } else if (word == "row" || word == "nestrow") {
+      if (!st.skip && !inFontTable && !inColorTable) {
+        if (!runs.empty() && !runs.back().paragraph && runs.back().text.endsWith(QLatin1Char('\t')))
+          runs.back().text.chop(1);
+        runs.push_back({QString(), st, true});
+        paragraphs.push_back(paragraph);
+      }
+    } else if (const QChar symbol = symbolOf(word); !symbol.isNull()) {
+      if (!st.skip && !inFontTable && !inColorTable) {
+        if (runs.empty() || runs.back().paragraph || !runs.back().state.sameCharacters(st))
+          runs.push_back({QString(), st, false});
+        runs.back().text += symbol;
+      }
     } else if (word == "uc") {
       st.ucSkip = param;
     } else if (word == "u") {
@@ -421,7 +458,8 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
       skipChars = st.ucSkip;
     } else if (word == "pntext" || word == "listtext" || word == "stylesheet" || word == "info" || word == "pict" ||
                word == "header" || word == "footer" || word == "object" || word == "listtable" ||
-               word == "listoverridetable" || word == "generator") {
+               word == "listoverridetable" || word == "generator" || word == "fldinst" || word == "nonshppict" ||
+               word == "objdata" || word == "themedata" || word == "datastore" || word == "xmlnstbl") {
       st.skip = true;
     }
   }

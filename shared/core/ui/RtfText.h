@@ -6,8 +6,11 @@
 // follows "\page" (read back as a paragraph end). Texts are written in Windows-1251 (\'hh)
 // with \uN for characters outside it. The reader takes the same subset (a
 // bullet as \pnlvlblt or a list's \ls) and skips every other control word
-// and destination; text that is not RTF (or whose groups do not balance) is
-// not read.
+// and destination, keeping the text of what it skips (a field's shown result,
+// not its instruction); a table's row is read as one line with its cells
+// separated by tabs, and the typographic symbols (\emdash, \lquote,
+// \bullet, ...) as their characters. Text that is not RTF (or whose groups
+// do not balance) is not read.
 
 #include "corvex_global.h"
 

@@ -147,4 +147,21 @@ TEST(RtfText, AParagraphOnANewPageFollowsAPageBreak)
   EXPECT_EQ(back.toPlainText(), QStringLiteral("първа\nвтора\nтрета"));
 }
 
+TEST(RtfText, TableRowsAreLinesWithTabbedCellsAndSymbolsTheirCharacters)
+{
+  // A table of two rows as a word processor writes it, a field with its
+  // shown result, typographic symbols and a non-breaking hyphen.
+  const QByteArray rtf =
+      "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}"
+      "\\pard \\qc \\'cf\\'f0\\'e5\\'e4\\'e8\\par"
+      "\\trowd\\cellx1000\\cellx2000\\pard\\intbl \\'c8\\'ec\\'e5\\cell \\'d1\\'f3\\'ec\\'e0\\cell\\row"
+      "\\trowd\\cellx1000\\cellx2000\\pard\\intbl \\u1040?\\'ed\\'e0\\cell 12.30\\cell\\row"
+      "\\pard {\\field{\\*\\fldinst { PAGE }}{\\fldrslt {7}}}\\emdash\\ldblquote x\\rdblquote\\_y\\bullet\\par"
+      "\\pard \\'ea\\'f0\\'e0\\'e9}";
+  QTextDocument doc;
+  ASSERT_TRUE(RtfToDocument(rtf, doc));
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("Преди\nИме\tСума\nАна\t12.30\n7—“x”-y•\nкрай"));
+  EXPECT_EQ(doc.firstBlock().blockFormat().alignment(), Qt::AlignHCenter);
+}
+
 } // namespace
