@@ -658,6 +658,7 @@ void TDescPrint::BuildElementMenu()
     PopupMenuNew->popup(TntListView1->viewport()->mapToGlobal(at));
   });
   connect(TntListView1, &QTreeWidget::itemDoubleClicked, this, [this] { EditElement(false); });
+  connect(TntListView1, &QTreeWidget::itemSelectionChanged, this, &TDescPrint::UpdateMenu);
   TntListView1->setDragEnabled(true);
   TntListView1->setAcceptDrops(true);
   TntListView1->setDragDropMode(QAbstractItemView::InternalMove);
