@@ -206,7 +206,14 @@ void TPrintTableOuterData::LoadFromXML(const QString& text)
   eType->setCurrentIndex(element.sourceType != 0 && kindIndex > 0 ? kindIndex : 0);
   SourceKindChanged();
   if (SourceKind() != 0) {
-    const QString name = OuterDataGetSourceName(SourceKind(), element.sourceID);
+    // A source whose name cannot be read now (no connection) keeps its ID and
+    // stored name rather than being dropped on the next save.
+    QString name;
+    try {
+      name = OuterDataGetSourceName(SourceKind(), element.sourceID);
+    } catch (const std::exception&) {
+      name = element.sourceName;
+    }
     if (!name.isEmpty()) {
       eSourceID->setText(name);
       sourceID_ = element.sourceID;

@@ -451,4 +451,31 @@ TEST_F(DescPrintCommandsTest, SaveThenLoadGivesTheSameElementList)
   EXPECT_EQ(names(*other), before);
 }
 
+TEST_F(DescPrintCommandsTest, TemplateElementsAreAddedAfterTheSelectionWithoutTheTemplatesOwnParts)
+{
+  auto window = open();
+  window->chooseBlankTemplate = [](int& id) {
+    id = 7;
+    return true;
+  };
+  int askedFor = 0;
+  window->blankTemplateDescription = [&](int id) {
+    askedFor = id;
+    return S("<Print FontName=\"Arial\"><NewPage ObjectTypeIdx=\"5\" ObjectName=\"От макет 1\"/><Loose/>"
+             "<TextTemplates/><NewPage ObjectTypeIdx=\"5\" ObjectName=\"От макет 2\"/></Print>");
+  };
+  window->SelectRows({0});
+  window->MenuAction(S("NBlankTemplateItems"))->trigger();
+  EXPECT_EQ(askedFor, 7);
+  EXPECT_EQ(names(*window),
+            (QStringList{S("Заглавие"), S("От макет 1"), S("От макет 2"), S("Страница 2"), S("Тук"), S("Там")}));
+  EXPECT_EQ(window->SelectedRows(), (QList<int>{1, 2}));
+  EXPECT_FALSE(window->ViewText().contains(S("Arial")));
+  EXPECT_FALSE(window->ViewText().contains(S("TextTemplates")));
+
+  window->chooseBlankTemplate = [](int&) { return false; };
+  window->MenuAction(S("NBlankTemplateItems"))->trigger();
+  EXPECT_EQ(names(*window).size(), 6);
+}
+
 } // namespace DescPrintCommandsTest
