@@ -1,6 +1,7 @@
 #include "DescImportAndExport.h"
 
 #include "DataSet.h"
+#include "DataSetField.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 #include "SetMissingFieldsU.h"

@@ -48,6 +48,7 @@ TPrintDetail::TPrintDetail(QWidget* parent, TDetailBlank& element, const QString
   form->addRow(TntBitBtn1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  setMinimumWidth(420);
   layout->addLayout(TemplateDialogParts::NewAddCancelRow(this, btnAdd, btnCancel));
   if (editing)
     btnAdd->setText(QStringLiteral("Промени"));

@@ -26,6 +26,9 @@ TSetMissingFields::TSetMissingFields(std::vector<TTransferEntry>& entries, std::
   Grid->setHorizontalHeaderLabels({QStringLiteral("Тип"), QStringLiteral("Физическо име"), QStringLiteral("Име"),
                                    QStringLiteral("Асоциираща стойност")});
   Grid->horizontalHeader()->setStretchLastSection(true);
+  Grid->setColumnWidth(0, 180);
+  Grid->setColumnWidth(1, 140);
+  Grid->setColumnWidth(2, 160);
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   for (int row = 0; row < Grid->rowCount(); ++row)

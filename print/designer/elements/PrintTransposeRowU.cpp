@@ -31,6 +31,7 @@ TPrintTransposeRow::TPrintTransposeRow(QWidget* parent, bool editing) : QDialog(
   form->addRow(QStringLiteral("Тип полета"), cbTypeFields);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  setMinimumWidth(420);
   layout->addLayout(TemplateDialogParts::NewAddCancelRow(this, btnAdd, btnCancel));
   if (editing)
     btnAdd->setText(QStringLiteral("Промени"));

@@ -35,6 +35,7 @@ TPrintUserTable::TPrintUserTable(TDesignerContext& designer, TUserTable& table, 
   form->addRow(TntBitBtn1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  setMinimumWidth(420);
   layout->addLayout(TemplateDialogParts::NewAddCancelRow(this, BitBtn1, btnCancel));
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   if (editing)
