@@ -4,6 +4,8 @@
 #include "ExportFuncU.h"
 #include "GlobalUDataSet.h"
 #include "MemDataSet.h"
+#include "QorStringFuncU.h"
+#include "TemplateCodesMenu.h"
 #include "TemplateDialogParts.h"
 
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -69,6 +72,13 @@ TPrintTableOuterData::TPrintTableOuterData(TDesignerContext& designer, bool edit
   dates->addRow(QStringLiteral("От дата"), eFromDate);
   dates->addRow(QStringLiteral("До дата"), eToDate);
   pnlDates->setVisible(false);
+  // The dates take codes of fields, parameters and variables and the string functions.
+  categories_ = designer.FieldCategoriesXML();
+  for (QLineEdit* edit : {eFromDate, eToDate}) {
+    QMenu* menu = AttachTemplateCodesMenu(edit, designer.MasterDataSet(), designer.ParamsDataSet(), &categories_, true);
+    SetPopupComponent(menu, edit);
+    FillStringFuncInPopUp(menu, false);
+  }
 
   auto* source = new QHBoxLayout;
   source->addWidget(eSourceID, 1);

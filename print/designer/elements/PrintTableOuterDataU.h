@@ -57,6 +57,7 @@ private:
   void setPairCell(int column, const QString& fieldName);
   TDesignerContext& designer_;
   int sourceID_ = 0;
+  QString categories_;
 };
 
 // A field of dataSet chosen in the common chooser "Избор на поле" (number

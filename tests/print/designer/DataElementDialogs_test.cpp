@@ -9,7 +9,9 @@
 #include "TestSupport.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -49,6 +51,14 @@ TEST(DataElementDialogs, OuterDataImportHidesTheDatesClearsTheSourceAndWritesPai
   dialog.AddPair();
   dialog.QorDBGrid2->item(1, 0)->setText(S("DEPT"));
   dialog.QorDBGrid2->item(1, 1)->setText(S("DEPARTMENT"));
+  // The dates carry the codes menu with the string functions.
+  QStringList dateMenu;
+  for (QMenu* menu : dialog.eFromDate->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+    for (QAction* action : menu->actions())
+      dateMenu << action->text();
+  EXPECT_TRUE(dateMenu.contains(S("Полета")));
+  EXPECT_TRUE(dateMenu.contains(S("Параметри")));
+  EXPECT_TRUE(dateMenu.contains(S("Обработка на низове")));
   dialog.eFromDate->setText(S("P.FROM.P"));
   const QString text = dialog.SaveToXML();
   EXPECT_EQ(text, S("<TableOuterData ObjectTypeIdx=\"16\" ObjectName=\"Таблица (външен източник)\" SourceType=\"2\" "
