@@ -15,6 +15,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace Internal::DescPrintModelImpl {
 
 bool isUserTable(const QorXmlNode* node)
@@ -336,8 +338,7 @@ void TDescPrintModel::BuildListFromText(const QString& text)
   settings->LoadFromNode(*root);
   settings->PrepareRootTags();
   rootSettings_ = std::move(settings);
-  fieldCategoriesXML_ =
-      rootSettings_->sourceFieldCategories == 1 ? ExpPrepareFieldCategoriesXML() : incomingFieldCategories_;
+  ChooseFieldCategories();
   for (int i = 0; i < root->childCount(); ++i) {
     const QorXmlNode& node = *root->child(i);
     if (node.isElement() && node.localName() == QLatin1String("TextTemplates")) {
@@ -361,13 +362,19 @@ void TDescPrintModel::BuildListFromText(const QString& text)
 
 void TDescPrintModel::AddItem(const QorXmlNode& node)
 {
+  if (std::unique_ptr<TDescElementItem> item = MakeItem(node))
+    items_.push_back(std::move(item));
+}
+
+std::unique_ptr<TDescElementItem> TDescPrintModel::MakeItem(const QorXmlNode& node) const
+{
   int typeIdx = 0;
   if (node.isElement()) {
     typeIdx = node.attribute(QStringLiteral("ObjectTypeIdx")).trimmed().toInt();
     if (typeIdx <= 0)
-      return;
+      return nullptr;
   } else if (!node.isComment()) {
-    return;
+    return nullptr;
   }
   auto item = std::make_unique<TDescElementItem>();
   item->typeIdx = typeIdx;
@@ -394,7 +401,174 @@ void TDescPrintModel::AddItem(const QorXmlNode& node)
       }
     }
   }
-  items_.push_back(std::move(item));
+  return item;
+}
+
+bool TDescPrintModel::DefinesTable(int typeIdx)
+{
+  return typeIdx == 11 || typeIdx == 14 || typeIdx == 15 || typeIdx == 16;
+}
+
+int TDescPrintModel::InsertionRow(const QList<int>& selected) const
+{
+  if (selected.isEmpty())
+    return static_cast<int>(items_.size());
+  return std::min(*std::min_element(selected.cbegin(), selected.cend()) + 1, static_cast<int>(items_.size()));
+}
+
+int TDescPrintModel::InsertElementText(int row, const QString& text, const QString& typeName)
+{
+  std::unique_ptr<QorXmlNode> node;
+  const QString trimmed = text.trimmed();
+  if (trimmed.startsWith(QLatin1String("<!--")) && trimmed.endsWith(QLatin1String("-->")))
+    node = QorXmlNode::createComment(trimmed.mid(4, trimmed.size() - 7));
+  else
+    node = parseDescription(text);
+  std::unique_ptr<TDescElementItem> item = MakeItem(*node);
+  if (!item)
+    return -1;
+  if (!typeName.isEmpty())
+    item->typeName = typeName;
+  row = std::clamp(row, 0, static_cast<int>(items_.size()));
+  const bool tables = DefinesTable(item->typeIdx);
+  items_.insert(items_.begin() + row, std::move(item));
+  if (tables)
+    RefreshElementTables();
+  ListChanged();
+  return row;
+}
+
+QString TDescPrintModel::ElementTextAt(int row) const
+{
+  const auto& item = items_.at(static_cast<std::size_t>(row));
+  return item->held ? item->held->ElementText() : QString();
+}
+
+void TDescPrintModel::ReplaceElementText(int row, const QString& text)
+{
+  const QString typeName = items_.at(static_cast<std::size_t>(row))->typeName;
+  const int inserted = InsertElementText(row, text, typeName);
+  if (inserted < 0)
+    return;
+  const bool tables = DefinesTable(items_.at(static_cast<std::size_t>(row + 1))->typeIdx);
+  items_.erase(items_.begin() + row + 1);
+  if (tables)
+    RefreshElementTables();
+  ListChanged();
+}
+
+void TDescPrintModel::SetItemName(int row, const QString& name)
+{
+  items_.at(static_cast<std::size_t>(row))->name = name;
+  ListChanged();
+}
+
+void TDescPrintModel::DeleteItems(QList<int> rows)
+{
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  bool tables = false;
+  for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+    if (*it < 0 || *it >= static_cast<int>(items_.size()))
+      continue;
+    tables = tables || DefinesTable(items_.at(static_cast<std::size_t>(*it))->typeIdx);
+    items_.erase(items_.begin() + *it);
+  }
+  if (tables)
+    RefreshElementTables();
+  ListChanged();
+  RebuildText();
+}
+
+QList<int> TDescPrintModel::MoveItems(QList<int> rows, int beforeRow)
+{
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  const int count = static_cast<int>(items_.size());
+  if (beforeRow < 0 || beforeRow > count)
+    beforeRow = count;
+  while (beforeRow < count && rows.contains(beforeRow))
+    ++beforeRow;
+  std::vector<std::unique_ptr<TDescElementItem>> moved;
+  std::vector<std::unique_ptr<TDescElementItem>> rest;
+  int restBefore = 0;
+  for (int i = 0; i < count; ++i) {
+    if (rows.contains(i)) {
+      moved.push_back(std::move(items_[static_cast<std::size_t>(i)]));
+    } else {
+      if (i < beforeRow)
+        ++restBefore;
+      rest.push_back(std::move(items_[static_cast<std::size_t>(i)]));
+    }
+  }
+  items_.clear();
+  QList<int> result;
+  for (int i = 0; i < static_cast<int>(rest.size()); ++i) {
+    if (i == restBefore)
+      for (auto& item : moved) {
+        result << static_cast<int>(items_.size());
+        items_.push_back(std::move(item));
+      }
+    items_.push_back(std::move(rest[static_cast<std::size_t>(i)]));
+  }
+  if (restBefore >= static_cast<int>(rest.size()))
+    for (auto& item : moved) {
+      if (!item)
+        continue;
+      result << static_cast<int>(items_.size());
+      items_.push_back(std::move(item));
+    }
+  ListChanged();
+  RebuildText();
+  return result;
+}
+
+QString TDescPrintModel::CopyElements(const QList<int>& rows) const
+{
+  QList<int> ordered = rows;
+  std::sort(ordered.begin(), ordered.end());
+  QorXmlNode root(QStringLiteral("BlankCopiedElements"));
+  for (const int row : ordered)
+    root.appendChild(parseDescription(ElementTextAt(row)));
+  return root.toString();
+}
+
+QList<int> TDescPrintModel::PasteElements(const QString& clipboard, int row)
+{
+  QList<int> added;
+  if (!clipboard.startsWith(QLatin1String("<BlankCopiedElements>")))
+    return added;
+  const std::unique_ptr<QorXmlNode> root = parseDescription(clipboard);
+  for (int i = 0; i < root->childCount(); ++i) {
+    const QorXmlNode& node = *root->child(i);
+    const int inserted = InsertElementText(row, nodeText(node));
+    if (inserted >= 0) {
+      added << inserted;
+      row = inserted + 1;
+    }
+  }
+  if (!added.isEmpty())
+    RebuildText();
+  return added;
+}
+
+bool TDescPrintModel::CanPreview(int row) const
+{
+  if (row < 0 || row >= static_cast<int>(items_.size()))
+    return false;
+  const int typeIdx = items_.at(static_cast<std::size_t>(row))->typeIdx;
+  return typeIdx != 0 && typeIdx != 4 && typeIdx != 5 && typeIdx != 7 && typeIdx != 8 && typeIdx != 10;
+}
+
+QString TDescPrintModel::PreviewDescription(int row) const
+{
+  QString element;
+  if (row >= 0 && row < static_cast<int>(items_.size())) {
+    const int typeIdx = items_.at(static_cast<std::size_t>(row))->typeIdx;
+    if (typeIdx == 1 || typeIdx == 2 || typeIdx == 3 || typeIdx == 6 || typeIdx == 9 || typeIdx == 12)
+      element = ElementTextAt(row);
+  }
+  return rootSettings_->StartTag + element + rootSettings_->EndTag;
 }
 
 QString TDescPrintModel::ListText() const
@@ -448,6 +622,27 @@ bool TDescPrintModel::CloseQuery()
   if (answer == mrYes)
     return saveCallback_ && saveCallback_(ViewText());
   return false;
+}
+
+QStringList TDescPrintModel::NamedTableNames() const
+{
+  QStringList names;
+  for (const auto& [name, table] : namedTables_)
+    names << name;
+  return names;
+}
+
+void TDescPrintModel::SetAddParamsXML(const QString& text)
+{
+  addParamsXML_ = text;
+  if (params_)
+    PrepareAddParamFields(params_, addParamsXML_);
+}
+
+void TDescPrintModel::ChooseFieldCategories()
+{
+  fieldCategoriesXML_ =
+      rootSettings_->sourceFieldCategories == 1 ? ExpPrepareFieldCategoriesXML() : incomingFieldCategories_;
 }
 
 DataSet* TDescPrintModel::NamedTable(const QString& name)

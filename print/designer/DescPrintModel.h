@@ -114,12 +114,60 @@ public:
   const QString& TextTemplatesXML() const { return textTemplatesXML_; }
   const QString& AddParamsXML() const { return addParamsXML_; }
   const TNamedTables& NamedTables() const { return namedTables_; }
+  TNamedTables* NamedTablesList() { return &namedTables_; }
+  QStringList NamedTableNames() const;
+  // The caller's own entries (the first OwnTableCount).
+  TNamedTables OwnNamedTables() const { return namedTables_.mid(0, ownTableCount_); }
+  // "Текстови шаблони" and "Допълнителни параметри" take their new texts;
+  // the parameter data set is rebuilt from the additional parameters.
+  void SetTextTemplatesXML(const QString& text) { textTemplatesXML_ = text; }
+  void SetAddParamsXML(const QString& text);
+  QString IncomingFieldCategories() const { return incomingFieldCategories_; }
+  // The field categories chosen again after the root settings changed.
+  void ChooseFieldCategories();
   int OwnTableCount() const { return ownTableCount_; }
   // The tables the list's table-defining elements make, after the caller's
   // entries; removed again (and freed) by RemoveElementTables and when the
   // designer closes.
   void RefreshElementTables();
   void RemoveElementTables();
+
+  // Element commands. Rows count from 0; every command that changes the
+  // list rebuilds the text once.
+  // Where a new element goes: right after the first selected row, else at
+  // the end.
+  int InsertionRow(const QList<int>& selected) const;
+  // Adds the element (or comment) text at row as the list would read it;
+  // -1 when the text is dropped (no type, not an element). typeName, when
+  // given, replaces the kind's type name. Does not rebuild.
+  int InsertElementText(int row, const QString& text, const QString& typeName = QString());
+  // The element text held at row.
+  QString ElementTextAt(int row) const;
+  // Replaces the element at row by text (an edit); the caption follows the
+  // new element. Does not rebuild.
+  void ReplaceElementText(int row, const QString& text);
+  void SetItemName(int row, const QString& name);
+  // Deletes the rows (from the last to the first) and rebuilds once.
+  void DeleteItems(QList<int> rows);
+  // Moves the rows, in list order, to just before beforeRow (to the end for
+  // -1 or a row past the last); a target among the moved rows moves them
+  // before the first unmoved row after it. Rebuilds. The new rows of the
+  // moved items.
+  QList<int> MoveItems(QList<int> rows, int beforeRow);
+  // The clipboard document of the rows: root BlankCopiedElements, no
+  // declaration. Raises with the parser's message when a row holds no
+  // element (a comment).
+  QString CopyElements(const QList<int>& rows) const;
+  // Adds the children of a clipboard document at row, one after the other;
+  // text that does not begin with "<BlankCopiedElements>" adds nothing.
+  // Rebuilds when anything was added. The rows added.
+  QList<int> PasteElements(const QString& clipboard, int row);
+  // The description previewed for the row: the root's start tag, the
+  // element text of a shape, image, text box, table, tabulated text or
+  // detail blank (nothing for the others) and the end tag.
+  QString PreviewDescription(int row) const;
+  // Whether the element at row can be previewed at all ("Преглед").
+  bool CanPreview(int row) const;
 
   bool modified = false;
   bool handEdited = false;
@@ -153,6 +201,8 @@ protected:
 private:
   void ReadAddParams(const QString& addParams);
   void AddItem(const QorXmlNode& node);
+  std::unique_ptr<TDescElementItem> MakeItem(const QorXmlNode& node) const;
+  static bool DefinesTable(int typeIdx);
 
   DataSet* master_;
   DataSet* params_;

@@ -18,6 +18,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -39,6 +41,9 @@ LUMENO_EXPORT QStringList ColumnWidthLines(const QTreeWidget* list);
 // Sets the widths from such lines; a missing or bad value stops at that column.
 LUMENO_EXPORT void ApplyColumnWidthLines(QTreeWidget* list, const QStringList& lines);
 
+// The runs the designer starts.
+enum class TDesignerRun { Element, Blank, Editor, Settings, Rtf };
+
 class LUMENO_EXPORT TDescPrint : public QDialog, public TDescPrintModel {
   Q_OBJECT
 public:
@@ -59,6 +64,56 @@ public:
   void EditRootSettings();
   // The status bar and "Съхрани" after the flags changed.
   void UpdateStatus();
+
+  // Element commands of the list's menu (PopupMenuNew). Each that changes
+  // the list rebuilds the text and selects the new or changed items.
+  QList<int> SelectedRows() const;
+  void SelectRows(const QList<int>& rows);
+  // The menu's enabling for the current selection.
+  void UpdateMenu();
+  // A new element of the kind (ObjectTypeIdx; 0 a comment) through its dialog.
+  void NewElement(int typeIdx);
+  // "Редакция" (copy false) and "Нов - копие" (copy true) of the selected element.
+  void EditElement(bool copy);
+  // "Изтриване": asks once, deletes the selected elements.
+  void DeleteElements();
+  // Drop of the selection before row (-1: below the last).
+  void DropSelection(int beforeRow);
+  // "Копирай" and "Постави" through the clipboard.
+  void CopyElementsToClipboard();
+  void PasteElementsFromClipboard();
+  // "Елементи от Макет": the elements of a chosen stored template.
+  void AddBlankTemplateElements();
+  // "Преглед" of the selected element.
+  void N1Click();
+  void PreviewElement(const QString& elementText) override;
+  // The runs of the tool panel.
+  void RunDescription(TDesignerRun kind);
+  // "Запис във файл" and "Зареждане от файл".
+  void SaveToFile();
+  void LoadFromFile();
+  // "Текстови шаблони" and "Допълнителни параметри".
+  void EditTextTemplates();
+  void EditAddParams();
+
+  // The run of a description (by default the engine's); tests put a
+  // stand-in in its place.
+  std::function<void(TDesignerRun kind, const QString& description, const TNamedTables& tables,
+                     const QString& addParams)>
+      runner;
+  // The file dialogs (save: true); an empty name cancels. Replaceable in tests.
+  std::function<QString(bool save, const QString& proposed)> askFileName;
+  // The stored template chooser behind "Елементи от Макет": true with the ID.
+  std::function<bool(int& id)> chooseBlankTemplate;
+  // The stored description of a template.
+  std::function<QString(int id)> blankTemplateDescription;
+
+  QMenu* PopupMenuNew = nullptr;
+  QToolButton *btnBlank = nullptr, *btnEditor = nullptr, *sbRunBlank = nullptr, *btnSave = nullptr,
+              *btnLoad = nullptr, *btnRTF = nullptr;
+  QWidget* toolPanel = nullptr;
+  // A menu action by its name ("New_1", "M_2", "NPaste", ...).
+  QAction* MenuAction(const QString& name) const;
 
   QPushButton* BitBtn1 = nullptr;
   QToolButton* btnRoot = nullptr;
@@ -82,6 +137,12 @@ protected:
 private:
   void ColourStretch(int start, int end);
   void OpenSearch();
+  void BuildElementMenu();
+  void RunPreview(const QString& description);
+  // The element text the dialog of the kind gives for text (empty: a new
+  // element); a null text when cancelled.
+  QString RunElementDialog(int typeIdx, const QString& text, bool editing, bool copy);
+  void PlaceNew(const QString& text, const QString& typeName = QString(), const QString& caption = QString());
 };
 
 // The body of the export: opens the window on the description and returns

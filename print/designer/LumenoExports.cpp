@@ -5,6 +5,7 @@
 #include "ExportSignatures.h"
 
 #include "BlankAddParams.h"
+#include "DescImportAndExport.h"
 #include "DescPrintU.h"
 #include "EditorExportU.h"
 #include "ExcelExportU.h"
@@ -204,4 +205,27 @@ void PrintTableToHTML(DataSet* table, const QString& description, const QString&
     showFailure(e);
   } catch (...) {
   }
+}
+
+QString GetDescForExport(DataSet* master, DataSet* params, const QString& descriptionXML,
+                         const TNamedTables& namedTables)
+{
+  try {
+    return TDescImportAndExport(master, params, descriptionXML, namedTables).GetDescForExport();
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+  return QString();
+}
+
+QString GetDescForImport(DataSet* master, DataSet* params, const QString& transferXML, const TNamedTables& namedTables)
+{
+  try {
+    return TDescImportAndExport(master, params, transferXML, namedTables).GetDescForImport();
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+  return QString();
 }

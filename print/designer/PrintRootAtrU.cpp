@@ -3,6 +3,9 @@
 #include "DescriptionCodes.h"
 #include "DesignerContext.h"
 #include "ElementDialog.h"
+#include "ExportFuncU.h"
+#include "LumenoModule.h"
+#include "NomFieldsSettingsUNames.h"
 #include "QorTranslatePanel.h"
 #include "TemplateCodesMenu.h"
 
@@ -173,6 +176,7 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent, TDesignerContext* designer) : QDia
   auto* storedChoose = new QPushButton(QStringLiteral("..."));
   storedChoose->setToolTip(QStringLiteral("Избор от запазени позиции"));
   stored->addWidget(storedChoose);
+  connect(storedChoose, &QPushButton::clicked, this, &TPrintRootAtr::ChooseStoredModel);
   gbStoredModel = group(QString(), stored);
 
   auto* fixedSource = new QVBoxLayout;
@@ -340,7 +344,8 @@ void TPrintRootAtr::LoadFrom(const TPrintRootSettings& s)
   cbSheet->setEditText(s.sheetName);
   rbModelNom_->setChecked(s.excelModelFromNomFiles && !s.excelModelFromFile);
   rbModelFile_->setChecked(s.excelModelFromFile);
-  edStoredModel_->setText(s.excelModelNomID > 0 ? QString::number(s.excelModelNomID) : QString());
+  storedModelID_ = s.excelModelNomID;
+  showStoredModel();
   chFixedSourcePath->setChecked(s.excelFixedSourcePath);
   (s.elTableKind == 1 ? rbOpenOffice_ : rbExcel_)->setChecked(true);
   cbFileType->setCurrentIndex(s.blankSaveFileType);
@@ -402,6 +407,7 @@ void TPrintRootAtr::StoreTo(TPrintRootSettings& s) const
   v.sheetName = cbSheet->currentText();
   v.excelModelFromFile = rbModelFile_->isChecked();
   v.excelModelFromNomFiles = rbModelNom_->isChecked();
+  v.excelModelNomID = storedModelID_;
   v.excelFixedSourcePath = chFixedSourcePath->isChecked();
   v.elTableKind = rbOpenOffice_->isChecked() ? 1 : 0;
   v.blankSaveFileType = cbFileType->currentIndex();
@@ -494,4 +500,30 @@ void TPrintRootAtr::BrowsePath()
       QFileDialog::getSaveFileName(this, QStringLiteral("Избор на път"), edPath->text(), filter, &selected);
   if (!name.isEmpty())
     edPath->setText(name);
+}
+
+void TPrintRootAtr::showStoredModel()
+{
+  QString name;
+  if (storedModelID_ > 0) {
+    if (storedModelName)
+      name = storedModelName(storedModelID_);
+    else if (LumenoHaveConnection())
+      name = GetElementName(0, 263, storedModelID_);
+    if (name.isEmpty())
+      name = QString::number(storedModelID_);
+  }
+  edStoredModel_->setText(name);
+}
+
+void TPrintRootAtr::ChooseStoredModel()
+{
+  int id = storedModelID_;
+  const bool chosen = chooseStoredModel
+                          ? chooseStoredModel(id)
+                          : NomOneChoice(QByteArrayLiteral("Lindorm"), QByteArrayLiteral("OneChoiceZorvFiles"), id, QString());
+  if (!chosen)
+    return;
+  storedModelID_ = id;
+  showStoredModel();
 }

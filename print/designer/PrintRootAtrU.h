@@ -14,6 +14,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -36,6 +38,15 @@ public:
   void StoreTo(TPrintRootSettings& settings) const;
   // The nested (detail) variant: the page settings and the second page are disabled.
   void SetDetail(bool detail);
+  // The stored model ("Модел от ном. Файлове"): the common nomenclatures'
+  // file chooser from the current ID; a choice keeps the ID and shows the
+  // file's name. Nothing changes without a choice.
+  void ChooseStoredModel();
+  int StoredModelID() const { return storedModelID_; }
+  // The chooser (replaceable in tests): true with the chosen ID.
+  std::function<bool(int& id)> chooseStoredModel;
+  // The name shown for a stored model (replaceable in tests).
+  std::function<QString(int id)> storedModelName;
   // Visibility of the second page's groups by the action type.
   void cbTypeBlankChange();
   // "Опресни": the sheet names of the model file.
@@ -98,6 +109,8 @@ private:
   QRadioButton* rbModelFile_;
   QRadioButton* rbModelNom_;
   QLineEdit* edStoredModel_;
+  int storedModelID_ = 0;
+  void showStoredModel();
   QRadioButton* rbExcel_;
   QRadioButton* rbOpenOffice_;
   QCheckBox* chSaveInTemp_;

@@ -116,3 +116,44 @@ TEST(PrintRootAtr, WithADesignerTheTextEditsOfferCodesAndTheirReadableForm)
 }
 
 } // namespace PrintRootAtrTest
+
+namespace PrintRootAtrStoredModelTest {
+
+TEST(PrintRootAtrStoredModel, ChooserKeepsTheChosenModelAndShowsItsName)
+{
+  const auto text = [](const char* t) { return QString::fromUtf8(t); };
+  TPrintRootSettings settings;
+  settings.LoadFromXML(text("<Print ActionType=\"3\" ExcelModelFromFile=\"False\" ExcelModelFromNomFiles=\"True\" ExcelModelNomID=\"4\"/>"));
+  TPrintRootAtr dialog;
+  QList<int> named;
+  dialog.storedModelName = [&](int id) {
+    named << id;
+    return id == 9 ? text("Модел на ведомост") : QString();
+  };
+  dialog.LoadFrom(settings);
+  EXPECT_EQ(dialog.StoredModelID(), 4);
+  int offered = -1;
+  dialog.chooseStoredModel = [&](int& id) {
+    offered = id;
+    return false;
+  };
+  dialog.ChooseStoredModel();
+  EXPECT_EQ(offered, 4);
+  EXPECT_EQ(dialog.StoredModelID(), 4);
+  dialog.chooseStoredModel = [](int& id) {
+    id = 9;
+    return true;
+  };
+  dialog.ChooseStoredModel();
+  EXPECT_EQ(named, (QList<int>{4, 9}));
+  QStringList shown;
+  for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+    shown << edit->text();
+  EXPECT_TRUE(shown.contains(text("Модел на ведомост")));
+  TPrintRootSettings back;
+  dialog.StoreTo(back);
+  EXPECT_EQ(back.excelModelNomID, 9);
+  EXPECT_TRUE(back.excelModelFromNomFiles);
+}
+
+} // namespace PrintRootAtrStoredModelTest
