@@ -19,6 +19,8 @@
 
 namespace Internal::LegacyStoreForm {
 
+const char* const kProgramFolderProperty = "harvaneLegacyStoreProgramFolder";
+
 QString& programFolderOverride()
 {
   static QString folder;
@@ -271,9 +273,25 @@ QWidget* TStoreForm::form() const
   return (w && w->isWindow()) ? w : nullptr;
 }
 
-void TStoreForm::SetProgramFolder(const QString& folder) { Internal::LegacyStoreForm::programFolderOverride() = folder; }
+// Every library that shows windows links its own copy of this store: the
+// folder is also kept as a property of the application object, which all
+// copies share, so a window of a library loaded by name finds the folder the
+// main program set at start-up.
+void TStoreForm::SetProgramFolder(const QString& folder)
+{
+  Internal::LegacyStoreForm::programFolderOverride() = folder;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    app->setProperty(Internal::LegacyStoreForm::kProgramFolderProperty, folder);
+}
 
-QString TStoreForm::ProgramFolder() { return Internal::LegacyStoreForm::programFolderOverride(); }
+QString TStoreForm::ProgramFolder()
+{
+  const QString& own = Internal::LegacyStoreForm::programFolderOverride();
+  if (!own.isEmpty())
+    return own;
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app ? app->property(Internal::LegacyStoreForm::kProgramFolderProperty).toString() : QString();
+}
 
 QString TStoreForm::ConfigFolder()
 {

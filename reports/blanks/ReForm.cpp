@@ -10,6 +10,7 @@
 #include "QorException.h"
 #include "QorPagePreview.h"
 #include "ReportCallContext.h"
+#include "ReportProgress.h"
 #include "ReportTextHelpers.h"
 #include "RtfText.h"
 #include "TunesKeys.h"

@@ -1,15 +1,21 @@
 #include "ReportEntry.h"
 
+#include "BlankEntry.h"
+#include "BlankFill.h"
+#include "ContinuousPrint.h"
 #include "DataSet.h"
 #include "DefinitionTables.h"
+#include "ObjRefU.h"
 #include "ParamChoise.h"
 #include "QorException.h"
 #include "ReportCallContext.h"
 #include "ReportResultRoad.h"
-#include "ResultKindHooks.h"
-#include "TextEditorU.h"
 #include "ReportTextHelpers.h"
+#include "ResultKindHooks.h"
 #include "SqlDataSet.h"
+#include "TextEditorU.h"
+#include "TextFileLines.h"
+#include "TVouchForm.h"
 #include "UdmM.h"
 
 #include <QSqlQuery>
@@ -79,6 +85,31 @@ void InstallDefaultReportRoads()
       editor.SetLines(lines);
       editor.ShowModal();
     };
+  // The kinds whose outputs live in the blanks, payslips and continuous-print
+  // folders.
+  if (!ResultOutputHooks().rtfBlank)
+    ResultOutputHooks().rtfBlank = [](const ResultDelivery& d) {
+      if (d.description && d.source)
+        DeliverRtfBlank(*d.description, *d.source, d.window);
+    };
+  if (!ResultOutputHooks().payslips)
+    ResultOutputHooks().payslips = [](const ResultDelivery& d) {
+      if (d.description && d.source)
+        PrintPayslips(*d.description, *d.source, d.window);
+    };
+  if (!ResultOutputHooks().continuousPrint)
+    ResultOutputHooks().continuousPrint = [](const ResultDelivery& d) {
+      if (d.description && d.source)
+        RunContinuousPrint(*d.description, *d.source, d.window);
+    };
+  // A blank's "FORACC" table placeholders take the text-file lines of the
+  // report the placeholder runs.
+  SetBlankTextFileLines([](TSprDescription& description) {
+    QStringList lines;
+    if (TDoublememTable* result = description.ResultTable())
+      BuildTextFileLines(*result, description, lines);
+    return lines;
+  });
 }
 
 void RunReportAtOnce(TDmM& dm, int report)

@@ -7,6 +7,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
 #include "LibraryBindings.h"
 #include "MemDataSet.h"
 #include "ObjRefU.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -386,6 +388,41 @@ TEST_F(VaziruvOutputs, TheResultWindowDeliversTheChosenKinds)
   EXPECT_EQ(f.readAll(), QByteArray("A12.50\r\nA23.50\r\nA34.50\r\nA45.50\r\nA56.50\r\n"));
   EXPECT_TRUE(seen.previewText.contains(QStringLiteral("|A1   |    2.50|"))) << seen.previewText.toStdString();
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+}
+
+// The library links its own copy of the legacy form store; the program
+// folder the main program sets at start-up must reach that copy too, or the
+// window's kind and layout are never kept.
+TEST_F(VaziruvOutputs, TheResultWindowKeepsItsKindInTheProgramFolderTheProgramSet)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  insertReport(0, QString());
+  const QString program = TestSupport::newTempFolder(QStringLiteral("program"));
+  Legacy::TStoreForm::SetProgramFolder(program);
+  QStringList kinds;
+  QTimer walk;
+  walk.setSingleShot(true);
+  QString choose = QStringLiteral("Текстов файл");
+  QObject::connect(&walk, &QTimer::timeout, [&] {
+    auto* window = qobject_cast<Tsprrez*>(QApplication::activeModalWidget());
+    if (!window) {
+      walk.start(20);
+      return;
+    }
+    kinds << window->ComboBox->currentText();
+    if (!choose.isEmpty())
+      window->ComboBox->setCurrentText(choose);
+    window->SpeedButton1->click();
+  });
+  walk.start(20);
+  run(true, {});
+  choose.clear();
+  walk.start(20);
+  run(true, {});
+  Legacy::TStoreForm::SetProgramFolder(QString());
+  ASSERT_EQ(kinds.size(), 2);
+  EXPECT_EQ(kinds.at(1), QStringLiteral("Текстов файл"));
+  EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("/data.sqlite")));
 }
 
 } // namespace VaziruvOutputsTest
