@@ -166,6 +166,10 @@ public:
   DataSet& operator=(const DataSet&) = delete;
 
   QString name; // used in messages and in component names of copies
+  // The caller's mark on the data set, carried by nothing else: a report run
+  // hands the source's to its steps and copies its results back into the
+  // tables it was given when their parameter table is marked 1.
+  int tag = 0;
 
   // Fields.
   Field* addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
