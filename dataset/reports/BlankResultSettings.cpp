@@ -42,6 +42,14 @@ struct PrintTables {
   }
 };
 
+// The busy cursor for the length of a scope, restored also on an error.
+struct BusyCursor {
+  BusyCursor() { CursorChange(Qt::WaitCursor); }
+  ~BusyCursor() { CursorRestore(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 } // namespace Internal::BlankResultSettingsImpl
 
 using namespace Internal::BlankResultSettingsImpl;
@@ -165,7 +173,7 @@ bool TBlankResultSettings::DescriptionSaved(const QString& description)
 
 void TBlankResultSettings::TntBitBtn3Click()
 {
-  TBusyCursor busy;
+  BusyCursor busy;
   PrintTables tables(chbMaster->isChecked(), source_);
   const QString addParams = ExpPrepareBlankAddParams(EditName->text(), QString(), false);
   ExpDescribeBlank(tables.master, params_, Description, tables.named,

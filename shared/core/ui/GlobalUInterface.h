@@ -83,11 +83,3 @@ CORVEX_EXPORT void BringToFrontLastFormCreatedDuringModalIndProcess(bool freeLis
 CORVEX_EXPORT void CursorChange(Qt::CursorShape cursor);
 CORVEX_EXPORT void CursorRestore();
 CORVEX_EXPORT int CursorStackDepth();
-// The hourglass for the length of a scope, restored also on an error.
-class TBusyCursor {
-public:
-  TBusyCursor() { CursorChange(Qt::WaitCursor); }
-  ~TBusyCursor() { CursorRestore(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
