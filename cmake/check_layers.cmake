@@ -24,6 +24,7 @@ set(layers
   print/engine            # Lumeno: the print-description engine
   print/designer          # Lumeno: the print-description designer and its dialogs
   dataset/operations      # Gravik: the dataset operations and their settings dialogs
+  dataset/reports         # Wenlo: the dataset reports (binds Gravik by name, never links it)
   legacy                  # the older component library
   reports/definitions     # Vaziruv: call context, definition tables, Tunes, helpers
   reports/model

@@ -70,23 +70,7 @@ bool SettingsBool(const QorXmlNode& node, const QString& name, bool defaultValue
   return ok ? number != 0 : defaultValue;
 }
 
-int FieldsCharacteristicsKind(const QString& addParams)
-{
-  for (const QString& line : addParams.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq <= 0 || line.left(eq).trimmed().compare(QLatin1String("FieldsAddCharacteristicsType"), Qt::CaseInsensitive))
-      continue;
-    const QString value = line.mid(eq + 1).trimmed();
-    if (value.isEmpty())
-      return 0;
-    bool ok = false;
-    const int kind = value.toInt(&ok);
-    if (!ok)
-      throw EConvertError(QStringLiteral("\"%1\" не е цяло число.").arg(value));
-    return kind;
-  }
-  return 0;
-}
+int FieldsCharacteristicsKind(const QString& addParams) { return FieldsAddCharacteristicsType(addParams); }
 
 namespace Internal::OperationFrameImpl {
 

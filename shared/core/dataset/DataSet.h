@@ -166,8 +166,9 @@ public:
   DataSet& operator=(const DataSet&) = delete;
 
   QString name; // used in messages and in component names of copies
-  // A free number for the data set's user; a report run marks its parameter
-  // table with 1 so that a report run over it copies its results back.
+  // The caller's mark on the data set, carried by nothing else: a report run
+  // hands the source's to its steps and copies its results back into the
+  // tables it was given when their parameter table is marked 1.
   int tag = 0;
 
   // Fields.

@@ -33,16 +33,22 @@ QString& libraryFolderOverride()
 
 QString dq(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
-void showMissingModule(const QString& libraryName)
+QString missingModuleText(const QString& libraryName)
 {
-  MessageDlgQor(QStringLiteral("Не е открит модулът ") + dq(libraryName) + QLatin1Char('!'), mtError, mbOK, 0);
+  return QStringLiteral("Не е открит модулът ") + dq(libraryName) + QLatin1Char('!');
 }
+
+QString missingProcedureText(const QString& libraryName, const char* procedureName)
+{
+  return QStringLiteral("Не е открита процедурата ") + dq(QString::fromLatin1(procedureName)) +
+         QStringLiteral(" в модул ") + dq(libraryName) + QLatin1Char('!');
+}
+
+void showMissingModule(const QString& libraryName) { MessageDlgQor(missingModuleText(libraryName), mtError, mbOK, 0); }
 
 void showMissingProcedure(const QString& libraryName, const char* procedureName)
 {
-  MessageDlgQor(QStringLiteral("Не е открита процедурата ") + dq(QString::fromLatin1(procedureName)) +
-                    QStringLiteral(" в модул ") + dq(libraryName) + QLatin1Char('!'),
-                mtError, mbOK, 0);
+  MessageDlgQor(missingProcedureText(libraryName, procedureName), mtError, mbOK, 0);
 }
 
 // Runs a bound procedure inside the guard of the reference-data wrappers:
@@ -265,6 +271,27 @@ bool FindDllFunction(const QString& libraryName, const char* procedureName, void
     FreeDllHandle(handle);
   }
   return found;
+}
+
+void* BindDllFunctionOrRaise(const QString& libraryName, const char* procedureName)
+{
+  void* handle = nullptr;
+  void* procedure = nullptr;
+  bool loadedHere = false;
+  if (FindDllFunction(libraryName, procedureName, handle, procedure, loadedHere, false)) {
+    if (!loadedHere)
+      FreeDllHandle(handle);
+    return procedure;
+  }
+  const QString path = LibraryFilePath(libraryName);
+  void* library = path.isEmpty() ? nullptr : dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!library && !path.isEmpty() && QFileInfo(path).isFile())
+    library = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY);
+  if (library) {
+    dlclose(library);
+    throw EQorException(Internal::ExportFuncU::missingProcedureText(libraryName, procedureName));
+  }
+  throw EQorException(Internal::ExportFuncU::missingModuleText(libraryName));
 }
 
 // The table's wrappers: bound for the one call, the library freed after it

@@ -41,6 +41,11 @@ CORVEX_EXPORT void FreeDllHandle(void* handle);
 // Short form: messages on; a library it loads stays loaded.
 CORVEX_EXPORT bool FindDllFunction(const QString& libraryName, const char* procedureName, void*& procedure);
 
+// The same binding that keeps the library loaded, for a caller that turns a
+// missing library or procedure into its own error: nothing is shown, and
+// EQorException carries the text the short form would have shown.
+CORVEX_EXPORT void* BindDllFunctionOrRaise(const QString& libraryName, const char* procedureName);
+
 // The same procedure lookup, but only in a library the process already holds
 // (never loads): the host module and the report libraries are asked this way.
 CORVEX_EXPORT void* FindLoadedDllFunction(const QString& libraryName, const char* procedureName);

@@ -540,3 +540,24 @@ void TransDSetData(DataSet* source, MemDataSet* table, bool withDisplayLabels, i
   }
   restore();
 }
+
+int StrToIntOrRaise(const QString& text)
+{
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok)
+    throw EConvertError(QStringLiteral("\"%1\" не е цяло число.").arg(text));
+  return value;
+}
+
+int FieldsAddCharacteristicsType(const QString& addParams)
+{
+  for (const QString& line : addParams.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0 || line.left(eq).trimmed().compare(QLatin1String("FieldsAddCharacteristicsType"), Qt::CaseInsensitive))
+      continue;
+    const QString value = line.mid(eq + 1).trimmed();
+    return value.isEmpty() ? 0 : StrToIntOrRaise(value);
+  }
+  return 0;
+}

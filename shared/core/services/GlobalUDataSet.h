@@ -82,3 +82,13 @@ CORVEX_EXPORT std::unique_ptr<MemDataSet> GetOperatorListInMemTable(bool withIni
 // left on its first record. Nothing happens without both data sets or with a
 // direction below 1.
 CORVEX_EXPORT void TransDSetData(DataSet* source, MemDataSet* table, bool withDisplayLabels, int direction);
+
+// A whole number written as text (blanks around ignored); any other text
+// raises EConvertError.
+CORVEX_EXPORT int StrToIntOrRaise(const QString& text);
+
+// The kind of field description that field choosers show: the integer of the
+// key FieldsAddCharacteristicsType (name=value lines, the name without regard
+// to case) of an additional-parameters text; 0 when the text, the key or its
+// value is missing. A value that is no integer raises EConvertError.
+CORVEX_EXPORT int FieldsAddCharacteristicsType(const QString& addParams);

@@ -1,6 +1,7 @@
 #include "TestLibRecord.h"
 
 #include "DataSet.h"
+#include "QorException.h"
 
 TESTLIB_RECORDER
 
@@ -53,6 +54,9 @@ TESTLIB_EXPORT bool StartPrint(DataSet* master, DataSet* params, const QString& 
   testLibCalls() << QStringLiteral("StartPrint %1 %2 %3 [%4] %5")
                         .arg(firstColumn(master), firstColumn(params), descriptionXML, named.join(QLatin1Char(' ')),
                              addParamsXML);
+  // A description that asks for it fails the way a printer error does.
+  if (descriptionXML.contains(QStringLiteral("RaiseOnPrint")))
+    throw EQorException(QStringLiteral("Печатът е прекъснат"));
   return master && master->recordCount() > 0;
 }
 
