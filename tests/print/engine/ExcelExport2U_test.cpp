@@ -1,6 +1,10 @@
+#include "../../core/TestLibBinding.h"
+
 #include "ExcelExport2U.h"
 #include "GlobalUFiles.h"
+#include "GlobalUMessages.h"
 #include "MemDataSet.h"
+#include "PrintStart.h"
 #include "QorException.h"
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
@@ -10,7 +14,10 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QUuid>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +299,91 @@ TEST(ModelSheetFillKind, ExtensionDecidesElseTheCallersKindAndXlsIsRefused)
   } catch (const EQorException& e) {
     EXPECT_EQ(QString::fromUtf8(e.what()), S("Моделът трябва да е файл .xlsx или .ods: /a/m.xls"));
   }
+}
+
+// A description of the spreadsheet-model kind run by the print run.
+class ModelSheetFillRun : public TestLibBinding {
+protected:
+  void SetUp() override
+  {
+    TestLibBinding::SetUp();
+    QuietProcessingMessage.clear();
+    folder = TestSupport::newTempFolder(QStringLiteral("model-run"));
+    SetExportFolder(QDir(folder).filePath(QStringLiteral("export")));
+    SetOpenUrlHook([this](const QString& url) {
+      opened << QUrl(url).toLocalFile();
+      return true;
+    });
+    master = std::make_unique<MemDataSet>();
+    master->addField(QStringLiteral("Town"), FieldType::String, 50);
+    master->open();
+    for (const char* town : {"Русе", "Варна"}) {
+      master->append();
+      master->field(0)->setAsString(S(town));
+      master->post();
+    }
+    hold(QStringLiteral("Lindorm"));
+  }
+  void TearDown() override
+  {
+    SetOpenUrlHook(nullptr);
+    SetExportFolder(QString());
+    QuietProcessingMessage.clear();
+    TestLibBinding::TearDown();
+  }
+  bool run(const QString& rootAttributes)
+  {
+    TPrintStart start(master.get(), &params, {}, S("<Print ActionType=\"3\" %1/>").arg(rootAttributes), QString());
+    return start.Execute(0);
+  }
+  QString folder;
+  QStringList opened;
+  std::unique_ptr<MemDataSet> master;
+  MemDataSet params;
+};
+
+TEST_F(ModelSheetFillRun, TheUserPicksTheSheetAndATemporaryResultIsOpened)
+{
+  const QString model = writeModel(folder, Kind::Xlsx, {{S("F.Town.F")}});
+  ASSERT_TRUE(run(S("Path=\"%1\"").arg(model)));
+  EXPECT_TRUE(calls(QStringLiteral("Lindorm"))
+                  .contains(S("OneChoiceCommonNom 0|ReadOnly=True\nNoKeyField=True\nNoStoreForm=True|Избор на Sheet|0|2")))
+      << calls(QStringLiteral("Lindorm")).join(QLatin1Char(' ')).toStdString();
+  const QString result = QDir(folder).filePath(QStringLiteral("export/Temp1.xlsx"));
+  EXPECT_EQ(opened, QStringList{result});
+  EXPECT_EQ(rowTexts(readBack(result)), (QStringList{S("Русе"), S("Варна")})) << "the chooser's pick, the last sheet";
+}
+
+TEST_F(ModelSheetFillRun, AStoredModelIsCopiedForTheFillAndItsCopyRemoved)
+{
+  const QString stored = QStringLiteral("model-%1.xlsx").arg(QUuid::createUuid().toString(QUuid::Id128));
+  QFile model(writeModel(folder, Kind::Xlsx, {{S("F.Town.F")}}));
+  ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+  auto script = reinterpret_cast<void (*)(const QByteArray&, const QString&)>(
+      FindLoadedDllFunction(QStringLiteral("Lindorm"), "ScriptZorvFile"));
+  ASSERT_TRUE(script);
+  script(model.readAll(), QStringLiteral("..\\") + stored);
+  const QString target = QDir(folder).filePath(QStringLiteral("result.xlsx"));
+  const QString attributes = S("ExcelModelFromFile=\"False\" ExcelModelFromNomFiles=\"True\" ExcelModelNomID=\"5\" "
+                               "SheetName=\"Справка\" SaveInTempExcel=\"False\" FixedPathExcel=\"True\" "
+                               "SavePath=\"%1\"")
+                                 .arg(target);
+  ASSERT_TRUE(run(attributes));
+  EXPECT_EQ(rowTexts(readBack(target)), (QStringList{S("Русе"), S("Варна")}));
+  EXPECT_TRUE(opened.isEmpty()) << "a saved result is opened only with ViewAfterSave";
+  QDirIterator it(QDir::tempPath(), {stored}, QDir::Files, QDirIterator::Subdirectories);
+  EXPECT_FALSE(it.hasNext()) << "the copy of the stored model is removed: " << it.next().toStdString();
+  // The result exists: the overwrite question is answered No and the file stays.
+  master->first();
+  master->edit();
+  master->field(0)->setAsString(S("Бургас"));
+  master->post();
+  ASSERT_TRUE(run(attributes));
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Да се презапише ли ") + target));
+  EXPECT_EQ(rowTexts(readBack(target)), (QStringList{S("Русе"), S("Варна")}));
+  ASSERT_TRUE(run(attributes + S(" ExistWarnExcel=\"False\" ViewAfterSave=\"True\"")));
+  EXPECT_EQ(rowTexts(readBack(target)), (QStringList{S("Бургас"), S("Варна")}));
+  EXPECT_EQ(opened, QStringList{target});
 }
 
 } // namespace ExcelExport2UTest
