@@ -747,6 +747,53 @@ QString prefixOf(const QXmlStreamReader& r)
   return colon < 0 ? QString() : q.left(colon + 1);
 }
 
+// Writes the token the reader stands on as the file has it. The reader runs
+// without namespace processing, so names keep their prefixes and namespace
+// declarations come as attributes.
+void copyToken(const QXmlStreamReader& r, QXmlStreamWriter& w)
+{
+  switch (r.tokenType()) {
+  case QXmlStreamReader::StartDocument:
+    w.writeStartDocument(r.documentVersion().isEmpty() ? QStringLiteral("1.0") : r.documentVersion().toString(),
+                         r.isStandaloneDocument());
+    break;
+  case QXmlStreamReader::EndDocument:
+    w.writeEndDocument();
+    break;
+  case QXmlStreamReader::StartElement:
+    w.writeStartElement(r.qualifiedName().toString());
+    for (const QXmlStreamNamespaceDeclaration& ns : r.namespaceDeclarations())
+      w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + ns.prefix().toString(),
+                       ns.namespaceUri().toString());
+    for (const QXmlStreamAttribute& a : r.attributes())
+      w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+    break;
+  case QXmlStreamReader::EndElement:
+    w.writeEndElement();
+    break;
+  case QXmlStreamReader::Characters:
+    if (r.isCDATA())
+      w.writeCDATA(r.text().toString());
+    else
+      w.writeCharacters(r.text().toString());
+    break;
+  case QXmlStreamReader::Comment:
+    w.writeComment(r.text().toString());
+    break;
+  case QXmlStreamReader::DTD:
+    w.writeDTD(r.text().toString());
+    break;
+  case QXmlStreamReader::EntityReference:
+    w.writeEntityReference(r.name().toString());
+    break;
+  case QXmlStreamReader::ProcessingInstruction:
+    w.writeProcessingInstruction(r.processingInstructionTarget().toString(), r.processingInstructionData().toString());
+    break;
+  default:
+    break;
+  }
+}
+
 // Skips the element the reader stands on (its start read) up to its end.
 void skipElement(QXmlStreamReader& r)
 {
@@ -763,7 +810,7 @@ void skipElement(QXmlStreamReader& r)
 // Copies the element the reader stands on (its start read) up to its end.
 void copyElement(QXmlStreamReader& r, QXmlStreamWriter& w)
 {
-  w.writeCurrentToken(r);
+  copyToken(r, w);
   int depth = 1;
   while (depth > 0 && !r.atEnd()) {
     r.readNext();
@@ -771,7 +818,7 @@ void copyElement(QXmlStreamReader& r, QXmlStreamWriter& w)
       ++depth;
     else if (r.isEndElement())
       --depth;
-    w.writeCurrentToken(r);
+    copyToken(r, w);
   }
 }
 
@@ -857,13 +904,13 @@ bool rewriteXlsxSheet(const QByteArray& in, const QorSheetModel& model, bool der
       continue;
     }
     if (r.isStartElement() && r.qualifiedName().endsWith(QLatin1String("sheetData"))) {
-      w.writeCurrentToken(r);
+      copyToken(r, w);
       writeXlsxRows(w, prefixOf(r), model, derivedWritten);
       skipElement(r);
       w.writeEndElement();
       continue;
     }
-    w.writeCurrentToken(r);
+    copyToken(r, w);
   }
   if (r.hasError()) {
     error = QStringLiteral("sheet: ") + r.errorString();
@@ -986,7 +1033,7 @@ QByteArray withoutCalcChain(const QByteArray& in)
         continue;
       }
     }
-    w.writeCurrentToken(r);
+    copyToken(r, w);
   }
   return r.hasError() ? in : out;
 }
@@ -1133,7 +1180,7 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
       break;
     if (r.isStartElement() && r.qualifiedName() == QLatin1String("office:automatic-styles")) {
       inAutomatic = true;
-      w.writeCurrentToken(r);
+      copyToken(r, w);
       continue;
     }
     if (inAutomatic && r.isStartElement() && r.qualifiedName() == QLatin1String("style:style")) {
@@ -1142,7 +1189,7 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
         style.attributes.append({a.qualifiedName().toString(), a.value().toString()});
       const QString name = r.attributes().value(QLatin1String("style:name")).toString();
       // The style is copied as it stands and its children are kept as text.
-      w.writeCurrentToken(r);
+      copyToken(r, w);
       QXmlStreamWriter innerWriter(&style.inner);
       int depth = 1;
       while (depth > 0 && !r.atEnd()) {
@@ -1151,9 +1198,9 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
           ++depth;
         else if (r.isEndElement())
           --depth;
-        w.writeCurrentToken(r);
+        copyToken(r, w);
         if (depth > 0)
-          innerWriter.writeCurrentToken(r);
+          copyToken(r, innerWriter);
       }
       automatic.insert(name, style);
       continue;
@@ -1162,7 +1209,7 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
       inAutomatic = false;
       writeOdsDerivedStyles(w, model, automatic);
       stylesWritten = true;
-      w.writeCurrentToken(r);
+      copyToken(r, w);
       continue;
     }
     if (r.isStartElement() && r.qualifiedName() == QLatin1String("office:body") && !stylesWritten &&
@@ -1173,7 +1220,7 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
       stylesWritten = true;
     }
     if (r.isStartElement() && r.qualifiedName() == QLatin1String("table:table") && ++tableNo == tableIndex) {
-      w.writeCurrentToken(r);
+      copyToken(r, w);
       bool rowsWritten = false;
       int depth = 1;
       while (depth > 0 && !r.atEnd()) {
@@ -1182,7 +1229,7 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
           --depth;
           if (depth == 0 && !rowsWritten)
             writeOdsRows(w, model);
-          w.writeCurrentToken(r);
+          copyToken(r, w);
           continue;
         }
         const QStringView name = r.name();
@@ -1198,11 +1245,11 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
           copyElement(r, w);
           continue;
         }
-        w.writeCurrentToken(r);
+        copyToken(r, w);
       }
       continue;
     }
-    w.writeCurrentToken(r);
+    copyToken(r, w);
   }
   if (r.hasError()) {
     error = QStringLiteral("content.xml: ") + r.errorString();

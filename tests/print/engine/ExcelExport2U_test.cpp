@@ -170,6 +170,13 @@ TEST_P(ModelSheetFill, EachMasterRecordFillsACopyOfTheBlockWithTableRowsInserted
   EXPECT_EQ(perRecordCalls, 2);
   EXPECT_EQ(items->recNo(), 2) << "the named table is back on its record";
   EXPECT_EQ(rowTexts(readBack(out, S("Друг"))), QStringList{S("не се пипа")});
+  if (GetParam() == Kind::Ods) {
+    // The copy keeps the document's names as written, prefixes included.
+    const QString content = QString::fromUtf8(SpreadsheetReadBack::zipPart(out, "content.xml"));
+    EXPECT_TRUE(content.contains(S("<office:document-content "))) << content.left(300).toStdString();
+    EXPECT_TRUE(content.contains(S("<table:table table:name=\"Справка\"")));
+    EXPECT_TRUE(content.contains(S("<office:automatic-styles>")));
+  }
   if (GetParam() == Kind::Xlsx) {
     // Another program reads the same.
     const SpreadsheetReadBack::Book book = SpreadsheetReadBack::readXlsx(out);
