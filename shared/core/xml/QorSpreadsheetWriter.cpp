@@ -754,8 +754,10 @@ void copyToken(const QXmlStreamReader& r, QXmlStreamWriter& w)
 {
   switch (r.tokenType()) {
   case QXmlStreamReader::StartDocument:
-    w.writeStartDocument(r.documentVersion().isEmpty() ? QStringLiteral("1.0") : r.documentVersion().toString(),
-                         r.isStandaloneDocument());
+    if (r.isStandaloneDocument())
+      w.writeStartDocument(r.documentVersion().isEmpty() ? QStringLiteral("1.0") : r.documentVersion().toString(), true);
+    else
+      w.writeStartDocument(r.documentVersion().isEmpty() ? QStringLiteral("1.0") : r.documentVersion().toString());
     break;
   case QXmlStreamReader::EndDocument:
     w.writeEndDocument();
@@ -1141,21 +1143,28 @@ void writeOdsDerivedStyles(QXmlStreamWriter& w, const QorSheetModel& model, cons
     }
     if (hasData)
       w.writeAttribute(QStringLiteral("style:data-style-name"), dataStyle);
-    if (d.link) {
+    static const QString linkAttributes =
+        QStringLiteral(" fo:color=\"#0563c1\" style:text-underline-style=\"solid\" style:text-underline-width=\"auto\""
+                       " style:text-underline-color=\"font-color\"");
+    bool linkWritten = false;
+    if (d.link && inner.contains("<style:text-properties")) {
+      // The base's text look stays; its colour and underline give way to the link's.
+      static const QRegularExpression own(QStringLiteral("\\s(fo:color|style:text-underline-[a-z-]+)=\"[^\"]*\""));
+      QString text = QString::fromUtf8(inner).remove(own);
+      text.replace(QStringLiteral("<style:text-properties"), QStringLiteral("<style:text-properties") + linkAttributes);
+      inner = text.toUtf8();
+      linkWritten = true;
+    }
+    if (!inner.isEmpty()) {
+      w.writeCharacters(QString()); // closes the start tag before the copied children
+      w.device()->write(inner);
+    }
+    if (d.link && !linkWritten) {
       w.writeEmptyElement(QStringLiteral("style:text-properties"));
       w.writeAttribute(QStringLiteral("fo:color"), QStringLiteral("#0563c1"));
       w.writeAttribute(QStringLiteral("style:text-underline-style"), QStringLiteral("solid"));
       w.writeAttribute(QStringLiteral("style:text-underline-width"), QStringLiteral("auto"));
       w.writeAttribute(QStringLiteral("style:text-underline-color"), QStringLiteral("font-color"));
-      // The base's own text look gives way to the link's.
-      static const QRegularExpression baseText(
-          QStringLiteral("<style:text-properties[^>]*/>|<style:text-properties[^>]*>.*?</style:text-properties>"),
-          QRegularExpression::DotMatchesEverythingOption);
-      inner = QString::fromUtf8(inner).remove(baseText).toUtf8();
-    }
-    if (!inner.isEmpty()) {
-      w.writeCharacters(QString()); // closes the start tag before the copied children
-      w.device()->write(inner);
     }
     w.writeEndElement();
   }

@@ -837,6 +837,8 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
       bool styled = false;
       const int style = a.value(QLatin1String("s")).toInt(&styled);
       cell.style = styled && style > 0 ? style : -1;
+      // Derived styles are numbered after every style a cell names.
+      model.styleCount = std::max(model.styleCount, cell.style + 1);
       QString value;
       QString formula;
       QString inlineText;
