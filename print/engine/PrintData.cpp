@@ -857,6 +857,8 @@ void TPrintData::FillSpreadsheetModel()
     QString storedName;
     if (ExpGetZorvFileContent(o.excelModelNomID, content, storedName)) {
       modelCopy = std::make_unique<QTemporaryDir>();
+      if (!modelCopy->isValid())
+        throw EQorException(S("Временната папка за модела не може да бъде създадена: ") + modelCopy->errorString());
       // Only the name part of the stored name: it cannot lead out of the folder.
       QString name = QFileInfo(QString(storedName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
       if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
