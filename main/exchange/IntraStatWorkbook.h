@@ -6,11 +6,11 @@
 // an earlier workbook is never replaced), then opened with the desktop's
 // program. The template is never changed.
 //
-// The copy takes every part of the template's zip as it stands except the
-// first worksheet (xl/worksheets/sheet1.xml), whose XML is streamed through
-// with only the filled cells replaced (a cell keeps its style; a missing cell
-// or row is added in its place): numbers as numbers, texts as inline
-// strings, the date as its day serial (days since 30.12.1899).
+// The copy is the template's with its first worksheet rewritten by the one
+// spreadsheet writer (QorSpreadsheetWriter::writeSheetModel) with the filled
+// cells replaced (a cell keeps its style; a missing cell or row is added):
+// numbers as numbers, texts as inline strings, the date as its day serial
+// (days since 30.12.1899).
 //
 // Cells: F3 year, I3 month, M3 "Основна"/"Коригираща" (untouched for another
 // type), I5 the number of lines, A9 (identifier kind 0) or A11 the operator's
@@ -44,10 +44,6 @@ QList<XlsxCellValue> IntraStatWorkbookCells(const IntraStatHeadData& head, const
 // target written.
 bool FillXlsxTemplate(const QString& templatePath, const QString& target, const QList<XlsxCellValue>& cells,
                       QString* error);
-
-// The worksheet XML with the cells replaced or added (the step of
-// FillXlsxTemplate); false with a message in Error on broken XML.
-bool RewriteXlsxSheet(const QByteArray& sheet, const QList<XlsxCellValue>& cells, QByteArray& out, QString* error);
 
 // The folder of the workbook templates and the nomenclature files: the
 // program file's folder. Test seam: SetIntraStatDataFolder (empty: the default).

@@ -65,6 +65,13 @@ public:
   }
 
 private:
+  bool stopped()
+  {
+    if (!ind_.Stopped && r_.stopRequested && r_.stopRequested())
+      ind_.Stopped = true;
+    return ind_.Stopped;
+  }
+
   // Lines from row on, as texts; gives the row below them.
   int writeLines(const QStringList& lines, int row)
   {
@@ -181,7 +188,7 @@ private:
 
     int row = startRow;
     ReadKeepingRecord(ds, [&] {
-      for (int rec = 0; rec < n && !ind_.Stopped; ++rec) {
+      for (int rec = 0; rec < n && !stopped(); ++rec) {
         ind_.SetProgress(rec + 1);
         ++row;
         for (size_t c = 0; c < columns.size(); ++c)

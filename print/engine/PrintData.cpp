@@ -2,6 +2,7 @@
 
 #include "AddParams.h"
 #include "ExportFuncU.h"
+#include "ExportFuncWrappers.h"
 #include "GlobalDBU.h"
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
@@ -14,6 +15,8 @@
 #include "MemDataSet.h"
 #include "BlobFileOperation.h"
 #include "DetailBlank.h"
+#include "ExcelExport2U.h"
+#include "QorWorkbook.h"
 #include "PrintImage.h"
 #include "PrintOutput.h"
 #include "PrintPosition.h"
@@ -27,6 +30,9 @@
 #include "TextTemplates.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 namespace Internal::PrintDataImpl {
@@ -107,6 +113,17 @@ void ReadOutputOptions(const QorXmlNode& root, TPrintOutputOptions& o)
   o.directPrint = flag("DirectPrint", false);
   o.directPrintNoDialog = flag("DirectPrintNoDialog", false);
   o.pdfDefaultFileName = text("PDFDefaultFileName");
+  o.excelModelFromFile = flag("ExcelModelFromFile", true);
+  o.excelFixedSourcePath = flag("ExcelFixedSourcePath", true);
+  o.excelModelFromNomFiles = flag("ExcelModelFromNomFiles", false);
+  o.excelModelNomID = TPrintData::AttrAsInteger(root, QStringLiteral("ExcelModelNomID"));
+  o.sheetName = text("SheetName");
+  o.elTableKind = TPrintData::AttrAsInteger(root, QStringLiteral("ElTableKind"));
+  o.savePath = text("SavePath");
+  o.saveInTempExcel = flag("SaveInTempExcel", true);
+  o.fixedPathExcel = flag("FixedPathExcel", false);
+  o.existWarnExcel = flag("ExistWarnExcel", true);
+  o.viewAfterSave = flag("ViewAfterSave", false);
 }
 
 } // namespace Internal::PrintDataImpl
@@ -820,4 +837,82 @@ QString TPrintData::GetText()
   PrintToText(lines);
   textOutput = previous;
   return lines.join(QStringLiteral("\r\n"));
+}
+
+void TPrintData::FillSpreadsheetModel()
+{
+  const TPrintOutputOptions& o = output;
+  // 1. The model.
+  QString modelFile;
+  std::unique_ptr<QTemporaryDir> modelCopy;
+  if (o.excelModelFromFile) {
+    modelFile = FileNameWithCodes(path);
+    if (!o.excelFixedSourcePath) {
+      const QString chosen = AskOpenFileName(modelFile, S("Excel/Calc (*.xlsx *.ods)|*.xlsx;*.ods"));
+      if (!chosen.isEmpty())
+        modelFile = chosen;
+    }
+  } else if (o.excelModelFromNomFiles && o.excelModelNomID > 0) {
+    QByteArray content;
+    QString storedName;
+    if (ExpGetZorvFileContent(o.excelModelNomID, content, storedName)) {
+      modelCopy = std::make_unique<QTemporaryDir>();
+      if (!modelCopy->isValid())
+        throw EQorException(S("Временната папка за модела не може да бъде създадена: ") + modelCopy->errorString());
+      // Only the name part of the stored name: it cannot lead out of the folder.
+      QString name = QFileInfo(QString(storedName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+      if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
+        name = QStringLiteral("model");
+      modelFile = QDir(modelCopy->path()).filePath(name);
+      WriteOutputFile(modelFile, content);
+    }
+  }
+  // 2. The result.
+  QString destination;
+  if (!o.saveInTempExcel) {
+    destination = FileNameWithCodes(o.savePath);
+    if (!o.fixedPathExcel) {
+      const QString chosen = AskSaveFileName(destination, S("Excel/Calc (*.xlsx *.ods)|*.xlsx;*.ods"));
+      if (!chosen.isEmpty())
+        destination = chosen;
+    }
+    if (!destination.isEmpty() && o.existWarnExcel && !ConfirmOverwrite(destination))
+      return;
+  }
+  // 3. The sheet.
+  const TExcelExport2::Kind fallback = o.elTableKind == 1 ? TExcelExport2::Kind::Ods : TExcelExport2::Kind::Xlsx;
+  QString sheet = o.sheetName;
+  if (sheet.isEmpty() && QFileInfo(modelFile).isFile()) {
+    QorWorkbook book;
+    const TExcelExport2::Kind kind = TExcelExport2::KindOfModel(modelFile, fallback);
+    if (book.open(modelFile, kind == TExcelExport2::Kind::Ods ? QorWorkbook::Format::Ods : QorWorkbook::Format::Xlsx) ==
+            QorWorkbook::Status::Ok &&
+        !book.sheetNames().isEmpty()) {
+      MemDataSet sheets;
+      Field* f = sheets.addField(QStringLiteral("Sheet"), FieldType::WideString, 100);
+      f->setDisplayWidth(50);
+      sheets.open();
+      for (const QString& name : book.sheetNames()) {
+        sheets.append();
+        f->setAsString(name);
+        sheets.post();
+      }
+      sheets.first();
+      int id = 0;
+      if (CommonNomOneChoice(id, S("ReadOnly=True\nNoKeyField=True\nNoStoreForm=True"), S("Избор на Sheet"), 0,
+                             &sheets))
+        sheet = f->asString();
+    }
+  }
+  // 4. The fill.
+  std::unique_ptr<TExcelExport2> fill =
+      o.elTableKind == 1 ? std::make_unique<TOpenOfficeExport>() : std::make_unique<TExcelExport2>();
+  fill->SheetName = sheet;
+  fill->stopRequested = stopRequested;
+  QString filled;
+  fill->FillModel(master_, params_, modelFile, destination, tables_ ? *tables_ : TNamedTables(),
+                  [this] { RefreshDerivedTables(); }, filled);
+  // 5. The result shown.
+  if (!filled.isEmpty() && (o.saveInTempExcel || o.viewAfterSave))
+    ExecuteFile(filled, QString(), QString(), 1);
 }

@@ -66,6 +66,18 @@ struct TPrintOutputOptions {
   bool directPrint = false;
   bool directPrintNoDialog = false;
   QString pdfDefaultFileName;
+  // The spreadsheet model fill (ActionType 3).
+  bool excelModelFromFile = true;
+  bool excelFixedSourcePath = true;
+  bool excelModelFromNomFiles = false;
+  int excelModelNomID = 0;
+  QString sheetName;
+  int elTableKind = 0;
+  QString savePath;
+  bool saveInTempExcel = true;
+  bool fixedPathExcel = false;
+  bool existWarnExcel = true;
+  bool viewAfterSave = false;
 };
 
 class LUMENO_EXPORT TPrintData {
@@ -90,6 +102,13 @@ public:
   void ReportPrintFooter();
   // Fills the derived tables again from the master's current row.
   void RefreshDerivedTables();
+  // The spreadsheet model fill (ActionType 3): finds the model (a file
+  // named by Path, asked unless fixed, or a stored common file copied into
+  // a temporary folder removed afterwards), the result name (SavePath, asked
+  // unless fixed, or a free name in the export folder with SaveInTempExcel),
+  // the sheet (SheetName, else the user's pick of the model's sheets), fills
+  // it (TExcelExport2, ExcelExport2U.h) and opens the result when asked.
+  void FillSpreadsheetModel();
 
   // The text run into lines, then the output action (per record or once).
   // An error of a main document is shown ("Възникнала е грешка при

@@ -21,7 +21,7 @@
 
 namespace Internal::PrintEditorUImpl {
 
-QString T(const char* text)
+QString EditorT(const char* text)
 {
   return QString::fromUtf8(text);
 }
@@ -111,7 +111,7 @@ public:
     constexpr int widest = 4096;
     for (const auto& f : t.Fields) {
       if (f->CountSymbol > widest)
-        throw EQorException(T("Колона \"%1\" е по-широка от %2 знака!").arg(f->DisplayLabel).arg(widest));
+        throw EQorException(EditorT("Колона \"%1\" е по-широка от %2 знака!").arg(f->DisplayLabel).arg(widest));
       widths.push_back(f->CountSymbol);
     }
   }
@@ -538,7 +538,7 @@ int DefaultColumnWidthMM(int characters, double dpi)
 void BuildDefaultTableDefinition(TPrintTableAttributes& table, DataSet* ds, double dpi)
 {
   table.Font = TPrintTableFont{QStringLiteral("Courier New"), 12, false, false, false, false, 0};
-  table.TableName = T("Временна таблица");
+  table.TableName = EditorT("Временна таблица");
   table.BeginX = 10;
   table.Rows.Row1Shade = 0;
   table.Rows.Row2Shade = 10;
@@ -686,7 +686,7 @@ void PrintTableToStrings(DataSet* ds, QStringList& lines, const QStringList* pre
   if (!description.trimmed().isEmpty()) {
     table.LoadFromXML(description);
     if (table.Fields.empty())
-      throw EQorException(T("Дефиницията на таблицата няма колони!"));
+      throw EQorException(EditorT("Дефиницията на таблицата няма колони!"));
   } else {
     BuildDefaultTableDefinition(table, ds);
   }
@@ -728,7 +728,7 @@ int FillEditorLines(TfrmEditor& editor, const QStringList& lines, const TPrintTa
     const QSignalBlocker block(edit);
     edit->clear();
     TQorInd ind;
-    ind.Start(T("Подготовка за визуализация"), T("Прекъсване"), 0, std::max(0, int(lines.size()) - 1), true);
+    ind.Start(EditorT("Подготовка за визуализация"), EditorT("Прекъсване"), 0, std::max(0, int(lines.size()) - 1), true);
     QTextCursor cursor(edit->document());
     cursor.beginEditBlock();
     constexpr int chunk = 1000;

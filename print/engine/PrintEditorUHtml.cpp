@@ -13,7 +13,10 @@
 #include <QSaveFile>
 #include <QScreen>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace Internal::PrintEditorUHtmlImpl {
 
@@ -79,7 +82,15 @@ QString alignText(const TPrintField& f)
 // A cell text: escaped, "&nbsp" when blank.
 QString cellText(const QString& text)
 {
-  return text.trimmed().isEmpty() ? QStringLiteral("&nbsp") : text.toHtmlEscaped();
+  bool blank = true;
+  bool special = false;
+  for (const QChar c : text) {
+    blank = blank && c.isSpace();
+    special = special || c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"');
+  }
+  if (blank)
+    return QStringLiteral("&nbsp");
+  return special ? text.toHtmlEscaped() : text;
 }
 
 void appendTable(QStringList& page, DataSet* ds, const QString& description, int t, bool first, bool last,
@@ -155,6 +166,12 @@ void appendTable(QStringList& page, DataSet* ds, const QString& description, int
     page << QStringLiteral("</tr>");
   }
   const int n = ds->recordCount();
+  // The opening tag of each column's cells by kind (1 to 4), made once.
+  std::vector<std::array<QString, 5>> opening(size_t(std::max(columns, 0)));
+  for (int c = 0; c < columns; ++c)
+    for (int kind = 1; kind <= 4; ++kind)
+      opening[size_t(c)][size_t(kind)] = QStringLiteral("<td class=\"Cell_%1_%2_%3\">").arg(t).arg(c).arg(kind);
+  page.reserve(page.size() + qsizetype(n) * (columns + 2));
   int r = 1;
   for (ds->first(); !ds->eof(); ds->next(), ++r) {
     const int kind = (sumRow || r < n) ? (r % 2 ? 1 : 2) : (r % 2 ? 3 : 4);
@@ -168,7 +185,7 @@ void appendTable(QStringList& page, DataSet* ds, const QString& description, int
         text = f.field->asString();
       else
         text = f.field->displayText();
-      page << QStringLiteral("<td class=\"Cell_%1_%2_%3\">%4</td>").arg(t).arg(c).arg(kind).arg(cellText(text));
+      page << opening[size_t(c)][size_t(kind)] + cellText(text) + QStringLiteral("</td>");
     }
     page << QStringLiteral("</tr>");
     AddRecordToTableSums(table, ds);
@@ -223,7 +240,15 @@ QString ShowTablesAsHtml(const TDSetWithDescriptionList& tables, const QStringLi
     throw EQorException(error);
   const QString path = FirstFreeFileName(folder, QStringLiteral("TempFile"), QStringLiteral(".html"), 0);
   QSaveFile file(path);
-  const QByteArray bytes = WideStringToCp1251WithRefs(page.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+  // Encoded a block of lines at a time: the page is never held whole twice over.
+  QByteArray bytes;
+  constexpr qsizetype Block = 4096;
+  for (qsizetype i = 0; i < page.size(); i += Block) {
+    QString block;
+    for (qsizetype j = i; j < std::min(page.size(), i + Block); ++j)
+      block += page.at(j) + QStringLiteral("\r\n");
+    bytes += WideStringToCp1251WithRefs(block);
+  }
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(path), file.errorString());
   // A browser that does not start is not reported.

@@ -18,6 +18,8 @@
 #include <QStringEncoder>
 #include <QTextDocument>
 
+#include <memory>
+
 namespace Internal::PrintOutputImpl {
 
 QString OutS(const char* text)
@@ -53,7 +55,10 @@ QByteArray TextOutputBytes(const QStringList& lines, bool dosFormat, bool unicod
   return dosFormat ? WindowsCyrillicToDosCyrillic(bytes) : bytes;
 }
 
-QString AskSaveFileName(const QString& suggested, const QString& filter)
+namespace Internal::PrintOutputImpl {
+
+// The save or open dialog starting on suggested; empty when cancelled.
+QString AskFileName(bool save, const QString& suggested, const QString& filter)
 {
   if (ScriptedAnswers::hasAnswer()) {
     QString name;
@@ -61,17 +66,35 @@ QString AskSaveFileName(const QString& suggested, const QString& filter)
   }
   if (QuietProcessing)
     return QString();
-  TQorSaveDialog dialog;
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters(DialogFilters(filter));
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  std::unique_ptr<QFileDialog> dialog;
+  if (save) {
+    dialog = std::make_unique<TQorSaveDialog>();
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  } else {
+    dialog = std::make_unique<TQorOpenDialog>();
+    dialog->setFileMode(QFileDialog::ExistingFile);
+  }
+  dialog->setNameFilters(DialogFilters(filter));
   const QFileInfo info(suggested);
   if (!info.path().isEmpty() && info.path() != QLatin1String("."))
-    dialog.setDirectory(info.path());
-  dialog.selectFile(info.fileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog->setDirectory(info.path());
+  dialog->selectFile(info.fileName());
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
     return QString();
-  return dialog.selectedFiles().first();
+  return dialog->selectedFiles().first();
+}
+
+} // namespace Internal::PrintOutputImpl
+
+QString AskSaveFileName(const QString& suggested, const QString& filter)
+{
+  return Internal::PrintOutputImpl::AskFileName(true, suggested, filter);
+}
+
+QString AskOpenFileName(const QString& suggested, const QString& filter)
+{
+  return Internal::PrintOutputImpl::AskFileName(false, suggested, filter);
 }
 
 bool ConfirmOverwrite(const QString& fileName)

@@ -28,6 +28,9 @@ LUMENO_EXPORT QByteArray TextOutputBytes(const QStringList& lines, bool dosForma
 // The name the user gives in the save dialog, starting from suggested;
 // empty when cancelled. filter: "PDF Files (*.pdf)|*.pdf" style pairs.
 LUMENO_EXPORT QString AskSaveFileName(const QString& suggested, const QString& filter);
+// The open dialog for a file to read, starting on suggested; empty when
+// cancelled (scripted answers and quiet processing as AskSaveFileName).
+LUMENO_EXPORT QString AskOpenFileName(const QString& suggested, const QString& filter);
 
 // "Да се презапише ли <name>" when the file exists; true to go on.
 LUMENO_EXPORT bool ConfirmOverwrite(const QString& fileName);

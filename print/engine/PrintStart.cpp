@@ -178,6 +178,8 @@ bool TPrintStart::Execute(int fileType)
     if (fileType == bsfText || fileType == bsfRtf || fileType == bsfXml)
       return RunTextAction(0, fileType);
     return false;
+  case 3:
+    return RunSpreadsheetModel();
   case 4:
     return RunTextAction(3, 0);
   case 5:
@@ -370,6 +372,17 @@ bool TPrintStart::RunTextAction(int kind, int fileType)
   }
   QStringList lines;
   document->PrintToText(lines);
+  return true;
+}
+
+bool TPrintStart::RunSpreadsheetModel()
+{
+  bool loaded = false;
+  const auto document = NewTextDocument(loaded);
+  if (loaded) {
+    document->stopRequested = stopRequested_;
+    document->FillSpreadsheetModel();
+  }
   return true;
 }
 

@@ -6,7 +6,7 @@
 //   0 (or none)  report: the preview, a direct print, or nothing shown
 //   1            the text in the editor window
 //   2            a file: type 1 text, 2 RTF, 4 XML (text run), 3 PDF (report)
-//   3            a spreadsheet model (not done by this version: false)
+//   3            a spreadsheet model filled (ExcelExport2U.h)
 //   4, 7         one document / a list of documents of the documents module
 //   5            a fiscal-device job
 //   6            a host action
@@ -51,6 +51,8 @@ public:
   // kind 0 file, 1 fiscal device, 2 host action, 3 document, 4 list of documents.
   bool RunTextAction(int kind, int fileType);
   bool RunEditor();
+  // The model sheet fill of an ActionType 3 description.
+  bool RunSpreadsheetModel();
   // The text run's text; empty when the description does not load.
   QString GetText();
   // The designer's saves into a file named in the save dialog: the report as

@@ -154,6 +154,10 @@ QByteArray WideStringToCp1251WithRefs(const QString& text)
   QStringEncoder encoder(name.constData(), QStringConverter::Flag::Stateless);
   const QString composed = text.normalized(QString::NormalizationForm_C);
   QByteArray out;
+  // A text wholly on the code page goes through in one piece.
+  if (encodeWhole(1251, name, composed, out))
+    return out;
+  out.clear();
   out.reserve(composed.size());
   for (qsizetype i = 0; i < composed.size();) {
     const bool pair = composed.at(i).isHighSurrogate() && i + 1 < composed.size() && composed.at(i + 1).isLowSurrogate();

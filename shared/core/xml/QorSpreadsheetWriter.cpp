@@ -1,14 +1,21 @@
 #include "QorSpreadsheetWriter.h"
 
 #include "DataSetField.h"
+#include "GlobalUFiles.h"
+#include "QorSheetModel.h"
+#include "QorWorkbook.h"
+#include "QorXmlNode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QHash>
 #include <QTemporaryFile>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
 
@@ -714,4 +721,659 @@ QString QorSpreadsheetWriter::errorText() const
   if (d->reason.isEmpty())
     return d->message;
   return d->message + QLatin1Char('\n') + d->reason;
+}
+
+namespace Internal::QorSpreadsheetWriterImpl {
+
+QString cleanCellText(const QString& text)
+{
+  QString clean = text;
+  clean.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'); });
+  return clean;
+}
+
+QString xlsxColumnName(int column)
+{
+  QString name;
+  for (; column > 0; column = (column - 1) / 26)
+    name.prepend(QChar('A' + (column - 1) % 26));
+  return name;
+}
+
+QString prefixOf(const QXmlStreamReader& r)
+{
+  const QString q = r.qualifiedName().toString();
+  const qsizetype colon = q.indexOf(QLatin1Char(':'));
+  return colon < 0 ? QString() : q.left(colon + 1);
+}
+
+// Writes the token the reader stands on as the file has it. The reader runs
+// without namespace processing, so names keep their prefixes and namespace
+// declarations come as attributes.
+void copyToken(const QXmlStreamReader& r, QXmlStreamWriter& w)
+{
+  switch (r.tokenType()) {
+  case QXmlStreamReader::StartDocument:
+    if (r.isStandaloneDocument())
+      w.writeStartDocument(r.documentVersion().isEmpty() ? QStringLiteral("1.0") : r.documentVersion().toString(), true);
+    else
+      w.writeStartDocument(r.documentVersion().isEmpty() ? QStringLiteral("1.0") : r.documentVersion().toString());
+    break;
+  case QXmlStreamReader::EndDocument:
+    w.writeEndDocument();
+    break;
+  case QXmlStreamReader::StartElement:
+    w.writeStartElement(r.qualifiedName().toString());
+    for (const QXmlStreamNamespaceDeclaration& ns : r.namespaceDeclarations())
+      w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + ns.prefix().toString(),
+                       ns.namespaceUri().toString());
+    for (const QXmlStreamAttribute& a : r.attributes())
+      w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+    break;
+  case QXmlStreamReader::EndElement:
+    w.writeEndElement();
+    break;
+  case QXmlStreamReader::Characters:
+    if (r.isCDATA())
+      w.writeCDATA(r.text().toString());
+    else
+      w.writeCharacters(r.text().toString());
+    break;
+  case QXmlStreamReader::Comment:
+    w.writeComment(r.text().toString());
+    break;
+  case QXmlStreamReader::DTD:
+    w.writeDTD(r.text().toString());
+    break;
+  case QXmlStreamReader::EntityReference:
+    w.writeEntityReference(r.name().toString());
+    break;
+  case QXmlStreamReader::ProcessingInstruction:
+    w.writeProcessingInstruction(r.processingInstructionTarget().toString(), r.processingInstructionData().toString());
+    break;
+  default:
+    break;
+  }
+}
+
+// Skips the element the reader stands on (its start read) up to its end.
+void skipElement(QXmlStreamReader& r)
+{
+  int depth = 1;
+  while (depth > 0 && !r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement())
+      ++depth;
+    else if (r.isEndElement())
+      --depth;
+  }
+}
+
+// Copies the element the reader stands on (its start read) up to its end.
+void copyElement(QXmlStreamReader& r, QXmlStreamWriter& w)
+{
+  copyToken(r, w);
+  int depth = 1;
+  while (depth > 0 && !r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement())
+      ++depth;
+    else if (r.isEndElement())
+      --depth;
+    copyToken(r, w);
+  }
+}
+
+// The style a cell is written with: a derived style the file cannot hold
+// (an .xlsx without styles part) falls back to its base.
+int writtenStyle(const QorSheetModel& model, int style, bool derivedWritten)
+{
+  const int first = model.firstDerivedStyle();
+  if (style >= first && !derivedWritten) {
+    const auto& derived = model.derivedStyles();
+    return style - first < int(derived.size()) ? derived[std::size_t(style - first)].base : -1;
+  }
+  return style;
+}
+
+void writeXlsxRows(QXmlStreamWriter& w, const QString& prefix, const QorSheetModel& model, bool derivedWritten)
+{
+  for (int r = 1; r <= model.rowCount(); ++r) {
+    const QorSheetRow& row = model.rows[std::size_t(r - 1)];
+    if (row.cells.empty() && row.attributes.isEmpty())
+      continue;
+    w.writeStartElement(prefix + QStringLiteral("row"));
+    w.writeAttribute(QStringLiteral("r"), QString::number(r));
+    for (const auto& [name, value] : row.attributes)
+      w.writeAttribute(name, value);
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      const QorSheetCell& cell = row.cells[c];
+      const int style = writtenStyle(model, cell.style, derivedWritten);
+      if (cell.isEmpty() && style < 0)
+        continue;
+      w.writeStartElement(prefix + QStringLiteral("c"));
+      w.writeAttribute(QStringLiteral("r"), xlsxColumnName(int(c) + 1) + QString::number(r));
+      if (style >= 0)
+        w.writeAttribute(QStringLiteral("s"), QString::number(style));
+      switch (cell.kind) {
+      case QorSheetCell::Kind::Empty:
+        break;
+      case QorSheetCell::Kind::Number:
+        w.writeTextElement(prefix + QStringLiteral("v"), QString::number(cell.number, 'g', 17));
+        break;
+      case QorSheetCell::Kind::Boolean:
+        w.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
+        w.writeTextElement(prefix + QStringLiteral("v"), cell.number != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        break;
+      case QorSheetCell::Kind::Error:
+        w.writeAttribute(QStringLiteral("t"), QStringLiteral("e"));
+        w.writeTextElement(prefix + QStringLiteral("v"), cell.text);
+        break;
+      case QorSheetCell::Kind::Formula:
+        w.writeTextElement(prefix + QStringLiteral("f"), cleanCellText(cell.text.mid(1)));
+        break;
+      default:
+        w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+        w.writeStartElement(prefix + QStringLiteral("is"));
+        w.writeStartElement(prefix + QStringLiteral("t"));
+        w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        w.writeCharacters(cleanCellText(cell.text));
+        w.writeEndElement();
+        w.writeEndElement();
+        break;
+      }
+      w.writeEndElement();
+    }
+    w.writeEndElement();
+  }
+}
+
+// The worksheet part with its rows replaced by the model's (the used-range
+// hint left out: the reader of the file works it out).
+bool rewriteXlsxSheet(const QByteArray& in, const QorSheetModel& model, bool derivedWritten, QByteArray& out,
+                      QString& error)
+{
+  QXmlStreamReader r(in);
+  r.setNamespaceProcessing(false);
+  QXmlStreamWriter w(&out);
+  w.setAutoFormatting(false);
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.hasError())
+      break;
+    if (r.isStartElement() && r.name() == QLatin1String("dimension")) {
+      skipElement(r);
+      continue;
+    }
+    if (r.isStartElement() && r.qualifiedName().endsWith(QLatin1String("sheetData"))) {
+      copyToken(r, w);
+      writeXlsxRows(w, prefixOf(r), model, derivedWritten);
+      skipElement(r);
+      w.writeEndElement();
+      continue;
+    }
+    copyToken(r, w);
+  }
+  if (r.hasError()) {
+    error = QStringLiteral("sheet: ") + r.errorString();
+    return false;
+  }
+  return true;
+}
+
+// The styles part with the model's derived cell formats appended to cellXfs
+// (a link font, a number format), numbered from the model's style count.
+bool addXlsxStyles(const QByteArray& in, const QorSheetModel& model, QByteArray& out, QString& error)
+{
+  std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(in, &error, QorXmlNode::Comments::Keep);
+  if (!root) {
+    error = QStringLiteral("styles: ") + error;
+    return false;
+  }
+  const QString p = root->name().contains(QLatin1Char(':')) ? root->name().section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')
+                                                            : QString();
+  const auto child = [&](const QString& local, int index) -> QorXmlNode* {
+    QorXmlNode* parent = root->firstChildElement(p + local);
+    if (!parent) {
+      // The sections stand in a fixed order; a missing one goes before the first that follows it.
+      static const QStringList order{QStringLiteral("numFmts"), QStringLiteral("fonts"), QStringLiteral("fills"),
+                                     QStringLiteral("borders"), QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs")};
+      int at = root->childCount();
+      for (int i = 0; i < root->childCount(); ++i) {
+        const QorXmlNode* n = root->child(i);
+        if (n->isElement() && order.indexOf(n->localName()) > order.indexOf(local)) {
+          at = i;
+          break;
+        }
+      }
+      parent = root->insertChild(at, std::make_unique<QorXmlNode>(p + local));
+    }
+    (void)index;
+    return parent;
+  };
+  QorXmlNode* numFmts = child(QStringLiteral("numFmts"), 0);
+  QorXmlNode* fonts = child(QStringLiteral("fonts"), 1);
+  QorXmlNode* cellXfs = child(QStringLiteral("cellXfs"), 5);
+  const QList<QorXmlNode*> xfs = cellXfs->childElements();
+  const QList<QorXmlNode*> fontList = fonts->childElements();
+  int nextFormat = 164;
+  for (const QorXmlNode* f : numFmts->childElements())
+    nextFormat = std::max(nextFormat, f->attribute(QStringLiteral("numFmtId")).toInt() + 1);
+  QHash<QString, int> formatIds;
+  for (const QorXmlNode* f : numFmts->childElements())
+    formatIds.insert(f->attribute(QStringLiteral("formatCode")), f->attribute(QStringLiteral("numFmtId")).toInt());
+  int fontCount = int(fontList.size());
+  for (const QorSheetModel::Derived& d : model.derivedStyles()) {
+    std::unique_ptr<QorXmlNode> xf;
+    if (d.base >= 0 && d.base < xfs.size())
+      xf = xfs.at(d.base)->clone();
+    else if (!xfs.isEmpty())
+      xf = xfs.first()->clone();
+    else {
+      xf = std::make_unique<QorXmlNode>(p + QStringLiteral("xf"));
+      xf->setAttribute(QStringLiteral("numFmtId"), QStringLiteral("0"));
+      xf->setAttribute(QStringLiteral("fontId"), QStringLiteral("0"));
+      xf->setAttribute(QStringLiteral("fillId"), QStringLiteral("0"));
+      xf->setAttribute(QStringLiteral("borderId"), QStringLiteral("0"));
+    }
+    if (d.link) {
+      const int baseFont = xf->attribute(QStringLiteral("fontId")).toInt();
+      std::unique_ptr<QorXmlNode> font = baseFont >= 0 && baseFont < fontList.size()
+                                             ? fontList.at(baseFont)->clone()
+                                             : std::make_unique<QorXmlNode>(p + QStringLiteral("font"));
+      for (const QString& gone : {QStringLiteral("u"), QStringLiteral("color")})
+        while (QorXmlNode* n = font->firstChildElement(p + gone))
+          font->takeChild(n);
+      font->insertChild(0, std::make_unique<QorXmlNode>(p + QStringLiteral("u")));
+      auto color = std::make_unique<QorXmlNode>(p + QStringLiteral("color"));
+      color->setAttribute(QStringLiteral("rgb"), QStringLiteral("FF0563C1"));
+      font->insertChild(1, std::move(color));
+      fonts->appendChild(std::move(font));
+      xf->setAttribute(QStringLiteral("fontId"), fontCount++);
+      xf->setAttribute(QStringLiteral("applyFont"), QStringLiteral("1"));
+    }
+    if (!d.numberFormat.isEmpty()) {
+      int id = formatIds.value(d.numberFormat, -1);
+      if (id < 0) {
+        id = nextFormat++;
+        formatIds.insert(d.numberFormat, id);
+        QorXmlNode* f = numFmts->appendElement(p + QStringLiteral("numFmt"));
+        f->setAttribute(QStringLiteral("numFmtId"), id);
+        f->setAttribute(QStringLiteral("formatCode"), d.numberFormat);
+      }
+      xf->setAttribute(QStringLiteral("numFmtId"), id);
+      xf->setAttribute(QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
+    }
+    cellXfs->appendChild(std::move(xf));
+  }
+  numFmts->setAttribute(QStringLiteral("count"), int(numFmts->childElements().size()));
+  fonts->setAttribute(QStringLiteral("count"), fontCount);
+  cellXfs->setAttribute(QStringLiteral("count"), int(cellXfs->childElements().size()));
+  if (numFmts->childElements().isEmpty())
+    root->takeChild(numFmts);
+  out = root->toDocument();
+  return true;
+}
+
+// A part of the package without the elements that name the calculation
+// chain (its relationship, its content type).
+QByteArray withoutCalcChain(const QByteArray& in)
+{
+  if (!in.contains("calcChain"))
+    return in;
+  QXmlStreamReader r(in);
+  r.setNamespaceProcessing(false);
+  QByteArray out;
+  QXmlStreamWriter w(&out);
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement()) {
+      const auto a = r.attributes();
+      if (a.value(QLatin1String("Type")).endsWith(QLatin1String("/calcChain")) ||
+          a.value(QLatin1String("PartName")).endsWith(QLatin1String("calcChain.xml"))) {
+        skipElement(r);
+        continue;
+      }
+    }
+    copyToken(r, w);
+  }
+  return r.hasError() ? in : out;
+}
+
+void writeOdsCell(QXmlStreamWriter& w, const QorSheetModel& model, const QorSheetCell& cell, int style, int repeat)
+{
+  w.writeStartElement(QStringLiteral("table:table-cell"));
+  if (repeat > 1)
+    w.writeAttribute(QStringLiteral("table:number-columns-repeated"), QString::number(repeat));
+  if (style >= 0) {
+    const int first = model.firstDerivedStyle();
+    w.writeAttribute(QStringLiteral("table:style-name"),
+                     style < first ? model.styleNames.value(style) : QStringLiteral("QorDerived%1").arg(style - first + 1));
+  }
+  switch (cell.kind) {
+  case QorSheetCell::Kind::Empty:
+    break;
+  case QorSheetCell::Kind::Number:
+    w.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("float"));
+    w.writeAttribute(QStringLiteral("office:value"), QString::number(cell.number, 'g', 17));
+    break;
+  case QorSheetCell::Kind::Boolean:
+    w.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("boolean"));
+    w.writeAttribute(QStringLiteral("office:boolean-value"), cell.number != 0 ? QStringLiteral("true") : QStringLiteral("false"));
+    break;
+  case QorSheetCell::Kind::Date:
+    w.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("date"));
+    w.writeAttribute(QStringLiteral("office:date-value"), cell.text);
+    break;
+  case QorSheetCell::Kind::Time:
+    w.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("time"));
+    w.writeAttribute(QStringLiteral("office:time-value"), cell.text);
+    break;
+  case QorSheetCell::Kind::Formula:
+    w.writeAttribute(QStringLiteral("table:formula"),
+                     cell.text.startsWith(QLatin1String("of:")) || cell.text.startsWith(QLatin1String("oooc:"))
+                         ? cell.text
+                         : openFormula(cleanCellText(cell.text)));
+    break;
+  default: {
+    w.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
+    for (const QString& line : cleanCellText(cell.text).split(QLatin1Char('\n')))
+      w.writeTextElement(QStringLiteral("text:p"), line);
+    break;
+  }
+  }
+  w.writeEndElement();
+}
+
+void writeOdsRows(QXmlStreamWriter& w, const QorSheetModel& model)
+{
+  for (const QorSheetRow& row : model.rows) {
+    w.writeStartElement(QStringLiteral("table:table-row"));
+    for (const auto& [name, value] : row.attributes)
+      w.writeAttribute(name, value);
+    if (row.cells.empty())
+      writeOdsCell(w, model, QorSheetCell(), -1, 1);
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      const QorSheetCell& cell = row.cells[c];
+      // Runs of empty cells of one style are written once.
+      int repeat = 1;
+      if (cell.isEmpty())
+        while (c + 1 < row.cells.size() && row.cells[c + 1].isEmpty() && row.cells[c + 1].style == cell.style) {
+          ++repeat;
+          ++c;
+        }
+      writeOdsCell(w, model, cell, cell.style, repeat);
+    }
+    w.writeEndElement();
+  }
+}
+
+// A cell style of the automatic styles, kept to derive styles from.
+struct OdsStyle {
+  QList<QPair<QString, QString>> attributes;
+  QByteArray inner; // the style's child elements as written
+};
+
+void writeOdsDerivedStyles(QXmlStreamWriter& w, const QorSheetModel& model, const QHash<QString, OdsStyle>& automatic)
+{
+  const auto& derived = model.derivedStyles();
+  for (std::size_t i = 0; i < derived.size(); ++i) {
+    const QorSheetModel::Derived& d = derived[i];
+    const QString name = QStringLiteral("QorDerived%1").arg(i + 1);
+    const QString dataStyle = QStringLiteral("QorDerivedN%1").arg(i + 1);
+    if (!d.numberFormat.isEmpty())
+      declareNamespaces(w);
+    const bool hasData = !d.numberFormat.isEmpty() && writeDataStyle(w, dataStyle, d.numberFormat);
+    const QString baseName = d.base >= 0 ? model.styleNames.value(d.base) : QString();
+    w.writeStartElement(QStringLiteral("style:style"));
+    w.writeAttribute(QStringLiteral("style:name"), name);
+    w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table-cell"));
+    QByteArray inner;
+    if (automatic.contains(baseName)) {
+      // An automatic style cannot be a parent: its attributes and properties are copied.
+      const OdsStyle& base = automatic.value(baseName);
+      for (const auto& [attr, value] : base.attributes) {
+        if (attr != QLatin1String("style:name") && attr != QLatin1String("style:family") &&
+            !(hasData && attr == QLatin1String("style:data-style-name")))
+          w.writeAttribute(attr, value);
+      }
+      inner = base.inner;
+    } else if (!baseName.isEmpty()) {
+      w.writeAttribute(QStringLiteral("style:parent-style-name"), baseName);
+    }
+    if (hasData)
+      w.writeAttribute(QStringLiteral("style:data-style-name"), dataStyle);
+    static const QString linkAttributes =
+        QStringLiteral(" fo:color=\"#0563c1\" style:text-underline-style=\"solid\" style:text-underline-width=\"auto\""
+                       " style:text-underline-color=\"font-color\"");
+    bool linkWritten = false;
+    if (d.link && inner.contains("<style:text-properties")) {
+      // The base's text look stays; its colour and underline give way to the link's.
+      static const QRegularExpression own(QStringLiteral("\\s(fo:color|style:text-underline-[a-z-]+)=\"[^\"]*\""));
+      QString text = QString::fromUtf8(inner).remove(own);
+      text.replace(QStringLiteral("<style:text-properties"), QStringLiteral("<style:text-properties") + linkAttributes);
+      inner = text.toUtf8();
+      linkWritten = true;
+    }
+    if (!inner.isEmpty()) {
+      w.writeCharacters(QString()); // closes the start tag before the copied children
+      w.device()->write(inner);
+    }
+    if (d.link && !linkWritten) {
+      w.writeEmptyElement(QStringLiteral("style:text-properties"));
+      w.writeAttribute(QStringLiteral("fo:color"), QStringLiteral("#0563c1"));
+      w.writeAttribute(QStringLiteral("style:text-underline-style"), QStringLiteral("solid"));
+      w.writeAttribute(QStringLiteral("style:text-underline-width"), QStringLiteral("auto"));
+      w.writeAttribute(QStringLiteral("style:text-underline-color"), QStringLiteral("font-color"));
+    }
+    w.writeEndElement();
+  }
+}
+
+// content.xml with the rows of the table at tableIndex replaced by the
+// model's and the model's derived styles added to the automatic styles.
+bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel& model, QByteArray& out,
+                       QString& error)
+{
+  QXmlStreamReader r(in);
+  r.setNamespaceProcessing(false);
+  QXmlStreamWriter w(&out);
+  w.setAutoFormatting(false);
+  QHash<QString, OdsStyle> automatic;
+  bool inAutomatic = false;
+  bool stylesWritten = false;
+  int tableNo = -1;
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.hasError())
+      break;
+    if (r.isStartElement() && r.qualifiedName() == QLatin1String("office:automatic-styles")) {
+      inAutomatic = true;
+      copyToken(r, w);
+      continue;
+    }
+    if (inAutomatic && r.isStartElement() && r.qualifiedName() == QLatin1String("style:style")) {
+      OdsStyle style;
+      for (const QXmlStreamAttribute& a : r.attributes())
+        style.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+      const QString name = r.attributes().value(QLatin1String("style:name")).toString();
+      // The style is copied as it stands and its children are kept as text.
+      copyToken(r, w);
+      QXmlStreamWriter innerWriter(&style.inner);
+      int depth = 1;
+      while (depth > 0 && !r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement())
+          ++depth;
+        else if (r.isEndElement())
+          --depth;
+        copyToken(r, w);
+        if (depth > 0)
+          copyToken(r, innerWriter);
+      }
+      automatic.insert(name, style);
+      continue;
+    }
+    if (inAutomatic && r.isEndElement() && r.qualifiedName() == QLatin1String("office:automatic-styles")) {
+      inAutomatic = false;
+      writeOdsDerivedStyles(w, model, automatic);
+      stylesWritten = true;
+      copyToken(r, w);
+      continue;
+    }
+    if (r.isStartElement() && r.qualifiedName() == QLatin1String("office:body") && !stylesWritten &&
+        !model.derivedStyles().empty()) {
+      w.writeStartElement(QStringLiteral("office:automatic-styles"));
+      writeOdsDerivedStyles(w, model, automatic);
+      w.writeEndElement();
+      stylesWritten = true;
+    }
+    if (r.isStartElement() && r.qualifiedName() == QLatin1String("table:table") && ++tableNo == tableIndex) {
+      copyToken(r, w);
+      bool rowsWritten = false;
+      int depth = 1;
+      while (depth > 0 && !r.atEnd()) {
+        r.readNext();
+        if (r.isEndElement()) {
+          --depth;
+          if (depth == 0 && !rowsWritten)
+            writeOdsRows(w, model);
+          copyToken(r, w);
+          continue;
+        }
+        const QStringView name = r.name();
+        if (r.isStartElement() && (name == QLatin1String("table-row") || name == QLatin1String("table-row-group") ||
+                                   name == QLatin1String("table-header-rows") || name == QLatin1String("table-rows"))) {
+          if (!rowsWritten)
+            writeOdsRows(w, model);
+          rowsWritten = true;
+          skipElement(r);
+          continue;
+        }
+        if (r.isStartElement()) {
+          copyElement(r, w);
+          continue;
+        }
+        copyToken(r, w);
+      }
+      continue;
+    }
+    copyToken(r, w);
+  }
+  if (r.hasError()) {
+    error = QStringLiteral("content.xml: ") + r.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool readZipEntry(unzFile f, qint64 size, QByteArray& data)
+{
+  if (size > QorWorkbook::MaxPartSize || unzOpenCurrentFile(f) != UNZ_OK)
+    return false;
+  data.resize(size);
+  qint64 done = 0;
+  bool ok = true;
+  while (done < size) {
+    const int n = unzReadCurrentFile(f, data.data() + done, unsigned(std::min<qint64>(size - done, 1 << 20)));
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += n;
+  }
+  return unzCloseCurrentFile(f) == UNZ_OK && ok;
+}
+
+} // namespace Internal::QorSpreadsheetWriterImpl
+
+bool QorSpreadsheetWriter::writeSheetModel(const QorWorkbook& workbook, const QorSheetModel& model,
+                                           const QString& target, QString* error)
+{
+  using namespace Internal::QorSpreadsheetWriterImpl;
+  const bool xlsx = model.format == QorSheetModel::Format::Xlsx;
+  const QString sheetPart = xlsx ? workbook.sheetPart(model.sheetName) : QStringLiteral("content.xml");
+  const QString stylesPart = workbook.stylesPart();
+  const int tableIndex = workbook.sheetIndex(model.sheetName);
+  const bool derivedWritten = !xlsx || !stylesPart.isEmpty();
+  const auto fail = [&](const QString& text) {
+    if (error)
+      *error = text;
+    return false;
+  };
+  if (sheetPart.isEmpty() || tableIndex < 0)
+    return fail(QStringLiteral("Листът \"%1\" липсва във файла \"%2\".")
+                    .arg(model.sheetName, QDir::toNativeSeparators(workbook.fileName())));
+  unzFile in = unzOpen64(QFile::encodeName(workbook.fileName()).constData());
+  if (!in)
+    return fail(QStringLiteral("Файлът \"%1\" не е работна книга.").arg(QDir::toNativeSeparators(workbook.fileName())));
+  const QString unreadable =
+      QStringLiteral("Файлът \"%1\" не може да се прочете.").arg(QDir::toNativeSeparators(workbook.fileName()));
+  const QString unwritable = QStringLiteral("Файлът \"%1\" не може да се запише.").arg(QDir::toNativeSeparators(target));
+  const QString written = WriteFileReplacing(target, [&](QFile& file, QString& message) {
+    zipFile zf = zipOpen64(QFile::encodeName(file.fileName()).constData(), APPEND_STATUS_CREATE);
+    if (!zf) {
+      message = unwritable;
+      return false;
+    }
+    bool ok = true;
+    bool sheetFound = false;
+    for (int rc = unzGoToFirstFile(in); ok && rc == UNZ_OK; rc = unzGoToNextFile(in)) {
+      unz_file_info64 info{};
+      char nameBuffer[1024];
+      QByteArray data;
+      if (unzGetCurrentFileInfo64(in, &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr, 0) != UNZ_OK ||
+          !readZipEntry(in, qint64(info.uncompressed_size), data)) {
+        message = unreadable;
+        ok = false;
+        break;
+      }
+      const QString name = QString::fromUtf8(nameBuffer);
+      if (xlsx && name.endsWith(QLatin1String("calcChain.xml")))
+        continue;
+      QByteArray changed;
+      if (name == sheetPart) {
+        sheetFound = true;
+        ok = xlsx ? rewriteXlsxSheet(data, model, derivedWritten, changed, message)
+                  : rewriteOdsContent(data, tableIndex, model, changed, message);
+        data = changed;
+      } else if (xlsx && name == stylesPart && !model.derivedStyles().empty()) {
+        ok = addXlsxStyles(data, model, changed, message);
+        data = changed;
+      } else if (xlsx && (name.endsWith(QLatin1String(".rels")) || name == QLatin1String("[Content_Types].xml"))) {
+        data = withoutCalcChain(data);
+      }
+      if (!ok)
+        break;
+      zip_fileinfo zi{};
+      zi.dosDate = info.dosDate;
+      const bool store = info.compression_method == 0;
+      ok = zipOpenNewFileInZip64(zf, nameBuffer, &zi, nullptr, 0, nullptr, 0, nullptr, store ? 0 : Z_DEFLATED,
+                                 store ? 0 : Z_DEFAULT_COMPRESSION, data.size() > 0xffffffffLL) == ZIP_OK &&
+           (data.isEmpty() || zipWriteInFileInZip(zf, data.constData(), unsigned(data.size())) == ZIP_OK) &&
+           zipCloseFileInZip(zf) == ZIP_OK;
+      if (!ok)
+        message = unwritable;
+    }
+    ok = zipClose(zf, nullptr) == ZIP_OK && ok;
+    if (ok && !sheetFound) {
+      message = QStringLiteral("Листът \"%1\" липсва във файла \"%2\".")
+                    .arg(model.sheetName, QDir::toNativeSeparators(workbook.fileName()));
+      ok = false;
+    }
+    return ok;
+  });
+  unzClose(in);
+  return written.isEmpty() ? true : fail(written);
+}
+
+bool QorSpreadsheetWriter::rewriteXlsxSheetPart(const QByteArray& sheetXml, const QorSheetModel& model, QByteArray& out,
+                                                QString* error)
+{
+  QString message;
+  out.clear();
+  const bool ok = Internal::QorSpreadsheetWriterImpl::rewriteXlsxSheet(sheetXml, model, false, out, message);
+  if (!ok && error)
+    *error = message;
+  return ok;
 }

@@ -28,6 +28,9 @@
 
 #include <memory>
 
+class QorSheetModel;
+class QorWorkbook;
+
 // How a cell looks. A colour of -1 is none.
 struct QorCellStyle {
   bool bold = false;
@@ -79,6 +82,20 @@ public:
   bool finish();
   // The caller's message followed by the reason of the last failure.
   QString errorText() const;
+
+  // Writes at target a copy of the workbook the model was read from
+  // (QorWorkbook::readSheetModel) with the model's sheet replaced by the
+  // model and the model's derived styles added; every other part of the
+  // file is copied as it stands (an .xlsx calculation chain, which names
+  // cells that moved, is left out). Cells are written by kind, strings as
+  // inline strings. The target is replaced whole or left as it was; false
+  // with error set when the workbook cannot be read or the target written.
+  static bool writeSheetModel(const QorWorkbook& workbook, const QorSheetModel& model, const QString& target,
+                              QString* error);
+  // The step of writeSheetModel on one .xlsx worksheet part: its XML with
+  // the rows replaced by the model's; false (error set) on broken XML.
+  static bool rewriteXlsxSheetPart(const QByteArray& sheetXml, const QorSheetModel& model, QByteArray& out,
+                                   QString* error);
 
 private:
   struct Impl;

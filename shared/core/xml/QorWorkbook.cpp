@@ -1,6 +1,7 @@
 #include "QorWorkbook.h"
 
 #include "GlobalUFormat.h"
+#include "QorSheetModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -425,32 +426,38 @@ int repeatCount(const QXmlStreamAttributes& a, QLatin1String name)
   return ok && n > 1 ? int(std::min<qint64>(n, QorWorkbookSheet::MaxRows + 1)) : 1;
 }
 
-// The rows of the table element the reader stands on; ends on its end.
-// False when the repeated cells would exceed the sheet's cell limit.
-bool readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
+// Moves the reader inside a table onto the start of its next row (depth:
+// the open elements from the table on, 1 at its start); false at the
+// table's end. Row groups and header rows hold rows; anything else (shapes,
+// named ranges, a nested table) is passed over.
+bool nextOdsRow(QXmlStreamReader& xml, int& depth)
 {
-  int row = 0;
-  int depth = 1;
   while (depth > 0 && !xml.atEnd()) {
     xml.readNext();
     if (xml.isEndElement()) {
       --depth;
-      continue;
-    }
-    if (!xml.isStartElement()) {
-      continue;
-    }
-    if (xml.name() != QLatin1String("table-row")) {
-      // Row groups and header rows hold rows; anything else (shapes, named
-      // ranges, a nested table) is passed over.
+    } else if (xml.isStartElement()) {
+      if (xml.name() == QLatin1String("table-row")) {
+        return true;
+      }
       if (xml.name() == QLatin1String("table-row-group") || xml.name() == QLatin1String("table-header-rows") ||
           xml.name() == QLatin1String("table-rows")) {
         ++depth;
       } else {
         xml.skipCurrentElement();
       }
-      continue;
     }
+  }
+  return false;
+}
+
+// The rows of the table element the reader stands on; ends on its end.
+// False when the repeated cells would exceed the sheet's cell limit.
+bool readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
+{
+  int row = 0;
+  int depth = 1;
+  while (nextOdsRow(xml, depth)) {
     const int rowRepeat = repeatCount(xml.attributes(), QLatin1String("table:number-rows-repeated"));
     // The cells of one row: (first column, repeat, text) of the cells with a value.
     struct Run {
@@ -501,6 +508,22 @@ bool readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
   return true;
 }
 
+// Moves the reader onto the start of the index-th table of content.xml;
+// false when there is none.
+bool findOdsTable(QXmlStreamReader& xml, int index)
+{
+  int tableNo = -1;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("table")) {
+      if (++tableNo == index)
+        return true;
+      xml.skipCurrentElement();
+    }
+  }
+  return false;
+}
+
 } // namespace Internal::QorWorkbookImpl
 
 QString QorWorkbookSheet::cellText(int row, int column) const
@@ -546,6 +569,7 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
   sheetParts_.clear();
   sharedStrings_.clear();
   styleKinds_.clear();
+  stylesPart_.clear();
   date1904_ = false;
   Zip zip = openZip(fileName);
   if (!zip) {
@@ -647,6 +671,7 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
   // The styles are optional: without them every number stays a number.
   if (readPart(zip.get(), stylesPart, bytes, nullptr)) {
     styleKinds_ = readStyleKinds(bytes);
+    stylesPart_ = stylesPart;
   }
   // Shared strings are optional (a workbook of numbers has none).
   if (readPart(zip.get(), sharedStringsPart, bytes, nullptr)) {
@@ -664,18 +689,27 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
   return Status::Ok;
 }
 
+int QorWorkbook::sheetIndex(const QString& sheetName) const
+{
+  const Qt::CaseSensitivity cs = format_ == Format::Xlsx ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  for (int i = 0; i < sheetNames_.size(); ++i) {
+    if (sheetNames_.at(i).compare(sheetName, cs) == 0)
+      return i;
+  }
+  return -1;
+}
+
+QString QorWorkbook::sheetPart(const QString& sheetName) const
+{
+  const int index = sheetIndex(sheetName);
+  return index < 0 ? QString() : sheetParts_.value(sheetNames_.at(index));
+}
+
 QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbookSheet& sheet, QString* error) const
 {
   using namespace Internal::QorWorkbookImpl;
   sheet = QorWorkbookSheet();
-  int index = -1;
-  for (int i = 0; i < sheetNames_.size(); ++i) {
-    const Qt::CaseSensitivity cs = format_ == Format::Xlsx ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (sheetNames_.at(i).compare(sheetName, cs) == 0) {
-      index = i;
-      break;
-    }
-  }
+  const int index = sheetIndex(sheetName);
   if (index < 0) {
     return Status::SheetMissing;
   }
@@ -699,21 +733,292 @@ QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbook
     return Status::Unreadable;
   }
   QXmlStreamReader xml(bytes);
-  int tableNo = -1;
+  if (findOdsTable(xml, index) && !readOdsTable(xml, sheet)) {
+    if (error) {
+      *error = QStringLiteral("sheet %1 holds too many cells").arg(sheetName);
+    }
+    return Status::Unreadable;
+  }
+  return readFailed(xml, QStringLiteral("content.xml"), error) ? Status::Unreadable : Status::Ok;
+}
+
+namespace Internal::QorWorkbookImpl {
+
+// Builds a sheet model row by row, holding back empty rows and cells until
+// something used follows them (an .ods file repeats empty rows and cells up
+// to the sheet's limits).
+class ModelBuilder {
+public:
+  explicit ModelBuilder(QorSheetModel& model) : model_(model) {}
+
+  bool startRow(int row, const QList<QPair<QString, QString>>& attributes)
+  {
+    if (row > QorWorkbookSheet::MaxRows)
+      return false;
+    row_ = row;
+    attributes_ = attributes;
+    return true;
+  }
+  // A cell of the current row; an empty cell without style is not stored.
+  bool addCell(int column, const QorSheetCell& cell)
+  {
+    if (column > QorWorkbookSheet::MaxColumns || (cell.isEmpty() && cell.style < 0))
+      return true;
+    if (++cells_ > QorWorkbookSheet::MaxCells)
+      return false;
+    if (model_.rowCount() < row_) {
+      model_.rows.resize(std::size_t(row_));
+    }
+    QorSheetRow& r = model_.rows[std::size_t(row_ - 1)];
+    r.attributes = attributes_;
+    if (r.cells.size() < std::size_t(column))
+      r.cells.resize(std::size_t(column));
+    r.cells[std::size_t(column - 1)] = cell;
+    return true;
+  }
+  // Keeps the attributes of a row that holds no cell when a later row is used.
+  void keepRowAttributes(int row, const QList<QPair<QString, QString>>& attributes)
+  {
+    if (!attributes.isEmpty())
+      rowAttributes_.append({row, attributes});
+  }
+  void finish()
+  {
+    for (const auto& [row, attributes] : std::as_const(rowAttributes_)) {
+      if (row <= model_.rowCount() && model_.rows[std::size_t(row - 1)].attributes.isEmpty())
+        model_.rows[std::size_t(row - 1)].attributes = attributes;
+    }
+  }
+
+private:
+  QorSheetModel& model_;
+  int row_ = 0;
+  QList<QPair<QString, QString>> attributes_;
+  QList<QPair<int, QList<QPair<QString, QString>>>> rowAttributes_;
+  qint64 cells_ = 0;
+};
+
+QList<QPair<QString, QString>> keptAttributes(const QXmlStreamAttributes& a, std::initializer_list<QLatin1String> left)
+{
+  QList<QPair<QString, QString>> kept;
+  for (const QXmlStreamAttribute& attr : a) {
+    const QString name = attr.qualifiedName().toString();
+    if (std::find(left.begin(), left.end(), name) == left.end())
+      kept.append({name, attr.value().toString()});
+  }
+  return kept;
+}
+
+bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, QorSheetModel& model, QString* error)
+{
+  QXmlStreamReader xml(bytes);
+  ModelBuilder builder(model);
+  int row = 0;
+  int col = 0;
   while (!xml.atEnd()) {
     xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("table")) {
-      if (++tableNo == index) {
-        if (!readOdsTable(xml, sheet)) {
-          if (error) {
-            *error = QStringLiteral("sheet %1 holds too many cells").arg(sheetName);
-          }
-          return Status::Unreadable;
-        }
+    if (!xml.isStartElement())
+      continue;
+    if (xml.name() == QLatin1String("row")) {
+      bool ok = false;
+      const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+      row = ok && r > 0 ? r : row + 1;
+      col = 0;
+      const auto attributes = keptAttributes(xml.attributes(), {QLatin1String("r"), QLatin1String("spans")});
+      if (!builder.startRow(row, attributes))
         break;
+      builder.keepRowAttributes(row, attributes);
+    } else if (xml.name() == QLatin1String("c")) {
+      const auto a = xml.attributes();
+      const int c = columnOfReference(a.value(QLatin1String("r")));
+      col = c > 0 ? c : col + 1;
+      const QString type = a.value(QLatin1String("t")).toString();
+      QorSheetCell cell;
+      bool styled = false;
+      const int style = a.value(QLatin1String("s")).toInt(&styled);
+      cell.style = styled && style > 0 ? style : -1;
+      // Derived styles are numbered after every style a cell names.
+      model.styleCount = std::max(model.styleCount, cell.style + 1);
+      QString value;
+      QString formula;
+      QString inlineText;
+      bool hasValue = false;
+      int depth = 1;
+      while (depth > 0 && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+          if (xml.name() == QLatin1String("v")) {
+            value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            hasValue = true;
+          } else if (xml.name() == QLatin1String("f")) {
+            formula = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+          } else if (xml.name() == QLatin1String("is")) {
+            inlineText = xlsxItemText(xml);
+            hasValue = true;
+          } else {
+            ++depth;
+          }
+        } else if (xml.isEndElement()) {
+          --depth;
+        }
       }
-      xml.skipCurrentElement();
+      if (!formula.isEmpty()) {
+        cell.kind = QorSheetCell::Kind::Formula;
+        cell.text = QLatin1Char('=') + formula;
+      } else if (type == QLatin1String("s") || type == QLatin1String("inlineStr") || type == QLatin1String("str")) {
+        cell.text = xlsxCellText(type, value, inlineText, sharedStrings, skNumber, false);
+        cell.kind = hasValue ? QorSheetCell::Kind::String : QorSheetCell::Kind::Empty;
+      } else if (type == QLatin1String("e")) {
+        cell.kind = QorSheetCell::Kind::Error;
+        cell.text = value;
+      } else if (type == QLatin1String("b")) {
+        cell.kind = QorSheetCell::Kind::Boolean;
+        cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
+      } else if (!value.trimmed().isEmpty()) {
+        bool ok = false;
+        cell.number = value.trimmed().toDouble(&ok);
+        cell.kind = ok ? QorSheetCell::Kind::Number : QorSheetCell::Kind::String;
+        if (!ok)
+          cell.text = value;
+      }
+      if (!builder.addCell(col, cell)) {
+        if (error)
+          *error = QStringLiteral("sheet holds too many cells");
+        return false;
+      }
     }
+  }
+  builder.finish();
+  return !readFailed(xml, QStringLiteral("sheet"), error);
+}
+
+// One .ods cell: its kind, value and style; the reader ends on the cell's end.
+QorSheetCell odsModelCell(QXmlStreamReader& xml, QorSheetModel& model)
+{
+  const QXmlStreamAttributes a = xml.attributes();
+  QorSheetCell cell;
+  const QString style = a.value(QLatin1String("table:style-name")).toString();
+  if (!style.isEmpty()) {
+    qsizetype i = model.styleNames.indexOf(style);
+    if (i < 0) {
+      model.styleNames << style;
+      i = model.styleNames.size() - 1;
+    }
+    cell.style = int(i);
+  }
+  const QString type = a.value(QLatin1String("office:value-type")).toString();
+  const QString formula = a.value(QLatin1String("table:formula")).toString();
+  const QString text = odsCellText(xml);
+  if (!formula.isEmpty()) {
+    cell.kind = QorSheetCell::Kind::Formula;
+    cell.text = formula;
+  } else if (type == QLatin1String("float") || type == QLatin1String("percentage") ||
+             type == QLatin1String("currency")) {
+    bool ok = false;
+    cell.number = a.value(QLatin1String("office:value")).toDouble(&ok);
+    cell.kind = ok ? QorSheetCell::Kind::Number : QorSheetCell::Kind::String;
+    if (!ok)
+      cell.text = text;
+  } else if (type == QLatin1String("date")) {
+    cell.kind = QorSheetCell::Kind::Date;
+    cell.text = a.value(QLatin1String("office:date-value")).toString();
+  } else if (type == QLatin1String("time")) {
+    cell.kind = QorSheetCell::Kind::Time;
+    cell.text = a.value(QLatin1String("office:time-value")).toString();
+  } else if (type == QLatin1String("boolean")) {
+    cell.kind = QorSheetCell::Kind::Boolean;
+    cell.number = a.value(QLatin1String("office:boolean-value")) == QLatin1String("true") ? 1 : 0;
+  } else if (!text.isEmpty() || type == QLatin1String("string")) {
+    cell.kind = QorSheetCell::Kind::String;
+    cell.text = text;
+  }
+  return cell;
+}
+
+bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model)
+{
+  ModelBuilder builder(model);
+  int row = 0;
+  int depth = 1;
+  while (nextOdsRow(xml, depth)) {
+    const int rowRepeat = repeatCount(xml.attributes(), QLatin1String("table:number-rows-repeated"));
+    const auto attributes = keptAttributes(xml.attributes(), {QLatin1String("table:number-rows-repeated")});
+    std::vector<std::pair<int, QorSheetCell>> cells; // (column, cell) of the used cells
+    int col = 0;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isEndElement())
+        break;
+      if (!xml.isStartElement())
+        continue;
+      if (xml.name() != QLatin1String("table-cell") && xml.name() != QLatin1String("covered-table-cell")) {
+        xml.skipCurrentElement();
+        continue;
+      }
+      const int repeat = repeatCount(xml.attributes(), QLatin1String("table:number-columns-repeated"));
+      const QorSheetCell cell = odsModelCell(xml, model);
+      const bool used = !cell.isEmpty() || (cell.style >= 0 && repeat <= QorWorkbook::MaxStyledRepeat);
+      for (int i = 0; used && i < repeat && col + i < QorWorkbookSheet::MaxColumns; ++i)
+        cells.emplace_back(col + i + 1, cell);
+      col = int(std::min<qint64>(qint64(col) + repeat, QorWorkbookSheet::MaxColumns));
+    }
+    if (!cells.empty()) {
+      for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
+        builder.startRow(row + r + 1, attributes);
+        for (const auto& [column, cell] : cells) {
+          if (!builder.addCell(column, cell))
+            return false;
+        }
+      }
+    } else if (rowRepeat == 1) {
+      builder.keepRowAttributes(row + 1, attributes);
+    }
+    row = int(std::min<qint64>(qint64(row) + rowRepeat, QorWorkbookSheet::MaxRows));
+  }
+  builder.finish();
+  return true;
+}
+
+} // namespace Internal::QorWorkbookImpl
+
+bool QorWorkbook::readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& model, QString* error)
+{
+  model = QorSheetModel();
+  return Internal::QorWorkbookImpl::readXlsxModel(sheetXml, QStringList(), model, error);
+}
+
+QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error) const
+{
+  using namespace Internal::QorWorkbookImpl;
+  model = QorSheetModel();
+  model.format = format_ == Format::Xlsx ? QorSheetModel::Format::Xlsx : QorSheetModel::Format::Ods;
+  const int index = sheetIndex(sheetName);
+  if (index < 0)
+    return Status::SheetMissing;
+  model.sheetName = sheetNames_.at(index);
+  model.styleCount = int(styleKinds_.size());
+  for (std::uint8_t kind : styleKinds_)
+    model.dateStyles.push_back(kind != skNumber);
+  Zip zip = openZip(fileName_);
+  if (!zip) {
+    if (error)
+      *error = QStringLiteral("not a zip file: %1").arg(fileName_);
+    return Status::Unreadable;
+  }
+  QByteArray bytes;
+  if (format_ == Format::Xlsx) {
+    const QString part = sheetParts_.value(sheetNames_.at(index));
+    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error))
+      return Status::Unreadable;
+    return readXlsxModel(bytes, sharedStrings_, model, error) ? Status::Ok : Status::Unreadable;
+  }
+  if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error))
+    return Status::Unreadable;
+  QXmlStreamReader xml(bytes);
+  if (findOdsTable(xml, index) && !readOdsModel(xml, model)) {
+    if (error)
+      *error = QStringLiteral("sheet %1 holds too many cells").arg(sheetName);
+    return Status::Unreadable;
   }
   return readFailed(xml, QStringLiteral("content.xml"), error) ? Status::Unreadable : Status::Ok;
 }

@@ -36,6 +36,8 @@
 #include <cstdint>
 #include <vector>
 
+class QorSheetModel;
+
 class CORVEX_EXPORT QorWorkbookSheet {
 public:
   static constexpr int MaxRows = 1048576;
@@ -80,9 +82,28 @@ public:
   // them up); SheetMissing when there is none, Unreadable when its part
   // cannot be read.
   Status readSheet(const QString& sheetName, QorWorkbookSheet& sheet, QString* error = nullptr) const;
+  // Reads the sheet (looked up as readSheet does) as a model to rewrite
+  // (QorSheetModel.h): cell kinds, values and styles, row attributes. The
+  // used area is the rows and columns up to the last cell with a value or
+  // a style of its own; an .ods run of more than MaxStyledRepeat empty
+  // styled cells (a whole row's format) does not count. Shared strings
+  // come out as strings.
+  Status readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error = nullptr) const;
+  static constexpr int MaxStyledRepeat = 1024;
+  // The step of readSheetModel on one .xlsx worksheet part's XML (no shared
+  // strings); false (error set) when it is not readable.
+  static bool readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& model, QString* error = nullptr);
+
+  QString fileName() const { return fileName_; }
+  // The sheet's position in sheetNames (looked up as readSheet does); -1 when none.
+  int sheetIndex(const QString& sheetName) const;
+  // .xlsx: the zip paths of a sheet's part and of the styles part.
+  QString sheetPart(const QString& sheetName) const;
+  QString stylesPart() const { return stylesPart_; }
 
 private:
   QString fileName_;
+  QString stylesPart_;
   Format format_ = Format::Xlsx;
   QStringList sheetNames_;
   // .xlsx: the zip path of each sheet's part, by sheet name.

@@ -36,6 +36,11 @@ TESTLIB_EXPORT bool OneChoiceCommonNom(int& id, const QString& parameters, const
   if (!dataSet || dataSet->recordCount() == 0)
     return false;
   dataSet->first();
+  // A list without key field: the last row is chosen.
+  if (!dataSet->findField(QStringLiteral("ID"))) {
+    dataSet->last();
+    return true;
+  }
   if (dataSet->locate(QStringLiteral("ID"), id))
     dataSet->next();
   id = dataSet->fieldByName(QStringLiteral("ID"))->asInteger();
@@ -249,4 +254,24 @@ TESTLIB_EXPORT bool NomBeforeEditControlPrivateProc(int kind, int object, int id
 {
   testLibCalls() << QStringLiteral("NomBeforeEditControlPrivateProc %1 %2 %3").arg(kind).arg(object).arg(id);
   return g_allowEdit;
+}
+
+// The stored common files: the content and name GetZorvFileContent gives for any ID above 0.
+namespace {
+QByteArray g_zorvContent;
+QString g_zorvName;
+} // namespace
+TESTLIB_EXPORT void ScriptZorvFile(const QByteArray& content, const QString& name)
+{
+  g_zorvContent = content;
+  g_zorvName = name;
+}
+TESTLIB_EXPORT bool GetZorvFileContent(int fileID, QByteArray& content, QString& fileName)
+{
+  testLibCalls() << QStringLiteral("GetZorvFileContent %1").arg(fileID);
+  if (fileID <= 0 || g_zorvName.isEmpty())
+    return false;
+  content = g_zorvContent;
+  fileName = g_zorvName;
+  return true;
 }

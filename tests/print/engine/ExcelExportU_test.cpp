@@ -1,6 +1,7 @@
 #include "ExcelExportU.h"
 #include "GlobalUFiles.h"
 #include "MemDataSet.h"
+#include "QorException.h"
 #include "QorWorkbook.h"
 #include "QuietTest.h"
 #include "SpreadsheetReadBack.h"
@@ -62,6 +63,7 @@ protected:
               const QStringList& after = {})
   {
     SpreadsheetExportRequest request;
+    request.stopRequested = stopRequested;
     request.tables = tables;
     request.target = target;
     request.exportSettings = settings;
@@ -73,6 +75,7 @@ protected:
   QString folder;
   QStringList opened;
   bool desktopOpens = true;
+  std::function<bool()> stopRequested;
 };
 
 TEST_F(GridSpreadsheetExport, XlsxHoldsCaptionsValuesFormatsAndSums)
@@ -230,6 +233,38 @@ TEST_F(GridSpreadsheetExport, ALargeTableAsksAboutBufferingAndIsWrittenWhole)
   ASSERT_EQ(book.readSheet(QStringLiteral("Sheet1"), sheet), QorWorkbook::Status::Ok);
   EXPECT_EQ(sheet.lastRow(), Records + 1);
   EXPECT_EQ(sheet.cellText(Records + 1, Columns), QString::number(Records - 1 + Columns - 1));
+}
+
+TEST_F(GridSpreadsheetExport, TheUsersStopKeepsWhatWasWrittenInBothKinds)
+{
+  auto first = towns();
+  auto second = towns();
+  int asked = 0;
+  // Stops before the second record of the first table.
+  stopRequested = [&asked] { return ++asked > 1; };
+  const QString xlsx = run({first.get(), second.get()});
+  const SpreadsheetReadBack::Book book = SpreadsheetReadBack::readXlsx(xlsx);
+  ASSERT_TRUE(book.ok);
+  EXPECT_EQ(book.cells.value(QStringLiteral("Sheet1!A2")).value, S("Русе"));
+  EXPECT_FALSE(book.cells.contains(QStringLiteral("Sheet1!A3")) && !book.cells.value(QStringLiteral("Sheet1!A3")).value.isEmpty());
+  EXPECT_EQ(book.cells.value(QStringLiteral("Sheet1!A4")).value, S("Процесът е прекъснат!"));
+  EXPECT_EQ(book.cells.value(QStringLiteral("Sheet1!A6")).value, S("Град")) << "the next table: its caption row only";
+  EXPECT_FALSE(book.cells.contains(QStringLiteral("Sheet1!A7")) && !book.cells.value(QStringLiteral("Sheet1!A7")).value.isEmpty());
+  EXPECT_EQ(opened, QStringList{xlsx});
+
+  asked = 0;
+  opened.clear();
+  try {
+    run({first.get(), second.get()}, SpreadsheetTarget::Calc);
+    ADD_FAILURE() << "an .ods export raises the stop";
+  } catch (const EQorException& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), S("Процесът е прекъснат от потребителя!"));
+  }
+  ASSERT_EQ(opened.size(), 1) << "what was written is opened before the stop is raised";
+  const QString content = QString::fromUtf8(SpreadsheetReadBack::zipPart(opened.first(), "content.xml"));
+  EXPECT_TRUE(content.contains(S("Русе")));
+  EXPECT_FALSE(content.contains(S("Варна")));
+  EXPECT_EQ(first->recNo(), 3) << "the data set is back on its record";
 }
 
 } // namespace ExcelExportUTest

@@ -1,0 +1,114 @@
+#include "QorSheetModel.h"
+
+#include "GlobalUFormat.h"
+
+#include <algorithm>
+
+QString QorSheetCell::displayText() const
+{
+  switch (kind) {
+  case Kind::Empty:
+    return QString();
+  case Kind::Number:
+    return FloatToStrQor(number);
+  case Kind::Boolean:
+    return number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+  default:
+    return text;
+  }
+}
+
+int QorSheetModel::columnCount() const
+{
+  std::size_t widest = 0;
+  for (const QorSheetRow& r : rows)
+    widest = std::max(widest, r.cells.size());
+  return int(widest);
+}
+
+const QorSheetCell& QorSheetModel::cell(int row, int column) const
+{
+  static const QorSheetCell none;
+  if (row < 1 || row > rowCount() || column < 1)
+    return none;
+  const QorSheetRow& r = rows[std::size_t(row - 1)];
+  return std::size_t(column) <= r.cells.size() ? r.cells[std::size_t(column - 1)] : none;
+}
+
+QorSheetCell& QorSheetModel::cellRef(int row, int column)
+{
+  if (rowCount() < row)
+    rows.resize(std::size_t(row));
+  QorSheetRow& r = rows[std::size_t(row - 1)];
+  if (r.cells.size() < std::size_t(column))
+    r.cells.resize(std::size_t(column));
+  return r.cells[std::size_t(column - 1)];
+}
+
+void QorSheetModel::appendCopy(int first, int last)
+{
+  first = std::max(first, 1);
+  last = std::min(last, rowCount());
+  if (first > last)
+    return;
+  rows.reserve(rows.size() + std::size_t(last - first + 1));
+  for (int r = first; r <= last; ++r) {
+    const QorSheetRow copy = rows[std::size_t(r - 1)];
+    rows.push_back(copy);
+  }
+}
+
+void QorSheetModel::insertRowBefore(int row)
+{
+  row = std::clamp(row, 1, rowCount() + 1);
+  QorSheetRow inserted;
+  if (row > 1) {
+    const QorSheetRow& above = rows[std::size_t(row - 2)];
+    inserted.attributes = above.attributes;
+    inserted.cells.resize(above.cells.size());
+    for (std::size_t c = 0; c < above.cells.size(); ++c)
+      inserted.cells[c].style = above.cells[c].style;
+  }
+  rows.insert(rows.begin() + (row - 1), std::move(inserted));
+}
+
+void QorSheetModel::removeRows(int first, int last)
+{
+  first = std::max(first, 1);
+  last = std::min(last, rowCount());
+  if (first > last)
+    return;
+  rows.erase(rows.begin() + (first - 1), rows.begin() + last);
+}
+
+int QorSheetModel::derive(const Derived& wanted)
+{
+  for (std::size_t i = 0; i < derived_.size(); ++i) {
+    const Derived& d = derived_[i];
+    if (d.base == wanted.base && d.link == wanted.link && d.numberFormat == wanted.numberFormat)
+      return firstDerivedStyle() + int(i);
+  }
+  derived_.push_back(wanted);
+  return firstDerivedStyle() + int(derived_.size()) - 1;
+}
+
+int QorSheetModel::linkStyle(int base)
+{
+  // A derived style is derived again from its own base.
+  if (base >= firstDerivedStyle() && base - firstDerivedStyle() < int(derived_.size())) {
+    Derived d = derived_[std::size_t(base - firstDerivedStyle())];
+    d.link = true;
+    return derive(d);
+  }
+  return derive({base, true, QString()});
+}
+
+int QorSheetModel::dateStyle(int base, const QString& numberFormat)
+{
+  if (base >= firstDerivedStyle() && base - firstDerivedStyle() < int(derived_.size())) {
+    Derived d = derived_[std::size_t(base - firstDerivedStyle())];
+    d.numberFormat = numberFormat;
+    return derive(d);
+  }
+  return derive({base, false, numberFormat});
+}

@@ -1,0 +1,158 @@
+#include "QorSheetModel.h"
+#include "QorSpreadsheetWriter.h"
+#include "QorWorkbook.h"
+#include "SpreadsheetReadBack.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace QorSheetModelTest {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+// A workbook with a text, a number, a date and a formula in bold-bordered
+// row 1 and a plain row 2.
+QString writeBook(const QString& folder, QorSpreadsheetWriter::Format format)
+{
+  const QString path = QDir(folder).filePath(format == QorSpreadsheetWriter::Format::Xlsx ? QStringLiteral("book.xlsx")
+                                                                                           : QStringLiteral("book.ods"));
+  QorSpreadsheetWriter w(format, QStringLiteral("book"));
+  EXPECT_TRUE(w.open(path));
+  const int bold = w.addStyle({.bold = true, .thinBorder = true});
+  const int date = w.addStyle({.numberFormat = QStringLiteral("DD.MM.YYYY")});
+  w.addSheet(S("Лист"));
+  w.writeString(1, 1, S("текст"), bold);
+  w.writeNumber(1, 2, 7.5, bold);
+  w.writeDateTime(1, 3, QDateTime(QDate(2023, 12, 31), QTime(0, 0)), date);
+  w.writeFormula(1, 4, QStringLiteral("=SUM(B1:B2)"), bold);
+  w.writeString(2, 1, S("второ"));
+  EXPECT_TRUE(w.finish()) << w.errorText().toStdString();
+  return path;
+}
+
+class QorSheetModelRoundTrip : public ::testing::TestWithParam<QorSpreadsheetWriter::Format> {
+protected:
+  void SetUp() override { folder = TestSupport::newTempFolder(QStringLiteral("sheet-model")); }
+  QString folder;
+};
+
+TEST_P(QorSheetModelRoundTrip, KindsStylesAndRowEditsSurviveTheRewrite)
+{
+  const QString path = writeBook(folder, GetParam());
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::formatOfFile(path)), QorWorkbook::Status::Ok);
+  QorSheetModel model;
+  ASSERT_EQ(book.readSheetModel(S("Лист"), model), QorWorkbook::Status::Ok);
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.cell(1, 1).kind, QorSheetCell::Kind::String);
+  EXPECT_EQ(model.cell(1, 2).kind, QorSheetCell::Kind::Number);
+  EXPECT_EQ(model.cell(1, 4).kind, QorSheetCell::Kind::Formula);
+  EXPECT_GE(model.cell(1, 1).style, 0);
+  EXPECT_EQ(model.cell(1, 1).style, model.cell(1, 2).style);
+  if (GetParam() == QorSpreadsheetWriter::Format::Xlsx)
+    EXPECT_TRUE(model.isDateStyle(model.cell(1, 3).style));
+  else
+    EXPECT_EQ(model.cell(1, 3).kind, QorSheetCell::Kind::Date);
+
+  // Row 1 copied below, a row inserted under the copy (its styles from above), row 2 removed.
+  model.appendCopy(1, 1);
+  model.insertRowBefore(4);
+  model.removeRows(2, 2);
+  model.cellRef(3, 1) = {QorSheetCell::Kind::Formula, QStringLiteral("=HYPERLINK(\"https://example.org\")"), 0,
+                         model.linkStyle(model.cell(3, 1).style)};
+  const QString target = QDir(folder).filePath(QStringLiteral("copy") + QFileInfo(path).suffix().prepend('.'));
+  QString error;
+  ASSERT_TRUE(QorSpreadsheetWriter::writeSheetModel(book, model, target, &error)) << error.toStdString();
+
+  QorWorkbook again;
+  QorSheetModel copy;
+  ASSERT_EQ(again.open(target, QorWorkbook::formatOfFile(target)), QorWorkbook::Status::Ok);
+  EXPECT_EQ(again.sheetNames(), book.sheetNames());
+  ASSERT_EQ(again.readSheetModel(S("Лист"), copy), QorWorkbook::Status::Ok);
+  EXPECT_EQ(copy.rowCount(), 3);
+  EXPECT_EQ(copy.cell(2, 1).text, S("текст"));
+  EXPECT_EQ(copy.cell(2, 2).number, 7.5);
+  EXPECT_EQ(copy.cell(2, 1).style, copy.cell(1, 1).style) << "a copied row keeps its styles";
+  EXPECT_EQ(copy.cell(3, 2).style, copy.cell(2, 2).style) << "an inserted row takes the styles of the row above";
+  EXPECT_TRUE(copy.cell(3, 2).isEmpty());
+  EXPECT_EQ(copy.cell(3, 1).kind, QorSheetCell::Kind::Formula);
+  if (GetParam() == QorSpreadsheetWriter::Format::Xlsx) {
+    const SpreadsheetReadBack::Book read = SpreadsheetReadBack::readXlsx(target);
+    ASSERT_TRUE(read.ok);
+    const SpreadsheetReadBack::Cell link = read.cells.value(S("Лист!A3"));
+    EXPECT_TRUE(link.underline);
+    EXPECT_TRUE(link.bold) << "the link keeps the look of its base style";
+    EXPECT_EQ(link.color, QStringLiteral("FF0563C1"));
+    EXPECT_EQ(read.cells.value(S("Лист!C2")).kind, QStringLiteral("datetime"));
+    EXPECT_EQ(read.cells.value(S("Лист!D2")).value, QStringLiteral("=SUM(B1:B2)"));
+  } else {
+    const QString content = QString::fromUtf8(SpreadsheetReadBack::zipPart(target, "content.xml"));
+    EXPECT_TRUE(content.contains(QStringLiteral("<table:table table:name=")));
+    EXPECT_TRUE(content.contains(QStringLiteral("style:text-underline-style=\"solid\"")));
+    static const QRegularExpression linkStyle(
+        QStringLiteral("<style:style style:name=\"QorDerived1\"[^>]*>(.(?!</style:style>))*fo:font-weight=\"bold\""),
+        QRegularExpression::DotMatchesEverythingOption);
+    EXPECT_TRUE(linkStyle.match(content).hasMatch()) << "the link keeps the look of its base style";
+    EXPECT_TRUE(SpreadsheetReadBack::zipPart(target, "mimetype").startsWith("application/vnd.oasis"));
+  }
+}
+
+TEST_P(QorSheetModelRoundTrip, AFailedRewriteLeavesTheTargetAsItWas)
+{
+  const QString path = writeBook(folder, GetParam());
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::formatOfFile(path)), QorWorkbook::Status::Ok);
+  QorSheetModel model;
+  ASSERT_EQ(book.readSheetModel(S("Лист"), model), QorWorkbook::Status::Ok);
+  const QString target = QDir(folder).filePath(QStringLiteral("kept.bin"));
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("old");
+  file.close();
+  model.sheetName = S("Няма");
+  QString error;
+  EXPECT_FALSE(QorSpreadsheetWriter::writeSheetModel(book, model, target, &error));
+  EXPECT_TRUE(error.contains(S("Няма"))) << error.toStdString();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, QorSheetModelRoundTrip,
+                         ::testing::Values(QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods),
+                         [](const ::testing::TestParamInfo<QorSpreadsheetWriter::Format>& info) {
+                           return info.param == QorSpreadsheetWriter::Format::Xlsx ? std::string("Xlsx")
+                                                                                   : std::string("Ods");
+                         });
+
+TEST(QorSheetModelXlsxPart, PrefixedSheetsAndSharedFormulasAreReadAndWrittenAgain)
+{
+  const QByteArray sheet =
+      "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:dimension ref=\"A1:B2\"/>"
+      "<x:sheetData><x:row r=\"1\" ht=\"30\" customHeight=\"1\"><x:c r=\"A1\" s=\"2\" t=\"inlineStr\"><x:is><x:t>a&amp;b</x:t></x:is></x:c>"
+      "<x:c r=\"B1\"><x:f t=\"shared\" ref=\"B1:B2\" si=\"0\">A1*2</x:f><x:v>4</x:v></x:c></x:row>"
+      "<x:row r=\"2\"><x:c r=\"B2\"><x:f t=\"shared\" si=\"0\"/><x:v>6</x:v></x:c></x:row></x:sheetData></x:worksheet>";
+  QorSheetModel model;
+  ASSERT_TRUE(QorWorkbook::readXlsxSheetPart(sheet, model));
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.cell(1, 1).text, QStringLiteral("a&b"));
+  EXPECT_EQ(model.cell(1, 1).style, 2);
+  EXPECT_EQ(model.cell(1, 2).text, QStringLiteral("=A1*2"));
+  EXPECT_EQ(model.cell(2, 2).kind, QorSheetCell::Kind::Number) << "a shared formula's follower keeps its value";
+  EXPECT_EQ(model.rows[0].attributes, (QList<QPair<QString, QString>>{{"ht", "30"}, {"customHeight", "1"}}));
+  model.appendCopy(1, 2);
+  QByteArray out;
+  ASSERT_TRUE(QorSpreadsheetWriter::rewriteXlsxSheetPart(sheet, model, out, nullptr));
+  const QString text = QString::fromUtf8(out);
+  EXPECT_TRUE(text.contains(QStringLiteral("><x:worksheet xmlns:x=\""))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("dimension")));
+  EXPECT_TRUE(text.contains(QStringLiteral("<x:row r=\"3\" ht=\"30\" customHeight=\"1\"><x:c r=\"A3\" s=\"2\" t=\"inlineStr\">"
+                                           "<x:is><x:t xml:space=\"preserve\">a&amp;b</x:t></x:is></x:c>")));
+  EXPECT_TRUE(text.contains(QStringLiteral("<x:c r=\"B4\"><x:v>6</x:v></x:c>")));
+}
+
+} // namespace QorSheetModelTest
