@@ -17,6 +17,8 @@
 #include "PrintImage.h"
 #include "PrintOutput.h"
 #include "PrintPosition.h"
+#include "PrintTable.h"
+#include "PrintTableAttributes.h"
 #include "PrintTabs.h"
 #include "PrintTextBox.h"
 #include "QorException.h"
@@ -463,13 +465,28 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     elements.push_back(std::move(operation));
     return;
   }
-  case 3:
+  case 3: {
     // A table naming no named table makes no element.
-    if (!tables_ || std::none_of(tables_->begin(), tables_->end(), [&](const auto& entry) {
-          return entry.first == node.attribute(QStringLiteral("TableName"));
-        }))
+    if (!tables_)
       return;
-    break;
+    const QString name = node.attribute(QStringLiteral("TableName"));
+    const auto found = std::find_if(tables_->begin(), tables_->end(),
+                                    [&](const auto& entry) { return entry.first == name; });
+    if (found == tables_->end())
+      return;
+    auto table = std::make_unique<TPrintTable>(context);
+    table->SetDataSet(found->second);
+    table->definition()->LoadFromNode(node);
+    table->definition()->BeginX += int(marginLeft);
+    table->definition()->EndX += int(marginLeft);
+    common(*table, false);
+    table->beginX = AttrAsReal(node, QStringLiteral("BeginX")) + marginLeft;
+    table->shade = table->definition()->Shade;
+    table->textTransformType = rootTextTransformType <= 0 ? table->definition()->TextTransformType
+                                                          : rootTextTransformType - 1;
+    elements.push_back(std::move(table));
+    return;
+  }
   case 17:
     if (!LumenoHaveConnection())
       return;
