@@ -9,6 +9,7 @@
 #include "EditorExportU.h"
 #include "ExcelExportU.h"
 #include "PrintEditorUHtml.h"
+#include "PrintEditorUBlank.h"
 #include "GlobalUMessages.h"
 #include "LumenoModule.h"
 #include "PrintEditorU.h"
@@ -200,6 +201,31 @@ void PrintTableToHTML(DataSet* table, const QString& description, const QString&
     TDSetWithDescriptionList tables;
     tables.push_back(std::make_unique<TDSetWithDescription>(table, description, false));
     ShowTablesAsHtml(tables, nullptr, nullptr, exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+void PrintTablesToBlank(const TDSetWithDescriptionList& tables, const QStringList& linesBefore,
+                        const QStringList& linesAfter, const QString& printStartTag, const QString& exportSettings)
+{
+  try {
+    PrintTablesToBlankRun(tables, linesBefore.isEmpty() ? nullptr : &linesBefore,
+                          linesAfter.isEmpty() ? nullptr : &linesAfter, printStartTag, exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+// A grid's table, always with the default table definition.
+void PrintTableToBlanka(DataSet* table, const QString&, const QString& exportSettings)
+{
+  try {
+    TDSetWithDescriptionList tables;
+    tables.push_back(std::make_unique<TDSetWithDescription>(table, QString(), false));
+    PrintTablesToBlankRun(tables, nullptr, nullptr, QString(), exportSettings);
   } catch (const std::exception& e) {
     showFailure(e);
   } catch (...) {

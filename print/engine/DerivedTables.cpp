@@ -12,7 +12,7 @@
 
 namespace Internal::DerivedTablesImpl {
 
-QString T(const char* text)
+QString DerivedText(const char* text)
 {
   return QString::fromUtf8(text);
 }
@@ -21,7 +21,7 @@ QString Required(const QorXmlNode& node, const QString& name)
 {
   const QString value = node.attribute(name);
   if (value.isNull())
-    throw EConvertError(T("Липсва задължителен атрибут \"%1\" в \"%2\"!").arg(name, node.name()));
+    throw EConvertError(DerivedText("Липсва задължителен атрибут \"%1\" в \"%2\"!").arg(name, node.name()));
   return value;
 }
 
@@ -31,7 +31,7 @@ int RequiredInt(const QorXmlNode& node, const QString& name)
   const QString text = Required(node, name);
   const int value = text.trimmed().toInt(&ok);
   if (!ok)
-    throw EConvertError(T("\"%1\" не е цяло число (атрибут %2)!").arg(text, name));
+    throw EConvertError(DerivedText("\"%1\" не е цяло число (атрибут %2)!").arg(text, name));
   return value;
 }
 
@@ -142,8 +142,8 @@ void TTransposeRow::PrepareFields(DataSet* master, const QString& categories)
   dataSet->close();
   dataSet->clearFields();
   if (!IsAllCategories())
-    dataSet->addField(QStringLiteral("Code"), FieldType::WideString, 10)->setDisplayLabel(T("Код"));
-  dataSet->addField(QStringLiteral("Field"), FieldType::WideString, 50)->setDisplayLabel(T("Поле"));
+    dataSet->addField(QStringLiteral("Code"), FieldType::WideString, 10)->setDisplayLabel(DerivedText("Код"));
+  dataSet->addField(QStringLiteral("Field"), FieldType::WideString, 50)->setDisplayLabel(DerivedText("Поле"));
   Field* value = nullptr;
   switch (TypeFields) {
   case 0:
@@ -173,7 +173,7 @@ void TTransposeRow::PrepareFields(DataSet* master, const QString& categories)
     value = dataSet->addField(QStringLiteral("Value"), FieldType::WideString, 0);
     break;
   }
-  value->setDisplayLabel(T("Стойност"));
+  value->setDisplayLabel(DerivedText("Стойност"));
   dataSet->open();
 }
 
