@@ -140,8 +140,9 @@ TEST_F(DerivedTables, TheValueFieldFollowsTheKindOfFieldsTakingPart)
     const Field* value = rows->fieldByName(QStringLiteral("Value"));
     EXPECT_EQ(value->dataType(), c.type);
     EXPECT_EQ(value->displayFormat, S(c.format));
-    if (c.size >= 0)
+    if (c.size >= 0) {
       EXPECT_EQ(value->size(), c.size);
+    }
     EXPECT_EQ(rows->recordCount(), c.rows);
   }
 }
@@ -301,26 +302,19 @@ TEST(DerivedTablesElements, WithoutAConnectionNoTemplateIsInserted)
 
 // The templates of Zorv_Blanks, on SQLite and on PostgreSQL when
 // HARVANE_TEST_PGSQL names a server.
-class BlankTemplates : public ::testing::TestWithParam<const char*> {
+class BlankTemplates : public PrintEngineFixture::HostConnection {
 protected:
+  BlankTemplates() : HostConnection(QStringLiteral("engineblanks")) {}
   void SetUp() override
   {
-    if (QLatin1String(GetParam()) == QLatin1String("PostgreSQL")) {
-      db_ = TestSupport::addTestPostgres(kName);
-      if (!db_.isValid())
-        GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
-    } else {
-      db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-      db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
-    }
-    ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    HostConnection::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     QSqlQuery q(db_);
     ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS Zorv_Blanks")));
     EnsureBlanksTable(db_);
     EnsureBlanksTable(db_); // a second call finds the table
-    CreatePrintDesignerHostTables(db_);
-    previous_ = PackAdoConnection;
-    PackAdoConnection = db_;
+    CreatePrintDesignerHostTables(db_); // the run reads the variables too
     LumenoSetHaveConnection();
     QuietProcessing = true;
     QuietProcessingMessage.clear();
@@ -328,11 +322,7 @@ protected:
   void TearDown() override
   {
     QuietProcessing = false;
-    PackAdoConnection = previous_;
-    if (db_.isValid())
-      db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(kName);
+    HostConnection::TearDown();
   }
   int AddTemplate(const QString& name, const QString& description)
   {
@@ -354,9 +344,6 @@ protected:
     }
     return texts;
   }
-  const QString kName = QStringLiteral("engineblanks");
-  QSqlDatabase db_;
-  QSqlDatabase previous_;
 };
 
 QString Box(const QString& text)
