@@ -564,12 +564,8 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     return;
   }
   default:
-    break;
+    return;
   }
-  throw EQorException(
-      S("Бланката съдържа елемент \"%1\" (ObjectTypeIdx %2), който тази версия на печата още не поддържа!")
-          .arg(node.name())
-          .arg(kind));
 }
 
 void TPrintData::RefreshDerivedTables()
