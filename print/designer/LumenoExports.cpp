@@ -10,6 +10,7 @@
 #include "EditorExportU.h"
 #include "ExcelExportU.h"
 #include "PrintEditorUHtml.h"
+#include "PrintEditorUBlank.h"
 #include "GlobalUMessages.h"
 #include "LumenoModule.h"
 #include "PrintEditorU.h"
@@ -228,4 +229,29 @@ QString GetDescForImport(DataSet* master, DataSet* params, const QString& transf
   } catch (...) {
   }
   return QString();
+}
+
+void PrintTablesToBlank(const TDSetWithDescriptionList& tables, const QStringList& linesBefore,
+                        const QStringList& linesAfter, const QString& printStartTag, const QString& exportSettings)
+{
+  try {
+    PrintTablesToBlankRun(tables, linesBefore.isEmpty() ? nullptr : &linesBefore,
+                          linesAfter.isEmpty() ? nullptr : &linesAfter, printStartTag, exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
+}
+
+// A grid's table, always with the default table definition.
+void PrintTableToBlanka(DataSet* table, const QString&, const QString& exportSettings)
+{
+  try {
+    TDSetWithDescriptionList tables;
+    tables.push_back(std::make_unique<TDSetWithDescription>(table, QString(), false));
+    PrintTablesToBlankRun(tables, nullptr, nullptr, QString(), exportSettings);
+  } catch (const std::exception& e) {
+    showFailure(e);
+  } catch (...) {
+  }
 }

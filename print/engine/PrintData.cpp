@@ -13,13 +13,17 @@
 #include "GlobalVariablesU.h"
 #include "LumenoModule.h"
 #include "MemDataSet.h"
+#include "BlankTemplate.h"
 #include "BlobFileOperation.h"
+#include "DerivedTables.h"
 #include "DetailBlank.h"
 #include "ExcelExport2U.h"
 #include "QorWorkbook.h"
 #include "PrintImage.h"
 #include "PrintOutput.h"
 #include "PrintPosition.h"
+#include "PrintTable.h"
+#include "PrintTableAttributes.h"
 #include "PrintTabs.h"
 #include "PrintTextBox.h"
 #include "QorException.h"
@@ -338,8 +342,15 @@ bool TPrintData::LoadDescription(const QString& description)
       }
     }
   }
-  for (QorXmlNode* child : root->childElements())
-    LoadElement(*child, rootFont);
+  // By position: a template inserts its elements after itself, and they are
+  // read next.
+  templatePaths_.clear();
+  templateWarned_ = false;
+  for (int i = 0; i < root->childCount(); ++i) {
+    if (root->child(i)->isElement())
+      LoadElement(*root->child(i), rootFont);
+  }
+  templatePaths_.clear();
   return true;
 }
 
@@ -480,24 +491,98 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     elements.push_back(std::move(operation));
     return;
   }
-  case 3:
+  case 3: {
     // A table naming no named table makes no element.
-    if (!tables_ || std::none_of(tables_->begin(), tables_->end(), [&](const auto& entry) {
-          return entry.first == node.attribute(QStringLiteral("TableName"));
-        }))
+    if (!tables_)
       return;
-    break;
-  case 17:
+    const QString name = node.attribute(QStringLiteral("TableName"));
+    const auto found = std::find_if(tables_->begin(), tables_->end(),
+                                    [&](const auto& entry) { return entry.first == name; });
+    if (found == tables_->end())
+      return;
+    auto table = std::make_unique<TPrintTable>(context);
+    table->SetDataSet(found->second);
+    table->definition()->LoadFromNode(node);
+    table->definition()->BeginX += int(marginLeft);
+    table->definition()->EndX += int(marginLeft);
+    common(*table, false);
+    table->beginX = AttrAsReal(node, QStringLiteral("BeginX")) + marginLeft;
+    table->shade = table->definition()->Shade;
+    table->textTransformType = rootTextTransformType <= 0 ? table->definition()->TextTransformType
+                                                          : rootTextTransformType - 1;
+    elements.push_back(std::move(table));
+    return;
+  }
+  case 14: {
+    auto transpose = std::make_unique<TTransposeRow>();
+    transpose->LoadFromXML(node.toString());
+    transpose->fieldCategories = fieldCategories_;
+    auto data = std::make_unique<MemDataSet>();
+    transpose->dataSet = data.get();
+    if (tables_)
+      tables_->append({transpose->TableName, data.get()});
+    derivedData_.push_back(std::move(data));
+    transpose->PrepareFields(master_, fieldCategories_);
+    transpose->Fill(master_, fieldCategories_);
+    derivedTables.push_back(std::move(transpose));
+    return;
+  }
+  case 15: {
+    auto fixed = std::make_unique<TFixTable>(context);
+    fixed->LoadFromXML(node.toString());
+    auto data = std::make_unique<MemDataSet>();
+    fixed->dataSet = data.get();
+    if (tables_)
+      tables_->append({fixed->ObjectName, data.get()});
+    derivedData_.push_back(std::move(data));
+    fixed->PrepareStructure();
+    fixed->Fill();
+    derivedTables.push_back(std::move(fixed));
+    return;
+  }
+  case 16: {
+    auto outer = std::make_unique<TTableOuterData>(context);
+    outer->LoadFromXML(node.toString());
+    auto data = std::make_unique<MemDataSet>();
+    outer->dataSet = data.get();
+    // A table its source did not fill is dropped at once, never registered.
+    if (!outer->Fill())
+      return;
+    if (tables_)
+      tables_->append({outer->ObjectName, data.get()});
+    derivedData_.push_back(std::move(data));
+    derivedTables.push_back(std::move(outer));
+    return;
+  }
+  case 17: {
     if (!LumenoHaveConnection())
       return;
-    break;
-  default:
-    break;
+    TBlankTemplate blank;
+    blank.LoadFromXML(node.toString());
+    const QList<int> path = templatePaths_.value(&node);
+    if (path.contains(blank.BlankTemplateID)) {
+      // A template inside itself would be inserted without end.
+      if (!templateWarned_) {
+        templateWarned_ = true;
+        ShowWarningMsg(BlankTemplateSelfWarning(blank.BlankTemplateID));
+      }
+      return;
+    }
+    const int inserted = blank.InsertDescription(node);
+    QorXmlNode* parent = node.parent();
+    if (!parent || inserted == 0)
+      return;
+    int index = 0;
+    while (index < parent->childCount() && parent->child(index) != &node)
+      ++index;
+    const QList<int> inner = path + QList<int>{blank.BlankTemplateID};
+    for (int i = 1; i <= inserted && index + i < parent->childCount(); ++i)
+      templatePaths_.insert(parent->child(index + i), inner);
+    return;
   }
-  throw EQorException(
-      S("Бланката съдържа елемент \"%1\" (ObjectTypeIdx %2), който тази версия на печата още не поддържа!")
-          .arg(node.name())
-          .arg(kind));
+  default:
+    return;
+  }
 }
 
 void TPrintData::RefreshDerivedTables()

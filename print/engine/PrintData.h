@@ -19,17 +19,21 @@
 // host action; per master row and copy when ActMulti (documents, device,
 // action) or MultiFile (file) asks for it, else once at the end.
 //
-// Elements by ObjectTypeIdx: 1 text box, 2 tabulated text, 4 new line,
-// 5 new page, 6 picture, 7 new position, 8 page mark, 9 shape, 10 computed
-// values, 11 user table, 12 detail blank, 13 file operation. File
-// operations run in a report only while fileOperations is set (a run laid
-// out twice sets it for its final pass), in a text run whenever reached. The other kinds are not printed by this version: loading stops
-// with a message naming the element, never a half page.
+// Elements by ObjectTypeIdx: 1 text box, 2 tabulated text, 3 table,
+// 4 new line, 5 new page, 6 picture, 7 new position, 8 page mark, 9 shape,
+// 10 computed values, 11 user table, 12 detail blank, 13 file operation,
+// 14 transposed master row, 15 fixed table, 16 outer-data table, 17 blank
+// template (only with a database connection; its stored elements are read
+// in its place, a template already being inserted is not inserted into
+// itself again and the run warns once). File operations run in a report
+// only while fileOperations is set (a run laid out twice sets it for its
+// final pass), in a text run whenever reached.
 
 #include "ExportSignatures.h"
 #include "PrintObj.h"
 #include "PrintValues.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -205,4 +209,8 @@ private:
   bool nextCopyMark_ = false;
   bool copyOneMark_ = false;
   bool footerSkipMark_ = false;
+  // While a description is read: the templates each inserted element came
+  // from, outermost first, and whether the self-insertion warning was shown.
+  QHash<const QorXmlNode*, QList<int>> templatePaths_;
+  bool templateWarned_ = false;
 };

@@ -461,13 +461,22 @@ void QorPageCanvas::roundRect(double x1, double y1, double x2, double y2, double
   current().ops.append(op);
 }
 
-void QorPageCanvas::box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade)
+QColor QorPageShadeFill(const QColor& color, int shade)
+{
+  const double part = qBound(0, shade, 100) / 100.0;
+  const auto mix = [part](int channel) { return qBound(0, qRound(255.0 + (channel - 255) * part), 255); };
+  return QColor(mix(color.red()), mix(color.green()), mix(color.blue()));
+}
+
+void QorPageCanvas::box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade,
+                        const QColor& shadeColor)
 {
   QorPageOp op;
   op.kind = QorPageOp::Kind::Box;
   op.rect = rect.normalized();
   op.brush = brush_;
   op.shade = shade;
+  op.shadeColor = shadeColor;
   op.sides = sides;
   current().ops.append(op);
 }
@@ -499,21 +508,22 @@ bool QorPageCanvas::tab(int leftWidth, int rightWidth, int topWidth, int bottomW
   const double left = tabLefts_[tabIndex_];
   const double top = lineTop();
   const QRectF cell(left, top, t.width, lineHeight());
+  const QorPagePen& cellPen = t.pen ? *t.pen : pen_;
   const auto sidePen = [&](int width, int flag) -> std::optional<QorPagePen> {
     if (width < 0) {
-      return (t.sides & flag) ? std::optional<QorPagePen>(pen_) : std::nullopt;
+      return (t.sides & flag) ? std::optional<QorPagePen>(cellPen) : std::nullopt;
     }
     if (width == 0) {
       return std::nullopt;
     }
-    return QorPagePen{pen_.color, Qt::SolidLine, width};
+    return QorPagePen{cellPen.color, Qt::SolidLine, width};
   };
   std::array<std::optional<QorPagePen>, 4> sides{
       sidePen(leftWidth, QorPageTab::LeftSide), sidePen(topWidth, QorPageTab::TopSide),
       sidePen(rightWidth, QorPageTab::RightSide), sidePen(bottomWidth, QorPageTab::BottomSide)};
   const QorPageBrush kept = brush_;
   brush_ = QorPageBrush();
-  box(cell, sides, t.shade);
+  box(cell, sides, t.shade, t.shadeColor);
   brush_ = kept;
   x_ = left;
   return true;

@@ -107,11 +107,13 @@ struct CORVEX_EXPORT QorPageOp {
   double y2 = 0;
   QorPagePen pen;
 
-  // Box: rect filled with brush (or the shade, a percentage of grey, when
-  // above 0), each side drawn with its pen or not at all.
+  // Box: rect filled with brush (or, when shade is above 0, with shadeColor
+  // laid over white at shade percent: black gives that percentage of grey),
+  // each side drawn with its pen or not at all.
   QRectF rect;
   QorPageBrush brush;
   int shade = 0;
+  QColor shadeColor = Qt::black;
   std::array<std::optional<QorPagePen>, 4> sides;
 
   // Image stretched into rect (a null image draws nothing).
@@ -177,7 +179,13 @@ struct CORVEX_EXPORT QorPageTab {
   double margin = 0;       // mm between the cell's edge and a left or right justified text
   int sides = NoSides;
   int shade = 0;           // percent
+  QColor shadeColor = Qt::black; // laid over white at shade percent (black: grey)
+  // The pen of the cell's sides; none: the canvas's current pen.
+  std::optional<QorPagePen> pen = std::nullopt;
 };
+
+// The colour a box's shade fills with: color over white at shade percent.
+CORVEX_EXPORT QColor QorPageShadeFill(const QColor& color, int shade);
 
 // The drawing surface. It starts on an empty A4 portrait page without
 // margins, font Times New Roman 10 pt, pen black solid hairline, no brush,
@@ -284,14 +292,16 @@ public:
   // in mm, negative ones as 0), outlined with the pen, filled with the brush.
   void ellipse(double x1, double y1, double x2, double y2);
   void roundRect(double x1, double y1, double x2, double y2, double radiusX, double radiusY);
-  // A box with a pen per side (none: no side), filled with the brush or shade.
-  void box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade = 0);
+  // A box with a pen per side (none: no side), filled with the brush or the
+  // shade in its colour.
+  void box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade = 0,
+           const QColor& shadeColor = Qt::black);
 
   // --- column tabs
   void clearTabs();
   void addTab(const QorPageTab& tab);
   // Moves to the next tab and draws its cell: a side width of -1 draws the
-  // side with the current pen when the tab has that side, 0 draws no side, a
+  // side with the tab's pen (else the current pen) when the tab has that side, 0 draws no side, a
   // positive width draws it with a pen of that many device units. The shade
   // fills the cell first. False when no tab is left.
   bool tab(int leftWidth = -1, int rightWidth = -1, int topWidth = -1, int bottomWidth = -1);

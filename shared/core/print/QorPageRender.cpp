@@ -90,8 +90,7 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
         }
       }
       if (op.shade > 0) {
-        const int grey = qBound(0, qRound(255.0 * (100 - op.shade) / 100.0), 255);
-        painter.fillRect(r, QColor(grey, grey, grey));
+        painter.fillRect(r, QorPageShadeFill(op.shadeColor, op.shade));
       } else if (op.brush.style != Qt::NoBrush) {
         painter.fillRect(r, QBrush(op.brush.color, op.brush.style));
       }

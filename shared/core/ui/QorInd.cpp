@@ -40,6 +40,8 @@ TQorInd::TQorInd(QObject* owner) : QObject(owner)
 
 TQorInd::~TQorInd() { Stop(); }
 
+TIndForm* TQorInd::window() const { return form_; }
+
 void TQorInd::SetShowMinimize(bool value)
 {
   showMinimize_ = value;

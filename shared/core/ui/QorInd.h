@@ -42,7 +42,7 @@ public:
   bool Stopped = false;
 
   // The window between Start and Stop, else nullptr.
-  TIndForm* window() const { return form_; }
+  TIndForm* window() const;
   int rangeMin() const { return min_; }
   int rangeMax() const { return max_; }
 

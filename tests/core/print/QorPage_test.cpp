@@ -219,6 +219,43 @@ TEST(QorPage, TabsDrawBoxedAndShadedCellsSideBySide)
   EXPECT_EQ(qGray(px(100, 50)), 255);
 }
 
+TEST(QorPage, TabsDrawWithTheirOwnPenAndShadeColour)
+{
+  QorPageCanvas canvas;
+  canvas.setY(40);
+  canvas.setPen(Qt::black, Qt::SolidLine, 1);
+  QorPageTab coloured{10, false, QorTextAlign::Left, 40, 3, QorPageTab::AllSides, 100};
+  coloured.shadeColor = QColor(213, 250, 211);
+  coloured.pen = QorPagePen{QColor(200, 0, 0), Qt::DashLine, 1};
+  QorPageTab plain{0, true, QorTextAlign::Left, 30, 3, QorPageTab::LeftSide | QorPageTab::TopSide, 50};
+  canvas.addTab(coloured);
+  canvas.addTab(plain);
+  canvas.printNextTab(QString());
+  canvas.printNextTab(QString());
+
+  const QList<QorPageOp> boxes = canvas.page().boxes();
+  ASSERT_EQ(boxes.size(), 2);
+  // The first cell's sides take the tab's pen, the second the canvas's.
+  for (const auto& side : boxes[0].sides) {
+    ASSERT_TRUE(side.has_value());
+    EXPECT_EQ(side->color, QColor(200, 0, 0));
+    EXPECT_EQ(side->style, Qt::DashLine);
+  }
+  ASSERT_TRUE(boxes[1].sides[QorPageOp::Left].has_value());
+  EXPECT_EQ(boxes[1].sides[QorPageOp::Left]->color, QColor(Qt::black));
+  EXPECT_FALSE(boxes[1].sides[QorPageOp::Right].has_value());
+
+  // Full shade is the colour itself; half a shade of black is mid grey.
+  EXPECT_EQ(QorPageShadeFill(QColor(213, 250, 211), 100), QColor(213, 250, 211));
+  EXPECT_EQ(QorPageShadeFill(Qt::black, 50), QColor(128, 128, 128));
+  EXPECT_EQ(QorPageShadeFill(QColor(254, 222, 218), 0), QColor(255, 255, 255));
+  const QImage image = QorRenderPageImage(canvas.page(), 150);
+  const auto px = [&](double xMm, double yMm) { return image.pixel(int(xMm * 150 / 25.4), int(yMm * 150 / 25.4)); };
+  const double middle = 40 - canvas.ascent() + canvas.lineHeight() / 2;
+  EXPECT_EQ(QColor(px(30, middle)), QColor(213, 250, 211));
+  EXPECT_EQ(qGray(px(65, middle)), qGray(qRgb(128, 128, 128)));
+}
+
 TEST(QorPage, PenWidthsInDeviceUnits)
 {
   const struct {

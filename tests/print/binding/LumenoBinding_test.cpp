@@ -112,7 +112,7 @@ TEST(LumenoBinding, ThePrintRunThroughTheWrappers)
   ScriptedAnswers::clear();
 }
 
-TEST(LumenoBinding, AnElementThisVersionDoesNotPrintIsNamedAndNothingIsShown)
+TEST(LumenoBinding, AnElementThatCannotBeReadIsNamedAndNothingIsShown)
 {
   QuietProcessing = true;
   QuietProcessingMessage.clear();
@@ -121,11 +121,11 @@ TEST(LumenoBinding, AnElementThisVersionDoesNotPrintIsNamedAndNothingIsShown)
   master.open();
   master.append();
   master.post();
-  EXPECT_FALSE(ExpStartPrint(&master, nullptr, QStringLiteral("<Print><Line ObjectTypeIdx=\"15\"/></Print>"), {},
+  EXPECT_FALSE(ExpStartPrint(&master, nullptr, QStringLiteral("<Print><TransposeRow ObjectTypeIdx=\"14\"/></Print>"), {},
                              QString()));
   EXPECT_TRUE(QuietProcessingMessage.startsWith(QStringLiteral("Възникнала е грешка при визуализация на бланка!")))
       << QuietProcessingMessage.toStdString();
-  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"Line\" (ObjectTypeIdx 15)")))
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"TableName\" в \"TransposeRow\"")))
       << QuietProcessingMessage.toStdString();
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();

@@ -9,6 +9,7 @@
 #include "ModalDriver.h"
 #include "QStringPrint.h"
 #include "QorDBGrid.h"
+#include "QorPagePreview.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,57 @@ TEST(LumenoTableExports, TheGridCommandsReachTheExports)
   QGuiApplication::clipboard()->setText(QStringLiteral("old"));
   QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), S("Сол\t2\r\nЗахар\t10\r\n"));
+}
+
+// The texts of the first page of every preview shown while it lives; each
+// preview is closed once read.
+class PreviewTexts {
+public:
+  PreviewTexts()
+  {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* preview = qobject_cast<TQorPagePreview*>(w);
+        if (!preview || !preview->isVisible())
+          continue;
+        QStringList texts;
+        for (const QorPageOp& op : preview->document().pages.first().texts())
+          texts << op.text;
+        shown << texts.join(QLatin1Char(' '));
+        preview->close();
+      }
+    });
+    timer_.start(50);
+  }
+  QStringList shown;
+
+private:
+  QTimer timer_;
+};
+
+TEST(LumenoTableExports, TablesOnPaperThroughTheWrapperAndTheGrid)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  auto ds = goods();
+  {
+    PreviewTexts previews;
+    TDSetWithDescriptionList tables;
+    tables.push_back(std::make_unique<TDSetWithDescription>(ds.get(), QString(), false));
+    ASSERT_TRUE(ExpPrintTablesToBlank(tables, {S("Склад")}, {}, QString(), QString()));
+    ASSERT_EQ(previews.shown.size(), 1);
+    for (const char* text : {"Склад", "Стока", "Захар", "12"})
+      EXPECT_TRUE(previews.shown.first().contains(S(text))) << text << previews.shown.first().toStdString();
+  }
+  // The grid's command prints its copy of the rows without the sum row when
+  // its settings say so.
+  QWidget window;
+  DataSource source(ds.get());
+  auto* grid = new TQorDBGrid(&window);
+  grid->SetDataSource(&source);
+  PreviewTexts previews;
+  grid->MemToBlanka();
+  ASSERT_EQ(previews.shown.size(), 1);
+  EXPECT_TRUE(previews.shown.first().contains(S("Сол"))) << previews.shown.first().toStdString();
 }
 
 } // namespace LumenoTableExportsTest

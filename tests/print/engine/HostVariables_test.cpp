@@ -24,36 +24,18 @@ QString S(const char* text)
 // The nomenclature variables and the work-place call over the packet
 // connection, on SQLite and on PostgreSQL when HARVANE_TEST_PGSQL names a
 // server.
-class HostVariables : public ::testing::TestWithParam<const char*> {
+class HostVariables : public PrintEngineFixture::HostConnection {
 protected:
+  HostVariables() : HostConnection(QStringLiteral("enginevariables")) {}
   void SetUp() override
   {
-    if (QLatin1String(GetParam()) == QLatin1String("PostgreSQL")) {
-      db_ = TestSupport::addTestPostgres(kName);
-      if (!db_.isValid())
-        GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
-    } else {
-      db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-      db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
-    }
-    ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    HostConnection::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     QSqlQuery q(db_);
     ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS Zorv_Variables")));
     CreatePrintDesignerHostTables(db_);
-    previous_ = PackAdoConnection;
-    PackAdoConnection = db_;
   }
-  void TearDown() override
-  {
-    PackAdoConnection = previous_;
-    if (db_.isValid())
-      db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(kName);
-  }
-  const QString kName = QStringLiteral("enginevariables");
-  QSqlDatabase db_;
-  QSqlDatabase previous_;
 };
 
 TEST_P(HostVariables, NomenclatureVariablesAndTheWorkPlaceCallWithTheConnection)

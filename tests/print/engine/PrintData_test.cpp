@@ -94,7 +94,7 @@ TEST_F(PrintData, CreationVariables)
   ResetSessionVariables();
 }
 
-TEST_F(PrintData, SkipsWhatItCannotPlaceAndStopsAtKindsNotBuilt)
+TEST_F(PrintData, SkipsWhatItCannotPlaceAndReadsTheDerivedTables)
 {
   TPrintData document(master.get(), &params, &tables, &canvas);
   ASSERT_TRUE(document.LoadDescription(
@@ -103,18 +103,25 @@ TEST_F(PrintData, SkipsWhatItCannotPlaceAndStopsAtKindsNotBuilt)
                   "<Table ObjectTypeIdx=\"3\" TableName=\"Няма\"/><TextTemplates Version=\"2\"/>") +
                     Box("F.Town.F") + S("<NewValue ObjectTypeIdx=\"10\">А=1</NewValue>"))));
   EXPECT_EQ(document.elements.size(), 2u);
-  const std::pair<const char*, const char*> notBuilt[] = {
-      {"<TransposeRow ObjectTypeIdx=\"14\"/>", "TransposeRow\" (ObjectTypeIdx 14)"},
-      {"<TableOuterData ObjectTypeIdx=\"16\"/>", "TableOuterData\" (ObjectTypeIdx 16)"},
-      {"<FixTable ObjectTypeIdx=\"15\"/>", "FixTable\" (ObjectTypeIdx 15)"}};
-  for (const auto& [element, named] : notBuilt) {
+  {
+    // A fixed table without content is an empty table under its default
+    // name; an outer-data table without a source is never registered.
+    TPrintData other(master.get(), &params, &tables, &canvas);
+    ASSERT_TRUE(other.LoadDescription(
+        Print("", S("<FixTable ObjectTypeIdx=\"15\"/><TableOuterData ObjectTypeIdx=\"16\"/>"))));
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables.first().first, S("Фиксирана таблица"));
+    EXPECT_EQ(tables.first().second->recordCount(), 0);
+    EXPECT_EQ(other.derivedTables.size(), 1u);
+  }
+  EXPECT_TRUE(tables.isEmpty());
+  {
     TPrintData other(master.get(), &params, &tables, &canvas);
     try {
-      other.LoadDescription(Print("", S(element)));
-      ADD_FAILURE() << element << " loaded";
-    } catch (const EQorException& e) {
-      EXPECT_EQ(QString::fromUtf8(e.what()),
-                S("Бланката съдържа елемент \"%1, който тази версия на печата още не поддържа!").arg(S(named)));
+      other.LoadDescription(Print("", S("<TransposeRow ObjectTypeIdx=\"14\" Category=\"Всички\"/>")));
+      ADD_FAILURE() << "loaded";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), S("Липсва задължителен атрибут \"TableName\" в \"TransposeRow\"!"));
     }
   }
   TPrintData empty(master.get(), &params, &tables, &canvas);
@@ -122,19 +129,14 @@ TEST_F(PrintData, SkipsWhatItCannotPlaceAndStopsAtKindsNotBuilt)
   EXPECT_THROW(empty.LoadDescription(S("<Print>")), EQorException);
 }
 
-TEST_F(PrintData, TheIncomeCertificateStopsWithTheMessageNotWithAHalfPage)
+TEST_F(PrintData, TheIncomeCertificateStopsWithAnErrorNotWithAHalfPage)
 {
+  // Its fixed tables are not yet in the fixed-table format: the read stops
+  // before anything is drawn.
   QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../applications/income-certificate/Blank73_6Description.xml"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   TPrintData document(master.get(), &params, &tables, &canvas);
-  try {
-    document.LoadDescription(QString::fromUtf8(file.readAll()));
-    ADD_FAILURE() << "loaded";
-  } catch (const EQorException& e) {
-    const QString message = QString::fromUtf8(e.what());
-    EXPECT_TRUE(message.startsWith(S("Бланката съдържа елемент \""))) << message.toStdString();
-    EXPECT_TRUE(message.endsWith(S("), който тази версия на печата още не поддържа!"))) << message.toStdString();
-  }
+  EXPECT_THROW(document.LoadDescription(QString::fromUtf8(file.readAll())), EQorException);
   EXPECT_TRUE(canvas.page().ops.isEmpty());
 }
 

@@ -3,14 +3,21 @@
 // (integer "Брой") and Rate (float "Курс", display format "0.000"), standing
 // on its first row.
 
+#include "GlobalDBU.h"
 #include "MemDataSet.h"
 #include "PrintData.h"
+#include "TestSupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
 
 #include <QString>
 
 #include <memory>
 #include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace PrintEngineFixture {
 
@@ -52,5 +59,40 @@ inline std::unique_ptr<TPrintData> RunReport(DataSet* master, DataSet* params, T
   canvas.endPages();
   return document;
 }
+
+// The packet connection on SQLite, or on PostgreSQL when the parameter says
+// so and HARVANE_TEST_PGSQL names a server (else the case is skipped), under
+// the connection name given; restored and removed at the end.
+class HostConnection : public ::testing::TestWithParam<const char*> {
+protected:
+  explicit HostConnection(const QString& name) : name_(name) {}
+  void SetUp() override
+  {
+    if (QLatin1String(GetParam()) == QLatin1String("PostgreSQL")) {
+      db_ = TestSupport::addTestPostgres(name_);
+      if (!db_.isValid())
+        GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
+    } else {
+      db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+      db_.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/data.sqlite"));
+    }
+    ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    previous_ = PackAdoConnection;
+    PackAdoConnection = db_;
+  }
+  void TearDown() override
+  {
+    PackAdoConnection = previous_;
+    if (db_.isValid())
+      db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+  }
+  QSqlDatabase db_;
+
+private:
+  QString name_;
+  QSqlDatabase previous_;
+};
 
 } // namespace PrintEngineFixture

@@ -264,8 +264,9 @@ TEST_F(PrintStart, FailuresNeverLeaveTheRunAndGiveFalse)
       << QuietProcessingMessage.toStdString();
   QuietProcessingMessage.clear();
   // With the progress window the report shows its own error and the run counts as done.
-  EXPECT_TRUE(run(S("<Print ShowInd=\"True\"><Line ObjectTypeIdx=\"15\"/></Print>")));
-  EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при визуализация на бланка! Бланката съдържа")))
+  EXPECT_TRUE(run(S("<Print ShowInd=\"True\"><TransposeRow ObjectTypeIdx=\"14\"/></Print>")));
+  EXPECT_TRUE(
+      QuietProcessingMessage.contains(S("Възникнала е грешка при визуализация на бланка! Липсва задължителен атрибут")))
       << QuietProcessingMessage.toStdString();
   QuietProcessingMessage.clear();
   EXPECT_FALSE(run(TownsDescription(S("ActionType=\"9\""))));
