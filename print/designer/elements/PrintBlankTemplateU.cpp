@@ -15,13 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-void EnsureBlanksTable(const QSqlDatabase& db)
-{
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_Blanks (%1, Name VARCHAR(255), NomKind INTEGER NOT NULL, "
-                            "Description TEXT)")
-                 .arg(HostIdColumn(db)));
-}
-
 QList<std::pair<int, QString>> BlankTemplateList(const QSqlDatabase& db)
 {
   QList<std::pair<int, QString>> list;

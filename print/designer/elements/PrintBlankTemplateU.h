@@ -7,6 +7,7 @@
 
 #include "lumeno_global.h"
 
+#include "BlankTemplate.h"
 #include "DataElements.h"
 
 #include <QDialog>
@@ -20,9 +21,6 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-// Creates the host table of the stored blanks when it is missing: ID,
-// Name, NomKind and the stored Description.
-LUMENO_EXPORT void EnsureBlanksTable(const QSqlDatabase& db);
 // The blank templates, "SELECT ID, Name FROM Zorv_Blanks WHERE NomKind = 20
 // ORDER BY ID"; none when the connection is not open.
 LUMENO_EXPORT QList<std::pair<int, QString>> BlankTemplateList(const QSqlDatabase& db);
