@@ -4,6 +4,8 @@
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "ObjRefU.h"
+#include "QorSheetModel.h"
+#include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
 #include "ReportTextHelpers.h"
 
@@ -15,8 +17,35 @@ namespace Internal::ModelledExcelImpl {
 
 ModelWorkbookFiller& fillerSlot()
 {
-  static ModelWorkbookFiller filler;
+  static ModelWorkbookFiller filler = FillWorkbookThroughSheetModel;
   return filler;
+}
+
+// The row and column (from 1) of an A1 reference already checked by
+// IsCellReference.
+std::pair<int, int> cellPosition(const QString& reference)
+{
+  const QString text = reference.trimmed().toUpper();
+  int column = 0;
+  qsizetype i = 0;
+  for (; i < text.size() && text.at(i).isLetter(); ++i)
+    column = column * 26 + (text.at(i).unicode() - u'A' + 1);
+  return {text.mid(i).toInt(), column};
+}
+
+bool isNumber(const QVariant& value)
+{
+  switch (value.metaType().id()) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Double:
+  case QMetaType::Float:
+    return true;
+  default:
+    return false;
+  }
 }
 
 // Yes to "... Да бъде ли прекратен процеса?" ends the output.
@@ -40,17 +69,53 @@ bool locateKey(DataSet& source, Field* key, const QVariant& value)
 
 using namespace Internal::ModelledExcelImpl;
 
-void SetModelWorkbookFiller(ModelWorkbookFiller filler) { fillerSlot() = std::move(filler); }
-bool ModelWorkbookFillAvailable() { return bool(fillerSlot()); }
+void SetModelWorkbookFiller(ModelWorkbookFiller filler)
+{
+  fillerSlot() = filler ? std::move(filler) : ModelWorkbookFiller(FillWorkbookThroughSheetModel);
+}
 
 bool FillModelWorkbookCells(const QString& workbook, const QList<ModelCellValue>& cells, QString* error)
 {
-  if (!fillerSlot()) {
-    if (error)
-      *error = QStringLiteral("Попълването на макетиран EXCEL не е налично в тази версия на програмата!");
-    return false;
-  }
   return fillerSlot()(workbook, cells, error);
+}
+
+bool FillWorkbookThroughSheetModel(const QString& workbook, const QList<ModelCellValue>& cells, QString* error)
+{
+  QStringList sheets;
+  for (const ModelCellValue& c : cells)
+    if (!sheets.contains(c.sheet))
+      sheets << c.sheet;
+  for (const QString& sheet : sheets) {
+    QorWorkbook book;
+    QorSheetModel model;
+    QString reason;
+    if (book.open(workbook, QorWorkbook::formatOfFile(workbook), &reason) != QorWorkbook::Status::Ok ||
+        book.readSheetModel(sheet, model, &reason) != QorWorkbook::Status::Ok) {
+      if (error)
+        *error = reason.isEmpty() ? QStringLiteral("Файлът \"%1\" не може да бъде прочетен.").arg(workbook) : reason;
+      return false;
+    }
+    for (const ModelCellValue& c : cells) {
+      if (c.sheet != sheet || !IsCellReference(c.cell))
+        continue;
+      const auto [row, column] = cellPosition(c.cell);
+      QorSheetCell& cell = model.cellRef(row, column);
+      cell.text.clear();
+      cell.number = 0;
+      if (c.value.isNull()) {
+        cell.kind = QorSheetCell::Kind::Empty;
+      } else if (isNumber(c.value)) {
+        cell.kind = QorSheetCell::Kind::Number;
+        cell.number = c.value.toDouble();
+      } else {
+        cell.kind = QorSheetCell::Kind::String;
+        cell.text = c.value.toString();
+      }
+    }
+    if (!QorSpreadsheetWriter::writeSheetModel(book, model, workbook, error))
+      return false;
+  }
+  return true;
 }
 
 bool IsCellReference(const QString& text)
@@ -62,12 +127,6 @@ bool IsCellReference(const QString& text)
 QString DeliverModelledExcel(DataSet& source, const TSprDescription& description)
 {
   const TModeliedExcel& settings = description.Tunes.Excel;
-  if (!ModelWorkbookFillAvailable()) {
-    QString reason;
-    FillModelWorkbookCells(QString(), {}, &reason);
-    MessageDlgQor(reason, mtError, mbOK, 0);
-    return QString();
-  }
   const QString model = PathFromAppFolder(settings.Path);
   const QString cannotOpen = QStringLiteral("Файлът \"%1\" не може да бъде отворен!").arg(model);
   QorWorkbook book;

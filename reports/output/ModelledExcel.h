@@ -44,12 +44,19 @@ struct ModelCellValue {
 // false with the reason.
 using ModelWorkbookFiller =
     std::function<bool(const QString& workbook, const QList<ModelCellValue>& cells, QString* error)>;
+// Puts another fill in place (tests); an empty one puts back the default,
+// FillWorkbookThroughSheetModel.
 VAZIRUV_EXPORT void SetModelWorkbookFiller(ModelWorkbookFiller filler);
-VAZIRUV_EXPORT bool ModelWorkbookFillAvailable();
-// The one call of the fill. Without a fill: false with "Попълването на
-// макетиран EXCEL не е налично в тази версия на програмата!".
+// The one call of the fill.
 VAZIRUV_EXPORT bool FillModelWorkbookCells(const QString& workbook, const QList<ModelCellValue>& cells,
                                            QString* error);
+// The default fill, through the one sheet model of the spreadsheet reader
+// and writer: each sheet named is read, its cells set (a number stays a
+// number, every other value is written as its text, a null value empties
+// the cell and keeps its style) and the workbook written back whole. False
+// with the reason when the file or a sheet cannot be read or written.
+VAZIRUV_EXPORT bool FillWorkbookThroughSheetModel(const QString& workbook, const QList<ModelCellValue>& cells,
+                                                  QString* error);
 
 // True when the text is an A1 cell reference ("B4", "AA12").
 VAZIRUV_EXPORT bool IsCellReference(const QString& text);

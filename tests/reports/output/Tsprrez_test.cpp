@@ -9,7 +9,9 @@
 #include "ModelledExcel.h"
 #include "ObjRefU.h"
 #include "QStringPrint.h"
+#include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
+#include "QorWorkbook.h"
 #include "ReportCallContext.h"
 #include "ReportPreview.h"
 #include "ResultKindHooks.h"
@@ -411,12 +413,6 @@ TEST_F(TsprrezWindow, AModelCopyIsFilledAndTheModelStaysAsItWas)
   map(QStringLiteral("Лист2/B4"), "8", description.Fields.At(2));
   map(QStringLiteral("Лист1/C2"), "7", description.Fields.At(0));
 
-  // Without the workbook fill the kind says so and writes nothing.
-  ScriptedAnswers::push(mrOk);
-  EXPECT_EQ(DeliverModelledExcel(*description.ResultTable(), description), QString());
-  EXPECT_EQ(ScriptedAnswers::answered(),
-            QStringList{QStringLiteral("Попълването на макетиран EXCEL не е налично в тази версия на програмата!")});
-
   QList<QList<ModelCellValue>> fills;
   SetModelWorkbookFiller([&](const QString& workbook, const QList<ModelCellValue>& cells, QString*) {
     EXPECT_TRUE(workbook.startsWith(folder));
@@ -462,6 +458,39 @@ TEST_F(TsprrezWindow, AModelCopyIsFilledAndTheModelStaysAsItWas)
   EXPECT_EQ(ScriptedAnswers::answered(),
             QStringList{QStringLiteral("Файлът \"%1\" не може да бъде отворен!").arg(settings.Path)});
   EXPECT_EQ(fills.size(), 1);
+}
+
+// The default fill writes into the copy through the one sheet model: a
+// number stays a number, a text that looks like one stays text, a null
+// value empties the cell; the other sheet and cells are kept.
+TEST(ModelWorkbookFill, CellsAreWrittenByKindAndTheRestIsKept)
+{
+  const QString book = makeModel(TestSupport::newTempFolder(QStringLiteral("fill")) + QStringLiteral("/Копие.xlsx"));
+  QString error;
+  ASSERT_TRUE(FillWorkbookThroughSheetModel(book,
+                                            {{QStringLiteral("Лист2"), QStringLiteral("B4"), 2.5},
+                                             {QStringLiteral("Лист1"), QStringLiteral("C2"), QStringLiteral("0012")},
+                                             {QStringLiteral("Лист1"), QStringLiteral("A1"), QVariant()}},
+                                            &error))
+      << error.toStdString();
+  QorWorkbook read;
+  ASSERT_EQ(read.open(book, QorWorkbook::Format::Xlsx), QorWorkbook::Status::Ok);
+  QorSheetModel first;
+  QorSheetModel second;
+  ASSERT_EQ(read.readSheetModel(QStringLiteral("Лист1"), first), QorWorkbook::Status::Ok);
+  ASSERT_EQ(read.readSheetModel(QStringLiteral("Лист2"), second), QorWorkbook::Status::Ok);
+  EXPECT_TRUE(first.cell(1, 1).isEmpty());
+  EXPECT_EQ(first.cell(2, 3).kind, QorSheetCell::Kind::String);
+  EXPECT_EQ(first.cell(2, 3).text, QStringLiteral("0012"));
+  EXPECT_EQ(second.cell(1, 1).text, QStringLiteral("Сума"));
+  EXPECT_EQ(second.cell(4, 2).kind, QorSheetCell::Kind::Number);
+  EXPECT_DOUBLE_EQ(second.cell(4, 2).number, 2.5);
+
+  // A sheet the workbook lacks: false with the reason, the file as it was.
+  const QByteArray before = hashOf(book);
+  EXPECT_FALSE(FillWorkbookThroughSheetModel(book, {{QStringLiteral("Лист9"), QStringLiteral("A1"), 1}}, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(hashOf(book), before);
 }
 
 } // namespace TsprrezTest
