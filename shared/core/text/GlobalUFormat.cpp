@@ -3,6 +3,7 @@
 #include "GlobalConstantsU.h"
 #include "GlobalUNumbers.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -309,6 +310,28 @@ bool usesTwelveHours(const QString& format)
   return false;
 }
 
+// A number format's sections, each parsed once: reports and prints format
+// the same few formats for every row.
+struct ParsedFormat {
+  QStringList sections;
+  std::vector<Layout> layouts;
+};
+
+const ParsedFormat& parsedFormat(const QString& format)
+{
+  thread_local QHash<QString, ParsedFormat> parsed;
+  auto found = parsed.constFind(format);
+  if (found != parsed.constEnd())
+    return *found;
+  if (parsed.size() >= 64)
+    parsed.clear();
+  ParsedFormat p;
+  p.sections = splitSections(format);
+  for (const QString& section : std::as_const(p.sections))
+    p.layouts.push_back(parseSection(section));
+  return *parsed.insert(format, std::move(p));
+}
+
 } // namespace Internal::GlobalUFormat
 
 QString FloatToStrQor(double value)
@@ -374,34 +397,33 @@ QString FormatFloat(const QString& format, double value)
   using namespace Internal::GlobalUFormat;
   if (format.isEmpty() || !std::isfinite(value) || std::fabs(value) >= 1e18)
     return FloatToStrQor(value);
-  const QStringList sections = splitSections(format);
+  const ParsedFormat& parsed = parsedFormat(format);
+  const QStringList& sections = parsed.sections;
   const bool negative = value < 0;
   bool minus = negative;
-  Layout layout;
+  const Layout* layout = &parsed.layouts[0];
   if (negative && sections.size() > 1 && !sections.at(1).isEmpty()) {
-    layout = parseSection(sections.at(1));
+    layout = &parsed.layouts[1];
     minus = false;
-  } else {
-    layout = parseSection(sections.at(0));
   }
-  Digits digits = digitsFor(std::fabs(value), layout);
+  Digits digits = digitsFor(std::fabs(value), *layout);
   if (digits.zero) {
     // A value that rounds to zero is written as zero: by the zero section when
     // there is one, otherwise by the first section, without a minus sign.
     minus = false;
     if (sections.size() > 2 && !sections.at(2).isEmpty()) {
-      layout = parseSection(sections.at(2));
-      digits = digitsFor(0, layout);
+      layout = &parsed.layouts[2];
+      digits = digitsFor(0, *layout);
     } else if (negative && sections.size() > 1 && !sections.at(1).isEmpty()) {
-      const Layout first = parseSection(sections.at(0));
+      const Layout& first = parsed.layouts[0];
       const Digits firstDigits = digitsFor(std::fabs(value), first);
       if (firstDigits.zero) {
-        layout = first;
+        layout = &first;
         digits = firstDigits;
       }
     }
   }
-  return render(layout, digits, minus);
+  return render(*layout, digits, minus);
 }
 
 QString FormatDateTime(const QString& format, const QDateTime& value)
