@@ -397,8 +397,11 @@ bool TempTableExists(const QString& name)
   const QString n = TempTableName(name);
   QSqlQuery q = IsPostgres(PackAdoConnection)
                     ? RunSql(PackAdoConnection,
-                             QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname LIKE 'pg_temp%' AND "
-                                            "tablename = ?"),
+                             // Only this session's temporary schema: every
+                             // session has its own, and another user's table
+                             // of the same name is not this one's.
+                             QStringLiteral("SELECT 1 FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND "
+                                            "relname = ?"),
                              {n})
                     : RunSql(PackAdoConnection, QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE name = ?"),
                              {n});

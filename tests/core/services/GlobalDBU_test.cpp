@@ -199,6 +199,9 @@ TEST_P(HostHelpers, TempTablesWithAndWithoutHash)
     DropTempTable(name);
     EXPECT_FALSE(TempTableExists(QStringLiteral("T")));
   }
+  // Another session's temporary table is not this session's.
+  ExecuteAdoCommand(mainDb(), QStringLiteral("CREATE TEMP TABLE \"#T\" (A INTEGER)"));
+  EXPECT_FALSE(TempTableExists(QStringLiteral("#T")));
   ExecutePackAdoCommand(QStringLiteral("CREATE TABLE y (A INTEGER)"));
   EXPECT_THROW(DropTempTable(QStringLiteral("x; DROP TABLE y")), EQorException);
   EXPECT_THROW(TempTableExists(QStringLiteral("x')--")), EQorException);
