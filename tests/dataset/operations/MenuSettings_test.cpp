@@ -26,6 +26,19 @@
 
 namespace MenuSettingsTest {
 
+// With HARVANE_SAMPLE_REPORTS_DIR set to a folder, a picture of the window
+// is left there (under Xvfb with QT_QPA_PLATFORM=xcb, as a user sees it).
+void leavePicture(QWidget& window, const QString& name)
+{
+  const QByteArray dir = qgetenv("HARVANE_SAMPLE_REPORTS_DIR");
+  if (dir.isEmpty())
+    return;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  window.show();
+  QApplication::processEvents();
+  window.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + name);
+}
+
 TEST(MenuSetData, ReadsItemsUpToTheFirstOtherChildAndWritesThemBackInOrder)
 {
   TMenuSetData data;
@@ -126,6 +139,7 @@ TEST_F(MenuChoiceForm, SizesToItsChoicesAndPlacesTheButtonsAroundTheMiddle)
   for (const char* caption : {"Персонал", "Отпуски", "Изход"})
     form.AddChoice(QString::fromUtf8(caption));
   form.FitToChoices(true);
+  leavePicture(form, QStringLiteral("menu-choice.png"));
   EXPECT_EQ(form.height(), 40 + 3 * 20 + 50);
   EXPECT_EQ(form.width(), 321);
   EXPECT_TRUE(form.Buttons[0]->isChecked());
@@ -253,6 +267,7 @@ TEST_F(MenuSettingsDialog, RenamesCopiesEditsDeletesAndReordersItemsAndWritesThe
   EXPECT_EQ(dialog.EditName->text(), QStringLiteral("Меню"));
   EXPECT_FALSE(dialog.cbCycle->isChecked());
   EXPECT_TRUE(dialog.btnOK->isEnabled());
+  leavePicture(dialog, QStringLiteral("menu-settings.png"));
 
   // the menu's entries follow the selection
   select(dialog.ListItems, {});
