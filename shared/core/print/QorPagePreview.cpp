@@ -285,6 +285,7 @@ TQorPagePreview::TQorPagePreview(const QorPageDocument& document, const QorPrevi
   layout->addLayout(top);
   layout->addWidget(scroll_, 1);
   layout->addWidget(status_);
+  FitMinimumToToolBar();
 
   // The print button's popup item: two-sided printing, kept in the state.
   duplex_ = new QAction(QStringLiteral("Автоматичен двустранен печат (при техническа възможност на принтера)"), this);
@@ -451,6 +452,13 @@ void TQorPagePreview::applyBlankAddParams()
     ShowWarningMsg(QStringLiteral("Възникнала е грешка при зареждане на допълнителни параметри!"),
                    QString::fromUtf8(e.what()));
   }
+}
+
+void TQorPagePreview::FitMinimumToToolBar()
+{
+  // Never narrower than the tool bar needs, so no caption is cut.
+  if (layout())
+    setMinimumSize(QSize(650, 548).expandedTo(layout()->minimumSize()));
 }
 
 void TQorPagePreview::showEvent(QShowEvent* event)

@@ -128,6 +128,9 @@ signals:
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Raises the window's minimum size to what its tool bar needs; called
+  // again by a subclass that adds buttons to the bar.
+  void FitMinimumToToolBar();
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -99,6 +99,7 @@ TReportPreview::TReportPreview(const QorPageDocument& document, const QString& t
     top->insertWidget(at, SpeedButton2);
     top->insertWidget(at, SpeedButton1);
   }
+  FitMinimumToToolBar();
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(3000);

@@ -4,6 +4,7 @@
 #include "QStringPrint.h"
 #include "QorPagePreview.h"
 #include "QorPageRender.h"
+#include "ReportPreview.h"
 #include "StoreFormDB.h"
 #include "GlobalVariablesU.h"
 #include "TestSupport.h"
@@ -454,3 +455,19 @@ TEST_F(QorPagePreviewState, TheTwoSidedItemIsKeptPerPageFormat)
 }
 
 } // namespace QorPagePreviewRunTest
+
+// The report preview adds three buttons to the tool bar: a window at its
+// smallest still shows every caption whole (it widens instead).
+TEST(QorPagePreview, TheReportPreviewKeepsItsButtonCaptionsWhole)
+{
+  TReportPreview preview(twoPages(), QStringLiteral("Справка"));
+  preview.resize(650, 548);
+  preview.show();
+  QApplication::processEvents();
+  for (QPushButton* button : preview.findChildren<QPushButton*>()) {
+    if (!button->isVisible())
+      continue;
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_GE(button->width(), button->sizeHint().width());
+  }
+}
