@@ -66,6 +66,9 @@ FontMeasure& measureOf(const QorPageFont& font)
     slot = new FontMeasure{QFontMetricsF(QorPageMetrics::qfont(font), &measureDevice()), {}};
   }
   lastFont = font;
+  // The family may be a literal of a library that is unloaded later: the
+  // kept copy owns its characters.
+  lastFont.family = QString(font.family.constData(), font.family.size());
   last = slot;
   return *last;
 }
@@ -83,7 +86,9 @@ double advance(const QorPageFont& font, const QString& text)
     measure.widths.clear();
   }
   const double width = measure.metrics.horizontalAdvance(text);
-  measure.widths.insert(text, width);
+  // The key owns its characters: a text may be a literal of a library that
+  // is unloaded while the cache lives on.
+  measure.widths.insert(QString(text.constData(), text.size()), width);
   return width;
 }
 

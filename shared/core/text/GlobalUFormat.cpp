@@ -329,7 +329,9 @@ const ParsedFormat& parsedFormat(const QString& format)
   p.sections = splitSections(format);
   for (const QString& section : std::as_const(p.sections))
     p.layouts.push_back(parseSection(section));
-  return *parsed.insert(format, std::move(p));
+  // The key owns its characters: a format may be a literal of a library that
+  // is unloaded while the cache lives on.
+  return *parsed.insert(QString(format.constData(), format.size()), std::move(p));
 }
 
 } // namespace Internal::GlobalUFormat
