@@ -1,0 +1,8 @@
+#include "EditorPageHooks.h"
+
+TFixedTablesPage::~TFixedTablesPage() = default;
+
+EditorPageHooks& ReportEditorPageHooks() {
+  static EditorPageHooks hooks;
+  return hooks;
+}
