@@ -1,5 +1,7 @@
 #include "BlankResultSettings.h"
 
+#include "BusyCursor.h"
+
 #include "DataSet.h"
 #include "ExportFuncU.h"
 #include "GlobalUInterface.h"
@@ -40,14 +42,6 @@ struct PrintTables {
     master = ownMaster.get();
     named.append({resultTable, work});
   }
-};
-
-// The busy cursor for the length of a scope, restored also on an error.
-struct BusyCursor {
-  BusyCursor() { CursorChange(Qt::WaitCursor); }
-  ~BusyCursor() { CursorRestore(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 } // namespace Internal::BlankResultSettingsImpl

@@ -56,30 +56,12 @@ constexpr std::array<KindRow, 17> kinds = {{
 
 constexpr int allOfTable = MemDataSet::LoadStructure | MemDataSet::LoadFieldProperties | MemDataSet::LoadRecords;
 
-const QString gravik = QStringLiteral("Gravik.dll");
-
-std::unique_ptr<QorXmlNode> parseReport(const QString& xml)
-{
-  QString error;
-  std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(xml.toUtf8(), &error);
-  if (!root)
-    throw EQorException(QStringLiteral("Невалиден XML"), error);
-  return root;
-}
-
 // An integer attribute: absentValue when missing or empty; a text that is
 // no integer raises the conversion error.
 int intAttribute(const QorXmlNode& element, const QString& name, int absentValue)
 {
   const QString text = element.attribute(name).trimmed();
   return text.isEmpty() ? absentValue : StrToIntOrRaise(text);
-}
-
-// An export of Gravik, bound when the step needs it; the library stays loaded.
-template <typename F>
-F* gravikExport(const char* name)
-{
-  return reinterpret_cast<F*>(BindDllFunctionOrRaise(gravik, name));
 }
 
 QString messageOf(const std::exception& e)
@@ -107,6 +89,26 @@ void replaceWorkTable(std::unique_ptr<MemDataSet>& work, std::unique_ptr<MemData
   std::swap(work, result);
 }
 
+// A new in-memory table with from's structure, field properties and rows.
+std::unique_ptr<MemDataSet> copyOf(DataSet& from, const QString& name)
+{
+  auto copy = std::make_unique<MemDataSet>();
+  copy->name = name;
+  copy->loadFromDataSet(from, allOfTable);
+  if (!copy->active())
+    copy->open();
+  return copy;
+}
+
+// A FieldCharacteristics element: its FieldsSettings child, when it has one,
+// applied to the table.
+void applyFieldCharacteristics(DataSet* table, const QString& element)
+{
+  const std::unique_ptr<QorXmlNode> root = ParseSprXML(element);
+  if (const QorXmlNode* settings = root->firstChildElement(QStringLiteral("FieldsSettings")))
+    SetDataSetFields(table, settings->toString());
+}
+
 } // namespace Internal::SprSetDataImpl
 
 using namespace Internal::SprSetDataImpl;
@@ -125,6 +127,17 @@ QString SprKindName(TSprElementKind kind)
     if (row.kind == kind)
       return QString::fromUtf16(row.name);
   return QString();
+}
+
+void* BindGravikExport(const char* name) { return BindDllFunctionOrRaise(QStringLiteral("Gravik.dll"), name); }
+
+std::unique_ptr<QorXmlNode> ParseSprXML(const QString& xml)
+{
+  QString error;
+  std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(xml.toUtf8(), &error);
+  if (!root)
+    throw EQorException(QStringLiteral("Невалиден XML"), error);
+  return root;
 }
 
 bool WenloHaveConnection() { return haveConnection; }
@@ -180,7 +193,7 @@ void TSprSetData::AddElement(const QorXmlNode& element)
 
 void TSprSetData::LoadFromXML(const QString& xml)
 {
-  const std::unique_ptr<QorXmlNode> root = parseReport(xml);
+  const std::unique_ptr<QorXmlNode> root = ParseSprXML(xml);
   if (root->hasAttribute(QStringLiteral("Name")))
     ReportName = root->attribute(QStringLiteral("Name"));
   for (const QorXmlNode* child : root->childElements())
@@ -219,7 +232,7 @@ QString TSprSetData::SaveToXML() const
   QorXmlNode root(QStringLiteral("Spravka"));
   root.setAttribute(QStringLiteral("Name"), ReportName);
   for (const auto& element : elements_)
-    root.appendChild(parseReport(element->Settings));
+    root.appendChild(ParseSprXML(element->Settings));
   return root.toString();
 }
 
@@ -243,17 +256,9 @@ void TSprSetData::Run(bool modal, MemDataSet* out)
     }
   } scope{this};
 
-  workSource_ = std::make_unique<MemDataSet>();
-  workSource_->name = QStringLiteral("WorkSource");
-  workSource_->loadFromDataSet(*source_, allOfTable);
-  if (!workSource_->active())
-    workSource_->open();
+  workSource_ = copyOf(*source_, QStringLiteral("WorkSource"));
   workSource_->tag = source_->tag;
-  workParams_ = std::make_unique<MemDataSet>();
-  workParams_->name = QStringLiteral("WorkParams");
-  workParams_->loadFromDataSet(*paramData_, allOfTable);
-  if (!workParams_->active())
-    workParams_->open();
+  workParams_ = copyOf(*paramData_, QStringLiteral("WorkParams"));
 
   savedPositions_ = std::make_unique<TSprSavedPositions>();
   indicator_ = std::make_unique<TQorInd>();
@@ -351,25 +356,25 @@ void TSprSetData::RunStep(int index, int& nextIndex, bool returning)
 
   switch (element.Kind) {
   case TSprElementKind::Fields:
-    gravikExport<FillDataSetBySettingsProc>("FillDataSetBySettings")(ws, wp, x, d.get(), ind, false);
+    GravikExport<FillDataSetBySettingsProc>("FillDataSetBySettings")(ws, wp, x, d.get(), ind, false);
     replaceWorkTable(workSource_, d);
     break;
   case TSprElementKind::GroupBy:
-    gravikExport<FillDataSetByGroupSettingsProc>("FillDataSetByGroupSettings")(ws, x, d.get(), ind);
+    GravikExport<FillDataSetByGroupSettingsProc>("FillDataSetByGroupSettings")(ws, x, d.get(), ind);
     replaceWorkTable(workSource_, d);
     break;
   case TSprElementKind::Params:
-    gravikExport<FillParamsBySettingsProc>("FillParamsBySettings")(wp, ws, x, d2.get(), ind, false);
+    GravikExport<FillParamsBySettingsProc>("FillParamsBySettings")(wp, ws, x, d2.get(), ind, false);
     replaceWorkTable(workParams_, d2);
     break;
   case TSprElementKind::Filter:
-    gravikExport<FillDataSetByFilterSettingsProc>("FillDataSetByFilterSettings")(ws, wp, x, d.get(), ind, false);
+    GravikExport<FillDataSetByFilterSettingsProc>("FillDataSetByFilterSettings")(ws, wp, x, d.get(), ind, false);
     replaceWorkTable(workSource_, d);
     break;
   case TSprElementKind::Divide:
     if (withOut)
       break;
-    gravikExport<FillDataSetByDivideSettingsProc>("FillDataSetByDivideSettings")(ws, wp, x, d.get(), ind, false,
+    GravikExport<FillDataSetByDivideSettingsProc>("FillDataSetByDivideSettings")(ws, wp, x, d.get(), ind, false,
                                                                                  ReportName, sourceTag_);
     break;
   case TSprElementKind::TableResult:
@@ -381,20 +386,20 @@ void TSprSetData::RunStep(int index, int& nextIndex, bool returning)
     PrintBlankResult(x, ws, wp, ind, element.Caption);
     break;
   case TSprElementKind::UnRoll:
-    gravikExport<FillDataSetByUnRollSettingsProc>("FillDataSetByUnRollSettings")(ws, x, d.get(), ind, false);
+    GravikExport<FillDataSetByUnRollSettingsProc>("FillDataSetByUnRollSettings")(ws, x, d.get(), ind, false);
     replaceWorkTable(workSource_, d);
     break;
   case TSprElementKind::Menu: {
     if (withOut || QuietProcessing)
       break;
-    auto* proc = gravikExport<FillDataSetByMenuSettingsProc>("FillDataSetByMenuSettings");
+    auto* proc = GravikExport<FillDataSetByMenuSettingsProc>("FillDataSetByMenuSettings");
     wp->tag = 1;
     TIndicatorHidden hidden(ind);
     proc(ws, wp, x, GetAddParamsText(), ind);
     break;
   }
   case TSprElementKind::SaveBM: {
-    auto* proc = gravikExport<FillDataSetBySaveBMSettingsProc>("FillDataSetBySaveBMSettings");
+    auto* proc = GravikExport<FillDataSetBySaveBMSettingsProc>("FillDataSetBySaveBMSettings");
     // The export may hand back other tables: it then owns the ones it was
     // given and the run owns the ones it returned.
     MemDataSet* source = ws;
@@ -411,35 +416,87 @@ void TSprSetData::RunStep(int index, int& nextIndex, bool returning)
     break;
   }
   case TSprElementKind::GoToBM: {
-    auto* proc = gravikExport<FillDataSetByGoToBMSettingsProc>("FillDataSetByGoToBMSettings");
+    auto* proc = GravikExport<FillDataSetByGoToBMSettingsProc>("FillDataSetByGoToBMSettings");
     TIndicatorHidden hidden(ind);
     proc(savedPositions_.get(), element.Caption, nextIndex, ind);
     break;
   }
   case TSprElementKind::GroupWithRollUp:
-    gravikExport<FillDataSetByGroupWithRollUpSettingsProc>("FillDataSetByGroupWithRollUpSettings")(ws, x, d.get(),
+    GravikExport<FillDataSetByGroupWithRollUpSettingsProc>("FillDataSetByGroupWithRollUpSettings")(ws, x, d.get(),
                                                                                                    ind);
     replaceWorkTable(workSource_, d);
     break;
   case TSprElementKind::PrivateProc: {
-    auto* proc = gravikExport<FillDataSetByPrivateProcSettingsProc>("FillDataSetByPrivateProcSettings");
+    auto* proc = GravikExport<FillDataSetByPrivateProcSettingsProc>("FillDataSetByPrivateProcSettings");
     QCoreApplication::processEvents();
     proc(ws, wp, x, d.get());
     replaceWorkTable(workSource_, d);
     break;
   }
   case TSprElementKind::Sort:
-    gravikExport<SortDataSetBySortFieldsSettingsProc>("SortDataSetBySortFieldsSettings")(ws, x);
+    GravikExport<SortDataSetBySortFieldsSettingsProc>("SortDataSetBySortFieldsSettings")(ws, x);
     break;
-  case TSprElementKind::FieldCharacteristics: {
-    const std::unique_ptr<QorXmlNode> root = parseReport(x);
-    if (const QorXmlNode* settings = root->firstChildElement(QStringLiteral("FieldsSettings")))
-      SetDataSetFields(ws, settings->toString());
+  case TSprElementKind::FieldCharacteristics:
+    applyFieldCharacteristics(ws, x);
     break;
-  }
   case TSprElementKind::PivotTable:
-    gravikExport<FillDataSetByPivotSettingsProc>("FillDataSetByPivotSettings")(ws, x, d.get(), ind, false);
+    GravikExport<FillDataSetByPivotSettingsProc>("FillDataSetByPivotSettings")(ws, x, d.get(), ind, false);
     replaceWorkTable(workSource_, d);
     break;
+  }
+}
+
+std::unique_ptr<MemDataSet> TSprSetData::CopyOfSource() const { return copyOf(*source_, QStringLiteral("SourceCopy")); }
+
+std::unique_ptr<MemDataSet> TSprSetData::CopyOfParams() const { return copyOf(*paramData_, QStringLiteral("ParamsCopy")); }
+
+void TSprSetData::RunStepsAbove(int count, std::unique_ptr<MemDataSet>& source, std::unique_ptr<MemDataSet>& params,
+                                bool withData) const
+{
+  const bool structureOnly = !withData;
+  count = std::min(count, int(elements_.size()));
+  for (int i = 0; i < count; ++i) {
+    const TSprDescrData& element = *elements_[std::size_t(i)];
+    const QString& x = element.Settings;
+    auto d = std::make_unique<MemDataSet>();
+    switch (element.Kind) {
+    case TSprElementKind::Fields:
+      GravikExport<FillDataSetBySettingsProc>("FillDataSetBySettings")(source.get(), params.get(), x, d.get(),
+                                                                       nullptr, structureOnly);
+      replaceWorkTable(source, d);
+      break;
+    case TSprElementKind::GroupBy:
+      GravikExport<FillDataSetByGroupSettingsProc>("FillDataSetByGroupSettings")(source.get(), x, d.get(), nullptr);
+      replaceWorkTable(source, d);
+      break;
+    case TSprElementKind::Params:
+      GravikExport<FillParamsBySettingsProc>("FillParamsBySettings")(params.get(), source.get(), x, d.get(), nullptr,
+                                                                     true);
+      replaceWorkTable(params, d);
+      break;
+    case TSprElementKind::UnRoll:
+      GravikExport<FillDataSetByUnRollSettingsProc>("FillDataSetByUnRollSettings")(source.get(), x, d.get(), nullptr,
+                                                                                   structureOnly);
+      replaceWorkTable(source, d);
+      break;
+    case TSprElementKind::PrivateProc:
+      GravikExport<FillDataSetByPrivateProcSettingsProc>("FillDataSetByPrivateProcSettings")(source.get(),
+                                                                                             params.get(), x, d.get());
+      replaceWorkTable(source, d);
+      break;
+    case TSprElementKind::Sort:
+      GravikExport<SortDataSetBySortFieldsSettingsProc>("SortDataSetBySortFieldsSettings")(source.get(), x);
+      break;
+    case TSprElementKind::FieldCharacteristics:
+      applyFieldCharacteristics(source.get(), x);
+      break;
+    case TSprElementKind::PivotTable:
+      GravikExport<FillDataSetByPivotSettingsProc>("FillDataSetByPivotSettings")(source.get(), x, d.get(), nullptr,
+                                                                                 structureOnly);
+      replaceWorkTable(source, d);
+      break;
+    default:
+      break;
+    }
   }
 }

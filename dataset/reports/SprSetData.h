@@ -70,6 +70,19 @@ WENLO_EXPORT bool SprElementKindOf(int operationIdx, TSprElementKind& kind);
 // The kind name shown beside an element's caption ("Групиране", ...).
 WENLO_EXPORT QString SprKindName(TSprElementKind kind);
 
+// The root of an XML text given as UTF-8 to the parser; a text that is no
+// well-formed XML raises EQorException.
+WENLO_EXPORT std::unique_ptr<QorXmlNode> ParseSprXML(const QString& xml);
+
+// An export of Gravik ("Gravik.dll"), bound by name when it is needed; the
+// library stays loaded. A missing library or export raises EQorException.
+WENLO_EXPORT void* BindGravikExport(const char* name);
+template <typename F>
+F* GravikExport(const char* name)
+{
+  return reinterpret_cast<F*>(BindGravikExport(name));
+}
+
 // The module flag: a host has announced a database connection.
 WENLO_EXPORT bool WenloHaveConnection();
 WENLO_EXPORT void SetWenloHaveConnection();
@@ -114,6 +127,22 @@ public:
   void Run(bool modal, MemDataSet* out);
   // "FieldsAddCharacteristicsType=<n>".
   QString GetAddParamsText() const;
+
+  // The editor's work copies: the source, and the parameter table in use,
+  // each with its structure, field properties and rows.
+  std::unique_ptr<MemDataSet> CopyOfSource() const;
+  std::unique_ptr<MemDataSet> CopyOfParams() const;
+  // The editor's preview: runs the elements 0 .. count - 1 over the two
+  // copies so that a dialog offers the fields and parameters its element
+  // meets at run time. Only the steps that shape the tables run: Fields,
+  // GroupBy (2), Params, UnRoll, PrivateProc, Sort, FieldCharacteristics and
+  // PivotTable; Filter, Divide, the results, Menu, the positions and the
+  // grouping with subtotals are passed over. Params always gives the
+  // structure only; Fields, UnRoll and PivotTable give the structure only
+  // unless withData. A table may be replaced by a step's result. Errors
+  // (a missing export, a failing step) reach the caller.
+  void RunStepsAbove(int count, std::unique_ptr<MemDataSet>& source, std::unique_ptr<MemDataSet>& params,
+                     bool withData) const;
 
   TSprElements& Elements() { return elements_; }
   const TSprElements& Elements() const { return elements_; }

@@ -6,6 +6,7 @@
 #include "ExportSignatures.h"
 
 #include "MemDataSet.h"
+#include "SprDescription.h"
 #include "SprSetData.h"
 
 void StartSpr(DataSet* source, DataSet* params, const QString& reportXML, const QString& addParams)
@@ -23,3 +24,14 @@ void FillSprForOutDataSet(DataSet* source, DataSet* params, MemDataSet* output, 
 }
 
 void SetHaveConnection() { SetWenloHaveConnection(); }
+
+void DescribeSpr2(DataSet* source, DataSet* params, const QString& reportXML, const TQorSaveCallback& saveCallback,
+                  const QString& addParams)
+{
+  ShowSprDescription(source, params, reportXML, saveCallback, addParams);
+}
+
+void DescribeSpr(DataSet* source, DataSet* params, const QString& reportXML, const TQorSaveCallback& saveCallback)
+{
+  DescribeSpr2(source, params, reportXML, saveCallback, QString());
+}

@@ -20,8 +20,12 @@ namespace ReportFixtureTest {
 
 inline QString programFolder() { return QCoreApplication::applicationDirPath(); }
 
-// A folder holding the given libraries: name -> the file it points to.
-inline QString libraryFolder(bool withGravik = true)
+// The folder of the spy that stands in for Gravik (it records the exports called).
+inline QString spyFolder() { return QStringLiteral(HARVANE_TESTLIB_DIR) + QStringLiteral("/spy"); }
+
+// A folder holding the given libraries: name -> the file it points to;
+// Gravik from gravikFrom (none when empty).
+inline QString libraryFolder(const QString& gravikFrom = programFolder())
 {
   const QString folder = TestSupport::newTempFolder(QStringLiteral("libs"));
   auto link = [&](const QString& from, const QString& name) {
@@ -30,8 +34,8 @@ inline QString libraryFolder(bool withGravik = true)
         << name.toStdString();
   };
   link(programFolder(), QStringLiteral("Wenlo"));
-  if (withGravik)
-    link(programFolder(), QStringLiteral("Gravik"));
+  if (!gravikFrom.isEmpty())
+    link(gravikFrom, QStringLiteral("Gravik"));
   link(QStringLiteral(HARVANE_TESTLIB_DIR), QStringLiteral("Lumeno"));
   return folder;
 }
@@ -40,7 +44,7 @@ class ReportTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    SetLibraryFolder(libraryFolder(withGravik()));
+    SetLibraryFolder(libraryFolder(gravikFrom()));
     // The stand-in print library stays loaded, so its record outlives each call.
     ASSERT_TRUE(FindDllFunction(QStringLiteral("Lumeno"), "TestLibCalls", lumenoCalls_));
     lumeno()->clear();
@@ -54,6 +58,7 @@ protected:
     SetLibraryFolder(QString());
   }
   virtual bool withGravik() const { return true; }
+  virtual QString gravikFrom() const { return withGravik() ? programFolder() : QString(); }
   QStringList* lumeno() { return lumenoCalls_(); }
 
 private:
