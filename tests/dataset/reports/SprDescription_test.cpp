@@ -3,6 +3,8 @@
 // its dialogs answer from a script), then over the real library.
 #include "ReportFixture.h"
 
+#include "GravikExports.h"
+
 #include "ModalDriver.h"
 #include "QorException.h"
 #include "QorListView.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace SprDescriptionTest {
 
@@ -515,6 +518,106 @@ TEST_F(SprDescriptionWithoutGravik, APreviewThatFailsEndsTheEditBeforeTheDialog)
   EXPECT_FALSE(e->Modified());
   EXPECT_EQ(e->Definition().SaveToXML(), report(fields + sortByTown));
   EXPECT_EQ(e->ListView1->topLevelItemCount(), 2);
+}
+
+} // namespace SprDescriptionTest
+
+namespace SprDescriptionTest {
+
+// Town kept, a calculated integer "Mark" ("Знак") added.
+const QString townAndMark = QStringLiteral(
+    "<Fields OperationIdx=\"1\" DisplayName=\"Полета\" Version=\"2\">"
+    "<Town Kind=\"1\"><Propertys DisplayLabel=\"Град\"/></Town>"
+    "<Mark Kind=\"2\" Type=\"0\" DisplayLabel=\"Знак\"><Propertys DisplayLabel=\"Знак\"/><Formula><Line0 "
+    "Text=\"1\"/></Formula></Mark></Fields>");
+
+QAction* actionNamed(QWidget* w, const QString& text)
+{
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == text)
+      return a;
+  return nullptr;
+}
+
+QPushButton* buttonNamed(QWidget* w, const QString& text)
+{
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    if (b->text() == text)
+      return b;
+  return nullptr;
+}
+
+class SprDescriptionGravik : public ReportTest {
+protected:
+  void SetUp() override
+  {
+    ReportTest::SetUp();
+    makeSource(s, fourTowns);
+  }
+  MemDataSet s;
+};
+
+TEST_F(SprDescriptionGravik, TheSortDialogOffersTheFieldsTheStepsAboveMake)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TSprDescription e(&s, nullptr, {}, QString());
+  e.LoadReport(report(townAndMark + filter(QStringLiteral("F.Town.F = 'Русе'")) + sortByTown));
+  e.ListView1->topLevelItem(2)->setSelected(true);
+  QStringList offered;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* all = w->findChild<QTreeWidget*>(QStringLiteral("AllFields"));
+    ASSERT_NE(all, nullptr);
+    for (int i = 0; i < all->topLevelItemCount(); ++i)
+      offered << all->topLevelItem(i)->text(0);
+    w->findChild<QAbstractButton*>(QStringLiteral("btnAddAll"))->click();
+    buttonNamed(w, QStringLiteral("Запис"))->click();
+  });
+  e.N1Click();
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("Град"), QStringLiteral("Знак")}));
+  const QString sortElement = e.Definition().Elements()[2]->Settings;
+  EXPECT_TRUE(sortElement.contains(QStringLiteral("<Town")) && sortElement.contains(QStringLiteral("<Mark")))
+      << sortElement.toStdString();
+  EXPECT_TRUE(e.Modified());
+}
+
+TEST_F(SprDescriptionGravik, VisualisationRunsTheWholeReportOverTheRealData)
+{
+  QuietProcessing = true;
+  TSprDescription e(&s, nullptr, {}, QString());
+  e.LoadReport(report(groupBy() + sort(QStringLiteral("Town"), false) +
+                      QStringLiteral("<ResultBlanka OperationIdx=\"7\" DisplayName=\"Печат\" Master=\"True\"/>")));
+  e.BitBtn3->click();
+  ASSERT_EQ(lumeno()->size(), 2) << lumeno()->join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lumeno()->at(1).startsWith(QStringLiteral("StartPrint Бургас,Варна,Русе ")))
+      << lumeno()->at(1).toStdString();
+  EXPECT_EQ(QuietProcessingMessage, QString());
+  EXPECT_FALSE(e.Modified());
+}
+
+TEST_F(SprDescriptionGravik, TheMenuDialogEditsItsItemsReportHere)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  auto* menuSettings = GravikExport<DataSetMenuSettingsProc>("DataSetMenuSettings");
+  QString editorTitle;
+  ScriptedAnswers::pushText(QStringLiteral("Подменю"));
+  ModalDriver::onNextModal([&](QWidget* menu) {
+    ModalDriver::onNextModal(
+        [&](QWidget* w) {
+          editorTitle = w->windowTitle();
+          ScriptedAnswers::pushText(QStringLiteral("Тук"));
+          w->findChild<QAction*>(QStringLiteral("NSaveBM"))->trigger();
+          w->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+          w->findChild<QPushButton*>(QStringLiteral("BitBtn5"))->click();
+        },
+        menu);
+    actionNamed(menu, QStringLiteral("Добавяне"))->trigger();
+    buttonNamed(menu, QStringLiteral("Потвърди"))->click();
+  });
+  QString settings = QStringLiteral("<Menu OperationIdx=\"10\" DisplayName=\"Меню\"/>");
+  ASSERT_TRUE(menuSettings(&s, nullptr, settings));
+  EXPECT_EQ(editorTitle, QStringLiteral("Описание на справка - Подменю"));
+  EXPECT_TRUE(settings.contains(QStringLiteral("<SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/>")))
+      << settings.toStdString();
 }
 
 } // namespace SprDescriptionTest
