@@ -473,20 +473,26 @@ TEST_F(SprDescriptionSpy, TheExportOpensTheWindowAndHandsTheReportToTheCaller)
     withData = e->CBWithData->isChecked();
     ScriptedAnswers::pushText(QStringLiteral("Тук"));
     e->AdderOf(TSprElementKind::SaveBM)->trigger();
+    if (const QByteArray dir = qgetenv("HARVANE_SAMPLE_REPORTS_DIR"); !dir.isEmpty())
+      e->grab().save(QString::fromUtf8(dir) + QStringLiteral("/report-editor.png"));
     e->BitBtn2->click();
     ScriptedAnswers::pushText(QStringLiteral("Обратно"));
     e->AdderOf(TSprElementKind::GoToBM)->trigger();
     ScriptedAnswers::push(mrNo);
     e->BitBtn5->click();
   });
-  ASSERT_TRUE(ExpDescribeSpr(&s, nullptr, report(sortByTown, QStringLiteral("Отчет")), [&](const QString& xml) {
+  const QString shown = report(tableResult + groupBy() + element(QStringLiteral("Menu"), 10, QStringLiteral("Меню")) +
+                                  sortByTown, QStringLiteral("Отчет"));
+  ASSERT_TRUE(ExpDescribeSpr(&s, nullptr, shown, [&](const QString& xml) {
     stored << xml;
     return true;
   }));
   EXPECT_EQ(title, QStringLiteral("Описание на справка - Отчет"));
   EXPECT_FALSE(withData);
   // the second change was answered No and never reached the caller
-  EXPECT_EQ(stored, QStringList{report(sortByTown + QStringLiteral("<SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/>"),
+  EXPECT_EQ(stored, QStringList{report(tableResult + groupBy() +
+                                           element(QStringLiteral("Menu"), 10, QStringLiteral("Меню")) + sortByTown +
+                                           QStringLiteral("<SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/>"),
                                        QStringLiteral("Отчет"))});
 }
 
