@@ -2,6 +2,7 @@
 
 #include "BlankResultSettings.h"
 #include "BusyCursor.h"
+#include "TableResultSettings.h"
 
 #include "DataSet.h"
 #include "ExportFuncU.h"
@@ -125,26 +126,34 @@ std::unique_ptr<QorXmlNode> newElement(TSprElementKind kind, const QString& name
   return element;
 }
 
-} // namespace Internal::SprDescriptionImpl
-
-using namespace Internal::SprDescriptionImpl;
-
-bool EditTableResultInDialog(DataSet*, DataSet*, QString&, const QString&, QWidget*)
+// A result's settings dialog over the two copies, loaded with the element;
+// on OK the element becomes the dialog's text.
+template <typename Dialog>
+bool editInDialog(DataSet* source, DataSet* params, QString& element, const QString& caption, QWidget* parent)
 {
-  ShowErrorMsg(QStringLiteral("Настройката на табличен резултат не е налична."));
-  return false;
-}
-
-bool EditBlankResultInDialog(DataSet* source, DataSet* params, QString& element, const QString& caption,
-                             QWidget* parent)
-{
-  TBlankResultSettings dialog(source, params, parent);
+  Dialog dialog(source, params, parent);
   dialog.LoadFromXML(element);
   dialog.setWindowTitle(caption);
   if (dialog.exec() != QDialog::Accepted)
     return false;
   element = dialog.SaveToXML();
   return true;
+}
+
+} // namespace Internal::SprDescriptionImpl
+
+using namespace Internal::SprDescriptionImpl;
+
+bool EditTableResultInDialog(DataSet* source, DataSet* params, QString& element, const QString& caption,
+                             QWidget* parent)
+{
+  return editInDialog<TTableResultSettings>(source, params, element, caption, parent);
+}
+
+bool EditBlankResultInDialog(DataSet* source, DataSet* params, QString& element, const QString& caption,
+                             QWidget* parent)
+{
+  return editInDialog<TBlankResultSettings>(source, params, element, caption, parent);
 }
 
 TSprDescription::TSprDescription(DataSet* source, DataSet* params, TSprSaveCallback onSave, const QString& addParams,

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 namespace SprDescriptionTest {
@@ -494,6 +495,97 @@ TEST_F(SprDescriptionSpy, TheExportOpensTheWindowAndHandsTheReportToTheCaller)
                                            element(QStringLiteral("Menu"), 10, QStringLiteral("Меню")) + sortByTown +
                                            QStringLiteral("<SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/>"),
                                        QStringLiteral("Отчет"))});
+}
+
+// What a result dialog showed, and how it was left.
+struct ResultDialogSeen {
+  QString title, name;
+  int id = 0;
+};
+
+// Answers the next result dialog: reads it, then OK or Cancel.
+void answerResultDialog(ResultDialogSeen& seen, bool ok)
+{
+  ModalDriver::onNextModal([&seen, ok](QWidget* w) {
+    seen.title = w->windowTitle();
+    seen.name = w->findChild<QLineEdit*>(QStringLiteral("EditName"))->text();
+    if (auto* id = w->findChild<QSpinBox*>(QStringLiteral("seID")))
+      seen.id = id->value();
+    w->findChild<QPushButton*>(ok ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"))->click();
+  });
+}
+
+TEST_F(SprDescriptionSpy, TableResultsAreNumberedOnFromTheLargestEvenWhenCancelled)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  auto e = editor(report(fields + tableResult));
+  EXPECT_EQ(SprMaxTableResultID, 4);
+  select(*e, {0});
+  ResultDialogSeen first, second;
+  answerResultDialog(first, false);
+  e->AdderOf(TSprElementKind::TableResult)->trigger();
+  EXPECT_EQ(first.title, QStringLiteral("Добавяне \"Табличен резултат\""));
+  EXPECT_EQ(first.name, QStringLiteral("Табличен резултат"));
+  EXPECT_EQ(first.id, 5);
+  EXPECT_EQ(e->ListView1->topLevelItemCount(), 2);
+  EXPECT_FALSE(e->Modified());
+  // the dialog came over every element: the selection was cleared for it
+  EXPECT_EQ(calls(), QStringList{QStringLiteral("FillDataSetBySettings Town,Qty/4 N/0 structure")});
+
+  answerResultDialog(second, true);
+  e->AdderOf(TSprElementKind::TableResult)->trigger();
+  EXPECT_EQ(second.id, 6);
+  ASSERT_EQ(e->ListView1->topLevelItemCount(), 3);
+  EXPECT_TRUE(e->ListView1->topLevelItem(2)->isSelected());
+  EXPECT_EQ(captions(*e).last(), QStringLiteral("Табличен резултат/Табличен резултат"));
+  const QString added = e->Definition().Elements()[2]->Settings;
+  EXPECT_TRUE(added.startsWith(QStringLiteral("<TableResult OperationIdx=\"6\" DisplayName=\"Табличен резултат\" "
+                                              "ID=\"6\"")))
+      << added.toStdString();
+  EXPECT_TRUE(added.contains(QStringLiteral("FieldsVisibilityGroupRollUp=\"False\""))) << added.toStdString();
+  EXPECT_TRUE(e->Modified());
+
+  // an editor of a menu's report numbers on from what the outer report left
+  SprMaxTableResultID = 9;
+  auto inner = editor(QStringLiteral("<Spravka DetailSprFromMenu=\"True\">") + tableResult +
+                      QStringLiteral("</Spravka>"));
+  ResultDialogSeen third;
+  answerResultDialog(third, false);
+  inner->AdderOf(TSprElementKind::TableResult)->trigger();
+  EXPECT_EQ(third.id, 10);
+
+  // editing keeps the number and takes the dialog's text
+  ResultDialogSeen edited;
+  answerResultDialog(edited, true);
+  select(*e, {1});
+  e->N1Click();
+  EXPECT_EQ(edited.title, QStringLiteral("Редакция \"Табличен резултат\""));
+  EXPECT_EQ(edited.name, QStringLiteral("Таблица"));
+  EXPECT_EQ(edited.id, 4);
+}
+
+TEST_F(SprDescriptionSpy, ABlankResultIsAddedOnlyWhenItsDialogConfirms)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  auto e = editor(report(QString()));
+  ResultDialogSeen cancelled, confirmed, edited;
+  answerResultDialog(cancelled, false);
+  e->AdderOf(TSprElementKind::BlankResult)->trigger();
+  EXPECT_EQ(cancelled.title, QStringLiteral("Добавяне \"Резултат в бланка\""));
+  EXPECT_EQ(cancelled.name, QStringLiteral("Резултат в бланка"));
+  EXPECT_EQ(e->ListView1->topLevelItemCount(), 0);
+  EXPECT_FALSE(e->Modified());
+
+  answerResultDialog(confirmed, true);
+  e->AdderOf(TSprElementKind::BlankResult)->trigger();
+  EXPECT_EQ(e->Definition().SaveToXML(),
+            report(QStringLiteral("<ResultBlanka OperationIdx=\"7\" DisplayName=\"Резултат в бланка\" Master=\"False\"/>")));
+  EXPECT_EQ(e->ListView1->topLevelItem(0)->foreground(0).color(), QColor(0xFF, 0, 0));
+  EXPECT_TRUE(e->Modified());
+
+  answerResultDialog(edited, false);
+  e->N1Click();
+  EXPECT_EQ(edited.title, QStringLiteral("Редакция \"Резултат в бланка\""));
 }
 
 class SprDescriptionWithoutGravik : public SprDescriptionSpy {
