@@ -322,6 +322,10 @@ void TSprDescription::syncOrderFromList()
       }
     }
   }
+  // An element without an item is never dropped.
+  for (auto& element : elements)
+    if (element)
+      ordered.push_back(std::move(element));
   elements = std::move(ordered);
 }
 
@@ -608,14 +612,14 @@ void TSprDescription::NPasteClick()
     return;
   const std::unique_ptr<QorXmlNode> root = ParseSprXML(text);
   const QList<QorXmlNode*> children = root->childElements();
+  if (!children.isEmpty())
+    SetModified(true); // also when an element further on cannot be read
   for (const QorXmlNode* child : children) {
     const std::size_t before = definition_->Elements().size();
     definition_->AddElement(*child);
     if (definition_->Elements().size() > before)
       appendItem(definition_->Elements().back().get());
   }
-  if (!children.isEmpty())
-    SetModified(true);
 }
 
 bool TSprDescription::Save()

@@ -348,6 +348,17 @@ TEST_F(SprDescriptionSpy, DeleteAsksOnceCopyAndPasteCarryElementsInListOrder)
   third->NPasteClick();
   EXPECT_EQ(third->ListView1->topLevelItemCount(), 0);
   EXPECT_TRUE(third->Modified());
+  // an element that cannot be read stops the paste with an error; what came before it stays and counts as a change
+  auto fourth = editor(report(QString()));
+  QGuiApplication::clipboard()->setText(QStringLiteral("<SprElements>") + sortByTown +
+                                        QStringLiteral("<Sort OperationIdx=\"x\"/>") + fields +
+                                        QStringLiteral("</SprElements>"));
+  ScriptedAnswers::push(mrOk);
+  fourth->NPaste->trigger();
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Възникнала е непредвидена грешка!")});
+  EXPECT_EQ(captions(*fourth), QStringList{QStringLiteral("Ред/Сортиране")});
+  EXPECT_TRUE(fourth->Modified());
+  ScriptedAnswers::clear();
 
   // No keeps everything; Yes removes the three selected at one question
   select(*first, {0, 2, 4});
