@@ -730,3 +730,65 @@ TEST_F(SprDescriptionGravik, TheMenuDialogEditsItsItemsReportHere)
 }
 
 } // namespace SprDescriptionTest
+
+namespace SprDescriptionTest {
+
+// Every adder opens its kind's dialog of the real library, which shows the
+// name given; the pictures are left in HARVANE_SAMPLE_REPORTS_DIR when set.
+// (The private procedure's dialog reads the host's catalogue of procedures:
+// the spy cases above cover its call.)
+TEST_F(SprDescriptionGravik, EveryAdderOpensItsKindsDialog)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QByteArray dir = qgetenv("HARVANE_SAMPLE_REPORTS_DIR");
+  struct Case {
+    TSprElementKind kind;
+    const char* dialog; // objectName
+    const char* nameBox;
+  };
+  const QList<Case> cases = {
+      {TSprElementKind::Fields, "FieldsSettings", "EditName"},
+      {TSprElementKind::FieldCharacteristics, "SetDataSetFields", nullptr},
+      {TSprElementKind::Params, "ParamsSettings", "EditName"},
+      {TSprElementKind::Filter, "FilterSettings", "EditName"},
+      {TSprElementKind::GroupBy, "GroupSettings", "EditName"},
+      {TSprElementKind::Sort, "SortFieldsSettings", "EditName"},
+      {TSprElementKind::GroupWithRollUp, "GroupSettings", "EditName"},
+      {TSprElementKind::UnRoll, "UnRoll", "EditName"},
+      {TSprElementKind::PivotTable, "PivotSettings", "EditName"},
+      {TSprElementKind::TableResult, "TableResultSettings", "EditName"},
+      {TSprElementKind::BlankResult, "BlankResultSettings", "EditName"},
+      {TSprElementKind::Divide, "DivideSettings", "EditNameOper"},
+      {TSprElementKind::Menu, "MenuSettings", "EditName"},
+  };
+  QString opened, shownName;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    TSprDescription e(&s, nullptr, {}, QString());
+    e.LoadReport(report(townAndMark));
+    const bool result = c.kind == TSprElementKind::TableResult || c.kind == TSprElementKind::BlankResult;
+    const QString name = result ? SprKindName(c.kind) : QStringLiteral("Стъпка ") + SprKindName(c.kind);
+    if (!result)
+      ScriptedAnswers::pushText(name);
+    opened.clear();
+    shownName = QStringLiteral("-");
+    ModalDriver::onNextModal([&](QWidget* w) {
+      opened = w->objectName();
+      if (auto* box = c.nameBox ? w->findChild<QLineEdit*>(QString::fromLatin1(c.nameBox)) : nullptr)
+        shownName = box->text();
+      if (!dir.isEmpty())
+        w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromLatin1(c.dialog) +
+                       QStringLiteral("-from-editor.png"));
+      QMetaObject::invokeMethod(w, "reject");
+    });
+    e.AdderOf(c.kind)->trigger();
+    EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
+    if (c.nameBox)
+      EXPECT_EQ(shownName, name);
+    EXPECT_FALSE(ScriptedAnswers::hasAnswer());
+    // a cancelled result is not added; the others stay with their first element
+    EXPECT_EQ(e.ListView1->topLevelItemCount(), result ? 1 : 2);
+  }
+}
+
+} // namespace SprDescriptionTest
