@@ -792,3 +792,49 @@ TEST_F(SprDescriptionGravik, EveryAdderOpensItsKindsDialog)
 }
 
 } // namespace SprDescriptionTest
+
+#include "HostDbFixture.h"
+#include "StoreFormDB.h"
+
+namespace SprDescriptionTest {
+
+class SprDescriptionStore : public HostDb {
+protected:
+  void SetUp() override
+  {
+    HostDb::SetUp();
+    ASSERT_TRUE(CreateStoreFormTables(pack()));
+  }
+};
+
+// The window's state (the check box "С данни при описание" among it) is
+// kept per operator only once a host has announced its connection.
+TEST_F(SprDescriptionStore, TheWindowsStateIsKeptOnlyWithTheConnectionFlag)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  OperatorID = 3;
+  MemDataSet s;
+  makeSource(s, fourTowns);
+  auto openTickingTheBox = [&s] {
+    bool wasTicked = true;
+    ModalDriver::onNextModal([&wasTicked](QWidget* w) {
+      auto* box = w->findChild<QCheckBox*>(QStringLiteral("CBWithData"));
+      wasTicked = box->isChecked();
+      box->setChecked(true);
+      w->close();
+    });
+    ShowSprDescription(&s, nullptr, report(QString()), {}, QString());
+    return wasTicked;
+  };
+  // The flag stays set for the life of the process: a case that ran before in
+  // the same process may have set it already.
+  if (!WenloHaveConnection()) {
+    EXPECT_FALSE(openTickingTheBox());
+    EXPECT_FALSE(openTickingTheBox()) << "kept without the flag";
+    SetWenloHaveConnection();
+  }
+  EXPECT_FALSE(openTickingTheBox());
+  EXPECT_TRUE(openTickingTheBox());
+}
+
+} // namespace SprDescriptionTest
