@@ -225,7 +225,6 @@ TSprDescription::TSprDescription(DataSet* source, DataSet* params, TSprSaveCallb
   ListView1->PopupMenu = PopupMenu1;
   connect(PopupMenu1, &QMenu::aboutToShow, this, &TSprDescription::updateActions);
   connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TSprDescription::updateActions);
-  connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { guarded([this] { N1Click(); }); });
 
   auto* top = new QHBoxLayout;
   top->addWidget(BitBtn2);
