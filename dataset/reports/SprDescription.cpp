@@ -88,7 +88,10 @@ constexpr std::array<ElementRow, 16> elementNames = {{
     {"PivotTable", 17},
 }};
 
-const ElementRow& elementRow(TSprElementKind kind) { return elementNames[std::size_t(kind)]; }
+const ElementRow& elementRow(TSprElementKind kind)
+{
+  return elementNames[std::size_t(kind)];
+}
 
 // Divide, TableResult and ResultBlanka red; Menu and the positions green;
 // the others in the list's navy.
@@ -114,7 +117,10 @@ QString quotedCaption(const QString& prefix, TSprElementKind kind)
   return prefix + QLatin1Char(' ') + QLatin1Char('"') + SprKindName(kind) + QLatin1Char('"');
 }
 
-QString displayNameOf(const QString& element) { return ParseSprXML(element)->attribute(QStringLiteral("DisplayName")); }
+QString displayNameOf(const QString& element)
+{
+  return ParseSprXML(element)->attribute(QStringLiteral("DisplayName"));
+}
 
 // A new element with only its OperationIdx and DisplayName.
 std::unique_ptr<QorXmlNode> newElement(TSprElementKind kind, const QString& name)

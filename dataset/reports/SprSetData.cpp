@@ -129,7 +129,10 @@ QString SprKindName(TSprElementKind kind)
   return QString();
 }
 
-void* BindGravikExport(const char* name) { return BindDllFunctionOrRaise(QStringLiteral("Gravik.dll"), name); }
+void* BindGravikExport(const char* name)
+{
+  return BindDllFunctionOrRaise(QStringLiteral("Gravik.dll"), name);
+}
 
 std::unique_ptr<QorXmlNode> ParseSprXML(const QString& xml)
 {
@@ -422,8 +425,7 @@ void TSprSetData::RunStep(int index, int& nextIndex, bool returning)
     break;
   }
   case TSprElementKind::GroupWithRollUp:
-    GravikExport<FillDataSetByGroupWithRollUpSettingsProc>("FillDataSetByGroupWithRollUpSettings")(ws, x, d.get(),
-                                                                                                   ind);
+    GravikExport<FillDataSetByGroupWithRollUpSettingsProc>("FillDataSetByGroupWithRollUpSettings")(ws, x, d.get(), ind);
     replaceWorkTable(workSource_, d);
     break;
   case TSprElementKind::PrivateProc: {
@@ -446,9 +448,15 @@ void TSprSetData::RunStep(int index, int& nextIndex, bool returning)
   }
 }
 
-std::unique_ptr<MemDataSet> TSprSetData::CopyOfSource() const { return copyOf(*source_, QStringLiteral("SourceCopy")); }
+std::unique_ptr<MemDataSet> TSprSetData::CopyOfSource() const
+{
+  return copyOf(*source_, QStringLiteral("SourceCopy"));
+}
 
-std::unique_ptr<MemDataSet> TSprSetData::CopyOfParams() const { return copyOf(*paramData_, QStringLiteral("ParamsCopy")); }
+std::unique_ptr<MemDataSet> TSprSetData::CopyOfParams() const
+{
+  return copyOf(*paramData_, QStringLiteral("ParamsCopy"));
+}
 
 void TSprSetData::RunStepsAbove(int count, std::unique_ptr<MemDataSet>& source, std::unique_ptr<MemDataSet>& params,
                                 bool withData) const
@@ -461,8 +469,8 @@ void TSprSetData::RunStepsAbove(int count, std::unique_ptr<MemDataSet>& source, 
     auto d = std::make_unique<MemDataSet>();
     switch (element.Kind) {
     case TSprElementKind::Fields:
-      GravikExport<FillDataSetBySettingsProc>("FillDataSetBySettings")(source.get(), params.get(), x, d.get(),
-                                                                       nullptr, structureOnly);
+      GravikExport<FillDataSetBySettingsProc>("FillDataSetBySettings")(source.get(), params.get(), x, d.get(), nullptr,
+                                                                       structureOnly);
       replaceWorkTable(source, d);
       break;
     case TSprElementKind::GroupBy:
@@ -480,8 +488,8 @@ void TSprSetData::RunStepsAbove(int count, std::unique_ptr<MemDataSet>& source, 
       replaceWorkTable(source, d);
       break;
     case TSprElementKind::PrivateProc:
-      GravikExport<FillDataSetByPrivateProcSettingsProc>("FillDataSetByPrivateProcSettings")(source.get(),
-                                                                                             params.get(), x, d.get());
+      GravikExport<FillDataSetByPrivateProcSettingsProc>("FillDataSetByPrivateProcSettings")(source.get(), params.get(),
+                                                                                             x, d.get());
       replaceWorkTable(source, d);
       break;
     case TSprElementKind::Sort:

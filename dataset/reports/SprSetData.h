@@ -77,8 +77,7 @@ WENLO_EXPORT std::unique_ptr<QorXmlNode> ParseSprXML(const QString& xml);
 // An export of Gravik ("Gravik.dll"), bound by name when it is needed; the
 // library stays loaded. A missing library or export raises EQorException.
 WENLO_EXPORT void* BindGravikExport(const char* name);
-template <typename F>
-F* GravikExport(const char* name)
+template <typename F> F* GravikExport(const char* name)
 {
   return reinterpret_cast<F*>(BindGravikExport(name));
 }

@@ -21,7 +21,10 @@ namespace ReportFixtureTest {
 inline QString programFolder() { return QCoreApplication::applicationDirPath(); }
 
 // The folder of the spy that stands in for Gravik (it records the exports called).
-inline QString spyFolder() { return QStringLiteral(HARVANE_TESTLIB_DIR) + QStringLiteral("/spy"); }
+inline QString spyFolder()
+{
+  return QStringLiteral(HARVANE_TESTLIB_DIR) + QStringLiteral("/spy");
+}
 
 // A folder holding the given libraries: name -> the file it points to;
 // Gravik from gravikFrom (none when empty).

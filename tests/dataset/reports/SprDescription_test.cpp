@@ -63,10 +63,13 @@ protected:
   std::unique_ptr<TSprDescription> editor(const QString& reportXML, const QString& addParams = QString(),
                                           DataSet* p = nullptr)
   {
-    auto e = std::make_unique<TSprDescription>(&s, p, [this](const QString& xml) {
-      saved << xml;
-      return acceptSave;
-    }, addParams);
+    auto e = std::make_unique<TSprDescription>(
+        &s, p,
+        [this](const QString& xml) {
+          saved << xml;
+          return acceptSave;
+        },
+        addParams);
     e->LoadReport(reportXML);
     return e;
   }
@@ -113,18 +116,34 @@ TEST_F(SprDescriptionSpy, EditingAnElementPreviewsOnlyTheShapingStepsAboveIt)
     QStringList expected;
   };
   const QList<Case> cases = {
-      {"the fourth of five, without data", fiveElements(), false, 3, false,
+      {"the fourth of five, without data",
+       fiveElements(),
+       false,
+       3,
+       false,
        {QStringLiteral("FillDataSetBySettings Town,Qty/4 N/0 structure"),
         QStringLiteral("FillDataSetByGroupSettings Town,Qty,Fld/0"),
         sortDialog + QStringLiteral("Town,Qty,Fld,Grp/0 ") + sortByTown}},
-      {"the fourth of five, with data", fiveElements(), false, 3, true,
+      {"the fourth of five, with data",
+       fiveElements(),
+       false,
+       3,
+       true,
        {QStringLiteral("FillDataSetBySettings Town,Qty/4 N/0 data"),
         QStringLiteral("FillDataSetByGroupSettings Town,Qty,Fld/4"),
         sortDialog + QStringLiteral("Town,Qty,Fld,Grp/4 ") + sortByTown}},
-      {"the first: nothing runs", fiveElements(), false, 0, false,
+      {"the first: nothing runs",
+       fiveElements(),
+       false,
+       0,
+       false,
        {QStringLiteral("DataSetFieldsSettings Town,Qty/4 N/0 ") + fields +
         QStringLiteral(" FieldsAddCharacteristicsType=0")}},
-      {"parameters give their structure only, also with data", report(params + fields), true, 1, true,
+      {"parameters give their structure only, also with data",
+       report(params + fields),
+       true,
+       1,
+       true,
        {QStringLiteral("FillParamsBySettings Limit,SprMenuFullPathName,SprMenuName/1 Town,Qty/4 structure"),
         QStringLiteral("DataSetFieldsSettings Town,Qty/4 Limit,SprMenuFullPathName,SprMenuName,Prm/0 ") + fields +
             QStringLiteral(" FieldsAddCharacteristicsType=0")}},
@@ -139,7 +158,9 @@ TEST_F(SprDescriptionSpy, EditingAnElementPreviewsOnlyTheShapingStepsAboveIt)
               element(QStringLiteral("SaveBM"), 11, QStringLiteral("З")) +
               element(QStringLiteral("GoToBM"), 12, QStringLiteral("П")) +
               element(QStringLiteral("FieldCharacteristics"), 16, QStringLiteral("Х")) + sortByTown),
-       false, 10, false,
+       false,
+       10,
+       false,
        {QStringLiteral("FillDataSetByUnRollSettings Town,Qty/4 structure"),
         QStringLiteral("FillDataSetByPivotSettings Town,Qty,Unr/0 structure"),
         QStringLiteral("FillDataSetByPrivateProcSettings Town,Qty,Unr,Pvt/0 N/0"),
@@ -195,28 +216,31 @@ TEST_F(SprDescriptionSpy, EachKindEditsInItsOwnDialogWithItsArguments)
   const QString n = QStringLiteral(" FieldsAddCharacteristicsType=1");
   struct Case {
     QString element;
-    QString call; // the dialog's record before the element text
+    QString call;  // the dialog's record before the element text
     QString after; // after the element text
   };
   const QList<Case> cases = {
-      {element(QStringLiteral("Fields"), 1, QStringLiteral("а")), QStringLiteral("DataSetFieldsSettings Town,Qty/4 N/0 "), n},
+      {element(QStringLiteral("Fields"), 1, QStringLiteral("а")),
+       QStringLiteral("DataSetFieldsSettings Town,Qty/4 N/0 "), n},
       {element(QStringLiteral("GroupBy"), 2, QStringLiteral("а")), QStringLiteral("DataSetGroupSettings Town,Qty/4 "),
        QStringLiteral(" aggregates")},
       {element(QStringLiteral("Params"), 3, QStringLiteral("а")), QStringLiteral("ParamsSettings N/0 Town,Qty/4 "), n},
-      {element(QStringLiteral("Filter"), 4, QStringLiteral("а")), QStringLiteral("DataSetFilterSettings Town,Qty/4 N/0 "), n},
-      {element(QStringLiteral("Divide"), 5, QStringLiteral("а")), QStringLiteral("DataSetDivideSettings Town,Qty/4 N/0 "),
-       QStringLiteral(" Отчет 7") + n},
-      {element(QStringLiteral("UnRoll"), 9, QStringLiteral("а")), QStringLiteral("DataSetUnRollSettings Town,Qty/4 "), n},
-      {element(QStringLiteral("Menu"), 10, QStringLiteral("а")), QStringLiteral("DataSetMenuSettings Town,Qty/4 tag=7 N/0 "),
-       QString()},
+      {element(QStringLiteral("Filter"), 4, QStringLiteral("а")),
+       QStringLiteral("DataSetFilterSettings Town,Qty/4 N/0 "), n},
+      {element(QStringLiteral("Divide"), 5, QStringLiteral("а")),
+       QStringLiteral("DataSetDivideSettings Town,Qty/4 N/0 "), QStringLiteral(" Отчет 7") + n},
+      {element(QStringLiteral("UnRoll"), 9, QStringLiteral("а")), QStringLiteral("DataSetUnRollSettings Town,Qty/4 "),
+       n},
+      {element(QStringLiteral("Menu"), 10, QStringLiteral("а")),
+       QStringLiteral("DataSetMenuSettings Town,Qty/4 tag=7 N/0 "), QString()},
       {element(QStringLiteral("GroupBy"), 13, QStringLiteral("а")),
        QStringLiteral("DataSetGroupWithRollUpSettings Town,Qty/4 "), QString()},
       {element(QStringLiteral("PrivateProc"), 14, QStringLiteral("а")), QStringLiteral("DataSetPrivateProcSettings "),
        QString()},
-      {element(QStringLiteral("Sort"), 15, QStringLiteral("а")), QStringLiteral("DataSetSortFieldsSettings Town,Qty/4 "),
-       QString()},
-      {element(QStringLiteral("PivotTable"), 17, QStringLiteral("а")), QStringLiteral("DataSetPivotSettings Town,Qty/4 "),
-       QString()},
+      {element(QStringLiteral("Sort"), 15, QStringLiteral("а")),
+       QStringLiteral("DataSetSortFieldsSettings Town,Qty/4 "), QString()},
+      {element(QStringLiteral("PivotTable"), 17, QStringLiteral("а")),
+       QStringLiteral("DataSetPivotSettings Town,Qty/4 "), QString()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element.toStdString());
@@ -241,8 +265,8 @@ TEST_F(SprDescriptionSpy, AnAddedGroupingKeepsItsInitialElementWhenItsDialogIsCa
   ScriptedAnswers::pushText(QStringLiteral("По отдели"));
   e->AdderOf(TSprElementKind::GroupBy)->trigger();
   const QString initial = QStringLiteral("<GroupBy OperationIdx=\"2\" DisplayName=\"По отдели\"/>");
-  EXPECT_EQ(calls(), QStringList{QStringLiteral("DataSetGroupSettings Town,Qty/4 ") + initial +
-                                 QStringLiteral(" aggregates")});
+  EXPECT_EQ(calls(),
+            QStringList{QStringLiteral("DataSetGroupSettings Town,Qty/4 ") + initial + QStringLiteral(" aggregates")});
   EXPECT_EQ(captions(*e), QStringList{QStringLiteral("По отдели/Групиране")});
   EXPECT_TRUE(e->Modified());
   EXPECT_TRUE(e->BitBtn2->isEnabled());
@@ -269,12 +293,12 @@ TEST_F(SprDescriptionSpy, AnAddedGroupingKeepsItsInitialElementWhenItsDialogIsCa
                                                  "DisplayName=\"Дели\" ID=\"3\" ExpBlank=\"True\" "
                                                  "ExpEditor=\"True\" ExpExcel=\"True\" ExpOpenOffice=\"True\" "
                                                  "ExpHTML=\"True\"/>  0 FieldsAddCharacteristicsType=0")}));
-  EXPECT_EQ(e->Definition().SaveToXML(),
-            report(initial +
-                   QStringLiteral("<Divide OperationIdx=\"5\" DisplayName=\"Дели\" ID=\"3\" ExpBlank=\"True\" "
-                                  "ExpEditor=\"True\" ExpExcel=\"True\" ExpOpenOffice=\"True\" ExpHTML=\"True\"/>"
-                                  "<SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/>"
-                                  "<GoToBM OperationIdx=\"12\" DisplayName=\"Обратно\"/>")));
+  EXPECT_EQ(
+      e->Definition().SaveToXML(),
+      report(initial + QStringLiteral("<Divide OperationIdx=\"5\" DisplayName=\"Дели\" ID=\"3\" ExpBlank=\"True\" "
+                                      "ExpEditor=\"True\" ExpExcel=\"True\" ExpOpenOffice=\"True\" ExpHTML=\"True\"/>"
+                                      "<SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/>"
+                                      "<GoToBM OperationIdx=\"12\" DisplayName=\"Обратно\"/>")));
   EXPECT_EQ(SprMaxDivideID, 3);
   EXPECT_EQ(captions(*e).last(), QStringLiteral("Обратно/Преход към позиция"));
 }
@@ -372,9 +396,8 @@ TEST_F(SprDescriptionSpy, DeleteAsksOnceCopyAndPasteCarryElementsInListOrder)
   EXPECT_TRUE(ScriptedAnswers::hasAnswer()); // asked once
   EXPECT_EQ(ScriptedAnswers::answered(),
             QStringList(2, QStringLiteral("Сигурни ли сте, че желаете да изтриете избраните елементи?")));
-  EXPECT_EQ(first->Definition().SaveToXML(),
-            report(element(QStringLiteral("Filter"), 4, QStringLiteral("Второ")) +
-                   element(QStringLiteral("Sort"), 15, QStringLiteral("Четвърто"))));
+  EXPECT_EQ(first->Definition().SaveToXML(), report(element(QStringLiteral("Filter"), 4, QStringLiteral("Второ")) +
+                                                    element(QStringLiteral("Sort"), 15, QStringLiteral("Четвърто"))));
   EXPECT_TRUE(first->Modified());
 }
 
@@ -458,8 +481,7 @@ TEST_F(SprDescriptionSpy, SavingAndClosingFollowTheCallback)
   ScriptedAnswers::push(mrNo);
   EXPECT_TRUE(e->FormCloseQuery());
   EXPECT_EQ(saved.size(), 2);
-  EXPECT_EQ(ScriptedAnswers::answered(),
-            QStringList(3, QStringLiteral("Желаете ли да запишете направените промени?")));
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList(3, QStringLiteral("Желаете ли да запишете направените промени?")));
 
   acceptSave = true;
   ScriptedAnswers::push(mrYes);
@@ -493,8 +515,9 @@ TEST_F(SprDescriptionSpy, TheExportOpensTheWindowAndHandsTheReportToTheCaller)
     ScriptedAnswers::push(mrNo);
     e->BitBtn5->click();
   });
-  const QString shown = report(tableResult + groupBy() + element(QStringLiteral("Menu"), 10, QStringLiteral("Меню")) +
-                                  sortByTown, QStringLiteral("Отчет"));
+  const QString shown =
+      report(tableResult + groupBy() + element(QStringLiteral("Menu"), 10, QStringLiteral("Меню")) + sortByTown,
+             QStringLiteral("Отчет"));
   ASSERT_TRUE(ExpDescribeSpr(&s, nullptr, shown, [&](const QString& xml) {
     stored << xml;
     return true;
@@ -502,10 +525,10 @@ TEST_F(SprDescriptionSpy, TheExportOpensTheWindowAndHandsTheReportToTheCaller)
   EXPECT_EQ(title, QStringLiteral("Описание на справка - Отчет"));
   EXPECT_FALSE(withData);
   // the second change was answered No and never reached the caller
-  EXPECT_EQ(stored, QStringList{report(tableResult + groupBy() +
-                                           element(QStringLiteral("Menu"), 10, QStringLiteral("Меню")) + sortByTown +
-                                           QStringLiteral("<SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/>"),
-                                       QStringLiteral("Отчет"))});
+  EXPECT_EQ(stored,
+            QStringList{report(tableResult + groupBy() + element(QStringLiteral("Menu"), 10, QStringLiteral("Меню")) +
+                                   sortByTown + QStringLiteral("<SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/>"),
+                               QStringLiteral("Отчет"))});
 }
 
 // What a result dialog showed, and how it was left.
@@ -558,8 +581,8 @@ TEST_F(SprDescriptionSpy, TableResultsAreNumberedOnFromTheLargestEvenWhenCancell
 
   // an editor of a menu's report numbers on from what the outer report left
   SprMaxTableResultID = 9;
-  auto inner = editor(QStringLiteral("<Spravka DetailSprFromMenu=\"True\">") + tableResult +
-                      QStringLiteral("</Spravka>"));
+  auto inner =
+      editor(QStringLiteral("<Spravka DetailSprFromMenu=\"True\">") + tableResult + QStringLiteral("</Spravka>"));
   ResultDialogSeen third;
   answerResultDialog(third, false);
   inner->AdderOf(TSprElementKind::TableResult)->trigger();
@@ -589,8 +612,9 @@ TEST_F(SprDescriptionSpy, ABlankResultIsAddedOnlyWhenItsDialogConfirms)
 
   answerResultDialog(confirmed, true);
   e->AdderOf(TSprElementKind::BlankResult)->trigger();
-  EXPECT_EQ(e->Definition().SaveToXML(),
-            report(QStringLiteral("<ResultBlanka OperationIdx=\"7\" DisplayName=\"Резултат в бланка\" Master=\"False\"/>")));
+  EXPECT_EQ(
+      e->Definition().SaveToXML(),
+      report(QStringLiteral("<ResultBlanka OperationIdx=\"7\" DisplayName=\"Резултат в бланка\" Master=\"False\"/>")));
   EXPECT_EQ(e->ListView1->topLevelItem(0)->foreground(0).color(), QColor(0xFF, 0, 0));
   EXPECT_TRUE(e->Modified());
 

@@ -6,8 +6,8 @@
 // apply exports give their destination the source's fields plus one field
 // named after the operation, and the source's rows unless asked for the
 // structure only, so a test sees which steps ran in which order.
-#include "TestLibRecord.h"
 #include "GravikExports.h"
+#include "TestLibRecord.h"
 
 #include "MemDataSet.h"
 
@@ -29,7 +29,10 @@ QString shape(DataSet* d)
          (d->active() ? QString::number(d->recordCount()) : QStringLiteral("closed"));
 }
 
-QString flag(bool structureOnly) { return structureOnly ? QStringLiteral("structure") : QStringLiteral("data"); }
+QString flag(bool structureOnly)
+{
+  return structureOnly ? QStringLiteral("structure") : QStringLiteral("data");
+}
 
 bool answer(QString& settings)
 {
@@ -55,20 +58,23 @@ void build(DataSet* source, DataSet* destination, const QString& added, bool str
 
 } // namespace
 
-TESTLIB_EXPORT void SpyPushAnswer(bool ok, const QString& settings) { g_answers.append({ok, settings}); }
-
-TESTLIB_EXPORT bool DataSetFieldsSettings(DataSet* source, DataSet* params, QString& settings,
-                                          const QString& addParams)
+TESTLIB_EXPORT void SpyPushAnswer(bool ok, const QString& settings)
 {
-  testLibCalls() << QStringLiteral("DataSetFieldsSettings %1 %2 %3 %4")
-                        .arg(shape(source), shape(params), settings, addParams);
+  g_answers.append({ok, settings});
+}
+
+TESTLIB_EXPORT bool DataSetFieldsSettings(DataSet* source, DataSet* params, QString& settings, const QString& addParams)
+{
+  testLibCalls()
+      << QStringLiteral("DataSetFieldsSettings %1 %2 %3 %4").arg(shape(source), shape(params), settings, addParams);
   return answer(settings);
 }
 
 TESTLIB_EXPORT void FillDataSetBySettings(DataSet* source, DataSet* params, const QString&, DataSet* destination,
                                           TQorInd*, bool structureOnly)
 {
-  testLibCalls() << QStringLiteral("FillDataSetBySettings %1 %2 %3").arg(shape(source), shape(params), flag(structureOnly));
+  testLibCalls()
+      << QStringLiteral("FillDataSetBySettings %1 %2 %3").arg(shape(source), shape(params), flag(structureOnly));
   build(source, destination, QStringLiteral("Fld"), structureOnly);
 }
 
@@ -80,8 +86,7 @@ TESTLIB_EXPORT bool DataSetGroupSettings(MemDataSet* source, QString& settings, 
   return answer(settings);
 }
 
-TESTLIB_EXPORT void FillDataSetByGroupSettings(MemDataSet* source, const QString&, MemDataSet* destination,
-                                               TQorInd*)
+TESTLIB_EXPORT void FillDataSetByGroupSettings(MemDataSet* source, const QString&, MemDataSet* destination, TQorInd*)
 {
   testLibCalls() << QStringLiteral("FillDataSetByGroupSettings %1").arg(shape(source));
   build(source, destination, QStringLiteral("Grp"), false);
@@ -109,15 +114,15 @@ TESTLIB_EXPORT bool ParamsSettings(DataSet* params, DataSet* source, QString& se
 TESTLIB_EXPORT void FillParamsBySettings(DataSet* params, DataSet* source, const QString&, DataSet* destination,
                                          TQorInd*, bool structureOnly)
 {
-  testLibCalls() << QStringLiteral("FillParamsBySettings %1 %2 %3").arg(shape(params), shape(source), flag(structureOnly));
+  testLibCalls()
+      << QStringLiteral("FillParamsBySettings %1 %2 %3").arg(shape(params), shape(source), flag(structureOnly));
   build(params, destination, QStringLiteral("Prm"), structureOnly);
 }
 
-TESTLIB_EXPORT bool DataSetFilterSettings(DataSet* source, DataSet* params, QString& settings,
-                                          const QString& addParams)
+TESTLIB_EXPORT bool DataSetFilterSettings(DataSet* source, DataSet* params, QString& settings, const QString& addParams)
 {
-  testLibCalls() << QStringLiteral("DataSetFilterSettings %1 %2 %3 %4")
-                        .arg(shape(source), shape(params), settings, addParams);
+  testLibCalls()
+      << QStringLiteral("DataSetFilterSettings %1 %2 %3 %4").arg(shape(source), shape(params), settings, addParams);
   return answer(settings);
 }
 

@@ -44,7 +44,8 @@ TEST(UserTableReport, TheReportEditorOpensOverTheModelAndItsSaveIsKept)
   });
   table.DescribeReport(&master, &model, &params);
   EXPECT_EQ(title, QStringLiteral("Описание на справка - Сбор"));
-  EXPECT_EQ(table.report, QStringLiteral("<Spravka Name=\"Сбор\"><SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/></Spravka>"));
+  EXPECT_EQ(table.report,
+            QStringLiteral("<Spravka Name=\"Сбор\"><SaveBM OperationIdx=\"11\" DisplayName=\"Тук\"/></Spravka>"));
   SetLibraryFolder(QString());
 }
 
