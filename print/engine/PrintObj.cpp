@@ -69,20 +69,63 @@ bool EndsLikeACall(QStringView text)
   return end > 0 && text.at(end - 1) == QLatin1Char(')');
 }
 
-// Appends the value of the code piece to out; the piece itself when the code
-// names nothing known.
-void AppendReplacement(QString& out, QStringView piece, const TPrintContext& context, TFieldLookup& lookup)
+// Appends the printed text of the field (TPrintObj::FieldText) to out; the
+// texts and whole numbers printed as they stand are appended without a copy
+// of their own.
+void AppendFieldText(QString& out, const Field& field)
 {
-  const auto kind = CodeAt(piece);
-  if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer)) {
-    out += piece;
-    return;
+  if (!field.onGetText) {
+    const FieldType type = field.dataType();
+    if (isStringType(type)) {
+      const QStringView text = field.asStringView();
+      if (!text.contains(u'\r')) {
+        out += text;
+        return;
+      }
+    } else if (isIntegerType(type) && field.displayFormat.isEmpty()) {
+      if (field.isNull())
+        return;
+      const qint64 value = field.asLargeInt();
+      char16_t digits[24];
+      char16_t* p = std::end(digits);
+      quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value);
+      do {
+        *--p = char16_t(u'0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+      if (value < 0)
+        *--p = u'-';
+      out += QStringView(p, std::end(digits));
+      return;
+    }
   }
-  // The name is only looked up: it borrows the piece's characters.
-  const QStringView nameView = piece.mid(kind->opener.size(), piece.size() - kind->opener.size() - kind->closer.size());
+  out += TPrintObj::FieldText(field);
+}
+
+// The piece of source cut from begin with length characters, as a code when
+// it is a complete one (its closer at its end).
+void MarkCode(QStringView source, qsizetype begin, qsizetype length, char16_t& letter, bool& label,
+              qsizetype& nameBegin, qsizetype& nameLength)
+{
+  letter = 0;
+  const QStringView piece = source.mid(begin, length);
+  const auto kind = CodeAt(piece);
+  if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer))
+    return;
+  letter = kind->opener.front().unicode();
+  label = kind->opener.size() == 3;
+  nameBegin = begin + kind->opener.size();
+  nameLength = piece.size() - kind->opener.size() - kind->closer.size();
+}
+
+// Appends the value of a code to out; the code as written when it names
+// nothing known.
+void AppendReplacement(QString& out, QStringView piece, QStringView nameView, char16_t letter, bool label,
+                       const TPrintContext& context, TFieldLookup& lookup)
+{
+  // The name is only looked up: it borrows the source's characters.
   const QString name = QString::fromRawData(nameView.data(), nameView.size());
-  const QChar letter = kind->opener.front();
-  if (letter == QLatin1Char('V')) {
+  if (letter == u'V') {
     bool assigned = true;
     const QString value = GetVariableValue(name, context.variables, &assigned);
     if (assigned)
@@ -91,7 +134,7 @@ void AppendReplacement(QString& out, QStringView piece, const TPrintContext& con
       out += piece;
     return;
   }
-  DataSet* dataSet = letter == QLatin1Char('F') ? context.master : context.params;
+  DataSet* dataSet = letter == u'F' ? context.master : context.params;
   Field* field = nullptr;
   if (dataSet) {
     if (lookup.owner != dataSet || lookup.fieldsVersion != dataSet->fieldsVersion())
@@ -100,10 +143,10 @@ void AppendReplacement(QString& out, QStringView piece, const TPrintContext& con
   }
   if (!field)
     out += piece;
-  else if (kind->opener.size() == 3)
+  else if (label)
     out += field->displayLabel();
   else
-    out += TPrintObj::FieldText(*field);
+    AppendFieldText(out, *field);
 }
 
 // True when the text has no blank, "#" marker, "_" (string functions), code
@@ -299,8 +342,9 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
     }
     const QStringView piece = all.mid(item.begin, item.length);
     const bool outWasEmpty = out.isEmpty();
-    if (item.code)
-      AppendReplacement(out, piece, context_, item.lookup);
+    if (item.letter)
+      AppendReplacement(out, piece, all.mid(item.nameBegin, item.nameLength), item.letter, item.label, context_,
+                        item.lookup);
     else
       out += piece;
     if (!item.glued && !(outWasEmpty && !first))
@@ -380,7 +424,12 @@ TPrintObj::TSplit TPrintObj::SplitPieces(const QString& text, bool blanksOnly) c
     while (end > begin && trimmed(all.at(end - 1)))
       --end;
     // Pieces that trim to nothing give nothing, and still end the first piece.
-    split.pieces.append({begin, end - begin, glued, begin < end && CodeAt(all.mid(begin, end - begin)).has_value()});
+    TPiece piece;
+    piece.begin = begin;
+    piece.length = end - begin;
+    piece.glued = glued;
+    MarkCode(all, begin, end - begin, piece.letter, piece.label, piece.nameBegin, piece.nameLength);
+    split.pieces.append(piece);
     pos += removed;
     while (pos < size && trimmed(all.at(pos)))
       ++pos;
