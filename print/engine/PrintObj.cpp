@@ -13,6 +13,7 @@
 #include "XslTransform.h"
 
 #include <QDate>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -69,10 +70,27 @@ bool EndsLikeACall(QStringView text)
   return end > 0 && text.at(end - 1) == QLatin1Char(')');
 }
 
+// The expanded text gathered on the stack (a long text moves to the heap),
+// made a string once at the end.
+struct ExpandBuffer {
+  QVarLengthArray<QChar, 256> chars;
+  ExpandBuffer& operator+=(QStringView text)
+  {
+    chars.append(text.data(), text.size());
+    return *this;
+  }
+  ExpandBuffer& operator+=(QChar c)
+  {
+    chars.append(c);
+    return *this;
+  }
+  bool isEmpty() const { return chars.isEmpty(); }
+};
+
 // Appends the printed text of the field (TPrintObj::FieldText) to out; the
 // texts and whole numbers printed as they stand are appended without a copy
 // of their own.
-void AppendFieldText(QString& out, const Field& field)
+void AppendFieldText(ExpandBuffer& out, const Field& field)
 {
   if (!field.onGetText) {
     const FieldType type = field.dataType();
@@ -120,7 +138,7 @@ void MarkCode(QStringView source, qsizetype begin, qsizetype length, char16_t& l
 
 // Appends the value of a code to out; the code as written when it names
 // nothing known.
-void AppendReplacement(QString& out, QStringView piece, QStringView nameView, char16_t letter, bool label,
+void AppendReplacement(ExpandBuffer& out, QStringView piece, QStringView nameView, char16_t letter, bool label,
                        const TPrintContext& context, TFieldLookup& lookup)
 {
   // The name is only looked up: it borrows the source's characters.
@@ -332,8 +350,7 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
     return;
   }
   const QStringView all(split.source);
-  QString out;
-  out.reserve(all.size() + 16);
+  ExpandBuffer buffer;
   bool first = true;
   for (const TPiece& item : split.pieces) {
     if (item.length == 0) {
@@ -341,18 +358,19 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
       continue;
     }
     const QStringView piece = all.mid(item.begin, item.length);
-    const bool outWasEmpty = out.isEmpty();
+    const bool outWasEmpty = buffer.isEmpty();
     if (item.letter)
-      AppendReplacement(out, piece, all.mid(item.nameBegin, item.nameLength), item.letter, item.label, context_,
+      AppendReplacement(buffer, piece, all.mid(item.nameBegin, item.nameLength), item.letter, item.label, context_,
                         item.lookup);
     else
-      out += piece;
+      buffer += piece;
     if (!item.glued && !(outWasEmpty && !first))
-      out += QLatin1Char(' ');
+      buffer += QLatin1Char(' ');
     first = false;
   }
-  while (out.endsWith(QLatin1Char(' ')))
-    out.chop(1);
+  while (!buffer.chars.isEmpty() && buffer.chars.last() == QLatin1Char(' '))
+    buffer.chars.removeLast();
+  QString out(buffer.chars.constData(), buffer.chars.size());
   if (EndsLikeACall(out))
     EvaluateTemplateFunction(out, context_, out);
   if (transformed)
