@@ -166,6 +166,17 @@ TEST_P(DocKindsOnHost, TheChoiceEditShowsTheKindByNameAndWritesItsID)
   EXPECT_EQ(dialog->docKindLine->KeyValue, QVariant(12));
   EXPECT_TRUE(written(*dialog).contains(S(" DocKind=\"12\" DocInitKind="))) << written(*dialog).toStdString();
 
+  // Choosing from the list by name writes the chosen kind; clearing writes none.
+  TQorEditChoiceObj& choice = dialog->docKindLine->QorEditChoiceObj();
+  ASSERT_NE(choice.ChoiceDataSet, nullptr);
+  EXPECT_EQ(choice.ChoiceDisplayField, S("Name"));
+  ASSERT_TRUE(choice.ChoiceDataSet->locate(S("Name"), S("Протокол")));
+  choice.MakeChoice(QString(), rpfChoice);
+  EXPECT_EQ(dialog->docKindLine->text(), S("Протокол"));
+  EXPECT_TRUE(written(*dialog).contains(S(" DocKind=\"14\" ")));
+  choice.Clear();
+  EXPECT_TRUE(written(*dialog).contains(S(" DocKind=\"0\" ")));
+
   // A kind the operator may not see is shown as none but still written as read.
   const auto unseen = dialogFor(S("DocKind=\"20\""));
   EXPECT_EQ(unseen->docKindLine->text(), QString());
