@@ -1,6 +1,7 @@
 #include "DescPrintModel.h"
 
 #include "AddParams.h"
+#include "DocKinds.h"
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
@@ -335,6 +336,7 @@ void TDescPrintModel::BuildListFromText(const QString& text)
   ListChanged();
   const std::unique_ptr<QorXmlNode> root = parseDescription(text);
   auto settings = std::make_unique<TPrintRootSettings>();
+  settings->docKindsLoaded = DocKindsCanBeLoaded();
   settings->LoadFromNode(*root);
   settings->PrepareRootTags();
   rootSettings_ = std::move(settings);

@@ -2,10 +2,13 @@
 
 #include "DescriptionCodes.h"
 #include "DesignerContext.h"
+#include "DocKinds.h"
 #include "ElementDialog.h"
 #include "ExportFuncU.h"
 #include "LumenoModule.h"
+#include "GlobalVariablesU.h"
 #include "NomFieldsSettingsUNames.h"
+#include "QorEditU.h"
 #include "QorTranslatePanel.h"
 #include "TemplateCodesMenu.h"
 
@@ -228,9 +231,25 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent, TDesignerContext* designer) : QDia
   gbSaveToFile = group(QString(), save);
 
   auto* document = new QFormLayout;
-  docKindLine = new QLineEdit;
+  docKinds_ = std::make_unique<TDocKinds>(PackAdoConnection);
+  docKindLine = new TQorEdit;
   docKindLine->setObjectName(QStringLiteral("edDocKind"));
-  static_cast<QLineEdit*>(docKindLine)->setReadOnly(true);
+  if (docKinds_->Open()) {
+    TQorEditChoiceObj& choice = docKindLine->QorEditChoiceObj();
+    choice.ChoiceDataSet = docKinds_->Kinds();
+    choice.ChoiceKeyField = QStringLiteral("ID");
+    choice.ChoiceDisplayField = QStringLiteral("Name");
+    // Every opening asks the rows for the operator logged in then.
+    choice.ForFillInactiveChDataSet = [this](TQorEditChoiceObj*, TQorEdit*, bool& stayActive) {
+      stayActive = docKinds_->Open();
+    };
+    choice.AfterChoice = [this](TQorEditChoiceObj&) { docKindChanged_ = true; };
+    choice.AfterClear = [this](TQorEditChoiceObj&) { docKindChanged_ = true; };
+    docKindLine->SetShowPushBtn(true);
+    docKindLine->OnPushBtnClick = [this](TQorEdit&) { ChooseDocKind(); };
+  } else {
+    docKindLine->SetReadOnly(true);
+  }
   document->addRow(QStringLiteral("Вид документ"), docKindLine);
   cbInitKind_ = new QComboBox;
   cbInitKind_->addItems({QStringLiteral("Директно активиране"), QStringLiteral("Директно записване"),
@@ -293,6 +312,12 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent, TDesignerContext* designer) : QDia
 
   LoadFrom(values_);
   resize(width(), 665);
+}
+
+TPrintRootAtr::~TPrintRootAtr()
+{
+  // The edit outlives nothing of the kinds: it lets go of them first.
+  docKindLine->QorEditChoiceObj().ChoiceDataSet = nullptr;
 }
 
 QWidget* TPrintRootAtr::CodeEdit(QLineEdit* edit)
@@ -365,7 +390,20 @@ void TPrintRootAtr::LoadFrom(const TPrintRootSettings& s)
   chDirectPrint->setChecked(s.directPrint);
   chDirectPrintNoDialog->setChecked(s.directPrintNoDialog);
   edPdfName_->setText(s.pdfDefaultFileName);
-  static_cast<QLineEdit*>(docKindLine)->setText(s.docKindsLoaded ? QString::number(s.docKindID) : s.keptDocKind);
+  if (DocKindsLoaded()) {
+    // Kinds loadable now but not when the description was read: a numeric
+    // DocKind kept then is taken as the kind's ID.
+    bool numeric = true;
+    docKindRead_.reset();
+    if (s.docKindsLoaded)
+      docKindRead_ = s.docKindID;
+    else if (const int id = s.keptDocKind.toInt(&numeric); numeric && !s.keptDocKind.isNull())
+      docKindRead_ = id;
+    showDocKind(docKindRead_.value_or(0));
+    docKindChanged_ = false;
+  } else {
+    docKindLine->setText(s.docKindsLoaded ? QString::number(s.docKindID) : s.keptDocKind);
+  }
   cbInitKind_->setCurrentIndex(s.docInitKind);
   edCreator_->setText(s.creatorName);
   edSavePath_->setText(s.savePath);
@@ -427,6 +465,17 @@ void TPrintRootAtr::StoreTo(TPrintRootSettings& s) const
   v.directPrint = chDirectPrint->isChecked();
   v.directPrintNoDialog = chDirectPrintNoDialog->isChecked();
   v.pdfDefaultFileName = edPdfName_->text();
+  if (DocKindsLoaded()) {
+    const std::optional<int> id = docKindChanged_ ? std::optional<int>(docKindLine->KeyValue.isNull()
+                                                                         ? 0
+                                                                         : docKindLine->KeyValue.toInt())
+                                                  : docKindRead_;
+    if (id) {
+      v.docKindsLoaded = true;
+      v.docKindID = *id;
+      v.keptDocKind = QString();
+    }
+  }
   v.docInitKind = cbInitKind_->currentIndex();
   v.creatorName = edCreator_->text();
   v.savePath = edSavePath_->text();
@@ -526,4 +575,35 @@ void TPrintRootAtr::ChooseStoredModel()
     return;
   storedModelID_ = id;
   showStoredModel();
+}
+
+bool TPrintRootAtr::DocKindsLoaded() const { return docKinds_->IsOpen(); }
+
+void TPrintRootAtr::showDocKind(int id)
+{
+  // Showing a kind is no choice of the user's.
+  const bool changed = docKindChanged_;
+  docKindLine->SetKeyAndDisplayValue(id);
+  docKindChanged_ = changed;
+}
+
+void TPrintRootAtr::ChooseDocKind()
+{
+  if (!DocKindsLoaded())
+    return;
+  const QVariant& key = docKindLine->KeyValue;
+  const int current = !key.isNull() ? key.toInt() : docKindChanged_ ? 0 : docKindRead_.value_or(0);
+  int id = current;
+  RunDocKindChooser(id);
+  if (id != current) {
+    // The module's choice is written even when the rows do not hold it.
+    docKindRead_ = id;
+    docKindChanged_ = false;
+  }
+  if (!docKinds_->Open()) {
+    docKindLine->QorEditChoiceObj().ChoiceDataSet = nullptr;
+    docKindLine->SetReadOnly(true);
+    return;
+  }
+  showDocKind(id);
 }

@@ -7,14 +7,23 @@
 // command, question text, PDF name, save path, creator name) take the codes
 // menu "Полета", "Параметри", "Променливи" and show their readable form in a
 // panel "превод" beside them.
+//
+// "Вид документ" is a choice edit over the document kinds (TDocKinds, opened
+// when the dialog is made) that shows and chooses a kind by its Name; its
+// push button runs the documents module's chooser (ChooseDocKind). When the
+// kinds cannot be loaded the line is read-only and shows the DocKind read
+// from the description, which is written back unchanged.
 
 #include "lumeno_global.h"
 
 #include "PrintRootSettings.h"
+#include "QorEditU.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -27,11 +36,13 @@ class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TDesignerContext;
+class TDocKinds;
 
 class LUMENO_EXPORT TPrintRootAtr : public QDialog {
   Q_OBJECT
 public:
   explicit TPrintRootAtr(QWidget* parent = nullptr, TDesignerContext* designer = nullptr);
+  ~TPrintRootAtr() override;
 
   // Controls from values (the paper by index) and back.
   void LoadFrom(const TPrintRootSettings& settings);
@@ -51,6 +62,12 @@ public:
   void cbTypeBlankChange();
   // "Опресни": the sheet names of the model file.
   void RefreshSheetNames();
+  // The push button of "Вид документ": the documents module's chooser with
+  // the current kind's ID; the kinds are opened anew in every case and the
+  // resulting kind becomes current.
+  void ChooseDocKind();
+  // Whether the document kinds could be loaded.
+  bool DocKindsLoaded() const;
 
   QTabWidget* pages = nullptr;
   QPushButton* btnOk = nullptr;
@@ -75,7 +92,7 @@ public:
   QGroupBox* gbSaveToFile = nullptr;
   QGroupBox* gbDocument = nullptr;
   QGroupBox* gbActMulti = nullptr;
-  QWidget* docKindLine = nullptr;
+  TQorEdit* docKindLine = nullptr;
   QCheckBox* chFixedSourcePath = nullptr;
 
 private:
@@ -137,4 +154,9 @@ private:
   QComboBox* cbInitKind_;
   QLabel* lbCreator_;
   QLineEdit* edCreator_;
+  std::unique_ptr<TDocKinds> docKinds_;
+  // The kind to write when the user chooses none: the one read, if any.
+  std::optional<int> docKindRead_;
+  bool docKindChanged_ = false;
+  void showDocKind(int id);
 };

@@ -13,6 +13,7 @@
 #include "XslTransform.h"
 
 #include <QDate>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -69,20 +70,80 @@ bool EndsLikeACall(QStringView text)
   return end > 0 && text.at(end - 1) == QLatin1Char(')');
 }
 
-// Appends the value of the code piece to out; the piece itself when the code
-// names nothing known.
-void AppendReplacement(QString& out, QStringView piece, const TPrintContext& context, TFieldLookup& lookup)
-{
-  const auto kind = CodeAt(piece);
-  if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer)) {
-    out += piece;
-    return;
+// The expanded text gathered on the stack (a long text moves to the heap),
+// made a string once at the end.
+struct ExpandBuffer {
+  QVarLengthArray<QChar, 256> chars;
+  ExpandBuffer& operator+=(QStringView text)
+  {
+    chars.append(text.data(), text.size());
+    return *this;
   }
-  // The name is only looked up: it borrows the piece's characters.
-  const QStringView nameView = piece.mid(kind->opener.size(), piece.size() - kind->opener.size() - kind->closer.size());
+  ExpandBuffer& operator+=(QChar c)
+  {
+    chars.append(c);
+    return *this;
+  }
+  bool isEmpty() const { return chars.isEmpty(); }
+};
+
+// Appends the printed text of the field (TPrintObj::FieldText) to out; the
+// texts and whole numbers printed as they stand are appended without a copy
+// of their own.
+void AppendFieldText(ExpandBuffer& out, const Field& field)
+{
+  if (!field.onGetText) {
+    const FieldType type = field.dataType();
+    if (isStringType(type)) {
+      const QStringView text = field.asStringView();
+      if (!text.contains(u'\r')) {
+        out += text;
+        return;
+      }
+    } else if (isIntegerType(type) && field.displayFormat.isEmpty()) {
+      if (field.isNull())
+        return;
+      const qint64 value = field.asLargeInt();
+      char16_t digits[24];
+      char16_t* p = std::end(digits);
+      quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value);
+      do {
+        *--p = char16_t(u'0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+      if (value < 0)
+        *--p = u'-';
+      out += QStringView(p, std::end(digits));
+      return;
+    }
+  }
+  out += TPrintObj::FieldText(field);
+}
+
+// The piece of source cut from begin with length characters, as a code when
+// it is a complete one (its closer at its end).
+void MarkCode(QStringView source, qsizetype begin, qsizetype length, char16_t& letter, bool& label,
+              qsizetype& nameBegin, qsizetype& nameLength)
+{
+  letter = 0;
+  const QStringView piece = source.mid(begin, length);
+  const auto kind = CodeAt(piece);
+  if (!kind || piece.size() < kind->opener.size() + kind->closer.size() || !piece.endsWith(kind->closer))
+    return;
+  letter = kind->opener.front().unicode();
+  label = kind->opener.size() == 3;
+  nameBegin = begin + kind->opener.size();
+  nameLength = piece.size() - kind->opener.size() - kind->closer.size();
+}
+
+// Appends the value of a code to out; the code as written when it names
+// nothing known.
+void AppendReplacement(ExpandBuffer& out, QStringView piece, QStringView nameView, char16_t letter, bool label,
+                       const TPrintContext& context, TFieldLookup& lookup)
+{
+  // The name is only looked up: it borrows the source's characters.
   const QString name = QString::fromRawData(nameView.data(), nameView.size());
-  const QChar letter = kind->opener.front();
-  if (letter == QLatin1Char('V')) {
+  if (letter == u'V') {
     bool assigned = true;
     const QString value = GetVariableValue(name, context.variables, &assigned);
     if (assigned)
@@ -91,7 +152,7 @@ void AppendReplacement(QString& out, QStringView piece, const TPrintContext& con
       out += piece;
     return;
   }
-  DataSet* dataSet = letter == QLatin1Char('F') ? context.master : context.params;
+  DataSet* dataSet = letter == u'F' ? context.master : context.params;
   Field* field = nullptr;
   if (dataSet) {
     if (lookup.owner != dataSet || lookup.fieldsVersion != dataSet->fieldsVersion())
@@ -100,10 +161,10 @@ void AppendReplacement(QString& out, QStringView piece, const TPrintContext& con
   }
   if (!field)
     out += piece;
-  else if (kind->opener.size() == 3)
+  else if (label)
     out += field->displayLabel();
   else
-    out += TPrintObj::FieldText(*field);
+    AppendFieldText(out, *field);
 }
 
 // True when the text has no blank, "#" marker, "_" (string functions), code
@@ -289,8 +350,7 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
     return;
   }
   const QStringView all(split.source);
-  QString out;
-  out.reserve(all.size() + 16);
+  ExpandBuffer buffer;
   bool first = true;
   for (const TPiece& item : split.pieces) {
     if (item.length == 0) {
@@ -298,17 +358,19 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
       continue;
     }
     const QStringView piece = all.mid(item.begin, item.length);
-    const bool outWasEmpty = out.isEmpty();
-    if (item.code)
-      AppendReplacement(out, piece, context_, item.lookup);
+    const bool outWasEmpty = buffer.isEmpty();
+    if (item.letter)
+      AppendReplacement(buffer, piece, all.mid(item.nameBegin, item.nameLength), item.letter, item.label, context_,
+                        item.lookup);
     else
-      out += piece;
+      buffer += piece;
     if (!item.glued && !(outWasEmpty && !first))
-      out += QLatin1Char(' ');
+      buffer += QLatin1Char(' ');
     first = false;
   }
-  while (out.endsWith(QLatin1Char(' ')))
-    out.chop(1);
+  while (!buffer.chars.isEmpty() && buffer.chars.last() == QLatin1Char(' '))
+    buffer.chars.removeLast();
+  QString out(buffer.chars.constData(), buffer.chars.size());
   if (EndsLikeACall(out))
     EvaluateTemplateFunction(out, context_, out);
   if (transformed)
@@ -380,7 +442,12 @@ TPrintObj::TSplit TPrintObj::SplitPieces(const QString& text, bool blanksOnly) c
     while (end > begin && trimmed(all.at(end - 1)))
       --end;
     // Pieces that trim to nothing give nothing, and still end the first piece.
-    split.pieces.append({begin, end - begin, glued, begin < end && CodeAt(all.mid(begin, end - begin)).has_value()});
+    TPiece piece;
+    piece.begin = begin;
+    piece.length = end - begin;
+    piece.glued = glued;
+    MarkCode(all, begin, end - begin, piece.letter, piece.label, piece.nameBegin, piece.nameLength);
+    split.pieces.append(piece);
     pos += removed;
     while (pos < size && trimmed(all.at(pos)))
       ++pos;

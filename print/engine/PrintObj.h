@@ -92,7 +92,12 @@ private:
     qsizetype begin = 0;
     qsizetype length = 0;
     bool glued = true;
-    bool code = false;
+    // A complete code: its letter (F, P or V; 0 for text), whether it asks
+    // for the label (FN, PN) and where its name stands in the source.
+    char16_t letter = 0;
+    bool label = false;
+    qsizetype nameBegin = 0;
+    qsizetype nameLength = 0;
     // The field a code names, as last found in the data set it was looked
     // up in (found again when that data set's fields change).
     mutable TFieldLookup lookup;

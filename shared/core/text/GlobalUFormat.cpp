@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QStringList>
 
 #include <cmath>
@@ -134,20 +135,68 @@ Layout parseSection(const QString& section)
 }
 
 // The digits of a positive value under the layout, rounded half away from zero.
+// The digit runs live on the stack (a format asks for more than 32 digits
+// only with that many placeholders, and then they move to the heap).
+using DigitRun = QVarLengthArray<QChar, 32>;
+
+// Removes leading zeros while more than keep digits are left.
+void stripLeadingZeros(DigitRun& run, qsizetype keep)
+{
+  qsizetype zeros = 0;
+  while (run.size() - zeros > keep && run.at(zeros) == QLatin1Char('0'))
+    ++zeros;
+  run.erase(run.cbegin(), run.cbegin() + zeros);
+}
+
 struct Digits {
-  QString intDigits;
-  QString fracDigits;
+  DigitRun intDigits;
+  DigitRun fracDigits;
   int exponent = 0;
   bool zero = true;
 };
 
+// 10^n; the exact powers of ten a double holds come from a table (the same
+// values std::pow gives, without its cost on every formatted value).
+double powerOfTen(int n)
+{
+  static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  return n >= 0 && n <= 22 ? exact[n] : std::pow(10.0, n);
+}
+
 void splitScaled(double scaled, int decimals, Digits& out)
 {
-  QString all = QString::number(scaled, 'f', 0);
-  if (all.size() <= decimals)
-    all = QString(decimals + 1 - all.size(), QLatin1Char('0')) + all;
-  out.intDigits = all.left(all.size() - decimals);
-  out.fracDigits = all.right(decimals);
+  // The decimal digits of the whole number scaled: below 10^18 it is an
+  // exact integer of 64 bits, written without the locale machinery.
+  char16_t buffer[24];
+  const char16_t* first = nullptr;
+  QString longer;
+  if (scaled >= 0 && scaled < 1e18) {
+    char16_t* p = std::end(buffer);
+    auto n = static_cast<unsigned long long>(scaled);
+    do {
+      *--p = char16_t(u'0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    first = p;
+  } else {
+    longer = QString::number(scaled, 'f', 0);
+    first = reinterpret_cast<const char16_t*>(longer.constData());
+  }
+  const qsizetype size = longer.isNull() ? std::end(buffer) - first : longer.size();
+  const QStringView all(first, size);
+  // Zeros before the digits leave at least one digit before the decimals.
+  const qsizetype pad = size <= decimals ? decimals + 1 - size : 0;
+  const auto padded = [&](qsizetype j) { return j < pad ? QLatin1Char('0') : all.at(j - pad); };
+  const qsizetype intSize = pad + size - decimals;
+  out.intDigits.resize(intSize);
+  QChar* intOut = out.intDigits.data();
+  for (qsizetype j = 0; j < intSize; ++j)
+    intOut[j] = padded(j);
+  out.fracDigits.resize(decimals);
+  QChar* fracOut = out.fracDigits.data();
+  for (qsizetype j = 0; j < decimals; ++j)
+    fracOut[j] = padded(intSize + j);
   out.zero = scaled == 0;
 }
 
@@ -156,9 +205,9 @@ Digits digitsFor(double positive, const Layout& layout)
   Digits digits;
   const int decimals = layout.fracPlaces;
   if (!layout.scientific) {
-    splitScaled(RoundHalfAwayFromZero(positive * std::pow(10.0, decimals)), decimals, digits);
-    while (digits.intDigits.startsWith(QLatin1Char('0')))
-      digits.intDigits.remove(0, 1);
+    splitScaled(RoundHalfAwayFromZero(positive * powerOfTen(decimals)), decimals, digits);
+    // Every leading zero goes; those the layout wants come back below.
+    stripLeadingZeros(digits.intDigits, layout.minInt);
   } else {
     const int places = std::max(1, layout.intPlaces);
     if (positive > 0) {
@@ -178,19 +227,34 @@ Digits digitsFor(double positive, const Layout& layout)
     } else {
       splitScaled(0, decimals, digits);
     }
-    while (digits.intDigits.size() > layout.minInt && digits.intDigits.startsWith(QLatin1Char('0')))
-      digits.intDigits.remove(0, 1);
+    stripLeadingZeros(digits.intDigits, layout.minInt);
   }
   if (digits.intDigits.size() < layout.minInt)
-    digits.intDigits = QString(layout.minInt - digits.intDigits.size(), QLatin1Char('0')) + digits.intDigits;
-  while (digits.fracDigits.size() > layout.minFrac && digits.fracDigits.endsWith(QLatin1Char('0')))
-    digits.fracDigits.chop(1);
+    digits.intDigits.insert(digits.intDigits.cbegin(), layout.minInt - digits.intDigits.size(), QLatin1Char('0'));
+  while (digits.fracDigits.size() > layout.minFrac && digits.fracDigits.last() == QLatin1Char('0'))
+    digits.fracDigits.removeLast();
   return digits;
 }
 
+// The characters of a formatted value gathered on the stack, made a string
+// once at the end.
+struct RenderBuffer {
+  QVarLengthArray<QChar, 64> chars;
+  RenderBuffer& operator+=(QChar c)
+  {
+    chars.append(c);
+    return *this;
+  }
+  RenderBuffer& operator+=(const QString& text)
+  {
+    chars.append(text.constData(), text.size());
+    return *this;
+  }
+};
+
 QString render(const Layout& layout, const Digits& digits, bool minus)
 {
-  QString out;
+  RenderBuffer out;
   bool minusPending = minus;
   const qsizetype count = digits.intDigits.size();
   auto writeMinus = [&]() {
@@ -260,7 +324,7 @@ QString render(const Layout& layout, const Digits& digits, bool minus)
     }
     }
   }
-  return out;
+  return out.chars.isEmpty() ? QString() : QString(out.chars.constData(), out.chars.size());
 }
 
 QString twoDigits(int n)
@@ -320,18 +384,28 @@ struct ParsedFormat {
 const ParsedFormat& parsedFormat(const QString& format)
 {
   thread_local QHash<QString, ParsedFormat> parsed;
+  // The format used last (a column formats all its values with one) is
+  // compared before the table is searched; it points into the table and is
+  // replaced whenever the table changes.
+  thread_local const QString* lastKey = nullptr;
+  thread_local const ParsedFormat* last = nullptr;
+  if (last && *lastKey == format)
+    return *last;
   auto found = parsed.constFind(format);
-  if (found != parsed.constEnd())
-    return *found;
-  if (parsed.size() >= 64)
-    parsed.clear();
-  ParsedFormat p;
-  p.sections = splitSections(format);
-  for (const QString& section : std::as_const(p.sections))
-    p.layouts.push_back(parseSection(section));
-  // The key owns its characters: a format may be a literal of a library that
-  // is unloaded while the cache lives on.
-  return *parsed.insert(QString(format.constData(), format.size()), std::move(p));
+  if (found == parsed.constEnd()) {
+    if (parsed.size() >= 64)
+      parsed.clear();
+    ParsedFormat p;
+    p.sections = splitSections(format);
+    for (const QString& section : std::as_const(p.sections))
+      p.layouts.push_back(parseSection(section));
+    // The key owns its characters: a format may be a literal of a library that
+    // is unloaded while the cache lives on.
+    found = parsed.insert(QString(format.constData(), format.size()), std::move(p));
+  }
+  lastKey = &found.key();
+  last = &found.value();
+  return *last;
 }
 
 } // namespace Internal::GlobalUFormat

@@ -69,3 +69,13 @@ TESTLIB_EXPORT bool SetDocumentsByOutData(int id, const QString& t1, const QStri
                         .arg(list ? QStringLiteral("list") : QStringLiteral("nil"), t2, t1);
   return true;
 }
+
+// The document kind chooser: kind 12 becomes 14, any other is left alone.
+TESTLIB_EXPORT bool OneChoiceDocKind(int& id, int mode)
+{
+  testLibCalls() << QStringLiteral("OneChoiceDocKind %1 %2").arg(id).arg(mode);
+  if (id != 12)
+    return false;
+  id = 14;
+  return true;
+}

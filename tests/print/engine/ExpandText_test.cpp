@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace ExpandTextTest {
 
 QString S(const char* text)
@@ -132,6 +134,59 @@ TEST_F(ExpandText, FieldTextFormatsNullsAsZeroAndBreaksLines)
   EXPECT_EQ(TPrintObj::FieldText(*plain), QString());
   EXPECT_EQ(TPrintObj::FieldText(*amount), S("0.00"));
   EXPECT_EQ(TPrintObj::FieldText(*note), S("ред 1 #np ред 2"));
+}
+
+TEST_F(ExpandText, ACodePrintsItsFieldsPrintedText)
+{
+  MemDataSet table;
+  struct Column {
+    const char* name;
+    FieldType type;
+    const char* expected[2]; // on the row of values, on the row of nulls
+  };
+  const Column columns[] = {
+      {"Small", FieldType::SmallInt, {"-32768", ""}},
+      {"Word", FieldType::Word, {"65535", ""}},
+      {"Int", FieldType::Integer, {"-2147483648", ""}},
+      {"Large", FieldType::LargeInt, {"-9223372036854775808", ""}},
+      {"Auto", FieldType::AutoInc, {"0", ""}},
+      {"Formatted", FieldType::Integer, {"0012", "0000"}},
+      {"Text", FieldType::WideString, {"А и Б", ""}},
+      {"Memo", FieldType::WideMemo, {"ред 1 #np ред 2", ""}},
+      {"Shown", FieldType::Integer, {"№7", "№"}},
+  };
+  for (const Column& c : columns)
+    table.addField(S(c.name), c.type, c.type == FieldType::WideString ? 20 : 0);
+  table.fieldByName(S("Formatted"))->displayFormat = S("0000");
+  table.fieldByName(S("Shown"))->onGetText = [](Field& field, QString& text, bool) {
+    text = QStringLiteral("№") + (field.isNull() ? QString() : QString::number(field.asInteger()));
+  };
+  table.open();
+  table.append();
+  table.fieldByName(S("Small"))->setAsInteger(-32768);
+  table.fieldByName(S("Word"))->setAsInteger(65535);
+  table.fieldByName(S("Int"))->setAsInteger(std::numeric_limits<int>::min());
+  table.fieldByName(S("Large"))->setAsInteger(std::numeric_limits<qint64>::min());
+  table.fieldByName(S("Auto"))->setAsInteger(0);
+  table.fieldByName(S("Formatted"))->setAsInteger(12);
+  table.fieldByName(S("Text"))->setAsString(S("А и Б"));
+  table.fieldByName(S("Memo"))->setAsString(S("ред 1\r\nред 2"));
+  table.fieldByName(S("Shown"))->setAsInteger(7);
+  table.post();
+  table.append();
+  table.post();
+  context.master = &table;
+  Element element(context);
+  int row = 0;
+  for (table.first(); !table.eof(); table.next(), ++row) {
+    for (const Column& c : columns) {
+      const QString code = S("F.") + S(c.name) + S(".F");
+      QString text = S("<") + code + S(">");
+      element.ExpandText(text, false);
+      EXPECT_EQ(text, S("<") + S(c.expected[row]) + S(">")) << c.name << " row " << row;
+      EXPECT_EQ(TPrintObj::FieldText(*table.fieldByName(S(c.name))), S(c.expected[row])) << c.name << " row " << row;
+    }
+  }
 }
 
 TEST_F(ExpandText, CopiesListedOrEvery)
