@@ -299,6 +299,7 @@ void TPrintTableAtrModel::SetSortItems(const QList<std::pair<QString, bool>>& it
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -547,9 +548,11 @@ TPrintTableAtr::TPrintTableAtr(TDesignerContext& designer, QWidget* parent)
   auto* gridBoxLayout = new QVBoxLayout(gridBox);
   grid = new TQorValueListEditor;
   grid->setItemDelegateForColumn(1, new PickDelegate(grid));
+  grid->setColumnWidth(0, 170);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
   gridBoxLayout->addWidget(grid);
-  fieldsLayout->addWidget(fieldsBox, 1);
-  fieldsLayout->addWidget(gridBox, 1);
+  fieldsLayout->addWidget(fieldsBox, 2);
+  fieldsLayout->addWidget(gridBox, 3);
   pages->addTab(fieldsPage, AtrText("Полета"));
 
   auto* fieldsMenu = new QMenu(lvFields);

@@ -616,4 +616,29 @@ TEST_F(PrintTableAtrDialog, TheBlankPreviewRunsThePreparedDescriptionAndShowsIts
   EXPECT_TRUE(dialog->isEnabled());
 }
 
+// Shown as a user sees it: the pages in order, each one shown in turn. With
+// HARVANE_SAMPLE_TABLE_DIALOG_DIR set, a picture of each page is left there.
+TEST_F(PrintTableAtrDialog, TheShownDialogOffersItsPagesInOrder)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  choose("Стоки");
+  addFields({QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Amount")});
+  dialog->show();
+  dialog->ShowAdditional();
+  QStringList captions;
+  for (int i = 0; i < dialog->pages->count(); ++i)
+    captions << dialog->pages->tabText(i);
+  EXPECT_EQ(captions, (QStringList{S("Полета"), S("Сортировка"), S("Допълнителни"), S("Редактор"), S("Визуализация")}));
+  EXPECT_EQ(dialog->grid->rowCount(), 15);
+  const QString folder = qEnvironmentVariable("HARVANE_SAMPLE_TABLE_DIALOG_DIR");
+  for (int i = 0; i < dialog->pages->count(); ++i) {
+    dialog->pages->setCurrentIndex(i);
+    QTest::qWait(folder.isEmpty() ? 0 : 200);
+    EXPECT_TRUE(dialog->pages->widget(i)->isVisible()) << i;
+    if (!folder.isEmpty())
+      dialog->grab().save(folder + QStringLiteral("/table-dialog-%1.png").arg(i + 1));
+  }
+  dialog->close();
+}
+
 } // namespace PrintTableAtrTest
