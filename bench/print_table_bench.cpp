@@ -13,6 +13,7 @@
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "PrintData.h"
+#include "PrintEditorUBlank.h"
 #include "PrintStart.h"
 #include "PrintTableAttributes.h"
 #include "QorPage.h"
@@ -92,11 +93,7 @@ QString tableElement(DataSet* ds, const std::function<void(TPrintTableAttributes
 std::unique_ptr<MemDataSet> oneRowMaster()
 {
   auto master = std::make_unique<MemDataSet>();
-  master->addField(QStringLiteral("ID"), FieldType::Integer);
-  master->open();
-  master->append();
-  master->field(0)->setAsInteger(1);
-  master->post();
+  PrepareOneRowMaster(*master);
   return master;
 }
 
