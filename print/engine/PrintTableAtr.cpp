@@ -291,6 +291,7 @@ void TPrintTableAtrModel::SetSortItems(const QList<std::pair<QString, bool>>& it
 #include "PrintStart.h"
 #include "PrintValues.h"
 #include "QorFontColorDialog.h"
+#include "QorEditorFrameU.h"
 #include "QorListView.h"
 #include "QorValueListEditor.h"
 
@@ -311,6 +312,9 @@ void TPrintTableAtrModel::SetSortItems(const QList<std::pair<QString, bool>>& it
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 
 namespace Internal::PrintTableAtrImpl {
 
@@ -1213,6 +1217,14 @@ void TPrintTableAtr::PreviewInEditor()
                                                  after, QString(), &font);
     TfrmEditor editor(this);
     FillEditorLines(editor, lines, TableFont(font_, fontColor_));
+    // The text starts where the table would: "Започва от" as the first-line
+    // indent, in points.
+    QTextCursor all(editor.Frame->RichEdit->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat indent;
+    indent.setTextIndent(NumberOrZero(editBeginX->text()) * editor.logicalDpiX() / 72.0);
+    all.mergeBlockFormat(indent);
+    editor.Frame->SetModified(false);
     editor.exec();
   });
 }

@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -539,18 +541,25 @@ TEST_F(PrintTableAtrDialog, TheEditorPreviewShowsTheTableWithTheCodesOfTheTextsR
   addFields({QStringLiteral("Name"), QStringLiteral("Qty")});
   dialog->editTextBefore->setText(QStringLiteral("F.FIRM.F>"));
   dialog->editTextAfter->setText(QStringLiteral("<"));
+  dialog->editBeginX->setText(QStringLiteral("18"));
   QString text;
   bool disabledMeanwhile = false;
+  bool unmodified = false;
+  double indent = 0;
   ModalDriver::onNextModal([&](QWidget* w) {
     auto* editor = qobject_cast<TfrmEditor*>(w);
     ASSERT_NE(editor, nullptr);
     disabledMeanwhile = !dialog->isEnabled();
     text = editor->Frame->RichEdit->toPlainText();
+    indent = editor->Frame->RichEdit->document()->firstBlock().blockFormat().textIndent();
+    unmodified = !editor->Frame->RichEdit->document()->isModified();
     editor->close();
   });
   dialog->PreviewInEditor();
   EXPECT_TRUE(disabledMeanwhile);
   EXPECT_TRUE(dialog->isEnabled());
+  EXPECT_GT(indent, 0) << "the first line starts at the begin edge";
+  EXPECT_TRUE(unmodified);
   const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_FALSE(lines.isEmpty());
   for (const QString& line : lines) {
