@@ -546,7 +546,6 @@ TPrintTableAtr::TPrintTableAtr(TDesignerContext& designer, QWidget* parent)
   lvFields = new TQorListView;
   lvFields->setHeaderLabels({AtrText("Полета")});
   lvFields->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvFields->setDragDropMode(QAbstractItemView::InternalMove);
   fieldsBoxLayout->addWidget(lvFields);
   auto* gridBox = new QGroupBox(AtrText("Настройки"));
   auto* gridBoxLayout = new QVBoxLayout(gridBox);
@@ -584,7 +583,6 @@ TPrintTableAtr::TPrintTableAtr(TDesignerContext& designer, QWidget* parent)
   lvSort = new TQorListView;
   lvSort->setHeaderLabels({AtrText("Сортиране по (отметнато: низходящо)")});
   lvSort->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvSort->setDragDropMode(QAbstractItemView::InternalMove);
   sortLayout->addWidget(lvSort);
   pages->addTab(sortPage, AtrText("Сортировка"));
   auto* sortMenu = new QMenu(lvSort);

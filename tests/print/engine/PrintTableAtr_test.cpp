@@ -406,9 +406,11 @@ TEST_F(PrintTableAtrDialog, ColumnsAreAddedFromTheChooserAndRemovedAfterTheQuest
   EXPECT_EQ(dialog->lvFields->topLevelItem(0)->text(0), S("Сума"));
   EXPECT_EQ(GridValue(*dialog->grid, "Физическо име"), QStringLiteral("Amount"));
 
-  // The list's order is the saved order.
-  auto* moved = dialog->lvFields->takeTopLevelItem(1);
-  dialog->lvFields->insertTopLevelItem(0, moved);
+  // The list's order, after a move as a drag makes it, is the saved order.
+  dialog->lvFields->clearSelection();
+  dialog->lvFields->topLevelItem(1)->setSelected(true);
+  dialog->lvFields->MoveFields(0);
+  ASSERT_EQ(dialog->lvFields->topLevelItem(0)->text(0), S("Пореден номер"));
   const auto back = saved();
   ASSERT_EQ(back->Fields.size(), 2u);
   EXPECT_TRUE(back->Fields[0]->IsRowNumber);
