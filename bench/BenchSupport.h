@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace BenchSupport {
 
@@ -29,6 +31,24 @@ inline void check(bool ok, const char* what)
     std::fprintf(stderr, "\nRESULT NOT AS EXPECTED: %s\n", what);
     std::abort();
   }
+}
+
+// The process's peak resident set (VmHWM) in kB; resetPeakKb starts it again
+// from the current resident set.
+inline long peakKb()
+{
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  long v = 0;
+  while (f >> key)
+    if (key == "VmHWM:" && f >> v)
+      return v;
+  return 0;
+}
+
+inline void resetPeakKb()
+{
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // Runs the benchmarks offscreen with HOME, the XDG folders and the program's

@@ -61,7 +61,7 @@ std::unique_ptr<MemDataSet> newMaster()
   return t;
 }
 
-std::unique_ptr<MemDataSet> newDetail()
+std::unique_ptr<MemDataSet> newDetail(bool withMark = false)
 {
   auto t = std::make_unique<MemDataSet>();
   t->addField(QStringLiteral("ID"), FieldType::Integer);
@@ -72,7 +72,27 @@ std::unique_ptr<MemDataSet> newDetail()
   for (const char* n : kDetailAmounts)
     amount(*t, n);
   t->addField(QStringLiteral("EIKTransfrom"), FieldType::WideString, 20);
+  // The column of the certificate that its code leaves out, marked "Х".
+  if (withMark)
+    t->addField(QStringLiteral("A7"), FieldType::WideString, 1);
   t->open();
+  return t;
+}
+
+// The income rows of one code, each with the mark "Х".
+std::unique_ptr<MemDataSet> incomeOfCode(MemDataSet& detail, const QString& code)
+{
+  auto t = newDetail(true);
+  for (detail.first(); !detail.eof(); detail.next()) {
+    if (detail.fieldByName(QStringLiteral("IncomeCode"))->asString() != code)
+      continue;
+    t->append();
+    for (int i = 0; i < detail.fieldCount(); ++i)
+      t->field(i)->setValue(detail.field(i)->value());
+    t->fieldByName(QStringLiteral("A7"))->setAsString(QStringLiteral("Х"));
+    t->post();
+  }
+  t->first();
   return t;
 }
 
@@ -162,6 +182,11 @@ QString Spr73_6IncomeTableName()
   return QStringLiteral("Данни за дохода по трудови правоотношения");
 }
 
+QString Spr73_6IncomeTableName(const QString& code)
+{
+  return QStringLiteral("Данни за дохода с код ") + code;
+}
+
 QList<qint64> ParseSpr73_6IdList(const QString& idList)
 {
   QList<qint64> ids;
@@ -238,9 +263,12 @@ TSpr73_6PrintData ReadSpr73_6PrintData(QSqlDatabase& db, const QList<qint64>& id
       p.post();
     }
   }
+  data.income101 = incomeOfCode(d, QStringLiteral("101"));
+  data.income102 = incomeOfCode(d, QStringLiteral("102"));
   m.first();
   // Each certificate lists its own person's incomes.
-  d.setMaster(&m, QStringLiteral("ID"), QStringLiteral("ID__SO_Spr73_6"));
+  for (MemDataSet* rows : {data.detail.get(), data.income101.get(), data.income102.get()})
+    rows->setMaster(&m, QStringLiteral("ID"), QStringLiteral("ID__SO_Spr73_6"));
   return data;
 }
 
@@ -265,7 +293,9 @@ void PrintSpr73_6Blank(const QString& connection, const QString& idList)
     if (!db.isOpen())
       throw EQorDatabaseError(QStringLiteral("Няма връзка с базата данни „%1“.").arg(connection));
     TSpr73_6PrintData data = ReadSpr73_6PrintData(db, ids);
-    const TNamedTables named{{Spr73_6IncomeTableName(), data.detail.get()}};
+    const TNamedTables named{{Spr73_6IncomeTableName(), data.detail.get()},
+                             {Spr73_6IncomeTableName(QStringLiteral("101")), data.income101.get()},
+                             {Spr73_6IncomeTableName(QStringLiteral("102")), data.income102.get()}};
     const QString addParams =
         ExpPrepareBlankAddParams(QStringLiteral("Служебна бележка по чл. 45, ал. 1"), QString(), false);
     ExpStartPrint(data.master.get(), data.params.get(), Spr73_6BlankDescription(), named, addParams);

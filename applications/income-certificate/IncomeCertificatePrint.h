@@ -18,6 +18,10 @@ class QSqlDatabase;
 struct QUILLON_EXPORT TSpr73_6PrintData {
   std::unique_ptr<MemDataSet> master; // one row per person
   std::unique_ptr<MemDataSet> detail; // one row per income row, linked to master by ID
+  // The income rows of code 101 and of code 102 with the mark "Х" in A7
+  // (the column the code leaves out), linked to master like detail.
+  std::unique_ptr<MemDataSet> income101;
+  std::unique_ptr<MemDataSet> income102;
   std::unique_ptr<MemDataSet> params; // one row: DPEIK, DPName, PeriodTaxYear
   TSpr73_6PrintData();
   ~TSpr73_6PrintData();
@@ -40,6 +44,9 @@ QUILLON_EXPORT TSpr73_6PrintData ReadSpr73_6PrintData(QSqlDatabase& db, const QL
 QUILLON_EXPORT QString Spr73_6BlankDescription();
 // The name of the income table in the engine's named tables.
 QUILLON_EXPORT QString Spr73_6IncomeTableName();
+// The name of the income rows of one code ("101", "102"); the certificate's
+// two income tables print these, as the engine's Table has no row filter.
+QUILLON_EXPORT QString Spr73_6IncomeTableName(const QString& code);
 
 extern "C" {
 // Prints the certificates of the persons whose Spr73_6 identifiers idList

@@ -1,6 +1,7 @@
 #include "DescPrintModel.h"
 
 #include "AddParams.h"
+#include "DerivedTables.h"
 #include "DocKinds.h"
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
@@ -246,6 +247,10 @@ void TDescPrintModel::RefreshElementTables()
 {
   RemoveElementTables();
   for (const auto& item : items_) {
+    if (item->typeIdx >= 14 && item->typeIdx <= 16 && item->held) {
+      AddDerivedTable(item->typeIdx, item->held->ElementText());
+      continue;
+    }
     auto* userTable = dynamic_cast<UserTableHolder*>(item->held.get());
     if (!userTable || userTable->table.tableName.isEmpty())
       continue;
@@ -267,6 +272,54 @@ void TDescPrintModel::RefreshElementTables()
       ShowExceptionMsg(e);
     }
   }
+}
+
+void TDescPrintModel::AddDerivedTable(int typeIdx, const QString& text)
+{
+  TPrintContext context;
+  context.master = master_;
+  context.params = params_;
+  auto table = std::make_unique<MemDataSet>();
+  try {
+    switch (typeIdx) {
+    case 14: {
+      TTransposeRow transpose;
+      transpose.LoadFromXML(text);
+      if (transpose.TableName.isEmpty())
+        return;
+      transpose.dataSet = table.get();
+      transpose.PrepareFields(master_, fieldCategoriesXML_);
+      transpose.Fill(master_, fieldCategoriesXML_);
+      namedTables_.append({transpose.TableName, table.get()});
+      break;
+    }
+    case 15: {
+      TFixTable fixed(context);
+      fixed.LoadFromXML(text);
+      if (fixed.ObjectName.isEmpty())
+        return;
+      fixed.dataSet = table.get();
+      fixed.PrepareStructure();
+      fixed.Fill();
+      namedTables_.append({fixed.ObjectName, table.get()});
+      break;
+    }
+    default: {
+      TTableOuterData outer(context);
+      outer.LoadFromXML(text);
+      outer.dataSet = table.get();
+      // A table its source did not fill is not offered.
+      if (outer.ObjectName.isEmpty() || !outer.Fill())
+        return;
+      namedTables_.append({outer.ObjectName, table.get()});
+      break;
+    }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMsg(e);
+    return;
+  }
+  elementTables_.push_back(std::move(table));
 }
 
 void TDescPrintModel::ReadAddParams(const QString& addParams)

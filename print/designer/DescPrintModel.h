@@ -131,6 +131,9 @@ public:
   // designer closes.
   void RefreshElementTables();
   void RemoveElementTables();
+  // The table of a transpose row (14), fixed table (15) or outer-data table
+  // (16) element, added under its name; an error is shown and adds nothing.
+  void AddDerivedTable(int typeIdx, const QString& text);
 
   // Element commands. Rows count from 0; every command that changes the
   // list rebuilds the text once.

@@ -20,6 +20,7 @@
 #include "PrintShapeAtrU.h"
 #include "PrintStart.h"
 #include "PrintTabTextAtrU.h"
+#include "PrintTableAtr.h"
 #include "PrintTableOuterDataU.h"
 #include "PrintTextBoxAtrU.h"
 #include "PrintTransposeRowU.h"
@@ -733,10 +734,20 @@ QString TDescPrint::RunElementDialog(int typeIdx, const QString& text, bool edit
     dialog.btnAdd->setText(confirm);
     return accepted(dialog) ? dialog.SaveToXML() : QString();
   }
-  case 3:
-    // The table element's dialog belongs to the engine; until it is wired
-    // here a table keeps its text (edit, copy) and no new one is made.
-    return text.isEmpty() ? QString() : text;
+  case 3: {
+    TPrintTableAtr dialog(*this, this);
+    dialog.SetNamedTables(NamedTables());
+    dialog.SetTableFont(RootFont(), 0);
+    if (!text.isEmpty()) {
+      // An existing element keeps its additional settings as loaded.
+      dialog.SetDefaultsApplied(true);
+      dialog.LoadFromXML(text);
+    }
+    dialog.btnAdd->setText(confirm);
+    if (!accepted(dialog) || !dialog.Model().TableChosen())
+      return QString();
+    return dialog.SaveToXML();
+  }
   case 4: {
     TPrintLine dialog(this);
     if (!text.isEmpty())

@@ -96,6 +96,15 @@ QString TablesBlankDescription(const TDSetWithDescriptionList& tables, const QSt
   return QString::fromUtf8(landscape ? kRootLandscape : kRootPortrait) + body + BlankText("</Print>");
 }
 
+void PrepareOneRowMaster(MemDataSet& master)
+{
+  master.addField(QStringLiteral("ID"), FieldType::Integer);
+  master.open();
+  master.append();
+  master.field(0)->setAsInteger(1);
+  master.post();
+}
+
 void PrintTablesToBlankRun(const TDSetWithDescriptionList& tables, const QStringList* linesBefore,
                            const QStringList* linesAfter, const QString& printStartTag,
                            const QString& exportSettings)
@@ -107,11 +116,7 @@ void PrintTablesToBlankRun(const TDSetWithDescriptionList& tables, const QString
   const QString description =
       TablesBlankDescription(tables, linesBefore, linesAfter, printStartTag, exportSettings, named, definitions);
   MemDataSet master;
-  master.addField(QStringLiteral("ID"), FieldType::Integer);
-  master.open();
-  master.append();
-  master.field(0)->setAsInteger(1);
-  master.post();
+  PrepareOneRowMaster(master);
   try {
     TPrintStart run(&master, &master, named, description, QString());
     run.Execute(0);

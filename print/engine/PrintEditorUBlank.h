@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class MemDataSet;
 class TPrintTableAttributes;
 
 // The generated description; named receives the tables under their
@@ -28,6 +29,10 @@ LUMENO_EXPORT QString TablesBlankDescription(const TDSetWithDescriptionList& tab
                                              const QStringList* linesAfter, const QString& printStartTag,
                                              const QString& exportSettings, TNamedTables& named,
                                              std::vector<std::unique_ptr<TPrintTableAttributes>>& definitions);
+
+// The master of a generated description: one integer field ID, one row
+// holding 1.
+LUMENO_EXPORT void PrepareOneRowMaster(MemDataSet& master);
 
 // Generates the description and runs it (the preview). An error of the run
 // is shown: "Възникнала е грешка при печат на таблицата!" with its message.

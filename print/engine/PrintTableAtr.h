@@ -16,10 +16,13 @@
 #include "PrintTableAttributes.h"
 #include "lumeno_global.h"
 
+#include <QDialog>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -84,4 +87,113 @@ public:
 private:
   std::unique_ptr<TPrintTableAttributes> definition_;
   QString chosen_;
+};
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTreeWidgetItem;
+class QWidget;
+class TDesignerContext;
+class TQorListView;
+class TQorValueListEditor;
+
+// TPrintTableAtr "Таблица": the window over TPrintTableAtrModel. The upper
+// panel holds the element's own settings; "Покажи Допълнителни настройки"
+// opens the pages "Полета" (the column list with the property grid
+// "Настройки"), "Сортировка", "Допълнителни", "Редактор" and
+// "Визуализация". The designer fills the table choices (SetNamedTables),
+// sets DefaultsApplied for an existing element, loads it with LoadFromXML
+// and reads SaveToXML after "Добави"/"Промени".
+//
+// The property grid takes a cell's value over as soon as it is edited; with
+// several columns selected the others receive only the values that differ
+// from the shown column's.
+class LUMENO_EXPORT TPrintTableAtr : public QDialog {
+  Q_OBJECT
+public:
+  explicit TPrintTableAtr(TDesignerContext& designer, QWidget* parent = nullptr);
+  ~TPrintTableAtr() override;
+
+  // The named tables and the drop-down's items.
+  void SetNamedTables(const TNamedTables& tables);
+  // The font of "Избор на шрифт" (the description's root font for a new element).
+  void SetTableFont(const QFont& font, int color);
+  bool DefaultsApplied() const { return model_.DefaultsApplied; }
+  void SetDefaultsApplied(bool applied) { model_.DefaultsApplied = applied; }
+
+  // False, after "Не може да се намери таблицата!", when the element names
+  // no named table.
+  bool LoadFromXML(const QString& text);
+  // The controls into the definition; the columns in the list's order.
+  QString SaveToXML();
+  TPrintTableAtrModel& Model() { return model_; }
+
+  // Commands.
+  void ChooseTable(int index);
+  void ShowAdditional();
+  void HideAdditional();
+  void AddDataFields();
+  void AddRowNumberColumn();
+  void DeleteColumns();
+  void AddSortFields();
+  void DeleteSortFields();
+  void ChooseFont();
+  // Opens the colour dialog for a colour row of the grid.
+  void ChooseGridColor(int row);
+  void RefreshEditorPage();
+  void PreviewInEditor();
+  void PreviewHtml();
+  void PreviewOnBlank();
+  // The description "Визуализация в бланка" runs.
+  QString BlankPreviewDescription();
+  // The properties of the column now shown in the grid.
+  TPrintField* ShownColumn() const { return shown_; }
+
+  // Choosers, replaceable in tests: the fields picked among (name, label)
+  // pairs; a font with its colour; a colour.
+  std::function<QStringList(const QList<std::pair<QString, QString>>& offered)> chooseFields;
+  std::function<bool(QFont& font, int& color)> chooseFont;
+  std::function<bool(QColor& color)> chooseColor;
+
+  QLineEdit *editName, *editShowInCopies, *editBeginX, *editEndX, *editShade;
+  QComboBox *cbTable, *cbPrintKind, *cbAlign, *cbTextTransformType, *cbPaper;
+  QPushButton *btnFont, *btnShowAdditional, *btnHideAdditional, *btnAdd, *btnCancel;
+  QTabWidget* pages;
+  TQorListView *lvFields, *lvSort;
+  TQorValueListEditor* grid;
+  QCheckBox *chbAntetka, *chbAntetkaNumber, *chbAntetkaNewPage, *chbAntetkaNumberNewPage, *chbPrenos;
+  QLineEdit *editRow1Shade, *editRow2Shade;
+  QCheckBox *chbRemNullFields, *chbRemNullDateFields, *chbRemNullTextFields, *chbRemNullRecords;
+  QCheckBox* chbMinLinesInRow;
+  QSpinBox* seMinLinesInRow;
+  QCheckBox *chbEmptyNotPrint, *chbRollUpColors, *chbSumRow, *chbSumRowPageFooter;
+  QComboBox* cbStyleFrame;
+  QLineEdit* editLinesOnPage;
+  QCheckBox *chbRowLines, *chbColumnLines, *chbSeparator, *chbSeparatorAfterLast, *chbFixedLength;
+  QLineEdit *editSepText, *editTextBefore, *editTextAfter;
+  QPushButton *btnPreviewEditor, *btnPreviewHtml, *btnPreviewBlank;
+  QRadioButton *rbPortrait, *rbLandscape;
+
+private:
+  void ShowModel();
+  void ReadControls();
+  void FillGrid();
+  void GridChanged(int row, int column);
+  void FieldSelectionChanged();
+  std::vector<TPrintField*> ColumnOrder() const;
+  QTreeWidgetItem* AddColumnItem(TPrintField* column);
+  void WithPreviewDisabled(const std::function<void()>& run);
+
+  TDesignerContext& designer_;
+  TPrintTableAtrModel model_;
+  QFont font_;
+  int fontColor_ = 0;
+  TPrintField* shown_ = nullptr;
+  bool filling_ = false;
 };

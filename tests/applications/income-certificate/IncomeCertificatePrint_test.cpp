@@ -1,14 +1,22 @@
 #include "CompanySchema.h"
+#include "ExportFuncU.h"
 #include "GlobalVariablesU.h"
 #include "IncomeCertificatePrint.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
 #include "QorException.h"
+#include "QorPagePreview.h"
 #include "QorXmlNode.h"
 #include "TestLibBinding.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLibrary>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -75,7 +83,9 @@ TEST_F(IncomePrint, TwoPersonsGoToTheEngineWithTheirIncomesAndTheBuiltInDescript
   // table (linked to the master: the first person's two rows are in view).
   EXPECT_TRUE(calls[1].startsWith(QStringLiteral("StartPrint 3,5 123456789 <Print ")))
       << calls[1].left(200).toStdString();
-  EXPECT_TRUE(calls[1].contains(QStringLiteral("[Данни за дохода по трудови правоотношения=2] "
+  // The rows of codes 101 and 102 apart, each linked to the master too.
+  EXPECT_TRUE(calls[1].contains(QStringLiteral("[Данни за дохода по трудови правоотношения=2 "
+                                               "Данни за дохода с код 101=1 Данни за дохода с код 102=1] "
                                                "<BlankAddParams BlankName=\"Служебна бележка по чл. 45, ал. 1\"/>")))
       << calls[1].right(200).toStdString();
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
@@ -153,6 +163,65 @@ TEST_F(IncomePrint, TheExportsAreBoundByNameFromTheBuiltLibrary)
   const QStringList recorded = calls(QStringLiteral("Lumeno.dll"));
   ASSERT_EQ(recorded.size(), 2);
   EXPECT_TRUE(recorded[1].startsWith(QStringLiteral("StartPrint 5 123456789 <Print ")));
+}
+
+// The real print engine of the program folder: the additional parameter is
+// asked, the preview shows both certificates and its PDF is saved.
+TEST_F(IncomePrint, TheRealEngineShowsBothCertificatesWithTheirIncomesOfCode101)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  SetLibraryFolder(QCoreApplication::applicationDirPath());
+  QuietProcessing = false;
+  const QString pdf = QDir(TestSupport::newTempFolder(QStringLiteral("certificate"))).filePath(QStringLiteral("c.pdf"));
+  SetQorPdfNameChooser([pdf](QWidget*, const QString&) { return pdf; });
+  int previewPages = 0;
+  bool asked = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    // The additional parameter "Дата на отпечатване".
+    auto* value = w->findChild<QLineEdit*>(QStringLiteral("DBEdit1"));
+    auto* ok = w->findChild<QPushButton*>(QStringLiteral("btnOK"));
+    ASSERT_TRUE(value && ok) << w->metaObject()->className();
+    asked = true;
+    value->setText(QStringLiteral("15.01.2025"));
+    ModalDriver::onNextModal(
+        [&](QWidget* shown) {
+          auto* preview = qobject_cast<TQorPagePreview*>(shown);
+          ASSERT_NE(preview, nullptr) << shown->metaObject()->className();
+          previewPages = preview->pageCount();
+          EXPECT_TRUE(preview->SaveToPdf());
+          preview->close();
+        },
+        w);
+    ok->click();
+  });
+  PrintSpr73_6Blank(kConnection, QStringLiteral("3, 5"));
+  SetQorPdfNameChooser({});
+  EXPECT_TRUE(asked);
+  EXPECT_GE(previewPages, 2);
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(text.waitForFinished(30000));
+  const QString out = QString::fromUtf8(text.readAllStandardOutput());
+  for (const char* expected : {"СЛУЖЕБНА", "Иван", "Иванов", "Мария", "Колева", "Алфа ООД", "15.01.2025", "987.60",
+                               "98.76", "50.00", "1500.50"})
+    EXPECT_TRUE(out.contains(QString::fromUtf8(expected))) << expected << "\n" << out.toStdString();
+  // Each person's code-101 row is on a line of its own with code, employer and income.
+  const QStringList lines = out.split(QLatin1Char('\n'));
+  const auto lineWith = [&](const QStringList& parts) {
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+      return std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return line.contains(part); });
+    });
+  };
+  EXPECT_TRUE(lineWith({QStringLiteral("101"), QStringLiteral("987.60"), QStringLiteral("98.76")}));
+  EXPECT_TRUE(lineWith({QStringLiteral("101"), QStringLiteral("50.00"), QStringLiteral("5.00")}));
+  // The 102 row of the first person stands in the 102 table, not among the 101 rows.
+  EXPECT_TRUE(lineWith({QStringLiteral("102"), QStringLiteral("100.00"), QStringLiteral("10.00")}));
+  EXPECT_FALSE(lineWith({QStringLiteral("101"), QStringLiteral("100.00")}));
+  EXPECT_EQ(out.count(QLatin1Char('\f')), previewPages);
+  const QString sample = qEnvironmentVariable("HARVANE_SAMPLE_PDF_DIR");
+  if (!sample.isEmpty())
+    QFile::copy(pdf, sample + QStringLiteral("/income-certificate.pdf"));
 }
 
 } // namespace IncomeCertificatePrintTest

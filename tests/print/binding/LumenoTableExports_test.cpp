@@ -7,9 +7,9 @@
 #include "GlobalUText.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
+#include "PreviewGrabber.h"
 #include "QStringPrint.h"
 #include "QorDBGrid.h"
-#include "QorPagePreview.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -140,44 +140,18 @@ TEST(LumenoTableExports, TheGridCommandsReachTheExports)
   EXPECT_EQ(QGuiApplication::clipboard()->text(), S("Сол\t2\r\nЗахар\t10\r\n"));
 }
 
-// The texts of the first page of every preview shown while it lives; each
-// preview is closed once read.
-class PreviewTexts {
-public:
-  PreviewTexts()
-  {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* preview = qobject_cast<TQorPagePreview*>(w);
-        if (!preview || !preview->isVisible())
-          continue;
-        QStringList texts;
-        for (const QorPageOp& op : preview->document().pages.first().texts())
-          texts << op.text;
-        shown << texts.join(QLatin1Char(' '));
-        preview->close();
-      }
-    });
-    timer_.start(50);
-  }
-  QStringList shown;
-
-private:
-  QTimer timer_;
-};
-
 TEST(LumenoTableExports, TablesOnPaperThroughTheWrapperAndTheGrid)
 {
   ModalDriver::PlatformLimitWarningsAllowed warnings;
   auto ds = goods();
   {
-    PreviewTexts previews;
+    PreviewGrabber previews;
     TDSetWithDescriptionList tables;
     tables.push_back(std::make_unique<TDSetWithDescription>(ds.get(), QString(), false));
     ASSERT_TRUE(ExpPrintTablesToBlank(tables, {S("Склад")}, {}, QString(), QString()));
     ASSERT_EQ(previews.shown.size(), 1);
     for (const char* text : {"Склад", "Стока", "Захар", "12"})
-      EXPECT_TRUE(previews.shown.first().contains(S(text))) << text << previews.shown.first().toStdString();
+      EXPECT_TRUE(previews.shown.first().join(QLatin1Char(' ')).contains(S(text))) << text << previews.shown.first().join(QLatin1Char(' ')).toStdString();
   }
   // The grid's command prints its copy of the rows without the sum row when
   // its settings say so.
@@ -185,10 +159,10 @@ TEST(LumenoTableExports, TablesOnPaperThroughTheWrapperAndTheGrid)
   DataSource source(ds.get());
   auto* grid = new TQorDBGrid(&window);
   grid->SetDataSource(&source);
-  PreviewTexts previews;
+  PreviewGrabber previews;
   grid->MemToBlanka();
   ASSERT_EQ(previews.shown.size(), 1);
-  EXPECT_TRUE(previews.shown.first().contains(S("Сол"))) << previews.shown.first().toStdString();
+  EXPECT_TRUE(previews.shown.first().join(QLatin1Char(' ')).contains(S("Сол"))) << previews.shown.first().join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace LumenoTableExportsTest

@@ -2,6 +2,7 @@
 #include "GlobalVariablesU.h"
 #include "PrintData.h"
 #include "PrintEngineFixture.h"
+#include "PrintTable.h"
 #include "PrintTextBox.h"
 #include "QStringPrint.h"
 #include "QorException.h"
@@ -129,15 +130,28 @@ TEST_F(PrintData, SkipsWhatItCannotPlaceAndReadsTheDerivedTables)
   EXPECT_THROW(empty.LoadDescription(S("<Print>")), EQorException);
 }
 
-TEST_F(PrintData, TheIncomeCertificateStopsWithAnErrorNotWithAHalfPage)
+TEST_F(PrintData, TheIncomeCertificateDescriptionLoadsWithItsFixedTables)
 {
-  // Its fixed tables are not yet in the fixed-table format: the read stops
-  // before anything is drawn.
   QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../applications/income-certificate/Blank73_6Description.xml"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QuietProcessingMessage.clear();
   TPrintData document(master.get(), &params, &tables, &canvas);
-  EXPECT_THROW(document.LoadDescription(QString::fromUtf8(file.readAll())), EQorException);
-  EXPECT_TRUE(canvas.page().ops.isEmpty());
+  ASSERT_TRUE(document.LoadDescription(QString::fromUtf8(file.readAll())));
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  // Each fixed table is registered under its name with its rows; the tables
+  // printing them are elements of the run.
+  const std::vector<std::pair<const char*, int>> fixed{
+      {"Фик. таблица1_0", 1}, {"Фик. таблица1_1", 1}, {"Фик. таблица1_2", 1}, {"Ред2", 1},
+      {"Ред3", 1},            {"Ред4", 2},            {"Фик. таблица1_6", 1}, {"Фик. таблица3", 21}};
+  for (const auto& [name, rows] : fixed) {
+    const auto found = std::find_if(tables.begin(), tables.end(), [&](const auto& e) { return e.first == S(name); });
+    ASSERT_NE(found, tables.end()) << name;
+    EXPECT_EQ(found->second->recordCount(), rows) << name;
+  }
+  int tablesPrinted = 0;
+  for (const auto& element : document.elements)
+    tablesPrinted += dynamic_cast<TPrintTable*>(element.get()) ? 1 : 0;
+  EXPECT_EQ(tablesPrinted, 8) << "the income tables name tables this run does not have";
 }
 
 TEST_F(PrintData, RootAndElementReadings)

@@ -2,10 +2,10 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "PreviewGrabber.h"
 #include "PrintEditorUBlank.h"
 #include "PrintTableAttributes.h"
 #include "QStringPrint.h"
-#include "QorPagePreview.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -128,33 +128,6 @@ TEST(PrintEditorUBlank, TheSettingsDropTheSumRowOfADefaultTableOnly)
   EXPECT_THROW(Generate(Items({{plain.get(), S("<Table")}})), std::exception);
 }
 
-// Closes every visible preview and records the texts of its first page.
-class PreviewGrabber {
-public:
-  PreviewGrabber()
-  {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* preview = qobject_cast<TQorPagePreview*>(w);
-        if (!preview || !preview->isVisible())
-          continue;
-        QStringList texts;
-        for (const QorPageOp& op : preview->document().pages.first().texts())
-          texts << op.text;
-        shown << texts;
-        orientation << (preview->document().pages.first().size.width() > 250 ? S("landscape") : S("portrait"));
-        preview->close();
-      }
-    });
-    timer_.start(50);
-  }
-  QList<QStringList> shown;
-  QStringList orientation;
-
-private:
-  QTimer timer_;
-};
-
 TEST(PrintEditorUBlank, TheRunShowsTheTablesInThePreview)
 {
   auto grid = Grid(5, 40, 3);
@@ -164,7 +137,7 @@ TEST(PrintEditorUBlank, TheRunShowsTheTablesInThePreview)
   ASSERT_EQ(grabber.shown.size(), 1);
   for (const char* text : {"Колона", "р1к0", "р3к4"})
     EXPECT_TRUE(grabber.shown.first().contains(S(text))) << text << grabber.shown.first().join('|').toStdString();
-  EXPECT_EQ(grabber.orientation, QStringList{S("landscape")});
+  EXPECT_EQ(grabber.landscape, QList<bool>{true});
   EXPECT_EQ(grid->recNo(), 2) << "the caller's record";
   EXPECT_FALSE(grid->controlsDisabled());
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <list>
 
 namespace PrintTableTest {
 
@@ -103,10 +104,18 @@ protected:
     return nullptr;
   }
 
+  // The tables printed stay until the document that points at them is gone.
+  std::unique_ptr<MemDataSet>& Keep(std::unique_ptr<MemDataSet> ds)
+  {
+    kept.push_back(std::move(ds));
+    return kept.back();
+  }
+
   std::unique_ptr<MemDataSet> master = PrintEngineFixture::MakeMaster();
   MemDataSet params;
   TNamedTables tables;
   QorPageCanvas canvas;
+  std::list<std::unique_ptr<MemDataSet>> kept;
   std::unique_ptr<TPrintData> document;
 };
 
@@ -129,7 +138,7 @@ TEST_F(PrintTable, AlignmentPlacesAndSizesTheTable)
     SCOPED_TRACE(c.align);
     SCOPED_TRACE(c.width);
     canvas = QorPageCanvas();
-    auto ds = ThreeRows();
+    auto& ds = Keep(ThreeRows());
     Run(ds.get(), TableXml(ds.get(), [&](TPrintTableAttributes& t) {
           t.Align = S(c.align);
           for (auto& f : t.Fields)
@@ -144,7 +153,7 @@ TEST_F(PrintTable, AlignmentPlacesAndSizesTheTable)
 
 TEST_F(PrintTable, BlockLayoutWidensANarrowColumnToThreeAndSurvivesZeroWidths)
 {
-  auto ds = ThreeRows();
+  auto& ds = Keep(ThreeRows());
   // Widths 1, 0 and 0: the first gets the space, the two others (whose
   // widths add up to 0) no extra width and are widened to 3 mm.
   Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) {
@@ -162,7 +171,7 @@ TEST_F(PrintTable, BlockLayoutWidensANarrowColumnToThreeAndSurvivesZeroWidths)
 
 TEST_F(PrintTable, WithoutColumnsEveryFieldPrintsWithNumbersOnTheRight)
 {
-  auto ds = ThreeRows();
+  auto& ds = Keep(ThreeRows());
   Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) { t.Fields.clear(); }));
   const QList<QorPageOp> cells = FirstLineBoxes();
   ASSERT_EQ(cells.size(), 3);
@@ -180,7 +189,7 @@ TEST_F(PrintTable, WithoutColumnsEveryFieldPrintsWithNumbersOnTheRight)
 
 TEST_F(PrintTable, EmptyNumericColumnsAndRecordsAreLeftOut)
 {
-  auto ds = MakeRows({{S("Пловдив"), 0, 1.5}, {S("Русе"), 0, 0}, {S("Варна"), 0, 4.25}});
+  auto& ds = Keep(MakeRows({{S("Пловдив"), 0, 1.5}, {S("Русе"), 0, 0}, {S("Варна"), 0, 4.25}}));
   Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) {
         t.Header.Print_Antetka_Number = true;
         t.Rows.RemNullFields = true;
@@ -208,7 +217,7 @@ TEST_F(PrintTable, EmptyNumericColumnsAndRecordsAreLeftOut)
 
 TEST_F(PrintTable, SubtotalRowsAreColouredByTheirLevelInBold)
 {
-  auto ds = std::make_unique<MemDataSet>();
+  auto& ds = Keep(std::make_unique<MemDataSet>());
   ds->addField(QStringLiteral("Name"), FieldType::WideString, 20);
   ds->addField(QStringLiteral("RollUpLevel"), FieldType::Integer);
   ds->open();
@@ -251,7 +260,7 @@ TEST_F(PrintTable, SubtotalRowsAreColouredByTheirLevelInBold)
 
 TEST_F(PrintTable, ASumWiderThanItsColumnPrintsHashesCutToFit)
 {
-  auto ds = MakeRows({{S("А"), 1, 123456789.25}, {S("Б"), 2, 1}});
+  auto& ds = Keep(MakeRows({{S("А"), 1, 123456789.25}, {S("Б"), 2, 1}}));
   Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) {
         t.Footer.Print_SumRow = true;
         t.Fields[1]->AgregatFunction = 1;
@@ -281,7 +290,7 @@ TEST_F(PrintTable, PageSumsAndCarryOverShowTheRunningTotal)
   std::vector<std::tuple<QString, int, double>> rows;
   for (int i = 1; i <= 120; ++i)
     rows.emplace_back(QStringLiteral("R%1").arg(i), 1, 1);
-  auto ds = MakeRows(rows);
+  auto& ds = Keep(MakeRows(rows));
   Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) {
         t.Header.Print_Antetka_NewPage = true;
         t.Header.Print_Prenos = true;
@@ -337,7 +346,7 @@ TEST_F(PrintTable, PageSumsAndCarryOverShowTheRunningTotal)
 
 TEST_F(PrintTable, VerticalAlignmentAndWordWrapPlaceTheCellLines)
 {
-  auto ds = MakeRows({{S("едно две три"), 7, 1}});
+  auto& ds = Keep(MakeRows({{S("едно две три"), 7, 1}}));
   Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) {
         t.Fields[0]->Width = 10; // a word a line
         t.Fields[1]->VertAlign = 2;
@@ -362,7 +371,7 @@ TEST_F(PrintTable, VerticalAlignmentAndWordWrapPlaceTheCellLines)
 
 TEST_F(PrintTable, AMemoryTableIsPrintedInTheDefinitionsOrderAndLeftAsItWas)
 {
-  auto ds = ThreeRows();
+  auto& ds = Keep(ThreeRows());
   ds->next(); // the caller stands on Русе
   Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) { t.SortFields = {QStringLiteral("Amount DESC")}; }));
   const QorPageOp* varna = FindText(S("Варна"));
@@ -384,7 +393,7 @@ TEST_F(PrintTable, ATableWithoutRecordsIsLeftOutOnlyWhenAsked)
   for (bool emptyNotPrint : {false, true}) {
     SCOPED_TRACE(emptyNotPrint);
     canvas = QorPageCanvas();
-    auto ds = MakeRows({});
+    auto& ds = Keep(MakeRows({}));
     Run(ds.get(), TableXml(ds.get(), [&](TPrintTableAttributes& t) { t.Rows.EmptyNotPrint = emptyNotPrint; }));
     EXPECT_EQ(TextList().contains(S("Име")), !emptyNotPrint);
   }
@@ -392,7 +401,7 @@ TEST_F(PrintTable, ATableWithoutRecordsIsLeftOutOnlyWhenAsked)
 
 TEST_F(PrintTable, ATableNamingNoTableMakesNoElement)
 {
-  auto ds = ThreeRows();
+  auto& ds = Keep(ThreeRows());
   Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) { t.TableName = QStringLiteral("Other"); }));
   EXPECT_TRUE(document->elements.empty());
   EXPECT_TRUE(Texts().isEmpty());
@@ -400,7 +409,7 @@ TEST_F(PrintTable, ATableNamingNoTableMakesNoElement)
 
 TEST_F(PrintTable, TheTextRunGivesTheFramedTableAfterThePreviousLine)
 {
-  auto ds = ThreeRows();
+  auto& ds = Keep(ThreeRows());
   const QString xml = TableXml(ds.get(), [](TPrintTableAttributes& t) {
     t.Editor.TextBefore = QStringLiteral("> ");
     t.Editor.TextAfter = QStringLiteral(" <F.Town.F");
