@@ -668,35 +668,19 @@ void Tpotspr::ApplyDescription()
 void Tpotspr::Preview()
 {
   bitbtn1->setFocus();
-  using namespace Internal::TpotsprImpl;
-  if (!dm_.tablesOpen())
+  if (!dm_.tablesOpen() || CurrentReport() == 0)
     return;
-  post(*dm_.spr());
-  const int report = CurrentReport();
-  DataSet* source = CallContext().SourceDataSet;
-  if (report == 0 || !source)
-    return;
-  LastParamTexts().clear();
-  for (;;) {
-    if (fixedPage_)
-      fixedPage_->Leave();
-    std::unique_ptr<TSprDescription> d;
-    bool noParams = true;
-    {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      struct Cursor {
-        ~Cursor() { QApplication::restoreOverrideCursor(); }
-      } cursor;
-      d = LoadReportDescription(dm_, report);
-      if (fixedPage_)
-        d->FixedTable.Active = fixedPage_->Active();
-      noParams = TestRunReport(*d, *source);
-    }
-    ShowReportResult(*d, this);
-    if (noParams ||
-        MessageDlgQor(QStringLiteral("Желаете ли да промените параметрите ?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+  Internal::TpotsprImpl::post(*dm_.spr());
+  // The fixed table being edited is saved before each load; the run applies
+  // it only while its tab says "Активна".
+  PreviewCurrentReport(dm_, this, [this](TSprDescription* loaded) {
+    if (!fixedPage_)
       return;
-  }
+    if (!loaded)
+      fixedPage_->Leave();
+    else
+      loaded->FixedTable.Active = fixedPage_->Active();
+  });
 }
 
 void Tpotspr::CopyCurrentReport()
