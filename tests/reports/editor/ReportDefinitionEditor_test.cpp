@@ -10,6 +10,8 @@
 #include "QStringPrint.h"
 #include "ReportCallContext.h"
 #include "ReportEntry.h"
+#include "ReportParams.h"
+#include "Tsprrez.h"
 #include "SqlDataSet.h"
 #include "TestSupport.h"
 #include "Tpotspr.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -458,6 +461,58 @@ TEST_F(TpotsprWindow, TableColumnKindFollowsTheChosenField)
     EXPECT_EQ(value("SELECT \"Dl\" FROM \"sprgf\" WHERE \"Spr\" = ?", {report}).toString(), QString::fromUtf8(c.label));
     EXPECT_EQ(columns.fieldByName("tipn")->asString(), c.tip == 1 ? "Сума" : "Максимално");
   }
+}
+
+TEST_F(TpotsprWindow, GroupByChoiceReplacesTheRowsInTheChosenOrder)
+{
+  exec("INSERT INTO \"sprg\" (\"Spr\", \"Sprf\") VALUES (?, ?)", {report, sprfOf(report, "Suma")});
+  dm->table("sprg")->requery();
+  QStringList captions;
+  QStringList preselected;
+  editor->Dialogs.chooseSet = [&](const QString& caption, const QString&, const QString& chosen, const QStringList&,
+                                  QStringList& picked) {
+    captions = {caption, chosen};
+    preselected = picked;
+    picked = {QStringLiteral("%1=Име").arg(sprfOf(report, "Name")), QStringLiteral("%1=Брой").arg(sprfOf(report, "Bro"))};
+    return true;
+  };
+  editor->ChooseGroupFields();
+  EXPECT_EQ(captions, (QStringList{"Избор на полета по които ще се групира", "Полета за групиран" + QString(QChar(u'e'))}));
+  EXPECT_EQ(preselected, QStringList{QStringLiteral("%1=Сума").arg(sprfOf(report, "Suma"))});
+  QSqlQuery q(dm->definitions());
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT f.\"Fn\" FROM \"sprg\" g JOIN \"sprf\" f ON f.\"Sprf\" = g.\"Sprf\" "
+                                    "WHERE g.\"Spr\" = %1 ORDER BY g.\"Sprg\"").arg(report)));
+  QStringList names;
+  while (q.next())
+    names << q.value(0).toString();
+  EXPECT_EQ(names, (QStringList{"Name", "Bro"}));
+}
+
+TEST_F(TpotsprWindow, PreviewOfAReportWithParametersAsksAfterEveryResult)
+{
+  exec("INSERT INTO \"sprp\" (\"Spr\", \"Sprf\", \"Usl\", \"UserName\") VALUES (?, ?, 1, 'Име')",
+       {report, sprfOf(report, "Name")});
+  int prompts = 0;
+  ParamPromptHook() = [&](std::vector<TParamPromptRow>&) {
+    ++prompts;
+    return true;
+  };
+  auto restore = qScopeGuard([] { ParamPromptHook() = nullptr; });
+  int windows = 0;
+  std::function<void(QWidget*)> closeResult = [&](QWidget* w) {
+    EXPECT_NE(qobject_cast<Tsprrez*>(w), nullptr);
+    if (++windows < 2)
+      ModalDriver::onNextModal(closeResult, w);
+    w->close();
+  };
+  ModalDriver::onNextModal(closeResult, editor.get());
+  ScriptedAnswers::push(mrYes);
+  ScriptedAnswers::push(mrNo);
+  editor->Preview();
+  EXPECT_EQ(windows, 2);
+  EXPECT_EQ(prompts, 2);
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            (QStringList{"Желаете ли да промените параметрите ?", "Желаете ли да промените параметрите ?"}));
 }
 
 TEST_F(TpotsprWindow, GroupWithoutReportsShowsOnlyTheList)
