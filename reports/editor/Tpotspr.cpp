@@ -440,20 +440,22 @@ void Tpotspr::buildTabs()
   using namespace Internal::TpotsprImpl;
   using Columns = std::vector<GridColumn>;
   const Columns columns[TabCount] = {
-      {column("Np"), column("vn", "Видимо", 0, false, true), column("Dl", "Име", 114), column("Dw"),
-       column("Df", "Формат", 90), column("suman", "Сума", 0, false, true), column("newn", "Ново", 0, false, true),
-       column("tn", "Истинско име", 81, false, true), column("typ"), column("formn", "Формула", 0, true, true)},
-      {column("Np", nullptr, 46), column("sprfn", "Поле", 0, true), column("usln", "Условие"),
-       column("Niz", "Какво", 0, true), column("sprfn1", "Поле", 0, true)},
-      {column("sprfn", "Поле", 0, true)},
-      {column("Np", nullptr, 50), column("sprfn", "Поле", 0, true), column("tipn", "Тип", 94),
-       column("suman", "Сума", 56, false, true), column("Dl"), column("Dw"), column("Df"), column("Fn", nullptr, 0, false, true),
-       column("formn", "Формула", 0, true, true)},
-      {column("UserName", "Потребителско име", 186), column("sprfn", "Поле", 0, true), column("usln", "Условие")},
-      {column("sprfn", "Поле", 0, true), column("nn", "Възходящ", 0, false, true)},
-      {column("sprgfn", "Поле", 0, true), column("nn", "Възходящ", 0, false, true)},
+      {column("Np", nullptr, 40), column("vn", "Видимо", 56, false, true), column("Dl", "Име", 114),
+       column("Dw", nullptr, 56), column("Df", "Формат", 90), column("suman", "Сума", 49, false, true),
+       column("newn", "Ново", 49, false, true), column("tn", "Истинско име", 81, false, true),
+       column("typ", nullptr, 105), column("formn", "Формула", 56, true, true)},
+      {column("Np", nullptr, 46), column("sprfn", "Поле", 160, true), column("usln", "Условие", 70),
+       column("Niz", "Какво", 160, true), column("sprfn1", "Поле", 160, true)},
+      {column("sprfn", "Поле", 240, true)},
+      {column("Np", nullptr, 50), column("sprfn", "Поле", 160, true), column("tipn", "Тип", 94),
+       column("suman", "Сума", 56, false, true), column("Dl", nullptr, 160), column("Dw", nullptr, 56),
+       column("Df", nullptr, 90), column("Fn", nullptr, 0, false, true), column("formn", "Формула", 56, true, true)},
+      {column("UserName", "Потребителско име", 186), column("sprfn", "Поле", 160, true),
+       column("usln", "Условие", 70)},
+      {column("sprfn", "Поле", 240, true), column("nn", "Възходящ", 70, false, true)},
+      {column("sprgfn", "Поле", 240, true), column("nn", "Възходящ", 70, false, true)},
       {},
-      {column("Sprgfdl", "Поле", 0, true), column("FromPos", "От позиция"), column("ToPos", "Брой символи", 82)},
+      {column("Sprgfdl", "Поле", 240, true), column("FromPos", "От позиция", 82), column("ToPos", "Брой символи", 82)},
   };
   for (int i = 0; i < TabCount; ++i) {
     auto tab = std::make_unique<Tab>();
