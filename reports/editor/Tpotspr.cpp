@@ -373,6 +373,12 @@ void Tpotspr::addDisplayFields()
       }
       ds.fieldByName(QStringLiteral("tn"))->setAsString(label);
     };
+    // Cached calculated values go with any change of a field row.
+    v.events.afterPost = [this, rule = v.events.afterPost](DataSet& ds) {
+      calculated_.reset();
+      if (rule)
+        rule(ds);
+    };
     // The type of a source field's row is not the user's to change.
     v.events.afterScroll = [](DataSet& ds) {
       if (Field* typ = ds.findField(QStringLiteral("typ")))

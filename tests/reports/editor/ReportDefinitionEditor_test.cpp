@@ -527,6 +527,33 @@ TEST_F(TpotsprWindow, GroupWithoutReportsShowsOnlyTheList)
   EXPECT_TRUE(editor->Button6->isVisible());
 }
 
+TEST_F(TpotsprFixture, TablesThatCannotBeOpenedOrMadeShowNoWindow)
+{
+  struct Case {
+    int group;
+    bool sourceOpen;
+    bool tablesReady;
+    QStringList messages;
+  };
+  const Case cases[] = {
+      {0, true, true, {}},
+      {2, false, true, {}},
+      {2, true, false, {"Не могат да бъдат създадени таблиците по справките!\nИзпълението не може да продължи!"}},
+  };
+  for (const Case& c : cases) {
+    ScriptedAnswers::clear();
+    CallContext().ReportGroup = c.group;
+    CallContext().TablesReady = c.tablesReady;
+    source.setActive(c.sourceOpen);
+    if (!c.messages.isEmpty())
+      ScriptedAnswers::push(mrOk);
+    Tpotspr editor(*dm);
+    EXPECT_EQ(editor.ShowModal(), int(QDialog::Rejected));
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(ScriptedAnswers::answered(), c.messages) << c.group;
+  }
+}
+
 TEST_F(TpotsprFixture, TheEntryOpensTheEditorAndReturnsTheReportItStoodOn)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
