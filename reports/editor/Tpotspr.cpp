@@ -301,6 +301,11 @@ void Tpotspr::buildWindow()
       ChooseTableColumns();
   });
 
+  // Enter belongs to the grids: no button of the window takes it.
+  for (QPushButton* button : {bitbtn1, button3, button1, Button6}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   StoreForm1 = new Legacy::TStoreForm(this);
   StoreForm1->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soCheckBoxses) |
                             (1u << Legacy::soPageControls) | (1u << Legacy::soFindFirstNextAdv) |

@@ -515,6 +515,15 @@ TEST_F(TpotsprWindow, PreviewOfAReportWithParametersAsksAfterEveryResult)
             (QStringList{"Желаете ли да промените параметрите ?", "Желаете ли да промените параметрите ?"}));
 }
 
+TEST_F(TpotsprWindow, EnterInAGridLeavesTheWindowOpen)
+{
+  Legacy::TQorDBGrid* grid = focusCell(0, "Dl", 0);
+  QTest::keyClick(grid, Qt::Key_Return);
+  QTest::keyClick(editor->DBGrid1, Qt::Key_Return);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->result(), 0);
+}
+
 TEST_F(TpotsprWindow, GroupWithoutReportsShowsOnlyTheList)
 {
   EXPECT_TRUE(editor->PageControl1->isVisible());
