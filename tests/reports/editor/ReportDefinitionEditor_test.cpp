@@ -524,6 +524,23 @@ TEST_F(TpotsprWindow, EnterInAGridLeavesTheWindowOpen)
   EXPECT_EQ(editor->result(), 0);
 }
 
+TEST_F(TpotsprWindow, ANameTypedInTheListIsPostedWhenTheListIsLeft)
+{
+  Legacy::TQorDBGrid* list = editor->DBGrid1;
+  list->setFocus();
+  const QModelIndex name = list->model()->index(0, 0);
+  list->setCurrentIndex(name);
+  QTest::keyClick(list, Qt::Key_F2);
+  QWidget* cellEditor = QApplication::focusWidget();
+  ASSERT_NE(cellEditor, list);
+  QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(cellEditor, "Otchet");
+  QTest::keyClick(cellEditor, Qt::Key_Return);
+  editor->PageControl1->setCurrentIndex(1);
+  editor->TabGrid(1)->setFocus();
+  EXPECT_EQ(value("SELECT \"Name\" FROM \"spr\" WHERE \"Spr\" = ?", {report}).toString(), "Otchet");
+}
+
 TEST_F(TpotsprWindow, GroupWithoutReportsShowsOnlyTheList)
 {
   EXPECT_TRUE(editor->PageControl1->isVisible());
