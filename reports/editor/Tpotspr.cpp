@@ -603,7 +603,7 @@ bool Tpotspr::Activate()
           [this](const QModelIndex& current) {
             const bool settings = current.isValid() &&
                                   DBGrid1->model()->headerData(current.column(), Qt::Horizontal).toString() ==
-                                      QLatin1String("Настройки");
+                                      QStringLiteral("Настройки");
             if (settings) {
               const QRect cell = DBGrid1->visualRect(current);
               SB->setGeometry(cell.adjusted(2, 2, 0, 0));

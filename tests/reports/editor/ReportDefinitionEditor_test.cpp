@@ -309,6 +309,18 @@ TEST_F(TpotsprFixture, RefreshDropsTheRowsOfLostFieldsAndTheirSubtotals)
 
 // ---- the window
 
+// A fixed-table page that records what the editor asks of it.
+struct FakeFixedPage : TFixedTablesPage {
+  QWidget widget;
+  QStringList* calls;
+  bool active = false;
+  explicit FakeFixedPage(QStringList* c) : calls(c) {}
+  QWidget* Widget() override { return &widget; }
+  void SetReport(int n) override { *calls << QStringLiteral("report %1").arg(n); }
+  void Leave() override { *calls << "leave"; }
+  bool Active() const override { return active; }
+};
+
 class TpotsprWindow : public TpotsprFixture {
 protected:
   ModalDriver::PlatformLimitWarningsAllowed platform;
@@ -539,6 +551,77 @@ TEST_F(TpotsprWindow, ANameTypedInTheListIsPostedWhenTheListIsLeft)
   editor->PageControl1->setCurrentIndex(1);
   editor->TabGrid(1)->setFocus();
   EXPECT_EQ(value("SELECT \"Name\" FROM \"spr\" WHERE \"Spr\" = ?", {report}).toString(), "Otchet");
+}
+
+TEST_F(TpotsprWindow, SubtotalAndGroupOrderChoosersWriteTheReferenceFlag)
+{
+  exec("INSERT INTO \"sprgf\" (\"Spr\", \"Np\", \"Sprf\", \"Tip\", \"Dl\", \"Fn\") VALUES (?, 1, ?, 1, 'Общо', 'pgx')",
+       {report, sprfOf(report, "Suma")});
+  const int column = value("SELECT \"Sprgf\" FROM \"sprgf\" WHERE \"Spr\" = ?", {report}).toInt();
+  exec("INSERT INTO \"sprgo\" (\"Spr\", \"N\", \"F\") VALUES (?, 2, 1)", {report});
+  exec("INSERT INTO \"sprgro\" (\"Spr\", \"F\") VALUES (?, 0)", {report});
+  for (const char* view : {"sprgf", "sprgf1", "sprgo", "sprgro"})
+    dm->table(view)->requery();
+  QStringList offered;
+  editor->Dialogs.chooseField = [&](MemDataSet& list) {
+    offered.clear();
+    for (list.first(); !list.eof(); list.next())
+      offered << list.fieldByName("name")->asString() + "/" + list.fieldByName("f")->asString();
+    return list.locate("tn", "pgx");
+  };
+  focusCell(6, "sprgfn");
+  editor->EditButton(6);
+  EXPECT_EQ(offered, (QStringList{"/", "Общо/0"})) << "group-by fields, then table columns";
+  EXPECT_EQ(value("SELECT \"Sprgf\" || ':' || \"F\" FROM \"sprgo\" WHERE \"Spr\" = ?", {report}).toString(),
+            QStringLiteral("%1:0").arg(column));
+  EXPECT_EQ(editor->TabView(6)->fieldByName("sprgfn")->asString(), "Общо");
+  focusCell(8, "Sprgfdl");
+  editor->EditButton(8);
+  EXPECT_EQ(value("SELECT \"Sprgf\" || ':' || \"F\" FROM \"sprgro\" WHERE \"Spr\" = ?", {report}).toString(),
+            QStringLiteral("%1:0").arg(column));
+  EXPECT_EQ(editor->TabView(8)->fieldByName("Sprgfdl")->asString(), "Общо");
+}
+
+TEST_F(TpotsprWindow, SettingsButtonOverItsColumnAndTheBordersTune)
+{
+  EXPECT_EQ(dm->GetTune("MRBorders").toInt(), 0) << "a missing tune is stored false";
+  EXPECT_TRUE(dm->HasTune("MRBorders"));
+  editor->CBMRBorders->click();
+  EXPECT_EQ(value("SELECT \"Tools\" FROM \"spr\" WHERE \"Spr\" = ?", {report}).toString(), "MRBorders=-1");
+  int asked = 0;
+  ReportEditorPageHooks().outputSettings = [&](TDmM&, int number, QWidget*) { asked = number; };
+  auto restore = qScopeGuard([] { ReportEditorPageHooks().outputSettings = nullptr; });
+  Legacy::TQorDBGrid* list = editor->DBGrid1;
+  list->setCurrentIndex(list->model()->index(0, 1));
+  EXPECT_TRUE(editor->SB->isVisible());
+  editor->SB->click();
+  EXPECT_EQ(asked, report);
+  list->setCurrentIndex(list->model()->index(0, 0));
+  EXPECT_FALSE(editor->SB->isVisible());
+}
+
+TEST_F(TpotsprFixture, TheFixedTablePageFollowsTheCurrentReport)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const int first = newReport("Първа");
+  const int second = newReport("Втора");
+  QStringList calls;
+  FakeFixedPage* page = nullptr;
+  ReportEditorPageHooks().fixedTablesPage = [&](TDmM&, QWidget*) {
+    auto made = std::make_unique<FakeFixedPage>(&calls);
+    page = made.get();
+    return made;
+  };
+  auto restore = qScopeGuard([] { ReportEditorPageHooks().fixedTablesPage = nullptr; });
+  CallContext().ReportNumber = first;
+  Tpotspr editor(*dm);
+  ASSERT_TRUE(editor.Activate());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(editor.PageControl1->widget(7)->findChild<QWidget*>(), &page->widget);
+  dm->spr()->locate("Spr", second);
+  editor.PageControl1->setCurrentIndex(7);
+  editor.PageControl1->setCurrentIndex(0);
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("report %1").arg(first), QStringLiteral("report %1").arg(second), "leave"}));
 }
 
 TEST_F(TpotsprWindow, GroupWithoutReportsShowsOnlyTheList)
