@@ -415,6 +415,12 @@ TEST_F(TpotsprWindow, FormulaWindowOnlyOnCalculatedRowsThatAreNoRowNumber)
     editor->EditButton(0);
   }
   EXPECT_EQ(opened, 0) << "no formula for a source field nor for a row number";
+  // The type is the user's only on calculated rows.
+  for (auto [fn, editable] : {std::pair{"Bro", false}, std::pair{"pft", true}}) {
+    Legacy::TQorDBGrid* grid = focusCell(0, "typ", rowOf(fields, fn));
+    fields.setRecNo(rowOf(fields, fn) + 1);
+    EXPECT_EQ(bool(grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable), editable) << fn;
+  }
   focusCell(0, "formn", rowOf(fields, "pft"));
   editor->EditButton(0);
   EXPECT_EQ(opened, 1);
