@@ -100,6 +100,16 @@ QVariant mapped(const QHash<int, int>& map, const QVariant& old)
   return it == map.constEnd() ? QVariant() : QVariant(it.value());
 }
 
+// Every view of the module reads its table again (rows written past the views).
+void requeryViews(TDmM& dm)
+{
+  if (!dm.tablesOpen())
+    return;
+  for (const char* view : {"sprf1", "sprf2", "sprgf2", "sprg1", "sprgf1", "sprf", "sprg", "sprgf", "sprp", "spro",
+                           "spru", "sprgo", "sprgro", "sprxls"})
+    dm.table(QLatin1String(view))->requery();
+}
+
 QString quoted(const QSqlDatabase& db, const char* name) { return QuoteSqlIdentifier(db, QLatin1String(name)); }
 
 } // namespace Internal::DefinitionEditRulesImpl
@@ -225,10 +235,7 @@ void RefreshReportFields(TDmM& dm, int report, DataSet& source)
            {report});
     transaction.commit();
   }
-  if (dm.tablesOpen()) {
-    for (const char* view : {"sprf", "sprf1", "sprf2", "sprgro"})
-      dm.table(QLatin1String(view))->requery();
-  }
+  requeryViews(dm);
 }
 
 void DefineChooserList(MemDataSet& list)
@@ -474,6 +481,7 @@ int CopyReport(TDmM& dm, int report)
       QFile::remove(writtenIni);
     throw;
   }
+  requeryViews(dm);
   if (dm.tablesOpen()) {
     dm.spr()->requery();
     dm.spr()->locate(spr, copy);

@@ -157,6 +157,7 @@ struct Tpotspr::Tab {
   QWidget* page = nullptr;
   Legacy::TQorDBGrid* grid = nullptr;
   TQorDBNavigator* navigator = nullptr;
+  TUStatusBarSec* status = nullptr;
   std::unique_ptr<DataSource> source;
   SqlTableDataSet* view = nullptr;
 };
@@ -178,12 +179,16 @@ Tpotspr::Tpotspr(TDmM& dm, QWidget* owner) : QDialog(owner), dm_(dm)
 
 Tpotspr::~Tpotspr()
 {
+  // Focus moves while the widgets go: the tabs are no longer there to post.
+  disconnect(qApp, nullptr, this, nullptr);
   closeWork();
   for (auto& tab : tabs_) {
     if (tab->grid)
       tab->grid->SetDataSet(nullptr);
     if (tab->navigator)
       tab->navigator->SetDataSource(nullptr);
+    if (tab->status)
+      tab->status->SetDataSource(nullptr);
   }
   DBGrid1->SetDataSet(nullptr);
   DBNavigator1->SetDataSource(nullptr);
@@ -536,9 +541,9 @@ void Tpotspr::buildTabs()
     layout->addLayout(bar);
     layout->addWidget(tab->grid, 1);
     if (i == Fields) {
-      auto* status = new TUStatusBarSec(tab->page);
-      status->SetDataSource(tab->source.get());
-      layout->addWidget(status);
+      tab->status = new TUStatusBarSec(tab->page);
+      tab->status->SetDataSource(tab->source.get());
+      layout->addWidget(tab->status);
     }
     if (i == Fields || i == GroupBy || i == Tables) {
       tab->grid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -266,6 +266,35 @@ TEST_F(FormulaDialogsTest, FieldChooserCancelledGivesNothingAndTheSuffixIsAsked)
   EXPECT_EQ(chooser.ChosenText, "F.Suma");
 }
 
+TEST_F(FormulaDialogsTest, TranslationAndReservedWordsFromTheFormulaWindow)
+{
+  Tmemof memo;
+  memo.Tag = 4;
+  memo.FillDictionary = [](TFormulaTranslator& t) { t.FillDictionary({{"F.Bro.F", "Брой"}}); };
+  memo.SetText("If F.Bro.F > 5 then ");
+  QString shown;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* trans = qobject_cast<TTrans*>(w);
+    ASSERT_NE(trans, nullptr);
+    shown = trans->Memo->toPlainText();
+    trans->btnExit->click();
+  });
+  memo.N3->trigger();
+  EXPECT_EQ(shown, "Ако Брой > 5 Тогава ");
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* chop = qobject_cast<TChop*>(w);
+    ASSERT_NE(chop, nullptr);
+    EXPECT_EQ(chop->Words().recordCount(), 28) << "the formula words";
+    chop->Words().first();
+    chop->btnOk->click();
+  });
+  QTextCursor end = memo.Memo->textCursor();
+  end.movePosition(QTextCursor::End);
+  memo.Memo->setTextCursor(end);
+  memo.N2->trigger();
+  EXPECT_EQ(memo.Text(), "If F.Bro.F > 5 then Result");
+}
+
 TEST_F(FormulaDialogsTest, LengthIsRequired)
 {
   TFuncVar lengths;

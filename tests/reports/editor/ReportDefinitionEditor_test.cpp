@@ -630,6 +630,21 @@ TEST_F(TpotsprFixture, TheFixedTablePageFollowsTheCurrentReport)
   EXPECT_EQ(calls, (QStringList{QStringLiteral("report %1").arg(first), QStringLiteral("report %1").arg(second), "leave"}));
 }
 
+TEST_F(TpotsprWindow, CopyAfterTheQuestionMakesTheCopyCurrent)
+{
+  ScriptedAnswers::push(mrNo);
+  editor->CopyCurrentReport();
+  EXPECT_EQ(value("SELECT COUNT(*) FROM \"spr\"").toInt(), 1);
+  ScriptedAnswers::push(mrYes);
+  editor->CopyCurrentReport();
+  EXPECT_EQ(ScriptedAnswers::answered(), (QStringList{"Сигурни ли сте?", "Сигурни ли сте?"}));
+  const int copy = editor->CurrentReport();
+  EXPECT_NE(copy, report);
+  EXPECT_EQ(dm->spr()->fieldByName("Name")->asString(), "Копие на Справка");
+  EXPECT_EQ(editor->TabView(0)->recordCount(), 4);
+  EXPECT_EQ(editor->TabView(0)->fieldByName("Spr")->asInteger(), copy) << "the tabs follow the copy";
+}
+
 TEST_F(TpotsprWindow, GroupWithoutReportsShowsOnlyTheList)
 {
   EXPECT_TRUE(editor->PageControl1->isVisible());
