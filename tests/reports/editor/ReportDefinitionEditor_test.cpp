@@ -355,6 +355,14 @@ protected:
     grid->setCurrentIndex(grid->model()->index(row, column));
     return grid;
   }
+  // A report appended through the open list.
+  int newReportOpen(const QString& name)
+  {
+    dm->spr()->append();
+    dm->spr()->fieldByName("Name")->setAsString(name);
+    dm->spr()->post();
+    return dm->spr()->fieldByName("Spr")->asInteger();
+  }
   int rowOf(DataSet& view, const QString& fn)
   {
     for (int i = 1; i <= view.recordCount(); ++i) {
@@ -643,6 +651,20 @@ TEST_F(TpotsprWindow, CopyAfterTheQuestionMakesTheCopyCurrent)
   EXPECT_EQ(dm->spr()->fieldByName("Name")->asString(), "Копие на Справка");
   EXPECT_EQ(editor->TabView(0)->recordCount(), 4);
   EXPECT_EQ(editor->TabView(0)->fieldByName("Spr")->asInteger(), copy) << "the tabs follow the copy";
+}
+
+TEST_F(TpotsprWindow, ClosingLeavesTheCurrentReportAndDropsTheWorkTables)
+{
+  const int other = newReportOpen("Друга");
+  QSqlQuery q(dm->temp());
+  for (int n : {report, other})
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"spr%1\" (a INTEGER)").arg(n)));
+  dm->spr()->locate("Spr", other);
+  CallContext().ReportNumber = 0;
+  editor->bitbtn1->click();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(CallContext().ReportNumber, other);
+  EXPECT_TRUE(dm->temp().tables().isEmpty()) << dm->temp().tables().join(",").toStdString();
 }
 
 TEST_F(TpotsprWindow, GroupWithoutReportsShowsOnlyTheList)
