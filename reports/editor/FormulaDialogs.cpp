@@ -33,6 +33,27 @@ QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel)
   return row;
 }
 
+// Ctrl+Enter in the grid confirms the dialog (whether or not the window is
+// the active one yet; the grid's find bar keeps the key for itself).
+class CtrlEnterConfirms : public QObject {
+public:
+  CtrlEnterConfirms(QWidget* grid, QDialog* dialog) : QObject(grid), dialog_(dialog) { grid->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+        dialog_->accept();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QDialog* dialog_;
+};
+
 void confirmOnCtrlEnter(QDialog* dialog)
 {
   for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
@@ -68,6 +89,7 @@ TChop::TChop(QWidget* owner) : QDialog(owner), opp_(std::make_unique<MemDataSet>
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+  new CtrlEnterConfirms(Grid, this);
   confirmOnCtrlEnter(this);
   auto* main = new QVBoxLayout(this);
   main->addWidget(Navigator);
@@ -103,6 +125,7 @@ void TChop::showEvent(QShowEvent* event)
 {
   FillList();
   QDialog::showEvent(event);
+  Grid->setFocus();
 }
 
 QString TChop::Chosen() const
@@ -236,7 +259,7 @@ Tchpols::Tchpols(QWidget* owner, int length, int alignment)
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
-  Grid->installEventFilter(this);
+  new CtrlEnterConfirms(Grid, this);
   confirmOnCtrlEnter(this);
   auto* top = new QHBoxLayout;
   top->addWidget(Navigator);
@@ -269,18 +292,6 @@ void Tchpols::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
   Grid->setFocus();
-}
-
-bool Tchpols::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == Grid && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
-      accept();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void Tchpols::ShowChangeParams(bool on) { ChangeParams->setVisible(on); }

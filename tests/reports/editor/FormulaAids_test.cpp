@@ -315,7 +315,7 @@ TEST_F(FormulaDialogsTest, ReservedWordChooserReturnsTheRowOrNothing)
       EXPECT_EQ(c->Words().recordCount(), 38);
       c->Words().setRecNo(3);
       if (confirm)
-        QTest::keyClick(c, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(c->Grid, Qt::Key_Return, Qt::ControlModifier);
       else
         QTest::keyClick(c, Qt::Key_Escape);
     });
