@@ -1045,6 +1045,11 @@ void Tpotspr::closeWork()
       dm_.DropWorkTable(report);
   } catch (...) {
   }
+  // The views carry this window's columns and handlers: they close with it.
+  try {
+    dm_.CloseTables();
+  } catch (...) {
+  }
 }
 
 void Tpotspr::done(int result)

@@ -23,7 +23,8 @@
 // "Не могат да бъдат създадени таблиците по справките!" with
 // "Изпълението не може да продължи!" when the call could not create them.
 // Closing leaves the current report in ReportNumber, drops the work table of
-// every report of the group (errors swallowed) and keeps the window's state
+// every report of the group (errors swallowed), closes the definition tables
+// and keeps the window's state
 // under FormPositionsName and OperatorNumber unless the call has an output kind.
 
 #include "vaziruv_global.h"

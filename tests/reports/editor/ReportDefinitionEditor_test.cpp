@@ -665,6 +665,7 @@ TEST_F(TpotsprWindow, ClosingLeavesTheCurrentReportAndDropsTheWorkTables)
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(CallContext().ReportNumber, other);
   EXPECT_TRUE(dm->temp().tables().isEmpty()) << dm->temp().tables().join(",").toStdString();
+  EXPECT_FALSE(dm->tablesOpen());
 }
 
 TEST_F(TpotsprWindow, GroupWithoutReportsShowsOnlyTheList)
