@@ -501,7 +501,6 @@ void Tpotspr::buildTabs()
       if (c.buttonStyle == GridColumn::ButtonStyle::Ellipsis)
         tab->grid->SetEllipsisButton(c.fieldName);
     tab->grid->installEventFilter(this);
-    tab->grid->viewport()->installEventFilter(this);
     connect(tab->grid, &Legacy::TQorDBGrid::EditButtonClick, this, [this, i] {
       try {
         EditButton(i);
