@@ -354,6 +354,7 @@ Tmemof::Tmemof(QWidget* owner) : QDialog(owner)
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  new CtrlEnterConfirms(Memo, this);
   confirmOnCtrlEnter(this);
   auto* main = new QVBoxLayout(this);
   main->addWidget(Memo, 1);

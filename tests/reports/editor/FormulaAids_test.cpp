@@ -295,6 +295,24 @@ TEST_F(FormulaDialogsTest, TranslationAndReservedWordsFromTheFormulaWindow)
   EXPECT_EQ(memo.Text(), "If F.Bro.F > 5 then Result");
 }
 
+TEST_F(FormulaDialogsTest, FormulaWindowKeys)
+{
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int result;
+  };
+  for (const Case& c : {Case{Qt::Key_Return, Qt::ControlModifier, QDialog::Accepted},
+                        Case{Qt::Key_Enter, Qt::ControlModifier, QDialog::Accepted},
+                        Case{Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected}}) {
+    Tmemof memo;
+    memo.SetText("Result := 1");
+    ModalDriver::onNextModal([&c](QWidget* w) { QTest::keyClick(static_cast<Tmemof*>(w)->Memo, c.key, c.modifiers); });
+    EXPECT_EQ(memo.exec(), c.result);
+    EXPECT_EQ(memo.Text(), "Result := 1") << "the key writes nothing into the formula";
+  }
+}
+
 TEST_F(FormulaDialogsTest, LengthIsRequired)
 {
   TFuncVar lengths;
