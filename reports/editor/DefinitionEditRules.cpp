@@ -337,7 +337,10 @@ std::unique_ptr<MemDataSet> BuildValueList(const QString& fieldName, TSprDescrip
       values << from->fieldByName(fieldName)->value();
   }
   if (distinct) {
+    // Empty values first, then the values in their order.
     std::stable_sort(values.begin(), values.end(), [](const QVariant& a, const QVariant& b) {
+      if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
       return QVariant::compare(a, b) == QPartialOrdering::Less;
     });
     values.erase(std::unique(values.begin(), values.end()), values.end());

@@ -10,6 +10,7 @@
 #include "QStringPrint.h"
 #include "ReportCallContext.h"
 #include "ReportEntry.h"
+#include "ReportResultRoad.h"
 #include "ReportParams.h"
 #include "Tsprrez.h"
 #include "SqlDataSet.h"
@@ -305,6 +306,40 @@ TEST_F(TpotsprFixture, RefreshDropsTheRowsOfLostFieldsAndTheirSubtotals)
   EXPECT_EQ(sprfOf(report, "Flag"), 0) << "a field of another kind is not added";
   EXPECT_EQ(value("SELECT COUNT(*) FROM \"sprgro\" WHERE \"Spr\" = ?", {report}).toInt(), 1);
   EXPECT_EQ(value("SELECT \"Sprgf\" FROM \"sprgro\" WHERE \"Spr\" = ?", {report}).toInt(), calc);
+}
+
+TEST_F(TpotsprFixture, ValueListsOfSourceAndCalculatedFields)
+{
+  const int report = newReport("Стойности");
+  exec("INSERT INTO \"sprf\" (\"Spr\", \"Np\", \"V\", \"Fn\", \"Ft\", \"Dl\", \"New\", \"Form\") VALUES "
+       "(?, 9, 2, 'pfq', 10, 'Двойно', 2, 'Result := F.Suma*2')",
+       {report});
+  const auto description = LoadReportDescription(*dm, report);
+  std::unique_ptr<DataSet> cache;
+  auto texts = [](DataSet& values) {
+    QStringList list;
+    for (values.first(); !values.eof(); values.next())
+      list << values.field(0)->asString();
+    return list;
+  };
+  struct Case {
+    QString field;
+    bool distinct;
+    QStringList values;
+  };
+  const Case cases[] = {{"Name", true, {"Алфа", "Бета", "Гама"}},
+                        {"Name", false, {"Бета", "Алфа", "Гама", "Алфа"}},
+                        {"pfq", true, {"3", "5", "8", "18"}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(texts(*BuildValueList(c.field, *description, source, cache, c.distinct)), c.values)
+        << c.field.toStdString();
+  EXPECT_NE(cache, nullptr) << "the calculated values are kept";
+  try {
+    BuildValueList("Xyz", *description, source, cache, true);
+    ADD_FAILURE() << "a missing field raises";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), "No such Field \"Xyz\"");
+  }
 }
 
 // ---- the window
