@@ -1,5 +1,7 @@
 #include "DefinitionCodes.h"
 
+#include "DataSetField.h"
+
 QList<QPair<int, QString>> DefinitionCodes(DefinitionCodeList list)
 {
   switch (list) {
@@ -45,4 +47,27 @@ QString ReportGroupLabel(int group, const QString& reportName, const std::functi
     return QStringLiteral("Потр.Хр. по ") + archive + QStringLiteral(": ") + reportName;
   }
   return QString();
+}
+
+int ReportFieldTypeCode(FieldType type)
+{
+  switch (type) {
+  case FieldType::Date:
+  case FieldType::DateTime:
+    return 5;
+  case FieldType::String:
+  case FieldType::WideString:
+    return 7;
+  case FieldType::Float:
+  case FieldType::Currency:
+    return 10;
+  case FieldType::SmallInt:
+  case FieldType::Word:
+  case FieldType::Integer:
+  case FieldType::LargeInt:
+  case FieldType::AutoInc:
+    return 4;
+  default:
+    return 0;
+  }
 }

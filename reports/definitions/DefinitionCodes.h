@@ -16,6 +16,8 @@
 
 #include <functional>
 
+enum class FieldType : std::uint8_t;
+
 enum class DefinitionCodeList { YesNo, FieldType, ColumnKind, Condition };
 
 // The codes of the list with their texts, in code order.
@@ -28,3 +30,7 @@ VAZIRUV_EXPORT QString DefinitionCodeText(DefinitionCodeList list, int code);
 // host gives archive (group - 200000) + ": " + name; other groups none.
 VAZIRUV_EXPORT QString ReportGroupLabel(int group, const QString& reportName,
                                         const std::function<QString(int archive)>& archiveName);
+
+// The report-field type code of a source field's data type: 5 date or
+// date-time, 7 text, 10 float, 4 integer, 0 any other kind.
+VAZIRUV_EXPORT int ReportFieldTypeCode(FieldType type);

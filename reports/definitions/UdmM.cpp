@@ -1,5 +1,6 @@
 #include "UdmM.h"
 
+#include "DefinitionCodes.h"
 #include "DefinitionTables.h"
 #include "GlobalDBU.h"
 #include "GlobalUMessages.h"
@@ -37,30 +38,6 @@ QString newConnectionName(const char* kind)
 {
   static int made = 0;
   return QStringLiteral("vaziruv_%1_%2").arg(QLatin1String(kind)).arg(++made);
-}
-
-// The report-field kind of a source field: 5 date, 7 text, 10 float, 4 integer, 0 other.
-int reportFieldType(FieldType type)
-{
-  switch (type) {
-  case FieldType::Date:
-  case FieldType::DateTime:
-    return 5;
-  case FieldType::String:
-  case FieldType::WideString:
-    return 7;
-  case FieldType::Float:
-  case FieldType::Currency:
-    return 10;
-  case FieldType::SmallInt:
-  case FieldType::Word:
-  case FieldType::Integer:
-  case FieldType::LargeInt:
-  case FieldType::AutoInc:
-    return 4;
-  default:
-    return 0;
-  }
 }
 
 // Closes the connection and forgets it (no copy of it may remain).
@@ -304,7 +281,6 @@ void TDmM::wireRules()
 
 void TDmM::addSourceFields(int report)
 {
-  using Internal::UdmMImpl::reportFieldType;
   DataSet* source = CallContext().SourceDataSet;
   if (!source) {
     return;
@@ -316,7 +292,7 @@ void TDmM::addSourceFields(int report)
       continue;
     }
     ++np;
-    const int ft = reportFieldType(f->dataType());
+    const int ft = ReportFieldTypeCode(f->dataType());
     if (ft == 0) {
       continue;
     }

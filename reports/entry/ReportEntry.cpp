@@ -15,6 +15,7 @@
 #include "SqlDataSet.h"
 #include "TextEditorU.h"
 #include "TextFileLines.h"
+#include "Tpotspr.h"
 #include "TVouchForm.h"
 #include "UdmM.h"
 
@@ -78,6 +79,8 @@ void InstallDefaultReportRoads()
 {
   if (!ReportRoadHooks().previewReport)
     ReportRoadHooks().previewReport = [](TDmM& dm) { PreviewCurrentReport(dm); };
+  if (!ReportRoadHooks().showEditor)
+    ReportRoadHooks().showEditor = [](TDmM& dm) { ShowReportEditor(dm); };
   if (!ResultOutputHooks().textEditor)
     ResultOutputHooks().textEditor = [](const ResultDelivery& d, const QStringList& lines) {
       TRE editor(d.window);

@@ -27,7 +27,8 @@ struct ReportRoads {
   std::function<void(TDmM&)> previewReport;
 };
 VAZIRUV_EXPORT ReportRoads& ReportRoadHooks();
-// Puts the library's own roads where no caller put one: the preview runs
+// Puts the library's own roads where no caller put one: the editor is the
+// definition editor (Tpotspr.h); the preview runs
 // the report and shows its result window (ReportResultRoad.h); the result
 // window's "Редактор" shows its lines in the text editor.
 VAZIRUV_EXPORT void InstallDefaultReportRoads();

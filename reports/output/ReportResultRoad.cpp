@@ -35,7 +35,7 @@ void ShowReportResult(TSprDescription& description, QWidget* owner)
   window.ShowModal();
 }
 
-void PreviewCurrentReport(TDmM& dm, QWidget* owner)
+void PreviewCurrentReport(TDmM& dm, QWidget* owner, const std::function<void(TSprDescription*)>& prepare)
 {
   DataSet* source = CallContext().SourceDataSet;
   if (!source || !dm.spr() || dm.spr()->isEmpty())
@@ -45,12 +45,16 @@ void PreviewCurrentReport(TDmM& dm, QWidget* owner)
   for (;;) {
     bool noParams = true;
     std::unique_ptr<TSprDescription> description;
+    if (prepare)
+      prepare(nullptr);
     {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       struct Cursor {
         ~Cursor() { QApplication::restoreOverrideCursor(); }
       } cursor;
       description = LoadReportDescription(dm, number);
+      if (prepare)
+        prepare(description.get());
       noParams = TestRunReport(*description, *source);
     }
     ShowReportResult(*description, owner);

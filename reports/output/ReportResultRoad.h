@@ -8,6 +8,7 @@
 // follows each result window; Yes runs it again.
 #include "vaziruv_global.h"
 
+#include <functional>
 #include <memory>
 
 class DataSet;
@@ -25,5 +26,8 @@ VAZIRUV_EXPORT bool TestRunReport(TSprDescription& description, DataSet& source)
 // direct output); the result table is freed afterwards.
 VAZIRUV_EXPORT void ShowReportResult(TSprDescription& description, QWidget* owner = nullptr);
 // The preview command over the module's current spr report and the call's
-// source data set (remembered parameter answers cleared first).
-VAZIRUV_EXPORT void PreviewCurrentReport(TDmM& dm, QWidget* owner = nullptr);
+// source data set (remembered parameter answers cleared first). prepare, when
+// given, runs before each load (the editor saves its fixed table there) and
+// on each loaded description before its run.
+VAZIRUV_EXPORT void PreviewCurrentReport(TDmM& dm, QWidget* owner = nullptr,
+                                         const std::function<void(TSprDescription*)>& prepare = {});
