@@ -415,22 +415,7 @@ TObjectEditContext TFixedTablesTab::ObjectContext()
     const Field* field = source && source->active() ? source->findField(fieldName) : nullptr;
     if (!field)
       return nullptr;
-    std::set<QString> distinct;
-    for (int r = 0; r < source->recordCount(); ++r) {
-      const QVariant v = source->valueAt(r, field);
-      if (v.isValid())
-        distinct.insert(v.toString());
-    }
-    auto values = std::make_unique<MemDataSet>();
-    values->addField(fieldName, FieldType::String, 250);
-    values->open();
-    for (const QString& v : distinct) {
-      values->append();
-      values->field(0)->setAsString(v);
-      values->post();
-    }
-    values->first();
-    return values;
+    return DistinctValueList(*source, *field);
   };
   return context;
 }

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace Internal::ObjectEditorsImpl {
 
 QString stateName()
@@ -122,6 +124,24 @@ std::unique_ptr<MemDataSet> ReportFieldList(const TSprDescription* description)
     add(*description->TableColumns.At(i));
   list->first();
   return list;
+}
+
+std::unique_ptr<MemDataSet> DistinctValueList(const DataSet& data, const Field& field)
+{
+  std::set<QString> distinct;
+  for (int r = 0; r < data.recordCount(); ++r)
+    if (const QVariant v = data.valueAt(r, &field); v.isValid())
+      distinct.insert(v.toString());
+  auto values = std::make_unique<MemDataSet>();
+  values->addField(field.fieldName(), FieldType::String, 250);
+  values->open();
+  for (const QString& v : distinct) {
+    values->append();
+    values->field(0)->setAsString(v);
+    values->post();
+  }
+  values->first();
+  return values;
 }
 
 // ---- TObjCreate

@@ -26,6 +26,7 @@
 
 class DataSet;
 class DataSource;
+class Field;
 class MemDataSet;
 class QComboBox;
 class QLabel;
@@ -67,6 +68,10 @@ VAZIRUV_EXPORT std::function<QString(QWidget*, bool)>& ReservedWordChooserHook()
 // The field list of a report for the field choosers: "Поле" (the name) and
 // "Етикет" (the display label); the table columns too when the report has any.
 VAZIRUV_EXPORT std::unique_ptr<MemDataSet> ReportFieldList(const TSprDescription* description);
+
+// The distinct non-null values of a field of data, as texts in their order,
+// in a one-column list named after the field (the distinct-value chooser's rows).
+VAZIRUV_EXPORT std::unique_ptr<MemDataSet> DistinctValueList(const DataSet& data, const Field& field);
 
 class VAZIRUV_EXPORT TObjCreate : public QDialog {
   Q_OBJECT

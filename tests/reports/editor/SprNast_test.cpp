@@ -1,0 +1,328 @@
+#include "GlobalUMessages.h"
+#include "MemDataSet.h"
+#include "ModalDriver.h"
+#include "ObjRefU.h"
+#include "QStringPrint.h"
+#include "ReportCallContext.h"
+#include "ReportResultRoad.h"
+#include "SprNastU.h"
+#include "SqlDataSet.h"
+#include "TestSupport.h"
+#include "TextFileLines.h"
+#include "TunesKeys.h"
+#include "UdmM.h"
+#include "VaziruvLibraryExports.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QValidator>
+
+#include <gtest/gtest.h>
+
+namespace SprNastTest {
+
+// A report over a small source: the definitions in a folder of the case,
+// one spr row whose fields come from the source.
+class TSprNastFixture : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ScriptedAnswers::clear();
+    saved_ = CallContext();
+    folder_ = TestSupport::newTempFolder(QStringLiteral("sprnast"));
+    CallContext().DefinitionsFolder = folder_;
+    CallContext().ReportGroup = 1;
+    source_.addField(QStringLiteral("Name"), FieldType::String, 20);
+    source_.addField(QStringLiteral("Amount"), FieldType::Float);
+    source_.open();
+    for (auto [name, amount] : {std::pair{"Иван", 12.5}, std::pair{"Мария", 7.0}}) {
+      source_.append();
+      source_.field(0)->setAsString(QString::fromUtf8(name));
+      source_.field(1)->setAsFloat(amount);
+      source_.post();
+    }
+    CallContext().SourceDataSet = &source_;
+    dm_.setDefinitionsFolder(folder_);
+    ASSERT_TRUE(dm_.CreateOrUpgradeTables());
+    ASSERT_TRUE(dm_.OpenTables(true));
+    CallContext().DataModule = &dm_;
+    dm_.spr()->append();
+    dm_.spr()->fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Заплати"));
+    dm_.spr()->post();
+    number_ = dm_.spr()->fieldByName(QStringLiteral("Spr"))->asInteger();
+    DesignerHooks() = {};
+  }
+  void TearDown() override
+  {
+    DesignerHooks() = {};
+    ScriptedAnswers::clear();
+    dm_.CloseTables();
+    CallContext() = saved_;
+  }
+  static TSprNast::Designers& DesignerHooks() { return TSprNast::DesignerHooks(); }
+  QStringList tuneLines() const { return dm_.tunes(); }
+  QVariant sprColumn(const char* name) const { return dm_.spr()->fieldByName(QLatin1String(name))->value(); }
+
+  ReportCallContext saved_;
+  QString folder_;
+  MemDataSet source_;
+  TDmM dm_;
+  int number_ = 0;
+};
+
+TEST_F(TSprNastFixture, AReportWithoutTunesOpensOnTheDefaultsAndWritesNothing)
+{
+  TSprNast window(dm_, number_);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Настройки"));
+  EXPECT_TRUE(window.CheckOf(TunesKey::NullColumn)->isChecked());
+  EXPECT_TRUE(window.CheckOf(TunesKey::NullRow)->isChecked());
+  EXPECT_EQ(window.SpinOf(TunesKey::RowCount)->value(), 80);
+  EXPECT_TRUE(window.RadioOf(TunesKey::ViewKind, 0)->isChecked());
+  EXPECT_EQ(window.RadioOf(TunesKey::ViewKind, 0)->text(), QStringLiteral("За печат"));
+  EXPECT_TRUE(window.RadioOf(TunesKey::Fish, 0)->isChecked());
+  EXPECT_EQ(window.RadioOf(TunesKey::Fish, 0)->text(), QStringLiteral("В рапорт"));
+  EXPECT_TRUE(window.RadioOf(TunesKey::NoEndDefaultPrint, 0)->isChecked());
+  EXPECT_EQ(window.RadioOf(TunesKey::NoEndDefaultPrint, 0)->text(), QStringLiteral("Custom"));
+  EXPECT_FALSE(window.CheckOf(TunesKey::FormatExit)->isChecked());
+  EXPECT_FALSE(window.SpinOf(TunesKey::RowCount)->isEnabled()) << "lines per page only while \"Активно\"";
+  EXPECT_FALSE(window.EditOf(TunesKey::EndRow)->isEnabled());
+  EXPECT_FALSE(window.FishWidth->isEnabled()) << "payslip text layout only \"В редактор\"";
+  EXPECT_EQ(window.DirectSp->currentIndex(), 0);
+  EXPECT_TRUE(tuneLines().isEmpty()) << "opening stores nothing: " << tuneLines().join(';').toStdString();
+  QStringList pages;
+  for (int i = 0; i < window.Pages->count(); ++i)
+    pages << window.Pages->tabText(i);
+  EXPECT_EQ(pages, (QStringList{"Файлове", "Текст", "Печат", "Страници", "Други", "Макетиран Excel"}));
+}
+
+TEST_F(TSprNastFixture, StoredTunesOpenAsWritten)
+{
+  dm_.SetTune(TunesKey::NullRow, QStringLiteral("0"));
+  dm_.SetTune(TunesKey::RowCount, QStringLiteral("0"));
+  dm_.SetTune(TunesKey::ViewKind, QStringLiteral("-1"));
+  dm_.SetTune(TunesKey::FormatExit, QStringLiteral("1"));
+  dm_.SetTune(TunesKey::EndPagesAlign, QStringLiteral("2"));
+  dm_.SetTune(TunesKey::FishE, QStringLiteral("80;30;|;"));
+  dm_.SetTune(TunesKey::TextFilePath, QStringLiteral("/data/out.txt"));
+  TSprNast window(dm_, number_);
+  EXPECT_FALSE(window.CheckOf(TunesKey::NullRow)->isChecked());
+  EXPECT_TRUE(window.CheckOf(TunesKey::NullColumn)->isChecked());
+  EXPECT_EQ(window.SpinOf(TunesKey::RowCount)->value(), 80) << "0 shows 80";
+  EXPECT_TRUE(window.RadioOf(TunesKey::ViewKind, 1)->isChecked());
+  EXPECT_TRUE(window.CheckOf(TunesKey::FormatExit)->isChecked());
+  EXPECT_TRUE(window.SpinOf(TunesKey::RowCount)->isEnabled());
+  EXPECT_TRUE(window.RadioOf(TunesKey::EndPagesAlign, 2)->isChecked());
+  EXPECT_EQ(window.FishWidth->text(), QStringLiteral("80"));
+  EXPECT_EQ(window.FishLines->text(), QStringLiteral("30"));
+  EXPECT_EQ(window.FishSeparator->text(), QStringLiteral("|"));
+  EXPECT_EQ(window.EditOf(TunesKey::TextFilePath)->text(), QStringLiteral("/data/out.txt"));
+}
+
+TEST_F(TSprNastFixture, ChangesAreStoredAtOnce)
+{
+  TSprNast window(dm_, number_);
+  window.CheckOf(TunesKey::FormatExit)->click();
+  EXPECT_EQ(dm_.GetTune(TunesKey::FormatExit), QVariant(-1));
+  EXPECT_TRUE(window.Description().Tunes.GetBool(TunesKey::FormatExit)) << "the description follows";
+  window.CheckOf(TunesKey::SumRed)->click();
+  ASSERT_TRUE(window.CheckOf(TunesKey::BeginSumRed)->isEnabled());
+  window.CheckOf(TunesKey::BeginSumRed)->click();
+  EXPECT_EQ(dm_.GetTune(TunesKey::BeginSumRed), QVariant(-1));
+  window.CheckOf(TunesKey::SumRed)->click();
+  EXPECT_FALSE(window.CheckOf(TunesKey::BeginSumRed)->isEnabled());
+  EXPECT_FALSE(window.CheckOf(TunesKey::BeginSumRed)->isChecked());
+  EXPECT_EQ(dm_.GetTune(TunesKey::BeginSumRed), QVariant(0)) << "cleared with \"Сумарен ред\"";
+
+  window.SpinOf(TunesKey::RowCount)->setValue(60);
+  EXPECT_EQ(dm_.GetTune(TunesKey::RowCount), QVariant(60));
+  window.RadioOf(TunesKey::BeginPagesAlign, 1)->click();
+  EXPECT_EQ(dm_.GetTune(TunesKey::BeginPagesAlign), QVariant(1));
+  window.RadioOf(TunesKey::NoEndDefaultPrint, 1)->click();
+  EXPECT_EQ(dm_.GetTune(TunesKey::NoEndDefaultPrint), QVariant(-1));
+
+  EXPECT_FALSE(window.EditOf(TunesKey::TextSeparator)->isEnabled());
+  window.CheckOf(TunesKey::WithSeparators)->click();
+  EXPECT_TRUE(window.EditOf(TunesKey::TextSeparator)->isEnabled());
+
+  QLineEdit* path = window.EditOf(TunesKey::TextFilePath);
+  path->setText(QStringLiteral("/tmp/x.txt"));
+  EXPECT_EQ(dm_.GetTune(TunesKey::TextFilePath), QVariant(QStringLiteral("/tmp/x.txt")));
+  path->clear();
+  for (const QString& line : tuneLines())
+    EXPECT_FALSE(line.startsWith(QStringLiteral("TextFilePath"), Qt::CaseInsensitive)) << line.toStdString();
+  window.EditOf(TunesKey::BeginRow)->setText(QStringLiteral("HDR"));
+  window.EditOf(TunesKey::BeginRow)->clear();
+  EXPECT_TRUE(tuneLines().join(';').contains(QStringLiteral("BeginRow="), Qt::CaseInsensitive))
+      << "other texts keep an empty line";
+}
+
+TEST_F(TSprNastFixture, HeaderColumnsAndTheDirectOutputKind)
+{
+  TSprNast window(dm_, number_);
+  window.DirectSp->setCurrentIndex(8);
+  EXPECT_EQ(window.DirectSp->currentText(), QStringLiteral("Непрекъснат печат"));
+  EXPECT_EQ(sprColumn("directSp"), QVariant(8));
+  window.DirectSp->setCurrentIndex(0);
+  EXPECT_TRUE(sprColumn("directSp").isNull()) << "the empty item stores Null";
+  window.Orientation[1]->click();
+  window.Paper[0]->click();
+  window.Fonts->setText(QStringLiteral("10"));
+  window.Margin[1]->setText(QStringLiteral("15"));
+  window.TopMemo->setPlainText(QStringLiteral("Ведомост"));
+  EXPECT_EQ(sprColumn("Or").toInt(), 2);
+  EXPECT_EQ(sprColumn("Pap").toInt(), 1);
+  EXPECT_EQ(sprColumn("Fonts").toInt(), 10);
+  EXPECT_EQ(sprColumn("L").toInt(), 15);
+  EXPECT_EQ(sprColumn("H").toString(), QStringLiteral("Ведомост"));
+  EXPECT_EQ(window.Description().Tunes.GetInt(QStringLiteral("Or")), 2);
+  TSprNast again(dm_, number_);
+  EXPECT_TRUE(again.Orientation[1]->isChecked());
+  EXPECT_EQ(again.Margin[1]->text(), QStringLiteral("15"));
+  EXPECT_EQ(again.TopMemo->toPlainText(), QStringLiteral("Ведомост"));
+}
+
+TEST_F(TSprNastFixture, PayslipTextLayoutStoresTheThreeEdits)
+{
+  TSprNast window(dm_, number_);
+  window.RadioOf(TunesKey::Fish, 1)->click();
+  EXPECT_EQ(dm_.GetTune(TunesKey::Fish), QVariant(-1));
+  ASSERT_TRUE(window.FishWidth->isEnabled());
+  window.FishWidth->setText(QStringLiteral("70"));
+  window.FishLines->setText(QStringLiteral("25"));
+  window.FishSeparator->setText(QStringLiteral("#"));
+  EXPECT_EQ(dm_.GetTune(TunesKey::FishE), QVariant(QStringLiteral("70;25;#;")));
+  QString typed = QStringLiteral("7a");
+  int at = 2;
+  EXPECT_EQ(window.FishWidth->validator()->validate(typed, at), QValidator::Invalid) << "digits only";
+  EXPECT_EQ(window.FishSeparator->validator(), nullptr);
+}
+
+TEST_F(TSprNastFixture, PlaceholderGoesIntoTheMemoTheMenuWasOpenedOn)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  TSprNast window(dm_, number_);
+  window.TopMemo->setPlainText(QStringLiteral("Горе"));
+  window.TopMemo->setFocus();
+  window.BottomMemo->setPlainText(QStringLiteral("Период: "));
+  QTextCursor end = window.BottomMemo->textCursor();
+  end.movePosition(QTextCursor::End);
+  window.BottomMemo->setTextCursor(end);
+  emit window.BottomMemo->customContextMenuRequested(QPoint(1, 1));
+  window.PlaceholderMenu->hide();
+  QAction* fromDate = window.PlaceholderMenu->actions().at(4);
+  EXPECT_EQ(fromDate->text(), QStringLiteral("От дата"));
+  fromDate->trigger();
+  EXPECT_EQ(window.BottomMemo->toPlainText(), QStringLiteral("Период: @4@"));
+  EXPECT_EQ(window.TopMemo->toPlainText(), QStringLiteral("Горе"));
+  EXPECT_EQ(sprColumn("F").toString(), QStringLiteral("Период: @4@"));
+}
+
+TEST(TSprNastRowFunctions, TextsOfTheRowFunctions)
+{
+  EXPECT_EQ(SumRowFunction(QStringLiteral("Amount"), 12, 2), QStringLiteral("SUM(Amount,12,2)"));
+  EXPECT_EQ(CountRowFunction(0, 2), QStringLiteral("COUNT(0,2)"));
+  EXPECT_EQ(DateRowFunction(QStringLiteral("ddmmyy"), 6, 1), QStringLiteral("DATE(ddmmyy,6,1)"));
+  EXPECT_EQ(RowFunctionDateFormats().size(), 16);
+  EXPECT_EQ(FishEValue(QStringLiteral("80"), QStringLiteral("30"), QStringLiteral("|")), QStringLiteral("80;30;|;"));
+}
+
+TEST_F(TSprNastFixture, AnOutputFileIsNeededToCloseOrDescribeTheBlank)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  TSprNast window(dm_, number_);
+  int opened = 0;
+  DesignerHooks().blank = [&opened](TSprDescription&, QWidget*) { ++opened; };
+  window.CheckOf(TunesKey::RTFFormat)->click();
+  EXPECT_TRUE(window.EditOf(TunesKey::RTFOut)->isEnabled());
+  window.Pages->setCurrentIndex(3);
+  window.show();
+  ScriptedAnswers::push(mrOk);
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.Pages->currentIndex(), 0) << "page \"Файлове\" shown";
+  ScriptedAnswers::push(mrOk);
+  EXPECT_FALSE(window.OpenBlankDescription());
+  EXPECT_EQ(opened, 0);
+  const QString error = QStringLiteral("Полето \"Име и път до изходния файл\" трябва да е попълнено!");
+  EXPECT_EQ(ScriptedAnswers::answered(), (QStringList{error, error}));
+  window.EditOf(TunesKey::RTFOut)->setText(QStringLiteral("/tmp/out.rtf"));
+  EXPECT_TRUE(window.OpenBlankDescription());
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(window.close());
+}
+
+TEST_F(TSprNastFixture, DesignersOpenOverTheReport)
+{
+  TSprNast window(dm_, number_);
+  int rows = -1;
+  DesignerHooks().payslips = [&rows](TSprDescription& d, DataSet* result, QWidget*) {
+    EXPECT_EQ(d.Name, QStringLiteral("Заплати"));
+    rows = result ? result->recordCount() : -1;
+  };
+  window.PayslipDescription->click();
+  EXPECT_LE(rows, 0) << "not run without \"Със стойности\"";
+  window.CheckOf(TunesKey::BlancVal)->click();
+  window.PayslipDescription->click();
+  EXPECT_EQ(rows, 2) << "run first with \"Със стойности\"";
+
+  int continuous = -1;
+  DesignerHooks().continuous = [&continuous](TSprDescription& d, QWidget*) {
+    continuous = d.ResultTable() ? d.ResultTable()->recordCount() : -1;
+  };
+  window.ContinuousDescription->click();
+  EXPECT_EQ(continuous, 2);
+
+  QString header;
+  DesignerHooks().commonBlank = [&header](DataSet& h, const QString& blank, DataSet* result, QWidget*) {
+    header = h.fieldByName(QStringLiteral("SprName"))->asString() + QLatin1Char('|') + blank + QLatin1Char('|') +
+             QString::number(result ? result->recordCount() : -1);
+  };
+  CallContext().ReportTitle = QStringLiteral("м. 05");
+  window.CheckOf(TunesKey::MaketCmnResult)->click();
+  window.CheckOf(TunesKey::CBValues)->click();
+  window.EditOf(TunesKey::RTFs)->setText(QStringLiteral("/b/blank.rtf"));
+  EXPECT_TRUE(window.OpenBlankDescription());
+  EXPECT_EQ(header, QStringLiteral("Заплати, м. 05|/b/blank.rtf|2"));
+}
+
+TEST_F(TSprNastFixture, TheSavedDescriptionRunsToTheReportsOwnTextFileLines)
+{
+  dm_.SetTune(TunesKey::WithSeparators, QStringLiteral("-1"));
+  dm_.SetTune(TunesKey::TextSeparator, QStringLiteral(";"));
+  dm_.SetTune(TunesKey::BeginRow, QStringLiteral("COUNT(0,0)"));
+  TSprNast window(dm_, number_);
+  const QString file = folder_ + QStringLiteral("/Заплати.SPR");
+  QFile old(file);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("[Old]\nx=1\n");
+  old.close();
+  ScriptedAnswers::pushText(file);
+  ScriptedAnswers::push(mrOk);
+  window.SaveSpr->click();
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            (QStringList{"Запис на справката", "Файлът \"" + file + "\" бе успешно записан!"}));
+
+  std::unique_ptr<TSprDescription> own = LoadReportDescription(dm_, number_);
+  TestRunReport(*own, source_);
+  ASSERT_NE(own->ResultTable(), nullptr);
+  QStringList expected;
+  BuildTextFileLines(*own->ResultTable(), *own, expected);
+  ASSERT_GE(expected.size(), 3);
+
+  const ReportCallContext keep = CallContext();
+  QStringList lines;
+  ForAccount(&source_, file.toLocal8Bit().constData(), &lines);
+  CallContext() = keep;
+  EXPECT_EQ(lines, expected);
+}
+
+} // namespace SprNastTest
