@@ -606,12 +606,15 @@ void TSprNast::build()
     columns[0].fieldName = QStringLiteral("KeyValue");
     columns[0].title = QStringLiteral("Ключова стойност");
     columns[0].buttonStyle = GridColumn::ButtonStyle::Ellipsis;
+    columns[0].width = 24;
+    columns[1].width = 14;
     columns[1].fieldName = QStringLiteral("PaceInExcel");
     columns[1].title = QStringLiteral("Клетка в Excel");
     GridColumn field;
     field.fieldName = QStringLiteral("SprFl");
     field.title = QStringLiteral("Поле");
     field.buttonStyle = GridColumn::ButtonStyle::Ellipsis;
+    field.width = 10;
     columns.push_back(field);
     ExcelGrid->SetColumns(columns);
     connect(ExcelGrid, &Legacy::TQorDBGrid::EditButtonClick, this, [this] {

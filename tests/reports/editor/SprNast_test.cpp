@@ -9,11 +9,18 @@
 #include "SqlDataSet.h"
 #include "TestSupport.h"
 #include "TextFileLines.h"
+#include "FixedTablesPage.h"
+#include "ObjListU.h"
+#include "ObjectEditors.h"
+#include "ParamChoise.h"
+#include "QorDBGrid.h"
 #include "TunesKeys.h"
 #include "UdmM.h"
 #include "VaziruvLibraryExports.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPixmap>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -323,6 +330,93 @@ TEST_F(TSprNastFixture, TheSavedDescriptionRunsToTheReportsOwnTextFileLines)
   ForAccount(&source_, file.toLocal8Bit().constData(), &lines);
   CallContext() = keep;
   EXPECT_EQ(lines, expected);
+}
+
+} // namespace SprNastTest
+
+namespace SprNastTest {
+
+// Every page of the settings window, the fixed-table tab with its object
+// list and the object editor draw; with HARVANE_SAMPLE_REPORTS_DIR set
+// their pictures are left there to look at.
+TEST_F(TSprNastFixture, WindowsDrawEveryPage)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  const QString pictures = qEnvironmentVariable("HARVANE_SAMPLE_REPORTS_DIR");
+  auto picture = [&pictures](QWidget& w, const QString& name) {
+    w.resize(w.sizeHint().expandedTo(QSize(760, 520)));
+    w.show();
+    QApplication::processEvents();
+    const QPixmap shot = w.grab();
+    EXPECT_FALSE(shot.isNull()) << name.toStdString();
+    if (!pictures.isEmpty())
+      EXPECT_TRUE(shot.save(pictures + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+  };
+  {
+    TSprNast window(dm_, number_);
+    for (int i = 0; i < window.Pages->count(); ++i) {
+      window.Pages->setCurrentIndex(i);
+      picture(window, QStringLiteral("settings-%1").arg(i));
+    }
+  }
+  {
+    TFixedTablesTab tab(&dm_);
+    tab.ReloadFixedTable(number_);
+    tab.Editing().NewTable(4, 3);
+    tab.ReloadFixedTable(number_);
+    tab.Editing().NewTable(4, 3);
+    auto total = std::make_unique<TSingleObject>(&tab.Editing().Table().Objects());
+    total->SetText(QStringLiteral("Total := SUM[Amount()]"));
+    tab.Editing().Table().Objects().AddUnique(std::move(total));
+    tab.Leave();
+    tab.ReloadFixedTable(number_);
+    picture(tab, QStringLiteral("fixed-tab"));
+    TMemoEd list(nullptr, true, true, QStringLiteral("(Total)"), &tab.Editing().Table().Objects(), tab.ObjectContext());
+    list.setWindowTitle(QStringLiteral("Редакция на клетка от фиксирана таблица"));
+    picture(list, QStringLiteral("fixed-cell"));
+    TObjCreate editor(nullptr, tab.Editing().Table().Objects().At(0), &tab.Editing().Table().Objects(),
+                      tab.ObjectContext());
+    picture(editor, QStringLiteral("fixed-object"));
+  }
+}
+
+} // namespace SprNastTest
+
+namespace SprNastTest {
+
+TEST_F(TSprNastFixture, ModelledExcelKeyFieldAndItsValues)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  TSprNast window(dm_, number_);
+  int nameKey = 0;
+  for (int i = 0; i < window.Description().Fields.Count(); ++i)
+    if (window.Description().Fields.At(i)->Name == QLatin1String("Name"))
+      nameKey = std::abs(window.Description().Fields.At(i)->Tag);
+  ASSERT_GT(nameKey, 0);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* chooser = qobject_cast<Tchst*>(w);
+    ASSERT_NE(chooser, nullptr);
+    DataSet* fields = chooser->Grid->GetDataSet();
+    ASSERT_TRUE(fields->locate(QStringLiteral("Fn"), QStringLiteral("Name")));
+    chooser->btnOk->click();
+  });
+  window.ChooseKeyField();
+  EXPECT_EQ(sprColumn("ExlKeyField").toInt(), nameKey);
+  EXPECT_EQ(sprColumn("ft").toInt(), 1) << "a report without table columns chooses among its fields";
+  EXPECT_EQ(window.KeyFieldName->text(), QStringLiteral("Name"));
+
+  SqlTableDataSet* xls = dm_.table(QStringLiteral("sprxls"));
+  xls->append();
+  xls->fieldByName(QStringLiteral("KeyValue"))->setAsString(QStringLiteral("Мария"));
+  xls->fieldByName(QStringLiteral("PaceInExcel"))->setAsString(QStringLiteral("B2"));
+  xls->post();
+  window.FillAllKeyValues();
+  window.FillAllKeyValues();
+  QStringList keys;
+  for (int r = 0; r < xls->recordCount(); ++r)
+    keys << xls->valueAt(r, xls->fieldByName(QStringLiteral("KeyValue"))).toString();
+  keys.sort();
+  EXPECT_EQ(keys, (QStringList{"Иван", "Мария"})) << "each missing value once, the present one kept";
 }
 
 } // namespace SprNastTest
