@@ -224,6 +224,15 @@ TObjCreate::TObjCreate(QWidget* owner, TSingleObject* object, TListOfObjects* ob
             [memo, menu](const QPoint& at) { menu->popup(memo->mapToGlobal(at)); });
   }
 
+  // Without a reserved-word chooser its items stay off.
+  if (!context_.reservedWord && !ReservedWordChooserHook())
+    for (QMenu* menu : {ExpressionMenu, ConditionMenu})
+      for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("Резервирани думи"))
+          a->setEnabled(false);
+  if (!context_.distinctValues)
+    ConditionMenu->actions().at(1)->setEnabled(false);
+
   store_ = attachStore(this);
   Function->setCurrentIndex(0);
   SetExpressionPage(true);

@@ -4,6 +4,9 @@
 #include "ObjListU.h"
 #include "ObjectEditing.h"
 #include "ObjectEditors.h"
+#include "ObjRefU.h"
+#include "ParamChoise.h"
+#include "QorDBGrid.h"
 #include "QStringPrint.h"
 #include "TestSupport.h"
 
@@ -301,6 +304,85 @@ TEST_F(ObjectEditorsWindows, ValuesComeFromOneRunOfTheReport)
   editor.EvaluateCurrent();
   EXPECT_EQ(runs, 2);
   EXPECT_DOUBLE_EQ(value("Total").toDouble(), 30.5);
+}
+
+} // namespace ObjectEditorsTest
+
+namespace ObjectEditorsTest {
+
+TEST_F(ObjectEditorsWindows, ExistingObjectIsAppendedToTheExpression)
+{
+  TListOfObjects list;
+  add(list, "Base := 100");
+  add(list, "Rate := 0.2");
+  TObjCreate editor(nullptr, nullptr, &list);
+  editor.NameEdit->setText(QStringLiteral("Tax"));
+  editor.Expression->setPlainText(QStringLiteral("Base * "));
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* chooser = qobject_cast<TMemoEd*>(w);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->OkButton->isVisible());
+    EXPECT_EQ(chooser->CancelButton->text(), QStringLiteral("Отказ"));
+    chooser->GoToObject(QStringLiteral("Rate"));
+    chooser->ChooseCurrent();
+  });
+  editor.AppendExistingObject();
+  EXPECT_EQ(editor.Expression->toPlainText(), QStringLiteral("Base * Rate"));
+  EXPECT_EQ(editor.Expression->textCursor().position(), 11) << "the caret at the end";
+  EXPECT_EQ(editor.WholeText->toPlainText(), QStringLiteral("Tax := Base * Rate"));
+}
+
+TEST_F(ObjectEditorsWindows, ConditionHelpers)
+{
+  TListOfObjects list;
+  MemDataSet source;
+  source.addField(QStringLiteral("Kind"), FieldType::String, 10);
+  source.open();
+  for (const char* kind : {"B", "A", "B"}) {
+    source.append();
+    source.field(0)->setAsString(QLatin1String(kind));
+    source.post();
+  }
+  TSprDescription description;
+  auto field = std::make_unique<TFieldRef>();
+  field->Name = QStringLiteral("Kind");
+  field->FieldType = 7;
+  description.Fields.Add(std::move(field));
+  TObjectEditContext context;
+  context.description = &description;
+  context.distinctValues = [&source](const QString& name) {
+    return DistinctValueList(source, *source.fieldByName(name));
+  };
+  TObjCreate editor(nullptr, nullptr, &list, context);
+  editor.AggregatePage->click();
+  struct Case {
+    const char* text;
+    const char* word;
+  };
+  const Case cases[] = {{"Kind = ", ""}, {"(Kin", "Kin"}, {"Amount > 1 and Ki", "Ki"}, {"Вид", ""}};
+  for (const Case& c : cases) {
+    editor.Condition->setPlainText(QString::fromUtf8(c.text));
+    editor.Condition->moveCursor(QTextCursor::End);
+    EXPECT_EQ(editor.WordBeforeCaret(), QString::fromUtf8(c.word)) << c.text;
+  }
+  editor.Condition->setPlainText(QStringLiteral("Kind = "));
+  editor.Condition->moveCursor(QTextCursor::End);
+  // The field chooser, then the distinct values (A, B) of the field.
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* fields = qobject_cast<Tchst*>(w);
+    ASSERT_NE(fields, nullptr);
+    fields->btnOk->click();
+    ModalDriver::onNextModal([](QWidget* v) {
+      auto* values = qobject_cast<Tchst*>(v);
+      ASSERT_NE(values, nullptr);
+      EXPECT_EQ(values->Grid->GetDataSet()->recordCount(), 2);
+      values->Grid->GetDataSet()->last();
+      values->btnOk->click();
+    }, w);
+  });
+  editor.InsertValue();
+  EXPECT_EQ(editor.Condition->toPlainText(), QStringLiteral("Kind = 'B'")) << "a text value between single quotes";
+  EXPECT_EQ(editor.WholeText->toPlainText(), QStringLiteral(" := SUM[(Kind = 'B')]"));
 }
 
 } // namespace ObjectEditorsTest

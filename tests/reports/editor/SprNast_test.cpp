@@ -12,6 +12,9 @@
 #include "FixedTablesPage.h"
 #include "ObjListU.h"
 #include "ObjectEditors.h"
+#include "EditorPageHooks.h"
+#include "FixedTableEditing.h"
+#include "ReportEntry.h"
 #include "ParamChoise.h"
 #include "QorDBGrid.h"
 #include "TunesKeys.h"
@@ -417,6 +420,80 @@ TEST_F(TSprNastFixture, ModelledExcelKeyFieldAndItsValues)
     keys << xls->valueAt(r, xls->fieldByName(QStringLiteral("KeyValue"))).toString();
   keys.sort();
   EXPECT_EQ(keys, (QStringList{"Иван", "Мария"})) << "each missing value once, the present one kept";
+}
+
+} // namespace SprNastTest
+
+namespace SprNastTest {
+
+TEST_F(TSprNastFixture, RowFunctionsGoInAtTheCaret)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  TSprNast window(dm_, number_);
+  QLineEdit* begin = window.EditOf(TunesKey::BeginRow);
+  begin->setText(QStringLiteral("[]"));
+  begin->setCursorPosition(1);
+  ModalDriver::onNextModal([](QWidget* w) {
+    const auto combos = w->findChildren<QComboBox*>();
+    const auto spins = w->findChildren<QSpinBox*>();
+    ASSERT_EQ(combos.size(), 2);
+    ASSERT_EQ(spins.size(), 1);
+    EXPECT_EQ(combos.at(0)->count(), 1) << "only the float and integer fields: " << combos.at(0)->currentText().toStdString();
+    EXPECT_EQ(combos.at(1)->currentIndex(), 2) << "right aligned at first";
+    spins.at(0)->setValue(12);
+    static_cast<QDialog*>(w)->accept();
+  });
+  window.InsertRowFunction(begin, 0);
+  EXPECT_EQ(begin->text(), QStringLiteral("[SUM(Amount,12,2)]"));
+  EXPECT_EQ(dm_.GetTune(TunesKey::BeginRow), QVariant(QStringLiteral("[SUM(Amount,12,2)]")));
+  ModalDriver::onNextModal([](QWidget* w) {
+    const auto combos = w->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 2);
+    EXPECT_EQ(combos.at(1)->currentIndex(), 1) << "a date centred at first";
+    combos.at(0)->setCurrentText(QStringLiteral("yyyy"));
+    static_cast<QDialog*>(w)->accept();
+  });
+  window.InsertRowFunction(begin, 2);
+  EXPECT_EQ(begin->text(), QStringLiteral("[SUM(Amount,12,2)DATE(yyyy,0,1)]"));
+}
+
+TEST_F(TSprNastFixture, TheEntryGivesTheEditorBothPages)
+{
+  ReportEditorPageHooks() = {};
+  InstallDefaultReportRoads();
+  ASSERT_TRUE(ReportEditorPageHooks().fixedTablesPage);
+  ASSERT_TRUE(ReportEditorPageHooks().outputSettings);
+  {
+    QWidget editor;
+    std::unique_ptr<TFixedTablesPage> page = ReportEditorPageHooks().fixedTablesPage(dm_, &editor);
+    auto* tab = qobject_cast<TFixedTablesTab*>(page->Widget());
+    ASSERT_NE(tab, nullptr);
+    page->SetReport(number_);
+    tab->Editing().NewTable(1, 1);
+    tab->CBFixedTableActive->setChecked(false);
+    EXPECT_FALSE(page->Active());
+    page->Leave();
+    TFixedTableEditing saved;
+    saved.Reload(number_);
+    EXPECT_EQ(saved.Cells().fieldCount(), 1) << "leaving the tab saved the table";
+  }
+  {
+    // The widget may go with its parent before the page.
+    auto parent = std::make_unique<QWidget>();
+    std::unique_ptr<TFixedTablesPage> page = ReportEditorPageHooks().fixedTablesPage(dm_, parent.get());
+    parent.reset();
+    EXPECT_EQ(page->Widget(), nullptr);
+    page->Leave();
+  }
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  bool shown = false;
+  ModalDriver::onNextModal([&shown](QWidget* w) {
+    shown = qobject_cast<TSprNast*>(w) != nullptr;
+    w->close();
+  });
+  ReportEditorPageHooks().outputSettings(dm_, number_, nullptr);
+  EXPECT_TRUE(shown);
+  ReportEditorPageHooks() = {};
 }
 
 } // namespace SprNastTest
