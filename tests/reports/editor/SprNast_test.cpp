@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 #include "TextFileLines.h"
 #include "FixedTablesPage.h"
+#include "FixedTableDialogs.h"
+#include "LegacyQorDBGrid.h"
 #include "ObjListU.h"
 #include "ObjectEditors.h"
 #include "EditorPageHooks.h"
@@ -494,6 +496,93 @@ TEST_F(TSprNastFixture, TheEntryGivesTheEditorBothPages)
   ReportEditorPageHooks().outputSettings(dm_, number_, nullptr);
   EXPECT_TRUE(shown);
   ReportEditorPageHooks() = {};
+}
+
+} // namespace SprNastTest
+
+namespace SprNastTest {
+
+// The fixed-table tab over a report of the definition tables.
+class FixedTablesReportTest : public TSprNastFixture {
+protected:
+  ModalDriver::PlatformLimitWarningsAllowed warnings_;
+};
+
+TEST_F(FixedTablesReportTest, ObjectValuesComeFromARunWithoutTheFixedTable)
+{
+  TFixedTablesTab tab(&dm_);
+  tab.ReloadFixedTable(number_);
+  tab.Editing().NewTable(1, 1);
+  auto total = std::make_unique<TSingleObject>(&tab.Editing().Table().Objects());
+  total->SetText(QStringLiteral("Total := SUM[Amount()]"));
+  tab.Editing().Table().Objects().AddUnique(std::move(total));
+  tab.Leave();
+  tab.ReloadFixedTable(number_);
+  ASSERT_TRUE(tab.CBFixedTableActive->isChecked());
+  ModalDriver::onNextModal([&tab](QWidget* w) {
+    auto* list = qobject_cast<TMemoEd*>(w);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Списък на обектите"));
+    list->EvaluateAll();
+    EXPECT_TRUE(tab.CBFixedTableActive->isChecked()) << "\"  Активна\" is set back after the run";
+    EXPECT_DOUBLE_EQ(list->Mem()->fieldByName(QStringLiteral("Value"))->asFloat(), 19.5)
+        << "summed over the report's own rows";
+    list->CancelButton->click();
+  });
+  tab.ToolButton14Click();
+}
+
+TEST_F(FixedTablesReportTest, RowsAndColumnsThroughThePositionDialog)
+{
+  TFixedTablesTab tab(&dm_);
+  tab.ReloadFixedTable(number_);
+  tab.Editing().NewTable(2, 1);
+  tab.Leave();
+  tab.ReloadFixedTable(number_);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* choose = qobject_cast<TPosChoose*>(w);
+    ASSERT_NE(choose, nullptr);
+    EXPECT_EQ(choose->windowTitle(), QStringLiteral("Избор на позиция за ред"));
+    EXPECT_EQ(choose->ItemIndex(), 2);
+    choose->OkButton->click();
+  });
+  tab.ToolBtn4Click();
+  EXPECT_EQ(tab.Editing().RowCount(), 2);
+  tab.FixedTableGrid->setCurrentIndex(tab.FixedTableGrid->model()->index(0, 1));
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* choose = qobject_cast<TPosChoose*>(w);
+    ASSERT_NE(choose, nullptr);
+    EXPECT_EQ(choose->windowTitle(), QStringLiteral("Избор на позиция за колона"));
+    EXPECT_EQ(choose->Item(0)->text(), QStringLiteral("Преди текуща колона"));
+    choose->SetItemIndex(0);
+    choose->OkButton->click();
+  });
+  tab.ToolBtn3Click();
+  EXPECT_EQ(tab.Editing().Cells().fieldNames(), (QStringList{"f0", "f2", "f1"}));
+  ModalDriver::onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  tab.ToolBtn3Click();
+  EXPECT_EQ(tab.Editing().Cells().fieldCount(), 3) << "a cancelled dialog changes nothing";
+
+  // "Редакция на таблицата" lifts the protection and warns.
+  ScriptedAnswers::push(mrOk);
+  tab.CBModify->click();
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList{"Директната редакция на таблицата може да доведе до потребителски грешки!"});
+  EXPECT_FALSE(tab.Editing().Cells().readOnly);
+  EXPECT_FALSE(tab.FixedTableGrid->ReadOnly());
+  tab.CBModify->click();
+  EXPECT_TRUE(tab.Editing().Cells().readOnly);
+
+  const QString file = folder_ + QStringLiteral("/saved.ini");
+  ScriptedAnswers::clear();
+  ScriptedAnswers::pushText(file);
+  tab.ToolBtn2Click();
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{"Запис на фиксирана таблица и обектите към нея"});
+  TFixedTableEditing other;
+  other.Reload(number_ + 1);
+  ASSERT_TRUE(other.LoadFromFile(file));
+  EXPECT_EQ(other.Cells().fieldNames(), (QStringList{"f0", "f2", "f1"}));
+  EXPECT_EQ(other.RowCount(), 2);
 }
 
 } // namespace SprNastTest
