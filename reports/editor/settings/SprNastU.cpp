@@ -157,7 +157,7 @@ TSprNast::TSprNast(TDmM& dm, int reportNumber, QWidget* owner) : QDialog(owner),
   }
   build();
   store_ = new Legacy::TStoreForm(this);
-  store_->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soSplitters);
+  store_->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soSplitters) | (1u << Legacy::soPageControls);
   try {
     store_->LoadByName(CallContext().OperatorNumber, stateName());
   } catch (...) {
@@ -297,6 +297,7 @@ void TSprNast::build()
 {
   using namespace TunesKey;
   Pages = new QTabWidget(this);
+  Pages->setObjectName(QStringLiteral("PageControl1"));
   QLayout* l = nullptr;
 
   // Files.

@@ -12,6 +12,7 @@
 #include "FixedTablesPage.h"
 #include "FixedTableDialogs.h"
 #include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
 #include "ObjListU.h"
 #include "ObjectEditors.h"
 #include "EditorPageHooks.h"
@@ -24,6 +25,7 @@
 #include "VaziruvLibraryExports.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QPixmap>
 #include <QCheckBox>
@@ -583,6 +585,27 @@ TEST_F(FixedTablesReportTest, RowsAndColumnsThroughThePositionDialog)
   ASSERT_TRUE(other.LoadFromFile(file));
   EXPECT_EQ(other.Cells().fieldNames(), (QStringList{"f0", "f2", "f1"}));
   EXPECT_EQ(other.RowCount(), 2);
+}
+
+} // namespace SprNastTest
+
+namespace SprNastTest {
+
+TEST_F(TSprNastFixture, ThePageShownLastComesBack)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  CallContext().FormPositionsName = QStringLiteral("SprNastCase");
+  const QString programFolder = Legacy::TStoreForm::ProgramFolder();
+  Legacy::TStoreForm::SetProgramFolder(TestSupport::newTempFolder(QStringLiteral("program")));
+  const auto restore = qScopeGuard([&programFolder] { Legacy::TStoreForm::SetProgramFolder(programFolder); });
+  {
+    TSprNast window(dm_, number_);
+    window.show();
+    window.Pages->setCurrentIndex(4);
+    EXPECT_TRUE(window.close());
+  }
+  TSprNast again(dm_, number_);
+  EXPECT_EQ(again.Pages->currentIndex(), 4);
 }
 
 } // namespace SprNastTest
