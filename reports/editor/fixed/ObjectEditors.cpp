@@ -41,23 +41,16 @@ QString stateName()
   return call.FormPositionsName.isEmpty() ? DefaultFormPositionsName() : call.FormPositionsName;
 }
 
-// The form state of a window: restored now, stored when it closes; a
-// failing restore or store resets the stored state.
+// The form state of a window: restored now, stored when it closes. The
+// store swallows its own failures (a window then opens at its own size), so
+// the state of other windows is never wiped for one window's fault.
 Legacy::TStoreForm* attachStore(QDialog* window)
 {
   auto* store = new Legacy::TStoreForm(window);
   store->SaveOptions = 1u << Legacy::soForm;
-  try {
-    store->LoadByName(CallContext().OperatorNumber, stateName());
-  } catch (...) {
-    store->ClearStore();
-  }
+  store->LoadByName(CallContext().OperatorNumber, stateName());
   QObject::connect(window, &QDialog::finished, window, [store] {
-    try {
-      store->SaveByName(CallContext().OperatorNumber, stateName());
-    } catch (...) {
-      store->ClearStore();
-    }
+    store->SaveByName(CallContext().OperatorNumber, stateName());
   });
   return store;
 }

@@ -158,11 +158,7 @@ TSprNast::TSprNast(TDmM& dm, int reportNumber, QWidget* owner) : QDialog(owner),
   build();
   store_ = new Legacy::TStoreForm(this);
   store_->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soSplitters) | (1u << Legacy::soPageControls);
-  try {
-    store_->LoadByName(CallContext().OperatorNumber, stateName());
-  } catch (...) {
-    store_->ClearStore();
-  }
+  store_->LoadByName(CallContext().OperatorNumber, stateName());
   load();
 }
 
@@ -789,11 +785,7 @@ void TSprNast::closeEvent(QCloseEvent* event)
     event->ignore();
     return;
   }
-  try {
-    store_->SaveByName(CallContext().OperatorNumber, stateName());
-  } catch (...) {
-    store_->ClearStore();
-  }
+  store_->SaveByName(CallContext().OperatorNumber, stateName());
   QDialog::closeEvent(event);
 }
 
