@@ -18,6 +18,7 @@
 #include "EditorPageHooks.h"
 #include "FixedTableEditing.h"
 #include "ReportEntry.h"
+#include "ReForm.h"
 #include "ParamChoise.h"
 #include "QorDBGrid.h"
 #include "TunesKeys.h"
@@ -606,6 +607,44 @@ TEST_F(TSprNastFixture, ThePageShownLastComesBack)
   }
   TSprNast again(dm_, number_);
   EXPECT_EQ(again.Pages->currentIndex(), 4);
+}
+
+} // namespace SprNastTest
+
+namespace SprNastTest {
+
+// The designers themselves open over the report and close again.
+TEST_F(TSprNastFixture, TheDesignersOpenAndClose)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  TSprNast window(dm_, number_);
+  window.CheckOf(TunesKey::BlancVal)->click();
+  window.CheckOf(TunesKey::CBValues)->click();
+  // The blank editor asks for no file.
+  SetBlankFileChooser([](QWidget*, bool, const QString&, const QString&, const QString&) { return QString(); });
+  const auto restore = qScopeGuard([] { SetBlankFileChooser({}); });
+  window.EditOf(TunesKey::RTFs)->setText(folder_ + QStringLiteral("/blank.rtf"));
+  struct Case {
+    QPushButton* button;
+    const char* className;
+  };
+  const Case cases[] = {{window.PayslipDescription, "TVouchForm"},
+                        {window.ContinuousDescription, "TNoEndPrintEdit"},
+                        {window.BlankDescription, "TReForm"}};
+  for (const Case& c : cases) {
+    QString opened;
+    ModalDriver::onNextModal([&opened](QWidget* w) {
+      opened = QLatin1String(w->metaObject()->className());
+      // A designer may ask whether to keep its changes: no.
+      ScriptedAnswers::push(mrNo);
+      w->close();
+      if (w->isVisible())
+        static_cast<QDialog*>(w)->reject();
+    });
+    c.button->click();
+    ScriptedAnswers::clear();
+    EXPECT_EQ(opened, QLatin1String(c.className));
+  }
 }
 
 } // namespace SprNastTest
