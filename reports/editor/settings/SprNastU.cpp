@@ -213,7 +213,10 @@ void TSprNast::writeColumn(const QString& name, const QVariant& value)
     else
       f->setValue(value);
     spr->post();
-    description_->Tunes.SetValue(name, value.toString().isEmpty() ? QVariant() : value);
+    // The description reads these columns as keys of its Tunes.
+    static const QStringList asKeys{"Fix", "Fonts", "Or", "Pap", "T", "B", "L", "R", "directSp"};
+    if (asKeys.contains(name, Qt::CaseInsensitive))
+      description_->Tunes.SetValue(name, value.toString().isEmpty() ? QVariant() : value);
   } catch (const std::exception& e) {
     dm_.spr()->cancel();
     ShowEditorError(e);

@@ -199,6 +199,7 @@ TEST_F(TSprNastFixture, HeaderColumnsAndTheDirectOutputKind)
   EXPECT_EQ(sprColumn("L").toInt(), 15);
   EXPECT_EQ(sprColumn("H").toString(), QStringLiteral("Ведомост"));
   EXPECT_EQ(window.Description().Tunes.GetInt(QStringLiteral("Or")), 2);
+  EXPECT_FALSE(window.Description().Tunes.HasValue(QStringLiteral("H"))) << "the texts are no keys of the description";
   TSprNast again(dm_, number_);
   EXPECT_TRUE(again.Orientation[1]->isChecked());
   EXPECT_EQ(again.Margin[1]->text(), QStringLiteral("15"));
