@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -435,6 +436,34 @@ TEST_F(FixedTablesTabTest, CellEditorPutsTheObjectIntoANumberCell)
   tab.EditCell();
   EXPECT_EQ(tab.Editing().Cells().valueAt(0, tab.Editing().Cells().field(1)).toString(), QStringLiteral("(Total)"));
   EXPECT_TRUE(tab.Editing().Cells().readOnly);
+}
+
+} // namespace FixedTablesTest
+
+namespace FixedTablesTest {
+
+TEST_F(FixedTablesTabTest, KeysOfTheGrid)
+{
+  TFixedTablesTab tab(nullptr);
+  tab.ReloadFixedTable(14);
+  tab.Editing().NewTable(2, 1);
+  tab.Editing().SetCell(0, QStringLiteral("x"));
+  tab.Editing().SetCell(1, QStringLiteral("y"));
+  tab.Leave();
+  tab.ReloadFixedTable(14);
+  tab.FixedTableGrid->setCurrentIndex(tab.FixedTableGrid->model()->index(0, 1));
+  QTest::keyClick(tab.FixedTableGrid, Qt::Key_Delete);
+  DataSet& cells = tab.Editing().Cells();
+  EXPECT_TRUE(cells.valueAt(0, cells.field(1)).isNull()) << "Delete empties the cell";
+  EXPECT_EQ(cells.valueAt(0, cells.field(0)).toString(), QStringLiteral("x"));
+  bool opened = false;
+  ModalDriver::onNextModal([&opened](QWidget* w) {
+    opened = qobject_cast<TMemoEd*>(w) != nullptr;
+    static_cast<QDialog*>(w)->reject();
+  });
+  QTest::keyClick(tab.FixedTableGrid, Qt::Key_Return);
+  EXPECT_TRUE(opened) << "Enter opens the cell editor";
+  EXPECT_TRUE(cells.valueAt(0, cells.field(1)).isNull()) << "a cancelled editor leaves the cell";
 }
 
 } // namespace FixedTablesTest
