@@ -788,6 +788,16 @@ void TSprNast::closeEvent(QCloseEvent* event)
     event->ignore();
     return;
   }
+  // A map row being edited is kept.
+  try {
+    if (SqlTableDataSet* xls = dm_.tablesOpen() ? dm_.table(QStringLiteral("sprxls")) : nullptr)
+      if (xls->active())
+        xls->checkBrowseMode();
+  } catch (const std::exception& e) {
+    ShowEditorError(e);
+    event->ignore();
+    return;
+  }
   store_->SaveByName(CallContext().OperatorNumber, stateName());
   QDialog::closeEvent(event);
 }

@@ -649,3 +649,25 @@ TEST_F(TSprNastFixture, TheDesignersOpenAndClose)
 }
 
 } // namespace SprNastTest
+
+namespace SprNastTest {
+
+TEST_F(TSprNastFixture, ClosingKeepsAMapRowBeingEdited)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  {
+    TSprNast window(dm_, number_);
+    window.show();
+    SqlTableDataSet* xls = dm_.table(QStringLiteral("sprxls"));
+    xls->append();
+    xls->fieldByName(QStringLiteral("KeyValue"))->setAsString(QStringLiteral("Иван"));
+    xls->fieldByName(QStringLiteral("PaceInExcel"))->setAsString(QStringLiteral("C3"));
+    EXPECT_TRUE(window.close());
+  }
+  SqlTableDataSet* xls = dm_.table(QStringLiteral("sprxls"));
+  EXPECT_EQ(xls->state(), DataSetState::Browse);
+  ASSERT_EQ(xls->recordCount(), 1);
+  EXPECT_EQ(xls->valueAt(0, xls->fieldByName(QStringLiteral("PaceInExcel"))).toString(), QStringLiteral("C3"));
+}
+
+} // namespace SprNastTest
