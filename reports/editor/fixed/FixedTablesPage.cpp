@@ -12,6 +12,7 @@
 #include "QorDialogs.h"
 #include "ReportCallContext.h"
 #include "ReportResultRoad.h"
+#include "SqlDataSet.h"
 #include "UdmM.h"
 
 #include <QCheckBox>
@@ -47,13 +48,21 @@ QStringList nameFilters(const QString& filter)
 
 class Page : public TFixedTablesPage {
 public:
-  Page(TDmM& dm, QWidget* parent) : tab_(new TFixedTablesTab(&dm, parent)) {}
+  Page(TDmM& dm, QWidget* parent) : dm_(dm), tab_(new TFixedTablesTab(&dm, parent)) {}
   ~Page() override { delete tab_.data(); }
   QWidget* Widget() override { return tab_; }
   void SetReport(int reportNumber) override
   {
-    if (tab_)
-      tab_->ReloadFixedTable(reportNumber);
+    if (!tab_)
+      return;
+    // Another report becoming current while the tab is shown: what was
+    // changed in the table of the report still there is kept, as leaving
+    // the tab keeps it.
+    const int current = tab_->Editing().ReportNumber();
+    if (current > 0 && current != reportNumber && dm_.spr() && dm_.spr()->active() &&
+        !dm_.spr()->lookup(QStringLiteral("Spr"), {current}, QStringLiteral("Spr")).isNull())
+      tab_->Leave();
+    tab_->ReloadFixedTable(reportNumber);
   }
   void Leave() override
   {
@@ -63,6 +72,7 @@ public:
   bool Active() const override { return tab_ && tab_->CBFixedTableActive->isChecked(); }
 
 private:
+  TDmM& dm_;
   QPointer<TFixedTablesTab> tab_;
 };
 

@@ -482,6 +482,23 @@ TEST_F(TSprNastFixture, TheEntryGivesTheEditorBothPages)
     TFixedTableEditing saved;
     saved.Reload(number_);
     EXPECT_EQ(saved.Cells().fieldCount(), 1) << "leaving the tab saved the table";
+    // An object added and then another report made current: kept.
+    auto object = std::make_unique<TSingleObject>(&tab->Editing().Table().Objects());
+    object->SetText(QStringLiteral("Total := SUM[Amount()]"));
+    tab->Editing().Table().Objects().AddUnique(std::move(object));
+    page->SetReport(number_ + 100);
+    EXPECT_FALSE(tab->Editing().HasColumns());
+    saved.Reload(number_);
+    EXPECT_EQ(saved.Table().Objects().Count(), 1);
+    EXPECT_FALSE(QFile::exists(TSprDescription::IniFileName(number_ + 100)))
+        << "a report without a table gets no file";
+    // A report deleted meanwhile gets no file again.
+    page->SetReport(number_);
+    ASSERT_TRUE(dm_.spr()->locate(QStringLiteral("Spr"), number_));
+    dm_.spr()->deleteRecord();
+    ASSERT_FALSE(QFile::exists(TSprDescription::IniFileName(number_)));
+    page->SetReport(number_ + 100);
+    EXPECT_FALSE(QFile::exists(TSprDescription::IniFileName(number_)));
   }
   {
     // The widget may go with its parent before the page.
