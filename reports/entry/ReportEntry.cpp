@@ -5,6 +5,7 @@
 #include "ContinuousPrint.h"
 #include "DataSet.h"
 #include "DefinitionTables.h"
+#include "EditorPagesInstall.h"
 #include "ObjRefU.h"
 #include "ParamChoise.h"
 #include "QorException.h"
@@ -77,6 +78,7 @@ ReportRoads& ReportRoadHooks()
 
 void InstallDefaultReportRoads()
 {
+  InstallEditorPageHooks();
   if (!ReportRoadHooks().previewReport)
     ReportRoadHooks().previewReport = [](TDmM& dm) { PreviewCurrentReport(dm); };
   if (!ReportRoadHooks().showEditor)
