@@ -48,9 +48,9 @@ Legacy::TStoreForm* attachStore(QDialog* window)
 {
   auto* store = new Legacy::TStoreForm(window);
   store->SaveOptions = 1u << Legacy::soForm;
-  store->LoadByName(CallContext().OperatorNumber, stateName());
+  store->LoadByName(CallContext().OperatorNumber, Internal::ObjectEditorsImpl::stateName());
   QObject::connect(window, &QDialog::finished, window, [store] {
-    store->SaveByName(CallContext().OperatorNumber, stateName());
+    store->SaveByName(CallContext().OperatorNumber, Internal::ObjectEditorsImpl::stateName());
   });
   return store;
 }

@@ -158,7 +158,7 @@ TSprNast::TSprNast(TDmM& dm, int reportNumber, QWidget* owner) : QDialog(owner),
   build();
   store_ = new Legacy::TStoreForm(this);
   store_->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soSplitters) | (1u << Legacy::soPageControls);
-  store_->LoadByName(CallContext().OperatorNumber, stateName());
+  store_->LoadByName(CallContext().OperatorNumber, Internal::SprNastUImpl::stateName());
   load();
 }
 
@@ -798,7 +798,7 @@ void TSprNast::closeEvent(QCloseEvent* event)
     event->ignore();
     return;
   }
-  store_->SaveByName(CallContext().OperatorNumber, stateName());
+  store_->SaveByName(CallContext().OperatorNumber, Internal::SprNastUImpl::stateName());
   QDialog::closeEvent(event);
 }
 

@@ -1,9 +1,11 @@
+#include "EditorPagesInstall.h"
 #include "FormulaDialogs.h"
 #include "FormulaWords.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
+#include "ObjectEditors.h"
 #include "QorDBGrid.h"
 #include "QStringPrint.h"
 #include "ReportTextHelpers.h"
@@ -339,6 +341,27 @@ TEST_F(FormulaDialogsTest, ReservedWordChooserReturnsTheRowOrNothing)
     });
     chop.exec();
     EXPECT_EQ(chop.Chosen(), confirm ? "/" : "");
+  }
+}
+
+// The fixed table's object editors reach the same reserved-word lists once
+// the library's entry installed the editor's pages.
+TEST_F(FormulaDialogsTest, ObjectEditorsChooseFromTheEditorsReservedWords)
+{
+  InstallEditorPageHooks();
+  ASSERT_TRUE(ReservedWordChooserHook());
+  for (const bool conditionList : {false, true}) {
+    int rows = 0;
+    ModalDriver::onNextModal([&rows](QWidget* w) {
+      auto* chop = qobject_cast<TChop*>(w);
+      ASSERT_NE(chop, nullptr);
+      rows = chop->Words().recordCount();
+      chop->Words().first();
+      chop->btnOk->click();
+    });
+    const QString word = ReservedWordChooserHook()(nullptr, conditionList);
+    EXPECT_EQ(rows, conditionList ? 38 : 28);
+    EXPECT_EQ(word, ReservedWords(conditionList ? ConditionWordsTag : 1).first().eng);
   }
 }
 
