@@ -109,9 +109,12 @@ using namespace Internal::SprTableResultImpl;
 
 // ---- panes ----
 
-TDriftSprPane::TDriftSprPane(QWidget* host, const QString& name, const QString& caption, const QRect& floatRect)
+TDriftSprPane::TDriftSprPane(QWidget* host, const QString& className, const QString& name, const QString& caption,
+                             const QRect& floatRect)
 {
   Form = new QWidget(host, Qt::Tool);
+  // The two panes keep their states apart under their own class names.
+  Form->setProperty("FormClassName", className);
   Form->setObjectName(name);
   Form->setWindowTitle(caption);
   Form->resize(522, 307);
@@ -152,7 +155,7 @@ void TDriftSprPane::ShowCopyOf(DataSet& table, const QStringList& hidden)
 }
 
 TDriftSprTable::TDriftSprTable(QWidget* host, const QRect& floatRect)
-    : TDriftSprPane(host, QStringLiteral("DriftSprTable"), QStringLiteral("Табличен резултат"), floatRect)
+    : TDriftSprPane(host, QStringLiteral("TDriftSprTable"), QStringLiteral("DriftSprTable"), QStringLiteral("Табличен резултат"), floatRect)
 {
   const QStyle* style = QApplication::style();
   for (QStyle::StandardPixmap icon : {QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogContentsView,
@@ -196,7 +199,7 @@ void TDriftSprTable::QorDBGrid1GetFieldsAddCharact(DataSet& dataSet)
 }
 
 TDriftSprParams::TDriftSprParams(QWidget* host, const QRect& floatRect)
-    : TDriftSprPane(host, QStringLiteral("DriftSprParams"), QStringLiteral("Параметри"), floatRect)
+    : TDriftSprPane(host, QStringLiteral("TDriftSprParams"), QStringLiteral("DriftSprParams"), QStringLiteral("Параметри"), floatRect)
 {
 }
 

@@ -47,7 +47,8 @@ struct TGridDrawState;
 // the data source "ds", its record-count bar and its form-state store.
 class WENLO_EXPORT TDriftSprPane {
 public:
-  TDriftSprPane(QWidget* host, const QString& name, const QString& caption, const QRect& floatRect);
+  TDriftSprPane(QWidget* host, const QString& className, const QString& name, const QString& caption,
+                const QRect& floatRect);
   virtual ~TDriftSprPane();
   TDriftSprPane(const TDriftSprPane&) = delete;
   TDriftSprPane& operator=(const TDriftSprPane&) = delete;
