@@ -4,10 +4,8 @@
 #include "TableResultSettings.h"
 
 #include "DataSource.h"
-#include "DriftCtrlSetU.h"
 #include "DriftGridPaneU.h"
 #include "ExportFuncU.h"
-#include "FontColorSetU.h"
 #include "GlobalDBUFields.h"
 #include "GlobalObjectsU.h"
 #include "GlobalUDataSet.h"
@@ -16,9 +14,9 @@
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "NomFormU.h"
+#include "NomResultWindowU.h"
 #include "QorDBGrid.h"
 #include "QorDBGridFilterU.h"
-#include "QorDockPanel.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 #include "StoreForm.h"
@@ -26,14 +24,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolButton>
 
 namespace Internal::SprTableResultImpl {
 
@@ -220,20 +215,8 @@ TSprTableResult::~TSprTableResult() = default;
 
 void TSprTableResult::DefaultView()
 {
-  auto dock = [this](QWidget* form, bool client) {
-    if (!dockAll_ && form->parentWidget() && !form->isWindow())
-      return;
-    form->hide();
-    if (form->isWindow())
-      form->setGeometry(FloatRect);
-    if (client)
-      ClientPanel->DockControl(form);
-    else if (PageControl->indexOf(form) < 0)
-      PageControl->addTab(form, form->windowTitle());
-    form->show();
-  };
-  dock(TablePane->Form, true);
-  dock(ParamsPane->Form, false);
+  DockNomResultPane(*this, TablePane->Form, true, dockAll_, FloatRect);
+  DockNomResultPane(*this, ParamsPane->Form, false, dockAll_, FloatRect);
 }
 
 void TSprTableResult::CheckForUnAttachedComponents()
@@ -245,23 +228,8 @@ void TSprTableResult::CheckForUnAttachedComponents()
 
 bool TSprTableResult::AddDriftSettings()
 {
-  TDriftCtrlSet dialog(qobject_cast<QWidget*>(Owner));
-  std::vector<std::pair<TDriftSprPane*, TFrFontColorSet*>> sets;
-  for (TDriftSprPane* pane : {static_cast<TDriftSprPane*>(TablePane.get()), static_cast<TDriftSprPane*>(ParamsPane.get())}) {
-    TFrFontColorSet* frame = dialog.AddFontColorSet(pane->Form->windowTitle());
-    frame->setObjectName(pane->Form->objectName() + QStringLiteral("FrSet"));
-    frame->SetFontA(pane->QorDBGrid1->font());
-    frame->SetColorA(pane->QorDBGrid1->GridColor());
-    sets.emplace_back(pane, frame);
-  }
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  for (const auto& [pane, frame] : sets) {
-    pane->QorDBGrid1->setFont(frame->GetFontA());
-    pane->QorDBGrid1->horizontalHeader()->setFont(frame->GetFontA());
-    pane->QorDBGrid1->SetGridColor(frame->GetColorA());
-  }
-  return true;
+  return EditNomResultGridsLook(qobject_cast<QWidget*>(Owner), {{TablePane->Form, TablePane->QorDBGrid1},
+                                                                 {ParamsPane->Form, ParamsPane->QorDBGrid1}});
 }
 
 void TSprTableResult::DefaultAddDriftSettings()
@@ -273,9 +241,7 @@ void TSprTableResult::DefaultAddDriftSettings()
 QString TSprTableResult::VisualSettingsToXML()
 {
   QorXmlNode root(QStringLiteral("SprTableResultVisualSettings"));
-  root.appendElement(QStringLiteral("Common"))
-      ->setAttribute(QStringLiteral("PageControlVissible"),
-                     PageControl && PageControl->isVisibleTo(PageControl->parentWidget()));
+  AppendNomResultCommon(root, *this);
   TablePane->QorDBGrid1->PrepareVisualSettings(*root.appendElement(QStringLiteral("TableDrift")));
   ParamsPane->QorDBGrid1->PrepareVisualSettings(*root.appendElement(QStringLiteral("ParamsDrift")));
   return root.toString();
@@ -288,15 +254,7 @@ void TSprTableResult::LoadVisualSettingsFromXML(const QString& xml)
     DefaultAddDriftSettings();
     return;
   }
-  if (const QorXmlNode* common = root->firstChildElement(QStringLiteral("Common"))) {
-    // A missing or unreadable value leaves the page control as it is.
-    if (const std::optional<bool> visible = VariantTextToBool(common->attribute(QStringLiteral("PageControlVissible")));
-        visible && PageControl) {
-      PageControl->setVisible(*visible);
-      if (auto* host = qobject_cast<TNomForm*>(Owner))
-        host->Splitter2->handle(1)->setVisible(*visible);
-    }
-  }
+  LoadNomResultCommon(*root, *this);
   if (const QorXmlNode* node = root->firstChildElement(QStringLiteral("TableDrift")))
     TablePane->QorDBGrid1->LoadVisualSettings(node);
   if (const QorXmlNode* node = root->firstChildElement(QStringLiteral("ParamsDrift")))
@@ -490,33 +448,19 @@ TNomForm* CreateTableResult(const QString& elementXML, DataSet* workSource, cons
   paramsGrid->SumRowOnExport = false;
 
   // The output buttons of the set flags, left to right.
-  struct Command {
-    bool on;
-    const char* name;
-    int glyph;
-    const char16_t* hint;
-    void (TSprTableResult::*run)();
-  };
-  const Command commands[] = {
-      {element.ExpBlank, "sbExpBlank", 0, u"Експорт в бланка", &TSprTableResult::ExportToBlank},
-      {element.ExpEditor, "sbExpEditor", 1, u"Експорт в редактор", &TSprTableResult::ExportToEditor},
-      {element.ExpExcel, "sbExpExcel", 2, u"Експорт в Ексел", &TSprTableResult::ExportToExcel},
-      {element.ExpOpenOffice, "sbExpOpenOffice", 4, u"Експорт в OpenOffice", &TSprTableResult::ExportToOpenOffice},
-      {element.ExpHTML, "sbExpHTML", 3, u"Експорт в HTML", &TSprTableResult::ExportToHTML},
-  };
-  int left = 70;
-  for (const Command& c : commands) {
-    if (!c.on)
-      continue;
-    auto* button = new QToolButton(form->Panel1);
-    button->setObjectName(QLatin1String(c.name));
-    button->setGeometry(left, 6, 25, 25);
-    button->setToolTip(QString::fromUtf16(c.hint));
-    button->setAutoRaise(false);
-    button->setIcon(tablePane.ImageList1.value(c.glyph));
-    QObject::connect(button, &QToolButton::clicked, form.get(), [obj, run = c.run] { (obj->*run)(); });
-    left += 25;
-  }
+  const QList<QIcon>& glyphs = tablePane.ImageList1;
+  auto command = [obj](void (TSprTableResult::*run)()) { return [obj, run] { (obj->*run)(); }; };
+  PrepareNomResultHost(
+      *form, {{element.ExpBlank, QStringLiteral("sbExpBlank"), QStringLiteral("Експорт в бланка"), glyphs.value(0),
+               command(&TSprTableResult::ExportToBlank)},
+              {element.ExpEditor, QStringLiteral("sbExpEditor"), QStringLiteral("Експорт в редактор"), glyphs.value(1),
+               command(&TSprTableResult::ExportToEditor)},
+              {element.ExpExcel, QStringLiteral("sbExpExcel"), QStringLiteral("Експорт в Ексел"), glyphs.value(2),
+               command(&TSprTableResult::ExportToExcel)},
+              {element.ExpOpenOffice, QStringLiteral("sbExpOpenOffice"), QStringLiteral("Експорт в OpenOffice"),
+               glyphs.value(4), command(&TSprTableResult::ExportToOpenOffice)},
+              {element.ExpHTML, QStringLiteral("sbExpHTML"), QStringLiteral("Експорт в HTML"), glyphs.value(3),
+               command(&TSprTableResult::ExportToHTML)}});
 
   // The blanks that have a description.
   for (const TTableResultBlank& blank : element.Blanks) {
@@ -529,13 +473,6 @@ TNomForm* CreateTableResult(const QString& elementXML, DataSet* workSource, cons
     QObject::connect(item, &QAction::triggered, form.get(), [obj, index] { obj->PrintBlank(index); });
   }
 
-  form->sbViewSubDetails->hide();
-  form->sbF2Edit->hide();
-  form->Splitter1->handle(1)->hide();
-  form->LeftPanel->hide();
-  form->NViewLeftPan->setVisible(false);
-  form->StatusBar1->hide();
-  form->SetLargeFormSize();
   form->setWindowTitle(caption);
   tablePane.Form->setWindowTitle(element.DisplayName);
 

@@ -4,15 +4,12 @@
 #include "SprTableResult.h"
 
 #include "GlobalVariablesU.h"
+#include "HostDbFixture.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "NomFormU.h"
 #include "QorDBGrid.h"
 #include "StoreFormDB.h"
-#include "TestDatabase.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -28,19 +25,14 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-class SprTableResultStore : public ::testing::TestWithParam<const char*> {
+class SprTableResultStore : public HostDbOnBoth {
 protected:
   void SetUp() override
   {
-    ResetSessionVariables();
-    if (!TestDatabase::add(QLatin1String(GetParam()) == QLatin1String("PostgreSQL"), QStringLiteral("trstore"), db_))
-      GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
-    ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
-    ASSERT_TRUE(CreateStoreFormTables(db_));
-    QSqlQuery q(db_);
-    for (const char* table : {"OpSet_StoreFormDock", "OpSet_StoreFormDet", "OpSet_StoreForm"})
-      q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(QLatin1String(table)));
-    PackAdoConnection = db_;
+    HostDbOnBoth::SetUp();
+    if (IsSkipped())
+      return;
+    ASSERT_TRUE(CreateStoreFormTables(PackAdoConnection));
     ::OperatorID = 3;
     source_.addField(QStringLiteral("Town"), FieldType::WideString, 30);
     source_.addField(QStringLiteral("Qty"), FieldType::Integer);
@@ -50,15 +42,6 @@ protected:
       source_.field(0)->setAsString(i % 2 ? QStringLiteral("Варна") : QStringLiteral("Русе"));
       source_.field(1)->setAsInteger(i);
       source_.post();
-    }
-  }
-  void TearDown() override
-  {
-    ResetSessionVariables();
-    if (db_.isValid()) {
-      db_.close();
-      db_ = QSqlDatabase();
-      QSqlDatabase::removeDatabase(QStringLiteral("trstore"));
     }
   }
   // Opens the window of element id over a source of tag, lets change act on
@@ -89,7 +72,6 @@ protected:
       grid->setColumnWidth(0, width);
     };
   }
-  QSqlDatabase db_;
   MemDataSet source_;
   ModalDriver::PlatformLimitWarningsAllowed platform_;
 };
@@ -104,6 +86,6 @@ TEST_P(SprTableResultStore, EachElementAndSourceKeepsItsOwnLayoutAndFont)
   EXPECT_EQ(open(22, 6), (Seen{QColor(10, 10, 200), 19, 97}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, SprTableResultStore, ::testing::Values("SQLite", "PostgreSQL"));
+INSTANTIATE_TEST_SUITE_P(Drivers, SprTableResultStore, HARVANE_HOST_DRIVERS, HostDbDriverName);
 
 } // namespace SprTableResultStoreTest

@@ -4,9 +4,11 @@
 #include "ReportFixture.h"
 
 #include "DataSource.h"
+#include "GridCellPixels.h"
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
 #include "NomFormU.h"
+#include "NomResultButtons.h"
 #include "QStringPrint.h"
 #include "QorDBGrid.h"
 #include "QorDBGridFilterU.h"
@@ -48,26 +50,8 @@ void makeParams(MemDataSet& p)
   p.post();
 }
 
-// The colour of a cell's background (a point clear of its text).
-QColor cellColor(TQorDBGrid& grid, int row, int column)
-{
-  const QImage img = grid.viewport()->grab().toImage();
-  const QRect r = grid.visualRect(grid.Model()->index(row, column));
-  return img.pixelColor(r.right() - 3, r.top() + 3);
-}
-
-// The dark pixels of a cell: the ink of its text.
-int inkOf(TQorDBGrid& grid, int row, int column)
-{
-  const QImage img = grid.viewport()->grab().toImage();
-  const QRect r = grid.visualRect(grid.Model()->index(row, column));
-  int ink = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (qGray(img.pixel(x, y)) < 128)
-        ++ink;
-  return ink;
-}
+using TestSupport::gridCellColor;
+using TestSupport::gridCellInk;
 
 QStringList visibleColumns(const TQorDBGrid& grid)
 {
@@ -98,19 +82,7 @@ protected:
                                   &params_));
     obj_ = static_cast<TSprTableResult*>(form_->NomObject());
   }
-  QStringList buttons() const
-  {
-    QStringList list;
-    for (QToolButton* b : form_->Panel1->findChildren<QToolButton*>())
-      if (b->objectName().startsWith(QLatin1String("sbExp")))
-        list << QStringLiteral("%1@%2,%3 %4x%5")
-                    .arg(b->toolTip())
-                    .arg(b->x())
-                    .arg(b->y())
-                    .arg(b->width())
-                    .arg(b->height());
-    return list;
-  }
+  QStringList buttons() const { return NomResultButtons(*form_); }
   TQorDBGrid* tableGrid() const { return obj_->TablePane->QorDBGrid1; }
   TQorDBGrid* paramsGrid() const { return obj_->ParamsPane->QorDBGrid1; }
   MemDataSet source_, params_;
@@ -234,14 +206,14 @@ TEST_F(SprTableResultRollUp, RowsOfALevelAreColouredAndBold)
   const int town = grid->FindColumnByName(QStringLiteral("Town"));
   const int pivot = grid->FindColumnByName(QStringLiteral("RollUpField2PvtDrQty"));
   const QColor base = grid->GridColor();
-  const int plainInk = inkOf(*grid, 0, town);
-  EXPECT_EQ(cellColor(*grid, 1, town), QColor(254, 248, 226));
-  EXPECT_GT(inkOf(*grid, 1, town), plainInk);
-  EXPECT_EQ(cellColor(*grid, 4, town), QColor(223, 223, 223));
-  EXPECT_EQ(cellColor(*grid, 2, town), base) << "level 5 has no colour";
-  EXPECT_GT(inkOf(*grid, 2, town), plainInk) << "but is bold";
-  EXPECT_EQ(cellColor(*grid, 0, town), base);
-  EXPECT_EQ(cellColor(*grid, 0, pivot), QColor(213, 250, 211)) << "a pivot column of level 2";
+  const int plainInk = gridCellInk(*grid, 0, town);
+  EXPECT_EQ(gridCellColor(*grid, 1, town), QColor(254, 248, 226));
+  EXPECT_GT(gridCellInk(*grid, 1, town), plainInk);
+  EXPECT_EQ(gridCellColor(*grid, 4, town), QColor(223, 223, 223));
+  EXPECT_EQ(gridCellColor(*grid, 2, town), base) << "level 5 has no colour";
+  EXPECT_GT(gridCellInk(*grid, 2, town), plainInk) << "but is bold";
+  EXPECT_EQ(gridCellColor(*grid, 0, town), base);
+  EXPECT_EQ(gridCellColor(*grid, 0, pivot), QColor(213, 250, 211)) << "a pivot column of level 2";
   EXPECT_EQ(TSprTableResult::RollUpColor(3), QColor(254, 222, 218));
   EXPECT_FALSE(TSprTableResult::RollUpColor(4).isValid());
   EXPECT_FALSE(TSprTableResult::RollUpColor(-1).isValid());
@@ -255,7 +227,7 @@ TEST_F(SprTableResultRollUp, TheServiceFieldsAndColoursFollowTheElement)
             (QStringList{QStringLiteral("Town"), QStringLiteral("Qty"), QStringLiteral("RollUpField2PvtDrQty"),
                          QStringLiteral("RollUpLevel"), QStringLiteral("RollUpNumber")}));
   EXPECT_FALSE(grid->OnDrawColumnCellEnd);
-  EXPECT_EQ(cellColor(*grid, 1, 0), grid->GridColor());
+  EXPECT_EQ(gridCellColor(*grid, 1, 0), grid->GridColor());
 
   // Nothing to colour and nothing to hide in a table without subtotals.
   open(element(QStringLiteral("FieldsVisibilityGroupRollUp=\"False\"")));

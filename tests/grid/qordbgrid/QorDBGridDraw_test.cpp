@@ -1,3 +1,4 @@
+#include "GridCellPixels.h"
 #include "GridFixture.h"
 #include "RGBUtils.h"
 
@@ -11,25 +12,9 @@ using namespace GridTest;
 namespace {
 
 // The colour of a cell's background (a point clear of its text).
-QColor cellColor(TQorDBGrid& grid, int recNo, int column)
-{
-  const QImage img = grid.viewport()->grab().toImage();
-  const QRect r = grid.visualRect(grid.Model()->index(recNo - 1, column));
-  return img.pixelColor(r.right() - 4, r.top() + 3);
-}
+QColor cellColor(TQorDBGrid& grid, int recNo, int column) { return TestSupport::gridCellColor(grid, recNo - 1, column); }
 
-// The dark pixels of a cell: the ink of its text.
-int inkOf(TQorDBGrid& grid, int recNo, int column)
-{
-  const QImage img = grid.viewport()->grab().toImage();
-  const QRect r = grid.visualRect(grid.Model()->index(recNo - 1, column));
-  int ink = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x)
-      if (qGray(img.pixel(x, y)) < 128)
-        ++ink;
-  return ink;
-}
+int inkOf(TQorDBGrid& grid, int recNo, int column) { return TestSupport::gridCellInk(grid, recNo - 1, column); }
 
 std::unique_ptr<MemDataSet> rowRules(const QList<std::pair<int, QString>>& rules)
 {
