@@ -49,6 +49,13 @@ int levelOfRollUpColumn(const QString& fieldName)
   return ok ? level : -1;
 }
 
+// A text with its own storage.
+QString ownCopy(QString text)
+{
+  text.detach();
+  return text;
+}
+
 bool hasRollUpFields(const DataSet& table)
 {
   if (table.findField(rollUpLevel))
@@ -163,6 +170,19 @@ void TDriftSprTable::QorDBGrid1GetFieldsAddCharact(DataSet& dataSet)
 {
   if (FieldsAddCharacteristicsType != 1 || !Table())
     return;
+  // The payroll module may be loaded for this call alone: it stays loaded
+  // while its table is read, and every text taken from it is copied, since
+  // its texts may live in the module itself. Without it nothing is added.
+  void* handle = nullptr;
+  void* procedure = nullptr;
+  bool loadedHere = false;
+  if (!FindDllFunction(QStringLiteral("Plenvar"), "GetPlenvarFieldsAddCharacteristicsInMem", handle, procedure,
+                       loadedHere, false))
+    return;
+  struct Release {
+    void* handle;
+    ~Release() { FreeDllHandle(handle); }
+  } release{handle};
   const std::unique_ptr<MemDataSet> chars = ExpGetPlenvarFieldsAddCharacteristicsInMem(Table());
   if (!chars || !chars->active())
     return;
@@ -175,20 +195,25 @@ void TDriftSprTable::QorDBGrid1GetFieldsAddCharact(DataSet& dataSet)
     if (c->fieldName().compare(QLatin1String("FieldName"), Qt::CaseInsensitive) == 0)
       continue;
     Field* added = CopyFieldDefinition(dataSet, *c, QStringLiteral("AddChar_") + c->fieldName());
-    added->setDisplayLabel(c->displayLabel());
+    added->setDisplayLabel(ownCopy(c->displayLabel()));
     added->setDisplayWidth(c->displayWidth());
     added->visible = c->visible;
     if (isNumericType(c->dataType()) || isDateTimeType(c->dataType()))
-      added->displayFormat = c->displayFormat;
+      added->displayFormat = ownCopy(c->displayFormat);
     columns.emplace_back(c, added);
   }
   if (!dataSet.active())
     dataSet.open();
   for (chars->first(); !chars->eof(); chars->next()) {
     dataSet.append();
-    dataSet.field(0)->setAsString(name->asString());
-    for (const auto& [from, to] : columns)
-      to->setValue(from->value());
+    dataSet.field(0)->setAsString(ownCopy(name->asString()));
+    for (const auto& [from, to] : columns) {
+      const QVariant value = from->value();
+      if (value.typeId() == QMetaType::QString)
+        to->setAsString(ownCopy(value.toString()));
+      else
+        to->setValue(value);
+    }
     dataSet.post();
   }
 }

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -365,6 +366,40 @@ TEST_F(SprTableResultWindow, AnotherRootOfVisualSettingsGivesTheDefaults)
   EXPECT_EQ(paramsGrid()->GridColor(), QColor(10, 200, 10));
 }
 
+TEST_F(SprTableResultWindow, PayrollCharacteristicsJoinTheFieldChooserOnlyForKindOne)
+{
+  form_.reset(CreateTableResult(element(QString()), &source_, QStringLiteral("Р"), 12, &params_, 1));
+  obj_ = static_cast<TSprTableResult*>(form_->NomObject());
+  // Without the payroll module nothing is added and nothing is said.
+  MemDataSet none;
+  none.addField(QStringLiteral("FieldName"), FieldType::WideString, 100);
+  tableGrid()->OnGetFieldsAddCharact(none);
+  EXPECT_EQ(none.fieldCount(), 1);
+  EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+
+  ASSERT_TRUE(QFile::link(QStringLiteral(HARVANE_TESTLIB_DIR "/libPlenvar.so"),
+                          LibraryFolder() + QStringLiteral("/libPlenvar.so")));
+  form_.reset(CreateTableResult(element(QString()), &source_, QStringLiteral("Р"), 12, &params_, 0));
+  obj_ = static_cast<TSprTableResult*>(form_->NomObject());
+  EXPECT_FALSE(tableGrid()->OnGetFieldsAddCharact);
+
+  form_.reset(CreateTableResult(element(QString()), &source_, QStringLiteral("Р"), 12, &params_, 1));
+  obj_ = static_cast<TSprTableResult*>(form_->NomObject());
+  EXPECT_EQ(obj_->TablePane->FieldsAddCharacteristicsType, 1);
+  ASSERT_TRUE(tableGrid()->OnGetFieldsAddCharact);
+  EXPECT_FALSE(paramsGrid()->OnGetFieldsAddCharact);
+  MemDataSet chars;
+  chars.addField(QStringLiteral("FieldName"), FieldType::WideString, 100);
+  tableGrid()->OnGetFieldsAddCharact(chars);
+  QStringList fields;
+  for (int i = 0; i < chars.fieldCount(); ++i)
+    fields << chars.field(i)->fieldName() + QLatin1Char('/') + chars.field(i)->displayLabel() + QLatin1Char('/') +
+                  chars.field(i)->displayFormat;
+  EXPECT_EQ(fields, (QStringList{QStringLiteral("FieldName/FieldName/"), QStringLiteral("AddChar_Group/Група/"),
+                                 QStringLiteral("AddChar_Rate/Ставка/0.00")}));
+  EXPECT_EQ(rows(chars), QStringList{QStringLiteral("Amount|Основни|1.5")});
+}
+
 // Reports run through the shared library's wrappers.
 class SprTableResultRun : public ReportTest {
 protected:
@@ -400,17 +435,21 @@ TEST_F(SprTableResultRun, AModalWindowShowsTheWorkTableOfItsStep)
   makeSource(s, fourTowns);
   QString caption;
   QStringList shown;
+  int kind = -1;
   onResultWindow([&](TNomForm* form) {
     caption = form->windowTitle();
-    shown = rows(*static_cast<TSprTableResult*>(form->NomObject())->TablePane->Table());
+    auto* obj = static_cast<TSprTableResult*>(form->NomObject());
+    shown = rows(*obj->TablePane->Table());
+    kind = obj->TablePane->FieldsAddCharacteristicsType;
     form->close();
   });
   ASSERT_TRUE(ExpStartSpr(&s, nullptr,
                           report(sort(QStringLiteral("Qty"), false) + element(QString()) +
                                      sort(QStringLiteral("Qty"), true),
                                  QStringLiteral("Продажби")),
-                          QString()));
+                          QStringLiteral("FieldsAddCharacteristicsType=1")));
   EXPECT_EQ(caption, QStringLiteral("Резултат - Продажби"));
+  EXPECT_EQ(kind, 1);
   EXPECT_EQ(shown, (QStringList{QStringLiteral("Варна|1"), QStringLiteral("Русе|2"), QStringLiteral("Русе|4"),
                                 QStringLiteral("Бургас|7")}));
   EXPECT_EQ(openResultWindow(), nullptr);
