@@ -10,6 +10,7 @@
 #include "NomFormU.h"
 #include "QorDBGrid.h"
 #include "StoreFormDB.h"
+#include "TableResultSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -87,5 +88,30 @@ TEST_P(SprTableResultStore, EachElementAndSourceKeepsItsOwnLayoutAndFont)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SprTableResultStore, HARVANE_HOST_DRIVERS, HostDbDriverName);
+
+// The settings dialog keeps its blank grid's layout per operator.
+class TableResultSettingsStore : public HostDbOnBoth {};
+
+TEST_P(TableResultSettingsStore, TheBlankGridKeepsItsColumnWidthsPerOperator)
+{
+  ASSERT_TRUE(CreateStoreFormTables(PackAdoConnection));
+  MemDataSet source;
+  source.addField(QStringLiteral("Town"), FieldType::WideString, 30);
+  source.open();
+  auto widthAfter = [&](int operatorID, int newWidth) {
+    ::OperatorID = operatorID;
+    TTableResultSettings dialog(&source, nullptr);
+    const int seen = dialog.QorDBGrid1->columnWidth(0);
+    if (newWidth > 0)
+      dialog.QorDBGrid1->setColumnWidth(0, newWidth);
+    return seen;
+  };
+  const int plain = widthAfter(3, 177);
+  EXPECT_NE(plain, 177);
+  EXPECT_EQ(widthAfter(4, 0), plain) << "another operator";
+  EXPECT_EQ(widthAfter(3, 0), 177);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TableResultSettingsStore, HARVANE_HOST_DRIVERS, HostDbDriverName);
 
 } // namespace SprTableResultStoreTest

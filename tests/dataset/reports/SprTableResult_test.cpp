@@ -215,6 +215,8 @@ TEST_F(SprTableResultRollUp, RowsOfALevelAreColouredAndBold)
   EXPECT_GT(gridCellInk(*grid, 2, town), plainInk) << "but is bold";
   EXPECT_EQ(gridCellColor(*grid, 0, town), base);
   EXPECT_EQ(gridCellColor(*grid, 0, pivot), QColor(213, 250, 211)) << "a pivot column of level 2";
+  if (const QByteArray dir = qgetenv("HARVANE_SAMPLE_REPORTS_DIR"); !dir.isEmpty())
+    form_->grab().save(QString::fromUtf8(dir) + QStringLiteral("/table-result-rollup.png"));
   EXPECT_EQ(TSprTableResult::RollUpColor(3), QColor(254, 222, 218));
   EXPECT_FALSE(TSprTableResult::RollUpColor(4).isValid());
   EXPECT_FALSE(TSprTableResult::RollUpColor(-1).isValid());
