@@ -13,6 +13,7 @@
 #include "QorDBGrid.h"
 #include "QorDBGridFilterU.h"
 #include "QorDockPanel.h"
+#include "QorException.h"
 #include "QorXmlNode.h"
 #include "SprTableResult.h"
 #include "StoreForm.h"
@@ -120,6 +121,15 @@ TEST_F(SprTableResultWindow, ShowsAButtonPerSetFlagFromTheLeft)
   form_->Panel1->findChild<QToolButton*>(QStringLiteral("sbExpExcel"))->click();
   ASSERT_EQ(lumeno()->size(), 1);
   EXPECT_TRUE(lumeno()->at(0).startsWith(QStringLiteral("ExportInExcelMultiTables 3; Русе,Варна,Русе,Бургас")));
+}
+
+TEST_F(SprTableResultWindow, AnElementThatIsNoXmlRaisesAndLeavesNoWindow)
+{
+  const int before = int(QApplication::topLevelWidgets().size());
+  EXPECT_THROW(ShowTableResult(QStringLiteral("<TableResult ID=\"1\""), &source_, QStringLiteral("Р"), 12, &params_),
+               EQorException);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(int(QApplication::topLevelWidgets().size()), before);
 }
 
 TEST_F(SprTableResultWindow, KeepsItsStateUnderTheSourceTagAndTheElementNumber)
