@@ -2,9 +2,7 @@
 
 #include "DataSource.h"
 #include "DivideSetData.h"
-#include "DriftCtrlSetU.h"
 #include "ExportFuncWrappers.h"
-#include "FontColorSetU.h"
 #include "GlobalObjectsU.h"
 #include "GlobalUInterface.h"
 #include "GlobalUMessages.h"
@@ -12,6 +10,7 @@
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "NomFormU.h"
+#include "NomResultWindowU.h"
 #include "QorDBGrid.h"
 #include "QorDockPanel.h"
 #include "QorXmlNode.h"
@@ -21,12 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QMenu>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Internal::DivideResultFormImpl {
@@ -124,21 +120,9 @@ TNomDivideResult::~TNomDivideResult()
 
 void TNomDivideResult::DefaultView()
 {
-  auto dock = [this](QWidget* form, bool client) {
-    if (!dockAll_ && form->parentWidget() && !form->isWindow())
-      return;
-    form->hide();
-    if (form->isWindow())
-      form->setGeometry(FloatRect);
-    if (client)
-      ClientPanel->DockControl(form);
-    else if (PageControl->indexOf(form) < 0)
-      PageControl->addTab(form, form->windowTitle());
-    form->show();
-  };
-  dock(master_->Form, true);
+  DockNomResultPane(*this, master_->Form, true, dockAll_, FloatRect);
   for (const auto& pane : details_)
-    dock(pane->Form, false);
+    DockNomResultPane(*this, pane->Form, false, dockAll_, FloatRect);
 }
 
 void TNomDivideResult::CheckForUnAttachedComponents()
@@ -150,26 +134,10 @@ void TNomDivideResult::CheckForUnAttachedComponents()
 
 bool TNomDivideResult::AddDriftSettings()
 {
-  TDriftCtrlSet dialog(qobject_cast<QWidget*>(Owner));
-  std::vector<std::pair<TDivideResultPane*, TFrFontColorSet*>> sets;
-  auto add = [&](TDivideResultPane* pane) {
-    TFrFontColorSet* frame = dialog.AddFontColorSet(pane->Form->windowTitle());
-    frame->setObjectName(pane->Form->objectName() + QStringLiteral("FrSet"));
-    frame->SetFontA(pane->Grid->font());
-    frame->SetColorA(pane->Grid->GridColor());
-    sets.emplace_back(pane, frame);
-  };
-  add(master_.get());
+  QList<TNomResultGridPane> panes{{master_->Form, master_->Grid}};
   for (const auto& pane : details_)
-    add(pane.get());
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  for (const auto& [pane, frame] : sets) {
-    pane->Grid->setFont(frame->GetFontA());
-    pane->Grid->horizontalHeader()->setFont(frame->GetFontA());
-    pane->Grid->SetGridColor(frame->GetColorA());
-  }
-  return true;
+    panes.append({pane->Form, pane->Grid});
+  return EditNomResultGridsLook(qobject_cast<QWidget*>(Owner), panes);
 }
 
 void TNomDivideResult::DefaultAddDriftSettings()
@@ -182,8 +150,7 @@ void TNomDivideResult::DefaultAddDriftSettings()
 QString TNomDivideResult::VisualSettingsToXML()
 {
   QorXmlNode root(QStringLiteral("SprDivideResultVisualSettings"));
-  root.appendElement(QStringLiteral("Common"))
-      ->setAttribute(QStringLiteral("PageControlVissible"), PageControl && PageControl->isVisibleTo(PageControl->parentWidget()));
+  AppendNomResultCommon(root, *this);
   master_->Grid->PrepareVisualSettings(*root.appendElement(QStringLiteral("DivideMasterDrift")));
   for (std::size_t i = 0; i < details_.size(); ++i)
     details_[i]->Grid->PrepareVisualSettings(
@@ -198,12 +165,7 @@ void TNomDivideResult::LoadVisualSettingsFromXML(const QString& xml)
     DefaultAddDriftSettings();
     return;
   }
-  if (const QorXmlNode* common = root->firstChildElement(QStringLiteral("Common"))) {
-    const QString text = common->attribute(QStringLiteral("PageControlVissible")).trimmed();
-    if (PageControl && (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-                        text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0))
-      PageControl->setVisible(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
-  }
+  LoadNomResultCommon(*root, *this);
   if (const QorXmlNode* node = root->firstChildElement(QStringLiteral("DivideMasterDrift")))
     master_->Grid->LoadVisualSettings(node);
   for (std::size_t i = 0; i < details_.size(); ++i)
@@ -519,44 +481,18 @@ TNomForm* CreateDivideResult(const TDivideSetData& settings, DataSet* master, Da
   auto* form = new TNomForm(nullptr, NomObjectClass<TNomDivideResult>());
   auto* obj = static_cast<TNomDivideResult*>(form->NomObject());
   const QStyle* style = QApplication::style();
-  struct Command {
-    bool on;
-    const char* name;
-    QString hint;
-    QStyle::StandardPixmap icon;
-    void (TNomDivideResult::*run)();
-  };
-  const Command commands[] = {
-      {settings.ExpBlank, "sbExpBlank", QStringLiteral("Експорт в бланка"), QStyle::SP_FileDialogDetailedView,
-       &TNomDivideResult::ExportToBlank},
-      {settings.ExpEditor, "sbExpEditor", QStringLiteral("Експорт в редактор"), QStyle::SP_FileDialogContentsView,
-       &TNomDivideResult::ExportToEditor},
-      {settings.ExpExcel, "sbExpExcel", QStringLiteral("Експорт в Ексел"), QStyle::SP_FileDialogListView,
-       &TNomDivideResult::ExportToExcel},
-      {settings.ExpOpenOffice, "sbExpOpenOffice", QStringLiteral("Експорт в OpenOffice"), QStyle::SP_DriveHDIcon,
-       &TNomDivideResult::ExportToOpenOffice},
-      {settings.ExpHTML, "sbExpHTML", QStringLiteral("Експорт в HTML"), QStyle::SP_ComputerIcon,
-       &TNomDivideResult::ExportToHTML},
-  };
-  int left = 70;
-  for (const Command& c : commands) {
-    if (!c.on)
-      continue;
-    auto* button = new QToolButton(form->Panel1);
-    button->setObjectName(QLatin1String(c.name));
-    button->setGeometry(left, 6, 25, 25);
-    button->setToolTip(c.hint);
-    button->setAutoRaise(false);
-    button->setIcon(style->standardIcon(c.icon));
-    QObject::connect(button, &QToolButton::clicked, form, [obj, run = c.run] { (obj->*run)(); });
-    left += 25;
-  }
-  form->sbViewSubDetails->hide();
-  form->sbF2Edit->hide();
-  form->LeftPanel->hide();
-  form->NViewLeftPan->setVisible(false);
-  form->StatusBar1->hide();
-  form->SetLargeFormSize();
+  auto command = [obj](void (TNomDivideResult::*run)()) { return [obj, run] { (obj->*run)(); }; };
+  PrepareNomResultHost(
+      *form, {{settings.ExpBlank, QStringLiteral("sbExpBlank"), QStringLiteral("Експорт в бланка"),
+               style->standardIcon(QStyle::SP_FileDialogDetailedView), command(&TNomDivideResult::ExportToBlank)},
+              {settings.ExpEditor, QStringLiteral("sbExpEditor"), QStringLiteral("Експорт в редактор"),
+               style->standardIcon(QStyle::SP_FileDialogContentsView), command(&TNomDivideResult::ExportToEditor)},
+              {settings.ExpExcel, QStringLiteral("sbExpExcel"), QStringLiteral("Експорт в Ексел"),
+               style->standardIcon(QStyle::SP_FileDialogListView), command(&TNomDivideResult::ExportToExcel)},
+              {settings.ExpOpenOffice, QStringLiteral("sbExpOpenOffice"), QStringLiteral("Експорт в OpenOffice"),
+               style->standardIcon(QStyle::SP_DriveHDIcon), command(&TNomDivideResult::ExportToOpenOffice)},
+              {settings.ExpHTML, QStringLiteral("sbExpHTML"), QStringLiteral("Експорт в HTML"),
+               style->standardIcon(QStyle::SP_ComputerIcon), command(&TNomDivideResult::ExportToHTML)}});
   form->setWindowTitle(caption);
 
   obj->NotModal = settings.NotModal;

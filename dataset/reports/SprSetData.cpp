@@ -1,6 +1,7 @@
 #include "SprSetData.h"
 
 #include "BlankResultSettings.h"
+#include "SprTableResult.h"
 
 #include "DataSet.h"
 #include "ExportFuncU.h"
@@ -381,7 +382,9 @@ void TSprSetData::RunStep(int index, int& nextIndex, bool returning)
                                                                                  ReportName, sourceTag_);
     break;
   case TSprElementKind::TableResult:
-    // The table-result window comes with its own unit; until then the step shows nothing.
+    if (withOut || QuietProcessing)
+      break;
+    ShowTableResult(x, ws, QStringLiteral("Резултат - ") + ReportName, sourceTag_, wp, FieldsAddCharacteristicsType);
     break;
   case TSprElementKind::BlankResult:
     if (withOut)

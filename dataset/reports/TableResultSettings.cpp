@@ -267,14 +267,15 @@ TTableResultSettings::TTableResultSettings(DataSet* source, DataSet* params, QWi
   layout->addWidget(PageControl1, 1);
   layout->addLayout(buttons);
 
-  // The blank grid's settings per operator; "Експорт на данни" shows first.
+  // The blank grid's settings per operator, over its open table; "Експорт на
+  // данни" shows first.
+  memDataType.open();
+  memBlanks.open();
   StoreForm1 = new TStoreForm(this);
   StoreForm1->setObjectName(QStringLiteral("StoreForm1"));
   StoreForm1->SaveOptions = TSaveOptions{soQorDBGrids};
   StoreForm1->Load(OperatorID);
   PageControl1->setCurrentIndex(0);
-  memDataType.open();
-  memBlanks.open();
 
   resize(431, 439);
   if (const QScreen* screen = QGuiApplication::primaryScreen())

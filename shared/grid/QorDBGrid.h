@@ -118,6 +118,11 @@ struct TSortInfo {
 struct TGridDrawState {
   bool selected = false; // highlighted (the focused cell)
   bool focused = false;  // the grid has the focus
+  // The drawn row (from 0, for DataSet::valueAt) and the cell's look so far,
+  // which the handler may change (the block and marked rows still win).
+  int row = -1;
+  QColor* brush = nullptr;
+  QFont* font = nullptr;
 };
 
 // Answers the grid asks of features built elsewhere (filters, rules).

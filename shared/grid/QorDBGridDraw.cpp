@@ -169,6 +169,9 @@ TQorDBGridDelegate::CellLook TQorDBGridDelegate::look(const QStyleOptionViewItem
     TGridDrawState st;
     st.selected = highlighted;
     st.focused = focused;
+    st.row = row;
+    st.brush = &brush;
+    st.font = &font;
     g->OnDrawColumnCellEnd(option.rect, col, gc, st, allowDim);
   }
   // 7. The block.

@@ -77,14 +77,25 @@ TESTLIB_EXPORT void PrintTablesToHTML(const TDSetWithDescriptionList& tables, co
                         QStringLiteral(" | ") + exportSettings;
 }
 
-TESTLIB_EXPORT void ExportInExcelMultiTables(const QList<DataSet*>& tables, const QStringList&, const QStringList&,
-                                             bool sheetPerTable, const QString&)
+namespace {
+// The lines before the tables and the export settings, when there are any.
+QString linesAndSettings(const QStringList& linesBefore, const QString& exportSettings)
+{
+  if (linesBefore.isEmpty() && exportSettings.isEmpty())
+    return QString();
+  return QStringLiteral(" | ") + linesBefore.join(QLatin1Char('/')) + QStringLiteral(" | ") + exportSettings;
+}
+} // namespace
+
+TESTLIB_EXPORT void ExportInExcelMultiTables(const QList<DataSet*>& tables, const QStringList& linesBefore,
+                                             const QStringList&, bool sheetPerTable, const QString& exportSettings)
 {
   QStringList parts;
   for (DataSet* ds : tables)
     parts << firstColumn(ds);
   testLibCalls() << QStringLiteral("ExportInExcelMultiTables ") + parts.join(QStringLiteral("; ")) +
-                        (sheetPerTable ? QStringLiteral(" sheets") : QStringLiteral(" one sheet"));
+                        (sheetPerTable ? QStringLiteral(" sheets") : QStringLiteral(" one sheet")) +
+                        linesAndSettings(linesBefore, exportSettings);
 }
 
 // The grid's table exports: what reached them (the table's rows and fields
@@ -163,28 +174,34 @@ QString tablesText(const TDSetWithDescriptionList& tables)
 }
 } // namespace
 
-TESTLIB_EXPORT void PrintTablesToBlank(const TDSetWithDescriptionList& tables, const QStringList&, const QStringList&,
-                                       const QString& printStartTag, const QString& exportSettings)
+TESTLIB_EXPORT void PrintTablesToBlank(const TDSetWithDescriptionList& tables, const QStringList& linesBefore,
+                                       const QStringList&, const QString& printStartTag, const QString& exportSettings)
 {
   testLibCalls() << QStringLiteral("PrintTablesToBlank ") + tablesText(tables) + QStringLiteral(" '") + printStartTag +
-                        QStringLiteral("' '") + exportSettings + QLatin1Char('\'');
+                        QStringLiteral("' '") + exportSettings + QLatin1Char('\'') +
+                        linesAndSettings(linesBefore, QString());
 }
 
-TESTLIB_EXPORT void PrintTablesToEditor(const TDSetWithDescriptionList& tables, const QStringList&, const QStringList&,
-                                        const QStringList&, const QStringList&, bool, bool, const QString&,
-                                        const QString&, const QString&)
+// The title lines stand before the first table.
+TESTLIB_EXPORT void PrintTablesToEditor(const TDSetWithDescriptionList& tables, const QStringList&,
+                                        const QStringList& titleLines, const QStringList&, const QStringList&,
+                                        bool titleFlag, bool, const QString&, const QString&,
+                                        const QString& exportSettings)
 {
-  testLibCalls() << QStringLiteral("PrintTablesToEditor ") + tablesText(tables);
+  testLibCalls() << QStringLiteral("PrintTablesToEditor ") + tablesText(tables) +
+                        linesAndSettings(titleFlag ? titleLines : QStringList(), exportSettings);
 }
 
-TESTLIB_EXPORT void ExportInOpenOfficeMultiTables(const QList<DataSet*>& tables, const QStringList&, const QStringList&,
-                                                  bool sheetPerTable, const QString&)
+TESTLIB_EXPORT void ExportInOpenOfficeMultiTables(const QList<DataSet*>& tables, const QStringList& linesBefore,
+                                                  const QStringList&, bool sheetPerTable,
+                                                  const QString& exportSettings)
 {
   QStringList parts;
   for (DataSet* ds : tables)
     parts << firstColumn(ds);
   testLibCalls() << QStringLiteral("ExportInOpenOfficeMultiTables ") + parts.join(QStringLiteral("; ")) +
-                        (sheetPerTable ? QStringLiteral(" sheets") : QStringLiteral(" one sheet"));
+                        (sheetPerTable ? QStringLiteral(" sheets") : QStringLiteral(" one sheet")) +
+                        linesAndSettings(linesBefore, exportSettings);
 }
 
 TESTLIB_EXPORT void DescribePrint(DataSet* master, DataSet*, const QString& descriptionXML,

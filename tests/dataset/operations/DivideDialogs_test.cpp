@@ -10,6 +10,7 @@
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "NomFormU.h"
+#include "NomResultButtons.h"
 #include "QorDBGrid.h"
 #include "QorListView.h"
 #include "QorXmlNode.h"
@@ -237,19 +238,7 @@ protected:
                                    QStringLiteral("Резултат - Продажби"), data_->DisplayName));
     obj_ = static_cast<TNomDivideResult*>(form_->NomObject());
   }
-  QStringList buttons() const
-  {
-    QStringList list;
-    for (QToolButton* b : form_->Panel1->findChildren<QToolButton*>())
-      if (b->objectName().startsWith(QLatin1String("sbExp")))
-        list << QStringLiteral("%1@%2,%3 %4x%5")
-                    .arg(b->toolTip())
-                    .arg(b->x())
-                    .arg(b->y())
-                    .arg(b->width())
-                    .arg(b->height());
-    return list;
-  }
+  QStringList buttons() const { return NomResultButtons(*form_); }
   TDivideTables tables_;
   std::unique_ptr<TDivideSetData> data_;
   std::unique_ptr<TNomForm> form_;

@@ -1,3 +1,4 @@
+#include "GridCellPixels.h"
 #include "GridFixture.h"
 #include "RGBUtils.h"
 
@@ -11,12 +12,9 @@ using namespace GridTest;
 namespace {
 
 // The colour of a cell's background (a point clear of its text).
-QColor cellColor(TQorDBGrid& grid, int recNo, int column)
-{
-  const QImage img = grid.viewport()->grab().toImage();
-  const QRect r = grid.visualRect(grid.Model()->index(recNo - 1, column));
-  return img.pixelColor(r.right() - 4, r.top() + 3);
-}
+QColor cellColor(TQorDBGrid& grid, int recNo, int column) { return TestSupport::gridCellColor(grid, recNo - 1, column); }
+
+int inkOf(TQorDBGrid& grid, int recNo, int column) { return TestSupport::gridCellInk(grid, recNo - 1, column); }
 
 std::unique_ptr<MemDataSet> rowRules(const QList<std::pair<int, QString>>& rules)
 {
@@ -129,6 +127,32 @@ TEST(QorDBGridDraw, LooksOfTheActiveRowByMode)
     };
     EXPECT_EQ(cellColor(*w.grid, 3, 1), c.expected) << int(c.mode) << " " << c.allowDim;
   }
+}
+
+TEST(QorDBGridDraw, TheLastWordMayRecolourTheCellOfTheRowItIsGiven)
+{
+  auto ds = memTable(4);
+  GridWindow w(ds.get());
+  ds->setRecNo(2);
+  const QColor base = w.grid->GridColor();
+  const int b = w.grid->FindColumnByName(QStringLiteral("B"));
+  // Rows 1 and 4 both hold "1" in B: the fourth is drawn bold on yellow.
+  const int plainInk = inkOf(*w.grid, 1, b);
+  std::map<int, int> rowsSeen;
+  w.grid->OnDrawColumnCellEnd = [&](const QRect&, int col, const GridColumn*, const TGridDrawState& st, bool&) {
+    ++rowsSeen[st.row];
+    if (st.row == 3 && col == b) {
+      *st.brush = yellow;
+      st.font->setBold(true);
+    }
+  };
+  EXPECT_EQ(cellColor(*w.grid, 4, b), yellow);
+  EXPECT_EQ(cellColor(*w.grid, 4, b + 1), base) << "another column of that row";
+  EXPECT_EQ(cellColor(*w.grid, 1, b), base) << "another row";
+  EXPECT_GT(inkOf(*w.grid, 4, b), plainInk) << "the bold text takes more ink";
+  EXPECT_EQ(inkOf(*w.grid, 1, b), plainInk);
+  EXPECT_GT(rowsSeen[0], 0);
+  EXPECT_GT(rowsSeen[3], 0);
 }
 
 TEST(QorDBGridDraw, MarkedRowsTheBlockAndTheFocusedCell)
