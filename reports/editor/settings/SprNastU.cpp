@@ -3,6 +3,7 @@
 #include "BlankEntry.h"
 #include "BlankFill.h"
 #include "DataSource.h"
+#include "FormulaDialogs.h"
 #include "FixedTablesPage.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
@@ -57,41 +58,6 @@ QString stateName()
 }
 
 const QString OutputFileMissing = QStringLiteral("Полето \"Име и път до изходния файл\" трябва да е попълнено!");
-
-// The length and alignment of a row function, with a choice from a list
-// when one is given.
-class RowFunctionDialog : public QDialog {
-public:
-  RowFunctionDialog(QWidget* owner, const QString& title, const QStringList& items, int alignment) : QDialog(owner)
-  {
-    setWindowTitle(title);
-    list = new QComboBox(this);
-    list->addItems(items);
-    list->setVisible(!items.isEmpty());
-    length = new QSpinBox(this);
-    length->setRange(0, 250);
-    align = new QComboBox(this);
-    align->addItems({QStringLiteral("Ляво"), QStringLiteral("Център"), QStringLiteral("Дясно")});
-    align->setCurrentIndex(alignment);
-    auto* form = new QFormLayout(this);
-    if (!items.isEmpty())
-      form->addRow(title, list);
-    form->addRow(QStringLiteral("Дължина"), length);
-    form->addRow(QStringLiteral("Подравняване"), align);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    form->addRow(row);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  }
-  QComboBox* list;
-  QSpinBox* length;
-  QComboBox* align;
-};
 
 QGroupBox* group(QWidget* parent, const QString& title, QLayout*& layout, bool grid = false)
 {
@@ -742,33 +708,51 @@ void TSprNast::InsertRowFunction(QLineEdit* edit, int kind)
 {
   if (!edit)
     return;
-  QStringList items;
-  QStringList names;
-  QString title;
+  if (kind == 1) {
+    TFuncVar lengths(this);
+    lengths.SetLength(QStringLiteral("0"));
+    lengths.SetAlignment(2);
+    if (lengths.exec() == QDialog::Accepted)
+      edit->insert(CountRowFunction(lengths.Length().trimmed().toInt(), lengths.AlignmentIndex()));
+    return;
+  }
+  // The field chooser with its length and alignment box, over the summable
+  // fields (the label shown, the name kept) or over the date formats.
+  MemDataSet choices;
   if (kind == 0) {
-    title = QStringLiteral("Поле");
+    choices.addField(QStringLiteral("Label"), FieldType::String, 100)->setDisplayLabel(QStringLiteral("Поле"));
+    choices.addField(QStringLiteral("Name"), FieldType::String, 100)->visible = false;
+  } else {
+    choices.addField(QStringLiteral("Format"), FieldType::String, 20)
+        ->setDisplayLabel(QStringLiteral("Видове формати на дата"));
+  }
+  choices.open();
+  if (kind == 0) {
     for (int i = 0; i < description_->Fields.Count(); ++i) {
       const TFieldRef* f = description_->Fields.At(i);
       if (f->FieldType == 4 || f->FieldType == 10) {
-        items << (f->DisplayLabel.isEmpty() ? f->Name : f->DisplayLabel);
-        names << f->Name;
+        choices.append();
+        choices.field(0)->setAsString(f->DisplayLabel.isEmpty() ? f->Name : f->DisplayLabel);
+        choices.field(1)->setAsString(f->Name);
+        choices.post();
       }
     }
-  } else if (kind == 2) {
-    title = QStringLiteral("Видове формати на дата");
-    items = names = RowFunctionDateFormats();
   } else {
-    title = QStringLiteral("Брой редове");
+    for (const QString& format : RowFunctionDateFormats()) {
+      choices.append();
+      choices.field(0)->setAsString(format);
+      choices.post();
+    }
   }
-  RowFunctionDialog dialog(this, title, items, kind == 2 ? 1 : 2);
-  if (dialog.exec() != QDialog::Accepted || (kind != 1 && dialog.list->currentIndex() < 0))
+  choices.first();
+  Tchpols chooser(this, 0, kind == 2 ? 1 : 2);
+  chooser.SetDataSet(&choices, false);
+  chooser.ShowChangeParams(true);
+  if (chooser.exec() != QDialog::Accepted || choices.isEmpty())
     return;
-  const int length = dialog.length->value();
-  const int align = dialog.align->currentIndex();
-  const QString name = names.value(dialog.list->currentIndex());
-  edit->insert(kind == 0 ? SumRowFunction(name, length, align)
-               : kind == 1 ? CountRowFunction(length, align)
-                           : DateRowFunction(name, length, align));
+  const QString chosen = choices.field(kind == 0 ? 1 : 0)->asString();
+  edit->insert((kind == 0 ? QStringLiteral("SUM(") : QStringLiteral("DATE(")) + chosen + chooser.Suffix +
+               QLatin1Char(')'));
 }
 
 bool TSprNast::CanClose()

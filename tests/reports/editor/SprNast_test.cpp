@@ -5,6 +5,8 @@
 #include "QStringPrint.h"
 #include "ReportCallContext.h"
 #include "ReportResultRoad.h"
+#include "DataSource.h"
+#include "FormulaDialogs.h"
 #include "SprNastU.h"
 #include "SqlDataSet.h"
 #include "TestSupport.h"
@@ -439,28 +441,49 @@ TEST_F(TSprNastFixture, RowFunctionsGoInAtTheCaret)
   QLineEdit* begin = window.EditOf(TunesKey::BeginRow);
   begin->setText(QStringLiteral("[]"));
   begin->setCursorPosition(1);
+  // "Сума на колона": the field chooser over the summable fields; its box
+  // asks for the length and alignment, starting at 0 and right.
   ModalDriver::onNextModal([](QWidget* w) {
-    const auto combos = w->findChildren<QComboBox*>();
-    const auto spins = w->findChildren<QSpinBox*>();
-    ASSERT_EQ(combos.size(), 2);
-    ASSERT_EQ(spins.size(), 1);
-    EXPECT_EQ(combos.at(0)->count(), 1) << "only the float and integer fields: " << combos.at(0)->currentText().toStdString();
-    EXPECT_EQ(combos.at(1)->currentIndex(), 2) << "right aligned at first";
-    spins.at(0)->setValue(12);
-    static_cast<QDialog*>(w)->accept();
+    auto* chooser = qobject_cast<Tchpols*>(w);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->ChangeParams->isVisibleTo(chooser));
+    DataSet* rows = chooser->Grid->GetDataSource() ? chooser->Grid->GetDataSource()->dataSet() : nullptr;
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->recordCount(), 1) << "only the float and integer fields";
+    chooser->ChangeParams->setChecked(true);
+    ModalDriver::onNextModal([](QWidget* lengths) {
+      auto* funcVar = qobject_cast<TFuncVar*>(lengths);
+      ASSERT_NE(funcVar, nullptr);
+      EXPECT_EQ(funcVar->Length(), QStringLiteral("0"));
+      EXPECT_EQ(funcVar->AlignmentIndex(), 2);
+      funcVar->SetLength(QStringLiteral("12"));
+      funcVar->btnOk->click();
+    });
+    chooser->btnOk->click();
   });
   window.InsertRowFunction(begin, 0);
   EXPECT_EQ(begin->text(), QStringLiteral("[SUM(Amount,12,2)]"));
   EXPECT_EQ(dm_.GetTune(TunesKey::BeginRow), QVariant(QStringLiteral("[SUM(Amount,12,2)]")));
+  // "Форматирана дата": the formats, centred unless the box is ticked.
   ModalDriver::onNextModal([](QWidget* w) {
-    const auto combos = w->findChildren<QComboBox*>();
-    ASSERT_EQ(combos.size(), 2);
-    EXPECT_EQ(combos.at(1)->currentIndex(), 1) << "a date centred at first";
-    combos.at(0)->setCurrentText(QStringLiteral("yyyy"));
-    static_cast<QDialog*>(w)->accept();
+    auto* chooser = qobject_cast<Tchpols*>(w);
+    ASSERT_NE(chooser, nullptr);
+    DataSet* rows = chooser->Grid->GetDataSource()->dataSet();
+    EXPECT_EQ(rows->recordCount(), 16);
+    rows->last();
+    chooser->btnOk->click();
   });
   window.InsertRowFunction(begin, 2);
   EXPECT_EQ(begin->text(), QStringLiteral("[SUM(Amount,12,2)DATE(yyyy,0,1)]"));
+  // "Брой редове": the length and alignment dialog alone.
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* funcVar = qobject_cast<TFuncVar*>(w);
+    ASSERT_NE(funcVar, nullptr);
+    funcVar->SetLength(QStringLiteral("5"));
+    funcVar->btnOk->click();
+  });
+  window.InsertRowFunction(begin, 1);
+  EXPECT_EQ(begin->text(), QStringLiteral("[SUM(Amount,12,2)DATE(yyyy,0,1)COUNT(5,2)]"));
 }
 
 TEST_F(TSprNastFixture, TheEntryGivesTheEditorBothPages)
