@@ -13,13 +13,17 @@
 #include "ProtocolBinding.h"
 #include "QorException.h"
 #include "SqlDataSet.h"
+#include "SqlErrors.h"
 #include "SqlHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace Internal::ImportRunImpl {
 
@@ -89,6 +93,27 @@ ImportLineParser& declr1Parser()
   static ImportLineParser parser = ParseDeclr1Line;
   return parser;
 }
+
+// The data set of an import table: while rows are kept, a posted row is
+// handed to the table instead of being written at once.
+class ImportRowsDataSet : public SqlDataSet {
+public:
+  using SqlDataSet::SqlDataSet;
+  std::function<void()> keep;
+
+protected:
+  void writeInsert() override
+  {
+    if (keep) {
+      keep();
+    } else {
+      SqlDataSet::writeInsert();
+    }
+  }
+};
+
+// The kept rows are written in runs of this many (and before a question).
+constexpr qsizetype kKeptRowsPerWrite = 1000;
 
 enum class Conversion { DosToWin, DosToWinLetters };
 
@@ -189,11 +214,32 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   }
   ImportTable table(db, kind.table, kind.fixed);
   // The rows go in under one transaction, committed when the run ends however
-  // it ends (a commit per row would cost the disk a sync per row); each row
-  // is a savepoint of its own, so a failed line takes back only its unposted
-  // row and the rows posted before stay, as without the transaction.
+  // it ends (a commit per row would cost the disk a sync per row). The rows
+  // are kept and written in runs; a row the database refuses is taken back
+  // alone, so a failed line takes back only its unposted row and the rows
+  // posted before stay, as without the transaction.
   SqlTransaction transaction(db);
-  table.useRowSavepoints();
+  table.keepRows();
+  bool running = true;
+  // The question about a failed line; false ends the run.
+  const auto ignore = [&](int line) {
+    progress->hide();
+    const int answer = AskAgencyQuestion(QStringLiteral("Възникнала е грешка при поглъщане на ред No ") +
+                                             QString::number(line) + QStringLiteral(". Да се игнорира ли?"),
+                                         mtWarning, mbYes | mbNo, mbYes, mrNo);
+    if (answer != mrYes) {
+      return false;
+    }
+    if (running) {
+      progress->show();
+    }
+    return true;
+  };
+  int refusedLine = 0;
+  const auto refused = [&](int line) {
+    refusedLine = line;
+    return ignore(line);
+  };
   progress->start(file.size());
   bool result = false;
   while (!file.atEnd() && !progress->interrupted()) {
@@ -204,27 +250,40 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
       ++lineNo;
       continue;
     }
+    table.setLine(lineNo);
     try {
       kind.parse(line, table);
       result = true;
     } catch (const std::exception&) {
-      // The row of the failed line is dropped; rows posted before stay.
+      // The row of the failed line is dropped; rows posted before stay. The
+      // rows kept before are written first, so that the questions come in
+      // the order of the lines.
       table.cancel();
-      progress->hide();
-      const int answer = AskAgencyQuestion(QStringLiteral("Възникнала е грешка при поглъщане на ред No ") +
-                                               QString::number(lineNo) + QStringLiteral(". Да се игнорира ли?"),
-                                           mtWarning, mbYes | mbNo, mbYes, mrNo);
-      if (answer != mrYes) {
+      refusedLine = 0;
+      if (!table.writeKept(refused)) {
         result = false;
         break;
       }
-      progress->show();
+      // A row of this line the database refused was asked about already.
+      if (refusedLine != lineNo && !ignore(lineNo)) {
+        result = false;
+        break;
+      }
       result = true;
+    }
+    if (table.keptRows() >= kKeptRowsPerWrite && !table.writeKept(refused)) {
+      result = false;
+      break;
     }
     ++lineNo;
   }
+  running = false;
   progress->hide();
   table.cancel();
+  // The rows of the lines read (an interrupted run keeps them too).
+  if (!table.writeKept(refused)) {
+    result = false;
+  }
   transaction.commit();
   return result;
 }
@@ -272,7 +331,7 @@ KindRun commaKind(const char* table, QVariantMap fixed, ImportLineParser parse, 
 // ---- the kind's table ----
 
 ImportTable::ImportTable(const QSqlDatabase& db, const QString& table, const QVariantMap& fixedValues)
-    : db_(db), table_(table), fixed_(fixedValues), ds_(std::make_unique<SqlDataSet>(db))
+    : db_(db), table_(table), fixed_(fixedValues), ds_(std::make_unique<Internal::ImportRunImpl::ImportRowsDataSet>(db))
 {
   const TableDef* def = FindCompanyTableDef(table);
   if (!def) {
@@ -296,13 +355,112 @@ ImportTable::~ImportTable()
   ds_->close();
 }
 
+void ImportTable::keepRows()
+{
+  static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_).keep = [this] { keepCurrent(); };
+}
+
+void ImportTable::keepCurrent()
+{
+  // The columns a single insert writes: every data field with a value.
+  KeptRow row;
+  row.line = line_;
+  row.filled.resize(ds_->fieldCount());
+  for (int i = 0; i < ds_->fieldCount(); ++i) {
+    Field* f = ds_->field(i);
+    const bool written = f->kind == FieldKind::Data && !f->isNull();
+    row.filled[i] = written ? '1' : '0';
+    if (written) {
+      row.values << f->value();
+    }
+  }
+  kept_.push_back(std::move(row));
+}
+
+void ImportTable::insertKept(const KeptRow& row)
+{
+  auto it = std::find_if(inserts_.begin(), inserts_.end(), [&row](const auto& p) { return p.first == row.filled; });
+  if (it == inserts_.end()) {
+    QStringList cols;
+    QStringList marks;
+    for (int i = 0; i < ds_->fieldCount(); ++i) {
+      if (row.filled.at(i) == '1') {
+        cols << QuoteSqlIdentifier(db_, ds_->field(i)->fieldName());
+        marks << QStringLiteral("?");
+      }
+    }
+    const QString table = QuoteSqlIdentifier(db_, table_);
+    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    auto q = std::make_unique<QSqlQuery>(db_);
+    if (!q->prepare(sql)) {
+      RaiseSqlError(db_, *q, sql, row.values, QStringLiteral("Грешка при запис в базата данни."));
+    }
+    inserts_.emplace_back(row.filled, std::move(q));
+    it = inserts_.end() - 1;
+  }
+  QSqlQuery& q = *it->second;
+  for (qsizetype i = 0; i < row.values.size(); ++i) {
+    q.bindValue(int(i), row.values.at(i));
+  }
+  if (!q.exec()) {
+    RaiseSqlError(db_, q, q.lastQuery(), row.values, QStringLiteral("Грешка при запис в базата данни."));
+  }
+}
+
+bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
+{
+  if (kept_.empty()) {
+    return true;
+  }
+  std::vector<KeptRow> rows = std::move(kept_);
+  kept_.clear();
+  // The posted rows stay in the data set only until they are written.
+  if (ds_->state() == DataSetState::Browse) {
+    ds_->emptyTable();
+  }
+  ClearPendingDbErrors(db_);
+  ExecSql(db_, QStringLiteral("savepoint import_rows"));
+  try {
+    for (const KeptRow& row : rows) {
+      insertKept(row);
+    }
+    ExecSql(db_, QStringLiteral("release savepoint import_rows"));
+    return true;
+  } catch (const std::exception&) {
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("rollback to savepoint import_rows"));
+    q.exec(QStringLiteral("release savepoint import_rows"));
+    ClearPendingDbErrors(db_);
+  }
+  // One of them was refused: each on its own, to take back only that one.
+  int skipped = 0;
+  for (const KeptRow& row : rows) {
+    if (skipped != 0 && row.line == skipped) {
+      continue;
+    }
+    ExecSql(db_, QStringLiteral("savepoint import_row"));
+    try {
+      insertKept(row);
+      ExecSql(db_, QStringLiteral("release savepoint import_row"));
+    } catch (const std::exception&) {
+      QSqlQuery q(db_);
+      q.exec(QStringLiteral("rollback to savepoint import_row"));
+      q.exec(QStringLiteral("release savepoint import_row"));
+      ClearPendingDbErrors(db_);
+      skipped = row.line;
+      if (!refused(row.line)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void ImportTable::append()
 {
   cancel();
-  if (savepoints_) {
-    ExecSql(db_, QStringLiteral("savepoint import_row"));
-    rowOpen_ = true;
-  }
   ds_->append();
   for (auto it = fixed_.cbegin(); it != fixed_.cend(); ++it) {
     ds_->fieldByName(it.key())->setValue(it.value());
@@ -336,25 +494,12 @@ void ImportTable::setValue(const QString& column, const QVariant& value)
 
 QVariant ImportTable::value(const QString& column) const { return ds_->fieldByName(column)->value(); }
 
-void ImportTable::post()
-{
-  ds_->post();
-  if (rowOpen_) {
-    rowOpen_ = false;
-    ExecSql(db_, QStringLiteral("release savepoint import_row"));
-  }
-}
+void ImportTable::post() { ds_->post(); }
 
 void ImportTable::cancel()
 {
   if (ds_->state() == DataSetState::Insert || ds_->state() == DataSetState::Edit) {
     ds_->cancel();
-  }
-  if (rowOpen_) {
-    rowOpen_ = false;
-    QSqlQuery q(db_);
-    q.exec(QStringLiteral("rollback to savepoint import_row"));
-    q.exec(QStringLiteral("release savepoint import_row"));
   }
 }
 
@@ -481,17 +626,27 @@ void ParseIntraStatSBarLine(const QString& line, ImportTable& table)
 
 void ParseDeclr12015Line(const QString& text, ImportTable& table)
 {
+  // The column names "F1" to "F56", made once.
+  static const std::vector<QString> names = [] {
+    std::vector<QString> n(57);
+    for (int i = 1; i <= 56; ++i) {
+      n[std::size_t(i)] = QLatin1Char('F') + QString::number(i);
+    }
+    return n;
+  }();
   QString line = text;
   table.append();
-  const QString year = QStringLiteral("F2");
+  int f2 = 0; // the year, as its field holds it once set
   for (int i = 1; i <= 56; ++i) {
-    const int f2 = table.value(year).toInt();
     if ((i >= 33 && i <= 35 && f2 >= 2017) || ((i == 52 || i == 53) && f2 >= 2019)) {
       continue;
     }
     const QString value = TakeCommaField(line);
     if (i != 3) {
-      table.set(QStringLiteral("F%1").arg(i), value);
+      table.set(names[std::size_t(i)], value);
+    }
+    if (i == 2) {
+      f2 = table.value(names[2]).toInt();
     }
     if (i == 18 && f2 >= 2017) {
       table.set(QStringLiteral("KodPrekOsig"), TakeCommaField(line));

@@ -29,8 +29,11 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class DataSet;
+class QSqlQuery;
 class SqlDataSet;
 
 // The code page of an import definition (Import.DosWin).
@@ -60,18 +63,42 @@ public:
   // Drops a row not yet posted.
   void cancel();
   DataSet& dataSet();
-  // Inside a transaction of the run: each row from append() to post() is a
-  // savepoint, so a row that fails (cancel()) is taken back alone and the
-  // transaction goes on (PostgreSQL would abort it otherwise).
-  void useRowSavepoints() { savepoints_ = true; }
+
+  // Inside a transaction of the run: a posted row (its values converted and
+  // checked) is kept and written later by writeKept(), together with the
+  // rows kept before it, under one savepoint and through one prepared insert
+  // per set of filled columns. The line the rows come from is given by
+  // setLine().
+  void keepRows();
+  void setLine(int line) { line_ = line; }
+  qsizetype keptRows() const { return qsizetype(kept_.size()); }
+  // Writes the kept rows in their order. When the database refuses one, the
+  // rows are written again one by one, each under a savepoint of its own, so
+  // that only the refused row is taken back (and the rows of its line after
+  // it are skipped, as a line ends at its failure; the rows of the line
+  // before it stay); refused(line) then says whether to go on. False when it
+  // said no: the rows kept after the refused one are dropped.
+  bool writeKept(const std::function<bool(int line)>& refused);
+
+  // The values of a kept row: the columns filled (the others keep the
+  // table's defaults, as a single insert leaves them) and their values.
+  struct KeptRow {
+    int line = 0;
+    QByteArray filled; // '1' for each written field of the data set
+    QVariantList values;
+  };
 
 private:
+  void keepCurrent();
+  void insertKept(const KeptRow& row);
   QSqlDatabase db_;
   QString table_;
   QVariantMap fixed_;
   std::unique_ptr<SqlDataSet> ds_;
-  bool savepoints_ = false;
-  bool rowOpen_ = false; // a savepoint of the row is open
+  std::vector<KeptRow> kept_;
+  // One prepared insert per set of filled columns.
+  std::vector<std::pair<QByteArray, std::unique_ptr<QSqlQuery>>> inserts_;
+  int line_ = 0;
 };
 
 // A line parser appends and posts the rows of one converted line; it raises
