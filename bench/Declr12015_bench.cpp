@@ -366,8 +366,27 @@ void BM_ImportDeclr12015(benchmark::State& state)
   check(in.open(QIODevice::WriteOnly | QIODevice::Truncate) && in.write(bytes) == bytes.size(), "the lines to import");
   in.close();
   sqlite3* db = companyHandle();
-  ExecSql(CompanyDatabase(),
-          QStringLiteral("create table if not exists \"ImportPeer\" as select * from \"Declr1_2015\" where 0"));
+  // The peer's table is made like the company's: the same columns, the same
+  // generated key and the same index (what the database maintains per row).
+  {
+    QSqlQuery q = ExecSql(CompanyDatabase(), QStringLiteral("select \"sql\" from sqlite_master where \"tbl_name\" = "
+                                                            "'Declr1_2015' and \"sql\" is not null order by \"type\" desc"));
+    while (q.next()) {
+      QString sql = q.value(0).toString();
+      sql.replace(QStringLiteral("\"Declr1_2015\""), QStringLiteral("\"ImportPeer\""));
+      sql.replace(QStringLiteral("\"Declr1_2015_"), QStringLiteral("\"ImportPeer_"));
+      sql.replace(QStringLiteral("create table "), QStringLiteral("create table if not exists "), Qt::CaseInsensitive);
+      sql.replace(QStringLiteral("create index "), QStringLiteral("create index if not exists "), Qt::CaseInsensitive);
+      ExecSql(CompanyDatabase(), sql);
+    }
+    check(SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from sqlite_master where \"tbl_name\" = "
+                                                      "'ImportPeer'"))
+                  .toInt() ==
+              SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from sqlite_master where \"tbl_name\" = "
+                                                          "'Declr1_2015'"))
+                  .toInt(),
+          "the peer's table made like the company's");
+  }
   double ours = 0, lite = 0;
   bool first = true;
   for (auto _ : state) {

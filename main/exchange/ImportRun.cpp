@@ -18,8 +18,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringDecoder>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
@@ -100,6 +103,8 @@ class ImportRowsDataSet : public SqlDataSet {
 public:
   using SqlDataSet::SqlDataSet;
   std::function<void()> keep;
+  // Room for a run of kept rows, so that the columns do not grow row by row.
+  void makeRoom(std::size_t rows) { reserveRawRows(rows); }
 
 protected:
   void writeInsert() override
@@ -330,6 +335,95 @@ KindRun commaKind(const char* table, QVariantMap fixed, ImportLineParser parse, 
 
 // ---- the kind's table ----
 
+// A prepared insert of kept rows. On SQLite the statement is stepped through
+// the connection's own handle, the values bound as the Qt driver binds them
+// (the same stored types and texts), without the driver's per-value
+// bookkeeping; on other databases through a prepared QSqlQuery.
+class ImportTable::Insert {
+public:
+  Insert(const QSqlDatabase& db, const QString& sql) : db_(db), sql_(sql)
+  {
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+      sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+      if (connection && sqlite3_prepare16_v2(connection, sql.utf16(), int(sql.size() * 2), &stmt_, nullptr) == SQLITE_OK) {
+        return;
+      }
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
+    query_ = std::make_unique<QSqlQuery>(db);
+    if (!query_->prepare(sql)) {
+      RaiseSqlError(db, *query_, sql, {}, QStringLiteral("Грешка при запис в базата данни."));
+    }
+  }
+  ~Insert() { sqlite3_finalize(stmt_); }
+  Insert(const Insert&) = delete;
+  Insert& operator=(const Insert&) = delete;
+
+  void exec(const QVariantList& values)
+  {
+    if (!stmt_) {
+      for (qsizetype i = 0; i < values.size(); ++i) {
+        query_->bindValue(int(i), values.at(i));
+      }
+      if (!query_->exec()) {
+        RaiseSqlError(db_, *query_, sql_, values, QStringLiteral("Грешка при запис в базата данни."));
+      }
+      return;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      bind(int(i) + 1, values.at(i));
+    }
+    const int step = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (step != SQLITE_DONE) {
+      sqlite3* connection = sqlite3_db_handle(stmt_);
+      throw EQorDatabaseError(QStringLiteral("Грешка при запис в базата данни.\n") +
+                              QString::fromUtf8(sqlite3_errmsg(connection)));
+    }
+  }
+
+private:
+  // As the Qt driver binds a value (the value lives until the step).
+  void bind(int at, const QVariant& value)
+  {
+    if (value.isNull()) {
+      sqlite3_bind_null(stmt_, at);
+      return;
+    }
+    const auto text = [&](const QString& s) {
+      sqlite3_bind_text16(stmt_, at, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    };
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+      const auto* bytes = static_cast<const QByteArray*>(value.constData());
+      sqlite3_bind_blob(stmt_, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+      break;
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: sqlite3_bind_int(stmt_, at, value.toInt()); break;
+    case QMetaType::Double: sqlite3_bind_double(stmt_, at, value.toDouble()); break;
+    case QMetaType::UInt:
+    case QMetaType::LongLong: sqlite3_bind_int64(stmt_, at, value.toLongLong()); break;
+    case QMetaType::QDateTime: text(value.toDateTime().toString(Qt::ISODateWithMs)); break;
+    case QMetaType::QTime: text(value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
+    case QMetaType::QString: {
+      const auto* s = static_cast<const QString*>(value.constData());
+      sqlite3_bind_text16(stmt_, at, s->utf16(), int(s->size() * 2), SQLITE_STATIC);
+      break;
+    }
+    default: text(value.toString()); break;
+    }
+  }
+
+  QSqlDatabase db_;
+  QString sql_;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<QSqlQuery> query_;
+};
+
 ImportTable::ImportTable(const QSqlDatabase& db, const QString& table, const QVariantMap& fixedValues)
     : db_(db), table_(table), fixed_(fixedValues), ds_(std::make_unique<Internal::ImportRunImpl::ImportRowsDataSet>(db))
 {
@@ -357,7 +451,10 @@ ImportTable::~ImportTable()
 
 void ImportTable::keepRows()
 {
-  static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_).keep = [this] { keepCurrent(); };
+  auto& rows = static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_);
+  rows.keep = [this] { keepCurrent(); };
+  rows.makeRoom(std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8);
+  kept_.reserve(std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8);
 }
 
 void ImportTable::keepCurrent()
@@ -393,20 +490,10 @@ void ImportTable::insertKept(const KeptRow& row)
     const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                              .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    auto q = std::make_unique<QSqlQuery>(db_);
-    if (!q->prepare(sql)) {
-      RaiseSqlError(db_, *q, sql, row.values, QStringLiteral("Грешка при запис в базата данни."));
-    }
-    inserts_.emplace_back(row.filled, std::move(q));
+    inserts_.emplace_back(row.filled, std::make_unique<Insert>(db_, sql));
     it = inserts_.end() - 1;
   }
-  QSqlQuery& q = *it->second;
-  for (qsizetype i = 0; i < row.values.size(); ++i) {
-    q.bindValue(int(i), row.values.at(i));
-  }
-  if (!q.exec()) {
-    RaiseSqlError(db_, q, q.lastQuery(), row.values, QStringLiteral("Грешка при запис в базата данни."));
-  }
+  it->second->exec(row.values);
 }
 
 bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
@@ -414,11 +501,13 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
   if (kept_.empty()) {
     return true;
   }
-  std::vector<KeptRow> rows = std::move(kept_);
-  kept_.clear();
+  std::vector<KeptRow> rows;
+  rows.swap(kept_);
+  kept_.reserve(rows.size());
   // The posted rows stay in the data set only until they are written.
   if (ds_->state() == DataSetState::Browse) {
     ds_->emptyTable();
+    static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_).makeRoom(rows.size() + 8);
   }
   ClearPendingDbErrors(db_);
   ExecSql(db_, QStringLiteral("savepoint import_rows"));

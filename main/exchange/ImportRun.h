@@ -33,7 +33,6 @@
 #include <vector>
 
 class DataSet;
-class QSqlQuery;
 class SqlDataSet;
 
 // The code page of an import definition (Import.DosWin).
@@ -97,7 +96,8 @@ private:
   std::unique_ptr<SqlDataSet> ds_;
   std::vector<KeptRow> kept_;
   // One prepared insert per set of filled columns.
-  std::vector<std::pair<QByteArray, std::unique_ptr<QSqlQuery>>> inserts_;
+  class Insert;
+  std::vector<std::pair<QByteArray, std::unique_ptr<Insert>>> inserts_;
   int line_ = 0;
 };
 

@@ -587,6 +587,61 @@ TEST_F(ImportCompany, RefusedRowOfALineKeepsItsRowsBeforeAndEndsTheLine)
   EXPECT_EQ(rows(QStringLiteral("Declr6"), {"Mesec"}, QStringLiteral("Declr6")), (QStringList{"1", "2", "3", "5"}));
 }
 
+// Kept rows written together store the same types and texts as a row
+// written at its post: every column of a row of texts, whole numbers,
+// amounts, dates and a long text, compared with its stored type.
+TEST_F(ImportCompany, KeptRowsAreStoredAsRowsWrittenOneByOne)
+{
+  struct Case {
+    const char* table;
+    std::function<void(const QString&, ImportTable&)> parse;
+    QString line;
+    const char* fixed = "Status";
+  };
+  const QString group = QStringLiteral("03,2021,05.03.2021,0,1,10.50,1,2,3,4,5,6,-7.125,");
+  const std::vector<Case> cases = {
+      {"RegDog", ParseRegDogLine, regDogLine("0000000001", "01,02,2021")},
+      {"Declr6", ParseDeclr6Line, QStringLiteral("a,b,c,d,e,f,") + group},
+      {"Compens", [](const QString& line, ImportTable& t) { ParseCompensLine(line, t, [](const QString& l) { return l.repeated(40); }); },
+       QStringLiteral("a,b,c,7501010010,0,ИВАН,ПЕТРОВ,ГЕОРГИЕВ,1,Д,12345,01,02,2021,03,04,2021,2,\"01,02\",1,UNCRBGSF,BG80BNBG96611020345678,"), "ExportNo"},
+  };
+  for (const Case& c : cases) {
+    const QString table = QLatin1String(c.table);
+    exec(QStringLiteral("delete from %1").arg(QuoteIdent(table)));
+    {
+      ImportTable one(db(), table, {{QLatin1String(c.fixed), 0}});
+      c.parse(c.line, one);
+    }
+    {
+      SqlTransaction transaction(db());
+      ImportTable kept(db(), table, {{QLatin1String(c.fixed), 0}});
+      kept.keepRows();
+      c.parse(c.line, kept);
+      ASSERT_EQ(kept.keptRows(), 1) << c.table;
+      EXPECT_EQ(count(table), 1) << c.table << ": a kept row waits";
+      EXPECT_TRUE(kept.writeKept([](int) { return false; })) << c.table;
+      transaction.commit();
+    }
+    QSqlQuery q = ExecSql(db(), QStringLiteral("select * from %1 order by 1").arg(QuoteIdent(table)));
+    const QSqlRecord record = q.record();
+    QStringList stored[2];
+    for (int r = 0; r < 2; ++r) {
+      ASSERT_TRUE(q.next()) << c.table;
+      for (int i = 1; i < record.count(); ++i) {
+        const QVariant v = q.value(i);
+        stored[r] << record.fieldName(i) + QLatin1Char('=') + (v.isNull() ? QStringLiteral("null") : v.toString()) +
+                         QLatin1Char(':') + QString::fromLatin1(v.metaType().name());
+      }
+    }
+    EXPECT_EQ(stored[0], stored[1]) << c.table;
+    for (int i = 1; i < record.count(); ++i) {
+      const QString col = QuoteIdent(record.fieldName(i));
+      EXPECT_EQ(scalar(QStringLiteral("select count(distinct typeof(%1)) from %2").arg(col, QuoteIdent(table))).toInt(), 1)
+          << c.table << " " << record.fieldName(i).toStdString() << ": the same stored type";
+    }
+  }
+}
+
 // ---- the libraries ----
 
 class ImportWithLibraries : public ImportCompany {
