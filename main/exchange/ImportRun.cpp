@@ -165,7 +165,8 @@ QString readLine(QFile& file, bool dos, Conversion conversion)
       DosToWin(bytes);
     }
   }
-  QStringDecoder decoder("windows-1251");
+  // Windows-1251 keeps no state between lines: one decoder serves the run.
+  static thread_local QStringDecoder decoder("windows-1251");
   return decoder(bytes);
 }
 
@@ -550,15 +551,16 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
 void ImportTable::append()
 {
   cancel();
+  asked_ = 0;
   ds_->append();
   for (auto it = fixed_.cbegin(); it != fixed_.cend(); ++it) {
-    ds_->fieldByName(it.key())->setValue(it.value());
+    field(it.key())->setValue(it.value());
   }
 }
 
 void ImportTable::set(const QString& column, const QString& text)
 {
-  Field* f = ds_->fieldByName(column);
+  Field* f = field(column);
   if (text.isEmpty()) {
     f->clear();
   } else {
@@ -573,7 +575,7 @@ void ImportTable::setDate(const QString& column, const QDate& date)
 
 void ImportTable::setValue(const QString& column, const QVariant& value)
 {
-  Field* f = ds_->fieldByName(column);
+  Field* f = field(column);
   if (value.isNull() || !value.isValid()) {
     f->clear();
   } else {
@@ -581,7 +583,24 @@ void ImportTable::setValue(const QString& column, const QVariant& value)
   }
 }
 
-QVariant ImportTable::value(const QString& column) const { return ds_->fieldByName(column)->value(); }
+QVariant ImportTable::value(const QString& column) { return field(column)->value(); }
+
+Field* ImportTable::field(const QString& column)
+{
+  // A parser names the fields of every row in the same order: the name asked
+  // now is most often the one asked at this place of the row before.
+  if (asked_ < names_.size() && names_[asked_].first == column) {
+    return names_[asked_++].second;
+  }
+  Field* f = ds_->fieldByName(column);
+  if (asked_ < names_.size()) {
+    names_[asked_] = {column, f};
+  } else {
+    names_.emplace_back(column, f);
+  }
+  ++asked_;
+  return f;
+}
 
 void ImportTable::post() { ds_->post(); }
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 class DataSet;
+class Field;
 class SqlDataSet;
 
 // The code page of an import definition (Import.DosWin).
@@ -57,7 +58,7 @@ public:
   void set(const QString& column, const QString& text);
   void setDate(const QString& column, const QDate& date);
   void setValue(const QString& column, const QVariant& value);
-  QVariant value(const QString& column) const;
+  QVariant value(const QString& column);
   void post();
   // Drops a row not yet posted.
   void cancel();
@@ -89,6 +90,8 @@ public:
 
 private:
   void keepCurrent();
+  // The field of a name, remembered by the place of the ask in the row.
+  Field* field(const QString& column);
   void insertKept(const KeptRow& row);
   QSqlDatabase db_;
   QString table_;
@@ -99,6 +102,8 @@ private:
   class Insert;
   std::vector<std::pair<QByteArray, std::unique_ptr<Insert>>> inserts_;
   int line_ = 0;
+  std::vector<std::pair<QString, Field*>> names_;
+  std::size_t asked_ = 0;
 };
 
 // A line parser appends and posts the rows of one converted line; it raises
