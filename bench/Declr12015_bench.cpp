@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -360,6 +361,54 @@ sqlite3* companyHandle()
   return *static_cast<sqlite3* const*>(h.constData());
 }
 
+// The quoted names of the imported columns, comma-separated.
+QString columnList(const std::vector<const char*>& columns)
+{
+  QStringList cols;
+  for (const char* col : columns)
+    if (col)
+      cols << QStringLiteral("\"%1\"").arg(QLatin1String(col));
+  return cols.join(QStringLiteral(", "));
+}
+
+// Rows of one select that the other lacks.
+int rowsMissing(const QString& select, const QString& from)
+{
+  return SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from (%1 except %2)").arg(select, from)).toInt();
+}
+
+// Each iteration: our import (timed as the iteration, the clearing question
+// answered Yes), then the peer's; checks that ours took every line and, in
+// the first iteration, that both stored the same; then the counters.
+void importAgainstPeer(benchmark::State& state, int lines, const std::function<bool()>& ours,
+                       const std::function<void()>& peer, const QString& countOurs, const std::function<bool()>& same)
+{
+  double oursSeconds = 0, peerSeconds = 0;
+  bool first = true;
+  for (auto _ : state) {
+    ScriptedAnswers::push(mrYes); // the current rows are replaced
+    const double t0 = Clock::now();
+    const bool imported = ours();
+    const double t1 = Clock::now();
+    peer();
+    const double t2 = Clock::now();
+    ScriptedAnswers::clear();
+    check(imported, "the import");
+    check(SqlScalar(CompanyDatabase(), countOurs).toInt() == lines, "every line imported once");
+    if (first)
+      check(same(), "the same rows imported by both");
+    first = false;
+    oursSeconds += seconds(t0, t1);
+    peerSeconds += seconds(t1, t2);
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  const double it = double(state.iterations());
+  state.counters["ours_ms"] = oursSeconds * 1000 / it;
+  state.counters["sqlite_ms"] = peerSeconds * 1000 / it;
+  state.counters["ratio"] = oursSeconds / peerSeconds;
+  state.counters["rows_per_s"] = double(lines) * it / oursSeconds;
+}
+
 // The import of a Declaration 1 - 2015 file (the first lines of the file the
 // writer makes of the rows; the argument is their number) into the current
 // data, with its progress window, against SQLite's own import of the same
@@ -388,46 +437,19 @@ void BM_ImportDeclr12015(benchmark::State& state)
   in.close();
   sqlite3* db = companyHandle();
   peerTableLike(QStringLiteral("Declr1_2015"), QStringLiteral("ImportPeer"));
-  double ours = 0, lite = 0;
-  bool first = true;
-  for (auto _ : state) {
-    ExecSql(CompanyDatabase(), QStringLiteral("delete from \"ImportPeer\""));
-    ScriptedAnswers::push(mrYes); // the current rows are replaced
-    const auto t0 = Clock::now();
-    const bool imported = ImportDeclr12015File(path, kImportWindows);
-    const auto t1 = Clock::now();
-    sqliteImport(db, bytes);
-    const auto t2 = Clock::now();
-    ScriptedAnswers::clear();
-    check(imported, "the import");
-    check(SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0"))
-                  .toInt() == lines,
-          "every line imported once");
-    if (first) {
-      QStringList cols;
-      for (const char* col : lineColumns2019())
-        if (col)
-          cols << QStringLiteral("\"%1\"").arg(QLatin1String(col));
-      const QString list = cols.join(QStringLiteral(", "));
-      const int differ =
-          SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from (select %1 from \"Declr1_2015\" where "
-                                                      "\"Status\" = 0 except select %1 from \"ImportPeer\")")
-                                           .arg(list))
-              .toInt();
-      check(differ == 0 && SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"ImportPeer\""))
-                                   .toInt() == lines,
-            "the same rows imported by both");
-    }
-    first = false;
-    ours += seconds(t0, t1);
-    lite += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
-  const double it = double(state.iterations());
-  state.counters["ours_ms"] = ours * 1000 / it;
-  state.counters["sqlite_ms"] = lite * 1000 / it;
-  state.counters["ratio"] = ours / lite;
-  state.counters["rows_per_s"] = double(lines) * it / ours;
+  const QString list = columnList(lineColumns2019());
+  importAgainstPeer(
+      state, lines, [&] { return ImportDeclr12015File(path, kImportWindows); },
+      [&] {
+        ExecSql(CompanyDatabase(), QStringLiteral("delete from \"ImportPeer\""));
+        sqliteImport(db, bytes);
+      },
+      QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0"),
+      [&] {
+        return rowsMissing(QStringLiteral("select %1 from \"Declr1_2015\" where \"Status\" = 0").arg(list),
+                           QStringLiteral("select %1 from \"ImportPeer\"").arg(list)) == 0 &&
+               SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"ImportPeer\"")).toInt() == lines;
+      });
   // The rows of the other benchmarks again.
   ExecSql(CompanyDatabase(), QStringLiteral("delete from \"Declr1_2015\""));
   Company::addRows();
@@ -521,51 +543,22 @@ void BM_ImportIntraStatTab(benchmark::State& state)
   peerTableLike(QStringLiteral("IntraStatR"), QStringLiteral("IntraStatPeer"));
   peerTableLike(QStringLiteral("IntraStatRExp"), QStringLiteral("IntraStatPeerExp"));
   sqlite3* db = companyHandle();
-  double ours = 0, lite = 0;
-  bool first = true;
-  for (auto _ : state) {
-    ExecSql(CompanyDatabase(), QStringLiteral("delete from \"IntraStatPeer\""));
-    ExecSql(CompanyDatabase(), QStringLiteral("delete from \"IntraStatPeerExp\""));
-    ScriptedAnswers::push(mrYes); // the current rows (of the iteration before) are replaced
-    const double t0 = Clock::now();
-    const bool imported = ImportIntraStatRTabFile(path, kImportWindows);
-    const double t1 = Clock::now();
-    sqliteImportTab(db, bytes);
-    const double t2 = Clock::now();
-    ScriptedAnswers::clear();
-    check(imported, "the Intrastat import");
-    check(SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"IntraStatR\" where \"ExportNo\" = 0"))
-                  .toInt() == lines,
-          "every Intrastat line imported once");
-    if (first) {
-      QStringList cols;
-      for (const char* col : intraStatColumns())
-        if (col)
-          cols << QStringLiteral("\"%1\"").arg(QLatin1String(col));
-      const QString list = cols.join(QStringLiteral(", "));
-      const int differ =
-          SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from (select %1 from \"IntraStatR\" except "
-                                                      "select %1 from \"IntraStatPeer\")")
-                                           .arg(list))
-              .toInt();
-      const int headers = SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from (select * from "
-                                                                      "\"IntraStatRExp\" except select * from "
-                                                                      "\"IntraStatPeerExp\")"))
-                              .toInt();
-      check(differ == 0 && headers == 0 &&
-                SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"IntraStatPeer\"")).toInt() == lines,
-            "the same Intrastat rows imported by both");
-    }
-    first = false;
-    ours += seconds(t0, t1);
-    lite += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
-  const double it = double(state.iterations());
-  state.counters["ours_ms"] = ours * 1000 / it;
-  state.counters["sqlite_ms"] = lite * 1000 / it;
-  state.counters["ratio"] = ours / lite;
-  state.counters["rows_per_s"] = double(lines) * it / ours;
+  const QString list = columnList(intraStatColumns());
+  importAgainstPeer(
+      state, lines, [&] { return ImportIntraStatRTabFile(path, kImportWindows); },
+      [&] {
+        ExecSql(CompanyDatabase(), QStringLiteral("delete from \"IntraStatPeer\""));
+        ExecSql(CompanyDatabase(), QStringLiteral("delete from \"IntraStatPeerExp\""));
+        sqliteImportTab(db, bytes);
+      },
+      QStringLiteral("select count(*) from \"IntraStatR\" where \"ExportNo\" = 0"),
+      [&] {
+        return rowsMissing(QStringLiteral("select %1 from \"IntraStatR\"").arg(list),
+                           QStringLiteral("select %1 from \"IntraStatPeer\"").arg(list)) == 0 &&
+               rowsMissing(QStringLiteral("select * from \"IntraStatRExp\""),
+                           QStringLiteral("select * from \"IntraStatPeerExp\"")) == 0 &&
+               SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"IntraStatPeer\"")).toInt() == lines;
+      });
 }
 
 BENCHMARK(BM_FormOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
