@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -102,7 +103,8 @@ ImportLineParser& declr1Parser()
 class ImportRowsDataSet : public SqlDataSet {
 public:
   using SqlDataSet::SqlDataSet;
-  std::function<void()> keep;
+  // Gets the physical row being posted.
+  std::function<void(std::size_t row)> keep;
   // Room for a run of kept rows, so that the columns do not grow row by row.
   void makeRoom(std::size_t rows) { reserveRawRows(rows); }
 
@@ -110,12 +112,20 @@ protected:
   void writeInsert() override
   {
     if (keep) {
-      keep();
+      keep(currentRow());
     } else {
       SqlDataSet::writeInsert();
     }
   }
 };
+
+// A value the SQLite insert binds straight from the field's stored column
+// (numbers and texts); the others (dates, times, bytes) go through the value
+// the Qt driver would be given.
+bool boundFromColumn(FieldType type)
+{
+  return isStringType(type) || isNumericType(type) || type == FieldType::Boolean;
+}
 
 // The kept rows are written in runs of this many (and before a question).
 constexpr qsizetype kKeptRowsPerWrite = 1000;
@@ -362,7 +372,12 @@ public:
   Insert(const Insert&) = delete;
   Insert& operator=(const Insert&) = delete;
 
-  void exec(const QVariantList& values)
+  bool direct() const { return stmt_ != nullptr; }
+
+  // The values of the written fields: on SQLite those that boundFromColumn
+  // takes from the fields' columns at the physical row, the others from
+  // values in their order; elsewhere every value from values.
+  void exec(const std::vector<const Field*>& fields, std::size_t row, const QVariantList& values)
   {
     if (!stmt_) {
       for (qsizetype i = 0; i < values.size(); ++i) {
@@ -373,8 +388,26 @@ public:
       }
       return;
     }
-    for (qsizetype i = 0; i < values.size(); ++i) {
-      bind(int(i) + 1, values.at(i));
+    qsizetype other = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const int at = int(i) + 1;
+      const Field& f = *fields[i];
+      const Field::Column& c = f.column();
+      const FieldType type = f.dataType();
+      if (!Internal::ImportRunImpl::boundFromColumn(type)) {
+        bind(at, values.at(other++));
+      } else if (isStringType(type)) {
+        const QStringView text = c.textAt(row);
+        sqlite3_bind_text16(stmt_, at, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+      } else if (type == FieldType::Boolean) {
+        sqlite3_bind_int(stmt_, at, c.u8[row] != 0 ? 1 : 0);
+      } else if (type == FieldType::LargeInt) {
+        sqlite3_bind_int64(stmt_, at, c.i64[row]);
+      } else if (isIntegerType(type)) {
+        sqlite3_bind_int(stmt_, at, c.i32[row]);
+      } else {
+        sqlite3_bind_double(stmt_, at, c.f64[row]);
+      }
     }
     const int step = sqlite3_step(stmt_);
     sqlite3_reset(stmt_);
@@ -453,22 +486,26 @@ ImportTable::~ImportTable()
 void ImportTable::keepRows()
 {
   auto& rows = static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_);
-  rows.keep = [this] { keepCurrent(); };
+  rows.keep = [this](std::size_t row) { keepCurrent(row); };
+  const QVariant handle = db_.driver()->handle();
+  direct_ = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
   rows.makeRoom(std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8);
   kept_.reserve(std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8);
 }
 
-void ImportTable::keepCurrent()
+void ImportTable::keepCurrent(std::size_t physical)
 {
-  // The columns a single insert writes: every data field with a value.
+  // The columns a single insert writes: every data field with a value. On
+  // SQLite numbers and texts are read from the row when it is written.
   KeptRow row;
   row.line = line_;
+  row.row = physical;
   row.filled.resize(ds_->fieldCount());
   for (int i = 0; i < ds_->fieldCount(); ++i) {
     Field* f = ds_->field(i);
     const bool written = f->kind == FieldKind::Data && !f->isNull();
     row.filled[i] = written ? '1' : '0';
-    if (written) {
+    if (written && !(direct_ && Internal::ImportRunImpl::boundFromColumn(f->dataType()))) {
       row.values << f->value();
     }
   }
@@ -493,8 +530,18 @@ void ImportTable::insertKept(const KeptRow& row)
                                              .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     inserts_.emplace_back(row.filled, std::make_unique<Insert>(db_, sql));
     it = inserts_.end() - 1;
+    if (direct_ && !it->second->direct()) {
+      // Values were kept for the column binding the statement cannot do.
+      throw EQorDatabaseError(QStringLiteral("Грешка при запис в базата данни."));
+    }
   }
-  it->second->exec(row.values);
+  written_.clear();
+  for (int i = 0; i < ds_->fieldCount(); ++i) {
+    if (row.filled.at(i) == '1') {
+      written_.push_back(ds_->field(i));
+    }
+  }
+  it->second->exec(written_, row.row, row.values);
 }
 
 bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
@@ -505,11 +552,14 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
   std::vector<KeptRow> rows;
   rows.swap(kept_);
   kept_.reserve(rows.size());
-  // The posted rows stay in the data set only until they are written.
-  if (ds_->state() == DataSetState::Browse) {
-    ds_->emptyTable();
-    static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_).makeRoom(rows.size() + 8);
-  }
+  // The posted rows stay in the data set until they are written (their
+  // values are read from it).
+  const auto emptied = qScopeGuard([this, &rows] {
+    if (ds_->state() == DataSetState::Browse) {
+      ds_->emptyTable();
+      static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_).makeRoom(rows.size() + 8);
+    }
+  });
   ClearPendingDbErrors(db_);
   ExecSql(db_, QStringLiteral("savepoint import_rows"));
   try {

@@ -84,12 +84,13 @@ public:
   // table's defaults, as a single insert leaves them) and their values.
   struct KeptRow {
     int line = 0;
-    QByteArray filled; // '1' for each written field of the data set
-    QVariantList values;
+    std::size_t row = 0; // in the data set, until written
+    QByteArray filled;   // '1' for each written field of the data set
+    QVariantList values; // of the written fields not read from the row
   };
 
 private:
-  void keepCurrent();
+  void keepCurrent(std::size_t physical);
   // The field of a name, remembered by the place of the ask in the row.
   Field* field(const QString& column);
   void insertKept(const KeptRow& row);
@@ -102,6 +103,8 @@ private:
   class Insert;
   std::vector<std::pair<QByteArray, std::unique_ptr<Insert>>> inserts_;
   int line_ = 0;
+  bool direct_ = false; // SQLite: numbers and texts bound from the kept rows
+  std::vector<const Field*> written_;
   std::vector<std::pair<QString, Field*>> names_;
   std::size_t asked_ = 0;
 };
