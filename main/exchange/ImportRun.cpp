@@ -608,7 +608,7 @@ void ImportTable::append()
   }
 }
 
-void ImportTable::set(const QString& column, const QString& text)
+void ImportTable::set(QAnyStringView column, const QString& text)
 {
   Field* f = field(column);
   if (text.isEmpty()) {
@@ -618,12 +618,12 @@ void ImportTable::set(const QString& column, const QString& text)
   }
 }
 
-void ImportTable::setDate(const QString& column, const QDate& date)
+void ImportTable::setDate(QAnyStringView column, const QDate& date)
 {
   setValue(column, date.isValid() ? QVariant(date) : QVariant());
 }
 
-void ImportTable::setValue(const QString& column, const QVariant& value)
+void ImportTable::setValue(QAnyStringView column, const QVariant& value)
 {
   Field* f = field(column);
   if (value.isNull() || !value.isValid()) {
@@ -633,20 +633,21 @@ void ImportTable::setValue(const QString& column, const QVariant& value)
   }
 }
 
-QVariant ImportTable::value(const QString& column) { return field(column)->value(); }
+QVariant ImportTable::value(QAnyStringView column) { return field(column)->value(); }
 
-Field* ImportTable::field(const QString& column)
+Field* ImportTable::field(QAnyStringView column)
 {
   // A parser names the fields of every row in the same order: the name asked
   // now is most often the one asked at this place of the row before.
   if (asked_ < names_.size() && names_[asked_].first == column) {
     return names_[asked_++].second;
   }
-  Field* f = ds_->fieldByName(column);
+  const QString name = column.toString();
+  Field* f = ds_->fieldByName(name);
   if (asked_ < names_.size()) {
-    names_[asked_] = {column, f};
+    names_[asked_] = {name, f};
   } else {
-    names_.emplace_back(column, f);
+    names_.emplace_back(name, f);
   }
   ++asked_;
   return f;

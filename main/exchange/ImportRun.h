@@ -24,6 +24,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QAnyStringView>
 #include <QString>
 #include <QVariantMap>
 
@@ -55,10 +56,10 @@ public:
   void append();
   // The text into a column: an empty text leaves it null, the column's type
   // converts any other (EConvertError when it cannot).
-  void set(const QString& column, const QString& text);
-  void setDate(const QString& column, const QDate& date);
-  void setValue(const QString& column, const QVariant& value);
-  QVariant value(const QString& column);
+  void set(QAnyStringView column, const QString& text);
+  void setDate(QAnyStringView column, const QDate& date);
+  void setValue(QAnyStringView column, const QVariant& value);
+  QVariant value(QAnyStringView column);
   void post();
   // Drops a row not yet posted.
   void cancel();
@@ -92,7 +93,7 @@ public:
 private:
   void keepCurrent(std::size_t physical);
   // The field of a name, remembered by the place of the ask in the row.
-  Field* field(const QString& column);
+  Field* field(QAnyStringView column);
   void insertKept(const KeptRow& row);
   QSqlDatabase db_;
   QString table_;
