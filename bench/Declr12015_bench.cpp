@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -333,10 +334,79 @@ void sqliteImport(sqlite3* db, const QByteArray& file)
   check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "SQLite's commit");
 }
 
+// The peer's table made like the company's table: the same columns, the
+// same generated key and the same indexes (what the database maintains per row).
+void peerTableLike(const QString& table, const QString& peer)
+{
+  QSqlQuery q = ExecSql(CompanyDatabase(),
+                        QStringLiteral("select \"sql\" from sqlite_master where \"tbl_name\" = ? and \"sql\" is not null "
+                                       "order by \"type\" desc"),
+                        {table});
+  while (q.next()) {
+    QString sql = q.value(0).toString();
+    sql.replace(QLatin1Char('"') + table + QLatin1Char('"'), QLatin1Char('"') + peer + QLatin1Char('"'));
+    sql.replace(QLatin1Char('"') + table + QLatin1Char('_'), QLatin1Char('"') + peer + QLatin1Char('_'));
+    sql.replace(QStringLiteral("create table "), QStringLiteral("create table if not exists "), Qt::CaseInsensitive);
+    sql.replace(QStringLiteral("create index "), QStringLiteral("create index if not exists "), Qt::CaseInsensitive);
+    ExecSql(CompanyDatabase(), sql);
+  }
+  const QString count = QStringLiteral("select count(*) from sqlite_master where \"tbl_name\" = ?");
+  check(SqlScalar(CompanyDatabase(), count, {peer}).toInt() == SqlScalar(CompanyDatabase(), count, {table}).toInt(),
+        "the peer's table made like the company's");
+}
+
 sqlite3* companyHandle()
 {
   const QVariant h = CompanyDatabase().driver()->handle();
   return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// The quoted names of the imported columns, comma-separated.
+QString columnList(const std::vector<const char*>& columns)
+{
+  QStringList cols;
+  for (const char* col : columns)
+    if (col)
+      cols << QStringLiteral("\"%1\"").arg(QLatin1String(col));
+  return cols.join(QStringLiteral(", "));
+}
+
+// Rows of one select that the other lacks.
+int rowsMissing(const QString& select, const QString& from)
+{
+  return SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from (%1 except %2)").arg(select, from)).toInt();
+}
+
+// Each iteration: our import (timed as the iteration, the clearing question
+// answered Yes), then the peer's; checks that ours took every line and, in
+// the first iteration, that both stored the same; then the counters.
+void importAgainstPeer(benchmark::State& state, int lines, const std::function<bool()>& ours,
+                       const std::function<void()>& peer, const QString& countOurs, const std::function<bool()>& same)
+{
+  double oursSeconds = 0, peerSeconds = 0;
+  bool first = true;
+  for (auto _ : state) {
+    ScriptedAnswers::push(mrYes); // the current rows are replaced
+    const double t0 = Clock::now();
+    const bool imported = ours();
+    const double t1 = Clock::now();
+    peer();
+    const double t2 = Clock::now();
+    ScriptedAnswers::clear();
+    check(imported, "the import");
+    check(SqlScalar(CompanyDatabase(), countOurs).toInt() == lines, "every line imported once");
+    if (first)
+      check(same(), "the same rows imported by both");
+    first = false;
+    oursSeconds += seconds(t0, t1);
+    peerSeconds += seconds(t1, t2);
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  const double it = double(state.iterations());
+  state.counters["ours_ms"] = oursSeconds * 1000 / it;
+  state.counters["sqlite_ms"] = peerSeconds * 1000 / it;
+  state.counters["ratio"] = oursSeconds / peerSeconds;
+  state.counters["rows_per_s"] = double(lines) * it / oursSeconds;
 }
 
 // The import of a Declaration 1 - 2015 file (the first lines of the file the
@@ -366,51 +436,129 @@ void BM_ImportDeclr12015(benchmark::State& state)
   check(in.open(QIODevice::WriteOnly | QIODevice::Truncate) && in.write(bytes) == bytes.size(), "the lines to import");
   in.close();
   sqlite3* db = companyHandle();
-  ExecSql(CompanyDatabase(),
-          QStringLiteral("create table if not exists \"ImportPeer\" as select * from \"Declr1_2015\" where 0"));
-  double ours = 0, lite = 0;
-  bool first = true;
-  for (auto _ : state) {
-    ExecSql(CompanyDatabase(), QStringLiteral("delete from \"ImportPeer\""));
-    ScriptedAnswers::push(mrYes); // the current rows are replaced
-    const auto t0 = Clock::now();
-    const bool imported = ImportDeclr12015File(path, kImportWindows);
-    const auto t1 = Clock::now();
-    sqliteImport(db, bytes);
-    const auto t2 = Clock::now();
-    ScriptedAnswers::clear();
-    check(imported, "the import");
-    check(SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0"))
-                  .toInt() == lines,
-          "every line imported once");
-    if (first) {
-      QStringList cols;
-      for (const char* col : lineColumns2019())
-        if (col)
-          cols << QStringLiteral("\"%1\"").arg(QLatin1String(col));
-      const QString list = cols.join(QStringLiteral(", "));
-      const int differ =
-          SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from (select %1 from \"Declr1_2015\" where "
-                                                      "\"Status\" = 0 except select %1 from \"ImportPeer\")")
-                                           .arg(list))
-              .toInt();
-      check(differ == 0 && SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"ImportPeer\""))
-                                   .toInt() == lines,
-            "the same rows imported by both");
-    }
-    first = false;
-    ours += seconds(t0, t1);
-    lite += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
-  const double it = double(state.iterations());
-  state.counters["ours_ms"] = ours * 1000 / it;
-  state.counters["sqlite_ms"] = lite * 1000 / it;
-  state.counters["ratio"] = ours / lite;
-  state.counters["rows_per_s"] = double(lines) * it / ours;
+  peerTableLike(QStringLiteral("Declr1_2015"), QStringLiteral("ImportPeer"));
+  const QString list = columnList(lineColumns2019());
+  importAgainstPeer(
+      state, lines, [&] { return ImportDeclr12015File(path, kImportWindows); },
+      [&] {
+        ExecSql(CompanyDatabase(), QStringLiteral("delete from \"ImportPeer\""));
+        sqliteImport(db, bytes);
+      },
+      QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0"),
+      [&] {
+        return rowsMissing(QStringLiteral("select %1 from \"Declr1_2015\" where \"Status\" = 0").arg(list),
+                           QStringLiteral("select %1 from \"ImportPeer\"").arg(list)) == 0 &&
+               SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"ImportPeer\"")).toInt() == lines;
+      });
   // The rows of the other benchmarks again.
   ExecSql(CompanyDatabase(), QStringLiteral("delete from \"Declr1_2015\""));
   Company::addRows();
+}
+
+
+// The columns of a tab-separated Intrastat arrivals line (nullptr: not imported).
+const std::vector<const char*>& intraStatColumns()
+{
+  static const std::vector<const char*> cols = {nullptr,       "Kod",        "StranaIzpr",   "StranaPro", "VidSdelka",
+                                                "StatProc",    "UslDost",    "VidTransport", "NacTrSredst", "RegionPotr",
+                                                "Neto",        "KolDopM",    "Stoinost",     "StatStoinost"};
+  return cols;
+}
+
+// SQLite's own import of the same tab-separated file: the header row, then
+// each line split at its tabs (an empty field null), one prepared insert per
+// line in one transaction.
+void sqliteImportTab(sqlite3* db, const QByteArray& file)
+{
+  const std::vector<const char*>& cols = intraStatColumns();
+  QByteArray sql = "insert into \"IntraStatPeer\" (\"ExportNo\"";
+  QByteArray marks = "0";
+  for (const char* c : cols)
+    if (c) {
+      sql += QByteArray(", \"") + c + '"';
+      marks += ", ?";
+    }
+  sql += ") values (" + marks + ")";
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  check(sqlite3_exec(db, "insert into \"IntraStatPeerExp\" values (0, 2021, 3, 1, 0, 0)", nullptr, nullptr, nullptr) ==
+            SQLITE_OK,
+        "SQLite's header row");
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, sql.constData(), -1, &ins, nullptr);
+  const char* p = file.constData();
+  const char* end = p + file.size();
+  p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))) + 1; // past the header
+  while (p < end) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+    const char* lineEnd = eol ? eol : end;
+    if (lineEnd > p && lineEnd[-1] == '\r')
+      --lineEnd;
+    int bind = 0;
+    for (const char* c : cols) {
+      const char* f = p;
+      const char* fEnd = static_cast<const char*>(std::memchr(f, '\t', std::size_t(lineEnd - f)));
+      if (!fEnd)
+        fEnd = lineEnd;
+      p = fEnd < lineEnd ? fEnd + 1 : lineEnd;
+      if (!c)
+        continue;
+      ++bind;
+      if (fEnd == f)
+        sqlite3_bind_null(ins, bind);
+      else
+        sqlite3_bind_text(ins, bind, f, int(fEnd - f), SQLITE_STATIC);
+    }
+    check(sqlite3_step(ins) == SQLITE_DONE, "SQLite's insert of a line");
+    sqlite3_reset(ins);
+    p = eol ? eol + 1 : end;
+  }
+  sqlite3_finalize(ins);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "SQLite's commit");
+}
+
+// The import of a tab-separated Intrastat arrivals file of that many lines
+// after its header (kind 6: the header row, then a row per line) against
+// SQLite's own import of the same file into tables made like the company's,
+// in the same run (ours_ms, sqlite_ms, ratio; goal: at most 1.5 at 100 000
+// lines). The first iteration compares every imported value.
+void BM_ImportIntraStatTab(benchmark::State& state)
+{
+  Company& c = company();
+  const int lines = int(state.range(0));
+  // The header: declaration of March 2021, sequence number 1.
+  QByteArray bytes = "DECL\tBG\t123456786\tFIRM\t2021\t3\t1\r\n";
+  const char* countries[] = {"DE", "FR", "IT", "AT", "RO", "GR"};
+  const char* terms[] = {"EXW", "FCA", "DAP", "DDP"};
+  for (int n = 1; n <= lines; ++n) {
+    bytes += "x\t" + QByteArray::number(84000000 + n % 9000) + '\t' + countries[n % 6] + '\t' + countries[(n / 6) % 6] +
+             "\t11\t" + QByteArray::number(n % 3 + 1) + '\t' + terms[n % 4] + '\t' + QByteArray::number(n % 5 + 1) +
+             "\t1\t" + QByteArray::number(10 + n % 28) + '\t' + QByteArray::number(n % 900 + 1) + '\t' +
+             (n % 4 ? QByteArray::number(n % 50) : QByteArray()) + '\t' + QByteArray::number(1000 + n % 70000) + '\t' +
+             QByteArray::number(1100 + n % 70000) + "\r\n";
+  }
+  const QString path = c.dir.filePath(QStringLiteral("intrastat.txt"));
+  QFile out(path);
+  check(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size(), "the file to import");
+  out.close();
+  peerTableLike(QStringLiteral("IntraStatR"), QStringLiteral("IntraStatPeer"));
+  peerTableLike(QStringLiteral("IntraStatRExp"), QStringLiteral("IntraStatPeerExp"));
+  sqlite3* db = companyHandle();
+  const QString list = columnList(intraStatColumns());
+  importAgainstPeer(
+      state, lines, [&] { return ImportIntraStatRTabFile(path, kImportWindows); },
+      [&] {
+        ExecSql(CompanyDatabase(), QStringLiteral("delete from \"IntraStatPeer\""));
+        ExecSql(CompanyDatabase(), QStringLiteral("delete from \"IntraStatPeerExp\""));
+        sqliteImportTab(db, bytes);
+      },
+      QStringLiteral("select count(*) from \"IntraStatR\" where \"ExportNo\" = 0"),
+      [&] {
+        return rowsMissing(QStringLiteral("select %1 from \"IntraStatR\"").arg(list),
+                           QStringLiteral("select %1 from \"IntraStatPeer\"").arg(list)) == 0 &&
+               rowsMissing(QStringLiteral("select * from \"IntraStatRExp\""),
+                           QStringLiteral("select * from \"IntraStatPeerExp\"")) == 0 &&
+               SqlScalar(CompanyDatabase(), QStringLiteral("select count(*) from \"IntraStatPeer\"")).toInt() == lines;
+      });
 }
 
 BENCHMARK(BM_FormOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -418,6 +566,7 @@ BENCHMARK(BM_Checks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_Write)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Send)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportDeclr12015)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportIntraStatTab)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -13,13 +13,21 @@
 #include "ProtocolBinding.h"
 #include "QorException.h"
 #include "SqlDataSet.h"
+#include "SqlErrors.h"
 #include "SqlHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QStringDecoder>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace Internal::ImportRunImpl {
 
@@ -90,6 +98,38 @@ ImportLineParser& declr1Parser()
   return parser;
 }
 
+// The data set of an import table: while rows are kept, a posted row is
+// handed to the table instead of being written at once.
+class ImportRowsDataSet : public SqlDataSet {
+public:
+  using SqlDataSet::SqlDataSet;
+  // Gets the physical row being posted.
+  std::function<void(std::size_t row)> keep;
+  // Room for a run of kept rows, so that the columns do not grow row by row.
+  void makeRoom(std::size_t rows) { reserveRawRows(rows); }
+
+protected:
+  void writeInsert() override
+  {
+    if (keep) {
+      keep(currentRow());
+    } else {
+      SqlDataSet::writeInsert();
+    }
+  }
+};
+
+// A value the SQLite insert binds straight from the field's stored column
+// (numbers and texts); the others (dates, times, bytes) go through the value
+// the Qt driver would be given.
+bool boundFromColumn(FieldType type)
+{
+  return isStringType(type) || isNumericType(type) || type == FieldType::Boolean;
+}
+
+// The kept rows are written in runs of this many (and before a question).
+constexpr qsizetype kKeptRowsPerWrite = 1000;
+
 enum class Conversion { DosToWin, DosToWinLetters };
 
 // What a kind gives the one import run.
@@ -135,7 +175,8 @@ QString readLine(QFile& file, bool dos, Conversion conversion)
       DosToWin(bytes);
     }
   }
-  QStringDecoder decoder("windows-1251");
+  // Windows-1251 keeps no state between lines: one decoder serves the run.
+  static thread_local QStringDecoder decoder("windows-1251");
   return decoder(bytes);
 }
 
@@ -189,11 +230,32 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   }
   ImportTable table(db, kind.table, kind.fixed);
   // The rows go in under one transaction, committed when the run ends however
-  // it ends (a commit per row would cost the disk a sync per row); each row
-  // is a savepoint of its own, so a failed line takes back only its unposted
-  // row and the rows posted before stay, as without the transaction.
+  // it ends (a commit per row would cost the disk a sync per row). The rows
+  // are kept and written in runs; a row the database refuses is taken back
+  // alone, so a failed line takes back only its unposted row and the rows
+  // posted before stay, as without the transaction.
   SqlTransaction transaction(db);
-  table.useRowSavepoints();
+  table.keepRows();
+  bool running = true;
+  // The question about a failed line; false ends the run.
+  const auto ignore = [&](int line) {
+    progress->hide();
+    const int answer = AskAgencyQuestion(QStringLiteral("Възникнала е грешка при поглъщане на ред No ") +
+                                             QString::number(line) + QStringLiteral(". Да се игнорира ли?"),
+                                         mtWarning, mbYes | mbNo, mbYes, mrNo);
+    if (answer != mrYes) {
+      return false;
+    }
+    if (running) {
+      progress->show();
+    }
+    return true;
+  };
+  int refusedLine = 0;
+  const auto refused = [&](int line) {
+    refusedLine = line;
+    return ignore(line);
+  };
   progress->start(file.size());
   bool result = false;
   while (!file.atEnd() && !progress->interrupted()) {
@@ -204,27 +266,40 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
       ++lineNo;
       continue;
     }
+    table.setLine(lineNo);
     try {
       kind.parse(line, table);
       result = true;
     } catch (const std::exception&) {
-      // The row of the failed line is dropped; rows posted before stay.
+      // The row of the failed line is dropped; rows posted before stay. The
+      // rows kept before are written first, so that the questions come in
+      // the order of the lines.
       table.cancel();
-      progress->hide();
-      const int answer = AskAgencyQuestion(QStringLiteral("Възникнала е грешка при поглъщане на ред No ") +
-                                               QString::number(lineNo) + QStringLiteral(". Да се игнорира ли?"),
-                                           mtWarning, mbYes | mbNo, mbYes, mrNo);
-      if (answer != mrYes) {
+      refusedLine = 0;
+      if (!table.writeKept(refused)) {
         result = false;
         break;
       }
-      progress->show();
+      // A row of this line the database refused was asked about already.
+      if (refusedLine != lineNo && !ignore(lineNo)) {
+        result = false;
+        break;
+      }
       result = true;
+    }
+    if (table.keptRows() >= kKeptRowsPerWrite && !table.writeKept(refused)) {
+      result = false;
+      break;
     }
     ++lineNo;
   }
+  running = false;
   progress->hide();
   table.cancel();
+  // The rows of the lines read (an interrupted run keeps them too).
+  if (!table.writeKept(refused)) {
+    result = false;
+  }
   transaction.commit();
   return result;
 }
@@ -271,8 +346,120 @@ KindRun commaKind(const char* table, QVariantMap fixed, ImportLineParser parse, 
 
 // ---- the kind's table ----
 
+// A prepared insert of kept rows. On SQLite the statement is stepped through
+// the connection's own handle, the values bound as the Qt driver binds them
+// (the same stored types and texts), without the driver's per-value
+// bookkeeping; on other databases through a prepared QSqlQuery.
+class ImportTable::Insert {
+public:
+  Insert(const QSqlDatabase& db, const QString& sql) : db_(db), sql_(sql)
+  {
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+      sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+      if (connection && sqlite3_prepare16_v2(connection, sql.utf16(), int(sql.size() * 2), &stmt_, nullptr) == SQLITE_OK) {
+        return;
+      }
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
+    query_ = std::make_unique<QSqlQuery>(db);
+    if (!query_->prepare(sql)) {
+      RaiseSqlError(db, *query_, sql, {}, QStringLiteral("Грешка при запис в базата данни."));
+    }
+  }
+  ~Insert() { sqlite3_finalize(stmt_); }
+  Insert(const Insert&) = delete;
+  Insert& operator=(const Insert&) = delete;
+
+  bool direct() const { return stmt_ != nullptr; }
+
+  // The values of the written fields: on SQLite those that boundFromColumn
+  // takes from the fields' columns at the physical row, the others from
+  // values in their order; elsewhere every value from values.
+  void exec(const std::vector<const Field*>& fields, std::size_t row, const QVariantList& values)
+  {
+    if (!stmt_) {
+      for (qsizetype i = 0; i < values.size(); ++i) {
+        query_->bindValue(int(i), values.at(i));
+      }
+      if (!query_->exec()) {
+        RaiseSqlError(db_, *query_, sql_, values, QStringLiteral("Грешка при запис в базата данни."));
+      }
+      return;
+    }
+    qsizetype other = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const int at = int(i) + 1;
+      const Field& f = *fields[i];
+      const Field::Column& c = f.column();
+      const FieldType type = f.dataType();
+      if (!Internal::ImportRunImpl::boundFromColumn(type)) {
+        bind(at, values.at(other++));
+      } else if (isStringType(type)) {
+        const QStringView text = c.textAt(row);
+        sqlite3_bind_text16(stmt_, at, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+      } else if (type == FieldType::Boolean) {
+        sqlite3_bind_int(stmt_, at, c.u8[row] != 0 ? 1 : 0);
+      } else if (type == FieldType::LargeInt) {
+        sqlite3_bind_int64(stmt_, at, c.i64[row]);
+      } else if (isIntegerType(type)) {
+        sqlite3_bind_int(stmt_, at, c.i32[row]);
+      } else {
+        sqlite3_bind_double(stmt_, at, c.f64[row]);
+      }
+    }
+    const int step = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (step != SQLITE_DONE) {
+      sqlite3* connection = sqlite3_db_handle(stmt_);
+      throw EQorDatabaseError(QStringLiteral("Грешка при запис в базата данни.\n") +
+                              QString::fromUtf8(sqlite3_errmsg(connection)));
+    }
+  }
+
+private:
+  // As the Qt driver binds a value (the value lives until the step).
+  void bind(int at, const QVariant& value)
+  {
+    if (value.isNull()) {
+      sqlite3_bind_null(stmt_, at);
+      return;
+    }
+    const auto text = [&](const QString& s) {
+      sqlite3_bind_text16(stmt_, at, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    };
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+      const auto* bytes = static_cast<const QByteArray*>(value.constData());
+      sqlite3_bind_blob(stmt_, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+      break;
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: sqlite3_bind_int(stmt_, at, value.toInt()); break;
+    case QMetaType::Double: sqlite3_bind_double(stmt_, at, value.toDouble()); break;
+    case QMetaType::UInt:
+    case QMetaType::LongLong: sqlite3_bind_int64(stmt_, at, value.toLongLong()); break;
+    case QMetaType::QDateTime: text(value.toDateTime().toString(Qt::ISODateWithMs)); break;
+    case QMetaType::QTime: text(value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
+    case QMetaType::QString: {
+      const auto* s = static_cast<const QString*>(value.constData());
+      sqlite3_bind_text16(stmt_, at, s->utf16(), int(s->size() * 2), SQLITE_STATIC);
+      break;
+    }
+    default: text(value.toString()); break;
+    }
+  }
+
+  QSqlDatabase db_;
+  QString sql_;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<QSqlQuery> query_;
+};
+
 ImportTable::ImportTable(const QSqlDatabase& db, const QString& table, const QVariantMap& fixedValues)
-    : db_(db), table_(table), fixed_(fixedValues), ds_(std::make_unique<SqlDataSet>(db))
+    : db_(db), table_(table), fixed_(fixedValues), ds_(std::make_unique<Internal::ImportRunImpl::ImportRowsDataSet>(db))
 {
   const TableDef* def = FindCompanyTableDef(table);
   if (!def) {
@@ -296,22 +483,134 @@ ImportTable::~ImportTable()
   ds_->close();
 }
 
+void ImportTable::keepRows()
+{
+  auto& rows = static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_);
+  rows.keep = [this](std::size_t row) { keepCurrent(row); };
+  const QVariant handle = db_.driver()->handle();
+  direct_ = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
+  rows.makeRoom(std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8);
+  kept_.reserve(std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8);
+}
+
+void ImportTable::keepCurrent(std::size_t physical)
+{
+  // The columns a single insert writes: every data field with a value. On
+  // SQLite numbers and texts are read from the row when it is written.
+  KeptRow row;
+  row.line = line_;
+  row.row = physical;
+  row.filled.resize(ds_->fieldCount());
+  for (int i = 0; i < ds_->fieldCount(); ++i) {
+    Field* f = ds_->field(i);
+    const bool written = f->kind == FieldKind::Data && !f->isNull();
+    row.filled[i] = written ? '1' : '0';
+    if (written && !(direct_ && Internal::ImportRunImpl::boundFromColumn(f->dataType()))) {
+      row.values << f->value();
+    }
+  }
+  kept_.push_back(std::move(row));
+}
+
+void ImportTable::insertKept(const KeptRow& row)
+{
+  auto it = std::find_if(inserts_.begin(), inserts_.end(), [&row](const auto& p) { return p.first == row.filled; });
+  if (it == inserts_.end()) {
+    QStringList cols;
+    QStringList marks;
+    for (int i = 0; i < ds_->fieldCount(); ++i) {
+      if (row.filled.at(i) == '1') {
+        cols << QuoteSqlIdentifier(db_, ds_->field(i)->fieldName());
+        marks << QStringLiteral("?");
+      }
+    }
+    const QString table = QuoteSqlIdentifier(db_, table_);
+    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    inserts_.emplace_back(row.filled, std::make_unique<Insert>(db_, sql));
+    it = inserts_.end() - 1;
+    if (direct_ && !it->second->direct()) {
+      // Values were kept for the column binding the statement cannot do.
+      throw EQorDatabaseError(QStringLiteral("Грешка при запис в базата данни."));
+    }
+  }
+  written_.clear();
+  for (int i = 0; i < ds_->fieldCount(); ++i) {
+    if (row.filled.at(i) == '1') {
+      written_.push_back(ds_->field(i));
+    }
+  }
+  it->second->exec(written_, row.row, row.values);
+}
+
+bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
+{
+  if (kept_.empty()) {
+    return true;
+  }
+  std::vector<KeptRow> rows;
+  rows.swap(kept_);
+  kept_.reserve(rows.size());
+  // The posted rows stay in the data set until they are written (their
+  // values are read from it).
+  const auto emptied = qScopeGuard([this, &rows] {
+    if (ds_->state() == DataSetState::Browse) {
+      ds_->emptyTable();
+      static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_).makeRoom(rows.size() + 8);
+    }
+  });
+  ClearPendingDbErrors(db_);
+  ExecSql(db_, QStringLiteral("savepoint import_rows"));
+  try {
+    for (const KeptRow& row : rows) {
+      insertKept(row);
+    }
+    ExecSql(db_, QStringLiteral("release savepoint import_rows"));
+    return true;
+  } catch (const std::exception&) {
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("rollback to savepoint import_rows"));
+    q.exec(QStringLiteral("release savepoint import_rows"));
+    ClearPendingDbErrors(db_);
+  }
+  // One of them was refused: each on its own, to take back only that one.
+  int skipped = 0;
+  for (const KeptRow& row : rows) {
+    if (skipped != 0 && row.line == skipped) {
+      continue;
+    }
+    ExecSql(db_, QStringLiteral("savepoint import_row"));
+    try {
+      insertKept(row);
+      ExecSql(db_, QStringLiteral("release savepoint import_row"));
+    } catch (const std::exception&) {
+      QSqlQuery q(db_);
+      q.exec(QStringLiteral("rollback to savepoint import_row"));
+      q.exec(QStringLiteral("release savepoint import_row"));
+      ClearPendingDbErrors(db_);
+      skipped = row.line;
+      if (!refused(row.line)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void ImportTable::append()
 {
   cancel();
-  if (savepoints_) {
-    ExecSql(db_, QStringLiteral("savepoint import_row"));
-    rowOpen_ = true;
-  }
+  asked_ = 0;
   ds_->append();
   for (auto it = fixed_.cbegin(); it != fixed_.cend(); ++it) {
-    ds_->fieldByName(it.key())->setValue(it.value());
+    field(it.key())->setValue(it.value());
   }
 }
 
-void ImportTable::set(const QString& column, const QString& text)
+void ImportTable::set(QAnyStringView column, const QString& text)
 {
-  Field* f = ds_->fieldByName(column);
+  Field* f = field(column);
   if (text.isEmpty()) {
     f->clear();
   } else {
@@ -319,14 +618,14 @@ void ImportTable::set(const QString& column, const QString& text)
   }
 }
 
-void ImportTable::setDate(const QString& column, const QDate& date)
+void ImportTable::setDate(QAnyStringView column, const QDate& date)
 {
   setValue(column, date.isValid() ? QVariant(date) : QVariant());
 }
 
-void ImportTable::setValue(const QString& column, const QVariant& value)
+void ImportTable::setValue(QAnyStringView column, const QVariant& value)
 {
-  Field* f = ds_->fieldByName(column);
+  Field* f = field(column);
   if (value.isNull() || !value.isValid()) {
     f->clear();
   } else {
@@ -334,27 +633,32 @@ void ImportTable::setValue(const QString& column, const QVariant& value)
   }
 }
 
-QVariant ImportTable::value(const QString& column) const { return ds_->fieldByName(column)->value(); }
+QVariant ImportTable::value(QAnyStringView column) { return field(column)->value(); }
 
-void ImportTable::post()
+Field* ImportTable::field(QAnyStringView column)
 {
-  ds_->post();
-  if (rowOpen_) {
-    rowOpen_ = false;
-    ExecSql(db_, QStringLiteral("release savepoint import_row"));
+  // A parser names the fields of every row in the same order: the name asked
+  // now is most often the one asked at this place of the row before.
+  if (asked_ < names_.size() && names_[asked_].first == column) {
+    return names_[asked_++].second;
   }
+  const QString name = column.toString();
+  Field* f = ds_->fieldByName(name);
+  if (asked_ < names_.size()) {
+    names_[asked_] = {name, f};
+  } else {
+    names_.emplace_back(name, f);
+  }
+  ++asked_;
+  return f;
 }
+
+void ImportTable::post() { ds_->post(); }
 
 void ImportTable::cancel()
 {
   if (ds_->state() == DataSetState::Insert || ds_->state() == DataSetState::Edit) {
     ds_->cancel();
-  }
-  if (rowOpen_) {
-    rowOpen_ = false;
-    QSqlQuery q(db_);
-    q.exec(QStringLiteral("rollback to savepoint import_row"));
-    q.exec(QStringLiteral("release savepoint import_row"));
   }
 }
 
@@ -481,17 +785,27 @@ void ParseIntraStatSBarLine(const QString& line, ImportTable& table)
 
 void ParseDeclr12015Line(const QString& text, ImportTable& table)
 {
+  // The column names "F1" to "F56", made once.
+  static const std::vector<QString> names = [] {
+    std::vector<QString> n(57);
+    for (int i = 1; i <= 56; ++i) {
+      n[std::size_t(i)] = QLatin1Char('F') + QString::number(i);
+    }
+    return n;
+  }();
   QString line = text;
   table.append();
-  const QString year = QStringLiteral("F2");
+  int f2 = 0; // the year, as its field holds it once set
   for (int i = 1; i <= 56; ++i) {
-    const int f2 = table.value(year).toInt();
     if ((i >= 33 && i <= 35 && f2 >= 2017) || ((i == 52 || i == 53) && f2 >= 2019)) {
       continue;
     }
     const QString value = TakeCommaField(line);
     if (i != 3) {
-      table.set(QStringLiteral("F%1").arg(i), value);
+      table.set(names[std::size_t(i)], value);
+    }
+    if (i == 2) {
+      f2 = table.value(names[2]).toInt();
     }
     if (i == 18 && f2 >= 2017) {
       table.set(QStringLiteral("KodPrekOsig"), TakeCommaField(line));

@@ -24,13 +24,17 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QAnyStringView>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class DataSet;
+class Field;
 class SqlDataSet;
 
 // The code page of an import definition (Import.DosWin).
@@ -52,26 +56,58 @@ public:
   void append();
   // The text into a column: an empty text leaves it null, the column's type
   // converts any other (EConvertError when it cannot).
-  void set(const QString& column, const QString& text);
-  void setDate(const QString& column, const QDate& date);
-  void setValue(const QString& column, const QVariant& value);
-  QVariant value(const QString& column) const;
+  void set(QAnyStringView column, const QString& text);
+  void setDate(QAnyStringView column, const QDate& date);
+  void setValue(QAnyStringView column, const QVariant& value);
+  QVariant value(QAnyStringView column);
   void post();
   // Drops a row not yet posted.
   void cancel();
   DataSet& dataSet();
-  // Inside a transaction of the run: each row from append() to post() is a
-  // savepoint, so a row that fails (cancel()) is taken back alone and the
-  // transaction goes on (PostgreSQL would abort it otherwise).
-  void useRowSavepoints() { savepoints_ = true; }
+
+  // Inside a transaction of the run: a posted row (its values converted and
+  // checked) is kept and written later by writeKept(), together with the
+  // rows kept before it, under one savepoint and through one prepared insert
+  // per set of filled columns. The line the rows come from is given by
+  // setLine().
+  void keepRows();
+  void setLine(int line) { line_ = line; }
+  qsizetype keptRows() const { return qsizetype(kept_.size()); }
+  // Writes the kept rows in their order. When the database refuses one, the
+  // rows are written again one by one, each under a savepoint of its own, so
+  // that only the refused row is taken back (and the rows of its line after
+  // it are skipped, as a line ends at its failure; the rows of the line
+  // before it stay); refused(line) then says whether to go on. False when it
+  // said no: the rows kept after the refused one are dropped.
+  bool writeKept(const std::function<bool(int line)>& refused);
+
+  // The values of a kept row: the columns filled (the others keep the
+  // table's defaults, as a single insert leaves them) and their values.
+  struct KeptRow {
+    int line = 0;
+    std::size_t row = 0; // in the data set, until written
+    QByteArray filled;   // '1' for each written field of the data set
+    QVariantList values; // of the written fields not read from the row
+  };
 
 private:
+  void keepCurrent(std::size_t physical);
+  // The field of a name, remembered by the place of the ask in the row.
+  Field* field(QAnyStringView column);
+  void insertKept(const KeptRow& row);
   QSqlDatabase db_;
   QString table_;
   QVariantMap fixed_;
   std::unique_ptr<SqlDataSet> ds_;
-  bool savepoints_ = false;
-  bool rowOpen_ = false; // a savepoint of the row is open
+  std::vector<KeptRow> kept_;
+  // One prepared insert per set of filled columns.
+  class Insert;
+  std::vector<std::pair<QByteArray, std::unique_ptr<Insert>>> inserts_;
+  int line_ = 0;
+  bool direct_ = false; // SQLite: numbers and texts bound from the kept rows
+  std::vector<const Field*> written_;
+  std::vector<std::pair<QString, Field*>> names_;
+  std::size_t asked_ = 0;
 };
 
 // A line parser appends and posts the rows of one converted line; it raises

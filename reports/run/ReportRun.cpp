@@ -41,6 +41,19 @@ bool needsCopy(const DataSet& table, const TSprDescription* description)
   return false;
 }
 
+// Appends that many rows of Nulls in one allocation; the first one's number.
+std::size_t appendRawRows(TDoublememTable& table, std::size_t count)
+{
+  table.reserveRaw(std::size_t(table.recordCount()) + count);
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t row = table.appendRaw();
+    if (i == 0)
+      first = row;
+  }
+  return first;
+}
+
 } // namespace Internal::ReportRunImpl
 
 QString FilterOperatorText(int op)
@@ -171,21 +184,24 @@ bool TConditionsNavObjectList::ApplyFilter(const QString& text, DataSet& input, 
   qint64 lastKey = 0;
   for (int r = 0; r < result.recordCount(); ++r)
     lastKey = std::max(lastKey, key ? result.valueAt(r, key).toLongLong() : 0);
-  // At most every input row passes: one allocation instead of a growth per doubling.
-  result.reserveRaw(std::size_t(result.recordCount()) + std::size_t(input.recordCount()));
+  // The passing rows first, then their values column by column: each column
+  // is read and written in one sweep, which keeps it in the caches.
+  std::vector<int> passing;
+  passing.reserve(std::size_t(input.recordCount()));
   {
     DataSetWalk walk(input, DataSetWalk::NoBusyCursor);
     int index = 0;
-    for (input.first(); !input.eof(); input.next(), ++index) {
-      if (expression && !expression->evaluate())
-        continue;
-      const std::size_t row = result.appendRaw();
-      if (key)
-        result.storeRawInt64(row, key, ++lastKey);
-      for (const auto& [to, from] : map)
-        result.storeRawFrom(row, to, input, index, from);
-    }
+    for (input.first(); !input.eof(); input.next(), ++index)
+      if (!expression || expression->evaluate())
+        passing.push_back(index);
   }
+  const std::size_t first = Internal::ReportRunImpl::appendRawRows(result, passing.size());
+  if (key)
+    for (std::size_t i = 0; i < passing.size(); ++i)
+      result.storeRawInt64(first + i, key, ++lastKey);
+  for (const auto& [to, from] : map)
+    for (std::size_t i = 0; i < passing.size(); ++i)
+      result.storeRawFrom(first + i, to, input, passing[i], from);
   result.finishRawRows(lastKey);
   result.first();
   return true;
@@ -295,14 +311,15 @@ void TSprRunSteps::ApplyOrder(TSprDescription& description)
   key->visible = false;
   key->readOnly = true;
   sorted->open();
+  // Column by column: each column of the sorted rows is read and written in
+  // one sweep, which keeps it in the caches.
   const int rows = result->recordCount();
-  sorted->reserveRaw(std::size_t(rows));
-  for (int r = 0; r < rows; ++r) {
-    const std::size_t row = sorted->appendRaw();
-    sorted->storeRawInt64(row, key, r + 1);
-    for (const auto& [to, from] : map)
-      sorted->storeRawFrom(row, to, *result, r, from);
-  }
+  const std::size_t first = Internal::ReportRunImpl::appendRawRows(*sorted, std::size_t(rows));
+  for (int r = 0; r < rows; ++r)
+    sorted->storeRawInt64(first + std::size_t(r), key, r + 1);
+  for (const auto& [to, from] : map)
+    for (int r = 0; r < rows; ++r)
+      sorted->storeRawFrom(first + std::size_t(r), to, *result, r, from);
   sorted->finishRawRows(rows);
   sorted->first();
   description.SetResultTable(std::move(sorted));

@@ -4,12 +4,38 @@
 #include "DataSetFormat.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include <malloc.h>
 #include <sys/mman.h>
 
 namespace Internal::DataSetField {
+
+// A plain decimal text ("-12.50", "7"): its value read without going through
+// the locale's number parser, which costs the bulk of a file's import; the
+// result is the same correctly rounded double. False for any other text.
+bool plainDecimal(QStringView t, double* v)
+{
+  std::array<char, 40> buf;
+  if (t.isEmpty() || t.size() > qsizetype(buf.size()))
+    return false;
+  qsizetype i = 0, digits = 0, point = -1;
+  for (const QChar c : t) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+      ++digits;
+    else if (u == '.' && point < 0 && digits > 0)
+      point = i;
+    else if (!(u == '-' && i == 0))
+      return false;
+    buf[std::size_t(i++)] = char(u);
+  }
+  if (digits == 0 || point == i - 1)
+    return false;
+  const auto r = std::from_chars(buf.data(), buf.data() + i, *v);
+  return r.ec == std::errc() && r.ptr == buf.data() + i && std::isfinite(*v);
+}
 
 struct TypeInfo {
   const char* name;
@@ -640,7 +666,9 @@ void Field::storeText(std::size_t r, const QString& value)
       ok = false;
     break;
   case FieldType::Float: case FieldType::Currency: case FieldType::BCD: {
-    const double v = t.toDouble(&ok);
+    double v = 0;
+    if (!Internal::DataSetField::plainDecimal(t, &v))
+      v = t.toDouble(&ok);
     if (ok && std::isfinite(v))
       col_.f64[r] = v;
     else

@@ -6,10 +6,12 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Internal::QorPageRenderImpl {
@@ -50,6 +52,8 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
   QPaintDevice* device = painter.device();
   const double devX = device ? device->logicalDpiX() / kMmPerInch : pixelsPerMm;
   const double devY = device ? device->logicalDpiY() / kMmPerInch : pixelsPerMm;
+
+  const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
 
   painter.save();
   painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -93,6 +97,16 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
         painter.fillRect(r, QorPageShadeFill(op.shadeColor, op.shade));
       } else if (op.brush.style != Qt::NoBrush) {
         painter.fillRect(r, QBrush(op.brush.color, op.brush.style));
+      }
+      // In a PDF a box whose four sides share one solid pen is one rectangle:
+      // the same outline (square caps and mitred corners meet alike), a
+      // quarter of the drawing operators of four lines.
+      if (pdf && op.sides[0] && op.sides[0]->style == Qt::SolidLine &&
+          std::all_of(op.sides.begin() + 1, op.sides.end(), [&op](const auto& side) { return side == op.sides[0]; })) {
+        painter.setPen(qpen(*op.sides[0], pixelsPerMm));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r);
+        break;
       }
       const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
       // left: bottom-left to top-left; top; right; bottom.

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -458,3 +460,51 @@ TEST_F(SqliteLoad, ManyRowsWithParametersAndReopen)
 }
 
 } // namespace
+
+// ---- number texts -------------------------------------------------------------
+
+// A float field takes a text as QString::toDouble reads it (refused where it
+// refuses): plain decimals, which take the short way, and every other form.
+TEST(FieldNumberText, FloatFieldReadsTextsAsTheNumberParser)
+{
+  MemDataSet ds;
+  Field* f = ds.addField(QStringLiteral("Amount"), FieldType::Float);
+  ds.open();
+  QStringList texts = {"0",     "-0",    "7",       "-12.50",  "007.25", "0.1",    "123456789.123456789",
+                       "1e3",   "+2",    ".5",      "5.",      "-.5",    "1.2.3",  "1-2",
+                       "-",     "12a",   "0x10",    "1,5",     " 3.25 ", "nan",    "inf",
+                       "1e400", "9007199254740993", "0.30000000000000004", "2.2250738585072011e-308",
+                       "12345678901234567890123456789012345678.5", "123456789012345678901234567890123456789012.5"};
+  // Seeded decimals of every length up to 17 digits, with and without a sign and a fraction.
+  std::srand(20261215);
+  for (int n = 0; n < 3000; ++n) {
+    QString t = (n % 3 == 0) ? QStringLiteral("-") : QString();
+    const int whole = 1 + std::rand() % 12, fraction = std::rand() % 8;
+    for (int i = 0; i < whole; ++i)
+      t += QChar(u'0' + std::rand() % 10);
+    if (fraction > 0) {
+      t += QLatin1Char('.');
+      for (int i = 0; i < fraction; ++i)
+        t += QChar(u'0' + std::rand() % 10);
+    }
+    texts << t;
+  }
+  for (const QString& text : texts) {
+    bool ok = false;
+    const double expected = text.trimmed().toDouble(&ok);
+    ds.append();
+    bool taken = true;
+    try {
+      f->setAsString(text);
+    } catch (const EQorException&) {
+      taken = false;
+    }
+    EXPECT_EQ(taken, ok && std::isfinite(expected)) << text.toStdString();
+    if (taken && ok) {
+      const double stored = f->asFloat();
+      EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0)
+          << text.toStdString() << ": " << stored << " against " << expected;
+    }
+    ds.cancel();
+  }
+}

@@ -515,6 +515,133 @@ TEST_F(ImportCompany, InterruptedRunKeepsItsRowsAndCountsAsDone)
   EXPECT_EQ(rows(QStringLiteral("Declr3"), {"Mesec"}, QStringLiteral("Declr3")), (QStringList{"1", "2"}));
 }
 
+// The questions about failed lines asked since the quiet messages were cleared, by line number.
+QList<int> askedLines()
+{
+  QList<int> lines;
+  const QString ask = QStringLiteral("Възникнала е грешка при поглъщане на ред No ");
+  for (const QString& l : QuietProcessingMessage.split(QLatin1Char('\n'))) {
+    if (l.startsWith(ask)) {
+      lines << l.mid(ask.size()).section(QLatin1Char('.'), 0, 0).toInt();
+    }
+  }
+  return lines;
+}
+
+// Rows the database refuses when they are written (a duplicate of a unique
+// index) and a line that fails its conversion, in a file longer than one
+// run of written rows: each is asked about once in the order of the lines,
+// and only its own row is taken back.
+TEST_F(ImportCompany, RowsRefusedByTheDatabaseAreAskedAboutInLineOrder)
+{
+  exec(QStringLiteral("create unique index \"Declr3_EGN_once\" on \"Declr3\" (\"EGN\")"));
+  const auto line = [](int egn, const char* income) {
+    return QStringLiteral("5,2021,x,1,%1,0,ИВАНОВ,ИП,1,31,%2,12.5,0,")
+        .arg(egn, 10, 10, QLatin1Char('0'))
+        .arg(QLatin1String(income));
+  };
+  QStringList lines;
+  for (int n = 1; n <= 1203; ++n) {
+    // Line 2 repeats line 1's person, line 1202 line 1201's; line 4's income is no number.
+    lines << line(n == 2 || n == 1202 ? n - 1 : n, n == 4 ? "abc" : "10.50");
+  }
+  const QString file = writeLines(lines);
+  struct Case {
+    std::vector<int> answers;
+    bool result;
+    QList<int> asked;
+    int rows;
+    int firsts; // of the persons 1, 3, 5, 1201, 1203
+  };
+  for (const Case& c : {Case{{mrYes, mrYes, mrYes}, true, {2, 4, 1202}, 1200, 5},
+                        Case{{mrYes, mrNo}, false, {2, 4}, 2, 2}, Case{{mrNo}, false, {2}, 1, 1}}) {
+    exec(QStringLiteral("delete from \"Declr3\""));
+    QuietProcessingMessage.clear();
+    ScriptedAnswers::clear();
+    for (int a : c.answers) {
+      ScriptedAnswers::push(a);
+    }
+    EXPECT_EQ(ImportDeclr3File(file, kImportWindows), c.result);
+    EXPECT_EQ(askedLines(), c.asked);
+    EXPECT_EQ(count(QStringLiteral("Declr3")), c.rows);
+    EXPECT_EQ(count(QStringLiteral("Declr3"), QStringLiteral("\"EGN\" in ('0000000001', '0000000003', "
+                                                             "'0000000005', '0000001201', '0000001203')")),
+              c.firsts)
+        << "the first of each pair stays, the refused copies and the failed line do not";
+  }
+}
+
+// A Declaration 6 line gives a row per month: a row of a line the database
+// refuses keeps the rows the line gave before it and ends the line.
+TEST_F(ImportCompany, RefusedRowOfALineKeepsItsRowsBeforeAndEndsTheLine)
+{
+  exec(QStringLiteral("create unique index \"Declr6_month_once\" on \"Declr6\" (\"Mesec\", \"Godina\")"));
+  const QString group = QStringLiteral("%1,2021,05.%1.2021,0,1,10.50,1,2,3,4,5,6,7,");
+  const QString lead = QStringLiteral("a,b,c,d,e,f,");
+  const auto g = [&group](int month) { return group.arg(month, 2, 10, QLatin1Char('0')); };
+  const QString file = writeLines({lead + g(1) + g(2), lead + g(3) + g(2) + g(4), lead + g(5)});
+  QuietProcessingMessage.clear();
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(ImportDeclr6File(file, kImportWindows));
+  EXPECT_EQ(askedLines(), QList<int>{2});
+  EXPECT_EQ(rows(QStringLiteral("Declr6"), {"Mesec"}, QStringLiteral("Declr6")), (QStringList{"1", "2", "3", "5"}));
+}
+
+// Kept rows written together store the same types and texts as a row
+// written at its post: every column of a row of texts, whole numbers,
+// amounts, dates and a long text, compared with its stored type.
+TEST_F(ImportCompany, KeptRowsAreStoredAsRowsWrittenOneByOne)
+{
+  struct Case {
+    const char* table;
+    std::function<void(const QString&, ImportTable&)> parse;
+    QString line;
+    const char* fixed = "Status";
+  };
+  const QString group = QStringLiteral("03,2021,05.03.2021,0,1,10.50,1,2,3,4,5,6,-7.125,");
+  const std::vector<Case> cases = {
+      {"RegDog", ParseRegDogLine, regDogLine("0000000001", "01,02,2021")},
+      {"Declr6", ParseDeclr6Line, QStringLiteral("a,b,c,d,e,f,") + group},
+      {"Compens", [](const QString& line, ImportTable& t) { ParseCompensLine(line, t, [](const QString& l) { return l.repeated(40); }); },
+       QStringLiteral("a,b,c,7501010010,0,ИВАН,ПЕТРОВ,ГЕОРГИЕВ,1,Д,12345,01,02,2021,03,04,2021,2,\"01,02\",1,UNCRBGSF,BG80BNBG96611020345678,"), "ExportNo"},
+  };
+  for (const Case& c : cases) {
+    const QString table = QLatin1String(c.table);
+    exec(QStringLiteral("delete from %1").arg(QuoteIdent(table)));
+    {
+      ImportTable one(db(), table, {{QLatin1String(c.fixed), 0}});
+      c.parse(c.line, one);
+    }
+    {
+      SqlTransaction transaction(db());
+      ImportTable kept(db(), table, {{QLatin1String(c.fixed), 0}});
+      kept.keepRows();
+      c.parse(c.line, kept);
+      ASSERT_EQ(kept.keptRows(), 1) << c.table;
+      EXPECT_EQ(count(table), 1) << c.table << ": a kept row waits";
+      EXPECT_TRUE(kept.writeKept([](int) { return false; })) << c.table;
+      transaction.commit();
+    }
+    QSqlQuery q = ExecSql(db(), QStringLiteral("select * from %1 order by 1").arg(QuoteIdent(table)));
+    const QSqlRecord record = q.record();
+    QStringList stored[2];
+    for (int r = 0; r < 2; ++r) {
+      ASSERT_TRUE(q.next()) << c.table;
+      for (int i = 1; i < record.count(); ++i) {
+        const QVariant v = q.value(i);
+        stored[r] << record.fieldName(i) + QLatin1Char('=') + (v.isNull() ? QStringLiteral("null") : v.toString()) +
+                         QLatin1Char(':') + QString::fromLatin1(v.metaType().name());
+      }
+    }
+    EXPECT_EQ(stored[0], stored[1]) << c.table;
+    for (int i = 1; i < record.count(); ++i) {
+      const QString col = QuoteIdent(record.fieldName(i));
+      EXPECT_EQ(scalar(QStringLiteral("select count(distinct typeof(%1)) from %2").arg(col, QuoteIdent(table))).toInt(), 1)
+          << c.table << " " << record.fieldName(i).toStdString() << ": the same stored type";
+    }
+  }
+}
+
 // ---- the libraries ----
 
 class ImportWithLibraries : public ImportCompany {
