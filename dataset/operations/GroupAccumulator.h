@@ -74,6 +74,9 @@ private:
     qint64 counter = 0;
   };
   double round(const Column& c, double v) const;
+  // The number of Group By fields when they are the source's leading sort
+  // keys (in any order), else -1.
+  int leadingSortKeys() const;
   void count(Column& c, std::size_t row) const;
   const DataSet& src_;
   std::vector<Column> columns_;

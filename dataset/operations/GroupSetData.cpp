@@ -444,12 +444,21 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     }
   };
 
+  // The levels are the source's leading sort keys: the sort knows where
+  // their values change from one row to the next.
+  bool levelsSorted = true;
+  for (std::size_t L = 0; L < levels.size(); ++L)
+    levelsSorted = levelsSorted && src.sortKeyField(L) == levels[L].src;
   dest.disableControls();
   try {
     for (int idx = 0; idx < count; ++idx) {
       const bool stop = ScanStep(indicator, idx + 1, count);
       const std::size_t row = src.rowAt(idx);
-      if (idx > 0) {
+      const int ties = idx > 0 && levelsSorted ? src.sortTiesBefore(idx, true) : -1;
+      if (ties >= 0) {
+        if (std::size_t(ties) < levels.size())
+          writeSubtotals(std::size_t(ties));
+      } else if (idx > 0) {
         for (std::size_t L = 0; L < levels.size(); ++L)
           if (DataSet::compareValues(*levels[L].src, row, src.rowAt(levels[L].last), true) != 0) {
             writeSubtotals(L);

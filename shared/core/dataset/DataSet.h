@@ -266,6 +266,13 @@ public:
   bool caseSensitiveSort() const { return caseSensitiveSort_; }
   // Whether the rows are ordered by sortText with the current case mode.
   bool sortedBy(const QString& text) const { return sortText_ == text && sortedCaseSensitive_ == caseSensitiveSort_; }
+  // The field of sort key k (nullptr past the last key).
+  const Field* sortKeyField(std::size_t k) const { return k < sortKeys_.size() ? sortKeys_[k].field : nullptr; }
+  // How many leading sort keys visible row recIndex shares with the visible
+  // row before it (compareValues gives 0 in the sort's case mode), as the
+  // last sortBy() found them; -1 when not known: the first row, data or view
+  // changed since, rows hidden by a filter or master link, another case mode.
+  int sortTiesBefore(int recIndex, bool caseSensitive) const;
 
   // Events and controls.
   DataSetEvents events;
@@ -431,6 +438,8 @@ private:
   std::vector<SortKey> sortKeys_;
   bool caseSensitiveSort_ = false;
   bool sortedCaseSensitive_ = false; // the case mode of sortKeys_
+  std::vector<std::uint8_t> ties_; // per place in order_: leading sort keys shared with the row before
+  std::uint64_t tiesVersion_ = 0;   // the dataVersion_ ties_ holds for (0: none)
   int disableCount_ = 0;
   bool pendingChange_ = false;
   bool pendingScroll_ = false;
