@@ -291,6 +291,7 @@ TEST_F(People, InListKeepsExactlyTheListedRows)
       {"Born IN ('02.01.1990', '04.03.1970')", {2, 4}},
       {"Born NOT IN ('02.01.1990')", {1, 3, 4, 5}}, // a Null date equals none of them
       {"Name IN ('it''s')", {}},
+      {"Name IN ('АНА', 'бОРИС', 'Ан', '')", {2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
     ds.setFilterText(QString::fromUtf8(c.filter));
