@@ -159,8 +159,18 @@ void TGroupAccumulator::scan(TQorInd* indicator, const std::function<void()>& fi
   // one before (the rows of the open group are consecutive) without reading
   // its values again.
   const int keys = leadingSortKeys();
+  // The columns a row is read from, fetched some rows ahead: the sorted rows
+  // lie scattered over the columns.
+  std::vector<const Field::Column*> read;
+  for (const Column& c : columns_)
+    if (c.function != agfEmpty && c.function != agfTop && c.function != agfBottom &&
+        (c.function != agfGroupBy || keys < 0))
+      read.push_back(&c.src->column());
+  for (const Field* f : alsoRead_)
+    read.push_back(&f->column());
   for (int idx = 0; idx < count; ++idx) {
     const bool stop = ScanStep(indicator, idx + 1, count);
+    src_.prefetchAhead(read, idx);
     const int ties = keys >= 0 && started() ? src_.sortTiesBefore(idx, true) : -1;
     const bool same = ties >= 0 ? ties >= keys : sameGroup(idx);
     if (same) {

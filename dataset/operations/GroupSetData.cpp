@@ -449,6 +449,9 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
   bool levelsSorted = true;
   for (std::size_t L = 0; L < levels.size(); ++L)
     levelsSorted = levelsSorted && src.sortKeyField(L) == levels[L].src;
+  std::vector<const Field::Column*> sourceColumns;
+  for (int i = 0; i < src.fieldCount(); ++i)
+    sourceColumns.push_back(&src.field(i)->column());
   dest.disableControls();
   try {
     for (int idx = 0; idx < count; ++idx) {
@@ -467,11 +470,12 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
       }
       for (Level& l : levels)
         l.last = idx;
+      src.prefetchAhead(sourceColumns, idx); // the sorted rows lie scattered over the columns
       dest.append();
       levelField->setAsInteger(-1);
       numberField->setAsInteger(++written);
       for (int i = 0; i < src.fieldCount(); ++i)
-        dest.field(i + 3)->setValue(src.valueAt(idx, src.field(i)));
+        dest.setFieldFrom(dest.field(i + 3), src, idx, src.field(i));
       dest.post();
       for (Level& l : levels)
         foldInto(l.holders, idx);

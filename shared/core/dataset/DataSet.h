@@ -286,6 +286,11 @@ public:
 
   // Reading a visible row without moving the cursor (models, exports).
   QVariant valueAt(int recIndex, const Field* field) const;     // recIndex from 0
+  // field of the current record (append or edit state) takes the value of
+  // sourceField in visible row recIndex of source, as setValue(valueAt())
+  // would give it; a data field of the same type without a range takes it
+  // without a QVariant.
+  void setFieldFrom(Field* field, const DataSet& source, int recIndex, const Field* sourceField);
   QString displayTextAt(int recIndex, const Field* field) const;
 
   // Removes all rows (the fields stay).
@@ -308,6 +313,11 @@ public:
   // The physical row of a visible row (recIndex from 0), for the comparator
   // and the typed column of Field::column().
   std::size_t rowAt(int recIndex) const { return view_[std::size_t(recIndex)]; }
+  // For a scan of the visible rows in order, when they lie scattered over
+  // the columns (after a sort): asks the processor to fetch the columns'
+  // cells some rows after recIndex (a text's place first, its characters
+  // when the scan comes nearer).
+  void prefetchAhead(const std::vector<const Field::Column*>& columns, int recIndex) const;
 
 protected:
   // Hooks of the kinds.

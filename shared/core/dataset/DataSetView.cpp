@@ -255,6 +255,18 @@ bool DataSet::rowLess(std::size_t a, std::size_t b) const
   return false;
 }
 
+void DataSet::prefetchAhead(const std::vector<const Field::Column*>& columns, int recIndex) const
+{
+  constexpr std::size_t ahead = 16;
+  const std::size_t i = std::size_t(recIndex);
+  if (i + ahead < view_.size())
+    for (const Field::Column* c : columns)
+      c->prefetch(view_[i + ahead]);
+  if (i + ahead / 2 < view_.size())
+    for (const Field::Column* c : columns)
+      c->prefetchText(view_[i + ahead / 2]);
+}
+
 int DataSet::sortTiesBefore(int recIndex, bool caseSensitive) const
 {
   if (tiesVersion_ == 0 || tiesVersion_ != dataVersion_ || filtered_ || master_ || caseSensitive != sortedCaseSensitive_ ||
@@ -427,7 +439,15 @@ bool DataSet::sortBy(const QString& text)
     return true;
   if (sortKeys_.empty()) {
     ties_.clear();
-    std::sort(order_.begin(), order_.end());
+    // Back to the order of the physical rows: marked and read off in one
+    // pass instead of sorted.
+    std::vector<std::uint8_t> live(physical_, 0);
+    for (const std::uint32_t r : order_)
+      live[r] = 1;
+    std::size_t k = 0;
+    for (std::size_t r = 0; r < physical_; ++r)
+      if (live[r])
+        order_[k++] = std::uint32_t(r);
   } else
     sortOrder();
   rebuildView(true);

@@ -1170,3 +1170,74 @@ TEST(MemTableSortKeys, EveryMixOfKeysGivesTheComparatorsStableOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A cell copied with setFieldFrom ends as setValue(valueAt()) leaves it, for
+// every pair of field types: the same type (taken without a QVariant), a
+// converted one, a Null, a text longer than the destination's size.
+TEST(MemTableSetFieldFrom, GivesWhatSetValueOfValueAtGives)
+{
+  MemDataSet src;
+  src.addField(QStringLiteral("I"), FieldType::Integer);
+  src.addField(QStringLiteral("F"), FieldType::Float);
+  src.addField(QStringLiteral("S"), FieldType::WideString, 20);
+  src.addField(QStringLiteral("D"), FieldType::Date);
+  src.addField(QStringLiteral("L"), FieldType::LargeInt);
+  src.open();
+  auto add = [&src](const QVariant& i, const QVariant& f, const QVariant& s, const QVariant& d, const QVariant& l) {
+    src.append();
+    src.field(0)->setValue(i);
+    src.field(1)->setValue(f);
+    src.field(2)->setValue(s);
+    src.field(3)->setValue(d);
+    src.field(4)->setValue(l);
+    src.post();
+  };
+  add(7, 2.5, QStringLiteral("Ана"), QDate(2024, 2, 29), qint64(1) << 40);
+  add(QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+  add(-3, -0.125, QStringLiteral("дълъг текст"), QDate(1999, 12, 31), -5);
+  src.sortBy(QStringLiteral("I:D")); // visible rows in another order than the physical ones
+  struct Case {
+    const char* from;
+    FieldType type;
+    int size;
+  };
+  const std::vector<Case> cases{{"I", FieldType::Integer, 0},   {"F", FieldType::Float, 0},
+                                {"S", FieldType::WideString, 20}, {"D", FieldType::Date, 0},
+                                {"L", FieldType::LargeInt, 0},  {"I", FieldType::Float, 0},
+                                {"F", FieldType::Integer, 0},   {"S", FieldType::WideString, 4},
+                                {"I", FieldType::WideString, 10}, {"L", FieldType::Integer, 0}};
+  for (const Case& c : cases) {
+    MemDataSet viaCopy, viaValue;
+    for (MemDataSet* t : {&viaCopy, &viaValue}) {
+      t->addField(QStringLiteral("X"), c.type, c.size);
+      t->open();
+    }
+    const Field* from = src.fieldByName(QString::fromLatin1(c.from));
+    for (int r = 0; r < src.recordCount(); ++r) {
+      viaCopy.append();
+      viaValue.append();
+      QString copyError, valueError;
+      try {
+        viaCopy.setFieldFrom(viaCopy.field(0), src, r, from);
+      } catch (const EQorException& e) {
+        copyError = e.message();
+      }
+      try {
+        viaValue.field(0)->setValue(src.valueAt(r, from));
+      } catch (const EQorException& e) {
+        valueError = e.message();
+      }
+      EXPECT_EQ(copyError, valueError) << c.from << " row " << r;
+      EXPECT_EQ(viaCopy.modified(), viaValue.modified());
+      viaCopy.post();
+      viaValue.post();
+      const QVariant a = viaCopy.valueAt(r, viaCopy.field(0)), b = viaValue.valueAt(r, viaValue.field(0));
+      EXPECT_EQ(a.isNull(), b.isNull()) << c.from << " row " << r;
+      EXPECT_EQ(a, b) << c.from << " into " << int(c.type) << " row " << r;
+    }
+  }
+}
+
+} // namespace
