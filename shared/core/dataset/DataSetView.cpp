@@ -108,12 +108,44 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
     }
     out.codes[i] = std::uint64_t(id) + 1;
   }
-  std::vector<std::uint32_t> sorted(distinct.size());
-  for (std::uint32_t k = 0; k < sorted.size(); ++k)
-    sorted[k] = k;
-  std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return DataSet::compareText(distinct[a], distinct[b], caseSensitive) < 0;
+  // Eight folded code units of each distinct text, packed, decide most
+  // comparisons of the sort without reaching the texts; they are taken after
+  // the folded beginning every text shares ("Отдел 0001", "Отдел 0002").
+  qsizetype skip = distinct.empty() ? 0 : distinct.front().size();
+  for (std::size_t k = 1; k < distinct.size() && skip > 0; ++k) {
+    const QStringView t = distinct[k];
+    qsizetype i = 0;
+    const qsizetype m = std::min(skip, t.size());
+    while (i < m && fold(t.utf16()[i]) == fold(distinct.front().utf16()[i]))
+      ++i;
+    skip = i;
+  }
+  struct Prefixed {
+    std::uint64_t prefix, prefix2;
+    std::uint32_t id;
+  };
+  std::vector<Prefixed> keys(distinct.size());
+  for (std::uint32_t k = 0; k < distinct.size(); ++k) {
+    const QStringView t = distinct[k];
+    std::uint64_t p = 0, p2 = 0;
+    for (qsizetype i = skip; i < skip + 4; ++i)
+      p = (p << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
+    for (qsizetype i = skip + 4; i < skip + 8; ++i)
+      p2 = (p2 << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
+    keys[k] = {p, p2, k};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Prefixed& a, const Prefixed& b) {
+    if (a.prefix != b.prefix)
+      return a.prefix < b.prefix;
+    if (a.prefix2 != b.prefix2)
+      return a.prefix2 < b.prefix2;
+    return DataSet::compareText(distinct[a.id], distinct[b.id], caseSensitive) < 0;
   });
+  std::vector<std::uint32_t> sorted(distinct.size());
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    sorted[k] = keys[k].id;
+  keys.clear();
+  keys.shrink_to_fit();
   std::vector<std::uint64_t> rank(distinct.size());
   std::uint64_t r = 0;
   for (std::size_t k = 0; k < sorted.size(); ++k) {
