@@ -351,10 +351,13 @@ void TDivideSetData::FillTables(TQorInd* indicator)
       d.table->append();
       d.link->setAsInteger(link);
       for (const auto& [to, from] : d.fields)
-        to->setValue(src.valueAt(idx, from));
+        d.table->setFieldFrom(to, src, idx, from);
       d.table->post();
     }
   };
+  for (const DetailCopy& d : details)
+    for (const auto& [to, from] : d.fields)
+      group.alsoRead(from);
   {
     ControlsOff off(tables_);
     group.scan(indicator, finishGroup, copyRow);

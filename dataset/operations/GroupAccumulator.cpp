@@ -4,6 +4,8 @@
 #include "GroupSetData.h"
 #include "OperationFrame.h"
 
+#include <algorithm>
+
 double AggregateNumberAt(const Field::Column& c, std::size_t row)
 {
   if (c.isNull(row))
@@ -133,13 +135,44 @@ void TGroupAccumulator::write() const
   }
 }
 
+int TGroupAccumulator::leadingSortKeys() const
+{
+  std::size_t keys = 0;
+  for (const Column& c : columns_)
+    if (c.function == agfGroupBy)
+      ++keys;
+  for (std::size_t k = 0; k < keys; ++k) {
+    const Field* f = src_.sortKeyField(k);
+    if (!f || std::none_of(columns_.begin(), columns_.end(),
+                           [f](const Column& c) { return c.function == agfGroupBy && c.src == f; }))
+      return -1;
+  }
+  return int(keys);
+}
+
 void TGroupAccumulator::scan(TQorInd* indicator, const std::function<void()>& finish,
                              const std::function<void(int idx, bool opened)>& onRow)
 {
   const int count = src_.recordCount();
+  // When the Group By fields are the source's leading sort keys, the sort
+  // already knows where their values change: each row is compared with the
+  // one before (the rows of the open group are consecutive) without reading
+  // its values again.
+  const int keys = leadingSortKeys();
+  // The columns a row is read from, fetched some rows ahead: the sorted rows
+  // lie scattered over the columns.
+  std::vector<const Field::Column*> read;
+  for (const Column& c : columns_)
+    if (c.function != agfEmpty && c.function != agfTop && c.function != agfBottom &&
+        (c.function != agfGroupBy || keys < 0))
+      read.push_back(&c.src->column());
+  for (const Field* f : alsoRead_)
+    read.push_back(&f->column());
   for (int idx = 0; idx < count; ++idx) {
     const bool stop = ScanStep(indicator, idx + 1, count);
-    const bool same = sameGroup(idx);
+    src_.prefetchAhead(read, idx);
+    const int ties = keys >= 0 && started() ? src_.sortTiesBefore(idx, true) : -1;
+    const bool same = ties >= 0 ? ties >= keys : sameGroup(idx);
     if (same) {
       fold(idx);
     } else {

@@ -51,6 +51,8 @@ public:
   // edit state); nothing when no group is open.
   void write() const;
   qint64 rows() const { return rows_; }
+  // A source field the scan's onRow reads too: fetched ahead with the others.
+  void alsoRead(const Field* src) { alsoRead_.push_back(src); }
   // The scan of every visible source row in order (progress and stop:
   // ScanStep): a row of the open group is folded in, any other first makes
   // finish write the open group, then opens its own; onRow follows with the
@@ -74,9 +76,13 @@ private:
     qint64 counter = 0;
   };
   double round(const Column& c, double v) const;
+  // The number of Group By fields when they are the source's leading sort
+  // keys (in any order), else -1.
+  int leadingSortKeys() const;
   void count(Column& c, std::size_t row) const;
   const DataSet& src_;
   std::vector<Column> columns_;
+  std::vector<const Field*> alsoRead_;
   qint64 rows_ = 0;
   int start_ = -1;
 };

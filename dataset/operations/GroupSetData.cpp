@@ -444,12 +444,24 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     }
   };
 
+  // The levels are the source's leading sort keys: the sort knows where
+  // their values change from one row to the next.
+  bool levelsSorted = true;
+  for (std::size_t L = 0; L < levels.size(); ++L)
+    levelsSorted = levelsSorted && src.sortKeyField(L) == levels[L].src;
+  std::vector<const Field::Column*> sourceColumns;
+  for (int i = 0; i < src.fieldCount(); ++i)
+    sourceColumns.push_back(&src.field(i)->column());
   dest.disableControls();
   try {
     for (int idx = 0; idx < count; ++idx) {
       const bool stop = ScanStep(indicator, idx + 1, count);
       const std::size_t row = src.rowAt(idx);
-      if (idx > 0) {
+      const int ties = idx > 0 && levelsSorted ? src.sortTiesBefore(idx, true) : -1;
+      if (ties >= 0) {
+        if (std::size_t(ties) < levels.size())
+          writeSubtotals(std::size_t(ties));
+      } else if (idx > 0) {
         for (std::size_t L = 0; L < levels.size(); ++L)
           if (DataSet::compareValues(*levels[L].src, row, src.rowAt(levels[L].last), true) != 0) {
             writeSubtotals(L);
@@ -458,11 +470,12 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
       }
       for (Level& l : levels)
         l.last = idx;
+      src.prefetchAhead(sourceColumns, idx); // the sorted rows lie scattered over the columns
       dest.append();
       levelField->setAsInteger(-1);
       numberField->setAsInteger(++written);
       for (int i = 0; i < src.fieldCount(); ++i)
-        dest.field(i + 3)->setValue(src.valueAt(idx, src.field(i)));
+        dest.setFieldFrom(dest.field(i + 3), src, idx, src.field(i));
       dest.post();
       for (Level& l : levels)
         foldInto(l.holders, idx);

@@ -916,6 +916,17 @@ QVariant DataSet::valueAt(int recIndex, const Field* f) const
   return f->cell(view_[std::size_t(recIndex)]);
 }
 
+void DataSet::setFieldFrom(Field* f, const DataSet& source, int recIndex, const Field* s)
+{
+  if (!s || f->kind != FieldKind::Data || f->rangeChecked() || recIndex < 0 || recIndex >= int(source.view_.size())) {
+    f->setValue(source.valueAt(recIndex, s));
+    return;
+  }
+  f->beforeWrite();
+  storeValueFrom(currentRow(), f, source, recIndex, s);
+  f->afterWrite();
+}
+
 QString DataSet::displayTextAt(int recIndex, const Field* f) const
 {
   if (recIndex < 0 || recIndex >= int(view_.size()) || !f)

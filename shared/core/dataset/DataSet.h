@@ -266,6 +266,13 @@ public:
   bool caseSensitiveSort() const { return caseSensitiveSort_; }
   // Whether the rows are ordered by sortText with the current case mode.
   bool sortedBy(const QString& text) const { return sortText_ == text && sortedCaseSensitive_ == caseSensitiveSort_; }
+  // The field of sort key k (nullptr past the last key).
+  const Field* sortKeyField(std::size_t k) const { return k < sortKeys_.size() ? sortKeys_[k].field : nullptr; }
+  // How many leading sort keys visible row recIndex shares with the visible
+  // row before it (compareValues gives 0 in the sort's case mode), as the
+  // last sortBy() found them; -1 when not known: the first row, data or view
+  // changed since, rows hidden by a filter or master link, another case mode.
+  int sortTiesBefore(int recIndex, bool caseSensitive) const;
 
   // Events and controls.
   DataSetEvents events;
@@ -279,6 +286,11 @@ public:
 
   // Reading a visible row without moving the cursor (models, exports).
   QVariant valueAt(int recIndex, const Field* field) const;     // recIndex from 0
+  // field of the current record (append or edit state) takes the value of
+  // sourceField in visible row recIndex of source, as setValue(valueAt())
+  // would give it; a data field of the same type without a range takes it
+  // without a QVariant.
+  void setFieldFrom(Field* field, const DataSet& source, int recIndex, const Field* sourceField);
   QString displayTextAt(int recIndex, const Field* field) const;
 
   // Removes all rows (the fields stay).
@@ -301,6 +313,11 @@ public:
   // The physical row of a visible row (recIndex from 0), for the comparator
   // and the typed column of Field::column().
   std::size_t rowAt(int recIndex) const { return view_[std::size_t(recIndex)]; }
+  // For a scan of the visible rows in order, when they lie scattered over
+  // the columns (after a sort): asks the processor to fetch the columns'
+  // cells some rows after recIndex (a text's place first, its characters
+  // when the scan comes nearer).
+  void prefetchAhead(const std::vector<const Field::Column*>& columns, int recIndex) const;
 
 protected:
   // Hooks of the kinds.
@@ -431,6 +448,8 @@ private:
   std::vector<SortKey> sortKeys_;
   bool caseSensitiveSort_ = false;
   bool sortedCaseSensitive_ = false; // the case mode of sortKeys_
+  std::vector<std::uint8_t> ties_; // per place in order_: leading sort keys shared with the row before
+  std::uint64_t tiesVersion_ = 0;   // the dataVersion_ ties_ holds for (0: none)
   int disableCount_ = 0;
   bool pendingChange_ = false;
   bool pendingScroll_ = false;

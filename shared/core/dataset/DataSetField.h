@@ -207,6 +207,28 @@ struct FieldColumn {
   std::size_t rows() const;
   bool isNull(std::size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }
   void setNull(std::size_t row, bool null);
+  // Asks the processor to fetch the value of a row (of a text: its place)
+  // ahead of its use, for scans that visit rows out of their memory order.
+  void prefetch(std::size_t row) const
+  {
+    switch (kind) {
+    case Kind::I32: __builtin_prefetch(i32.begin() + row); break;
+    case Kind::I64: __builtin_prefetch(i64.begin() + row); break;
+    case Kind::U8: __builtin_prefetch(u8.begin() + row); break;
+    case Kind::F64: __builtin_prefetch(f64.begin() + row); break;
+    case Kind::Str: __builtin_prefetch(str.begin() + row); break;
+    case Kind::Bytes: break;
+    }
+  }
+  // The same for the characters of a text, once its place is at hand.
+  void prefetchText(std::size_t row) const
+  {
+    if (kind != Kind::Str)
+      return;
+    const StrRef& r = str[row];
+    if (r.length != 0)
+      __builtin_prefetch(blocks[r.offset >> 16].data() + (r.offset & 0xFFFF));
+  }
   QStringView textAt(std::size_t row) const
   {
     const StrRef& r = str[row];

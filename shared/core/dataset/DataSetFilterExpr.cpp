@@ -24,6 +24,7 @@ struct FilterExpression::Node {
   // field or the numbers of a numeric one, compared without converting.
   enum class InList : std::uint8_t { General, Texts, Numbers } inList = InList::General;
   std::vector<QString> texts;
+  std::vector<std::size_t> textHashes; // of each text's case-folded code units
   std::vector<double> numbers;
   bool numberCompare = false; // a numeric field compared with a number literal
 };
@@ -31,6 +32,16 @@ struct FilterExpression::Node {
 namespace Internal::DataSetFilterExpr {
 
 using Node = FilterExpression::Node;
+
+// A hash of a text's case-folded code units: texts the case-blind text
+// comparison holds equal (same length, equal after folding) hash alike.
+std::size_t foldedHash(QStringView text)
+{
+  std::size_t h = std::size_t(text.size());
+  for (const QChar c : text)
+    h = h * 1000003u + QChar::toCaseFolded(c.unicode());
+  return h;
+}
 
 constexpr int MaxDepth = 200;
 
@@ -279,8 +290,10 @@ private:
         std::all_of(n.items.begin(), n.items.end(), [&](const auto& item) {
           return literalOf(item, QMetaType::QString) && !(n.partial && item->literal.toString().endsWith(u'*'));
         })) {
-      for (const auto& item : n.items)
+      for (const auto& item : n.items) {
         n.texts.push_back(item->literal.toString());
+        n.textHashes.push_back(foldedHash(n.texts.back()));
+      }
       n.inList = Node::InList::Texts;
     } else if (isNumericType(t) && std::all_of(n.items.begin(), n.items.end(), [&](const auto& item) {
                  return literalOf(item, QMetaType::Double);
@@ -747,9 +760,11 @@ bool eval(const Node& n)
       if (f.isNull()) {
         any = false;
       } else if (n.inList == Node::InList::Texts) {
+        // The folded hash rules out most texts before any comparison.
         const QStringView v = f.asStringView();
-        any = std::any_of(n.texts.begin(), n.texts.end(),
-                          [&](const QString& t) { return t.size() == v.size() && DataSet::compareText(v, t) == 0; });
+        const std::size_t h = foldedHash(v);
+        for (std::size_t k = 0; k < n.texts.size() && !any; ++k)
+          any = n.textHashes[k] == h && n.texts[k].size() == v.size() && DataSet::compareText(v, n.texts[k]) == 0;
       } else {
         const double v = f.asFloat();
         any = std::find(n.numbers.begin(), n.numbers.end(), v) != n.numbers.end();

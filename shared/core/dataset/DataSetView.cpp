@@ -6,8 +6,14 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
 
 namespace Internal::DataSetView {
+
+using FieldColumn = Internal::DataSetStore::FieldColumn;
 
 inline char16_t fold(char16_t c)
 {
@@ -23,6 +29,202 @@ inline char16_t fold(char16_t c)
 }
 
 template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// The integer codes of one sort key for the rows of an order: 0 for Null,
+// then 1 up to top in the comparator's order, equal exactly where
+// DataSet::compareValues gives 0.
+struct KeyCodes {
+  std::vector<std::uint64_t> codes; // per position in the order
+  std::uint64_t top = 0;
+};
+
+// Codes of values already mapped to unsigned numbers in their order,
+// rebased to the smallest; false when the span leaves no room for Null.
+template <typename Get>
+bool spanCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, Get get, KeyCodes& out)
+{
+  std::uint64_t lo = UINT64_MAX, hi = 0;
+  bool any = false;
+  for (const std::uint32_t row : order)
+    if (!c.isNull(row)) {
+      const std::uint64_t u = get(row);
+      lo = std::min(lo, u);
+      hi = std::max(hi, u);
+      any = true;
+    }
+  out.codes.assign(order.size(), 0);
+  if (!any)
+    return true;
+  if (hi - lo == UINT64_MAX)
+    return false;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (!c.isNull(order[i]))
+      out.codes[i] = get(order[i]) - lo + 1;
+  out.top = hi - lo + 1;
+  return true;
+}
+
+// Texts: each distinct text is found once through a hash table, the distinct
+// texts are sorted by the one text comparison, and texts it holds equal
+// (other case, when case is ignored) share a code.
+bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
+{
+  std::vector<QStringView> distinct;
+  std::vector<std::size_t> hashes;
+  std::vector<std::uint32_t> buckets(1024, UINT32_MAX);
+  std::size_t mask = buckets.size() - 1;
+  out.codes.assign(order.size(), 0);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::uint32_t row = order[i];
+    if (c.isNull(row))
+      continue;
+    const QStringView t = c.textAt(row);
+    const std::size_t h = qHash(t);
+    std::size_t slot = h & mask;
+    std::uint32_t id = UINT32_MAX;
+    for (; buckets[slot] != UINT32_MAX; slot = (slot + 1) & mask) {
+      const QStringView d = distinct[buckets[slot]];
+      if (hashes[buckets[slot]] == h && d.size() == t.size() &&
+          std::memcmp(d.utf16(), t.utf16(), std::size_t(t.size()) * sizeof(char16_t)) == 0) {
+        id = buckets[slot];
+        break;
+      }
+    }
+    if (id == UINT32_MAX) {
+      id = std::uint32_t(distinct.size());
+      distinct.push_back(t);
+      hashes.push_back(h);
+      buckets[slot] = id;
+      if (distinct.size() * 2 > buckets.size()) {
+        buckets.assign(buckets.size() * 2, UINT32_MAX);
+        mask = buckets.size() - 1;
+        for (std::uint32_t k = 0; k < distinct.size(); ++k) {
+          std::size_t s = hashes[k] & mask;
+          while (buckets[s] != UINT32_MAX)
+            s = (s + 1) & mask;
+          buckets[s] = k;
+        }
+      }
+    }
+    out.codes[i] = std::uint64_t(id) + 1;
+  }
+  // Eight folded code units of each distinct text, packed, decide most
+  // comparisons of the sort without reaching the texts; they are taken after
+  // the folded beginning every text shares ("Отдел 0001", "Отдел 0002").
+  qsizetype skip = distinct.empty() ? 0 : distinct.front().size();
+  for (std::size_t k = 1; k < distinct.size() && skip > 0; ++k) {
+    const QStringView t = distinct[k];
+    qsizetype i = 0;
+    const qsizetype m = std::min(skip, t.size());
+    while (i < m && fold(t.utf16()[i]) == fold(distinct.front().utf16()[i]))
+      ++i;
+    skip = i;
+  }
+  struct Prefixed {
+    std::uint64_t prefix, prefix2;
+    std::uint32_t id;
+  };
+  std::vector<Prefixed> keys(distinct.size());
+  for (std::uint32_t k = 0; k < distinct.size(); ++k) {
+    const QStringView t = distinct[k];
+    std::uint64_t p = 0, p2 = 0;
+    for (qsizetype i = skip; i < skip + 4; ++i)
+      p = (p << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
+    for (qsizetype i = skip + 4; i < skip + 8; ++i)
+      p2 = (p2 << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
+    keys[k] = {p, p2, k};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Prefixed& a, const Prefixed& b) {
+    if (a.prefix != b.prefix)
+      return a.prefix < b.prefix;
+    if (a.prefix2 != b.prefix2)
+      return a.prefix2 < b.prefix2;
+    return DataSet::compareText(distinct[a.id], distinct[b.id], caseSensitive) < 0;
+  });
+  std::vector<std::uint32_t> sorted(distinct.size());
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    sorted[k] = keys[k].id;
+  keys.clear();
+  keys.shrink_to_fit();
+  std::vector<std::uint64_t> rank(distinct.size());
+  std::uint64_t r = 0;
+  for (std::size_t k = 0; k < sorted.size(); ++k) {
+    if (k == 0 || DataSet::compareText(distinct[sorted[k - 1]], distinct[sorted[k]], caseSensitive) != 0)
+      ++r;
+    rank[sorted[k]] = r;
+  }
+  for (std::uint64_t& code : out.codes)
+    if (code != 0)
+      code = rank[code - 1];
+  out.top = r;
+  return true;
+}
+
+// A double as an unsigned number of the same order (-0 as 0).
+inline std::uint64_t floatOrder(double v)
+{
+  if (v == 0)
+    v = 0;
+  std::uint64_t u = 0;
+  std::memcpy(&u, &v, sizeof u);
+  return (u >> 63) != 0 ? ~u : (u | (std::uint64_t(1) << 63));
+}
+
+bool makeCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
+{
+  using K = FieldColumn::Kind;
+  switch (c.kind) {
+  case K::I32:
+    return spanCodes(c, order, [&](std::uint32_t r) { return std::uint64_t(std::int64_t(c.i32[r]) + INT32_MAX + 1); }, out);
+  case K::I64:
+    return spanCodes(c, order, [&](std::uint32_t r) { return std::uint64_t(c.i64[r]) ^ (std::uint64_t(1) << 63); }, out);
+  case K::U8: return spanCodes(c, order, [&](std::uint32_t r) { return std::uint64_t(c.u8[r]); }, out);
+  case K::F64:
+    for (const std::uint32_t row : order)
+      if (!c.isNull(row) && std::isnan(c.f64[row]))
+        return false; // NaN is equal to every number: no order to code
+    return spanCodes(c, order, [&](std::uint32_t r) { return floatOrder(c.f64[r]); }, out);
+  case K::Str: return textCodes(c, order, caseSensitive, out);
+  case K::Bytes: return false;
+  }
+  return false;
+}
+
+// Stable LSD radix sort of entries of stride words by the given bytes
+// (word, byte), least significant first; a byte every entry shares is skipped.
+void radixSort(std::vector<std::uint64_t>& entries, std::size_t n, std::size_t stride,
+               const std::vector<std::pair<std::size_t, int>>& digits)
+{
+  std::vector<std::array<std::size_t, 256>> counts(digits.size());
+  for (auto& c : counts)
+    c.fill(0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t* e = &entries[i * stride];
+    for (std::size_t d = 0; d < digits.size(); ++d)
+      ++counts[d][(e[digits[d].first] >> (8 * digits[d].second)) & 0xFF];
+  }
+  std::vector<std::uint64_t> other(entries.size());
+  for (std::size_t d = 0; d < digits.size(); ++d) {
+    std::array<std::size_t, 256>& count = counts[d];
+    if (std::find(count.begin(), count.end(), n) != count.end())
+      continue;
+    std::size_t sum = 0;
+    for (std::size_t& k : count) {
+      const std::size_t here = k;
+      k = sum;
+      sum += here;
+    }
+    const std::size_t word = digits[d].first;
+    const int shift = 8 * digits[d].second;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t* e = &entries[i * stride];
+      std::uint64_t* to = &other[count[(e[word] >> shift) & 0xFF]++ * stride];
+      for (std::size_t w = 0; w < stride; ++w)
+        to[w] = e[w];
+    }
+    entries.swap(other);
+  }
+}
 
 } // namespace Internal::DataSetView
 
@@ -85,76 +287,156 @@ bool DataSet::rowLess(std::size_t a, std::size_t b) const
   return false;
 }
 
+void DataSet::prefetchAhead(const std::vector<const Field::Column*>& columns, int recIndex) const
+{
+  constexpr std::size_t ahead = 16;
+  const std::size_t i = std::size_t(recIndex);
+  if (i + ahead < view_.size())
+    for (const Field::Column* c : columns)
+      c->prefetch(view_[i + ahead]);
+  if (i + ahead / 2 < view_.size())
+    for (const Field::Column* c : columns)
+      c->prefetchText(view_[i + ahead / 2]);
+}
+
+int DataSet::sortTiesBefore(int recIndex, bool caseSensitive) const
+{
+  if (tiesVersion_ == 0 || tiesVersion_ != dataVersion_ || filtered_ || master_ || caseSensitive != sortedCaseSensitive_ ||
+      recIndex <= 0 || ties_.size() != view_.size() || std::size_t(recIndex) >= ties_.size())
+    return -1;
+  return ties_[std::size_t(recIndex)];
+}
+
 void DataSet::sortOrder()
 {
+  namespace Impl = Internal::DataSetView;
   dataChanged();
-  if (sortKeys_.empty())
+  ties_.clear();
+  tiesVersion_ = 0;
+  const std::size_t n = order_.size();
+  if (sortKeys_.empty() || n < 2)
     return;
-  const SortKey& first = sortKeys_.front();
-  const Field::Column& c = first.field->column();
-  if (c.kind != Field::Column::Kind::Str || order_.size() < 1024) {
-    std::stable_sort(order_.begin(), order_.end(),
-                     [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); });
-    return;
-  }
-  // Texts: eight folded code units of each row's text, packed, decide most
-  // comparisons without touching the texts themselves. They are taken after
-  // the folded prefix every text shares ("Отдел 0001", "Отдел 0002"), which
-  // decides nothing.
-  struct Prefixed {
-    std::uint64_t prefix, prefix2;
-    std::uint32_t row;
-    bool null;
-  };
-  qsizetype shared = -1;
-  QStringView firstText;
-  for (const std::uint32_t row : order_) {
-    if (c.isNull(row))
-      continue;
-    const QStringView t = c.textAt(row);
-    if (shared < 0) {
-      firstText = t;
-      shared = t.size();
-      continue;
-    }
-    qsizetype k = 0;
-    const qsizetype n = std::min(shared, t.size());
-    while (k < n && Internal::DataSetView::fold(t.utf16()[k]) == Internal::DataSetView::fold(firstText.utf16()[k]))
-      ++k;
-    shared = k;
-    if (shared == 0)
+  // Every key that can be coded becomes one integer per row; the codes of
+  // the keys, most significant first, are packed into 64-bit words (a key
+  // never straddles two words) and the rows sorted by the words with a
+  // stable radix sort: linear in the rows, reading each column once in the
+  // order of the rows.
+  std::vector<Impl::KeyCodes> codes;
+  for (const SortKey& k : sortKeys_) {
+    Impl::KeyCodes kc;
+    if (!Impl::makeCodes(k.field->column(), order_, sortedCaseSensitive_, kc))
       break;
+    if (k.descending)
+      for (std::uint64_t& x : kc.codes)
+        x = kc.top - x;
+    codes.push_back(std::move(kc));
   }
-  const qsizetype skip = std::max<qsizetype>(shared, 0);
-  std::vector<Prefixed> keys(order_.size());
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    const std::uint32_t row = order_[i];
-    std::uint64_t p = 0, p2 = 0;
-    const bool null = c.isNull(row);
-    if (!null) {
-      const QStringView t = c.textAt(row);
-      for (qsizetype k = skip; k < skip + 4; ++k)
-        p = (p << 16) | (k < t.size() ? Internal::DataSetView::fold(t.utf16()[k]) : 0u);
-      for (qsizetype k = skip + 4; k < skip + 8; ++k)
-        p2 = (p2 << 16) | (k < t.size() ? Internal::DataSetView::fold(t.utf16()[k]) : 0u);
+  const std::size_t coded = codes.size();
+  struct Place {
+    std::size_t key, word;
+    int shift;
+  };
+  std::vector<Place> places;
+  std::size_t words = 0;
+  int used = 64;
+  for (std::size_t k = 0; k < coded; ++k) {
+    const int bits = int(std::bit_width(codes[k].top));
+    if (bits == 0)
+      continue; // every row Null: decides nothing
+    if (used + bits > 64) {
+      ++words;
+      used = 0;
     }
-    keys[i] = {p, p2, row, null};
+    used += bits;
+    places.push_back({k, words - 1, 64 - used});
   }
-  const bool desc = first.descending;
-  std::stable_sort(keys.begin(), keys.end(), [this, desc](const Prefixed& a, const Prefixed& b) {
-    int c3 = 0;
-    if (a.null != b.null)
-      c3 = a.null ? -1 : 1;
-    else if (a.prefix != b.prefix)
-      c3 = a.prefix < b.prefix ? -1 : 1;
-    else if (a.prefix2 != b.prefix2)
-      c3 = a.prefix2 < b.prefix2 ? -1 : 1;
-    if (c3 != 0)
-      return desc ? c3 > 0 : c3 < 0;
-    return rowLess(a.row, b.row);
+  if (places.empty() && coded == sortKeys_.size()) {
+    ties_.assign(n, std::uint8_t(std::min<std::size_t>(sortKeys_.size(), 255))); // every row equal: the order stays
+    return;
+  }
+  // Only one word of at most 32 bits: the row number rides in its low half.
+  const bool packed = words == 1 && places.back().shift >= 32 && coded == sortKeys_.size();
+  const std::size_t stride = packed ? 1 : words + 1;
+  std::vector<std::uint64_t> entries(n * stride, 0);
+  for (const Place& p : places) {
+    const std::vector<std::uint64_t>& c = codes[p.key].codes;
+    for (std::size_t i = 0; i < n; ++i)
+      entries[i * stride + p.word] |= c[i] << p.shift;
+  }
+  std::vector<std::uint64_t> codesTop;
+  for (const Impl::KeyCodes& kc : codes)
+    codesTop.push_back(kc.top);
+  codes.clear();
+  codes.shrink_to_fit();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (packed)
+      entries[i] |= order_[i];
+    else
+      entries[i * stride + words] = order_[i];
+  }
+  // How many leading keys each row in the new order shares with the row
+  // before: the coded keys from their codes, the others by the comparator.
+  // sorted: the entries in the new order (stride apart); null: through idx.
+  std::vector<std::uint32_t> idx;
+  auto ties = [&](const std::uint64_t* sorted, int) {
+    ties_.assign(n, 0);
+    std::vector<std::uint64_t> masks(sortKeys_.size(), 0);
+    std::vector<const Place*> placeOf(sortKeys_.size(), nullptr);
+    for (const Place& p : places) {
+      placeOf[p.key] = &p;
+      masks[p.key] = (std::bit_width(codesTop[p.key]) >= 64 ? ~std::uint64_t(0)
+                                                              : (std::uint64_t(1) << std::bit_width(codesTop[p.key])) - 1)
+                     << p.shift;
+    }
+    auto entry = [&](std::size_t i) { return sorted ? sorted + i * stride : &entries[std::size_t(idx[i]) * stride]; };
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::uint64_t* a = entry(i - 1);
+      const std::uint64_t* b = entry(i);
+      std::size_t k = 0;
+      for (; k < sortKeys_.size() && k < 255; ++k) {
+        if (k < coded) {
+          if (placeOf[k] && (a[placeOf[k]->word] & masks[k]) != (b[placeOf[k]->word] & masks[k]))
+            break;
+        } else if (compareValues(*sortKeys_[k].field, order_[i - 1], order_[i], sortedCaseSensitive_) != 0) {
+          break;
+        }
+      }
+      ties_[i] = std::uint8_t(k);
+    }
+  };
+  if (coded == sortKeys_.size()) {
+    std::vector<std::pair<std::size_t, int>> digits; // least significant first
+    for (std::size_t w = words; w-- > 0;)
+      for (int b = packed ? 4 : 0; b < 8; ++b)
+        digits.push_back({w, b});
+    Impl::radixSort(entries, n, stride, digits);
+    for (std::size_t i = 0; i < n; ++i)
+      order_[i] = packed ? std::uint32_t(entries[i]) : std::uint32_t(entries[i * stride + words]);
+    ties(&entries[0], 1);
+    return;
+  }
+  // A key that cannot be coded (raw bytes, a NaN, a span of every 64-bit
+  // integer): the coded keys first, the comparator for the others.
+  idx.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    idx[i] = std::uint32_t(i);
+  std::stable_sort(idx.begin(), idx.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint64_t* ea = &entries[a * stride];
+    const std::uint64_t* eb = &entries[b * stride];
+    for (std::size_t w = 0; w < words; ++w)
+      if (ea[w] != eb[w])
+        return ea[w] < eb[w];
+    for (std::size_t k = coded; k < sortKeys_.size(); ++k) {
+      const SortKey& key = sortKeys_[k];
+      const int c = compareValues(*key.field, ea[words], eb[words], sortedCaseSensitive_);
+      if (c != 0)
+        return key.descending ? c > 0 : c < 0;
+    }
+    return false;
   });
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    order_[i] = keys[i].row;
+  for (std::size_t i = 0; i < n; ++i)
+    order_[i] = std::uint32_t(entries[std::size_t(idx[i]) * stride + words]);
+  ties(nullptr, 0);
 }
 
 bool DataSet::sortBy(const QString& text)
@@ -187,12 +469,24 @@ bool DataSet::sortBy(const QString& text)
   sortedCaseSensitive_ = caseSensitiveSort_;
   if (!active())
     return true;
-  if (sortKeys_.empty())
-    std::sort(order_.begin(), order_.end());
-  else
+  if (sortKeys_.empty()) {
+    ties_.clear();
+    // Back to the order of the physical rows: marked and read off in one
+    // pass instead of sorted.
+    std::vector<std::uint8_t> live(physical_, 0);
+    for (const std::uint32_t r : order_)
+      live[r] = 1;
+    std::size_t k = 0;
+    for (std::size_t r = 0; r < physical_; ++r)
+      if (live[r])
+        order_[k++] = std::uint32_t(r);
+  } else
     sortOrder();
   rebuildView(true);
+  // The ties hold while nothing changes after this sort's own notice.
+  const std::uint64_t sorted = dataVersion_ + 1;
   notify(DataEvent::DataSetChange);
+  tiesVersion_ = dataVersion_ == sorted && ties_.size() == order_.size() ? sorted : 0;
   return true;
 }
 

@@ -291,6 +291,7 @@ TEST_F(People, InListKeepsExactlyTheListedRows)
       {"Born IN ('02.01.1990', '04.03.1970')", {2, 4}},
       {"Born NOT IN ('02.01.1990')", {1, 3, 4, 5}}, // a Null date equals none of them
       {"Name IN ('it''s')", {}},
+      {"Name IN ('АНА', 'бОРИС', 'Ан', '')", {2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
     ds.setFilterText(QString::fromUtf8(c.filter));
@@ -910,6 +911,7 @@ TEST(DataSources, FieldLinkShowsAndWritesTheCurrentValue)
 
 } // namespace
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -1062,6 +1064,180 @@ TEST(MemTable, WritingALookupFieldWritesItsKeyField)
   rows.edit();
   EXPECT_THROW(text->setValue(QStringLiteral("2 - по")), EQorException);
   rows.cancel();
+}
+
+} // namespace
+
+namespace {
+
+// Random rows of every kind of column (with Nulls, negative numbers, -0 and
+// 0, the extremes of large integers, texts differing only in case, bytes),
+// sorted by several keys: the order must be the stable order of the one
+// comparator, whatever mix of keys.
+TEST(MemTableSortKeys, EveryMixOfKeysGivesTheComparatorsStableOrder)
+{
+  MemDataSet t;
+  Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* i = t.addField(QStringLiteral("I"), FieldType::Integer);
+  Field* f = t.addField(QStringLiteral("F"), FieldType::Float);
+  Field* l = t.addField(QStringLiteral("L"), FieldType::LargeInt);
+  Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
+  Field* b = t.addField(QStringLiteral("B"), FieldType::Boolean);
+  Field* g = t.addField(QStringLiteral("G"), FieldType::Blob);
+  Field* e = t.addField(QStringLiteral("E"), FieldType::Integer); // always Null
+  t.open();
+  const QStringList texts{QStringLiteral("ана"), QStringLiteral("Ана"), QStringLiteral("АНА"), QStringLiteral(""),
+                          QStringLiteral("Борис"), QStringLiteral("б"), QStringLiteral("zeta"), QStringLiteral("Zeta")};
+  const std::vector<double> floats{-2.5, -0.0, 0.0, 1e-300, 3.25, -1e300, 7};
+  const std::vector<qint64> larges{std::numeric_limits<qint64>::min(), -1, 0, 5, std::numeric_limits<qint64>::max()};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const int rows = 3000;
+  for (int r = 0; r < rows; ++r) {
+    t.append();
+    id->setAsInteger(r);
+    if (next(9) != 0)
+      i->setAsInteger(qint64(next(7)) - 3);
+    if (next(9) != 0)
+      f->setAsFloat(floats[next(std::uint32_t(floats.size()))]);
+    if (next(9) != 0)
+      l->setAsInteger(larges[next(std::uint32_t(larges.size()))]);
+    if (next(9) != 0)
+      s->setAsString(texts[next(std::uint32_t(texts.size()))]);
+    if (next(9) != 0)
+      b->setAsBoolean(next(2) == 1);
+    if (next(9) != 0)
+      g->setValue(QByteArray(1, char('a' + next(3))));
+    t.post();
+  }
+  std::vector<std::size_t> inserted;
+  for (int r = 0; r < rows; ++r)
+    inserted.push_back(t.rowAt(r));
+  const QStringList cases{QStringLiteral("I"),       QStringLiteral("S;I:D"),   QStringLiteral("F:D;S"),
+                          QStringLiteral("L;B"),     QStringLiteral("B;F;I:D"), QStringLiteral("S:D;F;L:D;I"),
+                          QStringLiteral("G;I"),     QStringLiteral("I;G:D"),   QStringLiteral("E;S"),
+                          QStringLiteral("E:D"),     QStringLiteral("F;L;S;B;I")};
+  for (const bool exact : {false, true})
+    for (const QString& text : cases) {
+      t.setCaseSensitiveSort(exact);
+      ASSERT_TRUE(t.sortBy(QString())); // a sort starts from the rows' present order
+      ASSERT_TRUE(t.sortBy(text));
+      std::vector<std::pair<const Field*, bool>> keys;
+      for (const QString& k : text.split(u';'))
+        keys.emplace_back(t.fieldByName(k.section(u':', 0, 0)), k.endsWith(QLatin1String(":D")));
+      std::vector<std::size_t> want = inserted;
+      std::stable_sort(want.begin(), want.end(), [&](std::size_t x, std::size_t y) {
+        for (const auto& [field, desc] : keys) {
+          const int c = DataSet::compareValues(*field, x, y, exact);
+          if (c != 0)
+            return desc ? c > 0 : c < 0;
+        }
+        return false;
+      });
+      std::vector<std::size_t> got;
+      for (int r = 0; r < t.recordCount(); ++r)
+        got.push_back(t.rowAt(r));
+      EXPECT_EQ(got, want) << text.toStdString() << (exact ? ", case-sensitive" : "");
+      // The ties the sort reports are the comparator's, key by key.
+      EXPECT_EQ(t.sortTiesBefore(0, exact), -1);
+      EXPECT_EQ(t.sortTiesBefore(1, !exact), -1) << "another case mode";
+      for (int r = 1; r < t.recordCount(); ++r) {
+        int shared = 0;
+        while (shared < int(keys.size()) &&
+               DataSet::compareValues(*keys[std::size_t(shared)].first, t.rowAt(r - 1), t.rowAt(r), exact) == 0)
+          ++shared;
+        ASSERT_EQ(t.sortTiesBefore(r, exact), shared) << text.toStdString() << " row " << r;
+      }
+    }
+  // Known only while the sorted rows stay as they were, all of them visible.
+  ASSERT_TRUE(t.sortBy(QStringLiteral("I")));
+  ASSERT_GE(t.sortTiesBefore(1, true), 0);
+  t.setFilterText(QStringLiteral("I > 0"));
+  t.setFiltered(true);
+  EXPECT_EQ(t.sortTiesBefore(1, true), -1) << "filtered";
+  t.setFiltered(false);
+  ASSERT_TRUE(t.sortBy(QStringLiteral("S")));
+  t.first();
+  t.edit();
+  i->setAsInteger(99);
+  t.post();
+  EXPECT_EQ(t.sortTiesBefore(1, true), -1) << "a row changed";
+  ASSERT_TRUE(t.sortBy(QString()));
+  EXPECT_EQ(t.sortTiesBefore(1, true), -1) << "no sort";
+}
+
+} // namespace
+
+namespace {
+
+// A cell copied with setFieldFrom ends as setValue(valueAt()) leaves it, for
+// every pair of field types: the same type (taken without a QVariant), a
+// converted one, a Null, a text longer than the destination's size.
+TEST(MemTableSetFieldFrom, GivesWhatSetValueOfValueAtGives)
+{
+  MemDataSet src;
+  src.addField(QStringLiteral("I"), FieldType::Integer);
+  src.addField(QStringLiteral("F"), FieldType::Float);
+  src.addField(QStringLiteral("S"), FieldType::WideString, 20);
+  src.addField(QStringLiteral("D"), FieldType::Date);
+  src.addField(QStringLiteral("L"), FieldType::LargeInt);
+  src.open();
+  auto add = [&src](const QVariant& i, const QVariant& f, const QVariant& s, const QVariant& d, const QVariant& l) {
+    src.append();
+    src.field(0)->setValue(i);
+    src.field(1)->setValue(f);
+    src.field(2)->setValue(s);
+    src.field(3)->setValue(d);
+    src.field(4)->setValue(l);
+    src.post();
+  };
+  add(7, 2.5, QStringLiteral("Ана"), QDate(2024, 2, 29), qint64(1) << 40);
+  add(QVariant(), QVariant(), QVariant(), QVariant(), QVariant());
+  add(-3, -0.125, QStringLiteral("дълъг текст"), QDate(1999, 12, 31), -5);
+  src.sortBy(QStringLiteral("I:D")); // visible rows in another order than the physical ones
+  struct Case {
+    const char* from;
+    FieldType type;
+    int size;
+  };
+  const std::vector<Case> cases{{"I", FieldType::Integer, 0},   {"F", FieldType::Float, 0},
+                                {"S", FieldType::WideString, 20}, {"D", FieldType::Date, 0},
+                                {"L", FieldType::LargeInt, 0},  {"I", FieldType::Float, 0},
+                                {"F", FieldType::Integer, 0},   {"S", FieldType::WideString, 4},
+                                {"I", FieldType::WideString, 10}, {"L", FieldType::Integer, 0}};
+  for (const Case& c : cases) {
+    MemDataSet viaCopy, viaValue;
+    for (MemDataSet* t : {&viaCopy, &viaValue}) {
+      t->addField(QStringLiteral("X"), c.type, c.size);
+      t->open();
+    }
+    const Field* from = src.fieldByName(QString::fromLatin1(c.from));
+    for (int r = 0; r < src.recordCount(); ++r) {
+      viaCopy.append();
+      viaValue.append();
+      QString copyError, valueError;
+      try {
+        viaCopy.setFieldFrom(viaCopy.field(0), src, r, from);
+      } catch (const EQorException& e) {
+        copyError = e.message();
+      }
+      try {
+        viaValue.field(0)->setValue(src.valueAt(r, from));
+      } catch (const EQorException& e) {
+        valueError = e.message();
+      }
+      EXPECT_EQ(copyError, valueError) << c.from << " row " << r;
+      EXPECT_EQ(viaCopy.modified(), viaValue.modified());
+      viaCopy.post();
+      viaValue.post();
+      const QVariant a = viaCopy.valueAt(r, viaCopy.field(0)), b = viaValue.valueAt(r, viaValue.field(0));
+      EXPECT_EQ(a.isNull(), b.isNull()) << c.from << " row " << r;
+      EXPECT_EQ(a, b) << c.from << " into " << int(c.type) << " row " << r;
+    }
+  }
 }
 
 } // namespace
