@@ -26,6 +26,7 @@
 namespace {
 
 using BenchSupport::cpuNow;
+using BenchSupport::peakKb;
 
 [[noreturn]] void differ(const char* what, const char* detail = "")
 {
@@ -133,17 +134,6 @@ void fill(MemDataSet& s, const std::vector<Row>& rows)
   }
   s.enableControls();
   s.squeeze();
-}
-
-long peakKb()
-{
-  std::ifstream f("/proc/self/status");
-  std::string key;
-  long v = 0;
-  while (f >> key)
-    if (key == "VmHWM:" && f >> v)
-      return v;
-  return 0;
 }
 
 long rssKb()

@@ -206,7 +206,7 @@ private:
     Row row;
     std::vector<QStringList> wrapped;
     int h = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t i = 0; i < std::size_t(texts.size()); ++i) {
       wrapped.push_back(WrapCellText(texts[int(i)], widths[i]));
       if (wrapAll || t.Fields[i]->WordWrap)
         h = std::max(h, int(wrapped.back().size()));
@@ -228,7 +228,7 @@ private:
   Row makeSumRow(const QStringList& texts) const
   {
     Row row;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t i = 0; i < std::size_t(texts.size()); ++i) {
       const QStringList one{texts[int(i)]};
       if (separatorMode)
         row.cells.push_back(separated(one, widths[i], i == 0));
