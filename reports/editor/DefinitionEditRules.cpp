@@ -3,13 +3,13 @@
 #include "DataSource.h"
 #include "DefinitionCodes.h"
 #include "DefinitionTables.h"
-#include "ExpressionCalc.h"
 #include "GlobalDBU.h"
 #include "MemDataSet.h"
 #include "ObjRefU.h"
 #include "QorException.h"
 #include "QorIniFile.h"
 #include "ReportCallContext.h"
+#include "ReportRun.h"
 #include "SqlDataSet.h"
 #include "UdmM.h"
 
@@ -312,11 +312,8 @@ std::unique_ptr<MemDataSet> BuildValueList(const QString& fieldName, TSprDescrip
 {
   DataSet* from = source.findField(fieldName) ? &source : nullptr;
   if (!from) {
-    if (!cache) {
-      const auto structure = description.Fields.CreateResultTable();
-      TExpressionCalc calc;
-      cache = calc.Calculate(source, *structure);
-    }
+    if (!cache)
+      cache = TRepDog::CalculatedFields(description, source);
     if (cache && cache->findField(fieldName))
       from = cache.get();
   }

@@ -689,7 +689,8 @@ void Tpotspr::Preview()
     return;
   Internal::TpotsprImpl::post(*dm_.spr());
   // The fixed table being edited is saved before each load; the run applies
-  // it only while its tab says "Активна".
+  // it only while its tab says "Активна". The calculated fields' table is
+  // kept across runs until a field row changes or another report is current.
   PreviewCurrentReport(dm_, this, [this](TSprDescription* loaded) {
     if (!fixedPage_)
       return;
@@ -697,7 +698,7 @@ void Tpotspr::Preview()
       fixedPage_->Leave();
     else
       loaded->FixedTable.Active = fixedPage_->Active();
-  });
+  }, &calculated_);
 }
 
 void Tpotspr::CopyCurrentReport()

@@ -19,9 +19,9 @@ std::unique_ptr<TSprDescription> LoadReportDescription(TDmM& dm, int number)
   return description;
 }
 
-bool TestRunReport(TSprDescription& description, DataSet& source)
+bool TestRunReport(TSprDescription& description, DataSet& source, std::unique_ptr<DataSet>* calculatedCache)
 {
-  TRepDog().RunDescription(description, source);
+  TRepDog().RunDescription(description, source, calculatedCache);
   return description.Params.Count() == 0;
 }
 
@@ -35,7 +35,8 @@ void ShowReportResult(TSprDescription& description, QWidget* owner)
   window.ShowModal();
 }
 
-void PreviewCurrentReport(TDmM& dm, QWidget* owner, const std::function<void(TSprDescription*)>& prepare)
+void PreviewCurrentReport(TDmM& dm, QWidget* owner, const std::function<void(TSprDescription*)>& prepare,
+                          std::unique_ptr<DataSet>* calculatedCache)
 {
   DataSet* source = CallContext().SourceDataSet;
   if (!source || !dm.spr() || dm.spr()->isEmpty())
@@ -55,7 +56,7 @@ void PreviewCurrentReport(TDmM& dm, QWidget* owner, const std::function<void(TSp
       description = LoadReportDescription(dm, number);
       if (prepare)
         prepare(description.get());
-      noParams = TestRunReport(*description, *source);
+      noParams = TestRunReport(*description, *source, calculatedCache);
     }
     ShowReportResult(*description, owner);
     if (noParams ||

@@ -21,13 +21,17 @@ class TSprDescription;
 VAZIRUV_EXPORT std::unique_ptr<TSprDescription> LoadReportDescription(TDmM& dm, int number);
 // Runs the description over the source; true when the report has no
 // run-time parameters (the run may be repeated with other values otherwise).
-VAZIRUV_EXPORT bool TestRunReport(TSprDescription& description, DataSet& source);
+// calculatedCache: as TRepDog::RunDescription takes it.
+VAZIRUV_EXPORT bool TestRunReport(TSprDescription& description, DataSet& source,
+                                  std::unique_ptr<DataSet>* calculatedCache = nullptr);
 // The result window over the description's result table, modal (or the
 // direct output); the result table is freed afterwards.
 VAZIRUV_EXPORT void ShowReportResult(TSprDescription& description, QWidget* owner = nullptr);
 // The preview command over the module's current spr report and the call's
 // source data set (remembered parameter answers cleared first). prepare, when
 // given, runs before each load (the editor saves its fixed table there) and
-// on each loaded description before its run.
+// on each loaded description before its run; calculatedCache, when given,
+// keeps the calculated fields' table across the runs (TestRunReport).
 VAZIRUV_EXPORT void PreviewCurrentReport(TDmM& dm, QWidget* owner = nullptr,
-                                         const std::function<void(TSprDescription*)>& prepare = {});
+                                         const std::function<void(TSprDescription*)>& prepare = {},
+                                         std::unique_ptr<DataSet>* calculatedCache = nullptr);

@@ -414,7 +414,21 @@ void TSprRunSteps::NumberRows(TSprDescription& description)
 
 // ---- the run
 
-bool TRepDog::RunDescription(TSprDescription& description, DataSet& source)
+std::unique_ptr<TDoublememTable> TRepDog::CalculatedFields(TSprDescription& description, DataSet& source)
+{
+  using namespace Internal::ReportRunImpl;
+  std::unique_ptr<TDoublememTable> copy;
+  DataSet* input = &source;
+  if (needsCopy(source, nullptr)) {
+    copy = TSprRunSteps::CopyDataSetToMemTable(source, description);
+    input = copy.get();
+  }
+  const auto structure = description.Fields.CreateResultTable();
+  TExpressionCalc calc;
+  return calc.Calculate(*input, *structure);
+}
+
+bool TRepDog::RunDescription(TSprDescription& description, DataSet& source, std::unique_ptr<DataSet>* calculatedCache)
 {
   using namespace Internal::ReportRunImpl;
   try {
@@ -424,12 +438,15 @@ bool TRepDog::RunDescription(TSprDescription& description, DataSet& source)
       return false;
     std::unique_ptr<TDoublememTable> copy;
     DataSet* input = &source;
-    if (needsCopy(source, nullptr)) {
-      copy = TSprRunSteps::CopyDataSetToMemTable(source, description);
-      input = copy.get();
-    }
+    DataSet* cached = calculatedCache ? calculatedCache->get() : nullptr;
     std::unique_ptr<TDoublememTable> calculated;
-    {
+    if (cached) {
+      input = cached;
+    } else {
+      if (needsCopy(source, nullptr)) {
+        copy = TSprRunSteps::CopyDataSetToMemTable(source, description);
+        input = copy.get();
+      }
       const auto structure = description.Fields.CreateResultTable();
       TExpressionCalc calc;
       calculated = calc.Calculate(*input, *structure);
@@ -437,6 +454,8 @@ bool TRepDog::RunDescription(TSprDescription& description, DataSet& source)
     if (calculated) {
       copy.reset();
       input = calculated.get();
+      if (calculatedCache)
+        *calculatedCache = std::move(calculated);
     }
     if (needsCopy(*input, &description)) {
       auto conditionsInput = TSprRunSteps::CopyDataSetToMemTable(*input, description);

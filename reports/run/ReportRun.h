@@ -88,6 +88,12 @@ public:
 class VAZIRUV_EXPORT TRepDog {
 public:
   // Runs every step over the source; false when a step raised (the result
-  // table holds what that step left).
-  bool RunDescription(TSprDescription& description, DataSet& source);
+  // table holds what that step left). With a cache the calculated fields'
+  // table is taken from it when it holds one, and kept in it when made (the
+  // definition editor keeps it across test runs until a field row changes).
+  bool RunDescription(TSprDescription& description, DataSet& source, std::unique_ptr<DataSet>* calculatedCache = nullptr);
+  // The source with the description's calculated fields computed, as the run
+  // makes it (a copy first when the source has calculated or lookup fields);
+  // null when the description has no calculated field.
+  static std::unique_ptr<TDoublememTable> CalculatedFields(TSprDescription& description, DataSet& source);
 };

@@ -236,4 +236,35 @@ TEST_F(Pipeline, ACalculatedFieldIsComputedBeforeTheConditions)
   EXPECT_EQ(column(*d_.ResultTable(), QStringLiteral("Name")), (QVariantList{QStringLiteral("А"), QVariant()}));
 }
 
+// The definition editor keeps the calculated fields' table across its test
+// runs: a run given a filled cache reads it instead of computing again, and
+// an emptied cache is filled by the next run.
+TEST_F(Pipeline, ACalculatedFieldsCacheIsReadWhileItHoldsATable)
+{
+  TFieldRef* twice = addDef(d_, QStringLiteral("Twice"), 4);
+  twice->IsNew = true;
+  twice->Formula = QStringList{QStringLiteral("F.Qty.F*2")};
+  d_.RebuildResultTable();
+  std::unique_ptr<DataSet> cache;
+  ASSERT_TRUE(TRepDog().RunDescription(d_, source_, &cache));
+  ASSERT_NE(cache, nullptr) << "the run keeps the table it made";
+  const QVariantList first = column(*d_.ResultTable(), QStringLiteral("Twice"));
+  EXPECT_EQ(first.value(0), QVariant(8));
+
+  source_.first();
+  source_.edit();
+  source_.fieldByName(QStringLiteral("Qty"))->setAsInteger(10);
+  source_.post();
+  ASSERT_TRUE(TRepDog().RunDescription(d_, source_, &cache));
+  EXPECT_EQ(column(*d_.ResultTable(), QStringLiteral("Twice")), first) << "read from the cache";
+
+  ASSERT_TRUE(TRepDog().RunDescription(d_, source_));
+  EXPECT_EQ(column(*d_.ResultTable(), QStringLiteral("Twice")).value(0), QVariant(20)) << "no cache: computed";
+
+  cache.reset();
+  ASSERT_TRUE(TRepDog().RunDescription(d_, source_, &cache));
+  EXPECT_EQ(column(*d_.ResultTable(), QStringLiteral("Twice")).value(0), QVariant(20));
+  EXPECT_NE(cache, nullptr);
+}
+
 } // namespace ReportRunTest
