@@ -100,6 +100,18 @@ QIcon elementIcon(int index)
   return QIcon(pixmap);
 }
 
+// An element dialog that reads and writes its element as XML text: loaded
+// from the text when there is one, its confirm button captioned, the new
+// text after OK (empty after cancel).
+template <class Dialog>
+QString runXmlDialog(Dialog& dialog, const QString& text, const QString& confirm)
+{
+  if (!text.isEmpty())
+    dialog.LoadFromXML(text);
+  dialog.btnAdd->setText(confirm);
+  return dialog.exec() == QDialog::Accepted ? dialog.SaveToXML() : QString();
+}
+
 } // namespace Internal::DescPrintUImpl
 
 using namespace Internal::DescPrintUImpl;
@@ -728,11 +740,8 @@ QString TDescPrint::RunElementDialog(int typeIdx, const QString& text, bool edit
     if (text.isEmpty()) {
       dialog.SetGeneralFont(RootFont(), clWindowText);
       dialog.N1Click();
-    } else {
-      dialog.LoadFromXML(text);
     }
-    dialog.btnAdd->setText(confirm);
-    return accepted(dialog) ? dialog.SaveToXML() : QString();
+    return runXmlDialog(dialog, text, confirm);
   }
   case 3: {
     TPrintTableAtr dialog(*this, this);
@@ -771,10 +780,7 @@ QString TDescPrint::RunElementDialog(int typeIdx, const QString& text, bool edit
     TPrintImageAtr dialog(*this);
     dialog.PositionNames = GetBookMarkNames(ViewText());
     dialog.FieldDataSet = MasterDataSet();
-    if (!text.isEmpty())
-      dialog.LoadFromXML(text);
-    dialog.btnAdd->setText(confirm);
-    return accepted(dialog) ? dialog.SaveToXML() : QString();
+    return runXmlDialog(dialog, text, confirm);
   }
   case 7: {
     QString name = text.isEmpty() ? QStringLiteral("Преминаване на позиция") : attributeOf(text, "ObjectName");
@@ -795,17 +801,11 @@ QString TDescPrint::RunElementDialog(int typeIdx, const QString& text, bool edit
   case 9: {
     TPrintShapeAtr dialog(*this);
     dialog.PositionNames = GetBookMarkNames(ViewText());
-    if (!text.isEmpty())
-      dialog.LoadFromXML(text);
-    dialog.btnAdd->setText(confirm);
-    return accepted(dialog) ? dialog.SaveToXML() : QString();
+    return runXmlDialog(dialog, text, confirm);
   }
   case 10: {
     TPrintUserParamAtr dialog(*this);
-    if (!text.isEmpty())
-      dialog.LoadFromXML(text);
-    dialog.btnAdd->setText(confirm);
-    return accepted(dialog) ? dialog.SaveToXML() : QString();
+    return runXmlDialog(dialog, text, confirm);
   }
   case 11: {
     TUserTable table;
@@ -830,10 +830,7 @@ QString TDescPrint::RunElementDialog(int typeIdx, const QString& text, bool edit
   }
   case 13: {
     TPrintBlobFileOperation dialog(*this);
-    if (!text.isEmpty())
-      dialog.LoadFromXML(text);
-    dialog.btnAdd->setText(confirm);
-    return accepted(dialog) ? dialog.SaveToXML() : QString();
+    return runXmlDialog(dialog, text, confirm);
   }
   case 14: {
     TTransposeRowElement element;
