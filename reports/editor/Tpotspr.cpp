@@ -917,14 +917,14 @@ void Tpotspr::editFormula(int tab)
   window.FillDictionary = [this, report](TFormulaTranslator& translator) {
     translator.FillDictionary(dm_.definitions(), report);
   };
-  putInEdit(*view);
   window.SetText(view->fieldByName(QStringLiteral("Form"))->asString());
+  // The row goes into edit only after the window: the grid posts its edit
+  // when the window takes the focus.
   if (Dialogs.editFormula(window)) {
+    putInEdit(*view);
     view->fieldByName(QStringLiteral("Form"))->setAsString(window.Text());
     view->post();
     calculated_.reset();
-  } else {
-    view->cancel();
   }
 }
 

@@ -472,6 +472,26 @@ TEST_F(TpotsprWindow, FormulaWindowOnlyOnCalculatedRowsThatAreNoRowNumber)
   EXPECT_EQ(value("SELECT \"Form\" FROM \"sprf\" WHERE \"Fn\" = 'pft'").toString(), "F.Name.F F.Suma.F");
 }
 
+// The grid posts its edit when the formula window takes the focus; the
+// formula confirmed afterwards is still written.
+TEST_F(TpotsprWindow, AFormulaIsWrittenAfterTheGridPostedOnLeaving)
+{
+  exec("INSERT INTO \"sprf\" (\"Spr\", \"Np\", \"V\", \"Fn\", \"Ft\", \"Dl\", \"New\", \"Form\") VALUES "
+       "(?, 7, 2, 'pfx', 10, 'Сума', 2, '')",
+       {report});
+  dm->table("sprf")->requery();
+  DataSet& fields = *editor->TabView(0);
+  editor->Dialogs.editFormula = [&](Tmemof& w) {
+    if (fields.state() != DataSetState::Browse)
+      fields.post();
+    w.SetText("Result := 2");
+    return true;
+  };
+  focusCell(0, "formn", rowOf(fields, "pfx"));
+  editor->EditButton(0);
+  EXPECT_EQ(value("SELECT \"Form\" FROM \"sprf\" WHERE \"Fn\" = 'pfx'").toString(), "Result := 2");
+}
+
 TEST_F(TpotsprWindow, ConditionValuesFromTheSetChooserAndTheDateChooser)
 {
   exec("INSERT INTO \"spru\" (\"Spr\", \"Np\", \"Sprf\", \"Usl\", \"Niz\") VALUES (?, 1, ?, 13, 'Гама,'), "
