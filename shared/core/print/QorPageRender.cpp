@@ -41,22 +41,68 @@ QPageLayout layoutFor(const QSizeF& sizeMm)
   return QPageLayout(QPageSize(sizeMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF());
 }
 
-} // namespace Internal::QorPageRenderImpl
+// What the painter was last given while a page is drawn: a page of a table
+// report alternates a cell's frame and its text hundreds of times, and every
+// change of pen, font or transformation costs the PDF writer a graphics state
+// of its own. The frames' hairline and the texts' pen are the same pen when
+// they share a colour (a text is filled with its pen's colour whatever its
+// width), and a font is made and set only when it differs from the last one.
+class PageDrawing {
+public:
+  PageDrawing(QPainter& painter, double pixelsPerMm) : painter_(painter), pixelsPerMm_(pixelsPerMm) {}
 
-void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm)
+  void setPen(const QPen& pen)
+  {
+    if (!penSet_ || pen != pen_) {
+      pen_ = pen;
+      penSet_ = true;
+      painter_.setPen(pen);
+    }
+  }
+  void setPen(const QorPagePen& pen) { setPen(qpen(pen, pixelsPerMm_)); }
+  // As QPainter::setPen(QColor): an invalid colour draws black.
+  void setTextPen(const QColor& color)
+  {
+    setPen(QorPagePen{color.isValid() ? color : QColor(Qt::black), Qt::SolidLine, 0});
+  }
+  void setFont(const QorPageFont& font)
+  {
+    if (!fontSet_ || !(font == font_)) {
+      font_ = font;
+      fontSet_ = true;
+      painter_.setFont(QorPageMetrics::qfont(font));
+    }
+  }
+
+private:
+  QPainter& painter_;
+  double pixelsPerMm_;
+  QPen pen_;
+  bool penSet_ = false;
+  QorPageFont font_;
+  bool fontSet_ = false;
+};
+
+// Draws the page with its top-left corner at origin (device pixels).
+void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, const QPointF& origin)
 {
-  using namespace Internal::QorPageRenderImpl;
   const double kx = pixelsPerMm * page.scaleX / 100.0;
   const double ky = pixelsPerMm * page.scaleY / 100.0;
-  const auto at = [&](double x, double y) { return QPointF(x * kx, y * ky); };
+  const auto at = [&](double x, double y) { return QPointF(x * kx + origin.x(), y * ky + origin.y()); };
   QPaintDevice* device = painter.device();
   const double devX = device ? device->logicalDpiX() / kMmPerInch : pixelsPerMm;
   const double devY = device ? device->logicalDpiY() / kMmPerInch : pixelsPerMm;
+  // The font's points are resolved at the device's resolution; this scale
+  // brings them to this page's millimetres and output scale.
+  const double fontScaleX = kx / devX;
+  const double fontScaleY = ky / devY;
+  const bool unscaledText = std::abs(fontScaleX - 1.0) < 1e-9 && std::abs(fontScaleY - 1.0) < 1e-9;
 
   const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
 
   painter.save();
   painter.setRenderHint(QPainter::TextAntialiasing, true);
+  PageDrawing drawing(painter, pixelsPerMm);
   for (const QorPageOp& op : page.ops) {
     switch (op.kind) {
     case QorPageOp::Kind::Text: {
@@ -66,21 +112,23 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
       } else {
         parts.append({op.text, op.left});
       }
-      painter.setFont(QorPageMetrics::qfont(op.font));
-      painter.setPen(op.font.color);
+      drawing.setFont(op.font);
+      drawing.setTextPen(op.font.color);
       for (const auto& [text, left] : parts) {
+        if (unscaledText) {
+          painter.drawText(at(left, op.y), text);
+          continue;
+        }
         painter.save();
         painter.translate(at(left, op.y));
-        // The font's points are resolved at the device's resolution; the
-        // scale brings them to this page's millimetres and output scale.
-        painter.scale(kx / devX, ky / devY);
+        painter.scale(fontScaleX, fontScaleY);
         painter.drawText(QPointF(0, 0), text);
         painter.restore();
       }
       break;
     }
     case QorPageOp::Kind::Line:
-      painter.setPen(qpen(op.pen, pixelsPerMm));
+      drawing.setPen(op.pen);
       painter.drawLine(at(op.x, op.y), at(op.x2, op.y2));
       break;
     case QorPageOp::Kind::Box: {
@@ -103,7 +151,7 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
       // quarter of the drawing operators of four lines.
       if (pdf && op.sides[0] && op.sides[0]->style == Qt::SolidLine &&
           std::all_of(op.sides.begin() + 1, op.sides.end(), [&op](const auto& side) { return side == op.sides[0]; })) {
-        painter.setPen(qpen(*op.sides[0], pixelsPerMm));
+        drawing.setPen(*op.sides[0]);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
         break;
@@ -113,7 +161,7 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
       const std::pair<int, int> ends[4] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
       for (int s = 0; s < 4; ++s) {
         if (op.sides[std::size_t(s)]) {
-          painter.setPen(qpen(*op.sides[std::size_t(s)], pixelsPerMm));
+          drawing.setPen(*op.sides[std::size_t(s)]);
           painter.drawLine(corners[ends[s].first], corners[ends[s].second]);
         }
       }
@@ -127,7 +175,7 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
         const double half = pen.widthF() / 2;
         r.adjust(half, half, -half, -half);
       }
-      painter.setPen(pen);
+      drawing.setPen(pen);
       painter.setBrush(op.brush.style == Qt::NoBrush ? QBrush() : QBrush(op.brush.color, op.brush.style));
       if (op.kind == QorPageOp::Kind::Ellipse)
         painter.drawEllipse(r);
@@ -138,13 +186,19 @@ void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerM
     }
     case QorPageOp::Kind::Image:
       if (!op.image.isNull()) {
-        painter.drawImage(QRectF(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom())),
-                          op.image);
+        painter.drawImage(QRectF(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom())), op.image);
       }
       break;
     }
   }
   painter.restore();
+}
+
+} // namespace Internal::QorPageRenderImpl
+
+void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm)
+{
+  Internal::QorPageRenderImpl::renderPage(painter, page, pixelsPerMm, QPointF());
 }
 
 QImage QorRenderPageImage(const QorPageData& page, double dpi)
@@ -199,15 +253,14 @@ bool QorWritePdf(const QorPageDocument& document, const QString& fileName)
       const QByteArray to = "/MediaBox [0 0 " + QByteArray::number(exactW, 'f', 6) + ' ' +
                             QByteArray::number(exactH, 'f', 6) + ']';
       const bool exact = from.size() == to.size();
-      if (exact && from != to) {
+      // One replacement per size: each is a pass over the whole file.
+      if (exact && from != to && !mediaBoxes.contains(std::pair(from, to))) {
         mediaBoxes.append({from, to});
       }
-      painter.save();
-      if (exact) {
-        painter.translate(0, (exactH - whole.height()) * kPdfDpi / 72.0);
-      }
-      QorRenderPage(painter, page, kPdfDpi / kMmPerInch);
-      painter.restore();
+      // The painter keeps no transformation: the PDF writer then writes the
+      // frames as rectangles and the texts without a matrix of their own.
+      renderPage(painter, page, kPdfDpi / kMmPerInch,
+                 QPointF(0, exact ? (exactH - whole.height()) * kPdfDpi / 72.0 : 0.0));
     }
     painter.end();
   }

@@ -49,10 +49,13 @@ inline QString fonts(const QString& pdf) { return run(QStringLiteral("pdffonts")
 
 inline QString text(const QString& pdf) { return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}); }
 
-// The words of every page with their boxes.
-inline QList<Word> words(const QString& pdf)
+// The words of every page (or of page `page` alone, 1-based) with their boxes.
+inline QList<Word> words(const QString& pdf, int page = 0)
 {
-  const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  QStringList args{QStringLiteral("-bbox")};
+  if (page > 0)
+    args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+  const QString html = run(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
   QList<Word> out;
   static const QRegularExpression re(QStringLiteral(
       "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
@@ -64,14 +67,15 @@ inline QList<Word> words(const QString& pdf)
   return out;
 }
 
-// The first page rasterised at dpi.
-inline QImage raster(const QString& pdf, int dpi)
+// A page (the first by default) rasterised at dpi.
+inline QImage raster(const QString& pdf, int dpi, int page = 1)
 {
   QTemporaryDir dir;
   const QString base = dir.path() + QStringLiteral("/page");
-  run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                   QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+  const QString number = QString::number(page);
+  run(QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+       QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
   return QImage(base + QStringLiteral(".png"));
 }
 

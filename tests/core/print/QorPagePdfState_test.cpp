@@ -1,0 +1,242 @@
+// The PDF writer shares the painter's pen, font and transformation between
+// the operations of a page (a frame's hairline and the next text use one
+// pen). These tests draw the same pages op by op with a painter state of
+// their own for every operation, as a plain QPainter program would, and
+// compare what a reader sees in both files: the words with their boxes and
+// the pages' pixels.
+#include "PdfProbe.h"
+#include "QorPage.h"
+#include "QorPageRender.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+// Letter: whole points, so the written page needs no correction of its size.
+constexpr double kWidthMm = 215.9;
+constexpr double kHeightMm = 279.4;
+constexpr int kDpi = 1200;
+
+QPen referencePen(const QorPagePen& pen, double perMm)
+{
+  QPen p(pen.drawnColor());
+  p.setStyle(pen.style);
+  p.setWidthF(pen.widthMm() * perMm);
+  p.setCapStyle(Qt::SquareCap);
+  p.setJoinStyle(Qt::MiterJoin);
+  return p;
+}
+
+// Every operation sets its own font, pen and transformation.
+void drawReference(QPainter& painter, const QorPageData& page)
+{
+  const double perMm = kDpi / 25.4;
+  const double kx = perMm * page.scaleX / 100.0, ky = perMm * page.scaleY / 100.0;
+  const auto at = [&](double x, double y) { return QPointF(x * kx, y * ky); };
+  for (const QorPageOp& op : page.ops) {
+    painter.save();
+    if (op.kind == QorPageOp::Kind::Text) {
+      QList<std::pair<QString, double>> parts{{op.text, op.left}};
+      if (op.align == QorTextAlign::Block)
+        parts = QorPageMetrics::blockWords(op.font, op.text, op.x, op.width);
+      painter.setFont(QorPageMetrics::qfont(op.font));
+      painter.setPen(op.font.color);
+      for (const auto& [text, left] : parts) {
+        painter.save();
+        painter.translate(at(left, op.y));
+        painter.scale(page.scaleX / 100.0, page.scaleY / 100.0);
+        painter.drawText(QPointF(0, 0), text);
+        painter.restore();
+      }
+    } else if (op.kind == QorPageOp::Kind::Line) {
+      painter.setPen(referencePen(op.pen, perMm));
+      painter.drawLine(at(op.x, op.y), at(op.x2, op.y2));
+    } else if (op.kind == QorPageOp::Kind::Box) {
+      const QRectF r(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom()));
+      const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+      const std::pair<int, int> ends[4] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
+      for (std::size_t s = 0; s < 4; ++s) {
+        if (op.sides[s]) {
+          painter.setPen(referencePen(*op.sides[s], perMm));
+          painter.drawLine(corners[ends[s].first], corners[ends[s].second]);
+        }
+      }
+    }
+    painter.restore();
+  }
+}
+
+QString referencePdf(const QorPageDocument& document, const QString& path)
+{
+  QPdfWriter writer(path);
+  writer.setResolution(kDpi);
+  writer.setPageLayout(
+      QPageLayout(QPageSize(QSizeF(kWidthMm, kHeightMm), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+  QPainter painter(&writer);
+  for (int i = 0; i < document.pageCount(); ++i) {
+    if (i > 0)
+      writer.newPage();
+    drawReference(painter, document.pages.at(i));
+  }
+  painter.end();
+  return path;
+}
+
+// The pages: fonts of two families, sizes and styles on one page, one text in three pens with frames of
+// mixed side pens between them, a page without operations, a scaled page.
+QorPageDocument pages()
+{
+  QorPageCanvas c;
+  c.setPageSize(kWidthMm, kHeightMm);
+  c.setFont(QStringLiteral("Arial"), 14);
+  c.setBold(true);
+  c.gotoXY(20, 30);
+  c.print(QStringLiteral("Заглавие"));
+  c.setFont(QStringLiteral("Times New Roman"), 10);
+  c.print(QStringLiteral(" и текст"));
+  c.setY(45);
+  c.printBlock(QStringLiteral("думи  в блок"), 20, 120);
+
+  const QorPagePen thick{Qt::blue, Qt::SolidLine, 20};
+  const QorPagePen red{Qt::red, Qt::SolidLine, 10};
+  const QorPagePen hairline;
+  c.gotoXY(20, 60);
+  c.setFontColor(Qt::red);
+  c.print(QStringLiteral("Сума"));
+  c.box(QRectF(18, 65, 60, 10), {thick, std::nullopt, hairline, red});
+  c.setFontColor(Qt::black);
+  c.gotoXY(20, 72);
+  c.print(QStringLiteral("Сума"));
+  c.box(QRectF(18, 80, 60, 10), {hairline, hairline, hairline, hairline});
+  c.setFont(QStringLiteral("Courier New"), 12);
+  c.setFontColor(Qt::blue);
+  c.gotoXY(20, 87);
+  c.print(QStringLiteral("Сума"));
+  c.setPen(QColor(Qt::darkGreen), Qt::DashLine, 1);
+  c.line(20, 100, 150, 100);
+  c.setFontColor(Qt::black);
+  c.gotoXY(20, 110);
+  c.print(QStringLiteral("след линията"));
+  // One family in two sizes, then italic.
+  c.setFont(QStringLiteral("Times New Roman"), 10);
+  c.gotoXY(20, 125);
+  c.print(QStringLiteral("малък"));
+  c.setFontSize(16);
+  c.print(QStringLiteral(" голям"));
+  c.setItalic(true);
+  c.print(QStringLiteral(" наклонен"));
+
+  c.newPage();
+  c.newPage();
+  c.setScale(80, 120);
+  c.setFont(QStringLiteral("Arial"), 11);
+  c.gotoXY(30, 40);
+  c.print(QStringLiteral("Мащабирана страница"));
+  c.rectangle(25, 30, 120, 45);
+  return c.document();
+}
+
+// Pixels of the two images that differ by more than a quarter of the range
+// in a channel.
+int differingPixels(const QImage& a, const QImage& b)
+{
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      n += std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+           std::abs(qBlue(p) - qBlue(q)) > 64;
+    }
+  }
+  return n;
+}
+
+int inkPixels(const QImage& image)
+{
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      n += qGray(image.pixel(x, y)) < 192;
+  return n;
+}
+
+} // namespace
+
+TEST(QorPagePdfState, PagesReadAsTheSameDrawingMadeWithAPainterStatePerOperation)
+{
+  const QorPageDocument document = pages();
+  ASSERT_EQ(document.pageCount(), 3);
+  ASSERT_TRUE(document.pages.at(1).ops.isEmpty());
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("pdfstate"));
+  const QString ours = folder + QStringLiteral("/ours.pdf");
+  ASSERT_TRUE(QorWritePdf(document, ours));
+  const QString reference = referencePdf(document, folder + QStringLiteral("/reference.pdf"));
+  ASSERT_EQ(PdfProbe::pageCount(ours), 3);
+
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const QList<PdfProbe::Word> got = PdfProbe::words(ours, page);
+    const QList<PdfProbe::Word> want = PdfProbe::words(reference, page);
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, want[i].text);
+      // Text positions agree to the writer's 1/64 of a device pixel.
+      EXPECT_NEAR(got[i].xMin, want[i].xMin, 0.01);
+      EXPECT_NEAR(got[i].xMax, want[i].xMax, 0.01);
+      EXPECT_NEAR(got[i].yMin, want[i].yMin, 0.01);
+    }
+    const QImage a = PdfProbe::raster(ours, 150, page);
+    const QImage b = PdfProbe::raster(reference, 150, page);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    // A word in a wrong pen or font would differ in hundreds of pixels.
+    EXPECT_LE(differingPixels(a, b), 40);
+    EXPECT_EQ(inkPixels(a) > 0, page != 2);
+  }
+  EXPECT_EQ(PdfProbe::words(ours, 1).size(), 14);
+  const QString fonts = PdfProbe::fonts(ours);
+  EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans-Bold")));
+  EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSerif")));
+  EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationMono")));
+  EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSerif-Italic")));
+}
+
+TEST(QorPagePdfState, TheSameTextKeepsTheColourOfItsOwnPenAfterAFrame)
+{
+  const QString pdf = TestSupport::newTempFolder(QStringLiteral("pdfpens")) + QStringLiteral("/pens.pdf");
+  ASSERT_TRUE(QorWritePdf(pages(), pdf));
+  const QImage page = PdfProbe::raster(pdf, 150);
+  ASSERT_FALSE(page.isNull());
+  int found = 0;
+  const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 255)};
+  for (const PdfProbe::Word& w : PdfProbe::words(pdf, 1)) {
+    if (w.text != QStringLiteral("Сума"))
+      continue;
+    // The darkest pixel of the word is its pen's colour.
+    QRgb darkest = qRgb(255, 255, 255);
+    for (int y = int(w.yMin * 150 / 72); y <= int(w.yMax * 150 / 72); ++y)
+      for (int x = int(w.xMin * 150 / 72); x <= int(w.xMax * 150 / 72); ++x)
+        if (qGray(page.pixel(x, y)) < qGray(darkest))
+          darkest = page.pixel(x, y);
+    ASSERT_LT(found, colours.size());
+    const QRgb want = colours.at(found++);
+    EXPECT_NEAR(qRed(darkest), qRed(want), 60);
+    EXPECT_NEAR(qGreen(darkest), qGreen(want), 60);
+    EXPECT_NEAR(qBlue(darkest), qBlue(want), 60);
+  }
+  EXPECT_EQ(found, 3);
+  // The frame's left side is the thick blue pen, its top is not drawn, its
+  // bottom is red.
+  const auto px = [&](double xMm, double yMm) { return page.pixel(int(xMm * 150 / 25.4), int(yMm * 150 / 25.4)); };
+  EXPECT_EQ(qBlue(px(18, 70)), 255);
+  EXPECT_LT(qRed(px(18, 70)), 60);
+  EXPECT_EQ(px(48, 65), qRgb(255, 255, 255));
+  EXPECT_GT(qRed(px(48, 75)), 200);
+  EXPECT_LT(qGreen(px(48, 75)), 60);
+}
