@@ -350,7 +350,10 @@ void QorPageCanvas::newPage()
   next.margins = page().margins;
   next.scaleX = page().scaleX;
   next.scaleY = page().scaleY;
-  document_.pages.append(next);
+  // The pages of a report are much alike: the next one gets room for as many
+  // operations as this one holds, so it does not grow (and move them) op by op.
+  next.ops.reserve(page().ops.size());
+  document_.pages.append(std::move(next));
   gotoXY(next.margins.left(), next.margins.top());
   tabIndex_ = -1;
   fire(onNewPage);
@@ -374,32 +377,37 @@ double QorPageCanvas::descent() const { return QorPageMetrics::descent(font_); }
 
 void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anchor, double width)
 {
-  QorPageOp op;
+  const double w = align == QorTextAlign::Block ? width : textWidth(text);
+  double left = anchor;
+  switch (align) {
+  case QorTextAlign::Left:
+  case QorTextAlign::Block:
+    break;
+  case QorTextAlign::Center:
+    left = anchor - w / 2;
+    break;
+  case QorTextAlign::Right:
+    left = anchor - w;
+    break;
+  }
+  x_ = left + w;
+  if (text.isEmpty()) {
+    return;
+  }
+  // The text is held before the page's list may grow: it can be one of its own.
+  const QString kept = text;
+  // Made in its place in the page's list: an operation is large, and a
+  // report records hundreds of them a page.
+  QorPageOp& op = current().ops.emplaceBack();
   op.kind = QorPageOp::Kind::Text;
-  op.text = text;
+  op.text = kept;
   op.align = align;
   op.x = anchor;
   op.y = y_;
   op.width = width;
   op.font = font_;
-  const double w = align == QorTextAlign::Block ? width : textWidth(text);
-  switch (align) {
-  case QorTextAlign::Left:
-  case QorTextAlign::Block:
-    op.left = anchor;
-    break;
-  case QorTextAlign::Center:
-    op.left = anchor - w / 2;
-    break;
-  case QorTextAlign::Right:
-    op.left = anchor - w;
-    break;
-  }
+  op.left = left;
   op.advance = w;
-  x_ = op.left + w;
-  if (!text.isEmpty()) {
-    current().ops.append(std::move(op));
-  }
 }
 
 void QorPageCanvas::printLeft(const QString& text, double x) { addText(text, QorTextAlign::Left, x, 0); }
@@ -427,7 +435,7 @@ void QorPageCanvas::line(double x1, double y1, double x2, double y2)
   op.x2 = x2;
   op.y2 = y2;
   op.pen = pen_;
-  current().ops.append(op);
+  current().ops.append(std::move(op));
   penX_ = x2;
   penY_ = y2;
 }
@@ -441,7 +449,7 @@ void QorPageCanvas::rectangle(double x1, double y1, double x2, double y2)
   op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
   op.brush = brush_;
   op.sides = {pen_, pen_, pen_, pen_};
-  current().ops.append(op);
+  current().ops.append(std::move(op));
 }
 
 void QorPageCanvas::ellipse(double x1, double y1, double x2, double y2)
@@ -451,7 +459,7 @@ void QorPageCanvas::ellipse(double x1, double y1, double x2, double y2)
   op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
   op.pen = pen_;
   op.brush = brush_;
-  current().ops.append(op);
+  current().ops.append(std::move(op));
 }
 
 void QorPageCanvas::roundRect(double x1, double y1, double x2, double y2, double radiusX, double radiusY)
@@ -463,7 +471,7 @@ void QorPageCanvas::roundRect(double x1, double y1, double x2, double y2, double
   op.brush = brush_;
   op.radiusX = qMax(0.0, radiusX);
   op.radiusY = qMax(0.0, radiusY);
-  current().ops.append(op);
+  current().ops.append(std::move(op));
 }
 
 QColor QorPageShadeFill(const QColor& color, int shade)
@@ -476,14 +484,18 @@ QColor QorPageShadeFill(const QColor& color, int shade)
 void QorPageCanvas::box(const QRectF& rect, const std::array<std::optional<QorPagePen>, 4>& sides, int shade,
                         const QColor& shadeColor)
 {
-  QorPageOp op;
+  // The arguments are held before the page's list may grow: they can be an
+  // operation's own.
+  const QRectF normalized = rect.normalized();
+  const std::array<std::optional<QorPagePen>, 4> kept = sides;
+  const QColor keptShade = shadeColor;
+  QorPageOp& op = current().ops.emplaceBack();
   op.kind = QorPageOp::Kind::Box;
-  op.rect = rect.normalized();
+  op.rect = normalized;
   op.brush = brush_;
   op.shade = shade;
-  op.shadeColor = shadeColor;
-  op.sides = sides;
-  current().ops.append(op);
+  op.shadeColor = keptShade;
+  op.sides = kept;
 }
 
 void QorPageCanvas::clearTabs()
@@ -585,7 +597,7 @@ void QorPageCanvas::stretchDraw(const QImage& image, const QRectF& rect)
   op.kind = QorPageOp::Kind::Image;
   op.rect = rect.normalized();
   op.image = image;
-  current().ops.append(op);
+  current().ops.append(std::move(op));
 }
 
 namespace Internal::QorPageImpl {
