@@ -123,7 +123,7 @@ void BM_TableReportToPdf(benchmark::State& state)
 {
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-  double recordSeconds = 0, pdfSeconds = 0;
+  double recordSeconds = 0, pdfSeconds = 0, firstRecordSeconds = 0;
   bool first = true;
   for (auto _ : state) {
     QFile::remove(pdf);
@@ -136,16 +136,22 @@ void BM_TableReportToPdf(benchmark::State& state)
     pdfSeconds += t2 - t1;
     state.SetIterationTime(t2 - t0);
     check(doc.pageCount() == kPages, "200 pages");
-    if (first)
+    if (first) {
       checkPdfText(doc, pdf);
+      firstRecordSeconds = t1 - t0;
+    }
     first = false;
   }
   const double it = double(state.iterations());
   state.counters["record_ms"] = 1000 * recordSeconds / it;
   state.counters["pdf_ms"] = 1000 * pdfSeconds / it;
+  // The first recording takes its operations' memory fresh from the system;
+  // the later ones reuse what the one before them freed.
+  state.counters["record_first_ms"] = 1000 * firstRecordSeconds;
   state.counters["pages_per_s"] = kPages * it / (recordSeconds + pdfSeconds);
-  std::fprintf(stderr, "table report: record %.1f ms, PDF %.1f ms, %.0f pages/s\n", 1000 * recordSeconds / it,
-               1000 * pdfSeconds / it, kPages * it / (recordSeconds + pdfSeconds));
+  std::fprintf(stderr, "table report: record %.1f ms (the first %.1f ms), PDF %.1f ms, %.0f pages/s\n",
+               1000 * recordSeconds / it, 1000 * firstRecordSeconds, 1000 * pdfSeconds / it,
+               kPages * it / (recordSeconds + pdfSeconds));
   if (kPages * it / (recordSeconds + pdfSeconds) < 200)
     state.SkipWithError("fewer than 200 pages per second");
 }
