@@ -345,6 +345,10 @@ void QorPageCanvas::endPages() { fire(onPageFooter); }
 void QorPageCanvas::newPage()
 {
   fire(onPageFooter);
+  // A page given room for a larger page before it keeps only what it holds.
+  if (current().ops.capacity() > 2 * current().ops.size() + 64) {
+    current().ops.squeeze();
+  }
   QorPageData next;
   next.size = page().size;
   next.margins = page().margins;

@@ -50,3 +50,19 @@ TEST(QorPageRecording, AnEmptyTextMovesTheXByItsAlignmentAndRecordsNothing)
   EXPECT_TRUE(canvas.page().ops.isEmpty());
   EXPECT_EQ(canvas.pageCount(), 2);
 }
+
+TEST(QorPageRecording, ASmallPageAfterALargeOneKeepsOnlyTheRoomItUses)
+{
+  QorPageCanvas canvas;
+  for (int i = 0; i < 2000; ++i)
+    canvas.line(10, 10, 20, 20);
+  canvas.newPage();
+  canvas.print(QStringLiteral("Итого"));
+  canvas.newPage();
+  const QorPageDocument& document = canvas.document();
+  ASSERT_EQ(document.pageCount(), 3);
+  EXPECT_EQ(document.pages.at(0).ops.size(), 2000);
+  EXPECT_EQ(document.pages.at(1).ops.size(), 1);
+  EXPECT_LE(document.pages.at(1).ops.capacity(), 66);
+  EXPECT_EQ(document.pages.at(1).ops.first().text, QStringLiteral("Итого"));
+}
