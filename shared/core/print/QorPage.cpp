@@ -358,7 +358,7 @@ void QorPageCanvas::newPage()
   // operations as this one holds, so it does not grow (and move them) op by op.
   next.ops.reserve(page().ops.size());
   document_.pages.append(std::move(next));
-  gotoXY(next.margins.left(), next.margins.top());
+  gotoXY(page().margins.left(), page().margins.top());
   tabIndex_ = -1;
   fire(onNewPage);
   fire(onPageHeader);
