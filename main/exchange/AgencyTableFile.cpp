@@ -27,11 +27,12 @@ AgencyPreparedFile PrepareAgencyTableFile(const AgencyTableFile& kind, const QSq
   rows.open();
   const QString employer = GetEmployerBulstat(db);
   const QString fund = GetFundBulstat(db);
+  const AgencyLineMaker line = kind.lineMaker(rows);
   prepared.result = prepared.file->write(
       rows.recordCount(),
       [&](int i) {
         rows.setRecNo(i + 1);
-        return kind.makeLine(rows, employer, fund);
+        return line(employer, fund);
       },
       progress);
   if (prepared.result == AgencyWriteResult::Written) {

@@ -73,6 +73,8 @@ protected:
   QString quoted(const QString& identifier) const;
 
 private:
+  // The number of rows the select gives (counted by the database); 0 when unknown.
+  std::size_t countSelected() const;
   std::vector<Field*> keys() const;
   QString whereKeys(const std::vector<Field*>& keys, QVariantList& values, bool old) const;
   QSqlDatabase db_;
