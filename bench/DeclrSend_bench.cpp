@@ -8,6 +8,7 @@
 // once), and every row must be marked in its batch; the program stops when
 // either is not so.
 #include "BenchSupport.h"
+#include "DeclrBenchSupport.h"
 #include "CompanySchema.h"
 #include "DataModules.h"
 #include "Declr3Batches.h"
@@ -41,25 +42,7 @@ using BenchSupport::cpuNow;
 
 constexpr int Rows = 100000;
 
-// The progress window shown during the loop (quiet processing is off while
-// it runs, so it is made, shown and painted as for the user).
-class ShownProgress : public AgencyProgress {
-public:
-  void start(const QString& caption, int maximum) override
-  {
-    QuietProcessing = false;
-    inner_->start(caption, maximum);
-  }
-  bool step(int position) override { return inner_->step(position); }
-  void finish() override
-  {
-    inner_->finish();
-    QuietProcessing = true;
-  }
-
-private:
-  std::unique_ptr<AgencyProgress> inner_ = MakeProgressWindow();
-};
+using DeclrBenchSupport::ShownProgress;
 
 sqlite3* handle()
 {
@@ -91,20 +74,7 @@ struct Company {
   QString exportFolder;
   Company()
   {
-    ResetSessionVariables();
-    QuietProcessing = true;
-    InitProgramFolder(dir.filePath(QStringLiteral("program")));
-    CompanySubfolder = QStringLiteral("firm1");
-    QDir().mkpath(dir.filePath(QStringLiteral("company")));
-    PointCompanyDatabase(dir.filePath(QStringLiteral("company")));
-    CreateCompanyTables(CompanyDatabase());
-    exportFolder = dir.filePath(QStringLiteral("export"));
-    QDir().mkpath(exportFolder);
-    QDir().mkpath(dir.filePath(QStringLiteral("store")));
-    Legacy::TStoreForm::SetProgramFolder(dir.filePath(QStringLiteral("store")));
-    TDM::SetSetting(0, QStringLiteral("path"), exportFolder);
-    ExecSql(CompanyDatabase(), QStringLiteral("insert into \"Employer\" (\"Bulstat\", \"ChlOsKasa\") values (?, ?)"),
-            {QStringLiteral("123456786"), 0});
+    exportFolder = DeclrBenchSupport::OpenBenchCompany(dir);
     seed("insert into \"Declr3\" (\"Status\", \"Mesec\", \"Godina\", \"VidOsiguren\", \"EGN\", \"FlagEGNxLNCH\", "
          "\"Family\", \"Initials\", \"OtDen\", \"DoDen\", \"Dohod\", \"ProcentVn\", \"CodCorrection\") "
          "values (0, 1 + ?1 % 12, 2019, 1 + ?1 % 3, '7501010010', 0, "

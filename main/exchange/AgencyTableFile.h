@@ -65,8 +65,11 @@ void SelectAgencyTableRows(SqlDataSet& rows, const char* table, const QString& w
 
 // Frame steps 1 to 8 for the rows of the kind's table matching Where (bound
 // values :p0, :p1, ...); Rows of the result is their number when Written.
+// ExpectedRows: their number when the caller has counted them (0: not
+// counted), so the load makes room for them once.
 AgencyPreparedFile PrepareAgencyTableFile(const AgencyTableFile& kind, const QSqlDatabase& db, const QString& where,
-                                          const QVariantList& values, AgencyProgress* progress = nullptr);
+                                          const QVariantList& values, AgencyProgress* progress = nullptr,
+                                          int expectedRows = 0);
 
 // The file of a sent batch again (statuses stay); the success message names the file.
 AgencyWriteResult WriteAgencyTableBatch(const AgencyTableFile& kind, int exportNo, AgencyProgress* progress = nullptr);

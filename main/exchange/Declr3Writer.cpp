@@ -97,9 +97,9 @@ const AgencyTableFile kFile{kDeclr3FileName, "Declr3",
 } // namespace Internal::Declr3WriterImpl
 
 AgencyPreparedFile PrepareDeclr3File(const QSqlDatabase& db, const QString& where, const QVariantList& values,
-                                     AgencyProgress* progress)
+                                     AgencyProgress* progress, int expectedRows)
 {
-  return PrepareAgencyTableFile(Internal::Declr3WriterImpl::kFile, db, where, values, progress);
+  return PrepareAgencyTableFile(Internal::Declr3WriterImpl::kFile, db, where, values, progress, expectedRows);
 }
 
 AgencyWriteResult WriteDeclr3File(int exportNo, AgencyProgress* progress)

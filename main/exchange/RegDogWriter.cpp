@@ -121,9 +121,9 @@ const AgencyTableFile kFile{kRegDogFileName, "RegDog",
 } // namespace Internal::RegDogWriterImpl
 
 AgencyPreparedFile PrepareRegDogFile(const QSqlDatabase& db, const QString& where, const QVariantList& values,
-                                     AgencyProgress* progress)
+                                     AgencyProgress* progress, int expectedRows)
 {
-  return PrepareAgencyTableFile(Internal::RegDogWriterImpl::kFile, db, where, values, progress);
+  return PrepareAgencyTableFile(Internal::RegDogWriterImpl::kFile, db, where, values, progress, expectedRows);
 }
 
 AgencyWriteResult WriteRegDogFile(int exportNo, AgencyProgress* progress)

@@ -59,10 +59,6 @@ bool asciiText(sqlite3_stmt* stmt, int column, char16_t (&wide)[N], QStringView*
   return true;
 }
 
-// The rows a SQLite load takes before it counts its statement's rows to
-// make room for all of them at once.
-constexpr std::size_t kRowsBeforeCount = 4096;
-
 sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
 {
   if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::SQLite)
@@ -149,6 +145,10 @@ void SqlDataSet::doOpen()
     }
   if (!q.next())
     return;
+  // Room for the rows the caller expects, once, so the columns are not
+  // grown (and copied) step by step.
+  if (expectedRows > 1)
+    reserveRawRows(expectedRows);
   // The driver has read the first row already; it is stored from its values.
   std::size_t row = appendRawRow();
   for (const auto& [c, f] : map)
@@ -181,10 +181,6 @@ void SqlDataSet::doOpen()
     if (rc != SQLITE_ROW)
       throw EQorDatabaseError(QStringLiteral("Грешка при изпълнение на заявка към базата данни."),
                               QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
-    // A long load gets room for all its rows once, so the columns are not
-    // grown (and copied) step by step; a short one never pays the count.
-    if (row + 1 == Internal::SqlDataSetImpl::kRowsBeforeCount)
-      reserveRawRows(countSelected());
     row = appendRawRow();
     for (std::size_t k = 0; k < map.size(); ++k) {
       const auto& [c, f] = map[k];
@@ -213,20 +209,6 @@ void SqlDataSet::doOpen()
   }
   // Left where the driver expects a finished query.
   sqlite3_reset(stmt);
-}
-
-std::size_t SqlDataSet::countSelected() const
-{
-  // The statement's rows counted by the database without making their
-  // values; 0 (no room made) when the statement cannot be wrapped.
-  QSqlQuery q(db_);
-  q.setForwardOnly(true);
-  if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (\n") + selectText() + QStringLiteral("\n)")))
-    return 0;
-  bindSelect(q);
-  if (!q.exec() || !q.next())
-    return 0;
-  return std::size_t(std::max<qlonglong>(0, q.value(0).toLongLong()));
 }
 
 std::vector<Field*> SqlDataSet::keys() const

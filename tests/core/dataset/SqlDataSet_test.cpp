@@ -294,12 +294,10 @@ TEST_F(SqlFixture, DateTextsLoadAsDayNumbers)
   }
 }
 
-// A load past the rows after which SQLite's rows are counted to make room
-// for all of them: every row, the last included, holds what the database
-// holds, whether the count succeeds (plain, bound, a trailing comment) or
-// the statement cannot be wrapped (a trailing semicolon); fewer rows than
-// counted, or a limit, change nothing. The dates give asDate() as
-// asDateTime() does, a Null none.
+// A long load with room made for the rows the caller expects (none, as
+// many as there are, fewer, more): every row, the last included, holds what
+// the database holds. The dates give asDate() as asDateTime() does, a Null
+// none.
 TEST_F(SqlFixture, LongLoadsKeepEveryRowAcrossTheirRoom)
 {
   exec("CREATE TABLE Long (ID INTEGER PRIMARY KEY, Name VARCHAR(40), Amount DOUBLE, Grp INTEGER, D VARCHAR(30))");
@@ -311,19 +309,21 @@ TEST_F(SqlFixture, LongLoadsKeepEveryRowAcrossTheirRoom)
   const struct {
     const char* text;
     int rows;
+    std::size_t expected;
   } cases[] = {
-      {"SELECT * FROM Long ORDER BY ID", 9000},
-      {"SELECT * FROM Long WHERE ID > :From ORDER BY ID", 8999},
-      {"SELECT * FROM Long ORDER BY ID -- every row", 9000},
-      {"SELECT * FROM Long ORDER BY ID;", 9000},
-      {"SELECT * FROM Long ORDER BY ID DESC LIMIT 4097", 4097},
-      {"SELECT * FROM Long WHERE ID <= 4096 ORDER BY ID", 4096},
+      {"SELECT * FROM Long ORDER BY ID", 9000, 0},
+      {"SELECT * FROM Long WHERE ID > :From ORDER BY ID", 8999, 8999},
+      {"SELECT * FROM Long ORDER BY ID", 9000, 4096},
+      {"SELECT * FROM Long ORDER BY ID DESC LIMIT 4097", 4097, 9000},
+      {"SELECT * FROM Long WHERE ID = 9000", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.expected);
     SqlDataSet ds(db);
     ds.commandText = QString::fromUtf8(c.text);
     ds.setParam(QStringLiteral("From"), 1);
+    ds.expectedRows = c.expected;
     ds.addField(QStringLiteral("ID"), FieldType::Integer);
     Field* name = ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
     Field* amount = ds.addField(QStringLiteral("Amount"), FieldType::Float);
