@@ -5,6 +5,7 @@
 // checked once (no findings, one line per row, every row marked) and the
 // program stops when it is not what the rows must give.
 #include "BenchSupport.h"
+#include "DeclrBenchSupport.h"
 #include "CompanySchema.h"
 #include "DataModules.h"
 #include "Declr12015Batches.h"
@@ -57,46 +58,14 @@ void check(bool ok, const char* what)
   }
 }
 
-// The progress window shown during the loop (quiet processing is off while
-// it runs, so it is made, shown and painted as for the user); the closing
-// messages stay quiet.
-class ShownProgress : public AgencyProgress {
-public:
-  void start(const QString& caption, int maximum) override
-  {
-    QuietProcessing = false;
-    inner_->start(caption, maximum);
-  }
-  bool step(int position) override { return inner_->step(position); }
-  void finish() override
-  {
-    inner_->finish();
-    QuietProcessing = true;
-  }
-
-private:
-  std::unique_ptr<AgencyProgress> inner_ = MakeProgressWindow();
-};
+using DeclrBenchSupport::ShownProgress;
 
 struct Company {
   QTemporaryDir dir;
   QString exportFolder;
   Company()
   {
-    ResetSessionVariables();
-    QuietProcessing = true;
-    InitProgramFolder(dir.filePath(QStringLiteral("program")));
-    CompanySubfolder = QStringLiteral("firm1");
-    QDir().mkpath(dir.filePath(QStringLiteral("company")));
-    PointCompanyDatabase(dir.filePath(QStringLiteral("company")));
-    CreateCompanyTables(CompanyDatabase());
-    exportFolder = dir.filePath(QStringLiteral("export"));
-    QDir().mkpath(exportFolder);
-    QDir().mkpath(dir.filePath(QStringLiteral("store")));
-    Legacy::TStoreForm::SetProgramFolder(dir.filePath(QStringLiteral("store")));
-    TDM::SetSetting(0, QStringLiteral("path"), exportFolder);
-    ExecSql(CompanyDatabase(), QStringLiteral("insert into \"Employer\" (\"Bulstat\", \"ChlOsKasa\") values (?, ?)"),
-            {QStringLiteral("123456786"), 0});
+    exportFolder = DeclrBenchSupport::OpenBenchCompany(dir);
     addRows();
   }
   // Valid rows of 2019 with varied names and amounts.

@@ -187,12 +187,13 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
     return result;
   }
   result.batchNo = GetDeclrMaxExportNo(db, kind) + 1;
-  if (pendingRows(db, kind, steps) == 0) {
+  const int pending = pendingRows(db, kind, steps);
+  if (pending == 0) {
     noneToSend();
     result.outcome = SendOutcome::Empty;
     return result;
   }
-  DeclrPreparedFile prepared = steps.prepareFile(db, steps.progress);
+  DeclrPreparedFile prepared = steps.prepareFile(db, steps.progress, pending);
   switch (prepared.result) {
   case AgencyWriteResult::Written:
     break;

@@ -93,8 +93,9 @@ struct DeclrSendSteps {
   std::function<QDate()> sendDate;  // the send date dialog
   // How many units (rows or groups) wait to be sent; empty: the current rows.
   std::function<int(const QSqlDatabase&)> countPending;
-  // The kind's file of the current data (under the lock).
-  std::function<DeclrPreparedFile(const QSqlDatabase&, AgencyProgress*)> prepareFile;
+  // The kind's file of the current data (under the lock); Pending is what
+  // countPending (or the count of the current rows) gave just before.
+  std::function<DeclrPreparedFile(const QSqlDatabase&, AgencyProgress*, int pending)> prepareFile;
   // Marks the written rows with the batch; false when the rows changed
   // meanwhile. Empty: every current row, whose count must be the file's rows.
   std::function<bool(const QSqlDatabase&, const DeclrPreparedFile&, int batchNo, const QDate&)> markSent;

@@ -15,7 +15,7 @@ void SelectAgencyTableRows(SqlDataSet& rows, const char* table, const QString& w
 }
 
 AgencyPreparedFile PrepareAgencyTableFile(const AgencyTableFile& kind, const QSqlDatabase& db, const QString& where,
-                                          const QVariantList& values, AgencyProgress* progress)
+                                          const QVariantList& values, AgencyProgress* progress, int expectedRows)
 {
   AgencyPreparedFile prepared;
   if (!StartExportFile(prepared, QLatin1String(kind.fileName))) {
@@ -24,14 +24,16 @@ AgencyPreparedFile PrepareAgencyTableFile(const AgencyTableFile& kind, const QSq
   SqlDataSet rows(db);
   kind.defineFields(rows, nullptr);
   SelectAgencyTableRows(rows, kind.table, where, values);
+  rows.expectedRows = std::size_t(std::max(0, expectedRows));
   rows.open();
   const QString employer = GetEmployerBulstat(db);
   const QString fund = GetFundBulstat(db);
+  const AgencyLineMaker line = kind.lineMaker(rows);
   prepared.result = prepared.file->write(
       rows.recordCount(),
       [&](int i) {
         rows.setRecNo(i + 1);
-        return kind.makeLine(rows, employer, fund);
+        return line(employer, fund);
       },
       progress);
   if (prepared.result == AgencyWriteResult::Written) {

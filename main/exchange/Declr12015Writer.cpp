@@ -174,7 +174,7 @@ void Declr12015LineMaker::checkTexts() const
   }
 }
 
-Declr12015File PrepareDeclr12015File(const QSqlDatabase& db, int exportNo, AgencyProgress* progress)
+Declr12015File PrepareDeclr12015File(const QSqlDatabase& db, int exportNo, AgencyProgress* progress, int expectedRows)
 {
   Declr12015File prepared;
   QString folder;
@@ -190,6 +190,7 @@ Declr12015File PrepareDeclr12015File(const QSqlDatabase& db, int exportNo, Agenc
                      (exportNo == 0 ? QStringLiteral(" and \"Status\" = 0") : QString()) +
                      QStringLiteral(" order by \"ID\"");
   rows.setParam(QStringLiteral("p"), exportNo);
+  rows.expectedRows = std::size_t(std::max(0, expectedRows));
   rows.open();
   rows.first();
   const Field* yearField = rows.fieldByName(QStringLiteral("F2"));

@@ -72,7 +72,10 @@ struct Declr12015File {
   std::unique_ptr<AgencyFile> file;
   QList<int> ids;
 };
-Declr12015File PrepareDeclr12015File(const QSqlDatabase& db, int exportNo, AgencyProgress* progress = nullptr);
+// ExpectedRows: the number of rows when the caller has counted them (0: not
+// counted), so the load makes room for them once.
+Declr12015File PrepareDeclr12015File(const QSqlDatabase& db, int exportNo, AgencyProgress* progress = nullptr,
+                                     int expectedRows = 0);
 
 // Writes the rows whose ExportNo is ExportNo (0: the current rows) from the
 // company database. WrittenIds receives the IDs of the rows in the file when

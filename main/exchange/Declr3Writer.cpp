@@ -8,70 +8,98 @@
 
 namespace Internal::Declr3WriterImpl {
 
-QString text(const DataSet& row, const char* name)
-{
-  const Field* f = row.fieldByName(QLatin1String(name));
-  return f->isNull() ? QString() : f->asString();
-}
+// The fields of a line, looked up once for all rows of a data set.
+class LineMaker : AgencyLineFields<12> {
+public:
+  explicit LineMaker(const DataSet& rows) : AgencyLineFields(rows, kNames) {}
 
-double amount(const DataSet& row, const char* name)
-{
-  const Field* f = row.fieldByName(QLatin1String(name));
-  return f->isNull() ? 0.0 : f->asFloat();
-}
-
-// An unquoted text of the line: a comma, quote or line break would split it.
-QString unquoted(const DataSet& row, const char* name)
-{
-  const QString value = text(row, name);
-  for (const QChar c : value) {
-    if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      throw AgencyFieldRefused(row.recNo(), row.fieldByName(QLatin1String(name))->displayLabel(), c);
-    }
+  QByteArray make(const QString& employerBulstat, const QString& fundBulstat) const
+  {
+    const AgencyAmounts amounts(rows_->recNo(), [this](const QString& name) {
+      return rows_->fieldByName(name)->displayLabel();
+    });
+    // Appended one after another, so the first refused value is the
+    // leftmost of the line.
+    QString line;
+    line.reserve(120);
+    line += text(Mesec);
+    line += QLatin1Char(',');
+    line += text(Godina);
+    line += QLatin1String(",\"");
+    line += employerBulstat;
+    line += QLatin1String("\",");
+    line += text(VidOsiguren);
+    line += QLatin1Char(',');
+    line += unquoted(EGN);
+    line += QLatin1Char(',');
+    line += text(FlagEGNxLNCH);
+    line += QLatin1Char(',');
+    line += unquoted(Family);
+    line += QLatin1Char(',');
+    line += unquoted(Initials);
+    line += QLatin1Char(',');
+    line += text(OtDen);
+    line += QLatin1Char(',');
+    line += text(DoDen);
+    line += QLatin1Char(',');
+    line += amounts.fixed(QLatin1String(kNames[Dohod]), amount(Dohod), 10, 2);
+    line += QLatin1Char(',');
+    line += amounts.fixed(QLatin1String(kNames[ProcentVn]), amount(ProcentVn), 4, 1);
+    line += QLatin1Char(',');
+    line += text(CodCorrection);
+    line += QLatin1String(",\"");
+    line += fundBulstat;
+    line += QLatin1Char('"');
+    QByteArray bytes = WideStringToString(line, 1251);
+    WinToDos(bytes);
+    return bytes;
   }
-  return value;
-}
+
+private:
+  enum Name { Mesec, Godina, VidOsiguren, EGN, FlagEGNxLNCH, Family, Initials, OtDen, DoDen, Dohod, ProcentVn, CodCorrection };
+  static constexpr const char* kNames[] = {"Mesec",    "Godina",   "VidOsiguren", "EGN",   "FlagEGNxLNCH", "Family",
+                                           "Initials", "OtDen",    "DoDen",       "Dohod", "ProcentVn",    "CodCorrection"};
+
+  QString text(Name name) const
+  {
+    const Field* f = fields_[name];
+    return f->isNull() ? QString() : f->asString();
+  }
+  double amount(Name name) const
+  {
+    const Field* f = fields_[name];
+    return f->isNull() ? 0.0 : f->asFloat();
+  }
+  // An unquoted text of the line: a comma, quote or line break would split it.
+  QString unquoted(Name name) const
+  {
+    const QString value = text(name);
+    for (const QChar c : value) {
+      if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        throw AgencyFieldRefused(rows_->recNo(), fields_[name]->displayLabel(), c);
+      }
+    }
+    return value;
+  }
+};
 
 } // namespace Internal::Declr3WriterImpl
 
 QByteArray MakeDeclr3Line(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat)
 {
-  using namespace Internal::Declr3WriterImpl;
-  const AgencyAmounts amounts(row.recNo(), [&row](const QString& name) { return row.fieldByName(name)->displayLabel(); });
-  const auto fixed = [&](const char* name, int precision, int digits) {
-    return amounts.fixed(QLatin1String(name), amount(row, name), precision, digits);
-  };
-  const QStringList fields = {
-      text(row, "Mesec"),
-      text(row, "Godina"),
-      QLatin1Char('"') + employerBulstat + QLatin1Char('"'),
-      text(row, "VidOsiguren"),
-      unquoted(row, "EGN"),
-      text(row, "FlagEGNxLNCH"),
-      unquoted(row, "Family"),
-      unquoted(row, "Initials"),
-      text(row, "OtDen"),
-      text(row, "DoDen"),
-      fixed("Dohod", 10, 2),
-      fixed("ProcentVn", 4, 1),
-      text(row, "CodCorrection"),
-      QLatin1Char('"') + fundBulstat + QLatin1Char('"'),
-  };
-  QByteArray line = WideStringToString(fields.join(QLatin1Char(',')), 1251);
-  WinToDos(line);
-  return line;
+  return Internal::Declr3WriterImpl::LineMaker(row).make(employerBulstat, fundBulstat);
 }
 
 namespace Internal::Declr3WriterImpl {
 const AgencyTableFile kFile{kDeclr3FileName, "Declr3",
                             [](DataSet& rows, DeclrCodeLists* lists) { Declr3::Record().DefineFields(rows, lists); },
-                            MakeDeclr3Line};
+                            AgencyLineMakerOf<LineMaker>};
 } // namespace Internal::Declr3WriterImpl
 
 AgencyPreparedFile PrepareDeclr3File(const QSqlDatabase& db, const QString& where, const QVariantList& values,
-                                     AgencyProgress* progress)
+                                     AgencyProgress* progress, int expectedRows)
 {
-  return PrepareAgencyTableFile(Internal::Declr3WriterImpl::kFile, db, where, values, progress);
+  return PrepareAgencyTableFile(Internal::Declr3WriterImpl::kFile, db, where, values, progress, expectedRows);
 }
 
 AgencyWriteResult WriteDeclr3File(int exportNo, AgencyProgress* progress)

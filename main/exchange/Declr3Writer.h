@@ -26,8 +26,9 @@ QByteArray MakeDeclr3Line(const DataSet& row, const QString& employerBulstat, co
 
 // Frame steps 1 to 8 for the Declr3 rows matching Where (with its bound
 // values), in key order.
+// ExpectedRows as PrepareAgencyTableFile's.
 AgencyPreparedFile PrepareDeclr3File(const QSqlDatabase& db, const QString& where, const QVariantList& values,
-                                     AgencyProgress* progress = nullptr);
+                                     AgencyProgress* progress = nullptr, int expectedRows = 0);
 
 // The file of a sent batch again (statuses stay); the success message names the file.
 AgencyWriteResult WriteDeclr3File(int exportNo, AgencyProgress* progress = nullptr);

@@ -26,8 +26,9 @@ inline constexpr char kRegDogFileName[] = "UTD62_2019.txt";
 QByteArray MakeRegDogLine(const DataSet& row, const QString& employerBulstat, const QString& fundBulstat);
 
 // Frame steps 1 to 8 for the RegDog rows matching Where (bound values :p0, ...).
+// ExpectedRows as PrepareAgencyTableFile's.
 AgencyPreparedFile PrepareRegDogFile(const QSqlDatabase& db, const QString& where, const QVariantList& values,
-                                     AgencyProgress* progress = nullptr);
+                                     AgencyProgress* progress = nullptr, int expectedRows = 0);
 
 // The file of a sent batch again (statuses stay); the success message names the file.
 AgencyWriteResult WriteRegDogFile(int exportNo, AgencyProgress* progress = nullptr);

@@ -13,8 +13,8 @@ DeclrSendResult SendRegDog(const RegDogSendSteps& steps)
   frame.sendDate = steps.sendDate;
   frame.progress = steps.progress;
   frame.successNamesFile = true;
-  frame.prepareFile = [&kind](const QSqlDatabase& db, AgencyProgress* progress) {
-    return PrepareRegDogFile(db, DeclrCurrentCondition(kind), {}, progress);
+  frame.prepareFile = [&kind](const QSqlDatabase& db, AgencyProgress* progress, int pending) {
+    return PrepareRegDogFile(db, DeclrCurrentCondition(kind), {}, progress, pending);
   };
   if (steps.coverLetter) {
     frame.afterSent = [letter = steps.coverLetter](int batchNo, const QDate&) { letter(batchNo); };

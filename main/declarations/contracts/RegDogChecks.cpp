@@ -3,25 +3,46 @@
 #include "DataSet.h"
 #include "IdentValidators.h"
 
+#include <cstring>
+
 namespace Internal::RegDogChecksImpl {
 
 struct Checker {
   const DataSet& row;
+  const RegDogRowCheck::Fields& fields;
   DeclrErrorList& errors;
 
+  // A field of the rule by its name, from the fields looked up once.
+  const Field* field(const char* name) const
+  {
+    for (const auto& [n, f] : fields) {
+      if (n == name && f) {
+        return f;
+      }
+    }
+    for (const auto& [n, f] : fields) {
+      if (f && std::strcmp(n, name) == 0) {
+        return f;
+      }
+    }
+    return row.fieldByName(QLatin1String(name)); // a missing field raises as before
+  }
   QString text(const char* name) const
   {
-    const Field* f = row.fieldByName(QLatin1String(name));
+    const Field* f = field(name);
     return f->isNull() ? QString() : f->asString();
   }
   bool empty(const char* name) const
   {
-    const Field* f = row.fieldByName(QLatin1String(name));
-    return f->isNull() || f->asString().trimmed().isEmpty();
+    const Field* f = field(name);
+    if (f->isNull()) {
+      return true;
+    }
+    return isStringType(f->dataType()) ? f->asStringView().trimmed().isEmpty() : f->asString().trimmed().isEmpty();
   }
   void add(const char* field, const char* column, const QString& message) const
   {
-    const Field* key = row.fieldByName(QStringLiteral("RegDog"));
+    const Field* key = this->field("RegDog");
     errors.append(DeclrErrorItem{key->isNull() ? 0 : key->asInteger(), 0, QString::fromLatin1(field),
                                  QString::number(row.recNo()), QString::fromUtf8(column), message});
   }
@@ -83,9 +104,23 @@ struct Checker {
 
 } // namespace Internal::RegDogChecksImpl
 
-void CheckRegDogRow(const DataSet& row, DeclrErrorList& errors)
+RegDogRowCheck::RegDogRowCheck(const DataSet& rows) : rows_(&rows)
 {
-  const Internal::RegDogChecksImpl::Checker c{row, errors};
+  // Every field a rule reads, once (a missing one is asked for by name when
+  // a rule reads it, which raises).
+  for (const char* name : {"RegDog", "TipDoc", "CodCorrection", "EGN", "FlagCh", "FirstName", "MiddleName", "LastName",
+                           "OsnDog", "NomDog", "DateSkl", "DateSklDS", "OsnTrV", "Srok", "KodNKP", "EcAct", "KodNKID",
+                           "DatePrek", "EKATTE"}) {
+    fields_.emplace_back(name, rows.findField(QLatin1String(name)));
+  }
+}
+
+void CheckRegDogRow(const DataSet& row, DeclrErrorList& errors) { RegDogRowCheck{row}(errors); }
+
+void RegDogRowCheck::operator()(DeclrErrorList& errors) const
+{
+  const DataSet& row = *rows_;
+  const Internal::RegDogChecksImpl::Checker c{row, fields_, errors};
   const QString tipText = c.text("TipDoc").trimmed();
   const QChar type = tipText.isEmpty() ? QChar() : tipText.at(0);
   const bool typed = !type.isNull();
@@ -95,7 +130,7 @@ void CheckRegDogRow(const DataSet& row, DeclrErrorList& errors)
   if (c.empty("EGN")) {
     c.noValue("EGN", "ЕГН");
   } else {
-    const Field* flag = row.fieldByName(QStringLiteral("FlagCh"));
+    const Field* flag = c.field("FlagCh");
     const int kind = flag->isNull() ? 0 : flag->asInteger();
     if (kind == 0 && !CheckEGN(c.text("EGN"))) {
       c.add("EGN", "ЕГН", QStringLiteral("Некоректно ЕГН"));
@@ -120,7 +155,7 @@ void CheckRegDogRow(const DataSet& row, DeclrErrorList& errors)
   if (type01) {
     c.required("OsnTrV", "Основно тр. възнаграждение");
   }
-  const Field* osn = row.fieldByName(QStringLiteral("OsnDog"));
+  const Field* osn = c.field("OsnDog");
   const int basis = osn->isNull() ? 0 : osn->asInteger();
   if (typed && type != QLatin1Char('3') && (basis == 2 || basis == 7)) {
     c.required("Srok", "Срок");

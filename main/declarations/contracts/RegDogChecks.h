@@ -8,10 +8,28 @@
 
 #include "DeclrErrorList.h"
 
+#include <utility>
+#include <vector>
+
 class DataSet;
+class Field;
 
 // Appends the findings of the current record; the location is its record number.
 void CheckRegDogRow(const DataSet& row, DeclrErrorList& errors);
+
+// The same check over many records of one data set: its fields are looked
+// up once, not by name per row.
+class RegDogRowCheck {
+public:
+  explicit RegDogRowCheck(const DataSet& rows);
+  // CheckRegDogRow of the current record.
+  void operator()(DeclrErrorList& errors) const;
+  using Fields = std::vector<std::pair<const char*, const Field*>>;
+
+private:
+  const DataSet* rows_;
+  Fields fields_;
+};
 
 // The employer's finding when CheckBulstat rejects the BULSTAT: row 0, column
 // "БУЛСТАТ", "Некоректен БУЛСТАТ в "Служебни данни""; true when accepted.

@@ -80,12 +80,13 @@ bool CheckRegDogRows(TDeclrKindData& form, bool showNoErrors, AgencyProgress* pr
     DataSetWalk walk(form.table); // the current row comes back afterwards
     progress->start(QStringLiteral("Контрол на данни"), form.table.recordCount());
     try {
+      const RegDogRowCheck checkRow(form.table);
       for (form.table.first(); !form.table.eof(); form.table.next()) {
         if (!progress->step(form.table.recNo())) {
           interrupted = true;
           break;
         }
-        CheckRegDogRow(form.table, errors);
+        checkRow(errors);
       }
     } catch (...) {
       progress->finish();

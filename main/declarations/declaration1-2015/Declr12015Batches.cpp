@@ -59,8 +59,8 @@ Declr12015SendResult SendDeclr12015(const Declr12015SendSteps& steps)
   frame.hideErrors = steps.hideErrors;
   frame.sendDate = steps.sendDate;
   frame.progress = steps.progress;
-  frame.prepareFile = [](const QSqlDatabase& db, AgencyProgress* progress) {
-    Declr12015File file = PrepareDeclr12015File(db, 0, progress);
+  frame.prepareFile = [](const QSqlDatabase& db, AgencyProgress* progress, int pending) {
+    Declr12015File file = PrepareDeclr12015File(db, 0, progress, pending);
     DeclrPreparedFile prepared;
     prepared.result = file.result;
     prepared.file = std::move(file.file);

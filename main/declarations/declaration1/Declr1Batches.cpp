@@ -45,7 +45,7 @@ DeclrSendResult SendDeclr1(const Declr1SendSteps& steps)
   frame.hideErrors = steps.hideErrors;
   frame.sendDate = steps.sendDate;
   frame.progress = steps.progress;
-  frame.prepareFile = [&kind](const QSqlDatabase& db, AgencyProgress* progress) {
+  frame.prepareFile = [&kind](const QSqlDatabase& db, AgencyProgress* progress, int) {
     return PrepareDeclr1File(db, DeclrCurrentCondition(kind), {}, progress);
   };
   if (steps.printProtocol) {

@@ -11,8 +11,8 @@ DeclrSendResult SendDeclr3(const Declr3SendSteps& steps)
   frame.sendDate = steps.sendDate;
   frame.progress = steps.progress;
   frame.successNamesFile = true;
-  frame.prepareFile = [&kind](const QSqlDatabase& db, AgencyProgress* progress) {
-    return PrepareDeclr3File(db, DeclrCurrentCondition(kind), {}, progress);
+  frame.prepareFile = [&kind](const QSqlDatabase& db, AgencyProgress* progress, int pending) {
+    return PrepareDeclr3File(db, DeclrCurrentCondition(kind), {}, progress, pending);
   };
   if (steps.printProtocol) {
     frame.afterSent = [](int batchNo, const QDate&) { PrintDeclr3Protocol(batchNo); };

@@ -72,7 +72,7 @@ DeclrSendResult SendDeclr6(const Declr6SendSteps& steps)
     *groups = currentGroups(db);
     return int(groups->size());
   };
-  frame.prepareFile = [groups](const QSqlDatabase& db, AgencyProgress*) {
+  frame.prepareFile = [groups](const QSqlDatabase& db, AgencyProgress*, int) {
     // The groups read under the lock are checked again: rows changed since
     // the question must not bring a negative sum into the file.
     for (int n = 0; n < groups->size() && n < 4; ++n) {

@@ -127,7 +127,7 @@ DeclrSendResult SendIntraStat(const IntraStatDescription& kind, const IntraStatS
     declaration = head.values();
     return ChooseIntraStatFile(declaration, file.letter, fileName);
   };
-  frame.prepareFile = [&](const QSqlDatabase& db, AgencyProgress* progress) {
+  frame.prepareFile = [&](const QSqlDatabase& db, AgencyProgress* progress, int) {
     rows = SqlScalar(db, QStringLiteral("select count(*) from %1 where \"ExportNo\" = 0").arg(QuoteIdent(file.rowsTable)))
                .toInt();
     return PrepareIntraStatFile(db, file, declaration, 0, fileName, progress);

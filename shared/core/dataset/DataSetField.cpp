@@ -601,6 +601,15 @@ QDateTime Field::asDateTime() const
   return DateTimeFromDayNumber(asDayNumber());
 }
 
+QDate Field::asDate() const
+{
+  if (isNull())
+    return QDate();
+  QDate date;
+  Internal::DataSetField::splitDayNumber(asDayNumber(), &date, nullptr);
+  return date;
+}
+
 QByteArray Field::asBytes() const
 {
   const std::size_t r = row();

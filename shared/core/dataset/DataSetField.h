@@ -322,6 +322,9 @@ public:
   bool asBoolean() const;
   QDateTime asDateTime() const; // invalid for Null
   double asDayNumber() const;   // 0 for Null
+  // The date of asDateTime() by arithmetic alone (no local clock asked);
+  // invalid for Null.
+  QDate asDate() const;
   QByteArray asBytes() const;
   void setValue(const QVariant& value);
   void setAsString(const QString& value);

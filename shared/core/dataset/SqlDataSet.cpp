@@ -145,12 +145,19 @@ void SqlDataSet::doOpen()
     }
   if (!q.next())
     return;
+  // Room for the rows the caller expects, once, so the columns are not
+  // grown (and copied) step by step.
+  if (expectedRows > 1)
+    reserveRawRows(expectedRows);
   // The driver has read the first row already; it is stored from its values.
   std::size_t row = appendRawRow();
   for (const auto& [c, f] : map)
     storeValue(row, f, q.value(c));
   sqlite3_stmt* stmt = Internal::SqlDataSetImpl::sqliteStatement(q);
   if (!stmt) {
+    // A driver that knows the size of its result: room for every row once.
+    if (q.size() > 1)
+      reserveRawRows(std::size_t(q.size()));
     while (q.next()) {
       row = appendRawRow();
       for (const auto& [c, f] : map)

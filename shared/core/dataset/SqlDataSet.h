@@ -56,6 +56,10 @@ public:
   void clearParams() { params_.clear(); }
   QString updateTable;
   QString keyFields;
+  // The number of rows the caller knows the select gives (0: unknown): room
+  // for them is made once before the first is stored. Only a hint: more or
+  // fewer rows load as well.
+  std::size_t expectedRows = 0;
 
   void refreshRecord();
   void requery();

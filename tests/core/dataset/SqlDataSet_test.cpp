@@ -294,6 +294,63 @@ TEST_F(SqlFixture, DateTextsLoadAsDayNumbers)
   }
 }
 
+// A long load with room made for the rows the caller expects (none, as
+// many as there are, fewer, more): every row, the last included, holds what
+// the database holds. The dates give asDate() as asDateTime() does, a Null
+// none.
+TEST_F(SqlFixture, LongLoadsKeepEveryRowAcrossTheirRoom)
+{
+  exec("CREATE TABLE Long (ID INTEGER PRIMARY KEY, Name VARCHAR(40), Amount DOUBLE, Grp INTEGER, D VARCHAR(30))");
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+       "INSERT INTO Long SELECT i, CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN 'Пётр ' || i ELSE 'x' || i END, "
+       "i * 0.25, CASE WHEN i % 7 = 0 THEN NULL ELSE i % 5 END, "
+       "CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN date('2020-01-01', '+' || i || ' days') "
+       "ELSE datetime('2020-01-01', '+' || i || ' minutes', '+0.9996 seconds') END FROM n");
+  const struct {
+    const char* text;
+    int rows;
+    std::size_t expected;
+  } cases[] = {
+      {"SELECT * FROM Long ORDER BY ID", 9000, 0},
+      {"SELECT * FROM Long WHERE ID > :From ORDER BY ID", 8999, 8999},
+      {"SELECT * FROM Long ORDER BY ID", 9000, 4096},
+      {"SELECT * FROM Long ORDER BY ID DESC LIMIT 4097", 4097, 9000},
+      {"SELECT * FROM Long WHERE ID = 9000", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.expected);
+    SqlDataSet ds(db);
+    ds.commandText = QString::fromUtf8(c.text);
+    ds.setParam(QStringLiteral("From"), 1);
+    ds.expectedRows = c.expected;
+    ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    Field* name = ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+    Field* amount = ds.addField(QStringLiteral("Amount"), FieldType::Float);
+    Field* grp = ds.addField(QStringLiteral("Grp"), FieldType::Integer);
+    Field* d = ds.addField(QStringLiteral("D"), FieldType::DateTime);
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), c.rows);
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(QString::fromUtf8(c.text)));
+    if (QString::fromUtf8(c.text).contains(QStringLiteral(":From")))
+      q.bindValue(QStringLiteral(":From"), 1);
+    ASSERT_TRUE(q.exec());
+    int mismatches = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+      ASSERT_TRUE(q.next());
+      const bool same = ds.fieldByName(QStringLiteral("ID"))->asInteger() == q.value(0).toInt() &&
+                        name->isNull() == q.value(1).isNull() && name->asString() == q.value(1).toString() &&
+                        amount->asFloat() == q.value(2).toDouble() && grp->isNull() == q.value(3).isNull() &&
+                        grp->asInteger() == q.value(3).toInt() && d->isNull() == q.value(4).isNull() &&
+                        d->asDate() == d->asDateTime().date() && d->asDate().isValid() == !d->isNull();
+      mismatches += same ? 0 : 1;
+    }
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
 TEST_F(SqlFixture, BadCommandRaisesADatabaseError)
 {
   SqlDataSet ds(db);

@@ -170,7 +170,7 @@ struct BatchCase {
   const char* table;
   const char* file;
   const char* firstColumn; // the column of the line's first field
-  AgencyPreparedFile (*prepare)(const QSqlDatabase&, const QString&, const QVariantList&, AgencyProgress*);
+  AgencyPreparedFile (*prepare)(const QSqlDatabase&, const QString&, const QVariantList&, AgencyProgress*, int);
   AgencyWriteResult (*write)(int exportNo, AgencyProgress*);
 };
 
@@ -188,7 +188,7 @@ TEST_P(BatchWriters, WriteOnlyTheRowsOfTheBatchAndNameTheFile)
                    {QStringLiteral("ExportNo"), batch}});
   }
   const QString path = exportFile(QLatin1String(c.file));
-  AgencyPreparedFile prepared = c.prepare(db(), QStringLiteral("\"ExportNo\" = :p0"), {6}, nullptr);
+  AgencyPreparedFile prepared = c.prepare(db(), QStringLiteral("\"ExportNo\" = :p0"), {6}, nullptr, 0);
   EXPECT_EQ(prepared.rows, 1);
   ASSERT_EQ(install(std::move(prepared)), AgencyWriteResult::Written);
   EXPECT_EQ(readFile(path).left(2), "4,");
@@ -214,6 +214,58 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchCase{"regdog", "RegDog", "UTD62_2019.txt", "CodCorrection", PrepareRegDogFile,
                                 WriteRegDogFile}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
+
+// A file of many rows across several progress steps, loaded with room made
+// for the rows counted (exactly, or too few as when rows came meanwhile):
+// each line, the last included, is the line of its row read alone
+// (Cyrillic texts, Nulls, dates, amounts).
+TEST_F(KindWriters, ManyRowsGiveEachRowsOwnLine)
+{
+  const struct {
+    const char* table;
+    const char* file;
+    int expected;       // the rows counted before the write
+    const char* insert; // over n(i), 1 to 4 500
+    AgencyPreparedFile (*prepare)(const QSqlDatabase&, const QString&, const QVariantList&, AgencyProgress*, int);
+    void (*define)(DataSet&);
+    QByteArray (*line)(const DataSet&, const QString&, const QString&);
+  } kinds[] = {
+      {"Declr3", "BUDJ2000.txt", 4500,
+       "insert into \"Declr3\" (\"Status\", \"Mesec\", \"Godina\", \"EGN\", \"Family\", \"Initials\", \"DoDen\", "
+       "\"Dohod\", \"ProcentVn\") select 0, 1 + i % 12, 2022, '7501010010', "
+       "case i % 3 when 0 then 'Жечев' || i when 1 then null else 'Smith' end, case when i % 2 = 0 then 'ИП' end, "
+       "i % 31, case when i % 5 = 0 then null else i * 0.37 end, 12.25 from n",
+       PrepareDeclr3File, [](DataSet& rows) { Declr3::Record().DefineFields(rows, nullptr); }, MakeDeclr3Line},
+      {"RegDog", "UTD62_2019.txt", 1000,
+       "insert into \"RegDog\" (\"Status\", \"CodCorrection\", \"TipDoc\", \"FirstName\", \"MiddleName\", "
+       "\"OsnDog\", \"DateSkl\", \"OsnTrV\", \"Srok\", \"EKATTE\") select 0, i % 3, 1, 'иван' || i, "
+       "case when i % 4 = 0 then null else 'Петров' end, i % 15, date('2021-12-31', '+' || i || ' days'), "
+       "case when i % 6 = 0 then null else 1000 + i / 3.0 end, case when i % 2 = 0 then '2030-01-01' end, "
+       "'68134' from n",
+       PrepareRegDogFile, [](DataSet& rows) { RegDog::Record().DefineFields(rows, nullptr); }, MakeRegDogLine},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.table);
+    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 4500) ") +
+         QLatin1String(k.insert));
+    ASSERT_EQ(install(k.prepare(db(), QStringLiteral("\"Status\" = 0"), {}, nullptr, k.expected)),
+              AgencyWriteResult::Written);
+    QList<QByteArray> lines = readFile(exportFile(QLatin1String(k.file))).split('\n');
+    ASSERT_EQ(lines.size(), 4501);
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    const QString key = QuoteIdent(QLatin1String(k.table));
+    for (const int n : {1, 1000, 1001, 4096, 4097, 4500}) {
+      SCOPED_TRACE(n);
+      SqlDataSet row(db());
+      k.define(row);
+      row.commandText = QStringLiteral("select * from %1 where %1 = :id").arg(key);
+      row.setParam(QStringLiteral("id"), n);
+      row.open();
+      ASSERT_EQ(row.recordCount(), 1);
+      EXPECT_EQ(lines[n - 1], k.line(row, GetEmployerBulstat(), GetFundBulstat()) + "\r");
+    }
+  }
+}
 
 // A text that would shift the agency's fields is refused with the row, the
 // field's label and the character.
