@@ -814,6 +814,7 @@ void DataSet::placeAfterPost(std::size_t row)
       order_.eraseAt(std::size_t(at));
     placed = upperBound(order_, std::uint32_t(row));
     order_.insertAt(placed, std::uint32_t(row));
+    order_.settle(); // a row posted back into its place keeps a run a run
   }
   if ((filtered_ || master_) && !passes(row)) {
     removeRowFromView(row);

@@ -387,6 +387,12 @@ TEST(DataSetRowListsMemory, RowsInTheirOrderOfInsertionKeepNoIndex)
   ASSERT_TRUE(t.sortBy(QStringLiteral("I:D")));
   t.squeeze();
   EXPECT_EQ(t.storeBytes(), plain) << "sorted into the order of insertion: no array";
+  t.first();
+  t.edit();
+  i->setAsInteger(n + 2); // still the largest: stays first
+  t.post();
+  t.squeeze();
+  EXPECT_EQ(t.storeBytes(), plain) << "a row posted back into its place";
   t.setFilterText(QStringLiteral("I > 0"));
   t.setFiltered(true);
   t.squeeze();
