@@ -350,7 +350,7 @@ void resetPeak()
 void BM_Append(benchmark::State& st)
 {
   Fixture& fx = fixture(int(st.range(0)));
-  double ours = 0, lite = 0, growth = 0, peak = 0;
+  double ours = 0, lite = 0, growth = 0, peak = 0, store = 0;
   for (auto _ : st) {
     resetPeak();
     const Memory before = memoryNow();
@@ -364,6 +364,7 @@ void BM_Append(benchmark::State& st)
     const Memory after = memoryNow();
     growth += double(after.rss - before.rss) * 1024;
     peak += double(after.peak - before.rss) * 1024;
+    store += double(ds->storeBytes());
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     const auto t2 = Clock::now();
@@ -388,6 +389,9 @@ void BM_Append(benchmark::State& st)
   st.counters["rss_B_row"] = growth / it / rows;
   st.counters["peak_B_row"] = peak / it / rows;
   st.counters["peak_ratio"] = peak / it / rows / dataBytesPerRow(fx.rows);
+  // What the store itself counts (columns, texts, row lists), the rest of
+  // the growth being the allocator's.
+  st.counters["store_B_row"] = store / it / rows;
 }
 
 void BM_SortText(benchmark::State& st)
@@ -587,7 +591,7 @@ void BM_LoadFromSql(benchmark::State& st)
   // The model's open of "SELECT * FROM T" (every row into its store) against
   // the same rows stepped through SQLite's C interface into plain columns.
   Fixture& fx = fixture(int(st.range(0)));
-  double o = 0, l = 0, growth = 0, peak = 0;
+  double o = 0, l = 0, growth = 0, peak = 0, store = 0;
   bool first = true;
   for (auto _ : st) {
     resetPeak();
@@ -601,6 +605,7 @@ void BM_LoadFromSql(benchmark::State& st)
     const Memory after = memoryNow();
     growth += double(after.rss - before.rss) * 1024;
     peak += double(after.peak - before.rss) * 1024;
+    store += double(ds->storeBytes());
     const auto t2 = Clock::now();
     const LiteColumns c = liteLoad(fx.lite);
     const auto t3 = Clock::now();
@@ -618,6 +623,9 @@ void BM_LoadFromSql(benchmark::State& st)
   st.counters["rss_B_row"] = growth / it / rows;
   st.counters["peak_B_row"] = peak / it / rows;
   st.counters["peak_ratio"] = peak / it / rows / dataBytesPerRow(fx.rows);
+  // What the store itself counts (columns, texts, row lists), the rest of
+  // the growth being the allocator's.
+  st.counters["store_B_row"] = store / it / rows;
 }
 
 // Every loaded value against the rows it was made from; the dates by their

@@ -220,7 +220,7 @@ std::size_t DataSet::currentRow() const
 {
   if (readRow_ != SIZE_MAX)
     return readRow_;
-  return cur_ < 0 ? SIZE_MAX : view_[std::size_t(cur_)];
+  return cur_ < 0 ? SIZE_MAX : visible()[std::size_t(cur_)];
 }
 
 void DataSet::resetRows()
@@ -230,9 +230,10 @@ void DataSet::resetRows()
     f->col_.clearRows();
   physical_ = 0;
   ordered_ = 0;
-  dead_.clear();
+  std::vector<bool>().swap(dead_);
   order_.clear();
   view_.clear();
+  viewShared_ = true;
   viewPos_.clear();
   viewPosValid_ = false;
   ++generation_;
@@ -247,7 +248,6 @@ std::size_t DataSet::appendRawRow()
   dataChanged();
   for (auto& f : fields_)
     f->col_.appendNullRow();
-  dead_.push_back(0);
   return physical_++;
 }
 
@@ -255,7 +255,13 @@ void DataSet::reserveRawRows(std::size_t rows)
 {
   for (auto& f : fields_)
     f->col_.reserve(rows);
-  dead_.reserve(rows);
+}
+
+void DataSet::markDead(std::size_t row)
+{
+  if (dead_.size() <= row)
+    dead_.resize(row + 1, false);
+  dead_[row] = true;
 }
 
 void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs)
@@ -279,9 +285,9 @@ void DataSet::storeValue(std::size_t row, Field* f, const QVariant& v)
 
 void DataSet::storeValueFrom(std::size_t row, Field* f, const DataSet& source, int recIndex, const Field* s)
 {
-  if (recIndex < 0 || recIndex >= int(source.view_.size()) || !s)
+  if (recIndex < 0 || recIndex >= int(source.visible().size()) || !s)
     return;
-  const std::size_t r = source.view_[std::size_t(recIndex)];
+  const std::size_t r = source.visible()[std::size_t(recIndex)];
   using K = Field::Column::Kind;
   const Field::Column& from = s->col_;
   Field::Column& to = f->col_;
@@ -391,16 +397,17 @@ void DataSet::storeNull(std::size_t row, Field* f)
 
 void DataSet::finishLoad()
 {
+  const std::size_t keep = cursorRow();
   hasCalc_ = std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->kind != FieldKind::Data; });
   order_.reserve(order_.size() + (physical_ - ordered_));
   for (std::size_t r = ordered_; r < physical_; ++r)
-    if (!dead_[r]) {
+    if (!isDead(r)) {
       order_.push_back(std::uint32_t(r));
       calcRow(r);
     }
   ordered_ = physical_;
   sortOrder();
-  rebuildView(true);
+  rebuildView(keep);
   squeeze();
   notify(DataEvent::DataSetChange);
 }
@@ -446,13 +453,13 @@ void DataSet::calcRow(std::size_t row)
 
 void DataSet::calcAll()
 {
-  for (std::uint32_t r : order_)
-    calcRow(r);
+  for (std::size_t i = 0; i < order_.size(); ++i)
+    calcRow(order_[i]);
 }
 
 std::size_t DataSet::storeBytes() const
 {
-  std::size_t n = dead_.capacity() + order_.capacity() * 4 + view_.capacity() * 4 + viewPos_.capacity() * 4;
+  std::size_t n = dead_.capacity() / 8 + order_.capacityBytes() + view_.capacityBytes() + viewPos_.capacity() * 4;
   for (const auto& f : fields_)
     n += f->col_.bytesUsed();
   return n;
@@ -532,7 +539,7 @@ void DataSet::first()
 {
   requireActive();
   checkBrowseMode();
-  if (view_.empty()) {
+  if (visible().empty()) {
     bof_ = eof_ = true;
     return;
   }
@@ -544,11 +551,11 @@ void DataSet::last()
 {
   requireActive();
   checkBrowseMode();
-  if (view_.empty()) {
+  if (visible().empty()) {
     bof_ = eof_ = true;
     return;
   }
-  scrollTo(int(view_.size()) - 1);
+  scrollTo(int(visible().size()) - 1);
   eof_ = true;
 }
 
@@ -559,11 +566,11 @@ int DataSet::moveBy(int distance)
 {
   requireActive();
   checkBrowseMode();
-  if (view_.empty()) {
+  if (visible().empty()) {
     bof_ = eof_ = true;
     return 0;
   }
-  const int n = int(view_.size());
+  const int n = int(visible().size());
   const int target = std::clamp(cur_ + distance, 0, n - 1);
   const int moved = target - cur_;
   scrollTo(target);
@@ -578,9 +585,9 @@ void DataSet::setRecNo(int recNo)
 {
   requireActive();
   checkBrowseMode();
-  if (view_.empty())
+  if (visible().empty())
     return;
-  scrollTo(std::clamp(recNo, 1, int(view_.size())) - 1);
+  scrollTo(std::clamp(recNo, 1, int(visible().size())) - 1);
 }
 
 // ---- editing ------------------------------------------------------------------
@@ -601,14 +608,17 @@ void DataSet::beginInsert(bool atEnd)
   const std::size_t row = appendRawRow();
   ordered_ = physical_;
   const bool end = atEnd || cur_ < 0;
-  const int pos = end ? int(view_.size()) : cur_;
+  const int pos = end ? int(visible().size()) : cur_;
   if (end) {
     order_.push_back(std::uint32_t(row));
   } else {
-    auto it = std::find(order_.begin(), order_.end(), view_[std::size_t(cur_)]);
-    order_.insert(it, std::uint32_t(row));
+    // Before the current row in the order too (while the view shares the
+    // order, that is place pos itself).
+    const std::ptrdiff_t at = order_.indexOf(visible()[std::size_t(cur_)]);
+    order_.insertAt(at < 0 ? order_.size() : std::size_t(at), std::uint32_t(row));
   }
-  view_.insert(view_.begin() + pos, std::uint32_t(row));
+  if (!viewShared_)
+    view_.insertAt(std::size_t(pos), std::uint32_t(row));
   viewPosValid_ = false;
   cur_ = pos;
   bof_ = eof_ = false;
@@ -633,7 +643,7 @@ void DataSet::edit()
   requireActive();
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
     return;
-  if (view_.empty()) {
+  if (visible().empty()) {
     insert();
     return;
   }
@@ -641,7 +651,7 @@ void DataSet::edit()
     throw EQorException(QStringLiteral("Таблицата \"%1\" е само за четене.").arg(name));
   if (events.beforeEdit)
     events.beforeEdit(*this);
-  editRow_ = view_[std::size_t(cur_)];
+  editRow_ = visible()[std::size_t(cur_)];
   backup_.clear();
   for (auto& f : fields_)
     backup_.push_back(f->cell(editRow_));
@@ -737,39 +747,88 @@ void DataSet::post()
     events.afterPost(*this);
 }
 
+void DataSet::unshareView()
+{
+  if (!viewShared_)
+    return;
+  view_ = order_;
+  viewShared_ = false;
+}
+
 void DataSet::removeRowFromView(std::size_t row)
 {
-  auto it = std::find(view_.begin(), view_.end(), std::uint32_t(row));
-  if (it == view_.end())
+  unshareView(); // the row stays in the order
+  const std::ptrdiff_t idx = view_.indexOf(std::uint32_t(row));
+  if (idx < 0)
     return;
-  const int idx = int(it - view_.begin());
-  view_.erase(it);
+  view_.eraseAt(std::size_t(idx));
+  viewRowRemoved(int(idx));
+}
+
+void DataSet::dropRow(std::size_t row)
+{
+  const std::ptrdiff_t at = order_.indexOf(std::uint32_t(row));
+  if (!viewShared_) {
+    if (at >= 0)
+      order_.eraseAt(std::size_t(at));
+    removeRowFromView(row);
+    return;
+  }
+  if (at < 0)
+    return;
+  order_.eraseAt(std::size_t(at));
+  viewRowRemoved(int(at));
+}
+
+void DataSet::viewRowRemoved(int idx)
+{
   viewPosValid_ = false;
-  if (view_.empty()) {
+  const int n = int(visible().size());
+  if (n == 0) {
     cur_ = -1;
     bof_ = eof_ = true;
-  } else if (cur_ > idx || cur_ >= int(view_.size())) {
-    cur_ = std::min(cur_ > idx ? cur_ - 1 : cur_, int(view_.size()) - 1);
+  } else if (cur_ > idx || cur_ >= n) {
+    cur_ = std::min(cur_ > idx ? cur_ - 1 : cur_, n - 1);
   }
 }
 
 void DataSet::placeAfterPost(std::size_t row)
 {
+  // The place of row among rows in sort order: after every row it does not
+  // come before.
+  auto upperBound = [this](const RowList& rows, std::uint32_t r) {
+    std::size_t lo = 0, hi = rows.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (rowLess(r, rows[mid]))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  };
+  std::size_t placed = 0;
   if (!sortKeys_.empty()) {
-    auto less = [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); };
-    std::erase(order_, std::uint32_t(row));
-    order_.insert(std::upper_bound(order_.begin(), order_.end(), std::uint32_t(row), less), std::uint32_t(row));
+    const std::ptrdiff_t at = order_.indexOf(std::uint32_t(row));
+    if (at >= 0)
+      order_.eraseAt(std::size_t(at));
+    placed = upperBound(order_, std::uint32_t(row));
+    order_.insertAt(placed, std::uint32_t(row));
+    order_.settle(); // a row posted back into its place keeps a run a run
   }
   if ((filtered_ || master_) && !passes(row)) {
     removeRowFromView(row);
     return;
   }
   if (!sortKeys_.empty()) {
-    std::erase(view_, std::uint32_t(row));
-    auto less = [this](std::uint32_t a, std::uint32_t b) { return rowLess(a, b); };
-    auto it = std::upper_bound(view_.begin(), view_.end(), std::uint32_t(row), less);
-    cur_ = int(it - view_.begin());
-    view_.insert(it, std::uint32_t(row));
+    if (!viewShared_) {
+      const std::ptrdiff_t at = view_.indexOf(std::uint32_t(row));
+      if (at >= 0)
+        view_.eraseAt(std::size_t(at));
+      placed = upperBound(view_, std::uint32_t(row));
+      view_.insertAt(placed, std::uint32_t(row));
+    }
+    cur_ = int(placed);
     viewPosValid_ = false;
   }
 }
@@ -782,11 +841,10 @@ void DataSet::cancel()
     events.beforeCancel(*this);
   const std::size_t row = editRow_;
   if (state_ == DataSetState::Insert) {
-    dead_[row] = 1;
+    markDead(row);
     for (auto& f : fields_)
       f->col_.setNull(row, true);
-    std::erase(order_, std::uint32_t(row));
-    removeRowFromView(row);
+    dropRow(row);
   } else {
     for (std::size_t i = 0; i < fields_.size() && i < backup_.size(); ++i)
       fields_[i]->storeCell(row, backup_[i]);
@@ -811,17 +869,16 @@ void DataSet::deleteRecord()
     cancel();
   if (readOnly)
     throw EQorException(QStringLiteral("Таблицата \"%1\" е само за четене.").arg(name));
-  if (view_.empty())
+  if (visible().empty())
     throw EQorException(QStringLiteral("Няма запис за изтриване."));
   if (events.beforeDelete)
     events.beforeDelete(*this);
   writeDelete();
-  const std::size_t row = view_[std::size_t(cur_)];
-  dead_[row] = 1;
+  const std::size_t row = visible()[std::size_t(cur_)];
+  markDead(row);
   for (auto& f : fields_)
     f->col_.setNull(row, true);
-  std::erase(order_, std::uint32_t(row));
-  removeRowFromView(row);
+  dropRow(row);
   notify(DataEvent::DataSetChange);
   if (events.afterDelete)
     events.afterDelete(*this);
@@ -855,7 +912,7 @@ int DataSet::deleteRecords(const std::vector<Bookmark>& rows)
       if (events.beforeDelete)
         events.beforeDelete(*this);
       writeDelete();
-      dead_[b.row_] = 1;
+      markDead(b.row_);
       for (auto& f : fields_)
         f->col_.setNull(b.row_, true);
       ++deleted;
@@ -873,22 +930,27 @@ void DataSet::dropDeadRows(int lastIndex)
 {
   if (lastIndex < 0)
     return;
-  std::erase_if(order_, [this](std::uint32_t r) { return dead_[r] != 0; });
+  auto dead = [this](std::uint32_t r) { return isDead(r); };
+  if (!viewShared_)
+    order_.eraseIf(dead);
+  RowList& view = viewShared_ ? order_ : view_;
+  std::vector<std::uint32_t>& rows = view.array();
   std::size_t out = 0;
   int cur = -1;
-  for (std::size_t i = 0; i < view_.size(); ++i) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     if (int(i) == lastIndex)
       cur = int(out);
-    if (!dead_[view_[i]])
-      view_[out++] = view_[i];
+    if (!dead(rows[i]))
+      rows[out++] = rows[i];
   }
-  view_.resize(out);
+  rows.resize(out);
+  view.settle();
   viewPosValid_ = false;
-  if (view_.empty()) {
+  if (view.empty()) {
     cur_ = -1;
     bof_ = eof_ = true;
   } else {
-    cur_ = std::min(std::max(cur, 0), int(view_.size()) - 1);
+    cur_ = std::min(std::max(cur, 0), int(view.size()) - 1);
     bof_ = eof_ = false;
   }
   notify(DataEvent::DataSetChange);
@@ -911,14 +973,14 @@ void DataSet::checkBrowseMode()
 
 QVariant DataSet::valueAt(int recIndex, const Field* f) const
 {
-  if (recIndex < 0 || recIndex >= int(view_.size()) || !f)
+  if (recIndex < 0 || recIndex >= int(visible().size()) || !f)
     return QVariant();
-  return f->cell(view_[std::size_t(recIndex)]);
+  return f->cell(visible()[std::size_t(recIndex)]);
 }
 
 void DataSet::setFieldFrom(Field* f, const DataSet& source, int recIndex, const Field* s)
 {
-  if (!s || f->kind != FieldKind::Data || f->rangeChecked() || recIndex < 0 || recIndex >= int(source.view_.size())) {
+  if (!s || f->kind != FieldKind::Data || f->rangeChecked() || recIndex < 0 || recIndex >= int(source.visible().size())) {
     f->setValue(source.valueAt(recIndex, s));
     return;
   }
@@ -929,9 +991,9 @@ void DataSet::setFieldFrom(Field* f, const DataSet& source, int recIndex, const 
 
 QString DataSet::displayTextAt(int recIndex, const Field* f) const
 {
-  if (recIndex < 0 || recIndex >= int(view_.size()) || !f)
+  if (recIndex < 0 || recIndex >= int(visible().size()) || !f)
     return QString();
-  ReadRow rr(this, view_[std::size_t(recIndex)]);
+  ReadRow rr(this, visible()[std::size_t(recIndex)]);
   return f->displayText();
 }
 

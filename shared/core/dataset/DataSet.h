@@ -62,6 +62,7 @@
 
 #include "DataSetField.h"
 #include "DataSetFilterExpr.h"
+#include "DataSetRows.h"
 #include "corvex_global.h"
 
 #include <QStringList>
@@ -206,8 +207,8 @@ public:
   int moveBy(int distance); // rows actually moved, signed
   bool bof() const { return bof_; }
   bool eof() const { return eof_; }
-  bool isEmpty() const { return view_.empty(); }
-  int recordCount() const { return int(view_.size()); }
+  bool isEmpty() const { return visible().empty(); }
+  int recordCount() const { return int(visible().size()); }
   int recNo() const { return cur_ < 0 ? 0 : cur_ + 1; }
   void setRecNo(int recNo);
 
@@ -312,7 +313,7 @@ public:
   static int compareText(QStringView a, QStringView b, bool caseSensitive = false);
   // The physical row of a visible row (recIndex from 0), for the comparator
   // and the typed column of Field::column().
-  std::size_t rowAt(int recIndex) const { return view_[std::size_t(recIndex)]; }
+  std::size_t rowAt(int recIndex) const { return visible()[std::size_t(recIndex)]; }
   // For a scan of the visible rows in order, when they lie scattered over
   // the columns (after a sort): asks the processor to fetch the columns'
   // cells some rows after recIndex (a text's place first, its characters
@@ -378,7 +379,13 @@ private:
   void beginInsert(bool atEnd);
   void finishCursor();
   bool passes(std::size_t row);
-  void rebuildView(bool keepCurrent);
+  // Makes the visible rows anew from the order; the cursor stays on
+  // physical row keepRow when it is visible, else goes to the first row.
+  // keepRow is taken before the order changes: while the visible rows share
+  // the order, the cursor's index means another row afterwards.
+  void rebuildView(std::size_t keepRow);
+  // The physical row under the cursor, SIZE_MAX when there is none.
+  std::size_t cursorRow() const;
   void sortOrder();
   bool rowLess(std::size_t a, std::size_t b) const;
   void placeAfterPost(std::size_t row);
@@ -398,7 +405,12 @@ private:
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);
   void fieldsRemoved();
+  // A live row leaves the visible rows (a filter or master link hides it).
   void removeRowFromView(std::size_t row);
+  // A deleted or cancelled row leaves the order and the visible rows.
+  void dropRow(std::size_t row);
+  // The cursor after visible row index left the view.
+  void viewRowRemoved(int index);
   // Takes the rows marked dead out of the row order and the visible rows;
   // the cursor goes to the first row left after view index lastIndex.
   void dropDeadRows(int lastIndex);
@@ -426,9 +438,20 @@ private:
   std::size_t physical_ = 0;        // rows in the columns
   std::size_t ordered_ = 0;         // rows already placed in order_
   bool hasCalc_ = false;
-  Internal::DataSetStore::PodArray<std::uint8_t> dead_; // 1 = deleted or cancelled row
-  std::vector<std::uint32_t> order_; // live rows in sort order
-  std::vector<std::uint32_t> view_;  // visible rows
+  // Set = deleted or cancelled row; empty while no row is, and never longer
+  // than the last such row (the rows past its end are live).
+  std::vector<bool> dead_;
+  bool isDead(std::size_t row) const { return row < dead_.size() && dead_[row]; }
+  void markDead(std::size_t row);
+  using RowList = Internal::DataSetRows::RowList;
+  RowList order_; // live rows in sort order
+  // The visible rows: order_ itself while no filter or master link applies
+  // (viewShared_), else view_.
+  RowList view_;
+  bool viewShared_ = true;
+  const RowList& visible() const { return viewShared_ ? order_ : view_; }
+  // Makes view_ a copy of order_ so it can change alone.
+  void unshareView();
   mutable std::vector<std::int32_t> viewPos_;
   mutable bool viewPosValid_ = false;
   std::uint32_t generation_ = 1;

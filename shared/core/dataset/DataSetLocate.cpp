@@ -132,20 +132,28 @@ Bookmark DataSet::bookmark() const
 {
   if (cur_ < 0)
     return Bookmark();
-  return Bookmark(view_[std::size_t(cur_)], generation_);
+  return Bookmark(visible()[std::size_t(cur_)], generation_);
 }
 
 bool DataSet::bookmarkValid(const Bookmark& b) const
 {
-  return !b.isNull() && b.generation_ == generation_ && b.row_ < physical_ && !dead_[b.row_];
+  return !b.isNull() && b.generation_ == generation_ && b.row_ < physical_ && !isDead(b.row_);
 }
 
 int DataSet::viewIndexOf(std::size_t row) const
 {
+  const RowList& view = visible();
+  if (view.isRun()) { // row r is visible row r
+    if (viewPos_.capacity() != 0) { // the positions of an earlier order
+      std::vector<std::int32_t>().swap(viewPos_);
+      viewPosValid_ = false;
+    }
+    return row < view.size() ? int(row) : -1;
+  }
   if (!viewPosValid_) {
     viewPos_.assign(physical_, -1);
-    for (std::size_t i = 0; i < view_.size(); ++i)
-      viewPos_[view_[i]] = std::int32_t(i);
+    for (std::size_t i = 0; i < view.size(); ++i)
+      viewPos_[view[i]] = std::int32_t(i);
     viewPosValid_ = true;
   }
   return row < viewPos_.size() ? viewPos_[row] : -1;
@@ -248,8 +256,9 @@ int DataSet::findVisible(const std::vector<Field*>& fl, const QVariantList& valu
   keys.reserve(fl.size());
   for (std::size_t i = 0; i < fl.size(); ++i)
     keys.push_back(Internal::DataSetLocate::makeKey(fl[i], values[qsizetype(i)], true));
-  for (std::size_t i = 0; i < view_.size(); ++i) {
-    const std::size_t row = view_[i];
+  const RowList& view = visible();
+  for (std::size_t i = 0; i < view.size(); ++i) {
+    const std::size_t row = view[i];
     if (std::all_of(keys.begin(), keys.end(),
                     [row, options](const auto& k) { return Internal::DataSetLocate::keyMatches(k, row, options); }))
       return int(i);
@@ -296,8 +305,9 @@ QVariant DataSet::lookupFields(const std::vector<Field*>& fl, const QVariantList
       }
       // A few searches go through the rows; repeated ones build the index.
       if (!x.built && ++x.uses >= 4) {
-        for (std::size_t v = 0; v < view_.size(); ++v) {
-          const std::size_t row = view_[v];
+        const RowList& view = visible();
+        for (std::size_t v = 0; v < view.size(); ++v) {
+          const std::size_t row = view[v];
           if (c.isNull(row))
             continue;
           if (c.kind == K::Str) {
@@ -330,7 +340,7 @@ QVariant DataSet::lookupFields(const std::vector<Field*>& fl, const QVariantList
     i = findVisible(fl, values, {});
   if (i < 0)
     return QVariant();
-  const std::size_t row = view_[std::size_t(i)];
+  const std::size_t row = visible()[std::size_t(i)];
   if (rl.size() == 1)
     return rl[0]->cell(row);
   QVariantList out;

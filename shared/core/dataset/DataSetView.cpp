@@ -291,18 +291,21 @@ void DataSet::prefetchAhead(const std::vector<const Field::Column*>& columns, in
 {
   constexpr std::size_t ahead = 16;
   const std::size_t i = std::size_t(recIndex);
-  if (i + ahead < view_.size())
+  const RowList& view = visible();
+  if (view.isRun())
+    return; // rows in memory order: nothing scattered to fetch ahead
+  if (i + ahead < view.size())
     for (const Field::Column* c : columns)
-      c->prefetch(view_[i + ahead]);
-  if (i + ahead / 2 < view_.size())
+      c->prefetch(view[i + ahead]);
+  if (i + ahead / 2 < view.size())
     for (const Field::Column* c : columns)
-      c->prefetchText(view_[i + ahead / 2]);
+      c->prefetchText(view[i + ahead / 2]);
 }
 
 int DataSet::sortTiesBefore(int recIndex, bool caseSensitive) const
 {
   if (tiesVersion_ == 0 || tiesVersion_ != dataVersion_ || filtered_ || master_ || caseSensitive != sortedCaseSensitive_ ||
-      recIndex <= 0 || ties_.size() != view_.size() || std::size_t(recIndex) >= ties_.size())
+      recIndex <= 0 || ties_.size() != visible().size() || std::size_t(recIndex) >= ties_.size())
     return -1;
   return ties_[std::size_t(recIndex)];
 }
@@ -316,6 +319,13 @@ void DataSet::sortOrder()
   const std::size_t n = order_.size();
   if (sortKeys_.empty() || n < 2)
     return;
+  // The rows as an array while they are sorted; a sort that leaves them in
+  // the order of insertion gives the array up again.
+  std::vector<std::uint32_t>& order = order_.array();
+  struct Settle {
+    RowList& rows;
+    ~Settle() { rows.settle(); }
+  } settle{order_};
   // Every key that can be coded becomes one integer per row; the codes of
   // the keys, most significant first, are packed into 64-bit words (a key
   // never straddles two words) and the rows sorted by the words with a
@@ -324,7 +334,7 @@ void DataSet::sortOrder()
   std::vector<Impl::KeyCodes> codes;
   for (const SortKey& k : sortKeys_) {
     Impl::KeyCodes kc;
-    if (!Impl::makeCodes(k.field->column(), order_, sortedCaseSensitive_, kc))
+    if (!Impl::makeCodes(k.field->column(), order, sortedCaseSensitive_, kc))
       break;
     if (k.descending)
       for (std::uint64_t& x : kc.codes)
@@ -370,9 +380,9 @@ void DataSet::sortOrder()
   codes.shrink_to_fit();
   for (std::size_t i = 0; i < n; ++i) {
     if (packed)
-      entries[i] |= order_[i];
+      entries[i] |= order[i];
     else
-      entries[i * stride + words] = order_[i];
+      entries[i * stride + words] = order[i];
   }
   // How many leading keys each row in the new order shares with the row
   // before: the coded keys from their codes, the others by the comparator.
@@ -397,7 +407,7 @@ void DataSet::sortOrder()
         if (k < coded) {
           if (placeOf[k] && (a[placeOf[k]->word] & masks[k]) != (b[placeOf[k]->word] & masks[k]))
             break;
-        } else if (compareValues(*sortKeys_[k].field, order_[i - 1], order_[i], sortedCaseSensitive_) != 0) {
+        } else if (compareValues(*sortKeys_[k].field, order[i - 1], order[i], sortedCaseSensitive_) != 0) {
           break;
         }
       }
@@ -411,7 +421,7 @@ void DataSet::sortOrder()
         digits.push_back({w, b});
     Impl::radixSort(entries, n, stride, digits);
     for (std::size_t i = 0; i < n; ++i)
-      order_[i] = packed ? std::uint32_t(entries[i]) : std::uint32_t(entries[i * stride + words]);
+      order[i] = packed ? std::uint32_t(entries[i]) : std::uint32_t(entries[i * stride + words]);
     ties(&entries[0], 1);
     return;
   }
@@ -435,7 +445,7 @@ void DataSet::sortOrder()
     return false;
   });
   for (std::size_t i = 0; i < n; ++i)
-    order_[i] = std::uint32_t(entries[std::size_t(idx[i]) * stride + words]);
+    order[i] = std::uint32_t(entries[std::size_t(idx[i]) * stride + words]);
   ties(nullptr, 0);
 }
 
@@ -469,20 +479,25 @@ bool DataSet::sortBy(const QString& text)
   sortedCaseSensitive_ = caseSensitiveSort_;
   if (!active())
     return true;
+  const std::size_t keep = cursorRow();
   if (sortKeys_.empty()) {
     ties_.clear();
     // Back to the order of the physical rows: marked and read off in one
-    // pass instead of sorted.
-    std::vector<std::uint8_t> live(physical_, 0);
-    for (const std::uint32_t r : order_)
-      live[r] = 1;
-    std::size_t k = 0;
-    for (std::size_t r = 0; r < physical_; ++r)
-      if (live[r])
-        order_[k++] = std::uint32_t(r);
+    // pass instead of sorted (nothing to do while they are in that order).
+    if (!order_.isRun()) {
+      std::vector<std::uint32_t>& order = order_.array();
+      std::vector<std::uint8_t> live(physical_, 0);
+      for (const std::uint32_t r : order)
+        live[r] = 1;
+      std::size_t k = 0;
+      for (std::size_t r = 0; r < physical_; ++r)
+        if (live[r])
+          order[k++] = std::uint32_t(r);
+      order_.settle();
+    }
   } else
     sortOrder();
-  rebuildView(true);
+  rebuildView(keep);
   // The ties hold while nothing changes after this sort's own notice.
   const std::uint64_t sorted = dataVersion_ + 1;
   notify(DataEvent::DataSetChange);
@@ -522,24 +537,28 @@ bool DataSet::passes(std::size_t row)
   return true;
 }
 
-void DataSet::rebuildView(bool keepCurrent)
+std::size_t DataSet::cursorRow() const
+{
+  return cur_ >= 0 && std::size_t(cur_) < visible().size() ? visible()[std::size_t(cur_)] : SIZE_MAX;
+}
+
+void DataSet::rebuildView(std::size_t curRow)
 {
   dataChanged();
-  const std::size_t curRow = keepCurrent && cur_ >= 0 && std::size_t(cur_) < view_.size() ? view_[std::size_t(cur_)] : SIZE_MAX;
   view_.clear();
-  if (!filtered_ && !master_) {
-    view_ = order_;
-  } else {
-    for (const std::uint32_t r : order_)
-      if (passes(r))
-        view_.push_back(r);
+  // With nothing to hide the visible rows are the order itself.
+  viewShared_ = !filtered_ && !master_;
+  if (!viewShared_) {
+    for (std::size_t i = 0; i < order_.size(); ++i)
+      if (passes(order_[i]))
+        view_.push_back(order_[i]);
   }
   viewPosValid_ = false;
   cur_ = curRow == SIZE_MAX ? -1 : viewIndexOf(curRow);
   if (cur_ < 0)
-    cur_ = view_.empty() ? -1 : 0;
-  bof_ = view_.empty() || cur_ == 0;
-  eof_ = view_.empty();
+    cur_ = visible().empty() ? -1 : 0;
+  bof_ = visible().empty() || cur_ == 0;
+  eof_ = visible().empty();
 }
 
 void DataSet::setFiltered(bool on)
@@ -571,7 +590,7 @@ void DataSet::refilter()
 {
   if (!active())
     return;
-  rebuildView(true);
+  rebuildView(cursorRow());
   notify(DataEvent::DataSetChange);
 }
 
@@ -598,6 +617,6 @@ void DataSet::masterChanged()
   if (!active())
     return;
   checkBrowseMode();
-  rebuildView(false);
+  rebuildView(SIZE_MAX);
   notify(DataEvent::DataSetChange);
 }
