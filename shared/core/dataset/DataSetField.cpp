@@ -632,58 +632,63 @@ void Field::afterWrite()
     owner_->fieldWritten(this);
 }
 
+bool FieldValueOfText(FieldType type, QStringView t, qint64* whole, double* real)
+{
+  bool ok = true;
+  switch (type) {
+  case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc:
+    *whole = t.toInt(&ok);
+    return ok;
+  case FieldType::LargeInt: *whole = t.toLongLong(&ok); return ok;
+  case FieldType::Boolean:
+    if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1")
+      *whole = 1;
+    else if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"0")
+      *whole = 0;
+    else
+      return false;
+    return true;
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD:
+    if (!Internal::DataSetField::plainDecimal(t, real))
+      *real = t.toDouble(&ok);
+    return ok && std::isfinite(*real);
+  case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
+    if (!Internal::DataSetField::parseDateTime(t, type, real))
+      return false;
+    if (type == FieldType::Date)
+      *real = std::trunc(*real);
+    return true;
+  default: return true;
+  }
+}
+
 void Field::storeText(std::size_t r, const QString& value)
 {
   if (isStringType(type_)) {
     col_.setText(r, value);
     return;
   }
-  const QString t = value.trimmed();
+  const QStringView t = QStringView(value).trimmed();
   if (t.isEmpty() && !isBlobType(type_)) {
     col_.setNull(r, true);
     return;
   }
   bool ok = true;
-  switch (type_) {
-  case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc: {
-    const int v = t.toInt(&ok);
-    if (ok)
-      col_.i32[r] = v;
-    break;
-  }
-  case FieldType::LargeInt: {
-    const qint64 v = t.toLongLong(&ok);
-    if (ok)
-      col_.i64[r] = v;
-    break;
-  }
-  case FieldType::Boolean:
-    if (t.compare(u"true"_s, Qt::CaseInsensitive) == 0 || t == u"1"_s)
-      col_.u8[r] = 1;
-    else if (t.compare(u"false"_s, Qt::CaseInsensitive) == 0 || t == u"0"_s)
-      col_.u8[r] = 0;
-    else
-      ok = false;
-    break;
-  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: {
-    double v = 0;
-    if (!Internal::DataSetField::plainDecimal(t, &v))
-      v = t.toDouble(&ok);
-    if (ok && std::isfinite(v))
-      col_.f64[r] = v;
-    else
-      ok = false;
-    break;
-  }
-  case FieldType::Date: case FieldType::Time: case FieldType::DateTime: {
-    double v = 0;
-    ok = Internal::DataSetField::parseDateTime(t, type_, &v);
-    if (ok)
-      col_.f64[r] = type_ == FieldType::Date ? std::trunc(v) : v;
-    break;
-  }
-  case FieldType::Blob: case FieldType::Graphic: col_.bytes[r] = value.toLatin1(); break;
-  default: break;
+  if (isBlobType(type_)) {
+    col_.bytes[r] = value.toLatin1();
+  } else {
+    qint64 whole = 0;
+    double real = 0;
+    ok = FieldValueOfText(type_, t, &whole, &real);
+    if (ok) {
+      switch (col_.kind) {
+      case Column::Kind::I32: col_.i32[r] = std::int32_t(whole); break;
+      case Column::Kind::I64: col_.i64[r] = whole; break;
+      case Column::Kind::U8: col_.u8[r] = std::uint8_t(whole); break;
+      case Column::Kind::F64: col_.f64[r] = real; break;
+      default: break;
+      }
+    }
   }
   if (!ok)
     convertError(value);
