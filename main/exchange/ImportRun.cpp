@@ -104,6 +104,15 @@ ImportLineParser& declr1Parser()
 // The day numbers of the data-set model count from this day.
 QDate dayZero() { return QDate(1899, 12, 30); }
 
+// A savepoint statement, run unprepared (PostgreSQL prepares none).
+void savepointSql(const QSqlDatabase& db, const QString& sql)
+{
+  QSqlQuery q(db);
+  if (!q.exec(sql)) {
+    RaiseSqlError(db, q, sql, {}, QStringLiteral("Грешка при запис в базата данни."));
+  }
+}
+
 // The kept rows are written in runs of this many (and before a question).
 constexpr qsizetype kKeptRowsPerWrite = 1000;
 
@@ -362,7 +371,10 @@ public:
       case Cell::Null: continue;
       case Cell::Whole: sqlite3_bind_int(stmt_, ++at, int(c.whole)); break;
       case Cell::Real: sqlite3_bind_double(stmt_, ++at, c.real); break;
-      case Cell::Text: sqlite3_bind_text16(stmt_, ++at, texts + c.at, c.size * 2, SQLITE_STATIC); break;
+      case Cell::Text:
+        // An empty text is a text, not a Null.
+        sqlite3_bind_text16(stmt_, ++at, c.size > 0 ? texts + c.at : u"", c.size * 2, SQLITE_STATIC);
+        break;
       case Cell::Date: {
         // As the driver binds a date: its ISO text.
         const QString text = QDate::fromJulianDay(c.day).toString(Qt::ISODate);
@@ -495,12 +507,12 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
   });
   const auto insert = [&](std::size_t r) { insertRow(writing_.data() + r * width, rows[r].mask); };
   ClearPendingDbErrors(db_);
-  ExecSql(db_, QStringLiteral("savepoint import_rows"));
+  Internal::ImportRunImpl::savepointSql(db_, QStringLiteral("savepoint import_rows"));
   try {
     for (std::size_t r = 0; r < rows.size(); ++r) {
       insert(r);
     }
-    ExecSql(db_, QStringLiteral("release savepoint import_rows"));
+    Internal::ImportRunImpl::savepointSql(db_, QStringLiteral("release savepoint import_rows"));
     return true;
   } catch (const std::exception&) {
     QSqlQuery q(db_);
@@ -514,10 +526,10 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
     if (skipped != 0 && rows[r].line == skipped) {
       continue;
     }
-    ExecSql(db_, QStringLiteral("savepoint import_row"));
+    Internal::ImportRunImpl::savepointSql(db_, QStringLiteral("savepoint import_row"));
     try {
       insert(r);
-      ExecSql(db_, QStringLiteral("release savepoint import_row"));
+      Internal::ImportRunImpl::savepointSql(db_, QStringLiteral("release savepoint import_row"));
     } catch (const std::exception&) {
       QSqlQuery q(db_);
       q.exec(QStringLiteral("rollback to savepoint import_row"));
@@ -632,9 +644,8 @@ void ImportTable::setText(std::size_t column, QStringView text)
   Cell& c = openCell(column);
   const Column& col = columns_[column];
   if (isStringType(col.type)) {
-    if (col.size > 0 && (col.type == FieldType::String || col.type == FieldType::WideString) && text.size() > col.size) {
-      convertError(column, text.toString());
-    }
+    // The table's texts keep whatever length the database takes (a table's
+    // data set never limited them to the declared size).
     c.kind = Cell::Text;
     c.at = qint64(texts_.size());
     c.size = qint32(text.size());
@@ -743,7 +754,7 @@ void ImportTable::setValue(QAnyStringView column, const QVariant& value)
   if (!scratch_) {
     scratch_ = std::make_unique<MemDataSet>();
     for (const Column& k : columns_) {
-      scratch_->addField(k.name, k.type, k.size);
+      scratch_->addField(k.name, k.type, k.size)->setSizeLimited(false);
     }
     scratch_->name = table_;
     scratch_->open();
@@ -761,7 +772,9 @@ QVariant ImportTable::variantOf(const Cell& c) const
   case Cell::Whole: return QVariant(int(c.whole));
   case Cell::Real: return QVariant(c.real);
   case Cell::Text:
-    return QVariant(QString(reinterpret_cast<const QChar*>(texts_.data() + c.at), c.size));
+    // An empty text is an empty (not a null) string, which drivers bind as a text.
+    return QVariant(c.size > 0 ? QString(reinterpret_cast<const QChar*>(texts_.data() + c.at), c.size)
+                               : QStringLiteral(""));
   case Cell::Date: return QVariant(QDate::fromJulianDay(c.day));
   case Cell::Null: break;
   }
