@@ -20,11 +20,12 @@ QStringView TakeCommaField(QStringView& line)
 {
   if (line.startsWith(u'"')) {
     // A quoted field ends at a closing quote followed by a comma.
-    const qsizetype close = line.indexOf(u"\",", 1);
-    if (close > 0) {
-      const QStringView field = line.mid(1, close - 1);
-      line = line.mid(close + 2);
-      return field;
+    for (qsizetype close = line.indexOf(u'"', 1); close > 0; close = line.indexOf(u'"', close + 1)) {
+      if (close + 1 < line.size() && line.at(close + 1) == u',') {
+        const QStringView field = line.mid(1, close - 1);
+        line = line.mid(close + 2);
+        return field;
+      }
     }
   }
   const qsizetype comma = line.indexOf(u',');

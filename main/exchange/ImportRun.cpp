@@ -26,9 +26,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -147,8 +147,27 @@ bool openImportFile(QFile& file, const QString& fileName)
   return true;
 }
 
-// The next line without its line end; converted from the DOS page when asked.
-QString readLine(QFile& file, bool dos, Conversion conversion)
+// Windows-1251 gives each byte a character of its own: the characters of the
+// 256 bytes, taken once from the decoder (0 for a byte that gives none or an
+// error, whose line then goes through the decoder).
+const std::array<char16_t, 256>& windows1251()
+{
+  static const std::array<char16_t, 256> table = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      QStringDecoder decoder("windows-1251");
+      const char byte = char(b);
+      const QString c = decoder(QByteArrayView(&byte, 1));
+      t[std::size_t(b)] = c.size() == 1 && !decoder.hasError() ? c.at(0).unicode() : char16_t(0);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The next line without its line end, into Line; converted from the DOS page
+// when asked.
+void readLine(QFile& file, bool dos, Conversion conversion, QString& line)
 {
   QByteArray bytes = file.readLine();
   while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
@@ -161,9 +180,19 @@ QString readLine(QFile& file, bool dos, Conversion conversion)
       DosToWin(bytes);
     }
   }
-  // Windows-1251 keeps no state between lines: one decoder serves the run.
-  static thread_local QStringDecoder decoder("windows-1251");
-  return decoder(bytes);
+  const std::array<char16_t, 256>& table = windows1251();
+  line.resize(bytes.size());
+  char16_t* out = reinterpret_cast<char16_t*>(line.data());
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes.at(i));
+    out[i] = table[byte];
+    if (out[i] == 0 && byte != 0) {
+      // Windows-1251 keeps no state between lines: one decoder serves the run.
+      static thread_local QStringDecoder decoder("windows-1251");
+      line = decoder(bytes);
+      return;
+    }
+  }
 }
 
 std::unique_ptr<ImportProgress> makeProgress()
@@ -188,7 +217,10 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   IntraStatHeader header;
   if (!kind.headerTable.isEmpty()) {
     // The header is read and checked before anything is cleared.
-    const QString line = file.atEnd() ? QString() : readLine(file, dos, kind.conversion);
+    QString line;
+    if (!file.atEnd()) {
+      readLine(file, dos, kind.conversion, line);
+    }
     QString message;
     if (!ParseIntraStatHeader(line, header, message)) {
       MessageDlgQor(message, mtError, mbOK, 0, mrOk);
@@ -244,8 +276,9 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   };
   progress->start(file.size());
   bool result = false;
+  QString line; // one buffer for the lines of the run
   while (!file.atEnd() && !progress->interrupted()) {
-    const QString line = readLine(file, dos, kind.conversion);
+    readLine(file, dos, kind.conversion, line);
     progress->setPosition(file.pos());
     if (line.trimmed().isEmpty()) {
       // An empty line (a file ending with an extra line end) holds no row.
@@ -598,10 +631,17 @@ std::size_t ImportTable::columnOf(QAnyStringView column)
   });
   if (askedAt_ < asked_.size()) {
     const Asked& a = asked_[askedAt_];
-    if (a.encoding == encoding && a.name.size() == column.size_bytes() &&
-        std::memcmp(a.name.constData(), column.data(), std::size_t(a.name.size())) == 0) {
-      ++askedAt_;
-      return a.column;
+    if (a.encoding == encoding && a.name.size() == column.size_bytes()) {
+      // Names are short: compared in place.
+      const char* asked = static_cast<const char*>(column.data());
+      qsizetype i = 0;
+      while (i < a.name.size() && a.name.at(i) == asked[i]) {
+        ++i;
+      }
+      if (i == a.name.size()) {
+        ++askedAt_;
+        return a.column;
+      }
     }
   }
   std::size_t found = columns_.size();

@@ -37,6 +37,25 @@ bool plainDecimal(QStringView t, double* v)
   return r.ec == std::errc() && r.ptr == buf.data() + i && std::isfinite(*v);
 }
 
+// Plain digits with an optional minus, at most nine ("-120", "7"): read
+// without the locale's number parser; the value toInt gives them. False for
+// any other text.
+bool plainWhole(QStringView t, qint64* v)
+{
+  const qsizetype start = t.startsWith(u'-') ? 1 : 0;
+  if (t.size() - start < 1 || t.size() - start > 9)
+    return false;
+  qint64 n = 0;
+  for (qsizetype i = start; i < t.size(); ++i) {
+    const char16_t u = t[i].unicode();
+    if (u < '0' || u > '9')
+      return false;
+    n = n * 10 + (u - '0');
+  }
+  *v = start ? -n : n;
+  return true;
+}
+
 struct TypeInfo {
   const char* name;
   int number;
@@ -637,9 +656,13 @@ bool FieldValueOfText(FieldType type, QStringView t, qint64* whole, double* real
   bool ok = true;
   switch (type) {
   case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc:
-    *whole = t.toInt(&ok);
+    if (!Internal::DataSetField::plainWhole(t, whole))
+      *whole = t.toInt(&ok);
     return ok;
-  case FieldType::LargeInt: *whole = t.toLongLong(&ok); return ok;
+  case FieldType::LargeInt:
+    if (!Internal::DataSetField::plainWhole(t, whole))
+      *whole = t.toLongLong(&ok);
+    return ok;
   case FieldType::Boolean:
     if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1")
       *whole = 1;
