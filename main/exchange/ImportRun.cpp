@@ -113,6 +113,37 @@ void savepointSql(const QSqlDatabase& db, const QString& sql)
   }
 }
 
+// A text's UTF-8 bytes appended to Bytes as the text of Cell (the form the
+// database stores, so that SQLite need not translate it per value); false,
+// with nothing appended, for a text with a surrogate, which is kept as UTF-16.
+bool appendUtf8(QStringView text, std::vector<char>& bytes, ImportTable::Cell& cell)
+{
+  const std::size_t start = bytes.size();
+  bytes.resize(start + std::size_t(text.size()) * 3);
+  char* out = bytes.data() + start;
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u < 0x80) {
+      *out++ = char(u);
+    } else if (u < 0x800) {
+      *out++ = char(0xC0 | (u >> 6));
+      *out++ = char(0x80 | (u & 0x3F));
+    } else if (QChar::isSurrogate(u)) {
+      bytes.resize(start);
+      return false;
+    } else {
+      *out++ = char(0xE0 | (u >> 12));
+      *out++ = char(0x80 | ((u >> 6) & 0x3F));
+      *out++ = char(0x80 | (u & 0x3F));
+    }
+  }
+  bytes.resize(std::size_t(out - bytes.data()));
+  cell.kind = ImportTable::Cell::Text;
+  cell.at = qint64(start);
+  cell.size = qint32(bytes.size() - start);
+  return true;
+}
+
 // The kept rows are written in runs of this many (and before a question).
 constexpr qsizetype kKeptRowsPerWrite = 1000;
 
@@ -395,7 +426,7 @@ public:
   Insert& operator=(const Insert&) = delete;
 
   // SQLite: the filled cells of a row bound in column order.
-  void exec(const Cell* cells, std::size_t count, const char16_t* texts)
+  void exec(const Cell* cells, std::size_t count, const char* texts, const char16_t* texts16)
   {
     int at = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -406,8 +437,9 @@ public:
       case Cell::Real: sqlite3_bind_double(stmt_, ++at, c.real); break;
       case Cell::Text:
         // An empty text is a text, not a Null.
-        sqlite3_bind_text16(stmt_, ++at, c.size > 0 ? texts + c.at : u"", c.size * 2, SQLITE_STATIC);
+        sqlite3_bind_text(stmt_, ++at, c.size > 0 ? texts + c.at : "", c.size, SQLITE_STATIC);
         break;
+      case Cell::Text16: sqlite3_bind_text16(stmt_, ++at, texts16 + c.at, c.size * 2, SQLITE_STATIC); break;
       case Cell::Date: {
         // As the driver binds a date: its ISO text.
         const QString text = QDate::fromJulianDay(c.day).toString(Qt::ISODate);
@@ -508,7 +540,7 @@ void ImportTable::insertRow(const Cell* cells, std::size_t mask)
     insert = std::make_unique<Insert>(db_, sql, direct_);
   }
   if (direct_) {
-    insert->exec(cells, columns_.size(), texts_.data());
+    insert->exec(cells, columns_.size(), texts_.data(), texts16_.data());
     return;
   }
   QVariantList values;
@@ -536,6 +568,7 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
   const auto emptied = qScopeGuard([this] {
     if (!open_) {
       texts_.clear();
+      texts16_.clear();
     }
   });
   const auto insert = [&](std::size_t r) { insertRow(writing_.data() + r * width, rows[r].mask); };
@@ -593,7 +626,7 @@ void ImportTable::append()
   }
   // Texts of the fixed values are kept apart from the run's texts.
   fixedRow_.assign(cells_.end() - std::ptrdiff_t(columns_.size()), cells_.end());
-  fixedReady_ = std::none_of(fixedRow_.begin(), fixedRow_.end(), [](const Cell& c) { return c.kind == Cell::Text; });
+  fixedReady_ = std::none_of(fixedRow_.begin(), fixedRow_.end(), [](const Cell& c) { return c.kind == Cell::Text || c.kind == Cell::Text16; });
 }
 
 void ImportTable::post()
@@ -610,6 +643,7 @@ void ImportTable::post()
   insertRow(cells_.data() + kept_.size() * columns_.size(), mask);
   cancel();
   texts_.clear();
+  texts16_.clear();
 }
 
 void ImportTable::cancel()
@@ -644,16 +678,7 @@ std::size_t ImportTable::columnOf(QAnyStringView column)
       }
     }
   }
-  std::size_t found = columns_.size();
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (QAnyStringView::compare(column, columns_[i].name, Qt::CaseInsensitive) == 0) {
-      found = i;
-      break;
-    }
-  }
-  if (found == columns_.size()) {
-    throw EQorException(QStringLiteral("Полето \"%1\" не е намерено в \"%2\".").arg(column.toString(), table_));
-  }
+  const std::size_t found = findColumn(column);
   Asked a{QByteArray(static_cast<const char*>(column.data()), column.size_bytes()), encoding, found};
   if (askedAt_ < asked_.size()) {
     asked_[askedAt_] = std::move(a);
@@ -662,6 +687,51 @@ std::size_t ImportTable::columnOf(QAnyStringView column)
   }
   ++askedAt_;
   return found;
+}
+
+std::size_t ImportTable::findColumn(QAnyStringView column) const
+{
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (QAnyStringView::compare(column, columns_[i].name, Qt::CaseInsensitive) == 0) {
+      return i;
+    }
+  }
+  throw EQorException(QStringLiteral("Полето \"%1\" не е намерено в \"%2\".").arg(column.toString(), table_));
+}
+
+const std::vector<std::size_t>& ImportTable::columnsOf(const std::vector<QString>& names)
+{
+  for (const auto& [list, columns] : lists_) {
+    if (list == &names) {
+      return columns;
+    }
+  }
+  std::vector<std::size_t> columns;
+  for (const QString& name : names) {
+    columns.push_back(name.isNull() ? kNoColumn : findColumn(name));
+  }
+  lists_.emplace_back(&names, std::move(columns));
+  return lists_.back().second;
+}
+
+void ImportTable::setAt(std::size_t column, QStringView text)
+{
+  if (!open_) {
+    throw EQorException(QStringLiteral("Данните не са в режим на редактиране (%1).").arg(table_));
+  }
+  if (text.isEmpty()) {
+    openCell(column).kind = Cell::Null;
+    return;
+  }
+  setText(column, text);
+}
+
+QVariant ImportTable::valueAt(std::size_t column)
+{
+  if (!open_) {
+    throw EQorException(QStringLiteral("Данните не са в режим на редактиране (%1).").arg(table_));
+  }
+  return variantOf(openCell(column));
 }
 
 std::size_t ImportTable::openColumn(QAnyStringView column)
@@ -686,13 +756,15 @@ void ImportTable::setText(std::size_t column, QStringView text)
   if (isStringType(col.type)) {
     // The table's texts keep whatever length the database takes (a table's
     // data set never limited them to the declared size).
-    c.kind = Cell::Text;
-    c.at = qint64(texts_.size());
-    c.size = qint32(text.size());
-    texts_.insert(texts_.end(), text.utf16(), text.utf16() + text.size());
+    if (!Internal::ImportRunImpl::appendUtf8(text, texts_, c)) {
+      c.kind = Cell::Text16;
+      c.at = qint64(texts16_.size());
+      c.size = qint32(text.size());
+      texts16_.insert(texts16_.end(), text.utf16(), text.utf16() + text.size());
+    }
     return;
   }
-  const QStringView t = text.trimmed();
+  const QStringView t = text.front().isSpace() || text.back().isSpace() ? text.trimmed() : text;
   if (t.isEmpty()) {
     c.kind = Cell::Null;
     return;
@@ -719,12 +791,7 @@ void ImportTable::setText(std::size_t column, QStringView text)
 
 void ImportTable::set(QAnyStringView column, QStringView text)
 {
-  const std::size_t at = openColumn(column);
-  if (text.isEmpty()) {
-    openCell(at).kind = Cell::Null;
-    return;
-  }
-  setText(at, text);
+  setAt(columnOf(column), text);
 }
 
 void ImportTable::setDate(QAnyStringView column, const QDate& date)
@@ -813,8 +880,9 @@ QVariant ImportTable::variantOf(const Cell& c) const
   case Cell::Real: return QVariant(c.real);
   case Cell::Text:
     // An empty text is an empty (not a null) string, which drivers bind as a text.
-    return QVariant(c.size > 0 ? QString(reinterpret_cast<const QChar*>(texts_.data() + c.at), c.size)
-                               : QStringLiteral(""));
+    return QVariant(c.size > 0 ? QString::fromUtf8(texts_.data() + c.at, c.size) : QStringLiteral(""));
+  case Cell::Text16:
+    return QVariant(QString(reinterpret_cast<const QChar*>(texts16_.data() + c.at), c.size));
   case Cell::Date: return QVariant(QDate::fromJulianDay(c.day));
   case Cell::Null: break;
   }
@@ -823,8 +891,7 @@ QVariant ImportTable::variantOf(const Cell& c) const
 
 QVariant ImportTable::value(QAnyStringView column)
 {
-  const std::size_t at = openColumn(column);
-  return variantOf(openCell(at));
+  return valueAt(columnOf(column));
 }
 
 // ---- the line parsers ----
@@ -902,12 +969,28 @@ void ParseDeclr3Line(const QString& text, ImportTable& table)
 }
 
 namespace Internal::ImportRunImpl {
-void intraStatLine(const QString& text, ImportTable& table, std::initializer_list<const char*> columns,
+// The names of a line's fields in order (nullptr: a field not imported).
+std::vector<QString> columnNames(std::initializer_list<const char*> names)
+{
+  std::vector<QString> out;
+  for (const char* name : names) {
+    out.push_back(name ? QString::fromLatin1(name) : QString());
+  }
+  return out;
+}
+
+void intraStatLine(const QString& text, ImportTable& table, const std::vector<QString>& names,
                    QStringView (*take)(QStringView&))
 {
+  const std::vector<std::size_t>& columns = table.columnsOf(names);
   QStringView line = text;
   table.append();
-  setFields(table, line, columns, take);
+  for (const std::size_t column : columns) {
+    const QStringView value = take(line);
+    if (column != ImportTable::kNoColumn) {
+      table.setAt(column, value);
+    }
+  }
   table.post();
 }
 } // namespace Internal::ImportRunImpl
@@ -915,66 +998,76 @@ void intraStatLine(const QString& text, ImportTable& table, std::initializer_lis
 void ParseIntraStatRTabLine(const QString& line, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  intraStatLine(line, table, {nullptr, "Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost",
-                              "VidTransport", "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"},
-                takeTab);
+  static const std::vector<QString> columns =
+      columnNames({nullptr, "Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport",
+                   "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"});
+  intraStatLine(line, table, columns, takeTab);
 }
 
 void ParseIntraStatRBarLine(const QString& line, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  intraStatLine(line, table, {"Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport",
-                              "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate",
-                              "DocVid", "DocNomer"},
-                takeBar);
+  static const std::vector<QString> columns =
+      columnNames({"Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
+                   "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid", "DocNomer"});
+  intraStatLine(line, table, columns, takeBar);
 }
 
 void ParseIntraStatSTabLine(const QString& line, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  intraStatLine(line, table, {nullptr, "Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport",
-                              "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"},
-                takeTab);
+  static const std::vector<QString> columns =
+      columnNames({nullptr, "Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
+                   "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"});
+  intraStatLine(line, table, columns, takeTab);
 }
 
 void ParseIntraStatSBarLine(const QString& line, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  intraStatLine(line, table, {"Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
-                              "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid",
-                              "DocNomer"},
-                takeBar);
+  static const std::vector<QString> columns =
+      columnNames({"Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
+                   "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid", "DocNomer"});
+  intraStatLine(line, table, columns, takeBar);
 }
 
 void ParseDeclr12015Line(const QString& text, ImportTable& table)
 {
-  // The column names "F1" to "F56", made once.
+  // The column names "F1" to "F56" by their numbers (no "F3": the fund's
+  // identifier is not imported), then the two columns of later years.
+  constexpr std::size_t kKodPrekOsig = 57;
+  constexpr std::size_t kDniNeplOtpOsigStaj = 58;
   static const std::vector<QString> names = [] {
-    std::vector<QString> n(57);
+    std::vector<QString> n(59);
     for (int i = 1; i <= 56; ++i) {
-      n[std::size_t(i)] = QLatin1Char('F') + QString::number(i);
+      if (i != 3) {
+        n[std::size_t(i)] = QLatin1Char('F') + QString::number(i);
+      }
     }
+    n[kKodPrekOsig] = QStringLiteral("KodPrekOsig");
+    n[kDniNeplOtpOsigStaj] = QStringLiteral("DniNeplOtpOsigStaj");
     return n;
   }();
+  const std::vector<std::size_t>& columns = table.columnsOf(names);
   QStringView line = text;
   table.append();
   int f2 = 0; // the year, as its field holds it once set
-  for (int i = 1; i <= 56; ++i) {
+  for (std::size_t i = 1; i <= 56; ++i) {
     if ((i >= 33 && i <= 35 && f2 >= 2017) || ((i == 52 || i == 53) && f2 >= 2019)) {
       continue;
     }
     const QStringView value = TakeCommaField(line);
     if (i != 3) {
-      table.set(names[std::size_t(i)], value);
+      table.setAt(columns[i], value);
     }
     if (i == 2) {
-      f2 = table.value(names[2]).toInt();
+      f2 = table.valueAt(columns[2]).toInt();
     }
     if (i == 18 && f2 >= 2017) {
-      table.set(QStringLiteral("KodPrekOsig"), TakeCommaField(line));
+      table.setAt(columns[kKodPrekOsig], TakeCommaField(line));
     }
     if (i == 23 && f2 >= 2019) {
-      table.set(QStringLiteral("DniNeplOtpOsigStaj"), TakeCommaField(line));
+      table.setAt(columns[kDniNeplOtpOsigStaj], TakeCommaField(line));
     }
   }
   table.post();

@@ -64,6 +64,13 @@ public:
   void setDate(QAnyStringView column, const QDate& date);
   void setValue(QAnyStringView column, const QVariant& value);
   QVariant value(QAnyStringView column);
+  // The columns of a list of names that lives as long as the program (a
+  // parser's static list), looked up once per table; a null name gives
+  // kNoColumn. setAt and valueAt take such a column.
+  static constexpr std::size_t kNoColumn = SIZE_MAX;
+  const std::vector<std::size_t>& columnsOf(const std::vector<QString>& names);
+  void setAt(std::size_t column, QStringView text);
+  QVariant valueAt(std::size_t column);
   // Writes the row (or keeps it, see keepRows).
   void post();
   // Drops a row not yet posted.
@@ -87,9 +94,10 @@ public:
 
   // A converted value of a row.
   struct Cell {
-    enum Kind : quint8 { Null, Whole, Real, Text, Date };
+    // Text: UTF-8 bytes; Text16: UTF-16 (a text with a surrogate).
+    enum Kind : quint8 { Null, Whole, Real, Text, Text16, Date };
     Kind kind = Null;
-    qint32 size = 0; // of a text
+    qint32 size = 0; // of a text, in bytes or UTF-16 units
     union {
       qint64 whole = 0;
       double real;
@@ -113,6 +121,7 @@ private:
   std::size_t openColumn(QAnyStringView column);
   Cell& openCell(std::size_t column) { return cells_[kept_.size() * columns_.size() + column]; }
   std::size_t columnOf(QAnyStringView column);
+  std::size_t findColumn(QAnyStringView column) const;
   void setText(std::size_t column, QStringView text);
   void setCanonical(std::size_t column, const QVariant& value);
   QVariant variantOf(const Cell& c) const;
@@ -129,7 +138,8 @@ private:
   // The kept rows and, after them, the open row (columns_.size() cells each).
   std::vector<Cell> cells_;
   std::vector<Cell> writing_; // the rows being written
-  std::vector<char16_t> texts_;
+  std::vector<char> texts_;
+  std::vector<char16_t> texts16_;
   std::vector<KeptRow> kept_;
   bool open_ = false;
   bool keeping_ = false;
@@ -147,6 +157,7 @@ private:
     std::size_t column;
   };
   std::vector<Asked> asked_;
+  std::vector<std::pair<const std::vector<QString>*, std::vector<std::size_t>>> lists_;
   std::size_t askedAt_ = 0;
   // Converts the values setValue cannot take straight (a field per column).
   std::unique_ptr<DataSet> scratch_;

@@ -33,6 +33,21 @@ bool plainDecimal(QStringView t, double* v)
   }
   if (digits == 0 || point == i - 1)
     return false;
+  // Up to 15 digits with at most 22 after the point: the digits as a whole
+  // number and a power of ten are both exact doubles, so their quotient is
+  // the correctly rounded value from_chars gives.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const qsizetype decimals = point < 0 ? 0 : i - point - 1;
+  if (digits <= 15 && decimals <= 22) {
+    std::int64_t whole = 0;
+    for (qsizetype k = 0; k < i; ++k)
+      if (buf[std::size_t(k)] >= '0')
+        whole = whole * 10 + (buf[std::size_t(k)] - '0');
+    const double magnitude = double(whole) / kPowers[decimals];
+    *v = buf[0] == '-' ? -magnitude : magnitude;
+    return true;
+  }
   const auto r = std::from_chars(buf.data(), buf.data() + i, *v);
   return r.ec == std::errc() && r.ptr == buf.data() + i && std::isfinite(*v);
 }
