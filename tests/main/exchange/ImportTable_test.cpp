@@ -190,6 +190,8 @@ TEST_P(ImportTableStraight, TextsConvertAsTheFieldsConvertedThem)
       {"ISHeadData", "IdentNoOp", "ИВАНОВ"},   {"ISHeadData", "IdentNoOp", " ИВАНОВ "},
       {"ISHeadData", "IdentNoOp", "АБВГДЕЖЗИЙКЛМ"}, {"ISHeadData", "IdentNoOp", "АБВГДЕЖЗИЙКЛМН"},
       {"ISHeadData", "IdentNoOp", "  "},       {"ISHeadData", "IdentNoOp", ""},
+      // a character beyond the first plane (a surrogate pair), and the other rows of the UTF-8 encoding
+      {"ISHeadData", "NameOp", "Иван \xF0\x9F\x98\x80 €"}, {"ISHeadData", "NameOp", "A\xC2\xA9\xE2\x82\xAC\xEF\xBF\xBD"},
   };
   for (const TextCase& c : cases) {
     const QString table = QLatin1String(c.table);
