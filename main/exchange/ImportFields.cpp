@@ -16,11 +16,29 @@ int number(const QString& text, bool* ok)
 
 } // namespace Internal::ImportFieldsImpl
 
+namespace Internal::ImportFieldsImpl {
+
+// The first place of C in Text at or after From, -1 when none (fields are
+// short: a plain scan beats the library's search set-up).
+qsizetype find(QStringView text, char16_t c, qsizetype from)
+{
+  const char16_t* p = text.utf16();
+  for (qsizetype i = from; i < text.size(); ++i) {
+    if (p[i] == c) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+} // namespace Internal::ImportFieldsImpl
+
 QStringView TakeCommaField(QStringView& line)
 {
+  using Internal::ImportFieldsImpl::find;
   if (line.startsWith(u'"')) {
     // A quoted field ends at a closing quote followed by a comma.
-    for (qsizetype close = line.indexOf(u'"', 1); close > 0; close = line.indexOf(u'"', close + 1)) {
+    for (qsizetype close = find(line, u'"', 1); close > 0; close = find(line, u'"', close + 1)) {
       if (close + 1 < line.size() && line.at(close + 1) == u',') {
         const QStringView field = line.mid(1, close - 1);
         line = line.mid(close + 2);
@@ -28,7 +46,7 @@ QStringView TakeCommaField(QStringView& line)
       }
     }
   }
-  const qsizetype comma = line.indexOf(u',');
+  const qsizetype comma = find(line, u',', 0);
   if (comma < 0) {
     return QStringView();
   }
@@ -42,7 +60,7 @@ QStringView TakeCommaField(QStringView& line)
 
 QStringView TakeSeparatedField(QStringView& line, QChar separator)
 {
-  const qsizetype at = line.indexOf(separator);
+  const qsizetype at = Internal::ImportFieldsImpl::find(line, separator.unicode(), 0);
   if (at < 0) {
     const QStringView field = line;
     line = QStringView();
