@@ -200,7 +200,26 @@ const std::array<char16_t, 256>& windows1251()
 // when asked.
 void readLine(QFile& file, bool dos, Conversion conversion, QString& line)
 {
-  QByteArray bytes = file.readLine();
+  // The bytes of the line in one buffer of the thread (no allocation per
+  // line); a line longer than the buffer makes it grow.
+  static thread_local QByteArray bytes;
+  if (bytes.size() < 4096) {
+    bytes.resize(4096);
+  }
+  qsizetype size = 0;
+  for (;;) {
+    const qint64 got = file.readLine(bytes.data() + size, bytes.size() - size);
+    if (got <= 0) {
+      break;
+    }
+    size += qsizetype(got);
+    if (bytes.at(size - 1) == '\n' || size < bytes.size() - 1) {
+      break;
+    }
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.truncate(size);
+  const auto room = qScopeGuard([] { bytes.resize(bytes.capacity()); });
   while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
     bytes.chop(1);
   }

@@ -495,7 +495,7 @@ TEST_F(ImportCompany, KindOneWithoutItsParserImportsNothing)
 
 // Every byte but the line ends reaches the parser as the Windows-1251
 // decoder gives it (the run decodes through a table of the 256 characters),
-// a byte the code page leaves out included.
+// a byte the code page leaves out included, in lines of any length.
 TEST_F(ImportCompany, LinesReachTheParserAsTheDecoderGivesThem)
 {
   QStringList seen;
@@ -506,12 +506,19 @@ TEST_F(ImportCompany, LinesReachTheParserAsTheDecoderGivesThem)
       all += char(b);
     }
   }
+  // Letters only (no byte the code page may leave out); a line longer than
+  // the run's first line buffer; the last line without its line end.
+  QByteArray letters;
+  for (int b = 0xC0; b < 256; ++b) {
+    letters += char(b);
+  }
   ScriptedAnswers::push(mrYes);
-  EXPECT_TRUE(ImportDeclr1File(writeFile(all + "\r\n" + QByteArray("\x98\xC0\r\n")), kImportWindows));
+  EXPECT_TRUE(ImportDeclr1File(writeFile(all + "\r\n" + QByteArray("\x98\xC0\r\n") + letters.repeated(200) + "\n" + all),
+                               kImportWindows));
   QStringDecoder decoder("windows-1251");
   const QString first = decoder(all);
   const QString second = decoder(QByteArray("\x98\xC0"));
-  EXPECT_EQ(seen, (QStringList{first, second}));
+  EXPECT_EQ(seen, (QStringList{first, second, decoder(letters.repeated(200)), first}));
   EXPECT_TRUE(first.contains(QStringLiteral("АБВ")) && first.endsWith(QStringLiteral("эюя")));
 }
 
