@@ -16,39 +16,79 @@ int number(const QString& text, bool* ok)
 
 } // namespace Internal::ImportFieldsImpl
 
-QString TakeCommaField(QString& line)
+namespace Internal::ImportFieldsImpl {
+
+// The first place of C in Text at or after From, -1 when none (fields are
+// short: a plain scan beats the library's search set-up).
+qsizetype find(QStringView text, char16_t c, qsizetype from)
 {
-  if (line.startsWith(QLatin1Char('"'))) {
-    // A quoted field ends at a closing quote followed by a comma.
-    const qsizetype close = line.indexOf(QLatin1String("\","), 1);
-    if (close > 0) {
-      const QString field = line.mid(1, close - 1);
-      line.remove(0, close + 2);
-      return field;
+  const char16_t* p = text.utf16();
+  for (qsizetype i = from; i < text.size(); ++i) {
+    if (p[i] == c) {
+      return i;
     }
   }
-  const qsizetype comma = line.indexOf(QLatin1Char(','));
-  if (comma < 0) {
-    return QString();
+  return -1;
+}
+
+} // namespace Internal::ImportFieldsImpl
+
+QStringView TakeCommaField(QStringView& line)
+{
+  using Internal::ImportFieldsImpl::find;
+  if (line.startsWith(u'"')) {
+    // A quoted field ends at a closing quote followed by a comma.
+    for (qsizetype close = find(line, u'"', 1); close > 0; close = find(line, u'"', close + 1)) {
+      if (close + 1 < line.size() && line.at(close + 1) == u',') {
+        const QStringView field = line.mid(1, close - 1);
+        line = line.mid(close + 2);
+        return field;
+      }
+    }
   }
-  QString field = line.left(comma);
-  line.remove(0, comma + 1);
-  if (field.startsWith(QLatin1Char('"'))) {
+  const qsizetype comma = find(line, u',', 0);
+  if (comma < 0) {
+    return QStringView();
+  }
+  QStringView field = line.left(comma);
+  line = line.mid(comma + 1);
+  if (field.startsWith(u'"')) {
     field = field.mid(1, field.size() - 2);
   }
   return field;
 }
 
-QString TakeSeparatedField(QString& line, QChar separator)
+QStringView TakeSeparatedField(QStringView& line, QChar separator)
 {
-  const qsizetype at = line.indexOf(separator);
+  const qsizetype at = Internal::ImportFieldsImpl::find(line, separator.unicode(), 0);
   if (at < 0) {
-    QString field = line;
-    line.clear();
+    const QStringView field = line;
+    line = QStringView();
     return field;
   }
-  QString field = line.left(at);
-  line.remove(0, at + 1);
+  const QStringView field = line.left(at);
+  line = line.mid(at + 1);
+  return field;
+}
+
+QString TakeCommaField(QString& line)
+{
+  QStringView rest = line;
+  const QStringView view = TakeCommaField(rest);
+  const QString field = view.isNull() ? QString() : view.toString();
+  line.remove(0, line.size() - rest.size());
+  return field;
+}
+
+QString TakeSeparatedField(QString& line, QChar separator)
+{
+  QStringView rest = line;
+  const QString field = TakeSeparatedField(rest, separator).toString();
+  if (rest.isNull()) {
+    line.clear();
+  } else {
+    line.remove(0, line.size() - rest.size());
+  }
   return field;
 }
 

@@ -22,6 +22,10 @@
 
 QString TakeCommaField(QString& line);
 QString TakeSeparatedField(QString& line, QChar separator);
+// The same fields as views into the line (a view of the rest of the line is
+// moved past them): no text is copied.
+QStringView TakeCommaField(QStringView& line);
+QStringView TakeSeparatedField(QStringView& line, QChar separator);
 QString FixedFieldValue(const QString& line, int start, int length);
 
 // A date dd.mm.yyyy taken by position (1-2 day, 4-5 month, 7-10 year): an

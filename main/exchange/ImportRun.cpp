@@ -12,7 +12,7 @@
 #include "ProgressWindow.h"
 #include "ProtocolBinding.h"
 #include "QorException.h"
-#include "SqlDataSet.h"
+#include "MemDataSet.h"
 #include "SqlErrors.h"
 #include "SqlHelpers.h"
 
@@ -26,7 +26,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace Internal::ImportRunImpl {
@@ -98,33 +101,47 @@ ImportLineParser& declr1Parser()
   return parser;
 }
 
-// The data set of an import table: while rows are kept, a posted row is
-// handed to the table instead of being written at once.
-class ImportRowsDataSet : public SqlDataSet {
-public:
-  using SqlDataSet::SqlDataSet;
-  // Gets the physical row being posted.
-  std::function<void(std::size_t row)> keep;
-  // Room for a run of kept rows, so that the columns do not grow row by row.
-  void makeRoom(std::size_t rows) { reserveRawRows(rows); }
+// The day numbers of the data-set model count from this day.
+QDate dayZero() { return QDate(1899, 12, 30); }
 
-protected:
-  void writeInsert() override
-  {
-    if (keep) {
-      keep(currentRow());
+// A savepoint statement, run unprepared (PostgreSQL prepares none).
+void savepointSql(const QSqlDatabase& db, const QString& sql)
+{
+  QSqlQuery q(db);
+  if (!q.exec(sql)) {
+    RaiseSqlError(db, q, sql, {}, QStringLiteral("Грешка при запис в базата данни."));
+  }
+}
+
+// A text's UTF-8 bytes appended to Bytes as the text of Cell (the form the
+// database stores, so that SQLite need not translate it per value); false,
+// with nothing appended, for a text with a surrogate, which is kept as UTF-16.
+bool appendUtf8(QStringView text, std::vector<char>& bytes, ImportTable::Cell& cell)
+{
+  const std::size_t start = bytes.size();
+  bytes.resize(start + std::size_t(text.size()) * 3);
+  char* out = bytes.data() + start;
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u < 0x80) {
+      *out++ = char(u);
+    } else if (u < 0x800) {
+      *out++ = char(0xC0 | (u >> 6));
+      *out++ = char(0x80 | (u & 0x3F));
+    } else if (QChar::isSurrogate(u)) {
+      bytes.resize(start);
+      return false;
     } else {
-      SqlDataSet::writeInsert();
+      *out++ = char(0xE0 | (u >> 12));
+      *out++ = char(0x80 | ((u >> 6) & 0x3F));
+      *out++ = char(0x80 | (u & 0x3F));
     }
   }
-};
-
-// A value the SQLite insert binds straight from the field's stored column
-// (numbers and texts); the others (dates, times, bytes) go through the value
-// the Qt driver would be given.
-bool boundFromColumn(FieldType type)
-{
-  return isStringType(type) || isNumericType(type) || type == FieldType::Boolean;
+  bytes.resize(std::size_t(out - bytes.data()));
+  cell.kind = ImportTable::Cell::Text;
+  cell.at = qint64(start);
+  cell.size = qint32(bytes.size() - start);
+  return true;
 }
 
 // The kept rows are written in runs of this many (and before a question).
@@ -161,10 +178,48 @@ bool openImportFile(QFile& file, const QString& fileName)
   return true;
 }
 
-// The next line without its line end; converted from the DOS page when asked.
-QString readLine(QFile& file, bool dos, Conversion conversion)
+// Windows-1251 gives each byte a character of its own: the characters of the
+// 256 bytes, taken once from the decoder (0 for a byte that gives none or an
+// error, whose line then goes through the decoder).
+const std::array<char16_t, 256>& windows1251()
 {
-  QByteArray bytes = file.readLine();
+  static const std::array<char16_t, 256> table = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      QStringDecoder decoder("windows-1251");
+      const char byte = char(b);
+      const QString c = decoder(QByteArrayView(&byte, 1));
+      t[std::size_t(b)] = c.size() == 1 && !decoder.hasError() ? c.at(0).unicode() : char16_t(0);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The next line without its line end, into Line; converted from the DOS page
+// when asked.
+void readLine(QFile& file, bool dos, Conversion conversion, QString& line)
+{
+  // The bytes of the line in one buffer of the thread (no allocation per
+  // line); a line longer than the buffer makes it grow.
+  static thread_local QByteArray bytes;
+  if (bytes.size() < 4096) {
+    bytes.resize(4096);
+  }
+  qsizetype size = 0;
+  for (;;) {
+    const qint64 got = file.readLine(bytes.data() + size, bytes.size() - size);
+    if (got <= 0) {
+      break;
+    }
+    size += qsizetype(got);
+    if (bytes.at(size - 1) == '\n' || size < bytes.size() - 1) {
+      break;
+    }
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.truncate(size);
+  const auto room = qScopeGuard([] { bytes.resize(bytes.capacity()); });
   while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
     bytes.chop(1);
   }
@@ -175,9 +230,19 @@ QString readLine(QFile& file, bool dos, Conversion conversion)
       DosToWin(bytes);
     }
   }
-  // Windows-1251 keeps no state between lines: one decoder serves the run.
-  static thread_local QStringDecoder decoder("windows-1251");
-  return decoder(bytes);
+  const std::array<char16_t, 256>& table = windows1251();
+  line.resize(bytes.size());
+  char16_t* out = reinterpret_cast<char16_t*>(line.data());
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes.at(i));
+    out[i] = table[byte];
+    if (out[i] == 0 && byte != 0) {
+      // Windows-1251 keeps no state between lines: one decoder serves the run.
+      static thread_local QStringDecoder decoder("windows-1251");
+      line = decoder(bytes);
+      return;
+    }
+  }
 }
 
 std::unique_ptr<ImportProgress> makeProgress()
@@ -202,7 +267,10 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   IntraStatHeader header;
   if (!kind.headerTable.isEmpty()) {
     // The header is read and checked before anything is cleared.
-    const QString line = file.atEnd() ? QString() : readLine(file, dos, kind.conversion);
+    QString line;
+    if (!file.atEnd()) {
+      readLine(file, dos, kind.conversion, line);
+    }
     QString message;
     if (!ParseIntraStatHeader(line, header, message)) {
       MessageDlgQor(message, mtError, mbOK, 0, mrOk);
@@ -258,8 +326,9 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   };
   progress->start(file.size());
   bool result = false;
+  QString line; // one buffer for the lines of the run
   while (!file.atEnd() && !progress->interrupted()) {
-    const QString line = readLine(file, dos, kind.conversion);
+    readLine(file, dos, kind.conversion, line);
     progress->setPosition(file.pos());
     if (line.trimmed().isEmpty()) {
       // An empty line (a file ending with an extra line end) holds no row.
@@ -304,26 +373,26 @@ bool runKind(const QString& fileName, int codePage, const KindRun& kind)
   return result;
 }
 
-void setFields(ImportTable& table, QString& line, std::initializer_list<const char*> columns,
-               QString (*take)(QString&))
+void setFields(ImportTable& table, QStringView& line, std::initializer_list<const char*> columns,
+               QStringView (*take)(QStringView&))
 {
   for (const char* column : columns) {
-    const QString value = take(line);
+    const QStringView value = take(line);
     if (column) {
       table.set(QLatin1String(column), value);
     }
   }
 }
 
-QString takeComma(QString& line) { return TakeCommaField(line); }
-QString takeTab(QString& line) { return TakeSeparatedField(line, QLatin1Char('\t')); }
-QString takeBar(QString& line) { return TakeSeparatedField(line, QLatin1Char('|')); }
+QStringView takeComma(QStringView& line) { return TakeCommaField(line); }
+QStringView takeTab(QStringView& line) { return TakeSeparatedField(line, QLatin1Char('\t')); }
+QStringView takeBar(QStringView& line) { return TakeSeparatedField(line, QLatin1Char('|')); }
 
-void setDateOfThree(ImportTable& table, QString& line, const char* column)
+void setDateOfThree(ImportTable& table, QStringView& line, const char* column)
 {
-  const QString day = TakeCommaField(line);
-  const QString month = TakeCommaField(line);
-  const QString year = TakeCommaField(line);
+  const QString day = TakeCommaField(line).toString();
+  const QString month = TakeCommaField(line).toString();
+  const QString year = TakeCommaField(line).toString();
   table.setDate(QLatin1String(column), DateOfParts(day, month, year));
 }
 
@@ -346,22 +415,25 @@ KindRun commaKind(const char* table, QVariantMap fixed, ImportLineParser parse, 
 
 // ---- the kind's table ----
 
-// A prepared insert of kept rows. On SQLite the statement is stepped through
-// the connection's own handle, the values bound as the Qt driver binds them
-// (the same stored types and texts), without the driver's per-value
-// bookkeeping; on other databases through a prepared QSqlQuery.
+// A prepared insert of the filled columns of rows. On SQLite the statement is
+// stepped through the connection's own handle, the values bound as the Qt
+// driver binds the values a data-set field gives (the same stored types and
+// texts), without the driver's per-value bookkeeping; on other databases
+// through a prepared QSqlQuery with those values.
 class ImportTable::Insert {
 public:
-  Insert(const QSqlDatabase& db, const QString& sql) : db_(db), sql_(sql)
+  Insert(const QSqlDatabase& db, const QString& sql, bool direct) : db_(db), sql_(sql)
   {
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+    if (direct) {
+      const QVariant handle = db.driver()->handle();
       sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
-      if (connection && sqlite3_prepare16_v2(connection, sql.utf16(), int(sql.size() * 2), &stmt_, nullptr) == SQLITE_OK) {
-        return;
+      if (!connection || sqlite3_prepare16_v2(connection, sql.utf16(), int(sql.size() * 2), &stmt_, nullptr) != SQLITE_OK) {
+        const QString message = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString();
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw EQorDatabaseError(QStringLiteral("Грешка при запис в базата данни.\n") + message);
       }
-      sqlite3_finalize(stmt_);
-      stmt_ = nullptr;
+      return;
     }
     query_ = std::make_unique<QSqlQuery>(db);
     if (!query_->prepare(sql)) {
@@ -372,46 +444,31 @@ public:
   Insert(const Insert&) = delete;
   Insert& operator=(const Insert&) = delete;
 
-  bool direct() const { return stmt_ != nullptr; }
-
-  // The values of the written fields: on SQLite those that boundFromColumn
-  // takes from the fields' columns at the physical row, the others from
-  // values in their order; elsewhere every value from values.
-  void exec(const std::vector<const Field*>& fields, std::size_t row, const QVariantList& values)
+  // SQLite: the filled cells of a row bound in column order.
+  void exec(const Cell* cells, std::size_t count, const char* texts, const char16_t* texts16)
   {
-    if (!stmt_) {
-      for (qsizetype i = 0; i < values.size(); ++i) {
-        query_->bindValue(int(i), values.at(i));
+    int at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Cell& c = cells[i];
+      switch (c.kind) {
+      case Cell::Null: continue;
+      case Cell::Whole: sqlite3_bind_int(stmt_, ++at, int(c.whole)); break;
+      case Cell::Real: sqlite3_bind_double(stmt_, ++at, c.real); break;
+      case Cell::Text:
+        // An empty text is a text, not a Null.
+        sqlite3_bind_text(stmt_, ++at, c.size > 0 ? texts + c.at : "", c.size, SQLITE_STATIC);
+        break;
+      case Cell::Text16: sqlite3_bind_text16(stmt_, ++at, texts16 + c.at, c.size * 2, SQLITE_STATIC); break;
+      case Cell::Date: {
+        // As the driver binds a date: its ISO text.
+        const QString text = QDate::fromJulianDay(c.day).toString(Qt::ISODate);
+        sqlite3_bind_text16(stmt_, ++at, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        break;
       }
-      if (!query_->exec()) {
-        RaiseSqlError(db_, *query_, sql_, values, QStringLiteral("Грешка при запис в базата данни."));
-      }
-      return;
-    }
-    qsizetype other = 0;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const int at = int(i) + 1;
-      const Field& f = *fields[i];
-      const Field::Column& c = f.column();
-      const FieldType type = f.dataType();
-      if (!Internal::ImportRunImpl::boundFromColumn(type)) {
-        bind(at, values.at(other++));
-      } else if (isStringType(type)) {
-        const QStringView text = c.textAt(row);
-        sqlite3_bind_text16(stmt_, at, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
-      } else if (type == FieldType::Boolean) {
-        sqlite3_bind_int(stmt_, at, c.u8[row] != 0 ? 1 : 0);
-      } else if (type == FieldType::LargeInt) {
-        sqlite3_bind_int64(stmt_, at, c.i64[row]);
-      } else if (isIntegerType(type)) {
-        sqlite3_bind_int(stmt_, at, c.i32[row]);
-      } else {
-        sqlite3_bind_double(stmt_, at, c.f64[row]);
       }
     }
     const int step = sqlite3_step(stmt_);
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
     if (step != SQLITE_DONE) {
       sqlite3* connection = sqlite3_db_handle(stmt_);
       throw EQorDatabaseError(QStringLiteral("Грешка при запис в базата данни.\n") +
@@ -419,39 +476,18 @@ public:
     }
   }
 
-private:
-  // As the Qt driver binds a value (the value lives until the step).
-  void bind(int at, const QVariant& value)
+  // Elsewhere: the values of the filled columns.
+  void exec(const QVariantList& values)
   {
-    if (value.isNull()) {
-      sqlite3_bind_null(stmt_, at);
-      return;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+      query_->bindValue(int(i), values.at(i));
     }
-    const auto text = [&](const QString& s) {
-      sqlite3_bind_text16(stmt_, at, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
-    };
-    switch (value.typeId()) {
-    case QMetaType::QByteArray: {
-      const auto* bytes = static_cast<const QByteArray*>(value.constData());
-      sqlite3_bind_blob(stmt_, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
-      break;
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool: sqlite3_bind_int(stmt_, at, value.toInt()); break;
-    case QMetaType::Double: sqlite3_bind_double(stmt_, at, value.toDouble()); break;
-    case QMetaType::UInt:
-    case QMetaType::LongLong: sqlite3_bind_int64(stmt_, at, value.toLongLong()); break;
-    case QMetaType::QDateTime: text(value.toDateTime().toString(Qt::ISODateWithMs)); break;
-    case QMetaType::QTime: text(value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
-    case QMetaType::QString: {
-      const auto* s = static_cast<const QString*>(value.constData());
-      sqlite3_bind_text16(stmt_, at, s->utf16(), int(s->size() * 2), SQLITE_STATIC);
-      break;
-    }
-    default: text(value.toString()); break;
+    if (!query_->exec()) {
+      RaiseSqlError(db_, *query_, sql_, values, QStringLiteral("Грешка при запис в базата данни."));
     }
   }
 
+private:
   QSqlDatabase db_;
   QString sql_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -459,7 +495,7 @@ private:
 };
 
 ImportTable::ImportTable(const QSqlDatabase& db, const QString& table, const QVariantMap& fixedValues)
-    : db_(db), table_(table), fixed_(fixedValues), ds_(std::make_unique<Internal::ImportRunImpl::ImportRowsDataSet>(db))
+    : db_(db), table_(table), fixed_(fixedValues)
 {
   const TableDef* def = FindCompanyTableDef(table);
   if (!def) {
@@ -468,59 +504,51 @@ ImportTable::ImportTable(const QSqlDatabase& db, const QString& table, const QVa
   for (const FieldDef& f : TableFields(*def)) {
     int size = 0;
     const FieldType type = Internal::ImportRunImpl::typeOfCode(f.type, &size);
-    ds_->addField(f.name, type, size);
+    columns_.push_back({f.name, type, size});
   }
-  ds_->name = table;
-  ds_->commandText = QStringLiteral("select * from %1 where 0 = 1").arg(QuoteIdent(table));
-  ds_->updateTable = table;
-  ds_->keyFields = QString::fromLatin1(def->primary);
-  ds_->open();
+  const QVariant handle = db_.driver()->handle();
+  direct_ = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
+  mask_.resize(qsizetype(columns_.size()));
 }
 
-ImportTable::~ImportTable()
-{
-  cancel();
-  ds_->close();
-}
+ImportTable::~ImportTable() = default;
 
 void ImportTable::keepRows()
 {
-  auto& rows = static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_);
-  rows.keep = [this](std::size_t row) { keepCurrent(row); };
-  const QVariant handle = db_.driver()->handle();
-  direct_ = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
-  rows.makeRoom(std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8);
-  kept_.reserve(std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8);
+  keeping_ = true;
+  const std::size_t rows = std::size_t(Internal::ImportRunImpl::kKeptRowsPerWrite) + 8;
+  cells_.reserve(rows * columns_.size());
+  kept_.reserve(rows);
 }
 
-void ImportTable::keepCurrent(std::size_t physical)
+std::size_t ImportTable::maskOfOpenRow()
 {
-  // The columns a single insert writes: every data field with a value. On
-  // SQLite numbers and texts are read from the row when it is written.
-  KeptRow row;
-  row.line = line_;
-  row.row = physical;
-  row.filled.resize(ds_->fieldCount());
-  for (int i = 0; i < ds_->fieldCount(); ++i) {
-    Field* f = ds_->field(i);
-    const bool written = f->kind == FieldKind::Data && !f->isNull();
-    row.filled[i] = written ? '1' : '0';
-    if (written && !(direct_ && Internal::ImportRunImpl::boundFromColumn(f->dataType()))) {
-      row.values << f->value();
-    }
+  const Cell* row = cells_.data() + kept_.size() * columns_.size();
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    mask_[qsizetype(i)] = row[i].kind == Cell::Null ? '0' : '1';
   }
-  kept_.push_back(std::move(row));
+  if (lastMask_ < masks_.size() && masks_[lastMask_] == mask_) {
+    return lastMask_;
+  }
+  const auto it = std::find(masks_.begin(), masks_.end(), mask_);
+  lastMask_ = std::size_t(it - masks_.begin());
+  if (it == masks_.end()) {
+    masks_.push_back(mask_);
+    inserts_.emplace_back();
+  }
+  return lastMask_;
 }
 
-void ImportTable::insertKept(const KeptRow& row)
+void ImportTable::insertRow(const Cell* cells, std::size_t mask)
 {
-  auto it = std::find_if(inserts_.begin(), inserts_.end(), [&row](const auto& p) { return p.first == row.filled; });
-  if (it == inserts_.end()) {
+  std::unique_ptr<Insert>& insert = inserts_[mask];
+  if (!insert) {
+    const QByteArray& filled = masks_[mask];
     QStringList cols;
     QStringList marks;
-    for (int i = 0; i < ds_->fieldCount(); ++i) {
-      if (row.filled.at(i) == '1') {
-        cols << QuoteSqlIdentifier(db_, ds_->field(i)->fieldName());
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (filled.at(qsizetype(i)) == '1') {
+        cols << QuoteSqlIdentifier(db_, columns_[i].name);
         marks << QStringLiteral("?");
       }
     }
@@ -528,20 +556,19 @@ void ImportTable::insertKept(const KeptRow& row)
     const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                              .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    inserts_.emplace_back(row.filled, std::make_unique<Insert>(db_, sql));
-    it = inserts_.end() - 1;
-    if (direct_ && !it->second->direct()) {
-      // Values were kept for the column binding the statement cannot do.
-      throw EQorDatabaseError(QStringLiteral("Грешка при запис в базата данни."));
+    insert = std::make_unique<Insert>(db_, sql, direct_);
+  }
+  if (direct_) {
+    insert->exec(cells, columns_.size(), texts_.data(), texts16_.data());
+    return;
+  }
+  QVariantList values;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (cells[i].kind != Cell::Null) {
+      values << variantOf(cells[i]);
     }
   }
-  written_.clear();
-  for (int i = 0; i < ds_->fieldCount(); ++i) {
-    if (row.filled.at(i) == '1') {
-      written_.push_back(ds_->field(i));
-    }
-  }
-  it->second->exec(written_, row.row, row.values);
+  insert->exec(values);
 }
 
 bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
@@ -552,21 +579,25 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
   std::vector<KeptRow> rows;
   rows.swap(kept_);
   kept_.reserve(rows.size());
-  // The posted rows stay in the data set until they are written (their
-  // values are read from it).
-  const auto emptied = qScopeGuard([this, &rows] {
-    if (ds_->state() == DataSetState::Browse) {
-      ds_->emptyTable();
-      static_cast<Internal::ImportRunImpl::ImportRowsDataSet&>(*ds_).makeRoom(rows.size() + 8);
+  // The kept rows' cells move aside (the two vectors keep their room); an
+  // open row stays the first of the next run.
+  const std::size_t width = columns_.size();
+  writing_.swap(cells_);
+  cells_.assign(writing_.begin() + std::ptrdiff_t(rows.size() * width), writing_.end());
+  const auto emptied = qScopeGuard([this] {
+    if (!open_) {
+      texts_.clear();
+      texts16_.clear();
     }
   });
+  const auto insert = [&](std::size_t r) { insertRow(writing_.data() + r * width, rows[r].mask); };
   ClearPendingDbErrors(db_);
-  ExecSql(db_, QStringLiteral("savepoint import_rows"));
+  Internal::ImportRunImpl::savepointSql(db_, QStringLiteral("savepoint import_rows"));
   try {
-    for (const KeptRow& row : rows) {
-      insertKept(row);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      insert(r);
     }
-    ExecSql(db_, QStringLiteral("release savepoint import_rows"));
+    Internal::ImportRunImpl::savepointSql(db_, QStringLiteral("release savepoint import_rows"));
     return true;
   } catch (const std::exception&) {
     QSqlQuery q(db_);
@@ -576,21 +607,21 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
   }
   // One of them was refused: each on its own, to take back only that one.
   int skipped = 0;
-  for (const KeptRow& row : rows) {
-    if (skipped != 0 && row.line == skipped) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (skipped != 0 && rows[r].line == skipped) {
       continue;
     }
-    ExecSql(db_, QStringLiteral("savepoint import_row"));
+    Internal::ImportRunImpl::savepointSql(db_, QStringLiteral("savepoint import_row"));
     try {
-      insertKept(row);
-      ExecSql(db_, QStringLiteral("release savepoint import_row"));
+      insert(r);
+      Internal::ImportRunImpl::savepointSql(db_, QStringLiteral("release savepoint import_row"));
     } catch (const std::exception&) {
       QSqlQuery q(db_);
       q.exec(QStringLiteral("rollback to savepoint import_row"));
       q.exec(QStringLiteral("release savepoint import_row"));
       ClearPendingDbErrors(db_);
-      skipped = row.line;
-      if (!refused(row.line)) {
+      skipped = rows[r].line;
+      if (!refused(rows[r].line)) {
         return false;
       }
     }
@@ -601,21 +632,185 @@ bool ImportTable::writeKept(const std::function<bool(int line)>& refused)
 void ImportTable::append()
 {
   cancel();
-  asked_ = 0;
-  ds_->append();
+  askedAt_ = 0;
+  if (fixedReady_) {
+    cells_.insert(cells_.end(), fixedRow_.begin(), fixedRow_.end());
+    open_ = true;
+    return;
+  }
+  cells_.resize(cells_.size() + columns_.size());
+  open_ = true;
   for (auto it = fixed_.cbegin(); it != fixed_.cend(); ++it) {
-    field(it.key())->setValue(it.value());
+    setValue(it.key(), it.value());
+  }
+  // Texts of the fixed values are kept apart from the run's texts.
+  fixedRow_.assign(cells_.end() - std::ptrdiff_t(columns_.size()), cells_.end());
+  fixedReady_ = std::none_of(fixedRow_.begin(), fixedRow_.end(), [](const Cell& c) { return c.kind == Cell::Text || c.kind == Cell::Text16; });
+}
+
+void ImportTable::post()
+{
+  if (!open_) {
+    return;
+  }
+  const std::size_t mask = maskOfOpenRow();
+  if (keeping_) {
+    kept_.push_back({line_, mask});
+    open_ = false;
+    return;
+  }
+  insertRow(cells_.data() + kept_.size() * columns_.size(), mask);
+  cancel();
+  texts_.clear();
+  texts16_.clear();
+}
+
+void ImportTable::cancel()
+{
+  if (open_) {
+    cells_.resize(kept_.size() * columns_.size());
+    open_ = false;
   }
 }
 
-void ImportTable::set(QAnyStringView column, const QString& text)
+std::size_t ImportTable::columnOf(QAnyStringView column)
 {
-  Field* f = field(column);
-  if (text.isEmpty()) {
-    f->clear();
-  } else {
-    f->setAsString(text);
+  // A parser names the fields of every row in the same order, mostly through
+  // the same texts: the name asked now is most often the one asked at this
+  // place of the row before.
+  const int encoding = column.visit([](auto view) {
+    using View = decltype(view);
+    return std::is_same_v<View, QLatin1StringView> ? 1 : std::is_same_v<View, QStringView> ? 2 : 3;
+  });
+  if (askedAt_ < asked_.size()) {
+    const Asked& a = asked_[askedAt_];
+    if (a.encoding == encoding && a.name.size() == column.size_bytes()) {
+      // Names are short: compared in place.
+      const char* asked = static_cast<const char*>(column.data());
+      qsizetype i = 0;
+      while (i < a.name.size() && a.name.at(i) == asked[i]) {
+        ++i;
+      }
+      if (i == a.name.size()) {
+        ++askedAt_;
+        return a.column;
+      }
+    }
   }
+  const std::size_t found = findColumn(column);
+  Asked a{QByteArray(static_cast<const char*>(column.data()), column.size_bytes()), encoding, found};
+  if (askedAt_ < asked_.size()) {
+    asked_[askedAt_] = std::move(a);
+  } else {
+    asked_.push_back(std::move(a));
+  }
+  ++askedAt_;
+  return found;
+}
+
+std::size_t ImportTable::findColumn(QAnyStringView column) const
+{
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (QAnyStringView::compare(column, columns_[i].name, Qt::CaseInsensitive) == 0) {
+      return i;
+    }
+  }
+  throw EQorException(QStringLiteral("Полето \"%1\" не е намерено в \"%2\".").arg(column.toString(), table_));
+}
+
+const std::vector<std::size_t>& ImportTable::columnsOf(const std::vector<QString>& names)
+{
+  for (const auto& [list, columns] : lists_) {
+    if (list == &names) {
+      return columns;
+    }
+  }
+  std::vector<std::size_t> columns;
+  for (const QString& name : names) {
+    columns.push_back(name.isNull() ? kNoColumn : findColumn(name));
+  }
+  lists_.emplace_back(&names, std::move(columns));
+  return lists_.back().second;
+}
+
+void ImportTable::setAt(std::size_t column, QStringView text)
+{
+  if (!open_) {
+    throw EQorException(QStringLiteral("Данните не са в режим на редактиране (%1).").arg(table_));
+  }
+  if (text.isEmpty()) {
+    openCell(column).kind = Cell::Null;
+    return;
+  }
+  setText(column, text);
+}
+
+QVariant ImportTable::valueAt(std::size_t column)
+{
+  if (!open_) {
+    throw EQorException(QStringLiteral("Данните не са в режим на редактиране (%1).").arg(table_));
+  }
+  return variantOf(openCell(column));
+}
+
+std::size_t ImportTable::openColumn(QAnyStringView column)
+{
+  const std::size_t c = columnOf(column);
+  if (!open_) {
+    throw EQorException(QStringLiteral("Данните не са в режим на редактиране (%1).").arg(table_));
+  }
+  return c;
+}
+
+void ImportTable::convertError(std::size_t column, const QString& text) const
+{
+  throw EConvertError(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(text, columns_[column].name));
+}
+
+void ImportTable::setText(std::size_t column, QStringView text)
+{
+  // As Field::setAsString converts a text.
+  Cell& c = openCell(column);
+  const Column& col = columns_[column];
+  if (isStringType(col.type)) {
+    // The table's texts keep whatever length the database takes (a table's
+    // data set never limited them to the declared size).
+    if (!Internal::ImportRunImpl::appendUtf8(text, texts_, c)) {
+      c.kind = Cell::Text16;
+      c.at = qint64(texts16_.size());
+      c.size = qint32(text.size());
+      texts16_.insert(texts16_.end(), text.utf16(), text.utf16() + text.size());
+    }
+    return;
+  }
+  const QStringView t = text.front().isSpace() || text.back().isSpace() ? text.trimmed() : text;
+  if (t.isEmpty()) {
+    c.kind = Cell::Null;
+    return;
+  }
+  qint64 whole = 0;
+  double real = 0;
+  if (!FieldValueOfText(col.type, t, &whole, &real)) {
+    convertError(column, text.toString());
+  }
+  if (col.type == FieldType::Date) {
+    c.kind = Cell::Date;
+    c.day = Internal::ImportRunImpl::dayZero().toJulianDay() + qint64(real);
+  } else if (isIntegerType(col.type)) {
+    if (col.type == FieldType::SmallInt && (whole < -32768 || whole > 32767)) {
+      convertError(column, QString::number(whole));
+    }
+    c.kind = Cell::Whole;
+    c.whole = whole;
+  } else {
+    c.kind = Cell::Real;
+    c.real = real;
+  }
+}
+
+void ImportTable::set(QAnyStringView column, QStringView text)
+{
+  setAt(columnOf(column), text);
 }
 
 void ImportTable::setDate(QAnyStringView column, const QDate& date)
@@ -623,64 +818,118 @@ void ImportTable::setDate(QAnyStringView column, const QDate& date)
   setValue(column, date.isValid() ? QVariant(date) : QVariant());
 }
 
+void ImportTable::setCanonical(std::size_t column, const QVariant& value)
+{
+  // A value of the type a field of the column gives (Field::value).
+  Cell& c = openCell(column);
+  if (!value.isValid() || value.isNull()) {
+    c.kind = Cell::Null;
+  } else if (isStringType(columns_[column].type)) {
+    setText(column, *static_cast<const QString*>(value.constData()));
+  } else if (columns_[column].type == FieldType::Date) {
+    c.kind = Cell::Date;
+    c.day = value.toDate().toJulianDay();
+  } else if (isIntegerType(columns_[column].type)) {
+    c.kind = Cell::Whole;
+    c.whole = value.toLongLong();
+  } else {
+    c.kind = Cell::Real;
+    c.real = value.toDouble();
+  }
+}
+
 void ImportTable::setValue(QAnyStringView column, const QVariant& value)
 {
-  Field* f = field(column);
-  if (value.isNull() || !value.isValid()) {
-    f->clear();
-  } else {
-    f->setValue(value);
+  const std::size_t at = openColumn(column);
+  Cell& c = openCell(at);
+  const Column& col = columns_[at];
+  const int id = value.typeId();
+  // What a field stores straight (Field::setValue); anything else is
+  // converted by a field of the column's type.
+  if (!value.isValid() || value.isNull()) {
+    c.kind = Cell::Null;
+    return;
   }
+  if (id == QMetaType::QString) {
+    const QString& text = *static_cast<const QString*>(value.constData());
+    if (isStringType(col.type)) {
+      setCanonical(at, value);
+    } else if (text.isEmpty()) {
+      c.kind = Cell::Null;
+    } else {
+      setText(at, text);
+    }
+    return;
+  }
+  if ((id == QMetaType::Int || id == QMetaType::LongLong) && isIntegerType(col.type)) {
+    const qint64 x = value.toLongLong();
+    const bool small = col.type == FieldType::SmallInt;
+    if (x >= (small ? -32768 : INT32_MIN) && x <= (small ? 32767 : INT32_MAX)) {
+      c.kind = Cell::Whole;
+      c.whole = x;
+      return;
+    }
+  } else if (id == QMetaType::Double && isNumericType(col.type) && !isIntegerType(col.type) &&
+             std::isfinite(value.toDouble())) {
+    setCanonical(at, value);
+    return;
+  } else if (id == QMetaType::QDate && col.type == FieldType::Date && value.toDate().isValid()) {
+    setCanonical(at, value);
+    return;
+  }
+  if (!scratch_) {
+    scratch_ = std::make_unique<MemDataSet>();
+    for (const Column& k : columns_) {
+      scratch_->addField(k.name, k.type, k.size)->setSizeLimited(false);
+    }
+    scratch_->name = table_;
+    scratch_->open();
+    scratch_->append();
+  }
+  Field* f = scratch_->field(int(at));
+  f->clear();
+  f->setValue(value);
+  setCanonical(at, f->value());
 }
 
-QVariant ImportTable::value(QAnyStringView column) { return field(column)->value(); }
-
-Field* ImportTable::field(QAnyStringView column)
+QVariant ImportTable::variantOf(const Cell& c) const
 {
-  // A parser names the fields of every row in the same order: the name asked
-  // now is most often the one asked at this place of the row before.
-  if (asked_ < names_.size() && names_[asked_].first == column) {
-    return names_[asked_++].second;
+  switch (c.kind) {
+  case Cell::Whole: return QVariant(int(c.whole));
+  case Cell::Real: return QVariant(c.real);
+  case Cell::Text:
+    // An empty text is an empty (not a null) string, which drivers bind as a text.
+    return QVariant(c.size > 0 ? QString::fromUtf8(texts_.data() + c.at, c.size) : QStringLiteral(""));
+  case Cell::Text16:
+    return QVariant(QString(reinterpret_cast<const QChar*>(texts16_.data() + c.at), c.size));
+  case Cell::Date: return QVariant(QDate::fromJulianDay(c.day));
+  case Cell::Null: break;
   }
-  const QString name = column.toString();
-  Field* f = ds_->fieldByName(name);
-  if (asked_ < names_.size()) {
-    names_[asked_] = {name, f};
-  } else {
-    names_.emplace_back(name, f);
-  }
-  ++asked_;
-  return f;
+  return QVariant();
 }
 
-void ImportTable::post() { ds_->post(); }
-
-void ImportTable::cancel()
+QVariant ImportTable::value(QAnyStringView column)
 {
-  if (ds_->state() == DataSetState::Insert || ds_->state() == DataSetState::Edit) {
-    ds_->cancel();
-  }
+  return valueAt(columnOf(column));
 }
-
-DataSet& ImportTable::dataSet() { return *ds_; }
 
 // ---- the line parsers ----
 
 void ParseDeclr6Line(const QString& text, ImportTable& table)
 {
-  QString line = text;
+  QStringView line = text;
   for (int i = 0; i < 6; ++i) {
     TakeCommaField(line);
   }
   for (int group = 0; group < 4; ++group) {
-    const QString month = TakeCommaField(line);
+    const QStringView month = TakeCommaField(line);
     if (month.isEmpty()) {
       return;
     }
     table.append();
     table.set(QStringLiteral("Mesec"), month);
     table.set(QStringLiteral("Godina"), TakeCommaField(line));
-    table.setDate(QStringLiteral("DatePay"), ParseDotDate(TakeCommaField(line)));
+    table.setDate(QStringLiteral("DatePay"), ParseDotDate(TakeCommaField(line).toString()));
     Internal::ImportRunImpl::setFields(table, line,
                                        {"FlagChange", "KindPay", "VnDOO", "VnUchPF", "VnDZPO", "VnPPF", "VnZO",
                                         "VnFGVRS", "DanukZODFL", "AvDanukZDDFL"},
@@ -692,7 +941,7 @@ void ParseDeclr6Line(const QString& text, ImportTable& table)
 void ParseRegDogLine(const QString& text, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  QString line = text;
+  QStringView line = text;
   table.append();
   setFields(table, line, {"CodCorrection", "TipDoc", nullptr, "EGN", "FlagCh", "FirstName", "MiddleName", "LastName",
                           "OsnDog"},
@@ -730,7 +979,7 @@ void ParseRegDogFixedLine(const QString& line, ImportTable& table)
 void ParseDeclr3Line(const QString& text, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  QString line = text;
+  QStringView line = text;
   table.append();
   setFields(table, line, {"Mesec", "Godina", nullptr, "VidOsiguren", "EGN", "FlagEGNxLNCH", "Family", "Initials",
                           "OtDen", "DoDen", "Dohod", "ProcentVn", "CodCorrection"},
@@ -739,12 +988,28 @@ void ParseDeclr3Line(const QString& text, ImportTable& table)
 }
 
 namespace Internal::ImportRunImpl {
-void intraStatLine(const QString& text, ImportTable& table, std::initializer_list<const char*> columns,
-                   QString (*take)(QString&))
+// The names of a line's fields in order (nullptr: a field not imported).
+std::vector<QString> columnNames(std::initializer_list<const char*> names)
 {
-  QString line = text;
+  std::vector<QString> out;
+  for (const char* name : names) {
+    out.push_back(name ? QString::fromLatin1(name) : QString());
+  }
+  return out;
+}
+
+void intraStatLine(const QString& text, ImportTable& table, const std::vector<QString>& names,
+                   QStringView (*take)(QStringView&))
+{
+  const std::vector<std::size_t>& columns = table.columnsOf(names);
+  QStringView line = text;
   table.append();
-  setFields(table, line, columns, take);
+  for (const std::size_t column : columns) {
+    const QStringView value = take(line);
+    if (column != ImportTable::kNoColumn) {
+      table.setAt(column, value);
+    }
+  }
   table.post();
 }
 } // namespace Internal::ImportRunImpl
@@ -752,66 +1017,76 @@ void intraStatLine(const QString& text, ImportTable& table, std::initializer_lis
 void ParseIntraStatRTabLine(const QString& line, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  intraStatLine(line, table, {nullptr, "Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost",
-                              "VidTransport", "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"},
-                takeTab);
+  static const std::vector<QString> columns =
+      columnNames({nullptr, "Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport",
+                   "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"});
+  intraStatLine(line, table, columns, takeTab);
 }
 
 void ParseIntraStatRBarLine(const QString& line, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  intraStatLine(line, table, {"Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport",
-                              "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate",
-                              "DocVid", "DocNomer"},
-                takeBar);
+  static const std::vector<QString> columns =
+      columnNames({"Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
+                   "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid", "DocNomer"});
+  intraStatLine(line, table, columns, takeBar);
 }
 
 void ParseIntraStatSTabLine(const QString& line, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  intraStatLine(line, table, {nullptr, "Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport",
-                              "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"},
-                takeTab);
+  static const std::vector<QString> columns =
+      columnNames({nullptr, "Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
+                   "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"});
+  intraStatLine(line, table, columns, takeTab);
 }
 
 void ParseIntraStatSBarLine(const QString& line, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
-  intraStatLine(line, table, {"Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
-                              "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid",
-                              "DocNomer"},
-                takeBar);
+  static const std::vector<QString> columns =
+      columnNames({"Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
+                   "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid", "DocNomer"});
+  intraStatLine(line, table, columns, takeBar);
 }
 
 void ParseDeclr12015Line(const QString& text, ImportTable& table)
 {
-  // The column names "F1" to "F56", made once.
+  // The column names "F1" to "F56" by their numbers (no "F3": the fund's
+  // identifier is not imported), then the two columns of later years.
+  constexpr std::size_t kKodPrekOsig = 57;
+  constexpr std::size_t kDniNeplOtpOsigStaj = 58;
   static const std::vector<QString> names = [] {
-    std::vector<QString> n(57);
+    std::vector<QString> n(59);
     for (int i = 1; i <= 56; ++i) {
-      n[std::size_t(i)] = QLatin1Char('F') + QString::number(i);
+      if (i != 3) {
+        n[std::size_t(i)] = QLatin1Char('F') + QString::number(i);
+      }
     }
+    n[kKodPrekOsig] = QStringLiteral("KodPrekOsig");
+    n[kDniNeplOtpOsigStaj] = QStringLiteral("DniNeplOtpOsigStaj");
     return n;
   }();
-  QString line = text;
+  const std::vector<std::size_t>& columns = table.columnsOf(names);
+  QStringView line = text;
   table.append();
   int f2 = 0; // the year, as its field holds it once set
-  for (int i = 1; i <= 56; ++i) {
+  for (std::size_t i = 1; i <= 56; ++i) {
     if ((i >= 33 && i <= 35 && f2 >= 2017) || ((i == 52 || i == 53) && f2 >= 2019)) {
       continue;
     }
-    const QString value = TakeCommaField(line);
+    const QStringView value = TakeCommaField(line);
     if (i != 3) {
-      table.set(names[std::size_t(i)], value);
+      table.setAt(columns[i], value);
     }
     if (i == 2) {
-      f2 = table.value(names[2]).toInt();
+      f2 = table.valueAt(columns[2]).toInt();
     }
     if (i == 18 && f2 >= 2017) {
-      table.set(QStringLiteral("KodPrekOsig"), TakeCommaField(line));
+      table.setAt(columns[kKodPrekOsig], TakeCommaField(line));
     }
     if (i == 23 && f2 >= 2019) {
-      table.set(QStringLiteral("DniNeplOtpOsigStaj"), TakeCommaField(line));
+      table.setAt(columns[kDniNeplOtpOsigStaj], TakeCommaField(line));
     }
   }
   table.post();
@@ -820,7 +1095,7 @@ void ParseDeclr12015Line(const QString& text, ImportTable& table)
 void ParseCompensLine(const QString& text, ImportTable& table, const std::function<QString(const QString&)>& convert)
 {
   using namespace Internal::ImportRunImpl;
-  QString line = text;
+  QStringView line = text;
   table.append();
   setFields(table, line, {nullptr, nullptr, nullptr, "PplEGN", "FlagEGN", "PplName1", "PplName2", "PplName3", "KindDoc",
                           "MarkerDopPr", "NoBL", "BeginBLDay", "BeginBLMonth", "BeginBLYear", "ToWorkDay",

@@ -22,6 +22,8 @@
 // The result is true when the last line handled was imported or ignored;
 // false for a file without (data) lines.
 
+#include "DataSetField.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QAnyStringView>
@@ -34,8 +36,6 @@
 #include <vector>
 
 class DataSet;
-class Field;
-class SqlDataSet;
 
 // The code page of an import definition (Import.DosWin).
 inline constexpr int kImportWindows = 1;
@@ -43,7 +43,11 @@ inline constexpr int kImportDos = 2;
 
 // The kind's table for appending imported rows: its fields are those of the
 // company schema, with their types (a number column refuses text that is not
-// a number, a date column takes dd.mm.yyyy).
+// a number, a date column takes dd.mm.yyyy). A row's values are converted as
+// the data-set model's fields convert them (Field::setAsString and setValue:
+// the same values, Nulls and EConvertError messages) straight into the row
+// the table writes; a posted row is written with one prepared insert of its
+// filled columns (the others keep the table's defaults).
 class ImportTable {
 public:
   ImportTable(const QSqlDatabase& db, const QString& table, const QVariantMap& fixedValues = {});
@@ -56,14 +60,21 @@ public:
   void append();
   // The text into a column: an empty text leaves it null, the column's type
   // converts any other (EConvertError when it cannot).
-  void set(QAnyStringView column, const QString& text);
+  void set(QAnyStringView column, QStringView text);
   void setDate(QAnyStringView column, const QDate& date);
   void setValue(QAnyStringView column, const QVariant& value);
   QVariant value(QAnyStringView column);
+  // The columns of a list of names that lives as long as the program (a
+  // parser's static list), looked up once per table; a null name gives
+  // kNoColumn. setAt and valueAt take such a column.
+  static constexpr std::size_t kNoColumn = SIZE_MAX;
+  const std::vector<std::size_t>& columnsOf(const std::vector<QString>& names);
+  void setAt(std::size_t column, QStringView text);
+  QVariant valueAt(std::size_t column);
+  // Writes the row (or keeps it, see keepRows).
   void post();
   // Drops a row not yet posted.
   void cancel();
-  DataSet& dataSet();
 
   // Inside a transaction of the run: a posted row (its values converted and
   // checked) is kept and written later by writeKept(), together with the
@@ -81,33 +92,75 @@ public:
   // said no: the rows kept after the refused one are dropped.
   bool writeKept(const std::function<bool(int line)>& refused);
 
-  // The values of a kept row: the columns filled (the others keep the
-  // table's defaults, as a single insert leaves them) and their values.
-  struct KeptRow {
-    int line = 0;
-    std::size_t row = 0; // in the data set, until written
-    QByteArray filled;   // '1' for each written field of the data set
-    QVariantList values; // of the written fields not read from the row
+  // A converted value of a row.
+  struct Cell {
+    // Text: UTF-8 bytes; Text16: UTF-16 (a text with a surrogate).
+    enum Kind : quint8 { Null, Whole, Real, Text, Text16, Date };
+    Kind kind = Null;
+    qint32 size = 0; // of a text, in bytes or UTF-16 units
+    union {
+      qint64 whole = 0;
+      double real;
+      qint64 at;  // a text's start in the table's texts
+      qint64 day; // a date's Julian day
+    };
   };
 
 private:
-  void keepCurrent(std::size_t physical);
-  // The field of a name, remembered by the place of the ask in the row.
-  Field* field(QAnyStringView column);
-  void insertKept(const KeptRow& row);
+  struct Column {
+    QString name;
+    FieldType type;
+    int size;
+  };
+  struct KeptRow {
+    int line = 0;
+    std::size_t mask = 0; // the filled columns, in masks_
+  };
+  class Insert;
+  // The column of a name, of the open row (raising without one).
+  std::size_t openColumn(QAnyStringView column);
+  Cell& openCell(std::size_t column) { return cells_[kept_.size() * columns_.size() + column]; }
+  std::size_t columnOf(QAnyStringView column);
+  std::size_t findColumn(QAnyStringView column) const;
+  void setText(std::size_t column, QStringView text);
+  void setCanonical(std::size_t column, const QVariant& value);
+  QVariant variantOf(const Cell& c) const;
+  [[noreturn]] void convertError(std::size_t column, const QString& text) const;
+  std::size_t maskOfOpenRow();
+  void insertRow(const Cell* cells, std::size_t mask);
+
   QSqlDatabase db_;
   QString table_;
   QVariantMap fixed_;
-  std::unique_ptr<SqlDataSet> ds_;
+  std::vector<Column> columns_;
+  std::vector<Cell> fixedRow_; // the fixed values, once converted
+  bool fixedReady_ = false;
+  // The kept rows and, after them, the open row (columns_.size() cells each).
+  std::vector<Cell> cells_;
+  std::vector<Cell> writing_; // the rows being written
+  std::vector<char> texts_;
+  std::vector<char16_t> texts16_;
   std::vector<KeptRow> kept_;
-  // One prepared insert per set of filled columns.
-  class Insert;
-  std::vector<std::pair<QByteArray, std::unique_ptr<Insert>>> inserts_;
+  bool open_ = false;
+  bool keeping_ = false;
+  bool direct_ = false; // SQLite: values bound through the connection's own handle
+  // The sets of filled columns met ('1' per filled column) and their inserts.
+  std::vector<QByteArray> masks_;
+  std::vector<std::unique_ptr<Insert>> inserts_;
+  QByteArray mask_;
+  std::size_t lastMask_ = SIZE_MAX;
   int line_ = 0;
-  bool direct_ = false; // SQLite: numbers and texts bound from the kept rows
-  std::vector<const Field*> written_;
-  std::vector<std::pair<QString, Field*>> names_;
-  std::size_t asked_ = 0;
+  // The column of a name, remembered by the place of the ask in the row.
+  struct Asked {
+    QByteArray name; // the bytes of the name as asked
+    int encoding;
+    std::size_t column;
+  };
+  std::vector<Asked> asked_;
+  std::vector<std::pair<const std::vector<QString>*, std::vector<std::size_t>>> lists_;
+  std::size_t askedAt_ = 0;
+  // Converts the values setValue cannot take straight (a field per column).
+  std::unique_ptr<DataSet> scratch_;
 };
 
 // A line parser appends and posts the rows of one converted line; it raises

@@ -33,8 +33,42 @@ bool plainDecimal(QStringView t, double* v)
   }
   if (digits == 0 || point == i - 1)
     return false;
+  // Up to 15 digits with at most 22 after the point: the digits as a whole
+  // number and a power of ten are both exact doubles, so their quotient is
+  // the correctly rounded value from_chars gives.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const qsizetype decimals = point < 0 ? 0 : i - point - 1;
+  if (digits <= 15 && decimals <= 22) {
+    std::int64_t whole = 0;
+    for (qsizetype k = 0; k < i; ++k)
+      if (buf[std::size_t(k)] >= '0')
+        whole = whole * 10 + (buf[std::size_t(k)] - '0');
+    const double magnitude = double(whole) / kPowers[decimals];
+    *v = buf[0] == '-' ? -magnitude : magnitude;
+    return true;
+  }
   const auto r = std::from_chars(buf.data(), buf.data() + i, *v);
   return r.ec == std::errc() && r.ptr == buf.data() + i && std::isfinite(*v);
+}
+
+// Plain digits with an optional minus, at most nine ("-120", "7"): read
+// without the locale's number parser; the value toInt gives them. False for
+// any other text.
+bool plainWhole(QStringView t, qint64* v)
+{
+  const qsizetype start = t.startsWith(u'-') ? 1 : 0;
+  if (t.size() - start < 1 || t.size() - start > 9)
+    return false;
+  qint64 n = 0;
+  for (qsizetype i = start; i < t.size(); ++i) {
+    const char16_t u = t[i].unicode();
+    if (u < '0' || u > '9')
+      return false;
+    n = n * 10 + (u - '0');
+  }
+  *v = start ? -n : n;
+  return true;
 }
 
 struct TypeInfo {
@@ -641,58 +675,67 @@ void Field::afterWrite()
     owner_->fieldWritten(this);
 }
 
+bool FieldValueOfText(FieldType type, QStringView t, qint64* whole, double* real)
+{
+  bool ok = true;
+  switch (type) {
+  case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc:
+    if (!Internal::DataSetField::plainWhole(t, whole))
+      *whole = t.toInt(&ok);
+    return ok;
+  case FieldType::LargeInt:
+    if (!Internal::DataSetField::plainWhole(t, whole))
+      *whole = t.toLongLong(&ok);
+    return ok;
+  case FieldType::Boolean:
+    if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1")
+      *whole = 1;
+    else if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"0")
+      *whole = 0;
+    else
+      return false;
+    return true;
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD:
+    if (!Internal::DataSetField::plainDecimal(t, real))
+      *real = t.toDouble(&ok);
+    return ok && std::isfinite(*real);
+  case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
+    if (!Internal::DataSetField::parseDateTime(t, type, real))
+      return false;
+    if (type == FieldType::Date)
+      *real = std::trunc(*real);
+    return true;
+  default: return true;
+  }
+}
+
 void Field::storeText(std::size_t r, const QString& value)
 {
   if (isStringType(type_)) {
     col_.setText(r, value);
     return;
   }
-  const QString t = value.trimmed();
+  const QStringView t = QStringView(value).trimmed();
   if (t.isEmpty() && !isBlobType(type_)) {
     col_.setNull(r, true);
     return;
   }
   bool ok = true;
-  switch (type_) {
-  case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc: {
-    const int v = t.toInt(&ok);
-    if (ok)
-      col_.i32[r] = v;
-    break;
-  }
-  case FieldType::LargeInt: {
-    const qint64 v = t.toLongLong(&ok);
-    if (ok)
-      col_.i64[r] = v;
-    break;
-  }
-  case FieldType::Boolean:
-    if (t.compare(u"true"_s, Qt::CaseInsensitive) == 0 || t == u"1"_s)
-      col_.u8[r] = 1;
-    else if (t.compare(u"false"_s, Qt::CaseInsensitive) == 0 || t == u"0"_s)
-      col_.u8[r] = 0;
-    else
-      ok = false;
-    break;
-  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: {
-    double v = 0;
-    if (!Internal::DataSetField::plainDecimal(t, &v))
-      v = t.toDouble(&ok);
-    if (ok && std::isfinite(v))
-      col_.f64[r] = v;
-    else
-      ok = false;
-    break;
-  }
-  case FieldType::Date: case FieldType::Time: case FieldType::DateTime: {
-    double v = 0;
-    ok = Internal::DataSetField::parseDateTime(t, type_, &v);
-    if (ok)
-      col_.f64[r] = type_ == FieldType::Date ? std::trunc(v) : v;
-    break;
-  }
-  case FieldType::Blob: case FieldType::Graphic: col_.bytes[r] = value.toLatin1(); break;
-  default: break;
+  if (isBlobType(type_)) {
+    col_.bytes[r] = value.toLatin1();
+  } else {
+    qint64 whole = 0;
+    double real = 0;
+    ok = FieldValueOfText(type_, t, &whole, &real);
+    if (ok) {
+      switch (col_.kind) {
+      case Column::Kind::I32: col_.i32[r] = std::int32_t(whole); break;
+      case Column::Kind::I64: col_.i64[r] = whole; break;
+      case Column::Kind::U8: col_.u8[r] = std::uint8_t(whole); break;
+      case Column::Kind::F64: col_.f64[r] = real; break;
+      default: break;
+      }
+    }
   }
   if (!ok)
     convertError(value);

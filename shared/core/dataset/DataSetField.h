@@ -61,6 +61,11 @@ CORVEX_EXPORT bool isIntegerType(FieldType type);   // small, word, integer, lar
 CORVEX_EXPORT bool isDateTimeType(FieldType type);  // date, time, date-time
 CORVEX_EXPORT bool isStringType(FieldType type);    // string, wide string, memo, wide memo
 CORVEX_EXPORT bool isBlobType(FieldType type);      // blob, graphic
+// The value setAsString stores in a field of a number, boolean or date type
+// for a text already trimmed and not empty: whole numbers and booleans (0, 1)
+// in *whole, amounts and day numbers (whole days for Date) in *real. False
+// when the text is no value of the type (setAsString raises EConvertError).
+CORVEX_EXPORT bool FieldValueOfText(FieldType type, QStringView text, qint64* whole, double* real);
 
 // Day numbers from 30.12.1899.
 CORVEX_EXPORT double DayNumberFromDateTime(const QDateTime& value);

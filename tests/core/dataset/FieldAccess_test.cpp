@@ -463,6 +463,20 @@ TEST_F(SqliteLoad, ManyRowsWithParametersAndReopen)
 
 // ---- number texts -------------------------------------------------------------
 
+namespace {
+// Appends a row and sets the text into the field: false when the field refuses it.
+bool fieldTakesText(DataSet& ds, Field* f, const QString& text)
+{
+  ds.append();
+  try {
+    f->setAsString(text);
+  } catch (const EQorException&) {
+    return false;
+  }
+  return true;
+}
+} // namespace
+
 // A float field takes a text as QString::toDouble reads it (refused where it
 // refuses): plain decimals, which take the short way, and every other form.
 TEST(FieldNumberText, FloatFieldReadsTextsAsTheNumberParser)
@@ -492,13 +506,7 @@ TEST(FieldNumberText, FloatFieldReadsTextsAsTheNumberParser)
   for (const QString& text : texts) {
     bool ok = false;
     const double expected = text.trimmed().toDouble(&ok);
-    ds.append();
-    bool taken = true;
-    try {
-      f->setAsString(text);
-    } catch (const EQorException&) {
-      taken = false;
-    }
+    const bool taken = fieldTakesText(ds, f, text);
     EXPECT_EQ(taken, ok && std::isfinite(expected)) << text.toStdString();
     if (taken && ok) {
       const double stored = f->asFloat();
@@ -506,5 +514,38 @@ TEST(FieldNumberText, FloatFieldReadsTextsAsTheNumberParser)
           << text.toStdString() << ": " << stored << " against " << expected;
     }
     ds.cancel();
+  }
+}
+
+// Whole-number fields take a text as QString::toInt (toLongLong) reads it:
+// plain digits, which take the short way, and every other form.
+TEST(FieldNumberText, WholeNumberFieldsReadTextsAsTheNumberParser)
+{
+  MemDataSet ds;
+  Field* i32 = ds.addField(QStringLiteral("Count"), FieldType::Integer);
+  Field* i64 = ds.addField(QStringLiteral("Big"), FieldType::LargeInt);
+  ds.open();
+  QStringList texts = {"0", "-0", "7", "-120", "007", "+7", "999999999", "-999999999", "1000000000", "2147483647",
+                       "2147483648", "-2147483649", "9223372036854775808", "1 000", "1,5", "1.0", "-", "--1",
+                       "12a", "0x10", " 42 ", "١٢"};
+  std::srand(20261216);
+  for (int n = 0; n < 2000; ++n) {
+    QString t = (n % 3 == 0) ? QStringLiteral("-") : QString();
+    for (int k = 1 + std::rand() % 12; k > 0; --k)
+      t += QChar(u'0' + std::rand() % 10);
+    texts << t;
+  }
+  for (const QString& text : texts) {
+    bool ok32 = false;
+    bool ok64 = false;
+    const int expected32 = text.trimmed().toInt(&ok32);
+    const qint64 expected64 = text.trimmed().toLongLong(&ok64);
+    for (auto [f, ok] : {std::pair{i32, ok32}, std::pair{i64, ok64}}) {
+      const bool taken = fieldTakesText(ds, f, text);
+      EXPECT_EQ(taken, ok) << text.toStdString();
+      if (taken)
+        EXPECT_EQ(f->asLargeInt(), f == i32 ? qint64(expected32) : expected64) << text.toStdString();
+      ds.cancel();
+    }
   }
 }

@@ -493,6 +493,35 @@ TEST_F(ImportCompany, KindOneWithoutItsParserImportsNothing)
             (QStringList{QStringLiteral("ИВ|0"), QStringLiteral("b|0")}));
 }
 
+// Every byte but the line ends reaches the parser as the Windows-1251
+// decoder gives it (the run decodes through a table of the 256 characters),
+// a byte the code page leaves out included, in lines of any length.
+TEST_F(ImportCompany, LinesReachTheParserAsTheDecoderGivesThem)
+{
+  QStringList seen;
+  SetDeclr1LineParser([&seen](const QString& line, ImportTable&) { seen << line; });
+  QByteArray all;
+  for (int b = 1; b < 256; ++b) {
+    if (b != '\n' && b != '\r') {
+      all += char(b);
+    }
+  }
+  // Letters only (no byte the code page may leave out); a line longer than
+  // the run's first line buffer; the last line without its line end.
+  QByteArray letters;
+  for (int b = 0xC0; b < 256; ++b) {
+    letters += char(b);
+  }
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(ImportDeclr1File(writeFile(all + "\r\n" + QByteArray("\x98\xC0\r\n") + letters.repeated(200) + "\n" + all),
+                               kImportWindows));
+  QStringDecoder decoder("windows-1251");
+  const QString first = decoder(all);
+  const QString second = decoder(QByteArray("\x98\xC0"));
+  EXPECT_EQ(seen, (QStringList{first, second, decoder(letters.repeated(200)), first}));
+  EXPECT_TRUE(first.contains(QStringLiteral("АБВ")) && first.endsWith(QStringLiteral("эюя")));
+}
+
 // A progress that the user interrupts after the given number of positions.
 class StopAfter : public ImportProgress {
 public:
