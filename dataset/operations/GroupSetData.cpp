@@ -517,10 +517,17 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     std::vector<std::uint32_t> placed; // the destination row of each source row
     placed.reserve(std::size_t(count));
     auto copyColumns = [&]() {
+      // One column in flight: its cells are fetched further ahead than a
+      // scan of whole rows can (a text's place first, its characters later).
+      constexpr std::size_t ahead = 64;
+      const std::size_t n = placed.size();
       for (const auto& [d, s] : copies) {
-        const std::vector<const Field::Column*> column{&s->column()};
-        for (std::size_t idx = 0; idx < placed.size(); ++idx) {
-          src.prefetchAhead(column, int(idx));
+        const Field::Column& column = s->column();
+        for (std::size_t idx = 0; idx < n; ++idx) {
+          if (idx + ahead < n)
+            column.prefetch(src.rowAt(int(idx + ahead)));
+          if (idx + ahead / 2 < n)
+            column.prefetchText(src.rowAt(int(idx + ahead / 2)));
           w.copy(placed[idx], d, src, int(idx), s);
         }
       }
