@@ -96,7 +96,9 @@ public:
   // scan. The source's sort is taken away afterwards.
   void CreateFields();
   void FillRows(TQorInd* indicator);
-  // Grouping with subtotals: fields and rows; the source stays sorted.
+  // Grouping with subtotals: fields and rows; the source stays sorted. The
+  // rows are written as a load (MemDataSet::appendRows: no edit state or
+  // events per row); a destination of another kind gets them copied.
   void FillRollUp(TQorInd* indicator);
 
   // The function of a field no line names (AutoAgrFunc): from the source

@@ -363,6 +363,10 @@ TEST(GravikGroup, SubtotalRowsRoundAveragesAndCheckTheFieldsRange)
                            QStringLiteral("1 | 7 | Резултат за Юг | Резултат з | 1.67 | 20002"),
                            QStringLiteral("0 | 8 | Резултат Общо | null | 2.10 | 20004"),
                        }}));
+  DataSet plain; // a destination of another kind than the memory table gets the same rows
+  proc(&s, settings, &plain, nullptr);
+  EXPECT_EQ(rowsOf(plain), rowsOf(d));
+  EXPECT_EQ(plain.recNo(), 1);
 
   MemDataSet over, overResult;
   make(over, {{QStringLiteral("Юг"), 1.0, 20000}, {QStringLiteral("Юг"), 1.0, 20000}});
