@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -99,6 +100,29 @@ int AggregateFuncNumber(const QString& name)
     if (names[i].compare(name.trimmed(), Qt::CaseInsensitive) == 0)
       return i + 1;
   return agfNone;
+}
+
+void CopyResultTable(MemDataSet& from, DataSet& to)
+{
+  if (auto* mem = dynamic_cast<MemDataSet*>(&to)) {
+    mem->loadFromDataSet(from, MemDataSet::LoadStructure | MemDataSet::LoadFieldProperties | MemDataSet::LoadRecords);
+    mem->first();
+    return;
+  }
+  to.close();
+  to.clearFields();
+  for (int i = 0; i < from.fieldCount(); ++i)
+    CopyFieldProperties(*CopyFieldDefinition(to, *from.field(i), from.field(i)->fieldName()), *from.field(i));
+  to.open();
+  to.disableControls();
+  for (int r = 0; r < from.recordCount(); ++r) {
+    to.append();
+    for (int i = 0; i < from.fieldCount(); ++i)
+      to.field(i)->setValue(from.valueAt(r, from.field(i)));
+    to.post();
+  }
+  to.enableControls();
+  to.first();
 }
 
 TGroupSetData::TGroupSetData(MemDataSet* source, DataSet* destination, bool rollUp)
@@ -261,7 +285,15 @@ void TGroupSetData::FillRows(TQorInd* indicator)
 
 void TGroupSetData::FillRollUp(TQorInd* indicator)
 {
-  DataSet& dest = *destination_;
+  // The rows are written into a table of the model in one pass as a load;
+  // a destination of another kind takes them from such a table at the end.
+  auto* mem = dynamic_cast<MemDataSet*>(destination_);
+  std::unique_ptr<MemDataSet> own;
+  if (!mem) {
+    own = std::make_unique<MemDataSet>();
+    mem = own.get();
+  }
+  MemDataSet& dest = *mem;
   dest.close();
   dest.clearFields();
   for (int i = 0; i < source_->fieldCount(); ++i) {
@@ -399,7 +431,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
       }
     }
   };
-  auto writeHolders = [&](const std::vector<Holder>& holders) {
+  auto writeHolders = [&](MemDataSet::RowWriter& w, std::size_t row, const std::vector<Holder>& holders) {
     for (std::size_t k = 0; k < columns.size(); ++k) {
       const Column& c = columns[k];
       const Holder& h = holders[k];
@@ -410,37 +442,36 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
           if (isNumericType(c.dest->dataType()))
             v = DisplayFormatRounder(c.dest->displayFormat)(v);
         }
-        c.dest->setValue(v);
+        w.setValue(row, c.dest, v);
       } else if (c.function == agfTop || c.function == agfBottom) {
         if (h.pick >= 0)
-          c.dest->setValue(src.valueAt(h.pick, c.src));
+          w.setValue(row, c.dest, src.valueAt(h.pick, c.src));
       } else if (!h.null) {
-        c.dest->setValue(h.value);
+        w.setValue(row, c.dest, h.value);
       }
     }
   };
-  auto writeSubtotals = [&](std::size_t outer) {
+  auto writeSubtotals = [&](MemDataSet::RowWriter& w, std::size_t outer) {
     for (std::size_t L = levels.size(); L-- > outer;) {
       Level& level = levels[L];
-      dest.append();
-      const QString own = levelText(src, *level.src, level.last);
+      const std::size_t row = w.append();
+      const QString value = levelText(src, *level.src, level.last);
       if (level.dest->column().kind == Field::Column::Kind::Str) {
-        QString text = label + QStringLiteral(" за ") + own;
+        QString text = label + QStringLiteral(" за ") + value;
         if (level.dest->size() > 0)
           text.truncate(level.dest->size());
-        level.dest->setAsString(text);
+        w.setValue(row, level.dest, text);
       } else if (level.last >= 0) {
-        level.dest->setValue(src.valueAt(level.last, level.src));
+        w.setValue(row, level.dest, src.valueAt(level.last, level.src));
       }
-      levelField->setAsInteger(qint64(L) + 1);
-      numberField->setAsInteger(++written);
+      w.setValue(row, levelField, qlonglong(L) + 1);
+      w.setValue(row, numberField, qlonglong(++written));
       QStringList path;
       for (std::size_t k = 0; k <= L; ++k)
         path << levelText(src, *levels[k].src, levels[k].last);
-      infoField->setAsString((label + QStringLiteral(" за ") + path.join(QStringLiteral("; "))).left(200));
-      writeHolders(level.holders);
+      w.setValue(row, infoField, (label + QStringLiteral(" за ") + path.join(QStringLiteral("; "))).left(200));
+      writeHolders(w, row, level.holders);
       level.holders.assign(columns.size(), Holder());
-      dest.post();
     }
   };
 
@@ -449,53 +480,90 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
   bool levelsSorted = true;
   for (std::size_t L = 0; L < levels.size(); ++L)
     levelsSorted = levelsSorted && src.sortKeyField(L) == levels[L].src;
-  std::vector<const Field::Column*> sourceColumns;
+  MemDataSet::CopyPairs copies;
   for (int i = 0; i < src.fieldCount(); ++i)
-    sourceColumns.push_back(&src.field(i)->column());
-  dest.disableControls();
-  try {
-    for (int idx = 0; idx < count; ++idx) {
-      const bool stop = ScanStep(indicator, idx + 1, count);
-      const std::size_t row = src.rowAt(idx);
-      const int ties = idx > 0 && levelsSorted ? src.sortTiesBefore(idx, true) : -1;
-      if (ties >= 0) {
-        if (std::size_t(ties) < levels.size())
-          writeSubtotals(std::size_t(ties));
-      } else if (idx > 0) {
-        for (std::size_t L = 0; L < levels.size(); ++L)
-          if (DataSet::compareValues(*levels[L].src, row, src.rowAt(levels[L].last), true) != 0) {
-            writeSubtotals(L);
-            break;
-          }
-      }
-      for (Level& l : levels)
-        l.last = idx;
-      src.prefetchAhead(sourceColumns, idx); // the sorted rows lie scattered over the columns
-      dest.append();
-      levelField->setAsInteger(-1);
-      numberField->setAsInteger(++written);
-      for (int i = 0; i < src.fieldCount(); ++i)
-        dest.setFieldFrom(dest.field(i + 3), src, idx, src.field(i));
-      dest.post();
-      for (Level& l : levels)
-        foldInto(l.holders, idx);
-      foldInto(total, idx);
-      if (stop)
-        break;
+    copies.emplace_back(dest.field(i + 3), src.field(i));
+  std::vector<const Field::Column*> foldColumns; // fetched ahead of the folds
+  for (const Column& c : columns)
+    if (c.function != agfTop && c.function != agfBottom && c.function != agfCount)
+      foldColumns.push_back(&c.src->column());
+  // Before which rows levels close: the row and the outermost level whose
+  // value changes there (the levels inside it close with it).
+  std::vector<std::pair<int, std::size_t>> closes;
+  std::size_t subtotalRows = 0;
+  for (int idx = 1; idx < count; ++idx) {
+    const int ties = levelsSorted ? src.sortTiesBefore(idx, true) : -1;
+    std::size_t L = 0;
+    if (ties >= 0) {
+      L = std::min(std::size_t(ties), levels.size());
+    } else {
+      const std::size_t row = src.rowAt(idx), before = src.rowAt(idx - 1);
+      while (L < levels.size() && DataSet::compareValues(*levels[L].src, row, before, true) == 0)
+        ++L;
     }
-    writeSubtotals(0);
-    dest.append();
-    levelField->setAsInteger(0);
-    numberField->setAsInteger(++written);
-    infoField->setAsString(label + QStringLiteral(" Общо"));
-    writeHolders(total);
-    dest.post();
-  } catch (...) {
-    if (dest.state() != DataSetState::Browse)
-      dest.cancel();
-    dest.enableControls();
-    throw;
+    if (L < levels.size()) {
+      closes.emplace_back(idx, L);
+      subtotalRows += levels.size() - L;
+    }
   }
-  dest.enableControls();
-  dest.first();
+  // Every source row, the subtotals and the last subtotal of each level, the total.
+  const std::size_t rows = std::size_t(count) + subtotalRows + levels.size() + 1;
+  dest.appendRows(rows, [&](MemDataSet::RowWriter& w) {
+    // First every row in its place: the subtotals whole, of a source row its
+    // level and number (the folds read its values); then the source rows'
+    // values one column at a time, so a scan reads one source column at
+    // random (the sorted rows lie scattered over it), not every column at
+    // once. The rows placed so far are filled also when a fold fails.
+    std::vector<std::uint32_t> placed; // the destination row of each source row
+    placed.reserve(std::size_t(count));
+    auto copyColumns = [&]() {
+      // One column in flight: its cells are fetched further ahead than a
+      // scan of whole rows can (a text's place first, its characters later).
+      constexpr std::size_t ahead = 64;
+      const std::size_t n = placed.size();
+      for (const auto& [d, s] : copies) {
+        const Field::Column& column = s->column();
+        for (std::size_t idx = 0; idx < n; ++idx) {
+          if (idx + ahead < n)
+            column.prefetch(src.rowAt(int(idx + ahead)));
+          if (idx + ahead / 2 < n)
+            column.prefetchText(src.rowAt(int(idx + ahead / 2)));
+          w.copy(placed[idx], d, src, int(idx), s);
+        }
+      }
+    };
+    try {
+      std::size_t next = 0; // the next entry of closes
+      for (int idx = 0; idx < count; ++idx) {
+        const bool stop = ScanStep(indicator, idx + 1, count);
+        if (next < closes.size() && closes[next].first == idx)
+          writeSubtotals(w, closes[next++].second);
+        for (Level& l : levels)
+          l.last = idx;
+        src.prefetchAhead(foldColumns, idx);
+        const std::size_t row = w.append();
+        placed.push_back(std::uint32_t(row));
+        w.setValue(row, levelField, qlonglong(-1));
+        w.setValue(row, numberField, qlonglong(++written));
+        for (Level& l : levels)
+          foldInto(l.holders, idx);
+        foldInto(total, idx);
+        if (stop)
+          break;
+      }
+    } catch (...) {
+      copyColumns();
+      throw;
+    }
+    writeSubtotals(w, 0);
+    const std::size_t row = w.append();
+    w.setValue(row, levelField, qlonglong(0));
+    w.setValue(row, numberField, qlonglong(++written));
+    w.setValue(row, infoField, QString(label + QStringLiteral(" Общо")));
+    writeHolders(w, row, total);
+    copyColumns();
+  });
+  if (own)
+    CopyResultTable(*own, *destination_);
+  destination_->first();
 }

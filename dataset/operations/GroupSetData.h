@@ -64,6 +64,11 @@ GRAVIK_EXPORT const QStringList& AggregateFuncWords();
 // The number of a settings name (case-insensitive), 0 when unknown.
 GRAVIK_EXPORT int AggregateFuncNumber(const QString& name);
 
+// Copies an operation's result table into a destination of any kind (its
+// fields with their properties, then its rows); the destination's cursor
+// goes to the first row.
+GRAVIK_EXPORT void CopyResultTable(MemDataSet& from, DataSet& to);
+
 // One settings line: field name and function name.
 using TGroupLine = std::pair<QString, QString>;
 
@@ -91,7 +96,9 @@ public:
   // scan. The source's sort is taken away afterwards.
   void CreateFields();
   void FillRows(TQorInd* indicator);
-  // Grouping with subtotals: fields and rows; the source stays sorted.
+  // Grouping with subtotals: fields and rows; the source stays sorted. The
+  // rows are written as a load (MemDataSet::appendRows: no edit state or
+  // events per row); a destination of another kind gets them copied.
   void FillRollUp(TQorInd* indicator);
 
   // The function of a field no line names (AutoAgrFunc): from the source

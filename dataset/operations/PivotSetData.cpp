@@ -36,30 +36,6 @@ void joinValue(QString& text, const QString& value)
     text += QLatin1Char(' ') + value;
 }
 
-// Copies the result table into a destination of any kind.
-void copyTable(MemDataSet& from, DataSet& to)
-{
-  if (auto* mem = dynamic_cast<MemDataSet*>(&to)) {
-    mem->loadFromDataSet(from, MemDataSet::LoadStructure | MemDataSet::LoadFieldProperties | MemDataSet::LoadRecords);
-    mem->first();
-    return;
-  }
-  to.close();
-  to.clearFields();
-  for (int i = 0; i < from.fieldCount(); ++i)
-    CopyFieldProperties(*CopyFieldDefinition(to, *from.field(i), from.field(i)->fieldName()), *from.field(i));
-  to.open();
-  to.disableControls();
-  for (int r = 0; r < from.recordCount(); ++r) {
-    to.append();
-    for (int i = 0; i < from.fieldCount(); ++i)
-      to.field(i)->setValue(from.valueAt(r, from.field(i)));
-    to.post();
-  }
-  to.enableControls();
-  to.first();
-}
-
 } // namespace Internal::PivotSetDataImpl
 
 using namespace Internal::PivotSetDataImpl;
@@ -313,7 +289,7 @@ void TPivotSetData::Fill(TQorInd* indicator, bool structureOnly)
   }
 
   if (structureOnly || !RowsTotal || r == 0) {
-    copyTable(result, *destination_);
+    CopyResultTable(result, *destination_);
     return;
   }
   result.sortBy(RowFields.last());

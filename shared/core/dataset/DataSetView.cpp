@@ -170,6 +170,31 @@ inline std::uint64_t floatOrder(double v)
   return (u >> 63) != 0 ? ~u : (u | (std::uint64_t(1) << 63));
 }
 
+// The smallest power of ten up to 10 000 that makes every number of the
+// column a whole number that gives the number back exactly (amounts of few
+// decimals, day numbers), 0 when there is none. Such whole numbers keep the
+// numbers' order and equality (-0 as 0) in a far narrower span than their
+// bits, so the radix sort has fewer and smaller passes.
+double decimalScale(const FieldColumn& c, const std::vector<std::uint32_t>& order)
+{
+  auto whole = [](double v, double scale) {
+    const double x = v * scale;
+    return std::fabs(x) < 9007199254740992.0 && double(std::llround(x)) / scale == v;
+  };
+  double scale = 1;
+  for (const std::uint32_t row : order)
+    if (!c.isNull(row))
+      while (!whole(c.f64[row], scale))
+        if ((scale *= 10) > 10000)
+          return 0;
+  if (scale == 1)
+    return scale;
+  for (const std::uint32_t row : order) // a number fitting a smaller scale need not fit this one
+    if (!c.isNull(row) && !whole(c.f64[row], scale))
+      return 0;
+  return scale;
+}
+
 bool makeCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
 {
   using K = FieldColumn::Kind;
@@ -183,6 +208,10 @@ bool makeCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
     for (const std::uint32_t row : order)
       if (!c.isNull(row) && std::isnan(c.f64[row]))
         return false; // NaN is equal to every number: no order to code
+    if (const double scale = decimalScale(c, order); scale > 0)
+      return spanCodes(
+          c, order,
+          [&](std::uint32_t r) { return std::uint64_t(std::llround(c.f64[r] * scale)) ^ (std::uint64_t(1) << 63); }, out);
     return spanCodes(c, order, [&](std::uint32_t r) { return floatOrder(c.f64[r]); }, out);
   case K::Str: return textCodes(c, order, caseSensitive, out);
   case K::Bytes: return false;

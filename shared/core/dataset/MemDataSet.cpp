@@ -91,6 +91,68 @@ void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs,
   finishLoad();
 }
 
+namespace Internal::MemDataSetImpl {
+
+// The text of a stored value outside what an assignment to the field
+// accepts (a text longer than a limited text field, a number outside the
+// SmallInt or Word range); a null text when the value fits.
+QString badStored(const Field& f, std::size_t row)
+{
+  const Field::Column& c = f.column();
+  if (c.isNull(row))
+    return {};
+  const FieldType type = f.dataType();
+  if ((type == FieldType::String || type == FieldType::WideString) && f.sizeLimited()) {
+    if (c.textAt(row).size() > f.size())
+      return c.textAt(row).toString();
+  } else if (type == FieldType::SmallInt || type == FieldType::Word) {
+    const std::int32_t v = c.i32[row];
+    if (type == FieldType::SmallInt ? (v < -32768 || v > 32767) : (v < 0 || v > 65535))
+      return QString::number(v);
+  }
+  return {};
+}
+
+} // namespace Internal::MemDataSetImpl
+
+void MemDataSet::RowWriter::copy(std::size_t row, Field* field, const DataSet& source, int recIndex,
+                                 const Field* sourceField)
+{
+  ds_.storeValueFrom(row, field, source, recIndex, sourceField);
+  checkStored(row, field);
+}
+
+void MemDataSet::RowWriter::setValue(std::size_t row, Field* field, const QVariant& value)
+{
+  ds_.storeValue(row, field, value);
+  checkStored(row, field);
+}
+
+void MemDataSet::RowWriter::checkStored(std::size_t row, Field* field)
+{
+  const QString bad = Internal::MemDataSetImpl::badStored(*field, row);
+  if (bad.isNull())
+    return;
+  ds_.storeNull(row, field);
+  throw EConvertError(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(bad, field->displayLabel()));
+}
+
+void MemDataSet::appendRows(std::size_t rows, const std::function<void(RowWriter& writer)>& fill)
+{
+  if (!active())
+    open();
+  checkBrowseMode();
+  reserveRawRows(std::size_t(recordCount()) + rows);
+  RowWriter writer(*this);
+  try {
+    fill(writer);
+  } catch (...) {
+    finishLoad();
+    throw;
+  }
+  finishLoad();
+}
+
 bool HostSortedDataSet::sortBy(const QString& sortText)
 {
   if (!onSort)

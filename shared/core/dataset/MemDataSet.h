@@ -32,6 +32,34 @@ public:
   // opened when closed.
   void appendRecords(DataSet& source, const CopyPairs& pairs,
                      const std::function<void(int recIndex, CopyPairs& extra)>& perRow = {});
+  // Writes the rows appendRows adds (see there).
+  class RowWriter {
+  public:
+    // A new row of Nulls at the end; its physical row for the writes below.
+    std::size_t append() { return ds_.appendRawRow(); }
+    // field of row takes sourceField's value in visible row recIndex of
+    // source, as appendRecords copies it.
+    void copy(std::size_t row, Field* field, const DataSet& source, int recIndex, const Field* sourceField);
+    // field of row takes value as Field::setValue would store it.
+    void setValue(std::size_t row, Field* field, const QVariant& value);
+
+  private:
+    friend class MemDataSet;
+    explicit RowWriter(MemDataSet& ds) : ds_(ds) {}
+    // A value the field's assignment would refuse: the cell goes back to
+    // Null and the field's conversion error is raised.
+    void checkStored(std::size_t row, Field* field);
+    MemDataSet& ds_;
+  };
+  // Appends rows made partly of copied, partly of computed values the fast
+  // way appendRecords does: room for `rows` more rows is made once, then
+  // fill writes them through the writer, without edit state, events or the
+  // read-only test of an assignment; a value outside the size of a limited
+  // text field or the range of a SmallInt or Word field raises the field's
+  // conversion error as an assignment does. The rows written become visible
+  // when fill returns, and also when it throws. The table is opened when
+  // closed.
+  void appendRows(std::size_t rows, const std::function<void(RowWriter& writer)>& fill);
 };
 
 class CORVEX_EXPORT HostSortedDataSet : public MemDataSet {

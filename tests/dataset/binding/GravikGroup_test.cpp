@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 namespace GravikGroupTest {
 
 // Every row as "a | b | ..." (display texts, "null" for Null), one per line.
@@ -320,6 +323,153 @@ TEST(GravikGroup, SortSettingsOrderTheTableInPlace)
   EXPECT_EQ(s.sortText(), QString());
   EXPECT_EQ(s.valueAt(0, s.field(2)).toDouble(), 3.0);
   EXPECT_THROW(proc(&s, QStringLiteral("<Sort><Town></Sort>")), EQorException);
+}
+
+// Averages rounded to the display format, Null cells, a sum of a SmallInt
+// field: the subtotal and total rows as the fold gives them; a sum outside
+// the SmallInt range raises the field's conversion error.
+TEST(GravikGroup, SubtotalRowsRoundAveragesAndCheckTheFieldsRange)
+{
+  RollUpProc* proc = rollUpProc();
+  ASSERT_NE(proc, nullptr);
+  auto make = [](MemDataSet& s, const QList<QVariantList>& rows) {
+    s.addField(QStringLiteral("Region"), FieldType::String, 10);
+    s.addField(QStringLiteral("Amount"), FieldType::Float)->displayFormat = QStringLiteral("0.00");
+    s.addField(QStringLiteral("Small"), FieldType::SmallInt);
+    s.open();
+    for (const QVariantList& r : rows) {
+      s.append();
+      for (int i = 0; i < 3; ++i)
+        s.field(i)->setValue(r[i]);
+      s.post();
+    }
+  };
+  const QString settings = QStringLiteral("<GroupBy Version=\"3\"><GroupFields Region=\"Group By\" Amount=\"Avg\" "
+                                          "Small=\"Sum\"/></GroupBy>");
+  MemDataSet s, d;
+  make(s, {{QStringLiteral("Юг"), 1.0, 20000},
+           {QStringLiteral("Север"), 5.5, QVariant()},
+           {QStringLiteral("Юг"), 2.0, 1},
+           {QStringLiteral("Юг"), 2.0, 1},
+           {QStringLiteral("Север"), QVariant(), 2}});
+  proc(&s, settings, &d, nullptr);
+  EXPECT_EQ(rowsOf(d), (Rows{QStringList{
+                           QStringLiteral("-1 | 1 | null | Север | 5.50 | null"),
+                           QStringLiteral("-1 | 2 | null | Север | null | 2"),
+                           QStringLiteral("1 | 3 | Резултат за Север | Резултат з | 2.75 | 2"),
+                           QStringLiteral("-1 | 4 | null | Юг | 1.00 | 20000"),
+                           QStringLiteral("-1 | 5 | null | Юг | 2.00 | 1"),
+                           QStringLiteral("-1 | 6 | null | Юг | 2.00 | 1"),
+                           QStringLiteral("1 | 7 | Резултат за Юг | Резултат з | 1.67 | 20002"),
+                           QStringLiteral("0 | 8 | Резултат Общо | null | 2.10 | 20004"),
+                       }}));
+  DataSet plain; // a destination of another kind than the memory table gets the same rows
+  proc(&s, settings, &plain, nullptr);
+  EXPECT_EQ(rowsOf(plain), rowsOf(d));
+  EXPECT_EQ(plain.recNo(), 1);
+
+  MemDataSet over, overResult;
+  make(over, {{QStringLiteral("Юг"), 1.0, 20000}, {QStringLiteral("Юг"), 1.0, 20000}});
+  EXPECT_THROW(proc(&over, settings, &overResult, nullptr), EConvertError);
+}
+
+// Some thousand rows (texts differing in case only, Nulls, empty texts, a
+// read-only field, texts over more than one block of the store): every
+// source row comes out whole in the sorted order, each level's subtotal
+// closes where its value changes and holds the sum and maximum of its rows.
+TEST(GravikGroup, SubtotalRowsCopyEveryCellOfTheSortedSource)
+{
+  RollUpProc* proc = rollUpProc();
+  ASSERT_NE(proc, nullptr);
+  MemDataSet s, d;
+  s.addField(QStringLiteral("Region"), FieldType::WideString, 10);
+  s.addField(QStringLiteral("Town"), FieldType::String, 10);
+  s.addField(QStringLiteral("Code"), FieldType::Integer);
+  s.addField(QStringLiteral("Amount"), FieldType::Float)->displayFormat = QStringLiteral("0.00");
+  s.addField(QStringLiteral("When"), FieldType::Date);
+  Field* note = s.addField(QStringLiteral("Note"), FieldType::WideString, 30);
+  s.open();
+  const QStringList regions{QStringLiteral("ива"), QStringLiteral("Ива"), QStringLiteral("Юг"), QStringLiteral("север")};
+  std::mt19937 gen(15122026);
+  const int count = 4000; // notes of 20 characters: more than one block of 65 536
+  for (int i = 0; i < count; ++i) {
+    s.append();
+    s.field(0)->setAsString(regions[int(gen() % 4)]);
+    if (gen() % 7)
+      s.field(1)->setAsString(QStringLiteral("Град %1").arg(gen() % 5));
+    if (gen() % 5)
+      s.field(2)->setAsInteger(qint64(gen() % 1000) - 500);
+    if (gen() % 6)
+      s.field(3)->setAsFloat(double(gen() % 100000) / 100.0);
+    s.field(4)->setAsDayNumber(46000 + gen() % 300);
+    if (const unsigned k = gen() % 9; k == 0)
+      note->setAsString(QString());
+    else if (k > 1)
+      note->setAsString(QStringLiteral("Бележка %1").arg(i, 12, 10, QLatin1Char('0')));
+    s.post();
+  }
+  note->readOnly = true;
+  proc(&s, rollUpSettings(QStringLiteral("Amount=\"Sum\" Code=\"Max\"")), &d, nullptr);
+  ASSERT_EQ(s.sortText(), QStringLiteral("Region;Town"));
+  EXPECT_TRUE(d.fieldByName(QStringLiteral("Note"))->readOnly) << "the field keeps its properties";
+
+  struct Open {
+    double sum = 0;
+    bool any = false; // a Sum without rows stays Null
+    std::optional<double> max;
+    void add(const MemDataSet& s, int idx)
+    {
+      sum += s.valueAt(idx, s.field(3)).toDouble();
+      const QVariant code = s.valueAt(idx, s.field(2));
+      const double v = code.isNull() ? 0 : code.toDouble();
+      max = max ? std::max(*max, v) : v;
+      any = true;
+    }
+  };
+  Open levels[3]; // the total, Region, Town
+  int idx = 0;    // the next source row
+  auto check = [&](int r, int level) {
+    const Open& o = levels[level];
+    EXPECT_EQ(d.valueAt(r, d.fieldByName(QStringLiteral("Amount"))).toDouble(), o.sum) << "row " << r;
+    EXPECT_EQ(d.valueAt(r, d.fieldByName(QStringLiteral("Code"))).toDouble(), o.max.value_or(0)) << "row " << r;
+    levels[level] = Open();
+  };
+  for (int r = 0; r < d.recordCount(); ++r) {
+    ASSERT_EQ(d.valueAt(r, d.field(1)).toInt(), r + 1);
+    const int level = d.valueAt(r, d.field(0)).toInt();
+    if (level > 0) {
+      ASSERT_GT(idx, 0);
+      // The level closes before a row whose value (or an outer one's) differs.
+      bool changes = idx == count;
+      for (int k = 0; k < level && !changes; ++k)
+        changes = DataSet::compareValues(*s.field(k), s.rowAt(idx - 1), s.rowAt(idx), true) != 0;
+      EXPECT_TRUE(changes) << "row " << r;
+      check(r, level);
+      continue;
+    }
+    if (level == 0) {
+      EXPECT_EQ(r, d.recordCount() - 1);
+      EXPECT_EQ(idx, count);
+      check(r, 0);
+      continue;
+    }
+    ASSERT_LT(idx, count);
+    if (idx > 0) // a row of a new group follows the subtotals of the levels it closes
+      for (int k = 0; k < 2; ++k)
+        if (DataSet::compareValues(*s.field(k), s.rowAt(idx - 1), s.rowAt(idx), true) != 0) {
+          EXPECT_EQ(d.valueAt(r - 1, d.field(0)).toInt(), k + 1) << "row " << r;
+          break;
+        }
+    for (int i = 0; i < s.fieldCount(); ++i) {
+      const QVariant want = s.valueAt(idx, s.field(i)), got = d.valueAt(r, d.field(i + 3));
+      EXPECT_EQ(got.isNull(), want.isNull()) << "row " << r << " field " << i;
+      EXPECT_EQ(got, want) << "row " << r << " field " << i;
+    }
+    for (Open& o : levels)
+      o.add(s, idx);
+    ++idx;
+  }
+  EXPECT_EQ(idx, count);
 }
 
 } // namespace GravikGroupTest
