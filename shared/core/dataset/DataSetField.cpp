@@ -447,7 +447,35 @@ void FieldColumn::copyRows(std::size_t firstRow, const FieldColumn& from, const 
   case Kind::I64: each([&](std::size_t row, std::size_t r) { i64[row] = from.i64[r]; }); break;
   case Kind::U8: each([&](std::size_t row, std::size_t r) { u8[row] = from.u8[r]; }); break;
   case Kind::F64: each([&](std::size_t row, std::size_t r) { f64[row] = from.f64[r]; }); break;
-  case Kind::Str: each([&](std::size_t row, std::size_t r) { shareText(row, from, r); }); break;
+  case Kind::Str: {
+    if (&from == this) {
+      each([&](std::size_t row, std::size_t r) { shareText(row, from, r); });
+      break;
+    }
+    // The first text of each source block goes through shareText, which
+    // finds or takes the block; the block's number here is then kept for
+    // the rest (1 + number, 0 while not known) while it holds that block.
+    std::vector<std::uint32_t> known(from.blocks.size(), 0);
+    each([&](std::size_t row, std::size_t r) {
+      const StrRef s = from.str[r];
+      const std::size_t fb = s.offset >> 16;
+      if (s.length == 0) {
+        wasted += str[row].length;
+        str[row] = {};
+        return;
+      }
+      if (known[fb] == 0 || known[fb] > blocks.size() || blocks[known[fb] - 1].block != from.blocks[fb].block) {
+        shareText(row, from, r);
+        const std::size_t here = str[row].offset >> 16;
+        known[fb] = here < blocks.size() && blocks[here].block == from.blocks[fb].block ? std::uint32_t(here + 1) : 0;
+        return;
+      }
+      wasted += str[row].length;
+      str[row] = {std::uint32_t((known[fb] - 1) << 16 | (s.offset & 0xFFFF)), s.length};
+      ++sharedSinceSqueeze;
+    });
+    break;
+  }
   case Kind::Bytes: each([&](std::size_t row, std::size_t r) { bytes[row] = from.bytes[r]; }); break;
   }
 }
