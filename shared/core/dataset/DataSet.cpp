@@ -336,10 +336,13 @@ void DataSet::storeValuesFrom(std::size_t firstRow, Field* f, const DataSet& sou
     for (std::size_t i = 0; i < count && columnWise; ++i) {
       const int k = recIndex(i);
       columnWise = k >= 0 && std::size_t(k) < source.view_.size();
-      if (columnWise) {
+      if (columnWise)
         rows[i] = source.view_[std::size_t(k)];
-        columnWise = limit == SIZE_MAX || from.str[rows[i]].length <= limit;
-      }
+    }
+    for (std::size_t i = 0; i < count && columnWise && limit != SIZE_MAX; ++i) {
+      if (i + 16 < count)
+        from.prefetch(rows[i + 16]);
+      columnWise = from.str[rows[i]].length <= limit;
     }
   }
   if (!columnWise) {

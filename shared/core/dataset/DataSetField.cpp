@@ -431,8 +431,13 @@ void FieldColumn::copyRows(std::size_t firstRow, const FieldColumn& from, const 
 {
   // One sweep per column with the kind decided once: the values of a kind
   // are plain copies, their Null bits set or cleared one by one.
+  // The source rows come in any order (a sort's): their cells are fetched
+  // some rows ahead.
+  constexpr std::size_t ahead = 16;
   auto each = [&](auto&& copyValue) {
     for (std::size_t i = 0; i < count; ++i) {
+      if (i + ahead < count)
+        from.prefetch(fromRows[i + ahead]);
       const std::size_t r = fromRows[i], row = firstRow + i;
       if (from.isNull(r)) {
         setNull(row, true);
