@@ -228,6 +228,16 @@ void runAgainstSort(benchmark::State& state, bool grouped)
 {
   MemDataSet source;
   fillSource(source);
+  // One untimed run and sort first: the process's first tables of this size
+  // fault their fresh memory in page by page (the first sort takes several
+  // times the later ones); the figures are those of the runs after them.
+  {
+    TSprDescription d;
+    describe(d, grouped);
+    TRepDog().RunDescription(d, source);
+    source.sortBy(QStringLiteral("Name;Day:D"));
+    source.sortBy(QString());
+  }
   double runSeconds = 0, sortSeconds = 0;
   for (auto _ : state) {
     TSprDescription d;

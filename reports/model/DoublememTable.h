@@ -41,6 +41,13 @@ public:
   {
     storeValueFrom(row, field, source, recIndex, sourceField);
   }
+  // Rows firstRow .. firstRow + count - 1 take field of source's visible
+  // rows recIndexes[0 .. count - 1] (0 .. count - 1 when null), a column at a time.
+  void storeRawColumnFrom(std::size_t firstRow, Field* field, const DataSet& source, const int* recIndexes,
+                          std::size_t count, const Field* sourceField)
+  {
+    storeValuesFrom(firstRow, field, source, recIndexes, count, sourceField);
+  }
   void finishRawRows(qint64 lastAutoInc);
 
   // The store (one row, none before the first SavePrevious); null when the

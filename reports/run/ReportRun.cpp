@@ -200,8 +200,7 @@ bool TConditionsNavObjectList::ApplyFilter(const QString& text, DataSet& input, 
     for (std::size_t i = 0; i < passing.size(); ++i)
       result.storeRawInt64(first + i, key, ++lastKey);
   for (const auto& [to, from] : map)
-    for (std::size_t i = 0; i < passing.size(); ++i)
-      result.storeRawFrom(first + i, to, input, passing[i], from);
+    result.storeRawColumnFrom(first, to, input, passing.data(), passing.size(), from);
   result.finishRawRows(lastKey);
   result.first();
   return true;
@@ -318,8 +317,7 @@ void TSprRunSteps::ApplyOrder(TSprDescription& description)
   for (int r = 0; r < rows; ++r)
     sorted->storeRawInt64(first + std::size_t(r), key, r + 1);
   for (const auto& [to, from] : map)
-    for (int r = 0; r < rows; ++r)
-      sorted->storeRawFrom(first + std::size_t(r), to, *result, r, from);
+    sorted->storeRawColumnFrom(first, to, *result, nullptr, std::size_t(rows), from);
   sorted->finishRawRows(rows);
   sorted->first();
   description.SetResultTable(std::move(sorted));
@@ -342,9 +340,24 @@ bool TSprRunSteps::AddTotalsRow(TDoublememTable& table)
     return false;
   std::vector<long double> sums(summed.size(), 0.0L);
   const int rows = table.recordCount();
-  for (int r = 0; r < rows; ++r)
-    for (std::size_t i = 0; i < summed.size(); ++i)
-      sums[i] += table.valueAt(r, summed[i]).toDouble();
+  // Field by field in the stored order, straight from the typed column
+  // (a Null adds nothing, as its value 0 did).
+  using K = Field::Column::Kind;
+  for (std::size_t i = 0; i < summed.size(); ++i) {
+    const Field::Column& c = summed[i]->column();
+    long double& sum = sums[i];
+    for (int r = 0; r < rows; ++r) {
+      const std::size_t row = table.rowAt(r);
+      if (c.isNull(row))
+        continue;
+      switch (c.kind) {
+      case K::I32: sum += double(c.i32[row]); break;
+      case K::I64: sum += double(c.i64[row]); break;
+      case K::F64: sum += c.f64[row]; break;
+      default: sum += table.valueAt(r, summed[i]).toDouble(); break;
+      }
+    }
+  }
   table.append();
   for (std::size_t i = 0; i < summed.size(); ++i) {
     if (isIntegerType(summed[i]->dataType()))

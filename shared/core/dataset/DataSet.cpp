@@ -313,12 +313,51 @@ void DataSet::storeValueFrom(std::size_t row, Field* f, const DataSet& source, i
       f->storeCell(row, QVariant(text.toString()));
       return;
     }
-    to.setText(row, text);
+    to.shareText(row, from, r); // refers to the source's characters, no copy
     break;
   }
   case K::Bytes: break;
   }
   to.setNull(row, false);
+}
+
+void DataSet::storeValuesFrom(std::size_t firstRow, Field* f, const DataSet& source, const int* recIndexes,
+                              std::size_t count, const Field* s)
+{
+  if (!s || count == 0)
+    return;
+  auto recIndex = [&](std::size_t i) { return recIndexes ? recIndexes[i] : int(i); };
+  using K = Field::Column::Kind;
+  const Field::Column& from = s->col_;
+  Field::Column& to = f->col_;
+  const bool sameType = f->dataType() == s->dataType() ||
+                        (isIntegerType(f->dataType()) && isIntegerType(s->dataType()) && from.kind == to.kind);
+  bool columnWise = sameType && from.kind == to.kind && from.kind != K::Bytes;
+  std::vector<std::uint32_t> rows;
+  if (columnWise) {
+    rows.resize(count);
+    // A text longer than a limited size goes the general way (storeValueFrom).
+    const std::size_t limit =
+        from.kind == K::Str && f->sizeLimited() && f->size() > 0 ? std::size_t(f->size()) : SIZE_MAX;
+    for (std::size_t i = 0; i < count && columnWise; ++i) {
+      const int k = recIndex(i);
+      columnWise = k >= 0 && std::size_t(k) < source.visible().size();
+      if (columnWise)
+        rows[i] = source.visible()[std::size_t(k)];
+    }
+    for (std::size_t i = 0; i < count && columnWise && limit != SIZE_MAX; ++i) {
+      if (i + 16 < count)
+        from.prefetch(rows[i + 16]);
+      columnWise = from.str[rows[i]].length <= limit;
+    }
+  }
+  if (!columnWise) {
+    for (std::size_t i = 0; i < count; ++i)
+      storeValueFrom(firstRow + i, f, source, recIndex(i), s);
+    return;
+  }
+  dataChanged();
+  to.copyRows(firstRow, from, rows.data(), count);
 }
 
 void DataSet::storeInt64(std::size_t row, Field* f, qint64 x)

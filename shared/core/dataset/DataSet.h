@@ -344,6 +344,11 @@ protected:
   // without making a QVariant (texts longer than a limited size go the
   // general way).
   void storeValueFrom(std::size_t row, Field* field, const DataSet& source, int recIndex, const Field* sourceField);
+  // storeValueFrom for count rows: row firstRow + i takes visible row
+  // recIndexes[i] of source (row i when recIndexes is null), a column at a
+  // time when the fields are of one type.
+  void storeValuesFrom(std::size_t firstRow, Field* field, const DataSet& source, const int* recIndexes,
+                       std::size_t count, const Field* sourceField);
   // The same as storeValue with a QVariant holding that value (qlonglong,
   // double, QString, QByteArray, Null), without making the QVariant.
   void storeInt64(std::size_t row, Field* field, qint64 value);

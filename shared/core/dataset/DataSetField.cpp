@@ -368,34 +368,47 @@ FieldColumn::StrRef FieldColumn::placeText(QStringView value)
   const std::size_t n = std::size_t(value.size());
   if (n == 0)
     return {};
-  if (blocks.empty() || blocks.back().size() + n > kBlock) {
+  std::vector<char16_t>* b = own < blocks.size() ? blocks[own].block.get() : nullptr;
+  if (b && b->size() + n > b->capacity()) {
+    // Growing the block moves its characters: only while no other column
+    // holds it (after a squeeze gave its spare room back).
+    if (b->size() + n <= kBlock && blocks[own].block.use_count() == 1) {
+      b->reserve(kBlock);
+      blocks[own].data = b->data();
+    } else {
+      b = nullptr;
+    }
+  }
+  if (!b) {
     if (blocks.size() >= 0xFFFF)
       throw EQorException(QStringLiteral("Текстовете на полето надхвърлят допустимия обем."));
-    blocks.emplace_back();
-    blocks.back().reserve(std::max(n, kBlock));
+    auto fresh = std::make_shared<std::vector<char16_t>>();
+    fresh->reserve(std::max(n, kBlock));
+    blocks.push_back({fresh->data(), std::move(fresh)});
+    own = std::uint32_t(blocks.size() - 1);
+    b = blocks.back().block.get();
   }
-  std::vector<char16_t>& b = blocks.back();
-  const StrRef r{std::uint32_t((blocks.size() - 1) << 16 | b.size()), std::uint32_t(n)};
-  b.insert(b.end(), value.utf16(), value.utf16() + n);
-  if (n >= kBlock) {
-    // A long text fills its block; the next text starts a new one.
-    blocks.emplace_back();
-    blocks.back().reserve(kBlock);
-  }
+  const StrRef r{std::uint32_t(own << 16 | b->size()), std::uint32_t(n)};
+  b->insert(b->end(), value.utf16(), value.utf16() + n);
+  if (n >= kBlock)
+    own = kNoBlock; // a long text fills its block; the next text starts a new one
   return r;
 }
 
 void FieldColumn::compactText(std::size_t skipRow)
 {
-  std::vector<std::vector<char16_t>> old;
+  std::vector<BlockRef> old;
   old.swap(blocks);
+  own = kNoBlock;
+  shareMap.clear();
+  sharedSinceSqueeze = 0;
   for (std::size_t i = 0; i < str.size(); ++i) {
     StrRef& o = str[i];
     if (i == skipRow || o.length == 0) {
       o = {};
       continue;
     }
-    o = placeText(QStringView(old[o.offset >> 16].data() + (o.offset & 0xFFFF), qsizetype(o.length)));
+    o = placeText(QStringView(old[o.offset >> 16].data + (o.offset & 0xFFFF), qsizetype(o.length)));
   }
   wasted = 0;
 }
@@ -406,12 +419,104 @@ void FieldColumn::setText(std::size_t row, QStringView value)
   if (wasted > kBlock) {
     std::size_t total = 0;
     for (const auto& b : blocks)
-      total += b.size();
+      total += b.block->size();
     if (wasted * 2 > total)
       compactText(row);
   }
   str[row] = placeText(value);
   setNull(row, false);
+}
+
+void FieldColumn::shareText(std::size_t row, const FieldColumn& from, std::size_t fromRow)
+{
+  const StrRef s = from.str[fromRow];
+  if (s.length == 0 || &from == this) {
+    if (&from == this)
+      wasted += str[row].length, str[row] = s, setNull(row, false);
+    else
+      setText(row, QStringView());
+    return;
+  }
+  const std::size_t fb = s.offset >> 16;
+  const BlockRef& source = from.blocks[fb];
+  if (shareMap.size() <= fb)
+    shareMap.resize(from.blocks.size(), 0);
+  std::uint32_t here = shareMap[fb];
+  if (here == 0 || here > blocks.size() || blocks[here - 1].block != source.block) {
+    if (!blocks.empty() && blocks.back().block == source.block) {
+      here = std::uint32_t(blocks.size());
+    } else if (blocks.size() >= 0xFFFE) {
+      setText(row, from.textAt(fromRow)); // no room for another block: copy
+      return;
+    } else {
+      blocks.push_back(source);
+      here = std::uint32_t(blocks.size());
+    }
+    shareMap[fb] = here;
+  }
+  wasted += str[row].length;
+  str[row] = {std::uint32_t((here - 1) << 16 | (s.offset & 0xFFFF)), s.length};
+  setNull(row, false);
+  ++sharedSinceSqueeze;
+}
+
+void FieldColumn::copyRows(std::size_t firstRow, const FieldColumn& from, const std::uint32_t* fromRows,
+                           std::size_t count)
+{
+  // One sweep per column with the kind decided once: the values of a kind
+  // are plain copies, their Null bits set or cleared one by one.
+  // The source rows come in any order (a sort's): their cells are fetched
+  // some rows ahead.
+  constexpr std::size_t ahead = 16;
+  auto each = [&](auto&& copyValue) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + ahead < count)
+        from.prefetch(fromRows[i + ahead]);
+      const std::size_t r = fromRows[i], row = firstRow + i;
+      if (from.isNull(r)) {
+        setNull(row, true);
+      } else {
+        copyValue(row, r);
+        nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+      }
+    }
+  };
+  switch (kind) {
+  case Kind::I32: each([&](std::size_t row, std::size_t r) { i32[row] = from.i32[r]; }); break;
+  case Kind::I64: each([&](std::size_t row, std::size_t r) { i64[row] = from.i64[r]; }); break;
+  case Kind::U8: each([&](std::size_t row, std::size_t r) { u8[row] = from.u8[r]; }); break;
+  case Kind::F64: each([&](std::size_t row, std::size_t r) { f64[row] = from.f64[r]; }); break;
+  case Kind::Str: {
+    if (&from == this) {
+      each([&](std::size_t row, std::size_t r) { shareText(row, from, r); });
+      break;
+    }
+    // The first text of each source block goes through shareText, which
+    // finds or takes the block; the block's number here is then kept for
+    // the rest (1 + number, 0 while not known) while it holds that block.
+    std::vector<std::uint32_t> known(from.blocks.size(), 0);
+    each([&](std::size_t row, std::size_t r) {
+      const StrRef s = from.str[r];
+      const std::size_t fb = s.offset >> 16;
+      if (s.length == 0) {
+        wasted += str[row].length;
+        str[row] = {};
+        return;
+      }
+      if (known[fb] == 0 || known[fb] > blocks.size() || blocks[known[fb] - 1].block != from.blocks[fb].block) {
+        shareText(row, from, r);
+        const std::size_t here = str[row].offset >> 16;
+        known[fb] = here < blocks.size() && blocks[here].block == from.blocks[fb].block ? std::uint32_t(here + 1) : 0;
+        return;
+      }
+      wasted += str[row].length;
+      str[row] = {std::uint32_t((known[fb] - 1) << 16 | (s.offset & 0xFFFF)), s.length};
+      ++sharedSinceSqueeze;
+    });
+    break;
+  }
+  case Kind::Bytes: each([&](std::size_t row, std::size_t r) { bytes[row] = from.bytes[r]; }); break;
+  }
 }
 
 void FieldColumn::squeeze()
@@ -422,8 +527,24 @@ void FieldColumn::squeeze()
   u8.shrink_to_fit();
   f64.shrink_to_fit();
   str.shrink_to_fit();
-  if (!blocks.empty())
-    blocks.back().shrink_to_fit();
+  // Blocks shared with a column that refers to few of their texts would keep
+  // a table's worth of memory for them: when less than half of what the
+  // blocks hold is referenced here, the texts are copied into blocks of
+  // their own. Looked at again after an eighth more texts were shared.
+  if (sharedSinceSqueeze > 0 && sharedSinceSqueeze * 8 >= str.size()) {
+    sharedSinceSqueeze = 0;
+    std::size_t used = 0, held = 0;
+    for (const StrRef& r : str)
+      used += r.length;
+    for (const auto& b : blocks)
+      held += b.block->capacity();
+    if (used * 2 < held)
+      compactText(std::size_t(-1));
+  }
+  if (own < blocks.size() && blocks[own].block.use_count() == 1) {
+    blocks[own].block->shrink_to_fit();
+    blocks[own].data = blocks[own].block->data();
+  }
   bytes.shrink_to_fit();
 }
 
@@ -434,8 +555,9 @@ std::size_t FieldColumn::bytesUsed() const
                   bytes.capacity() * sizeof(QByteArray);
   for (const QByteArray& b : bytes)
     n += std::size_t(b.capacity());
+  // A shared block counts once over all columns that hold it.
   for (const auto& b : blocks)
-    n += b.capacity() * 2;
+    n += b.block->capacity() * 2 / std::size_t(b.block.use_count());
   return n;
 }
 

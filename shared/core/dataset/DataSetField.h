@@ -200,9 +200,25 @@ struct FieldColumn {
   // All texts of the column, back to back, in blocks of up to kBlock code
   // units (a longer text has a block of its own); StrRef::offset is
   // block << 16 | position, so a growing column never moves its old texts.
+  // A block is shared by every column a text of it was copied into
+  // (shareText): the copy refers to the same characters. Written characters
+  // never change: only the column that made a block writes into it, past
+  // every text already in it, and never beyond its capacity while another
+  // column holds it (which would move the characters).
   static constexpr std::size_t kBlock = 65536;
-  std::vector<std::vector<char16_t>> blocks;
-  std::size_t wasted = 0; // code units no longer referenced
+  struct BlockRef {
+    const char16_t* data = nullptr; // block->data(), at hand for textAt
+    std::shared_ptr<std::vector<char16_t>> block;
+  };
+  std::vector<BlockRef> blocks;
+  static constexpr std::uint32_t kNoBlock = 0xFFFFFFFFu;
+  std::uint32_t own = kNoBlock; // the block this column made and writes new texts into
+  std::size_t wasted = 0;       // code units no longer referenced
+  // shareText: the source's block number -> the number here + 1 (checked
+  // against the block itself before use), and how many texts were shared
+  // since squeeze last looked whether the shared blocks are worth keeping.
+  std::vector<std::uint32_t> shareMap;
+  std::size_t sharedSinceSqueeze = 0;
   std::vector<QByteArray> bytes;
 
   void reset(FieldType type);
@@ -232,16 +248,23 @@ struct FieldColumn {
       return;
     const StrRef& r = str[row];
     if (r.length != 0)
-      __builtin_prefetch(blocks[r.offset >> 16].data() + (r.offset & 0xFFFF));
+      __builtin_prefetch(blocks[r.offset >> 16].data + (r.offset & 0xFFFF));
   }
   QStringView textAt(std::size_t row) const
   {
     const StrRef& r = str[row];
     if (r.length == 0)
       return QStringView(u"", 0);
-    return QStringView(blocks[r.offset >> 16].data() + (r.offset & 0xFFFF), qsizetype(r.length));
+    return QStringView(blocks[r.offset >> 16].data + (r.offset & 0xFFFF), qsizetype(r.length));
   }
   void setText(std::size_t row, QStringView value);
+  // Row row takes the text of row fromRow of from (a column of the same
+  // kind) without copying its characters: it refers to from's block.
+  void shareText(std::size_t row, const FieldColumn& from, std::size_t fromRow);
+  // Rows firstRow .. firstRow + count - 1 take the values (Null included) of
+  // rows fromRows[0 .. count - 1] of from, a column of the same kind other
+  // than Bytes; texts are shared as shareText does.
+  void copyRows(std::size_t firstRow, const FieldColumn& from, const std::uint32_t* fromRows, std::size_t count);
   void compactText(std::size_t skipRow);
   StrRef placeText(QStringView value);
   std::size_t bytesUsed() const;

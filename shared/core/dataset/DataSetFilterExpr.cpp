@@ -27,6 +27,7 @@ struct FilterExpression::Node {
   std::vector<std::size_t> textHashes; // of each text's case-folded code units
   std::vector<double> numbers;
   bool numberCompare = false; // a numeric field compared with a number literal
+  bool textCompare = false;   // a text field compared with a text literal (texts[0]), no prefix match
 };
 
 namespace Internal::DataSetFilterExpr {
@@ -254,6 +255,11 @@ private:
         n->partial = syntax_.partialCompare;
         n->numberCompare = n->a->kind == Node::FieldRef && isNumericType(n->a->field->dataType()) &&
                            n->b->kind == Node::Literal && n->b->literal.metaType().id() == QMetaType::Double;
+        n->textCompare = n->a->kind == Node::FieldRef && isStringType(n->a->field->dataType()) &&
+                         n->b->kind == Node::Literal && n->b->literal.metaType().id() == QMetaType::QString &&
+                         !(n->partial && n->op == QLatin1String("=") && n->b->literal.toString().endsWith(u'*'));
+        if (n->textCompare)
+          n->texts = {n->b->literal.toString()};
         return n;
       }
     }
@@ -750,6 +756,12 @@ bool eval(const Node& n)
       if (n.a->field->isNull())
         return n.op == QLatin1String("<>");
       return opHolds(compareDouble(n.a->field->asFloat(), n.b->literal.toDouble()), n.op);
+    }
+    if (n.textCompare) {
+      // compare's rules for a text field, reading the row's text in place
+      if (n.a->field->isNull())
+        return n.op == QLatin1String("<>");
+      return opHolds(DataSet::compareText(n.a->field->asStringView(), n.texts.front()), n.op);
     }
     return compare(*n.a, *n.b, n.op, n.partial);
   case Node::In: {

@@ -176,6 +176,29 @@ TEST_F(Staff, InListsOfLiteralsMatchLikeTheirComparisons)
   EXPECT_EQ(passing(QStringLiteral("Hours NOT IN (8)")), (std::vector<int>{2, 3, 4}));
 }
 
+TEST_F(Staff, ATextFieldAgainstATextLiteralComparesAsTheLiteralAgainstTheField)
+{
+  // The field on the left is read in place; the literal on the left goes
+  // the general way. A Null and an empty name besides the four.
+  ds.append();
+  id->setAsInteger(5);
+  ds.post();
+  add(6, QString(QLatin1String("")), 1, 1, QVariant(), QVariant());
+  const std::pair<const char*, const char*> ops[] = {{"=", "="}, {"<>", "<>"}, {"<", ">"},
+                                                     {">", "<"}, {"<=", ">="}, {">=", "<="}};
+  for (const char* literal : {"'иванов'", "'ИВАНОВ'", "''", "'Петров'", "'O''Hara'", "'  иванова '"}) {
+    for (const auto& [op, mirrored] : ops) {
+      const QString right = QStringLiteral("Name %1 %2").arg(QLatin1String(op), QString::fromUtf8(literal));
+      const QString left = QStringLiteral("%2 %1 Name").arg(QLatin1String(mirrored), QString::fromUtf8(literal));
+      EXPECT_EQ(passing(right), passing(left)) << right.toStdString();
+    }
+  }
+  EXPECT_EQ(passing(QStringLiteral("Name = 'иванов'")), (std::vector<int>{1}));
+  EXPECT_EQ(passing(QStringLiteral("Name <> 'иванов'")), (std::vector<int>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(passing(QStringLiteral("Name < 'a'")), (std::vector<int>{2, 6})) << "blanks and the empty text come first";
+  EXPECT_EQ(passing(QStringLiteral("Name = 'Петров*'")), (std::vector<int>{3})) << "a prefix match stays";
+}
+
 TEST_F(Staff, ALiteralListTakesValuesOnlyAndRefusesWhatWouldLeaveTheList)
 {
   for (const char* good : {"7,9", " 7 , 9 ", "'A', 'O''Hara'", "-3, 2.5", "01.02.2020, NULL, TRUE"})

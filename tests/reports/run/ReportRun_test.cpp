@@ -267,4 +267,93 @@ TEST_F(Pipeline, ACalculatedFieldsCacheIsReadWhileItHoldsATable)
   EXPECT_NE(cache, nullptr);
 }
 
+// The conditions and the order copy their rows a column at a time, the texts
+// referring to the source's characters: the result must hold what a copy row
+// by row gives (Null and empty texts, both cases, Null numbers; no row, one
+// row, texts over more than one block of the store), and it stays apart from
+// the source when either is edited afterwards.
+TEST(ReportRunCopies, ColumnCopiesGiveTheRowsOfACopyRowByRow)
+{
+  for (const int rows : {0, 1, 7000}) {
+    SCOPED_TRACE(rows);
+    TSprDescription d;
+    addDef(d, QStringLiteral("Name"), 7);
+    addDef(d, QStringLiteral("Qty"), 4, true);
+    addDef(d, QStringLiteral("Price"), 10);
+    addDef(d, QStringLiteral("Day"), 5);
+    MemDataSet source;
+    makeSource(source, d);
+    for (int i = 0; i < rows; ++i) {
+      const QString name = (i % 2 ? QStringLiteral("Име %1 ") : QStringLiteral("име %1 ")).arg(i % 500).repeated(2);
+      addRow(source, {i % 13 == 4 ? QVariant() : i % 13 == 6 ? QVariant(QString(QLatin1String(""))) : QVariant(name),
+                      i % 7 == 2 ? QVariant() : QVariant(5 + (i * 7 + 6) % 40), i % 11 == 1 ? QVariant() : QVariant(i * 0.25),
+                      day(2024, 1, 1 + i % 28)});
+    }
+    auto c = std::make_unique<TCondition>();
+    c->SetField(d.Fields.FindByFieldName(QStringLiteral("Qty")));
+    c->Operator = 2;
+    c->Value = QStringLiteral("10");
+    d.Conditions.Add(std::move(c));
+    for (const char* name : {"Name", "Day"}) {
+      auto o = std::make_unique<TOrderBy>();
+      o->SetField(d.Fields.FindByFieldName(QLatin1String(name)));
+      o->Ascending = name[0] == 'D';
+      d.OrderBy.Add(std::move(o));
+    }
+    d.RebuildResultTable();
+
+    // The same rows copied one by one through the fields, in the same order.
+    MemDataSet expected;
+    expected.copyStructure(source);
+    expected.open();
+    const Field* qty = source.fieldByName(QStringLiteral("Qty"));
+    qint64 sum = 0;
+    for (int r = 0; r < source.recordCount(); ++r) {
+      const QVariant q = source.valueAt(r, qty);
+      if (!q.isValid() || q.toInt() <= 10)
+        continue;
+      sum += q.toInt();
+      expected.append();
+      for (int f = 0; f < source.fieldCount(); ++f)
+        expected.field(f)->setValue(source.valueAt(r, source.field(f)));
+      expected.post();
+    }
+    expected.sortBy(QStringLiteral("Name:D;Day;"));
+
+    ASSERT_TRUE(TRepDog().RunDescription(d, source));
+    TDoublememTable& result = *d.ResultTable();
+    auto same = [&](const char* when) {
+      ASSERT_EQ(result.recordCount(), expected.recordCount() + 1) << when << ": the rows and the totals row";
+      for (int r = 0; r < expected.recordCount(); ++r) {
+        ASSERT_EQ(result.valueAt(r, result.field(0)), QVariant(r + 1)) << when;
+        for (int f = 0; f < expected.fieldCount(); ++f) {
+          const QVariant want = expected.valueAt(r, expected.field(f));
+          const QVariant got = result.valueAt(r, result.fieldByName(expected.field(f)->fieldName()));
+          ASSERT_EQ(got.isValid(), want.isValid()) << when << ": row " << r << " field " << f;
+          ASSERT_EQ(got, want) << when << ": row " << r << " field " << f;
+        }
+      }
+      EXPECT_EQ(result.valueAt(expected.recordCount(), result.fieldByName(QStringLiteral("Qty"))), QVariant(sum));
+    };
+    same("after the run");
+    if (rows == 0)
+      continue;
+    // An edit of the source's first text leaves the result alone, and the
+    // other way round.
+    const Field* name = source.fieldByName(QStringLiteral("Name"));
+    source.first();
+    source.edit();
+    source.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("правка"));
+    source.post();
+    same("after an edit of the source");
+    const QVariantList names = column(source, QStringLiteral("Name"));
+    result.first();
+    result.edit();
+    result.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("друго"));
+    result.post();
+    EXPECT_EQ(column(source, QStringLiteral("Name")), names) << "the source after an edit of the result";
+    EXPECT_EQ(source.valueAt(0, name), QVariant(QStringLiteral("правка")));
+  }
+}
+
 } // namespace ReportRunTest

@@ -1,0 +1,208 @@
+// A copied text refers to the characters of the table it was copied from:
+// whatever either table does afterwards (edit, rewrite until its texts are
+// compacted, sort, empty, close, grow, be freed), the other keeps its texts.
+#include "MemDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// The text of row id: Null, empty, texts of both cases in many lengths, and
+// two long texts (one exactly a block of the store, one longer), so the
+// source's texts fill several blocks and cross their boundaries.
+QVariant textOf(int id)
+{
+  if (id % 11 == 3)
+    return QVariant();
+  if (id % 11 == 5)
+    return QString(QLatin1String(""));
+  if (id == 7)
+    return QString(65536, QLatin1Char('д'));
+  if (id == 1001)
+    return QString(70001, QLatin1Char('e'));
+  const QString base = id % 2 ? QStringLiteral("РЕД %1 ").arg(id) : QStringLiteral("ред %1 ").arg(id);
+  return base.repeated(1 + id % 9);
+}
+
+class SharedTexts : public ::testing::Test {
+protected:
+  static constexpr int Rows = 6000;
+
+  void SetUp() override { fill(src, 0, Rows); }
+
+  static void fill(MemDataSet& t, int from, int to)
+  {
+    if (t.fieldCount() == 0) {
+      t.addField(QStringLiteral("ID"), FieldType::Integer);
+      t.addField(QStringLiteral("T"), FieldType::WideString, 0);
+    }
+    if (!t.active())
+      t.open();
+    for (int id = from; id < to; ++id) {
+      t.append();
+      t.field(0)->setAsInteger(id);
+      t.field(1)->setValue(textOf(id));
+      t.post();
+    }
+  }
+
+  // Every visible row's text against the one expected for its ID (textOf
+  // unless changed names another); Null and empty text told apart.
+  static void expectTexts(DataSet& t, const std::map<int, QVariant>& changed, int rows, const char* what)
+  {
+    ASSERT_EQ(t.recordCount(), rows) << what;
+    const Field* id = t.field(0);
+    const Field* text = t.field(1);
+    for (int r = 0; r < t.recordCount(); ++r) {
+      const int key = t.valueAt(r, id).toInt();
+      const auto c = changed.find(key);
+      const QVariant want = c != changed.end() ? c->second : textOf(key);
+      const QVariant got = t.valueAt(r, text);
+      ASSERT_EQ(got.isNull(), want.isNull()) << what << ": row of ID " << key;
+      ASSERT_EQ(got.toString(), want.toString()) << what << ": row of ID " << key;
+    }
+  }
+
+  static void setText(DataSet& t, int recIndex, const QString& text)
+  {
+    t.setRecNo(recIndex + 1);
+    t.edit();
+    t.field(1)->setAsString(text);
+    t.post();
+  }
+
+  // Rewrites one row until the table's texts are compacted more than once.
+  static QString rewriteMany(DataSet& t, int recIndex)
+  {
+    QString last;
+    for (int i = 0; i < 700; ++i) {
+      last = QString(500 + i % 13, QChar(u'a' + i % 26));
+      setText(t, recIndex, last);
+    }
+    return last;
+  }
+
+  MemDataSet src;
+};
+
+TEST_F(SharedTexts, EditsCompactionsSortAndEmptyingOfOneTableLeaveTheOtherAlone)
+{
+  MemDataSet copy;
+  copy.loadFromDataSet(src, MemDataSet::LoadStructure | MemDataSet::LoadRecords);
+  expectTexts(copy, {}, Rows, "the copy");
+
+  std::map<int, QVariant> copyChanged, srcChanged;
+  setText(copy, 10, QStringLiteral("правка"));
+  copyChanged[10] = QStringLiteral("правка");
+  setText(src, 20, QStringLiteral("друго"));
+  srcChanged[20] = QStringLiteral("друго");
+  expectTexts(src, srcChanged, Rows, "the source after editing the copy");
+  expectTexts(copy, copyChanged, Rows, "the copy after editing the source");
+
+  copyChanged[30] = rewriteMany(copy, 30);
+  expectTexts(copy, copyChanged, Rows, "the copy after its compaction");
+  expectTexts(src, srcChanged, Rows, "the source after the copy's compaction");
+  srcChanged[40] = rewriteMany(src, 40);
+  expectTexts(src, srcChanged, Rows, "the source after its compaction");
+  expectTexts(copy, copyChanged, Rows, "the copy after the source's compaction");
+
+  ASSERT_TRUE(copy.sortBy(QStringLiteral("T:D;ID")));
+  expectTexts(copy, copyChanged, Rows, "the sorted copy");
+
+  // A copy of the sorted copy, then the copy and the source emptied, closed
+  // and refilled: the copy's copy keeps every text.
+  MemDataSet second;
+  second.loadFromDataSet(copy, MemDataSet::LoadStructure | MemDataSet::LoadRecords);
+  copy.emptyTable();
+  src.close();
+  src.open();
+  fill(src, 0, 100);
+  expectTexts(src, {}, 100, "the refilled source");
+  expectTexts(second, copyChanged, Rows, "the copy of the copy");
+}
+
+TEST_F(SharedTexts, ASourceGrowingAfterTheCopyWritesPastTheSharedTexts)
+{
+  // The squeeze gives the spare room of the source's last block back; a
+  // text written into it afterwards must not move the characters the copy
+  // refers to.
+  src.squeeze();
+  MemDataSet copy;
+  copy.loadFromDataSet(src, MemDataSet::LoadStructure | MemDataSet::LoadRecords);
+  fill(src, Rows, Rows + 3000);
+  fill(copy, Rows + 3000, Rows + 4000);
+  expectTexts(src, {}, Rows + 3000, "the grown source");
+  std::map<int, QVariant> none;
+  ASSERT_EQ(copy.recordCount(), Rows + 1000);
+  expectTexts(copy, none, Rows + 1000, "the grown copy");
+}
+
+TEST_F(SharedTexts, ACopyOfAFewRowsDoesNotKeepTheSourcesTextsAlive)
+{
+  auto big = std::make_unique<MemDataSet>();
+  fill(*big, 0, 20000);
+  big->setFilterText(QStringLiteral("ID >= 10 and ID < 210"));
+  big->setFiltered(true);
+  MemDataSet few;
+  few.loadFromDataSet(*big, MemDataSet::LoadStructure | MemDataSet::LoadRecords);
+  big->setFiltered(false);
+  // Referring to the source's block would count a good part of 64K code
+  // units; the 200 texts' own copies take about 8K.
+  EXPECT_LT(few.storeBytes() * 40, big->storeBytes());
+  big.reset();
+  ASSERT_EQ(few.recordCount(), 200);
+  EXPECT_EQ(few.valueAt(0, few.field(0)).toInt(), 10);
+  expectTexts(few, {}, 200, "the few rows after the source is freed");
+}
+
+TEST_F(SharedTexts, RowsCopiedWithinOneTableStayApartFromTheirOriginals)
+{
+  MemDataSet::CopyPairs pairs{{src.field(0), src.field(0)}, {src.field(1), src.field(1)}};
+  src.appendRecords(src, pairs);
+  ASSERT_EQ(src.recordCount(), 2 * Rows);
+  setText(src, 2, QStringLiteral("първо"));
+  setText(src, Rows + 4, QStringLiteral("второ"));
+  for (int r = 0; r < 2 * Rows; ++r) {
+    const int id = r % Rows;
+    const QVariant got = src.valueAt(r, src.field(1));
+    const QVariant want = r == 2 ? QVariant(QStringLiteral("първо"))
+                        : r == Rows + 4 ? QVariant(QStringLiteral("второ"))
+                                        : textOf(id);
+    ASSERT_EQ(got.isNull(), want.isNull()) << r;
+    ASSERT_EQ(got.toString(), want.toString()) << r;
+  }
+}
+
+TEST_F(SharedTexts, CopiesFromManySourcesInTurnKeepEveryText)
+{
+  // Two sources whose block numbers coincide, copied row by row in turn:
+  // the table finds each source's block anew instead of mixing them up.
+  MemDataSet other;
+  other.addField(QStringLiteral("ID"), FieldType::Integer);
+  other.addField(QStringLiteral("T"), FieldType::WideString, 0);
+  other.open();
+  for (int id = 0; id < Rows; ++id) {
+    other.append();
+    other.field(0)->setAsInteger(id + Rows);
+    other.field(1)->setValue(textOf(id + Rows));
+    other.post();
+  }
+  MemDataSet mixed;
+  mixed.copyStructure(src);
+  mixed.open();
+  for (int r = 0; r < 400; ++r) {
+    MemDataSet& from = r % 2 ? other : src;
+    src.setFilterText(QStringLiteral("ID = %1").arg(r * 13));
+    src.setFiltered(true);
+    other.setFilterText(QStringLiteral("ID = %1").arg(Rows + r * 13));
+    other.setFiltered(true);
+    mixed.loadFromDataSet(from, MemDataSet::LoadRecords);
+  }
+  ASSERT_EQ(mixed.recordCount(), 400);
+  expectTexts(mixed, {}, 400, "the rows copied in turn");
+}
+
+} // namespace
