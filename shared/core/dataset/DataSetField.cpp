@@ -233,6 +233,22 @@ void AdviseLargeBlock(void* block, std::size_t bytes)
 #endif
 }
 
+void PopulateBlock(void* begin, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t page = 4096;
+  const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(page - 1);
+  // Pages the kernel cannot populate (an older kernel) are faulted in by
+  // the writes as before.
+  if (end > first)
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  Q_UNUSED(begin);
+  Q_UNUSED(bytes);
+#endif
+}
+
 // Result tables are made and dropped again and again (every report step,
 // grouping, sort and filter builds new columns): memory freed by one is kept
 // in the process for the next instead of being handed back to the system and
@@ -297,6 +313,39 @@ void FieldColumn::appendNullRow()
   case Kind::F64: f64.push_back(0); break;
   case Kind::Str: str.push_back({}); break;
   case Kind::Bytes: bytes.emplace_back(); break;
+  }
+}
+
+void FieldColumn::appendNullRows(std::size_t count)
+{
+  if (count == 0)
+    return;
+  const std::size_t n = rows(), total = n + count;
+  // The bits of rows n .. total - 1; bits above the last row stay clear, as
+  // appendNullRow leaves them.
+  if ((n & 63) != 0)
+    nulls.back() |= ~std::uint64_t(0) << (n & 63);
+  const std::size_t words = (total + 63) / 64;
+  if (words > nulls.size()) {
+    const std::size_t from = nulls.size();
+    nulls.appendZeros(words - from);
+    std::memset(static_cast<void*>(nulls.begin() + from), 0xFF, (words - from) * sizeof(std::uint64_t));
+  }
+  if ((total & 63) != 0)
+    nulls.back() &= ~(~std::uint64_t(0) << (total & 63));
+  // The zeros, then the new rows' pages made present in one call (the fill
+  // that follows writes every page).
+  const auto zeros = [count](auto& values) {
+    values.appendZeros(count);
+    PopulateBlock(values.end() - count, count * sizeof(*values.begin()));
+  };
+  switch (kind) {
+  case Kind::I32: zeros(i32); break;
+  case Kind::I64: zeros(i64); break;
+  case Kind::U8: zeros(u8); break;
+  case Kind::F64: zeros(f64); break;
+  case Kind::Str: zeros(str); break;
+  case Kind::Bytes: bytes.resize(bytes.size() + count); break;
   }
 }
 

@@ -89,6 +89,10 @@ namespace Internal::DataSetStore {
 // filling a new result table).
 CORVEX_EXPORT void AdviseLargeBlock(void* block, std::size_t bytes);
 constexpr std::size_t kLargeBlock = std::size_t(2) << 20;
+// Makes the whole pages inside [begin, begin + bytes) present and writable
+// in one call, where the kernel can: a fill about to write every page of a
+// fresh block then takes no fault per page.
+CORVEX_EXPORT void PopulateBlock(void* begin, std::size_t bytes);
 
 // A growable array of plain values kept in one malloc block: growing and
 // squeezing go through realloc, which moves large blocks by remapping their
@@ -141,6 +145,29 @@ public:
   {
     if (n > cap_)
       reallocate(n);
+  }
+  // Appends count values whose bytes are all zero (0, 0.0, an empty text
+  // place) in one step. An empty array takes a block from calloc, which
+  // leaves memory fresh from the system (zero already) untouched: its pages
+  // are written once, by the fill that follows.
+  void appendZeros(std::size_t count)
+  {
+    if (count == 0)
+      return;
+    if (!p_) {
+      T* q = static_cast<T*>(std::calloc(count, sizeof(T)));
+      if (!q)
+        throw std::bad_alloc();
+      p_ = q;
+      n_ = cap_ = count;
+      if (count * sizeof(T) >= kLargeBlock)
+        AdviseLargeBlock(p_, count * sizeof(T));
+      return;
+    }
+    if (n_ + count > cap_)
+      reallocate(n_ + count);
+    std::memset(static_cast<void*>(p_ + n_), 0, count * sizeof(T));
+    n_ += count;
   }
   void clear() { n_ = 0; }
   void shrink_to_fit()
@@ -203,6 +230,8 @@ struct FieldColumn {
   void reset(FieldType type);
   void clearRows();
   void appendNullRow();
+  // The same for count rows at once: the null bits set word by word.
+  void appendNullRows(std::size_t count);
   void reserve(std::size_t rows);
   std::size_t rows() const;
   bool isNull(std::size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }

@@ -32,6 +32,17 @@ public:
   // opened when closed.
   void appendRecords(DataSet& source, const CopyPairs& pairs,
                      const std::function<void(int recIndex, CopyPairs& extra)>& perRow = {});
+  // A source field whose value goes, row by row, into one of several fields.
+  struct Spread {
+    const Field* source;
+    std::vector<Field*> targets;
+  };
+  // appendRecords with spreads instead of perRow: each spread's source value
+  // of row recIndex goes into targets[pick[recIndex]] (into none when
+  // negative or when pick is shorter); the row's other target cells stay
+  // Null. Numbers and dates are copied a column at a time.
+  void appendRecords(DataSet& source, const CopyPairs& pairs, const std::vector<Spread>& spreads,
+                     const std::vector<int>& pick);
 };
 
 class CORVEX_EXPORT HostSortedDataSet : public MemDataSet {
