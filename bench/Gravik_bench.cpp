@@ -369,10 +369,15 @@ void BM_Unroll(benchmark::State& st)
     FillDataSetByUnRollSettings(&s, settings, &d, nullptr, false);
     double ourSum = 0;
     qint64 ourCells = 0;
-    for (int f = 0; f < d.fieldCount(); ++f) {
-      const Field::Column& c = d.field(f)->column();
-      for (int r = 0; r < d.recordCount(); ++r) {
-        const std::size_t row = d.rowAt(r);
+    // Row by row, as SQLite hands its rows over: each row found once.
+    std::vector<const Field::Column*> columns;
+    for (int f = 0; f < d.fieldCount(); ++f)
+      columns.push_back(&d.field(f)->column());
+    const int rows = d.recordCount();
+    for (int r = 0; r < rows; ++r) {
+      const std::size_t row = d.rowAt(r);
+      for (std::size_t f = 0; f < columns.size(); ++f) {
+        const Field::Column& c = *columns[f];
         if (c.isNull(row))
           continue;
         ++ourCells;

@@ -233,32 +233,17 @@ void AdviseLargeBlock(void* block, std::size_t bytes)
 #endif
 }
 
-void PopulateBlock(void* begin, std::size_t bytes)
-{
-#ifdef MADV_POPULATE_WRITE
-  constexpr std::uintptr_t page = 4096;
-  const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(page - 1);
-  // Pages the kernel cannot populate (an older kernel) are faulted in by
-  // the writes as before.
-  if (end > first)
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-  Q_UNUSED(begin);
-  Q_UNUSED(bytes);
-#endif
-}
-
 // Result tables are made and dropped again and again (every report step,
 // grouping, sort and filter builds new columns): memory freed by one is kept
 // in the process for the next instead of being handed back to the system and
-// faulted in afresh, page by page.
+// faulted in afresh, page by page. A table of a million rows and some thirty
+// columns with its source takes about 400 MB: up to 512 MB stay.
 struct KeepFreedMemory {
   KeepFreedMemory()
   {
 #ifdef M_TRIM_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
 #endif
   }
 };
@@ -333,18 +318,12 @@ void FieldColumn::appendNullRows(std::size_t count)
   }
   if ((total & 63) != 0)
     nulls.back() &= ~(~std::uint64_t(0) << (total & 63));
-  // The zeros, then the new rows' pages made present in one call (the fill
-  // that follows writes every page).
-  const auto zeros = [count](auto& values) {
-    values.appendZeros(count);
-    PopulateBlock(values.end() - count, count * sizeof(*values.begin()));
-  };
   switch (kind) {
-  case Kind::I32: zeros(i32); break;
-  case Kind::I64: zeros(i64); break;
-  case Kind::U8: zeros(u8); break;
-  case Kind::F64: zeros(f64); break;
-  case Kind::Str: zeros(str); break;
+  case Kind::I32: i32.appendZeros(count); break;
+  case Kind::I64: i64.appendZeros(count); break;
+  case Kind::U8: u8.appendZeros(count); break;
+  case Kind::F64: f64.appendZeros(count); break;
+  case Kind::Str: str.appendZeros(count); break;
   case Kind::Bytes: bytes.resize(bytes.size() + count); break;
   }
 }

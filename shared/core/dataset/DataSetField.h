@@ -89,10 +89,6 @@ namespace Internal::DataSetStore {
 // filling a new result table).
 CORVEX_EXPORT void AdviseLargeBlock(void* block, std::size_t bytes);
 constexpr std::size_t kLargeBlock = std::size_t(2) << 20;
-// Makes the whole pages inside [begin, begin + bytes) present and writable
-// in one call, where the kernel can: a fill about to write every page of a
-// fresh block then takes no fault per page.
-CORVEX_EXPORT void PopulateBlock(void* begin, std::size_t bytes);
 
 // A growable array of plain values kept in one malloc block: growing and
 // squeezing go through realloc, which moves large blocks by remapping their
