@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -145,6 +146,14 @@ long rssKb()
     if (key == "VmRSS:" && f >> v)
       return v;
   return 0;
+}
+
+// Page faults of this thread so far (first touches of memory).
+long minorFaults()
+{
+  rusage use{};
+  getrusage(RUSAGE_THREAD, &use);
+  return use.ru_minflt;
 }
 
 void report(benchmark::State& st, double ours, double lite, std::size_t rows)
@@ -337,7 +346,8 @@ void BM_PivotMonths(benchmark::State& st) { pivotBench(st, {QStringLiteral("Year
 void BM_PivotDays(benchmark::State& st) { pivotBench(st, {QStringLiteral("Day")}); }
 
 // Unroll of Amount and Avg by month (24 generated columns), every cell read,
-// against SQLite's SELECT of every field with 24 CASE WHEN columns.
+// against SQLite's SELECT of every field with 24 CASE WHEN columns;
+// ours_faults counts our part's page faults per iteration.
 void BM_Unroll(benchmark::State& st)
 {
   Fixture& fx = fixture(int(st.range(0)));
@@ -349,19 +359,25 @@ void BM_Unroll(benchmark::State& st)
       cases << QStringLiteral("CASE WHEN Month = %1 THEN %2 END").arg(m).arg(QLatin1String(value));
   const QByteArray sql =
       QStringLiteral("SELECT ID, Dept, Year, Month, Amount, Amount, NULL, Day, %1 FROM T").arg(cases.join(QStringLiteral(", "))).toUtf8();
-  double ours = 0, lite = 0;
+  double ours = 0, lite = 0, faults = 0;
   bool compared = false;
   for (auto _ : st) {
     MemDataSet s, d;
     fill(s, fx.rows);
+    const long faultsBefore = minorFaults();
     double t = cpuNow();
     FillDataSetByUnRollSettings(&s, settings, &d, nullptr, false);
     double ourSum = 0;
     qint64 ourCells = 0;
-    for (int f = 0; f < d.fieldCount(); ++f) {
-      const Field::Column& c = d.field(f)->column();
-      for (int r = 0; r < d.recordCount(); ++r) {
-        const std::size_t row = d.rowAt(r);
+    // Row by row, as SQLite hands its rows over: each row found once.
+    std::vector<const Field::Column*> columns;
+    for (int f = 0; f < d.fieldCount(); ++f)
+      columns.push_back(&d.field(f)->column());
+    const int rows = d.recordCount();
+    for (int r = 0; r < rows; ++r) {
+      const std::size_t row = d.rowAt(r);
+      for (std::size_t f = 0; f < columns.size(); ++f) {
+        const Field::Column& c = *columns[f];
         if (c.isNull(row))
           continue;
         ++ourCells;
@@ -370,6 +386,7 @@ void BM_Unroll(benchmark::State& st)
       }
     }
     ours += cpuNow() - t;
+    faults += double(minorFaults() - faultsBefore);
     t = cpuNow();
     Stmt q(fx.lite, sql.constData());
     double liteSum = 0;
@@ -396,6 +413,7 @@ void BM_Unroll(benchmark::State& st)
     }
   }
   report(st, ours, lite, fx.rows.size() * st.iterations());
+  st.counters["ours_faults"] = faults / double(st.iterations());
 }
 
 // Filter: ten departments and an amount bound; the destination takes the

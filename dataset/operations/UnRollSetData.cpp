@@ -420,26 +420,30 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
   for (TOneField& f : UnRollFields)
     values.push_back(&f.Values);
 
-  // The rows are copied the loader's way; each row's value fields go into
-  // the generated columns of its combination (by index).
-  dest.appendRecords(src, copies, [&](int k, MemDataSet::CopyPairs& extra) {
+  // Each row's combination (by index; -1 when a value is in no group),
+  // then the rows copied a column at a time, every value field spread over
+  // its generated columns by that combination.
+  std::vector<int> pick(std::size_t(n), -1);
+  for (int k = 0; k < n; ++k) {
     if (indicator)
       indicator->SetProgress(int(qint64(k + 1) * 100 / n));
     const std::size_t row = src.rowAt(k);
     int combination = 0;
-    for (std::size_t u = 0; u < indexes.size(); ++u) {
+    for (std::size_t u = 0; u < indexes.size() && combination >= 0; ++u) {
       QStringList& known = *values[u];
       const int position = indexes[u].find(row, [&known](const QString& text) {
         known << text;
         return int(known.size());
       });
       const int column = position <= columnsOf[u].size() ? columnsOf[u][position - 1] : 0;
-      if (column == 0)
-        return;
-      combination = combination * radix[u] + column - 1;
+      combination = column == 0 ? -1 : combination * radix[u] + column - 1;
     }
-    for (std::size_t i = 0; i < valueSource.size(); ++i)
-      extra.emplace_back(generated[i * std::size_t(combinations) + std::size_t(combination)], valueSource[i]);
-  });
+    pick[std::size_t(k)] = combination;
+  }
+  std::vector<MemDataSet::Spread> spreads;
+  for (std::size_t i = 0; i < valueSource.size(); ++i)
+    spreads.push_back({valueSource[i], std::vector<Field*>(generated.begin() + std::ptrdiff_t(i * std::size_t(combinations)),
+                                                            generated.begin() + std::ptrdiff_t((i + 1) * std::size_t(combinations)))});
+  dest.appendRecords(src, copies, spreads, pick);
   dest.first();
 }

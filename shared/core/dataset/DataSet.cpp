@@ -264,6 +264,16 @@ void DataSet::markDead(std::size_t row)
   dead_[row] = true;
 }
 
+std::size_t DataSet::appendRawRows(std::size_t count)
+{
+  dataChanged();
+  for (auto& f : fields_)
+    f->col_.appendNullRows(count);
+  const std::size_t first = physical_;
+  physical_ += count;
+  return first;
+}
+
 void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs)
 {
   for (const auto& [n, t] : defs) {
@@ -358,6 +368,64 @@ void DataSet::storeValuesFrom(std::size_t firstRow, Field* f, const DataSet& sou
   }
   dataChanged();
   to.copyRows(firstRow, from, rows.data(), count);
+
+namespace Internal::DataSetImpl {
+
+// The copy of storeSpreadFrom for one plain type: values and null bits of the
+// source's visible rows, Nulls skipped (the destination holds Null already).
+template <typename T, typename View>
+void spreadColumn(Internal::DataSetStore::PodArray<T> Field::Column::*values, const Field::Column& from,
+                  const std::vector<Field::Column*>& to, std::size_t firstRow, const View& view, const int* pick)
+{
+  const Internal::DataSetStore::PodArray<T>& source = from.*values;
+  const std::size_t n = view.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t target = pick ? std::size_t(pick[k]) : 0; // a negative pick wraps past the end
+    if (target >= to.size())
+      continue;
+    const std::size_t r = view[k];
+    if (from.isNull(r))
+      continue;
+    Field::Column& c = *to[target];
+    const std::size_t row = firstRow + k;
+    (c.*values)[row] = source[r];
+    c.nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+  }
+}
+
+} // namespace Internal::DataSetImpl
+
+void DataSet::storeSpreadFrom(std::size_t firstRow, const std::vector<Field*>& targets, const DataSet& source,
+                              const Field* s, const int* pick)
+{
+  if (!s || targets.empty())
+    return;
+  using K = Field::Column::Kind;
+  const Field::Column& from = s->col_;
+  std::vector<Field::Column*> to;
+  bool plain = from.kind != K::Str && from.kind != K::Bytes;
+  for (Field* f : targets) {
+    to.push_back(&f->col_);
+    plain = plain && f->col_.kind == from.kind &&
+            (f->dataType() == s->dataType() || (isIntegerType(f->dataType()) && isIntegerType(s->dataType())));
+  }
+  const std::size_t n = source.visible().size();
+  if (!plain) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (const std::size_t target = pick ? std::size_t(pick[k]) : 0; target < targets.size())
+        storeValueFrom(firstRow + k, targets[target], source, int(k), s);
+    return;
+  }
+  dataChanged();
+  using C = Field::Column;
+  using Internal::DataSetImpl::spreadColumn;
+  switch (from.kind) {
+  case K::I32: spreadColumn(&C::i32, from, to, firstRow, source.visible(), pick); break;
+  case K::I64: spreadColumn(&C::i64, from, to, firstRow, source.visible(), pick); break;
+  case K::U8: spreadColumn(&C::u8, from, to, firstRow, source.visible(), pick); break;
+  case K::F64: spreadColumn(&C::f64, from, to, firstRow, source.visible(), pick); break;
+  case K::Str: case K::Bytes: break;
+  }
 }
 
 void DataSet::storeInt64(std::size_t row, Field* f, qint64 x)

@@ -336,6 +336,8 @@ protected:
   // Room for that many physical rows in every column, so a loader that knows
   // its row count fills the store without growing it step by step.
   void reserveRawRows(std::size_t rows);
+  // count physical rows of Nulls appended at once; returns the first one's id.
+  std::size_t appendRawRows(std::size_t count);
   // Fields a kind learns while opening (before any row is loaded).
   void addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs);
   void storeValue(std::size_t row, Field* field, const QVariant& value);
@@ -349,6 +351,14 @@ protected:
   // time when the fields are of one type.
   void storeValuesFrom(std::size_t firstRow, Field* field, const DataSet& source, const int* recIndexes,
                        std::size_t count, const Field* sourceField);
+
+  // storeValueFrom for every visible row of source in order: recIndex k
+  // into physical row firstRow + k of targets[pick[k]] (of targets[0] without
+  // pick; no field when pick[k] is negative or past the targets), rows that
+  // hold Nulls so far. A number or date copies in one pass over the
+  // columns; other types go row by row.
+  void storeSpreadFrom(std::size_t firstRow, const std::vector<Field*>& targets, const DataSet& source,
+                       const Field* sourceField, const int* pick = nullptr);
   // The same as storeValue with a QVariant holding that value (qlonglong,
   // double, QString, QByteArray, Null), without making the QVariant.
   void storeInt64(std::size_t row, Field* field, qint64 value);

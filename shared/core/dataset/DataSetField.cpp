@@ -270,13 +270,14 @@ void AdviseLargeBlock(void* block, std::size_t bytes)
 // Result tables are made and dropped again and again (every report step,
 // grouping, sort and filter builds new columns): memory freed by one is kept
 // in the process for the next instead of being handed back to the system and
-// faulted in afresh, page by page.
+// faulted in afresh, page by page. A table of a million rows and some thirty
+// columns with its source takes about 400 MB: up to 512 MB stay.
 struct KeepFreedMemory {
   KeepFreedMemory()
   {
 #ifdef M_TRIM_THRESHOLD
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
 #endif
   }
 };
@@ -331,6 +332,33 @@ void FieldColumn::appendNullRow()
   case Kind::F64: f64.push_back(0); break;
   case Kind::Str: str.push_back({}); break;
   case Kind::Bytes: bytes.emplace_back(); break;
+  }
+}
+
+void FieldColumn::appendNullRows(std::size_t count)
+{
+  if (count == 0)
+    return;
+  const std::size_t n = rows(), total = n + count;
+  // The bits of rows n .. total - 1; bits above the last row stay clear, as
+  // appendNullRow leaves them.
+  if ((n & 63) != 0)
+    nulls.back() |= ~std::uint64_t(0) << (n & 63);
+  const std::size_t words = (total + 63) / 64;
+  if (words > nulls.size()) {
+    const std::size_t from = nulls.size();
+    nulls.appendZeros(words - from);
+    std::memset(static_cast<void*>(nulls.begin() + from), 0xFF, (words - from) * sizeof(std::uint64_t));
+  }
+  if ((total & 63) != 0)
+    nulls.back() &= ~(~std::uint64_t(0) << (total & 63));
+  switch (kind) {
+  case Kind::I32: i32.appendZeros(count); break;
+  case Kind::I64: i64.appendZeros(count); break;
+  case Kind::U8: u8.appendZeros(count); break;
+  case Kind::F64: f64.appendZeros(count); break;
+  case Kind::Str: str.appendZeros(count); break;
+  case Kind::Bytes: bytes.resize(bytes.size() + count); break;
   }
 }
 

@@ -147,6 +147,29 @@ public:
     if (n > cap_)
       reallocate(n);
   }
+  // Appends count values whose bytes are all zero (0, 0.0, an empty text
+  // place) in one step. An empty array takes a block from calloc, which
+  // leaves memory fresh from the system (zero already) untouched: its pages
+  // are written once, by the fill that follows.
+  void appendZeros(std::size_t count)
+  {
+    if (count == 0)
+      return;
+    if (!p_) {
+      T* q = static_cast<T*>(std::calloc(count, sizeof(T)));
+      if (!q)
+        throw std::bad_alloc();
+      p_ = q;
+      n_ = cap_ = count;
+      if (count * sizeof(T) >= kLargeBlock)
+        AdviseLargeBlock(p_, count * sizeof(T));
+      return;
+    }
+    if (n_ + count > cap_)
+      reallocate(n_ + count);
+    std::memset(static_cast<void*>(p_ + n_), 0, count * sizeof(T));
+    n_ += count;
+  }
   void clear() { n_ = 0; }
   void shrink_to_fit()
   {
@@ -224,6 +247,8 @@ struct FieldColumn {
   void reset(FieldType type);
   void clearRows();
   void appendNullRow();
+  // The same for count rows at once: the null bits set word by word.
+  void appendNullRows(std::size_t count);
   void reserve(std::size_t rows);
   std::size_t rows() const;
   bool isNull(std::size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }

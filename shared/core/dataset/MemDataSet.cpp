@@ -75,17 +75,18 @@ void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs,
     open();
   checkBrowseMode();
   const int n = source.recordCount();
-  reserveRawRows(std::size_t(recordCount()) + std::size_t(n));
-  CopyPairs extra;
-  for (int r = 0; r < n; ++r) {
-    const std::size_t row = appendRawRow();
-    for (const auto& [d, s] : pairs)
-      storeValueFrom(row, d, source, r, s);
-    if (perRow) {
+  // Rows of Nulls first (the room made once per column), then each copied
+  // field a column at a time.
+  const std::size_t first = appendRawRows(std::size_t(n));
+  for (const auto& [d, s] : pairs)
+    storeSpreadFrom(first, {d}, source, s);
+  if (perRow) {
+    CopyPairs extra;
+    for (int r = 0; r < n; ++r) {
       extra.clear();
       perRow(r, extra);
       for (const auto& [d, s] : extra)
-        storeValueFrom(row, d, source, r, s);
+        storeValueFrom(first + std::size_t(r), d, source, r, s);
     }
   }
   finishLoad();
@@ -150,6 +151,30 @@ void MemDataSet::appendRows(std::size_t rows, const std::function<void(RowWriter
     finishLoad();
     throw;
   }
+  finishLoad();
+}
+
+void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs, const std::vector<Spread>& spreads,
+                               const std::vector<int>& pick)
+{
+  if (!source.active())
+    return;
+  if (!active())
+    open();
+  checkBrowseMode();
+  const std::size_t n = std::size_t(source.recordCount());
+  const std::size_t first = appendRawRows(n);
+  for (const auto& [d, s] : pairs)
+    storeSpreadFrom(first, {d}, source, s);
+  std::vector<int> padded;
+  const int* picks = pick.data();
+  if (pick.size() < n) {
+    padded = pick;
+    padded.resize(n, -1);
+    picks = padded.data();
+  }
+  for (const Spread& spread : spreads)
+    storeSpreadFrom(first, spread.targets, source, spread.source, picks);
   finishLoad();
 }
 

@@ -60,6 +60,18 @@ public:
   // when fill returns, and also when it throws. The table is opened when
   // closed.
   void appendRows(std::size_t rows, const std::function<void(RowWriter& writer)>& fill);
+
+  // A source field whose value goes, row by row, into one of several fields.
+  struct Spread {
+    const Field* source;
+    std::vector<Field*> targets;
+  };
+  // appendRecords with spreads instead of perRow: each spread's source value
+  // of row recIndex goes into targets[pick[recIndex]] (into none when
+  // negative or when pick is shorter); the row's other target cells stay
+  // Null. Numbers and dates are copied a column at a time.
+  void appendRecords(DataSet& source, const CopyPairs& pairs, const std::vector<Spread>& spreads,
+                     const std::vector<int>& pick);
 };
 
 class CORVEX_EXPORT HostSortedDataSet : public MemDataSet {

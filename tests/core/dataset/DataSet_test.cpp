@@ -620,6 +620,76 @@ TEST(MemTable, AppendRecordsCopiesPairsAndEachRowsOwnExtraCells)
   EXPECT_EQ(rows, (QStringList{"2 z -", "1  y", "0 x -"}));
 }
 
+// appendRecords fills whole columns at once: rows appended behind rows a
+// table already holds (not on a 64-row word of null bits), each spread's
+// value in the target its pick names (none for a negative or too large pick
+// or past a short pick list), Null kept apart from 0 and from an empty text,
+// the null bits past the last row left clear.
+TEST(MemTable, AppendRecordsWithSpreadsFillsColumnsAtOnce)
+{
+  MemDataSet src;
+  Field* a = src.addField(QStringLiteral("A"), FieldType::Integer);
+  Field* x = src.addField(QStringLiteral("X"), FieldType::Float);
+  Field* t = src.addField(QStringLiteral("T"), FieldType::WideString, 10);
+  src.open();
+  const int n = 100;
+  for (int i = 0; i < n; ++i) {
+    src.append();
+    a->setAsInteger(i);
+    if (i % 3 != 0)
+      x->setAsFloat(i % 4 == 0 ? 0.0 : i + 0.5);
+    if (i % 5 != 0)
+      t->setAsString(i % 2 ? QString() : QString::number(i));
+    src.post();
+  }
+  src.sortBy(QStringLiteral("A:D"));
+  for (const int before : {0, 70}) {
+    SCOPED_TRACE(before);
+    MemDataSet dest;
+    Field* copyA = dest.addField(QStringLiteral("A"), FieldType::Integer);
+    Field* copyX = dest.addField(QStringLiteral("X"), FieldType::Float);
+    std::vector<Field*> xs, ts;
+    for (int k = 0; k < 3; ++k) {
+      xs.push_back(dest.addField(QStringLiteral("X%1").arg(k), FieldType::Float));
+      ts.push_back(dest.addField(QStringLiteral("T%1").arg(k), FieldType::WideString, 10));
+    }
+    dest.open();
+    for (int i = 0; i < before; ++i) {
+      dest.append();
+      copyA->setAsInteger(-1);
+      dest.post();
+    }
+    std::vector<int> pick;
+    for (int k = 0; k < n - 3; ++k) // the last three rows have no pick
+      pick.push_back(k % 7 == 6 ? -1 : k % 11 == 10 ? 3 : k % 3);
+    dest.appendRecords(src, {{copyA, a}, {copyX, x}}, {{x, xs}, {t, ts}}, pick);
+    ASSERT_EQ(dest.recordCount(), before + n);
+    for (int i = 0; i < before; ++i)
+      for (int f = 1; f < dest.fieldCount(); ++f)
+        ASSERT_TRUE(dest.valueAt(i, dest.field(f)).isNull()) << i << ' ' << f;
+    for (int k = 0; k < n; ++k) {
+      const int r = before + k, p = k < int(pick.size()) ? pick[std::size_t(k)] : -1;
+      ASSERT_EQ(dest.valueAt(r, copyA), src.valueAt(k, a)) << k;
+      ASSERT_EQ(dest.valueAt(r, copyX), src.valueAt(k, x)) << k;
+      for (int j = 0; j < 3; ++j) {
+        const QVariant gotX = dest.valueAt(r, xs[std::size_t(j)]), gotT = dest.valueAt(r, ts[std::size_t(j)]);
+        if (j == p) {
+          ASSERT_EQ(gotX.isNull(), src.valueAt(k, x).isNull()) << k;
+          ASSERT_EQ(gotX, src.valueAt(k, x)) << k;
+          ASSERT_EQ(gotT.isNull(), src.valueAt(k, t).isNull()) << k;
+          ASSERT_EQ(gotT, src.valueAt(k, t)) << k;
+        } else {
+          ASSERT_TRUE(gotX.isNull() && gotT.isNull()) << k << ' ' << j;
+        }
+      }
+    }
+    const std::size_t rows = std::size_t(before + n);
+    const Field::Column& c = xs[0]->column();
+    ASSERT_EQ(c.nulls.size(), (rows + 63) / 64);
+    EXPECT_EQ(c.nulls[c.nulls.size() - 1] >> (rows & 63), 0u) << "no null bit past the last row";
+  }
+}
+
 TEST(MemTable, BookmarkListKeepsMarkOrderAndDropsGoneRows)
 {
   MemDataSet t;

@@ -231,4 +231,67 @@ TEST(UnRollMoves, MovingAFieldKeepsItsGroupsAndOrderFollowsTheTarget)
   EXPECT_FALSE(data.IsAvailable(s.field(1)));
 }
 
+
+// Every cell of an unroll of Month over a float, an integer and a text
+// value field checked against its source row: Null kept apart from 0 and
+// from an empty text, a generated column no row fills (month 4's values are
+// all Null), the first and the last row, row counts around the 64 rows of a
+// word of null bits, a sorted source, one row and an empty source.
+TEST(UnRollCells, EveryCellIsItsSourceRowsValueOrNull)
+{
+  for (const int rows : {0, 1, 63, 64, 65, 130}) {
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(testing::Message() << rows << " rows" << (sorted ? ", sorted" : ""));
+      MemDataSet s;
+      QList<QVariantList> data;
+      for (int i = 0; i < rows; ++i) {
+        const bool last = rows > 1 && i == rows - 1;
+        const QVariant month = last ? QVariant(4) : QVariant(1 + i % 3);
+        const QVariant amount = last || i % 5 == 1 ? QVariant() : QVariant(i % 7 == 0 ? 0.0 : i * 1.25);
+        const QVariant qty = last || i % 4 == 2 ? QVariant() : QVariant(i % 6 == 0 ? 0 : i);
+        const QVariant note = last || i % 3 == 0 ? QVariant() : QVariant(i % 2 ? QStringLiteral("") : QStringLiteral("n%1").arg(i));
+        data << QVariantList{i, month, amount, qty, note};
+      }
+      makeTable(s,
+                {{"Id", FieldType::Integer}, {"Month", FieldType::Integer}, {"Amount", FieldType::Float, "Сума"},
+                 {"Qty", FieldType::Integer, "Брой"}, {"Note", FieldType::WideString, "Бел"}},
+                data);
+      if (sorted)
+        s.sortBy(QStringLiteral("Id:D"));
+      MemDataSet d;
+      TUnRollSetData op(&s, &d);
+      op.LoadFromXML(unroll(field("Month"), field("Amount") + field("Qty") + field("Note")));
+      op.Fill(nullptr, false);
+      const int distinct = rows == 0 ? 0 : rows == 1 ? 1 : std::min(rows - 1, 3) + 1;
+      ASSERT_EQ(d.fieldCount(), 5 + 3 * distinct);
+      ASSERT_EQ(d.recordCount(), rows);
+      if (rows > 1)
+        for (const char* name : {"F_1_4", "F_2_4", "F_3_4"}) { // month 4: only Nulls
+          ASSERT_TRUE(d.findField(QString::fromLatin1(name)));
+          EXPECT_TRUE(d.findField(QString::fromLatin1(name))->displayLabel().endsWith(QStringLiteral(" за 4")));
+        }
+      for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < 5; ++i) {
+          const QVariant want = s.valueAt(r, s.field(i)), got = d.valueAt(r, d.field(i));
+          ASSERT_EQ(got.isNull(), want.isNull()) << "row " << r << " field " << i;
+          ASSERT_EQ(got, want) << "row " << r << " field " << i;
+        }
+        const QString month = s.valueAt(r, s.field(1)).toString();
+        for (int f = 5; f < d.fieldCount(); ++f) {
+          const Field* g = d.field(f);
+          const int value = 2 + (f - 5) / distinct; // the value field it spreads
+          const QVariant got = d.valueAt(r, g);
+          if (g->displayLabel() == s.field(value)->displayLabel() + QStringLiteral(" за ") + month) {
+            const QVariant want = s.valueAt(r, s.field(value));
+            ASSERT_EQ(got.isNull(), want.isNull()) << "row " << r << ' ' << g->fieldName().toStdString();
+            ASSERT_EQ(got, want) << "row " << r << ' ' << g->fieldName().toStdString();
+          } else {
+            ASSERT_TRUE(got.isNull()) << "row " << r << ' ' << g->fieldName().toStdString();
+          }
+        }
+      }
+    }
+  }
+}
+
 } // namespace UnRollSetDataTest
