@@ -36,7 +36,7 @@ double numberOf(const DataSet& ds, const Field& f, int recIndex)
   bool ok = false;
   const double v = StrToFloatQor(text.trimmed(), &ok);
   if (!ok)
-    throw EConvertError(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(text, f.displayLabel()));
+    f.convertError(text);
   return v;
 }
 

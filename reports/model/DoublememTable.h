@@ -34,6 +34,8 @@ public:
   // and numbers the auto-increment field on from lastAutoInc.
   std::size_t appendRaw() { return appendRawRow(); }
   void reserveRaw(std::size_t rows) { reserveRawRows(rows); }
+  // count rows of Nulls at once (each column grown once); the first one's id.
+  std::size_t appendRawNulls(std::size_t count) { return appendRawRows(count); }
   void storeRawInt64(std::size_t row, Field* field, qint64 value) { storeInt64(row, field, value); }
   void storeRawDouble(std::size_t row, Field* field, double value) { storeDouble(row, field, value); }
   void storeRawValue(std::size_t row, Field* field, const QVariant& value) { storeValue(row, field, value); }

@@ -42,17 +42,7 @@ bool needsCopy(const DataSet& table, const TSprDescription* description)
 }
 
 // Appends that many rows of Nulls in one allocation; the first one's number.
-std::size_t appendRawRows(TDoublememTable& table, std::size_t count)
-{
-  table.reserveRaw(std::size_t(table.recordCount()) + count);
-  std::size_t first = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t row = table.appendRaw();
-    if (i == 0)
-      first = row;
-  }
-  return first;
-}
+std::size_t appendRawRows(TDoublememTable& table, std::size_t count) { return table.appendRawNulls(count); }
 
 } // namespace Internal::ReportRunImpl
 

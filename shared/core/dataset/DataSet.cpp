@@ -368,6 +368,7 @@ void DataSet::storeValuesFrom(std::size_t firstRow, Field* f, const DataSet& sou
   }
   dataChanged();
   to.copyRows(firstRow, from, rows.data(), count);
+}
 
 namespace Internal::DataSetImpl {
 

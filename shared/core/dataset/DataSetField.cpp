@@ -1036,21 +1036,25 @@ bool Field::rangeChecked() const
   }
 }
 
-void Field::checkStored(std::size_t r, const QVariant& before)
+QString Field::outOfRangeText(std::size_t r) const
 {
-  if (col_.isNull(r))
-    return;
-  QString bad;
+  if (!rangeChecked() || col_.isNull(r))
+    return {};
   if (col_.kind == Column::Kind::Str) {
     const QStringView t = col_.textAt(r);
     if (t.size() > size_)
-      bad = t.toString();
+      return t.toString();
   } else if (col_.kind == Column::Kind::I32) {
     const std::int32_t v = col_.i32[r];
-    const bool out = type_ == FieldType::SmallInt ? (v < -32768 || v > 32767) : (v < 0 || v > 65535);
-    if (out)
-      bad = QString::number(v);
+    if (type_ == FieldType::SmallInt ? (v < -32768 || v > 32767) : (v < 0 || v > 65535))
+      return QString::number(v);
   }
+  return {};
+}
+
+void Field::checkStored(std::size_t r, const QVariant& before)
+{
+  const QString bad = outOfRangeText(r);
   if (bad.isNull())
     return;
   storeCell(r, before);

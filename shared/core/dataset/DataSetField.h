@@ -334,6 +334,12 @@ public:
   // learned from its result, whose length no declaration limits.
   bool sizeLimited() const { return sizeLimited_; }
   void setSizeLimited(bool on) { sizeLimited_ = on; }
+  // The stored value of physical row row as text when it lies outside what an
+  // assignment to the field accepts (a text longer than a limited text field,
+  // a number outside the SmallInt or Word range); a null text when it fits.
+  QString outOfRangeText(std::size_t row) const;
+  // Raises the field's conversion error ("... не е валидна стойност за поле ...") for text.
+  [[noreturn]] void convertError(const QString& text) const;
   int displayWidth() const;
   void setDisplayWidth(int width) { displayWidth_ = width; }
   QString displayFormat;
@@ -405,7 +411,6 @@ private:
   void beforeWrite();
   void afterWrite();
   void writeThroughKey(const QVariant& value);
-  [[noreturn]] void convertError(const QString& text) const;
   QVariant cell(std::size_t row) const;
   void storeCell(std::size_t row, const QVariant& value); // no checks, no events
   // After an assignment stored a value: one outside the field's size or range

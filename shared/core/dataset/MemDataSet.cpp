@@ -92,30 +92,6 @@ void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs,
   finishLoad();
 }
 
-namespace Internal::MemDataSetImpl {
-
-// The text of a stored value outside what an assignment to the field
-// accepts (a text longer than a limited text field, a number outside the
-// SmallInt or Word range); a null text when the value fits.
-QString badStored(const Field& f, std::size_t row)
-{
-  const Field::Column& c = f.column();
-  if (c.isNull(row))
-    return {};
-  const FieldType type = f.dataType();
-  if ((type == FieldType::String || type == FieldType::WideString) && f.sizeLimited()) {
-    if (c.textAt(row).size() > f.size())
-      return c.textAt(row).toString();
-  } else if (type == FieldType::SmallInt || type == FieldType::Word) {
-    const std::int32_t v = c.i32[row];
-    if (type == FieldType::SmallInt ? (v < -32768 || v > 32767) : (v < 0 || v > 65535))
-      return QString::number(v);
-  }
-  return {};
-}
-
-} // namespace Internal::MemDataSetImpl
-
 void MemDataSet::RowWriter::copy(std::size_t row, Field* field, const DataSet& source, int recIndex,
                                  const Field* sourceField)
 {
@@ -131,11 +107,11 @@ void MemDataSet::RowWriter::setValue(std::size_t row, Field* field, const QVaria
 
 void MemDataSet::RowWriter::checkStored(std::size_t row, Field* field)
 {
-  const QString bad = Internal::MemDataSetImpl::badStored(*field, row);
+  const QString bad = field->outOfRangeText(row);
   if (bad.isNull())
     return;
   ds_.storeNull(row, field);
-  throw EConvertError(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(bad, field->displayLabel()));
+  field->convertError(bad);
 }
 
 void MemDataSet::appendRows(std::size_t rows, const std::function<void(RowWriter& writer)>& fill)
