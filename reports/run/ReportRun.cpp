@@ -41,9 +41,6 @@ bool needsCopy(const DataSet& table, const TSprDescription* description)
   return false;
 }
 
-// Appends that many rows of Nulls in one allocation; the first one's number.
-std::size_t appendRawRows(TDoublememTable& table, std::size_t count) { return table.appendRawNulls(count); }
-
 } // namespace Internal::ReportRunImpl
 
 QString FilterOperatorText(int op)
@@ -185,7 +182,7 @@ bool TConditionsNavObjectList::ApplyFilter(const QString& text, DataSet& input, 
       if (!expression || expression->evaluate())
         passing.push_back(index);
   }
-  const std::size_t first = Internal::ReportRunImpl::appendRawRows(result, passing.size());
+  const std::size_t first = result.appendRawNulls(passing.size());
   if (key)
     for (std::size_t i = 0; i < passing.size(); ++i)
       result.storeRawInt64(first + i, key, ++lastKey);
@@ -303,7 +300,7 @@ void TSprRunSteps::ApplyOrder(TSprDescription& description)
   // Column by column: each column of the sorted rows is read and written in
   // one sweep, which keeps it in the caches.
   const int rows = result->recordCount();
-  const std::size_t first = Internal::ReportRunImpl::appendRawRows(*sorted, std::size_t(rows));
+  const std::size_t first = sorted->appendRawNulls(std::size_t(rows));
   for (int r = 0; r < rows; ++r)
     sorted->storeRawInt64(first + std::size_t(r), key, r + 1);
   for (const auto& [to, from] : map)

@@ -381,7 +381,7 @@ void spreadColumn(Internal::DataSetStore::PodArray<T> Field::Column::*values, co
   const Internal::DataSetStore::PodArray<T>& source = from.*values;
   const std::size_t n = view.size();
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t target = pick ? std::size_t(pick[k]) : 0; // a negative pick wraps past the end
+    const std::size_t target = std::size_t(pick[k]); // a negative pick wraps past the end
     if (target >= to.size())
       continue;
     const std::size_t r = view[k];
@@ -399,7 +399,7 @@ void spreadColumn(Internal::DataSetStore::PodArray<T> Field::Column::*values, co
 void DataSet::storeSpreadFrom(std::size_t firstRow, const std::vector<Field*>& targets, const DataSet& source,
                               const Field* s, const int* pick)
 {
-  if (!s || targets.empty())
+  if (!s || targets.empty() || !pick)
     return;
   using K = Field::Column::Kind;
   const Field::Column& from = s->col_;
@@ -413,7 +413,7 @@ void DataSet::storeSpreadFrom(std::size_t firstRow, const std::vector<Field*>& t
   const std::size_t n = source.visible().size();
   if (!plain) {
     for (std::size_t k = 0; k < n; ++k)
-      if (const std::size_t target = pick ? std::size_t(pick[k]) : 0; target < targets.size())
+      if (const std::size_t target = std::size_t(pick[k]); target < targets.size())
         storeValueFrom(firstRow + k, targets[target], source, int(k), s);
     return;
   }

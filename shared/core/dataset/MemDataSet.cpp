@@ -79,7 +79,7 @@ void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs,
   // field a column at a time.
   const std::size_t first = appendRawRows(std::size_t(n));
   for (const auto& [d, s] : pairs)
-    storeSpreadFrom(first, {d}, source, s);
+    storeValuesFrom(first, d, source, nullptr, std::size_t(n), s);
   if (perRow) {
     CopyPairs extra;
     for (int r = 0; r < n; ++r) {
@@ -141,7 +141,7 @@ void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs, const st
   const std::size_t n = std::size_t(source.recordCount());
   const std::size_t first = appendRawRows(n);
   for (const auto& [d, s] : pairs)
-    storeSpreadFrom(first, {d}, source, s);
+    storeValuesFrom(first, d, source, nullptr, n, s);
   std::vector<int> padded;
   const int* picks = pick.data();
   if (pick.size() < n) {
