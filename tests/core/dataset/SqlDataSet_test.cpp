@@ -1,10 +1,14 @@
 #include "SqlDataSet.h"
 
+#include "TestSupport.h"
+
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -358,5 +362,94 @@ TEST_F(SqlFixture, BadCommandRaisesADatabaseError)
   EXPECT_THROW(ds.open(), EQorDatabaseError);
   EXPECT_FALSE(ds.active());
 }
+
+} // namespace
+
+namespace {
+
+// The load with room made for the rows on the company's database servers:
+// PostgreSQL reports the size of its result, SQLite does not, and the
+// caller may expect none, all, fewer or more rows. Every row, the last
+// included, holds what the database holds.
+class SqlDataSetDrivers : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override
+  {
+    HARVANE_SKIP_WITHOUT_POSTGRES(GetParam());
+    databases_ = std::make_unique<TestSupport::TestDatabases>(GetParam());
+    db_ = databases_->open(QStringLiteral("sqldataset_drivers"));
+    ASSERT_TRUE(db_.isOpen()) << db_.lastError().text().toStdString();
+  }
+  void TearDown() override
+  {
+    if (db_.isValid())
+      db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("sqldataset_drivers"));
+    databases_.reset();
+  }
+  std::unique_ptr<TestSupport::TestDatabases> databases_;
+  QSqlDatabase db_;
+};
+
+TEST_P(SqlDataSetDrivers, LongLoadsKeepEveryRowWithAndWithoutTheResultSize)
+{
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS LongRows")));
+  ASSERT_TRUE(q.exec(QStringLiteral(
+      "CREATE TABLE LongRows (ID INTEGER PRIMARY KEY, Name VARCHAR(40), Amount DOUBLE PRECISION, Day DATE)")))
+      << q.lastError().text().toStdString();
+  const int total = 5000;
+  ASSERT_TRUE(db_.transaction());
+  ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO LongRows VALUES (?, ?, ?, ?)")));
+  for (int i = 1; i <= total; ++i) {
+    q.addBindValue(i);
+    q.addBindValue(i % 3 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("Пётр %1").arg(i)));
+    q.addBindValue(i * 0.25);
+    q.addBindValue(i % 4 == 0 ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(QDate(2020, 1, 1).addDays(i)));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+  }
+  ASSERT_TRUE(db_.commit());
+  const struct {
+    const char* text;
+    int rows;
+    std::size_t expected;
+  } cases[] = {
+      {"SELECT * FROM LongRows ORDER BY ID", total, 0},
+      {"SELECT * FROM LongRows ORDER BY ID", total, std::size_t(total)},
+      {"SELECT * FROM LongRows ORDER BY ID", total, 4096},
+      {"SELECT * FROM LongRows WHERE ID > 903 ORDER BY ID DESC", total - 903, std::size_t(total)},
+      {"SELECT * FROM LongRows WHERE ID = 5000", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.expected);
+    SqlDataSet ds(db_);
+    ds.commandText = QString::fromUtf8(c.text);
+    ds.expectedRows = c.expected;
+    Field* id = ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    Field* name = ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+    Field* amount = ds.addField(QStringLiteral("Amount"), FieldType::Float);
+    Field* day = ds.addField(QStringLiteral("Day"), FieldType::Date);
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), c.rows);
+    QSqlQuery plain(db_);
+    ASSERT_TRUE(plain.exec(QString::fromUtf8(c.text)));
+    int mismatches = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+      ASSERT_TRUE(plain.next());
+      const bool same = id->asInteger() == plain.value(0).toInt() && name->isNull() == plain.value(1).isNull() &&
+                        name->asString() == plain.value(1).toString() &&
+                        amount->asFloat() == plain.value(2).toDouble() && day->isNull() == plain.value(3).isNull() &&
+                        day->asDate() == plain.value(3).toDate();
+      mismatches += same ? 0 : 1;
+    }
+    EXPECT_FALSE(plain.next());
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SqlDataSetDrivers, HARVANE_HOST_DRIVERS,
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
