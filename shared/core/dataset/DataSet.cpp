@@ -274,6 +274,17 @@ std::size_t DataSet::appendRawRows(std::size_t count)
   return first;
 }
 
+void DataSet::dropUnfilledRawRows(std::size_t rows)
+{
+  if (rows >= physical_ || rows < ordered_)
+    return;
+  for (auto& f : fields_)
+    f->col_.truncateRows(rows);
+  if (dead_.size() > rows)
+    dead_.resize(rows);
+  physical_ = rows;
+}
+
 void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs)
 {
   for (const auto& [n, t] : defs) {

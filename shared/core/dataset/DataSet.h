@@ -338,6 +338,9 @@ protected:
   void reserveRawRows(std::size_t rows);
   // count physical rows of Nulls appended at once; returns the first one's id.
   std::size_t appendRawRows(std::size_t count);
+  // Drops the physical rows from rows on, appended by a loader and never
+  // filled (no value stored, not yet made visible by finishLoad).
+  void dropUnfilledRawRows(std::size_t rows);
   // Fields a kind learns while opening (before any row is loaded).
   void addFieldsWhileOpening(const std::vector<std::pair<QString, FieldType>>& defs);
   void storeValue(std::size_t row, Field* field, const QVariant& value);

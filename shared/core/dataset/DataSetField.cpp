@@ -362,6 +362,23 @@ void FieldColumn::appendNullRows(std::size_t count)
   }
 }
 
+void FieldColumn::truncateRows(std::size_t rows)
+{
+  if (rows >= this->rows())
+    return;
+  nulls.truncate((rows + 63) / 64);
+  if ((rows & 63) != 0)
+    nulls.back() &= ~(~std::uint64_t(0) << (rows & 63));
+  switch (kind) {
+  case Kind::I32: i32.truncate(rows); break;
+  case Kind::I64: i64.truncate(rows); break;
+  case Kind::U8: u8.truncate(rows); break;
+  case Kind::F64: f64.truncate(rows); break;
+  case Kind::Str: str.truncate(rows); break;
+  case Kind::Bytes: bytes.resize(rows); break;
+  }
+}
+
 void FieldColumn::reserve(std::size_t rows)
 {
   nulls.reserve((rows + 63) / 64);

@@ -171,6 +171,12 @@ public:
     n_ += count;
   }
   void clear() { n_ = 0; }
+  // Drops the values from n on (the capacity stays).
+  void truncate(std::size_t n)
+  {
+    if (n < n_)
+      n_ = n;
+  }
   void shrink_to_fit()
   {
     if (cap_ != n_)
@@ -249,6 +255,9 @@ struct FieldColumn {
   void appendNullRow();
   // The same for count rows at once: the null bits set word by word.
   void appendNullRows(std::size_t count);
+  // Drops the rows from rows on, which must be Null (appended and never
+  // filled): the bits past the last row are left clear.
+  void truncateRows(std::size_t rows);
   void reserve(std::size_t rows);
   std::size_t rows() const;
   bool isNull(std::size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }

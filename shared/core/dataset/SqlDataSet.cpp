@@ -38,27 +38,36 @@ FieldType typeOf(const QSqlField& f)
   }
 }
 
-// The statement of an executed query on a SQLite connection whose values
-// come back as Qt's SQLite driver gives them by default (floating values as
-// double); nullptr for any other driver or setting.
-// The text of the statement's column widened into `wide` when it is short
-// plain ASCII; false for any other text.
+// The text of a value widened into `wide` when its UTF-8 holds only ASCII
+// and two-byte sequences (Latin and Cyrillic letters), which SQLite's own
+// conversion to UTF-16 gives the same way; false for a longer text and for
+// any other bytes (three- and four-byte sequences, invalid bytes), which
+// then take SQLite's conversion. Spares the conversion's buffer.
 template <std::size_t N>
-bool asciiText(sqlite3_stmt* stmt, int column, char16_t (&wide)[N], QStringView* out)
+bool narrowText(sqlite3_value* value, char16_t (&wide)[N], QStringView* out)
 {
-  const auto* bytes = sqlite3_column_text(stmt, column);
-  const int n = sqlite3_column_bytes(stmt, column);
+  const auto* bytes = sqlite3_value_text(value);
+  const int n = sqlite3_value_bytes(value);
   if (!bytes || n > int(N))
     return false;
+  std::size_t k = 0;
   for (int i = 0; i < n; ++i) {
-    if (bytes[i] >= 0x80)
+    const unsigned c = bytes[i];
+    if (c < 0x80) {
+      wide[k++] = char16_t(c);
+      continue;
+    }
+    if (c < 0xC2 || c > 0xDF || i + 1 >= n || (bytes[i + 1] & 0xC0) != 0x80)
       return false;
-    wide[i] = char16_t(bytes[i]);
+    wide[k++] = char16_t((c & 0x1F) << 6 | (bytes[++i] & 0x3F));
   }
-  *out = QStringView(wide, n);
+  *out = QStringView(wide, qsizetype(k));
   return true;
 }
 
+// The statement of an executed query on a SQLite connection whose values
+// come back as Qt's SQLite driver gives them by default (floating values as
+// double); nullptr for any other driver or setting.
 sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
 {
   if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::SQLite)
@@ -167,13 +176,13 @@ void SqlDataSet::doOpen()
   }
   // A SQLite connection: the following rows straight from the driver's
   // statement, each value stored as the driver would hand it over (integer
-  // as qlonglong, floating as double, text as UTF-16, blob as bytes). The
-  // text of a date or time field is read as SQLite keeps it (UTF-8) and,
-  // when it is short plain ASCII, as all dates are, widened in place, so no
-  // text is made for it.
-  std::vector<char> dateText;
-  for (const auto& [c, f] : map)
-    dateText.push_back(isDateTimeType(f->dataType()) ? 1 : 0);
+  // as qlonglong, floating as double, text as UTF-16, blob as bytes). Each
+  // value is taken once (sqlite3_column_value) and read without the
+  // connection's lock: a connection is used by one thread only. Rows are
+  // appended as Nulls a chunk at a time and filled; the unfilled rest is
+  // dropped at the end.
+  constexpr std::size_t kChunk = 256;
+  std::size_t next = row + 1, end = next, room = expectedRows > 1 ? expectedRows : 0;
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
@@ -181,32 +190,40 @@ void SqlDataSet::doOpen()
     if (rc != SQLITE_ROW)
       throw EQorDatabaseError(QStringLiteral("Грешка при изпълнение на заявка към базата данни."),
                               QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
-    row = appendRawRow();
-    for (std::size_t k = 0; k < map.size(); ++k) {
-      const auto& [c, f] = map[k];
-      switch (sqlite3_column_type(stmt, c)) {
-      case SQLITE_INTEGER: storeInt64(row, f, sqlite3_column_int64(stmt, c)); break;
-      case SQLITE_FLOAT: storeDouble(row, f, sqlite3_column_double(stmt, c)); break;
-      case SQLITE_NULL: storeNull(row, f); break;
+    if (next == end) {
+      if (end + kChunk > room) {
+        room = std::max(room * 2, end + kChunk);
+        reserveRawRows(room);
+      }
+      end = appendRawRows(kChunk) + kChunk;
+    }
+    row = next++;
+    for (const auto& [c, f] : map) {
+      sqlite3_value* v = sqlite3_column_value(stmt, c);
+      switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER: storeInt64(row, f, sqlite3_value_int64(v)); break;
+      case SQLITE_FLOAT: storeDouble(row, f, sqlite3_value_double(v)); break;
+      case SQLITE_NULL: break; // the row's values start as Null
       case SQLITE_BLOB: {
-        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-        storeBytes(row, f, data, sqlite3_column_bytes(stmt, c));
+        const char* data = static_cast<const char*>(sqlite3_value_blob(v));
+        storeBytes(row, f, data, sqlite3_value_bytes(v));
         break;
       }
       default: {
-        char16_t wide[40];
-        QStringView ascii;
-        if (dateText[k] && Internal::SqlDataSetImpl::asciiText(stmt, c, wide, &ascii)) {
-          storeText(row, f, ascii);
+        char16_t wide[256];
+        QStringView text;
+        if (Internal::SqlDataSetImpl::narrowText(v, wide, &text)) {
+          storeText(row, f, text);
           break;
         }
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, c));
-        storeText(row, f, QStringView(text, qsizetype(sqlite3_column_bytes16(stmt, c)) / 2));
+        const auto* wideText = static_cast<const char16_t*>(sqlite3_value_text16(v));
+        storeText(row, f, QStringView(wideText, qsizetype(sqlite3_value_bytes16(v)) / 2));
         break;
       }
       }
     }
   }
+  dropUnfilledRawRows(next);
   // Left where the driver expects a finished query.
   sqlite3_reset(stmt);
 }

@@ -355,6 +355,115 @@ TEST_F(SqlFixture, LongLoadsKeepEveryRowAcrossTheirRoom)
   }
 }
 
+TEST_F(SqlFixture, TextsLoadAsTheDriverGivesThemInEveryEncodingShape)
+{
+  // Texts of every shape of UTF-8 SQLite may hold, made from their bytes:
+  // each must load as the driver's own value of it (its conversion).
+  const char* shapes[] = {
+      "",                     // empty (not Null)
+      "616263",               // ASCII
+      "D098D0B2D0B0D0BD",     // Cyrillic
+      "C3A9E282AC",           // two- then three-byte
+      "F09F9880",             // beyond the first plane
+      "610062",               // an embedded NUL
+      "C080",                 // overlong
+      "C3",                   // a sequence cut at the end
+      "80616263",             // a lone continuation byte
+      "D0",                   // a cut Cyrillic letter
+      "D041",                 // a lead byte before ASCII
+      "EDA080",               // an encoded surrogate
+      "EFBFBE",               // a non-character
+      "FF41",                 // a byte never in UTF-8
+  };
+  exec("CREATE TABLE Shapes (ID INTEGER PRIMARY KEY, T TEXT, D TEXT)");
+  QSqlQuery ins(db);
+  ASSERT_TRUE(ins.prepare(QStringLiteral("INSERT INTO Shapes VALUES (?, CAST(? AS TEXT), CAST(? AS TEXT))")));
+  int id = 0;
+  auto add = [&](const QByteArray& bytes) {
+    ins.addBindValue(++id);
+    ins.addBindValue(bytes);
+    ins.addBindValue(bytes);
+    ASSERT_TRUE(ins.exec()) << ins.lastError().text().toStdString();
+  };
+  for (const char* hex : shapes)
+    add(QByteArray::fromHex(hex));
+  // Lengths around the widening buffer, plain and Cyrillic.
+  for (int n : {255, 256, 257, 600})
+    add(QByteArray(n, 'a'));
+  for (int n : {127, 128, 129, 300})
+    add(QString(n, QChar(u'ж')).toUtf8());
+  add(QString(128, QChar(u'ж')).toUtf8() + "x");
+  SqlDataSet ds(db);
+  ds.commandText = QStringLiteral("SELECT ID, T, D FROM Shapes ORDER BY ID");
+  ds.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* t = ds.addField(QStringLiteral("T"), FieldType::WideString, 40);
+  Field* d = ds.addField(QStringLiteral("D"), FieldType::WideMemo);
+  ds.open();
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT ID, T, D FROM Shapes ORDER BY ID")));
+  ASSERT_EQ(ds.recordCount(), id);
+  for (ds.first(); !ds.eof(); ds.next()) {
+    ASSERT_TRUE(q.next());
+    SCOPED_TRACE(q.value(0).toInt());
+    EXPECT_FALSE(t->isNull());
+    EXPECT_EQ(t->asString(), q.value(1).toString());
+    EXPECT_EQ(d->asString(), q.value(2).toString());
+  }
+}
+
+TEST_F(SqlFixture, LoadsOfEveryLengthAroundTheirChunksKeepTheirRowsAndTakeNewOnes)
+{
+  // Rows come in chunks of Null rows that are filled; the rest of the last
+  // chunk is dropped. Rows whose last fields are Null close each load.
+  exec("CREATE TABLE Chunks (ID INTEGER PRIMARY KEY, Name TEXT, Amount DOUBLE, Day TEXT, Flag INTEGER)");
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+       "INSERT INTO Chunks SELECT i, CASE WHEN i % 2 = 0 THEN 'ред ' || i END, "
+       "CASE WHEN i % 3 <> 0 THEN i * 0.5 END, CASE WHEN i % 5 <> 0 THEN date('2021-03-01', '+' || i || ' days') END, "
+       "CASE WHEN i % 7 <> 0 THEN i % 2 END FROM n");
+  int added = 5000;
+  for (int rows : {0, 1, 2, 255, 256, 257, 512, 513, 1100}) {
+    for (std::size_t expected : {std::size_t(0), std::size_t(rows), std::size_t(300)}) {
+      SCOPED_TRACE(rows);
+      SCOPED_TRACE(expected);
+      SqlDataSet ds(db);
+      ds.commandText = QStringLiteral("SELECT * FROM Chunks WHERE ID <= :Rows ORDER BY ID");
+      ds.setParam(QStringLiteral("Rows"), rows);
+      ds.expectedRows = expected;
+      ds.updateTable = QStringLiteral("Chunks");
+      ds.keyFields = QStringLiteral("ID");
+      Field* id = ds.addField(QStringLiteral("ID"), FieldType::Integer);
+      Field* name = ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+      Field* amount = ds.addField(QStringLiteral("Amount"), FieldType::Float);
+      Field* day = ds.addField(QStringLiteral("Day"), FieldType::Date);
+      Field* flag = ds.addField(QStringLiteral("Flag"), FieldType::Boolean);
+      ds.open();
+      ASSERT_EQ(ds.recordCount(), rows);
+      int wrong = 0, i = 0;
+      for (ds.first(); !ds.eof(); ds.next()) {
+        ++i;
+        const bool same = id->asInteger() == i && name->isNull() == (i % 2 != 0) &&
+                          (i % 2 != 0 || name->asString() == QStringLiteral("ред %1").arg(i)) &&
+                          amount->isNull() == (i % 3 == 0) && (i % 3 == 0 || amount->asFloat() == i * 0.5) &&
+                          day->isNull() == (i % 5 == 0) &&
+                          (i % 5 == 0 || day->asDate() == QDate(2021, 3, 1).addDays(i)) &&
+                          flag->isNull() == (i % 7 == 0) && (i % 7 == 0 || flag->asBoolean() == (i % 2 == 1));
+        wrong += same ? 0 : 1;
+      }
+      EXPECT_EQ(wrong, 0);
+      // A row added after the load starts Null in every field it is not given.
+      ds.append();
+      id->setAsInteger(++added);
+      name->setAsString(QStringLiteral("нов"));
+      ds.post();
+      EXPECT_EQ(ds.recordCount(), rows + 1);
+      EXPECT_EQ(name->asString(), QStringLiteral("нов"));
+      EXPECT_TRUE(amount->isNull());
+      EXPECT_TRUE(day->isNull());
+      EXPECT_TRUE(flag->isNull());
+    }
+  }
+}
+
 TEST_F(SqlFixture, BadCommandRaisesADatabaseError)
 {
   SqlDataSet ds(db);
