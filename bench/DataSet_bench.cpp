@@ -606,6 +606,10 @@ void BM_LoadFromSql(benchmark::State& st)
     growth += double(after.rss - before.rss) * 1024;
     peak += double(after.peak - before.rss) * 1024;
     store += double(ds->storeBytes());
+    // The C interface starts from a heap given back to the system as well,
+    // as the model's load did: else it would reuse the pages the model's
+    // growing columns freed while the model faulted its own in afresh.
+    malloc_trim(0);
     const auto t2 = Clock::now();
     const LiteColumns c = liteLoad(fx.lite);
     const auto t3 = Clock::now();

@@ -180,7 +180,9 @@ void SqlDataSet::doOpen()
   // value is taken once (sqlite3_column_value) and read without the
   // connection's lock: a connection is used by one thread only. Rows are
   // appended as Nulls a chunk at a time and filled; the unfilled rest is
-  // dropped at the end.
+  // dropped at the end. Room grows eightfold: each growth copies the
+  // columns (their pages faulted in again), and room never used is never
+  // touched (finishLoad gives it back).
   constexpr std::size_t kChunk = 256;
   std::size_t next = row + 1, end = next, room = expectedRows > 1 ? expectedRows : 0;
   for (;;) {
@@ -192,7 +194,7 @@ void SqlDataSet::doOpen()
                               QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
     if (next == end) {
       if (end + kChunk > room) {
-        room = std::max(room * 2, end + kChunk);
+        room = std::max(room * 8, end + kChunk);
         reserveRawRows(room);
       }
       end = appendRawRows(kChunk) + kChunk;
