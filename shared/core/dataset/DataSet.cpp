@@ -369,7 +369,7 @@ void DataSet::storeValuesFrom(std::size_t firstRow, Field* f, const DataSet& sou
     for (std::size_t i = 0; i < count && columnWise && limit != SIZE_MAX; ++i) {
       if (i + 16 < count)
         from.prefetch(rows[i + 16]);
-      columnWise = from.str[rows[i]].length <= limit;
+      columnWise = from.textLength(from.str[rows[i]]) <= limit;
     }
   }
   if (!columnWise) {

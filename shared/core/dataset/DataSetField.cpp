@@ -398,7 +398,7 @@ void FieldColumn::setNull(std::size_t row, bool null)
   if (null) {
     nulls[row >> 6] |= bit;
     if (kind == Kind::Str) {
-      wasted += str[row].length;
+      wasted += textLength(str[row]);
       str[row] = {};
     } else if (kind == Kind::Bytes) {
       bytes[row] = QByteArray();
@@ -413,7 +413,9 @@ FieldColumn::StrRef FieldColumn::placeText(QStringView value)
   const std::size_t n = std::size_t(value.size());
   if (n == 0)
     return {};
-  std::vector<char16_t>* b = own < blocks.size() ? blocks[own].block.get() : nullptr;
+  // A text of kWhole or more goes into a fresh block, never written again.
+  const bool whole = n >= kWhole;
+  std::vector<char16_t>* b = !whole && own < blocks.size() ? blocks[own].block.get() : nullptr;
   if (b && b->size() + n > b->capacity()) {
     // Growing the block moves its characters: only while no other column
     // holds it (after a squeeze gave its spare room back).
@@ -428,14 +430,14 @@ FieldColumn::StrRef FieldColumn::placeText(QStringView value)
     if (blocks.size() >= 0xFFFF)
       throw EQorException(QStringLiteral("Текстовете на полето надхвърлят допустимия обем."));
     auto fresh = std::make_shared<std::vector<char16_t>>();
-    fresh->reserve(std::max(n, kBlock));
+    fresh->reserve(whole ? n : kBlock);
     blocks.push_back({fresh->data(), std::move(fresh)});
     own = std::uint32_t(blocks.size() - 1);
     b = blocks.back().block.get();
   }
-  const StrRef r{std::uint32_t(own << 16 | b->size()), std::uint32_t(n)};
+  const StrRef r{std::uint16_t(own), std::uint16_t(b->size()), whole ? kWhole : std::uint16_t(n)};
   b->insert(b->end(), value.utf16(), value.utf16() + n);
-  if (n >= kBlock)
+  if (whole)
     own = kNoBlock; // a long text fills its block; the next text starts a new one
   return r;
 }
@@ -453,14 +455,14 @@ void FieldColumn::compactText(std::size_t skipRow)
       o = {};
       continue;
     }
-    o = placeText(QStringView(old[o.offset >> 16].data + (o.offset & 0xFFFF), qsizetype(o.length)));
+    o = placeText(textIn(old, o));
   }
   wasted = 0;
 }
 
 void FieldColumn::setText(std::size_t row, QStringView value)
 {
-  wasted += str[row].length;
+  wasted += textLength(str[row]);
   if (wasted > kBlock) {
     std::size_t total = 0;
     for (const auto& b : blocks)
@@ -477,12 +479,12 @@ void FieldColumn::shareText(std::size_t row, const FieldColumn& from, std::size_
   const StrRef s = from.str[fromRow];
   if (s.length == 0 || &from == this) {
     if (&from == this)
-      wasted += str[row].length, str[row] = s, setNull(row, false);
+      wasted += textLength(str[row]), str[row] = s, setNull(row, false);
     else
       setText(row, QStringView());
     return;
   }
-  const std::size_t fb = s.offset >> 16;
+  const std::size_t fb = s.block;
   const BlockRef& source = from.blocks[fb];
   if (shareMap.size() <= fb)
     shareMap.resize(from.blocks.size(), 0);
@@ -499,8 +501,8 @@ void FieldColumn::shareText(std::size_t row, const FieldColumn& from, std::size_
     }
     shareMap[fb] = here;
   }
-  wasted += str[row].length;
-  str[row] = {std::uint32_t((here - 1) << 16 | (s.offset & 0xFFFF)), s.length};
+  wasted += textLength(str[row]);
+  str[row] = {std::uint16_t(here - 1), s.pos, s.length};
   setNull(row, false);
   ++sharedSinceSqueeze;
 }
@@ -542,20 +544,20 @@ void FieldColumn::copyRows(std::size_t firstRow, const FieldColumn& from, const 
     std::vector<std::uint32_t> known(from.blocks.size(), 0);
     each([&](std::size_t row, std::size_t r) {
       const StrRef s = from.str[r];
-      const std::size_t fb = s.offset >> 16;
+      const std::size_t fb = s.block;
       if (s.length == 0) {
-        wasted += str[row].length;
+        wasted += textLength(str[row]);
         str[row] = {};
         return;
       }
       if (known[fb] == 0 || known[fb] > blocks.size() || blocks[known[fb] - 1].block != from.blocks[fb].block) {
         shareText(row, from, r);
-        const std::size_t here = str[row].offset >> 16;
+        const std::size_t here = str[row].block;
         known[fb] = here < blocks.size() && blocks[here].block == from.blocks[fb].block ? std::uint32_t(here + 1) : 0;
         return;
       }
-      wasted += str[row].length;
-      str[row] = {std::uint32_t((known[fb] - 1) << 16 | (s.offset & 0xFFFF)), s.length};
+      wasted += textLength(str[row]);
+      str[row] = {std::uint16_t(known[fb] - 1), s.pos, s.length};
       ++sharedSinceSqueeze;
     });
     break;
@@ -580,7 +582,7 @@ void FieldColumn::squeeze()
     sharedSinceSqueeze = 0;
     std::size_t used = 0, held = 0;
     for (const StrRef& r : str)
-      used += r.length;
+      used += textLength(r);
     for (const auto& b : blocks)
       held += b.block->capacity();
     if (used * 2 < held)

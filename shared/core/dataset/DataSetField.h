@@ -215,10 +215,16 @@ private:
 // The values of one field for every physical row of its data set.
 struct FieldColumn {
   enum class Kind : std::uint8_t { I32, I64, U8, F64, Str, Bytes };
+  // The place of a text: its block, its position in the block and its
+  // length in code units. A text of kWhole code units or more has a block of
+  // its own, written once, and kWhole as its length: the block's size.
   struct StrRef {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
+    std::uint16_t block = 0;
+    std::uint16_t pos = 0;
+    std::uint16_t length = 0;
   };
+  static_assert(sizeof(StrRef) == 6 && alignof(StrRef) == 2, "a text's place takes 6 bytes a row");
+  static constexpr std::uint16_t kWhole = 0xFFFF;
   Kind kind = Kind::I32;
   PodArray<std::uint64_t> nulls; // bit set = Null
   PodArray<std::int32_t> i32;
@@ -227,8 +233,8 @@ struct FieldColumn {
   PodArray<double> f64;
   PodArray<StrRef> str;
   // All texts of the column, back to back, in blocks of up to kBlock code
-  // units (a longer text has a block of its own); StrRef::offset is
-  // block << 16 | position, so a growing column never moves its old texts.
+  // units (a text of kWhole or more has a block of its own); a place names
+  // its block and position, so a growing column never moves its old texts.
   // A block is shared by every column a text of it was copied into
   // (shareText): the copy refers to the same characters. Written characters
   // never change: only the column that made a block writes into it, past
@@ -282,15 +288,18 @@ struct FieldColumn {
       return;
     const StrRef& r = str[row];
     if (r.length != 0)
-      __builtin_prefetch(blocks[r.offset >> 16].data + (r.offset & 0xFFFF));
+      __builtin_prefetch(blocks[r.block].data + r.pos);
   }
-  QStringView textAt(std::size_t row) const
+  // The characters of the place r among the blocks in.
+  static QStringView textIn(const std::vector<BlockRef>& in, const StrRef& r)
   {
-    const StrRef& r = str[row];
-    if (r.length == 0)
-      return QStringView(u"", 0);
-    return QStringView(blocks[r.offset >> 16].data + (r.offset & 0xFFFF), qsizetype(r.length));
+    // One test for the two rare lengths: 0 (Null or empty) and kWhole.
+    if (std::uint16_t(r.length + 1) <= 1)
+      return r.length == 0 ? QStringView(u"", 0) : QStringView(in[r.block].data, qsizetype(in[r.block].block->size()));
+    return QStringView(in[r.block].data + r.pos, qsizetype(r.length));
   }
+  QStringView textAt(std::size_t row) const { return textIn(blocks, str[row]); }
+  std::size_t textLength(const StrRef& r) const { return std::size_t(textIn(blocks, r).size()); }
   void setText(std::size_t row, QStringView value);
   // Row row takes the text of row fromRow of from (a column of the same
   // kind) without copying its characters: it refers to from's block.

@@ -835,6 +835,30 @@ TEST(MemTable, StoreIsCompact)
   EXPECT_LT(perRow, 2.0 * (4 + 8 + 20 + 8 + 12));
 }
 
+TEST(MemTable, TextPlacesTakeSixBytesARow)
+{
+  // Two text columns of two code units a row: 2 * (6 + 4) bytes, the Null
+  // bits and the deleted-row bits; the characters' blocks are full but the
+  // last ones.
+  MemDataSet t;
+  Field* a = t.addField(QStringLiteral("A"), FieldType::WideString, 2);
+  Field* b = t.addField(QStringLiteral("B"), FieldType::String, 2);
+  const int n = 100000;
+  t.appendRows(n, [&](MemDataSet::RowWriter& w) {
+    for (int r = 0; r < n; ++r) {
+      const std::size_t row = w.append();
+      w.setValue(row, a, QStringLiteral("ab"));
+      if (r % 3)
+        w.setValue(row, b, QStringLiteral("cd"));
+    }
+  });
+  ASSERT_EQ(t.recordCount(), n);
+  const double texts = 2 * (n + (n - (n + 2) / 3)) * 2.0 / n;
+  const double perRow = double(t.storeBytes()) / n;
+  EXPECT_GE(perRow, 2 * 6 + texts);
+  EXPECT_LT(perRow, 2 * 6 + texts + 0.5);
+}
+
 } // namespace
 
 namespace {

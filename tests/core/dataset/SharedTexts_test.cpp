@@ -10,19 +10,31 @@
 
 namespace {
 
+// Texts at the bounds of a block of the store (65 536 code units), each
+// after short texts: exactly a block; a text of one code unit that starts a
+// block, then one of 65 535 (together they would fill a block); one longer
+// than a block; one of 65 534 and then one of 2 that fill a block exactly.
+const std::map<int, QString>& boundaryTexts()
+{
+  static const std::map<int, QString> texts{
+      {7, QString(65536, QChar(u'д'))},          {8, QStringLiteral("x")},
+      {9, QString(65535, QChar(u'ю'))},          {1001, QString(70001, QLatin1Char('e'))},
+      {1003, QString(65534, QChar(u'ж'))},       {1004, QStringLiteral("ab")}};
+  return texts;
+}
+
 // The text of row id: Null, empty, texts of both cases in many lengths, and
-// two long texts (one exactly a block of the store, one longer), so the
-// source's texts fill several blocks and cross their boundaries.
+// the texts at the bounds of a block, so the source's texts fill several
+// blocks and cross their boundaries.
 QVariant textOf(int id)
 {
+  const auto b = boundaryTexts().find(id);
+  if (b != boundaryTexts().end())
+    return b->second;
   if (id % 11 == 3)
     return QVariant();
   if (id % 11 == 5)
     return QString(QLatin1String(""));
-  if (id == 7)
-    return QString(65536, QLatin1Char('д'));
-  if (id == 1001)
-    return QString(70001, QLatin1Char('e'));
   const QString base = id % 2 ? QStringLiteral("РЕД %1 ").arg(id) : QStringLiteral("ред %1 ").arg(id);
   return base.repeated(1 + id % 9);
 }
@@ -66,11 +78,11 @@ protected:
     }
   }
 
-  static void setText(DataSet& t, int recIndex, const QString& text)
+  static void setText(DataSet& t, int recIndex, const QVariant& text)
   {
     t.setRecNo(recIndex + 1);
     t.edit();
-    t.field(1)->setAsString(text);
+    t.field(1)->setValue(text);
     t.post();
   }
 
@@ -95,10 +107,24 @@ TEST_F(SharedTexts, EditsCompactionsSortAndEmptyingOfOneTableLeaveTheOtherAlone)
   expectTexts(copy, {}, Rows, "the copy");
 
   std::map<int, QVariant> copyChanged, srcChanged;
-  setText(copy, 10, QStringLiteral("правка"));
-  copyChanged[10] = QStringLiteral("правка");
-  setText(src, 20, QStringLiteral("друго"));
-  srcChanged[20] = QStringLiteral("друго");
+  // Short texts made long, long ones short, empty or Null, in either table.
+  const struct {
+    bool inCopy;
+    int id;
+    QVariant text;
+  } edits[] = {{true, 10, QStringLiteral("правка")},
+               {false, 20, QStringLiteral("друго")},
+               {true, 9, QStringLiteral("кратко")},
+               {true, 11, QString(65535, QChar(u'я'))},
+               {true, 1003, QVariant()},
+               {false, 7, QString(QLatin1String(""))},
+               {false, 12, QString(65534, QChar(u'ц'))},
+               {false, 13, QString(70001, QChar(u'щ'))},
+               {false, 1001, QStringLiteral("е")}};
+  for (const auto& e : edits) {
+    setText(e.inCopy ? copy : src, e.id, e.text);
+    (e.inCopy ? copyChanged : srcChanged)[e.id] = e.text;
+  }
   expectTexts(src, srcChanged, Rows, "the source after editing the copy");
   expectTexts(copy, copyChanged, Rows, "the copy after editing the source");
 
@@ -193,16 +219,57 @@ TEST_F(SharedTexts, CopiesFromManySourcesInTurnKeepEveryText)
   MemDataSet mixed;
   mixed.copyStructure(src);
   mixed.open();
-  for (int r = 0; r < 400; ++r) {
-    MemDataSet& from = r % 2 ? other : src;
-    src.setFilterText(QStringLiteral("ID = %1").arg(r * 13));
-    src.setFiltered(true);
-    other.setFilterText(QStringLiteral("ID = %1").arg(Rows + r * 13));
-    other.setFiltered(true);
-    mixed.loadFromDataSet(from, MemDataSet::LoadRecords);
+  // Then the texts at the bounds of a block, each alone (the squeeze after
+  // each copy gives a few texts blocks of their own, long texts included).
+  std::vector<std::pair<MemDataSet*, int>> picks;
+  for (int r = 0; r < 400; ++r)
+    picks.emplace_back(r % 2 ? &other : &src, r % 2 ? Rows + r * 13 : r * 13);
+  for (const auto& b : boundaryTexts())
+    picks.emplace_back(&src, b.first);
+  for (const auto& [from, id] : picks) {
+    from->setFilterText(QStringLiteral("ID = %1").arg(id));
+    from->setFiltered(true);
+    mixed.loadFromDataSet(*from, MemDataSet::LoadRecords);
   }
-  ASSERT_EQ(mixed.recordCount(), 400);
-  expectTexts(mixed, {}, 400, "the rows copied in turn");
+  ASSERT_EQ(mixed.recordCount(), int(picks.size()));
+  expectTexts(mixed, {}, int(picks.size()), "the rows copied in turn");
+}
+
+TEST_F(SharedTexts, RowByRowCopiesKeepEveryTextAndItsLength)
+{
+  // Each row through the writer's copy (a text shared one at a time).
+  MemDataSet rows;
+  rows.copyStructure(src);
+  rows.appendRows(Rows, [&](MemDataSet::RowWriter& w) {
+    for (int r = 0; r < Rows; ++r) {
+      const std::size_t row = w.append();
+      w.copy(row, rows.field(0), src, r, src.field(0));
+      w.copy(row, rows.field(1), src, r, src.field(1));
+    }
+  });
+  expectTexts(rows, {}, Rows, "the rows copied one by one");
+
+  // A text field limited to 65 535 code units takes the text of exactly
+  // that length and refuses the longer ones.
+  const struct {
+    int id;
+    bool fits;
+  } cases[] = {{1003, true}, {9, true}, {7, false}, {1001, false}, {1004, true}};
+  for (const auto& c : cases) {
+    MemDataSet limited;
+    limited.addField(QStringLiteral("ID"), FieldType::Integer);
+    limited.addField(QStringLiteral("T"), FieldType::WideString, 65535);
+    limited.open();
+    auto copyRow = [&] {
+      limited.appendRows(1, [&](MemDataSet::RowWriter& w) { w.copy(w.append(), limited.field(1), src, c.id, src.field(1)); });
+    };
+    if (c.fits) {
+      copyRow();
+      EXPECT_EQ(limited.valueAt(0, limited.field(1)).toString(), textOf(c.id).toString()) << c.id;
+    } else {
+      EXPECT_THROW(copyRow(), EConvertError) << c.id;
+    }
+  }
 }
 
 } // namespace
