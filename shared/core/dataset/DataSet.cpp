@@ -448,6 +448,10 @@ void DataSet::storeInt64(std::size_t row, Field* f, qint64 x)
   switch (c.kind) {
   case K::I64: c.i64[row] = x; break;
   case K::U8: c.u8[row] = x != 0; break;
+  // A whole number in a number or date column (SQLite hands over a whole
+  // real of a column of numeric affinity as an integer): its double, as the
+  // general path converts it.
+  case K::F64: c.f64[row] = double(x); break;
   case K::I32:
     if (x < INT32_MIN || x > INT32_MAX) {
       f->storeCell(row, QVariant(qlonglong(x)));

@@ -1,4 +1,5 @@
 #include "SqlDataSet.h"
+#include "MemDataSet.h"
 
 #include "TestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -352,6 +354,44 @@ TEST_F(SqlFixture, LongLoadsKeepEveryRowAcrossTheirRoom)
     }
     EXPECT_FALSE(q.next());
     EXPECT_EQ(mismatches, 0);
+  }
+}
+
+TEST_F(SqlFixture, WholeNumbersLoadIntoNumberAndDateFieldsAsTheGeneralConversionStoresThem)
+{
+  // A column of numeric affinity hands over whole reals as integers.
+  exec("CREATE TABLE Wholes (ID INTEGER PRIMARY KEY, N NUMERIC)");
+  const qint64 values[] = {0, -5, 1, 45000, 45000, 9007199254740993LL, std::numeric_limits<qint64>::max(),
+                           std::numeric_limits<qint64>::min()};
+  int id = 0;
+  for (qint64 v : values) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Wholes VALUES (?, ?)")));
+    q.addBindValue(++id);
+    q.addBindValue(v);
+    ASSERT_TRUE(q.exec());
+  }
+  ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Wholes WHERE typeof(N) <> 'integer'")).toInt(), 0);
+  for (FieldType type : {FieldType::Float, FieldType::Currency, FieldType::Date, FieldType::DateTime, FieldType::Time}) {
+    SCOPED_TRACE(int(type));
+    SqlDataSet ds(db);
+    ds.commandText = QStringLiteral("SELECT ID, N FROM Wholes ORDER BY ID");
+    ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    Field* f = ds.addField(QStringLiteral("N"), type);
+    ds.open();
+    MemDataSet general;
+    Field* g = general.addField(QStringLiteral("N"), type);
+    general.open();
+    ASSERT_EQ(ds.recordCount(), id);
+    std::size_t k = 0;
+    for (ds.first(); !ds.eof(); ds.next(), ++k) {
+      general.append();
+      g->setValue(QVariant(qlonglong(values[k])));
+      EXPECT_FALSE(f->isNull()) << k;
+      EXPECT_EQ(f->asDayNumber(), g->asDayNumber()) << k;
+      EXPECT_EQ(f->asFloat(), g->asFloat()) << k;
+      general.cancel();
+    }
   }
 }
 
