@@ -115,8 +115,6 @@ RegDogRowCheck::RegDogRowCheck(const DataSet& rows) : rows_(&rows)
   }
 }
 
-void CheckRegDogRow(const DataSet& row, DeclrErrorList& errors) { RegDogRowCheck{row}(errors); }
-
 void RegDogRowCheck::operator()(DeclrErrorList& errors) const
 {
   const DataSet& row = *rows_;

@@ -14,15 +14,13 @@
 class DataSet;
 class Field;
 
-// Appends the findings of the current record; the location is its record number.
-void CheckRegDogRow(const DataSet& row, DeclrErrorList& errors);
-
-// The same check over many records of one data set: its fields are looked
-// up once, not by name per row.
+// The check of the records of one data set: its fields are looked up once,
+// not by name per row.
 class RegDogRowCheck {
 public:
   explicit RegDogRowCheck(const DataSet& rows);
-  // CheckRegDogRow of the current record.
+  // Appends the findings of the current record; the location is its record
+  // number.
   void operator()(DeclrErrorList& errors) const;
   using Fields = std::vector<std::pair<const char*, const Field*>>;
 

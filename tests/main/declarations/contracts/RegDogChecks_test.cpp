@@ -37,7 +37,7 @@ protected:
     rows.commandText = QStringLiteral("select * from \"RegDog\"");
     rows.open();
     DeclrErrorList errors;
-    CheckRegDogRow(rows, errors);
+    RegDogRowCheck{rows}(errors);
     QStringList out;
     for (const DeclrErrorItem& e : errors) {
       out << e.label + QStringLiteral(": ") + e.message;
