@@ -3,12 +3,14 @@
 #include "DataSet.h"
 #include "DataSetFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Internal::DataSetField {
 
@@ -265,6 +267,66 @@ void AdviseLargeBlock(void* block, std::size_t bytes)
   Q_UNUSED(block);
   Q_UNUSED(bytes);
 #endif
+}
+
+namespace {
+std::size_t wholePages(std::size_t bytes)
+{
+  static const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+// Huge pages make the first touch of a block cheap but hold up to a huge
+// page of room not yet written (the room a growing array keeps ahead of its
+// values): small pages below kHugePagesFrom, where that room would be a
+// sizeable share of the block. The advice covers the whole block, never a
+// part, so the block stays one mapping: mremap moves only a range within
+// one mapping.
+constexpr std::size_t kHugePagesFrom = std::size_t(32) << 20;
+void adviseMapped(void* block, std::size_t length)
+{
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+  madvise(block, length, length >= kHugePagesFrom ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+#else
+  Q_UNUSED(block);
+  Q_UNUSED(length);
+#endif
+}
+} // namespace
+
+void* MapBlock(std::size_t bytes)
+{
+  const std::size_t length = wholePages(bytes);
+  void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED)
+    throw std::bad_alloc();
+  adviseMapped(p, length);
+  return p;
+}
+
+void* RemapBlock(void* block, std::size_t oldBytes, std::size_t newBytes)
+{
+  const std::size_t from = wholePages(oldBytes), to = wholePages(newBytes);
+  if (from == to)
+    return block;
+  void* p = mremap(block, from, to, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) {
+    // The pages could not be moved (the range is no longer one mapping):
+    // copied to a block of their own instead.
+    p = MapBlock(newBytes);
+    std::memcpy(p, block, std::min(from, to));
+    munmap(block, from);
+    return p;
+  }
+  if ((from >= kHugePagesFrom) != (to >= kHugePagesFrom))
+    adviseMapped(p, to);
+  return p;
+}
+
+void UnmapBlock(void* block, std::size_t bytes)
+{
+  if (block)
+    munmap(block, wholePages(bytes));
 }
 
 // Result tables are made and dropped again and again (every report step,

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -95,16 +96,35 @@ namespace Internal::DataSetStore {
 CORVEX_EXPORT void AdviseLargeBlock(void* block, std::size_t bytes);
 constexpr std::size_t kLargeBlock = std::size_t(2) << 20;
 
-// A growable array of plain values kept in one malloc block: growing and
-// squeezing go through realloc, which moves large blocks by remapping their
-// pages instead of copying them, so a column never exists twice in memory.
+// Blocks of their own, taken from the system and given back to it: fresh
+// pages read as zeros, and a block grows or shrinks by remapping its pages,
+// never by copying them. Sizes are rounded up to whole pages. MapBlock and
+// RemapBlock throw std::bad_alloc when the system refuses. They choose the
+// page size of a block themselves, for the whole block: AdviseLargeBlock,
+// which advises part of a block, is never used on one.
+CORVEX_EXPORT void* MapBlock(std::size_t bytes);
+CORVEX_EXPORT void* RemapBlock(void* block, std::size_t oldBytes, std::size_t newBytes);
+CORVEX_EXPORT void UnmapBlock(void* block, std::size_t bytes);
+
+// A growable array of plain values kept in one block. Small arrays, and
+// arrays given their room by their caller (reserve, appendZeros), live in
+// the heap, where the memory a dropped table frees is kept for the next
+// (result tables are made again and again, and know their size). An array
+// whose room came from push_back alone, doubling from the start, moves to a
+// mapped block of its own once it outgrows kLargeBlock and from then on
+// grows by remapping: its old copies are neither copied nor left behind as
+// freed heap (together as large again as the column, resident until later
+// allocations happen to reuse them).
 template <typename T> class PodArray {
   static_assert(std::is_trivially_copyable_v<T>);
 
 public:
   PodArray() = default;
   PodArray(const PodArray& o) { assign(o); }
-  PodArray(PodArray&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_) { o.p_ = nullptr, o.n_ = o.cap_ = 0; }
+  PodArray(PodArray&& o) noexcept : p_(o.p_), n_(o.n_), cap_(o.cap_), mapped_(o.mapped_)
+  {
+    o.p_ = nullptr, o.n_ = o.cap_ = 0, o.mapped_ = false;
+  }
   PodArray& operator=(const PodArray& o)
   {
     if (this != &o) {
@@ -119,15 +139,18 @@ public:
     swap(t);
     return *this;
   }
-  ~PodArray() { std::free(p_); }
+  ~PodArray() { release(); }
   void swap(PodArray& o) noexcept
   {
     std::swap(p_, o.p_);
     std::swap(n_, o.n_);
     std::swap(cap_, o.cap_);
+    std::swap(mapped_, o.mapped_);
   }
   std::size_t size() const { return n_; }
   std::size_t capacity() const { return cap_; }
+  // Whether the values are in a mapped block of their own (see above).
+  bool mapped() const { return mapped_; }
   bool empty() const { return n_ == 0; }
   T& operator[](std::size_t i) { return p_[i]; }
   const T& operator[](std::size_t i) const { return p_[i]; }
@@ -139,7 +162,7 @@ public:
   void push_back(const T& v)
   {
     if (n_ == cap_)
-      reallocate(cap_ < 64 ? 64 : cap_ * 2);
+      grow();
     p_[n_++] = v;
   }
   void reserve(std::size_t n)
@@ -192,12 +215,42 @@ private:
     std::memcpy(p_, o.p_, o.n_ * sizeof(T));
     n_ = o.n_;
   }
+  void release() noexcept
+  {
+    if (mapped_)
+      UnmapBlock(p_, cap_ * sizeof(T));
+    else
+      std::free(p_);
+    p_ = nullptr;
+    cap_ = 0;
+    mapped_ = false;
+  }
+  // Doubles the room (push_back). Room that is no power of two was given
+  // by the caller.
+  void grow()
+  {
+    const std::size_t cap = cap_ < 64 ? 64 : cap_ * 2;
+    if (mapped_ || cap * sizeof(T) <= kLargeBlock || !std::has_single_bit(cap_)) {
+      reallocate(cap);
+      return;
+    }
+    T* q = static_cast<T*>(MapBlock(cap * sizeof(T)));
+    if (n_ != 0)
+      std::memcpy(static_cast<void*>(q), p_, n_ * sizeof(T));
+    std::free(p_);
+    p_ = q;
+    cap_ = cap;
+    mapped_ = true;
+  }
   void reallocate(std::size_t cap)
   {
     if (cap == 0) {
-      std::free(p_);
-      p_ = nullptr;
-      cap_ = 0;
+      release();
+      return;
+    }
+    if (mapped_) {
+      p_ = static_cast<T*>(RemapBlock(p_, cap_ * sizeof(T), cap * sizeof(T)));
+      cap_ = cap;
       return;
     }
     T* q = static_cast<T*>(std::realloc(p_, cap * sizeof(T)));
@@ -210,6 +263,7 @@ private:
   }
   T* p_ = nullptr;
   std::size_t n_ = 0, cap_ = 0;
+  bool mapped_ = false; // p_ is a block of MapBlock's
 };
 
 // The values of one field for every physical row of its data set.
