@@ -31,9 +31,9 @@
 #include <QDateTime>
 #include <QVariant>
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <bit>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -225,8 +225,8 @@ private:
     cap_ = 0;
     mapped_ = false;
   }
-  // Doubles the room (push_back). Room that is no power of two was given
-  // by the caller.
+  // Doubles the room (push_back). Room that is no power of two came from
+  // the caller (reserve, appendZeros) or from a squeeze.
   void grow()
   {
     const std::size_t cap = cap_ < 64 ? 64 : cap_ * 2;
