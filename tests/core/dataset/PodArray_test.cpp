@@ -130,7 +130,9 @@ TEST(DataSetColumnArray, ArraysGrownAValueAtATimeLeaveNoOldCopiesInTheHeap)
 {
   // Columns of a table appended row by row grow side by side, so the heap
   // cannot extend one in place: every doubling used to leave the old copy
-  // behind as freed heap, a third more than the columns themselves.
+  // behind as freed heap. The heap's growth shows it in a process of its own
+  // (as CTest runs each test); after other tests the old copies may land in
+  // heap those tests freed.
   const std::size_t rows = 1 << 20;
   const std::size_t heapBefore = mallinfo2().arena;
   PodArray<double> amounts;
@@ -150,8 +152,8 @@ TEST(DataSetColumnArray, ArraysGrownAValueAtATimeLeaveNoOldCopiesInTheHeap)
   const std::size_t columns = rows * (sizeof(double) + sizeof(std::int32_t) + sizeof(std::uint8_t) + 12);
   // What stays in the heap is each array's blocks up to a large block and
   // their copies (the byte column's block stays there too), about a third
-  // of the columns; the columns themselves and their old copies, as large
-  // again, used to be there.
+  // of the columns; the columns themselves and their old copies used to be
+  // there, half as much again as the columns.
   EXPECT_LT(heapGrowth, columns / 2) << "columns of " << columns << " bytes";
   for (std::size_t r = 0; r < rows; r += 4099) {
     ASSERT_EQ(amounts[r], double(r) / 4);
