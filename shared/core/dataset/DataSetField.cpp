@@ -368,17 +368,32 @@ void FieldColumn::clearRows()
   kind = k;
 }
 
+namespace {
+// Calls f with the value array of the column's kind (a PodArray, or the
+// std::vector of byte arrays), for what every kind does alike.
+template <typename Column, typename F> decltype(auto) withValues(Column& c, F&& f)
+{
+  using Kind = FieldColumn::Kind;
+  switch (c.kind) {
+  case Kind::I32: return f(c.i32);
+  case Kind::I64: return f(c.i64);
+  case Kind::U8: return f(c.u8);
+  case Kind::F64: return f(c.f64);
+  case Kind::Str: return f(c.str);
+  case Kind::Bytes: break;
+  }
+  return f(c.bytes);
+}
+
+template <typename T> void appendZeroValues(PodArray<T>& values, std::size_t count) { values.appendZeros(count); }
+void appendZeroValues(std::vector<QByteArray>& values, std::size_t count) { values.resize(values.size() + count); }
+template <typename T> void truncateValues(PodArray<T>& values, std::size_t rows) { values.truncate(rows); }
+void truncateValues(std::vector<QByteArray>& values, std::size_t rows) { values.resize(rows); }
+} // namespace
+
 std::size_t FieldColumn::rows() const
 {
-  switch (kind) {
-  case Kind::I32: return i32.size();
-  case Kind::I64: return i64.size();
-  case Kind::U8: return u8.size();
-  case Kind::F64: return f64.size();
-  case Kind::Str: return str.size();
-  case Kind::Bytes: return bytes.size();
-  }
-  return 0;
+  return withValues(*this, [](const auto& values) { return values.size(); });
 }
 
 void FieldColumn::appendNullRow()
@@ -387,14 +402,7 @@ void FieldColumn::appendNullRow()
   if ((n & 63) == 0)
     nulls.push_back(0);
   nulls.back() |= (std::uint64_t(1) << (n & 63));
-  switch (kind) {
-  case Kind::I32: i32.push_back(0); break;
-  case Kind::I64: i64.push_back(0); break;
-  case Kind::U8: u8.push_back(0); break;
-  case Kind::F64: f64.push_back(0); break;
-  case Kind::Str: str.push_back({}); break;
-  case Kind::Bytes: bytes.emplace_back(); break;
-  }
+  withValues(*this, [](auto& values) { values.push_back({}); });
 }
 
 void FieldColumn::appendNullRows(std::size_t count)
@@ -414,14 +422,7 @@ void FieldColumn::appendNullRows(std::size_t count)
   }
   if ((total & 63) != 0)
     nulls.back() &= ~(~std::uint64_t(0) << (total & 63));
-  switch (kind) {
-  case Kind::I32: i32.appendZeros(count); break;
-  case Kind::I64: i64.appendZeros(count); break;
-  case Kind::U8: u8.appendZeros(count); break;
-  case Kind::F64: f64.appendZeros(count); break;
-  case Kind::Str: str.appendZeros(count); break;
-  case Kind::Bytes: bytes.resize(bytes.size() + count); break;
-  }
+  withValues(*this, [count](auto& values) { appendZeroValues(values, count); });
 }
 
 void FieldColumn::truncateRows(std::size_t rows)
@@ -431,27 +432,13 @@ void FieldColumn::truncateRows(std::size_t rows)
   nulls.truncate((rows + 63) / 64);
   if ((rows & 63) != 0)
     nulls.back() &= ~(~std::uint64_t(0) << (rows & 63));
-  switch (kind) {
-  case Kind::I32: i32.truncate(rows); break;
-  case Kind::I64: i64.truncate(rows); break;
-  case Kind::U8: u8.truncate(rows); break;
-  case Kind::F64: f64.truncate(rows); break;
-  case Kind::Str: str.truncate(rows); break;
-  case Kind::Bytes: bytes.resize(rows); break;
-  }
+  withValues(*this, [rows](auto& values) { truncateValues(values, rows); });
 }
 
 void FieldColumn::reserve(std::size_t rows)
 {
   nulls.reserve((rows + 63) / 64);
-  switch (kind) {
-  case Kind::I32: i32.reserve(rows); break;
-  case Kind::I64: i64.reserve(rows); break;
-  case Kind::U8: u8.reserve(rows); break;
-  case Kind::F64: f64.reserve(rows); break;
-  case Kind::Str: str.reserve(rows); break;
-  case Kind::Bytes: bytes.reserve(rows); break;
-  }
+  withValues(*this, [rows](auto& values) { values.reserve(rows); });
 }
 
 void FieldColumn::setNull(std::size_t row, bool null)
