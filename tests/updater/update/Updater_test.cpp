@@ -559,6 +559,42 @@ TEST_F(Update, AnInterruptedUpdateLeavesARunnableProgram)
   EXPECT_TRUE(completed);
 }
 
+// A run killed half-way whose staged file is no longer whole when the next
+// run comes: that run rolls every file back and says so.
+TEST_F(Update, AnInterruptedUpdateWhoseStagedFileWasSpoiledIsRolledBack)
+{
+  Installation inst(2, 6);
+  put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
+  const auto before = inst.snapshot();
+  inst.prepare();
+  QString passed;
+  for (int stop = 0; stop < 40 && !passed.endsWith(QStringLiteral("swap Заплати")); ++stop) {
+    Installation fresh(2, 6);
+    put(fresh.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
+    fresh.prepare();
+    QProcess helper;
+    helper.start(QStringLiteral(UPDATER_STEP_HELPER), {fresh.updates, fresh.folder, QString::number(stop)});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    passed = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+    inst = fresh;
+  }
+  ASSERT_TRUE(passed.endsWith(QStringLiteral("swap Заплати"))) << qPrintable(passed);
+  ASSERT_EQ(get(inst.at(inst.name)), program(2, 7)) << "the program is swapped, the manual not yet";
+  ASSERT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("old manual"));
+  put(inst.at(QStringLiteral(".manual.pdf.updnew")), "spoiled");
+  answerAll(3);
+  TUpdater again(inst.updates);
+  ASSERT_TRUE(again.Start());
+  EXPECT_FALSE(again.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kFailed});
+  QMap<QString, QByteArray> now = inst.snapshot();
+  now.removeIf([](const QMap<QString, QByteArray>::iterator& f) {
+    return f.key() == QStringLiteral("update.ini") || f.key().startsWith(QStringLiteral("$@")) ||
+           f.key() == QStringLiteral("Заплати.new");
+  });
+  EXPECT_EQ(now, before) << "every file as before the update, nothing left aside";
+}
+
 // The installed files: every file of the installation but the update's own
 // (update.ini, the updater, the delivered files).
 QMap<QString, QByteArray> installedFiles(const Installation& inst)
