@@ -15,7 +15,8 @@
 // become the backups <ProgramName>.bak and <name>bak. A failure rolls every
 // file back; a run killed half-way leaves the journal, from which the next
 // run finishes the update (or rolls it back when a staged file is no longer
-// whole). A backup is replaced only by a file that differs from the new one.
+// whole). An old file equal to the new one (the same update run again) leaves
+// its backup as it was.
 
 #include "UpdateFiles.h"
 
