@@ -393,7 +393,7 @@ bool TUpdater::stage(const QByteArray& program, const QList<TTarget>& targets)
   return ops_->syncFolder(installationFolder_);
 }
 
-bool TUpdater::writeJournal(const QList<TTarget>& targets)
+bool TUpdater::writeJournal(const QList<TTarget>& targets, bool rollingBack)
 {
   QJsonArray files;
   for (const TTarget& t : targets) {
@@ -402,13 +402,13 @@ bool TUpdater::writeJournal(const QList<TTarget>& targets)
                              {QStringLiteral("existed"), t.existed},
                              {QStringLiteral("backup"), t.backup}});
   }
-  ops_->step(QStringLiteral("journal"));
+  ops_->step(rollingBack ? QStringLiteral("journal of the roll-back") : QStringLiteral("journal"));
   // Written whole or not at all: its presence means every staged file is whole.
-  return WriteFileReplacing(journal(), QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson()).isEmpty() &&
-         ops_->syncFolder(installationFolder_);
+  const QJsonObject content{{QStringLiteral("files"), files}, {QStringLiteral("rollingBack"), rollingBack}};
+  return WriteFileReplacing(journal(), QJsonDocument(content).toJson()).isEmpty() && ops_->syncFolder(installationFolder_);
 }
 
-bool TUpdater::readJournal(QList<TTarget>& targets) const
+bool TUpdater::readJournal(QList<TTarget>& targets, bool& rollingBack) const
 {
   using namespace Internal::UpdaterImpl;
   QFile f(journal());
@@ -417,6 +417,7 @@ bool TUpdater::readJournal(QList<TTarget>& targets) const
   }
   const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
   const QJsonArray files = doc.object().value(QStringLiteral("files")).toArray();
+  rollingBack = doc.object().value(QStringLiteral("rollingBack")).toBool();
   targets.clear();
   for (const QJsonValue& v : files) {
     const QJsonObject o = v.toObject();
@@ -479,6 +480,11 @@ bool TUpdater::swap(const QList<TTarget>& targets)
 bool TUpdater::rollBack(const QList<TTarget>& targets)
 {
   using namespace Internal::UpdaterImpl;
+  // From here on a later run goes on rolling back: a file put back no longer
+  // counts as swapped.
+  if (!writeJournal(targets, true)) {
+    return false;
+  }
   bool ok = true;
   for (auto t = targets.crbegin(); t != targets.crend(); ++t) {
     const QString staged = installed(stagedName(t->name));
@@ -492,15 +498,16 @@ bool TUpdater::rollBack(const QList<TTarget>& targets)
       ok = ops_->remove(target) && ok;
     } else if (present(old)) {
       ok = ops_->rename(old, target) && ok;
-    } else if (t->backup) {
-      // Already turned into the backup: the old file is put back and the
+    } else if (t->backup && fileSha256(target) == t->sha256) {
+      // The old file became the backup already: it is put back, and the
       // backup stays.
       const QString copy = installed(newName(t->name));
       ok = (ops_->link(installed(backupName(t->name)), copy) ||
             ops_->copyFile(installed(backupName(t->name)), copy, nullptr)) &&
            ops_->rename(copy, target) && ok;
     }
-    // Otherwise the old file was the new one.
+    // Otherwise the installed file is the old one already: put back by an
+    // earlier roll-back, or equal to the new one.
   }
   ok = ops_->syncFolder(installationFolder_) && ok;
   if (ok) {
@@ -533,12 +540,13 @@ bool TUpdater::recover()
 {
   using namespace Internal::UpdaterImpl;
   QList<TTarget> targets;
-  if (!readJournal(targets)) {
+  bool rollingBack = false;
+  if (!readJournal(targets, rollingBack)) {
     errorMessage(kFailed);
     return false;
   }
   // Forward when every file not yet swapped is still staged whole.
-  bool whole = true;
+  bool whole = !rollingBack;
   for (const TTarget& t : targets) {
     const QString staged = installed(stagedName(t.name));
     whole = whole && (!present(staged) || fileSha256(staged) == t.sha256);
@@ -577,7 +585,7 @@ bool TUpdater::RunUpdate()
   if (!verify(program, targets)) {
     return false;
   }
-  if (!stage(program, targets) || !writeJournal(targets)) {
+  if (!stage(program, targets) || !writeJournal(targets, false)) {
     removeLeftovers();
     ops_->remove(journal());
     errorMessage(kFailed);

@@ -102,8 +102,10 @@ private:
   void finish(const QList<TTarget>& targets);
   // Finishes (or rolls back) the update the journal tells of.
   bool recover();
-  bool writeJournal(const QList<TTarget>& targets);
-  bool readJournal(QList<TTarget>& targets) const;
+  // The journal of the swap; rollingBack: a roll-back has begun, which a
+  // later run carries on.
+  bool writeJournal(const QList<TTarget>& targets, bool rollingBack);
+  bool readJournal(QList<TTarget>& targets, bool& rollingBack) const;
   QString journal() const;
   QString stagedName(const QString& name) const;
   QString backupName(const QString& name) const;

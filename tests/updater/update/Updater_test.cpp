@@ -559,40 +559,64 @@ TEST_F(Update, AnInterruptedUpdateLeavesARunnableProgram)
   EXPECT_TRUE(completed);
 }
 
+// Runs the step helper (the update of the installation, killed before the
+// file step numbered stop; -1: none); the names of the steps it passed.
+QString runStopping(const Installation& inst, int stop)
+{
+  QProcess helper;
+  helper.start(QStringLiteral(UPDATER_STEP_HELPER), {inst.updates, inst.folder, QString::number(stop)});
+  return helper.waitForFinished(30000) ? QString::fromUtf8(helper.readAllStandardOutput()).trimmed() : QString();
+}
+
 // A run killed half-way whose staged file is no longer whole when the next
-// run comes: that run rolls every file back and says so.
+// run comes: that run rolls every file back and says so; killed while it
+// rolls back, the run after it goes on rolling back.
 TEST_F(Update, AnInterruptedUpdateWhoseStagedFileWasSpoiledIsRolledBack)
 {
-  Installation inst(2, 6);
-  put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
-  const auto before = inst.snapshot();
-  inst.prepare();
-  QString passed;
-  for (int stop = 0; stop < 40 && !passed.endsWith(QStringLiteral("swap Заплати")); ++stop) {
-    Installation fresh(2, 6);
-    put(fresh.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
-    fresh.prepare();
-    QProcess helper;
-    helper.start(QStringLiteral(UPDATER_STEP_HELPER), {fresh.updates, fresh.folder, QString::number(stop)});
-    ASSERT_TRUE(helper.waitForFinished(30000));
-    passed = QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
-    inst = fresh;
+  const auto olderBackups = [](Installation& inst) {
+    put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
+    put(inst.at(QStringLiteral("manual.pdfbak")), "older manual");
+  };
+  // The number of the step after the program's swap.
+  int afterSwap = 0;
+  for (; afterSwap < 40; ++afterSwap) {
+    Installation probe(2, 6);
+    olderBackups(probe);
+    probe.prepare();
+    if (runStopping(probe, afterSwap).endsWith(QStringLiteral("swap Заплати"))) {
+      break;
+    }
   }
-  ASSERT_TRUE(passed.endsWith(QStringLiteral("swap Заплати"))) << qPrintable(passed);
-  ASSERT_EQ(get(inst.at(inst.name)), program(2, 7)) << "the program is swapped, the manual not yet";
-  ASSERT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("old manual"));
-  put(inst.at(QStringLiteral(".manual.pdf.updnew")), "spoiled");
-  answerAll(3);
-  TUpdater again(inst.updates);
-  ASSERT_TRUE(again.Start());
-  EXPECT_FALSE(again.RunUpdate());
-  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kFailed});
-  QMap<QString, QByteArray> now = inst.snapshot();
-  now.removeIf([](const QMap<QString, QByteArray>::iterator& f) {
-    return f.key() == QStringLiteral("update.ini") || f.key().startsWith(QStringLiteral("$@")) ||
-           f.key() == QStringLiteral("Заплати.new");
-  });
-  EXPECT_EQ(now, before) << "every file as before the update, nothing left aside";
+  ASSERT_LT(afterSwap, 40);
+  bool rolledBackAtOnce = false;
+  for (int stop = 0; stop < 20 && !rolledBackAtOnce; ++stop) {
+    ScriptedAnswers::clear();
+    Installation inst(2, 6);
+    olderBackups(inst);
+    const auto before = inst.snapshot();
+    inst.prepare();
+    runStopping(inst, afterSwap);
+    ASSERT_EQ(get(inst.at(inst.name)), program(2, 7)) << "the program is swapped, the manual not yet";
+    ASSERT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("old manual"));
+    put(inst.at(QStringLiteral(".manual.pdf.updnew")), "spoiled");
+    // The roll-back killed before its step numbered stop, then a run to the end.
+    const QString passed = runStopping(inst, stop);
+    rolledBackAtOnce = passed.endsWith(QStringLiteral("remove journal"));
+    if (!rolledBackAtOnce) {
+      answerAll(3);
+      TUpdater again(inst.updates);
+      ASSERT_TRUE(again.Start());
+      EXPECT_FALSE(again.RunUpdate()) << "killed after: " << qPrintable(passed);
+      EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kFailed}) << "killed after: " << qPrintable(passed);
+    }
+    QMap<QString, QByteArray> now = inst.snapshot();
+    now.removeIf([](const QMap<QString, QByteArray>::iterator& f) {
+      return f.key() == QStringLiteral("update.ini") || f.key().startsWith(QStringLiteral("$@")) ||
+             f.key() == QStringLiteral("Заплати.new");
+    });
+    EXPECT_EQ(now, before) << "every file as before the update, nothing left aside; killed after: " << qPrintable(passed);
+  }
+  EXPECT_TRUE(rolledBackAtOnce);
 }
 
 // The installed files: every file of the installation but the update's own
