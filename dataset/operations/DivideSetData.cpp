@@ -36,28 +36,6 @@ QStringList textLines(const QString& text)
   return lines;
 }
 
-// The sort of the split: case-sensitive like the group test; afterwards,
-// also after an error, the source is unsorted and its case mode restored.
-struct SplitSort {
-  explicit SplitSort(DataSet& ds) : ds(ds), caseSensitive(ds.caseSensitiveSort()) {}
-  ~SplitSort()
-  {
-    ds.setCaseSensitiveSort(caseSensitive);
-    try {
-      ds.sortBy(QString());
-    } catch (...) {
-      // an unsorted order cannot fail on a table that was sortable a moment ago
-    }
-  }
-  void sort(const QString& text)
-  {
-    ds.setCaseSensitiveSort(true);
-    ds.sortBy(text);
-  }
-  DataSet& ds;
-  bool caseSensitive;
-};
-
 // Enables the controls of the tables again when the split ends.
 struct ControlsOff {
   explicit ControlsOff(const std::vector<MemDataSet*>& tables) : tables(tables)
@@ -308,17 +286,33 @@ void TDivideSetData::PrepareTables()
 
 void TDivideSetData::FillTables(TQorInd* indicator)
 {
-  SplitSort sort(*source_);
   PrepareTables();
   MemDataSet* master = Master();
-  const DataSet& src = *source_;
+  // The split sorts the rows it reads: it reads a copy of the fields it
+  // takes, in the source's order, so the source keeps the order it has.
+  MemDataSet work;
+  {
+    MemDataSet::CopyPairs pairs;
+    auto take = [&](const QString& name) {
+      const Field* s = source_->fieldByName(name);
+      if (!work.findField(s->fieldName()))
+        pairs.emplace_back(CopyFieldDefinition(work, *s, s->fieldName()), s);
+    };
+    for (int i = 1; i < master->fieldCount(); ++i)
+      take(master->field(i)->fieldName());
+    for (std::size_t t = 1; t < tables_.size(); ++t)
+      for (int i = 1; i < tables_[t]->fieldCount(); ++i)
+        take(tables_[t]->field(i)->fieldName());
+    work.appendRecords(*source_, pairs);
+  }
+  const DataSet& src = work;
 
   TGroupAccumulator group(src);
   QStringList groupNames;
   Field* masterLink = master->field(0);
   for (int i = 1; i < master->fieldCount(); ++i) {
     Field* f = master->field(i);
-    group.addColumn(f, source_->fieldByName(f->fieldName()), f->tag);
+    group.addColumn(f, work.fieldByName(f->fieldName()), f->tag);
     if (f->tag == agfGroupBy)
       groupNames << f->fieldName();
   }
@@ -331,11 +325,13 @@ void TDivideSetData::FillTables(TQorInd* indicator)
   for (std::size_t t = 1; t < tables_.size(); ++t) {
     DetailCopy copy{tables_[t], tables_[t]->field(0), {}};
     for (int i = 1; i < copy.table->fieldCount(); ++i)
-      copy.fields.emplace_back(copy.table->field(i), source_->fieldByName(copy.table->field(i)->fieldName()));
+      copy.fields.emplace_back(copy.table->field(i), work.fieldByName(copy.table->field(i)->fieldName()));
     details.push_back(std::move(copy));
   }
 
-  sort.sort(groupNames.join(QLatin1Char(';')));
+  // case-sensitive like the group test
+  work.setCaseSensitiveSort(true);
+  work.sortBy(groupNames.join(QLatin1Char(';')));
   qint64 nextLink = 1;
   qint64 link = 0;
   auto finishGroup = [&]() {
