@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace Internal::DivideSetDataImpl {
 
 const QString LinkBase = QStringLiteral("ID_DIVIDE");
@@ -35,6 +37,24 @@ QStringList textLines(const QString& text)
       lines << line.trimmed();
   return lines;
 }
+
+// The sort of a split in place: case-sensitive like the group test;
+// afterwards, also after an error, the table is back in its order of
+// insertion and its case mode restored.
+struct SplitSort {
+  explicit SplitSort(DataSet& ds) : ds(ds), caseSensitive(ds.caseSensitiveSort()) {}
+  ~SplitSort()
+  {
+    ds.setCaseSensitiveSort(caseSensitive);
+    try {
+      ds.sortBy(QString());
+    } catch (...) {
+      // an unsorted order cannot fail on a table that was sortable a moment ago
+    }
+  }
+  DataSet& ds;
+  bool caseSensitive;
+};
 
 // Enables the controls of the tables again when the split ends.
 struct ControlsOff {
@@ -288,10 +308,14 @@ void TDivideSetData::FillTables(TQorInd* indicator)
 {
   PrepareTables();
   MemDataSet* master = Master();
-  // The split sorts the rows it reads: it reads a copy of the fields it
-  // takes, in the source's order, so the source keeps the order it has.
+  // The split reads the rows sorted by the Group By fields, and the source
+  // keeps the order it has: a source in its order of insertion (no sort) is
+  // sorted in place and put back afterwards; a sorted one, whose order the
+  // sort cannot give back (its ties lie as earlier sorts left them), is read
+  // through a copy of the fields the split takes, in its order.
+  const bool inPlace = source_->sortText().isEmpty();
   MemDataSet work;
-  {
+  if (!inPlace) {
     MemDataSet::CopyPairs pairs;
     auto take = [&](const QString& name) {
       const Field* s = source_->fieldByName(name);
@@ -305,14 +329,17 @@ void TDivideSetData::FillTables(TQorInd* indicator)
         take(tables_[t]->field(i)->fieldName());
     work.appendRecords(*source_, pairs);
   }
-  const DataSet& src = work;
+  DataSet& src = inPlace ? static_cast<DataSet&>(*source_) : work;
+  std::optional<SplitSort> backInPlace;
+  if (inPlace)
+    backInPlace.emplace(src);
 
   TGroupAccumulator group(src);
   QStringList groupNames;
   Field* masterLink = master->field(0);
   for (int i = 1; i < master->fieldCount(); ++i) {
     Field* f = master->field(i);
-    group.addColumn(f, work.fieldByName(f->fieldName()), f->tag);
+    group.addColumn(f, src.fieldByName(f->fieldName()), f->tag);
     if (f->tag == agfGroupBy)
       groupNames << f->fieldName();
   }
@@ -325,13 +352,13 @@ void TDivideSetData::FillTables(TQorInd* indicator)
   for (std::size_t t = 1; t < tables_.size(); ++t) {
     DetailCopy copy{tables_[t], tables_[t]->field(0), {}};
     for (int i = 1; i < copy.table->fieldCount(); ++i)
-      copy.fields.emplace_back(copy.table->field(i), work.fieldByName(copy.table->field(i)->fieldName()));
+      copy.fields.emplace_back(copy.table->field(i), src.fieldByName(copy.table->field(i)->fieldName()));
     details.push_back(std::move(copy));
   }
 
   // case-sensitive like the group test
-  work.setCaseSensitiveSort(true);
-  work.sortBy(groupNames.join(QLatin1Char(';')));
+  src.setCaseSensitiveSort(true);
+  src.sortBy(groupNames.join(QLatin1Char(';')));
   qint64 nextLink = 1;
   qint64 link = 0;
   auto finishGroup = [&]() {
