@@ -29,12 +29,15 @@ QString quoted(const QString& value) { return QString(value).replace(QLatin1Char
 // text. Each conditional form and each code is replaced where it stands and
 // the pass goes on after it in the user's text: what a replacement puts in
 // (a parameter's value above all) is never read again, so it stays data and
-// can hold no form or code of its own.
+// can hold no form or code of its own. A parameter code inside a quoted
+// literal of the user's text becomes text of that literal; one outside
+// takes values only (a literal or a list of literals), never a condition.
 class Expansion {
 public:
   Expansion(DataSet* source, DataSet* params) : source_(source), params_(params) {}
 
-  QString expand(const QString& text, bool withForms)
+  // inQuote: text begins inside a quoted literal.
+  QString expand(const QString& text, bool withForms, bool inQuote = false)
   {
     static const QString inOrEmpty = QStringLiteral("InOrEmpty("), equalOrEmpty = QStringLiteral("EqualOrEmpty(");
     QString out;
@@ -62,12 +65,17 @@ public:
         const qsizetype end = text.indexOf(QStringLiteral(".P"), i + 2);
         // an opening without its closing names no parameter
         const QString name = end < 0 ? QString() : text.mid(i + 2, end - i - 2);
-        out += quoted(ParamValueText(paramField(params_, name)));
+        const QString value = quoted(ParamValueText(paramField(params_, name)));
+        if (!inQuote)
+          checkValues(value);
+        out += value;
         if (end < 0)
           return out;
         i = end + 2;
         continue;
       }
+      if (text[i] == QLatin1Char('\''))
+        inQuote = !inQuote;
       out += text[i];
       ++i;
     }
@@ -100,14 +108,19 @@ private:
     const QString field = expand(fieldPart, false);
     if (inList) {
       const QString list = ParamValueText(param);
-      // Outside text may hold values only, never a condition of its own.
-      MemDataSet none;
-      FilterExpression::checkLiteralList(list, source_ ? *source_ : none);
+      checkValues(list);
       out += QStringLiteral("(%1 IN (%2))").arg(field, list);
     } else {
-      out += QStringLiteral("(%1 = '%2')").arg(field, expand(paramPart, false));
+      out += QStringLiteral("(%1 = '%2')").arg(field, expand(paramPart, false, true));
     }
     return true;
+  }
+
+  // Outside text may hold values only, never a condition of its own.
+  void checkValues(const QString& text) const
+  {
+    MemDataSet none;
+    FilterExpression::checkLiteralList(text, source_ ? *source_ : none);
   }
 
   DataSet* source_;

@@ -103,6 +103,37 @@ TEST(FilterSetData, TheFormsAndCodesOfTheUsersTextExpandInOnePassFromTheLeft)
   EXPECT_EQ(f.names(), QStringList{QStringLiteral("Петров")});
 }
 
+TEST(FilterSetData, AParameterCodeOutsideQuotesTakesValuesOnly)
+{
+  struct Case {
+    QString line, town;
+    QStringList names; // empty with refused: the value is refused
+    bool refused;
+  };
+  const QList<Case> cases = {
+      {QStringLiteral("F.Dept.F = P.Town.P"), QStringLiteral("4"), {QStringLiteral("Петров")}, false},
+      {QStringLiteral("F.Dept.F IN (P.Town.P)"), QStringLiteral("4, 9"), {QStringLiteral("Петров"), QStringLiteral("иванов")},
+       false},
+      {QStringLiteral("F.Dept.F = P.Town.P"), QStringLiteral("4 or 1=1"), {}, true},
+      {QStringLiteral("F.Dept.F = P.Town.P"), QStringLiteral("Dept"), {}, true},
+      // inside quotes the value is text of the literal, whatever it holds
+      {QStringLiteral("F.Name.F = 'P.Town.P'"), QStringLiteral("x' or 'a'='a"), {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.town.toStdString());
+    Fixture f(QString(), c.town);
+    TFilterSetData data(&f.s, &f.p, &f.d);
+    data.Lines = {c.line};
+    if (c.refused) {
+      EXPECT_THROW(data.Apply(nullptr), EQorException);
+      EXPECT_EQ(f.d.fieldCount(), 0);
+    } else {
+      data.Apply(nullptr);
+      EXPECT_EQ(f.names(), c.names);
+    }
+  }
+}
+
 TEST(FilterSetData, SettingsReadBothVersionsAndWriteTheSecond)
 {
   Fixture f{QString(), QString()};
