@@ -246,8 +246,8 @@ bool TCondFilter::CellIsValid(int column, const QString& cell) const
   TCondition c;
   if (!TCondition::parse(cell, &c))
     return false;
-  if (column < 0 || column >= Columns.size() || !isDateTimeType(Columns.at(column).type) ||
-      c.relation == StartsWith || c.relation == EndsWith || c.relation == Contains)
+  if (column < 0 || column >= Columns.size() || !isDateTimeType(Columns.at(column).type) || c.relation == Empty ||
+      c.relation == NotEmpty || c.relation == StartsWith || c.relation == EndsWith || c.relation == Contains)
     return true;
   QStringList operands{c.operand1};
   if (c.relation == Between)

@@ -364,6 +364,8 @@ TEST_P(CondFilterTypedDb, TypedAndMixedCaseConditionsSelectTheSameRows)
                {QStringLiteral("Seen"), QStringLiteral("Видян"), false, FieldType::DateTime}};
   const QList<std::tuple<int, QString, QList<int>>> cases = {
       {1, "=(05.03.2024)", {1}},
+      {1, "Празно", {6}},
+      {2, "Непразно", {1, 2, 3}},
       {1, "<>(05.03.2024)", {2, 3, 4, 5}},
       {1, "Между(01.01.2024<,>31.03.2024)", {1, 3, 4}},
       {1, ">=(03.05.2024)", {2}},
