@@ -9,6 +9,7 @@
 #include "QuietTest.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace SchedulerTest {
 
@@ -146,6 +149,18 @@ TEST_F(Scheduler, NextEventIsTheFirstCandidateInTheRange)
 // 03:30 on those days is still a real moment, moved past the gap in spring.
 TEST_F(Scheduler, NextEventOnADaylightSavingChangeIsARealMoment)
 {
+  // The local zone for this case, whatever the environment gives.
+  const QByteArray savedZone = qgetenv("TZ");
+  const bool hadZone = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "Europe/Sofia");
+  tzset();
+  const auto restoreZone = qScopeGuard([&] {
+    if (hadZone)
+      qputenv("TZ", savedZone);
+    else
+      qunsetenv("TZ");
+    tzset();
+  });
   SetQorNow(at(1, 1, 2025, 9));
   const double half3 = 3.5 / 24;
   struct Case {
