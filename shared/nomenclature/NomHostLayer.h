@@ -19,7 +19,8 @@
 // Element tables are the ones a nomenclature's data set writes back to, and
 // the data set quotes its update table and its columns; so the name of an
 // element table and its columns are quoted, exactly as spelled, in the
-// statement that makes it (CreateNomElementTable, CreateUserStructureTable)
+// statement that makes it (CreateNomElementTable, used by
+// CreateUserStructureTable and CreateNomGroupTables)
 // and in every statement that reads it (QuotedNomTableName).
 //
 // Procedures registered by name (ExecuteStoredProcedure, GlobalDBU.h), result
