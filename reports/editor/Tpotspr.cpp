@@ -1,4 +1,5 @@
 #include "Tpotspr.h"
+#include "QorWindowFit.h"
 
 #include "DataSource.h"
 #include "DefinitionEditRules.h"
@@ -307,10 +308,7 @@ void Tpotspr::buildWindow()
   });
 
   // Enter belongs to the grids: no button of the window takes it.
-  for (QPushButton* button : {bitbtn1, button3, button1, Button6}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
+  ButtonsTakeNoEnter(this);
   StoreForm1 = new Legacy::TStoreForm(this);
   StoreForm1->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soCheckBoxses) |
                             (1u << Legacy::soPageControls) | (1u << Legacy::soFindFirstNextAdv) |
