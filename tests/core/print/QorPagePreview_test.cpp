@@ -405,7 +405,11 @@ TEST(QorPagePreview, CopiesPrintOneAfterAnotherWithTheirProgress)
 
   copies = 1;
   progress.clear();
+  // The file printed before is replaced after the user's Yes.
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrYes);
   ASSERT_TRUE(preview.PrintReport(true));
+  ScriptedAnswers::clear();
   EXPECT_TRUE(askedWithoutDialog);
   EXPECT_EQ(progress, (QStringList{QStringLiteral("Страница 1 от 3"), QStringLiteral("Страница 2 от 3"),
                                    QStringLiteral("Страница 3 от 3")}));
