@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
