@@ -1,4 +1,5 @@
 #include "Tpotspr.h"
+#include "QorWindowFit.h"
 
 #include "DataSource.h"
 #include "DefinitionEditRules.h"
@@ -320,10 +321,7 @@ void Tpotspr::buildWindow()
   });
 
   // Enter belongs to the grids: no button of the window takes it.
-  for (QPushButton* button : {bitbtn1, button3, button1, Button6}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
+  ButtonsTakeNoEnter(this);
   // "Изход" is pressed with the mouse only: the focus it takes to post a
   // grid's pending edit must not turn a typed blank or Enter into a close.
   bitbtn1->setFocusPolicy(Qt::NoFocus);

@@ -8,6 +8,7 @@
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
 #include "ReportTextHelpers.h"
+#include "TExcelExp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,6 +128,12 @@ bool IsCellReference(const QString& text)
 QString DeliverModelledExcel(DataSet& source, const TSprDescription& description)
 {
   const TModeliedExcel& settings = description.Tunes.Excel;
+  if (settings.Path.trimmed().isEmpty()) {
+    MessageDlgQor(QStringLiteral("Не е зададен Excel файл-модел на справката!\rЗадава се в \"Настройки\", страница "
+                                 "\"Макетиран Excel\", поле \"Път и име до Excel файл\"."),
+                  mtError, mbOK, 0);
+    return QString();
+  }
   const QString model = PathFromAppFolder(settings.Path);
   const QString cannotOpen = QStringLiteral("Файлът \"%1\" не може да бъде отворен!").arg(model);
   QorWorkbook book;
@@ -200,7 +207,6 @@ QString DeliverModelledExcel(DataSet& source, const TSprDescription& description
     return QString();
   }
   if (ExecuteFile(copy, QString(), QString(), 1) != 33)
-    ShowErrorMsg(QStringLiteral("Грешка в инициализацията на MS EXCEL!"),
-                 QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(copy));
+    SayWhereUnopenedFileIs(copy);
   return copy;
 }

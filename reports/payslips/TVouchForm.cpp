@@ -1,4 +1,5 @@
 #include "TVouchForm.h"
+#include "TextReportHost.h"
 
 #include "DataSet.h"
 #include "GlobalUMessages.h"
@@ -1175,6 +1176,7 @@ void TVouchForm::PrintOrPreview(bool preview)
   if (ReportStopped())
     return;
   TReportPreview window(pages, QStringLiteral("Печат на фишове"), isVisible() ? this : parentWidget());
+  UseReportTextEncodings(window);
   QApplication::restoreOverrideCursor();
   window.exec();
   QApplication::setOverrideCursor(Qt::WaitCursor);
