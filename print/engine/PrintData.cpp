@@ -791,10 +791,25 @@ QString TPrintData::WithCodes(const QString& text) const
 
 QString TPrintData::FileNameWithCodes(const QString& path) const
 {
-  const qsizetype cut = path.lastIndexOf(QLatin1Char('/')) + 1;
-  QString name = WithCodes(path.mid(cut));
-  name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-  return WithCodes(path.left(cut)) + name;
+  QStringList segments = path.split(QLatin1Char('/'));
+  for (QString& segment : segments) {
+    const QString filled = WithCodes(segment);
+    if (filled == segment)
+      continue;
+    // A segment that took values stays one plain name: no separator, no
+    // "." or "..", never empty (which would make the path absolute).
+    segment = QString(filled).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+      segment = QString(qMax(segment.size(), qsizetype(1)), QLatin1Char('_'));
+  }
+  return segments.join(QLatin1Char('/'));
+}
+
+QStringList TPrintData::CommandWithCodes(const QString& commandLine) const
+{
+  return CommandWordsWithValues(commandLine, [this](const QString& word) -> std::optional<QString> {
+           return WithCodes(word);
+         }).value_or(QStringList());
 }
 
 void TPrintData::TextKind(int kind, int copy, QStringList& lines)

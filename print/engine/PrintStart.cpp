@@ -222,7 +222,7 @@ bool TPrintStart::GeneratePass(bool finalPass)
   pageCount = document.pageCounter;
   pdfDefaultName_ = document.WithCodes(output_.pdfDefaultFileName);
   path_ = document.FileNameWithCodes(document.path);
-  output_.command = document.WithCodes(output_.command);
+  commandWords_ = document.CommandWithCodes(output_.command);
   output_.textMsg = document.WithCodes(output_.textMsg);
   if (finalPass)
     pages = canvas.document();
@@ -314,8 +314,8 @@ void TPrintStart::ShowOutput()
       return;
     if (output_.saveMsg)
       MessageDlgQor(StartS("Файлът е записан успешно"), mtInformation, mbOK, 0);
-    if (output_.enableCmd && !output_.command.isEmpty())
-      StartOutputCommand(output_.command);
+    if (output_.enableCmd && !commandWords_.isEmpty())
+      StartOutputCommand(commandWords_);
     return;
   }
   if (options.modal) {

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
+#include "QorException.h"
 #include "ObjRefU.h"
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
@@ -194,9 +195,17 @@ QString DeliverModelledExcel(DataSet& source, const TSprDescription& description
     ShowErrorMsg(cannotOpen, reason);
     return QString();
   }
-  const QString copy =
-      FirstFreeFileName(folder, QFileInfo(model).completeBaseName() + QLatin1Char('_'), QStringLiteral(".xlsx"));
-  if (!QFile::copy(model, copy)) {
+  QString copy;
+  try {
+    copy = ReserveFirstFreeFileName(folder, QFileInfo(model).completeBaseName() + QLatin1Char('_'),
+                                    QStringLiteral(".xlsx"));
+  } catch (const EQorException& e) {
+    ShowErrorMsg(cannotOpen, e.message());
+    return QString();
+  }
+  QFile modelFile(model);
+  if (!modelFile.open(QIODevice::ReadOnly) || !WriteFileReplacing(copy, modelFile.readAll()).isEmpty()) {
+    QFile::remove(copy);
     ShowErrorMsg(cannotOpen, QStringLiteral("Копието \"%1\" не може да бъде записано.").arg(copy));
     return QString();
   }

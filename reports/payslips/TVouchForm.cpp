@@ -2,6 +2,7 @@
 #include "TextReportHost.h"
 
 #include "DataSet.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "LegacyStoreForm.h"
 #include "GlobalUText.h"
@@ -32,7 +33,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -1089,8 +1089,7 @@ void TVouchForm::SaveLayout()
                                                             QStringLiteral("voucher.txt"),
                                                             QStringLiteral("Text files (*.txt)"));
     if (!name.isEmpty()) {
-      QSaveFile file(name);
-      if (!file.open(QIODevice::WriteOnly) || file.write(WideStringToString(text, 1251)) < 0 || !file.commit())
+      if (!WriteFileReplacing(name, WideStringToString(text, 1251)).isEmpty())
         MessageDlgQor(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(name), mtError, mbOK, 0);
     }
     SaveToFile->setChecked(false);

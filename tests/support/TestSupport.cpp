@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -36,6 +38,28 @@ QString newTempFolder(const QString& hint)
                        + QUuid::createUuid().toString(QUuid::Id128).left(12);
   QDir().mkpath(path);
   return path;
+}
+
+PlantedLinkTargets::PlantedLinkTargets()
+    : folder(newTempFolder(QStringLiteral("links"))), victim(folder + QStringLiteral("/victim.txt")),
+      absent(folder + QStringLiteral("/absent.txt"))
+{
+  QFile file(victim);
+  if (file.open(QIODevice::WriteOnly))
+    file.write("keep");
+}
+
+bool PlantedLinkTargets::plant(const QString& target, const QString& name)
+{
+  QFile::remove(name);
+  return QFile::link(target, name);
+}
+
+bool PlantedLinkTargets::intact() const
+{
+  QFile file(victim);
+  return file.open(QIODevice::ReadOnly) && file.readAll() == "keep" && !QFileInfo::exists(absent) &&
+         !QFileInfo(absent).isSymLink();
 }
 
 QStringList qtWarnings() { return Internal::warnings(); }

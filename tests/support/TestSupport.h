@@ -20,6 +20,21 @@ QString processTempRoot();
 // A fresh empty folder under processTempRoot(), unique per call.
 QString newTempFolder(const QString& hint = QStringLiteral("t"));
 
+// Targets for a link planted at a writer's file name: a fresh folder with
+// "victim.txt" holding "keep", and a name in it where nothing is (for a
+// dangling link). plant() puts a symbolic link to a target at name, replacing
+// what was there; intact() is true while the victim still holds "keep" and
+// nothing exists at the absent name.
+struct PlantedLinkTargets {
+  PlantedLinkTargets();
+  QString folder;
+  QString victim;
+  QString absent;
+  QStringList targets() const { return {victim, absent}; }
+  static bool plant(const QString& target, const QString& name);
+  bool intact() const;
+};
+
 // Qt warnings seen since the process started (or since clearQtWarnings()).
 QStringList qtWarnings();
 void clearQtWarnings();

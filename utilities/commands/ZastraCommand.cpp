@@ -1,5 +1,7 @@
 #include "ZastraCommand.h"
 
+#include "GlobalUFiles.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -44,6 +46,11 @@ public:
   }
 };
 
+ZastraLaunch launchOf(const QStringList& words, const QString& folder)
+{
+  return ZastraLaunch{words.value(0), words.mid(1), folder};
+}
+
 } // namespace Internal::ZastraCommandImpl
 
 std::optional<QString> ExpandCommand(const QString& line, const QDate& today, const ZastraPrompt& prompt)
@@ -71,14 +78,18 @@ std::optional<QString> ExpandCommand(const QString& line, const QDate& today, co
 
 ZastraLaunch SplitZastraCommand(const QString& line, const QString& folder)
 {
-  ZastraLaunch launch;
-  QStringList words = QProcess::splitCommand(line);
-  if (!words.isEmpty()) {
-    launch.program = words.takeFirst();
+  return Internal::ZastraCommandImpl::launchOf(CommandWordsWithValues(line, nullptr).value_or(QStringList()), folder);
+}
+
+std::optional<ZastraLaunch> FillZastraCommand(const QString& line, const QString& folder, const QDate& today,
+                                              const ZastraPrompt& prompt)
+{
+  const std::optional<QStringList> words =
+      CommandWordsWithValues(line, [&](const QString& word) { return ExpandCommand(word, today, prompt); });
+  if (!words) {
+    return std::nullopt;
   }
-  launch.arguments = words;
-  launch.folder = folder;
-  return launch;
+  return Internal::ZastraCommandImpl::launchOf(*words, folder);
 }
 
 bool RunAndWait(const ZastraLaunch& launch)
@@ -90,6 +101,7 @@ bool RunAndWait(const ZastraLaunch& launch)
   process.setProgram(launch.program);
   process.setArguments(launch.arguments);
   process.setWorkingDirectory(launch.folder);
+  process.setProcessEnvironment(CommandEnvironment());
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   QEventLoop loop;
   bool started = true;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -420,6 +421,27 @@ TEST_F(TVouchFormFixture, ChangingAnItemAsksForTheDetailField)
   EXPECT_EQ(form->Panels[5]->text(), QStringLiteral("детайлна"));
   form->ToggleZeros();
   EXPECT_EQ(form->Panels[2]->text(), QStringLiteral("<>0"));
+}
+
+// The payslip file is never written through a link planted at the chosen
+// name (to a file, or dangling): the user is told and nothing is written.
+TEST_F(TVouchFormFixture, ThePayslipFileNeverGoesThroughALink)
+{
+  ASSERT_TRUE(form->Start());
+  const TestSupport::PlantedLinkTargets links;
+  const QString link = links.folder + QStringLiteral("/voucher.txt");
+  PayslipFileChooserHook() = [&](QWidget*, const QString&) { return link; };
+  for (const QString& target : links.targets()) {
+    ASSERT_TRUE(links.plant(target, link));
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    form->SaveToFile->setChecked(true);
+    form->SaveLayout();
+    EXPECT_EQ(ScriptedAnswers::answered(),
+              QStringList{QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(link)})
+        << target.toStdString();
+  }
+  EXPECT_TRUE(links.intact());
 }
 
 } // namespace TVouchFormTest

@@ -63,6 +63,7 @@ TEST_F(Zastra, RunsTheCurrentRowExpandedInItsFolderAndKeepsTheRow)
   add(w, QStringLiteral("архив"), QStringLiteral("zip arhiv_%D"));
   add(w, QStringLiteral("копие"), QStringLiteral("cp %f dest"));
   add(w, QStringLiteral("кратко"), QStringLiteral("echo %d"));
+  add(w, QStringLiteral("в кавички"), QStringLiteral("prog \"%f\" %D"));
   w.Table().setRecNo(1);
   w.btnRun->click();
   w.Table().setRecNo(2);
@@ -71,18 +72,25 @@ TEST_F(Zastra, RunsTheCurrentRowExpandedInItsFolderAndKeepsTheRow)
   EXPECT_EQ(w.Table().recNo(), 2);
   w.Table().setRecNo(3);
   w.Run();
+  w.Table().setRecNo(4);
+  ScriptedAnswers::pushText(QStringLiteral("a\" --evil \"b"));
+  w.Run();
   w.Table().setRecNo(2);
   ScriptedAnswers::push(mrCancel);
   w.Run();
-  ASSERT_EQ(launches.size(), 3);
+  ASSERT_EQ(launches.size(), 4);
   EXPECT_EQ(launches[0].program, QStringLiteral("zip"));
   EXPECT_EQ(launches[0].arguments, QStringList{QStringLiteral("arhiv_07_04_2025")});
   EXPECT_EQ(launches[0].folder, folder);
   EXPECT_EQ(launches[1].program, QStringLiteral("cp"));
-  EXPECT_EQ(launches[1].arguments, (QStringList{"a;", "rm", "-rf", "~", "dest"}));
+  // A typed value stays the one argument it was typed for.
+  EXPECT_EQ(launches[1].arguments, (QStringList{"a; rm -rf ~", "dest"}));
   EXPECT_EQ(launches[2].arguments, QStringList{QStringLiteral("070425")});
+  EXPECT_EQ(launches[3].program, QStringLiteral("prog"));
+  EXPECT_EQ(launches[3].arguments, (QStringList{"a\" --evil \"b", "07_04_2025"}));
   EXPECT_EQ(ScriptedAnswers::answered(),
-            (QStringList{QStringLiteral("Въведете стойност за %f:"), QStringLiteral("Въведете стойност за %f:")}));
+            (QStringList{QStringLiteral("Въведете стойност за %f:"), QStringLiteral("Въведете стойност за %f:"),
+                         QStringLiteral("Въведете стойност за %f:")}));
   EXPECT_TRUE(w.isEnabled());
 }
 
