@@ -1,5 +1,6 @@
 #include "MinIncomesForm.h"
 
+#include "BusyCursor.h"
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "DataSource.h"
@@ -29,13 +30,6 @@ GridColumn column(const QString& field, const QString& title)
   return c;
 }
 
-struct BusyCursor {
-  BusyCursor() { CursorChange(Qt::WaitCursor); }
-  ~BusyCursor() { CursorRestore(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 Legacy::TQorDBGrid* makeGrid(QWidget* parent, const char* name, DataSet* ds)
 {
   auto* grid = new Legacy::TQorDBGrid(parent);
@@ -64,7 +58,7 @@ void TCascadeTable::writeDelete()
     SqlTableDataSet::writeDelete();
     return;
   }
-  Internal::MinIncomesFormImpl::BusyCursor busy;
+  BusyCursor busy;
   deleteWithRows(connection(), field(0)->asInteger());
 }
 
@@ -225,7 +219,7 @@ void TOsnTables::CopyPeriod()
   for (DataSet* ds : std::initializer_list<DataSet*>{&tblPeriodMOD, &tblMinOsigDoh, &tblEconomActivity, &tblProfessions})
     ds->checkBrowseMode();
   const int period = tblPeriodMOD.fieldByName(QStringLiteral("PeriodMOD"))->asInteger();
-  Internal::MinIncomesFormImpl::BusyCursor busy;
+  BusyCursor busy;
   // The copy is one transaction: an error leaves no part of it.
   const int copy = CopyMinOsigDohPeriod(db_, period);
   tblPeriodMOD.disableControls();
