@@ -99,6 +99,12 @@ function(harvane_header_check target define)
   set(units)
   foreach(f ${ARGN})
     if(f MATCHES "\\.h$")
+      # A header without an include guard is a table read once per use with
+      # its macros defined by the includer, not a header of its own.
+      file(STRINGS ${f} guard REGEX "^#pragma once" LIMIT_COUNT 1)
+      if(NOT guard)
+        continue()
+      endif()
       get_filename_component(n ${f} NAME)
       string(MAKE_C_IDENTIFIER ${n} id)
       set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${target}/${id}.cpp)
