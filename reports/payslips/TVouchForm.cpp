@@ -235,6 +235,17 @@ void TVouchForm::build()
   Button2 = new QPushButton(QStringLiteral("Етикет"), fieldPanel_);
   LabelCaption = new QLineEdit(fieldPanel_);
   LabelCaption->hide();
+  // What the layout string cannot carry is refused as it is typed.
+  for (QLineEdit* edit : {Edit2, E1, Edit3, LabelCaption})
+    connect(edit, &QLineEdit::textEdited, this, [edit](const QString& text) {
+      const QString kept = TComplexDB::WithoutLayoutMarks(text);
+      if (kept == text)
+        return;
+      const int at = edit->cursorPosition() - int(text.size() - kept.size());
+      edit->setText(kept);
+      edit->setCursorPosition(std::max(at, 0));
+      MessageDlgQor(TComplexDB::LayoutMarksMessage(), mtError, mbOK, 0);
+    });
   labelRow->addWidget(Button2);
   labelRow->addWidget(LabelCaption);
   panel->addLayout(labelRow);

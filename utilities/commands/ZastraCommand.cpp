@@ -1,5 +1,7 @@
 #include "ZastraCommand.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QProcess>
 
@@ -10,6 +12,37 @@ ZastraStarter& starter()
   static ZastraStarter s;
   return s;
 }
+
+// Swallows the user's input to every window while a command runs: a click or
+// key meanwhile is dropped, never kept for later (the event loop's
+// ExcludeUserInputEvents only defers input, which then starts the command
+// again once it ends).
+class InputDropper : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Close:
+      return event->spontaneous();
+    default:
+      return QObject::eventFilter(watched, event);
+    }
+  }
+};
 
 } // namespace Internal::ZastraCommandImpl
 
@@ -69,7 +102,10 @@ bool RunAndWait(const ZastraLaunch& launch)
   });
   process.start(QIODevice::ReadOnly);
   if (started && process.state() != QProcess::NotRunning) {
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Internal::ZastraCommandImpl::InputDropper dropper;
+    if (QCoreApplication* app = QCoreApplication::instance())
+      app->installEventFilter(&dropper);
+    loop.exec();
   }
   return started;
 }

@@ -40,7 +40,8 @@ ZASTRA_EXPORT ZastraLaunch SplitZastraCommand(const QString& line, const QString
 
 // Starts the program in its folder (the running program's own current folder
 // stays as it is) and waits for its end in a local event loop, so the caller
-// neither busy-polls nor freezes. False when it could not be started.
+// neither busy-polls nor freezes; the user's clicks and keys meanwhile are
+// dropped. False when it could not be started.
 ZASTRA_EXPORT bool RunAndWait(const ZastraLaunch& launch);
 
 // Test seam: what starts a command instead of RunAndWait (nullptr: RunAndWait).
