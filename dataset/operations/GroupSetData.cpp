@@ -337,7 +337,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     Field* dest;
     const Field* src;
     int last = -1; // the remembered row
-    std::vector<Holder> holders;
+    std::vector<Holder> holders{};
   };
   std::vector<Column> columns;
   std::vector<Level> levels;

@@ -1,5 +1,6 @@
 #include "MinIncomesForm.h"
 
+#include "BusyCursor.h"
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "DataSource.h"
@@ -43,13 +44,6 @@ void labelFields(DataSet& table, std::initializer_list<std::pair<const char*, co
     }
 }
 
-struct BusyCursor {
-  BusyCursor() { CursorChange(Qt::WaitCursor); }
-  ~BusyCursor() { CursorRestore(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 Legacy::TQorDBGrid* makeGrid(QWidget* parent, const char* name, DataSet* ds)
 {
   auto* grid = new Legacy::TQorDBGrid(parent);
@@ -78,7 +72,7 @@ void TCascadeTable::writeDelete()
     SqlTableDataSet::writeDelete();
     return;
   }
-  Internal::MinIncomesFormImpl::BusyCursor busy;
+  BusyCursor busy;
   deleteWithRows(connection(), field(0)->asInteger());
 }
 
@@ -250,7 +244,7 @@ void TOsnTables::CopyPeriod()
   for (DataSet* ds : std::initializer_list<DataSet*>{&tblPeriodMOD, &tblMinOsigDoh, &tblEconomActivity, &tblProfessions})
     ds->checkBrowseMode();
   const int period = tblPeriodMOD.fieldByName(QStringLiteral("PeriodMOD"))->asInteger();
-  Internal::MinIncomesFormImpl::BusyCursor busy;
+  BusyCursor busy;
   // The copy is one transaction: an error leaves no part of it.
   const int copy = CopyMinOsigDohPeriod(db_, period);
   tblPeriodMOD.disableControls();

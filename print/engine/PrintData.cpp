@@ -1,6 +1,7 @@
 #include "PrintData.h"
 
 #include "AddParams.h"
+#include "BusyCursor.h"
 #include "ExportFuncU.h"
 #include "ExportFuncWrappers.h"
 #include "GlobalDBU.h"
@@ -79,14 +80,6 @@ struct MarginsBack {
   QorPageCanvas* canvas;
   QMarginsF margins;
   ~MarginsBack() { canvas->setMargins(margins.left(), margins.top(), margins.right(), margins.bottom()); }
-};
-
-// The hourglass while it lives.
-struct TextRunHourglass {
-  TextRunHourglass() { CursorChange(Qt::WaitCursor); }
-  ~TextRunHourglass() { CursorRestore(); }
-  TextRunHourglass(const TextRunHourglass&) = delete;
-  TextRunHourglass& operator=(const TextRunHourglass&) = delete;
 };
 
 void ReadOutputOptions(const QorXmlNode& root, TPrintOutputOptions& o)
@@ -825,7 +818,7 @@ void TPrintData::TextKind(int kind, int copy, QStringList& lines)
 void TPrintData::PrintToText(QStringList& lines)
 {
   std::unique_ptr<TQorInd> progress;
-  std::unique_ptr<TextRunHourglass> cursor;
+  std::unique_ptr<BusyCursor> cursor;
   const auto previousStop = stopRequested;
   if (mainDocument && showInd) {
     progress = std::make_unique<TQorInd>();
@@ -836,7 +829,7 @@ void TPrintData::PrintToText(QStringList& lines)
     TQorInd* ind = progress.get();
     stopRequested = [ind, previousStop] { return ind->Stopped || (previousStop && previousStop()); };
   } else if (mainDocument) {
-    cursor = std::make_unique<TextRunHourglass>();
+    cursor = std::make_unique<BusyCursor>();
   }
   const auto cleanUp = [&] {
     if (progress)

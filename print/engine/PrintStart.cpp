@@ -1,5 +1,6 @@
 #include "PrintStart.h"
 
+#include "BusyCursor.h"
 #include "ExportFuncU.h"
 #include "GlobalUDataSet.h"
 #include "GlobalUInterface.h"
@@ -31,13 +32,6 @@ QString StartS(const char* text)
 {
   return QString::fromUtf8(text);
 }
-
-struct StartHourglass {
-  StartHourglass() { CursorChange(Qt::WaitCursor); }
-  ~StartHourglass() { CursorRestore(); }
-  StartHourglass(const StartHourglass&) = delete;
-  StartHourglass& operator=(const StartHourglass&) = delete;
-};
 
 // The description's root when its local name is Print; raises the parser's
 // message when the text is not XML.
@@ -269,7 +263,7 @@ bool TPrintStart::RunReport(bool showInd, bool fromDesigner)
   }
   bool loaded = false;
   {
-    StartHourglass wait;
+    BusyCursor wait;
     if (twoPasses)
       GeneratePass(false);
     loaded = GeneratePass(true);

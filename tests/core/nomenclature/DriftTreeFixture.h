@@ -89,8 +89,9 @@ protected:
   }
   void TearDown() override
   {
-    if (scripted_)
+    if (scripted_) {
       EXPECT_FALSE(ScriptedAnswers::hasAnswer()) << "an expected box was not shown";
+    }
     ScriptedAnswers::clear();
     cmdLogAdd = nullptr;
     if (db_.isValid()) {

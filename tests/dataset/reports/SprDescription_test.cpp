@@ -928,8 +928,9 @@ TEST_F(SprDescriptionGravik, EveryAdderOpensItsKindsDialog)
     });
     e.AdderOf(c.kind)->trigger();
     EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
-    if (c.nameBox)
+    if (c.nameBox) {
       EXPECT_EQ(shownName, name);
+    }
     EXPECT_FALSE(ScriptedAnswers::hasAnswer());
     // a cancelled result is not added; the others stay with their first element
     EXPECT_EQ(e.ListView1->topLevelItemCount(), result ? 1 : 2);
