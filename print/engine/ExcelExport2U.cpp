@@ -237,7 +237,10 @@ private:
   void fillTables(int& row, int col, const QString& name, bool captions, bool values)
   {
     const QString upper = name.toUpper();
-    for (const auto& [tableName, ds] : tables_) {
+    for (const auto& entry : tables_) {
+      // Named references, not a structured binding: the lambda below captures them.
+      const QString& tableName = entry.first;
+      const auto& ds = entry.second;
       if (!ds || tableName.toUpper() != upper)
         continue;
       std::vector<Field*> fields;

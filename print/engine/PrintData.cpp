@@ -314,6 +314,12 @@ bool TPrintData::LoadDescription(const QString& description)
   }
   copyType = AttrAsInteger(*root, QStringLiteral("CopyType"));
   numberOfCopies = AttrAsInteger(*root, QStringLiteral("NumberOfCopies"), 1);
+  // Every copy is a whole pass over the data: a number beyond any real use
+  // is refused before anything is printed.
+  if (numberOfCopies > MaxCopies)
+    throw EQorException(QStringLiteral("Броят на копията (%1) е по-голям от допустимия (%2)!")
+                            .arg(numberOfCopies)
+                            .arg(MaxCopies));
   singlyPages = AttrOrDefault(*root, QStringLiteral("SinglyPages"), QString())
                     .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
   rootTextTransformType = AttrAsInteger(*root, QStringLiteral("TextTransformType"));

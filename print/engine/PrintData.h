@@ -174,6 +174,8 @@ public:
   QString addParams;
   int copyType = 0;
   int numberOfCopies = 1;
+  // The most copies a description may ask for (LoadDescription raises above it).
+  static constexpr int MaxCopies = 100;
   bool singlyPages = false;
   int pageHeaderHeight = 0;
   int pageFooterHeight = 0;

@@ -1,5 +1,7 @@
 #include "FixedTable.h"
 
+#include "QorException.h"
+
 #include "GlobalUNumbers.h"
 #include "QorIniFile.h"
 #include "SprIniValues.h"
@@ -306,6 +308,13 @@ void TFixedTable::LoadFromIni(int number, const TQorIniFile& ini)
   const int keys = int(ini.Keys(section).size());
   const int width = ReadSprIniCount(ini, section, QStringLiteral("Width"), 0, keys);
   const int height = ReadSprIniCount(ini, section, QStringLiteral("Height"), 0, keys);
+  if (width > MaxColumns || height > MaxRows)
+    throw EQorException(
+        QStringLiteral("Фиксираната таблица в описанието е с %1 колони и %2 реда, а са допустими до %3 колони и %4 реда!")
+            .arg(width)
+            .arg(height)
+            .arg(MaxColumns)
+            .arg(MaxRows));
   Active = ini.ReadBool(section, QStringLiteral("Active"), true);
   QStringList names;
   for (int i = 0; i < width; ++i)

@@ -36,6 +36,11 @@ public:
   TFixedTable(const TFixedTable&) = delete;
   TFixedTable& operator=(const TFixedTable&) = delete;
 
+  // The largest table the table editor makes; LoadFromIni raises on a
+  // section stating more.
+  static constexpr int MaxColumns = 200;
+  static constexpr int MaxRows = 10000;
+
   TListOfObjects& Objects() { return objects_; }
   const TListOfObjects& Objects() const { return objects_; }
   TDoublememTable& Cells() { return cells_; }

@@ -308,7 +308,9 @@ void TVouchForm::build()
     const QList<std::pair<QString, int>> zooms = {{QStringLiteral("25%"), 25},          {QStringLiteral("50%"), 50},
                                                   {QStringLiteral("75%"), 75},          {QStringLiteral("100%"), 100},
                                                   {QStringLiteral("по листа"), -2},     {QStringLiteral("по ширина на листа"), -1}};
-    for (const auto& [caption, value] : zooms) {
+    for (const auto& zoomItem : zooms) {
+      const QString& caption = zoomItem.first;
+      const int value = zoomItem.second;
       QAction* a = zoom->addAction(caption, this, [this, value] { SetPreviewZoom(value); });
       a->setCheckable(true);
       a->setChecked(zoom_ == value);

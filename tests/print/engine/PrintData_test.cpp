@@ -274,6 +274,26 @@ TEST_F(PrintData, CopiesOrderRowsAsTheCopyTypeSays)
                          S("Варна/2"), S("Втори"), S("Русе/1"), S("Край 1"), S("Русе/2"), S("Втори"), S("Край 2")}));
 }
 
+TEST_F(PrintData, CopiesAboveTheLimitAreRefusedBeforeAnythingIsPrinted)
+{
+  {
+    TPrintData document(master.get(), &params, &tables, &canvas);
+    ASSERT_TRUE(document.LoadDescription(Print("NumberOfCopies=\"100\"", Box("F.Town.F"))));
+    EXPECT_EQ(document.numberOfCopies, 100);
+  }
+  for (const char* copies : {"101", "100000"}) {
+    TPrintData document(master.get(), &params, &tables, &canvas);
+    try {
+      const QByteArray root = "NumberOfCopies=\"" + QByteArray(copies) + "\"";
+      document.LoadDescription(Print(root.constData(), Box("F.Town.F")));
+      ADD_FAILURE() << "loaded with " << copies << " copies";
+    } catch (const EQorException& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                S("Броят на копията (%1) е по-голям от допустимия (100)!").arg(QLatin1String(copies)));
+    }
+  }
+}
+
 TEST_F(PrintData, SinglyPagesRestartsThePageNumberOfEachBlank)
 {
   TPrintData document(master.get(), &params, &tables, &canvas);

@@ -246,4 +246,46 @@ TEST_F(ContinuousPrintFixture, TunesRoundTripAndTheMissingLayoutMessage)
   EXPECT_EQ(NoEndPrintLayout::FromTunes(description.Tunes), shorter);
 }
 
+// A row count is checked against the lines the file holds before any row is
+// made: a settings file or a description stating more rows than it has lines
+// holds no layout; a trailing empty row (it takes no line) is kept.
+TEST_F(ContinuousPrintFixture, RowCountsBeyondTheFileHoldNoLayout)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int result;
+    int rows;
+  } cases[] = {
+      {"huge", "NoEndPrintRowCount=2000000000\r\n", 0, 0},
+      {"large", "NoEndPrintRowCount=1803079\r\nNoEndPrintRow_0_0=A\r\nNoEndPrintRow_0_5=Name\r\n", 0, 0},
+      {"trailingEmptyRow", "NoEndPrintRowCount=2\r\nNoEndPrintRow_0_0=A\r\nNoEndPrintRow_0_5=Name\r\n", 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = folder + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".nep");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    NoEndPrintLayout read = layout;
+    EXPECT_EQ(NoEndPrintLayout::LoadFile(file, read), c.result);
+    EXPECT_EQ(read.rows.size(), c.result == 1 ? c.rows : layout.rows.size()) << "a refused file changes nothing";
+  }
+
+  TSprDescription description;
+  description.Tunes.SetValue(TunesKey::NoEndPrintRowCount, 2000000000);
+  description.Tunes.SetValue(TunesKey::NoEndPrintRowKey(0, 5), QStringLiteral("Name"));
+  bool has = true;
+  EXPECT_TRUE(NoEndPrintLayout::FromTunes(description.Tunes, &has).rows.isEmpty());
+  EXPECT_FALSE(has);
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrOk);
+  EXPECT_FALSE(RunContinuousPrint(description, data));
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList{QStringLiteral("Необходимо е да въведете настройки за непрекъснатия печат!")});
+  ScriptedAnswers::clear();
+}
+
 } // namespace ContinuousPrintTest
