@@ -203,31 +203,6 @@ QString CalculatedNameCharsMessage()
 // ---------------------------------------------------------------------------
 // TFieldsAttributes
 
-QString TFieldsAttributes::name() const { return field->fieldName(); }
-
-bool TFieldsAttributes::hasProperty(const QString& caption) const
-{
-  for (const auto& p : properties)
-    if (p.first == caption)
-      return true;
-  return false;
-}
-
-QString TFieldsAttributes::property(const QString& caption) const
-{
-  for (const auto& p : properties)
-    if (p.first == caption)
-      return p.second;
-  return QString();
-}
-
-void TFieldsAttributes::setProperty(const QString& caption, const QString& value)
-{
-  for (auto& p : properties)
-    if (p.first == caption)
-      p.second = value;
-}
-
 TFieldsPropertyList TFieldsAttributes::informationRows() const
 {
   TFieldsPropertyList rows;
@@ -401,7 +376,7 @@ private:
 // TFieldsSetData
 
 TFieldsSetData::TFieldsSetData(DataSet* source, DataSet* params, DataSet* destination)
-    : source_(source), params_(params), destination_(destination), templates_(std::make_unique<MemDataSet>())
+    : source_(source), params_(params), destination_(destination)
 {
 }
 
@@ -412,22 +387,10 @@ QString TFieldsSetData::ClashMessage(const QString& name)
   return QStringLiteral("Съшествува поле с физическо име \"%1\"!").arg(name);
 }
 
-int TFieldsSetData::indexOf(const TFieldsAttributes* entry) const
-{
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].get() == entry)
-      return int(i);
-  return -1;
-}
-
 bool TFieldsSetData::NameIsTaken(const QString& name, const TFieldsAttributes* except) const
 {
-  if (source_ && source_->findField(name))
-    return true;
-  for (const auto& e : entries_)
-    if (e.get() != except && e->calculated && e->name().compare(name, Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
+  return hasField(source_, name) ||
+         entryHasName(name, except, [](const TFieldsAttributes& e) { return e.calculated; });
 }
 
 TFieldsAttributes* TFieldsSetData::AddDataEntry(Field* sourceField, const TFieldsPropertyList& properties)
@@ -437,8 +400,7 @@ TFieldsAttributes* TFieldsSetData::AddDataEntry(Field* sourceField, const TField
   entry->properties = DefaultFieldProperties(*sourceField);
   for (const auto& [caption, value] : properties)
     entry->setProperty(caption, value);
-  entries_.push_back(std::move(entry));
-  return entries_.back().get();
+  return append(std::move(entry));
 }
 
 TFieldsAttributes* TFieldsSetData::AddCalculatedEntry(const QString& name, const QString& label, int type,
@@ -448,9 +410,7 @@ TFieldsAttributes* TFieldsSetData::AddCalculatedEntry(const QString& name, const
   if (type < 0 || type > fctNumber)
     return nullptr;
   const FieldType fieldType = fieldTypeOfCalc(type);
-  Field* f = templates_->addField(name, fieldType, fieldType == FieldType::WideString ? 100 : 0);
-  f->setDisplayLabel(label);
-  f->tag = type;
+  Field* f = addTemplate(name, fieldType, fieldType == FieldType::WideString ? 100 : 0, label, type);
   auto entry = std::make_unique<TFieldsAttributes>();
   entry->field = f;
   entry->calculated = true;
@@ -462,8 +422,7 @@ TFieldsAttributes* TFieldsSetData::AddCalculatedEntry(const QString& name, const
   entry->properties.append({FieldsCaptions::Formula, QString()});
   for (const auto& [caption, value] : properties)
     entry->setProperty(caption, value);
-  entries_.push_back(std::move(entry));
-  return entries_.back().get();
+  return append(std::move(entry));
 }
 
 TFieldsAttributes* TFieldsSetData::ReplaceCalculatedEntry(int index, const QString& name, const QString& label,
@@ -493,31 +452,13 @@ TFieldsAttributes* TFieldsSetData::ReplaceCalculatedEntry(int index, const QStri
   return made;
 }
 
-void TFieldsSetData::DeleteEntry(int index)
-{
-  std::unique_ptr<TFieldsAttributes> entry = std::move(entries_[std::size_t(index)]);
-  entries_.erase(entries_.begin() + index);
-  if (entry->calculated)
-    templates_->removeField(entry->field);
-}
-
-void TFieldsSetData::MoveEntry(int from, int to)
-{
-  if (from == to)
-    return;
-  std::unique_ptr<TFieldsAttributes> entry = std::move(entries_[std::size_t(from)]);
-  entries_.erase(entries_.begin() + from);
-  entries_.insert(entries_.begin() + to, std::move(entry));
-}
-
-void TFieldsSetData::PlaceLastEntryAt(int index) { MoveEntry(count() - 1, index); }
+void TFieldsSetData::DeleteEntry(int index) { remove(index, entry(index)->calculated); }
 
 void TFieldsSetData::LoadFromXML(const QString& settings)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseOperationSettings(settings, QStringLiteral("Fields"));
+  const std::unique_ptr<QorXmlNode> root = openElement(settings, QStringLiteral("Fields"));
   if (!root)
     return;
-  DisplayName = root->attribute(QStringLiteral("DisplayName"));
   const bool version2 = root->attribute(QStringLiteral("Version")).trimmed() == QLatin1String("2");
   for (const QorXmlNode* child : root->childElements())
     readEntry(*child, version2);
@@ -562,17 +503,14 @@ void TFieldsSetData::readEntry(const QorXmlNode& child, bool version2)
 
 QString TFieldsSetData::SaveToXML() const
 {
-  QorXmlNode root(QStringLiteral("Fields"));
-  root.setAttribute(QStringLiteral("OperationIdx"), QStringLiteral("1"));
-  root.setAttribute(QStringLiteral("DisplayName"), DisplayName);
-  root.setAttribute(QStringLiteral("Version"), QStringLiteral("2"));
+  const std::unique_ptr<QorXmlNode> root = newElement(QStringLiteral("Fields"), 1, 2);
   for (const auto& e : entries_) {
     const QString name = e->name();
     if (e->calculated ? !CalculatedNameIsValid(name) : !elementNameReadsBack(name))
       throw EQorException(QStringLiteral("Полето \"%1\" не може да бъде записано: физическото име трябва да е от "
                                          "латински букви, цифри, '_' и '-' и да не започва с цифра или '-'!")
                               .arg(name));
-    QorXmlNode* child = root.appendElement(name);
+    QorXmlNode* child = root->appendElement(name);
     if (e->calculated) {
       child->setAttribute(QStringLiteral("Kind"), QStringLiteral("2"));
       child->setAttribute(QStringLiteral("Type"), QString::number(e->type));
@@ -597,7 +535,7 @@ QString TFieldsSetData::SaveToXML() const
     for (int i = 0; i < lines.size(); ++i)
       formula->appendElement(QStringLiteral("Line%1").arg(i))->setAttribute(QStringLiteral("Text"), lines[i]);
   }
-  return QString::fromUtf8(root.toDocument());
+  return QString::fromUtf8(root->toDocument());
 }
 
 void TFieldsSetData::CreateFields()

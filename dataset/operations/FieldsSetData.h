@@ -35,6 +35,7 @@
 // formula's error ends the fill and reaches the caller; rows posted before
 // stay. Calculated entries never see each other's values.
 
+#include "SettingsDocument.h"
 #include "gravik_global.h"
 
 #include <QList>
@@ -48,19 +49,14 @@
 
 class DataSet;
 class Field;
-class MemDataSet;
 class QorXmlNode;
 class TQorInd;
 
 // The property captions and the attributes they stand for.
 namespace FieldsCaptions {
-inline const QString Label = QStringLiteral("Потребителско име");
+using namespace SettingsCaptions; // Label, Size, Format, PhysicalName, Type
 inline const QString Width = QStringLiteral("Ширина");
-inline const QString Format = QStringLiteral("Формат");
-inline const QString Size = QStringLiteral("Размер");
 inline const QString Formula = QStringLiteral("Формула");
-inline const QString PhysicalName = QStringLiteral("Физическо име");
-inline const QString Type = QStringLiteral("Тип");
 inline const QString Kind = QStringLiteral("Вид");
 } // namespace FieldsCaptions
 
@@ -90,23 +86,18 @@ GRAVIK_EXPORT QString ReplaceCodes(QString text, QChar prefix, const std::functi
 // time, "00:00:00" for times, empty for the rest.
 GRAVIK_EXPORT QString ParamValueText(const Field& field);
 
-using TFieldsPropertyList = QList<std::pair<QString, QString>>; // (caption, value)
+using TFieldsPropertyList = TSettingsRows; // (caption, value)
 
-class GRAVIK_EXPORT TFieldsAttributes {
+// field: kept, the source field; calculated, the template field.
+class GRAVIK_EXPORT TFieldsAttributes : public TSettingsEntry {
 public:
-  Field* field = nullptr; // kept: the source field; calculated: the template field
   bool calculated = false;
   bool number = false;        // a calculated row number (type 6)
   int type = 0;               // calculated: the type code
   QString calcLabel;          // calculated: the label it was added or last edited with
-  TFieldsPropertyList properties;
   QStringList formula;        // calculated: the lines of the formula
   int destIndex = -1;         // the destination field, once created
 
-  QString name() const;
-  bool hasProperty(const QString& caption) const;
-  QString property(const QString& caption) const; // empty when the entry lacks it
-  void setProperty(const QString& caption, const QString& value);
   // "Физическо име", "Тип" (for the types with properties) and "Вид".
   TFieldsPropertyList informationRows() const;
   // The formula as one text (lines joined by CR LF).
@@ -118,15 +109,11 @@ public:
 // values (a calculated entry adds "Формула" after them).
 GRAVIK_EXPORT TFieldsPropertyList DefaultFieldProperties(const Field& field);
 
-class GRAVIK_EXPORT TFieldsSetData {
+class GRAVIK_EXPORT TFieldsSetData : public TSettingsDocument<TFieldsAttributes> {
 public:
   // destination may be nullptr (the dialog's object).
   TFieldsSetData(DataSet* source, DataSet* params, DataSet* destination);
   ~TFieldsSetData();
-  TFieldsSetData(const TFieldsSetData&) = delete;
-  TFieldsSetData& operator=(const TFieldsSetData&) = delete;
-
-  QString DisplayName;
 
   // Reads a settings text (Version 2, else Version 1). A calculated entry
   // whose name is taken shows the clash message and is skipped.
@@ -135,9 +122,6 @@ public:
   // be an element name.
   QString SaveToXML() const;
 
-  int count() const { return int(entries_.size()); }
-  TFieldsAttributes* entry(int index) const { return entries_[std::size_t(index)].get(); }
-  int indexOf(const TFieldsAttributes* entry) const;
   // A kept entry for a source field with the given property values (its own
   // when empty).
   TFieldsAttributes* AddDataEntry(Field* sourceField, const TFieldsPropertyList& properties = {});
@@ -157,9 +141,6 @@ public:
   // the name (NameIsTaken with the old entry excepted).
   TFieldsAttributes* ReplaceCalculatedEntry(int index, const QString& name, const QString& label, int type);
   void DeleteEntry(int index);
-  void MoveEntry(int from, int to);
-  // Puts a new entry (the last one) at index.
-  void PlaceLastEntryAt(int index);
 
   // The destination's fields, one per entry in order (also for structure only).
   void CreateFields();
@@ -178,8 +159,6 @@ private:
   DataSet* source_;
   DataSet* params_;
   DataSet* destination_;
-  std::vector<std::unique_ptr<TFieldsAttributes>> entries_;
-  std::unique_ptr<MemDataSet> templates_; // holds the calculated entries' template fields
   bool serverDateRead_ = false;
   double serverDate_ = 0;
 };

@@ -9,89 +9,24 @@
 #include "QorListView.h"
 #include "QorValueListEditor.h"
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 TFieldsSettings::TFieldsSettings(DataSet* source, DataSet* params, int characteristicsKind, QWidget* parent)
-    : QDialog(parent), Data(source, params, nullptr), kind_(characteristicsKind)
+    : TSettingsListDialog(QStringLiteral("FieldsSettings"), QStringLiteral("Настройка на полета"),
+                          QStringLiteral("FieldList"), QStringLiteral("Полета"),
+                          QStringLiteral("Желаете ли да изтриете избраните полета?"), characteristicsKind, parent),
+      Data(source, params, nullptr), FieldList(EntryList)
 {
-  setObjectName(QStringLiteral("FieldsSettings"));
-  setWindowTitle(QStringLiteral("Настройка на полета"));
-
-  EditName = new QLineEdit(this);
-  EditName->setObjectName(QStringLiteral("EditName"));
-  auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("Наименование на операцията:"), this));
-  top->addWidget(EditName, 1);
-
-  ValueList = new TQorValueListEditor(this);
-  ValueList->setObjectName(QStringLiteral("ValueList"));
-  ValueList->horizontalHeader()->setStretchLastSection(true);
-  ValueList->verticalHeader()->hide();
-  ValueList->setColumnWidth(0, 140);
-  auto* settingsBox = new QGroupBox(QStringLiteral("Настройки"), this);
-  (new QVBoxLayout(settingsBox))->addWidget(ValueList);
-
-  FieldList = new TQorListView(this);
-  FieldList->setObjectName(QStringLiteral("FieldList"));
-  FieldList->AddColumn(QString(), 220);
-  FieldList->setHeaderHidden(true);
-  FieldList->header()->setStretchLastSection(true);
   FieldList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* fieldsBox = new QGroupBox(QStringLiteral("Полета"), this);
-  (new QVBoxLayout(fieldsBox))->addWidget(FieldList);
 
-  auto* splitter = new QSplitter(this);
-  splitter->addWidget(settingsBox);
-  splitter->addWidget(fieldsBox);
-
-  QHBoxLayout* buttons = DialogButtonRow(this, btnOK, btnCancel);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(splitter, 1);
-  layout->addLayout(buttons);
-  resize(680, 440);
-
-  PopupMenu = new QMenu(this);
-  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-  const auto item = [this](const QString& caption, const QKeySequence& keys, void (TFieldsSettings::*command)()) {
-    QAction* a = PopupMenu->addAction(caption, this, command);
-    a->setShortcut(keys);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    FieldList->addAction(a);
-    return a;
-  };
-  actAddData = item(QStringLiteral("Добавяне на данново поле"), QKeySequence(Qt::CTRL | Qt::Key_Insert),
-                    &TFieldsSettings::AddDataField);
-  actAddCalc = item(QStringLiteral("Добавяне на изчислимо поле"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                    &TFieldsSettings::AddCalculatedField);
-  actEditCalc = item(QStringLiteral("Редакция на изчислимо поле"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                     &TFieldsSettings::EditCalculatedField);
-  actDelete = item(QStringLiteral("Изтриване"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
-                   &TFieldsSettings::DeleteSelected);
-  PopupMenu->addSeparator();
-  actFind = PopupMenu->addAction(QStringLiteral("Търсене"), FieldList, &TQorListView::Find);
-  actFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  actFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  FieldList->addAction(actFind);
-  actFindNext = PopupMenu->addAction(QStringLiteral("Търси следващ"), FieldList, &TQorListView::FindNext);
-  actFindNext->setShortcut(QKeySequence(Qt::Key_F3));
-  actFindNext->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  FieldList->addAction(actFindNext);
-  FieldList->PopupMenu = PopupMenu;
-  connect(PopupMenu, &QMenu::aboutToShow, this, &TFieldsSettings::UpdateActions);
+  actAddData = addMenuItem(QStringLiteral("Добавяне на данново поле"), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                           [this] { AddDataField(); });
+  actAddCalc = addMenuItem(QStringLiteral("Добавяне на изчислимо поле"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                           [this] { AddCalculatedField(); });
+  actEditCalc = addMenuItem(QStringLiteral("Редакция на изчислимо поле"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                            [this] { EditCalculatedField(); });
+  finishMenu();
 
   FieldList->OnModify = [this] {
     orderFromList();
@@ -102,9 +37,6 @@ TFieldsSettings::TFieldsSettings(DataSet* source, DataSet* params, int character
     UpdateActions();
   });
   connect(ValueList, &QTableWidget::cellChanged, this, &TFieldsSettings::valueEdited);
-  connect(EditName, &QLineEdit::textEdited, this, &TFieldsSettings::markChanged);
-  connect(btnOK, &QPushButton::clicked, this, &TFieldsSettings::tryAccept);
-  connect(btnCancel, &QPushButton::clicked, this, &TFieldsSettings::reject);
   updateOK();
   UpdateActions();
 }
@@ -118,10 +50,7 @@ void TFieldsSettings::LoadSettings(const QString& settings)
   FieldList->clear();
   for (int i = 0; i < Data.count(); ++i)
     addRow(Data.entry(i));
-  sticky_ = false;
-  editorDiffers_ = false;
-  updateOK();
-  UpdateActions();
+  clearChanged();
 }
 
 QString TFieldsSettings::SaveSettings()
@@ -131,27 +60,17 @@ QString TFieldsSettings::SaveSettings()
   return Data.SaveToXML();
 }
 
-bool TFieldsSettings::Changed() const { return sticky_ || editorDiffers_; }
-
 TFieldsAttributes* TFieldsSettings::EntryOf(QTreeWidgetItem* item) const
 {
-  return item ? reinterpret_cast<TFieldsAttributes*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+  return static_cast<TFieldsAttributes*>(entryOfItem(item));
 }
 
 QTreeWidgetItem* TFieldsSettings::addRow(TFieldsAttributes* entry, int index)
 {
-  auto* item = new QTreeWidgetItem;
-  item->setText(0, entry->field->displayLabel());
-  item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(entry)));
+  QTreeWidgetItem* item = addEntryItem(entry->field->displayLabel(), entry, index);
   item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
-  if (index < 0)
-    FieldList->addTopLevelItem(item);
-  else
-    FieldList->insertTopLevelItem(index, item);
   return item;
 }
-
-void TFieldsSettings::selectRow(int index) { SelectListRow(FieldList, index); }
 
 void TFieldsSettings::orderFromList()
 {
@@ -162,59 +81,27 @@ void TFieldsSettings::orderFromList()
   }
 }
 
-void TFieldsSettings::markChanged()
+void TFieldsSettings::updateEditActions(const QList<QTreeWidgetItem*>& selected)
 {
-  sticky_ = true;
-  updateOK();
-}
-
-void TFieldsSettings::updateOK() { btnOK->setEnabled(Changed()); }
-
-void TFieldsSettings::UpdateActions()
-{
-  const QList<QTreeWidgetItem*> selected = FieldList->selectedItems();
-  const bool any = FieldList->topLevelItemCount() > 0;
   actEditCalc->setEnabled(selected.size() == 1 && EntryOf(selected.first())->calculated);
-  actDelete->setEnabled(!selected.isEmpty());
-  actFind->setEnabled(any);
-  actFindNext->setEnabled(any && FieldList->GetEnabledFindNext());
 }
 
 void TFieldsSettings::showEntry()
 {
-  // Values changed in the entry that is left stay a change.
-  if (editorDiffers_)
-    sticky_ = true;
-  editorDiffers_ = false;
-  filling_ = true;
-  ValueList->setRowCount(0);
-  const QList<QTreeWidgetItem*> selected = FieldList->selectedItems();
-  shown_ = selected.size() == 1 ? EntryOf(selected.first()) : nullptr;
+  shown_ = EntryOf(beginShow());
   if (shown_) {
     shownOnEntry_ = shown_->properties;
     for (const auto& [caption, value] : shown_->properties) {
       const int row = ValueList->InsertRow(caption, value);
       QTableWidgetItem* key = ValueList->item(row, 0);
       key->setFlags(key->flags() & ~Qt::ItemIsEditable);
-      if (caption == FieldsCaptions::Formula) {
-        QTableWidgetItem* cell = ValueList->item(row, 1);
-        cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
-        auto* button = new QToolButton(ValueList);
-        button->setObjectName(QStringLiteral("FormulaButton"));
-        button->setText(QStringLiteral("..."));
-        auto* holder = new QWidget(ValueList);
-        auto* h = new QHBoxLayout(holder);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addStretch();
-        h->addWidget(button);
-        ValueList->setCellWidget(row, 1, holder);
-        connect(button, &QToolButton::clicked, this, &TFieldsSettings::EditFormula);
-      }
+      if (caption == FieldsCaptions::Formula)
+        connect(addCellButton(row, QStringLiteral("FormulaButton")), &QToolButton::clicked, this,
+                &TFieldsSettings::EditFormula);
     }
     AppendInformationRows(ValueList, shown_->informationRows());
   }
-  filling_ = false;
-  updateOK();
+  endShow();
 }
 
 QString TFieldsSettings::ShownValue(const QString& caption) const { return ValueList->Values(caption); }
@@ -227,7 +114,7 @@ void TFieldsSettings::valueEdited(int row, int column)
   if (!shown_->hasProperty(caption) || caption == FieldsCaptions::Formula)
     return;
   shown_->setProperty(caption, ValueList->item(row, 1)->text());
-  editorDiffers_ = shown_->properties != shownOnEntry_;
+  shownDiffers_ = shown_->properties != shownOnEntry_;
   updateOK();
 }
 
@@ -303,29 +190,7 @@ void TFieldsSettings::EditCalculatedField()
   markChanged();
 }
 
-void TFieldsSettings::DeleteSelected()
-{
-  const QList<QTreeWidgetItem*> selected = FieldList->SelectedInOrder();
-  if (selected.isEmpty())
-    return;
-  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете избраните полета?"), mtConfirmation, mbYes | mbNo, 0) !=
-      mrYes)
-    return;
-  orderFromList();
-  const int position = FieldList->indexOfTopLevelItem(selected.first());
-  shown_ = nullptr;
-  {
-    const QSignalBlocker block(FieldList);
-    for (QTreeWidgetItem* item : selected) {
-      Data.DeleteEntry(Data.indexOf(EntryOf(item)));
-      delete item;
-    }
-  }
-  selectRow(std::min(position, FieldList->topLevelItemCount() - 1));
-  showEntry();
-  UpdateActions();
-  markChanged();
-}
+void TFieldsSettings::removeEntry(QTreeWidgetItem* item) { Data.DeleteEntry(Data.indexOf(EntryOf(item))); }
 
 void TFieldsSettings::EditFormula()
 {
@@ -340,7 +205,7 @@ void TFieldsSettings::EditFormula()
   markChanged();
 }
 
-void TFieldsSettings::tryAccept()
+void TFieldsSettings::keepChanges()
 {
   try {
     Settings = SaveSettings();
@@ -349,17 +214,4 @@ void TFieldsSettings::tryAccept()
     return;
   }
   accept();
-}
-
-void TFieldsSettings::reject()
-{
-  CloseAfterQuestion(Changed(), [this] { tryAccept(); }, [this] { QDialog::reject(); });
-}
-
-void TFieldsSettings::showEvent(QShowEvent* event)
-{
-  QDialog::showEvent(event);
-  if (FieldList->topLevelItemCount() > 0 && FieldList->selectedItems().isEmpty())
-    selectRow(0);
-  FieldList->setFocus();
 }

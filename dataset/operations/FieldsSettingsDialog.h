@@ -13,20 +13,12 @@
 // changes (Yes saves, No discards, Cancel stays).
 
 #include "FieldsSetData.h"
+#include "SettingsListDialog.h"
 #include "gravik_global.h"
 
-#include <QDialog>
-
 class DataSet;
-class QAction;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTreeWidgetItem;
-class TQorListView;
-class TQorValueListEditor;
 
-class GRAVIK_EXPORT TFieldsSettings : public QDialog {
+class GRAVIK_EXPORT TFieldsSettings : public TSettingsListDialog {
   Q_OBJECT
 public:
   TFieldsSettings(DataSet* source, DataSet* params, int characteristicsKind, QWidget* parent = nullptr);
@@ -36,56 +28,40 @@ public:
   void LoadSettings(const QString& settings);
   // The element of the list as it stands (the name box as DisplayName), Version 2.
   QString SaveSettings();
-  bool Changed() const;
 
   TFieldsSetData Data;
   QString Settings; // the element written on OK
-  QLineEdit* EditName;
-  TQorValueListEditor* ValueList;
-  TQorListView* FieldList;
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
-  QMenu* PopupMenu;
+  TQorListView* const FieldList;
   QAction* actAddData;
   QAction* actAddCalc;
   QAction* actEditCalc;
-  QAction* actDelete;
-  QAction* actFind;
-  QAction* actFindNext;
 
   // The menu's commands.
   void AddDataField();
   void AddCalculatedField();
   void EditCalculatedField();
-  void DeleteSelected();
   void EditFormula();
-  void UpdateActions();
   // The entry of a list row.
   TFieldsAttributes* EntryOf(QTreeWidgetItem* item) const;
 
   // The value of the property row caption, or of the information row.
   QString ShownValue(const QString& caption) const;
 
-  // Cancel and the close box: after a change asks whether to keep it.
-  void reject() override;
-
 protected:
-  void showEvent(QShowEvent* event) override;
+  void commitShown() override { orderFromList(); }
+  void forgetShown() override { shown_ = nullptr; }
+  void showSelected() override { showEntry(); }
+  void removeEntry(QTreeWidgetItem* item) override;
+  void updateEditActions(const QList<QTreeWidgetItem*>& selected) override;
+  // Writes Settings and closes; a name that cannot be written shows its message.
+  void keepChanges() override;
 
 private:
   QTreeWidgetItem* addRow(TFieldsAttributes* entry, int index = -1);
   void showEntry();
   void valueEdited(int row, int column);
-  void markChanged();
-  void updateOK();
   void orderFromList();
-  void selectRow(int index);
-  void tryAccept();
 
-  int kind_;
-  bool sticky_ = false;       // an add, edit, delete, move or name change happened
-  bool editorDiffers_ = false; // the shown entry's values differ from those on entry
   TFieldsAttributes* shown_ = nullptr;
   TFieldsPropertyList shownOnEntry_;
-  bool filling_ = false;
 };

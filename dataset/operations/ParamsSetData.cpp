@@ -111,41 +111,17 @@ int ParamTypeOfField(const Field& field)
 // ---------------------------------------------------------------------------
 // TParamsAttributes
 
-TParamsAttributes::TParamsAttributes(Field* f, int t) : field(f), type(t)
+TParamsAttributes::TParamsAttributes(Field* f, int t) : type(t)
 {
-  rows = {{InitField, QString()}, {Aggregate, QString()}};
+  field = f;
+  properties = {{InitField, QString()}, {Aggregate, QString()}};
   const QString label = field->displayLabel();
   if (type == ptText)
-    rows.append(TParamsRows{{MultiSelect, No}, {Label, label}, {Size, QString::number(field->size())}});
+    properties.append(TParamsRows{{MultiSelect, No}, {Label, label}, {Size, QString::number(field->size())}});
   else if (type == ptInteger)
-    rows.append(TParamsRows{{Label, label}});
+    properties.append(TParamsRows{{Label, label}});
   else
-    rows.append(TParamsRows{{Label, label}, {Format, QString()}});
-}
-
-QString TParamsAttributes::name() const { return field->fieldName(); }
-
-bool TParamsAttributes::hasProperty(const QString& label) const
-{
-  for (const auto& r : rows)
-    if (r.first == label)
-      return true;
-  return false;
-}
-
-QString TParamsAttributes::property(const QString& label) const
-{
-  for (const auto& r : rows)
-    if (r.first == label)
-      return r.second;
-  return QString();
-}
-
-void TParamsAttributes::setProperty(const QString& label, const QString& value)
-{
-  for (auto& r : rows)
-    if (r.first == label)
-      r.second = value;
+    properties.append(TParamsRows{{Label, label}, {Format, QString()}});
 }
 
 TParamsRows TParamsAttributes::informationRows() const
@@ -156,7 +132,7 @@ TParamsRows TParamsAttributes::informationRows() const
 QStringList TParamsAttributes::rowsText() const
 {
   QStringList out;
-  for (const auto& [label, value] : rows + informationRows())
+  for (const auto& [label, value] : properties + informationRows())
     out << label + QLatin1Char('=') + value;
   return out;
 }
@@ -164,7 +140,7 @@ QStringList TParamsAttributes::rowsText() const
 QStringList TParamsAttributes::storedLines() const
 {
   QStringList out;
-  for (const auto& [label, value] : rows) {
+  for (const auto& [label, value] : properties) {
     if (label == InitField)
       out << keyOf(label) + QLatin1Char('=') + (initField ? initField->fieldName() : QString());
     else if (label == Aggregate)
@@ -182,7 +158,7 @@ void TParamsAttributes::applyLines(const QStringList& lines, DataSet* source)
   bool found = false;
   const QString init = lineValue(lines, keyOf(InitField), &found);
   initField = source && !init.isEmpty() ? source->findField(init) : nullptr;
-  for (auto& [label, value] : rows) {
+  for (auto& [label, value] : properties) {
     if (label == InitField) {
       value = initField ? initField->displayLabel() : QString();
       continue;
@@ -201,7 +177,7 @@ void TParamsAttributes::applyAttributes(const QorXmlNode& propertys, DataSet* so
 {
   const QString init = propertys.attribute(keyOf(InitField));
   initField = source && !init.isEmpty() ? source->findField(init) : nullptr;
-  for (auto& [label, value] : rows) {
+  for (auto& [label, value] : properties) {
     const QString key = keyOf(label);
     if (label == InitField)
       value = initField ? initField->displayLabel() : QString();
@@ -218,7 +194,7 @@ void TParamsAttributes::applyAttributes(const QorXmlNode& propertys, DataSet* so
 
 void TParamsAttributes::writeAttributes(QorXmlNode& propertys) const
 {
-  for (const auto& [label, value] : rows) {
+  for (const auto& [label, value] : properties) {
     const QString key = keyOf(label);
     if (label == InitField) {
       if (initField)
@@ -250,7 +226,7 @@ QString TParamsAttributes::aggregateKey() const
 // TParamsSetData
 
 TParamsSetData::TParamsSetData(DataSet* params, DataSet* destination, DataSet* source)
-    : paramsData_(params), destination_(destination), source_(source), templates_(std::make_unique<MemDataSet>())
+    : paramsData_(params), destination_(destination), source_(source)
 {
 }
 
@@ -270,12 +246,7 @@ QString TParamsSetData::NameRefusedMessage(const QString& name)
 
 bool TParamsSetData::ParamExists(const QString& name, const TParamsAttributes* except) const
 {
-  if (paramsData_ && paramsData_->findField(name))
-    return true;
-  for (const auto& p : params_)
-    if (p.get() != except && p->name().compare(name, Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
+  return hasField(paramsData_, name) || entryHasName(name, except, [](const TParamsAttributes&) { return true; });
 }
 
 TParamsAttributes* TParamsSetData::AddParam(const QString& name, const QString& label, int type, const Stored& stored)
@@ -290,38 +261,20 @@ TParamsAttributes* TParamsSetData::AddParam(const QString& name, const QString& 
   }
   if (type < ptInteger || type > ptText)
     type = ptText; // no field class of its own: read as text
-  Field* f = templates_->addField(name, fieldTypeOf(type), type == ptText ? 20 : 0);
-  f->setDisplayLabel(label);
-  f->tag = type;
+  Field* f = addTemplate(name, fieldTypeOf(type), type == ptText ? 20 : 0, label, type);
   auto entry = std::make_unique<TParamsAttributes>(f, type);
   if (stored.version == 1 || stored.version == 2)
     entry->applyLines(stored.lines, source_);
   else if (stored.version == 3 && stored.propertys)
     entry->applyAttributes(*stored.propertys, source_);
-  params_.push_back(std::move(entry));
-  return params_.back().get();
-}
-
-void TParamsSetData::RemoveParam(int index)
-{
-  std::unique_ptr<TParamsAttributes> entry = std::move(params_[std::size_t(index)]);
-  params_.erase(params_.begin() + index);
-  templates_->removeField(entry->field);
-}
-
-void TParamsSetData::PlaceLastAt(int index)
-{
-  auto last = std::move(params_.back());
-  params_.pop_back();
-  params_.insert(params_.begin() + index, std::move(last));
+  return append(std::move(entry));
 }
 
 void TParamsSetData::LoadFromXML(const QString& settings)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseOperationSettings(settings, QStringLiteral("Params"));
+  const std::unique_ptr<QorXmlNode> root = openElement(settings, QStringLiteral("Params"));
   if (!root)
     return;
-  DisplayName = root->attribute(QStringLiteral("DisplayName"));
   const int version = SettingsInt(*root, QStringLiteral("Version"), 1);
   if (version < 1 || version > 3)
     return;
@@ -346,17 +299,14 @@ void TParamsSetData::LoadFromXML(const QString& settings)
 
 QString TParamsSetData::SaveToXML() const
 {
-  QorXmlNode root(QStringLiteral("Params"));
-  root.setAttribute(QStringLiteral("OperationIdx"), QStringLiteral("3"));
-  root.setAttribute(QStringLiteral("DisplayName"), DisplayName);
-  root.setAttribute(QStringLiteral("Version"), QStringLiteral("3"));
-  for (const auto& p : params_) {
-    QorXmlNode* child = root.appendElement(p->name());
+  const std::unique_ptr<QorXmlNode> root = newElement(QStringLiteral("Params"), 3, 3);
+  for (const auto& p : entries_) {
+    QorXmlNode* child = root->appendElement(p->name());
     child->setAttribute(QStringLiteral("Type"), QString::number(p->type));
     child->setAttribute(QStringLiteral("DisplayLabel"), p->field->displayLabel());
     p->writeAttributes(*child->appendElement(QStringLiteral("Propertys")));
   }
-  return QString::fromUtf8(root.toDocument());
+  return QString::fromUtf8(root->toDocument());
 }
 
 void TParamsSetData::CreateFields()
@@ -366,7 +316,7 @@ void TParamsSetData::CreateFields()
       const Field& like = *paramsData_->field(i);
       CopyFieldDefinition(*destination_, like, like.fieldName());
     }
-  for (const auto& p : params_) {
+  for (const auto& p : entries_) {
     const int size = p->type == ptText ? intOr(p->property(Size), 100) : 0;
     Field* f = destination_->addField(p->name(), fieldTypeOf(p->type), size);
     // The size describes the field; a longer value (a list of chosen values) is kept whole.
@@ -428,7 +378,7 @@ void TParamsSetData::AskValues(TQorInd* indicator)
     }
   } showAgain{indicator};
   TSetParamsValue form;
-  for (const auto& p : params_) {
+  for (const auto& p : entries_) {
     if (p->initField && !p->aggregateKey().isEmpty()) {
       ComputeByAggregate(*p);
       continue;

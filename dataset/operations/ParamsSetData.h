@@ -29,6 +29,7 @@
 // is no element name (CalculatedNameIsValid) is refused the same way with
 // its own message, so the element always reads back.
 
+#include "SettingsDocument.h"
 #include "gravik_global.h"
 
 #include <QList>
@@ -41,19 +42,14 @@
 
 class DataSet;
 class Field;
-class MemDataSet;
 class QorXmlNode;
 class TQorInd;
 
 namespace ParamsCaptions {
+using namespace SettingsCaptions; // Label, Size, Format, PhysicalName, Type
 inline const QString InitField = QStringLiteral("Поле");
 inline const QString Aggregate = QStringLiteral("Агрегатна функция");
 inline const QString MultiSelect = QStringLiteral("Множествен избор");
-inline const QString Label = QStringLiteral("Потребителско име");
-inline const QString Size = QStringLiteral("Размер");
-inline const QString Format = QStringLiteral("Формат");
-inline const QString PhysicalName = QStringLiteral("Физическо име");
-inline const QString Type = QStringLiteral("Тип");
 inline const QString Yes = QStringLiteral("ДА");
 inline const QString No = QStringLiteral("НЕ");
 } // namespace ParamsCaptions
@@ -68,20 +64,15 @@ GRAVIK_EXPORT const QStringList& ParamsAggregateNames();
 // The type code of a field's data type (text for the rest).
 GRAVIK_EXPORT int ParamTypeOfField(const Field& field);
 
-using TParamsRows = QList<std::pair<QString, QString>>; // (label, value)
+using TParamsRows = TSettingsRows; // (label, value)
 
-class GRAVIK_EXPORT TParamsAttributes {
+// field: the template field (owned by TParamsSetData); properties: the rows.
+class GRAVIK_EXPORT TParamsAttributes : public TSettingsEntry {
 public:
   TParamsAttributes(Field* field, int type);
-  Field* field;           // the template field (owned by TParamsSetData)
   int type;
   Field* initField = nullptr; // a field of S
-  TParamsRows rows;
 
-  QString name() const;
-  QString property(const QString& label) const; // empty when the parameter lacks the row
-  void setProperty(const QString& label, const QString& value);
-  bool hasProperty(const QString& label) const;
   TParamsRows informationRows() const;
   // "label=value" per property row, then the information rows.
   QStringList rowsText() const;
@@ -103,15 +94,11 @@ struct TParamsStored {
   const QorXmlNode* propertys = nullptr;
 };
 
-class GRAVIK_EXPORT TParamsSetData {
+class GRAVIK_EXPORT TParamsSetData : public TSettingsDocument<TParamsAttributes> {
 public:
   // destination may be nullptr (the dialog); params and source may be nullptr.
   TParamsSetData(DataSet* params, DataSet* destination, DataSet* source);
   ~TParamsSetData();
-  TParamsSetData(const TParamsSetData&) = delete;
-  TParamsSetData& operator=(const TParamsSetData&) = delete;
-
-  QString DisplayName;
 
   void LoadFromXML(const QString& settings);
   QString SaveToXML() const;
@@ -125,11 +112,8 @@ public:
   // The message for a name that cannot be an element name.
   static QString NameRefusedMessage(const QString& name);
 
-  int count() const { return int(params_.size()); }
-  TParamsAttributes* param(int index) const { return params_[std::size_t(index)].get(); }
-  void RemoveParam(int index);
-  // Moves the last parameter to index.
-  void PlaceLastAt(int index);
+  TParamsAttributes* param(int index) const { return entry(index); }
+  void RemoveParam(int index) { remove(index, true); }
 
   void CreateFields();
   // Copies P's current values into D's one row, computes the aggregates and
@@ -146,6 +130,4 @@ private:
   DataSet* paramsData_;
   DataSet* destination_;
   DataSet* source_;
-  std::unique_ptr<MemDataSet> templates_;
-  std::vector<std::unique_ptr<TParamsAttributes>> params_;
 };

@@ -10,86 +10,30 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 using namespace ParamsCaptions;
 
 TParamsSettings::TParamsSettings(DataSet* params, DataSet* source, int characteristicsKind, QWidget* parent)
-    : QDialog(parent), Data(params, nullptr, source), kind_(characteristicsKind)
+    : TSettingsListDialog(QStringLiteral("ParamsSettings"), QStringLiteral("Настройка на параметри"),
+                          QStringLiteral("ParamList"), QStringLiteral("Параметри"),
+                          QStringLiteral("Желаете ли да изтриете избраните параметри?"), characteristicsKind, parent),
+      Data(params, nullptr, source), ParamList(EntryList)
 {
-  setObjectName(QStringLiteral("ParamsSettings"));
-  setWindowTitle(QStringLiteral("Настройка на параметри"));
-
-  EditName = new QLineEdit(this);
-  EditName->setObjectName(QStringLiteral("EditName"));
-  auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("Наименование на операцията:"), this));
-  top->addWidget(EditName, 1);
-
-  ValueList = new TQorValueListEditor(this);
-  ValueList->setObjectName(QStringLiteral("ValueList"));
-  ValueList->horizontalHeader()->setStretchLastSection(true);
   ValueList->horizontalHeader()->hide();
-  ValueList->verticalHeader()->hide();
-  ValueList->setColumnWidth(0, 140);
   ValueList->installEventFilter(this);
-  auto* settingsBox = new QGroupBox(QStringLiteral("Настройки"), this);
-  (new QVBoxLayout(settingsBox))->addWidget(ValueList);
-
-  ParamList = new TQorListView(this);
-  ParamList->setObjectName(QStringLiteral("ParamList"));
-  ParamList->AddColumn(QString(), 220);
-  ParamList->setHeaderHidden(true);
-  ParamList->header()->setStretchLastSection(true);
   ParamList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  auto* paramsBox = new QGroupBox(QStringLiteral("Параметри"), this);
-  (new QVBoxLayout(paramsBox))->addWidget(ParamList);
 
-  auto* splitter = new QSplitter(this);
-  splitter->addWidget(settingsBox);
-  splitter->addWidget(paramsBox);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(splitter, 1);
-  layout->addLayout(DialogButtonRow(this, btnOK, btnCancel));
-  resize(680, 440);
-
-  PopupMenu = new QMenu(this);
-  PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-  const auto item = [this](const QString& caption, const QKeySequence& keys, auto command) {
-    QAction* a = PopupMenu->addAction(caption, this, command);
-    a->setShortcut(keys);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    ParamList->addAction(a);
-    return a;
-  };
-  actAdd = item(QStringLiteral("Добавяне на параметър"), QKeySequence(Qt::CTRL | Qt::Key_N), &TParamsSettings::AddParam);
-  actEdit = item(QStringLiteral("Редакция на параметър"), QKeySequence(Qt::CTRL | Qt::Key_E), &TParamsSettings::EditParam);
-  actDelete = item(QStringLiteral("Изтриване"), QKeySequence(Qt::CTRL | Qt::Key_Delete), &TParamsSettings::DeleteSelected);
-  PopupMenu->addSeparator();
-  actFind = PopupMenu->addAction(QStringLiteral("Търсене"), ParamList, &TQorListView::Find);
-  actFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  actFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  ParamList->addAction(actFind);
-  actFindNext = PopupMenu->addAction(QStringLiteral("Търси следващ"), ParamList, &TQorListView::FindNext);
-  actFindNext->setShortcut(QKeySequence(Qt::Key_F3));
-  actFindNext->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  ParamList->addAction(actFindNext);
-  ParamList->PopupMenu = PopupMenu;
-  connect(PopupMenu, &QMenu::aboutToShow, this, &TParamsSettings::UpdateActions);
+  actAdd = addMenuItem(QStringLiteral("Добавяне на параметър"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                       [this] { AddParam(); });
+  actEdit = addMenuItem(QStringLiteral("Редакция на параметър"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                        [this] { EditParam(); });
+  finishMenu();
 
   ParamList->OnModify = [this] { markChanged(); };
   connect(ParamList, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -106,12 +50,6 @@ TParamsSettings::TParamsSettings(DataSet* params, DataSet* source, int character
     else if (!inGrid(old) && inGrid(now))
       gridOnEntry_ = gridText();
   });
-  connect(EditName, &QLineEdit::textEdited, this, &TParamsSettings::markChanged);
-  connect(btnOK, &QPushButton::clicked, this, [this] {
-    CommitGrid();
-    accept();
-  });
-  connect(btnCancel, &QPushButton::clicked, this, &TParamsSettings::reject);
   updateOK();
   UpdateActions();
 }
@@ -125,10 +63,7 @@ void TParamsSettings::LoadSettings(const QString& settings)
   ParamList->clear();
   for (int i = 0; i < Data.count(); ++i)
     addItem(Data.param(i));
-  sticky_ = false;
-  gridDiffers_ = false;
-  updateOK();
-  UpdateActions();
+  clearChanged();
 }
 
 QString TParamsSettings::SaveSettings()
@@ -140,39 +75,17 @@ QString TParamsSettings::SaveSettings()
 
 TParamsAttributes* TParamsSettings::ParamOf(QTreeWidgetItem* item) const
 {
-  return item ? reinterpret_cast<TParamsAttributes*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+  return static_cast<TParamsAttributes*>(entryOfItem(item));
 }
 
 QTreeWidgetItem* TParamsSettings::addItem(TParamsAttributes* param, int index)
 {
-  auto* item = new QTreeWidgetItem;
-  item->setText(0, param->field->displayLabel());
-  item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(param)));
-  if (index < 0)
-    ParamList->addTopLevelItem(item);
-  else
-    ParamList->insertTopLevelItem(index, item);
-  return item;
+  return addEntryItem(param->field->displayLabel(), param, index);
 }
 
-void TParamsSettings::selectRow(int index) { SelectListRow(ParamList, index); }
-
-void TParamsSettings::markChanged()
+void TParamsSettings::updateEditActions(const QList<QTreeWidgetItem*>& selected)
 {
-  sticky_ = true;
-  updateOK();
-}
-
-void TParamsSettings::updateOK() { btnOK->setEnabled(Changed()); }
-
-void TParamsSettings::UpdateActions()
-{
-  const int selected = int(ParamList->selectedItems().size());
-  const bool any = ParamList->topLevelItemCount() > 0;
-  actEdit->setEnabled(selected == 1);
-  actDelete->setEnabled(selected > 0);
-  actFind->setEnabled(any);
-  actFindNext->setEnabled(any && ParamList->GetEnabledFindNext());
+  actEdit->setEnabled(selected.size() == 1);
 }
 
 int TParamsSettings::rowOf(const QString& label) const
@@ -206,31 +119,16 @@ QString TParamsSettings::gridText() const
 
 void TParamsSettings::showParam()
 {
-  if (gridDiffers_)
-    sticky_ = true;
-  gridDiffers_ = false;
-  filling_ = true;
-  ValueList->setRowCount(0);
-  const QList<QTreeWidgetItem*> selected = ParamList->selectedItems();
-  shown_ = selected.size() == 1 ? ParamOf(selected.first()) : nullptr;
+  shown_ = ParamOf(beginShow());
   shownInit_ = shown_ ? shown_->initField : nullptr;
   const auto readOnly = [](QTableWidgetItem* cell) { cell->setFlags(cell->flags() & ~Qt::ItemIsEditable); };
   if (shown_) {
-    for (const auto& [label, value] : shown_->rows) {
+    for (const auto& [label, value] : shown_->properties) {
       const int row = ValueList->InsertRow(label, value);
       readOnly(ValueList->item(row, 0));
       if (label == InitField) {
-        readOnly(ValueList->item(row, 1));
-        auto* button = new QToolButton(ValueList);
-        button->setObjectName(QStringLiteral("FieldButton"));
-        button->setText(QStringLiteral("..."));
-        auto* holder = new QWidget(ValueList);
-        auto* h = new QHBoxLayout(holder);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addStretch();
-        h->addWidget(button);
-        ValueList->setCellWidget(row, 1, holder);
-        connect(button, &QToolButton::clicked, this, &TParamsSettings::ChooseInitField);
+        connect(addCellButton(row, QStringLiteral("FieldButton")), &QToolButton::clicked, this,
+                &TParamsSettings::ChooseInitField);
       } else if (label == Aggregate || label == MultiSelect) {
         readOnly(ValueList->item(row, 1));
         auto* combo = new QComboBox(ValueList);
@@ -250,15 +148,14 @@ void TParamsSettings::showParam()
   }
   ValueList->SetHighlightCurrentRow(shown_ != nullptr);
   gridOnEntry_ = gridText();
-  filling_ = false;
-  updateOK();
+  endShow();
 }
 
 void TParamsSettings::gridEdited()
 {
   if (filling_ || !shown_)
     return;
-  gridDiffers_ = gridText() != gridOnEntry_;
+  shownDiffers_ = gridText() != gridOnEntry_;
   updateOK();
 }
 
@@ -266,15 +163,15 @@ void TParamsSettings::CommitGrid()
 {
   if (!shown_)
     return;
-  for (auto& [label, value] : shown_->rows) {
+  for (auto& [label, value] : shown_->properties) {
     const int row = rowOf(label);
     if (row >= 0)
       value = ValueList->item(row, 1)->text();
   }
   shown_->initField = shownInit_;
-  if (gridDiffers_)
+  if (shownDiffers_)
     sticky_ = true;
-  gridDiffers_ = false;
+  shownDiffers_ = false;
   gridOnEntry_ = gridText();
   updateOK();
 }
@@ -306,7 +203,7 @@ bool TParamsSettings::eventFilter(QObject* watched, QEvent* event)
     }
     return label == InitField || label == Aggregate;
   }
-  return QDialog::eventFilter(watched, event);
+  return TSettingsListDialog::eventFilter(watched, event);
 }
 
 bool TParamsSettings::openAddForm(const QString& caption, QString& name, QString& label, int& type)
@@ -363,9 +260,7 @@ void TParamsSettings::EditParam()
     return;
   }
   const int index = ParamList->indexOfTopLevelItem(item);
-  int at = 0;
-  while (at < Data.count() && Data.param(at) != param)
-    ++at;
+  const int at = Data.indexOf(param);
   TParamsSetData::Stored stored;
   stored.version = 2;
   stored.lines = kept;
@@ -377,52 +272,17 @@ void TParamsSettings::EditParam()
   }
   if (TParamsAttributes* made = Data.AddParam(name, label, type, stored)) {
     made->setProperty(Label, label);
-    Data.PlaceLastAt(at);
+    Data.PlaceLastEntryAt(at);
     addItem(made, index);
   }
   selectRow(index);
   markChanged();
 }
 
-void TParamsSettings::DeleteSelected()
-{
-  const QList<QTreeWidgetItem*> selected = ParamList->SelectedInOrder();
-  if (selected.isEmpty())
-    return;
-  if (MessageDlgQor(QStringLiteral("Желаете ли да изтриете избраните параметри?"), mtConfirmation, mbYes | mbNo, 0) !=
-      mrYes)
-    return;
-  CommitGrid();
-  const int position = ParamList->indexOfTopLevelItem(selected.first());
-  shown_ = nullptr;
-  {
-    const QSignalBlocker block(ParamList);
-    for (QTreeWidgetItem* item : selected) {
-      TParamsAttributes* param = ParamOf(item);
-      for (int i = 0; i < Data.count(); ++i)
-        if (Data.param(i) == param) {
-          Data.RemoveParam(i);
-          break;
-        }
-      delete item;
-    }
-  }
-  selectRow(std::min(position, ParamList->topLevelItemCount() - 1));
-  showParam();
-  UpdateActions();
-  markChanged();
-}
+void TParamsSettings::removeEntry(QTreeWidgetItem* item) { Data.RemoveParam(Data.indexOf(ParamOf(item))); }
 
-void TParamsSettings::reject()
+void TParamsSettings::keepChanges()
 {
   CommitGrid();
-  CloseAfterQuestion(Changed(), [this] { accept(); }, [this] { QDialog::reject(); });
-}
-
-void TParamsSettings::showEvent(QShowEvent* event)
-{
-  QDialog::showEvent(event);
-  if (ParamList->topLevelItemCount() > 0 && ParamList->selectedItems().isEmpty())
-    selectRow(0);
-  ParamList->setFocus();
+  accept();
 }

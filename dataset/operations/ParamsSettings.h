@@ -13,21 +13,12 @@
 // delete or name change; closing after a change asks whether to keep it.
 
 #include "ParamsSetData.h"
+#include "SettingsListDialog.h"
 #include "gravik_global.h"
 
-#include <QDialog>
-
 class DataSet;
-class QAction;
-class QComboBox;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTreeWidgetItem;
-class TQorListView;
-class TQorValueListEditor;
 
-class GRAVIK_EXPORT TParamsSettings : public QDialog {
+class GRAVIK_EXPORT TParamsSettings : public TSettingsListDialog {
   Q_OBJECT
 public:
   TParamsSettings(DataSet* params, DataSet* source, int characteristicsKind, QWidget* parent = nullptr);
@@ -36,22 +27,14 @@ public:
   void LoadSettings(const QString& settings);
   // Commits the grid, then the element (Version 3) with the name box as DisplayName.
   QString SaveSettings();
-  bool Changed() const { return sticky_ || gridDiffers_; }
 
   TParamsSetData Data;
-  QLineEdit* EditName;
-  TQorValueListEditor* ValueList;
-  TQorListView* ParamList;
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
-  QMenu* PopupMenu;
-  QAction *actAdd, *actEdit, *actDelete, *actFind, *actFindNext;
+  TQorListView* const ParamList;
+  QAction *actAdd, *actEdit;
 
   void AddParam();
   void EditParam();
-  void DeleteSelected();
   void ChooseInitField();
-  void UpdateActions();
   TParamsAttributes* ParamOf(QTreeWidgetItem* item) const;
   // The grid's value of a row.
   QString ShownValue(const QString& label) const;
@@ -60,27 +43,24 @@ public:
   // Copies the grid's property rows into the shown parameter.
   void CommitGrid();
 
-  void reject() override;
-
 protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void commitShown() override { CommitGrid(); }
+  void forgetShown() override { shown_ = nullptr; }
+  void showSelected() override { showParam(); }
+  void removeEntry(QTreeWidgetItem* item) override;
+  void updateEditActions(const QList<QTreeWidgetItem*>& selected) override;
+  // Commits the grid and closes.
+  void keepChanges() override;
 
 private:
   QTreeWidgetItem* addItem(TParamsAttributes* param, int index = -1);
-  void selectRow(int index);
   void showParam();
   QString gridText() const;
   int rowOf(const QString& label) const;
   void gridEdited();
-  void markChanged();
-  void updateOK();
   bool openAddForm(const QString& caption, QString& name, QString& label, int& type);
 
-  int kind_;
-  bool sticky_ = false;
-  bool gridDiffers_ = false;
-  bool filling_ = false;
   QString gridOnEntry_;
   TParamsAttributes* shown_ = nullptr;
   Field* shownInit_ = nullptr; // the initialisation field chosen in the grid, not yet committed
