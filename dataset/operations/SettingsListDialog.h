@@ -22,9 +22,11 @@
 #include <functional>
 
 class QAction;
+class QKeySequence;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QShowEvent;
 class QToolButton;
 class QTreeWidgetItem;
 class TQorListView;
