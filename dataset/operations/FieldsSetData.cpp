@@ -380,8 +380,6 @@ TFieldsSetData::TFieldsSetData(DataSet* source, DataSet* params, DataSet* destin
 {
 }
 
-TFieldsSetData::~TFieldsSetData() = default;
-
 QString TFieldsSetData::ClashMessage(const QString& name)
 {
   return QStringLiteral("Съшествува поле с физическо име \"%1\"!").arg(name);

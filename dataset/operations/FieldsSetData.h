@@ -113,7 +113,6 @@ class GRAVIK_EXPORT TFieldsSetData : public TSettingsDocument<TFieldsAttributes>
 public:
   // destination may be nullptr (the dialog's object).
   TFieldsSetData(DataSet* source, DataSet* params, DataSet* destination);
-  ~TFieldsSetData();
 
   // Reads a settings text (Version 2, else Version 1). A calculated entry
   // whose name is taken shows the clash message and is skipped.

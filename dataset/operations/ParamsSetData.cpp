@@ -230,8 +230,6 @@ TParamsSetData::TParamsSetData(DataSet* params, DataSet* destination, DataSet* s
 {
 }
 
-TParamsSetData::~TParamsSetData() = default;
-
 QString TParamsSetData::ClashMessage(const QString& name)
 {
   return QStringLiteral("Съшествува параметър с физическо име \"%1\"!").arg(name);

@@ -98,7 +98,6 @@ class GRAVIK_EXPORT TParamsSetData : public TSettingsDocument<TParamsAttributes>
 public:
   // destination may be nullptr (the dialog); params and source may be nullptr.
   TParamsSetData(DataSet* params, DataSet* destination, DataSet* source);
-  ~TParamsSetData();
 
   void LoadFromXML(const QString& settings);
   QString SaveToXML() const;
