@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QRegularExpression>
 
 namespace Internal::PrintDataImpl {
@@ -303,6 +304,7 @@ bool TPrintData::LoadDescription(const QString& description)
   defaults.family = QStringLiteral("Courier New Cyr");
   defaults.size = 10;
   const QorPageFont rootFont = ReadElementFont(*root, defaults);
+  font = rootFont;
 
   marginLeft = AttrAsReal(*root, QStringLiteral("MarginLeftNew"), 0);
   if (canvas_ && mainDocument) {
@@ -797,17 +799,17 @@ QString TPrintData::FileNameWithCodes(const QString& path) const
   return WithCodes(path.left(cut)) + name;
 }
 
-void TPrintData::TextKind(int kind, int copy, QStringList& lines)
+void TPrintData::TextKind(int kind, int copy, TTextTarget target)
 {
   for (const auto& element : elements) {
     if (element->printKind != kind || !element->InCopy(copy))
       continue;
     CheckAbort();
-    element->PrintToText(lines);
+    element->PrintToText(target);
   }
 }
 
-void TPrintData::PrintToText(QStringList& lines)
+void TPrintData::PrintToText(TTextTarget lines)
 {
   std::unique_ptr<TQorInd> progress;
   std::unique_ptr<TextRunHourglass> cursor;
@@ -848,7 +850,7 @@ void TPrintData::PrintToText(QStringList& lines)
           if (perRecord)
             RunOutputAction(lines);
           if (progress)
-            progress->SetAdditionalText(S("Попълване на ред: ") + QString::number(lines.size()));
+            progress->SetAdditionalText(S("Попълване на ред: ") + QString::number(lines.LineCount()));
         }
         if (master_) {
           master_->next();
@@ -871,14 +873,17 @@ void TPrintData::PrintToText(QStringList& lines)
   cleanUp();
 }
 
-void TPrintData::RunOutputAction(QStringList& lines)
+void TPrintData::RunOutputAction(TTextTarget target)
 {
   if (textOutput == toNone)
     return;
-  // The text of a list: every line followed by CR LF.
+  // The text of a list: every line followed by CR LF; of a rich document
+  // its text.
   const auto listText = [&] {
+    if (target.IsRich())
+      return target.Text();
     QString text;
-    for (const QString& line : lines)
+    for (const QString& line : *target.Lines())
       text += line + QStringLiteral("\r\n");
     return text;
   };
@@ -894,13 +899,30 @@ void TPrintData::RunOutputAction(QStringList& lines)
     ExecuteVelAction(listText());
     break;
   case toFile:
-    SaveTextOutput(*this, lines);
+    SaveTextOutput(*this, target);
     break;
   default:
     break;
   }
   if (PerRecordOutput())
-    lines.clear();
+    target.Clear();
+}
+
+bool TPrintData::RichOutput() const
+{
+  return textOutput == toFile && output.blankSaveFileType == bsfRtf;
+}
+
+void TPrintData::RunText()
+{
+  if (RichOutput()) {
+    QTextDocument document;
+    TRichTextOutput rich(document, font);
+    PrintToText(rich);
+  } else {
+    QStringList lines;
+    PrintToText(lines);
+  }
 }
 
 void TPrintData::CreateDocuments(const QString& text)
@@ -918,10 +940,12 @@ QString TPrintData::GetText()
 {
   const int previous = textOutput;
   textOutput = toNone;
-  QStringList lines;
-  PrintToText(lines);
+  QTextDocument document;
+  TRichTextOutput rich(document, font);
+  TTextTarget target(rich);
+  PrintToText(target);
   textOutput = previous;
-  return lines.join(QStringLiteral("\r\n"));
+  return target.Text();
 }
 
 void TPrintData::FillSpreadsheetModel()
