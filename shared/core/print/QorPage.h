@@ -160,10 +160,12 @@ struct CORVEX_EXPORT QorPageDocument {
   QSizeF pageSize(int index) const;
 };
 
-// Finished pages kept in a private temporary file ("Rvtmp_" and a unique
-// suffix, readable by the owner alone) instead of memory: each page written
-// once, read back when asked. The file is removed when the object goes, also
-// when a run ends by an exception.
+// Finished pages kept in a private temporary file in the given folder
+// instead of memory (QTemporaryFile: readable by the owner alone, and where
+// the system allows, without a name, so that not even a killed process
+// leaves it; else "Rvtmp_" and a unique suffix): each page written once,
+// read back when asked. The file is removed when the object goes, also when
+// a run ends by an exception.
 class CORVEX_EXPORT QorPageFile {
 public:
   // A new file in folder; raises EQorException when it cannot be made.
@@ -172,7 +174,6 @@ public:
   QorPageFile(const QorPageFile&) = delete;
   QorPageFile& operator=(const QorPageFile&) = delete;
 
-  QString fileName() const;
   int count() const { return static_cast<int>(offsets_.size()); }
   // Writes the page after the others; raises EQorException on a write error.
   void append(const QorPageData& page);

@@ -111,8 +111,6 @@ QorPageFile::QorPageFile(const QString& folder)
 
 QorPageFile::~QorPageFile() = default;
 
-QString QorPageFile::fileName() const { return file_->fileName(); }
-
 void QorPageFile::append(const QorPageData& page)
 {
   using namespace Internal::QorPageFileImpl;

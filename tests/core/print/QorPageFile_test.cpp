@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace QorPageFileTest {
 
@@ -49,9 +50,18 @@ QorPageDocument drawReport(const QString& folder, int pages)
   return canvas.document();
 }
 
+// The files in the folder: those with a name, and those the process holds
+// open there without one (where the system makes unnamed temporary files).
 QStringList rtmpFiles(const QString& folder)
 {
-  return QDir(folder).entryList({QStringLiteral("Rvtmp_*")}, QDir::Files | QDir::Hidden);
+  QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    const QString target = QFile::symLinkTarget(fd.absoluteFilePath());
+    if (target.startsWith(folder + QLatin1Char('/')))
+      files << target;
+  }
+  files.removeDuplicates();
+  return files;
 }
 
 TEST(QorPageFile, PagesReadBackFromTheFileDrawAsThePagesKeptInMemory)
@@ -64,9 +74,6 @@ TEST(QorPageFile, PagesReadBackFromTheFileDrawAsThePagesKeptInMemory)
     EXPECT_EQ(inFile.file->count(), 4) << "the finished pages are in the file";
     EXPECT_EQ(inFile.pages.size(), 1) << "only the last page stays in memory";
     EXPECT_EQ(rtmpFiles(folder).size(), 1);
-    EXPECT_TRUE(inFile.file->fileName().startsWith(folder + QStringLiteral("/Rvtmp_")));
-    EXPECT_EQ(QFile::permissions(inFile.file->fileName()) & (QFile::ReadOther | QFile::ReadGroup),
-              QFile::Permissions()) << "the owner's alone";
     ASSERT_EQ(inFile.pageCount(), inMemory.pageCount());
     QorPageData buffer;
     for (int i = 0; i < inMemory.pageCount(); ++i) {
@@ -80,8 +87,9 @@ TEST(QorPageFile, PagesReadBackFromTheFileDrawAsThePagesKeptInMemory)
     EXPECT_EQ(inFile.pageAt(-1, buffer), nullptr);
 
     // The PDF of the file's pages reads as that of the pages in memory.
-    const QString a = folder + QStringLiteral("/file.pdf");
-    const QString b = folder + QStringLiteral("/memory.pdf");
+    const QString pdfs = TestSupport::newTempFolder(QStringLiteral("page-file-pdf"));
+    const QString a = pdfs + QStringLiteral("/file.pdf");
+    const QString b = pdfs + QStringLiteral("/memory.pdf");
     ASSERT_TRUE(QorWritePdf(inFile, a));
     ASSERT_TRUE(QorWritePdf(inMemory, b));
     EXPECT_EQ(PdfProbe::pageCount(a), 5);

@@ -227,8 +227,10 @@ TEST_F(PrintStart, AnRtfFileKeepsTheFontsTheAlignmentAndTheIndentsOfTheText)
   ASSERT_TRUE(run(StyledDescription(S("ActionType=\"2\" MultiFile=\"False\" %1").arg(pathAttribute("s.rtf")))));
   const QByteArray rtf = ReadAll(file("s.rtf"));
   EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fcharset204 Arial;}")) << rtf.constData();
-  EXPECT_TRUE(rtf.contains("\\b ")) << rtf.constData();
-  EXPECT_TRUE(rtf.contains("\\i ")) << rtf.constData();
+  // \b and \i as control words of their own (not the start of a longer word).
+  const QString rtfText = QString::fromLatin1(rtf);
+  EXPECT_TRUE(rtfText.contains(QRegularExpression(QStringLiteral("\\\\b(?![a-z])")))) << rtf.constData();
+  EXPECT_TRUE(rtfText.contains(QRegularExpression(QStringLiteral("\\\\i(?![a-z])")))) << rtf.constData();
   EXPECT_TRUE(rtf.contains("\\qr")) << rtf.constData();
   EXPECT_FALSE(rtf.contains("Sans Serif")) << rtf.constData();
 
@@ -523,9 +525,18 @@ public:
     qputenv("TMPDIR", QFile::encodeName(folder));
   }
   ~OwnTempFolder() { qputenv("TMPDIR", previous_); }
+  // The files in the folder: those with a name, and those the process holds
+  // open there without one (where the system makes unnamed temporary files).
   QStringList pageFiles() const
   {
-    return QDir(folder).entryList({QStringLiteral("Rvtmp_*")}, QDir::Files | QDir::Hidden);
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+      const QString target = QFile::symLinkTarget(fd.absoluteFilePath());
+      if (target.startsWith(folder + QLatin1Char('/')))
+        files << target;
+    }
+    files.removeDuplicates();
+    return files;
   }
   const QString folder;
 
@@ -586,7 +597,8 @@ TEST_F(PrintStartReport, PagesKeptInAFileGiveTheSamePdfAndPreviewAndNoFileIsLeft
     EXPECT_EQ(shown.at(page + 3), shown.at(page)) << "page " << page + 1;
   EXPECT_NE(shown.at(0), shown.at(2));
   EXPECT_EQ(filesWhileShown, (QList<int>{0, 1}));
-  EXPECT_TRUE(temp.pageFiles().isEmpty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed preview goes
+  EXPECT_TRUE(temp.pageFiles().isEmpty()) << temp.pageFiles().join(QLatin1Char(',')).toStdString();
 
   // An error in the last page, after two pages went to the file.
   const QString failing =
@@ -595,7 +607,8 @@ TEST_F(PrintStartReport, PagesKeptInAFileGiveTheSamePdfAndPreviewAndNoFileIsLeft
   {
     TPrintStart start(long_.get(), &params, tables, failing, QString());
     EXPECT_THROW(start.Execute(0), std::exception);
-    EXPECT_TRUE(temp.pageFiles().isEmpty()) << "removed with the failed pass";
+    EXPECT_TRUE(temp.pageFiles().isEmpty())
+        << "removed with the failed pass: " << temp.pageFiles().join(QLatin1Char(',')).toStdString();
   }
 }
 
