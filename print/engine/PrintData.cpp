@@ -1,6 +1,7 @@
 #include "PrintData.h"
 
 #include "AddParams.h"
+#include "BusyCursor.h"
 #include "ExportFuncU.h"
 #include "ExportFuncWrappers.h"
 #include "GlobalDBU.h"
@@ -80,14 +81,6 @@ struct MarginsBack {
   QorPageCanvas* canvas;
   QMarginsF margins;
   ~MarginsBack() { canvas->setMargins(margins.left(), margins.top(), margins.right(), margins.bottom()); }
-};
-
-// The hourglass while it lives.
-struct TextRunHourglass {
-  TextRunHourglass() { CursorChange(Qt::WaitCursor); }
-  ~TextRunHourglass() { CursorRestore(); }
-  TextRunHourglass(const TextRunHourglass&) = delete;
-  TextRunHourglass& operator=(const TextRunHourglass&) = delete;
 };
 
 void ReadOutputOptions(const QorXmlNode& root, TPrintOutputOptions& o)
@@ -793,10 +786,25 @@ QString TPrintData::WithCodes(const QString& text) const
 
 QString TPrintData::FileNameWithCodes(const QString& path) const
 {
-  const qsizetype cut = path.lastIndexOf(QLatin1Char('/')) + 1;
-  QString name = WithCodes(path.mid(cut));
-  name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-  return WithCodes(path.left(cut)) + name;
+  QStringList segments = path.split(QLatin1Char('/'));
+  for (QString& segment : segments) {
+    const QString filled = WithCodes(segment);
+    if (filled == segment)
+      continue;
+    // A segment that took values stays one plain name: no separator, no
+    // "." or "..", never empty (which would make the path absolute).
+    segment = QString(filled).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+      segment = QString(qMax(segment.size(), qsizetype(1)), QLatin1Char('_'));
+  }
+  return segments.join(QLatin1Char('/'));
+}
+
+QStringList TPrintData::CommandWithCodes(const QString& commandLine) const
+{
+  return CommandWordsWithValues(commandLine, [this](const QString& word) -> std::optional<QString> {
+           return WithCodes(word);
+         }).value_or(QStringList());
 }
 
 void TPrintData::TextKind(int kind, int copy, TTextTarget target)
@@ -812,7 +820,7 @@ void TPrintData::TextKind(int kind, int copy, TTextTarget target)
 void TPrintData::PrintToText(TTextTarget lines)
 {
   std::unique_ptr<TQorInd> progress;
-  std::unique_ptr<TextRunHourglass> cursor;
+  std::unique_ptr<BusyCursor> cursor;
   const auto previousStop = stopRequested;
   if (mainDocument && showInd) {
     progress = std::make_unique<TQorInd>();
@@ -823,7 +831,7 @@ void TPrintData::PrintToText(TTextTarget lines)
     TQorInd* ind = progress.get();
     stopRequested = [ind, previousStop] { return ind->Stopped || (previousStop && previousStop()); };
   } else if (mainDocument) {
-    cursor = std::make_unique<TextRunHourglass>();
+    cursor = std::make_unique<BusyCursor>();
   }
   const auto cleanUp = [&] {
     if (progress)

@@ -171,8 +171,11 @@ QString TFixedTable::CellText(const QString& cell)
       continue;
     }
     const double whole = std::trunc(std::abs(x));
+    const qint64 cents = std::llround(std::abs(x) * 100);
+    if (x < 0 && cents != 0) // a negative amount keeps its sign, as AmountToWords says it
+      out += QStringLiteral("минус ");
     out += IntegerToWords(QString::number(qint64(whole)), 2);
-    const QString hundredths = QString::number(qint64(std::llround(std::abs(x) * 100)));
+    const QString hundredths = QString::number(cents);
     const QString h = hundredths.right(2).rightJustified(2, QLatin1Char('0'));
     if (h != QLatin1String("00"))
       out += (text1.isEmpty() ? QStringLiteral(" и ") : text1) + h + text2;

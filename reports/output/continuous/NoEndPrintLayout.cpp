@@ -1,5 +1,6 @@
 #include "NoEndPrintLayout.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
 #include "GlobalUText.h"
 #include "ObjRefU.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 namespace Internal::NoEndPrintLayoutImpl {
 
@@ -133,14 +133,10 @@ bool NoEndPrintLayout::FromFileLines(const QStringList& lines, NoEndPrintLayout&
 
 bool NoEndPrintLayout::SaveFile(const QString& fileName) const
 {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
   QByteArray bytes;
   for (const QString& line : FileLines())
     bytes += WideStringToString(line, 1251) + "\r\n";
-  file.write(bytes);
-  return file.commit();
+  return WriteFileReplacing(fileName, bytes).isEmpty();
 }
 
 int NoEndPrintLayout::LoadFile(const QString& fileName, NoEndPrintLayout& layout)

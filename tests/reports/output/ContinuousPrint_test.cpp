@@ -10,6 +10,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -203,6 +205,20 @@ TEST_F(ContinuousPrintFixture, SettingsFileRoundTripsInWindows1251)
   o.close();
   EXPECT_EQ(NoEndPrintLayout::LoadFile(older, read), 0);
   EXPECT_EQ(NoEndPrintLayout::LoadFile(older + QStringLiteral("x"), read), -1);
+}
+
+// A link planted at the settings file's name is refused: neither the file it
+// points at nor a file where a dangling one points is written.
+TEST_F(ContinuousPrintFixture, ASettingsFileNeverWritesThroughALink)
+{
+  const TestSupport::PlantedLinkTargets links;
+  const QString name = links.folder + QStringLiteral("/form.nep");
+  for (const QString& target : links.targets()) {
+    ASSERT_TRUE(links.plant(target, name));
+    EXPECT_FALSE(layout.SaveFile(name)) << target.toStdString();
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+  }
+  EXPECT_TRUE(links.intact());
 }
 
 TEST_F(ContinuousPrintFixture, TunesRoundTripAndTheMissingLayoutMessage)
