@@ -4,7 +4,8 @@
 // (goal: at least 20 000 rows per second); a report of 500 pages that asks
 // for its page count (two passes) written as a PDF file (goal: at least 40
 // pages per second, and at most 3 times QorWritePdf alone writing the same
-// pages, measured in the same run). The first iteration checks the text's
+// pages, measured in the same run); the peak memory of a 2 000-page report
+// with its pages in memory and in a page file. The first iteration checks the text's
 // first line and the page count; the program stops when they are wrong.
 #include "BenchSupport.h"
 #include "GlobalVariablesU.h"
@@ -14,6 +15,8 @@
 #include "QorPageRender.h"
 
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -138,9 +141,52 @@ void BM_ReportToPdf(benchmark::State& state)
   state.counters["ratio"] = ours / alone;
 }
 
+// A report of 2 000 pages whose page footer asks for the page count (two
+// passes) into a PDF file, its pages in memory (0) or in a page file (1):
+// the peak of the process's resident set over the run, in MB, and the pages
+// that stay in memory at its end.
+void BM_ReportPeakMemory(benchmark::State& state)
+{
+  const bool inFile = state.range(0) != 0;
+  constexpr int pages = 2000;
+  QTemporaryDir folder;
+  auto ds = master(pages * 67);
+  const QString file = folder.path() + QStringLiteral("/report.pdf");
+  const QString description =
+      QStringLiteral("<Print ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" FixedPath=\"True\" "
+                     "Path=\"%1\" PageFooterHeight=\"10\" UseFileStream=\"%2\">"
+                     "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F F.Count.F F.Rate.F</TextBox>"
+                     "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" PrintKind=\"PageFooter\">"
+                     "лист V.CurrPage.V от V.PageCount.V</TextBox></Print>")
+          .arg(file, inFile ? QStringLiteral("True") : QStringLiteral("False"));
+  double peakMb = 0;
+  int made = 0;
+  qsizetype inMemory = 0;
+  for (auto _ : state) {
+    malloc_trim(0); // what earlier work freed leaves the resident set first
+    BenchSupport::resetPeakKb();
+    const long start = BenchSupport::peakKb();
+    const double t0 = cpuNow();
+    {
+      TPrintStart run(ds.get(), nullptr, {}, description, QString());
+      check(run.Execute(0), "the run");
+      made = run.pages.pageCount();
+      inMemory = run.pages.pages.size();
+      check(bool(run.pages.file) == inFile, "the pages where the description asks");
+    }
+    state.SetIterationTime(cpuNow() - t0);
+    peakMb = double(BenchSupport::peakKb() - start) / 1024.0;
+  }
+  check(made >= pages * 9 / 10, "the page count");
+  state.counters["pages"] = made;
+  state.counters["pages_in_memory"] = double(inMemory);
+  state.counters["peak_MB"] = peakMb;
+}
+
 BENCHMARK(BM_TextRunIntoList)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TextRunIntoRichText)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReportToPdf)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReportPeakMemory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "PrintDetailU.h"
 
 #include "BlankAddParams.h"
+#include "DataSource.h"
 #include "DescPrintU.h"
 #include "DetailBlank.h"
 #include "ElementTexts.h"

@@ -22,7 +22,7 @@ public:
   explicit TBlobFileOperation(const TPrintContext& context);
 
   void PrintToReport() override { Execute(); }
-  void PrintToText(QStringList&) override { Execute(); }
+  void PrintToText(TTextTarget) override { Execute(); }
 
   void LoadFromXML(const QString& text);
   QString SaveToXML() const;

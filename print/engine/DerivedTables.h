@@ -31,7 +31,7 @@ class LUMENO_EXPORT TPrintObjPom : public TPrintObj {
 public:
   explicit TPrintObjPom(const TPrintContext& context) : TPrintObj(context) {}
   void PrintToReport() override {}
-  void PrintToText(QStringList&) override {}
+  void PrintToText(TTextTarget) override {}
 };
 
 class LUMENO_EXPORT TTransposeRow : public TAddTable {

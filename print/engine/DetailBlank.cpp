@@ -141,7 +141,7 @@ QString TDetailBlank::MergeRootSettings(const QString& parentRoot, const QString
   return root->toString();
 }
 
-void TDetailBlank::Run(QStringList* lines)
+void TDetailBlank::Run(std::optional<TTextTarget> target)
 {
   MemDataSet detail;
   PrepareDetailDataSet(detail, tableName, prefix);
@@ -152,8 +152,8 @@ void TDetailBlank::Run(QStringList* lines)
     nested.ShareVariables(*context_.variables);
   nested.ShareTemplates(context_.templates);
   nested.LoadDescription(MergeRootSettings(parentRoot, description));
-  if (lines)
-    nested.PrintToText(*lines);
+  if (target)
+    nested.PrintToText(*target);
   else
     nested.PrintToReport();
 }
@@ -161,10 +161,10 @@ void TDetailBlank::Run(QStringList* lines)
 void TDetailBlank::PrintToReport()
 {
   if (context_.canvas)
-    Run(nullptr);
+    Run(std::nullopt);
 }
 
-void TDetailBlank::PrintToText(QStringList& lines)
+void TDetailBlank::PrintToText(TTextTarget target)
 {
-  Run(&lines);
+  Run(target);
 }

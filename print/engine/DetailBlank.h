@@ -11,6 +11,8 @@
 #include "ExportSignatures.h"
 #include "PrintObj.h"
 
+#include <optional>
+
 class MemDataSet;
 
 class LUMENO_EXPORT TDetailBlank : public TPrintObj {
@@ -18,7 +20,7 @@ public:
   explicit TDetailBlank(const TPrintContext& context);
 
   void PrintToReport() override;
-  void PrintToText(QStringList& lines) override;
+  void PrintToText(TTextTarget target) override;
 
   void LoadFromXML(const QString& text);
   QString SaveToXML() const;
@@ -45,5 +47,5 @@ public:
   bool fileOperations = true;
 
 private:
-  void Run(QStringList* lines);
+  void Run(std::optional<TTextTarget> target);
 };

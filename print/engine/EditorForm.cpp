@@ -146,14 +146,16 @@ void TfrmEditor::done(int result)
 void ShowTextInEditor(TPrintData& document)
 {
   auto* editor = new TfrmEditor();
-  QStringList lines;
   {
+    // The run writes into the editor's own document, fonts and paragraphs
+    // as the elements give them.
     const QSignalBlocker block(editor->Frame->RichEdit);
     const int previous = document.textOutput;
     document.textOutput = toNone;
-    document.PrintToText(lines);
+    editor->Frame->RichEdit->clear();
+    TRichTextOutput rich(*editor->Frame->RichEdit->document(), document.font);
+    document.PrintToText(rich);
     document.textOutput = previous;
-    editor->Frame->RichEdit->setPlainText(lines.join(QLatin1Char('\n')));
   }
   editor->Frame->SetModified(false);
   QTextCursor start = editor->Frame->RichEdit->textCursor();

@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QRegularExpression>
 
 namespace Internal::PrintDataImpl {
@@ -296,6 +297,7 @@ bool TPrintData::LoadDescription(const QString& description)
   defaults.family = QStringLiteral("Courier New Cyr");
   defaults.size = 10;
   const QorPageFont rootFont = ReadElementFont(*root, defaults);
+  font = rootFont;
 
   marginLeft = AttrAsReal(*root, QStringLiteral("MarginLeftNew"), 0);
   if (canvas_ && mainDocument) {
@@ -811,17 +813,17 @@ QStringList TPrintData::CommandWithCodes(const QString& commandLine) const
          }).value_or(QStringList());
 }
 
-void TPrintData::TextKind(int kind, int copy, QStringList& lines)
+void TPrintData::TextKind(int kind, int copy, TTextTarget target)
 {
   for (const auto& element : elements) {
     if (element->printKind != kind || !element->InCopy(copy))
       continue;
     CheckAbort();
-    element->PrintToText(lines);
+    element->PrintToText(target);
   }
 }
 
-void TPrintData::PrintToText(QStringList& lines)
+void TPrintData::PrintToText(TTextTarget lines)
 {
   std::unique_ptr<TQorInd> progress;
   std::unique_ptr<BusyCursor> cursor;
@@ -862,7 +864,7 @@ void TPrintData::PrintToText(QStringList& lines)
           if (perRecord)
             RunOutputAction(lines);
           if (progress)
-            progress->SetAdditionalText(S("Попълване на ред: ") + QString::number(lines.size()));
+            progress->SetAdditionalText(S("Попълване на ред: ") + QString::number(lines.LineCount()));
         }
         if (master_) {
           master_->next();
@@ -885,14 +887,17 @@ void TPrintData::PrintToText(QStringList& lines)
   cleanUp();
 }
 
-void TPrintData::RunOutputAction(QStringList& lines)
+void TPrintData::RunOutputAction(TTextTarget target)
 {
   if (textOutput == toNone)
     return;
-  // The text of a list: every line followed by CR LF.
+  // The text of a list: every line followed by CR LF; of a rich document
+  // its text.
   const auto listText = [&] {
+    if (target.IsRich())
+      return target.Text();
     QString text;
-    for (const QString& line : lines)
+    for (const QString& line : *target.Lines())
       text += line + QStringLiteral("\r\n");
     return text;
   };
@@ -908,13 +913,30 @@ void TPrintData::RunOutputAction(QStringList& lines)
     ExecuteVelAction(listText());
     break;
   case toFile:
-    SaveTextOutput(*this, lines);
+    SaveTextOutput(*this, target);
     break;
   default:
     break;
   }
   if (PerRecordOutput())
-    lines.clear();
+    target.Clear();
+}
+
+bool TPrintData::RichOutput() const
+{
+  return textOutput == toFile && output.blankSaveFileType == bsfRtf;
+}
+
+void TPrintData::RunText()
+{
+  if (RichOutput()) {
+    QTextDocument document;
+    TRichTextOutput rich(document, font);
+    PrintToText(rich);
+  } else {
+    QStringList lines;
+    PrintToText(lines);
+  }
 }
 
 void TPrintData::CreateDocuments(const QString& text)
@@ -932,10 +954,12 @@ QString TPrintData::GetText()
 {
   const int previous = textOutput;
   textOutput = toNone;
-  QStringList lines;
-  PrintToText(lines);
+  QTextDocument document;
+  TRichTextOutput rich(document, font);
+  TTextTarget target(rich);
+  PrintToText(target);
   textOutput = previous;
-  return lines.join(QStringLiteral("\r\n"));
+  return target.Text();
 }
 
 void TPrintData::FillSpreadsheetModel()

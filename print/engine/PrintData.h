@@ -13,8 +13,9 @@
 // SinglyPages (every master row and copy a blank of its own, with its own
 // page numbering) and TextTransformType.
 //
-// A text run (PrintToText) appends every element's text to a list of lines,
-// master row by master row and copy by copy, and hands the text to the
+// A text run (PrintToText) appends every element's text to a target (a list
+// of lines, or a rich document that keeps the elements' fonts, indents and
+// alignment), master row by master row and copy by copy, and hands the text to the
 // document's output: a file, the documents module, the fiscal device or a
 // host action; per master row and copy when ActMulti (documents, device,
 // action) or MultiFile (file) asks for it, else once at the end.
@@ -114,14 +115,21 @@ public:
   // it (TExcelExport2, ExcelExport2U.h) and opens the result when asked.
   void FillSpreadsheetModel();
 
-  // The text run into lines, then the output action (per record or once).
-  // An error of a main document is shown ("Възникнала е грешка при
+  // The text run into the target, then the output action (per record or
+  // once). An error of a main document is shown ("Възникнала е грешка при
   // попълване на данни!") and ends the run; a nested one raises.
-  void PrintToText(QStringList& lines);
-  // The output action on the text of lines; per record it clears them.
-  void RunOutputAction(QStringList& lines);
-  // The text run without output: the lines joined by CR LF.
+  void PrintToText(TTextTarget target);
+  // The output action on the target's text; per record it clears the target.
+  void RunOutputAction(TTextTarget target);
+  // The text run into a rich document without output: its lines joined by
+  // CR LF.
   QString GetText();
+  // The target of the run's output: a rich document for the RTF file, a
+  // list of lines for every other output.
+  bool RichOutput() const;
+  // The text run into the target of its output (RichOutput), then the
+  // output action.
+  void RunText();
   // The text with F., P. and V. codes replaced over the current rows.
   QString WithCodes(const QString& text) const;
   // A path with its codes replaced segment by segment: a segment that takes
@@ -186,6 +194,8 @@ public:
   QString path;
   bool showInd = false;
   TPrintOutputOptions output;
+  // The description's font (the root's font attributes).
+  QorPageFont font;
   int textOutput = toNone;
   int pageCounter = 0;
 
@@ -193,7 +203,7 @@ private:
   void CreateVariables();
   void LoadElement(QorXmlNode& node, const QorPageFont& rootFont);
   void PrintKind(int kind, int copy);
-  void TextKind(int kind, int copy, QStringList& lines);
+  void TextKind(int kind, int copy, TTextTarget target);
   // BlankCount and CopiesCount of a main document; its CopyNumber.
   void BeginCopies();
   void SetCopyNumber(int copy);

@@ -46,7 +46,7 @@ public:
   QString SaveToXML() const;
 
   void PrintToReport() override;
-  void PrintToText(QStringList&) override {}
+  void PrintToText(TTextTarget) override {}
 
   // The picture's bytes by PrintFrom; empty when there is none.
   QByteArray PictureBytes() const;
@@ -74,7 +74,7 @@ public:
 
   void ReadNode(const QorXmlNode& node);
   void PrintToReport() override;
-  void PrintToText(QStringList&) override {}
+  void PrintToText(TTextTarget) override {}
 
   bool absoluteBottom = true;
   double roundX = 0;

@@ -13,6 +13,7 @@
 // the StrFunc_ string functions.
 
 #include "PrintDocFuncs.h"
+#include "PrintTextTarget.h"
 #include "QorPage.h"
 #include "lumeno_global.h"
 
@@ -55,8 +56,9 @@ public:
 
   // Draws the element at the canvas's current position.
   virtual void PrintToReport() = 0;
-  // Writes the element into the lines of a text output.
-  virtual void PrintToText(QStringList& lines) = 0;
+  // Writes the element into a text output: a list of lines or a rich
+  // document (PrintTextTarget.h).
+  virtual void PrintToText(TTextTarget target) = 0;
 
   // Expands codes and template functions in place; blanksOnly selects the
   // trimming (blanks only, or every character up to U+0020).

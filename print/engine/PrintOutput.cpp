@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringEncoder>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <memory>
@@ -126,7 +127,18 @@ bool StartOutputCommand(const QStringList& words)
   return false;
 }
 
-bool SaveTextOutput(TPrintData& document, const QStringList& lines)
+QByteArray RichOutputRtf(const QTextDocument& document)
+{
+  if (document.blockCount() < 2 || !document.lastBlock().text().isEmpty())
+    return DocumentToRtf(document);
+  std::unique_ptr<QTextDocument> copy(document.clone());
+  QTextCursor end(copy.get());
+  end.movePosition(QTextCursor::End);
+  end.deletePreviousChar(); // the paragraph break before the empty last paragraph
+  return DocumentToRtf(*copy);
+}
+
+bool SaveTextOutput(TPrintData& document, TTextTarget target)
 {
   const TPrintOutputOptions& o = document.output;
   if (o.questionMsg && !o.textMsg.isEmpty() &&
@@ -144,6 +156,10 @@ bool SaveTextOutput(TPrintData& document, const QStringList& lines)
   if (o.existWarn && !ConfirmOverwrite(fileName))
     return false;
   try {
+    // The text and XML files take the lines (of a rich target, its
+    // paragraphs); the RTF file a rich target's document as it is, a list's
+    // plain text.
+    const QStringList lines = target.IsRich() ? target.Text().split(QStringLiteral("\r\n")) : *target.Lines();
     QStringList text = lines;
     if (text.size() > 1 && text.last().isEmpty())
       text.removeLast();
@@ -153,6 +169,10 @@ bool SaveTextOutput(TPrintData& document, const QStringList& lines)
       bytes = TextOutputBytes(text, o.dosFormat, o.unicode);
       break;
     case bsfRtf: {
+      if (target.IsRich()) {
+        bytes = RichOutputRtf(*target.Document());
+        break;
+      }
       QTextDocument rich;
       rich.setPlainText(lines.join(QLatin1Char('\n')));
       bytes = DocumentToRtf(rich);

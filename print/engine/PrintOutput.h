@@ -9,6 +9,7 @@
 // a scripted answer (ScriptedAnswers, GlobalUMessages.h) stands in for it:
 // pushText(name) chooses the name, any other answer cancels.
 
+#include "PrintTextTarget.h"
 #include "QorPage.h"
 #include "lumeno_global.h"
 
@@ -47,8 +48,13 @@ LUMENO_EXPORT bool StartOutputCommand(const QStringList& words);
 // The text output of a document (its root options and its master's current
 // row): the question, the name, the overwrite question, the file by
 // BlankSaveFileType, the message and the command. False when no file was
-// written. A write error raises unless HideError.
-LUMENO_EXPORT bool SaveTextOutput(TPrintData& document, const QStringList& lines);
+// written. A write error raises unless HideError. The RTF file is the rich
+// target's document (without its last paragraph when that is empty); the
+// text and XML files are the list's lines.
+LUMENO_EXPORT bool SaveTextOutput(TPrintData& document, TTextTarget target);
+// The RTF of a rich text run's document: its last paragraph left out when it
+// is empty and not the only one.
+LUMENO_EXPORT QByteArray RichOutputRtf(const QTextDocument& document);
 
 // The PDF of the pages at path: unless fixedPath the save dialog offers the
 // name first; with existWarn an existing file is overwritten only after

@@ -9,9 +9,10 @@ void TPrintNewLine::PrintToReport()
   NewLine();
 }
 
-void TPrintNewLine::PrintToText(QStringList& lines)
+void TPrintNewLine::PrintToText(TTextTarget target)
 {
-  lines.append(QString());
+  target.SetFont(font);
+  target.NewLine();
 }
 
 void TPrintNewPage::SetIgnoredPages(const QString& text)

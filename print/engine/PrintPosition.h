@@ -11,14 +11,14 @@ class LUMENO_EXPORT TPrintNewLine : public TPrintObj {
 public:
   using TPrintObj::TPrintObj;
   void PrintToReport() override;
-  void PrintToText(QStringList& lines) override;
+  void PrintToText(TTextTarget target) override;
 };
 
 class LUMENO_EXPORT TPrintNewPage : public TPrintObj {
 public:
   using TPrintObj::TPrintObj;
   void PrintToReport() override;
-  void PrintToText(QStringList&) override {}
+  void PrintToText(TTextTarget) override {}
   // The integers among the pieces of text separated by ",".
   void SetIgnoredPages(const QString& text);
 
@@ -32,7 +32,7 @@ class LUMENO_EXPORT TPrintSetPosition : public TPrintObj {
 public:
   using TPrintObj::TPrintObj;
   void PrintToReport() override;
-  void PrintToText(QStringList&) override {}
+  void PrintToText(TTextTarget) override {}
   QString newPosition;
 };
 
@@ -40,6 +40,6 @@ class LUMENO_EXPORT TPrintSetBookMark : public TPrintObj {
 public:
   using TPrintObj::TPrintObj;
   void PrintToReport() override;
-  void PrintToText(QStringList&) override {}
+  void PrintToText(TTextTarget) override {}
   QString nameBookMark;
 };

@@ -10,6 +10,7 @@
 #include "MemDataSet.h"
 #include "PrintOutput.h"
 #include "PrintValues.h"
+#include "QorCommonU.h"
 #include "QorException.h"
 #include "IndFormU.h"
 #include "QorInd.h"
@@ -107,9 +108,12 @@ TPrintStart::TPrintStart(DataSet* master, DataSet* params, const TNamedTables& t
   try {
     bool isPrint = false;
     const auto root = ParsePrintRoot(description, &isPrint);
+    if (isPrint)
+      useFileStream = TPrintData::AttrAsBool(*root, QStringLiteral("UseFileStream"), false);
     if (isPrint && TPrintData::AttrAsInteger(*root, QStringLiteral("SourceFieldCategories")) == 1)
       fieldCategories = ExpPrepareFieldCategoriesXML();
   } catch (const std::exception&) {
+    useFileStream = false;
   }
 }
 
@@ -190,6 +194,8 @@ bool TPrintStart::Execute(int fileType)
 bool TPrintStart::GeneratePass(bool finalPass)
 {
   QorPageCanvas canvas;
+  if (useFileStream)
+    canvas.keepPagesInFile(GetWinTempDir());
   TNamedTables tables = tables_;
   TPrintData document(master_, params_, &tables, &canvas, fieldCategories);
   document.addParamsAsked = addParamsAsked_;
@@ -364,8 +370,7 @@ bool TPrintStart::RunTextAction(int kind, int fileType)
   default:
     return false;
   }
-  QStringList lines;
-  document->PrintToText(lines);
+  document->RunText();
   return true;
 }
 
@@ -401,7 +406,9 @@ QByteArray PagesToRtf(const QorPageDocument& pages)
   QTextDocument document;
   QTextCursor cursor(&document);
   bool firstLine = true;
-  for (const QorPageData& page : pages.pages) {
+  QorPageData buffer;
+  for (int i = 0; i < pages.pageCount(); ++i) {
+    const QorPageData& page = *pages.pageAt(i, buffer);
     bool pageStart = true;
     double y = 0;
     bool lineOpen = false;

@@ -78,6 +78,9 @@ public:
   int pageWidth = 0;   // mm, whole
   int pageHeight = 0;
   int pageCount = 0;   // of the last pass
+  // UseFileStream: the pages of a pass go to a page file in the program's
+  // temporary folder (removed with the pages) instead of memory.
+  bool useFileStream = false;
   // The pages of the last final pass.
   QorPageDocument pages;
 

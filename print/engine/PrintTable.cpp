@@ -119,7 +119,7 @@ void TPrintTable::SetDataSet(DataSet* dataSet)
   definition_ = std::make_unique<TPrintTableAttributes>(dataSet_);
 }
 
-void TPrintTable::ApplyTableFont(bool bold)
+QorPageFont TPrintTable::TableFont(bool bold) const
 {
   const TPrintTableFont& f = definition_->Font;
   QorPageFont font;
@@ -130,7 +130,12 @@ void TPrintTable::ApplyTableFont(bool bold)
   font.underline = f.Underline;
   font.strikeOut = f.StrikeOut;
   font.color = DescriptionColor(f.Color);
-  context_.canvas->setFont(font);
+  return font;
+}
+
+void TPrintTable::ApplyTableFont(bool bold)
+{
+  context_.canvas->setFont(TableFont(bold));
 }
 
 void TPrintTable::MakeColumns(std::vector<std::unique_ptr<TPrintField>>& made)
@@ -588,7 +593,7 @@ void TPrintTable::PrintToReport()
   PrintEnd(0);
 }
 
-void TPrintTable::PrintToText(QStringList& lines)
+void TPrintTable::PrintToText(TTextTarget target)
 {
   if (!dataSet_ || !dataSet_->active())
     return;
@@ -619,6 +624,19 @@ void TPrintTable::PrintToText(QStringList& lines)
                       QString());
   if (table.isEmpty())
     table.append(QString());
+  if (target.IsRich()) {
+    // The lines in the table's font, in a paragraph indented by BeginX.
+    target.SetFont(TableFont());
+    target.SetParagraph(qRound(beginX), 0, 0, 0);
+    for (qsizetype i = 0; i < table.size(); ++i) {
+      if (i > 0)
+        target.NewLine();
+      target.Write(table.at(i));
+    }
+    target.NewLine();
+    return;
+  }
+  QStringList& lines = *target.Lines();
   AppendToLastLine(lines, table.first());
   for (qsizetype i = 1; i < table.size(); ++i)
     lines.append(table.at(i));

@@ -48,7 +48,7 @@ public:
   TPrintTableAttributes* definition() const { return definition_.get(); }
 
   void PrintToReport() override;
-  void PrintToText(QStringList& lines) override;
+  void PrintToText(TTextTarget target) override;
 
   double beginX = 0; // mm, with the description's MarginLeftNew
   int shade = 0;     // percent: the number, sum, carry-over and closing rows
@@ -85,6 +85,8 @@ private:
   int LinesLeft() const;
   void StartNewPage();
   void ApplyTableFont(bool bold = false);
+  // The table font as a page font; bold added for subtotal rows.
+  QorPageFont TableFont(bool bold = false) const;
   bool HasRollUp(int& level) const;
 
   DataSet* dataSet_ = nullptr;

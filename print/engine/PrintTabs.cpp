@@ -132,7 +132,7 @@ void TPrintTabs::PrintToReport()
   }
 }
 
-void TPrintTabs::PrintToText(QStringList& lines)
+void TPrintTabs::PrintToText(TTextTarget target)
 {
   for (qsizetype i = 0; i + 1 < tabs.size(); ++i) {
     TTabInfo& tab = tabs[i];
@@ -141,6 +141,9 @@ void TPrintTabs::PrintToText(QStringList& lines)
       tab.widthEditor -= overlap;
   }
   const int rows = RowCount();
+  // The font of the last value written (an empty cell keeps it); the
+  // element font before the first.
+  QorPageFont valueFont = font;
   for (int row = 0; row < rows; ++row) {
     QString line;
     for (const TTabInfo& tab : tabs) {
@@ -151,9 +154,18 @@ void TPrintTabs::PrintToText(QStringList& lines)
         padding += QLatin1Char(' ');
       }
       const QString fitted = FitText(cell, tab.widthEditor, tab.align);
-      AppendToLastLine(lines, padding + fitted);
+      if (row < tab.values.size())
+        valueFont = tab.values.at(row).font;
+      if (target.IsRich()) {
+        target.SetFont(font);
+        target.Write(padding);
+        target.SetFont(valueFont);
+        target.Write(fitted);
+      } else {
+        AppendToLastLine(*target.Lines(), padding + fitted);
+      }
       line += fitted;
     }
-    lines.append(QString());
+    target.NewLine();
   }
 }

@@ -41,7 +41,7 @@ public:
   static QString FitText(const QString& text, int width, int align);
 
   void PrintToReport() override;
-  void PrintToText(QStringList& lines) override;
+  void PrintToText(TTextTarget target) override;
 
   QList<TTabInfo> tabs;
   bool userLineHeight = false;

@@ -316,6 +316,36 @@ void TPrintTextBox::PrintToReport()
   words_.clear();
 }
 
+void TPrintTextBox::RichText(TTextTarget& target)
+{
+  // The element's font and paragraph, then the words with the font codes
+  // applied between them.
+  target.SetFont(font);
+  const int first = qRound(beginX);
+  const int displace = firstRowDisplaceX > 0 ? qRound(firstRowDisplaceX) : 0;
+  target.SetParagraph(first + displace, -displace, qRound(endX), align);
+  QString text;
+  for (int i = 0; i < words_.size(); ++i) {
+    const TWordInfo& word = words_.at(i);
+    if (word.kind == TWordInfo::FontCode) {
+      target.Write(text);
+      text.clear();
+      target.ApplyFontCode(word.code, word.text);
+      continue;
+    }
+    if (word.text == kBreakWord)
+      text += QLatin1String("\r\n");
+    else
+      text += QString(word.text).replace(QLatin1String("#sp"), QLatin1String(" "));
+    if (i + 1 < words_.size())
+      text += QLatin1Char(' ');
+  }
+  words_.clear();
+  target.Write(text);
+  if (newLineInTheEnd)
+    target.NewLine();
+}
+
 int TPrintTextBox::CountLines()
 {
   QorPageCanvas* canvas = context_.canvas;
@@ -341,9 +371,14 @@ int TPrintTextBox::CountLines()
   return lines;
 }
 
-void TPrintTextBox::PrintToText(QStringList& lines)
+void TPrintTextBox::PrintToText(TTextTarget target)
 {
   BuildWords();
+  if (target.IsRich()) {
+    RichText(target);
+    return;
+  }
+  QStringList& lines = *target.Lines();
   QString text;
   qsizetype length = 0;
   for (const TWordInfo& word : std::as_const(words_))

@@ -5,7 +5,8 @@
 // font codes inside the text ({C.Bold="True".C} or C.Bold="True".C as a word
 // of its own), forced breaks ("#np"), blanks inside a word ("#sp"), a
 // height limit and fixed-pitch character spacing. It prints on the page
-// canvas and into the lines of a text output.
+// canvas and into a text output (a list of lines, or a rich document with its
+// font codes, indents and alignment).
 
 #include "PrintObj.h"
 
@@ -29,7 +30,7 @@ public:
   const QList<TWordInfo>& parsedItems() const { return items_; }
 
   void PrintToReport() override;
-  void PrintToText(QStringList& lines) override;
+  void PrintToText(TTextTarget target) override;
   // The number of lines the text takes (no height limit); the canvas's
   // position and font stay as they were.
   int CountLines();
@@ -58,6 +59,8 @@ private:
   bool LayoutLine(int& index, bool& firstLine, Line& line);
   void PrintLine(const Line& line);
   void ApplyCode(const TWordInfo& item) const;
+  // The text output into a rich document: fonts, indents and alignment kept.
+  void RichText(TTextTarget& target);
 
   bool placeholdersOff_ = false;
   QList<TWordInfo> items_;

@@ -25,7 +25,7 @@ public:
   QStringList lines;
   void Evaluate();
   void PrintToReport() override { Evaluate(); }
-  void PrintToText(QStringList&) override { Evaluate(); }
+  void PrintToText(TTextTarget) override { Evaluate(); }
 };
 
 LUMENO_EXPORT QString ReplaceCodes(const QString& text, DataSet* master, DataSet* params,

@@ -358,6 +358,10 @@ void QorPageCanvas::newPage()
   // operations as this one holds, so it does not grow (and move them) op by op.
   next.ops.reserve(page().ops.size());
   document_.pages.append(std::move(next));
+  if (document_.file) {
+    document_.file->append(document_.pages.first());
+    document_.pages.removeFirst();
+  }
   gotoXY(page().margins.left(), page().margins.top());
   tabIndex_ = -1;
   fire(onNewPage);

@@ -34,8 +34,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QTemporaryFile;
 class QTextDocument;
 
 struct CORVEX_EXPORT QorPageFont {
@@ -142,9 +144,47 @@ struct CORVEX_EXPORT QorPageData {
   QList<QorPageOp> boxes() const;
 };
 
+class QorPageFile;
+
+// The pages of a run. Without a page file every page is in `pages`; with one
+// (a long run, QorPageCanvas::keepPagesInFile) the finished pages are in the
+// file and `pages` holds only those after them. Readers that may meet a
+// page file take pages through pageAt and pageSize.
 struct CORVEX_EXPORT QorPageDocument {
   QList<QorPageData> pages;
-  int pageCount() const { return static_cast<int>(pages.size()); }
+  std::shared_ptr<QorPageFile> file;
+  int pageCount() const;
+  // Page index (0-based): in memory, or read from the file into buffer; null
+  // when there is no such page.
+  const QorPageData* pageAt(int index, QorPageData& buffer) const;
+  QSizeF pageSize(int index) const;
+};
+
+// Finished pages kept in a private temporary file in the given folder
+// instead of memory (QTemporaryFile: readable by the owner alone, and where
+// the system allows, without a name, so that not even a killed process
+// leaves it; else "Rvtmp_" and a unique suffix): each page written once,
+// read back when asked. The file is removed when the object goes, also when
+// a run ends by an exception.
+class CORVEX_EXPORT QorPageFile {
+public:
+  // A new file in folder; raises EQorException when it cannot be made.
+  explicit QorPageFile(const QString& folder);
+  ~QorPageFile();
+  QorPageFile(const QorPageFile&) = delete;
+  QorPageFile& operator=(const QorPageFile&) = delete;
+
+  int count() const { return static_cast<int>(offsets_.size()); }
+  // Writes the page after the others; raises EQorException on a write error.
+  void append(const QorPageData& page);
+  // Page index as it was written; raises EQorException when it cannot be read.
+  QorPageData read(int index) const;
+  QSizeF size(int index) const { return sizes_.at(index); }
+
+private:
+  std::unique_ptr<QTemporaryFile> file_;
+  QList<qint64> offsets_;
+  QList<QSizeF> sizes_;
 };
 
 // Measuring, as the canvas and the renderers use it.
@@ -207,6 +247,9 @@ public:
   // Ends the current page (its footer event first) and begins the next one
   // (its new-page event, then its header event).
   void newPage();
+  // From now on every finished page goes to a page file in folder (the
+  // program's temporary folder) and only the current page stays in memory.
+  void keepPagesInFile(const QString& folder);
   // Fires the new-page and header events of the first page, and the footer
   // event of the last page: a run calls them once before and once after it
   // draws. Drawing without them simply gets no events.

@@ -109,6 +109,7 @@ class PageView : public QWidget {
 public:
   explicit PageView(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("PreviewPage")); }
   const QorPageData* page = nullptr;
+  QorPageData loaded; // the shown page when it comes from a page file
   int zoom = 100;
   double pixelsPerMm() const { return logicalDpiX() / kMmPerInch * zoom / 100.0; }
   QSize pageSize() const
@@ -167,7 +168,7 @@ bool QorPrinterSink::printPages(QWidget* parent, const QorPageDocument& document
 bool QorPrinterSink::printJob(QWidget* parent, const QorPageDocument& document, const QorPrintJob& job)
 {
   using namespace Internal::QorPagePreviewImpl;
-  if (document.pages.isEmpty()) {
+  if (document.pageCount() == 0) {
     return false;
   }
   QPrinter printer(QPrinter::HighResolution);
@@ -401,7 +402,7 @@ void TQorPagePreview::setZoomItem(int index) { cbZoom_->setCurrentIndex(index); 
 void TQorPagePreview::updatePage()
 {
   auto* view = static_cast<Internal::QorPagePreviewImpl::PageView*>(view_);
-  view->page = document_.pages.isEmpty() ? nullptr : &document_.pages.at(page_ - 1);
+  view->page = document_.pageAt(page_ - 1, view->loaded); // a page of a page file is read into the view
   editPage_->setText(QString::number(page_));
   btnFirst_->setEnabled(page_ > 1);
   btnPrior_->setEnabled(page_ > 1);
@@ -416,7 +417,7 @@ void TQorPagePreview::applyZoom()
   using namespace Internal::QorPagePreviewImpl;
   auto* view = static_cast<PageView*>(view_);
   const int item = cbZoom_->currentIndex();
-  const QSizeF pageMm = document_.pages.isEmpty() ? QSizeF(210, 297) : document_.pages.at(page_ - 1).size;
+  const QSizeF pageMm = document_.pageCount() == 0 ? QSizeF(210, 297) : document_.pageSize(page_ - 1);
   const double dpi = logicalDpiX();
   if (item == 0) {
     const int divisor = qRound(dpi * pageMm.width() / kMmPerInch);

@@ -220,7 +220,7 @@ QImage QorRenderPageImage(const QorPageData& page, double dpi)
 bool QorWritePdf(const QorPageDocument& document, const QString& fileName)
 {
   using namespace Internal::QorPageRenderImpl;
-  if (document.pages.isEmpty() || fileName.isEmpty()) {
+  if (document.pageCount() == 0 || fileName.isEmpty()) {
     return false;
   }
   QByteArray bytes;
@@ -235,8 +235,9 @@ bool QorWritePdf(const QorPageDocument& document, const QString& fileName)
     writer.setCreator(QStringLiteral("Harvane"));
     writer.setResolution(kPdfDpi);
     QPainter painter;
-    for (int i = 0; i < document.pages.size(); ++i) {
-      const QorPageData& page = document.pages[i];
+    QorPageData loaded;
+    for (int i = 0; i < document.pageCount(); ++i) {
+      const QorPageData& page = *document.pageAt(i, loaded);
       writer.setPageLayout(layoutFor(page.size));
       if (i == 0) {
         if (!painter.begin(&writer)) {
@@ -281,7 +282,7 @@ bool QorPrintCopies(QPrinter& printer, const QorPageDocument& document, int from
                     const std::function<void(int copy, int page)>& onPage)
 {
   using namespace Internal::QorPageRenderImpl;
-  if (document.pages.isEmpty()) {
+  if (document.pageCount() == 0) {
     return false;
   }
   const int first = fromPage > 0 ? fromPage : 1;
@@ -290,24 +291,25 @@ bool QorPrintCopies(QPrinter& printer, const QorPageDocument& document, int from
     return false;
   }
   printer.setFullPage(true);
-  printer.setPageLayout(layoutFor(document.pages[first - 1].size));
+  printer.setPageLayout(layoutFor(document.pageSize(first - 1)));
   QPainter painter;
   if (!painter.begin(&printer)) {
     return false;
   }
   const double perMm = printer.resolution() / kMmPerInch;
   bool firstPage = true;
+  QorPageData buffer;
   for (int c = 1; c <= qMax(1, copies); ++c) {
     for (int i = first; i <= last; ++i) {
       if (onPage) {
         onPage(c, i - first + 1);
       }
       if (!firstPage) {
-        printer.setPageLayout(layoutFor(document.pages[i - 1].size));
+        printer.setPageLayout(layoutFor(document.pageSize(i - 1)));
         printer.newPage();
       }
       firstPage = false;
-      QorRenderPage(painter, document.pages[i - 1], perMm);
+      QorRenderPage(painter, *document.pageAt(i - 1, buffer), perMm);
     }
   }
   return painter.end();

@@ -55,6 +55,7 @@ struct State {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  bool strike = false;
   int foreground = 0; // index into the colour table; 0 the automatic colour
   int background = 0;
   bool skip = false; // inside a destination that is not text
@@ -62,7 +63,7 @@ struct State {
   bool sameCharacters(const State& o) const
   {
     return font == o.font && halfPoints == o.halfPoints && bold == o.bold && italic == o.italic &&
-           underline == o.underline && foreground == o.foreground && background == o.background;
+           underline == o.underline && strike == o.strike && foreground == o.foreground && background == o.background;
   }
 };
 
@@ -193,6 +194,9 @@ QByteArray DocumentToRtf(const QTextDocument& document)
       }
       if (font.underline()) {
         out += "\\ul";
+      }
+      if (font.strikeOut()) {
+        out += "\\strike";
       }
       if (const int fg = colorIndex(colors, f.charFormat().foreground()))
         out += "\\cf" + QByteArray::number(fg);
@@ -388,10 +392,12 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
       st.italic = !hasParam || param != 0;
     } else if (word == "ul") {
       st.underline = !hasParam || param != 0;
+    } else if (word == "strike") {
+      st.strike = !hasParam || param != 0;
     } else if (word == "ulnone") {
       st.underline = false;
     } else if (word == "plain") {
-      st.bold = st.italic = st.underline = false;
+      st.bold = st.italic = st.underline = st.strike = false;
       st.halfPoints = 24;
       st.font = 0;
       st.foreground = st.background = 0;
@@ -489,6 +495,7 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
     format.setFontWeight(r.state.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(r.state.italic);
     format.setFontUnderline(r.state.underline);
+    format.setFontStrikeOut(r.state.strike);
     if (r.state.foreground > 0 && r.state.foreground < colors.size() && colors.at(r.state.foreground).isValid())
       format.setForeground(colors.at(r.state.foreground));
     if (r.state.background > 0 && r.state.background < colors.size() && colors.at(r.state.background).isValid())

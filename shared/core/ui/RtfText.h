@@ -1,8 +1,8 @@
 #pragma once
 // Rich text of the text editors as plain RTF 1.x, written and read by our
 // own code: paragraphs with their alignment, indents and bullets, of runs
-// with a font name, a size, the three styles (bold, italic, underline) and
-// the text and background colours; a paragraph that begins a new page
+// with a font name, a size, the four styles (bold, italic, underline,
+// strikeout) and the text and background colours; a paragraph that begins a new page
 // follows "\page" (read back as a paragraph end). Texts are written in Windows-1251 (\'hh)
 // with \uN for characters outside it. The reader takes the same subset (a
 // bullet as \pnlvlblt or a list's \ls) and skips every other control word

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -150,6 +152,47 @@ TEST(EditorFormRun, ActionType1FillsTheEditorWithTheText)
   EXPECT_TRUE(StartPrintRun(master.get(), &params, description, {}, QString()));
   EXPECT_EQ(shown, S("Русе: 7\nВарна: 15\n"));
   EXPECT_FALSE(modified);
+}
+
+TEST(EditorFormRun, TheEditorShowsTheFontsOfTheTextAndTheTextOfGetPrintText)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  auto master = PrintEngineFixture::MakeMaster({{S("Русе"), 7, 1}});
+  const QString boxes = S("<TextBox ObjectTypeIdx=\"1\" BeginX=\"0\" EndX=\"100\">C.Bold=\"True\".C F.Town.F "
+                          "{C.Bold=\"False\".C}F.Count.F</TextBox>"
+                          "<TextBox ObjectTypeIdx=\"1\" BeginX=\"0\" EndX=\"100\" Italic=\"True\" "
+                          "Align=\"Right\">край</TextBox>");
+  QString shown;
+  QStringList bold, italic;
+  bool rightAligned = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* editor = qobject_cast<TfrmEditor*>(w);
+    ASSERT_NE(editor, nullptr);
+    const QTextDocument* document = editor->Frame->RichEdit->document();
+    shown = document->toPlainText();
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+      if (b.text() == S("край"))
+        rightAligned = b.blockFormat().alignment() & Qt::AlignRight;
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QString text = it.fragment().text().trimmed();
+        if (text.isEmpty())
+          continue;
+        if (it.fragment().charFormat().font().bold())
+          bold << text;
+        if (it.fragment().charFormat().font().italic())
+          italic << text;
+      }
+    }
+    editor->close();
+  });
+  MemDataSet params;
+  EXPECT_TRUE(StartPrintRun(master.get(), &params, S("<Print ActionType=\"1\">%1</Print>").arg(boxes), {}, QString()));
+  const QString text = GetPrintTextRun(master.get(), &params, S("<Print>%1</Print>").arg(boxes), {}, QString());
+  EXPECT_EQ(text, S("Русе 7\r\nкрай\r\n"));
+  EXPECT_EQ(shown, QString(text).replace(S("\r\n"), S("\n")));
+  EXPECT_EQ(bold, QStringList{S("Русе")});
+  EXPECT_EQ(italic, QStringList{S("край")});
+  EXPECT_TRUE(rightAligned);
 }
 
 } // namespace EditorFormTest

@@ -21,7 +21,7 @@ class Element : public TPrintObj {
 public:
   using TPrintObj::TPrintObj;
   void PrintToReport() override {}
-  void PrintToText(QStringList&) override {}
+  void PrintToText(TTextTarget) override {}
 };
 
 class ExpandText : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "PrintOutput.h"
 #include "PrintStart.h"
 #include "QStringPrint.h"
+#include "QorCommonU.h"
 #include "QorPagePreview.h"
 #include "QorXmlNode.h"
 #include "RtfText.h"
@@ -20,6 +21,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTextDocument>
 #include <QTimer>
@@ -154,7 +159,7 @@ TEST_F(PrintStart, TheFileTypeComesFromTheExtensionOrTheChooser)
   const QByteArray rtf = ReadAll(file("r.rtf"));
   QTextDocument rich;
   ASSERT_TRUE(RtfToDocument(rtf, rich)) << rtf.constData();
-  EXPECT_EQ(rich.toPlainText(), S("Градове\nРусе: 7\nВарна: 15\nКрай\n"));
+  EXPECT_EQ(rich.toPlainText(), S("Градове\nРусе: 7\nВарна: 15\nКрай")) << "no empty paragraph after the last";
 
   // No extension: the chooser decides; no choice ends the run with false.
   // (Without the common nomenclatures' module the program's own chooser asks.)
@@ -177,6 +182,104 @@ TEST_F(PrintStart, TheFileTypeComesFromTheExtensionOrTheChooser)
   chosen = 1;
   EXPECT_TRUE(run(noExtension));
   EXPECT_EQ(ReadAll(file("r")), Cp1251("Градове\r\nРусе: 7\r\nВарна: 15\r\nКрай\r\n"));
+}
+
+// A bold text box by a font code and an italic right-aligned one: the
+// description's font, the styles, the alignment and the indents.
+QString StyledDescription(const QString& rootAttributes)
+{
+  return S("<Print FontName=\"Arial\" FontSize=\"12\" %1>%2</Print>")
+      .arg(rootAttributes,
+           Box(S("C.Bold=\"True\".C Удебелен ред {C.Bold=\"False\".C}обикновен"), "PrintKind=\"Header\"") +
+               Box(S("Наклонен текст"), "PrintKind=\"Header\" Italic=\"True\" Align=\"Right\" FirstRowDisplaceX=\"5\""));
+}
+
+QString PdfText(const QString& fileName, int page);
+
+// The text a LibreOffice conversion of the file gives; empty when LibreOffice
+// is not installed or the conversion failed.
+QString LibreOfficeConverted(const QString& fileName, const char* format, const QString& outFolder)
+{
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (program.isEmpty())
+    return QString();
+  QProcess process;
+  process.start(program, {QStringLiteral("-env:UserInstallation=file://") + outFolder + QStringLiteral("/profile"),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QLatin1String(format),
+                          QStringLiteral("--outdir"), outFolder, fileName});
+  if (!process.waitForFinished(180000))
+    return QString();
+  const QString converted = outFolder + QLatin1Char('/') + QFileInfo(fileName).completeBaseName() +
+                            QLatin1Char('.') + QLatin1String(format);
+  if (QLatin1String(format) == QLatin1String("pdf"))
+    return PdfText(converted, 1);
+  QFile file(converted);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList Words(const QString& text)
+{
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+TEST_F(PrintStart, AnRtfFileKeepsTheFontsTheAlignmentAndTheIndentsOfTheText)
+{
+  ASSERT_TRUE(run(StyledDescription(S("ActionType=\"2\" MultiFile=\"False\" %1").arg(pathAttribute("s.rtf")))));
+  const QByteArray rtf = ReadAll(file("s.rtf"));
+  EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fcharset204 Arial;}")) << rtf.constData();
+  // \b and \i as control words of their own (not the start of a longer word).
+  const QString rtfText = QString::fromLatin1(rtf);
+  EXPECT_TRUE(rtfText.contains(QRegularExpression(QStringLiteral("\\\\b(?![a-z])")))) << rtf.constData();
+  EXPECT_TRUE(rtfText.contains(QRegularExpression(QStringLiteral("\\\\i(?![a-z])")))) << rtf.constData();
+  EXPECT_TRUE(rtf.contains("\\qr")) << rtf.constData();
+  EXPECT_FALSE(rtf.contains("Sans Serif")) << rtf.constData();
+
+  QTextDocument rich;
+  ASSERT_TRUE(RtfToDocument(rtf, rich)) << rtf.constData();
+  const QString plain = S("Удебелен ред обикновен\nНаклонен текст");
+  EXPECT_EQ(rich.toPlainText(), plain) << "two paragraphs, none empty after them";
+  ASSERT_EQ(rich.blockCount(), 2);
+  // Every run's font and style, word by word.
+  QStringList bold, italic, families;
+  for (QTextBlock b = rich.begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      for (const QString& word : Words(it.fragment().text())) {
+        if (f.font().bold())
+          bold << word;
+        if (f.font().italic())
+          italic << word;
+        families << f.font().family();
+        EXPECT_EQ(f.font().pointSize(), 12) << word.toStdString();
+      }
+    }
+  EXPECT_EQ(bold, (QStringList{S("Удебелен"), S("ред")}));
+  EXPECT_EQ(italic, (QStringList{S("Наклонен"), S("текст")}));
+  families.removeDuplicates();
+  EXPECT_EQ(families, QStringList{S("Arial")}) << "every word in the description's font";
+  const QTextBlockFormat first = rich.begin().blockFormat();
+  const QTextBlockFormat second = rich.begin().next().blockFormat();
+  EXPECT_FALSE(first.alignment() & Qt::AlignRight);
+  EXPECT_TRUE(second.alignment() & Qt::AlignRight);
+  // BeginX 10 and EndX 190 as indents; the italic box's first line 5 further.
+  EXPECT_DOUBLE_EQ(first.leftMargin(), 10);
+  EXPECT_DOUBLE_EQ(first.textIndent(), 0);
+  EXPECT_DOUBLE_EQ(first.rightMargin(), 190);
+  EXPECT_DOUBLE_EQ(second.leftMargin(), 10);
+  EXPECT_DOUBLE_EQ(second.textIndent(), 5);
+
+  // The text of the same description, and its text file byte for byte.
+  EXPECT_EQ(GetPrintTextRun(master.get(), &params, StyledDescription(QString()), tables, QString()),
+            S("Удебелен ред обикновен\r\nНаклонен текст\r\n"));
+  ASSERT_TRUE(run(StyledDescription(S("ActionType=\"2\" MultiFile=\"False\" %1").arg(pathAttribute("s.txt")))));
+  EXPECT_EQ(ReadAll(file("s.txt")), Cp1251("Удебелен ред обикновен\r\nНаклонен текст\r\n"));
+
+  // What a word processor reads from the file: the same words.
+  if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+    GTEST_SKIP() << "LibreOffice is not installed: the file was not read by a word processor";
+  EXPECT_EQ(Words(LibreOfficeConverted(file("s.rtf"), "txt", folder)), Words(plain));
+  EXPECT_EQ(Words(LibreOfficeConverted(file("s.rtf"), "pdf", folder)), Words(plain));
 }
 
 TEST_F(PrintStart, ADeclinedQuestionOrOverwriteWritesNothing)
@@ -473,6 +576,101 @@ TEST_F(PrintStartReport, AModelessPreviewHoldsTheRunUntilItCloses)
   closer.start(20);
   ASSERT_TRUE(run(TownsDescription(S("NotModal=\"True\"")), S("<BlankAddParams BlankName=\"Градове\"/>")));
   EXPECT_EQ(seen, (QStringList{S("Печат на бланка \"Градове\""), S("1")})) << "shown once, the run waited";
+}
+
+// The temporary folder of the run (TMPDIR) points at a folder of the test's own.
+class OwnTempFolder {
+public:
+  OwnTempFolder() : folder(TestSupport::newTempFolder(QStringLiteral("run-temp"))), previous_(qgetenv("TMPDIR"))
+  {
+    qputenv("TMPDIR", QFile::encodeName(folder));
+  }
+  ~OwnTempFolder() { qputenv("TMPDIR", previous_); }
+  // The files in the folder: those with a name, and those the process holds
+  // open there without one (where the system makes unnamed temporary files).
+  QStringList pageFiles() const
+  {
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+      const QString target = QFile::symLinkTarget(fd.absoluteFilePath());
+      if (target.startsWith(folder + QLatin1Char('/')))
+        files << target;
+    }
+    files.removeDuplicates();
+    return files;
+  }
+  const QString folder;
+
+private:
+  QByteArray previous_;
+};
+
+TEST_F(PrintStartReport, PagesKeptInAFileGiveTheSamePdfAndPreviewAndNoFileIsLeft)
+{
+  OwnTempFolder temp;
+  ASSERT_EQ(GetWinTempDir(), temp.folder + QLatin1Char('/'));
+  const auto flag = [](bool inFile) { return inFile ? S("UseFileStream=\"True\"") : S("UseFileStream=\"False\""); };
+  // The PDF: two passes (the page count), the final one's pages read from the file.
+  for (const bool inFile : {false, true}) {
+    const char* name = inFile ? "f.pdf" : "m.pdf";
+    TPrintStart start(long_.get(), &params, tables,
+                      ThreePages(S("ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" %1 %2")
+                                     .arg(flag(inFile), pathAttribute(name))),
+                      QString());
+    ASSERT_TRUE(start.Execute(0));
+    ASSERT_EQ(start.pages.pageCount(), 3);
+    EXPECT_EQ(bool(start.pages.file), inFile);
+    EXPECT_EQ(start.pages.pages.size(), inFile ? 1 : 3) << "the finished pages are not in memory";
+    EXPECT_EQ(temp.pageFiles().size(), inFile ? 1 : 0) << "the final pass's file, while the run holds its pages";
+  }
+  EXPECT_TRUE(temp.pageFiles().isEmpty()) << temp.pageFiles().join(QLatin1Char(',')).toStdString();
+  for (int page = 1; page <= 3; ++page) {
+    const QString text = PdfText(file("f.pdf"), page);
+    EXPECT_EQ(text, PdfText(file("m.pdf"), page)) << page;
+    EXPECT_TRUE(text.contains(S("лист %1 от 3").arg(page))) << text.toStdString();
+  }
+
+  // The preview: its pages drawn as without the file.
+  QList<QImage> shown;
+  QList<int> filesWhileShown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* preview = qobject_cast<TQorPagePreview*>(w);
+      if (!preview || !preview->isVisible())
+        continue;
+      for (int page = 1; page <= preview->pageCount(); ++page) {
+        preview->goToPage(page);
+        shown << preview->findChild<QWidget*>(QStringLiteral("PreviewPage"))->grab().toImage();
+      }
+      filesWhileShown << int(temp.pageFiles().size());
+      preview->close();
+    }
+  });
+  closer.start(20);
+  ASSERT_TRUE(StartPrintRun(long_.get(), &params, ThreePages(S("NotModal=\"True\" %1").arg(flag(false))), tables,
+                            QString()));
+  ASSERT_TRUE(StartPrintRun(long_.get(), &params, ThreePages(S("NotModal=\"True\" %1").arg(flag(true))), tables,
+                            QString()));
+  closer.stop();
+  ASSERT_EQ(shown.size(), 6);
+  for (int page = 0; page < 3; ++page)
+    EXPECT_EQ(shown.at(page + 3), shown.at(page)) << "page " << page + 1;
+  EXPECT_NE(shown.at(0), shown.at(2));
+  EXPECT_EQ(filesWhileShown, (QList<int>{0, 1}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed preview goes
+  EXPECT_TRUE(temp.pageFiles().isEmpty()) << temp.pageFiles().join(QLatin1Char(',')).toStdString();
+
+  // An error in the last page, after two pages went to the file.
+  const QString failing =
+      S("<Print FontName=\"Times New Roman\" FontSize=\"10\" UseFileStream=\"True\">%1</Print>")
+          .arg(Box(S("F.Town.F F.Count.F")) + Box(S("C.FontSize=\"много\".C край"), "PrintKind=\"Footer\""));
+  {
+    TPrintStart start(long_.get(), &params, tables, failing, QString());
+    EXPECT_THROW(start.Execute(0), std::exception);
+    EXPECT_TRUE(temp.pageFiles().isEmpty())
+        << "removed with the failed pass: " << temp.pageFiles().join(QLatin1Char(',')).toStdString();
+  }
 }
 
 TEST_F(PrintStartReport, TheDesignerSavesTheReportAsPdfOrRtf)

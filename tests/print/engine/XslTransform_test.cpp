@@ -38,7 +38,7 @@ class Element : public TPrintObj {
 public:
   using TPrintObj::TPrintObj;
   void PrintToReport() override {}
-  void PrintToText(QStringList&) override {}
+  void PrintToText(TTextTarget) override {}
 };
 
 // A web service on 127.0.0.1 that answers every GET with one status and

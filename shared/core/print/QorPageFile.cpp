@@ -1,0 +1,159 @@
+// The page file of long runs and the page access of QorPageDocument.
+#include "QorPage.h"
+
+#include "QorException.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QTemporaryFile>
+
+namespace Internal::QorPageFileImpl {
+
+// The stream's format: fixed, so a page reads back as it was written.
+constexpr QDataStream::Version kVersion = QDataStream::Qt_6_0;
+
+void writeTo(QDataStream& s, const QorPageFont& f)
+{
+  s << f.family << f.size << f.bold << f.italic << f.underline << f.strikeOut << f.color;
+}
+
+void readFrom(QDataStream& s, QorPageFont& f)
+{
+  s >> f.family >> f.size >> f.bold >> f.italic >> f.underline >> f.strikeOut >> f.color;
+}
+
+void writeTo(QDataStream& s, const QorPagePen& p)
+{
+  s << p.color << qint32(p.style) << qint32(p.width) << qint32(p.mode) << p.insideFrame;
+}
+
+void readFrom(QDataStream& s, QorPagePen& p)
+{
+  qint32 style = 0, width = 0, mode = 0;
+  s >> p.color >> style >> width >> mode >> p.insideFrame;
+  p.style = Qt::PenStyle(style);
+  p.width = width;
+  p.mode = mode;
+}
+
+void writeTo(QDataStream& s, const QorPageOp& op)
+{
+  s << qint32(op.kind) << op.text << qint32(op.align) << op.x << op.y << op.width << op.left << op.advance;
+  writeTo(s, op.font);
+  s << op.x2 << op.y2;
+  writeTo(s, op.pen);
+  s << op.rect << op.brush.color << qint32(op.brush.style) << qint32(op.shade) << op.shadeColor;
+  for (const auto& side : op.sides) {
+    s << side.has_value();
+    if (side)
+      writeTo(s, *side);
+  }
+  s << op.image << op.radiusX << op.radiusY;
+}
+
+void readFrom(QDataStream& s, QorPageOp& op)
+{
+  qint32 kind = 0, align = 0, brushStyle = 0, shade = 0;
+  s >> kind >> op.text >> align >> op.x >> op.y >> op.width >> op.left >> op.advance;
+  op.kind = QorPageOp::Kind(kind);
+  op.align = QorTextAlign(align);
+  readFrom(s, op.font);
+  s >> op.x2 >> op.y2;
+  readFrom(s, op.pen);
+  s >> op.rect >> op.brush.color >> brushStyle >> shade >> op.shadeColor;
+  op.brush.style = Qt::BrushStyle(brushStyle);
+  op.shade = shade;
+  for (auto& side : op.sides) {
+    bool has = false;
+    s >> has;
+    side.reset();
+    if (has) {
+      QorPagePen pen;
+      readFrom(s, pen);
+      side = pen;
+    }
+  }
+  s >> op.image >> op.radiusX >> op.radiusY;
+}
+
+} // namespace Internal::QorPageFileImpl
+
+int QorPageDocument::pageCount() const { return (file ? file->count() : 0) + static_cast<int>(pages.size()); }
+
+const QorPageData* QorPageDocument::pageAt(int index, QorPageData& buffer) const
+{
+  const int inFile = file ? file->count() : 0;
+  if (index < 0 || index >= pageCount())
+    return nullptr;
+  if (index >= inFile)
+    return &pages.at(index - inFile);
+  buffer = file->read(index);
+  return &buffer;
+}
+
+QSizeF QorPageDocument::pageSize(int index) const
+{
+  const int inFile = file ? file->count() : 0;
+  if (index < inFile)
+    return file->size(index);
+  return pages.at(index - inFile).size;
+}
+
+QorPageFile::QorPageFile(const QString& folder)
+    : file_(std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("Rvtmp_XXXXXX.tmp"))))
+{
+  // QTemporaryFile makes the file anew under a unique name, for the owner
+  // alone, and removes it when it goes.
+  if (!file_->open())
+    throw EQorException(QStringLiteral("Не може да бъде създаден временен файл за страниците в \"%1\": %2")
+                            .arg(folder, file_->errorString()));
+}
+
+QorPageFile::~QorPageFile() = default;
+
+void QorPageFile::append(const QorPageData& page)
+{
+  using namespace Internal::QorPageFileImpl;
+  const qint64 at = file_->size();
+  if (!file_->seek(at))
+    throw EQorException(QStringLiteral("Страниците не могат да бъдат записани: %1").arg(file_->errorString()));
+  QDataStream s(file_.get());
+  s.setVersion(kVersion);
+  s << page.size << page.margins << page.scaleX << page.scaleY << qint32(page.ops.size());
+  for (const QorPageOp& op : page.ops)
+    writeTo(s, op);
+  if (s.status() != QDataStream::Ok)
+    throw EQorException(QStringLiteral("Страниците не могат да бъдат записани: %1").arg(file_->errorString()));
+  offsets_.append(at);
+  sizes_.append(page.size);
+}
+
+QorPageData QorPageFile::read(int index) const
+{
+  using namespace Internal::QorPageFileImpl;
+  QorPageData page;
+  if (!file_->flush() || !file_->seek(offsets_.at(index)))
+    throw EQorException(QStringLiteral("Страница %1 не може да бъде прочетена: %2").arg(index + 1).arg(file_->errorString()));
+  QDataStream s(file_.get());
+  s.setVersion(kVersion);
+  qint32 count = 0;
+  s >> page.size >> page.margins >> page.scaleX >> page.scaleY >> count;
+  if (count < 0 || s.status() != QDataStream::Ok)
+    throw EQorException(QStringLiteral("Страница %1 не може да бъде прочетена.").arg(index + 1));
+  page.ops.resize(count);
+  for (QorPageOp& op : page.ops)
+    readFrom(s, op);
+  if (s.status() != QDataStream::Ok)
+    throw EQorException(QStringLiteral("Страница %1 не може да бъде прочетена.").arg(index + 1));
+  return page;
+}
+
+void QorPageCanvas::keepPagesInFile(const QString& folder)
+{
+  if (!document_.file)
+    document_.file = std::make_shared<QorPageFile>(folder);
+  while (document_.pages.size() > 1) {
+    document_.file->append(document_.pages.first());
+    document_.pages.removeFirst();
+  }
+}
