@@ -64,7 +64,7 @@ protected:
 // the driver, so that no program started later inherits it.
 TEST_F(HostConnection, TheEnvironmentsPasswordIsRemovedWhateverTheDriver)
 {
-  for (const QString driver : {QString(), QStringLiteral("SQLite"), QStringLiteral("Непознат")}) {
+  for (const QString& driver : {QString(), QStringLiteral("SQLite"), QStringLiteral("Непознат")}) {
     QFile::remove(HarvaneIniPath());
     if (!driver.isEmpty())
       writeHost(QStringLiteral("Driver"), driver);

@@ -216,8 +216,9 @@ TEST_F(XslTransform, TheStylesheetCannotWriteFilesNorTheXmlReadThem)
   const QString secret = writeFile(S("secret.txt"), "ТАЙНА");
   const QByteArray entity =
       "<!DOCTYPE Лице [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]><Лице><Име>&x;</Име></Лице>";
-  if (ApplyXslTransform(entity, QByteArray(kXsl), result))
+  if (ApplyXslTransform(entity, QByteArray(kXsl), result)) {
     EXPECT_FALSE(QString::fromUtf8(result).contains(S("ТАЙНА")));
+  }
 }
 
 // A stylesheet reaches nothing outside the two documents, neither while it is

@@ -286,7 +286,7 @@ TEST_F(TVouchFormFixture, LayoutMarksTypedIntoCaptionsAndMasksAreRefused)
   const std::pair<const char*, QLineEdit*> edits[] = {
       {"caption", form->Edit2}, {"mask", form->E1}, {"second caption", form->Edit3}, {"label", form->LabelCaption}};
   for (const auto& [what, edit] : edits) {
-    for (const QString mark : {QStringLiteral("|"), QStringLiteral(u"\u2020"), QStringLiteral(u"\u2021")}) {
+    for (const QString& mark : {QStringLiteral("|"), QStringLiteral(u"\u2020"), QStringLiteral(u"\u2021")}) {
       SCOPED_TRACE(std::string(what) + " " + mark.toStdString());
       ScriptedAnswers::clear();
       ScriptedAnswers::push(mrOk);
