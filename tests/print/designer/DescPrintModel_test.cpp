@@ -1,7 +1,9 @@
 #include "DescPrintModel.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
+#include "PrintData.h"
 #include "QorException.h"
+#include "QorXmlNode.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,25 @@ struct Stored {
     };
   }
 };
+
+// The root's children of a description, each formatted on its own: the text
+// apart from layout, for comparing a stored description with the loaded one.
+QStringList elementTexts(const QString& description)
+{
+  QString error;
+  const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(description.toUtf8(), &error, QorXmlNode::Comments::Keep);
+  if (!root)
+    return {S("not well-formed: ") + error};
+  QStringList texts;
+  for (int i = 0; i < root->childCount(); ++i) {
+    const QorXmlNode& child = *root->child(i);
+    if (child.isComment())
+      texts << S("<!--") + child.text() + S("-->");
+    else if (child.isElement())
+      texts << FormatDescriptionText(child.toString());
+  }
+  return texts;
+}
 
 class DescPrintModelTest : public ::testing::Test {
 protected:
@@ -184,15 +205,14 @@ TEST_F(DescPrintModelTest, CloseAsksOnlyAfterChangesAndYesStoresTheViewText)
   EXPECT_EQ(stored.texts.last(), model.ViewText());
 }
 
-TEST_F(DescPrintModelTest, ElementClassesWriteTheirElementAgainAndUnloadableOnesKeepTheirText)
+TEST_F(DescPrintModelTest, ElementsKeepTheirLoadedTextWhetherTheirClassLoadsThemOrNot)
 {
   TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
   model.Open(S("<Print><TextBox ObjectTypeIdx=\"1\">a</TextBox>"
                "<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\">b</TextBox>"
                "<UserTable ObjectTypeIdx=\"11\" TableName=\"T\" Kept=\"да\"/></Print>"));
   ASSERT_EQ(model.Items().size(), 3u);
-  const QString first = model.Items()[0]->held->ElementText();
-  EXPECT_TRUE(first.contains(S("NewLineInTheEnd=\"True\""))) << first.toStdString();
+  EXPECT_EQ(model.Items()[0]->held->ElementText().simplified(), S("<TextBox ObjectTypeIdx=\"1\"> a </TextBox>"));
   // Read from the formatted view, so its text keeps the line it stands on.
   EXPECT_EQ(model.Items()[1]->held->ElementText().simplified(),
             S("<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\"> b </TextBox>"));
@@ -219,6 +239,58 @@ TEST_F(DescPrintModelTest, UserTablesAreRegisteredAfterTheCallersTablesWhichStay
   model.RemoveElementTables();
   ASSERT_EQ(model.NamedTables().size(), 1);
   EXPECT_EQ(model.NamedTables().at(0).second, &own);
+}
+
+TEST_F(DescPrintModelTest, UserTableReportsComeBackAsTheyWereLoaded)
+{
+  // The texts inside a user table's report are escaped like any other text:
+  // only the user table's own text is its report written out.
+  const struct {
+    const char* what;
+    const char* report;
+  } cases[] = {
+      {"blank result",
+       "<Spravka Name=\"Р\"><ResultBlanka OperationIdx=\"7\" DisplayName=\"Бланка\" Master=\"False\">"
+       "&lt;Print FontName=\"Arial\"&gt;&lt;TextBox ObjectTypeIdx=\"1\"&gt;F.Town.F&lt;/TextBox&gt;&lt;/Print&gt;"
+       "</ResultBlanka></Spravka>"},
+      {"divide blank text",
+       "<Spravka Name=\"Р\"><Divide OperationIdx=\"5\" DisplayName=\"Д\" Version=\"2\"><MasterTable/><DetailTables/>"
+       "<BLANKA_TEXT TypeExit=\"BLANKAEXIT\">A &amp; B</BLANKA_TEXT></Divide></Spravka>"},
+      {"version 1 filter", "<Spravka Name=\"Р\"><Filter OperationIdx=\"4\" DisplayName=\"Ф\">F.Qty.F &lt; 5</Filter></Spravka>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString description =
+        S("<Print FontName=\"Arial\"><UserTable ObjectTypeIdx=\"11\" ObjectName=\"Сбор\" TableName=\"Т\" "
+          "ModelTable=\"Липсва\">") +
+        S(c.report) + S("</UserTable></Print>");
+    stored.texts.clear();
+    TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+    try {
+      model.Open(description);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the open raised: " << e.what();
+      continue;
+    }
+    EXPECT_TRUE(model.Store());
+    ASSERT_EQ(stored.texts.size(), 1);
+    EXPECT_EQ(elementTexts(stored.texts.first()), elementTexts(description)) << stored.texts.first().toStdString();
+  }
+}
+
+TEST_F(DescPrintModelTest, ElementsNobodyEditedKeepTheirTextAndTheEngineStillLoadsThem)
+{
+  const QString description =
+      S("<Print FontName=\"Arial\" FontSize=\"12\"><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"90\" "
+        "Align=\"center\">F.Town.F</TextBox><Tabs ObjectTypeIdx=\"2\"><Tab Pos=\"20\">a</Tab></Tabs>"
+        "<Shape ObjectTypeIdx=\"9\" Kind=\"Rect\"/></Print>");
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(description);
+  ASSERT_TRUE(model.Store());
+  ASSERT_EQ(stored.texts.size(), 1);
+  EXPECT_EQ(elementTexts(stored.texts.first()), elementTexts(description)) << stored.texts.first().toStdString();
+  TPrintData document(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NO_THROW(document.LoadDescription(stored.texts.first()));
 }
 
 } // namespace DescPrintModelTest

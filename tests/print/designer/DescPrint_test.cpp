@@ -139,7 +139,7 @@ TEST_F(DescPrintTest, StoreHandsTheRebuiltTextAndRowsMirrorTheList)
   ASSERT_EQ(stored.size(), 1);
   EXPECT_FALSE(window.modified);
   EXPECT_FALSE(window.BitBtn1->isEnabled());
-  EXPECT_TRUE(stored.first().contains(S("\n<!--Начало-->\n\t<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Т\" ")));
+  EXPECT_TRUE(stored.first().contains(S("\n<!--Начало-->\n\t<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Т\">\n\t\ta\n\t</TextBox>\n")));
 }
 
 } // namespace DescPrintTest
