@@ -299,18 +299,27 @@ void TPrintTextBox::PrintToReport()
   int index = 0;
   bool firstLine = true;
   double height = 0;
+  int lineNumber = 0;
   while (index < words_.size()) {
     canvas->setFont(measuring);
     Line line;
     const bool ok = LayoutLine(index, firstLine, line);
     measuring = canvas->font();
     canvas->setFont(printing);
-    PrintLine(line);
-    height += canvas->lineHeight();
+    const bool shown = lineNumber++ >= skipLines;
+    if (shown) {
+      PrintLine(line);
+      height += canvas->lineHeight();
+    } else {
+      for (int i = line.begin; i < line.end; ++i)
+        if (words_.at(i).kind == TWordInfo::FontCode)
+          ApplyCode(words_.at(i));
+    }
     printing = canvas->font();
     if (!ok || index >= words_.size() || (maxHeight > 0 && height >= maxHeight))
       break;
-    NewLine();
+    if (shown)
+      NewLine();
   }
   NewLine();
   words_.clear();
