@@ -332,6 +332,8 @@ int TPrintTextBox::CountLines()
     return 0;
   const double x = canvas->x();
   const double y = canvas->y();
+  const double top = canvas->lineTop();
+  const bool atLineTop = canvas->atLineTop();
   const QorPageFont font = canvas->font();
   BuildWords();
   ApplyFont();
@@ -346,7 +348,10 @@ int TPrintTextBox::CountLines()
   }
   words_.clear();
   canvas->setFont(font);
-  canvas->gotoXY(x, y);
+  if (atLineTop)
+    canvas->gotoLineTop(x, top);
+  else
+    canvas->gotoXY(x, y);
   return lines;
 }
 

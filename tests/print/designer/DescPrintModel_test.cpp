@@ -1,5 +1,6 @@
 #include "DescPrintModel.h"
 #include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "PrintData.h"
 #include "QorException.h"
@@ -291,6 +292,71 @@ TEST_F(DescPrintModelTest, ElementsNobodyEditedKeepTheirTextAndTheEngineStillLoa
   EXPECT_EQ(elementTexts(stored.texts.first()), elementTexts(description)) << stored.texts.first().toStdString();
   TPrintData document(nullptr, nullptr, nullptr, nullptr);
   EXPECT_NO_THROW(document.LoadDescription(stored.texts.first()));
+}
+
+// Descriptions as the engine's tests print them: every element kind, nested
+// descriptions, comments, text templates and escaped texts.
+const char* const kEngineDescriptions[] = {
+    "<Print FontName=\"Times New Roman\" FontSize=\"10\"><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" "
+    "PrintKind=\"PageHeader\">горе</TextBox><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F &amp; "
+    "F.Count.F &lt; 5</TextBox><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" Align=\"center\" "
+    "CharSpacing=\"True\" CharSpacingValue=\"4\">ред #np ред</TextBox></Print>",
+    "<Print MarginTop=\"10\" MarginBottom=\"10\"><Tabs ObjectTypeIdx=\"2\" UserLineHeight=\"True\" "
+    "UserLineHeightValue=\"8\"><Tab Pos=\"10\" Width=\"60\" Align=\"Left\"><values>F.Town.F</values></Tab></Tabs>"
+    "<BookMark ObjectTypeIdx=\"8\" NameBookMark=\"Ред\"/><Image ObjectTypeIdx=\"6\" PrintFrom=\"1\" "
+    "FieldName=\"Picture\" ScaleType=\"1\" BeginX=\"90\" EndX=\"120\" BeginY=\"BOOKMARK_TOP(Ред)\" EndY=\"30\"/>"
+    "<Shape ObjectTypeIdx=\"9\" ShapeStyle=\"Ellipse\" Tip=\"0\" BeginX=\"130\" EndX=\"180\" "
+    "BeginY=\"BOOKMARK_TOP(Ред)\" EndY=\"30\"><PenMode Color=\"16711680\" Width=\"12\"/></Shape>"
+    "<NewPosition ObjectTypeIdx=\"7\" NewPosition=\"BOOKMARK_BOTTOM(Ред)\"/><NewLine ObjectTypeIdx=\"4\"/>"
+    "<NewPage ObjectTypeIdx=\"5\" RemainderMM=\"25\"/></Print>",
+    "<Print><DetailBlank ObjectTypeIdx=\"12\" TableName=\"Квартали\" Prefix=\"Q_\"><Print><TextBox "
+    "ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F - F.Q_Name.F</TextBox><NewValue "
+    "ObjectTypeIdx=\"10\">Последен=F.Q_Name.F FN.Q_Name.FN</NewValue></Print></DetailBlank>"
+    "<!--бележка\nна два реда--><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">след V.Последен.V</TextBox>"
+    "</Print>",
+    "<Print><FixTable ObjectTypeIdx=\"15\" ObjectName=\"Фикс\"><Structure><f1 ID=\"1\" Name=\"Град\" Width=\"30\" "
+    "Type=\"0\" Format=\"\" Visible=\"True\"/><f2 ID=\"2\" Name=\"Бележка\" Width=\"30\" Type=\"0\" Format=\"\" "
+    "Visible=\"True\"/></Structure><Data><Row1 f1=\"гр. F.Town.F\" f2=\"V.Няма.V\"/></Data></FixTable>"
+    "<Table ObjectTypeIdx=\"3\" TableName=\"Фикс\"/><TextTemplates Version=\"2\"><TextTemplate Name=\"Пол\"><NoKey/>"
+    "<Key Name=\"М\"><Row Text=\"мъж\"/><Row Text=\"TP1TP\"/></Key></TextTemplate></TextTemplates></Print>",
+    "<Print><TransposeRow ObjectTypeIdx=\"14\" TableName=\"Редове\" Category=\"1\" TypeFields=\"0\"/>"
+    "<TableOuterData ObjectTypeIdx=\"16\" ObjectName=\"Външна\" SourceType=\"0\" SourceID=\"3\"/>"
+    "<BlankTemplate ObjectTypeIdx=\"17\" ObjectName=\"Макет\" BlankTemplateID=\"4\"/>"
+    "<BlobFileOperation ObjectTypeIdx=\"13\" ObjectName=\"Документ\"/>"
+    "<UserTable ObjectTypeIdx=\"11\" TableName=\"Сбор\" ModelTable=\"Редове\"><Spravka Name=\"Р\"><Filter "
+    "OperationIdx=\"4\" DisplayName=\"Ф\">F.Qty.F &lt; 5</Filter></Spravka></UserTable></Print>",
+};
+
+TEST_F(DescPrintModelTest, EveryEngineDescriptionIsStoredAsItWasOpened)
+{
+  // A table an element cannot fill here (no outer source, no model) is said
+  // in a line instead of a box.
+  const bool quiet = QuietProcessing;
+  QuietProcessing = true;
+  for (const char* text : kEngineDescriptions) {
+    const QString description = S(text);
+    SCOPED_TRACE(description.left(60).toStdString());
+    stored.texts.clear();
+    TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+    try {
+      model.Open(description);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the open raised: " << e.what();
+      continue;
+    }
+    EXPECT_TRUE(model.Store());
+    ASSERT_EQ(stored.texts.size(), 1);
+    EXPECT_EQ(elementTexts(stored.texts.first()), elementTexts(description)) << stored.texts.first().toStdString();
+    // The root keeps every value it had.
+    QString error;
+    const auto before = QorXmlNode::parse(description.toUtf8(), &error);
+    const auto after = QorXmlNode::parse(stored.texts.first().toUtf8(), &error);
+    ASSERT_TRUE(before && after) << error.toStdString();
+    for (const auto& [name, value] : before->attributes())
+      EXPECT_EQ(after->attribute(name), value) << name.toStdString();
+  }
+  QuietProcessing = quiet;
+  QuietProcessingMessage.clear();
 }
 
 } // namespace DescPrintModelTest
