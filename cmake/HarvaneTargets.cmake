@@ -85,6 +85,49 @@ function(harvane_library)
     set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   harvane_lean_pch(${A_NAME})
+  if(HARVANE_HEADER_CHECK)
+    harvane_header_check(${A_NAME} "${A_DEFINE}" ${srcs})
+  endif()
+endfunction()
+
+# harvane_header_check(<target> <define> <sources...>)
+# Each header of the target compiled on its own (a unit that includes only
+# it), without precompiled header or unity batch, with the target's include
+# folders and definitions: a header that uses what it does not include fails
+# here. Built by the target header_check (-DHARVANE_HEADER_CHECK=ON).
+function(harvane_header_check target define)
+  set(units)
+  foreach(f ${ARGN})
+    if(f MATCHES "\\.h$")
+      # A header without an include guard is a table read once per use with
+      # its macros defined by the includer, not a header of its own.
+      file(STRINGS ${f} guard REGEX "^#pragma once" LIMIT_COUNT 1)
+      if(NOT guard)
+        continue()
+      endif()
+      get_filename_component(n ${f} NAME)
+      string(MAKE_C_IDENTIFIER ${n} id)
+      set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${target}/${id}.cpp)
+      if(NOT EXISTS ${unit})
+        file(WRITE ${unit} "#include \"${f}\"\n")
+      endif()
+      list(APPEND units ${unit})
+    endif()
+  endforeach()
+  if(NOT units)
+    return()
+  endif()
+  add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${units})
+  target_link_libraries(${target}_headers PRIVATE ${target})
+  if(define)
+    target_compile_definitions(${target}_headers PRIVATE ${define})
+  endif()
+  set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF
+                                                     DISABLE_PRECOMPILE_HEADERS ON)
+  if(NOT TARGET header_check)
+    add_custom_target(header_check)
+  endif()
+  add_dependencies(header_check ${target}_headers)
 endfunction()
 
 # The optimisation of the test programs' own code. The libraries under test
@@ -131,10 +174,11 @@ function(harvane_tests target)
   get_target_property(bin ${target} BINARY_DIR)
   set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # The time zone and the locale are set by the tests' own main (test_main.cpp).
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Sofia"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
 endfunction()
 

@@ -11,7 +11,7 @@ PACKAGES=(
   postgresql
   zlib1g-dev libsqlite3-dev libssl-dev libjpeg62-turbo-dev libxslt1-dev libxml2-dev libminizip-dev libxlsxwriter-dev
   fonts-liberation2
-  xvfb xauth x11-apps x11-utils netpbm
+  xvfb xauth x11-apps x11-utils xdotool netpbm
   poppler-utils
   python3-openpyxl
 )

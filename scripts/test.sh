@@ -55,7 +55,15 @@ as_pg "$PG_BIN/pg_ctl" start -D "$PG_DIR/data" -w -t 60 -l "$PG_DIR/server.log" 
 as_pg "$PG_BIN/psql" -h "$PG_DIR" -p 5432 -U harvane -d postgres -v ON_ERROR_STOP=1 -q \
   -c "CREATE DATABASE harvane_test" </dev/null >/dev/null 2>"$PG_DIR/psql.log" ||
   pg_fail "the test database was not made: $(cat "$PG_DIR/psql.log")"
+# A second database whose character classes are the C locale's (LC_CTYPE
+# 'C': the server's own lower() and ILIKE fold only ASCII letters there), for
+# the cases that must give the same answer on such a database.
+as_pg "$PG_BIN/psql" -h "$PG_DIR" -p 5432 -U harvane -d postgres -v ON_ERROR_STOP=1 -q \
+  -c "CREATE DATABASE harvane_test_c TEMPLATE template0 LC_CTYPE 'C' LC_COLLATE 'C'" </dev/null >/dev/null \
+  2>"$PG_DIR/psql.log" ||
+  pg_fail "the test database with LC_CTYPE 'C' was not made: $(cat "$PG_DIR/psql.log")"
 export HARVANE_TEST_PGSQL="host=$PG_DIR;port=5432;user=harvane;dbname=harvane_test"
+export HARVANE_TEST_PGSQL_C="host=$PG_DIR;port=5432;user=harvane;dbname=harvane_test_c"
 
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS"

@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,3 +176,13 @@ bool TUpdateFileOps::syncFolder(const QString& folder)
 }
 
 void TUpdateFileOps::step(const QString&) {}
+
+void TStoppingFileOps::step(const QString& name)
+{
+  if (count_++ == stopAt_) {
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+  }
+  std::printf("%s\n", qPrintable(name));
+  std::fflush(stdout);
+}

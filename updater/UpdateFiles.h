@@ -5,7 +5,9 @@
 //
 // An update folder holds update.ini, the new executable <ProgramName>.new
 // whose first kMaskedBytes bytes are combined by exclusive or with kMask, and
-// further files named "$@" + the name they are installed under.
+// further files named "$@" + the name they are installed under; with the
+// updater, the program Update and its library in kUpdaterLibraryFolder. No
+// file of it has the name of an installed file.
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +19,9 @@ inline constexpr char kSettingsSection[] = "Options";
 inline constexpr char kChecksumSection[] = "SHA256";
 inline constexpr char kDeliveredSuffix[] = ".new";
 inline constexpr char kExtraPrefix[] = "$@";
+// The subfolder of the updater's own shared library in an update folder (its
+// run path looks there first: updater/CMakeLists.txt).
+inline constexpr char kUpdaterLibraryFolder[] = "update-lib";
 // The one-byte mask of the delivered executable's head.
 inline constexpr unsigned char kMask = 0xA5;
 inline constexpr int kMaskedBytes = 10;
@@ -58,4 +63,18 @@ public:
   // Syncs the folder's entries (the renames in it) to the disk.
   virtual bool syncFolder(const QString& folder);
   virtual void step(const QString& name);
+};
+
+// File operations that kill the process (SIGKILL, as a power loss would stop
+// it) before the step numbered stopAt (from 0; -1: never), printing the name
+// of every step passed on the standard output: what an interrupted update
+// leaves is tested with them.
+class TStoppingFileOps : public TUpdateFileOps {
+public:
+  explicit TStoppingFileOps(int stopAt) : stopAt_(stopAt) {}
+  void step(const QString& name) override;
+
+private:
+  int stopAt_;
+  int count_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "QorIniFile.h"
 #include "UpdateFiles.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,8 +40,26 @@ QString MakeUpdatePack(const TUpdatePackRequest& request, const QString& folder)
   if (!ok || program.size() < UpdateFormat::kMaskedBytes) {
     return QStringLiteral("Cannot read the program %1").arg(request.program);
   }
-  if (request.caption.trimmed().isEmpty() || request.pdt <= 0) {
-    return QStringLiteral("The caption and the date are required");
+  // The name becomes a file name in the folder and in the installation.
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))) {
+    return QStringLiteral("The program name must be a plain file name: %1").arg(name);
+  }
+  const QString digits = QString::number(request.pdt).rightJustified(8, QLatin1Char('0'));
+  if (request.caption.trimmed().isEmpty() || request.pdt <= 0 || digits.size() != 8 ||
+      !QDate::isValid(digits.mid(4).toInt(), digits.mid(2, 2).toInt(), digits.left(2).toInt())) {
+    return QStringLiteral("The caption and a valid date (DDMMYYYY) are required");
+  }
+  QStringList extraNames;
+  for (const QString& extra : request.extras) {
+    const QString extraName = QFileInfo(extra).fileName();
+    if (extraNames.contains(extraName)) {
+      return QStringLiteral("Two further files are named %1").arg(extraName);
+    }
+    extraNames << extraName;
+  }
+  // A pack of its own: files left from another pack would be shipped too.
+  if (QFileInfo::exists(folder) && !QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    return QStringLiteral("The folder %1 is not empty").arg(folder);
   }
   if (!QDir().mkpath(folder)) {
     return QStringLiteral("Cannot make the folder %1").arg(folder);
@@ -75,9 +94,15 @@ QString MakeUpdatePack(const TUpdatePackRequest& request, const QString& folder)
     ini.WriteString(QLatin1String(UpdateFormat::kChecksumSection), deliveredName, UpdateFormat::Sha256Hex(bytes));
   }
   if (!request.updater.isEmpty()) {
-    // The programs find their libraries beside themselves ($ORIGIN).
+    // The updater finds its library in its subfolder first (its run path),
+    // so the library never takes the name of the installation's own.
+    const QString libraryFolder = QLatin1String(UpdateFormat::kUpdaterLibraryFolder);
     const QString library = QFileInfo(request.updater).dir().filePath(QStringLiteral("libCorvex.so"));
-    const QStringList copies[] = {{request.updater, QStringLiteral("Update")}, {library, QStringLiteral("libCorvex.so")}};
+    const QStringList copies[] = {{request.updater, QStringLiteral("Update")},
+                                  {library, libraryFolder + QStringLiteral("/libCorvex.so")}};
+    if (!out.mkpath(libraryFolder)) {
+      return QStringLiteral("Cannot make the folder %1").arg(out.filePath(libraryFolder));
+    }
     for (const QStringList& copy : copies) {
       const QByteArray bytes = readFile(copy[0], ok);
       if (!ok || !writeFile(out.filePath(copy[1]), bytes, QFileInfo(copy[0]).permissions())) {

@@ -21,6 +21,8 @@ struct TUpdatePackRequest {
   QString updater;
 };
 
-// Writes the update folder (made when missing). The error's text, or an
+// Writes the update folder, which must be empty (it is made when missing).
+// Refused before anything is written: a program name with a folder part, an
+// impossible date, two further files of one name. The error's text, or an
 // empty string on success.
 QString MakeUpdatePack(const TUpdatePackRequest& request, const QString& folder);

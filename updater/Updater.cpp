@@ -5,11 +5,19 @@
 #include "GlobalUMessages.h"
 #include "QorIniFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSysInfo>
 #include <QUrl>
+
+#include <cstring>
+#include <elf.h>
 
 #include <sys/stat.h>
 
@@ -35,15 +43,80 @@ uint permissionsOf(const QString& path)
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? uint(st.st_mode & 0777) : 0755u;
 }
 
-// The temporary name of a file being put in place in a folder: hidden, and
-// never taken for a delivered "$@" file.
-QString temporaryName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".updtmp"); }
+// The hidden names of a file being put in place: the new file beside its
+// target, and the old one kept aside until it becomes the backup. Never taken
+// for a delivered "$@" file.
+QString newName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".updnew"); }
+QString oldName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".updold"); }
 
 bool sameFolder(const QString& a, const QString& b)
 {
   const QString ca = QFileInfo(a).canonicalFilePath();
   return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
+
+// A name given to a file (also a dangling link).
+bool present(const QString& path)
+{
+  const QFileInfo f(path);
+  return f.exists() || f.isSymLink();
+}
+
+// The SHA-256 of a regular file's bytes; empty when it cannot be read.
+QString fileSha256(const QString& path)
+{
+  QFile f(path);
+  if (QFileInfo(path).isSymLink() || !f.open(QIODevice::ReadOnly)) {
+    return QString();
+  }
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  return hash.addData(&f) ? QString::fromLatin1(hash.result().toHex()) : QString();
+}
+
+// An ELF executable or shared object whose program headers, segments and
+// section headers all lie within the bytes: a file cut short is none.
+template <typename Header, typename ProgramHeader>
+bool completeElfOf(const QByteArray& bytes)
+{
+  const auto size = quint64(bytes.size());
+  const auto within = [size](quint64 offset, quint64 length) { return offset <= size && length <= size - offset; };
+  Header h{};
+  if (!within(0, sizeof h)) {
+    return false;
+  }
+  std::memcpy(&h, bytes.constData(), sizeof h);
+  if ((h.e_type != ET_EXEC && h.e_type != ET_DYN) || h.e_phnum == 0 || h.e_phentsize < sizeof(ProgramHeader) ||
+      !within(h.e_phoff, quint64(h.e_phnum) * h.e_phentsize) ||
+      (h.e_shnum != 0 && !within(h.e_shoff, quint64(h.e_shnum) * h.e_shentsize))) {
+    return false;
+  }
+  for (quint64 i = 0; i < h.e_phnum; ++i) {
+    ProgramHeader ph{};
+    std::memcpy(&ph, bytes.constData() + h.e_phoff + i * h.e_phentsize, sizeof ph);
+    if (ph.p_type != PT_NULL && !within(ph.p_offset, ph.p_filesz)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool completeExecutable(const QByteArray& bytes)
+{
+  constexpr unsigned char nativeOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? ELFDATA2LSB : ELFDATA2MSB;
+  if (bytes.size() < EI_NIDENT || !bytes.startsWith(ELFMAG) || uchar(bytes.at(EI_DATA)) != nativeOrder) {
+    return false;
+  }
+  switch (uchar(bytes.at(EI_CLASS))) {
+  case ELFCLASS64:
+    return completeElfOf<Elf64_Ehdr, Elf64_Phdr>(bytes);
+  case ELFCLASS32:
+    return completeElfOf<Elf32_Ehdr, Elf32_Phdr>(bytes);
+  default:
+    return false;
+  }
+}
+
+const QString kFailed = QStringLiteral("Грешка в актуализацията.");
 
 } // namespace Internal::UpdaterImpl
 
@@ -171,18 +244,36 @@ QString TUpdater::Label() const
          QString::number(settings_.detailVersion) + QStringLiteral(" от ") + DateText(settings_.pdt);
 }
 
+QString TUpdater::journal() const
+{
+  return installed(QLatin1Char('.') + settings_.programName + QStringLiteral(".updjournal"));
+}
+
+QString TUpdater::stagedName(const QString& name) const
+{
+  return name == settings_.programName ? name + QStringLiteral(".upd") : Internal::UpdaterImpl::newName(name);
+}
+
+QString TUpdater::backupName(const QString& name) const
+{
+  return name == settings_.programName ? name + QStringLiteral(".bak") : name + QStringLiteral("bak");
+}
+
 void TUpdater::removeLeftovers()
 {
-  using namespace Internal::UpdaterImpl;
+  // Only without a journal: what a run left before it wrote one changed no
+  // installed file.
   ops_->remove(installed(settings_.programName + QStringLiteral(".upd")));
-  const QStringList left = QDir(installationFolder_).entryList({QStringLiteral(".*.updtmp")},
-                                                               QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList left = QDir(installationFolder_).entryList(
+      {QStringLiteral(".*.updnew"), QStringLiteral(".*.updold"), QStringLiteral(".*.updtmp")},
+      QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : left) {
     ops_->remove(installed(name));
   }
+  RemoveStaleTempFiles(installationFolder_);
 }
 
-bool TUpdater::verify(QByteArray& program)
+bool TUpdater::verify(QByteArray& program, QList<TTarget>& targets)
 {
   using namespace Internal::UpdaterImpl;
   const QString name = settings_.programName;
@@ -210,8 +301,18 @@ bool TUpdater::verify(QByteArray& program)
   program = UpdateFormat::MaskHead(f.read(settings_.ps + 1));
   if (program.size() != settings_.ps ||
       (!settings_.sha256.isEmpty() && UpdateFormat::Sha256Hex(program) != settings_.sha256) ||
-      !program.startsWith("\x7F" "ELF")) {
+      !completeExecutable(program)) {
     errorMessage(wrongFile);
+    return false;
+  }
+  targets.clear();
+  TTarget exe;
+  exe.name = name;
+  exe.sha256 = UpdateFormat::Sha256Hex(program);
+  exe.existed = true;
+  exe.backup = fileSha256(installed(name)) != exe.sha256;
+  targets << exe;
+  if (!verifyExtras(targets)) {
     return false;
   }
   const TExeVersion have = GetExeVersion(installed(name));
@@ -229,93 +330,235 @@ bool TUpdater::verify(QByteArray& program)
   return true;
 }
 
-bool TUpdater::keepBackup(const QString& name, const QString& backupName)
+bool TUpdater::verifyExtras(QList<TTarget>& targets)
 {
   using namespace Internal::UpdaterImpl;
-  const QString from = installed(name);
-  const QString temporary = installed(temporaryName(backupName));
-  ops_->remove(temporary);
-  ops_->step(QStringLiteral("link ") + name);
-  if (!ops_->link(from, temporary)) {
-    ops_->step(QStringLiteral("copy ") + name);
-    if (!ops_->copyFile(from, temporary, nullptr)) {
-      ops_->remove(temporary);
+  const QString prefix = QLatin1String(UpdateFormat::kExtraPrefix);
+  const QDir folder(updaterFolder_);
+  const QStringList delivered =
+      folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  // Every file the pack lists is delivered...
+  for (auto listed = settings_.extras.cbegin(); listed != settings_.extras.cend(); ++listed) {
+    if (!delivered.contains(listed.key())) {
+      errorMessage(QStringLiteral("Липсва файл ") + listed.key() + QLatin1Char('!'));
       return false;
     }
   }
-  ops_->step(QStringLiteral("backup ") + backupName);
-  const bool ok = ops_->rename(temporary, installed(backupName));
-  // Also after success: a rename between two names of one file (a backup
-  // left by an interrupted run) leaves both names.
-  ops_->remove(temporary);
+  // ...and, when the pack carries checksums, every delivered file is listed.
+  const bool checksums = !settings_.sha256.isEmpty() || !settings_.extras.isEmpty();
+  const QString program = settings_.programName;
+  // The names the update itself uses in the installation.
+  const QStringList own{program, backupName(program), stagedName(program), QStringLiteral("l.db"),
+                        QFileInfo(journal()).fileName()};
+  static const QRegularExpression workName(QStringLiteral("^\\..*\\.upd(new|old|tmp)$"));
+  for (const QString& deliveredName : delivered) {
+    const QString name = deliveredName.mid(prefix.size());
+    const QString path = folder.filePath(deliveredName);
+    const QString expected = settings_.extras.value(deliveredName);
+    const QString sha = QFileInfo(path).isFile() ? fileSha256(path) : QString();
+    if (!plainFileName(name) || own.contains(name) || workName.match(name).hasMatch() || sha.isEmpty() ||
+        (checksums && sha != expected)) {
+      errorMessage(QStringLiteral("Некоректен файл ") + deliveredName + QLatin1Char('!'));
+      return false;
+    }
+    TTarget t;
+    t.name = name;
+    t.delivered = path;
+    t.sha256 = sha;
+    t.existed = present(installed(name));
+    t.backup = t.existed && fileSha256(installed(name)) != sha;
+    targets << t;
+  }
+  return true;
+}
+
+bool TUpdater::stage(const QByteArray& program, const QList<TTarget>& targets)
+{
+  using namespace Internal::UpdaterImpl;
+  for (const TTarget& t : targets) {
+    const QString staged = installed(stagedName(t.name));
+    ops_->step(QStringLiteral("stage ") + t.name);
+    QString sha;
+    const bool ok = t.delivered.isEmpty()
+                        ? ops_->writeFile(staged, program, permissionsOf(installed(t.name)))
+                        : ops_->copyFile(t.delivered, staged, &sha) && sha == t.sha256;
+    if (!ok) {
+      for (const TTarget& w : targets) {
+        ops_->remove(installed(stagedName(w.name)));
+      }
+      return false;
+    }
+  }
+  ops_->step(QStringLiteral("sync staged"));
+  return ops_->syncFolder(installationFolder_);
+}
+
+bool TUpdater::writeJournal(const QList<TTarget>& targets, bool rollingBack)
+{
+  QJsonArray files;
+  for (const TTarget& t : targets) {
+    files.append(QJsonObject{{QStringLiteral("name"), t.name},
+                             {QStringLiteral("sha256"), t.sha256},
+                             {QStringLiteral("existed"), t.existed},
+                             {QStringLiteral("backup"), t.backup}});
+  }
+  ops_->step(rollingBack ? QStringLiteral("journal of the roll-back") : QStringLiteral("journal"));
+  // Written whole or not at all: its presence means every staged file is whole.
+  const QJsonObject content{{QStringLiteral("files"), files}, {QStringLiteral("rollingBack"), rollingBack}};
+  return WriteFileReplacing(journal(), QJsonDocument(content).toJson()).isEmpty() && ops_->syncFolder(installationFolder_);
+}
+
+bool TUpdater::readJournal(QList<TTarget>& targets, bool& rollingBack) const
+{
+  using namespace Internal::UpdaterImpl;
+  QFile f(journal());
+  if (!f.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+  const QJsonArray files = doc.object().value(QStringLiteral("files")).toArray();
+  rollingBack = doc.object().value(QStringLiteral("rollingBack")).toBool();
+  targets.clear();
+  for (const QJsonValue& v : files) {
+    const QJsonObject o = v.toObject();
+    TTarget t;
+    t.name = o.value(QStringLiteral("name")).toString();
+    t.sha256 = o.value(QStringLiteral("sha256")).toString();
+    t.existed = o.value(QStringLiteral("existed")).toBool();
+    t.backup = o.value(QStringLiteral("backup")).toBool();
+    if (!plainFileName(t.name) || t.sha256.isEmpty()) {
+      return false;
+    }
+    targets << t;
+  }
+  return !targets.isEmpty() && targets.constFirst().name == settings_.programName;
+}
+
+bool TUpdater::swap(const QList<TTarget>& targets)
+{
+  using namespace Internal::UpdaterImpl;
+  for (const TTarget& t : targets) {
+    const QString staged = installed(stagedName(t.name));
+    if (!present(staged)) {
+      continue; // swapped already
+    }
+    const QString target = installed(t.name);
+    const QString old = installed(oldName(t.name));
+    if (t.existed && !present(old)) {
+      ops_->step(QStringLiteral("keep ") + t.name);
+      if (!ops_->link(target, old)) {
+        ops_->step(QStringLiteral("copy ") + t.name);
+        if (!ops_->copyFile(target, old, nullptr)) {
+          ops_->remove(old);
+          return false;
+        }
+      }
+    }
+    ops_->step(QStringLiteral("swap ") + t.name);
+    if (!ops_->rename(staged, target)) {
+      return false;
+    }
+  }
+  ops_->step(QStringLiteral("sync swapped"));
+  if (!ops_->syncFolder(installationFolder_)) {
+    return false;
+  }
+  for (const TTarget& t : targets) {
+    const QString old = installed(oldName(t.name));
+    if (!present(old)) {
+      continue;
+    }
+    ops_->step(QStringLiteral("backup ") + t.name);
+    if (!(t.backup ? ops_->rename(old, installed(backupName(t.name))) : ops_->remove(old))) {
+      return false;
+    }
+  }
+  ops_->step(QStringLiteral("sync backups"));
+  return ops_->syncFolder(installationFolder_);
+}
+
+bool TUpdater::rollBack(const QList<TTarget>& targets)
+{
+  using namespace Internal::UpdaterImpl;
+  // From here on a later run goes on rolling back: a file put back no longer
+  // counts as swapped.
+  if (!writeJournal(targets, true)) {
+    return false;
+  }
+  bool ok = true;
+  for (auto t = targets.crbegin(); t != targets.crend(); ++t) {
+    const QString staged = installed(stagedName(t->name));
+    const QString target = installed(t->name);
+    const QString old = installed(oldName(t->name));
+    ops_->step(QStringLiteral("roll back ") + t->name);
+    if (present(staged)) {
+      // Not swapped: the installed file is the old one.
+      ok = ops_->remove(staged) && ops_->remove(old) && ok;
+    } else if (!t->existed) {
+      ok = ops_->remove(target) && ok;
+    } else if (present(old)) {
+      ok = ops_->rename(old, target) && ok;
+    } else if (t->backup && fileSha256(target) == t->sha256) {
+      // The old file became the backup already: it is put back, and the
+      // backup stays.
+      const QString copy = installed(newName(t->name));
+      ok = (ops_->link(installed(backupName(t->name)), copy) ||
+            ops_->copyFile(installed(backupName(t->name)), copy, nullptr)) &&
+           ops_->rename(copy, target) && ok;
+    }
+    // Otherwise the installed file is the old one already: put back by an
+    // earlier roll-back, or equal to the new one.
+  }
+  ok = ops_->syncFolder(installationFolder_) && ok;
+  if (ok) {
+    ops_->step(QStringLiteral("remove journal"));
+    ok = ops_->remove(journal()) && ops_->syncFolder(installationFolder_);
+  }
   return ok;
 }
 
-bool TUpdater::replaceProgram(const QByteArray& program)
-{
-  const QString name = settings_.programName;
-  const QString exe = installed(name);
-  const QString work = installed(name + QStringLiteral(".upd"));
-  ops_->step(QStringLiteral("write ") + name + QStringLiteral(".upd"));
-  bool ok = ops_->writeFile(work, program, Internal::UpdaterImpl::permissionsOf(exe)) &&
-            keepBackup(name, name + QStringLiteral(".bak"));
-  if (ok) {
-    ops_->step(QStringLiteral("replace ") + name);
-    ok = ops_->rename(work, exe);
-  }
-  if (!ok) {
-    ops_->remove(work);
-    Internal::UpdaterImpl::errorMessage(QStringLiteral("Грешка в актуализацията."));
-    return false;
-  }
-  ops_->step(QStringLiteral("sync"));
-  ops_->syncFolder(installationFolder_);
-  return true;
-}
-
-bool TUpdater::installExtra(const QString& deliveredName)
+void TUpdater::finish(const QList<TTarget>& targets)
 {
   using namespace Internal::UpdaterImpl;
-  const QString name = deliveredName.mid(int(qstrlen(UpdateFormat::kExtraPrefix)));
-  const QFileInfo source(QDir(updaterFolder_).filePath(deliveredName));
-  // Never the program itself (it is replaced only after its checks) nor the lock file.
-  if (!plainFileName(name) || name == settings_.programName || name == QLatin1String("l.db") || source.isSymLink() ||
-      !source.isFile()) {
+  // The delivered files are removed from the installation only: an update
+  // folder elsewhere may serve further installations.
+  if (sameFolder(updaterFolder_, installationFolder_)) {
+    ops_->step(QStringLiteral("remove delivered"));
+    ops_->remove(QDir(updaterFolder_).filePath(settings_.programName + QLatin1String(UpdateFormat::kDeliveredSuffix)));
+    for (const TTarget& t : targets) {
+      if (t.name != settings_.programName) {
+        ops_->remove(QDir(updaterFolder_).filePath(QLatin1String(UpdateFormat::kExtraPrefix) + t.name));
+      }
+    }
+  }
+  ops_->step(QStringLiteral("remove journal"));
+  ops_->remove(journal());
+  ops_->syncFolder(installationFolder_);
+}
+
+bool TUpdater::recover()
+{
+  using namespace Internal::UpdaterImpl;
+  QList<TTarget> targets;
+  bool rollingBack = false;
+  if (!readJournal(targets, rollingBack)) {
+    errorMessage(kFailed);
     return false;
   }
-  const QString expected = settings_.extras.value(deliveredName);
-  const QString target = installed(name);
-  const bool inPlace = sameFolder(updaterFolder_, installationFolder_);
-  QString ready = source.filePath();
-  if (!inPlace) {
-    ready = installed(temporaryName(name));
-    QString sha;
-    ops_->step(QStringLiteral("copy ") + deliveredName);
-    if (!ops_->copyFile(source.filePath(), ready, &sha) || (!expected.isEmpty() && sha != expected)) {
-      ops_->remove(ready);
-      return false;
-    }
-  } else if (!expected.isEmpty()) {
-    QFile f(ready);
-    if (!f.open(QIODevice::ReadOnly) || UpdateFormat::Sha256Hex(f.readAll()) != expected) {
-      return false;
-    }
+  // Forward when every file not yet swapped is still staged whole.
+  bool whole = !rollingBack;
+  for (const TTarget& t : targets) {
+    const QString staged = installed(stagedName(t.name));
+    whole = whole && (!present(staged) || fileSha256(staged) == t.sha256);
   }
-  const QFileInfo old(target);
-  if ((old.exists() || old.isSymLink()) && !keepBackup(name, name + QStringLiteral("bak"))) {
-    if (!inPlace) {
-      ops_->remove(ready);
-    }
-    return false;
+  if (whole && swap(targets)) {
+    finish(targets);
+    informationMessage(QStringLiteral("Актуализацията е извършена."));
+    return true;
   }
-  ops_->step(QStringLiteral("install ") + name);
-  if (!ops_->rename(ready, target)) {
-    if (!inPlace) {
-      ops_->remove(ready);
-    }
-    return false;
-  }
-  return true;
+  rollBack(targets);
+  errorMessage(kFailed);
+  return false;
 }
 
 bool TUpdater::RunUpdate()
@@ -332,31 +575,29 @@ bool TUpdater::RunUpdate()
                  QLatin1Char('.'));
     return false;
   }
+  // An update killed half-way is finished (or rolled back) first.
+  if (present(journal())) {
+    return recover();
+  }
   removeLeftovers();
   QByteArray program;
-  if (!verify(program) || !replaceProgram(program)) {
+  QList<TTarget> targets;
+  if (!verify(program, targets)) {
     return false;
   }
-  QStringList notInstalled;
-  const QStringList extras =
-      QDir(updaterFolder_).entryList({QLatin1String(UpdateFormat::kExtraPrefix) + QLatin1Char('*')},
-                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QString& extra : extras) {
-    if (!installExtra(extra)) {
-      notInstalled << extra.mid(int(qstrlen(UpdateFormat::kExtraPrefix)));
-    }
+  if (!stage(program, targets) || !writeJournal(targets, false)) {
+    removeLeftovers();
+    ops_->remove(journal());
+    errorMessage(kFailed);
+    return false;
   }
-  ops_->step(QStringLiteral("sync"));
-  ops_->syncFolder(installationFolder_);
-  // The delivered program is removed from the installation only: an update
-  // folder elsewhere may serve further installations.
-  if (sameFolder(updaterFolder_, installationFolder_)) {
-    ops_->step(QStringLiteral("remove delivered"));
-    ops_->remove(QDir(updaterFolder_).filePath(settings_.programName + QLatin1String(UpdateFormat::kDeliveredSuffix)));
+  if (!swap(targets)) {
+    // When even that fails the journal stays: the next run finishes it.
+    rollBack(targets);
+    errorMessage(kFailed);
+    return false;
   }
-  if (!notInstalled.isEmpty()) {
-    MessageDlgQor(QStringLiteral("Неинсталирани файлове:\n") + notInstalled.join(QLatin1Char('\n')), mtWarning, mbOK, 0);
-  }
+  finish(targets);
   informationMessage(QStringLiteral("Актуализацията е извършена."));
   return true;
 }

@@ -7,12 +7,20 @@
 // ScriptedAnswers.
 //
 // On Linux the installed executable is <ProgramName> itself (no extension),
-// the delivered one <ProgramName>.new; the replacement writes <ProgramName>.upd,
-// keeps the old program as <ProgramName>.bak and renames the new one over the
-// old, so that an interrupted run leaves the old or the new program whole.
+// the delivered one <ProgramName>.new. An update is one unit: every delivered
+// file is checked (presence, size, checksum, a complete executable) and put
+// beside its target (<ProgramName>.upd, ".<name>.updnew") before any installed
+// file changes; then a journal (".<ProgramName>.updjournal") is written and
+// the files are swapped, the old ones kept aside (".<name>.updold") until they
+// become the backups <ProgramName>.bak and <name>bak. A failure rolls every
+// file back; a run killed half-way leaves the journal, from which the next
+// run finishes the update (or rolls it back when a staged file is no longer
+// whole). An old file equal to the new one (the same update run again) leaves
+// its backup as it was.
 
 #include "UpdateFiles.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -48,8 +56,9 @@ public:
   QString Caption() const;
   QString Label() const;
 
-  // The update run of the button: true when the program was replaced (the
-  // window then closes).
+  // The update run of the button: true when every file of the update is in
+  // place (the window then closes); after an interrupted run it first
+  // finishes that one.
   bool RunUpdate();
 
   const TUpdateSettings& Settings() const { return settings_; }
@@ -64,15 +73,42 @@ public:
   static bool LocalFolder(const QString& chosen, QString& folder);
 
 private:
+  // One installed file of an update: the program or a further file.
+  struct TTarget {
+    QString name;      // the installed name
+    QString delivered; // the delivered file; empty for the program (its bytes are unmasked in memory)
+    QString sha256;    // of the new content
+    bool existed = false; // an installed file of that name was there
+    bool backup = false;  // the old file becomes the backup (it differs from the new one)
+  };
+
   bool readSettings();
   bool findInstallation();
   QString installed(const QString& name) const;
-  // The checks before anything changes; the unmasked executable when they pass.
-  bool verify(QByteArray& program);
-  bool replaceProgram(const QByteArray& program);
-  // Installs one further file; false leaves the old one.
-  bool installExtra(const QString& deliveredName);
-  bool keepBackup(const QString& name, const QString& backupName);
+  // The checks before anything changes: the unmasked executable and the
+  // files to install when they pass.
+  bool verify(QByteArray& program, QList<TTarget>& targets);
+  bool verifyExtras(QList<TTarget>& targets);
+  // Writes every new file beside its target; false removes what it wrote.
+  bool stage(const QByteArray& program, const QList<TTarget>& targets);
+  // Swaps the staged files in and turns the old ones into the backups; runs
+  // again from where an interrupted run stopped.
+  bool swap(const QList<TTarget>& targets);
+  // Puts back every old file; true when the installation is the old one again
+  // (the journal is then removed).
+  bool rollBack(const QList<TTarget>& targets);
+  // After the swap: the delivered files of an update in the installation
+  // itself are removed, then the journal.
+  void finish(const QList<TTarget>& targets);
+  // Finishes (or rolls back) the update the journal tells of.
+  bool recover();
+  // The journal of the swap; rollingBack: a roll-back has begun, which a
+  // later run carries on.
+  bool writeJournal(const QList<TTarget>& targets, bool rollingBack);
+  bool readJournal(QList<TTarget>& targets, bool& rollingBack) const;
+  QString journal() const;
+  QString stagedName(const QString& name) const;
+  QString backupName(const QString& name) const;
   void removeLeftovers();
 
   QString updaterFolder_;

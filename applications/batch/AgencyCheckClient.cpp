@@ -1,5 +1,6 @@
 #include "AgencyCheckClient.h"
 
+#include "BusyCursor.h"
 #include "GlobalVariablesU.h"
 #include "IndFormU.h"
 #include "QorException.h"
@@ -47,28 +48,6 @@ const QorXmlNode* childByLocalName(const QorXmlNode* node, const QString& localN
   }
   return nullptr;
 }
-
-// The wait cursor while the call runs, when there is a user interface.
-class WaitCursor {
-public:
-  WaitCursor()
-  {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      set_ = true;
-    }
-  }
-  ~WaitCursor()
-  {
-    if (set_)
-      QGuiApplication::restoreOverrideCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-  bool set_ = false;
-};
 
 // The progress window of the call; its stop button is the only input the
 // program takes meanwhile. None without a user interface or in quiet processing.
@@ -218,7 +197,7 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
     request.setSslConfiguration(tls);
   }
 
-  WaitCursor wait;
+  BusyCursor wait;
   StopWindow stopWindow;
   QNetworkReply* reply = manager.post(request, SoapEnvelope(kind, settings_.checkServiceNamespace, batch));
   QStringList tlsErrors;

@@ -5,6 +5,7 @@
 #include "ApplicationSettings.h"
 #include "BatchConverters.h"
 #include "BatchHeader.h"
+#include "BusyCursor.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
@@ -58,23 +59,6 @@ void writeWhole(const QString& fileName, const QByteArray& bytes)
   if (!error.isEmpty())
     throw EQorException(error);
 }
-
-// Restores the cursor also when the command ends with an error.
-struct WaitCursor {
-  WaitCursor()
-  {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      active = false;
-  }
-  ~WaitCursor()
-  {
-    if (active)
-      QGuiApplication::restoreOverrideCursor();
-  }
-  bool active = true;
-};
 
 } // namespace Internal::ApplicationsBatchImpl
 
@@ -246,7 +230,7 @@ void RunApplicationsBatch(const QList<QStringList>& list, bool send, const QStri
     if (!ui.SelectFolder(dir))
       return;
   }
-  WaitCursor cursor;
+  BusyCursor cursor;
 
   QList<int> groups[3];
   for (int i = 1; i < list.size(); ++i) {

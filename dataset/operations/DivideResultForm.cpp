@@ -100,7 +100,7 @@ using namespace Internal::DivideResultFormImpl;
 
 TNomDivideResult::TNomDivideResult(QObject* owner, TQorDockPanel* leftPanel, TQorDockPanel* clientPanel,
                                    QTabWidget* pageControl)
-    : TNomObject(owner, leftPanel, clientPanel, pageControl), OperatorID(::OperatorID)
+    : TNomResultWindow(owner, leftPanel, clientPanel, pageControl)
 {
   Tag = FormNumber;
   master_ = makePane(qobject_cast<QWidget*>(owner), QStringLiteral("DriftDivideMaster"),
@@ -118,33 +118,12 @@ TNomDivideResult::~TNomDivideResult()
     master_->Source->setDataSet(nullptr);
 }
 
-void TNomDivideResult::DefaultView()
+QList<TNomResultPane> TNomDivideResult::ResultPanes() const
 {
-  DockNomResultPane(*this, master_->Form, true, dockAll_, FloatRect);
+  QList<TNomResultPane> panes{{master_->Form, master_->Grid, master_->Store}};
   for (const auto& pane : details_)
-    DockNomResultPane(*this, pane->Form, false, dockAll_, FloatRect);
-}
-
-void TNomDivideResult::CheckForUnAttachedComponents()
-{
-  dockAll_ = false;
-  DefaultView();
-  dockAll_ = true;
-}
-
-bool TNomDivideResult::AddDriftSettings()
-{
-  QList<TNomResultGridPane> panes{{master_->Form, master_->Grid}};
-  for (const auto& pane : details_)
-    panes.append({pane->Form, pane->Grid});
-  return EditNomResultGridsLook(qobject_cast<QWidget*>(Owner), panes);
-}
-
-void TNomDivideResult::DefaultAddDriftSettings()
-{
-  master_->Grid->DefaultVisualSettings();
-  for (const auto& pane : details_)
-    pane->Grid->DefaultVisualSettings();
+    panes.append({pane->Form, pane->Grid, pane->Store});
+  return panes;
 }
 
 QString TNomDivideResult::VisualSettingsToXML()
@@ -171,26 +150,6 @@ void TNomDivideResult::LoadVisualSettingsFromXML(const QString& xml)
   for (std::size_t i = 0; i < details_.size(); ++i)
     if (const QorXmlNode* node = root->firstChildElement(details_[i]->Form->objectName() + QString::number(i)))
       details_[i]->Grid->LoadVisualSettings(node);
-}
-
-void TNomDivideResult::SaveDriftStoreForm()
-{
-  master_->Store->Save(OperatorID);
-  for (const auto& pane : details_)
-    pane->Store->Save(OperatorID);
-}
-
-void TNomDivideResult::LoadDriftStoreForm()
-{
-  master_->Store->Load(OperatorID);
-  for (const auto& pane : details_)
-    pane->Store->Load(OperatorID);
-}
-
-void TNomDivideResult::AdjustFocus()
-{
-  if (master_->Form->isVisible())
-    master_->Grid->setFocus();
 }
 
 void TNomDivideResult::CreateDetailPanes(const QList<std::pair<QString, DataSet*>>& namedTables, DataSet* master)

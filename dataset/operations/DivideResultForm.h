@@ -18,7 +18,7 @@
 
 #include "gravik_global.h"
 
-#include "NomClassesU.h"
+#include "NomResultWindowU.h"
 
 #include <QList>
 #include <QRect>
@@ -48,7 +48,7 @@ struct TBlankObj {
   QString TableName; // "Групирана" for the master table, else a detail title
 };
 
-class GRAVIK_EXPORT TNomDivideResult : public TNomObject {
+class GRAVIK_EXPORT TNomDivideResult : public TNomResultWindow {
 public:
   TNomDivideResult(QObject* owner, TQorDockPanel* leftPanel, TQorDockPanel* clientPanel, QTabWidget* pageControl);
   ~TNomDivideResult() override;
@@ -56,27 +56,14 @@ public:
   TDivideResultPane* MasterPane() const { return master_.get(); }
   const std::vector<std::unique_ptr<TDivideResultPane>>& DetailPanes() const { return details_; }
   const std::vector<TBlankObj>& Blanks() const { return blanks_; }
-  QRect FloatRect{-100, -100, -100, -100};
   int SourceTag = 0;
   int ResultID = 0;
-  bool NotModal = false;
   DataSet* Params = nullptr;
-  int OperatorID = 0;
 
-  void DefaultView() override;
-  bool AddDriftSettings() override;
-  void DefaultAddDriftSettings() override;
+  // The master pane, then the detail panes.
+  QList<TNomResultPane> ResultPanes() const override;
   QString VisualSettingsToXML() override;
   void LoadVisualSettingsFromXML(const QString& xml) override;
-  void BindComponents() override {}
-  void UnBindComponents() override {}
-  void CheckBrowseMode() override {}
-  void SaveDriftStoreForm() override;
-  void LoadDriftStoreForm() override;
-  void AdjustFocus() override;
-  void BeforeInitialization() override {}
-  void DuringInitialization() override {}
-  void CheckForUnAttachedComponents() override;
 
   // One detail pane per named table (title with its detail table).
   void CreateDetailPanes(const QList<std::pair<QString, DataSet*>>& namedTables, DataSet* master);
@@ -99,7 +86,6 @@ public:
   void RunBlank(int index);
 
 private:
-  bool dockAll_ = false;
   std::unique_ptr<TDivideResultPane> master_;
   std::vector<std::unique_ptr<TDivideResultPane>> details_;
   std::vector<TBlankObj> blanks_;

@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace Internal::DivideSetDataImpl {
 
 const QString LinkBase = QStringLiteral("ID_DIVIDE");
@@ -36,8 +38,9 @@ QStringList textLines(const QString& text)
   return lines;
 }
 
-// The sort of the split: case-sensitive like the group test; afterwards,
-// also after an error, the source is unsorted and its case mode restored.
+// The sort of a split in place: case-sensitive like the group test;
+// afterwards, also after an error, the table is back in its order of
+// insertion and its case mode restored.
 struct SplitSort {
   explicit SplitSort(DataSet& ds) : ds(ds), caseSensitive(ds.caseSensitiveSort()) {}
   ~SplitSort()
@@ -48,11 +51,6 @@ struct SplitSort {
     } catch (...) {
       // an unsorted order cannot fail on a table that was sortable a moment ago
     }
-  }
-  void sort(const QString& text)
-  {
-    ds.setCaseSensitiveSort(true);
-    ds.sortBy(text);
   }
   DataSet& ds;
   bool caseSensitive;
@@ -308,17 +306,40 @@ void TDivideSetData::PrepareTables()
 
 void TDivideSetData::FillTables(TQorInd* indicator)
 {
-  SplitSort sort(*source_);
   PrepareTables();
   MemDataSet* master = Master();
-  const DataSet& src = *source_;
+  // The split reads the rows sorted by the Group By fields, and the source
+  // keeps the order it has: a source in its order of insertion (no sort) is
+  // sorted in place and put back afterwards; a sorted one, whose order the
+  // sort cannot give back (its ties lie as earlier sorts left them), is read
+  // through a copy of the fields the split takes, in its order.
+  const bool inPlace = source_->sortText().isEmpty();
+  MemDataSet work;
+  if (!inPlace) {
+    MemDataSet::CopyPairs pairs;
+    auto take = [&](const QString& name) {
+      const Field* s = source_->fieldByName(name);
+      if (!work.findField(s->fieldName()))
+        pairs.emplace_back(CopyFieldDefinition(work, *s, s->fieldName()), s);
+    };
+    for (int i = 1; i < master->fieldCount(); ++i)
+      take(master->field(i)->fieldName());
+    for (std::size_t t = 1; t < tables_.size(); ++t)
+      for (int i = 1; i < tables_[t]->fieldCount(); ++i)
+        take(tables_[t]->field(i)->fieldName());
+    work.appendRecords(*source_, pairs);
+  }
+  DataSet& src = inPlace ? static_cast<DataSet&>(*source_) : work;
+  std::optional<SplitSort> backInPlace;
+  if (inPlace)
+    backInPlace.emplace(src);
 
   TGroupAccumulator group(src);
   QStringList groupNames;
   Field* masterLink = master->field(0);
   for (int i = 1; i < master->fieldCount(); ++i) {
     Field* f = master->field(i);
-    group.addColumn(f, source_->fieldByName(f->fieldName()), f->tag);
+    group.addColumn(f, src.fieldByName(f->fieldName()), f->tag);
     if (f->tag == agfGroupBy)
       groupNames << f->fieldName();
   }
@@ -331,11 +352,13 @@ void TDivideSetData::FillTables(TQorInd* indicator)
   for (std::size_t t = 1; t < tables_.size(); ++t) {
     DetailCopy copy{tables_[t], tables_[t]->field(0), {}};
     for (int i = 1; i < copy.table->fieldCount(); ++i)
-      copy.fields.emplace_back(copy.table->field(i), source_->fieldByName(copy.table->field(i)->fieldName()));
+      copy.fields.emplace_back(copy.table->field(i), src.fieldByName(copy.table->field(i)->fieldName()));
     details.push_back(std::move(copy));
   }
 
-  sort.sort(groupNames.join(QLatin1Char(';')));
+  // case-sensitive like the group test
+  src.setCaseSensitiveSort(true);
+  src.sortBy(groupNames.join(QLatin1Char(';')));
   qint64 nextLink = 1;
   qint64 link = 0;
   auto finishGroup = [&]() {

@@ -23,12 +23,13 @@
 // ID_DIVIDE_<n> with the smallest n from 1 the source lacks.
 //
 // The split sorts the source by the Group By fields (case-sensitive, the one
-// comparator of the grouping), scans it once and folds each group as the
-// grouping does (GroupAccumulator.h): the first row of every group, the
-// source's first row included, is copied, so "Top" and "Min" hold real
-// values. Each source row is appended once to every detail table with the
-// link number of its group. Errors reach the caller; the source's sort is
-// cleared afterwards on every path.
+// comparator of the grouping) in place when it has no sort, else a copy of
+// the fields it takes, in the source's order; it scans the sorted rows once
+// and folds each group as the grouping does
+// (GroupAccumulator.h): the first row of every group, the source's first row
+// included, is copied, so "Top" and "Min" hold real values. Each source row
+// is appended once to every detail table with the link number of its group.
+// Errors reach the caller; the source keeps its order and sort on every path.
 
 #include "gravik_global.h"
 

@@ -9,13 +9,15 @@
 //   Version 2 (written): one child Line<n> per condition line, attribute Text;
 //   any other Version: the root's text, trimmed, holds the lines.
 //
-// Expansion (ExpandCondition), in order: the lines joined with line breaks;
-// every InOrEmpty, then every EqualOrEmpty from the left (argument up to the
-// first ")", split at the first ","); the field codes; the parameter codes
-// (the value's text with "'" doubled); trimmed; a lone 'true' is empty.
+// Expansion (ExpandCondition): the lines joined with line breaks, read in
+// one pass from the left; each InOrEmpty and EqualOrEmpty (argument up to
+// the first ")", split at the first ","), field code and parameter code (the
+// value's text with "'" doubled) is replaced where it stands, and what a
+// replacement puts in is never read again; trimmed; a lone 'true' is empty.
 // A parameter the parameter data set lacks raises its field-not-found
-// error. The value of an InOrEmpty parameter must be a list of literals: a
-// text that would leave "IN (...)" raises the filter language's error.
+// error. The value of an InOrEmpty parameter, and of a parameter code
+// outside a quoted literal, must be a literal or a list of literals: a text
+// that would be more raises the filter language's error.
 //
 // Apply: the source is filtered case-insensitively without partial
 // comparison; the destination takes its structure, field properties and

@@ -20,6 +20,14 @@ double AggregateNumberAt(const Field::Column& c, std::size_t row)
   }
 }
 
+qint64 AggregateAddWhole(const Field& field, qint64 total, qint64 value)
+{
+  qint64 sum = 0;
+  if (__builtin_add_overflow(total, value, &sum))
+    field.convertError(QString::number(double(total) + double(value), 'f', 0));
+  return sum;
+}
+
 void AggregateWriteCount(Field* f, qint64 count)
 {
   if (isNumericType(f->dataType()))
@@ -35,8 +43,10 @@ void TGroupAccumulator::addColumn(Field* dest, const Field* src, int function)
   const bool summing = function == agfNone || function == agfSum || function == agfAvg || function == agfCount ||
                        function == agfAvgNoNulls || function == agfAvgNoNullsAndZeros;
   const bool whole = dest->dataType() != FieldType::Float && dest->dataType() != FieldType::Currency;
-  columns_.push_back({dest, src, function, summing && isNumericType(dest->dataType()), whole,
-                      DisplayFormatRounder(dest->displayFormat), DisplayFormatRounder(src->displayFormat)});
+  const bool sums = summing && isNumericType(dest->dataType());
+  const bool exact = sums && src->dataType() == FieldType::LargeInt && isIntegerType(dest->dataType());
+  columns_.push_back({dest, src, function, sums, whole, DisplayFormatRounder(dest->displayFormat),
+                      DisplayFormatRounder(src->displayFormat), exact});
 }
 
 double TGroupAccumulator::round(const Column& c, double v) const
@@ -77,6 +87,8 @@ void TGroupAccumulator::start(int idx)
     if (c.sums) {
       c.sumNull = c.src->column().isNull(row);
       c.sum = AggregateNumberAt(c.src->column(), row);
+      if (c.exact)
+        c.wholeSum = AggregateWholeAt(c.src->column(), row);
       count(c, row);
     }
   }
@@ -89,6 +101,8 @@ void TGroupAccumulator::fold(int idx)
   for (Column& c : columns_) {
     if (c.sums) {
       c.sum = round(c, c.sum + AggregateNumberAt(c.src->column(), row));
+      if (c.exact)
+        c.wholeSum = AggregateAddWhole(*c.dest, c.wholeSum, AggregateWholeAt(c.src->column(), row));
       c.sumNull = false;
       count(c, row);
       continue;
@@ -129,7 +143,7 @@ void TGroupAccumulator::write() const
     else if (c.sumNull)
       c.dest->clear();
     else if (isIntegerType(c.dest->dataType()))
-      c.dest->setAsInteger(qint64(c.sum));
+      c.dest->setAsInteger(c.exact ? c.wholeSum : qint64(c.sum));
     else
       c.dest->setAsFloat(c.sum);
   }

@@ -31,6 +31,10 @@ class TQorInd;
 
 // A numeric cell of a numeric column (Null counts as 0).
 GRAVIK_EXPORT double AggregateNumberAt(const Field::Column& c, std::size_t row);
+// The cell of a LargeInt column as a whole number (Null counts as 0).
+inline qint64 AggregateWholeAt(const Field::Column& c, std::size_t row) { return c.isNull(row) ? 0 : c.i64[row]; }
+// total + value; a sum past the range of LargeInt raises field's conversion error.
+GRAVIK_EXPORT qint64 AggregateAddWhole(const Field& field, qint64 total, qint64 value);
 // Writes a row count into a field of any type (a text field gets its digits).
 GRAVIK_EXPORT void AggregateWriteCount(Field* f, qint64 count);
 
@@ -70,7 +74,9 @@ private:
     bool whole; // a sum rounded to whole numbers
     DisplayFormatRounder rounding;
     DisplayFormatRounder sourceRounding;
+    bool exact; // a LargeInt field summed into a whole-number field: wholeSum holds the sum
     double sum = 0;
+    qint64 wholeSum = 0;
     bool sumNull = true;
     int pick = -1; // the source row whose value the field takes
     qint64 counter = 0;

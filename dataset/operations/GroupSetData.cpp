@@ -324,9 +324,11 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     const Field* src;
     int function;
     DisplayFormatRounder sourceRounding;
+    bool exact; // a LargeInt field's sum, minimum or maximum: Holder::whole holds it
   };
   struct Holder {
     double value = 0;
+    qint64 whole = 0;
     bool null = true;
     qint64 counter = 0;
     int pick = -1; // Top and Bottom: the source row taken
@@ -335,7 +337,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     Field* dest;
     const Field* src;
     int last = -1; // the remembered row
-    std::vector<Holder> holders;
+    std::vector<Holder> holders{};
   };
   std::vector<Column> columns;
   std::vector<Level> levels;
@@ -352,7 +354,9 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     if (fn > agfGroupBy)
       shared = shared < 0 || shared == fn ? fn : 0;
     if (fn > agfGroupBy && fn != agfEmpty && fn <= agfLast)
-      columns.push_back({d, s, fn, DisplayFormatRounder(s->displayFormat)});
+      columns.push_back({d, s, fn, DisplayFormatRounder(s->displayFormat),
+                         s->dataType() == FieldType::LargeInt && isIntegerType(d->dataType()) &&
+                             (fn == agfSum || fn == agfMin || fn == agfMax)});
   }
   QString label = QStringLiteral("Резултат");
   static const std::map<int, QString> labels{{agfSum, QStringLiteral("Сума")},
@@ -386,13 +390,22 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
       Holder& h = holders[k];
       switch (c.function) {
       case agfSum:
-        h.value += numberOf(src, *c.src, idx);
+        if (c.exact)
+          h.whole = AggregateAddWhole(*c.dest, h.whole, AggregateWholeAt(c.src->column(), src.rowAt(idx)));
+        else
+          h.value += numberOf(src, *c.src, idx);
         h.null = false;
         break;
       case agfMin: case agfMax: {
-        const double v = numberOf(src, *c.src, idx);
-        if (h.null || (c.function == agfMin ? v < h.value : v > h.value))
-          h.value = v;
+        if (c.exact) {
+          const qint64 v = AggregateWholeAt(c.src->column(), src.rowAt(idx));
+          if (h.null || (c.function == agfMin ? v < h.whole : v > h.whole))
+            h.whole = v;
+        } else {
+          const double v = numberOf(src, *c.src, idx);
+          if (h.null || (c.function == agfMin ? v < h.value : v > h.value))
+            h.value = v;
+        }
         h.null = false;
         break;
       }
@@ -447,7 +460,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
         if (h.pick >= 0)
           w.setValue(row, c.dest, src.valueAt(h.pick, c.src));
       } else if (!h.null) {
-        w.setValue(row, c.dest, h.value);
+        w.setValue(row, c.dest, c.exact ? QVariant(qlonglong(h.whole)) : QVariant(h.value));
       }
     }
   };

@@ -385,8 +385,13 @@ void TParamsSetData::ComputeByAggregate(const TParamsAttributes& param)
                             .arg(param.name()));
   const QString settings = QStringLiteral("<GroupBy OperationIdx=\"2\" DisplayName=\"Групиране\">%1=%2</GroupBy>")
                                .arg(param.initField->fieldName().toHtmlEscaped(), param.aggregateKey().toHtmlEscaped());
+  // The grouping sorts the table it reads: it reads a copy of the one field,
+  // in the source's order, so the source keeps the order it has.
+  MemDataSet column;
+  Field* copy = CopyFieldDefinition(column, *param.initField, param.initField->fieldName());
+  column.appendRecords(*source, {{copy, param.initField}});
   MemDataSet result;
-  FillDataSetByGroupSettings(source, settings, &result, nullptr);
+  FillDataSetByGroupSettings(&column, settings, &result, nullptr);
   if (!result.active() || result.isEmpty())
     return; // an empty source leaves the parameter Null
   result.first();

@@ -5,6 +5,7 @@
 #include "GroupSetData.h"
 #include "MemDataSet.h"
 #include "OperationFrame.h"
+#include "QorException.h"
 #include "QorXmlNode.h"
 #include "UnRollSetData.h"
 
@@ -102,6 +103,18 @@ void TPivotSetData::LoadGroupSettings(TGroupSetData& data, int operationIdx,
 void TPivotSetData::Fill(TQorInd* indicator, bool structureOnly)
 {
   MemDataSet& src = *source_;
+  // The groupings leave out a name the source lacks and take a field only
+  // once, and their tables are read here by position: every named field must
+  // be in the source (else its field-not-found error), each in one place.
+  std::vector<const Field*> named;
+  for (const QStringList* names : {&ColumnFields, &RowFields, &DataFields})
+    for (const QString& name : *names) {
+      const Field* f = src.fieldByName(name);
+      if (std::find(named.begin(), named.end(), f) != named.end())
+        throw EQorException(
+            QStringLiteral("Полето \"%1\" е посочено повече от веднъж в обобщената таблица.").arg(name));
+      named.push_back(f);
+    }
   QList<std::pair<QString, QString>> columnLines, rowLines, dataLines;
   std::vector<const Field*> dataFields;
   for (const QString& name : ColumnFields)

@@ -5,6 +5,7 @@
 #include "IndFormU.h"
 #include "MemDataSet.h"
 #include "OperationFrame.h"
+#include "QorException.h"
 #include "QorInd.h"
 #include "QorXmlNode.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -370,13 +372,22 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
   std::vector<QStringList> headings;
   std::vector<QList<int>> columnsOf; // per unroll field: column of each distinct value
   std::vector<int> radix;
-  int combinations = 1;
+  // The count of generated fields, worked out before any is made: a table
+  // holds fields up to an int's range, with the source's fields beside them.
+  long double generatedCount = ValueFields.size();
   for (const TOneField& f : UnRollFields) {
     headings.push_back(f.Headings());
     columnsOf.push_back(f.ValueColumns());
     radix.push_back(int(headings.back().size()));
-    combinations *= radix.back();
+    generatedCount *= radix.back();
   }
+  if (generatedCount > static_cast<long double>(std::numeric_limits<int>::max() - src.fieldCount()))
+    throw EQorException(QStringLiteral("Разгъването би създало %1 полета, а една таблица побира най-много %2.")
+                            .arg(QString::number(double(generatedCount), 'f', 0),
+                                 QString::number(std::numeric_limits<int>::max())));
+  int combinations = 1;
+  for (const int r : radix)
+    combinations *= r;
   std::vector<Field*> generated;
   generated.reserve(std::size_t(combinations) * std::size_t(ValueFields.size()));
   for (int i = 0; i < ValueFields.size(); ++i) {

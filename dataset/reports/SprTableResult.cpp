@@ -227,7 +227,7 @@ TDriftSprParams::TDriftSprParams(QWidget* host, const QRect& floatRect)
 
 TSprTableResult::TSprTableResult(QObject* owner, TQorDockPanel* leftPanel, TQorDockPanel* clientPanel,
                                  QTabWidget* pageControl)
-    : TNomObject(owner, nullptr, clientPanel, pageControl), OperatorID(::OperatorID)
+    : TNomResultWindow(owner, nullptr, clientPanel, pageControl)
 {
   (void)leftPanel;
   Tag = FormNumber;
@@ -238,29 +238,10 @@ TSprTableResult::TSprTableResult(QObject* owner, TQorDockPanel* leftPanel, TQorD
 
 TSprTableResult::~TSprTableResult() = default;
 
-void TSprTableResult::DefaultView()
+QList<TNomResultPane> TSprTableResult::ResultPanes() const
 {
-  DockNomResultPane(*this, TablePane->Form, true, dockAll_, FloatRect);
-  DockNomResultPane(*this, ParamsPane->Form, false, dockAll_, FloatRect);
-}
-
-void TSprTableResult::CheckForUnAttachedComponents()
-{
-  dockAll_ = false;
-  DefaultView();
-  dockAll_ = true;
-}
-
-bool TSprTableResult::AddDriftSettings()
-{
-  return EditNomResultGridsLook(qobject_cast<QWidget*>(Owner), {{TablePane->Form, TablePane->QorDBGrid1},
-                                                                 {ParamsPane->Form, ParamsPane->QorDBGrid1}});
-}
-
-void TSprTableResult::DefaultAddDriftSettings()
-{
-  TablePane->QorDBGrid1->DefaultVisualSettings();
-  ParamsPane->QorDBGrid1->DefaultVisualSettings();
+  return {{TablePane->Form, TablePane->QorDBGrid1, TablePane->StoreForm1},
+          {ParamsPane->Form, ParamsPane->QorDBGrid1, ParamsPane->StoreForm1}};
 }
 
 QString TSprTableResult::VisualSettingsToXML()
@@ -284,24 +265,6 @@ void TSprTableResult::LoadVisualSettingsFromXML(const QString& xml)
     TablePane->QorDBGrid1->LoadVisualSettings(node);
   if (const QorXmlNode* node = root->firstChildElement(QStringLiteral("ParamsDrift")))
     ParamsPane->QorDBGrid1->LoadVisualSettings(node);
-}
-
-void TSprTableResult::SaveDriftStoreForm()
-{
-  TablePane->StoreForm1->Save(OperatorID);
-  ParamsPane->StoreForm1->Save(OperatorID);
-}
-
-void TSprTableResult::LoadDriftStoreForm()
-{
-  TablePane->StoreForm1->Load(OperatorID);
-  ParamsPane->StoreForm1->Load(OperatorID);
-}
-
-void TSprTableResult::AdjustFocus()
-{
-  if (TablePane->Form->isVisible())
-    TablePane->QorDBGrid1->setFocus();
 }
 
 QColor TSprTableResult::RollUpColor(int level)

@@ -19,7 +19,7 @@
 
 #include "wenlo_global.h"
 
-#include "NomClassesU.h"
+#include "NomResultWindowU.h"
 
 #include <QColor>
 #include <QList>
@@ -93,7 +93,7 @@ public:
   TDriftSprParams(QWidget* host, const QRect& floatRect);
 };
 
-class WENLO_EXPORT TSprTableResult : public TNomObject {
+class WENLO_EXPORT TSprTableResult : public TNomResultWindow {
 public:
   TSprTableResult(QObject* owner, TQorDockPanel* leftPanel, TQorDockPanel* clientPanel, QTabWidget* pageControl);
   ~TSprTableResult() override;
@@ -105,29 +105,16 @@ public:
     QString Description;
   };
 
-  QRect FloatRect{-100, -100, -100, -100};
   std::unique_ptr<TDriftSprTable> TablePane;
   std::unique_ptr<TDriftSprParams> ParamsPane;
   std::vector<TBlankObj> Blanks;
-  bool NotModal = false;
   bool RollUpColors = true;
   bool SumRowOnExport = true;
-  int OperatorID = 0;
 
-  void DefaultView() override;
-  bool AddDriftSettings() override;
-  void DefaultAddDriftSettings() override;
+  // The table pane, then the parameters pane.
+  QList<TNomResultPane> ResultPanes() const override;
   QString VisualSettingsToXML() override;
   void LoadVisualSettingsFromXML(const QString& xml) override;
-  void BindComponents() override {}
-  void UnBindComponents() override {}
-  void CheckBrowseMode() override {}
-  void SaveDriftStoreForm() override;
-  void LoadDriftStoreForm() override;
-  void AdjustFocus() override;
-  void BeforeInitialization() override {}
-  void DuringInitialization() override {}
-  void CheckForUnAttachedComponents() override;
 
   // The output commands.
   void ExportToBlank();
@@ -147,7 +134,6 @@ private:
   // Both grids' export tables (parameters first) with the lines before them
   // and the export settings; false when a grid could not fill its table.
   bool PrepareExport(QList<DataSet*>& tables, QStringList& linesBefore, QString& settings);
-  bool dockAll_ = false;
 };
 
 // Builds the window for a TableResult element over copies of the work

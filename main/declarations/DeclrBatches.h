@@ -53,10 +53,10 @@ struct DeclrBatchKind {
   // whose Status is 1 sent, 2 accepted (0 on a current header). Its rows
   // carry neither Status nor a date: a current row has ExportNo 0. Empty:
   // the batch lives on its rows.
-  QString headerTable;
-  QString headerOrder; // the order of the sent batches ("Godina desc, ...")
+  QString headerTable{};
+  QString headerOrder{}; // the order of the sent batches ("Godina desc, ...")
   // The tree caption of a header row (the row as read from the header table).
-  std::function<QString(const QSqlRecord&)> headerCaption;
+  std::function<QString(const QSqlRecord&)> headerCaption{};
 };
 
 // Whether the kind keeps its batches on header rows.
@@ -145,7 +145,7 @@ struct DeclrBatch {
   QDate exportDate;
   int exportNo = 0;
   int status = 1; // 1 sent, 2 accepted
-  QString caption; // the node's text; empty: the send date
+  QString caption{}; // the node's text; empty: the send date
 };
 
 // The batch operations of a kind whose batches live in a table of their own

@@ -1,5 +1,6 @@
 #include "DeclrExpForm.h"
 
+#include "BusyCursor.h"
 #include "DeclrBatchTree.h"
 
 #include "FieldsChoise.h"
@@ -29,10 +30,6 @@ void showState(QTreeWidgetItem* node, int status)
       0, QApplication::style()->standardIcon(status == 2 ? QStyle::SP_DialogApplyButton : QStyle::SP_ArrowRight));
 }
 
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace Internal::DeclrExpFormImpl
 
 TDeclrExp::TDeclrExp(const DeclrBatchKind& kind, const QString& objectName, const QString& caption,
@@ -292,7 +289,7 @@ void TDeclrExp::ReturnSelectedRows()
     return;
   }
   const QList<int> ids = selectedRowIds();
-  Internal::DeclrExpFormImpl::BusyCursor busy;
+  BusyCursor busy;
   ReturnDeclrRowsToCurrent(CompanyDatabase(), kind_, ids);
   openBatch();
 }

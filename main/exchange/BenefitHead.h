@@ -18,37 +18,37 @@
 
 struct CompensHeadData {
   // Insurer
-  QString CompName;
-  QString Bulstat;
-  QString CompRegion;
-  QString CompSubRegion;
-  QString CompCity;
-  QString CompPostCode;
-  QString CompAddress;
-  QString CompPhone;
-  QString CompCellPhone;
-  QString CompEMail;
+  QString CompName{};
+  QString Bulstat{};
+  QString CompRegion{};
+  QString CompSubRegion{};
+  QString CompCity{};
+  QString CompPostCode{};
+  QString CompAddress{};
+  QString CompPhone{};
+  QString CompCellPhone{};
+  QString CompEMail{};
   int ChlOsKasa = 0;
   int TPDravoCode = 0;
-  QString TPDravoName;
+  QString TPDravoName{};
   // Representative
-  QString PredstName;
-  QString PredstKach;
-  QString PredstEGN;
+  QString PredstName{};
+  QString PredstKach{};
+  QString PredstEGN{};
   int PredstFlagEGN = 0;
-  QString PredstLKN;
-  QString PredstLKI;
-  QDate PredstLKD; // invalid: empty
+  QString PredstLKN{};
+  QString PredstLKI{};
+  QDate PredstLKD{}; // invalid: empty
   // Carrier
-  QString EmpName;
-  QString EmpEGN;
+  QString EmpName{};
+  QString EmpEGN{};
   int EmpFlagEGN = 0;
-  QString EmpLKN;
-  QString EmpLKI;
-  QDate EmpLKD;
+  QString EmpLKN{};
+  QString EmpLKI{};
+  QDate EmpLKD{};
   int FlagDelegated = 0;
   // The send date (the dialog's date picker).
-  QDate sendDate;
+  QDate sendDate{};
 };
 
 // The texts of the cover letter that come from the stored Employer row.

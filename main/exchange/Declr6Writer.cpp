@@ -1,5 +1,6 @@
 #include "Declr6Writer.h"
 
+#include "BusyCursor.h"
 #include "DataModules.h"
 #include "GlobalUText.h"
 #include "ReferenceData.h"
@@ -17,23 +18,6 @@ QString quoted(QString text)
 }
 
 QString keyText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toLongLong()); }
-
-struct BusyCursor {
-  BusyCursor()
-  {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      set = true;
-    }
-  }
-  ~BusyCursor()
-  {
-    if (set) {
-      QApplication::restoreOverrideCursor();
-    }
-  }
-  bool set = false;
-};
 
 } // namespace Internal::Declr6WriterImpl
 
@@ -128,7 +112,7 @@ AgencyPreparedFile PrepareDeclr6File(const QSqlDatabase& db, const QList<Declr6G
     return prepared;
   }
   // One line: the hourglass instead of the progress window.
-  Internal::Declr6WriterImpl::BusyCursor busy;
+  BusyCursor busy;
   const Declr6Employer employer = LoadDeclr6Employer(db);
   const QString fund = GetFundBulstat(db);
   prepared.file->setEndBytes(QByteArray(1, char(26)));

@@ -4,6 +4,7 @@
 #include "GlobalUClock.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
+#include "QorException.h"
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
@@ -143,9 +144,15 @@ QString WriteIntraStatWorkbook(const IntraStatKind& kind, const IntraStatDeclara
   }
   // The user's export folder keeps every workbook: an earlier one is never replaced.
   const QFileInfo t(templatePath);
-  const QString target =
-      FirstFreeFileName(folder, t.completeBaseName() + QLatin1Char('_') + IntraStatDeclarationCode(declaration, kind.letter),
-                        QLatin1Char('.') + t.suffix(), 0);
+  QString target;
+  try {
+    target = ReserveFirstFreeFileName(
+        folder, t.completeBaseName() + QLatin1Char('_') + IntraStatDeclarationCode(declaration, kind.letter),
+        QLatin1Char('.') + t.suffix(), 0);
+  } catch (const EQorException& e) {
+    MessageDlgQor(e.message(), mtError, mbOK, 0, mrOk);
+    return QString();
+  }
   {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool filled = FillXlsxTemplate(templatePath, target, cells, &error);

@@ -1,5 +1,6 @@
 #include "UserReports.h"
 
+#include "BusyCursor.h"
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "Declr12015Record.h"
@@ -75,14 +76,6 @@ void defineGroupFields(int group, DataSet& ds)
   default: break;
   }
 }
-
-class BusyCursor {
-public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace Internal::UserReportsImpl
 

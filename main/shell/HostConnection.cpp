@@ -3,6 +3,7 @@
 #include "MainServices.h"
 
 #include "GlobalDBU.h"
+#include "GlobalUFiles.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
 #include "QorException.h"
@@ -37,6 +38,9 @@ THostOpen OpenHostConnection(const THostSettings& settings, const QString& progr
                              const THostPasswordPrompt& askPassword, QString& error)
 {
   error.clear();
+  // Read and removed before anything else, whatever the driver: no program
+  // started later may inherit it.
+  QString password = TakeEnvironmentSecret("HARVANE_HOST_PASSWORD");
   const QString name = QString::fromLatin1(kHostConnection);
   const bool postgres = settings.driver.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
   if (!postgres && !settings.driver.isEmpty() &&
@@ -52,10 +56,7 @@ THostOpen OpenHostConnection(const THostSettings& settings, const QString& progr
                            "(Database) и потребител (User).\nПрограмата ще бъде затворена.");
     return THostOpen::Failed;
   }
-  QString password;
   if (postgres) {
-    password = qEnvironmentVariable("HARVANE_HOST_PASSWORD");
-    qunsetenv("HARVANE_HOST_PASSWORD");
     if (password.isEmpty() && askPassword && !askPassword(password)) {
       return THostOpen::Cancelled;
     }

@@ -14,7 +14,7 @@
 //
 // The password is never stored in the file: it is taken from
 // $HARVANE_HOST_PASSWORD (removed from the environment as soon as it is
-// read, so no program started later sees it) or asked.
+// read, whatever the driver, so no program started later sees it) or asked.
 
 #include <QSqlDatabase>
 #include <QString>

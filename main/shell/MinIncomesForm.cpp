@@ -1,5 +1,6 @@
 #include "MinIncomesForm.h"
 
+#include "BusyCursor.h"
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "DataSource.h"
@@ -9,6 +10,7 @@
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
+#include "QorWindowFit.h"
 #include "SmallDialogs.h"
 #include "UStatusBarSec.h"
 
@@ -21,20 +23,26 @@
 
 namespace Internal::MinIncomesFormImpl {
 
-GridColumn column(const QString& field, const QString& title)
+// A grid column of a field; its title is the field's label.
+GridColumn column(const QString& field)
 {
   GridColumn c;
   c.fieldName = field;
-  c.title = title;
   return c;
 }
 
-struct BusyCursor {
-  BusyCursor() { CursorChange(Qt::WaitCursor); }
-  ~BusyCursor() { CursorRestore(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
+// The Bulgarian labels of a table's fields (name, label); every other field
+// is a key: hidden from the grids and their exports.
+void labelFields(DataSet& table, std::initializer_list<std::pair<const char*, const char*>> labels)
+{
+  for (int i = 0; i < table.fieldCount(); ++i)
+    table.field(i)->visible = false;
+  for (const auto& [name, label] : labels)
+    if (Field* f = table.findField(QString::fromLatin1(name))) {
+      f->setDisplayLabel(QString::fromUtf8(label));
+      f->visible = true;
+    }
+}
 
 Legacy::TQorDBGrid* makeGrid(QWidget* parent, const char* name, DataSet* ds)
 {
@@ -64,7 +72,7 @@ void TCascadeTable::writeDelete()
     SqlTableDataSet::writeDelete();
     return;
   }
-  Internal::MinIncomesFormImpl::BusyCursor busy;
+  BusyCursor busy;
   deleteWithRows(connection(), field(0)->asInteger());
 }
 
@@ -76,6 +84,12 @@ TOsnTables::TOsnTables(const QSqlDatabase& db, QWidget* parent)
   tblPeriodMOD.tableName = QStringLiteral("PeriodMOD");
   tblPeriodMOD.name = QStringLiteral("PeriodMOD");
   tblPeriodMOD.deleteWithRows = DeleteMinOsigDohPeriod;
+  // "От дата" is a date on every backend (SQLite reports its DATE column as
+  // text): a date typed into the grid is stored as a date (ISO), which is
+  // what the choice of the period by date compares.
+  tblPeriodMOD.addField(QStringLiteral("PeriodMOD"), FieldType::Integer);
+  tblPeriodMOD.addField(QStringLiteral("FromDate"), FieldType::Date);
+  tblPeriodMOD.addField(QStringLiteral("Comment"), FieldType::WideString, 100);
   tblMinOsigDoh.tableName = QStringLiteral("MinOsigDoh");
   tblMinOsigDoh.name = QStringLiteral("MinOsigDoh");
   tblMinOsigDoh.deleteWithRows = DeleteMinOsigDohRow;
@@ -142,6 +156,8 @@ TOsnTables::TOsnTables(const QSqlDatabase& db, QWidget* parent)
   layout->addWidget(Splitter1, 1);
   layout->addWidget(UStatusBarSec1);
   resize(900, 640);
+  // Enter belongs to the grids: it ends a cell's edit, no button takes it.
+  ButtonsTakeNoEnter(this);
 
   OpenTables();
   for (Legacy::TQorDBGrid* g : {grdPeriods, grdMinOsigDoh, grdEconomActivity, grdProfessions}) {
@@ -179,17 +195,20 @@ void TOsnTables::OpenTables()
     tblProfessions.setMaster(&tblPeriodMOD, QStringLiteral("PeriodMOD"), QStringLiteral("PeriodMOD"));
     tblEconomActivity.setMaster(&tblMinOsigDoh, QStringLiteral("MinOsigDoh"), QStringLiteral("MinOsigDoh"));
   }
-  grdPeriods->SetColumns({column(QStringLiteral("FromDate"), QStringLiteral("От дата")),
-                          column(QStringLiteral("Comment"), QStringLiteral("Забележка"))});
-  std::vector<GridColumn> incomes{column(QStringLiteral("Nom"), QStringLiteral("Номер")),
-                                  column(QStringLiteral("Name"), QStringLiteral("Наименование"))};
+  // The labels live on the fields, so the grids, a stored layout (which
+  // keeps no titles) and the exports all show the same Bulgarian titles.
+  labelFields(tblPeriodMOD, {{"FromDate", "От дата"}, {"Comment", "Забележка"}});
+  labelFields(tblMinOsigDoh, {{"Nom", "Номер"}, {"Name", "Наименование"}, {"P1", "1"}, {"P2", "2"}, {"P3", "3"},
+                              {"P4", "4"}, {"P5", "5"}, {"P6", "6"}, {"P7", "7"}, {"P8", "8"}, {"P9", "9"}});
+  labelFields(tblEconomActivity, {{"Code", "Код по НКИД"}, {"Name", "Наименование"}});
+  labelFields(tblProfessions, {{"Code", "Код НКПД"}, {"Name", "Наименование"}});
+  grdPeriods->SetColumns({column(QStringLiteral("FromDate")), column(QStringLiteral("Comment"))});
+  std::vector<GridColumn> incomes{column(QStringLiteral("Nom")), column(QStringLiteral("Name"))};
   for (int i = 1; i <= 9; ++i)
-    incomes.push_back(column(QStringLiteral("P%1").arg(i), QString::number(i)));
+    incomes.push_back(column(QStringLiteral("P%1").arg(i)));
   grdMinOsigDoh->SetColumns(incomes);
-  grdEconomActivity->SetColumns({column(QStringLiteral("Code"), QStringLiteral("Код по НКИД")),
-                                 column(QStringLiteral("Name"), QStringLiteral("Наименование"))});
-  grdProfessions->SetColumns({column(QStringLiteral("Code"), QStringLiteral("Код НКПД")),
-                              column(QStringLiteral("Name"), QStringLiteral("Наименование"))});
+  grdEconomActivity->SetColumns({column(QStringLiteral("Code")), column(QStringLiteral("Name"))});
+  grdProfessions->SetColumns({column(QStringLiteral("Code")), column(QStringLiteral("Name"))});
 }
 
 void TOsnTables::CloseTables()
@@ -225,7 +244,7 @@ void TOsnTables::CopyPeriod()
   for (DataSet* ds : std::initializer_list<DataSet*>{&tblPeriodMOD, &tblMinOsigDoh, &tblEconomActivity, &tblProfessions})
     ds->checkBrowseMode();
   const int period = tblPeriodMOD.fieldByName(QStringLiteral("PeriodMOD"))->asInteger();
-  Internal::MinIncomesFormImpl::BusyCursor busy;
+  BusyCursor busy;
   // The copy is one transaction: an error leaves no part of it.
   const int copy = CopyMinOsigDohPeriod(db_, period);
   tblPeriodMOD.disableControls();

@@ -30,8 +30,8 @@ private:
   Mode mode_ = Mode::None;
 };
 
-// The installation's lock file "l.db" beside the executable. A running main
-// window holds it shared (TFileFlock, FileFlock.h); the updater holds it
+// The installation's lock file "l.db" beside the executable. A running copy
+// holds it shared from its start (TFileFlock, FileFlock.h); the updater holds it
 // exclusively while it replaces the program, so neither starts while the
 // other runs.
 QString InstallationLockFile();

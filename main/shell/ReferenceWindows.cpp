@@ -1,5 +1,6 @@
 #include "ReferenceWindows.h"
 
+#include "BusyCursor.h"
 #include "DataModules.h"
 #include "DataSetTableModel.h"
 #include "DataSource.h"
@@ -55,13 +56,6 @@ bool postPending(DataSet& ds)
   }
   return true;
 }
-
-struct BusyCursor {
-  BusyCursor() { CursorChange(Qt::WaitCursor); }
-  ~BusyCursor() { CursorRestore(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace Internal::ReferenceWindowsImpl
 
@@ -379,7 +373,7 @@ void TCodeTreeForm::Build()
   if (built_)
     return;
   built_ = true;
-  Internal::ReferenceWindowsImpl::BusyCursor busy;
+  BusyCursor busy;
   const bool activities = kind_ == EconomActivities;
   const int period = TDM::GetPeriodMOD(db_, date_);
   qrySearch.close();

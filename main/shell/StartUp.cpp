@@ -5,6 +5,7 @@
 #include "DataModules.h"
 #include "DosPrintSetting.h"
 #include "DosView.h"
+#include "FileFlock.h"
 #include "FirstSetUp.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
@@ -56,6 +57,13 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
   QApplication::setApplicationDisplayName(QStringLiteral("Harvane"));
   QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
   ApplyProgramFormats();
+  // The installation's lock file is held from the start, before any window,
+  // to the end: the updater never replaces the files of a running copy.
+  TFileFlock installationLock(InstallationLockFile());
+  if (installationLock.hold(TFileFlock::Mode::Shared) == TFileFlock::Result::Busy) {
+    MessageDlgQor(QStringLiteral("Извършва се актуализация на програмата!"), mtWarning, mbOK, 0);
+    return 0;
+  }
   Internal::StartUp::Session session;
   session.splash = std::make_unique<TForm3>();
   session.splash->show();

@@ -37,7 +37,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMouseEvent>
-#include <QSaveFile>
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "LumenoModule.h"
@@ -1085,14 +1085,11 @@ void TDescPrint::SaveToFile()
   } catch (const std::exception&) {
     transfer.clear();
   }
-  bool saved = false;
-  if (!transfer.isEmpty()) {
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
-      file.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + transfer.toUtf8());
-      saved = file.commit();
-    }
-  }
+  const bool saved =
+      !transfer.isEmpty() &&
+      WriteFileReplacing(fileName, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") +
+                                       transfer.toUtf8())
+          .isEmpty();
   if (saved)
     MessageDlgQor(QStringLiteral("Описанието на бланката е записано успешно!"), mtInformation, mbOK, 0);
   else

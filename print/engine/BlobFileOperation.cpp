@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace Internal::BlobFileOperationImpl {
 
@@ -105,7 +104,6 @@ void TBlobFileOperation::Execute()
   destination_ = expanded(destLocation);
   const QString successText = expanded(messageOnSuccessText);
   const QString question = expanded(askOnExecuteText);
-  const QString command = expanded(execExtCommandText);
   if (askOnExecute && MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
     return;
   try {
@@ -120,13 +118,16 @@ void TBlobFileOperation::Execute()
     }
     if (!done)
       return;
-    if (execExtCommand && !command.isEmpty()) {
-      QStringList arguments =
-          QProcess::splitCommand(ReplaceCodes(command, context_.master, context_.params, context_.variables));
-      if (!arguments.isEmpty()) {
-        const QString program = arguments.takeFirst();
-        StartLogged(program, arguments);
-      }
+    if (execExtCommand) {
+      // Split first, then filled word by word: a value stays one argument.
+      const QStringList words =
+          CommandWordsWithValues(execExtCommandText, [this](const QString& word) -> std::optional<QString> {
+            QString out = word;
+            ExpandText(out, false);
+            return ReplaceCodes(out, context_.master, context_.params, context_.variables);
+          }).value_or(QStringList());
+      if (!words.isEmpty())
+        StartLogged(words.first(), words.mid(1));
     }
     if (messageOnSuccess)
       MessageDlgQor(successText, mtInformation, mbOK, 0, mrOk);
@@ -240,7 +241,9 @@ bool TBlobFileOperation::RunFileOperation()
     LogAdd(0, LogKindErrors, BlobS("Изтриване на файл: %1").arg(source_));
     return QFile::remove(source_);
   case 5:
-    if (destination_.isEmpty() || QFileInfo::exists(destination_))
+    // Nothing is at the name, not even a dangling link (a move onto one
+    // would write the file where the link points).
+    if (destination_.isEmpty() || QFileInfo::exists(destination_) || IsSymLinkAt(destination_))
       return false;
     LogAdd(0, LogKindErrors, BlobS("Преместване на файл: %1 -> %2").arg(source_, destination_));
     return QFile::rename(source_, destination_);

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -236,7 +237,10 @@ private:
   void fillTables(int& row, int col, const QString& name, bool captions, bool values)
   {
     const QString upper = name.toUpper();
-    for (const auto& [tableName, ds] : tables_) {
+    for (const auto& entry : tables_) {
+      // Named references, not a structured binding: the lambda below captures them.
+      const QString& tableName = entry.first;
+      const auto& ds = entry.second;
       if (!ds || tableName.toUpper() != upper)
         continue;
       std::vector<Field*> fields;
@@ -321,10 +325,13 @@ void TExcelExport2::FillModel(DataSet* master, DataSet* params, const QString& m
     throw EQorException(QStringLiteral("Моделът \"%1\" не може да се прочете: %2").arg(shownModel, reason));
 
   QString target = destination;
-  if (target.isEmpty()) {
+  const bool reserved = target.isEmpty();
+  if (reserved) {
+    // Taken by creating it: a file made under that name in the meantime by
+    // anyone else is never replaced.
     const QString folder = ExportFolder();
     const QString suffix = QFileInfo(modelFile).suffix();
-    target = FirstFreeFileName(folder, QStringLiteral("Temp"),
+    target = ReserveFirstFreeFileName(folder, QStringLiteral("Temp"),
                                QLatin1Char('.') + (suffix.isEmpty() ? (kind == Kind::Ods ? QStringLiteral("ods")
                                                                                          : QStringLiteral("xlsx"))
                                                                     : suffix),
@@ -340,8 +347,11 @@ void TExcelExport2::FillModel(DataSet* master, DataSet* params, const QString& m
     // The spare copy of the model block goes; what was filled is written.
     model.removeRows(model.rowCount() - n + 1, model.rowCount());
     QString error;
-    if (!QorSpreadsheetWriter::writeSheetModel(book, model, target, &error))
+    if (!QorSpreadsheetWriter::writeSheetModel(book, model, target, &error)) {
+      if (reserved)
+        QFile::remove(target);
       throw EQorException(error);
+    }
     outputPath = target;
   };
   Filler filler(model, master, params, tables, ind, stopRequested);

@@ -49,7 +49,7 @@ struct SpreadsheetExportRequest {
   QString exportSettings;
   SpreadsheetTarget target = SpreadsheetTarget::Excel;
   // Asked before each record besides the progress window's stop button.
-  std::function<bool()> stopRequested;
+  std::function<bool()> stopRequested{};
 };
 
 // Writes and opens the workbook. A file that cannot be written or opened

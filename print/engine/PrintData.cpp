@@ -1,6 +1,7 @@
 #include "PrintData.h"
 
 #include "AddParams.h"
+#include "BusyCursor.h"
 #include "ExportFuncU.h"
 #include "ExportFuncWrappers.h"
 #include "GlobalDBU.h"
@@ -88,14 +89,6 @@ struct MarginsBack {
   QorPageCanvas* canvas;
   QMarginsF margins;
   ~MarginsBack() { canvas->setMargins(margins.left(), margins.top(), margins.right(), margins.bottom()); }
-};
-
-// The hourglass while it lives.
-struct TextRunHourglass {
-  TextRunHourglass() { CursorChange(Qt::WaitCursor); }
-  ~TextRunHourglass() { CursorRestore(); }
-  TextRunHourglass(const TextRunHourglass&) = delete;
-  TextRunHourglass& operator=(const TextRunHourglass&) = delete;
 };
 
 void ReadOutputOptions(const QorXmlNode& root, TPrintOutputOptions& o)
@@ -330,6 +323,12 @@ bool TPrintData::LoadDescription(const QString& description)
   }
   copyType = AttrAsInteger(*root, QStringLiteral("CopyType"));
   numberOfCopies = AttrAsInteger(*root, QStringLiteral("NumberOfCopies"), 1);
+  // Every copy is a whole pass over the data: a number beyond any real use
+  // is refused before anything is printed.
+  if (numberOfCopies > MaxCopies)
+    throw EQorException(QStringLiteral("Броят на копията (%1) е по-голям от допустимия (%2)!")
+                            .arg(numberOfCopies)
+                            .arg(MaxCopies));
   singlyPages = AttrOrDefault(*root, QStringLiteral("SinglyPages"), QString())
                     .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
   rootTextTransformType = AttrAsInteger(*root, QStringLiteral("TextTransformType"));
@@ -800,10 +799,25 @@ QString TPrintData::WithCodes(const QString& text) const
 
 QString TPrintData::FileNameWithCodes(const QString& path) const
 {
-  const qsizetype cut = path.lastIndexOf(QLatin1Char('/')) + 1;
-  QString name = WithCodes(path.mid(cut));
-  name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-  return WithCodes(path.left(cut)) + name;
+  QStringList segments = path.split(QLatin1Char('/'));
+  for (QString& segment : segments) {
+    const QString filled = WithCodes(segment);
+    if (filled == segment)
+      continue;
+    // A segment that took values stays one plain name: no separator, no
+    // "." or "..", never empty (which would make the path absolute).
+    segment = QString(filled).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+      segment = QString(qMax(segment.size(), qsizetype(1)), QLatin1Char('_'));
+  }
+  return segments.join(QLatin1Char('/'));
+}
+
+QStringList TPrintData::CommandWithCodes(const QString& commandLine) const
+{
+  return CommandWordsWithValues(commandLine, [this](const QString& word) -> std::optional<QString> {
+           return WithCodes(word);
+         }).value_or(QStringList());
 }
 
 void TPrintData::TextKind(int kind, int copy, QStringList& lines)
@@ -819,7 +833,7 @@ void TPrintData::TextKind(int kind, int copy, QStringList& lines)
 void TPrintData::PrintToText(QStringList& lines)
 {
   std::unique_ptr<TQorInd> progress;
-  std::unique_ptr<TextRunHourglass> cursor;
+  std::unique_ptr<BusyCursor> cursor;
   const auto previousStop = stopRequested;
   if (mainDocument && showInd) {
     progress = std::make_unique<TQorInd>();
@@ -830,7 +844,7 @@ void TPrintData::PrintToText(QStringList& lines)
     TQorInd* ind = progress.get();
     stopRequested = [ind, previousStop] { return ind->Stopped || (previousStop && previousStop()); };
   } else if (mainDocument) {
-    cursor = std::make_unique<TextRunHourglass>();
+    cursor = std::make_unique<BusyCursor>();
   }
   const auto cleanUp = [&] {
     if (progress)

@@ -124,9 +124,14 @@ public:
   QString GetText();
   // The text with F., P. and V. codes replaced over the current rows.
   QString WithCodes(const QString& text) const;
-  // A file name with its codes replaced: the folder part as written, the
-  // values in the name part unable to add folders ("/" and "\\" become "_").
+  // A path with its codes replaced segment by segment: a segment that takes
+  // values stays one plain name ("/" and "\\" become "_", a segment that
+  // comes out "", "." or ".." becomes "_", "_" or "__"), so values can neither
+  // add a folder level nor climb out of the folder the text itself names.
   QString FileNameWithCodes(const QString& path) const;
+  // The words of a command line with codes replaced inside each word (split
+  // first, then filled: a value never adds or joins arguments).
+  QStringList CommandWithCodes(const QString& commandLine) const;
   bool PerRecordOutput() const;
 
   void SetVariable(const QString& name, const QString& value) { vars_->setValue(name, value); }
@@ -169,6 +174,8 @@ public:
   QString addParams;
   int copyType = 0;
   int numberOfCopies = 1;
+  // The most copies a description may ask for (LoadDescription raises above it).
+  static constexpr int MaxCopies = 100;
   bool singlyPages = false;
   int pageHeaderHeight = 0;
   int pageFooterHeight = 0;

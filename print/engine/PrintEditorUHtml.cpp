@@ -10,7 +10,6 @@
 #include "GlobalUFiles.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -238,8 +237,7 @@ QString ShowTablesAsHtml(const TDSetWithDescriptionList& tables, const QStringLi
   const QString folder = ExportFolder(&error);
   if (folder.isEmpty())
     throw EQorException(error);
-  const QString path = FirstFreeFileName(folder, QStringLiteral("TempFile"), QStringLiteral(".html"), 0);
-  QSaveFile file(path);
+  const QString path = ReserveFirstFreeFileName(folder, QStringLiteral("TempFile"), QStringLiteral(".html"), 0);
   // Encoded a block of lines at a time: the page is never held whole twice over.
   QByteArray bytes;
   constexpr qsizetype Block = 4096;
@@ -249,8 +247,11 @@ QString ShowTablesAsHtml(const TDSetWithDescriptionList& tables, const QStringLi
       block += page.at(j) + QStringLiteral("\r\n");
     bytes += WideStringToCp1251WithRefs(block);
   }
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(path), file.errorString());
+  const QString written = WriteFileReplacing(path, bytes);
+  if (!written.isEmpty()) {
+    QFile::remove(path);
+    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(path), written);
+  }
   // A browser that does not start is not reported.
   ExecuteFile(path, QString(), QString(), 1);
   return path;

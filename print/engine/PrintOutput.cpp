@@ -117,15 +117,13 @@ void WriteOutputFile(const QString& fileName, const QByteArray& bytes)
     throw EQorException(error);
 }
 
-bool StartOutputCommand(const QString& commandLine)
+bool StartOutputCommand(const QStringList& words)
 {
-  QStringList arguments = QProcess::splitCommand(commandLine.trimmed());
-  if (arguments.isEmpty())
+  if (words.isEmpty())
     return false;
-  const QString program = arguments.takeFirst();
-  if (StartCommand(program, arguments, QString()))
+  if (StartCommand(words.first(), words.mid(1), QString()))
     return true;
-  LogAdd(3, LogKindErrors, OutS("Командата \"%1\" не може да бъде стартирана.").arg(commandLine));
+  LogAdd(3, LogKindErrors, OutS("Командата \"%1\" не може да бъде стартирана.").arg(words.join(QLatin1Char(' '))));
   return false;
 }
 
@@ -181,7 +179,7 @@ bool SaveTextOutput(TPrintData& document, const QStringList& lines)
   if (o.saveMsg)
     MessageDlgQor(OutS("Файлът е записан успешно"), mtInformation, mbOK, 0);
   if (o.enableCmd && !o.command.isEmpty())
-    StartOutputCommand(document.WithCodes(o.command));
+    StartOutputCommand(document.CommandWithCodes(o.command));
   return true;
 }
 

@@ -39,9 +39,10 @@ LUMENO_EXPORT bool ConfirmOverwrite(const QString& fileName);
 // raises EQorException with the reason when it cannot.
 LUMENO_EXPORT void WriteOutputFile(const QString& fileName, const QByteArray& bytes);
 
-// Starts the command line as a program (split into program and arguments,
-// no shell), without waiting; a failed start is logged. False then.
-LUMENO_EXPORT bool StartOutputCommand(const QString& commandLine);
+// Starts the command's words (the first is the program; see
+// TPrintData::CommandWithCodes) without a shell and without waiting; a failed
+// start is logged. False then.
+LUMENO_EXPORT bool StartOutputCommand(const QStringList& words);
 
 // The text output of a document (its root options and its master's current
 // row): the question, the name, the overwrite question, the file by

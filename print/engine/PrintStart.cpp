@@ -1,5 +1,6 @@
 #include "PrintStart.h"
 
+#include "BusyCursor.h"
 #include "ExportFuncU.h"
 #include "GlobalUDataSet.h"
 #include "GlobalUInterface.h"
@@ -31,13 +32,6 @@ QString StartS(const char* text)
 {
   return QString::fromUtf8(text);
 }
-
-struct StartHourglass {
-  StartHourglass() { CursorChange(Qt::WaitCursor); }
-  ~StartHourglass() { CursorRestore(); }
-  StartHourglass(const StartHourglass&) = delete;
-  StartHourglass& operator=(const StartHourglass&) = delete;
-};
 
 // The description's root when its local name is Print; raises the parser's
 // message when the text is not XML.
@@ -222,7 +216,7 @@ bool TPrintStart::GeneratePass(bool finalPass)
   pageCount = document.pageCounter;
   pdfDefaultName_ = document.WithCodes(output_.pdfDefaultFileName);
   path_ = document.FileNameWithCodes(document.path);
-  output_.command = document.WithCodes(output_.command);
+  commandWords_ = document.CommandWithCodes(output_.command);
   output_.textMsg = document.WithCodes(output_.textMsg);
   if (finalPass)
     pages = canvas.document();
@@ -269,7 +263,7 @@ bool TPrintStart::RunReport(bool showInd, bool fromDesigner)
   }
   bool loaded = false;
   {
-    StartHourglass wait;
+    BusyCursor wait;
     if (twoPasses)
       GeneratePass(false);
     loaded = GeneratePass(true);
@@ -314,8 +308,8 @@ void TPrintStart::ShowOutput()
       return;
     if (output_.saveMsg)
       MessageDlgQor(StartS("Файлът е записан успешно"), mtInformation, mbOK, 0);
-    if (output_.enableCmd && !output_.command.isEmpty())
-      StartOutputCommand(output_.command);
+    if (output_.enableCmd && !commandWords_.isEmpty())
+      StartOutputCommand(commandWords_);
     return;
   }
   if (options.modal) {

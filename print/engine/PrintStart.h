@@ -101,6 +101,7 @@ private:
   TPrintOutputOptions output_;
   QString path_;
   QString pdfDefaultName_;
+  QStringList commandWords_;
   std::function<bool()> stopRequested_;
 };
 

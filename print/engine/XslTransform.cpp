@@ -14,14 +14,22 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <libxml/entities.h>
+#include <libxml/hash.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Internal::XslTransformImpl {
 
@@ -140,6 +148,119 @@ void SilenceMessages()
   xsltSetGenericErrorFunc(nullptr, Silent);
 }
 
+// Nothing outside the two documents is ever loaded: every external entity
+// and DTD is refused, and so is every document a stylesheet asks for
+// (xsl:include, xsl:import, document()).
+xmlParserInputPtr RefuseEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+xmlDocPtr RefuseDocument(const xmlChar*, xmlDictPtr, int, void*, xsltLoadType) { return nullptr; }
+
+// A read is allowed only for the stylesheet's own name while it runs, so that
+// document('') still selects the stylesheet (the refusing loader above then
+// hands back the parsed stylesheet, no file is read); anything else is an
+// error of the transformation.
+int OnlyTheStylesheetItself(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value)
+{
+  const xmlDocPtr own = context && context->style ? context->style->doc : nullptr;
+  return own && own->URL && value && xmlStrEqual(own->URL, reinterpret_cast<const xmlChar*>(value)) ? 1 : 0;
+}
+
+// For its lifetime the process's XML and XSLT loaders refuse everything and
+// the default security preferences (those a stylesheet is compiled under)
+// forbid every file and network access; the previous ones come back at the end.
+class NoOutsideAccess {
+public:
+  NoOutsideAccess()
+      : entityLoader_(xmlGetExternalEntityLoader()), docLoader_(xsltDocDefaultLoader),
+        defaultPrefs_(xsltGetDefaultSecurityPrefs()), prefs_(xsltNewSecurityPrefs())
+  {
+    xmlSetExternalEntityLoader(RefuseEntity);
+    xsltSetLoaderFunc(RefuseDocument);
+    if (prefs_) {
+      for (xsltSecurityOption option :
+           {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_WRITE_NETWORK})
+        xsltSetSecurityPrefs(prefs_, option, xsltSecurityForbid);
+      for (xsltSecurityOption option : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_READ_NETWORK})
+        xsltSetSecurityPrefs(prefs_, option, OnlyTheStylesheetItself);
+      xsltSetDefaultSecurityPrefs(prefs_);
+    }
+  }
+  ~NoOutsideAccess()
+  {
+    xsltSetDefaultSecurityPrefs(defaultPrefs_);
+    if (prefs_)
+      xsltFreeSecurityPrefs(prefs_);
+    xsltSetLoaderFunc(docLoader_);
+    xmlSetExternalEntityLoader(entityLoader_);
+  }
+  NoOutsideAccess(const NoOutsideAccess&) = delete;
+  NoOutsideAccess& operator=(const NoOutsideAccess&) = delete;
+  xsltSecurityPrefsPtr prefs() const { return prefs_; }
+
+private:
+  xmlExternalEntityLoader entityLoader_;
+  xsltDocLoaderFunc docLoader_;
+  xsltSecurityPrefsPtr defaultPrefs_;
+  xsltSecurityPrefsPtr prefs_;
+};
+
+void NoteExternalEntity(void* payload, void* found, const xmlChar*)
+{
+  const auto* entity = static_cast<const xmlEntity*>(payload);
+  if (entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ||
+      entity->etype == XML_EXTERNAL_PARAMETER_ENTITY)
+    *static_cast<bool*>(found) = true;
+}
+
+// True when the document declares an external entity (general or parameter)
+// in its DOCTYPE. Such a document is refused rather than transformed with the
+// references left unread. An external DTD named by the DOCTYPE is simply
+// never loaded.
+bool NamesOutsideEntities(xmlDocPtr doc)
+{
+  const xmlDtdPtr dtd = doc->intSubset;
+  bool found = false;
+  if (dtd && dtd->entities)
+    xmlHashScan(static_cast<xmlHashTablePtr>(dtd->entities), NoteExternalEntity, &found);
+  if (dtd && dtd->pentities)
+    xmlHashScan(static_cast<xmlHashTablePtr>(dtd->pentities), NoteExternalEntity, &found);
+  return found;
+}
+
+// Stops the transformation when it runs longer than the limit: the context's
+// state, which the processor looks at between instructions, is set to
+// stopped from a watching thread (a single write of an int that the
+// processor only ever compares).
+class TransformDeadline {
+public:
+  TransformDeadline(xsltTransformContextPtr context, int limitMs)
+  {
+    watcher_ = std::thread([this, context, limitMs] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!ended_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return done_; })) {
+        context->state = XSLT_STATE_STOPPED;
+      }
+    });
+  }
+  ~TransformDeadline()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    watcher_.join();
+  }
+  TransformDeadline(const TransformDeadline&) = delete;
+  TransformDeadline& operator=(const TransformDeadline&) = delete;
+
+private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread watcher_;
+};
+
 bool Parses(const QByteArray& xml)
 {
   SilenceMessages();
@@ -154,36 +275,46 @@ bool Parses(const QByteArray& xml)
 
 using namespace Internal::XslTransformImpl;
 
-bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result)
+bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result, int timeLimitMs)
 {
   SilenceMessages();
+  // Installed before either document is parsed: the stylesheet's includes
+  // and imports are loaded while it is compiled.
+  NoOutsideAccess guard;
+  if (!guard.prefs())
+    return false;
   xmlDocPtr source = xmlReadMemory(xml.constData(), int(xml.size()), "source.xml", nullptr, kParseOptions);
   if (!source)
     return false;
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> sourceOwner(source, xmlFreeDoc);
+  if (NamesOutsideEntities(source))
+    return false;
   xmlDocPtr styleDoc = xmlReadMemory(xsl.constData(), int(xsl.size()), "style.xsl", nullptr, kParseOptions);
   if (!styleDoc)
     return false;
+  if (NamesOutsideEntities(styleDoc)) {
+    xmlFreeDoc(styleDoc);
+    return false;
+  }
   xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc); // owns styleDoc from here on
   if (!style) {
     xmlFreeDoc(styleDoc);
     return false;
   }
   std::unique_ptr<xsltStylesheet, void (*)(xsltStylesheetPtr)> styleOwner(style, xsltFreeStylesheet);
-  xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
-  std::unique_ptr<xsltSecurityPrefs, void (*)(xsltSecurityPrefsPtr)> prefsOwner(prefs, xsltFreeSecurityPrefs);
-  for (xsltSecurityOption option :
-       {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
-    xsltSetSecurityPrefs(prefs, option, xsltSecurityForbid);
   xsltTransformContextPtr context = xsltNewTransformContext(style, source);
   if (!context)
     return false;
   std::unique_ptr<xsltTransformContext, void (*)(xsltTransformContextPtr)> contextOwner(context,
                                                                                         xsltFreeTransformContext);
   xsltSetTransformErrorFunc(context, nullptr, Silent);
-  if (xsltSetCtxtSecurityPrefs(prefs, context) != 0)
+  if (xsltSetCtxtSecurityPrefs(guard.prefs(), context) != 0)
     return false;
-  xmlDocPtr output = xsltApplyStylesheetUser(style, source, nullptr, nullptr, nullptr, context);
+  xmlDocPtr output = nullptr;
+  {
+    TransformDeadline deadline(context, timeLimitMs);
+    output = xsltApplyStylesheetUser(style, source, nullptr, nullptr, nullptr, context);
+  }
   if (!output || context->state != XSLT_STATE_OK) {
     if (output)
       xmlFreeDoc(output);

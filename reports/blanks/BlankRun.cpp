@@ -1,4 +1,5 @@
 #include "BlankRun.h"
+#include "TextReportHost.h"
 
 #include "DataSet.h"
 #include "DosView.h"
@@ -150,6 +151,7 @@ void SetFilledBlankEditor(FilledBlankEditor e)
 void ShowFilledBlankPages(const QorPageDocument& pages, QWidget* owner)
 {
   TReportPreview preview(pages, QStringLiteral("Печат на бланки"), owner);
+  UseReportTextEncodings(preview);
   preview.exec();
 }
 

@@ -1,4 +1,5 @@
 #include "Tpotspr.h"
+#include "QorWindowFit.h"
 
 #include "DataSource.h"
 #include "DefinitionEditRules.h"
@@ -30,11 +31,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Internal::TpotsprImpl {
 
@@ -206,7 +211,16 @@ void Tpotspr::buildWindow()
   bitbtn1 = new QPushButton(QStringLiteral("Изход"), this);
   bitbtn1->setObjectName(QStringLiteral("bitbtn1"));
   connect(bitbtn1, &QPushButton::clicked, this, [this] {
+    Legacy::TQorDBGrid* grid = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !grid; w = w->parentWidget())
+      grid = qobject_cast<Legacy::TQorDBGrid*>(w);
     bitbtn1->setFocus(); // a pending grid edit is posted as its grid is left
+    // A post that failed there has said why: the row stays for the user to mend.
+    if (grid && grid->GetDataSet() && grid->GetDataSet()->active() &&
+        grid->GetDataSet()->state() != DataSetState::Browse) {
+      grid->setFocus();
+      return;
+    }
     accept();
   });
   auto* top = new QHBoxLayout;
@@ -307,10 +321,11 @@ void Tpotspr::buildWindow()
   });
 
   // Enter belongs to the grids: no button of the window takes it.
-  for (QPushButton* button : {bitbtn1, button3, button1, Button6}) {
-    button->setAutoDefault(false);
-    button->setDefault(false);
-  }
+  ButtonsTakeNoEnter(this);
+  // "Изход" is pressed with the mouse only: the focus it takes to post a
+  // grid's pending edit must not turn a typed blank or Enter into a close.
+  bitbtn1->setFocusPolicy(Qt::NoFocus);
+  bitbtn1->installEventFilter(this);
   StoreForm1 = new Legacy::TStoreForm(this);
   StoreForm1->SaveOptions = (1u << Legacy::soForm) | (1u << Legacy::soCheckBoxses) |
                             (1u << Legacy::soPageControls) | (1u << Legacy::soFindFirstNextAdv) |
@@ -567,6 +582,8 @@ void Tpotspr::buildTabs()
       if (tab->grid && old && insideOf(old, tab->grid) && !(now && insideOf(now, tab->grid))) {
         try {
           post(*tab->view);
+        } catch (const EAbortQor&) {
+          // refused with its own message
         } catch (const std::exception& e) {
           ShowExceptionMsg(e);
         }
@@ -575,6 +592,8 @@ void Tpotspr::buildTabs()
     if (old && insideOf(old, DBGrid1) && !(now && insideOf(now, DBGrid1)) && dm_.tablesOpen()) {
       try {
         post(*dm_.spr());
+      } catch (const EAbortQor&) {
+        // refused with its own message
       } catch (const std::exception& e) {
         ShowExceptionMsg(e);
       }
@@ -620,9 +639,40 @@ bool Tpotspr::Activate()
       previousScroll(ds);
     reportChanged();
   };
+  // A new report is named first: the keys go to its name.
+  auto previousInsert = dm_.spr()->events.afterInsert;
+  dm_.spr()->events.afterInsert = [this, previousInsert](DataSet& ds) {
+    if (previousInsert)
+      previousInsert(ds);
+    QMetaObject::invokeMethod(this, &Tpotspr::focusReportName, Qt::QueuedConnection);
+  };
+  // A report without a name would stand in the list as an empty line.
+  auto previousPost = dm_.spr()->events.beforePost;
+  dm_.spr()->events.beforePost = [previousPost](DataSet& ds) {
+    if (ds.fieldByName(QStringLiteral("Name"))->asString().trimmed().isEmpty()) {
+      MessageDlgQor(QStringLiteral("Справката няма име! Въведете име или откажете новия ред с Esc."), mtError, mbOK, 0);
+      throw EAbortQor(); // the row stays in its edit
+    }
+    if (previousPost)
+      previousPost(ds);
+  };
   reportChanged();
   ApplyDescription();
+  focusReportName();
   return true;
+}
+
+void Tpotspr::focusReportName()
+{
+  if (closed_ || !DBGrid1->model())
+    return;
+  DBGrid1->setFocus();
+  const int rows = DBGrid1->model()->rowCount();
+  if (rows == 0)
+    return;
+  const QModelIndex current = DBGrid1->currentIndex();
+  const int row = current.isValid() ? current.row() : std::clamp(dm_.spr()->recNo() - 1, 0, rows - 1);
+  DBGrid1->setCurrentIndex(DBGrid1->model()->index(row, 0));
 }
 
 void Tpotspr::reportChanged()
@@ -684,6 +734,16 @@ void Tpotspr::ApplyDescription()
 
 void Tpotspr::Preview()
 {
+  // Leaving the grid posts its pending edit; the keys go back to it after the run.
+  const QPointer<QWidget> had = QApplication::focusWidget();
+  const auto back = qScopeGuard([this, had] {
+    if (closed_)
+      return;
+    if (had && had != bitbtn1 && isAncestorOf(had))
+      had->setFocus();
+    else
+      DBGrid1->setFocus();
+  });
   bitbtn1->setFocus();
   if (!dm_.tablesOpen() || CurrentReport() == 0)
     return;
@@ -1002,6 +1062,8 @@ void Tpotspr::editConditionValue()
 
 bool Tpotspr::eventFilter(QObject* watched, QEvent* event)
 {
+  if (watched == bitbtn1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+    return true; // typed keys never press "Изход"
   if (event->type() == QEvent::KeyPress) {
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
       if (tabs_[i]->grid != watched)
@@ -1062,6 +1124,8 @@ void Tpotspr::done(int result)
             Internal::TpotsprImpl::post(*tab->view);
         Internal::TpotsprImpl::post(*dm_.spr());
       }
+    } catch (const EAbortQor&) {
+      return; // refused with its own message; the edit stays
     } catch (const std::exception& e) {
       ShowExceptionMsg(e);
       return; // the edit stays for the user to mend

@@ -135,6 +135,8 @@ private:
   void buildTabs();
   void addDisplayFields();
   void reportChanged();
+  // The keyboard on the report list's name cell of its current row.
+  void focusReportName();
   void chooseFieldInto(int tab, const QString& column, int kind);
   void editFormula(int tab);
   void editConditionValue();

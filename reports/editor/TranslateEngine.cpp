@@ -1,5 +1,6 @@
 #include "TranslateEngine.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUText.h"
 #include "QorException.h"
 #include "ReportTextHelpers.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <cstdio>
 
 namespace Internal::TranslateEngineImpl {
 
@@ -120,25 +120,31 @@ QStringList TTranslateEngine::readLines() const
 
 void TTranslateEngine::appendLine(const QString& line)
 {
+  // The dictionary is written whole with the line added: old or new, never
+  // half, and never through a link planted at its name.
+  QByteArray bytes;
   QFile f(dictionaryPath());
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(lineBytes(line)) < 0 || !f.flush())
+  if (f.exists() && !f.open(QIODevice::ReadOnly))
     throw EQorException(fileError(dictionaryPath()));
+  if (f.isOpen())
+    bytes = f.readAll();
+  f.close();
+  writeDictionary(bytes + lineBytes(line));
 }
 
-void TTranslateEngine::replaceDictionary(const QStringList& lines, const QString& scratchName)
+void TTranslateEngine::replaceDictionary(const QStringList& lines)
 {
-  const QString scratch = QFileInfo(dictionaryPath()).dir().filePath(scratchName);
   QByteArray bytes;
   for (const QString& l : lines)
     bytes += lineBytes(l);
-  QFile f(scratch);
-  const bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
-  f.close();
-  // rename() replaces the dictionary in one step: it is old or new, never half.
-  if (!written || std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(dictionaryPath()).constData()) != 0) {
-    QFile::remove(scratch);
-    throw EQorException(fileError(dictionaryPath()));
-  }
+  writeDictionary(bytes);
+}
+
+void TTranslateEngine::writeDictionary(const QByteArray& bytes)
+{
+  const QString error = WriteFileReplacing(dictionaryPath(), bytes);
+  if (!error.isEmpty())
+    throw EQorException(fileError(dictionaryPath()), error);
 }
 
 bool TTranslateEngine::Translate(const QStringList& source, QStringList& translation)
@@ -146,9 +152,7 @@ bool TTranslateEngine::Translate(const QStringList& source, QStringList& transla
   translation.clear();
   missing_.clear();
   if (!QFileInfo::exists(dictionaryPath())) {
-    QFile f(dictionaryPath());
-    if (!f.open(QIODevice::WriteOnly))
-      throw EQorException(fileError(dictionaryPath()));
+    writeDictionary(QByteArray());
     return true;
   }
   entries_.clear();
@@ -293,7 +297,7 @@ void TTranslateEngine::Correct(const QString& source, const QString& translation
     kept << line;
   }
   kept << (key + QLatin1Char('@') + translation).toLower();
-  replaceDictionary(kept, QStringLiteral("pom.rec"));
+  replaceDictionary(kept);
 }
 
 QList<QChar> TTranslateEngine::Symbols() const
@@ -328,5 +332,5 @@ void TTranslateEngine::RemoveSymbols(const QString& chars)
   for (const QString& line : readLines())
     if (!(line.startsWith(QLatin1Char('@')) && line.size() >= 2 && gone.contains(line[1])))
       kept << line;
-  replaceDictionary(kept, QStringLiteral("hlp.rec"));
+  replaceDictionary(kept);
 }

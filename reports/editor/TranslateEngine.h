@@ -86,8 +86,9 @@ private:
   };
   QStringList readLines() const;
   void appendLine(const QString& line);
-  // Writes lines whole into the scratch file and renames it over the dictionary.
-  void replaceDictionary(const QStringList& lines, const QString& scratchName);
+  // Writes lines as the whole dictionary (WriteFileReplacing).
+  void replaceDictionary(const QStringList& lines);
+  void writeDictionary(const QByteArray& bytes);
 
   QString folder_;
   QList<Entry> entries_;

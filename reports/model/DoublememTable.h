@@ -56,8 +56,14 @@ public:
   // table does not keep the previous row.
   MemDataSet* Previous() const { return previous_.get(); }
 
+  // The totals row a run appended (a null bookmark when there is none): what
+  // aggregates the report's rows leaves it out.
+  Bookmark TotalsRow() const { return totalsRow_; }
+  void SetTotalsRow(const Bookmark& row) { totalsRow_ = row; }
+
 private:
   bool keep_ = false;
   qint64 lastAutoInc_ = 0;
   std::unique_ptr<MemDataSet> previous_;
+  Bookmark totalsRow_;
 };

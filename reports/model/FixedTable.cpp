@@ -1,5 +1,7 @@
 #include "FixedTable.h"
 
+#include "QorException.h"
+
 #include "GlobalUNumbers.h"
 #include "QorIniFile.h"
 #include "SprIniValues.h"
@@ -171,8 +173,11 @@ QString TFixedTable::CellText(const QString& cell)
       continue;
     }
     const double whole = std::trunc(std::abs(x));
+    const qint64 cents = std::llround(std::abs(x) * 100);
+    if (x < 0 && cents != 0) // a negative amount keeps its sign, as AmountToWords says it
+      out += QStringLiteral("минус ");
     out += IntegerToWords(QString::number(qint64(whole)), 2);
-    const QString hundredths = QString::number(qint64(std::llround(std::abs(x) * 100)));
+    const QString hundredths = QString::number(cents);
     const QString h = hundredths.right(2).rightJustified(2, QLatin1Char('0'));
     if (h != QLatin1String("00"))
       out += (text1.isEmpty() ? QStringLiteral(" и ") : text1) + h + text2;
@@ -303,6 +308,13 @@ void TFixedTable::LoadFromIni(int number, const TQorIniFile& ini)
   const int keys = int(ini.Keys(section).size());
   const int width = ReadSprIniCount(ini, section, QStringLiteral("Width"), 0, keys);
   const int height = ReadSprIniCount(ini, section, QStringLiteral("Height"), 0, keys);
+  if (width > MaxColumns || height > MaxRows)
+    throw EQorException(
+        QStringLiteral("Фиксираната таблица в описанието е с %1 колони и %2 реда, а са допустими до %3 колони и %4 реда!")
+            .arg(width)
+            .arg(height)
+            .arg(MaxColumns)
+            .arg(MaxRows));
   Active = ini.ReadBool(section, QStringLiteral("Active"), true);
   QStringList names;
   for (int i = 0; i < width; ++i)

@@ -11,7 +11,8 @@
 //
 // Cell language: "(name)" is the value of the object of that name (any
 // case); "INWORDS[amount;text1;text2]" ("INWORDS[" in any case) the amount in
-// Bulgarian words followed by its hundredths; anything else is literal text,
+// Bulgarian words followed by its hundredths ("минус " first for a negative
+// amount that is not 0.00); anything else is literal text,
 // a number or a date. In a text cell an unknown "(name)" and a "(" without
 // ")" stay as written; in a number or date cell they give 0.
 //
@@ -34,6 +35,11 @@ public:
   TFixedTable();
   TFixedTable(const TFixedTable&) = delete;
   TFixedTable& operator=(const TFixedTable&) = delete;
+
+  // The largest table the table editor makes; LoadFromIni raises on a
+  // section stating more.
+  static constexpr int MaxColumns = 200;
+  static constexpr int MaxRows = 10000;
 
   TListOfObjects& Objects() { return objects_; }
   const TListOfObjects& Objects() const { return objects_; }

@@ -43,6 +43,26 @@ int kindOfFunction(const QString& func)
 
 bool isDayNumber(double x) { return std::isfinite(x) && x >= -693593 && x < 2958466; }
 
+// One link of the list's evaluation chain for the time an object is evaluated.
+class ChainLink {
+public:
+  ChainLink(TListOfObjects* list, const QString& name) : list_(list)
+  {
+    if (list_)
+      list_->EnterEvaluation(name);
+  }
+  ~ChainLink()
+  {
+    if (list_)
+      list_->LeaveEvaluation();
+  }
+  ChainLink(const ChainLink&) = delete;
+  ChainLink& operator=(const ChainLink&) = delete;
+
+private:
+  TListOfObjects* list_;
+};
+
 } // namespace Internal::ObjListUImpl
 
 const QStringList& ReportFunctionNames()
@@ -111,6 +131,8 @@ QString TSingleObject::AsText() const { return value_ ? FloatToStrQor(*value_) :
 
 bool TSingleObject::Evaluate(DataSet* dataSet)
 {
+  using namespace Internal::ObjListUImpl;
+  const ChainLink link(owner_, name_);
   busy_ = true;
   if (IsExpression) {
     value_ = evaluateExpression();
@@ -286,6 +308,19 @@ TSingleObject* TListOfObjects::FindByName(const QString& name) const
 }
 
 void TListOfObjects::Delete(int index) { items_.erase(items_.begin() + index); }
+
+void TListOfObjects::EnterEvaluation(const QString& name)
+{
+  if (chain_.size() >= MaxChainDepth) {
+    // The first three links and the last two show where the chain starts and
+    // where it was stopped.
+    const QString links = chain_.mid(0, 3).join(QStringLiteral(" → ")) + QStringLiteral(" → … → ") +
+                          chain_.last() + QStringLiteral(" → ") + name;
+    throw EQorException(
+        QStringLiteral("Веригата от обекти %1 е по-дълга от допустимото (%2)!").arg(links).arg(MaxChainDepth));
+  }
+  chain_.append(name);
+}
 
 void TListOfObjects::ClearValues()
 {

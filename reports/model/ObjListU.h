@@ -114,6 +114,14 @@ public:
   void LoadFromIni(int number, const TQorIniFile& ini);
   void SaveToIni(int number, TQorIniFile& ini) const;
 
+  // An object is evaluated inside the evaluation of the object that names
+  // it; a chain of more than MaxChainDepth objects raises an error naming
+  // the chain. EnterEvaluation raises it, LeaveEvaluation ends a link.
+  static constexpr int MaxChainDepth = 200;
+  void EnterEvaluation(const QString& name);
+  void LeaveEvaluation() { chain_.removeLast(); }
+
 private:
   std::vector<std::unique_ptr<TSingleObject>> items_;
+  QStringList chain_; // the names of the objects being evaluated, outermost first
 };

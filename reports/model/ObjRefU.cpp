@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 
 namespace Internal::ObjRefUImpl {
@@ -854,8 +855,45 @@ void TSprDescription::ApplyFixedTable()
 {
   if (!FixedTable.Active)
     return;
-  if (auto rows = FixedTable.BuildResult(result_.get()))
-    result_ = std::move(rows);
+  // The objects aggregate the report's rows: a totals row appended before
+  // this step is filtered out of their walks while the table is built.
+  TDoublememTable* rows = result_.get();
+  std::optional<qint64> totalsKey;
+  if (rows && rows->active() && rows->fieldCount() > 0 && !rows->TotalsRow().isNull() &&
+      rows->bookmarkValid(rows->TotalsRow())) {
+    const Bookmark here = rows->bookmark();
+    if (rows->gotoBookmark(rows->TotalsRow()))
+      totalsKey = rows->field(0)->asLargeInt();
+    if (!here.isNull())
+      rows->gotoBookmark(here);
+  }
+  struct DataRowsOnly {
+    TDoublememTable* rows;
+    DataSetEvents events;
+    bool filtered = false;
+    ~DataRowsOnly()
+    {
+      if (!rows)
+        return;
+      rows->setFiltered(false);
+      rows->events = events;
+      rows->setFiltered(filtered);
+    }
+  };
+  std::unique_ptr<TDoublememTable> built;
+  {
+    DataRowsOnly only{totalsKey ? rows : nullptr, rows ? rows->events : DataSetEvents(), rows && rows->filtered()};
+    if (totalsKey) {
+      rows->events.onFilterRecord = [key = *totalsKey, previous = only.events.onFilterRecord](DataSet& ds) {
+        return ds.field(0)->asLargeInt() != key && (!previous || previous(ds));
+      };
+      rows->setFiltered(false);
+      rows->setFiltered(true);
+    }
+    built = FixedTable.BuildResult(rows);
+  }
+  if (built)
+    result_ = std::move(built);
 }
 
 // ---- TSprDescriptionList

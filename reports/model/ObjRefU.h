@@ -305,7 +305,9 @@ public:
   void SaveFixedTable(int number, TQorIniFile* ini = nullptr);
   void LoadFixedTable(int number, const TQorIniFile* ini = nullptr);
 
-  // When the fixed table is active, its rows replace the result table.
+  // When the fixed table is active, its rows replace the result table; its
+  // objects aggregate the report's rows without the totals row (when one was
+  // appended before, TDoublememTable::TotalsRow).
   void ApplyFixedTable();
 
 private:

@@ -3,11 +3,13 @@
 #include "DataSet.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
+#include "QorException.h"
 #include "ObjRefU.h"
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
 #include "ReportTextHelpers.h"
+#include "TExcelExp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,6 +129,12 @@ bool IsCellReference(const QString& text)
 QString DeliverModelledExcel(DataSet& source, const TSprDescription& description)
 {
   const TModeliedExcel& settings = description.Tunes.Excel;
+  if (settings.Path.trimmed().isEmpty()) {
+    MessageDlgQor(QStringLiteral("Не е зададен Excel файл-модел на справката!\rЗадава се в \"Настройки\", страница "
+                                 "\"Макетиран Excel\", поле \"Път и име до Excel файл\"."),
+                  mtError, mbOK, 0);
+    return QString();
+  }
   const QString model = PathFromAppFolder(settings.Path);
   const QString cannotOpen = QStringLiteral("Файлът \"%1\" не може да бъде отворен!").arg(model);
   QorWorkbook book;
@@ -187,9 +195,17 @@ QString DeliverModelledExcel(DataSet& source, const TSprDescription& description
     ShowErrorMsg(cannotOpen, reason);
     return QString();
   }
-  const QString copy =
-      FirstFreeFileName(folder, QFileInfo(model).completeBaseName() + QLatin1Char('_'), QStringLiteral(".xlsx"));
-  if (!QFile::copy(model, copy)) {
+  QString copy;
+  try {
+    copy = ReserveFirstFreeFileName(folder, QFileInfo(model).completeBaseName() + QLatin1Char('_'),
+                                    QStringLiteral(".xlsx"));
+  } catch (const EQorException& e) {
+    ShowErrorMsg(cannotOpen, e.message());
+    return QString();
+  }
+  QFile modelFile(model);
+  if (!modelFile.open(QIODevice::ReadOnly) || !WriteFileReplacing(copy, modelFile.readAll()).isEmpty()) {
+    QFile::remove(copy);
     ShowErrorMsg(cannotOpen, QStringLiteral("Копието \"%1\" не може да бъде записано.").arg(copy));
     return QString();
   }
@@ -200,7 +216,6 @@ QString DeliverModelledExcel(DataSet& source, const TSprDescription& description
     return QString();
   }
   if (ExecuteFile(copy, QString(), QString(), 1) != 33)
-    ShowErrorMsg(QStringLiteral("Грешка в инициализацията на MS EXCEL!"),
-                 QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(copy));
+    SayWhereUnopenedFileIs(copy);
   return copy;
 }

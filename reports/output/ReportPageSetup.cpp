@@ -59,7 +59,53 @@ int ReportPageSetup::lineHeightPixels() const { return int(std::lround(fontSize 
 
 double ReportPageSetup::lineHeightMm() const { return lineHeightPixels() * 25.4 / 96.0; }
 
-QorPageDocument PrintTextReport(const QStringList& lines, const ReportPageSetup& setup)
+namespace Internal::ReportPageSetupImpl {
+// Where the strips of lines wider than chars characters begin and end:
+// pairs [begin, end) covering 0 .. the widest line. A strip ends, when it
+// can, just after a column separator "|" that every table line (a line
+// with a "|") has at that place, and the next strip begins with that
+// separator again, so no cell is split; otherwise it is cut at the width.
+QList<std::pair<qsizetype, qsizetype>> stripsOf(const QStringList& lines, qsizetype chars)
+{
+  qsizetype widest = 0;
+  for (const QString& line : lines)
+    widest = std::max(widest, line.size());
+  QList<std::pair<qsizetype, qsizetype>> strips;
+  chars = std::max<qsizetype>(chars, 2);
+  qsizetype begin = 0;
+  while (begin < widest) {
+    if (widest - begin <= chars) {
+      strips.append({begin, widest});
+      break;
+    }
+    qsizetype end = begin + chars;
+    for (qsizetype at = begin + chars - 1; at > begin; --at) {
+      bool separator = false;
+      bool everywhere = true;
+      for (const QString& line : lines) {
+        if (!line.contains(QLatin1Char('|')) || line.size() <= at)
+          continue;
+        if (line.at(at) != QLatin1Char('|')) {
+          everywhere = false;
+          break;
+        }
+        separator = true;
+      }
+      if (separator && everywhere) {
+        end = at + 1;
+        break;
+      }
+    }
+    strips.append({begin, end});
+    begin = end == begin + chars ? end : end - 1;
+  }
+  if (strips.isEmpty())
+    strips.append({0, 0});
+  return strips;
+}
+} // namespace Internal::ReportPageSetupImpl
+
+QorPageDocument PrintTextReport(const QStringList& lines, const ReportPageSetup& setup, int* pagesAcross)
 {
   QorPageCanvas canvas;
   canvas.setOrientation(setup.orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape);
@@ -68,16 +114,34 @@ QorPageDocument PrintTextReport(const QStringList& lines, const ReportPageSetup&
   canvas.setFont(QStringLiteral("Courier New"), setup.fontSize);
   const double step = setup.lineHeightMm();
   const double ascent = canvas.ascent();
-  double top = setup.top;
-  for (const QString& line : lines) {
-    if (top + step > canvas.bottomLimit() + 1e-9 && top > setup.top) {
-      canvas.newPage();
-      top = setup.top;
+  // A line wider than the page is never cut off: its columns go on in
+  // strips, each printed on a page of its own after the page of the strip
+  // before, for the same lines (the way a wide spreadsheet prints).
+  const double room = canvas.page().size.width() - setup.left - setup.right;
+  const double charWidth = canvas.textWidth(QStringLiteral("0"));
+  const qsizetype chars = charWidth > 0 ? qsizetype(std::floor(room / charWidth + 1e-6)) : 0;
+  const QList<std::pair<qsizetype, qsizetype>> strips = stripsOf(lines, chars);
+  if (pagesAcross)
+    *pagesAcross = int(strips.size());
+  // The lines each page holds, top to bottom.
+  int perPage = 0;
+  for (double top = setup.top; top + step <= canvas.bottomLimit() + 1e-9 || perPage == 0; top += step)
+    ++perPage;
+  bool first = true;
+  for (qsizetype from = 0; first || from < lines.size(); from += perPage) {
+    for (const auto& [begin, end] : strips) {
+      if (!first)
+        canvas.newPage();
+      first = false;
+      double top = setup.top;
+      for (qsizetype i = from; i < lines.size() && i < from + perPage; ++i) {
+        canvas.setY(top + ascent);
+        const QString part = strips.size() == 1 ? lines.at(i) : lines.at(i).mid(begin, end - begin);
+        if (!part.isEmpty())
+          canvas.printLeft(part, setup.left);
+        top += step;
+      }
     }
-    canvas.setY(top + ascent);
-    if (!line.isEmpty())
-      canvas.printLeft(line, setup.left);
-    top += step;
   }
   return canvas.document();
 }

@@ -43,5 +43,10 @@ struct VAZIRUV_EXPORT ReportPageSetup {
 };
 
 // The lines as printed pages: one text per line at the left margin, as many
-// lines per page as fit between the margins; at least one page.
-VAZIRUV_EXPORT QorPageDocument PrintTextReport(const QStringList& lines, const ReportPageSetup& setup);
+// lines per page as fit between the margins; at least one page. Lines wider
+// than the page are never cut off: their columns go on in strips as wide as
+// the page (cut after a column separator "|" where the table lines have
+// one), each strip of the same lines on the page after the one before;
+// pagesAcross receives the number of strips (1 when every line fits).
+VAZIRUV_EXPORT QorPageDocument PrintTextReport(const QStringList& lines, const ReportPageSetup& setup,
+                                               int* pagesAcross = nullptr);

@@ -21,7 +21,12 @@ std::unique_ptr<TSprDescription> LoadReportDescription(TDmM& dm, int number)
 
 bool TestRunReport(TSprDescription& description, DataSet& source, std::unique_ptr<DataSet>* calculatedCache)
 {
-  TRepDog().RunDescription(description, source, calculatedCache);
+  TRepDog run;
+  if (!run.RunDescription(description, source, calculatedCache)) {
+    if (!run.ErrorText().isEmpty())
+      ShowErrorMsg(QStringLiteral("Справката не може да бъде изпълнена:\r") + run.ErrorText());
+    description.SetResultTable(nullptr); // rows a failed step left are no result
+  }
   return description.Params.Count() == 0;
 }
 
@@ -58,6 +63,8 @@ void PreviewCurrentReport(TDmM& dm, QWidget* owner, const std::function<void(TSp
         prepare(description.get());
       noParams = TestRunReport(*description, *source, calculatedCache);
     }
+    if (!description->ResultTable())
+      return; // the run failed and said why
     ShowReportResult(*description, owner);
     if (noParams ||
         MessageDlgQor(QStringLiteral("Желаете ли да промените параметрите ?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)

@@ -21,6 +21,10 @@ class TSprDescription;
 VAZIRUV_EXPORT std::unique_ptr<TSprDescription> LoadReportDescription(TDmM& dm, int number);
 // Runs the description over the source; true when the report has no
 // run-time parameters (the run may be repeated with other values otherwise).
+// When a step fails, its error is shown ("Справката не може да бъде
+// изпълнена:" CR + the error; a step that showed its own says nothing more)
+// and the description is left without a result table: no result window
+// opens for it.
 // calculatedCache: as TRepDog::RunDescription takes it.
 VAZIRUV_EXPORT bool TestRunReport(TSprDescription& description, DataSet& source,
                                   std::unique_ptr<DataSet>* calculatedCache = nullptr);

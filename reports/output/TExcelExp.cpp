@@ -8,6 +8,9 @@
 #include "ReportProgress.h"
 #include "ReportProgressWindows.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <memory>
 #include <vector>
 
@@ -36,7 +39,11 @@ QString columnFormat(const Field& f, bool xlsx)
                                                             : QStringLiteral("DD.MM.YYYY HH:MM:SS"));
     return xlsx ? format : format.toUpper();
   }
-  return xlsx ? QStringLiteral("@") : (isNumericType(t) ? QString() : QStringLiteral("@"));
+  // Whole numbers are numbers: .xlsx shows them by the format "0" (text
+  // format would put them on the left as if typed as text); .ods needs none.
+  if (isIntegerType(t))
+    return xlsx ? (own.isEmpty() ? QStringLiteral("0") : own) : QString();
+  return QStringLiteral("@");
 }
 
 void writeValue(QorSpreadsheetWriter& w, const DataSet& ds, int rec, int row, int col, const Column& c)
@@ -61,6 +68,14 @@ void writeValue(QorSpreadsheetWriter& w, const DataSet& ds, int rec, int row, in
 } // namespace Internal::TExcelExpImpl
 
 using namespace Internal::TExcelExpImpl;
+
+void SayWhereUnopenedFileIs(const QString& path)
+{
+  MessageDlgQor(QStringLiteral("Файлът е записан в \"%1\", но не може да бъде отворен: няма програма за "
+                               "отваряне на такива файлове. Отворете го от папката \"%2\".")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+                mtInformation, mbOK, 0);
+}
 
 TExcelExp::TExcelExp(DataSet* dataSet, const QStringList* header, const QStringList* footer, Target target)
     : dataSet_(dataSet), header_(header ? *header : QStringList()), footer_(footer ? *footer : QStringList()),
@@ -162,7 +177,7 @@ QString TExcelExp::Execute()
   if (!w.finish())
     return failStart(w.errorText().section(QLatin1Char('\n'), 1));
   if (ExecuteFile(path, QString(), QString(), 1) != 33)
-    failStart(QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(path));
+    SayWhereUnopenedFileIs(path);
   if (stopped && !xlsx)
     throw EQorException(QStringLiteral("Процесът е прекъснат от потребителя!"));
   return path;

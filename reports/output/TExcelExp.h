@@ -11,17 +11,19 @@
 // the title row (the visible fields' display labels, bold, centred, on
 // RGB(255, 204, 0)), one row per record, then the footer lines directly
 // below. Title and record cells have thin borders. Column formats: .xlsx
-// float, date and time columns their display format, every other column
-// "@"; .ods float columns their display format, dates and times theirs in
-// capitals, the rest none. Numbers stay numbers, dates dates, everything
-// else is text; a null cell stays empty. Columns are sized to their text.
+// float, date and time columns their display format, whole-number columns
+// theirs or "0", every other column "@"; .ods float columns their display
+// format, dates and times theirs in capitals, whole numbers none, the rest
+// "@". Numbers stay numbers, dates dates, everything else is text; a null
+// cell stays empty. Columns are sized to their text.
 //
 // Progress "Експорт в 'Excel'" or "Експорт в 'OpenOffice'" with the stop
 // button "Прекъсване". A stop keeps what was written: .xlsx adds
 // "Процесът е прекъснат!" in red bold below it; .ods is opened and then the
 // export raises "Процесът е прекъснат от потребителя!". A file that cannot
-// be written or opened shows "Грешка в инициализацията на MS EXCEL!" or
-// "Грешка в инициализацията на OpenOffice!" with the reason.
+// be written shows "Грешка в инициализацията на MS EXCEL!" or
+// "Грешка в инициализацията на OpenOffice!" with the reason; a file that no
+// program opens is kept and the user is told where it was written.
 #include "vaziruv_global.h"
 
 #include <QString>
@@ -29,6 +31,10 @@
 
 class DataSet;
 class ReportProgress;
+
+// Tells the user that the written file at path could not be opened (no
+// program opens it) and in which folder it is.
+VAZIRUV_EXPORT void SayWhereUnopenedFileIs(const QString& path);
 
 class VAZIRUV_EXPORT TExcelExp {
 public:

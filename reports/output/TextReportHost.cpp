@@ -5,6 +5,24 @@
 #include "ReportPreview.h"
 #include "ReportTextHelpers.h"
 
+#include <QLabel>
+#include <QStatusBar>
+
+void UseReportTextEncodings(TReportPreview& preview)
+{
+  preview.setEncodings([](const QString& t) { return WideStringToString(t, 1251); },
+                       [](const QString& t) { return WinToDosLetters(t); });
+}
+
+QString WideLinesNote(int pagesAcross)
+{
+  if (pagesAcross <= 1)
+    return QString();
+  return QStringLiteral("Редовете са по-широки от страницата: колоните им продължават на следващите страници "
+                        "(%1 страници по ширина).")
+      .arg(pagesAcross);
+}
+
 QString Tps1t::Text() const
 {
   QString text;
@@ -15,11 +33,18 @@ QString Tps1t::Text() const
 
 std::unique_ptr<TReportPreview> Tps1t::MakePreview(QWidget* parent) const
 {
-  auto preview = std::make_unique<TReportPreview>(Pages(), Caption, parent);
+  int across = 1;
+  const QorPageDocument pages = PrintTextReport(Lines, Setup, &across);
+  auto preview = std::make_unique<TReportPreview>(pages, Caption, parent);
+  const QString note = WideLinesNote(across);
+  if (!note.isEmpty()) {
+    auto* label = new QLabel(note, preview.get());
+    label->setObjectName(QStringLiteral("WideLinesNote"));
+    preview->statusBar()->addWidget(label, 1);
+  }
   const QString text = Text();
   preview->setText([text] { return text; });
-  preview->setEncodings([](const QString& t) { return WideStringToString(t, 1251); },
-                        [](const QString& t) { return WinToDosLetters(t); });
+  UseReportTextEncodings(*preview);
   preview->setDosMode(CallContext().DosPrint);
   return preview;
 }

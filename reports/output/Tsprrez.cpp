@@ -22,6 +22,7 @@
 #include "TExcelExp.h"
 #include "TextFileLines.h"
 #include "TextReportHost.h"
+#include "TunesKeys.h"
 #include "UStatusBarSec.h"
 
 #include <QApplication>
@@ -82,6 +83,27 @@ public:
 private:
   QWidget* w_;
 };
+
+// The records of a result without its totals row (the last record), for the
+// kinds that make one blank per record: the totals row is no record of its
+// own. The copy keeps the fields' names, types, labels, formats and order.
+void copyWithoutTotalsRow(DataSet& source, MemDataSet& copy)
+{
+  for (int i = 0; i < source.fieldCount(); ++i) {
+    Field* f = CopyFieldDefinition(copy, *source.field(i), source.field(i)->fieldName());
+    CopyFieldProperties(*f, *source.field(i));
+    f->kind = FieldKind::Data;
+  }
+  copy.open();
+  const int records = source.recordCount() - 1;
+  for (int rec = 0; rec < records; ++rec) {
+    copy.append();
+    for (int i = 0; i < source.fieldCount(); ++i)
+      copy.field(i)->setValue(source.valueAt(rec, source.field(i)));
+    copy.post();
+  }
+  copy.first();
+}
 
 } // namespace Internal::TsprrezImpl
 
@@ -487,10 +509,15 @@ void Tsprrez::deliver(int kind)
     break;
   }
   case KindPayslips:
-    if (hooks.payslips)
-      hooks.payslips(d);
-    else
+    if (!hooks.payslips)
       MessageDlgQor(QStringLiteral("Няма описание за тази бланка!"), mtError, mbOK, 0);
+    else if (!description_->Tunes.GetBool(QLatin1String(TunesKey::Fish)) &&
+             description_->Tunes.BlancStr.join(QString()).trimmed().isEmpty())
+      MessageDlgQor(QStringLiteral("Няма описание за тази бланка!\rЗадава се в \"Настройки\", страница \"Други\", "
+                                   "бутон \"Описание на бланка\"."),
+                    mtError, mbOK, 0);
+    else
+      deliverPerRecord(d, hooks.payslips);
     break;
   case KindModelledExcel:
     DeliverModelledExcel(source, *description_);
@@ -504,7 +531,7 @@ void Tsprrez::deliver(int kind)
         !hooks.rtfBlank)
       MessageDlgQor(QStringLiteral("Няма описание за тази бланка!"), mtError, mbOK, 0);
     else
-      hooks.rtfBlank(d);
+      deliverPerRecord(d, hooks.rtfBlank);
     break;
   case KindContinuous:
     d.source = table;
@@ -516,6 +543,18 @@ void Tsprrez::deliver(int kind)
   default:
     break;
   }
+}
+
+void Tsprrez::deliverPerRecord(ResultDelivery d, const ResultKindHook& hook)
+{
+  // One blank per record: a result with a totals row goes without it.
+  MemDataSet records;
+  if (description_->HasTotals && d.source->active() && d.source->recordCount() > 0) {
+    copyWithoutTotalsRow(*d.source, records);
+    d.source = &records;
+    description_->HasTotals = false;
+  }
+  hook(d);
 }
 
 void Tsprrez::OpenOneRecordView()

@@ -26,6 +26,8 @@
 // Esc closes it.
 #include "vaziruv_global.h"
 
+#include "ResultKindHooks.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -145,6 +147,8 @@ protected:
 private:
   void buildWindow();
   void deliver(int kind);
+  // Hands the kind that makes one blank per record its records, without a totals row.
+  void deliverPerRecord(ResultDelivery d, const ResultKindHook& hook);
   void saveState();
 
   TSprDescription* description_;

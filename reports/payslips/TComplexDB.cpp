@@ -21,6 +21,18 @@ int right(const PayslipItemPart& p) { return p.left + p.width; }
 
 } // namespace Internal::TComplexDBImpl
 
+QString TComplexDB::WithoutLayoutMarks(const QString& text)
+{
+  QString kept = text;
+  kept.remove(QLatin1Char('|')).remove(QChar(0x2020)).remove(QChar(0x2021));
+  return kept;
+}
+
+QString TComplexDB::LayoutMarksMessage()
+{
+  return QStringLiteral(u"Надписите и маските не могат да съдържат знаците \"|\", \"\u2020\" и \"\u2021\"!");
+}
+
 using namespace Internal::TComplexDBImpl;
 
 // --- TComplexDB

@@ -51,6 +51,12 @@ public:
   enum Kind : quint8 { TextKind = 0, LineKind = 1, LabelKind = 2 };
   // The largest column, block, width or height an item string may hold.
   static constexpr int kMaxPlace = 10000;
+  // "|" ends every field of an item string and "†", "‡" close a
+  // header row and the header of a layout text (TRepForm.h): a caption or a
+  // mask cannot hold them. The text without them, and what a form says when
+  // it takes them out of a typed text.
+  static QString WithoutLayoutMarks(const QString& text);
+  static QString LayoutMarksMessage();
 
   TComplexDB(DataSet* dataSet, const PayslipItemSettings& settings);
   virtual ~TComplexDB();

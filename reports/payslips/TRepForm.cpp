@@ -21,6 +21,17 @@ QString takeField(QString& text) { return TComplexDB::TakeField(text); }
 
 int takeInt(QString& text) { return TComplexDB::TakeInt(text); }
 
+// A count stored as "count - 1" (what names the things counted); raises when
+// the text after it has no room for that many (each takes a field at least),
+// so that nothing is made for a count the text cannot hold.
+int takeCount(QString& text, const QString& what)
+{
+  const qint64 count = qint64(takeInt(text)) + 1;
+  if (count > text.count(QLatin1Char('|')))
+    throw EConvertError(QStringLiteral("Невалиден брой %1 %2").arg(what).arg(count));
+  return int(std::max<qint64>(count, 0));
+}
+
 // Everything before the first mark, removed with the mark.
 QString takeUpTo(QString& text, const QString& mark)
 {
@@ -218,7 +229,7 @@ std::unique_ptr<TComplexDB> TRepForm::LoadItem(int kind, QString& text)
 bool TRepForm::LoadHeaderRow(QString& text, PayslipItems& row)
 {
   QString rowText = takeUpTo(text, PayslipRowMark);
-  const int count = takeInt(rowText) + 1;
+  const int count = takeCount(rowText, QStringLiteral("елементи"));
   row.clear();
   bool dropped = false;
   for (int i = 0; i < count; ++i) {
@@ -247,7 +258,7 @@ void TRepForm::LoadHeader(QString& text)
   try {
     QString header = takeUpTo(text, PayslipHeaderMark);
     firmShown = takeField(header) == QLatin1String("1");
-    const int rows = takeInt(header) + 1;
+    const int rows = takeCount(header, QStringLiteral("редове"));
     for (int i = 0; i < rows; ++i) {
       PayslipItems row;
       if (!LoadHeaderRow(header, row))
@@ -264,7 +275,7 @@ void TRepForm::LoadHeader(QString& text)
 void TRepForm::LoadBody(QString& text)
 {
   body.clear();
-  const int count = takeInt(text) + 1;
+  const int count = takeCount(text, QStringLiteral("елементи"));
   for (int i = 0; i < count; ++i) {
     const int kind = takeInt(text);
     if (kind != TComplexDB::TextKind && kind != TComplexDB::LineKind && kind != TComplexDB::LabelKind)
@@ -280,11 +291,11 @@ int TRepForm::LoadLayout(QString text)
 {
   ClearLayout();
   LoadHeader(text);
-  const int sections = takeInt(text) + 1;
+  const qint64 sections = qint64(takeInt(text)) + 1;
   if (sections < 1 || sections > kMaxSections)
     throw EConvertError(QStringLiteral("Невалиден брой секции %1").arg(sections));
   LoadBody(text);
-  return sections;
+  return int(sections);
 }
 
 void TRepForm::SaveHeaderRow(QString& text, const PayslipItems& row) const

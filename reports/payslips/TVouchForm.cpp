@@ -1,6 +1,8 @@
 #include "TVouchForm.h"
+#include "TextReportHost.h"
 
 #include "DataSet.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "LegacyStoreForm.h"
 #include "GlobalUText.h"
@@ -31,7 +33,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -235,6 +236,17 @@ void TVouchForm::build()
   Button2 = new QPushButton(QStringLiteral("Етикет"), fieldPanel_);
   LabelCaption = new QLineEdit(fieldPanel_);
   LabelCaption->hide();
+  // What the layout string cannot carry is refused as it is typed.
+  for (QLineEdit* edit : {Edit2, E1, Edit3, LabelCaption})
+    connect(edit, &QLineEdit::textEdited, this, [edit](const QString& text) {
+      const QString kept = TComplexDB::WithoutLayoutMarks(text);
+      if (kept == text)
+        return;
+      const int at = edit->cursorPosition() - int(text.size() - kept.size());
+      edit->setText(kept);
+      edit->setCursorPosition(std::max(at, 0));
+      MessageDlgQor(TComplexDB::LayoutMarksMessage(), mtError, mbOK, 0);
+    });
   labelRow->addWidget(Button2);
   labelRow->addWidget(LabelCaption);
   panel->addLayout(labelRow);
@@ -296,7 +308,9 @@ void TVouchForm::build()
     const QList<std::pair<QString, int>> zooms = {{QStringLiteral("25%"), 25},          {QStringLiteral("50%"), 50},
                                                   {QStringLiteral("75%"), 75},          {QStringLiteral("100%"), 100},
                                                   {QStringLiteral("по листа"), -2},     {QStringLiteral("по ширина на листа"), -1}};
-    for (const auto& [caption, value] : zooms) {
+    for (const auto& zoomItem : zooms) {
+      const QString& caption = zoomItem.first;
+      const int value = zoomItem.second;
       QAction* a = zoom->addAction(caption, this, [this, value] { SetPreviewZoom(value); });
       a->setCheckable(true);
       a->setChecked(zoom_ == value);
@@ -1077,8 +1091,7 @@ void TVouchForm::SaveLayout()
                                                             QStringLiteral("voucher.txt"),
                                                             QStringLiteral("Text files (*.txt)"));
     if (!name.isEmpty()) {
-      QSaveFile file(name);
-      if (!file.open(QIODevice::WriteOnly) || file.write(WideStringToString(text, 1251)) < 0 || !file.commit())
+      if (!WriteFileReplacing(name, WideStringToString(text, 1251)).isEmpty())
         MessageDlgQor(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(name), mtError, mbOK, 0);
     }
     SaveToFile->setChecked(false);
@@ -1164,6 +1177,7 @@ void TVouchForm::PrintOrPreview(bool preview)
   if (ReportStopped())
     return;
   TReportPreview window(pages, QStringLiteral("Печат на фишове"), isVisible() ? this : parentWidget());
+  UseReportTextEncodings(window);
   QApplication::restoreOverrideCursor();
   window.exec();
   QApplication::setOverrideCursor(Qt::WaitCursor);

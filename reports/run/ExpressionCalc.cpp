@@ -341,9 +341,18 @@ QVariant TExpressionCalc::EvaluateField(TdxfExpressionExplorer* interpreter, con
 double TExpressionCalc::EvaluateNumber(TdxfExpressionExplorer* interpreter, const Field& field)
 {
   double result = 0;
+  // What an earlier row's run left on the stack goes (its variables stay): no
+  // row reads another's value, and the stack does not grow row by row.
+  interpreter->ClearOperands();
   try {
     interpreter->Execute();
     result = interpreter->GetResult();
+  } catch (const EInvalidFormula& e) {
+    // While a program runs, the interpreter raises this only for a loop that
+    // does not end; every further row would run it to the limit again.
+    ShowErrorMsg(QStringLiteral("Възникнала е грешка при изчисляване на полето \"%1\"\rВид на грешката \"%2\"")
+                     .arg(field.fieldName(), e.message()));
+    throw EAbortQor();
   } catch (const std::exception&) {
     result = 0;
   }

@@ -11,8 +11,12 @@
 // abs, DD, MM, YY. The ".F" closing a reference is dropped before the program
 // is set (the dot of an "F." or "FB." prefix stays, so F.Fee.F reads F.Fee).
 // One interpreter per field serves every row, its variables kept from row to
-// row. An integer field takes the result rounded to the nearest integer
-// (halves to even); a run error gives 0.
+// row; the operand stack is emptied before every run. An integer field
+// takes the result rounded to the nearest integer (halves to even); a run
+// error gives 0, except a loop that does not end (the interpreter's
+// repeat limit): it shows "Възникнала е грешка при изчисляване на полето
+// "<name>"" CR "Вид на грешката "<e>"" and stops the calculation with
+// EAbortQor at its first row.
 //
 // Text fields fill in a template: the first formula line with NOW replaced
 // by today's date and every F.<name>.F (and FB.<name>.F) by the field's
@@ -63,7 +67,9 @@ public:
   void SetUpInterpreter(TdxfExpressionExplorer& interpreter);
   // The value of one calculated field for the current row.
   QVariant EvaluateField(TdxfExpressionExplorer* interpreter, const QString& formula, const Field& field);
-  // The formula's number for a field that is not a text (rounded for an integer field; 0 on an error).
+  // The formula's number for a field that is not a text (rounded for an
+  // integer field; 0 on an error, EAbortQor after the message of a loop that
+  // does not end).
   double EvaluateNumber(TdxfExpressionExplorer* interpreter, const Field& field);
   // A text formula with every reference of the prefix ("F." or "FB.") replaced.
   QString ReplaceFieldReferences(const QString& prefix, const QString& text) const;

@@ -3,8 +3,10 @@
 #include "ExpressionCalc.h"
 #include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
+#include "GlobalUNumbers.h"
 #include "ObjRefU.h"
 #include "QorException.h"
+#include "ReportRun.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -75,8 +77,8 @@ struct Column {
       const double total = double(sum);
       if (kind == 2 && isIntegerType(g->dataType()))
         g->setAsFloat(total / double(n)); // a whole-number column keeps no decimals
-      else if (kind == 2)
-        g->setAsString(LDisplayFormat(g->displayFormat, total / double(n)));
+      else if (kind == 2) // rounded as amounts are (a decimal half away from zero), then written
+        g->setAsString(LDisplayFormat(g->displayFormat, RoundToDisplayFormat(total / double(n), g->displayFormat)));
       else if (isIntegerType(g->dataType()))
         g->setAsInteger(qint64(sum));
       else
@@ -185,7 +187,7 @@ bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QStrin
     c.numeric = isNumericType(f->dataType());
     columns.push_back(c);
   }
-  r.sortBy(names.join(QLatin1Char(';')));
+  TSprRunSteps::SortRows(r, names.join(QLatin1Char(';')));
   if (!g.active())
     g.open();
   std::vector<QVariant> current(keys.size());
@@ -207,7 +209,7 @@ bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QStrin
     bool differs = count == 0;
     for (std::size_t k = 0; k < keys.size() && !differs; ++k) {
       const QVariant v = r.valueAt(row, keys[k].first);
-      differs = present(v) != present(current[k]) || (present(v) && v != current[k]);
+      differs = !TSprRunSteps::SameValue(v, current[k]);
     }
     if (differs) {
       close();

@@ -10,9 +10,12 @@
 // field 7 (-7 when its definition is summed), a table column its kind
 // (negated when the column is summed).
 //
-// The walk sorts R by the group fields (MemDataSet sort, "A;B"), closes a
-// group where any group field changes and writes an average with as many
-// decimals as the column's display format has after its point.
+// The walk sorts R by the group fields ("A;B") and closes a group where any
+// group field changes, both under the report's letter-case rule
+// (TSprRunSteps::LetterCase: "Иванов" and "ИВАНОВ" are two groups, next to
+// each other). An average is rounded to the step of the column's display
+// format, an exact decimal half away from zero, and written with as many
+// decimals as the format has after its point.
 //
 // Messages (the run goes on): "Необходимо е първо да подготвите полета за
 // групиране!" (table columns without group fields) and "Необходимо е да

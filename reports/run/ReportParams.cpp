@@ -7,7 +7,8 @@
 
 namespace Internal::ReportParamsImpl {
 
-// The distinct values of the definition's field in r, ascending.
+// The distinct values of the definition's field in r, ascending: one per group
+// of the grouping (texts that differ only in letter case are two).
 QStringList distinctValues(const TFieldRef& def, DataSet& r)
 {
   QStringList values;

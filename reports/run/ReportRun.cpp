@@ -283,7 +283,7 @@ void TSprRunSteps::ApplyOrder(TSprDescription& description)
   TDoublememTable* result = description.ResultTable();
   if (!result)
     return;
-  result->sortBy(OrderSortText(description));
+  SortRows(*result, OrderSortText(description));
   auto sorted = std::make_unique<TDoublememTable>();
   Field* key = sorted->addField(QStringLiteral("RecID1"), FieldType::AutoInc);
   std::vector<std::pair<Field*, Field*>> map;
@@ -308,6 +308,29 @@ void TSprRunSteps::ApplyOrder(TSprDescription& description)
   sorted->finishRawRows(rows);
   sorted->first();
   description.SetResultTable(std::move(sorted));
+}
+
+void TSprRunSteps::SortRows(DataSet& table, const QString& sortText)
+{
+  const bool saved = table.caseSensitiveSort();
+  table.setCaseSensitiveSort(LetterCase == Qt::CaseSensitive);
+  try {
+    table.sortBy(sortText);
+  } catch (...) {
+    table.setCaseSensitiveSort(saved);
+    throw;
+  }
+  table.setCaseSensitiveSort(saved);
+}
+
+bool TSprRunSteps::SameValue(const QVariant& a, const QVariant& b)
+{
+  const bool hasA = a.isValid() && !a.isNull(), hasB = b.isValid() && !b.isNull();
+  if (!hasA || !hasB)
+    return hasA == hasB;
+  if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
+    return a.toString().compare(b.toString(), LetterCase) == 0;
+  return a == b;
 }
 
 void TSprRunSteps::ToStoredOrder(DataSet& table)
@@ -353,6 +376,7 @@ bool TSprRunSteps::AddTotalsRow(TDoublememTable& table)
       summed[i]->setAsFloat(double(sums[i]));
   }
   table.post();
+  table.SetTotalsRow(table.bookmark());
   return true;
 }
 
@@ -431,6 +455,7 @@ std::unique_ptr<TDoublememTable> TRepDog::CalculatedFields(TSprDescription& desc
 bool TRepDog::RunDescription(TSprDescription& description, DataSet& source, std::unique_ptr<DataSet>* calculatedCache)
 {
   using namespace Internal::ReportRunImpl;
+  errorText_.clear();
   try {
     if (!description.ResultTable() || !description.ResultTable()->isEmpty())
       description.RebuildResultTable();
@@ -477,7 +502,13 @@ bool TRepDog::RunDescription(TSprDescription& description, DataSet& source, std:
       CallContext().MiddleResultRows = TMiddleResultsNavObjectList::ApplyMiddleResults(description);
     TSprRunSteps::NumberRows(description);
     return true;
-  } catch (const std::exception&) {
-    return false; // EAbortQor and every error of a step
+  } catch (const EAbortQor&) {
+    return false; // the step has shown its message
+  } catch (const EQorException& e) {
+    errorText_ = e.message();
+    return false;
+  } catch (const std::exception& e) {
+    errorText_ = QString::fromUtf8(e.what());
+    return false;
   }
 }

@@ -83,6 +83,20 @@ public:
   static void NumberRows(TSprDescription& description);
   // Back to the order rows were added and inserted in (when sorted).
   static void ToStoredOrder(DataSet& table);
+
+  // Letter case, one rule for the order of a report's rows, the group change
+  // of the grouping (and so the run-time parameters' value lists) and the
+  // level change of the intermediate results: texts that differ only in case
+  // are different values. They sort next to each other (equal after case
+  // folding, then by their exact characters, the capital first), each makes
+  // a group and a subtotal of its own, as the data-set grouping operation
+  // does. A case-folding sort with an exact change test would start a new
+  // group wherever the two spellings alternate.
+  static constexpr Qt::CaseSensitivity LetterCase = Qt::CaseSensitive;
+  // Sorts the table by "A;B:D" under that rule.
+  static void SortRows(DataSet& table, const QString& sortText);
+  // True when the two values are one group under that rule (two Nulls are).
+  static bool SameValue(const QVariant& a, const QVariant& b);
 };
 
 class VAZIRUV_EXPORT TRepDog {
@@ -96,4 +110,10 @@ public:
   // makes it (a copy first when the source has calculated or lookup fields);
   // null when the description has no calculated field.
   static std::unique_ptr<TDoublememTable> CalculatedFields(TSprDescription& description, DataSet& source);
+  // The error of the step that ended the last run with false; empty after a
+  // run that went through or whose step showed its own message (EAbortQor).
+  const QString& ErrorText() const { return errorText_; }
+
+private:
+  QString errorText_;
 };

@@ -53,6 +53,7 @@ bool emptyRemembered(const QVariant& v)
   return !v.isValid() || v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
 }
 
+// The level closes where its value changes (letter case as the order sorts it).
 bool changed(const Level& level)
 {
   const Field& f = *level.field;
@@ -60,10 +61,10 @@ bool changed(const Level& level)
     if (isDateTimeType(f.dataType()))
       return level.remembered.toString() != dateText(f);
     const QVariant v = f.value();
-    return !v.isValid() || v != level.remembered;
+    return !v.isValid() || !TSprRunSteps::SameValue(v, level.remembered);
   }
   const QString text = isDateTimeType(f.dataType()) ? dateText(f) : f.asString();
-  return level.part(level.remembered.toString()) != level.part(text);
+  return !TSprRunSteps::SameValue(level.part(level.remembered.toString()), level.part(text));
 }
 
 } // namespace Internal::ReportSubtotalsImpl
@@ -111,13 +112,14 @@ void TMiddleResultsNavObjectList::SumSubtotals(DataSet& table, int levels, QList
   using namespace Internal::ReportSubtotalsImpl;
   if (table.fieldCount() == 0)
     return;
+  // Only numbers are summed; the last of them marks the level's rows as done,
+  // so that an outer level takes their rows once and not once more through them.
   std::vector<Field*> summed;
   int last = -1;
   for (int i = 0; i < table.fieldCount(); ++i)
-    if (table.field(i)->tag < 0) {
+    if (table.field(i)->tag < 0 && isNumericType(table.field(i)->dataType())) {
       last = i;
-      if (isNumericType(table.field(i)->dataType()))
-        summed.push_back(table.field(i));
+      summed.push_back(table.field(i));
     }
   Field* key = table.field(0);
   for (int p = levels - 1; p >= 0; --p) {

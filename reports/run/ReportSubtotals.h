@@ -7,14 +7,17 @@
 // the compared part of a level's value changes (FromPos, 1 when 0; ToPos
 // characters, to the end when 0), a subtotal row is inserted for that level
 // and every inner one, innermost first, before the row that changed; a text
-// level field reads "Общо за " + the compared part of the old value. The
-// totals row (empty level fields) closes the last groups.
+// level field reads "Общо за " + the compared part of the old value. Texts
+// that differ only in letter case are different values, as the order sorts
+// them (TSprRunSteps::LetterCase). The totals row (empty level fields)
+// closes the last groups.
 //
 // The list of inserted rows holds key + level * 2000000 per row in insertion
 // order; an entry is negative once its row holds its sums. A summing pass
 // per level, innermost first, writes into each subtotal row the sums of the
 // numeric fields with a negative Tag over the rows since the previous
-// subtotal of its level, inner subtotal rows taken out again; a float sum
+// subtotal of its level, inner subtotal rows taken out again (so each row
+// counts once, whatever the type of the last summed field); a float sum
 // is rounded to its display format's step after every row.
 //
 // Without a summed field: "Няма сумарни полета за междинните резултати!"

@@ -1,5 +1,6 @@
 // Row marks, the block, deleting rows and the marker position of the grid.
 
+#include "BusyCursor.h"
 #include "GlobalUMessages.h"
 #include "QorDBGrid.h"
 
@@ -7,11 +8,6 @@
 #include <QScrollBar>
 
 namespace Internal::QorDBGridMarksImpl {
-
-struct Hourglass {
-  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 struct ControlsOff {
   explicit ControlsOff(DataSet& ds) : ds_(ds) { ds_.disableControls(); }
@@ -156,7 +152,7 @@ void TQorDBGrid::SelRowsByBookmark()
     ChangeRowSelStatus();
     return;
   }
-  Hourglass busy;
+  BusyCursor busy;
   const DataSetEvents saved = ds->events;
   ds->events.beforeScroll = nullptr;
   ds->events.afterScroll = nullptr;
@@ -214,7 +210,7 @@ void TQorDBGrid::SelectAllRows()
   ds->events.beforeScroll = nullptr;
   ds->events.afterScroll = nullptr;
   {
-    Hourglass busy;
+    BusyCursor busy;
     ControlsOff off(*ds);
     ds->first();
     while (!ds->eof()) {

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "ExportFuncWrappers.h"
 #include "GlobalObjectsAddInU.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "NomDialogLook.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QSaveFile>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -120,9 +120,9 @@ bool TDriftImagePicture::DeletePicture()
 
 void TDriftImagePicture::SavePictureToFile(const QString& fileName) const
 {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(StoredBytes()) < 0 || !file.commit())
-    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан: %2").arg(fileName, file.errorString()));
+  const QString error = WriteFileReplacing(fileName, StoredBytes());
+  if (!error.isEmpty())
+    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан: %2").arg(fileName, error));
 }
 
 void TDriftImagePicture::SetIcon16x16(bool value)

@@ -106,8 +106,8 @@ TRowsProcedureQuery selUserStr(int structID, const QSqlDatabase& db, const QVari
     if (elements.isEmpty())
       select << QStringLiteral("CAST(NULL AS VARCHAR(255)) AS \"Name_%1\"").arg(name);
     else
-      select << QStringLiteral("(SELECT e.Name FROM %1 e WHERE e.ID = s.\"%2\") AS \"Name_%2\"")
-                    .arg(CheckedNomTableName(elements), name);
+      select << QStringLiteral("(SELECT e.\"Name\" FROM %1 e WHERE e.\"ID\" = s.\"%2\") AS \"Name_%2\"")
+                    .arg(QuotedNomTableName(db, elements), name);
   }
   const int mode = p.value(0).toInt();
   QString where;
@@ -146,7 +146,8 @@ bool registerAll()
     const QString table = NomElementTableName(db, p.value(0).toInt() == 1 ? 1 : 0, p.value(1).toInt());
     if (table.isEmpty())
       return TRowsProcedureQuery{QStringLiteral("SELECT 0 AS ID, '' AS Name WHERE 1 = 0"), {}};
-    return TRowsProcedureQuery{QStringLiteral("SELECT ID, Name FROM %1 ORDER BY Name").arg(CheckedNomTableName(table)),
+    return TRowsProcedureQuery{QStringLiteral("SELECT \"ID\" AS ID, \"Name\" AS Name FROM %1 ORDER BY \"Name\"")
+                                   .arg(QuotedNomTableName(db, table)),
                                {}};
   });
   RegisterStoredProcedure(QStringLiteral("StructUSGetNomFieldNomGroupFilterID"),
@@ -176,15 +177,13 @@ void CreateUserStructureTable(const QSqlDatabase& db, int structID, bool withGro
 {
   using namespace Internal::DriftJoinStrHostLayerImpl;
   const QString n = QString::number(structID);
-  QStringList columns{IsPostgres(db) ? QStringLiteral("\"ID\" SERIAL PRIMARY KEY")
-                                     : QStringLiteral("\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT")};
+  QStringList columns;
   for (const Column& c : columnsOf(db, structID))
     columns << QStringLiteral("\"P%1\" %2").arg(c.id).arg(sqlType(db, c));
   if (withGroups) {
     CreateGroupTables(db, QStringLiteral("GroupUS") + n);
     columns << QStringLiteral("\"ID__N_GroupUS%1\" INTEGER").arg(n);
   }
-  RunSql(db,
-         QStringLiteral("CREATE TABLE IF NOT EXISTS \"N_UserStr%1\" (%2)").arg(n, columns.join(QStringLiteral(", "))));
+  CreateNomElementTable(db, QStringLiteral("N_UserStr") + n, columns);
   RegisterUserStructureProcedure(structID);
 }

@@ -4,7 +4,8 @@
 // PostgreSQL with bound values.
 //
 // A user structure N keeps its rows in "N_UserStr" + N, made from its
-// descriptions in D_US_Desc by CreateUserStructureTable: "ID", one column
+// descriptions in D_US_Desc by CreateUserStructureTable: "ID", "Name" (an
+// element table of NomHostLayer.h), one column
 // "P" + the description's ID per field (types as the field settings make
 // them) and, with groups, "ID__N_GroupUS" + N referencing the groups of
 // N_GroupUS + N / T_GroupUS + N (the group tables of DriftTreeHostLayer.h).

@@ -5,6 +5,7 @@
 #include "HostLayerU.h"
 #include "NomHostLayer.h"
 #include "QorException.h"
+#include "SqlDataSet.h"
 #include "SqlErrors.h"
 
 #include <QHash>
@@ -186,10 +187,11 @@ QVariantList checkCount(const QSqlDatabase& db, const QVariantList& p)
 QVariantList checkForDetails(const QSqlDatabase& db, const QVariantList& p)
 {
   const GroupTables t = groupTables(p.value(0).toString(), p.value(1).toString());
-  const QString nom = CheckedNomTableName(p.value(2).toString());
-  const int count =
-      firstValue(RunSql(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(nom, t.child), {p.value(3).toInt()}))
-          .toInt();
+  const QString nom = QuotedNomTableName(db, p.value(2).toString());
+  const int count = firstValue(RunSql(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                              .arg(nom, QuoteSqlIdentifier(db, t.child)),
+                                      {p.value(3).toInt()}))
+                        .toInt();
   return {0, p.value(0), p.value(1), p.value(2), p.value(3), count};
 }
 
@@ -231,18 +233,19 @@ void deleteRows(const QSqlDatabase& db, const QString& table, const QString& col
 QVariantList deleteNode(const QSqlDatabase& db, const QVariantList& p)
 {
   const GroupTables t = groupTables(p.value(0).toString(), p.value(1).toString());
-  const QString nom = CheckedNomTableName(QStringLiteral("N_") + p.value(2).toString());
+  const QString nom = QuotedNomTableName(db, QStringLiteral("N_") + p.value(2).toString());
+  const QString nomGroup = QuoteSqlIdentifier(db, t.child);
   QList<int> groups = subtree(db, t, p.value(3).toInt());
   // One statement per row, so that a refusing reference names its table.
   for (int group : groups) {
     QList<int> elements;
     {
-      QSqlQuery q = RunSql(db, QStringLiteral("SELECT ID FROM %1 WHERE %2 = ?").arg(nom, t.child), {group});
+      QSqlQuery q = RunSql(db, QStringLiteral("SELECT \"ID\" FROM %1 WHERE %2 = ?").arg(nom, nomGroup), {group});
       while (q.next())
         elements << q.value(0).toInt();
     }
     for (int element : elements)
-      deleteRows(db, nom, QStringLiteral("ID"), element);
+      deleteRows(db, nom, QStringLiteral("\"ID\""), element);
   }
   std::reverse(groups.begin(), groups.end());
   for (int group : groups) {
@@ -255,7 +258,8 @@ QVariantList deleteNode(const QSqlDatabase& db, const QVariantList& p)
 QVariantList copyNode(const QSqlDatabase& db, const QVariantList& p)
 {
   const GroupTables t = groupTables(p.value(0).toString(), p.value(1).toString());
-  const QString nom = CheckedNomTableName(p.value(2).toString());
+  const QString nom = QuotedNomTableName(db, p.value(2).toString());
+  const QString nomGroup = QuoteSqlIdentifier(db, t.child);
   const int taken = p.value(4).toInt();
   const int target = p.value(5).toInt();
   // The subtree and the rows of its groups as they stand before the copy.
@@ -282,7 +286,7 @@ QVariantList copyNode(const QSqlDatabase& db, const QVariantList& p)
   for (int i = 0; i < record.count(); ++i) {
     const QString c = record.fieldName(i);
     if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0 && c.compare(t.child, Qt::CaseInsensitive) != 0)
-      columns << CheckedNomTableName(c);
+      columns << QuoteSqlIdentifier(db, c);
   }
   QHash<int, int> copies;
   for (const Source& s : sources) {
@@ -292,7 +296,9 @@ QVariantList copyNode(const QSqlDatabase& db, const QVariantList& p)
   const QString list = columns.join(QStringLiteral(", "));
   const QString sep = columns.isEmpty() ? QString() : QStringLiteral(", ");
   for (const Source& s : sources)
-    RunSql(db, QStringLiteral("INSERT INTO %1 (%2%3%4) SELECT %2%3? FROM %1 WHERE %4 = ? ORDER BY ID").arg(nom, list, sep, t.child),
+    RunSql(db,
+           QStringLiteral("INSERT INTO %1 (%2%3%4) SELECT %2%3? FROM %1 WHERE %4 = ? ORDER BY \"ID\"")
+               .arg(nom, list, sep, nomGroup),
            {copies.value(s.id), s.id});
   return QVariantList{0} + p;
 }
@@ -318,10 +324,11 @@ QVariantList moveNode(const QSqlDatabase& db, const QVariantList& p)
 QVariantList groupByNomID(const QSqlDatabase& db, const QVariantList& p)
 {
   const GroupTables t = groupTables(p.value(0).toString(), QString());
-  const QString nom = CheckedNomTableName(p.value(1).toString());
-  const int group =
-      firstValue(RunSql(db, QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(t.child, nom), {p.value(2).toInt()}))
-          .toInt();
+  const QString nom = QuotedNomTableName(db, p.value(1).toString());
+  const int group = firstValue(RunSql(db, QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
+                                              .arg(QuoteSqlIdentifier(db, t.child), nom),
+                                      {p.value(2).toInt()}))
+                        .toInt();
   return {0, p.value(0), p.value(1), p.value(2), group};
 }
 
@@ -427,10 +434,10 @@ void CreateNomGroupTables(const QSqlDatabase& db, const QString& groupKey, const
 {
   CreateGroupTables(db, groupKey);
   const QString group = CheckedNomTableName(QStringLiteral("N_") + groupKey);
-  const QString nom = CheckedNomTableName(QStringLiteral("N_") + nomKey);
-  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2, Name VARCHAR(255), Shif VARCHAR(50), Shif2 VARCHAR(50), "
-                            "%3 INTEGER REFERENCES %4 (ID))")
-                 .arg(nom, HostIdColumn(db), QStringLiteral("ID__") + group, group));
+  CreateNomElementTable(db, QStringLiteral("N_") + nomKey,
+                        {QStringLiteral("\"Shif\" VARCHAR(50)"), QStringLiteral("\"Shif2\" VARCHAR(50)"),
+                         QStringLiteral("%1 INTEGER REFERENCES %2 (ID)")
+                             .arg(QuoteSqlIdentifier(db, QStringLiteral("ID__") + group), group)});
 }
 
 std::unique_ptr<TQorStoredProcDataSet> NewFieldSettingsDataSet(const QSqlDatabase& db, int nomKind, int nomID,

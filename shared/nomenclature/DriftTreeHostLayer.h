@@ -12,7 +12,9 @@
 //     letters, so that names among siblings are unique without regard to case;
 //   T_K (ID__N_K, ID__N_K__P, VisibleRight): the tree, one row per group with
 //     its parent (0 at the top) and its right (0: the parent's right applies);
-//   N_E (ID, Name, ..., ID__N_K): the elements, each referencing its group.
+//   "N_E" ("ID", "Name", "Shif", "Shif2", "ID__N_K"): the elements, each
+//     referencing its group; an element table (NomHostLayer.h), so its name
+//     and columns are quoted, as the data set writing back to it quotes them.
 // Further tables (CreateDriftTreeHostTables, run by CreateHostTables):
 //   N_AutoNom (ID, Name): the automatic numberings;
 //   Zorv_GF_Filters (ID, Name, NomKind, NomID): the group filters, and

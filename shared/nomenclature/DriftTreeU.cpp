@@ -1,5 +1,6 @@
 #include "DriftTreeU.h"
 
+#include "BusyCursor.h"
 #include "DriftTreeHostLayer.h"
 #include "EditGroupU.h"
 #include "NomFieldInitializeU.h"
@@ -50,12 +51,6 @@ public:
   {
     return DataSet::compareText(text(0), other.text(0)) < 0;
   }
-};
-
-// The hourglass while an operation runs.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 QVariant nullWhenEmpty(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
@@ -484,7 +479,7 @@ void TDriftTree::ppAppend1Click()
     const QString name = dialog.EditName->text();
     QVariantList out;
     {
-      const WaitCursor wait;
+      const BusyCursor wait;
       out = ExecuteStoredProcedureAll(PackAdoConnection, QStringLiteral("GroupAppendNode"),
                                       {TableGroup, TableStr, name, GetSelectedID(), 0,
                                        nullWhenEmpty(dialog.MemoInfo->toPlainText())});
@@ -527,7 +522,7 @@ void TDriftTree::ppRename1Click()
     const QString name = dialog.EditName->text();
     int result = 0;
     {
-      const WaitCursor wait;
+      const BusyCursor wait;
       result = ExecutePackStoredProcedure(QStringLiteral("GroupEditNode"),
                                           {TableGroup, name, id, nullWhenEmpty(dialog.MemoInfo->toPlainText())}, 0)
                    .toInt();
@@ -560,7 +555,7 @@ void TDriftTree::ppDelete1Click()
   TNomObject* obj = NomObject();
   const int id = GetSelectedID();
   try {
-    const WaitCursor wait;
+    const BusyCursor wait;
     SqlTransaction transaction(PackAdoConnection);
     if (OnDeleteGroup)
       OnDeleteGroup(this);
@@ -639,7 +634,7 @@ bool TDriftTree::MoveTreeEl(int targetID)
     return false;
   }
   try {
-    const WaitCursor wait;
+    const BusyCursor wait;
     SqlTransaction transaction(PackAdoConnection);
     for (int taken : CopiedGroups) {
       const QString description =
@@ -664,7 +659,7 @@ bool TDriftTree::MoveTreeEl(int targetID)
 bool TDriftTree::CopyTreeEl(int targetID)
 {
   try {
-    const WaitCursor wait;
+    const BusyCursor wait;
     SqlTransaction transaction(PackAdoConnection);
     for (int taken : CopiedGroups) {
       const int result = ExecutePackStoredProcedure(QStringLiteral("GroupCopyNode"),

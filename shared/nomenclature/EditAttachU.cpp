@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <memory>
 
@@ -102,7 +101,7 @@ bool TEditAttachThread::PrepareFile()
 
 bool TEditAttachThread::StartEdit()
 {
-  QStringList words = QProcess::splitCommand(OpenerCommand());
+  QStringList words = CommandWordsWithValues(OpenerCommand(), nullptr).value_or(QStringList());
   const QString program = words.isEmpty() ? QStringLiteral("xdg-open") : words.takeFirst();
   qint64 pid = 0;
   if (!StartCommand(program, words << fileName_, folder_, &pid)) {

@@ -22,6 +22,7 @@
 #include "corvex_global.h"
 
 #include <QList>
+#include <QObject>
 #include <QRect>
 #include <QSqlDatabase>
 #include <QString>

@@ -19,6 +19,8 @@ namespace Internal::NomFieldsSettingsHronImpl {
 // then the history columns.
 void hron(DataSet* dataSet, void (*plainPreset)(DataSet*), TNomFieldTable table)
 {
+  if (!dataSet)
+    return;
   if (plainPreset) {
     plainPreset(dataSet);
     ShowAllFields(dataSet);
@@ -85,16 +87,15 @@ void ApplyHronFieldSettings(DataSet* dataSet, int hronClass, int number)
   MoveField(dataSet, QStringLiteral("HronOperatorName"), 3);
   MoveField(dataSet, QStringLiteral("HronOperationName"), 5);
   if (hronClass == 0) {
-    static const QHash<int, std::pair<void (*)(DataSet*), TNomFieldTable>> presets = {
-        {1, {&ApplyStokiFieldSettings, StokiHron}},     {4, {&ApplyContrFieldSettings, ContrHron}},
-        {6, {&ApplyObektiFieldSettings, ObektiHron}},   {7, {&ApplyTemplateFieldSettings, TemplateHron}},
-        {8, {&ApplyPeopleFieldSettings, PeopleHron}},   {24, {nullptr, PayKindHron}},
-        {35, {&ApplyAnalitFieldSettings, AnalitHron}},  {36, {&ApplySPlanFieldSettings, SPlanHron}},
-        {50, {&ApplyAParkFieldSettings, AParkHron}},    {183, {&ApplyDAFieldSettings, DAHron}},
+    static const QHash<int, void (*)(DataSet*)> presets = {
+        {1, &ApplyStokiHronFieldSettings},   {4, &ApplyContrHronFieldSettings},   {6, &ApplyObektiHronFieldSettings},
+        {7, &ApplyTemplateHronFieldSettings}, {8, &ApplyPeopleHronFieldSettings},  {24, &ApplyPayKindHronFieldSettings},
+        {35, &ApplyAnalitHronFieldSettings}, {36, &ApplySPlanHronFieldSettings},  {50, &ApplyAParkHronFieldSettings},
+        {183, &ApplyDAHronFieldSettings},
     };
     const auto preset = presets.constFind(number);
     if (preset != presets.cend())
-      hron(dataSet, preset->first, preset->second);
+      (*preset)(dataSet);
     ApplySNViewAddFieldsFieldSettings(dataSet, number, false, QString());
   } else if (hronClass == 1) {
     ApplyUNHronFieldSettings(dataSet, number);
@@ -115,6 +116,19 @@ void ApplyHronFieldSettings(DataSet* dataSet, int hronClass, int number)
   HideField(dataSet, QStringLiteral("ID"));
   HideField(dataSet, QStringLiteral("HronOperation"));
 }
+
+// The history presets of the standard nomenclatures: the nomenclature's plain
+// preset, every field shown again, then the columns only history rows name.
+void ApplyStokiHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplyStokiFieldSettings, StokiHron); }
+void ApplyContrHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplyContrFieldSettings, ContrHron); }
+void ApplyObektiHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplyObektiFieldSettings, ObektiHron); }
+void ApplyTemplateHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplyTemplateFieldSettings, TemplateHron); }
+void ApplyPeopleHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplyPeopleFieldSettings, PeopleHron); }
+void ApplyPayKindHronFieldSettings(DataSet* dataSet) { hron(dataSet, nullptr, PayKindHron); }
+void ApplyAnalitHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplyAnalitFieldSettings, AnalitHron); }
+void ApplySPlanHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplySPlanFieldSettings, SPlanHron); }
+void ApplyAParkHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplyAParkFieldSettings, AParkHron); }
+void ApplyDAHronFieldSettings(DataSet* dataSet) { hron(dataSet, &ApplyDAFieldSettings, DAHron); }
 
 void ApplyUNHronFieldSettings(DataSet* dataSet, int userNomID)
 {

@@ -136,6 +136,19 @@ CORVEX_EXPORT void ApplyWaiterFieldSettings(DataSet* dataSet);
 CORVEX_EXPORT void ApplyHronFieldSettings(DataSet* dataSet, int hronClass, int number);
 CORVEX_EXPORT void ApplyUNHronFieldSettings(DataSet* dataSet, int userNomID);
 CORVEX_EXPORT void ApplyUSHronFieldSettings(DataSet* dataSet, int userStrID);
+// The history presets of the standard nomenclatures that class 0 runs by
+// number (1 goods, 4 partners, 6 sites, 7 templates, 8 persons, 24 pay kinds,
+// 35 analytics, 36 chart of accounts, 50 vehicles, 183 fixed assets).
+CORVEX_EXPORT void ApplyStokiHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplyContrHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplyObektiHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplyTemplateHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplyPeopleHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplyPayKindHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplyAnalitHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplySPlanHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplyAParkHronFieldSettings(DataSet* dataSet);
+CORVEX_EXPORT void ApplyDAHronFieldSettings(DataSet* dataSet);
 
 // ---- User-structure fields ----
 // Creates the fields of structure structID on the closed target from the

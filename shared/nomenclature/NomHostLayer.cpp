@@ -3,6 +3,7 @@
 #include "GlobalDBU.h"
 #include "HostLayerU.h"
 #include "QorException.h"
+#include "SqlDataSet.h"
 #include "SqlErrors.h"
 
 #include <QSqlQuery>
@@ -53,7 +54,6 @@ void CreateNomenclatureHostTables(const QSqlDatabase& db)
   const QStringList ddl = {
       QStringLiteral("CREATE TABLE IF NOT EXISTS N_StandartNom (ID INTEGER PRIMARY KEY, Name VARCHAR(255), "
                      "TableName VARCHAR(128))"),
-      QStringLiteral("CREATE TABLE IF NOT EXISTS N_CommonFiles (%1, Name VARCHAR(255))").arg(id),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_DocKindModelRights (DocKindID INTEGER NOT NULL, "
                      "OperatorID INTEGER NOT NULL, PRIMARY KEY (DocKindID, OperatorID))"),
       QStringLiteral("CREATE TABLE IF NOT EXISTS Zorv_CheckConstraints (%1, Name VARCHAR(255), Description TEXT, "
@@ -62,6 +62,7 @@ void CreateNomenclatureHostTables(const QSqlDatabase& db)
   };
   for (const QString& sql : ddl)
     RunSql(db, sql);
+  CreateNomElementTable(db, QStringLiteral("N_CommonFiles"));
   if (Internal::NomHostLayerImpl::firstValue(RunSql(db, QStringLiteral("SELECT ID FROM N_StandartNom WHERE ID = ?"), {263}))
           .isNull())
     RunSql(db, QStringLiteral("INSERT INTO N_StandartNom (ID, Name, TableName) VALUES (?, ?, ?)"),
@@ -73,6 +74,18 @@ QString CheckedNomTableName(const QString& name)
   if (!IsPlainIdentifier(name) || name.contains(QLatin1Char('#')))
     throw EQorException(QStringLiteral("Невалидно име на таблица \"%1\"!").arg(name));
   return name;
+}
+
+QString QuotedNomTableName(const QSqlDatabase& db, const QString& name)
+{
+  return QuoteSqlIdentifier(db, CheckedNomTableName(name));
+}
+
+void CreateNomElementTable(const QSqlDatabase& db, const QString& name, const QStringList& furtherColumns)
+{
+  const QStringList columns = QStringList{HostQuotedIdColumn(db), QStringLiteral("\"Name\" VARCHAR(255)")} + furtherColumns;
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                 .arg(QuotedNomTableName(db, name), columns.join(QStringLiteral(", "))));
 }
 
 QString NomElementTableName(const QSqlDatabase& db, int kind, int number)
@@ -98,7 +111,8 @@ QVariant NomCalcElementName(const QSqlDatabase& db, int kind, int number, int el
   if (table.isEmpty())
     return QVariant();
   return Internal::NomHostLayerImpl::firstValue(
-      RunSql(db, QStringLiteral("SELECT Name FROM %1 WHERE ID = ?").arg(CheckedNomTableName(table)), {elementID}));
+      RunSql(db, QStringLiteral("SELECT \"Name\" FROM %1 WHERE \"ID\" = ?").arg(QuotedNomTableName(db, table)),
+             {elementID}));
 }
 
 QVariant ZorvGetStandartNomName(const QSqlDatabase& db, int number)

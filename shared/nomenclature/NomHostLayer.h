@@ -6,14 +6,22 @@
 // Tables (made by CreateNomenclatureHostTables, which CreateHostTables runs):
 //   N_StandartNom (ID, Name, TableName): the standard nomenclatures by number;
 //     TableName is the table of its elements. Row 263 is the common files
-//     nomenclature "Файлове" over N_CommonFiles (ID, Name).
+//     nomenclature "Файлове" over "N_CommonFiles" ("ID", "Name"), an element
+//     table made by CreateNomElementTable.
 //   Zorv_CheckConstraints (ID, Name, Description, NomKind, NomID): the named
 //     checks of a nomenclature; a check's database constraint is called
 //     "CK_NOMCONSTRAINT" + ID.
 //   Zorv_DocKindModelRights (DocKindID, OperatorID): the operators who may
 //     use the document models of a document kind.
-// Every element table has the columns ID and Name. The tables of the user
-// nomenclatures and structures are "N_UserNom" + ID and "N_UserStr" + ID.
+// Every element table has the columns "ID" and "Name". The tables of the
+// user nomenclatures and structures are "N_UserNom" + ID and "N_UserStr" + ID.
+//
+// Element tables are the ones a nomenclature's data set writes back to, and
+// the data set quotes its update table and its columns; so the name of an
+// element table and its columns are quoted, exactly as spelled, in the
+// statement that makes it (CreateNomElementTable, used by
+// CreateUserStructureTable and CreateNomGroupTables)
+// and in every statement that reads it (QuotedNomTableName).
 //
 // Procedures registered by name (ExecuteStoredProcedure, GlobalDBU.h), result
 // list: the return value, then parameters 1..n:
@@ -37,10 +45,17 @@ CORVEX_EXPORT void CreateNomenclatureHostTables(const QSqlDatabase& db);
 
 // The name of a table that a procedure derives from its parameters: a plain
 // identifier (letters, digits and "_", not starting with a digit); anything
-// else raises EQorException "Невалидно име на таблица "<name>"!". Such names
-// are written unquoted, so that both backends fold them like the tables made
-// by the host layer.
+// else raises EQorException "Невалидно име на таблица "<name>"!". Group and
+// tree tables (DriftTreeHostLayer.h) are written with such names unquoted, as
+// that layer makes them; element tables through QuotedNomTableName.
 CORVEX_EXPORT QString CheckedNomTableName(const QString& name);
+// The checked name of an element table, quoted by the connection's driver.
+CORVEX_EXPORT QString QuotedNomTableName(const QSqlDatabase& db, const QString& name);
+// Makes the element table of that (checked) name when it is missing: "ID"
+// numbered by the database, "Name" VARCHAR(255), then the further column
+// definitions given (quoted names).
+CORVEX_EXPORT void CreateNomElementTable(const QSqlDatabase& db, const QString& name,
+                                         const QStringList& furtherColumns = {});
 
 // The table of a nomenclature's elements: kind 0 the TableName of its row in
 // N_StandartNom (empty when there is none), kind 1 "N_UserNom" + number,

@@ -3,9 +3,11 @@
 #include "DriftCtrlSetU.h"
 #include "FontColorSetU.h"
 #include "GlobalUXml.h"
+#include "GlobalVariablesU.h"
 #include "NomFormU.h"
 #include "QorDBGrid.h"
 #include "QorDockPanel.h"
+#include "StoreForm.h"
 #include "QorXmlNode.h"
 
 #include <QAction>
@@ -95,4 +97,59 @@ void LoadNomResultCommon(const QorXmlNode& root, TNomObject& object)
   if (auto* host = qobject_cast<TNomForm*>(object.Owner))
     if (QSplitterHandle* handle = host->Splitter2->handle(1))
       handle->setVisible(*visible);
+}
+
+TNomResultWindow::TNomResultWindow(QObject* owner, TQorDockPanel* leftPanel, TQorDockPanel* clientPanel,
+                                   QTabWidget* pageControl)
+    : TNomObject(owner, leftPanel, clientPanel, pageControl), OperatorID(::OperatorID)
+{
+}
+
+void TNomResultWindow::DefaultView()
+{
+  bool client = true;
+  for (const TNomResultPane& pane : ResultPanes()) {
+    DockNomResultPane(*this, pane.form, client, dockAll_, FloatRect);
+    client = false;
+  }
+}
+
+void TNomResultWindow::CheckForUnAttachedComponents()
+{
+  dockAll_ = false;
+  DefaultView();
+  dockAll_ = true;
+}
+
+bool TNomResultWindow::AddDriftSettings()
+{
+  QList<TNomResultGridPane> panes;
+  for (const TNomResultPane& pane : ResultPanes())
+    panes.append({pane.form, pane.grid});
+  return EditNomResultGridsLook(qobject_cast<QWidget*>(Owner), panes);
+}
+
+void TNomResultWindow::DefaultAddDriftSettings()
+{
+  for (const TNomResultPane& pane : ResultPanes())
+    pane.grid->DefaultVisualSettings();
+}
+
+void TNomResultWindow::SaveDriftStoreForm()
+{
+  for (const TNomResultPane& pane : ResultPanes())
+    pane.store->Save(OperatorID);
+}
+
+void TNomResultWindow::LoadDriftStoreForm()
+{
+  for (const TNomResultPane& pane : ResultPanes())
+    pane.store->Load(OperatorID);
+}
+
+void TNomResultWindow::AdjustFocus()
+{
+  const QList<TNomResultPane> panes = ResultPanes();
+  if (!panes.isEmpty() && panes.first().form->isVisible())
+    panes.first().grid->setFocus();
 }

@@ -9,6 +9,8 @@
 
 #include "corvex_global.h"
 
+#include "NomClassesU.h"
+
 #include <QIcon>
 #include <QList>
 #include <QRect>
@@ -20,8 +22,8 @@
 class QWidget;
 class QorXmlNode;
 class TNomForm;
-class TNomObject;
 class TQorDBGrid;
+class TStoreForm;
 
 // One output button: shown only when on.
 struct TNomResultButton {
@@ -56,3 +58,44 @@ CORVEX_EXPORT bool EditNomResultGridsLook(QWidget* owner, const QList<TNomResult
 // back: a missing or unreadable value leaves the page control as it is.
 CORVEX_EXPORT void AppendNomResultCommon(QorXmlNode& root, const TNomObject& object);
 CORVEX_EXPORT void LoadNomResultCommon(const QorXmlNode& root, TNomObject& object);
+
+// A pane of a result window: its dockable form, its grid and its form-state
+// store.
+struct TNomResultPane {
+  QWidget* form = nullptr;
+  TQorDBGrid* grid = nullptr;
+  TStoreForm* store = nullptr;
+};
+
+// The nomenclature object of a result window, as the generic window drives
+// it: its panes docked (the first in the client panel, the others as pages),
+// their looks edited and reset together, their state stored per operator,
+// the focus on the first pane's grid. The steps a read-only window has no use
+// for do nothing. A window names its panes and writes its own settings.
+class CORVEX_EXPORT TNomResultWindow : public TNomObject {
+public:
+  TNomResultWindow(QObject* owner, TQorDockPanel* leftPanel, TQorDockPanel* clientPanel, QTabWidget* pageControl);
+
+  QRect FloatRect{-100, -100, -100, -100};
+  bool NotModal = false;
+  int OperatorID = 0;
+
+  // The panes, the main one first.
+  virtual QList<TNomResultPane> ResultPanes() const = 0;
+
+  void DefaultView() override;
+  bool AddDriftSettings() override;
+  void DefaultAddDriftSettings() override;
+  void SaveDriftStoreForm() override;
+  void LoadDriftStoreForm() override;
+  void AdjustFocus() override;
+  void CheckForUnAttachedComponents() override;
+  void BindComponents() override {}
+  void UnBindComponents() override {}
+  void CheckBrowseMode() override {}
+  void BeforeInitialization() override {}
+  void DuringInitialization() override {}
+
+private:
+  bool dockAll_ = false;
+};

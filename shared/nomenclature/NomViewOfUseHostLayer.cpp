@@ -26,7 +26,7 @@ TRowsProcedureQuery selNom(const QSqlDatabase& db, const QVariantList& p)
   const QString table = NomElementTableName(db, p.value(0).toInt(), p.value(1).toInt());
   if (table.isEmpty())
     throw EQorException(QStringLiteral("Номенклатурата не е открита!"));
-  const QString from = QStringLiteral("SELECT * FROM %1").arg(QuoteSqlIdentifier(db, CheckedNomTableName(table)));
+  const QString from = QStringLiteral("SELECT * FROM %1").arg(QuotedNomTableName(db, table));
   if (p.value(2).toInt() == 3)
     return {from + QStringLiteral(" WHERE 1 = 0"), {}};
   if (p.value(3).toInt() > 0)

@@ -16,10 +16,21 @@
 
 namespace ModalDriver {
 
-inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = nullptr, int attempts = 500)
+// The test now running: a waiting action belongs to the test that started it,
+// and stops once that test is over instead of driving a later test's window
+// (when the whole program runs in one process).
+inline const ::testing::TestInfo* currentTest()
+{
+  return ::testing::UnitTest::GetInstance()->current_test_info();
+}
+
+inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = nullptr, int attempts = 500,
+                        const ::testing::TestInfo* owner = currentTest())
 {
   QPointer<QWidget> skip = except;
-  QTimer::singleShot(10, [action, skip, attempts] {
+  QTimer::singleShot(10, [action, skip, attempts, owner] {
+    if (currentTest() != owner)
+      return;
     QWidget* w = QApplication::activeModalWidget();
     if (w && w->isVisible() && w != skip.data()) {
       QPointer<QWidget> driven = w;
@@ -34,7 +45,7 @@ inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = 
       return;
     }
     if (attempts > 0) {
-      onNextModal(action, skip ? skip.data() : nullptr, attempts - 1);
+      onNextModal(action, skip ? skip.data() : nullptr, attempts - 1, owner);
     }
   });
 }

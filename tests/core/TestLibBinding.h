@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 class TestLibBinding : public ::testing::Test {
@@ -28,16 +29,25 @@ protected:
     for (void* h : held_)
       FreeDllHandle(h);
     held_.clear();
+    heldNames_.clear();
   }
   // Keeps a test library loaded until the end of the test: the wrappers free
-  // a library they loaded after the call, and with it what it recorded.
+  // a library they loaded after the call, and with it what it recorded. A
+  // library still loaded from an earlier test of the same process (an object
+  // it made may outlive that test) starts with an empty record here, so a
+  // test reads only the calls it made itself.
   void hold(const QString& library)
   {
     void* handle = nullptr;
     void* proc = nullptr;
     bool loadedHere = false;
-    if (FindDllFunction(library, "TestLibCalls", handle, proc, loadedHere, false))
+    const bool heldAlready = std::find(heldNames_.begin(), heldNames_.end(), library) != heldNames_.end();
+    if (FindDllFunction(library, "TestLibCalls", handle, proc, loadedHere, false)) {
       held_.push_back(handle);
+      heldNames_.push_back(library);
+      if (!loadedHere && !heldAlready)
+        clearCalls(library);
+    }
   }
   static QStringList* recorder(const QString& library)
   {
@@ -57,4 +67,5 @@ protected:
 
 private:
   std::vector<void*> held_;
+  std::vector<QString> heldNames_;
 };

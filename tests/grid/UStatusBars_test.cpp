@@ -146,10 +146,12 @@ TEST(StatusBars, TwoBarsOnOneSourceGoInEitherOrderAndTheFormHandlerRunsOncePerCh
       b.reset();
     t->next();
     EXPECT_EQ(form, 2) << "order " << firstGoesFirst;
-    if (a)
+    if (a) {
       EXPECT_EQ(a->PanelText(1), QStringLiteral("Текущ запис: 3")) << "the remaining bar still follows";
-    if (b)
+    }
+    if (b) {
       EXPECT_EQ(b->PanelText(1), QStringLiteral("Основа текущ: 3")) << "the remaining bar still follows";
+    }
     a.reset();
     b.reset();
     t->next();

@@ -34,8 +34,9 @@ protected:
     QSqlQuery q(db_);
     // The cases share the server's tables: one test process at a time holds
     // them (the lock goes with the connection).
-    if (postgres())
+    if (postgres()) {
       ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(PostgresLock)));
+    }
     for (const char* table : {"spr", "sprf", "sprg", "sprgf", "sprgo", "sprgro", "spro", "sprp", "spru", "sprxls"})
       ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(QLatin1String(table))));
   }

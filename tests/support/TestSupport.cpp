@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -38,6 +40,28 @@ QString newTempFolder(const QString& hint)
   return path;
 }
 
+PlantedLinkTargets::PlantedLinkTargets()
+    : folder(newTempFolder(QStringLiteral("links"))), victim(folder + QStringLiteral("/victim.txt")),
+      absent(folder + QStringLiteral("/absent.txt"))
+{
+  QFile file(victim);
+  if (file.open(QIODevice::WriteOnly))
+    file.write("keep");
+}
+
+bool PlantedLinkTargets::plant(const QString& target, const QString& name)
+{
+  QFile::remove(name);
+  return QFile::link(target, name);
+}
+
+bool PlantedLinkTargets::intact() const
+{
+  QFile file(victim);
+  return file.open(QIODevice::ReadOnly) && file.readAll() == "keep" && !QFileInfo::exists(absent) &&
+         !QFileInfo(absent).isSymLink();
+}
+
 QStringList qtWarnings() { return Internal::warnings(); }
 void clearQtWarnings() { Internal::warnings().clear(); }
 
@@ -47,25 +71,38 @@ QtWarningsAllowed::QtWarningsAllowed() : previous_(Internal::warningsAllowed())
 }
 QtWarningsAllowed::~QtWarningsAllowed() { Internal::warningsAllowed() = previous_; }
 
+namespace Internal {
+// The variable that names the server of a PostgreSQL driver parameter.
+const char* postgresVariable(const char* driver)
+{
+  return QLatin1String(driver) == QLatin1String(kPostgresCtypeC) ? "HARVANE_TEST_PGSQL_C" : "HARVANE_TEST_PGSQL";
+}
+bool isPostgres(const char* driver)
+{
+  return QLatin1String(driver) == QLatin1String(kPostgres) || QLatin1String(driver) == QLatin1String(kPostgresCtypeC);
+}
+} // namespace Internal
+
 bool postgresMissing(const char* driver)
 {
-  return QLatin1String(driver) == QLatin1String(kPostgres) && qEnvironmentVariable("HARVANE_TEST_PGSQL").isEmpty();
+  return Internal::isPostgres(driver) && qEnvironmentVariable(Internal::postgresVariable(driver)).isEmpty();
 }
 
-QHash<QString, QString> postgresServer()
+QHash<QString, QString> postgresServer(const char* driver)
 {
   QHash<QString, QString> parts;
-  for (const QString& part : qEnvironmentVariable("HARVANE_TEST_PGSQL").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+  for (const QString& part :
+       qEnvironmentVariable(Internal::postgresVariable(driver)).split(QLatin1Char(';'), Qt::SkipEmptyParts))
     parts.insert(part.section(QLatin1Char('='), 0, 0).trimmed(), part.section(QLatin1Char('='), 1).trimmed());
   return parts;
 }
 
 namespace Internal {
 // A connection of that name to the test server, with the options given.
-QSqlDatabase addPostgres(const QString& name, const QString& options)
+QSqlDatabase addPostgres(const QString& name, const QString& options, const char* driver = kPostgres)
 {
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-  const QHash<QString, QString> server = postgresServer();
+  const QHash<QString, QString> server = postgresServer(driver);
   db.setHostName(server.value(QStringLiteral("host")));
   if (server.contains(QStringLiteral("port")))
     db.setPort(server.value(QStringLiteral("port")).toInt());
@@ -76,7 +113,7 @@ QSqlDatabase addPostgres(const QString& name, const QString& options)
 }
 } // namespace Internal
 
-TestDatabases::TestDatabases(const char* driver) : postgres_(QLatin1String(driver) == QLatin1String(kPostgres))
+TestDatabases::TestDatabases(const char* driver) : postgres_(Internal::isPostgres(driver)), driver_(driver)
 {
   static std::atomic<int> counter{0};
   const int n = ++counter;
@@ -87,7 +124,7 @@ TestDatabases::TestDatabases(const char* driver) : postgres_(QLatin1String(drive
   // Schema names are lower case and unique per process and object.
   prefix_ = QStringLiteral("t%1_%2_").arg(QCoreApplication::applicationPid()).arg(n);
   admin_ = QStringLiteral("testdatabases-admin-%1").arg(n);
-  Internal::addPostgres(admin_, QStringLiteral("options='-c client_min_messages=warning'")).open();
+  Internal::addPostgres(admin_, QStringLiteral("options='-c client_min_messages=warning'"), driver_).open();
 }
 
 TestDatabases::~TestDatabases()
@@ -119,7 +156,7 @@ QSqlDatabase TestDatabases::open(const QString& connection, const QString& datab
       schemas_ << schema;
   }
   QSqlDatabase db = Internal::addPostgres(
-      connection, QStringLiteral("options='-c search_path=%1 -c client_min_messages=warning'").arg(schema));
+      connection, QStringLiteral("options='-c search_path=%1 -c client_min_messages=warning'").arg(schema), driver_);
   db.open();
   return db;
 }

@@ -20,6 +20,21 @@ QString processTempRoot();
 // A fresh empty folder under processTempRoot(), unique per call.
 QString newTempFolder(const QString& hint = QStringLiteral("t"));
 
+// Targets for a link planted at a writer's file name: a fresh folder with
+// "victim.txt" holding "keep", and a name in it where nothing is (for a
+// dangling link). plant() puts a symbolic link to a target at name, replacing
+// what was there; intact() is true while the victim still holds "keep" and
+// nothing exists at the absent name.
+struct PlantedLinkTargets {
+  PlantedLinkTargets();
+  QString folder;
+  QString victim;
+  QString absent;
+  QStringList targets() const { return {victim, absent}; }
+  static bool plant(const QString& target, const QString& name);
+  bool intact() const;
+};
+
 // Qt warnings seen since the process started (or since clearQtWarnings()).
 QStringList qtWarnings();
 void clearQtWarnings();
@@ -42,13 +57,21 @@ private:
 // (the test command starts one of its own).
 inline constexpr const char* kSqlite = "SQLite";
 inline constexpr const char* kPostgres = "PostgreSQL";
+// PostgreSQL on the database HARVANE_TEST_PGSQL_C names, one whose LC_CTYPE
+// is 'C' (the server's lower() and ILIKE fold only ASCII letters there).
+inline constexpr const char* kPostgresCtypeC = "PostgreSQLCtypeC";
 #define HARVANE_HOST_DRIVERS ::testing::Values(::TestSupport::kSqlite, ::TestSupport::kPostgres)
+// The host drivers and the PostgreSQL database with LC_CTYPE 'C'.
+#define HARVANE_HOST_DRIVERS_AND_CTYPE_C                                                                               \
+  ::testing::Values(::TestSupport::kSqlite, ::TestSupport::kPostgres, ::TestSupport::kPostgresCtypeC)
 
-// True for the PostgreSQL parameter when HARVANE_TEST_PGSQL is not set (the
-// case is skipped then; the test command always sets it).
+// True for a PostgreSQL parameter when its variable (HARVANE_TEST_PGSQL,
+// HARVANE_TEST_PGSQL_C) is not set (the case is skipped then; the test
+// command always sets them).
 bool postgresMissing(const char* driver);
-// The parts of HARVANE_TEST_PGSQL by name ("host", "port", "user", "dbname").
-QHash<QString, QString> postgresServer();
+// The parts of HARVANE_TEST_PGSQL (or, for kPostgresCtypeC, of
+// HARVANE_TEST_PGSQL_C) by name ("host", "port", "user", "dbname").
+QHash<QString, QString> postgresServer(const char* driver = kPostgres);
 #define HARVANE_SKIP_WITHOUT_POSTGRES(driver)                                                                          \
   if (::TestSupport::postgresMissing(driver))                                                                          \
   GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on"
@@ -75,6 +98,7 @@ public:
 
 private:
   bool postgres_;
+  const char* driver_;
   QString folder_;
   QString prefix_;
   QString admin_;

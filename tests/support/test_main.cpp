@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace TestSupport::Internal {
 QString& tempRoot();
@@ -58,6 +59,16 @@ int main(int argc, char** argv)
   setEnv("HARVANE_CONFIG_DIR", base + QStringLiteral("/config/Harvane"));
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+  }
+  // The users' clock and a UTF-8 C locale, whoever starts the program (CTest,
+  // a developer's shell): time-dependent code is tested in Sofia's time zone,
+  // with its daylight-saving changes. A caller's own TZ or LC_ALL is kept.
+  if (qEnvironmentVariableIsEmpty("TZ")) {
+    setEnv("TZ", QStringLiteral("Europe/Sofia"));
+  }
+  ::tzset();
+  if (qEnvironmentVariableIsEmpty("LC_ALL")) {
+    setEnv("LC_ALL", QStringLiteral("C.UTF-8"));
   }
 
   qInstallMessageHandler(testMessageHandler);

@@ -88,19 +88,42 @@ struct Installation {
     put(at(QStringLiteral("l.db")), QByteArray());
   }
 
-  // The update to version 2.7 of 01.09.2025 with a new manual and a LICENSE.
-  void prepare(const QByteArray& newProgram = program(2, 7))
+  // The update to version 2.7 of 01.09.2025 with a new manual and a LICENSE,
+  // packed into a folder of its own and copied into the update folder (the
+  // installation itself unless it has its own); with the updater when asked.
+  void prepare(const QByteArray& newProgram = program(2, 7), bool withUpdater = false)
   {
     const QString source = TestSupport::newTempFolder(QStringLiteral("build"));
     put(QDir(source).filePath(name), newProgram, executable());
     put(QDir(source).filePath(QStringLiteral("manual.pdf")), "new manual");
     put(QDir(source).filePath(QStringLiteral("LICENSE")), "license text");
-    const QString error =
-        pack({QStringLiteral("--program"), QDir(source).filePath(name), QStringLiteral("--caption"), name,
-              QStringLiteral("--date"), QStringLiteral("01092025"), QStringLiteral("--extra"),
-              QDir(source).filePath(QStringLiteral("manual.pdf")), QStringLiteral("--extra"),
-              QDir(source).filePath(QStringLiteral("LICENSE")), updates});
+    QStringList arguments{QStringLiteral("--program"), QDir(source).filePath(name), QStringLiteral("--caption"), name,
+                          QStringLiteral("--date"), QStringLiteral("01092025"), QStringLiteral("--extra"),
+                          QDir(source).filePath(QStringLiteral("manual.pdf")), QStringLiteral("--extra"),
+                          QDir(source).filePath(QStringLiteral("LICENSE"))};
+    if (withUpdater) {
+      arguments << QStringLiteral("--updater") << QStringLiteral(HARVANE_BIN_DIR "/Update");
+    }
+    const QString packed = TestSupport::newTempFolder(QStringLiteral("pack")) + QStringLiteral("/out");
+    const QString error = pack(arguments << packed);
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    copyFolder(packed, updates);
+  }
+
+  // Copies every file of the folder, and of its subfolders, into another one.
+  static void copyFolder(const QString& from, const QString& to)
+  {
+    ASSERT_TRUE(QDir().mkpath(to));
+    const QDir source(from);
+    for (const QFileInfo& f : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+      const QString target = QDir(to).filePath(f.fileName());
+      if (f.isDir()) {
+        copyFolder(f.filePath(), target);
+      } else {
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(f.filePath(), target)) << qPrintable(target);
+      }
+    }
   }
 
   // Every file of the installation folder with its content.

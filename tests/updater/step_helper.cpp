@@ -8,30 +8,6 @@
 
 #include <QApplication>
 
-#include <csignal>
-#include <cstdio>
-
-namespace {
-
-class TStoppingOps : public TUpdateFileOps {
-public:
-  explicit TStoppingOps(int stopAt) : stopAt_(stopAt) {}
-  void step(const QString& name) override
-  {
-    if (count_++ == stopAt_) {
-      std::fflush(stdout);
-      std::raise(SIGKILL);
-    }
-    std::printf("%s\n", qPrintable(name));
-  }
-
-private:
-  int stopAt_;
-  int count_ = 0;
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
@@ -39,7 +15,7 @@ int main(int argc, char** argv)
     return 2;
   }
   const QStringList args = QApplication::arguments();
-  TStoppingOps ops(args.at(3).toInt());
+  TStoppingFileOps ops(args.at(3).toInt());
   // The notice of a program missing beside the updater, the folder choice,
   // then OK for every message.
   ScriptedAnswers::push(mrOk);

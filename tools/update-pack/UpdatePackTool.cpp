@@ -1,7 +1,7 @@
 // update-pack: prepares an update folder for the updater Update.
 //   update-pack --program <executable> --caption <caption> --date <DDMMYYYY>
 //               [--name <ProgramName>] [--version <major.minor>] [--extra <file>]...
-//               [--updater <Update>] <folder>
+//               [--updater <Update>] <empty folder>
 #include "UpdatePack.h"
 
 #include <QCommandLineParser>
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
                                    QStringLiteral("The updater to put in the folder, with its shared library."),
                                    QStringLiteral("file"));
   parser.addOptions({program, name, caption, date, version, extra, updater});
-  parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The update folder to write."));
+  parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The update folder to write (empty or missing)."));
   parser.process(app);
   TUpdatePackRequest request;
   request.program = parser.value(program);

@@ -37,8 +37,8 @@ struct FiddorLink {
 
 struct FiddorSearch {
   QString text;           // the name contains it, case ignored (Cyrillic too); empty: any
-  std::optional<int> kind; // nothing: both kinds
-  std::optional<QDate> from, to;
+  std::optional<int> kind{}; // nothing: both kinds
+  std::optional<QDate> from{}, to{};
 };
 
 struct FiddorView {

@@ -173,15 +173,15 @@ void Tzastram::Run()
   }
   table_->checkBrowseMode();
   const QString line = table_->fieldByName(QStringLiteral("Com"))->asString();
-  const std::optional<QString> expanded = ExpandCommand(line, QorToday(), AskZastraValue);
-  if (!expanded) {
+  const std::optional<ZastraLaunch> filled = FillZastraCommand(line, folder_, QorToday(), AskZastraValue);
+  if (!filled) {
     return;
   }
-  if (expanded->size() > ZastraMaxCommandLength) {
+  const ZastraLaunch& launch = *filled;
+  if ((QStringList{launch.program} + launch.arguments).join(QLatin1Char(' ')).size() > ZastraMaxCommandLength) {
     MessageDlgQor(QStringLiteral("Командата е твърде дълга (над 1024 знака)!"), mtError, mbOK, 0);
     return;
   }
-  const ZastraLaunch launch = SplitZastraCommand(*expanded, folder_);
   const int recNo = table_->recNo();
   bool started = false;
   table_->close();

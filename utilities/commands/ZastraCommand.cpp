@@ -1,5 +1,9 @@
 #include "ZastraCommand.h"
 
+#include "GlobalUFiles.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QProcess>
 
@@ -9,6 +13,42 @@ ZastraStarter& starter()
 {
   static ZastraStarter s;
   return s;
+}
+
+// Swallows the user's input to every window while a command runs: a click or
+// key meanwhile is dropped, never kept for later (the event loop's
+// ExcludeUserInputEvents only defers input, which then starts the command
+// again once it ends).
+class InputDropper : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Close:
+      return event->spontaneous();
+    default:
+      return QObject::eventFilter(watched, event);
+    }
+  }
+};
+
+ZastraLaunch launchOf(const QStringList& words, const QString& folder)
+{
+  return ZastraLaunch{words.value(0), words.mid(1), folder};
 }
 
 } // namespace Internal::ZastraCommandImpl
@@ -38,14 +78,18 @@ std::optional<QString> ExpandCommand(const QString& line, const QDate& today, co
 
 ZastraLaunch SplitZastraCommand(const QString& line, const QString& folder)
 {
-  ZastraLaunch launch;
-  QStringList words = QProcess::splitCommand(line);
-  if (!words.isEmpty()) {
-    launch.program = words.takeFirst();
+  return Internal::ZastraCommandImpl::launchOf(CommandWordsWithValues(line, nullptr).value_or(QStringList()), folder);
+}
+
+std::optional<ZastraLaunch> FillZastraCommand(const QString& line, const QString& folder, const QDate& today,
+                                              const ZastraPrompt& prompt)
+{
+  const std::optional<QStringList> words =
+      CommandWordsWithValues(line, [&](const QString& word) { return ExpandCommand(word, today, prompt); });
+  if (!words) {
+    return std::nullopt;
   }
-  launch.arguments = words;
-  launch.folder = folder;
-  return launch;
+  return Internal::ZastraCommandImpl::launchOf(*words, folder);
 }
 
 bool RunAndWait(const ZastraLaunch& launch)
@@ -57,6 +101,7 @@ bool RunAndWait(const ZastraLaunch& launch)
   process.setProgram(launch.program);
   process.setArguments(launch.arguments);
   process.setWorkingDirectory(launch.folder);
+  process.setProcessEnvironment(CommandEnvironment());
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   QEventLoop loop;
   bool started = true;
@@ -69,7 +114,10 @@ bool RunAndWait(const ZastraLaunch& launch)
   });
   process.start(QIODevice::ReadOnly);
   if (started && process.state() != QProcess::NotRunning) {
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Internal::ZastraCommandImpl::InputDropper dropper;
+    if (QCoreApplication* app = QCoreApplication::instance())
+      app->installEventFilter(&dropper);
+    loop.exec();
   }
   return started;
 }

@@ -37,10 +37,17 @@ struct ZastraLaunch {
 // ever reads it, so ";", "|", "&&" and the like are plain arguments. An empty
 // program when the line holds no word.
 ZASTRA_EXPORT ZastraLaunch SplitZastraCommand(const QString& line, const QString& folder);
+// The stored line split into words first (as SplitZastraCommand), then the
+// placeholders of each word filled on their own (ExpandCommand), so a typed
+// value stays inside the one argument it was put in whatever blanks or quotes
+// it holds. Nothing when a question was cancelled.
+ZASTRA_EXPORT std::optional<ZastraLaunch> FillZastraCommand(const QString& line, const QString& folder,
+                                                            const QDate& today, const ZastraPrompt& prompt);
 
 // Starts the program in its folder (the running program's own current folder
 // stays as it is) and waits for its end in a local event loop, so the caller
-// neither busy-polls nor freezes. False when it could not be started.
+// neither busy-polls nor freezes; the user's clicks and keys meanwhile are
+// dropped. False when it could not be started.
 ZASTRA_EXPORT bool RunAndWait(const ZastraLaunch& launch);
 
 // Test seam: what starts a command instead of RunAndWait (nullptr: RunAndWait).

@@ -1,4 +1,5 @@
 #include "ControlRowsForm.h"
+#include "QorWindowFit.h"
 
 #include "AgencyFileWriter.h"
 #include "ControlRowsFile.h"
@@ -107,6 +108,8 @@ TControlsData::TControlsData(QWidget* parent) : QDialog(parent), tblKontrl(Compa
   layout->addLayout(top);
   layout->addWidget(QorDBGrid1);
   layout->addWidget(UStatusBarSec1);
+  // Enter belongs to the grid: it ends a cell's edit, no button takes it.
+  ButtonsTakeNoEnter(this);
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -1,6 +1,7 @@
 #include "FixedTableDialogs.h"
 
 #include "DataSetField.h"
+#include "FixedTable.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -40,11 +41,11 @@ TNewTable::TNewTable(QWidget* owner) : QDialog(owner)
   setWindowTitle(QStringLiteral("Нова таблица"));
   ColumnCount = new QSpinBox(this);
   ColumnCount->setObjectName(QStringLiteral("ColumnCount"));
-  ColumnCount->setRange(1, 200);
+  ColumnCount->setRange(1, TFixedTable::MaxColumns);
   ColumnCount->setValue(4);
   RowCount = new QSpinBox(this);
   RowCount->setObjectName(QStringLiteral("RowCount"));
-  RowCount->setRange(0, 10000);
+  RowCount->setRange(0, TFixedTable::MaxRows);
   RowCount->setValue(4);
   OkButton = new QPushButton(QStringLiteral("OK"), this);
   CancelButton = new QPushButton(QStringLiteral("Отказ"), this);

@@ -211,7 +211,9 @@ TObjCreate::TObjCreate(QWidget* owner, TSingleObject* object, TListOfObjects* ob
   ConditionMenu->addAction(QStringLiteral("Полета"), this, [this] { InsertFieldName(); });
   ConditionMenu->addAction(QStringLiteral("Избор на стойности"), this, [this] { InsertValue(); });
   ConditionMenu->addAction(QStringLiteral("Резервирани думи"), this, [this] { InsertReservedWord(true); });
-  for (auto [memo, menu] : {std::pair{Expression, ExpressionMenu}, std::pair{Condition, ConditionMenu}}) {
+  for (const auto& pair : {std::pair{Expression, ExpressionMenu}, std::pair{Condition, ConditionMenu}}) {
+    auto* memo = pair.first;
+    QMenu* menu = pair.second;
     memo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(memo, &QWidget::customContextMenuRequested, this,
             [memo, menu](const QPoint& at) { menu->popup(memo->mapToGlobal(at)); });

@@ -1,4 +1,5 @@
 #include "ContinuousPrint.h"
+#include "TextReportHost.h"
 
 #include "DataSet.h"
 #include "DataSetFormat.h"
@@ -195,6 +196,7 @@ bool RunContinuousPrint(TSprDescription& description, DataSet& data, QWidget* ow
   }
   QApplication::restoreOverrideCursor();
   TReportPreview preview(pages, description.Name.isEmpty() ? context.ReportTitle : description.Name, owner);
+  UseReportTextEncodings(preview);
   preview.exec();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "NoEndPrintLayout.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
 #include "GlobalUText.h"
 #include "ObjRefU.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 namespace Internal::NoEndPrintLayoutImpl {
 
@@ -40,6 +40,15 @@ int toInt(const QString& text)
   return ok ? v : 0;
 }
 
+// The stated row count when the text holding it has room for that many rows:
+// every row but an empty one takes at least one of its lines, so a count
+// above the number of lines is no layout (0), and no row is made for it.
+int rowCountHeld(const QString& stated, qsizetype lines)
+{
+  const int count = toInt(stated);
+  return count <= lines ? count : 0;
+}
+
 } // namespace Internal::NoEndPrintLayoutImpl
 
 using namespace Internal::NoEndPrintLayoutImpl;
@@ -54,8 +63,9 @@ double NoEndPrintRow::number(int column) const
 NoEndPrintLayout NoEndPrintLayout::FromTunes(const TSprTunes& tunes, bool* hasRowCount)
 {
   NoEndPrintLayout layout;
-  const int count = tunes.HasValue(TunesKey::NoEndPrintRowCount) ? toInt(tunes.GetValue(TunesKey::NoEndPrintRowCount))
-                                                                  : 0;
+  const int count = tunes.HasValue(TunesKey::NoEndPrintRowCount)
+                        ? rowCountHeld(tunes.GetValue(TunesKey::NoEndPrintRowCount), tunes.Tunes.size())
+                        : 0;
   if (hasRowCount)
     *hasRowCount = count > 0;
   for (int i = 0; i < count; ++i) {
@@ -114,8 +124,11 @@ bool NoEndPrintLayout::FromFileLines(const QStringList& lines, NoEndPrintLayout&
   const QString countKey = QString::fromLatin1(TunesKey::NoEndPrintRowCount).toLower();
   if (!values.contains(countKey))
     return false;
+  const QString stated = values.value(countKey);
+  if (toInt(stated) > 0 && rowCountHeld(stated, values.size()) == 0)
+    return false;
   NoEndPrintLayout read;
-  const int count = toInt(values.value(countKey));
+  const int count = rowCountHeld(stated, values.size());
   for (int i = 0; i < count; ++i) {
     NoEndPrintRow row;
     for (int k = 0; k < NoEndPrintRow::ColumnCount; ++k) {
@@ -133,14 +146,10 @@ bool NoEndPrintLayout::FromFileLines(const QStringList& lines, NoEndPrintLayout&
 
 bool NoEndPrintLayout::SaveFile(const QString& fileName) const
 {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
   QByteArray bytes;
   for (const QString& line : FileLines())
     bytes += WideStringToString(line, 1251) + "\r\n";
-  file.write(bytes);
-  return file.commit();
+  return WriteFileReplacing(fileName, bytes).isEmpty();
 }
 
 int NoEndPrintLayout::LoadFile(const QString& fileName, NoEndPrintLayout& layout)

@@ -62,7 +62,8 @@ struct VAZIRUV_EXPORT NoEndPrintLayout {
   bool defaultPaper = false;
 
   // From the report's Tunes; hasRowCount (may be null) tells whether
-  // NoEndPrintRowCount was there and above 0.
+  // NoEndPrintRowCount was there and above 0. A count above the number of
+  // lines that hold it counts as none (the readers make no row for it).
   static NoEndPrintLayout FromTunes(const TSprTunes& tunes, bool* hasRowCount = nullptr);
   // Into the Tunes: the old rows' keys removed, the count and every row's
   // twelve keys written, the page keys and the picture set (empty removes).
@@ -70,7 +71,8 @@ struct VAZIRUV_EXPORT NoEndPrintLayout {
 
   // The settings file's lines.
   QStringList FileLines() const;
-  // From a settings file's lines; false when they hold no NoEndPrintRowCount.
+  // From a settings file's lines; false when they hold no NoEndPrintRowCount
+  // or one above the number of lines.
   static bool FromFileLines(const QStringList& lines, NoEndPrintLayout& layout);
   // Writes the file whole (Windows-1251, CR LF), replacing an older one;
   // false, the old file untouched, when it cannot be written.

@@ -11,6 +11,7 @@
 
 #include "ChoiceScreen.h"
 #include "GlobalUVariantList.h"
+#include "QorChoiceU.h"
 
 #include <QColor>
 #include <QPointer>
@@ -24,7 +25,6 @@ class QKeyEvent;
 class QLineEdit;
 class QorXmlNode;
 class QWidget;
-class TQorChoice;
 
 class CORVEX_EXPORT TQorChoiceBase {
 public:

@@ -13,6 +13,7 @@
 
 #include "corvex_global.h"
 
+#include "DataSource.h"
 #include "QorChoiceBaseU.h"
 #include "QorChoiceEditU.h"
 #include "QorChoiceU.h"
@@ -25,7 +26,6 @@
 #include <memory>
 
 class DataSet;
-class DataSource;
 class TQorEdit;
 
 class CORVEX_EXPORT TQorEditChoiceObj : public TQorChoiceBase {

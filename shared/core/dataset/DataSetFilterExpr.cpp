@@ -22,11 +22,17 @@ struct FilterExpression::Node {
   QRegularExpression pattern; // LIKE with a literal pattern, compiled once
   // IN over a field with literals only, compiled once: the texts of a text
   // field or the numbers of a numeric one, compared without converting.
-  enum class InList : std::uint8_t { General, Texts, Numbers } inList = InList::General;
+  enum class InList : std::uint8_t { General, Texts, Numbers, Wholes } inList = InList::General;
   std::vector<QString> texts;
   std::vector<std::size_t> textHashes; // of each text's case-folded code units
   std::vector<double> numbers;
+  std::vector<qint64> wholes; // the literals of a list over a LargeInt field
   bool numberCompare = false; // a numeric field compared with a number literal
+  // ... that compares as whole numbers: a LargeInt field, or a whole literal
+  // past 2^53 (where neighbouring whole numbers share one double)
+  bool wholeCompare = false;
+  bool wholeLiteral = false; // a number literal written as a whole number: whole holds it
+  qint64 whole = 0;
   bool textCompare = false;   // a text field compared with a text literal (texts[0]), no prefix match
 };
 
@@ -45,6 +51,33 @@ std::size_t foldedHash(QStringView text)
 }
 
 constexpr int MaxDepth = 200;
+
+// Whole numbers up to this size are exact as doubles.
+constexpr qint64 ExactInDouble = qint64(1) << 53;
+
+bool beyondDouble(const Node& literal)
+{
+  return literal.wholeLiteral && (literal.whole > ExactInDouble || literal.whole < -ExactInDouble);
+}
+
+int compareWholes(qint64 a, qint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// A whole number against a double, exactly: the whole number is never
+// rounded to a double.
+int compareWhole(qint64 a, double b)
+{
+  if (std::isnan(b))
+    return 0;
+  if (b >= 9223372036854775808.0)
+    return -1;
+  if (b < -9223372036854775808.0)
+    return 1;
+  const double t = std::trunc(b);
+  const qint64 w = qint64(t);
+  if (a != w)
+    return a < w ? -1 : 1;
+  return t < b ? -1 : (t > b ? 1 : 0);
+}
 
 struct FunctionInfo {
   const char* name;
@@ -255,6 +288,8 @@ private:
         n->partial = syntax_.partialCompare;
         n->numberCompare = n->a->kind == Node::FieldRef && isNumericType(n->a->field->dataType()) &&
                            n->b->kind == Node::Literal && n->b->literal.metaType().id() == QMetaType::Double;
+        n->wholeCompare = n->numberCompare &&
+                          (n->a->field->dataType() == FieldType::LargeInt || beyondDouble(*n->b));
         n->textCompare = n->a->kind == Node::FieldRef && isStringType(n->a->field->dataType()) &&
                          n->b->kind == Node::Literal && n->b->literal.metaType().id() == QMetaType::QString &&
                          !(n->partial && n->op == QLatin1String("=") && n->b->literal.toString().endsWith(u'*'));
@@ -304,9 +339,19 @@ private:
     } else if (isNumericType(t) && std::all_of(n.items.begin(), n.items.end(), [&](const auto& item) {
                  return literalOf(item, QMetaType::Double);
                })) {
-      for (const auto& item : n.items)
-        n.numbers.push_back(item->literal.toDouble());
-      n.inList = Node::InList::Numbers;
+      // Whole numbers of a LargeInt field compare as whole numbers; a list
+      // that needs more than doubles give is compared item by item.
+      const bool large = t == FieldType::LargeInt;
+      if (large && std::all_of(n.items.begin(), n.items.end(), [](const auto& item) { return item->wholeLiteral; })) {
+        for (const auto& item : n.items)
+          n.wholes.push_back(item->whole);
+        n.inList = Node::InList::Wholes;
+      } else if (!large && std::none_of(n.items.begin(), n.items.end(),
+                                        [](const auto& item) { return beyondDouble(*item); })) {
+        for (const auto& item : n.items)
+          n.numbers.push_back(item->literal.toDouble());
+        n.inList = Node::InList::Numbers;
+      }
     }
   }
   std::unique_ptr<Node> parseLike(std::unique_ptr<Node> left, bool negated)
@@ -414,6 +459,7 @@ private:
       if (!ok)
         fail();
       n->literal = v;
+      n->whole = token.toLongLong(&n->wholeLiteral);
       return n;
     }
     QString name;
@@ -711,11 +757,34 @@ bool compare(const Node& na, const Node& nb, const QString& op, bool partial)
         return 0.0;
       return s.toDouble(ok);
     };
+    // A side that is a whole number (an integer value, a whole literal or
+    // text) compares as one: past 2^53 a double would round it.
+    const auto wholeOf = [](const Node& node, const QVariant& v, qint64* out) {
+      if (node.kind == Node::Literal && node.wholeLiteral) {
+        *out = node.whole;
+        return true;
+      }
+      bool ok = false;
+      switch (v.metaType().id()) {
+      case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+        *out = v.toLongLong(&ok);
+        return ok;
+      case QMetaType::QString:
+        *out = v.toString().trimmed().toLongLong(&ok);
+        return ok;
+      default: return false;
+      }
+    };
+    qint64 wa = 0, wb = 0;
+    const bool wholeA = wholeOf(swapped ? nb : na, a, &wa);
+    const bool wholeB = wholeOf(swapped ? na : nb, b, &wb);
     bool okA = true, okB = true;
     const double da = number(a, &okA);
     const double db = number(b, &okB);
-    if (okA && okB)
-      c = compareDouble(da, db);
+    if (wholeA && wholeB)
+      c = compareWholes(wa, wb);
+    else if (okA && okB)
+      c = wholeA ? compareWhole(wa, db) : (wholeB ? -compareWhole(wb, da) : compareDouble(da, db));
     else if (fa)
       return false;
     else
@@ -755,6 +824,15 @@ bool eval(const Node& n)
       // the same rules without converting: Null equals no number and differs from every one
       if (n.a->field->isNull())
         return n.op == QLatin1String("<>");
+      if (n.wholeCompare) {
+        const Field& f = *n.a->field;
+        const Node& b = *n.b;
+        if (f.dataType() != FieldType::LargeInt)
+          return opHolds(-compareWhole(b.whole, f.asFloat()), n.op);
+        return opHolds(b.wholeLiteral ? compareWholes(f.asLargeInt(), b.whole)
+                                      : compareWhole(f.asLargeInt(), b.literal.toDouble()),
+                       n.op);
+      }
       return opHolds(compareDouble(n.a->field->asFloat(), n.b->literal.toDouble()), n.op);
     }
     if (n.textCompare) {
@@ -777,6 +855,9 @@ bool eval(const Node& n)
         const std::size_t h = foldedHash(v);
         for (std::size_t k = 0; k < n.texts.size() && !any; ++k)
           any = n.textHashes[k] == h && n.texts[k].size() == v.size() && DataSet::compareText(v, n.texts[k]) == 0;
+      } else if (n.inList == Node::InList::Wholes) {
+        const qint64 v = f.asLargeInt();
+        any = std::find(n.wholes.begin(), n.wholes.end(), v) != n.wholes.end();
       } else {
         const double v = f.asFloat();
         any = std::find(n.numbers.begin(), n.numbers.end(), v) != n.numbers.end();

@@ -1,5 +1,7 @@
 #include "QorPagePreview.h"
 
+#include "GlobalUFiles.h"
+#include "QorWindowFit.h"
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
 #include "GlobalVariablesU.h"
@@ -11,6 +13,7 @@
 #include "QorPageRender.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +32,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,6 +93,10 @@ QString dialogPdfName(QWidget* parent, const QString& suggested)
   dialog.setNameFilter(QStringLiteral("PDF Files (*.pdf)"));
   dialog.setDefaultSuffix(QStringLiteral("pdf"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  QString noFolder;
+  const QString folder = ExportFolder(&noFolder);
+  if (!folder.isEmpty())
+    dialog.setDirectory(folder);
   dialog.selectFile(suggested);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return {};
@@ -171,6 +179,13 @@ bool QorPrinterSink::printJob(QWidget* parent, const QorPageDocument& document, 
   if (!chosen) {
     return false;
   }
+  // Printing to a file replaces one that is there only after the user's Yes.
+  const QString toFile = printer.outputFileName();
+  if (!toFile.isEmpty() && QFileInfo::exists(toFile) &&
+      MessageDlgQor(QStringLiteral("Файлът \"%1\" съществува! Да бъде ли презаписан?").arg(QDir::toNativeSeparators(toFile)),
+                    mtConfirmation, mbYes | mbNo, 0) != mrYes) {
+    return false;
+  }
   // Two-sided only when asked and the printer offers it; otherwise one-sided.
   QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
   if (job.duplex) {
@@ -224,9 +239,11 @@ TQorPagePreview::TQorPagePreview(const QorPageDocument& document, const QorPrevi
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setWindowFlag(Qt::WindowMinimizeButtonHint, true);
   setMinimumSize(650, 548);
-  // At most the screen's free area: a page larger than the screen scrolls.
+  // At most the screen's free area, the window frame included: a page larger
+  // than the screen scrolls, the status bar stays on the screen.
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-  resize(screen ? options.size.boundedTo(screen->availableGeometry().size()) : options.size);
+  const QMargins frame = WindowFrameMargins(parent ? parent->window() : QApplication::activeWindow());
+  resize(screen ? options.size.boundedTo(screen->availableGeometry().marginsRemoved(frame).size()) : options.size);
 
   const auto toolButton = [this](const QString& name, const QString& text, const QString& hint) {
     auto* b = new QToolButton(this);
@@ -411,8 +428,10 @@ void TQorPagePreview::applyZoom()
   } else if (item == 12) {
     zoom_ = 200;
   } else {
-    const int divisor = qRound(dpi * pageMm.height() / kMmPerInch);
-    zoom_ = divisor == 0 ? 100 : 100 * scroll_->height() / divisor;
+    // The whole page with its grey surround, in both directions.
+    const int high = qRound(dpi * pageMm.height() / kMmPerInch);
+    const int wide = qRound(dpi * pageMm.width() / kMmPerInch);
+    zoom_ = high == 0 || wide == 0 ? 100 : qMin(100 * (scroll_->height() - 22) / high, 100 * (scroll_->width() - 22) / wide);
   }
   zoom_ = qMax(1, zoom_);
   view->zoom = zoom_;
@@ -466,6 +485,9 @@ void TQorPagePreview::FitMinimumToToolBar()
 void TQorPagePreview::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
+  // The frame is known once the window manager has framed the window.
+  for (int wait : {0, 250})
+    QTimer::singleShot(wait, this, [this] { FitWindowToScreen(this, parentWidget()); });
   if (store_ && !stateLoaded_) {
     stateLoaded_ = true;
     store_->Load(OperatorID);

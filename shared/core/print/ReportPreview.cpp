@@ -1,9 +1,11 @@
 #include "ReportPreview.h"
 
 #include "DosView.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -19,6 +21,14 @@ std::function<QString(QWidget*, const QString&)>& textChooser()
 {
   static std::function<QString(QWidget*, const QString&)> chooser;
   return chooser;
+}
+
+// Where the save dialogs start: the export folder, else the working folder.
+QString startFolder()
+{
+  QString noFolder;
+  const QString folder = ExportFolder(&noFolder);
+  return folder.isEmpty() ? QDir::currentPath() : folder;
 }
 
 } // namespace Internal::ReportPreviewImpl
@@ -162,7 +172,8 @@ bool TReportPreview::SaveAsText()
   auto& chooser = Internal::ReportPreviewImpl::textChooser();
   const QString name =
       chooser ? chooser(this, QStringLiteral("Untitled.txt"))
-              : QFileDialog::getSaveFileName(this, QStringLiteral("Запис в текстов файл"), QStringLiteral("Untitled.txt"),
+              : QFileDialog::getSaveFileName(this, QStringLiteral("Запис в текстов файл"),
+                                             QDir(Internal::ReportPreviewImpl::startFolder()).filePath(QStringLiteral("Untitled.txt")),
                                              QStringLiteral("Text (*.txt);;All (*)"));
   if (name.isEmpty()) {
     return false;

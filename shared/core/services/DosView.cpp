@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -46,7 +45,10 @@ PrintFolder& printFolder()
   return folder;
 }
 
-QStringList commandParts() { return QProcess::splitCommand(DosPrintCommandSetting()); }
+QStringList commandParts()
+{
+  return CommandWordsWithValues(DosPrintCommandSetting(), nullptr).value_or(QStringList());
+}
 
 } // namespace Internal::DosViewImpl
 

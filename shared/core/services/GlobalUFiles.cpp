@@ -178,10 +178,23 @@ QProcessEnvironment CommandEnvironment()
   return environment;
 }
 
+std::optional<QStringList> CommandWordsWithValues(const QString& commandLine, const TCommandWordFill& fill)
+{
+  QStringList words = QProcess::splitCommand(commandLine.trimmed());
+  for (QString& word : words) {
+    std::optional<QString> filled = fill ? fill(word) : std::optional<QString>(word);
+    if (!filled) {
+      return std::nullopt;
+    }
+    word = std::move(*filled);
+  }
+  return words;
+}
+
 int StartCommandRow(const QString& commandLine)
 {
   Internal::GlobalUFiles::WaitCursor wait;
-  QStringList args = QProcess::splitCommand(commandLine.trimmed());
+  QStringList args = CommandWordsWithValues(commandLine, nullptr).value_or(QStringList());
   if (args.isEmpty()) {
     return -1;
   }
@@ -191,7 +204,7 @@ int StartCommandRow(const QString& commandLine)
 
 bool ExecCmdLineAndWait(const QString& commandLine, bool)
 {
-  QStringList args = QProcess::splitCommand(commandLine.trimmed());
+  QStringList args = CommandWordsWithValues(commandLine, nullptr).value_or(QStringList());
   if (args.isEmpty()) {
     return false;
   }
@@ -640,16 +653,23 @@ QString ReserveFreeFileName(const QString& folder, const QString& name)
   const QFileInfo info(fileName);
   const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
   const QString base = info.suffix().isEmpty() ? fileName : info.completeBaseName();
-  for (int n = 0; n < 100000; ++n) {
-    const QString path = folder + QLatin1Char('/') + (n == 0 ? fileName : base + QString::number(n) + suffix);
+  return ReserveFirstFreeFileName(folder, base, suffix, 0);
+}
+
+QString ReserveFirstFreeFileName(const QString& folder, const QString& stem, const QString& suffix, int first)
+{
+  const QDir dir(folder);
+  for (int n = first; n < first + 100000; ++n) {
+    const QString path = dir.filePath(n == 0 ? stem + suffix : stem + QString::number(n) + suffix);
     if (QFileInfo::exists(path) || IsSymLinkAt(path))
       continue;
+    // Created only when nothing (not even a dangling link) has the name.
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
       return path;
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) || IsSymLinkAt(path))
       continue;
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде създаден: %2").arg(path, file.errorString()));
   }
-  throw EQorException(QStringLiteral("Няма свободно име за файла \"%1\"!").arg(fileName));
+  throw EQorException(QStringLiteral("Няма свободно име за файла \"%1\"!").arg(stem + suffix));
 }

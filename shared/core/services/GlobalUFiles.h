@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QFile;
 class QIODevice;
@@ -43,6 +44,19 @@ CORVEX_EXPORT QString TakeEnvironmentSecret(const char* name);
 // The environment a started program gets: this process's without the
 // variables that may hold a password (a name holding PASSWORD or PASSWD).
 CORVEX_EXPORT QProcessEnvironment CommandEnvironment();
+
+// The words of a stored command line with values filled in: the line is
+// split into words first (blanks separate words, double quotes group them,
+// three double quotes inside a quoted part stand for one), then Fill replaces
+// the codes inside each word on its own. A filled value thus stays inside the
+// one word it was put in, whatever blanks or quotes it holds, and never adds,
+// joins or removes a word. The first word is the program. Nothing when Fill
+// returns nothing (a cancelled question); Fill is called once per word, in
+// order. Every command line that holds values from data or a user is split
+// here, and only here.
+using TCommandWordFill = std::function<std::optional<QString>(const QString& word)>;
+CORVEX_EXPORT std::optional<QStringList> CommandWordsWithValues(const QString& commandLine,
+                                                                const TCommandWordFill& fill);
 
 // Runs the command line (split into program and arguments, never through a
 // shell) under the hourglass and returns when the process has ended; the
@@ -149,6 +163,14 @@ CORVEX_EXPORT QString ExportFolder(QString* error);
 CORVEX_EXPORT QString ReserveFreeFileName(const QString& folder, const QString& name);
 // The first path in folder not taken: stem + n + suffix for n = first, first
 // + 1, ...; with first 0 the first candidate is stem + suffix itself
-// ("TempFile.html", "TempFile1.html", ...). Nothing is created.
+// ("TempFile.html", "TempFile1.html", ...). Nothing is created: only for a
+// writer that itself refuses a name taken in between; any other writer takes
+// its name by ReserveFirstFreeFileName.
 CORVEX_EXPORT QString FirstFreeFileName(const QString& folder, const QString& stem, const QString& suffix,
                                         int first = 1);
+// The same candidates, the first free one created empty by an exclusive
+// create (a name taken in between, also by a link, is skipped), so that a
+// replacing write of it replaces only this program's own empty file. Its path;
+// raises EQorException when no file can be made.
+CORVEX_EXPORT QString ReserveFirstFreeFileName(const QString& folder, const QString& stem, const QString& suffix,
+                                               int first = 1);

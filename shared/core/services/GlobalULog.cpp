@@ -1,12 +1,16 @@
 #include "GlobalULog.h"
 
 #include "GlobalDBU.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "QorCommonU.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QVariantList>
 
 namespace Internal::GlobalULog {
@@ -60,14 +64,28 @@ bool LogAddMain(int code, int kind, int packetID, const QString& packetName, con
   }
 }
 
-QString DebugLogFileName() { return GetWinTempDir() + QStringLiteral("Velmira_Debug.txt"); }
+QString DebugLogFileName()
+{
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+      .filePath(QStringLiteral("Velmira_Debug.txt"));
+}
 
 void AddToLogFile(const QString& text)
 {
-  QFile f(DebugLogFileName());
-  if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-    f.write(text.toUtf8() + "\r\n");
+  // The folder is the program's own (only its owner may enter it); the file
+  // is written whole with the line added, never through a link.
+  const QString name = DebugLogFileName();
+  const QString folder = QFileInfo(name).absolutePath();
+  if (!QDir().mkpath(folder))
+    return;
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QByteArray bytes;
+  if (!IsSymLinkAt(name)) {
+    QFile f(name);
+    if (f.open(QIODevice::ReadOnly))
+      bytes = f.readAll();
   }
+  WriteFileReplacing(name, bytes + text.toUtf8() + "\r\n");
 }
 
 bool CheckAndLockFunctionality(const QString& identifier, int secondKey, const QString& caption)

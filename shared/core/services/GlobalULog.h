@@ -26,7 +26,8 @@ CORVEX_EXPORT bool LogAdd(int code, int kind, const QString& details = QString()
 CORVEX_EXPORT bool LogAddMain(int code, int kind, int packetID, const QString& packetName,
                               const QString& details = QString(), const QString& text = QString());
 
-// The debug file: the temporary folder + "Velmira_Debug.txt".
+// The debug file: "Velmira_Debug.txt" in the program's private data folder
+// (the user's application data folder, open to its owner only).
 CORVEX_EXPORT QString DebugLogFileName();
 // Appends one line to the debug file.
 CORVEX_EXPORT void AddToLogFile(const QString& text);

@@ -20,6 +20,7 @@
 #include <exception>
 
 class QMessageBox;
+class QWidget;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

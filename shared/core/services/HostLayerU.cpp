@@ -187,6 +187,8 @@ QString HostIdColumn(const QSqlDatabase& db)
   return IsPostgres(db) ? QStringLiteral("ID SERIAL PRIMARY KEY") : QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
+QString HostQuotedIdColumn(const QSqlDatabase& db) { return Internal::HostLayerU::idColumn(db); }
+
 void ConfigureConnection(const QSqlDatabase& db)
 {
   if (!IsPostgres(db)) {

@@ -100,6 +100,9 @@ CORVEX_EXPORT bool IsPostgres(const QSqlDatabase& db);
 // primary key numbered by the database on either backend, for tables whose
 // names and columns are written unquoted.
 CORVEX_EXPORT QString HostIdColumn(const QSqlDatabase& db);
+// The same column "ID", quoted, for tables whose names and columns are
+// written quoted exactly as spelled.
+CORVEX_EXPORT QString HostQuotedIdColumn(const QSqlDatabase& db);
 // Switches on what the helpers rely on (foreign keys on SQLite) and, on SQLite,
 // registers QorLower(text): small letters by Unicode rules, Cyrillic included.
 CORVEX_EXPORT void ConfigureConnection(const QSqlDatabase& db);

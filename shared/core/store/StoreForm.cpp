@@ -200,7 +200,11 @@ struct TStoreForm::Impl {
     }
     if (!e.hasAttribute(QStringLiteral("DateTime")))
       return;
-    const QDateTime dt = dateTimeFromText(e.attribute(QStringLiteral("DateTime")));
+    // The stored day and time as they were shown, in the edit's own time spec:
+    // a date edit keeps UTC, and a local midnight handed to it would show the
+    // day before east of Greenwich.
+    const QDateTime read = dateTimeFromText(e.attribute(QStringLiteral("DateTime")));
+    const QDateTime dt = QDateTime(read.date(), read.time(), edit->timeSpec());
     edit->setDateTime(dt < edit->minimumDateTime() ? edit->minimumDateTime() : dt);
   }
 

@@ -28,11 +28,11 @@ struct GridColumn {
   enum class ButtonStyle { Auto, Ellipsis, None };
   QString fieldName;
   int width = 0; // characters; 0 = the field's display width
-  QString title; // empty = the field's display label
-  QColor color;  // background; invalid = the view's own
-  QFont font;
+  QString title{}; // empty = the field's display label
+  QColor color{};  // background; invalid = the view's own
+  QFont font{};
   bool hasFont = false;
-  QColor fontColor; // text colour; invalid = the view's own
+  QColor fontColor{}; // text colour; invalid = the view's own
   ButtonStyle buttonStyle = ButtonStyle::Auto;
   bool readOnly = false;
   bool visible = true;

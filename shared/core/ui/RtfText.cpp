@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextBlock>
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace Internal::RtfTextImpl {
+
+// The highest font number the reader takes (RTF writers number their fonts
+// from 0 in a 16-bit field).
+constexpr int MaxFontNumber = 32767;
 
 void appendText(QByteArray& out, const QString& text)
 {
@@ -211,7 +216,9 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
   QStringDecoder decoder("windows-1251");
   std::vector<State> stack;
   State st;
-  QStringList fonts;
+  // The font table by number: a file names only the fonts it holds, whatever
+  // their numbers; a number outside 0..MaxFontNumber names no font.
+  QHash<int, QString> fonts;
   bool inFontTable = false;
   int fontTableDepth = 0;
   int currentFontNumber = 0;
@@ -276,14 +283,12 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
       }
       if (inFontTable && depth == fontTableDepth + 1) {
         // The end of one font's group.
-        while (fonts.size() <= currentFontNumber) {
-          fonts << QString();
-        }
         QString name = fontName.trimmed();
         if (name.endsWith(QLatin1Char(';'))) {
           name.chop(1);
         }
-        fonts[currentFontNumber] = name;
+        if (currentFontNumber >= 0 && currentFontNumber <= MaxFontNumber)
+          fonts.insert(currentFontNumber, name);
         fontName.clear();
       }
       if (inFontTable && depth == fontTableDepth) {
@@ -477,8 +482,8 @@ bool RtfToDocument(const QByteArray& rtf, QTextDocument& document)
       continue;
     }
     QTextCharFormat format;
-    if (r.state.font >= 0 && r.state.font < fonts.size() && !fonts.at(r.state.font).isEmpty()) {
-      format.setFontFamilies({fonts.at(r.state.font)});
+    if (const QString family = fonts.value(r.state.font); !family.isEmpty()) {
+      format.setFontFamilies({family});
     }
     format.setFontPointSize(r.state.halfPoints / 2.0);
     format.setFontWeight(r.state.bold ? QFont::Bold : QFont::Normal);

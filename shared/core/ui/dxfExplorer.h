@@ -152,6 +152,9 @@ public:
   // Empties the variables and the operand stack and sets the result to 0;
   // for hosts that run the program once per row from a clean state.
   void Reset();
+  // Empties the operand stack only (the variables stay): for hosts that run
+  // the program once per row and keep its variables from row to row.
+  void ClearOperands() { operands_.clear(); }
 
   // Reads the next token of the program text at the scanning position.
   void Scan(QString& kind, QString& text);

@@ -40,7 +40,7 @@ struct QorCellStyle {
   int fill = -1;     // 0xRRGGBB background
   int fontColor = -1; // 0xRRGGBB
   // An Excel number format code ("0.000", "DD.MM.YYYY", "@"); empty: general.
-  QString numberFormat;
+  QString numberFormat{};
   bool operator==(const QorCellStyle&) const = default;
 };
 

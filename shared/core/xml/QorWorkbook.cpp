@@ -34,8 +34,10 @@ Zip openZip(const QString& fileName)
   return Zip(unzOpen64(QFile::encodeName(fileName).constData()));
 }
 
-// The unpacked bytes of one part; false when it is missing, damaged or too large.
-bool readPart(void* zip, const QString& path, QByteArray& out, QString* error)
+// The unpacked bytes of one part; false when it is missing, damaged or
+// larger than limit.
+bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
+              qint64 limit = QorWorkbook::MaxPartSize)
 {
   out.clear();
   if (unzLocateFile(zip, path.toUtf8().constData(), 1) != UNZ_OK) {
@@ -46,7 +48,7 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error)
   }
   unz_file_info64 info{};
   if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      qint64(info.uncompressed_size) > QorWorkbook::MaxPartSize) {
+      qint64(info.uncompressed_size) > limit) {
     if (error) {
       *error = QStringLiteral("part %1 cannot be read or is too large").arg(path);
     }
@@ -60,6 +62,7 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error)
   }
   char buffer[65536];
   bool ok = true;
+  bool tooLarge = false;
   for (;;) {
     const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
     if (n < 0) {
@@ -70,7 +73,8 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error)
       break;
     }
     // The size in the directory may lie: the limit holds for what is unpacked.
-    if (out.size() + n > QorWorkbook::MaxPartSize) {
+    if (out.size() + n > limit) {
+      tooLarge = true;
       ok = false;
       break;
     }
@@ -81,7 +85,8 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error)
     ok = false;
   }
   if (!ok && error) {
-    *error = QStringLiteral("part %1 is damaged").arg(path);
+    *error = tooLarge ? QStringLiteral("part %1 cannot be read or is too large").arg(path)
+                      : QStringLiteral("part %1 is damaged").arg(path);
   }
   return ok;
 }
@@ -751,6 +756,10 @@ class ModelBuilder {
 public:
   explicit ModelBuilder(QorSheetModel& model) : model_(model) {}
 
+  // False when that many more cells would pass the model's cell limit
+  // (asked before repeated cells are expanded).
+  bool hasRoomFor(qint64 cells) const { return cells_ + cells <= QorWorkbook::MaxModelCells; }
+
   bool startRow(int row, const QList<QPair<QString, QString>>& attributes)
   {
     if (row > QorWorkbookSheet::MaxRows)
@@ -764,7 +773,7 @@ public:
   {
     if (column > QorWorkbookSheet::MaxColumns || (cell.isEmpty() && cell.style < 0))
       return true;
-    if (++cells_ > QorWorkbookSheet::MaxCells)
+    if (row_ < 1 || ++cells_ > QorWorkbook::MaxModelCells)
       return false;
     if (model_.rowCount() < row_) {
       model_.rows.resize(std::size_t(row_));
@@ -829,6 +838,11 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
         break;
       builder.keepRowAttributes(row, attributes);
     } else if (xml.name() == QLatin1String("c")) {
+      if (row < 1) {
+        if (error)
+          *error = QStringLiteral("sheet holds a cell outside a row");
+        return false;
+      }
       const auto a = xml.attributes();
       const int c = columnOfReference(a.value(QLatin1String("r")));
       col = c > 0 ? c : col + 1;
@@ -963,6 +977,9 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model)
       col = int(std::min<qint64>(qint64(col) + repeat, QorWorkbookSheet::MaxColumns));
     }
     if (!cells.empty()) {
+      const qint64 rows = std::min<qint64>(rowRepeat, QorWorkbookSheet::MaxRows - row);
+      if (!builder.hasRoomFor(qint64(cells.size()) * rows))
+        return false;
       for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
         builder.startRow(row + r + 1, attributes);
         for (const auto& [column, cell] : cells) {
@@ -1008,11 +1025,11 @@ QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorShe
   QByteArray bytes;
   if (format_ == Format::Xlsx) {
     const QString part = sheetParts_.value(sheetNames_.at(index));
-    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error))
+    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error, MaxModelPartSize))
       return Status::Unreadable;
     return readXlsxModel(bytes, sharedStrings_, model, error) ? Status::Ok : Status::Unreadable;
   }
-  if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error))
+  if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error, MaxModelPartSize))
     return Status::Unreadable;
   QXmlStreamReader xml(bytes);
   if (findOdsTable(xml, index) && !readOdsModel(xml, model)) {

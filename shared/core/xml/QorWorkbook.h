@@ -88,8 +88,17 @@ public:
   // a style of its own; an .ods run of more than MaxStyledRepeat empty
   // styled cells (a whole row's format) does not count. Shared strings
   // come out as strings.
+  // A model is a report blank of some thousand cells, so it has limits of
+  // its own, well below a data sheet's: its sheet part (the .ods
+  // content.xml) may unpack to MaxModelPartSize (32 MB: some hundred
+  // thousand filled cells, a hundred times a large blank) and it may hold
+  // MaxModelCells cells (about 100 MB in memory); a model beyond them is
+  // Unreadable, and repeated .ods rows and cells are counted before they
+  // are expanded.
   Status readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error = nullptr) const;
   static constexpr int MaxStyledRepeat = 1024;
+  static constexpr qint64 MaxModelPartSize = 32LL * 1024 * 1024;
+  static constexpr qint64 MaxModelCells = 2'000'000;
   // The step of readSheetModel on one .xlsx worksheet part's XML (no shared
   // strings); false (error set) when it is not readable.
   static bool readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& model, QString* error = nullptr);

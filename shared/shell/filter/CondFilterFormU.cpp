@@ -36,7 +36,7 @@ QStringList distinctTexts(const DataSet* source, const Field* field)
 } // namespace Internal::CondFilterFormUImpl
 
 TCondFilterForm::TCondFilterForm(QWidget* owner)
-    : QDialog(owner), Dialect(CondSqlDialectOf(PackAdoConnection)), InMemConditions(std::make_unique<MemDataSet>())
+    : QDialog(owner), Dialect(PackAdoConnection), InMemConditions(std::make_unique<MemDataSet>())
 {
   setWindowTitle(QStringLiteral("Условия"));
   auto* top = new QVBoxLayout(this);
@@ -73,12 +73,12 @@ TCondFilterForm::TCondFilterForm(QWidget* owner)
     if (const Field* f = grdConditions->SelectedField())
       EditCell(f->index());
   };
-  InMemConditions->events.beforePost = [](DataSet& ds) {
-    // A cell typed by hand must follow one of the condition forms.
+  InMemConditions->events.beforePost = [this](DataSet& ds) {
+    // A cell typed by hand must follow one of the condition forms, with
+    // dates in a date column.
     for (int i = 0; i < ds.fieldCount(); ++i) {
       const QString text = ds.field(i)->asString();
-      TCondition c;
-      if (!text.isEmpty() && !TCondition::parse(text, &c)) {
+      if (!text.isEmpty() && !Filter.CellIsValid(i, text)) {
         MessageDlgQor(QStringLiteral("Условието \"%1\" не е в допустим вид!").arg(text), mtWarning, mbOK, 0);
         throw EAbortQor();
       }

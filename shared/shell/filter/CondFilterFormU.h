@@ -31,7 +31,7 @@ public:
 
   TCondFilter Filter;
   // The dialect of the SQL text; the packet connection's unless set.
-  TCondSqlDialect Dialect;
+  TCondSqlTarget Dialect;
   DataSet* Source = nullptr;
   std::unique_ptr<MemDataSet> InMemConditions;
   DataSource* dsConditions;

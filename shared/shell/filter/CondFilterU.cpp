@@ -5,6 +5,7 @@
 #include "HostLayerU.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "SqlDataSet.h"
 
 #include <memory>
 
@@ -27,21 +28,62 @@ QString literal(const QString& text)
   return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// A LIKE pattern for GLOB: its own wildcards taken literally, % and _ as GLOB's.
-QString globPattern(const QString& like)
+// A text matched as written inside a GLOB pattern.
+QString globLiteral(const QString& text)
 {
   QString out;
-  for (QChar ch : like) {
+  for (QChar ch : text) {
     if (ch == u'*' || ch == u'?' || ch == u'[')
       out += QLatin1Char('[') + ch + QLatin1Char(']');
-    else if (ch == u'%')
-      out += QLatin1Char('*');
-    else if (ch == u'_')
-      out += QLatin1Char('?');
     else
       out += ch;
   }
   return out;
+}
+
+// The escape character of the LIKE patterns on SQLite and PostgreSQL: not
+// the backslash, whose meaning in a string literal is a server setting.
+const QChar LikeEscape = u'!';
+const QString EscapeClause = QStringLiteral(" ESCAPE '!'");
+
+// A text matched as written inside a LIKE pattern with EscapeClause.
+QString likeLiteral(const QString& text)
+{
+  QString out;
+  for (QChar ch : text) {
+    if (ch == LikeEscape || ch == u'%' || ch == u'_')
+      out += LikeEscape;
+    out += ch;
+  }
+  return out;
+}
+
+// The same for a field's value, escaped by the database.
+QString likeLiteralSql(const QString& sql)
+{
+  return QStringLiteral("replace(replace(replace(%1, '!', '!!'), '%', '!%'), '_', '!_')").arg(sql);
+}
+
+// A constant of a date, time or date-time column as the ISO literal of the
+// dialect (the form the database or its driver stores: SQLite keeps Qt's text
+// of the bound value); empty when the text is no such value.
+QString temporalLiteral(const QString& text, FieldType type, TCondSqlDialect dialect)
+{
+  double dayNumber = 0;
+  if (!Internal::DataSetField::parseDateTime(text, type, &dayNumber))
+    return QString();
+  QDate date;
+  QTime time;
+  Internal::DataSetField::splitDayNumber(dayNumber, &date, &time);
+  const QString day = date.toString(dialect == TCondSqlDialect::SqlServer ? QStringLiteral("yyyyMMdd")
+                                                                          : QStringLiteral("yyyy-MM-dd"));
+  const QString clock = time.toString(QStringLiteral("HH:mm:ss.zzz"));
+  if (type == FieldType::Date)
+    return literal(day);
+  if (type == FieldType::Time)
+    return literal(clock);
+  const QString separator = dialect == TCondSqlDialect::PostgreSQL ? QStringLiteral(" ") : QStringLiteral("T");
+  return literal(date.toString(QStringLiteral("yyyy-MM-dd")) + separator + clock);
 }
 
 // One operand as SQL: a field name bare, a constant as a literal; isText
@@ -60,6 +102,11 @@ using namespace Internal::CondFilterUImpl;
 TCondSqlDialect CondSqlDialectOf(const QSqlDatabase& db)
 {
   return IsPostgres(db) ? TCondSqlDialect::PostgreSQL : TCondSqlDialect::SQLite;
+}
+
+QString TCondSqlTarget::identifier(const QString& name) const
+{
+  return db_.isValid() && dialect_ != TCondSqlDialect::SqlServer ? QuoteSqlIdentifier(db_, name) : name;
 }
 
 // --- TCondition
@@ -149,7 +196,7 @@ void TCondFilter::SetColumns(const DataSet* source)
     const Field* f = source->field(i);
     if (isBlobType(f->dataType()))
       continue;
-    Columns.append({f->fieldName(), f->displayLabel(), isStringType(f->dataType())});
+    Columns.append({f->fieldName(), f->displayLabel(), isStringType(f->dataType()), f->dataType()});
   }
 }
 
@@ -194,15 +241,40 @@ QString TCondFilter::ReplaceDispNameFieldName(const QString& cell, int mode) con
   return s;
 }
 
-QString TCondFilter::ConvertFieldString(int column, const QString& cell, TCondSqlDialect dialect) const
+bool TCondFilter::CellIsValid(int column, const QString& cell) const
 {
-  if (column < 0 || column >= Columns.size())
-    return QString();
-  const TCondColumn& col = Columns.at(column);
-  const QString& f = col.name;
   TCondition c;
   if (!TCondition::parse(cell, &c))
+    return false;
+  if (column < 0 || column >= Columns.size() || !isDateTimeType(Columns.at(column).type) || c.relation == Empty ||
+      c.relation == NotEmpty || c.relation == StartsWith || c.relation == EndsWith || c.relation == Contains)
+    return true;
+  QStringList operands{c.operand1};
+  if (c.relation == Between)
+    operands << c.operand2;
+  for (const QString& operand : std::as_const(operands)) {
+    double dayNumber = 0;
+    if (!TCondition::isFieldReference(operand) &&
+        !Internal::DataSetField::parseDateTime(operand, Columns.at(column).type, &dayNumber))
+      return false;
+  }
+  return true;
+}
+
+QString TCondFilter::ConvertFieldString(int column, const QString& cell, const TCondSqlTarget& target) const
+{
+  if (column < 0 || column >= Columns.size() || !CellIsValid(column, cell))
     return QString();
+  const TCondColumn& col = Columns.at(column);
+  TCondition c;
+  TCondition::parse(cell, &c);
+  const TCondSqlDialect dialect = target.dialect();
+  QString f;
+  try {
+    f = target.identifier(col.name);
+  } catch (const EQorException&) {
+    return QString();
+  }
   if (c.relation == Empty)
     return QLatin1Char('(') + f + QStringLiteral(" IS NULL)");
   if (c.relation == NotEmpty)
@@ -210,21 +282,33 @@ QString TCondFilter::ConvertFieldString(int column, const QString& cell, TCondSq
 
   const bool server = dialect == TCondSqlDialect::SqlServer;
   const bool pg = dialect == TCondSqlDialect::PostgreSQL;
+  const bool like = c.relation == StartsWith || c.relation == EndsWith || c.relation == Contains;
   // Case is ignored on SQLite and PostgreSQL for text fields without "A<>a".
   const bool fold = !server && !c.caseSensitive && col.isText;
   const QString collate = server && c.caseSensitive ? QStringLiteral(" COLLATE Cyrillic_General_CS_AI") : QString();
-  auto lower = [&](const QString& sql) { return (pg ? QStringLiteral("lower(") : QStringLiteral("QorLower(")) + sql + QLatin1Char(')'); };
+  // PostgreSQL folds under ICU's rules whatever the database's LC_CTYPE, then
+  // compares in the database's own collation.
+  auto lower = [&](const QString& sql) {
+    return pg ? QStringLiteral("(lower(%1 COLLATE \"und-x-icu\") COLLATE \"default\")").arg(sql)
+              : QStringLiteral("QorLower(") + sql + QLatin1Char(')');
+  };
+  bool badName = false;
   auto operand = [&](const QString& written) {
     Operand o;
     QString field;
     if (TCondition::isFieldReference(written, &field)) {
       o.isField = true;
-      o.sql = GetFieldNameFromDisplay(field);
-      const int other = columnOfName(o.sql);
+      const QString name = GetFieldNameFromDisplay(field);
+      try {
+        o.sql = target.identifier(name);
+      } catch (const EQorException&) {
+        badName = true;
+      }
+      const int other = columnOfName(name);
       o.isText = other < 0 || Columns.at(other).isText;
     } else {
       o.constant = written;
-      o.sql = literal(written);
+      o.sql = !like && isDateTimeType(col.type) ? temporalLiteral(written, col.type, dialect) : literal(written);
     }
     return o;
   };
@@ -234,10 +318,14 @@ QString TCondFilter::ConvertFieldString(int column, const QString& cell, TCondSq
 
   if (c.relation == Between) {
     const Operand o2 = operand(c.operand2);
+    if (badName)
+      return QString();
     return head + cmp(f, true) + QStringLiteral(" BETWEEN ") + cmp(o1.sql, o1.isText) + QStringLiteral(" AND ") +
            cmp(o2.sql, o2.isText) + collate + QLatin1Char(')');
   }
-  if (c.relation != StartsWith && c.relation != EndsWith && c.relation != Contains)
+  if (badName)
+    return QString();
+  if (!like)
     return head + cmp(f, true) + QLatin1Char(' ') + c.relation + QLatin1Char(' ') + cmp(o1.sql, o1.isText) + collate +
            QLatin1Char(')');
 
@@ -249,15 +337,19 @@ QString TCondFilter::ConvertFieldString(int column, const QString& cell, TCondSq
   QString subject = f;
   if (pg && !col.isText)
     subject = QStringLiteral("CAST(") + f + QStringLiteral(" AS TEXT)");
+  const QString escape = server ? QString() : EscapeClause;
   if (!o1.isField) {
+    if (sqliteExact) {
+      const QString glob = (before ? QStringLiteral("*") : QString()) + globLiteral(o1.constant) +
+                           (after ? QStringLiteral("*") : QString());
+      return head + f + QStringLiteral(" GLOB ") + literal(glob) + QLatin1Char(')');
+    }
+    const QString text = server ? o1.constant : likeLiteral(o1.constant);
     const QString pattern =
-        (before ? QStringLiteral("%") : QString()) + o1.constant + (after ? QStringLiteral("%") : QString());
-    if (sqliteExact)
-      return head + f + QStringLiteral(" GLOB ") + literal(globPattern(pattern)) + QLatin1Char(')');
-    if (fold && !pg)
-      return head + lower(f) + QStringLiteral(" LIKE ") + lower(literal(pattern)) + QLatin1Char(')');
-    return head + subject + (fold && pg ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ")) + literal(pattern) +
-           collate + QLatin1Char(')');
+        literal((before ? QStringLiteral("%") : QString()) + text + (after ? QStringLiteral("%") : QString()));
+    if (fold)
+      return head + lower(subject) + QStringLiteral(" LIKE ") + lower(pattern) + escape + QLatin1Char(')');
+    return head + subject + QStringLiteral(" LIKE ") + pattern + escape + collate + QLatin1Char(')');
   }
   if (sqliteExact) {
     // GLOB would read the field's own characters as wildcards: compare by position.
@@ -270,18 +362,17 @@ QString TCondFilter::ConvertFieldString(int column, const QString& cell, TCondSq
              QLatin1Char(')');
     return head + QStringLiteral("instr(") + f + QStringLiteral(", ") + g + QStringLiteral(") > 0)");
   }
-  QString pattern = o1.sql;
+  QString pattern = server ? o1.sql : likeLiteralSql(o1.sql);
   if (before)
     pattern = QStringLiteral("'%'") + plus + pattern;
   if (after)
     pattern += plus + QStringLiteral("'%'");
-  if (fold && !pg)
-    return head + lower(f) + QStringLiteral(" LIKE ") + lower(pattern) + QLatin1Char(')');
-  return head + subject + (fold && pg ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ")) + pattern + collate +
-         QLatin1Char(')');
+  if (fold)
+    return head + lower(subject) + QStringLiteral(" LIKE ") + lower(pattern) + escape + QLatin1Char(')');
+  return head + subject + QStringLiteral(" LIKE ") + pattern + escape + collate + QLatin1Char(')');
 }
 
-QString TCondFilter::GenerateSQLCode(TCondSqlDialect dialect) const
+QString TCondFilter::GenerateSQLCode(const TCondSqlTarget& target) const
 {
   QString total;
   for (const QStringList& row : Rows) {
@@ -289,7 +380,7 @@ QString TCondFilter::GenerateSQLCode(TCondSqlDialect dialect) const
     for (int i = 0; i < row.size() && i < Columns.size(); ++i) {
       if (row.at(i).isEmpty())
         continue;
-      const QString condition = ConvertFieldString(i, row.at(i), dialect);
+      const QString condition = ConvertFieldString(i, row.at(i), target);
       if (condition.isEmpty())
         continue;
       text += text.isEmpty() ? QStringLiteral("(") : QStringLiteral(" AND ");
@@ -305,7 +396,7 @@ QString TCondFilter::GenerateSQLCode(TCondSqlDialect dialect) const
   return total;
 }
 
-QString TCondFilter::GenerateSQLCode() const { return GenerateSQLCode(CondSqlDialectOf(PackAdoConnection)); }
+QString TCondFilter::GenerateSQLCode() const { return GenerateSQLCode(TCondSqlTarget(PackAdoConnection)); }
 
 QString TCondFilter::GenerateXML() const
 {
@@ -334,7 +425,7 @@ QString TCondFilter::GenerateXML() const
   return root.toString();
 }
 
-void TCondFilter::LoadFromXML(const QString& xml, TCondSqlDialect dialect)
+void TCondFilter::LoadFromXML(const QString& xml, const TCondSqlTarget& target)
 {
   if (xml.trimmed().isEmpty())
     return;
@@ -363,7 +454,7 @@ void TCondFilter::LoadFromXML(const QString& xml, TCondSqlDialect dialect)
     }
   }
   if (AutoCode) {
-    Code = GenerateSQLCode(dialect);
+    Code = GenerateSQLCode(target);
     return;
   }
   QStringList lines;
@@ -374,10 +465,10 @@ void TCondFilter::LoadFromXML(const QString& xml, TCondSqlDialect dialect)
   Code = lines.join(QStringLiteral("\r\n"));
 }
 
-void TCondFilter::LoadFromXML(const QString& xml) { LoadFromXML(xml, CondSqlDialectOf(PackAdoConnection)); }
+void TCondFilter::LoadFromXML(const QString& xml) { LoadFromXML(xml, TCondSqlTarget(PackAdoConnection)); }
 
-void TCondFilter::RowsChanged(TCondSqlDialect dialect)
+void TCondFilter::RowsChanged(const TCondSqlTarget& target)
 {
   if (AutoCode)
-    Code = GenerateSQLCode(dialect);
+    Code = GenerateSQLCode(target);
 }

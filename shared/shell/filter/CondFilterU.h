@@ -19,9 +19,16 @@
 // SQL text: on SQL Server the classic text (COLLATE Cyrillic_General_CS_AI for
 // "A<>a"). On SQLite and PostgreSQL text comparisons ignore the case of
 // letters, Cyrillic included, unless "A<>a" is given (SQLite through the
-// function QorLower that ConfigureConnection registers). Every constant is a
-// quoted SQL literal with its single quotes doubled, also inside LIKE patterns.
+// function QorLower that ConfigureConnection registers, PostgreSQL through
+// lower() under the ICU collation "und-x-icu", so the database's own LC_CTYPE
+// does not matter); field names are quoted by the connection's driver; a
+// LIKE constant or field is matched as written (ESCAPE '!' before its "%",
+// "_" and "!"). Every constant is a quoted SQL literal with its single quotes
+// doubled. A constant of a date, time or date-time column is read in the
+// program's form (dd.mm.yyyy [hh:mm[:ss]], or ISO) and written as an ISO
+// literal of the dialect; one that is no such value makes no condition.
 
+#include "DataSetField.h"
 #include "corvex_global.h"
 
 #include <QList>
@@ -35,6 +42,23 @@ enum class TCondSqlDialect { SqlServer, SQLite, PostgreSQL };
 
 // The dialect of a connection: PostgreSQL or SQLite.
 CORVEX_EXPORT TCondSqlDialect CondSqlDialectOf(const QSqlDatabase& db);
+
+// Where a condition text will run: a dialect alone, or a connection (its
+// dialect, and its driver quotes the field names).
+class CORVEX_EXPORT TCondSqlTarget {
+public:
+  TCondSqlTarget(TCondSqlDialect dialect) : dialect_(dialect) {}
+  explicit TCondSqlTarget(const QSqlDatabase& db) : dialect_(CondSqlDialectOf(db)), db_(db) {}
+  TCondSqlDialect dialect() const { return dialect_; }
+  // A field name as SQL: quoted by the connection's driver; as written for
+  // SQL Server and for a dialect alone. Throws EQorException for a name that
+  // is no identifier.
+  QString identifier(const QString& name) const;
+
+private:
+  TCondSqlDialect dialect_;
+  QSqlDatabase db_;
+};
 
 // A cell text taken apart.
 struct CORVEX_EXPORT TCondition {
@@ -58,6 +82,7 @@ struct CORVEX_EXPORT TCondColumn {
   QString name;
   QString label;
   bool isText = true; // a text field: comparisons may ignore the case
+  FieldType type = FieldType::WideString;
 };
 
 class CORVEX_EXPORT TCondFilter {
@@ -81,10 +106,13 @@ public:
   // name to label (mode 2); a text that follows none of the forms unchanged.
   QString ReplaceDispNameFieldName(const QString& cell, int mode) const;
 
-  // The SQL condition of one cell; empty for a text that follows no form.
-  QString ConvertFieldString(int column, const QString& cell, TCondSqlDialect dialect) const;
+  // True when the cell follows one of the forms and, in a date, time or
+  // date-time column, its constants (but a LIKE relation's) are such values.
+  bool CellIsValid(int column, const QString& cell) const;
+  // The SQL condition of one cell; empty for a text that is not valid.
+  QString ConvertFieldString(int column, const QString& cell, const TCondSqlTarget& target) const;
   // The rows' conditions joined by " OR" and CR LF.
-  QString GenerateSQLCode(TCondSqlDialect dialect) const;
+  QString GenerateSQLCode(const TCondSqlTarget& target) const;
   // The same in the dialect of the packet connection.
   QString GenerateSQLCode() const;
 
@@ -93,8 +121,8 @@ public:
   // Rows and SQL text from a document: a QBE document rebuilds the SQL text
   // (in the dialect given), a "Code" document keeps its lines. Another root
   // or an empty text loads nothing; malformed XML raises EQorException.
-  void LoadFromXML(const QString& xml, TCondSqlDialect dialect);
+  void LoadFromXML(const QString& xml, const TCondSqlTarget& target);
   void LoadFromXML(const QString& xml);
   // Regenerates Code when AutoCode is on.
-  void RowsChanged(TCondSqlDialect dialect);
+  void RowsChanged(const TCondSqlTarget& target);
 };

@@ -14,6 +14,7 @@ namespace Internal::SchedulerUImpl {
 
 constexpr qint64 MsPerDay = 86400000;
 constexpr qint64 MsPerMinute = 60000;
+constexpr qint64 GregorianCycleDays = 146097; // 400 years
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -29,11 +30,21 @@ qint64 momentOf(const QDateTime& value)
   return qint64(TSchedulerObj::DayNumber(value.date())) * MsPerDay + value.time().msecsSinceStartOfDay();
 }
 
+// The local moment of a wall-clock value. A wall time the local clock skips
+// (the hour lost when summer time begins) is moved past the gap by the gap's
+// length: read at the offset in force before the gap, so 03:30 in a gap
+// 03:00..04:00 becomes 04:30.
 QDateTime dateTimeOf(qint64 moment)
 {
   const qint64 day = floorDiv(moment, MsPerDay);
-  return QDateTime(TSchedulerObj::DateOfDayNumber(int(day)),
-                   QTime::fromMSecsSinceStartOfDay(int(moment - day * MsPerDay)));
+  const QDate date = TSchedulerObj::DateOfDayNumber(int(day));
+  const QTime time = QTime::fromMSecsSinceStartOfDay(int(moment - day * MsPerDay));
+  const QDateTime local(date, time);
+  if (local.isValid())
+    return local;
+  const int offsetBefore = QDateTime(date.addDays(-1), time).offsetFromUtc();
+  return QDateTime::fromMSecsSinceEpoch(QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() -
+                                        qint64(offsetBefore) * 1000);
 }
 
 int dayOf(qint64 moment) { return int(floorDiv(moment, MsPerDay)); }
@@ -189,7 +200,10 @@ bool TSchedulerObj::CheckForEvent(const QString& xml, const QDateTime& last, QLi
   const qint64 now = momentOf(QorNow());
   const qint64 start = qRound64(StartTime * MsPerDay);
   const int today = dayOf(now);
-  const int lastDay = DayNumber(last.date());
+  // A task that never ran (no last run) starts at its validity start, or
+  // today without one; its first due day needs no interval from an earlier run.
+  const bool ranBefore = last.isValid();
+  const int lastDay = ranBefore ? DayNumber(last.date()) : (LegalFrom ? LegalFromDate : today) - 1;
   int d1 = lastDay + 1;
   if (LegalFrom && d1 < LegalFromDate)
     d1 = LegalFromDate;
@@ -197,6 +211,7 @@ bool TSchedulerObj::CheckForEvent(const QString& xml, const QDateTime& last, QLi
   if (LegalTo && d2 > LegalToDate)
     d2 = LegalToDate;
   int prev = lastDay;
+  bool havePrev = ranBefore;
   for (int d = d1; d <= d2; ++d) {
     const bool canFire = d < today || (d == today && now - qint64(today) * MsPerDay >= start);
     if (!canFire)
@@ -208,10 +223,11 @@ bool TSchedulerObj::CheckForEvent(const QString& xml, const QDateTime& last, QLi
     switch (Kind) {
     case 0:
       rule = DayPerformTaskKind == 0 || (DayPerformTaskKind == 1 && weekDay <= 5) ||
-             (DayPerformTaskKind == 2 && d >= prev + OnDays);
+             (DayPerformTaskKind == 2 && (!havePrev || d >= prev + OnDays));
       break;
     case 1:
-      rule = OnWeeks >= 1 && GetGlobalWeekNumber(d) >= GetGlobalWeekNumber(prev) + OnWeeks && OnWeekDay[weekDay - 1];
+      rule = OnWeeks >= 1 && (!havePrev || GetGlobalWeekNumber(d) >= GetGlobalWeekNumber(prev) + OnWeeks) &&
+             OnWeekDay[weekDay - 1];
       break;
     case 2:
       rule = monthRuleHolds(d);
@@ -222,6 +238,7 @@ bool TSchedulerObj::CheckForEvent(const QString& xml, const QDateTime& last, QLi
     if (rule) {
       list->append(d);
       prev = d;
+      havePrev = true;
     }
   }
   return !list->isEmpty();
@@ -234,17 +251,22 @@ QDateTime TSchedulerObj::GetNextEvent(const QString& xml, const QDateTime& from,
     return from;
   const qint64 now = momentOf(QorNow());
   const qint64 start = qRound64(StartTime * MsPerDay);
-  const qint64 fromMoment = momentOf(from);
-  const qint64 toMoment = momentOf(to);
-  qint64 d1 = qint64(DayNumber(from.date())) * MsPerDay + start;
+  // A null From is today (raised to the validity start below); a null To
+  // leaves the range open: up to the validity end, or one full Gregorian
+  // cycle, in which every day-of-month and weekday pattern occurs.
+  const qint64 fromMoment = from.isValid() ? momentOf(from) : qint64(dayOf(now)) * MsPerDay;
+  const bool openEnd = !to.isValid();
+  const qint64 toMoment = openEnd ? 0 : momentOf(to);
+  const int fromDay = dayOf(fromMoment);
+  qint64 d1 = qint64(fromDay) * MsPerDay + start;
   if (LegalFrom && qint64(LegalFromDate) * MsPerDay > d1)
     d1 = qint64(LegalFromDate) * MsPerDay;
-  qint64 d2 = qint64(DayNumber(to.date())) * MsPerDay + start;
+  qint64 d2 = openEnd ? d1 + GregorianCycleDays * MsPerDay : qint64(dayOf(toMoment)) * MsPerDay + start;
   if (LegalTo && qint64(LegalToDate) * MsPerDay < d2)
     d2 = qint64(LegalToDate) * MsPerDay;
-  const int fromWeek = GetGlobalWeekNumber(DayNumber(from.date()));
+  const int fromWeek = GetGlobalWeekNumber(fromDay);
   for (qint64 c = d1; c <= d2; c += MsPerDay) {
-    if (c >= toMoment)
+    if (!openEnd && c >= toMoment)
       continue;
     if (Legal && cutToMinute(now) - cutToMinute(c) > windowMs())
       continue;

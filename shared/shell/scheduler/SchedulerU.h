@@ -60,10 +60,15 @@ public:
   QString PrepareXML() const;
 
   // Clears list and fills it with the day numbers that became due since the
-  // last run, ascending; true when there is at least one.
+  // last run, ascending; true when there is at least one. A null last run
+  // means the task never ran: the days from its validity start (today
+  // without one), the first of them due whatever its interval.
   bool CheckForEvent(const QString& xml, const QDateTime& last, QList<int>* list);
   // The first event moment in [from, to]; when there is none the first
-  // candidate (from's day at StartTime); from itself for an unknown Kind.
+  // candidate (from's day at StartTime); from itself for an unknown Kind. A
+  // null from is today, a null to leaves the range open. The result is a
+  // real local moment: a wall time the clock skips at the start of summer
+  // time is moved past the gap (03:30 in a gap 03:00..04:00 gives 04:30).
   QDateTime GetNextEvent(const QString& xml, const QDateTime& from, const QDateTime& to);
   // The dialog over xml: true with xml replaced when the operator saves.
   bool ChangeSettings(QString& xml);

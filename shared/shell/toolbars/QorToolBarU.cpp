@@ -1,6 +1,7 @@
 #include "QorToolBarU.h"
 
 #include "BandSetU.h"
+#include "BusyCursor.h"
 #include "GlobalUFiles.h"
 #include "GlobalUInterface.h"
 #include "GlobalULog.h"
@@ -48,26 +49,6 @@ int itemIndexAt(QToolBar* bar, const QPoint& at)
   QAction* a = bar->actionAt(at);
   return a ? static_cast<int>(bar->actions().indexOf(a)) : -1;
 }
-
-// Hourglass for the scope when asked for.
-class BusyCursor {
-public:
-  explicit BusyCursor(bool on) : on_(on)
-  {
-    if (on_)
-      CursorChange(Qt::WaitCursor);
-  }
-  ~BusyCursor()
-  {
-    if (on_)
-      CursorRestore();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-  bool on_;
-};
 
 } // namespace Internal::QorToolBarUImpl
 

@@ -1,7 +1,6 @@
 // Brasko bound by name from the program folder through the main program's
 // own binding (loaded for the call, freed after it), as the program does.
 #include "BraskoExports.h"
-#include "ExportFuncU.h"
 #include "GlobalUClock.h"
 #include "LibraryBindings.h"
 #include "ModalDriver.h"

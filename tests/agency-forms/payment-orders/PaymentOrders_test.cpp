@@ -173,8 +173,9 @@ TEST(PaymentOrders, CharactersInBoxesAndLongTextsSqueezed)
   EXPECT_DOUBLE_EQ(xs.at(0), 2.3);
   EXPECT_EQ(charsAt(page, 46.4, 92.7, 200), QStringLiteral("<<<<<<<<7890"));
   for (const QorPageOp& op : page.texts())
-    if (qAbs(op.y - 46.4) < 1e-6 && op.text == QStringLiteral("7"))
+    if (qAbs(op.y - 46.4) < 1e-6 && op.text == QStringLiteral("7")) {
       EXPECT_NEAR(op.x, 92.7 + 3.94 * 8, 1e-9);
+    }
   EXPECT_EQ(page.texts().first().font.family, QStringLiteral("Courier New Cyr"));
   EXPECT_TRUE(page.texts().first().font.bold);
 }

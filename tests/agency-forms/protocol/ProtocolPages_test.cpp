@@ -69,7 +69,7 @@ TEST(ProtocolPage, TickBoxesFollowTheYearAndTheEmptyCounts)
 
 TEST(ProtocolPage, AYearThatIsNoWholeNumberDrawsNothingAndNamesTheValue)
 {
-  for (const QString year : {QStringLiteral("20x4"), QString(), QStringLiteral("2014.5")}) {
+  for (const QString& year : {QStringLiteral("20x4"), QString(), QStringLiteral("2014.5")}) {
     QorPageCanvas canvas;
     try {
       DrawProtocolPage(canvas, protocolData(year, QString(), QString()));

@@ -78,8 +78,9 @@ QList<QStringList> monthRows(const QString& sourceXml, bool hours)
     const QStringList names = childNames(months);
     EXPECT_EQ(names.mid(0, 6), QStringList({"SickNumber", "Month", "Year", "FromDay", "ToDay", "Days"}));
     EXPECT_EQ(names.size(), hours ? 7 : 6);
-    if (hours)
+    if (hours) {
       EXPECT_EQ(names.value(6), QStringLiteral("Hours"));
+    }
     QStringList values;
     for (const QorXmlNode* c : months->childElements())
       values << c->text();

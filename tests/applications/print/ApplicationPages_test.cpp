@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ApplicationPagesTest {
 
 QString doc(const QString& apps, const QString& head = QStringLiteral("<HeadInfo CompCity=\"Пловдив\"/>"))
 {
@@ -112,14 +112,17 @@ void expectAllOnThePages(const QorPageDocument& pages, const QString& label)
         number = number || (op.y == 285 && op.text == QString::number(p + 1));
         break;
       case QorPageOp::Kind::Box:
-        if (op.rect.width() < 100)
+        if (op.rect.width() < 100) {
           EXPECT_LE(op.rect.bottom(), 280.0 + 0.35 + 1e-6) << "box at " << op.rect.top();
+        }
         EXPECT_LE(op.rect.bottom(), 287.0);
         break;
       case QorPageOp::Kind::Line:
         EXPECT_LE(std::max(op.y, op.y2), 287.0);
         break;
       case QorPageOp::Kind::Image:
+      case QorPageOp::Kind::Ellipse:
+      case QorPageOp::Kind::RoundRect:
         EXPECT_LE(op.rect.bottom(), 287.0);
         break;
       }
@@ -135,7 +138,6 @@ protected:
   void TearDown() override { SetQorNow(QDateTime()); }
 };
 
-} // namespace
 
 TEST_F(Pages, TwoApplications10EachStartAtPageOneWithTheirTitle)
 {
@@ -357,14 +359,16 @@ TEST_F(Pages, ABlankAfterEveryItemNumber)
       twoDigits += item.op.text.contains(QRegularExpression(QStringLiteral("\\d\\d")));
       // Clear of the check box of its line.
       for (const QorPageOp& box : job.document().pages[item.page].boxes()) {
-        if (qAbs(box.rect.bottom() - (item.op.y + 0.35)) < 1e-6)
+        if (qAbs(box.rect.bottom() - (item.op.y + 0.35)) < 1e-6) {
           EXPECT_TRUE(box.rect.right() < item.op.left || box.rect.left() > end) << item.op.text.toStdString();
+        }
       }
       for (const Placed& next : all) {
-        if (next.page == item.page && next.op.y == item.op.y && next.op.left > item.op.left)
+        if (next.page == item.page && next.op.y == item.op.y && next.op.left > item.op.left) {
           EXPECT_GE(next.op.left, end + blank - 1e-6)
               << app << " \"" << item.op.text.toStdString() << "\" then \"" << next.op.text.left(30).toStdString()
               << "\"";
+        }
       }
     }
   }
@@ -421,3 +425,5 @@ TEST_F(Pages, PdfsOfTheApplicationsKeepEveryWordOnThePage)
     }
   }
 }
+
+} // namespace ApplicationPagesTest

@@ -389,8 +389,9 @@ TEST_F(PrintJob, WorkDayTableRowsStartBelowTheHeadersThirdLine)
     EXPECT_GE(rowsTop, headerBottom - 1e-6);
     EXPECT_LE(rowsTop - headerBottom, 0.25) << "the rows touch the header";
     for (const QorPageOp& text : page.texts()) {
-      if (text.font.size == 7)
+      if (text.font.size == 7) {
         EXPECT_LE(text.y + QorPageMetrics::descent(text.font), headerBottom + 1e-6) << text.text.toStdString();
+      }
     }
     const QorPageOp third = onlyText(page, QStringLiteral("чително"));
     EXPECT_LT(third.y, rowsTop);

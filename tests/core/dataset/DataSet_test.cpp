@@ -1178,7 +1178,7 @@ TEST(MemTableSortKeys, EveryMixOfKeysGivesTheComparatorsStableOrder)
   Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
   Field* b = t.addField(QStringLiteral("B"), FieldType::Boolean);
   Field* g = t.addField(QStringLiteral("G"), FieldType::Blob);
-  Field* e = t.addField(QStringLiteral("E"), FieldType::Integer); // always Null
+  t.addField(QStringLiteral("E"), FieldType::Integer); // always Null
   t.open();
   const QStringList texts{QStringLiteral("ана"), QStringLiteral("Ана"), QStringLiteral("АНА"), QStringLiteral(""),
                           QStringLiteral("Борис"), QStringLiteral("б"), QStringLiteral("zeta"), QStringLiteral("Zeta")};

@@ -543,8 +543,9 @@ TEST(FieldNumberText, WholeNumberFieldsReadTextsAsTheNumberParser)
     for (auto [f, ok] : {std::pair{i32, ok32}, std::pair{i64, ok64}}) {
       const bool taken = fieldTakesText(ds, f, text);
       EXPECT_EQ(taken, ok) << text.toStdString();
-      if (taken)
+      if (taken) {
         EXPECT_EQ(f->asLargeInt(), f == i32 ? qint64(expected32) : expected64) << text.toStdString();
+      }
       ds.cancel();
     }
   }

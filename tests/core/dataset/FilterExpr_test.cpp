@@ -4,7 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
+
+// The IDs of the rows of ds that pass filter, in row order.
+std::vector<int> passingIds(DataSet& ds, const Field& id, const QString& filter, const FilterSyntax& syntax = {})
+{
+  auto expr = FilterExpression::parse(filter, ds, syntax);
+  std::vector<int> out;
+  for (ds.first(); !ds.eof(); ds.next())
+    if (expr->evaluate())
+      out.push_back(id.asInteger());
+  return out;
+}
 
 // Staff rows for the filter language: Name, Dept, Hours, Hired (date), Stamp (date and time).
 class Staff : public ::testing::Test {
@@ -36,12 +49,7 @@ protected:
   }
   std::vector<int> passing(const QString& filter, const FilterSyntax& syntax = {})
   {
-    auto expr = FilterExpression::parse(filter, ds, syntax);
-    std::vector<int> out;
-    for (ds.first(); !ds.eof(); ds.next())
-      if (expr->evaluate())
-        out.push_back(id->asInteger());
-    return out;
+    return passingIds(ds, *id, filter, syntax);
   }
   MemDataSet ds;
   Field *id, *name, *dept, *hours, *hired, *stamp;
@@ -225,6 +233,46 @@ TEST_F(Staff, TheDataSetReadsItsFilterInItsSyntax)
   ds.setFilterSyntax({});
   ds.setFilterText(QStringLiteral("Name like 'иван%'"));
   EXPECT_EQ(ds.recordCount(), 1);
+}
+
+// Whole numbers of a LargeInt field compare as whole numbers, also past
+// 2^53 where neighbours share one double.
+TEST(FilterLargeInt, WholeNumbersCompareExactlyAboveTwoToTheFiftyThird)
+{
+  MemDataSet ds;
+  Field* id = ds.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* l = ds.addField(QStringLiteral("L"), FieldType::LargeInt);
+  ds.open();
+  const QList<QVariant> values = {qlonglong(9007199254740992LL), qlonglong(9007199254740993LL),
+                                  qlonglong(std::numeric_limits<qint64>::max()), qlonglong(-9007199254740993LL),
+                                  QVariant()};
+  for (int i = 0; i < values.size(); ++i) {
+    ds.append();
+    id->setAsInteger(i + 1);
+    l->setValue(values[i]);
+    ds.post();
+  }
+  const struct {
+    const char* filter;
+    std::vector<int> rows;
+  } cases[] = {
+      {"L > 9007199254740992", {2, 3}},
+      {"L = 9007199254740993", {2}},
+      {"L >= 9007199254740993", {2, 3}},
+      {"L < 9007199254740993", {1, 4}},
+      {"L <> 9007199254740992", {2, 3, 4, 5}},
+      {"L < -9007199254740992", {4}},
+      {"L = -9007199254740993", {4}},
+      {"L = 9223372036854775807", {3}},
+      {"L > 9223372036854775806", {3}},
+      {"L = '9007199254740993'", {2}},
+      {"9007199254740993 < L", {3}},
+      {"L IN (9007199254740993)", {2}},
+      {"L IN (9007199254740992, 1)", {1}},
+      {"L NOT IN (9007199254740993, -9007199254740993)", {1, 3, 5}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(passingIds(ds, *id, QString::fromUtf8(c.filter)), c.rows) << c.filter;
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "QorEditor.h"
+#include "QorException.h"
 #include "QorXmlNode.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -143,6 +145,15 @@ TEST_F(DriftContent, DeleteAsksAndSaveWritesTheStoredBytes)
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), stored);
+  f.close();
+  // A link planted at the chosen name is never written through.
+  const TestSupport::PlantedLinkTargets links;
+  for (const QString& target : links.targets()) {
+    const QString link = links.folder + QStringLiteral("/pic.jpg");
+    ASSERT_TRUE(links.plant(target, link));
+    EXPECT_THROW(pane.Picture.SavePictureToFile(link), EQorException);
+  }
+  EXPECT_TRUE(links.intact());
 
   ScriptedAnswers::push(mrNo);
   pane.btnDelPicClick();

@@ -1,6 +1,7 @@
 #include "DriftJoinStrHostLayer.h"
 #include "DriftJoinStrU.h"
 #include "DriftPanesFixture.h"
+#include "NomHostLayer.h"
 
 #include "DataSet.h"
 #include "QorDBGrid.h"
@@ -29,16 +30,16 @@ protected:
     PaneHostTest::SetUp();
     if (IsSkipped())
       return;
-    for (const char* table : {"\"N_UserStr1\"", "\"N_UserStr2\"", "T_GroupUS1", "N_GroupUS1", "N_TGoods", "N_UserNom3"})
+    for (const char* table : {"\"N_UserStr1\"", "\"N_UserStr2\"", "T_GroupUS1", "N_GroupUS1", "\"N_TGoods\"", "\"N_UserNom3\""})
       RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     RunSql(db_, QStringLiteral("DELETE FROM \"D_US_Desc\""));
     RunSql(db_, QStringLiteral("DELETE FROM N_StandartNom WHERE ID = 1"));
     RunSql(db_, QStringLiteral("DELETE FROM Zorv_CheckConstraints"));
     RunSql(db_, QStringLiteral("INSERT INTO N_StandartNom (ID, Name, TableName) VALUES (1, 'Стоки', 'N_TGoods')"));
-    RunSql(db_, QStringLiteral("CREATE TABLE N_TGoods (ID INTEGER PRIMARY KEY, Name VARCHAR(50))"));
-    RunSql(db_, QStringLiteral("INSERT INTO N_TGoods (ID, Name) VALUES (10, 'Брашно'), (11, 'Захар')"));
-    RunSql(db_, QStringLiteral("CREATE TABLE N_UserNom3 (ID INTEGER PRIMARY KEY, Name VARCHAR(50))"));
-    RunSql(db_, QStringLiteral("INSERT INTO N_UserNom3 (ID, Name) VALUES (30, 'Склад А'), (31, 'Склад Б')"));
+    CreateNomElementTable(db_, QStringLiteral("N_TGoods"));
+    RunSql(db_, QStringLiteral("INSERT INTO \"N_TGoods\" (\"ID\", \"Name\") VALUES (10, 'Брашно'), (11, 'Захар')"));
+    CreateNomElementTable(db_, QStringLiteral("N_UserNom3"));
+    RunSql(db_, QStringLiteral("INSERT INTO \"N_UserNom3\" (\"ID\", \"Name\") VALUES (30, 'Склад А'), (31, 'Склад Б')"));
     desc(11, 1, 4, "Стока", 1);
     desc(12, 1, 2, "Бележка", 0);
     desc(13, 1, 5, "Склад", 3, 7);

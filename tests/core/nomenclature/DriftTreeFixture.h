@@ -18,6 +18,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
+#include "SqlDataSet.h"
 #include "SqlErrors.h"
 #include "TestDatabase.h"
 
@@ -58,7 +59,7 @@ protected:
     if (!TestDatabase::add(QLatin1String(GetParam()) == QLatin1String("PostgreSQL"), QStringLiteral("drifttree"), db_))
       GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
-    for (const char* table : {"Uses", "N_Items", "T_Grp", "N_Grp", "N_AutoNom", "Zorv_GF_FilterGroups",
+    for (const char* table : {"Uses", "N_Items", "\"N_Items\"", "T_Grp", "N_Grp", "N_AutoNom", "Zorv_GF_FilterGroups",
                               "Zorv_GF_Filters", "\"Zorv_FieldSettings\"", "Zorv_UserNomStrFields"})
       RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     ConfigureConnection(db_);
@@ -88,8 +89,9 @@ protected:
   }
   void TearDown() override
   {
-    if (scripted_)
+    if (scripted_) {
       EXPECT_FALSE(ScriptedAnswers::hasAnswer()) << "an expected box was not shown";
+    }
     ScriptedAnswers::clear();
     cmdLogAdd = nullptr;
     if (db_.isValid()) {
@@ -117,9 +119,18 @@ protected:
     EXPECT_EQ(out.value(0).toInt(), 0) << name.toStdString();
     return out.value(5).toInt();
   }
+  // Through the data set, as the nomenclature window writes an element.
   void addElement(const QString& name, int group)
   {
-    RunSql(db_, QStringLiteral("INSERT INTO N_Items (Name, ID__N_Grp) VALUES (?, ?)"), {name, group});
+    SqlDataSet ds(db_);
+    ds.commandText = QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QuoteSqlIdentifier(db_, QStringLiteral("N_Items")));
+    ds.updateTable = QStringLiteral("N_Items");
+    ds.keyFields = QStringLiteral("ID");
+    ds.open();
+    ds.append();
+    ds.fieldByName(QStringLiteral("Name"))->setValue(name);
+    ds.fieldByName(QStringLiteral("ID__N_Grp"))->setValue(group);
+    ds.post();
   }
   void setRight(int group, int right)
   {
@@ -139,7 +150,7 @@ protected:
   QStringList elements()
   {
     QStringList out;
-    QSqlQuery q = RunSql(db_, QStringLiteral("SELECT Name, ID__N_Grp FROM N_Items ORDER BY ID"));
+    QSqlQuery q = RunSql(db_, QStringLiteral("SELECT \"Name\", \"ID__N_Grp\" FROM \"N_Items\" ORDER BY \"ID\""));
     while (q.next())
       out << q.value(0).toString() + QLatin1Char('@') + q.value(1).toString();
     return out;

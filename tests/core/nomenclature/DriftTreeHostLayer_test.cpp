@@ -104,7 +104,7 @@ TEST_P(GroupProcedures, PlaceDetailsAndGroupOfAnElement)
 
 TEST_P(GroupProcedures, DeleteTakesTheSubtreeWithItsElementsUnlessARowElsewhereRefersToOne)
 {
-  RunSql(db_, QStringLiteral("CREATE TABLE Uses (ID INTEGER PRIMARY KEY, ItemID INTEGER REFERENCES N_Items (ID))"));
+  RunSql(db_, QStringLiteral("CREATE TABLE Uses (ID INTEGER PRIMARY KEY, ItemID INTEGER REFERENCES \"N_Items\" (\"ID\"))"));
   RunSql(db_, QStringLiteral("INSERT INTO Uses (ID, ItemID) VALUES (1, 1)"));
   std::optional<EQorSqlError> refused;
   {

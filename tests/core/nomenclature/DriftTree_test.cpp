@@ -299,7 +299,7 @@ TEST_P(DriftTree, EditRenamesTheGroupAndLogsIt)
 
 TEST_P(DriftTree, DeleteAsksAboutElementsAndRollsBackARefusedDelete)
 {
-  RunSql(db_, QStringLiteral("CREATE TABLE Uses (ID INTEGER PRIMARY KEY, ItemID INTEGER REFERENCES N_Items (ID))"));
+  RunSql(db_, QStringLiteral("CREATE TABLE Uses (ID INTEGER PRIMARY KEY, ItemID INTEGER REFERENCES \"N_Items\" (\"ID\"))"));
   RunSql(db_, QStringLiteral("INSERT INTO Uses (ID, ItemID) VALUES (1, 1)"));
   pane_->LoadTree();
   const QString before = tree();

@@ -10,6 +10,8 @@
 #include "HostLayerU.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
+#include "NomHostLayer.h"
+#include "SqlDataSet.h"
 #include "QorDBEditU.h"
 #include "QorDBGrid.h"
 #include "QorDBGridChoicesU.h"
@@ -39,21 +41,24 @@ protected:
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
     for (const char* table : {"N_StandartNom", "N_UserNom5", "N_People", "TestDocs"})
       RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+    for (const char* table : {"N_UserNom5", "N_People"})
+      RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteSqlIdentifier(db_, QLatin1String(table))));
     ConfigureConnection(db_);
     CreateHostTables(db_);
     PackAdoConnection = db_;
     for (const char* table : {"N_UserNom5", "N_People"}) {
-      RunSql(db_, QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY, Name VARCHAR(50))").arg(QLatin1String(table)));
-      RunSql(db_, QStringLiteral("INSERT INTO %1 (ID, Name) VALUES (1, 'Първи'), (2, 'Втори'), (3, 'Трети')")
-                      .arg(QLatin1String(table)));
+      CreateNomElementTable(db_, QLatin1String(table));
+      RunSql(db_, QStringLiteral("INSERT INTO %1 (\"ID\", \"Name\") VALUES (1, 'Първи'), (2, 'Втори'), (3, 'Трети')")
+                      .arg(QuotedNomTableName(db_, QLatin1String(table))));
     }
     RunSql(db_, QStringLiteral("INSERT INTO N_StandartNom (ID, Name, TableName) VALUES (8, 'Лица', 'N_People')"));
     RunSql(db_, QStringLiteral("CREATE TABLE TestDocs (ID INTEGER PRIMARY KEY, ElemID INTEGER, ElemIDName VARCHAR(50))"));
     RunSql(db_, QStringLiteral("INSERT INTO TestDocs (ID, ElemID, ElemIDName) VALUES (1, 3, 'старо')"));
     RegisterRowsProcedure(QStringLiteral("TestSelElements"), [](const QSqlDatabase& db, const QVariantList& p) {
       const QString table = p.value(0).toInt() == 1 ? QStringLiteral("N_UserNom5") : QStringLiteral("N_People");
-      Q_UNUSED(db);
-      return TRowsProcedureQuery{QStringLiteral("SELECT ID, Name FROM %1 ORDER BY ID").arg(table), {}};
+      return TRowsProcedureQuery{QStringLiteral("SELECT \"ID\" AS ID, \"Name\" AS Name FROM %1 ORDER BY \"ID\"")
+                                     .arg(QuotedNomTableName(db, table)),
+                                 {}};
     });
     for (const char* lib : {"Wexmor", "Femrad"}) {
       hold(QString::fromLatin1(lib));

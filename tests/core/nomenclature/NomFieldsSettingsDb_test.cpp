@@ -20,6 +20,12 @@
 
 #include <QSqlError>
 
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include <memory>
 
 namespace NomFieldsSettingsDbTest {
@@ -320,6 +326,63 @@ TEST_P(NomFieldsSettingsDb, HistoryOfGoodsPayKindsAndStructures)
     EXPECT_EQ(fd(*structure, name).displayLabel(), QString::fromUtf8(caption)) << name;
   EXPECT_EQ(fd(*structure, "P31").displayFormat, QStringLiteral("0.00"));
   EXPECT_EQ(visibleNames(*structure).size(), 6);
+}
+
+// Each standard nomenclature's history preset is exported under its own name
+// and does exactly what history class 0 runs for that nomenclature's number.
+TEST_P(NomFieldsSettingsDb, HistoryPresetsOfStandardNomenclaturesAreTheClassZeroRows)
+{
+  struct Case {
+    const char* name;
+    int number;
+    std::vector<const char*> columns;
+    const char* shownColumn; // a history column the preset captions
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"ApplyStokiHronFieldSettings", 1, {"ID__N_Stoki", "N_GroupS", "N_Measure", "Kind", "FlagTO", "Name", "KindName"},
+       "ID__N_Stoki", "ID Стока"},
+      {"ApplyContrHronFieldSettings", 4, {"ID__N_Contr", "N_GroupC", "N_CITY", "N_SpecOb", "Prices_Type", "RegZDDS", "Name"},
+       "Prices_Type", "Тип ценова листа"},
+      {"ApplyObektiHronFieldSettings", 6, {"ID__N_Obekti", "N_GroupO", "N_CITY", "RegZDDS", "Name"}, "ID__N_Obekti",
+       "ID Обект"},
+      {"ApplyTemplateHronFieldSettings", 7, {"ID__N_Template", "N_GroupT", "Name"}, "ID__N_Template", "ID Шаблон"},
+      {"ApplyPeopleHronFieldSettings", 8, {"ID__N_People", "N_GroupP", "N_CITY_BirthPlace", "N_CITY_Domicile", "FlagEGN", "Sex"},
+       "N_CITY_Domicile", "Местожителство"},
+      {"ApplyPayKindHronFieldSettings", 24, {"ID__N_PayKind", "Name", "FB", "Other"}, "ID__N_PayKind",
+       "ID Видове плащане"},
+      {"ApplyAnalitHronFieldSettings", 35, {"ID__N_Analit", "N_GroupA", "Name"}, "ID__N_Analit", "ID Аналитичност"},
+      {"ApplySPlanHronFieldSettings", 36, {"ID__N_SPlan", "N_GroupSP", "N_SPNomType", "SPlan_AllocateNodes_2"},
+       "SPlan_AllocateNodes_2", "Втора аналитичност"},
+      {"ApplyAParkHronFieldSettings", 50, {"ID__N_APark", "N_GroupAP", "N_APMarka", "N_APFuel"}, "N_APMarka", "Марка"},
+      {"ApplyDAHronFieldSettings", 183, {"ID__N_DA", "N_GroupDA", "N_Contr"}, "N_Contr", "Доставчик"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList columns;
+    for (const char* column : c.columns)
+      columns << QString::fromUtf8(column);
+    // The export as another library finds it: by its (C++) symbol name.
+    const std::string symbol = "_Z" + std::to_string(std::strlen(c.name)) + c.name + "P7DataSet";
+    auto* preset = reinterpret_cast<void (*)(DataSet*)>(dlsym(RTLD_DEFAULT, symbol.c_str()));
+    ASSERT_NE(preset, nullptr) << symbol << " is not exported";
+    auto byExport = dataSetOf(columns);
+    preset(byExport.get());
+    auto byClass = dataSetOf(columns);
+    ApplyHronFieldSettings(byClass.get(), 0, c.number);
+
+    EXPECT_EQ(fd(*byExport, c.shownColumn).displayLabel(), QString::fromUtf8(c.caption));
+    EXPECT_TRUE(fd(*byExport, c.shownColumn).visible);
+    EXPECT_EQ(byExport->fieldNames(), byClass->fieldNames());
+    EXPECT_EQ(visibleNames(*byExport), visibleNames(*byClass));
+    for (const QString& column : columns) {
+      const Field& a = *byExport->fieldByName(column);
+      const Field& b = *byClass->fieldByName(column);
+      EXPECT_EQ(a.displayLabel(), b.displayLabel()) << column.toStdString();
+      EXPECT_EQ(a.displayWidth(), b.displayWidth()) << column.toStdString();
+      EXPECT_EQ(a.displayFormat, b.displayFormat) << column.toStdString();
+    }
+  }
 }
 
 TEST_P(NomFieldsSettingsDb, HistoryOfDetailsAndUserNomenclaturesReadTheirDescriptions)

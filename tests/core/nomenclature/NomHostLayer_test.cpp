@@ -1,5 +1,7 @@
 #include "NomCommonU.h"
 #include "NomFieldsSettingsUNames.h"
+#include "DriftJoinStrHostLayer.h"
+#include "DriftTreeHostLayer.h"
 #include "NomHostLayer.h"
 #include "PomCompU.h"
 
@@ -9,6 +11,7 @@
 #include "HostLayerU.h"
 #include "MemDataSet.h"
 #include "QorException.h"
+#include "SqlDataSet.h"
 #include "SqlErrors.h"
 #include "TestDatabase.h"
 
@@ -16,6 +19,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace NomHostLayerTest {
 
@@ -42,8 +46,11 @@ protected:
       GTEST_SKIP() << "HARVANE_TEST_PGSQL is not set: no PostgreSQL server to run on";
     ASSERT_TRUE(db_.open()) << db_.lastError().text().toStdString();
     for (const char* table : {"N_StandartNom", "N_CommonFiles", "Zorv_CheckConstraints", "N_Goods", "N_UserNom5",
-                              "N_UserStr31", "T_Groups", "N_Groups", "Zorv_DocKindModelRights"})
+                              "N_UserStr31", "N_UserStr41", "T_Groups", "N_Groups", "Zorv_DocKindModelRights"}) {
       RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+      RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QuoteSqlIdentifier(db_, QLatin1String(table))));
+    }
+    RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS \"D_US_Desc\""));
     ConfigureConnection(db_);
     CreateHostTables(db_);
     PackAdoConnection = db_;
@@ -64,9 +71,10 @@ protected:
   }
   void elementTable(const QString& table, const QVariantList& names)
   {
-    RunSql(db_, QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY, Name VARCHAR(255))").arg(table));
+    CreateNomElementTable(db_, table);
     for (int i = 0; i < names.size(); ++i)
-      RunSql(db_, QStringLiteral("INSERT INTO %1 (ID, Name) VALUES (?, ?)").arg(table), {i + 1, names.at(i)});
+      RunSql(db_, QStringLiteral("INSERT INTO %1 (\"ID\", \"Name\") VALUES (?, ?)").arg(QuotedNomTableName(db_, table)),
+             {i + 1, names.at(i)});
   }
 
   QSqlDatabase db_;
@@ -93,7 +101,8 @@ TEST_P(NomHostLayerTest, ElementNamesComeFromTheTableOfEachKind)
   elementTable(QStringLiteral("N_Goods"), {QStringLiteral("Брашно"), QVariant()});
   elementTable(QStringLiteral("N_UserNom5"), {QStringLiteral("Първи"), QStringLiteral("Втори")});
   elementTable(QStringLiteral("N_UserStr31"), {QStringLiteral("Ред")});
-  RunSql(db_, QStringLiteral("INSERT INTO N_CommonFiles (Name) VALUES ('договор.pdf')"));
+  RunSql(db_, QStringLiteral("INSERT INTO %1 (\"Name\") VALUES ('договор.pdf')")
+                  .arg(QuotedNomTableName(db_, QStringLiteral("N_CommonFiles"))));
   struct Case {
     int kind, number, id;
     const char* name;
@@ -111,6 +120,45 @@ TEST_P(NomHostLayerTest, ElementNamesComeFromTheTableOfEachKind)
   // The procedure itself: the return value, then its two parameters.
   const QVariantList all = ExecuteStoredProcedureAll(db_, QStringLiteral("StructUNCalcElement"), {5, 1});
   EXPECT_EQ(all, (QVariantList{QStringLiteral("Първи"), 5, 1}));
+}
+
+// The procedures run on the tables the host layers themselves make, with
+// rows the data set writes back to them (it quotes its update table and
+// columns as the layers name them).
+TEST_P(NomHostLayerTest, ProceduresRunOnTheTablesTheLayersMake)
+{
+  auto addRow = [this](const QString& table, const QString& name) {
+    SqlDataSet ds(db_);
+    ds.commandText = QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QuoteSqlIdentifier(db_, table));
+    ds.updateTable = table;
+    ds.keyFields = QStringLiteral("ID");
+    ds.open();
+    ds.append();
+    ds.fieldByName(QStringLiteral("Name"))->setValue(name);
+    ds.post();
+    return ds.fieldByName(QStringLiteral("ID"))->value().toInt();
+  };
+  // The common files nomenclature that CreateHostTables made.
+  const int file = addRow(QStringLiteral("N_CommonFiles"), QStringLiteral("договор.pdf"));
+  ASSERT_GT(file, 0);
+  const TRowsProcedureQuery sel = FindRowsProcedure(QStringLiteral("ZorvSelNom"))(db_, {0, 263, 0, file});
+  QSqlQuery q = RunSql(db_, sel.sql, sel.values);
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.record().value(QStringLiteral("Name")).toString(), QStringLiteral("договор.pdf"));
+  EXPECT_EQ(GetElementName(0, 263, file), QStringLiteral("договор.pdf"));
+  // A user structure whose table the join-structure layer made.
+  RunSql(db_, QStringLiteral("INSERT INTO \"D_US_Desc\" (\"ID\", \"ID__N_UserStr\", \"Type\", \"Name\", \"Length\") "
+                             "VALUES (4101, 41, 2, 'Бележка', 40)"));
+  CreateUserStructureTable(db_, 41, false);
+  const int row = addRow(QStringLiteral("N_UserStr41"), QStringLiteral("Ред"));
+  EXPECT_EQ(ExecuteStoredProcedureAll(db_, QStringLiteral("StructUSCalcElement"), {41, row}),
+            (QVariantList{QStringLiteral("Ред"), 41, row}));
+  EXPECT_EQ(GetElementName(2, 41, row), QStringLiteral("Ред"));
+  const TRowsProcedureQuery choice = FindRowsProcedure(QStringLiteral("StructUSSelNom"))(db_, {0, 263, 0, 1, 0, 0});
+  QSqlQuery c = RunSql(db_, choice.sql, choice.values);
+  ASSERT_TRUE(c.next());
+  EXPECT_EQ(c.value(1).toString(), QStringLiteral("договор.pdf"));
+  EXPECT_TRUE(shownErrors().empty());
 }
 
 TEST_P(NomHostLayerTest, AFailingNamingProcedureIsShownAndGivesNothing)
@@ -145,11 +193,12 @@ TEST_P(NomHostLayerTest, TableNamesMustBePlainIdentifiers)
 
 TEST_P(NomHostLayerTest, FullGroupNameFollowsTheTreeToTheTop)
 {
-  elementTable(QStringLiteral("N_Groups"),
-               {QStringLiteral("Храни"), QStringLiteral("Млечни"), QStringLiteral("Сирене"), QStringLiteral("Напитки")});
-  RunSql(db_, QStringLiteral("CREATE TABLE T_Groups (ID__N_Groups INTEGER PRIMARY KEY, ID__N_Groups__P INTEGER)"));
+  CreateGroupTables(db_, QStringLiteral("Groups"));
+  for (const char* name : {"Храни", "Млечни", "Сирене", "Напитки"})
+    RunSql(db_, QStringLiteral("INSERT INTO N_Groups (Name, NormName) VALUES (?, ?)"),
+           {QString::fromUtf8(name), QString::fromUtf8(name).toLower()});
   for (const auto& [child, parent] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}, {4, 0}})
-    RunSql(db_, QStringLiteral("INSERT INTO T_Groups VALUES (?, ?)"), {child, parent});
+    RunSql(db_, QStringLiteral("INSERT INTO T_Groups (ID__N_Groups, ID__N_Groups__P) VALUES (?, ?)"), {child, parent});
   const QString groups = QStringLiteral("N_Groups");
   const QString tree = QStringLiteral("T_Groups");
   EXPECT_EQ(GetFullGroupName(groups, tree, 3), QStringLiteral("Храни / Млечни / Сирене"));

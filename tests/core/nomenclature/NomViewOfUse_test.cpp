@@ -7,6 +7,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
+#include "NomHostLayer.h"
 #include "QorListView.h"
 #include "QorXmlNode.h"
 #include "SqlErrors.h"
@@ -98,8 +99,9 @@ protected:
   // User nomenclature 7 with a text column P1, a date column P2 and the group name.
   void userNomenclature()
   {
-    sql(QStringLiteral("CREATE TABLE \"N_UserNom7\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(50), \"P1\" "
-                       "VARCHAR(5), \"P2\" DATE, \"GroupName\" VARCHAR(50))"));
+    CreateNomElementTable(db_, QStringLiteral("N_UserNom7"),
+                          {QStringLiteral("\"P1\" VARCHAR(5)"), QStringLiteral("\"P2\" DATE"),
+                           QStringLiteral("\"GroupName\" VARCHAR(50)")});
     sql(QStringLiteral("INSERT INTO \"D_UN_Desc\" (\"ID\", \"ID__N_UserNom\", \"Type\", \"Name\") VALUES "
                        "(1, 7, 1, 'Код'), (2, 7, 3, 'Дата')"));
   }

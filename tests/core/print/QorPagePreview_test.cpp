@@ -1,3 +1,5 @@
+#include "GlobalUFiles.h"
+#include "QorWindowFit.h"
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
 #include "PdfProbe.h"
@@ -13,6 +15,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -427,7 +432,11 @@ TEST(QorPagePreview, CopiesPrintOneAfterAnotherWithTheirProgress)
 
   copies = 1;
   progress.clear();
+  // The file printed before is replaced after the user's Yes.
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrYes);
   ASSERT_TRUE(preview.PrintReport(true));
+  ScriptedAnswers::clear();
   EXPECT_TRUE(askedWithoutDialog);
   EXPECT_EQ(progress, (QStringList{QStringLiteral("Страница 1 от 3"), QStringLiteral("Страница 2 от 3"),
                                    QStringLiteral("Страница 3 от 3")}));
@@ -498,3 +507,117 @@ TEST(QorPagePreview, TheReportPreviewKeepsItsButtonCaptionsWhole)
     EXPECT_GE(button->width(), button->sizeHint().width());
   }
 }
+
+namespace QorPagePreviewRoomTest {
+
+// The preview's window, frame included, stays within the free area of the
+// screen: at 1366x768 with a 20 px title bar its client part is 748 high.
+TEST(QorPagePreview, AWindowWithItsFrameFitsTheFreeArea)
+{
+  const QRect free(0, 0, 1366, 768);
+  const struct {
+    QRect asked;
+    QMargins frame;
+    QRect fitted;
+  } cases[] = {
+      {{0, 0, 850, 1000}, {1, 20, 1, 1}, {1, 20, 850, 747}},
+      {{400, 300, 850, 1000}, {1, 20, 1, 1}, {400, 20, 850, 747}},
+      {{900, 100, 700, 500}, {4, 24, 4, 4}, {662, 100, 700, 500}},
+      {{0, 0, 1366, 768}, {}, {0, 0, 1366, 768}},
+      {{-50, -30, 600, 400}, {2, 20, 2, 2}, {2, 20, 600, 400}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.asked.x() << "," << c.asked.y());
+    const QRect fitted = FitWindowIntoScreen(c.asked, c.frame, free);
+    EXPECT_EQ(fitted, c.fitted);
+    EXPECT_TRUE(free.contains(fitted.marginsAdded(c.frame)));
+  }
+  // Under a free area that does not start at 0 (a panel on top).
+  EXPECT_EQ(FitWindowIntoScreen(QRect(0, 0, 850, 1000), QMargins(1, 20, 1, 1), QRect(0, 28, 1366, 740)),
+            QRect(1, 48, 850, 719));
+}
+
+// "Цялата страница" shows the whole page: nothing is left to scroll.
+TEST(QorPagePreview, TheWholePageItemLeavesNothingToScroll)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  for (const QSize size : {QSize(900, 700), QSize(1366, 748), QSize(700, 900)}) {
+    SCOPED_TRACE(size.width());
+    QorPageCanvas canvas;
+    canvas.setOrientation(QPageLayout::Landscape);
+    canvas.setY(20);
+    canvas.printLeft(QStringLiteral("ред"), 20);
+    QorPreviewOptions options;
+    options.zoom = QorPreviewOptions::kZoomWholePage;
+    options.modal = false;
+    TQorPagePreview preview(canvas.document(), options);
+    preview.resize(size);
+    preview.show();
+    QApplication::processEvents();
+    preview.setZoomItem(13);
+    QApplication::processEvents();
+    auto* scroll = child<QScrollArea>(&preview, "ScrollBox");
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+  }
+}
+
+// The PDF and text save dialogs start in the export folder.
+TEST(QorPagePreview, SaveDialogsStartInTheExportFolder)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("exports"));
+  SetExportFolder(folder);
+  SetQorPdfNameChooser({});
+  SetReportTextNameChooser({});
+  TReportPreview preview(twoPages(), QStringLiteral("Справка"));
+  QStringList started;
+  const auto look = [&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+    started << QDir(dialog->directory()).absolutePath();
+    dialog->reject();
+  };
+  ModalDriver::onNextModal(look);
+  EXPECT_FALSE(preview.SaveToPdf());
+  ModalDriver::onNextModal(look);
+  EXPECT_FALSE(preview.SaveAsText());
+  SetExportFolder(QString());
+  EXPECT_EQ(started, (QStringList{QDir(folder).absolutePath(), QDir(folder).absolutePath()}));
+}
+
+// Print to a file that is there: replaced only after Yes.
+TEST(QorPagePreview, PrintToAFileReplacesItOnlyAfterYes)
+{
+  const QString pdf = TestSupport::newTempFolder(QStringLiteral("tofile")) + QStringLiteral("/print.pdf");
+  {
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kept");
+  }
+  SetQorPrinterChooser([&](QWidget*, QPrinter& printer, bool, int, int* from, int* to) {
+    *from = 0;
+    *to = 0;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  });
+  QorPrinterSink sink;
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrNo);
+  EXPECT_FALSE(sink.printPages(nullptr, twoPages()));
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList{QStringLiteral("Файлът \"%1\" съществува! Да бъде ли презаписан?").arg(pdf)});
+  QFile kept(pdf);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+  kept.close();
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrYes);
+  EXPECT_TRUE(sink.printPages(nullptr, twoPages()));
+  EXPECT_EQ(PdfProbe::pageCount(pdf), 2);
+  ScriptedAnswers::clear();
+  SetQorPrinterChooser({});
+}
+
+} // namespace QorPagePreviewRoomTest

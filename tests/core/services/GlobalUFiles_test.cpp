@@ -49,6 +49,45 @@ TEST(Processes, CommandLineIsNotInterpretedByAShell)
   EXPECT_FALSE(ExecCmdLineAndWait(QStringLiteral("/nonexistent/program"), true));
 }
 
+// The stored line is split first and the values filled inside each word: a
+// value with blanks and quotes stays one argument and never adds another.
+TEST(Processes, FilledValuesStayInsideTheirOwnWord)
+{
+  struct Case {
+    const char* line;
+    const char* value;
+    QStringList words;
+  };
+  const QList<Case> cases = {
+      {"viewer \"/d/F.Town.F.txt\"", "\"Агро\" ООД\" \"--print-all",
+       {"viewer", QString::fromUtf8("/d/\"Агро\" ООД\" \"--print-all.txt")}},
+      {"cp %f dest", "My File.txt", {"cp", "My File.txt", "dest"}},
+      {"prog \"%f\"", "a\" --evil \"b", {"prog", "a\" --evil \"b"}},
+      {"tar -cf arhiv.tar %f", "x --checkpoint=1 --checkpoint-action=exec=sh",
+       {"tar", "-cf", "arhiv.tar", "x --checkpoint=1 --checkpoint-action=exec=sh"}},
+      {"  \"my prog\" %f ", "", {"my prog", ""}},
+      {"   ", "x", {}},
+  };
+  for (const Case& c : cases) {
+    const QString value = QString::fromUtf8(c.value);
+    QStringList seen;
+    const std::optional<QStringList> words =
+        CommandWordsWithValues(QString::fromUtf8(c.line), [&](const QString& word) -> std::optional<QString> {
+          seen << word;
+          return QString(word).replace(QStringLiteral("F.Town.F"), value).replace(QStringLiteral("%f"), value);
+        });
+    ASSERT_TRUE(words.has_value()) << c.line;
+    EXPECT_EQ(*words, c.words) << c.line;
+    EXPECT_EQ(seen.size(), c.words.size()) << "each word is filled once: " << c.line;
+  }
+  // A cancelled fill starts nothing.
+  int calls = 0;
+  EXPECT_FALSE(CommandWordsWithValues(QStringLiteral("a b c"), [&](const QString&) -> std::optional<QString> {
+                 return ++calls == 2 ? std::nullopt : std::optional<QString>(QStringLiteral("x"));
+               }).has_value());
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(Processes, SecretsLeaveTheEnvironmentAndNoChildInheritsThem)
 {
   qputenv("HARVANE_TEST_SECRET_PASSWORD", "s3cret");

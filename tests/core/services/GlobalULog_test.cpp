@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QSysInfo>
 #include <QThread>
@@ -165,7 +167,25 @@ TEST(DebugFile, AppendsLines)
   QFile f(DebugLogFileName());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("първи\r\nвтори\r\n"));
-  EXPECT_TRUE(DebugLogFileName().startsWith(QDir::tempPath()));
+  f.close();
+  // The file lives in the program's own folder, which only its owner may
+  // enter, never in the shared temporary folder.
+  const QFileInfo folder(QFileInfo(DebugLogFileName()).absolutePath());
+  EXPECT_FALSE(DebugLogFileName().startsWith(QDir::tempPath() + QLatin1Char('/')));
+  EXPECT_EQ(folder.absoluteFilePath(),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).absolutePath());
+  EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
+  // A link at its name is never written through, to a file or dangling.
+  const TestSupport::PlantedLinkTargets links;
+  for (const QString& target : links.targets()) {
+    ASSERT_TRUE(links.plant(target, DebugLogFileName()));
+    AddToLogFile(QStringLiteral("трети"));
+    EXPECT_TRUE(QFileInfo(DebugLogFileName()).isSymLink());
+  }
+  EXPECT_TRUE(links.intact());
+  QFile::remove(DebugLogFileName());
 }
 
 // The locks on SQLite; Locks runs its cases on both drivers.

@@ -130,6 +130,34 @@ TEST_F(CondFilterForm, HandTypedCellsMustFollowAFormAndAutoCodeAsksBeforeReplaci
   EXPECT_EQ(QorXmlNode::parse(xml)->attribute(QStringLiteral("Type")), QStringLiteral("QBE"));
 }
 
+TEST_F(CondFilterForm, AHandTypedDateThatIsNoDateIsRefusedAndADateBecomesIso)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  MemDataSet dated;
+  dated.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+  dated.addField(QStringLiteral("Day"), FieldType::Date)->setDisplayLabel(QStringLiteral("Ден"));
+  dated.open();
+  QString xml;
+  ScriptedAnswers::push(mrOk); // the refused cell's warning
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* form = qobject_cast<TCondFilterForm*>(w);
+    ASSERT_TRUE(form);
+    DataSet& grid = *form->InMemConditions;
+    const int day = grid.fieldByName(QStringLiteral("Day"))->index();
+    grid.append();
+    grid.field(day)->setAsString(QStringLiteral("=(5 март)"));
+    EXPECT_THROW(grid.post(), EAbortQor);
+    grid.field(day)->setAsString(QStringLiteral("Между(01.01.2024<,>31.03.2024)"));
+    grid.post();
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("((\"Day\" BETWEEN '2024-01-01' AND '2024-03-31'))"));
+    form->btnOK->click();
+  });
+  ASSERT_TRUE(ShowConditionFilter(7, &dated, xml));
+  const QStringList answered = ScriptedAnswers::answered();
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(answered.at(0), QStringLiteral("Условието \"=(5 март)\" не е в допустим вид!"));
+}
+
 TEST_F(CondFilterForm, CancelAsksOnlyAfterChangesAndEmptyFilterGivesEmptyText)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;

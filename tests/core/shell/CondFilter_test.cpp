@@ -291,6 +291,9 @@ TEST_P(CondFilterDb, ConditionsSelectTheSameRowsOnEitherDatabase)
       {2, "ЗапочваСъс(2)", {3, 4}},
       {0, "Между(а<,>п)", {1, 2}},
       {0, "Между(а<,>п)A<>a", {}},
+      {0, "=(орехово)", {1}},
+      {0, "ЗапочваСъс(ОРЕ)", {1}},
+      {0, "Съдържа(ово)", {1, 2, 3}},
   };
   for (const auto& [column, cell, ids] : cases) {
     f.Rows = {QStringList{QString(), QString(), QString()}};
@@ -305,6 +308,116 @@ TEST_P(CondFilterDb, ConditionsSelectTheSameRowsOnEitherDatabase)
   EXPECT_EQ(select(f.GenerateSQLCode(dialect)), (QList<int>{4, 5}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, CondFilterDb, HARVANE_HOST_DRIVERS);
+INSTANTIATE_TEST_SUITE_P(Drivers, CondFilterDb, HARVANE_HOST_DRIVERS_AND_CTYPE_C);
+
+// A table with a mixed-case text column and date and date-time columns,
+// filled through bound values the way the data set writes them.
+class CondFilterTypedDb : public CondFilterDb {
+protected:
+  void SetUp() override
+  {
+    CondFilterDb::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    QSqlQuery q(db_);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"Visits\" (\"ID\" INTEGER, \"Name\" VARCHAR(40), "
+                                      "\"Day\" DATE, \"Seen\" TIMESTAMP)")))
+        << q.lastError().text().toStdString();
+    const QList<std::tuple<int, QString, QDate, QDateTime>> rows = {
+        {1, "Иван", QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(10, 0))},
+        {2, "ИВАНОВ", QDate(2024, 5, 3), QDateTime(QDate(2024, 3, 5), QTime(14, 30))},
+        {3, "Петрова", QDate(2024, 3, 31), QDateTime(QDate(2024, 3, 31), QTime(23, 59))},
+        {4, "a\\b", QDate(2024, 1, 1), QDateTime()},
+        {5, "a_b", QDate(2023, 12, 31), QDateTime()},
+        {6, "ОВОЩАР", QDate(), QDateTime()},
+    };
+    for (const auto& [id, name, day, seen] : rows) {
+      q.prepare(QStringLiteral("INSERT INTO \"Visits\" (\"ID\", \"Name\", \"Day\", \"Seen\") VALUES (?, ?, ?, ?)"));
+      q.addBindValue(id);
+      q.addBindValue(name);
+      q.addBindValue(day.isValid() ? QVariant(day) : QVariant(QMetaType(QMetaType::QDate)));
+      q.addBindValue(seen.isValid() ? QVariant(seen) : QVariant(QMetaType(QMetaType::QDateTime)));
+      ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+  }
+
+  QList<int> selectVisits(const QString& where)
+  {
+    QSqlQuery q(db_);
+    const QString sql =
+        QStringLiteral("SELECT \"ID\" FROM \"Visits\" WHERE ") + where + QStringLiteral(" ORDER BY \"ID\"");
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << " " << q.lastError().text().toStdString();
+    QList<int> ids;
+    while (q.next())
+      ids << q.value(0).toInt();
+    return ids;
+  }
+};
+
+// Dates in the program's form, a mixed-case column, letters beyond ASCII and
+// LIKE's own characters select the same rows on every database.
+TEST_P(CondFilterTypedDb, TypedAndMixedCaseConditionsSelectTheSameRows)
+{
+  TCondFilter f;
+  f.Columns = {{QStringLiteral("Name"), QStringLiteral("Име"), true},
+               {QStringLiteral("Day"), QStringLiteral("Ден"), false, FieldType::Date},
+               {QStringLiteral("Seen"), QStringLiteral("Видян"), false, FieldType::DateTime}};
+  const QList<std::tuple<int, QString, QList<int>>> cases = {
+      {1, "=(05.03.2024)", {1}},
+      {1, "Празно", {6}},
+      {2, "Непразно", {1, 2, 3}},
+      {1, "<>(05.03.2024)", {2, 3, 4, 5}},
+      {1, "Между(01.01.2024<,>31.03.2024)", {1, 3, 4}},
+      {1, ">=(03.05.2024)", {2}},
+      {1, "<(1.1.2024)", {5}},
+      {2, "<(05.03.2024 12:00)", {1}},
+      {2, "Между(05.03.2024<,>31.03.2024)", {1, 2}},
+      {0, "=(иван)", {1}},
+      {0, "ЗапочваСъс(ИВАН)", {1, 2}},
+      {0, "Съдържа(ово)", {6}},
+      {0, ">=(и)", {1, 2, 3, 6}},
+      {0, "Съдържа(a\\b)", {4}},
+      {0, "ЗапочваСъс(a_)", {5}},
+      {0, "ЗавършваНа(\\b)A<>a", {4}},
+      {0, "Съдържа(%)", {}},
+      {0, "Съдържа(!)", {}},
+      {0, "=(Поле'Име')", {1, 2, 3, 4, 5, 6}},
+      {0, "ЗапочваСъс(Поле'Име')A<>a", {1, 2, 3, 4, 5, 6}},
+  };
+  for (const auto& [column, cell, ids] : cases) {
+    f.Rows = {QStringList{QString(), QString(), QString()}};
+    f.Rows[0][column] = cell;
+    const QString sql = f.GenerateSQLCode(TCondSqlTarget(db_));
+    ASSERT_FALSE(sql.isEmpty()) << cell.toStdString();
+    EXPECT_EQ(selectVisits(sql), ids) << cell.toStdString() << ": " << sql.toStdString();
+  }
+  // A field's own LIKE characters are no wildcards when it is the pattern.
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"Pairs\" (\"ID\" INTEGER, \"Town\" VARCHAR(40), \"Addr\" VARCHAR(40))")));
+  ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"Pairs\" VALUES (1, 'xyz', '_y%'), (2, 'a_yb', '_y'), (3, 'a!b', '!')")));
+  TCondFilter pairs;
+  pairs.Columns = {{QStringLiteral("Town"), QStringLiteral("Град"), true},
+                   {QStringLiteral("Addr"), QStringLiteral("Улица"), true}};
+  for (const char* cell : {"Съдържа(Поле'Улица')", "Съдържа(Поле'Улица')A<>a"}) {
+    pairs.Rows = {QStringList{QString::fromUtf8(cell), QString()}};
+    const QString sql = pairs.GenerateSQLCode(TCondSqlTarget(db_));
+    q.exec(QStringLiteral("SELECT \"ID\" FROM \"Pairs\" WHERE ") + sql + QStringLiteral(" ORDER BY \"ID\""));
+    QList<int> ids;
+    while (q.next())
+      ids << q.value(0).toInt();
+    EXPECT_EQ(ids, (QList<int>{2, 3})) << cell << ": " << sql.toStdString() << " " << q.lastError().text().toStdString();
+  }
+  // A constant of a date column that is no date makes no condition.
+  for (const char* bad : {"=(5 март)", "Между(01.01.2024<,>32.01.2024)", "<(2024)"}) {
+    const QString cell = QString::fromUtf8(bad);
+    EXPECT_FALSE(f.CellIsValid(1, cell)) << bad;
+    EXPECT_EQ(f.ConvertFieldString(1, cell, TCondSqlTarget(db_)), QString()) << bad;
+  }
+  EXPECT_TRUE(f.CellIsValid(1, QStringLiteral("=(05.03.2024)")));
+  EXPECT_TRUE(f.CellIsValid(1, QStringLiteral("ЗапочваСъс(2024)"))) << "a LIKE pattern is text";
+  EXPECT_FALSE(f.CellIsValid(0, QStringLiteral("abc")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CondFilterTypedDb, HARVANE_HOST_DRIVERS_AND_CTYPE_C);
 
 } // namespace CondFilterTest

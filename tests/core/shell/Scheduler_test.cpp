@@ -9,6 +9,7 @@
 #include "QuietTest.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace SchedulerTest {
 
@@ -36,7 +39,7 @@ QString doc(int kind, double startTime, const QString& kindAttributes, const QSt
 {
   return QStringLiteral("<SchedulerSettings Kind=\"%1\" StartTime=\"%2\" %3 %4/>")
       .arg(kind)
-      .arg(startTime)
+      .arg(QString::number(startTime, 'g', 17))
       .arg(common, kindAttributes);
 }
 
@@ -136,6 +139,129 @@ TEST_F(Scheduler, NextEventIsTheFirstCandidateInTheRange)
       {"unknown kind gives From", doc(5, nine, ""), at(1, 4, 2025, 7, 15), at(30, 4, 2025), at(1, 4, 2025, 7, 15)},
   };
   for (const Case& c : cases) {
+    TSchedulerObj s;
+    EXPECT_EQ(s.GetNextEvent(c.xml, c.from, c.to), c.expected) << c.what;
+  }
+}
+
+// The local clock skips 03:00..04:00 on 30.03.2025 and repeats 03:00..04:00
+// on 26.10.2025 in Europe/Sofia (the zone the tests run in): an event at
+// 03:30 on those days is still a real moment, moved past the gap in spring.
+TEST_F(Scheduler, NextEventOnADaylightSavingChangeIsARealMoment)
+{
+  // The local zone for this case, whatever the environment gives.
+  const QByteArray savedZone = qgetenv("TZ");
+  const bool hadZone = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "Europe/Sofia");
+  tzset();
+  const auto restoreZone = qScopeGuard([&] {
+    if (hadZone)
+      qputenv("TZ", savedZone);
+    else
+      qunsetenv("TZ");
+    tzset();
+  });
+  SetQorNow(at(1, 1, 2025, 9));
+  const double half3 = 3.5 / 24;
+  struct Case {
+    const char* what;
+    QString xml;
+    QDateTime from;
+    QDateTime to;
+    QTime expected;
+  };
+  const QTime moved(4, 30), kept(3, 30);
+  QList<Case> cases;
+  const struct Change {
+    QDate day;
+    QTime expected;
+  } changes[] = {{QDate(2025, 3, 30), moved}, {QDate(2025, 10, 26), kept}};
+  for (const Change& ch : changes) {
+    const QDateTime dayBefore(ch.day.addDays(-1), QTime(0, 0));
+    const QDateTime weekAfter(ch.day.addDays(7), QTime(0, 0));
+    const QString dom = QString::number(ch.day.day());
+    cases += {
+        {"daily, every day", doc(0, half3, "PerformTaskKind=\"0\""), QDateTime(ch.day, QTime(0, 0)), weekAfter,
+         ch.expected},
+        {"daily, every 2 days", doc(0, half3, "PerformTaskKind=\"2\" OnDays=\"2\""), dayBefore, weekAfter,
+         ch.expected},
+        {"daily, weekdays: none, so the first candidate", doc(0, half3, "PerformTaskKind=\"1\""),
+         QDateTime(ch.day, QTime(0, 0)), QDateTime(ch.day, QTime(23, 0)), ch.expected},
+        {"weekly on Sunday", doc(1, half3, "OnWeeks=\"1\" OnSunday=\"True\""), dayBefore, weekAfter,
+         ch.expected},
+        {"monthly on the day", doc(2, half3, "PerformTaskKind=\"0\" OnDay=\"" + dom + "\""), dayBefore,
+         weekAfter, ch.expected},
+        {"monthly on the last Sunday", doc(2, half3, "PerformTaskKind=\"1\" OnNWeek=\"5\" OnDayOfWeek=\"7\""),
+         dayBefore, weekAfter, ch.expected},
+    };
+  }
+  ASSERT_EQ(cases.size(), 12);
+  for (int i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const QDate day = changes[i / 6].day;
+    TSchedulerObj s;
+    const QDateTime next = s.GetNextEvent(c.xml, c.from, c.to);
+    ASSERT_TRUE(next.isValid()) << c.what << " on " << qPrintable(day.toString(Qt::ISODate));
+    EXPECT_EQ(next.date(), day) << c.what;
+    EXPECT_EQ(next.time(), c.expected) << c.what << " on " << qPrintable(day.toString(Qt::ISODate));
+    // A real moment of the local clock: it reads back as the same wall time.
+    EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(next.toMSecsSinceEpoch()).time(), c.expected) << c.what;
+  }
+  // Moved by exactly the gap's length: 03:30 at the winter offset is 01:30 UTC.
+  TSchedulerObj s;
+  EXPECT_EQ(s.GetNextEvent(doc(0, half3, ""), at(30, 3, 2025), at(31, 3, 2025)).toSecsSinceEpoch(),
+            QDateTime(QDate(2025, 3, 30), QTime(1, 30), Qt::UTC).toSecsSinceEpoch());
+}
+
+// A task that never ran (a null last run, null range ends) is reckoned from
+// its validity start or from today, never from the null date.
+TEST_F(Scheduler, NeverRunTaskStartsFromItsValidityOrToday)
+{
+  SetQorNow(at(10, 4, 2025, 10));
+  const QString from = QStringLiteral("LegalFrom=\"True\" LegalFromDate=\"%1\"").arg(day(7, 4, 2025));
+  struct Case {
+    const char* what;
+    QString xml;
+    QList<int> due;
+  };
+  const QList<Case> cases = {
+      {"daily: today only", doc(0, nine, ""), {day(10, 4, 2025)}},
+      {"daily before the hour: nothing", doc(0, noon, ""), {}},
+      {"daily from the validity start", doc(0, nine, "", from),
+       {day(7, 4, 2025), day(8, 4, 2025), day(9, 4, 2025), day(10, 4, 2025)}},
+      {"every 2 days from the validity start: its first day too", doc(0, nine, "PerformTaskKind=\"2\" OnDays=\"2\"", from),
+       {day(7, 4, 2025), day(9, 4, 2025)}},
+      {"every week on Monday and Thursday from the validity start",
+       doc(1, 0, "OnWeeks=\"1\" OnMondey=\"True\" OnThursday=\"True\"", from), {day(7, 4, 2025)}},
+      {"monthly on the 10th", doc(2, 0, "PerformTaskKind=\"0\" OnDay=\"10\""), {day(10, 4, 2025)}},
+  };
+  for (const Case& c : cases) {
+    TSchedulerObj s;
+    QList<int> list{-1};
+    EXPECT_EQ(s.CheckForEvent(c.xml, QDateTime(), &list), !c.due.isEmpty()) << c.what;
+    EXPECT_EQ(list, c.due) << c.what;
+  }
+
+  struct Next {
+    const char* what;
+    QString xml;
+    QDateTime from;
+    QDateTime to;
+    QDateTime expected;
+  };
+  const QList<Next> next = {
+      {"daily at noon, null range: today", doc(0, noon, ""), QDateTime(), QDateTime(), at(10, 4, 2025, 12)},
+      {"monthly on the 31st, null end: the next month that has one",
+       doc(2, noon, "PerformTaskKind=\"0\" OnDay=\"31\""), at(10, 4, 2025), QDateTime(), at(31, 5, 2025, 12)},
+      {"monthly on the 31st, null start", doc(2, noon, "PerformTaskKind=\"0\" OnDay=\"31\""), QDateTime(),
+       at(30, 6, 2025), at(31, 5, 2025, 12)},
+      {"weekly every 2 weeks, null start: from this week", doc(1, 0, "OnWeeks=\"2\" OnFriday=\"True\""),
+       QDateTime(), QDateTime(), at(18, 4, 2025)},
+      {"valid from later: from its start",
+       doc(0, nine, "", QStringLiteral("LegalFrom=\"True\" LegalFromDate=\"%1\"").arg(day(20, 4, 2025))),
+       QDateTime(), QDateTime(), at(20, 4, 2025)},
+  };
+  for (const Next& c : next) {
     TSchedulerObj s;
     EXPECT_EQ(s.GetNextEvent(c.xml, c.from, c.to), c.expected) << c.what;
   }

@@ -128,6 +128,22 @@ TEST(RtfText, ColourTableEntriesFollowTheirSemicolons)
   EXPECT_EQ(charAt(doc, 3).foreground().style(), Qt::NoBrush);
 }
 
+TEST(RtfText, FontNumbersOutsideTheirRangeAreIgnoredAndCostNothing)
+{
+  QTextDocument doc;
+  ASSERT_TRUE(RtfToDocument("{\\rtf1{\\fonttbl{\\f-1 Arial;}{\\f2000000000 Times;}{\\f7 Courier New;}}"
+                            "{\\colortbl;\\red0\\green0\\blue255;}"
+                            "{\\f7\\cf1 a}{\\f-1\\cf-1 b}{\\f2000000000\\cf2000000000 c}}",
+                            doc));
+  EXPECT_EQ(doc.toPlainText(), QStringLiteral("abc"));
+  EXPECT_EQ(charAt(doc, 0).fontFamilies().toStringList(), QStringList{QStringLiteral("Courier New")});
+  EXPECT_EQ(charAt(doc, 0).foreground().color(), QColor(0, 0, 255));
+  for (int i : {1, 2}) {
+    EXPECT_FALSE(charAt(doc, i).hasProperty(QTextFormat::FontFamilies)) << i;
+    EXPECT_EQ(charAt(doc, i).foreground().style(), Qt::NoBrush) << i;
+  }
+}
+
 TEST(RtfText, AParagraphOnANewPageFollowsAPageBreak)
 {
   QTextDocument doc;

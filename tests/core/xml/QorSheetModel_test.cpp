@@ -3,8 +3,10 @@
 #include "QorWorkbook.h"
 #include "SpreadsheetReadBack.h"
 #include "TestSupport.h"
+#include "WorkbookFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -154,5 +156,68 @@ TEST(QorSheetModelXlsxPart, PrefixedSheetsAndSharedFormulasAreReadAndWrittenAgai
                                            "<x:is><x:t xml:space=\"preserve\">a&amp;b</x:t></x:is></x:c>")));
   EXPECT_TRUE(text.contains(QStringLiteral("<x:c r=\"B4\"><x:v>6</x:v></x:c>")));
 }
+
+TEST(QorSheetModelXlsxPart, ACellBeforeAnyRowIsRefusedWithTheReadersError)
+{
+  const QByteArray sheet = "<worksheet><sheetData><c r=\"A1\"><v>1</v></c><row r=\"1\"/></sheetData></worksheet>";
+  QorSheetModel model;
+  QString error;
+  EXPECT_FALSE(QorWorkbook::readXlsxSheetPart(sheet, model, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("outside a row"))) << error.toStdString();
+  EXPECT_EQ(model.rowCount(), 0);
+}
+
+// Models are report blanks of a few thousand cells: a model that names more
+// cells than the model limit, or whose sheet unpacks beyond the model part
+// limit, is refused before it is expanded or read.
+struct OversizedModel {
+  const char* name;
+  bool xlsx;
+  QString inner; // the sheet's rows
+  const char* reason;
+};
+
+class QorSheetModelLimits : public ::testing::TestWithParam<OversizedModel> {};
+
+TEST_P(QorSheetModelLimits, AnOversizedModelIsRefusedWithTheReadersError)
+{
+  const OversizedModel& c = GetParam();
+  const QString path = c.xlsx ? WorkbookFixture::xlsx({{QStringLiteral("S"), c.inner}})
+                              : WorkbookFixture::ods({{QStringLiteral("S"), c.inner}});
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods), QorWorkbook::Status::Ok);
+  QorSheetModel model;
+  QString error;
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(book.readSheetModel(QStringLiteral("S"), model, &error), QorWorkbook::Status::Unreadable);
+  EXPECT_LT(timer.elapsed(), 5000) << "a hang guard: the counts are refused before anything is expanded";
+  EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
+  // The same file read as data (no model) stays within the data limits.
+  if (c.xlsx) {
+    QorWorkbookSheet data;
+    EXPECT_EQ(book.readSheet(QStringLiteral("S"), data), QorWorkbook::Status::Ok);
+  }
+}
+
+QString repeatedRows(int rows, int columns)
+{
+  return QStringLiteral("<table:table-row table:number-rows-repeated=\"%1\"><table:table-cell "
+                        "table:number-columns-repeated=\"%2\" office:value-type=\"float\" office:value=\"1\"/>"
+                        "</table:table-row>")
+      .arg(rows)
+      .arg(columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QorSheetModelLimits,
+    ::testing::Values(
+        OversizedModel{"OdsWholeSheetOfRepeats", false, repeatedRows(QorWorkbookSheet::MaxRows, 16384), "too many cells"},
+        OversizedModel{"OdsRepeatsBeyondTheModelLimit", false, repeatedRows(200, 16384), "too many cells"},
+        OversizedModel{"XlsxPartBeyondTheModelLimit", true,
+                       QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") +
+                           QString(int(QorWorkbook::MaxModelPartSize), QLatin1Char(' ')),
+                       "too large"}),
+    [](const ::testing::TestParamInfo<OversizedModel>& info) { return std::string(info.param.name); });
 
 } // namespace QorSheetModelTest

@@ -135,6 +135,29 @@ TEST(DivideSetData, SplitsIntoGroupsWithTheirDetailRows)
   EXPECT_EQ(s.valueAt(1, s.field(0)).toString(), QStringLiteral("Русе"));
 }
 
+TEST(DivideSetData, TheSplitLeavesTheSourceInTheOrderItFoundIt)
+{
+  // Store descending puts both Варна rows last, in the order the item sort gave them.
+  for (const QStringList& sorts : {QStringList{QStringLiteral("Store:D")},
+                                   QStringList{QStringLiteral("Item"), QStringLiteral("Store:D")}, QStringList{}}) {
+    SCOPED_TRACE(sorts.join(u'+').toStdString());
+    MemDataSet s;
+    makeSource(s, fruit());
+    for (const QString& text : sorts)
+      s.sortBy(text);
+    const QStringList before = rowsOf(s);
+    const QString sortText = s.sortText();
+    TDivideTables tables;
+    TDivideSetData data(&s, &tables);
+    data.LoadFromXML(element(fruitLines, articles));
+    data.FillTables(nullptr);
+    EXPECT_EQ(rowsOf(s), before);
+    EXPECT_EQ(s.sortText(), sortText);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0]->recordCount(), 2);
+  }
+}
+
 TEST(DivideSetData, TheLinkFieldTakesTheFirstFreeName)
 {
   const struct {
@@ -251,7 +274,7 @@ TEST(DivideSetData, AStopEndsTheScanAfterTheRowInHand)
   EXPECT_TRUE(s.sortText().isEmpty());
 }
 
-TEST(DivideSetData, AFailingSplitReachesTheCallerAndUnsortsTheSource)
+TEST(DivideSetData, AFailingSplitReachesTheCallerAndLeavesTheSourcesOrder)
 {
   MemDataSet s;
   makeSource(s, fruit());
@@ -268,8 +291,9 @@ TEST(DivideSetData, AFailingSplitReachesTheCallerAndUnsortsTheSource)
   };
   data.LoadFromXML(element(fruitLines, articles));
   EXPECT_THROW(data.FillTables(nullptr), EQorException);
-  EXPECT_TRUE(s.sortText().isEmpty());
-  EXPECT_EQ(s.valueAt(0, s.field(1)).toString(), QStringLiteral("ябълки"));
+  // the source keeps the order it had
+  EXPECT_EQ(s.sortText(), QStringLiteral("Item"));
+  EXPECT_EQ(s.valueAt(0, s.field(1)).toString(), QStringLiteral("круши"));
   for (const auto& t : tables)
     EXPECT_EQ(t->state(), DataSetState::Browse);
 

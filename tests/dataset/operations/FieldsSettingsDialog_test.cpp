@@ -317,10 +317,12 @@ TEST_F(FieldsSettingsDialog, CloseQuestionAfterAChange)
     EXPECT_EQ(ScriptedAnswers::answered(),
               QStringList{QStringLiteral("Желаете ли да потвърдите направените промени?")});
     EXPECT_EQ(dialog.isVisible(), c.visibleAfter) << c.answer;
-    if (!c.visibleAfter)
+    if (!c.visibleAfter) {
       EXPECT_EQ(dialog.result(), c.result) << c.answer;
-    if (c.answer == mrYes)
+    }
+    if (c.answer == mrYes) {
       EXPECT_TRUE(dialog.Settings.contains(QStringLiteral("DisplayName=\"Полета!\""))) << dialog.Settings.toStdString();
+    }
   }
 }
 

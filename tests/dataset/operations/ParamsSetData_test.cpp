@@ -187,8 +187,9 @@ TEST(ParamsSetData, OlderVersionsAndOddValues)
     data.CreateFields();
     ASSERT_EQ(d.fieldCount(), 1) << c.name;
     EXPECT_EQ(d.field(0)->dataType(), c.type) << c.name;
-    if (c.type == FieldType::WideString)
+    if (c.type == FieldType::WideString) {
       EXPECT_EQ(d.field(0)->size(), c.size) << c.name;
+    }
     EXPECT_EQ(d.field(0)->displayLabel(), c.label) << c.name;
   }
   // Other roots, other versions and a name that is no element name add nothing.

@@ -4,6 +4,7 @@
 #include "MemDataSet.h"
 #include "OperationTables.h"
 #include "PivotSetData.h"
+#include "QorException.h"
 #include "QorXmlNode.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,28 @@ TEST_F(Depts, OneRowPerDeptOneColumnPerQuarterAndTheTotal)
   EXPECT_EQ(d.field(1)->dataType(), FieldType::Float);
   EXPECT_EQ(d.field(4)->displayFormat, QStringLiteral("0.00"));
   EXPECT_EQ(rowsOf(d), (QStringList{"Офис | 2 | null | null | 2", "Склад | 7 | null | 9 | 16", "Цех | null | 1 | null | 1"}));
+}
+
+TEST_F(Depts, AFieldNamedInTwoListsIsAnErrorNamingIt)
+{
+  // the groupings would take Dept once and every later field be read one place off
+  const struct {
+    QStringList rows, columns, data;
+  } cases[] = {
+      {{QStringLiteral("Dept")}, {QStringLiteral("Dept")}, {QStringLiteral("Amount")}},
+      {{QStringLiteral("Dept")}, {QStringLiteral("Quarter")}, {QStringLiteral("Quarter"), QStringLiteral("Amount")}},
+      {{QStringLiteral("Dept"), QStringLiteral("dept")}, {QStringLiteral("Quarter")}, {QStringLiteral("Amount")}},
+  };
+  for (const auto& c : cases)
+    for (const bool structureOnly : {false, true}) {
+      MemDataSet d;
+      try {
+        run(s, d, c.rows, c.columns, c.data, true, false, structureOnly);
+        ADD_FAILURE() << "no error for " << (c.rows + c.columns + c.data).join(u',').toStdString();
+      } catch (const EQorException& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("повече от веднъж"))) << e.message().toStdString();
+      }
+    }
 }
 
 TEST_F(Depts, StructureOnlyHasEveryColumnAndNoRows)

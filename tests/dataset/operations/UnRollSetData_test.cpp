@@ -3,6 +3,7 @@
 #include "MemDataSet.h"
 #include "OperationTables.h"
 #include "IndFormU.h"
+#include "QorException.h"
 #include "QorInd.h"
 #include "QorXmlNode.h"
 #include "UnRollSetData.h"
@@ -290,6 +291,40 @@ TEST(UnRollCells, EveryCellIsItsSourceRowsValueOrNull)
           }
         }
       }
+    }
+  }
+}
+
+} // namespace UnRollSetDataTest
+
+namespace UnRollSetDataTest {
+
+TEST(UnRollColumns, MoreGeneratedColumnsThanATableHoldsIsAnErrorNotAWrappedCount)
+{
+  // Two unroll fields of 65 536 distinct values each make 2^32 combinations,
+  // a count an int wraps to 0 (every value then silently lost).
+  MemDataSet s, d;
+  Field* a = s.addField(QStringLiteral("A"), FieldType::Integer);
+  Field* b = s.addField(QStringLiteral("B"), FieldType::Integer);
+  Field* v = s.addField(QStringLiteral("V"), FieldType::Integer);
+  s.open();
+  constexpr int rows = 65536;
+  s.appendRows(rows, [&](MemDataSet::RowWriter& w) {
+    for (int k = 0; k < rows; ++k) {
+      const std::size_t row = w.append();
+      w.setValue(row, a, k);
+      w.setValue(row, b, k);
+      w.setValue(row, v, 1);
+    }
+  });
+  for (const bool structureOnly : {true, false}) {
+    TUnRollSetData data(&s, &d);
+    data.LoadFromXML(unroll(field("A") + field("B"), field("V")));
+    try {
+      data.Fill(nullptr, structureOnly);
+      ADD_FAILURE() << "no error; generated fields: " << d.fieldCount();
+    } catch (const EQorException& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("4294967296"))) << e.message().toStdString();
     }
   }
 }

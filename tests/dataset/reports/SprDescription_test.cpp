@@ -713,6 +713,127 @@ TEST_F(SprDescriptionGravik, TheSortDialogOffersTheFieldsTheStepsAboveMake)
   EXPECT_TRUE(e.Modified());
 }
 
+// What the editor's structure-only preview of every element of report gives:
+// the message of the error it raised, empty when it ran through.
+QString previewError(DataSet& source, const QString& reportXML)
+{
+  TSprDescription e(&source, nullptr, {}, QString());
+  e.LoadReport(reportXML);
+  e.ListView1->clearSelection();
+  EXPECT_FALSE(e.CBWithData->isChecked());
+  std::unique_ptr<MemDataSet> table = e.Definition().CopyOfSource();
+  std::unique_ptr<MemDataSet> prm = e.Definition().CopyOfParams();
+  try {
+    e.RunStepsAbove(table, prm);
+  } catch (const EQorException& error) {
+    return error.message();
+  }
+  return QString();
+}
+
+TEST_F(SprDescriptionGravik, ThePreviewOfAPivotOverAFieldTheStepsAboveDroppedNamesTheField)
+{
+  MemDataSet quarters;
+  quarters.addField(QStringLiteral("Dept"), FieldType::WideString, 20);
+  quarters.addField(QStringLiteral("Quarter"), FieldType::Integer);
+  quarters.addField(QStringLiteral("Amount"), FieldType::Float);
+  quarters.open();
+  quarters.append();
+  quarters.field(0)->setAsString(QStringLiteral("Склад"));
+  quarters.field(1)->setAsInteger(1);
+  quarters.field(2)->setAsFloat(2.5);
+  quarters.post();
+  const QString pivot = QStringLiteral(
+      "<PivotTable OperationIdx=\"17\" DisplayName=\"Обобщена\"><ColumnFields><Field Name=\"Quarter\"/></ColumnFields>"
+      "<RowFields><Field Name=\"Dept\"/></RowFields><DataFields><Field Name=\"Amount\"/></DataFields></PivotTable>");
+  const struct {
+    const char* kept;
+    const char* missing;
+  } cases[] = {{"<Dept Kind=\"1\"><Propertys/></Dept><Amount Kind=\"1\"><Propertys/></Amount>", "Quarter"},
+                {"<Quarter Kind=\"1\"><Propertys/></Quarter><Amount Kind=\"1\"><Propertys/></Amount>", "Dept"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const QString fieldsStep =
+        QStringLiteral("<Fields OperationIdx=\"1\" DisplayName=\"Полета\" Version=\"2\">%1</Fields>").arg(QString::fromUtf8(c.kept));
+    const QString message = previewError(quarters, report(fieldsStep + pivot));
+    EXPECT_TRUE(message.contains(QLatin1Char('"') + QString::fromUtf8(c.missing) + QLatin1Char('"'))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("различен вид"))) << message.toStdString();
+  }
+  EXPECT_EQ(previewError(quarters, report(pivot)), QString());
+}
+
+TEST_F(SprDescriptionGravik, AStaleFieldInAnyStepGivesThePreviewTheStepsErrorOrIsPassedOver)
+{
+  // Every step names the field Gone, which the table (Town, Qty) lacks. A step
+  // that names its fields either fails with an error naming the field or
+  // leaves the stale name out; the preview passes over filters, divisions and
+  // subtotals, and a full run reports the failing step (not run for the
+  // parameter, which without its field is asked for in the value form).
+  QuietProcessing = true;
+  const struct {
+    const char* step;
+    QString element;
+    bool previewFails;
+    bool runFails;
+    bool run = true;
+  } cases[] = {
+      {"Fields",
+       QStringLiteral("<Fields OperationIdx=\"1\" DisplayName=\"Стъпка\" Version=\"2\"><Town Kind=\"1\"><Propertys/></Town>"
+                      "<Gone Kind=\"1\"><Propertys/></Gone></Fields>"),
+       false, false},
+      {"GroupBy",
+       QStringLiteral("<GroupBy OperationIdx=\"2\" DisplayName=\"Стъпка\" Version=\"3\"><GroupFields Gone=\"Group By\" "
+                      "Qty=\"Sum\"/></GroupBy>"),
+       false, false},
+      {"subtotals",
+       QStringLiteral("<GroupBy OperationIdx=\"13\" DisplayName=\"Стъпка\" Version=\"3\"><GroupFields Gone=\"Group By\" "
+                      "Qty=\"Sum\"/></GroupBy>"),
+       false, false},
+      {"Sort", QStringLiteral("<Sort OperationIdx=\"15\" DisplayName=\"Стъпка\"><Gone Descending=\"True\"/></Sort>"), false,
+       false},
+      {"Filter", filter(QStringLiteral("F.Gone.F > 1"), QStringLiteral("Стъпка")), false, true},
+      {"Divide",
+       QStringLiteral("<Divide OperationIdx=\"5\" DisplayName=\"Стъпка\" ID=\"3\" TypeExit=\"0\" Version=\"2\">"
+                      "<MasterTable><Line0 Text=\"Gone=Group By\"/></MasterTable></Divide>"),
+       false, false},
+      {"UnRoll",
+       QStringLiteral("<UnRoll DisplayName=\"Стъпка\" OperationIdx=\"9\"><UnRollFields><F FieldName=\"Gone\"/></UnRollFields>"
+                      "<ValueFields><F FieldName=\"Qty\"/></ValueFields></UnRoll>"),
+       false, false},
+      {"Pivot",
+       QStringLiteral("<PivotTable OperationIdx=\"17\" DisplayName=\"Стъпка\"><ColumnFields><Field Name=\"Gone\"/>"
+                      "</ColumnFields><RowFields><Field Name=\"Town\"/></RowFields><DataFields><Field Name=\"Qty\"/>"
+                      "</DataFields></PivotTable>"),
+       true, true},
+      {"Params",
+       QStringLiteral("<Params OperationIdx=\"3\" DisplayName=\"Стъпка\" Version=\"3\"><Most Type=\"0\"><Propertys "
+                      "InitializeField=\"Gone\" AggregateFunc=\"Max\" DisplayLabel=\"М\"/></Most></Params>"),
+       false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    // a step after the stale one: the preview of its dialog runs the stale step
+    const QString steps = report(c.element + sort(QStringLiteral("Town"), false));
+    const QString message = previewError(s, steps);
+    if (c.previewFails)
+      EXPECT_TRUE(message.contains(QStringLiteral("\"Gone\""))) << message.toStdString();
+    else
+      EXPECT_EQ(message.toStdString(), "");
+    if (!c.run)
+      continue;
+    QuietProcessingMessage.clear();
+    MemDataSet out;
+    ASSERT_TRUE(ExpFillSprForOutDataSet(&s, nullptr, &out, steps));
+    if (c.runFails) {
+      EXPECT_TRUE(QuietProcessingMessage.startsWith(QStringLiteral("Възникнала е грешка при етап \"Стъпка\"!")))
+          << QuietProcessingMessage.toStdString();
+      EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Gone"))) << QuietProcessingMessage.toStdString();
+    } else {
+      EXPECT_EQ(QuietProcessingMessage.toStdString(), "");
+    }
+  }
+}
+
 TEST_F(SprDescriptionGravik, VisualisationRunsTheWholeReportOverTheRealData)
 {
   QuietProcessing = true;
@@ -807,8 +928,9 @@ TEST_F(SprDescriptionGravik, EveryAdderOpensItsKindsDialog)
     });
     e.AdderOf(c.kind)->trigger();
     EXPECT_EQ(opened, QString::fromLatin1(c.dialog));
-    if (c.nameBox)
+    if (c.nameBox) {
       EXPECT_EQ(shownName, name);
+    }
     EXPECT_FALSE(ScriptedAnswers::hasAnswer());
     // a cancelled result is not added; the others stay with their first element
     EXPECT_EQ(e.ListView1->topLevelItemCount(), result ? 1 : 2);

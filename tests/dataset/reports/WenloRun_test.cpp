@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <tuple>
+
 namespace WenloRunTest {
 
 using namespace ReportFixtureTest;
@@ -171,6 +173,87 @@ TEST_F(WenloRun, ResultsOfAStepTakeThePlaceOfTheWorkTableAndKeepTheSourceTag)
              filter(QStringLiteral("F.Qty.F > 1")))));
   EXPECT_EQ(QuietProcessingMessage, QString());
   EXPECT_EQ(rows(out), QStringList{QStringLiteral("Русе|6")});
+}
+
+// S: Dept (text), Quarter (integer), Amount (float).
+void makeQuarters(MemDataSet& s)
+{
+  s.addField(QStringLiteral("Dept"), FieldType::WideString, 20)->setDisplayLabel(QStringLiteral("Отдел"));
+  s.addField(QStringLiteral("Quarter"), FieldType::Integer)->setDisplayLabel(QStringLiteral("Тримесечие"));
+  s.addField(QStringLiteral("Amount"), FieldType::Float)->setDisplayLabel(QStringLiteral("Сума"));
+  s.open();
+  const QList<std::tuple<QString, int, double>> values = {{QStringLiteral("Склад"), 1, 10.5},
+                                                          {QStringLiteral("Офис"), 2, 4},
+                                                          {QStringLiteral("Склад"), 2, 3}};
+  for (const auto& [dept, quarter, amount] : values) {
+    s.append();
+    s.field(0)->setAsString(dept);
+    s.field(1)->setAsInteger(quarter);
+    s.field(2)->setAsFloat(amount);
+    s.post();
+  }
+}
+
+// A Fields step that keeps only the named fields of the source.
+QString keptFields(const QStringList& names)
+{
+  QString text = QStringLiteral("<Fields OperationIdx=\"1\" DisplayName=\"Полета\" Version=\"2\">");
+  for (const QString& name : names)
+    text += QStringLiteral("<%1 Kind=\"1\"><Propertys DisplayLabel=\"%1\"/></%1>").arg(name);
+  return text + QStringLiteral("</Fields>");
+}
+
+const QString quarterPivot = QStringLiteral(
+    "<PivotTable OperationIdx=\"17\" DisplayName=\"Обобщена\" RowsTotal=\"True\" ColumnsTotal=\"True\">"
+    "<ColumnFields><Field Name=\"Quarter\"/></ColumnFields><RowFields><Field Name=\"Dept\"/></RowFields>"
+    "<DataFields><Field Name=\"Amount\"/></DataFields></PivotTable>");
+
+TEST_F(WenloRun, APivotOverAFieldAStepAboveDroppedIsAnErrorOfThePivotNamingTheField)
+{
+  QuietProcessing = true;
+  struct Case {
+    QStringList kept;
+    QString missing;
+  };
+  const QList<Case> cases = {{{QStringLiteral("Dept"), QStringLiteral("Amount")}, QStringLiteral("Quarter")},
+                             {{QStringLiteral("Quarter"), QStringLiteral("Amount")}, QStringLiteral("Dept")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing.toStdString());
+    QuietProcessingMessage.clear();
+    MemDataSet s, out;
+    makeQuarters(s);
+    ASSERT_TRUE(ExpFillSprForOutDataSet(&s, nullptr, &out, report(keptFields(c.kept) + quarterPivot)));
+    EXPECT_TRUE(QuietProcessingMessage.startsWith(stageError + QStringLiteral("\"Обобщена\"!\rErrorMsg: ")))
+        << QuietProcessingMessage.toStdString();
+    EXPECT_TRUE(QuietProcessingMessage.contains(QLatin1Char('"') + c.missing + QLatin1Char('"')))
+        << QuietProcessingMessage.toStdString();
+    EXPECT_FALSE(QuietProcessingMessage.contains(QStringLiteral("различен вид"))) << QuietProcessingMessage.toStdString();
+    // the run ended at the pivot: the output holds the table the Fields step made
+    EXPECT_EQ(out.fieldNames(), c.kept);
+    EXPECT_EQ(out.recordCount(), 3);
+  }
+  // the same pivot over the whole table runs
+  QuietProcessingMessage.clear();
+  MemDataSet s, out;
+  makeQuarters(s);
+  ASSERT_TRUE(ExpFillSprForOutDataSet(&s, nullptr, &out, report(quarterPivot)));
+  EXPECT_EQ(QuietProcessingMessage, QString());
+  EXPECT_GT(out.recordCount(), 0);
+}
+
+TEST_F(WenloRun, AParamsStepWithAnAggregateKeepsTheOrderOfTheWorkTable)
+{
+  QuietProcessing = true;
+  MemDataSet s, out;
+  makeSource(s, fourTowns);
+  const QString maxParam = QStringLiteral(
+      "<Params OperationIdx=\"3\" DisplayName=\"Най-много\" Version=\"3\"><Most Type=\"0\">"
+      "<Propertys InitializeField=\"Qty\" AggregateFunc=\"Max\" DisplayLabel=\"Най-много\"/></Most></Params>");
+  // the parameter is read by the filter after it, so the step did run
+  ASSERT_TRUE(ExpFillSprForOutDataSet(
+      &s, nullptr, &out, report(sort(QStringLiteral("Town"), true) + maxParam + filter(QStringLiteral("F.Qty.F < P.Most.P")))));
+  EXPECT_EQ(QuietProcessingMessage, QString());
+  EXPECT_EQ(rows(out), (QStringList{QStringLiteral("Русе|4"), QStringLiteral("Русе|2"), QStringLiteral("Варна|1")}));
 }
 
 class WenloWithoutGravik : public ReportTest {

@@ -11,13 +11,12 @@
 using namespace GridTest;
 using namespace OutputTest;
 
-namespace {
+namespace GridExportSumTest {
 
 class GridExport : public TestLibBinding {};
 
 const QString kLumeno = QStringLiteral("Lumeno.dll");
 
-} // namespace
 
 TEST_F(GridExport, WithoutTheLibraryTheGridSaysSoAndExportsNothing)
 {
@@ -256,3 +255,5 @@ TEST(GridSum, ManySmallValuesAddUpWithoutDriftAndShowInTheFieldsFormat)
     delete Suma.data();
   }
 }
+
+} // namespace GridExportSumTest

@@ -416,8 +416,9 @@ TEST(GridMultiEdit, EachKeyKindEditsExactlyTheMarkedRowsSortedOrNot)
     for (const bool sorted : {false, true}) {
       SCOPED_TRACE(std::string(kind.name) + (sorted ? ", sorted by P" : ", unsorted"));
       auto ds = keyedTable(kind);
-      if (sorted)
+      if (sorted) {
         ASSERT_TRUE(ds->sortBy(QStringLiteral("P")));
+      }
       GridWindow w(ds.get());
       // The last two rows as added: P 3 and 4 (the 64-bit keys 2^32 + 1 and + 2).
       markRows(w, QStringLiteral("P"), {3, 4});

@@ -14,7 +14,7 @@
 using namespace GridTest;
 using namespace StoreTest;
 
-namespace {
+namespace GridAddInsTest {
 
 // The calls the library recorded since the last look (it stays loaded from
 // one case to the next).
@@ -71,7 +71,6 @@ protected:
   }
 };
 
-} // namespace
 
 TEST_P(GridAddIns, GridIdentityFromTheHost)
 {
@@ -180,3 +179,5 @@ TEST_P(GridAddIns, CtrlIOpensTheAddInsDialogForAnAdministrator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GridAddIns, HARVANE_HOST_DRIVERS, HostDbDriverName);
+
+} // namespace GridAddInsTest

@@ -118,8 +118,9 @@ TEST(GridSettings, ColumnsLikeTheGridWriteEveryValueAndFollowTheGridAfterLoading
   QStringList attrs;
   for (const auto& [name, value] : col->attributes()) {
     attrs << name;
-    if (name.endsWith(QStringLiteral("LikeGrid")))
+    if (name.endsWith(QStringLiteral("LikeGrid"))) {
       EXPECT_EQ(value, QStringLiteral("True")) << name.toStdString();
+    }
   }
   EXPECT_EQ(attrs, (QStringList{"Width", "ColorLikeGrid", "Color", "FontColorLikeGrid", "FontColor", "FontNameLikeGrid",
                                 "FontName", "FontSizeLikeGrid", "FontSize", "FontStyleLikeGrid", "FontBold",

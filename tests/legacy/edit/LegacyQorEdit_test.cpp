@@ -8,7 +8,7 @@
 
 using namespace Legacy;
 
-namespace {
+namespace LegacyQorEditTest {
 
 class QorEditTest : public ::testing::Test {
 protected:
@@ -61,7 +61,6 @@ protected:
   TQorEdit* edit = nullptr;
 };
 
-} // namespace
 
 TEST_F(QorEditTest, NewControlAndNames)
 {
@@ -205,7 +204,6 @@ TEST_F(QorEditTest, ActivatingAnotherWindowClosesTheListWithoutAPick)
   EXPECT_FALSE(ds->filtered());
 }
 
-namespace {
 
 // The pick list over an in-memory table its owner fills: the owner filters it.
 class OwnerFilledList : public ::testing::Test {
@@ -237,7 +235,6 @@ protected:
   TQorEdit* edit = nullptr;
 };
 
-} // namespace
 
 TEST_F(OwnerFilledList, TypingInTheListAsksTheOwnerToFilter)
 {
@@ -308,3 +305,5 @@ TEST_F(QorEditTest, ButtonMouseEventsAndPassedProperties)
   EXPECT_FALSE(edit->EllipsisButton()->isEnabled());
   EXPECT_FALSE(edit->ComboButton()->isEnabled());
 }
+
+} // namespace LegacyQorEditTest

@@ -15,7 +15,7 @@
 
 using namespace Legacy;
 
-namespace {
+namespace FindFirstNextAdvTest {
 
 // A grid stand-in: rows of texts, columns with titles and visibility.
 class FakeTarget : public QWidget, public IFindTarget {
@@ -75,7 +75,6 @@ protected:
   TFindFirstNextAdv bar;
 };
 
-} // namespace
 
 TEST(FindBarMatching, Methods)
 {
@@ -245,3 +244,5 @@ TEST(FindBarOptions, F12OpensTheDialogOnlyWhenAllowed)
   QTest::keyClick(bar.Edit(), Qt::Key_F12);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+} // namespace FindFirstNextAdvTest

@@ -7,7 +7,6 @@
 namespace LegacyQorDBGridReportsTest {
 using namespace Legacy;
 
-namespace {
 
 class GridReports : public LegacyGridForm {
 protected:
@@ -29,7 +28,6 @@ protected:
   }
 };
 
-} // namespace
 
 TEST_F(GridReports, F3ReportsAllRowsWithTheFixedArgumentsInAPrivateTemporaryFolder)
 {

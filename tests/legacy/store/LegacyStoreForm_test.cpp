@@ -20,7 +20,7 @@
 
 using namespace Legacy;
 
-namespace {
+namespace LegacyStoreFormTest {
 
 // A grid stand-in: columns over the fields "A", "B", "C" ("H" exists but is invisible).
 class FakeGrid : public QWidget, public IStoreFormGrid {
@@ -52,7 +52,6 @@ public:
   }
 };
 
-} // namespace
 
 class TTestStoredForm : public QWidget {
   Q_OBJECT
@@ -360,5 +359,7 @@ TEST_F(StoreFormTest, OwnerThatIsNotAFormGivesFalse)
   EXPECT_FALSE(store.Save(1));
   EXPECT_FALSE(store.Load(1));
 }
+
+} // namespace LegacyStoreFormTest
 
 #include "LegacyStoreForm_test.moc"

@@ -60,6 +60,21 @@ protected:
   int prompts = 0;
 };
 
+// The host password handed over in the environment leaves it at once, whatever
+// the driver, so that no program started later inherits it.
+TEST_F(HostConnection, TheEnvironmentsPasswordIsRemovedWhateverTheDriver)
+{
+  for (const QString driver : {QString(), QStringLiteral("SQLite"), QStringLiteral("Непознат")}) {
+    QFile::remove(HarvaneIniPath());
+    if (!driver.isEmpty())
+      writeHost(QStringLiteral("Driver"), driver);
+    qputenv("HARVANE_HOST_PASSWORD", "from-environment");
+    open();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("HARVANE_HOST_PASSWORD")) << driver.toStdString();
+    CloseHostConnection();
+  }
+}
+
 TEST_F(HostConnection, WithoutHostSectionTheTablesAreASQLiteFileInTheProgramFolder)
 {
   const THostSettings s = ReadHostSettings(HarvaneIniPath());

@@ -58,7 +58,7 @@
 #include <dlfcn.h>
 #include <QToolButton>
 
-namespace {
+namespace MainWindowTest {
 
 // Runs an action when its window receives the close event.
 class CloseProbe : public QObject {
@@ -699,7 +699,6 @@ TEST_F(MainWindow, AChangeOfUserRepaintsForTheNewOperator)
   window->close();
 }
 
-} // namespace
 
 TEST_F(MainWindow, Declarations3And6AndContractsOpenFromTheirCommands)
 {
@@ -880,3 +879,5 @@ TEST_F(MainWindow, IntrastatFormsOpenFromTheirCommands)
   window->action("ISData")->trigger();
   EXPECT_EQ(title, QStringLiteral("ISHeadData|Данни за ИНТРАСТАТ"));
 }
+
+} // namespace MainWindowTest

@@ -6,6 +6,7 @@
 #include "LegacyQorDBGrid.h"
 #include "LegacyQorEdit.h"
 #include "CompCN.h"
+#include "DataModules.h"
 #include "MinIncomesForm.h"
 #include "ModalDriver.h"
 #include "UStatusBarSec.h"
@@ -349,6 +350,99 @@ TEST_F(MinIncomes, TheWindowCarriesItsPartsAndTheBarsFollowTheFocusedGrid)
                                   "where \"Code\" = '4791'"))
                 .toString(),
             QStringLiteral("2|2"));
+}
+
+// The fields carry their Bulgarian labels, so a grid whose columns come from
+// a stored layout without titles, and every export of the grids, show them;
+// the keys are hidden and not exported.
+TEST_F(MinIncomes, FieldsCarryTheirLabelsAndTheKeysAreHidden)
+{
+  TOsnTables form(db());
+  struct Case {
+    DataSet* table;
+    QStringList shown;  // name=label of the visible fields, in field order
+    QStringList hidden;
+  } cases[] = {
+      {&form.tblPeriodMOD,
+       {QStringLiteral("FromDate=От дата"), QStringLiteral("Comment=Забележка")},
+       {QStringLiteral("PeriodMOD")}},
+      {&form.tblMinOsigDoh,
+       {QStringLiteral("Nom=Номер"), QStringLiteral("Name=Наименование"), QStringLiteral("P1=1"), QStringLiteral("P2=2"),
+        QStringLiteral("P3=3"), QStringLiteral("P4=4"), QStringLiteral("P5=5"), QStringLiteral("P6=6"),
+        QStringLiteral("P7=7"), QStringLiteral("P8=8"), QStringLiteral("P9=9")},
+       {QStringLiteral("MinOsigDoh"), QStringLiteral("PeriodMOD")}},
+      {&form.tblEconomActivity,
+       {QStringLiteral("Code=Код по НКИД"), QStringLiteral("Name=Наименование")},
+       {QStringLiteral("EconomActivity"), QStringLiteral("MinOsigDoh"), QStringLiteral("PeriodMOD")}},
+      {&form.tblProfessions,
+       {QStringLiteral("Code=Код НКПД"), QStringLiteral("Name=Наименование")},
+       {QStringLiteral("Professions"), QStringLiteral("PeriodMOD")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table->name.toStdString());
+    QStringList shown;
+    QStringList hidden;
+    for (int i = 0; i < c.table->fieldCount(); ++i) {
+      const Field* f = c.table->field(i);
+      if (f->visible)
+        shown << f->fieldName() + QLatin1Char('=') + f->displayLabel();
+      else
+        hidden << f->fieldName();
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(hidden, c.hidden);
+  }
+  // A stored layout names the columns without titles: the labels show.
+  GridColumn fromDate;
+  fromDate.fieldName = QStringLiteral("FromDate");
+  GridColumn comment;
+  comment.fieldName = QStringLiteral("Comment");
+  form.grdPeriods->SetColumns({fromDate, comment});
+  EXPECT_EQ(form.grdPeriods->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral("От дата"));
+  EXPECT_EQ(form.grdPeriods->Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral("Забележка"));
+}
+
+// A date typed into the periods grid (a new period, "От дата" empty until
+// typed) is stored as a date, reads back as one and chooses its period.
+TEST_F(MinIncomes, ADateTypedInThePeriodsGridIsStoredAsADate)
+{
+  TOsnTables form(db());
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.grdPeriods->setFocus();
+  form.Follow(form.grdPeriods);
+  form.DBNavigator1->button(TQorDBNavigator::Insert)->click();
+  const int row = form.tblPeriodMOD.recNo() - 1;
+  const QModelIndex cell = form.grdPeriods->Model()->index(row, 0);
+  form.grdPeriods->setCurrentIndex(cell);
+  form.grdPeriods->edit(cell);
+  QApplication::processEvents();
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(editor, form.grdPeriods) << "the cell editor is open";
+  QTest::keyClicks(editor, QStringLiteral("01.01.2024"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  form.tblPeriodMOD.checkBrowseMode();
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"PeriodMOD\"")).toInt(), 3);
+  EXPECT_EQ(scalar(QStringLiteral("select \"FromDate\" from \"PeriodMOD\" where \"PeriodMOD\" > 2")).toString(),
+            QStringLiteral("2024-01-01"));
+  const int added = scalar(QStringLiteral("select max(\"PeriodMOD\") from \"PeriodMOD\"")).toInt();
+  EXPECT_EQ(TDM::GetPeriodMOD(db(), QDate(2024, 3, 1)), added);
+  EXPECT_EQ(TDM::GetPeriodMOD(db(), QDate(2023, 12, 31)), 2);
+  // The grid shows it as a date, also after the table is read again.
+  Field* fromDate = form.tblPeriodMOD.fieldByName(QStringLiteral("FromDate"));
+  EXPECT_EQ(fromDate->dataType(), FieldType::Date);
+  form.tblPeriodMOD.requery();
+  ASSERT_TRUE(form.tblPeriodMOD.locate(QStringLiteral("PeriodMOD"), added));
+  EXPECT_EQ(fromDate->asDateTime().date(), QDate(2024, 1, 1));
+  EXPECT_EQ(form.grdPeriods->Model()->data(form.grdPeriods->Model()->index(form.tblPeriodMOD.recNo() - 1, 0)).toString(),
+            QStringLiteral("01.01.2024"));
+  form.tblPeriodMOD.first();
+  EXPECT_EQ(fromDate->asDateTime().date(), QDate(2020, 1, 1)) << "a stored ISO date reads as a date";
 }
 
 TEST_F(MinIncomes, DeletingAPeriodOrAGroupTakesItsRows)

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -405,6 +407,25 @@ TEST_F(DescPrintCommandsTest, DetailBlankOpensTheNestedDesignerOnlyWithATableAnd
   EXPECT_TRUE(element.contains(S("Вложена"))) << element.toStdString();
   EXPECT_TRUE(element.contains(S("Prefix=\"D_1\""))) << element.toStdString();
   EXPECT_TRUE(element.contains(S("TableName=\"Rows\""))) << element.toStdString();
+}
+
+// A link planted at the chosen name (to a file, or dangling) is never written
+// through: the save fails and says so.
+TEST_F(DescPrintCommandsTest, SavingNeverWritesThroughALink)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  auto window = open();
+  const TestSupport::PlantedLinkTargets links;
+  const QString link = links.folder + S("/Бланка.xml");
+  window->askFileName = [&](bool, const QString&) { return link; };
+  for (const QString& target : links.targets()) {
+    ASSERT_TRUE(links.plant(target, link));
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    window->SaveToFile();
+    EXPECT_EQ(ScriptedAnswers::answered(), QStringList{S("Неуспешен запис във файл!")}) << target.toStdString();
+  }
+  EXPECT_TRUE(links.intact());
 }
 
 TEST_F(DescPrintCommandsTest, SaveThenLoadGivesTheSameElementList)

@@ -142,8 +142,9 @@ TEST_P(DocKindsOnHost, EveryOpeningAsksForTheOperatorLoggedInThenWithTheListedCa
     Field* field = rows->findField(S(c.field));
     ASSERT_NE(field, nullptr) << c.field;
     EXPECT_EQ(field->visible, c.caption != nullptr) << c.field;
-    if (c.caption)
+    if (c.caption) {
       EXPECT_EQ(field->displayLabel(), S(c.caption)) << c.field;
+    }
   }
 
   OperatorID = 8;

@@ -238,6 +238,17 @@ TEST_F(BlobFileOperation, FileOperationsCopyMoveDeleteAndStartWithoutAShell)
   EXPECT_EQ(ReadAll(folder + S("/копие.txt")), QByteArray("съдържание"));
   ASSERT_EQ(started.size(), 1);
   EXPECT_EQ(started[0], (QStringList{S("/bin/echo"), S("Русе"), S("а б")}));
+  // A value with quotes and blanks stays inside the argument it was written into.
+  master.edit();
+  master.fieldByName(S("Town"))->setAsString(S("\"Агро\" ООД\" \"--print-all"));
+  master.post();
+  run(0, folder + S("/копие.txt"), S("ExecExtCommand=\"True\" ExecExtCommandText=\"viewer &quot;/d/F.Town.F.txt&quot;\""));
+  ASSERT_EQ(started.size(), 2);
+  EXPECT_EQ(started[1], (QStringList{S("viewer"), S("/d/\"Агро\" ООД\" \"--print-all.txt")}));
+  master.edit();
+  master.fieldByName(S("Town"))->setAsString(S("Русе"));
+  master.post();
+  started.removeLast();
 
   run(3, QString());
   ASSERT_EQ(started.size(), 2);
@@ -246,9 +257,15 @@ TEST_F(BlobFileOperation, FileOperationsCopyMoveDeleteAndStartWithoutAShell)
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(QUrl(opened[0]).toLocalFile(), source);
 
-  // A move never replaces an existing file.
+  // A move never replaces an existing file, nor goes through a dangling link.
   run(5, folder + S("/копие.txt"));
   EXPECT_TRUE(QFileInfo::exists(source));
+  const QString elsewhere = TestSupport::newTempFolder(QStringLiteral("elsewhere")) + S("/planted.txt");
+  ASSERT_TRUE(QFile::link(elsewhere, folder + S("/връзка.txt")));
+  run(5, folder + S("/връзка.txt"));
+  EXPECT_TRUE(QFileInfo::exists(source));
+  EXPECT_FALSE(QFileInfo::exists(elsewhere));
+  EXPECT_TRUE(QFileInfo(folder + S("/връзка.txt")).isSymLink());
   run(5, folder + S("/преместен.txt"));
   EXPECT_FALSE(QFileInfo::exists(source));
   EXPECT_EQ(ReadAll(folder + S("/преместен.txt")), QByteArray("съдържание"));

@@ -77,8 +77,9 @@ TEST_F(DetailBlank, TheNestedRunPrintsOnTheParentsCanvasWithTheParentsMargins)
   QStringList texts;
   for (const QorPageOp& op : canvas.page().texts()) {
     texts << op.text;
-    if (op.text != QLatin1String("1"))
+    if (op.text != QLatin1String("1")) {
       EXPECT_DOUBLE_EQ(op.left, 30);
+    }
   }
   // Only in copy 1 of each master row; the nested run has one copy of its own.
   EXPECT_EQ(texts.join(QLatin1Char(' ')), S("Център 1 Дружба 1 Център 1 Дружба 1"));

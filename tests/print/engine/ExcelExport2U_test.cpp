@@ -271,6 +271,32 @@ TEST_P(ModelSheetFill, WithoutDestinationTheResultIsAFreeTempNameInTheExportFold
   EXPECT_EQ(rowTexts(readBack(one)), rowTexts(readBack(two)));
 }
 
+// The free name is taken when it is chosen: a file another program creates
+// under it while the sheet is being filled is never replaced.
+TEST_P(ModelSheetFill, AFileCreatedUnderTheFreeNameDuringTheFillIsNeverReplaced)
+{
+  const QString modelPath = model(ReportModel);
+  const QString taken = QDir(exportFolder).filePath(QStringLiteral("Temp1") + extensionOf(GetParam()));
+  bool planted = false;
+  TExcelExport2 f;
+  f.stopRequested = [&] {
+    if (!planted) {
+      QFile other(taken);
+      planted = other.open(QIODevice::WriteOnly | QIODevice::NewOnly) && other.write(QByteArray("чужд")) == QByteArray("чужд").size();
+    }
+    return false;
+  };
+  const QString out = fill(modelPath, f, QString());
+  ASSERT_FALSE(out.isEmpty());
+  if (planted) {
+    QFile other(taken);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("чужд")) << "the other program's file was replaced";
+    EXPECT_NE(out, taken);
+  }
+  EXPECT_FALSE(rowTexts(readBack(out)).isEmpty());
+}
+
 TEST_P(ModelSheetFill, AMissingSheetOrUnreadableModelRaisesAndWritesNothing)
 {
   const QString modelPath = model(ReportModel);

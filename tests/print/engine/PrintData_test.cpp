@@ -80,6 +80,41 @@ protected:
   QorPageCanvas canvas;
 };
 
+// Every path the document fills (text, RTF, XML and PDF files, the model
+// fill's Path and SavePath) keeps the folder levels of its own text: a value
+// in any segment never adds a level, climbs, or makes the path absolute.
+TEST_F(PrintData, ValuesInAPathNeverAddALevelNorLeaveTheFolder)
+{
+  const QStringList values = {S("../../escaped"), S(".."), S("."), S("/abs/x"), S("a\\b"), QString(), S("Русе")};
+  const QStringList paths = {S("/d/out/F.Town.F.xlsx"), S("/d/out/F.Town.F/F.Town.F.txt"),
+                             S("/d/out/F.Town.F/../F.Town.F.pdf"), S("out/F.Town.F.F.Town.F/model.ods")};
+  for (const QString& value : values) {
+    master->first();
+    master->edit();
+    master->fieldByName(S("Town"))->setAsString(value);
+    master->post();
+    TPrintData document(master.get(), &params, &tables, &canvas);
+    for (const QString& path : paths) {
+      const QString filled = document.FileNameWithCodes(path);
+      const QStringList written = path.split(QLatin1Char('/'));
+      const QStringList segments = filled.split(QLatin1Char('/'));
+      ASSERT_EQ(segments.size(), written.size()) << value.toStdString() << " in " << path.toStdString();
+      for (int i = 0; i < segments.size(); ++i) {
+        if (!written[i].contains(S("F.Town.F"))) {
+          EXPECT_EQ(segments[i], written[i]);
+          continue;
+        }
+        EXPECT_FALSE(segments[i].isEmpty() || segments[i] == S(".") || segments[i] == S("..") ||
+                     segments[i].contains(QLatin1Char('\\')))
+            << value.toStdString() << " in " << path.toStdString() << ": " << filled.toStdString();
+      }
+    }
+  }
+  // A value that is a plain name is used as it is.
+  TPrintData document(master.get(), &params, &tables, &canvas);
+  EXPECT_EQ(document.FileNameWithCodes(S("/d/out/F.Town.F/F.Town.F.txt")), S("/d/out/Русе/Русе.txt"));
+}
+
 TEST_F(PrintData, CreationVariables)
 {
   OperatorID = 7;
@@ -237,6 +272,26 @@ TEST_F(PrintData, CopiesOrderRowsAsTheCopyTypeSays)
   EXPECT_EQ(allTexts(),
             (QStringList{S("Заглавие 1"), S("Пловдив/1"), S("Заглавие 1"), S("Пловдив/2"), S("Втори"), S("Варна/1"),
                          S("Варна/2"), S("Втори"), S("Русе/1"), S("Край 1"), S("Русе/2"), S("Втори"), S("Край 2")}));
+}
+
+TEST_F(PrintData, CopiesAboveTheLimitAreRefusedBeforeAnythingIsPrinted)
+{
+  {
+    TPrintData document(master.get(), &params, &tables, &canvas);
+    ASSERT_TRUE(document.LoadDescription(Print("NumberOfCopies=\"100\"", Box("F.Town.F"))));
+    EXPECT_EQ(document.numberOfCopies, 100);
+  }
+  for (const char* copies : {"101", "100000"}) {
+    TPrintData document(master.get(), &params, &tables, &canvas);
+    try {
+      const QByteArray root = "NumberOfCopies=\"" + QByteArray(copies) + "\"";
+      document.LoadDescription(Print(root.constData(), Box("F.Town.F")));
+      ADD_FAILURE() << "loaded with " << copies << " copies";
+    } catch (const EQorException& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                S("Броят на копията (%1) е по-голям от допустимия (100)!").arg(QLatin1String(copies)));
+    }
+  }
 }
 
 TEST_F(PrintData, SinglyPagesRestartsThePageNumberOfEachBlank)

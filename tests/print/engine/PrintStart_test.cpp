@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
@@ -243,6 +244,66 @@ TEST_F(PrintStart, AfterTheFileTheCommandStartsWithoutAShell)
   SetCommandRunner(nullptr);
   EXPECT_EQ(started, (QStringList{S("viewer"), S("Варна; rm x"), S("--file")}));
   EXPECT_TRUE(QFile::exists(file("c.txt")));
+}
+
+// The stored command is split before the codes are filled: a value with
+// quotes and blanks stays inside the one argument it was written into, after
+// a text file as after a PDF.
+TEST_F(PrintStart, AFieldValueStaysInsideItsOwnArgumentOfTheCommand)
+{
+  const QString town = S("\"Агро\" ООД\" \"--print-all");
+  auto master = PrintEngineFixture::MakeMaster({{town, 7, 1}});
+  for (const char* kind : {"", "BlankSaveFileType=\"3\""}) {
+    QList<QStringList> started;
+    SetCommandRunner([&](const QString& program, const QStringList& arguments) {
+      started << (QStringList{program} + arguments);
+      return 0;
+    });
+    const QString description = TownsDescription(
+        S("ActionType=\"2\" MultiFile=\"False\" %1 EnableCmd=\"True\" Command=\"viewer &quot;%2/F.Town.F.txt&quot;\" %3")
+            .arg(S(kind), folder, pathAttribute(*kind ? "c.pdf" : "c.txt")));
+    const bool done = StartPrintRun(master.get(), &params, description, tables, QString());
+    SetCommandRunner(nullptr);
+    ASSERT_TRUE(done) << kind;
+    ASSERT_EQ(started.size(), 1) << kind;
+    EXPECT_EQ(started[0], (QStringList{S("viewer"), folder + S("/") + town + S(".txt")})) << kind;
+  }
+}
+
+// Values filled into any segment of an output path stay one plain name each:
+// a MultiFile run over towns that would climb, start at the root or add a
+// level writes every file inside the folder its Path names, for text, RTF,
+// XML and per-row PDF files alike.
+TEST_F(PrintStart, FieldValuesInAnyPathSegmentStayInsideTheNamedFolder)
+{
+  const QStringList towns = {S("../../escaped"), S(".."), S("/abs/x"), S("a\\b"), S("."), QString()};
+  std::vector<std::tuple<QString, int, double>> rows;
+  for (const QString& town : towns)
+    rows.emplace_back(town, 1, 1);
+  auto master = PrintEngineFixture::MakeMaster(rows);
+  for (const char* extension : {"txt", "rtf", "xml", "pdf"}) {
+    const QString root = TestSupport::newTempFolder(QStringLiteral("path-segments"));
+    const QString out = root + S("/a/out");
+    const QString xmlText = S(extension) == S("xml") ? S("&lt;r&gt;F.Count.F&lt;/r&gt;") : S("F.Count.F");
+    const QString description =
+        S("<Print FontName=\"Times New Roman\" FontSize=\"10\" ActionType=\"2\" MultiFile=\"True\" "
+          "FixedPath=\"True\" Path=\"%1/F.Town.F/F.Town.F.%2\">%3</Print>")
+            .arg(out, S(extension), Box(xmlText));
+    ASSERT_TRUE(StartPrintRun(master.get(), &params, description, tables, QString())) << extension;
+    QStringList written;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      written << it.next();
+    EXPECT_EQ(written.size(), towns.size()) << extension << ": " << written.join(S(", ")).toStdString();
+    for (const QString& name : written)
+      EXPECT_TRUE(name.startsWith(out + S("/"))) << extension << ": " << name.toStdString();
+    // Each file sits one level below the folder, in the folder its town names.
+    for (const QString& name : written)
+      EXPECT_EQ(name.mid(out.size() + 1).count(QLatin1Char('/')), 1) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + S("/escaped")));
+    EXPECT_TRUE(QFileInfo::exists(out + S("/.._.._escaped/.._.._escaped.%1").arg(S(extension))));
+    EXPECT_TRUE(QFileInfo::exists(out + S("/_abs_x/_abs_x.%1").arg(S(extension))));
+  }
 }
 
 TEST_F(PrintStart, GetPrintTextReturnsTheTextAndRunsNoAction)

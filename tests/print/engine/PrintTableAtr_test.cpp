@@ -485,7 +485,7 @@ TEST_F(PrintTableAtrDialog, TheGridPaintsItsFixedAndColourRowsAndTheColourDialog
   // A cancelled colour dialog and a row that is no colour row change nothing.
   dialog->chooseColor = [](QColor&) { return false; };
   dialog->ChooseGridColor(color);
-  dialog->chooseColor = [](QColor& chosen) {
+  dialog->chooseColor = [](QColor&) {
     ADD_FAILURE() << "not a colour row";
     return false;
   };

@@ -46,9 +46,13 @@ std::unique_ptr<MemDataSet> codes(const QStringList& values)
 }
 
 // Runs `action` on the editor window once it is shown modally, then closes it.
-void onEditor(const std::function<void(TfrmEditor&)>& action, int attempts = 500)
+// A chain of a finished test stops instead of closing a later test's editor.
+void onEditor(const std::function<void(TfrmEditor&)>& action, int attempts = 500,
+              const ::testing::TestInfo* owner = ModalDriver::currentTest())
 {
-  QTimer::singleShot(10, [action, attempts] {
+  QTimer::singleShot(10, [action, attempts, owner] {
+    if (ModalDriver::currentTest() != owner)
+      return;
     auto* editor = qobject_cast<TfrmEditor*>(QApplication::activeModalWidget());
     if (editor && editor->isVisible()) {
       action(*editor);
@@ -57,7 +61,7 @@ void onEditor(const std::function<void(TfrmEditor&)>& action, int attempts = 500
       return;
     }
     if (attempts > 0)
-      onEditor(action, attempts - 1);
+      onEditor(action, attempts - 1, owner);
   });
 }
 

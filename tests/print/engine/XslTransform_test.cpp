@@ -6,9 +6,18 @@
 #include "TestSupport.h"
 #include "XslTransform.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +65,77 @@ public:
   QTcpServer server;
   QByteArray request;
 };
+
+// An HTTP server on 127.0.0.1 in a thread of its own (so that a blocking
+// fetch of the library gets its answer) that answers every GET with one body
+// and records the request lines.
+class RecordingServer {
+public:
+  explicit RecordingServer(const QByteArray& body)
+  {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 8) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, body] {
+      for (;;) {
+        const int client = ::accept(socket_, nullptr, nullptr);
+        if (client < 0)
+          return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+          const ssize_t n = ::read(client, buffer, sizeof buffer);
+          if (n <= 0)
+            break;
+          request.append(buffer, n);
+        }
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          requests_ << QString::fromUtf8(request.left(request.indexOf("\r\n")));
+        }
+        const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        (void)!::write(client, answer.constData(), answer.size());
+        ::close(client);
+      }
+    });
+  }
+  ~RecordingServer()
+  {
+    ::shutdown(socket_, SHUT_RDWR);
+    ::close(socket_);
+    if (thread_.joinable())
+      thread_.join();
+  }
+  QString address(const char* path) const { return S("http://127.0.0.1:%1/%2").arg(port_).arg(S(path)); }
+  QStringList requests()
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+  int port() const { return port_; }
+
+private:
+  int socket_ = -1;
+  int port_ = 0;
+  std::mutex mutex_;
+  QStringList requests_;
+  std::thread thread_;
+};
+
+QByteArray Stylesheet(const QByteArray& doctype, const QByteArray& top, const QByteArray& body)
+{
+  return doctype + "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+                   "xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\">" +
+         top + "<xsl:output method=\"text\" encoding=\"UTF-8\"/><xsl:template match=\"/\">" + body +
+         "</xsl:template></xsl:stylesheet>";
+}
 
 class XslTransform : public ::testing::Test {
 protected:
@@ -138,6 +218,95 @@ TEST_F(XslTransform, TheStylesheetCannotWriteFilesNorTheXmlReadThem)
       "<!DOCTYPE Лице [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]><Лице><Име>&x;</Име></Лице>";
   if (ApplyXslTransform(entity, QByteArray(kXsl), result))
     EXPECT_FALSE(QString::fromUtf8(result).contains(S("ТАЙНА")));
+}
+
+// A stylesheet reaches nothing outside the two documents, neither while it is
+// compiled nor while it runs: each way of reading a local file or an address
+// is an error of the transformation, with no file content in any result and
+// no request sent.
+TEST_F(XslTransform, AStylesheetReadsNoFileAndSendsNoRequest)
+{
+  const QByteArray included = Stylesheet("", "", "ВКЛЮЧЕН");
+  RecordingServer server(included);
+  ASSERT_NE(server.port(), 0);
+  const QString secret = writeFile(S("secret.xml"), "<Тайна>ТАЙНА</Тайна>");
+  const QString include = writeFile(S("inc.xsl"), Stylesheet("", "", "ВКЛЮЧЕН"));
+  const QString dtd = writeFile(S("leak.dtd"), "<!ENTITY % file SYSTEM \"file://" + secret.toUtf8() +
+                                                  "\"><!ENTITY % all \"<!ENTITY &#x25; send SYSTEM '" +
+                                                  server.address("leak?%file;").toUtf8() + "'>\">%all;%send;");
+  const QByteArray file = "file://" + secret.toUtf8();
+  struct Case {
+    const char* what;
+    QByteArray xsl;
+    QByteArray xml;
+  };
+  const QList<Case> cases = {
+      {"document() of a local file", Stylesheet("", "", "<xsl:value-of select=\"document('" + file + "')\"/>"),
+       QByteArray(kXml)},
+      {"document() of a plain path",
+       Stylesheet("", "", "<xsl:value-of select=\"document('" + secret.toUtf8() + "')\"/>"), QByteArray(kXml)},
+      {"document() of an address",
+       Stylesheet("", "", "<xsl:value-of select=\"document('" + server.address("d.xml").toUtf8() + "')\"/>"),
+       QByteArray(kXml)},
+      {"xsl:include of a local file", Stylesheet("", "<xsl:include href=\"file://" + include.toUtf8() + "\"/>", "x"),
+       QByteArray(kXml)},
+      {"xsl:import of a local file", Stylesheet("", "<xsl:import href=\"" + include.toUtf8() + "\"/>", "x"),
+       QByteArray(kXml)},
+      {"xsl:include over http",
+       Stylesheet("", "<xsl:include href=\"" + server.address("inc.xsl").toUtf8() + "\"/>", "x"), QByteArray(kXml)},
+      {"xsl:import over http",
+       Stylesheet("", "<xsl:import href=\"" + server.address("imp.xsl").toUtf8() + "\"/>", "x"), QByteArray(kXml)},
+      {"exsl:document", Stylesheet("", "", "<exsl:document href=\"" + secret.toUtf8() + ".out\">x</exsl:document>y"),
+       QByteArray(kXml)},
+      {"an external entity in the stylesheet",
+       Stylesheet("<!DOCTYPE xsl:stylesheet [<!ENTITY s SYSTEM \"" + file + "\">]>", "", "&s;"), QByteArray(kXml)},
+      {"a parameter entity in the stylesheet",
+       Stylesheet("<!DOCTYPE xsl:stylesheet [<!ENTITY % d SYSTEM \"file://" + dtd.toUtf8() + "\">%d;]>", "", "x"),
+       QByteArray(kXml)},
+      {"a parameter entity over http in the stylesheet",
+       Stylesheet("<!DOCTYPE xsl:stylesheet [<!ENTITY % d SYSTEM \"" + server.address("p.dtd").toUtf8() + "\">%d;]>",
+                  "", "x"),
+       QByteArray(kXml)},
+  };
+  for (const Case& c : cases) {
+    QByteArray result;
+    EXPECT_FALSE(ApplyXslTransform(c.xml, c.xsl, result)) << c.what << ": " << result.toStdString();
+    EXPECT_FALSE(result.contains("ТАЙНА") || result.contains("ВКЛЮЧЕН")) << c.what;
+    EXPECT_EQ(server.requests(), QStringList()) << c.what;
+  }
+  EXPECT_FALSE(QFile::exists(secret + S(".out")));
+  // A local document named by the XML with an external entity of its own.
+  QByteArray result;
+  const QString outer = writeFile(S("outer.xml"), "<!DOCTYPE a [<!ENTITY s SYSTEM \"" + file + "\">]><a>&s;</a>");
+  EXPECT_FALSE(ApplyXslTransform(
+      QByteArray(kXml), Stylesheet("", "", "<xsl:value-of select=\"document('" + outer.toUtf8() + "')\"/>"), result));
+  EXPECT_FALSE(result.contains("ТАЙНА"));
+  // The stylesheet itself stays readable as document(''), without a file.
+  ASSERT_TRUE(ApplyXslTransform(QByteArray(kXml),
+                                Stylesheet("", "<t:k xmlns:t=\"urn:t\">таблица</t:k>",
+                                           "<xsl:value-of select=\"document('')/*/*[local-name()='k']\"/>"),
+                                result));
+  EXPECT_EQ(QString::fromUtf8(result), S("таблица"));
+}
+
+// A stylesheet whose work grows exponentially is stopped at the time limit
+// and fails; a normal one is unaffected by the limit.
+TEST_F(XslTransform, ARunawayStylesheetIsStoppedAtTheTimeLimit)
+{
+  const QByteArray runaway = Stylesheet(
+      "",
+      "<xsl:template name=\"t\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
+      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+      "</xsl:if></xsl:template>",
+      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"60\"/></xsl:call-template>край");
+  QElapsedTimer timer;
+  timer.start();
+  QByteArray result;
+  EXPECT_FALSE(ApplyXslTransform(QByteArray(kXml), runaway, result, 300));
+  EXPECT_LT(timer.elapsed(), 20000) << "hang guard";
+  EXPECT_TRUE(ApplyXslTransform(QByteArray(kXml), QByteArray(kXsl), result, 300));
+  EXPECT_EQ(QString::fromUtf8(result), S("Име: Иван"));
 }
 
 TEST_F(XslTransform, WebServiceWithBasicAuthorizationAndHeaders)

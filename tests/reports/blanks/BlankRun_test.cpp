@@ -1,6 +1,9 @@
 #include "BlankRun.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
+#include "ModalDriver.h"
+#include "QorPage.h"
+#include "ReportPreview.h"
 #include "MemDataSet.h"
 #include "ReportCallContext.h"
 #include "RtfText.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -178,6 +182,34 @@ TEST_F(BlankRun, TheFixedValuesAreTheFirmTodayAndThePeriod)
   EXPECT_EQ(values[3], QStringLiteral("14.04.2023"));
   EXPECT_TRUE(values[4].isEmpty());
   EXPECT_EQ(values[5], QStringLiteral("П"));
+}
+
+// "Запис в текстов файл" of the blank's preview writes the same bytes as
+// the printed report's preview: Windows-1251, the report library's one rule.
+TEST_F(BlankRun, TheBlanksPreviewSavesItsTextInWindows1251)
+{
+  QorPageCanvas canvas;
+  canvas.setY(20);
+  canvas.printLeft(QStringLiteral("Уважаема Ана,"), 20);
+  const QorPageDocument pages = canvas.document();
+  const QString saved = TestSupport::newTempFolder(QStringLiteral("blankpreview")) + QStringLiteral("/blank.txt");
+  SetReportTextNameChooser([&saved](QWidget*, const QString&) { return saved; });
+  bool written = false;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    QPointer<TReportPreview> preview = qobject_cast<TReportPreview*>(w);
+    ASSERT_FALSE(preview.isNull());
+    written = preview->SaveAsText();
+    preview->reject();
+  });
+  ShowFilledBlankPages(pages, nullptr);
+  SetReportTextNameChooser({});
+  ASSERT_TRUE(written);
+  QFile f(saved);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  EXPECT_EQ(bytes, WideStringToString(ReportPagesAsText(pages), 1251));
+  EXPECT_TRUE(bytes.contains("\xd3\xe2\xe0\xe6\xe0\xe5\xec\xe0")); // "Уважаема" in Windows-1251
 }
 
 } // namespace BlankRunTest

@@ -7,6 +7,7 @@
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "ObjRefU.h"
+#include "QorDBNavigator.h"
 #include "QStringPrint.h"
 #include "ReportCallContext.h"
 #include "ReportEntry.h"
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -620,6 +622,66 @@ TEST_F(TpotsprWindow, ANameTypedInTheListIsPostedWhenTheListIsLeft)
   editor->PageControl1->setCurrentIndex(1);
   editor->TabGrid(1)->setFocus();
   EXPECT_EQ(value("SELECT \"Name\" FROM \"spr\" WHERE \"Spr\" = ?", {report}).toString(), "Otchet");
+}
+
+// Typed keys reach the report list: it has the focus when the window opens
+// and, after "+", on the new row's name; the blank in the name is a letter of
+// it, not a press of "Изход".
+TEST_F(TpotsprWindow, ANameTypedAfterPlusLandsInTheNewRow)
+{
+  EXPECT_EQ(QApplication::focusWidget(), editor->DBGrid1) << "the list takes the keys from the start";
+  EXPECT_EQ(editor->DBGrid1->currentIndex().column(), 0) << "on the name";
+  QToolButton* plus = editor->DBNavigator1->button(TQorDBNavigator::Insert);
+  ASSERT_NE(plus, nullptr);
+  QTest::mouseClick(plus, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dm->spr()->state(), DataSetState::Insert);
+  EXPECT_EQ(QApplication::focusWidget(), editor->DBGrid1);
+  EXPECT_EQ(editor->DBGrid1->currentIndex().column(), 0);
+  // Typed as a keyboard does, a key event per letter to the focused widget.
+  for (const QChar ch : QStringLiteral("Нова справка")) {
+    const Qt::Key key = ch == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_unknown;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, key, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(QApplication::focusWidget(), &event);
+    }
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(editor->isVisible()) << "the blank pressed nothing";
+  editor->bitbtn1->click();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(value("SELECT COUNT(*) FROM \"spr\" WHERE \"Name\" = ?", {QStringLiteral("Нова справка")}).toInt(), 1);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM \"spr\"").toInt(), 2);
+}
+
+TEST_F(TpotsprWindow, TheExitButtonTakesNoTypedKeys)
+{
+  EXPECT_EQ(editor->bitbtn1->focusPolicy(), Qt::NoFocus);
+  editor->bitbtn1->setFocus(); // as a command that posts a pending grid edit puts it there
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_A})
+    QTest::keyClick(editor->bitbtn1, key);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->result(), 0);
+}
+
+// A new report without a name is not posted: the message says so, the
+// window stays with the row to name; once the row is cancelled it closes.
+TEST_F(TpotsprWindow, AReportWithoutANameIsNotPostedSilently)
+{
+  QTest::mouseClick(editor->DBNavigator1->button(TQorDBNavigator::Insert), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ScriptedAnswers::push(mrOk);
+  editor->bitbtn1->click();
+  EXPECT_TRUE(editor->isVisible());
+  ASSERT_EQ(ScriptedAnswers::answered().size(), 1);
+  EXPECT_EQ(ScriptedAnswers::answered().first().toStdString(),
+            "Справката няма име! Въведете име или откажете новия ред с Esc.");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM \"spr\"").toInt(), 1) << "no nameless report";
+  EXPECT_EQ(value("SELECT COUNT(*) FROM \"sprf\" WHERE \"Spr\" <> ?", {report}).toInt(), 0) << "nor its field rows";
+  dm->spr()->cancel();
+  editor->bitbtn1->click();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(value("SELECT COUNT(*) FROM \"spr\"").toInt(), 1);
 }
 
 TEST_F(TpotsprWindow, SubtotalAndGroupOrderChoosersWriteTheReferenceFlag)

@@ -360,8 +360,9 @@ TEST_F(TSprNastFixture, WindowsDrawEveryPage)
     QApplication::processEvents();
     const QPixmap shot = w.grab();
     EXPECT_FALSE(shot.isNull()) << name.toStdString();
-    if (!pictures.isEmpty())
+    if (!pictures.isEmpty()) {
       EXPECT_TRUE(shot.save(pictures + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
+    }
   };
   {
     TSprNast window(dm_, number_);

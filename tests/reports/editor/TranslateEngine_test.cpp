@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace TranslateEngineTest {
@@ -126,10 +128,38 @@ TEST_F(Translator, AddAndRemoveSymbols)
 TEST_F(Translator, ARewriteThatFailsLeavesTheDictionary)
 {
   dictionary({QStringLiteral("a@b")});
-  // A folder in the scratch file's place: it cannot be written.
-  ASSERT_TRUE(QDir(QFileInfo(engine_.dictionaryPath()).path()).mkdir(QStringLiteral("pom.rec")));
+  // The dictionary's name is a link to the real file: it is read, but never
+  // written through, so the rewrite fails.
+  const QString real = QFileInfo(engine_.dictionaryPath()).dir().filePath(QStringLiteral("real.rec"));
+  ASSERT_TRUE(QFile::rename(engine_.dictionaryPath(), real));
+  ASSERT_TRUE(QFile::link(real, engine_.dictionaryPath()));
   EXPECT_THROW(engine_.Correct(QStringLiteral("a"), QStringLiteral("c")), EQorException);
   EXPECT_EQ(fileBytes(), QByteArray("a@b\r\n"));
+}
+
+// A link planted at the dictionary's name (to another file, or dangling) is
+// never written through: not by adding a word, a correction, nor by creating
+// a missing dictionary.
+TEST_F(Translator, NoWriteGoesThroughALinkAtTheDictionarysName)
+{
+  const TestSupport::PlantedLinkTargets links;
+  const QList<std::pair<const char*, std::function<void()>>> writes = {
+      {"add", [this] { engine_.AddWord(QStringLiteral("a"), QStringLiteral("b")); }},
+      {"correct", [this] { engine_.Correct(QStringLiteral("keep"), QStringLiteral("x")); }},
+  };
+  for (const auto& [what, write] : writes) {
+    for (const QString& target : links.targets()) {
+      ASSERT_TRUE(links.plant(target, engine_.dictionaryPath()));
+      try {
+        write();
+      } catch (const EQorException&) {
+      }
+      EXPECT_TRUE(QFileInfo(engine_.dictionaryPath()).isSymLink()) << what;
+    }
+  }
+  QStringList out;
+  EXPECT_THROW(engine_.Translate({QStringLiteral("дума")}, out), EQorException) << "a dangling link is no dictionary";
+  EXPECT_TRUE(links.intact());
 }
 
 TEST(TranslateTokens, NextTokenAndPhrases)

@@ -3,7 +3,7 @@
 // sets its call context, creates the definition tables and takes the roads
 // the calls ask for.
 #include "DefinitionTables.h"
-#include "ExportFuncU.h"
+#include "ExportFuncBind.h"
 #include "GlobalUFiles.h"
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"

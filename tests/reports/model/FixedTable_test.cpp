@@ -63,6 +63,9 @@ TEST_F(FixedTables, TextCellsFillInObjectsAndAmountsInWords)
       {"INWORDS[abc]", "INWORDS[abc]"},
       {"a INWORDS[12", "a INWORDS[12"},
       {"INWORDS[1;a;b;c]", "един a"}, {"INWORDS[1.5;a;b;c]", "един a50c"},
+      {"INWORDS[-12.5; лв. и ; ст.]", "минус дванадесет  лв. и 50 ст."},
+      {"INWORDS[-40; лв.]", "минус четиридесет  лв."},
+      {"INWORDS[-0.001; лв.]", "нула лв."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(table_.CellText(QString::fromUtf8(c.cell)), QString::fromUtf8(c.text)) << c.cell;

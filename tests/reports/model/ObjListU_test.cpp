@@ -101,6 +101,41 @@ TEST_F(Objects, ExpressionsReadOtherObjectsAndTheirOwnNameAsZero)
   CallContext().ToDate = 0;
 }
 
+// A chain O1 := O2 + 1, O2 := O3 + 1, ... evaluates each link inside the one
+// that names it: up to the depth limit it gives its length, a longer chain
+// (one a description file can hold by the thousand) is refused with an
+// error naming the chain instead of running out of stack.
+TEST_F(Objects, ChainsOfObjectsStopAtTheDepthLimitWithAnErrorNamingTheChain)
+{
+  const auto chain = [this](const QString& prefix, int length) {
+    for (int i = 1; i < length; ++i)
+      add(QStringLiteral("%1%2 := %1%3 + 1").arg(prefix).arg(i).arg(i + 1), true);
+    add(QStringLiteral("%1%2 := 1").arg(prefix).arg(length), true);
+    return list_.FindByName(prefix + QStringLiteral("1"));
+  };
+  TSingleObject* allowed = chain(QStringLiteral("A"), TListOfObjects::MaxChainDepth);
+  ASSERT_TRUE(allowed->Evaluate(&data_));
+  EXPECT_EQ(allowed->AsFloat(), TListOfObjects::MaxChainDepth);
+
+  TSingleObject* deep = chain(QStringLiteral("O"), 8000);
+  try {
+    deep->Evaluate(&data_);
+    ADD_FAILURE() << "a chain of 8000 objects was evaluated";
+  } catch (const EQorException& e) {
+    const QString message = QString::fromUtf8(e.what());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Веригата от обекти O1 → O2 → O3 → … → O%1 → O%2 е по-дълга от "
+                                                  "допустимото (%3)!")
+                                       .arg(TListOfObjects::MaxChainDepth)
+                                       .arg(TListOfObjects::MaxChainDepth + 1)
+                                       .arg(TListOfObjects::MaxChainDepth)))
+        << message.toStdString();
+  }
+  // After the error the list evaluates again from the start.
+  list_.ClearValues();
+  ASSERT_TRUE(allowed->Evaluate(&data_));
+  EXPECT_EQ(allowed->AsFloat(), TListOfObjects::MaxChainDepth);
+}
+
 TEST_F(Objects, TheDataSetKeepsItsOwnFilter)
 {
   data_.setFilterText(QStringLiteral("Kind = 2"));

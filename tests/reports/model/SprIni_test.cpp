@@ -266,6 +266,35 @@ TEST_F(DescriptionFile, MissingKeysTakeTheirDefaults)
   EXPECT_EQ(d.FixedTable.Cells().recordCount(), 1);
 }
 
+// A fixed table's size is what the table editor allows (TFixedTable::MaxColumns
+// columns, TFixedTable::MaxRows rows); a file stating more, with keys enough to
+// pass for it, is refused with the reader's error before any cell is read.
+TEST_F(DescriptionFile, AFixedTableBeyondTheEditorsLimitsIsRefused)
+{
+  const struct {
+    int width, height;
+  } cases[] = {{TFixedTable::MaxColumns + 1, 1}, {1, TFixedTable::MaxRows + 1}, {300, 300}};
+  for (const auto& c : cases) {
+    QByteArray text = "[TFixedTable3]\nWidth=" + QByteArray::number(c.width) + "\nHeight=" + QByteArray::number(c.height) + "\n";
+    for (int i = 0; i < std::max(c.width, c.height); ++i)
+      text += "Cells_0_" + QByteArray::number(i) + "=x\n";
+    TQorIniFile ini;
+    ini.LoadFromBytes(text);
+    TSprDescription d;
+    try {
+      d.LoadFromIni(3, &ini);
+      ADD_FAILURE() << c.width << " x " << c.height << " was read";
+    } catch (const EQorException& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                QStringLiteral("Фиксираната таблица в описанието е с %1 колони и %2 реда, а са допустими до %3 колони и %4 реда!")
+                    .arg(c.width)
+                    .arg(c.height)
+                    .arg(TFixedTable::MaxColumns)
+                    .arg(TFixedTable::MaxRows));
+    }
+  }
+}
+
 TEST_F(DescriptionFile, AFileThatCannotBeWrittenRaises)
 {
   TSprDescription d;

@@ -10,6 +10,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -205,6 +207,20 @@ TEST_F(ContinuousPrintFixture, SettingsFileRoundTripsInWindows1251)
   EXPECT_EQ(NoEndPrintLayout::LoadFile(older + QStringLiteral("x"), read), -1);
 }
 
+// A link planted at the settings file's name is refused: neither the file it
+// points at nor a file where a dangling one points is written.
+TEST_F(ContinuousPrintFixture, ASettingsFileNeverWritesThroughALink)
+{
+  const TestSupport::PlantedLinkTargets links;
+  const QString name = links.folder + QStringLiteral("/form.nep");
+  for (const QString& target : links.targets()) {
+    ASSERT_TRUE(links.plant(target, name));
+    EXPECT_FALSE(layout.SaveFile(name)) << target.toStdString();
+    EXPECT_TRUE(QFileInfo(name).isSymLink());
+  }
+  EXPECT_TRUE(links.intact());
+}
+
 TEST_F(ContinuousPrintFixture, TunesRoundTripAndTheMissingLayoutMessage)
 {
   TSprDescription description;
@@ -228,6 +244,48 @@ TEST_F(ContinuousPrintFixture, TunesRoundTripAndTheMissingLayoutMessage)
   EXPECT_FALSE(description.Tunes.HasValue(TunesKey::NoEndPrintPageWidth));
   EXPECT_EQ(description.Tunes.GetValue(QStringLiteral("Other")), QStringLiteral("1"));
   EXPECT_EQ(NoEndPrintLayout::FromTunes(description.Tunes), shorter);
+}
+
+// A row count is checked against the lines the file holds before any row is
+// made: a settings file or a description stating more rows than it has lines
+// holds no layout; a trailing empty row (it takes no line) is kept.
+TEST_F(ContinuousPrintFixture, RowCountsBeyondTheFileHoldNoLayout)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int result;
+    int rows;
+  } cases[] = {
+      {"huge", "NoEndPrintRowCount=2000000000\r\n", 0, 0},
+      {"large", "NoEndPrintRowCount=1803079\r\nNoEndPrintRow_0_0=A\r\nNoEndPrintRow_0_5=Name\r\n", 0, 0},
+      {"trailingEmptyRow", "NoEndPrintRowCount=2\r\nNoEndPrintRow_0_0=A\r\nNoEndPrintRow_0_5=Name\r\n", 1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = folder + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".nep");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    NoEndPrintLayout read = layout;
+    EXPECT_EQ(NoEndPrintLayout::LoadFile(file, read), c.result);
+    EXPECT_EQ(read.rows.size(), c.result == 1 ? c.rows : layout.rows.size()) << "a refused file changes nothing";
+  }
+
+  TSprDescription description;
+  description.Tunes.SetValue(TunesKey::NoEndPrintRowCount, 2000000000);
+  description.Tunes.SetValue(TunesKey::NoEndPrintRowKey(0, 5), QStringLiteral("Name"));
+  bool has = true;
+  EXPECT_TRUE(NoEndPrintLayout::FromTunes(description.Tunes, &has).rows.isEmpty());
+  EXPECT_FALSE(has);
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrOk);
+  EXPECT_FALSE(RunContinuousPrint(description, data));
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList{QStringLiteral("Необходимо е да въведете настройки за непрекъснатия печат!")});
+  ScriptedAnswers::clear();
 }
 
 } // namespace ContinuousPrintTest

@@ -250,4 +250,50 @@ TEST_F(TExcelExpCase, AFolderThatCannotBeWrittenIsSaid)
   EXPECT_TRUE(opened.isEmpty());
 }
 
+// Whole-number columns (month, year, code) are numbers with a number
+// format, shown right-aligned as numbers, not as text.
+TEST_F(TExcelExpCase, WholeNumberColumnsGetANumberFormat)
+{
+  MemDataSet months;
+  months.addField(QStringLiteral("Mesec"), FieldType::Integer)->setDisplayLabel(QStringLiteral("Месец"));
+  months.addField(QStringLiteral("Godina"), FieldType::SmallInt)->setDisplayLabel(QStringLiteral("Година"));
+  months.addField(QStringLiteral("Code"), FieldType::LargeInt)->setDisplayLabel(QStringLiteral("Код"));
+  months.open();
+  months.append();
+  months.field(0)->setValue(3);
+  months.field(1)->setValue(2026);
+  months.field(2)->setValue(4791);
+  months.post();
+  TExcelExp exp(&months, nullptr, nullptr, TExcelExp::Excel);
+  StopAt never(1000);
+  exp.Progress = &never;
+  const QString path = exp.Execute();
+  ASSERT_FALSE(path.isEmpty());
+  const QMap<QString, QString> looks = readLooks(path);
+  EXPECT_EQ(looks.value(QStringLiteral("A2")), QStringLiteral("3|0|0|||thin,thin,thin,thin"));
+  EXPECT_EQ(looks.value(QStringLiteral("B2")), QStringLiteral("2026|0|0|||thin,thin,thin,thin"));
+  EXPECT_EQ(looks.value(QStringLiteral("C2")), QStringLiteral("4791|0|0|||thin,thin,thin,thin"));
+  // The titles stay text.
+  EXPECT_EQ(looks.value(QStringLiteral("A1")), QStringLiteral("Месец|@|1|FFFFCC00||thin,thin,thin,thin"));
+}
+
+// A file that no program opens: the user is told where it was written.
+TEST_F(TExcelExpCase, AFileNoProgramOpensSaysWhereItWasWritten)
+{
+  addRow(QStringLiteral("x"), 1);
+  SetOpenUrlHook([](const QString&) { return false; });
+  for (TExcelExp::Target target : {TExcelExp::Excel, TExcelExp::Calc}) {
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    const QString path = run(target);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_EQ(ScriptedAnswers::answered().size(), 1);
+    const QString said = ScriptedAnswers::answered().first();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("е записан"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Грешка в инициализацията"))) << said.toStdString();
+  }
+}
+
 } // namespace TExcelExpTest

@@ -11,6 +11,8 @@
 #include "TextReportHost.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -145,6 +147,89 @@ TEST_F(PrintedReport, PdfHoldsTheTableLines)
   for (QString& line : expected)
     line = line.simplified();
   EXPECT_EQ(printed.mid(0, expected.size()), expected);
+}
+
+// A table wider than the page (57 columns, 700 characters a line, as a
+// declaration grid gives) loses no column: the columns go on in strips on
+// the following pages, every value is printed once, no text runs past the
+// right margin, and the preview says so.
+TEST_F(PrintedReport, WideLinesGoOnOnTheFollowingPagesAndThePreviewSaysSo)
+{
+  Tps1t h;
+  h.Caption = QStringLiteral("Декларация 1");
+  const int columns = 57;
+  const int rows = 60;
+  QString title = QStringLiteral("|");
+  for (int c = 1; c <= columns; ++c)
+    title += QStringLiteral("Колона%1 |").arg(c, 3, 10, QLatin1Char('0'));
+  const QString rule(title.size(), QLatin1Char('-'));
+  h.Lines << QStringLiteral("Фирма Алфа ООД") << rule << title << rule;
+  for (int r = 1; r <= rows; ++r) {
+    QString line = QStringLiteral("|");
+    for (int c = 1; c <= columns; ++c)
+      line += QStringLiteral("%1|").arg(QStringLiteral("%1.%2").arg(r).arg(c, 2, 10, QLatin1Char('0')), 10);
+    h.Lines << line;
+  }
+  h.Lines << rule;
+  ASSERT_GT(title.size(), 600);
+
+  int across = 0;
+  const QorPageDocument doc = PrintTextReport(h.Lines, h.Setup, &across);
+  // 269 mm between the margins hold 158 characters of Courier New 8 pt.
+  EXPECT_EQ(across, 5);
+  const int bands = (h.Lines.size() + 41) / 42;
+  EXPECT_EQ(doc.pageCount(), bands * across);
+  QMap<QString, int> printed;
+  for (const QorPageData& page : doc.pages)
+    for (const QorPageOp& t : page.texts()) {
+      EXPECT_LE(t.x + QorPageMetrics::textWidth(t.font, t.text), page.size.width() - page.margins.right() + 1e-6)
+          << t.text.toStdString();
+      for (const QString& cell : t.text.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (!cell.trimmed().isEmpty() && !cell.contains(QLatin1Char('-')))
+          printed[cell.trimmed()] += 1;
+    }
+  // Every cell whole and once: no cell is split between two strips.
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= columns; ++c) {
+      const QString value = QStringLiteral("%1.%2").arg(r).arg(c, 2, 10, QLatin1Char('0'));
+      EXPECT_EQ(printed.value(value), 1) << value.toStdString();
+    }
+  for (int c = 1; c <= columns; ++c)
+    EXPECT_EQ(printed.value(QStringLiteral("Колона%1").arg(c, 3, 10, QLatin1Char('0'))), 1) << c;
+  // The second page goes on with the columns of the first page's lines.
+  EXPECT_EQ(doc.pages[1].texts().size(), doc.pages[0].texts().size() - 1) << "the firm line fits on the first strip";
+
+  auto preview = h.MakePreview();
+  EXPECT_EQ(preview->pageCount(), doc.pageCount());
+  auto* note = preview->findChild<QLabel*>(QStringLiteral("WideLinesNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), WideLinesNote(5));
+  EXPECT_TRUE(note->text().contains(QStringLiteral("5 страници по ширина")));
+
+  // A report that fits has one page across and no note.
+  auto narrow = host(3).MakePreview();
+  EXPECT_EQ(narrow->findChild<QLabel*>(QStringLiteral("WideLinesNote")), nullptr);
+}
+
+// The PDF of a wide report holds every column's values (as pdftotext reads them).
+TEST_F(PrintedReport, PdfOfAWideReportHoldsEveryColumn)
+{
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdftotext.isEmpty())
+    GTEST_SKIP() << "pdftotext is not installed";
+  QStringList lines;
+  QString line = QStringLiteral("|");
+  for (int c = 1; c <= 57; ++c)
+    line += QStringLiteral("%1|").arg(QStringLiteral("S%1").arg(c * 111), 11);
+  lines << line;
+  const QString pdf = folder_ + QStringLiteral("/wide.pdf");
+  ASSERT_TRUE(QorWritePdf(PrintTextReport(lines, ReportPageSetup()), pdf));
+  QProcess p;
+  p.start(pdftotext, {pdf, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  for (int c = 1; c <= 57; ++c)
+    EXPECT_TRUE(text.contains(QStringLiteral("S%1").arg(c * 111))) << c;
 }
 
 TEST_F(PrintedReport, SavedTextIsExactlyTheLines)

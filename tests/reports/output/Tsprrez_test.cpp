@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
@@ -242,6 +243,7 @@ TEST_F(TsprrezWindow, KindsOfOtherFoldersGoThroughTheirHooks)
 {
   addRow(QStringLiteral("a"), 1.0, 1);
   description.Tunes.SetValue(QStringLiteral("RTFs"), QStringLiteral("blank.rtf"));
+  description.Tunes.BlancStr = QStringList{QStringLiteral("layout")};
   struct Case {
     Tsprrez::Kind kind;
     ResultKindHook ResultKindHooks::*hook;
@@ -458,6 +460,76 @@ TEST_F(TsprrezWindow, AModelCopyIsFilledAndTheModelStaysAsItWas)
   EXPECT_EQ(ScriptedAnswers::answered(),
             QStringList{QStringLiteral("Файлът \"%1\" не може да бъде отворен!").arg(settings.Path)});
   EXPECT_EQ(fills.size(), 1);
+}
+
+// A kind that needs a setting which is missing says which one and where it
+// is set, and delivers nothing.
+TEST_F(TsprrezWindow, AMissingSettingIsNamedWithWhereItIsSet)
+{
+  addRow(QStringLiteral("a"), 1.0, 7);
+  QList<ResultDelivery> payslips;
+  ResultOutputHooks().payslips = [&](const ResultDelivery& d) { payslips << d; };
+  QList<QList<ModelCellValue>> fills;
+  SetModelWorkbookFiller([&](const QString&, const QList<ModelCellValue>& cells, QString*) {
+    fills << cells;
+    return true;
+  });
+  struct Case {
+    Tsprrez::Kind kind;
+    QStringList said;
+  } cases[] = {
+      {Tsprrez::KindModelledExcel,
+       {QStringLiteral("Не е зададен Excel файл-модел на справката!\rЗадава се в \"Настройки\", страница "
+                       "\"Макетиран Excel\", поле \"Път и име до Excel файл\".")}},
+      {Tsprrez::KindPayslips,
+       {QStringLiteral("Няма описание за тази бланка!\rЗадава се в \"Настройки\", страница \"Други\", бутон "
+                       "\"Описание на бланка\".")}},
+  };
+  Tsprrez window(&description);
+  window.Prepare();
+  for (const Case& c : cases) {
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    window.ComboBox->setCurrentIndex(c.kind);
+    window.ButtonClick();
+    EXPECT_EQ(ScriptedAnswers::answered(), c.said);
+  }
+  EXPECT_TRUE(payslips.isEmpty());
+  EXPECT_TRUE(fills.isEmpty());
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+// Blanks are made one per record: the totals row gets none; the result
+// table keeps its totals row for the other kinds.
+TEST_F(TsprrezWindow, NoBlankIsMadeForTheTotalsRow)
+{
+  addRow(QStringLiteral("a"), 1.0, 1);
+  addRow(QStringLiteral("b"), 2.0, 1);
+  addRow(QString(), 3.0, 2);
+  description.HasTotals = true;
+  description.Tunes.BlancStr = QStringList{QStringLiteral("layout")};
+  description.Tunes.SetValue(QStringLiteral("RTFs"), QStringLiteral("blank.rtf"));
+  QStringList seen;
+  const auto record = [&](const ResultDelivery& d) {
+    QStringList names;
+    for (d.source->first(); !d.source->eof(); d.source->next())
+      names << d.source->fieldByName(QStringLiteral("Name"))->asString() +
+                   QString::number(d.source->fieldByName(QStringLiteral("Sum"))->asFloat());
+    seen << names.join(QLatin1Char(','));
+  };
+  ResultOutputHooks().payslips = record;
+  ResultOutputHooks().rtfBlank = record;
+  Tsprrez window(&description);
+  window.Prepare();
+  for (Tsprrez::Kind kind : {Tsprrez::KindPayslips, Tsprrez::KindModelledBlank}) {
+    window.ComboBox->setCurrentIndex(kind);
+    window.ButtonClick();
+  }
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("a1,b2"), QStringLiteral("a1,b2")}));
+  EXPECT_EQ(description.ResultTable()->recordCount(), 3);
+  EXPECT_TRUE(description.HasTotals);
+  EXPECT_TRUE(reportLines(window).join('\n').contains(QStringLiteral("    3.00|")));
 }
 
 // The default fill writes into the copy through the one sheet model: a

@@ -221,6 +221,49 @@ TEST_F(TRepFormFixture, BrokenHeaderShowsTheMessageAndKeepsTheRowsRead)
   ScriptedAnswers::clear();
 }
 
+// The counts of a layout ("count - 1" before the items) are checked against
+// the text before anything is made: the highest number is no count of its
+// own plus one, and a count the text has no room for is refused.
+TEST_F(TRepFormFixture, CountsBeyondTheTextAreRefused)
+{
+  const QString rowEnd = QStringLiteral(u"\u040E\u2020");
+  const QString headerEnd = QStringLiteral(u"\u040E\u2021");
+  const struct {
+    const char* name;
+    QString text;
+    const char* error; // raised by LoadLayout; empty when the header's message is shown instead
+  } cases[] = {
+      {"sections", QStringLiteral("0|-1|") + headerEnd + QStringLiteral("2147483647|-1|"),
+       "Невалиден брой секции 2147483648"},
+      {"bodyItems", QStringLiteral("0|-1|") + headerEnd + QStringLiteral("0|2147483647|"),
+       "Невалиден брой елементи 2147483648"},
+      {"manyBodyItems", QStringLiteral("0|-1|") + headerEnd + QStringLiteral("0|1803078|0|"),
+       "Невалиден брой елементи 1803079"},
+      {"headerRows", QStringLiteral("0|2147483647|") + headerEnd + QStringLiteral("0|-1|"), ""},
+      {"rowItems", QStringLiteral("0|0|2147483647|") + rowEnd + headerEnd + QStringLiteral("0|-1|"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    TRepForm read;
+    read.SetDataSet(&data, QString());
+    if (*c.error) {
+      try {
+        read.LoadLayout(c.text);
+        ADD_FAILURE() << "read";
+      } catch (const EConvertError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.error));
+      }
+    } else {
+      EXPECT_EQ(read.LoadLayout(c.text), 1);
+      EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Грешка при зареждане на заглавната част!")});
+      EXPECT_TRUE(read.headerRows.empty());
+    }
+    ScriptedAnswers::clear();
+  }
+}
+
 TEST_F(TRepFormFixture, WidthsAndInsertPositions)
 {
   report.SetBandWidth(700);

@@ -11,9 +11,12 @@
 #include "UdmM.h"
 #include "SqlDataSet.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -274,6 +277,51 @@ TEST_F(TVouchFormFixture, PrintAtOnceInTextModeGoesToTheViewer)
   EXPECT_EQ(shown[5], shown[0]);
 }
 
+// "|" ends every field of a saved item, "†" and "‡" end a header row and the
+// header: typed into a caption or a mask they are refused with a message and
+// the text keeps the rest, so the saved layout reads back whole.
+TEST_F(TVouchFormFixture, LayoutMarksTypedIntoCaptionsAndMasksAreRefused)
+{
+  ASSERT_TRUE(form->Start());
+  const std::pair<const char*, QLineEdit*> edits[] = {
+      {"caption", form->Edit2}, {"mask", form->E1}, {"second caption", form->Edit3}, {"label", form->LabelCaption}};
+  for (const auto& [what, edit] : edits) {
+    for (const QString mark : {QStringLiteral("|"), QStringLiteral(u"\u2020"), QStringLiteral(u"\u2021")}) {
+      SCOPED_TRACE(std::string(what) + " " + mark.toStdString());
+      ScriptedAnswers::clear();
+      ScriptedAnswers::push(mrOk);
+      edit->clear();
+      for (const QString& typed : {QStringLiteral("Д"), QStringLiteral("н"), mark, QStringLiteral("и")}) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+          QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, typed);
+          QApplication::sendEvent(edit, &event);
+        }
+      }
+      EXPECT_EQ(edit->text(), QStringLiteral("Дни"));
+      EXPECT_EQ(ScriptedAnswers::answered(),
+                QStringList{QStringLiteral("Надписите и маските не могат да съдържат знаците \"|\", \"\u2020\" и \"\u2021\"!")});
+    }
+  }
+  // A caption typed with the rest of the text is kept and the layout reads back with its header row.
+  form->PageControl1->setCurrentWidget(form->HeaderTab);
+  selectField(form->ListBox1, QStringLiteral("Име"));
+  form->Edit2->clear();
+  for (const QString& typed : {QStringLiteral("А"), QStringLiteral("|"), QStringLiteral("Б")}) {
+    ScriptedAnswers::push(mrOk);
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(form->Edit2, &event);
+  }
+  form->Button3->click();
+  form->SaveLayout();
+  ASSERT_EQ(saved.size(), 1);
+  TRepForm again;
+  again.SetDataSet(&data, QString());
+  again.LoadLayout(saved[0].second.first());
+  ASSERT_EQ(again.headerRows.size(), 1u);
+  ASSERT_EQ(again.headerRows[0].size(), 1u);
+  EXPECT_EQ(static_cast<const TComplexDBText&>(*again.headerRows[0][0]).mainCaption.text, QStringLiteral("АБ"));
+}
+
 } // namespace TVouchFormTest
 
 namespace TVouchFormTest {
@@ -373,6 +421,27 @@ TEST_F(TVouchFormFixture, ChangingAnItemAsksForTheDetailField)
   EXPECT_EQ(form->Panels[5]->text(), QStringLiteral("детайлна"));
   form->ToggleZeros();
   EXPECT_EQ(form->Panels[2]->text(), QStringLiteral("<>0"));
+}
+
+// The payslip file is never written through a link planted at the chosen
+// name (to a file, or dangling): the user is told and nothing is written.
+TEST_F(TVouchFormFixture, ThePayslipFileNeverGoesThroughALink)
+{
+  ASSERT_TRUE(form->Start());
+  const TestSupport::PlantedLinkTargets links;
+  const QString link = links.folder + QStringLiteral("/voucher.txt");
+  PayslipFileChooserHook() = [&](QWidget*, const QString&) { return link; };
+  for (const QString& target : links.targets()) {
+    ASSERT_TRUE(links.plant(target, link));
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrOk);
+    form->SaveToFile->setChecked(true);
+    form->SaveLayout();
+    EXPECT_EQ(ScriptedAnswers::answered(),
+              QStringList{QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(link)})
+        << target.toStdString();
+  }
+  EXPECT_TRUE(links.intact());
 }
 
 } // namespace TVouchFormTest

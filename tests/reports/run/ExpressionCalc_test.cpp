@@ -1,4 +1,5 @@
 #include "ExpressionCalc.h"
+#include "dxfExplorer.h"
 #include "GlobalUClock.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
@@ -6,6 +7,10 @@
 #include "ReportCallContext.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <algorithm>
 
 namespace ExpressionCalcTest {
 
@@ -140,6 +145,47 @@ TEST_F(CalculatedFields, AFormulaTheInterpreterRejectsStopsTheRun)
                                                    "\"F.A.F + -2\"\rВид на гешката \"Line 1: Sumbol - not expected \""))
       << QuietProcessingMessage.toStdString();
   EXPECT_EQ(calc_.Current(), nullptr);
+}
+
+// A loop that leaves values behind on one row does not hand them to the next
+// row, where the loop runs no round.
+TEST_F(CalculatedFields, EveryRowStartsWithAnEmptyOperandStack)
+{
+  input({QStringLiteral("A"), QStringLiteral("N")}, {{5, 3}, {7, 0}});
+  calculated(QStringLiteral("Last"), FieldType::Float, QStringLiteral("FOR I := 1 TO F.N.F DO F.A.F"));
+  EXPECT_EQ(column(QStringLiteral("Last")), (QVariantList{5.0, 0.0}));
+}
+
+// The first loop that does not end stops the run with the interpreter's
+// message, instead of giving 0 and starting over on the next row.
+TEST_F(CalculatedFields, ALoopThatDoesNotEndStopsTheRunWithItsMessage)
+{
+  input({QStringLiteral("A")}, {{1}, {1}, {1}});
+  calculated(QStringLiteral("Down"), FieldType::Float, QStringLiteral("WHILE F.A.F > 0 DO F.A.F - 1"));
+  EXPECT_THROW(calc_.Calculate(input_, structure_), EAbortQor);
+  EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Цикълът")), 1) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("не завършва"))) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Down"))) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(calc_.Current(), nullptr);
+}
+
+// Values a program leaves on its stack are dropped before the next run: the
+// heap stays where it was however many rows run.
+TEST(CalculatedFieldMemory, ValuesLeftByAProgramDoNotPileUpOverTheRows)
+{
+  TExpressionCalc calc;
+  TdxfExpressionExplorer interpreter(TExpressionScanner::ReportsLibrary);
+  calc.SetUpInterpreter(interpreter);
+  interpreter.SetExpressions({QStringLiteral("FOR I := 1 TO 1000 DO 5")});
+  MemDataSet owner;
+  Field* f = owner.addField(QStringLiteral("X"), FieldType::Float);
+  const std::size_t before = mallinfo2().uordblks;
+  std::size_t peak = before;
+  for (int row = 0; row < 4000; ++row) {
+    ASSERT_EQ(calc.EvaluateNumber(&interpreter, *f), 5.0);
+    peak = std::max(peak, std::size_t(mallinfo2().uordblks));
+  }
+  EXPECT_LT(peak - before, std::size_t(4) << 20) << "4000 rows of 1000 values each would hold about 64 MB";
 }
 
 TEST_F(CalculatedFields, WithoutCalculatedFieldsTheInputStands)

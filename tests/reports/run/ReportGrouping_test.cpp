@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace ReportGroupingTest {
 
 using namespace ReportFixture;
@@ -83,6 +85,27 @@ TEST_F(Grouping, TableColumnsAggregateEachGroupInTheOrderOfTheGroupField)
   EXPECT_EQ(g.fieldByName(QStringLiteral("Town"))->tag, 7);
   EXPECT_EQ(g.fieldByName(QStringLiteral("Count"))->tag, 3);
   EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+}
+
+// An average that is a decimal half rounds away from zero, though its binary
+// value lies just below the half (2.01 / 2 is 1.00499999999999989...).
+TEST_F(Grouping, AnAverageThatIsADecimalHalfRoundsAwayFromZero)
+{
+  for (const auto& [town, a, b] : {std::tuple{"Пловдив", 1.00, 1.01}, std::tuple{"София", 3020.22, 3020.23},
+                                   std::tuple{"Бургас", -1.00, -1.01}}) {
+    addRow(source_, {QString::fromUtf8(town), a, 1});
+    addRow(source_, {QString::fromUtf8(town), b, 1});
+  }
+  groupBy(QStringLiteral("Town"));
+  tableColumn(2, QStringLiteral("Avg"), QStringLiteral("Amount"), QStringLiteral("0.00"));
+  const TDoublememTable& g = run();
+  QStringList shown;
+  for (int i = 0; i < g.recordCount(); ++i)
+    shown << g.valueAt(i, g.fieldByName(QStringLiteral("Town"))).toString() + QLatin1Char(' ') +
+                 g.displayTextAt(i, g.fieldByName(QStringLiteral("Avg")));
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("Бургас -1.01"), QStringLiteral("Варна 4.00"),
+                                QStringLiteral("Пловдив 1.01"), QStringLiteral("Русе 4.00"),
+                                QStringLiteral("София 3020.23")}));
 }
 
 TEST_F(Grouping, ASummedGroupFieldIsSummedByTheTotalsRowAndAGroupNumberIsARowNumber)

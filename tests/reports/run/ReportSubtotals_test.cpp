@@ -87,6 +87,39 @@ TEST_F(Subtotals, AnOuterSubtotalLeavesOutTheInnerOnes)
             (QList<int>{-2000005, -2000006, -7, -2000008, -9}));
 }
 
+// The last summed field is a text and a date: the numbers of the outer
+// level still take each row once, not once more through the inner subtotals.
+TEST_F(Subtotals, AnOuterLevelAddsEachRowOnceWhenTheLastSummedFieldIsNoNumber)
+{
+  for (const int lastType : {7, 5}) {
+    SCOPED_TRACE(lastType == 7 ? "text" : "date");
+    TSprDescription d;
+    MemDataSet source;
+    addDef(d, QStringLiteral("Dept"), 7);
+    addDef(d, QStringLiteral("Section"), 7);
+    addDef(d, QStringLiteral("Qty"), 4, true);
+    addDef(d, QStringLiteral("Note"), lastType, true);
+    makeSource(source, d);
+    const QVariant note = lastType == 7 ? QVariant(QStringLiteral("б")) : QVariant(day(2026, 1, 5));
+    addRow(source, {QStringLiteral("ABC"), QStringLiteral("x"), 100, note});
+    addRow(source, {QStringLiteral("ABC"), QStringLiteral("y"), 187, note});
+    addRow(source, {QStringLiteral("DEF"), QStringLiteral("x"), 4, note});
+    d.RebuildResultTable();
+    for (const QString& name : {QStringLiteral("Dept"), QStringLiteral("Section")}) {
+      auto m = std::make_unique<TMiddleResults>();
+      m->SetField(d.Fields.FindByFieldName(name));
+      d.MiddleResults.Add(std::move(m));
+    }
+    ASSERT_TRUE(TRepDog().RunDescription(d, source));
+    const TDoublememTable& r = *d.ResultTable();
+    EXPECT_EQ(column(r, QStringLiteral("Dept")),
+              (QVariantList{QStringLiteral("ABC"), QVariant(), QStringLiteral("ABC"), QVariant(),
+                            QStringLiteral("Общо за ABC"), QStringLiteral("DEF"), QVariant(),
+                            QStringLiteral("Общо за DEF"), QVariant()}));
+    EXPECT_EQ(column(r, QStringLiteral("Qty")), (QVariantList{100, 100, 187, 187, 287, 4, 4, 4, 291}));
+  }
+}
+
 TEST_F(Subtotals, APartOfTheValueIsComparedAndFloatSumsRoundToTheFormatStep)
 {
   addDef(d_, QStringLiteral("Code"), 7);

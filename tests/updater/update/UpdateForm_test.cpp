@@ -132,6 +132,41 @@ QString loadTrace(const QString& program)
   return QString::fromLocal8Bit(loader.readAllStandardOutput());
 }
 
+// Starts the installed Harvane with a program folder of its own, set up at
+// its first start; logged in with the password when asked.
+void startHarvane(QProcess& harvane, const QString& install, bool logIn)
+{
+  const QString work = TestSupport::newTempFolder(QStringLiteral("work"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HARVANE_PROGRAM_FOLDER"), work + QStringLiteral("/program"));
+  env.insert(QStringLiteral("HARVANE_CONFIG_DIR"), work + QStringLiteral("/config"));
+  env.insert(QStringLiteral("HARVANE_FIRST_PASSWORD"), QStringLiteral("first12"));
+  if (logIn) {
+    env.insert(QStringLiteral("HARVANE_PASSWORD"), QStringLiteral("first12"));
+  } else {
+    env.remove(QStringLiteral("HARVANE_PASSWORD"));
+  }
+  env.insert(QStringLiteral("HARVANE_SERVICE_PASSWORD"), QStringLiteral("service12"));
+  harvane.setProcessEnvironment(env);
+  harvane.start(install + QStringLiteral("/Harvane"), {});
+}
+
+// Waits (at most half a minute) until the running Harvane holds the
+// installation's lock file; false when it never did.
+bool waitForTheLock(const QProcess& harvane, const QString& install)
+{
+  for (int i = 0; i < 300 && harvane.state() == QProcess::Running; ++i) {
+    TFileFlock probe(install + QStringLiteral("/l.db"));
+    if (QFileInfo::exists(install + QStringLiteral("/l.db")) &&
+        probe.hold(TFileFlock::Mode::Exclusive) == TFileFlock::Result::Busy) {
+      return true;
+    }
+    probe.release();
+    QThread::msleep(100);
+  }
+  return false;
+}
+
 // The program's own build: Harvane and its shared libraries, updated from a
 // folder made by update-pack.
 TEST_F(UpdateWindow, UpdatesHarvanesOwnBuild)
@@ -149,10 +184,24 @@ TEST_F(UpdateWindow, UpdatesHarvanesOwnBuild)
   }
   const QString updates = TestSupport::newTempFolder(QStringLiteral("updates"));
   ASSERT_EQ(pack(arguments << QStringLiteral("--updater") << bin.filePath(QStringLiteral("Update")) << updates), QString());
-  // The folder's updater runs on its own: its library is beside it.
+  // No file of the folder has a name of an installed file: copied into an
+  // installation, it replaces nothing before the updater has checked it.
+  for (const QString& f : QDir(updates).entryList(QDir::Files | QDir::Hidden)) {
+    EXPECT_TRUE(f == QStringLiteral("update.ini") || f == QStringLiteral("Update") || f == QStringLiteral("Harvane.new") ||
+                f.startsWith(QStringLiteral("$@")))
+        << qPrintable(f);
+  }
+  // The folder's updater runs on its own: its library is in the folder.
   EXPECT_EQ(get(updates + QStringLiteral("/Update")), get(bin.filePath(QStringLiteral("Update"))));
   const QString updaterTrace = loadTrace(updates + QStringLiteral("/Update"));
-  EXPECT_TRUE(updaterTrace.contains(updates + QStringLiteral("/libCorvex.so"))) << qPrintable(updaterTrace);
+  EXPECT_TRUE(updaterTrace.contains(updates + QStringLiteral("/update-lib/libCorvex.so"))) << qPrintable(updaterTrace);
+  // Copied into an installation it still takes its own library.
+  const QString copied = TestSupport::newTempFolder(QStringLiteral("copied"));
+  put(copied + QStringLiteral("/libCorvex.so"), "the installation's own library");
+  Installation::copyFolder(updates, copied);
+  EXPECT_EQ(get(copied + QStringLiteral("/libCorvex.so")), QByteArray("the installation's own library"));
+  const QString copiedTrace = loadTrace(copied + QStringLiteral("/Update"));
+  EXPECT_TRUE(copiedTrace.contains(copied + QStringLiteral("/update-lib/libCorvex.so"))) << qPrintable(copiedTrace);
   ScriptedAnswers::push(mrOk);
   ScriptedAnswers::pushText(install);
   answerAll(2);
@@ -173,27 +222,10 @@ TEST_F(UpdateWindow, UpdatesHarvanesOwnBuild)
 
   // It runs up to its main window, which holds the installation's lock file;
   // an update started meanwhile is refused.
-  const QString work = TestSupport::newTempFolder(QStringLiteral("work"));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HARVANE_PROGRAM_FOLDER"), work + QStringLiteral("/program"));
-  env.insert(QStringLiteral("HARVANE_CONFIG_DIR"), work + QStringLiteral("/config"));
-  env.insert(QStringLiteral("HARVANE_FIRST_PASSWORD"), QStringLiteral("first12"));
-  env.insert(QStringLiteral("HARVANE_PASSWORD"), QStringLiteral("first12"));
-  env.insert(QStringLiteral("HARVANE_SERVICE_PASSWORD"), QStringLiteral("service12"));
   QProcess harvane;
-  harvane.setProcessEnvironment(env);
-  harvane.start(install + QStringLiteral("/Harvane"), {});
+  startHarvane(harvane, install, true);
   ASSERT_TRUE(harvane.waitForStarted());
-  bool held = false;
-  for (int i = 0; i < 300 && !held && harvane.state() == QProcess::Running; ++i) {
-    TFileFlock probe(install + QStringLiteral("/l.db"));
-    held = QFileInfo::exists(install + QStringLiteral("/l.db")) &&
-           probe.hold(TFileFlock::Mode::Exclusive) == TFileFlock::Result::Busy;
-    if (!held) {
-      probe.release();
-      QThread::msleep(100);
-    }
-  }
+  const bool held = waitForTheLock(harvane, install);
   EXPECT_TRUE(held) << "Harvane ended: " << harvane.readAllStandardError().constData();
   ScriptedAnswers::clear();
   ScriptedAnswers::push(mrOk);
@@ -205,6 +237,85 @@ TEST_F(UpdateWindow, UpdatesHarvanesOwnBuild)
   EXPECT_EQ(ScriptedAnswers::answered().last(), QStringLiteral("Всички потребители да излязат от \"Harvane\"."));
   harvane.kill();
   harvane.waitForFinished();
+}
+
+// Harvane holds the installation's lock file from its start, before any
+// window: while it waits at its log-in window an update is refused.
+TEST_F(UpdateWindow, HarvaneAtItsLoginWindowKeepsTheUpdaterOut)
+{
+  const QDir bin(QStringLiteral(HARVANE_BIN_DIR));
+  const QString install = TestSupport::newTempFolder(QStringLiteral("harvane"));
+  for (const QString& f : bin.entryList({QStringLiteral("lib*.so"), QStringLiteral("Harvane")}, QDir::Files)) {
+    ASSERT_TRUE(QFile::copy(bin.filePath(f), install + QLatin1Char('/') + f)) << qPrintable(f);
+  }
+  const QString updates = TestSupport::newTempFolder(QStringLiteral("updates")) + QStringLiteral("/pack");
+  ASSERT_EQ(pack({QStringLiteral("--program"), bin.filePath(QStringLiteral("Harvane")), QStringLiteral("--caption"),
+                  QStringLiteral("Harvane"), QStringLiteral("--date"), QStringLiteral("14122026"), updates}),
+            QString());
+  QProcess harvane;
+  startHarvane(harvane, install, false);
+  ASSERT_TRUE(harvane.waitForStarted());
+  EXPECT_TRUE(waitForTheLock(harvane, install)) << "Harvane said: " << harvane.readAllStandardError().constData();
+  EXPECT_EQ(harvane.state(), QProcess::Running) << "it waits at its log-in window";
+  const QByteArray before = get(install + QStringLiteral("/Harvane"));
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(install);
+  answerAll(2);
+  TUpdater updater(updates);
+  ASSERT_TRUE(updater.Start());
+  EXPECT_FALSE(updater.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered().last(), QStringLiteral("Всички потребители да излязат от \"Harvane\"."));
+  EXPECT_EQ(get(install + QStringLiteral("/Harvane")), before);
+  harvane.kill();
+  harvane.waitForFinished();
+}
+
+// update-pack writes a pack only into an empty folder, and refuses what
+// would make a wrong one; the folder stays as it was.
+TEST(UpdatePackTool, RefusesWhatWouldMakeAWrongPack)
+{
+  const QString source = TestSupport::newTempFolder(QStringLiteral("source"));
+  put(source + QStringLiteral("/Prog"), program(4, 2), executable());
+  put(source + QStringLiteral("/notes.txt"), "notes");
+  ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/other")));
+  put(source + QStringLiteral("/other/notes.txt"), "other notes");
+  const QStringList base{QStringLiteral("--program"), source + QStringLiteral("/Prog"), QStringLiteral("--caption"),
+                         QStringLiteral("Програма")};
+  const QString notes = source + QStringLiteral("/notes.txt");
+  const QString otherNotes = source + QStringLiteral("/other/notes.txt");
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    bool accepted;
+    QString left; // a file already in the folder; none when empty
+  };
+  const Case cases[] = {
+      {"a valid date", {"--date", "29022024"}, true, {}},
+      {"a valid date of seven digits", {"--date", "1092025"}, true, {}},
+      {"a folder with an older pack in it", {"--date", "01092025"}, false, "$@stale.dll"},
+      {"two further files of one name", {"--date", "01092025", "--extra", notes, "--extra", otherNotes}, false, {}},
+      {"a name leaving the folder", {"--date", "01092025", "--name", "../evil"}, false, {}},
+      {"a name with a folder", {"--date", "01092025", "--name", "sub/evil"}, false, {}},
+      {"an impossible date", {"--date", "99999999"}, false, {}},
+      {"the 31st of February", {"--date", "31022025"}, false, {}},
+      {"month 0", {"--date", "01002025"}, false, {}},
+      {"the 29th of February of a common year", {"--date", "29022025"}, false, {}},
+  };
+  for (const Case& c : cases) {
+    const QString parent = TestSupport::newTempFolder(QStringLiteral("packs"));
+    const QString out = parent + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    if (!c.left.isEmpty()) {
+      put(out + QLatin1Char('/') + c.left, "stale");
+    }
+    const QString error = pack(base + c.arguments + QStringList{out});
+    EXPECT_EQ(error.isEmpty(), c.accepted) << c.what << ": " << qPrintable(error);
+    if (!c.accepted) {
+      const QStringList expected = c.left.isEmpty() ? QStringList() : QStringList{c.left};
+      EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), expected) << c.what;
+      EXPECT_EQ(QDir(parent).entryList(QDir::Files | QDir::Hidden), QStringList()) << c.what;
+    }
+  }
 }
 
 } // namespace UpdateFormTest

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,24 @@ TEST_F(Update, AWrongOrMissingDeliveredFileChangesNothing)
        kWrongFile},
       {"missing", [](Installation& i) { QFile::remove(i.inUpdates(QStringLiteral("Заплати.new"))); },
        QStringLiteral("Липсва файл Заплати.new!")},
+      {"cut short, with PS of the cut file and no SHA256",
+       [](Installation& i) {
+         const QString delivered = i.inUpdates(QStringLiteral("Заплати.new"));
+         const QByteArray cut = get(delivered).left(get(QStandardPaths::findExecutable(QStringLiteral("true"))).size() - 64);
+         put(delivered, cut);
+         // The size of the cut file, and no checksum of the program.
+         const QString ini = i.inUpdates(QStringLiteral("update.ini"));
+         QByteArrayList lines = get(ini).split('\n');
+         lines.removeIf([](const QByteArray& l) { return l.startsWith("SHA256="); });
+         for (QByteArray& l : lines) {
+           if (l.startsWith("PS=")) {
+             l = "PS=" + QByteArray::number(cut.size());
+           }
+         }
+         const QByteArray text = lines.join('\n');
+         put(ini, text);
+       },
+       kWrongFile},
   };
   for (const Case& c : cases) {
     ScriptedAnswers::clear();
@@ -368,10 +387,9 @@ TEST_F(Update, AFailedStepLeavesTheOldProgramRunnable)
   };
   const auto endsWith = [](const QString& path, const char* tail) { return path.endsWith(QString::fromUtf8(tail)); };
   const Case cases[] = {
-      {"the final rename", [=](const QString& op, const QString& p) { return op == "rename" && endsWith(p, "/Заплати"); },
-       6},
+      {"the final rename", [=](const QString& op, const QString& p) { return op == "rename" && endsWith(p, "/Заплати"); }},
       {"the backup's link and copy",
-       [=](const QString& op, const QString& p) { return (op == "link" || op == "copy") && endsWith(p, ".bak.updtmp"); }},
+       [=](const QString& op, const QString& p) { return (op == "link" || op == "copy") && p.contains("Заплати"); }},
       {"the backup's rename", [=](const QString& op, const QString& p) { return op == "rename" && endsWith(p, "Заплати.bak"); }},
       {"the copy into the installation", [=](const QString& op, const QString&) { return op == "write"; }},
   };
@@ -381,6 +399,7 @@ TEST_F(Update, AFailedStepLeavesTheOldProgramRunnable)
     put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
     inst.prepare();
     const QByteArray old = get(inst.at(inst.name));
+    const auto before = inst.snapshot();
     TFailingOps ops;
     ops.fails = c.fails;
     answerAll(3);
@@ -394,6 +413,7 @@ TEST_F(Update, AFailedStepLeavesTheOldProgramRunnable)
         << c.what << ": an older backup is replaced only by a whole one";
     const QStringList left = QDir(inst.folder).entryList({QStringLiteral("*.upd*")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(left.isEmpty()) << c.what << ": " << qPrintable(left.join(QLatin1Char(' ')));
+    EXPECT_EQ(inst.snapshot(), before) << c.what << ": every file as it was";
   }
   // Without hard links the backup is a copy.
   ScriptedAnswers::clear();
@@ -409,44 +429,101 @@ TEST_F(Update, AFailedStepLeavesTheOldProgramRunnable)
   EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdfbak"))), QByteArray("old manual"));
 }
 
-TEST_F(Update, AFurtherFileThatCannotBeInstalledKeepsItsOldVersionAndIsListed)
+// Every delivered file is checked, and put beside its target, before any
+// installed file changes: a further file that cannot be installed leaves the
+// whole old version and the run says so.
+TEST_F(Update, AFurtherFileThatCannotBeInstalledLeavesTheWholeOldVersion)
 {
   struct Case {
     const char* what;
     std::function<void(Installation&, TFailingOps&)> spoil;
+    QString message;
+  };
+  const auto dropChecksum = [](Installation& i, const QByteArray& key) {
+    const QString ini = i.inUpdates(QStringLiteral("update.ini"));
+    QByteArrayList lines = get(ini).split('\n');
+    lines.removeIf([&](const QByteArray& l) { return l.startsWith(key + '='); });
+    put(ini, lines.join('\n'));
   };
   const Case cases[] = {
       {"its rename fails",
        [](Installation&, TFailingOps& ops) {
          ops.fails = [](const QString& op, const QString& p) { return op == "rename" && p.endsWith("/manual.pdf"); };
-       }},
+       },
+       kFailed},
+      {"the disk is full when it is put beside its target",
+       [](Installation&, TFailingOps& ops) {
+         ops.fails = [](const QString& op, const QString& p) { return op == "copy" && p.contains("LICENSE"); };
+       },
+       kFailed},
       {"its checksum differs",
-       [](Installation& i, TFailingOps&) { put(i.inUpdates(QStringLiteral("$@manual.pdf")), "tampered manual"); }},
+       [](Installation& i, TFailingOps&) { put(i.inUpdates(QStringLiteral("$@manual.pdf")), "tampered manual"); },
+       QStringLiteral("Некоректен файл $@manual.pdf!")},
+      {"it is cut short",
+       [](Installation& i, TFailingOps&) { put(i.inUpdates(QStringLiteral("$@manual.pdf")), "new man"); },
+       QStringLiteral("Некоректен файл $@manual.pdf!")},
+      {"it is listed but missing",
+       [](Installation& i, TFailingOps&) { QFile::remove(i.inUpdates(QStringLiteral("$@LICENSE"))); },
+       QStringLiteral("Липсва файл $@LICENSE!")},
+      {"it has no checksum in a pack that has checksums",
+       [=](Installation& i, TFailingOps&) { dropChecksum(i, "$@LICENSE"); }, QStringLiteral("Некоректен файл $@LICENSE!")},
+      {"it is not listed at all",
+       [](Installation& i, TFailingOps&) { put(i.inUpdates(QStringLiteral("$@stale.dll")), "left from an older pack"); },
+       QStringLiteral("Некоректен файл $@stale.dll!")},
   };
   for (bool ownFolder : {false, true}) {
     for (const Case& c : cases) {
       ScriptedAnswers::clear();
       Installation inst(2, 6, ownFolder);
+      put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
       inst.prepare();
       TFailingOps ops;
       ops.fails = [](const QString&, const QString&) { return false; };
       c.spoil(inst, ops);
+      const auto before = inst.snapshot();
       ScriptedAnswers::push(mrOk);
       ScriptedAnswers::pushText(inst.folder);
       answerAll(3);
       TUpdater updater(inst.updates, &ops);
       ASSERT_TRUE(updater.Start());
-      EXPECT_TRUE(updater.RunUpdate()) << c.what;
+      EXPECT_FALSE(updater.RunUpdate()) << c.what;
       QStringList answered = ScriptedAnswers::answered();
       if (ownFolder) {
         answered = answered.mid(2);
       }
-      EXPECT_EQ(answered, QStringList({QStringLiteral("Неинсталирани файлове:\nmanual.pdf"), kDone})) << c.what;
-      EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("old manual")) << c.what;
-      EXPECT_EQ(get(inst.at(QStringLiteral("LICENSE"))), QByteArray("license text")) << c.what;
-      EXPECT_EQ(get(inst.at(inst.name)), program(2, 7)) << c.what;
+      EXPECT_EQ(answered, QStringList{c.message}) << c.what;
+      EXPECT_EQ(inst.snapshot(), before) << c.what << (ownFolder ? " (own update folder)" : "");
     }
   }
+}
+
+// Running the same update again (Yes to the same-version question) keeps
+// the backups of the older version: they never become the version installed.
+TEST_F(Update, ARepeatedUpdateKeepsTheBackupOfTheOlderVersion)
+{
+  Installation inst(2, 6, true);
+  inst.prepare();
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(inst.folder);
+  answerAll(2);
+  TUpdater first(inst.updates);
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(first.RunUpdate());
+  const auto updated = inst.snapshot();
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::pushText(inst.folder);
+  ScriptedAnswers::push(mrYes);
+  answerAll(2);
+  TUpdater again(inst.updates);
+  ASSERT_TRUE(again.Start());
+  EXPECT_TRUE(again.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered().mid(2),
+            QStringList({QStringLiteral("Имате същата версия на \"Заплати\". Искате ли да продължите с актуализацията?"),
+                         kDone}));
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, 6));
+  EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdfbak"))), QByteArray("old manual"));
+  EXPECT_EQ(inst.snapshot(), updated);
 }
 
 TEST_F(Update, AnInterruptedUpdateLeavesARunnableProgram)
@@ -480,6 +557,154 @@ TEST_F(Update, AnInterruptedUpdateLeavesARunnableProgram)
                                 << "; next run: " << again.readAllStandardOutput().constData();
   }
   EXPECT_TRUE(completed);
+}
+
+// Runs the step helper (the update of the installation, killed before the
+// file step numbered stop; -1: none); the names of the steps it passed.
+QString runStopping(const Installation& inst, int stop)
+{
+  QProcess helper;
+  helper.start(QStringLiteral(UPDATER_STEP_HELPER), {inst.updates, inst.folder, QString::number(stop)});
+  return helper.waitForFinished(30000) ? QString::fromUtf8(helper.readAllStandardOutput()).trimmed() : QString();
+}
+
+// A run killed half-way whose staged file is no longer whole when the next
+// run comes: that run rolls every file back and says so; killed while it
+// rolls back, the run after it goes on rolling back.
+TEST_F(Update, AnInterruptedUpdateWhoseStagedFileWasSpoiledIsRolledBack)
+{
+  const auto olderBackups = [](Installation& inst) {
+    put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
+    put(inst.at(QStringLiteral("manual.pdfbak")), "older manual");
+  };
+  // The number of the step after the program's swap.
+  int afterSwap = 0;
+  for (; afterSwap < 40; ++afterSwap) {
+    Installation probe(2, 6);
+    olderBackups(probe);
+    probe.prepare();
+    if (runStopping(probe, afterSwap).endsWith(QStringLiteral("swap Заплати"))) {
+      break;
+    }
+  }
+  ASSERT_LT(afterSwap, 40);
+  bool rolledBackAtOnce = false;
+  for (int stop = 0; stop < 20 && !rolledBackAtOnce; ++stop) {
+    ScriptedAnswers::clear();
+    Installation inst(2, 6);
+    olderBackups(inst);
+    const auto before = inst.snapshot();
+    inst.prepare();
+    runStopping(inst, afterSwap);
+    ASSERT_EQ(get(inst.at(inst.name)), program(2, 7)) << "the program is swapped, the manual not yet";
+    ASSERT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("old manual"));
+    put(inst.at(QStringLiteral(".manual.pdf.updnew")), "spoiled");
+    // The roll-back killed before its step numbered stop, then a run to the end.
+    const QString passed = runStopping(inst, stop);
+    rolledBackAtOnce = passed.endsWith(QStringLiteral("remove journal"));
+    if (!rolledBackAtOnce) {
+      answerAll(3);
+      TUpdater again(inst.updates);
+      ASSERT_TRUE(again.Start());
+      EXPECT_FALSE(again.RunUpdate()) << "killed after: " << qPrintable(passed);
+      EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kFailed}) << "killed after: " << qPrintable(passed);
+    }
+    QMap<QString, QByteArray> now = inst.snapshot();
+    now.removeIf([](const QMap<QString, QByteArray>::iterator& f) {
+      return f.key() == QStringLiteral("update.ini") || f.key().startsWith(QStringLiteral("$@")) ||
+             f.key() == QStringLiteral("Заплати.new");
+    });
+    EXPECT_EQ(now, before) << "every file as before the update, nothing left aside; killed after: " << qPrintable(passed);
+  }
+  EXPECT_TRUE(rolledBackAtOnce);
+}
+
+// The installed files: every file of the installation but the update's own
+// (update.ini, the updater, the delivered files).
+QMap<QString, QByteArray> installedFiles(const Installation& inst)
+{
+  QMap<QString, QByteArray> files = inst.snapshot();
+  files.removeIf([&](const QMap<QString, QByteArray>::iterator& f) {
+    return f.key() == QStringLiteral("update.ini") || f.key() == QStringLiteral("Update") ||
+           f.key().startsWith(QStringLiteral("$@")) || f.key() == inst.name + QStringLiteral(".new");
+  });
+  return files;
+}
+
+struct UpdaterRun {
+  bool ended = false; // on its own (not killed)
+  int exitCode = -1;
+  QString messages;
+};
+
+// Runs the updater of the installation without its window; stop: the
+// number of the file step before which it kills itself (-1: none).
+UpdaterRun runUpdater(const Installation& inst, int stop)
+{
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HARVANE_UPDATE_TEST_STOP"), QString::number(stop));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(inst.at(QStringLiteral("Update")), {});
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return {false, -1, QStringLiteral("no end within a minute")};
+  }
+  return {p.exitStatus() == QProcess::NormalExit, p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The real updater, copied with its update into an installation, killed
+// (SIGKILL) before each of its file steps in turn: no installed file is
+// anything but its old or its new version, the files are mixed only while
+// the interrupted update's journal is there, and the next run leaves exactly
+// the new version with the backups of the old one.
+TEST_F(Update, TheUpdaterKilledAtEveryStepLeavesTheOldOrTheNewVersion)
+{
+  bool completed = false;
+  int stop = 0;
+  for (; stop < 80 && !completed; ++stop) {
+    Installation inst(2, 6);
+    put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
+    put(inst.at(QStringLiteral("manual.pdfbak")), "older manual");
+    const QMap<QString, QByteArray> old = installedFiles(inst);
+    QMap<QString, QByteArray> updated = old;
+    updated[inst.name] = program(2, 7);
+    updated[QStringLiteral("Заплати.bak")] = program(2, 6);
+    updated[QStringLiteral("manual.pdf")] = "new manual";
+    updated[QStringLiteral("manual.pdfbak")] = "old manual";
+    updated[QStringLiteral("LICENSE")] = "license text";
+    inst.prepare(program(2, 7), true);
+
+    const UpdaterRun first = runUpdater(inst, stop);
+    completed = first.ended;
+    const QString at = QStringLiteral("killed before step %1; said: %2").arg(stop).arg(first.messages);
+    // What an interrupted run left aside (its work files) is no installed file.
+    QMap<QString, QByteArray> now = installedFiles(inst);
+    now.removeIf([](const QMap<QString, QByteArray>::iterator& f) {
+      return f.key().startsWith(QLatin1Char('.')) || f.key().endsWith(QStringLiteral(".upd"));
+    });
+    const bool journal = !QDir(inst.folder).entryList({QStringLiteral(".*journal*")}, QDir::Files | QDir::Hidden).isEmpty();
+    if (!journal) {
+      EXPECT_TRUE(now == old || now == updated) << qPrintable(at);
+    }
+    for (auto f = now.cbegin(); f != now.cend(); ++f) {
+      EXPECT_TRUE(f.value() == old.value(f.key()) || f.value() == updated.value(f.key()))
+          << qPrintable(f.key()) << ", " << qPrintable(at);
+    }
+    if (completed) {
+      EXPECT_EQ(first.exitCode, 0) << qPrintable(at);
+      EXPECT_TRUE(first.messages.contains(kDone)) << qPrintable(at);
+      EXPECT_EQ(now, updated) << qPrintable(at);
+    }
+    const UpdaterRun again = runUpdater(inst, -1);
+    EXPECT_TRUE(again.ended) << qPrintable(at);
+    EXPECT_EQ(installedFiles(inst), updated) << qPrintable(at) << "; the next run said: " << qPrintable(again.messages);
+    EXPECT_TRUE(runs(inst.at(inst.name))) << qPrintable(at);
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(stop, 10) << "the steps of three files were passed";
 }
 
 } // namespace UpdaterTest

@@ -14,12 +14,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
 #include <QSqlQuery>
 #include <QTimer>
 
 #include <ctime>
 
+#include "ModalDriver.h"
 #include "TestSupport.h"
 
 namespace TzastramTest {
@@ -59,6 +63,7 @@ TEST_F(Zastra, RunsTheCurrentRowExpandedInItsFolderAndKeepsTheRow)
   add(w, QStringLiteral("архив"), QStringLiteral("zip arhiv_%D"));
   add(w, QStringLiteral("копие"), QStringLiteral("cp %f dest"));
   add(w, QStringLiteral("кратко"), QStringLiteral("echo %d"));
+  add(w, QStringLiteral("в кавички"), QStringLiteral("prog \"%f\" %D"));
   w.Table().setRecNo(1);
   w.btnRun->click();
   w.Table().setRecNo(2);
@@ -67,18 +72,25 @@ TEST_F(Zastra, RunsTheCurrentRowExpandedInItsFolderAndKeepsTheRow)
   EXPECT_EQ(w.Table().recNo(), 2);
   w.Table().setRecNo(3);
   w.Run();
+  w.Table().setRecNo(4);
+  ScriptedAnswers::pushText(QStringLiteral("a\" --evil \"b"));
+  w.Run();
   w.Table().setRecNo(2);
   ScriptedAnswers::push(mrCancel);
   w.Run();
-  ASSERT_EQ(launches.size(), 3);
+  ASSERT_EQ(launches.size(), 4);
   EXPECT_EQ(launches[0].program, QStringLiteral("zip"));
   EXPECT_EQ(launches[0].arguments, QStringList{QStringLiteral("arhiv_07_04_2025")});
   EXPECT_EQ(launches[0].folder, folder);
   EXPECT_EQ(launches[1].program, QStringLiteral("cp"));
-  EXPECT_EQ(launches[1].arguments, (QStringList{"a;", "rm", "-rf", "~", "dest"}));
+  // A typed value stays the one argument it was typed for.
+  EXPECT_EQ(launches[1].arguments, (QStringList{"a; rm -rf ~", "dest"}));
   EXPECT_EQ(launches[2].arguments, QStringList{QStringLiteral("070425")});
+  EXPECT_EQ(launches[3].program, QStringLiteral("prog"));
+  EXPECT_EQ(launches[3].arguments, (QStringList{"a\" --evil \"b", "07_04_2025"}));
   EXPECT_EQ(ScriptedAnswers::answered(),
-            (QStringList{QStringLiteral("Въведете стойност за %f:"), QStringLiteral("Въведете стойност за %f:")}));
+            (QStringList{QStringLiteral("Въведете стойност за %f:"), QStringLiteral("Въведете стойност за %f:"),
+                         QStringLiteral("Въведете стойност за %f:")}));
   EXPECT_TRUE(w.isEnabled());
 }
 
@@ -122,6 +134,63 @@ TEST_F(Zastra, WaitsDisabledWithoutSpendingTheProcessor)
   EXPECT_LT(cpuSeconds, 0.3);
   EXPECT_TRUE(w.isEnabled());
   EXPECT_TRUE(w.Table().active());
+}
+
+// Clicks on the shown window while a command of two seconds runs are real
+// input of the display server (xdotool under Xvfb, the xcb platform): they
+// must not start the command again once it ends. The case runs in a child
+// process of this program on a display of its own.
+TEST_F(Zastra, ClicksDuringARunAreDroppedNotRunAgain)
+{
+  if (qEnvironmentVariableIsSet("HARVANE_ZASTRA_CLICK_CHILD")) {
+    SetZastraStarter(nullptr);
+    ModalDriver::PlatformLimitWarningsAllowed platform;
+    Tzastram w(folder, true, 1);
+    const QString script = folder + QStringLiteral("/run.sh");
+    const QString log = folder + QStringLiteral("/runs.txt");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("echo run >> \"$1\"\nsleep 2\n");
+    f.close();
+    add(w, QStringLiteral("бавна"), QStringLiteral("sh %1 %2").arg(script, log));
+    w.move(50, 50);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(300);
+    const QPoint at = w.btnRun->mapToGlobal(w.btnRun->rect().center());
+    auto click = [at] {
+      QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+    click();
+    QTimer::singleShot(600, &w, click);
+    QTimer::singleShot(1200, &w, click);
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < 6000)
+      QTest::qWait(100);
+    QFile runs(log);
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll(), QByteArray("run\n")) << "one click, one run";
+    EXPECT_TRUE(w.isEnabled());
+    return;
+  }
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  ASSERT_FALSE(xvfb.isEmpty()) << "xvfb-run is missing (scripts/install-deps.sh)";
+  ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing (scripts/install-deps.sh)";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HARVANE_ZASTRA_CLICK_CHILD"), QStringLiteral("1"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=Zastra.ClicksDuringARunAreDroppedNotRunAgain")});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(Zastra, WithoutEditRightTheCommandIsHiddenAndRowsStayYetCommandsRun)

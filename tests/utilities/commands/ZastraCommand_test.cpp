@@ -66,6 +66,67 @@ TEST(ZastraCommand, TypedTextNeverBecomesAnotherCommand)
             (QStringList{"'a", "b'", "c|d"}));
 }
 
+// A script that writes its arguments one per line into args.txt and its
+// environment into env.txt, in the folder it runs in.
+QString ArgumentPrinter(const QString& folder)
+{
+  const QString script = QDir(folder).filePath(QStringLiteral("print-args.sh"));
+  QFile file(script);
+  if (!file.open(QIODevice::WriteOnly))
+    return QString();
+  file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\nenv > env.txt\n");
+  file.close();
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  return script;
+}
+
+QStringList LinesOf(const QString& fileName)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return {QStringLiteral("<missing>")};
+  return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The stored line is split before the typed values are filled: each value is
+// the one argument it was typed for, and the started program gets no
+// password of this process's environment.
+TEST(ZastraCommand, ATypedValueIsOneArgumentAndNoSecretReachesTheProgram)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const QString script = ArgumentPrinter(folder);
+  ASSERT_FALSE(script.isEmpty());
+  qputenv("PGPASSWORD", "pg-secret");
+  qputenv("HARVANE_HOST_PASSWORD", "host-secret");
+  struct Case {
+    QString line;
+    QString typed;
+    QStringList arguments;
+  };
+  const QList<Case> cases = {
+      {script + QStringLiteral(" %f"), QStringLiteral("My File.txt"), {QStringLiteral("My File.txt")}},
+      {script + QStringLiteral(" \"%f\" end"), QStringLiteral("a\" --evil \"b"),
+       {QStringLiteral("a\" --evil \"b"), QStringLiteral("end")}},
+      {script + QStringLiteral(" -cf arhiv_%D.tar %p"), QStringLiteral("x --checkpoint=1 --checkpoint-action=exec=sh"),
+       {QStringLiteral("-cf"), QStringLiteral("arhiv_07_04_2025.tar"),
+        QStringLiteral("x --checkpoint=1 --checkpoint-action=exec=sh")}},
+  };
+  for (const Case& c : cases) {
+    ScriptedPrompt p{{c.typed}, {}};
+    const std::optional<ZastraLaunch> launch = FillZastraCommand(c.line, folder, QDate(2025, 4, 7), p.prompt());
+    ASSERT_TRUE(launch.has_value()) << c.line.toStdString();
+    ASSERT_TRUE(RunAndWait(*launch)) << c.line.toStdString();
+    EXPECT_EQ(LinesOf(QDir(folder).filePath(QStringLiteral("args.txt"))), c.arguments) << c.line.toStdString();
+    const QStringList environment = LinesOf(QDir(folder).filePath(QStringLiteral("env.txt")));
+    EXPECT_FALSE(environment.join(QLatin1Char('\n')).contains(QStringLiteral("secret")));
+    EXPECT_TRUE(environment.contains(QStringLiteral("PATH=") + qEnvironmentVariable("PATH")));
+  }
+  qunsetenv("PGPASSWORD");
+  qunsetenv("HARVANE_HOST_PASSWORD");
+  ScriptedPrompt cancelled{{std::nullopt}, {}};
+  EXPECT_FALSE(FillZastraCommand(QStringLiteral("cp %f dest"), folder, QDate(2025, 4, 7), cancelled.prompt()));
+}
+
 TEST(ZastraCommand, RunsInTheGivenFolderAndLeavesTheOwnFolder)
 {
   const QString folder = TestSupport::newTempFolder();

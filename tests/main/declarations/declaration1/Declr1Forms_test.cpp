@@ -11,6 +11,7 @@
 #include "UStatusBarSec.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -207,6 +208,40 @@ TEST_F(Declr1Forms, ControlRowsGoToAFileAndComeBack)
   }
   EXPECT_EQ(rows, (QStringList{QStringLiteral("2005|59|01|18.5|2000|null"),
                                QStringLiteral("2006|60|03|12.375|null|null")}));
+}
+
+// Enter in a cell ends the edit and keeps the window open: no button of the
+// window takes it.
+TEST_F(Declr1Forms, EnterInAControlRowsCellLeavesTheWindowOpen)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  exec(QStringLiteral("insert into \"IDKontrl\" (\"Year\", \"EGN\", \"VOsiguren\") values (2005, '59', '01')"));
+  TControlsData form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QModelIndex cell = form.model->index(0, 1);
+  form.QorDBGrid1->setFocus();
+  form.QorDBGrid1->setCurrentIndex(cell);
+  form.QorDBGrid1->edit(cell);
+  QApplication::processEvents();
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(editor, form.QorDBGrid1) << "the cell editor is open";
+  if (auto* line = qobject_cast<QLineEdit*>(editor))
+    line->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("60"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.result(), 0);
+  QTest::keyClick(form.QorDBGrid1, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.result(), 0);
+  form.tblKontrl.checkBrowseMode();
+  EXPECT_EQ(scalar(QStringLiteral("select \"EGN\" from \"IDKontrl\"")).toString(), QStringLiteral("60"))
+      << "the typed value is kept";
 }
 
 TEST_F(Declr1Forms, ControlRowsRefuseALinkPlantedAtTheFileName)
