@@ -6,13 +6,9 @@
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
-#include "LayoutElements.h"
-#include "PageAndValueElements.h"
 #include "PrintValues.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
-#include "TabsElement.h"
-#include "TextBoxElement.h"
 #include "WaitU.h"
 
 #include <QRegularExpression>
@@ -21,12 +17,11 @@
 
 namespace Internal::DescPrintModelImpl {
 
-bool isUserTable(const QorXmlNode* node)
+// Only a user table's own text is its report written out; every text inside
+// that report (a blank's description, a filter) is escaped like any other.
+bool isUserTable(const QorXmlNode& node)
 {
-  for (; node; node = node->parent())
-    if (node->isElement() && node->attribute(QStringLiteral("ObjectTypeIdx")).trimmed() == QLatin1String("11"))
-      return true;
-  return false;
+  return node.isElement() && node.attribute(QStringLiteral("ObjectTypeIdx")).trimmed() == QLatin1String("11");
 }
 
 bool isTextElement(const QorXmlNode& node)
@@ -58,7 +53,7 @@ void formatNode(const QorXmlNode& node, int depth, QStringList& lines)
   const QString inner(depth + 1, QLatin1Char('\t'));
   if (isTextElement(node)) {
     const QString text = node.text().trimmed();
-    lines << inner + (isUserTable(&node) ? text : ReplaceXMLReservedCharacters(text));
+    lines << inner + (isUserTable(node) ? text : ReplaceXMLReservedCharacters(text));
   } else {
     for (int i = 0; i < node.childCount(); ++i)
       formatNode(*node.child(i), depth + 1, lines);
@@ -75,71 +70,28 @@ std::unique_ptr<QorXmlNode> parseDescription(const QString& text)
   return root;
 }
 
-// The held object of an element whose designer class loads and writes it:
-// the element written again by the class.
-template <class Element> class ElementHolder : public TDescHeldObject {
+// A user table: the engine's object fills the table the element defines; the
+// element keeps its text as loaded.
+class UserTableHolder : public TDescTextHolder {
 public:
-  QString ElementText() const override { return element.ToXML(); }
-  Element element;
-};
-
-template <class Element> std::unique_ptr<TDescHeldObject> loadedElement(const QString& text)
-{
-  auto holder = std::make_unique<ElementHolder<Element>>();
-  if (!holder->element.LoadFromXML(text))
-    return nullptr;
-  return holder;
-}
-
-// A user table: the engine's object writes the element and fills the table
-// the element defines.
-class UserTableHolder : public TDescHeldObject {
-public:
-  QString ElementText() const override { return table.SaveToXML(); }
+  using TDescTextHolder::TDescTextHolder;
   TUserTable table;
 };
 
-// The held object of an element kind; an element its class cannot load, and
-// the kinds without a class here, keep their text as loaded, so no element of
-// a description is lost.
+// The held object of an element kind. An element nobody edited keeps its text
+// as loaded, so opening and storing a description changes nothing of it; an
+// edit replaces the item by the text its dialog writes.
 std::unique_ptr<TDescHeldObject> heldObjectFor(int typeIdx, const QString& text)
 {
-  std::unique_ptr<TDescHeldObject> held;
-  try {
-    switch (typeIdx) {
-    case 1:
-      held = loadedElement<TTextBoxElement>(text);
-      break;
-    case 2:
-      held = loadedElement<TTabsElement>(text);
-      break;
-    case 5:
-      held = loadedElement<TNewPageElement>(text);
-      break;
-    case 6:
-      held = loadedElement<TImageElement>(text);
-      break;
-    case 9:
-      held = loadedElement<TShapeElement>(text);
-      break;
-    case 10:
-      held = loadedElement<TNewValueElement>(text);
-      break;
-    case 11: {
-      auto userTable = std::make_unique<UserTableHolder>();
+  if (typeIdx == 11) {
+    auto userTable = std::make_unique<UserTableHolder>(text);
+    try {
       userTable->table.LoadFromXML(text);
-      held = std::move(userTable);
-      break;
+      return userTable;
+    } catch (const std::exception&) {
     }
-    default:
-      break;
-    }
-  } catch (const std::exception&) {
-    held.reset();
   }
-  if (!held)
-    held = std::make_unique<TDescTextHolder>(text);
-  return held;
+  return std::make_unique<TDescTextHolder>(text);
 }
 
 QString nodeText(const QorXmlNode& node)

@@ -51,16 +51,25 @@ QString S(const char* text)
 // Restores the canvas's font and position when it goes out of scope, also
 // after an element raised.
 struct CanvasState {
-  explicit CanvasState(QorPageCanvas* canvas) : canvas(canvas), font(canvas->font()), x(canvas->x()), y(canvas->y()) {}
+  explicit CanvasState(QorPageCanvas* canvas)
+      : canvas(canvas), font(canvas->font()), x(canvas->x()), y(canvas->y()), top(canvas->lineTop()),
+        atLineTop(canvas->atLineTop())
+  {
+  }
   ~CanvasState()
   {
     canvas->setFont(font);
-    canvas->gotoXY(x, y);
+    if (atLineTop)
+      canvas->gotoLineTop(x, top);
+    else
+      canvas->gotoXY(x, y);
   }
   QorPageCanvas* canvas;
   QorPageFont font;
   double x;
   double y;
+  double top;
+  bool atLineTop;
 };
 
 // An attribute read as a number; a text that is not one raises EConvertError.

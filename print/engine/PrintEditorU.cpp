@@ -399,10 +399,20 @@ private:
     const int pageFoot = int(pageFooter.size());
     const int finalFoot = int(finalFooter.size());
     const int pageHead = int(pageHeader.size());
+    // A page holds a header, at least one row and a footer, or the table
+    // cannot be printed in pages of L lines at all.
+    const auto mustFit = [L](int header, int rowLines, int footer) {
+      if (header + rowLines + footer > L)
+        throw EQorException(EditorT("Страница от %1 реда не побира заглавната част, един ред от таблицата и долната "
+                                    "част на страницата (%2 реда)!")
+                                .arg(L)
+                                .arg(header + rowLines + footer));
+    };
     ds->first();
     int number = 1;
     QStringList row = currentRow(number);
     if (ds->recordCount() <= 1) {
+      mustFit(first, int(row.size()), finalFoot);
       if (s != 0 && L - s <= int(row.size()) + first + finalFoot)
         writeBare(L - s);
       writeBlock(firstHeader);
@@ -410,8 +420,9 @@ private:
       writeBlock(finalFooter);
       return;
     }
+    mustFit(first, int(row.size()), pageFoot);
+    mustFit(pageHead, 1, pageFoot);
     int need = int(row.size()) + first + pageFoot;
-    bool overflow = need > L;
     if (s != 0 && L - s <= need)
       writeBare(L - s);
     writeBlock(firstHeader);
@@ -421,7 +432,8 @@ private:
       row = currentRow(++number);
       const bool last = ds->recNo() == ds->recordCount();
       need = int(row.size()) + (last ? finalFoot : pageFoot) + (t.Editor.PrintRowLines ? 1 : 0);
-      if (L - p < need || overflow) {
+      if (L - p < need) {
+        mustFit(pageHead, int(row.size()), last ? finalFoot : pageFoot);
         writeBlock(pageFooter);
         const int rest = (p + pageFoot) % L;
         if (rest != 0)
@@ -429,7 +441,6 @@ private:
         writeBlock(pageHeader);
         writeRow(row);
         p = (pageHead + int(row.size())) % L;
-        overflow = false;
       } else {
         if (t.Editor.PrintRowLines) {
           write(rowRule());

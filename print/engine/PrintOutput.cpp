@@ -51,8 +51,9 @@ QByteArray TextOutputBytes(const QStringList& lines, bool dosFormat, bool unicod
     QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     return encoder.encode(text);
   }
-  QStringEncoder encoder("windows-1251");
-  const QByteArray bytes = encoder.encode(text);
+  // A character the page lacks becomes "?" as the Windows conversion gives;
+  // never the end-of-file mark 0x1A of DOS tools.
+  const QByteArray bytes = WideStringToString(text, 1251);
   return dosFormat ? WindowsCyrillicToDosCyrillic(bytes) : bytes;
 }
 

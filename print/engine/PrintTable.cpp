@@ -331,6 +331,12 @@ void TPrintTable::PrintCell(const Column& column, const QString& text, double to
   else if (column.field->VertAlign == 2)
     y = top + (rowLines - cellLines) * lineHeight;
   canvas->setY(y);
+  PrintCellBox(column, text, bold, 0, 0);
+}
+
+void TPrintTable::PrintCellBox(const Column& column, const QString& text, bool bold, int skipLines, double maxHeight)
+{
+  QorPageCanvas* canvas = context_.canvas;
   TPrintTextBox box(context_, true);
   box.beginX = column.left + kCellInset;
   box.endX = column.left + column.field->Width + column.extra + 2 - kCellInset;
@@ -338,11 +344,32 @@ void TPrintTable::PrintCell(const Column& column, const QString& text, double to
   box.textTransformType = textTransformType;
   ApplyTableFont(bold);
   box.font = canvas->font();
+  box.skipLines = skipLines;
+  box.maxHeight = maxHeight;
   if (!column.field->WordWrap)
     box.maxHeight = 1;
   const QString shown = textTransformType == 1 || textTransformType == 2 ? TransText(text, textTransformType) : text;
   box.ParseText(QStringLiteral("{C.FontColor=\"%1\".C} ").arg(definition_->Font.Color) + shown);
   box.PrintToReport();
+}
+
+void TPrintTable::PrintCellPart(const Column& column, const QString& text, double top, int rowLines, int first,
+                                int count, bool bold)
+{
+  QorPageCanvas* canvas = context_.canvas;
+  const double lineHeight = canvas->lineHeight();
+  // The row line of the cell's first line, in whole lines.
+  int offset = 0;
+  if (column.field->VertAlign == 1)
+    offset = (rowLines - column.cellLines) / 2;
+  else if (column.field->VertAlign == 2)
+    offset = rowLines - column.cellLines;
+  const int from = std::max(first, offset);
+  const int to = std::min(first + count, offset + column.cellLines);
+  if (from >= to)
+    return;
+  canvas->setY(top + (from - first) * lineHeight);
+  PrintCellBox(column, text, bold, from - offset, (to - from - 0.5) * lineHeight);
 }
 
 int TPrintTable::LinesLeft() const
@@ -354,10 +381,54 @@ int TPrintTable::LinesLeft() const
   return int(std::ceil(room / canvas->lineHeight() - 1e-9));
 }
 
+int TPrintTable::LinesBelowPageHeading() const
+{
+  const QorPageCanvas* canvas = context_.canvas;
+  const double room = canvas->bottomLimit() - canvas->page().margins.top();
+  const int lines = room <= 0 ? 0 : int(std::ceil(room / canvas->lineHeight() - 1e-9));
+  const TPrintHeader& header = definition_->Header;
+  const int heading = header.Print_Antetka ? headLines_ : header.Print_Antetka_NewPage ? 1 : 0;
+  const int numbers = header.Print_Antetka_Number || header.Print_Antetka_Number_NewPage ? 1 : 0;
+  const int carry = header.Print_Prenos ? 1 : 0;
+  return lines - heading - numbers - carry;
+}
+
 void TPrintTable::StartNewPage()
 {
   context_.canvas->newPage();
   ApplyTableFont();
+}
+
+void TPrintTable::BreakPage()
+{
+  PrintEnd(1);
+  StartNewPage();
+  context_.canvas->clearTabs();
+  PrintHeading(true);
+  PrintNumberRow(true);
+  PrintEnd(2);
+}
+
+void TPrintTable::PrintSplitRecord(const std::vector<QString>& texts, int rowLines, int shadeValue,
+                                   const QColor& shadeColor, bool bold)
+{
+  QorPageCanvas* canvas = context_.canvas;
+  const int sumLine = definition_->Footer.Print_SumRow_PageFooter ? 1 : 0;
+  for (int done = 0;;) {
+    // The page keeps a line below the part for its end, as for any row.
+    const int part = std::min(rowLines - done, std::max(1, LinesLeft() - 1 - sumLine));
+    const double top = canvas->y();
+    PrintEmptyLines(part, false, shadeValue, shadeColor);
+    const double below = canvas->y();
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+      PrintCellPart(columns_[i], texts[i], top, rowLines, done, part, bold);
+    canvas->setY(below);
+    ApplyTableFont();
+    done += part;
+    if (done >= rowLines)
+      return;
+    BreakPage();
+  }
 }
 
 void TPrintTable::PrintHeading(bool newPage)
@@ -514,15 +585,13 @@ void TPrintTable::PrintRecord(int& rowNumber)
     recordLines = qMax(recordLines, columns_[i].cellLines);
   }
   const int rowLines = qMax(recordLines, rows.MinLinesInRow ? rows.MinLinesInRowCount : 1);
-  const int reserve = rowLines + 1 + (definition_->Footer.Print_SumRow_PageFooter ? 1 : 0);
-  if (LinesLeft() < reserve) {
-    PrintEnd(1);
-    StartNewPage();
-    canvas->clearTabs();
-    PrintHeading(true);
-    PrintNumberRow(true);
-    PrintEnd(2);
-  }
+  const int sumLine = definition_->Footer.Print_SumRow_PageFooter ? 1 : 0;
+  const int reserve = rowLines + 1 + sumLine;
+  // A row taller than a page is split; it begins here when one of its lines
+  // fits, so no page holds only a heading.
+  const bool split = reserve > LinesBelowPageHeading();
+  if (LinesLeft() < (split ? 2 + sumLine : reserve))
+    BreakPage();
   int shadeValue = rowNumber % 2 == 1 ? rows.Row1Shade : rows.Row2Shade;
   QColor shadeColor = Qt::black;
   int level = 0;
@@ -531,18 +600,22 @@ void TPrintTable::PrintRecord(int& rowNumber)
     shadeValue = 100;
     shadeColor = RollUpLevelColor(level);
   }
-  const double top = canvas->y();
-  const int pages = canvas->pageCount();
-  PrintEmptyLines(rowLines, false, shadeValue, shadeColor);
-  const double below = canvas->y();
-  for (std::size_t i = 0; i < columns_.size(); ++i)
-    PrintCell(columns_[i], texts[i], top, rowLines, columns_[i].cellLines, subtotal);
+  if (split || LinesLeft() < reserve) {
+    PrintSplitRecord(texts, rowLines, shadeValue, shadeColor, subtotal);
+  } else {
+    const double top = canvas->y();
+    const int pages = canvas->pageCount();
+    PrintEmptyLines(rowLines, false, shadeValue, shadeColor);
+    const double below = canvas->y();
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+      PrintCell(columns_[i], texts[i], top, rowLines, columns_[i].cellLines, subtotal);
+    if (canvas->pageCount() == pages)
+      canvas->setY(below);
+  }
   for (Column& c : columns_) {
     if (c.sums && c.field->AgregatFunction == 1 && c.field->field && !c.field->field->isNull())
       c.sum += c.field->field->asFloat();
   }
-  if (canvas->pageCount() == pages)
-    canvas->setY(below);
   ApplyTableFont();
   ++rowNumber;
 }
@@ -576,9 +649,12 @@ void TPrintTable::PrintToReport()
     for (Column& c : columns_)
       firstLines = qMax(firstLines, CountCellLines(c, CellText(c, 1)));
   }
-  const int needed = (d.Header.Print_Antetka ? headLines_ : 0) + (d.Header.Print_Antetka_Number ? 1 : 0) +
-                     firstLines + (d.Footer.Print_SumRow_PageFooter ? 1 : 0) + 1;
-  if (LinesLeft() < needed)
+  const int heading = (d.Header.Print_Antetka ? headLines_ : 0) + (d.Header.Print_Antetka_Number ? 1 : 0);
+  const int sumLine = d.Footer.Print_SumRow_PageFooter ? 1 : 0;
+  // A first record taller than a page begins under the heading here when one
+  // of its lines fits: a new page would not hold it either.
+  const bool split = firstLines + sumLine + 1 > LinesBelowPageHeading();
+  if (LinesLeft() < heading + (split ? 1 : firstLines) + sumLine + 1)
     StartNewPage();
   PrintHeading(false);
   PrintNumberRow(false);

@@ -75,6 +75,22 @@ private:
   int CountCellLines(const Column& column, const QString& text);
   void PrintEmptyLines(int lines, bool heading, int shadeValue, const QColor& shadeColor);
   void PrintCell(const Column& column, const QString& text, double top, int rowLines, int cellLines, bool bold);
+  // The cell's text box from the current position: its lines from skipLines
+  // on, at most maxHeight mm of them (0 for all).
+  void PrintCellBox(const Column& column, const QString& text, bool bold, int skipLines, double maxHeight);
+  // The row lines first .. first + count - 1 of a row split over pages: the
+  // part of the cell's text that stands on them, from top.
+  void PrintCellPart(const Column& column, const QString& text, double top, int rowLines, int first, int count,
+                     bool bold);
+  // A row taller than a page: as many of its lines as the page holds, then
+  // the page's end and the next page's heading, until every line is printed.
+  void PrintSplitRecord(const std::vector<QString>& texts, int rowLines, int shadeValue, const QColor& shadeColor,
+                        bool bold);
+  // The page break inside the records: the page's end, the next page's
+  // heading, number row and carry-over.
+  void BreakPage();
+  // The lines a page holds below the heading a page break prints.
+  int LinesBelowPageHeading() const;
   void PrintHeading(bool newPage);
   void PrintNumberRow(bool newPage);
   void PrintRecord(int& rowNumber);

@@ -299,18 +299,27 @@ void TPrintTextBox::PrintToReport()
   int index = 0;
   bool firstLine = true;
   double height = 0;
+  int lineNumber = 0;
   while (index < words_.size()) {
     canvas->setFont(measuring);
     Line line;
     const bool ok = LayoutLine(index, firstLine, line);
     measuring = canvas->font();
     canvas->setFont(printing);
-    PrintLine(line);
-    height += canvas->lineHeight();
+    const bool shown = lineNumber++ >= skipLines;
+    if (shown) {
+      PrintLine(line);
+      height += canvas->lineHeight();
+    } else {
+      for (int i = line.begin; i < line.end; ++i)
+        if (words_.at(i).kind == TWordInfo::FontCode)
+          ApplyCode(words_.at(i));
+    }
     printing = canvas->font();
     if (!ok || index >= words_.size() || (maxHeight > 0 && height >= maxHeight))
       break;
-    NewLine();
+    if (shown)
+      NewLine();
   }
   NewLine();
   words_.clear();
@@ -353,6 +362,8 @@ int TPrintTextBox::CountLines()
     return 0;
   const double x = canvas->x();
   const double y = canvas->y();
+  const double top = canvas->lineTop();
+  const bool atLineTop = canvas->atLineTop();
   const QorPageFont font = canvas->font();
   BuildWords();
   ApplyFont();
@@ -367,7 +378,10 @@ int TPrintTextBox::CountLines()
   }
   words_.clear();
   canvas->setFont(font);
-  canvas->gotoXY(x, y);
+  if (atLineTop)
+    canvas->gotoLineTop(x, top);
+  else
+    canvas->gotoXY(x, y);
   return lines;
 }
 

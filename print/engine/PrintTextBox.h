@@ -44,6 +44,9 @@ public:
   double charSpacingValue = 0;
   bool newLineInTheEnd = true;
   bool removeSpecChars = true;
+  // Lines laid out but not printed before the first printed one (the part of
+  // a table cell that stands on an earlier page); their font codes still apply.
+  int skipLines = 0;
 
 private:
   struct Line {

@@ -43,6 +43,9 @@ TDriftAttachList::TDriftAttachList(const QSqlDatabase& db)
 
 TDriftAttachList::~TDriftAttachList()
 {
+  // The last stores of the edits still happen; an owner that is going away
+  // is not called back.
+  OnModify = nullptr;
   StopEdits();
 }
 
@@ -297,6 +300,7 @@ TDriftAttach::TDriftAttach(QWidget* owner, const QSqlDatabase& db) : QWidget(own
 
 TDriftAttach::~TDriftAttach()
 {
+  List.OnModify = nullptr;
   List.StopEdits();
 }
 

@@ -94,6 +94,7 @@ bool TEditAttachThread::PrepareFile()
       TemporaryName(folder_, ds->fieldByName(QStringLiteral("FileName"))->asString(), QDateTime::currentDateTime());
   SaveBlobFieldToFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_);
   written_ = modifiedTime(fileName_);
+  handled_ = written_;
   Modified = false;
   return true;
 }
@@ -119,6 +120,11 @@ void TEditAttachThread::StopEdit()
 {
   stop_ = true;
   wait();
+  // The worker's last "changed on disk" is a queued call that never arrives
+  // once this object goes: a change not stored yet is stored now, before the
+  // file is deleted.
+  if (!fileName_.isEmpty() && handled_.isValid())
+    changedOnDisk();
 }
 
 void TEditAttachThread::run()
@@ -148,6 +154,12 @@ void TEditAttachThread::run()
 
 void TEditAttachThread::changedOnDisk()
 {
+  // Each state of the file is stored once, whether the worker's call or the
+  // last check at the end comes first.
+  const QDateTime now = modifiedTime(fileName_);
+  if (!now.isValid() || now == handled_)
+    return;
+  handled_ = now;
   try {
     if (LoadFile()) {
       Modified = true;

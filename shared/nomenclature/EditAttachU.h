@@ -14,7 +14,9 @@
 // unchanged for StableMs is handed to the main thread (a queued call), which
 // stores the file back compressed into the content row and runs OnModify;
 // a content row that vanished gives "Не е открит записът за модификация!".
-// The temporary file is deleted when the worker is destroyed.
+// StopEdit stores a change the worker has not handed over yet, so a save
+// just before the pane closes is kept. The temporary file is deleted when
+// the worker is destroyed.
 
 #include "corvex_global.h"
 
@@ -65,6 +67,8 @@ private:
   int attachID_;
   QString contentProc_, updateTable_, folder_, fileName_;
   QDateTime written_;
+  // The file's time last stored or refused (main thread).
+  QDateTime handled_;
   qint64 editorPid_ = 0;
   std::atomic<bool> stop_{false};
 };

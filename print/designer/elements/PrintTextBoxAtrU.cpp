@@ -194,6 +194,9 @@ void TPrintTextBoxAtr::SetState(const TTextBoxElement& s)
 void TPrintTextBoxAtr::LoadFromXML(const QString& text)
 {
   TTextBoxElement s = State();
+  // The engine prints a box without a font of its own in the root's font.
+  s.font = Designer().RootFont();
+  s.fontColor = clWindowText;
   if (s.LoadFromXML(text))
     SetState(s);
 }

@@ -32,7 +32,8 @@ QString TTextBoxElement::ToXML() const
     add("ShowInCopies", showInCopies);
   add("TextTransformType", QString::number(textTransformType));
   add("CharSpacing", boolWord(charSpacing));
-  add("CharSpacingValue", charSpacingValue);
+  // The engine reads the value as a number: a blank one is written as 0.
+  add("CharSpacingValue", charSpacingValue.trimmed().isEmpty() ? QStringLiteral("0") : charSpacingValue);
   add("NewLineInTheEnd", boolWord(newLineInTheEnd));
   add("RemoveSpecChars", boolWord(removeSpecChars));
   return QStringLiteral("<TextBox ") + attributes.join(QLatin1Char(' ')) + QLatin1Char('>') + kCRLF +
@@ -72,9 +73,12 @@ bool TTextBoxElement::LoadFromXML(const QString& xml)
   if (has("MaxHeight"))
     maxHeight = text("MaxHeight");
   if (has("Align")) {
-    const int index = static_cast<int>(AlignWords().indexOf(text("Align")));
-    if (index >= 0)
-      align = index;
+    // The engine reads the word in any letter case.
+    const QStringList words = AlignWords();
+    const QString word = text("Align").trimmed();
+    for (int i = 0; i < words.size(); ++i)
+      if (words[i].compare(word, Qt::CaseInsensitive) == 0)
+        align = i;
   }
   printKind = PrintKindIndex(text("PrintKind"));
   if (has("ShowInCopies"))

@@ -284,7 +284,11 @@ void QorPageCanvas::setMargins(double left, double top, double right, double bot
   const bool atStart = current().ops.isEmpty() && x_ == current().margins.left() && y_ == current().margins.top();
   current().margins = QMarginsF(left, top, right, bottom);
   if (atStart) {
-    gotoXY(left, top);
+    if (atLineTop_) {
+      gotoLineTop(left, top);
+    } else {
+      gotoXY(left, top);
+    }
   }
 }
 
@@ -362,7 +366,7 @@ void QorPageCanvas::newPage()
     document_.file->append(document_.pages.first());
     document_.pages.removeFirst();
   }
-  gotoXY(page().margins.left(), page().margins.top());
+  gotoLineTop(page().margins.left(), page().margins.top());
   tabIndex_ = -1;
   fire(onNewPage);
   fire(onPageHeader);
@@ -399,6 +403,9 @@ void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anch
     break;
   }
   x_ = left + w;
+  // The first text of a line at a page's or band's top fixes its baseline.
+  y_ = y();
+  atLineTop_ = false;
   if (text.isEmpty()) {
     return;
   }
@@ -430,7 +437,8 @@ void QorPageCanvas::printBlock(const QString& text, double x, double width)
 void QorPageCanvas::lineDown()
 {
   x_ = leftMargin();
-  y_ += lineHeight();
+  y_ = y() + lineHeight();
+  atLineTop_ = false;
   tabIndex_ = -1;
 }
 
@@ -639,6 +647,7 @@ void QorPageCanvas::printRichText(const QTextDocument& document, double width)
   const QorPageFont kept = font_;
   const double left = x_;
   double top = y_; // top of the next line
+  atLineTop_ = false;
   const QFont base = document.defaultFont();
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     std::vector<Piece> pieces;
@@ -691,6 +700,7 @@ void QorPageCanvas::printRichText(const QTextDocument& document, double width)
       if (top + height > bottomLimit() && top > page().margins.top() + 0.001) {
         newPage();
         top = y_;
+        atLineTop_ = false;
       }
       const double lineWidth = end > next ? used - pieces[end - 1].trailing : 0;
       double x = left;

@@ -267,7 +267,7 @@ public:
   double bottomLimit() const { return page().size.height() - page().margins.bottom(); }
   // The header band begins at the top margin, the footer band at bottomLimit();
   // both put x at the left margin.
-  void gotoHeader() { gotoXY(leftMargin(), page().margins.top()); }
+  void gotoHeader() { gotoLineTop(leftMargin(), page().margins.top()); }
   void gotoFooter() { gotoXY(leftMargin(), bottomLimit()); }
   int pageCount() const { return document_.pageCount(); }
   int pageNumber() const { return pageCount(); }
@@ -276,10 +276,16 @@ public:
 
   // --- position
   double x() const { return x_; }
-  double y() const { return y_; }
+  // The baseline of the current line. Where a page or band begins the line
+  // has no baseline yet: its top is the page's (band's) top and its baseline
+  // one ascent of the font it is printed in below, so its glyphs stay inside.
+  double y() const { return atLineTop_ ? y_ + ascent() : y_; }
   void setX(double x) { x_ = x; }
-  void setY(double y) { y_ = y; }
-  void gotoXY(double x, double y) { x_ = x, y_ = y; }
+  void setY(double y) { y_ = y, atLineTop_ = false; }
+  void gotoXY(double x, double y) { x_ = x, y_ = y, atLineTop_ = false; }
+  // The line to come begins at top (its baseline follows its font).
+  void gotoLineTop(double x, double top) { x_ = x, y_ = top, atLineTop_ = true; }
+  bool atLineTop() const { return atLineTop_; }
   double leftMargin() const { return page().margins.left(); }
 
   // --- font
@@ -306,7 +312,7 @@ public:
   double ascent() const;
   double descent() const;
   // Top of the current text line: the baseline less the ascent.
-  double lineTop() const { return y_ - ascent(); }
+  double lineTop() const { return atLineTop_ ? y_ : y_ - ascent(); }
 
   // --- text on the current line; each moves the current x to the text's end
   void print(const QString& text) { printLeft(text, x_); }
@@ -386,6 +392,8 @@ private:
   QorPageDocument document_;
   double x_ = 0;
   double y_ = 0;
+  // y_ is the top of the line to come, not yet its baseline.
+  bool atLineTop_ = true;
   double penX_ = 0;
   double penY_ = 0;
   QorPageFont font_;

@@ -652,7 +652,17 @@ bool TQorPagePreview::SaveToPdf()
   if (name.isEmpty()) {
     return false;
   }
-  return QorWritePdf(document_, name);
+  // The file's folder is made when missing; a file that cannot be written is
+  // reported, never left unsaid.
+  const QString folder = QFileInfo(name).absolutePath();
+  QString error;
+  if (!QDir().mkpath(folder)) {
+    error = QStringLiteral("Папката \"%1\" не може да бъде създадена.").arg(QDir::toNativeSeparators(folder));
+  } else if (QorWritePdf(document_, name, &error)) {
+    return true;
+  }
+  ShowErrorMsg(QStringLiteral("Файлът \"%1\" не е записан!").arg(QDir::toNativeSeparators(name)), error);
+  return false;
 }
 
 void ShowQorPagePreview(const QorPageDocument& document, const QorPreviewOptions& options, QWidget* parent)

@@ -217,7 +217,7 @@ QImage QorRenderPageImage(const QorPageData& page, double dpi)
   return image;
 }
 
-bool QorWritePdf(const QorPageDocument& document, const QString& fileName)
+bool QorWritePdf(const QorPageDocument& document, const QString& fileName, QString* error)
 {
   using namespace Internal::QorPageRenderImpl;
   if (document.pageCount() == 0 || fileName.isEmpty()) {
@@ -269,7 +269,11 @@ bool QorWritePdf(const QorPageDocument& document, const QString& fileName)
   for (const auto& [from, to] : mediaBoxes) {
     bytes.replace(from, to);
   }
-  return WriteFileReplacing(fileName, bytes).isEmpty();
+  const QString failure = WriteFileReplacing(fileName, bytes);
+  if (error) {
+    *error = failure;
+  }
+  return failure.isEmpty();
 }
 
 bool QorPrintPages(QPrinter& printer, const QorPageDocument& document, int fromPage, int toPage)

@@ -23,8 +23,9 @@ CORVEX_EXPORT void QorRenderPage(QPainter& painter, const QorPageData& page, dou
 CORVEX_EXPORT QImage QorRenderPageImage(const QorPageData& page, double dpi);
 
 // Writes the pages as a PDF (each page its own size, no margins). The file is
-// complete or the old file stays; false when it could not be written.
-CORVEX_EXPORT bool QorWritePdf(const QorPageDocument& document, const QString& fileName);
+// complete or the old file stays; false when it could not be written, with
+// the reason for the user in error when given.
+CORVEX_EXPORT bool QorWritePdf(const QorPageDocument& document, const QString& fileName, QString* error = nullptr);
 
 // Prints pages fromPage..toPage (1-based, inclusive; 0 and 0 for all) on the
 // printer, copies times when the printer cannot make copies itself.

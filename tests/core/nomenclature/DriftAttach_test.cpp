@@ -268,6 +268,48 @@ TEST_P(DriftAttach, InPlaceEditStoresOnlyAChangedFileAndFiresOnce)
   EXPECT_FALSE(QFileInfo::exists(editedFile)) << "the temporary file is deleted";
 }
 
+TEST_P(DriftAttach, ASaveJustBeforeThePaneClosesIsStoredBeforeTheFileGoes)
+{
+  // Closed through StopEdits and through the list's end alike.
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "list destroyed" : "StopEdits");
+    const QString row = destroyed ? QStringLiteral("Снимка") : QStringLiteral("Договор");
+    int modified = 0;
+    QString file;
+    {
+      TDriftAttachList list(db_);
+      use(list);
+      ASSERT_TRUE(attach(list, row, writeFile(QStringLiteral("k.txt"), "старо")));
+      list.OnModify = [&] { ++modified; };
+      // The opener only looks; the user saves afterwards.
+      SetCommandRunner([&](const QString&, const QStringList& args) {
+        file = args.last();
+        return 0;
+      });
+      ASSERT_TRUE(list.dsetAttach->locate(QStringLiteral("Name"), row));
+      ASSERT_TRUE(list.EditFile());
+      ASSERT_EQ(list.Edits().size(), 1u);
+      list.Edits().front()->StableMs = 60000;
+      {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ново");
+        f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+      }
+      // Time for the worker to see the change, none for its queued call.
+      QThread::msleep(200);
+      if (!destroyed)
+        list.StopEdits();
+    }
+    EXPECT_EQ(storedInflated(row), QByteArray("ново"));
+    EXPECT_FALSE(QFileInfo::exists(file)) << "the temporary file is deleted";
+    QCoreApplication::processEvents();
+    EXPECT_LE(modified, 1) << "stored once";
+    if (!destroyed)
+      EXPECT_EQ(modified, 1);
+  }
+}
+
 TEST_P(DriftAttach, AVanishedRowIsReportedAndAFailingOpenerDeletesTheFile)
 {
   TDriftAttachList list(db_);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -130,6 +131,32 @@ TEST(QorPagePreview, CancelledSaveWritesNothing)
   SetQorPdfNameChooser([](QWidget*, const QString&) { return QString(); });
   TQorPagePreview preview(twoPages(), QorPreviewOptions{});
   EXPECT_FALSE(preview.SaveToPdf());
+}
+
+TEST(QorPagePreview, SaveMakesAMissingFolderAndShowsAFailure)
+{
+  SinkGuard guard(nullptr);
+  const QString folder = TestSupport::newTempFolder();
+  QString chosen;
+  SetQorPdfNameChooser([&chosen](QWidget*, const QString&) { return chosen; });
+  TQorPagePreview preview(twoPages(), QorPreviewOptions{});
+  const bool quiet = QuietProcessing;
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+
+  chosen = folder + QStringLiteral("/нова/папка/отчет.pdf");
+  QTest::mouseClick(child<QPushButton>(&preview, "btnPDFSave"), Qt::LeftButton);
+  EXPECT_EQ(PdfProbe::pageCount(chosen), 2);
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+
+  // A folder's name cannot take the file: the user is told so.
+  chosen = folder + QStringLiteral("/нова");
+  QTest::mouseClick(child<QPushButton>(&preview, "btnPDFSave"), Qt::LeftButton);
+  EXPECT_TRUE(QFileInfo(chosen).isDir());
+  EXPECT_TRUE(QuietProcessingMessage.contains(chosen)) << QuietProcessingMessage.toStdString();
+  EXPECT_FALSE(preview.SaveToPdf());
+  QuietProcessing = quiet;
+  QuietProcessingMessage.clear();
 }
 
 TEST(QorPagePreview, HiddenPrintAndSaveLeaveNavigationWorking)

@@ -19,13 +19,15 @@ TEST(QorPageShapes, FixedLineHeightHoldsWhateverTheFontUntilCleared)
   canvas.setFont(QStringLiteral("Times New Roman"), 24);
   const double fontLine = canvas.lineHeight();
   canvas.setFixedLineHeight(6);
+  // The first line's baseline stands one ascent below the top margin.
+  const double first = 20 + canvas.ascent();
   canvas.lineDown();
   canvas.lineDown();
-  EXPECT_DOUBLE_EQ(canvas.y(), 32);
+  EXPECT_DOUBLE_EQ(canvas.y(), first + 12);
   canvas.setFixedLineHeight(0);
   EXPECT_DOUBLE_EQ(canvas.lineHeight(), fontLine);
   canvas.lineDown();
-  EXPECT_DOUBLE_EQ(canvas.y(), 32 + fontLine);
+  EXPECT_DOUBLE_EQ(canvas.y(), first + 12 + fontLine);
 }
 
 TEST(QorPageShapes, BlockTabSpreadsItsWordsOverTheCell)

@@ -273,13 +273,14 @@ TEST(QorPage, LineDownMovesByTheFontsLineSpacingAndBackToTheMargin)
   QorPageCanvas canvas;
   canvas.setMargins(12, 20, 0, 0);
   EXPECT_DOUBLE_EQ(canvas.x(), 12);
-  EXPECT_DOUBLE_EQ(canvas.y(), 20);
+  EXPECT_DOUBLE_EQ(canvas.lineTop(), 20);
   canvas.setFont(QStringLiteral("Times New Roman"), 12);
   canvas.printLeft(QStringLiteral("ДО"), 90);
+  const double baseline = canvas.y();
   canvas.lineDown();
   EXPECT_DOUBLE_EQ(canvas.x(), 12);
   // Liberation Serif's line spacing is about 1.15 em: 12 pt is 4.87 mm.
-  EXPECT_NEAR(canvas.y() - 20, 12 * 25.4 / 72 * 1.15, 0.1);
+  EXPECT_NEAR(canvas.y() - baseline, 12 * 25.4 / 72 * 1.15, 0.1);
   const double twelve = canvas.lineHeight();
   canvas.setFontSize(24);
   EXPECT_NEAR(canvas.lineHeight(), 2 * twelve, 0.05);
@@ -461,7 +462,7 @@ TEST(QorPage, PagesKeepTheirOwnSizeAndThePdfHasOnePerPage)
   canvas.setY(10);
   canvas.printLeft(QStringLiteral("първа"), 20);
   canvas.newPage();
-  EXPECT_DOUBLE_EQ(canvas.y(), 0);
+  EXPECT_DOUBLE_EQ(canvas.lineTop(), 0);
   canvas.setPageSize(297, 210);
   canvas.setY(10);
   canvas.printLeft(QStringLiteral("втора"), 20);
@@ -509,6 +510,55 @@ TEST(QorPageCanvas, PageEventsFooterThenNewPageThenHeaderNeverNested)
   EXPECT_EQ(heard.size(), 2) << "a raising event does not silence the next ones";
 }
 
+TEST(QorPageCanvas, TheFirstLineOfAPageOrBandStandsInsideItsTop)
+{
+  // Where a page or band begins, the first line's glyphs start at its top:
+  // the baseline is one ascent of that line's font below it.
+  for (const double top : {0.0, 15.0}) {
+    SCOPED_TRACE(top);
+    QorPageCanvas canvas;
+    canvas.setMargins(10, top, 10, 10);
+    canvas.setFont(QStringLiteral("Arial"), 20);
+    canvas.printLeft(QStringLiteral("Първи"), 10);
+    canvas.lineDown();
+    canvas.printLeft(QStringLiteral("Втори"), 10);
+    canvas.newPage();
+    canvas.setFont(QStringLiteral("Courier New"), 10);
+    canvas.printLeft(QStringLiteral("Трети"), 10);
+    canvas.gotoHeader();
+    canvas.setFont(QStringLiteral("Times New Roman"), 14);
+    canvas.printLeft(QStringLiteral("Лента"), 10);
+    const QList<QorPageOp> first = canvas.document().pages.at(0).texts();
+    const QList<QorPageOp> second = canvas.document().pages.at(1).texts();
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_NEAR(first[0].y, top + QorPageMetrics::ascent(first[0].font), 1e-9);
+    EXPECT_NEAR(first[1].y - first[0].y, QorPageMetrics::lineHeight(first[0].font), 1e-9);
+    EXPECT_NEAR(second[0].y, top + QorPageMetrics::ascent(second[0].font), 1e-9);
+    EXPECT_NEAR(second[1].y, top + QorPageMetrics::ascent(second[1].font), 1e-9);
+  }
+}
+
+TEST(QorPageCanvas, CellsAtThePageTopStartAtItsMarginWithTheirTextInside)
+{
+  QorPageCanvas canvas;
+  canvas.setMargins(10, 0, 10, 10);
+  canvas.setFont(QStringLiteral("Courier New"), 12);
+  QorPageTab tab;
+  tab.pos = 10;
+  tab.width = 40;
+  tab.sides = QorPageTab::LeftSide | QorPageTab::TopSide | QorPageTab::RightSide | QorPageTab::BottomSide;
+  canvas.addTab(tab);
+  canvas.printNextTab(QStringLiteral("клетка"));
+  const QList<QorPageOp> boxes = canvas.document().pages.at(0).boxes();
+  const QList<QorPageOp> texts = canvas.document().pages.at(0).texts();
+  ASSERT_EQ(boxes.size(), 1);
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_NEAR(boxes[0].rect.top(), 0, 1e-9);
+  EXPECT_NEAR(texts[0].y - QorPageMetrics::ascent(texts[0].font), 0, 1e-9);
+  EXPECT_LE(texts[0].y, boxes[0].rect.bottom());
+}
+
 TEST(QorPageCanvas, PaperByNameOrientationAndBandPositions)
 {
   QorPageCanvas canvas;
@@ -527,6 +577,6 @@ TEST(QorPageCanvas, PaperByNameOrientationAndBandPositions)
   EXPECT_DOUBLE_EQ(canvas.y(), canvas.page().size.height() - 25);
   EXPECT_DOUBLE_EQ(canvas.bottomLimit(), canvas.page().size.height() - 25);
   canvas.gotoHeader();
-  EXPECT_DOUBLE_EQ(canvas.y(), 30);
+  EXPECT_DOUBLE_EQ(canvas.lineTop(), 30);
   EXPECT_DOUBLE_EQ(canvas.x(), 12);
 }

@@ -1,7 +1,10 @@
 #include "DescPrintModel.h"
 #include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "PrintData.h"
 #include "QorException.h"
+#include "QorXmlNode.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,25 @@ struct Stored {
     };
   }
 };
+
+// The root's children of a description, each formatted on its own: the text
+// apart from layout, for comparing a stored description with the loaded one.
+QStringList elementTexts(const QString& description)
+{
+  QString error;
+  const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(description.toUtf8(), &error, QorXmlNode::Comments::Keep);
+  if (!root)
+    return {S("not well-formed: ") + error};
+  QStringList texts;
+  for (int i = 0; i < root->childCount(); ++i) {
+    const QorXmlNode& child = *root->child(i);
+    if (child.isComment())
+      texts << S("<!--") + child.text() + S("-->");
+    else if (child.isElement())
+      texts << FormatDescriptionText(child.toString());
+  }
+  return texts;
+}
 
 class DescPrintModelTest : public ::testing::Test {
 protected:
@@ -184,15 +206,14 @@ TEST_F(DescPrintModelTest, CloseAsksOnlyAfterChangesAndYesStoresTheViewText)
   EXPECT_EQ(stored.texts.last(), model.ViewText());
 }
 
-TEST_F(DescPrintModelTest, ElementClassesWriteTheirElementAgainAndUnloadableOnesKeepTheirText)
+TEST_F(DescPrintModelTest, ElementsKeepTheirLoadedTextWhetherTheirClassLoadsThemOrNot)
 {
   TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
   model.Open(S("<Print><TextBox ObjectTypeIdx=\"1\">a</TextBox>"
                "<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\">b</TextBox>"
                "<UserTable ObjectTypeIdx=\"11\" TableName=\"T\" Kept=\"да\"/></Print>"));
   ASSERT_EQ(model.Items().size(), 3u);
-  const QString first = model.Items()[0]->held->ElementText();
-  EXPECT_TRUE(first.contains(S("NewLineInTheEnd=\"True\""))) << first.toStdString();
+  EXPECT_EQ(model.Items()[0]->held->ElementText().simplified(), S("<TextBox ObjectTypeIdx=\"1\"> a </TextBox>"));
   // Read from the formatted view, so its text keeps the line it stands on.
   EXPECT_EQ(model.Items()[1]->held->ElementText().simplified(),
             S("<TextBox ObjectTypeIdx=\"1\" FontSize=\"много\" Extra=\"1\"> b </TextBox>"));
@@ -219,6 +240,123 @@ TEST_F(DescPrintModelTest, UserTablesAreRegisteredAfterTheCallersTablesWhichStay
   model.RemoveElementTables();
   ASSERT_EQ(model.NamedTables().size(), 1);
   EXPECT_EQ(model.NamedTables().at(0).second, &own);
+}
+
+TEST_F(DescPrintModelTest, UserTableReportsComeBackAsTheyWereLoaded)
+{
+  // The texts inside a user table's report are escaped like any other text:
+  // only the user table's own text is its report written out.
+  const struct {
+    const char* what;
+    const char* report;
+  } cases[] = {
+      {"blank result",
+       "<Spravka Name=\"Р\"><ResultBlanka OperationIdx=\"7\" DisplayName=\"Бланка\" Master=\"False\">"
+       "&lt;Print FontName=\"Arial\"&gt;&lt;TextBox ObjectTypeIdx=\"1\"&gt;F.Town.F&lt;/TextBox&gt;&lt;/Print&gt;"
+       "</ResultBlanka></Spravka>"},
+      {"divide blank text",
+       "<Spravka Name=\"Р\"><Divide OperationIdx=\"5\" DisplayName=\"Д\" Version=\"2\"><MasterTable/><DetailTables/>"
+       "<BLANKA_TEXT TypeExit=\"BLANKAEXIT\">A &amp; B</BLANKA_TEXT></Divide></Spravka>"},
+      {"version 1 filter", "<Spravka Name=\"Р\"><Filter OperationIdx=\"4\" DisplayName=\"Ф\">F.Qty.F &lt; 5</Filter></Spravka>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString description =
+        S("<Print FontName=\"Arial\"><UserTable ObjectTypeIdx=\"11\" ObjectName=\"Сбор\" TableName=\"Т\" "
+          "ModelTable=\"Липсва\">") +
+        S(c.report) + S("</UserTable></Print>");
+    stored.texts.clear();
+    TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+    try {
+      model.Open(description);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the open raised: " << e.what();
+      continue;
+    }
+    EXPECT_TRUE(model.Store());
+    ASSERT_EQ(stored.texts.size(), 1);
+    EXPECT_EQ(elementTexts(stored.texts.first()), elementTexts(description)) << stored.texts.first().toStdString();
+  }
+}
+
+TEST_F(DescPrintModelTest, ElementsNobodyEditedKeepTheirTextAndTheEngineStillLoadsThem)
+{
+  const QString description =
+      S("<Print FontName=\"Arial\" FontSize=\"12\"><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"90\" "
+        "Align=\"center\">F.Town.F</TextBox><Tabs ObjectTypeIdx=\"2\"><Tab Pos=\"20\">a</Tab></Tabs>"
+        "<Shape ObjectTypeIdx=\"9\" Kind=\"Rect\"/></Print>");
+  TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+  model.Open(description);
+  ASSERT_TRUE(model.Store());
+  ASSERT_EQ(stored.texts.size(), 1);
+  EXPECT_EQ(elementTexts(stored.texts.first()), elementTexts(description)) << stored.texts.first().toStdString();
+  TPrintData document(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NO_THROW(document.LoadDescription(stored.texts.first()));
+}
+
+// Descriptions as the engine's tests print them: every element kind, nested
+// descriptions, comments, text templates and escaped texts.
+const char* const kEngineDescriptions[] = {
+    "<Print FontName=\"Times New Roman\" FontSize=\"10\"><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" "
+    "PrintKind=\"PageHeader\">горе</TextBox><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F &amp; "
+    "F.Count.F &lt; 5</TextBox><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" Align=\"center\" "
+    "CharSpacing=\"True\" CharSpacingValue=\"4\">ред #np ред</TextBox></Print>",
+    "<Print MarginTop=\"10\" MarginBottom=\"10\"><Tabs ObjectTypeIdx=\"2\" UserLineHeight=\"True\" "
+    "UserLineHeightValue=\"8\"><Tab Pos=\"10\" Width=\"60\" Align=\"Left\"><values>F.Town.F</values></Tab></Tabs>"
+    "<BookMark ObjectTypeIdx=\"8\" NameBookMark=\"Ред\"/><Image ObjectTypeIdx=\"6\" PrintFrom=\"1\" "
+    "FieldName=\"Picture\" ScaleType=\"1\" BeginX=\"90\" EndX=\"120\" BeginY=\"BOOKMARK_TOP(Ред)\" EndY=\"30\"/>"
+    "<Shape ObjectTypeIdx=\"9\" ShapeStyle=\"Ellipse\" Tip=\"0\" BeginX=\"130\" EndX=\"180\" "
+    "BeginY=\"BOOKMARK_TOP(Ред)\" EndY=\"30\"><PenMode Color=\"16711680\" Width=\"12\"/></Shape>"
+    "<NewPosition ObjectTypeIdx=\"7\" NewPosition=\"BOOKMARK_BOTTOM(Ред)\"/><NewLine ObjectTypeIdx=\"4\"/>"
+    "<NewPage ObjectTypeIdx=\"5\" RemainderMM=\"25\"/></Print>",
+    "<Print><DetailBlank ObjectTypeIdx=\"12\" TableName=\"Квартали\" Prefix=\"Q_\"><Print><TextBox "
+    "ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F - F.Q_Name.F</TextBox><NewValue "
+    "ObjectTypeIdx=\"10\">Последен=F.Q_Name.F FN.Q_Name.FN</NewValue></Print></DetailBlank>"
+    "<!--бележка\nна два реда--><TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">след V.Последен.V</TextBox>"
+    "</Print>",
+    "<Print><FixTable ObjectTypeIdx=\"15\" ObjectName=\"Фикс\"><Structure><f1 ID=\"1\" Name=\"Град\" Width=\"30\" "
+    "Type=\"0\" Format=\"\" Visible=\"True\"/><f2 ID=\"2\" Name=\"Бележка\" Width=\"30\" Type=\"0\" Format=\"\" "
+    "Visible=\"True\"/></Structure><Data><Row1 f1=\"гр. F.Town.F\" f2=\"V.Няма.V\"/></Data></FixTable>"
+    "<Table ObjectTypeIdx=\"3\" TableName=\"Фикс\"/><TextTemplates Version=\"2\"><TextTemplate Name=\"Пол\"><NoKey/>"
+    "<Key Name=\"М\"><Row Text=\"мъж\"/><Row Text=\"TP1TP\"/></Key></TextTemplate></TextTemplates></Print>",
+    "<Print><TransposeRow ObjectTypeIdx=\"14\" TableName=\"Редове\" Category=\"1\" TypeFields=\"0\"/>"
+    "<TableOuterData ObjectTypeIdx=\"16\" ObjectName=\"Външна\" SourceType=\"0\" SourceID=\"3\"/>"
+    "<BlankTemplate ObjectTypeIdx=\"17\" ObjectName=\"Макет\" BlankTemplateID=\"4\"/>"
+    "<BlobFileOperation ObjectTypeIdx=\"13\" ObjectName=\"Документ\"/>"
+    "<UserTable ObjectTypeIdx=\"11\" TableName=\"Сбор\" ModelTable=\"Редове\"><Spravka Name=\"Р\"><Filter "
+    "OperationIdx=\"4\" DisplayName=\"Ф\">F.Qty.F &lt; 5</Filter></Spravka></UserTable></Print>",
+};
+
+TEST_F(DescPrintModelTest, EveryEngineDescriptionIsStoredAsItWasOpened)
+{
+  // A table an element cannot fill here (no outer source, no model) is said
+  // in a line instead of a box.
+  const bool quiet = QuietProcessing;
+  QuietProcessing = true;
+  for (const char* text : kEngineDescriptions) {
+    const QString description = S(text);
+    SCOPED_TRACE(description.left(60).toStdString());
+    stored.texts.clear();
+    TDescPrintModel model(nullptr, nullptr, {}, stored.callback(), false, QString());
+    try {
+      model.Open(description);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the open raised: " << e.what();
+      continue;
+    }
+    EXPECT_TRUE(model.Store());
+    ASSERT_EQ(stored.texts.size(), 1);
+    EXPECT_EQ(elementTexts(stored.texts.first()), elementTexts(description)) << stored.texts.first().toStdString();
+    // The root keeps every value it had.
+    QString error;
+    const auto before = QorXmlNode::parse(description.toUtf8(), &error);
+    const auto after = QorXmlNode::parse(stored.texts.first().toUtf8(), &error);
+    ASSERT_TRUE(before && after) << error.toStdString();
+    for (const auto& [name, value] : before->attributes())
+      EXPECT_EQ(after->attribute(name), value) << name.toStdString();
+  }
+  QuietProcessing = quiet;
+  QuietProcessingMessage.clear();
 }
 
 } // namespace DescPrintModelTest

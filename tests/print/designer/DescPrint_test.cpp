@@ -1,7 +1,9 @@
 #include "DescPrintU.h"
 #include "GlobalUMessages.h"
+#include "ModalDriver.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -139,12 +141,36 @@ TEST_F(DescPrintTest, StoreHandsTheRebuiltTextAndRowsMirrorTheList)
   ASSERT_EQ(stored.size(), 1);
   EXPECT_FALSE(window.modified);
   EXPECT_FALSE(window.BitBtn1->isEnabled());
-  EXPECT_TRUE(stored.first().contains(S("\n<!--Начало-->\n\t<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Т\" ")));
+  EXPECT_TRUE(stored.first().contains(S("\n<!--Начало-->\n\t<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Т\">\n\t\ta\n\t</TextBox>\n")));
 }
 
 } // namespace DescPrintTest
 
 namespace DescPrintTest {
+
+// With HARVANE_SAMPLE_DESIGNER_DIR set, a picture of the window is left there
+// as designer.png.
+TEST_F(DescPrintTest, TheShownWindowListsTheElementsBesideTheirText)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TDescPrint window(nullptr, nullptr, nullptr, {}, callback(), false, QString());
+  window.Open(S("<Print FontName=\"Arial\" FontSize=\"10\"><!--Заглавие--><TextBox ObjectTypeIdx=\"1\" "
+                "ObjectName=\"Адрес\" BeginX=\"10\" EndX=\"190\" Align=\"center\">F.Town.F &amp; F.Count.F</TextBox>"
+                "<UserTable ObjectTypeIdx=\"11\" ObjectName=\"Сбор\" TableName=\"Т\" ModelTable=\"М\"><Spravka "
+                "Name=\"Р\"><Filter OperationIdx=\"4\" DisplayName=\"Ф\">F.Qty.F &lt; 5</Filter></Spravka></UserTable>"
+                "<NewPage ObjectTypeIdx=\"5\"/></Print>"));
+  window.resize(1020, 700);
+  window.show();
+  QApplication::processEvents();
+  ASSERT_EQ(window.TntListView1->topLevelItemCount(), 4);
+  EXPECT_EQ(window.TntListView1->topLevelItem(1)->text(0), S("Адрес"));
+  EXPECT_EQ(window.TntListView1->topLevelItem(2)->text(1), S("Дефиниция на таблица"));
+  EXPECT_TRUE(window.ViewText().contains(S("\t\t\tF.Qty.F &lt; 5\n")));
+  const QString folder = qEnvironmentVariable("HARVANE_SAMPLE_DESIGNER_DIR");
+  if (!folder.isEmpty())
+    EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/designer.png")));
+  window.close();
+}
 
 TEST(DescPrintColumns, WidthsTravelAsLinesAndABadValueStopsTheLoading)
 {

@@ -6,6 +6,7 @@
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
 #include "PrintAddUserPAtrU.h"
+#include "PrintData.h"
 #include "PrintInWordsU.h"
 #include "PrintNewPageAtrU.h"
 #include "PrintTextBoxAtrU.h"
@@ -137,7 +138,7 @@ TEST_F(ElementDialogs, TextBoxSavesUnchangedAndLoadsBackWhatItSaved)
             S("<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Блоков текст\" BeginX=\"12\" EndX=\"198\" "
               "FirstRowDisplaceX=\"0\" MaxHeight=\"0\" Align=\"Left\" PrintKind=\"Data\" FontName=\"Courier New\" "
               "FontSize=\"10\" FontColor=\"-16777208\" TextTransformType=\"0\" CharSpacing=\"False\" "
-              "CharSpacingValue=\"\" NewLineInTheEnd=\"True\" RemoveSpecChars=\"True\">\r\n\r\n</TextBox>\r\n"));
+              "CharSpacingValue=\"0\" NewLineInTheEnd=\"True\" RemoveSpecChars=\"True\">\r\n\r\n</TextBox>\r\n"));
 
   dialog.Memo->setPlainText(S("\nИме:\n\n\nF.Name.F"));
   dialog.editName->setText(S("Адрес"));
@@ -154,6 +155,28 @@ TEST_F(ElementDialogs, TextBoxSavesUnchangedAndLoadsBackWhatItSaved)
   copy.LoadFromXML(S("<Tabs ObjectName=\"x\"/>"));
   EXPECT_EQ(copy.Memo->toPlainText(), S("\nИме:\n\n\nF.Name.F"));
   EXPECT_EQ(copy.editName->text(), S("Адрес"));
+}
+
+TEST_F(ElementDialogs, EditedTextBoxTakesTheRootFontAndAnyAlignCaseAndTheEngineLoadsIt)
+{
+  designer.rootFont = QFont(S("Liberation Serif"), 13);
+  const struct {
+    const char* align;
+    int index;
+  } cases[] = {{"center", 2}, {"RIGHT", 1}, {"Block", 3}, {"left", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.align);
+    TPrintTextBoxAtr dialog(designer);
+    dialog.LoadFromXML(S("<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"90\" Align=\"%1\">F.Town.F</TextBox>")
+                           .arg(S(c.align)));
+    EXPECT_EQ(dialog.cbAlign->currentIndex(), c.index);
+    dialog.SaveToXML();
+    EXPECT_NE(dialog.ElementXML.indexOf(S(" FontName=\"Liberation Serif\" FontSize=\"13\" ")), -1)
+        << dialog.ElementXML.toStdString();
+    TPrintData document(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NO_THROW(document.LoadDescription(S("<Print>") + dialog.ElementXML + S("</Print>")))
+        << dialog.ElementXML.toStdString();
+  }
 }
 
 TEST_F(ElementDialogs, ChosenElementFontIsShownOnItsButtonAndWritten)

@@ -15,7 +15,7 @@ QString S(const char* text)
 const QString kNewTextBox =
     S("<TextBox ObjectTypeIdx=\"1\" ObjectName=\"Блоков текст\" BeginX=\"12\" EndX=\"198\" FirstRowDisplaceX=\"0\" "
       "MaxHeight=\"0\" Align=\"Left\" PrintKind=\"Data\" FontName=\"Courier New\" FontSize=\"10\" "
-      "FontColor=\"-16777208\" TextTransformType=\"0\" CharSpacing=\"False\" CharSpacingValue=\"\" "
+      "FontColor=\"-16777208\" TextTransformType=\"0\" CharSpacing=\"False\" CharSpacingValue=\"0\" "
       "NewLineInTheEnd=\"True\" RemoveSpecChars=\"True\">\r\n\r\n</TextBox>\r\n");
 
 TTextBoxElement newTextBox()
@@ -97,8 +97,10 @@ TEST(TextBoxElement, LoadingReadsAttributesAndKeepsWhatIsMissing)
   EXPECT_EQ(other.align, 3);
   EXPECT_FALSE(other.font.strikeOut()) << "the attribute is StrikeOut";
   EXPECT_FALSE(other.newLineInTheEnd);
-  EXPECT_TRUE(other.LoadFromXML(S("<TextBox Align=\"center\"/>")));
+  EXPECT_TRUE(other.LoadFromXML(S("<TextBox Align=\"Среда\"/>")));
   EXPECT_EQ(other.align, 3) << "an unknown alignment word changes nothing";
+  EXPECT_TRUE(other.LoadFromXML(S("<TextBox Align=\"center\"/>")));
+  EXPECT_EQ(other.align, 2) << "the engine reads the word in any letter case";
 }
 
 TEST(TextBoxElement, BadTextsRaiseOrLeaveTheDefaults)

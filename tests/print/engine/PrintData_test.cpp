@@ -335,6 +335,31 @@ TEST_F(PrintData, BandsAndNewPageElements)
   EXPECT_NEAR(footer.y, 297 - 10 - 10 + 2.5, 1e-9);
 }
 
+TEST_F(PrintData, TheFirstLinesOfThePageAndItsHeaderBandStandInsideThem)
+{
+  // No top margin, a header band of 12 mm: the band's text inside the band,
+  // the body's first line below it, on the first page and the next.
+  master = PrintEngineFixture::MakeMaster();
+  TPrintData document(master.get(), &params, &tables, &canvas);
+  ASSERT_TRUE(document.LoadDescription(
+      Print("MarginTop=\"0\" PageHeaderHeight=\"12\"",
+            Box("горе", "PrintKind=\"PageHeader\" FontSize=\"16\"") + Box("F.Town.F") +
+                S("<NewPage ObjectTypeIdx=\"5\"/>") + Box("втора"))));
+  run(document);
+  ASSERT_EQ(canvas.pageCount(), 2);
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    const QList<QorPageOp> texts = canvas.document().pages.at(page).texts();
+    ASSERT_EQ(texts.size(), 2);
+    const QorPageOp& band = texts[0];
+    const QorPageOp& body = texts[1];
+    EXPECT_EQ(band.text, S("горе"));
+    EXPECT_GE(band.y - QorPageMetrics::ascent(band.font), -1e-9) << "the band's glyphs below the page's top";
+    EXPECT_LE(band.y + QorPageMetrics::descent(band.font), 12 + 1e-9) << "and above the band's end";
+    EXPECT_GE(body.y - QorPageMetrics::ascent(body.font), 12 - 1e-9) << "the body begins under the band";
+  }
+}
+
 TEST_F(PrintData, StopFlagEndsTheRunAtTheNextPage)
 {
   TPrintData document(master.get(), &params, &tables, &canvas);

@@ -225,6 +225,61 @@ TEST(PrintTableToStrings, PagesCarryTheSumsOver)
   EXPECT_LE(lines.size() - heads.back(), 12);
 }
 
+TEST(PrintTableToStrings, APageNeverHoldsMoreLinesThanAskedOrTheTableIsRefused)
+{
+  std::vector<std::tuple<const char*, int, double>> rows;
+  for (int i = 0; i < 10; ++i)
+    rows.emplace_back("Сол", i + 1, 1);
+  auto ds = goods(rows);
+  // A page header of 5 lines (rule, captions, rule, carry-over, rule), a
+  // one-line row and a page footer of 3 lines (rule, sums, bottom rule).
+  const auto paged = [&ds](int linesOnPage) {
+    return definition(ds.get(), [linesOnPage](TPrintTableAttributes& t) {
+      t.Editor.SetLinesOnPage(linesOnPage);
+      t.Header.Print_Antetka_NewPage = true;
+      t.Header.Print_Prenos = true;
+      t.Footer.Print_SumRow_PageFooter = true;
+    });
+  };
+  const QString top = S("╔══════╤═══╤══════╗");
+  const QString bottom = S("╚══════╧═══╧══════╝");
+  for (int linesOnPage : {9, 10, 11, 13}) {
+    SCOPED_TRACE(linesOnPage);
+    const QStringList lines = render(ds.get(), paged(linesOnPage), QString(), 0);
+    int records = 0;
+    for (qsizetype start = 0; start < lines.size(); start += linesOnPage) {
+      QStringList page = lines.mid(start, linesOnPage);
+      while (!page.isEmpty() && page.last().isEmpty())
+        page.removeLast();
+      ASSERT_FALSE(page.isEmpty()) << "a blank page at line " << start;
+      EXPECT_EQ(page.first(), top) << "page at line " << start;
+      EXPECT_EQ(page.last(), bottom) << "page at line " << start;
+      EXPECT_FALSE(page.contains(QString())) << "filler inside the page at line " << start;
+      for (const QString& line : page)
+        records += line.startsWith(S("║Сол")) ? 1 : 0;
+    }
+    EXPECT_EQ(records, 10);
+  }
+  // The first page holds the shorter first header (rule, captions, rule).
+  const struct {
+    int linesOnPage;
+    int needed;
+  } tooShort[] = {{8, 9}, {5, 7}};
+  for (const auto& [linesOnPage, needed] : tooShort) {
+    SCOPED_TRACE(linesOnPage);
+    try {
+      render(ds.get(), paged(linesOnPage), QString(), 0);
+      ADD_FAILURE() << "the table was printed";
+    } catch (const EQorException& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                S("Страница от %1 реда не побира заглавната част, един ред от таблицата и долната част на страницата "
+                  "(%2 реда)!")
+                    .arg(linesOnPage)
+                    .arg(needed));
+    }
+  }
+}
+
 TEST(PrintTableToStrings, AnEmptyDataSet)
 {
   auto empty = goods({});

@@ -122,6 +122,17 @@ TEST_F(PrintStart, ATextFileHoldsEveryLineInTheAskedEncoding)
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
 }
 
+TEST(TextOutputBytes, ACharacterTheCodePageLacksBecomesAQuestionMarkNeverTheEndOfFileMark)
+{
+  const QStringList lines{S("┌──┐ №5 €"), S("│Юг│ 中")};
+  const QByteArray windows = TextOutputBytes(lines, false, false);
+  EXPECT_EQ(windows, QByteArray("????") + " \xB9" "5 \x88\r\n" "?" + Cp1251("Юг") + "? ?\r\n");
+  EXPECT_FALSE(windows.contains('\x1A'));
+  const QByteArray dos = TextOutputBytes(lines, true, false);
+  EXPECT_EQ(dos, WindowsCyrillicToDosCyrillic(windows));
+  EXPECT_FALSE(dos.contains('\x1A'));
+}
+
 TEST_F(PrintStart, MultiFileWritesOneFileNamedFromEachRow)
 {
   const QString description =

@@ -5,6 +5,11 @@
 #include "PrintTable.h"
 #include "PrintTableAttributes.h"
 #include "QStringPrint.h"
+#include "QorPageRender.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -21,10 +26,10 @@ QString S(const char* text)
 
 // Name (wide string 20, "Име"), Qty (integer "Брой") and Amount (float
 // "Сума", format "0.00").
-std::unique_ptr<MemDataSet> MakeRows(const std::vector<std::tuple<QString, int, double>>& rows)
+std::unique_ptr<MemDataSet> MakeRows(const std::vector<std::tuple<QString, int, double>>& rows, int nameSize = 20)
 {
   auto ds = std::make_unique<MemDataSet>();
-  ds->addField(QStringLiteral("Name"), FieldType::WideString, 20)->setDisplayLabel(S("Име"));
+  ds->addField(QStringLiteral("Name"), FieldType::WideString, nameSize)->setDisplayLabel(S("Име"));
   ds->addField(QStringLiteral("Qty"), FieldType::Integer)->setDisplayLabel(S("Брой"));
   Field* amount = ds->addField(QStringLiteral("Amount"), FieldType::Float);
   amount->setDisplayLabel(S("Сума"));
@@ -367,6 +372,80 @@ TEST_F(PrintTable, VerticalAlignmentAndWordWrapPlaceTheCellLines)
   ASSERT_EQ(nameLines.size(), 3);
   EXPECT_NEAR(qty->y, nameLines[2], 1e-6);
   EXPECT_NEAR(amount->y, nameLines[1], 1e-6);
+}
+
+// The text of one page of a PDF as pdftotext lays it out.
+QString PdfPageText(const QString& fileName, int page)
+{
+  QProcess process;
+  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                              QStringLiteral("-l"), QString::number(page), fileName,
+                                              QStringLiteral("-")});
+  process.waitForFinished(30000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(PrintTable, ARowTallerThanAPageIsSplitWithEachCellsTextBesideItsBox)
+{
+  QStringList words;
+  for (int i = 1; i <= 400; ++i)
+    words << QStringLiteral("w%1").arg(i);
+  auto& ds = Keep(MakeRows({{words.join(QLatin1Char(' ')), 7, 2.5}, {S("след"), 8, 1}}, 4000));
+  Run(ds.get(), TableXml(ds.get(), [](TPrintTableAttributes& t) {
+        t.Header.Print_Antetka_NewPage = true;
+        t.Fields[0]->Width = 20;
+      }));
+  const int pages = canvas.pageCount();
+  ASSERT_GE(pages, 3);
+  const QString pdf = TestSupport::newTempFolder() + QStringLiteral("/tall.pdf");
+  ASSERT_TRUE(QorWritePdf(canvas.document(), pdf));
+  static const QRegularExpression word(QStringLiteral("\\bw(\\d+)\\b"));
+  QList<int> read;
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE(page);
+    const QString text = PdfPageText(pdf, page);
+    EXPECT_TRUE(text.contains(S("Име"))) << "the heading on every page";
+    QList<int> here;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+      here << it.next().captured(1).toInt();
+    EXPECT_FALSE(here.isEmpty()) << "a page of the row holds part of it:\n" << text.toStdString();
+    if (page == 1) {
+      EXPECT_TRUE(here.startsWith(1)) << "no blank page before the row";
+      // The row's other cells stand beside its first line.
+      static const QRegularExpression first(QStringLiteral("\\bw1\\b"));
+      const QStringList lines = text.split(QLatin1Char('\n')).filter(first);
+      ASSERT_EQ(lines.size(), 1);
+      EXPECT_TRUE(lines.first().contains(QStringLiteral(" 7 ")) && lines.first().contains(QStringLiteral("2.50")))
+          << lines.first().toStdString();
+    }
+    read << here;
+    if (page == pages)
+      EXPECT_TRUE(text.contains(S("след"))) << "the next row follows the split one";
+  }
+  QList<int> all;
+  for (int i = 1; i <= 400; ++i)
+    all << i;
+  EXPECT_EQ(read, all) << "every line of the cell once, in order";
+  // In the display list: every text of the row stands inside a cell box of
+  // its own page, and no two texts of a page share a line and overlap.
+  for (int page = 0; page < pages; ++page) {
+    SCOPED_TRACE(page);
+    const QList<QorPageOp> boxes = canvas.document().pages.at(page).boxes();
+    const QList<QorPageOp> texts = Texts(page);
+    for (const QorPageOp& t : texts) {
+      const bool inside = std::any_of(boxes.cbegin(), boxes.cend(), [&t](const QorPageOp& box) {
+        return box.rect.left() <= t.left && t.left + t.advance <= box.rect.right() + 1e-6 &&
+               box.rect.top() < t.y && t.y <= box.rect.bottom() + 1e-6;
+      });
+      EXPECT_TRUE(inside) << t.text.toStdString() << " at " << t.y;
+      for (const QorPageOp& other : texts) {
+        if (&other != &t && qAbs(other.y - t.y) < 0.5) {
+          EXPECT_FALSE(other.left < t.left + t.advance && t.left < other.left + other.advance)
+              << t.text.toStdString() << " over " << other.text.toStdString();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PrintTable, AMemoryTableIsPrintedInTheDefinitionsOrderAndLeftAsItWas)

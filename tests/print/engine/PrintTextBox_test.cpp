@@ -130,10 +130,12 @@ TEST_F(TextBox, MaxHeightStopsAfterTheLineThatReachesIt)
   const double h = QorPageMetrics::lineHeight(font);
   auto element = box(S(kText) + S(" ") + S(kText), paLeft);
   element->maxHeight = 2.5 * h;
-  const double y = canvas.y();
+  // The first line's baseline: one ascent of the box's font below the top.
+  const double top = canvas.lineTop();
+  const double y = top + QorPageMetrics::ascent(font);
   const int all = element->CountLines();
   EXPECT_GT(all, 3);
-  EXPECT_DOUBLE_EQ(canvas.y(), y) << "counting leaves the position";
+  EXPECT_DOUBLE_EQ(canvas.lineTop(), top) << "counting leaves the position";
   EXPECT_EQ(canvas.page().ops.size(), 0) << "counting draws nothing";
   element->PrintToReport();
   EXPECT_EQ(lines().size(), 3u);
