@@ -305,8 +305,9 @@ TEST_P(DriftAttach, ASaveJustBeforeThePaneClosesIsStoredBeforeTheFileGoes)
     EXPECT_FALSE(QFileInfo::exists(file)) << "the temporary file is deleted";
     QCoreApplication::processEvents();
     EXPECT_LE(modified, 1) << "stored once";
-    if (!destroyed)
+    if (!destroyed) {
       EXPECT_EQ(modified, 1);
+    }
   }
 }
 

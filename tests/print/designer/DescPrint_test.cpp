@@ -167,8 +167,9 @@ TEST_F(DescPrintTest, TheShownWindowListsTheElementsBesideTheirText)
   EXPECT_EQ(window.TntListView1->topLevelItem(2)->text(1), S("Дефиниция на таблица"));
   EXPECT_TRUE(window.ViewText().contains(S("\t\t\tF.Qty.F &lt; 5\n")));
   const QString folder = qEnvironmentVariable("HARVANE_SAMPLE_DESIGNER_DIR");
-  if (!folder.isEmpty())
+  if (!folder.isEmpty()) {
     EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/designer.png")));
+  }
   window.close();
 }
 

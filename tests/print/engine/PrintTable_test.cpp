@@ -419,8 +419,9 @@ TEST_F(PrintTable, ARowTallerThanAPageIsSplitWithEachCellsTextBesideItsBox)
           << lines.first().toStdString();
     }
     read << here;
-    if (page == pages)
+    if (page == pages) {
       EXPECT_TRUE(text.contains(S("след"))) << "the next row follows the split one";
+    }
   }
   QList<int> all;
   for (int i = 1; i <= 400; ++i)
