@@ -200,7 +200,7 @@ struct TStoreForm::Impl {
     }
     if (!e.hasAttribute(QStringLiteral("DateTime")))
       return;
-    // The stored day and time as they were shown, in the edit's own time spec:
+    // The stored day and time as they were shown, in the edit's own time zone:
     // a date edit keeps UTC, and a local midnight handed to it would show the
     // day before east of Greenwich.
     const QDateTime read = dateTimeFromText(e.attribute(QStringLiteral("DateTime")));
