@@ -495,6 +495,7 @@ TEST_F(CoverList12, DialogPrintsIntoThePreviewAndCancelPrintsNothing)
 
   QString caption;
   QSize size;
+  QSize frame;
   QStringList texts;
   ModalDriver::onNextModal([&](QWidget* w) {
     ModalDriver::onNextModal([&](QWidget* preview) {
@@ -502,6 +503,7 @@ TEST_F(CoverList12, DialogPrintsIntoThePreviewAndCancelPrintsNothing)
       ASSERT_TRUE(p);
       caption = p->windowTitle();
       size = p->size();
+      frame = p->frameGeometry().size();
       for (const QorPageOp& op : p->document().pages.value(0).texts())
         texts << op.text;
       p->reject();
@@ -510,7 +512,9 @@ TEST_F(CoverList12, DialogPrintsIntoThePreviewAndCancelPrintsNothing)
   });
   EXPECT_EQ(dialog.exec(), QDialog::Accepted);
   EXPECT_EQ(caption, QStringLiteral("Печат на приложения"));
-  EXPECT_EQ(size, QSize(850, 1000).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+  // The window with its frame fits the screen's free area.
+  const QSize margins = frame - size;
+  EXPECT_EQ(size, QSize(850, 1000).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size() - margins));
   EXPECT_TRUE(texts.contains(QStringLiteral("1. Брой записи на удостоверения приложени") + QLatin1Char('e') +
                              QStringLiteral(" № 9 - 2")));
 
