@@ -2,8 +2,8 @@
 # (check_layers.cmake) and by the picture of the layers (layers_graph.cmake).
 #
 # The one table of allowed directions, bottom first. A folder may include
-# from every folder listed before it. Units of shared/core that use the grid
-# live in shared/core/controls, above shared/grid.
+# from every folder listed before it. The core controls that use the grid
+# live in shared/controls, above shared/grid.
 set(layers
   shared/core/base        # exceptions, constants, session values
   shared/core/text        # text, numbers, display formats, identifiers, compression
@@ -15,7 +15,7 @@ set(layers
   shared/core/store       # form-state store, dock panel
   shared/core/print       # the page layer and its preview
   shared/grid             # the data grids and their dialogs
-  shared/core/controls    # core controls that use the grid (choices, refresh, viewer)
+  shared/controls         # core controls that use the grid (choices, refresh, viewer)
   shared/core             # the umbrella header GlobalU.h
   shared/nomenclature
   shared/shell
