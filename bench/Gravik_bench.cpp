@@ -741,12 +741,11 @@ void BM_GrowthPivotMonths(benchmark::State& st)
     FillDataSetByPivotSettings(&s, settings, &d, nullptr, false);
     return d;
   };
-  QStringList names;
-  for (int i = 0; i < int(sums.size()); ++i)
+  QStringList names, named;
+  for (int i = 0; i < int(sums.size()); ++i) {
     names << QStringLiteral("S%1").arg(i);
-  QStringList named;
-  for (int i = 0; i < int(sums.size()); ++i)
-    named << sums[i] + QStringLiteral(" AS S%1").arg(i);
+    named << sums[i] + QStringLiteral(" AS ") + names.back();
+  }
   m.sql = QStringLiteral("SELECT CASE K WHEN 0 THEN -1 ELSE 0 END, ROW_NUMBER() OVER (ORDER BY K, Dept COLLATE MODEL), "
                          "CASE K WHEN 1 THEN 'Сума Общо' END, Dept, %2 FROM (SELECT 0 AS K, Dept, %1 FROM T GROUP BY "
                          "Dept COLLATE MODEL UNION ALL SELECT 1, NULL, %1 FROM T) ORDER BY K, Dept COLLATE MODEL")
@@ -769,16 +768,26 @@ void BM_GrowthSort(benchmark::State& st)
   growthBench(st, m, "growth: sort");
 }
 
+// A grouping operation (op) by Dept and Year with the functions of the other
+// fields (otherFields: their XML attributes) into the destination.
+template <typename Destination>
+GrowthMeasure grouping(void (*op)(MemDataSet*, const QString&, Destination*, TQorInd*), const QString& otherFields)
+{
+  const QString settings =
+      QStringLiteral("<GroupBy Version=\"3\"><GroupFields Dept=\"Group By\" Year=\"Group By\" %1/></GroupBy>")
+          .arg(otherFields);
+  GrowthMeasure m;
+  m.run = [settings, op](MemDataSet& s, MemDataSet& d) -> DataSet& {
+    op(&s, settings, &d, nullptr);
+    return d;
+  };
+  return m;
+}
+
 // Grouping by Dept and Year with a sum, an average and a count.
 void BM_GrowthGroup(benchmark::State& st)
 {
-  const QString settings = QStringLiteral("<GroupBy Version=\"3\"><GroupFields Dept=\"Group By\" Year=\"Group By\" "
-                                          "Amount=\"Sum\" Avg=\"Avg\" Cnt=\"Count\"/></GroupBy>");
-  GrowthMeasure m;
-  m.run = [settings](MemDataSet& s, MemDataSet& d) -> DataSet& {
-    FillDataSetByGroupSettings(&s, settings, &d, nullptr);
-    return d;
-  };
+  GrowthMeasure m = grouping(FillDataSetByGroupSettings, QStringLiteral("Amount=\"Sum\" Avg=\"Avg\" Cnt=\"Count\""));
   m.sql = "SELECT Dept, Year, SUM(Amount), AVG(Amount), COUNT(*) FROM T GROUP BY Dept COLLATE MODEL, Year "
           "ORDER BY Dept COLLATE MODEL, Year";
   growthBench(st, m, "growth: grouping");
@@ -788,13 +797,7 @@ void BM_GrowthGroup(benchmark::State& st)
 // subtotal rows of both levels and the total, every cell of the 11 fields.
 void BM_GrowthSubtotals(benchmark::State& st)
 {
-  const QString settings = QStringLiteral("<GroupBy Version=\"3\"><GroupFields Dept=\"Group By\" Year=\"Group By\" "
-                                          "Amount=\"Sum\"/></GroupBy>");
-  GrowthMeasure m;
-  m.run = [settings](MemDataSet& s, MemDataSet& d) -> DataSet& {
-    FillDataSetByGroupWithRollUpSettings(&s, settings, &d, nullptr);
-    return d;
-  };
+  GrowthMeasure m = grouping(FillDataSetByGroupWithRollUpSettings, QStringLiteral("Amount=\"Sum\""));
   // Columns: RollUpLevel, RollUpNumber, RollUpInfo, then the source's fields;
   // SK and SY order the rows (Null years after a department's years).
   m.sql = "SELECT L, ROW_NUMBER() OVER (ORDER BY K = 0, SK COLLATE MODEL, SY IS NULL, SY, K DESC, ID), Info, ID, Dept, "
