@@ -1,5 +1,6 @@
 #include "DataElements.h"
 
+#include "DataSetField.h"
 #include "ElementTexts.h"
 #include "QorXmlNode.h"
 
@@ -16,22 +17,76 @@ int intAttribute(const QorXmlNode& node, const QString& name)
 {
   return HasElementAttribute(node, name) ? ElementIntAttribute(node, name) : 0;
 }
+
+// The whole number of an attribute; 0 when it is missing or not one.
+int intOr(const QorXmlNode& node, const QString& name)
+{
+  bool ok = false;
+  const int value = node.attribute(name).trimmed().toInt(&ok);
+  return ok ? value : 0;
+}
+
+// The ObjectName: Edit takes an empty one as missing, Run only a missing one;
+// a missing name is defaultName.
+QString readName(const QorXmlNode& node, const QString& defaultName, TElementReading reading)
+{
+  const QString name = node.attribute(QStringLiteral("ObjectName"));
+  const bool missing = reading == TElementReading::Run ? !node.hasAttribute(QStringLiteral("ObjectName")) : name.isEmpty();
+  return missing ? defaultName : name;
+}
+
+// The whole number of an attribute's text; EConvertError naming the
+// attribute when it is not one.
+int wholeNumber(const QString& text, const QString& name)
+{
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok)
+    throw EConvertError(QStringLiteral("\"%1\" не е цяло число (атрибут %2)!").arg(text, name));
+  return value;
+}
+
+// The attribute's text; EConvertError when the node has none.
+QString requiredAttribute(const QorXmlNode& node, const QString& name)
+{
+  const QString value = node.attribute(name);
+  if (value.isNull())
+    throw EConvertError(QStringLiteral("Липсва задължителен атрибут \"%1\" в \"%2\"!").arg(name, node.name()));
+  return value;
+}
 } // namespace Internal::DataElementsImpl
 
 using namespace Internal::DataElementsImpl;
+
+TTransposeRowElement TTransposeRowElement::RunDefaults()
+{
+  TTransposeRowElement element;
+  element.tableName.clear();
+  element.category.clear();
+  return element;
+}
 
 bool TTransposeRowElement::LoadFromXML(const QString& text)
 {
   const std::unique_ptr<QorXmlNode> node = elementNamed(text, "TransposeRow");
   if (!node)
     return false;
-  objectName = node->attribute(QStringLiteral("ObjectName"));
-  if (objectName.isEmpty())
-    objectName = DefaultName();
-  tableName = node->attribute(QStringLiteral("TableName"));
-  category = node->attribute(QStringLiteral("Category"));
-  typeFields = intAttribute(*node, QStringLiteral("TypeFields"));
+  ReadNode(*node, TElementReading::Edit);
   return true;
+}
+
+void TTransposeRowElement::ReadNode(const QorXmlNode& node, TElementReading reading)
+{
+  objectName = readName(node, DefaultName(), reading);
+  if (reading == TElementReading::Run) {
+    tableName = requiredAttribute(node, QStringLiteral("TableName"));
+    category = requiredAttribute(node, QStringLiteral("Category"));
+    typeFields = wholeNumber(requiredAttribute(node, QStringLiteral("TypeFields")), QStringLiteral("TypeFields"));
+    return;
+  }
+  tableName = node.attribute(QStringLiteral("TableName"));
+  category = node.attribute(QStringLiteral("Category"));
+  typeFields = intAttribute(node, QStringLiteral("TypeFields"));
 }
 
 QString TTransposeRowElement::ToXML() const
@@ -50,20 +105,24 @@ bool TTableOuterDataElement::LoadFromXML(const QString& text)
   const std::unique_ptr<QorXmlNode> node = elementNamed(text, "TableOuterData");
   if (!node)
     return false;
-  objectName = node->attribute(QStringLiteral("ObjectName"));
-  if (objectName.isEmpty())
-    objectName = DefaultName();
-  sourceType = intAttribute(*node, QStringLiteral("SourceType"));
-  sourceID = intAttribute(*node, QStringLiteral("SourceID"));
-  sourceName = node->attribute(QStringLiteral("SourceName"));
-  fromDate = node->attribute(QStringLiteral("FromDate"));
-  toDate = node->attribute(QStringLiteral("ToDate"));
-  pairs.clear();
-  if (const QorXmlNode* fields = node->firstChildElement(QStringLiteral("Fields")))
-    for (const QorXmlNode* pair : fields->childElements())
-      if (pair->localName() == QLatin1String("Pair"))
-        pairs.append({pair->attribute(QStringLiteral("MasterField")), pair->attribute(QStringLiteral("DetailField"))});
+  ReadNode(*node, TElementReading::Edit);
   return true;
+}
+
+void TTableOuterDataElement::ReadNode(const QorXmlNode& node, TElementReading reading)
+{
+  const bool run = reading == TElementReading::Run;
+  objectName = readName(node, DefaultName(), reading);
+  sourceType = run ? intOr(node, QStringLiteral("SourceType")) : intAttribute(node, QStringLiteral("SourceType"));
+  sourceID = run ? intOr(node, QStringLiteral("SourceID")) : intAttribute(node, QStringLiteral("SourceID"));
+  sourceName = node.attribute(QStringLiteral("SourceName"));
+  fromDate = node.attribute(QStringLiteral("FromDate"));
+  toDate = node.attribute(QStringLiteral("ToDate"));
+  pairs.clear();
+  if (const QorXmlNode* fields = node.firstChildElement(QStringLiteral("Fields")))
+    for (const QorXmlNode* pair : fields->childElements())
+      if ((run ? pair->name() : pair->localName()) == QLatin1String("Pair"))
+        pairs.append({pair->attribute(QStringLiteral("MasterField")), pair->attribute(QStringLiteral("DetailField"))});
 }
 
 QString TTableOuterDataElement::ToXML() const
@@ -89,11 +148,20 @@ bool TBlankTemplateElement::LoadFromXML(const QString& text)
   const std::unique_ptr<QorXmlNode> node = elementNamed(text, "BlankTemplate");
   if (!node)
     return false;
-  objectName = node->attribute(QStringLiteral("ObjectName"));
-  if (objectName.isEmpty())
-    objectName = DefaultName();
-  blankTemplateID = intAttribute(*node, QStringLiteral("BlankTemplateID"));
+  ReadNode(*node, TElementReading::Edit);
   return true;
+}
+
+void TBlankTemplateElement::ReadNode(const QorXmlNode& node, TElementReading reading)
+{
+  objectName = readName(node, DefaultName(), reading);
+  if (reading == TElementReading::Edit) {
+    blankTemplateID = intAttribute(node, QStringLiteral("BlankTemplateID"));
+    return;
+  }
+  blankTemplateID = node.hasAttribute(QStringLiteral("BlankTemplateID"))
+                        ? wholeNumber(node.attribute(QStringLiteral("BlankTemplateID")), QStringLiteral("BlankTemplateID"))
+                        : 0;
 }
 
 QString TBlankTemplateElement::ToXML() const

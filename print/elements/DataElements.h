@@ -1,15 +1,19 @@
 #pragma once
-// The element texts of the designer's data elements whose engine objects
-// are not in this library yet: the transposed row (kind 14), the table of
-// an outer source (kind 16) and the stored blank template (kind 17). Each
-// loads its element text and writes it again with every value escaped.
+// The element texts of the data elements: the transposed row (kind 14), the
+// table of an outer source (kind 16) and the stored blank template (kind
+// 17). Each loads its element text and writes it again with every value
+// escaped; the engine runs the transposed row through the same class.
 
 #include "lumeno_global.h"
+
+#include "ElementTexts.h"
 
 #include <QList>
 #include <QString>
 
 #include <utility>
+
+class QorXmlNode;
 
 struct LUMENO_EXPORT TTransposeRowElement {
   static QString DefaultName() { return QStringLiteral("Транспониране на реда"); }
@@ -18,8 +22,19 @@ struct LUMENO_EXPORT TTransposeRowElement {
   QString category = QStringLiteral("Всички");
   int typeFields = 0; // 0 all, 1 integer, 2 float, 3 string, 4 date and time
 
+  // The element as the engine starts it: no table name and no category
+  // where a new element of the designer has the default name and "Всички".
+  static TTransposeRowElement RunDefaults();
+
   // False when the text is not a TransposeRow element.
   bool LoadFromXML(const QString& text);
+  // The values of a TransposeRow node (its name is not looked at). Edit: as
+  // LoadFromXML, an empty name is the default name, a missing table name or
+  // category empty, a missing type 0. Run: a missing name is the default
+  // name (an empty one stays); TableName, Category and TypeFields are
+  // required (EConvertError naming the one missing or the type that is not
+  // a whole number).
+  void ReadNode(const QorXmlNode& node, TElementReading reading);
   // <TransposeRow ObjectTypeIdx="14" ObjectName TableName Category TypeFields/>
   QString ToXML() const;
 };
@@ -36,6 +51,13 @@ struct LUMENO_EXPORT TTableOuterDataElement {
   QList<std::pair<QString, QString>> pairs;
 
   bool LoadFromXML(const QString& text);
+  // The values of a TableOuterData node (its name is not looked at). Edit:
+  // as LoadFromXML, an empty name is the default name, a source number that
+  // is not a whole number raises, a pair is a child "Pair" by its local
+  // name. Run: a missing name is the default name (an empty one stays), a
+  // source number that is not a whole number is 0, a pair is a child named
+  // "Pair" exactly.
+  void ReadNode(const QorXmlNode& node, TElementReading reading);
   // Attributes ObjectTypeIdx "16", ObjectName, SourceType, SourceID,
   // SourceName, FromDate, ToDate; child Fields with one Pair per pair.
   QString ToXML() const;
@@ -47,6 +69,11 @@ struct LUMENO_EXPORT TBlankTemplateElement {
   int blankTemplateID = 0;
 
   bool LoadFromXML(const QString& text);
+  // The values of a BlankTemplate node (its name is not looked at). Edit:
+  // as LoadFromXML, an empty name is the default name, an empty ID 0. Run:
+  // a missing name is the default name (an empty one stays); an ID that is
+  // present but not a whole number raises EConvertError.
+  void ReadNode(const QorXmlNode& node, TElementReading reading);
   // <BlankTemplate ObjectTypeIdx="17" ObjectName BlankTemplateID/>
   QString ToXML() const;
 };
