@@ -170,3 +170,32 @@ QString TBlankTemplateElement::ToXML() const
       .arg(ElementAttribute(QStringLiteral("ObjectName"), objectName),
            ElementAttribute(QStringLiteral("BlankTemplateID"), QString::number(blankTemplateID)));
 }
+
+QString FixTableDefaultName()
+{
+  return QStringLiteral("Фиксирана таблица");
+}
+
+QString FixTableElementText(const QString& document, const QString& objectName)
+{
+  const std::unique_ptr<QorXmlNode> root = ParseElementText(document);
+  if (!root)
+    return document;
+  root->removeAttribute(QStringLiteral("ObjectTypeIdx"));
+  root->removeAttribute(QStringLiteral("ObjectName"));
+  root->setAttribute(QStringLiteral("ObjectTypeIdx"), QStringLiteral("15"));
+  root->setAttribute(QStringLiteral("ObjectName"), objectName.isEmpty() ? FixTableDefaultName() : objectName);
+  return root->toString();
+}
+
+QString FixTableElementName(const QorXmlNode& root)
+{
+  return root.hasAttribute(QStringLiteral("ObjectName")) ? root.attribute(QStringLiteral("ObjectName"))
+                                                         : FixTableDefaultName();
+}
+
+QString FixTableElementName(const QString& elementText)
+{
+  const std::unique_ptr<QorXmlNode> root = ParseElementText(elementText);
+  return root ? FixTableElementName(*root) : FixTableDefaultName();
+}

@@ -1,8 +1,9 @@
 #pragma once
 // The element texts of the data elements: the transposed row (kind 14), the
-// table of an outer source (kind 16) and the stored blank template (kind
-// 17). Each loads its element text and writes it again with every value
-// escaped; the engine runs the transposed row through the same class.
+// fixed table (kind 15, the FixTable document of FixTableU.h named by its
+// root), the table of an outer source (kind 16) and the stored blank
+// template (kind 17). Each loads its element text and writes it again with
+// every value escaped; the engine reads them through the same classes.
 
 #include "lumeno_global.h"
 
@@ -77,3 +78,16 @@ struct LUMENO_EXPORT TBlankTemplateElement {
   // <BlankTemplate ObjectTypeIdx="17" ObjectName BlankTemplateID/>
   QString ToXML() const;
 };
+
+// "Фиксирана таблица".
+LUMENO_EXPORT QString FixTableDefaultName();
+// The element text of a fixed-table document: its root gets ObjectTypeIdx
+// "15" and ObjectName (an empty name "Фиксирана таблица"). A document that
+// is not XML raises the parser's error.
+LUMENO_EXPORT QString FixTableElementText(const QString& document, const QString& objectName);
+// The ObjectName of an element's root node; "Фиксирана таблица" when it has
+// none.
+LUMENO_EXPORT QString FixTableElementName(const QorXmlNode& root);
+// The same of an element text; "Фиксирана таблица" also when the text holds
+// no element.
+LUMENO_EXPORT QString FixTableElementName(const QString& elementText);

@@ -186,9 +186,7 @@ TFixTable::~TFixTable() = default;
 void TFixTable::LoadFromXML(const QString& text)
 {
   elementText = text;
-  const auto root = Parse(text);
-  ObjectName = root->hasAttribute(QStringLiteral("ObjectName")) ? root->attribute(QStringLiteral("ObjectName"))
-                                                                 : DefaultObjectName();
+  ObjectName = FixTableElementName(*Parse(text));
 }
 
 void TFixTable::PrepareStructure() { PrepareFixTable(elementText, true, false, *dataSet); }

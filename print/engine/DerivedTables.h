@@ -65,11 +65,13 @@ public:
 
 class LUMENO_EXPORT TFixTable : public TAddTable {
 public:
-  static QString DefaultObjectName() { return QStringLiteral("Фиксирана таблица"); }
+  static QString DefaultObjectName() { return FixTableDefaultName(); }
   explicit TFixTable(const TPrintContext& context);
   ~TFixTable() override;
 
-  // Keeps the element text (the fixed-table document) and reads ObjectName.
+  // Keeps the element text (the fixed-table document) and reads ObjectName
+  // as the designer names it (FixTableElementName); a text that is not XML
+  // raises.
   void LoadFromXML(const QString& text);
   // The fields of the document, no rows.
   void PrepareStructure();

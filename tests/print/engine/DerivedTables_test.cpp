@@ -441,10 +441,10 @@ TEST(DerivedTablesElements, TheEngineRunsTheTransposedRowTheDesignerWrites)
   EXPECT_THROW(run.LoadFromXML(S("<TransposeRow TableName=\"Т\" TypeFields=\"1\"/>")), EConvertError);
 }
 
-// The outer-data table and the blank template the designer writes are the
-// ones the engine reads; a source number that is not one is 0 to the engine
+// The outer-data and fixed tables and the blank template the designer
+// writes are the ones the engine reads; a source number that is not one is 0 to the engine
 // where the designer refuses it.
-TEST(DerivedTablesElements, TheEngineReadsTheOuterTableAndTemplateTheDesignerWrites)
+TEST(DerivedTablesElements, TheEngineReadsTheTablesAndTemplateTheDesignerWrites)
 {
   TTableOuterDataElement outer;
   outer.objectName = S("Заплати & бонуси");
@@ -465,6 +465,14 @@ TEST(DerivedTablesElements, TheEngineReadsTheOuterTableAndTemplateTheDesignerWri
   EXPECT_EQ(run.element.sourceType, 0);
   EXPECT_EQ(run.element.sourceID, 3);
   EXPECT_THROW(TTableOuterDataElement().LoadFromXML(malformed), EQorException);
+
+  // The fixed table: named as the designer wrote it, or by default.
+  for (const QString& name : {S("Ставки"), QString()}) {
+    TFixTable fixed(context);
+    fixed.LoadFromXML(FixTableElementText(S("<FixTable/>"), name));
+    EXPECT_EQ(fixed.ObjectName, name.isEmpty() ? FixTableDefaultName() : name);
+    EXPECT_EQ(fixed.ObjectName, FixTableElementName(fixed.elementText));
+  }
 
   TBlankTemplateElement blank;
   blank.objectName = S("Заглавие");
