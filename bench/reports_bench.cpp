@@ -417,15 +417,19 @@ std::vector<GroupedRow> runGrouped(DataSet& source)
 }
 
 // SQLite's side: the groups in order, then the totals row over them.
-std::vector<GroupedRow> queryGrouped(sqlite3* lite)
+std::vector<GroupedRow> queryGrouped(sqlite3* lite, bool modelCollation)
 {
+  static const char* const sql[2] = {
+      "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
+      "WHERE Amount > ?1 GROUP BY Dept, Year) "
+      "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C) FROM G "
+      "ORDER BY K, Dept, Year",
+      "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
+      "WHERE Amount > ?1 GROUP BY Dept COLLATE MODEL, Year) "
+      "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C) FROM G "
+      "ORDER BY K, Dept COLLATE MODEL, Year"};
   sqlite3_stmt* q = nullptr;
-  if (sqlite3_prepare_v2(lite,
-                         "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
-                         "WHERE Amount > ?1 GROUP BY Dept COLLATE MODEL, Year) "
-                         "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C) FROM G "
-                         "ORDER BY K, Dept COLLATE MODEL, Year",
-                         -1, &q, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(lite, sql[modelCollation ? 1 : 0], -1, &q, nullptr) != SQLITE_OK)
     resultsDiffer(sqlite3_errmsg(lite), 0);
   sqlite3_bind_double(q, 1, 1000.0);
   std::vector<GroupedRow> rows;
@@ -460,11 +464,12 @@ void compareGrouped(const std::vector<GroupedRow>& ours, const std::vector<Group
 void BM_GroupedReportAgainstSqlite(benchmark::State& state)
 {
   const int rows = int(state.range(0));
+  const bool modelCollation = state.range(1) != 0;
   GroupedFixture f;
   fillGrouped(f, rows);
   // One untimed run of each side first: the process's first tables of this
   // size fault their fresh memory in page by page.
-  compareGrouped(runGrouped(f.source), queryGrouped(f.lite));
+  compareGrouped(runGrouped(f.source), queryGrouped(f.lite, modelCollation));
   double ours = 0, lite = 0;
   bool compared = false;
   for (auto _ : state) {
@@ -472,7 +477,7 @@ void BM_GroupedReportAgainstSqlite(benchmark::State& state)
     const std::vector<GroupedRow> a = runGrouped(f.source);
     ours += BenchSupport::cpuNow() - t;
     t = BenchSupport::cpuNow();
-    const std::vector<GroupedRow> b = queryGrouped(f.lite);
+    const std::vector<GroupedRow> b = queryGrouped(f.lite, modelCollation);
     lite += BenchSupport::cpuNow() - t;
     if (!compared) {
       compareGrouped(a, b);
@@ -483,11 +488,17 @@ void BM_GroupedReportAgainstSqlite(benchmark::State& state)
   state.counters["ours_ms"] = 1000 * ours / n;
   state.counters["sqlite_ms"] = 1000 * lite / n;
   state.counters["ratio"] = ours / lite;
-  std::fprintf(stderr, "grouped report, %d rows: ours %.1f ms, SQLite %.1f ms, ratio %.3f\n", rows, 1000 * ours / n,
-               1000 * lite / n, ours / lite);
+  std::fprintf(stderr, "grouped report, %d rows, %s: ours %.1f ms, SQLite %.1f ms, ratio %.3f\n", rows,
+               modelCollation ? "COLLATE MODEL" : "binary", 1000 * ours / n, 1000 * lite / n, ours / lite);
 }
 
-BENCHMARK(BM_GroupedReportAgainstSqlite)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000)->Iterations(3);
+BENCHMARK(BM_GroupedReportAgainstSqlite)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgNames({"rows", "model_collation"})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(3);
 
 constexpr int TextRows = 100000;
 
