@@ -280,8 +280,9 @@ BENCHMARK(BM_GroupedRunAgainstSort)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // A user report with a condition, a grouping and totals over the source
 // rows, against SQLite running the same query over the same rows (in-memory
-// database, C interface, prepared statement; the report's case-sensitive text
-// order registered as the collation MODEL). Rows: ID, a department text
+// database, C interface, prepared statement), once in SQLite's own text
+// order (the goal) and once with the report's case-sensitive text order
+// registered as the collation MODEL. Rows: ID, a department text
 // ("Отдел 0000" to "Отдел 0999"), a year (3), a month (12) and an amount with
 // two decimals, seeded. The report: the rows with Amount > 1000, grouped by
 // Dept and Year with the sum of Amount and the count of rows (both summed by

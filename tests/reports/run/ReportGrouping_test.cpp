@@ -171,9 +171,9 @@ TEST_F(Grouping, AnEmptyResultStaysTheResult)
 struct KeyCase {
   const char* name;
   int fieldType;
-  QVariantList keys;                 // the rows' group values
-  QVariantList groups;               // the groups' values in order
-  QList<QList<double>> sums;         // per group: sum of Amount, sum of Whole, count
+  QVariantList keys;         // the rows' group values
+  QVariantList groups;       // the groups' values in order
+  QList<QList<double>> sums; // per group: sum of Amount, sum of Whole, count
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
