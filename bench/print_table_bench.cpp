@@ -394,10 +394,21 @@ void BM_TableRunAgainstPlainPdf(benchmark::State& state)
       QStringLiteral("<Print ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" FixedPath=\"True\" "
                      "Path=\"%1\" MarginTop=\"%3\" MarginBottom=\"%3\">%2</Print>")
           .arg(file, tableElement(ds.get(), {}, kPlainFontSize), QString::number(kPlainMargin));
+  {
+    // What the process does once for both sides comes first, untimed: the
+    // font system finds and loads the table's font, the PDF writer starts.
+    QorPageCanvas warm;
+    warm.setFont(QStringLiteral("Courier New"), kPlainFontSize);
+    warm.gotoXY(20, 20);
+    warm.print(QStringLiteral("Номер 0.125"));
+    warm.rectangle(10, 10, 50, 30);
+    plainPdf(warm.document(), plainFile);
+  }
   double ours = 0;
   double plain = 0;
   double layer = 0;
   double firstRun = 0;
+  double firstPlain = 0;
   bool first = true;
   for (auto _ : state) {
     const double t0 = cpuNow();
@@ -416,6 +427,7 @@ void BM_TableRunAgainstPlainPdf(benchmark::State& state)
       check(run.pages.pageCount() == kPlainPages, "200 pages");
       compareRunWithPlain(run.pages, file, plainFile);
       firstRun = t1 - t0;
+      firstPlain = t2 - t1;
       first = false;
     }
     ours += t1 - t0;
@@ -432,11 +444,16 @@ void BM_TableRunAgainstPlainPdf(benchmark::State& state)
   state.counters["plain_pages_per_s"] = kPlainPages * it / plain;
   state.counters["ratio"] = ours / plain;
   state.counters["layer_pdf_ratio"] = layer / plain;
+  // The first run takes the memory of its pages (some 67 MB) fresh from the
+  // system; the runs after it reuse what the one before freed.
+  const double laterRatio = it > 1 ? (ours - firstRun) / (plain - firstPlain) : 0.0;
+  state.counters["later_ratio"] = laterRatio;
   std::fprintf(stderr,
-               "table run to PDF: %.1f ms (the first %.1f ms), %.0f pages/s; plain QPdfWriter %.1f ms, %.0f "
-               "pages/s; ratio %.3f (the page layer's PDF alone %.1f ms, %.3f)\n",
-               1000 * ours / it, 1000 * firstRun, kPlainPages * it / ours, 1000 * plain / it,
-               kPlainPages * it / plain, ours / plain, 1000 * layer / it, layer / plain);
+               "table run to PDF: %.1f ms (the first %.1f ms), %.0f pages/s; plain QPdfWriter %.1f ms (the first "
+               "%.1f ms), %.0f pages/s; ratio %.3f, without the first runs %.3f (the page layer's PDF alone %.1f "
+               "ms, %.3f)\n",
+               1000 * ours / it, 1000 * firstRun, kPlainPages * it / ours, 1000 * plain / it, 1000 * firstPlain,
+               kPlainPages * it / plain, ours / plain, laterRatio, 1000 * layer / it, layer / plain);
   if (ours > 1.2 * plain)
     state.SkipWithError("the run takes more than 1.2 times the plain PDF writer's time");
 }

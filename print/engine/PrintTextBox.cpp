@@ -47,10 +47,34 @@ TPrintTextBox::TPrintTextBox(const TPrintContext& context, bool placeholdersOff)
 {
 }
 
+void TPrintTextBox::ParseTextInColor(const QString& text, qint64 color)
+{
+  ParseText(text);
+  items_.prepend({TWordInfo::FontCode, TWordInfo::FontColor, QString::number(color)});
+}
+
 void TPrintTextBox::ParseText(const QString& source)
 {
   items_.clear();
   const bool blanksOnly = !removeSpecChars;
+  // A text without font codes ("{C." or "C." words) or "#" markers is its
+  // words between blanks, each trimmed as below (most cell values are one
+  // word).
+  if (!source.contains(QLatin1Char('{')) && !source.contains(QLatin1Char('#')) &&
+      !source.contains(QLatin1String("C."))) {
+    const QString text = TrimText(source, false, 2);
+    if (!text.contains(QLatin1Char(' '))) {
+      if (!text.isEmpty())
+        items_.append({TWordInfo::Word, 0, text});
+      return;
+    }
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QString token = TrimText(part, blanksOnly, 2);
+      if (!token.isEmpty())
+        items_.append({TWordInfo::Word, 0, token});
+    }
+    return;
+  }
   QString text = TrimText(source, false, 2);
   const auto add = [this](QString token) {
     token.replace(QLatin1String("#sp"), QLatin1String(" "));
@@ -270,10 +294,12 @@ void TPrintTextBox::PrintLine(const Line& line)
     if (word.text == kBreakWord)
       continue;
     QString text = word.text;
-    while (!text.isEmpty() && canvas->textWidth(text) > line.available)
+    double width = canvas->textWidth(text);
+    while (!text.isEmpty() && width > line.available) {
       text.chop(1);
+      width = canvas->textWidth(text);
+    }
     if (!charSpacing) {
-      const double width = canvas->textWidth(text);
       if (!text.isEmpty())
         canvas->printLeft(text, x);
       x += width + line.gap;
