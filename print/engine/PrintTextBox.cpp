@@ -47,22 +47,28 @@ TPrintTextBox::TPrintTextBox(const TPrintContext& context, bool placeholdersOff)
 {
 }
 
-void TPrintTextBox::ParseTextInColor(const QString& text, qint64 color)
-{
-  ParseText(text);
-  items_.prepend({TWordInfo::FontCode, TWordInfo::FontColor, QString::number(color)});
-}
-
 void TPrintTextBox::ParseText(const QString& source)
 {
   items_.clear();
+  ParseTrimmed(TrimText(source, false, 2));
+}
+
+void TPrintTextBox::ParseTextInColor(const QString& source, qint64 color)
+{
+  items_.clear();
+  items_.append({TWordInfo::FontCode, TWordInfo::FontColor, QString::number(color)});
+  // What follows a code at the text's start: the text's end trimmed as the
+  // whole text's, its start as the text between words.
+  ParseTrimmed(TrimText(TrimText(source, false, 1), !removeSpecChars, 0));
+}
+
+void TPrintTextBox::ParseTrimmed(QString text)
+{
   const bool blanksOnly = !removeSpecChars;
   // A text without font codes ("{C." or "C." words) or "#" markers is its
   // words between blanks, each trimmed as below (most cell values are one
   // word).
-  if (!source.contains(QLatin1Char('{')) && !source.contains(QLatin1Char('#')) &&
-      !source.contains(QLatin1String("C."))) {
-    const QString text = TrimText(source, false, 2);
+  if (!text.contains(QLatin1Char('{')) && !text.contains(QLatin1Char('#')) && !text.contains(QLatin1String("C."))) {
     if (!text.contains(QLatin1Char(' '))) {
       if (!text.isEmpty())
         items_.append({TWordInfo::Word, 0, text});
@@ -75,7 +81,6 @@ void TPrintTextBox::ParseText(const QString& source)
     }
     return;
   }
-  QString text = TrimText(source, false, 2);
   const auto add = [this](QString token) {
     token.replace(QLatin1String("#sp"), QLatin1String(" "));
     const qsizetype close = token.indexOf(QLatin1String(".C"), 2);

@@ -59,6 +59,8 @@ private:
     double gap = 0;
     double available = 0;
   };
+  // The items of a text whose ends are trimmed, after those parsed before.
+  void ParseTrimmed(QString text);
   void BuildWords();
   // Lays out the line starting at index; false when the text cannot be laid
   // out further (a box narrower than one character).
