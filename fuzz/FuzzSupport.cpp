@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "ExportFuncU.h"
 #include "GlobalVariablesU.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+#include <dlfcn.h>
 
 namespace FuzzSupport {
 
@@ -37,6 +40,17 @@ QString inputFile(const QByteArray& bytes, const QString& name)
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
     return QString();
   return path;
+}
+
+void keepLibrariesLoaded(const QStringList& names)
+{
+  for (const QString& name : names) {
+    const QString path = LibraryFilePath(name);
+    if (!path.isEmpty() && QFile::exists(path)) {
+      // The handle is kept on purpose: the library stays to the end of the process.
+      dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NODELETE);
+    }
+  }
 }
 
 } // namespace FuzzSupport

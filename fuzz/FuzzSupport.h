@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,5 +30,13 @@ QString inputFile(const QByteArray& bytes, const QString& name);
 
 // The temporary folder of the run.
 QString runFolder();
+
+// Loads the program's libraries Names (as the bindings name them, "Brasko.dll")
+// once for the whole run and never unloads them. libFuzzer keeps reading the
+// coverage counters of every instrumented library it has seen after each input;
+// a library the reader loads and unloads again leaves them unmapped, and the
+// fuzzer itself faults on its next input. The bindings then find the library
+// already loaded and leave it in place. Names that are not there are skipped.
+void keepLibrariesLoaded(const QStringList& names);
 
 } // namespace FuzzSupport

@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PointCompanyDatabase(dir.path());
     CreateCompanyTables(CompanyDatabase());
     SetImportProgressFactory([] { return std::make_unique<SilentProgress>(); });
+    // The compensation kinds bind Brasko for their run and unload it after.
+    FuzzSupport::keepLibrariesLoaded({QStringLiteral("Brasko.dll")});
     ready = true;
   }
   // The first byte picks the kind and the code page; the rest is the file.
