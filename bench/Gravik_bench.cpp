@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -525,6 +526,294 @@ void BM_Divide(benchmark::State& st)
 }
 
 
+// ---- Growth per row: the same work at 100 000 and at 1 000 000 rows --------
+//
+// Each measure runs the operation on a freshly filled source and reads every
+// cell of its result through the cursor and the fields, in order, as a caller
+// does (first(), the fields' typed reads, next() until eof()). Per size: one
+// run untimed (its memory faulted in, as in a program that runs its reports
+// again and again) whose result is compared cell by cell with SQLite's answer
+// to the same question; then kRuns timed runs of each size, the sizes in
+// turn, whose reads must give the same digest. SQLite's time is that of its one run (stepping and reading every
+// column). growth = our time per row at 1 000 000 / at 100 000 (goal <= 1.3).
+
+constexpr int kRuns = 3;
+
+// What a walk over every cell gives: compared between the runs of one size.
+struct Digest {
+  double numbers = 0;
+  qint64 whole = 0, chars = 0, nulls = 0, rows = 0;
+  bool operator==(const Digest&) const = default;
+};
+
+// The cursor walk over fields (all fields when empty), each read by its type.
+Digest readThroughCursor(DataSet& d, std::vector<int> fields)
+{
+  if (fields.empty())
+    for (int f = 0; f < d.fieldCount(); ++f)
+      fields.push_back(f);
+  std::vector<const Field*> read;
+  std::vector<Field::Column::Kind> kinds;
+  for (int f : fields) {
+    read.push_back(d.field(f));
+    kinds.push_back(d.field(f)->column().kind);
+  }
+  Digest g;
+  for (d.first(); !d.eof(); d.next()) {
+    ++g.rows;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      const Field& f = *read[i];
+      if (f.isNull()) {
+        ++g.nulls;
+        continue;
+      }
+      switch (kinds[i]) {
+      case Field::Column::Kind::Str: {
+        const QString text = f.asString();
+        g.chars += text.size() + (text.isEmpty() ? 0 : text.back().unicode());
+        break;
+      }
+      case Field::Column::Kind::F64: g.numbers += f.asFloat(); break;
+      default: g.whole += f.asLargeInt(); break;
+      }
+    }
+  }
+  return g;
+}
+
+// The cells of a result for the comparison: Null, a number or a text.
+struct Cell {
+  bool null = true, text = false;
+  double number = 0;
+  QString string;
+};
+
+std::vector<std::vector<Cell>> cellsThroughCursor(DataSet& d, const std::vector<int>& fields)
+{
+  std::vector<std::vector<Cell>> out;
+  for (d.first(); !d.eof(); d.next()) {
+    std::vector<Cell> row;
+    for (int f : fields) {
+      const Field& field = *d.field(f);
+      Cell c;
+      c.null = field.isNull();
+      c.text = isStringType(field.dataType());
+      if (!c.null && c.text)
+        c.string = field.asString();
+      else if (!c.null)
+        c.number = field.asFloat();
+      row.push_back(std::move(c));
+    }
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+// Steps q and reads every column (timed side); with into, keeps the cells.
+void readSqlite(Stmt& q, std::vector<std::vector<Cell>>* into)
+{
+  const int n = sqlite3_column_count(q);
+  while (q.step()) {
+    std::vector<Cell> row;
+    for (int i = 0; i < n; ++i) {
+      Cell c;
+      switch (sqlite3_column_type(q, i)) {
+      case SQLITE_NULL: break;
+      case SQLITE_TEXT: {
+        const auto* t = static_cast<const char16_t*>(sqlite3_column_text16(q, i));
+        c.null = false;
+        c.text = true;
+        c.string = QString::fromUtf16(t, sqlite3_column_bytes16(q, i) / 2);
+        break;
+      }
+      default:
+        c.null = false;
+        c.number = sqlite3_column_double(q, i);
+      }
+      row.push_back(std::move(c));
+    }
+    if (into)
+      into->push_back(std::move(row));
+  }
+}
+
+void compareCells(const std::vector<std::vector<Cell>>& ours, const std::vector<std::vector<Cell>>& theirs,
+                  const char* what)
+{
+  if (ours.size() != theirs.size())
+    differ(what, QStringLiteral("rows %1 against %2").arg(ours.size()).arg(theirs.size()).toUtf8().constData());
+  for (std::size_t r = 0; r < ours.size(); ++r) {
+    if (ours[r].size() != theirs[r].size())
+      differ(what, "columns");
+    for (std::size_t i = 0; i < ours[r].size(); ++i) {
+      const Cell& a = ours[r][i];
+      const Cell& b = theirs[r][i];
+      const bool same = a.null == b.null &&
+                        (a.null || (a.text ? b.text && a.string == b.string
+                                           : !b.text && std::fabs(a.number - b.number) <= 0.0051 + std::fabs(b.number) * 1e-9));
+      if (!same)
+        differ(what, QStringLiteral("row %1 column %2: %3 against %4")
+                         .arg(r)
+                         .arg(i)
+                         .arg(a.null ? QStringLiteral("NULL") : a.text ? a.string : QString::number(a.number, 'f', 4))
+                         .arg(b.null ? QStringLiteral("NULL") : b.text ? b.string : QString::number(b.number, 'f', 4))
+                         .toUtf8()
+                         .constData());
+    }
+  }
+}
+
+// One measure: run makes the result from the filled source (the sort's
+// result is the source itself) and returns the table the caller reads.
+struct GrowthMeasure {
+  std::function<DataSet&(MemDataSet& source, MemDataSet& destination)> run;
+  std::vector<int> readFields; // empty: all
+  QByteArray sql;              // SQLite's result, its columns in the order of readFields
+};
+
+void growthBench(benchmark::State& st, const GrowthMeasure& m, const char* what)
+{
+  const int sizes[2] = {100000, 1000000};
+  double ours[2] = {0, 0}, lite[2] = {0, 0};
+  Digest first[2];
+  for (auto _ : st) {
+    for (int s = 0; s < 2; ++s) {
+      Fixture& fx = fixture(sizes[s]);
+      lite[s] = cpuNow();
+      std::vector<std::vector<Cell>> theirs;
+      {
+        Stmt q(fx.lite, m.sql.constData());
+        readSqlite(q, &theirs);
+      }
+      lite[s] = cpuNow() - lite[s];
+      MemDataSet source, destination;
+      fill(source, fx.rows);
+      DataSet& result = m.run(source, destination);
+      first[s] = readThroughCursor(result, m.readFields);
+      std::vector<int> fields = m.readFields;
+      if (fields.empty())
+        for (int f = 0; f < result.fieldCount(); ++f)
+          fields.push_back(f);
+      compareCells(cellsThroughCursor(result, fields), theirs, what);
+    }
+    // The sizes in turn, so that a change of the shared machine's load
+    // weighs on both alike.
+    for (int run = 0; run < kRuns; ++run)
+      for (int s = 0; s < 2; ++s) {
+        MemDataSet source, destination;
+        fill(source, fixture(sizes[s]).rows);
+        const double t = cpuNow();
+        DataSet& result = m.run(source, destination);
+        const Digest g = readThroughCursor(result, m.readFields);
+        ours[s] += cpuNow() - t;
+        if (!(g == first[s]))
+          differ(what, "the cells read differ between runs");
+      }
+  }
+  double nsRow[2];
+  for (int s = 0; s < 2; ++s)
+    nsRow[s] = ours[s] / kRuns * 1e9 / double(sizes[s]);
+  st.counters["ns_row_100k"] = nsRow[0];
+  st.counters["ns_row_1m"] = nsRow[1];
+  st.counters["growth"] = nsRow[1] / nsRow[0];
+  st.counters["ratio_100k"] = ours[0] / kRuns / lite[0];
+  st.counters["ratio_1m"] = ours[1] / kRuns / lite[1];
+}
+
+// Pivot of Dept by Year and Month, data Amount, both totals.
+void BM_GrowthPivotMonths(benchmark::State& st)
+{
+  const QString settings = QStringLiteral(
+      "<PivotTable RowsTotal=\"True\" ColumnsTotal=\"True\"><ColumnFields><Field Name=\"Year\"/><Field Name=\"Month\"/>"
+      "</ColumnFields><RowFields><Field Name=\"Dept\"/></RowFields><DataFields><Field Name=\"Amount\"/></DataFields>"
+      "</PivotTable>");
+  QStringList sums;
+  for (int y = 2024; y <= 2026; ++y) {
+    for (int m = 1; m <= 12; ++m)
+      sums << QStringLiteral("SUM(CASE WHEN Year = %1 AND Month = %2 THEN Amount END)").arg(y).arg(m);
+    sums << QStringLiteral("TOTAL(CASE WHEN Year = %1 THEN Amount END)").arg(y);
+  }
+  sums << QStringLiteral("TOTAL(Amount)");
+  // The pivot's rows: level -1 and no text for a department, level 0 and
+  // "Сума Общо" for the total row; every row numbered.
+  GrowthMeasure m;
+  m.run = [settings](MemDataSet& s, MemDataSet& d) -> DataSet& {
+    FillDataSetByPivotSettings(&s, settings, &d, nullptr, false);
+    return d;
+  };
+  QStringList names, named;
+  for (int i = 0; i < int(sums.size()); ++i) {
+    names << QStringLiteral("S%1").arg(i);
+    named << sums[i] + QStringLiteral(" AS ") + names.back();
+  }
+  m.sql = QStringLiteral("SELECT CASE K WHEN 0 THEN -1 ELSE 0 END, ROW_NUMBER() OVER (ORDER BY K, Dept COLLATE MODEL), "
+                         "CASE K WHEN 1 THEN 'Сума Общо' END, Dept, %2 FROM (SELECT 0 AS K, Dept, %1 FROM T GROUP BY "
+                         "Dept COLLATE MODEL UNION ALL SELECT 1, NULL, %1 FROM T) ORDER BY K, Dept COLLATE MODEL")
+              .arg(named.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")))
+              .toUtf8();
+  growthBench(st, m, "growth: pivot by months");
+}
+
+// Sort by Dept and Amount descending; the caller reads seven columns.
+void BM_GrowthSort(benchmark::State& st)
+{
+  const QString settings = QStringLiteral("<Sort><Dept/><Amount Descending=\"True\"/></Sort>");
+  GrowthMeasure m;
+  m.run = [settings](MemDataSet& s, MemDataSet&) -> DataSet& {
+    SortDataSetBySortFieldsSettings(&s, settings);
+    return s;
+  };
+  m.readFields = {0, 1, 2, 3, 4, 5, 7};
+  m.sql = "SELECT ID, Dept, Year, Month, Amount, Amount, Day FROM T ORDER BY Dept COLLATE MODEL, Amount DESC, rowid";
+  growthBench(st, m, "growth: sort");
+}
+
+// A grouping operation (op) by Dept and Year with the functions of the other
+// fields (otherFields: their XML attributes) into the destination.
+template <typename Destination>
+GrowthMeasure grouping(void (*op)(MemDataSet*, const QString&, Destination*, TQorInd*), const QString& otherFields)
+{
+  const QString settings =
+      QStringLiteral("<GroupBy Version=\"3\"><GroupFields Dept=\"Group By\" Year=\"Group By\" %1/></GroupBy>")
+          .arg(otherFields);
+  GrowthMeasure m;
+  m.run = [settings, op](MemDataSet& s, MemDataSet& d) -> DataSet& {
+    op(&s, settings, &d, nullptr);
+    return d;
+  };
+  return m;
+}
+
+// Grouping by Dept and Year with a sum, an average and a count.
+void BM_GrowthGroup(benchmark::State& st)
+{
+  GrowthMeasure m = grouping(FillDataSetByGroupSettings, QStringLiteral("Amount=\"Sum\" Avg=\"Avg\" Cnt=\"Count\""));
+  m.sql = "SELECT Dept, Year, SUM(Amount), AVG(Amount), COUNT(*) FROM T GROUP BY Dept COLLATE MODEL, Year "
+          "ORDER BY Dept COLLATE MODEL, Year";
+  growthBench(st, m, "growth: grouping");
+}
+
+// Subtotals by Dept and Year with the amount's sum: every source row, the
+// subtotal rows of both levels and the total, every cell of the 11 fields.
+void BM_GrowthSubtotals(benchmark::State& st)
+{
+  GrowthMeasure m = grouping(FillDataSetByGroupWithRollUpSettings, QStringLiteral("Amount=\"Sum\""));
+  // Columns: RollUpLevel, RollUpNumber, RollUpInfo, then the source's fields;
+  // SK and SY order the rows (Null years after a department's years).
+  m.sql = "SELECT L, ROW_NUMBER() OVER (ORDER BY K = 0, SK COLLATE MODEL, SY IS NULL, SY, K DESC, ID), Info, ID, Dept, "
+          "Year, Month, Amount, Avg, NULL, Day FROM ("
+          "SELECT 3 AS K, -1 AS L, NULL AS Info, Dept AS SK, Year AS SY, ID, Dept, Year, Month, Amount, Amount AS Avg, "
+          "Day FROM T UNION ALL "
+          "SELECT 2, 2, 'Сума за ' || Dept || '; ' || Year, Dept, Year, NULL, NULL, Year, NULL, SUM(Amount), NULL, NULL "
+          "FROM T GROUP BY Dept COLLATE MODEL, Year UNION ALL "
+          "SELECT 1, 1, 'Сума за ' || Dept, Dept, NULL, NULL, 'Сума за ' || Dept, NULL, NULL, SUM(Amount), NULL, NULL "
+          "FROM T GROUP BY Dept COLLATE MODEL UNION ALL "
+          "SELECT 0, 0, 'Сума Общо', NULL, NULL, NULL, NULL, NULL, NULL, SUM(Amount), NULL, NULL FROM T) "
+          "ORDER BY K = 0, SK COLLATE MODEL, SY IS NULL, SY, K DESC, ID";
+  growthBench(st, m, "growth: subtotals");
+}
+
+
 void sizes(benchmark::internal::Benchmark* b)
 {
   b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -538,6 +827,10 @@ BENCHMARK(BM_PivotDays)->Apply(sizes);
 BENCHMARK(BM_Unroll)->Apply(sizes);
 BENCHMARK(BM_Filter)->Apply(sizes);
 BENCHMARK(BM_Divide)->Apply(sizes);
+BENCHMARK(BM_GrowthPivotMonths)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GrowthSort)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GrowthGroup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GrowthSubtotals)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -54,16 +54,18 @@ double TGroupAccumulator::round(const Column& c, double v) const
   return c.whole ? double(roundr(v)) : c.rounding(v);
 }
 
-void TGroupAccumulator::count(Column& c, std::size_t row) const
+void TGroupAccumulator::countInto(const Column& c, qint64& counter, std::size_t row)
 {
   if (!isNumericType(c.src->dataType()))
     return;
   const Field::Column& col = c.src->column();
   if (c.function == agfAvgNoNulls && !col.isNull(row))
-    ++c.counter;
+    ++counter;
   else if (c.function == agfAvgNoNullsAndZeros && c.sourceRounding(AggregateNumberAt(col, row)) != 0)
-    ++c.counter;
+    ++counter;
 }
+
+void TGroupAccumulator::count(Column& c, std::size_t row) const { countInto(c, c.counter, row); }
 
 bool TGroupAccumulator::sameGroup(int idx) const
 {
@@ -164,6 +166,93 @@ int TGroupAccumulator::leadingSortKeys() const
   return int(keys);
 }
 
+// The sorted rows lie scattered over the source's columns: a scan in their
+// order reads every cell at random, which costs far more once the columns
+// outgrow the processor's caches. When within every group the rows come in
+// the order they lie in the store (a stable sort of rows in the order they
+// were added), folding each row into its group's holders in store order
+// gives the same sums, with the same additions in the same order, as the
+// sorted scan: the columns are read front to back, and only the rows' group
+// numbers are written at random. Taken for the sums, counts and averages of
+// numbers and the Group By, Top, Bottom and Empty fields; the groups are then
+// written in their order as the sorted scan writes them.
+bool TGroupAccumulator::scanInStoreOrder(int keys, const std::function<void()>& finish)
+{
+  const int count = src_.recordCount();
+  if (keys < 0 || count < 2 || !alsoRead_.empty())
+    return false;
+  for (const Column& c : columns_)
+    if (c.exact || (!c.sums && c.function != agfGroupBy && c.function != agfTop && c.function != agfBottom &&
+                    c.function != agfEmpty))
+      return false;
+  // The groups in sorted order (where each begins and ends), and the
+  // largest row.
+  std::vector<int> begins{0}, ends;
+  std::size_t top = src_.rowAt(0);
+  for (int idx = 1; idx < count; ++idx) {
+    const int ties = src_.sortTiesBefore(idx, true);
+    if (ties < 0)
+      return false;
+    const std::size_t row = src_.rowAt(idx);
+    if (ties < keys) {
+      ends.push_back(idx - 1);
+      begins.push_back(idx);
+    } else if (row <= src_.rowAt(idx - 1)) {
+      return false; // a group's rows out of store order
+    }
+    top = std::max(top, row);
+  }
+  ends.push_back(count - 1);
+  constexpr std::uint32_t none = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> groupOf(top + 1, none);
+  for (std::size_t g = 0; g < begins.size(); ++g)
+    for (int idx = begins[g]; idx <= ends[g]; ++idx)
+      groupOf[src_.rowAt(idx)] = std::uint32_t(g);
+  // The holders of every group: [group * width + column].
+  const std::size_t width = columns_.size();
+  std::vector<double> sums(begins.size() * width, 0);
+  std::vector<char> nulls(begins.size() * width, 1);
+  std::vector<qint64> counters(begins.size() * width, 0), rows(begins.size(), 0);
+  std::vector<std::size_t> summed;
+  for (std::size_t k = 0; k < width; ++k)
+    if (columns_[k].sums)
+      summed.push_back(k);
+  for (std::size_t row = 0; row <= top; ++row) {
+    const std::uint32_t g = groupOf[row];
+    if (g == none)
+      continue;
+    // A group's first row is taken as it is (start), the others folded in (fold).
+    const bool first = rows[g]++ == 0;
+    for (const std::size_t k : summed) {
+      const Column& c = columns_[k];
+      const std::size_t h = std::size_t(g) * width + k;
+      const double v = AggregateNumberAt(c.src->column(), row);
+      if (first) {
+        nulls[h] = c.src->column().isNull(row);
+        sums[h] = v;
+      } else {
+        sums[h] = round(c, sums[h] + v);
+        nulls[h] = 0;
+      }
+      countInto(c, counters[h], row);
+    }
+  }
+  for (std::size_t g = 0; g < begins.size(); ++g) {
+    start_ = begins[g];
+    rows_ = rows[g];
+    for (std::size_t k = 0; k < width; ++k) {
+      Column& c = columns_[k];
+      const std::size_t h = g * width + k;
+      c.pick = c.function == agfBottom ? ends[g] : begins[g];
+      c.sum = sums[h];
+      c.sumNull = nulls[h] != 0;
+      c.counter = counters[h];
+    }
+    finish();
+  }
+  return true;
+}
+
 void TGroupAccumulator::scan(TQorInd* indicator, const std::function<void()>& finish,
                              const std::function<void(int idx, bool opened)>& onRow)
 {
@@ -173,6 +262,9 @@ void TGroupAccumulator::scan(TQorInd* indicator, const std::function<void()>& fi
   // one before (the rows of the open group are consecutive) without reading
   // its values again.
   const int keys = leadingSortKeys();
+  // With no progress to show (nor a stop to heed) and nothing to do per row.
+  if (!indicator && !onRow && scanInStoreOrder(keys, finish))
+    return;
   // The columns a row is read from, fetched some rows ahead: the sorted rows
   // lie scattered over the columns.
   std::vector<const Field::Column*> read;

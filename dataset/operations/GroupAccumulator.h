@@ -86,6 +86,10 @@ private:
   // keys (in any order), else -1.
   int leadingSortKeys() const;
   void count(Column& c, std::size_t row) const;
+  static void countInto(const Column& c, qint64& counter, std::size_t row);
+  // The scan in the order the rows lie in the store (see the .cpp); false,
+  // having done nothing, when the case is not one it takes.
+  bool scanInStoreOrder(int keys, const std::function<void()>& finish);
   const DataSet& src_;
   std::vector<Column> columns_;
   std::vector<const Field*> alsoRead_;

@@ -697,6 +697,8 @@ int DataSet::moveBy(int distance)
   const int target = std::clamp(cur_ + distance, 0, n - 1);
   const int moved = target - cur_;
   scrollTo(target);
+  if ((distance == 1 || distance == -1) && !visible().isRun())
+    fetchAheadOfWalk(target, distance);
   if (distance > 0 && moved < distance)
     eof_ = true;
   if (distance < 0 && moved > distance)

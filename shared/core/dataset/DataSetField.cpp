@@ -703,7 +703,11 @@ int Field::displayWidth() const
   }
 }
 
-std::size_t Field::row() const { return owner_->currentRow(); }
+std::size_t Field::row() const
+{
+  readByCursor_ = true;
+  return owner_->currentRow();
+}
 
 bool Field::isNull() const
 {

@@ -504,6 +504,9 @@ private:
   std::unique_ptr<LookupFields> lookupFields_;
 
   DataSet* owner_;
+  // Set by a read of the current record: the cursor's walk fetches this
+  // field's cells ahead (DataSet::fetchAheadOfWalk).
+  mutable bool readByCursor_ = false;
   QString name_;
   FieldType type_;
   int size_;

@@ -331,6 +331,30 @@ void DataSet::prefetchAhead(const std::vector<const Field::Column*>& columns, in
       c->prefetchText(view[i + ahead / 2]);
 }
 
+void DataSet::fetchAheadOfWalk(int index, int step) const
+{
+  // Far enough ahead to cover memory's latency at the pace of a walk that
+  // reads a few fields a row; a text's place is fetched first, its
+  // characters when the walk is half-way there.
+  constexpr int ahead = 16;
+  const RowList& view = visible();
+  const int n = int(view.size());
+  const int far = index + step * ahead;
+  const int near = index + step * (ahead / 2);
+  for (const auto& f : fields_) {
+    if (!f->readByCursor_)
+      continue;
+    const Field::Column& c = f->col_;
+    if (far >= 0 && far < n) {
+      const std::size_t row = view[std::size_t(far)];
+      c.prefetch(row);
+      __builtin_prefetch(c.nulls.begin() + (row >> 6));
+    }
+    if (near >= 0 && near < n)
+      c.prefetchText(view[std::size_t(near)]);
+  }
+}
+
 int DataSet::sortTiesBefore(int recIndex, bool caseSensitive) const
 {
   if (tiesVersion_ == 0 || tiesVersion_ != dataVersion_ || filtered_ || master_ || caseSensitive != sortedCaseSensitive_ ||

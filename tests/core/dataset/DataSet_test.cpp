@@ -1065,6 +1065,66 @@ TEST(MemTable, LargeTextSortMatchesTheComparator)
 
 namespace {
 
+// A walk row by row over sorted rows (which lie scattered over the columns,
+// so the walk fetches cells ahead) reads each row's own values: forward and
+// backward, to both ends, with and without a filter, and when a post during
+// the walk moves the row in the order.
+TEST(MemTable, CursorWalkOverSortedRowsReadsEachRowsValues)
+{
+  MemDataSet t;
+  Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
+  Field* x = t.addField(QStringLiteral("X"), FieldType::Float);
+  t.open();
+  std::mt19937 gen(11);
+  for (int i = 0; i < 300; ++i) {
+    t.append();
+    id->setAsInteger(i);
+    if (gen() % 10 != 0)
+      s->setAsString(QStringLiteral("т%1").arg(gen() % 50));
+    if (gen() % 7 != 0)
+      x->setAsFloat(double(gen() % 1000) / 4);
+    t.post();
+  }
+  auto cells = [&](int recIndex) {
+    return std::make_tuple(t.valueAt(recIndex, id), t.valueAt(recIndex, s), t.valueAt(recIndex, x));
+  };
+  auto current = [&]() { return std::make_tuple(id->value(), s->value(), x->value()); };
+  for (const bool filtered : {false, true}) {
+    t.events.onFilterRecord = filtered ? std::function<bool(DataSet&)>([&](DataSet&) { return id->asInteger() % 3 != 0; })
+                                       : std::function<bool(DataSet&)>();
+    t.setFiltered(filtered);
+    ASSERT_TRUE(t.sortBy(QStringLiteral("S:D;X")));
+    const int n = t.recordCount();
+    ASSERT_EQ(n, filtered ? 200 : 300);
+    int seen = 0;
+    for (t.first(); !t.eof(); t.next(), ++seen)
+      ASSERT_EQ(current(), cells(t.recNo() - 1)) << "forward, row " << seen;
+    EXPECT_EQ(seen, n);
+    seen = 0;
+    for (t.last(); !t.bof(); t.prior(), ++seen)
+      ASSERT_EQ(current(), cells(t.recNo() - 1)) << "backward, row " << seen;
+    EXPECT_EQ(seen, n);
+    EXPECT_EQ(t.recNo(), 1);
+  }
+  // A post in the middle of a walk places the row anew; the walk goes on
+  // from the row's new place and still reads the row it stands on.
+  t.setFiltered(false);
+  t.events.onFilterRecord = nullptr;
+  ASSERT_TRUE(t.sortBy(QStringLiteral("X")));
+  int nulls = 0;
+  for (int r = 0; r < t.recordCount(); ++r)
+    nulls += t.valueAt(r, x).isNull() ? 1 : 0;
+  t.setRecNo(200);
+  t.edit();
+  x->setAsFloat(-1);
+  t.post();
+  EXPECT_EQ(t.recNo(), nulls + 1); // after the Nulls, before every value
+  EXPECT_EQ(x->asFloat(), -1);
+  for (t.next(); !t.eof(); t.next())
+    ASSERT_EQ(current(), cells(t.recNo() - 1));
+}
+
 TEST(MemTable, RemovingFieldsDropsWhatReferredToThem)
 {
   MemDataSet master, t;

@@ -213,8 +213,9 @@ TEST_P(GroupFieldKinds, EachValueMakesOneGroupWithItsSumsAndCount)
     SCOPED_TRACE(i);
     const QVariant key = r.valueAt(i, r.fieldByName(QStringLiteral("Key")));
     EXPECT_EQ(key.isValid(), c.groups.at(i).isValid());
-    if (c.groups.at(i).isValid())
+    if (c.groups.at(i).isValid()) {
       EXPECT_EQ(key, c.groups.at(i));
+    }
     const QList<double>& sums = c.sums.at(i);
     EXPECT_EQ(r.valueAt(i, r.fieldByName(QStringLiteral("SumAmount"))).toDouble(), sums.at(0));
     EXPECT_EQ(r.valueAt(i, r.fieldByName(QStringLiteral("SumWhole"))).toDouble(), sums.at(1));
