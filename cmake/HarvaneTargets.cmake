@@ -180,6 +180,14 @@ function(harvane_tests target)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
+  # Every case after the ones before it in the same process: a case that
+  # leaves state behind (records, settings, open windows) fails a later one
+  # here, though each passes alone. Off by default: it runs every case twice.
+  if(HARVANE_TEST_WHOLE)
+    add_test(NAME ${target}.whole COMMAND ${target})
+    set_tests_properties(${target}.whole PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                                    TIMEOUT 1800 LABELS whole)
+  endif()
 endfunction()
 
 # harvane_test_tree(<prefix> <root> LIBS <libs...>)

@@ -8,6 +8,9 @@
 // The list talks back to the edit through three direct calls made before it
 // finishes closing: ListPicked, ListNotPicked and ListRefilter.
 
+#include "CompCN.h"
+#include "DataSource.h"
+
 #include <QColor>
 #include <QCursor>
 #include <QFrame>
@@ -20,11 +23,8 @@ class QKeyEvent;
 class QMenu;
 
 class DataSet;
-class DataSource;
 
 namespace Legacy {
-
-class TCompCN;
 
 class TQorEdit : public QFrame {
   Q_OBJECT

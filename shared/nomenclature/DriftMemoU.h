@@ -8,6 +8,7 @@
 //
 // TDriftMemoBinding is the memo's tie to its field without a window.
 
+#include "DataSource.h"
 #include "corvex_global.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@
 #include <memory>
 
 class DataFieldLink;
-class DataSource;
 class QPlainTextEdit;
 class QorXmlNode;
 
