@@ -137,6 +137,30 @@ endfunction()
 set(HARVANE_TEST_OPTIMIZE "-O0" CACHE STRING
     "Optimisation flags of the test programs' own code (the libraries keep the build type's)")
 
+# harvane_moc_when_needed(<target>)
+# AUTOMOC off for a target none of whose sources declares a meta-object (most
+# test code): its autogen step and its empty moc unit would each cost a build
+# step. A source that gains a Q_OBJECT later needs a new configure (cmake .).
+function(harvane_moc_when_needed target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(f ${srcs})
+    if(NOT f MATCHES "\\.(cpp|h)$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE ${f})
+      set(f ${dir}/${f})
+    endif()
+    if(EXISTS ${f})
+      file(STRINGS ${f} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA" LIMIT_COUNT 1)
+      if(meta)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # harvane_test_directory()
 # Called at the top of the folders of test code (tests/, tests/support): every
 # target made there (test programs, stand-in libraries, helper programs)
