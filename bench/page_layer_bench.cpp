@@ -9,6 +9,7 @@
 // that every page holds exactly the words drawn on it; the program stops
 // when it does not (or when pdftotext is missing).
 #include "BenchSupport.h"
+#include "PdfTextSupport.h"
 #include "QorPage.h"
 #include "QorPagePreview.h"
 #include "QorPageRender.h"
@@ -16,16 +17,13 @@
 #include <QDate>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <algorithm>
 
 namespace {
 
 using BenchSupport::check;
 using BenchSupport::cpuNow;
+using PdfTextSupport::sortedWords;
 
 constexpr int kPages = 200;
 constexpr int kRowsPerPage = 50;
@@ -90,21 +88,9 @@ QorPageDocument tableReport()
   return c.document();
 }
 
-// The words of a text, sorted: the PDF's reading order need not be the order of drawing.
-QStringList sortedWords(const QString& text)
-{
-  QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  std::sort(words.begin(), words.end());
-  return words;
-}
-
 void checkPdfText(const QorPageDocument& doc, const QString& pdf)
 {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-  check(p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-        "pdftotext reads the PDF (poppler-utils installed)");
-  const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+  const QStringList pages = PdfTextSupport::pdfPageTexts(pdf);
   check(pages.size() >= doc.pageCount(), "a text per page in the PDF");
   for (int i = 0; i < doc.pageCount(); ++i) {
     QString drawn;

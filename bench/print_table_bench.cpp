@@ -11,6 +11,7 @@
 // columns and rows printed; the program stops when they are wrong.
 #include "BenchSupport.h"
 #include "GlobalVariablesU.h"
+#include "PdfTextSupport.h"
 #include "MemDataSet.h"
 #include "PrintData.h"
 #include "PrintEditorUBlank.h"
@@ -20,6 +21,8 @@
 #include "QorPageRender.h"
 
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -66,7 +69,7 @@ std::unique_ptr<MemDataSet> rowsTable(int rows)
 
 // The Table element over "T": every field a column 25 mm wide, the heading on
 // every page, the sums at the end and at each page's foot with carry-over.
-QString tableElement(DataSet* ds, const std::function<void(TPrintTableAttributes&)>& set = {})
+QString tableElement(DataSet* ds, const std::function<void(TPrintTableAttributes&)>& set = {}, int fontSize = kFontSize)
 {
   TPrintTableAttributes table(ds);
   table.TableName = QStringLiteral("T");
@@ -75,7 +78,7 @@ QString tableElement(DataSet* ds, const std::function<void(TPrintTableAttributes
   table.Align = QStringLiteral("Left");
   table.PrintKind = 2;
   table.Font.Name = QStringLiteral("Courier New");
-  table.Font.Size = kFontSize;
+  table.Font.Size = fontSize;
   table.Header = TPrintHeader{true, false, true, false, true};
   table.Footer.Print_SumRow = true;
   table.Footer.Print_SumRow_PageFooter = true;
@@ -275,12 +278,193 @@ void BM_RemoveEmptyColumnsAndRecords(benchmark::State& state)
   state.counters["records_per_s"] = double(rows) * double(state.iterations()) / total;
 }
 
+// The print run against Qt's PDF writer alone: a description of one ruled
+// Table element (six framed columns, the heading and the carry-over on every
+// page, page sums and the sum at the end; Courier New 9, margins 11 mm) over
+// 12 768 rows, 200 pages, run through the print start into a PDF file, and
+// the same recorded pages drawn with plain QPainter calls on a QPdfWriter.
+constexpr int kPlainRows = 12768;
+constexpr int kPlainPages = 200;
+constexpr int kPlainFontSize = 10;
+constexpr int kPlainMargin = 12; // mm, top and bottom
+constexpr int kPdfDpi = 1200;
+
+// The recorded pages drawn as a plain program draws them: one black
+// hairline pen for texts and frames, the font set when it changes, each text
+// at its place, each box a rectangle (the sides it has as lines).
+void plainPdf(const QorPageDocument& pages, const QString& file)
+{
+  QPdfWriter writer(file);
+  writer.setCreator(QStringLiteral("Harvane"));
+  writer.setResolution(kPdfDpi);
+  const double k = kPdfDpi / 25.4;
+  QPainter painter;
+  for (int i = 0; i < pages.pageCount(); ++i) {
+    const QorPageData& page = pages.pages.at(i);
+    writer.setPageSize(QPageSize(page.size, QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF());
+    if (i == 0)
+      check(painter.begin(&writer), "the plain PDF begun");
+    else
+      writer.newPage();
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    QorPageFont font;
+    bool fontSet = false;
+    for (const QorPageOp& op : page.ops) {
+      if (op.kind == QorPageOp::Kind::Text) {
+        if (!fontSet || !(op.font == font)) {
+          font = op.font;
+          fontSet = true;
+          painter.setFont(QorPageMetrics::qfont(font));
+        }
+        painter.drawText(QPointF(op.left * k, op.y * k), op.text);
+        continue;
+      }
+      check(op.kind == QorPageOp::Kind::Box, "only texts and boxes on the pages");
+      const QRectF r(op.rect.left() * k, op.rect.top() * k, op.rect.width() * k, op.rect.height() * k);
+      if (op.sides[0] && op.sides[1] && op.sides[2] && op.sides[3]) {
+        painter.drawRect(r);
+        continue;
+      }
+      if (op.sides[QorPageOp::Left])
+        painter.drawLine(r.bottomLeft(), r.topLeft());
+      if (op.sides[QorPageOp::Top])
+        painter.drawLine(r.topLeft(), r.topRight());
+      if (op.sides[QorPageOp::Right])
+        painter.drawLine(r.topRight(), r.bottomRight());
+      if (op.sides[QorPageOp::Bottom])
+        painter.drawLine(r.bottomRight(), r.bottomLeft());
+    }
+  }
+  painter.end();
+}
+
+// Both PDFs hold the recorded pages: as many pages, and on each the words
+// drawn on it (sorted: the reading order of a PDF need not be the order of
+// drawing). Also checks that the pages hold only black texts and black solid
+// hairline frames, which the plain drawing assumes.
+void compareRunWithPlain(const QorPageDocument& pages, const QString& ours, const QString& plain)
+{
+  using PdfTextSupport::sortedWords;
+  const QStringList oursText = PdfTextSupport::pdfPageTexts(ours);
+  const QStringList plainText = PdfTextSupport::pdfPageTexts(plain);
+  bool same = oursText.size() == pages.pageCount() && plainText.size() == pages.pageCount();
+  if (!same)
+    std::fprintf(stderr, "pages: recorded %d, run's PDF %lld, plain PDF %lld\n", pages.pageCount(),
+                 static_cast<long long>(oursText.size()), static_cast<long long>(plainText.size()));
+  for (int i = 0; same && i < pages.pageCount(); ++i) {
+    QString drawn;
+    for (const QorPageOp& op : pages.pages.at(i).ops) {
+      if (op.kind == QorPageOp::Kind::Text) {
+        drawn += op.text + QLatin1Char(' ');
+        same = same && op.font.color == QColor(Qt::black) && op.align != QorTextAlign::Block;
+      } else {
+        for (const auto& side : op.sides)
+          same = same && (!side || (side->drawnColor() == QColor(Qt::black) && side->style == Qt::SolidLine &&
+                                    side->width <= 1 && !side->insideFrame));
+        same = same && op.shade == 0 && op.brush.style == Qt::NoBrush;
+      }
+    }
+    const QStringList words = sortedWords(drawn);
+    if (sortedWords(oursText.at(i)) != words || sortedWords(plainText.at(i)) != words) {
+      std::fprintf(stderr, "page %d differs:\nrun:   %s\nplain: %s\ndrawn: %s\n", i + 1,
+                   sortedWords(oursText.at(i)).join(QLatin1Char(' ')).left(300).toUtf8().constData(),
+                   sortedWords(plainText.at(i)).join(QLatin1Char(' ')).left(300).toUtf8().constData(),
+                   words.join(QLatin1Char(' ')).left(300).toUtf8().constData());
+      same = false;
+    }
+  }
+  if (!same) {
+    std::fprintf(stderr, "\nRESULTS DIFFER\n");
+    std::abort();
+  }
+}
+
+void BM_TableRunAgainstPlainPdf(benchmark::State& state)
+{
+  QTemporaryDir folder;
+  auto ds = rowsTable(kPlainRows);
+  auto master = oneRowMaster();
+  const TNamedTables tables{{QStringLiteral("T"), ds.get()}};
+  const QString file = folder.path() + QStringLiteral("/run.pdf");
+  const QString plainFile = folder.path() + QStringLiteral("/plain.pdf");
+  const QString layerFile = folder.path() + QStringLiteral("/layer.pdf");
+  const QString description =
+      QStringLiteral("<Print ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" FixedPath=\"True\" "
+                     "Path=\"%1\" MarginTop=\"%3\" MarginBottom=\"%3\">%2</Print>")
+          .arg(file, tableElement(ds.get(), {}, kPlainFontSize), QString::number(kPlainMargin));
+  {
+    // What the process does once for both sides comes first, untimed: the
+    // font system finds and loads the table's font, the PDF writer starts.
+    QorPageCanvas warm;
+    warm.setFont(QStringLiteral("Courier New"), kPlainFontSize);
+    warm.gotoXY(20, 20);
+    warm.print(QStringLiteral("Номер 0.125"));
+    warm.rectangle(10, 10, 50, 30);
+    plainPdf(warm.document(), plainFile);
+  }
+  double ours = 0;
+  double plain = 0;
+  double layer = 0;
+  double firstRun = 0;
+  double firstPlain = 0;
+  bool first = true;
+  for (auto _ : state) {
+    const double t0 = cpuNow();
+    TPrintStart run(master.get(), master.get(), tables, description, QString());
+    check(run.Execute(0), "the run");
+    const double t1 = cpuNow();
+    plainPdf(run.pages, plainFile);
+    const double t2 = cpuNow();
+    // The page layer's own PDF writing of the same pages, for the share of
+    // the recording in the run.
+    check(QorWritePdf(run.pages, layerFile), "the pages written by the page layer");
+    const double t3 = cpuNow();
+    if (first) {
+      if (run.pages.pageCount() != kPlainPages)
+        std::fprintf(stderr, "pages made: %d\n", run.pages.pageCount());
+      check(run.pages.pageCount() == kPlainPages, "200 pages");
+      compareRunWithPlain(run.pages, file, plainFile);
+      firstRun = t1 - t0;
+      firstPlain = t2 - t1;
+      first = false;
+    }
+    ours += t1 - t0;
+    plain += t2 - t1;
+    layer += t3 - t2;
+    state.SetIterationTime(t1 - t0);
+  }
+  const double it = double(state.iterations());
+  state.counters["run_ms"] = 1000 * ours / it;
+  state.counters["run_first_ms"] = 1000 * firstRun;
+  state.counters["plain_ms"] = 1000 * plain / it;
+  state.counters["layer_pdf_ms"] = 1000 * layer / it;
+  state.counters["pages_per_s"] = kPlainPages * it / ours;
+  state.counters["plain_pages_per_s"] = kPlainPages * it / plain;
+  state.counters["ratio"] = ours / plain;
+  state.counters["layer_pdf_ratio"] = layer / plain;
+  // The first run takes the memory of its pages (some 67 MB) fresh from the
+  // system; the runs after it reuse what the one before freed.
+  const double laterRatio = it > 1 ? (ours - firstRun) / (plain - firstPlain) : 0.0;
+  state.counters["later_ratio"] = laterRatio;
+  std::fprintf(stderr,
+               "table run to PDF: %.1f ms (the first %.1f ms), %.0f pages/s; plain QPdfWriter %.1f ms (the first "
+               "%.1f ms), %.0f pages/s; ratio %.3f, without the first runs %.3f (the page layer's PDF alone %.1f "
+               "ms, %.3f)\n",
+               1000 * ours / it, 1000 * firstRun, kPlainPages * it / ours, 1000 * plain / it, 1000 * firstPlain,
+               kPlainPages * it / plain, ours / plain, laterRatio, 1000 * layer / it, layer / plain);
+  if (ours > 1.2 * plain)
+    state.SkipWithError("the run takes more than 1.2 times the plain PDF writer's time");
+}
+
 BENCHMARK(BM_TableReportToPdf)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RemoveEmptyColumnsAndRecords)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_TableRunAgainstPlainPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

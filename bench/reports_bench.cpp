@@ -15,6 +15,10 @@
 // text table; the printed report within twice the page layer alone drawing
 // the same lines.
 //
+// A report with a condition, a grouping and totals over 100 000 and
+// 1 000 000 rows against SQLite's GROUP BY of the same rows (see
+// BM_GroupedReportAgainstSqlite; at most 0.8 of SQLite's time).
+//
 // The spreadsheet export of 100 000 rows of 10 fields within 1.5 times the
 // spreadsheet writer alone writing the same cells; the text-file lines at no
 // less than half the rate of the text table over the same rows.
@@ -40,12 +44,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -270,6 +277,229 @@ void BM_GroupedRunAgainstSort(benchmark::State& state) { runAgainstSort(state, t
 
 BENCHMARK(BM_ReportRunAgainstSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupedRunAgainstSort)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A user report with a condition, a grouping and totals over the source
+// rows, against SQLite running the same query over the same rows (in-memory
+// database, C interface, prepared statement), once in SQLite's own text
+// order (the goal) and once with the report's case-sensitive text order
+// registered as the collation MODEL. Rows: ID, a department text
+// ("Отдел 0000" to "Отдел 0999"), a year (3), a month (12) and an amount with
+// two decimals, seeded. The report: the rows with Amount > 1000, grouped by
+// Dept and Year with the sum of Amount and the count of rows (both summed by
+// the totals row). The first iteration compares both sides' rows in order
+// (every group key, sum and count, and the totals) and stops with "RESULTS
+// DIFFER" when they differ. Goal at 1 000 000 rows: ours at most 0.8 of
+// SQLite's time.
+
+[[noreturn]] void resultsDiffer(const char* what, int row)
+{
+  std::fprintf(stderr, "\nRESULTS DIFFER: %s (row %d)\n", what, row);
+  std::abort();
+}
+
+int modelCollation(void*, int na, const void* a, int nb, const void* b)
+{
+  return DataSet::compareText(QStringView(static_cast<const char16_t*>(a), na / 2),
+                              QStringView(static_cast<const char16_t*>(b), nb / 2), true);
+}
+
+struct GroupedRow {
+  QString dept; // empty in the totals row
+  qint64 year = 0;
+  double sum = 0;
+  double count = 0;
+};
+
+void describeGrouped(TSprDescription& d)
+{
+  const struct {
+    const char* name;
+    int type;
+  } defs[] = {{"ID", 4}, {"Dept", 7}, {"Year", 4}, {"Month", 4}, {"Amount", 10}};
+  for (const auto& def : defs) {
+    auto f = std::make_unique<TFieldRef>();
+    f->Name = QLatin1String(def.name);
+    f->FieldType = def.type;
+    f->Width = 20;
+    f->Visible = true;
+    f->Number = d.Fields.Count() + 1;
+    f->Tag = f->Number;
+    d.Fields.Add(std::move(f));
+  }
+  auto c = std::make_unique<TCondition>();
+  c->SetField(d.Fields.FindByFieldName(QStringLiteral("Amount")));
+  c->Operator = 2;
+  c->Value = QStringLiteral("1000");
+  d.Conditions.Add(std::move(c));
+  for (const char* name : {"Dept", "Year"}) {
+    auto g = std::make_unique<TGroupBy>();
+    g->SetField(d.Fields.FindByFieldName(QLatin1String(name)));
+    d.GroupBy.Add(std::move(g));
+  }
+  for (const auto& [kind, name] : {std::pair{1, "Total"}, std::pair{3, "Cnt"}}) {
+    auto t = std::make_unique<TSprTables>();
+    t->Kind = kind;
+    t->Sum = true;
+    t->TableFieldNameForFmla = QLatin1String(name);
+    t->Tag = d.TableColumns.Count() + 100;
+    t->SetField(d.Fields.FindByFieldName(QStringLiteral("Amount")));
+    d.TableColumns.Add(std::move(t));
+  }
+  d.RebuildResultTable();
+}
+
+struct GroupedFixture {
+  MemDataSet source;
+  sqlite3* lite = nullptr;
+  ~GroupedFixture() { sqlite3_close(lite); }
+};
+
+void fillGrouped(GroupedFixture& f, int rows)
+{
+  MemDataSet& s = f.source;
+  s.addField(QStringLiteral("ID"), FieldType::Integer);
+  s.addField(QStringLiteral("Dept"), FieldType::String, 20);
+  s.addField(QStringLiteral("Year"), FieldType::Integer);
+  s.addField(QStringLiteral("Month"), FieldType::Integer);
+  s.addField(QStringLiteral("Amount"), FieldType::Float);
+  s.open();
+  sqlite3_open(":memory:", &f.lite);
+  sqlite3_create_collation(f.lite, "MODEL", SQLITE_UTF16, nullptr, modelCollation);
+  sqlite3_exec(f.lite, "CREATE TABLE T (ID INTEGER, Dept TEXT, Year INTEGER, Month INTEGER, Amount DOUBLE)", nullptr,
+               nullptr, nullptr);
+  sqlite3_exec(f.lite, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(f.lite, "INSERT INTO T VALUES (?, ?, ?, ?, ?)", -1, &ins, nullptr);
+  std::mt19937 gen(20261215);
+  s.disableControls();
+  for (int i = 0; i < rows; ++i) {
+    const QString dept = QStringLiteral("Отдел %1").arg(int(gen() % 1000), 4, 10, QLatin1Char('0'));
+    const int year = 2024 + int(gen() % 3), month = 1 + int(gen() % 12);
+    const double amount = double(gen() % 500000) / 100.0;
+    s.append();
+    s.field(0)->setAsInteger(i + 1);
+    s.field(1)->setAsString(dept);
+    s.field(2)->setAsInteger(year);
+    s.field(3)->setAsInteger(month);
+    s.field(4)->setAsFloat(amount);
+    s.post();
+    sqlite3_bind_int(ins, 1, i + 1);
+    sqlite3_bind_text16(ins, 2, dept.utf16(), int(dept.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins, 3, year);
+    sqlite3_bind_int(ins, 4, month);
+    sqlite3_bind_double(ins, 5, amount);
+    if (sqlite3_step(ins) != SQLITE_DONE)
+      resultsDiffer("insert", i);
+    sqlite3_reset(ins);
+  }
+  s.enableControls();
+  s.squeeze();
+  sqlite3_finalize(ins);
+  sqlite3_exec(f.lite, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// Our side: the run of the description, every row of its result read.
+std::vector<GroupedRow> runGrouped(DataSet& source)
+{
+  TSprDescription d;
+  describeGrouped(d);
+  if (!TRepDog().RunDescription(d, source) || !d.HasTotals)
+    resultsDiffer("the report run failed or gave no totals", 0);
+  const DataSet& g = *d.ResultTable();
+  const Field* dept = g.fieldByName(QStringLiteral("Dept"));
+  const Field* year = g.fieldByName(QStringLiteral("Year"));
+  const Field* total = g.fieldByName(QStringLiteral("Total"));
+  const Field* cnt = g.fieldByName(QStringLiteral("Cnt"));
+  std::vector<GroupedRow> rows(std::size_t(g.recordCount()));
+  for (int i = 0; i < g.recordCount(); ++i)
+    rows[std::size_t(i)] = {g.valueAt(i, dept).toString(), g.valueAt(i, year).toLongLong(),
+                            g.valueAt(i, total).toDouble(), g.valueAt(i, cnt).toDouble()};
+  return rows;
+}
+
+// SQLite's side: the groups in order, then the totals row over them.
+std::vector<GroupedRow> queryGrouped(sqlite3* lite, bool modelCollation)
+{
+  static const char* const sql[2] = {
+      "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
+      "WHERE Amount > ?1 GROUP BY Dept, Year) "
+      "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C) FROM G "
+      "ORDER BY K, Dept, Year",
+      "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
+      "WHERE Amount > ?1 GROUP BY Dept COLLATE MODEL, Year) "
+      "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C) FROM G "
+      "ORDER BY K, Dept COLLATE MODEL, Year"};
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(lite, sql[modelCollation ? 1 : 0], -1, &q, nullptr) != SQLITE_OK)
+    resultsDiffer(sqlite3_errmsg(lite), 0);
+  sqlite3_bind_double(q, 1, 1000.0);
+  std::vector<GroupedRow> rows;
+  int rc = 0;
+  while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q, 1));
+    rows.push_back({text ? QString::fromUtf16(text, sqlite3_column_bytes16(q, 1) / 2) : QString(),
+                    sqlite3_column_int64(q, 2), sqlite3_column_double(q, 3), sqlite3_column_double(q, 4)});
+  }
+  if (rc != SQLITE_DONE)
+    resultsDiffer(sqlite3_errmsg(lite), int(rows.size()));
+  sqlite3_finalize(q);
+  return rows;
+}
+
+void compareGrouped(const std::vector<GroupedRow>& ours, const std::vector<GroupedRow>& lite)
+{
+  if (ours.size() != lite.size() || ours.size() < 2)
+    resultsDiffer("row count", int(ours.size()));
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    const GroupedRow& a = ours[i];
+    const GroupedRow& b = lite[i];
+    if (a.dept != b.dept || a.year != b.year)
+      resultsDiffer("group key", int(i));
+    if (std::fabs(a.sum - b.sum) > 0.005)
+      resultsDiffer("sum", int(i));
+    if (a.count != b.count)
+      resultsDiffer("count", int(i));
+  }
+}
+
+void BM_GroupedReportAgainstSqlite(benchmark::State& state)
+{
+  const int rows = int(state.range(0));
+  const bool modelCollation = state.range(1) != 0;
+  GroupedFixture f;
+  fillGrouped(f, rows);
+  // One untimed run of each side first: the process's first tables of this
+  // size fault their fresh memory in page by page.
+  compareGrouped(runGrouped(f.source), queryGrouped(f.lite, modelCollation));
+  double ours = 0, lite = 0;
+  bool compared = false;
+  for (auto _ : state) {
+    double t = BenchSupport::cpuNow();
+    const std::vector<GroupedRow> a = runGrouped(f.source);
+    ours += BenchSupport::cpuNow() - t;
+    t = BenchSupport::cpuNow();
+    const std::vector<GroupedRow> b = queryGrouped(f.lite, modelCollation);
+    lite += BenchSupport::cpuNow() - t;
+    if (!compared) {
+      compareGrouped(a, b);
+      compared = true;
+    }
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = 1000 * ours / n;
+  state.counters["sqlite_ms"] = 1000 * lite / n;
+  state.counters["ratio"] = ours / lite;
+  std::fprintf(stderr, "grouped report, %d rows, %s: ours %.1f ms, SQLite %.1f ms, ratio %.3f\n", rows,
+               modelCollation ? "COLLATE MODEL" : "binary", 1000 * ours / n, 1000 * lite / n, ours / lite);
+}
+
+BENCHMARK(BM_GroupedReportAgainstSqlite)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgNames({"rows", "model_collation"})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(3);
 
 constexpr int TextRows = 100000;
 

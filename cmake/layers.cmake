@@ -20,6 +20,7 @@ set(layers
   shared/nomenclature
   shared/shell
   print/services          # Lumeno: run parameters, text templates, template-function calls
+  print/elements          # Lumeno: the elements' XML texts, one plain class each (engine and designer share them)
   print/engine            # Lumeno: the print-description engine
   print/designer          # Lumeno: the print-description designer and its dialogs
   dataset/operations      # Gravik: the dataset operations and their settings dialogs

@@ -237,12 +237,12 @@ void TDescPrintModel::AddDerivedTable(int typeIdx, const QString& text)
     case 14: {
       TTransposeRow transpose;
       transpose.LoadFromXML(text);
-      if (transpose.TableName.isEmpty())
+      if (transpose.element.tableName.isEmpty())
         return;
       transpose.dataSet = table.get();
       transpose.PrepareFields(master_, fieldCategoriesXML_);
       transpose.Fill(master_, fieldCategoriesXML_);
-      namedTables_.append({transpose.TableName, table.get()});
+      namedTables_.append({transpose.element.tableName, table.get()});
       break;
     }
     case 15: {
@@ -261,9 +261,9 @@ void TDescPrintModel::AddDerivedTable(int typeIdx, const QString& text)
       outer.LoadFromXML(text);
       outer.dataSet = table.get();
       // A table its source did not fill is not offered.
-      if (outer.ObjectName.isEmpty() || !outer.Fill())
+      if (outer.element.objectName.isEmpty() || !outer.Fill())
         return;
-      namedTables_.append({outer.ObjectName, table.get()});
+      namedTables_.append({outer.element.objectName, table.get()});
       break;
     }
     }

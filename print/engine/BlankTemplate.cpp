@@ -25,31 +25,15 @@ void TBlankTemplate::LoadFromXML(const QString& text)
   const auto root = QorXmlNode::parse(text, &error);
   if (!root)
     throw EQorException(error);
-  ObjectName = root->hasAttribute(QStringLiteral("ObjectName")) ? root->attribute(QStringLiteral("ObjectName"))
-                                                                 : DefaultObjectName();
-  BlankTemplateID = 0;
-  if (root->hasAttribute(QStringLiteral("BlankTemplateID"))) {
-    bool ok = false;
-    BlankTemplateID = root->attribute(QStringLiteral("BlankTemplateID")).trimmed().toInt(&ok);
-    if (!ok)
-      throw EConvertError(QStringLiteral("\"%1\" не е цяло число (атрибут BlankTemplateID)!")
-                              .arg(root->attribute(QStringLiteral("BlankTemplateID"))));
-  }
-}
-
-QString TBlankTemplate::SaveToXML() const
-{
-  QorXmlNode root(QStringLiteral("BlankTemplate"));
-  root.setAttribute(QStringLiteral("ObjectTypeIdx"), 17);
-  root.setAttribute(QStringLiteral("ObjectName"), ObjectName);
-  root.setAttribute(QStringLiteral("BlankTemplateID"), BlankTemplateID);
-  return root.toString();
+  TBlankTemplateElement read;
+  read.ReadNode(*root, TElementReading::Run);
+  element = read;
 }
 
 QString TBlankTemplate::LoadDescription() const
 {
   const auto rows =
-      CreatePackAdoDataSetByCommand(QStringLiteral("SELECT Description FROM Zorv_Blanks WHERE ID = ?"), {BlankTemplateID});
+      CreatePackAdoDataSetByCommand(QStringLiteral("SELECT Description FROM Zorv_Blanks WHERE ID = ?"), {element.blankTemplateID});
   rows->first();
   if (rows->eof())
     return QString();

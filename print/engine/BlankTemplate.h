@@ -10,6 +10,8 @@
 
 #include "lumeno_global.h"
 
+#include "DataElements.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -20,13 +22,17 @@ class QorXmlNode;
 // EQorSqlError on a failure).
 LUMENO_EXPORT void EnsureBlanksTable(const QSqlDatabase& db);
 
+// Runs the element the designer edits (TBlankTemplateElement, read the
+// engine's way).
 class LUMENO_EXPORT TBlankTemplate {
 public:
-  static QString DefaultObjectName() { return QStringLiteral("Макет"); }
+  static QString DefaultObjectName() { return TBlankTemplateElement::DefaultName(); }
 
+  // Raises for a text that is not XML; the root's name is not looked at.
   // ObjectName absent: "Макет"; BlankTemplateID absent: 0.
   void LoadFromXML(const QString& text);
-  QString SaveToXML() const;
+  // The element's text as the designer writes it.
+  QString SaveToXML() const { return element.ToXML(); }
   // The stored description of BlankTemplateID on the shared connection;
   // empty when there is no such row.
   QString LoadDescription() const;
@@ -35,8 +41,7 @@ public:
   // Gives the number inserted. A description that cannot be parsed raises.
   int InsertDescription(QorXmlNode& node) const;
 
-  QString ObjectName = DefaultObjectName();
-  int BlankTemplateID = 0;
+  TBlankTemplateElement element;
 };
 
 // The warning of a template that would be inserted into itself.

@@ -42,55 +42,11 @@ void TBlobFileOperation::LoadFromXML(const QString& text)
   const auto node = QorXmlNode::parse(text, &error);
   if (!node)
     throw EQorException(error);
-  const auto textOf = [&](const char* name, const QString& absent = QString()) {
-    return TPrintData::AttrOrDefault(*node, QLatin1String(name), absent);
-  };
-  const auto flag = [&](const char* name, bool absent) {
-    return TPrintData::AttrAsBool(*node, QLatin1String(name), absent);
-  };
-  objectName = textOf("ObjectName", BlobS("Операция с поле(blob)/Файл"));
-  showInCopies = textOf("ShowInCopies");
-  SetCopies(showInCopies);
-  printKind = TPrintData::StrToPrintKind(textOf("PrintKind"));
-  sourceType = TPrintData::AttrAsInteger(*node, QStringLiteral("SourceType"));
-  sourceLocation = textOf("SourceLocation");
-  operationType = TPrintData::AttrAsInteger(*node, QStringLiteral("OperationType"));
-  destLocation = textOf("DestLocation");
-  fixedPath = flag("FixedPath", true);
-  messageOnSuccess = flag("MessageOnSuccess", false);
-  messageOnSuccessText = textOf("MessageOnSuccessText");
-  warnOnExistingFile = flag("WarnOnExistingFile", false);
-  dontShowError = flag("DontShowError", true);
-  askOnExecute = flag("AskOnExecute", false);
-  askOnExecuteText = textOf("AskOnExecuteText");
-  execExtCommand = flag("ExecExtCommand", false);
-  execExtCommandText = textOf("ExecExtCommandText");
-}
-
-QString TBlobFileOperation::SaveToXML() const
-{
-  QorXmlNode node(QStringLiteral("BlobFileOperation"));
-  const auto flag = [&](const char* name, bool value) {
-    node.setAttribute(QLatin1String(name), value ? QStringLiteral("True") : QStringLiteral("False"));
-  };
-  node.setAttribute(QStringLiteral("ObjectTypeIdx"), 13);
-  node.setAttribute(QStringLiteral("ObjectName"), objectName);
-  node.setAttribute(QStringLiteral("ShowInCopies"), showInCopies);
-  node.setAttribute(QStringLiteral("PrintKind"), TPrintData::PrintKindToStr(printKind));
-  node.setAttribute(QStringLiteral("SourceType"), sourceType);
-  node.setAttribute(QStringLiteral("SourceLocation"), sourceLocation);
-  node.setAttribute(QStringLiteral("OperationType"), operationType);
-  node.setAttribute(QStringLiteral("DestLocation"), destLocation);
-  flag("FixedPath", fixedPath);
-  flag("MessageOnSuccess", messageOnSuccess);
-  node.setAttribute(QStringLiteral("MessageOnSuccessText"), messageOnSuccessText);
-  flag("WarnOnExistingFile", warnOnExistingFile);
-  flag("DontShowError", dontShowError);
-  flag("AskOnExecute", askOnExecute);
-  node.setAttribute(QStringLiteral("AskOnExecuteText"), askOnExecuteText);
-  flag("ExecExtCommand", execExtCommand);
-  node.setAttribute(QStringLiteral("ExecExtCommandText"), execExtCommandText);
-  return node.toString();
+  TBlobFileOperationElement read = TBlobFileOperationElement::RunDefaults();
+  read.ReadNode(*node, TElementReading::Run);
+  element = read;
+  SetCopies(element.showInCopies);
+  printKind = element.printKind;
 }
 
 void TBlobFileOperation::Execute()
@@ -100,28 +56,28 @@ void TBlobFileOperation::Execute()
     ExpandText(out, false);
     return out.trimmed();
   };
-  source_ = expanded(sourceLocation);
-  destination_ = expanded(destLocation);
-  const QString successText = expanded(messageOnSuccessText);
-  const QString question = expanded(askOnExecuteText);
-  if (askOnExecute && MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
+  source_ = expanded(element.sourceLocation);
+  destination_ = expanded(element.destLocation);
+  const QString successText = expanded(element.messageOnSuccessText);
+  const QString question = expanded(element.askOnExecuteText);
+  if (element.askOnExecute && MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
     return;
   try {
     bool done = false;
-    if (sourceType == 0) {
+    if (element.sourceType == 0) {
       const Field* field = context_.master && !source_.isEmpty() ? context_.master->findField(source_) : nullptr;
       if (field && !field->isNull() && !field->asBytes().isEmpty())
-        done = operationType == 0 ? SaveBlobToFile(QString()) : RunBlobOperation();
-    } else if (sourceType == 1) {
+        done = element.operationType == 0 ? SaveBlobToFile(QString()) : RunBlobOperation();
+    } else if (element.sourceType == 1) {
       if (!source_.isEmpty() && QFileInfo(source_).isFile())
-        done = operationType == 0 ? CopySourceFile() : RunFileOperation();
+        done = element.operationType == 0 ? CopySourceFile() : RunFileOperation();
     }
     if (!done)
       return;
-    if (execExtCommand) {
+    if (element.execExtCommand) {
       // Split first, then filled word by word: a value stays one argument.
       const QStringList words =
-          CommandWordsWithValues(execExtCommandText, [this](const QString& word) -> std::optional<QString> {
+          CommandWordsWithValues(element.execExtCommandText, [this](const QString& word) -> std::optional<QString> {
             QString out = word;
             ExpandText(out, false);
             return ReplaceCodes(out, context_.master, context_.params, context_.variables);
@@ -129,11 +85,11 @@ void TBlobFileOperation::Execute()
       if (!words.isEmpty())
         StartLogged(words.first(), words.mid(1));
     }
-    if (messageOnSuccess)
+    if (element.messageOnSuccess)
       MessageDlgQor(successText, mtInformation, mbOK, 0, mrOk);
   } catch (const std::exception& e) {
-    if (!dontShowError)
-      ShowErrorMsg(BlobS("Възникнала е грешка при изпълнение на операция \"%1\"!").arg(objectName),
+    if (!element.dontShowError)
+      ShowErrorMsg(BlobS("Възникнала е грешка при изпълнение на операция \"%1\"!").arg(element.objectName),
                    QString::fromUtf8(e.what()));
   }
 }
@@ -150,7 +106,7 @@ QByteArray TBlobFileOperation::BlobBytes() const
 
 QString TBlobFileOperation::ChosenTarget() const
 {
-  if (fixedPath)
+  if (element.fixedPath)
     return destination_;
   const QString chosen = AskSaveFileName(destination_, QString());
   return chosen.isEmpty() ? destination_ : chosen;
@@ -158,7 +114,7 @@ QString TBlobFileOperation::ChosenTarget() const
 
 bool TBlobFileOperation::MayReplace(const QString& target) const
 {
-  if (!warnOnExistingFile || !QFileInfo::exists(target))
+  if (!element.warnOnExistingFile || !QFileInfo::exists(target))
     return true;
   return MessageDlgQor(BlobS("Файлът %1 вече съществува! Желаете ли да го препокриете?").arg(target), mtConfirmation,
                        mbYes | mbNo, 0, mrNo) == mrYes;
@@ -185,7 +141,7 @@ bool TBlobFileOperation::RunBlobOperation()
     QFile::remove(file);
     throw;
   }
-  switch (operationType) {
+  switch (element.operationType) {
   case 1:
     return ExecuteFile(file, QString(), QString(), 1) > 32;
   case 2:
@@ -230,7 +186,7 @@ bool TBlobFileOperation::CopySourceFile()
 
 bool TBlobFileOperation::RunFileOperation()
 {
-  switch (operationType) {
+  switch (element.operationType) {
   case 1:
     return ExecuteFile(source_, QString(), QString(), 1) > 32;
   case 2:

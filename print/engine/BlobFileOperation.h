@@ -12,11 +12,14 @@
 // shell. Every start of a command, delete and move is logged. Errors are
 // shown unless DontShowError; the run goes on either way.
 
+#include "LayoutElements.h"
 #include "PrintObj.h"
 
 // Operation numbers: with a blob source 0 write to the destination,
 // 1 open, 2 print, 3 start, 4 and 5 only write to the export folder; with a
 // file source 0 copy, 1 open, 2 print, 3 start, 4 delete, 5 move.
+// It runs the element the designer edits (TBlobFileOperationElement, read
+// the engine's way).
 class LUMENO_EXPORT TBlobFileOperation : public TPrintObj {
 public:
   explicit TBlobFileOperation(const TPrintContext& context);
@@ -24,25 +27,14 @@ public:
   void PrintToReport() override { Execute(); }
   void PrintToText(TTextTarget) override { Execute(); }
 
+  // Raises EQorException for a text that is not XML; the root's name is not
+  // looked at.
   void LoadFromXML(const QString& text);
-  QString SaveToXML() const;
+  // The element's text as the designer writes it.
+  QString SaveToXML() const { return element.ToXML(); }
   void Execute();
 
-  QString objectName = QStringLiteral("Операция с поле(blob)/Файл");
-  QString showInCopies;
-  int sourceType = 0;
-  QString sourceLocation;
-  int operationType = 0;
-  QString destLocation;
-  bool fixedPath = true;
-  bool messageOnSuccess = false;
-  QString messageOnSuccessText;
-  bool warnOnExistingFile = false;
-  bool dontShowError = true;
-  bool askOnExecute = false;
-  QString askOnExecuteText;
-  bool execExtCommand = false;
-  QString execExtCommandText;
+  TBlobFileOperationElement element = TBlobFileOperationElement::RunDefaults();
 
 private:
   // Writes the blob to target, or (empty) to the destination after the save

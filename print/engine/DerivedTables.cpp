@@ -17,33 +17,6 @@ QString DerivedText(const char* text)
   return QString::fromUtf8(text);
 }
 
-QString Required(const QorXmlNode& node, const QString& name)
-{
-  const QString value = node.attribute(name);
-  if (value.isNull())
-    throw EConvertError(DerivedText("Липсва задължителен атрибут \"%1\" в \"%2\"!").arg(name, node.name()));
-  return value;
-}
-
-int RequiredInt(const QorXmlNode& node, const QString& name)
-{
-  bool ok = false;
-  const QString text = Required(node, name);
-  const int value = text.trimmed().toInt(&ok);
-  if (!ok)
-    throw EConvertError(DerivedText("\"%1\" не е цяло число (атрибут %2)!").arg(text, name));
-  return value;
-}
-
-int OptionalInt(const QorXmlNode& node, const QString& name, int defaultValue)
-{
-  if (!node.hasAttribute(name))
-    return defaultValue;
-  bool ok = false;
-  const int value = node.attribute(name).trimmed().toInt(&ok);
-  return ok ? value : defaultValue;
-}
-
 std::unique_ptr<QorXmlNode> Parse(const QString& text)
 {
   QString error;
@@ -95,22 +68,9 @@ void TTransposeRow::LoadFromXML(const QString& text)
   const auto root = Parse(text);
   if (root->name() != QLatin1String("TransposeRow"))
     return;
-  ObjectName = root->hasAttribute(QStringLiteral("ObjectName")) ? root->attribute(QStringLiteral("ObjectName"))
-                                                                 : DefaultObjectName();
-  TableName = Required(*root, QStringLiteral("TableName"));
-  Category = Required(*root, QStringLiteral("Category"));
-  TypeFields = RequiredInt(*root, QStringLiteral("TypeFields"));
-}
-
-QString TTransposeRow::SaveToXML() const
-{
-  QorXmlNode root(QStringLiteral("TransposeRow"));
-  root.setAttribute(QStringLiteral("ObjectTypeIdx"), 14);
-  root.setAttribute(QStringLiteral("ObjectName"), ObjectName);
-  root.setAttribute(QStringLiteral("TableName"), TableName);
-  root.setAttribute(QStringLiteral("Category"), Category);
-  root.setAttribute(QStringLiteral("TypeFields"), TypeFields);
-  return root.toString();
+  TTransposeRowElement read = TTransposeRowElement::RunDefaults();
+  read.ReadNode(*root, TElementReading::Run);
+  element = read;
 }
 
 void TTransposeRow::PrepareFields(DataSet* master, const QString& categories)
@@ -123,7 +83,7 @@ void TTransposeRow::PrepareFields(DataSet* master, const QString& categories)
         fields << master->field(i);
     } else if (!categories.trimmed().isEmpty()) {
       const auto root = Parse(categories);
-      if (const QorXmlNode* category = FindCategory(root.get(), Category)) {
+      if (const QorXmlNode* category = FindCategory(root.get(), element.category)) {
         for (const QorXmlNode* child : category->childElements()) {
           if (Field* f = master->findField(child->name()))
             fields << f;
@@ -145,7 +105,7 @@ void TTransposeRow::PrepareFields(DataSet* master, const QString& categories)
     dataSet->addField(QStringLiteral("Code"), FieldType::WideString, 10)->setDisplayLabel(DerivedText("Код"));
   dataSet->addField(QStringLiteral("Field"), FieldType::WideString, 50)->setDisplayLabel(DerivedText("Поле"));
   Field* value = nullptr;
-  switch (TypeFields) {
+  switch (element.typeFields) {
   case 0:
     value = dataSet->addField(QStringLiteral("Value"), FieldType::WideString, 50);
     break;
@@ -191,7 +151,7 @@ void TTransposeRow::Fill(DataSet* master, const QString& categories)
     if (code)
       code->setAsString(codeText);
     label->setAsString(f.displayLabel());
-    if (TypeFields == 0)
+    if (element.typeFields == 0)
       value->setAsString(f.editText());
     else
       value->setValue(f.value());
@@ -199,15 +159,15 @@ void TTransposeRow::Fill(DataSet* master, const QString& categories)
   };
   if (IsAllCategories()) {
     for (int i = 0; i < master->fieldCount(); ++i) {
-      if (PassesFilter(*master->field(i), TypeFields))
+      if (PassesFilter(*master->field(i), element.typeFields))
         append(*master->field(i), QString());
     }
   } else if (!categories.trimmed().isEmpty()) {
     const auto root = Parse(categories);
-    if (const QorXmlNode* category = FindCategory(root.get(), Category)) {
+    if (const QorXmlNode* category = FindCategory(root.get(), element.category)) {
       for (const QorXmlNode* child : category->childElements()) {
         const Field* f = master->findField(child->name());
-        if (f && PassesFilter(*f, TypeFields))
+        if (f && PassesFilter(*f, element.typeFields))
           append(*f, child->attribute(QStringLiteral("Code")));
       }
     }
@@ -226,9 +186,7 @@ TFixTable::~TFixTable() = default;
 void TFixTable::LoadFromXML(const QString& text)
 {
   elementText = text;
-  const auto root = Parse(text);
-  ObjectName = root->hasAttribute(QStringLiteral("ObjectName")) ? root->attribute(QStringLiteral("ObjectName"))
-                                                                 : DefaultObjectName();
+  ObjectName = FixTableElementName(*Parse(text));
 }
 
 void TFixTable::PrepareStructure() { PrepareFixTable(elementText, true, false, *dataSet); }
@@ -258,19 +216,16 @@ TTableOuterData::~TTableOuterData() = default;
 
 void TTableOuterData::LoadFromXML(const QString& text)
 {
-  elementText = text;
   const auto root = Parse(text);
-  ObjectName = root->hasAttribute(QStringLiteral("ObjectName")) ? root->attribute(QStringLiteral("ObjectName"))
-                                                                 : DefaultObjectName();
-  SourceType = OptionalInt(*root, QStringLiteral("SourceType"), 0);
-  SourceID = OptionalInt(*root, QStringLiteral("SourceID"), 0);
+  TTableOuterDataElement read;
+  read.ReadNode(*root, TElementReading::Run);
+  element = read;
 }
 
 QString TTableOuterData::PeriodParameters() const
 {
-  const auto root = Parse(elementText);
-  QString from = root->attribute(QStringLiteral("FromDate"));
-  QString to = root->attribute(QStringLiteral("ToDate"));
+  QString from = element.fromDate;
+  QString to = element.toDate;
   if (!from.isEmpty())
     expander_->ExpandText(from, true);
   if (!to.isEmpty())
@@ -290,27 +245,16 @@ QString TTableOuterData::PeriodParameters() const
 
 bool TTableOuterData::Fill()
 {
-  QString params;
+  const QString params = element.sourceType == 1 ? PeriodParameters() : QString();
   QStringList masterFields;
   QStringList detailFields;
-  if (!elementText.isEmpty()) {
-    const auto root = Parse(elementText);
-    SourceType = OptionalInt(*root, QStringLiteral("SourceType"), 0);
-    SourceID = OptionalInt(*root, QStringLiteral("SourceID"), 0);
-    if (SourceType == 1)
-      params = PeriodParameters();
-    if (master_) {
-      if (const QorXmlNode* fields = root->firstChildElement(QStringLiteral("Fields"))) {
-        for (const QorXmlNode* pair : fields->childElements()) {
-          if (pair->name() != QLatin1String("Pair"))
-            continue;
-          masterFields << pair->attribute(QStringLiteral("MasterField"));
-          detailFields << pair->attribute(QStringLiteral("DetailField"));
-        }
-      }
+  if (master_) {
+    for (const auto& [masterField, detailField] : element.pairs) {
+      masterFields << masterField;
+      detailFields << detailField;
     }
   }
-  const bool filled = OuterDataFillTableBySourceKindAndID(dataSet, SourceType, SourceID, params);
+  const bool filled = OuterDataFillTableBySourceKindAndID(dataSet, element.sourceType, element.sourceID, params);
   if (filled && master_ && !masterFields.isEmpty() && !detailFields.isEmpty())
     dataSet->setMaster(master_, masterFields.join(QLatin1Char(';')), detailFields.join(QLatin1Char(';')));
   return filled;

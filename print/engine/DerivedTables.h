@@ -15,6 +15,7 @@
 // TPrintObjPom is the element that prints nothing; the fixed and outer-data
 // tables use one to expand codes in their texts.
 
+#include "DataElements.h"
 #include "PrintObj.h"
 #include "PrintValues.h"
 #include "lumeno_global.h"
@@ -34,16 +35,19 @@ public:
   void PrintToText(TTextTarget) override {}
 };
 
+// Runs the element the designer edits (TTransposeRowElement, read the
+// engine's way).
 class LUMENO_EXPORT TTransposeRow : public TAddTable {
 public:
   static QString AllCategories() { return QStringLiteral("Всички"); }
-  static QString DefaultObjectName() { return QStringLiteral("Транспониране на реда"); }
+  static QString DefaultObjectName() { return TTransposeRowElement::DefaultName(); }
 
   // Nothing for a root other than TransposeRow; TableName, Category and
   // TypeFields are required (EConvertError naming the one missing).
   void LoadFromXML(const QString& text);
-  QString SaveToXML() const;
-  bool IsAllCategories() const { return Category == AllCategories(); }
+  // The element's text as the designer writes it.
+  QString SaveToXML() const { return element.ToXML(); }
+  bool IsAllCategories() const { return element.category == AllCategories(); }
 
   // Makes the table's fields for the master and the categories document (a
   // document that cannot be parsed raises).
@@ -51,24 +55,23 @@ public:
   // The rows of the master's current record.
   void Fill(DataSet* master, const QString& fieldCategories);
 
-  QString Name() const override { return TableName; }
+  QString Name() const override { return element.tableName; }
   void Refresh(DataSet* master, DataSet* params, const TNamedTables& tables) override;
 
-  QString ObjectName = DefaultObjectName();
-  QString TableName;
-  QString Category;
-  int TypeFields = 0;
+  TTransposeRowElement element = TTransposeRowElement::RunDefaults();
   // The categories document the run hands over.
   QString fieldCategories;
 };
 
 class LUMENO_EXPORT TFixTable : public TAddTable {
 public:
-  static QString DefaultObjectName() { return QStringLiteral("Фиксирана таблица"); }
+  static QString DefaultObjectName() { return FixTableDefaultName(); }
   explicit TFixTable(const TPrintContext& context);
   ~TFixTable() override;
 
-  // Keeps the element text (the fixed-table document) and reads ObjectName.
+  // Keeps the element text (the fixed-table document) and reads ObjectName
+  // as the designer names it (FixTableElementName); a text that is not XML
+  // raises.
   void LoadFromXML(const QString& text);
   // The fields of the document, no rows.
   void PrepareStructure();
@@ -87,12 +90,15 @@ private:
   std::unique_ptr<TPrintObjPom> expander_;
 };
 
+// Runs the element the designer edits (TTableOuterDataElement, read the
+// engine's way).
 class LUMENO_EXPORT TTableOuterData : public TAddTable {
 public:
-  static QString DefaultObjectName() { return QStringLiteral("Таблица (външен източник)"); }
+  static QString DefaultObjectName() { return TTableOuterDataElement::DefaultName(); }
   explicit TTableOuterData(const TPrintContext& context);
   ~TTableOuterData() override;
 
+  // Raises for a text that is not XML; the root's name is not looked at.
   void LoadFromXML(const QString& text);
   // Fills the table from its source; false when the source gave nothing
   // (no source, a missing module, a failed report).
@@ -101,14 +107,11 @@ public:
   // "ToDate=<day>"; empty without both dates or when one is no date.
   QString PeriodParameters() const;
 
-  QString Name() const override { return ObjectName; }
+  QString Name() const override { return element.objectName; }
   // Filled once per run; the master link follows the master's row.
   void Refresh(DataSet*, DataSet*, const TNamedTables&) override {}
 
-  QString ObjectName = DefaultObjectName();
-  QString elementText;
-  int SourceType = 0;
-  int SourceID = 0;
+  TTableOuterDataElement element;
 
 private:
   std::unique_ptr<TPrintObjPom> expander_;

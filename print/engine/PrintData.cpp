@@ -18,6 +18,7 @@
 #include "BlobFileOperation.h"
 #include "DerivedTables.h"
 #include "DetailBlank.h"
+#include "ElementTexts.h"
 #include "ExcelExport2U.h"
 #include "QorWorkbook.h"
 #include "PrintImage.h"
@@ -71,19 +72,6 @@ struct CanvasState {
   double top;
   bool atLineTop;
 };
-
-// An attribute read as a number; a text that is not one raises EConvertError.
-template <typename T, typename Reader>
-T ReadNumber(const QorXmlNode& node, const QString& name, T defaultValue, Reader reader)
-{
-  if (!node.hasAttribute(name))
-    return defaultValue;
-  bool ok = false;
-  const T value = reader(node.attribute(name), &ok);
-  if (!ok)
-    throw EConvertError(S("\"%1\" не е число (атрибут %2)!").arg(node.attribute(name), name));
-  return value;
-}
 
 // Puts the page's margins back when it goes out of scope.
 struct MarginsBack {
@@ -229,28 +217,17 @@ QString TPrintData::AttrOrDefault(const QorXmlNode& node, const QString& name, c
 
 double TPrintData::AttrAsReal(const QorXmlNode& node, const QString& name, double defaultValue)
 {
-  return ReadNumber(node, name, defaultValue, [](const QString& text, bool* ok) { return StrToFloatQor(text, ok); });
+  return ElementRunReal(node, name, defaultValue);
 }
 
 int TPrintData::AttrAsInteger(const QorXmlNode& node, const QString& name, int defaultValue)
 {
-  return ReadNumber(node, name, defaultValue, [](const QString& text, bool* ok) { return text.trimmed().toInt(ok); });
+  return ElementRunInt(node, name, defaultValue);
 }
 
 bool TPrintData::AttrAsBool(const QorXmlNode& node, const QString& name, bool defaultValue)
 {
-  if (!node.hasAttribute(name))
-    return defaultValue;
-  const QString text = node.attribute(name).trimmed();
-  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-    return true;
-  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-    return false;
-  bool ok = false;
-  const double number = StrToFloatQor(text, &ok);
-  if (!ok)
-    throw EConvertError(S("\"%1\" не е логическа стойност (атрибут %2)!").arg(text, name));
-  return number != 0;
+  return ElementRunBool(node, name, defaultValue);
 }
 
 QorPageFont TPrintData::ReadElementFont(const QorXmlNode& node, const QorPageFont& defaults)
@@ -280,18 +257,12 @@ int TPrintData::StrToAlign(const QString& text)
 
 int TPrintData::StrToPrintKind(const QString& text)
 {
-  static const char* const words[] = {"Header", "Footer", "Data", "OnNewPage", "PageHeader", "PageFooter"};
-  for (int i = 0; i < 6; ++i) {
-    if (text.compare(QLatin1String(words[i]), Qt::CaseInsensitive) == 0)
-      return i;
-  }
-  return pkData;
+  return PrintKindIndex(text);
 }
 
 QString TPrintData::PrintKindToStr(int kind)
 {
-  static const char* const words[] = {"Header", "Footer", "Data", "OnNewPage", "PageHeader", "PageFooter"};
-  return QLatin1String(kind >= 0 && kind <= 5 ? words[kind] : "Data");
+  return PrintKindWord(kind);
 }
 
 bool TPrintData::LoadDescription(const QString& description)
@@ -530,7 +501,7 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     auto data = std::make_unique<MemDataSet>();
     transpose->dataSet = data.get();
     if (tables_)
-      tables_->append({transpose->TableName, data.get()});
+      tables_->append({transpose->element.tableName, data.get()});
     derivedData_.push_back(std::move(data));
     transpose->PrepareFields(master_, fieldCategories_);
     transpose->Fill(master_, fieldCategories_);
@@ -559,7 +530,7 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     if (!outer->Fill())
       return;
     if (tables_)
-      tables_->append({outer->ObjectName, data.get()});
+      tables_->append({outer->element.objectName, data.get()});
     derivedData_.push_back(std::move(data));
     derivedTables.push_back(std::move(outer));
     return;
@@ -570,11 +541,11 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     TBlankTemplate blank;
     blank.LoadFromXML(node.toString());
     const QList<int> path = templatePaths_.value(&node);
-    if (path.contains(blank.BlankTemplateID)) {
+    if (path.contains(blank.element.blankTemplateID)) {
       // A template inside itself would be inserted without end.
       if (!templateWarned_) {
         templateWarned_ = true;
-        ShowWarningMsg(BlankTemplateSelfWarning(blank.BlankTemplateID));
+        ShowWarningMsg(BlankTemplateSelfWarning(blank.element.blankTemplateID));
       }
       return;
     }
@@ -585,7 +556,7 @@ void TPrintData::LoadElement(QorXmlNode& node, const QorPageFont& rootFont)
     int index = 0;
     while (index < parent->childCount() && parent->child(index) != &node)
       ++index;
-    const QList<int> inner = path + QList<int>{blank.BlankTemplateID};
+    const QList<int> inner = path + QList<int>{blank.element.blankTemplateID};
     for (int i = 1; i <= inserted && index + i < parent->childCount(); ++i)
       templatePaths_.insert(parent->child(index + i), inner);
     return;

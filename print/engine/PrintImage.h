@@ -12,6 +12,7 @@
 // nothing and the run goes on. A shape is a line, a rectangle, a rounded
 // rectangle or an ellipse with a pen and a brush. Neither writes text.
 
+#include "LayoutElements.h"
 #include "PrintObj.h"
 
 class QorXmlNode;
@@ -35,15 +36,18 @@ protected:
   void EvaluateEdges(bool endIsPosition);
 };
 
+// The picture runs the Image element the designer edits (TImageElement,
+// read the engine's way); its rectangle starts from the element's edges.
 class LUMENO_EXPORT TPrintImage : public TPrintFramed {
 public:
   explicit TPrintImage(const TPrintContext& context);
 
   void ReadNode(const QorXmlNode& node);
   // Reads the element text when its root element is named Image; otherwise
-  // nothing changes.
+  // (or when the text is not XML) nothing changes.
   void LoadFromXML(const QString& text);
-  QString SaveToXML() const;
+  // The element's text as the designer writes it.
+  QString SaveToXML() const { return element.ToXML(); }
 
   void PrintToReport() override;
   void PrintToText(TTextTarget) override {}
@@ -53,33 +57,25 @@ public:
   // The part of the rectangle the picture takes (fitted with ScaleType 1).
   QRectF PictureRect(const QSize& pixels) const;
 
-  QString objectName = QStringLiteral("Картинка");
-  int tip = 0;
-  int scaleType = 0;
-  int horType = 0;
-  int vertType = 0;
-  int printFrom = 0;
-  QString fileName;
-  QString fieldName;
-  QString fieldType;
-  int nomFileID = 0;
-  QString showInCopies;
+  TImageElement element = TImageElement::RunDefaults();
 };
 
-enum TShapeStyle : int { ssLine = 0, ssRect = 1, ssRoundRect = 2, ssEllipse = 3 };
-
+// The shape runs the Shape element the designer edits (TShapeElement, read
+// the engine's way); its coordinates, pen and brush are taken from it.
 class LUMENO_EXPORT TPrintShape : public TPrintFramed {
 public:
   explicit TPrintShape(const TPrintContext& context);
 
+  // A coordinate that is not a number raises EConvertError.
   void ReadNode(const QorXmlNode& node);
   void PrintToReport() override;
   void PrintToText(TTextTarget) override {}
 
+  TShapeElement element = TShapeElement::RunDefaults();
   bool absoluteBottom = true;
   double roundX = 0;
   double roundY = 0;
-  int shapeStyle = ssLine;
+  TShapeStyle shapeStyle = TShapeStyle::Line;
   QorPagePen pen;
   QorPageBrush brush{Qt::white, Qt::SolidPattern};
 };

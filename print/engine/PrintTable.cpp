@@ -349,7 +349,7 @@ void TPrintTable::PrintCellBox(const Column& column, const QString& text, bool b
   if (!column.field->WordWrap)
     box.maxHeight = 1;
   const QString shown = textTransformType == 1 || textTransformType == 2 ? TransText(text, textTransformType) : text;
-  box.ParseText(QStringLiteral("{C.FontColor=\"%1\".C} ").arg(definition_->Font.Color) + shown);
+  box.ParseTextInColor(shown, definition_->Font.Color);
   box.PrintToReport();
 }
 

@@ -50,8 +50,37 @@ TPrintTextBox::TPrintTextBox(const TPrintContext& context, bool placeholdersOff)
 void TPrintTextBox::ParseText(const QString& source)
 {
   items_.clear();
+  ParseTrimmed(TrimText(source, false, 2));
+}
+
+void TPrintTextBox::ParseTextInColor(const QString& source, qint64 color)
+{
+  items_.clear();
+  items_.append({TWordInfo::FontCode, TWordInfo::FontColor, QString::number(color)});
+  // What follows a code at the text's start: the text's end trimmed as the
+  // whole text's, its start as the text between words.
+  ParseTrimmed(TrimText(TrimText(source, false, 1), !removeSpecChars, 0));
+}
+
+void TPrintTextBox::ParseTrimmed(QString text)
+{
   const bool blanksOnly = !removeSpecChars;
-  QString text = TrimText(source, false, 2);
+  // A text without font codes ("{C." or "C." words) or "#" markers is its
+  // words between blanks, each trimmed as below (most cell values are one
+  // word).
+  if (!text.contains(QLatin1Char('{')) && !text.contains(QLatin1Char('#')) && !text.contains(QLatin1String("C."))) {
+    if (!text.contains(QLatin1Char(' '))) {
+      if (!text.isEmpty())
+        items_.append({TWordInfo::Word, 0, text});
+      return;
+    }
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QString token = TrimText(part, blanksOnly, 2);
+      if (!token.isEmpty())
+        items_.append({TWordInfo::Word, 0, token});
+    }
+    return;
+  }
   const auto add = [this](QString token) {
     token.replace(QLatin1String("#sp"), QLatin1String(" "));
     const qsizetype close = token.indexOf(QLatin1String(".C"), 2);
@@ -270,10 +299,12 @@ void TPrintTextBox::PrintLine(const Line& line)
     if (word.text == kBreakWord)
       continue;
     QString text = word.text;
-    while (!text.isEmpty() && canvas->textWidth(text) > line.available)
+    double width = canvas->textWidth(text);
+    while (!text.isEmpty() && width > line.available) {
       text.chop(1);
+      width = canvas->textWidth(text);
+    }
     if (!charSpacing) {
-      const double width = canvas->textWidth(text);
       if (!text.isEmpty())
         canvas->printLeft(text, x);
       x += width + line.gap;

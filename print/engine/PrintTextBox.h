@@ -27,6 +27,9 @@ public:
   // Parses the element text into words and font codes; an unknown name in a
   // font code raises "Непознат код за шрифт "<name>"!".
   void ParseText(const QString& text);
+  // Parses the text as ParseText does with the font code {C.FontColor="color".C}
+  // before it (the same items, without the code made and read as text).
+  void ParseTextInColor(const QString& text, qint64 color);
   const QList<TWordInfo>& parsedItems() const { return items_; }
 
   void PrintToReport() override;
@@ -56,6 +59,8 @@ private:
     double gap = 0;
     double available = 0;
   };
+  // The items of a text whose ends are trimmed, after those parsed before.
+  void ParseTrimmed(QString text);
   void BuildWords();
   // Lays out the line starting at index; false when the text cannot be laid
   // out further (a box narrower than one character).

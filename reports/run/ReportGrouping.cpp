@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -90,6 +91,19 @@ struct Column {
 };
 
 bool folds(int kind) { return (kind >= 1 && kind <= 5) || kind == 10 || kind == 11; }
+
+bool isNumeric(const Field& f) { return isNumericType(f.dataType()); }
+
+// The value of a number field's row as QVariant::toDouble gives it.
+double numberAt(const Field::Column& c, std::size_t row)
+{
+  using K = Field::Column::Kind;
+  switch (c.kind) {
+  case K::I32: return double(c.i32[row]);
+  case K::I64: return double(c.i64[row]);
+  default: return c.f64[row];
+  }
+}
 
 } // namespace Internal::ReportGroupingImpl
 
@@ -190,6 +204,35 @@ bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QStrin
   TSprRunSteps::SortRows(r, names.join(QLatin1Char(';')));
   if (!g.active())
     g.open();
+  // Where the group fields are texts or whole numbers, the sort already knows
+  // where their values change (equal under the letter-case rule exactly when
+  // SameValue says so): each row is compared with the one before without
+  // reading its values. Other kinds (dates, amounts: a QVariant compares them
+  // otherwise than their stored codes) are compared as values.
+  const bool tiesKnown = std::all_of(keys.begin(), keys.end(), [](const std::pair<Field*, Field*>& k) {
+    const FieldType t = k.first->dataType();
+    return isStringType(t) || isIntegerType(t) || t == FieldType::Boolean;
+  });
+  constexpr bool exactCase = TSprRunSteps::LetterCase == Qt::CaseSensitive;
+  // The sums, averages and counts of number columns are read straight from
+  // the typed column (a count reads nothing); the other columns fold values.
+  std::vector<const Field::Column*> typed(columns.size(), nullptr);
+  std::vector<bool> countOnly(columns.size(), false);
+  std::vector<const Field::Column*> read; // fetched some rows ahead: the sorted rows lie scattered
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Column& c = columns[i];
+    if (c.numeric && c.kind == 3) {
+      countOnly[i] = true;
+    } else if (c.numeric && (c.kind == 1 || c.kind == 2) && isNumeric(*c.source)) {
+      typed[i] = &c.source->column();
+      read.push_back(typed[i]);
+    } else {
+      read.push_back(&c.source->column());
+    }
+  }
+  if (!tiesKnown)
+    for (const auto& k : keys)
+      read.push_back(&k.first->column());
   std::vector<QVariant> current(keys.size());
   qint64 count = 0;
   auto close = [&] {
@@ -206,10 +249,19 @@ bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QStrin
   g.disableControls();
   const int rows = r.recordCount();
   for (int row = 0; row < rows; ++row) {
+    r.prefetchAhead(read, row);
     bool differs = count == 0;
-    for (std::size_t k = 0; k < keys.size() && !differs; ++k) {
-      const QVariant v = r.valueAt(row, keys[k].first);
-      differs = !TSprRunSteps::SameValue(v, current[k]);
+    if (!differs && tiesKnown) {
+      const int ties = r.sortTiesBefore(row, exactCase);
+      differs = ties >= 0 ? std::size_t(ties) < keys.size()
+                          : std::any_of(keys.begin(), keys.end(), [&](const std::pair<Field*, Field*>& k) {
+                              return DataSet::compareValues(*k.first, r.rowAt(row - 1), r.rowAt(row), exactCase) != 0;
+                            });
+    } else {
+      for (std::size_t k = 0; k < keys.size() && !differs; ++k) {
+        const QVariant v = r.valueAt(row, keys[k].first);
+        differs = !TSprRunSteps::SameValue(v, current[k]);
+      }
     }
     if (differs) {
       close();
@@ -222,8 +274,15 @@ bool TGroupByNavObjectList::GroupRows(DataSet& r, DataSet& g, const QHash<QStrin
       }
     }
     ++count;
-    for (Column& c : columns)
-      c.fold(r.valueAt(row, c.source), differs);
+    const std::size_t physical = r.rowAt(row);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (countOnly[i])
+        continue;
+      if (typed[i])
+        columns[i].sum += typed[i]->isNull(physical) ? 0.0 : numberAt(*typed[i], physical);
+      else
+        columns[i].fold(r.valueAt(row, columns[i].source), differs);
+    }
   }
   close();
   g.first();

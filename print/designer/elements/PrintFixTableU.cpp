@@ -21,32 +21,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace Internal::PrintFixTableUImpl {
-const QString kDefaultName = QStringLiteral("Фиксирана таблица");
-} // namespace Internal::PrintFixTableUImpl
-
-QString FixTableElementText(const QString& document, const QString& objectName)
-{
-  using Internal::PrintFixTableUImpl::kDefaultName;
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(document);
-  if (!root)
-    return document;
-  root->removeAttribute(QStringLiteral("ObjectTypeIdx"));
-  root->removeAttribute(QStringLiteral("ObjectName"));
-  root->setAttribute(QStringLiteral("ObjectTypeIdx"), QStringLiteral("15"));
-  root->setAttribute(QStringLiteral("ObjectName"), objectName.isEmpty() ? kDefaultName : objectName);
-  return root->toString();
-}
-
-QString FixTableElementName(const QString& elementText)
-{
-  using Internal::PrintFixTableUImpl::kDefaultName;
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(elementText);
-  if (!root || !root->hasAttribute(QStringLiteral("ObjectName")))
-    return kDefaultName;
-  return root->attribute(QStringLiteral("ObjectName"));
-}
-
 TPrintFixTable::TPrintFixTable(TDesignerContext& designer, bool editing)
     : TElementDialog(designer, QStringLiteral("PrintFixTable"),
                      editing ? QStringLiteral("Редакция на Фиксирана таблица")
@@ -54,7 +28,7 @@ TPrintFixTable::TPrintFixTable(TDesignerContext& designer, bool editing)
 {
   setSizeGripEnabled(true);
   editObjectName = TemplateDialogParts::NewEdit(this, "editObjectName");
-  editObjectName->setText(Internal::PrintFixTableUImpl::kDefaultName);
+  editObjectName->setText(FixTableDefaultName());
   QorTranslatePanel1 = NewTranslatePanel(this, [this] {
     if (clickShown_) {
       // The click showed the translated table: nothing further.

@@ -11,6 +11,7 @@
 // "Желаете ли да запишете направените промени?": Yes closes as "Добави",
 // No without saving, Cancel keeps the window open.
 
+#include "DataElements.h"
 #include "ElementDialog.h"
 
 class DataSet;
@@ -20,14 +21,6 @@ class QMenu;
 class QPushButton;
 class TFrFixTable;
 class TQorTranslatePanel;
-
-// The element text of a fixed-table document: its root gets ObjectTypeIdx
-// "15" and ObjectName (an empty name "Фиксирана таблица"). A document that
-// is not XML raises the parser's error.
-LUMENO_EXPORT QString FixTableElementText(const QString& document, const QString& objectName);
-// The ObjectName of an element text's root; "Фиксирана таблица" when it has
-// none or the text holds no element.
-LUMENO_EXPORT QString FixTableElementName(const QString& elementText);
 
 class LUMENO_EXPORT TPrintFixTable : public TElementDialog {
   Q_OBJECT

@@ -41,7 +41,16 @@ double toMm(double measurePixels) { return measurePixels * kMmPerInch / kMeasure
 // of the texts measured in it are kept per thread. The caches are never
 // freed, so nothing of the font system is released after the application.
 struct FontMeasure {
+  explicit FontMeasure(const QFont& font)
+      : metrics(font, &measureDevice()), ascent(metrics.ascent()), descent(metrics.descent()),
+        lineSpacing(metrics.lineSpacing())
+  {
+  }
   QFontMetricsF metrics;
+  // Measuring pixels; a table asks for the line's height at every cell.
+  double ascent;
+  double descent;
+  double lineSpacing;
   QHash<QString, double> widths; // measuring pixels
 };
 
@@ -63,7 +72,7 @@ FontMeasure& measureOf(const QorPageFont& font)
                           .arg(int(font.strikeOut));
   FontMeasure*& slot = (*cache)[key];
   if (!slot) {
-    slot = new FontMeasure{QFontMetricsF(QorPageMetrics::qfont(font), &measureDevice()), {}};
+    slot = new FontMeasure(QorPageMetrics::qfont(font));
   }
   lastFont = font;
   // The family may be a literal of a library that is unloaded later: the
@@ -72,8 +81,6 @@ FontMeasure& measureOf(const QorPageFont& font)
   last = slot;
   return *last;
 }
-
-const QFontMetricsF& metrics(const QorPageFont& font) { return measureOf(font).metrics; }
 
 double advance(const QorPageFont& font, const QString& text)
 {
@@ -87,8 +94,9 @@ double advance(const QorPageFont& font, const QString& text)
   }
   const double width = measure.metrics.horizontalAdvance(text);
   // The key owns its characters: a text may be a literal of a library that
-  // is unloaded while the cache lives on.
-  measure.widths.insert(QString(text.constData(), text.size()), width);
+  // is unloaded while the cache lives on. A literal has no allocated data and
+  // is copied; an allocated text (the recorded page keeps it too) is shared.
+  measure.widths.insert(text.data_ptr().isMutable() ? text : QString(text.constData(), text.size()), width);
   return width;
 }
 
@@ -221,17 +229,17 @@ double QorPageMetrics::textWidth(const QorPageFont& font, const QString& text)
 
 double QorPageMetrics::ascent(const QorPageFont& font)
 {
-  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::metrics(font).ascent());
+  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::measureOf(font).ascent);
 }
 
 double QorPageMetrics::descent(const QorPageFont& font)
 {
-  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::metrics(font).descent());
+  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::measureOf(font).descent);
 }
 
 double QorPageMetrics::lineHeight(const QorPageFont& font)
 {
-  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::metrics(font).lineSpacing());
+  return Internal::QorPageImpl::toMm(Internal::QorPageImpl::measureOf(font).lineSpacing);
 }
 
 QList<std::pair<QString, double>> QorPageMetrics::blockWords(const QorPageFont& font, const QString& text, double x,

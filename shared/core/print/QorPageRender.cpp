@@ -53,13 +53,22 @@ public:
 
   void setPen(const QPen& pen)
   {
+    pagePenSet_ = false;
     if (!penSet_ || pen != pen_) {
       pen_ = pen;
       penSet_ = true;
       painter_.setPen(pen);
     }
   }
-  void setPen(const QorPagePen& pen) { setPen(qpen(pen, pixelsPerMm_)); }
+  // The page pen last given is not made into a QPen again.
+  void setPen(const QorPagePen& pen)
+  {
+    if (pagePenSet_ && pen == pagePen_)
+      return;
+    setPen(qpen(pen, pixelsPerMm_));
+    pagePen_ = pen;
+    pagePenSet_ = true;
+  }
   // As QPainter::setPen(QColor): an invalid colour draws black.
   void setTextPen(const QColor& color)
   {
@@ -79,6 +88,8 @@ private:
   double pixelsPerMm_;
   QPen pen_;
   bool penSet_ = false;
+  QorPagePen pagePen_;
+  bool pagePenSet_ = false;
   QorPageFont font_;
   bool fontSet_ = false;
 };
@@ -103,28 +114,43 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
   painter.save();
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   PageDrawing drawing(painter, pixelsPerMm);
+  // The line drawn last while nothing else has been drawn after it: in a
+  // PDF, a cell's side that repeats it in the same solid opaque pen (the
+  // right side of one cell is the left side of the next) is not written a
+  // second time.
+  struct DrawnLine {
+    QPointF from, to;
+    QorPagePen pen;
+    bool valid = false;
+    bool repeatedBy(const QPointF& a, const QPointF& b, const QorPagePen& p) const
+    {
+      return valid && ((a == from && b == to) || (a == to && b == from)) && p == pen;
+    }
+  } lastLine;
   for (const QorPageOp& op : page.ops) {
+    const bool lineBefore = lastLine.valid;
+    lastLine.valid = false;
     switch (op.kind) {
     case QorPageOp::Kind::Text: {
-      QList<std::pair<QString, double>> parts;
-      if (op.align == QorTextAlign::Block) {
-        parts = QorPageMetrics::blockWords(op.font, op.text, op.x, op.width);
-      } else {
-        parts.append({op.text, op.left});
-      }
       drawing.setFont(op.font);
       drawing.setTextPen(op.font.color);
-      for (const auto& [text, left] : parts) {
+      const auto draw = [&](const QString& text, double left) {
         if (unscaledText) {
           painter.drawText(at(left, op.y), text);
-          continue;
+          return;
         }
         painter.save();
         painter.translate(at(left, op.y));
         painter.scale(fontScaleX, fontScaleY);
         painter.drawText(QPointF(0, 0), text);
         painter.restore();
+      };
+      if (op.align != QorTextAlign::Block) {
+        draw(op.text, op.left);
+        break;
       }
+      for (const auto& [text, left] : QorPageMetrics::blockWords(op.font, op.text, op.x, op.width))
+        draw(text, left);
       break;
     }
     case QorPageOp::Kind::Line:
@@ -145,6 +171,8 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
         painter.fillRect(r, QorPageShadeFill(op.shadeColor, op.shade));
       } else if (op.brush.style != Qt::NoBrush) {
         painter.fillRect(r, QBrush(op.brush.color, op.brush.style));
+      } else {
+        lastLine.valid = lineBefore; // nothing drawn over it yet
       }
       // In a PDF a box whose four sides share one solid pen is one rectangle:
       // the same outline (square caps and mitred corners meet alike), a
@@ -154,16 +182,24 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
         drawing.setPen(*op.sides[0]);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
+        lastLine.valid = false;
         break;
       }
       const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
       // left: bottom-left to top-left; top; right; bottom.
       const std::pair<int, int> ends[4] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
       for (int s = 0; s < 4; ++s) {
-        if (op.sides[std::size_t(s)]) {
-          drawing.setPen(*op.sides[std::size_t(s)]);
-          painter.drawLine(corners[ends[s].first], corners[ends[s].second]);
-        }
+        const auto& side = op.sides[std::size_t(s)];
+        if (!side)
+          continue;
+        const QPointF& from = corners[ends[s].first];
+        const QPointF& to = corners[ends[s].second];
+        if (pdf && lastLine.repeatedBy(from, to, *side))
+          continue;
+        drawing.setPen(*side);
+        painter.drawLine(from, to);
+        const QColor color = side->drawnColor();
+        lastLine = {from, to, *side, side->style == Qt::SolidLine && color.isValid() && color.alpha() == 255};
       }
       break;
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -166,6 +167,69 @@ int inkPixels(const QImage& image)
   return n;
 }
 
+// The drawing operators of the PDF's pages: its compressed streams
+// inflated, those that set the page's transformation.
+QByteArray pageContents(const QString& pdf)
+{
+  QFile file(pdf);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray bytes = file.readAll();
+  QByteArray out;
+  for (qsizetype at = bytes.indexOf("stream"); at >= 0; at = bytes.indexOf("stream", at + 1)) {
+    if (at > 0 && bytes.at(at - 1) == 'd') // endstream
+      continue;
+    qsizetype begin = at + 6;
+    if (bytes.at(begin) == '\r')
+      ++begin;
+    ++begin; // the line feed
+    const qsizetype end = bytes.indexOf("endstream", begin);
+    if (end < 0)
+      break;
+    // Compressed streams only: the dictionary before the stream names the filter.
+    const qsizetype object = bytes.lastIndexOf(" obj", at);
+    if (object < 0 || !bytes.mid(object, at - object).contains("/FlateDecode"))
+      continue;
+    // qUncompress wants the size first; a larger one is a first guess only.
+    const QByteArray inflated = qUncompress(QByteArray("\x00\x10\x00\x00", 4) + bytes.mid(begin, end - begin));
+    if (inflated.contains(" cm\n"))
+      out += inflated;
+  }
+  return out;
+}
+
+// Rows of framed cells as a ruled table draws them (a row's frames, then its
+// texts): each cell's left and right sides, the first rows in the hairline,
+// the last in a dashed pen.
+QorPageDocument ruledRows(int rows, int cells)
+{
+  QorPageCanvas c;
+  c.setPageSize(kWidthMm, kHeightMm);
+  c.setFont(QStringLiteral("Courier New"), 10);
+  c.gotoXY(20, 30);
+  for (int row = 0; row < rows; ++row) {
+    c.clearTabs();
+    for (int cell = 0; cell < cells; ++cell) {
+      QorPageTab tab;
+      tab.pos = 20;
+      tab.afterPrevious = cell > 0;
+      tab.width = 30.7;
+      tab.margin = 1;
+      tab.sides = QorPageTab::LeftSide | QorPageTab::RightSide;
+      if (row == rows - 1)
+        tab.pen = QorPagePen{Qt::black, Qt::DashLine, 1};
+      c.addTab(tab);
+    }
+    // The row's frames first, then its texts.
+    for (int cell = 0; cell < cells; ++cell)
+      c.tab();
+    for (int cell = 0; cell < cells; ++cell)
+      c.printLeft(QStringLiteral("ред %1").arg(row * cells + cell), 21 + 30.7 * cell);
+    c.lineDown();
+  }
+  return c.document();
+}
+
 } // namespace
 
 TEST(QorPagePdfState, PagesReadAsTheSameDrawingMadeWithAPainterStatePerOperation)
@@ -239,4 +303,39 @@ TEST(QorPagePdfState, TheSameTextKeepsTheColourOfItsOwnPenAfterAFrame)
   EXPECT_EQ(px(48, 65), qRgb(255, 255, 255));
   EXPECT_GT(qRed(px(48, 75)), 200);
   EXPECT_LT(qGreen(px(48, 75)), 60);
+}
+
+TEST(QorPagePdfState, TheSideTwoCellsShareIsWrittenOnceAndThePageReadsTheSame)
+{
+  constexpr int kRows = 5, kCells = 4;
+  const QorPageDocument document = ruledRows(kRows, kCells);
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("pdfsides"));
+  const QString ours = folder + QStringLiteral("/ours.pdf");
+  ASSERT_TRUE(QorWritePdf(document, ours));
+  const QString reference = referencePdf(document, folder + QStringLiteral("/reference.pdf"));
+  // Solid sides: each cell's right side is the next one's left side and is
+  // written once; dashed sides are all written (a dash pattern drawn twice
+  // in opposite directions is not the same line).
+  const QByteArray content = pageContents(ours);
+  ASSERT_FALSE(content.isEmpty());
+  EXPECT_EQ(content.count(" l\n"), (kRows - 1) * (kCells + 1) + 2 * kCells);
+  EXPECT_EQ(pageContents(reference).count(" l\n"), 2 * kRows * kCells);
+  const QList<PdfProbe::Word> got = PdfProbe::words(ours);
+  const QList<PdfProbe::Word> want = PdfProbe::words(reference);
+  ASSERT_EQ(got.size(), 2 * kRows * kCells);
+  ASSERT_EQ(got.size(), want.size());
+  for (int i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].text, want[i].text);
+    EXPECT_NEAR(got[i].xMin, want[i].xMin, 0.01);
+    EXPECT_NEAR(got[i].yMin, want[i].yMin, 0.01);
+  }
+  for (const int dpi : {150, 300}) {
+    SCOPED_TRACE(dpi);
+    const QImage a = PdfProbe::raster(ours, dpi);
+    const QImage b = PdfProbe::raster(reference, dpi);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(differingPixels(a, b), 0);
+    EXPECT_GT(inkPixels(a), 0);
+  }
 }

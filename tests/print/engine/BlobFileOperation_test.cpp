@@ -1,4 +1,5 @@
 #include "BlobFileOperation.h"
+#include "DataSetField.h"
 #include "GlobalUCompression.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
@@ -131,7 +132,7 @@ TEST_F(BlobFileOperation, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
 
   // Without the warning it is replaced without a question.
   QuietProcessingMessage.clear();
-  op.warnOnExistingFile = false;
+  op.element.warnOnExistingFile = false;
   op.Execute();
   EXPECT_EQ(ReadAll(target), S("първи").toUtf8());
   EXPECT_EQ(QuietProcessingMessage.trimmed(), S("Готово"));
@@ -143,9 +144,9 @@ TEST_F(BlobFileOperation, DefaultsAndErrorsAreShownOnlyWhenAsked)
   context.master = &master;
   TBlobFileOperation bare(context);
   bare.LoadFromXML(S("<BlobFileOperation ObjectTypeIdx=\"13\"/>"));
-  EXPECT_TRUE(bare.fixedPath);
-  EXPECT_TRUE(bare.dontShowError);
-  EXPECT_EQ(bare.objectName, S("Операция с поле(blob)/Файл"));
+  EXPECT_TRUE(bare.element.fixedPath);
+  EXPECT_TRUE(bare.element.dontShowError);
+  EXPECT_EQ(bare.element.objectName, S("Операция с поле(blob)/Файл"));
   EXPECT_EQ(bare.printKind, pkData);
 
   // A folder where the file should be: nothing shown by default ...
@@ -156,7 +157,7 @@ TEST_F(BlobFileOperation, DefaultsAndErrorsAreShownOnlyWhenAsked)
   failing.Execute();
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
   // ... and the error with its reason when DontShowError is off.
-  failing.dontShowError = false;
+  failing.element.dontShowError = false;
   failing.Execute();
   // Quiet processing keeps the message and its details on one line.
   EXPECT_TRUE(QuietProcessingMessage.startsWith(S("Възникнала е грешка при изпълнение на операция \"Документ\"! ")))
@@ -198,9 +199,9 @@ TEST_F(BlobFileOperation, OpeningABlobLeavesItInTheExportFolderUnderAFreeName)
   EXPECT_FALSE(QFileInfo::exists(exportFolder + S("/../x")));
 
   // Printing goes through the print command; 4 and 5 only write the file.
-  op.operationType = 2;
+  op.element.operationType = 2;
   op.Execute();
-  op.operationType = 4;
+  op.element.operationType = 4;
   op.Execute();
   ASSERT_EQ(started.size(), 1);
   EXPECT_EQ(started[0].first(), S("lp"));
@@ -305,10 +306,53 @@ TEST_F(BlobFileOperation, TheElementTextRoundTrips)
       S("<BlobFileOperation ObjectTypeIdx=\"13\" ObjectName=\"Док\" ShowInCopies=\"1,2\" PrintKind=\"Footer\" "
         "SourceType=\"1\" SourceLocation=\"/a\" OperationType=\"5\" DestLocation=\"/b\" FixedPath=\"False\" "
         "MessageOnSuccess=\"True\" MessageOnSuccessText=\"ок\" WarnOnExistingFile=\"True\" DontShowError=\"False\" "
-        "AskOnExecute=\"True\" AskOnExecuteText=\"?\" ExecExtCommand=\"True\" ExecExtCommandText=\"ls\"/>");
+        "AskOnExecute=\"True\" AskOnExecuteText=\"?\" ExecExtCommand=\"True\" "
+        "ExecExtCommandText=\"ls\"></BlobFileOperation>\r\n");
   op.LoadFromXML(text);
   EXPECT_EQ(op.SaveToXML(), text);
   EXPECT_FALSE(op.InCopy(3));
+}
+
+// The engine runs the element the designer writes: the designer's text is
+// read and written again unchanged, a new element of each keeps its name.
+TEST(BlobFileOperationReadings, TheEngineRunsWhatTheDesignerWritesAndEachKeepsItsWay)
+{
+  TBlobFileOperationElement edited;
+  edited.objectName = S("Запис \"А&Б\"");
+  edited.sourceType = 1;
+  edited.sourceLocation = S("/tmp/а.txt");
+  edited.operationType = 5;
+  edited.destLocation = S("/tmp/б.txt");
+  edited.fixedPath = false;
+  edited.askOnExecute = true;
+  edited.askOnExecuteText = S("Да се премести ли?");
+  edited.printKind = pkHeader;
+  const QString text = edited.ToXML();
+  TPrintContext context;
+  TBlobFileOperation run(context);
+  run.LoadFromXML(text);
+  EXPECT_EQ(run.SaveToXML(), text);
+  EXPECT_EQ(run.printKind, pkHeader);
+  TBlobFileOperationElement again;
+  ASSERT_TRUE(again.LoadFromXML(run.SaveToXML()));
+  EXPECT_EQ(again.ToXML(), text);
+
+  // A new element: the designer's name has a small letter, the engine's
+  // (as a missing name is read by both) a capital one.
+  EXPECT_EQ(TBlobFileOperationElement().objectName, S("Операция с поле(blob)/файл"));
+  EXPECT_EQ(TBlobFileOperation(context).element.objectName, S("Операция с поле(blob)/Файл"));
+
+  // A malformed flag or number: the designer keeps the default or reads 0,
+  // the engine raises.
+  for (const char* attribute : {"FixedPath=\"може би\"", "SourceType=\"\""}) {
+    const QString element = S("<BlobFileOperation ObjectTypeIdx=\"13\" %1/>").arg(S(attribute));
+    TBlobFileOperationElement read;
+    ASSERT_TRUE(read.LoadFromXML(element)) << attribute;
+    EXPECT_TRUE(read.fixedPath) << attribute;
+    EXPECT_EQ(read.sourceType, 0) << attribute;
+    TBlobFileOperation runRead(context);
+    EXPECT_THROW(runRead.LoadFromXML(element), EConvertError) << attribute;
+  }
 }
 
 } // namespace BlobFileOperationTest

@@ -265,9 +265,9 @@ TEST_F(DerivedTables, AnOuterDataTableWithoutASourceIsNeverRegisteredAndNotPrint
 TEST(DerivedTablesElements, TheElementsAreWrittenInTheirOrderAndReadWithDefaults)
 {
   TTransposeRow transpose;
-  transpose.TableName = S("Т");
-  transpose.Category = S("Всички");
-  transpose.TypeFields = 2;
+  transpose.element.tableName = S("Т");
+  transpose.element.category = S("Всички");
+  transpose.element.typeFields = 2;
   EXPECT_EQ(transpose.SaveToXML(), S("<TransposeRow ObjectTypeIdx=\"14\" ObjectName=\"Транспониране на реда\" "
                                      "TableName=\"Т\" Category=\"Всички\" TypeFields=\"2\"/>"));
   TTransposeRow read;
@@ -275,14 +275,14 @@ TEST(DerivedTablesElements, TheElementsAreWrittenInTheirOrderAndReadWithDefaults
   EXPECT_EQ(read.SaveToXML(), transpose.SaveToXML());
   EXPECT_TRUE(read.IsAllCategories());
   read.LoadFromXML(S("<Other TableName=\"Х\"/>"));
-  EXPECT_EQ(read.TableName, S("Т")) << "another root is not read";
+  EXPECT_EQ(read.element.tableName, S("Т")) << "another root is not read";
   EXPECT_THROW(read.LoadFromXML(S("<TransposeRow TableName=\"Т\" Category=\"x\"/>")), EConvertError);
 
   TBlankTemplate blank;
   blank.LoadFromXML(S("<BlankTemplate ObjectTypeIdx=\"17\"/>"));
-  EXPECT_EQ(blank.ObjectName, S("Макет"));
-  EXPECT_EQ(blank.BlankTemplateID, 0);
-  blank.BlankTemplateID = 4;
+  EXPECT_EQ(blank.element.objectName, S("Макет"));
+  EXPECT_EQ(blank.element.blankTemplateID, 0);
+  blank.element.blankTemplateID = 4;
   EXPECT_EQ(blank.SaveToXML(), S("<BlankTemplate ObjectTypeIdx=\"17\" ObjectName=\"Макет\" BlankTemplateID=\"4\"/>"));
 }
 
@@ -397,13 +397,89 @@ TEST_P(BlankTemplates, AStoredDescriptionThatIsNoXmlFailsTheRead)
       document.LoadDescription(Print(S("<BlankTemplate ObjectTypeIdx=\"17\" BlankTemplateID=\"%1\"/>").arg(broken))),
       EQorException);
   TBlankTemplate blank;
-  blank.BlankTemplateID = broken;
+  blank.element.blankTemplateID = broken;
   EXPECT_EQ(blank.LoadDescription(), S("<Print><TextBox>"));
-  blank.BlankTemplateID = broken + 100;
+  blank.element.blankTemplateID = broken + 100;
   EXPECT_EQ(blank.LoadDescription(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, BlankTemplates, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The transposed row the designer writes is the one the engine runs; the
+// readings part where a value is missing or empty, each keeping its way.
+TEST(DerivedTablesElements, TheEngineRunsTheTransposedRowTheDesignerWrites)
+{
+  TTransposeRowElement edited;
+  edited.objectName = S("Полета <основни>");
+  edited.tableName = S("Основни");
+  edited.category = S("Заплата");
+  edited.typeFields = 4;
+  TTransposeRow run;
+  run.LoadFromXML(edited.ToXML());
+  EXPECT_EQ(run.SaveToXML(), edited.ToXML());
+  EXPECT_EQ(run.Name(), S("Основни"));
+  EXPECT_FALSE(run.IsAllCategories());
+
+  // New: the designer offers the default table name and "Всички", the
+  // engine has neither until it reads them.
+  EXPECT_EQ(TTransposeRowElement().tableName, TTransposeRowElement::DefaultName());
+  EXPECT_EQ(TTransposeRowElement().category, TTransposeRow::AllCategories());
+  EXPECT_TRUE(TTransposeRow().element.tableName.isEmpty());
+  EXPECT_TRUE(TTransposeRow().element.category.isEmpty());
+
+  // An empty name: the designer reads the default name, the engine keeps it
+  // empty; a missing category: the designer reads it empty, the engine raises.
+  TTransposeRowElement read;
+  ASSERT_TRUE(read.LoadFromXML(S("<TransposeRow ObjectName=\"\" TableName=\"Т\" Category=\"Всички\" TypeFields=\"1\"/>")));
+  EXPECT_EQ(read.objectName, TTransposeRowElement::DefaultName());
+  run.LoadFromXML(S("<TransposeRow ObjectName=\"\" TableName=\"Т\" Category=\"Всички\" TypeFields=\"1\"/>"));
+  EXPECT_TRUE(run.element.objectName.isEmpty());
+  EXPECT_EQ(run.element.typeFields, 1);
+  ASSERT_TRUE(read.LoadFromXML(S("<TransposeRow TableName=\"Т\" TypeFields=\"1\"/>")));
+  EXPECT_TRUE(read.category.isEmpty());
+  EXPECT_THROW(run.LoadFromXML(S("<TransposeRow TableName=\"Т\" TypeFields=\"1\"/>")), EConvertError);
+}
+
+// The outer-data and fixed tables and the blank template the designer
+// writes are the ones the engine reads; a source number that is not one is 0 to the engine
+// where the designer refuses it.
+TEST(DerivedTablesElements, TheEngineReadsTheTablesAndTemplateTheDesignerWrites)
+{
+  TTableOuterDataElement outer;
+  outer.objectName = S("Заплати & бонуси");
+  outer.sourceType = 1;
+  outer.sourceID = 12;
+  outer.sourceName = S("Заплати");
+  outer.fromDate = S("01.01.2026");
+  outer.toDate = S("V.ToDate.V");
+  outer.pairs = {{S("ID"), S("EmpID")}, {S("Dept"), S("DeptID")}};
+  TPrintContext context;
+  TTableOuterData run(context);
+  run.LoadFromXML(outer.ToXML());
+  EXPECT_EQ(run.element.ToXML(), outer.ToXML());
+  EXPECT_EQ(run.Name(), outer.objectName);
+
+  const QString malformed = S("<TableOuterData ObjectTypeIdx=\"16\" SourceType=\"отчет\" SourceID=\"3\"/>");
+  run.LoadFromXML(malformed);
+  EXPECT_EQ(run.element.sourceType, 0);
+  EXPECT_EQ(run.element.sourceID, 3);
+  EXPECT_THROW(TTableOuterDataElement().LoadFromXML(malformed), EQorException);
+
+  // The fixed table: named as the designer wrote it, or by default.
+  for (const QString& name : {S("Ставки"), QString()}) {
+    TFixTable fixed(context);
+    fixed.LoadFromXML(FixTableElementText(S("<FixTable/>"), name));
+    EXPECT_EQ(fixed.ObjectName, name.isEmpty() ? FixTableDefaultName() : name);
+    EXPECT_EQ(fixed.ObjectName, FixTableElementName(fixed.elementText));
+  }
+
+  TBlankTemplateElement blank;
+  blank.objectName = S("Заглавие");
+  blank.blankTemplateID = 9;
+  TBlankTemplate runBlank;
+  runBlank.LoadFromXML(blank.ToXML());
+  EXPECT_EQ(runBlank.SaveToXML(), blank.ToXML());
+}
 
 } // namespace DerivedTablesTest

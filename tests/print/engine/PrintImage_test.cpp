@@ -1,3 +1,4 @@
+#include "DataSetField.h"
 #include "GlobalUCompression.h"
 #include "MemDataSet.h"
 #include "PrintData.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QTimer>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -145,14 +148,14 @@ TEST_F(PrintImage, KeptProportionsPlaceThePictureByHorTypeAndVertType)
   // A wide picture in a square: as wide as the box, placed by VertType.
   TPrintContext context;
   TPrintImage image(context);
-  image.scaleType = 1;
+  image.element.scaleType = 1;
   image.beginX = 0;
   image.endX = 100;
   image.top = 0;
   image.bottom = 100;
   const std::pair<int, double> vertical[] = {{0, 25}, {1, 0}, {2, 50}};
   for (const auto& [type, y] : vertical) {
-    image.vertType = type;
+    image.element.vertType = type;
     EXPECT_EQ(image.PictureRect(QSize(400, 200)), QRectF(0, y, 100, 50)) << type;
   }
 }
@@ -272,28 +275,28 @@ TEST_F(PrintImage, TheElementTextRoundTripsEveryField)
 {
   TPrintContext context;
   TPrintImage written(context);
-  written.objectName = S("Лого \"А\"");
-  written.beginX = 12.5;
-  written.endX = 80.25;
-  written.beginY = S("BOOKMARK_BOTTOM(Итог)5");
-  written.endY = S("30");
-  written.tip = 1;
-  written.scaleType = 1;
-  written.horType = 2;
-  written.vertType = 1;
-  written.printFrom = 2;
-  written.fileName = S("/tmp/лого.jpg");
-  written.fieldName = S("Picture");
-  written.fieldType = S("ftBlob");
-  written.nomFileID = 42;
-  written.showInCopies = S("1,3");
-  written.printKind = pkPageHeader;
+  written.element.objectName = S("Лого \"А\"");
+  written.element.beginX = 12.5;
+  written.element.endX = 80.25;
+  written.element.beginY = S("BOOKMARK_BOTTOM(Итог)5");
+  written.element.endY = S("30");
+  written.element.tip = 1;
+  written.element.scaleType = 1;
+  written.element.horType = 2;
+  written.element.vertType = 1;
+  written.element.printFrom = 2;
+  written.element.fileName = S("/tmp/лого.jpg");
+  written.element.fieldName = S("Picture");
+  written.element.fieldType = S("ftBlob");
+  written.element.nomFileID = 42;
+  written.element.showInCopies = S("1,3");
+  written.element.printKind = pkPageHeader;
   const QString text = written.SaveToXML();
   EXPECT_EQ(text,
             S("<Image ObjectTypeIdx=\"6\" ObjectName=\"Лого &quot;А&quot;\" BeginX=\"12.5\" EndX=\"80.25\" "
               "BeginY=\"BOOKMARK_BOTTOM(Итог)5\" EndY=\"30\" ScaleType=\"1\" HorType=\"2\" VertType=\"1\" "
               "Tip=\"1\" ShowInCopies=\"1,3\" PrintKind=\"PageHeader\" PrintFrom=\"2\" "
-              "FileName=\"/tmp/лого.jpg\" FieldName=\"Picture\" FieldType=\"ftBlob\" NomFileID=\"42\"> </Image>"));
+              "FileName=\"/tmp/лого.jpg\" FieldName=\"Picture\" FieldType=\"ftBlob\" NomFileID=\"42\"> </Image>\r\n"));
   TPrintImage read(context);
   read.LoadFromXML(text);
   EXPECT_EQ(read.SaveToXML(), text);
@@ -303,10 +306,10 @@ TEST_F(PrintImage, TheElementTextRoundTripsEveryField)
   // Another root changes nothing; out-of-range kinds count as 0.
   TPrintImage other(context);
   other.LoadFromXML(S("<Shape ObjectName=\"x\"/>"));
-  EXPECT_EQ(other.objectName, S("Картинка"));
+  EXPECT_EQ(other.element.objectName, S("Картинка"));
   other.LoadFromXML(S("<Image Tip=\"2\" PrintFrom=\"3\"/>"));
-  EXPECT_EQ(other.tip, 0);
-  EXPECT_EQ(other.printFrom, 0);
+  EXPECT_EQ(other.element.tip, 0);
+  EXPECT_EQ(other.element.printFrom, 0);
   EXPECT_EQ(other.printKind, pkData);
 }
 
@@ -349,6 +352,77 @@ TEST_F(PrintImage, AReportWithTabsAPictureAndShapesIsShownInThePreview)
   grabber.start(50);
   ASSERT_TRUE(StartPrintRun(master.get(), &params, description, tables, QString()));
   EXPECT_EQ(seen, QStringList{S("1")});
+}
+
+// The engine runs the element the designer writes: what the designer's
+// class writes the engine reads and writes again unchanged, and back.
+TEST(ImageElementReadings, TheEngineRunsWhatTheDesignerWrites)
+{
+  TImageElement edited;
+  edited.objectName = S("Печат <кръгъл>");
+  edited.beginX = 20.75;
+  edited.endX = 60;
+  edited.beginY = S("BOOKMARK_TOP(Начало)2");
+  edited.endY = S("25");
+  edited.tip = 1;
+  edited.scaleType = 1;
+  edited.horType = 1;
+  edited.vertType = 2;
+  edited.printFrom = 1;
+  edited.fieldName = S("Stamp");
+  edited.showInCopies = S("2");
+  edited.printKind = pkFooter;
+  const QString text = edited.ToXML();
+  TPrintContext context;
+  TPrintImage run(context);
+  run.LoadFromXML(text);
+  EXPECT_EQ(run.SaveToXML(), text);
+  EXPECT_EQ(std::tie(run.beginX, run.endX, run.beginY, run.endY, run.printKind),
+            std::tie(edited.beginX, edited.endX, edited.beginY, edited.endY, edited.printKind));
+  EXPECT_TRUE(run.InCopy(2));
+  EXPECT_FALSE(run.InCopy(1));
+  TImageElement again;
+  ASSERT_TRUE(again.LoadFromXML(run.SaveToXML()));
+  EXPECT_EQ(again.ToXML(), text);
+}
+
+// The two readings part only where a value is malformed, out of range or
+// missing with another default; each keeps its own way.
+TEST(ImageElementReadings, TheDesignerAndTheEngineEachKeepTheirWayWithMalformedValues)
+{
+  struct Case {
+    const char* attributes;
+    int editTip, editPrintFrom;
+    double editBeginX;
+    QString editBeginY;
+    bool runRaises;
+    int runTip, runPrintFrom;
+    QString runBeginY;
+  };
+  const Case cases[] = {
+      {"Tip=\"2\" PrintFrom=\"3\"", 2, 3, 0, S("0"), false, 0, 0, QString()},
+      {"Tip=\"-1\" PrintFrom=\"2\" BeginY=\"7\"", -1, 2, 0, S("7"), false, -1, 2, S("7")},
+      {"BeginX=\"ляво\"", 0, 0, 0, S("0"), true, 0, 0, QString()},
+      {"Tip=\"\"", 0, 0, 0, S("0"), true, 0, 0, QString()},
+  };
+  for (const Case& c : cases) {
+    const QString text = S("<Image ObjectTypeIdx=\"6\" %1/>").arg(S(c.attributes));
+    TImageElement edited;
+    ASSERT_TRUE(edited.LoadFromXML(text)) << c.attributes;
+    EXPECT_EQ(std::tie(edited.tip, edited.printFrom, edited.beginX, edited.beginY),
+              std::tie(c.editTip, c.editPrintFrom, c.editBeginX, c.editBeginY))
+        << c.attributes;
+    TPrintContext context;
+    TPrintImage run(context);
+    if (c.runRaises) {
+      EXPECT_THROW(run.LoadFromXML(text), EConvertError) << c.attributes;
+      continue;
+    }
+    run.LoadFromXML(text);
+    EXPECT_EQ(std::tie(run.element.tip, run.element.printFrom, run.beginY),
+              std::tie(c.runTip, c.runPrintFrom, c.runBeginY))
+        << c.attributes;
+  }
 }
 
 } // namespace PrintImageTest

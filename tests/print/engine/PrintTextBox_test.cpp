@@ -223,4 +223,46 @@ TEST_F(TextBox, CharSpacingPutsEveryCharacterInItsCell)
   EXPECT_DOUBLE_EQ(texts[2].left, 35);
 }
 
+// A table cell's text in the table's colour parses to the items of the same
+// text after the font code {C.FontColor="..".C} read as text: plain words
+// between blanks and control characters, blanks inside words, codes inside
+// the text, with the special characters kept and removed.
+TEST_F(TextBox, ATextInAColourParsesAsTheTextAfterItsColourCode)
+{
+  const QStringList texts{QString(),
+                          S("   "),
+                          S("Пловдив"),
+                          S("  ред 12  "),
+                          S("a\tb  c\t \nd"),
+                          S("\t водещ и краен\r\n"),
+                          S("12.50 лв.#spобщо"),
+                          S("текст #np след"),
+                          S("C.Bold=\"True\".C удебелен"),
+                          S("преди {C.Italic=\"True\".C}наклонен{C.Italic=\"False\".C} след"),
+                          S("{C.FontSize=\"14\".C}голям"),
+                          S("ABC.D е дума"),
+                          S("скоба { без код")};
+  for (const bool removeSpecChars : {true, false}) {
+    for (const QString& text : texts) {
+      SCOPED_TRACE(text.toStdString() + (removeSpecChars ? " removed" : " kept"));
+      TPrintTextBox coded(context, true);
+      coded.removeSpecChars = removeSpecChars;
+      coded.ParseText(S("{C.FontColor=\"255\".C} ") + text);
+      TPrintTextBox coloured(context, true);
+      coloured.removeSpecChars = removeSpecChars;
+      coloured.ParseTextInColor(text, 255);
+      const QList<TWordInfo>& want = coded.parsedItems();
+      const QList<TWordInfo>& got = coloured.parsedItems();
+      ASSERT_EQ(got.size(), want.size());
+      ASSERT_FALSE(got.isEmpty());
+      EXPECT_EQ(got.first().code, TWordInfo::FontColor);
+      for (qsizetype i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].kind, want[i].kind) << i;
+        EXPECT_EQ(got[i].code, want[i].code) << i;
+        EXPECT_EQ(got[i].text, want[i].text) << i;
+      }
+    }
+  }
+}
+
 } // namespace PrintTextBoxTest

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
 namespace ReportGroupingTest {
@@ -160,6 +161,109 @@ TEST_F(Grouping, AnEmptyResultStaysTheResult)
   TDoublememTable* before = d_.ResultTable();
   TGroupByNavObjectList::ApplyGrouping(d_);
   EXPECT_EQ(d_.ResultTable(), before);
+}
+
+// One group per value of the group field under the letter-case rule, read
+// from the sorted rows; each group's sums, count and average of a float
+// (with a Null) and a whole-number column. A case per kind of group field:
+// texts differing in case only, whole numbers with Nulls, amounts with a
+// negative zero (equal to zero), date-times a second apart.
+struct KeyCase {
+  const char* name;
+  int fieldType;
+  QVariantList keys;         // the rows' group values
+  QVariantList groups;       // the groups' values in order
+  QList<QList<double>> sums; // per group: sum of Amount, sum of Whole, count
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class GroupFieldKinds : public QuietTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(GroupFieldKinds, EachValueMakesOneGroupWithItsSumsAndCount)
+{
+  const KeyCase& c = GetParam();
+  TSprDescription d;
+  addDef(d, QStringLiteral("Key"), c.fieldType);
+  addDef(d, QStringLiteral("Amount"), 10);
+  addDef(d, QStringLiteral("Whole"), 4);
+  MemDataSet source;
+  makeSource(source, d);
+  // Amount 1, 2, 4 ... (the third row's Null), Whole 10, 20, 30 ...
+  for (int i = 0; i < c.keys.size(); ++i)
+    addRow(source, {c.keys.at(i), i == 2 ? QVariant() : QVariant(double(1 << i)), 10 * (i + 1)});
+  d.RebuildResultTable();
+  auto g = std::make_unique<TGroupBy>();
+  g->SetField(d.Fields.FindByFieldName(QStringLiteral("Key")));
+  d.GroupBy.Add(std::move(g));
+  for (const auto& [kind, name, from] :
+       {std::tuple{1, "SumAmount", "Amount"}, std::tuple{1, "SumWhole", "Whole"}, std::tuple{3, "Count", "Amount"},
+        std::tuple{2, "AvgWhole", "Whole"}}) {
+    auto t = std::make_unique<TSprTables>();
+    t->Kind = kind;
+    t->TableFieldNameForFmla = QLatin1String(name);
+    t->Tag = d.TableColumns.Count() + 100;
+    t->SetField(d.Fields.FindByFieldName(QLatin1String(from)));
+    d.TableColumns.Add(std::move(t));
+  }
+  ASSERT_TRUE(TRepDog().RunDescription(d, source));
+  const TDoublememTable& r = *d.ResultTable();
+  ASSERT_EQ(r.recordCount(), c.groups.size());
+  for (int i = 0; i < r.recordCount(); ++i) {
+    SCOPED_TRACE(i);
+    const QVariant key = r.valueAt(i, r.fieldByName(QStringLiteral("Key")));
+    EXPECT_EQ(key.isValid(), c.groups.at(i).isValid());
+    if (c.groups.at(i).isValid())
+      EXPECT_EQ(key, c.groups.at(i));
+    const QList<double>& sums = c.sums.at(i);
+    EXPECT_EQ(r.valueAt(i, r.fieldByName(QStringLiteral("SumAmount"))).toDouble(), sums.at(0));
+    EXPECT_EQ(r.valueAt(i, r.fieldByName(QStringLiteral("SumWhole"))).toDouble(), sums.at(1));
+    EXPECT_EQ(r.valueAt(i, r.fieldByName(QStringLiteral("Count"))).toDouble(), sums.at(2));
+    // A whole-number column's average keeps no decimals.
+    EXPECT_EQ(r.valueAt(i, r.fieldByName(QStringLiteral("AvgWhole"))).toDouble(), std::round(sums.at(1) / sums.at(2)));
+  }
+}
+
+const QString B = QStringLiteral("Бор"), b = QStringLiteral("бор"), A = QStringLiteral("Ала");
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GroupFieldKinds,
+    ::testing::Values(
+        // Amounts 1 2 Null 8 16 32, wholes 10 .. 60.
+        KeyCase{"TextsDifferingInCase", 7, {B, b, B, A, b, B}, {A, B, b},
+                {{8, 40, 1}, {1 + 32, 10 + 30 + 60, 3}, {2 + 16, 20 + 50, 2}}},
+        KeyCase{"WholeNumbersWithNulls", 4, {3, QVariant(), 3, -1, QVariant(), 3}, {QVariant(), -1, 3},
+                {{2 + 16, 20 + 50, 2}, {8, 40, 1}, {1 + 32, 10 + 30 + 60, 3}}},
+        KeyCase{"AmountsWithANegativeZero", 10, {0.0, -0.0, 1.5, 0.0, 1.5, -0.0}, {0.0, 1.5},
+                {{1 + 2 + 8 + 32, 10 + 20 + 40 + 60, 4}, {16, 30 + 50, 2}}},
+        KeyCase{"DateTimesASecondApart", 5,
+                {day(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1)), day(2024, 5, 1), day(2024, 4, 30),
+                 day(2024, 4, 30), day(2024, 5, 1)},
+                {day(2024, 4, 30), day(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1))},
+                {{8 + 16, 40 + 50, 2}, {1 + 32, 10 + 30 + 60, 3}, {2, 20, 1}}}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Rows hidden by a filter: the sort of what is left does not know where its
+// values change, so each row is compared with the one before.
+TEST(GroupRows, AFilteredTableGroupsTheRowsItShows)
+{
+  MemDataSet r, g;
+  r.addField(QStringLiteral("Town"), FieldType::String, 20)->tag = 7;
+  r.addField(QStringLiteral("Amount"), FieldType::Float);
+  r.open();
+  const std::pair<const char*, double> rows[] = {{"Русе", 1}, {"Варна", 2}, {"Русе", 4}, {"Варна", 8}, {"Русе", 16},
+                                                  {"русе", 32}, {"Варна", 64}};
+  for (const auto& [town, amount] : rows)
+    addRow(r, {QString::fromUtf8(town), amount});
+  r.events.onFilterRecord = [](DataSet& t) { return t.fieldByName(QStringLiteral("Amount"))->asFloat() != 8; };
+  r.setFiltered(true);
+  g.addField(QStringLiteral("RecID"), FieldType::AutoInc);
+  g.addField(QStringLiteral("Town"), FieldType::String, 20)->tag = 7;
+  g.addField(QStringLiteral("Sum"), FieldType::Float)->tag = 1;
+  ASSERT_TRUE(TGroupByNavObjectList::GroupRows(r, g, {{QStringLiteral("SUM"), 1}}));
+  EXPECT_EQ(column(g, QStringLiteral("Town")),
+            (QVariantList{QStringLiteral("Варна"), QStringLiteral("Русе"), QStringLiteral("русе")}));
+  EXPECT_EQ(column(g, QStringLiteral("Sum")), (QVariantList{66.0, 21.0, 32.0}));
 }
 
 } // namespace ReportGroupingTest

@@ -10,10 +10,13 @@
 
 #include "lumeno_global.h"
 
+#include "ElementTexts.h"
 #include "RGBUtils.h"
 
 #include <QString>
 #include <QStringList>
+
+class QorXmlNode;
 
 struct LUMENO_EXPORT TImageElement {
   QString objectName = QStringLiteral("Картинка");
@@ -39,11 +42,21 @@ struct LUMENO_EXPORT TImageElement {
   int horType = 0;
   int vertType = 0;
 
+  // The element as the engine starts reading it: BeginY and EndY empty
+  // (evaluated as 0) where the designer shows "0".
+  static TImageElement RunDefaults();
+
   // An empty name is written "Картинка"; the element's text is one blank.
   QString ToXML() const;
   // Raises for a text that is not XML or a whole-number attribute that is
   // not one; false when the text holds no Image element.
   bool LoadFromXML(const QString& xml);
+  // The values of an Image node (its name is not looked at); a missing
+  // attribute keeps its value. Edit: as LoadFromXML, a coordinate that is
+  // no number is 0 (a "," taken as the decimal separator). Run: a
+  // coordinate or whole number that is not one raises EConvertError; Tip
+  // above 1 and PrintFrom above 2 count as 0.
+  void ReadNode(const QorXmlNode& node, TElementReading reading);
 };
 
 // A coordinate typed in millimetres: the number of text (a "," is taken as
@@ -85,13 +98,27 @@ struct LUMENO_EXPORT TShapeElement {
   static QStringList PenModeWords();
   static QStringList BrushStyleCaptions();
 
+  // The element as the engine starts reading it: BeginY and EndY empty
+  // (evaluated as 0) where the designer shows "0".
+  static TShapeElement RunDefaults();
+
   // An empty name is written "Форма".
   QString ToXML() const;
   // Values that are missing keep what was there (Tip: 1); a malformed pen
   // or brush value gives the default (black, width 1, solid, Copy; white,
   // solid). False when the text holds no Shape element.
   bool LoadFromXML(const QString& xml);
+  // The values of a Shape node (its name is not looked at). Edit: as
+  // LoadFromXML, the last PenMode and BrushMode count. Run: the first
+  // PenMode and BrushMode count; Tip other than "0" (trimmed) is 1; a
+  // colour outside the signed 32-bit range is the default; a malformed or
+  // out-of-range pen mode is Black (0) where Edit gives Copy (4).
+  void ReadNode(const QorXmlNode& node, TElementReading reading);
 };
+
+// The engine's number of a coordinate text read from the attribute name (a
+// text that is not a number raises EConvertError naming it).
+LUMENO_EXPORT double RunNumberOfText(const QString& text, const QString& name);
 
 struct LUMENO_EXPORT TBlobFileOperationElement {
   QString objectName = QStringLiteral("Операция с поле(blob)/файл");
@@ -124,9 +151,19 @@ struct LUMENO_EXPORT TBlobFileOperationElement {
   // Its browse button: as UsesDestination except for "Преместване".
   static bool BrowsesDestination(int sourceType, int operationType);
 
+  // The element as the engine starts it: named "Операция с поле(blob)/Файл"
+  // (capital Ф, as a missing name is read) where a new element of the
+  // designer is named "Операция с поле(blob)/файл".
+  static TBlobFileOperationElement RunDefaults();
+
   // Every value is written; an empty name as "Операция с поле(blob)/Файл".
   QString ToXML() const;
   // Missing attributes take the defaults above (the name "Операция с
   // поле(blob)/Файл"). False when the text holds no BlobFileOperation element.
   bool LoadFromXML(const QString& xml);
+  // Every value of a BlobFileOperation node (its name is not looked at),
+  // as LoadFromXML. Run: a number, or a flag that is neither a Boolean word
+  // nor a number, raises EConvertError where Edit reads an empty number as 0
+  // and keeps a flag's default.
+  void ReadNode(const QorXmlNode& node, TElementReading reading);
 };

@@ -1,5 +1,7 @@
 #include "ElementTexts.h"
 
+#include "DataSetField.h"
+#include "GlobalUFormat.h"
 #include "GlobalUXml.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
@@ -21,7 +23,65 @@ QString trimControls(const QString& text)
   return text.mid(begin, end - begin);
 }
 
+// An attribute read as a number; a text that is not one raises EConvertError.
+template <typename T, typename Reader>
+T readNumber(const QorXmlNode& node, const QString& name, T defaultValue, Reader reader)
+{
+  if (!node.hasAttribute(name))
+    return defaultValue;
+  bool ok = false;
+  const T value = reader(node.attribute(name), &ok);
+  if (!ok)
+    throw EConvertError(QStringLiteral("\"%1\" не е число (атрибут %2)!").arg(node.attribute(name), name));
+  return value;
+}
+
 } // namespace Internal::ElementTextsImpl
+
+double ElementRunReal(const QorXmlNode& node, const QString& name, double defaultValue)
+{
+  return Internal::ElementTextsImpl::readNumber(node, name, defaultValue, [](const QString& text, bool* ok) {
+    return StrToFloatQor(text, ok);
+  });
+}
+
+int ElementRunInt(const QorXmlNode& node, const QString& name, int defaultValue)
+{
+  return Internal::ElementTextsImpl::readNumber(node, name, defaultValue, [](const QString& text, bool* ok) {
+    return text.trimmed().toInt(ok);
+  });
+}
+
+bool ElementRunBool(const QorXmlNode& node, const QString& name, bool defaultValue)
+{
+  if (!node.hasAttribute(name))
+    return defaultValue;
+  const QString text = node.attribute(name).trimmed();
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    return false;
+  bool ok = false;
+  const double number = StrToFloatQor(text, &ok);
+  if (!ok)
+    throw EConvertError(QStringLiteral("\"%1\" не е логическа стойност (атрибут %2)!").arg(text, name));
+  return number != 0;
+}
+
+void ReadElementInt(const QorXmlNode& node, const QString& name, int& value, TElementReading reading)
+{
+  if (reading == TElementReading::Run) {
+    value = ElementRunInt(node, name, value);
+  } else if (HasElementAttribute(node, name)) {
+    value = ElementIntAttribute(node, name);
+  }
+}
+
+bool ElementFlag(const QorXmlNode& node, const QString& name, bool defaultValue, TElementReading reading)
+{
+  return reading == TElementReading::Run ? ElementRunBool(node, name, defaultValue)
+                                         : ElementBoolAttribute(node, name, defaultValue);
+}
 
 std::unique_ptr<QorXmlNode> ParseElementText(const QString& text)
 {

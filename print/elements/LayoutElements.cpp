@@ -1,5 +1,6 @@
 #include "LayoutElements.h"
 
+#include "DataSetField.h"
 #include "ElementTexts.h"
 #include "GlobalUFormat.h"
 #include "QorXmlNode.h"
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace Internal::LayoutElementsImpl {
 
@@ -85,37 +87,57 @@ QString TImageElement::ToXML() const
   return startTag(QStringLiteral("Image"), attributes) + QStringLiteral(" </Image>") + kCRLF;
 }
 
+TImageElement TImageElement::RunDefaults()
+{
+  TImageElement element;
+  element.beginY.clear();
+  element.endY.clear();
+  return element;
+}
+
 bool TImageElement::LoadFromXML(const QString& xml)
 {
-  using Internal::LayoutElementsImpl::readText;
   const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
   if (!root || root->name() != QStringLiteral("Image"))
     return false;
-  const QorXmlNode& node = *root;
+  ReadNode(*root, TElementReading::Edit);
+  return true;
+}
+
+void TImageElement::ReadNode(const QorXmlNode& node, TElementReading reading)
+{
+  using Internal::LayoutElementsImpl::readText;
+  const bool run = reading == TElementReading::Run;
   readText(node, QStringLiteral("ObjectName"), objectName);
   if (node.hasAttribute(QStringLiteral("PrintKind")))
     printKind = PrintKindIndex(node.attribute(QStringLiteral("PrintKind")));
   readText(node, QStringLiteral("ShowInCopies"), showInCopies);
-  if (node.hasAttribute(QStringLiteral("BeginX")))
-    beginX = MillimetresOfText(node.attribute(QStringLiteral("BeginX")));
-  if (node.hasAttribute(QStringLiteral("EndX")))
-    endX = MillimetresOfText(node.attribute(QStringLiteral("EndX")));
+  auto millimetres = [&node, run](const QString& name, double& value) {
+    if (run)
+      value = ElementRunReal(node, name, value);
+    else if (node.hasAttribute(name))
+      value = MillimetresOfText(node.attribute(name));
+  };
+  millimetres(QStringLiteral("BeginX"), beginX);
+  millimetres(QStringLiteral("EndX"), endX);
   readText(node, QStringLiteral("BeginY"), beginY);
   readText(node, QStringLiteral("EndY"), endY);
-  auto number = [&node](const char* name, int& value) {
-    if (HasElementAttribute(node, QString::fromLatin1(name)))
-      value = ElementIntAttribute(node, QString::fromLatin1(name));
-  };
-  number("Tip", tip);
-  number("PrintFrom", printFrom);
-  number("NomFileID", nomFileID);
-  number("ScaleType", scaleType);
-  number("HorType", horType);
-  number("VertType", vertType);
+  for (const auto& [name, value] : {std::pair<const char*, int*>{"Tip", &tip},
+                                    {"PrintFrom", &printFrom},
+                                    {"NomFileID", &nomFileID},
+                                    {"ScaleType", &scaleType},
+                                    {"HorType", &horType},
+                                    {"VertType", &vertType}})
+    ReadElementInt(node, QString::fromLatin1(name), *value, reading);
   readText(node, QStringLiteral("FileName"), fileName);
   readText(node, QStringLiteral("FieldName"), fieldName);
   readText(node, QStringLiteral("FieldType"), fieldType);
-  return true;
+  if (run) {
+    if (tip > 1)
+      tip = 0;
+    if (printFrom > 2)
+      printFrom = 0;
+  }
 }
 
 QString TShapeElement::StyleWord(TShapeStyle style)
@@ -201,13 +223,27 @@ QString TShapeElement::ToXML() const
          brush.join(QLatin1Char(' ')) + QStringLiteral("/>") + kCRLF + QStringLiteral("</Shape>") + kCRLF;
 }
 
+TShapeElement TShapeElement::RunDefaults()
+{
+  TShapeElement element;
+  element.beginY.clear();
+  element.endY.clear();
+  return element;
+}
+
 bool TShapeElement::LoadFromXML(const QString& xml)
 {
-  using namespace Internal::LayoutElementsImpl;
   const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
   if (!root || root->name() != QStringLiteral("Shape"))
     return false;
-  const QorXmlNode& node = *root;
+  ReadNode(*root, TElementReading::Edit);
+  return true;
+}
+
+void TShapeElement::ReadNode(const QorXmlNode& node, TElementReading reading)
+{
+  using namespace Internal::LayoutElementsImpl;
+  const bool run = reading == TElementReading::Run;
   if (node.hasAttribute(QStringLiteral("PrintKind"))) {
     const int kind = PrintKindWordIndex(node.attribute(QStringLiteral("PrintKind")));
     if (kind >= 0)
@@ -222,13 +258,22 @@ bool TShapeElement::LoadFromXML(const QString& xml)
   readText(node, QStringLiteral("RoundY"), roundY);
   readText(node, QStringLiteral("ShowInCopies"), showInCopies);
   // Only 0 makes the lower value a height.
-  tip = intOr(node, QStringLiteral("Tip"), 1) == 0 ? 0 : 1;
+  if (!run)
+    tip = intOr(node, QStringLiteral("Tip"), 1) == 0 ? 0 : 1;
+  else if (node.hasAttribute(QStringLiteral("Tip")))
+    tip = node.attribute(QStringLiteral("Tip")).trimmed() != QLatin1String("0") ? 1 : 0;
   if (node.hasAttribute(QStringLiteral("ShapeStyle")))
     shapeStyle = StyleOfWord(node.attribute(QStringLiteral("ShapeStyle")));
+  const auto color = [run](const QorXmlNode& child, TColor fallback) {
+    return run ? TColor(intOr(child, QStringLiteral("Color"), fallback)) : colorOr(child, QStringLiteral("Color"), fallback);
+  };
+  bool penRead = false;
+  bool brushRead = false;
   for (const QorXmlNode* child : node.childElements()) {
-    if (child->name() == QStringLiteral("PenMode")) {
+    if (child->name() == QStringLiteral("PenMode") && !(run && penRead)) {
+      penRead = true;
       if (child->hasAttribute(QStringLiteral("Color")))
-        penColor = colorOr(*child, QStringLiteral("Color"), clBlack);
+        penColor = color(*child, clBlack);
       if (child->hasAttribute(QStringLiteral("Width"))) {
         const int width = intOr(*child, QStringLiteral("Width"), 1);
         penWidth = width > 0 ? width : 1;
@@ -238,19 +283,28 @@ bool TShapeElement::LoadFromXML(const QString& xml)
         penStyle = style >= 1 && style <= 6 ? style : 0;
       }
       if (child->hasAttribute(QStringLiteral("Mode"))) {
-        const int mode = intOr(*child, QStringLiteral("Mode"), 4);
-        penMode = mode >= 0 && mode <= 15 ? mode : 4;
+        const int mode = intOr(*child, QStringLiteral("Mode"), run ? 0 : 4);
+        penMode = mode >= 0 && mode <= 15 ? mode : run ? 0 : 4;
       }
-    } else if (child->name() == QStringLiteral("BrushMode")) {
+    } else if (child->name() == QStringLiteral("BrushMode") && !(run && brushRead)) {
+      brushRead = true;
       if (child->hasAttribute(QStringLiteral("Color")))
-        brushColor = colorOr(*child, QStringLiteral("Color"), clWhite);
+        brushColor = color(*child, clWhite);
       if (child->hasAttribute(QStringLiteral("Style"))) {
         const int style = intOr(*child, QStringLiteral("Style"), 0);
         brushStyle = style >= 1 && style <= 7 ? style : 0;
       }
     }
   }
-  return true;
+}
+
+double RunNumberOfText(const QString& text, const QString& name)
+{
+  bool ok = false;
+  const double value = StrToFloatQor(text, &ok);
+  if (!ok)
+    throw EConvertError(QStringLiteral("\"%1\" не е число (атрибут %2)!").arg(text, name));
+  return value;
 }
 
 QStringList TBlobFileOperationElement::OperationCaptions(int sourceType)
@@ -303,20 +357,33 @@ QString TBlobFileOperationElement::ToXML() const
   return startTag(QStringLiteral("BlobFileOperation"), attributes) + QStringLiteral("</BlobFileOperation>") + kCRLF;
 }
 
+TBlobFileOperationElement TBlobFileOperationElement::RunDefaults()
+{
+  TBlobFileOperationElement element;
+  element.objectName = QStringLiteral("Операция с поле(blob)/Файл");
+  return element;
+}
+
 bool TBlobFileOperationElement::LoadFromXML(const QString& xml)
 {
   const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
   if (!root || root->name() != QStringLiteral("BlobFileOperation"))
     return false;
-  const QorXmlNode& node = *root;
+  ReadNode(*root, TElementReading::Edit);
+  return true;
+}
+
+void TBlobFileOperationElement::ReadNode(const QorXmlNode& node, TElementReading reading)
+{
   const TBlobFileOperationElement d;
   auto text = [&node](const char* name) { return node.attribute(QString::fromLatin1(name)); };
-  auto number = [&node](const char* name) {
-    return HasElementAttribute(node, QString::fromLatin1(name)) ? ElementIntAttribute(node, QString::fromLatin1(name))
-                                                                : 0;
+  auto number = [&node, reading](const char* name) {
+    int value = 0;
+    ReadElementInt(node, QString::fromLatin1(name), value, reading);
+    return value;
   };
-  auto flag = [&node](const char* name, bool fallback) {
-    return ElementBoolAttribute(node, QString::fromLatin1(name), fallback);
+  auto flag = [&node, reading](const char* name, bool fallback) {
+    return ElementFlag(node, QString::fromLatin1(name), fallback, reading);
   };
   objectName = node.hasAttribute(QStringLiteral("ObjectName")) ? text("ObjectName")
                                                                : QStringLiteral("Операция с поле(blob)/Файл");
@@ -335,5 +402,4 @@ bool TBlobFileOperationElement::LoadFromXML(const QString& xml)
   askOnExecuteText = text("AskOnExecuteText");
   execExtCommand = flag("ExecExtCommand", d.execExtCommand);
   execExtCommandText = text("ExecExtCommandText");
-  return true;
 }

@@ -34,6 +34,31 @@ LUMENO_EXPORT bool ElementBoolAttribute(const QorXmlNode& node, const QString& n
 // attribute as missing).
 LUMENO_EXPORT bool HasElementAttribute(const QorXmlNode& node, const QString& name);
 
+// Who reads an element text. Both read the same attributes into the same
+// element; they part only where a value is malformed or out of range:
+// - Edit, the designer: an empty number keeps what is there; a whole number
+//   that is not one raises (see ElementIntAttribute); a flag that is neither
+//   a Boolean word nor a number keeps its default.
+// - Run, the engine (into an element as it starts a run): a number that is
+//   present but not one raises EConvertError naming the attribute, an empty
+//   one too; likewise a flag that is neither a Boolean word nor a number;
+//   each element names the values it counts as another when out of range.
+enum class TElementReading { Edit, Run };
+
+// The engine's readings of an attribute; a missing one gives defaultValue,
+// a present one that is not a number (a Boolean word or number for the
+// flag: "True"/"False" in any letter case, 0 false) raises EConvertError.
+LUMENO_EXPORT double ElementRunReal(const QorXmlNode& node, const QString& name, double defaultValue = 0);
+LUMENO_EXPORT int ElementRunInt(const QorXmlNode& node, const QString& name, int defaultValue = 0);
+LUMENO_EXPORT bool ElementRunBool(const QorXmlNode& node, const QString& name, bool defaultValue);
+// A whole-number attribute in the reading's way: Edit reads one that is not
+// empty with ElementIntAttribute, Run one that is present with
+// ElementRunInt; otherwise value stays.
+LUMENO_EXPORT void ReadElementInt(const QorXmlNode& node, const QString& name, int& value, TElementReading reading);
+// A flag in the reading's way (ElementBoolAttribute or ElementRunBool).
+LUMENO_EXPORT bool ElementFlag(const QorXmlNode& node, const QString& name, bool defaultValue,
+                               TElementReading reading);
+
 // "Header", "Footer", "Data", "OnNewPage", "PageHeader", "PageFooter".
 LUMENO_EXPORT QStringList PrintKindWords();
 // The index of word among PrintKindWords, letter case ignored; -1 for any
