@@ -191,8 +191,9 @@ int runCasesInOwnProcesses(const CaseShard& shard, int caseTimeoutSeconds, const
       failed.push_back(name);
     }
   }
-  std::fprintf(stdout, "Part %d of %d: %zu cases, each in a process of its own: %d passed, %d skipped, %zu failed",
-               shard.index + 1, shard.count, names.size(), passed, skipped, failed.size());
+  std::fprintf(stdout, "%s, part %d of %d: %zu cases, each in a process of its own: %d passed, %d skipped, %zu failed",
+               program_invocation_short_name, shard.index + 1, shard.count, names.size(), passed, skipped,
+               failed.size());
   if (disabled > 0) {
     std::fprintf(stdout, ", %d disabled", disabled);
   }
