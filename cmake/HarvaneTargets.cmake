@@ -137,6 +137,30 @@ endfunction()
 set(HARVANE_TEST_OPTIMIZE "-O0" CACHE STRING
     "Optimisation flags of the test programs' own code (the libraries keep the build type's)")
 
+# harvane_moc_when_needed(<target>)
+# AUTOMOC off for a target none of whose sources declares a meta-object (most
+# test code): its autogen step and its empty moc unit would each cost a build
+# step. A source that gains a Q_OBJECT later needs a new configure (cmake .).
+function(harvane_moc_when_needed target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(f ${srcs})
+    if(NOT f MATCHES "\\.(cpp|h)$")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE ${f})
+      set(f ${dir}/${f})
+    endif()
+    if(EXISTS ${f})
+      file(STRINGS ${f} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA" LIMIT_COUNT 1)
+      if(meta)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # harvane_test_directory()
 # Called at the top of the folders of test code (tests/, tests/support): every
 # target made there (test programs, stand-in libraries, helper programs)
@@ -146,10 +170,18 @@ macro(harvane_test_directory)
   add_compile_options(${harvane_test_opt})
 endmacro()
 
+# The number of test files of a program per CTest test: CTest runs a program
+# in parts (a test each), and each part runs its cases one by one, each in a
+# process of its own (tests/support/CaseProcesses.h).
+set(HARVANE_TEST_FILES_PER_PART 3 CACHE STRING
+    "Test files of a program per CTest test (each a part of its cases, each case in a process of its own)")
+
 # harvane_tests(<target> DIR <folder> LIBS <libs...> [INCLUDES <folders...>])
 # One test program per folder of tests: every *_test.cpp of the folder (not
-# below it). CTest lists each test case (GoogleTest discovery) and runs it
-# with a private environment; one case runs alone with --gtest_filter.
+# below it). CTest runs it in parts named <target>.part<i>of<n> (ctest -R
+# <target> runs all of them); each part runs every n-th case, each case in a
+# child process of its own with a private environment, killed after 300 s.
+# One case runs alone with --gtest_filter.
 function(harvane_tests target)
   cmake_parse_arguments(A "" "DIR" "LIBS;INCLUDES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${A_DIR}/*_test.cpp)
@@ -175,11 +207,19 @@ function(harvane_tests target)
   set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   # The time zone and the locale are set by the tests' own main (test_main.cpp).
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+  # At least two parts of a program of several files: a program of few but
+  # slow cases does not end the run alone on one core.
+  list(LENGTH tests files)
+  math(EXPR parts "(${files} + ${HARVANE_TEST_FILES_PER_PART} - 1) / ${HARVANE_TEST_FILES_PER_PART}")
+  if(files GREATER 1 AND parts LESS 2)
+    set(parts 2)
+  endif()
+  math(EXPR last "${parts} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${target}.part${n}of${parts} COMMAND ${target} --harvane_case_shard=${i}/${parts})
+    set_tests_properties(${target}.part${n}of${parts} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 3600)
+  endforeach()
   # Every case after the ones before it in the same process: a case that
   # leaves state behind (records, settings, open windows) fails a later one
   # here, though each passes alone. Off by default: it runs every case twice.

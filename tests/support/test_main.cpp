@@ -1,5 +1,8 @@
 // Common main() of every test executable: a private environment, one
-// QApplication, Qt warnings turned into failures.
+// QApplication, Qt warnings turned into failures. With
+// --harvane_case_shard=<index>/<count> (as CTest runs it) each case of that
+// part runs in a process of its own (CaseProcesses.h).
+#include "CaseProcesses.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +39,26 @@ void setEnv(const char* name, const QString& value)
   ::setenv(name, QFile::encodeName(value).constData(), 1);
 }
 
-} // namespace
+// The users' clock and a UTF-8 C locale, whoever starts the program (CTest,
+// a developer's shell): time-dependent code is tested in Sofia's time zone,
+// with its daylight-saving changes. A caller's own TZ or LC_ALL is kept.
+void setClockAndLocale()
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+  }
+  if (qEnvironmentVariableIsEmpty("TZ")) {
+    setEnv("TZ", QStringLiteral("Europe/Sofia"));
+  }
+  ::tzset();
+  if (qEnvironmentVariableIsEmpty("LC_ALL")) {
+    setEnv("LC_ALL", QStringLiteral("C.UTF-8"));
+  }
+}
 
-int main(int argc, char** argv)
+// What every test process does: its own folders, its QApplication, the
+// cases GoogleTest's flags choose.
+int runProcess(int argc, char** argv)
 {
   QTemporaryDir root;
   if (!root.isValid()) {
@@ -57,19 +77,7 @@ int main(int argc, char** argv)
   setEnv("XDG_RUNTIME_DIR", base + QStringLiteral("/runtime"));
   setEnv("TMPDIR", base + QStringLiteral("/tmp"));
   setEnv("HARVANE_CONFIG_DIR", base + QStringLiteral("/config/Harvane"));
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
-  }
-  // The users' clock and a UTF-8 C locale, whoever starts the program (CTest,
-  // a developer's shell): time-dependent code is tested in Sofia's time zone,
-  // with its daylight-saving changes. A caller's own TZ or LC_ALL is kept.
-  if (qEnvironmentVariableIsEmpty("TZ")) {
-    setEnv("TZ", QStringLiteral("Europe/Sofia"));
-  }
-  ::tzset();
-  if (qEnvironmentVariableIsEmpty("LC_ALL")) {
-    setEnv("LC_ALL", QStringLiteral("C.UTF-8"));
-  }
+  setClockAndLocale();
 
   qInstallMessageHandler(testMessageHandler);
   QApplication app(argc, argv);
@@ -78,4 +86,27 @@ int main(int argc, char** argv)
   QLocale::setDefault(QLocale::c());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// A case that runs longer is killed and fails (a hang guard).
+constexpr int kCaseTimeoutSeconds = 300;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const std::optional<TestSupport::CaseShard> shard = TestSupport::takeCaseShardOption(argc, argv);
+  if (!shard) {
+    return runProcess(argc, argv);
+  }
+  // GoogleTest registers the parameterised cases here, before any fork: each
+  // child runs one of them with the filter set (runProcess's own
+  // initialisation is then a no-op).
+  setClockAndLocale();
+  // Each child prints only what fails (the parent prints a line per case);
+  // the option --gtest_brief=0 asks for the whole output.
+  GTEST_FLAG_SET(brief, true);
+  ::testing::InitGoogleTest(&argc, argv);
+  return TestSupport::runCasesInOwnProcesses(*shard, kCaseTimeoutSeconds,
+                                             [argc, argv]() mutable { return runProcess(argc, argv); });
 }
