@@ -336,8 +336,12 @@ void DataSet::fetchAheadOfWalk(int index, int step) const
   // Far enough ahead to cover memory's latency at the pace of a walk that
   // reads a few fields a row; a text's place is fetched first, its
   // characters when the walk is half-way there.
+  // Rows in memory order need none of it, but for the characters of texts
+  // that refer to another table's (a copy's texts shared with its source):
+  // those lie in the source's order.
   constexpr int ahead = 16;
   const RowList& view = visible();
+  const bool scattered = !view.isRun();
   const int n = int(view.size());
   const int far = index + step * ahead;
   const int near = index + step * (ahead / 2);
@@ -345,10 +349,16 @@ void DataSet::fetchAheadOfWalk(int index, int step) const
     if (!f->readByCursor_)
       continue;
     const Field::Column& c = f->col_;
+    if (!scattered) {
+      if (!c.shareMap.empty() && near >= 0 && near < n)
+        c.prefetchText(std::size_t(near));
+      continue;
+    }
     if (far >= 0 && far < n) {
       const std::size_t row = view[std::size_t(far)];
       c.prefetch(row);
-      __builtin_prefetch(c.nulls.begin() + (row >> 6));
+      if (c.nullRows != 0)
+        __builtin_prefetch(c.nulls.begin() + (row >> 6));
     }
     if (near >= 0 && near < n)
       c.prefetchText(view[std::size_t(near)]);
