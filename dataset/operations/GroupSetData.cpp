@@ -530,20 +530,23 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     std::vector<std::uint32_t> placed; // the destination row of each source row
     placed.reserve(std::size_t(count));
     auto copyColumns = [&]() {
-      // One column in flight: its cells are fetched further ahead than a
-      // scan of whole rows can (a text's place first, its characters later).
-      constexpr std::size_t ahead = 64;
+      // The source rows in memory order, each into its destination row: a
+      // column is read front to back, and the rows of one group (which the
+      // stable sort keeps in memory order) are written one after the other
+      // into their group's run of destination rows. A copy in sorted order
+      // would read every cell at random instead.
+      constexpr std::uint32_t none = 0xFFFFFFFFu;
       const std::size_t n = placed.size();
-      for (const auto& [d, s] : copies) {
-        const Field::Column& column = s->column();
-        for (std::size_t idx = 0; idx < n; ++idx) {
-          if (idx + ahead < n)
-            column.prefetch(src.rowAt(int(idx + ahead)));
-          if (idx + ahead / 2 < n)
-            column.prefetchText(src.rowAt(int(idx + ahead / 2)));
-          w.copy(placed[idx], d, src, int(idx), s);
-        }
-      }
+      std::size_t physical = 0;
+      for (std::size_t idx = 0; idx < n; ++idx)
+        physical = std::max(physical, src.rowAt(int(idx)) + 1);
+      std::vector<std::uint32_t> destinationOf(physical, none);
+      for (std::size_t idx = 0; idx < n; ++idx)
+        destinationOf[src.rowAt(int(idx))] = placed[idx];
+      for (const auto& [d, s] : copies)
+        for (std::size_t r = 0; r < physical; ++r)
+          if (destinationOf[r] != none)
+            w.copyRow(destinationOf[r], d, src, r, s);
     };
     try {
       std::size_t next = 0; // the next entry of closes

@@ -308,7 +308,13 @@ void DataSet::storeValueFrom(std::size_t row, Field* f, const DataSet& source, i
 {
   if (recIndex < 0 || recIndex >= int(source.visible().size()) || !s)
     return;
-  const std::size_t r = source.visible()[std::size_t(recIndex)];
+  storeValueFromRow(row, f, source, source.visible()[std::size_t(recIndex)], s);
+}
+
+void DataSet::storeValueFromRow(std::size_t row, Field* f, const DataSet& source, std::size_t r, const Field* s)
+{
+  if (!s)
+    return;
   using K = Field::Column::Kind;
   const Field::Column& from = s->col_;
   Field::Column& to = f->col_;

@@ -349,6 +349,9 @@ protected:
   // without making a QVariant (texts longer than a limited size go the
   // general way).
   void storeValueFrom(std::size_t row, Field* field, const DataSet& source, int recIndex, const Field* sourceField);
+  // The same from physical row sourceRow of source (rowAt), visible or not.
+  void storeValueFromRow(std::size_t row, Field* field, const DataSet& source, std::size_t sourceRow,
+                         const Field* sourceField);
   // storeValueFrom for count rows: row firstRow + i takes visible row
   // recIndexes[i] of source (row i when recIndexes is null), a column at a
   // time when the fields are of one type.
