@@ -899,6 +899,13 @@ void TVouchForm::AddSection()
     MessageDlgQor(QStringLiteral("Не можете да добавите секция, ако имате линия към ред!"), mtInformation, mbOK, 0);
     return;
   }
+  // Past this the items would get no width (or the reader no layout): such a
+  // layout could not be opened again.
+  if (sections_ >= report_->MaxSections()) {
+    MessageDlgQor(QStringLiteral("Не можете да добавите повече от %1 секции!").arg(report_->MaxSections()),
+                  mtInformation, mbOK, 0);
+    return;
+  }
   ++sections_;
   FillSectionsGrid(SectionWidth());
   setModified();

@@ -10,6 +10,7 @@
 #include "ObjRefU.h"
 #include "ObjectEditors.h"
 #include "QStringPrint.h"
+#include "QorException.h"
 #include "QorIniFile.h"
 #include "ReportCallContext.h"
 #include "TestSupport.h"
@@ -192,6 +193,53 @@ TEST_F(FixedTableEditingTest, DeletingTheOnlyColumnRemovesTheFixedTable)
   again.Reload(4);
   EXPECT_FALSE(again.HasColumns());
   EXPECT_FALSE(again.DeleteRow()) << "no rows to delete";
+}
+
+// The description file refuses a fixed table above the limits, so the editor
+// must not make one: each command that would go past them is refused with a
+// clear error, and the stored table stays as it was and reads back.
+TEST_F(FixedTableEditingTest, CommandsPastTheSizeLimitsAreRefusedAndTheStoredTableReadsBack)
+{
+  const int maxColumns = TFixedTable::MaxColumns;
+  const int maxRows = TFixedTable::MaxRows;
+  struct Case {
+    const char* what;
+    int columns;
+    int rows;
+    std::function<void(TFixedTableEditing&)> command;
+  };
+  const Case cases[] = {
+      {"a new table too wide", 1, 1, [&](TFixedTableEditing& e) { e.NewTable(maxColumns + 1, 1); }},
+      {"a new table too long", 1, 1, [&](TFixedTableEditing& e) { e.NewTable(1, maxRows + 1); }},
+      {"a column appended", maxColumns, 1, [](TFixedTableEditing& e) { e.AppendColumn(); }},
+      {"a column put before", maxColumns, 1, [](TFixedTableEditing& e) { e.InsertColumn(1, true); }},
+      {"a column put after", maxColumns, 1, [](TFixedTableEditing& e) { e.InsertColumn(1, false); }},
+      {"a row appended", 1, maxRows, [](TFixedTableEditing& e) { e.AppendRow(); }},
+      {"a row put before", 1, maxRows, [](TFixedTableEditing& e) { e.InsertRow(true); }},
+      {"a row put after", 1, maxRows, [](TFixedTableEditing& e) { e.InsertRow(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFixedTableEditing e;
+    e.Reload(11);
+    e.NewTable(c.columns, c.rows);
+    e.Save();
+    e.Cells().first();
+    try {
+      c.command(e);
+      ADD_FAILURE() << "the command must be refused";
+    } catch (const EQorException& error) {
+      EXPECT_EQ(error.message(), QStringLiteral("Фиксираната таблица може да има до %1 колони и до %2 реда!")
+                                     .arg(maxColumns)
+                                     .arg(maxRows));
+    }
+    EXPECT_EQ(e.Cells().fieldCount(), c.columns);
+    EXPECT_EQ(e.RowCount(), c.rows);
+    TFixedTableEditing again;
+    ASSERT_NO_THROW(again.Reload(11));
+    EXPECT_EQ(again.Cells().fieldCount(), c.columns);
+    EXPECT_EQ(again.RowCount(), c.rows);
+  }
 }
 
 TEST_F(FixedTableEditingTest, DeleteKeyEmptiesTheCellToNull)

@@ -195,6 +195,52 @@ TEST_F(TVouchFormFixture, StoredLayoutIsReadAndTheFileCopyIsWrittenOnce)
   EXPECT_EQ(form->report().ReportFont().size, 12);
 }
 
+// The designer must not make a layout it cannot read again (reopened, it
+// would fall back to the default and the work would be gone): sections stop
+// where their items would get no width, and at the reader's limit.
+TEST_F(TVouchFormFixture, SectionsStopWhereTheLayoutCanStillBeRead)
+{
+  ASSERT_TRUE(form->Start());
+  const int most = form->report().MaxSections();
+  ASSERT_GE(most, 2);
+  EXPECT_LE(most, TRepForm::kMaxSections);
+  while (form->sectionCount() < most)
+    form->AddSection();
+  ScriptedAnswers::push(mrOk);
+  form->AddSection();
+  EXPECT_EQ(form->sectionCount(), most);
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList{QStringLiteral("Не можете да добавите повече от %1 секции!").arg(most)});
+  EXPECT_EQ(form->StringGrid1->columnCount(), most);
+  // A field in the last section but one gets the narrowest width.
+  form->PageControl1->setCurrentWidget(form->BodyTab);
+  form->StringGrid1->setCurrentCell(1, most - 2);
+  selectField(form->ListBox1, QStringLiteral("Име"));
+  form->Button3->click();
+
+  form->SaveLayout();
+  ASSERT_EQ(saved.size(), 1);
+  TRepForm again;
+  again.SetDataSet(&data, QString());
+  EXPECT_EQ(again.LoadLayout(saved[0].second.first()), most);
+  EXPECT_EQ(again.body.size(), form->report().body.size());
+}
+
+// The most sections leave a text item of the narrowest section a width of 0
+// or more; a band wide enough for more stops at the reader's limit; a band
+// too narrow for two keeps one.
+TEST(TRepFormSections, MostSectionsFollowTheBandWidth)
+{
+  TRepForm report;
+  const int a4 = report.MaxSections();
+  EXPECT_GE(report.SectionWidth(a4) - 5, 0);
+  EXPECT_LT(report.SectionWidth(a4 + 1) - 5, 0);
+  report.SetBandWidth(100000);
+  EXPECT_EQ(report.MaxSections(), TRepForm::kMaxSections);
+  report.SetBandWidth(20);
+  EXPECT_EQ(report.MaxSections(), 1);
+}
+
 TEST_F(TVouchFormFixture, UnreadableLayoutGivesTheDefaultAndRefusalsChangeNothing)
 {
   layout = QStringList{QStringLiteral("1|-1|") + QStringLiteral(u"\u040E\u2021") + QStringLiteral("x|")};
