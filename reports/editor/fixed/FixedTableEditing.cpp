@@ -53,16 +53,6 @@ void appendRows(DataSet& cells, const Rows& rows)
   }
 }
 
-// The description file takes a fixed table up to TFixedTable's limits; a
-// command that would make a larger one is refused before anything changes.
-void checkSize(int columns, int rows)
-{
-  if (columns > TFixedTable::MaxColumns || rows > TFixedTable::MaxRows)
-    throw EQorException(QStringLiteral("Фиксираната таблица може да има до %1 колони и до %2 реда!")
-                            .arg(TFixedTable::MaxColumns)
-                            .arg(TFixedTable::MaxRows));
-}
-
 } // namespace Internal::FixedTableEditingImpl
 
 using namespace Internal::FixedTableEditingImpl;
@@ -121,7 +111,7 @@ void TFixedTableEditing::SaveIfAny()
 
 void TFixedTableEditing::NewTable(int columns, int rows)
 {
-  checkSize(columns, rows);
+  CheckSize(columns, rows);
   Unprotect unprotect(*this);
   TFixedTable& table = Table();
   table.ClearColumns();
@@ -137,6 +127,14 @@ void TFixedTableEditing::NewTable(int columns, int rows)
     Cells().post();
   }
   Cells().first();
+}
+
+void TFixedTableEditing::CheckSize(int columns, int rows)
+{
+  if (columns > TFixedTable::MaxColumns || rows > TFixedTable::MaxRows)
+    throw EQorException(QStringLiteral("Фиксираната таблица може да има до %1 колони и до %2 реда!")
+                            .arg(TFixedTable::MaxColumns)
+                            .arg(TFixedTable::MaxRows));
 }
 
 QString TFixedTableEditing::NewColumnName() const
@@ -194,7 +192,7 @@ void TFixedTableEditing::rebuild(int insertAt, int dropAt)
 
 void TFixedTableEditing::InsertColumn(int current, bool before)
 {
-  checkSize(Cells().fieldCount() + 1, RowCount());
+  CheckSize(Cells().fieldCount() + 1, RowCount());
   const int p = std::max(1, current);
   if (!before && p >= Cells().fieldCount()) {
     AppendColumn();
@@ -205,7 +203,7 @@ void TFixedTableEditing::InsertColumn(int current, bool before)
 
 void TFixedTableEditing::AppendColumn()
 {
-  checkSize(Cells().fieldCount() + 1, RowCount());
+  CheckSize(Cells().fieldCount() + 1, RowCount());
   rebuild(Cells().fieldCount(), -1);
 }
 
@@ -213,7 +211,7 @@ void TFixedTableEditing::AppendRow()
 {
   if (!HasColumns())
     return;
-  checkSize(Cells().fieldCount(), RowCount() + 1);
+  CheckSize(Cells().fieldCount(), RowCount() + 1);
   Unprotect unprotect(*this);
   if (!Cells().active())
     Cells().open();
@@ -226,7 +224,7 @@ void TFixedTableEditing::InsertRow(bool before)
 {
   if (!HasColumns())
     return;
-  checkSize(Cells().fieldCount(), RowCount() + 1);
+  CheckSize(Cells().fieldCount(), RowCount() + 1);
   TDoublememTable& cells = Cells();
   if (!cells.active() || cells.isEmpty()) {
     AppendRow();

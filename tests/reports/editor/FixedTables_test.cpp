@@ -369,6 +369,41 @@ TEST(TColumnProp, OpensOnTheStoredPropertiesAndCancelWritesNothing)
   EXPECT_EQ(f->constraintMessage, QStringLiteral("15\r#,##0.00"));
 }
 
+// A size past what the description file takes is refused on OK with the
+// limits named; the dialog stays open with the typed numbers.
+TEST(TNewTable, ASizePastTheLimitsIsRefusedAndTheDialogStaysOpen)
+{
+  const int maxColumns = TFixedTable::MaxColumns;
+  const int maxRows = TFixedTable::MaxRows;
+  struct Case {
+    int columns;
+    int rows;
+    bool accepted;
+  };
+  const Case cases[] = {{maxColumns + 1, 1, false}, {1, maxRows + 1, false}, {300, 20000, false},
+                        {maxColumns, maxRows, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    ScriptedAnswers::clear();
+    TNewTable dialog;
+    dialog.ColumnCount->setValue(c.columns);
+    dialog.RowCount->setValue(c.rows);
+    if (!c.accepted)
+      ScriptedAnswers::push(mrOk);
+    dialog.OkButton->click();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+    EXPECT_EQ(dialog.ColumnCount->value(), c.columns);
+    EXPECT_EQ(dialog.RowCount->value(), c.rows);
+    const QStringList shown =
+        c.accepted ? QStringList()
+                   : QStringList{QStringLiteral("Фиксираната таблица може да има до %1 колони и до %2 реда!")
+                                     .arg(maxColumns)
+                                     .arg(maxRows)};
+    EXPECT_EQ(ScriptedAnswers::answered(), shown);
+  }
+  ScriptedAnswers::clear();
+}
+
 TEST(TPosChoose, RetitledItemsWithTheThirdChosen)
 {
   TPosChoose dialog;
