@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QFile>
@@ -224,6 +225,46 @@ TEST_F(TVouchFormFixture, SectionsStopWhereTheLayoutCanStillBeRead)
   again.SetDataSet(&data, QString());
   EXPECT_EQ(again.LoadLayout(saved[0].second.first()), most);
   EXPECT_EQ(again.body.size(), form->report().body.size());
+}
+
+// A page too narrow for the sections the layout has would give its items no
+// width and a layout that cannot be read again: such page options are refused
+// with a message, and the page, the stored options and the layout stay.
+TEST_F(TVouchFormFixture, PageOptionsTooNarrowForTheSectionsAreRefused)
+{
+  ASSERT_TRUE(form->Start());
+  const QString before = form->report().pageOptions().OptionsText();
+  while (form->sectionCount() < form->report().MaxSections())
+    form->AddSection();
+  const int sections = form->sectionCount();
+  form->PageOptions->Paper->setCurrentIndex(0); // A5: narrower than the A4 band
+  ScriptedAnswers::push(mrOk);
+  form->PageOptions->BitBtn2->click();
+  ASSERT_EQ(ScriptedAnswers::answered().size(), 1);
+  EXPECT_TRUE(ScriptedAnswers::answered().first().startsWith(QStringLiteral("При тези настройки на листа")));
+  EXPECT_EQ(form->report().pageOptions().OptionsText(), before);
+  EXPECT_EQ(form->PageOptions->OptionsText(), before);
+  EXPECT_TRUE(saved.isEmpty()) << "nothing handed over";
+  EXPECT_EQ(form->sectionCount(), sections);
+
+  form->SaveLayout();
+  ASSERT_EQ(saved.size(), 1);
+  TRepForm again;
+  again.SetDataSet(&data, QString());
+  EXPECT_EQ(again.LoadLayout(saved[0].second.first()), sections);
+
+  // With few sections the same change is taken.
+  ScriptedAnswers::clear();
+  while (form->sectionCount() > 2) {
+    form->StringGrid1->setCurrentCell(0, form->sectionCount() - 1);
+    form->DeleteSection();
+  }
+  form->PageOptions->Paper->setCurrentIndex(0);
+  form->PageOptions->BitBtn2->click();
+  EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_NE(form->report().pageOptions().OptionsText(), before);
+  ASSERT_EQ(saved.size(), 2);
+  EXPECT_EQ(saved[1].first, 1);
 }
 
 // The most sections leave a text item of the narrowest section a width of 0
