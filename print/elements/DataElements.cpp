@@ -18,14 +18,6 @@ int intAttribute(const QorXmlNode& node, const QString& name)
   return HasElementAttribute(node, name) ? ElementIntAttribute(node, name) : 0;
 }
 
-// The whole number of an attribute; 0 when it is missing or not one.
-int intOr(const QorXmlNode& node, const QString& name)
-{
-  bool ok = false;
-  const int value = node.attribute(name).trimmed().toInt(&ok);
-  return ok ? value : 0;
-}
-
 // The ObjectName: Edit takes an empty one as missing, Run only a missing one;
 // a missing name is defaultName.
 QString readName(const QorXmlNode& node, const QString& defaultName, TElementReading reading)
@@ -113,8 +105,9 @@ void TTableOuterDataElement::ReadNode(const QorXmlNode& node, TElementReading re
 {
   const bool run = reading == TElementReading::Run;
   objectName = readName(node, DefaultName(), reading);
-  sourceType = run ? intOr(node, QStringLiteral("SourceType")) : intAttribute(node, QStringLiteral("SourceType"));
-  sourceID = run ? intOr(node, QStringLiteral("SourceID")) : intAttribute(node, QStringLiteral("SourceID"));
+  sourceType =
+      run ? ElementIntOr(node, QStringLiteral("SourceType"), 0) : intAttribute(node, QStringLiteral("SourceType"));
+  sourceID = run ? ElementIntOr(node, QStringLiteral("SourceID"), 0) : intAttribute(node, QStringLiteral("SourceID"));
   sourceName = node.attribute(QStringLiteral("SourceName"));
   fromDate = node.attribute(QStringLiteral("FromDate"));
   toDate = node.attribute(QStringLiteral("ToDate"));

@@ -33,6 +33,8 @@ LUMENO_EXPORT bool ElementBoolAttribute(const QorXmlNode& node, const QString& n
 // Present and not empty (the XML reader of the elements takes an empty
 // attribute as missing).
 LUMENO_EXPORT bool HasElementAttribute(const QorXmlNode& node, const QString& name);
+// The attribute as a whole number; fallback when it is missing or not one.
+LUMENO_EXPORT int ElementIntOr(const QorXmlNode& node, const QString& name, int fallback);
 
 // Who reads an element text. Both read the same attributes into the same
 // element; they part only where a value is malformed or out of range:
@@ -45,6 +47,10 @@ LUMENO_EXPORT bool HasElementAttribute(const QorXmlNode& node, const QString& na
 //   each element names the values it counts as another when out of range.
 enum class TElementReading { Edit, Run };
 
+// The engine's number of an attribute's text (a coordinate kept as text
+// until the run): a text that is not a number raises EConvertError naming
+// the attribute name.
+LUMENO_EXPORT double RunNumberOfText(const QString& text, const QString& name);
 // The engine's readings of an attribute; a missing one gives defaultValue,
 // a present one that is not a number (a Boolean word or number for the
 // flag: "True"/"False" in any letter case, 0 false) raises EConvertError.
