@@ -5,12 +5,15 @@
 #include "QorXmlNode.h"
 
 namespace Internal::DataElementsImpl {
-std::unique_ptr<QorXmlNode> elementNamed(const QString& text, const char* name)
+// The designer's load of an element text: false when it holds no element
+// of that (local) name, else the node read the Edit way.
+template <class Element> bool loadNamed(Element& element, const QString& text, const char* name)
 {
-  std::unique_ptr<QorXmlNode> node = ParseElementText(text);
+  const std::unique_ptr<QorXmlNode> node = ParseElementText(text);
   if (!node || node->localName() != QLatin1String(name))
-    return nullptr;
-  return node;
+    return false;
+  element.ReadNode(*node, TElementReading::Edit);
+  return true;
 }
 
 int intAttribute(const QorXmlNode& node, const QString& name)
@@ -60,11 +63,7 @@ TTransposeRowElement TTransposeRowElement::RunDefaults()
 
 bool TTransposeRowElement::LoadFromXML(const QString& text)
 {
-  const std::unique_ptr<QorXmlNode> node = elementNamed(text, "TransposeRow");
-  if (!node)
-    return false;
-  ReadNode(*node, TElementReading::Edit);
-  return true;
+  return loadNamed(*this, text, "TransposeRow");
 }
 
 void TTransposeRowElement::ReadNode(const QorXmlNode& node, TElementReading reading)
@@ -94,11 +93,7 @@ QString TTransposeRowElement::ToXML() const
 
 bool TTableOuterDataElement::LoadFromXML(const QString& text)
 {
-  const std::unique_ptr<QorXmlNode> node = elementNamed(text, "TableOuterData");
-  if (!node)
-    return false;
-  ReadNode(*node, TElementReading::Edit);
-  return true;
+  return loadNamed(*this, text, "TableOuterData");
 }
 
 void TTableOuterDataElement::ReadNode(const QorXmlNode& node, TElementReading reading)
@@ -138,11 +133,7 @@ QString TTableOuterDataElement::ToXML() const
 
 bool TBlankTemplateElement::LoadFromXML(const QString& text)
 {
-  const std::unique_ptr<QorXmlNode> node = elementNamed(text, "BlankTemplate");
-  if (!node)
-    return false;
-  ReadNode(*node, TElementReading::Edit);
-  return true;
+  return loadNamed(*this, text, "BlankTemplate");
 }
 
 void TBlankTemplateElement::ReadNode(const QorXmlNode& node, TElementReading reading)
