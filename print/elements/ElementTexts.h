@@ -1,12 +1,15 @@
 #pragma once
-// The pieces of text the designer's element dialogs read and write: the
-// parsing of an element's XML text, attributes written with their value
-// escaped, the print-section words, the text box's line codec (" #np "),
-// and the style and font commands the text menus insert.
+// The pieces of text the element classes read and write for the designer's
+// dialogs and the engine: the parsing of an element's XML text, attributes
+// written with their value escaped, the readings of attribute values (the
+// designer's and the engine's, see TElementReading), the print-section
+// words, the text box's line codec (" #np "), and the style and font
+// commands the text menus insert.
 //
-// Conversions of loaded attributes: whole numbers raise EQorException naming
-// the text when they are not; Booleans take "True"/"False" in any case or a
-// number (non-zero true) and keep the default otherwise.
+// The designer's conversions of loaded attributes: whole numbers raise
+// EQorException naming the text when they are not; Booleans take
+// "True"/"False" in any case or a number (non-zero true) and keep the
+// default otherwise.
 
 #include "lumeno_global.h"
 
