@@ -5,6 +5,7 @@
 
 #include "Declr1Fixture.h"
 #include "FindFirstNextAdv.h"
+#include "GlobalUFiles.h"
 #include "LegacyQorDBGrid.h"
 #include "ModalDriver.h"
 #include "ReferenceWindows.h"
@@ -375,10 +376,7 @@ TEST_F(Declr1Forms, ControlRowTextsLongerThanTheirColumnAreRefused)
               QString::fromUtf8(c.stored));
   }
   const QString path = exportFile(QStringLiteral("long.txt"));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("2009;601;01;\r\n");
-  f.close();
+  ASSERT_TRUE(WriteFileReplacing(path, "2009;601;01;\r\n").isEmpty());
   TControlsData form;
   EXPECT_ANY_THROW(ImportControlRowsFile(form.tblKontrl, path));
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"IDKontrl\"")).toInt(), 1);
