@@ -398,11 +398,10 @@ private:
   void setCursor(int index, bool fireEvents = true);
   void scrollTo(int index);
   // A walk row by row (step +1 or -1): over visible rows that lie scattered
-  // over the columns (after a sort) asks the processor to fetch, some rows
-  // past index, the cells of the fields the walk has read (Field::row marks
-  // them), so a caller's reads do not wait on memory row after row; over
-  // rows in memory order, the characters of such texts shared with another
-  // table.
+  // over the columns (after a sort) reads ahead, a few rows at a time, the
+  // cells of the fields the walk has read (Field::row marks them), so a
+  // caller's reads do not wait on memory row after row; over rows in memory
+  // order, asks for the characters of texts shared with another table.
   void fetchAheadOfWalk(int index, int step) const;
   void beginInsert(bool atEnd);
   void finishCursor();
