@@ -254,3 +254,31 @@ function(harvane_test_tree prefix root)
     harvane_tests(${name} DIR ${d} LIBS ${A_LIBS} INCLUDES ${root})
   endforeach()
 endfunction()
+
+# harvane_lean_moc(<folder>)
+# Every target of the folder and the folders below it that runs AUTOMOC runs
+# it through cmake/harvane_moc.sh.in: moc without the compiler's own include
+# folders, the same output at a fraction of the time.
+function(harvane_lean_moc dir)
+  set(moc ${PROJECT_BINARY_DIR}/harvane_moc.sh)
+  get_target_property(HARVANE_MOC Qt6::moc LOCATION)
+  string(REPLACE ";" ":" HARVANE_MOC_SKIP "${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/harvane_moc.sh.in ${moc} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  harvane_lean_moc_below(${dir} ${moc})
+endfunction()
+
+function(harvane_lean_moc_below dir moc)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    harvane_lean_moc_below(${d} ${moc})
+  endforeach()
+endfunction()
