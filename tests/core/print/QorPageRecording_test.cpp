@@ -122,7 +122,7 @@ TEST(QorPageRecording, OperationsDrawnAlikeShareAStyleThatAChangeToOneOfThemDoes
       QList<QorPageOp> ops = canvas.page().ops;
       e.edit(ops[changed]);
       EXPECT_NE(PageOpValues::valuesOf(ops[changed]), before[changed]) << "the change took";
-      for (int i = 0; i < ops.size(); ++i) {
+      for (int i = 0; i < before.size(); ++i) {
         if (i != changed) {
           EXPECT_EQ(PageOpValues::valuesOf(ops[i]), before[i]) << i;
         }
