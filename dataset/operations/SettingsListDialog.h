@@ -2,7 +2,7 @@
 // The frame the Fields and Params settings dialogs share: the name box
 // ("Наименование на операцията:"), the value editor ("Настройки") on the
 // left, the list of entries (one row per entry, its caption given) on the
-// right, "Потвърди" and "Отказ", and the list's menu: the dialog's own
+// right, "Потвърди" and "Откажи", and the list's menu: the dialog's own
 // commands, "Изтриване", then "Търсене" and "Търси следващ".
 //
 // "Потвърди" is enabled while the dialog has a change (an add, edit, delete,

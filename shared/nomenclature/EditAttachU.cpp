@@ -9,6 +9,7 @@
 #include "QorCommonU.h"
 #include "QorException.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,19 @@ QDateTime modifiedTime(const QString& fileName)
 {
   const QFileInfo info(fileName);
   return info.exists() ? info.fileTime(QFileDevice::FileModificationTime) : QDateTime();
+}
+
+// The file's content as a digest: a save within the file system's clock tick
+// of the last write (or by a program that keeps the time) leaves the
+// modification time as it was.
+QByteArray contentDigest(const QString& fileName)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(&file);
+  return hash.result();
 }
 
 std::unique_ptr<TQorStoredProcDataSet> contentRow(const QSqlDatabase& db, const QString& proc, const QString& table,
@@ -95,6 +109,7 @@ bool TEditAttachThread::PrepareFile()
   SaveBlobFieldToFile(*ds->fieldByName(QStringLiteral("FileContent")), fileName_);
   written_ = modifiedTime(fileName_);
   handled_ = written_;
+  handledDigest_ = contentDigest(fileName_);
   Modified = false;
   return true;
 }
@@ -157,9 +172,13 @@ void TEditAttachThread::changedOnDisk()
   // Each state of the file is stored once, whether the worker's call or the
   // last check at the end comes first.
   const QDateTime now = modifiedTime(fileName_);
-  if (!now.isValid() || now == handled_)
+  if (!now.isValid())
+    return;
+  QByteArray digest = contentDigest(fileName_);
+  if (now == handled_ && digest == handledDigest_)
     return;
   handled_ = now;
+  handledDigest_ = std::move(digest);
   try {
     if (LoadFile()) {
       Modified = true;

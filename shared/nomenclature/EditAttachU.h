@@ -15,7 +15,8 @@
 // stores the file back compressed into the content row and runs OnModify;
 // a content row that vanished gives "Не е открит записът за модификация!".
 // StopEdit stores a change the worker has not handed over yet, so a save
-// just before the pane closes is kept. The temporary file is deleted when
+// just before the pane closes is kept; there the content decides too, since
+// a save within the file system's clock tick of the write leaves the time. The temporary file is deleted when
 // the worker is destroyed.
 
 #include "corvex_global.h"
@@ -67,8 +68,9 @@ private:
   int attachID_;
   QString contentProc_, updateTable_, folder_, fileName_;
   QDateTime written_;
-  // The file's time last stored or refused (main thread).
+  // The file's time and content digest last stored or refused (main thread).
   QDateTime handled_;
+  QByteArray handledDigest_;
   qint64 editorPid_ = 0;
   std::atomic<bool> stop_{false};
 };

@@ -135,6 +135,14 @@ TControlsData::TControlsData(QWidget* parent) : QDialog(parent), tblKontrl(Compa
 
   StoreForm1 = new Legacy::TStoreForm(this);
   tblKontrl.open();
+  // The texts are as long as the table's columns (VARCHAR(2)): a longer one,
+  // typed or imported, is refused with the column named instead of being
+  // stored as a birth group or kind that no check ever matches.
+  for (const Column& c : kColumns) {
+    if (c.type == FieldType::String) {
+      tblKontrl.fieldByName(QString::fromLatin1(c.name))->setSizeLimited(true);
+    }
+  }
 }
 
 TControlsData::~TControlsData()

@@ -245,6 +245,7 @@ TEST_P(DriftAttach, InPlaceEditStoresOnlyAChangedFileAndFiresOnce)
     QFile f(editedFile);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("второ");
+    f.flush();
     f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     return 0;
   });
@@ -294,6 +295,7 @@ TEST_P(DriftAttach, ASaveJustBeforeThePaneClosesIsStoredBeforeTheFileGoes)
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ново");
+        f.flush();
         f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
       }
       // Time for the worker to see the change, none for its queued call.
@@ -308,6 +310,41 @@ TEST_P(DriftAttach, ASaveJustBeforeThePaneClosesIsStoredBeforeTheFileGoes)
     if (!destroyed) {
       EXPECT_EQ(modified, 1);
     }
+  }
+}
+
+TEST_P(DriftAttach, ASaveThatLeavesTheFilesTimeAsWrittenIsStillStored)
+{
+  // A save within the file system's clock tick of the write (or by a program
+  // that keeps the time) leaves the modification time as it was: the content
+  // tells. Same length and another length alike.
+  for (const QByteArray& saved : {QByteArray("СТАРО"), QByteArray("ново")}) {
+    SCOPED_TRACE(saved.toStdString());
+    TDriftAttachList list(db_);
+    use(list);
+    ASSERT_TRUE(attach(list, QStringLiteral("Договор"), writeFile(QStringLiteral("t.txt"), "старо")));
+    int modified = 0;
+    list.OnModify = [&] { ++modified; };
+    QString file;
+    SetCommandRunner([&](const QString&, const QStringList& args) {
+      file = args.last();
+      return 0;
+    });
+    ASSERT_TRUE(list.dsetAttach->locate(QStringLiteral("Name"), QStringLiteral("Договор")));
+    ASSERT_TRUE(list.EditFile());
+    const QDateTime written = QFileInfo(file).fileTime(QFileDevice::FileModificationTime);
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(saved);
+      f.flush();
+      ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(file).fileTime(QFileDevice::FileModificationTime), written);
+    list.StopEdits();
+    EXPECT_EQ(storedInflated(QStringLiteral("Договор")), saved);
+    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(shown().empty());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Declr1Fixture.h"
 #include "FindFirstNextAdv.h"
+#include "GlobalUFiles.h"
 #include "LegacyQorDBGrid.h"
 #include "ModalDriver.h"
 #include "ReferenceWindows.h"
@@ -336,6 +337,49 @@ TEST_F(Declr1Forms, ShortControlLineSetsOnlyItsColumns)
   f.close();
   EXPECT_ANY_THROW(ImportControlRowsFile(form.tblKontrl, path));
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"IDKontrl\"")).toInt(), 2);
+}
+
+// The two-character texts of a control row (birth group and kinds of
+// insured) take no longer text, typed or imported: a longer one is refused
+// with the column named and the stored row stays as it was.
+TEST_F(Declr1Forms, ControlRowTextsLongerThanTheirColumnAreRefused)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  exec(QStringLiteral("insert into \"IDKontrl\" (\"Year\", \"EGN\", \"VOsiguren\", \"VZOsiguren\") "
+                      "values (2005, '59', '01', '02')"));
+  const struct {
+    const char* column;
+    const char* label;
+    const char* typed;
+    const char* stored;
+  } cases[] = {{"EGN", "ЕГН", "601", "59"},
+               {"EGN", "ЕГН", "60", "60"},
+               {"VOsiguren", "ВОсигурен", "012", "01"},
+               {"VZOsiguren", "ВЗОсигурен", "1234", "02"}};
+  for (const auto& c : cases) {
+    TControlsData form;
+    int column = -1;
+    for (int i = 0; i < form.model->columnCount(); ++i)
+      if (form.model->fieldAt(i) && form.model->fieldAt(i)->fieldName() == QLatin1String(c.column))
+        column = i;
+    ASSERT_GE(column, 0) << c.column;
+    QuietProcessingMessage.clear();
+    const bool taken = form.model->setData(form.model->index(0, column), QString::fromUtf8(c.typed));
+    const bool fits = QByteArray(c.typed) == QByteArray(c.stored);
+    EXPECT_EQ(taken, fits) << c.typed;
+    if (!fits) {
+      EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".")
+                                                      .arg(QString::fromUtf8(c.typed), QString::fromUtf8(c.label))))
+          << QuietProcessingMessage.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select \"%1\" from \"IDKontrl\"").arg(QString::fromLatin1(c.column))).toString(),
+              QString::fromUtf8(c.stored));
+  }
+  const QString path = exportFile(QStringLiteral("long.txt"));
+  ASSERT_TRUE(WriteFileReplacing(path, "2009;601;01;\r\n").isEmpty());
+  TControlsData form;
+  EXPECT_ANY_THROW(ImportControlRowsFile(form.tblKontrl, path));
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"IDKontrl\"")).toInt(), 1);
 }
 
 TEST_F(Declr1Forms, TownChooserLeftWithoutChoiceKeepsWhatWasTyped)
