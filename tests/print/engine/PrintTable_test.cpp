@@ -248,7 +248,9 @@ TEST_F(PrintTable, SubtotalRowsAreColouredByTheirLevelInBold)
     ASSERT_TRUE(text);
     EXPECT_EQ(text->font().bold, level >= 0);
     const QorPageOp* cell = nullptr;
-    for (const QorPageOp& box : canvas.page().boxes()) {
+    // Kept while cell points into it.
+    const QList<QorPageOp> boxes = canvas.page().boxes();
+    for (const QorPageOp& box : boxes) {
       if (box.rect().contains(QPointF(text->left() + 0.1, text->y - 0.5)))
         cell = &box;
     }
@@ -338,7 +340,9 @@ TEST_F(PrintTable, PageSumsAndCarryOverShowTheRunningTotal)
   EXPECT_EQ(first[2], last[1] + 1);
   // The carry-over stands above the first row of its page, the heading above it.
   const QorPageOp* carry = nullptr;
-  for (const QorPageOp& op : Texts(1)) {
+  // Kept while carry points into it.
+  const QList<QorPageOp> secondPage = Texts(1);
+  for (const QorPageOp& op : secondPage) {
     if (op.text == QString::number(last[0]))
       carry = &op;
   }
