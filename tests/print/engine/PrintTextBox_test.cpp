@@ -121,7 +121,7 @@ TEST_F(TextBox, FirstRowDisplaceMovesTheFirstLineAndEachLineAfterABreak)
   right->firstRowDisplaceX = 5;
   canvas.newPage();
   right->PrintToReport();
-  const QorPageOp& end = canvas.page().texts().last();
+  const QorPageOp end = canvas.page().texts().last();
   EXPECT_NEAR(end.left() + end.advance(), 120, 0.2) << "a right-aligned first line still ends at EndX";
 }
 
