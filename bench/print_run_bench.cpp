@@ -103,6 +103,19 @@ void BM_TextRunIntoRichText(benchmark::State& state)
   state.counters["rows_per_s"] = double(rows) * double(state.iterations()) / total;
 }
 
+// A report into the PDF file: a line of three fields a row and a page footer
+// that asks for the page count (two passes); more attributes of the root
+// after PageFooterHeight.
+QString reportDescription(const QString& file, const QString& moreAttributes)
+{
+  return QStringLiteral("<Print ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" FixedPath=\"True\" "
+                        "Path=\"%1\" PageFooterHeight=\"10\"%2>"
+                        "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F F.Count.F F.Rate.F</TextBox>"
+                        "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" PrintKind=\"PageFooter\">"
+                        "лист V.CurrPage.V от V.PageCount.V</TextBox></Print>")
+      .arg(file, moreAttributes);
+}
+
 void BM_ReportToPdf(benchmark::State& state)
 {
   const int pages = int(state.range(0));
@@ -110,13 +123,7 @@ void BM_ReportToPdf(benchmark::State& state)
   // About 67 rows of 10 pt a page.
   auto ds = master(pages * 67);
   const QString file = folder.path() + QStringLiteral("/report.pdf");
-  const QString description =
-      QStringLiteral("<Print ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" FixedPath=\"True\" "
-                     "Path=\"%1\" PageFooterHeight=\"10\">"
-                     "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F F.Count.F F.Rate.F</TextBox>"
-                     "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" PrintKind=\"PageFooter\">"
-                     "лист V.CurrPage.V от V.PageCount.V</TextBox></Print>")
-          .arg(file);
+  const QString description = reportDescription(file, QString());
   double ours = 0;
   double alone = 0;
   int made = 0;
@@ -152,13 +159,8 @@ void BM_ReportPeakMemory(benchmark::State& state)
   QTemporaryDir folder;
   auto ds = master(pages * 67);
   const QString file = folder.path() + QStringLiteral("/report.pdf");
-  const QString description =
-      QStringLiteral("<Print ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" FixedPath=\"True\" "
-                     "Path=\"%1\" PageFooterHeight=\"10\" UseFileStream=\"%2\">"
-                     "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">F.Town.F F.Count.F F.Rate.F</TextBox>"
-                     "<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\" PrintKind=\"PageFooter\">"
-                     "лист V.CurrPage.V от V.PageCount.V</TextBox></Print>")
-          .arg(file, inFile ? QStringLiteral("True") : QStringLiteral("False"));
+  const QString description = reportDescription(
+      file, QStringLiteral(" UseFileStream=\"%1\"").arg(inFile ? QStringLiteral("True") : QStringLiteral("False")));
   double peakMb = 0;
   int made = 0;
   qsizetype inMemory = 0;

@@ -153,6 +153,20 @@ BENCHMARK(BM_CalculatedFieldsAgainstInterpreter)->Unit(benchmark::kMillisecond)-
 
 constexpr int RunRows = 200000;
 
+// One field definition of a description, visible, 20 wide, numbered after
+// the ones before; a summed one has its number negated as its tag.
+void addFieldRef(TSprDescription& d, const char* name, int type, bool summed)
+{
+  auto f = std::make_unique<TFieldRef>();
+  f->Name = QLatin1String(name);
+  f->FieldType = type;
+  f->Width = 20;
+  f->Visible = true;
+  f->Number = d.Fields.Count() + 1;
+  f->Tag = summed ? -f->Number : f->Number;
+  d.Fields.Add(std::move(f));
+}
+
 // Ten definitions: Kind, Name, Town (texts), Qty (summed integer), Price,
 // Amount (floats), Day (date), Code, Year (integers), Note (text).
 void describe(TSprDescription& d, bool grouped)
@@ -163,16 +177,8 @@ void describe(TSprDescription& d, bool grouped)
     bool sum;
   } defs[] = {{"Kind", 7, false}, {"Name", 7, false}, {"Town", 7, false}, {"Qty", 4, true}, {"Price", 10, false},
               {"Amount", 10, true}, {"Day", 5, false}, {"Code", 4, false}, {"Year", 4, false}, {"Note", 7, false}};
-  for (const auto& def : defs) {
-    auto f = std::make_unique<TFieldRef>();
-    f->Name = QLatin1String(def.name);
-    f->FieldType = def.type;
-    f->Width = 20;
-    f->Visible = true;
-    f->Number = d.Fields.Count() + 1;
-    f->Tag = def.sum ? -f->Number : f->Number;
-    d.Fields.Add(std::move(f));
-  }
+  for (const auto& def : defs)
+    addFieldRef(d, def.name, def.type, def.sum);
   auto condition = [&](const char* field, int op, const char* value) {
     auto c = std::make_unique<TCondition>();
     if (field)
@@ -316,16 +322,8 @@ void describeGrouped(TSprDescription& d)
     const char* name;
     int type;
   } defs[] = {{"ID", 4}, {"Dept", 7}, {"Year", 4}, {"Month", 4}, {"Amount", 10}};
-  for (const auto& def : defs) {
-    auto f = std::make_unique<TFieldRef>();
-    f->Name = QLatin1String(def.name);
-    f->FieldType = def.type;
-    f->Width = 20;
-    f->Visible = true;
-    f->Number = d.Fields.Count() + 1;
-    f->Tag = f->Number;
-    d.Fields.Add(std::move(f));
-  }
+  for (const auto& def : defs)
+    addFieldRef(d, def.name, def.type, false);
   auto c = std::make_unique<TCondition>();
   c->SetField(d.Fields.FindByFieldName(QStringLiteral("Amount")));
   c->Operator = 2;

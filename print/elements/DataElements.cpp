@@ -5,25 +5,20 @@
 #include "QorXmlNode.h"
 
 namespace Internal::DataElementsImpl {
-std::unique_ptr<QorXmlNode> elementNamed(const QString& text, const char* name)
+// The designer's load of an element text: false when it holds no element
+// of that (local) name, else the node read the Edit way.
+template <class Element> bool loadNamed(Element& element, const QString& text, const char* name)
 {
-  std::unique_ptr<QorXmlNode> node = ParseElementText(text);
+  const std::unique_ptr<QorXmlNode> node = ParseElementText(text);
   if (!node || node->localName() != QLatin1String(name))
-    return nullptr;
-  return node;
+    return false;
+  element.ReadNode(*node, TElementReading::Edit);
+  return true;
 }
 
 int intAttribute(const QorXmlNode& node, const QString& name)
 {
   return HasElementAttribute(node, name) ? ElementIntAttribute(node, name) : 0;
-}
-
-// The whole number of an attribute; 0 when it is missing or not one.
-int intOr(const QorXmlNode& node, const QString& name)
-{
-  bool ok = false;
-  const int value = node.attribute(name).trimmed().toInt(&ok);
-  return ok ? value : 0;
 }
 
 // The ObjectName: Edit takes an empty one as missing, Run only a missing one;
@@ -68,11 +63,7 @@ TTransposeRowElement TTransposeRowElement::RunDefaults()
 
 bool TTransposeRowElement::LoadFromXML(const QString& text)
 {
-  const std::unique_ptr<QorXmlNode> node = elementNamed(text, "TransposeRow");
-  if (!node)
-    return false;
-  ReadNode(*node, TElementReading::Edit);
-  return true;
+  return loadNamed(*this, text, "TransposeRow");
 }
 
 void TTransposeRowElement::ReadNode(const QorXmlNode& node, TElementReading reading)
@@ -102,19 +93,16 @@ QString TTransposeRowElement::ToXML() const
 
 bool TTableOuterDataElement::LoadFromXML(const QString& text)
 {
-  const std::unique_ptr<QorXmlNode> node = elementNamed(text, "TableOuterData");
-  if (!node)
-    return false;
-  ReadNode(*node, TElementReading::Edit);
-  return true;
+  return loadNamed(*this, text, "TableOuterData");
 }
 
 void TTableOuterDataElement::ReadNode(const QorXmlNode& node, TElementReading reading)
 {
   const bool run = reading == TElementReading::Run;
   objectName = readName(node, DefaultName(), reading);
-  sourceType = run ? intOr(node, QStringLiteral("SourceType")) : intAttribute(node, QStringLiteral("SourceType"));
-  sourceID = run ? intOr(node, QStringLiteral("SourceID")) : intAttribute(node, QStringLiteral("SourceID"));
+  sourceType =
+      run ? ElementIntOr(node, QStringLiteral("SourceType"), 0) : intAttribute(node, QStringLiteral("SourceType"));
+  sourceID = run ? ElementIntOr(node, QStringLiteral("SourceID"), 0) : intAttribute(node, QStringLiteral("SourceID"));
   sourceName = node.attribute(QStringLiteral("SourceName"));
   fromDate = node.attribute(QStringLiteral("FromDate"));
   toDate = node.attribute(QStringLiteral("ToDate"));
@@ -145,11 +133,7 @@ QString TTableOuterDataElement::ToXML() const
 
 bool TBlankTemplateElement::LoadFromXML(const QString& text)
 {
-  const std::unique_ptr<QorXmlNode> node = elementNamed(text, "BlankTemplate");
-  if (!node)
-    return false;
-  ReadNode(*node, TElementReading::Edit);
-  return true;
+  return loadNamed(*this, text, "BlankTemplate");
 }
 
 void TBlankTemplateElement::ReadNode(const QorXmlNode& node, TElementReading reading)

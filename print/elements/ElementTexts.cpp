@@ -23,33 +23,37 @@ QString trimControls(const QString& text)
   return text.mid(begin, end - begin);
 }
 
-// An attribute read as a number; a text that is not one raises EConvertError.
-template <typename T, typename Reader>
-T readNumber(const QorXmlNode& node, const QString& name, T defaultValue, Reader reader)
+// The error of an attribute text that is not a number.
+[[noreturn]] void notANumber(const QString& text, const QString& name)
 {
-  if (!node.hasAttribute(name))
-    return defaultValue;
-  bool ok = false;
-  const T value = reader(node.attribute(name), &ok);
-  if (!ok)
-    throw EConvertError(QStringLiteral("\"%1\" не е число (атрибут %2)!").arg(node.attribute(name), name));
-  return value;
+  throw EConvertError(QStringLiteral("\"%1\" не е число (атрибут %2)!").arg(text, name));
 }
 
 } // namespace Internal::ElementTextsImpl
 
+double RunNumberOfText(const QString& text, const QString& name)
+{
+  bool ok = false;
+  const double value = StrToFloatQor(text, &ok);
+  if (!ok)
+    Internal::ElementTextsImpl::notANumber(text, name);
+  return value;
+}
+
 double ElementRunReal(const QorXmlNode& node, const QString& name, double defaultValue)
 {
-  return Internal::ElementTextsImpl::readNumber(node, name, defaultValue, [](const QString& text, bool* ok) {
-    return StrToFloatQor(text, ok);
-  });
+  return node.hasAttribute(name) ? RunNumberOfText(node.attribute(name), name) : defaultValue;
 }
 
 int ElementRunInt(const QorXmlNode& node, const QString& name, int defaultValue)
 {
-  return Internal::ElementTextsImpl::readNumber(node, name, defaultValue, [](const QString& text, bool* ok) {
-    return text.trimmed().toInt(ok);
-  });
+  if (!node.hasAttribute(name))
+    return defaultValue;
+  bool ok = false;
+  const int value = node.attribute(name).trimmed().toInt(&ok);
+  if (!ok)
+    Internal::ElementTextsImpl::notANumber(node.attribute(name), name);
+  return value;
 }
 
 bool ElementRunBool(const QorXmlNode& node, const QString& name, bool defaultValue)
@@ -114,6 +118,13 @@ bool ElementBoolAttribute(const QorXmlNode& node, const QString& name, bool defa
 bool HasElementAttribute(const QorXmlNode& node, const QString& name)
 {
   return !node.attribute(name).isEmpty();
+}
+
+int ElementIntOr(const QorXmlNode& node, const QString& name, int fallback)
+{
+  bool ok = false;
+  const int value = node.attribute(name).trimmed().toInt(&ok);
+  return ok ? value : fallback;
 }
 
 QStringList PrintKindWords()

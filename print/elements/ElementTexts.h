@@ -1,12 +1,15 @@
 #pragma once
-// The pieces of text the designer's element dialogs read and write: the
-// parsing of an element's XML text, attributes written with their value
-// escaped, the print-section words, the text box's line codec (" #np "),
-// and the style and font commands the text menus insert.
+// The pieces of text the element classes read and write for the designer's
+// dialogs and the engine: the parsing of an element's XML text, attributes
+// written with their value escaped, the readings of attribute values (the
+// designer's and the engine's, see TElementReading), the print-section
+// words, the text box's line codec (" #np "), and the style and font
+// commands the text menus insert.
 //
-// Conversions of loaded attributes: whole numbers raise EQorException naming
-// the text when they are not; Booleans take "True"/"False" in any case or a
-// number (non-zero true) and keep the default otherwise.
+// The designer's conversions of loaded attributes: whole numbers raise
+// EQorException naming the text when they are not; Booleans take
+// "True"/"False" in any case or a number (non-zero true) and keep the
+// default otherwise.
 
 #include "lumeno_global.h"
 
@@ -33,6 +36,8 @@ LUMENO_EXPORT bool ElementBoolAttribute(const QorXmlNode& node, const QString& n
 // Present and not empty (the XML reader of the elements takes an empty
 // attribute as missing).
 LUMENO_EXPORT bool HasElementAttribute(const QorXmlNode& node, const QString& name);
+// The attribute as a whole number; fallback when it is missing or not one.
+LUMENO_EXPORT int ElementIntOr(const QorXmlNode& node, const QString& name, int fallback);
 
 // Who reads an element text. Both read the same attributes into the same
 // element; they part only where a value is malformed or out of range:
@@ -45,6 +50,10 @@ LUMENO_EXPORT bool HasElementAttribute(const QorXmlNode& node, const QString& na
 //   each element names the values it counts as another when out of range.
 enum class TElementReading { Edit, Run };
 
+// The engine's number of an attribute's text (a coordinate kept as text
+// until the run): a text that is not a number raises EConvertError naming
+// the attribute name.
+LUMENO_EXPORT double RunNumberOfText(const QString& text, const QString& name);
 // The engine's readings of an attribute; a missing one gives defaultValue,
 // a present one that is not a number (a Boolean word or number for the
 // flag: "True"/"False" in any letter case, 0 false) raises EConvertError.

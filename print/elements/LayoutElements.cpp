@@ -1,6 +1,5 @@
 #include "LayoutElements.h"
 
-#include "DataSetField.h"
 #include "ElementTexts.h"
 #include "GlobalUFormat.h"
 #include "QorXmlNode.h"
@@ -22,14 +21,6 @@ QString boolText(bool value)
 QString startTag(const QString& name, const QStringList& attributes)
 {
   return QLatin1Char('<') + name + QLatin1Char(' ') + attributes.join(QLatin1Char(' ')) + QLatin1Char('>');
-}
-
-// The attribute as a whole number; fallback when it is missing or no number.
-int intOr(const QorXmlNode& node, const QString& name, int fallback)
-{
-  bool ok = false;
-  const int value = node.attribute(name).trimmed().toInt(&ok);
-  return ok ? value : fallback;
 }
 
 // The attribute as a colour: a 32-bit value written in decimal (an unsigned
@@ -259,13 +250,14 @@ void TShapeElement::ReadNode(const QorXmlNode& node, TElementReading reading)
   readText(node, QStringLiteral("ShowInCopies"), showInCopies);
   // Only 0 makes the lower value a height.
   if (!run)
-    tip = intOr(node, QStringLiteral("Tip"), 1) == 0 ? 0 : 1;
+    tip = ElementIntOr(node, QStringLiteral("Tip"), 1) == 0 ? 0 : 1;
   else if (node.hasAttribute(QStringLiteral("Tip")))
     tip = node.attribute(QStringLiteral("Tip")).trimmed() != QLatin1String("0") ? 1 : 0;
   if (node.hasAttribute(QStringLiteral("ShapeStyle")))
     shapeStyle = StyleOfWord(node.attribute(QStringLiteral("ShapeStyle")));
   const auto color = [run](const QorXmlNode& child, TColor fallback) {
-    return run ? TColor(intOr(child, QStringLiteral("Color"), fallback)) : colorOr(child, QStringLiteral("Color"), fallback);
+    return run ? TColor(ElementIntOr(child, QStringLiteral("Color"), fallback))
+               : colorOr(child, QStringLiteral("Color"), fallback);
   };
   bool penRead = false;
   bool brushRead = false;
@@ -275,15 +267,15 @@ void TShapeElement::ReadNode(const QorXmlNode& node, TElementReading reading)
       if (child->hasAttribute(QStringLiteral("Color")))
         penColor = color(*child, clBlack);
       if (child->hasAttribute(QStringLiteral("Width"))) {
-        const int width = intOr(*child, QStringLiteral("Width"), 1);
+        const int width = ElementIntOr(*child, QStringLiteral("Width"), 1);
         penWidth = width > 0 ? width : 1;
       }
       if (child->hasAttribute(QStringLiteral("Style"))) {
-        const int style = intOr(*child, QStringLiteral("Style"), 0);
+        const int style = ElementIntOr(*child, QStringLiteral("Style"), 0);
         penStyle = style >= 1 && style <= 6 ? style : 0;
       }
       if (child->hasAttribute(QStringLiteral("Mode"))) {
-        const int mode = intOr(*child, QStringLiteral("Mode"), run ? 0 : 4);
+        const int mode = ElementIntOr(*child, QStringLiteral("Mode"), run ? 0 : 4);
         penMode = mode >= 0 && mode <= 15 ? mode : run ? 0 : 4;
       }
     } else if (child->name() == QStringLiteral("BrushMode") && !(run && brushRead)) {
@@ -291,20 +283,11 @@ void TShapeElement::ReadNode(const QorXmlNode& node, TElementReading reading)
       if (child->hasAttribute(QStringLiteral("Color")))
         brushColor = color(*child, clWhite);
       if (child->hasAttribute(QStringLiteral("Style"))) {
-        const int style = intOr(*child, QStringLiteral("Style"), 0);
+        const int style = ElementIntOr(*child, QStringLiteral("Style"), 0);
         brushStyle = style >= 1 && style <= 7 ? style : 0;
       }
     }
   }
-}
-
-double RunNumberOfText(const QString& text, const QString& name)
-{
-  bool ok = false;
-  const double value = StrToFloatQor(text, &ok);
-  if (!ok)
-    throw EConvertError(QStringLiteral("\"%1\" не е число (атрибут %2)!").arg(text, name));
-  return value;
 }
 
 QStringList TBlobFileOperationElement::OperationCaptions(int sourceType)

@@ -116,10 +116,6 @@ struct LUMENO_EXPORT TShapeElement {
   void ReadNode(const QorXmlNode& node, TElementReading reading);
 };
 
-// The engine's number of a coordinate text read from the attribute name (a
-// text that is not a number raises EConvertError naming it).
-LUMENO_EXPORT double RunNumberOfText(const QString& text, const QString& name);
-
 struct LUMENO_EXPORT TBlobFileOperationElement {
   QString objectName = QStringLiteral("Операция с поле(blob)/файл");
   QString showInCopies;

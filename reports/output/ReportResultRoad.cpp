@@ -1,5 +1,6 @@
 #include "ReportResultRoad.h"
 
+#include "BusyCursor.h"
 #include "GlobalUMessages.h"
 #include "ObjRefU.h"
 #include "ReportCallContext.h"
@@ -54,10 +55,7 @@ void PreviewCurrentReport(TDmM& dm, QWidget* owner, const std::function<void(TSp
     if (prepare)
       prepare(nullptr);
     {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      struct Cursor {
-        ~Cursor() { QApplication::restoreOverrideCursor(); }
-      } cursor;
+      const BusyCursor cursor;
       description = LoadReportDescription(dm, number);
       if (prepare)
         prepare(description.get());

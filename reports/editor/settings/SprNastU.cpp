@@ -2,6 +2,7 @@
 
 #include "BlankEntry.h"
 #include "BlankFill.h"
+#include "BusyCursor.h"
 #include "DataSource.h"
 #include "FormulaDialogs.h"
 #include "FixedTablesPage.h"
@@ -811,10 +812,7 @@ bool TSprNast::runFirst()
   DataSet* source = CallContext().SourceDataSet;
   if (!source)
     return false;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct Cursor {
-    ~Cursor() { QApplication::restoreOverrideCursor(); }
-  } cursor;
+  const BusyCursor cursor;
   TestRunReport(*description_, *source);
   return description_->ResultTable() != nullptr;
 }
@@ -1056,10 +1054,7 @@ void TSprNast::FillAllKeyValues()
   SqlTableDataSet* xls = dm_.table(QStringLiteral("sprxls"));
   if (!xls || !xls->active())
     return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct Cursor {
-    ~Cursor() { QApplication::restoreOverrideCursor(); }
-  } cursor;
+  const BusyCursor cursor;
   try {
     std::unique_ptr<MemDataSet> values = keyValues();
     if (!values)

@@ -124,11 +124,10 @@ bool NoEndPrintLayout::FromFileLines(const QStringList& lines, NoEndPrintLayout&
   const QString countKey = QString::fromLatin1(TunesKey::NoEndPrintRowCount).toLower();
   if (!values.contains(countKey))
     return false;
-  const QString stated = values.value(countKey);
-  if (toInt(stated) > 0 && rowCountHeld(stated, values.size()) == 0)
+  const int count = toInt(values.value(countKey));
+  if (count > values.size())
     return false;
   NoEndPrintLayout read;
-  const int count = rowCountHeld(stated, values.size());
   for (int i = 0; i < count; ++i) {
     NoEndPrintRow row;
     for (int k = 0; k < NoEndPrintRow::ColumnCount; ++k) {

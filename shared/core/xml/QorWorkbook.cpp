@@ -40,29 +40,27 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
               qint64 limit = QorWorkbook::MaxPartSize)
 {
   out.clear();
-  if (unzLocateFile(zip, path.toUtf8().constData(), 1) != UNZ_OK) {
+  const auto fail = [&](const QString& why) {
     if (error) {
-      *error = QStringLiteral("missing part %1").arg(path);
+      *error = why.arg(path);
     }
     return false;
+  };
+  const QString tooLarge = QStringLiteral("part %1 cannot be read or is too large");
+  if (unzLocateFile(zip, path.toUtf8().constData(), 1) != UNZ_OK) {
+    return fail(QStringLiteral("missing part %1"));
   }
   unz_file_info64 info{};
   if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
       qint64(info.uncompressed_size) > limit) {
-    if (error) {
-      *error = QStringLiteral("part %1 cannot be read or is too large").arg(path);
-    }
-    return false;
+    return fail(tooLarge);
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    if (error) {
-      *error = QStringLiteral("part %1 cannot be opened").arg(path);
-    }
-    return false;
+    return fail(QStringLiteral("part %1 cannot be opened"));
   }
   char buffer[65536];
   bool ok = true;
-  bool tooLarge = false;
+  bool tooLargeUnpacked = false;
   for (;;) {
     const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
     if (n < 0) {
@@ -74,7 +72,7 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
     }
     // The size in the directory may lie: the limit holds for what is unpacked.
     if (out.size() + n > limit) {
-      tooLarge = true;
+      tooLargeUnpacked = true;
       ok = false;
       break;
     }
@@ -84,11 +82,7 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
   if (unzCloseCurrentFile(zip) != UNZ_OK) {
     ok = false;
   }
-  if (!ok && error) {
-    *error = tooLarge ? QStringLiteral("part %1 cannot be read or is too large").arg(path)
-                      : QStringLiteral("part %1 is damaged").arg(path);
-  }
-  return ok;
+  return ok || fail(tooLargeUnpacked ? tooLarge : QStringLiteral("part %1 is damaged"));
 }
 
 bool readFailed(const QXmlStreamReader& xml, const QString& part, QString* error)
