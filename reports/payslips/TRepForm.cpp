@@ -416,6 +416,14 @@ int TRepForm::SectionWidth(int sections) const
   return (BandWidth() - sections * 20 + 20) / sections;
 }
 
+int TRepForm::MaxSections() const
+{
+  int sections = 1;
+  while (sections < kMaxSections && SectionWidth(sections + 1) >= 5)
+    ++sections;
+  return sections;
+}
+
 void TRepForm::SetBodyWidths(int width)
 {
   for (auto& item : body)

@@ -133,6 +133,9 @@ public:
   bool HasFullWidthLine() const;
   // (band width - n * 20 + 20) / n.
   int SectionWidth(int sections) const;
+  // The most sections the band takes: up to kMaxSections, and no more than
+  // leave a text item (the section width less 5) a width of 0 or more.
+  int MaxSections() const;
   void SetBodyWidths(int width);
   void ClearLayout();
 

@@ -333,6 +333,23 @@ void TVouchForm::build()
 
   PageOptions = new TPrintPageOptions(this);
   PageOptions->onSave = [this] {
+    // A narrower page gives every section less room: when the layout's
+    // sections would no longer fit (items without width, a layout that could
+    // not be read again), the options are refused and nothing changes.
+    const PayslipPageOptions previous = report_->pageOptions();
+    PayslipPageOptions wanted = previous;
+    wanted.Read(PageOptions->OptionsText());
+    report_->SetPageOptions(wanted);
+    const int most = report_->MaxSections();
+    report_->SetPageOptions(previous);
+    if (sections_ > most) {
+      MessageDlgQor(QStringLiteral("При тези настройки на листа се събират най-много %1 секции, а фишът има %2!")
+                        .arg(most)
+                        .arg(sections_),
+                    mtError, mbOK, 0);
+      PageOptions->SetOptions(previous);
+      return;
+    }
     SavePageOptions();
     LoadPageOptions(PageOptions->OptionsText());
     report_->SetBodyWidths(SectionWidth());
@@ -897,6 +914,13 @@ void TVouchForm::AddSection()
 {
   if (report_->HasFullWidthLine()) {
     MessageDlgQor(QStringLiteral("Не можете да добавите секция, ако имате линия към ред!"), mtInformation, mbOK, 0);
+    return;
+  }
+  // Past this the items would get no width (or the reader no layout): such a
+  // layout could not be opened again.
+  if (sections_ >= report_->MaxSections()) {
+    MessageDlgQor(QStringLiteral("Не можете да добавите повече от %1 секции!").arg(report_->MaxSections()),
+                  mtInformation, mbOK, 0);
     return;
   }
   ++sections_;

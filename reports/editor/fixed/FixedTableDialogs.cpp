@@ -2,6 +2,9 @@
 
 #include "DataSetField.h"
 #include "FixedTable.h"
+#include "FixedTableEditing.h"
+#include "GlobalUMessages.h"
+#include "QorException.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -41,11 +44,13 @@ TNewTable::TNewTable(QWidget* owner) : QDialog(owner)
   setWindowTitle(QStringLiteral("Нова таблица"));
   ColumnCount = new QSpinBox(this);
   ColumnCount->setObjectName(QStringLiteral("ColumnCount"));
-  ColumnCount->setRange(1, TFixedTable::MaxColumns);
+  // Wider than the limits, so that a larger number typed is refused on OK
+  // with the limits named rather than cut without a word.
+  ColumnCount->setRange(1, 999999);
   ColumnCount->setValue(4);
   RowCount = new QSpinBox(this);
   RowCount->setObjectName(QStringLiteral("RowCount"));
-  RowCount->setRange(0, TFixedTable::MaxRows);
+  RowCount->setRange(0, 9999999);
   RowCount->setValue(4);
   OkButton = new QPushButton(QStringLiteral("OK"), this);
   CancelButton = new QPushButton(QStringLiteral("Отказ"), this);
@@ -55,7 +60,15 @@ TNewTable::TNewTable(QWidget* owner) : QDialog(owner)
   auto* main = new QVBoxLayout(this);
   main->addLayout(form);
   main->addLayout(buttonRow(OkButton, CancelButton));
-  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(OkButton, &QPushButton::clicked, this, [this] {
+    try {
+      TFixedTableEditing::CheckSize(ColumnCount->value(), RowCount->value());
+    } catch (const EQorException& e) {
+      MessageDlgQor(e.message(), mtError, mbOK, 0);
+      return;
+    }
+    accept();
+  });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -111,6 +111,7 @@ void TFixedTableEditing::SaveIfAny()
 
 void TFixedTableEditing::NewTable(int columns, int rows)
 {
+  CheckSize(columns, rows);
   Unprotect unprotect(*this);
   TFixedTable& table = Table();
   table.ClearColumns();
@@ -126,6 +127,14 @@ void TFixedTableEditing::NewTable(int columns, int rows)
     Cells().post();
   }
   Cells().first();
+}
+
+void TFixedTableEditing::CheckSize(int columns, int rows)
+{
+  if (columns > TFixedTable::MaxColumns || rows > TFixedTable::MaxRows)
+    throw EQorException(QStringLiteral("Фиксираната таблица може да има до %1 колони и до %2 реда!")
+                            .arg(TFixedTable::MaxColumns)
+                            .arg(TFixedTable::MaxRows));
 }
 
 QString TFixedTableEditing::NewColumnName() const
@@ -183,6 +192,7 @@ void TFixedTableEditing::rebuild(int insertAt, int dropAt)
 
 void TFixedTableEditing::InsertColumn(int current, bool before)
 {
+  CheckSize(Cells().fieldCount() + 1, RowCount());
   const int p = std::max(1, current);
   if (!before && p >= Cells().fieldCount()) {
     AppendColumn();
@@ -191,12 +201,17 @@ void TFixedTableEditing::InsertColumn(int current, bool before)
   rebuild(before ? p - 1 : p, -1);
 }
 
-void TFixedTableEditing::AppendColumn() { rebuild(Cells().fieldCount(), -1); }
+void TFixedTableEditing::AppendColumn()
+{
+  CheckSize(Cells().fieldCount() + 1, RowCount());
+  rebuild(Cells().fieldCount(), -1);
+}
 
 void TFixedTableEditing::AppendRow()
 {
   if (!HasColumns())
     return;
+  CheckSize(Cells().fieldCount(), RowCount() + 1);
   Unprotect unprotect(*this);
   if (!Cells().active())
     Cells().open();
@@ -209,6 +224,7 @@ void TFixedTableEditing::InsertRow(bool before)
 {
   if (!HasColumns())
     return;
+  CheckSize(Cells().fieldCount(), RowCount() + 1);
   TDoublememTable& cells = Cells();
   if (!cells.active() || cells.isEmpty()) {
     AppendRow();

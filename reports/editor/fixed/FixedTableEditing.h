@@ -55,6 +55,10 @@ public:
   // Save when the table has columns (leaving the tab).
   void SaveIfAny();
 
+  // The description file takes a fixed table up to TFixedTable's limits:
+  // a larger size is refused with a clear error. Every command that makes
+  // the table larger checks first, before anything changes.
+  static void CheckSize(int columns, int rows);
   // A table of that many empty text columns f0, f1, ... and empty rows,
   // the first row current (not saved: the tab saves when it is left).
   void NewTable(int columns, int rows);

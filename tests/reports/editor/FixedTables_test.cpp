@@ -10,6 +10,7 @@
 #include "ObjRefU.h"
 #include "ObjectEditors.h"
 #include "QStringPrint.h"
+#include "QorException.h"
 #include "QorIniFile.h"
 #include "ReportCallContext.h"
 #include "TestSupport.h"
@@ -194,6 +195,53 @@ TEST_F(FixedTableEditingTest, DeletingTheOnlyColumnRemovesTheFixedTable)
   EXPECT_FALSE(again.DeleteRow()) << "no rows to delete";
 }
 
+// The description file refuses a fixed table above the limits, so the editor
+// must not make one: each command that would go past them is refused with a
+// clear error, and the stored table stays as it was and reads back.
+TEST_F(FixedTableEditingTest, CommandsPastTheSizeLimitsAreRefusedAndTheStoredTableReadsBack)
+{
+  const int maxColumns = TFixedTable::MaxColumns;
+  const int maxRows = TFixedTable::MaxRows;
+  struct Case {
+    const char* what;
+    int columns;
+    int rows;
+    std::function<void(TFixedTableEditing&)> command;
+  };
+  const Case cases[] = {
+      {"a new table too wide", 1, 1, [&](TFixedTableEditing& e) { e.NewTable(maxColumns + 1, 1); }},
+      {"a new table too long", 1, 1, [&](TFixedTableEditing& e) { e.NewTable(1, maxRows + 1); }},
+      {"a column appended", maxColumns, 1, [](TFixedTableEditing& e) { e.AppendColumn(); }},
+      {"a column put before", maxColumns, 1, [](TFixedTableEditing& e) { e.InsertColumn(1, true); }},
+      {"a column put after", maxColumns, 1, [](TFixedTableEditing& e) { e.InsertColumn(1, false); }},
+      {"a row appended", 1, maxRows, [](TFixedTableEditing& e) { e.AppendRow(); }},
+      {"a row put before", 1, maxRows, [](TFixedTableEditing& e) { e.InsertRow(true); }},
+      {"a row put after", 1, maxRows, [](TFixedTableEditing& e) { e.InsertRow(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFixedTableEditing e;
+    e.Reload(11);
+    e.NewTable(c.columns, c.rows);
+    e.Save();
+    e.Cells().first();
+    try {
+      c.command(e);
+      ADD_FAILURE() << "the command must be refused";
+    } catch (const EQorException& error) {
+      EXPECT_EQ(error.message(), QStringLiteral("Фиксираната таблица може да има до %1 колони и до %2 реда!")
+                                     .arg(maxColumns)
+                                     .arg(maxRows));
+    }
+    EXPECT_EQ(e.Cells().fieldCount(), c.columns);
+    EXPECT_EQ(e.RowCount(), c.rows);
+    TFixedTableEditing again;
+    ASSERT_NO_THROW(again.Reload(11));
+    EXPECT_EQ(again.Cells().fieldCount(), c.columns);
+    EXPECT_EQ(again.RowCount(), c.rows);
+  }
+}
+
 TEST_F(FixedTableEditingTest, DeleteKeyEmptiesTheCellToNull)
 {
   TFixedTableEditing e;
@@ -319,6 +367,41 @@ TEST(TColumnProp, OpensOnTheStoredPropertiesAndCancelWritesNothing)
   dialog.CancelButton->click();
   EXPECT_EQ(f->tag, -3);
   EXPECT_EQ(f->constraintMessage, QStringLiteral("15\r#,##0.00"));
+}
+
+// A size past what the description file takes is refused on OK with the
+// limits named; the dialog stays open with the typed numbers.
+TEST(TNewTable, ASizePastTheLimitsIsRefusedAndTheDialogStaysOpen)
+{
+  const int maxColumns = TFixedTable::MaxColumns;
+  const int maxRows = TFixedTable::MaxRows;
+  struct Case {
+    int columns;
+    int rows;
+    bool accepted;
+  };
+  const Case cases[] = {{maxColumns + 1, 1, false}, {1, maxRows + 1, false}, {300, 20000, false},
+                        {maxColumns, maxRows, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    ScriptedAnswers::clear();
+    TNewTable dialog;
+    dialog.ColumnCount->setValue(c.columns);
+    dialog.RowCount->setValue(c.rows);
+    if (!c.accepted)
+      ScriptedAnswers::push(mrOk);
+    dialog.OkButton->click();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+    EXPECT_EQ(dialog.ColumnCount->value(), c.columns);
+    EXPECT_EQ(dialog.RowCount->value(), c.rows);
+    const QStringList shown =
+        c.accepted ? QStringList()
+                   : QStringList{QStringLiteral("Фиксираната таблица може да има до %1 колони и до %2 реда!")
+                                     .arg(maxColumns)
+                                     .arg(maxRows)};
+    EXPECT_EQ(ScriptedAnswers::answered(), shown);
+  }
+  ScriptedAnswers::clear();
 }
 
 TEST(TPosChoose, RetitledItemsWithTheThirdChosen)

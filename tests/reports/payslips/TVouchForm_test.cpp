@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QFile>
@@ -193,6 +194,92 @@ TEST_F(TVouchFormFixture, StoredLayoutIsReadAndTheFileCopyIsWrittenOnce)
   EXPECT_EQ(saved[2], std::pair(1, QStringList{QStringLiteral("0|1|12|5|5|5|5|")}));
   EXPECT_EQ(form->report().pageOptions().fontSize, 12);
   EXPECT_EQ(form->report().ReportFont().size, 12);
+}
+
+// The designer must not make a layout it cannot read again (reopened, it
+// would fall back to the default and the work would be gone): sections stop
+// where their items would get no width, and at the reader's limit.
+TEST_F(TVouchFormFixture, SectionsStopWhereTheLayoutCanStillBeRead)
+{
+  ASSERT_TRUE(form->Start());
+  const int most = form->report().MaxSections();
+  ASSERT_GE(most, 2);
+  EXPECT_LE(most, TRepForm::kMaxSections);
+  while (form->sectionCount() < most)
+    form->AddSection();
+  ScriptedAnswers::push(mrOk);
+  form->AddSection();
+  EXPECT_EQ(form->sectionCount(), most);
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            QStringList{QStringLiteral("Не можете да добавите повече от %1 секции!").arg(most)});
+  EXPECT_EQ(form->StringGrid1->columnCount(), most);
+  // A field in the last section but one gets the narrowest width.
+  form->PageControl1->setCurrentWidget(form->BodyTab);
+  form->StringGrid1->setCurrentCell(1, most - 2);
+  selectField(form->ListBox1, QStringLiteral("Име"));
+  form->Button3->click();
+
+  form->SaveLayout();
+  ASSERT_EQ(saved.size(), 1);
+  TRepForm again;
+  again.SetDataSet(&data, QString());
+  EXPECT_EQ(again.LoadLayout(saved[0].second.first()), most);
+  EXPECT_EQ(again.body.size(), form->report().body.size());
+}
+
+// A page too narrow for the sections the layout has would give its items no
+// width and a layout that cannot be read again: such page options are refused
+// with a message, and the page, the stored options and the layout stay.
+TEST_F(TVouchFormFixture, PageOptionsTooNarrowForTheSectionsAreRefused)
+{
+  ASSERT_TRUE(form->Start());
+  const QString before = form->report().pageOptions().OptionsText();
+  while (form->sectionCount() < form->report().MaxSections())
+    form->AddSection();
+  const int sections = form->sectionCount();
+  form->PageOptions->Paper->setCurrentIndex(0); // A5: narrower than the A4 band
+  ScriptedAnswers::push(mrOk);
+  form->PageOptions->BitBtn2->click();
+  ASSERT_EQ(ScriptedAnswers::answered().size(), 1);
+  EXPECT_TRUE(ScriptedAnswers::answered().first().startsWith(QStringLiteral("При тези настройки на листа")));
+  EXPECT_EQ(form->report().pageOptions().OptionsText(), before);
+  EXPECT_EQ(form->PageOptions->OptionsText(), before);
+  EXPECT_TRUE(saved.isEmpty()) << "nothing handed over";
+  EXPECT_EQ(form->sectionCount(), sections);
+
+  form->SaveLayout();
+  ASSERT_EQ(saved.size(), 1);
+  TRepForm again;
+  again.SetDataSet(&data, QString());
+  EXPECT_EQ(again.LoadLayout(saved[0].second.first()), sections);
+
+  // With few sections the same change is taken.
+  ScriptedAnswers::clear();
+  while (form->sectionCount() > 2) {
+    form->StringGrid1->setCurrentCell(0, form->sectionCount() - 1);
+    form->DeleteSection();
+  }
+  form->PageOptions->Paper->setCurrentIndex(0);
+  form->PageOptions->BitBtn2->click();
+  EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_NE(form->report().pageOptions().OptionsText(), before);
+  ASSERT_EQ(saved.size(), 2);
+  EXPECT_EQ(saved[1].first, 1);
+}
+
+// The most sections leave a text item of the narrowest section a width of 0
+// or more; a band wide enough for more stops at the reader's limit; a band
+// too narrow for two keeps one.
+TEST(TRepFormSections, MostSectionsFollowTheBandWidth)
+{
+  TRepForm report;
+  const int a4 = report.MaxSections();
+  EXPECT_GE(report.SectionWidth(a4) - 5, 0);
+  EXPECT_LT(report.SectionWidth(a4 + 1) - 5, 0);
+  report.SetBandWidth(100000);
+  EXPECT_EQ(report.MaxSections(), TRepForm::kMaxSections);
+  report.SetBandWidth(20);
+  EXPECT_EQ(report.MaxSections(), 1);
 }
 
 TEST_F(TVouchFormFixture, UnreadableLayoutGivesTheDefaultAndRefusalsChangeNothing)
