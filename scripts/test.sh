@@ -20,7 +20,7 @@ JOBS="${HARVANE_TEST_JOBS:-$(nproc)}"
 # for an optimisation level to form, so floating point rounds alike. The
 # development build and the benchmarks stay at -O2 (bench/README.md): a
 # build folder this command configured is configured again before measuring
-# (below -O2 the benchmarks build at -O0, only to keep them compiling).
+# (the benchmarks built here only show that they still compile).
 cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g0 -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
