@@ -313,27 +313,29 @@ void plainPdf(const QorPageDocument& pages, const QString& file)
     bool fontSet = false;
     for (const QorPageOp& op : page.ops) {
       if (op.kind == QorPageOp::Kind::Text) {
-        if (!fontSet || !(op.font == font)) {
-          font = op.font;
+        if (!fontSet || !(op.font() == font)) {
+          font = op.font();
           fontSet = true;
           painter.setFont(QorPageMetrics::qfont(font));
         }
-        painter.drawText(QPointF(op.left * k, op.y * k), op.text);
+        painter.drawText(QPointF(op.left() * k, op.y * k), op.text);
         continue;
       }
       check(op.kind == QorPageOp::Kind::Box, "only texts and boxes on the pages");
-      const QRectF r(op.rect.left() * k, op.rect.top() * k, op.rect.width() * k, op.rect.height() * k);
-      if (op.sides[0] && op.sides[1] && op.sides[2] && op.sides[3]) {
+      const QRectF rect = op.rect();
+      const QorPageOp::Sides& sides = op.sides();
+      const QRectF r(rect.left() * k, rect.top() * k, rect.width() * k, rect.height() * k);
+      if (sides[0] && sides[1] && sides[2] && sides[3]) {
         painter.drawRect(r);
         continue;
       }
-      if (op.sides[QorPageOp::Left])
+      if (sides[QorPageOp::Left])
         painter.drawLine(r.bottomLeft(), r.topLeft());
-      if (op.sides[QorPageOp::Top])
+      if (sides[QorPageOp::Top])
         painter.drawLine(r.topLeft(), r.topRight());
-      if (op.sides[QorPageOp::Right])
+      if (sides[QorPageOp::Right])
         painter.drawLine(r.topRight(), r.bottomRight());
-      if (op.sides[QorPageOp::Bottom])
+      if (sides[QorPageOp::Bottom])
         painter.drawLine(r.bottomRight(), r.bottomLeft());
     }
   }
@@ -358,12 +360,12 @@ void compareRunWithPlain(const QorPageDocument& pages, const QString& ours, cons
     for (const QorPageOp& op : pages.pages.at(i).ops) {
       if (op.kind == QorPageOp::Kind::Text) {
         drawn += op.text + QLatin1Char(' ');
-        same = same && op.font.color == QColor(Qt::black) && op.align != QorTextAlign::Block;
+        same = same && op.font().color == QColor(Qt::black) && op.align != QorTextAlign::Block;
       } else {
-        for (const auto& side : op.sides)
+        for (const auto& side : op.sides())
           same = same && (!side || (side->drawnColor() == QColor(Qt::black) && side->style == Qt::SolidLine &&
                                     side->width <= 1 && !side->insideFrame));
-        same = same && op.shade == 0 && op.brush.style == Qt::NoBrush;
+        same = same && op.shade() == 0 && op.brush().style == Qt::NoBrush;
       }
     }
     const QStringList words = sortedWords(drawn);

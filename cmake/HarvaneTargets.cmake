@@ -176,6 +176,9 @@ endmacro()
 set(HARVANE_TEST_FILES_PER_PART 3 CACHE STRING
     "Test files of a program per CTest test (each a part of its cases, each case in a process of its own)")
 
+# The most test files of a program compiled as one unit (unity builds).
+set(HARVANE_TEST_UNITY_FILES 16 CACHE STRING "The most test files of a program in one unity unit")
+
 # harvane_tests(<target> DIR <folder> LIBS <libs...> [INCLUDES <folders...>])
 # One test program per folder of tests: every *_test.cpp of the folder (not
 # below it). CTest runs it in parts named <target>.part<i>of<n> (ctest -R
@@ -193,9 +196,15 @@ function(harvane_tests target)
   target_include_directories(${target} PRIVATE ${A_DIR} ${A_INCLUDES})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   # Test files are many and each parses the same heavy headers: compiled in
-  # batches they cost a fraction of one unit each.
+  # batches they cost a fraction of one unit each. A unit costs about six
+  # seconds before its first test (headers, GoogleTest's and Qt's templates
+  # made again in each unit), so a program has as few units as batches of at
+  # most HARVANE_TEST_UNITY_FILES files need, of even size.
+  list(LENGTH tests files)
   if(HARVANE_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    math(EXPR units "(${files} + ${HARVANE_TEST_UNITY_FILES} - 1) / ${HARVANE_TEST_UNITY_FILES}")
+    math(EXPR batch "(${files} + ${units} - 1) / ${units}")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
   # One precompiled header for every test program: GoogleTest and Corvex's
   # Qt modules, without Qt Test, whose definitions name each test folder.
@@ -209,7 +218,6 @@ function(harvane_tests target)
   # The time zone and the locale are set by the tests' own main (test_main.cpp).
   # At least two parts of a program of several files: a program of few but
   # slow cases does not end the run alone on one core.
-  list(LENGTH tests files)
   math(EXPR parts "(${files} + ${HARVANE_TEST_FILES_PER_PART} - 1) / ${HARVANE_TEST_FILES_PER_PART}")
   if(files GREATER 1 AND parts LESS 2)
     set(parts 2)
@@ -252,5 +260,33 @@ function(harvane_test_tree prefix root)
       set(name ${prefix}_${rel})
     endif()
     harvane_tests(${name} DIR ${d} LIBS ${A_LIBS} INCLUDES ${root})
+  endforeach()
+endfunction()
+
+# harvane_lean_moc(<folder>)
+# Every target of the folder and the folders below it that runs AUTOMOC runs
+# it through cmake/harvane_moc.sh.in: moc without the compiler's own include
+# folders, the same output at a fraction of the time.
+function(harvane_lean_moc dir)
+  set(moc ${PROJECT_BINARY_DIR}/harvane_moc.sh)
+  get_target_property(HARVANE_MOC Qt6::moc LOCATION)
+  string(REPLACE ";" ":" HARVANE_MOC_SKIP "${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/harvane_moc.sh.in ${moc} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  harvane_lean_moc_below(${dir} ${moc})
+endfunction()
+
+function(harvane_lean_moc_below dir moc)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    harvane_lean_moc_below(${d} ${moc})
   endforeach()
 endfunction()

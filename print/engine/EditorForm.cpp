@@ -1,8 +1,11 @@
 #include "EditorForm.h"
 
 #include "GlobalUInterface.h"
+#include "GlobalVariablesU.h"
+#include "LumenoModule.h"
 #include "PrintData.h"
 #include "QorEditorFrameU.h"
+#include "StoreForm.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,6 +46,11 @@ TfrmEditor::TfrmEditor(QWidget* parent) : QDialog(parent)
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setWindowFlag(Qt::WindowMinimizeButtonHint, true);
   resize(1000, 800);
+  StoreForm1 = new TStoreForm(this);
+  StoreForm1->setObjectName(QStringLiteral("StoreForm1"));
+  StoreForm1->SaveOptions = TSaveOptions{soForm};
+  StoreForm1->DefaultFormWidth = 1000;
+  StoreForm1->DefaultFormHeight = 800;
   Frame = new TQorEditorFrame(this);
   Frame->setObjectName(QStringLiteral("EditorFrame"));
   Frame->SetVisOptions(AllQorEditorVisOptions & ~VisOpt(uevoPrintPreview) & ~VisOpt(uevoRedo) & ~VisOpt(uevoFind) &
@@ -139,8 +147,20 @@ void TfrmEditor::OpenFile(bool focus, const QString& fileName)
 
 void TfrmEditor::done(int result)
 {
-  if (Frame->CanClose())
-    QDialog::done(result);
+  if (!Frame->CanClose())
+    return;
+  if (stateLoaded_)
+    StoreForm1->Save(OperatorID);
+  QDialog::done(result);
+}
+
+void TfrmEditor::showEvent(QShowEvent* event)
+{
+  if (!stateLoaded_ && LumenoHaveConnection()) {
+    stateLoaded_ = true;
+    StoreForm1->Load(OperatorID);
+  }
+  QDialog::showEvent(event);
 }
 
 void ShowTextInEditor(TPrintData& document)

@@ -15,6 +15,7 @@
 class QAction;
 class QMenuBar;
 class TPrintData;
+class TStoreForm;
 class TQorEditorFrame;
 
 class LUMENO_EXPORT TfrmEditor : public QDialog {
@@ -42,9 +43,19 @@ public:
   QAction* EditFontCmd;
   QAction* WordWrapCmd;
   QAction* FindCmd;
+  // The window's state (its place and size only) per operator, loaded when
+  // it is first shown and saved when it closes, while the host has told the
+  // library that a database connection exists (SetHaveConnection).
+  TStoreForm* StoreForm1;
 
   // Closing asks to save changes first; Cancel keeps the window.
   void done(int result) override;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  bool stateLoaded_ = false;
 };
 
 // The text run of the document into a new editor window: modal and freed

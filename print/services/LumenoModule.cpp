@@ -10,4 +10,4 @@ bool& haveConnection()
 
 bool LumenoHaveConnection() { return Internal::LumenoModuleImpl::haveConnection(); }
 
-void LumenoSetHaveConnection() { Internal::LumenoModuleImpl::haveConnection() = true; }
+void LumenoSetHaveConnection(bool have) { Internal::LumenoModuleImpl::haveConnection() = have; }

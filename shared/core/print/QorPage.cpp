@@ -159,6 +159,58 @@ Qt::BrushStyle QorPageBrushStyle(int style)
   return style >= 0 && style <= 7 ? styles[style] : Qt::SolidPattern;
 }
 
+const QorPageOp::Style& QorPageOp::defaultStyle()
+{
+  static const Style style;
+  return style;
+}
+
+QorPageOp::Style& QorPageOp::edit()
+{
+  if (!style_) {
+    style_ = new Style;
+  }
+  // Non-const access copies a part other operations share.
+  return *style_;
+}
+
+double QorPageOp::left() const
+{
+  if (kind != Kind::Text) {
+    return 0.0;
+  }
+  // As the canvas places a text of this advance at its anchor.
+  switch (align) {
+  case QorTextAlign::Center:
+    return x - a_ / 2;
+  case QorTextAlign::Right:
+    return x - a_;
+  default:
+    return x;
+  }
+}
+
+QRectF QorPageOp::rect() const
+{
+  switch (kind) {
+  case Kind::Box:
+  case Kind::Image:
+  case Kind::Ellipse:
+  case Kind::RoundRect:
+    return QRectF(x, y, a_, b_);
+  default:
+    return QRectF();
+  }
+}
+
+void QorPageOp::setRect(const QRectF& rect)
+{
+  x = rect.x();
+  y = rect.y();
+  a_ = rect.width();
+  b_ = rect.height();
+}
+
 QList<QorPageOp> QorPageData::texts() const
 {
   QList<QorPageOp> out;
@@ -284,6 +336,33 @@ QList<std::pair<QString, double>> QorPageMetrics::blockWords(const QorPageFont& 
 }
 
 QorPageCanvas::QorPageCanvas() { document_.pages.append(QorPageData()); }
+
+template <typename Same, typename Fill>
+QorPageOp& QorPageCanvas::record(QorPageOp::Kind kind, const Same& same, const Fill& fill)
+{
+  // The style parts made last for this kind, the latest first: a report
+  // draws its texts in few fonts and its cells in few frames, so nearly
+  // every operation finds its part here and costs no memory of its own.
+  auto& recent = recentStyles_[std::size_t(kind)];
+  std::size_t found = recent.size();
+  // Read through constData: the non-const access of a shared part copies it.
+  for (std::size_t i = 0; i < recent.size() && recent[i].constData(); ++i) {
+    if (same(*recent[i].constData())) {
+      found = i;
+      break;
+    }
+  }
+  if (found == recent.size()) {
+    found = recent.size() - 1;
+    recent[found] = new QorPageOp::Style;
+    fill(*recent[found]);
+  }
+  std::rotate(recent.begin(), recent.begin() + found, recent.begin() + found + 1);
+  QorPageOp& op = current().ops.emplaceBack();
+  op.kind = kind;
+  op.setStyle(recent.front());
+  return op;
+}
 
 void QorPageCanvas::setPageSize(double widthMm, double heightMm) { current().size = QSizeF(widthMm, heightMm); }
 
@@ -419,18 +498,14 @@ void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anch
   }
   // The text is held before the page's list may grow: it can be one of its own.
   const QString kept = text;
-  // Made in its place in the page's list: an operation is large, and a
-  // report records hundreds of them a page.
-  QorPageOp& op = current().ops.emplaceBack();
-  op.kind = QorPageOp::Kind::Text;
+  QorPageOp& op = record(QorPageOp::Kind::Text, [this](const QorPageOp::Style& s) { return s.font == font_; },
+                         [this](QorPageOp::Style& s) { s.font = font_; });
   op.text = kept;
   op.align = align;
   op.x = anchor;
   op.y = y_;
-  op.width = width;
-  op.font = font_;
-  op.left = left;
-  op.advance = w;
+  op.setWidth(width);
+  op.setAdvance(w);
 }
 
 void QorPageCanvas::printLeft(const QString& text, double x) { addText(text, QorTextAlign::Left, x, 0); }
@@ -452,14 +527,11 @@ void QorPageCanvas::lineDown()
 
 void QorPageCanvas::line(double x1, double y1, double x2, double y2)
 {
-  QorPageOp op;
-  op.kind = QorPageOp::Kind::Line;
+  QorPageOp& op = record(QorPageOp::Kind::Line, [this](const QorPageOp::Style& s) { return s.pen == pen_; },
+                         [this](QorPageOp::Style& s) { s.pen = pen_; });
   op.x = x1;
   op.y = y1;
-  op.x2 = x2;
-  op.y2 = y2;
-  op.pen = pen_;
-  current().ops.append(std::move(op));
+  op.setEnd(x2, y2);
   penX_ = x2;
   penY_ = y2;
 }
@@ -468,34 +540,34 @@ void QorPageCanvas::lineTo(double x, double y) { line(penX_, penY_, x, y); }
 
 void QorPageCanvas::rectangle(double x1, double y1, double x2, double y2)
 {
-  QorPageOp op;
-  op.kind = QorPageOp::Kind::Box;
-  op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
-  op.brush = brush_;
-  op.sides = {pen_, pen_, pen_, pen_};
-  current().ops.append(std::move(op));
+  box(QRectF(QPointF(x1, y1), QPointF(x2, y2)), {pen_, pen_, pen_, pen_});
 }
 
 void QorPageCanvas::ellipse(double x1, double y1, double x2, double y2)
 {
-  QorPageOp op;
-  op.kind = QorPageOp::Kind::Ellipse;
-  op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
-  op.pen = pen_;
-  op.brush = brush_;
-  current().ops.append(std::move(op));
+  QorPageOp& op = record(
+      QorPageOp::Kind::Ellipse, [this](const QorPageOp::Style& s) { return s.pen == pen_ && s.brush == brush_; },
+      [this](QorPageOp::Style& s) {
+        s.pen = pen_;
+        s.brush = brush_;
+      });
+  op.setRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
 }
 
 void QorPageCanvas::roundRect(double x1, double y1, double x2, double y2, double radiusX, double radiusY)
 {
-  QorPageOp op;
-  op.kind = QorPageOp::Kind::RoundRect;
-  op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
-  op.pen = pen_;
-  op.brush = brush_;
-  op.radiusX = qMax(0.0, radiusX);
-  op.radiusY = qMax(0.0, radiusY);
-  current().ops.append(std::move(op));
+  const double rx = qMax(0.0, radiusX);
+  const double ry = qMax(0.0, radiusY);
+  QorPageOp& op = record(
+      QorPageOp::Kind::RoundRect,
+      [&](const QorPageOp::Style& s) { return s.pen == pen_ && s.brush == brush_ && s.radiusX == rx && s.radiusY == ry; },
+      [&](QorPageOp::Style& s) {
+        s.pen = pen_;
+        s.brush = brush_;
+        s.radiusX = rx;
+        s.radiusY = ry;
+      });
+  op.setRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
 }
 
 QColor QorPageShadeFill(const QColor& color, int shade)
@@ -511,15 +583,20 @@ void QorPageCanvas::box(const QRectF& rect, const std::array<std::optional<QorPa
   // The arguments are held before the page's list may grow: they can be an
   // operation's own.
   const QRectF normalized = rect.normalized();
-  const std::array<std::optional<QorPagePen>, 4> kept = sides;
+  const QorPageOp::Sides kept = sides;
   const QColor keptShade = shadeColor;
-  QorPageOp& op = current().ops.emplaceBack();
-  op.kind = QorPageOp::Kind::Box;
-  op.rect = normalized;
-  op.brush = brush_;
-  op.shade = shade;
-  op.shadeColor = keptShade;
-  op.sides = kept;
+  QorPageOp& op = record(
+      QorPageOp::Kind::Box,
+      [&](const QorPageOp::Style& s) {
+        return s.sides == kept && s.shade == shade && s.brush == brush_ && s.shadeColor == keptShade;
+      },
+      [&](QorPageOp::Style& s) {
+        s.brush = brush_;
+        s.shade = shade;
+        s.shadeColor = keptShade;
+        s.sides = kept;
+      });
+  op.setRect(normalized);
 }
 
 void QorPageCanvas::clearTabs()
@@ -617,11 +694,12 @@ void QorPageCanvas::stretchDraw(const QImage& image, const QRectF& rect)
   if (image.isNull()) {
     return;
   }
-  QorPageOp op;
-  op.kind = QorPageOp::Kind::Image;
-  op.rect = rect.normalized();
-  op.image = image;
-  current().ops.append(std::move(op));
+  // The same picture drawn again (a logo on every page) shares its part.
+  const QImage kept = image;
+  QorPageOp& op = record(
+      QorPageOp::Kind::Image, [&](const QorPageOp::Style& s) { return s.image.cacheKey() == kept.cacheKey(); },
+      [&](QorPageOp::Style& s) { s.image = kept; });
+  op.setRect(rect.normalized());
 }
 
 namespace Internal::QorPageImpl {

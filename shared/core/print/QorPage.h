@@ -27,6 +27,8 @@
 #include <QList>
 #include <QMarginsF>
 #include <QRectF>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QSizeF>
 #include <QString>
 
@@ -84,51 +86,113 @@ struct CORVEX_EXPORT QorPageBrush {
   bool operator==(const QorPageBrush&) const = default;
 };
 
-enum class QorTextAlign { Left, Center, Right, Block };
+enum class QorTextAlign : quint8 { Left, Center, Right, Block };
 
 // One drawing operation of a page.
-struct CORVEX_EXPORT QorPageOp {
-  enum class Kind { Text, Line, Box, Image, Ellipse, RoundRect };
+//
+// A report records hundreds of operations a page, so an operation is small:
+// its kind, its text and four numbers of its geometry are its own; what
+// describes how it is drawn (font, pen, brush, shade, the sides of a box, an
+// image, the radii) is a style part shared by the operations drawn alike and
+// copied only when one of them changes it. Fields that some kinds use are
+// read through functions; a kind that does not use one reads its default
+// (a text's pen, a box's font, a line's rect), as an operation that never set
+// it.
+class CORVEX_EXPORT QorPageOp {
+public:
+  enum class Kind : quint8 { Text, Line, Box, Image, Ellipse, RoundRect };
   enum Side { Left = 0, Top = 1, Right = 2, Bottom = 3 };
-  Kind kind = Kind::Text;
+  using Sides = std::array<std::optional<QorPagePen>, 4>;
 
-  // Text: x is the anchor (left end, centre, right end, or the block's start),
-  // y the baseline, width the block's width; left and advance the measured
-  // left end and width of what is drawn (a block: its start and width).
-  QString text;
+  // What an operation is drawn with. Shared between operations: read it
+  // through the operation, change it through the operation's setters.
+  struct Style : QSharedData {
+    QorPageFont font;
+    QorPagePen pen;
+    QorPageBrush brush;
+    int shade = 0;
+    QColor shadeColor = Qt::black;
+    Sides sides;
+    QImage image;
+    double radiusX = 0;
+    double radiusY = 0;
+  };
+
+  Kind kind = Kind::Text;
   QorTextAlign align = QorTextAlign::Left;
+
+  // Text: x is the anchor (left end, centre, right end, or the block's
+  // start), y the baseline. A line starts at (x, y); a box, image, ellipse or
+  // rounded rectangle has its top-left corner there (see rect()).
+  QString text;
   double x = 0;
   double y = 0;
-  double width = 0;
-  double left = 0;
-  double advance = 0;
-  QorPageFont font;
+
+  // Text: the block's width (0 for other alignments); left and advance the
+  // measured left end and width of what is drawn (a block: its start and
+  // width). The left end follows from the anchor, the alignment and the
+  // advance, computed as the canvas places it.
+  double width() const { return kind == Kind::Text ? b_ : 0.0; }
+  double left() const;
+  double advance() const { return kind == Kind::Text ? a_ : 0.0; }
+  void setWidth(double width) { b_ = width; }
+  void setAdvance(double advance) { a_ = advance; }
+  const QorPageFont& font() const { return style().font; }
+  void setFont(const QorPageFont& font) { edit().font = font; }
 
   // Line from (x, y) to (x2, y2) with pen.
-  double x2 = 0;
-  double y2 = 0;
-  QorPagePen pen;
+  double x2() const { return kind == Kind::Line ? a_ : 0.0; }
+  double y2() const { return kind == Kind::Line ? b_ : 0.0; }
+  void setEnd(double x2, double y2) { a_ = x2, b_ = y2; }
+  const QorPagePen& pen() const { return style().pen; }
+  void setPen(const QorPagePen& pen) { edit().pen = pen; }
 
   // Box: rect filled with brush (or, when shade is above 0, with shadeColor
   // laid over white at shade percent: black gives that percentage of grey),
-  // each side drawn with its pen or not at all.
-  QRectF rect;
-  QorPageBrush brush;
-  int shade = 0;
-  QColor shadeColor = Qt::black;
-  std::array<std::optional<QorPagePen>, 4> sides;
+  // each side drawn with its pen or not at all. An image, ellipse or rounded
+  // rectangle has a rect too; other kinds an empty one.
+  QRectF rect() const;
+  // Sets x, y and the size.
+  void setRect(const QRectF& rect);
+  const QorPageBrush& brush() const { return style().brush; }
+  void setBrush(const QorPageBrush& brush) { edit().brush = brush; }
+  int shade() const { return style().shade; }
+  void setShade(int shade) { edit().shade = shade; }
+  const QColor& shadeColor() const { return style().shadeColor; }
+  void setShadeColor(const QColor& color) { edit().shadeColor = color; }
+  const Sides& sides() const { return style().sides; }
+  void setSides(const Sides& sides) { edit().sides = sides; }
+  void setSide(Side side, const std::optional<QorPagePen>& pen) { edit().sides[side] = pen; }
 
   // Image stretched into rect (a null image draws nothing).
-  QImage image;
+  const QImage& image() const { return style().image; }
+  void setImage(const QImage& image) { edit().image = image; }
 
   // Ellipse in rect, RoundRect rect with corner radii radiusX and radiusY
   // (mm): outlined with pen, filled with brush.
-  double radiusX = 0;
-  double radiusY = 0;
+  double radiusX() const { return style().radiusX; }
+  double radiusY() const { return style().radiusY; }
+  void setRadii(double radiusX, double radiusY) { edit().radiusX = radiusX, edit().radiusY = radiusY; }
+
+  // The style as a whole: operations given the same part share it.
+  const Style& style() const { return style_ ? *style_ : defaultStyle(); }
+  QSharedDataPointer<Style> sharedStyle() const { return style_; }
+  void setStyle(const QSharedDataPointer<Style>& style) { style_ = style; }
+
+private:
+  static const Style& defaultStyle();
+  // The style of this operation alone, copied first when it is shared.
+  Style& edit();
+
+  // Text: advance and block width; line: x2 and y2; the shapes: the
+  // rect's width and height.
+  double a_ = 0;
+  double b_ = 0;
+  QSharedDataPointer<Style> style_;
 };
 
-// Every member moves by its bytes: pages of many operations grow without
-// moving each operation member by member.
+// Every member moves by its bytes (the style part by its pointer): pages of
+// many operations grow without moving each operation member by member.
 Q_DECLARE_TYPEINFO(QorPageOp, Q_RELOCATABLE_TYPE);
 
 // One page: its size, margins, output scale and drawing operations.
@@ -388,6 +452,10 @@ private:
   QorPageData& current() { return document_.pages.last(); }
   void fire(const std::function<void()>& event);
   void addText(const QString& text, QorTextAlign align, double anchor, double width);
+  // A new operation of the kind at the end of the current page, with a style
+  // part for which same is true, or a new one made by fill.
+  template <typename Same, typename Fill>
+  QorPageOp& record(QorPageOp::Kind kind, const Same& same, const Fill& fill);
 
   QorPageDocument document_;
   double x_ = 0;
@@ -404,6 +472,8 @@ private:
   int tabIndex_ = -1;
   bool inEvent_ = false;
   double fixedLineHeight_ = 0;
+  // The style parts recorded last, per kind of operation.
+  std::array<std::array<QSharedDataPointer<QorPageOp::Style>, 4>, 6> recentStyles_;
 };
 
 // Decodes JPEG bytes with libjpeg; a null image when they are not a complete

@@ -38,32 +38,38 @@ void readFrom(QDataStream& s, QorPagePen& p)
 
 void writeTo(QDataStream& s, const QorPageOp& op)
 {
-  s << qint32(op.kind) << op.text << qint32(op.align) << op.x << op.y << op.width << op.left << op.advance;
-  writeTo(s, op.font);
-  s << op.x2 << op.y2;
-  writeTo(s, op.pen);
-  s << op.rect << op.brush.color << qint32(op.brush.style) << qint32(op.shade) << op.shadeColor;
-  for (const auto& side : op.sides) {
+  s << qint32(op.kind) << op.text << qint32(op.align) << op.x << op.y << op.width() << op.left() << op.advance();
+  writeTo(s, op.font());
+  s << op.x2() << op.y2();
+  writeTo(s, op.pen());
+  s << op.rect() << op.brush().color << qint32(op.brush().style) << qint32(op.shade()) << op.shadeColor();
+  for (const auto& side : op.sides()) {
     s << side.has_value();
     if (side)
       writeTo(s, *side);
   }
-  s << op.image << op.radiusX << op.radiusY;
+  s << op.image() << op.radiusX() << op.radiusY();
 }
 
-void readFrom(QDataStream& s, QorPageOp& op)
+// An operation as it was written; its style part is the one before's when
+// they are alike, so a page read back keeps the sharing it had.
+void readFrom(QDataStream& s, QorPageOp& op, const QorPageOp* before)
 {
   qint32 kind = 0, align = 0, brushStyle = 0, shade = 0;
-  s >> kind >> op.text >> align >> op.x >> op.y >> op.width >> op.left >> op.advance;
+  double width = 0, left = 0, advance = 0, x2 = 0, y2 = 0;
+  QRectF rect;
+  QSharedDataPointer<QorPageOp::Style> style(new QorPageOp::Style);
+  // The left end follows from the anchor and the advance.
+  s >> kind >> op.text >> align >> op.x >> op.y >> width >> left >> advance;
   op.kind = QorPageOp::Kind(kind);
   op.align = QorTextAlign(align);
-  readFrom(s, op.font);
-  s >> op.x2 >> op.y2;
-  readFrom(s, op.pen);
-  s >> op.rect >> op.brush.color >> brushStyle >> shade >> op.shadeColor;
-  op.brush.style = Qt::BrushStyle(brushStyle);
-  op.shade = shade;
-  for (auto& side : op.sides) {
+  readFrom(s, style->font);
+  s >> x2 >> y2;
+  readFrom(s, style->pen);
+  s >> rect >> style->brush.color >> brushStyle >> shade >> style->shadeColor;
+  style->brush.style = Qt::BrushStyle(brushStyle);
+  style->shade = shade;
+  for (auto& side : style->sides) {
     bool has = false;
     s >> has;
     side.reset();
@@ -73,7 +79,30 @@ void readFrom(QDataStream& s, QorPageOp& op)
       side = pen;
     }
   }
-  s >> op.image >> op.radiusX >> op.radiusY;
+  s >> style->image >> style->radiusX >> style->radiusY;
+  switch (op.kind) {
+  case QorPageOp::Kind::Text:
+    op.setWidth(width);
+    op.setAdvance(advance);
+    break;
+  case QorPageOp::Kind::Line:
+    op.setEnd(x2, y2);
+    break;
+  default:
+    op.setRect(rect);
+    break;
+  }
+  const QorPageOp::Style& read = *style.constData();
+  if (before) {
+    const QorPageOp::Style& last = before->style();
+    if (last.font == read.font && last.pen == read.pen && last.brush == read.brush && last.shade == read.shade &&
+        last.shadeColor == read.shadeColor && last.sides == read.sides && last.radiusX == read.radiusX &&
+        last.radiusY == read.radiusY && last.image.cacheKey() == read.image.cacheKey()) {
+      op.setStyle(before->sharedStyle());
+      return;
+    }
+  }
+  op.setStyle(style);
 }
 
 } // namespace Internal::QorPageFileImpl
@@ -141,8 +170,8 @@ QorPageData QorPageFile::read(int index) const
   if (count < 0 || s.status() != QDataStream::Ok)
     throw EQorException(QStringLiteral("Страница %1 не може да бъде прочетена.").arg(index + 1));
   page.ops.resize(count);
-  for (QorPageOp& op : page.ops)
-    readFrom(s, op);
+  for (qsizetype i = 0; i < page.ops.size(); ++i)
+    readFrom(s, page.ops[i], i > 0 ? &page.ops[i - 1] : nullptr);
   if (s.status() != QDataStream::Ok)
     throw EQorException(QStringLiteral("Страница %1 не може да бъде прочетена.").arg(index + 1));
   return page;

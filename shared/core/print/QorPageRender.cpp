@@ -100,6 +100,9 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
   const double kx = pixelsPerMm * page.scaleX / 100.0;
   const double ky = pixelsPerMm * page.scaleY / 100.0;
   const auto at = [&](double x, double y) { return QPointF(x * kx + origin.x(), y * ky + origin.y()); };
+  const auto atRect = [&](const QRectF& rect) {
+    return QRectF(at(rect.left(), rect.top()), at(rect.right(), rect.bottom()));
+  };
   QPaintDevice* device = painter.device();
   const double devX = device ? device->logicalDpiX() / kMmPerInch : pixelsPerMm;
   const double devY = device ? device->logicalDpiY() / kMmPerInch : pixelsPerMm;
@@ -132,8 +135,8 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
     lastLine.valid = false;
     switch (op.kind) {
     case QorPageOp::Kind::Text: {
-      drawing.setFont(op.font);
-      drawing.setTextPen(op.font.color);
+      drawing.setFont(op.font());
+      drawing.setTextPen(op.font().color);
       const auto draw = [&](const QString& text, double left) {
         if (unscaledText) {
           painter.drawText(at(left, op.y), text);
@@ -146,40 +149,41 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
         painter.restore();
       };
       if (op.align != QorTextAlign::Block) {
-        draw(op.text, op.left);
+        draw(op.text, op.left());
         break;
       }
-      for (const auto& [text, left] : QorPageMetrics::blockWords(op.font, op.text, op.x, op.width))
+      for (const auto& [text, left] : QorPageMetrics::blockWords(op.font(), op.text, op.x, op.width()))
         draw(text, left);
       break;
     }
     case QorPageOp::Kind::Line:
-      drawing.setPen(op.pen);
-      painter.drawLine(at(op.x, op.y), at(op.x2, op.y2));
+      drawing.setPen(op.pen());
+      painter.drawLine(at(op.x, op.y), at(op.x2(), op.y2()));
       break;
     case QorPageOp::Kind::Box: {
-      QRectF r(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom()));
+      const QorPageOp::Sides& sides = op.sides();
+      QRectF r = atRect(op.rect());
       // A pen drawn inside the frame keeps the whole stroke within the box.
-      for (const auto& side : op.sides) {
+      for (const auto& side : sides) {
         if (side && side->insideFrame) {
           const double half = side->widthMm() * pixelsPerMm / 2;
           r.adjust(half, half, -half, -half);
           break;
         }
       }
-      if (op.shade > 0) {
-        painter.fillRect(r, QorPageShadeFill(op.shadeColor, op.shade));
-      } else if (op.brush.style != Qt::NoBrush) {
-        painter.fillRect(r, QBrush(op.brush.color, op.brush.style));
+      if (op.shade() > 0) {
+        painter.fillRect(r, QorPageShadeFill(op.shadeColor(), op.shade()));
+      } else if (op.brush().style != Qt::NoBrush) {
+        painter.fillRect(r, QBrush(op.brush().color, op.brush().style));
       } else {
         lastLine.valid = lineBefore; // nothing drawn over it yet
       }
       // In a PDF a box whose four sides share one solid pen is one rectangle:
       // the same outline (square caps and mitred corners meet alike), a
       // quarter of the drawing operators of four lines.
-      if (pdf && op.sides[0] && op.sides[0]->style == Qt::SolidLine &&
-          std::all_of(op.sides.begin() + 1, op.sides.end(), [&op](const auto& side) { return side == op.sides[0]; })) {
-        drawing.setPen(*op.sides[0]);
+      if (pdf && sides[0] && sides[0]->style == Qt::SolidLine &&
+          std::all_of(sides.begin() + 1, sides.end(), [&sides](const auto& side) { return side == sides[0]; })) {
+        drawing.setPen(*sides[0]);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(r);
         lastLine.valid = false;
@@ -189,7 +193,7 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
       // left: bottom-left to top-left; top; right; bottom.
       const std::pair<int, int> ends[4] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
       for (int s = 0; s < 4; ++s) {
-        const auto& side = op.sides[std::size_t(s)];
+        const auto& side = sides[std::size_t(s)];
         if (!side)
           continue;
         const QPointF& from = corners[ends[s].first];
@@ -205,24 +209,24 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
     }
     case QorPageOp::Kind::Ellipse:
     case QorPageOp::Kind::RoundRect: {
-      QRectF r(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom()));
-      const QPen pen = qpen(op.pen, pixelsPerMm);
-      if (op.pen.insideFrame && pen.style() != Qt::NoPen) {
+      QRectF r = atRect(op.rect());
+      const QPen pen = qpen(op.pen(), pixelsPerMm);
+      if (op.pen().insideFrame && pen.style() != Qt::NoPen) {
         const double half = pen.widthF() / 2;
         r.adjust(half, half, -half, -half);
       }
       drawing.setPen(pen);
-      painter.setBrush(op.brush.style == Qt::NoBrush ? QBrush() : QBrush(op.brush.color, op.brush.style));
+      painter.setBrush(op.brush().style == Qt::NoBrush ? QBrush() : QBrush(op.brush().color, op.brush().style));
       if (op.kind == QorPageOp::Kind::Ellipse)
         painter.drawEllipse(r);
       else
-        painter.drawRoundedRect(r, op.radiusX * kx, op.radiusY * ky, Qt::AbsoluteSize);
+        painter.drawRoundedRect(r, op.radiusX() * kx, op.radiusY() * ky, Qt::AbsoluteSize);
       painter.setBrush(QBrush());
       break;
     }
     case QorPageOp::Kind::Image:
-      if (!op.image.isNull()) {
-        painter.drawImage(QRectF(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom())), op.image);
+      if (!op.image().isNull()) {
+        painter.drawImage(atRect(op.rect()), op.image());
       }
       break;
     }

@@ -43,7 +43,7 @@ QString ReportPagesAsText(const QorPageDocument& document)
       if (std::fabs(a.y - b.y) >= 0.5) {
         return a.y < b.y;
       }
-      return a.left < b.left;
+      return a.left() < b.left();
     });
     QStringList lines;
     double lineY = -1e9;

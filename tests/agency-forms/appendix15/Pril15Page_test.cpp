@@ -20,8 +20,8 @@ QString boxChars(const QorPageData& page, double baseline, double x, int count)
   for (int i = 0; i < count; ++i) {
     const double left = x + 5 * i;
     const auto box = std::find_if(page.ops.begin(), page.ops.end(), [&](const QorPageOp& op) {
-      return op.kind == QorPageOp::Kind::Box && near(op.rect.left(), left) && near(op.rect.width(), 5) &&
-             op.rect.top() < baseline && op.rect.bottom() > baseline;
+      return op.kind == QorPageOp::Kind::Box && near(op.rect().left(), left) && near(op.rect().width(), 5) &&
+             op.rect().top() < baseline && op.rect().bottom() > baseline;
     });
     if (box == page.ops.end()) {
       out += QLatin1Char('?');
@@ -47,7 +47,7 @@ const QorPageOp* textOp(const QorPageData& page, const QString& text)
   return nullptr;
 }
 
-double endOf(const QorPageOp* op) { return op ? op->left + op->advance : 0; }
+double endOf(const QorPageOp* op) { return op ? op->left() + op->advance() : 0; }
 
 void addRow(TPril15Data& d, const QList<QVariant>& values)
 {
@@ -65,8 +65,8 @@ QList<double> tableRows(const QorPageData& page, double ascent)
 {
   QList<double> out;
   for (const QorPageOp& op : page.ops) {
-    if (op.kind == QorPageOp::Kind::Box && near(op.rect.left(), 45) && near(op.rect.width(), 5)) {
-      out.append(op.rect.top() + ascent);
+    if (op.kind == QorPageOp::Kind::Box && near(op.rect().left(), 45) && near(op.rect().width(), 5)) {
+      out.append(op.rect().top() + ascent);
     }
   }
   std::sort(out.begin(), out.end());
@@ -137,19 +137,19 @@ TEST_F(Pril15Page, TitleNumberAndDatesInTheirBoxes)
   EXPECT_EQ(first.align, QorTextAlign::Right);
   EXPECT_DOUBLE_EQ(first.x, 195);
   EXPECT_DOUBLE_EQ(first.y, 10);
-  EXPECT_EQ(first.font.family, QStringLiteral("Times New Roman"));
-  EXPECT_DOUBLE_EQ(first.font.size, 12);
+  EXPECT_EQ(first.font().family, QStringLiteral("Times New Roman"));
+  EXPECT_DOUBLE_EQ(first.font().size, 12);
   const QorPageOp* title = textOp(page, QStringLiteral("ДЕКЛАРАЦИЯ"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->align, QorTextAlign::Center);
   EXPECT_DOUBLE_EQ(title->y, 22);
-  EXPECT_TRUE(title->font.bold);
-  EXPECT_DOUBLE_EQ(title->font.size, 14);
+  EXPECT_TRUE(title->font().bold);
+  EXPECT_DOUBLE_EQ(title->font().size, 14);
 
   const QorPageOp* label = textOp(page, QStringLiteral("Приложение за болничен лист № "));
   ASSERT_NE(label, nullptr);
   EXPECT_DOUBLE_EQ(label->y, 34);
-  EXPECT_TRUE(label->font.bold);
+  EXPECT_TRUE(label->font().bold);
   const double noX = endOf(label) + 1;
   EXPECT_EQ(boxChars(page, 34, noX, 12), QStringLiteral("Ж20190000123"));
   const double x1 = noX + 60 + 6;
@@ -159,7 +159,7 @@ TEST_F(Pril15Page, TitleNumberAndDatesInTheirBoxes)
   ASSERT_NE(caption, nullptr);
   EXPECT_NEAR(caption->x, x1 + 1, 1e-9);
   EXPECT_NEAR(caption->y, 38.3, 1e-9);
-  EXPECT_DOUBLE_EQ(caption->font.size, 8);
+  EXPECT_DOUBLE_EQ(caption->font().size, 8);
 
   // The incoming number and its ticked date: 0 7 | 1 1 | 1 9.
   const QorPageOp* vh = textOp(page, QStringLiteral("Вх. №"));
@@ -189,8 +189,8 @@ TEST_F(Pril15Page, TitleNumberAndDatesInTheirBoxes)
   // The identifier kind: one tick box each, "X" in the chosen one.
   const QorPageOp* egn = textOp(page, QStringLiteral("ЕГН"));
   const QorPageOp* ln4 = textOp(page, QStringLiteral("ЛНЧ"));
-  EXPECT_EQ(boxChars(page, egn->y, egn->left - 3 - 5, 1), QStringLiteral(" "));
-  EXPECT_EQ(boxChars(page, ln4->y, ln4->left - 3 - 5, 1), QStringLiteral("X"));
+  EXPECT_EQ(boxChars(page, egn->y, egn->left() - 3 - 5, 1), QStringLiteral(" "));
+  EXPECT_EQ(boxChars(page, ln4->y, ln4->left() - 3 - 5, 1), QStringLiteral("X"));
   EXPECT_EQ(boxChars(page, ln4->y, endOf(ln4) + 3.9, 11), QStringLiteral("          ?"));
 }
 
@@ -276,11 +276,11 @@ TEST_F(Pril15Page, WorkDayTableEightRowsFromTheTable)
     int shaded = 0;
     int heavyBottoms = 0;
     for (const QorPageOp& op : page.boxes()) {
-      if (op.shade == 10 && near(op.rect.width(), 15)) {
+      if (op.shade() == 10 && near(op.rect().width(), 15)) {
         ++shaded;
       }
-      if (op.rect.top() > rows[7] - 5 && op.rect.top() < rows[7] && op.sides[QorPageOp::Bottom] &&
-          op.sides[QorPageOp::Bottom]->width == 10) {
+      if (op.rect().top() > rows[7] - 5 && op.rect().top() < rows[7] && op.sides()[QorPageOp::Bottom] &&
+          op.sides()[QorPageOp::Bottom]->width == 10) {
         ++heavyBottoms;
       }
     }

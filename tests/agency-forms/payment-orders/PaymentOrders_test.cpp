@@ -38,7 +38,7 @@ QList<QRectF> blanks(const QorPageData& page)
   QList<QRectF> out;
   for (const QorPageOp& op : page.ops)
     if (op.kind == QorPageOp::Kind::Image)
-      out << op.rect;
+      out << op.rect();
   return out;
 }
 
@@ -154,7 +154,7 @@ TEST(PaymentOrders, TheMostCopiesShareOneDecodedBlank)
   for (const QorPageData& page : doc.pages)
     for (const QorPageOp& op : page.ops)
       if (op.kind == QorPageOp::Kind::Image)
-        pictures << op.image.cacheKey();
+        pictures << op.image().cacheKey();
   EXPECT_EQ(pictures.size(), 1);
 }
 
@@ -176,8 +176,8 @@ TEST(PaymentOrders, CharactersInBoxesAndLongTextsSqueezed)
     if (qAbs(op.y - 46.4) < 1e-6 && op.text == QStringLiteral("7")) {
       EXPECT_NEAR(op.x, 92.7 + 3.94 * 8, 1e-9);
     }
-  EXPECT_EQ(page.texts().first().font.family, QStringLiteral("Courier New Cyr"));
-  EXPECT_TRUE(page.texts().first().font.bold);
+  EXPECT_EQ(page.texts().first().font().family, QStringLiteral("Courier New Cyr"));
+  EXPECT_TRUE(page.texts().first().font().bold);
 }
 
 TEST(PaymentOrders, ModelFourLayoutAndFaultsNamedBeforeAnythingIsDrawn)

@@ -116,7 +116,7 @@ TEST(CompensPages, SectionsFollowTheirCountsAndTheMarkerPartOnlyWithMarkerRows)
   ASSERT_TRUE(first);
   EXPECT_EQ(first->align, QorTextAlign::Block);
   EXPECT_DOUBLE_EQ(first->x, 40);
-  EXPECT_DOUBLE_EQ(first->width, 150);
+  EXPECT_DOUBLE_EQ(first->width(), 150);
   const auto last = textStarting(list, QStringLiteral("приложения -  0 броя:"));
   ASSERT_TRUE(last);
   EXPECT_EQ(last->align, QorTextAlign::Left);
@@ -135,12 +135,12 @@ TEST(CompensPages, ALongListContinuesOnPagesHeadedAppendixNineInTheFontInUse)
   const QorPageOp head = next.texts().first();
   EXPECT_EQ(head.text, QStringLiteral("Приложение № 9"));
   EXPECT_DOUBLE_EQ(head.y, 10);
-  EXPECT_DOUBLE_EQ(head.font.size, 10);
+  EXPECT_DOUBLE_EQ(head.font().size, 10);
   // The rows go on in 11 pt, numbered on, and nothing passes 277 mm.
   const auto row = textStarting(next, QStringLiteral("ЕГН/ЛНЧ "));
   ASSERT_TRUE(row);
-  EXPECT_DOUBLE_EQ(row->font.size, 11);
-  EXPECT_FALSE(row->font.bold);
+  EXPECT_DOUBLE_EQ(row->font().size, 11);
+  EXPECT_FALSE(row->font().bold);
   QStringList numbers;
   for (int p = 1; p < doc.pageCount(); ++p)
     for (const QorPageOp& op : doc.pages.at(p).texts()) {

@@ -61,8 +61,8 @@ TEST(Declr6Sheet, TheBlankPictureFillsItsRectangle)
     if (op.kind != QorPageOp::Kind::Image)
       continue;
     ++images;
-    EXPECT_EQ(op.rect, QRectF(QPointF(20, 20), QPointF(190, 118.6)));
-    EXPECT_EQ(op.image.size(), QSize(806, 471));
+    EXPECT_EQ(op.rect(), QRectF(QPointF(20, 20), QPointF(190, 118.6)));
+    EXPECT_EQ(op.image().size(), QSize(806, 471));
   }
   EXPECT_EQ(images, 1);
   const QList<QorPageOp> heading = textsEqual(page, QStringLiteral("Приложение  № 4 към чл. 2, ал. 2"));
@@ -77,13 +77,13 @@ TEST(Declr6Sheet, EmployerCharactersAreSpacedByTheirWidthAndOneMillimetre)
   const QorPageData page = sheet({kEmployer});
   const QList<QorPageOp> bulstat = textsAtY(page, 25.8);
   ASSERT_EQ(bulstat.size(), 9);
-  EXPECT_NEAR(bulstat.first().left, 143.1, 1e-6);
+  EXPECT_NEAR(bulstat.first().left(), 143.1, 1e-6);
   for (int i = 1; i < bulstat.size(); ++i) {
     EXPECT_EQ(bulstat.at(i).text, QString(QStringLiteral("121000015").at(i)));
-    EXPECT_NEAR(bulstat.at(i).left, bulstat.at(i - 1).left + bulstat.at(i - 1).advance + 1.1, 1e-6);
+    EXPECT_NEAR(bulstat.at(i).left(), bulstat.at(i - 1).left() + bulstat.at(i - 1).advance() + 1.1, 1e-6);
   }
-  EXPECT_EQ(bulstat.first().font.family, QStringLiteral("Courier New Cyr"));
-  EXPECT_TRUE(bulstat.first().font.bold);
+  EXPECT_EQ(bulstat.first().font().family, QStringLiteral("Courier New Cyr"));
+  EXPECT_TRUE(bulstat.first().font().bold);
   const QList<QorPageOp> name = textsEqual(page, QStringLiteral("Георги Петров"));
   ASSERT_EQ(name.size(), 1);
   EXPECT_DOUBLE_EQ(name.first().x, 50);
@@ -93,7 +93,7 @@ TEST(Declr6Sheet, EmployerCharactersAreSpacedByTheirWidthAndOneMillimetre)
   ASSERT_FALSE(gsm.isEmpty());
   EXPECT_EQ(gsm.last().text, QStringLiteral("0888 123456"));
   EXPECT_DOUBLE_EQ(gsm.last().x, 151);
-  EXPECT_DOUBLE_EQ(gsm.first().font.size, 11);
+  EXPECT_DOUBLE_EQ(gsm.first().font().size, 11);
 }
 
 TEST(Declr6Sheet, GroupsStandInColumnsAndMonthsGetTheirLeadingZero)
@@ -154,8 +154,8 @@ TEST(Declr6Sheet, DataOnWhitePaperAndCaptionsOnTheLinesOfTheirData)
   QRectF rect;
   for (const QorPageOp& op : page.ops) {
     if (op.kind == QorPageOp::Kind::Image) {
-      blank = op.image.convertToFormat(QImage::Format_Grayscale8);
-      rect = op.rect;
+      blank = op.image().convertToFormat(QImage::Format_Grayscale8);
+      rect = op.rect();
     }
   }
   ASSERT_FALSE(blank.isNull());
@@ -175,11 +175,11 @@ TEST(Declr6Sheet, DataOnWhitePaperAndCaptionsOnTheLinesOfTheirData)
       continue; // the heading above the picture
     baselines.insert(op.y);
     int ink = 0;
-    for (int x = px(op.left + 0.3); x <= px(op.left + op.advance - 0.3); ++x) {
+    for (int x = px(op.left() + 0.3); x <= px(op.left() + op.advance() - 0.3); ++x) {
       for (int y = py(op.y - 2.4); y <= py(op.y - 0.2); ++y)
         ink += dark(x, y);
     }
-    EXPECT_EQ(ink, 0) << "under \"" << op.text.toStdString() << "\" at " << op.left << ", " << op.y;
+    EXPECT_EQ(ink, 0) << "under \"" << op.text.toStdString() << "\" at " << op.left() << ", " << op.y;
   }
   ASSERT_EQ(baselines.size(), 14u);
 

@@ -62,7 +62,7 @@ TEST(ProtocolPage, TickBoxesFollowTheYearAndTheEmptyCounts)
     // Two tick boxes are drawn either way.
     int boxes = 0;
     for (const QorPageOp& op : page.boxes())
-      boxes += (qAbs(op.rect.left() - 70) < 1e-6 || qAbs(op.rect.left() - 150) < 1e-6) ? 1 : 0;
+      boxes += (qAbs(op.rect().left() - 70) < 1e-6 || qAbs(op.rect().left() - 150) < 1e-6) ? 1 : 0;
     EXPECT_EQ(boxes, 2);
   }
 }
@@ -149,7 +149,7 @@ TEST(ProtocolPage, IdentifierCharactersStandInTheirBoxesAndRunOnPastThem)
   const QorPageData page = protocolPage(data);
   const auto label = textStarting(page, QStringLiteral("ЕГН / ЛНЧ / Служебен № от регистъра на НАП"));
   ASSERT_TRUE(label);
-  const double x0 = label->left + label->advance + 10;
+  const double x0 = label->left() + label->advance() + 10;
   const auto bulstatLabel = textStarting(page, QStringLiteral("ЕИК по БУЛСТАТ"));
   ASSERT_TRUE(bulstatLabel);
   QList<double> xs;
@@ -165,11 +165,11 @@ TEST(ProtocolPage, IdentifierCharactersStandInTheirBoxesAndRunOnPastThem)
   for (const QorPageOp& op : page.ops) {
     if (op.kind != QorPageOp::Kind::Line)
       continue;
-    if (qAbs(op.y - (bulstatLabel->y - 4.15)) < 1e-6 && op.y2 > op.y)
+    if (qAbs(op.y - (bulstatLabel->y - 4.15)) < 1e-6 && op.y2() > op.y)
       ++vertical;
-    if (op.y == op.y2 && (qAbs(op.y - (bulstatLabel->y - 4.15)) < 1e-6 || qAbs(op.y - (bulstatLabel->y + 0.85)) < 1e-6)) {
+    if (op.y == op.y2() && (qAbs(op.y - (bulstatLabel->y - 4.15)) < 1e-6 || qAbs(op.y - (bulstatLabel->y + 0.85)) < 1e-6)) {
       ++horizontal;
-      EXPECT_NEAR(op.x2 - op.x, 65, 1e-6);
+      EXPECT_NEAR(op.x2() - op.x, 65, 1e-6);
     }
   }
   EXPECT_EQ(vertical, 14);

@@ -107,23 +107,23 @@ void expectAllOnThePages(const QorPageDocument& pages, const QString& label)
     for (const QorPageOp& op : page.ops) {
       switch (op.kind) {
       case QorPageOp::Kind::Text:
-        EXPECT_LE(op.y + QorPageMetrics::descent(op.font), 287.0) << op.text.toStdString() << " at " << op.y;
+        EXPECT_LE(op.y + QorPageMetrics::descent(op.font()), 287.0) << op.text.toStdString() << " at " << op.y;
         title = title || (op.y == 10 && op.text.startsWith(QStringLiteral("Приложение №")));
         number = number || (op.y == 285 && op.text == QString::number(p + 1));
         break;
       case QorPageOp::Kind::Box:
-        if (op.rect.width() < 100) {
-          EXPECT_LE(op.rect.bottom(), 280.0 + 0.35 + 1e-6) << "box at " << op.rect.top();
+        if (op.rect().width() < 100) {
+          EXPECT_LE(op.rect().bottom(), 280.0 + 0.35 + 1e-6) << "box at " << op.rect().top();
         }
-        EXPECT_LE(op.rect.bottom(), 287.0);
+        EXPECT_LE(op.rect().bottom(), 287.0);
         break;
       case QorPageOp::Kind::Line:
-        EXPECT_LE(std::max(op.y, op.y2), 287.0);
+        EXPECT_LE(std::max(op.y, op.y2()), 287.0);
         break;
       case QorPageOp::Kind::Image:
       case QorPageOp::Kind::Ellipse:
       case QorPageOp::Kind::RoundRect:
-        EXPECT_LE(op.rect.bottom(), 287.0);
+        EXPECT_LE(op.rect().bottom(), 287.0);
         break;
       }
     }
@@ -233,8 +233,8 @@ TEST_F(Pages, Application11TerminationChoice)
       const Placed p = first(all, text);
       ASSERT_NE(p.page, -1) << text.toStdString();
       EXPECT_EQ(p.op.text, text);
-      EXPECT_EQ(p.op.font.bold, bold) << text.toStdString();
-      EXPECT_EQ(p.op.font.strikeOut, c.value != nullptr && !bold) << text.toStdString();
+      EXPECT_EQ(p.op.font().bold, bold) << text.toStdString();
+      EXPECT_EQ(p.op.font().strikeOut, c.value != nullptr && !bold) << text.toStdString();
     }
   }
   // The identifier label of an unknown kind.
@@ -288,13 +288,13 @@ TEST_F(Pages, Application9Layout)
     for (int p = 0; p < pages.pageCount(); ++p) {
       const QorPageData& page = pages.pages[p];
       for (const QorPageOp& box : page.boxes()) {
-        if (box.rect.left() != 14 || box.rect.right() != 198)
+        if (box.rect().left() != 14 || box.rect().right() != 198)
           continue;
         ++frames;
         framedPages.insert(p);
-        EXPECT_LE(box.rect.bottom(), 283.0 + 1e-9);
-        ASSERT_TRUE(box.sides[0].has_value());
-        EXPECT_EQ(box.sides[0]->width, 5);
+        EXPECT_LE(box.rect().bottom(), 283.0 + 1e-9);
+        ASSERT_TRUE(box.sides()[0].has_value());
+        EXPECT_EQ(box.sides()[0]->width, 5);
       }
     }
     EXPECT_EQ(frames, 6) << "one frame per child; section II is not printed";
@@ -331,7 +331,7 @@ TEST_F(Pages, EveryTableRowStaysOnItsPage)
           continue;
         int rows = 0;
         for (const QorPageOp& box : pages.pages[p].boxes()) {
-          if (qAbs(box.rect.left() - (op.x - 5)) < 1e-6 && box.rect.top() > op.y && box.rect.width() == 5)
+          if (qAbs(box.rect().left() - (op.x - 5)) < 1e-6 && box.rect().top() > op.y && box.rect().width() == 5)
             ++rows;
         }
         EXPECT_EQ(rows, 8) << "page " << p + 1 << " of " << app.left(40).toStdString();
@@ -354,18 +354,18 @@ TEST_F(Pages, ABlankAfterEveryItemNumber)
     for (const Placed& item : all) {
       if (!number.match(item.op.text).hasMatch())
         continue;
-      const double end = item.op.left + item.op.advance;
-      const double blank = QorPageMetrics::textWidth(item.op.font, QStringLiteral(" "));
+      const double end = item.op.left() + item.op.advance();
+      const double blank = QorPageMetrics::textWidth(item.op.font(), QStringLiteral(" "));
       twoDigits += item.op.text.contains(QRegularExpression(QStringLiteral("\\d\\d")));
       // Clear of the check box of its line.
       for (const QorPageOp& box : job.document().pages[item.page].boxes()) {
-        if (qAbs(box.rect.bottom() - (item.op.y + 0.35)) < 1e-6) {
-          EXPECT_TRUE(box.rect.right() < item.op.left || box.rect.left() > end) << item.op.text.toStdString();
+        if (qAbs(box.rect().bottom() - (item.op.y + 0.35)) < 1e-6) {
+          EXPECT_TRUE(box.rect().right() < item.op.left() || box.rect().left() > end) << item.op.text.toStdString();
         }
       }
       for (const Placed& next : all) {
-        if (next.page == item.page && next.op.y == item.op.y && next.op.left > item.op.left) {
-          EXPECT_GE(next.op.left, end + blank - 1e-6)
+        if (next.page == item.page && next.op.y == item.op.y && next.op.left() > item.op.left()) {
+          EXPECT_GE(next.op.left(), end + blank - 1e-6)
               << app << " \"" << item.op.text.toStdString() << "\" then \"" << next.op.text.left(30).toStdString()
               << "\"";
         }

@@ -67,7 +67,7 @@ TEST_F(PrintJob, RowPastPageEndBreaksWithNumberTitleAndRowAt20)
   EXPECT_EQ(number.align, QorTextAlign::Right);
   EXPECT_DOUBLE_EQ(number.x, 195);
   EXPECT_DOUBLE_EQ(number.y, 285);
-  EXPECT_DOUBLE_EQ(number.font.size, 12);
+  EXPECT_DOUBLE_EQ(number.font().size, 12);
   const QorPageOp title = onlyText(pages.pages[1], QStringLiteral("Заглавие"));
   EXPECT_DOUBLE_EQ(title.y, 10);
   EXPECT_DOUBLE_EQ(title.x, 195);
@@ -132,18 +132,18 @@ TEST_F(PrintJob, ChoiceStrikesTheOthersAndBoldsTheChosen)
     double x = 40;
     for (int i = 0; i < texts.size(); ++i) {
       EXPECT_EQ(texts[i].text, std::get<0>(c.parts[i]));
-      EXPECT_EQ(texts[i].font.strikeOut, std::get<1>(c.parts[i])) << texts[i].text.toStdString();
-      EXPECT_EQ(texts[i].font.bold, std::get<2>(c.parts[i])) << texts[i].text.toStdString();
-      EXPECT_DOUBLE_EQ(texts[i].font.size, 12);
+      EXPECT_EQ(texts[i].font().strikeOut, std::get<1>(c.parts[i])) << texts[i].text.toStdString();
+      EXPECT_EQ(texts[i].font().bold, std::get<2>(c.parts[i])) << texts[i].text.toStdString();
+      EXPECT_DOUBLE_EQ(texts[i].font().size, 12);
       EXPECT_DOUBLE_EQ(texts[i].y, 100);
       EXPECT_NEAR(texts[i].x, x, 1e-9) << "parts follow each other";
-      x = texts[i].x + texts[i].advance;
+      x = texts[i].x + texts[i].advance();
     }
     EXPECT_FALSE(job.canvas().font().strikeOut);
   }
   TQuillonPrint job(QString{});
   job.PrintYesNo(QStringLiteral("да/не"), false);
-  EXPECT_TRUE(onlyText(job.canvas().page(), QStringLiteral("да")).font.strikeOut);
+  EXPECT_TRUE(onlyText(job.canvas().page(), QStringLiteral("да")).font().strikeOut);
 }
 
 TEST_F(PrintJob, WrappedIndentFitsOrBreaksWithinTheRightLimit)
@@ -181,7 +181,7 @@ TEST_F(PrintJob, WrappedIndentFitsOrBreaksWithinTheRightLimit)
     for (int i = 0; i < texts.size(); ++i) {
       EXPECT_DOUBLE_EQ(texts[i].x, i == 0 ? 40 : 15);
       EXPECT_DOUBLE_EQ(texts[i].y, 60 + 5 * i);
-      EXPECT_LE(texts[i].x + texts[i].advance, 195 + 1e-9);
+      EXPECT_LE(texts[i].x + texts[i].advance(), 195 + 1e-9);
       back << texts[i].text;
     }
     EXPECT_EQ(back.join(QLatin1Char(' ')), words.join(QLatin1Char(' '))) << "no word lost or repeated";
@@ -200,9 +200,9 @@ TEST_F(PrintJob, CheckBoxSquareAndCrossOnlyWhenSet)
       lines += op.kind == QorPageOp::Kind::Line;
       if (op.kind == QorPageOp::Kind::Box) {
         ++boxes;
-        EXPECT_NEAR(op.rect.left(), 30, 1e-9);
-        EXPECT_NEAR(op.rect.bottom(), 100.35, 1e-9);
-        EXPECT_NEAR(op.rect.width(), 4, 1e-9);
+        EXPECT_NEAR(op.rect().left(), 30, 1e-9);
+        EXPECT_NEAR(op.rect().bottom(), 100.35, 1e-9);
+        EXPECT_NEAR(op.rect().width(), 4, 1e-9);
       }
     }
     EXPECT_EQ(boxes, 1);
@@ -347,11 +347,11 @@ TEST_F(PrintJob, WorkDayTableFillsRowsFromTheSiblings)
     QMap<double, QStringList> byLine; // the row texts by line
     double leftmost = 1000;
     for (const QorPageOp& op : page.texts()) {
-      if (op.font.size == 10 && !op.text.isEmpty())
+      if (op.font().size == 10 && !op.text.isEmpty())
         byLine[op.y] << op.text;
     }
     for (const QorPageOp& box : page.boxes())
-      leftmost = std::min(leftmost, box.rect.left());
+      leftmost = std::min(leftmost, box.rect().left());
     EXPECT_NEAR(leftmost, c.left, 1e-6) << c.layout;
     ASSERT_EQ(byLine.size(), 2) << "rows 3 to 8 stay empty";
     QStringList first = byLine.first();
@@ -382,22 +382,22 @@ TEST_F(PrintJob, WorkDayTableRowsStartBelowTheHeadersThirdLine)
     ASSERT_GT(boxes.size(), 3 * columns);
     double headerBottom = 0;
     for (int i = 0; i < 3 * columns; ++i)
-      headerBottom = std::max(headerBottom, boxes[i].rect.bottom());
+      headerBottom = std::max(headerBottom, boxes[i].rect().bottom());
     double rowsTop = 1000;
     for (int i = 3 * columns; i < boxes.size(); ++i)
-      rowsTop = std::min(rowsTop, boxes[i].rect.top());
+      rowsTop = std::min(rowsTop, boxes[i].rect().top());
     EXPECT_GE(rowsTop, headerBottom - 1e-6);
     EXPECT_LE(rowsTop - headerBottom, 0.25) << "the rows touch the header";
     for (const QorPageOp& text : page.texts()) {
-      if (text.font.size == 7) {
-        EXPECT_LE(text.y + QorPageMetrics::descent(text.font), headerBottom + 1e-6) << text.text.toStdString();
+      if (text.font().size == 7) {
+        EXPECT_LE(text.y + QorPageMetrics::descent(text.font()), headerBottom + 1e-6) << text.text.toStdString();
       }
     }
     const QorPageOp third = onlyText(page, QStringLiteral("чително"));
     EXPECT_LT(third.y, rowsTop);
     // The eight rows one line of 10 pt each.
     QorPageFont rowFont;
-    EXPECT_NEAR(boxes.last().rect.bottom() - rowsTop, 8 * QorPageMetrics::lineHeight(rowFont), 1e-6);
+    EXPECT_NEAR(boxes.last().rect().bottom() - rowsTop, 8 * QorPageMetrics::lineHeight(rowFont), 1e-6);
   }
 }
 
@@ -443,7 +443,7 @@ TEST_F(CoverList12, PageShowsCountsHeadAndNoLastPageNumber)
   const QorPageData& page = pages.pages[0];
   const QString dots30(30, QLatin1Char('.'));
   const QorPageOp city = onlyText(page, QStringLiteral("ГР. ") + dots30);
-  EXPECT_TRUE(city.font.bold);
+  EXPECT_TRUE(city.font().bold);
   EXPECT_DOUBLE_EQ(city.x, 110);
   EXPECT_DOUBLE_EQ(onlyText(page, QStringLiteral("ДО")).y, 30);
   EXPECT_DOUBLE_EQ(onlyText(page, QStringLiteral("ПРИДРУЖИТЕЛНО ПИСМО")).y, 70);

@@ -1,3 +1,4 @@
+#include "PageOpValues.h"
 #include "PdfProbe.h"
 #include "QorPage.h"
 #include "QorPageRender.h"
@@ -97,6 +98,35 @@ TEST(QorPageFile, PagesReadBackFromTheFileDrawAsThePagesKeptInMemory)
     EXPECT_TRUE(PdfProbe::text(a).contains(QStringLiteral("Страница 3 текст")));
   }
   EXPECT_TRUE(rtmpFiles(folder).isEmpty()) << "the file goes with the pages";
+}
+
+TEST(QorPageFile, EveryOperationReadsBackWithItsValuesAndSharesStylesAsRecorded)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("page-file-values"));
+  const QorPageDocument inMemory = drawReport(QString(), 4);
+  const QorPageDocument inFile = drawReport(folder, 4);
+  ASSERT_EQ(inFile.file->count(), 3);
+  QorPageData buffer;
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const QorPageData* read = inFile.pageAt(p, buffer);
+    ASSERT_NE(read, nullptr);
+    const QList<QorPageOp>& kept = inMemory.pages.at(p).ops;
+    ASSERT_EQ(read->ops.size(), kept.size());
+    for (int i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(PageOpValues::valuesOf(read->ops[i]), PageOpValues::valuesOf(kept[i])) << i;
+      EXPECT_EQ(read->ops[i].image(), kept[i].image()) << i;
+      // Operations that shared a style when recorded share one read back.
+      if (i > 0) {
+        EXPECT_EQ(read->ops[i].sharedStyle() == read->ops[i - 1].sharedStyle(),
+                  kept[i].sharedStyle() == kept[i - 1].sharedStyle())
+            << i;
+      }
+    }
+    // The three texts of a page are in one font: one part.
+    ASSERT_EQ(read->ops[2].kind, QorPageOp::Kind::Text);
+    EXPECT_EQ(read->ops[0].sharedStyle(), read->ops[2].sharedStyle());
+  }
 }
 
 TEST(QorPageFile, AnExceptionWhileDrawingLeavesNoFile)

@@ -43,11 +43,11 @@ void drawReference(QPainter& painter, const QorPageData& page)
   for (const QorPageOp& op : page.ops) {
     painter.save();
     if (op.kind == QorPageOp::Kind::Text) {
-      QList<std::pair<QString, double>> parts{{op.text, op.left}};
+      QList<std::pair<QString, double>> parts{{op.text, op.left()}};
       if (op.align == QorTextAlign::Block)
-        parts = QorPageMetrics::blockWords(op.font, op.text, op.x, op.width);
-      painter.setFont(QorPageMetrics::qfont(op.font));
-      painter.setPen(op.font.color);
+        parts = QorPageMetrics::blockWords(op.font(), op.text, op.x, op.width());
+      painter.setFont(QorPageMetrics::qfont(op.font()));
+      painter.setPen(op.font().color);
       for (const auto& [text, left] : parts) {
         painter.save();
         painter.translate(at(left, op.y));
@@ -56,15 +56,15 @@ void drawReference(QPainter& painter, const QorPageData& page)
         painter.restore();
       }
     } else if (op.kind == QorPageOp::Kind::Line) {
-      painter.setPen(referencePen(op.pen, perMm));
-      painter.drawLine(at(op.x, op.y), at(op.x2, op.y2));
+      painter.setPen(referencePen(op.pen(), perMm));
+      painter.drawLine(at(op.x, op.y), at(op.x2(), op.y2()));
     } else if (op.kind == QorPageOp::Kind::Box) {
-      const QRectF r(at(op.rect.left(), op.rect.top()), at(op.rect.right(), op.rect.bottom()));
+      const QRectF r(at(op.rect().left(), op.rect().top()), at(op.rect().right(), op.rect().bottom()));
       const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
       const std::pair<int, int> ends[4] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
       for (std::size_t s = 0; s < 4; ++s) {
-        if (op.sides[s]) {
-          painter.setPen(referencePen(*op.sides[s], perMm));
+        if (op.sides()[s]) {
+          painter.setPen(referencePen(*op.sides()[s], perMm));
           painter.drawLine(corners[ends[s].first], corners[ends[s].second]);
         }
       }

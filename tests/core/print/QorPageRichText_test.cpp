@@ -43,17 +43,17 @@ TEST(QorPageRichText, RunsKeepTheirFontsAndParagraphsTheirAlignment)
   ASSERT_EQ(texts.size(), 3);
   const QorPageOp& title = texts[0];
   EXPECT_EQ(title.text, QStringLiteral("Удостоверение"));
-  EXPECT_TRUE(title.font.bold);
-  EXPECT_EQ(title.font.size, 16);
-  EXPECT_EQ(title.font.family, QStringLiteral("Arial"));
+  EXPECT_TRUE(title.font().bold);
+  EXPECT_EQ(title.font().size, 16);
+  EXPECT_EQ(title.font().family, QStringLiteral("Arial"));
   // Centred: as much room on the left as on the right.
-  EXPECT_NEAR(title.left - 10, 200 - (title.left + title.advance), 0.01);
+  EXPECT_NEAR(title.left() - 10, 200 - (title.left() + title.advance()), 0.01);
   EXPECT_EQ(texts[1].text.trimmed(), QStringLiteral("Лицето"));
-  EXPECT_DOUBLE_EQ(texts[1].left, 10);
-  EXPECT_FALSE(texts[1].font.italic);
+  EXPECT_DOUBLE_EQ(texts[1].left(), 10);
+  EXPECT_FALSE(texts[1].font().italic);
   EXPECT_EQ(texts[2].text, QStringLiteral("Ана Петрова"));
-  EXPECT_TRUE(texts[2].font.italic && texts[2].font.underline);
-  EXPECT_NEAR(texts[2].left, texts[1].left + texts[1].advance, 0.01);
+  EXPECT_TRUE(texts[2].font().italic && texts[2].font().underline);
+  EXPECT_NEAR(texts[2].left(), texts[1].left() + texts[1].advance(), 0.01);
   EXPECT_GT(texts[1].y, title.y);
   EXPECT_DOUBLE_EQ(canvas.x(), 10);
   EXPECT_GT(canvas.y(), texts[2].y);
@@ -77,7 +77,7 @@ TEST(QorPageRichText, LongParagraphsWrapAndContinueOnANewPage)
   QStringList printed;
   for (const QorPageData& page : canvas.document().pages) {
     for (const QorPageOp& op : page.texts()) {
-      EXPECT_LE(op.left + QorPageMetrics::textWidth(op.font, op.text.trimmed()), 110.01) << op.text.toStdString();
+      EXPECT_LE(op.left() + QorPageMetrics::textWidth(op.font(), op.text.trimmed()), 110.01) << op.text.toStdString();
       EXPECT_LE(op.y, page.size.height() - 10);
       printed << op.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }

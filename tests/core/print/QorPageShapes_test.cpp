@@ -40,7 +40,7 @@ TEST(QorPageShapes, BlockTabSpreadsItsWordsOverTheCell)
   ASSERT_EQ(texts.size(), 1);
   EXPECT_EQ(texts[0].align, QorTextAlign::Block);
   EXPECT_DOUBLE_EQ(texts[0].x, 20);
-  EXPECT_DOUBLE_EQ(texts[0].width, 80);
+  EXPECT_DOUBLE_EQ(texts[0].width(), 80);
   EXPECT_DOUBLE_EQ(canvas.x(), 100);
 }
 
@@ -78,11 +78,11 @@ TEST(QorPageShapes, EllipseAndRoundRectAreRecordedAndDrawnWithPenAndBrush)
   const QList<QorPageOp>& ops = canvas.page().ops;
   ASSERT_EQ(ops.size(), 2);
   EXPECT_EQ(ops[0].kind, QorPageOp::Kind::Ellipse);
-  EXPECT_EQ(ops[0].rect, QRectF(20, 40, 40, 40));
+  EXPECT_EQ(ops[0].rect(), QRectF(20, 40, 40, 40));
   EXPECT_EQ(ops[1].kind, QorPageOp::Kind::RoundRect);
-  EXPECT_DOUBLE_EQ(ops[1].radiusX, 10);
-  EXPECT_DOUBLE_EQ(ops[1].radiusY, 0);
-  EXPECT_EQ(ops[1].pen.color, QColor(Qt::blue));
+  EXPECT_DOUBLE_EQ(ops[1].radiusX(), 10);
+  EXPECT_DOUBLE_EQ(ops[1].radiusY(), 0);
+  EXPECT_EQ(ops[1].pen().color, QColor(Qt::blue));
 
   const QImage image = QorRenderPageImage(canvas.page(), kDpi);
   // Filled red inside; the ellipse's corners stay white, the rounded
@@ -109,7 +109,7 @@ TEST(QorPageShapes, PenModesAreReplayedAsColours)
     pen.mode = c.mode;
     canvas.setPen(pen);
     canvas.line(20, 50, 120, 50);
-    ASSERT_EQ(canvas.page().ops.at(0).pen.mode, c.mode);
+    ASSERT_EQ(canvas.page().ops.at(0).pen().mode, c.mode);
     const QImage image = QorRenderPageImage(canvas.page(), kDpi);
     EXPECT_EQ(pixelAt(image, 70, 50), c.drawn);
   }

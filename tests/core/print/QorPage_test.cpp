@@ -52,10 +52,10 @@ TEST(QorPage, RightAlignedTextIsRecordedAsOneOpAndEndsAtItsXInThePdf)
   EXPECT_EQ(op.align, QorTextAlign::Right);
   EXPECT_DOUBLE_EQ(op.x, 195);
   EXPECT_DOUBLE_EQ(op.y, 10);
-  EXPECT_EQ(op.font.family, QStringLiteral("Times New Roman"));
-  EXPECT_DOUBLE_EQ(op.font.size, 10);
-  EXPECT_FALSE(op.font.bold);
-  EXPECT_NEAR(op.left + op.advance, 195, 1e-9);
+  EXPECT_EQ(op.font().family, QStringLiteral("Times New Roman"));
+  EXPECT_DOUBLE_EQ(op.font().size, 10);
+  EXPECT_FALSE(op.font().bold);
+  EXPECT_NEAR(op.left() + op.advance(), 195, 1e-9);
   EXPECT_NEAR(canvas.x(), 195, 1e-9);
 
   const QString pdf = pdfOf(canvas.document());
@@ -102,7 +102,7 @@ TEST(QorPage, BlockIsSpreadOverItsWidthAndRecordedWidthMatchesTheRendering)
   EXPECT_NEAR(gap1, gap2, 0.5);
 
   const PdfProbe::Word vh = word(QStringLiteral("Вх."));
-  EXPECT_NEAR(PdfProbe::ptToMm(vh.xMax - vh.xMin), single.advance, 0.2);
+  EXPECT_NEAR(PdfProbe::ptToMm(vh.xMax - vh.xMin), single.advance(), 0.2);
   EXPECT_NEAR(PdfProbe::ptToMm(vh.xMin), 40, 0.3);
 }
 
@@ -135,7 +135,7 @@ TEST(QorPage, BlankAtTheEndsOfASpreadPieceKeepsItsWidth)
     ASSERT_EQ(ops.size(), 2);
     const QorPageOp& block = ops.first();
     const QList<std::pair<QString, double>> words =
-        QorPageMetrics::blockWords(block.font, block.text, block.x, block.width);
+        QorPageMetrics::blockWords(block.font(), block.text, block.x, block.width());
     ASSERT_FALSE(words.isEmpty());
     EXPECT_NEAR(words.first().second, 25 + c.leading * blank, 1e-6);
     const double lastEnd = words.last().second + QorPageMetrics::textWidth(font, words.last().first);
@@ -145,7 +145,7 @@ TEST(QorPage, BlankAtTheEndsOfASpreadPieceKeepsItsWidth)
     } else {
       EXPECT_LE(lastEnd + blank, 155 + 1e-6);
     }
-    EXPECT_NEAR(ops.last().left, 155, 1e-9);
+    EXPECT_NEAR(ops.last().left(), 155, 1e-9);
   }
 
   // What a reader of the PDF sees: "лицето" and "има/няма" stay two words.
@@ -182,31 +182,31 @@ TEST(QorPage, TabsDrawBoxedAndShadedCellsSideBySide)
   } expected[] = {{15, 50, 0}, {50, 55, 0}, {55, 70, 10}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(boxes[i].rect.left(), expected[i].left, 1e-9);
-    EXPECT_NEAR(boxes[i].rect.right(), expected[i].right, 1e-9);
-    EXPECT_EQ(boxes[i].shade, expected[i].shade);
-    EXPECT_NEAR(boxes[i].rect.top(), 50 - canvas.ascent(), 1e-9);
-    EXPECT_NEAR(boxes[i].rect.height(), canvas.lineHeight(), 1e-9);
+    EXPECT_NEAR(boxes[i].rect().left(), expected[i].left, 1e-9);
+    EXPECT_NEAR(boxes[i].rect().right(), expected[i].right, 1e-9);
+    EXPECT_EQ(boxes[i].shade(), expected[i].shade);
+    EXPECT_NEAR(boxes[i].rect().top(), 50 - canvas.ascent(), 1e-9);
+    EXPECT_NEAR(boxes[i].rect().height(), canvas.lineHeight(), 1e-9);
   }
   // The first cell: every side with the current pen (a hairline).
-  for (const auto& side : boxes[0].sides) {
+  for (const auto& side : boxes[0].sides()) {
     ASSERT_TRUE(side.has_value());
     EXPECT_EQ(side->width, 1);
   }
   // The second: sides of 10 device units, 0.42 mm.
-  for (const auto& side : boxes[1].sides) {
+  for (const auto& side : boxes[1].sides()) {
     ASSERT_TRUE(side.has_value());
     EXPECT_EQ(side->width, 10);
     EXPECT_NEAR(side->widthMm(), 0.42, 0.005);
   }
   // The third: no side at all.
-  for (const auto& side : boxes[2].sides) {
+  for (const auto& side : boxes[2].sides()) {
     EXPECT_FALSE(side.has_value());
   }
   // Texts go into their cells: left with the margin, centred.
   const QList<QorPageOp> texts = canvas.page().texts();
   ASSERT_EQ(texts.size(), 2);
-  EXPECT_NEAR(texts[0].left, 16, 1e-9);
+  EXPECT_NEAR(texts[0].left(), 16, 1e-9);
   EXPECT_NEAR(texts[1].x, 52.5, 1e-9);
   EXPECT_NEAR(canvas.x(), 70, 1e-9);
 
@@ -236,14 +236,14 @@ TEST(QorPage, TabsDrawWithTheirOwnPenAndShadeColour)
   const QList<QorPageOp> boxes = canvas.page().boxes();
   ASSERT_EQ(boxes.size(), 2);
   // The first cell's sides take the tab's pen, the second the canvas's.
-  for (const auto& side : boxes[0].sides) {
+  for (const auto& side : boxes[0].sides()) {
     ASSERT_TRUE(side.has_value());
     EXPECT_EQ(side->color, QColor(200, 0, 0));
     EXPECT_EQ(side->style, Qt::DashLine);
   }
-  ASSERT_TRUE(boxes[1].sides[QorPageOp::Left].has_value());
-  EXPECT_EQ(boxes[1].sides[QorPageOp::Left]->color, QColor(Qt::black));
-  EXPECT_FALSE(boxes[1].sides[QorPageOp::Right].has_value());
+  ASSERT_TRUE(boxes[1].sides()[QorPageOp::Left].has_value());
+  EXPECT_EQ(boxes[1].sides()[QorPageOp::Left]->color, QColor(Qt::black));
+  EXPECT_FALSE(boxes[1].sides()[QorPageOp::Right].has_value());
 
   // Full shade is the colour itself; half a shade of black is mid grey.
   EXPECT_EQ(QorPageShadeFill(QColor(213, 250, 211), 100), QColor(213, 250, 211));
@@ -420,16 +420,16 @@ TEST(QorPage, CharBoxesOneFiveMillimetreBoxPerCharacterCentred)
   const QString chars = QStringLiteral("ЕИК12");
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(boxes[i].rect.left(), 96 + 5 * i, 1e-9);
-    EXPECT_NEAR(boxes[i].rect.width(), 5, 1e-9);
-    EXPECT_NEAR(boxes[i].rect.height(), canvas.lineHeight(), 1e-9);
-    for (const auto& side : boxes[i].sides) {
+    EXPECT_NEAR(boxes[i].rect().left(), 96 + 5 * i, 1e-9);
+    EXPECT_NEAR(boxes[i].rect().width(), 5, 1e-9);
+    EXPECT_NEAR(boxes[i].rect().height(), canvas.lineHeight(), 1e-9);
+    for (const auto& side : boxes[i].sides()) {
       EXPECT_TRUE(side.has_value());
     }
     EXPECT_EQ(texts[i].text, chars.mid(i, 1));
     EXPECT_EQ(texts[i].align, QorTextAlign::Center);
     EXPECT_NEAR(texts[i].x, 98.5 + 5 * i, 1e-9);
-    EXPECT_NEAR(texts[i].left + texts[i].advance / 2, 98.5 + 5 * i, 1e-9);
+    EXPECT_NEAR(texts[i].left() + texts[i].advance() / 2, 98.5 + 5 * i, 1e-9);
   }
 
   // Blanks draw their box and no text; an empty text draws nothing.
@@ -532,10 +532,10 @@ TEST(QorPageCanvas, TheFirstLineOfAPageOrBandStandsInsideItsTop)
     const QList<QorPageOp> second = canvas.document().pages.at(1).texts();
     ASSERT_EQ(first.size(), 2);
     ASSERT_EQ(second.size(), 2);
-    EXPECT_NEAR(first[0].y, top + QorPageMetrics::ascent(first[0].font), 1e-9);
-    EXPECT_NEAR(first[1].y - first[0].y, QorPageMetrics::lineHeight(first[0].font), 1e-9);
-    EXPECT_NEAR(second[0].y, top + QorPageMetrics::ascent(second[0].font), 1e-9);
-    EXPECT_NEAR(second[1].y, top + QorPageMetrics::ascent(second[1].font), 1e-9);
+    EXPECT_NEAR(first[0].y, top + QorPageMetrics::ascent(first[0].font()), 1e-9);
+    EXPECT_NEAR(first[1].y - first[0].y, QorPageMetrics::lineHeight(first[0].font()), 1e-9);
+    EXPECT_NEAR(second[0].y, top + QorPageMetrics::ascent(second[0].font()), 1e-9);
+    EXPECT_NEAR(second[1].y, top + QorPageMetrics::ascent(second[1].font()), 1e-9);
   }
 }
 
@@ -554,9 +554,9 @@ TEST(QorPageCanvas, CellsAtThePageTopStartAtItsMarginWithTheirTextInside)
   const QList<QorPageOp> texts = canvas.document().pages.at(0).texts();
   ASSERT_EQ(boxes.size(), 1);
   ASSERT_EQ(texts.size(), 1);
-  EXPECT_NEAR(boxes[0].rect.top(), 0, 1e-9);
-  EXPECT_NEAR(texts[0].y - QorPageMetrics::ascent(texts[0].font), 0, 1e-9);
-  EXPECT_LE(texts[0].y, boxes[0].rect.bottom());
+  EXPECT_NEAR(boxes[0].rect().top(), 0, 1e-9);
+  EXPECT_NEAR(texts[0].y - QorPageMetrics::ascent(texts[0].font()), 0, 1e-9);
+  EXPECT_LE(texts[0].y, boxes[0].rect().bottom());
 }
 
 TEST(QorPageCanvas, PaperByNameOrientationAndBandPositions)

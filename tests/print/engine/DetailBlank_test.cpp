@@ -78,7 +78,7 @@ TEST_F(DetailBlank, TheNestedRunPrintsOnTheParentsCanvasWithTheParentsMargins)
   for (const QorPageOp& op : canvas.page().texts()) {
     texts << op.text;
     if (op.text != QLatin1String("1")) {
-      EXPECT_DOUBLE_EQ(op.left, 30);
+      EXPECT_DOUBLE_EQ(op.left(), 30);
     }
   }
   // Only in copy 1 of each master row; the nested run has one copy of its own.

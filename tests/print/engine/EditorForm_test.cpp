@@ -3,17 +3,21 @@
 #include "EditorForm.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "LumenoModule.h"
 #include "PrintEngineFixture.h"
 #include "PrintStart.h"
 #include "QStringPrint.h"
 #include "QorEditorFrameU.h"
 #include "RtfText.h"
+#include "StoreForm.h"
+#include "StoreFormDB.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSqlDatabase>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -21,6 +25,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace EditorFormTest {
 
@@ -193,6 +199,46 @@ TEST(EditorFormRun, TheEditorShowsTheFontsOfTheTextAndTheTextOfGetPrintText)
   EXPECT_EQ(bold, QStringList{S("Русе")});
   EXPECT_EQ(italic, QStringList{S("край")});
   EXPECT_TRUE(rightAligned);
+}
+
+// With a connection (the host's SetHaveConnection) the window's size is kept
+// for the operator: the next window opens as the last one was closed.
+TEST(EditorFormState, TheWindowsSizeIsKeptForTheOperator)
+{
+  ResetSessionVariables();
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("editor-state"));
+  db.setDatabaseName(TestSupport::newTempFolder() + QStringLiteral("/pack.sqlite"));
+  ASSERT_TRUE(db.open());
+  ASSERT_TRUE(CreateStoreFormTables(db));
+  PackAdoConnection = db;
+  OperatorID = 4;
+  const bool hadConnection = LumenoHaveConnection();
+  LumenoSetHaveConnection();
+  ModalDriver::PlatformLimitWarningsAllowed platformLimits;
+  // A window filled and shown as the print run and the exports show it, and
+  // closed at the given size; the size it opened at.
+  const auto openAndClose = [](std::optional<QSize> closeAt) {
+    TfrmEditor editor;
+    editor.StoreForm1->SetScreenProvider(
+        [] { return TStoreFormScreen{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 984)}; });
+    editor.Frame->RichEdit->setPlainText(QStringLiteral("ред"));
+    editor.Frame->SetModified(false);
+    editor.show();
+    const QSize opened = editor.size();
+    if (closeAt)
+      editor.resize(*closeAt);
+    editor.reject();
+    return opened;
+  };
+  EXPECT_EQ(openAndClose(QSize(640, 480)), QSize(1000, 800)) << "the first window takes the default size";
+  EXPECT_EQ(openAndClose(std::nullopt), QSize(640, 480));
+  OperatorID = 5;
+  EXPECT_EQ(openAndClose(std::nullopt), QSize(1000, 800)) << "another operator starts at the default size";
+  LumenoSetHaveConnection(hadConnection);
+  ResetSessionVariables();
+  db.close();
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("editor-state"));
 }
 
 } // namespace EditorFormTest

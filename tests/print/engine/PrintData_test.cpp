@@ -354,9 +354,9 @@ TEST_F(PrintData, TheFirstLinesOfThePageAndItsHeaderBandStandInsideThem)
     const QorPageOp& band = texts[0];
     const QorPageOp& body = texts[1];
     EXPECT_EQ(band.text, S("горе"));
-    EXPECT_GE(band.y - QorPageMetrics::ascent(band.font), -1e-9) << "the band's glyphs below the page's top";
-    EXPECT_LE(band.y + QorPageMetrics::descent(band.font), 12 + 1e-9) << "and above the band's end";
-    EXPECT_GE(body.y - QorPageMetrics::ascent(body.font), 12 - 1e-9) << "the body begins under the band";
+    EXPECT_GE(band.y - QorPageMetrics::ascent(band.font()), -1e-9) << "the band's glyphs below the page's top";
+    EXPECT_LE(band.y + QorPageMetrics::descent(band.font()), 12 + 1e-9) << "and above the band's end";
+    EXPECT_GE(body.y - QorPageMetrics::ascent(body.font()), 12 - 1e-9) << "the body begins under the band";
   }
 }
 

@@ -4,6 +4,7 @@
 // on its first row.
 
 #include "GlobalDBU.h"
+#include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "PrintData.h"
 #include "TestSupport.h"

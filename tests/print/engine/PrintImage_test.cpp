@@ -116,9 +116,9 @@ TEST_F(PrintImage, EndYIsAHeightOrAPositionByTip)
     run(S(c.element));
     const QList<QorPageOp> drawn = ops(c.kind);
     ASSERT_EQ(drawn.size(), 1);
-    EXPECT_DOUBLE_EQ(drawn[0].rect.top(), c.top);
-    EXPECT_DOUBLE_EQ(drawn[0].rect.bottom(), c.bottom);
-    EXPECT_DOUBLE_EQ(drawn[0].rect.left(), 20);
+    EXPECT_DOUBLE_EQ(drawn[0].rect().top(), c.top);
+    EXPECT_DOUBLE_EQ(drawn[0].rect().bottom(), c.bottom);
+    EXPECT_DOUBLE_EQ(drawn[0].rect().left(), 20);
     // The next element continues below it, never below the printable area.
     EXPECT_DOUBLE_EQ(canvas.y(), qMin(c.bottom, canvas.bottomLimit()));
   }
@@ -142,8 +142,8 @@ TEST_F(PrintImage, KeptProportionsPlaceThePictureByHorTypeAndVertType)
             .arg(attributes));
     const QList<QorPageOp> images = ops(QorPageOp::Kind::Image);
     ASSERT_EQ(images.size(), 1);
-    EXPECT_EQ(images[0].rect, c.rect);
-    EXPECT_EQ(images[0].image.size(), QSize(300, 600));
+    EXPECT_EQ(images[0].rect(), c.rect);
+    EXPECT_EQ(images[0].image().size(), QSize(300, 600));
   }
   // A wide picture in a square: as wide as the box, placed by VertType.
   TPrintContext context;
@@ -231,32 +231,32 @@ TEST_F(PrintImage, ShapesDrawWithTheirPenAndBrush)
   // Without ShapeStyle: a line from the top-left to the bottom-right corner,
   // black, solid, a hairline, copied.
   EXPECT_EQ(all[0].kind, QorPageOp::Kind::Line);
-  EXPECT_EQ(QLineF(all[0].x, all[0].y, all[0].x2, all[0].y2), QLineF(20, 50, 80, 70));
-  EXPECT_EQ(all[0].pen.color, QColor(Qt::black));
-  EXPECT_EQ(all[0].pen.mode, QorPagePen::Copy);
-  EXPECT_EQ(all[0].pen.width, 1);
+  EXPECT_EQ(QLineF(all[0].x, all[0].y, all[0].x2(), all[0].y2()), QLineF(20, 50, 80, 70));
+  EXPECT_EQ(all[0].pen().color, QColor(Qt::black));
+  EXPECT_EQ(all[0].pen().mode, QorPagePen::Copy);
+  EXPECT_EQ(all[0].pen().width, 1);
 
   EXPECT_EQ(all[1].kind, QorPageOp::Kind::RoundRect);
-  EXPECT_DOUBLE_EQ(all[1].radiusX, 4);
-  EXPECT_DOUBLE_EQ(all[1].radiusY, 0);
-  EXPECT_EQ(all[1].pen.color, QColor(Qt::red));
-  EXPECT_EQ(all[1].pen.style, Qt::DashLine);
-  EXPECT_EQ(all[1].pen.width, 6);
-  EXPECT_EQ(all[1].pen.mode, QorPagePen::Black);
-  EXPECT_EQ(all[1].brush.color, QColor(Qt::green));
-  EXPECT_EQ(all[1].brush.style, Qt::CrossPattern);
+  EXPECT_DOUBLE_EQ(all[1].radiusX(), 4);
+  EXPECT_DOUBLE_EQ(all[1].radiusY(), 0);
+  EXPECT_EQ(all[1].pen().color, QColor(Qt::red));
+  EXPECT_EQ(all[1].pen().style, Qt::DashLine);
+  EXPECT_EQ(all[1].pen().width, 6);
+  EXPECT_EQ(all[1].pen().mode, QorPagePen::Black);
+  EXPECT_EQ(all[1].brush().color, QColor(Qt::green));
+  EXPECT_EQ(all[1].brush().style, Qt::CrossPattern);
 
   // Numbers that cannot be read take the defaults.
   EXPECT_EQ(all[2].kind, QorPageOp::Kind::Ellipse);
-  EXPECT_EQ(all[2].pen.color, QColor(Qt::black));
-  EXPECT_EQ(all[2].pen.width, 1);
-  EXPECT_EQ(all[2].pen.style, Qt::SolidLine);
-  EXPECT_EQ(all[2].brush.color, QColor(Qt::white));
-  EXPECT_EQ(all[2].brush.style, Qt::NoBrush);
+  EXPECT_EQ(all[2].pen().color, QColor(Qt::black));
+  EXPECT_EQ(all[2].pen().width, 1);
+  EXPECT_EQ(all[2].pen().style, Qt::SolidLine);
+  EXPECT_EQ(all[2].brush().color, QColor(Qt::white));
+  EXPECT_EQ(all[2].brush().style, Qt::NoBrush);
 
   // "rect" is not "Rect": a line; an unknown mode draws black.
   EXPECT_EQ(all[3].kind, QorPageOp::Kind::Line);
-  EXPECT_EQ(all[3].pen.mode, QorPagePen::Black);
+  EXPECT_EQ(all[3].pen().mode, QorPagePen::Black);
 
   // Mode 0 draws black whatever the colour says.
   const QImage image = QorRenderPageImage(canvas.page(), 150);

@@ -95,7 +95,7 @@ protected:
     const QList<QorPageOp> boxes = canvas.document().pages.at(page).boxes();
     QList<QorPageOp> out;
     for (const QorPageOp& box : boxes) {
-      if (qAbs(box.rect.top() - boxes.first().rect.top()) < 1e-6)
+      if (qAbs(box.rect().top() - boxes.first().rect().top()) < 1e-6)
         out << box;
     }
     return out;
@@ -151,8 +151,8 @@ TEST_F(PrintTable, AlignmentPlacesAndSizesTheTable)
         }));
     const QList<QorPageOp> cells = FirstLineBoxes();
     ASSERT_EQ(cells.size(), 3);
-    EXPECT_NEAR(cells.first().rect.left(), c.left, 1e-9);
-    EXPECT_NEAR(cells.last().rect.right(), c.right, 1e-9);
+    EXPECT_NEAR(cells.first().rect().left(), c.left, 1e-9);
+    EXPECT_NEAR(cells.last().rect().right(), c.right, 1e-9);
   }
 }
 
@@ -169,9 +169,9 @@ TEST_F(PrintTable, BlockLayoutWidensANarrowColumnToThreeAndSurvivesZeroWidths)
       }));
   const QList<QorPageOp> cells = FirstLineBoxes();
   ASSERT_EQ(cells.size(), 3);
-  EXPECT_NEAR(cells[0].rect.width(), 96, 1e-9);
-  EXPECT_NEAR(cells[1].rect.width(), 5, 1e-9);
-  EXPECT_NEAR(cells[2].rect.width(), 5, 1e-9);
+  EXPECT_NEAR(cells[0].rect().width(), 96, 1e-9);
+  EXPECT_NEAR(cells[1].rect().width(), 5, 1e-9);
+  EXPECT_NEAR(cells[2].rect().width(), 5, 1e-9);
 }
 
 TEST_F(PrintTable, WithoutColumnsEveryFieldPrintsWithNumbersOnTheRight)
@@ -188,8 +188,8 @@ TEST_F(PrintTable, WithoutColumnsEveryFieldPrintsWithNumbersOnTheRight)
   const QorPageOp* qty = FindText(QStringLiteral("3"));
   const QorPageOp* name = FindText(S("Пловдив"));
   ASSERT_TRUE(qty && name);
-  EXPECT_NEAR(qty->left + qty->advance, cells[1].rect.right() - 1, 0.01);
-  EXPECT_NEAR(name->left, cells[0].rect.left() + 1, 0.01);
+  EXPECT_NEAR(qty->left() + qty->advance(), cells[1].rect().right() - 1, 0.01);
+  EXPECT_NEAR(name->left(), cells[0].rect().left() + 1, 0.01);
 }
 
 TEST_F(PrintTable, EmptyNumericColumnsAndRecordsAreLeftOut)
@@ -246,19 +246,21 @@ TEST_F(PrintTable, SubtotalRowsAreColouredByTheirLevelInBold)
     SCOPED_TRACE(level);
     const QorPageOp* text = FindText(QStringLiteral("L%1").arg(level));
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->font.bold, level >= 0);
+    EXPECT_EQ(text->font().bold, level >= 0);
     const QorPageOp* cell = nullptr;
-    for (const QorPageOp& box : canvas.page().boxes()) {
-      if (box.rect.contains(QPointF(text->left + 0.1, text->y - 0.5)))
+    // Kept while cell points into it.
+    const QList<QorPageOp> boxes = canvas.page().boxes();
+    for (const QorPageOp& box : boxes) {
+      if (box.rect().contains(QPointF(text->left() + 0.1, text->y - 0.5)))
         cell = &box;
     }
     ASSERT_TRUE(cell);
     if (level < 0) {
-      EXPECT_EQ(cell->shade, 10); // the first row: Row1Shade, in grey
-      EXPECT_EQ(cell->shadeColor, QColor(Qt::black));
+      EXPECT_EQ(cell->shade(), 10); // the first row: Row1Shade, in grey
+      EXPECT_EQ(cell->shadeColor(), QColor(Qt::black));
     } else {
-      EXPECT_EQ(cell->shade, 100);
-      EXPECT_EQ(cell->shadeColor, expected[level]);
+      EXPECT_EQ(cell->shade(), 100);
+      EXPECT_EQ(cell->shadeColor(), expected[level]);
     }
   }
 }
@@ -338,7 +340,9 @@ TEST_F(PrintTable, PageSumsAndCarryOverShowTheRunningTotal)
   EXPECT_EQ(first[2], last[1] + 1);
   // The carry-over stands above the first row of its page, the heading above it.
   const QorPageOp* carry = nullptr;
-  for (const QorPageOp& op : Texts(1)) {
+  // Kept while carry points into it.
+  const QList<QorPageOp> secondPage = Texts(1);
+  for (const QorPageOp& op : secondPage) {
     if (op.text == QString::number(last[0]))
       carry = &op;
   }
@@ -364,7 +368,7 @@ TEST_F(PrintTable, VerticalAlignmentAndWordWrapPlaceTheCellLines)
   ASSERT_TRUE(first && qty && amount);
   QList<double> nameLines;
   for (const QorPageOp& op : Texts()) {
-    if (op.left < first->left + 0.01 && op.y >= first->y)
+    if (op.left() < first->left() + 0.01 && op.y >= first->y)
       nameLines << op.y;
   }
   std::sort(nameLines.begin(), nameLines.end());
@@ -435,13 +439,13 @@ TEST_F(PrintTable, ARowTallerThanAPageIsSplitWithEachCellsTextBesideItsBox)
     const QList<QorPageOp> texts = Texts(page);
     for (const QorPageOp& t : texts) {
       const bool inside = std::any_of(boxes.cbegin(), boxes.cend(), [&t](const QorPageOp& box) {
-        return box.rect.left() <= t.left && t.left + t.advance <= box.rect.right() + 1e-6 &&
-               box.rect.top() < t.y && t.y <= box.rect.bottom() + 1e-6;
+        return box.rect().left() <= t.left() && t.left() + t.advance() <= box.rect().right() + 1e-6 &&
+               box.rect().top() < t.y && t.y <= box.rect().bottom() + 1e-6;
       });
       EXPECT_TRUE(inside) << t.text.toStdString() << " at " << t.y;
       for (const QorPageOp& other : texts) {
         if (&other != &t && qAbs(other.y - t.y) < 0.5) {
-          EXPECT_FALSE(other.left < t.left + t.advance && t.left < other.left + other.advance)
+          EXPECT_FALSE(other.left() < t.left() + t.advance() && t.left() < other.left() + other.advance())
               << t.text.toStdString() << " over " << other.text.toStdString();
         }
       }

@@ -123,15 +123,15 @@ TEST_F(PrintTabs, ValuesSitInTabStopsAtTheMarginsWholeMillimetresWithTheirFonts)
   const QList<QorPageOp> texts = canvas.page().texts();
   ASSERT_EQ(texts.size(), 8);
   EXPECT_EQ(texts[0].text, S("Град"));
-  EXPECT_DOUBLE_EQ(texts[0].left, 22);
-  EXPECT_EQ(texts[0].font.family, S("Arial"));
+  EXPECT_DOUBLE_EQ(texts[0].left(), 22);
+  EXPECT_EQ(texts[0].font().family, S("Arial"));
   EXPECT_EQ(texts[1].text, S("Бр."));
   EXPECT_EQ(texts[1].align, QorTextAlign::Right);
   EXPECT_DOUBLE_EQ(texts[1].x, 92);
-  EXPECT_TRUE(texts[1].font.bold);
-  EXPECT_DOUBLE_EQ(texts[1].font.size, 14);
+  EXPECT_TRUE(texts[1].font().bold);
+  EXPECT_DOUBLE_EQ(texts[1].font().size, 14);
   EXPECT_EQ(texts[2].text, S("Русе"));
-  EXPECT_FALSE(texts[3].font.bold);
+  EXPECT_FALSE(texts[3].font().bold);
   EXPECT_EQ(texts[7].text, S("15"));
 }
 

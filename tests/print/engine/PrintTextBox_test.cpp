@@ -77,13 +77,13 @@ TEST_F(TextBox, BlockJustifiesEveryLineButTheLast)
   const auto printed = lines();
   ASSERT_GE(printed.size(), 3u);
   for (std::size_t i = 0; i + 1 < printed.size(); ++i) {
-    EXPECT_NEAR(printed[i].first().left, 20, 1e-9) << "line " << i;
-    EXPECT_NEAR(printed[i].last().left + printed[i].last().advance, 120, 0.2) << "line " << i;
+    EXPECT_NEAR(printed[i].first().left(), 20, 1e-9) << "line " << i;
+    EXPECT_NEAR(printed[i].last().left() + printed[i].last().advance(), 120, 0.2) << "line " << i;
   }
   const QList<QorPageOp>& last = printed.back();
   const double space = QorPageMetrics::textWidth(font, S(" "));
   for (qsizetype i = 1; i < last.size(); ++i)
-    EXPECT_NEAR(last[i].left, last[i - 1].left + last[i - 1].advance + space, 1e-6) << "the last line stays ragged";
+    EXPECT_NEAR(last[i].left(), last[i - 1].left() + last[i - 1].advance() + space, 1e-6) << "the last line stays ragged";
   QStringList words;
   for (const auto& line : printed)
     for (const QorPageOp& op : line)
@@ -97,10 +97,10 @@ TEST_F(TextBox, ForcedBreakJustifiesItsLineAndASingleWordIsNotStretched)
   const auto printed = lines();
   ASSERT_EQ(printed.size(), 3u);
   ASSERT_EQ(printed[0].size(), 1);
-  EXPECT_NEAR(printed[0][0].left, 20, 1e-9);
-  EXPECT_NEAR(printed[0][0].advance, QorPageMetrics::textWidth(font, S("Един")), 1e-9);
-  EXPECT_NEAR(printed[1].last().left + printed[1].last().advance, 120, 0.2);
-  EXPECT_LT(printed[2].last().left + printed[2].last().advance, 100);
+  EXPECT_NEAR(printed[0][0].left(), 20, 1e-9);
+  EXPECT_NEAR(printed[0][0].advance(), QorPageMetrics::textWidth(font, S("Един")), 1e-9);
+  EXPECT_NEAR(printed[1].last().left() + printed[1].last().advance(), 120, 0.2);
+  EXPECT_LT(printed[2].last().left() + printed[2].last().advance(), 100);
 }
 
 TEST_F(TextBox, FirstRowDisplaceMovesTheFirstLineAndEachLineAfterABreak)
@@ -112,7 +112,7 @@ TEST_F(TextBox, FirstRowDisplaceMovesTheFirstLineAndEachLineAfterABreak)
   ASSERT_GE(printed.size(), 4u);
   std::vector<double> starts;
   for (const auto& line : printed)
-    starts.push_back(line.first().left);
+    starts.push_back(line.first().left());
   EXPECT_NEAR(starts[0], 25, 1e-9);
   EXPECT_NEAR(starts[1], 20, 1e-9);
   const auto after = std::count_if(starts.begin(), starts.end(), [](double x) { return std::abs(x - 25) < 1e-9; });
@@ -121,8 +121,8 @@ TEST_F(TextBox, FirstRowDisplaceMovesTheFirstLineAndEachLineAfterABreak)
   right->firstRowDisplaceX = 5;
   canvas.newPage();
   right->PrintToReport();
-  const QorPageOp& end = canvas.page().texts().last();
-  EXPECT_NEAR(end.left + end.advance, 120, 0.2) << "a right-aligned first line still ends at EndX";
+  const QorPageOp end = canvas.page().texts().last();
+  EXPECT_NEAR(end.left() + end.advance(), 120, 0.2) << "a right-aligned first line still ends at EndX";
 }
 
 TEST_F(TextBox, MaxHeightStopsAfterTheLineThatReachesIt)
@@ -160,10 +160,10 @@ TEST_F(TextBox, FontCodesChangeTheFollowingWords)
   element->PrintToReport();
   const QList<QorPageOp> texts = canvas.page().texts();
   ASSERT_EQ(texts.size(), 3);
-  EXPECT_EQ(texts[0].font.family, S("Times New Roman"));
-  EXPECT_TRUE(texts[0].font.bold);
-  EXPECT_FALSE(texts[1].font.bold);
-  EXPECT_DOUBLE_EQ(texts[2].font.size, 14);
+  EXPECT_EQ(texts[0].font().family, S("Times New Roman"));
+  EXPECT_TRUE(texts[0].font().bold);
+  EXPECT_FALSE(texts[1].font().bold);
+  EXPECT_DOUBLE_EQ(texts[2].font().size, 14);
   EXPECT_THROW(box(S("C.Blink=\"1\".C"), paLeft), EQorException);
   try {
     box(S("{C.Blink=\"1\".C}"), paLeft);
@@ -179,7 +179,7 @@ TEST_F(TextBox, AWordWiderThanTheBoxIsSplit)
   QString joined;
   for (const QorPageOp& op : canvas.page().texts()) {
     joined += op.text;
-    EXPECT_LE(op.advance, 20 + 1e-9);
+    EXPECT_LE(op.advance(), 20 + 1e-9);
   }
   EXPECT_EQ(joined, word);
   EXPECT_GT(canvas.page().texts().size(), 1);
@@ -218,9 +218,9 @@ TEST_F(TextBox, CharSpacingPutsEveryCharacterInItsCell)
   element->PrintToReport();
   const QList<QorPageOp> texts = canvas.page().texts();
   ASSERT_EQ(texts.size(), 3);
-  EXPECT_DOUBLE_EQ(texts[0].left, 20);
-  EXPECT_DOUBLE_EQ(texts[1].left, 25);
-  EXPECT_DOUBLE_EQ(texts[2].left, 35);
+  EXPECT_DOUBLE_EQ(texts[0].left(), 20);
+  EXPECT_DOUBLE_EQ(texts[1].left(), 25);
+  EXPECT_DOUBLE_EQ(texts[2].left(), 35);
 }
 
 // A table cell's text in the table's colour parses to the items of the same

@@ -93,7 +93,7 @@ TEST_F(BlankRun, PrintModeLaysEveryCopyOnAPageOfItsOwn)
     for (const QorPageOp& op : run.Pages().pages[page].texts()) {
       texts << op.text;
       if (op.text.contains(page == 0 ? QStringLiteral("Ана") : QStringLiteral("Борис")))
-        boldName = op.font.bold && op.font.size == 14;
+        boldName = op.font().bold && op.font().size == 14;
       EXPECT_GE(op.x, 5.0);
     }
     EXPECT_TRUE(boldName) << texts.join(QLatin1Char('|')).toStdString();

@@ -169,7 +169,7 @@ TEST_F(ContinuousPrintFixture, UndecodablePictureLeavesThePageWithoutIt)
   TContinuousPrint withPicture(layout, data, QString(), 0, 0);
   const QorPageData page = withPicture.Pages().pages[0];
   ASSERT_EQ(page.ops.first().kind, QorPageOp::Kind::Image);
-  EXPECT_EQ(page.ops.first().rect, QRectF(15, 12, 200 - 15 - 10, 100 - 12 - 10));
+  EXPECT_EQ(page.ops.first().rect(), QRectF(15, 12, 200 - 15 - 10, 100 - 12 - 10));
 }
 
 TEST_F(ContinuousPrintFixture, SettingsFileRoundTripsInWindows1251)

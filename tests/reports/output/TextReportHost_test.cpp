@@ -113,8 +113,8 @@ TEST_F(PrintedReport, PagesInCourierWithTheSetupsMarginsAndLineHeight)
   const QList<QorPageOp> texts = first.texts();
   ASSERT_GE(texts.size(), 3);
   EXPECT_EQ(texts[0].text, QStringLiteral("----------"));
-  EXPECT_EQ(texts[0].font.family, QStringLiteral("Courier New"));
-  EXPECT_EQ(texts[0].font.size, 8);
+  EXPECT_EQ(texts[0].font().family, QStringLiteral("Courier New"));
+  EXPECT_EQ(texts[0].font().size, 8);
   EXPECT_DOUBLE_EQ(texts[0].x, 8);
   EXPECT_NEAR(texts[1].y - texts[0].y, 17 * 25.4 / 96, 1e-9);
   // 190 mm between the margins hold 42 lines of 4.5 mm.
@@ -182,7 +182,7 @@ TEST_F(PrintedReport, WideLinesGoOnOnTheFollowingPagesAndThePreviewSaysSo)
   QMap<QString, int> printed;
   for (const QorPageData& page : doc.pages)
     for (const QorPageOp& t : page.texts()) {
-      EXPECT_LE(t.x + QorPageMetrics::textWidth(t.font, t.text), page.size.width() - page.margins.right() + 1e-6)
+      EXPECT_LE(t.x + QorPageMetrics::textWidth(t.font(), t.text), page.size.width() - page.margins.right() + 1e-6)
           << t.text.toStdString();
       for (const QString& cell : t.text.split(QLatin1Char('|'), Qt::SkipEmptyParts))
         if (!cell.trimmed().isEmpty() && !cell.contains(QLatin1Char('-')))

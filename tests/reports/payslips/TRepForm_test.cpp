@@ -436,7 +436,7 @@ TEST_F(TRepFormFixture, GraphicPrintDrawsOneBandPerRecord)
   QList<double> firmCentres;
   for (const QorPageOp& op : doc.pages[0].texts()) {
     if (op.text == report.firmName)
-      firmCentres << op.left + op.advance / 2;
+      firmCentres << op.left() + op.advance() / 2;
     if (op.text.startsWith(QStringLiteral("Иван")) || op.text.startsWith(QStringLiteral("Мария")))
       names << op.text;
   }
