@@ -384,6 +384,38 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
   const int count = src.recordCount();
   qint64 written = 0; // destination rows
 
+  // The numbers of the numeric columns the folds read, gathered a chunk of
+  // sorted rows at a time in a loop of their own: the rows lie scattered
+  // over the columns, and a loop that does nothing else has many cells on
+  // their way from memory at once, where the folds row by row wait for each.
+  constexpr int kChunk = 2048;
+  std::vector<std::vector<double>> gathered(columns.size());
+  int gatheredFrom = 0;
+  auto gathers = [](const Column& c) {
+    const Field::Column::Kind kind = c.src->column().kind;
+    const bool folded = c.function == agfSum || c.function == agfMin || c.function == agfMax ||
+                        c.function == agfAvg || c.function == agfAvgNoNulls;
+    return folded && !c.exact && kind != Field::Column::Kind::Str && kind != Field::Column::Kind::Bytes;
+  };
+  auto gatherNumbers = [&](int from) {
+    gatheredFrom = from;
+    const int to = std::min(count, from + kChunk);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (!gathers(columns[k]))
+        continue;
+      const Field::Column& column = columns[k].src->column();
+      std::vector<double>& out = gathered[k];
+      out.resize(std::size_t(to - from));
+      for (int idx = from; idx < to; ++idx) {
+        const std::size_t row = src.rowAt(idx);
+        out[std::size_t(idx - from)] = column.isNull(row) ? 0 : AggregateNumberAt(column, row);
+      }
+    }
+  };
+  // numberOf for column k of sorted row idx.
+  auto numberAt = [&](std::size_t k, int idx) {
+    return gathered[k].empty() ? numberOf(src, *columns[k].src, idx) : gathered[k][std::size_t(idx - gatheredFrom)];
+  };
   auto foldInto = [&](std::vector<Holder>& holders, int idx) {
     for (std::size_t k = 0; k < columns.size(); ++k) {
       const Column& c = columns[k];
@@ -393,7 +425,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
         if (c.exact)
           h.whole = AggregateAddWhole(*c.dest, h.whole, AggregateWholeAt(c.src->column(), src.rowAt(idx)));
         else
-          h.value += numberOf(src, *c.src, idx);
+          h.value += numberAt(k, idx);
         h.null = false;
         break;
       case agfMin: case agfMax: {
@@ -402,7 +434,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
           if (h.null || (c.function == agfMin ? v < h.whole : v > h.whole))
             h.whole = v;
         } else {
-          const double v = numberOf(src, *c.src, idx);
+          const double v = numberAt(k, idx);
           if (h.null || (c.function == agfMin ? v < h.value : v > h.value))
             h.value = v;
         }
@@ -411,7 +443,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
       }
       case agfAvg:
         ++h.counter;
-        h.value += numberOf(src, *c.src, idx);
+        h.value += numberAt(k, idx);
         h.null = false;
         break;
       case agfCount:
@@ -426,7 +458,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
       case agfAvgNoNulls:
         if (!c.src->column().isNull(src.rowAt(idx))) {
           ++h.counter;
-          h.value += numberOf(src, *c.src, idx);
+          h.value += numberAt(k, idx);
           h.null = false;
         }
         break;
@@ -498,7 +530,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     copies.emplace_back(dest.field(i + 3), src.field(i));
   std::vector<const Field::Column*> foldColumns; // fetched ahead of the folds
   for (const Column& c : columns)
-    if (c.function != agfTop && c.function != agfBottom && c.function != agfCount)
+    if (c.function != agfTop && c.function != agfBottom && c.function != agfCount && !gathers(c))
       foldColumns.push_back(&c.src->column());
   // Before which rows levels close: the row and the outermost level whose
   // value changes there (the levels inside it close with it).
@@ -530,20 +562,23 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
     std::vector<std::uint32_t> placed; // the destination row of each source row
     placed.reserve(std::size_t(count));
     auto copyColumns = [&]() {
-      // One column in flight: its cells are fetched further ahead than a
-      // scan of whole rows can (a text's place first, its characters later).
-      constexpr std::size_t ahead = 64;
+      // The source rows in memory order, each into its destination row: a
+      // column is read front to back, and the rows of one group (which the
+      // stable sort keeps in memory order) are written one after the other
+      // into their group's run of destination rows. A copy in sorted order
+      // would read every cell at random instead.
+      constexpr std::uint32_t none = 0xFFFFFFFFu;
       const std::size_t n = placed.size();
-      for (const auto& [d, s] : copies) {
-        const Field::Column& column = s->column();
-        for (std::size_t idx = 0; idx < n; ++idx) {
-          if (idx + ahead < n)
-            column.prefetch(src.rowAt(int(idx + ahead)));
-          if (idx + ahead / 2 < n)
-            column.prefetchText(src.rowAt(int(idx + ahead / 2)));
-          w.copy(placed[idx], d, src, int(idx), s);
-        }
-      }
+      std::size_t physical = 0;
+      for (std::size_t idx = 0; idx < n; ++idx)
+        physical = std::max(physical, src.rowAt(int(idx)) + 1);
+      std::vector<std::uint32_t> destinationOf(physical, none);
+      for (std::size_t idx = 0; idx < n; ++idx)
+        destinationOf[src.rowAt(int(idx))] = placed[idx];
+      for (const auto& [d, s] : copies)
+        for (std::size_t r = 0; r < physical; ++r)
+          if (destinationOf[r] != none)
+            w.copyRow(destinationOf[r], d, src, r, s);
     };
     try {
       std::size_t next = 0; // the next entry of closes
@@ -553,6 +588,8 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
           writeSubtotals(w, closes[next++].second);
         for (Level& l : levels)
           l.last = idx;
+        if (idx % kChunk == 0)
+          gatherNumbers(idx);
         src.prefetchAhead(foldColumns, idx);
         const std::size_t row = w.append();
         placed.push_back(std::uint32_t(row));

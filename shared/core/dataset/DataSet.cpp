@@ -308,7 +308,13 @@ void DataSet::storeValueFrom(std::size_t row, Field* f, const DataSet& source, i
 {
   if (recIndex < 0 || recIndex >= int(source.visible().size()) || !s)
     return;
-  const std::size_t r = source.visible()[std::size_t(recIndex)];
+  storeValueFromRow(row, f, source, source.visible()[std::size_t(recIndex)], s);
+}
+
+void DataSet::storeValueFromRow(std::size_t row, Field* f, const DataSet& source, std::size_t r, const Field* s)
+{
+  if (!s)
+    return;
   using K = Field::Column::Kind;
   const Field::Column& from = s->col_;
   Field::Column& to = f->col_;
@@ -401,7 +407,7 @@ void spreadColumn(Internal::DataSetStore::PodArray<T> Field::Column::*values, co
     Field::Column& c = *to[target];
     const std::size_t row = firstRow + k;
     (c.*values)[row] = source[r];
-    c.nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+    c.clearNullBit(row);
   }
 }
 
@@ -697,7 +703,7 @@ int DataSet::moveBy(int distance)
   const int target = std::clamp(cur_ + distance, 0, n - 1);
   const int moved = target - cur_;
   scrollTo(target);
-  if ((distance == 1 || distance == -1) && !visible().isRun())
+  if (distance == 1 || distance == -1)
     fetchAheadOfWalk(target, distance);
   if (distance > 0 && moved < distance)
     eof_ = true;

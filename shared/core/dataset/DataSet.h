@@ -349,6 +349,9 @@ protected:
   // without making a QVariant (texts longer than a limited size go the
   // general way).
   void storeValueFrom(std::size_t row, Field* field, const DataSet& source, int recIndex, const Field* sourceField);
+  // The same from physical row sourceRow of source (rowAt), visible or not.
+  void storeValueFromRow(std::size_t row, Field* field, const DataSet& source, std::size_t sourceRow,
+                         const Field* sourceField);
   // storeValueFrom for count rows: row firstRow + i takes visible row
   // recIndexes[i] of source (row i when recIndexes is null), a column at a
   // time when the fields are of one type.
@@ -394,10 +397,11 @@ private:
   void requireBrowse();
   void setCursor(int index, bool fireEvents = true);
   void scrollTo(int index);
-  // A walk row by row (step +1 or -1) over visible rows that lie scattered
-  // over the columns (after a sort): asks the processor to fetch, some rows
-  // past index, the cells of the fields the walk has read (Field::row marks
-  // them), so a caller's reads do not wait on memory row after row.
+  // A walk row by row (step +1 or -1): over visible rows that lie scattered
+  // over the columns (after a sort) reads ahead, a few rows at a time, the
+  // cells of the fields the walk has read (Field::row marks them), so a
+  // caller's reads do not wait on memory row after row; over rows in memory
+  // order, asks for the characters of texts shared with another table.
   void fetchAheadOfWalk(int index, int step) const;
   void beginInsert(bool atEnd);
   void finishCursor();

@@ -402,6 +402,7 @@ void FieldColumn::appendNullRow()
   if ((n & 63) == 0)
     nulls.push_back(0);
   nulls.back() |= (std::uint64_t(1) << (n & 63));
+  ++nullRows;
   withValues(*this, [](auto& values) { values.push_back({}); });
 }
 
@@ -422,6 +423,7 @@ void FieldColumn::appendNullRows(std::size_t count)
   }
   if ((total & 63) != 0)
     nulls.back() &= ~(~std::uint64_t(0) << (total & 63));
+  nullRows += count;
   withValues(*this, [count](auto& values) { appendZeroValues(values, count); });
 }
 
@@ -429,6 +431,11 @@ void FieldColumn::truncateRows(std::size_t rows)
 {
   if (rows >= this->rows())
     return;
+  // The Null rows dropped leave the count (bits past the last row are clear).
+  for (std::size_t w = rows >> 6; w < nulls.size(); ++w) {
+    const std::uint64_t kept = w == (rows >> 6) && (rows & 63) != 0 ? ~(~std::uint64_t(0) << (rows & 63)) : 0;
+    nullRows -= std::size_t(std::popcount(nulls[w] & ~kept));
+  }
   nulls.truncate((rows + 63) / 64);
   if ((rows & 63) != 0)
     nulls.back() &= ~(~std::uint64_t(0) << (rows & 63));
@@ -445,6 +452,8 @@ void FieldColumn::setNull(std::size_t row, bool null)
 {
   const std::uint64_t bit = std::uint64_t(1) << (row & 63);
   if (null) {
+    if (!(nulls[row >> 6] & bit))
+      ++nullRows;
     nulls[row >> 6] |= bit;
     if (kind == Kind::Str) {
       wasted += textLength(str[row]);
@@ -453,7 +462,7 @@ void FieldColumn::setNull(std::size_t row, bool null)
       bytes[row] = QByteArray();
     }
   } else {
-    nulls[row >> 6] &= ~bit;
+    clearNullBit(row);
   }
 }
 
@@ -573,7 +582,7 @@ void FieldColumn::copyRows(std::size_t firstRow, const FieldColumn& from, const 
         setNull(row, true);
       } else {
         copyValue(row, r);
-        nulls[row >> 6] &= ~(std::uint64_t(1) << (row & 63));
+        clearNullBit(row);
       }
     }
   };

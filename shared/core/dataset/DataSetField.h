@@ -267,7 +267,7 @@ private:
 };
 
 // The values of one field for every physical row of its data set.
-struct FieldColumn {
+struct CORVEX_EXPORT FieldColumn {
   enum class Kind : std::uint8_t { I32, I64, U8, F64, Str, Bytes };
   // The place of a text: its block, its position in the block and its
   // length in code units. A text of kWhole code units or more has a block of
@@ -281,6 +281,10 @@ struct FieldColumn {
   static constexpr std::uint16_t kWhole = 0xFFFF;
   Kind kind = Kind::I32;
   PodArray<std::uint64_t> nulls; // bit set = Null
+  // How many bits of nulls are set. While it is 0 a read of a row's Null
+  // state needs no bit: a scan over rows out of memory order then touches
+  // the values alone, not a second cache line a row for its bit.
+  std::size_t nullRows = 0;
   PodArray<std::int32_t> i32;
   PodArray<std::int64_t> i64;
   PodArray<std::uint8_t> u8;
@@ -320,8 +324,18 @@ struct FieldColumn {
   void truncateRows(std::size_t rows);
   void reserve(std::size_t rows);
   std::size_t rows() const;
-  bool isNull(std::size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }
+  bool isNull(std::size_t row) const { return nullRows != 0 && ((nulls[row >> 6] >> (row & 63)) & 1u); }
   void setNull(std::size_t row, bool null);
+  // Clears the Null bit of a row whose value was just written.
+  void clearNullBit(std::size_t row)
+  {
+    std::uint64_t& word = nulls[row >> 6];
+    const std::uint64_t bit = std::uint64_t(1) << (row & 63);
+    if (word & bit) {
+      word &= ~bit;
+      --nullRows;
+    }
+  }
   // Asks the processor to fetch the value of a row (of a text: its place)
   // ahead of its use, for scans that visit rows out of their memory order.
   void prefetch(std::size_t row) const

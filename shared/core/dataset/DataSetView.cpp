@@ -333,26 +333,56 @@ void DataSet::prefetchAhead(const std::vector<const Field::Column*>& columns, in
 
 void DataSet::fetchAheadOfWalk(int index, int step) const
 {
-  // Far enough ahead to cover memory's latency at the pace of a walk that
-  // reads a few fields a row; a text's place is fetched first, its
-  // characters when the walk is half-way there.
-  constexpr int ahead = 16;
   const RowList& view = visible();
   const int n = int(view.size());
-  const int far = index + step * ahead;
-  const int near = index + step * (ahead / 2);
+  if (view.isRun()) {
+    // Rows in memory order need nothing, but for the characters of texts
+    // that refer to another table's (a copy's texts shared with its
+    // source): those lie in the source's order.
+    constexpr int ahead = 8;
+    const int near = index + step * ahead;
+    if (near < 0 || near >= n)
+      return;
+    for (const auto& f : fields_)
+      if (f->readByCursor_ && !f->col_.shareMap.empty())
+        f->col_.prefetchText(std::size_t(near));
+    return;
+  }
+  // Every few rows, the cells of the next few rows are read in a loop of
+  // their own, so that they come from memory together and the walk finds
+  // them at hand. Plain reads, not prefetch hints: this machine drops many
+  // hints for memory it has not touched lately, and a walk row by row
+  // waits on each cell in turn.
+  constexpr int block = 8;
+  const int walked = step > 0 ? index : n - 1 - index;
+  if (walked % block != 1)
+    return;
+  const int from = walked - 1 + block;
+  std::uint64_t read = 0;
   for (const auto& f : fields_) {
     if (!f->readByCursor_)
       continue;
     const Field::Column& c = f->col_;
-    if (far >= 0 && far < n) {
-      const std::size_t row = view[std::size_t(far)];
-      c.prefetch(row);
-      __builtin_prefetch(c.nulls.begin() + (row >> 6));
+    for (int k = from; k < from + block && k < n; ++k) {
+      const std::size_t row = view[std::size_t(step > 0 ? k : n - 1 - k)];
+      switch (c.kind) {
+      case Field::Column::Kind::I32: read += std::uint64_t(c.i32[row]); break;
+      case Field::Column::Kind::I64: read += std::uint64_t(c.i64[row]); break;
+      case Field::Column::Kind::U8: read += c.u8[row]; break;
+      case Field::Column::Kind::F64: read += std::bit_cast<std::uint64_t>(c.f64[row]); break;
+      case Field::Column::Kind::Str: {
+        const QStringView text = c.textAt(row);
+        read += text.isEmpty() ? 0 : text.front().unicode();
+        break;
+      }
+      case Field::Column::Kind::Bytes: break;
+      }
+      if (c.nullRows != 0)
+        read += c.nulls[row >> 6];
     }
-    if (near >= 0 && near < n)
-      c.prefetchText(view[std::size_t(near)]);
   }
+  // The sum is of no use: it keeps the compiler from dropping the reads.
+  asm volatile("" : : "r"(read));
 }
 
 int DataSet::sortTiesBefore(int recIndex, bool caseSensitive) const

@@ -99,6 +99,13 @@ void MemDataSet::RowWriter::copy(std::size_t row, Field* field, const DataSet& s
   checkStored(row, field);
 }
 
+void MemDataSet::RowWriter::copyRow(std::size_t row, Field* field, const DataSet& source, std::size_t sourceRow,
+                                    const Field* sourceField)
+{
+  ds_.storeValueFromRow(row, field, source, sourceRow, sourceField);
+  checkStored(row, field);
+}
+
 void MemDataSet::RowWriter::setValue(std::size_t row, Field* field, const QVariant& value)
 {
   ds_.storeValue(row, field, value);

@@ -40,6 +40,9 @@ public:
     // field of row takes sourceField's value in visible row recIndex of
     // source, as appendRecords copies it.
     void copy(std::size_t row, Field* field, const DataSet& source, int recIndex, const Field* sourceField);
+    // The same from physical row sourceRow of source (DataSet::rowAt): a
+    // copy that visits the source's rows in memory order.
+    void copyRow(std::size_t row, Field* field, const DataSet& source, std::size_t sourceRow, const Field* sourceField);
     // field of row takes value as Field::setValue would store it.
     void setValue(std::size_t row, Field* field, const QVariant& value);
 
