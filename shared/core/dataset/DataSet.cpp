@@ -311,7 +311,8 @@ void DataSet::storeValueFrom(std::size_t row, Field* f, const DataSet& source, i
   storeValueFromRow(row, f, source, source.visible()[std::size_t(recIndex)], s);
 }
 
-void DataSet::storeValueFromRow(std::size_t row, Field* f, const DataSet& source, std::size_t r, const Field* s)
+// The source set names where s lives; its column is read through s alone.
+void DataSet::storeValueFromRow(std::size_t row, Field* f, const DataSet& /*source*/, std::size_t r, const Field* s)
 {
   if (!s)
     return;
