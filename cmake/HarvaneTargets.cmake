@@ -51,6 +51,13 @@ function(harvane_lean_pch target)
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# The most files of a library compiled as one unity unit. Each unit parses
+# the same Qt and project headers and generates code again for every inline
+# function and template its files share: 32 files a unit compiled a library
+# in about 0.57 times the CPU time of 8 a unit (0.71 times at 16), and its
+# largest units still take well under a minute on one core.
+set(HARVANE_UNITY_FILES 32 CACHE STRING "The most library files in one unity unit")
+
 # harvane_library(NAME <target> DEFINE <EXPORT_MACRO_DEFINE> [STATIC] DIRS <folders...> LIBS <libs...>)
 # A library made of every unit below the folders; shared libraries get
 # hidden visibility and --no-undefined. The folders' header folders are
@@ -82,7 +89,7 @@ function(harvane_library)
   target_include_directories(${A_NAME} PUBLIC ${incs})
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
   if(HARVANE_UNITY)
-    set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HARVANE_UNITY_FILES})
   endif()
   harvane_lean_pch(${A_NAME})
   if(HARVANE_HEADER_CHECK)
