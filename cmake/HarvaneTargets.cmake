@@ -183,8 +183,11 @@ endmacro()
 set(HARVANE_TEST_FILES_PER_PART 3 CACHE STRING
     "Test files of a program per CTest test (each a part of its cases, each case in a process of its own)")
 
-# The most test files of a program compiled as one unit (unity builds).
-set(HARVANE_TEST_UNITY_FILES 16 CACHE STRING "The most test files of a program in one unity unit")
+# The most test files of a program compiled as one unit (unity builds). 32
+# puts every program in one unit (the largest has 27 files): the five
+# programs of 17 to 27 files took 0.65 to 0.89 times the CPU time of two
+# units each.
+set(HARVANE_TEST_UNITY_FILES 32 CACHE STRING "The most test files of a program in one unity unit")
 
 # harvane_tests(<target> DIR <folder> LIBS <libs...> [INCLUDES <folders...>])
 # One test program per folder of tests: every *_test.cpp of the folder (not
