@@ -252,7 +252,9 @@ bool replaceSameLength(QFile& file, const QList<std::pair<QByteArray, QByteArray
     longest = std::max(longest, from.size());
   }
   const qint64 size = file.size();
-  constexpr qint64 kBlock = 1 << 20;
+  // Small enough to come from the heap's reused memory, not fresh pages of
+  // its own for every file.
+  constexpr qint64 kBlock = 1 << 16;
   // Each block is read with the longest text's length less one of the next
   // block, so a text across the blocks' border is found whole in the first.
   QByteArray block(kBlock + longest - 1, Qt::Uninitialized);
