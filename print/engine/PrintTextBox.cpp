@@ -26,7 +26,8 @@ bool IsTrue(const QString& value)
 qint64 ReadColor(const QString& text)
 {
   bool ok = false;
-  const QString t = text.trimmed();
+  // Read in place: a table gives every cell its colour code.
+  const QStringView t = QStringView(text).trimmed();
   const qint64 value = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok);
   if (!ok)
     throw EQorException(QStringLiteral("\"%1\" не е цвят!").arg(text));
@@ -56,6 +57,9 @@ void TPrintTextBox::ParseText(const QString& source)
 void TPrintTextBox::ParseTextInColor(const QString& source, qint64 color)
 {
   items_.clear();
+  // A cell's colour code and its one word, most often: room for a few items
+  // at once instead of growing item by item.
+  items_.reserve(4);
   items_.append({TWordInfo::FontCode, TWordInfo::FontColor, QString::number(color)});
   // What follows a code at the text's start: the text's end trimmed as the
   // whole text's, its start as the text between words.
@@ -130,6 +134,7 @@ void TPrintTextBox::ParseTrimmed(QString text)
 void TPrintTextBox::BuildWords()
 {
   words_.clear();
+  words_.reserve(items_.size());
   const bool blanksOnly = !removeSpecChars;
   for (const TWordInfo& item : items_) {
     if (item.kind == TWordInfo::FontCode || placeholdersOff_) {

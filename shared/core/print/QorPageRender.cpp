@@ -235,37 +235,62 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
 }
 
 // Replaces every occurrence of each first text by its second, of the same
-// length, in the written file, left to right as QByteArray::replace does; the
-// offsets of the file's cross-reference table stay valid.
+// length, in the written file, left to right; where two first texts are
+// found at the same place, the earlier pair's. The offsets of the file's
+// cross-reference table stay valid. The file is read in blocks and only the
+// found places are written: its pages are neither mapped nor copied whole.
 bool replaceSameLength(QFile& file, const QList<std::pair<QByteArray, QByteArray>>& replacements)
 {
   if (!file.flush()) {
     return false;
   }
+  qsizetype longest = 0;
+  for (const auto& [from, to] : replacements) {
+    if (from.isEmpty() || from.size() != to.size()) {
+      return false;
+    }
+    longest = std::max(longest, from.size());
+  }
   const qint64 size = file.size();
-  const auto replaceIn = [&replacements](char* data, qint64 length) {
+  // Small enough to come from the heap's reused memory, not fresh pages of
+  // its own for every file.
+  constexpr qint64 kBlock = 1 << 16;
+  // Each block is read with the longest text's length less one of the next
+  // block, so a text across the blocks' border is found whole in the first.
+  QByteArray block(kBlock + longest - 1, Qt::Uninitialized);
+  QList<std::pair<qint64, const QByteArray*>> found;
+  qint64 next = 0; // the first byte a match may start at
+  for (qint64 at = 0; at < size; at += kBlock) {
+    if (!file.seek(at)) {
+      return false;
+    }
+    const qint64 wanted = std::min<qint64>(block.size(), size - at);
+    if (file.read(block.data(), wanted) != wanted) {
+      return false;
+    }
+    const QByteArrayView read(block.constData(), wanted);
+    const qint64 ownEnd = std::min(at + kBlock, size); // matches starting before it belong to this block
+    found.clear();
     for (const auto& [from, to] : replacements) {
-      const QByteArrayView all(data, length);
-      for (qsizetype at = all.indexOf(from); at >= 0; at = all.indexOf(from, at + from.size())) {
-        std::copy(to.begin(), to.end(), data + at);
+      for (qsizetype i = read.indexOf(from); i >= 0 && at + i < ownEnd; i = read.indexOf(from, i + 1)) {
+        found.append({at + i, &to});
       }
     }
-  };
-  // The file's pages are changed where they lie; a file that cannot be
-  // mapped is read and written back whole.
-  if (uchar* mapped = file.map(0, size)) {
-    replaceIn(reinterpret_cast<char*>(mapped), size);
-    return file.unmap(mapped);
+    // In order of place; of matches at the same place the earlier pair's
+    // (stable sort), and none overlapping a match before it.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [offset, to] : found) {
+      if (offset < next) {
+        continue;
+      }
+      if (!file.seek(offset) || file.write(*to) != to->size()) {
+        return false;
+      }
+      next = offset + to->size();
+    }
   }
-  if (!file.seek(0)) {
-    return false;
-  }
-  QByteArray bytes = file.readAll();
-  if (bytes.size() != size) {
-    return false;
-  }
-  replaceIn(bytes.data(), bytes.size());
-  return file.seek(0) && file.write(bytes) == bytes.size();
+  return file.flush();
 }
 
 } // namespace Internal::QorPageRenderImpl

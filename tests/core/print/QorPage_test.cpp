@@ -629,3 +629,48 @@ TEST(QorPageCanvas, PaperByNameOrientationAndBandPositions)
   EXPECT_DOUBLE_EQ(canvas.lineTop(), 30);
   EXPECT_DOUBLE_EQ(canvas.x(), 12);
 }
+
+// Every page of a PDF of some megabytes keeps the exact size of its page, in
+// the order of the pages, whatever place in the file its size is written at:
+// pages of three sizes (one of them a whole number of points), each with a
+// picture of noise that no compression makes small.
+TEST(QorPage, EveryPageOfALargePdfHasItsExactSize)
+{
+  const QList<QSizeF> sizes{{210, 297}, {148.3, 210.7}, {215.9, 279.4}};
+  QorPageCanvas canvas;
+  quint32 seed = 12345;
+  const int pages = 15;
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0)
+      canvas.newPage();
+    const QSizeF size = sizes.at(i % sizes.size());
+    canvas.setPageSize(size.width(), size.height());
+    QImage noise(560, 560, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+      for (int x = 0; x < noise.width(); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        noise.setPixel(x, y, seed >> 8);
+      }
+    }
+    canvas.stretchDraw(noise, QRectF(10, 10, 100, 100));
+    canvas.setFont(QStringLiteral("Times New Roman"), 10);
+    canvas.setY(150);
+    canvas.printLeft(QStringLiteral("лист %1").arg(i + 1), 20);
+  }
+  const QString pdf = pdfOf(canvas.document());
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_GT(bytes.size(), 3 * (1 << 20));
+  const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+  QList<QSizeF> written;
+  for (const QRegularExpressionMatch& m : mediaBox.globalMatch(QString::fromLatin1(bytes)))
+    written.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+  ASSERT_EQ(written.size(), pages);
+  for (int i = 0; i < pages; ++i) {
+    const QSizeF exact = sizes.at(i % sizes.size()) * 72.0 / 25.4;
+    EXPECT_NEAR(written.at(i).width(), exact.width(), 1e-6) << "page " << i + 1;
+    EXPECT_NEAR(written.at(i).height(), exact.height(), 1e-6) << "page " << i + 1;
+  }
+  EXPECT_EQ(PdfProbe::pageCount(pdf), pages);
+}
