@@ -51,6 +51,13 @@ function(harvane_lean_pch target)
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# The most files of a library compiled as one unity unit. Each unit parses
+# the same Qt and project headers and generates code again for every inline
+# function and template its files share: 32 files a unit compiled a library
+# in about 0.57 times the CPU time of 8 a unit (0.71 times at 16), and its
+# largest units still take well under a minute on one core.
+set(HARVANE_UNITY_FILES 32 CACHE STRING "The most library files in one unity unit")
+
 # harvane_library(NAME <target> DEFINE <EXPORT_MACRO_DEFINE> [STATIC] DIRS <folders...> LIBS <libs...>)
 # A library made of every unit below the folders; shared libraries get
 # hidden visibility and --no-undefined. The folders' header folders are
@@ -82,7 +89,7 @@ function(harvane_library)
   target_include_directories(${A_NAME} PUBLIC ${incs})
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
   if(HARVANE_UNITY)
-    set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HARVANE_UNITY_FILES})
   endif()
   harvane_lean_pch(${A_NAME})
   if(HARVANE_HEADER_CHECK)
@@ -176,8 +183,11 @@ endmacro()
 set(HARVANE_TEST_FILES_PER_PART 3 CACHE STRING
     "Test files of a program per CTest test (each a part of its cases, each case in a process of its own)")
 
-# The most test files of a program compiled as one unit (unity builds).
-set(HARVANE_TEST_UNITY_FILES 16 CACHE STRING "The most test files of a program in one unity unit")
+# The most test files of a program compiled as one unit (unity builds). 32
+# puts every program in one unit (the largest has 27 files): the five
+# programs of 17 to 27 files took 0.65 to 0.89 times the CPU time of two
+# units each.
+set(HARVANE_TEST_UNITY_FILES 32 CACHE STRING "The most test files of a program in one unity unit")
 
 # harvane_tests(<target> DIR <folder> LIBS <libs...> [INCLUDES <folders...>])
 # One test program per folder of tests: every *_test.cpp of the folder (not

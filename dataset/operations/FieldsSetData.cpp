@@ -541,12 +541,12 @@ void TFieldsSetData::CreateFields()
   for (const auto& e : entries_) {
     const Field& like = *e->field;
     const bool text = like.dataType() == FieldType::String || like.dataType() == FieldType::WideString;
-    const int size = text ? intOr(e->property(FieldsCaptions::Size), 100) : like.size();
+    const int size = text ? Internal::FieldsSetDataImpl::intOr(e->property(FieldsCaptions::Size), 100) : like.size();
     Field* f = destination_->addField(like.fieldName(), like.dataType(), size);
     // The size describes the field; a longer value is kept whole, never refused or cut.
     f->setSizeLimited(false);
     f->setDisplayLabel(e->property(FieldsCaptions::Label));
-    f->setDisplayWidth(intOr(e->property(FieldsCaptions::Width), 50));
+    f->setDisplayWidth(Internal::FieldsSetDataImpl::intOr(e->property(FieldsCaptions::Width), 50));
     if (like.dataType() == FieldType::Float || like.dataType() == FieldType::Currency ||
         isDateTimeType(like.dataType()))
       f->displayFormat = e->property(FieldsCaptions::Format);

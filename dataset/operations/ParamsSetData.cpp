@@ -73,6 +73,9 @@ int intOr(const QString& text, int fallback)
 
 } // namespace Internal::ParamsSetDataImpl
 
+// FieldsSetData.cpp has helpers of the same names with other rules: where
+// both files share a unity unit, the calls below name this file's own.
+
 using namespace Internal::ParamsSetDataImpl;
 
 QStringList ParamsTypeNames() { return FieldsCalcTypeNames().mid(0, ptText + 1); }
@@ -156,14 +159,14 @@ QStringList TParamsAttributes::storedLines() const
 void TParamsAttributes::applyLines(const QStringList& lines, DataSet* source)
 {
   bool found = false;
-  const QString init = lineValue(lines, keyOf(InitField), &found);
+  const QString init = Internal::ParamsSetDataImpl::lineValue(lines, keyOf(InitField), &found);
   initField = source && !init.isEmpty() ? source->findField(init) : nullptr;
   for (auto& [label, value] : properties) {
     if (label == InitField) {
       value = initField ? initField->displayLabel() : QString();
       continue;
     }
-    const QString stored = lineValue(lines, keyOf(label), &found);
+    const QString stored = Internal::ParamsSetDataImpl::lineValue(lines, keyOf(label), &found);
     if (label == Aggregate)
       value = aggregateName(stored);
     else if (label == MultiSelect)
@@ -315,7 +318,7 @@ void TParamsSetData::CreateFields()
       CopyFieldDefinition(*destination_, like, like.fieldName());
     }
   for (const auto& p : entries_) {
-    const int size = p->type == ptText ? intOr(p->property(Size), 100) : 0;
+    const int size = p->type == ptText ? Internal::ParamsSetDataImpl::intOr(p->property(Size), 100) : 0;
     Field* f = destination_->addField(p->name(), fieldTypeOf(p->type), size);
     // The size describes the field; a longer value (a list of chosen values) is kept whole.
     f->setSizeLimited(false);
