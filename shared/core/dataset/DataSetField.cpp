@@ -468,6 +468,66 @@ void FieldColumn::setNull(std::size_t row, bool null)
 
 FieldColumn::StrRef FieldColumn::placeText(QStringView value)
 {
+  const qsizetype n = value.size();
+  if (n == 0 || n > kSeenLength || seenOff)
+    return placeNewText(value);
+  const std::uint32_t h = std::uint32_t(qHash(value));
+  if (seen.empty())
+    seen.resize(64);
+  auto slotOf = [this, h, n, value](bool* found) {
+    const std::size_t mask = seen.size() - 1;
+    std::size_t slot = h & mask;
+    for (; seen[slot].ref.length != 0; slot = (slot + 1) & mask) {
+      const SeenText& e = seen[slot];
+      if (e.hash == h && e.ref.length == n &&
+          std::memcmp(blocks[e.ref.block].data + e.ref.pos, value.utf16(), std::size_t(n) * sizeof(char16_t)) == 0) {
+        *found = true;
+        break;
+      }
+    }
+    return slot;
+  };
+  bool found = false;
+  std::size_t slot = slotOf(&found);
+  ++seenLooked;
+  if (found) {
+    ++seenFound;
+    reusedUnits += std::size_t(n);
+    return seen[slot].ref;
+  }
+  const StrRef r = placeNewText(value);
+  if ((seenCount + 1) * 2 > seen.size()) {
+    std::vector<SeenText> old(seen.size() < kSeenMax ? seen.size() * 2 : seen.size());
+    old.swap(seen);
+    seenCount = 0;
+    if (seen.size() > old.size()) // grown: the places known so far stay
+      for (const SeenText& e : old)
+        if (e.ref.length != 0) {
+          std::size_t s = e.hash & (seen.size() - 1);
+          while (seen[s].ref.length != 0)
+            s = (s + 1) & (seen.size() - 1);
+          seen[s] = e;
+          ++seenCount;
+        }
+    slot = slotOf(&found);
+  }
+  seen[slot] = {h, r};
+  ++seenCount;
+  // Every few thousand look-ups: when fewer than one in eight found its
+  // text, the values are mostly distinct and the look-ups only cost time.
+  if (seenLooked >= 4096) {
+    if (seenFound * 8 < seenLooked) {
+      seenOff = true;
+      std::vector<SeenText>().swap(seen);
+      seenCount = 0;
+    }
+    seenLooked = seenFound = 0;
+  }
+  return r;
+}
+
+FieldColumn::StrRef FieldColumn::placeNewText(QStringView value)
+{
   const std::size_t n = std::size_t(value.size());
   if (n == 0)
     return {};
@@ -507,6 +567,9 @@ void FieldColumn::compactText(std::size_t skipRow)
   own = kNoBlock;
   shareMap.clear();
   sharedSinceSqueeze = 0;
+  std::vector<SeenText>().swap(seen);
+  seenCount = seenLooked = seenFound = reusedUnits = 0;
+  seenOff = false;
   for (std::size_t i = 0; i < str.size(); ++i) {
     StrRef& o = str[i];
     if (i == skipRow || o.length == 0) {
@@ -525,7 +588,7 @@ void FieldColumn::setText(std::size_t row, QStringView value)
     std::size_t total = 0;
     for (const auto& b : blocks)
       total += b.block->size();
-    if (wasted * 2 > total)
+    if (wasted * 2 > total + reusedUnits)
       compactText(row);
   }
   str[row] = placeText(value);
@@ -657,7 +720,7 @@ std::size_t FieldColumn::bytesUsed() const
 {
   std::size_t n = nulls.capacity() * 8 + i32.capacity() * 4 + i64.capacity() * 8 + u8.capacity() +
                   f64.capacity() * 8 + str.capacity() * sizeof(StrRef) + blocks.capacity() * sizeof(blocks[0]) +
-                  bytes.capacity() * sizeof(QByteArray);
+                  bytes.capacity() * sizeof(QByteArray) + seen.capacity() * sizeof(SeenText);
   for (const QByteArray& b : bytes)
     n += std::size_t(b.capacity());
   // A shared block counts once over all columns that hold it.

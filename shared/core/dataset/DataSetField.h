@@ -312,6 +312,26 @@ struct CORVEX_EXPORT FieldColumn {
   // since squeeze last looked whether the shared blocks are worth keeping.
   std::vector<std::uint32_t> shareMap;
   std::size_t sharedSinceSqueeze = 0;
+  // Short texts placed here, found by their hash: a text equal to one of
+  // them takes its place instead of a copy of its characters, so a column of
+  // few distinct values (departments, towns, codes) keeps each once and a
+  // walk over its rows in any order reads the same few characters. The
+  // table stops growing at kSeenMax places and starts afresh when full; it
+  // is given up while texts seldom repeat (most values distinct).
+  struct SeenText {
+    std::uint32_t hash = 0;
+    StrRef ref; // length 0: a free slot
+  };
+  static constexpr std::size_t kSeenMax = 8192;
+  static constexpr qsizetype kSeenLength = 64; // longer texts are placed anew
+  std::vector<SeenText> seen;
+  std::size_t seenCount = 0;
+  std::size_t seenLooked = 0, seenFound = 0; // look-ups and hits since the last check
+  bool seenOff = false;
+  // Code units of texts that took a place already there: counted with the
+  // blocks' characters when the wasted share is weighed (a shared place
+  // overwritten counts as wasted once per row that held it).
+  std::size_t reusedUnits = 0;
   std::vector<QByteArray> bytes;
 
   void reset(FieldType type);
@@ -378,6 +398,7 @@ struct CORVEX_EXPORT FieldColumn {
   void copyRows(std::size_t firstRow, const FieldColumn& from, const std::uint32_t* fromRows, std::size_t count);
   void compactText(std::size_t skipRow);
   StrRef placeText(QStringView value);
+  StrRef placeNewText(QStringView value);
   std::size_t bytesUsed() const;
   void squeeze();
 };

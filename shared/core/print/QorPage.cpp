@@ -1,6 +1,7 @@
 #include "QorPage.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageSize>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -40,10 +42,26 @@ double toMm(double measurePixels) { return measurePixels * kMmPerInch / kMeasure
 // measured, often more than once): the metrics of each font and the widths
 // of the texts measured in it are kept per thread. The caches are never
 // freed, so nothing of the font system is released after the application.
+// The characters whose advances a text of a fixed-pitch font may be summed
+// from: the printable ASCII characters and the basic Cyrillic block.
+constexpr int kAsciiCount = 0x7F - 0x20;
+constexpr int kSummedCount = kAsciiCount + 0x60;
+
+int summedIndex(char16_t c)
+{
+  if (c >= 0x20 && c < 0x7F) {
+    return c - 0x20;
+  }
+  if (c >= 0x400 && c < 0x460) {
+    return kAsciiCount + (c - 0x400);
+  }
+  return -1;
+}
+
 struct FontMeasure {
   explicit FontMeasure(const QFont& font)
       : metrics(font, &measureDevice()), ascent(metrics.ascent()), descent(metrics.descent()),
-        lineSpacing(metrics.lineSpacing())
+        lineSpacing(metrics.lineSpacing()), fixedPitch(QFontInfo(font).fixedPitch())
   {
   }
   QFontMetricsF metrics;
@@ -52,6 +70,64 @@ struct FontMeasure {
   double descent;
   double lineSpacing;
   QHash<QString, double> widths; // measuring pixels
+  // Measuring a text in full (shaping it) costs some microseconds, and a
+  // report's numbers are nearly all different texts. In a font of fixed
+  // pitch nothing moves two characters against each other, so a text is the
+  // sum of its characters' advances unless two neighbours are drawn as one
+  // glyph: each character and each pair of neighbours is measured in full
+  // once and the pair compared with the sum of its two. Advances are whole
+  // 64ths of a pixel, so the sum of a text of checked pairs is exact: the
+  // same number as its full measuring.
+  bool fixedPitch;
+  std::vector<double> charAdvances;    // by summedIndex; < 0: not measured yet
+  std::vector<std::uint8_t> pairState; // 0: not measured, 1: sums, 2: does not
+
+  double charAdvance(int index)
+  {
+    double& advance = charAdvances[std::size_t(index)];
+    if (advance < 0) {
+      const char16_t c = index < kAsciiCount ? char16_t(0x20 + index) : char16_t(0x400 + index - kAsciiCount);
+      advance = metrics.horizontalAdvance(QString(QChar(c)));
+    }
+    return advance;
+  }
+
+  bool pairSums(int first, int second)
+  {
+    std::uint8_t& state = pairState[std::size_t(first * kSummedCount + second)];
+    if (state == 0) {
+      const auto character = [](int index) {
+        return QChar(index < kAsciiCount ? char16_t(0x20 + index) : char16_t(0x400 + index - kAsciiCount));
+      };
+      const QChar pair[2] = {character(first), character(second)};
+      state = metrics.horizontalAdvance(QString(pair, 2)) == charAdvance(first) + charAdvance(second) ? 1 : 2;
+    }
+    return state == 1;
+  }
+
+  // The text's advance as the sum of its characters', or -1 when it cannot
+  // be summed.
+  double summedAdvance(const QString& text)
+  {
+    if (!fixedPitch) {
+      return -1;
+    }
+    if (charAdvances.empty()) {
+      charAdvances.assign(kSummedCount, -1.0);
+      pairState.assign(std::size_t(kSummedCount) * kSummedCount, 0);
+    }
+    double sum = 0;
+    int before = -1;
+    for (const QChar c : text) {
+      const int index = summedIndex(c.unicode());
+      if (index < 0 || (before >= 0 && !pairSums(before, index))) {
+        return -1;
+      }
+      sum += charAdvance(index);
+      before = index;
+    }
+    return sum;
+  }
 };
 
 FontMeasure& measureOf(const QorPageFont& font)
@@ -85,6 +161,10 @@ FontMeasure& measureOf(const QorPageFont& font)
 double advance(const QorPageFont& font, const QString& text)
 {
   FontMeasure& measure = measureOf(font);
+  const double summed = measure.summedAdvance(text);
+  if (summed >= 0) {
+    return summed;
+  }
   const auto found = measure.widths.constFind(text);
   if (found != measure.widths.constEnd()) {
     return *found;

@@ -2,7 +2,7 @@
 
 #include "GlobalUFiles.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -234,6 +234,40 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
   painter.restore();
 }
 
+// Replaces every occurrence of each first text by its second, of the same
+// length, in the written file, left to right as QByteArray::replace does; the
+// offsets of the file's cross-reference table stay valid.
+bool replaceSameLength(QFile& file, const QList<std::pair<QByteArray, QByteArray>>& replacements)
+{
+  if (!file.flush()) {
+    return false;
+  }
+  const qint64 size = file.size();
+  const auto replaceIn = [&replacements](char* data, qint64 length) {
+    for (const auto& [from, to] : replacements) {
+      const QByteArrayView all(data, length);
+      for (qsizetype at = all.indexOf(from); at >= 0; at = all.indexOf(from, at + from.size())) {
+        std::copy(to.begin(), to.end(), data + at);
+      }
+    }
+  };
+  // The file's pages are changed where they lie; a file that cannot be
+  // mapped is read and written back whole.
+  if (uchar* mapped = file.map(0, size)) {
+    replaceIn(reinterpret_cast<char*>(mapped), size);
+    return file.unmap(mapped);
+  }
+  if (!file.seek(0)) {
+    return false;
+  }
+  QByteArray bytes = file.readAll();
+  if (bytes.size() != size) {
+    return false;
+  }
+  replaceIn(bytes.data(), bytes.size());
+  return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 } // namespace Internal::QorPageRenderImpl
 
 void QorRenderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm)
@@ -263,53 +297,52 @@ bool QorWritePdf(const QorPageDocument& document, const QString& fileName, QStri
   if (document.pageCount() == 0 || fileName.isEmpty()) {
     return false;
   }
-  QByteArray bytes;
-  // The writer sizes pages in whole points; each page's exact size replaces
-  // that in the file afterwards, and the drawing is moved by the difference
-  // so it stands where it belongs from the top of the exact page.
-  QList<std::pair<QByteArray, QByteArray>> mediaBoxes;
-  {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setCreator(QStringLiteral("Harvane"));
-    writer.setResolution(kPdfDpi);
-    QPainter painter;
-    QorPageData loaded;
-    for (int i = 0; i < document.pageCount(); ++i) {
-      const QorPageData& page = *document.pageAt(i, loaded);
-      writer.setPageLayout(layoutFor(page.size));
-      if (i == 0) {
-        if (!painter.begin(&writer)) {
-          return false;
+  // The writer writes straight into the new file: a document of many pages
+  // is not held in memory a second time.
+  const QString failure = WriteFileReplacing(fileName, [&document](QFile& file, QString&) {
+    // The writer sizes pages in whole points; each page's exact size replaces
+    // that in the file afterwards, and the drawing is moved by the difference
+    // so it stands where it belongs from the top of the exact page.
+    QList<std::pair<QByteArray, QByteArray>> mediaBoxes;
+    {
+      QPdfWriter writer(&file);
+      writer.setCreator(QStringLiteral("Harvane"));
+      writer.setResolution(kPdfDpi);
+      QPainter painter;
+      QorPageData loaded;
+      for (int i = 0; i < document.pageCount(); ++i) {
+        const QorPageData& page = *document.pageAt(i, loaded);
+        writer.setPageLayout(layoutFor(page.size));
+        if (i == 0) {
+          if (!painter.begin(&writer)) {
+            return false;
+          }
+        } else {
+          writer.newPage();
         }
-      } else {
-        writer.newPage();
+        const QSize whole = writer.pageLayout().fullRectPoints().size();
+        const double exactW = page.size.width() * 72.0 / kMmPerInch;
+        const double exactH = page.size.height() * 72.0 / kMmPerInch;
+        const QByteArray from = "/MediaBox [0 0 " + QByteArray::number(double(whole.width()), 'f', 6) + ' ' +
+                                QByteArray::number(double(whole.height()), 'f', 6) + ']';
+        const QByteArray to = "/MediaBox [0 0 " + QByteArray::number(exactW, 'f', 6) + ' ' +
+                              QByteArray::number(exactH, 'f', 6) + ']';
+        const bool exact = from.size() == to.size();
+        // One replacement per size: each is a pass over the whole file.
+        if (exact && from != to && !mediaBoxes.contains(std::pair(from, to))) {
+          mediaBoxes.append({from, to});
+        }
+        // The painter keeps no transformation: the PDF writer then writes the
+        // frames as rectangles and the texts without a matrix of their own.
+        renderPage(painter, page, kPdfDpi / kMmPerInch,
+                   QPointF(0, exact ? (exactH - whole.height()) * kPdfDpi / 72.0 : 0.0));
       }
-      const QSize whole = writer.pageLayout().fullRectPoints().size();
-      const double exactW = page.size.width() * 72.0 / kMmPerInch;
-      const double exactH = page.size.height() * 72.0 / kMmPerInch;
-      const QByteArray from = "/MediaBox [0 0 " + QByteArray::number(double(whole.width()), 'f', 6) + ' ' +
-                              QByteArray::number(double(whole.height()), 'f', 6) + ']';
-      const QByteArray to = "/MediaBox [0 0 " + QByteArray::number(exactW, 'f', 6) + ' ' +
-                            QByteArray::number(exactH, 'f', 6) + ']';
-      const bool exact = from.size() == to.size();
-      // One replacement per size: each is a pass over the whole file.
-      if (exact && from != to && !mediaBoxes.contains(std::pair(from, to))) {
-        mediaBoxes.append({from, to});
+      if (!painter.end()) {
+        return false;
       }
-      // The painter keeps no transformation: the PDF writer then writes the
-      // frames as rectangles and the texts without a matrix of their own.
-      renderPage(painter, page, kPdfDpi / kMmPerInch,
-                 QPointF(0, exact ? (exactH - whole.height()) * kPdfDpi / 72.0 : 0.0));
     }
-    painter.end();
-  }
-  // Same-length replacements keep every offset of the file's cross-reference table.
-  for (const auto& [from, to] : mediaBoxes) {
-    bytes.replace(from, to);
-  }
-  const QString failure = WriteFileReplacing(fileName, bytes);
+    return mediaBoxes.isEmpty() || replaceSameLength(file, mediaBoxes);
+  });
   if (error) {
     *error = failure;
   }

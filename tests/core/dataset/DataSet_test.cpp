@@ -837,26 +837,38 @@ TEST(MemTable, StoreIsCompact)
 
 TEST(MemTable, TextPlacesTakeSixBytesARow)
 {
-  // Two text columns of two code units a row: 2 * (6 + 4) bytes, the Null
-  // bits and the deleted-row bits; the characters' blocks are full but the
-  // last ones.
-  MemDataSet t;
-  Field* a = t.addField(QStringLiteral("A"), FieldType::WideString, 2);
-  Field* b = t.addField(QStringLiteral("B"), FieldType::String, 2);
-  const int n = 100000;
-  t.appendRows(n, [&](MemDataSet::RowWriter& w) {
-    for (int r = 0; r < n; ++r) {
-      const std::size_t row = w.append();
-      w.setValue(row, a, QStringLiteral("ab"));
-      if (r % 3)
-        w.setValue(row, b, QStringLiteral("cd"));
-    }
-  });
-  ASSERT_EQ(t.recordCount(), n);
-  const double texts = 2 * (n + (n - (n + 2) / 3)) * 2.0 / n;
-  const double perRow = double(t.storeBytes()) / n;
-  EXPECT_GE(perRow, 2 * 6 + texts);
-  EXPECT_LT(perRow, 2 * 6 + texts + 0.5);
+  // Two text columns of two code units a row: 2 * 6 bytes of places, the
+  // Null bits and the deleted-row bits, and the characters: 4 bytes a text
+  // when every row's text is its own (the blocks full but the last ones),
+  // next to nothing when every row holds the same text (kept once).
+  const struct {
+    bool distinct;
+    double charsPerText; // bytes of characters a text adds
+  } cases[] = {{true, 4.0}, {false, 0.0}};
+  for (const auto& c : cases) {
+    MemDataSet t;
+    Field* a = t.addField(QStringLiteral("A"), FieldType::WideString, 2);
+    Field* b = t.addField(QStringLiteral("B"), FieldType::String, 2);
+    const int n = 100000;
+    auto text = [&](int r, char16_t first) {
+      const char16_t units[2] = {c.distinct ? char16_t(0x4E00 + r % 20000) : first,
+                                 c.distinct ? char16_t(first + r / 20000) : char16_t(first + 1)};
+      return QString(reinterpret_cast<const QChar*>(units), 2);
+    };
+    t.appendRows(n, [&](MemDataSet::RowWriter& w) {
+      for (int r = 0; r < n; ++r) {
+        const std::size_t row = w.append();
+        w.setValue(row, a, text(r, u'a'));
+        if (r % 3)
+          w.setValue(row, b, text(r, u'c'));
+      }
+    });
+    ASSERT_EQ(t.recordCount(), n);
+    const double texts = (n + (n - (n + 2) / 3)) * c.charsPerText / n;
+    const double perRow = double(t.storeBytes()) / n;
+    EXPECT_GE(perRow, 2 * 6 + texts) << c.distinct;
+    EXPECT_LT(perRow, 2 * 6 + texts + 0.5) << c.distinct;
+  }
 }
 
 } // namespace

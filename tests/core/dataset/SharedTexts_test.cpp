@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -270,6 +271,98 @@ TEST_F(SharedTexts, RowByRowCopiesKeepEveryTextAndItsLength)
       EXPECT_THROW(copyRow(), EConvertError) << c.id;
     }
   }
+}
+
+// A column of few distinct values keeps each once: every row of a value
+// refers to the same characters. Edits, Nulls, empties, long and distinct
+// texts, compactions, a sort and a squeeze keep every row's own value.
+TEST(RepeatedTexts, ShareOnePlaceAndEachRowStillChangesAlone)
+{
+  constexpr int Rows = 30000;
+  auto initial = [](int id) -> QVariant {
+    if (id % 97 == 3)
+      return QVariant();
+    if (id % 89 == 5)
+      return QString(QLatin1String(""));
+    if (id % 50 == 7)
+      return QStringLiteral("единствен %1").arg(id);
+    return QStringLiteral("Отдел %1").arg(id % 40);
+  };
+  MemDataSet t;
+  t.addField(QStringLiteral("ID"), FieldType::Integer);
+  t.addField(QStringLiteral("T"), FieldType::WideString, 0);
+  t.open();
+  std::vector<QVariant> want(Rows);
+  for (int id = 0; id < Rows; ++id) {
+    want[std::size_t(id)] = initial(id);
+    t.append();
+    t.field(0)->setAsInteger(id);
+    t.field(1)->setValue(want[std::size_t(id)]);
+    t.post();
+  }
+  auto expectRows = [&](const char* what) {
+    ASSERT_EQ(t.recordCount(), Rows) << what;
+    for (int r = 0; r < Rows; ++r) {
+      const int id = t.valueAt(r, t.field(0)).toInt();
+      const QVariant got = t.valueAt(r, t.field(1));
+      const QVariant& w = want[std::size_t(id)];
+      ASSERT_EQ(got.isNull(), w.isNull()) << what << ": ID " << id;
+      ASSERT_EQ(got.toString(), w.toString()) << what << ": ID " << id;
+    }
+  };
+  // The rows of each department's text, at one place; returns how many texts.
+  auto expectShared = [&](const char* what) {
+    std::map<QString, const char16_t*> place;
+    const Field::Column& c = t.field(1)->column();
+    for (std::size_t row = 0; row < std::size_t(Rows); ++row) {
+      const QStringView v = c.textAt(row);
+      if (c.isNull(row) || !v.startsWith(u"Отдел"))
+        continue;
+      const auto [it, fresh] = place.emplace(v.toString(), v.utf16());
+      ASSERT_EQ(it->second, v.utf16()) << what << ": row " << row << " " << v.toString().toStdString();
+    }
+    EXPECT_EQ(place.size(), 40u) << what;
+  };
+  expectRows("filled");
+  expectShared("filled");
+
+  // Rows holding a shared text get another shared one, a new department, a
+  // long text, Null or an empty text, until the column was compacted.
+  for (int i = 0; i < 30000; ++i) {
+    const int id = int((std::int64_t(i) * 7919) % Rows);
+    QVariant v;
+    switch (i % 6) {
+    case 0: v = QStringLiteral("Отдел %1").arg((i / 6) % 40); break;
+    case 1: v = QStringLiteral("Отдел %1").arg(40 + (i / 6) % 3); break;
+    case 2: v = QString(120 + i % 7, QChar(u'а' + i % 20)); break;
+    case 3: v = QVariant(); break;
+    case 4: v = QString(QLatin1String("")); break;
+    default: v = QStringLiteral("Отдел %1").arg(i % 40);
+    }
+    t.setRecNo(id + 1);
+    t.edit();
+    t.field(1)->setValue(v);
+    t.post();
+    want[std::size_t(id)] = v;
+  }
+  expectRows("after the edits");
+  ASSERT_TRUE(t.sortBy(QStringLiteral("T;ID:D")));
+  expectRows("sorted");
+  t.squeeze();
+  expectRows("squeezed");
+  ASSERT_TRUE(t.sortBy(QString()));
+  // 43 departments now; their rows still share one place each, as far as
+  // the texts written since the last compaction go.
+  std::map<QString, std::set<const char16_t*>> places;
+  const Field::Column& c = t.field(1)->column();
+  for (std::size_t row = 0; row < std::size_t(Rows); ++row)
+    if (!c.isNull(row) && c.textAt(row).startsWith(u"Отдел"))
+      places[c.textAt(row).toString()].insert(c.textAt(row).utf16());
+  EXPECT_EQ(places.size(), 43u);
+  std::size_t held = 0;
+  for (const auto& [text, at] : places)
+    held += at.size();
+  EXPECT_LT(held, 43u * 4) << "department texts are copied again and again";
 }
 
 } // namespace

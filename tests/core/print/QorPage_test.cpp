@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImageWriter>
 
 namespace {
@@ -160,6 +161,54 @@ TEST(QorPage, BlankAtTheEndsOfASpreadPieceKeepsItsWidth)
   }
   EXPECT_TRUE(texts.contains(QStringLiteral("лицето"))) << texts.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(texts.contains(QStringLiteral("има/няма"))) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+// Texts are measured in several ways inside the page layer (whole, from
+// what is known of their characters, from what was measured before); every
+// way gives the width of the text shaped whole, to the last bit, in fonts of
+// fixed and of proportional pitch, with kerned pairs and ligatures, marks,
+// tabs and characters outside the common blocks.
+TEST(QorPage, ATextIsAsWideAsTheWholeTextShapedInEveryFont)
+{
+  QImage device(1, 1, QImage::Format_RGB32);
+  const int dpm = qRound(1200.0 / 25.4 * 1000.0);
+  device.setDotsPerMeterX(dpm);
+  device.setDotsPerMeterY(dpm);
+  const auto font = [](const QString& family, double size, bool bold) {
+    QorPageFont f;
+    f.family = family;
+    f.size = size;
+    f.bold = bold;
+    return f;
+  };
+  const QList<QorPageFont> fonts = {font(QStringLiteral("Courier New"), 10, false),
+                                    font(QStringLiteral("Courier New"), 9, true),
+                                    font(QStringLiteral("Arial"), 10, false),
+                                    font(QStringLiteral("Times New Roman"), 12, true)};
+  const QStringList texts = {QStringLiteral("12768"),
+                             QStringLiteral("1 234 567.89"),
+                             QStringLiteral("ред 12768"),
+                             QStringLiteral("Пловдив, Русе"),
+                             QStringLiteral("AVATAR To Wo Ty"),
+                             QStringLiteral("office ffi fl"),
+                             QStringLiteral("  leading and trailing  "),
+                             QStringLiteral("a\tb"),
+                             QStringLiteral("e\u0301te\u0300"),
+                             QStringLiteral("Ѓ№§€ – “x”"),
+                             QStringLiteral("Й"),
+                             QStringLiteral("Latin and Кирилица 1.5"),
+                             QStringLiteral("\U0001F600x")};
+  // Twice: the first time the characters and pairs are not known yet, the
+  // second time they are (and some texts were measured whole).
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const QorPageFont& f : fonts) {
+      const QFontMetricsF whole(QorPageMetrics::qfont(f), &device);
+      for (const QString& text : texts) {
+        SCOPED_TRACE(QStringLiteral("%1 %2: %3").arg(f.family).arg(f.size).arg(text).toStdString());
+        EXPECT_EQ(QorPageMetrics::textWidth(f, text), whole.horizontalAdvance(text) * 25.4 / 1200.0);
+      }
+    }
+  }
 }
 
 TEST(QorPage, TabsDrawBoxedAndShadedCellsSideBySide)
