@@ -72,5 +72,21 @@ as_pg "$PG_BIN/psql" -h "$PG_DIR" -p 5432 -U harvane -d postgres -v ON_ERROR_STO
 export HARVANE_TEST_PGSQL="host=$PG_DIR;port=5432;user=harvane;dbname=harvane_test"
 export HARVANE_TEST_PGSQL_C="host=$PG_DIR;port=5432;user=harvane;dbname=harvane_test_c"
 
+# The tests' own temporary folders (each case makes its home, settings and
+# databases there) in memory when the system offers a tmpfs: the cases
+# write many small files and SQLite databases, and on a disk each of their
+# synchronous writes waits for the device (half of a test program's time).
+# What the cases see is the same; only the waits go. Removed on every way
+# out, with the server's folder.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TEST_TMP="$(mktemp -d /dev/shm/harvane-tests.XXXXXX)"
+  cleanup() {
+    pg_cleanup
+    rm -rf "$TEST_TMP"
+  }
+  trap cleanup EXIT
+  export TMPDIR="$TEST_TMP"
+fi
+
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS"

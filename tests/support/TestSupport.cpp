@@ -161,26 +161,58 @@ QSqlDatabase TestDatabases::open(const QString& connection, const QString& datab
   return db;
 }
 
+namespace Internal {
+// The process's own schema of addTestPostgres, once made; dropped at the
+// process's end (dropProcessSchema).
+QString& processSchema()
+{
+  static QString schema;
+  return schema;
+}
+
+// Runs one statement on a short-lived connection of its own to the test
+// server; false when it could not connect or the statement failed.
+bool runAsAdmin(const QString& sql)
+{
+  const QString admin = QStringLiteral("addtestpostgres-admin");
+  bool done = false;
+  {
+    QSqlDatabase db = addPostgres(admin, QStringLiteral("options='-c client_min_messages=warning'"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      done = q.exec(sql);
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(admin);
+  return done;
+}
+
+void dropProcessSchema()
+{
+  if (processSchema().isEmpty())
+    return;
+  // A connection of the process still in a transaction on the schema's
+  // tables would make the drop wait for the process itself: it gives up
+  // instead and the schema stays.
+  runAsAdmin(QStringLiteral("SET lock_timeout = '10s'; DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(processSchema()));
+  processSchema().clear();
+}
+} // namespace Internal
+
 QSqlDatabase addTestPostgres(const QString& connectionName)
 {
   if (qEnvironmentVariable("HARVANE_TEST_PGSQL").isEmpty())
     return QSqlDatabase();
   // One schema per process, so test programs that ctest runs side by side
-  // never drop or fill each other's tables.
+  // never drop or fill each other's tables. It goes when the process ends
+  // (test_main.cpp): each case is a process of its own, and the schemas
+  // of thousands of cases left on the server would make every catalog
+  // lookup and table made after them slower.
   const QString schema = QStringLiteral("p%1").arg(QCoreApplication::applicationPid());
-  static bool made = false;
-  if (!made) {
-    const QString admin = QStringLiteral("addtestpostgres-admin");
-    {
-      QSqlDatabase db = Internal::addPostgres(admin, QStringLiteral("options='-c client_min_messages=warning'"));
-      if (db.open()) {
-        QSqlQuery q(db);
-        made = q.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(schema));
-      }
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(admin);
-  }
+  if (Internal::processSchema().isEmpty() &&
+      Internal::runAsAdmin(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(schema)))
+    Internal::processSchema() = schema;
   return Internal::addPostgres(
       connectionName, QStringLiteral("options='-c search_path=%1 -c client_min_messages=warning'").arg(schema));
 }

@@ -19,6 +19,7 @@ namespace TestSupport::Internal {
 QString& tempRoot();
 QStringList& warnings();
 bool& warningsAllowed();
+void dropProcessSchema();
 } // namespace TestSupport::Internal
 
 namespace {
@@ -85,7 +86,9 @@ int runProcess(int argc, char** argv)
   QApplication::setApplicationName(QStringLiteral("HarvaneTests"));
   QLocale::setDefault(QLocale::c());
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  TestSupport::Internal::dropProcessSchema();
+  return result;
 }
 
 // A case that runs longer is killed and fails (a hang guard).

@@ -361,6 +361,10 @@ TEST_P(DriftAttach, AVanishedRowIsReportedAndAFailingOpenerDeletesTheFile)
     QFile f(file);
     EXPECT_TRUE(f.open(QIODevice::Append));
     f.write("y");
+    // Written before the time is set: a write at the close would set the
+    // time to the close's, within the file system's clock tick of the first
+    // write on a fast file system, and the worker would not see the change.
+    f.flush();
     f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     return 0;
   });
