@@ -78,7 +78,10 @@ export HARVANE_TEST_PGSQL_C="host=$PG_DIR;port=5432;user=harvane;dbname=harvane_
 # synchronous writes waits for the device (half of a test program's time).
 # What the cases see is the same; only the waits go. Removed on every way
 # out, with the server's folder.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+# A small tmpfs (a container's is often 64 MB) could fill up and fail
+# cases, so it is used only with at least 2 GB free.
+SHM_FREE_KB="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')"
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "${SHM_FREE_KB:-0}" -ge 2097152 ]; then
   TEST_TMP="$(mktemp -d /dev/shm/harvane-tests.XXXXXX)"
   cleanup() {
     pg_cleanup
