@@ -13,18 +13,16 @@ GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 JOBS="${HARVANE_TEST_JOBS:-$(nproc)}"
 
-# The libraries at -O0 and without debug information: the test build
-# compiles them in a fraction of the time -O2 takes, no test needs a
-# debugger, and the tests spend most of their time in processes, files and
-# the database server, not in the libraries' loops. Every result is the
-# same: no -ffast-math, and without -march the x86-64 code has no fused
-# multiply-add for an optimisation level to form, so floating point rounds
-# alike. The development build and the benchmarks stay at -O2
-# (bench/README.md): a build folder this command configured is configured
-# again before measuring (the benchmarks built here only show that they
-# still compile).
+# The libraries at -O1 and without debug information: the test build
+# compiles them in about two thirds of the time -O2 takes, no test needs a
+# debugger, and the tests run about as fast. Every result is the same: no
+# -ffast-math, and without -march the x86-64 code has no fused multiply-add
+# for an optimisation level to form, so floating point rounds alike. The
+# development build and the benchmarks stay at -O2 (bench/README.md): a
+# build folder this command configured is configured again before measuring
+# (the benchmarks built here only show that they still compile).
 cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g0 -DNDEBUG" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g0 -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
 # A throw-away PostgreSQL cluster in a temporary folder, reachable only
@@ -93,8 +91,5 @@ if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "${SHM_FREE_KB:-0}" -ge 2097152 ]; th
   export TMPDIR="$TEST_TMP"
 fi
 
-# Twice as many test parts as cores: a part waits much of its time (for
-# its forked cases, the file system and the database server), and another
-# part computes meanwhile.
 cd "$BUILD"
-ctest --output-on-failure -j "$((JOBS * 2))"
+ctest --output-on-failure -j "$JOBS"
