@@ -674,7 +674,7 @@ struct GrowthMeasure {
 void growthBench(benchmark::State& st, const GrowthMeasure& m, const char* what)
 {
   const int sizes[2] = {100000, 1000000};
-  double ours[2] = {0, 0}, lite[2] = {0, 0};
+  double ours[2] = {0, 0}, lite[2] = {0, 0}, reads[2] = {0, 0};
   Digest first[2];
   for (auto _ : st) {
     for (int s = 0; s < 2; ++s) {
@@ -704,8 +704,10 @@ void growthBench(benchmark::State& st, const GrowthMeasure& m, const char* what)
         fill(source, fixture(sizes[s]).rows);
         const double t = cpuNow();
         DataSet& result = m.run(source, destination);
+        const double t2 = cpuNow();
         const Digest g = readThroughCursor(result, m.readFields);
         ours[s] += cpuNow() - t;
+        reads[s] += cpuNow() - t2;
         if (!(g == first[s]))
           differ(what, "the cells read differ between runs");
       }
@@ -716,6 +718,8 @@ void growthBench(benchmark::State& st, const GrowthMeasure& m, const char* what)
   st.counters["ns_row_100k"] = nsRow[0];
   st.counters["ns_row_1m"] = nsRow[1];
   st.counters["growth"] = nsRow[1] / nsRow[0];
+  st.counters["read_100k"] = reads[0] / kRuns * 1e9 / double(sizes[0]);
+  st.counters["read_1m"] = reads[1] / kRuns * 1e9 / double(sizes[1]);
   st.counters["ratio_100k"] = ours[0] / kRuns / lite[0];
   st.counters["ratio_1m"] = ours[1] / kRuns / lite[1];
 }

@@ -544,6 +544,7 @@ void DataSet::finishLoad()
 
 void DataSet::squeeze()
 {
+  releaseWalkWindow();
   for (auto& f : fields_)
     f->col_.squeeze();
   dead_.shrink_to_fit();
@@ -610,12 +611,12 @@ void DataSet::open()
   if (events.beforeOpen)
     events.beforeOpen(*this);
   resetRows();
-  state_ = DataSetState::Browse;
+  enterState(DataSetState::Browse);
   try {
     doOpen();
     finishLoad();
   } catch (...) {
-    state_ = DataSetState::Inactive;
+    enterState(DataSetState::Inactive);
     resetRows();
     throw;
   }
@@ -631,9 +632,10 @@ void DataSet::close()
     return;
   if (events.beforeClose)
     events.beforeClose(*this);
-  state_ = DataSetState::Inactive;
+  enterState(DataSetState::Inactive);
   doClose();
   resetRows();
+  releaseWalkWindow();
   if (events.afterClose)
     events.afterClose(*this);
   notify(DataEvent::DataSetChange);
@@ -706,10 +708,14 @@ int DataSet::moveBy(int distance)
   scrollTo(target);
   if (distance == 1 || distance == -1)
     fetchAheadOfWalk(target, distance);
-  if (distance > 0 && moved < distance)
+  if (distance > 0 && moved < distance) {
     eof_ = true;
-  if (distance < 0 && moved > distance)
+    releaseWalkWindow(); // the walk is through
+  }
+  if (distance < 0 && moved > distance) {
     bof_ = true;
+    releaseWalkWindow();
+  }
   return moved;
 }
 
@@ -755,7 +761,7 @@ void DataSet::beginInsert(bool atEnd)
   cur_ = pos;
   bof_ = eof_ = false;
   editRow_ = row;
-  state_ = DataSetState::Insert;
+  enterState(DataSetState::Insert);
   for (std::size_t i = 0; master_ && i < detailFields_.size() && i < masterFields_.size(); ++i)
     detailFields_[i]->storeCell(row, masterFields_[i]->value());
   modified_ = false;
@@ -787,7 +793,7 @@ void DataSet::edit()
   backup_.clear();
   for (auto& f : fields_)
     backup_.push_back(f->cell(editRow_));
-  state_ = DataSetState::Edit;
+  enterState(DataSetState::Edit);
   modified_ = false;
   notify(DataEvent::StateChange);
   if (events.afterEdit)
@@ -807,6 +813,7 @@ QVariant DataSet::oldValue(const Field* f) const
 void DataSet::fieldWritten(Field* f)
 {
   modified_ = true;
+  ++windowGeneration_;
   if (hasCalc_ && f->kind == FieldKind::Data)
     refreshLookupsOf(f);
   if (f->onChange)
@@ -868,7 +875,7 @@ void DataSet::post()
   else
     writeUpdate();
   const std::size_t row = editRow_;
-  state_ = DataSetState::Browse;
+  enterState(DataSetState::Browse);
   modified_ = false;
   backup_.clear();
   calcRow(row);
@@ -981,7 +988,7 @@ void DataSet::cancel()
     for (std::size_t i = 0; i < fields_.size() && i < backup_.size(); ++i)
       fields_[i]->storeCell(row, backup_[i]);
   }
-  state_ = DataSetState::Browse;
+  enterState(DataSetState::Browse);
   modified_ = false;
   backup_.clear();
   notify(DataEvent::DataSetChange);
@@ -1149,7 +1156,11 @@ void DataSet::enableControls()
 
 void DataSet::notify(DataEvent event)
 {
-  dataChanged();
+  // A scroll changes no value: the walk's window stays.
+  if (event == DataEvent::Scroll)
+    ++dataVersion_;
+  else
+    dataChanged();
   if (event == DataEvent::Scroll || event == DataEvent::DataSetChange)
     for (DataSet* d : std::vector<DataSet*>(details_))
       d->masterChanged();

@@ -402,7 +402,25 @@ private:
   // cells of the fields the walk has read (Field::row marks them), so a
   // caller's reads do not wait on memory row after row; over rows in memory
   // order, asks for the characters of texts shared with another table.
-  void fetchAheadOfWalk(int index, int step) const;
+  void fetchAheadOfWalk(int index, int step);
+  // The walk's window over rows scattered over the columns: the cells of
+  // visible rows from .. from + count - 1 of every data field the walk has
+  // read, copied column by column in visible order into the field's
+  // WalkCopy, so the reads that follow go through consecutive memory; a copy
+  // of that many rows (kWalkWindow at most), never of the whole table.
+  // Valid while windowGeneration_ stays: any change of a value, of the state
+  // or of the rows moves it on; Field::at() also checks that the cursor's
+  // place still shows the copied row.
+  static constexpr int kWalkWindow = 4096;
+  static constexpr int kWalkWindowFirst = 16;
+  int windowSize_ = kWalkWindowFirst;
+  std::uint64_t windowFilled_ = 0; // the generation the window was filled at
+  void fillWalkWindow(int from, int count);
+  // Gives the window's copies back (the walk ended, the table was squeezed or closed).
+  void releaseWalkWindow();
+  std::uint64_t windowGeneration_ = 1;
+  int windowFrom_ = 0;
+  std::vector<std::uint32_t> windowRows_; // the physical rows copied, in visible order
   void beginInsert(bool atEnd);
   void finishCursor();
   bool passes(std::size_t row);
@@ -428,7 +446,17 @@ private:
   // lookup() with the fields already resolved (calculated lookup fields).
   QVariant lookupFields(const std::vector<Field*>& keyFields, const QVariantList& values,
                         const std::vector<Field*>& resultFields);
-  void dataChanged() { ++dataVersion_; }
+  // Every change of state ends what the walk's window holds.
+  void enterState(DataSetState state)
+  {
+    state_ = state;
+    ++windowGeneration_;
+  }
+  void dataChanged()
+  {
+    ++dataVersion_;
+    ++windowGeneration_;
+  }
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);
   void fieldsRemoved();

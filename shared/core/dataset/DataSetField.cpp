@@ -687,6 +687,47 @@ void FieldColumn::copyRows(std::size_t firstRow, const FieldColumn& from, const 
   }
 }
 
+void FieldColumn::gatherRows(const FieldColumn& from, const std::uint32_t* fromRows, std::size_t count)
+{
+  // A column of texts in many blocks (long texts have one each) copies its
+  // places block by block instead of taking every block along each time.
+  constexpr std::size_t kBlocksTaken = 1024;
+  if (kind == Kind::Str && from.blocks.size() > kBlocksTaken) {
+    copyRows(0, from, fromRows, count);
+    return;
+  }
+  constexpr std::size_t ahead = 32;
+  auto each = [&](auto& to, const auto& values) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + ahead < count)
+        __builtin_prefetch(values.begin() + fromRows[i + ahead]);
+      to[i] = values[fromRows[i]];
+    }
+  };
+  switch (kind) {
+  case Kind::I32: each(i32, from.i32); break;
+  case Kind::I64: each(i64, from.i64); break;
+  case Kind::U8: each(u8, from.u8); break;
+  case Kind::F64: each(f64, from.f64); break;
+  case Kind::Str:
+    // The places keep their block numbers: the blocks are from's.
+    blocks = from.blocks;
+    shareMap.clear();
+    own = kNoBlock;
+    each(str, from.str);
+    break;
+  case Kind::Bytes: break;
+  }
+  if (from.nullRows == 0) {
+    if (nullRows != 0)
+      std::memset(static_cast<void*>(nulls.begin()), 0, nulls.size() * sizeof(std::uint64_t));
+    nullRows = 0;
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      setNull(i, from.isNull(fromRows[i]));
+  }
+}
+
 void FieldColumn::squeeze()
 {
   nulls.shrink_to_fit();
@@ -781,76 +822,97 @@ std::size_t Field::row() const
   return owner_->currentRow();
 }
 
-bool Field::isNull() const
+Field::At Field::at() const
 {
-  const std::size_t r = row();
-  return r == SIZE_MAX || col_.isNull(r);
+  readByCursor_ = true;
+  const DataSet& d = *owner_;
+  if (walkCopy_ && walkCopy_->generation == d.windowGeneration_ && d.readRow_ == SIZE_MAX &&
+      d.state_ == DataSetState::Browse) {
+    // The copy holds the row under the cursor when the window covers the
+    // cursor's place and that place still shows the row the copy was made of.
+    const std::size_t k = std::size_t(std::ptrdiff_t(d.cur_) - std::ptrdiff_t(d.windowFrom_));
+    if (k < d.windowRows_.size() && d.windowRows_[k] == d.visible()[std::size_t(d.cur_)])
+      return {walkCopy_->cells, k};
+  }
+  return {col_, d.currentRow()};
 }
 
-QVariant Field::cell(std::size_t r) const
+bool Field::isNull() const
 {
-  if (r == SIZE_MAX || col_.isNull(r))
+  const auto [c, r] = at();
+  return r == SIZE_MAX || c.isNull(r);
+}
+
+QVariant Field::cell(std::size_t r) const { return cellOf(col_, r); }
+
+QVariant Field::cellOf(const Column& c, std::size_t r) const
+{
+  if (r == SIZE_MAX || c.isNull(r))
     return QVariant();
   switch (type_) {
   case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc:
-    return QVariant(int(col_.i32[r]));
-  case FieldType::LargeInt: return QVariant(qlonglong(col_.i64[r]));
-  case FieldType::Boolean: return QVariant(col_.u8[r] != 0);
-  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: return QVariant(col_.f64[r]);
+    return QVariant(int(c.i32[r]));
+  case FieldType::LargeInt: return QVariant(qlonglong(c.i64[r]));
+  case FieldType::Boolean: return QVariant(c.u8[r] != 0);
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: return QVariant(c.f64[r]);
   case FieldType::Date: {
     QDate d;
-    Internal::DataSetField::splitDayNumber(col_.f64[r], &d, nullptr);
+    Internal::DataSetField::splitDayNumber(c.f64[r], &d, nullptr);
     return QVariant(d);
   }
   case FieldType::Time: {
     QTime t;
-    Internal::DataSetField::splitDayNumber(col_.f64[r], nullptr, &t);
+    Internal::DataSetField::splitDayNumber(c.f64[r], nullptr, &t);
     return QVariant(t);
   }
-  case FieldType::DateTime: return QVariant(DateTimeFromDayNumber(col_.f64[r]));
-  case FieldType::Blob: case FieldType::Graphic: return QVariant(col_.bytes[r]);
-  default: return QVariant(col_.textAt(r).toString());
+  case FieldType::DateTime: return QVariant(DateTimeFromDayNumber(c.f64[r]));
+  case FieldType::Blob: case FieldType::Graphic: return QVariant(c.bytes[r]);
+  default: return QVariant(c.textAt(r).toString());
   }
 }
 
-QVariant Field::value() const { return cell(row()); }
+QVariant Field::value() const
+{
+  const auto [c, r] = at();
+  return cellOf(c, r);
+}
 
 QStringView Field::asStringView() const
 {
-  const std::size_t r = row();
-  if (r == SIZE_MAX || col_.isNull(r) || !isStringType(type_))
+  const auto [c, r] = at();
+  if (r == SIZE_MAX || c.isNull(r) || !isStringType(type_))
     return QStringView();
-  return col_.textAt(r);
+  return c.textAt(r);
 }
 
 QString Field::asString() const
 {
-  const std::size_t r = row();
-  if (r == SIZE_MAX || col_.isNull(r))
+  const auto [c, r] = at();
+  if (r == SIZE_MAX || c.isNull(r))
     return QString();
   switch (type_) {
   case FieldType::SmallInt: case FieldType::Word: case FieldType::Integer: case FieldType::AutoInc:
-    return QString::number(col_.i32[r]);
-  case FieldType::LargeInt: return QString::number(col_.i64[r]);
-  case FieldType::Boolean: return col_.u8[r] ? u"True"_s : u"False"_s;
-  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: return QString::number(col_.f64[r], 'g', 15);
+    return QString::number(c.i32[r]);
+  case FieldType::LargeInt: return QString::number(c.i64[r]);
+  case FieldType::Boolean: return c.u8[r] ? u"True"_s : u"False"_s;
+  case FieldType::Float: case FieldType::Currency: case FieldType::BCD: return QString::number(c.f64[r], 'g', 15);
   case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
-    return PlainDateTimeText(type_, col_.f64[r]);
-  case FieldType::Blob: case FieldType::Graphic: return QString::fromLatin1(col_.bytes[r]);
-  default: return col_.textAt(r).toString();
+    return PlainDateTimeText(type_, c.f64[r]);
+  case FieldType::Blob: case FieldType::Graphic: return QString::fromLatin1(c.bytes[r]);
+  default: return c.textAt(r).toString();
   }
 }
 
 qint64 Field::asLargeInt() const
 {
-  const std::size_t r = row();
-  if (r == SIZE_MAX || col_.isNull(r))
+  const auto [c, r] = at();
+  if (r == SIZE_MAX || c.isNull(r))
     return 0;
-  switch (col_.kind) {
-  case Column::Kind::I32: return col_.i32[r];
-  case Column::Kind::I64: return col_.i64[r];
-  case Column::Kind::U8: return col_.u8[r];
-  case Column::Kind::F64: return qint64(std::llround(col_.f64[r]));
+  switch (c.kind) {
+  case Column::Kind::I32: return c.i32[r];
+  case Column::Kind::I64: return c.i64[r];
+  case Column::Kind::U8: return c.u8[r];
+  case Column::Kind::F64: return qint64(std::llround(c.f64[r]));
   default: {
     bool ok = false;
     const QString s = asString().trimmed();
@@ -866,14 +928,14 @@ int Field::asInteger() const { return int(asLargeInt()); }
 
 double Field::asFloat() const
 {
-  const std::size_t r = row();
-  if (r == SIZE_MAX || col_.isNull(r))
+  const auto [c, r] = at();
+  if (r == SIZE_MAX || c.isNull(r))
     return 0;
-  switch (col_.kind) {
-  case Column::Kind::I32: return col_.i32[r];
-  case Column::Kind::I64: return double(col_.i64[r]);
-  case Column::Kind::U8: return col_.u8[r];
-  case Column::Kind::F64: return col_.f64[r];
+  switch (c.kind) {
+  case Column::Kind::I32: return c.i32[r];
+  case Column::Kind::I64: return double(c.i64[r]);
+  case Column::Kind::U8: return c.u8[r];
+  case Column::Kind::F64: return c.f64[r];
   default: {
     bool ok = false;
     const QString s = asString().trimmed();
@@ -887,14 +949,14 @@ double Field::asFloat() const
 
 bool Field::asBoolean() const
 {
-  const std::size_t r = row();
-  if (r == SIZE_MAX || col_.isNull(r))
+  const auto [c, r] = at();
+  if (r == SIZE_MAX || c.isNull(r))
     return false;
-  switch (col_.kind) {
-  case Column::Kind::U8: return col_.u8[r] != 0;
-  case Column::Kind::I32: return col_.i32[r] != 0;
-  case Column::Kind::I64: return col_.i64[r] != 0;
-  case Column::Kind::F64: return col_.f64[r] != 0;
+  switch (c.kind) {
+  case Column::Kind::U8: return c.u8[r] != 0;
+  case Column::Kind::I32: return c.i32[r] != 0;
+  case Column::Kind::I64: return c.i64[r] != 0;
+  case Column::Kind::F64: return c.f64[r] != 0;
   default: {
     const QString s = asString().trimmed();
     if (s.compare(u"true"_s, Qt::CaseInsensitive) == 0 || s == u"1"_s)
@@ -908,12 +970,12 @@ bool Field::asBoolean() const
 
 double Field::asDayNumber() const
 {
-  const std::size_t r = row();
-  if (r == SIZE_MAX || col_.isNull(r))
+  const auto [c, r] = at();
+  if (r == SIZE_MAX || c.isNull(r))
     return 0;
-  if (col_.kind == Column::Kind::F64)
-    return col_.f64[r];
-  if (col_.kind == Column::Kind::Str) {
+  if (c.kind == Column::Kind::F64)
+    return c.f64[r];
+  if (c.kind == Column::Kind::Str) {
     double v = 0;
     if (!Internal::DataSetField::parseDateTime(asString(), FieldType::DateTime, &v))
       convertError(asString());
@@ -940,11 +1002,11 @@ QDate Field::asDate() const
 
 QByteArray Field::asBytes() const
 {
-  const std::size_t r = row();
-  if (r == SIZE_MAX || col_.isNull(r))
+  const auto [c, r] = at();
+  if (r == SIZE_MAX || c.isNull(r))
     return QByteArray();
-  if (col_.kind == Column::Kind::Bytes)
-    return col_.bytes[r];
+  if (c.kind == Column::Kind::Bytes)
+    return c.bytes[r];
   return asString().toUtf8();
 }
 

@@ -396,6 +396,12 @@ struct CORVEX_EXPORT FieldColumn {
   // rows fromRows[0 .. count - 1] of from, a column of the same kind other
   // than Bytes; texts are shared as shareText does.
   void copyRows(std::size_t firstRow, const FieldColumn& from, const std::uint32_t* fromRows, std::size_t count);
+  // Rows 0 .. count - 1 (rows() at least count) become rows fromRows[0 ..
+  // count - 1] of from, a column of the same kind other than Bytes, in a
+  // loop per column of plain copies with the cells fetched ahead: for a copy
+  // column that nothing writes texts into, since a text column takes from's
+  // blocks as they are (rows past count are left with unspecified values).
+  void gatherRows(const FieldColumn& from, const std::uint32_t* fromRows, std::size_t count);
   void compactText(std::size_t skipRow);
   StrRef placeText(QStringView value);
   StrRef placeNewText(QStringView value);
@@ -515,6 +521,15 @@ private:
   friend class DataSet;
   friend class FilterExpression;
   std::size_t row() const;
+  // Where the current record's cells are read: the cursor walk's copy of
+  // them (DataSet::fillWalkWindow) while it holds the current row, else the
+  // column at the current physical row (row SIZE_MAX: no current record).
+  struct At {
+    const Column& column;
+    std::size_t row;
+  };
+  At at() const;
+  QVariant cellOf(const Column& c, std::size_t row) const;
   void beforeWrite();
   void afterWrite();
   void writeThroughKey(const QVariant& value);
@@ -542,6 +557,13 @@ private:
   // Set by a read of the current record: the cursor's walk fetches this
   // field's cells ahead (DataSet::fetchAheadOfWalk).
   mutable bool readByCursor_ = false;
+  // The cells of the rows of the walk's window (DataSet::fillWalkWindow), in
+  // visible order; valid while generation is the data set's window generation.
+  struct WalkCopy {
+    Column cells;
+    std::uint64_t generation = 0;
+  };
+  std::unique_ptr<WalkCopy> walkCopy_;
   QString name_;
   FieldType type_;
   int size_;

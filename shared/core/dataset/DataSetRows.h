@@ -22,6 +22,8 @@ public:
   std::uint32_t operator[](std::size_t i) const { return run_ ? std::uint32_t(i) : rows_[i]; }
   // Whether the list is the run 0 .. size() - 1 kept as its count.
   bool isRun() const { return run_; }
+  // The ids one after the other while the list is no run.
+  const std::uint32_t* data() const { return rows_.data(); }
 
   // The place of row in the list, -1 when it is not there.
   std::ptrdiff_t indexOf(std::uint32_t row) const

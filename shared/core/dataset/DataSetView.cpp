@@ -331,7 +331,7 @@ void DataSet::prefetchAhead(const std::vector<const Field::Column*>& columns, in
       c->prefetchText(view[i + ahead / 2]);
 }
 
-void DataSet::fetchAheadOfWalk(int index, int step) const
+void DataSet::fetchAheadOfWalk(int index, int step)
 {
   const RowList& view = visible();
   const int n = int(view.size());
@@ -348,41 +348,54 @@ void DataSet::fetchAheadOfWalk(int index, int step) const
         f->col_.prefetchText(std::size_t(near));
     return;
   }
-  // Every few rows, the cells of the next few rows are read in a loop of
-  // their own, so that they come from memory together and the walk finds
-  // them at hand. Plain reads, not prefetch hints: this machine drops many
-  // hints for memory it has not touched lately, and a walk row by row
-  // waits on each cell in turn.
-  constexpr int block = 8;
-  const int walked = step > 0 ? index : n - 1 - index;
-  if (walked % block != 1)
+  // Rows scattered over the columns: the walk reads from a window of rows
+  // copied column by column (fillWalkWindow). A copy loop per column keeps
+  // many loads of scattered cells in flight at once and touches one column's
+  // pages at a time; the reads row by row then find consecutive cells.
+  const std::size_t k = std::size_t(std::ptrdiff_t(index) - std::ptrdiff_t(windowFrom_));
+  const bool valid = windowFilled_ == windowGeneration_;
+  if (valid && k < windowRows_.size() && windowRows_[k] == view[std::size_t(index)])
     return;
-  const int from = walked - 1 + block;
-  std::uint64_t read = 0;
+  // A window the walk went through whole doubles the next one; one given up
+  // early (a value or the state changed: a walk that edits as it goes) starts
+  // small again, so such a walk copies few rows it never reads.
+  windowSize_ = valid ? std::min(windowSize_ * 2, kWalkWindow) : kWalkWindowFirst;
+  const int from = step > 0 ? index : std::max(0, index - windowSize_ + 1);
+  const int count = step > 0 ? std::min(windowSize_, n - index) : index - from + 1;
+  fillWalkWindow(from, count);
+}
+
+void DataSet::fillWalkWindow(int from, int count)
+{
+  const std::uint32_t* rows = visible().data() + from;
+  windowRows_.assign(rows, rows + count);
+  windowFrom_ = from;
+  windowFilled_ = windowGeneration_;
   for (const auto& f : fields_) {
-    if (!f->readByCursor_)
-      continue;
     const Field::Column& c = f->col_;
-    for (int k = from; k < from + block && k < n; ++k) {
-      const std::size_t row = view[std::size_t(step > 0 ? k : n - 1 - k)];
-      switch (c.kind) {
-      case Field::Column::Kind::I32: read += std::uint64_t(c.i32[row]); break;
-      case Field::Column::Kind::I64: read += std::uint64_t(c.i64[row]); break;
-      case Field::Column::Kind::U8: read += c.u8[row]; break;
-      case Field::Column::Kind::F64: read += std::bit_cast<std::uint64_t>(c.f64[row]); break;
-      case Field::Column::Kind::Str: {
-        const QStringView text = c.textAt(row);
-        read += text.isEmpty() ? 0 : text.front().unicode();
-        break;
-      }
-      case Field::Column::Kind::Bytes: break;
-      }
-      if (c.nullRows != 0)
-        read += c.nulls[row >> 6];
+    if (!f->readByCursor_ || f->kind != FieldKind::Data || c.kind == Field::Column::Kind::Bytes)
+      continue;
+    std::unique_ptr<Field::WalkCopy>& w = f->walkCopy_;
+    if (!w)
+      w = std::make_unique<Field::WalkCopy>();
+    Field::Column& cells = w->cells;
+    // A fresh copy column when the kind changed, the window grew, or its
+    // texts' blocks outgrew the source's (blocks the source gave up).
+    if (cells.kind != c.kind || cells.rows() < std::size_t(count) || cells.blocks.size() > c.blocks.size() + 16) {
+      cells.reset(f->dataType());
+      cells.appendNullRows(std::size_t(std::max(count, windowSize_)));
     }
+    cells.gatherRows(c, rows, std::size_t(count));
+    w->generation = windowGeneration_;
   }
-  // The sum is of no use: it keeps the compiler from dropping the reads.
-  asm volatile("" : : "r"(read));
+}
+
+void DataSet::releaseWalkWindow()
+{
+  ++windowGeneration_;
+  windowRows_ = {};
+  for (const auto& f : fields_)
+    f->walkCopy_.reset();
 }
 
 int DataSet::sortTiesBefore(int recIndex, bool caseSensitive) const
