@@ -398,10 +398,11 @@ private:
   void setCursor(int index, bool fireEvents = true);
   void scrollTo(int index);
   // A walk row by row (step +1 or -1): over visible rows that lie scattered
-  // over the columns (after a sort) reads ahead, a few rows at a time, the
-  // cells of the fields the walk has read (Field::row marks them), so a
-  // caller's reads do not wait on memory row after row; over rows in memory
-  // order, asks for the characters of texts shared with another table.
+  // over the columns (after a sort, under a filter) fills the walk's window
+  // (below) with the rows ahead when the cursor leaves it, so a caller's
+  // reads of the fields the walk has read (Field::at marks them) do not wait
+  // on memory row after row; over rows in memory order, asks for the
+  // characters of texts shared with another table.
   void fetchAheadOfWalk(int index, int step);
   // The walk's window over rows scattered over the columns: the cells of
   // visible rows from .. from + count - 1 of every data field the walk has
@@ -452,10 +453,15 @@ private:
     state_ = state;
     ++windowGeneration_;
   }
+  // A change of values or rows ends the walk's window; its copies are given
+  // back at once, so they never keep text blocks the table has let go.
   void dataChanged()
   {
     ++dataVersion_;
-    ++windowGeneration_;
+    if (windowRows_.empty())
+      ++windowGeneration_;
+    else
+      releaseWalkWindow();
   }
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);

@@ -554,8 +554,8 @@ private:
   std::unique_ptr<LookupFields> lookupFields_;
 
   DataSet* owner_;
-  // Set by a read of the current record: the cursor's walk fetches this
-  // field's cells ahead (DataSet::fetchAheadOfWalk).
+  // Set by a read of the current record: the cursor's walk copies this
+  // field's cells of the rows ahead (DataSet::fetchAheadOfWalk).
   mutable bool readByCursor_ = false;
   // The cells of the rows of the walk's window (DataSet::fillWalkWindow), in
   // visible order; valid while generation is the data set's window generation.
