@@ -41,14 +41,42 @@ endfunction()
 
 # harvane_lean_pch(<target>)
 # The few Qt headers nearly every unit includes, precompiled once for every
-# library. The generated moc unit takes it too: it includes the same Qt
-# headers through the units' own headers.
+# library. The generated moc output takes it too (in a unity unit, or in its
+# own unit when unity builds are off): it includes the same Qt headers
+# through the units' own headers.
 function(harvane_lean_pch target)
   harvane_pch_owner(harvane_library_pch ${PROJECT_SOURCE_DIR}/cmake/harvane_pch.h LIBS Qt6::Widgets)
   target_precompile_headers(${target} REUSE_FROM harvane_library_pch)
   get_target_property(bin ${target} BINARY_DIR)
   set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  harvane_moc_in_unity(${target})
+endfunction()
+
+# harvane_moc_in_unity(<target>)
+# The moc output of a unity-built target compiled inside its last unity unit,
+# which has already parsed the classes' headers, instead of in a unit of its
+# own that parses them all again. CMake keeps AUTOMOC's own moc unit out of
+# unity units, so a source of the target's build folder includes it, and the
+# moc unit itself is no longer compiled on its own.
+function(harvane_moc_in_unity target)
+  get_target_property(automoc ${target} AUTOMOC)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(NOT automoc OR NOT unity)
+    return()
+  endif()
+  get_target_property(bin ${target} BINARY_DIR)
+  set(mocs ${bin}/${target}_autogen/mocs_compilation.cpp)
+  set(unit ${bin}/${target}_mocs_in_unity.cpp)
+  set(text "// The target's moc output, compiled in its last unity unit.\n#include \"${mocs}\"\n")
+  if(EXISTS ${unit})
+    file(READ ${unit} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${unit} "${text}")
+  endif()
+  target_sources(${target} PRIVATE ${unit})
+  set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON)
 endfunction()
 
 # The most files of a library compiled as one unity unit. Each unit parses

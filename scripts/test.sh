@@ -30,6 +30,9 @@ cmake --build "$BUILD" -j "$JOBS"
 # every way out of this script. The server refuses to run as root, so as
 # root it runs as the unprivileged user "nobody". It keeps the users' clock
 # (Europe/Sofia, the zone the tests run in), as an office's server does.
+# Without JIT compilation: the cases' queries are small, and compiling the
+# few whose estimated cost passes the threshold took a quarter of the
+# server's time (the results are the same either way).
 pg_fail() {
   echo "scripts/test.sh: PostgreSQL test server: $*" >&2
   exit 1
@@ -56,7 +59,7 @@ as_pg "$PG_BIN/initdb" -D "$PG_DIR/data" -U harvane --auth=trust --encoding=UTF8
   --no-sync >"$PG_DIR/initdb.log" 2>&1 ||
   pg_fail "initdb failed: $(tail -n 5 "$PG_DIR/initdb.log")"
 as_pg "$PG_BIN/pg_ctl" start -D "$PG_DIR/data" -w -t 60 -l "$PG_DIR/server.log" \
-  -o "-c listen_addresses='' -c unix_socket_directories='$PG_DIR' -c port=5432 -c max_connections=200 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c timezone=Europe/Sofia" \
+  -o "-c listen_addresses='' -c unix_socket_directories='$PG_DIR' -c port=5432 -c max_connections=200 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c jit=off -c timezone=Europe/Sofia" \
   >/dev/null 2>&1 ||
   pg_fail "the server did not start: $(tail -n 5 "$PG_DIR/server.log" 2>/dev/null)"
 as_pg "$PG_BIN/psql" -h "$PG_DIR" -p 5432 -U harvane -d postgres -v ON_ERROR_STOP=1 -q \

@@ -18,6 +18,14 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define HARVANE_CHILD_EXIT_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HARVANE_CHILD_EXIT_CHECKS 1
+#endif
+#endif
+
 namespace TestSupport {
 
 namespace {
@@ -78,7 +86,18 @@ std::vector<std::string> casesOfShard(const CaseShard& shard, int& disabled)
   } else if (unit->skipped_test_count() > 0) {
     code = kChildSkipped;
   }
+  // runProcess has ended everything of the case (its QApplication, its
+  // folders, its database schema); what is left are the libraries' own
+  // destructors, which would touch (and so copy) pages of every library the
+  // child shares with the parent. The process ends without them, as a
+  // process killed after the case would. A sanitizer's exit checks (the
+  // leak check) still run.
+  std::fflush(nullptr);
+#if defined(HARVANE_CHILD_EXIT_CHECKS)
   std::exit(code);
+#else
+  ::_exit(code);
+#endif
 }
 
 // Waits for the child to end, at most timeoutSeconds (then kills it);

@@ -6,10 +6,11 @@
 // than most cases take; CTest once started the program afresh for every
 // case. Here the program is loaded once per part of its cases: for each case
 // it forks, and the child does what a fresh process does in main() (its own
-// temporary HOME and XDG folders, its own QApplication) and runs that one
-// case alone. The child starts from the state the program has before main()
-// makes anything (the libraries loaded, GoogleTest's cases registered), so no
-// case sees what an earlier case left behind, as before.
+// temporary HOME and XDG folders, its QApplication) and runs that one case
+// alone. The child starts from the state the program has before any case
+// runs (the libraries loaded, GoogleTest's cases registered, and on the
+// offscreen platform the QApplication made, see test_main.cpp), so no case
+// sees what an earlier case left behind, as before.
 
 #include <functional>
 #include <optional>

@@ -9,9 +9,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
+#include <clocale>
+#include <memory>
+#include <optional>
 #include <cstdlib>
 #include <ctime>
 
@@ -57,13 +63,12 @@ void setClockAndLocale()
   }
 }
 
-// What every test process does: its own folders, its QApplication, the
-// cases GoogleTest's flags choose.
-int runProcess(int argc, char** argv)
+// The process's own folders below root: its home, XDG folders, temporary
+// folder and configuration folder, which the environment names from now on.
+bool useOwnFolders(const QTemporaryDir& root)
 {
-  QTemporaryDir root;
   if (!root.isValid()) {
-    return 2;
+    return false;
   }
   const QString base = root.path();
   TestSupport::Internal::tempRoot() = base;
@@ -78,17 +83,74 @@ int runProcess(int argc, char** argv)
   setEnv("XDG_RUNTIME_DIR", base + QStringLiteral("/runtime"));
   setEnv("TMPDIR", base + QStringLiteral("/tmp"));
   setEnv("HARVANE_CONFIG_DIR", base + QStringLiteral("/config/Harvane"));
-  setClockAndLocale();
+  return true;
+}
 
+std::unique_ptr<QApplication>& application()
+{
+  static std::unique_ptr<QApplication> app;
+  return app;
+}
+
+// The QApplication of the tests, Qt's warnings turned into failures.
+void makeApplication(int& argc, char** argv)
+{
   qInstallMessageHandler(testMessageHandler);
-  QApplication app(argc, argv);
+  application() = std::make_unique<QApplication>(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("HarvaneTests"));
   QApplication::setApplicationName(QStringLiteral("HarvaneTests"));
   QLocale::setDefault(QLocale::c());
+}
+
+// What every test process does: its own folders, its QApplication (unless
+// the process was forked with one made already), the cases GoogleTest's
+// flags choose.
+int runProcess(int& argc, char** argv)
+{
+  QTemporaryDir root;
+  if (!useOwnFolders(root)) {
+    return 2;
+  }
+  setClockAndLocale();
+  if (!application()) {
+    makeApplication(argc, argv);
+  }
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   TestSupport::Internal::dropProcessSchema();
+  application().reset();
   return result;
+}
+
+// What each case's process would load the same way, loaded once before the
+// processes are forked: the C library's data of the locale (QApplication
+// sets the locale of the environment), and the Qt plugins nearly every case
+// loads: the platform plugin QT_QPA_PLATFORM names and the SQL drivers of
+// SQLite and PostgreSQL. A plugin loaded here is not yet Qt's: when a case
+// asks for it, Qt finds and opens it as it would, and the dynamic linker
+// hands back the one already loaded and relocated instead of loading it
+// again in every child. A plugin that is missing is simply not loaded here.
+void loadWhatEveryCaseLoads()
+{
+  std::setlocale(LC_ALL, "");
+  const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0);
+  QStringList files = {QStringLiteral("/sqldrivers/libqsqlite.so"), QStringLiteral("/sqldrivers/libqsqlpsql.so")};
+  if (!platform.isEmpty()) {
+    files.prepend(QStringLiteral("/platforms/libq%1.so").arg(platform));
+  }
+  for (const QString& file : std::as_const(files)) {
+    // Kept loaded for the whole program: the handle is never closed.
+    ::dlopen(QFile::encodeName(plugins + file).constData(), RTLD_NOW | RTLD_LOCAL);
+  }
+}
+
+// True when the platform QT_QPA_PLATFORM names has no connection to a
+// display that forked children would share: offscreen and minimal.
+bool sharesApplication()
+{
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
 // A case that runs longer is killed and fails (a hang guard).
@@ -110,6 +172,26 @@ int main(int argc, char** argv)
   // the option --gtest_brief=0 asks for the whole output.
   GTEST_FLAG_SET(brief, true);
   ::testing::InitGoogleTest(&argc, argv);
-  return TestSupport::runCasesInOwnProcesses(*shard, kCaseTimeoutSeconds,
-                                             [argc, argv]() mutable { return runProcess(argc, argv); });
+  loadWhatEveryCaseLoads();
+  // On a platform without a display connection (the tests' own), the
+  // QApplication is made once here and each child starts with it as made,
+  // before any case: making it is most of what a child did before its case
+  // (loading the platform plugin, setting up the event dispatcher). It is
+  // made in folders of this process's own, as empty as a child's; Qt reads
+  // the home, XDG and temporary folders from the environment when it uses
+  // them, so a child's own folders are the ones its case sees. Warnings while
+  // it is made fail every case, as they would in each child. The children's
+  // folders are made below this process's temporary folder.
+  std::optional<QTemporaryDir> root;
+  if (sharesApplication()) {
+    root.emplace();
+    if (!useOwnFolders(*root)) {
+      return 2;
+    }
+    makeApplication(argc, argv);
+  }
+  const int result = TestSupport::runCasesInOwnProcesses(*shard, kCaseTimeoutSeconds,
+                                             [&argc, argv]() { return runProcess(argc, argv); });
+  application().reset();
+  return result;
 }

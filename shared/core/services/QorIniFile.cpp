@@ -5,12 +5,41 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace Internal::QorIniFileImpl {
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The name with each character case-folded as same() folds it, so that two
+// names are the same exactly when their folded forms are equal.
+QString folded(const QString& name)
+{
+  QString out;
+  out.reserve(name.size());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    char32_t c = name.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(name.at(i).unicode(), name.at(i + 1).unicode());
+      ++i;
+    }
+    const char32_t f = QChar::toCaseFolded(c);
+    if (QChar::requiresSurrogates(f)) {
+      out += QChar(QChar::highSurrogate(f));
+      out += QChar(QChar::lowSurrogate(f));
+    } else {
+      out += QChar(char16_t(f));
+    }
+  }
+  return out;
+}
+
+QString keyName(const QString& foldedSection, const QString& key)
+{
+  return foldedSection + QChar(u'\0') + folded(key);
+}
 
 // The name of a "[name]" line, or a null string for other lines.
 QString sectionOf(const QString& line)
@@ -83,18 +112,46 @@ void TQorIniFile::LoadFromBytes(const QByteArray& bytes)
     }
     sections_.last().lines.append(entry);
   }
+  reindex();
 }
 
-void TQorIniFile::Clear() { sections_.clear(); }
+void TQorIniFile::Clear()
+{
+  sections_.clear();
+  sectionAt_.clear();
+  keyAt_.clear();
+}
+
+void TQorIniFile::reindex()
+{
+  using namespace Internal::QorIniFileImpl;
+  sectionAt_.clear();
+  keyAt_.clear();
+  for (qsizetype si = 0; si < sections_.size(); ++si) {
+    const Section& s = sections_.at(si);
+    if (s.name.isNull()) {
+      continue;
+    }
+    const QString name = folded(s.name);
+    if (!sectionAt_.contains(name)) {
+      sectionAt_.insert(name, si);
+    }
+    for (qsizetype li = 0; li < s.lines.size(); ++li) {
+      if (s.lines.at(li).key.isNull()) {
+        continue;
+      }
+      const QString key = keyName(name, s.lines.at(li).key);
+      if (!keyAt_.contains(key)) {
+        keyAt_.insert(key, {si, li});
+      }
+    }
+  }
+}
 
 TQorIniFile::Section* TQorIniFile::findSection(const QString& section)
 {
-  for (Section& s : sections_) {
-    if (!s.name.isNull() && Internal::QorIniFileImpl::same(s.name, section)) {
-      return &s;
-    }
-  }
-  return nullptr;
+  const auto at = sectionAt_.constFind(Internal::QorIniFileImpl::folded(section));
+  return at == sectionAt_.cend() ? nullptr : &sections_[*at];
 }
 
 const TQorIniFile::Section* TQorIniFile::findSection(const QString& section) const
@@ -105,24 +162,18 @@ const TQorIniFile::Section* TQorIniFile::findSection(const QString& section) con
 const TQorIniFile::Line* TQorIniFile::findKey(const QString& section, const QString& key) const
 {
   using namespace Internal::QorIniFileImpl;
-  for (const Section& s : sections_) {
-    if (s.name.isNull() || !same(s.name, section)) {
-      continue;
-    }
-    for (const Line& l : s.lines) {
-      if (!l.key.isNull() && same(l.key, key)) {
-        return &l;
-      }
-    }
-  }
-  return nullptr;
+  const auto at = keyAt_.constFind(keyName(folded(section), key));
+  return at == keyAt_.cend() ? nullptr : &sections_.at(at->first).lines.at(at->second);
 }
 
 QStringList TQorIniFile::Sections() const
 {
+  using namespace Internal::QorIniFileImpl;
   QStringList names;
+  QSet<QString> seen;
   for (const Section& s : sections_) {
-    if (!s.name.isNull() && !names.contains(s.name, Qt::CaseInsensitive)) {
+    if (!s.name.isNull() && !seen.contains(folded(s.name))) {
+      seen.insert(folded(s.name));
       names << s.name;
     }
   }
@@ -133,12 +184,14 @@ QStringList TQorIniFile::Keys(const QString& section) const
 {
   using namespace Internal::QorIniFileImpl;
   QStringList keys;
+  QSet<QString> seen;
   for (const Section& s : sections_) {
     if (s.name.isNull() || !same(s.name, section)) {
       continue;
     }
     for (const Line& l : s.lines) {
-      if (!l.key.isNull() && !keys.contains(l.key, Qt::CaseInsensitive)) {
+      if (!l.key.isNull() && !seen.contains(folded(l.key))) {
+        seen.insert(folded(l.key));
         keys << l.key;
       }
     }
@@ -178,31 +231,31 @@ bool TQorIniFile::ReadBool(const QString& section, const QString& key, bool defa
 void TQorIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
   using namespace Internal::QorIniFileImpl;
-  for (Section& s : sections_) {
-    if (s.name.isNull() || !same(s.name, section)) {
-      continue;
+  const QString sectionName = folded(section);
+  const QString name = keyName(sectionName, key);
+  if (const auto found = keyAt_.constFind(name); found != keyAt_.cend()) {
+    Line& l = sections_[found->first].lines[found->second];
+    if (l.value != value || l.text.isEmpty()) {
+      l.value = value;
+      l.text.clear();
     }
-    for (Line& l : s.lines) {
-      if (!l.key.isNull() && same(l.key, key)) {
-        if (l.value != value || l.text.isEmpty()) {
-          l.value = value;
-          l.text.clear();
-        }
-        return;
-      }
-    }
+    return;
   }
-  Section* s = findSection(section);
-  if (!s) {
+  qsizetype si = sectionAt_.value(sectionName, -1);
+  if (si < 0) {
     sections_.append(Section{section, QLatin1Char('[') + section + QLatin1Char(']'), {}});
-    s = &sections_.last();
+    si = sections_.size() - 1;
+    sectionAt_.insert(sectionName, si);
   }
-  // After the section's last line that is not blank.
-  qsizetype at = s->lines.size();
-  while (at > 0 && s->lines.at(at - 1).key.isNull() && s->lines.at(at - 1).text.trimmed().isEmpty()) {
+  Section& s = sections_[si];
+  // After the section's last line that is not blank. The lines after it are
+  // blank and hold no key, so no key's place moves.
+  qsizetype at = s.lines.size();
+  while (at > 0 && s.lines.at(at - 1).key.isNull() && s.lines.at(at - 1).text.trimmed().isEmpty()) {
     --at;
   }
-  s->lines.insert(at, Line{key, value, QString()});
+  s.lines.insert(at, Line{key, value, QString()});
+  keyAt_.insert(name, {si, at});
 }
 
 void TQorIniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -223,12 +276,14 @@ void TQorIniFile::DeleteKey(const QString& section, const QString& key)
       s.lines.removeIf([&](const Line& l) { return !l.key.isNull() && same(l.key, key); });
     }
   }
+  reindex();
 }
 
 void TQorIniFile::EraseSection(const QString& section)
 {
   using namespace Internal::QorIniFileImpl;
   sections_.removeIf([&](const Section& s) { return !s.name.isNull() && same(s.name, section); });
+  reindex();
 }
 
 QByteArray TQorIniFile::ToBytes() const

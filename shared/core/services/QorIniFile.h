@@ -20,9 +20,12 @@
 #include "corvex_global.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class CORVEX_EXPORT TQorIniFile {
 public:
@@ -91,9 +94,18 @@ private:
   Section* findSection(const QString& section);
   const Section* findSection(const QString& section) const;
   const Line* findKey(const QString& section, const QString& key) const;
+  // Makes the places of sections and keys anew from the lines.
+  void reindex();
 
   QString fileName_;
   QList<Section> sections_;
+  // The places kept with every change, so that a look-up does not walk the
+  // file (a file of many keys was written and read in quadratic time): the
+  // first part of each section (its name case-folded) and the first line of
+  // each key (the section's and the key's names case-folded, joined by a
+  // NUL), in file order.
+  QHash<QString, qsizetype> sectionAt_;
+  QHash<QString, std::pair<qsizetype, qsizetype>> keyAt_;
   Encoding encoding_ = Encoding::Utf8;
   bool blankLineAfterSection_ = false;
 };

@@ -50,6 +50,45 @@ TEST(QorIniFile, RewriteKeepsOrderCommentsAndUntouchedLines)
                                       "junk line\n[options]\nLate=9\n[Tail]\nk=-4\n"));
 }
 
+// Keys are found by their places, which every change must keep right: a key
+// only in the second part of a section, keys deleted and written again, a
+// section erased and made again, and many keys written and read back.
+TEST(QorIniFile, PlacesOfKeysFollowEveryChange)
+{
+  TQorIniFile ini;
+  ini.LoadFromBytes("[A]\nx=1\n; note\n\n[B]\nЯ=2\n[a]\ny=3\nX=4\n");
+  EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("Y")), QStringLiteral("3"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1")) << "the first in file order";
+  ini.WriteString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("5"));
+  ini.WriteString(QStringLiteral("b"), QStringLiteral("я"), QStringLiteral("6"));
+  ini.WriteString(QStringLiteral("A"), QStringLiteral("z"), QStringLiteral("7"));
+  EXPECT_EQ(ini.ToBytes(), QByteArray("[A]\nx=1\n; note\nz=7\n\n[B]\nЯ=6\n[a]\ny=5\nX=4\n"));
+
+  ini.DeleteKey(QStringLiteral("a"), QStringLiteral("X"));
+  EXPECT_FALSE(ini.ValueExists(QStringLiteral("A"), QStringLiteral("x")));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("z")), QStringLiteral("7"))
+      << "a key after a deleted one is still found";
+  ini.WriteString(QStringLiteral("A"), QStringLiteral("X"), QStringLiteral("8"));
+  ini.EraseSection(QStringLiteral("b"));
+  EXPECT_FALSE(ini.SectionExists(QStringLiteral("B")));
+  ini.WriteString(QStringLiteral("B"), QStringLiteral("w"), QStringLiteral("9"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("y")), QStringLiteral("5"));
+  EXPECT_EQ(ini.ToBytes(), QByteArray("[A]\n; note\nz=7\nX=8\n\n[a]\ny=5\n[B]\nw=9\n"));
+
+  // Thousands of keys, each written, then read back from the file's text.
+  TQorIniFile many;
+  for (int i = 0; i < 5000; ++i)
+    many.WriteInteger(QStringLiteral("Table"), QStringLiteral("Cells_%1_0").arg(i), i);
+  many.WriteInteger(QStringLiteral("TABLE"), QStringLiteral("cells_17_0"), -1);
+  TQorIniFile read;
+  read.LoadFromBytes(many.ToBytes());
+  const QStringList keys = read.Keys(QStringLiteral("table"));
+  ASSERT_EQ(keys.size(), 5000);
+  EXPECT_EQ(keys.at(4999), QStringLiteral("Cells_4999_0"));
+  for (int i = 0; i < 5000; ++i)
+    ASSERT_EQ(read.ReadInteger(QStringLiteral("Table"), QStringLiteral("CELLS_%1_0").arg(i), -2), i == 17 ? -1 : i) << i;
+}
+
 TEST(QorIniFile, BlankLineAfterEachSectionDoesNotGrowOnRewrite)
 {
   TQorIniFile ini;

@@ -48,9 +48,13 @@ protected:
     qputenv("HARVANE_PROGRAM_FOLDER", QFile::encodeName(folder));
     qputenv("HARVANE_FIRST_PASSWORD", "Start1");
     qputenv("HARVANE_SERVICE_PASSWORD", "Servis9");
+    // Every test program in the build folder would share "l.db" beside it,
+    // and a case that watches the files beside the program would see it made.
+    SetInstallationFolder(TestSupport::newTempFolder(QStringLiteral("install")));
   }
   void TearDown() override
   {
+    SetInstallationFolder(QString());
     qunsetenv("HARVANE_PROGRAM_FOLDER");
     qunsetenv("HARVANE_FIRST_PASSWORD");
     qunsetenv("HARVANE_SERVICE_PASSWORD");
