@@ -75,11 +75,12 @@ TCondFilterForm::TCondFilterForm(QWidget* owner)
   };
   InMemConditions->events.beforePost = [this](DataSet& ds) {
     // A cell typed by hand must follow one of the condition forms, with
-    // dates in a date column.
+    // values of the column's kind and references to fields of the grid.
     for (int i = 0; i < ds.fieldCount(); ++i) {
       const QString text = ds.field(i)->asString();
-      if (!text.isEmpty() && !Filter.CellIsValid(i, text)) {
-        MessageDlgQor(QStringLiteral("Условието \"%1\" не е в допустим вид!").arg(text), mtWarning, mbOK, 0);
+      const QString error = text.isEmpty() ? QString() : Filter.CellError(i, text);
+      if (!error.isEmpty()) {
+        MessageDlgQor(error, mtWarning, mbOK, 0);
         throw EAbortQor();
       }
     }
