@@ -532,7 +532,11 @@ QString TCondFilter::ConvertFieldString(int column, const QString& cell, const T
   const bool after = c.relation != EndsWith;    // "%" after it
   const QString plus = server ? QStringLiteral(" + ") : QStringLiteral(" || ");
   const bool sqliteExact = dialect == TCondSqlDialect::SQLite && c.caseSensitive;
-  const bool fold = !server && !c.caseSensitive;
+  // The texts of numbers, dates and yes/no values hold no letters to fold.
+  auto letters = [](const TCondColumn* of) {
+    return of && (kindOf(*of) == ValueKind::Text || kindOf(*of) == ValueKind::Other);
+  };
+  const bool fold = !server && !c.caseSensitive && (letters(&col) || letters(o1.column));
   const QString subject = server ? f : textForm(f, col, dialect);
   const QString escape = server ? QString() : EscapeClause;
   if (!o1.isField) {
