@@ -204,6 +204,40 @@ TEST_F(CondFilterForm, AHandTypedNumberOrFieldThatIsNoneIsRefusedWithItsReason)
                          "Условието \"Съдържа(1)\" не е в допустим вид: релацията \"Съдържа\" не е за поле с да/не!"}));
 }
 
+// A stored filter whose cells are refused now (a field gone from the data
+// set, a number that is none) still opens: each such cell is named in a
+// message, kept in the grid and makes no condition.
+TEST_F(CondFilterForm, AStoredCellThatIsRefusedIsNamedAndKept)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  MemDataSet goods;
+  goods.addField(QStringLiteral("Name"), FieldType::WideString, 40)->setDisplayLabel(QStringLiteral("Име"));
+  goods.addField(QStringLiteral("Price"), FieldType::Currency)->setDisplayLabel(QStringLiteral("Цена"));
+  goods.open();
+  QString xml = QStringLiteral("<ConditionForFilter Type=\"QBE\"><QBE><Row>"
+                               "<Field FieldName=\"Name\" Value=\"=(Поле'Town')\"/>"
+                               "<Field FieldName=\"Price\" Value=\"&lt;(abc)\"/></Row>"
+                               "<Row><Field FieldName=\"Price\" Value=\"&gt;(1,5)\"/></Row></QBE><Code/>"
+                               "</ConditionForFilter>");
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::push(mrOk);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* form = qobject_cast<TCondFilterForm*>(w);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->InMemConditions->recordCount(), 2);
+    form->InMemConditions->first();
+    EXPECT_EQ(form->InMemConditions->field(0)->asString(), QStringLiteral("=(Поле'Town')"));
+    EXPECT_EQ(form->InMemConditions->field(1)->asString(), QStringLiteral("<(abc)"));
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("((\"Price\" > 1.5))"));
+    form->btnOK->click();
+  });
+  ASSERT_TRUE(ShowConditionFilter(7, &goods, xml));
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            (QStringList{"Условието \"=(Поле'Town')\" не е в допустим вид: няма поле \"Town\"!",
+                         "Условието \"<(abc)\" не е в допустим вид: \"abc\" не е число!"}));
+  EXPECT_TRUE(xml.contains(QStringLiteral("Value=\"=(Поле'Town')\""))) << xml.toStdString();
+}
+
 TEST_F(CondFilterForm, CancelAsksOnlyAfterChangesAndEmptyFilterGivesEmptyText)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
