@@ -401,9 +401,10 @@ QString TCondFilter::cellError(int column, const QString& cell, bool anyName) co
     double dayNumber = 0;
     switch (kind) {
     case ValueKind::Number:
-      if (like ? !numberPattern(operand, &sql) : !numberLiteral(operand, &sql))
-        return refused + (like ? QStringLiteral(": \"%1\" не е част от число!") : QStringLiteral(": \"%1\" не е число!"))
-                             .arg(operand);
+      if (like && !numberPattern(operand, &sql))
+        return refused + QStringLiteral(": \"%1\" не е част от число!").arg(operand);
+      if (!like && !numberLiteral(operand, &sql))
+        return refused + QStringLiteral(": \"%1\" не е число!").arg(operand);
       break;
     case ValueKind::YesNo:
       if (!yesNoLiteral(operand, TCondSqlDialect::SQLite, &sql))
