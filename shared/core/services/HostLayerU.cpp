@@ -126,8 +126,10 @@ QList<QPair<QString, THostTablesCreator>>& tableCreators()
 }
 
 // QorLower(text): the text in small letters by Unicode rules (SQLite's own
-// lower() knows only Latin letters); Null stays Null, other values are
-// compared as their text.
+// lower() knows only Latin letters), the final sigma "ς" as "σ", so that it
+// folds as PostgreSQL's lower() under ICU with "ς" made "σ" does (ICU writes
+// "ς" at a word's end); Null stays Null, other values are compared as their
+// text.
 void sqliteQorLower(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
   if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -135,7 +137,8 @@ void sqliteQorLower(sqlite3_context* context, int argc, sqlite3_value** argv)
     return;
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toLower().toUtf8();
+  const QByteArray lower =
+      QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toLower().replace(QChar(0x03C2), QChar(0x03C3)).toUtf8();
   sqlite3_result_text(context, lower.constData(), int(lower.size()), SQLITE_TRANSIENT);
 }
 

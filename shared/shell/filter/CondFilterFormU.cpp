@@ -75,12 +75,16 @@ TCondFilterForm::TCondFilterForm(QWidget* owner)
   };
   InMemConditions->events.beforePost = [this](DataSet& ds) {
     // A cell typed by hand must follow one of the condition forms, with
-    // dates in a date column.
+    // values of the column's kind and references to fields of the grid. A
+    // stored cell that does not is shown with the same message and kept, so
+    // that the user can mend it (it makes no condition until then).
     for (int i = 0; i < ds.fieldCount(); ++i) {
       const QString text = ds.field(i)->asString();
-      if (!text.isEmpty() && !Filter.CellIsValid(i, text)) {
-        MessageDlgQor(QStringLiteral("Условието \"%1\" не е в допустим вид!").arg(text), mtWarning, mbOK, 0);
-        throw EAbortQor();
+      const QString error = text.isEmpty() ? QString() : Filter.CellError(i, text);
+      if (!error.isEmpty()) {
+        MessageDlgQor(error, mtWarning, mbOK, 0);
+        if (!loading_)
+          throw EAbortQor();
       }
     }
   };

@@ -1,11 +1,14 @@
 #include "CondFilterU.h"
 
 #include "DataSet.h"
+#include "GlobalUFormat.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 #include "SqlDataSet.h"
+
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -86,13 +89,142 @@ QString temporalLiteral(const QString& text, FieldType type, TCondSqlDialect dia
   return literal(date.toString(QStringLiteral("yyyy-MM-dd")) + separator + clock);
 }
 
-// One operand as SQL: a field name bare, a constant as a literal; isText
-// tells whether it is a text value (constants are).
+// The kind of a column's values, as the conditions compare them.
+enum class ValueKind { Text, Number, Date, Time, DateTime, YesNo, Other };
+
+ValueKind kindOf(const TCondColumn& c)
+{
+  if (c.isText)
+    return ValueKind::Text;
+  if (isNumericType(c.type))
+    return ValueKind::Number;
+  switch (c.type) {
+  case FieldType::Date: return ValueKind::Date;
+  case FieldType::Time: return ValueKind::Time;
+  case FieldType::DateTime: return ValueKind::DateTime;
+  case FieldType::Boolean: return ValueKind::YesNo;
+  default: return ValueKind::Other;
+  }
+}
+
+bool isDayKind(ValueKind kind) { return kind == ValueKind::Date || kind == ValueKind::DateTime; }
+
+// Two columns whose values the database compares as they are (a date and a
+// date-time as moments).
+bool comparable(const TCondColumn& a, const TCondColumn& b)
+{
+  const ValueKind ka = kindOf(a);
+  const ValueKind kb = kindOf(b);
+  return ka == kb || (isDayKind(ka) && isDayKind(kb));
+}
+
+bool isLikeRelation(const QString& relation)
+{
+  return relation == StartsWith || relation == EndsWith || relation == Contains;
+}
+
+// A number as an accountant types it ("10,5", "1 234,50", "-3") as an SQL
+// numeric literal: whole numbers exactly, others by their general text;
+// false for a text that is no number.
+bool numberLiteral(const QString& typed, QString* sql)
+{
+  static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,18}$"));
+  const QString t = TypedNumberText(typed);
+  if (whole.match(t).hasMatch()) {
+    *sql = QString::number(t.toLongLong());
+    return true;
+  }
+  bool ok = false;
+  const double value = StrToFloatQor(t, &ok);
+  if (ok)
+    *sql = FloatToStrQor(value);
+  return ok;
+}
+
+// A LIKE operand of a number column: the typed part of a number in the form
+// of numberText (digits, "-" and "." as the decimal point); false for a text
+// that can be no part of one.
+bool numberPattern(const QString& typed, QString* text)
+{
+  static const QRegularExpression part(QStringLiteral("^[-0-9.]*$"));
+  *text = TypedNumberText(typed);
+  return part.match(*text).hasMatch();
+}
+
+// A yes/no constant ("1", "0", "true", "false") as SQL of the dialect.
+bool yesNoLiteral(const QString& typed, TCondSqlDialect dialect, QString* sql)
+{
+  qint64 whole = 0;
+  double real = 0;
+  if (!FieldValueOfText(FieldType::Boolean, QStringView(typed).trimmed(), &whole, &real))
+    return false;
+  if (dialect == TCondSqlDialect::PostgreSQL)
+    *sql = whole ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+  else
+    *sql = whole ? QStringLiteral("1") : QStringLiteral("0");
+  return true;
+}
+
+// The text of a column's value as the program writes it, made alike by
+// SQLite and PostgreSQL (the LIKE relations and comparisons of values of
+// different kinds read it): whole numbers as digits; other numbers with at
+// most six decimals, without trailing zeros, "." as the decimal point;
+// dates dd.MM.yyyy, times HH:mm:ss, date-times both (the date alone at
+// midnight); yes/no "1" or "0". Null stays Null.
+QString textForm(const QString& sql, const TCondColumn& column, TCondSqlDialect dialect)
+{
+  const bool pg = dialect == TCondSqlDialect::PostgreSQL;
+  const QString quoted = QStringLiteral("(") + sql + QStringLiteral(")");
+  auto when = [&](const QString& then) {
+    return QStringLiteral("CASE WHEN ") + quoted + QStringLiteral(" IS NOT NULL THEN ") + then + QStringLiteral(" END");
+  };
+  switch (kindOf(column)) {
+  case ValueKind::Text: return sql;
+  case ValueKind::Number: {
+    if (isIntegerType(column.type))
+      return QStringLiteral("CAST(") + sql + QStringLiteral(" AS TEXT)");
+    const QString fixed = pg ? QStringLiteral("CAST(round(CAST(") + sql + QStringLiteral(" AS NUMERIC), 6) AS TEXT)")
+                             : when(QStringLiteral("printf('%.6f', ") + sql + QStringLiteral(")"));
+    return QStringLiteral("rtrim(rtrim(") + fixed + QStringLiteral(", '0'), '.')");
+  }
+  case ValueKind::Date:
+    return pg ? QStringLiteral("to_char(") + sql + QStringLiteral(", 'DD.MM.YYYY')")
+              : QStringLiteral("strftime('%d.%m.%Y', ") + sql + QStringLiteral(")");
+  case ValueKind::Time:
+    return pg ? QStringLiteral("to_char(") + sql + QStringLiteral(", 'HH24:MI:SS')")
+              : QStringLiteral("strftime('%H:%M:%S', ") + sql + QStringLiteral(")");
+  case ValueKind::DateTime:
+    return pg ? QStringLiteral("to_char(") + sql + QStringLiteral(", CASE WHEN to_char(") + sql +
+                    QStringLiteral(", 'HH24:MI:SS') = '00:00:00' THEN 'DD.MM.YYYY' ELSE 'DD.MM.YYYY HH24:MI:SS' END)")
+              : QStringLiteral("strftime(CASE WHEN strftime('%H:%M:%S', ") + sql +
+                    QStringLiteral(") = '00:00:00' THEN '%d.%m.%Y' ELSE '%d.%m.%Y %H:%M:%S' END, ") + sql +
+                    QStringLiteral(")");
+  case ValueKind::YesNo:
+    return QStringLiteral("CASE WHEN ") + quoted + QStringLiteral(" THEN '1' WHEN NOT ") + quoted +
+           QStringLiteral(" THEN '0' END");
+  case ValueKind::Other: break;
+  }
+  return pg ? QStringLiteral("CAST(") + sql + QStringLiteral(" AS TEXT)") : sql;
+}
+
+// A name the driver can quote as a field name.
+bool isValidName(const QString& name)
+{
+  try {
+    QuoteSqlIdentifier(QSqlDatabase(), name);
+  } catch (const EQorException&) {
+    return false;
+  }
+  return true;
+}
+
+// One operand as SQL: a field name bare, a constant as a literal; column is
+// the referenced field's column (none for a constant or an unknown name).
 struct Operand {
   QString sql;
   QString constant; // the text of a constant
   bool isField = false;
-  bool isText = true;
+  const TCondColumn* column = nullptr;
 };
 
 } // namespace Internal::CondFilterUImpl
@@ -241,34 +373,69 @@ QString TCondFilter::ReplaceDispNameFieldName(const QString& cell, int mode) con
   return s;
 }
 
-bool TCondFilter::CellIsValid(int column, const QString& cell) const
+QString TCondFilter::cellError(int column, const QString& cell, bool anyName) const
 {
+  const QString refused = QStringLiteral("Условието \"%1\" не е в допустим вид").arg(cell);
   TCondition c;
   if (!TCondition::parse(cell, &c))
-    return false;
-  if (column < 0 || column >= Columns.size() || !isDateTimeType(Columns.at(column).type) || c.relation == Empty ||
-      c.relation == NotEmpty || c.relation == StartsWith || c.relation == EndsWith || c.relation == Contains)
-    return true;
+    return refused + QLatin1Char('!');
+  if (column < 0 || column >= Columns.size() || c.relation == Empty || c.relation == NotEmpty)
+    return QString();
+  const TCondColumn& col = Columns.at(column);
+  const ValueKind kind = kindOf(col);
+  const bool like = isLikeRelation(c.relation);
+  if (like && kind == ValueKind::YesNo)
+    return refused + QStringLiteral(": релацията \"%1\" не е за поле с да/не!").arg(c.relation);
   QStringList operands{c.operand1};
   if (c.relation == Between)
     operands << c.operand2;
   for (const QString& operand : std::as_const(operands)) {
+    QString reference;
+    if (TCondition::isFieldReference(operand, &reference)) {
+      const QString name = GetFieldNameFromDisplay(reference);
+      if (!isValidName(name) || (!anyName && columnOfName(name) < 0))
+        return refused + QStringLiteral(": няма поле \"%1\"!").arg(reference);
+      continue;
+    }
+    QString sql;
     double dayNumber = 0;
-    if (!TCondition::isFieldReference(operand) &&
-        !Internal::DataSetField::parseDateTime(operand, Columns.at(column).type, &dayNumber))
-      return false;
+    switch (kind) {
+    case ValueKind::Number:
+      if (like && !numberPattern(operand, &sql))
+        return refused + QStringLiteral(": \"%1\" не е част от число!").arg(operand);
+      if (!like && !numberLiteral(operand, &sql))
+        return refused + QStringLiteral(": \"%1\" не е число!").arg(operand);
+      break;
+    case ValueKind::YesNo:
+      if (!yesNoLiteral(operand, TCondSqlDialect::SQLite, &sql))
+        return refused + QStringLiteral(": \"%1\" не е 1 или 0!").arg(operand);
+      break;
+    case ValueKind::Date:
+    case ValueKind::Time:
+    case ValueKind::DateTime:
+      if (!like && !Internal::DataSetField::parseDateTime(operand, col.type, &dayNumber))
+        return refused + QLatin1Char('!');
+      break;
+    default: break;
+    }
   }
-  return true;
+  return QString();
 }
+
+QString TCondFilter::CellError(int column, const QString& cell) const { return cellError(column, cell, false); }
+
+bool TCondFilter::CellIsValid(int column, const QString& cell) const { return CellError(column, cell).isEmpty(); }
 
 QString TCondFilter::ConvertFieldString(int column, const QString& cell, const TCondSqlTarget& target) const
 {
-  if (column < 0 || column >= Columns.size() || !CellIsValid(column, cell))
+  const TCondSqlDialect dialect = target.dialect();
+  const bool server = dialect == TCondSqlDialect::SqlServer;
+  // SQL Server text keeps a reference to a name that is no column as written.
+  if (column < 0 || column >= Columns.size() || !cellError(column, cell, server).isEmpty())
     return QString();
   const TCondColumn& col = Columns.at(column);
   TCondition c;
   TCondition::parse(cell, &c);
-  const TCondSqlDialect dialect = target.dialect();
   QString f;
   try {
     f = target.identifier(col.name);
@@ -280,16 +447,16 @@ QString TCondFilter::ConvertFieldString(int column, const QString& cell, const T
   if (c.relation == NotEmpty)
     return QLatin1Char('(') + f + QStringLiteral(" IS NOT NULL)");
 
-  const bool server = dialect == TCondSqlDialect::SqlServer;
   const bool pg = dialect == TCondSqlDialect::PostgreSQL;
-  const bool like = c.relation == StartsWith || c.relation == EndsWith || c.relation == Contains;
-  // Case is ignored on SQLite and PostgreSQL for text fields without "A<>a".
-  const bool fold = !server && !c.caseSensitive && col.isText;
+  const bool like = isLikeRelation(c.relation);
+  const ValueKind kind = kindOf(col);
   const QString collate = server && c.caseSensitive ? QStringLiteral(" COLLATE Cyrillic_General_CS_AI") : QString();
   // PostgreSQL folds under ICU's rules whatever the database's LC_CTYPE, then
-  // compares in the database's own collation.
+  // compares in the database's own collation. Both databases fold alike:
+  // small letters, and the final sigma as the other sigma (ICU writes "ς" at
+  // a word's end, the SQLite function never does).
   auto lower = [&](const QString& sql) {
-    return pg ? QStringLiteral("(lower(%1 COLLATE \"und-x-icu\") COLLATE \"default\")").arg(sql)
+    return pg ? QStringLiteral("(translate(lower(%1 COLLATE \"und-x-icu\"), 'ς', 'σ') COLLATE \"default\")").arg(sql)
               : QStringLiteral("QorLower(") + sql + QLatin1Char(')');
   };
   bool badName = false;
@@ -305,64 +472,102 @@ QString TCondFilter::ConvertFieldString(int column, const QString& cell, const T
         badName = true;
       }
       const int other = columnOfName(name);
-      o.isText = other < 0 || Columns.at(other).isText;
-    } else {
-      o.constant = written;
-      o.sql = !like && isDateTimeType(col.type) ? temporalLiteral(written, col.type, dialect) : literal(written);
+      if (other >= 0)
+        o.column = &Columns.at(other);
+      return o;
     }
+    o.constant = written;
+    if (server || like)
+      o.sql = !like && isDateTimeType(col.type) ? temporalLiteral(written, col.type, dialect) : literal(written);
+    else if (kind == ValueKind::Number)
+      numberLiteral(written, &o.sql);
+    else if (kind == ValueKind::YesNo)
+      yesNoLiteral(written, dialect, &o.sql);
+    else if (kind == ValueKind::Date || kind == ValueKind::Time || kind == ValueKind::DateTime)
+      o.sql = temporalLiteral(written, col.type, dialect);
+    else
+      o.sql = literal(written);
     return o;
   };
-  const Operand o1 = operand(c.operand1);
-  const QString head = QStringLiteral("(");
-  auto cmp = [&](const QString& sql, bool isText) { return fold && isText ? lower(sql) : sql; };
-
-  if (c.relation == Between) {
-    const Operand o2 = operand(c.operand2);
-    if (badName)
-      return QString();
-    return head + cmp(f, true) + QStringLiteral(" BETWEEN ") + cmp(o1.sql, o1.isText) + QStringLiteral(" AND ") +
-           cmp(o2.sql, o2.isText) + collate + QLatin1Char(')');
-  }
+  QList<Operand> operands{operand(c.operand1)};
+  if (c.relation == Between)
+    operands << operand(c.operand2);
   if (badName)
     return QString();
-  if (!like)
-    return head + cmp(f, true) + QLatin1Char(' ') + c.relation + QLatin1Char(' ') + cmp(o1.sql, o1.isText) + collate +
-           QLatin1Char(')');
+  const QString head = QStringLiteral("(");
 
-  // The LIKE relations.
+  if (!like) {
+    QString subject = f;
+    if (!server) {
+      // A field of another kind of value is compared by the texts of both. A
+      // date and a date-time are moments: SQLite compares the texts it keeps,
+      // "2024-03-05" and "2024-03-05T00:00:00.000", so both are written alike.
+      bool texts = false;
+      bool moments = false;
+      for (const Operand& o : std::as_const(operands)) {
+        texts = texts || (o.column && !comparable(col, *o.column));
+        moments = moments || (o.column && isDayKind(kindOf(*o.column)) && kindOf(*o.column) != kind);
+      }
+      moments = moments && !texts && !pg;
+      const bool fold = !c.caseSensitive && (texts || kind == ValueKind::Text);
+      auto side = [&](const QString& sql, const TCondColumn* of) {
+        if (moments)
+          return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', ") + sql + QLatin1Char(')');
+        const QString text = texts && of ? textForm(sql, *of, dialect) : sql;
+        return fold ? lower(text) : text;
+      };
+      subject = side(f, &col);
+      for (Operand& o : operands)
+        o.sql = o.isField ? side(o.sql, o.column) : side(texts ? literal(o.constant) : o.sql, nullptr);
+    }
+    if (c.relation == Between)
+      return head + subject + QStringLiteral(" BETWEEN ") + operands.at(0).sql + QStringLiteral(" AND ") +
+             operands.at(1).sql + collate + QLatin1Char(')');
+    return head + subject + QLatin1Char(' ') + c.relation + QLatin1Char(' ') + operands.at(0).sql + collate +
+           QLatin1Char(')');
+  }
+
+  // The LIKE relations, on the texts of the values.
+  const Operand& o1 = operands.at(0);
   const bool before = c.relation != StartsWith; // "%" before the operand
   const bool after = c.relation != EndsWith;    // "%" after it
   const QString plus = server ? QStringLiteral(" + ") : QStringLiteral(" || ");
   const bool sqliteExact = dialect == TCondSqlDialect::SQLite && c.caseSensitive;
-  QString subject = f;
-  if (pg && !col.isText)
-    subject = QStringLiteral("CAST(") + f + QStringLiteral(" AS TEXT)");
+  // The texts of numbers, dates and yes/no values hold no letters to fold.
+  auto letters = [](const TCondColumn* of) {
+    return of && (kindOf(*of) == ValueKind::Text || kindOf(*of) == ValueKind::Other);
+  };
+  const bool fold = !server && !c.caseSensitive && (letters(&col) || letters(o1.column));
+  const QString subject = server ? f : textForm(f, col, dialect);
   const QString escape = server ? QString() : EscapeClause;
   if (!o1.isField) {
+    QString constant = o1.constant;
+    if (!server && kind == ValueKind::Number)
+      numberPattern(o1.constant, &constant);
     if (sqliteExact) {
-      const QString glob = (before ? QStringLiteral("*") : QString()) + globLiteral(o1.constant) +
+      const QString glob = (before ? QStringLiteral("*") : QString()) + globLiteral(constant) +
                            (after ? QStringLiteral("*") : QString());
-      return head + f + QStringLiteral(" GLOB ") + literal(glob) + QLatin1Char(')');
+      return head + subject + QStringLiteral(" GLOB ") + literal(glob) + QLatin1Char(')');
     }
-    const QString text = server ? o1.constant : likeLiteral(o1.constant);
+    const QString text = server ? constant : likeLiteral(constant);
     const QString pattern =
         literal((before ? QStringLiteral("%") : QString()) + text + (after ? QStringLiteral("%") : QString()));
     if (fold)
       return head + lower(subject) + QStringLiteral(" LIKE ") + lower(pattern) + escape + QLatin1Char(')');
     return head + subject + QStringLiteral(" LIKE ") + pattern + escape + collate + QLatin1Char(')');
   }
+  const QString g = server || !o1.column ? o1.sql : textForm(o1.sql, *o1.column, dialect);
   if (sqliteExact) {
     // GLOB would read the field's own characters as wildcards: compare by position.
-    const QString& g = o1.sql;
     if (!before)
-      return head + QStringLiteral("instr(") + f + QStringLiteral(", ") + g + QStringLiteral(") = 1)");
+      return head + QStringLiteral("instr(") + subject + QStringLiteral(", ") + g + QStringLiteral(") = 1)");
     if (!after)
-      return head + QStringLiteral("length(") + f + QStringLiteral(") >= length(") + g + QStringLiteral(") AND substr(") +
-             f + QStringLiteral(", length(") + f + QStringLiteral(") - length(") + g + QStringLiteral(") + 1) = ") + g +
-             QLatin1Char(')');
-    return head + QStringLiteral("instr(") + f + QStringLiteral(", ") + g + QStringLiteral(") > 0)");
+      return head + QStringLiteral("length(") + subject + QStringLiteral(") >= length(") + g +
+             QStringLiteral(") AND substr(") + subject + QStringLiteral(", length(") + subject +
+             QStringLiteral(") - length(") + g + QStringLiteral(") + 1) = ") + g + QLatin1Char(')');
+    return head + QStringLiteral("instr(") + subject + QStringLiteral(", ") + g + QStringLiteral(") > 0)");
   }
-  QString pattern = server ? o1.sql : likeLiteralSql(o1.sql);
+  QString pattern = server ? g : likeLiteralSql(g);
   if (before)
     pattern = QStringLiteral("'%'") + plus + pattern;
   if (after)

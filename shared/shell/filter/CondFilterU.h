@@ -18,15 +18,21 @@
 //
 // SQL text: on SQL Server the classic text (COLLATE Cyrillic_General_CS_AI for
 // "A<>a"). On SQLite and PostgreSQL text comparisons ignore the case of
-// letters, Cyrillic included, unless "A<>a" is given (SQLite through the
-// function QorLower that ConfigureConnection registers, PostgreSQL through
-// lower() under the ICU collation "und-x-icu", so the database's own LC_CTYPE
-// does not matter); field names are quoted by the connection's driver; a
-// LIKE constant or field is matched as written (ESCAPE '!' before its "%",
-// "_" and "!"). Every constant is a quoted SQL literal with its single quotes
-// doubled. A constant of a date, time or date-time column is read in the
-// program's form (dd.mm.yyyy [hh:mm[:ss]], or ISO) and written as an ISO
-// literal of the dialect; one that is no such value makes no condition.
+// letters, Cyrillic and Greek included, unless "A<>a" is given (SQLite
+// through the function QorLower that ConfigureConnection registers,
+// PostgreSQL through lower() under the ICU collation "und-x-icu", so the
+// database's own LC_CTYPE does not matter; both take the final sigma as the
+// other sigma); field names are quoted by the connection's driver; a LIKE
+// constant or field is matched as written (ESCAPE '!' before its "%", "_"
+// and "!"). A text constant is a quoted SQL literal with its single quotes
+// doubled; a number constant a numeric literal; a yes/no constant the
+// dialect's own; a constant of a date, time or date-time column is read in
+// the program's form (dd.mm.yyyy [hh:mm[:ss]], or ISO) and written as an ISO
+// literal of the dialect. The LIKE relations on a column that is not text,
+// and a comparison with a field of another kind of value, compare the
+// values' texts as the program writes them, made alike by both databases
+// (numbers without trailing zeros, dates dd.MM.yyyy). A cell that CellError
+// refuses makes no condition.
 
 #include "DataSetField.h"
 #include "corvex_global.h"
@@ -106,8 +112,14 @@ public:
   // name to label (mode 2); a text that follows none of the forms unchanged.
   QString ReplaceDispNameFieldName(const QString& cell, int mode) const;
 
-  // True when the cell follows one of the forms and, in a date, time or
-  // date-time column, its constants (but a LIKE relation's) are such values.
+  // Why a cell typed into a column is refused, as a message; empty when it
+  // follows one of the forms, its field references name columns of the grid
+  // and its constants are values of the column's kind: numbers in a number
+  // column ("10,5" and "1 234,50" as typed), parts of a number for its LIKE
+  // relations; dates, times or date-times in such a column (a LIKE relation's
+  // constant is any text); 1, 0, true or false in a yes/no column, which has
+  // no LIKE relations.
+  QString CellError(int column, const QString& cell) const;
   bool CellIsValid(int column, const QString& cell) const;
   // The SQL condition of one cell; empty for a text that is not valid.
   QString ConvertFieldString(int column, const QString& cell, const TCondSqlTarget& target) const;
@@ -125,4 +137,8 @@ public:
   void LoadFromXML(const QString& xml);
   // Regenerates Code when AutoCode is on.
   void RowsChanged(const TCondSqlTarget& target);
+
+private:
+  // CellError; anyName lets a reference name a field that is no column.
+  QString cellError(int column, const QString& cell, bool anyName) const;
 };

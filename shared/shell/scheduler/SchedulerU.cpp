@@ -47,6 +47,11 @@ QDateTime dateTimeOf(qint64 moment)
                                         qint64(offsetBefore) * 1000);
 }
 
+// The wall-clock moment at which an event set for a wall-clock moment
+// happens: the same, or past the gap for a wall time the local clock skips.
+// The limitation window starts there.
+qint64 dueMomentOf(qint64 moment) { return momentOf(dateTimeOf(moment)); }
+
 int dayOf(qint64 moment) { return int(floorDiv(moment, MsPerDay)); }
 
 qint64 cutToMinute(qint64 moment) { return floorDiv(moment, MsPerMinute) * MsPerMinute; }
@@ -213,10 +218,10 @@ bool TSchedulerObj::CheckForEvent(const QString& xml, const QDateTime& last, QLi
   int prev = lastDay;
   bool havePrev = ranBefore;
   for (int d = d1; d <= d2; ++d) {
-    const bool canFire = d < today || (d == today && now - qint64(today) * MsPerDay >= start);
-    if (!canFire)
+    const qint64 due = dueMomentOf(qint64(d) * MsPerDay + start);
+    if (now < due)
       continue;
-    if (Legal && cutToMinute(now) - cutToMinute(qint64(d) * MsPerDay + start) > windowMs())
+    if (Legal && cutToMinute(now) - cutToMinute(due) > windowMs())
       continue;
     bool rule = false;
     const int weekDay = DateOfDayNumber(d).dayOfWeek();
@@ -268,7 +273,7 @@ QDateTime TSchedulerObj::GetNextEvent(const QString& xml, const QDateTime& from,
   for (qint64 c = d1; c <= d2; c += MsPerDay) {
     if (!openEnd && c >= toMoment)
       continue;
-    if (Legal && cutToMinute(now) - cutToMinute(c) > windowMs())
+    if (Legal && cutToMinute(now) - cutToMinute(dueMomentOf(c)) > windowMs())
       continue;
     const int day = dayOf(c);
     const int weekDay = DateOfDayNumber(day).dayOfWeek();

@@ -158,6 +158,86 @@ TEST_F(CondFilterForm, AHandTypedDateThatIsNoDateIsRefusedAndADateBecomesIso)
   EXPECT_EQ(answered.at(0), QStringLiteral("Условието \"=(5 март)\" не е в допустим вид!"));
 }
 
+// Typed straight into the grid: a number that is none, a reference to a field
+// the grid has not and a LIKE relation on a yes/no field are refused with a
+// message saying why; a number as typed becomes a numeric literal.
+TEST_F(CondFilterForm, AHandTypedNumberOrFieldThatIsNoneIsRefusedWithItsReason)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  MemDataSet goods;
+  goods.addField(QStringLiteral("Name"), FieldType::WideString, 40)->setDisplayLabel(QStringLiteral("Име"));
+  goods.addField(QStringLiteral("Price"), FieldType::Currency)->setDisplayLabel(QStringLiteral("Цена"));
+  goods.addField(QStringLiteral("Paid"), FieldType::Boolean)->setDisplayLabel(QStringLiteral("Платено"));
+  goods.open();
+  QString xml;
+  const QList<std::pair<QString, QString>> refused = {
+      {"Price", "<(10,5а)"},
+      {"Name", "=(Поле'Цнеа')"},
+      {"Price", "ЗапочваСъс(1О)"},
+      {"Paid", "Съдържа(1)"},
+  };
+  for (qsizetype i = 0; i < refused.size(); ++i)
+    ScriptedAnswers::push(mrOk);
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* form = qobject_cast<TCondFilterForm*>(w);
+    ASSERT_TRUE(form);
+    DataSet& grid = *form->InMemConditions;
+    grid.append();
+    for (const auto& [column, cell] : refused) {
+      Field* field = grid.fieldByName(column);
+      field->setAsString(cell);
+      EXPECT_THROW(grid.post(), EAbortQor) << cell.toStdString();
+      if (grid.state() == DataSetState::Browse)
+        grid.edit(); // taken after all: the row is edited again for the next case
+      field->clear();
+    }
+    grid.fieldByName(QStringLiteral("Price"))->setAsString(QStringLiteral("Между(1 234,5<,>Поле'Цена')"));
+    grid.post();
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("((\"Price\" BETWEEN 1234.5 AND \"Price\"))"));
+    form->btnOK->click();
+  });
+  ASSERT_TRUE(ShowConditionFilter(7, &goods, xml));
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            (QStringList{"Условието \"<(10,5а)\" не е в допустим вид: \"10,5а\" не е число!",
+                         "Условието \"=(Поле'Цнеа')\" не е в допустим вид: няма поле \"Цнеа\"!",
+                         "Условието \"ЗапочваСъс(1О)\" не е в допустим вид: \"1О\" не е част от число!",
+                         "Условието \"Съдържа(1)\" не е в допустим вид: релацията \"Съдържа\" не е за поле с да/не!"}));
+}
+
+// A stored filter whose cells are refused now (a field gone from the data
+// set, a number that is none) still opens: each such cell is named in a
+// message, kept in the grid and makes no condition.
+TEST_F(CondFilterForm, AStoredCellThatIsRefusedIsNamedAndKept)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  MemDataSet goods;
+  goods.addField(QStringLiteral("Name"), FieldType::WideString, 40)->setDisplayLabel(QStringLiteral("Име"));
+  goods.addField(QStringLiteral("Price"), FieldType::Currency)->setDisplayLabel(QStringLiteral("Цена"));
+  goods.open();
+  QString xml = QStringLiteral("<ConditionForFilter Type=\"QBE\"><QBE><Row>"
+                               "<Field FieldName=\"Name\" Value=\"=(Поле'Town')\"/>"
+                               "<Field FieldName=\"Price\" Value=\"&lt;(abc)\"/></Row>"
+                               "<Row><Field FieldName=\"Price\" Value=\"&gt;(1,5)\"/></Row></QBE><Code/>"
+                               "</ConditionForFilter>");
+  ScriptedAnswers::push(mrOk);
+  ScriptedAnswers::push(mrOk);
+  ModalDriver::onNextModal([](QWidget* w) {
+    auto* form = qobject_cast<TCondFilterForm*>(w);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->InMemConditions->recordCount(), 2);
+    form->InMemConditions->first();
+    EXPECT_EQ(form->InMemConditions->field(0)->asString(), QStringLiteral("=(Поле'Town')"));
+    EXPECT_EQ(form->InMemConditions->field(1)->asString(), QStringLiteral("<(abc)"));
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("((\"Price\" > 1.5))"));
+    form->btnOK->click();
+  });
+  ASSERT_TRUE(ShowConditionFilter(7, &goods, xml));
+  EXPECT_EQ(ScriptedAnswers::answered(),
+            (QStringList{"Условието \"=(Поле'Town')\" не е в допустим вид: няма поле \"Town\"!",
+                         "Условието \"<(abc)\" не е в допустим вид: \"abc\" не е число!"}));
+  EXPECT_TRUE(xml.contains(QStringLiteral("Value=\"=(Поле'Town')\""))) << xml.toStdString();
+}
+
 TEST_F(CondFilterForm, CancelAsksOnlyAfterChangesAndEmptyFilterGivesEmptyText)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;

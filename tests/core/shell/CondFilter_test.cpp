@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace CondFilterTest {
 
@@ -248,10 +249,11 @@ protected:
     databases_.reset();
   }
 
-  QList<int> select(const QString& where)
+  // The IDs of a table's rows (Places when none is named) that meet a condition.
+  QList<int> select(const QString& where, const QString& table = QStringLiteral("Places"))
   {
     QSqlQuery q(db_);
-    const QString sql = QStringLiteral("SELECT ID FROM Places WHERE ") + where + QStringLiteral(" ORDER BY ID");
+    const QString sql = QStringLiteral("SELECT ID FROM %1 WHERE ").arg(table) + where + QStringLiteral(" ORDER BY ID");
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << " " << q.lastError().text().toStdString();
     QList<int> ids;
     while (q.next())
@@ -419,5 +421,114 @@ TEST_P(CondFilterTypedDb, TypedAndMixedCaseConditionsSelectTheSameRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CondFilterTypedDb, HARVANE_HOST_DRIVERS_AND_CTYPE_C);
+
+// One table of cases for every database: the same rows, or the same refusal
+// at entry (nullopt) with no SQL made from the cell.
+// A table of columns that are not text: an amount, a count, a date, a
+// date-time and a yes/no, with Greek names whose last letter is a sigma.
+TEST_P(CondFilterDb, ColumnsOfEveryTypeSelectTheSameRowsOrAreRefusedAlike)
+{
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"Goods\" (ID INTEGER, \"Name\" VARCHAR(40), "
+                                    "\"Price\" NUMERIC(12, 2), \"Qty\" INTEGER, \"Day\" DATE, \"Seen\" TIMESTAMP, "
+                                    "\"Paid\" BOOLEAN)")))
+      << q.lastError().text().toStdString();
+  const QList<std::tuple<int, QString, double, int, QDate, QDateTime, bool>> goods = {
+      {1, "ΟΔΟΣ", 10.5, 3, QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(10, 0)), true},
+      {2, "οδος", 10.05, 10, QDate(2024, 5, 3), QDateTime(QDate(2024, 3, 5), QTime(0, 0)), false},
+      {3, "ΣΟΦΙΑ", 105, 0, QDate(2023, 3, 31), QDateTime(QDate(2023, 3, 31), QTime(0, 0)), false},
+      {4, "σοφια", -0.5, -2, QDate(2024, 3, 31), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), true},
+  };
+  for (const auto& [id, name, price, qty, day, seen, paid] : goods) {
+    q.prepare(QStringLiteral("INSERT INTO \"Goods\" VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant& v : {QVariant(id), QVariant(name), QVariant(price), QVariant(qty), QVariant(day),
+                              QVariant(seen), QVariant(paid)})
+      q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+  }
+  ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"Goods\" (ID) VALUES (5)")));
+  TCondFilter f;
+  f.Columns = {{QStringLiteral("Name"), QStringLiteral("Име"), true},
+               {QStringLiteral("Price"), QStringLiteral("Цена"), false, FieldType::BCD},
+               {QStringLiteral("Qty"), QStringLiteral("Брой"), false, FieldType::Integer},
+               {QStringLiteral("Day"), QStringLiteral("Ден"), false, FieldType::Date},
+               {QStringLiteral("Seen"), QStringLiteral("Видян"), false, FieldType::DateTime},
+               {QStringLiteral("Paid"), QStringLiteral("Платено"), false, FieldType::Boolean}};
+  enum { Name, Price, Qty, Day, Seen, Paid };
+  using Rows = std::optional<QList<int>>;
+  const Rows refused;
+  const QList<std::tuple<int, QString, Rows>> cases = {
+      // One folding of letters on every database, a final sigma included.
+      {Name, "=(οδος)", QList<int>{1, 2}},
+      {Name, "=(ΟΔΟΣ)", QList<int>{1, 2}},
+      {Name, "=(οδοσ)", QList<int>{1, 2}},
+      {Name, "ЗавършваНа(ς)", QList<int>{1, 2}},
+      {Name, "Съдържа(ΣΟΦ)", QList<int>{3, 4}},
+      {Name, "Между(οδος<,>σοφια)", QList<int>{1, 2, 3, 4}},
+      {Name, "=(οδος)A<>a", QList<int>{2}},
+      // Numbers as the accountant types them, compared as numbers.
+      {Price, "<(10,5)", QList<int>{2, 4}},
+      {Price, "=(10.50)", QList<int>{1}},
+      {Price, "Между(-1<,>10,05)", QList<int>{2, 4}},
+      {Price, ">=(1 234,50)", QList<int>{}},
+      {Price, "<>(105)", QList<int>{1, 2, 4}},
+      {Qty, "<(0.01)", QList<int>{3, 4}},
+      {Qty, ">(2,5)", QList<int>{1, 2}},
+      {Qty, "=(Поле'Брой')", QList<int>{1, 2, 3, 4}},
+      {Price, "<(abc)", refused},
+      {Price, "=(10,5,0)", refused},
+      {Qty, "Между(1<,>дузина)", refused},
+      // LIKE on numbers compares one text on every database: no trailing
+      // zeros, "." as the decimal point.
+      {Price, "ЗапочваСъс(10)", QList<int>{1, 2, 3}},
+      {Price, "ЗавършваНа(.5)", QList<int>{1, 4}},
+      {Price, "ЗавършваНа(0)", QList<int>{}},
+      {Price, "Съдържа(0,0)", QList<int>{2}},
+      {Qty, "Съдържа(-)", QList<int>{4}},
+      {Qty, "ЗапочваСъс(1)", QList<int>{2}},
+      {Price, "ЗапочваСъс(Поле'Брой')", QList<int>{2}},
+      {Name, "Съдържа(Поле'Брой')", QList<int>{}},
+      {Price, "Съдържа(x)", refused},
+      // A field reference must name a column.
+      {Name, "=(Поле'Няма')", refused},
+      {Name, "=(Поле'a;b')", refused},
+      {Qty, "Между(Поле'Брой'<,>Поле'x) OR (1=1')", refused},
+      {Name, "ЗапочваСъс(Поле'Name')", QList<int>{1, 2, 3, 4}},
+      // A field of another kind of value is compared by the texts of both.
+      {Name, "=(Поле'Брой')", QList<int>{}},
+      {Qty, "<(Поле'Име')", QList<int>{1, 2, 3, 4}},
+      {Price, ">(Поле'Брой')", QList<int>{1, 2, 3, 4}},
+      // A date against a date-time: the date is its midnight.
+      {Day, "=(Поле'Видян')", QList<int>{3}},
+      {Day, "<(Поле'Видян')", QList<int>{1}},
+      // LIKE on dates compares the date as the program writes it.
+      {Day, "Съдържа(03.2024)", QList<int>{1, 4}},
+      {Day, "ЗапочваСъс(31.03)", QList<int>{3, 4}},
+      {Day, "ЗавършваНа(2023)", QList<int>{3}},
+      {Seen, "ЗапочваСъс(05.03.2024 10)", QList<int>{1}},
+      {Seen, "ЗавършваНа(2024)", QList<int>{2}},
+      {Seen, "Съдържа(:04:)", QList<int>{4}},
+      {Seen, "ЗавършваНа(03:04:05)", QList<int>{4}},
+      // Yes/no: its own values only, no LIKE.
+      {Paid, "=(1)", QList<int>{1, 4}},
+      {Paid, "<>(true)", QList<int>{2, 3}},
+      {Paid, "=(да)", refused},
+      {Paid, "Съдържа(1)", refused},
+  };
+  for (const auto& [column, cell, ids] : cases) {
+    SCOPED_TRACE(cell.toStdString());
+    EXPECT_EQ(f.CellIsValid(column, cell), ids.has_value());
+    f.Rows = {QStringList(f.Columns.size(), QString())};
+    f.Rows[0][column] = cell;
+    const QString sql = f.GenerateSQLCode(TCondSqlTarget(db_));
+    if (!ids) {
+      EXPECT_EQ(f.ConvertFieldString(column, cell, TCondSqlTarget(db_)), QString());
+      EXPECT_EQ(sql, QString());
+      continue;
+    }
+    ASSERT_FALSE(sql.isEmpty());
+    EXPECT_EQ(select(sql, QStringLiteral("\"Goods\"")), *ids) << sql.toStdString();
+  }
+}
 
 } // namespace CondFilterTest

@@ -144,23 +144,37 @@ TEST_F(Scheduler, NextEventIsTheFirstCandidateInTheRange)
   }
 }
 
+// The local zone Europe/Sofia while an instance lives, whatever the
+// environment gives.
+class SofiaZone {
+public:
+  SofiaZone() : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+  {
+    qputenv("TZ", "Europe/Sofia");
+    tzset();
+  }
+  ~SofiaZone()
+  {
+    if (had_)
+      qputenv("TZ", saved_);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+  SofiaZone(const SofiaZone&) = delete;
+  SofiaZone& operator=(const SofiaZone&) = delete;
+
+private:
+  QByteArray saved_;
+  bool had_;
+};
+
 // The local clock skips 03:00..04:00 on 30.03.2025 and repeats 03:00..04:00
 // on 26.10.2025 in Europe/Sofia (the zone the tests run in): an event at
 // 03:30 on those days is still a real moment, moved past the gap in spring.
 TEST_F(Scheduler, NextEventOnADaylightSavingChangeIsARealMoment)
 {
-  // The local zone for this case, whatever the environment gives.
-  const QByteArray savedZone = qgetenv("TZ");
-  const bool hadZone = qEnvironmentVariableIsSet("TZ");
-  qputenv("TZ", "Europe/Sofia");
-  tzset();
-  const auto restoreZone = qScopeGuard([&] {
-    if (hadZone)
-      qputenv("TZ", savedZone);
-    else
-      qunsetenv("TZ");
-    tzset();
-  });
+  const SofiaZone zone;
   SetQorNow(at(1, 1, 2025, 9));
   const double half3 = 3.5 / 24;
   struct Case {
@@ -211,6 +225,44 @@ TEST_F(Scheduler, NextEventOnADaylightSavingChangeIsARealMoment)
   TSchedulerObj s;
   EXPECT_EQ(s.GetNextEvent(doc(0, half3, ""), at(30, 3, 2025), at(31, 3, 2025)).toSecsSinceEpoch(),
             QDateTime(QDate(2025, 3, 30), QTime(1, 30), Qt::UTC).toSecsSinceEpoch());
+}
+
+// On 30.03.2025 the local clock skips 03:00..04:00: a task due in the gap is
+// due at the moved moment, and its limitation window starts there, for the
+// due days as for the next event.
+TEST_F(Scheduler, LimitationWindowOfATaskInTheSpringGapStartsAtTheMovedMoment)
+{
+  const SofiaZone zone;
+  const QString window59 = QStringLiteral("Legal=\"True\" LegalDay=\"0\" LegalHour=\"0\" LegalMin=\"59\"");
+  const QString at3 = doc(0, 3.0 / 24, "", window59);
+  const QString at330 = doc(0, 3.5 / 24, "", window59);
+  const QDateTime last = at(29, 3, 2025, 4);
+  const QList<int> gapDay{day(30, 3, 2025)};
+  struct Case {
+    const char* what;
+    QString xml;
+    QDateTime now;
+    QList<int> due;
+    QDateTime next; // the next event from the gap day's midnight on
+  };
+  const QList<Case> cases = {
+      {"03:00 at the moved 04:00", at3, at(30, 3, 2025, 4), gapDay, at(30, 3, 2025, 4)},
+      {"03:00 at 04:59, the window's last minute", at3, at(30, 3, 2025, 4, 59), gapDay, at(30, 3, 2025, 4)},
+      {"03:00 at 05:00, past the window", at3, at(30, 3, 2025, 5), {}, at(31, 3, 2025, 3)},
+      {"03:30 before its moved 04:30", at330, at(30, 3, 2025, 4, 10), {}, at(30, 3, 2025, 4, 30)},
+      {"03:30 at 05:29", at330, at(30, 3, 2025, 5, 29), gapDay, at(30, 3, 2025, 4, 30)},
+      {"03:30 at 05:30, past the window", at330, at(30, 3, 2025, 5, 30), {}, at(31, 3, 2025, 3, 30)},
+      {"a day later the window holds as before", at3, at(31, 3, 2025, 3, 59), {day(31, 3, 2025)},
+       at(31, 3, 2025, 3)},
+  };
+  for (const Case& c : cases) {
+    SetQorNow(c.now);
+    TSchedulerObj s;
+    QList<int> list;
+    EXPECT_EQ(s.CheckForEvent(c.xml, last, &list), !c.due.isEmpty()) << c.what;
+    EXPECT_EQ(list, c.due) << c.what;
+    EXPECT_EQ(s.GetNextEvent(c.xml, at(30, 3, 2025), at(2, 4, 2025)), c.next) << c.what;
+  }
 }
 
 // A task that never ran (a null last run, null range ends) is reckoned from
