@@ -59,9 +59,10 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
   ApplyProgramFormats();
   // The installation's lock file is held from the start, before any window,
   // to the end: the updater never replaces the files of a running copy.
-  TFileFlock installationLock(InstallationLockFile());
-  if (installationLock.hold(TFileFlock::Mode::Shared) == TFileFlock::Result::Busy) {
-    MessageDlgQor(QStringLiteral("Извършва се актуализация на програмата!"), mtWarning, mbOK, 0);
+  // Never on a half-updated installation: not while an interrupted update's
+  // journal is there.
+  TInstallationLock installationLock(InstallationFolder());
+  if (!HoldInstallationShared(installationLock)) {
     return 0;
   }
   Internal::StartUp::Session session;
