@@ -131,9 +131,34 @@ private:
   QList<std::pair<QString, mode_t>> changed_;
 };
 
+// Starts the installed Harvane as the user nobody, with folders of that
+// user's own (a work folder, which it returns).
+QString startAsNobody(QProcess& harvane, const QString& install)
+{
+  const QString work = TestSupport::newTempFolder(QStringLiteral("user"));
+  QProcessEnvironment env = harvaneEnvironment(work, false);
+  for (const char* sub : {"home", "config", "data", "cache", "runtime", "tmp"}) {
+    QDir(work).mkpath(QString::fromLatin1(sub));
+  }
+  env.insert(QStringLiteral("HOME"), work + QStringLiteral("/home"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), work + QStringLiteral("/config"));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), work + QStringLiteral("/data"));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), work + QStringLiteral("/cache"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work + QStringLiteral("/runtime"));
+  env.insert(QStringLiteral("TMPDIR"), work + QStringLiteral("/tmp"));
+  QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), work});
+  ::chmod(QFile::encodeName(work + QStringLiteral("/runtime")).constData(), 0700);
+  harvane.setProcessEnvironment(env);
+  harvane.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                            install + QStringLiteral("/Harvane")});
+  return work;
+}
+
 // A system-wide installation: a folder of root's without "l.db", Harvane
 // started by a user who may not write there. Its hold on the installation
-// still keeps root's updater out, and lets it in once Harvane has ended.
+// still keeps root's updater out, and lets it in once Harvane has ended; in
+// a folder the user may not read Harvane does not start.
 TEST_F(InstallationStart, AUserWhoCannotWriteToTheInstallationStillKeepsTheUpdaterOut)
 {
   if (::geteuid() != 0) {
@@ -151,26 +176,8 @@ TEST_F(InstallationStart, AUserWhoCannotWriteToTheInstallationStillKeepsTheUpdat
   ASSERT_FALSE(QFileInfo::exists(install + QStringLiteral("/l.db")));
   const QByteArray installed = get(install + QStringLiteral("/Harvane"));
 
-  // The user's own folders.
-  const QString work = TestSupport::newTempFolder(QStringLiteral("user"));
-  QProcessEnvironment env = harvaneEnvironment(work, false);
-  for (const char* sub : {"home", "config", "data", "cache", "runtime", "tmp"}) {
-    ASSERT_TRUE(QDir(work).mkpath(QString::fromLatin1(sub)));
-  }
-  env.insert(QStringLiteral("HOME"), work + QStringLiteral("/home"));
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), work + QStringLiteral("/config"));
-  env.insert(QStringLiteral("XDG_DATA_HOME"), work + QStringLiteral("/data"));
-  env.insert(QStringLiteral("XDG_CACHE_HOME"), work + QStringLiteral("/cache"));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work + QStringLiteral("/runtime"));
-  env.insert(QStringLiteral("TMPDIR"), work + QStringLiteral("/tmp"));
-  ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), work}), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(work + QStringLiteral("/runtime")).constData(), 0700), 0);
-
   QProcess harvane;
-  harvane.setProcessEnvironment(env);
-  harvane.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                            QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                                            install + QStringLiteral("/Harvane")});
+  const QString work = startAsNobody(harvane, install);
   ASSERT_TRUE(harvane.waitForStarted());
   const HarvaneStart start = waitForStart(harvane, work, kRefusal);
   ASSERT_TRUE(start.wentOn) << "Harvane said: " << qPrintable(start.said);
@@ -187,6 +194,18 @@ TEST_F(InstallationStart, AUserWhoCannotWriteToTheInstallationStillKeepsTheUpdat
   const UpdaterRun done = runUpdaterIn(install, -1);
   EXPECT_EQ(done.exitCode, 0) << qPrintable(done.messages);
   EXPECT_TRUE(done.messages.contains(QStringLiteral("Актуализацията е извършена."))) << qPrintable(done.messages);
+
+  // A folder the user may not even read: no lock can be taken, and Harvane
+  // does not run unheld.
+  ASSERT_EQ(::chmod(QFile::encodeName(install).constData(), 0711), 0);
+  QProcess unheld;
+  const QString unheldWork = startAsNobody(unheld, install);
+  ASSERT_TRUE(unheld.waitForStarted());
+  const HarvaneStart refusedStart = waitForStart(unheld, unheldWork, QStringLiteral(" не може да бъде отворена за четене!"));
+  unheld.kill();
+  unheld.waitForFinished();
+  EXPECT_TRUE(refusedStart.refused) << "Harvane said: " << qPrintable(refusedStart.said);
+  EXPECT_FALSE(refusedStart.wentOn);
 }
 
 } // namespace InstallationStartTest

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -896,6 +897,27 @@ TEST_F(Update, WhatTheUpdaterCannotTrustItRefusesAndSaysWhy)
       EXPECT_EQ(get(inst.at(inst.name)), program(2, 7)) << c.what;
     }
   }
+}
+
+// An installation whose program and backup are one file under two names (as
+// an earlier roll-back could leave them): the update keeps the old program
+// as the backup and leaves nothing aside.
+TEST_F(Update, AProgramAndItsBackupAsOneFileBecomeTwo)
+{
+  Installation inst(2, 6);
+  ASSERT_EQ(::link(QFile::encodeName(inst.at(inst.name)).constData(),
+                   QFile::encodeName(inst.at(QStringLiteral("Заплати.bak"))).constData()),
+            0);
+  inst.prepare();
+  answerAll(3);
+  TUpdater updater(inst.updates);
+  ASSERT_TRUE(updater.Start());
+  ASSERT_TRUE(updater.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kDone});
+  EXPECT_EQ(get(inst.at(inst.name)), program(2, 7));
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, 6));
+  EXPECT_FALSE(oneFile(inst.at(inst.name), inst.at(QStringLiteral("Заплати.bak"))));
+  EXPECT_TRUE(leftovers(inst).isEmpty()) << qPrintable(leftovers(inst).join(' '));
 }
 
 } // namespace UpdaterTest
