@@ -668,9 +668,12 @@ QString doneText(const QString& done, const QStringList& notRenewed)
   if (notRenewed.isEmpty()) {
     return done;
   }
-  return done + (notRenewed.size() == 1 ? QStringLiteral("\nНе е обновено резервното копие ")
-                                        : QStringLiteral("\nНе са обновени резервните копия ")) +
-         notRenewed.join(QStringLiteral(", ")) + QStringLiteral(": в него остава по-старата версия.");
+  if (notRenewed.size() == 1) {
+    return done + QStringLiteral("\nНе е обновено резервното копие ") + notRenewed.constFirst() +
+           QStringLiteral(": в него остава по-старата версия.");
+  }
+  return done + QStringLiteral("\nНе са обновени резервните копия ") + notRenewed.join(QStringLiteral(", ")) +
+         QStringLiteral(": в тях остават по-старите версии.");
 }
 
 } // namespace Internal::UpdaterImpl
