@@ -1,10 +1,12 @@
 #include "UpdateFiles.h"
 
+#include "FileFlock.h"
 #include "VersionMarker.h"
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
@@ -51,6 +53,21 @@ QByteArray MaskHead(QByteArray content)
 QString Sha256Hex(const QByteArray& bytes)
 {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+bool ReservedName(const QString& name, const QString& programName)
+{
+  static const QRegularExpression workName(QStringLiteral("^\\..*\\.upd(new|old|prev|tmp)$"));
+  const QStringList reserved{programName,
+                             programName + QStringLiteral(".bak"),
+                             programName + QStringLiteral(".upd"),
+                             programName + QLatin1String(kDeliveredSuffix),
+                             QStringLiteral("l.db"),
+                             UpdateJournalName(programName),
+                             QLatin1String(kSettingsFile),
+                             QStringLiteral("Update"),
+                             QLatin1String(kUpdaterLibraryFolder)};
+  return reserved.contains(name) || name.startsWith(QLatin1String(kExtraPrefix)) || workName.match(name).hasMatch();
 }
 
 } // namespace UpdateFormat
@@ -154,6 +171,13 @@ bool TUpdateFileOps::link(const QString& existing, const QString& newName)
 bool TUpdateFileOps::rename(const QString& from, const QString& to)
 {
   using namespace Internal::UpdateFilesImpl;
+  struct stat a {};
+  struct stat b {};
+  if (::lstat(native(from).constData(), &a) == 0 && ::lstat(native(to).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+      a.st_ino == b.st_ino) {
+    // A rename between two names of one file leaves both.
+    return ::unlink(native(from).constData()) == 0;
+  }
   return ::rename(native(from).constData(), native(to).constData()) == 0;
 }
 

@@ -31,6 +31,13 @@ inline constexpr int kMaskedBytes = 10;
 QByteArray MaskHead(QByteArray content);
 // The SHA-256 of the bytes in lower-case hexadecimal.
 QString Sha256Hex(const QByteArray& bytes);
+// A name no further file may be installed under: the names the update uses
+// in the installation (the program, its backup, working copy and delivered
+// file, the lock file "l.db", the journal, the hidden work files), the files
+// of an update folder (update.ini, the updater and its library folder, a
+// delivered "$@" name), which lie in the installation when the folder is
+// copied there.
+bool ReservedName(const QString& name, const QString& programName);
 } // namespace UpdateFormat
 
 struct TExeVersion {
@@ -57,7 +64,8 @@ public:
   virtual bool copyFile(const QString& from, const QString& to, QString* sha256);
   // A second name (hard link) of an existing file.
   virtual bool link(const QString& existing, const QString& newName);
-  // Renames atomically, replacing a file of the new name.
+  // Renames atomically, replacing a file of the new name; two names of one
+  // file (where a rename would change nothing) become the new name alone.
   virtual bool rename(const QString& from, const QString& to);
   virtual bool remove(const QString& path);
   // Syncs the folder's entries (the renames in it) to the disk.

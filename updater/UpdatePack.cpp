@@ -55,6 +55,10 @@ QString MakeUpdatePack(const TUpdatePackRequest& request, const QString& folder)
     if (extraNames.contains(extraName)) {
       return QStringLiteral("Two further files are named %1").arg(extraName);
     }
+    // The updater refuses a pack with such a file.
+    if (UpdateFormat::ReservedName(extraName, name)) {
+      return QStringLiteral("A further file cannot be named %1: the update uses that name itself").arg(extraName);
+    }
     extraNames << extraName;
   }
   // A pack of its own: files left from another pack would be shipped too.

@@ -23,6 +23,7 @@ struct TUpdatePackRequest {
 
 // Writes the update folder, which must be empty (it is made when missing).
 // Refused before anything is written: a program name with a folder part, an
-// impossible date, two further files of one name. The error's text, or an
+// impossible date, two further files of one name, a further file named like
+// a file the update uses itself (UpdateFormat::ReservedName). The error's text, or an
 // empty string on success.
 QString MakeUpdatePack(const TUpdatePackRequest& request, const QString& folder);

@@ -16,10 +16,14 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstring>
 #include <elf.h>
-
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Internal::UpdaterImpl {
 
@@ -48,6 +52,33 @@ uint permissionsOf(const QString& path)
 // for a delivered "$@" file.
 QString newName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".updnew"); }
 QString oldName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".updold"); }
+// The older backup kept aside while the old file becomes the backup.
+QString previousName(const QString& name) { return QLatin1Char('.') + name + QStringLiteral(".updprev"); }
+
+// A name in the folder that a rename can put another file under: missing,
+// or no folder, on the folder's own file system, neither immutable nor
+// append-only.
+bool replaceableName(const QString& folder, const QString& path)
+{
+  struct stat st {};
+  struct stat dir {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    return errno == ENOENT;
+  }
+  if (S_ISDIR(st.st_mode) || ::stat(QFile::encodeName(folder).constData(), &dir) != 0 || dir.st_dev != st.st_dev) {
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return true;
+  }
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  int flags = 0;
+  const bool fixed = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return !fixed;
+}
 
 bool sameFolder(const QString& a, const QString& b)
 {
@@ -175,6 +206,7 @@ bool TUpdater::readSettings()
   for (const QString& key : ini.Keys(checksums)) {
     s.extras.insert(key, ini.ReadString(checksums, key).trimmed().toLower());
   }
+  s.checksums = !s.sha256.isEmpty() || ini.SectionExists(checksums);
   // The name becomes file names in two folders: a plain name only.
   if (!plainFileName(s.programName)) {
     plainMessage(QStringLiteral("Program Name is not Valid"));
@@ -244,10 +276,7 @@ QString TUpdater::Label() const
          QString::number(settings_.detailVersion) + QStringLiteral(" от ") + DateText(settings_.pdt);
 }
 
-QString TUpdater::journal() const
-{
-  return installed(QLatin1Char('.') + settings_.programName + QStringLiteral(".updjournal"));
-}
+QString TUpdater::journal() const { return installed(UpdateJournalName(settings_.programName)); }
 
 QString TUpdater::stagedName(const QString& name) const
 {
@@ -265,7 +294,7 @@ void TUpdater::removeLeftovers()
   // installed file.
   ops_->remove(installed(settings_.programName + QStringLiteral(".upd")));
   const QStringList left = QDir(installationFolder_).entryList(
-      {QStringLiteral(".*.updnew"), QStringLiteral(".*.updold"), QStringLiteral(".*.updtmp")},
+      {QStringLiteral(".*.updnew"), QStringLiteral(".*.updold"), QStringLiteral(".*.updprev"), QStringLiteral(".*.updtmp")},
       QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : left) {
     ops_->remove(installed(name));
@@ -299,8 +328,8 @@ bool TUpdater::verify(QByteArray& program, QList<TTarget>& targets)
     return false;
   }
   program = UpdateFormat::MaskHead(f.read(settings_.ps + 1));
-  if (program.size() != settings_.ps ||
-      (!settings_.sha256.isEmpty() && UpdateFormat::Sha256Hex(program) != settings_.sha256) ||
+  // A pack with checksums has one for the program too.
+  if (program.size() != settings_.ps || (settings_.checksums && UpdateFormat::Sha256Hex(program) != settings_.sha256) ||
       !completeExecutable(program)) {
     errorMessage(wrongFile);
     return false;
@@ -311,8 +340,9 @@ bool TUpdater::verify(QByteArray& program, QList<TTarget>& targets)
   exe.sha256 = UpdateFormat::Sha256Hex(program);
   exe.existed = true;
   exe.backup = fileSha256(installed(name)) != exe.sha256;
+  exe.backupExisted = present(installed(backupName(name)));
   targets << exe;
-  if (!verifyExtras(targets)) {
+  if (!verifyExtras(targets) || !replaceable(targets)) {
     return false;
   }
   const TExeVersion have = GetExeVersion(installed(name));
@@ -345,19 +375,13 @@ bool TUpdater::verifyExtras(QList<TTarget>& targets)
     }
   }
   // ...and, when the pack carries checksums, every delivered file is listed.
-  const bool checksums = !settings_.sha256.isEmpty() || !settings_.extras.isEmpty();
-  const QString program = settings_.programName;
-  // The names the update itself uses in the installation.
-  const QStringList own{program, backupName(program), stagedName(program), QStringLiteral("l.db"),
-                        QFileInfo(journal()).fileName()};
-  static const QRegularExpression workName(QStringLiteral("^\\..*\\.upd(new|old|tmp)$"));
   for (const QString& deliveredName : delivered) {
     const QString name = deliveredName.mid(prefix.size());
     const QString path = folder.filePath(deliveredName);
     const QString expected = settings_.extras.value(deliveredName);
     const QString sha = QFileInfo(path).isFile() ? fileSha256(path) : QString();
-    if (!plainFileName(name) || own.contains(name) || workName.match(name).hasMatch() || sha.isEmpty() ||
-        (checksums && sha != expected)) {
+    if (!plainFileName(name) || UpdateFormat::ReservedName(name, settings_.programName) || sha.isEmpty() ||
+        (settings_.checksums && sha != expected)) {
       errorMessage(QStringLiteral("Некоректен файл ") + deliveredName + QLatin1Char('!'));
       return false;
     }
@@ -367,7 +391,26 @@ bool TUpdater::verifyExtras(QList<TTarget>& targets)
     t.sha256 = sha;
     t.existed = present(installed(name));
     t.backup = t.existed && fileSha256(installed(name)) != sha;
+    t.backupExisted = present(installed(backupName(name)));
     targets << t;
+  }
+  return true;
+}
+
+bool TUpdater::replaceable(const QList<TTarget>& targets)
+{
+  using namespace Internal::UpdaterImpl;
+  for (const TTarget& t : targets) {
+    QStringList names{t.name};
+    if (t.backup) {
+      names << backupName(t.name);
+    }
+    for (const QString& name : names) {
+      if (!replaceableName(installationFolder_, installed(name))) {
+        errorMessage(QStringLiteral("Файлът ") + name + QStringLiteral(" не може да бъде заменен!"));
+        return false;
+      }
+    }
   }
   return true;
 }
@@ -393,6 +436,11 @@ bool TUpdater::stage(const QByteArray& program, const QList<TTarget>& targets)
   return ops_->syncFolder(installationFolder_);
 }
 
+QString TUpdater::versionText() const
+{
+  return QString::number(settings_.masterVersion) + QLatin1Char('.') + QString::number(settings_.detailVersion);
+}
+
 bool TUpdater::writeJournal(const QList<TTarget>& targets, bool rollingBack)
 {
   QJsonArray files;
@@ -400,24 +448,32 @@ bool TUpdater::writeJournal(const QList<TTarget>& targets, bool rollingBack)
     files.append(QJsonObject{{QStringLiteral("name"), t.name},
                              {QStringLiteral("sha256"), t.sha256},
                              {QStringLiteral("existed"), t.existed},
-                             {QStringLiteral("backup"), t.backup}});
+                             {QStringLiteral("backup"), t.backup},
+                             {QStringLiteral("backupExisted"), t.backupExisted}});
   }
   ops_->step(rollingBack ? QStringLiteral("journal of the roll-back") : QStringLiteral("journal"));
   // Written whole or not at all: its presence means every staged file is whole.
-  const QJsonObject content{{QStringLiteral("files"), files}, {QStringLiteral("rollingBack"), rollingBack}};
+  const QJsonObject content{{QStringLiteral("files"), files},
+                            {QStringLiteral("rollingBack"), rollingBack},
+                            {QStringLiteral("version"), versionText()}};
   return WriteFileReplacing(journal(), QJsonDocument(content).toJson()).isEmpty() && ops_->syncFolder(installationFolder_);
 }
 
-bool TUpdater::readJournal(QList<TTarget>& targets, bool& rollingBack) const
+bool TUpdater::readJournal(QList<TTarget>& targets, bool& rollingBack, QString& version) const
 {
   using namespace Internal::UpdaterImpl;
   QFile f(journal());
-  if (!f.open(QIODevice::ReadOnly)) {
+  if (QFileInfo(journal()).isSymLink() || !f.open(QIODevice::ReadOnly)) {
     return false;
   }
-  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    return false;
+  }
   const QJsonArray files = doc.object().value(QStringLiteral("files")).toArray();
   rollingBack = doc.object().value(QStringLiteral("rollingBack")).toBool();
+  version = doc.object().value(QStringLiteral("version")).toString();
   targets.clear();
   for (const QJsonValue& v : files) {
     const QJsonObject o = v.toObject();
@@ -426,6 +482,8 @@ bool TUpdater::readJournal(QList<TTarget>& targets, bool& rollingBack) const
     t.sha256 = o.value(QStringLiteral("sha256")).toString();
     t.existed = o.value(QStringLiteral("existed")).toBool();
     t.backup = o.value(QStringLiteral("backup")).toBool();
+    // Unknown: the backup is kept.
+    t.backupExisted = o.value(QStringLiteral("backupExisted")).toBool(true);
     if (!plainFileName(t.name) || t.sha256.isEmpty()) {
       return false;
     }
@@ -434,7 +492,7 @@ bool TUpdater::readJournal(QList<TTarget>& targets, bool& rollingBack) const
   return !targets.isEmpty() && targets.constFirst().name == settings_.programName;
 }
 
-bool TUpdater::swap(const QList<TTarget>& targets)
+bool TUpdater::swap(const QList<TTarget>& targets, QStringList& notRenewed)
 {
   using namespace Internal::UpdaterImpl;
   for (const TTarget& t : targets) {
@@ -460,17 +518,40 @@ bool TUpdater::swap(const QList<TTarget>& targets)
     }
   }
   ops_->step(QStringLiteral("sync swapped"));
-  if (!ops_->syncFolder(installationFolder_)) {
-    return false;
-  }
+  return ops_->syncFolder(installationFolder_) && renewBackups(targets, notRenewed);
+}
+
+bool TUpdater::renewBackups(const QList<TTarget>& targets, QStringList& notRenewed)
+{
+  using namespace Internal::UpdaterImpl;
   for (const TTarget& t : targets) {
     const QString old = installed(oldName(t.name));
     if (!present(old)) {
       continue;
     }
+    if (!t.backup) {
+      // Equal to the new file: the backup stays as it was.
+      ops_->step(QStringLiteral("drop ") + t.name);
+      ops_->remove(old);
+      continue;
+    }
+    // The older backup stays aside until the end: a roll-back puts it back.
+    const QString backup = installed(backupName(t.name));
+    const QString previous = installed(previousName(t.name));
+    bool kept = true;
+    if (present(backup) && !present(previous)) {
+      ops_->step(QStringLiteral("keep backup ") + t.name);
+      kept = ops_->link(backup, previous) ||
+             (!QFileInfo(backup).isSymLink() && ops_->copyFile(backup, previous, nullptr));
+      if (!kept) {
+        ops_->remove(previous);
+      }
+    }
     ops_->step(QStringLiteral("backup ") + t.name);
-    if (!(t.backup ? ops_->rename(old, installed(backupName(t.name))) : ops_->remove(old))) {
-      return false;
+    if (!kept || !ops_->rename(old, backup)) {
+      // The update stands; this backup keeps the older version, and the old
+      // file stays aside until the end for a roll-back.
+      notRenewed << backupName(t.name);
     }
   }
   ops_->step(QStringLiteral("sync backups"));
@@ -490,6 +571,8 @@ bool TUpdater::rollBack(const QList<TTarget>& targets)
     const QString staged = installed(stagedName(t->name));
     const QString target = installed(t->name);
     const QString old = installed(oldName(t->name));
+    const QString backup = installed(backupName(t->name));
+    const QString previous = installed(previousName(t->name));
     ops_->step(QStringLiteral("roll back ") + t->name);
     if (present(staged)) {
       // Not swapped: the installed file is the old one.
@@ -499,15 +582,23 @@ bool TUpdater::rollBack(const QList<TTarget>& targets)
     } else if (present(old)) {
       ok = ops_->rename(old, target) && ok;
     } else if (t->backup && fileSha256(target) == t->sha256) {
-      // The old file became the backup already: it is put back, and the
-      // backup stays.
+      // The old file became the backup already: it is put back.
       const QString copy = installed(newName(t->name));
-      ok = (ops_->link(installed(backupName(t->name)), copy) ||
-            ops_->copyFile(installed(backupName(t->name)), copy, nullptr)) &&
-           ops_->rename(copy, target) && ok;
+      ok = (ops_->link(backup, copy) || ops_->copyFile(backup, copy, nullptr)) && ops_->rename(copy, target) && ok;
     }
     // Otherwise the installed file is the old one already: put back by an
     // earlier roll-back, or equal to the new one.
+    if (!ok) {
+      continue;
+    }
+    // The older backup back under its name; a backup this update made goes.
+    if (present(previous)) {
+      ops_->step(QStringLiteral("roll back backup ") + t->name);
+      ok = ops_->rename(previous, backup) && ok;
+    } else if (t->backup && !t->backupExisted) {
+      ops_->step(QStringLiteral("roll back backup ") + t->name);
+      ok = ops_->remove(backup) && ok;
+    }
   }
   ok = ops_->syncFolder(installationFolder_) && ok;
   if (ok) {
@@ -517,32 +608,86 @@ bool TUpdater::rollBack(const QList<TTarget>& targets)
   return ok;
 }
 
-void TUpdater::finish(const QList<TTarget>& targets)
+bool TUpdater::finish(const QList<TTarget>& targets)
 {
   using namespace Internal::UpdaterImpl;
-  // The delivered files are removed from the installation only: an update
-  // folder elsewhere may serve further installations.
-  if (sameFolder(updaterFolder_, installationFolder_)) {
+  // The older backups, and old files whose backup could not be renewed.
+  ops_->step(QStringLiteral("remove aside"));
+  for (const TTarget& t : targets) {
+    ops_->remove(installed(previousName(t.name)));
+    ops_->remove(installed(oldName(t.name)));
+  }
+  // The delivered files go when this update installed every one of them;
+  // otherwise (a further update copied in since) they all stay, a pack
+  // whole for the next run.
+  const QDir updates(updaterFolder_);
+  const QString prefix = QLatin1String(UpdateFormat::kExtraPrefix);
+  QMap<QString, QString> installedAs; // delivered file -> the checksum it was installed with
+  for (const TTarget& t : targets) {
+    installedAs.insert(t.name == settings_.programName ? t.name + QLatin1String(UpdateFormat::kDeliveredSuffix)
+                                                       : prefix + t.name,
+                       t.sha256);
+  }
+  QStringList delivered = updates.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+  const QString program = settings_.programName + QLatin1String(UpdateFormat::kDeliveredSuffix);
+  if (present(updates.filePath(program))) {
+    delivered.prepend(program);
+  }
+  bool whole = true;
+  for (const QString& name : delivered) {
+    const QString path = updates.filePath(name);
+    QString sha;
+    if (name == program) {
+      QFile f(path);
+      sha = !QFileInfo(path).isSymLink() && f.open(QIODevice::ReadOnly)
+                ? UpdateFormat::Sha256Hex(UpdateFormat::MaskHead(f.readAll()))
+                : QString();
+    } else {
+      sha = fileSha256(path);
+    }
+    whole = whole && !sha.isEmpty() && installedAs.value(name) == sha;
+  }
+  // An update folder elsewhere may serve further installations: its files stay.
+  if (whole && sameFolder(updaterFolder_, installationFolder_)) {
     ops_->step(QStringLiteral("remove delivered"));
-    ops_->remove(QDir(updaterFolder_).filePath(settings_.programName + QLatin1String(UpdateFormat::kDeliveredSuffix)));
-    for (const TTarget& t : targets) {
-      if (t.name != settings_.programName) {
-        ops_->remove(QDir(updaterFolder_).filePath(QLatin1String(UpdateFormat::kExtraPrefix) + t.name));
-      }
+    for (const QString& name : delivered) {
+      ops_->remove(updates.filePath(name));
     }
   }
   ops_->step(QStringLiteral("remove journal"));
   ops_->remove(journal());
   ops_->syncFolder(installationFolder_);
+  return whole;
 }
+
+namespace Internal::UpdaterImpl {
+
+// The message of an update in place, with the backups it could not renew.
+QString doneText(const QString& done, const QStringList& notRenewed)
+{
+  if (notRenewed.isEmpty()) {
+    return done;
+  }
+  if (notRenewed.size() == 1) {
+    return done + QStringLiteral("\nНе е обновено резервното копие ") + notRenewed.constFirst() +
+           QStringLiteral(": в него остава по-старата версия.");
+  }
+  return done + QStringLiteral("\nНе са обновени резервните копия ") + notRenewed.join(QStringLiteral(", ")) +
+         QStringLiteral(": в тях остават по-старите версии.");
+}
+
+} // namespace Internal::UpdaterImpl
 
 bool TUpdater::recover()
 {
   using namespace Internal::UpdaterImpl;
   QList<TTarget> targets;
   bool rollingBack = false;
-  if (!readJournal(targets, rollingBack)) {
-    errorMessage(kFailed);
+  QString version;
+  if (!readJournal(targets, rollingBack, version)) {
+    errorMessage(QStringLiteral("Файлът ") + journal() +
+                 QStringLiteral(" на прекъсната актуализация не може да бъде прочетен!\nИзтрийте го и стартирайте "
+                                "актуализацията отново: тя ще инсталира всички файлове на новата версия."));
     return false;
   }
   // Forward when every file not yet swapped is still staged whole.
@@ -551,10 +696,18 @@ bool TUpdater::recover()
     const QString staged = installed(stagedName(t.name));
     whole = whole && (!present(staged) || fileSha256(staged) == t.sha256);
   }
-  if (whole && swap(targets)) {
-    finish(targets);
-    informationMessage(QStringLiteral("Актуализацията е извършена."));
-    return true;
+  QStringList notRenewed;
+  if (whole && swap(targets, notRenewed)) {
+    const bool thisUpdate = finish(targets);
+    QString text = QStringLiteral("Прекъснатата актуализация") +
+                   (version.isEmpty() ? QString() : QStringLiteral(" с версия ") + version) +
+                   QStringLiteral(" е завършена.");
+    if (!thisUpdate) {
+      text += QStringLiteral("\nАктуализацията с версия ") + versionText() +
+              QStringLiteral(" не е извършена: стартирайте я отново.");
+    }
+    informationMessage(doneText(text, notRenewed));
+    return thisUpdate;
   }
   rollBack(targets);
   errorMessage(kFailed);
@@ -568,11 +721,18 @@ bool TUpdater::RunUpdate()
     return false;
   }
   // Held to the end of the run: a running program holds it shared.
-  TFileFlock lock(installed(QStringLiteral("l.db")));
+  TInstallationLock lock(installationFolder_);
   ops_->step(QStringLiteral("lock"));
-  if (lock.hold(TFileFlock::Mode::Exclusive) == TFileFlock::Result::Busy) {
+  switch (lock.hold(TFileFlock::Mode::Exclusive)) {
+  case TFileFlock::Result::Held:
+    break;
+  case TFileFlock::Result::Busy:
     errorMessage(QStringLiteral("Всички потребители да излязат от ") + quoted(settings_.programCaption) +
                  QLatin1Char('.'));
+    return false;
+  case TFileFlock::Result::NoFile:
+    errorMessage(QStringLiteral("Папката на програмата ") + installationFolder_ +
+                 QStringLiteral(" не може да бъде отворена за четене!"));
     return false;
   }
   // An update killed half-way is finished (or rolled back) first.
@@ -591,13 +751,14 @@ bool TUpdater::RunUpdate()
     errorMessage(kFailed);
     return false;
   }
-  if (!swap(targets)) {
+  QStringList notRenewed;
+  if (!swap(targets, notRenewed)) {
     // When even that fails the journal stays: the next run finishes it.
     rollBack(targets);
     errorMessage(kFailed);
     return false;
   }
   finish(targets);
-  informationMessage(QStringLiteral("Актуализацията е извършена."));
+  informationMessage(doneText(QStringLiteral("Актуализацията е извършена."), notRenewed));
   return true;
 }

@@ -315,9 +315,8 @@ void Tmainf::buildPanels()
 bool Tmainf::Init()
 {
   vaziruv_ = std::make_unique<HeldLibrary>(QStringLiteral("Vaziruv.dll"));
-  installationLock_ = std::make_unique<TFileFlock>(InstallationLockFile());
-  if (installationLock_->hold(TFileFlock::Mode::Shared) == TFileFlock::Result::Busy) {
-    MessageDlgQor(QStringLiteral("Извършва се актуализация на програмата!"), mtWarning, mbOK, 0);
+  installationLock_ = std::make_unique<TInstallationLock>(InstallationFolder());
+  if (!HoldInstallationShared(*installationLock_)) {
     return false;
   }
   lock_ = std::make_unique<ProgramFolderLock>(ProgramFolder);

@@ -22,7 +22,7 @@ class ProgramFolderLock;
 class QLabel;
 class QMenu;
 class QToolButton;
-class TFileFlock;
+class TInstallationLock;
 class TQorLinkLabel;
 namespace Legacy {
 class TStoreForm;
@@ -87,7 +87,7 @@ private:
   QMap<QString, QAction*> actions_;
   QStringList notAvailable_;
   std::unique_ptr<ProgramFolderLock> lock_;
-  std::unique_ptr<TFileFlock> installationLock_;
+  std::unique_ptr<TInstallationLock> installationLock_;
   std::unique_ptr<HeldLibrary> vaziruv_;
   bool konfigRunning_ = false;
   bool leftWindow_ = false;

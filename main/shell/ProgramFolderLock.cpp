@@ -1,9 +1,13 @@
 #include "ProgramFolderLock.h"
 
+#include "FileFlock.h"
+#include "GlobalUMessages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -74,8 +78,40 @@ QString& installationFolder()
 
 void SetInstallationFolder(const QString& folder) { installationFolder() = folder; }
 
-QString InstallationLockFile()
+QString InstallationFolder()
 {
-  const QString folder = installationFolder().isEmpty() ? QCoreApplication::applicationDirPath() : installationFolder();
-  return QDir(folder).filePath(QStringLiteral("l.db"));
+  return installationFolder().isEmpty() ? QCoreApplication::applicationDirPath() : installationFolder();
+}
+
+QString InstallationLockFile() { return QDir(InstallationFolder()).filePath(QStringLiteral("l.db")); }
+
+bool HoldInstallationShared(TInstallationLock& lock)
+{
+  const QString folder = InstallationFolder();
+  QString refusal;
+  switch (lock.hold(TFileFlock::Mode::Shared)) {
+  case TFileFlock::Result::Busy:
+    refusal = QStringLiteral("Извършва се актуализация на програмата!");
+    break;
+  case TFileFlock::Result::NoFile:
+    refusal = QStringLiteral("Папката на програмата ") + folder + QStringLiteral(" не може да бъде отворена за четене!");
+    break;
+  case TFileFlock::Result::Held:
+    if (!InterruptedUpdateJournals(folder).isEmpty()) {
+      // Let go first: the updater that finishes the update may be started
+      // while the message is still open.
+      lock.release();
+      refusal = QStringLiteral("Актуализацията на програмата в ") + folder +
+                QStringLiteral(" е прекъсната и не е завършена!\nСтартирайте отново актуализацията (Update): тя ще "
+                               "я завърши или ще върне предишната версия.");
+    }
+    break;
+  }
+  if (refusal.isEmpty()) {
+    return true;
+  }
+  std::fprintf(stderr, "%s\n", refusal.toUtf8().constData());
+  std::fflush(stderr);
+  MessageDlgQor(refusal, mtWarning, mbOK, 0);
+  return false;
 }

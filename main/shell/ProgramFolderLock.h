@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class TInstallationLock;
+
 class ProgramFolderLock {
 public:
   enum class Mode { None, Shared, Exclusive };
@@ -30,11 +32,21 @@ private:
   Mode mode_ = Mode::None;
 };
 
+// The installation folder: the executable's own unless set (below).
+QString InstallationFolder();
 // The installation's lock file "l.db" beside the executable. A running copy
-// holds it shared from its start (TFileFlock, FileFlock.h); the updater holds it
-// exclusively while it replaces the program, so neither starts while the
-// other runs.
+// holds it shared from its start (TInstallationLock, FileFlock.h, with the
+// folder itself); the updater holds both exclusively while it replaces the
+// program, so neither starts while the other runs.
 QString InstallationLockFile();
+
+// Holds the installation shared for a running copy (from its start, before
+// any window, to its end). False, after the user is told why (also on the
+// error output, for a copy started without a screen to see it), when the
+// copy must not run: an update runs, the folder cannot be locked, or an
+// update was interrupted and its journal is there, so that old and new files
+// may lie side by side until the updater runs again. Nothing is held then.
+bool HoldInstallationShared(TInstallationLock& lock);
 
 // Puts the installation somewhere else than beside the executable (empty:
 // beside it again); programs sharing one build folder use it to keep their

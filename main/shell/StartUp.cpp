@@ -57,11 +57,12 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
   QApplication::setApplicationDisplayName(QStringLiteral("Harvane"));
   QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
   ApplyProgramFormats();
-  // The installation's lock file is held from the start, before any window,
-  // to the end: the updater never replaces the files of a running copy.
-  TFileFlock installationLock(InstallationLockFile());
-  if (installationLock.hold(TFileFlock::Mode::Shared) == TFileFlock::Result::Busy) {
-    MessageDlgQor(QStringLiteral("Извършва се актуализация на програмата!"), mtWarning, mbOK, 0);
+  // The installation is held from the start, before any window, to the end:
+  // the updater never replaces the files of a running copy. Never on a
+  // half-updated installation: not while an interrupted update's journal is
+  // there.
+  TInstallationLock installationLock(InstallationFolder());
+  if (!HoldInstallationShared(installationLock)) {
     return 0;
   }
   Internal::StartUp::Session session;

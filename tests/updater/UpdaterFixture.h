@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
+
+#include "FileFlock.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,113 @@ struct Installation {
     return files;
   }
 };
+
+// The installed files: every file of the installation but the update's own
+// (update.ini, the updater, the delivered files).
+inline QMap<QString, QByteArray> installedFiles(const Installation& inst)
+{
+  QMap<QString, QByteArray> files = inst.snapshot();
+  files.removeIf([&](const QMap<QString, QByteArray>::iterator& f) {
+    return f.key() == QStringLiteral("update.ini") || f.key() == QStringLiteral("Update") ||
+           f.key().startsWith(QStringLiteral("$@")) || f.key() == inst.name + QStringLiteral(".new");
+  });
+  return files;
+}
+
+struct UpdaterRun {
+  bool ended = false; // on its own (not killed)
+  int exitCode = -1;
+  QString messages;
+  QStringList steps; // the file steps it passed
+};
+
+// Runs the updater Update of the folder without its window; stop: the
+// number of the file step before which it kills itself (-1: none).
+inline UpdaterRun runUpdaterIn(const QString& folder, int stop)
+{
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HARVANE_UPDATE_TEST_STOP"), QString::number(stop));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(QDir(folder).filePath(QStringLiteral("Update")), {});
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return {false, -1, QStringLiteral("no end within a minute"), {}};
+  }
+  return {p.exitStatus() == QProcess::NormalExit, p.exitCode(), QString::fromUtf8(p.readAllStandardError()),
+          QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
+inline UpdaterRun runUpdater(const Installation& inst, int stop) { return runUpdaterIn(inst.folder, stop); }
+
+// The environment of a Harvane started by a test: a program folder of its
+// own in work, set up at its first start; logged in with the password when
+// asked.
+inline QProcessEnvironment harvaneEnvironment(const QString& work, bool logIn)
+{
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HARVANE_PROGRAM_FOLDER"), work + QStringLiteral("/program"));
+  env.insert(QStringLiteral("HARVANE_CONFIG_DIR"), work + QStringLiteral("/config"));
+  env.insert(QStringLiteral("HARVANE_FIRST_PASSWORD"), QStringLiteral("first12"));
+  if (logIn) {
+    env.insert(QStringLiteral("HARVANE_PASSWORD"), QStringLiteral("first12"));
+  } else {
+    env.remove(QStringLiteral("HARVANE_PASSWORD"));
+  }
+  env.insert(QStringLiteral("HARVANE_SERVICE_PASSWORD"), QStringLiteral("service12"));
+  return env;
+}
+
+// Starts the installed Harvane with a work folder of its own, which it
+// returns.
+inline QString startHarvane(QProcess& harvane, const QString& install, bool logIn)
+{
+  const QString work = TestSupport::newTempFolder(QStringLiteral("work"));
+  harvane.setProcessEnvironment(harvaneEnvironment(work, logIn));
+  harvane.start(install + QStringLiteral("/Harvane"), {});
+  return work;
+}
+
+// Waits (at most half a minute) until the running Harvane holds the
+// installation's lock file; false when it never did.
+inline bool waitForTheLock(const QProcess& harvane, const QString& install)
+{
+  for (int i = 0; i < 300 && harvane.state() == QProcess::Running; ++i) {
+    TFileFlock probe(install + QStringLiteral("/l.db"));
+    if (QFileInfo::exists(install + QStringLiteral("/l.db")) &&
+        probe.hold(TFileFlock::Mode::Exclusive) == TFileFlock::Result::Busy) {
+      return true;
+    }
+    probe.release();
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+// What a started Harvane came to (waited for at most half a minute): it
+// refused to start, saying refusal on its error output, or it went on to its
+// log-in window (its program folder in work is made first).
+struct HarvaneStart {
+  bool refused = false;
+  bool wentOn = false;
+  QString said;
+};
+inline HarvaneStart waitForStart(QProcess& harvane, const QString& work, const QString& refusal)
+{
+  HarvaneStart start;
+  for (int i = 0; i < 300 && !start.refused && !start.wentOn; ++i) {
+    harvane.waitForFinished(100);
+    start.said += QString::fromUtf8(harvane.readAllStandardError());
+    start.refused = start.said.contains(refusal);
+    start.wentOn = QFileInfo::exists(work + QStringLiteral("/program"));
+    if (harvane.state() != QProcess::Running) {
+      break;
+    }
+  }
+  return start;
+}
 
 // A test whose messages are answered from the script, which starts and ends empty.
 class ScriptedTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "corvex_global.h"
 
 #include <QString>
+#include <QStringList>
 
 class CORVEX_EXPORT TFileFlock {
 public:
@@ -17,14 +18,15 @@ public:
     NoFile, // the file is missing and could not be made (a folder without the write right)
   };
 
-  explicit TFileFlock(const QString& fileName);
+  // makeWhenMissing: a missing file is made (never for a folder).
+  explicit TFileFlock(const QString& fileName, bool makeWhenMissing = true);
   ~TFileFlock();
   TFileFlock(const TFileFlock&) = delete;
   TFileFlock& operator=(const TFileFlock&) = delete;
 
-  // Opens an existing file read-only (the lock needs no write right), or
-  // makes it when missing, then takes the lock without waiting. The file is
-  // never deleted.
+  // Opens an existing file (or folder) read-only (the lock needs no write
+  // right), or makes the file when missing, then takes the lock without
+  // waiting. The file is never deleted.
   Result hold(Mode mode);
   void release();
   bool held() const { return held_; }
@@ -32,6 +34,38 @@ public:
 
 private:
   QString fileName_;
+  bool makeWhenMissing_ = true;
   int fd_ = -1;
   bool held_ = false;
 };
+
+// The lock between the programs of one installation folder, which hold it
+// shared from their start to their end, and its updater, which holds it
+// exclusively while it changes files: a flock on the folder itself, opened
+// read-only, so that it needs no write right (a system-wide installation
+// started by a user who may not write there), and one on the folder's
+// "l.db", which older copies of the program hold, whenever that file exists
+// or can be made. A folder that cannot be opened is NoFile: never free.
+class CORVEX_EXPORT TInstallationLock {
+public:
+  explicit TInstallationLock(const QString& folder);
+  // Held when both are held (or the folder's, without an "l.db" that can be
+  // made); Busy when another process holds either in a mode that excludes
+  // this one; NoFile when the folder cannot be opened. Anything but Held
+  // holds nothing.
+  TFileFlock::Result hold(TFileFlock::Mode mode);
+  void release();
+
+private:
+  TFileFlock folder_;
+  TFileFlock file_;
+};
+
+// The journal an update keeps in the installation folder while it swaps the
+// files of a program: ".<programName>.updjournal". While one is there the
+// installation may hold new and old files side by side, until the updater
+// has run again.
+QString CORVEX_EXPORT UpdateJournalName(const QString& programName);
+// The journals of interrupted updates in the installation folder (also a
+// link that leads nowhere), by name.
+QStringList CORVEX_EXPORT InterruptedUpdateJournals(const QString& folder);

@@ -51,4 +51,42 @@ TEST(FileFlock, AReadOnlyFileCanBeHeldAndAMissingFolderCannot)
   EXPECT_EQ(nowhere.hold(Mode::Shared), Result::NoFile);
 }
 
+// The installation's lock: on the folder itself and on its "l.db"; the
+// folder's alone where "l.db" cannot be made; never on a folder that cannot
+// be opened, which is not made either.
+TEST(FileFlock, TheInstallationIsHeldThroughItsFolder)
+{
+  struct Case {
+    const char* what;
+    bool lockFileCanBeMade;
+  };
+  const Case cases[] = {{"with l.db", true}, {"l.db cannot be made", false}};
+  for (const Case& c : cases) {
+    const QString folder = TestSupport::newTempFolder();
+    if (!c.lockFileCanBeMade) {
+      // A link into a folder that is not there: no file can be made under it.
+      ASSERT_TRUE(QFile::link(folder + QStringLiteral("/missing/l.db"), folder + QStringLiteral("/l.db")));
+    }
+    TInstallationLock running(folder);
+    ASSERT_EQ(running.hold(Mode::Shared), Result::Held) << c.what;
+    TInstallationLock another(folder);
+    EXPECT_EQ(another.hold(Mode::Shared), Result::Held) << c.what;
+    TInstallationLock updater(folder);
+    EXPECT_EQ(updater.hold(Mode::Exclusive), Result::Busy) << c.what;
+    // The folder alone keeps the updater out.
+    TFileFlock folderOnly(folder, false);
+    EXPECT_EQ(folderOnly.hold(Mode::Exclusive), Result::Busy) << c.what;
+    running.release();
+    another.release();
+    EXPECT_EQ(updater.hold(Mode::Exclusive), Result::Held) << c.what;
+    TInstallationLock late(folder);
+    EXPECT_EQ(late.hold(Mode::Shared), Result::Busy) << c.what;
+    EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/l.db")), c.lockFileCanBeMade) << c.what;
+  }
+  const QString missing = TestSupport::newTempFolder() + QStringLiteral("/missing");
+  TInstallationLock nowhere(missing);
+  EXPECT_EQ(nowhere.hold(Mode::Exclusive), Result::NoFile);
+  EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
 } // namespace FileFlockTest

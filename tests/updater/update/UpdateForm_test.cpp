@@ -132,41 +132,6 @@ QString loadTrace(const QString& program)
   return QString::fromLocal8Bit(loader.readAllStandardOutput());
 }
 
-// Starts the installed Harvane with a program folder of its own, set up at
-// its first start; logged in with the password when asked.
-void startHarvane(QProcess& harvane, const QString& install, bool logIn)
-{
-  const QString work = TestSupport::newTempFolder(QStringLiteral("work"));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HARVANE_PROGRAM_FOLDER"), work + QStringLiteral("/program"));
-  env.insert(QStringLiteral("HARVANE_CONFIG_DIR"), work + QStringLiteral("/config"));
-  env.insert(QStringLiteral("HARVANE_FIRST_PASSWORD"), QStringLiteral("first12"));
-  if (logIn) {
-    env.insert(QStringLiteral("HARVANE_PASSWORD"), QStringLiteral("first12"));
-  } else {
-    env.remove(QStringLiteral("HARVANE_PASSWORD"));
-  }
-  env.insert(QStringLiteral("HARVANE_SERVICE_PASSWORD"), QStringLiteral("service12"));
-  harvane.setProcessEnvironment(env);
-  harvane.start(install + QStringLiteral("/Harvane"), {});
-}
-
-// Waits (at most half a minute) until the running Harvane holds the
-// installation's lock file; false when it never did.
-bool waitForTheLock(const QProcess& harvane, const QString& install)
-{
-  for (int i = 0; i < 300 && harvane.state() == QProcess::Running; ++i) {
-    TFileFlock probe(install + QStringLiteral("/l.db"));
-    if (QFileInfo::exists(install + QStringLiteral("/l.db")) &&
-        probe.hold(TFileFlock::Mode::Exclusive) == TFileFlock::Result::Busy) {
-      return true;
-    }
-    probe.release();
-    QThread::msleep(100);
-  }
-  return false;
-}
-
 // The program's own build: Harvane and its shared libraries, updated from a
 // folder made by update-pack.
 TEST_F(UpdateWindow, UpdatesHarvanesOwnBuild)
@@ -283,6 +248,13 @@ TEST(UpdatePackTool, RefusesWhatWouldMakeAWrongPack)
                          QStringLiteral("Програма")};
   const QString notes = source + QStringLiteral("/notes.txt");
   const QString otherNotes = source + QStringLiteral("/other/notes.txt");
+  // Further files named like files the update itself uses in the installation.
+  ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/own")));
+  const auto own = [&](const char* name) {
+    const QString path = source + QStringLiteral("/own/") + QString::fromUtf8(name);
+    put(path, "a further file");
+    return path;
+  };
   struct Case {
     const char* what;
     QStringList arguments;
@@ -300,6 +272,13 @@ TEST(UpdatePackTool, RefusesWhatWouldMakeAWrongPack)
       {"the 31st of February", {"--date", "31022025"}, false, {}},
       {"month 0", {"--date", "01002025"}, false, {}},
       {"the 29th of February of a common year", {"--date", "29022025"}, false, {}},
+      {"a further file named like the program", {"--date", "01092025", "--extra", own("Prog")}, false, {}},
+      {"a further file named like the lock file", {"--date", "01092025", "--extra", own("l.db")}, false, {}},
+      {"a further file named like the program's backup", {"--date", "01092025", "--extra", own("Prog.bak")}, false, {}},
+      {"a further file named like the journal", {"--date", "01092025", "--extra", own(".Prog.updjournal")}, false, {}},
+      {"a further file named like the program under another name",
+       {"--date", "01092025", "--name", "Заплати", "--extra", own("Заплати")}, false, {}},
+      {"a further file named like the program's name elsewhere", {"--date", "01092025", "--extra", own("Prog2")}, true, {}},
   };
   for (const Case& c : cases) {
     const QString parent = TestSupport::newTempFolder(QStringLiteral("packs"));

@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace UpdaterTest {
@@ -376,6 +379,15 @@ public:
   {
     return !fails(QStringLiteral("rename"), to) && TUpdateFileOps::rename(from, to);
   }
+  // The sync of the folder is told the name of the step before it.
+  bool syncFolder(const QString& folder) override
+  {
+    return !fails(QStringLiteral("sync"), lastStep_) && TUpdateFileOps::syncFolder(folder);
+  }
+  void step(const QString& name) override { lastStep_ = name; }
+
+private:
+  QString lastStep_;
 };
 
 TEST_F(Update, AFailedStepLeavesTheOldProgramRunnable)
@@ -390,7 +402,6 @@ TEST_F(Update, AFailedStepLeavesTheOldProgramRunnable)
       {"the final rename", [=](const QString& op, const QString& p) { return op == "rename" && endsWith(p, "/Заплати"); }},
       {"the backup's link and copy",
        [=](const QString& op, const QString& p) { return (op == "link" || op == "copy") && p.contains("Заплати"); }},
-      {"the backup's rename", [=](const QString& op, const QString& p) { return op == "rename" && endsWith(p, "Заплати.bak"); }},
       {"the copy into the installation", [=](const QString& op, const QString&) { return op == "write"; }},
   };
   for (const Case& c : cases) {
@@ -619,42 +630,6 @@ TEST_F(Update, AnInterruptedUpdateWhoseStagedFileWasSpoiledIsRolledBack)
   EXPECT_TRUE(rolledBackAtOnce);
 }
 
-// The installed files: every file of the installation but the update's own
-// (update.ini, the updater, the delivered files).
-QMap<QString, QByteArray> installedFiles(const Installation& inst)
-{
-  QMap<QString, QByteArray> files = inst.snapshot();
-  files.removeIf([&](const QMap<QString, QByteArray>::iterator& f) {
-    return f.key() == QStringLiteral("update.ini") || f.key() == QStringLiteral("Update") ||
-           f.key().startsWith(QStringLiteral("$@")) || f.key() == inst.name + QStringLiteral(".new");
-  });
-  return files;
-}
-
-struct UpdaterRun {
-  bool ended = false; // on its own (not killed)
-  int exitCode = -1;
-  QString messages;
-};
-
-// Runs the updater of the installation without its window; stop: the
-// number of the file step before which it kills itself (-1: none).
-UpdaterRun runUpdater(const Installation& inst, int stop)
-{
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("HARVANE_UPDATE_TEST_STOP"), QString::number(stop));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  p.setProcessEnvironment(env);
-  p.start(inst.at(QStringLiteral("Update")), {});
-  if (!p.waitForFinished(60000)) {
-    p.kill();
-    p.waitForFinished();
-    return {false, -1, QStringLiteral("no end within a minute")};
-  }
-  return {p.exitStatus() == QProcess::NormalExit, p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
-}
-
 // The real updater, copied with its update into an installation, killed
 // (SIGKILL) before each of its file steps in turn: no installed file is
 // anything but its old or its new version, the files are mixed only while
@@ -705,6 +680,244 @@ TEST_F(Update, TheUpdaterKilledAtEveryStepLeavesTheOldOrTheNewVersion)
   }
   EXPECT_TRUE(completed);
   EXPECT_GT(stop, 10) << "the steps of three files were passed";
+}
+
+// The same file under two names (as an earlier roll-back could leave the
+// program and its backup).
+bool oneFile(const QString& a, const QString& b)
+{
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The work files of an update left in the installation.
+QStringList leftovers(const Installation& inst)
+{
+  return QDir(inst.folder).entryList({QStringLiteral("*.upd*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A backup that a rename cannot replace is found before anything changes;
+// one that alone cannot be renewed leaves the update done with the older
+// backup, said as such; any failure after the swap puts the backups back as
+// well. The next update then finds nothing left over.
+TEST_F(Update, TheOlderBackupsSurviveEveryFailure)
+{
+  const QString older = QStringLiteral("older manual");
+  const auto olderBackups = [&](Installation& inst) {
+    put(inst.at(QStringLiteral("Заплати.bak")), program(2, 5), executable());
+    put(inst.at(QStringLiteral("manual.pdfbak")), older.toUtf8());
+  };
+  // With the real updater: a folder, or an immutable file, under a backup's name.
+  struct Fixed {
+    const char* what;
+    std::function<bool(Installation&)> spoil; // false: not possible here
+    std::function<void(Installation&)> undo;
+  };
+  const Fixed fixed[] = {
+      {"a folder named like the backup",
+       [](Installation& i) {
+         QFile::remove(i.at(QStringLiteral("manual.pdfbak")));
+         return QDir().mkpath(i.at(QStringLiteral("manual.pdfbak")));
+       },
+       [](Installation&) {}},
+      {"an immutable backup",
+       [](Installation& i) {
+         return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), i.at(QStringLiteral("manual.pdfbak"))}) == 0;
+       },
+       [](Installation& i) {
+         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), i.at(QStringLiteral("manual.pdfbak"))});
+       }},
+  };
+  for (const Fixed& c : fixed) {
+    Installation inst(2, 6);
+    olderBackups(inst);
+    inst.prepare(program(2, 7), true);
+    if (!c.spoil(inst)) {
+      std::printf("skipped %s: not possible on this file system\n", c.what);
+      continue;
+    }
+    const auto before = inst.snapshot();
+    const UpdaterRun run = runUpdater(inst, -1);
+    c.undo(inst);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_TRUE(run.messages.contains(QStringLiteral("Файлът manual.pdfbak не може да бъде заменен!")))
+        << c.what << ": " << qPrintable(run.messages);
+    EXPECT_EQ(inst.snapshot(), before) << c.what << ": nothing changes";
+    EXPECT_FALSE(oneFile(inst.at(inst.name), inst.at(QStringLiteral("Заплати.bak")))) << c.what;
+  }
+
+  // Failures of single file operations.
+  struct Case {
+    const char* what;
+    std::function<bool(const QString&, const QString&)> fails;
+    bool done;           // the update is in place
+    const char* kept;    // the backup that keeps its older version; none when null
+  };
+  const Case cases[] = {
+      {"the disk fails on the sync after the backups",
+       [](const QString& op, const QString& step) { return op == "sync" && step == "sync backups"; }, false, nullptr},
+      {"the manual's backup cannot be renewed",
+       [](const QString& op, const QString& p) { return op == "rename" && p.endsWith("/manual.pdfbak"); }, true,
+       "manual.pdfbak"},
+      {"the program's backup cannot be renewed",
+       [](const QString& op, const QString& p) { return op == "rename" && p.endsWith("/Заплати.bak"); }, true,
+       "Заплати.bak"},
+  };
+  for (const Case& c : cases) {
+    ScriptedAnswers::clear();
+    Installation inst(2, 6);
+    olderBackups(inst);
+    const auto before = inst.snapshot();
+    inst.prepare();
+    TFailingOps ops;
+    ops.fails = c.fails;
+    answerAll(3);
+    TUpdater updater(inst.updates, &ops);
+    ASSERT_TRUE(updater.Start());
+    EXPECT_EQ(updater.RunUpdate(), c.done) << c.what;
+    EXPECT_TRUE(leftovers(inst).isEmpty()) << c.what << ": " << qPrintable(leftovers(inst).join(' '));
+    EXPECT_FALSE(oneFile(inst.at(inst.name), inst.at(QStringLiteral("Заплати.bak")))) << c.what;
+    if (!c.done) {
+      EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kFailed}) << c.what;
+      QMap<QString, QByteArray> now = inst.snapshot();
+      now.removeIf([](const QMap<QString, QByteArray>::iterator& f) {
+        return f.key() == QStringLiteral("update.ini") || f.key().startsWith(QStringLiteral("$@")) ||
+               f.key() == QStringLiteral("Заплати.new");
+      });
+      EXPECT_EQ(now, before) << c.what << ": every file and backup as before";
+    } else {
+      EXPECT_EQ(ScriptedAnswers::answered(),
+                QStringList{kDone + QStringLiteral("\nНе е обновено резервното копие ") + QString::fromUtf8(c.kept) +
+                            QStringLiteral(": в него остава по-старата версия.")})
+          << c.what;
+      EXPECT_EQ(get(inst.at(inst.name)), program(2, 7)) << c.what;
+      EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("new manual")) << c.what;
+      const bool programKept = QString::fromUtf8(c.kept) == QStringLiteral("Заплати.bak");
+      EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), programKept ? program(2, 5) : program(2, 6)) << c.what;
+      EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdfbak"))), programKept ? QByteArray("old manual") : older.toUtf8())
+          << c.what;
+    }
+    // The next update runs cleanly and leaves nothing aside.
+    ScriptedAnswers::clear();
+    inst.prepare(program(2, 8));
+    answerAll(3);
+    TUpdater next(inst.updates);
+    ASSERT_TRUE(next.Start());
+    EXPECT_TRUE(next.RunUpdate()) << c.what;
+    EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kDone}) << c.what;
+    EXPECT_TRUE(leftovers(inst).isEmpty()) << c.what << ": " << qPrintable(leftovers(inst).join(' '));
+    EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), c.done ? program(2, 7) : program(2, 6)) << c.what;
+  }
+}
+
+// An interrupted 2.7 update, and then the pack of 2.8 copied into the
+// installation: the run finishes 2.7 and says so, and leaves the 2.8 pack,
+// which the run after it installs.
+TEST_F(Update, AnInterruptedUpdateIsFinishedAndANewerPackLeftForTheNextRun)
+{
+  Installation inst(2, 6);
+  inst.prepare(program(2, 7), true);
+  // The lock, three files staged, the sync, the journal, the program kept
+  // aside and swapped.
+  const UpdaterRun killed = runUpdater(inst, 8);
+  ASSERT_FALSE(killed.ended);
+  ASSERT_EQ(killed.steps.value(killed.steps.size() - 1), QStringLiteral("swap Заплати")) << qPrintable(killed.steps.join(' '));
+  inst.prepare(program(2, 8), true);
+  const QStringList pack28 = QDir(inst.folder).entryList({QStringLiteral("$@*"), QStringLiteral("Заплати.new")}, QDir::Files);
+  const QByteArray delivered28 = get(inst.at(QStringLiteral("Заплати.new")));
+
+  const UpdaterRun finished = runUpdater(inst, -1);
+  EXPECT_EQ(finished.exitCode, 1) << "the 2.8 update is not done: " << qPrintable(finished.messages);
+  EXPECT_TRUE(finished.messages.contains(QStringLiteral("Прекъснатата актуализация с версия 2.7 е завършена.\n"
+                                                        "Актуализацията с версия 2.8 не е извършена: стартирайте я отново.")))
+      << qPrintable(finished.messages);
+  EXPECT_FALSE(finished.messages.contains(kDone)) << qPrintable(finished.messages);
+  EXPECT_EQ(get(inst.at(inst.name)), program(2, 7));
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, 6));
+  EXPECT_EQ(get(inst.at(QStringLiteral("manual.pdf"))), QByteArray("new manual"));
+  EXPECT_EQ(QDir(inst.folder).entryList({QStringLiteral("$@*"), QStringLiteral("Заплати.new")}, QDir::Files), pack28)
+      << "the 2.8 pack stays whole";
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.new"))), delivered28);
+
+  const UpdaterRun next = runUpdater(inst, -1);
+  EXPECT_EQ(next.exitCode, 0) << qPrintable(next.messages);
+  EXPECT_TRUE(next.messages.contains(kDone)) << qPrintable(next.messages);
+  EXPECT_EQ(get(inst.at(inst.name)), program(2, 8));
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, 7));
+}
+
+// With the real updater: a pack that carries checksums needs one for the
+// program too, and a journal that cannot be read is named, with what to do.
+TEST_F(Update, WhatTheUpdaterCannotTrustItRefusesAndSaysWhy)
+{
+  const QString journal = QStringLiteral(".Заплати.updjournal");
+  const auto unreadable = [&](const Installation& i) {
+    return QStringLiteral("Файлът ") + i.at(journal) +
+           QStringLiteral(" на прекъсната актуализация не може да бъде прочетен!\nИзтрийте го и стартирайте "
+                          "актуализацията отново: тя ще инсталира всички файлове на новата версия.");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Installation&)> spoil;
+    std::function<QString(const Installation&)> message;
+  };
+  const Case cases[] = {
+      {"another program of the same size, its checksum line removed and the section kept",
+       [](Installation& i) {
+         put(i.inUpdates(QStringLiteral("Заплати.new")), UpdateFormat::MaskHead(program(2, 8)));
+         const QString ini = i.inUpdates(QStringLiteral("update.ini"));
+         QByteArrayList lines = get(ini).split('\n');
+         lines.removeIf([](const QByteArray& l) { return l.startsWith("SHA256="); });
+         ASSERT_TRUE(lines.contains("[SHA256]"));
+         put(ini, lines.join('\n'));
+       },
+       [](const Installation&) { return kWrongFile; }},
+      {"a journal that leads nowhere",
+       [=](Installation& i) { ASSERT_TRUE(QFile::link(i.at(QStringLiteral("gone")), i.at(journal))); }, unreadable},
+      {"a journal of no known form", [=](Installation& i) { put(i.at(journal), "{\"files\": [tor"); }, unreadable},
+  };
+  for (const Case& c : cases) {
+    Installation inst(2, 6);
+    inst.prepare(program(2, 7), true);
+    c.spoil(inst);
+    const auto before = inst.snapshot();
+    const UpdaterRun run = runUpdater(inst, -1);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_TRUE(run.messages.contains(c.message(inst)))
+        << c.what << ": " << qPrintable(run.messages);
+    EXPECT_EQ(inst.snapshot(), before) << c.what;
+    EXPECT_EQ(get(inst.at(inst.name)), program(2, 6)) << c.what;
+    // Done as the message says, the update runs.
+    if (QFileInfo(inst.at(journal)).isSymLink() || QFileInfo::exists(inst.at(journal))) {
+      ASSERT_TRUE(QFile::remove(inst.at(journal)));
+      const UpdaterRun again = runUpdater(inst, -1);
+      EXPECT_EQ(again.exitCode, 0) << c.what << ": " << qPrintable(again.messages);
+      EXPECT_EQ(get(inst.at(inst.name)), program(2, 7)) << c.what;
+    }
+  }
+}
+
+// An installation whose program and backup are one file under two names (as
+// an earlier roll-back could leave them): the update keeps the old program
+// as the backup and leaves nothing aside.
+TEST_F(Update, AProgramAndItsBackupAsOneFileBecomeTwo)
+{
+  Installation inst(2, 6);
+  ASSERT_EQ(::link(QFile::encodeName(inst.at(inst.name)).constData(),
+                   QFile::encodeName(inst.at(QStringLiteral("Заплати.bak"))).constData()),
+            0);
+  inst.prepare();
+  answerAll(3);
+  TUpdater updater(inst.updates);
+  ASSERT_TRUE(updater.Start());
+  ASSERT_TRUE(updater.RunUpdate());
+  EXPECT_EQ(ScriptedAnswers::answered(), QStringList{kDone});
+  EXPECT_EQ(get(inst.at(inst.name)), program(2, 7));
+  EXPECT_EQ(get(inst.at(QStringLiteral("Заплати.bak"))), program(2, 6));
+  EXPECT_FALSE(oneFile(inst.at(inst.name), inst.at(QStringLiteral("Заплати.bak"))));
+  EXPECT_TRUE(leftovers(inst).isEmpty()) << qPrintable(leftovers(inst).join(' '));
 }
 
 } // namespace UpdaterTest
