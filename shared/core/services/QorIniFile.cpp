@@ -228,9 +228,14 @@ bool TQorIniFile::ReadBool(const QString& section, const QString& key, bool defa
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TQorIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+void TQorIniFile::WriteString(const QString& givenSection, const QString& givenKey, const QString& value)
 {
   using namespace Internal::QorIniFileImpl;
+  // A null name is the empty name. A null key or section name would mark a
+  // line that is no key or the part before the first section, which the
+  // index does not hold.
+  const QString section = givenSection.isNull() ? QStringLiteral("") : givenSection;
+  const QString key = givenKey.isNull() ? QStringLiteral("") : givenKey;
   const QString sectionName = folded(section);
   const QString name = keyName(sectionName, key);
   if (const auto found = keyAt_.constFind(name); found != keyAt_.cend()) {

@@ -58,7 +58,7 @@ public:
   bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
 
   // Sets the key (the section is added at the end when missing; a new key
-  // goes after the section's last key).
+  // goes after the section's last key). A null section or key is the empty name.
   void WriteString(const QString& section, const QString& key, const QString& value);
   void WriteInteger(const QString& section, const QString& key, int value);
   // Written as "1" or "0".

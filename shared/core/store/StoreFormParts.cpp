@@ -138,12 +138,25 @@ QString dateTimeText(const QDateTime& dt)
 
 QDateTime dateTimeFromText(const QString& text)
 {
-  for (const char* format : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy"}) {
-    const QDateTime dt = QDateTime::fromString(text.trimmed(), QString::fromLatin1(format));
-    if (dt.isValid())
-      return dt;
+  // The day and the time of day are read apart and joined in UTC, which has
+  // every day and every time: read as local time, a day the local zone
+  // skipped (or an hour its clocks jumped over) would not be valid at all.
+  const QString t = text.trimmed();
+  const QDate day = QDate::fromString(t.left(10), QStringLiteral("dd.MM.yyyy"));
+  const QString rest = t.mid(10);
+  QTime time(0, 0);
+  if (!rest.isEmpty()) {
+    time = QTime();
+    if (rest.startsWith(QLatin1Char(' ')))
+      for (const char* format : {"HH:mm:ss", "HH:mm"}) {
+        time = QTime::fromString(rest.mid(1), QString::fromLatin1(format));
+        if (time.isValid())
+          break;
+      }
   }
-  throw StepFailed();
+  if (!day.isValid() || !time.isValid())
+    throw StepFailed();
+  return QDateTime(day, time, Qt::UTC);
 }
 
 // The size of a splitter's widget along the splitter.

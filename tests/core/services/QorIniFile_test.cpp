@@ -89,6 +89,34 @@ TEST(QorIniFile, PlacesOfKeysFollowEveryChange)
     ASSERT_EQ(read.ReadInteger(QStringLiteral("Table"), QStringLiteral("CELLS_%1_0").arg(i), -2), i == 17 ? -1 : i) << i;
 }
 
+// A null section or key name is the empty name, for the index as for the
+// lines: writing it, then another key, then it again changes only its own line.
+TEST(QorIniFile, NullNamesAreTheEmptyName)
+{
+  struct Case {
+    QString section;
+    QString key;
+    QByteArray text;
+  };
+  const Case cases[] = {
+      {QStringLiteral("S"), QString(), "[S]\na=1\n=B\nx=1\n"},
+      {QString(), QStringLiteral("k"), "[S]\na=1\nx=1\n[]\nk=B\n"},
+      {QString(), QString(), "[S]\na=1\nx=1\n[]\n=B\n"},
+  };
+  for (const Case& c : cases) {
+    TQorIniFile ini;
+    ini.LoadFromBytes("[S]\na=1\n");
+    ini.WriteString(c.section, c.key, QStringLiteral("A"));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("x"), QStringLiteral("1"));
+    ini.WriteString(c.section, c.key, QStringLiteral("B"));
+    EXPECT_EQ(ini.ToBytes(), c.text) << c.section.isNull() << c.key.isNull();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(c.section, c.key), QStringLiteral("B"));
+    const auto empty = [](const QString& name) { return name.isNull() ? QStringLiteral("") : name; };
+    EXPECT_EQ(ini.ReadString(empty(c.section), empty(c.key)), QStringLiteral("B")) << "the empty names find the same line";
+  }
+}
+
 TEST(QorIniFile, BlankLineAfterEachSectionDoesNotGrowOnRewrite)
 {
   TQorIniFile ini;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -425,6 +426,40 @@ TEST_F(StoreFormTest, StoredValuesOutOfRangeAreIgnored)
   EXPECT_EQ(form.pcMain->currentIndex(), 2);
   EXPECT_EQ(form.dtpTo->date(), QDate(2000, 1, 1));
   EXPECT_EQ(form.splMain->sizes().at(0), topBefore) << "a size beyond the splitter is ignored";
+}
+
+// A stored day is a day: one that the local zone skipped (Kiritimati left
+// out 31.12.1994; Sofia's clocks skip 03:00-04:00 on 30.03.2025) is restored
+// as it was stored, and the rest of the form with it.
+TEST_F(StoreFormTest, StoredDaysTheLocalZoneSkippedAreRestored)
+{
+  struct Case {
+    const char* zone;
+    const char* stored;
+    QDateTime shown;
+  };
+  const Case cases[] = {
+      {"Pacific/Kiritimati", "31.12.1994", QDateTime(QDate(1994, 12, 31), QTime(0, 0))},
+      {"Pacific/Kiritimati", "31.12.1994 10:30:00", QDateTime(QDate(1994, 12, 31), QTime(10, 30))},
+      {"Europe/Sofia", "30.03.2025 03:30:00", QDateTime(QDate(2025, 3, 30), QTime(3, 30))},
+  };
+  const QByteArray savedZone = qgetenv("TZ");
+  const auto restoreZone = qScopeGuard([&] {
+    qputenv("TZ", savedZone);
+    tzset();
+  });
+  for (const Case& c : cases) {
+    qputenv("TZ", c.zone);
+    tzset();
+    saveThenReplace(soDateTimes, QStringLiteral("<DateTimes><dtpTo DateTime=\"%1\"/></DateTimes>").arg(QLatin1String(c.stored)));
+    replaceInfo(soCheckBoxes, QStringLiteral("<CheckBoxes><chbA Checked=\"True\"/></CheckBoxes>"));
+    TTestStoreForm form;
+    form.dtpTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    ASSERT_TRUE(form.store->Load(7)) << c.zone << " " << c.stored;
+    EXPECT_EQ(form.dtpTo->date(), c.shown.date()) << c.zone << " " << c.stored;
+    EXPECT_EQ(form.dtpTo->time(), c.shown.time()) << c.zone << " " << c.stored;
+    EXPECT_TRUE(form.chbA->isChecked()) << "the other kinds are restored too";
+  }
 }
 
 TEST_F(StoreFormTest, BadOrForeignXmlFailsOnlyItsKind)
