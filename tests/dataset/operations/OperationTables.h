@@ -3,6 +3,7 @@
 // display format) and rows of values in column order.
 #include "MemDataSet.h"
 
+#include <functional>
 #include <vector>
 
 namespace OperationTables {
@@ -30,6 +31,17 @@ inline void makeTable(MemDataSet& s, const std::vector<Col>& cols, const QList<Q
       s.field(i)->setValue(r[i]);
     s.post();
   }
+}
+
+// A table of count rows, row k of them made by row(k).
+inline void makeTable(MemDataSet& s, const std::vector<Col>& cols, int count,
+                      const std::function<QVariantList(int)>& row)
+{
+  QList<QVariantList> rows;
+  rows.reserve(count);
+  for (int k = 0; k < count; ++k)
+    rows << row(k);
+  makeTable(s, cols, rows);
 }
 
 inline QStringList namesOf(const DataSet& d)
