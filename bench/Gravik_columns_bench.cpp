@@ -2,9 +2,12 @@
 // unroll that makes its generated columns.
 //
 // BM_AddFields/N: N fields added to a closed table, then the table opened
-// (the work an unroll or a pivot does before its first row). ns_per_field
-// stays flat from 10 000 to 90 000 fields when fields are made in linear
-// time; growth = ns per field at N / ns per field at 10 000 (goal <= 1.3).
+// (the work an unroll or a pivot does before its first row). ns_per_field,
+// CPU time of the thread, the least of five iterations, stays about flat
+// from 10 000 to 90 000 fields when fields are made in linear time: growth
+// = ns per field at N / ns per field at 10 000 is near 1 for linear
+// creation and N / 10 000 (4 and 9) where the name index was rebuilt at
+// every field.
 //
 // BM_UnRollTwoFieldsOf/V: an unroll over V rows whose two unroll fields hold
 // V values each (V * V generated columns) and one value field: 120 values
@@ -18,21 +21,30 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 
 namespace {
 
+// CPU time of this thread in nanoseconds, so the figures hold on a shared machine.
+double cpuNow()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
 double nsPerField(int n)
 {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = cpuNow();
   MemDataSet d;
   for (int i = 0; i < n; ++i)
     d.addField(QStringLiteral("F_%1").arg(i + 1), FieldType::Float);
   d.open();
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  const double ns = cpuNow() - start;
   if (d.fieldCount() != n || !d.findField(QStringLiteral("f_%1").arg(n)))
     std::abort();
   return ns / n;
@@ -42,15 +54,17 @@ void BM_AddFields(benchmark::State& st)
 {
   const int n = int(st.range(0));
   static std::map<int, double> perField; // the last run's ns per field, by count
-  double last = 0;
-  for (auto _ : st)
-    last = nsPerField(n);
-  perField[n] = last;
-  st.counters["ns_per_field"] = last;
+  double best = 0; // the least of the iterations: the one least disturbed by other work
+  for (auto _ : st) {
+    const double ns = nsPerField(n);
+    best = best == 0 ? ns : std::min(best, ns);
+  }
+  perField[n] = best;
+  st.counters["ns_per_field"] = best;
   if (perField.count(10000))
-    st.counters["growth"] = last / perField[10000];
+    st.counters["growth"] = best / perField[10000];
 }
-BENCHMARK(BM_AddFields)->Arg(10000)->Arg(40000)->Arg(90000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddFields)->Arg(10000)->Arg(40000)->Arg(90000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_UnRollTwoFieldsOf(benchmark::State& st)
 {
