@@ -2,6 +2,9 @@
 // Small source tables for the operation tests: columns (name, type, label,
 // display format) and rows of values in column order.
 #include "MemDataSet.h"
+#include "QorException.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -50,6 +53,21 @@ inline QStringList namesOf(const DataSet& d)
   for (int i = 0; i < d.fieldCount(); ++i)
     out << d.field(i)->fieldName();
   return out;
+}
+
+// fill into d, a table of one field Old and one row, raises message and
+// leaves d as it was.
+inline void expectRefusedBeforeTouching(MemDataSet& d, const std::function<void()>& fill, const QString& message)
+{
+  makeTable(d, {{"Old", FieldType::Integer}}, {{7}});
+  try {
+    fill();
+    ADD_FAILURE() << "no error; fields: " << d.fieldCount();
+  } catch (const EQorException& e) {
+    EXPECT_EQ(e.message(), message);
+  }
+  EXPECT_EQ(namesOf(d), QStringList{QStringLiteral("Old")});
+  EXPECT_EQ(d.recordCount(), 1);
 }
 
 } // namespace OperationTables

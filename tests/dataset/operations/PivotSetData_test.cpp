@@ -12,6 +12,7 @@
 namespace PivotSetDataTest {
 
 using OperationTables::Col;
+using OperationTables::expectRefusedBeforeTouching;
 using OperationTables::makeTable;
 using OperationTables::namesOf;
 
@@ -142,15 +143,7 @@ TEST(PivotColumns, AResultPastTheStatedSizeIsRefusedAtOnce)
     MemDataSet s, d;
     makeTable(s, {{"R", FieldType::Integer}, {"C", FieldType::Integer}, {"A", FieldType::Float}}, c.rows,
               [&c](int k) { return QVariantList{k % c.rowValues, k % c.columnValues, 1.0}; });
-    makeTable(d, {{"Old", FieldType::Integer}}, {{7}});
-    try {
-      run(s, d, {"R"}, {"C"}, {"A"}, c.columnsTotal);
-      ADD_FAILURE() << "no error; fields: " << d.fieldCount();
-    } catch (const EQorException& e) {
-      EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
-    }
-    EXPECT_EQ(namesOf(d), QStringList{QStringLiteral("Old")});
-    EXPECT_EQ(d.recordCount(), 1);
+    expectRefusedBeforeTouching(d, [&] { run(s, d, {"R"}, {"C"}, {"A"}, c.columnsTotal); }, QString::fromUtf8(c.message));
   }
 }
 

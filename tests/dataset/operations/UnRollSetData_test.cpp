@@ -14,6 +14,7 @@
 namespace UnRollSetDataTest {
 
 using OperationTables::Col;
+using OperationTables::expectRefusedBeforeTouching;
 using OperationTables::makeTable;
 using OperationTables::namesOf;
 
@@ -358,17 +359,9 @@ TEST(UnRollColumns, AResultPastTheStatedSizeIsRefusedAtOnce)
     MemDataSet s, d;
     makeTable(s, {{"A", FieldType::Integer}, {"B", FieldType::Integer}, {"V", FieldType::Integer}}, c.rows,
               [&c](int k) { return QVariantList{k % c.aValues, k % c.bValues, k}; });
-    makeTable(d, {{"Old", FieldType::Integer}}, {{7}});
     TUnRollSetData data(&s, &d);
     data.LoadFromXML(unroll(field("A") + (c.unrollB ? field("B") : QString()), field("V")));
-    try {
-      data.Fill(nullptr, false);
-      ADD_FAILURE() << "no error; fields: " << d.fieldCount();
-    } catch (const EQorException& e) {
-      EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
-    }
-    EXPECT_EQ(namesOf(d), QStringList{QStringLiteral("Old")});
-    EXPECT_EQ(d.recordCount(), 1);
+    expectRefusedBeforeTouching(d, [&data] { data.Fill(nullptr, false); }, QString::fromUtf8(c.message));
   }
 }
 
