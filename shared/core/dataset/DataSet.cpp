@@ -85,15 +85,18 @@ Field* DataSet::addField(const QString& fieldName, FieldType type, int size, Fie
     throw EQorException(QStringLiteral("Полето \"%1\" вече съществува или няма име.").arg(fieldName));
   fields_.push_back(std::make_unique<Field>(this, fieldName, type, size));
   fields_.back()->kind = kind;
-  // The name index findField built above takes the new field as it is,
-  // instead of being built again: fields are added in linear time.
+  fieldAppended();
+  return fields_.back().get();
+}
+
+void DataSet::fieldAppended()
+{
   const bool indexed = nameIndexVersion_ == fieldsVersion_;
   ++fieldsVersion_;
   if (indexed) {
-    nameIndex_.emplace(Internal::DataSetNames::foldedHash(fieldName), fields_.back().get());
+    nameIndex_.emplace(Internal::DataSetNames::foldedHash(fields_.back()->fieldName()), fields_.back().get());
     nameIndexVersion_ = fieldsVersion_;
   }
-  return fields_.back().get();
 }
 
 void DataSet::removeField(Field* f)
@@ -301,7 +304,7 @@ void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldTy
       continue;
     fields_.push_back(std::make_unique<Field>(this, n, t, t == FieldType::WideString ? 255 : 0));
     fields_.back()->setSizeLimited(false); // the result's texts have no declared length
-    ++fieldsVersion_;
+    fieldAppended();
     for (std::size_t r = 0; r < physical_; ++r)
       fields_.back()->col_.appendNullRow();
   }

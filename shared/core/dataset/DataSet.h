@@ -466,6 +466,9 @@ private:
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);
   void fieldsRemoved();
+  // After a field is appended to fields_: the name index, when up to date,
+  // takes it as it is instead of being built again (linear field creation).
+  void fieldAppended();
   // A live row leaves the visible rows (a filter or master link hides it).
   void removeRowFromView(std::size_t row);
   // A deleted or cancelled row leaves the order and the visible rows.
