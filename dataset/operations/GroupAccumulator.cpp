@@ -5,6 +5,7 @@
 #include "OperationFrame.h"
 
 #include <algorithm>
+#include <limits>
 
 double AggregateNumberAt(const Field::Column& c, std::size_t row)
 {
@@ -20,12 +21,19 @@ double AggregateNumberAt(const Field::Column& c, std::size_t row)
   }
 }
 
-qint64 AggregateAddWhole(const Field& field, qint64 total, qint64 value)
+qint64 AggregateWholeResult(const Field& field, AggregateWholeSum sum)
 {
-  qint64 sum = 0;
-  if (__builtin_add_overflow(total, value, &sum))
-    field.convertError(QString::number(double(total) + double(value), 'f', 0));
-  return sum;
+  if (sum >= std::numeric_limits<qint64>::min() && sum <= std::numeric_limits<qint64>::max())
+    return qint64(sum);
+  // The digits of the sum (a qint64 cannot hold it).
+  QString digits;
+  for (AggregateWholeSum rest = sum; rest != 0; rest /= 10) {
+    const int digit = int(rest % 10);
+    digits.prepend(QChar(u'0' + (digit < 0 ? -digit : digit)));
+  }
+  if (sum < 0)
+    digits.prepend(u'-');
+  field.convertError(digits);
 }
 
 void AggregateWriteCount(Field* f, qint64 count)
@@ -44,14 +52,17 @@ void TGroupAccumulator::addColumn(Field* dest, const Field* src, int function)
                        function == agfAvgNoNulls || function == agfAvgNoNullsAndZeros;
   const bool whole = dest->dataType() != FieldType::Float && dest->dataType() != FieldType::Currency;
   const bool sums = summing && isNumericType(dest->dataType());
-  const bool exact = sums && src->dataType() == FieldType::LargeInt && isIntegerType(dest->dataType());
+  // Only a written sum is exact: Count and the averages sum as numbers.
+  const bool exact = sums && (function == agfSum || function == agfNone) && src->dataType() == FieldType::LargeInt &&
+                     isIntegerType(dest->dataType());
   columns_.push_back({dest, src, function, sums, whole, DisplayFormatRounder(dest->displayFormat),
                       DisplayFormatRounder(src->displayFormat), exact});
 }
 
 double TGroupAccumulator::round(const Column& c, double v) const
 {
-  return c.whole ? double(roundr(v)) : c.rounding(v);
+  // A whole number rounds without a range: the result's is checked when written.
+  return c.whole ? RoundHalfAwayFromZero(v) : c.rounding(v);
 }
 
 void TGroupAccumulator::countInto(const Column& c, qint64& counter, std::size_t row)
@@ -104,7 +115,7 @@ void TGroupAccumulator::fold(int idx)
     if (c.sums) {
       c.sum = round(c, c.sum + AggregateNumberAt(c.src->column(), row));
       if (c.exact)
-        c.wholeSum = AggregateAddWhole(*c.dest, c.wholeSum, AggregateWholeAt(c.src->column(), row));
+        c.wholeSum += AggregateWholeAt(c.src->column(), row);
       c.sumNull = false;
       count(c, row);
       continue;
@@ -145,7 +156,7 @@ void TGroupAccumulator::write() const
     else if (c.sumNull)
       c.dest->clear();
     else if (isIntegerType(c.dest->dataType()))
-      c.dest->setAsInteger(c.exact ? c.wholeSum : qint64(c.sum));
+      c.dest->setAsInteger(AggregateWholeResult(*c.dest, c.exact ? c.wholeSum : AggregateWholeSum(c.sum)));
     else
       c.dest->setAsFloat(c.sum);
   }

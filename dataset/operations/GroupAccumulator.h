@@ -9,7 +9,10 @@
 // as 0) and round the sum to the result field's display format (float and
 // currency fields) or to a whole number; Min and Max keep the smaller or
 // greater value and Bottom the last (DataSet::compareValues, Null smallest);
-// summing functions on other fields keep the greatest value. Writing the
+// summing functions on other fields keep the greatest value. A LargeInt field
+// summed (Sum, or a function the settings do not name) into a whole-number
+// field keeps its sum exactly, in a wider integer whose range is checked
+// when the group is written. Writing the
 // group finishes Avg (sum / rows), Count (the row count) and the averages
 // without Nulls or zeros (sum / counted rows, 0 when none counted).
 //
@@ -33,8 +36,12 @@ class TQorInd;
 GRAVIK_EXPORT double AggregateNumberAt(const Field::Column& c, std::size_t row);
 // The cell of a LargeInt column as a whole number (Null counts as 0).
 inline qint64 AggregateWholeAt(const Field::Column& c, std::size_t row) { return c.isNull(row) ? 0 : c.i64[row]; }
-// total + value; a sum past the range of LargeInt raises field's conversion error.
-GRAVIK_EXPORT qint64 AggregateAddWhole(const Field& field, qint64 total, qint64 value);
+// An exact whole sum of LargeInt cells: a wider integer, so that no partial
+// sum of up to 2^63 cells can leave its range whatever the order of the rows.
+using AggregateWholeSum = __int128;
+// The sum as a LargeInt; a sum past LargeInt's range raises field's
+// conversion error with the sum's digits. Checked once, on the result.
+GRAVIK_EXPORT qint64 AggregateWholeResult(const Field& field, AggregateWholeSum sum);
 // Writes a row count into a field of any type (a text field gets its digits).
 GRAVIK_EXPORT void AggregateWriteCount(Field* f, qint64 count);
 
@@ -74,9 +81,9 @@ private:
     bool whole; // a sum rounded to whole numbers
     DisplayFormatRounder rounding;
     DisplayFormatRounder sourceRounding;
-    bool exact; // a LargeInt field summed into a whole-number field: wholeSum holds the sum
+    bool exact; // a LargeInt field's written sum in a whole-number field: wholeSum holds it
     double sum = 0;
-    qint64 wholeSum = 0;
+    AggregateWholeSum wholeSum = 0;
     bool sumNull = true;
     int pick = -1; // the source row whose value the field takes
     qint64 counter = 0;

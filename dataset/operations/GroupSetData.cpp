@@ -328,7 +328,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
   };
   struct Holder {
     double value = 0;
-    qint64 whole = 0;
+    AggregateWholeSum whole = 0; // an exact sum, range-checked when written
     bool null = true;
     qint64 counter = 0;
     int pick = -1; // Top and Bottom: the source row taken
@@ -423,7 +423,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
       switch (c.function) {
       case agfSum:
         if (c.exact)
-          h.whole = AggregateAddWhole(*c.dest, h.whole, AggregateWholeAt(c.src->column(), src.rowAt(idx)));
+          h.whole += AggregateWholeAt(c.src->column(), src.rowAt(idx));
         else
           h.value += numberAt(k, idx);
         h.null = false;
@@ -492,7 +492,7 @@ void TGroupSetData::FillRollUp(TQorInd* indicator)
         if (h.pick >= 0)
           w.setValue(row, c.dest, src.valueAt(h.pick, c.src));
       } else if (!h.null) {
-        w.setValue(row, c.dest, c.exact ? QVariant(qlonglong(h.whole)) : QVariant(h.value));
+        w.setValue(row, c.dest, c.exact ? QVariant(qlonglong(AggregateWholeResult(*c.dest, h.whole))) : QVariant(h.value));
       }
     }
   };

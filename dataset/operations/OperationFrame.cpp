@@ -45,6 +45,18 @@ bool ScanStep(TQorInd* indicator, int recNo, int count)
   return indicator->Stopped;
 }
 
+void CheckGeneratedSize(long double columns, long double rows)
+{
+  const auto text = [](long double n) { return QString::number(double(n), 'f', 0); };
+  if (columns > kMostGeneratedColumns)
+    throw EQorException(QStringLiteral("Операцията би създала %1 колони, а позволените са най-много %2.")
+                            .arg(text(columns), text(kMostGeneratedColumns)));
+  if (columns * rows > kMostGeneratedCells)
+    throw EQorException(QStringLiteral("Операцията би създала %1 клетки (%2 реда по %3 колони), а позволените са "
+                                       "най-много %4.")
+                            .arg(text(columns * rows), text(rows), text(columns), text(kMostGeneratedCells)));
+}
+
 QString SettingsText(const QorXmlNode& node, const QString& name, const QString& defaultValue)
 {
   const QString value = node.attribute(name);

@@ -42,6 +42,15 @@ GRAVIK_EXPORT bool ScanStep(TQorInd* indicator, const DataSet& source);
 // The same for the recNo-th of count rows of a scan that does not move the cursor.
 GRAVIK_EXPORT bool ScanStep(TQorInd* indicator, int recNo, int count);
 
+// The most columns an operation may generate (unroll, pivot): the columns of
+// a spreadsheet sheet, where such a result goes; and about a gigabyte of
+// their cells. A larger result is refused before any column is made.
+constexpr long double kMostGeneratedColumns = 16384;
+constexpr long double kMostGeneratedCells = 100000000;
+// Raises EQorException "Операцията би създала ..." when the columns to be
+// generated, or their cells in rows rows, pass the limits.
+GRAVIK_EXPORT void CheckGeneratedSize(long double columns, long double rows);
+
 // The attribute as text; an attribute that is missing or empty gives the default.
 GRAVIK_EXPORT QString SettingsText(const QorXmlNode& node, const QString& name, const QString& defaultValue = {});
 // The attribute as an integer; missing, empty or not a number gives the default.

@@ -158,6 +158,35 @@ void TPivotSetData::Fill(TQorInd* indicator, bool structureOnly)
     Field* field;
   };
   const int combinationCount = combinations.recordCount();
+  // Per combination, the outermost column level its subtotals close from (0
+  // none): the first column field that changes at the next combination
+  // closes every level from it inwards (Cc never gets subtotals).
+  std::vector<int> closesFrom(static_cast<std::size_t>(combinationCount), 0);
+  long double columnCount = static_cast<long double>(combinationCount) * d; // generated columns
+  if (ColumnsTotal) {
+    for (int k = 0; k < combinationCount; ++k) {
+      int& changed = closesFrom[std::size_t(k)];
+      if (k + 1 == combinationCount)
+        changed = 1;
+      else
+        for (int i = 0; i < c - 1 && changed == 0; ++i)
+          if (DataSet::compareValues(*combinations.field(i), combinations.rowAt(k), *combinations.field(i),
+                                     combinations.rowAt(k + 1), true) != 0)
+            changed = i + 1;
+      if (changed > 0)
+        columnCount += static_cast<long double>(c - changed) * d;
+    }
+    columnCount += d;
+  }
+  // The result's rows: one per change of the row fields in the cells.
+  long double rowCount = 0;
+  for (int t = 0; t < cells.recordCount(); ++t) {
+    bool changed = t == 0;
+    for (int i = 0; i < r && !changed; ++i)
+      changed = DataSet::compareValues(*cells.field(i), cells.rowAt(t), cells.rowAt(t - 1), true) != 0;
+    rowCount += changed ? 1 : 0;
+  }
+  CheckGeneratedSize(columnCount, rowCount);
   std::vector<Field*> sumColumns(static_cast<std::size_t>(combinationCount) * static_cast<std::size_t>(d)); // [k * d + data]
   std::vector<std::vector<Closing>> closings(static_cast<std::size_t>(combinationCount)); // subtotals after combination k
   std::vector<Field*> grandTotals;
@@ -169,18 +198,7 @@ void TPivotSetData::Fill(TQorInd* indicator, bool structureOnly)
       sumColumns[std::size_t(k) * std::size_t(d) + std::size_t(j)] =
           addColumn(QStringLiteral("SumField") + Separator + DataFields[j] + Separator + QString::number(k + 1),
                     values + QLatin1Char(' ') + dataFields[j]->displayLabel(), *dataFields[j]);
-    if (!ColumnsTotal)
-      continue;
-    // The first column field that changes at the next combination closes
-    // every level from it inwards (Cc never gets subtotals).
-    int changed = 0;
-    if (k + 1 == combinationCount)
-      changed = 1;
-    else
-      for (int i = 0; i < c - 1 && changed == 0; ++i)
-        if (DataSet::compareValues(*combinations.field(i), combinations.rowAt(k), *combinations.field(i),
-                                   combinations.rowAt(k + 1), true) != 0)
-          changed = i + 1;
+    const int changed = closesFrom[std::size_t(k)];
     if (changed == 0)
       continue;
     for (int m = c - 1; m >= changed; --m) {

@@ -346,6 +346,26 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
   UnRollFields = sortedByOrder(UnRollFields);
   ValueFields = sortedByOrder(ValueFields);
 
+  const int n = src.active() ? src.recordCount() : 0;
+  const bool generates = !UnRollFields.isEmpty() && !ValueFields.isEmpty() && n > 0;
+
+  // The generated columns, value field slowest, the last unroll field fastest.
+  std::vector<QStringList> headings;
+  std::vector<QList<int>> columnsOf; // per unroll field: column of each distinct value
+  std::vector<int> radix;
+  if (generates) {
+    // The count of generated fields, worked out before the destination is
+    // touched: a result past the stated size is refused at once.
+    long double generatedCount = ValueFields.size();
+    for (const TOneField& f : UnRollFields) {
+      headings.push_back(f.Headings());
+      columnsOf.push_back(f.ValueColumns());
+      radix.push_back(int(headings.back().size()));
+      generatedCount *= radix.back();
+    }
+    CheckGeneratedSize(generatedCount, n);
+  }
+
   dest.close();
   dest.clearFields();
   MemDataSet::CopyPairs copies;
@@ -358,8 +378,7 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
     d->tag = u >= 0 ? UnRollFields[u].Order : v >= 0 ? -ValueFields[v].Order : 0;
     copies.emplace_back(d, s);
   }
-  const int n = src.active() ? src.recordCount() : 0;
-  if (UnRollFields.isEmpty() || ValueFields.isEmpty() || n == 0) {
+  if (!generates) {
     dest.open();
     if (!structureOnly) {
       dest.appendRecords(src, copies);
@@ -368,23 +387,6 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
     return;
   }
 
-  // The generated columns, value field slowest, the last unroll field fastest.
-  std::vector<QStringList> headings;
-  std::vector<QList<int>> columnsOf; // per unroll field: column of each distinct value
-  std::vector<int> radix;
-  // The count of generated fields, worked out before any is made: a table
-  // holds fields up to an int's range, with the source's fields beside them.
-  long double generatedCount = ValueFields.size();
-  for (const TOneField& f : UnRollFields) {
-    headings.push_back(f.Headings());
-    columnsOf.push_back(f.ValueColumns());
-    radix.push_back(int(headings.back().size()));
-    generatedCount *= radix.back();
-  }
-  if (generatedCount > static_cast<long double>(std::numeric_limits<int>::max() - src.fieldCount()))
-    throw EQorException(QStringLiteral("Разгъването би създало %1 полета, а една таблица побира най-много %2.")
-                            .arg(QString::number(double(generatedCount), 'f', 0),
-                                 QString::number(std::numeric_limits<int>::max())));
   int combinations = 1;
   for (const int r : radix)
     combinations *= r;
@@ -434,7 +436,10 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
   // Each row's combination (by index; -1 when a value is in no group),
   // then the rows copied a column at a time, every value field spread over
   // its generated columns by that combination.
+  // A stop (the indicator's flag) ends the rows after the one in hand: the
+  // rows up to it are written.
   std::vector<int> pick(std::size_t(n), -1);
+  int done = n;
   for (int k = 0; k < n; ++k) {
     if (indicator)
       indicator->SetProgress(int(qint64(k + 1) * 100 / n));
@@ -450,11 +455,15 @@ void TUnRollSetData::Fill(TQorInd* indicator, bool structureOnly)
       combination = column == 0 ? -1 : combination * radix[u] + column - 1;
     }
     pick[std::size_t(k)] = combination;
+    if (indicator && indicator->Stopped) {
+      done = k + 1;
+      break;
+    }
   }
   std::vector<MemDataSet::Spread> spreads;
   for (std::size_t i = 0; i < valueSource.size(); ++i)
     spreads.push_back({valueSource[i], std::vector<Field*>(generated.begin() + std::ptrdiff_t(i * std::size_t(combinations)),
                                                             generated.begin() + std::ptrdiff_t((i + 1) * std::size_t(combinations)))});
-  dest.appendRecords(src, copies, spreads, pick);
+  dest.appendRecords(src, copies, spreads, pick, std::size_t(done));
   dest.first();
 }

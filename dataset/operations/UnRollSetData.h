@@ -27,8 +27,14 @@
 // field fastest), labelled "<value label> за <h1>, <h2>, ...". Every column
 // is found by index, never by name per row.
 //
+// Size: generated columns past the stated number, or their cells past the
+// stated number (CheckGeneratedSize), are refused with its message before
+// the destination is touched.
+//
 // Progress: with an indicator 1 before the value scan and up to 25 during it,
-// then k * 100 / n after the k-th filled row; the scan does not stop.
+// then k * 100 / n after the k-th filled row; the value scan does not stop,
+// the filling stops after the row in hand when the indicator's stop flag is
+// set (the rows filled so far stay).
 
 #include "gravik_global.h"
 

@@ -61,7 +61,7 @@ double RoundToMultiple(double step, double x)
   if (!std::isfinite(q) || std::fabs(q) >= 9.2e18) {
     return x;
   }
-  return double(RoundHalfAway(q)) * step;
+  return MultipleOfStep(double(RoundHalfAway(q)), step);
 }
 
 double RoundToDecimals(int n, double x)

@@ -19,6 +19,7 @@
 #include "ReportResultRoad.h"
 #include "SetChoise.h"
 #include "SqlDataSet.h"
+#include "TComplexDB.h"
 #include "UStatusBarSec.h"
 #include "UdmM.h"
 #include "DefinitionCodes.h"
@@ -456,6 +457,24 @@ void Tpotspr::addDisplayFields()
       {"Np", "НП"}, {"Dl", "Име"}, {"Dw", "Ширина"}, {"Df", "Формат"}};
   for (const auto& [name, label] : labels)
     sprf->fieldByName(QLatin1String(name))->setDisplayLabel(QString::fromUtf8(label));
+  // A field label becomes a payslip caption, whose layout text cannot hold
+  // "|", "†" or "‡": written into a label (typed into its cell, or taken
+  // from a source field's label) they are refused with the payslip
+  // designer's message, and the rest of the text is kept.
+  for (const char* view : {"sprf", "sprgf"}) {
+    Field* label = dm_.table(QLatin1String(view))->fieldByName(QStringLiteral("Dl"));
+    label->onChange = [rule = label->onChange](Field& f) {
+      const QString text = f.asString();
+      const QString kept = TComplexDB::WithoutLayoutMarks(text);
+      if (kept != text) {
+        MessageDlgQor(TComplexDB::LayoutMarksMessage(), mtError, mbOK, 0);
+        f.setAsString(kept); // comes back here once, with nothing to refuse
+        return;
+      }
+      if (rule)
+        rule(f);
+    };
+  }
   dm_.table(QStringLiteral("spru"))->fieldByName(QStringLiteral("Niz"))->setDisplayLabel(QStringLiteral("Какво"));
   dm_.table(QStringLiteral("sprp"))
       ->fieldByName(QStringLiteral("UserName"))

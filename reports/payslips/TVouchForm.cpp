@@ -593,6 +593,14 @@ QString TVouchForm::fieldOf(const QListWidget* list) const
   return item && item->isSelected() ? item->data(Qt::UserRole).toString() : QString();
 }
 
+// A field's display label taken as a caption: the layout text cannot hold
+// "|", "†" or "‡", which a label made elsewhere (the definition editor
+// refuses them) may still carry; they are left out as typed ones are.
+QString TVouchForm::labelCaption(const QListWidgetItem* item)
+{
+  return item ? TComplexDB::WithoutLayoutMarks(item->text()) : QString();
+}
+
 std::unique_ptr<TComplexDB> TVouchForm::newTextItem(int width, int column, int row)
 {
   PayslipItemSettings s;
@@ -609,8 +617,8 @@ std::unique_ptr<TComplexDB> TVouchForm::newTextItem(int width, int column, int r
   auto& text = static_cast<TComplexDBText&>(*item);
   const QListWidgetItem* main = ListBox1->currentItem();
   const QListWidgetItem* detail = LB2->currentItem() && LB2->currentItem()->isSelected() ? LB2->currentItem() : nullptr;
-  const QString caption = s.customCaption ? Edit2->text() : (main ? main->text() : QString());
-  const QString secondCaption = s.customSecondCaption ? Edit3->text() : (detail ? detail->text() : QString());
+  const QString caption = s.customCaption ? Edit2->text() : labelCaption(main);
+  const QString secondCaption = s.customSecondCaption ? Edit3->text() : labelCaption(detail);
   text.Setup(caption, secondCaption, Tag > 0 ? dataSet_ : nullptr, fieldOf(ListBox1), E1->text(),
              detail ? detail->data(Qt::UserRole).toString() : QString());
   return item;
@@ -783,11 +791,11 @@ void TVouchForm::ChangeItem()
     if (ChB1->isChecked()) {
       text.SetSecondValue(true, text.style);
       text.secondField = detail ? detail->data(Qt::UserRole).toString() : text.secondField;
-      text.secondCaption.text = !Edit3->text().isEmpty() ? Edit3->text() : (detail ? detail->text() : text.secondCaption.text);
+      text.secondCaption.text = !Edit3->text().isEmpty() ? Edit3->text() : (detail ? labelCaption(detail) : text.secondCaption.text);
       text.customSecondCaption = !Edit3->text().isEmpty();
     }
     const QListWidgetItem* main = ListBox1->currentItem();
-    text.mainCaption.text = !Edit2->text().isEmpty() ? Edit2->text() : (main ? main->text() : text.mainCaption.text);
+    text.mainCaption.text = !Edit2->text().isEmpty() ? Edit2->text() : (main ? labelCaption(main) : text.mainCaption.text);
     text.customCaption = !Edit2->text().isEmpty();
     if (main)
       text.mainField = main->data(Qt::UserRole).toString();

@@ -31,6 +31,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -169,6 +170,7 @@ private:
   void setModified() { modified_ = true; }
   void ensureHeaderRow();
   QString fieldOf(const QListWidget* list) const;
+  static QString labelCaption(const QListWidgetItem* item);
   std::unique_ptr<TComplexDB> newTextItem(int width, int column, int row);
   void putHeaderItem(TComplexDB* item, int gridRow, int gridColumn);
   void refreshPreview();

@@ -1,6 +1,7 @@
 #include "ReportSubtotals.h"
 
 #include "DataSet.h"
+#include "DoublememTable.h"
 #include "GlobalUMessages.h"
 #include "ObjRefU.h"
 #include "ReportRun.h"
@@ -20,7 +21,10 @@ struct Level {
   Field* field = nullptr;
   int from = 0;
   int to = 0;
-  QVariant remembered = QString();
+  // The value of the level's open group (dates as date text); none open
+  // before the first row and after each break.
+  bool open = false;
+  QVariant remembered;
   bool whole() const { return from == 0 && to == 0; }
   QString part(const QString& text) const { return text.mid(from > 0 ? from - 1 : 0, to > 0 ? to : -1); }
 };
@@ -48,11 +52,6 @@ QString dateText(const Field& f) { return f.isNull() ? QString() : f.asDateTime(
 // The row's value as a level remembers it.
 QVariant rowValue(const Field& f) { return isDateTimeType(f.dataType()) ? QVariant(dateText(f)) : f.value(); }
 
-bool emptyRemembered(const QVariant& v)
-{
-  return !v.isValid() || v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
-}
-
 // The level closes where its value changes (letter case as the order sorts it).
 bool changed(const Level& level)
 {
@@ -60,8 +59,7 @@ bool changed(const Level& level)
   if (level.whole()) {
     if (isDateTimeType(f.dataType()))
       return level.remembered.toString() != dateText(f);
-    const QVariant v = f.value();
-    return !v.isValid() || !TSprRunSteps::SameValue(v, level.remembered);
+    return !TSprRunSteps::SameValue(f.value(), level.remembered);
   }
   const QString text = isDateTimeType(f.dataType()) ? dateText(f) : f.asString();
   return !TSprRunSteps::SameValue(level.part(level.remembered.toString()), level.part(text));
@@ -77,14 +75,25 @@ QList<int> TMiddleResultsNavObjectList::InsertSubtotals(const TSprDescription& d
   if (levels.empty() || table.fieldCount() == 0)
     return rows;
   const int n = int(levels.size());
+  // The totals row closes every open group: its empty level fields may
+  // equal the value of the last group (an empty or Null one).
+  const auto* result = dynamic_cast<const TDoublememTable*>(&table);
+  const Bookmark totals = result ? result->TotalsRow() : Bookmark();
   for (table.first(); !table.eof(); table.next()) {
     int s = -1;
-    for (int p = 0; p < n && s < 0; ++p) {
-      Level& level = levels[std::size_t(p)];
-      if (emptyRemembered(level.remembered))
-        level.remembered = rowValue(*level.field);
-      else if (changed(level))
-        s = p;
+    if (!totals.isNull() && table.bookmark() == totals) {
+      if (levels.front().open)
+        s = 0;
+    } else {
+      for (int p = 0; p < n && s < 0; ++p) {
+        Level& level = levels[std::size_t(p)];
+        if (!level.open) {
+          level.remembered = rowValue(*level.field);
+          level.open = true;
+        } else if (changed(level)) {
+          s = p;
+        }
+      }
     }
     if (s < 0)
       continue;
@@ -102,7 +111,7 @@ QList<int> TMiddleResultsNavObjectList::InsertSubtotals(const TSprDescription& d
         table.next();
     }
     for (Level& level : levels)
-      level.remembered = QString();
+      level.open = false;
   }
   return rows;
 }

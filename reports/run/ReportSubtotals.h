@@ -9,8 +9,10 @@
 // and every inner one, innermost first, before the row that changed; a text
 // level field reads "Общо за " + the compared part of the old value. Texts
 // that differ only in letter case are different values, as the order sorts
-// them (TSprRunSteps::LetterCase). The totals row (empty level fields)
-// closes the last groups.
+// them (TSprRunSteps::LetterCase). An empty text and a Null are values
+// like any other (TSprRunSteps::SameValue: each its own group, with its own
+// subtotal), so the subtotals of a level add up to the total. The totals
+// row (TDoublememTable::TotalsRow) closes the last groups whatever they hold.
 //
 // The list of inserted rows holds key + level * 2000000 per row in insertion
 // order; an entry is negative once its row holds its sums. A summing pass

@@ -85,8 +85,18 @@ Field* DataSet::addField(const QString& fieldName, FieldType type, int size, Fie
     throw EQorException(QStringLiteral("Полето \"%1\" вече съществува или няма име.").arg(fieldName));
   fields_.push_back(std::make_unique<Field>(this, fieldName, type, size));
   fields_.back()->kind = kind;
-  ++fieldsVersion_;
+  fieldAppended();
   return fields_.back().get();
+}
+
+void DataSet::fieldAppended()
+{
+  const bool indexed = nameIndexVersion_ == fieldsVersion_;
+  ++fieldsVersion_;
+  if (indexed) {
+    nameIndex_.emplace(Internal::DataSetNames::foldedHash(fields_.back()->fieldName()), fields_.back().get());
+    nameIndexVersion_ = fieldsVersion_;
+  }
 }
 
 void DataSet::removeField(Field* f)
@@ -153,6 +163,8 @@ Field* DataSet::findField(const QString& fieldName) const
 Field* DataSet::fieldByName(const QString& fieldName) const
 {
   Field* f = findField(fieldName);
+  if (!f && name.isEmpty()) // a table without a name (one made by a caller) is not named
+    throw EQorException(QStringLiteral("Полето \"%1\" не е намерено.").arg(fieldName));
   if (!f)
     throw EQorException(QStringLiteral("Полето \"%1\" не е намерено в \"%2\".").arg(fieldName, name));
   return f;
@@ -292,7 +304,7 @@ void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldTy
       continue;
     fields_.push_back(std::make_unique<Field>(this, n, t, t == FieldType::WideString ? 255 : 0));
     fields_.back()->setSizeLimited(false); // the result's texts have no declared length
-    ++fieldsVersion_;
+    fieldAppended();
     for (std::size_t r = 0; r < physical_; ++r)
       fields_.back()->col_.appendNullRow();
   }
@@ -394,10 +406,10 @@ namespace Internal::DataSetImpl {
 // source's visible rows, Nulls skipped (the destination holds Null already).
 template <typename T, typename View>
 void spreadColumn(Internal::DataSetStore::PodArray<T> Field::Column::*values, const Field::Column& from,
-                  const std::vector<Field::Column*>& to, std::size_t firstRow, const View& view, const int* pick)
+                  const std::vector<Field::Column*>& to, std::size_t firstRow, const View& view, const int* pick,
+                  std::size_t n)
 {
   const Internal::DataSetStore::PodArray<T>& source = from.*values;
-  const std::size_t n = view.size();
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t target = std::size_t(pick[k]); // a negative pick wraps past the end
     if (target >= to.size())
@@ -415,7 +427,7 @@ void spreadColumn(Internal::DataSetStore::PodArray<T> Field::Column::*values, co
 } // namespace Internal::DataSetImpl
 
 void DataSet::storeSpreadFrom(std::size_t firstRow, const std::vector<Field*>& targets, const DataSet& source,
-                              const Field* s, const int* pick)
+                              const Field* s, const int* pick, std::size_t count)
 {
   if (!s || targets.empty() || !pick)
     return;
@@ -428,7 +440,7 @@ void DataSet::storeSpreadFrom(std::size_t firstRow, const std::vector<Field*>& t
     plain = plain && f->col_.kind == from.kind &&
             (f->dataType() == s->dataType() || (isIntegerType(f->dataType()) && isIntegerType(s->dataType())));
   }
-  const std::size_t n = source.visible().size();
+  const std::size_t n = std::min(count, source.visible().size());
   if (!plain) {
     for (std::size_t k = 0; k < n; ++k)
       if (const std::size_t target = std::size_t(pick[k]); target < targets.size())
@@ -439,10 +451,10 @@ void DataSet::storeSpreadFrom(std::size_t firstRow, const std::vector<Field*>& t
   using C = Field::Column;
   using Internal::DataSetImpl::spreadColumn;
   switch (from.kind) {
-  case K::I32: spreadColumn(&C::i32, from, to, firstRow, source.visible(), pick); break;
-  case K::I64: spreadColumn(&C::i64, from, to, firstRow, source.visible(), pick); break;
-  case K::U8: spreadColumn(&C::u8, from, to, firstRow, source.visible(), pick); break;
-  case K::F64: spreadColumn(&C::f64, from, to, firstRow, source.visible(), pick); break;
+  case K::I32: spreadColumn(&C::i32, from, to, firstRow, source.visible(), pick, n); break;
+  case K::I64: spreadColumn(&C::i64, from, to, firstRow, source.visible(), pick, n); break;
+  case K::U8: spreadColumn(&C::u8, from, to, firstRow, source.visible(), pick, n); break;
+  case K::F64: spreadColumn(&C::f64, from, to, firstRow, source.visible(), pick, n); break;
   case K::Str: case K::Bytes: break;
   }
 }

@@ -358,13 +358,13 @@ protected:
   void storeValuesFrom(std::size_t firstRow, Field* field, const DataSet& source, const int* recIndexes,
                        std::size_t count, const Field* sourceField);
 
-  // storeValueFrom for every visible row of source in order: recIndex k
-  // into physical row firstRow + k of targets[pick[k]] (no field when
-  // pick[k] is negative or past the targets), rows that hold Nulls so far.
-  // A number or date copies in one pass over the columns; other types go
-  // row by row. (One target for every row is storeValuesFrom.)
+  // storeValueFrom for the first count visible rows of source in order:
+  // recIndex k into physical row firstRow + k of targets[pick[k]] (no field
+  // when pick[k] is negative or past the targets), rows that hold Nulls so
+  // far. A number or date copies in one pass over the columns; other types
+  // go row by row. (One target for every row is storeValuesFrom.)
   void storeSpreadFrom(std::size_t firstRow, const std::vector<Field*>& targets, const DataSet& source,
-                       const Field* sourceField, const int* pick);
+                       const Field* sourceField, const int* pick, std::size_t count);
   // The same as storeValue with a QVariant holding that value (qlonglong,
   // double, QString, QByteArray, Null), without making the QVariant.
   void storeInt64(std::size_t row, Field* field, qint64 value);
@@ -466,6 +466,9 @@ private:
   std::vector<Field*> fieldList(const QString& names) const;
   void fieldWritten(Field* field);
   void fieldsRemoved();
+  // After a field is appended to fields_: the name index, when up to date,
+  // takes it as it is instead of being built again (linear field creation).
+  void fieldAppended();
   // A live row leaves the visible rows (a filter or master link hides it).
   void removeRowFromView(std::size_t row);
   // A deleted or cancelled row leaves the order and the visible rows.

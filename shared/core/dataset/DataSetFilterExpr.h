@@ -20,8 +20,10 @@
 // With partial comparison on (the default), a text ending in '*' compared with
 // '=' matches every value that starts with it. LIKE matches the whole value,
 // without case, with the wildcards of the syntax. Comparisons with Null:
-// "X = NULL" is X IS NULL; any other comparison with a Null side is false;
-// arithmetic with a Null side is Null. "X IN (a, b)" is "X = a OR X = b",
+// "X = NULL" is X IS NULL and "X <> NULL" is X IS NOT NULL; a Null differs
+// from every value, so "X <> v" holds where X is Null (as NOT (X = v) does)
+// and "X = v" does not; an ordering comparison (<, >, <=, >=) with a Null
+// side is false; arithmetic with a Null side is Null. "X IN (a, b)" is "X = a OR X = b",
 // "X NOT IN (a, b)" and "X NOT LIKE p" their negations. Texts compare with the
 // data set's comparator (case-insensitive); a literal compared with a date,
 // number or Boolean field is converted to the field's type first. The text is

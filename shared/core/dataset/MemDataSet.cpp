@@ -1,5 +1,7 @@
 #include "MemDataSet.h"
 
+#include <algorithm>
+
 Field* CopyFieldDefinition(DataSet& dest, const Field& source, const QString& name)
 {
   Field* f = dest.addField(name, source.dataType(), source.size());
@@ -138,14 +140,14 @@ void MemDataSet::appendRows(std::size_t rows, const std::function<void(RowWriter
 }
 
 void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs, const std::vector<Spread>& spreads,
-                               const std::vector<int>& pick)
+                               const std::vector<int>& pick, std::size_t count)
 {
   if (!source.active())
     return;
   if (!active())
     open();
   checkBrowseMode();
-  const std::size_t n = std::size_t(source.recordCount());
+  const std::size_t n = std::min(count, std::size_t(source.recordCount()));
   const std::size_t first = appendRawRows(n);
   for (const auto& [d, s] : pairs)
     storeValuesFrom(first, d, source, nullptr, n, s);
@@ -157,7 +159,7 @@ void MemDataSet::appendRecords(DataSet& source, const CopyPairs& pairs, const st
     picks = padded.data();
   }
   for (const Spread& spread : spreads)
-    storeSpreadFrom(first, spread.targets, source, spread.source, picks);
+    storeSpreadFrom(first, spread.targets, source, spread.source, picks, n);
   finishLoad();
 }
 

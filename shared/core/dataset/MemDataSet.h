@@ -72,9 +72,10 @@ public:
   // appendRecords with spreads instead of perRow: each spread's source value
   // of row recIndex goes into targets[pick[recIndex]] (into none when
   // negative or when pick is shorter); the row's other target cells stay
-  // Null. Numbers and dates are copied a column at a time.
+  // Null. Numbers and dates are copied a column at a time. Only the first
+  // count rows of source are appended.
   void appendRecords(DataSet& source, const CopyPairs& pairs, const std::vector<Spread>& spreads,
-                     const std::vector<int>& pick);
+                     const std::vector<int>& pick, std::size_t count = std::size_t(-1));
 };
 
 class CORVEX_EXPORT HostSortedDataSet : public MemDataSet {

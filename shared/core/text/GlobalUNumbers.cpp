@@ -26,7 +26,7 @@ bool roundToStep(double value, double step, double& result)
 {
   if (step == 0 || !std::isfinite(step))
     return false;
-  result = step * RoundHalfAwayFromZero(value / step);
+  result = MultipleOfStep(RoundHalfAwayFromZero(value / step), step);
   return std::isfinite(result);
 }
 
@@ -43,6 +43,17 @@ double snappedQuotient(double value, double step)
 }
 
 } // namespace Internal::GlobalUNumbers
+
+double MultipleOfStep(double whole, double step)
+{
+  // A step that is one over a whole number n (0.01, 0.05, 0.5) divides by n:
+  // the product may lie a unit in the last place off the decimal.
+  const double per = 1.0 / step;
+  const double n = std::round(per);
+  if (n >= 1 && std::fabs(per - n) <= 1e-9 * n)
+    return whole / n;
+  return whole * step;
+}
 
 double RoundHalfAwayFromZero(double value)
 {
@@ -89,7 +100,7 @@ double RoundToNumber(double value, double step)
 {
   if (step == 0)
     return value;
-  return step * RoundHalfAwayFromZero(value / step);
+  return MultipleOfStep(RoundHalfAwayFromZero(value / step), step);
 }
 
 double Round2(double value)
@@ -106,14 +117,14 @@ double CeilToNumber(double value, double step)
 {
   if (step == 0)
     return value;
-  return step * std::ceil(Internal::GlobalUNumbers::snappedQuotient(value, step));
+  return MultipleOfStep(std::ceil(Internal::GlobalUNumbers::snappedQuotient(value, step)), step);
 }
 
 double FloorToNumber(double value, double step)
 {
   if (step == 0)
     return value;
-  return step * std::floor(Internal::GlobalUNumbers::snappedQuotient(value, step));
+  return MultipleOfStep(std::floor(Internal::GlobalUNumbers::snappedQuotient(value, step)), step);
 }
 
 double round_to_sign(double value, unsigned char digits)

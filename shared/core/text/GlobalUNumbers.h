@@ -31,6 +31,11 @@ CORVEX_EXPORT qint64 RoundHalfAway(double value);
 // 64-bit range give the nearest representable limit.
 CORVEX_EXPORT std::int64_t roundr(double value);
 
+// whole times the step, as the double nearest to the decimal multiple: 35
+// steps of 0.01 give 0.35 (the number the text "0.35" reads as), where the
+// product 35 * 0.01 is 0.35000000000000003. Every rounding to a step ends so.
+CORVEX_EXPORT double MultipleOfStep(double whole, double step);
+
 // The value rounded to a multiple of the step; a step of 0 returns the value.
 CORVEX_EXPORT double RoundToNumber(double value, double step);
 CORVEX_EXPORT double Round2(double value);

@@ -12,6 +12,7 @@
 namespace PivotSetDataTest {
 
 using OperationTables::Col;
+using OperationTables::expectRefusedBeforeTouching;
 using OperationTables::makeTable;
 using OperationTables::namesOf;
 
@@ -97,6 +98,53 @@ TEST_F(Depts, AFieldNamedInTwoListsIsAnErrorNamingIt)
         EXPECT_TRUE(e.message().contains(QStringLiteral("повече от веднъж"))) << e.message().toStdString();
       }
     }
+}
+
+// The source of a direct call is the caller's table, which has no name:
+// the field-not-found error names no table.
+TEST_F(Depts, AFieldTheSourceLacksIsNamedWithoutAnEmptyTableName)
+{
+  for (const bool structureOnly : {false, true}) {
+    MemDataSet d;
+    try {
+      run(s, d, {"Dept"}, {"Month"}, {"Amount"}, true, false, structureOnly);
+      ADD_FAILURE() << "no error";
+    } catch (const EQorException& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Полето \"Month\" не е намерено."));
+    }
+  }
+  s.name = QStringLiteral("memWork");
+  try {
+    run(s, d, {"Dept"}, {"Month"}, {"Amount"}, true);
+    ADD_FAILURE() << "no error";
+  } catch (const EQorException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Полето \"Month\" не е намерено в \"memWork\"."));
+  }
+}
+
+// Generated columns (a sum column per combination and data field, the
+// totals) past the stated number, or their cells past the stated number,
+// are refused before any column of the result is made; the destination
+// keeps what it had.
+TEST(PivotColumns, AResultPastTheStatedSizeIsRefusedAtOnce)
+{
+  const struct {
+    int rows, rowValues, columnValues;
+    bool columnsTotal;
+    const char* message;
+  } cases[] = {
+      {16385, 1, 16385, false, "Операцията би създала 16385 колони, а позволените са най-много 16384."},
+      {16384, 1, 16384, true, "Операцията би създала 16385 колони, а позволените са най-много 16384."},
+      {10001, 10001, 10000, false,
+       "Операцията би създала 100010000 клетки (10001 реда по 10000 колони), а позволените са най-много 100000000."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    MemDataSet s, d;
+    makeTable(s, {{"R", FieldType::Integer}, {"C", FieldType::Integer}, {"A", FieldType::Float}}, c.rows,
+              [&c](int k) { return QVariantList{k % c.rowValues, k % c.columnValues, 1.0}; });
+    expectRefusedBeforeTouching(d, [&] { run(s, d, {"R"}, {"C"}, {"A"}, c.columnsTotal); }, QString::fromUtf8(c.message));
+  }
 }
 
 TEST_F(Depts, StructureOnlyHasEveryColumnAndNoRows)

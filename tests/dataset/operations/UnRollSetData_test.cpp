@@ -2,6 +2,7 @@
 // groups, generated columns and the placing of every row's values.
 #include "MemDataSet.h"
 #include "OperationTables.h"
+#include "GlobalVariablesU.h"
 #include "IndFormU.h"
 #include "QorException.h"
 #include "QorInd.h"
@@ -13,6 +14,7 @@
 namespace UnRollSetDataTest {
 
 using OperationTables::Col;
+using OperationTables::expectRefusedBeforeTouching;
 using OperationTables::makeTable;
 using OperationTables::namesOf;
 
@@ -326,6 +328,62 @@ TEST(UnRollColumns, MoreGeneratedColumnsThanATableHoldsIsAnErrorNotAWrappedCount
     } catch (const EQorException& e) {
       EXPECT_TRUE(e.message().contains(QStringLiteral("4294967296"))) << e.message().toStdString();
     }
+  }
+}
+
+} // namespace UnRollSetDataTest
+
+namespace UnRollSetDataTest {
+
+// Generated columns past the stated number, or their cells past the stated
+// number, are refused with a message once the values are known, before the
+// destination is touched: two unroll fields of 300 values each would make
+// 90 000 columns.
+TEST(UnRollColumns, AResultPastTheStatedSizeIsRefusedAtOnce)
+{
+  const struct {
+    const char* what;
+    int rows, aValues, bValues;
+    bool unrollB;
+    const char* message;
+  } cases[] = {
+      {"two fields of 300 values", 300, 300, 300, true,
+       "Операцията би създала 90000 колони, а позволените са най-много 16384."},
+      {"one field past the columns", 16385, 16385, 1, false,
+       "Операцията би създала 16385 колони, а позволените са най-много 16384."},
+      {"the cells", 10001, 10000, 1, false,
+       "Операцията би създала 100010000 клетки (10001 реда по 10000 колони), а позволените са най-много 100000000."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemDataSet s, d;
+    makeTable(s, {{"A", FieldType::Integer}, {"B", FieldType::Integer}, {"V", FieldType::Integer}}, c.rows,
+              [&c](int k) { return QVariantList{k % c.aValues, k % c.bValues, k}; });
+    TUnRollSetData data(&s, &d);
+    data.LoadFromXML(unroll(field("A") + (c.unrollB ? field("B") : QString()), field("V")));
+    expectRefusedBeforeTouching(d, [&data] { data.Fill(nullptr, false); }, QString::fromUtf8(c.message));
+  }
+}
+
+// The filling shows its progress on the indicator and ends after the row in
+// hand when the indicator's stop flag is set; the rows filled so far stay,
+// as the other operations keep theirs.
+TEST_F(Towns, AStopEndsTheFillingAfterTheRowInHand)
+{
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    TQorInd ind;
+    QuietProcessing = true; // no window
+    ind.Start(QStringLiteral("Разгъване"), QString(), 0, 100, false);
+    ind.Stopped = stop; // pressed before the first row: seen after it
+    MemDataSet out;
+    TUnRollSetData data(&s, &out);
+    data.LoadFromXML(unroll(field("Town"), field("Amount")));
+    data.Fill(&ind, false);
+    ind.Stop();
+    QuietProcessing = false;
+    ASSERT_EQ(out.recordCount(), stop ? 1 : 5);
+    EXPECT_EQ(filledOf(out, 0), QStringList{QStringLiteral("F_1_3=10")});
   }
 }
 

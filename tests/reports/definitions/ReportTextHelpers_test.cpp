@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <tuple>
+
 namespace ReportTextHelpersTest {
 
 TEST(ReportRounding, ByDisplayFormatAndStep)
@@ -50,6 +52,11 @@ TEST(ReportRounding, ByDisplayFormatAndStep)
   EXPECT_DOUBLE_EQ(RoundToMultiple(0.05, 1.024), 1.0);
   EXPECT_DOUBLE_EQ(RoundToMultiple(0.5, -0.75), -1.0);
   EXPECT_DOUBLE_EQ(RoundToMultiple(0, 3.3), 3.3) << "a step of 0 leaves x";
+  // the rounded number is the one its decimal text reads as, not the product
+  // of the step and a count a unit in the last place off it
+  for (const auto& [step, x, shown] : {std::tuple{0.01, 0.349, "0.35"}, std::tuple{0.01, 1.138, "1.14"},
+                                       std::tuple{0.05, 0.16, "0.15"}, std::tuple{0.01, -0.701, "-0.70"}})
+    EXPECT_EQ(RoundToMultiple(step, x), QString::fromUtf8(shown).toDouble()) << shown;
   EXPECT_DOUBLE_EQ(RoundToDecimals(1, 0.25), 0.3);
   EXPECT_DOUBLE_EQ(RoundToDecimals(2, -0.125), -0.13);
   EXPECT_EQ(RoundHalfAway(0.5), 1);

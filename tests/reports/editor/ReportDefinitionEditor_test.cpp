@@ -19,7 +19,9 @@
 #include "Tpotspr.h"
 #include "UdmM.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -711,6 +713,48 @@ TEST_F(TpotsprWindow, SubtotalAndGroupOrderChoosersWriteTheReferenceFlag)
   EXPECT_EQ(value("SELECT \"Sprgf\" || ':' || \"F\" FROM \"sprgro\" WHERE \"Spr\" = ?", {report}).toString(),
             QStringLiteral("%1:0").arg(column));
   EXPECT_EQ(editor->TabView(8)->fieldByName("Sprgfdl")->asString(), "Общо");
+}
+
+// A field label (of a field or of a table column) becomes a payslip caption,
+// whose layout text cannot hold "|", "†" or "‡": typed into the label
+// they are refused with the payslip designer's message, the rest is kept.
+TEST_F(TpotsprWindow, LayoutMarksTypedIntoAFieldLabelAreRefused)
+{
+  exec("INSERT INTO \"sprgf\" (\"Spr\", \"Np\", \"Sprf\", \"Tip\", \"Dl\", \"Fn\") VALUES (?, 1, ?, 1, 'Общо', 'pgx')",
+       {report, sprfOf(report, "Suma")});
+  dm->table("sprgf")->requery();
+  const struct {
+    int tab;
+    const char* table;
+    const char* fn;
+  } cases[] = {{0, "sprf", "Bro"}, {3, "sprgf", "pgx"}};
+  for (const auto& c : cases) {
+    for (const QString& mark : {QStringLiteral("|"), QStringLiteral(u"\u2020"), QStringLiteral(u"\u2021")}) {
+      SCOPED_TRACE(std::string(c.table) + " " + mark.toStdString());
+      ScriptedAnswers::clear();
+      ScriptedAnswers::push(mrOk);
+      Legacy::TQorDBGrid* grid = focusCell(c.tab, "Dl", rowOf(*editor->TabView(c.tab), QString::fromUtf8(c.fn)));
+      QTest::keyClick(grid, Qt::Key_F2);
+      QWidget* cellEditor = QApplication::focusWidget();
+      ASSERT_NE(cellEditor, grid);
+      QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
+      for (const QString& typed : {QStringLiteral("Д"), QStringLiteral("н"), mark, QStringLiteral("и")}) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+          QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, typed);
+          QApplication::sendEvent(cellEditor, &event);
+        }
+      }
+      QTest::keyClick(cellEditor, Qt::Key_Return);
+      editor->PageControl1->setCurrentIndex(c.tab == 0 ? 1 : 0);
+      editor->TabGrid(c.tab == 0 ? 1 : 0)->setFocus();
+      EXPECT_EQ(value(QStringLiteral("SELECT \"Dl\" FROM \"%1\" WHERE \"Fn\" = ?").arg(QString::fromUtf8(c.table)),
+                      {QString::fromUtf8(c.fn)})
+                    .toString(),
+                QStringLiteral("Дни"));
+      EXPECT_EQ(ScriptedAnswers::answered(),
+                QStringList{QStringLiteral("Надписите и маските не могат да съдържат знаците \"|\", \"\u2020\" и \"\u2021\"!")});
+    }
+  }
 }
 
 TEST_F(TpotsprWindow, SettingsButtonOverItsColumnAndTheBordersTune)

@@ -55,6 +55,23 @@ protected:
     ASSERT_EQ(found.size(), 1);
     list->setCurrentItem(found.first());
   }
+  // Saves the layout and reads it again into again: its one header item,
+  // or nullptr (with a failure) when the layout read back has another shape.
+  const TComplexDBText* savedHeaderItem(TRepForm& again)
+  {
+    form->SaveLayout();
+    if (saved.size() != 1) {
+      ADD_FAILURE() << "saved " << saved.size() << " times";
+      return nullptr;
+    }
+    again.SetDataSet(&data, QString());
+    again.LoadLayout(saved[0].second.first());
+    if (again.headerRows.size() != 1 || again.headerRows[0].size() != 1) {
+      ADD_FAILURE() << "header rows read back: " << again.headerRows.size();
+      return nullptr;
+    }
+    return static_cast<const TComplexDBText*>(&*again.headerRows[0][0]);
+  }
   QString bodyCaptions() const
   {
     QStringList c;
@@ -399,19 +416,40 @@ TEST_F(TVouchFormFixture, LayoutMarksTypedIntoCaptionsAndMasksAreRefused)
     QApplication::sendEvent(form->Edit2, &event);
   }
   form->Button3->click();
-  form->SaveLayout();
-  ASSERT_EQ(saved.size(), 1);
   TRepForm again;
-  again.SetDataSet(&data, QString());
-  again.LoadLayout(saved[0].second.first());
-  ASSERT_EQ(again.headerRows.size(), 1u);
-  ASSERT_EQ(again.headerRows[0].size(), 1u);
-  EXPECT_EQ(static_cast<const TComplexDBText&>(*again.headerRows[0][0]).mainCaption.text, QStringLiteral("АБ"));
+  const TComplexDBText* item = savedHeaderItem(again);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->mainCaption.text, QStringLiteral("АБ"));
 }
 
 } // namespace TVouchFormTest
 
 namespace TVouchFormTest {
+
+// A field's display label is made elsewhere (the definition editor, the
+// caller's data set): taken as a caption, its layout marks are left out, so
+// the saved layout still reads back with its header row and both captions.
+TEST_F(TVouchFormFixture, FieldLabelsWithLayoutMarksBecomeCaptionsTheLayoutCanHold)
+{
+  data.fieldByName(QStringLiteral("Days"))->setDisplayLabel(QStringLiteral(u"Дни|от\u2020пуск"));
+  data.fieldByName(QStringLiteral("Bonus"))->setDisplayLabel(QStringLiteral(u"Бонус\u2021"));
+  ASSERT_TRUE(form->Start());
+  form->PageControl1->setCurrentWidget(form->HeaderTab);
+  selectField(form->ListBox1, QStringLiteral(u"Дни|от\u2020пуск"));
+  form->ChB1->setChecked(true);
+  selectField(form->LB2, QStringLiteral(u"Бонус\u2021"));
+  form->Button3->click();
+  // Changing the item takes the labels again.
+  form->StringGrid2->setCurrentCell(1, 0);
+  form->Button6->click();
+  TRepForm again;
+  const TComplexDBText* item = savedHeaderItem(again);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->mainCaption.text, QStringLiteral("Дниотпуск"));
+  EXPECT_EQ(item->secondCaption.text, QStringLiteral("Бонус"));
+  EXPECT_EQ(item->mainField, QStringLiteral("Days"));
+  EXPECT_EQ(item->secondField, QStringLiteral("Bonus"));
+}
 
 TEST_F(TVouchFormFixture, PrintAtOnceGraphicShowsThePreviewOfAllPayslips)
 {

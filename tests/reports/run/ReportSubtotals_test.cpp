@@ -136,6 +136,51 @@ TEST_F(Subtotals, APartOfTheValueIsComparedAndFloatSumsRoundToTheFormatStep)
   EXPECT_DOUBLE_EQ(amounts.at(4).toDouble(), 1.0);
 }
 
+// An empty text and a Null are groups of their own, each with its subtotal,
+// in either order: no subtotal takes rows of another group, and the
+// subtotals add up to the total.
+TEST_F(Subtotals, EmptyAndNullValuesCloseTheirOwnGroupsInEitherOrder)
+{
+  addDef(d_, QStringLiteral("Dept"), 7);
+  addDef(d_, QStringLiteral("Amount"), 4, true);
+  rows({{QVariant(), 10},
+        {QString(QLatin1String("")), 5},
+        {QStringLiteral("ABC"), 1},
+        {QVariant(), 7},
+        {QStringLiteral("ABC"), 2},
+        {QStringLiteral("Петров"), 100},
+        {QString(QLatin1String("")), 4}});
+  auto order = std::make_unique<TOrderBy>();
+  order->SetField(d_.Fields.FindByFieldName(QStringLiteral("Dept")));
+  TOrderBy* byDept = d_.OrderBy.Add(std::move(order));
+  level(QStringLiteral("Dept"));
+  using Subtotal = std::pair<QString, int>;
+  const std::vector<Subtotal> ascending{{QStringLiteral("Общо за ''"), 17},
+                                        {QStringLiteral("Общо за "), 9},
+                                        {QStringLiteral("Общо за ABC"), 3},
+                                        {QStringLiteral("Общо за Петров"), 100}};
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "ascending" : "descending");
+    byDept->Ascending = up;
+    const TDoublememTable& r = run();
+    std::vector<Subtotal> subtotals;
+    int sum = 0;
+    for (int i = 0; i + 1 < r.recordCount(); ++i) {
+      const QString dept = r.valueAt(i, r.fieldByName(QStringLiteral("Dept"))).toString();
+      const int amount = r.valueAt(i, r.fieldByName(QStringLiteral("Amount"))).toInt();
+      if (dept.startsWith(QStringLiteral("Общо за"))) {
+        subtotals.emplace_back(dept, amount);
+        sum += amount;
+      }
+    }
+    const std::vector<Subtotal> expected = up ? ascending : std::vector<Subtotal>(ascending.rbegin(), ascending.rend());
+    EXPECT_EQ(subtotals, expected);
+    EXPECT_EQ(r.recordCount(), 7 + 4 + 1) << "the rows, a subtotal per group and the totals row";
+    EXPECT_EQ(r.valueAt(r.recordCount() - 1, r.fieldByName(QStringLiteral("Amount"))).toInt(), 129);
+    EXPECT_EQ(sum, 129);
+  }
+}
+
 TEST_F(Subtotals, WithoutASummedFieldNothingIsInsertedAndTheListIsEmptied)
 {
   addDef(d_, QStringLiteral("Town"), 7);
