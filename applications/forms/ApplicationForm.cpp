@@ -1,4 +1,5 @@
 #include "ApplicationForm.h"
+#include "GlobalUFiles.h"
 
 #include "App10And11Documents.h"
 #include "App9Document.h"
@@ -1001,7 +1002,7 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
         // Only the file-name part of the stored name is proposed.
         const QString proposed =
             QFileInfo(document_->Value(description.path, QStringLiteral("BankDocFileName")).toString()).fileName();
-        const QString file = QFileDialog::getSaveFileName(this, QString(), proposed);
+        const QString file = QFileDialog::getSaveFileName(this, QString(), SaveDialogPath(proposed));
         if (file.isEmpty())
           return;
         try {

@@ -7,6 +7,7 @@
 #include "QorException.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -173,6 +174,11 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
   Field* f = lookupField(index);
   auto* combo = qobject_cast<TCodeListCombo*>(editor);
   if (!f || !combo) {
+    // A text typed into the editor stays when the row changes under it (a
+    // refused text taken back).
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && line->isModified())
+      return;
     QStyledItemDelegate::setEditorData(editor, index);
     return;
   }
@@ -211,6 +217,16 @@ void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
   model->setData(index, combo->code().isNull() ? QVariant() : QVariant(combo->currentText()));
 }
 
+bool TQorDBGridDelegate::eventFilter(QObject* editor, QEvent* event)
+{
+  if (event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+      return false;
+  }
+  return QStyledItemDelegate::eventFilter(editor, event);
+}
+
 // ---- construction and data ----
 
 TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
@@ -233,6 +249,20 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   connect(horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int logical, int, int size) { rememberWidth(logical, size); });
   buildPopup();
+}
+
+void TQorDBGrid::commitData(QWidget* editor)
+{
+  if (model_)
+    model_->CommitEditor(editor, [this, editor] { QTableView::commitData(editor); });
+  else
+    QTableView::commitData(editor);
+}
+
+void TQorDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+  if (!(model_ && model_->KeepRefusedEditor(*this, editor, hint)))
+    QTableView::closeEditor(editor, hint);
 }
 
 TQorDBGrid::~TQorDBGrid()

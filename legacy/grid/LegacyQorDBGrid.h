@@ -70,6 +70,9 @@ public:
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // The editor stays open while another window (the message about its text,
+  // a choice) has the activation: the focus going there writes nothing.
+  bool eventFilter(QObject* editor, QEvent* event) override;
 
 private:
   Field* lookupField(const QModelIndex& index) const;
@@ -233,6 +236,9 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A typed text the field refuses stays in its cell (DataSetTableModel::KeepRefusedEditor).
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
   enum class MarkMode { None, Toggle, Range, All, Keyboard };

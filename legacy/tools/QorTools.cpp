@@ -1,4 +1,5 @@
 #include "QorTools.h"
+#include "GlobalUFiles.h"
 
 #include "DataSetTableModel.h"
 #include "DataSource.h"
@@ -547,7 +548,7 @@ void TToolsForm::SaveQuery()
     return;
   }
   QString file = askQueryFile ? askQueryFile(true)
-                              : QFileDialog::getSaveFileName(this, QString(), QString(), queryFilter);
+                              : QFileDialog::getSaveFileName(this, QString(), SaveDialogPath(), queryFilter);
   if (file.isEmpty())
     return;
   if (QFileInfo(file).suffix().isEmpty())

@@ -1,4 +1,5 @@
 #include "ImportEditor.h"
+#include "QorDialogs.h"
 
 #include "AgencyFileWriter.h"
 #include "DataModules.h"
@@ -190,12 +191,12 @@ TRE::TRE(QWidget* parent) : QMainWindow(parent, Qt::Window)
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TRE::updateCommands);
 
   askFileName = [this](const QString& caption, const QString& filter, bool save) {
-    return save ? QFileDialog::getSaveFileName(this, caption, fileName_ == QLatin1String(kUntitled) ? QString() : fileName_,
-                                               filter)
+    return save ? QFileDialog::getSaveFileName(
+                      this, caption, SaveDialogPath(fileName_ == QLatin1String(kUntitled) ? QString() : fileName_), filter)
                 : QFileDialog::getOpenFileName(this, caption, QString(), filter);
   };
   askPrinter = [this](QPrinter& printer) {
-    QPrintDialog dialog(&printer, this);
+    TQorPrintDialog dialog(&printer, this);
     return dialog.exec() == QDialog::Accepted;
   };
   askFindText = [this]() {

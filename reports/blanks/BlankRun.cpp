@@ -151,7 +151,6 @@ void SetFilledBlankEditor(FilledBlankEditor e)
 void ShowFilledBlankPages(const QorPageDocument& pages, QWidget* owner)
 {
   TReportPreview preview(pages, QStringLiteral("Печат на бланки"), owner);
-  UseReportTextEncodings(preview);
   preview.exec();
 }
 

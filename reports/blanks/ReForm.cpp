@@ -3,6 +3,7 @@
 #include "BlankRun.h"
 #include "DataSet.h"
 #include "DosView.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "LegacyStoreForm.h"
@@ -847,8 +848,9 @@ bool TReForm::FileSave()
 
 bool TReForm::FileSaveAs()
 {
-  const QString file =
-      Internal::ReFormImpl::chooseFile(this, true, QString(), Internal::ReFormImpl::kSaveFilters, QString());
+  const QString file = Internal::ReFormImpl::chooseFile(
+      this, true, QString(), Internal::ReFormImpl::kSaveFilters,
+      SaveDialogPath(fileName_ == Internal::ReFormImpl::kUntitled ? QString() : fileName_));
   if (file.isEmpty())
     return false;
   if (QFileInfo::exists(file) &&

@@ -1,9 +1,11 @@
 #include "TextEditorU.h"
 
 #include "DosView.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "ObjRefU.h"
+#include "QorDialogs.h"
 #include "QorPagePreview.h"
 #include "ReportCallContext.h"
 #include "ReportPageSetup.h"
@@ -399,7 +401,9 @@ bool TRE::writeFile(const QString& name, bool plain)
 
 bool TRE::FileSave()
 {
-  if (fileName_ == kUntitled)
+  // A name without its folder is chosen again, so it does not land in the
+  // folder the program was started in.
+  if (fileName_ == kUntitled || QFileInfo(fileName_).isRelative())
     return FileSaveAs();
   const bool plain = filterIndex_ != 0 ? true : plainText_;
   return writeFile(fileName_, plain);
@@ -410,11 +414,13 @@ bool TRE::FileSaveAs()
   int index = 0;
   const QStringList filters = saveFilters();
   QString name;
+  const QString start = SaveDialogPath(fileName_);
   if (chooser()) {
-    name = chooser()(this, true, filters, &index, fileName_);
+    name = chooser()(this, true, filters, &index, start);
   } else {
-    QFileDialog dialog(this, QStringLiteral("Запис като"), fileName_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TQorSaveDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Запис като"));
+    dialog.selectFile(start);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(defaultExtension_);

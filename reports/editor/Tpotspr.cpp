@@ -595,8 +595,15 @@ void Tpotspr::buildTabs()
     PageControl1->addTab(tab->page, QString::fromUtf8(tabCaptions[i]));
     tabs_.push_back(std::move(tab));
   }
-  // Leaving a grid posts its view's pending edit.
+  // Leaving a grid posts its view's pending edit. A message the post itself
+  // shows (a refused row) takes the focus too: that is no leaving, or the
+  // refused post would be tried, and its message shown, once more.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    // (The focus leaves for nothing first while the message's window
+    // becomes the active one.)
+    if (IsMessageWindow(now ? now->window() : QApplication::activeWindow()) ||
+        IsMessageWindow(QApplication::activeModalWidget()))
+      return;
     for (auto& tab : tabs_) {
       if (tab->grid && old && insideOf(old, tab->grid) && !(now && insideOf(now, tab->grid))) {
         try {

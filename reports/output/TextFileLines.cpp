@@ -358,7 +358,11 @@ QString DeliverTextFile(DataSet& dataSet, const TSprDescription& description, QW
   QStringList lines;
   BuildTextFileLines(dataSet, description, lines);
   const TSprTunes& tunes = description.Tunes;
-  const QString preset = PathFromAppFolder(tunes.GetValue(QStringLiteral("TextFilePath")));
+  // A stored name without its folder goes into the export folder, not into
+  // the folder the program was started in.
+  QString preset = PathFromAppFolder(tunes.GetValue(QStringLiteral("TextFilePath")));
+  if (!preset.isEmpty())
+    preset = SaveDialogPath(preset);
   QString path;
   if (tunes.GetBool(QStringLiteral("StoredPath"))) {
     path = preset;

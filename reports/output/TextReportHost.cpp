@@ -8,12 +8,6 @@
 #include <QLabel>
 #include <QStatusBar>
 
-void UseReportTextEncodings(TReportPreview& preview)
-{
-  preview.setEncodings([](const QString& t) { return WideStringToString(t, 1251); },
-                       [](const QString& t) { return WinToDosLetters(t); });
-}
-
 QString WideLinesNote(int pagesAcross)
 {
   if (pagesAcross <= 1)
@@ -44,7 +38,6 @@ std::unique_ptr<TReportPreview> Tps1t::MakePreview(QWidget* parent) const
   }
   const QString text = Text();
   preview->setText([text] { return text; });
-  UseReportTextEncodings(*preview);
   preview->setDosMode(CallContext().DosPrint);
   return preview;
 }

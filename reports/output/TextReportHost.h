@@ -19,10 +19,6 @@ class QWidget;
 class TReportPreview;
 class TSprTunes;
 
-// The one text rule of the report library's previews (the printed report,
-// the blanks, the payslips, the continuous print): "Запис в текстов файл"
-// writes Windows-1251, the DOS view the DOS code page.
-VAZIRUV_EXPORT void UseReportTextEncodings(TReportPreview& preview);
 // What the preview says when the lines are wider than the page (pagesAcross
 // strips of columns, PrintTextReport); empty when they fit.
 VAZIRUV_EXPORT QString WideLinesNote(int pagesAcross);

@@ -526,10 +526,13 @@ void Tsprrez::deliver(int kind)
     DeliverTextFile(source, *description_, this);
     break;
   case KindModelledBlank:
-    if ((description_->Tunes.GetValue(QStringLiteral("RTFs")).trimmed().isEmpty() &&
-         CallContext().OutputKind != ReportOutputKind::ModelledBlank) ||
-        !hooks.rtfBlank)
+    if (!hooks.rtfBlank)
       MessageDlgQor(QStringLiteral("Няма описание за тази бланка!"), mtError, mbOK, 0);
+    else if (description_->Tunes.GetValue(QStringLiteral("RTFs")).trimmed().isEmpty() &&
+             CallContext().OutputKind != ReportOutputKind::ModelledBlank)
+      MessageDlgQor(QStringLiteral("Няма описание за тази бланка!\rЗадава се в \"Настройки\", страница \"Файлове\", "
+                                   "поле \"Име и път до входния файл\"."),
+                    mtError, mbOK, 0);
     else
       deliverPerRecord(d, hooks.rtfBlank);
     break;

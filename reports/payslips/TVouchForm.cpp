@@ -1120,7 +1120,7 @@ void TVouchForm::SaveLayout()
     const QString name = PayslipFileChooserHook()
                              ? PayslipFileChooserHook()(this, QStringLiteral("voucher.txt"))
                              : QFileDialog::getSaveFileName(this, QStringLiteral("Запис на фиш във файл"),
-                                                            QStringLiteral("voucher.txt"),
+                                                            SaveDialogPath(QStringLiteral("voucher.txt")),
                                                             QStringLiteral("Text files (*.txt)"));
     if (!name.isEmpty()) {
       if (!WriteFileReplacing(name, WideStringToString(text, 1251)).isEmpty())
@@ -1209,7 +1209,6 @@ void TVouchForm::PrintOrPreview(bool preview)
   if (ReportStopped())
     return;
   TReportPreview window(pages, QStringLiteral("Печат на фишове"), isVisible() ? this : parentWidget());
-  UseReportTextEncodings(window);
   QApplication::restoreOverrideCursor();
   window.exec();
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,4 +1,5 @@
 #include "QorEditorFrameU.h"
+#include "GlobalUFiles.h"
 
 #include "DataSet.h"
 #include "DosView.h"
@@ -206,7 +207,7 @@ TQorEditorFrame::TQorEditorFrame(QWidget* parent) : QFrame(parent)
     dialog.setDirectory(QCoreApplication::applicationDirPath());
     if (save) {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.selectFile(current);
+      dialog.selectFile(SaveDialogPath(current));
       dialog.selectNameFilter(dialog.nameFilters().at(isRtfName(current) ? 0 : 1));
     } else {
       dialog.setFileMode(QFileDialog::ExistingFile);

@@ -554,6 +554,20 @@ void TQorDBGrid::contextMenuEvent(QContextMenuEvent* e)
   QTableView::contextMenuEvent(e);
 }
 
+void TQorDBGrid::commitData(QWidget* editor)
+{
+  if (model_)
+    model_->CommitEditor(editor, [this, editor] { QTableView::commitData(editor); });
+  else
+    QTableView::commitData(editor);
+}
+
+void TQorDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+  if (!(model_ && model_->KeepRefusedEditor(*this, editor, hint)))
+    QTableView::closeEditor(editor, hint);
+}
+
 void TQorDBGrid::focusOutEvent(QFocusEvent* e)
 {
   QTableView::focusOutEvent(e);

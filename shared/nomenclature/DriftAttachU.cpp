@@ -385,7 +385,7 @@ void TDriftAttach::NPrintDefaultClick(QAction* sender)
   int printerIndex = -1;
   if (sender && sender->property("Tag").toInt() == 1) {
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
+    TQorPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
       return;
     printerIndex = int(QPrinterInfo::availablePrinterNames().indexOf(printer.printerName()));

@@ -1,4 +1,5 @@
 #include "FrFixTableU.h"
+#include "GlobalUFiles.h"
 
 #include "DataSource.h"
 #include "GlobalUMessages.h"
@@ -199,6 +200,8 @@ TFrFixTable::TFrFixTable(QWidget* parent) : QFrame(parent)
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save)
+      dialog.setDirectory(SaveDialogPath());
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                    : QString();
   };

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace ModalDriver {
 
@@ -49,6 +51,37 @@ inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = 
     }
   });
 }
+
+// While it lives, closes every modal window that comes up (a dialog is
+// rejected), handing each to seen first, e.g. to count the messages shown.
+class CloseEveryModal {
+public:
+  explicit CloseEveryModal(std::function<void(QWidget*)> seen) : on_(std::make_shared<bool>(true))
+  {
+    arm(on_, std::move(seen), currentTest());
+  }
+  ~CloseEveryModal() { *on_ = false; }
+  CloseEveryModal(const CloseEveryModal&) = delete;
+  CloseEveryModal& operator=(const CloseEveryModal&) = delete;
+
+private:
+  static void arm(std::shared_ptr<bool> on, std::function<void(QWidget*)> seen, const ::testing::TestInfo* owner)
+  {
+    onNextModal(
+        [on, seen, owner](QWidget* w) {
+          if (!*on)
+            return;
+          seen(w);
+          if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+          else
+            w->close();
+          arm(on, seen, owner);
+        },
+        nullptr, 500, owner);
+  }
+  std::shared_ptr<bool> on_;
+};
 
 // The offscreen platform warns "This plugin does not support ..." for window
 // calls it cannot carry out (propagateSizeHints() when a shown window's size

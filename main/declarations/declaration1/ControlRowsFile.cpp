@@ -83,7 +83,9 @@ int ImportControlRowsFile(DataSet& table, const QString& path)
     throw EQorException(QStringLiteral("Файлът \"") + path + QStringLiteral("\" не може да бъде отворен!"));
   }
   int appended = 0;
+  int lineNo = 0;
   while (!file.atEnd()) {
+    ++lineNo;
     QByteArray bytes = file.readLine();
     while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
       bytes.chop(1);
@@ -106,7 +108,7 @@ int ImportControlRowsFile(DataSet& table, const QString& path)
           bool ok = false;
           const double d = value.trimmed().toDouble(&ok);
           if (!ok) {
-            throw EConvertError(QStringLiteral("'") + value + QStringLiteral("' is not a valid floating point value"));
+            f->convertError(value);
           }
           f->setAsFloat(d);
         } else {
@@ -114,9 +116,12 @@ int ImportControlRowsFile(DataSet& table, const QString& path)
         }
       }
       table.post();
-    } catch (...) {
+    } catch (const std::exception& e) {
       table.cancel();
-      throw;
+      // The line is named, with what its column could not take.
+      const auto* qe = dynamic_cast<const EQorException*>(&e);
+      throw EQorException(QStringLiteral("Възникнала е грешка при поглъщане на ред No ") + QString::number(lineNo) +
+                          QStringLiteral(":\n") + (qe ? qe->message() : QString::fromUtf8(e.what())));
     }
     ++appended;
   }

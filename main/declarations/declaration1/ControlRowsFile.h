@@ -23,7 +23,8 @@ bool WriteControlRowsFile(DataSet& table, const QList<int>& recNos, const QStrin
 
 // Appends and posts one row per line of Path: each column after IDKontrol in
 // order takes the text up to the next ";" (empty: null); a line with fewer
-// values leaves the remaining columns null. A value its column can't take, or
-// a file that can't be read, raises (EConvertError, EQorException); the rows
-// posted before stay. Returns the number of rows appended.
+// values leaves the remaining columns null. A file that can't be read raises
+// EQorException; so does a value its column can't take, naming the line
+// ("Възникнала е грешка при поглъщане на ред No <n>:") and the column's
+// message; the rows posted before stay. Returns the number of rows appended.
 int ImportControlRowsFile(DataSet& table, const QString& path);

@@ -12,6 +12,7 @@
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "QorDBNavigator.h"
+#include "QorException.h"
 #include "UStatusBarSec.h"
 
 #include <QFile>
@@ -123,7 +124,7 @@ TControlsData::TControlsData(QWidget* parent) : QDialog(parent), tblKontrl(Compa
   chooseFile = [this](bool save) {
     const QString filter = QString::fromUtf8(kFilter);
     if (save) {
-      QFileDialog dialog(this, QString(), QString(), filter);
+      QFileDialog dialog(this, QString(), SaveDialogPath(), filter);
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setDefaultSuffix(QStringLiteral("txt"));
       // The overwrite question is the form's own.
@@ -221,7 +222,13 @@ void TControlsData::ImportFromFile()
   if (path.isEmpty()) {
     return;
   }
-  ImportControlRowsFile(tblKontrl, path);
+  try {
+    ImportControlRowsFile(tblKontrl, path);
+  } catch (const EQorException& e) {
+    // The line and what was wrong with it, as the other imports say it.
+    MessageDlgQor(e.message(), mtError, mbOK, 0, mrOk);
+    return;
+  }
   MessageDlgQor(QStringLiteral("Операцията завърши успешно!"), mtInformation, mbOK, 0, mrOk);
 }
 

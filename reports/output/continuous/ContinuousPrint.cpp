@@ -196,7 +196,6 @@ bool RunContinuousPrint(TSprDescription& description, DataSet& data, QWidget* ow
   }
   QApplication::restoreOverrideCursor();
   TReportPreview preview(pages, description.Name.isEmpty() ? context.ReportTitle : description.Name, owner);
-  UseReportTextEncodings(preview);
   preview.exec();
   return true;
 }

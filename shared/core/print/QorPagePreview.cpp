@@ -93,10 +93,6 @@ QString dialogPdfName(QWidget* parent, const QString& suggested)
   dialog.setNameFilter(QStringLiteral("PDF Files (*.pdf)"));
   dialog.setDefaultSuffix(QStringLiteral("pdf"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-  QString noFolder;
-  const QString folder = ExportFolder(&noFolder);
-  if (!folder.isEmpty())
-    dialog.setDirectory(folder);
   dialog.selectFile(suggested);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return {};

@@ -3,6 +3,7 @@
 #include "DosView.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
+#include "GlobalUText.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -21,14 +22,6 @@ std::function<QString(QWidget*, const QString&)>& textChooser()
 {
   static std::function<QString(QWidget*, const QString&)> chooser;
   return chooser;
-}
-
-// Where the save dialogs start: the export folder, else the working folder.
-QString startFolder()
-{
-  QString noFolder;
-  const QString folder = ExportFolder(&noFolder);
-  return folder.isEmpty() ? QDir::currentPath() : folder;
 }
 
 } // namespace Internal::ReportPreviewImpl
@@ -151,21 +144,13 @@ void TReportPreview::paintEvent(QPaintEvent* event)
   }
 }
 
-void TReportPreview::setEncodings(std::function<QByteArray(const QString&)> fileBytes,
-                                  std::function<QByteArray(const QString&)> dosBytes)
-{
-  fileBytes_ = std::move(fileBytes);
-  dosBytes_ = std::move(dosBytes);
-}
-
 QString TReportPreview::text() const { return text_ ? text_() : ReportPagesAsText(document()); }
 
-QByteArray TReportPreview::fileBytes(const QString& text) const
-{
-  return fileBytes_ ? fileBytes_(text) : text.toUtf8();
-}
+// The system's byte strings: Windows-1251 for the text file, the DOS letters
+// of the same text for "dos.txt".
+QByteArray TReportPreview::fileBytes(const QString& text) { return WideStringToString(text, 1251); }
 
-QByteArray TReportPreview::dosBytes(const QString& text) const { return dosBytes_ ? dosBytes_(text) : text.toUtf8(); }
+QByteArray TReportPreview::dosBytes(const QString& text) { return WindowsCyrillicLettersToDos(fileBytes(text)); }
 
 bool TReportPreview::SaveAsText()
 {
@@ -173,7 +158,7 @@ bool TReportPreview::SaveAsText()
   const QString name =
       chooser ? chooser(this, QStringLiteral("Untitled.txt"))
               : QFileDialog::getSaveFileName(this, QStringLiteral("Запис в текстов файл"),
-                                             QDir(Internal::ReportPreviewImpl::startFolder()).filePath(QStringLiteral("Untitled.txt")),
+                                             SaveDialogPath(QStringLiteral("Untitled.txt")),
                                              QStringLiteral("Text (*.txt);;All (*)"));
   if (name.isEmpty()) {
     return false;

@@ -6,8 +6,9 @@
 // "Визуализация в DOS режим" besides.
 //
 // The text these write is the pages as plain text unless the owner gives
-// its own (the report library gives the lines of its text table), encoded
-// as the owner says (UTF-8 unless told). The DOS view writes it as
+// its own (the report library gives the lines of its text table), in
+// Windows-1251 like every byte string of the system; the DOS view writes its
+// DOS letters (WindowsCyrillicLettersToDos) as
 // "dos.txt" in the program's private DOS folder and starts the DOS-print
 // command (DosView.h) with the file's full path as its last argument in
 // that folder, through the command runner (no shell), unless the owner
@@ -44,9 +45,6 @@ public:
   // The text of the report; empty function: the pages as text.
   void setText(std::function<QString()> text) { text_ = std::move(text); }
   QString text() const;
-  // The bytes of the text file and of "dos.txt"; empty functions: UTF-8.
-  void setEncodings(std::function<QByteArray(const QString&)> fileBytes,
-                    std::function<QByteArray(const QString&)> dosBytes);
   // How the DOS view starts: (bytes, *error, *written) -> started; empty
   // function: StartDosPrint (DosView.h).
   using DosStarter = std::function<bool(const QByteArray&, QString*, bool*)>;
@@ -64,15 +62,13 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  QByteArray fileBytes(const QString& text) const;
-  QByteArray dosBytes(const QString& text) const;
+  static QByteArray fileBytes(const QString& text);
+  static QByteArray dosBytes(const QString& text);
 
   QString title_;
   bool activated_ = false;
   bool dosMode_ = false;
   bool painted_ = false;
   std::function<QString()> text_;
-  std::function<QByteArray(const QString&)> fileBytes_;
-  std::function<QByteArray(const QString&)> dosBytes_;
   DosStarter dosStarter_;
 };

@@ -44,6 +44,7 @@ TMessageDetailsForm::TMessageDetailsForm(Kind kind, QWidget* owner, const QStrin
   setObjectName(error ? QStringLiteral("ErrorForm") : QStringLiteral("WarningForm"));
   setWindowTitle(QApplication::applicationDisplayName());
   setProperty("helpContext", 20209);
+  MarkMessageWindow(this);
   QFont f(QStringLiteral("Microsoft Sans Serif"));
   f.setPointSize(8);
   setFont(f);

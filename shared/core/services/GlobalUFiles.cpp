@@ -633,6 +633,17 @@ QString ExportFolder(QString* error)
   }
 }
 
+QString SaveDialogPath(const QString& name)
+{
+  if (!name.isEmpty() && QFileInfo(name).isAbsolute())
+    return name;
+  QString noFolder;
+  QString folder = ExportFolder(&noFolder);
+  if (folder.isEmpty())
+    folder = QDir::currentPath();
+  return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
 QString FirstFreeFileName(const QString& folder, const QString& stem, const QString& suffix, int first)
 {
   const QDir dir(folder);

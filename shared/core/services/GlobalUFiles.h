@@ -155,6 +155,11 @@ CORVEX_EXPORT QString ExportFolder();
 // The same without raising: empty, with the reason in error, when the folder
 // cannot be made.
 CORVEX_EXPORT QString ExportFolder(QString* error);
+// Where a save dialog of a user's file starts, so that what is saved lands
+// where the user looks: a path with its folder stays as it is; a bare or
+// relative name (or none) goes into the export folder (the working folder
+// when that cannot be made), not into the folder the program was started in.
+CORVEX_EXPORT QString SaveDialogPath(const QString& name = QString());
 // Creates an empty file in folder under the file-name part of name (folders,
 // "\\" and ".." cut off) or, when that is taken, under the first free name
 // with a number before the extension ("Док.pdf", "Док1.pdf", "Док2.pdf" ...);

@@ -173,6 +173,7 @@ QMessageBox* CreateMessageDialogQor(const QString& msg, TMsgDlgType dlgType, TMs
   LoadQtBulgarianTranslation();
   using namespace Internal::GlobalUMessages;
   auto* box = new QMessageBox(QApplication::activeWindow());
+  MarkMessageWindow(box);
   box->setWindowTitle(captionFor(dlgType));
   box->setIcon(iconFor(dlgType));
   box->setText(msg);
@@ -207,6 +208,10 @@ QMessageBox* CreateMessageDialogQor(const QString& msg, TMsgDlgType dlgType, TMs
 {
   return CreateMessageDialogQor(msg, dlgType, buttons, helpCtx, DefaultButtonFor(buttons));
 }
+
+bool IsMessageWindow(const QWidget* window) { return window && window->property("qorMessageWindow").toBool(); }
+
+void MarkMessageWindow(QWidget* window) { window->setProperty("qorMessageWindow", true); }
 
 int MessageDialogResult(const QMessageBox* dialog)
 {

@@ -76,6 +76,11 @@ CORVEX_EXPORT QMessageBox* CreateMessageDialogQor(const QString& msg, TMsgDlgTyp
 // The modal result of a closed dialog of CreateMessageDialogQor (mrCancel
 // when it was closed without a button).
 CORVEX_EXPORT int MessageDialogResult(const QMessageBox* dialog);
+// True for a window of the message functions here (a message dialog, the
+// error and the warning box): a form that acts when the focus leaves one of
+// its controls does not act when the focus only goes to the message it shows.
+CORVEX_EXPORT bool IsMessageWindow(const QWidget* window);
+CORVEX_EXPORT void MarkMessageWindow(QWidget* window);
 
 // Shows Msg and returns the modal result; in quiet processing returns quietResult.
 CORVEX_EXPORT int MessageDlgQor(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int helpCtx,

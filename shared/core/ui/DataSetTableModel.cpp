@@ -2,6 +2,8 @@
 
 #include "GlobalUMessages.h"
 
+#include <QTimer>
+
 DataSetTableModel::DataSetTableModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), source_(dataSet)
 {
   // The grid's model is a listener of its own data source.
@@ -173,6 +175,32 @@ void DataSetTableModel::commitOpenEditor()
   QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
   if (writeFailures_ != failures)
     throw EAbortQor();
+}
+
+void DataSetTableModel::CommitEditor(QWidget* editor, const std::function<void()>& commit)
+{
+  const int failures = writeFailures_;
+  commit();
+  if (writeFailures_ == failures || !editor)
+    return;
+  // The close that ends this commit (Enter, Tab, a move, the focus leaving)
+  // comes at once; a later one finds the note gone.
+  refusedEditor_ = editor;
+  QTimer::singleShot(0, this, [this] { refusedEditor_ = nullptr; });
+}
+
+bool DataSetTableModel::KeepRefusedEditor(QAbstractItemView& view, QWidget* editor,
+                                          QAbstractItemDelegate::EndEditHint hint)
+{
+  const bool refused = editor && editor == refusedEditor_;
+  refusedEditor_ = nullptr;
+  // Only an edit ended on its own cell (Enter, Tab) keeps the editor; a move
+  // to another cell has already taken the view elsewhere.
+  if (!refused || hint == QAbstractItemDelegate::RevertModelCache ||
+      view.indexAt(editor->geometry().center()) != view.currentIndex())
+    return false;
+  editor->setFocus();
+  return true;
 }
 
 QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const

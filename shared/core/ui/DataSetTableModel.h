@@ -24,6 +24,8 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 
+#include <functional>
+
 struct GridColumn {
   enum class ButtonStyle { Auto, Ellipsis, None };
   QString fieldName;
@@ -61,6 +63,16 @@ public:
   // error and stops the post (EAbortQor), the editor keeping the text.
   void setEditingView(QAbstractItemView* view) { editingView_ = view; }
 
+  // A typed text the field refuses stays in its cell to be corrected: the
+  // grids call these from their commitData and closeEditor. CommitEditor
+  // runs the view's own commit and notes whether the field refused it;
+  // KeepRefusedEditor then says whether the close that follows must not
+  // happen: an edit ended on its own cell (Enter, Tab) keeps its editor open
+  // and focused with the text. Esc (RevertModelCache) still closes it, as
+  // does a move to another cell; the stored row is as the field left it.
+  void CommitEditor(QWidget* editor, const std::function<void()>& commit);
+  bool KeepRefusedEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -81,6 +93,7 @@ private:
   DataSource source_;
   QPointer<QAbstractItemView> editingView_;
   int writeFailures_ = 0; // setData calls the field refused
+  QPointer<QWidget> refusedEditor_; // its text refused by the commit now running
   std::vector<GridColumn> columns_;
   bool defaultColumns_ = true;
   // Column and field of each shown column; looked up again when the data

@@ -2,16 +2,35 @@
 
 #include "GlobalURegionalSettings.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUInterface.h"
 #include "GlobalVariablesU.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
 #include <QPointer>
 
 namespace Internal::QorDialogs {
 QString pictureFilter()
 {
   return QStringLiteral("Всички картинки (*.png *.jpg *.jpeg *.bmp *.gif *.ico *.svg);;All (*.*)");
+}
+
+// The print dialog's own proposal for a print to a file is the home or the
+// working folder; the file goes into the export folder instead.
+void proposeOutputFile(QPrintDialog& dialog, const QPrinter* printer)
+{
+  if (!printer || !printer->outputFileName().isEmpty())
+    return;
+  auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (!edit)
+    return;
+  QString base = QFileInfo(printer->docName().trimmed()).completeBaseName();
+  if (base.isEmpty())
+    base = QStringLiteral("print");
+  edit->setText(SaveDialogPath(base + QStringLiteral(".pdf")));
 }
 } // namespace Internal::QorDialogs
 
@@ -71,6 +90,7 @@ TQorSaveDialog::TQorSaveDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(p
 {
   LoadQtBulgarianTranslation();
   setAcceptMode(QFileDialog::AcceptSave);
+  setDirectory(SaveDialogPath());
 }
 
 TQorOpenPictureDialog::TQorOpenPictureDialog(QWidget* parent) : TQorOwnedDialog<QFileDialog>(parent)
@@ -85,5 +105,17 @@ TQorSavePictureDialog::TQorSavePictureDialog(QWidget* parent) : TQorOwnedDialog<
 {
   LoadQtBulgarianTranslation();
   setAcceptMode(QFileDialog::AcceptSave);
+  setDirectory(SaveDialogPath());
   setNameFilter(Internal::QorDialogs::pictureFilter());
+}
+
+TQorPrintDialog::TQorPrintDialog(QPrinter* printer, QWidget* parent) : TQorOwnedDialog<QPrintDialog>(printer, parent)
+{
+  Internal::QorDialogs::proposeOutputFile(*this, printer);
+}
+
+TQorPrinterSetupDialog::TQorPrinterSetupDialog(QPrinter* printer, QWidget* parent)
+    : TQorOwnedDialog<QPrintDialog>(printer, parent)
+{
+  Internal::QorDialogs::proposeOutputFile(*this, printer);
 }

@@ -42,6 +42,8 @@ public:
   explicit TQorOpenDialog(QWidget* parent = nullptr);
 };
 
+// Save dialogs start in the export folder (SaveDialogPath): a bare name
+// chosen with selectFile lands there; a path with its folder moves there.
 class CORVEX_EXPORT TQorSaveDialog : public TQorOwnedDialog<QFileDialog> {
 public:
   explicit TQorSaveDialog(QWidget* parent = nullptr);
@@ -67,15 +69,18 @@ public:
   using TQorOwnedDialog<QColorDialog>::TQorOwnedDialog;
 };
 
-// Print and printer set-up dialogs work on the printer they are given.
+// Print and printer set-up dialogs work on the printer they are given. Their
+// print to a file proposes the export folder (SaveDialogPath), the file
+// named after the printer's document name ("print.pdf" without one), unless
+// the printer names its own output file.
 class CORVEX_EXPORT TQorPrintDialog : public TQorOwnedDialog<QPrintDialog> {
 public:
-  using TQorOwnedDialog<QPrintDialog>::TQorOwnedDialog;
+  explicit TQorPrintDialog(QPrinter* printer, QWidget* parent = nullptr);
 };
 
 class CORVEX_EXPORT TQorPrinterSetupDialog : public TQorOwnedDialog<QPrintDialog> {
 public:
-  using TQorOwnedDialog<QPrintDialog>::TQorOwnedDialog;
+  explicit TQorPrinterSetupDialog(QPrinter* printer, QWidget* parent = nullptr);
 };
 
 class CORVEX_EXPORT TQorPageSetupDialog : public TQorOwnedDialog<QPageSetupDialog> {

@@ -1,5 +1,6 @@
 #include "QorDialogs.h"
 
+#include "GlobalUFiles.h"
 #include "GlobalUInterface.h"
 #include "GlobalVariablesU.h"
 #include "ModalDriver.h"
@@ -7,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -98,4 +101,72 @@ TEST_F(OwnedDialogs, AWindowTheDialogOwnsIsNeverMadeItsOwner)
   EXPECT_EQ(parentWhileOpen, nullptr);
   EXPECT_EQ(colours->parentWidget(), &fonts);
   colours->hide();
+}
+
+// Files the user saves land where the user looks: every save dialog starts in
+// the export folder, a bare name goes there, and a print to a file proposes a
+// file there (named after the document) instead of the home folder.
+class SaveWhereTheUserLooks : public OwnedDialogs {
+protected:
+  void SetUp() override
+  {
+    folder = QDir(TestSupport::newTempFolder(QStringLiteral("exports"))).absolutePath();
+    SetExportFolder(folder);
+  }
+  void TearDown() override
+  {
+    SetExportFolder(QString());
+    OwnedDialogs::TearDown();
+  }
+  QString folder;
+};
+
+TEST_F(SaveWhereTheUserLooks, APathWithoutItsFolderGoesIntoTheExportFolder)
+{
+  const struct {
+    QString name;
+    QString path;
+  } cases[] = {
+      {QString(), folder},
+      {QStringLiteral("Untitled"), folder + QStringLiteral("/Untitled")},
+      {QStringLiteral("справка.txt"), folder + QStringLiteral("/справка.txt")},
+      {QStringLiteral("sub/a.txt"), folder + QStringLiteral("/sub/a.txt")},
+      {QStringLiteral("/data/kept.txt"), QStringLiteral("/data/kept.txt")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SaveDialogPath(c.name), c.path) << c.name.toStdString();
+}
+
+TEST_F(SaveWhereTheUserLooks, SaveDialogsStartInTheExportFolder)
+{
+  TQorSaveDialog save;
+  TQorSavePictureDialog picture;
+  for (QFileDialog* dialog : {static_cast<QFileDialog*>(&save), static_cast<QFileDialog*>(&picture)}) {
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), folder) << dialog->metaObject()->className();
+  }
+}
+
+TEST_F(SaveWhereTheUserLooks, PrintToAFileProposesTheExportFolder)
+{
+  const struct {
+    QString docName;
+    QString outputFile; // the printer's own
+    QString proposed;
+  } cases[] = {
+      {QString(), QString(), folder + QStringLiteral("/print.pdf")},
+      {QStringLiteral("Справка.txt"), QString(), folder + QStringLiteral("/Справка.pdf")},
+      {QStringLiteral("Писмо"), QString(), folder + QStringLiteral("/Писмо.pdf")},
+      {QStringLiteral("Писмо"), QStringLiteral("/data/own.pdf"), QStringLiteral("/data/own.pdf")},
+  };
+  for (const auto& c : cases) {
+    QPrinter printer;
+    printer.setDocName(c.docName);
+    if (!c.outputFile.isEmpty())
+      printer.setOutputFileName(c.outputFile);
+    TQorPrintDialog dialog(&printer);
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->text(), c.proposed) << c.docName.toStdString();
+  }
 }

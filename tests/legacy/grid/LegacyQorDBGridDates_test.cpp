@@ -1,9 +1,12 @@
-// Dates typed into the grids: the legacy grid and the newer grid, each over a
+// Values typed into the grids: the legacy grid and the newer grid, each over a
 // date column of a table on SQLite and on PostgreSQL (when the test server is
-// given), store a typed date as a date.
+// given), store a typed date as a date; a typed text the field refuses stays
+// in its cell to be corrected.
 #include "DataSource.h"
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"
+#include "MemDataSet.h"
+#include "ModalDriver.h"
 #include "QorDBGrid.h"
 #include "SqlDataSet.h"
 #include "TestSupport.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace LegacyQorDBGridDatesTest {
@@ -27,6 +31,37 @@ struct AnyGrid {
   DataSetTableModel* model = nullptr;
 };
 
+// A shown window holding the legacy or the newer grid over the table; the grid
+// lets go of the table when the window goes.
+struct GridWindow {
+  GridWindow(bool legacy, DataSet& table) : source(&table)
+  {
+    auto* layout = new QVBoxLayout(&window);
+    if (legacy) {
+      auto* g = new Legacy::TQorDBGrid(&window);
+      g->SetDataSet(&table);
+      grid = {g, g->Model()};
+      release = [g] { g->SetDataSet(nullptr); };
+    } else {
+      auto* g = new TQorDBGrid(&window);
+      g->SetDataSource(&source);
+      grid = {g, g->Model()};
+      release = [g] { g->SetDataSource(nullptr); };
+    }
+    layout->addWidget(grid.view);
+    window.resize(600, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+  }
+  ~GridWindow() { release(); }
+  GridWindow(const GridWindow&) = delete;
+  GridWindow& operator=(const GridWindow&) = delete;
+  QWidget window;
+  DataSource source;
+  AnyGrid grid;
+  std::function<void()> release;
+};
+
 int columnOf(DataSetTableModel* model, const QString& fieldName)
 {
   for (int c = 0; c < model->columnCount(); ++c)
@@ -35,8 +70,9 @@ int columnOf(DataSetTableModel* model, const QString& fieldName)
   return -1;
 }
 
-// Opens the cell's editor, types the text and ends the edit with Enter.
-void typeIntoCell(const AnyGrid& grid, int row, const QString& fieldName, const QString& text)
+// Opens the cell's editor, types the text and ends the edit with the key (Enter).
+void typeIntoCell(const AnyGrid& grid, int row, const QString& fieldName, const QString& text,
+                  Qt::Key end = Qt::Key_Return)
 {
   const QModelIndex idx = grid.model->index(row, columnOf(grid.model, fieldName));
   ASSERT_TRUE(idx.isValid()) << fieldName.toStdString();
@@ -50,7 +86,7 @@ void typeIntoCell(const AnyGrid& grid, int row, const QString& fieldName, const 
   if (auto* line = qobject_cast<QLineEdit*>(editor))
     line->selectAll();
   QTest::keyClicks(editor, text);
-  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::keyClick(editor, end);
   QApplication::processEvents();
 }
 
@@ -86,24 +122,9 @@ TEST(GridDates, ADateTypedIntoAnEmptyDateCellIsStoredAsADate)
         table.addField(QStringLiteral("FromDate"), FieldType::Date);
         table.addField(QStringLiteral("Comment"), FieldType::WideString, 100);
         table.open();
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        DataSource source(&table);
-        AnyGrid grid;
-        if (legacy) {
-          auto* g = new Legacy::TQorDBGrid(&window);
-          g->SetDataSet(&table);
-          grid = {g, g->Model()};
-        } else {
-          auto* g = new TQorDBGrid(&window);
-          g->SetDataSource(&source);
-          grid = {g, g->Model()};
-        }
-        layout->addWidget(grid.view);
-        window.resize(600, 300);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        GridWindow gridWindow(legacy, table);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&gridWindow.window));
+        const AnyGrid& grid = gridWindow.grid;
         const int id = legacy ? 1 : 2;
         ASSERT_TRUE(table.locate(QStringLiteral("ID"), id));
         typeIntoCell(grid, table.recNo() - 1, QStringLiteral("FromDate"), QStringLiteral("01.01.2024"));
@@ -120,15 +141,85 @@ TEST(GridDates, ADateTypedIntoAnEmptyDateCellIsStoredAsADate)
         EXPECT_EQ(grid.model->data(grid.model->index(table.recNo() - 1, columnOf(grid.model, QStringLiteral("FromDate"))))
                       .toString(),
                   QStringLiteral("01.01.2024"));
-        if (legacy)
-          static_cast<Legacy::TQorDBGrid*>(grid.view)->SetDataSet(nullptr);
-        else
-          static_cast<TQorDBGrid*>(grid.view)->SetDataSource(nullptr);
       }
       q.exec(QStringLiteral("DROP TABLE \"Periods\""));
       db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+  }
+  ResetSessionVariables();
+}
+
+QLineEdit* lineOf(QWidget* editor)
+{
+  if (auto* line = qobject_cast<QLineEdit*>(editor))
+    return line;
+  return editor ? editor->findChild<QLineEdit*>() : nullptr;
+}
+
+// A number or a text its field refuses, typed into a cell of either grid and
+// ended with Enter or Tab, gives one message and stays in the cell, its
+// editor open with the typed text for correction; the stored row is
+// unchanged. Esc then closes the editor.
+TEST(GridCells, ATypedTextTheFieldRefusesStaysInTheCellForCorrection)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = false; // the messages come up as boxes
+  struct Case {
+    const char* field;
+    const char* typed;
+    Qt::Key end;
+  };
+  const Case cases[] = {
+      {"Amount", "12x", Qt::Key_Return},
+      {"Code", "601", Qt::Key_Return},
+      {"Amount", "1,2,3", Qt::Key_Tab},
+      {"Code", "ABC", Qt::Key_Tab},
+  };
+  for (const bool legacy : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 grid, %2 \"%3\" ended with key %4")
+                       .arg(QLatin1String(legacy ? "legacy" : "newer"), QLatin1String(c.field),
+                            QLatin1String(c.typed))
+                       .arg(int(c.end))
+                       .toStdString());
+      MemDataSet table;
+      table.addField(QStringLiteral("Amount"), FieldType::Integer);
+      table.addField(QStringLiteral("Code"), FieldType::WideString, 2);
+      table.open();
+      for (int i = 1; i <= 2; ++i) {
+        table.append();
+        table.fieldByName(QStringLiteral("Amount"))->setAsInteger(i * 10);
+        table.fieldByName(QStringLiteral("Code"))->setAsString(QStringLiteral("К%1").arg(i));
+        table.post();
+      }
+      table.first();
+      GridWindow gridWindow(legacy, table);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
+      const AnyGrid& grid = gridWindow.grid;
+      const QString field = QString::fromLatin1(c.field);
+      const QString stored = table.fieldByName(field)->asString();
+      QStringList shown;
+      ModalDriver::CloseEveryModal closer(
+          [&shown](QWidget* w) { shown << QString::fromLatin1(w->metaObject()->className()); });
+      typeIntoCell(grid, 0, field, QString::fromLatin1(c.typed), c.end);
+      QApplication::processEvents();
+      EXPECT_EQ(shown.size(), 1) << "one message: " << shown.join(QLatin1Char(' ')).toStdString();
+      const QModelIndex cell = grid.model->index(0, columnOf(grid.model, field));
+      EXPECT_EQ(grid.view->currentIndex(), cell) << "the cell stays current";
+      QLineEdit* editor = lineOf(grid.view->indexWidget(cell));
+      ASSERT_NE(editor, nullptr) << "the editor stays open";
+      EXPECT_EQ(editor->text(), QString::fromLatin1(c.typed));
+      EXPECT_EQ(gridWindow.window.focusWidget(), editor) << "the typing goes on in the editor";
+      table.first();
+      EXPECT_EQ(table.fieldByName(field)->asString(), stored) << "the stored row is unchanged";
+      QTest::keyClick(editor, Qt::Key_Escape);
+      QApplication::processEvents();
+      EXPECT_EQ(grid.view->indexWidget(cell), nullptr) << "Esc closes the editor";
+      EXPECT_EQ(shown.size(), 1);
+      table.first();
+      EXPECT_EQ(table.fieldByName(field)->asString(), stored);
+    }
   }
   ResetSessionVariables();
 }

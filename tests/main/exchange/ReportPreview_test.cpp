@@ -4,6 +4,7 @@
 #include "DosPrintSetting.h"
 #include "DosView.h"
 #include "GlobalUFiles.h"
+#include "GlobalUText.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ TEST_F(ReportView, ToolBarHasThePrintViewItems)
     return saved;
   });
   EXPECT_TRUE(view.SaveAsText());
-  EXPECT_EQ(QString::fromUtf8(readFile(saved)), ReportPagesAsText(twoPages()));
+  EXPECT_EQ(readFile(saved), WideStringToString(ReportPagesAsText(twoPages()), 1251));
 }
 
 TEST_F(ReportView, DosViewWritesDosTxtIntoThePrivateFolderAndStartsTheSettingsCommand)
@@ -80,7 +81,7 @@ TEST_F(ReportView, DosViewWritesDosTxtIntoThePrivateFolderAndStartsTheSettingsCo
   const QString dos = DosPrintFolder() + QStringLiteral("/dos.txt");
   EXPECT_NE(DosPrintFolder(), WorkFolder);
   EXPECT_EQ(runs, QStringList{QStringLiteral("lp ") + dos});
-  EXPECT_EQ(QString::fromUtf8(readFile(dos)), ReportPagesAsText(twoPages()));
+  EXPECT_EQ(readFile(dos), WindowsCyrillicLettersToDos(WideStringToString(ReportPagesAsText(twoPages()), 1251)));
   EXPECT_FALSE(QFileInfo::exists(WorkFolder + QStringLiteral("/dos.txt")));
   TDM::SetSetting(LoggedOperator, QStringLiteral("dosprint"), QStringLiteral("prinvex"));
   result = -1; // the command could not be started

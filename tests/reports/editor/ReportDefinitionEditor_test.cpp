@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -684,6 +685,25 @@ TEST_F(TpotsprWindow, AReportWithoutANameIsNotPostedSilently)
   editor->bitbtn1->click();
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(value("SELECT COUNT(*) FROM \"spr\"").toInt(), 1);
+}
+
+// "+" then "✓" without a name: the refusal comes up once, as a box, although
+// the box takes the focus from the list (leaving the list posts its row).
+TEST_F(TpotsprWindow, ARefusedPostOfTheListSaysItOnce)
+{
+  QTest::mouseClick(editor->DBNavigator1->button(TQorDBNavigator::Insert), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), editor->DBGrid1);
+  QStringList shown;
+  ModalDriver::CloseEveryModal closer([&shown](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    shown << (box ? box->text() : QString::fromLatin1(w->metaObject()->className()));
+  });
+  QTest::mouseClick(editor->DBNavigator1->button(TQorDBNavigator::Post), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Справката няма име! Въведете име или откажете новия ред с Esc.")});
+  EXPECT_EQ(dm->spr()->state(), DataSetState::Insert) << "the row stays to be named";
+  dm->spr()->cancel();
 }
 
 TEST_F(TpotsprWindow, SubtotalAndGroupOrderChoosersWriteTheReferenceFlag)

@@ -2,6 +2,7 @@
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "ModalDriver.h"
 #include "ObjRefU.h"
 #include "QorPagePreview.h"
 #include "ReportCallContext.h"
@@ -12,7 +13,10 @@
 #include "VaziruvLibraryExports.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QApplication>
@@ -110,6 +114,35 @@ TEST_F(ReportTextEditor, SaveOnUntitledAsksForANameAndOverwriteNeedsYes)
   chosenFilter = 1;
   EXPECT_TRUE(re.FileSave());
   EXPECT_EQ(read(chosenName), QByteArray("\xf0\xe5\xe4\r\n"));
+}
+
+// "Запис като" of a new text (or of a name without its folder) starts in the
+// export folder with the name proposed, not in the folder the program was
+// started in.
+TEST_F(ReportTextEditor, SaveAsStartsInTheExportFolder)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QString exports = QDir(TestSupport::newTempFolder(QStringLiteral("exports"))).absolutePath();
+  SetExportFolder(exports);
+  SetTextEditorFileChooser({});
+  for (const QString& name : {QStringLiteral("Untitled"), QStringLiteral("справка.txt")}) {
+    TRE re;
+    re.SetLines({QStringLiteral("ред")});
+    re.SetFileName(name);
+    QString started, proposed;
+    ModalDriver::onNextModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+      started = dialog->directory().absolutePath();
+      proposed = dialog->selectedFiles().value(0);
+      dialog->reject();
+    });
+    EXPECT_FALSE(re.FileSave()) << "a name without its folder is asked for";
+    EXPECT_EQ(started, exports) << name.toStdString();
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), exports);
+    EXPECT_EQ(QFileInfo(proposed).completeBaseName(), QFileInfo(name).completeBaseName());
+  }
+  SetExportFolder(QString());
 }
 
 TEST_F(ReportTextEditor, EditCommandsFollowTheEditorsState)

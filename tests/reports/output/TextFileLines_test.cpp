@@ -1,14 +1,18 @@
 // The text file of a report: the line layout of the Tunes, the row
 // functions and the file written whole.
 #include "GlobalUClock.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
 #include "ObjRefU.h"
 #include "QorException.h"
 #include "TestSupport.h"
 #include "TextFileLines.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +217,42 @@ TEST_F(TextFileLines, TheFileIsAskedForAndWrittenWhole)
   ASSERT_EQ(ScriptedAnswers::answered().size(), 1);
   EXPECT_TRUE(ScriptedAnswers::answered().first().startsWith(QStringLiteral("Възникнала грешка при запис на фаил :\r\"")));
   SetTextFileNameChooser(nullptr);
+}
+
+// The text file goes where the user looks: the dialog starts in the export
+// folder, and a name without its folder, asked for or stored, lands there and
+// not in the folder the program was started in.
+TEST_F(TextFileLines, AFileWithoutItsFolderGoesIntoTheExportFolder)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  addRow(QStringLiteral("A1"), 2.5);
+  const QString folder = QDir(TestSupport::newTempFolder(QStringLiteral("exports"))).absolutePath();
+  SetExportFolder(folder);
+  SetTextFileNameChooser(nullptr);
+  QString started;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+    started = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  EXPECT_EQ(DeliverTextFile(table, description, nullptr), QString());
+  EXPECT_EQ(started, folder);
+
+  QString preset;
+  SetTextFileNameChooser([&](QWidget*, const QString& p) {
+    preset = p;
+    return QString();
+  });
+  tune(QStringLiteral("TextFilePath"), QStringLiteral("report.txt"));
+  EXPECT_EQ(DeliverTextFile(table, description, nullptr), QString());
+  EXPECT_EQ(preset, folder + QStringLiteral("/report.txt"));
+  tune(QStringLiteral("StoredPath"), -1);
+  EXPECT_EQ(DeliverTextFile(table, description, nullptr), folder + QStringLiteral("/report.txt"));
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/report.txt")));
+  EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("report.txt"))));
+  SetTextFileNameChooser(nullptr);
+  SetExportFolder(QString());
 }
 
 } // namespace TextFileLinesTest

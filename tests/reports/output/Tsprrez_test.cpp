@@ -469,6 +469,8 @@ TEST_F(TsprrezWindow, AMissingSettingIsNamedWithWhereItIsSet)
   addRow(QStringLiteral("a"), 1.0, 7);
   QList<ResultDelivery> payslips;
   ResultOutputHooks().payslips = [&](const ResultDelivery& d) { payslips << d; };
+  QList<ResultDelivery> blanks;
+  ResultOutputHooks().rtfBlank = [&](const ResultDelivery& d) { blanks << d; };
   QList<QList<ModelCellValue>> fills;
   SetModelWorkbookFiller([&](const QString&, const QList<ModelCellValue>& cells, QString*) {
     fills << cells;
@@ -484,6 +486,9 @@ TEST_F(TsprrezWindow, AMissingSettingIsNamedWithWhereItIsSet)
       {Tsprrez::KindPayslips,
        {QStringLiteral("Няма описание за тази бланка!\rЗадава се в \"Настройки\", страница \"Други\", бутон "
                        "\"Описание на бланка\".")}},
+      {Tsprrez::KindModelledBlank,
+       {QStringLiteral("Няма описание за тази бланка!\rЗадава се в \"Настройки\", страница \"Файлове\", поле "
+                       "\"Име и път до входния файл\".")}},
   };
   Tsprrez window(&description);
   window.Prepare();
@@ -495,6 +500,7 @@ TEST_F(TsprrezWindow, AMissingSettingIsNamedWithWhereItIsSet)
     EXPECT_EQ(ScriptedAnswers::answered(), c.said);
   }
   EXPECT_TRUE(payslips.isEmpty());
+  EXPECT_TRUE(blanks.isEmpty());
   EXPECT_TRUE(fills.isEmpty());
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());

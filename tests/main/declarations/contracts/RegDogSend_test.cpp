@@ -3,8 +3,12 @@
 #include "RegDogRecord.h"
 
 #include "DeclrKindsFixture.h"
+#include "GlobalUText.h"
+#include "ModalDriver.h"
 #include "QorPageRender.h"
+#include "ReportPreview.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -115,6 +119,36 @@ TEST_F(RegDogSend, CoverLetterCountsReadUnderPdftotext)
   EXPECT_EQ(countBefore(QStringLiteral("Брой уведомления (записи) - заличаване")), QStringLiteral("0"));
   EXPECT_EQ(countBefore(QStringLiteral("Брой уведомления по приложение № 5 за брой лица")), QStringLiteral("0"));
   EXPECT_TRUE(out.contains(QStringLiteral("ПРИДРУЖИТЕЛНО ПИСМО")));
+}
+
+// The cover letter's preview saves its text as every preview does, in
+// Windows-1251.
+TEST_F(RegDogSend, CoverLetterPreviewSavesItsTextInWindows1251)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  row(0);
+  ASSERT_EQ(SendRegDog(steps()).outcome, SendOutcome::Sent);
+  const QString saved = TestSupport::newTempFolder(QStringLiteral("letter")) + QStringLiteral("/letter.txt");
+  SetReportTextNameChooser([&saved](QWidget*, const QString&) { return saved; });
+  const bool quiet = QuietProcessing;
+  QuietProcessing = false;
+  bool written = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    auto* preview = qobject_cast<TReportPreview*>(w);
+    ASSERT_NE(preview, nullptr) << w->metaObject()->className();
+    written = preview->SaveAsText();
+    preview->reject();
+  });
+  PrintRegDogCoverLetter(1);
+  QuietProcessing = quiet;
+  SetReportTextNameChooser({});
+  ASSERT_TRUE(written);
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const QString text = ReportPagesAsText(MakeRegDogCoverLetter(LoadRegDogLetterData(1)));
+  EXPECT_TRUE(text.contains(QStringLiteral("ПРИДРУЖИТЕЛНО ПИСМО")));
+  EXPECT_EQ(bytes, WideStringToString(text, 1251));
 }
 
 } // namespace

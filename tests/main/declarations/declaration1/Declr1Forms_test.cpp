@@ -339,6 +339,35 @@ TEST_F(Declr1Forms, ShortControlLineSetsOnlyItsColumns)
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"IDKontrl\"")).toInt(), 2);
 }
 
+// A value its column can't take ends the import with the Bulgarian message
+// of the imports, naming the line and the column; the rows before stay.
+TEST_F(Declr1Forms, ABadValueInAnImportedControlRowNamesItsLine)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QString path = exportFile(QStringLiteral("bad.txt"));
+  const struct {
+    const char* line;
+    const char* said;
+  } cases[] = {
+      {"2008;59;01;xx;", "\"xx\" не е валидна стойност за поле \"% БОЛН Р\"."},
+      {"2008;59;01;;;;;1,5.2;", "\"1,5.2\" не е валидна стойност за поле \"% ДОО Р\"."},
+      {"20x8;59;01;", "\"20x8\" не е валидна стойност за поле \"Година\"."},
+      {"2008;601;01;", "\"601\" не е валидна стойност за поле \"ЕГН\"."},
+  };
+  for (const auto& c : cases) {
+    exec(QStringLiteral("delete from \"IDKontrl\""));
+    ASSERT_TRUE(WriteFileReplacing(path, QByteArray("2007;59;01;\r\n") + c.line + "\r\n").isEmpty());
+    TControlsData form;
+    form.chooseFile = [&path](bool) { return path; };
+    QuietProcessingMessage.clear();
+    form.actImport->trigger();
+    EXPECT_EQ(QuietProcessingMessage.trimmed(),
+              QStringLiteral("Възникнала е грешка при поглъщане на ред No 2:\n") + QString::fromUtf8(c.said))
+        << c.line;
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"IDKontrl\"")).toInt(), 1) << c.line;
+  }
+}
+
 // The two-character texts of a control row (birth group and kinds of
 // insured) take no longer text, typed or imported: a longer one is refused
 // with the column named and the stored row stays as it was.
