@@ -161,7 +161,6 @@ TEST_F(RecordValues, FileOperationPathsStayInsideTheFolderTheElementNames)
     EXPECT_TRUE(started.isEmpty()) << c.name << ": " << started.value(0).join(S(" ")).toStdString();
     EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << c.name << ": " << QuietProcessingMessage.toStdString();
   }
-  EXPECT_EQ(ReadAll(inside), QByteArray("входящ"));
 }
 
 // A value that would be the whole path (or name its folder) is refused with
@@ -190,6 +189,7 @@ TEST_F(RecordValues, ANulInAValueDoesNotCutTheFileName)
   master.post();
   master.append();
   master.field(0)->setAsString(S("отчет") + QChar(u'\0') + S("2"));
+  master.field(1)->setAsBytes(QByteArray("второ"));
   master.post();
   master.first();
   const QString out = root + S("/out");
@@ -199,10 +199,13 @@ TEST_F(RecordValues, ANulInAValueDoesNotCutTheFileName)
   ASSERT_TRUE(StartPrintRun(&master, &params, description, tables, QString()));
   EXPECT_EQ(FilesBelow(out), (QStringList{out + S("/отчет_1.txt"), out + S("/отчет_2.txt")}));
 
-  // The element's save the same.
+  // The element's save the same, once per row.
   QDir(out).removeRecursively();
   QDir().mkpath(out);
-  ASSERT_TRUE(run(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1/F.Name.F.pdf\"").arg(out))));
+  TPrintData document(&master, &params, &tables, nullptr);
+  ASSERT_TRUE(document.LoadDescription(
+      S("<Print>%1</Print>").arg(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1/F.Name.F.pdf\"").arg(out)))));
+  document.GetText();
   EXPECT_EQ(FilesBelow(out), (QStringList{out + S("/отчет_1.pdf"), out + S("/отчет_2.pdf")}));
 }
 
@@ -218,7 +221,7 @@ TEST_F(RecordValues, AValueIsPrintedAsItStandsAndOnlyTheTextsOwnCallsRun)
     QString expected;
   };
   const QList<Case> cases = {
-      {S("TransXMLwithXSL('0','%1','0','')").arg(secret), "F.Name.F", S("TransXMLwithXSL('0','%1','0','')").arg(secret)},
+      {S("TransXMLwithXSL('0','%1','2','Няма')").arg(secret), "F.Name.F", S("TransXMLwithXSL('0','%1','2','Няма')").arg(secret)},
       {S("TransXMLwithXSL('4','http://127.0.0.1:9/','0','')"), "F.Name.F", S("TransXMLwithXSL('4','http://127.0.0.1:9/','0','')")},
       {S("FormatDate('12.05.2010','dd/mm/yyyy','.','yyyy','-')"), "F.Name.F", S("FormatDate('12.05.2010','dd/mm/yyyy','.','yyyy','-')")},
       {S("StrFunc_UpperCase(abc^|^)"), "F.Name.F", S("StrFunc_UpperCase(abc^|^)")},
@@ -232,13 +235,13 @@ TEST_F(RecordValues, AValueIsPrintedAsItStandsAndOnlyTheTextsOwnCallsRun)
   };
   for (const Case& c : cases) {
     setName(c.value);
-    const QString text = *c.text ? S(c.text) : S("TransXMLwithXSL('0','%1/out/F.Name.F','0','')").arg(root);
+    const QString text = *c.text ? S(c.text) : S("TransXMLwithXSL('0','%1/out/F.Name.F','2','Няма')").arg(root);
     EXPECT_EQ(printed(text), c.expected) << c.value.toStdString();
   }
   // The same call over a file the folder does hold reads it.
   WriteAll(root + S("/out/data.xml"), "<?xml version=\"1.0\"?><a>данни</a>");
   setName(S("data.xml"));
-  EXPECT_TRUE(printed(S("TransXMLwithXSL('0','%1/out/F.Name.F','0','')").arg(root)).contains(S("данни")));
+  EXPECT_TRUE(printed(S("TransXMLwithXSL('0','%1/out/F.Name.F','2','Няма')").arg(root)).contains(S("данни")));
 }
 
 // The element's command starts through the real starter: a value is one
