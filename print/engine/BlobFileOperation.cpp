@@ -10,6 +10,7 @@
 #include "PrintValues.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "ValueText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,8 +57,18 @@ void TBlobFileOperation::Execute()
     ExpandText(out, false);
     return out.trimmed();
   };
-  source_ = expanded(element.sourceLocation);
-  destination_ = expanded(element.destLocation);
+  // A path keeps every value one plain name inside the folder the element's
+  // own text names; a value that would name the folder is refused.
+  const auto path = [this](const QString& text) {
+    const TValueText held = ExpandValues(text, false);
+    QString error;
+    const std::optional<QString> filled = PathWithValues(held, held.written().trimmed(), &error);
+    if (!filled)
+      throw EQorException(error);
+    return filled->trimmed();
+  };
+  source_ = element.sourceType == 1 ? path(element.sourceLocation) : expanded(element.sourceLocation);
+  destination_ = path(element.destLocation);
   const QString successText = expanded(element.messageOnSuccessText);
   const QString question = expanded(element.askOnExecuteText);
   if (element.askOnExecute && MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
@@ -75,12 +86,11 @@ void TBlobFileOperation::Execute()
     if (!done)
       return;
     if (element.execExtCommand) {
-      // Split first, then filled word by word: a value stays one argument.
+      // Split first, then filled word by word: a value stays one argument,
+      // and what a value holds is never read as a call or a code.
       const QStringList words =
-          CommandWordsWithValues(element.execExtCommandText, [this](const QString& word) -> std::optional<QString> {
-            QString out = word;
-            ExpandText(out, false);
-            return ReplaceCodes(out, context_.master, context_.params, context_.variables);
+          CommandWordsWithHeldValues(element.execExtCommandText, [this](const QString& word) -> std::optional<TValueText> {
+            return ExpandValues(word, false);
           }).value_or(QStringList());
       if (!words.isEmpty())
         StartLogged(words.first(), words.mid(1));

@@ -777,11 +777,10 @@ QString TPrintData::FileNameWithCodes(const QString& path) const
     const QString filled = WithCodes(segment);
     if (filled == segment)
       continue;
-    // A segment that took values stays one plain name: no separator, no
-    // "." or "..", never empty (which would make the path absolute).
-    segment = QString(filled).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
-      segment = QString(qMax(segment.size(), qsizetype(1)), QLatin1Char('_'));
+    // A segment that took values stays one plain name: no separator (NUL,
+    // which would end the name, included), no "." or "..", never empty
+    // (which would make the path absolute).
+    segment = PlainFileName(filled);
   }
   return segments.join(QLatin1Char('/'));
 }

@@ -133,7 +133,7 @@ public:
   // The text with F., P. and V. codes replaced over the current rows.
   QString WithCodes(const QString& text) const;
   // A path with its codes replaced segment by segment: a segment that takes
-  // values stays one plain name ("/" and "\\" become "_", a segment that
+  // values stays one plain name ("/", "\\" and NUL become "_", a segment that
   // comes out "", "." or ".." becomes "_", "_" or "__"), so values can neither
   // add a folder level nor climb out of the folder the text itself names.
   QString FileNameWithCodes(const QString& path) const;

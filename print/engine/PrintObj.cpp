@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DescriptionCodes.h"
 #include "GlobalDBU.h"
+#include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
 #include "GlobalUNumbers.h"
 #include "GlobalUText.h"
@@ -10,6 +11,7 @@
 #include "QorException.h"
 #include "QorStringFuncU.h"
 #include "TemplateFunctionCalls.h"
+#include "ValueText.h"
 #include "XslTransform.h"
 
 #include <QDate>
@@ -74,6 +76,17 @@ bool EndsLikeACall(QStringView text)
 // made a string once at the end.
 struct ExpandBuffer {
   QVarLengthArray<QChar, 256> chars;
+  // Where the values put in stand (begin, length): never read for syntax.
+  QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> values;
+  // Appends a value and remembers where it stands.
+  template <typename Append>
+  void value(Append append)
+  {
+    const qsizetype begin = chars.size();
+    append();
+    if (chars.size() > begin)
+      values.append({begin, chars.size() - begin});
+  }
   ExpandBuffer& operator+=(QStringView text)
   {
     chars.append(text.data(), text.size());
@@ -85,6 +98,20 @@ struct ExpandBuffer {
     return *this;
   }
   bool isEmpty() const { return chars.isEmpty(); }
+  // The text with its values held apart.
+  TValueText held() const
+  {
+    TValueText out;
+    const QStringView all(chars.constData(), chars.size());
+    qsizetype from = 0;
+    for (const auto& [begin, length] : values) {
+      out.appendWritten(all.mid(from, begin - from));
+      out.appendValue(all.mid(begin, length));
+      from = begin + length;
+    }
+    out.appendWritten(all.mid(from));
+    return out;
+  }
 };
 
 // Appends the printed text of the field (TPrintObj::FieldText) to out; the
@@ -147,7 +174,7 @@ void AppendReplacement(ExpandBuffer& out, QStringView piece, QStringView nameVie
     bool assigned = true;
     const QString value = GetVariableValue(name, context.variables, &assigned);
     if (assigned)
-      out += value;
+      out.value([&] { out += value; });
     else
       out += piece;
     return;
@@ -162,9 +189,9 @@ void AppendReplacement(ExpandBuffer& out, QStringView piece, QStringView nameVie
   if (!field)
     out += piece;
   else if (label)
-    out += field->displayLabel();
+    out.value([&] { out += field->displayLabel(); });
   else
-    AppendFieldText(out, *field);
+    out.value([&] { AppendFieldText(out, *field); });
 }
 
 // True when the text has no blank, "#" marker, "_" (string functions), code
@@ -214,12 +241,37 @@ QString WriteDate(const QDate& date, const QString& format, const QString& separ
   return FormatDateTime(pattern, date);
 }
 
-bool TryInWords(const QString& text, QString& output)
+// An argument of a call with its values put back; fromValues is set when it
+// held one.
+QString Fill(const TValueText& held, const QString& argument, bool& fromValues)
+{
+  if (!TValueText::holdsValue(argument))
+    return argument;
+  fromValues = true;
+  return held.filled(argument);
+}
+
+// The result of a call takes the place of the whole text: held as one value
+// when values went into it, so that it is never read again.
+void PutResult(TValueText& held, const QString& result, bool fromValues)
+{
+  if (fromValues) {
+    held.setWritten(held.hold(result));
+  } else {
+    held.setWritten(QString());
+    held.appendWritten(result);
+  }
+}
+
+bool TryInWords(TValueText& held)
 {
   TInWordsCall call;
-  if (!ParseInWordsCall(text, call))
+  if (!ParseInWordsCall(held.written(), call))
     return false;
-  output.clear();
+  bool fromValues = false;
+  for (QString* argument : {&call.value, &call.integerText, &call.fractionText, &call.gender, &call.language})
+    *argument = Fill(held, *argument, fromValues);
+  QString output;
   try {
     const int gender = CallArgumentToInt(call.gender);
     const int language = CallArgumentToInt(call.language);
@@ -231,81 +283,162 @@ bool TryInWords(const QString& text, QString& output)
   } catch (const std::exception&) {
     output.clear();
   }
+  PutResult(held, output, fromValues);
   return true;
 }
 
-bool TryTextTemplate(const QString& text, const TPrintContext& context, QString& output)
+// The template's own text with the parameters in the places it marks; a
+// parameter that is a value stays a value there.
+bool TryTextTemplate(TValueText& held, const TPrintContext& context)
 {
   TTextTemplateCall call;
-  if (!ParseTextTemplateCall(text, call))
+  if (!ParseTextTemplateCall(held.written(), call))
     return false;
-  output = GetTemplateText(call.templateName, call.key, call.separator, call.parameters, context.templates);
+  bool chosenByValues = false;
+  const QString name = Fill(held, call.templateName, chosenByValues);
+  const QString key = Fill(held, call.key, chosenByValues);
+  bool separatorFromValues = false;
+  const QString separator = Fill(held, call.separator, separatorFromValues);
+  if (separatorFromValues) {
+    // A separator from a value would cut the parameters anew: the text made
+    // is then one value.
+    held.setWritten(held.hold(GetTemplateText(name, key, separator, held.filled(call.parameters), context.templates)));
+    return true;
+  }
+  QString output = GetTemplateText(name, key, separator, call.parameters, context.templates);
   output.replace(kLsp, QStringLiteral(" "));
   output.replace(kCrLf, kNp);
+  held.setWritten(output);
   return true;
 }
 
-bool TryFormatDate(const QString& text, QString& output)
+bool TryFormatDate(TValueText& held)
 {
   TFormatDateCall call;
-  if (!ParseFormatDateCall(text, call))
+  if (!ParseFormatDateCall(held.written(), call))
     return false;
-  output.clear();
-  if (call.date.isEmpty())
-    return true;
-  const QString oldFormat = call.oldFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy") : call.oldFormat;
-  const QChar oldSeparator = call.oldSeparator.isEmpty() ? QLatin1Char('.') : call.oldSeparator.at(0);
-  const QDate date = ReadDate(call.date, oldFormat, oldSeparator);
-  if (date.isValid())
-    output = WriteDate(date, call.newFormat, call.newSeparator);
+  bool fromValues = false;
+  for (QString* argument : {&call.date, &call.oldFormat, &call.oldSeparator, &call.newFormat, &call.newSeparator})
+    *argument = Fill(held, *argument, fromValues);
+  QString output;
+  if (!call.date.isEmpty()) {
+    const QString oldFormat = call.oldFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy") : call.oldFormat;
+    const QChar oldSeparator = call.oldSeparator.isEmpty() ? QLatin1Char('.') : call.oldSeparator.at(0);
+    const QDate date = ReadDate(call.date, oldFormat, oldSeparator);
+    if (date.isValid())
+      output = WriteDate(date, call.newFormat, call.newSeparator);
+  }
+  PutResult(held, output, fromValues);
   return true;
 }
 
-bool TryTransXMLwithXSL(const QString& text, const TPrintContext& context, QString& output)
+// The headers' pairs cut where the written text cuts them; a name or value
+// put in from a value that would cut again or break the line is refused.
+std::optional<QString> FilledHeaders(const TValueText& held, const QString& headers)
+{
+  QStringList pairs;
+  for (const QString& pair : headers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const qsizetype eq = pair.indexOf(QLatin1Char('='));
+    const QString name = eq < 0 ? pair : pair.left(eq);
+    const QString value = eq < 0 ? QString() : pair.mid(eq + 1);
+    bool fromValues = false;
+    const QString filledName = Fill(held, name, fromValues);
+    const QString filledValue = Fill(held, value, fromValues);
+    const auto cuts = [](const QString& text) {
+      return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    };
+    if (fromValues && (cuts(filledName) || cuts(filledValue) || filledName.contains(QLatin1Char('='))))
+      return std::nullopt;
+    pairs << (eq < 0 ? filledName : filledName + QLatin1Char('=') + filledValue);
+  }
+  return pairs.join(QLatin1Char(';'));
+}
+
+// A source of the call with its values put back by its kind: a file path
+// keeps each value one plain name, an address keeps each value one encoded
+// piece after the host; nothing when a value would name the file's folder or
+// the address's host.
+std::optional<QString> FilledSource(const TValueText& held, int kind, bool xsl, const QString& source)
+{
+  if (!TValueText::holdsValue(source))
+    return source;
+  if (kind == 0)
+    return PathWithValues(held, source, nullptr);
+  if (kind == 4 && !xsl)
+    return AddressWithValues(held, source);
+  return held.filled(source);
+}
+
+// The call's arguments with their values put back; false when one is refused.
+bool FillTransXMLCall(const TValueText& held, TTransXMLwithXSLCall& call)
+{
+  const std::optional<QString> xml = FilledSource(held, call.xmlKind, false, call.xmlSource);
+  const std::optional<QString> xsl = FilledSource(held, call.xslKind, true, call.xslSource);
+  const std::optional<QString> headers = FilledHeaders(held, call.headers);
+  if (!xml || !xsl || !headers)
+    return false;
+  call.xmlSource = *xml;
+  call.xslSource = *xsl;
+  call.headers = *headers;
+  call.user = held.filled(call.user);
+  call.password = held.filled(call.password);
+  return true;
+}
+
+// The kinds must be written in the call: a kind from a value is no number.
+// The result is data (a document from outside): it is held as a value.
+bool TryTransXMLwithXSL(TValueText& held, const TPrintContext& context)
 {
   TTransXMLwithXSLCall call;
   try {
-    if (!ParseTransXMLwithXSLCall(text, call))
+    if (!ParseTransXMLwithXSLCall(held.written(), call))
       return false;
   } catch (const EQorException&) {
     // A kind that is no number: recognised, and nothing to give.
-    output.clear();
+    held.setWritten(QString());
     return true;
   }
-  output.clear();
+  QString output;
   try {
-    output = TransXMLwithXSL(call, context);
+    if (FillTransXMLCall(held, call))
+      output = TransXMLwithXSL(call, context);
   } catch (const std::exception&) {
     output.clear();
   }
+  held.setWritten(held.hold(output));
   return true;
 }
 
-bool TryCyrToLatin(const QString& text, QString& output)
+bool TryCyrToLatin(TValueText& held)
 {
   QString argument;
-  if (!ParseCyrToLatinCall(text, argument))
+  if (!ParseCyrToLatinCall(held.written(), argument))
     return false;
   argument.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
-  output = TransCyrToLatin(argument);
+  bool fromValues = false;
+  argument = Fill(held, argument, fromValues);
+  PutResult(held, TransCyrToLatin(argument), fromValues);
   return true;
 }
 
 // The person of a work place on a date, from the host's procedure; false
-// (output unchanged) without a connection or when the call fails.
-bool TryGetWPForBlank(const QString& text, QString& output)
+// (text unchanged) without a connection or when the call fails.
+bool TryGetWPForBlank(TValueText& held)
 {
   QString workPlace;
   QString dateArg;
   QString numberArg;
-  if (!LumenoHaveConnection() || !ParseGetWPForBlankCall(text, workPlace, dateArg, numberArg))
+  if (!LumenoHaveConnection() || !ParseGetWPForBlankCall(held.written(), workPlace, dateArg, numberArg))
     return false;
   try {
-    const QDate date = ReadDate(dateArg, QStringLiteral("dd/mm/yyyy"), QLatin1Char('.'));
-    const QVariant name =
-        ExecutePackStoredProcedure(QStringLiteral("HRWPForBlankGetPersonName"),
-                                   {CallArgumentToInt(workPlace), date, CallArgumentToInt(numberArg), QString()}, 4);
-    output = name.toString();
+    bool fromValues = false;
+    const QDate date = ReadDate(Fill(held, dateArg, fromValues), QStringLiteral("dd/mm/yyyy"), QLatin1Char('.'));
+    const QVariant name = ExecutePackStoredProcedure(
+        QStringLiteral("HRWPForBlankGetPersonName"),
+        {CallArgumentToInt(Fill(held, workPlace, fromValues)), date, CallArgumentToInt(Fill(held, numberArg, fromValues)),
+         QString()},
+        4);
+    held.setWritten(held.hold(name.toString()));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -316,25 +449,31 @@ bool TryGetWPForBlank(const QString& text, QString& output)
 
 using namespace Internal::PrintObjImpl;
 
+bool EvaluateTemplateFunction(TValueText& held, const TPrintContext& context)
+{
+  bool recognised = TryInWords(held) || TryTextTemplate(held, context) || TryFormatDate(held) ||
+                    TryTransXMLwithXSL(held, context);
+  if (!recognised) {
+    recognised = TryCyrToLatin(held);
+    recognised = TryGetWPForBlank(held) || recognised;
+  }
+  return recognised;
+}
+
 bool EvaluateTemplateFunction(const QString& text, const TPrintContext& context, QString& output)
 {
-  QString result = text;
-  bool recognised = TryInWords(text, result) || TryTextTemplate(text, context, result) || TryFormatDate(text, result) ||
-                    TryTransXMLwithXSL(text, context, result);
-  if (!recognised) {
-    recognised = TryCyrToLatin(result, result);
-    recognised = TryGetWPForBlank(result, result) || recognised;
-  }
-  if (recognised)
-    output = result;
-  return recognised;
+  TValueText held(text);
+  if (!EvaluateTemplateFunction(held, context))
+    return false;
+  output = held.text();
+  return true;
 }
 
 TPrintObj::TPrintObj(const TPrintContext& context) : context_(context) {}
 
 TPrintObj::~TPrintObj() = default;
 
-void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
+bool TPrintObj::ExpandPieces(QString& text, bool blanksOnly, ExpandBuffer& buffer) const
 {
   const bool transformed = textTransformType == 1 || textTransformType == 2;
   // A single word without codes, calls, "#" markers or string functions
@@ -342,15 +481,14 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
   // trimmed, and not kept among the cuts.
   if (!transformed && IsPlainText(text)) {
     text = TrimText(text, blanksOnly, 2);
-    return;
+    return false;
   }
   const TSplit& split = SplitOf(text, blanksOnly);
   if (split.plain && !transformed) {
     text = split.source;
-    return;
+    return false;
   }
   const QStringView all(split.source);
-  ExpandBuffer buffer;
   bool first = true;
   for (const TPiece& item : split.pieces) {
     if (item.length == 0) {
@@ -370,14 +508,62 @@ void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
   }
   while (!buffer.chars.isEmpty() && buffer.chars.last() == QLatin1Char(' '))
     buffer.chars.removeLast();
+  // A value's trailing blanks went with the rest.
+  while (!buffer.values.isEmpty() && buffer.values.last().first >= buffer.chars.size())
+    buffer.values.removeLast();
+  if (!buffer.values.isEmpty()) {
+    auto& [begin, length] = buffer.values.last();
+    length = qMin(length, buffer.chars.size() - begin);
+  }
+  return true;
+}
+
+void TPrintObj::FinishExpansion(TValueText& held) const
+{
+  // Only what the description wrote is read: a call, "#lsp" and the string
+  // functions; every value is put back as it stands.
+  if (EndsLikeACall(held.written()))
+    EvaluateTemplateFunction(held, context_);
+  if (textTransformType == 1 || textTransformType == 2) {
+    const int direction = textTransformType;
+    held.transformEach([direction](const QString& part) { return TransText(part, direction); });
+  }
+  if (held.written().contains(QLatin1Char('#'))) {
+    QString written = held.written();
+    written.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
+    held.setWritten(written);
+  }
+  if (held.written().contains(QLatin1String("StrFunc_"), Qt::CaseInsensitive))
+    CheckForStringFunc(held);
+}
+
+void TPrintObj::ExpandText(QString& text, bool blanksOnly) const
+{
+  ExpandBuffer buffer;
+  if (!ExpandPieces(text, blanksOnly, buffer))
+    return;
   QString out(buffer.chars.constData(), buffer.chars.size());
-  if (EndsLikeACall(out))
-    EvaluateTemplateFunction(out, context_, out);
-  if (transformed)
-    out = TransText(out, textTransformType);
-  if (out.contains(QLatin1Char('#')))
-    out.replace(kLsp, QStringLiteral(" "), Qt::CaseInsensitive);
-  text = out.contains(QLatin1Char('_')) && out.contains(QLatin1String("StrFunc_")) ? CheckForStringFunc(out) : out;
+  // Most texts need nothing read after their codes are replaced.
+  const bool transformed = textTransformType == 1 || textTransformType == 2;
+  if (!transformed && !EndsLikeACall(out) && !out.contains(QLatin1Char('#')) &&
+      !(out.contains(QLatin1Char('_')) && out.contains(QLatin1String("StrFunc_"), Qt::CaseInsensitive))) {
+    text = out;
+    return;
+  }
+  TValueText held = buffer.held();
+  FinishExpansion(held);
+  text = held.text();
+}
+
+TValueText TPrintObj::ExpandValues(const QString& text, bool blanksOnly) const
+{
+  ExpandBuffer buffer;
+  QString plain = text;
+  if (!ExpandPieces(plain, blanksOnly, buffer))
+    return TValueText(plain);
+  TValueText held = buffer.held();
+  FinishExpansion(held);
+  return held;
 }
 
 const TPrintObj::TSplit& TPrintObj::SplitOf(const QString& text, bool blanksOnly) const

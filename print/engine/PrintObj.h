@@ -11,6 +11,11 @@
 // TextTemplate, FormatDate, TransXMLwithXSL (tried in this order), else
 // CyrToLatin and then GetWPForBlank. Then the element's transliteration, "#lsp" as a blank and
 // the StrFunc_ string functions.
+//
+// A value put in by a code is data: a call, "#lsp" or a string function is
+// read only where the description's own text writes it. A value that looks
+// like a call prints as it stands; a value inside a call's argument stays
+// inside that argument; a result made from values is not read again.
 
 #include "PrintDocFuncs.h"
 #include "PrintTextTarget.h"
@@ -26,6 +31,11 @@
 
 class DataSet;
 class Field;
+class TValueText;
+
+namespace Internal::PrintObjImpl {
+struct ExpandBuffer;
+}
 
 // The field a code named when it was last looked up in a data set; valid
 // while that data set's fields stay as they were.
@@ -63,6 +73,10 @@ public:
   // Expands codes and template functions in place; blanksOnly selects the
   // trimming (blanks only, or every character up to U+0020).
   void ExpandText(QString& text, bool blanksOnly) const;
+  // The same expansion with the values held apart from what the text itself
+  // writes (ValueText.h): for a text that becomes a path, an address or a
+  // command, where each value must stay in its own place.
+  TValueText ExpandValues(const QString& text, bool blanksOnly) const;
   // The printed text of a field: its OnGetText text, else its value under
   // its display format (a null value as zero), else its value; every CR LF
   // becomes " #np ".
@@ -112,6 +126,11 @@ private:
     QList<TPiece> pieces;
   };
   TSplit SplitPieces(const QString& text, bool blanksOnly) const;
+  // Replaces the codes of text into buffer; false when text needs no more
+  // than it has (then it holds the result).
+  bool ExpandPieces(QString& text, bool blanksOnly, Internal::PrintObjImpl::ExpandBuffer& buffer) const;
+  // The calls, "#lsp" and string functions the text itself writes.
+  void FinishExpansion(TValueText& held) const;
   const TSplit& SplitOf(const QString& text, bool blanksOnly) const;
 
   std::optional<QList<int>> copies_;
@@ -128,3 +147,7 @@ private:
 // True when the text is a template-function call and output then holds its
 // result (exposed for the tests and the designer's preview).
 LUMENO_EXPORT bool EvaluateTemplateFunction(const QString& text, const TPrintContext& context, QString& output);
+// The same over a text with values held apart: only a call the text itself
+// writes is evaluated, each value fills the argument it stands in, and a
+// result made from values (or fetched from outside) is held as a value.
+LUMENO_EXPORT bool EvaluateTemplateFunction(TValueText& held, const TPrintContext& context);

@@ -3,6 +3,7 @@
 #include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
 #include "QorException.h"
+#include "ValueText.h"
 
 namespace Internal::PrintTextBoxImpl {
 
@@ -141,8 +142,8 @@ void TPrintTextBox::BuildWords()
       words_.append(item);
       continue;
     }
-    QString text = item.text;
-    ExpandText(text, blanksOnly);
+    const TValueText held = ExpandValues(item.text, blanksOnly);
+    const QString text = held.text();
     if (text.isEmpty()) {
       words_.append({TWordInfo::Word, 0, QString()});
       continue;
@@ -156,6 +157,18 @@ void TPrintTextBox::BuildWords()
       if (!piece.isEmpty())
         words_.append({TWordInfo::Word, 0, piece});
     };
+    if (held.hasValues()) {
+      // Only what the description wrote is expanded once more: a piece that
+      // holds a value prints as it stands.
+      for (const auto& [part, fromValue] : held.piecesAtBlanks()) {
+        if (!fromValue) {
+          addPart(part);
+        } else if (const QString piece = TrimText(part, blanksOnly, 2); !piece.isEmpty()) {
+          words_.append({TWordInfo::Word, 0, piece});
+        }
+      }
+      continue;
+    }
     // Most values are one word: the text is cut only when it holds blanks.
     if (!text.contains(QLatin1Char(' '))) {
       addPart(text);

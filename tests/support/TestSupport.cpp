@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 #include <atomic>
@@ -31,6 +32,55 @@ bool& warningsAllowed()
 } // namespace Internal
 
 QString processTempRoot() { return Internal::tempRoot(); }
+
+StartRecorder::StartRecorder(const QString& folder, const QString& name)
+    : program(folder + QLatin1Char('/') + name), record(folder + QLatin1Char('/') + name + QStringLiteral(".record"))
+{
+  QFile script(program);
+  if (script.open(QIODevice::WriteOnly)) {
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "out='%1'\n"
+                                "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf -- '--\\n'; env; } > \"$out.part\"\n"
+                                "mv \"$out.part\" \"$out\"\n")
+                     .arg(record)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+}
+
+bool StartRecorder::waitForRecord() const
+{
+  for (int i = 0; i < 2000 && !QFile::exists(record); ++i)
+    QThread::msleep(10);
+  return QFile::exists(record);
+}
+
+namespace Internal {
+QStringList recordLines(const QString& record)
+{
+  QFile file(record);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    lines.removeLast();
+  return lines;
+}
+} // namespace Internal
+
+QStringList StartRecorder::arguments() const
+{
+  const QStringList lines = Internal::recordLines(record);
+  return lines.mid(0, lines.indexOf(QStringLiteral("--")));
+}
+
+QStringList StartRecorder::environment() const
+{
+  const QStringList lines = Internal::recordLines(record);
+  const qsizetype end = lines.indexOf(QStringLiteral("--"));
+  return end < 0 ? QStringList() : lines.mid(end + 1);
+}
 
 QString newTempFolder(const QString& hint)
 {

@@ -35,6 +35,20 @@ struct PlantedLinkTargets {
   bool intact() const;
 };
 
+// A program that records how it was started: a shell script that writes
+// its arguments (one a line), a line "--" and then its environment
+// (name=value lines) into record, written aside and renamed so the record is
+// whole once it exists. For programs started without waiting, waitForRecord
+// polls for it (bounded; never a measure of time).
+struct StartRecorder {
+  explicit StartRecorder(const QString& folder, const QString& name = QStringLiteral("recorder"));
+  QString program;
+  QString record;
+  bool waitForRecord() const;
+  QStringList arguments() const;
+  QStringList environment() const;
+};
+
 // Qt warnings seen since the process started (or since clearQtWarnings()).
 QStringList qtWarnings();
 void clearQtWarnings();

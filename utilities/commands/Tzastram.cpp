@@ -173,8 +173,12 @@ void Tzastram::Run()
   }
   table_->checkBrowseMode();
   const QString line = table_->fieldByName(QStringLiteral("Com"))->asString();
-  const std::optional<ZastraLaunch> filled = FillZastraCommand(line, folder_, QorToday(), AskZastraValue);
+  QString refusal;
+  const std::optional<ZastraLaunch> filled = FillZastraCommand(line, folder_, QorToday(), AskZastraValue, &refusal);
   if (!filled) {
+    if (!refusal.isEmpty()) {
+      MessageDlgQor(refusal, mtWarning, mbOK, 0);
+    }
     return;
   }
   const ZastraLaunch& launch = *filled;

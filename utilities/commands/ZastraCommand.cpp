@@ -1,6 +1,7 @@
 #include "ZastraCommand.h"
 
 #include "GlobalUFiles.h"
+#include "QorException.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -69,6 +70,10 @@ std::optional<QString> ExpandCommand(const QString& line, const QDate& today, co
       if (!typed) {
         return std::nullopt;
       }
+      // A typed value is never an option of the configured program.
+      if (typed->startsWith(QLatin1Char('-'))) {
+        throw EQorException(QStringLiteral("Въведената стойност \"%1\" не може да започва с \"-\"!").arg(*typed));
+      }
       value = *typed;
     }
     result.replace(at, pair.size(), value);
@@ -82,10 +87,17 @@ ZastraLaunch SplitZastraCommand(const QString& line, const QString& folder)
 }
 
 std::optional<ZastraLaunch> FillZastraCommand(const QString& line, const QString& folder, const QDate& today,
-                                              const ZastraPrompt& prompt)
+                                              const ZastraPrompt& prompt, QString* refusal)
 {
-  const std::optional<QStringList> words =
-      CommandWordsWithValues(line, [&](const QString& word) { return ExpandCommand(word, today, prompt); });
+  std::optional<QStringList> words;
+  try {
+    words = CommandWordsWithValues(line, [&](const QString& word) { return ExpandCommand(word, today, prompt); });
+  } catch (const EQorException& e) {
+    if (refusal) {
+      *refusal = e.message();
+    }
+    return std::nullopt;
+  }
   if (!words) {
     return std::nullopt;
   }

@@ -2,6 +2,7 @@
 
 #include "GlobalUText.h"
 #include "GlobalUXml.h"
+#include "ValueText.h"
 
 #include <QAction>
 #include <algorithm>
@@ -193,6 +194,19 @@ QString CheckForStringFunc(const QString& text)
   return result;
 }
 
+void CheckForStringFunc(TValueText& text)
+{
+  TStrFuncObject object;
+  object.SetValues(&text);
+  QString written = text.written();
+  try {
+    object.ReplaceStringFuncInPlace(written, true);
+  } catch (const std::exception&) {
+    // The text stays as processed up to the failing call.
+  }
+  text.setWritten(written);
+}
+
 QString TStrFuncObject::ReplaceStringFunc(const QString& text, bool withVariables)
 {
   QString result = text;
@@ -290,6 +304,22 @@ QString TStrFuncObject::GetFuncResult(const QString& callText, const QStringList
     if (found)
       arg = value;
   }
+  if (values_) {
+    bool fromValues = false;
+    for (QString& arg : a) {
+      if (TValueText::holdsValue(arg)) {
+        fromValues = true;
+        arg = values_->filled(arg);
+      }
+    }
+    if (fromValues)
+      return values_->hold(GetFuncResult(name, a));
+  }
+  return GetFuncResult(name, a);
+}
+
+QString TStrFuncObject::GetFuncResult(const QString& name, const QString (&a)[5]) const
+{
   using F = TStrFuncObject;
   if (name == u"StrFunc_GetFirst") return F::StrFunc_GetFirst(a[0], a[1]);
   if (name == u"StrFunc_GetLast") return F::StrFunc_GetLast(a[0], a[1]);

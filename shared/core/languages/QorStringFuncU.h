@@ -22,10 +22,15 @@
 #include <stdexcept>
 
 class QAction;
+class TValueText;
 class QMenu;
 class QWidget;
 
 CORVEX_EXPORT QString CheckForStringFunc(const QString& text);
+// The same over a text with values held apart (ValueText.h): only calls
+// written in the text are found, a value fills the argument it stands in,
+// and a result made from a value is held as a value (never read again).
+CORVEX_EXPORT void CheckForStringFunc(TValueText& text);
 
 // A call that cannot be computed (a number argument that is not a whole
 // number, an empty filling text). Ends the processing of the text.
@@ -45,6 +50,8 @@ public:
   void ReplaceStringFuncInPlace(QString& text, bool withVariables);
   // One call text, from the name through "^|^)".
   QString GetFuncResult(const QString& callText, const QStringList& variables) const;
+  // One call of the named function with its five arguments.
+  QString GetFuncResult(const QString& name, const QString (&arguments)[5]) const;
   // One assignment text, from the name through "%|%)".
   void StrFunc_SetVariable(const QString& callText, QStringList& variables);
   // The variables, lines "name=value" (names compared ignoring case).
@@ -99,8 +106,13 @@ public:
   // Click handler of the menu's function items: inserts the item's template.
   static void OnMenuItemClick(QAction* item);
 
+  // The text's values (nullptr: a plain text): arguments are filled from
+  // it, and a result made from values is held in it.
+  void SetValues(TValueText* values) { values_ = values; }
+
 private:
   QStringList variables_;
+  TValueText* values_ = nullptr;
 };
 
 // The control on which a popup menu was opened: the widget set with

@@ -7,9 +7,9 @@
 #include "GlobalVariablesU.h"
 #include "QorCommonU.h"
 #include "QorException.h"
+#include "ValueText.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -109,7 +109,71 @@ QString GetDesktopDir()
   return d.isEmpty() ? QStringLiteral("No Desktop Folder found.") : d;
 }
 
+QString PlainFileName(const QString& filled)
+{
+  QString name = filled;
+  name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+  name.replace(QChar(u'\0'), QLatin1Char('_'));
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    name = QString(qMax(name.size(), qsizetype(1)), QLatin1Char('_'));
+  return name;
+}
+
+std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error)
+{
+  QStringList segments = written.split(QLatin1Char('/'));
+  for (qsizetype i = 0; i < segments.size(); ++i) {
+    QString& segment = segments[i];
+    if (!TValueText::holdsValue(segment))
+      continue;
+    const QString filled = held.filled(segment);
+    // The first segment of a relative path: the value would choose the folder.
+    if (i == 0 && (filled.contains(QLatin1Char('/')) || filled.contains(QLatin1Char('\\')) || filled.startsWith(QLatin1Char('~')))) {
+      if (error)
+        *error = QStringLiteral("Стойността \"%1\" съдържа път и не може да бъде име на файл!").arg(filled);
+      return std::nullopt;
+    }
+    segment = PlainFileName(filled);
+  }
+  return segments.join(QLatin1Char('/'));
+}
+
+std::optional<QString> AddressWithValues(const TValueText& held, const QString& written)
+{
+  const qsizetype scheme = written.indexOf(QLatin1String("://"));
+  if (scheme <= 0)
+    return TValueText::holdsValue(written) ? std::nullopt : std::optional<QString>(written);
+  qsizetype hostEnd = scheme + 3;
+  while (hostEnd < written.size() && written.at(hostEnd) != QLatin1Char('/') && written.at(hostEnd) != QLatin1Char('?') &&
+         written.at(hostEnd) != QLatin1Char('#'))
+    ++hostEnd;
+  if (TValueText::holdsValue(QStringView(written).left(hostEnd)))
+    return std::nullopt;
+  QString address = written.left(hostEnd);
+  for (qsizetype i = hostEnd; i < written.size(); ++i) {
+    const QChar c = written.at(i);
+    if (TValueText::isStandIn(c))
+      address += QString::fromLatin1(QUrl::toPercentEncoding(held.filled(QStringView(&c, 1))));
+    else
+      address += c;
+  }
+  return address;
+}
+
 void SetOpenUrlHook(TOpenUrlHook hook) { Internal::GlobalUFiles::openUrlHook() = std::move(hook); }
+
+bool OpenWithDesktop(const QUrl& url)
+{
+  if (Internal::GlobalUFiles::openUrlHook()) {
+    return Internal::GlobalUFiles::openUrlHook()(url.toString());
+  }
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+  if (opener.isEmpty() || target.isEmpty() || target.startsWith(QLatin1Char('-'))) {
+    return false;
+  }
+  return StartCommand(opener, {target}, QString());
+}
 
 int ExecuteFile(const QString& fileName, const QString&, const QString& defaultDir, int)
 {
@@ -121,9 +185,7 @@ int ExecuteFile(const QString& fileName, const QString&, const QString& defaultD
   if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
     return 2;
   }
-  const bool ok = Internal::GlobalUFiles::openUrlHook() ? Internal::GlobalUFiles::openUrlHook()(url.toString())
-                                                         : QDesktopServices::openUrl(url);
-  return ok ? 33 : 0;
+  return OpenWithDesktop(url) ? 33 : 0;
 }
 
 bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title, const QString& root, int)
@@ -178,15 +240,50 @@ QProcessEnvironment CommandEnvironment()
   return environment;
 }
 
+namespace Internal::GlobalUFiles {
+
+// Raises when a value would choose the program or make a word an option of it.
+void refuseValueAsOption(qsizetype index, bool holdsValue, bool startsWithValue, const QString& filled)
+{
+  if (index == 0 && holdsValue)
+    throw EQorException(QStringLiteral("Програмата на командата не може да бъде взета от стойност (\"%1\")!").arg(filled));
+  if (startsWithValue && filled.startsWith(QLatin1Char('-')))
+    throw EQorException(
+        QStringLiteral("Стойността \"%1\" започва с \"-\" и не може да бъде аргумент на командата!").arg(filled));
+}
+
+} // namespace Internal::GlobalUFiles
+
 std::optional<QStringList> CommandWordsWithValues(const QString& commandLine, const TCommandWordFill& fill)
 {
   QStringList words = QProcess::splitCommand(commandLine.trimmed());
-  for (QString& word : words) {
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    QString& word = words[i];
     std::optional<QString> filled = fill ? fill(word) : std::optional<QString>(word);
     if (!filled) {
       return std::nullopt;
     }
+    // A fill changes only the codes of a word: a change is a value.
+    const bool holdsValue = *filled != word;
+    Internal::GlobalUFiles::refuseValueAsOption(i, holdsValue, holdsValue && !word.startsWith(QLatin1Char('-')),
+                                                *filled);
     word = std::move(*filled);
+  }
+  return words;
+}
+
+std::optional<QStringList> CommandWordsWithHeldValues(const QString& commandLine, const TCommandWordValues& fill)
+{
+  QStringList words = QProcess::splitCommand(commandLine.trimmed());
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    std::optional<TValueText> held = fill(words[i]);
+    if (!held) {
+      return std::nullopt;
+    }
+    const QString filled = held->text();
+    Internal::GlobalUFiles::refuseValueAsOption(
+        i, held->hasValues(), !held->written().isEmpty() && TValueText::isStandIn(held->written().front()), filled);
+    words[i] = filled;
   }
   return words;
 }
@@ -539,16 +636,49 @@ QString SymLinkRefusedMessage(const QString& path)
   return QStringLiteral("\"%1\" е символна връзка! Файлът не е записан.").arg(QDir::toNativeSeparators(path));
 }
 
+namespace Internal::GlobalUFiles {
+
+// The longest name (in bytes) the folder of path takes.
+qsizetype nameMaxOf(const QString& path)
+{
+  const long max = ::pathconf(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), _PC_NAME_MAX);
+  return max > 0 ? qsizetype(max) : 255;
+}
+
+// Why the name cannot be written, before anything is made; empty when it can.
+QString nameFault(const QString& fileName)
+{
+  if (fileName.contains(QChar(u'\0')))
+    return cannotWrite(QString(fileName).replace(QChar(u'\0'), QLatin1Char('_')),
+                       QStringLiteral("името съдържа непозволен знак (NUL)"));
+  const qsizetype max = nameMaxOf(fileName);
+  if (QFile::encodeName(QFileInfo(fileName).fileName()).size() > max)
+    return cannotWrite(fileName, QStringLiteral("името е по-дълго от %1 байта").arg(max));
+  return QString();
+}
+
+} // namespace Internal::GlobalUFiles
+
 QString TempFileTemplateFor(const QString& fileName)
 {
   const QFileInfo target(fileName);
-  return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".tmp-") +
-         QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+  const QString suffix =
+      QStringLiteral(".tmp-") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+  // The temporary name fits wherever the final one does: the final name is
+  // cut (by whole characters) to leave room for the dot and the suffix.
+  const qsizetype room = Internal::GlobalUFiles::nameMaxOf(fileName) - 1 - suffix.size();
+  QString name = target.fileName().left(qMax(room, qsizetype(1)));
+  while (name.size() > 1 && QFile::encodeName(name).size() > room)
+    name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+  return target.absolutePath() + QStringLiteral("/.") + name + suffix;
 }
 
 QString WriteFileReplacing(const QString& fileName, const TFileFill& fill)
 {
   using namespace Internal::GlobalUFiles;
+  if (const QString fault = nameFault(fileName); !fault.isEmpty()) {
+    return fault;
+  }
   if (IsSymLinkAt(fileName)) {
     return SymLinkRefusedMessage(fileName);
   }

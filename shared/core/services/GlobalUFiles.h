@@ -20,12 +20,34 @@
 class QFile;
 class QIODevice;
 class QWidget;
+class TValueText;
+class QUrl;
 
 CORVEX_EXPORT QString GetDesktopDir();
 
-// "Open with the desktop": the default opens the URL with QDesktopServices.
+// A piece of a path filled from values, as one plain name: "/", "\\" and NUL
+// become "_"; a piece that comes out "", "." or ".." becomes "_", "_" or "__".
+CORVEX_EXPORT QString PlainFileName(const QString& filled);
+// The path that written (part of held's written text, ValueText.h) names,
+// with its values put back: each "/"-separated segment that holds a value is
+// one plain name (PlainFileName), so values neither add a folder level nor
+// climb out of the folder the written text names. Nothing, with the reason in
+// error, when a value stands before any written folder and holds a folder of
+// its own: a value never names the folder.
+CORVEX_EXPORT std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error);
+// The web address that written names, with its values put back percent-encoded
+// (each value one piece of the path or query, never a separator); nothing when
+// the written text names no scheme and host before the first value.
+CORVEX_EXPORT std::optional<QString> AddressWithValues(const TValueText& held, const QString& written);
+
+// "Open with the desktop": the default starts the desktop's opener
+// ("xdg-open" on the search path) with the file or address as its one
+// argument, as every program is started (no shell, CommandEnvironment): no
+// password of this process reaches the opener or what it opens.
 using TOpenUrlHook = std::function<bool(const QString& url)>;
 CORVEX_EXPORT void SetOpenUrlHook(TOpenUrlHook hook);
+// False when there is no opener or it could not be started.
+CORVEX_EXPORT bool OpenWithDesktop(const QUrl& url);
 // Opens the file (params and folder are not used by the desktop); returns
 // 33 on success and 2 (file not found) or 0 otherwise, as the shell did.
 CORVEX_EXPORT int ExecuteFile(const QString& fileName, const QString& params, const QString& defaultDir,
@@ -54,9 +76,20 @@ CORVEX_EXPORT QProcessEnvironment CommandEnvironment();
 // returns nothing (a cancelled question); Fill is called once per word, in
 // order. Every command line that holds values from data or a user is split
 // here, and only here.
+//
+// A value never chooses the program, nor makes a word an option of it: a
+// first word that takes a value, or a word that begins with "-" only because
+// a value put it there, raises EQorException with the reason (the written
+// line itself may hold options). Fill changes nothing but the values it puts
+// in: a word it changes holds a value.
 using TCommandWordFill = std::function<std::optional<QString>(const QString& word)>;
 CORVEX_EXPORT std::optional<QStringList> CommandWordsWithValues(const QString& commandLine,
                                                                 const TCommandWordFill& fill);
+// The same with each word filled as a text whose values are held apart
+// (ValueText.h), for a fill that also rewrites the written text.
+using TCommandWordValues = std::function<std::optional<TValueText>(const QString& word)>;
+CORVEX_EXPORT std::optional<QStringList> CommandWordsWithHeldValues(const QString& commandLine,
+                                                                    const TCommandWordValues& fill);
 
 // Runs the command line (split into program and arguments, never through a
 // shell) under the hourglass and returns when the process has ended; the
@@ -126,7 +159,10 @@ CORVEX_EXPORT int MinutesBetweenFixed(const QDateTime& a, const QDateTime& b);
 // Writing a whole file. The content goes into a new private temporary file of
 // the same folder (".<name>.tmp-<process id>-XXXXXX"), reaches the disk and
 // then takes the name by a rename, so the name holds the old file or the
-// complete new one. A symbolic link at the name is refused, never followed.
+// complete new one; the temporary name is cut to fit the folder whenever the
+// final name fits. A symbolic link at the name is refused, never followed, and
+// so is a name that holds NUL or is longer than the folder allows (with that
+// reason).
 // Fill writes the content into the open temporary file (a library may also
 // reopen it by its fileName()); it returns false with Error set to stop.
 // Empty on success, else the message for the user; on any failure the old

@@ -1,11 +1,13 @@
 #include "QorLinkLabel.h"
 
-#include <QDesktopServices>
+#include "GlobalUFiles.h"
+
 #include <QMouseEvent>
 #include <QUrl>
 
 namespace Internal::QorLinkLabel {
-bool desktopOpen(const QString& address) { return QDesktopServices::openUrl(QUrl::fromUserInput(address)); }
+// The desktop's opener, started without this process's passwords.
+bool desktopOpen(const QString& address) { return OpenWithDesktop(QUrl::fromUserInput(address)); }
 
 TOpenUrlFunction& openUrlFunction()
 {

@@ -1,4 +1,7 @@
 #include "GlobalUText.h"
+#include "ValueText.h"
+
+#include "QorException.h"
 
 #include "GlobalConstantsU.h"
 
@@ -394,4 +397,124 @@ QString ReplaceIncorectCharactersInFileName(const QString& fileName, const QStri
   for (const char* forbidden : {"\\", "/", ":", "*", "?", "\"", "<", ">", "|"})
     result.replace(QLatin1String(forbidden), replacement);
   return result;
+}
+
+// --- TValueText (ValueText.h)
+
+namespace Internal::ValueText {
+
+constexpr char16_t kFirst = 0xE000;
+constexpr char16_t kLast = 0xF8FF;
+
+} // namespace Internal::ValueText
+
+bool TValueText::isStandIn(QChar c)
+{
+  return c.unicode() >= Internal::ValueText::kFirst && c.unicode() <= Internal::ValueText::kLast;
+}
+
+bool TValueText::holdsValue(QStringView part)
+{
+  for (const QChar c : part) {
+    if (isStandIn(c))
+      return true;
+  }
+  return false;
+}
+
+QString TValueText::hold(const QString& value)
+{
+  if (values_.size() > Internal::ValueText::kLast - Internal::ValueText::kFirst)
+    throw EQorException(QStringLiteral("Текстът съдържа твърде много стойности!"));
+  values_.append(value);
+  return QString(QChar(char16_t(Internal::ValueText::kFirst + values_.size() - 1)));
+}
+
+void TValueText::appendWritten(QStringView text)
+{
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!isStandIn(text.at(i)))
+      continue;
+    written_ += text.mid(from, i - from);
+    written_ += hold(text.mid(i, 1).toString());
+    from = i + 1;
+  }
+  written_ += text.mid(from);
+}
+
+void TValueText::appendValue(QStringView value)
+{
+  if (!written_.isEmpty() && isStandIn(written_.back())) {
+    const qsizetype index = written_.back().unicode() - Internal::ValueText::kFirst;
+    if (index < values_.size()) {
+      values_[index] += value;
+      return;
+    }
+  }
+  written_ += hold(value.toString());
+}
+
+QString TValueText::filled(QStringView part) const
+{
+  QString out;
+  out.reserve(part.size());
+  for (const QChar c : part) {
+    const qsizetype index = c.unicode() - Internal::ValueText::kFirst;
+    if (isStandIn(c) && index < values_.size())
+      out += values_.at(index);
+    else
+      out += c;
+  }
+  return out;
+}
+
+void TValueText::transformEach(const std::function<QString(const QString&)>& f)
+{
+  for (QString& value : values_)
+    value = f(value);
+  QString out;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i <= written_.size(); ++i) {
+    if (i < written_.size() && !isStandIn(written_.at(i)))
+      continue;
+    if (i > from)
+      out += f(written_.mid(from, i - from));
+    if (i < written_.size())
+      out += written_.at(i);
+    from = i + 1;
+  }
+  written_ = out;
+}
+
+QList<std::pair<QString, bool>> TValueText::piecesAtBlanks() const
+{
+  QList<std::pair<QString, bool>> pieces;
+  QString piece;
+  bool fromValue = false;
+  const auto cut = [&] {
+    if (!piece.isEmpty())
+      pieces.append({piece, fromValue});
+    piece.clear();
+    fromValue = false;
+  };
+  const auto take = [&](QChar c, bool value) {
+    if (c == QLatin1Char(' ')) {
+      cut();
+      return;
+    }
+    piece += c;
+    fromValue = fromValue || value;
+  };
+  for (const QChar c : written_) {
+    const qsizetype index = c.unicode() - Internal::ValueText::kFirst;
+    if (!isStandIn(c) || index >= values_.size()) {
+      take(c, false);
+      continue;
+    }
+    for (const QChar v : values_.at(index))
+      take(v, true);
+  }
+  cut();
+  return pieces;
 }

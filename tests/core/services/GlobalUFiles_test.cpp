@@ -82,8 +82,8 @@ TEST(Processes, FilledValuesStayInsideTheirOwnWord)
   }
   // A cancelled fill starts nothing.
   int calls = 0;
-  EXPECT_FALSE(CommandWordsWithValues(QStringLiteral("a b c"), [&](const QString&) -> std::optional<QString> {
-                 return ++calls == 2 ? std::nullopt : std::optional<QString>(QStringLiteral("x"));
+  EXPECT_FALSE(CommandWordsWithValues(QStringLiteral("a b c"), [&](const QString& word) -> std::optional<QString> {
+                 return ++calls == 2 ? std::nullopt : std::optional<QString>(word);
                }).has_value());
   EXPECT_EQ(calls, 2);
 }

@@ -94,6 +94,48 @@ TEST_F(Zastra, RunsTheCurrentRowExpandedInItsFolderAndKeepsTheRow)
   EXPECT_TRUE(w.isEnabled());
 }
 
+// The configured line may hold options; a typed value may not: one that
+// begins with "-" (the program would take it as an option) or one that
+// would be the program is refused with a message and nothing starts. A plain
+// typed value reaches the real program as one argument.
+TEST_F(Zastra, ATypedValueIsNeverAnOptionNorTheProgram)
+{
+  SetZastraStarter(nullptr);
+  const TestSupport::StartRecorder recorder(TestSupport::newTempFolder(QStringLiteral("recorder")));
+  Tzastram w(folder, true, 1);
+  add(w, QStringLiteral("архив"), recorder.program + QStringLiteral(" -cf arhiv_%D.tar %p args.sh"));
+  add(w, QStringLiteral("избор"), QStringLiteral("%p args.sh"));
+  struct Case {
+    int row;
+    QString typed;
+    QString message;
+  };
+  const QList<Case> refused = {
+      {1, QStringLiteral("--use-compress-program=touch x"),
+       QStringLiteral("Въведената стойност \"--use-compress-program=touch x\" не може да започва с \"-\"!")},
+      {1, QStringLiteral("-"), QStringLiteral("Въведената стойност \"-\" не може да започва с \"-\"!")},
+      {2, recorder.program,
+       QStringLiteral("Програмата на командата не може да бъде взета от стойност (\"%1\")!").arg(recorder.program)},
+  };
+  for (const Case& c : refused) {
+    ScriptedAnswers::clear();
+    w.Table().setRecNo(c.row);
+    ScriptedAnswers::pushText(c.typed);
+    ScriptedAnswers::push(mrOk);
+    w.Run();
+    EXPECT_EQ(ScriptedAnswers::answered(), (QStringList{QStringLiteral("Въведете стойност за %p:"), c.message}));
+    EXPECT_FALSE(QFile::exists(recorder.record)) << c.typed.toStdString();
+  }
+  ScriptedAnswers::clear();
+  w.Table().setRecNo(1);
+  ScriptedAnswers::pushText(QStringLiteral("x -y"));
+  w.Run();
+  ASSERT_TRUE(QFile::exists(recorder.record));
+  EXPECT_EQ(recorder.arguments(),
+            (QStringList{QStringLiteral("-cf"), QStringLiteral("arhiv_07_04_2025.tar"), QStringLiteral("x -y"),
+                         QStringLiteral("args.sh")}));
+}
+
 TEST_F(Zastra, RefusesLongLinesReportsUnstartableOnesAndSkipsAnEmptyTable)
 {
   Tzastram w(folder, true, 1);

@@ -1,0 +1,309 @@
+// A value of a record is data wherever a description puts it: in a file
+// operation's paths, inside a template-function call, in a command the run
+// starts. These cases fill the codes with hostile values and watch what the
+// run does to files and which programs it starts (through the real starter
+// and a recording script).
+
+#include "BlobFileOperation.h"
+#include "GlobalUFiles.h"
+#include "GlobalUMessages.h"
+#include "GlobalVariablesU.h"
+#include "MemDataSet.h"
+#include "PrintData.h"
+#include "PrintEngineFixture.h"
+#include "PrintStart.h"
+#include "QStringPrint.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace RecordValuesTest {
+
+QString S(const char* text)
+{
+  return QString::fromUtf8(text);
+}
+
+QByteArray ReadAll(const QString& fileName)
+{
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& fileName, const QByteArray& bytes)
+{
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// Every file below folder.
+QStringList FilesBelow(const QString& folder)
+{
+  QStringList files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files << it.next();
+  files.sort();
+  return files;
+}
+
+// A master of one row: Name (text) and Doc (blob "документ"); a folder root
+// with out/ (the folder the descriptions name), in/doc.txt and victim.txt
+// beside out/, which no value may reach.
+class RecordValues : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    root = TestSupport::newTempFolder(QStringLiteral("values"));
+    ASSERT_TRUE(QDir().mkpath(root + S("/out")));
+    ASSERT_TRUE(QDir().mkpath(root + S("/in")));
+    WriteAll(root + S("/in/doc.txt"), "входящ");
+    WriteAll(root + S("/victim.txt"), "keep");
+    master.addField(S("Name"), FieldType::WideString, 200);
+    master.addField(S("Doc"), FieldType::Blob);
+    master.open();
+    setName(S("../victim.txt"));
+    QuietProcessing = true;
+    QuietProcessingMessage.clear();
+    SetExportFolder(TestSupport::newTempFolder(QStringLiteral("export")));
+  }
+  void TearDown() override
+  {
+    SetCommandRunner(nullptr);
+    SetExportFolder(QString());
+    QuietProcessing = false;
+    QuietProcessingMessage.clear();
+  }
+  void setName(const QString& name)
+  {
+    if (master.isEmpty())
+      master.append();
+    else
+      master.edit();
+    master.field(0)->setAsString(name);
+    master.field(1)->setAsBytes(S("документ").toUtf8());
+    master.post();
+    master.first();
+  }
+  // The whole engine run of the elements (a text file output to a folder of its own).
+  bool run(const QString& elements)
+  {
+    const QString output = TestSupport::newTempFolder(QStringLiteral("output"));
+    const QString description = S("<Print ActionType=\"2\" MultiFile=\"False\" FixedPath=\"True\" Path=\"%1/r.txt\">"
+                                  "%2</Print>")
+                                    .arg(output, elements);
+    return StartPrintRun(&master, &params, description, tables, QString());
+  }
+  static QString operation(const QString& attributes)
+  {
+    return S("<BlobFileOperation ObjectTypeIdx=\"13\" ObjectName=\"Операция\" DontShowError=\"False\" %1/>")
+        .arg(attributes);
+  }
+  static QString box(const QString& text)
+  {
+    return S("<TextBox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"190\">%1</TextBox>").arg(text);
+  }
+  // The text run's output of one text box.
+  QString printed(const QString& text)
+  {
+    TPrintData document(&master, &params, &tables, nullptr);
+    EXPECT_TRUE(document.LoadDescription(S("<Print>") + box(text) + S("</Print>")));
+    return document.GetText().trimmed();
+  }
+  QString root;
+  MemDataSet master;
+  MemDataSet params;
+  TNamedTables tables;
+};
+
+// With the name "../victim.txt" a save, copy, move, delete or start whose
+// path puts the name into out/ acts on out/.._victim.txt, never on the file
+// beside out/.
+TEST_F(RecordValues, FileOperationPathsStayInsideTheFolderTheElementNames)
+{
+  struct Case {
+    const char* name;
+    QString attributes;
+    QStringList files; // below root afterwards
+  };
+  const QString out = root + S("/out/F.Name.F");
+  const QString inside = root + S("/out/.._victim.txt");
+  const QString doc = root + S("/in/doc.txt");
+  const QString victim = root + S("/victim.txt");
+  const QList<Case> cases = {
+      {"запис", S("SourceLocation=\"Doc\" DestLocation=\"%1\"").arg(out), {doc, inside, victim}},
+      {"копиране", S("SourceType=\"1\" SourceLocation=\"%1\" DestLocation=\"%2\"").arg(doc, out), {doc, inside, victim}},
+      {"преместване", S("SourceType=\"1\" SourceLocation=\"%1\" OperationType=\"5\" DestLocation=\"%2\"").arg(doc, out),
+       {inside, victim}},
+      {"изтриване", S("SourceType=\"1\" SourceLocation=\"%1\" OperationType=\"4\"").arg(out), {doc, victim}},
+      {"извикване", S("SourceType=\"1\" SourceLocation=\"%1\" OperationType=\"3\"").arg(out), {doc, victim}},
+  };
+  for (const Case& c : cases) {
+    QDir(root + S("/out")).removeRecursively();
+    QDir().mkpath(root + S("/out"));
+    WriteAll(doc, "входящ");
+    WriteAll(victim, "keep");
+    QList<QStringList> started;
+    SetCommandRunner([&](const QString& program, const QStringList& arguments) {
+      started << (QStringList{program} + arguments);
+      return 0;
+    });
+    ASSERT_TRUE(run(operation(c.attributes))) << c.name;
+    SetCommandRunner(nullptr);
+    EXPECT_EQ(ReadAll(victim), QByteArray("keep")) << c.name;
+    EXPECT_EQ(FilesBelow(root), c.files) << c.name;
+    EXPECT_TRUE(started.isEmpty()) << c.name << ": " << started.value(0).join(S(" ")).toStdString();
+    EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << c.name << ": " << QuietProcessingMessage.toStdString();
+  }
+}
+
+// A value that would be the whole path (or name its folder) is refused with
+// a message; nothing is written or removed.
+TEST_F(RecordValues, AValueThatHoldsAWholePathIsRefusedWithAMessage)
+{
+  const QString victim = root + S("/victim.txt");
+  setName(victim);
+  const QString elements[] = {operation(S("SourceLocation=\"Doc\" DestLocation=\"F.Name.F\"")),
+                              operation(S("SourceType=\"1\" SourceLocation=\"F.Name.F\" OperationType=\"4\""))};
+  for (const QString& element : elements) {
+    QuietProcessingMessage.clear();
+    run(element);
+    EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
+    EXPECT_TRUE(QuietProcessingMessage.contains(S("Стойността \"%1\" съдържа път и не може да бъде име на файл!").arg(victim)))
+        << QuietProcessingMessage.toStdString();
+  }
+}
+
+// A NUL inside a value is cleaned like a separator: the rows keep their own
+// files instead of all ending at the NUL in one name.
+TEST_F(RecordValues, ANulInAValueDoesNotCutTheFileName)
+{
+  master.edit();
+  master.field(0)->setAsString(S("отчет") + QChar(u'\0') + S("1"));
+  master.post();
+  master.append();
+  master.field(0)->setAsString(S("отчет") + QChar(u'\0') + S("2"));
+  master.field(1)->setAsBytes(QByteArray("второ"));
+  master.post();
+  master.first();
+  const QString out = root + S("/out");
+  const QString description =
+      S("<Print ActionType=\"2\" MultiFile=\"True\" FixedPath=\"True\" Path=\"%1/F.Name.F.txt\">%2</Print>")
+          .arg(out, box(S("F.Name.F")));
+  ASSERT_TRUE(StartPrintRun(&master, &params, description, tables, QString()));
+  EXPECT_EQ(FilesBelow(out), (QStringList{out + S("/отчет_1.txt"), out + S("/отчет_2.txt")}));
+
+  // The element's save the same, once per row.
+  QDir(out).removeRecursively();
+  QDir().mkpath(out);
+  TPrintData document(&master, &params, &tables, nullptr);
+  ASSERT_TRUE(document.LoadDescription(
+      S("<Print>%1</Print>").arg(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1/F.Name.F.pdf\"").arg(out)))));
+  document.GetText();
+  EXPECT_EQ(FilesBelow(out), (QStringList{out + S("/отчет_1.pdf"), out + S("/отчет_2.pdf")}));
+}
+
+// A value whose text is a template call, a string function or "#lsp" prints
+// as it stands; the description's own calls still take values as arguments.
+TEST_F(RecordValues, AValueIsPrintedAsItStandsAndOnlyTheTextsOwnCallsRun)
+{
+  const QString secret = root + S("/secret.xml");
+  WriteAll(secret, "<?xml version=\"1.0\"?><a>тайна</a>");
+  struct Case {
+    QString value;
+    const char* text;
+    QString expected;
+  };
+  const QList<Case> cases = {
+      {S("TransXMLwithXSL('0','%1','2','Няма')").arg(secret), "F.Name.F", S("TransXMLwithXSL('0','%1','2','Няма')").arg(secret)},
+      {S("TransXMLwithXSL('4','http://127.0.0.1:9/','0','')"), "F.Name.F", S("TransXMLwithXSL('4','http://127.0.0.1:9/','0','')")},
+      {S("FormatDate('12.05.2010','dd/mm/yyyy','.','yyyy','-')"), "F.Name.F", S("FormatDate('12.05.2010','dd/mm/yyyy','.','yyyy','-')")},
+      {S("StrFunc_UpperCase(abc^|^)"), "F.Name.F", S("StrFunc_UpperCase(abc^|^)")},
+      {S("а#lspб"), "F.Name.F", S("а#lspб")},
+      // The author's call with a value in its argument works on the value's text.
+      {S("ab^|^)StrFunc_LowerCase(CD"), "StrFunc_UpperCase(F.Name.F^|^)", S("AB^|^)STRFUNC_LOWERCASE(CD")},
+      {S("12.05.2010"), "FormatDate('F.Name.F','dd/mm/yyyy','.','yyyy/mm/dd','-')", S("2010-05-12")},
+      {S("абв"), "CyrToLatin('F.Name.F#lspгр')", S("abv gr")},
+      // A value in a path of the author's call is one plain name inside its folder.
+      {S("../secret.xml"), "", QString()},
+  };
+  for (const Case& c : cases) {
+    setName(c.value);
+    const QString text = *c.text ? S(c.text) : S("TransXMLwithXSL('0','%1/out/F.Name.F','2','Няма')").arg(root);
+    EXPECT_EQ(printed(text), c.expected) << c.value.toStdString();
+  }
+  // The same call over a file the folder does hold reads it.
+  WriteAll(root + S("/out/data.xml"), "<?xml version=\"1.0\"?><a>данни</a>");
+  setName(S("data.xml"));
+  EXPECT_TRUE(printed(S("TransXMLwithXSL('0','%1/out/F.Name.F','2','Няма')").arg(root)).contains(S("данни")));
+}
+
+// The element's command starts through the real starter: a value is one
+// plain argument (never read as a call, a string function or "#lsp"), and a
+// value can neither be the program nor an option of it.
+TEST_F(RecordValues, TheElementsCommandTakesValuesOnlyAsPlainArguments)
+{
+  const TestSupport::StartRecorder recorder(TestSupport::newTempFolder(QStringLiteral("recorder")));
+  const QString value = S("StrFunc_UpperCase(x^|^)#lspy");
+  setName(value);
+  ASSERT_TRUE(run(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1/out/a.bin\" ExecExtCommand=\"True\" "
+                              "ExecExtCommandText=\"%2 F.Name.F --fixed\"")
+                                .arg(root, recorder.program))));
+  ASSERT_TRUE(recorder.waitForRecord());
+  EXPECT_EQ(recorder.arguments(), (QStringList{value, S("--fixed")}));
+
+  struct Case {
+    QString name;
+    QString command;
+  };
+  const QList<Case> refused = {
+      {S("--checkpoint-action=exec=sh"), S("tar -cf a.tar F.Name.F")},
+      {recorder.program, S("F.Name.F --help")},
+  };
+  for (const Case& c : refused) {
+    setName(c.name);
+    QuietProcessingMessage.clear();
+    QList<QStringList> started;
+    SetCommandRunner([&](const QString& program, const QStringList& arguments) {
+      started << (QStringList{program} + arguments);
+      return 0;
+    });
+    run(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1/out/b.bin\" ExecExtCommand=\"True\" "
+                    "ExecExtCommandText=\"%2\"")
+                      .arg(root, c.command)));
+    SetCommandRunner(nullptr);
+    EXPECT_TRUE(started.isEmpty()) << c.command.toStdString();
+    EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при изпълнение на операция \"Операция\"!")))
+        << QuietProcessingMessage.toStdString();
+  }
+}
+
+// The run's own command after its output: a value that would be an option
+// of the program is refused with a message and nothing starts.
+TEST_F(RecordValues, TheRunsCommandRefusesAValueThatWouldBeAnOption)
+{
+  const TestSupport::StartRecorder recorder(TestSupport::newTempFolder(QStringLiteral("recorder")));
+  setName(S("-rf"));
+  const QString output = TestSupport::newTempFolder(QStringLiteral("output"));
+  QList<QStringList> started;
+  SetCommandRunner([&](const QString& program, const QStringList& arguments) {
+    started << (QStringList{program} + arguments);
+    return 0;
+  });
+  const QString description = S("<Print ActionType=\"2\" MultiFile=\"False\" FixedPath=\"True\" Path=\"%1/r.txt\" "
+                                "EnableCmd=\"True\" Command=\"%2 F.Name.F\">%3</Print>")
+                                  .arg(output, recorder.program, box(S("ред")));
+  StartPrintRun(&master, &params, description, tables, QString());
+  SetCommandRunner(nullptr);
+  EXPECT_TRUE(started.isEmpty());
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Стойността \"-rf\" започва с \"-\" и не може да бъде аргумент на командата!")))
+      << QuietProcessingMessage.toStdString();
+}
+
+} // namespace RecordValuesTest
