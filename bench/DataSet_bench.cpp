@@ -409,6 +409,81 @@ void BM_SortText(benchmark::State& st)
   fixture(int(st.range(0))).mem.sortBy(QString());
 }
 
+// Texts whose order is the same by SQLite's NOCASE (ASCII letters folded,
+// the rest by code) and by the model's folding: Latin syllables in both
+// cases and Cyrillic ones in small letters only. One table of ID and Name per
+// size, in the model and in SQLite (table N).
+struct NocaseFixture {
+  MemDataSet mem;
+  Field *id = nullptr, *name = nullptr;
+};
+
+NocaseFixture& nocaseFixture(int n)
+{
+  static std::map<int, std::unique_ptr<NocaseFixture>> all;
+  auto& slot = all[n];
+  if (!slot) {
+    slot = std::make_unique<NocaseFixture>();
+    static const char16_t* syllables[] = {u"ан", u"бо", u"ви", u"гер", u"да", u"ел", u"жо", u"ка", u"ло", u"ми",
+                                          u"Ne", u"ro", u"St", u"iv", u"PE", u"ra", u"Tov", u"sKa", u"li", u"NA"};
+    std::mt19937 gen(54321);
+    slot->id = slot->mem.addField(QStringLiteral("ID"), FieldType::Integer);
+    slot->name = slot->mem.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+    slot->mem.open();
+    sqlite3* lite = fixture(n).lite;
+    execC(lite, "DROP TABLE IF EXISTS N");
+    execC(lite, "CREATE TABLE N (ID INTEGER, Name VARCHAR(40))");
+    execC(lite, "BEGIN");
+    Stmt ins(lite, "INSERT INTO N VALUES (?, ?)");
+    for (int i = 0; i < n; ++i) {
+      QString name;
+      const int parts = 2 + int(gen() % 5);
+      for (int p = 0; p < parts; ++p)
+        name += QString::fromUtf16(syllables[gen() % 20]);
+      slot->mem.append();
+      slot->id->setAsInteger(i + 1);
+      slot->name->setAsString(name);
+      slot->mem.post();
+      sqlite3_bind_int(ins, 1, i + 1);
+      bindText(ins, 2, name);
+      ins.step();
+      ins.reset();
+    }
+    execC(lite, "COMMIT");
+    slot->mem.squeeze();
+  }
+  return *slot;
+}
+
+void BM_SortTextNocase(benchmark::State& st)
+{
+  NocaseFixture& nx = nocaseFixture(int(st.range(0)));
+  compare(
+      st, "sort by text, NOCASE",
+      [&nx](Fixture&) {
+        nx.mem.sortBy(QString());
+        nx.mem.sortBy(QStringLiteral("Name"));
+        return ourIds(nx.mem, nx.id);
+      },
+      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM N ORDER BY Name COLLATE NOCASE, ID"); }, sameIds);
+  nx.mem.sortBy(QString());
+}
+
+void BM_FilterExpression(benchmark::State& st)
+{
+  compare(
+      st, "filter expression",
+      [](Fixture& fx) {
+        fx.mem.setFilterText(QStringLiteral("Qty > 500 AND Cnt < 300"));
+        fx.mem.setFiltered(true);
+        std::vector<int> ids = ourIds(fx.mem, fx.f.id);
+        fx.mem.setFiltered(false);
+        fx.mem.setFilterText(QString());
+        return ids;
+      },
+      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM T WHERE Qty > 500 AND Cnt < 300"); }, sameIds);
+}
+
 void BM_SortDate(benchmark::State& st)
 {
   compare(
@@ -810,6 +885,8 @@ BENCHMARK(BM_LoadTextDates)->Arg(100000)->Arg(200000)->Arg(1000000)->UseManualTi
 BENCHMARK(BM_SortText)->Apply(sizes);
 BENCHMARK(BM_SortDate)->Apply(sizes);
 BENCHMARK(BM_FilterCallback)->Apply(sizes);
+BENCHMARK(BM_SortTextNocase)->Apply(sizes);
+BENCHMARK(BM_FilterExpression)->Apply(sizes);
 BENCHMARK(BM_ColumnSum)->Apply(sizes);
 BENCHMARK(BM_Locate)->Apply(sizes);
 BENCHMARK(BM_BookmarkRoundTrips)->Apply(sizes);

@@ -182,9 +182,10 @@ sqlite3* sqliteRows()
 
 // The numeric path against SQLite evaluating the same expression over the
 // same rows (a prepared SELECT of the expression, every row stepped and its
-// value summed): ours_ms, sqlite_ms and ratio = ours / SQLite (goal: at most
-// 2). The sums are compared first.
-void BM_FormulaAgainstSqlite(benchmark::State& state)
+// value summed): ours_ms, sqlite_ms and ratio = ours / SQLite. The sums are
+// compared first (and with the sum computed in C++ when one is given).
+void formulaAgainstSqlite(benchmark::State& state, const QString& formula, const char* select, int operators,
+                          const double* direct)
 {
   FieldRows& rows = fieldRows();
   sqlite3* db = sqliteRows();
@@ -204,9 +205,9 @@ void BM_FormulaAgainstSqlite(benchmark::State& state)
     v = f->asFloat();
     return true;
   };
-  ex.SetExpressions({QStringLiteral("A + B * 2 - C / 4 + D * 3")});
+  ex.SetExpressions({formula});
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(db, "SELECT A + B * 2 - C / 4 + D * 3 FROM T", -1, &q, nullptr);
+  sqlite3_prepare_v2(db, select, -1, &q, nullptr);
   double ours = 0, lite = 0;
   bool first = true;
   for (auto _ : state) {
@@ -223,8 +224,8 @@ void BM_FormulaAgainstSqlite(benchmark::State& state)
       liteSum += sqlite3_column_double(q, 0);
     sqlite3_reset(q);
     const double t2 = threadSeconds();
-    if (first && (std::fabs(sum - liteSum) > 1e-9 * std::fabs(liteSum) ||
-                  std::fabs(sum - rows.direct) > 1e-9 * std::fabs(rows.direct))) {
+    if (first && (std::fabs(sum - liteSum) > 1e-9 * std::fabs(liteSum) || liteSum == 0 ||
+                  (direct && std::fabs(sum - *direct) > 1e-9 * std::fabs(*direct)))) {
       std::fprintf(stderr, "\nRESULTS DIFFER: formula %.17g, SQLite %.17g\n", sum, liteSum);
       std::abort();
     }
@@ -238,11 +239,30 @@ void BM_FormulaAgainstSqlite(benchmark::State& state)
   state.counters["ours_ms"] = ours * 1000 / it;
   state.counters["sqlite_ms"] = lite * 1000 / it;
   state.counters["ratio"] = ours / lite;
-  state.counters["operators_per_s"] = 6.0 * double(Rows) * it / ours;
+  state.counters["operators_per_s"] = double(operators) * double(Rows) * it / ours;
+}
+
+// "A + B * 2 - C / 4 + D * 3" (goal: ratio at most 2).
+void BM_FormulaAgainstSqlite(benchmark::State& state)
+{
+  formulaAgainstSqlite(state, QStringLiteral("A + B * 2 - C / 4 + D * 3"), "SELECT A + B * 2 - C / 4 + D * 3 FROM T", 6,
+                       &fieldRows().direct);
+}
+
+// The condition and assignment of the ten-operator program above, on the
+// field values (goal: ratio at most 1).
+void BM_IfAndFormulaAgainstSqlite(benchmark::State& state)
+{
+  formulaAgainstSqlite(state,
+                       QStringLiteral("IF (A + B * 2 - C / 4 > 10) AND (D < 5) THEN Result := A + D * 3 "
+                                      "ELSE Result := 0"),
+                       "SELECT CASE WHEN (A + B * 2 - C / 4 > 10) AND (D < 5) THEN A + D * 3 ELSE 0 END FROM T", 10,
+                       nullptr);
 }
 
 BENCHMARK(BM_FormulaOnFieldsNumeric)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FormulaAgainstSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IfAndFormulaAgainstSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FormulaOnFieldsText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -341,11 +341,26 @@ void EnsureFiddorTables(const QSqlDatabase& db)
 
 void CreateProgramTables(const QSqlDatabase& db)
 {
-  for (const TableDef& def : Internal::CompanySchema::programTables()) {
-    if (!TableExists(db, QLatin1String(def.name))) {
-      CreateTableFromDefinition(db, def);
+  const auto missing = [&db] {
+    std::vector<const TableDef*> tables;
+    for (const TableDef& def : Internal::CompanySchema::programTables()) {
+      if (!TableExists(db, QLatin1String(def.name))) {
+        tables.push_back(&def);
+      }
     }
+    return tables;
+  };
+  // A later start finds every table and writes nothing; the first makes them
+  // all in one write transaction (one flush, and none of them when one fails),
+  // looking again under its lock for what another copy made meanwhile.
+  if (missing().empty()) {
+    return;
   }
+  ImmediateTransaction transaction(db);
+  for (const TableDef* def : missing()) {
+    CreateTableFromDefinition(db, *def);
+  }
+  transaction.commit();
 }
 
 QVariant NormalisedKey(const QString& text)

@@ -1,5 +1,7 @@
 #include "Configuration.h"
 
+#include "QorIniFile.h"
+
 #include "CompanySchema.h"
 #include "CompanyUpgrade.h"
 #include "DataModules.h"
@@ -293,11 +295,24 @@ QStringList LoadWorkFolders()
   return list;
 }
 
+void WriteWorkFolders(const QStringList& folders)
+{
+  TQorIniFile ini(HarvaneIniPath());
+  for (int i = 0; i < 5; ++i) {
+    const QString key = QStringLiteral("temp%1").arg(i);
+    const QString folder = folders.value(i).trimmed();
+    if (folder.isEmpty()) {
+      ini.DeleteKey(QStringLiteral("dirs"), key);
+    } else {
+      ini.WriteString(QStringLiteral("dirs"), key, folder);
+    }
+  }
+  ini.Save();
+}
+
 void SaveWorkFolders(const QStringList& folders)
 {
-  for (int i = 0; i < 5; ++i) {
-    WriteIniString(HarvaneIniPath(), QStringLiteral("dirs"), QStringLiteral("temp%1").arg(i), folders.value(i).trimmed());
-  }
+  WriteWorkFolders(folders);
   if (NoWorkFolder) {
     ChooseWorkFolder();
   }

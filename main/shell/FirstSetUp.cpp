@@ -98,10 +98,7 @@ bool SetUpProgramFolder()
     tx.commit();
   }
   if (LoadWorkFolders().join(QString()).trimmed().isEmpty()) {
-    const QStringList standard = StandardWorkFolders();
-    for (int i = 0; i < 5; ++i) {
-      WriteIniString(HarvaneIniPath(), QStringLiteral("dirs"), QStringLiteral("temp%1").arg(i), standard[i]);
-    }
+    WriteWorkFolders(StandardWorkFolders());
   }
   return true;
 }

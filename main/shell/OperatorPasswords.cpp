@@ -128,12 +128,19 @@ void SetInstallationSetting(const QSqlDatabase& db, const QString& name, const Q
 void EnsureInstallationSecrets(const QSqlDatabase& db)
 {
   using namespace Internal::OperatorPasswords;
+  if (!InstallationSetting(db, kPassKey).isEmpty()) {
+    return;
+  }
+  // The table and the key in one write (one flush to the disk); under the
+  // write lock the key is looked for again, another copy may have made it.
+  ImmediateTransaction transaction(db);
   ensureTable(db);
   if (InstallationSetting(db, kPassKey).isEmpty()) {
     QByteArray key(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key.data()), key.size() / 4);
     SetInstallationSetting(db, kPassKey, QString::fromLatin1(key.toHex()));
   }
+  transaction.commit();
 }
 
 QString OperatorPasswordHash(const QSqlDatabase& db, const QString& password)

@@ -200,8 +200,69 @@ void ConfigureConnection(const QSqlDatabase& db)
   }
 }
 
+namespace Internal::HostLayerU {
+
+// The connection's SQLite handle, or null on another driver.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The host tables are made in one transaction: one flush to the disk for the
+// whole schema instead of one per table, and a failure half-way leaves none
+// of them. On SQLite the write lock is taken at the start ("begin
+// immediate"), so that two copies starting together wait for each other
+// (busy timeout) instead of one of them failing on a lock it cannot upgrade;
+// a caller's own transaction is joined instead.
+class SchemaTransaction {
+public:
+  explicit SchemaTransaction(const QSqlDatabase& db) : db_(db)
+  {
+    if (IsPostgres(db_)) {
+      // Within a transaction the transaction's time is that of its first
+      // statement, not of this one.
+      QSqlQuery open = RunSql(db_, QStringLiteral("SELECT transaction_timestamp() <> statement_timestamp()"));
+      if (open.next() && open.value(0).toBool())
+        return;
+      if (!db_.transaction())
+        throw EQorDatabaseError(QStringLiteral("Не може да започне транзакция."), db_.lastError().text());
+    } else {
+      sqlite3* connection = sqliteHandle(db_);
+      if (connection && !sqlite3_get_autocommit(connection))
+        return;
+      RunSql(db_, QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    active_ = true;
+  }
+  ~SchemaTransaction()
+  {
+    if (active_)
+      db_.rollback();
+  }
+  SchemaTransaction(const SchemaTransaction&) = delete;
+  SchemaTransaction& operator=(const SchemaTransaction&) = delete;
+  void commit()
+  {
+    if (!active_)
+      return;
+    if (!db_.commit())
+      throw EQorDatabaseError(QStringLiteral("Транзакцията не може да бъде потвърдена."), db_.lastError().text());
+    active_ = false;
+  }
+
+private:
+  QSqlDatabase db_;
+  bool active_ = false;
+};
+
+} // namespace Internal::HostLayerU
+
 void CreateHostTables(const QSqlDatabase& db)
 {
+  Internal::HostLayerU::SchemaTransaction transaction(db);
   const QString id = Internal::HostLayerU::idColumn(db);
   const QStringList ddl = {
       QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_LogStatus\" (\"ID\" INTEGER PRIMARY KEY, \"Active\" INTEGER)"),
@@ -250,6 +311,7 @@ void CreateHostTables(const QSqlDatabase& db)
   }
   for (const auto& creator : Internal::HostLayerU::tableCreators())
     creator.second(db);
+  transaction.commit();
 }
 
 int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions)

@@ -314,7 +314,7 @@ void TdxfExpressionExplorer::Reset()
 {
   std::fill(variableSet_.begin(), variableSet_.end(), 0);
   std::fill(variableValue_.begin(), variableValue_.end(), 0.0);
-  operands_.clear();
+  operandCount_ = 0;
   result_ = 0;
 }
 
@@ -680,8 +680,7 @@ void TdxfExpressionExplorer::compile()
 
 double TdxfExpressionExplorer::takeValue()
 {
-  const Operand o = operands_.back();
-  operands_.pop_back();
+  const Operand o = operands_[--operandCount_];
   if (o.word < 0)
     return o.value;
   if (variableSet_[size_t(o.word)])
@@ -706,11 +705,26 @@ void TdxfExpressionExplorer::Execute()
   }
   if (!compiled_)
     compile();
-  const auto pop = [this]() -> double { return operands_.empty() ? 0.0 : takeValue(); };
+  const auto push = [this](double value, int word) {
+    if (operandCount_ == operands_.size())
+      operands_.resize(operands_.size() * 2 + 16);
+    operands_[operandCount_++] = {value, word};
+  };
+  // A value on the stack is taken here; a word goes through takeValue.
+  const auto pop = [this]() -> double {
+    if (operandCount_ == 0)
+      return 0.0;
+    const Operand& o = operands_[operandCount_ - 1];
+    if (o.word < 0) {
+      --operandCount_;
+      return o.value;
+    }
+    return takeValue();
+  };
   const auto binary = [&](auto f) {
     const double p = pop();
     const double q = pop();
-    operands_.push_back({f(q, p), -1});
+    push(f(q, p), -1);
   };
   qint64 repeats = 0;
   // A jump back starts a loop's next round.
@@ -729,16 +743,16 @@ void TdxfExpressionExplorer::Execute()
   for (size_t ip = 0; ip < count;) {
     const CodeItem& c = code_[ip++];
     switch (c.op) {
-    case Op::PushNumber: operands_.push_back({c.value, -1}); break;
+    case Op::PushNumber: push(c.value, -1); break;
     case Op::BadNumber: FormulaTextToFloat(c.text, decimalPoint_); break;
-    case Op::PushWord: operands_.push_back({0, c.arg}); break;
-    case Op::Negate: operands_.push_back({-pop(), -1}); break;
-    case Op::Not: operands_.push_back({Internal::dxfExplorer::isFalse(pop()) ? 1.0 : 0.0, -1}); break;
+    case Op::PushWord: push(0, c.arg); break;
+    case Op::Negate: push(-pop(), -1); break;
+    case Op::Not: push(Internal::dxfExplorer::isFalse(pop()) ? 1.0 : 0.0, -1); break;
     case Op::Function: {
       double p = pop();
       if (OnFunctionPerforming)
         OnFunctionPerforming(this, c.text, p);
-      operands_.push_back({p, -1});
+      push(p, -1);
       break;
     }
     case Op::Add: binary([](double q, double p) { return q + p; }); break;
@@ -766,9 +780,8 @@ void TdxfExpressionExplorer::Execute()
     case Op::Ge: binary([](double q, double p) { return q >= p ? 1.0 : 0.0; }); break;
     case Op::Assign: {
       const double p = pop();
-      if (!operands_.empty()) {
-        const Operand target = operands_.back();
-        operands_.pop_back();
+      if (operandCount_ > 0) {
+        const Operand target = operands_[--operandCount_];
         if (target.word >= 0)
           setVariable(target.word, p);
       }

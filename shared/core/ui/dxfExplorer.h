@@ -154,7 +154,7 @@ public:
   void Reset();
   // Empties the operand stack only (the variables stay): for hosts that run
   // the program once per row and keep its variables from row to row.
-  void ClearOperands() { operands_.clear(); }
+  void ClearOperands() { operandCount_ = 0; }
 
   // Reads the next token of the program text at the scanning position.
   void Scan(QString& kind, QString& text);
@@ -196,7 +196,9 @@ private:
   std::vector<double> variableValue_;
   std::vector<char> variableSet_;
   int resultWord_ = -1;
+  // The operand stack: its first operandCount_ places (the vector only grows).
   std::vector<Operand> operands_;
+  std::size_t operandCount_ = 0;
 
   // Where each loop of the program begins: its label and then its first code
   // item, both to the position of its keyword in program_.

@@ -20,6 +20,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace Internal::QorSpreadsheetWriterImpl {
@@ -463,17 +465,33 @@ bool QorSpreadsheetWriter::writeString(int row, int column, const QString& text,
   return true;
 }
 
+int QorSpreadsheetWriter::numberTextLength(double value)
+{
+  // Qt's 'g' with 15 digits and printf's "%.15g" choose the same form and
+  // drop the same zeros; std::to_chars writes that form without a locale or
+  // an allocation. Qt writes a negative zero as "0"; infinities and NaN go
+  // through Qt's own text.
+  if (value == 0)
+    return 1;
+  if (!std::isfinite(value))
+    return int(QString::number(value, 'g', 15).size());
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  return int(r.ptr - buffer);
+}
+
 bool QorSpreadsheetWriter::writeNumber(int row, int column, double value, int style)
 {
   if (!d->place(row, column))
     return false;
-  const QString text = QString::number(value, 'g', 15);
-  d->noteWidth(column, text.size());
   if (d->format == Format::Xlsx) {
+    d->noteWidth(column, numberTextLength(value));
     const lxw_error e =
         worksheet_write_number(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, d->xlsxFormat(style));
     return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
   }
+  const QString text = QString::number(value, 'g', 15);
+  d->noteWidth(column, text.size());
   d->odsStartCell(style, QStringLiteral("float"));
   d->rowXml->writeAttribute(QStringLiteral("office:value"), text);
   d->rowXml->writeEndElement();

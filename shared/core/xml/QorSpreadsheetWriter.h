@@ -80,6 +80,9 @@ public:
   // Closes the workbook and moves it to its name; false (error set) when it
   // could not be written.
   bool finish();
+  // The length of the number's text QString::number(value, 'g', 15), by
+  // which a number's column is sized, without making the text.
+  static int numberTextLength(double value);
   // The caller's message followed by the reason of the last failure.
   QString errorText() const;
 

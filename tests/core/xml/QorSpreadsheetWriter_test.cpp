@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
 using SpreadsheetReadBack::readXlsx;
 using SpreadsheetReadBack::zipPart;
 
@@ -139,6 +146,35 @@ TEST(QorSpreadsheetWriter, ConstantMemoryXlsxStaysReadable)
   ASSERT_EQ(book.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
   EXPECT_EQ(sheet.cellText(3, 1), QStringLiteral("ред 3"));
   EXPECT_EQ(sheet.cellText(3, 2), QStringLiteral("3"));
+}
+
+// A number's column is sized by the length of its text: the length found
+// without making the text is that of QString::number(value, 'g', 15) for
+// integers, amounts, the borders of the two forms, the smallest and largest
+// doubles, signed zero, infinities, NaN and doubles of every magnitude.
+TEST(SpreadsheetNumberWidth, LengthIsThatOfTheText)
+{
+  std::vector<double> values = {0.0,     -0.0,    1.0,      -1.0,     0.5,     1234.56,  -1234.56, 0.1,
+                                0.0001,  0.00001, 1e-5,     -1e-5,    1e14,    1e15,     1e16,     999999999999999.0,
+                                999999999999999.4,  999999999999999.6,  123456789012345.6,  0.30000000000000004,
+                                1.0 / 3,  2.0 / 3,  -2.0 / 3, 1e100,    1e-100,  1e300,    1e-300,   5e-324,
+                                1.7976931348623157e308, 2.2250738585072014e-308, 9.999999999999999e14,
+                                9.9999999999999995e-5, 99999.99999999999, 0.000099999999999999991};
+  values.push_back(std::numeric_limits<double>::infinity());
+  values.push_back(-std::numeric_limits<double>::infinity());
+  values.push_back(std::numeric_limits<double>::quiet_NaN());
+  std::mt19937_64 gen(7);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t bits = gen();
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+    values.push_back(double(std::int64_t(gen() % 2000000001) - 1000000000) / 100.0);
+    values.push_back(double(gen() % 100000000) * std::pow(10.0, int(gen() % 40) - 20));
+  }
+  for (double v : values)
+    ASSERT_EQ(QorSpreadsheetWriter::numberTextLength(v), QString::number(v, 'g', 15).size())
+        << QString::number(v, 'g', 17).toStdString();
 }
 
 } // namespace

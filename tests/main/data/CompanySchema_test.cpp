@@ -106,6 +106,23 @@ TEST(ProgramTables, CaseInsensitiveKeysOnCyrillicText)
   EXPECT_TRUE(NormalisedKey(QString()).isNull());
 }
 
+// The program's tables are made together: when one of them cannot be made
+// (a view holds the last table's name), none is left behind.
+TEST(ProgramTables, AFailureHalfWayLeavesNoTable)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("program"));
+  ScopedSqlite program(DataFileOf(folder));
+  Fixtures::exec(program.db(), QStringLiteral("create view \"par\" as select 1 as \"x\""));
+  EXPECT_THROW(CreateProgramTables(program.db()), EQorDatabaseError);
+  EXPECT_FALSE(TableExists(program.db(), QStringLiteral("dosts")));
+  EXPECT_FALSE(TableExists(program.db(), QStringLiteral("firmi")));
+  Fixtures::exec(program.db(), QStringLiteral("drop view \"par\""));
+  CreateProgramTables(program.db());
+  for (const char* table : {"dosts", "firmi", "par"}) {
+    EXPECT_TRUE(TableExists(program.db(), QLatin1String(table))) << table;
+  }
+}
+
 TEST(Fiddor, CreatedWhenMissing)
 {
   const QString folder = TestSupport::newTempFolder(QStringLiteral("fiddor"));

@@ -1,0 +1,127 @@
+/* Starts a program and waits until a window of the given title is on the
+ * screen with its content drawn; prints the wall time from the start to then
+ * in milliseconds and ends the program.
+ *
+ * Usage: paint_wait TITLE TIMEOUT_MS PROGRAM [ARGUMENTS...]
+ *
+ * "Drawn": the window is mapped and its picture (read back from the X
+ * server every 2 ms) holds at least 4 different pixel values, so a window
+ * still filled with its background only does not count. Exit status 0 when
+ * the window was seen, 1 on a time-out, 2 when the program ended first.
+ */
+#define _GNU_SOURCE
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_ms(void)
+{
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
+
+static int title_is(Display* d, Window w, Atom net_wm_name, Atom utf8, const char* title)
+{
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = NULL;
+  int same = 0;
+  if (XGetWindowProperty(d, w, net_wm_name, 0, 256, False, utf8, &type, &format, &count, &after, &data) == Success &&
+      data) {
+    same = strcmp((const char*)data, title) == 0;
+    XFree(data);
+  }
+  return same;
+}
+
+static int drawn(Display* d, Window w)
+{
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.width < 8 || a.height < 8)
+    return 0;
+  XImage* image = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+  if (!image)
+    return 0;
+  unsigned long seen[4];
+  int distinct = 0;
+  for (int y = 0; y < a.height && distinct < 4; y += 2)
+    for (int x = 0; x < a.width && distinct < 4; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      int known = 0;
+      for (int i = 0; i < distinct; ++i)
+        known |= seen[i] == p;
+      if (!known)
+        seen[distinct++] = p;
+    }
+  XDestroyImage(image);
+  return distinct >= 4;
+}
+
+static int ignore_errors(Display* d, XErrorEvent* e)
+{
+  (void)d;
+  (void)e;
+  return 0;
+}
+
+int main(int argc, char** argv)
+{
+  if (argc < 4) {
+    fprintf(stderr, "usage: paint_wait TITLE TIMEOUT_MS PROGRAM [ARGUMENTS...]\n");
+    return 64;
+  }
+  const char* title = argv[1];
+  const double timeout = atof(argv[2]);
+  Display* d = XOpenDisplay(NULL);
+  if (!d) {
+    fprintf(stderr, "paint_wait: no display\n");
+    return 64;
+  }
+  XSetErrorHandler(ignore_errors);
+  const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const double start = now_ms();
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[3], argv + 3);
+    _exit(127);
+  }
+  int result = 1;
+  while (now_ms() - start < timeout) {
+    int status;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      fprintf(stderr, "paint_wait: the program ended before its window was drawn\n");
+      return 2;
+    }
+    Window root_return, parent_return, *children = NULL;
+    unsigned int count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count)) {
+      for (unsigned int i = 0; i < count && result != 0; ++i)
+        if (title_is(d, children[i], net_wm_name, utf8, title) && drawn(d, children[i]))
+          result = 0;
+      if (children)
+        XFree(children);
+    }
+    if (result == 0) {
+      printf("%.1f\n", now_ms() - start);
+      break;
+    }
+    usleep(2000);
+  }
+  if (result != 0)
+    fprintf(stderr, "paint_wait: no drawn window \"%s\" within %.0f ms\n", title, timeout);
+  kill(child, SIGTERM);
+  waitpid(child, NULL, 0);
+  XCloseDisplay(d);
+  return result;
+}
