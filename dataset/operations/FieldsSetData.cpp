@@ -10,6 +10,7 @@
 #include "QorException.h"
 #include "QorStringFuncU.h"
 #include "QorXmlNode.h"
+#include "ValueText.h"
 #include "dxfExplorer.h"
 
 #include <QRegularExpression>
@@ -575,22 +576,32 @@ QString TFieldsSetData::textFormulaResult(const TFieldsAttributes& entry) const
   QString text = entry.formulaText();
   while (!text.isEmpty() && text.back().isSpace())
     text.chop(1);
-  text = ReplaceCodes(text, QLatin1Char('F'), [this](const QString& name) {
+  // Field and parameter values are held apart from the formula's own text:
+  // only the calls the formula writes are run, and a value that reads like a
+  // call is put into the result as it stands.
+  TValueText held(text);
+  QString written = ReplaceCodes(held.written(), QLatin1Char('F'), [this, &held](const QString& name) {
     const Field* f = source_ ? source_->findField(name) : nullptr;
-    return f ? f->asString() : name;
+    return f ? held.hold(f->asString()) : name;
   });
-  text = ReplaceCodes(text, QLatin1Char('P'), [this](const QString& name) {
+  written = ReplaceCodes(written, QLatin1Char('P'), [this, &held](const QString& name) {
     const Field* f = params_ ? params_->findField(name) : nullptr;
-    return f ? ParamValueText(*f) : name;
+    return f ? held.hold(ParamValueText(*f)) : name;
   });
-  // Amount-in-words calls, only when the text holds one (the binder would
+  held.setWritten(written);
+  // Amount-in-words calls, only when the formula writes one (the binder would
   // report a missing library for every row otherwise).
-  if (text.contains(QLatin1String("InWords"), Qt::CaseInsensitive)) {
-    QString replaced = text;
-    if (ExpCheckForInWords(replaced))
-      text = replaced;
+  if (written.contains(QLatin1String("InWords"), Qt::CaseInsensitive)) {
+    QString replaced = held.text();
+    if (ExpCheckForInWords(replaced)) {
+      // A result made from values is a value: it is not read again.
+      if (held.hasValues())
+        return replaced;
+      held = TValueText(replaced);
+    }
   }
-  return CheckForStringFunc(text);
+  CheckForStringFunc(held);
+  return held.text();
 }
 
 void TFieldsSetData::FillRows(TQorInd* indicator)

@@ -1,5 +1,6 @@
 // The settings object of the Fields operation: reading, writing, entries.
 #include "FieldsSetData.h"
+#include "GravikExports.h"
 
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -186,3 +187,46 @@ TEST(FieldsSetData, AClashWhileReadingShowsTheMessageAndReadingGoesOn)
 }
 
 } // namespace FieldsSetDataTest
+
+namespace FieldsSetDataValuesTest {
+
+// A record's value goes into a text formula as it stands: the string
+// functions the formula writes run over it, one that the value itself holds
+// does not.
+TEST(FieldsSetData, ATextFormulaRunsOnlyTheCallsItWrites)
+{
+  struct Case {
+    const char* formula;
+    QString value;
+    QString result;
+  };
+  const Case cases[] = {
+      {"F.Client.F", QStringLiteral("StrFunc_UpperCase(abc^|^)"), QStringLiteral("StrFunc_UpperCase(abc^|^)")},
+      {"StrFunc_UpperCase(F.Client.F^|^)", QStringLiteral("Петров"), QStringLiteral("ПЕТРОВ")},
+      {"StrFunc_UpperCase(F.Client.F^|^)", QStringLiteral("x StrFunc_LowerCase(AB^|^)"),
+       QStringLiteral("X STRFUNC_LOWERCASE(AB^|^)")},
+      {"Име: F.Client.F", QStringLiteral("StrFunc_GetFirst(Пример#|#3^|^)"),
+       QStringLiteral("Име: StrFunc_GetFirst(Пример#|#3^|^)")},
+  };
+  for (const Case& c : cases) {
+    MemDataSet source;
+    source.addField(QStringLiteral("Client"), FieldType::String, 60);
+    source.open();
+    source.append();
+    source.fieldByName(QStringLiteral("Client"))->setAsString(c.value);
+    source.post();
+    const QString settings =
+        QStringLiteral("<Fields OperationIdx=\"1\" DisplayName=\"Полета\" Version=\"2\">"
+                       "<Shown Kind=\"2\" Type=\"5\" DisplayLabel=\"Показано\">"
+                       "<Propertys DisplayLabel=\"Показано\" DisplayWidth=\"40\" Size=\"100\"/>"
+                       "<Formula><Line0 Text=\"%1\"/></Formula></Shown></Fields>")
+            .arg(QString::fromUtf8(c.formula).toHtmlEscaped());
+    MemDataSet destination;
+    FillDataSetBySettings(&source, nullptr, settings, &destination, nullptr, false);
+    ASSERT_EQ(destination.recordCount(), 1) << c.formula;
+    destination.first();
+    EXPECT_EQ(destination.fieldByName(QStringLiteral("Shown"))->asString(), c.result) << c.formula;
+  }
+}
+
+} // namespace FieldsSetDataValuesTest
