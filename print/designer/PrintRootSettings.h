@@ -135,6 +135,8 @@ public:
   void PrepareRootTags();
   // The values written out in the fixed order of five lines.
   QString WrittenStartTag() const;
+  // From now on PrepareRootTags writes the values out (a new description).
+  void ForgetLoadedStartTag() { loadedStartTag_.clear(); }
 
   // The sheet names of a model workbook (.xlsx, .ods) read straight from the
   // file; an unreadable or missing file gives none.
