@@ -314,7 +314,8 @@ void TDescPrintModel::Open(const QString& description)
   }
   SetViewText(formatted);
   // The show step.
-  if (!ViewText().trimmed().isEmpty()) {
+  const bool isNew = ViewText().trimmed().isEmpty();
+  if (!isNew) {
     const std::unique_ptr<QorXmlNode> root = parseDescription(ViewText());
     for (const auto& [name, value] : completedRootAttributes())
       if (!root->hasAttribute(name))
@@ -324,6 +325,12 @@ void TDescPrintModel::Open(const QString& description)
     SetViewText(defaultDescription());
   }
   BuildListFromText(ViewText());
+  // A new description is stored with every root setting written out; one
+  // that was given keeps its root as loaded until a setting changes.
+  if (isNew) {
+    rootSettings_->ForgetLoadedStartTag();
+    rootSettings_->PrepareRootTags();
+  }
   RebuildText();
   modified = false;
 }

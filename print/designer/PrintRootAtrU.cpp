@@ -8,6 +8,7 @@
 #include "LumenoModule.h"
 #include "GlobalVariablesU.h"
 #include "NomFieldsSettingsUNames.h"
+#include "PrintData.h"
 #include "QorEditU.h"
 #include "QorTranslatePanel.h"
 #include "TemplateCodesMenu.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -35,6 +37,14 @@ QSpinBox* spin(int minimum, int maximum)
 {
   auto* box = new QSpinBox;
   box->setRange(minimum, maximum);
+  return box;
+}
+
+QDoubleSpinBox* millimetres()
+{
+  auto* box = new QDoubleSpinBox;
+  box->setRange(0, 1000);
+  box->setDecimals(2);
   return box;
 }
 
@@ -88,7 +98,8 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent, TDesignerContext* designer) : QDia
   groups->addWidget(group(QStringLiteral(" Тип на копиране "), copyType));
   generalLayout->addLayout(groups);
   auto* form = new QFormLayout;
-  seCopies_ = spin(1, 10000);
+  // No more copies than a run prints.
+  seCopies_ = spin(1, TPrintData::MaxCopies);
   form->addRow(QStringLiteral("Брой копия"), seCopies_);
   chSingly_ = new QCheckBox(QStringLiteral("Отделни страници"));
   chShowInd_ = new QCheckBox(QStringLiteral("Индикатор при стартиране"));
@@ -104,9 +115,9 @@ TPrintRootAtr::TPrintRootAtr(QWidget* parent, TDesignerContext* designer) : QDia
   form->addRow(QStringLiteral("Източник на категория полета"), cbCategories_);
   generalLayout->addLayout(form);
   auto* margins = new QFormLayout;
-  margins->addRow(QStringLiteral("Отгоре"), seTop_ = spin(0, 1000));
-  margins->addRow(QStringLiteral("Отдолу"), seBottom_ = spin(0, 1000));
-  margins->addRow(QStringLiteral("Отляво"), seLeft_ = spin(0, 1000));
+  margins->addRow(QStringLiteral("Отгоре"), seTop_ = millimetres());
+  margins->addRow(QStringLiteral("Отдолу"), seBottom_ = millimetres());
+  margins->addRow(QStringLiteral("Отляво"), seLeft_ = millimetres());
   auto* region = new QFormLayout;
   region->addRow(QStringLiteral("Отляво"), seDefLeft_ = spin(0, 1000));
   region->addRow(QStringLiteral("Отдясно"), seDefRight_ = spin(0, 1000));

@@ -32,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QDoubleSpinBox;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
@@ -114,9 +115,10 @@ private:
   QCheckBox* chShowInd_;
   QComboBox* cbTransform_;
   QComboBox* cbCategories_;
-  QSpinBox* seTop_;
-  QSpinBox* seBottom_;
-  QSpinBox* seLeft_;
+  // Margins in millimetres with their fractions, as the engine reads them.
+  QDoubleSpinBox* seTop_;
+  QDoubleSpinBox* seBottom_;
+  QDoubleSpinBox* seLeft_;
   QSpinBox* seDefLeft_;
   QSpinBox* seDefRight_;
   QSpinBox* seHeader_;

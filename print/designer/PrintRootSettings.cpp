@@ -1,6 +1,8 @@
 #include "PrintRootSettings.h"
 
+#include "ElementTexts.h"
 #include "GlobalUXml.h"
+#include "PrintData.h"
 #include "QorException.h"
 #include "QorWorkbook.h"
 #include "QorXmlNode.h"
@@ -30,13 +32,20 @@ public:
           QStringLiteral("\"%1\" не е валидно цяло число (атрибут %2)").arg(node_.attribute(name), name));
     return value;
   }
-  bool toBool(const QString& name) const
+  // Booleans as the engine reads them: "True"/"False" in any letter case or
+  // a number, 0 false.
+  bool toBool(const QString& name) const { return ElementRunBool(node_, name, false); }
+  // A real number as the engine reads it; absent: absentValue.
+  void readReal(const QString& name, double& target, double absentValue) const
   {
-    const std::optional<bool> value = VariantTextToBool(node_.attribute(name));
-    if (!value)
-      throw EQorException(
-          QStringLiteral("\"%1\" не е валидна логическа стойност (атрибут %2)").arg(node_.attribute(name), name));
-    return *value;
+    target = ElementRunReal(node_, name, absentValue);
+  }
+  // Absent or not a number: fallback.
+  void readRealOr(const QString& name, double& target, double fallback) const
+  {
+    bool ok = false;
+    const double value = StrToFloatQor(node_.attribute(name), &ok);
+    target = has(name) && ok ? value : fallback;
   }
   // Present: converted; absent: absentValue.
   void readInt(const QString& name, int& target, int absentValue) const
@@ -82,6 +91,37 @@ QString attr(const QString& name, int value)
 {
   return attr(name, QString::number(value));
 }
+// A length or size: whole numbers without a fraction, others with theirs.
+QString attr(const QString& name, double value)
+{
+  return attr(name, QString::number(value, 'g', 15));
+}
+
+// The attributes the settings write; any other is kept as loaded.
+const QStringList& knownAttributes()
+{
+  static const QStringList names{
+      QStringLiteral("FontName"), QStringLiteral("FontSize"), QStringLiteral("Bold"), QStringLiteral("Italic"),
+      QStringLiteral("Underline"), QStringLiteral("StrikeOut"), QStringLiteral("PaperName"),
+      QStringLiteral("Orientation"), QStringLiteral("CopyType"), QStringLiteral("NumberOfCopies"),
+      QStringLiteral("SinglyPages"), QStringLiteral("ShowInd"), QStringLiteral("TextTransformType"),
+      QStringLiteral("SourceFieldCategories"), QStringLiteral("MarginTop"), QStringLiteral("MarginBottom"),
+      QStringLiteral("MarginLeftNew"), QStringLiteral("DefLeft"), QStringLiteral("DefRight"), QStringLiteral("Name"),
+      QStringLiteral("PageHeaderHeight"), QStringLiteral("PageFooterHeight"),
+      QStringLiteral("PageHeaderOnFirstPage"), QStringLiteral("PageFooterOnLastPage"), QStringLiteral("ActionType"),
+      QStringLiteral("Path"), QStringLiteral("SheetName"), QStringLiteral("ExcelModelFromFile"),
+      QStringLiteral("ExcelModelFromNomFiles"), QStringLiteral("ExcelModelNomID"),
+      QStringLiteral("ExcelFixedSourcePath"), QStringLiteral("ElTableKind"), QStringLiteral("BlankSaveFileType"),
+      QStringLiteral("DosFormat"), QStringLiteral("Unicode"), QStringLiteral("MultiFile"), QStringLiteral("FixedPath"),
+      QStringLiteral("SaveMsg"), QStringLiteral("ExistWarn"), QStringLiteral("HideError"),
+      QStringLiteral("EnableCmd"), QStringLiteral("Command"), QStringLiteral("QuestionMsg"),
+      QStringLiteral("ActMulti"), QStringLiteral("NotModal"), QStringLiteral("UseFileStream"),
+      QStringLiteral("DirectPrint"), QStringLiteral("DirectPrintNoDialog"), QStringLiteral("PDFDefaultFileName"),
+      QStringLiteral("DocKind"), QStringLiteral("DocInitKind"), QStringLiteral("CreatorName"),
+      QStringLiteral("SavePath"), QStringLiteral("SaveInTempExcel"), QStringLiteral("ViewAfterSave"),
+      QStringLiteral("FixedPathExcel"), QStringLiteral("ExistWarnExcel"), QStringLiteral("TextMsg")};
+  return names;
+}
 QString titleBool(bool value)
 {
   return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -122,7 +162,21 @@ void TPrintRootSettings::FillPaperNames()
 {
   const QString current = PaperName();
   paperNames = DefaultPaperNames();
-  paperIndex = current.isEmpty() ? -1 : FindPaperIndex(current);
+  SelectPaper(current);
+}
+
+void TPrintRootSettings::SelectPaper(const QString& name)
+{
+  paperIndex = -1;
+  if (name.isEmpty())
+    return;
+  for (qsizetype i = paperNames.size() - 1; i >= 0 && paperIndex < 0; --i)
+    if (paperNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+      paperIndex = static_cast<int>(i);
+  if (paperIndex < 0) {
+    paperNames << name;
+    paperIndex = static_cast<int>(paperNames.size() - 1);
+  }
 }
 
 int TPrintRootSettings::FindPaperIndex(const QString& name) const
@@ -149,10 +203,14 @@ void TPrintRootSettings::LoadFromNode(const QorXmlNode& root)
   if (root.localName() != QLatin1String("Print"))
     return;
   const Reader r(root);
-  if (r.has(QStringLiteral("FontName")))
-    font.setFamily(r.text(QStringLiteral("FontName")));
-  if (r.has(QStringLiteral("FontSize")))
-    font.setPointSize(r.toInt(QStringLiteral("FontSize")));
+  font.setFamily(r.has(QStringLiteral("FontName")) ? r.text(QStringLiteral("FontName"))
+                                                   : QStringLiteral("Courier New Cyr"));
+  if (r.has(QStringLiteral("FontSize"))) {
+    double size = 0;
+    r.readReal(QStringLiteral("FontSize"), size, 10);
+    if (size > 0)
+      font.setPointSizeF(size);
+  }
   if (r.has(QStringLiteral("Bold")) && r.toBool(QStringLiteral("Bold")))
     font.setBold(true);
   if (r.has(QStringLiteral("Italic")) && r.toBool(QStringLiteral("Italic")))
@@ -163,27 +221,20 @@ void TPrintRootSettings::LoadFromNode(const QorXmlNode& root)
     font.setStrikeOut(true);
   if (r.has(QStringLiteral("PaperName"))) {
     paperNames = DefaultPaperNames();
-    paperIndex = FindPaperIndex(r.text(QStringLiteral("PaperName")));
+    SelectPaper(r.text(QStringLiteral("PaperName")));
   }
-  const QString orient = r.text(QStringLiteral("Orientation"));
-  if (orient == QLatin1String("Portrait"))
-    orientation = 0;
-  else if (orient == QLatin1String("Landscape"))
-    orientation = 1;
+  if (r.has(QStringLiteral("Orientation")))
+    orientation = RootIsLandscape(root) ? 1 : 0;
   r.readInt(QStringLiteral("CopyType"), copyType, 0);
   r.readInt(QStringLiteral("NumberOfCopies"), numberOfCopies, 1);
-  numberOfCopies = std::clamp(numberOfCopies, 1, 10000);
-  const QString singly = r.text(QStringLiteral("SinglyPages"));
-  if (singly == QLatin1String("True"))
-    singlyPages = true;
-  else if (singly == QLatin1String("False"))
-    singlyPages = false;
+  numberOfCopies = std::clamp(numberOfCopies, 1, TPrintData::MaxCopies);
+  singlyPages = RootSinglyPages(root);
   r.readBool(QStringLiteral("ShowInd"), showInd, false);
   r.readInt(QStringLiteral("TextTransformType"), textTransformType, 0);
   r.readInt(QStringLiteral("SourceFieldCategories"), sourceFieldCategories, 0);
-  r.readIntOr(QStringLiteral("MarginTop"), marginTop, 10);
-  r.readIntOr(QStringLiteral("MarginBottom"), marginBottom, 10);
-  r.readInt(QStringLiteral("MarginLeftNew"), marginLeftNew, 0);
+  r.readRealOr(QStringLiteral("MarginTop"), marginTop, 10);
+  r.readRealOr(QStringLiteral("MarginBottom"), marginBottom, 10);
+  r.readReal(QStringLiteral("MarginLeftNew"), marginLeftNew, 0);
   r.readInt(QStringLiteral("DefLeft"), defLeft, 10);
   r.readInt(QStringLiteral("DefRight"), defRight, 10);
   r.readText(QStringLiteral("Name"), rootName, true);
@@ -233,13 +284,32 @@ void TPrintRootSettings::LoadFromNode(const QorXmlNode& root)
   r.readBool(QStringLiteral("FixedPathExcel"), fixedPathExcel, false);
   r.readBool(QStringLiteral("ExistWarnExcel"), existWarnExcel, true);
   r.readText(QStringLiteral("TextMsg"), textMsg, true);
+
+  otherAttributes.clear();
+  loadedStartTag_ = QStringLiteral("<Print");
+  for (const auto& [name, value] : root.attributes()) {
+    if (value.isNull())
+      continue;
+    loadedStartTag_ += QLatin1Char(' ') + attr(name, value);
+    if (!knownAttributes().contains(name))
+      otherAttributes.append({name, value});
+  }
+  loadedStartTag_ += QLatin1Char('>');
+  loadedWritten_ = WrittenStartTag();
 }
 
 void TPrintRootSettings::PrepareRootTags()
 {
+  const QString written = WrittenStartTag();
+  StartTag = !loadedStartTag_.isEmpty() && written == loadedWritten_ ? loadedStartTag_ : written;
+  EndTag = QStringLiteral("</Print>");
+}
+
+QString TPrintRootSettings::WrittenStartTag() const
+{
   const QString crlf = QStringLiteral("\r\n");
   QStringList line1{QStringLiteral("<Print"), attr(QStringLiteral("FontName"), font.family()),
-                    attr(QStringLiteral("FontSize"), font.pointSize())};
+                    attr(QStringLiteral("FontSize"), font.pointSizeF())};
   if (font.bold())
     line1 << attr(QStringLiteral("Bold"), QStringLiteral("True"));
   if (font.italic())
@@ -308,11 +378,12 @@ void TPrintRootSettings::PrepareRootTags()
         << attr(QStringLiteral("FixedPathExcel"), upperBool(fixedPathExcel))
         << attr(QStringLiteral("ExistWarnExcel"), upperBool(existWarnExcel))
         << attr(QStringLiteral("TextMsg"), textMsg);
+  for (const auto& [name, value] : otherAttributes)
+    line4 << attr(name, value);
 
-  StartTag = line1.join(QLatin1Char(' ')) + crlf + QLatin1Char('\t') + line2.join(QLatin1Char(' ')) + crlf +
-             QLatin1Char('\t') + line3.join(QLatin1Char(' ')) + crlf + QLatin1Char(' ') + line4.join(QLatin1Char(' ')) +
-             QLatin1Char('>') + crlf + QLatin1Char('\t') + crlf;
-  EndTag = QStringLiteral("</Print>");
+  return line1.join(QLatin1Char(' ')) + crlf + QLatin1Char('\t') + line2.join(QLatin1Char(' ')) + crlf +
+         QLatin1Char('\t') + line3.join(QLatin1Char(' ')) + crlf + QLatin1Char(' ') + line4.join(QLatin1Char(' ')) +
+         QLatin1Char('>') + crlf + QLatin1Char('\t') + crlf;
 }
 
 QStringList TPrintRootSettings::ActionTypeCaptions()

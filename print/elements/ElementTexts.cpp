@@ -72,6 +72,16 @@ bool ElementRunBool(const QorXmlNode& node, const QString& name, bool defaultVal
   return number != 0;
 }
 
+bool RootIsLandscape(const QorXmlNode& root)
+{
+  return root.attribute(QStringLiteral("Orientation")).compare(QLatin1String("Landscape"), Qt::CaseInsensitive) == 0;
+}
+
+bool RootSinglyPages(const QorXmlNode& root)
+{
+  return root.attribute(QStringLiteral("SinglyPages")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
 void ReadElementInt(const QorXmlNode& node, const QString& name, int& value, TElementReading reading)
 {
   if (reading == TElementReading::Run) {

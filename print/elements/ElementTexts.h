@@ -68,6 +68,13 @@ LUMENO_EXPORT void ReadElementInt(const QorXmlNode& node, const QString& name, i
 LUMENO_EXPORT bool ElementFlag(const QorXmlNode& node, const QString& name, bool defaultValue,
                                TElementReading reading);
 
+// Two root attributes of a description read as texts, by the engine and the
+// designer alike: Orientation is landscape for "Landscape" in any letter
+// case (any other text or none: portrait); SinglyPages is true only for
+// "True" in any letter case (absent: false).
+LUMENO_EXPORT bool RootIsLandscape(const QorXmlNode& root);
+LUMENO_EXPORT bool RootSinglyPages(const QorXmlNode& root);
+
 // "Header", "Footer", "Data", "OnNewPage", "PageHeader", "PageFooter".
 LUMENO_EXPORT QStringList PrintKindWords();
 // The index of word among PrintKindWords, letter case ignored; -1 for any

@@ -281,10 +281,7 @@ bool TPrintData::LoadDescription(const QString& description)
 
   marginLeft = AttrAsReal(*root, QStringLiteral("MarginLeftNew"), 0);
   if (canvas_ && mainDocument) {
-    const QString orientation = AttrOrDefault(*root, QStringLiteral("Orientation"), QString());
-    canvas_->setOrientation(orientation.compare(QLatin1String("Landscape"), Qt::CaseInsensitive) == 0
-                                ? QPageLayout::Landscape
-                                : QPageLayout::Portrait);
+    canvas_->setOrientation(RootIsLandscape(*root) ? QPageLayout::Landscape : QPageLayout::Portrait);
     canvas_->setPaper(AttrOrDefault(*root, QStringLiteral("PaperName"), QStringLiteral("A4")));
     pageHeaderHeight = AttrAsInteger(*root, QStringLiteral("PageHeaderHeight"));
     pageFooterHeight = AttrAsInteger(*root, QStringLiteral("PageFooterHeight"));
@@ -302,8 +299,7 @@ bool TPrintData::LoadDescription(const QString& description)
     throw EQorException(QStringLiteral("Броят на копията (%1) е по-голям от допустимия (%2)!")
                             .arg(numberOfCopies)
                             .arg(MaxCopies));
-  singlyPages = AttrOrDefault(*root, QStringLiteral("SinglyPages"), QString())
-                    .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+  singlyPages = RootSinglyPages(*root);
   rootTextTransformType = AttrAsInteger(*root, QStringLiteral("TextTransformType"));
   path = AttrOrDefault(*root, QStringLiteral("Path"), QString());
   showInd = AttrAsBool(*root, QStringLiteral("ShowInd"), false);

@@ -358,12 +358,7 @@ void TPrintTable::PrintCellPart(const Column& column, const QString& text, doubl
 {
   QorPageCanvas* canvas = context_.canvas;
   const double lineHeight = canvas->lineHeight();
-  // The row line of the cell's first line, in whole lines.
-  int offset = 0;
-  if (column.field->VertAlign == 1)
-    offset = (rowLines - column.cellLines) / 2;
-  else if (column.field->VertAlign == 2)
-    offset = rowLines - column.cellLines;
+  const int offset = CellOffset(column, rowLines);
   const int from = std::max(first, offset);
   const int to = std::min(first + count, offset + column.cellLines);
   if (from >= to)
@@ -372,7 +367,24 @@ void TPrintTable::PrintCellPart(const Column& column, const QString& text, doubl
   PrintCellBox(column, text, bold, from - offset, (to - from - 0.5) * lineHeight);
 }
 
+int TPrintTable::CellOffset(const Column& column, int rowLines)
+{
+  if (column.field->VertAlign == 1)
+    return (rowLines - column.cellLines) / 2;
+  if (column.field->VertAlign == 2)
+    return rowLines - column.cellLines;
+  return 0;
+}
+
+void TPrintTable::AddToSum(Column& column) const
+{
+  const Field* f = column.field->field;
+  if (column.sums && column.field->AgregatFunction == 1 && f && !f->isNull())
+    column.sum += f->asFloat();
+}
+
 int TPrintTable::LinesLeft() const
+
 {
   const QorPageCanvas* canvas = context_.canvas;
   const double room = canvas->bottomLimit() - canvas->y();
@@ -420,8 +432,13 @@ void TPrintTable::PrintSplitRecord(const std::vector<QString>& texts, int rowLin
     const double top = canvas->y();
     PrintEmptyLines(part, false, shadeValue, shadeColor);
     const double below = canvas->y();
-    for (std::size_t i = 0; i < columns_.size(); ++i)
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
       PrintCellPart(columns_[i], texts[i], top, rowLines, done, part, bold);
+      // Counted before this page's sum row when its first line stands here.
+      const int offset = CellOffset(columns_[i], rowLines);
+      if (offset >= done && offset < done + part)
+        AddToSum(columns_[i]);
+    }
     canvas->setY(below);
     ApplyTableFont();
     done += part;
@@ -611,10 +628,8 @@ void TPrintTable::PrintRecord(int& rowNumber)
       PrintCell(columns_[i], texts[i], top, rowLines, columns_[i].cellLines, subtotal);
     if (canvas->pageCount() == pages)
       canvas->setY(below);
-  }
-  for (Column& c : columns_) {
-    if (c.sums && c.field->AgregatFunction == 1 && c.field->field && !c.field->field->isNull())
-      c.sum += c.field->field->asFloat();
+    for (Column& c : columns_)
+      AddToSum(c);
   }
   ApplyTableFont();
   ++rowNumber;

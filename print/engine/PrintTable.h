@@ -82,8 +82,13 @@ private:
   // part of the cell's text that stands on them, from top.
   void PrintCellPart(const Column& column, const QString& text, double top, int rowLines, int first, int count,
                      bool bold);
+  // The row line (from 0) where the cell's first line stands, by its VertAlign.
+  static int CellOffset(const Column& column, int rowLines);
+  // Adds the record's value to the column's running sum when it sums.
+  void AddToSum(Column& column) const;
   // A row taller than a page: as many of its lines as the page holds, then
   // the page's end and the next page's heading, until every line is printed.
+  // A value counts in the sums of the page its cell's first line stands on.
   void PrintSplitRecord(const std::vector<QString>& texts, int rowLines, int shadeValue, const QColor& shadeColor,
                         bool bold);
   // The page break inside the records: the page's end, the next page's

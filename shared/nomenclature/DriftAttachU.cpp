@@ -244,8 +244,12 @@ bool TDriftAttachList::EditFile()
 
 void TDriftAttachList::StopEdits()
 {
-  for (auto& edit : edits_)
+  for (auto& edit : edits_) {
     edit->StopEdit();
+    // A file that could not be stored outlives the pane's folder.
+    if (edit->KeepsUnsavedFile())
+      folder_.setAutoRemove(false);
+  }
   edits_.clear();
 }
 

@@ -69,7 +69,9 @@ TEditAttachThread::TEditAttachThread(const QSqlDatabase& db, int attachID, const
 TEditAttachThread::~TEditAttachThread()
 {
   StopEdit();
-  if (!fileName_.isEmpty())
+  // A file whose content could not be stored is the only copy of the
+  // user's work: it stays where the error said it is.
+  if (!fileName_.isEmpty() && !unsaved_)
     QFile::remove(fileName_);
 }
 
@@ -133,6 +135,11 @@ bool TEditAttachThread::StartEdit()
 
 void TEditAttachThread::StopEdit()
 {
+  // Once: the destructor stops an edit its owner stopped already, and a
+  // store that failed at the end is not tried (and reported) twice.
+  if (stopped_)
+    return;
+  stopped_ = true;
   stop_ = true;
   wait();
   // The worker's last "changed on disk" is a queued call that never arrives
@@ -158,8 +165,14 @@ void TEditAttachThread::run()
     // A change that rests for StableMs (or the end of the editor) is stored back.
     if (changedAt.isValid() && (ending || stableSince.msecsTo(QDateTime::currentDateTime()) >= StableMs)) {
       changedAt = QDateTime();
+      // Once the edit is stopped, StopEdit has taken the last state itself.
       QMetaObject::invokeMethod(
-          this, [this] { changedOnDisk(); }, Qt::QueuedConnection);
+          this,
+          [this] {
+            if (!stopped_)
+              changedOnDisk();
+          },
+          Qt::QueuedConnection);
     }
     if (ending)
       return;
@@ -177,16 +190,24 @@ void TEditAttachThread::changedOnDisk()
   QByteArray digest = contentDigest(fileName_);
   if (now == handled_ && digest == handledDigest_)
     return;
-  handled_ = now;
-  handledDigest_ = std::move(digest);
   try {
-    if (LoadFile()) {
+    const bool stored = LoadFile();
+    // Stored, or refused for a row that is gone: this state is done with.
+    handled_ = now;
+    handledDigest_ = std::move(digest);
+    unsaved_ = false;
+    if (stored) {
       Modified = true;
       if (OnModify)
         OnModify();
     }
   } catch (const std::exception& e) {
-    ShowExceptionMsg(e);
+    // Not stored: the state stays unhandled, so the next change or the end
+    // of the edit tries again, and the file is kept.
+    unsaved_ = true;
+    ShowErrorMsg(QStringLiteral("Промените във файла не бяха записани. Файлът е запазен в \"%1\".")
+                     .arg(QDir::toNativeSeparators(fileName_)),
+                 QString::fromUtf8(e.what()));
   }
 }
 

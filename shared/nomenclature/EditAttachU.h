@@ -17,7 +17,9 @@
 // StopEdit stores a change the worker has not handed over yet, so a save
 // just before the pane closes is kept; there the content decides too, since
 // a save within the file system's clock tick of the write leaves the time. The temporary file is deleted when
-// the worker is destroyed.
+// the worker is destroyed, unless its last store failed: then the error
+// names the file, the state is tried again at the next change and at the
+// end, and a file still not stored is kept (KeepsUnsavedFile).
 
 #include "corvex_global.h"
 
@@ -54,6 +56,8 @@ public:
   static QString TemporaryName(const QString& folder, const QString& fileName, const QDateTime& now);
 
   QString FileName() const { return fileName_; }
+  // The last store of the file failed: the file is not deleted.
+  bool KeepsUnsavedFile() const { return unsaved_; }
   bool Modified = false;
   std::function<void()> OnModify;
   int PollMs = 50;
@@ -71,6 +75,8 @@ private:
   // The file's time and content digest last stored or refused (main thread).
   QDateTime handled_;
   QByteArray handledDigest_;
+  bool unsaved_ = false;
+  bool stopped_ = false;
   qint64 editorPid_ = 0;
   std::atomic<bool> stop_{false};
 };

@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace Internal::QorPageFileImpl {
@@ -143,16 +144,24 @@ QorPageFile::~QorPageFile() = default;
 void QorPageFile::append(const QorPageData& page)
 {
   using namespace Internal::QorPageFileImpl;
+  // The cause of a failed write (a full disk, a size limit) is the file's
+  // error once its buffer went out, so every page is flushed before it
+  // counts as written.
+  const auto failed = [this] {
+    return EQorException(QStringLiteral("Страниците не могат да бъдат записани във временния файл в \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(QFileInfo(file_->fileTemplate()).absolutePath()),
+                                  file_->errorString()));
+  };
   const qint64 at = file_->size();
   if (!file_->seek(at))
-    throw EQorException(QStringLiteral("Страниците не могат да бъдат записани: %1").arg(file_->errorString()));
+    throw failed();
   QDataStream s(file_.get());
   s.setVersion(kVersion);
   s << page.size << page.margins << page.scaleX << page.scaleY << qint32(page.ops.size());
   for (const QorPageOp& op : page.ops)
     writeTo(s, op);
-  if (s.status() != QDataStream::Ok)
-    throw EQorException(QStringLiteral("Страниците не могат да бъдат записани: %1").arg(file_->errorString()));
+  if (s.status() != QDataStream::Ok || !file_->flush())
+    throw failed();
   offsets_.append(at);
   sizes_.append(page.size);
 }

@@ -348,6 +348,42 @@ TEST_P(DriftAttach, ASaveThatLeavesTheFilesTimeAsWrittenIsStillStored)
   }
 }
 
+// The last store of an edit fails (the table out of reach, as with a locked
+// database or a dropped connection): the error names the file, and the file,
+// the only copy of the user's work, outlives the pane. Once the table is
+// back, a store that succeeds lets the file go as usual.
+TEST_P(DriftAttach, AnEditWhoseStoreFailsKeepsItsFileAndSaysWhereItIs)
+{
+  QString file;
+  {
+    TDriftAttachList list(db_);
+    use(list);
+    ASSERT_TRUE(attach(list, QStringLiteral("Договор"), writeFile(QStringLiteral("s.txt"), "старо")));
+    SetCommandRunner([&](const QString&, const QStringList& args) {
+      file = args.last();
+      return 0;
+    });
+    ASSERT_TRUE(list.dsetAttach->locate(QStringLiteral("Name"), QStringLiteral("Договор")));
+    ASSERT_TRUE(list.EditFile());
+    list.Edits().front()->StableMs = 60000;
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("работа на потребителя");
+    }
+    RunSql(db_, QStringLiteral("ALTER TABLE \"Zorv_Attach\" RENAME TO \"Zorv_Attach_Away\""));
+    ScriptedAnswers::push(mrOk);
+    list.StopEdits();
+    ASSERT_EQ(shown().size(), 1u) << "told once";
+    EXPECT_TRUE(shown().front().text.contains(QDir::toNativeSeparators(file))) << shown().front().text.toStdString();
+  }
+  EXPECT_EQ(readFile(file), QByteArray("работа на потребителя")) << "the file is kept after the pane is gone";
+  RunSql(db_, QStringLiteral("ALTER TABLE \"Zorv_Attach_Away\" RENAME TO \"Zorv_Attach\""));
+  EXPECT_EQ(storedInflated(QStringLiteral("Договор")), QByteArray("старо"));
+  QFile::remove(file);
+  QDir().rmdir(QFileInfo(file).path());
+}
+
 TEST_P(DriftAttach, AVanishedRowIsReportedAndAFailingOpenerDeletesTheFile)
 {
   TDriftAttachList list(db_);

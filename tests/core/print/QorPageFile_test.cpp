@@ -10,6 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace QorPageFileTest {
 
 // A report of several pages of every kind of drawing, on a canvas that keeps
@@ -156,6 +164,48 @@ TEST(QorPageFile, AFolderThatCannotHoldTheFileIsAnError)
 {
   QorPageCanvas canvas;
   EXPECT_THROW(canvas.keepPagesInFile(QStringLiteral("/nonexistent/folder")), std::exception);
+}
+
+// A page file that cannot grow (a full disk, here a file size limit in a
+// child process) names the cause and the folder, never an unknown error.
+TEST(QorPageFile, AWriteThatFailsNamesTheCauseAndTheFolder)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("page-file-full"));
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    QByteArray message("no error");
+    try {
+      QorPageFile file(folder);
+      const QorPageDocument pages = drawReport(QString(), 12);
+      for (const QorPageData& page : pages.pages)
+        file.append(page);
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    const ssize_t written = write(channel[1], message.constData(), static_cast<size_t>(message.size()));
+    _exit(written == message.size() ? 0 : 1);
+  }
+  close(channel[1]);
+  QByteArray received;
+  char buffer[512];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    received.append(buffer, n);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const QString message = QString::fromUtf8(received);
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Страниците не могат да бъдат записани"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(folder)) << message.toStdString();
+  EXPECT_TRUE(message.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("Unknown error"))) << message.toStdString();
 }
 
 } // namespace QorPageFileTest

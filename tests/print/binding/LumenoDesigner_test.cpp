@@ -69,7 +69,9 @@ TEST(LumenoDesigner, DescribeBlankOpensTheDesignerAndAsksBeforeChangesAreLost)
                                 QStringLiteral("Изпълнение на бланката според настройките"),
                                 QStringLiteral("Запис във файл"), QStringLiteral("Зареждане от файл")}));
   EXPECT_EQ(rows, 1);
-  EXPECT_TRUE(view.startsWith(QStringLiteral("<Print FontName=\"Courier New\"")));
+  // The root as given, completed by the show step; no setting written in.
+  EXPECT_TRUE(view.startsWith(QStringLiteral("<Print ActionType=\"0\" Path=\"\""))) << view.toStdString();
+  EXPECT_FALSE(view.section(QLatin1Char('>'), 0, 0).contains(QStringLiteral("FontName")));
   EXPECT_TRUE(hasStatus);
   EXPECT_EQ(pageTitles, (QStringList{QStringLiteral("Общи настройки"), QStringLiteral("Допълнителни настройки")}));
   EXPECT_EQ(asked, QStringList{QStringLiteral("Желаете ли да запишете направените промени?")});

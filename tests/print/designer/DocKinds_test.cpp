@@ -100,8 +100,7 @@ protected:
   {
     TPrintRootSettings back;
     dialog.StoreTo(back);
-    back.PrepareRootTags();
-    return back.StartTag;
+    return back.WrittenStartTag();
   }
 
   const QString kName = S("doc_kinds");
@@ -245,7 +244,7 @@ TEST_P(DocKindsOnHost, TheDesignerWritesTheKindOnlyWhileTheKindsCanBeLoaded)
   const auto rootOf = [](const QString& description) {
     TDescPrintModel model(nullptr, nullptr, {}, [](const QString&) { return true; }, false, QString());
     model.BuildListFromText(description);
-    return model.RootSettings().StartTag;
+    return model.RootSettings().WrittenStartTag();
   };
   EXPECT_TRUE(rootOf(S("<Print DocKind=\"14\"/>")).contains(S(" DocKind=\"14\" ")));
   EXPECT_TRUE(rootOf(S("<Print/>")).contains(S(" DocKind=\"0\" ")));
@@ -279,8 +278,7 @@ TEST(DocKindsWithoutProcedure, TheReadKindIsShownReadOnlyAndWrittenBackUnchanged
   dialog.ChooseDocKind(); // nothing to choose from: nothing happens
   TPrintRootSettings back;
   dialog.StoreTo(back);
-  back.PrepareRootTags();
-  EXPECT_TRUE(back.StartTag.contains(S(" DocKind=\"9\" ")));
+  EXPECT_TRUE(back.WrittenStartTag().contains(S(" DocKind=\"9\" ")));
   EXPECT_EQ(QuietProcessingMessage, QString());
   QuietProcessing = false;
 }

@@ -11,13 +11,13 @@ QString S(const char* text)
   return QString::fromUtf8(text);
 }
 
-// The start tag of a root with the given attributes, loaded and written.
+// The start tag of a root with the given attributes, loaded and written out
+// (as after an edit in the settings dialog).
 QString written(const QString& attributes)
 {
   TPrintRootSettings settings;
   settings.LoadFromXML(S("<Print ") + attributes + S("/>"));
-  settings.PrepareRootTags();
-  return settings.StartTag;
+  return settings.WrittenStartTag();
 }
 
 TEST(PrintRootSettings, DefaultsWriteFiveLinesInTheFixedOrder)
@@ -53,14 +53,23 @@ TEST(PrintRootSettings, LoadedValuesAreWrittenInTheirForms)
     const char* expected;
   };
   const Case cases[] = {
-      {"NumberOfCopies=\"25000\"", "NumberOfCopies=\"10000\""},
+      {"NumberOfCopies=\"25000\"", "NumberOfCopies=\"100\""}, // no more than a run prints
       {"NumberOfCopies=\"0\"", "NumberOfCopies=\"1\""},
       {"ExcelFixedSourcePath=\"true\"", "ExcelFixedSourcePath=\"-1\""},
       {"ExcelFixedSourcePath=\"0\"", "ExcelFixedSourcePath=\"0\""},
       {"CreatorName=\"\"", "CreatorName=\"Бланка\""},
       {"Name=\"A &amp; B\"", "Name=\"A &amp; B\""},
       {"Orientation=\"Landscape\"", "Orientation=\"Landscape\""},
-      {"SinglyPages=\"false\"", "SinglyPages=\"True\""}, // compared as exact text
+      {"SinglyPages=\"false\"", "SinglyPages=\"False\""},
+      {"SinglyPages=\"TRUE\"", "SinglyPages=\"True\""},
+      {"SinglyPages=\"1\"", "SinglyPages=\"False\""}, // only the word, as the engine reads it
+      {"ShowInd=\"0\"", "SinglyPages=\"False\""},     // absent: false, as the engine reads it
+      {"Orientation=\"landscape\"", "Orientation=\"Landscape\""},
+      {"Orientation=\"portrait\"", "Orientation=\"Portrait\""},
+      {"MarginTop=\"12.5\" MarginBottom=\"7.25\" MarginLeftNew=\"12.7\"",
+       "MarginTop=\"12.5\" MarginBottom=\"7.25\" MarginLeftNew=\"12.7\""},
+      {"FontSize=\"10.5\"", "FontSize=\"10.5\""},
+      {"ShowInd=\"0\"", "FontName=\"Courier New Cyr\" FontSize=\"10\""}, // the engine's font
       {"MarginTop=\"x\" MarginBottom=\"\"", "MarginTop=\"10\" MarginBottom=\"10\""},
       {"BlankSaveFileType=\"pdf\"", "BlankSaveFileType=\"0\""},
       {"DocInitKind=\"2\" ActMulti=\"0\"", "ActMulti=\"FALSE\""},
@@ -73,27 +82,49 @@ TEST(PrintRootSettings, LoadedValuesAreWrittenInTheirForms)
                                                                   << written(S(c.attributes)).toStdString();
 }
 
-TEST(PrintRootSettings, FontStylesGoOnTheFirstLineAndUnknownAttributesAreDropped)
+TEST(PrintRootSettings, FontStylesGoOnTheFirstLineAndUnknownAttributesAreKept)
 {
   const QString tag = written(S("FontName=\"Arial\" FontSize=\"12\" Bold=\"True\" Italic=\"0\" FontColor=\"255\""));
   EXPECT_EQ(tag.section(S("\r\n"), 0, 0), S("<Print FontName=\"Arial\" FontSize=\"12\" Bold=\"True\""));
-  EXPECT_FALSE(tag.contains(S("FontColor")));
+  // The engine prints every element in the root's colour.
+  EXPECT_TRUE(tag.contains(S(" FontColor=\"255\">"))) << tag.toStdString();
 }
 
-TEST(PrintRootSettings, PaperNotOfferedIsWrittenEmptyAndA4SurvivesWithoutPrinter)
+TEST(PrintRootSettings, PaperIsKeptAsNamedAndA4SurvivesWithoutPrinter)
 {
   EXPECT_TRUE(TPrintRootSettings::DefaultPaperNames().contains(S("A4")));
   EXPECT_TRUE(written(S("PaperName=\"A4\"")).contains(S("PaperName=\"A4\"")));
-  EXPECT_TRUE(written(S("PaperName=\"Papyrus 9\"")).contains(S("PaperName=\"\"")));
+  EXPECT_TRUE(written(S("PaperName=\"a4\"")).contains(S("PaperName=\"A4\"")));
+  EXPECT_TRUE(written(S("PaperName=\"Papyrus 9\"")).contains(S("PaperName=\"Papyrus 9\"")));
+  TPrintRootSettings settings;
+  settings.LoadFromXML(S("<Print PaperName=\"Papyrus 9\"/>"));
+  settings.FillPaperNames();
+  EXPECT_EQ(settings.PaperName(), S("Papyrus 9"));
 }
 
-TEST(PrintRootSettings, UnknownOrientationIsLeftOutWhenNoneIsChosen)
+TEST(PrintRootSettings, NoOrientationIsLeftOutWhenNoneIsChosen)
 {
   TPrintRootSettings settings;
   settings.orientation = -1;
-  settings.LoadFromXML(S("<Print Orientation=\"portrait\"/>"));
+  settings.LoadFromXML(S("<Print Name=\"x\"/>"));
+  EXPECT_FALSE(settings.WrittenStartTag().contains(S("Orientation")));
+}
+
+TEST(PrintRootSettings, ARootNobodyEditedIsWrittenAsLoadedAndAnEditWritesTheValues)
+{
+  const QString root = S("<Print Orientation=\"landscape\" PaperName=\"a5\" MarginTop=\"12.5\" Extra=\"x &amp; y\">");
+  TPrintRootSettings settings;
+  settings.LoadFromXML(root + S("</Print>"));
   settings.PrepareRootTags();
-  EXPECT_FALSE(settings.StartTag.contains(S("Orientation")));
+  EXPECT_EQ(settings.StartTag, root);
+  settings.numberOfCopies = 2;
+  settings.PrepareRootTags();
+  EXPECT_EQ(settings.StartTag, settings.WrittenStartTag());
+  EXPECT_TRUE(settings.StartTag.contains(S("NumberOfCopies=\"2\"")));
+  EXPECT_TRUE(settings.StartTag.contains(S("Extra=\"x &amp; y\"")));
+  settings.numberOfCopies = 1;
+  settings.PrepareRootTags();
+  EXPECT_EQ(settings.StartTag, root) << "back as loaded";
 }
 
 TEST(PrintRootSettings, BadNumberOrBooleanFailsTheLoadAtThatAttribute)

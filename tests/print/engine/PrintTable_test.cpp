@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -450,6 +451,81 @@ TEST_F(PrintTable, ARowTallerThanAPageIsSplitWithEachCellsTextBesideItsBox)
         }
       }
     }
+  }
+}
+
+// Rows (a1, 1), (a2, 2), a row of 500 words with 100, (b1, 10), (b2, 20), with
+// page sums, carry-over and the total, read back from the PDF: a value counts
+// on the page where it is printed (the split row's first page when its cell
+// stands at the top, its last page when at the bottom), so on every page the
+// carry-over and the figures add up to the page's sum, the next page carries
+// that sum over, and the total is 133.
+TEST_F(PrintTable, PageSumsOfASplitRowAddUpOnEveryPage)
+{
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps.sh installs poppler-utils)";
+  QStringList words;
+  for (int i = 1; i <= 500; ++i)
+    words << QStringLiteral("w%1").arg(i);
+  const struct {
+    int vertAlign;
+    bool valueOnFirstPage;
+  } cases[] = {{0, true}, {2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vertAlign);
+    canvas = QorPageCanvas();
+    auto& ds = Keep(MakeRows({{S("a1"), 1, 0},
+                              {S("a2"), 2, 0},
+                              {words.join(QLatin1Char(' ')), 100, 0},
+                              {S("b1"), 10, 0},
+                              {S("b2"), 20, 0}},
+                             4000));
+    Run(ds.get(), TableXml(ds.get(), [&](TPrintTableAttributes& t) {
+          t.Header.Print_Antetka_NewPage = true;
+          t.Header.Print_Prenos = true;
+          t.Footer.Print_SumRow = true;
+          t.Footer.Print_SumRow_PageFooter = true;
+          t.Fields[1]->AgregatFunction = 1;
+          t.Fields[1]->VertAlign = c.vertAlign;
+          t.Fields.pop_back(); // the amounts play no part
+        }));
+    const int pages = canvas.pageCount();
+    ASSERT_GE(pages, 3);
+    const QString pdf = TestSupport::newTempFolder() + QStringLiteral("/sums.pdf");
+    ASSERT_TRUE(QorWritePdf(canvas.document(), pdf));
+    // Per page: the figures beside a name, and the lines of a figure alone
+    // (the carry-over first, the page's sum or the total last).
+    static const QRegularExpression row(QStringLiteral("^\\s*\\S.*\\s(\\d+)\\s*$"));
+    static const QRegularExpression alone(QStringLiteral("^\\s*(\\d+)\\s*$"));
+    int carried = 0;
+    int valuePage = -1;
+    int lastWordPage = -1;
+    for (int page = 1; page <= pages; ++page) {
+      SCOPED_TRACE(page);
+      const QString text = PdfPageText(pdf, page);
+      if (text.contains(QStringLiteral("w500")))
+        lastWordPage = page;
+      int figures = 0;
+      QList<int> sums;
+      for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch m = alone.match(line); m.hasMatch()) {
+          sums << m.captured(1).toInt();
+        } else if (const QRegularExpressionMatch r = row.match(line); r.hasMatch()) {
+          figures += r.captured(1).toInt();
+          if (r.captured(1) == QLatin1String("100"))
+            valuePage = page;
+        }
+      }
+      ASSERT_EQ(sums.size(), page == 1 ? 1 : 2) << text.toStdString();
+      if (page > 1) {
+        EXPECT_EQ(sums.first(), carried) << "the carry-over is the previous page's sum";
+      }
+      EXPECT_EQ(carried + figures, sums.last()) << "the page's figures add up:\n" << text.toStdString();
+      carried = sums.last();
+    }
+    EXPECT_EQ(carried, 133);
+    ASSERT_GT(lastWordPage, 1);
+    EXPECT_EQ(valuePage, c.valueOnFirstPage ? 1 : lastWordPage);
   }
 }
 
