@@ -314,7 +314,7 @@ void TdxfExpressionExplorer::Reset()
 {
   std::fill(variableSet_.begin(), variableSet_.end(), 0);
   std::fill(variableValue_.begin(), variableValue_.end(), 0.0);
-  operands_.clear();
+  operandCount_ = 0;
   result_ = 0;
 }
 
@@ -678,20 +678,18 @@ void TdxfExpressionExplorer::compile()
   compiled_ = true;
 }
 
-double TdxfExpressionExplorer::takeValue()
+void TdxfExpressionExplorer::growOperands() { operands_.resize(operands_.size() * 2 + 16); }
+
+double TdxfExpressionExplorer::wordValue(int word)
 {
-  const Operand o = operands_.back();
-  operands_.pop_back();
-  if (o.word < 0)
-    return o.value;
-  if (variableSet_[size_t(o.word)])
-    return variableValue_[size_t(o.word)];
+  if (variableSet_[size_t(word)])
+    return variableValue_[size_t(word)];
   if (OnWordValue) {
     double v = 0;
-    if (OnWordValue(this, o.word, words_.at(o.word), v))
+    if (OnWordValue(this, word, words_.at(word), v))
       return v;
   }
-  QString text = words_.at(o.word);
+  QString text = words_.at(word);
   if (OnConvertWord)
     OnConvertWord(this, text);
   return FormulaTextToFloat(text, decimalPoint_);
@@ -706,11 +704,11 @@ void TdxfExpressionExplorer::Execute()
   }
   if (!compiled_)
     compile();
-  const auto pop = [this]() -> double { return operands_.empty() ? 0.0 : takeValue(); };
+  const auto pop = [this]() -> double { return operandCount_ == 0 ? 0.0 : takeValue(); };
   const auto binary = [&](auto f) {
     const double p = pop();
     const double q = pop();
-    operands_.push_back({f(q, p), -1});
+    push(f(q, p), -1);
   };
   qint64 repeats = 0;
   // A jump back starts a loop's next round.
@@ -729,16 +727,16 @@ void TdxfExpressionExplorer::Execute()
   for (size_t ip = 0; ip < count;) {
     const CodeItem& c = code_[ip++];
     switch (c.op) {
-    case Op::PushNumber: operands_.push_back({c.value, -1}); break;
+    case Op::PushNumber: push(c.value, -1); break;
     case Op::BadNumber: FormulaTextToFloat(c.text, decimalPoint_); break;
-    case Op::PushWord: operands_.push_back({0, c.arg}); break;
-    case Op::Negate: operands_.push_back({-pop(), -1}); break;
-    case Op::Not: operands_.push_back({Internal::dxfExplorer::isFalse(pop()) ? 1.0 : 0.0, -1}); break;
+    case Op::PushWord: push(0, c.arg); break;
+    case Op::Negate: push(-pop(), -1); break;
+    case Op::Not: push(Internal::dxfExplorer::isFalse(pop()) ? 1.0 : 0.0, -1); break;
     case Op::Function: {
       double p = pop();
       if (OnFunctionPerforming)
         OnFunctionPerforming(this, c.text, p);
-      operands_.push_back({p, -1});
+      push(p, -1);
       break;
     }
     case Op::Add: binary([](double q, double p) { return q + p; }); break;
@@ -766,9 +764,8 @@ void TdxfExpressionExplorer::Execute()
     case Op::Ge: binary([](double q, double p) { return q >= p ? 1.0 : 0.0; }); break;
     case Op::Assign: {
       const double p = pop();
-      if (!operands_.empty()) {
-        const Operand target = operands_.back();
-        operands_.pop_back();
+      if (operandCount_ != 0) {
+        const Operand target = operands_[--operandCount_];
         if (target.word >= 0)
           setVariable(target.word, p);
       }
