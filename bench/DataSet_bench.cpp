@@ -409,81 +409,6 @@ void BM_SortText(benchmark::State& st)
   fixture(int(st.range(0))).mem.sortBy(QString());
 }
 
-// Texts whose order is the same by SQLite's NOCASE (ASCII letters folded,
-// the rest by code) and by the model's folding: Latin syllables in both
-// cases and Cyrillic ones in small letters only. One table of ID and Name per
-// size, in the model and in SQLite (table N).
-struct NocaseFixture {
-  MemDataSet mem;
-  Field *id = nullptr, *name = nullptr;
-};
-
-NocaseFixture& nocaseFixture(int n)
-{
-  static std::map<int, std::unique_ptr<NocaseFixture>> all;
-  auto& slot = all[n];
-  if (!slot) {
-    slot = std::make_unique<NocaseFixture>();
-    static const char16_t* syllables[] = {u"ан", u"бо", u"ви", u"гер", u"да", u"ел", u"жо", u"ка", u"ло", u"ми",
-                                          u"Ne", u"ro", u"St", u"iv", u"PE", u"ra", u"Tov", u"sKa", u"li", u"NA"};
-    std::mt19937 gen(54321);
-    slot->id = slot->mem.addField(QStringLiteral("ID"), FieldType::Integer);
-    slot->name = slot->mem.addField(QStringLiteral("Name"), FieldType::WideString, 40);
-    slot->mem.open();
-    sqlite3* lite = fixture(n).lite;
-    execC(lite, "DROP TABLE IF EXISTS N");
-    execC(lite, "CREATE TABLE N (ID INTEGER, Name VARCHAR(40))");
-    execC(lite, "BEGIN");
-    Stmt ins(lite, "INSERT INTO N VALUES (?, ?)");
-    for (int i = 0; i < n; ++i) {
-      QString name;
-      const int parts = 2 + int(gen() % 5);
-      for (int p = 0; p < parts; ++p)
-        name += QString::fromUtf16(syllables[gen() % 20]);
-      slot->mem.append();
-      slot->id->setAsInteger(i + 1);
-      slot->name->setAsString(name);
-      slot->mem.post();
-      sqlite3_bind_int(ins, 1, i + 1);
-      bindText(ins, 2, name);
-      ins.step();
-      ins.reset();
-    }
-    execC(lite, "COMMIT");
-    slot->mem.squeeze();
-  }
-  return *slot;
-}
-
-void BM_SortTextNocase(benchmark::State& st)
-{
-  NocaseFixture& nx = nocaseFixture(int(st.range(0)));
-  compare(
-      st, "sort by text, NOCASE",
-      [&nx](Fixture&) {
-        nx.mem.sortBy(QString());
-        nx.mem.sortBy(QStringLiteral("Name"));
-        return ourIds(nx.mem, nx.id);
-      },
-      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM N ORDER BY Name COLLATE NOCASE, ID"); }, sameIds);
-  nx.mem.sortBy(QString());
-}
-
-void BM_FilterExpression(benchmark::State& st)
-{
-  compare(
-      st, "filter expression",
-      [](Fixture& fx) {
-        fx.mem.setFilterText(QStringLiteral("Qty > 500 AND Cnt < 300"));
-        fx.mem.setFiltered(true);
-        std::vector<int> ids = ourIds(fx.mem, fx.f.id);
-        fx.mem.setFiltered(false);
-        fx.mem.setFilterText(QString());
-        return ids;
-      },
-      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM T WHERE Qty > 500 AND Cnt < 300"); }, sameIds);
-}
-
 void BM_SortDate(benchmark::State& st)
 {
   compare(
@@ -511,6 +436,84 @@ void BM_FilterCallback(benchmark::State& st)
         return ids;
       },
       [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM T WHERE Qty > 500"); }, sameIds);
+}
+
+// Latin words of mixed letter case with many repeats (a tenth of the rows
+// share a word with others), in a data set of their own and in table L:
+// SQLite's NOCASE folds exactly the Latin letters the model folds, so both
+// sides give one order, ties by ID.
+struct LatinWords {
+  MemDataSet mem;
+  Field *id = nullptr, *word = nullptr;
+};
+
+LatinWords& latinWords(Fixture& fx)
+{
+  static std::map<Fixture*, std::unique_ptr<LatinWords>> all;
+  auto& slot = all[&fx];
+  if (!slot) {
+    slot = std::make_unique<LatinWords>();
+    slot->id = slot->mem.addField(QStringLiteral("ID"), FieldType::Integer);
+    slot->word = slot->mem.addField(QStringLiteral("Word"), FieldType::String, 40);
+    slot->mem.open();
+    static const char* syllables[] = {"an", "Bo", "vi", "GER", "da", "El", "jo", "KA", "lo", "Mi",
+                                      "ne", "Ro", "st", "iV", "pe", "RA", "tov", "Ska", "li", "NA"};
+    std::mt19937 gen(54321);
+    execC(fx.lite, "DROP TABLE IF EXISTS L");
+    execC(fx.lite, "CREATE TABLE L (ID INTEGER, Word VARCHAR(40))");
+    execC(fx.lite, "BEGIN");
+    Stmt ins(fx.lite, "INSERT INTO L VALUES (?, ?)");
+    for (std::size_t i = 0; i < fx.rows.size(); ++i) {
+      std::string w;
+      const int parts = 2 + int(gen() % 5);
+      for (int p = 0; p < parts; ++p)
+        w += syllables[gen() % 20];
+      slot->mem.append();
+      slot->id->setAsInteger(int(i) + 1);
+      slot->word->setAsString(QString::fromLatin1(w));
+      slot->mem.post();
+      sqlite3_bind_int(ins, 1, int(i) + 1);
+      sqlite3_bind_text(ins, 2, w.data(), int(w.size()), SQLITE_TRANSIENT);
+      ins.step();
+      ins.reset();
+    }
+    execC(fx.lite, "COMMIT");
+    slot->mem.squeeze();
+  }
+  return *slot;
+}
+
+void BM_SortNoCase(benchmark::State& st)
+{
+  latinWords(fixture(int(st.range(0)))); // made before the clocks run
+  compare(
+      st, "sort without letter case",
+      [](Fixture& fx) {
+        LatinWords& l = latinWords(fx);
+        l.mem.sortBy(QString());
+        l.mem.sortBy(QStringLiteral("Word"));
+        return ourIds(l.mem, l.id);
+      },
+      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM L ORDER BY Word COLLATE NOCASE, ID"); },
+      sameIds);
+  latinWords(fixture(int(st.range(0)))).mem.sortBy(QString());
+}
+
+// The filter's text evaluated by the model row by row against SQLite's WHERE.
+void BM_FilterExpression(benchmark::State& st)
+{
+  compare(
+      st, "filter expression",
+      [](Fixture& fx) {
+        fx.mem.setFilterText(QStringLiteral("Qty > 500 AND Cnt < 300 OR Amount >= 9900"));
+        fx.mem.setFiltered(true);
+        std::vector<int> ids = ourIds(fx.mem, fx.f.id);
+        fx.mem.setFiltered(false);
+        fx.mem.setFilterText(QString());
+        return ids;
+      },
+      [](Fixture& fx) { return liteIds(fx, "SELECT ID FROM T WHERE Qty > 500 AND Cnt < 300 OR Amount >= 9900"); },
+      sameIds);
 }
 
 void BM_ColumnSum(benchmark::State& st)
@@ -885,7 +888,7 @@ BENCHMARK(BM_LoadTextDates)->Arg(100000)->Arg(200000)->Arg(1000000)->UseManualTi
 BENCHMARK(BM_SortText)->Apply(sizes);
 BENCHMARK(BM_SortDate)->Apply(sizes);
 BENCHMARK(BM_FilterCallback)->Apply(sizes);
-BENCHMARK(BM_SortTextNocase)->Apply(sizes);
+BENCHMARK(BM_SortNoCase)->Apply(sizes);
 BENCHMARK(BM_FilterExpression)->Apply(sizes);
 BENCHMARK(BM_ColumnSum)->Apply(sizes);
 BENCHMARK(BM_Locate)->Apply(sizes);

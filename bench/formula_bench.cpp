@@ -183,9 +183,9 @@ sqlite3* sqliteRows()
 // The numeric path against SQLite evaluating the same expression over the
 // same rows (a prepared SELECT of the expression, every row stepped and its
 // value summed): ours_ms, sqlite_ms and ratio = ours / SQLite. The sums are
-// compared first (and with the sum computed in C++ when one is given).
-void formulaAgainstSqlite(benchmark::State& state, const QString& formula, const char* select, int operators,
-                          const double* direct)
+// compared with each other and with direct (the expression in C++) first.
+void formulaAgainstSqlite(benchmark::State& state, const QString& formula, const char* sql, double direct,
+                          double operators)
 {
   FieldRows& rows = fieldRows();
   sqlite3* db = sqliteRows();
@@ -207,7 +207,7 @@ void formulaAgainstSqlite(benchmark::State& state, const QString& formula, const
   };
   ex.SetExpressions({formula});
   sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(db, select, -1, &q, nullptr);
+  sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
   double ours = 0, lite = 0;
   bool first = true;
   for (auto _ : state) {
@@ -224,9 +224,9 @@ void formulaAgainstSqlite(benchmark::State& state, const QString& formula, const
       liteSum += sqlite3_column_double(q, 0);
     sqlite3_reset(q);
     const double t2 = threadSeconds();
-    if (first && (std::fabs(sum - liteSum) > 1e-9 * std::fabs(liteSum) || liteSum == 0 ||
-                  (direct && std::fabs(sum - *direct) > 1e-9 * std::fabs(*direct)))) {
-      std::fprintf(stderr, "\nRESULTS DIFFER: formula %.17g, SQLite %.17g\n", sum, liteSum);
+    if (first && (std::fabs(sum - liteSum) > 1e-9 * std::fabs(liteSum) ||
+                  std::fabs(sum - direct) > 1e-9 * std::fabs(direct))) {
+      std::fprintf(stderr, "\nRESULTS DIFFER: formula %.17g, SQLite %.17g, direct %.17g\n", sum, liteSum, direct);
       std::abort();
     }
     first = false;
@@ -239,30 +239,37 @@ void formulaAgainstSqlite(benchmark::State& state, const QString& formula, const
   state.counters["ours_ms"] = ours * 1000 / it;
   state.counters["sqlite_ms"] = lite * 1000 / it;
   state.counters["ratio"] = ours / lite;
-  state.counters["operators_per_s"] = double(operators) * double(Rows) * it / ours;
+  state.counters["operators_per_s"] = operators * double(Rows) * it / ours;
 }
 
-// "A + B * 2 - C / 4 + D * 3" (goal: ratio at most 2).
+// Goal: at most 2.
 void BM_FormulaAgainstSqlite(benchmark::State& state)
 {
-  formulaAgainstSqlite(state, QStringLiteral("A + B * 2 - C / 4 + D * 3"), "SELECT A + B * 2 - C / 4 + D * 3 FROM T", 6,
-                       &fieldRows().direct);
+  formulaAgainstSqlite(state, QStringLiteral("A + B * 2 - C / 4 + D * 3"), "SELECT A + B * 2 - C / 4 + D * 3 FROM T",
+                       fieldRows().direct, 6);
 }
 
-// The condition and assignment of the ten-operator program above, on the
-// field values (goal: ratio at most 1).
-void BM_IfAndFormulaAgainstSqlite(benchmark::State& state)
+// The condition and assignment of BM_FormulaOverRows on field values against
+// SQLite's CASE over the same arithmetic (goal: at most 1).
+void BM_FormulaIfAndAgainstSqlite(benchmark::State& state)
 {
+  FieldRows& rows = fieldRows();
+  double direct = 0;
+  for (rows.ds.first(); !rows.ds.eof(); rows.ds.next()) {
+    const double a = rows.f[0]->asFloat(), b = rows.f[1]->asFloat(), c = rows.f[2]->asFloat();
+    const double d = rows.f[3]->asFloat();
+    direct += (a + b * 2 - c / 4 > 10) && (d < 5) ? a + d * 3 : 0;
+  }
   formulaAgainstSqlite(state,
                        QStringLiteral("IF (A + B * 2 - C / 4 > 10) AND (D < 5) THEN Result := A + D * 3 "
                                       "ELSE Result := 0"),
-                       "SELECT CASE WHEN (A + B * 2 - C / 4 > 10) AND (D < 5) THEN A + D * 3 ELSE 0 END FROM T", 10,
-                       nullptr);
+                       "SELECT CASE WHEN A + B * 2 - C / 4 > 10 AND D < 5 THEN A + D * 3 ELSE 0 END FROM T", direct,
+                       10);
 }
 
 BENCHMARK(BM_FormulaOnFieldsNumeric)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FormulaAgainstSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IfAndFormulaAgainstSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormulaIfAndAgainstSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FormulaOnFieldsText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

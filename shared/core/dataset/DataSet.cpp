@@ -1173,13 +1173,16 @@ void DataSet::notify(DataEvent event)
     ++dataVersion_;
   else
     dataChanged();
-  if (event == DataEvent::Scroll || event == DataEvent::DataSetChange)
+  // The lists are copied (a handler may change them); a walk with no
+  // details and no sources copies nothing.
+  if ((event == DataEvent::Scroll || event == DataEvent::DataSetChange) && !details_.empty())
     for (DataSet* d : std::vector<DataSet*>(details_))
       d->masterChanged();
   if (disableCount_ > 0) {
     (event == DataEvent::Scroll ? pendingScroll_ : pendingChange_) = true;
     return;
   }
-  for (DataSource* s : std::vector<DataSource*>(sources_))
-    s->deliver(event);
+  if (!sources_.empty())
+    for (DataSource* s : std::vector<DataSource*>(sources_))
+      s->deliver(event);
 }

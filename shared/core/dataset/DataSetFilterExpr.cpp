@@ -12,6 +12,8 @@
 struct FilterExpression::Node {
   enum Kind { Or, And, Not, Compare, IsNull, In, Like, Literal, FieldRef, Arith, Neg, Func } kind = Literal;
   QString op;           // comparison, arithmetic operator or function name (upper case)
+  // A comparison's operator, read once from op, so a row's test compares no texts.
+  enum class Cmp : std::uint8_t { Eq, Ne, Lt, Gt, Le, Ge } cmp = Cmp::Eq;
   bool negate = false;  // IS NOT NULL, NOT IN, NOT LIKE
   bool partial = true;  // a '=' comparison may match a prefix
   std::unique_ptr<Node> a, b;
@@ -28,12 +30,31 @@ struct FilterExpression::Node {
   std::vector<double> numbers;
   std::vector<qint64> wholes; // the literals of a list over a LargeInt field
   bool numberCompare = false; // a numeric field compared with a number literal
+  double number = 0;          // ... that literal's value
   // ... that compares as whole numbers: a LargeInt field, or a whole literal
   // past 2^53 (where neighbouring whole numbers share one double)
   bool wholeCompare = false;
   bool wholeLiteral = false; // a number literal written as a whole number: whole holds it
   qint64 whole = 0;
   bool textCompare = false;   // a text field compared with a text literal (texts[0]), no prefix match
+
+  // The current record's value of a numeric field as asFloat() gives it,
+  // false for Null: isNull() and asFloat() in one look-up of the cell.
+  static bool numberOf(const Field& f, double& v)
+  {
+    const auto [c, r] = f.at();
+    if (r == SIZE_MAX || c.isNull(r))
+      return false;
+    using K = Field::Column::Kind;
+    switch (c.kind) {
+    case K::I32: v = c.i32[r]; break;
+    case K::I64: v = double(c.i64[r]); break;
+    case K::U8: v = c.u8[r]; break;
+    case K::F64: v = c.f64[r]; break;
+    default: v = f.asFloat(); break;
+    }
+    return true;
+  }
 };
 
 namespace Internal::DataSetFilterExpr {
@@ -51,6 +72,22 @@ std::size_t foldedHash(QStringView text)
 }
 
 constexpr int MaxDepth = 200;
+
+// The operator of a comparison's text ("=", "<>", "<", ">", "<=", ">=").
+Node::Cmp cmpOf(const QString& op)
+{
+  if (op == QLatin1String("="))
+    return Node::Cmp::Eq;
+  if (op == QLatin1String("<>"))
+    return Node::Cmp::Ne;
+  if (op == QLatin1String("<"))
+    return Node::Cmp::Lt;
+  if (op == QLatin1String(">"))
+    return Node::Cmp::Gt;
+  if (op == QLatin1String("<="))
+    return Node::Cmp::Le;
+  return Node::Cmp::Ge;
+}
 
 // Whole numbers up to this size are exact as doubles.
 constexpr qint64 ExactInDouble = qint64(1) << 53;
@@ -285,6 +322,7 @@ private:
         p_ += o.size();
         auto n = node(Node::Compare, std::move(left), parseSum());
         n->op = o == QLatin1String("!=") ? QStringLiteral("<>") : QString(o);
+        n->cmp = cmpOf(n->op);
         n->partial = syntax_.partialCompare;
         n->numberCompare = n->a->kind == Node::FieldRef && isNumericType(n->a->field->dataType()) &&
                            n->b->kind == Node::Literal && n->b->literal.metaType().id() == QMetaType::Double;
@@ -295,6 +333,8 @@ private:
                          !(n->partial && n->op == QLatin1String("=") && n->b->literal.toString().endsWith(u'*'));
         if (n->textCompare)
           n->texts = {n->b->literal.toString()};
+        if (n->numberCompare)
+          n->number = n->b->literal.toDouble();
         return n;
       }
     }
@@ -693,23 +733,21 @@ QVariant valueOf(const Node& n)
 int compareDouble(double a, double b, double eps = 0) { return a < b - eps ? -1 : (a > b + eps ? 1 : 0); }
 
 // Whether a comparison whose sides compare as c (-1, 0, 1) satisfies op.
-bool opHolds(int c, const QString& op)
+bool opHolds(int c, Node::Cmp op)
 {
-  if (op == QLatin1String("="))
-    return c == 0;
-  if (op == QLatin1String("<>"))
-    return c != 0;
-  if (op == QLatin1String("<"))
-    return c < 0;
-  if (op == QLatin1String(">"))
-    return c > 0;
-  if (op == QLatin1String("<="))
-    return c <= 0;
+  switch (op) {
+  case Node::Cmp::Eq: return c == 0;
+  case Node::Cmp::Ne: return c != 0;
+  case Node::Cmp::Lt: return c < 0;
+  case Node::Cmp::Gt: return c > 0;
+  case Node::Cmp::Le: return c <= 0;
+  case Node::Cmp::Ge: break;
+  }
   return c >= 0;
 }
 
 // Compares a with b, b converted to the type of a's field when there is one.
-bool compare(const Node& na, const Node& nb, const QString& op, bool partial)
+bool compare(const Node& na, const Node& nb, Node::Cmp op, bool partial)
 {
   const Node* fa = na.kind == Node::FieldRef ? &na : (nb.kind == Node::FieldRef ? &nb : nullptr);
   const bool swapped = fa == &nb;
@@ -717,15 +755,15 @@ bool compare(const Node& na, const Node& nb, const QString& op, bool partial)
   QVariant b = valueOf(swapped ? na : nb);
   const bool an = !a.isValid(), bn = !b.isValid();
   if (an || bn) {
-    if (op == QLatin1String("="))
+    if (op == Node::Cmp::Eq)
       return an && bn;
-    if (op == QLatin1String("<>"))
+    if (op == Node::Cmp::Ne)
       return an != bn;
     return false;
   }
   int c = 0;
   const FieldType t = fa ? fa->field->dataType() : FieldType::String;
-  if (fa && partial && b.metaType().id() == QMetaType::QString && op == QLatin1String("=") && isStringType(t) &&
+  if (fa && partial && b.metaType().id() == QMetaType::QString && op == Node::Cmp::Eq && isStringType(t) &&
       b.toString().endsWith(u'*')) {
     const QString prefix = b.toString().chopped(1);
     return a.toString().startsWith(prefix, Qt::CaseInsensitive);
@@ -822,26 +860,27 @@ bool eval(const Node& n)
   case Node::Compare:
     if (n.numberCompare) {
       // the same rules without converting: Null equals no number and differs from every one
-      if (n.a->field->isNull())
-        return n.op == QLatin1String("<>");
+      const Field& f = *n.a->field;
+      double v = 0;
+      if (!Node::numberOf(f, v))
+        return n.cmp == Node::Cmp::Ne;
       if (n.wholeCompare) {
-        const Field& f = *n.a->field;
         const Node& b = *n.b;
         if (f.dataType() != FieldType::LargeInt)
-          return opHolds(-compareWhole(b.whole, f.asFloat()), n.op);
+          return opHolds(-compareWhole(b.whole, v), n.cmp);
         return opHolds(b.wholeLiteral ? compareWholes(f.asLargeInt(), b.whole)
                                       : compareWhole(f.asLargeInt(), b.literal.toDouble()),
-                       n.op);
+                       n.cmp);
       }
-      return opHolds(compareDouble(n.a->field->asFloat(), n.b->literal.toDouble()), n.op);
+      return opHolds(compareDouble(v, n.number), n.cmp);
     }
     if (n.textCompare) {
       // compare's rules for a text field, reading the row's text in place
       if (n.a->field->isNull())
-        return n.op == QLatin1String("<>");
-      return opHolds(DataSet::compareText(n.a->field->asStringView(), n.texts.front()), n.op);
+        return n.cmp == Node::Cmp::Ne;
+      return opHolds(DataSet::compareText(n.a->field->asStringView(), n.texts.front()), n.cmp);
     }
-    return compare(*n.a, *n.b, n.op, n.partial);
+    return compare(*n.a, *n.b, n.cmp, n.partial);
   case Node::In: {
     if (n.inList != Node::InList::General) {
       // A Null field equals no literal.
@@ -864,9 +903,8 @@ bool eval(const Node& n)
       }
       return any != n.negate;
     }
-    const QString eq = QStringLiteral("=");
-    const bool any =
-        std::any_of(n.items.begin(), n.items.end(), [&](const auto& item) { return compare(*n.a, *item, eq, n.partial); });
+    const bool any = std::any_of(n.items.begin(), n.items.end(),
+                                 [&](const auto& item) { return compare(*n.a, *item, Node::Cmp::Eq, n.partial); });
     return any != n.negate;
   }
   case Node::Like: return like(n);

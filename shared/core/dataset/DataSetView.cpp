@@ -71,8 +71,15 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
 {
   std::vector<QStringView> distinct;
   std::vector<std::size_t> hashes;
-  std::vector<std::uint32_t> buckets(1024, UINT32_MAX);
+  // A bucket holds a distinct text's number and the high half of its hash,
+  // so a probe reads the text only when the halves agree.
+  constexpr std::uint64_t empty = UINT64_MAX;
+  const auto bucketOf = [](std::size_t h, std::uint32_t id) { return (std::uint64_t(h) >> 32 << 32) | id; };
+  std::vector<std::uint64_t> buckets(1024, empty);
   std::size_t mask = buckets.size() - 1;
+  // Room for every row's text to be distinct: only the part used is touched.
+  distinct.reserve(order.size());
+  hashes.reserve(order.size());
   out.codes.assign(order.size(), 0);
   for (std::size_t i = 0; i < order.size(); ++i) {
     const std::uint32_t row = order[i];
@@ -80,13 +87,17 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
       continue;
     const QStringView t = c.textAt(row);
     const std::size_t h = qHash(t);
+    const std::uint64_t high = std::uint64_t(h) >> 32 << 32;
     std::size_t slot = h & mask;
     std::uint32_t id = UINT32_MAX;
-    for (; buckets[slot] != UINT32_MAX; slot = (slot + 1) & mask) {
-      const QStringView d = distinct[buckets[slot]];
-      if (hashes[buckets[slot]] == h && d.size() == t.size() &&
+    for (; buckets[slot] != empty; slot = (slot + 1) & mask) {
+      if ((buckets[slot] & ~std::uint64_t(UINT32_MAX)) != high)
+        continue;
+      const std::uint32_t k = std::uint32_t(buckets[slot]);
+      const QStringView d = distinct[k];
+      if (hashes[k] == h && d.size() == t.size() &&
           std::memcmp(d.utf16(), t.utf16(), std::size_t(t.size()) * sizeof(char16_t)) == 0) {
-        id = buckets[slot];
+        id = k;
         break;
       }
     }
@@ -94,15 +105,15 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
       id = std::uint32_t(distinct.size());
       distinct.push_back(t);
       hashes.push_back(h);
-      buckets[slot] = id;
+      buckets[slot] = bucketOf(h, id);
       if (distinct.size() * 2 > buckets.size()) {
-        buckets.assign(buckets.size() * 2, UINT32_MAX);
+        buckets.assign(buckets.size() * 2, empty);
         mask = buckets.size() - 1;
         for (std::uint32_t k = 0; k < distinct.size(); ++k) {
           std::size_t s = hashes[k] & mask;
-          while (buckets[s] != UINT32_MAX)
+          while (buckets[s] != empty)
             s = (s + 1) & mask;
-          buckets[s] = k;
+          buckets[s] = bucketOf(hashes[k], k);
         }
       }
     }
@@ -134,24 +145,31 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
       p2 = (p2 << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
     keys[k] = {p, p2, k};
   }
+  // Two texts of equal prefixes: their first skip + 8 code units (as far
+  // as both go) fold alike, so without letter case the rest decides.
+  const auto compareRest = [&](const Prefixed& a, const Prefixed& b) {
+    const QStringView x = distinct[a.id], y = distinct[b.id];
+    if (caseSensitive)
+      return DataSet::compareText(x, y, true);
+    const qsizetype k = std::min({skip + 8, x.size(), y.size()});
+    return DataSet::compareText(x.sliced(k), y.sliced(k));
+  };
   std::sort(keys.begin(), keys.end(), [&](const Prefixed& a, const Prefixed& b) {
     if (a.prefix != b.prefix)
       return a.prefix < b.prefix;
     if (a.prefix2 != b.prefix2)
       return a.prefix2 < b.prefix2;
-    return DataSet::compareText(distinct[a.id], distinct[b.id], caseSensitive) < 0;
+    return compareRest(a, b) < 0;
   });
-  std::vector<std::uint32_t> sorted(distinct.size());
-  for (std::size_t k = 0; k < keys.size(); ++k)
-    sorted[k] = keys[k].id;
-  keys.clear();
-  keys.shrink_to_fit();
+  // Neighbours whose packed prefixes differ differ (a folded code unit
+  // differs, or one text ends first); only equal prefixes are compared whole.
   std::vector<std::uint64_t> rank(distinct.size());
   std::uint64_t r = 0;
-  for (std::size_t k = 0; k < sorted.size(); ++k) {
-    if (k == 0 || DataSet::compareText(distinct[sorted[k - 1]], distinct[sorted[k]], caseSensitive) != 0)
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (k == 0 || keys[k - 1].prefix != keys[k].prefix || keys[k - 1].prefix2 != keys[k].prefix2 ||
+        compareRest(keys[k - 1], keys[k]) != 0)
       ++r;
-    rank[sorted[k]] = r;
+    rank[keys[k].id] = r;
   }
   for (std::uint64_t& code : out.codes)
     if (code != 0)
@@ -644,13 +662,31 @@ void DataSet::rebuildView(std::size_t curRow)
   view_.clear();
   // With nothing to hide the visible rows are the order itself.
   viewShared_ = !filtered_ && !master_;
+  // The cursor's row is found as the rows are made, or by one scan of the
+  // order: the table of every row's place (viewIndexOf) costs a pass over
+  // all rows and a table as large, for the one row; it is made when a later
+  // look-up asks for it.
+  int keep = -1;
   if (!viewShared_) {
     for (std::size_t i = 0; i < order_.size(); ++i)
-      if (passes(order_[i]))
-        view_.push_back(order_[i]);
+      if (const std::uint32_t row = order_[i]; passes(row)) {
+        if (row == curRow)
+          keep = int(view_.size());
+        view_.push_back(row);
+      }
+  } else if (curRow != SIZE_MAX) {
+    if (order_.isRun()) {
+      keep = curRow < order_.size() ? int(curRow) : -1;
+    } else {
+      const std::uint32_t* rows = order_.data();
+      const std::uint32_t* at = std::find(rows, rows + order_.size(), std::uint32_t(curRow));
+      keep = at != rows + order_.size() ? int(at - rows) : -1;
+    }
   }
   viewPosValid_ = false;
-  cur_ = curRow == SIZE_MAX ? -1 : viewIndexOf(curRow);
+  if (visible().isRun() && viewPos_.capacity() != 0)
+    std::vector<std::int32_t>().swap(viewPos_); // the places of an earlier order
+  cur_ = keep;
   if (cur_ < 0)
     cur_ = visible().empty() ? -1 : 0;
   bof_ = visible().empty() || cur_ == 0;

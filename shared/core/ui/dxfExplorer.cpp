@@ -678,19 +678,18 @@ void TdxfExpressionExplorer::compile()
   compiled_ = true;
 }
 
-double TdxfExpressionExplorer::takeValue()
+void TdxfExpressionExplorer::growOperands() { operands_.resize(operands_.size() * 2 + 16); }
+
+double TdxfExpressionExplorer::wordValue(int word)
 {
-  const Operand o = operands_[--operandCount_];
-  if (o.word < 0)
-    return o.value;
-  if (variableSet_[size_t(o.word)])
-    return variableValue_[size_t(o.word)];
+  if (variableSet_[size_t(word)])
+    return variableValue_[size_t(word)];
   if (OnWordValue) {
     double v = 0;
-    if (OnWordValue(this, o.word, words_.at(o.word), v))
+    if (OnWordValue(this, word, words_.at(word), v))
       return v;
   }
-  QString text = words_.at(o.word);
+  QString text = words_.at(word);
   if (OnConvertWord)
     OnConvertWord(this, text);
   return FormulaTextToFloat(text, decimalPoint_);
@@ -705,22 +704,7 @@ void TdxfExpressionExplorer::Execute()
   }
   if (!compiled_)
     compile();
-  const auto push = [this](double value, int word) {
-    if (operandCount_ == operands_.size())
-      operands_.resize(operands_.size() * 2 + 16);
-    operands_[operandCount_++] = {value, word};
-  };
-  // A value on the stack is taken here; a word goes through takeValue.
-  const auto pop = [this]() -> double {
-    if (operandCount_ == 0)
-      return 0.0;
-    const Operand& o = operands_[operandCount_ - 1];
-    if (o.word < 0) {
-      --operandCount_;
-      return o.value;
-    }
-    return takeValue();
-  };
+  const auto pop = [this]() -> double { return operandCount_ == 0 ? 0.0 : takeValue(); };
   const auto binary = [&](auto f) {
     const double p = pop();
     const double q = pop();
@@ -780,7 +764,7 @@ void TdxfExpressionExplorer::Execute()
     case Op::Ge: binary([](double q, double p) { return q >= p ? 1.0 : 0.0; }); break;
     case Op::Assign: {
       const double p = pop();
-      if (operandCount_ > 0) {
+      if (operandCount_ != 0) {
         const Operand target = operands_[--operandCount_];
         if (target.word >= 0)
           setVariable(target.word, p);

@@ -169,7 +169,22 @@ private:
   void scanAt(int& pos, QString& kind, QString& text);
   void compile();
   int internWord(const QString& upperName);
-  double takeValue();
+  // The operand stack: push and pop inline, for a run does little else.
+  void push(double value, int word)
+  {
+    if (operandCount_ == operands_.size())
+      growOperands();
+    operands_[operandCount_++] = {value, word};
+  }
+  void growOperands();
+  // Pops the top operand (the stack is not empty): a value, or a word's
+  // value (wordValue).
+  double takeValue()
+  {
+    const Operand o = operands_[--operandCount_];
+    return o.word < 0 ? o.value : wordValue(o.word);
+  }
+  double wordValue(int word);
   void setVariable(int word, double value);
   [[noreturn]] void errorAt(int pos, const QString& message) const;
 
@@ -196,8 +211,7 @@ private:
   std::vector<double> variableValue_;
   std::vector<char> variableSet_;
   int resultWord_ = -1;
-  // The operand stack: its first operandCount_ places (the vector only grows).
-  std::vector<Operand> operands_;
+  std::vector<Operand> operands_; // the stack is its first operandCount_ items
   std::size_t operandCount_ = 0;
 
   // Where each loop of the program begins: its label and then its first code

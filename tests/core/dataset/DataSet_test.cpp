@@ -1024,22 +1024,32 @@ namespace {
 
 // Large tables take the packed-prefix path of the text sort: it must give the
 // same order as the plain comparator, nulls first, stable, both directions.
+// The table of 20 000 rows has nearly every text distinct, a tenth of them
+// another row's text in capitals.
 TEST(MemTable, LargeTextSortMatchesTheComparator)
 {
+  struct Size {
+    int rows, minLength;
+    QString common;
+  };
   // Also with a prefix every text shares, which the sort's packed keys skip.
-  for (const QString& common : {QString(), QStringLiteral("Отдел 0")}) {
+  for (const Size& size : {Size{3000, 0, QString()}, Size{3000, 0, QStringLiteral("Отдел 0")},
+                           Size{20000, 6, QStringLiteral("Отдел 0")}}) {
+    const QString& common = size.common;
     MemDataSet t;
     Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
-    Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 20);
+    Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 40);
     t.open();
     std::mt19937 gen(5);
     const QString alphabet = QStringLiteral("aAbBzZаАбБяЯ ");
     std::vector<std::pair<QVariant, int>> rows;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < size.rows; ++i) {
       QVariant v;
-      if (gen() % 20 != 0) {
+      if (size.minLength > 0 && i % 10 == 9 && rows[std::size_t(i / 2)].first.isValid()) {
+        v = rows[std::size_t(i / 2)].first.toString().toUpper();
+      } else if (gen() % 20 != 0) {
         QString text;
-        const int len = int(gen() % 12);
+        const int len = size.minLength + int(gen() % 12);
         for (int k = 0; k < len; ++k)
           text += alphabet[qsizetype(gen() % alphabet.size())];
         v = common + text;
@@ -1050,13 +1060,16 @@ TEST(MemTable, LargeTextSortMatchesTheComparator)
       t.post();
       rows.emplace_back(v, i);
     }
+    std::vector<QString> texts;
+    for (const auto& r : rows)
+      texts.push_back(r.first.toString());
     for (int mode = 0; mode < 4; ++mode) {
       const bool desc = mode % 2 == 1, exact = mode >= 2;
       std::vector<std::pair<QVariant, int>> expected = rows;
-      std::stable_sort(expected.begin(), expected.end(), [desc, exact](const auto& a, const auto& b) {
+      std::stable_sort(expected.begin(), expected.end(), [&texts, desc, exact](const auto& a, const auto& b) {
         const bool na = !a.first.isValid(), nb = !b.first.isValid();
         int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1))
-                         : DataSet::compareText(a.first.toString(), b.first.toString(), exact);
+                         : DataSet::compareText(texts[std::size_t(a.second)], texts[std::size_t(b.second)], exact);
         return desc ? c > 0 : c < 0;
       });
       t.setCaseSensitiveSort(exact);
@@ -1068,7 +1081,7 @@ TEST(MemTable, LargeTextSortMatchesTheComparator)
       for (const auto& e : expected)
         want.push_back(e.second);
       EXPECT_EQ(got, want) << (desc ? "descending" : "ascending") << (exact ? ", case-sensitive" : "")
-                           << common.toStdString();
+                           << common.toStdString() << ", " << size.rows << " rows";
     }
   }
 }

@@ -218,6 +218,34 @@ TEST(ExpressionExplorer, ValuesLeftOnStackSurviveUntilReset)
   EXPECT_EQ(h.ex.GetResult(), 0);
 }
 
+// Operands waiting deeper than the stack's first size, in one run and left
+// over from run to run.
+TEST(ExpressionExplorer, DeepOperandStacksKeepEveryValue)
+{
+  Host h;
+  QString nested = QStringLiteral("1");
+  double sum = 1;
+  for (int i = 2; i <= 60; ++i) {
+    nested = QStringLiteral("%1 - (%2").arg(i).arg(nested) + QLatin1Char(')');
+    sum = i - sum;
+  }
+  EXPECT_EQ(h.run(nested), sum) << nested.toStdString();
+  h.ex.Reset();
+  h.words = {{"A", "0"}};
+  h.ex.SetExpressions({QStringLiteral("a := a + 1 a + 0 a")});
+  for (int run = 1; run <= 40; ++run) { // each run leaves its count on the stack
+    h.ex.Execute();
+    EXPECT_EQ(h.ex.GetResult(), run);
+  }
+  h.ex.SetExpressions({QStringLiteral("IF 0 > 1 THEN 5")});
+  for (int run = 40; run >= 1; --run) { // takes them back, the last left first
+    h.ex.Execute();
+    EXPECT_EQ(h.ex.GetResult(), run);
+  }
+  h.ex.Execute();
+  EXPECT_EQ(h.ex.GetResult(), 0) << "the stack is empty again";
+}
+
 TEST(ExpressionExplorer, VariablesPersistAcrossRunsAndTranslationsUntilReset)
 {
   Host h;
