@@ -375,7 +375,8 @@ TEST_F(XslTransform, AResultBeyondTheOutputBoundFailsWithAMessage)
   master.post();
   const QStringList ended = ExpandLimited([&] { return expand(call(2, S("Xml"), 2, S("Xsl"))); });
   ASSERT_EQ(ended.size(), 2) << ended.join(S(" / ")).left(200).toStdString();
-  EXPECT_EQ(ended[0], QString::fromUtf8(kThirty));
+  EXPECT_TRUE(ended[0] == QString::fromUtf8(kThirty))
+      << ended[0].left(80).toStdString() << "... (" << ended[0].size() << " characters)";
   EXPECT_TRUE(ended[1].contains(S("Резултатът от XSL трансформацията е по-голям от 16 MB и не е приет.")))
       << ended[1].toStdString();
 }
