@@ -20,7 +20,8 @@
 struct TTransXMLwithXSLCall;
 
 // The function's result: the transformation's text; the XML text when the
-// XSL cannot be loaded or used; empty when the XML cannot be loaded.
+// XSL cannot be loaded or used (a transformation past its output or memory
+// bound also shows its message); empty when the XML cannot be loaded.
 LUMENO_EXPORT QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TPrintContext& context);
 
 // The bounds of one transformation. It runs in a child process of its own,
