@@ -14,22 +14,36 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <libxml/encoding.h>
 #include <libxml/entities.h>
 #include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlmemory.h>
 #include <libxslt/documents.h>
+#include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <new>
 
 namespace Internal::XslTransformImpl {
 
@@ -78,6 +92,13 @@ bool StoredFile(const QString& source, QByteArray& bytes)
   return true;
 }
 
+// A size as the messages give it: whole megabytes, or kilobytes below one.
+QString SizeText(qint64 bytes)
+{
+  return bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
+                              : QStringLiteral("%1 KB").arg(bytes / 1024);
+}
+
 bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArray& bytes)
 {
   QNetworkRequest request{QUrl(address)};
@@ -93,10 +114,26 @@ bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArra
   QNetworkAccessManager manager;
   std::unique_ptr<QNetworkReply> reply(manager.get(request));
   QEventLoop loop;
+  bool tooLarge = false;
   QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // An answer beyond the limit is refused as soon as it is announced or has
+  // arrived beyond it, before it is held whole.
+  QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    if (!tooLarge && (received > XslWebServiceAnswerLimit || total > XslWebServiceAnswerLimit)) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
   QTimer::singleShot(kHttpTimeoutMs + 1000, &loop, [&reply] { reply->abort(); });
   if (!reply->isFinished())
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (tooLarge) {
+    if (call.showError)
+      ShowErrorMsg(QStringLiteral("Възникнала е грешка при извикване на Уеб услуга! (отговорът на услугата е по-голям "
+                                  "от %1 и не е приет.)")
+                       .arg(SizeText(XslWebServiceAnswerLimit)));
+    return false;
+  }
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status != 200) {
     if (call.showError) {
@@ -227,40 +264,6 @@ bool NamesOutsideEntities(xmlDocPtr doc)
   return found;
 }
 
-// Stops the transformation when it runs longer than the limit: the context's
-// state, which the processor looks at between instructions, is set to
-// stopped from a watching thread (a single write of an int that the
-// processor only ever compares).
-class TransformDeadline {
-public:
-  TransformDeadline(xsltTransformContextPtr context, int limitMs)
-  {
-    watcher_ = std::thread([this, context, limitMs] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!ended_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return done_; })) {
-        context->state = XSLT_STATE_STOPPED;
-      }
-    });
-  }
-  ~TransformDeadline()
-  {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    ended_.notify_all();
-    watcher_.join();
-  }
-  TransformDeadline(const TransformDeadline&) = delete;
-  TransformDeadline& operator=(const TransformDeadline&) = delete;
-
-private:
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
-  std::thread watcher_;
-};
-
 bool Parses(const QByteArray& xml)
 {
   SilenceMessages();
@@ -271,63 +274,295 @@ bool Parses(const QByteArray& xml)
   return true;
 }
 
+// The result written out as the stylesheet's xsl:output asks, into a byte
+// array that may not grow beyond the bound: the write past it fails, and so
+// does the save.
+struct BoundedSink {
+  QByteArray* bytes;
+  qint64 limit;
+  bool tooLarge = false;
+};
+
+int WriteBounded(void* context, const char* buffer, int length)
+{
+  auto* sink = static_cast<BoundedSink*>(context);
+  if (sink->bytes->size() + length > sink->limit) {
+    sink->tooLarge = true;
+    return -1;
+  }
+  sink->bytes->append(buffer, length);
+  return length;
+}
+
+XslRunOutcome SaveResult(xmlDocPtr output, xsltStylesheetPtr style, qint64 limit, QByteArray& result)
+{
+  result.clear();
+  if (!output->children)
+    return XslRunOutcome::Done;
+  const xmlChar* encoding = nullptr;
+  XSLT_GET_IMPORT_PTR(encoding, style, encoding)
+  xmlCharEncodingHandlerPtr encoder = encoding ? xmlFindCharEncodingHandler(reinterpret_cast<const char*>(encoding))
+                                               : nullptr;
+  if (encoder && xmlStrEqual(reinterpret_cast<const xmlChar*>(encoder->name), BAD_CAST "UTF-8"))
+    encoder = nullptr;
+  BoundedSink sink{&result, limit};
+  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(WriteBounded, nullptr, &sink, encoder);
+  if (!buffer)
+    return XslRunOutcome::Failed;
+  const int written = xsltSaveResultTo(buffer, output, style);
+  const bool failed = buffer->error != 0;
+  const int closed = xmlOutputBufferClose(buffer);
+  if (sink.tooLarge)
+    return XslRunOutcome::OutputTooLarge;
+  return written < 0 || failed || closed < 0 ? XslRunOutcome::Failed : XslRunOutcome::Done;
+}
+
 } // namespace Internal::XslTransformImpl
 
 using namespace Internal::XslTransformImpl;
 
-bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result, int timeLimitMs)
+XslRunOutcome RunXslTransformInThisProcess(const QByteArray& xml, const QByteArray& xsl, const XslWorkBudget& budget,
+                                           QByteArray& result)
 {
+  result.clear();
   SilenceMessages();
   // Installed before either document is parsed: the stylesheet's includes
   // and imports are loaded while it is compiled.
   NoOutsideAccess guard;
   if (!guard.prefs())
-    return false;
+    return XslRunOutcome::Failed;
   xmlDocPtr source = xmlReadMemory(xml.constData(), int(xml.size()), "source.xml", nullptr, kParseOptions);
   if (!source)
-    return false;
+    return XslRunOutcome::Failed;
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> sourceOwner(source, xmlFreeDoc);
   if (NamesOutsideEntities(source))
-    return false;
+    return XslRunOutcome::Failed;
   xmlDocPtr styleDoc = xmlReadMemory(xsl.constData(), int(xsl.size()), "style.xsl", nullptr, kParseOptions);
   if (!styleDoc)
-    return false;
+    return XslRunOutcome::Failed;
   if (NamesOutsideEntities(styleDoc)) {
     xmlFreeDoc(styleDoc);
-    return false;
+    return XslRunOutcome::Failed;
   }
   xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc); // owns styleDoc from here on
   if (!style) {
     xmlFreeDoc(styleDoc);
-    return false;
+    return XslRunOutcome::Failed;
   }
   std::unique_ptr<xsltStylesheet, void (*)(xsltStylesheetPtr)> styleOwner(style, xsltFreeStylesheet);
   xsltTransformContextPtr context = xsltNewTransformContext(style, source);
   if (!context)
-    return false;
+    return XslRunOutcome::Failed;
   std::unique_ptr<xsltTransformContext, void (*)(xsltTransformContextPtr)> contextOwner(context,
                                                                                         xsltFreeTransformContext);
   xsltSetTransformErrorFunc(context, nullptr, Silent);
   if (xsltSetCtxtSecurityPrefs(guard.prefs(), context) != 0)
-    return false;
-  xmlDocPtr output = nullptr;
-  {
-    TransformDeadline deadline(context, timeLimitMs);
-    output = xsltApplyStylesheetUser(style, source, nullptr, nullptr, nullptr, context);
-  }
-  if (!output || context->state != XSLT_STATE_OK) {
-    if (output)
-      xmlFreeDoc(output);
-    return false;
-  }
+    return XslRunOutcome::Failed;
+  context->opLimit = budget.instructions;
+  if (context->xpathCtxt)
+    context->xpathCtxt->opLimit = budget.xpathOperations;
+  xmlDocPtr output = xsltApplyStylesheetUser(style, source, nullptr, nullptr, nullptr, context);
+  if (!output)
+    return XslRunOutcome::Failed;
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> outputOwner(output, xmlFreeDoc);
-  xmlChar* text = nullptr;
-  int length = 0;
-  if (xsltSaveResultToString(&text, &length, output, style) != 0)
-    return false;
-  result = QByteArray(reinterpret_cast<const char*>(text), length);
-  xmlFree(text);
+  if (context->state != XSLT_STATE_OK)
+    return XslRunOutcome::Failed;
+  return SaveResult(output, style, budget.outputBytes, result);
+}
+
+namespace Internal::XslTransformImpl {
+
+// The child's allocations of the XML and XSLT libraries, counted against the
+// memory bound: an allocation past it, or one the system refuses, ends the
+// child at once as out of memory (the libraries would otherwise carry on
+// with a part of the result). The address-space limit of the child stands
+// behind it for everything else.
+qint64 gHeapUsed = 0;
+qint64 gHeapLimit = 0;
+
+[[noreturn]] void EndOutOfMemory() { _exit(int(XslRunOutcome::OutOfMemory)); }
+
+void* CountedTaken(void* block)
+{
+  if (!block)
+    EndOutOfMemory();
+  gHeapUsed += qint64(malloc_usable_size(block));
+  if (gHeapUsed > gHeapLimit)
+    EndOutOfMemory();
+  return block;
+}
+
+void* CountedMalloc(size_t size) { return CountedTaken(std::malloc(size)); }
+
+void CountedFree(void* block)
+{
+  gHeapUsed -= qint64(malloc_usable_size(block));
+  std::free(block);
+}
+
+void* CountedRealloc(void* block, size_t size)
+{
+  const qint64 before = qint64(malloc_usable_size(block));
+  void* moved = std::realloc(block, size);
+  if (!moved && size > 0)
+    EndOutOfMemory();
+  gHeapUsed -= before;
+  return moved ? CountedTaken(moved) : nullptr;
+}
+
+char* CountedStrdup(const char* text)
+{
+  const size_t size = std::strlen(text) + 1;
+  return static_cast<char*>(std::memcpy(CountedMalloc(size), text, size));
+}
+
+// The program's address space now (its virtual size), in bytes.
+qint64 AddressSpaceNow()
+{
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly))
+    return 0;
+  return statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += n;
+  }
   return true;
+}
+
+// The child: the transformation under the memory bound, its result written
+// to the pipe, its outcome the exit status. Never returns.
+[[noreturn]] void RunChild(int fd, const QByteArray& xml, const QByteArray& xsl, const XslTransformLimits& limits,
+                           qint64 addressSpace)
+{
+  if (addressSpace > 0) {
+    const rlimit bound{rlim_t(addressSpace + limits.memoryBytes), rlim_t(addressSpace + limits.memoryBytes)};
+    setrlimit(RLIMIT_AS, &bound);
+  }
+  gHeapLimit = limits.memoryBytes;
+  xmlMemSetup(CountedFree, CountedMalloc, CountedRealloc, CountedStrdup);
+  int status = int(XslRunOutcome::Failed);
+  try {
+    QByteArray result;
+    const XslRunOutcome outcome = RunXslTransformInThisProcess(xml, xsl, {0, 0, limits.outputBytes}, result);
+    status = outcome == XslRunOutcome::Done && !WriteAll(fd, result) ? int(XslRunOutcome::Failed) : int(outcome);
+  } catch (const std::bad_alloc&) {
+    status = int(XslRunOutcome::OutOfMemory);
+  } catch (...) {
+    status = int(XslRunOutcome::Failed);
+  }
+  _exit(status);
+}
+
+// Reads the child's result until it closes the pipe, the time limit passes or
+// the result passes the output bound; the child is ended in the last two
+// cases and always waited for.
+XslRunOutcome AwaitChild(pid_t child, int fd, const XslTransformLimits& limits, QByteArray& result)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs);
+  XslRunOutcome ended = XslRunOutcome::Done;
+  bool open = true;
+  char buffer[65536];
+  while (open) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      ended = XslRunOutcome::Failed;
+      break;
+    }
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, int(std::min<long long>(left, 1000)));
+    if (ready < 0 && errno != EINTR) {
+      ended = XslRunOutcome::Failed;
+      break;
+    }
+    if (ready <= 0)
+      continue;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      ended = XslRunOutcome::Failed;
+      break;
+    }
+    if (n == 0) {
+      open = false;
+    } else if (result.size() + n > limits.outputBytes) {
+      ended = XslRunOutcome::OutputTooLarge;
+      break;
+    } else {
+      result.append(buffer, n);
+    }
+  }
+  if (open)
+    ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (open)
+    return ended;
+  if (WIFEXITED(status) && WEXITSTATUS(status) <= int(XslRunOutcome::OutOfMemory))
+    return XslRunOutcome(WEXITSTATUS(status));
+  // Ended by the system: killed when memory ran out, or a fault.
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? XslRunOutcome::OutOfMemory : XslRunOutcome::Failed;
+}
+
+} // namespace Internal::XslTransformImpl
+
+QString XslOutputTooLargeMessage(qint64 outputBytes)
+{
+  return QStringLiteral("Резултатът от XSL трансформацията е по-голям от %1 и не е приет.").arg(SizeText(outputBytes));
+}
+
+QString XslOutOfMemoryMessage(qint64 memoryBytes)
+{
+  return QStringLiteral("XSL трансформацията се нуждае от повече от %1 памет и е прекъсната.").arg(SizeText(memoryBytes));
+}
+
+bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,
+                       const XslTransformLimits& limits, QString* error)
+{
+  result.clear();
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+    return false;
+  const qint64 addressSpace = AddressSpaceNow();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    RunChild(pipeEnds[1], xml, xsl, limits, addressSpace);
+  }
+  ::close(pipeEnds[1]);
+  if (child < 0) {
+    ::close(pipeEnds[0]);
+    return false;
+  }
+  const XslRunOutcome outcome = AwaitChild(child, pipeEnds[0], limits, result);
+  ::close(pipeEnds[0]);
+  if (outcome == XslRunOutcome::Done)
+    return true;
+  result.clear();
+  if (error && outcome == XslRunOutcome::OutputTooLarge)
+    *error = XslOutputTooLargeMessage(limits.outputBytes);
+  else if (error && outcome == XslRunOutcome::OutOfMemory)
+    *error = XslOutOfMemoryMessage(limits.memoryBytes);
+  return false;
+}
+
+bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result, int timeLimitMs)
+{
+  XslTransformLimits limits;
+  limits.timeLimitMs = timeLimitMs;
+  return ApplyXslTransform(xml, xsl, result, limits);
 }
 
 QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TPrintContext& context)
@@ -338,7 +573,11 @@ QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TPrintContext& c
   const QString xmlText = QString::fromUtf8(xml);
   QByteArray xsl;
   QByteArray result;
-  if (!LoadSource(call, true, context, xsl) || !ApplyXslTransform(xml, xsl, result))
+  QString error;
+  if (!LoadSource(call, true, context, xsl) || !ApplyXslTransform(xml, xsl, result, XslTransformLimits(), &error)) {
+    if (!error.isEmpty())
+      ShowErrorMsg(error);
     return xmlText;
+  }
   return IsUtf8(result) ? QString::fromUtf8(result) : QString::fromLatin1(result);
 }

@@ -6,10 +6,11 @@
 // The stylesheet is compiled and run with no access to anything outside the
 // two documents: no file or address is read or written (xsl:include,
 // xsl:import and document() of another document are errors), no external
-// entity or DTD is loaded, and a transformation that runs too long is
-// stopped as failed. A web-service source
-// is fetched with an HTTP GET that waits at most 30 seconds; its user and
-// password go into the Authorization header only and are never logged.
+// entity or DTD is loaded, and a transformation is bounded in time, memory
+// and output (XslTransformLimits). A web-service source is fetched with an
+// HTTP GET that waits at most 30 seconds and takes at most
+// XslWebServiceAnswerLimit bytes; its user and password go into the
+// Authorization header only and are never logged.
 
 #include "PrintObj.h"
 
@@ -19,15 +20,51 @@
 struct TTransXMLwithXSLCall;
 
 // The function's result: the transformation's text; the XML text when the
-// XSL cannot be loaded or used; empty when the XML cannot be loaded.
+// XSL cannot be loaded or used (a transformation past its output or memory
+// bound also shows its message); empty when the XML cannot be loaded.
 LUMENO_EXPORT QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TPrintContext& context);
 
-// The longest a transformation may run before it is stopped as failed.
+// The bounds of one transformation. It runs in a child process of its own,
+// so that it can be ended whatever it is evaluating: past the time limit it
+// is ended and fails as any other failure; a result larger than outputBytes,
+// or a run that needs more than memoryBytes, fails with a message
+// (XslOutputTooLargeMessage, XslOutOfMemoryMessage).
 inline constexpr int XslTransformTimeLimitMs = 30000;
+inline constexpr qint64 XslTransformOutputLimit = 16LL * 1024 * 1024;
+inline constexpr qint64 XslTransformMemoryLimit = 512LL * 1024 * 1024;
+struct XslTransformLimits {
+  int timeLimitMs = XslTransformTimeLimitMs;
+  qint64 outputBytes = XslTransformOutputLimit;
+  qint64 memoryBytes = XslTransformMemoryLimit;
+};
+
+// The largest answer of a web-service source taken, in bytes; a larger one is
+// refused as soon as it is announced or has arrived beyond it, as a failed call.
+inline constexpr qint64 XslWebServiceAnswerLimit = 8LL * 1024 * 1024;
+
+LUMENO_EXPORT QString XslOutputTooLargeMessage(qint64 outputBytes);
+LUMENO_EXPORT QString XslOutOfMemoryMessage(qint64 memoryBytes);
 
 // xml transformed by xsl; false when either cannot be parsed or the
-// transformation fails, is stopped after timeLimitMs, or tries to read or
-// write anything outside the two documents (a file, an address, an included
-// or imported stylesheet, an external entity or DTD).
+// transformation fails, is ended at its time limit, passes its output or
+// memory bound (error then holds the message), or tries to read or write
+// anything outside the two documents (a file, an address, an included or
+// imported stylesheet, an external entity or DTD).
+LUMENO_EXPORT bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,
+                                     const XslTransformLimits& limits, QString* error = nullptr);
 LUMENO_EXPORT bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,
                                      int timeLimitMs = XslTransformTimeLimitMs);
+
+// The same transformation run in this process, for the fuzz target (which
+// sees the coverage of this process only): instead of the time and memory
+// limits, budgets of XSLT instructions and of XPath operations (0: none),
+// and the output bound. The program itself always uses ApplyXslTransform:
+// only a child process can be ended whatever the transformation evaluates.
+enum class XslRunOutcome { Done = 0, Failed = 1, OutputTooLarge = 2, OutOfMemory = 3 };
+struct XslWorkBudget {
+  unsigned long instructions = 0;
+  unsigned long xpathOperations = 0;
+  qint64 outputBytes = XslTransformOutputLimit;
+};
+LUMENO_EXPORT XslRunOutcome RunXslTransformInThisProcess(const QByteArray& xml, const QByteArray& xsl,
+                                                         const XslWorkBudget& budget, QByteArray& result);

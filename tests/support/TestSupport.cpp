@@ -10,6 +10,11 @@
 #include <QUuid>
 
 #include <atomic>
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -265,6 +270,51 @@ QSqlDatabase addTestPostgres(const QString& connectionName)
     Internal::processSchema() = schema;
   return Internal::addPostgres(
       connectionName, QStringLiteral("options='-c search_path=%1 -c client_min_messages=warning'").arg(schema));
+}
+
+LimitedRun runLimited(qint64 memoryBytes, int cpuSeconds, const std::function<QByteArray()>& work)
+{
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  const qint64 addressSpace =
+      statm.open(QIODevice::ReadOnly) ? statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+  int ends[2];
+  if (::pipe(ends) != 0)
+    return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    const rlimit memory{rlim_t(addressSpace + memoryBytes), rlim_t(addressSpace + memoryBytes)};
+    const rlimit cpu{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+    ::setrlimit(RLIMIT_AS, &memory);
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    int status = 1;
+    try {
+      const QByteArray output = work();
+      status = 0;
+      for (qsizetype done = 0; status == 0 && done < output.size();) {
+        const ssize_t n = ::write(ends[1], output.constData() + done, size_t(output.size() - done));
+        if (n <= 0)
+          status = 1;
+        done += n;
+      }
+    } catch (...) {
+      status = 1;
+    }
+    ::_exit(status);
+  }
+  ::close(ends[1]);
+  LimitedRun run;
+  char buffer[65536];
+  for (ssize_t n; child > 0 && (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0)
+      run.output.append(buffer, n);
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(ends[0]);
+  int status = 0;
+  run.finished = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
 }
 
 } // namespace TestSupport

@@ -7,10 +7,13 @@
 // turns every Qt warning into a test failure unless a test declares it
 // expects warnings with QtWarningsAllowed.
 
+#include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace TestSupport {
 
@@ -124,5 +127,18 @@ private:
 // not yet open, on a schema of this process's own; an invalid connection
 // when the variable is not set (the PostgreSQL cases then skip).
 QSqlDatabase addTestPostgres(const QString& connectionName);
+
+// How work run by runLimited ended: finished when it returned (its result is
+// output); otherwise it crashed, threw, or was ended by a limit.
+struct LimitedRun {
+  bool finished = false;
+  QByteArray output;
+};
+
+// Runs work in a forked child whose address space may grow by memoryBytes
+// beyond the test process's and that may use cpuSeconds of processor time:
+// a case whose code regresses into a runaway ends there, not on the machine.
+// The processor time is a guard, not a measure: cases never assert speed.
+LimitedRun runLimited(qint64 memoryBytes, int cpuSeconds, const std::function<QByteArray()>& work);
 
 } // namespace TestSupport

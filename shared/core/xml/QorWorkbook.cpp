@@ -750,9 +750,14 @@ class ModelBuilder {
 public:
   explicit ModelBuilder(QorSheetModel& model) : model_(model) {}
 
-  // False when that many more cells would pass the model's cell limit
-  // (asked before repeated cells are expanded).
-  bool hasRoomFor(qint64 cells) const { return cells_ + cells <= QorWorkbook::MaxModelCells; }
+  // False when that many more cells holding that much text would pass the
+  // model's cell or text limit (asked before repeated cells are expanded).
+  bool hasRoomFor(qint64 cells, qint64 text)
+  {
+    return withinLimits(cells_ + cells, text_ + text);
+  }
+  // Why the model was refused: the limit it would have passed.
+  QString refusal() const { return refusal_; }
 
   bool startRow(int row, const QList<QPair<QString, QString>>& attributes)
   {
@@ -767,8 +772,10 @@ public:
   {
     if (column > QorWorkbookSheet::MaxColumns || (cell.isEmpty() && cell.style < 0))
       return true;
-    if (row_ < 1 || ++cells_ > QorWorkbook::MaxModelCells)
+    if (row_ < 1 || !withinLimits(cells_ + 1, text_ + cell.text.size()))
       return false;
+    ++cells_;
+    text_ += cell.text.size();
     if (model_.rowCount() < row_) {
       model_.rows.resize(std::size_t(row_));
     }
@@ -799,6 +806,19 @@ private:
   QList<QPair<QString, QString>> attributes_;
   QList<QPair<int, QList<QPair<QString, QString>>>> rowAttributes_;
   qint64 cells_ = 0;
+  qint64 text_ = 0;
+  QString refusal_;
+
+  bool withinLimits(qint64 cells, qint64 text)
+  {
+    if (cells > QorWorkbook::MaxModelCells)
+      refusal_ = QStringLiteral("too many cells");
+    else if (text > QorWorkbook::MaxModelText)
+      refusal_ = QStringLiteral("too much text");
+    else
+      return true;
+    return false;
+  }
 };
 
 QList<QPair<QString, QString>> keptAttributes(const QXmlStreamAttributes& a, std::initializer_list<QLatin1String> left)
@@ -891,7 +911,7 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
       }
       if (!builder.addCell(col, cell)) {
         if (error)
-          *error = QStringLiteral("sheet holds too many cells");
+          *error = QStringLiteral("sheet holds ") + builder.refusal();
         return false;
       }
     }
@@ -943,7 +963,8 @@ QorSheetCell odsModelCell(QXmlStreamReader& xml, QorSheetModel& model)
   return cell;
 }
 
-bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model)
+// False (refusal set) when the sheet passes the model's limits.
+bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal)
 {
   ModelBuilder builder(model);
   int row = 0;
@@ -952,6 +973,7 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model)
     const int rowRepeat = repeatCount(xml.attributes(), QLatin1String("table:number-rows-repeated"));
     const auto attributes = keptAttributes(xml.attributes(), {QLatin1String("table:number-rows-repeated")});
     std::vector<std::pair<int, QorSheetCell>> cells; // (column, cell) of the used cells
+    qint64 rowText = 0;                              // the text those cells hold
     int col = 0;
     while (!xml.atEnd()) {
       xml.readNext();
@@ -966,19 +988,25 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model)
       const int repeat = repeatCount(xml.attributes(), QLatin1String("table:number-columns-repeated"));
       const QorSheetCell cell = odsModelCell(xml, model);
       const bool used = !cell.isEmpty() || (cell.style >= 0 && repeat <= QorWorkbook::MaxStyledRepeat);
-      for (int i = 0; used && i < repeat && col + i < QorWorkbookSheet::MaxColumns; ++i)
+      const int copies = used ? int(std::min<qint64>(repeat, QorWorkbookSheet::MaxColumns - col)) : 0;
+      for (int i = 0; i < copies; ++i)
         cells.emplace_back(col + i + 1, cell);
+      rowText += qint64(copies) * cell.text.size();
       col = int(std::min<qint64>(qint64(col) + repeat, QorWorkbookSheet::MaxColumns));
     }
     if (!cells.empty()) {
       const qint64 rows = std::min<qint64>(rowRepeat, QorWorkbookSheet::MaxRows - row);
-      if (!builder.hasRoomFor(qint64(cells.size()) * rows))
+      if (!builder.hasRoomFor(qint64(cells.size()) * rows, rowText * rows)) {
+        refusal = builder.refusal();
         return false;
+      }
       for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
         builder.startRow(row + r + 1, attributes);
         for (const auto& [column, cell] : cells) {
-          if (!builder.addCell(column, cell))
+          if (!builder.addCell(column, cell)) {
+            refusal = builder.refusal();
             return false;
+          }
         }
       }
     } else if (rowRepeat == 1) {
@@ -1026,9 +1054,10 @@ QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorShe
   if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error, MaxModelPartSize))
     return Status::Unreadable;
   QXmlStreamReader xml(bytes);
-  if (findOdsTable(xml, index) && !readOdsModel(xml, model)) {
+  QString refusal;
+  if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal)) {
     if (error)
-      *error = QStringLiteral("sheet %1 holds too many cells").arg(sheetName);
+      *error = QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
     return Status::Unreadable;
   }
   return readFailed(xml, QStringLiteral("content.xml"), error) ? Status::Unreadable : Status::Ok;

@@ -92,13 +92,17 @@ public:
   // its own, well below a data sheet's: its sheet part (the .ods
   // content.xml) may unpack to MaxModelPartSize (32 MB: some hundred
   // thousand filled cells, a hundred times a large blank) and it may hold
-  // MaxModelCells cells (about 100 MB in memory); a model beyond them is
-  // Unreadable, and repeated .ods rows and cells are counted before they
-  // are expanded.
+  // MaxModelCells cells (about 100 MB in memory) whose texts, every repeated
+  // .ods cell and every cell naming a shared string counted, add up to
+  // MaxModelText characters (what a sheet part of the model size could
+  // spell out; the fill writes every one of them). A model beyond them is
+  // Unreadable ("too many cells", "too much text"), and repeated .ods rows
+  // and cells are counted before they are expanded.
   Status readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error = nullptr) const;
   static constexpr int MaxStyledRepeat = 1024;
   static constexpr qint64 MaxModelPartSize = 32LL * 1024 * 1024;
   static constexpr qint64 MaxModelCells = 2'000'000;
+  static constexpr qint64 MaxModelText = MaxModelPartSize;
   // The step of readSheetModel on one .xlsx worksheet part's XML (no shared
   // strings); false (error set) when it is not readable.
   static bool readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& model, QString* error = nullptr);

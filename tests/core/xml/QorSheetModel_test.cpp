@@ -168,13 +168,15 @@ TEST(QorSheetModelXlsxPart, ACellBeforeAnyRowIsRefusedWithTheReadersError)
 }
 
 // Models are report blanks of a few thousand cells: a model that names more
-// cells than the model limit, or whose sheet unpacks beyond the model part
+// cells than the model limit, more text than the model's text limit (repeats
+// and shared strings counted), or whose sheet unpacks beyond the model part
 // limit, is refused before it is expanded or read.
 struct OversizedModel {
   const char* name;
   bool xlsx;
   QString inner; // the sheet's rows
   const char* reason;
+  QStringList sharedStrings = {};
 };
 
 class QorSheetModelLimits : public ::testing::TestWithParam<OversizedModel> {};
@@ -182,7 +184,7 @@ class QorSheetModelLimits : public ::testing::TestWithParam<OversizedModel> {};
 TEST_P(QorSheetModelLimits, AnOversizedModelIsRefusedWithTheReadersError)
 {
   const OversizedModel& c = GetParam();
-  const QString path = c.xlsx ? WorkbookFixture::xlsx({{QStringLiteral("S"), c.inner}})
+  const QString path = c.xlsx ? WorkbookFixture::xlsx({{QStringLiteral("S"), c.inner}}, c.sharedStrings)
                               : WorkbookFixture::ods({{QStringLiteral("S"), c.inner}});
   QorWorkbook book;
   ASSERT_EQ(book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods), QorWorkbook::Status::Ok);
@@ -214,6 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OversizedModel{"OdsWholeSheetOfRepeats", false, repeatedRows(QorWorkbookSheet::MaxRows, 16384), "too many cells"},
         OversizedModel{"OdsRepeatsBeyondTheModelLimit", false, repeatedRows(200, 16384), "too many cells"},
+        OversizedModel{"OdsLongTextRepeatedOverRowsAndColumns", false,
+                       QStringLiteral("<table:table-row table:number-rows-repeated=\"122\"><table:table-cell "
+                                      "table:number-columns-repeated=\"1999990\" office:value-type=\"string\">"
+                                      "<text:p>%1</text:p></table:table-cell></table:table-row>")
+                           .arg(QString(1 << 20, QLatin1Char('x'))),
+                       "too much text"},
+        OversizedModel{"XlsxLongSharedStringInManyCells", true,
+                       QStringLiteral("<row r=\"1\">") + QStringLiteral("<c t=\"s\"><v>0</v></c>").repeated(2000) +
+                           QStringLiteral("</row>"),
+                       "too much text", {QStringLiteral("<t>%1</t>").arg(QString(1 << 20, QLatin1Char('x')))}},
         OversizedModel{"XlsxPartBeyondTheModelLimit", true,
                        QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") +
                            QString(int(QorWorkbook::MaxModelPartSize), QLatin1Char(' ')),

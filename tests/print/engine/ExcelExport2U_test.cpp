@@ -12,6 +12,7 @@
 #include "QuietTest.h"
 #include "SpreadsheetReadBack.h"
 #include "TestSupport.h"
+#include "WorkbookFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -313,6 +314,44 @@ TEST_P(ModelSheetFill, AMissingSheetOrUnreadableModelRaisesAndWritesNothing)
   EXPECT_THROW(f.FillModel(master.get(), params.get(), broken.fileName(), target, {}, {}, out), EQorException);
   EXPECT_FALSE(QFileInfo::exists(target));
   EXPECT_TRUE(out.isEmpty());
+}
+
+// A model whose few bytes spell out more text than the fill may write (one
+// long text repeated over a row and down the rows of an .ods; one long shared
+// string named by many .xlsx cells) is refused with the model's message
+// before anything is expanded or written. The fill runs in a child with a
+// memory limit, so that a regression ends there.
+TEST_P(ModelSheetFill, AModelSpellingOutTooMuchTextIsRefusedBeforeTheFill)
+{
+  const QString longText(1 << 20, QLatin1Char('x'));
+  const QString path =
+      GetParam() == Kind::Ods
+          ? WorkbookFixture::ods({{S("Справка"),
+                                   S("<table:table-row table:number-rows-repeated=\"122\"><table:table-cell "
+                                     "table:number-columns-repeated=\"1999990\" office:value-type=\"string\"><text:p>") +
+                                       longText + S("</text:p></table:table-cell></table:table-row>")}})
+          : WorkbookFixture::xlsx({{S("Справка"), S("<row r=\"1\">") +
+                                                    S("<c t=\"s\"><v>0</v></c>").repeated(2000) + S("</row>")}},
+                                  {S("<t>") + longText + S("</t>")});
+  ASSERT_LT(QFileInfo(path).size(), 8000) << "a small model";
+  const QString target = QDir(folder).filePath(S("never") + extensionOf(GetParam()));
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 30, [&] {
+    TExcelExport2 f;
+    f.SheetName = S("Справка");
+    QString out;
+    try {
+      f.FillModel(master.get(), params.get(), path, target, {}, {}, out);
+    } catch (const EQorException& e) {
+      return e.message().toUtf8();
+    }
+    return QByteArray("filled");
+  });
+  ASSERT_TRUE(run.finished);
+  const QString message = QString::fromUtf8(run.output);
+  EXPECT_TRUE(message.startsWith(S("Моделът \"%1\" не може да се прочете: ").arg(QDir::toNativeSeparators(path))))
+      << message.toStdString();
+  EXPECT_TRUE(message.endsWith(S("holds too much text"))) << message.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ModelSheetFill, ::testing::Values(Kind::Xlsx, Kind::Ods),

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -66,6 +67,21 @@ public:
   QByteArray request;
 };
 
+// A listening TCP socket on 127.0.0.1 at a free port (port stays 0 when
+// none could be had).
+int ListenOnLoopback(int& port)
+{
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(socket, 8) == 0 &&
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  return socket;
+}
+
 // An HTTP server on 127.0.0.1 in a thread of its own (so that a blocking
 // fetch of the library gets its answer) that answers every GET with one body
 // and records the request lines.
@@ -73,15 +89,9 @@ class RecordingServer {
 public:
   explicit RecordingServer(const QByteArray& body)
   {
-    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 8) != 0 ||
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    socket_ = ListenOnLoopback(port_);
+    if (port_ == 0)
       return;
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this, body] {
       for (;;) {
         const int client = ::accept(socket_, nullptr, nullptr);
@@ -310,6 +320,98 @@ TEST_F(XslTransform, ARunawayStylesheetIsStoppedAtTheTimeLimit)
   EXPECT_EQ(QString::fromUtf8(result), S("Име: Иван"));
 }
 
+// A transformation is ended at its time limit whatever it is evaluating:
+// one XPath expression that alone runs for minutes fails as any failed
+// transformation does. Each run is in a child with a memory and processor
+// limit, so that a regression ends there.
+TEST_F(XslTransform, AnExpensiveXPathIsEndedAtTheTimeLimit)
+{
+  const QByteArray source = "<r>" + QByteArray("<a/>").repeated(6000) + "</r>";
+  const QList<QPair<const char*, QByteArray>> expressions = {
+      {"the preceding of every following element", "count(//a/following::a/preceding::a)"},
+      {"counts nested in predicates", "count(//a[count(//a[count(//a) &gt; 0]) &gt; 0])"},
+  };
+  for (const auto& [what, expression] : expressions) {
+    const QByteArray xsl = Stylesheet("", "", "<xsl:value-of select=\"" + expression + "\"/>");
+    const TestSupport::LimitedRun run = TestSupport::runLimited(256 << 20, 20, [&] {
+      QByteArray result;
+      return QByteArray(ApplyXslTransform(source, xsl, result, 300) ? "done: " + result : "failed");
+    });
+    EXPECT_TRUE(run.finished) << what;
+    EXPECT_EQ(run.output.toStdString(), "failed") << what;
+  }
+}
+
+// The stylesheet's own text and what the transformation gave, after a
+// TransXMLwithXSL call over the master's fields run in a limited child.
+QStringList ExpandLimited(const std::function<QString()>& expand)
+{
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 20, [&] {
+    const QString text = expand();
+    return (text + QChar(0x1f) + QuietProcessingMessage).toUtf8();
+  });
+  return run.finished ? QString::fromUtf8(run.output).split(QChar(0x1f)) : QStringList{S("(ended)")};
+}
+
+// Four nested for-each over thirty elements: a stylesheet of some hundred
+// bytes that writes 810 000 times its text.
+QByteArray NestedLoops(int depth, const QByteArray& text)
+{
+  QByteArray body = text;
+  for (int i = 0; i < depth; ++i)
+    body = "<xsl:for-each select=\"$a\">" + body + "</xsl:for-each>";
+  return Stylesheet("", "", "<xsl:variable name=\"a\" select=\"//a\"/>" + body);
+}
+
+const QByteArray kThirty = "<r>" + QByteArray("<a/>").repeated(30) + "</r>";
+
+// A result beyond the output bound is not taken: the call gives the XML text
+// and says why; it never gives an empty or partial result as a success.
+TEST_F(XslTransform, AResultBeyondTheOutputBoundFailsWithAMessage)
+{
+  master.edit();
+  master.field(0)->setAsString(QString::fromUtf8(kThirty));
+  master.field(1)->setAsString(QString::fromUtf8(NestedLoops(4, QByteArray(24, 'x'))));
+  master.post();
+  const QStringList ended = ExpandLimited([&] { return expand(call(2, S("Xml"), 2, S("Xsl"))); });
+  ASSERT_EQ(ended.size(), 2) << ended.join(S(" / ")).left(200).toStdString();
+  EXPECT_TRUE(ended[0] == QString::fromUtf8(kThirty))
+      << ended[0].left(80).toStdString() << "... (" << ended[0].size() << " characters)";
+  EXPECT_TRUE(ended[1].contains(S("Резултатът от XSL трансформацията е по-голям от 16 MB и не е приет.")))
+      << ended[1].toStdString();
+}
+
+// The bounds at their edges: a result of exactly the bound is taken whole,
+// one byte more is refused, and a run that needs more memory than its bound
+// is ended with its own message.
+TEST_F(XslTransform, TheOutputAndMemoryBoundsAtTheirEdges)
+{
+  struct Case {
+    const char* what;
+    QByteArray xsl;
+    XslTransformLimits limits;
+    QString error; // empty: the result is taken
+  };
+  const QByteArray exact = NestedLoops(3, "xxxx"); // 27 000 times four bytes
+  const QList<Case> cases = {
+      {"exactly the bound", exact, {.outputBytes = 108000}, QString()},
+      {"a byte past the bound", exact, {.outputBytes = 107999}, XslOutputTooLargeMessage(107999)},
+      {"memory past its bound", NestedLoops(4, QByteArray(24, 'x')), {.memoryBytes = 16 << 20},
+       XslOutOfMemoryMessage(16 << 20)},
+  };
+  for (const Case& c : cases) {
+    const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 20, [&] {
+      QByteArray result;
+      QString error;
+      const bool ok = ApplyXslTransform(kThirty, c.xsl, result, c.limits, &error);
+      return ok ? "taken " + QByteArray::number(result.count('x')) + " " + QByteArray::number(result.size())
+                : error.toUtf8();
+    });
+    EXPECT_TRUE(run.finished) << c.what;
+    EXPECT_EQ(QString::fromUtf8(run.output), c.error.isEmpty() ? S("taken 108000 108000") : c.error) << c.what;
+  }
+}
+
 TEST_F(XslTransform, WebServiceWithBasicAuthorizationAndHeaders)
 {
   WebService service(200, QByteArray(kXml));
@@ -334,6 +436,62 @@ TEST_F(XslTransform, AFailingWebServiceGivesNothingAndSaysSoWhenAsked)
   EXPECT_EQ(expand(c), QString());
   EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при извикване на Уеб услуга! (404 - Not Found)")))
       << QuietProcessingMessage.toStdString();
+}
+
+// A web service that answers 200 and then sends bytes without end (until the
+// client goes, or a gigabyte has gone).
+class EndlessService {
+public:
+  EndlessService()
+  {
+    socket_ = ListenOnLoopback(port_);
+    if (port_ == 0)
+      return;
+    thread_ = std::thread([this] {
+      const int client = ::accept(socket_, nullptr, nullptr);
+      if (client < 0)
+        return;
+      char buffer[4096];
+      (void)!::read(client, buffer, sizeof buffer);
+      QByteArray chunk = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n<a>";
+      (void)!::send(client, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+      chunk = QByteArray(65536, 'x');
+      for (qint64 sent = 0; sent < (1LL << 30); sent += chunk.size())
+        if (::send(client, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL) <= 0)
+          break;
+      ::close(client);
+    });
+  }
+  ~EndlessService()
+  {
+    ::shutdown(socket_, SHUT_RDWR);
+    ::close(socket_);
+    if (thread_.joinable())
+      thread_.join();
+  }
+  QString address() const { return S("http://127.0.0.1:%1/service").arg(port_); }
+  int port() const { return port_; }
+
+private:
+  int socket_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A web-service answer past its limit is refused while it arrives, not held
+// whole: the call gives nothing and, when asked, says why.
+TEST_F(XslTransform, AWebServiceAnswerPastItsLimitIsRefused)
+{
+  EndlessService service;
+  ASSERT_NE(service.port(), 0);
+  auto c = call(4, service.address(), 2, S("Xsl"));
+  c.showError = true;
+  const QStringList ended = ExpandLimited([&] { return expand(c); });
+  ASSERT_EQ(ended.size(), 2) << ended.join(S(" / ")).left(200).toStdString();
+  EXPECT_EQ(ended[0], QString());
+  EXPECT_TRUE(ended[1].contains(S("Възникнала е грешка при извикване на Уеб услуга! (отговорът на услугата е по-голям "
+                                  "от 8 MB и не е приет.)")))
+      << ended[1].toStdString();
 }
 
 } // namespace XslTransformTest

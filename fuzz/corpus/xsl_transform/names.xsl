@@ -1,0 +1,1 @@
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:output method="text" encoding="UTF-8"/><xsl:template match="/"><xsl:for-each select="//Лице"><xsl:sort select="Име"/><xsl:value-of select="concat(@ЕГН, &quot;:&quot;, Име)"/>;</xsl:for-each></xsl:template></xsl:stylesheet>
