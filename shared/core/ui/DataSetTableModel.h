@@ -68,8 +68,9 @@ public:
   // runs the view's own commit and notes whether the field refused it;
   // KeepRefusedEditor then says whether the close that follows must not
   // happen: an edit ended on its own cell (Enter, Tab) keeps its editor open
-  // and focused with the text. Esc (RevertModelCache) still closes it, as
-  // does a move to another cell; the stored row is as the field left it.
+  // and focused with the text; a move to another cell (an arrow key, a
+  // click) keeps it too and makes its cell current again. Esc
+  // (RevertModelCache) still closes it; the stored row is as the field left it.
   void CommitEditor(QWidget* editor, const std::function<void()>& commit);
   bool KeepRefusedEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
 
@@ -94,6 +95,7 @@ private:
   QPointer<QAbstractItemView> editingView_;
   int writeFailures_ = 0; // setData calls the field refused
   QPointer<QWidget> refusedEditor_; // its text refused by the commit now running
+  QPointer<QWidget> keptEditor_;    // kept open with its refused text in this turn
   std::vector<GridColumn> columns_;
   bool defaultColumns_ = true;
   // Column and field of each shown column; looked up again when the data
