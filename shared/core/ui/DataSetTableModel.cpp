@@ -177,7 +177,22 @@ void DataSetTableModel::commitOpenEditor()
     throw EAbortQor();
 }
 
-void DataSetTableModel::CommitEditor(QWidget* editor, const std::function<void()>& commit)
+void DataSetTableModel::CommitEditor(QAbstractItemView& view, QWidget* editor, const std::function<void()>& commit)
+{
+  if (auto* model = qobject_cast<DataSetTableModel*>(view.model()))
+    model->commitEditor(editor, commit);
+  else
+    commit();
+}
+
+bool DataSetTableModel::KeepRefusedEditor(QAbstractItemView& view, QWidget* editor,
+                                          QAbstractItemDelegate::EndEditHint hint)
+{
+  auto* model = qobject_cast<DataSetTableModel*>(view.model());
+  return model && model->keepRefusedEditor(view, editor, hint);
+}
+
+void DataSetTableModel::commitEditor(QWidget* editor, const std::function<void()>& commit)
 {
   // An editor kept open a moment ago still holds the text just refused: a
   // move away that follows at once (the click whose focus change wrote it)
@@ -196,7 +211,7 @@ void DataSetTableModel::CommitEditor(QWidget* editor, const std::function<void()
   QTimer::singleShot(0, this, [this] { refusedEditor_ = nullptr; });
 }
 
-bool DataSetTableModel::KeepRefusedEditor(QAbstractItemView& view, QWidget* editor,
+bool DataSetTableModel::keepRefusedEditor(QAbstractItemView& view, QWidget* editor,
                                           QAbstractItemDelegate::EndEditHint hint)
 {
   const bool refused = editor && editor == refusedEditor_;
