@@ -253,15 +253,12 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
 
 void TQorDBGrid::commitData(QWidget* editor)
 {
-  if (model_)
-    model_->CommitEditor(editor, [this, editor] { QTableView::commitData(editor); });
-  else
-    QTableView::commitData(editor);
+  DataSetTableModel::CommitEditor(*this, editor, [this, editor] { QTableView::commitData(editor); });
 }
 
 void TQorDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-  if (!(model_ && model_->KeepRefusedEditor(*this, editor, hint)))
+  if (!DataSetTableModel::KeepRefusedEditor(*this, editor, hint))
     QTableView::closeEditor(editor, hint);
 }
 

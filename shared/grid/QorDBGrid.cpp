@@ -556,23 +556,25 @@ void TQorDBGrid::contextMenuEvent(QContextMenuEvent* e)
 
 void TQorDBGrid::commitData(QWidget* editor)
 {
-  if (model_)
-    model_->CommitEditor(editor, [this, editor] { QTableView::commitData(editor); });
-  else
-    QTableView::commitData(editor);
+  DataSetTableModel::CommitEditor(*this, editor, [this, editor] { QTableView::commitData(editor); });
 }
 
 void TQorDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-  if (!(model_ && model_->KeepRefusedEditor(*this, editor, hint)))
+  if (!DataSetTableModel::KeepRefusedEditor(*this, editor, hint))
     QTableView::closeEditor(editor, hint);
 }
 
 void TQorDBGrid::focusOutEvent(QFocusEvent* e)
 {
   QTableView::focusOutEvent(e);
-  // An editor of the grid taking the focus is not leaving the grid.
+  // An editor of the grid taking the focus is not leaving the grid; nor is
+  // another window taking the activation (the message about the row being
+  // posted, a choice): the focus comes back here when it closes, and a post
+  // from here would show its message once more.
   if (QWidget* w = QApplication::focusWidget(); w && isAncestorOf(w))
+    return;
+  if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
     return;
   DataSet* ds = GetDataSet();
   if (!ds || !ds->active() || ChoiceInProgress)

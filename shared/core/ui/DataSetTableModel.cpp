@@ -177,8 +177,30 @@ void DataSetTableModel::commitOpenEditor()
     throw EAbortQor();
 }
 
-void DataSetTableModel::CommitEditor(QWidget* editor, const std::function<void()>& commit)
+void DataSetTableModel::CommitEditor(QAbstractItemView& view, QWidget* editor, const std::function<void()>& commit)
 {
+  if (auto* model = qobject_cast<DataSetTableModel*>(view.model()))
+    model->commitEditor(editor, commit);
+  else
+    commit();
+}
+
+bool DataSetTableModel::KeepRefusedEditor(QAbstractItemView& view, QWidget* editor,
+                                          QAbstractItemDelegate::EndEditHint hint)
+{
+  auto* model = qobject_cast<DataSetTableModel*>(view.model());
+  return model && model->keepRefusedEditor(view, editor, hint);
+}
+
+void DataSetTableModel::commitEditor(QWidget* editor, const std::function<void()>& commit)
+{
+  // An editor kept open a moment ago still holds the text just refused: a
+  // move away that follows at once (the click whose focus change wrote it)
+  // writes it no second time, so the message comes once.
+  if (editor && editor == keptEditor_) {
+    refusedEditor_ = editor;
+    return;
+  }
   const int failures = writeFailures_;
   commit();
   if (writeFailures_ == failures || !editor)
@@ -189,17 +211,32 @@ void DataSetTableModel::CommitEditor(QWidget* editor, const std::function<void()
   QTimer::singleShot(0, this, [this] { refusedEditor_ = nullptr; });
 }
 
-bool DataSetTableModel::KeepRefusedEditor(QAbstractItemView& view, QWidget* editor,
+bool DataSetTableModel::keepRefusedEditor(QAbstractItemView& view, QWidget* editor,
                                           QAbstractItemDelegate::EndEditHint hint)
 {
   const bool refused = editor && editor == refusedEditor_;
   refusedEditor_ = nullptr;
-  // Only an edit ended on its own cell (Enter, Tab) keeps the editor; a move
-  // to another cell has already taken the view elsewhere.
-  if (!refused || hint == QAbstractItemDelegate::RevertModelCache ||
-      view.indexAt(editor->geometry().center()) != view.currentIndex())
+  if (!refused || hint == QAbstractItemDelegate::RevertModelCache)
     return false;
-  editor->setFocus();
+  const QPersistentModelIndex cell = view.indexAt(editor->geometry().center());
+  if (!cell.isValid())
+    return false;
+  keptEditor_ = editor;
+  QTimer::singleShot(0, this, [this] { keptEditor_ = nullptr; });
+  if (view.currentIndex() == cell) {
+    editor->setFocus();
+    return true;
+  }
+  // A move to another cell (an arrow key, a click) is under way: once it is
+  // done, the refused cell becomes current again, its editor focused.
+  QPointer<QAbstractItemView> v(&view);
+  QPointer<QWidget> e(editor);
+  QTimer::singleShot(0, this, [v, e, cell] {
+    if (!v || !e || !cell.isValid())
+      return;
+    v->setCurrentIndex(cell);
+    e->setFocus();
+  });
   return true;
 }
 

@@ -64,14 +64,15 @@ public:
   void setEditingView(QAbstractItemView* view) { editingView_ = view; }
 
   // A typed text the field refuses stays in its cell to be corrected: the
-  // grids call these from their commitData and closeEditor. CommitEditor
-  // runs the view's own commit and notes whether the field refused it;
-  // KeepRefusedEditor then says whether the close that follows must not
-  // happen: an edit ended on its own cell (Enter, Tab) keeps its editor open
-  // and focused with the text. Esc (RevertModelCache) still closes it, as
-  // does a move to another cell; the stored row is as the field left it.
-  void CommitEditor(QWidget* editor, const std::function<void()>& commit);
-  bool KeepRefusedEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
+  // grids forward their commitData and closeEditor here (a view over another
+  // model just runs its own step). CommitEditor runs the view's own commit
+  // and notes whether the field refused it; KeepRefusedEditor then says
+  // whether the close that follows must not happen: an edit ended on its own cell (Enter, Tab) keeps its editor open
+  // and focused with the text; a move to another cell (an arrow key, a
+  // click) keeps it too and makes its cell current again. Esc
+  // (RevertModelCache) still closes it; the stored row is as the field left it.
+  static void CommitEditor(QAbstractItemView& view, QWidget* editor, const std::function<void()>& commit);
+  static bool KeepRefusedEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -84,6 +85,8 @@ signals:
   void currentRowChanged(int row);
 
 private:
+  void commitEditor(QWidget* editor, const std::function<void()>& commit);
+  bool keepRefusedEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
   void rebuildColumns();
   void dataSetChanged();
   void recordChanged();
@@ -94,6 +97,7 @@ private:
   QPointer<QAbstractItemView> editingView_;
   int writeFailures_ = 0; // setData calls the field refused
   QPointer<QWidget> refusedEditor_; // its text refused by the commit now running
+  QPointer<QWidget> keptEditor_;    // kept open with its refused text in this turn
   std::vector<GridColumn> columns_;
   bool defaultColumns_ = true;
   // Column and field of each shown column; looked up again when the data

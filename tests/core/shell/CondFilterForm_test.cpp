@@ -12,10 +12,14 @@
 #include "StoreFormDB.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -236,6 +240,76 @@ TEST_F(CondFilterForm, AStoredCellThatIsRefusedIsNamedAndKept)
             (QStringList{"Условието \"=(Поле'Town')\" не е в допустим вид: няма поле \"Town\"!",
                          "Условието \"<(abc)\" не е в допустим вид: \"abc\" не е число!"}));
   EXPECT_TRUE(xml.contains(QStringLiteral("Value=\"=(Поле'Town')\""))) << xml.toStdString();
+}
+
+// Insert pressed in the grid on a new row whose typed cell is refused (a text
+// or a date that follows no condition form), from the open editor or after
+// Enter: the warning comes once, and the row stays with the typed text to be
+// mended.
+TEST_F(CondFilterForm, InsertOnARowWithARefusedCellWarnsOnce)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  MemDataSet dated;
+  dated.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+  dated.addField(QStringLiteral("Day"), FieldType::Date);
+  dated.open();
+  struct Case {
+    const char* column;
+    const char* typed;
+    bool enterFirst;
+  };
+  const Case cases[] = {
+      {"Name", "прилича на (", false},
+      {"Day", "=(5 март)", false},
+      {"Name", "прилича на (", true},
+      {"Day", "=(5 март)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 \"%2\"%3")
+                     .arg(QLatin1String(c.column), QString::fromUtf8(c.typed),
+                          QLatin1String(c.enterFirst ? " after Enter" : ""))
+                     .toStdString());
+    QString xml;
+    ModalDriver::onNextModal([&c](QWidget* w) {
+      auto* form = qobject_cast<TCondFilterForm*>(w);
+      ASSERT_TRUE(form);
+      TQorDBGrid* grid = form->grdConditions;
+      DataSet& rows = *form->InMemConditions;
+      const QString typed = QString::fromUtf8(c.typed);
+      QStringList shown;
+      {
+        ModalDriver::CloseEveryModal closer([&shown](QWidget* box) {
+          QString text;
+          for (const QLabel* label : box->findChildren<QLabel*>())
+            text += label->text();
+          shown << text;
+        });
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert); // a new row
+        QApplication::processEvents();
+        grid->SetSelectedColumn(rows.fieldByName(QLatin1String(c.column))->index());
+        QTest::keyClick(grid, Qt::Key_F2); // its cell's editor
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the cell editor is open";
+        editor->insert(typed); // typed (keyClicks types Latin letters only)
+        if (c.enterFirst) {
+          QTest::keyClick(editor, Qt::Key_Return);
+          QApplication::processEvents();
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        } else {
+          QTest::keyClick(editor, Qt::Key_Insert);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(shown.size(), 1) << "one warning: " << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.value(0), QStringLiteral("Условието \"%1\" не е в допустим вид!").arg(typed));
+        EXPECT_EQ(rows.recordCount(), 1) << "no second row";
+        EXPECT_EQ(rows.fieldByName(QLatin1String(c.column))->asString(), typed) << "the typed cell stays";
+        form->Modified = false;
+        form->btnCancel->click();
+      }
+    });
+    EXPECT_FALSE(ShowConditionFilter(7, &dated, xml));
+  }
 }
 
 TEST_F(CondFilterForm, CancelAsksOnlyAfterChangesAndEmptyFilterGivesEmptyText)

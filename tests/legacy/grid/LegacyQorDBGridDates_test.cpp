@@ -158,23 +158,27 @@ QLineEdit* lineOf(QWidget* editor)
 }
 
 // A number or a text its field refuses, typed into a cell of either grid and
-// ended with Enter or Tab, gives one message and stays in the cell, its
-// editor open with the typed text for correction; the stored row is
+// ended with Enter or Tab, or left with an arrow key or a click on another
+// row's cell, gives one message and stays in the cell: the cell is current
+// again, its editor open with the typed text for correction; the stored row is
 // unchanged. Esc then closes the editor.
 TEST(GridCells, ATypedTextTheFieldRefusesStaysInTheCellForCorrection)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
   QuietProcessing = false; // the messages come up as boxes
+  // The way the edit ends: a key, or (Qt::Key_unknown) a click on the other
+  // row's cell of the same column.
   struct Case {
     const char* field;
     const char* typed;
     Qt::Key end;
+    int row;
   };
   const Case cases[] = {
-      {"Amount", "12x", Qt::Key_Return},
-      {"Code", "601", Qt::Key_Return},
-      {"Amount", "1,2,3", Qt::Key_Tab},
-      {"Code", "ABC", Qt::Key_Tab},
+      {"Amount", "12x", Qt::Key_Return, 0}, {"Code", "601", Qt::Key_Return, 0},
+      {"Amount", "1,2,3", Qt::Key_Tab, 0},  {"Code", "ABC", Qt::Key_Tab, 0},
+      {"Amount", "7y", Qt::Key_Down, 0},    {"Code", "XYZ", Qt::Key_Up, 1},
+      {"Amount", "5..", Qt::Key_unknown, 1}, {"Code", "QRS", Qt::Key_unknown, 0},
   };
   for (const bool legacy : {true, false}) {
     for (const Case& c : cases) {
@@ -198,26 +202,34 @@ TEST(GridCells, ATypedTextTheFieldRefusesStaysInTheCellForCorrection)
       ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
       const AnyGrid& grid = gridWindow.grid;
       const QString field = QString::fromLatin1(c.field);
+      table.setRecNo(c.row + 1);
       const QString stored = table.fieldByName(field)->asString();
       QStringList shown;
       ModalDriver::CloseEveryModal closer(
           [&shown](QWidget* w) { shown << QString::fromLatin1(w->metaObject()->className()); });
-      typeIntoCell(grid, 0, field, QString::fromLatin1(c.typed), c.end);
+      const QModelIndex cell = grid.model->index(c.row, columnOf(grid.model, field));
+      if (c.end == Qt::Key_unknown) {
+        typeIntoCell(grid, c.row, field, QString::fromLatin1(c.typed), Qt::Key_End);
+        const QModelIndex other = grid.model->index(1 - c.row, cell.column());
+        QTest::mouseClick(grid.view->viewport(), Qt::LeftButton, {}, grid.view->visualRect(other).center());
+      } else {
+        typeIntoCell(grid, c.row, field, QString::fromLatin1(c.typed), c.end);
+      }
       QApplication::processEvents();
       EXPECT_EQ(shown.size(), 1) << "one message: " << shown.join(QLatin1Char(' ')).toStdString();
-      const QModelIndex cell = grid.model->index(0, columnOf(grid.model, field));
       EXPECT_EQ(grid.view->currentIndex(), cell) << "the cell stays current";
       QLineEdit* editor = lineOf(grid.view->indexWidget(cell));
       ASSERT_NE(editor, nullptr) << "the editor stays open";
       EXPECT_EQ(editor->text(), QString::fromLatin1(c.typed));
       EXPECT_EQ(gridWindow.window.focusWidget(), editor) << "the typing goes on in the editor";
-      table.first();
+      EXPECT_EQ(table.recNo(), c.row + 1) << "the data set stays on the refused row";
+      table.setRecNo(c.row + 1);
       EXPECT_EQ(table.fieldByName(field)->asString(), stored) << "the stored row is unchanged";
       QTest::keyClick(editor, Qt::Key_Escape);
       QApplication::processEvents();
       EXPECT_EQ(grid.view->indexWidget(cell), nullptr) << "Esc closes the editor";
       EXPECT_EQ(shown.size(), 1);
-      table.first();
+      table.setRecNo(c.row + 1);
       EXPECT_EQ(table.fieldByName(field)->asString(), stored);
     }
   }
