@@ -155,10 +155,20 @@ bool LoadSource(const TTransXMLwithXSLCall& call, bool xsl, const TPrintContext&
   const QString source = DecodeBlanks(xsl ? call.xslSource : call.xmlSource);
   switch (kind) {
   case 0: {
+    // A file past the limit is refused before it is read; one that gives no
+    // size (a device, a pipe) is read up to a byte past the limit.
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
       return false;
-    bytes = file.readAll();
+    if (file.size() <= XslWebServiceAnswerLimit)
+      bytes = file.read(XslWebServiceAnswerLimit + 1);
+    if (file.size() > XslWebServiceAnswerLimit || bytes.size() > XslWebServiceAnswerLimit) {
+      bytes.clear();
+      if (call.showError)
+        ShowErrorMsg(QStringLiteral("Възникнала е грешка при зареждане на файл! (файлът е по-голям от %1 и не е приет.)")
+                         .arg(SizeText(XslWebServiceAnswerLimit)));
+      return false;
+    }
     return true;
   }
   case 2:

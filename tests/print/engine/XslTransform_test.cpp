@@ -494,4 +494,45 @@ TEST_F(XslTransform, AWebServiceAnswerPastItsLimitIsRefused)
       << ended[1].toStdString();
 }
 
+// A file source is taken up to the same limit as a web-service answer: a file
+// of exactly the limit is transformed, a byte more is refused before it is
+// read (the call gives nothing for the XML, the XML for the stylesheet, and
+// says why when asked), and so is a sparse file of gigabytes that reading
+// whole would not survive.
+TEST_F(XslTransform, AFileSourcePastTheLimitIsRefusedBeforeItIsRead)
+{
+  const QByteArray xml = QByteArray(kXml);
+  const QByteArray xsl = QByteArray(kXsl);
+  const auto padded = [](const QByteArray& text, qint64 size) {
+    return text + QByteArray(size - text.size(), ' ');
+  };
+  const QString refused = S("Възникнала е грешка при зареждане на файл! (файлът е по-голям от 8 MB и не е приет.)");
+  const QString sparse = writeFile(S("sparse.xml"), QByteArray());
+  ASSERT_TRUE(QFile::resize(sparse, 2LL << 30));
+  struct Case {
+    const char* what;
+    bool xmlFromFile; // else the stylesheet comes from the file
+    QString path;
+    QString result;
+    QString message;
+  };
+  const QList<Case> cases = {
+      {"XML of the limit", true, writeFile(S("exact.xml"), padded(xml, XslWebServiceAnswerLimit)), S("Име: Иван"), {}},
+      {"XML a byte past", true, writeFile(S("past.xml"), padded(xml, XslWebServiceAnswerLimit + 1)), {}, refused},
+      {"sparse XML", true, sparse, {}, refused},
+      {"stylesheet of the limit", false, writeFile(S("exact.xsl"), padded(xsl, XslWebServiceAnswerLimit)),
+       S("Име: Иван"), {}},
+      {"stylesheet a byte past", false, writeFile(S("past.xsl"), padded(xsl, XslWebServiceAnswerLimit + 1)), S(kXml),
+       refused},
+  };
+  for (const Case& k : cases) {
+    auto c = k.xmlFromFile ? call(0, k.path, 2, S("Xsl")) : call(2, S("Xml"), 0, k.path);
+    c.showError = true;
+    const QStringList ended = ExpandLimited([&] { return expand(c); });
+    ASSERT_EQ(ended.size(), 2) << k.what << ": " << ended.join(S(" / ")).left(200).toStdString();
+    EXPECT_EQ(ended[0], k.result) << k.what;
+    EXPECT_EQ(ended[1].contains(refused), !k.message.isEmpty()) << k.what << ": " << ended[1].toStdString();
+  }
+}
+
 } // namespace XslTransformTest
