@@ -41,8 +41,9 @@ struct XslTransformLimits {
 
 // The largest answer of a web-service source taken, in bytes; a larger one is
 // refused as soon as it is announced or has arrived beyond it, as a failed call.
-// A file source or a stored-file source is taken up to the same size; a
-// larger file is refused before it is read, as a source that cannot be loaded.
+// A file source or a stored-file source is taken up to the same size, a
+// larger one refused as a source that cannot be loaded (a file before it is
+// read, a stored file as the store hands it over); the message says why.
 inline constexpr qint64 XslWebServiceAnswerLimit = 8LL * 1024 * 1024;
 
 LUMENO_EXPORT QString XslOutputTooLargeMessage(qint64 outputBytes);
