@@ -78,7 +78,25 @@ bool FieldBytes(DataSet* dataSet, const QString& name, QByteArray& bytes)
   return true;
 }
 
-bool StoredFile(const QString& source, QByteArray& bytes)
+// A size as the messages give it: whole megabytes, or kilobytes below one.
+QString SizeText(qint64 bytes)
+{
+  return bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
+                              : QStringLiteral("%1 KB").arg(bytes / 1024);
+}
+
+// A file source past the source limit: refused, and said so when asked (what:
+// which file, "файлът" or "съхраненият файл").
+bool FileTooLarge(const TTransXMLwithXSLCall& call, const QString& what, QByteArray& bytes)
+{
+  bytes.clear();
+  if (call.showError)
+    ShowErrorMsg(QStringLiteral("Възникнала е грешка при зареждане на файл! (%1 е по-голям от %2 и не е приет.)")
+                     .arg(what, SizeText(XslWebServiceAnswerLimit)));
+  return false;
+}
+
+bool StoredFile(const TTransXMLwithXSLCall& call, const QString& source, QByteArray& bytes)
 {
   bool ok = false;
   const int id = source.trimmed().toInt(&ok);
@@ -87,16 +105,12 @@ bool StoredFile(const QString& source, QByteArray& bytes)
   QString fileName;
   if (!ExpGetZorvFileContent(id, bytes, fileName))
     return false;
+  // The store hands the content over whole; past the limit it goes no further.
+  if (bytes.size() > XslWebServiceAnswerLimit)
+    return FileTooLarge(call, QStringLiteral("съхраненият файл"), bytes);
   // The content is used in memory: no temporary file is written for it.
   bytes = AsUtf8(bytes);
   return true;
-}
-
-// A size as the messages give it: whole megabytes, or kilobytes below one.
-QString SizeText(qint64 bytes)
-{
-  return bytes >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(bytes / (1024 * 1024))
-                              : QStringLiteral("%1 KB").arg(bytes / 1024);
 }
 
 bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArray& bytes)
@@ -155,10 +169,15 @@ bool LoadSource(const TTransXMLwithXSLCall& call, bool xsl, const TPrintContext&
   const QString source = DecodeBlanks(xsl ? call.xslSource : call.xmlSource);
   switch (kind) {
   case 0: {
+    // A file past the limit is refused before it is read; one that gives no
+    // size (a device, a pipe) is read up to a byte past the limit.
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
       return false;
-    bytes = file.readAll();
+    if (file.size() <= XslWebServiceAnswerLimit)
+      bytes = file.read(XslWebServiceAnswerLimit + 1);
+    if (file.size() > XslWebServiceAnswerLimit || bytes.size() > XslWebServiceAnswerLimit)
+      return FileTooLarge(call, QStringLiteral("файлът"), bytes);
     return true;
   }
   case 2:
@@ -166,9 +185,9 @@ bool LoadSource(const TTransXMLwithXSLCall& call, bool xsl, const TPrintContext&
   case 3:
     return FieldBytes(context.params, source, bytes);
   case 4:
-    return xsl ? StoredFile(source, bytes) : HttpGet(call, source, bytes);
+    return xsl ? StoredFile(call, source, bytes) : HttpGet(call, source, bytes);
   case 5:
-    return !xsl && StoredFile(source, bytes);
+    return !xsl && StoredFile(call, source, bytes);
   default:
     // Kind 1 chooses the file in a dialog at run time, which a print run
     // without a window cannot show: nothing is loaded.

@@ -9,8 +9,9 @@
 // entity or DTD is loaded, and a transformation is bounded in time, memory
 // and output (XslTransformLimits). A web-service source is fetched with an
 // HTTP GET that waits at most 30 seconds and takes at most
-// XslWebServiceAnswerLimit bytes; its user and password go into the
-// Authorization header only and are never logged.
+// XslWebServiceAnswerLimit bytes (so much is taken from a file, too); its
+// user and password go into the Authorization header only and are never
+// logged.
 
 #include "PrintObj.h"
 
@@ -40,6 +41,9 @@ struct XslTransformLimits {
 
 // The largest answer of a web-service source taken, in bytes; a larger one is
 // refused as soon as it is announced or has arrived beyond it, as a failed call.
+// A file source or a stored-file source is taken up to the same size, a
+// larger one refused as a source that cannot be loaded (a file before it is
+// read, a stored file as the store hands it over); the message says why.
 inline constexpr qint64 XslWebServiceAnswerLimit = 8LL * 1024 * 1024;
 
 LUMENO_EXPORT QString XslOutputTooLargeMessage(qint64 outputBytes);

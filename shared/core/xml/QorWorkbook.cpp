@@ -314,6 +314,17 @@ QString xlsxCellText(const QString& type, const QString& value, const QString& i
   return ok ? FloatToStrQor(d) : value;
 }
 
+// Why the sheet may not take cells more cells spelling out text more
+// characters ("too many cells", "too much text"); empty when it may.
+QString sheetRefusal(const QorWorkbookSheet& sheet, qint64 cells, qint64 text)
+{
+  if (sheet.cellCount() + cells > QorWorkbookSheet::MaxCells)
+    return QStringLiteral("too many cells");
+  if (sheet.textSize() + text > QorWorkbookSheet::MaxText)
+    return QStringLiteral("too much text");
+  return QString();
+}
+
 bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
                    const std::vector<std::uint8_t>& styleKinds, bool date1904, QorWorkbookSheet& sheet,
                    QString* error)
@@ -358,13 +369,15 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
         }
       }
       if (row <= QorWorkbookSheet::MaxRows && col <= QorWorkbookSheet::MaxColumns) {
-        sheet.setCellText(row, col, xlsxCellText(type, value, inlineText, sharedStrings, kind, date1904));
-        if (sheet.cellCount() > QorWorkbookSheet::MaxCells) {
+        const QString text = xlsxCellText(type, value, inlineText, sharedStrings, kind, date1904);
+        const QString refusal = sheetRefusal(sheet, 1, text.size());
+        if (!refusal.isEmpty()) {
           if (error) {
-            *error = QStringLiteral("sheet holds too many cells");
+            *error = QStringLiteral("sheet holds ") + refusal;
           }
           return false;
         }
+        sheet.setCellText(row, col, text);
       }
     }
   }
@@ -451,8 +464,9 @@ bool nextOdsRow(QXmlStreamReader& xml, int& depth)
 }
 
 // The rows of the table element the reader stands on; ends on its end.
-// False when the repeated cells would exceed the sheet's cell limit.
-bool readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
+// The refusal (sheetRefusal) when the repeated cells would exceed the
+// sheet's limits, counted before they are expanded; empty when read.
+QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
 {
   int row = 0;
   int depth = 1;
@@ -487,12 +501,16 @@ bool readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
     }
     if (!runs.empty()) {
       qint64 perRow = 0;
+      qint64 textPerRow = 0;
       for (const Run& run : runs) {
         perRow += run.repeat;
+        // Held just past the limit, so that times the rows it cannot overflow.
+        textPerRow = std::min(textPerRow + run.repeat * qint64(run.text.size()), QorWorkbookSheet::MaxText + 1);
       }
       const qint64 rows = std::min<qint64>(rowRepeat, QorWorkbookSheet::MaxRows - row);
-      if (sheet.cellCount() + perRow * rows > QorWorkbookSheet::MaxCells) {
-        return false;
+      const QString refusal = sheetRefusal(sheet, perRow * rows, textPerRow * rows);
+      if (!refusal.isEmpty()) {
+        return refusal;
       }
       for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
         for (const Run& run : runs) {
@@ -504,7 +522,7 @@ bool readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
     }
     row = int(std::min<qint64>(qint64(row) + rowRepeat, QorWorkbookSheet::MaxRows));
   }
-  return true;
+  return QString();
 }
 
 // Moves the reader onto the start of the index-th table of content.xml;
@@ -549,6 +567,7 @@ void QorWorkbookSheet::setCellText(int row, int column, const QString& text)
   if (r.at(column - 1).isEmpty()) {
     ++cells_;
   }
+  text_ += text.size() - r.at(column - 1).size();
   r[column - 1] = text;
   lastColumn_ = std::max(lastColumn_, column);
 }
@@ -732,9 +751,10 @@ QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbook
     return Status::Unreadable;
   }
   QXmlStreamReader xml(bytes);
-  if (findOdsTable(xml, index) && !readOdsTable(xml, sheet)) {
+  const QString refusal = findOdsTable(xml, index) ? readOdsTable(xml, sheet) : QString();
+  if (!refusal.isEmpty()) {
     if (error) {
-      *error = QStringLiteral("sheet %1 holds too many cells").arg(sheetName);
+      *error = QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
     }
     return Status::Unreadable;
   }

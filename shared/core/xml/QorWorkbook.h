@@ -24,8 +24,12 @@
 // cells only formatted do not count). Repeated empty rows and columns of an
 // .ods cost nothing; a repeated cell or row with a value is expanded up to
 // the sheet limits (MaxRows, MaxColumns), and a sheet that would hold more
-// than MaxCells cells with a value is refused as unreadable. A part of the
-// zip larger than MaxPartSize when unpacked is refused as unreadable.
+// than MaxCells cells with a value, or whose cells would spell out more than
+// MaxText characters (every repeated .ods cell and every cell naming a shared
+// string counted: what a sheet part of MaxPartSize could spell out), is
+// refused as unreadable ("too many cells", "too much text") before it is
+// expanded. A part of the zip larger than MaxPartSize when unpacked is
+// refused as unreadable.
 
 #include "corvex_global.h"
 
@@ -43,6 +47,7 @@ public:
   static constexpr int MaxRows = 1048576;
   static constexpr int MaxColumns = 16384;
   static constexpr qint64 MaxCells = 20'000'000;
+  static constexpr qint64 MaxText = 512LL * 1024 * 1024;
 
   // The text of the cell (empty when none).
   QString cellText(int row, int column) const;
@@ -52,6 +57,8 @@ public:
   int lastColumn() const { return lastColumn_; }
   // The cells stored with a value.
   qint64 cellCount() const { return cells_; }
+  // The characters those cells spell out.
+  qint64 textSize() const { return text_; }
 
   // Builders used by the readers: a value of an empty text is not stored.
   void setCellText(int row, int column, const QString& text);
@@ -60,6 +67,7 @@ private:
   std::vector<QStringList> rows_;
   int lastColumn_ = 0;
   qint64 cells_ = 0;
+  qint64 text_ = 0;
 };
 
 class CORVEX_EXPORT QorWorkbook {

@@ -195,10 +195,14 @@ TEST_P(QorSheetModelLimits, AnOversizedModelIsRefusedWithTheReadersError)
   EXPECT_EQ(book.readSheetModel(QStringLiteral("S"), model, &error), QorWorkbook::Status::Unreadable);
   EXPECT_LT(timer.elapsed(), 5000) << "a hang guard: the counts are refused before anything is expanded";
   EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
-  // The same file read as data (no model) stays within the data limits.
+  // The same file read as data (no model) stays within the data limits,
+  // except the text ones: the data limit on text is lower than what one
+  // long shared string named by thousands of cells spells out.
   if (c.xlsx) {
     QorWorkbookSheet data;
-    EXPECT_EQ(book.readSheet(QStringLiteral("S"), data), QorWorkbook::Status::Ok);
+    EXPECT_EQ(book.readSheet(QStringLiteral("S"), data),
+              QLatin1String(c.reason) == QLatin1String("too much text") ? QorWorkbook::Status::Unreadable
+                                                                          : QorWorkbook::Status::Ok);
   }
 }
 
@@ -231,5 +235,79 @@ INSTANTIATE_TEST_SUITE_P(
                            QString(int(QorWorkbook::MaxModelPartSize), QLatin1Char(' ')),
                        "too large"}),
     [](const ::testing::TestParamInfo<OversizedModel>& info) { return std::string(info.param.name); });
+
+// A data sheet whose few bytes spell out more text than a sheet part of the
+// data size could (one long text repeated over rows and columns of an .ods;
+// one long shared string named by many .xlsx cells) is refused before it is
+// expanded; a sheet within the bound is read. The read runs in a child with a
+// memory limit, so that a regression ends there.
+struct DataSheetText {
+  const char* name;
+  bool xlsx;
+  QString inner; // the sheet's rows
+  QStringList sharedStrings;
+  bool refused;
+};
+
+class QorWorkbookSheetText : public ::testing::TestWithParam<DataSheetText> {};
+
+TEST_P(QorWorkbookSheetText, TextBeyondTheBoundIsRefusedBeforeItIsExpanded)
+{
+  const DataSheetText& c = GetParam();
+  const QString path = c.xlsx ? WorkbookFixture::xlsx({{QStringLiteral("S"), c.inner}}, c.sharedStrings)
+                              : WorkbookFixture::ods({{QStringLiteral("S"), c.inner}});
+  ASSERT_LT(QFileInfo(path).size(), 16000) << "a small file";
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 30, [&] {
+    QorWorkbook book;
+    if (book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods) != QorWorkbook::Status::Ok)
+      return QByteArray("not opened");
+    QorWorkbookSheet sheet;
+    QString error;
+    if (book.readSheet(QStringLiteral("S"), sheet, &error) != QorWorkbook::Status::Ok)
+      return error.toUtf8();
+    // What an import does with the sheet: every cell's text is written out.
+    qint64 written = 0;
+    for (int r = 1; r <= sheet.lastRow(); ++r)
+      for (int col = 1; col <= sheet.lastColumn(); ++col)
+        written += sheet.cellText(r, col).toUtf8().size();
+    return QByteArray("read ") + QByteArray::number(written);
+  });
+  ASSERT_TRUE(run.finished) << "the read ended by the memory or time limit";
+  const QString outcome = QString::fromUtf8(run.output);
+  if (c.refused) {
+    EXPECT_TRUE(outcome.startsWith(QLatin1String("sheet ")) && outcome.endsWith(QLatin1String("holds too much text")))
+        << outcome.toStdString();
+  } else {
+    EXPECT_EQ(outcome, QStringLiteral("read %1").arg(QorWorkbookSheet::MaxText / 2)) << "every cell spelled out";
+  }
+}
+
+QString longTextRows(int rows, int columns)
+{
+  return QStringLiteral("<table:table-row table:number-rows-repeated=\"%1\"><table:table-cell "
+                        "table:number-columns-repeated=\"%2\" office:value-type=\"string\">"
+                        "<text:p>%3</text:p></table:table-cell></table:table-row>")
+      .arg(rows)
+      .arg(columns)
+      .arg(QString(1 << 20, QLatin1Char('x')));
+}
+
+QString sharedStringCells(qint64 cells)
+{
+  return QStringLiteral("<row r=\"1\">") + QStringLiteral("<c t=\"s\"><v>0</v></c>").repeated(cells) +
+         QStringLiteral("</row>");
+}
+
+const QStringList longSharedString{QStringLiteral("<t>%1</t>").arg(QString(1 << 20, QLatin1Char('x')))};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QorWorkbookSheetText,
+    ::testing::Values(
+        DataSheetText{"OdsLongTextOverMillionsOfCells", false, longTextRows(1000000, 16), {}, true},
+        DataSheetText{"OdsLongTextOverAWholeRow", false, longTextRows(1, 16384), {}, true},
+        DataSheetText{"XlsxLongSharedStringInManyCells", true, sharedStringCells(16384), longSharedString, true},
+        DataSheetText{"XlsxLongSharedStringWithinTheBound", true,
+                      sharedStringCells(QorWorkbookSheet::MaxText / 2 / (1 << 20)), longSharedString, false}),
+    [](const ::testing::TestParamInfo<DataSheetText>& info) { return std::string(info.param.name); });
 
 } // namespace QorSheetModelTest

@@ -1,3 +1,4 @@
+#include "../../core/TestLibBinding.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "PrintObj.h"
@@ -492,6 +493,121 @@ TEST_F(XslTransform, AWebServiceAnswerPastItsLimitIsRefused)
   EXPECT_TRUE(ended[1].contains(S("Възникнала е грешка при извикване на Уеб услуга! (отговорът на услугата е по-голям "
                                   "от 8 MB и не е приет.)")))
       << ended[1].toStdString();
+}
+
+// The text followed by spaces up to size bytes.
+QByteArray Padded(const char* text, qint64 size)
+{
+  return QByteArray(text) + QByteArray(size - qint64(qstrlen(text)), ' ');
+}
+
+// A file source is taken up to the same limit as a web-service answer: a file
+// of exactly the limit is transformed, a byte more is refused before it is
+// read (the call gives nothing for the XML, the XML for the stylesheet, and
+// says why when asked), and so is a sparse file of gigabytes that reading
+// whole would not survive.
+TEST_F(XslTransform, AFileSourcePastTheLimitIsRefusedBeforeItIsRead)
+{
+  const QString refused = S("Възникнала е грешка при зареждане на файл! (файлът е по-голям от 8 MB и не е приет.)");
+  const QString sparse = writeFile(S("sparse.xml"), QByteArray());
+  ASSERT_TRUE(QFile::resize(sparse, 2LL << 30));
+  struct Case {
+    const char* what;
+    bool xmlFromFile; // else the stylesheet comes from the file
+    QString path;
+    QString result;
+    bool refusedWithMessage;
+  };
+  const QList<Case> cases = {
+      {"XML of the limit", true, writeFile(S("exact.xml"), Padded(kXml, XslWebServiceAnswerLimit)), S("Име: Иван"),
+       false},
+      {"XML a byte past", true, writeFile(S("past.xml"), Padded(kXml, XslWebServiceAnswerLimit + 1)), {}, true},
+      {"sparse XML", true, sparse, {}, true},
+      {"stylesheet of the limit", false, writeFile(S("exact.xsl"), Padded(kXsl, XslWebServiceAnswerLimit)),
+       S("Име: Иван"), false},
+      {"stylesheet a byte past", false, writeFile(S("past.xsl"), Padded(kXsl, XslWebServiceAnswerLimit + 1)), S(kXml),
+       true},
+  };
+  for (const Case& k : cases) {
+    auto c = k.xmlFromFile ? call(0, k.path, 2, S("Xsl")) : call(2, S("Xml"), 0, k.path);
+    c.showError = true;
+    const QStringList ended = ExpandLimited([&] { return expand(c); });
+    ASSERT_EQ(ended.size(), 2) << k.what << ": " << ended.join(S(" / ")).left(200).toStdString();
+    EXPECT_EQ(ended[0], k.result) << k.what;
+    EXPECT_EQ(ended[1].contains(refused), k.refusedWithMessage) << k.what << ": " << ended[1].toStdString();
+  }
+}
+
+// A stored-file source is taken up to the same limit: a stored file of
+// exactly the limit is transformed, a byte more is refused (the call gives
+// nothing for the XML, the XML for the stylesheet, and says why when asked).
+class XslStoredFile : public TestLibBinding {
+protected:
+  void SetUp() override
+  {
+    TestLibBinding::SetUp();
+    hold(QStringLiteral("Lindorm"));
+    script = reinterpret_cast<void (*)(const QByteArray&, const QString&)>(
+        FindLoadedDllFunction(QStringLiteral("Lindorm"), "ScriptZorvFile"));
+    folder = TestSupport::newTempFolder();
+  }
+  void TearDown() override
+  {
+    if (script)
+      script(QByteArray(), QString());
+    QuietProcessingMessage.clear();
+    TestLibBinding::TearDown();
+  }
+  QString writeFile(const QString& name, const QByteArray& bytes)
+  {
+    QFile file(folder + QLatin1Char('/') + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+  void (*script)(const QByteArray&, const QString&) = nullptr;
+  QString folder;
+};
+
+TEST_F(XslStoredFile, AStoredFilePastTheLimitIsRefused)
+{
+  ASSERT_TRUE(script);
+  const QString refused =
+      S("Възникнала е грешка при зареждане на файл! (съхраненият файл е по-голям от 8 MB и не е приет.)");
+  const QString xmlFile = writeFile(S("source.xml"), QByteArray(kXml));
+  const QString xslFile = writeFile(S("style.xsl"), QByteArray(kXsl));
+  struct Case {
+    const char* what;
+    bool storedXml; // else the stored file is the stylesheet
+    QByteArray stored;
+    QString result;
+    bool refusedWithMessage;
+  };
+  const QList<Case> cases = {
+      {"XML of the limit", true, Padded(kXml, XslWebServiceAnswerLimit), S("Име: Иван"), false},
+      {"XML a byte past", true, Padded(kXml, XslWebServiceAnswerLimit + 1), QString(), true},
+      {"stylesheet of the limit", false, Padded(kXsl, XslWebServiceAnswerLimit), S("Име: Иван"), false},
+      {"stylesheet a byte past", false, Padded(kXsl, XslWebServiceAnswerLimit + 1), S(kXml), true},
+  };
+  TPrintContext context;
+  for (const Case& k : cases) {
+    script(k.stored, S("stored.xml"));
+    TTransXMLwithXSLCall c;
+    c.xmlKind = k.storedXml ? 5 : 0;
+    c.xmlSource = k.storedXml ? S("7") : xmlFile;
+    c.xslKind = k.storedXml ? 0 : 4;
+    c.xslSource = k.storedXml ? xslFile : S("7");
+    c.showError = true;
+    const QStringList ended = ExpandLimited([&] {
+      Element element(context);
+      QString text = BuildTransXMLwithXSLCall(c);
+      element.ExpandText(text, false);
+      return text;
+    });
+    ASSERT_EQ(ended.size(), 2) << k.what << ": " << ended.join(S(" / ")).left(200).toStdString();
+    EXPECT_EQ(ended[0], k.result) << k.what;
+    EXPECT_EQ(ended[1].contains(refused), k.refusedWithMessage) << k.what << ": " << ended[1].toStdString();
+  }
 }
 
 } // namespace XslTransformTest
