@@ -288,6 +288,7 @@ constexpr int kPlainPages = 200;
 constexpr int kPlainFontSize = 10;
 constexpr int kPlainMargin = 12; // mm, top and bottom
 constexpr int kPdfDpi = 1200;
+constexpr int kPeopleRows = 12580;
 
 // The recorded pages drawn as a plain program draws them: one black
 // hairline pen for texts and frames, the font set when it changes, each text
@@ -383,24 +384,64 @@ void compareRunWithPlain(const QorPageDocument& pages, const QString& ours, cons
   }
 }
 
-void BM_TableRunAgainstPlainPdf(benchmark::State& state)
+// The people of a payroll: number, name, personal identifier, department,
+// amount ("0.00") and date ("dd.mm.yyyy") over rows rows.
+std::unique_ptr<MemDataSet> peopleTable(int rows)
+{
+  static const char16_t* const names[] = {u"Иван Петров Иванов", u"Мария Георгиева", u"Петър Димитров Стоянов",
+                                          u"Елена Николова", u"Георги Тодоров Ангелов", u"Йорданка Василева"};
+  static const char16_t* const departments[] = {u"Счетоводство", u"Производство", u"Търговски отдел", u"Склад",
+                                                u"Администрация"};
+  auto ds = std::make_unique<MemDataSet>();
+  ds->addField(QStringLiteral("No"), FieldType::Integer)->setDisplayLabel(QStringLiteral("Номер"));
+  ds->addField(QStringLiteral("Name"), FieldType::WideString, 40)->setDisplayLabel(QStringLiteral("Име"));
+  ds->addField(QStringLiteral("Egn"), FieldType::WideString, 10)->setDisplayLabel(QStringLiteral("ЕГН"));
+  ds->addField(QStringLiteral("Dept"), FieldType::WideString, 30)->setDisplayLabel(QStringLiteral("Отдел"));
+  Field* amount = ds->addField(QStringLiteral("Amount"), FieldType::Float);
+  amount->setDisplayLabel(QStringLiteral("Сума"));
+  amount->displayFormat = QStringLiteral("0.00");
+  Field* day = ds->addField(QStringLiteral("Day"), FieldType::Date);
+  day->setDisplayLabel(QStringLiteral("Дата"));
+  day->displayFormat = QStringLiteral("dd.mm.yyyy");
+  ds->open();
+  ds->disableControls();
+  for (int i = 1; i <= rows; ++i) {
+    ds->append();
+    ds->field(0)->setAsInteger(i);
+    ds->field(1)->setAsString(QString::fromUtf16(names[(i * 7) % 6]));
+    ds->field(2)->setAsString(QStringLiteral("%1").arg(7501010000LL + (i * 7919LL) % 100000, 10, 10, QLatin1Char('0')));
+    ds->field(3)->setAsString(QString::fromUtf16(departments[i % 5]));
+    ds->field(4)->setAsFloat((i % 4001) * 3.17);
+    ds->field(5)->setValue(QDate(2026, 1, 1).addDays(i % 365));
+    ds->post();
+  }
+  ds->enableControls();
+  ds->first();
+  return ds;
+}
+
+// One ruled table over ds in fontName run through the print start against
+// the same recorded pages drawn by plain QPdfWriter calls (see above).
+void tableRunAgainstPlainPdf(benchmark::State& state, DataSet* ds, const QString& fontName)
 {
   QTemporaryDir folder;
-  auto ds = rowsTable(kPlainRows);
   auto master = oneRowMaster();
-  const TNamedTables tables{{QStringLiteral("T"), ds.get()}};
+  const TNamedTables tables{{QStringLiteral("T"), ds}};
   const QString file = folder.path() + QStringLiteral("/run.pdf");
   const QString plainFile = folder.path() + QStringLiteral("/plain.pdf");
   const QString layerFile = folder.path() + QStringLiteral("/layer.pdf");
   const QString description =
       QStringLiteral("<Print ActionType=\"2\" BlankSaveFileType=\"3\" MultiFile=\"False\" FixedPath=\"True\" "
                      "Path=\"%1\" MarginTop=\"%3\" MarginBottom=\"%3\">%2</Print>")
-          .arg(file, tableElement(ds.get(), {}, kPlainFontSize), QString::number(kPlainMargin));
+          .arg(file,
+               tableElement(
+                   ds, [&](TPrintTableAttributes& t) { t.Font.Name = fontName; }, kPlainFontSize),
+               QString::number(kPlainMargin));
   {
     // What the process does once for both sides comes first, untimed: the
     // font system finds and loads the table's font, the PDF writer starts.
     QorPageCanvas warm;
-    warm.setFont(QStringLiteral("Courier New"), kPlainFontSize);
+    warm.setFont(fontName, kPlainFontSize);
     warm.gotoXY(20, 20);
     warm.print(QStringLiteral("Номер 0.125"));
     warm.rectangle(10, 10, 50, 30);
@@ -460,6 +501,21 @@ void BM_TableRunAgainstPlainPdf(benchmark::State& state)
     state.SkipWithError("the run takes more than 1.2 times the plain PDF writer's time");
 }
 
+void BM_TableRunAgainstPlainPdf(benchmark::State& state)
+{
+  auto ds = rowsTable(kPlainRows);
+  tableRunAgainstPlainPdf(state, ds.get(), QStringLiteral("Courier New"));
+}
+
+// The same against plain drawing for a payroll in a proportional font: six
+// framed columns (number, name, identifier, department, amount, date) in
+// Times New Roman 10, the heading on every page, 200 pages.
+void BM_ProportionalTableRunAgainstPlainPdf(benchmark::State& state)
+{
+  auto ds = peopleTable(kPeopleRows);
+  tableRunAgainstPlainPdf(state, ds.get(), QStringLiteral("Times New Roman"));
+}
+
 BENCHMARK(BM_TableReportToPdf)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RemoveEmptyColumnsAndRecords)
     ->Arg(100000)
@@ -467,6 +523,7 @@ BENCHMARK(BM_RemoveEmptyColumnsAndRecords)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_TableRunAgainstPlainPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProportionalTableRunAgainstPlainPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -106,11 +106,20 @@ struct FontMeasure {
   }
 
   // The text's advance as the sum of its characters', or -1 when it cannot
-  // be summed.
+  // be summed. A proportional font may kern pairs by the script of their
+  // run, and a text's letters give its digits and marks their script: there
+  // only texts of ASCII digits, signs and spaces (numbers, amounts, dates,
+  // identifiers) are summed, all of whose runs are shaped alike; their pairs
+  // are checked as in a fixed-pitch font.
   double summedAdvance(const QString& text)
   {
     if (!fixedPitch) {
-      return -1;
+      for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x7F || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) {
+          return -1;
+        }
+      }
     }
     if (charAdvances.empty()) {
       charAdvances.assign(kSummedCount, -1.0);

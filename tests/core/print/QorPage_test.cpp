@@ -184,7 +184,8 @@ TEST(QorPage, ATextIsAsWideAsTheWholeTextShapedInEveryFont)
   const QList<QorPageFont> fonts = {font(QStringLiteral("Courier New"), 10, false),
                                     font(QStringLiteral("Courier New"), 9, true),
                                     font(QStringLiteral("Arial"), 10, false),
-                                    font(QStringLiteral("Times New Roman"), 12, true)};
+                                    font(QStringLiteral("Times New Roman"), 12, true),
+                                    font(QStringLiteral("Times New Roman"), 10, false)};
   const QStringList texts = {QStringLiteral("12768"),
                              QStringLiteral("1 234 567.89"),
                              QStringLiteral("ред 12768"),
@@ -197,7 +198,12 @@ TEST(QorPage, ATextIsAsWideAsTheWholeTextShapedInEveryFont)
                              QStringLiteral("Ѓ№§€ – “x”"),
                              QStringLiteral("Й"),
                              QStringLiteral("Latin and Кирилица 1.5"),
-                             QStringLiteral("\U0001F600x")};
+                             QStringLiteral("\U0001F600x"),
+                             QStringLiteral("01.11.2026"),
+                             QStringLiteral("7501017919"),
+                             QStringLiteral("-1 111.70 (4/7) 1,1 .1. 11:11"),
+                             QStringLiteral("1.1 Пловдив 11.11"),
+                             QStringLiteral("T.1 AV11 1.W")};
   // Twice: the first time the characters and pairs are not known yet, the
   // second time they are (and some texts were measured whole).
   for (int pass = 0; pass < 2; ++pass) {
