@@ -54,21 +54,24 @@ inline void onNextModal(std::function<void(QWidget*)> action, QWidget* except = 
 
 // While it lives, closes every modal window that comes up (a dialog is
 // rejected), handing each to seen first, e.g. to count the messages shown.
+// The modal window already open when it is made (the one a test drives from
+// inside) is its host, never one that comes up: it is left alone.
 class CloseEveryModal {
 public:
   explicit CloseEveryModal(std::function<void(QWidget*)> seen) : on_(std::make_shared<bool>(true))
   {
-    arm(on_, std::move(seen), currentTest());
+    arm(on_, std::move(seen), QApplication::activeModalWidget(), currentTest());
   }
   ~CloseEveryModal() { *on_ = false; }
   CloseEveryModal(const CloseEveryModal&) = delete;
   CloseEveryModal& operator=(const CloseEveryModal&) = delete;
 
 private:
-  static void arm(std::shared_ptr<bool> on, std::function<void(QWidget*)> seen, const ::testing::TestInfo* owner)
+  static void arm(std::shared_ptr<bool> on, std::function<void(QWidget*)> seen, QPointer<QWidget> host,
+                  const ::testing::TestInfo* owner)
   {
     onNextModal(
-        [on, seen, owner](QWidget* w) {
+        [on, seen, host, owner](QWidget* w) {
           if (!*on)
             return;
           seen(w);
@@ -76,9 +79,9 @@ private:
             dialog->reject();
           else
             w->close();
-          arm(on, seen, owner);
+          arm(on, seen, host, owner);
         },
-        nullptr, 500, owner);
+        host.data(), 500, owner);
   }
   std::shared_ptr<bool> on_;
 };

@@ -286,6 +286,9 @@ TEST_F(CondFilterForm, InsertOnARowWithARefusedCellWarnsOnce)
         });
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Insert); // a new row
+        // As on a busy machine: the closer's timers run while the form is
+        // the only modal window, and must leave the form alone.
+        QTest::qWait(30);
         QApplication::processEvents();
         grid->SetSelectedColumn(rows.fieldByName(QLatin1String(c.column))->index());
         QTest::keyClick(grid, Qt::Key_F2); // its cell's editor
