@@ -191,6 +191,8 @@ void CopyReportSource(DataSet& source, MemDataSet& target)
     // An auto-increment key becomes a plain integer so its values are kept.
     const FieldType type = f->dataType() == FieldType::AutoInc ? FieldType::Integer : f->dataType();
     Field* copy = target.addField(f->fieldName(), type, isStringType(type) ? f->size() : 0);
+    // A query's texts have no declared length: the copy keeps them whole.
+    copy->setSizeLimited(isStringType(type) && f->sizeLimited());
     copy->visible = f->visible;
     copy->setDisplayLabel(f->displayLabel());
     copy->displayFormat = f->displayFormat;

@@ -13,17 +13,6 @@ QString DetailS(const char* text)
   return QString::fromUtf8(text);
 }
 
-// Defines in table a field like source under the name.
-void DefineLike(MemDataSet& table, const Field& source, const QString& name)
-{
-  Field* field = table.addField(name, source.dataType(), source.size());
-  field->setDisplayLabel(source.displayLabel());
-  field->visible = source.visible;
-  field->setDisplayWidth(source.displayWidth());
-  if (isNumericType(source.dataType()) || isDateTimeType(source.dataType()))
-    field->displayFormat = source.displayFormat;
-}
-
 // Puts the data set back on its row when it goes out of scope.
 struct RowBack {
   DataSet* data;
@@ -88,14 +77,14 @@ void TDetailBlank::PrepareDetailDataSet(MemDataSet& table, const QString& name, 
   DataSet* master = context_.master;
   if (master) {
     for (int i = 0; i < master->fieldCount(); ++i)
-      DefineLike(table, *master->field(i), master->field(i)->fieldName());
+      CopyFieldDefinition(table, *master->field(i), master->field(i)->fieldName());
   }
   for (int i = 0; i < detail->fieldCount(); ++i) {
     const QString fieldName = fieldPrefix + detail->field(i)->fieldName();
     if (table.findField(fieldName))
       throw EQorException(
           DetailS("Полето \"%1\" се среща и в основните данни! Задайте префикс на детайлната бланка.").arg(fieldName));
-    DefineLike(table, *detail->field(i), fieldName);
+    CopyFieldDefinition(table, *detail->field(i), fieldName);
   }
   table.open();
   if (!detail->active())

@@ -124,6 +124,7 @@ void TGroupByNavObjectList::BuildStructure(const TSprDescription& description, D
     Field* source = r.fieldByName(def->Name);
     source->tag = 7;
     Field* f = g.addField(source->fieldName(), source->dataType(), source->size());
+    f->setSizeLimited(source->sizeLimited());
     f->setDisplayLabel(source->displayLabel());
     f->attributeSet = source->attributeSet;
     f->setDisplayWidth(source->displayWidth());

@@ -109,6 +109,7 @@ void TQorDBGridVisibleFields::fill(TQorDBGrid* grid)
     if (!afterName || m.findField(f->fieldName()))
       continue;
     Field* copy = m.addField(f->fieldName(), f->dataType(), f->size());
+    copy->setSizeLimited(f->sizeLimited());
     copy->setDisplayLabel(f->displayLabel());
     charNames.append(f->fieldName());
   }

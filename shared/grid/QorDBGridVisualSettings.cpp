@@ -142,7 +142,7 @@ bool TQorDBGrid::CreateMemRowVisualSettings()
     if (type == FieldType::AutoInc)
       type = FieldType::Integer;
     const bool text = type == FieldType::String || type == FieldType::WideString;
-    t->addField(f->fieldName(), type, text ? f->size() : 0);
+    t->addField(f->fieldName(), type, text ? f->size() : 0)->setSizeLimited(text && f->sizeLimited());
     ++n;
   }
   if (n == 0)

@@ -301,6 +301,7 @@ std::unique_ptr<MemDataSet> GetDSetFieldsDescriptionInMemTable(const DataSet* ds
       if (c->fieldName() == QLatin1String("FieldName"))
         continue;
       Field* col = t->addField(QStringLiteral("AddChar_") + c->fieldName(), c->dataType(), c->size());
+      col->setSizeLimited(c->sizeLimited());
       col->setDisplayLabel(c->displayLabel());
       col->setDisplayWidth(c->displayWidth());
       col->visible = c->visible;
@@ -380,7 +381,7 @@ void GroupTable(DataSet* dataSet, const QString& groupSettings, MemDataSet* dest
     const QString name = line.section(QLatin1Char('='), 0, 0);
     const Field* f = dataSet->findField(name);
     if (f && !temp.findField(name))
-      temp.addField(name, f->dataType(), f->size());
+      temp.addField(name, f->dataType(), f->size())->setSizeLimited(f->sizeLimited());
   }
   temp.loadFromDataSet(*dataSet, MemDataSet::LoadRecords);
   ExpFillDataSetByGroupSettings(&temp,

@@ -167,6 +167,27 @@ TEST_F(UserReports, TheContractFormHandsItsRowsToGroupFour)
   EXPECT_TRUE(calls->at(3).contains(QStringLiteral("8001010005")));
 }
 
+// The benefits group from the main menu: a row whose application is stored
+// as XML text (some thousands of characters; a column of a query has no
+// declared length) goes to the report whole, with the row's other values.
+TEST_F(UserReports, MenuModeOfTheBenefitsGroupTakesTheStoredApplication)
+{
+  QStringList* calls = holdVaziruv(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+  const QString xml = QStringLiteral("<Pril9><Cert CodeOperation=\"0\"/><BaseData><BL Number=\"12345\"/>%1</BaseData></Pril9>")
+                          .arg(QStringLiteral("<Otp Flag=\"False\" DocNumber=\"\"/>").repeated(60));
+  ExecSql(db(),
+          QStringLiteral("insert into \"Compens\" (\"PplEGN\", \"PplName1\", \"SendType\", \"KindDoc\", \"ExportNo\", "
+                         "\"Pril15Info\") values (?, ?, 3, 0, 0, ?)"),
+          {QStringLiteral("7501010010"), QStringLiteral("Иван"), xml});
+  TVaziruv form(true);
+  form.SelectGroup(5);
+  form.RunReport(true);
+  ASSERT_EQ(calls->size(), 3) << calls->join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(calls->at(0).contains(QStringLiteral("|group=5|")));
+  EXPECT_TRUE(calls->at(2).contains(QStringLiteral("7501010010"))) << calls->at(2).toStdString();
+  EXPECT_TRUE(calls->at(2).contains(xml)) << calls->at(2).toStdString();
+}
+
 TEST_F(UserReports, WithoutTheExportTheRunFailsWithItsMessages)
 {
   holdVaziruv(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR "/bare"));

@@ -156,6 +156,29 @@ TEST_F(DetailBlank, TheDetailMasterCopiesFieldsAndRows)
   EXPECT_EQ(empty.fieldCount(), 4);
 }
 
+// A detail table's text of no declared length (a query's column) is copied
+// whole, longer than the size its field carries.
+TEST_F(DetailBlank, TheDetailMasterKeepsLongTextsOfUnlimitedFields)
+{
+  TPrintContext context;
+  TDetailBlank element(context);
+  element.tables = &tables;
+  MemDataSet notes;
+  Field* note = notes.addField(QStringLiteral("Note"), FieldType::WideString, 255);
+  note->setSizeLimited(false);
+  notes.open();
+  const QString longText = S("бележка ").repeated(60);
+  notes.append();
+  note->setAsString(longText);
+  notes.post();
+  tables.append({S("Бележки"), &notes});
+  MemDataSet table;
+  element.PrepareDetailDataSet(table, S("Бележки"), QString());
+  ASSERT_EQ(table.recordCount(), 1);
+  table.first();
+  EXPECT_EQ(table.field(0)->asString(), longText);
+}
+
 TEST_F(DetailBlank, MergedRootTakesOnlyTheCopySettingsAndElementsOfTheNested)
 {
   const QString parent =
