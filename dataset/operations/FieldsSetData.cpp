@@ -589,16 +589,30 @@ QString TFieldsSetData::textFormulaResult(const TFieldsAttributes& entry) const
     return f ? held.hold(ParamValueText(*f)) : name;
   });
   held.setWritten(written);
-  // Amount-in-words calls, only when the formula writes one (the binder would
-  // report a missing library for every row otherwise).
-  if (written.contains(QLatin1String("InWords"), Qt::CaseInsensitive)) {
-    QString replaced = held.text();
-    if (ExpCheckForInWords(replaced)) {
-      // A result made from values is a value: it is not read again.
-      if (held.hasValues())
-        return replaced;
-      held = TValueText(replaced);
+  // Amount-in-words calls, only those the formula writes (the binder would
+  // report a missing library for every row otherwise): each call is handed
+  // over alone, its arguments filled with their values, and a result made
+  // from values takes the call's place as a value, so it is not read again
+  // while the string functions around it still take it.
+  static const QString head = QStringLiteral("INWORDS(");
+  if (written.contains(head, Qt::CaseInsensitive)) {
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = written.indexOf(head, from, Qt::CaseInsensitive); at >= 0;
+         at = written.indexOf(head, from, Qt::CaseInsensitive)) {
+      const qsizetype close = written.indexOf(QLatin1Char(')'), at);
+      if (close < 0)
+        break; // left open: the rest is kept as it is
+      out += written.mid(from, at - from);
+      const QStringView call = QStringView(written).mid(at, close + 1 - at);
+      QString words = held.filled(call);
+      if (!ExpCheckForInWords(words))
+        words = held.filled(call);
+      out += TValueText::holdsValue(call) ? held.hold(words) : words;
+      from = close + 1;
     }
+    out += written.mid(from);
+    held.setWritten(out);
   }
   CheckForStringFunc(held);
   return held.text();

@@ -271,6 +271,8 @@ bool TryInWords(TValueText& held)
   bool fromValues = false;
   for (QString* argument : {&call.value, &call.integerText, &call.fractionText, &call.gender, &call.language})
     *argument = Fill(held, *argument, fromValues);
+  if (TValueText::holdsValue(call.integerOnlyText))
+    call.integerOnly = Fill(held, call.integerOnlyText, fromValues) == QLatin1String("1");
   QString output;
   try {
     const int gender = CallArgumentToInt(call.gender);
@@ -382,6 +384,8 @@ bool FillTransXMLCall(const TValueText& held, TTransXMLwithXSLCall& call)
   call.headers = *headers;
   call.user = held.filled(call.user);
   call.password = held.filled(call.password);
+  if (TValueText::holdsValue(call.showErrorText))
+    call.showError = held.filled(call.showErrorText) == QLatin1String("1");
   return true;
 }
 

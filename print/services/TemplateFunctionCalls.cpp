@@ -77,7 +77,8 @@ bool ParseInWordsCall(const QString& text, TInWordsCall& call)
   call.gender = take(s, kComma);
   drop(s, kComma);
   if (s.contains(kComma)) {
-    call.integerOnly = take(s, kComma) == QLatin1String("1");
+    call.integerOnlyText = take(s, kComma);
+    call.integerOnly = call.integerOnlyText == QLatin1String("1");
     drop(s, kComma);
   }
   call.language = take(s, QStringLiteral(")"));
@@ -148,13 +149,15 @@ bool ParseTransXMLwithXSLCall(const QString& text, TTransXMLwithXSLCall& call)
       *part = take(s, kQuoteComma);
       drop(s, kQuoteComma, 1);
     }
-    call.showError = take(s, kQuoteClose) == QLatin1String("1");
+    call.showErrorText = take(s, kQuoteClose);
+    call.showError = call.showErrorText == QLatin1String("1");
   } else {
     call.xslSource = take(s, kQuoteClose);
     call.user.clear();
     call.password.clear();
     call.headers.clear();
     call.showError = false;
+    call.showErrorText.clear();
   }
   return true;
 }

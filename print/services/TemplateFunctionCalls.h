@@ -34,6 +34,9 @@ struct TInWordsCall {
   QString language; // 0 Bulgarian, 1 English
   // Written only when the call has the argument; callers set it first.
   bool integerOnly = false;
+  // The integer-only argument as it stands in the call (empty without it),
+  // for a caller that fills it with a value before reading it.
+  QString integerOnlyText;
 };
 
 struct TTextTemplateCall {
@@ -64,6 +67,8 @@ struct TTransXMLwithXSLCall {
   QString password;
   QString headers; // Name=Value pairs separated by ";"
   bool showError = false;
+  // The show-error argument as it stands in the call (empty without it).
+  QString showErrorText;
 };
 
 LUMENO_EXPORT bool ParseInWordsCall(const QString& text, TInWordsCall& call);

@@ -1,5 +1,6 @@
 // The settings object of the Fields operation: reading, writing, entries.
 #include "FieldsSetData.h"
+#include "ExportFuncBind.h"
 #include "GravikExports.h"
 
 #include "GlobalUMessages.h"
@@ -207,7 +208,14 @@ TEST(FieldsSetData, ATextFormulaRunsOnlyTheCallsItWrites)
        QStringLiteral("X STRFUNC_LOWERCASE(AB^|^)")},
       {"Име: F.Client.F", QStringLiteral("StrFunc_GetFirst(Пример#|#3^|^)"),
        QStringLiteral("Име: StrFunc_GetFirst(Пример#|#3^|^)")},
+      // The amount in words (the library's stand-in spells "[100]" as "сто")
+      // gets the value only inside the call the formula writes; its result
+      // is a value the string functions around it still take.
+      {"StrFunc_UpperCase(InWords(F.Client.F)^|^)", QStringLiteral("[100]"), QStringLiteral("INWORDS(СТО)")},
+      {"InWords(1) F.Client.F", QStringLiteral("[100]"), QStringLiteral("InWords(1) [100]")},
+      {"InWords(F.Client.F) F.Client.F", QStringLiteral("[100]"), QStringLiteral("InWords(сто) [100]")},
   };
+  SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
   for (const Case& c : cases) {
     MemDataSet source;
     source.addField(QStringLiteral("Client"), FieldType::String, 60);
@@ -227,6 +235,7 @@ TEST(FieldsSetData, ATextFormulaRunsOnlyTheCallsItWrites)
     destination.first();
     EXPECT_EQ(destination.fieldByName(QStringLiteral("Shown"))->asString(), c.result) << c.formula;
   }
+  SetLibraryFolder(QString());
 }
 
 } // namespace FieldsSetDataValuesTest

@@ -30,9 +30,11 @@ protected:
   {
     master = PrintEngineFixture::MakeMaster();
     params.addField(QStringLiteral("Sum"), FieldType::Float)->setDisplayLabel(S("Сума"));
+    params.addField(QStringLiteral("Whole"), FieldType::Integer);
     params.open();
     params.append();
     params.field(0)->setAsFloat(1234.5);
+    params.field(1)->setAsInteger(1);
     params.post();
     AddTextTemplateFields(templates);
     templates.open();
@@ -94,6 +96,8 @@ TEST_F(ExpandText, TemplateFunctionsOfTheWholeText)
             InWords(S("2.500"), S("лв. "), S(" ст."), 2, false));
   EXPECT_EQ(expand(S("InWords(P.Sum.P,'','',2,1,1)")), InWordsEN(S("1234.5"), QString(), QString(), true));
   EXPECT_FALSE(expand(S("InWords(P.Sum.P,'','',2,1,1)")).isEmpty());
+  // Every argument takes its value, the integer-only switch too.
+  EXPECT_EQ(expand(S("InWords(P.Sum.P,'лв.','ст.',2,P.Whole.P,0)")), InWords(S("1234.5"), S("лв."), S("ст."), 2, true));
   EXPECT_EQ(expand(S("InWords(5,'','',2,0,7)")), QString()) << "an unknown language gives nothing";
   EXPECT_EQ(expand(S("TextTemplate('Пол','М','/','х')")), S("мъж #np х"));
   EXPECT_EQ(expand(S("FormatDate('12.05.2010','dd/mm/yyyy','.','yyyy/mm/dd','-')")), S("2010-05-12"));

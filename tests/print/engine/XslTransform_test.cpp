@@ -501,6 +501,23 @@ QByteArray Padded(const char* text, qint64 size)
   return QByteArray(text) + QByteArray(size - qint64(qstrlen(text)), ' ');
 }
 
+// The show-error switch takes its value like every other argument of the call.
+TEST_F(XslTransform, TheShowErrorSwitchTakesAValue)
+{
+  master.edit();
+  master.field(0)->setAsString(S("1"));
+  master.post();
+  const QString past = writeFile(S("past.xml"), Padded(kXml, XslWebServiceAnswerLimit + 1));
+  QString text = BuildTransXMLwithXSLCall(call(0, past, 2, S("Xsl")));
+  ASSERT_TRUE(text.endsWith(S("'0')"))) << text.toStdString();
+  text.replace(text.size() - 4, 4, S("'F.Xml.F')"));
+  Element element(context);
+  element.ExpandText(text, false);
+  EXPECT_EQ(text, QString());
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при зареждане на файл!")))
+      << QuietProcessingMessage.toStdString();
+}
+
 // A file source is taken up to the same limit as a web-service answer: a file
 // of exactly the limit is transformed, a byte more is refused before it is
 // read (the call gives nothing for the XML, the XML for the stylesheet, and
