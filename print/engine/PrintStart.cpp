@@ -222,7 +222,8 @@ bool TPrintStart::GeneratePass(bool finalPass)
   pageCount = document.pageCounter;
   pdfDefaultName_ = document.WithCodes(output_.pdfDefaultFileName);
   path_ = document.FileNameWithCodes(document.path);
-  commandWords_ = document.CommandWithCodes(output_.command);
+  // A command switched off is neither filled nor checked.
+  commandWords_ = output_.enableCmd ? document.CommandWithCodes(output_.command) : QStringList();
   output_.textMsg = document.WithCodes(output_.textMsg);
   if (finalPass)
     pages = canvas.document();

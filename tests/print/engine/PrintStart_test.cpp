@@ -349,6 +349,28 @@ TEST_F(PrintStart, AfterTheFileTheCommandStartsWithoutAShell)
   EXPECT_TRUE(QFile::exists(file("c.txt")));
 }
 
+// A command that is switched off is neither filled nor checked: a stored
+// command the run would refuse does not stop the print.
+TEST_F(PrintStart, ACommandSwitchedOffDoesNotStopTheRun)
+{
+  QStringList started;
+  SetCommandRunner([&](const QString& program, const QStringList& arguments) {
+    started << program << arguments;
+    return 0;
+  });
+  const QString description = TownsDescription(
+      S("ActionType=\"2\" MultiFile=\"False\" BlankSaveFileType=\"3\" EnableCmd=\"False\" "
+        "Command=\"F.Town.F --file\" %1")
+          .arg(pathAttribute("off.pdf")));
+  QuietProcessingMessage.clear();
+  const bool done = run(description);
+  SetCommandRunner(nullptr);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(started.isEmpty());
+  EXPECT_EQ(QuietProcessingMessage, QString());
+  EXPECT_TRUE(QFile::exists(file("off.pdf")));
+}
+
 // The stored command is split before the codes are filled: a value with
 // quotes and blanks stays inside the one argument it was written into, after
 // a text file as after a PDF.
