@@ -38,6 +38,7 @@ QAction* menuItem(QMenu* menu, const QString& caption, const QKeySequence& keys,
 Field* valueField(MemDataSet& table, const Field& like, const QString& label, int width)
 {
   Field* f = table.addField(QStringLiteral("Values"), like.dataType(), like.size());
+  f->setSizeLimited(like.sizeLimited());
   f->setDisplayLabel(label);
   f->setDisplayWidth(width);
   f->displayFormat = like.displayFormat;

@@ -149,6 +149,26 @@ TEST_F(UnrollPivotDialogs, UnrollChoosesFieldsDefinesGroupsAndPicksMembers)
   EXPECT_EQ(dialog.Data.UnRollFields.last().Groups.size(), 3);
 }
 
+// The member picker of a field whose texts have no declared length (a
+// query's column) takes a member longer than the field's size.
+TEST_F(UnrollPivotDialogs, MembersLongerThanAnUnlimitedFieldsSizeAreKept)
+{
+  MemDataSet source;
+  Field* town = source.addField(QStringLiteral("Town"), FieldType::WideString, 20);
+  town->setSizeLimited(false);
+  source.open();
+  const QString longName = QStringLiteral("Населено място с име по-дълго от двадесет знака");
+  TOneField field;
+  field.SourceField = town;
+  field.Values = {longName};
+  TGrupa group;
+  group.Name = QStringLiteral("Дълги");
+  group.Members = {longName};
+  TUnRollValues values(field, group);
+  values.Values()->first();
+  EXPECT_EQ(values.Values()->fieldByName(QStringLiteral("Values"))->asString(), longName);
+}
+
 TEST_F(UnrollPivotDialogs, GroupsCloseQuestionYesSavesNoDiscardsCancelStays)
 {
   MemDataSet s;
