@@ -585,9 +585,12 @@ QString TCondFilter::GenerateSQLCode(const TCondSqlTarget& target) const
     for (int i = 0; i < row.size() && i < Columns.size(); ++i) {
       if (row.at(i).isEmpty())
         continue;
-      const QString condition = ConvertFieldString(i, row.at(i), target);
+      QString condition = ConvertFieldString(i, row.at(i), target);
+      // A cell that is refused (a number that is none, a field that is not
+      // there) is kept in the grid to be mended; left out, it would widen its
+      // row to more rows than it asks for, so the row selects none instead.
       if (condition.isEmpty())
-        continue;
+        condition = QStringLiteral("(1 = 0)");
       text += text.isEmpty() ? QStringLiteral("(") : QStringLiteral(" AND ");
       text += condition;
     }

@@ -210,7 +210,7 @@ TEST_F(CondFilterForm, AHandTypedNumberOrFieldThatIsNoneIsRefusedWithItsReason)
 
 // A stored filter whose cells are refused now (a field gone from the data
 // set, a number that is none) still opens: each such cell is named in a
-// message, kept in the grid and makes no condition.
+// message and kept in the grid, and its row selects nothing until mended.
 TEST_F(CondFilterForm, AStoredCellThatIsRefusedIsNamedAndKept)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
@@ -232,7 +232,8 @@ TEST_F(CondFilterForm, AStoredCellThatIsRefusedIsNamedAndKept)
     form->InMemConditions->first();
     EXPECT_EQ(form->InMemConditions->field(0)->asString(), QStringLiteral("=(Поле'Town')"));
     EXPECT_EQ(form->InMemConditions->field(1)->asString(), QStringLiteral("<(abc)"));
-    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("((\"Price\" > 1.5))"));
+    // The row of refused cells selects nothing until they are mended.
+    EXPECT_EQ(form->memCode->toPlainText(), QStringLiteral("((1 = 0) AND (1 = 0)) OR\n((\"Price\" > 1.5))"));
     form->btnOK->click();
   });
   ASSERT_TRUE(ShowConditionFilter(7, &goods, xml));

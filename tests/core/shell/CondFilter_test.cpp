@@ -523,7 +523,16 @@ TEST_P(CondFilterDb, ColumnsOfEveryTypeSelectTheSameRowsOrAreRefusedAlike)
     const QString sql = f.GenerateSQLCode(TCondSqlTarget(db_));
     if (!ids) {
       EXPECT_EQ(f.ConvertFieldString(column, cell, TCondSqlTarget(db_)), QString());
-      EXPECT_EQ(sql, QString());
+      // A refused cell never widens the filter: its row selects nothing, also
+      // beside a cell that holds, and another row still selects its own rows.
+      ASSERT_FALSE(sql.isEmpty());
+      EXPECT_EQ(select(sql, QStringLiteral("\"Goods\"")), QList<int>{}) << sql.toStdString();
+      const int other = column == Name ? Qty : Name;
+      f.Rows[0][other] = QStringLiteral("Непразно");
+      f.Rows.append(QStringList(f.Columns.size(), QString()));
+      f.Rows[1][Name] = QStringLiteral("=(σοφια)");
+      const QString rows = f.GenerateSQLCode(TCondSqlTarget(db_));
+      EXPECT_EQ(select(rows, QStringLiteral("\"Goods\"")), (QList<int>{3, 4})) << rows.toStdString();
       continue;
     }
     ASSERT_FALSE(sql.isEmpty());
