@@ -101,6 +101,9 @@ QList<int> TMiddleResultsNavObjectList::InsertSubtotals(const TSprDescription& d
       const Level& level = levels[std::size_t(p)];
       table.insert();
       if (isStringType(level.field->dataType())) {
+        // The caption puts words of its own before the value: it may be
+        // longer than the column's width, and is kept whole.
+        level.field->setSizeLimited(false);
         const QVariant& old = level.remembered;
         level.field->setAsString(!old.isValid() || old.isNull() ? QStringLiteral("Общо за ''")
                                                                 : QStringLiteral("Общо за ") + level.part(old.toString()));

@@ -65,6 +65,21 @@ TEST_F(Subtotals, OneLevelClosesEachTownAndRowNumbersRestartAfterASubtotal)
   EXPECT_EQ(column(r, QStringLiteral("Nr")), (QVariantList{1, QVariant(), 1, 2, QVariant(), QVariant()}));
 }
 
+// A value that fills its column leaves no room for "Общо за ": the subtotal's
+// caption is kept whole and the run goes on.
+TEST_F(Subtotals, ACaptionLongerThanTheColumnIsKeptWhole)
+{
+  addDef(d_, QStringLiteral("Dept"), 7);
+  addDef(d_, QStringLiteral("Amount"), 4, true);
+  const QString dept = QStringLiteral("Счетоводство ООД 20");
+  ASSERT_EQ(dept.size(), 19);
+  rows({{dept, 4}, {dept, 3}});
+  level(QStringLiteral("Dept"));
+  const TDoublememTable& r = run();
+  EXPECT_EQ(column(r, QStringLiteral("Dept")), (QVariantList{dept, dept, QStringLiteral("Общо за ") + dept, QVariant()}));
+  EXPECT_EQ(column(r, QStringLiteral("Amount")), (QVariantList{4, 3, 7, 7}));
+}
+
 TEST_F(Subtotals, AnOuterSubtotalLeavesOutTheInnerOnes)
 {
   addDef(d_, QStringLiteral("Dept"), 7);
