@@ -766,13 +766,20 @@ QString TPrintData::WithCodes(const QString& text) const
   return ReplaceCodes(text, master_, params_, vars_);
 }
 
-QString TPrintData::FileNameWithCodes(const QString& path) const
+QString TPrintData::FileNameWithCodes(const QString& path, bool fixed) const
 {
   QStringList segments = path.split(QLatin1Char('/'));
   for (QString& segment : segments) {
     const QString filled = WithCodes(segment);
     if (filled == segment)
       continue;
+    // A fixed path's first segment from a value would choose the folder the
+    // file goes to, unseen; in a proposal the user sees it in the dialog.
+    if (fixed && &segment == &segments.first()) {
+      const QString refused = ValueAsFirstSegmentError(filled);
+      if (!refused.isEmpty())
+        throw EQorException(refused);
+    }
     // A segment that took values stays one plain name: no separator (NUL,
     // which would end the name, included), no "." or "..", never empty
     // (which would make the path absolute).
@@ -944,7 +951,7 @@ void TPrintData::FillSpreadsheetModel()
   QString modelFile;
   std::unique_ptr<QTemporaryDir> modelCopy;
   if (o.excelModelFromFile) {
-    modelFile = FileNameWithCodes(path);
+    modelFile = FileNameWithCodes(path, o.excelFixedSourcePath);
     if (!o.excelFixedSourcePath) {
       const QString chosen = AskOpenFileName(modelFile, S("Excel/Calc (*.xlsx *.ods)|*.xlsx;*.ods"));
       if (!chosen.isEmpty())
@@ -968,7 +975,7 @@ void TPrintData::FillSpreadsheetModel()
   // 2. The result.
   QString destination;
   if (!o.saveInTempExcel) {
-    destination = FileNameWithCodes(o.savePath);
+    destination = FileNameWithCodes(o.savePath, o.fixedPathExcel);
     if (!o.fixedPathExcel) {
       const QString chosen = AskSaveFileName(destination, S("Excel/Calc (*.xlsx *.ods)|*.xlsx;*.ods"));
       if (!chosen.isEmpty())

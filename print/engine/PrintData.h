@@ -136,7 +136,9 @@ public:
   // values stays one plain name ("/", "\\" and NUL become "_", a segment that
   // comes out "", "." or ".." becomes "_", "_" or "__"), so values can neither
   // add a folder level nor climb out of the folder the text itself names.
-  QString FileNameWithCodes(const QString& path) const;
+  // fixed: the path is used as it comes, without the user's save dialog; a
+  // value that would name its folder is then refused with an error.
+  QString FileNameWithCodes(const QString& path, bool fixed) const;
   // The words of a command line with codes replaced inside each word (split
   // first, then filled: a value never adds or joins arguments).
   QStringList CommandWithCodes(const QString& commandLine) const;

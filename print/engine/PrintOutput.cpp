@@ -145,7 +145,7 @@ bool SaveTextOutput(TPrintData& document, TTextTarget target)
   if (o.questionMsg && !o.textMsg.isEmpty() &&
       MessageDlgQor(document.WithCodes(o.textMsg), mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
     return false;
-  QString fileName = document.FileNameWithCodes(document.path);
+  QString fileName = document.FileNameWithCodes(document.path, o.fixedPath);
   if (!o.fixedPath) {
     static const char* const filters[] = {"", "Text Files (*.txt)|*.txt", "Rich Text Format (*.rtf)|*.rtf", "",
                                           "XML Files (*.xml)|*.xml"};

@@ -221,7 +221,7 @@ bool TPrintStart::GeneratePass(bool finalPass)
   // AfterPrint
   pageCount = document.pageCounter;
   pdfDefaultName_ = document.WithCodes(output_.pdfDefaultFileName);
-  path_ = document.FileNameWithCodes(document.path);
+  path_ = document.FileNameWithCodes(document.path, output_.fixedPath);
   // A command switched off is neither filled nor checked.
   commandWords_ = output_.enableCmd ? document.CommandWithCodes(output_.command) : QStringList();
   output_.textMsg = document.WithCodes(output_.textMsg);

@@ -119,6 +119,13 @@ QString PlainFileName(const QString& filled)
   return name;
 }
 
+QString ValueAsFirstSegmentError(const QString& filled)
+{
+  if (filled.contains(QLatin1Char('/')) || filled.contains(QLatin1Char('\\')) || filled.startsWith(QLatin1Char('~')))
+    return QStringLiteral("Стойността \"%1\" съдържа път и не може да бъде име на файл!").arg(filled);
+  return QString();
+}
+
 std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error)
 {
   QStringList segments = written.split(QLatin1Char('/'));
@@ -128,9 +135,10 @@ std::optional<QString> PathWithValues(const TValueText& held, const QString& wri
       continue;
     const QString filled = held.filled(segment);
     // The first segment of a relative path: the value would choose the folder.
-    if (i == 0 && (filled.contains(QLatin1Char('/')) || filled.contains(QLatin1Char('\\')) || filled.startsWith(QLatin1Char('~')))) {
+    const QString refused = i == 0 ? ValueAsFirstSegmentError(filled) : QString();
+    if (!refused.isEmpty()) {
       if (error)
-        *error = QStringLiteral("Стойността \"%1\" съдържа път и не може да бъде име на файл!").arg(filled);
+        *error = refused;
       return std::nullopt;
     }
     segment = PlainFileName(filled);

@@ -35,6 +35,9 @@ CORVEX_EXPORT QString PlainFileName(const QString& filled);
 // error, when a value stands before any written folder and holds a folder of
 // its own: a value never names the folder.
 CORVEX_EXPORT std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error);
+// Why a value cannot stand as the first segment of a path (it holds a folder
+// of its own, or starts with "~"); empty when it can.
+CORVEX_EXPORT QString ValueAsFirstSegmentError(const QString& filled);
 // The web address that written names, with its values put back percent-encoded
 // (each value one piece of the path or query, never a separator); nothing when
 // the written text names no scheme and host before the first value.

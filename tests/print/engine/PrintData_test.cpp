@@ -95,7 +95,7 @@ TEST_F(PrintData, ValuesInAPathNeverAddALevelNorLeaveTheFolder)
     master->post();
     TPrintData document(master.get(), &params, &tables, &canvas);
     for (const QString& path : paths) {
-      const QString filled = document.FileNameWithCodes(path);
+      const QString filled = document.FileNameWithCodes(path, true);
       const QStringList written = path.split(QLatin1Char('/'));
       const QStringList segments = filled.split(QLatin1Char('/'));
       ASSERT_EQ(segments.size(), written.size()) << value.toStdString() << " in " << path.toStdString();
@@ -112,7 +112,17 @@ TEST_F(PrintData, ValuesInAPathNeverAddALevelNorLeaveTheFolder)
   }
   // A value that is a plain name is used as it is.
   TPrintData document(master.get(), &params, &tables, &canvas);
-  EXPECT_EQ(document.FileNameWithCodes(S("/d/out/F.Town.F/F.Town.F.txt")), S("/d/out/Русе/Русе.txt"));
+  EXPECT_EQ(document.FileNameWithCodes(S("/d/out/F.Town.F/F.Town.F.txt"), true), S("/d/out/Русе/Русе.txt"));
+  // A value first in the path would name the folder: refused when the path is
+  // used as it comes, one plain name in a proposal the user confirms.
+  for (const QString& value : {S("/abs/x"), S("a\\b"), S("~/x")}) {
+    master->edit();
+    master->fieldByName(S("Town"))->setAsString(value);
+    master->post();
+    TPrintData valued(master.get(), &params, &tables, &canvas);
+    EXPECT_THROW(valued.FileNameWithCodes(S("F.Town.F/x.txt"), true), EQorException) << value.toStdString();
+    EXPECT_EQ(valued.FileNameWithCodes(S("F.Town.F/x.txt"), false), PlainFileName(value) + S("/x.txt"));
+  }
 }
 
 TEST_F(PrintData, CreationVariables)

@@ -395,6 +395,28 @@ TEST_F(PrintStart, AFieldValueStaysInsideItsOwnArgumentOfTheCommand)
   }
 }
 
+// A path used without the save dialog whose first segment comes from a value
+// would let the value choose the folder: the run refuses it with a message
+// and writes nothing, neither there nor, flattened, beside the program.
+TEST_F(PrintStart, AFixedPathWhoseFolderWouldComeFromAValueIsRefused)
+{
+  params.addField(QStringLiteral("File"), FieldType::WideString, 200);
+  params.open();
+  params.append();
+  params.field(0)->setAsString(folder + S("/elsewhere/x.txt"));
+  params.post();
+  QDir(folder).mkpath(S("elsewhere"));
+  for (const char* kind : {"", "BlankSaveFileType=\"3\""}) {
+    SCOPED_TRACE(kind);
+    QuietProcessingMessage.clear();
+    run(TownsDescription(S("ActionType=\"2\" MultiFile=\"False\" %1 Path=\"P.File.P\" FixedPath=\"True\"").arg(S(kind))));
+    EXPECT_TRUE(QuietProcessingMessage.contains(S("съдържа път и не може да бъде име на файл!")))
+        << QuietProcessingMessage.toStdString();
+    EXPECT_TRUE(QDir(folder + S("/elsewhere")).isEmpty());
+    EXPECT_TRUE(QDir::current().entryList({S("*elsewhere*")}).isEmpty());
+  }
+}
+
 // Values filled into any segment of an output path stay one plain name each:
 // a MultiFile run over towns that would climb, start at the root or add a
 // level writes every file inside the folder its Path names, for text, RTF,
