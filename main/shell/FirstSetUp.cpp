@@ -9,11 +9,14 @@
 #include "Login.h"
 #include "MainServices.h"
 #include "OperatorPasswords.h"
+#include "Operators.h"
 #include "SqlHelpers.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 
 #include <cstdio>
+#include <future>
 
 namespace Internal::FirstSetUp {
 
@@ -71,6 +74,20 @@ bool SetUpProgramFolder()
   if (!Internal::FirstSetUp::firstPassword(password)) {
     return false;
   }
+  // The passwords' hashes are slow by design (a key derivation of some 50 ms
+  // each): the administrator's, and the service password's when it is handed
+  // over for the set-up, are made on threads of their own while the demo
+  // company's tables are made. A service password not valid is left in the
+  // environment for SetUpServicePassword to refuse.
+  std::future<QString> adminHash =
+      std::async(std::launch::async, [password] { return OperatorPasswordHash(QSqlDatabase(), password); });
+  std::future<QString> serviceHash;
+  if (!ServicePasswordIsSet(exe)) {
+    const QString service = qEnvironmentVariable("HARVANE_SERVICE_PASSWORD");
+    if (IsValidServicePassword(service)) {
+      serviceHash = std::async(std::launch::async, [service] { return ServicePasswordHash(service); });
+    }
+  }
   const QString subdir = QString::fromUtf8(kDemoCompanySubdir);
   const QString folder = CompanyFolderOf(subdir);
   if (!ForceFolderPath(folder)) {
@@ -91,10 +108,13 @@ bool SetUpProgramFolder()
                             {QString::fromUtf8(kDemoCompanyName), subdir, NormalisedKey(subdir)});
       fir = q.lastInsertId().toInt();
     }
-    const QString hash = OperatorPasswordHash(exe, password);
+    const QString hash = adminHash.get();
     ExecSql(exe,
             QStringLiteral("insert into \"dosts\" (\"Op\", \"Opname\", \"Cod\", \"Dost\", \"Firma\", \"CodKey\") values (1, ?, ?, ?, ?, ?)"),
             {QStringLiteral("Администратор"), hash, (1 << 30) - 1, fir, hash});
+    if (serviceHash.valid()) {
+      StoreServicePasswordHash(exe, serviceHash.get());
+    }
     tx.commit();
   }
   if (LoadWorkFolders().join(QString()).trimmed().isEmpty()) {
