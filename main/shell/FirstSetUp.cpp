@@ -13,6 +13,7 @@
 #include "SqlHelpers.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 
 #include <cstdio>
@@ -66,7 +67,47 @@ bool ProgramFolderIsSetUp()
   return SqlScalar(ProgramDatabase(), QStringLiteral("select count(*) from \"dosts\"")).toInt() > 0;
 }
 
-bool SetUpProgramFolder()
+namespace Internal::FirstSetUp {
+
+std::future<QString> administratorHash(const QString& text)
+{
+  return std::async(std::launch::async, [text] { return OperatorPasswordHash(QSqlDatabase(), text); });
+}
+
+std::future<QString> serviceHash(const QString& text)
+{
+  return std::async(std::launch::async, [text] { return ServicePasswordHash(text); });
+}
+
+} // namespace Internal::FirstSetUp
+
+TSetUpHashes::TSetUpHashes(const QString& programFolder)
+{
+  if (QFileInfo::exists(DataFileOf(programFolder))) {
+    return;
+  }
+  firstText = qEnvironmentVariable("HARVANE_FIRST_PASSWORD");
+  if (firstText.isEmpty() || firstText.size() > 10) {
+    return;
+  }
+  first = Internal::FirstSetUp::administratorHash(firstText);
+  serviceText = qEnvironmentVariable("HARVANE_SERVICE_PASSWORD");
+  if (IsValidServicePassword(serviceText)) {
+    second = Internal::FirstSetUp::serviceHash(serviceText);
+  }
+}
+
+std::future<QString> TSetUpHashes::administrator(const QString& text)
+{
+  return first.valid() && text == firstText ? std::move(first) : Internal::FirstSetUp::administratorHash(text);
+}
+
+std::future<QString> TSetUpHashes::service(const QString& text)
+{
+  return second.valid() && text == serviceText ? std::move(second) : Internal::FirstSetUp::serviceHash(text);
+}
+
+bool SetUpProgramFolder(TSetUpHashes* early)
 {
   const QSqlDatabase exe = ProgramDatabase();
   EnsureInstallationSecrets(exe);
@@ -74,18 +115,18 @@ bool SetUpProgramFolder()
   if (!Internal::FirstSetUp::firstPassword(password)) {
     return false;
   }
-  // The passwords' hashes are slow by design (a key derivation of some 50 ms
+  // The passwords' hashes are slow by design (a key derivation of some 30 ms
   // each): the administrator's, and the service password's when it is handed
-  // over for the set-up, are made on threads of their own while the demo
-  // company's tables are made. A service password not valid is left in the
-  // environment for SetUpServicePassword to refuse.
+  // over for the set-up, are made on threads of their own (when not started
+  // already) while the demo company's tables are made. A service password not
+  // valid is left in the environment for SetUpServicePassword to refuse.
   std::future<QString> adminHash =
-      std::async(std::launch::async, [password] { return OperatorPasswordHash(QSqlDatabase(), password); });
+      early ? early->administrator(password) : Internal::FirstSetUp::administratorHash(password);
   std::future<QString> serviceHash;
   if (!ServicePasswordIsSet(exe)) {
     const QString service = qEnvironmentVariable("HARVANE_SERVICE_PASSWORD");
     if (IsValidServicePassword(service)) {
-      serviceHash = std::async(std::launch::async, [service] { return ServicePasswordHash(service); });
+      serviceHash = early ? early->service(service) : Internal::FirstSetUp::serviceHash(service);
     }
   }
   const QString subdir = QString::fromUtf8(kDemoCompanySubdir);

@@ -278,6 +278,32 @@ TEST_F(StartUp, TheFirstSetUpStoresAHandedOverServicePasswordWithTheAdministrato
   }
 }
 
+// A first start's hashes are started before the databases are opened, for a
+// program folder without its program database only; the set-up stores them,
+// or a new hash when the password it takes is not the one started.
+TEST_F(StartUp, AFirstStartsHashesAreMadeEarlyAndStoredByTheSetUp)
+{
+  for (const char* taken : {"Start1", "Drug2"}) {
+    SCOPED_TRACE(taken);
+    const QString own = TestSupport::newTempFolder(QStringLiteral("early")) + QStringLiteral("/Harvane");
+    ASSERT_TRUE(QDir().mkpath(own));
+    qputenv("HARVANE_FIRST_PASSWORD", "Start1");
+    qputenv("HARVANE_SERVICE_PASSWORD", "Servis9");
+    TSetUpHashes hashes(own);
+    EXPECT_TRUE(hashes.started());
+    qputenv("HARVANE_FIRST_PASSWORD", taken);
+    InitProgramFolder(own);
+    OpenProgramDatabase();
+    EXPECT_FALSE(TSetUpHashes(own).started()) << "the program database is there";
+    ASSERT_TRUE(SetUpProgramFolder(&hashes));
+    const QString cod =
+        SqlScalar(ProgramDatabase(), QStringLiteral("select \"Cod\" from \"dosts\" where \"Op\" = 1")).toString();
+    EXPECT_TRUE(OperatorPasswordMatches(ProgramDatabase(), cod, QString::fromLatin1(taken)));
+    EXPECT_TRUE(IsServicePassword(ProgramDatabase(), QStringLiteral("Servis9")));
+    CloseAllDatabases();
+  }
+}
+
 TEST_F(StartUp, PasswordsLeaveTheEnvironmentSoNoStartedProgramSeesThem)
 {
   const char* names[] = {"HARVANE_PASSWORD", "HARVANE_FIRST_PASSWORD", "HARVANE_SERVICE_PASSWORD"};
