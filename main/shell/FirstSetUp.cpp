@@ -97,6 +97,12 @@ TSetUpHashes::TSetUpHashes(const QString& programFolder)
   }
 }
 
+TSetUpHashes::~TSetUpHashes()
+{
+  firstText.fill(QLatin1Char(' '));
+  serviceText.fill(QLatin1Char(' '));
+}
+
 std::future<QString> TSetUpHashes::administrator(const QString& text)
 {
   return first.valid() && text == firstText ? std::move(first) : Internal::FirstSetUp::administratorHash(text);

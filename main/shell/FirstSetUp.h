@@ -30,6 +30,8 @@ bool ProgramFolderIsSetUp();
 class TSetUpHashes {
 public:
   explicit TSetUpHashes(const QString& programFolder);
+  // The password texts are overwritten: kept no longer than the set-up.
+  ~TSetUpHashes();
   TSetUpHashes(const TSetUpHashes&) = delete;
   TSetUpHashes& operator=(const TSetUpHashes&) = delete;
   bool started() const { return first.valid(); }
