@@ -106,11 +106,6 @@ function(harvane_library)
     add_library(${A_NAME} STATIC ${srcs})
   else()
     add_library(${A_NAME} SHARED ${srcs})
-    # Calls and function addresses inside the library bind to its own
-    # functions when it is linked, not by name at load: fewer symbol look-ups
-    # at the program's start (Qt's own libraries are linked so). What it
-    # exports, and so what is bound by name with dlsym, stays the same.
-    target_link_options(${A_NAME} PRIVATE -Wl,-Bsymbolic-functions)
     # With clang's sanitizers the program, not the library, brings their runtime.
     if(NOT HARVANE_FUZZ)
       target_link_options(${A_NAME} PRIVATE -Wl,--no-undefined)
