@@ -122,12 +122,19 @@ bool ServicePasswordIsSet(const QSqlDatabase& db)
   return !stored.isEmpty() && !IsPublishedServiceHash(stored);
 }
 
+bool IsValidServicePassword(const QString& text) { return !text.isEmpty() && text.size() <= 10; }
+
+void StoreServicePasswordHash(const QSqlDatabase& db, const QString& hash)
+{
+  SetInstallationSetting(db, Internal::Operators::kServicePass, hash);
+}
+
 bool SetServicePassword(const QSqlDatabase& db, const QString& text)
 {
-  if (text.isEmpty() || text.size() > 10) {
+  if (!IsValidServicePassword(text)) {
     return false;
   }
-  SetInstallationSetting(db, Internal::Operators::kServicePass, ServicePasswordHash(text));
+  StoreServicePasswordHash(db, ServicePasswordHash(text));
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include <QLocale>
 
 #include <memory>
+#include <optional>
 
 void SetUpFontSubstitutions()
 {
@@ -78,6 +79,8 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     }
     // The windows keep their layouts in the program folder, never beside the executable.
     Legacy::TStoreForm::SetProgramFolder(ProgramFolder);
+    // A first start's password hashes are made while the databases open.
+    std::optional<TSetUpHashes> setUpHashes(std::in_place, ProgramFolder);
     // The host connection first: a server that cannot be reached ends the
     // program before any of its data is touched.
     QString hostError;
@@ -98,9 +101,10 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     OpenProgramDatabase();
     EnsureInstallationSecrets(ProgramDatabase());
     session.splash->SetGauge(40);
-    if (!ProgramFolderIsSetUp() && !SetUpProgramFolder()) {
+    if (!ProgramFolderIsSetUp() && !SetUpProgramFolder(&*setUpHashes)) {
       return 1;
     }
+    setUpHashes.reset();
     if (!ServicePasswordIsSet(ProgramDatabase()) && !SetUpServicePassword()) {
       return 1;
     }
