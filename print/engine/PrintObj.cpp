@@ -1,6 +1,7 @@
 #include "PrintObj.h"
 
 #include "DataSet.h"
+#include "DataSetFormat.h"
 #include "DescriptionCodes.h"
 #include "GlobalDBU.h"
 #include "GlobalUFiles.h"
@@ -649,8 +650,13 @@ QString TPrintObj::FieldText(const Field& field)
   } else if (!field.displayFormat.isEmpty() && (isNumericType(field.dataType()) || isDateTimeType(field.dataType()))) {
     if (isIntegerType(field.dataType()))
       text = FormatFloat(field.displayFormat, field.isNull() ? 0 : double(field.asLargeInt()));
-    else if (isDateTimeType(field.dataType()))
-      text = FormatDateTime(field.displayFormat, DateTimeFromDayNumber(field.asDayNumber()));
+    else if (isDateTimeType(field.dataType())) {
+      // The date and time as stored, as the grid shows them: the value has no
+      // time zone, so a wall-clock time the local clock skips prints as it
+      // is. An empty one prints as day 0.
+      text = field.isNull() ? FormatDateTime(field.displayFormat, QDate(1899, 12, 30), QTime(0, 0))
+                            : FieldDisplayText(field);
+    }
     else
       text = FormatFloat(field.displayFormat, field.isNull() ? 0 : field.asFloat());
   } else {
