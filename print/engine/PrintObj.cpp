@@ -650,13 +650,9 @@ QString TPrintObj::FieldText(const Field& field)
   } else if (!field.displayFormat.isEmpty() && (isNumericType(field.dataType()) || isDateTimeType(field.dataType()))) {
     if (isIntegerType(field.dataType()))
       text = FormatFloat(field.displayFormat, field.isNull() ? 0 : double(field.asLargeInt()));
-    else if (isDateTimeType(field.dataType())) {
-      // The date and time as stored, as the grid shows them: the value has no
-      // time zone, so a wall-clock time the local clock skips prints as it
-      // is. An empty one prints as day 0.
-      text = field.isNull() ? FormatDateTime(field.displayFormat, QDate(1899, 12, 30), QTime(0, 0))
-                            : FieldDisplayText(field);
-    }
+    else if (isDateTimeType(field.dataType()))
+      // As stored, as the grid shows it; an empty one as day 0.
+      text = FormatDayNumber(field.displayFormat, field.asDayNumber());
     else
       text = FormatFloat(field.displayFormat, field.isNull() ? 0 : field.asFloat());
   } else {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace ContinuousPrintTest {
 
 QString captions(const TRowOfLabels& row)
@@ -146,6 +148,32 @@ TEST_F(ContinuousPrintFixture, OneRecordPerPageOneCharacterPerBox)
   EXPECT_EQ(TContinuousPrint::DateFormatOfLabel(QStringLiteral("До [a] дата [ dd.mm.yyyy ]")),
             QStringLiteral("dd.mm.yyyy"));
   EXPECT_EQ(TContinuousPrint::DateFormatOfLabel(QStringLiteral("Без")), QString());
+}
+
+// The period's labels are the days as stored, in any local zone: also a day
+// the local clock skips whole (Samoa went from 29.12.2011 to 31.12.2011).
+TEST_F(ContinuousPrintFixture, ThePeriodLabelsAreTheStoredDays)
+{
+  layout.rows << makeRow(QStringLiteral("До [dd.mm.yyyy]"), 80, 10, 10, 5, QStringLiteral("{QorToDate}"));
+  const bool had = qEnvironmentVariableIsSet("TZ");
+  const QByteArray saved = qgetenv("TZ");
+  qputenv("TZ", "Pacific/Apia");
+  tzset();
+  const double skipped = double(QDate(1899, 12, 30).daysTo(QDate(2011, 12, 30)));
+  QStringList labels;
+  {
+    TContinuousPrint print(layout, data, QStringLiteral("Фирма"), skipped, skipped);
+    print.Pages();
+    for (const auto& row : print.rows)
+      labels << row->constantText;
+  }
+  if (had)
+    qputenv("TZ", saved);
+  else
+    qunsetenv("TZ");
+  tzset();
+  EXPECT_EQ(labels, (QStringList{QStringLiteral("Име"), QStringLiteral("Сума"), QStringLiteral("2011"),
+                                 QStringLiteral("30.12.2011")}));
 }
 
 TEST_F(ContinuousPrintFixture, UndecodablePictureLeavesThePageWithoutIt)
