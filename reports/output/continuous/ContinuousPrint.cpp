@@ -136,7 +136,7 @@ void TContinuousPrint::FillLabelRows()
       continue;
     QString text;
     if (isDateTimeType(f->dataType()) && !f->displayFormat.isEmpty()) {
-      text = f->isNull() ? QString() : FormatDateTime(f->displayFormat, f->asDateTime());
+      text = FieldDisplayText(*f);
     } else if (isNumericType(f->dataType())) {
       text = f->asString();
       while (text.size() < row->labels.size())

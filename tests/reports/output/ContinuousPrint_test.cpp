@@ -176,6 +176,30 @@ TEST_F(ContinuousPrintFixture, ThePeriodLabelsAreTheStoredDays)
                                  QStringLiteral("30.12.2011")}));
 }
 
+// A date-time field's row writes the time as stored: also a wall-clock time
+// the local clock skips (the tests run in Europe/Sofia, whose clocks went
+// from 03:00 to 04:00 on 29.03.2026).
+TEST_F(ContinuousPrintFixture, ADateTimeRowIsTheStoredTime)
+{
+  MemDataSet moments;
+  Field* moment = moments.addField(QStringLiteral("Moment"), FieldType::DateTime);
+  moment->displayFormat = QStringLiteral("hh:nn");
+  moments.open();
+  moments.append();
+  // By its day number: a QDateTime of a skipped local time is not that time.
+  moment->setAsDayNumber(double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 3.5 / 24);
+  moments.post();
+  NoEndPrintLayout times = layout;
+  times.rows = {makeRow(QStringLiteral("Час"), 20, 30, 5, 6, QStringLiteral("Moment"))};
+  TContinuousPrint print(times, moments, QStringLiteral("Фирма"), 0, 0);
+  const QorPageDocument doc = print.Pages();
+  ASSERT_EQ(doc.pageCount(), 1);
+  QString drawn;
+  for (const QorPageOp& op : doc.pages[0].texts())
+    drawn += op.text;
+  EXPECT_EQ(drawn, QStringLiteral("03:30"));
+}
+
 TEST_F(ContinuousPrintFixture, UndecodablePictureLeavesThePageWithoutIt)
 {
   const QString folder = TestSupport::newTempFolder();
