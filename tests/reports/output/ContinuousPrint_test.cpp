@@ -3,6 +3,7 @@
 #include "MemDataSet.h"
 #include "NoEndPrintLayout.h"
 #include "ObjRefU.h"
+#include "SkippedTimeTable.h"
 #include "QorException.h"
 #include "TRowOfLabels.h"
 #include "TestSupport.h"
@@ -177,18 +178,11 @@ TEST_F(ContinuousPrintFixture, ThePeriodLabelsAreTheStoredDays)
 }
 
 // A date-time field's row writes the time as stored: also a wall-clock time
-// the local clock skips (the tests run in Europe/Sofia, whose clocks went
-// from 03:00 to 04:00 on 29.03.2026).
+// the local clock skips.
 TEST_F(ContinuousPrintFixture, ADateTimeRowIsTheStoredTime)
 {
   MemDataSet moments;
-  Field* moment = moments.addField(QStringLiteral("Moment"), FieldType::DateTime);
-  moment->displayFormat = QStringLiteral("hh:nn");
-  moments.open();
-  moments.append();
-  // By its day number: a QDateTime of a skipped local time is not that time.
-  moment->setAsDayNumber(double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 3.5 / 24);
-  moments.post();
+  SkippedTimeTable::fill(moments, QStringLiteral("hh:nn"));
   NoEndPrintLayout times = layout;
   times.rows = {makeRow(QStringLiteral("Час"), 20, 30, 5, 6, QStringLiteral("Moment"))};
   TContinuousPrint print(times, moments, QStringLiteral("Фирма"), 0, 0);

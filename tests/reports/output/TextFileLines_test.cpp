@@ -7,6 +7,7 @@
 #include "ModalDriver.h"
 #include "ObjRefU.h"
 #include "QorException.h"
+#include "SkippedTimeTable.h"
 #include "TestSupport.h"
 #include "TextFileLines.h"
 
@@ -79,18 +80,11 @@ TEST_F(TextFileLines, FieldFormsOfTheTunes)
 }
 
 // A date-time field's text is the date and time as stored: also a wall-clock
-// time the local clock skips (the tests run in Europe/Sofia, whose clocks
-// went from 03:00 to 04:00 on 29.03.2026).
+// time the local clock skips.
 TEST(TextFileLine, ADateTimeIsTheStoredOne)
 {
   MemDataSet moments;
-  Field* moment = moments.addField(QStringLiteral("Moment"), FieldType::DateTime);
-  moment->displayFormat = QStringLiteral("dd.mm.yyyy hh:nn");
-  moments.open();
-  moments.append();
-  // By its day number: a QDateTime of a skipped local time is not that time.
-  moment->setAsDayNumber(double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 3.5 / 24);
-  moments.post();
+  SkippedTimeTable::fill(moments, QStringLiteral("dd.mm.yyyy hh:nn"));
   TSprDescription description;
   QStringList lines;
   BuildTextFileLines(moments, description, lines);
