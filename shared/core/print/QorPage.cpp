@@ -581,11 +581,9 @@ void QorPageCanvas::newPage()
   next.scaleX = page().scaleX;
   next.scaleY = page().scaleY;
   // The pages of a report are much alike: the next one gets room for as many
-  // operations as this one holds and some more (a page may hold a few more
-  // texts than the one before it), so it does not grow and move them all.
-  // Room never written takes no memory of the system.
-  const qsizetype held = page().ops.size();
-  next.ops.reserve(held + held / 16 + 16);
+  // operations as this one holds and a few more (a page may hold a text or
+  // two more than the one before it), so it does not grow and move them all.
+  next.ops.reserve(page().ops.size() + 16);
   document_.pages.append(std::move(next));
   if (document_.file) {
     document_.file->append(document_.pages.first());
