@@ -27,6 +27,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 using BenchSupport::check;
@@ -420,6 +422,14 @@ std::unique_ptr<MemDataSet> peopleTable(int rows)
   return ds;
 }
 
+// Minor page faults of this thread so far: memory touched for the first time.
+long minorFaults()
+{
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
 // One ruled table over ds in fontName run through the print start against
 // the same recorded pages drawn by plain QPdfWriter calls (see above).
 void tableRunAgainstPlainPdf(benchmark::State& state, DataSet* ds, const QString& fontName)
@@ -452,12 +462,16 @@ void tableRunAgainstPlainPdf(benchmark::State& state, DataSet* ds, const QString
   double layer = 0;
   double firstRun = 0;
   double firstPlain = 0;
+  long faults = 0;
+  long firstFaults = 0;
   bool first = true;
   for (auto _ : state) {
+    const long f0 = minorFaults();
     const double t0 = cpuNow();
     TPrintStart run(master.get(), master.get(), tables, description, QString());
     check(run.Execute(0), "the run");
     const double t1 = cpuNow();
+    const long runFaults = minorFaults() - f0;
     plainPdf(run.pages, plainFile);
     const double t2 = cpuNow();
     // The page layer's own PDF writing of the same pages, for the share of
@@ -469,13 +483,21 @@ void tableRunAgainstPlainPdf(benchmark::State& state, DataSet* ds, const QString
         std::fprintf(stderr, "pages made: %d\n", run.pages.pageCount());
       check(run.pages.pageCount() == kPlainPages, "200 pages");
       compareRunWithPlain(run.pages, file, plainFile);
+      // The run's PDF kept where KEEP_RUN_PDF names, to compare the files of
+      // two builds byte for byte.
+      if (qEnvironmentVariableIsSet("KEEP_RUN_PDF")) {
+        QFile::remove(qEnvironmentVariable("KEEP_RUN_PDF"));
+        check(QFile::copy(file, qEnvironmentVariable("KEEP_RUN_PDF")), "the run's PDF kept");
+      }
       firstRun = t1 - t0;
       firstPlain = t2 - t1;
+      firstFaults = runFaults;
       first = false;
     }
     ours += t1 - t0;
     plain += t2 - t1;
     layer += t3 - t2;
+    faults += runFaults;
     state.SetIterationTime(t1 - t0);
   }
   const double it = double(state.iterations());
@@ -487,16 +509,20 @@ void tableRunAgainstPlainPdf(benchmark::State& state, DataSet* ds, const QString
   state.counters["plain_pages_per_s"] = kPlainPages * it / plain;
   state.counters["ratio"] = ours / plain;
   state.counters["layer_pdf_ratio"] = layer / plain;
-  // The first run takes the memory of its pages (some 67 MB) fresh from the
-  // system; the runs after it reuse what the one before freed.
+  // The first run takes the memory of its pages fresh from the system (its
+  // page faults below); the runs after it reuse what the one before freed.
   const double laterRatio = it > 1 ? (ours - firstRun) / (plain - firstPlain) : 0.0;
   state.counters["later_ratio"] = laterRatio;
+  // The run's minor page faults: in the first run and on average in the others.
+  state.counters["run_first_faults"] = double(firstFaults);
+  state.counters["run_later_faults"] = it > 1 ? double(faults - firstFaults) / (it - 1) : 0.0;
   std::fprintf(stderr,
                "table run to PDF: %.1f ms (the first %.1f ms), %.0f pages/s; plain QPdfWriter %.1f ms (the first "
                "%.1f ms), %.0f pages/s; ratio %.3f, without the first runs %.3f (the page layer's PDF alone %.1f "
-               "ms, %.3f)\n",
+               "ms, %.3f); the run's page faults %ld (the first), %.0f (a later one)\n",
                1000 * ours / it, 1000 * firstRun, kPlainPages * it / ours, 1000 * plain / it, 1000 * firstPlain,
-               kPlainPages * it / plain, ours / plain, laterRatio, 1000 * layer / it, layer / plain);
+               kPlainPages * it / plain, ours / plain, laterRatio, 1000 * layer / it, layer / plain, firstFaults,
+               it > 1 ? double(faults - firstFaults) / (it - 1) : 0.0);
   if (ours > 1.2 * plain)
     state.SkipWithError("the run takes more than 1.2 times the plain PDF writer's time");
 }

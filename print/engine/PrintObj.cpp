@@ -1,6 +1,7 @@
 #include "PrintObj.h"
 
 #include "DataSet.h"
+#include "DataSetFormat.h"
 #include "DescriptionCodes.h"
 #include "GlobalDBU.h"
 #include "GlobalUFiles.h"
@@ -654,7 +655,8 @@ QString TPrintObj::FieldText(const Field& field)
     if (isIntegerType(field.dataType()))
       text = FormatFloat(field.displayFormat, field.isNull() ? 0 : double(field.asLargeInt()));
     else if (isDateTimeType(field.dataType()))
-      text = FormatDateTime(field.displayFormat, DateTimeFromDayNumber(field.asDayNumber()));
+      // As stored, as the grid shows it; an empty one as day 0.
+      text = FormatDayNumber(field.displayFormat, field.asDayNumber());
     else
       text = FormatFloat(field.displayFormat, field.isNull() ? 0 : field.asFloat());
   } else {

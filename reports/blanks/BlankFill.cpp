@@ -144,9 +144,10 @@ QString BlankValueText(const Field& field, BlankValueKind kind, const QString& t
   default:
     break;
   }
-  // An empty date counts as day 0, 30.12.1899.
-  const QDateTime moment = DateTimeFromDayNumber(field.asDayNumber());
-  const QDate date = moment.date();
+  // An empty date counts as day 0, 30.12.1899. The date and time as stored,
+  // through no time zone.
+  const double dayNumber = field.asDayNumber();
+  const QDate date = field.isNull() ? QDate(1899, 12, 30) : field.asDate();
   switch (kind) {
   case BlankValueKind::Day:
     return QString::number(date.day());
@@ -157,7 +158,7 @@ QString BlankValueText(const Field& field, BlankValueKind kind, const QString& t
   case BlankValueKind::MonthName:
     return QorLongMonthNames.at(std::size_t(date.month() - 1)).toLower();
   default:
-    return FormatDateTime(text1, moment);
+    return FormatDayNumber(text1, dayNumber);
   }
 }
 

@@ -35,7 +35,7 @@ FilledBlankViewer& viewer()
 
 QString dateText(double dayNumber)
 {
-  return FormatDateTime(QStringLiteral("dd.mm.yyyy"), DateTimeFromDayNumber(dayNumber));
+  return FormatDayNumber(QStringLiteral("dd.mm.yyyy"), dayNumber);
 }
 
 // The page of a printed copy: A4 portrait, 5 mm left and right.

@@ -79,7 +79,7 @@ QString valueText(const Field& f, const TSprDescription& description)
     return floatText(def ? def->Format : f.displayFormat, f.asFloat());
   }
   if (isDateTime(t))
-    return f.isNull() ? QString() : FormatDateTime(f.displayFormat, f.asDateTime());
+    return f.isNull() ? QString() : FormatDayNumber(f.displayFormat, f.asDayNumber());
   return replaceChr(f.asString());
 }
 

@@ -189,7 +189,7 @@ QString TComplexDBText::ValueText(const QString& field, const QString& mask) con
     if (isNumericType(f->dataType()))
       return FormatFloat(mask, f->asFloat());
     if (isDateTimeType(f->dataType()))
-      return FormatDateTime(mask, f->asDateTime());
+      return FormatDayNumber(mask, f->asDayNumber());
   }
   return FieldDisplayText(*f);
 }

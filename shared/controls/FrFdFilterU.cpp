@@ -61,8 +61,9 @@ bool sameValue(const Field& f, const QString& box)
     double day = 0;
     if (!Internal::DataSetField::parseDateTime(box, f.dataType(), &day))
       return false;
-    // Equal to the millisecond (day numbers are fractions of days).
-    return std::abs(day - DayNumberFromDateTime(f.asDateTime())) < 0.5 / 86400000.0;
+    // Equal to the millisecond (day numbers are fractions of days), against
+    // the value as stored: through no time zone, as the box's text is read.
+    return std::abs(day - f.asDayNumber()) < 0.5 / 86400000.0;
   }
   return f.asString() == box;
 }

@@ -94,9 +94,9 @@ void TContinuousPrint::BuildLabelRows()
     if (field == kFirm)
       text = firmName_;
     else if (field == kFrom)
-      text = FormatDateTime(format, DateTimeFromDayNumber(fromDate_));
+      text = FormatDayNumber(format, fromDate_);
     else if (field == kTo)
-      text = FormatDateTime(format, DateTimeFromDayNumber(toDate_));
+      text = FormatDayNumber(format, toDate_);
     auto row = std::make_unique<TRowOfLabels>();
     row->SetBand(&band);
     row->constantText = text;
@@ -136,7 +136,7 @@ void TContinuousPrint::FillLabelRows()
       continue;
     QString text;
     if (isDateTimeType(f->dataType()) && !f->displayFormat.isEmpty()) {
-      text = f->isNull() ? QString() : FormatDateTime(f->displayFormat, f->asDateTime());
+      text = FieldDisplayText(*f);
     } else if (isNumericType(f->dataType())) {
       text = f->asString();
       while (text.size() < row->labels.size())

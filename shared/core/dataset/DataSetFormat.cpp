@@ -19,6 +19,14 @@ QString PlainDateTimeText(FieldType type, double dayNumber)
   return date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
+QString FormatDayNumber(const QString& format, double dayNumber)
+{
+  QDate date;
+  QTime time;
+  Internal::DataSetField::splitDayNumber(dayNumber, &date, &time);
+  return FormatDateTime(format, date, time);
+}
+
 QString FieldDisplayText(const Field& field)
 {
   if (field.isNull())
@@ -26,12 +34,8 @@ QString FieldDisplayText(const Field& field)
   const FieldType t = field.dataType();
   if (field.displayFormat.isEmpty())
     return field.asString();
-  if (t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime) {
-    QDate date;
-    QTime time;
-    Internal::DataSetField::splitDayNumber(field.asDayNumber(), &date, &time);
-    return FormatDateTime(field.displayFormat, date, time);
-  }
+  if (t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime)
+    return FormatDayNumber(field.displayFormat, field.asDayNumber());
   if (isNumericType(t))
     return FormatFloat(field.displayFormat, field.asFloat());
   return field.asString();

@@ -14,6 +14,10 @@
 
 // Display text of the field's current value (display format applied); "" for Null.
 CORVEX_EXPORT QString FieldDisplayText(const Field& field);
+// A day number under a date format (FormatDateTime): its calendar date and
+// time of day as stored, through no time zone (the values have none), so a
+// wall-clock time the local clock skips is written as it is.
+CORVEX_EXPORT QString FormatDayNumber(const QString& format, double dayNumber);
 // Plain text of a day number for a date, time or date-time field
 // ("dd.MM.yyyy", "HH:mm:ss", date-time without a zero time part).
 CORVEX_EXPORT QString PlainDateTimeText(FieldType type, double dayNumber);

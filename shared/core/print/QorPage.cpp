@@ -70,6 +70,34 @@ struct FontMeasure {
   double descent;
   double lineSpacing;
   QHash<QString, double> widths; // measuring pixels
+  // The texts measured last and their advances: a word is measured when its
+  // line is laid out, when it is printed and when the page records it. A
+  // kept copy holds the characters, so a text at the same characters'
+  // address and of the same length is the same text (a copy that changes
+  // gets characters of its own).
+  static constexpr std::size_t kRecent = 4;
+  std::array<QString, kRecent> recentTexts;
+  std::array<double, kRecent> recentAdvances{};
+  std::size_t recentNext = 0;
+
+  // The advance of the text when it is one of the recent ones, else -1.
+  double recentAdvance(const QString& text) const
+  {
+    for (std::size_t i = 0; i < kRecent; ++i) {
+      if (text.constData() == recentTexts[i].constData() && text.size() == recentTexts[i].size()) {
+        return recentAdvances[i];
+      }
+    }
+    return -1;
+  }
+
+  double remember(const QString& text, double advance)
+  {
+    recentTexts[recentNext] = text;
+    recentAdvances[recentNext] = advance;
+    recentNext = (recentNext + 1) % kRecent;
+    return advance;
+  }
   // Measuring a text in full (shaping it) costs some microseconds, and a
   // report's numbers are nearly all different texts. In a font of fixed
   // pitch nothing moves two characters against each other, so a text is the
@@ -143,7 +171,12 @@ FontMeasure& measureOf(const QorPageFont& font)
 {
   thread_local QorPageFont lastFont;
   thread_local FontMeasure* last = nullptr;
-  if (last && font.family == lastFont.family && font.size == lastFont.size && font.bold == lastFont.bold &&
+  // The family is compared by its characters' address first: a report
+  // passes the same family text for every cell.
+  const bool sameFamily = (font.family.constData() == lastFont.family.constData() &&
+                           font.family.size() == lastFont.family.size()) ||
+                          font.family == lastFont.family;
+  if (last && sameFamily && font.size == lastFont.size && font.bold == lastFont.bold &&
       font.italic == lastFont.italic && font.underline == lastFont.underline && font.strikeOut == lastFont.strikeOut) {
     return *last;
   }
@@ -161,8 +194,11 @@ FontMeasure& measureOf(const QorPageFont& font)
   }
   lastFont = font;
   // The family may be a literal of a library that is unloaded later: the
-  // kept copy owns its characters.
-  lastFont.family = QString(font.family.constData(), font.family.size());
+  // kept copy owns its characters (an allocated text shares them, and holds
+  // them while it is kept).
+  if (!font.family.data_ptr().isMutable()) {
+    lastFont.family = QString(font.family.constData(), font.family.size());
+  }
   last = slot;
   return *last;
 }
@@ -170,13 +206,23 @@ FontMeasure& measureOf(const QorPageFont& font)
 double advance(const QorPageFont& font, const QString& text)
 {
   FontMeasure& measure = measureOf(font);
+  // Only an allocated text: a literal's characters may belong to a library
+  // that is unloaded later.
+  const bool allocated = text.data_ptr().isMutable();
+  if (allocated) {
+    const double recent = measure.recentAdvance(text);
+    if (recent >= 0) {
+      return recent;
+    }
+  }
+  const auto remember = [&](double width) { return allocated ? measure.remember(text, width) : width; };
   const double summed = measure.summedAdvance(text);
   if (summed >= 0) {
-    return summed;
+    return remember(summed);
   }
   const auto found = measure.widths.constFind(text);
   if (found != measure.widths.constEnd()) {
-    return *found;
+    return remember(*found);
   }
   if (measure.widths.size() > 100000) {
     measure.widths.clear();
@@ -185,8 +231,8 @@ double advance(const QorPageFont& font, const QString& text)
   // The key owns its characters: a text may be a literal of a library that
   // is unloaded while the cache lives on. A literal has no allocated data and
   // is copied; an allocated text (the recorded page keeps it too) is shared.
-  measure.widths.insert(text.data_ptr().isMutable() ? text : QString(text.constData(), text.size()), width);
-  return width;
+  measure.widths.insert(allocated ? text : QString(text.constData(), text.size()), width);
+  return remember(width);
 }
 
 struct JpegError {
@@ -535,8 +581,9 @@ void QorPageCanvas::newPage()
   next.scaleX = page().scaleX;
   next.scaleY = page().scaleY;
   // The pages of a report are much alike: the next one gets room for as many
-  // operations as this one holds, so it does not grow (and move them) op by op.
-  next.ops.reserve(page().ops.size());
+  // operations as this one holds and a few more (a page may hold a text or
+  // two more than the one before it), so it does not grow and move them all.
+  next.ops.reserve(page().ops.size() + 16);
   document_.pages.append(std::move(next));
   if (document_.file) {
     document_.file->append(document_.pages.first());

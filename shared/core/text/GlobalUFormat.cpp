@@ -327,9 +327,32 @@ QString render(const Layout& layout, const Digits& digits, bool minus)
   return out.chars.isEmpty() ? QString() : QString(out.chars.constData(), out.chars.size());
 }
 
+// n with zeros in front to width digits, as QString::arg(n, width, 10, '0')
+// writes it, appended to out without a text of its own (a report formats a
+// date in every row).
+void appendPadded(QString& out, int n, int width)
+{
+  if (n < 0) {
+    out += QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+    return;
+  }
+  char16_t digits[16];
+  int count = 0;
+  do {
+    digits[count++] = char16_t(u'0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  for (int i = count; i < width; ++i)
+    out += QLatin1Char('0');
+  while (count > 0)
+    out += QChar(digits[--count]);
+}
+
 QString twoDigits(int n)
 {
-  return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+  QString out;
+  appendPadded(out, n, 2);
+  return out;
 }
 
 QString shortDate(const QDate& date)
@@ -520,6 +543,7 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
   const bool twelve = usesTwelveHours(fmt);
   static const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
   QString out;
+  out.reserve(fmt.size());
   bool afterHour = false;
   for (qsizetype i = 0; i < fmt.size();) {
     const QChar ch = fmt.at(i);
@@ -552,7 +576,7 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
       const int n = runLength(fmt, i, QLatin1Char('d'), 6);
       switch (n) {
       case 1: out += QString::number(date.day()); break;
-      case 2: out += twoDigits(date.day()); break;
+      case 2: appendPadded(out, date.day(), 2); break;
       case 3: out += bulgarian.dayName(date.dayOfWeek(), QLocale::ShortFormat); break;
       case 4: out += QorLongDayNames[date.dayOfWeek() % 7]; break;
       case 5: out += shortDate(date); break;
@@ -563,11 +587,11 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
     } else if (lower == QLatin1Char('m')) {
       const int n = runLength(fmt, i, QLatin1Char('m'), 4);
       if (afterHour && n <= 2)
-        out += n == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+        appendPadded(out, time.minute(), n);
       else if (n == 1)
         out += QString::number(date.month());
       else if (n == 2)
-        out += twoDigits(date.month());
+        appendPadded(out, date.month(), 2);
       else if (n == 3)
         out += bulgarian.monthName(date.month(), QLocale::ShortFormat);
       else
@@ -575,7 +599,7 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
       i += n;
     } else if (lower == QLatin1Char('y')) {
       const int n = runLength(fmt, i, QLatin1Char('y'), 64);
-      out += n <= 2 ? twoDigits(date.year() % 100) : QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+      appendPadded(out, n <= 2 ? date.year() % 100 : date.year(), n <= 2 ? 2 : 4);
       i += n;
     } else if (lower == QLatin1Char('h')) {
       const int n = runLength(fmt, i, QLatin1Char('h'), 2);
@@ -585,7 +609,7 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
         if (h == 0)
           h = 12;
       }
-      out += n == 1 ? QString::number(h) : twoDigits(h);
+      appendPadded(out, h, n);
       hour = true;
       i += n;
     } else if (lower == QLatin1Char('n') || lower == QLatin1Char('s')) {

@@ -24,7 +24,9 @@
 namespace FdFilterTest {
 
 // Rows 1..5: Name null, "", "  ", "Ann", "Bob"; City "A", "B", "A", "B", "A"; Amount 1.5 .. 5.5;
-// D 10.06.2014 .. 14.06.2014 (row 5 also at 08:30 when the field holds a time).
+// D 10.06.2014 .. 14.06.2014 (row 5 also at 08:30 when the field holds a time);
+// DT of row 4 is 29.03.2026 03:30, a wall-clock time the local clock skips (the
+// tests run in Europe/Sofia, whose clocks went from 03:00 to 04:00 that night).
 struct Fixture {
   MemDataSet rows;
   QWidget window;
@@ -50,6 +52,10 @@ struct Fixture {
       rows.fieldByName(QStringLiteral("Amount"))->setAsFloat(i + 1.5);
       rows.fieldByName(QStringLiteral("D"))->setValue(QDate(2014, 6, 10 + i));
       rows.fieldByName(QStringLiteral("DT"))->setValue(QDateTime(QDate(2014, 6, 10 + i), QTime(i == 4 ? 8 : 0, i == 4 ? 30 : 0)));
+      // By its day number: a QDateTime of a skipped local time is not that time.
+      if (i == 3)
+        rows.fieldByName(QStringLiteral("DT"))
+            ->setAsDayNumber(double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 3.5 / 24);
       rows.post();
     }
     rows.first();
@@ -104,6 +110,7 @@ TEST(FdFilter, BoxValuesDecideWhichRowsPass)
       {"a date as text", "D", "11.06.2014", {2}},
       {"a date in another form", "D", "2014-06-12", {3}},
       {"a date and time", "DT", "14.06.2014 08:30", {5}},
+      {"a date and time the local clock skips", "DT", "29.03.2026 03:30", {4}},
       {"a text that is no date", "D", "xyz", {}},
       {"an empty box does not filter", "Name", "", {1, 2, 3, 4, 5}},
   };

@@ -1,3 +1,4 @@
+#include "DataSetFormat.h"
 #include "GlobalUNumbers.h"
 #include "LumenoModule.h"
 #include "PrintEngineFixture.h"
@@ -138,6 +139,40 @@ TEST_F(ExpandText, FieldTextFormatsNullsAsZeroAndBreaksLines)
   EXPECT_EQ(TPrintObj::FieldText(*plain), QString());
   EXPECT_EQ(TPrintObj::FieldText(*amount), S("0.00"));
   EXPECT_EQ(TPrintObj::FieldText(*note), S("ред 1 #np ред 2"));
+}
+
+// A date and time prints as the data holds it, as the grid shows it: also a
+// wall-clock time the local clock skips (the tests run in Europe/Sofia, whose
+// clocks went from 03:00 to 04:00 on 29.03.2026) and one it passes twice.
+TEST_F(ExpandText, FieldTextPrintsTheStoredDateAndTime)
+{
+  MemDataSet table;
+  Field* moment = table.addField(QStringLiteral("Moment"), FieldType::DateTime);
+  Field* day = table.addField(QStringLiteral("Day"), FieldType::Date);
+  moment->displayFormat = QStringLiteral("dd.mm.yyyy hh:nn");
+  day->displayFormat = QStringLiteral("dd.mm.yyyy");
+  table.open();
+  const struct {
+    QDate date;
+    QTime time;
+    const char* expected;
+  } cases[] = {
+      {QDate(2026, 3, 29), QTime(3, 30), "29.03.2026 03:30"},
+      {QDate(2026, 3, 29), QTime(3, 0), "29.03.2026 03:00"},
+      {QDate(2026, 10, 25), QTime(3, 30), "25.10.2026 03:30"},
+      {QDate(2026, 1, 15), QTime(23, 59), "15.01.2026 23:59"},
+  };
+  for (const auto& c : cases) {
+    table.append();
+    // By its day number: a QDateTime of a skipped local time is not that time.
+    const double days = double(QDate(1899, 12, 30).daysTo(c.date));
+    moment->setAsDayNumber(days + c.time.msecsSinceStartOfDay() / 86400000.0);
+    day->setAsDayNumber(days);
+    table.post();
+    EXPECT_EQ(TPrintObj::FieldText(*moment), S(c.expected));
+    EXPECT_EQ(TPrintObj::FieldText(*moment), FieldDisplayText(*moment));
+    EXPECT_EQ(TPrintObj::FieldText(*day), c.date.toString(QStringLiteral("dd.MM.yyyy")));
+  }
 }
 
 TEST_F(ExpandText, ACodePrintsItsFieldsPrintedText)

@@ -320,4 +320,33 @@ TEST_F(BlankFill, EmployerFieldsTakeTheirUntrimmedText)
   EXPECT_TRUE(employer.active());
 }
 
+// A formatted date placeholder writes the date and time as stored, as the
+// grid shows them: also a wall-clock time the local clock skips (the tests
+// run in Europe/Sofia, whose clocks went from 03:00 to 04:00 on 29.03.2026).
+TEST(BlankValue, AFormattedDateIsTheStoredDateAndTime)
+{
+  MemDataSet table;
+  Field* moment = table.addField(QStringLiteral("Moment"), FieldType::DateTime);
+  table.open();
+  const struct {
+    QDate date;
+    QTime time;
+    BlankValueKind kind;
+    const char* expected;
+  } cases[] = {
+      {QDate(2026, 3, 29), QTime(3, 30), BlankValueKind::FormattedDate, "29.03.2026 03:30"},
+      {QDate(2026, 3, 29), QTime(3, 0), BlankValueKind::FormattedDate, "29.03.2026 03:00"},
+      {QDate(2026, 10, 25), QTime(3, 30), BlankValueKind::FormattedDate, "25.10.2026 03:30"},
+      {QDate(2026, 3, 29), QTime(3, 30), BlankValueKind::Day, "29"},
+  };
+  for (const auto& c : cases) {
+    table.append();
+    // By its day number: a QDateTime of a skipped local time is not that time.
+    moment->setAsDayNumber(double(QDate(1899, 12, 30).daysTo(c.date)) + c.time.msecsSinceStartOfDay() / 86400000.0);
+    table.post();
+    EXPECT_EQ(BlankValueText(*moment, c.kind, QStringLiteral("dd.mm.yyyy hh:nn")), QString::fromUtf8(c.expected))
+        << c.expected;
+  }
+}
+
 } // namespace BlankFillTest

@@ -17,6 +17,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <ctime>
+
 namespace BlankRunTest {
 
 // Two records, Name "Ана" and "Борис"; the blank "Уважаема {Name}," in bold
@@ -210,6 +212,26 @@ TEST_F(BlankRun, TheBlanksPreviewSavesItsTextInWindows1251)
   const QByteArray bytes = f.readAll();
   EXPECT_EQ(bytes, WideStringToString(ReportPagesAsText(pages), 1251));
   EXPECT_TRUE(bytes.contains("\xd3\xe2\xe0\xe6\xe0\xe5\xec\xe0")); // "Уважаема" in Windows-1251
+}
+
+// The period's dates are the days as stored, in any local zone: also a day
+// the local clock skips whole (Samoa went from 29.12.2011 to 31.12.2011).
+TEST(BlankPeriod, ThePeriodIsTheStoredDays)
+{
+  const bool had = qEnvironmentVariableIsSet("TZ");
+  const QByteArray saved = qgetenv("TZ");
+  qputenv("TZ", "Pacific/Apia");
+  tzset();
+  const double skipped = double(QDate(1899, 12, 30).daysTo(QDate(2011, 12, 30)));
+  const QStringList values = BlankFixedValues(QStringLiteral("Алфа"), skipped, skipped + 1, QString());
+  if (had)
+    qputenv("TZ", saved);
+  else
+    qunsetenv("TZ");
+  tzset();
+  ASSERT_EQ(values.size(), 6);
+  EXPECT_EQ(values.at(2), QStringLiteral("30.12.2011"));
+  EXPECT_EQ(values.at(3), QStringLiteral("31.12.2011"));
 }
 
 } // namespace BlankRunTest

@@ -3,6 +3,7 @@
 #include "MemDataSet.h"
 #include "NoEndPrintLayout.h"
 #include "ObjRefU.h"
+#include "SkippedTimeTable.h"
 #include "QorException.h"
 #include "TRowOfLabels.h"
 #include "TestSupport.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace ContinuousPrintTest {
 
@@ -146,6 +149,49 @@ TEST_F(ContinuousPrintFixture, OneRecordPerPageOneCharacterPerBox)
   EXPECT_EQ(TContinuousPrint::DateFormatOfLabel(QStringLiteral("До [a] дата [ dd.mm.yyyy ]")),
             QStringLiteral("dd.mm.yyyy"));
   EXPECT_EQ(TContinuousPrint::DateFormatOfLabel(QStringLiteral("Без")), QString());
+}
+
+// The period's labels are the days as stored, in any local zone: also a day
+// the local clock skips whole (Samoa went from 29.12.2011 to 31.12.2011).
+TEST_F(ContinuousPrintFixture, ThePeriodLabelsAreTheStoredDays)
+{
+  layout.rows << makeRow(QStringLiteral("До [dd.mm.yyyy]"), 80, 10, 10, 5, QStringLiteral("{QorToDate}"));
+  const bool had = qEnvironmentVariableIsSet("TZ");
+  const QByteArray saved = qgetenv("TZ");
+  qputenv("TZ", "Pacific/Apia");
+  tzset();
+  const double skipped = double(QDate(1899, 12, 30).daysTo(QDate(2011, 12, 30)));
+  QStringList labels;
+  {
+    TContinuousPrint print(layout, data, QStringLiteral("Фирма"), skipped, skipped);
+    print.Pages();
+    for (const auto& row : print.rows)
+      labels << row->constantText;
+  }
+  if (had)
+    qputenv("TZ", saved);
+  else
+    qunsetenv("TZ");
+  tzset();
+  EXPECT_EQ(labels, (QStringList{QStringLiteral("Име"), QStringLiteral("Сума"), QStringLiteral("2011"),
+                                 QStringLiteral("30.12.2011")}));
+}
+
+// A date-time field's row writes the time as stored: also a wall-clock time
+// the local clock skips.
+TEST_F(ContinuousPrintFixture, ADateTimeRowIsTheStoredTime)
+{
+  MemDataSet moments;
+  SkippedTimeTable::fill(moments, QStringLiteral("hh:nn"));
+  NoEndPrintLayout times = layout;
+  times.rows = {makeRow(QStringLiteral("Час"), 20, 30, 5, 6, QStringLiteral("Moment"))};
+  TContinuousPrint print(times, moments, QStringLiteral("Фирма"), 0, 0);
+  const QorPageDocument doc = print.Pages();
+  ASSERT_EQ(doc.pageCount(), 1);
+  QString drawn;
+  for (const QorPageOp& op : doc.pages[0].texts())
+    drawn += op.text;
+  EXPECT_EQ(drawn, QStringLiteral("03:30"));
 }
 
 TEST_F(ContinuousPrintFixture, UndecodablePictureLeavesThePageWithoutIt)

@@ -7,6 +7,7 @@
 #include "ModalDriver.h"
 #include "ObjRefU.h"
 #include "QorException.h"
+#include "SkippedTimeTable.h"
 #include "TestSupport.h"
 #include "TextFileLines.h"
 
@@ -76,6 +77,18 @@ TEST_F(TextFileLines, FieldFormsOfTheTunes)
       tune(QString::fromLatin1(key), value);
     EXPECT_EQ(lines(), QStringList{c.line}) << description.Tunes.Tunes.join(QLatin1Char(' ')).toStdString();
   }
+}
+
+// A date-time field's text is the date and time as stored: also a wall-clock
+// time the local clock skips.
+TEST(TextFileLine, ADateTimeIsTheStoredOne)
+{
+  MemDataSet moments;
+  SkippedTimeTable::fill(moments, QStringLiteral("dd.mm.yyyy hh:nn"));
+  TSprDescription description;
+  QStringList lines;
+  BuildTextFileLines(moments, description, lines);
+  EXPECT_EQ(lines, QStringList{QStringLiteral("29.03.2026 03:30")});
 }
 
 TEST_F(TextFileLines, TheDefinitionsFormatWinsOverTheFieldsAndTextsGetTheirControlCharacters)

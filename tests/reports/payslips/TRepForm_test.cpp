@@ -147,6 +147,25 @@ TEST_F(TRepFormFixture, EmptyValuesFollowZerosAndTheSecondField)
   }
 }
 
+// A date-time value under a mask is the date and time as stored: also a
+// wall-clock time the local clock skips (the tests run in Europe/Sofia,
+// whose clocks went from 03:00 to 04:00 on 29.03.2026).
+TEST_F(TRepFormFixture, ADateTimeUnderAMaskIsTheStoredOne)
+{
+  MemDataSet moments;
+  Field* moment = moments.addField(QStringLiteral("Moment"), FieldType::DateTime);
+  moments.open();
+  moments.append();
+  // By its day number: a QDateTime of a skipped local time is not that time.
+  moment->setAsDayNumber(double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 3.5 / 24);
+  moments.post();
+  auto item = report.NewItem(TComplexDB::TextKind, PayslipItemSettings());
+  auto& t = static_cast<TComplexDBText&>(*item);
+  t.Setup(QStringLiteral("Час"), QString(), &moments, QStringLiteral("Moment"), QString(), QString());
+  EXPECT_EQ(t.ValueText(QStringLiteral("Moment"), QStringLiteral("dd.mm.yyyy hh:nn")),
+            QStringLiteral("29.03.2026 03:30"));
+}
+
 // A layout of a header row (name and salary), a label row and three
 // sections, with a full-width line closing the first block.
 void buildLayout(TRepForm& r)
