@@ -370,7 +370,7 @@ void TApplicationDocument::writeRows(QorXmlNode* element, const TElementDescript
     for (int i = 0; i < table->fieldCount(); ++i) {
       const Field* f = table->field(i);
       if (isDateField(f)) {
-        row->setAttribute(f->fieldName(), f->isNull() ? qint64(0) : DateToDaySerial(f->asDateTime().date()));
+        row->setAttribute(f->fieldName(), f->isNull() ? qint64(0) : DateToDaySerial(f->asDate()));
       } else if (f->isNull()) {
         continue; // an empty cell is left out
       } else if (isIntegerType(f->dataType())) {

@@ -1144,7 +1144,7 @@ void TApplicationForm::FormToDocument()
         v = check->isChecked();
       } else if (qobject_cast<TQorDBEdit*>(edit)) {
         const Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
-        v = f->isNull() ? QDate() : f->asDateTime().date();
+        v = f->isNull() ? QDate() : f->asDate();
       } else if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         v = line->text();
       } else if (edit) {

@@ -349,7 +349,7 @@ private:
         p = 0;
         return;
       }
-      const QDate d = DateTimeFromDayNumber(p).date();
+      const QDate d = DateFromDayNumber(p);
       p = !d.isValid() ? 0 : is("DD") ? d.day() : is("MM") ? d.month() : d.year();
     } else if (is("Now")) {
       const double kind = std::isfinite(p) ? std::trunc(p) : -1;

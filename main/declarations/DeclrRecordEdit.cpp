@@ -61,7 +61,7 @@ QString shown(const Field* field)
     return QString();
   }
   if (field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime) {
-    return field->asDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+    return field->asDate().toString(QStringLiteral("dd.MM.yyyy"));
   }
   return field->editText();
 }

@@ -84,7 +84,7 @@ void PerformReportFunction(const QString& name, double& x)
       x = 0;
       return;
     }
-    const QDate d = DateTimeFromDayNumber(x).date();
+    const QDate d = DateFromDayNumber(x);
     x = name == QLatin1String("DD") ? d.day() : name == QLatin1String("MM") ? d.month() : d.year();
   }
 }

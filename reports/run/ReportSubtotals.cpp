@@ -47,7 +47,7 @@ std::vector<Level> levelsOf(const TSprDescription& description, const DataSet& t
   return levels;
 }
 
-QString dateText(const Field& f) { return f.isNull() ? QString() : f.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")); }
+QString dateText(const Field& f) { return f.isNull() ? QString() : f.asDate().toString(QStringLiteral("dd.MM.yyyy")); }
 
 // The row's value as a level remembers it.
 QVariant rowValue(const Field& f) { return isDateTimeType(f.dataType()) ? QVariant(dateText(f)) : f.value(); }

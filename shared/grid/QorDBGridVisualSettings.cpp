@@ -276,12 +276,9 @@ void TQorDBGrid::ExpConvertWord(TdxfExpressionExplorer* sender, QString& word)
       word = QStringLiteral("0");
       return;
     }
-    if (v.typeId() == QMetaType::QDateTime)
-      word = number(DayNumberFromDateTime(v.toDateTime()));
-    else if (v.typeId() == QMetaType::QDate)
-      word = number(DayNumberFromDateTime(QDateTime(v.toDate(), QTime(0, 0))));
-    else if (v.typeId() == QMetaType::QTime)
-      word = number(QTime(0, 0).msecsTo(v.toTime()) / 86400000.0);
+    // A date or time is its stored day number, without the local clock.
+    if (isDateTimeType(type))
+      word = number(ds->dayNumberAt(row, f));
     else {
       bool ok = false;
       const double d = v.toDouble(&ok);

@@ -108,7 +108,7 @@ bool RegDogPickDate(TDeclrKindData& form, const QString& fieldName, const std::f
     return false;
   }
   Field* field = form.table.fieldByName(fieldName);
-  QDate date = field->isNull() ? QorToday() : field->asDateTime().date();
+  QDate date = field->isNull() ? QorToday() : field->asDate();
   if (!pickDate(date)) {
     return false;
   }
@@ -132,7 +132,7 @@ bool RegDogChooseCode(TDeclrKindData& form, const QString& fieldName, const RegD
   DataSet& t = form.table;
   const auto dateOf = [&t](const char* name) {
     const Field* f = t.fieldByName(QString::fromLatin1(name));
-    return f->isNull() ? QDate() : f->asDateTime().date();
+    return f->isNull() ? QDate() : f->asDate();
   };
   const Field* kind = t.fieldByName(QStringLiteral("TipDoc"));
   const QDate date = profession && !kind->isNull() && kind->asInteger() == 3 ? dateOf("DatePrek") : dateOf("DateSkl");

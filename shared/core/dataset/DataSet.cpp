@@ -1129,6 +1129,14 @@ QVariant DataSet::valueAt(int recIndex, const Field* f) const
   return f->cell(visible()[std::size_t(recIndex)]);
 }
 
+double DataSet::dayNumberAt(int recIndex, const Field* f) const
+{
+  if (recIndex < 0 || recIndex >= int(visible().size()) || !f || !isDateTimeType(f->dataType()))
+    return 0;
+  const std::size_t r = visible()[std::size_t(recIndex)];
+  return f->col_.kind == Field::Column::Kind::F64 && !f->col_.isNull(r) ? f->col_.f64[r] : 0;
+}
+
 void DataSet::setFieldFrom(Field* f, const DataSet& source, int recIndex, const Field* s)
 {
   if (!s || f->kind != FieldKind::Data || f->rangeChecked() || recIndex < 0 || recIndex >= int(source.visible().size())) {

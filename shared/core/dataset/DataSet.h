@@ -287,6 +287,9 @@ public:
 
   // Reading a visible row without moving the cursor (models, exports).
   QVariant valueAt(int recIndex, const Field* field) const;     // recIndex from 0
+  // The stored day number of a date or time field in a visible row, without
+  // the local clock (0 for Null and for other fields).
+  double dayNumberAt(int recIndex, const Field* field) const;
   // field of the current record (append or edit state) takes the value of
   // sourceField in visible row recIndex of source, as setValue(valueAt())
   // would give it; a data field of the same type without a range takes it

@@ -237,6 +237,13 @@ double DayNumberFromDateTime(const QDateTime& value)
   return days < 0 ? days - frac : days + frac;
 }
 
+QDate DateFromDayNumber(double dayNumber)
+{
+  QDate date;
+  Internal::DataSetField::splitDayNumber(dayNumber, &date, nullptr);
+  return date;
+}
+
 QDateTime DateTimeFromDayNumber(double dayNumber)
 {
   QDate date;

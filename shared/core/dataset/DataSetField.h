@@ -71,6 +71,9 @@ CORVEX_EXPORT bool FieldValueOfText(FieldType type, QStringView text, qint64* wh
 // Day numbers from 30.12.1899.
 CORVEX_EXPORT double DayNumberFromDateTime(const QDateTime& value);
 CORVEX_EXPORT QDateTime DateTimeFromDayNumber(double dayNumber);
+// The calendar date of a day number, without the local clock (a day the local
+// clock skips whole is still its own date).
+CORVEX_EXPORT QDate DateFromDayNumber(double dayNumber);
 
 // A value that cannot be converted to a field's type.
 class CORVEX_EXPORT EConvertError : public EQorException {

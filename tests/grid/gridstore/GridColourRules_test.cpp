@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <ctime>
+
 using namespace GridTest;
 using namespace StoreTest;
 
@@ -96,6 +98,43 @@ TEST(GridColourRules, ConditionRulesInTableOrderTurnedOnAndFieldValues)
     EXPECT_EQ(cellColor(g.grid(), c.rec, QStringLiteral("Name")), c.name.isValid() ? c.name : grid) << c.what;
     EXPECT_EQ(cellColor(g.grid(), c.rec, QStringLiteral("Sum")), c.sum.isValid() ? c.sum : grid) << c.what;
   }
+}
+
+// A date and time field takes its stored value in a rule, also a wall-clock
+// time the local clock skips (29.03.2026 03:30 in Sofia), not an hour later.
+TEST(GridColourRules, ADateTimeFieldIsItsStoredValue)
+{
+  const bool had = qEnvironmentVariableIsSet("TZ");
+  const QByteArray saved = qgetenv("TZ");
+  qputenv("TZ", "Europe/Sofia");
+  tzset();
+  MemDataSet ds;
+  ds.addField(QStringLiteral("Seen"), FieldType::DateTime);
+  ds.open();
+  ds.append();
+  const double stored = double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 29))) + 3.5 / 24;
+  ds.field(0)->setAsString(QStringLiteral("29.03.2026 03:30"));
+  ds.post();
+  ASSERT_EQ(ds.field(0)->asDayNumber(), stored);
+  int before = -1;
+  int after = -1;
+  {
+    GridWindow w(&ds);
+    addConditionRule(*w.grid, QStringLiteral("Преди"), QStringLiteral("IF Seen < %1 THEN Result := 1").arg(stored + 0.5 / 24, 0, 'f', 6), 1,
+                     visual(Red));
+    addConditionRule(*w.grid, QStringLiteral("След"), QStringLiteral("IF Seen > %1 THEN Result := 1").arg(stored - 0.5 / 24, 0, 'f', 6), 1,
+                     visual(Red));
+    w.grid->ReFillExpressionListForConditionVisualSettings();
+    before = w.grid->EvaluateConditionRule(0, 0);
+    after = w.grid->EvaluateConditionRule(1, 0);
+  }
+  if (had)
+    qputenv("TZ", saved);
+  else
+    qunsetenv("TZ");
+  tzset();
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 1);
 }
 
 // The interpreter keeps its variables between runs: without a clean start per

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace ReportSubtotalsTest {
 
 using namespace ReportFixture;
@@ -194,6 +196,28 @@ TEST_F(Subtotals, EmptyAndNullValuesCloseTheirOwnGroupsInEitherOrder)
     EXPECT_EQ(r.valueAt(r.recordCount() - 1, r.fieldByName(QStringLiteral("Amount"))).toInt(), 129);
     EXPECT_EQ(sum, 129);
   }
+}
+
+// A date level compares the days as stored, in any local zone: a day the
+// local clock skips whole (Samoa went from 29.12.2011 to 31.12.2011) is a day
+// of its own, not an empty one that joins the rows without a date.
+TEST_F(Subtotals, ADateLevelTakesTheStoredDaysInAnyZone)
+{
+  addDef(d_, QStringLiteral("Day"), 5);
+  addDef(d_, QStringLiteral("Amount"), 4, true);
+  rows({{QVariant(), 4}, {QDate(2011, 12, 30), 3}});
+  level(QStringLiteral("Day"));
+  const bool had = qEnvironmentVariableIsSet("TZ");
+  const QByteArray saved = qgetenv("TZ");
+  qputenv("TZ", "Pacific/Apia");
+  tzset();
+  const QVariantList amounts = column(run(), QStringLiteral("Amount"));
+  if (had)
+    qputenv("TZ", saved);
+  else
+    qunsetenv("TZ");
+  tzset();
+  EXPECT_EQ(amounts, (QVariantList{4, 4, 3, 3, 7}));
 }
 
 TEST_F(Subtotals, WithoutASummedFieldNothingIsInsertedAndTheListIsEmptied)
