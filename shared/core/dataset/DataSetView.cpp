@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace Internal::DataSetView {
 
@@ -36,6 +37,9 @@ template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); 
 struct KeyCodes {
   std::vector<std::uint64_t> codes; // per position in the order
   std::uint64_t top = 0;
+  // The positions in the order sorted by the codes, stable, when the codes
+  // were made by sorting (texts); empty otherwise.
+  std::vector<std::uint32_t> sorted;
 };
 
 // Codes of values already mapped to unsigned numbers in their order,
@@ -64,117 +68,203 @@ bool spanCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, Ge
   return true;
 }
 
-// Texts: each distinct text is found once through a hash table, the distinct
-// texts are sorted by the one text comparison, and texts it holds equal
-// (other case, when case is ignored) share a code.
+// An array of n values left unwritten (every value is written before it is
+// read), backed by huge pages when large: the sort's scratch arrays are
+// touched once, and a fault per small page was much of their cost.
+template <typename T> struct Scratch {
+  std::unique_ptr<T[]> values;
+  explicit Scratch(std::size_t n) : values(std::make_unique_for_overwrite<T[]>(n))
+  {
+    if (n * sizeof(T) >= Internal::DataSetStore::kLargeBlock)
+      Internal::DataSetStore::AdviseLargeBlock(values.get(), n * sizeof(T));
+  }
+  T* get() const { return values.get(); }
+};
+
+// Texts: the folded code units of every text, each as its place among the
+// folded code units the column uses (1, 2, ... in their order; 0 past the
+// text's end), are packed into two 64-bit words, so the words compare as the
+// texts' folded beginnings do. They are taken after the folded beginning
+// every text shares ("Отдел 0001", "Отдел 0002"). The rows are sorted by the
+// words with a stable radix sort, most significant byte first, that hands
+// on the rows in their new order as it finishes them: rows of equal words
+// share a code unless their texts go on past the words (or letter case
+// counts), and only those are compared as texts. No table of the distinct
+// texts is made: each text is read twice, in the order of the rows.
 bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
 {
-  std::vector<QStringView> distinct;
-  std::vector<std::size_t> hashes;
-  // A bucket holds a distinct text's number and the high half of its hash,
-  // so a probe reads the text only when the halves agree.
-  constexpr std::uint64_t empty = UINT64_MAX;
-  const auto bucketOf = [](std::size_t h, std::uint32_t id) { return (std::uint64_t(h) >> 32 << 32) | id; };
-  std::vector<std::uint64_t> buckets(1024, empty);
-  std::size_t mask = buckets.size() - 1;
-  // Room for every row's text to be distinct: only the part used is touched.
-  distinct.reserve(order.size());
-  hashes.reserve(order.size());
-  out.codes.assign(order.size(), 0);
-  for (std::size_t i = 0; i < order.size(); ++i) {
+  const std::size_t n = order.size();
+  out.codes.assign(n, 0);
+  out.sorted.clear();
+  out.sorted.reserve(n);
+  // Which code units occur, and the folded beginning every text shares. Null
+  // rows come first, in their order.
+  std::array<std::uint64_t, 1024> units{};
+  const char16_t* first = nullptr;
+  qsizetype skip = 0;
+  std::size_t texts = 0;
+  for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t row = order[i];
-    if (c.isNull(row))
+    if (c.isNull(row)) {
+      out.sorted.push_back(std::uint32_t(i));
       continue;
+    }
     const QStringView t = c.textAt(row);
-    const std::size_t h = qHash(t);
-    const std::uint64_t high = std::uint64_t(h) >> 32 << 32;
-    std::size_t slot = h & mask;
-    std::uint32_t id = UINT32_MAX;
-    for (; buckets[slot] != empty; slot = (slot + 1) & mask) {
-      if ((buckets[slot] & ~std::uint64_t(UINT32_MAX)) != high)
-        continue;
-      const std::uint32_t k = std::uint32_t(buckets[slot]);
-      const QStringView d = distinct[k];
-      if (hashes[k] == h && d.size() == t.size() &&
-          std::memcmp(d.utf16(), t.utf16(), std::size_t(t.size()) * sizeof(char16_t)) == 0) {
-        id = k;
-        break;
-      }
+    const char16_t* p = t.utf16();
+    for (qsizetype k = 0; k < t.size(); ++k)
+      units[p[k] >> 6] |= std::uint64_t(1) << (p[k] & 63);
+    if (texts++ == 0) {
+      first = p;
+      skip = t.size();
+    } else {
+      const qsizetype m = std::min(skip, t.size());
+      qsizetype k = 0;
+      while (k < m && (p[k] == first[k] || fold(p[k]) == fold(first[k])))
+        ++k;
+      skip = k;
     }
-    if (id == UINT32_MAX) {
-      id = std::uint32_t(distinct.size());
-      distinct.push_back(t);
-      hashes.push_back(h);
-      buckets[slot] = bucketOf(h, id);
-      if (distinct.size() * 2 > buckets.size()) {
-        buckets.assign(buckets.size() * 2, empty);
-        mask = buckets.size() - 1;
-        for (std::uint32_t k = 0; k < distinct.size(); ++k) {
-          std::size_t s = hashes[k] & mask;
-          while (buckets[s] != empty)
-            s = (s + 1) & mask;
-          buckets[s] = bucketOf(hashes[k], k);
-        }
-      }
+  }
+  if (texts == 0)
+    return true;
+  // The place of each folded code unit among those that occur, and of each
+  // code unit that occurs that of its folded one.
+  std::array<std::uint64_t, 1024> folded{};
+  for (std::size_t w = 0; w < units.size(); ++w)
+    for (std::uint64_t bits = units[w]; bits != 0; bits &= bits - 1) {
+      const char16_t f = fold(char16_t(w * 64 + std::size_t(std::countr_zero(bits))));
+      folded[f >> 6] |= std::uint64_t(1) << (f & 63);
     }
-    out.codes[i] = std::uint64_t(id) + 1;
+  std::array<std::uint32_t, 1024> below{};
+  std::uint32_t kinds = 0;
+  for (std::size_t w = 0; w < folded.size(); ++w) {
+    below[w] = kinds;
+    kinds += std::uint32_t(std::popcount(folded[w]));
   }
-  // Eight folded code units of each distinct text, packed, decide most
-  // comparisons of the sort without reaching the texts; they are taken after
-  // the folded beginning every text shares ("Отдел 0001", "Отдел 0002").
-  qsizetype skip = distinct.empty() ? 0 : distinct.front().size();
-  for (std::size_t k = 1; k < distinct.size() && skip > 0; ++k) {
-    const QStringView t = distinct[k];
-    qsizetype i = 0;
-    const qsizetype m = std::min(skip, t.size());
-    while (i < m && fold(t.utf16()[i]) == fold(distinct.front().utf16()[i]))
-      ++i;
-    skip = i;
-  }
-  struct Prefixed {
-    std::uint64_t prefix, prefix2;
-    std::uint32_t id;
+  const Scratch<std::uint32_t> place(65536); // written for the code units that occur
+  for (std::size_t w = 0; w < units.size(); ++w)
+    for (std::uint64_t bits = units[w]; bits != 0; bits &= bits - 1) {
+      const char16_t u = char16_t(w * 64 + std::size_t(std::countr_zero(bits)));
+      const char16_t f = fold(u);
+      place.get()[u] = below[f >> 6] + std::uint32_t(std::popcount(folded[f >> 6] & ((std::uint64_t(1) << (f & 63)) - 1))) + 1;
+    }
+  const int bits = std::max(1, int(std::bit_width(kinds)));
+  const qsizetype per = 64 / bits; // code units in a word
+  const qsizetype reach = skip + 2 * per;
+  struct Entry {
+    std::uint64_t w0, w1;
+    std::uint32_t pos;
   };
-  std::vector<Prefixed> keys(distinct.size());
-  for (std::uint32_t k = 0; k < distinct.size(); ++k) {
-    const QStringView t = distinct[k];
-    std::uint64_t p = 0, p2 = 0;
-    for (qsizetype i = skip; i < skip + 4; ++i)
-      p = (p << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
-    for (qsizetype i = skip + 4; i < skip + 8; ++i)
-      p2 = (p2 << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
-    keys[k] = {p, p2, k};
+  const Scratch<Entry> entries(texts), other(texts);
+  {
+    const std::uint32_t* rank = place.get();
+    Entry* e = entries.get();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t row = order[i];
+      if (c.isNull(row))
+        continue;
+      const QStringView t = c.textAt(row);
+      const char16_t* p = t.utf16() + skip;
+      const qsizetype len = t.size() - skip;
+      std::uint64_t w0 = 0, w1 = 0;
+      const qsizetype m0 = std::min(len, per), m1 = std::min(len, 2 * per);
+      for (qsizetype k = 0; k < m0; ++k)
+        w0 |= std::uint64_t(rank[p[k]]) << (64 - bits * (k + 1));
+      for (qsizetype k = per; k < m1; ++k)
+        w1 |= std::uint64_t(rank[p[k]]) << (64 - bits * (k - per + 1));
+      *e++ = {w0, w1, std::uint32_t(i)};
+    }
   }
-  // Two texts of equal prefixes: their first skip + 8 code units (as far
-  // as both go) fold alike, so without letter case the rest decides.
-  const auto compareRest = [&](const Prefixed& a, const Prefixed& b) {
-    const QStringView x = distinct[a.id], y = distinct[b.id];
+  // The words' last code unit is not past the text's end: the text may go on.
+  const int lastShift = 64 - bits * int(per);
+  const std::uint64_t unitMask = (std::uint64_t(1) << bits) - 1;
+  const auto goesOn = [&](const Entry& e) { return ((e.w1 >> lastShift) & unitMask) != 0; };
+  const auto rest = [&](const Entry& a, const Entry& b) {
+    const QStringView x = c.textAt(order[a.pos]), y = c.textAt(order[b.pos]);
     if (caseSensitive)
       return DataSet::compareText(x, y, true);
-    const qsizetype k = std::min({skip + 8, x.size(), y.size()});
+    // Their first reach code units (as far as both go) fold alike.
+    const qsizetype k = std::min({reach, x.size(), y.size()});
     return DataSet::compareText(x.sliced(k), y.sliced(k));
   };
-  std::sort(keys.begin(), keys.end(), [&](const Prefixed& a, const Prefixed& b) {
-    if (a.prefix != b.prefix)
-      return a.prefix < b.prefix;
-    if (a.prefix2 != b.prefix2)
-      return a.prefix2 < b.prefix2;
-    return compareRest(a, b) < 0;
-  });
-  // Neighbours whose packed prefixes differ differ (a folded code unit
-  // differs, or one text ends first); only equal prefixes are compared whole.
-  std::vector<std::uint64_t> rank(distinct.size());
-  std::uint64_t r = 0;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (k == 0 || keys[k - 1].prefix != keys[k].prefix || keys[k - 1].prefix2 != keys[k].prefix2 ||
-        compareRest(keys[k - 1], keys[k]) != 0)
-      ++r;
-    rank[keys[k].id] = r;
-  }
-  for (std::uint64_t& code : out.codes)
-    if (code != 0)
-      code = rank[code - 1];
-  out.top = r;
+  std::uint64_t code = 0;
+  // Rows of equal words, in the order they came.
+  const auto hand = [&](Entry* run, std::size_t m) {
+    if (m > 1 && (caseSensitive || goesOn(run[0]))) {
+      std::stable_sort(run, run + m, [&](const Entry& a, const Entry& b) { return rest(a, b) < 0; });
+      for (std::size_t j = 0; j < m; ++j) {
+        if (j == 0 || rest(run[j - 1], run[j]) != 0)
+          ++code;
+        out.codes[run[j].pos] = code;
+        out.sorted.push_back(run[j].pos);
+      }
+      return;
+    }
+    ++code;
+    for (std::size_t j = 0; j < m; ++j) {
+      out.codes[run[j].pos] = code;
+      out.sorted.push_back(run[j].pos);
+    }
+  };
+  const auto same = [](const Entry& a, const Entry& b) { return a.w0 == b.w0 && a.w1 == b.w1; };
+  const auto less = [](const Entry& a, const Entry& b) { return a.w0 != b.w0 ? a.w0 < b.w0 : a.w1 < b.w1; };
+  const auto handRuns = [&](Entry* x, std::size_t m) {
+    for (std::size_t j = 0; j < m;) {
+      std::size_t k = j + 1;
+      while (k < m && same(x[j], x[k]))
+        ++k;
+      hand(x + j, k - j);
+      j = k;
+    }
+  };
+  const int perWord = (bits * int(per) + 7) / 8; // bytes of a word that hold code units
+  const int digits = 2 * perWord;
+  const auto digitOf = [&](const Entry& e, int d) {
+    return unsigned(d < perWord ? e.w0 >> (56 - 8 * d) : e.w1 >> (56 - 8 * (d - perWord))) & 0xFFu;
+  };
+  // Sorts the m entries at x by digits d on (tmp: as many entries of room),
+  // stable, and hands them on in their new order.
+  const auto sortFrom = [&](auto& self, Entry* x, Entry* tmp, std::size_t m, int d) -> void {
+    if (m <= 32) {
+      for (std::size_t j = 1; j < m; ++j) {
+        const Entry v = x[j];
+        std::size_t k = j;
+        for (; k > 0 && less(v, x[k - 1]); --k)
+          x[k] = x[k - 1];
+        x[k] = v;
+      }
+      handRuns(x, m);
+      return;
+    }
+    std::size_t j = 1;
+    while (j < m && same(x[0], x[j]))
+      ++j;
+    if (j == m) {
+      hand(x, m);
+      return;
+    }
+    for (; d < digits; ++d) {
+      std::array<std::uint32_t, 256> count{};
+      for (std::size_t k = 0; k < m; ++k)
+        ++count[digitOf(x[k], d)];
+      if (count[digitOf(x[0], d)] == m)
+        continue; // every entry shares this digit
+      std::array<std::uint32_t, 256> at{};
+      for (std::uint32_t b = 1; b < 256; ++b)
+        at[b] = at[b - 1] + count[b - 1];
+      for (std::size_t k = 0; k < m; ++k)
+        tmp[at[digitOf(x[k], d)]++] = x[k];
+      std::size_t from = 0;
+      for (std::uint32_t b = 0; b < 256; ++b)
+        if (count[b] != 0) {
+          self(self, tmp + from, x + from, count[b], d + 1);
+          from += count[b];
+        }
+      return;
+    }
+    hand(x, m); // entries that share every digit share their words
+  };
+  sortFrom(sortFrom, entries.get(), other.get(), texts, 0);
+  out.top = code;
   return true;
 }
 
@@ -476,6 +566,41 @@ void DataSet::sortOrder()
   }
   if (places.empty() && coded == sortKeys_.size()) {
     ties_.assign(n, std::uint8_t(std::min<std::size_t>(sortKeys_.size(), 255))); // every row equal: the order stays
+    return;
+  }
+  if (sortKeys_.size() == 1 && coded == 1 && codes[0].sorted.size() == n) {
+    // One key whose codes came with the positions sorted by them: the rows
+    // are read off in that order (groups of equal codes backwards when
+    // descending), no radix sort.
+    const Impl::KeyCodes& kc = codes[0];
+    std::vector<std::uint32_t> rows(n);
+    ties_.assign(n, 0);
+    std::size_t k = 0;
+    const auto take = [&](std::size_t from, std::size_t to) {
+      for (std::size_t j = from; j < to; ++j, ++k) {
+        rows[k] = order[kc.sorted[j]];
+        ties_[k] = j > from ? 1 : 0;
+      }
+    };
+    const auto codeAt = [&](std::size_t j) { return kc.codes[kc.sorted[j]]; };
+    if (!sortKeys_[0].descending) {
+      for (std::size_t from = 0; from < n;) {
+        std::size_t to = from + 1;
+        while (to < n && codeAt(to) == codeAt(from))
+          ++to;
+        take(from, to);
+        from = to;
+      }
+    } else {
+      for (std::size_t to = n; to > 0;) {
+        std::size_t from = to - 1;
+        while (from > 0 && codeAt(from - 1) == codeAt(to - 1))
+          --from;
+        take(from, to);
+        to = from;
+      }
+    }
+    order.swap(rows);
     return;
   }
   // Only one word of at most 32 bits: the row number rides in its low half.
