@@ -81,35 +81,29 @@ template <typename T> struct Scratch {
   T* get() const { return values.get(); }
 };
 
-// Texts: the folded code units of every text, each as its place among the
-// folded code units the column uses (1, 2, ... in their order; 0 past the
-// text's end), are packed into two 64-bit words, so the words compare as the
-// texts' folded beginnings do. They are taken after the folded beginning
-// every text shares ("Отдел 0001", "Отдел 0002"). The rows are sorted by the
+// Sorts texts by the one text comparison, stable: each(see) calls see(id,
+// text) for every text, ids rising; textOf(id) gives an id's text again;
+// hand(id, code) is called in the new order, with codes 1, 2, ... equal
+// exactly where the comparison gives 0. Returns the last code.
+//
+// The folded code units of every text, each as its place among the folded
+// code units the texts use (1, 2, ... in their order; 0 past the text's
+// end), are packed into two 64-bit words, so the words compare as the texts'
+// folded beginnings do. They are taken after the folded beginning every
+// text shares ("Отдел 0001", "Отдел 0002"). The texts are sorted by the
 // words with a stable radix sort, most significant byte first, that hands
-// on the rows in their new order as it finishes them: rows of equal words
-// share a code unless their texts go on past the words (or letter case
-// counts), and only those are compared as texts. No table of the distinct
-// texts is made: each text is read twice, in the order of the rows.
-bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
+// them on as it finishes them: texts of equal words share a code unless
+// they go on past the words (or letter case counts), and only those are
+// compared as texts.
+template <typename Each, typename TextOf, typename Hand>
+std::uint64_t sortTexts(Each each, TextOf textOf, bool caseSensitive, Hand hand)
 {
-  const std::size_t n = order.size();
-  out.codes.assign(n, 0);
-  out.sorted.clear();
-  out.sorted.reserve(n);
-  // Which code units occur, and the folded beginning every text shares. Null
-  // rows come first, in their order.
+  // Which code units occur, and the folded beginning every text shares.
   std::array<std::uint64_t, 1024> units{};
   const char16_t* first = nullptr;
   qsizetype skip = 0;
   std::size_t texts = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t row = order[i];
-    if (c.isNull(row)) {
-      out.sorted.push_back(std::uint32_t(i));
-      continue;
-    }
-    const QStringView t = c.textAt(row);
+  each([&](std::uint32_t, QStringView t) {
     const char16_t* p = t.utf16();
     for (qsizetype k = 0; k < t.size(); ++k)
       units[p[k] >> 6] |= std::uint64_t(1) << (p[k] & 63);
@@ -123,9 +117,9 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
         ++k;
       skip = k;
     }
-  }
+  });
   if (texts == 0)
-    return true;
+    return 0;
   // The place of each folded code unit among those that occur, and of each
   // code unit that occurs that of its folded one.
   std::array<std::uint64_t, 1024> folded{};
@@ -145,24 +139,21 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
     for (std::uint64_t bits = units[w]; bits != 0; bits &= bits - 1) {
       const char16_t u = char16_t(w * 64 + std::size_t(std::countr_zero(bits)));
       const char16_t f = fold(u);
-      place.get()[u] = below[f >> 6] + std::uint32_t(std::popcount(folded[f >> 6] & ((std::uint64_t(1) << (f & 63)) - 1))) + 1;
+      place.get()[u] =
+          below[f >> 6] + std::uint32_t(std::popcount(folded[f >> 6] & ((std::uint64_t(1) << (f & 63)) - 1))) + 1;
     }
   const int bits = std::max(1, int(std::bit_width(kinds)));
   const qsizetype per = 64 / bits; // code units in a word
   const qsizetype reach = skip + 2 * per;
   struct Entry {
     std::uint64_t w0, w1;
-    std::uint32_t pos;
+    std::uint32_t id;
   };
   const Scratch<Entry> entries(texts), other(texts);
   {
     const std::uint32_t* rank = place.get();
     Entry* e = entries.get();
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t row = order[i];
-      if (c.isNull(row))
-        continue;
-      const QStringView t = c.textAt(row);
+    each([&](std::uint32_t id, QStringView t) {
       const char16_t* p = t.utf16() + skip;
       const qsizetype len = t.size() - skip;
       std::uint64_t w0 = 0, w1 = 0;
@@ -171,15 +162,15 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
         w0 |= std::uint64_t(rank[p[k]]) << (64 - bits * (k + 1));
       for (qsizetype k = per; k < m1; ++k)
         w1 |= std::uint64_t(rank[p[k]]) << (64 - bits * (k - per + 1));
-      *e++ = {w0, w1, std::uint32_t(i)};
-    }
+      *e++ = {w0, w1, id};
+    });
   }
   // The words' last code unit is not past the text's end: the text may go on.
   const int lastShift = 64 - bits * int(per);
   const std::uint64_t unitMask = (std::uint64_t(1) << bits) - 1;
   const auto goesOn = [&](const Entry& e) { return ((e.w1 >> lastShift) & unitMask) != 0; };
   const auto rest = [&](const Entry& a, const Entry& b) {
-    const QStringView x = c.textAt(order[a.pos]), y = c.textAt(order[b.pos]);
+    const QStringView x = textOf(a.id), y = textOf(b.id);
     if (caseSensitive)
       return DataSet::compareText(x, y, true);
     // Their first reach code units (as far as both go) fold alike.
@@ -187,35 +178,23 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
     return DataSet::compareText(x.sliced(k), y.sliced(k));
   };
   std::uint64_t code = 0;
-  // Rows of equal words, in the order they came.
-  const auto hand = [&](Entry* run, std::size_t m) {
+  // Texts of equal words, in the order they came.
+  const auto handRun = [&](Entry* run, std::size_t m) {
     if (m > 1 && (caseSensitive || goesOn(run[0]))) {
       std::stable_sort(run, run + m, [&](const Entry& a, const Entry& b) { return rest(a, b) < 0; });
       for (std::size_t j = 0; j < m; ++j) {
         if (j == 0 || rest(run[j - 1], run[j]) != 0)
           ++code;
-        out.codes[run[j].pos] = code;
-        out.sorted.push_back(run[j].pos);
+        hand(run[j].id, code);
       }
       return;
     }
     ++code;
-    for (std::size_t j = 0; j < m; ++j) {
-      out.codes[run[j].pos] = code;
-      out.sorted.push_back(run[j].pos);
-    }
+    for (std::size_t j = 0; j < m; ++j)
+      hand(run[j].id, code);
   };
   const auto same = [](const Entry& a, const Entry& b) { return a.w0 == b.w0 && a.w1 == b.w1; };
   const auto less = [](const Entry& a, const Entry& b) { return a.w0 != b.w0 ? a.w0 < b.w0 : a.w1 < b.w1; };
-  const auto handRuns = [&](Entry* x, std::size_t m) {
-    for (std::size_t j = 0; j < m;) {
-      std::size_t k = j + 1;
-      while (k < m && same(x[j], x[k]))
-        ++k;
-      hand(x + j, k - j);
-      j = k;
-    }
-  };
   const int perWord = (bits * int(per) + 7) / 8; // bytes of a word that hold code units
   const int digits = 2 * perWord;
   const auto digitOf = [&](const Entry& e, int d) {
@@ -232,17 +211,19 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
           x[k] = x[k - 1];
         x[k] = v;
       }
-      handRuns(x, m);
+      for (std::size_t j = 0; j < m;) {
+        std::size_t k = j + 1;
+        while (k < m && same(x[j], x[k]))
+          ++k;
+        handRun(x + j, k - j);
+        j = k;
+      }
       return;
     }
     std::size_t j = 1;
     while (j < m && same(x[0], x[j]))
       ++j;
-    if (j == m) {
-      hand(x, m);
-      return;
-    }
-    for (; d < digits; ++d) {
+    for (; j < m && d < digits; ++d) {
       std::array<std::uint32_t, 256> count{};
       for (std::size_t k = 0; k < m; ++k)
         ++count[digitOf(x[k], d)];
@@ -261,10 +242,124 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
         }
       return;
     }
-    hand(x, m); // entries that share every digit share their words
+    handRun(x, m); // equal words (entries that share every digit share their words)
   };
   sortFrom(sortFrom, entries.get(), other.get(), texts, 0);
-  out.top = code;
+  return code;
+}
+
+// Whether the texts of the rows repeat so much that sorting the distinct
+// texts once, each row then taking its text's code through a hash table,
+// costs less than sorting every row's text: at least half the texts of up to
+// 4 096 rows spread evenly over the order are another's.
+bool fewDistinctTexts(const FieldColumn& c, const std::vector<std::uint32_t>& order)
+{
+  constexpr std::size_t kSample = 4096;
+  const std::size_t n = order.size();
+  const std::size_t step = std::max<std::size_t>(1, n / kSample);
+  std::array<std::uint32_t, 2 * kSample> table; // hash | 1 of a text seen; 0 free
+  table.fill(0);
+  std::size_t seen = 0, distinct = 0;
+  for (std::size_t i = 0; i < n; i += step) {
+    if (c.isNull(order[i]))
+      continue;
+    const std::uint32_t h = std::uint32_t(qHash(c.textAt(order[i]))) | 1u;
+    ++seen;
+    std::size_t s = h & (table.size() - 1);
+    while (table[s] != 0 && table[s] != h) // a hash seen stands for its text: the estimate may be low
+      s = (s + 1) & (table.size() - 1);
+    if (table[s] == 0) {
+      table[s] = h;
+      ++distinct;
+    }
+  }
+  return distinct * 2 <= seen;
+}
+
+// The codes of a text key: rows sorted as they are (sortTexts over every
+// row's text, the positions handed on in their order), or, when texts repeat
+// much, each distinct text found once through a hash table and the distinct
+// texts sorted.
+bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
+{
+  const std::size_t n = order.size();
+  out.codes.assign(n, 0);
+  out.sorted.clear();
+  if (!fewDistinctTexts(c, order)) {
+    out.sorted.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (c.isNull(order[i]))
+        out.sorted.push_back(std::uint32_t(i)); // Null first, in the order
+    out.top = sortTexts(
+        [&](auto see) {
+          for (std::size_t i = 0; i < n; ++i)
+            if (!c.isNull(order[i]))
+              see(std::uint32_t(i), c.textAt(order[i]));
+        },
+        [&](std::uint32_t i) { return c.textAt(order[i]); }, caseSensitive,
+        [&](std::uint32_t i, std::uint64_t code) {
+          out.codes[i] = code;
+          out.sorted.push_back(i);
+        });
+    return true;
+  }
+  std::vector<QStringView> distinct;
+  std::vector<std::size_t> hashes;
+  // A bucket holds a distinct text's number and the high half of its hash,
+  // so a probe reads the text only when the halves agree.
+  constexpr std::uint64_t empty = UINT64_MAX;
+  const auto bucketOf = [](std::size_t h, std::uint32_t id) { return (std::uint64_t(h) >> 32 << 32) | id; };
+  std::vector<std::uint64_t> buckets(1024, empty);
+  std::size_t mask = buckets.size() - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t row = order[i];
+    if (c.isNull(row))
+      continue;
+    const QStringView t = c.textAt(row);
+    const std::size_t h = qHash(t);
+    const std::uint64_t high = std::uint64_t(h) >> 32 << 32;
+    std::size_t slot = h & mask;
+    std::uint32_t id = UINT32_MAX;
+    for (; buckets[slot] != empty; slot = (slot + 1) & mask) {
+      if ((buckets[slot] & ~std::uint64_t(UINT32_MAX)) != high)
+        continue;
+      const std::uint32_t k = std::uint32_t(buckets[slot]);
+      const QStringView d = distinct[k];
+      if (hashes[k] == h && d.size() == t.size() &&
+          std::memcmp(d.utf16(), t.utf16(), std::size_t(t.size()) * sizeof(char16_t)) == 0) {
+        id = k;
+        break;
+      }
+    }
+    if (id == UINT32_MAX) {
+      id = std::uint32_t(distinct.size());
+      distinct.push_back(t);
+      hashes.push_back(h);
+      buckets[slot] = bucketOf(h, id);
+      if (distinct.size() * 2 > buckets.size()) {
+        buckets.assign(buckets.size() * 2, empty);
+        mask = buckets.size() - 1;
+        for (std::uint32_t k = 0; k < distinct.size(); ++k) {
+          std::size_t s = hashes[k] & mask;
+          while (buckets[s] != empty)
+            s = (s + 1) & mask;
+          buckets[s] = bucketOf(hashes[k], k);
+        }
+      }
+    }
+    out.codes[i] = std::uint64_t(id) + 1;
+  }
+  std::vector<std::uint64_t> rank(distinct.size());
+  out.top = sortTexts(
+      [&](auto see) {
+        for (std::uint32_t k = 0; k < distinct.size(); ++k)
+          see(k, distinct[k]);
+      },
+      [&](std::uint32_t k) { return distinct[k]; }, caseSensitive,
+      [&](std::uint32_t k, std::uint64_t code) { rank[k] = code; });
+  for (std::uint64_t& code : out.codes)
+    if (code != 0)
+      code = rank[code - 1];
   return true;
 }
 

@@ -1098,40 +1098,45 @@ TEST(MemTable, LargeTextSortMatchesTheComparator)
 // end exactly where the words do, repeated texts, empty ones, Null, U+0000,
 // surrogate pairs and letters folded outside Latin and Cyrillic must keep
 // the comparator's order. Each alphabet gives a different number of bits a
-// code unit.
+// code unit. With short endings, often none, most texts repeat (the sort
+// finds the distinct texts first); with longer ones nearly all differ (it
+// sorts every row's text).
 TEST(MemTable, TextSortOfLongSharedBeginningsMatchesTheComparator)
 {
-  const QString alphabets[] = {
-      QStringLiteral("aA"), QStringLiteral("aAbB"), QStringLiteral("aAbBzZаАбБяЯ 0"),
-      QStringLiteral("aAÉéßΣσςДдЁё") + QChar(0) + QString::fromUtf16(u"\U0001D538\U0001D552") + QStringLiteral("09 ."),
-      QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZабвгдежзийклмнопрстуфхцчшщъьюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯ0123456789 .,-ÄäÖöŒœ")};
+  const QString alphabets[] = {QStringLiteral("aA"), QStringLiteral("aAbB"), QStringLiteral("aAbBzZаАбБяЯ 0"),
+                               QStringLiteral("aAÉéßΣσςДдЁё") + QChar(0) + QString::fromUtf16(u"\U0001D538\U0001D552") +
+                                   QStringLiteral("09 ."),
+                               QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZабвгдежзийклмнопрсту"
+                                              "фхцчшщъьюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯ0123456789 .,-ÄäÖöŒœ")};
   std::mt19937 gen(17);
-  for (const QString& alphabet : alphabets) {
-    const auto random = [&](int length) {
-      QString text;
-      for (int k = 0; k < length; ++k)
-        text += alphabet[qsizetype(gen() % alphabet.size())];
-      return text;
-    };
-    // Few beginnings of every length up to past what two words hold (128
-    // code units of one bit), and short endings, often none.
-    std::vector<QString> beginnings;
-    for (int k = 0; k < 8; ++k)
-      beginnings.push_back(random(int(gen() % 140)));
-    std::vector<QVariant> values;
-    for (int i = 0; i < 4000; ++i) {
-      const unsigned pick = gen() % 20;
-      if (pick == 0)
-        values.emplace_back();
-      else if (pick == 1 && !values.empty() && values[std::size_t(i / 2)].isValid())
-        values.emplace_back(values[std::size_t(i / 2)].toString().toUpper());
-      else if (pick == 2 && !values.empty() && values[std::size_t(i / 2)].isValid())
-        values.emplace_back(values[std::size_t(i / 2)].toString().toLower());
-      else
-        values.emplace_back(beginnings[gen() % beginnings.size()] + random(std::max(0, int(gen() % 9) - 4)));
+  for (const bool repeated : {true, false})
+    for (const QString& alphabet : alphabets) {
+      const auto random = [&](int length) {
+        QString text;
+        for (int k = 0; k < length; ++k)
+          text += alphabet[qsizetype(gen() % alphabet.size())];
+        return text;
+      };
+      // Few beginnings of every length up to past what two words hold (128
+      // code units of one bit).
+      std::vector<QString> beginnings;
+      for (int k = 0; k < 8; ++k)
+        beginnings.push_back(random(int(gen() % 140)));
+      std::vector<QVariant> values;
+      for (int i = 0; i < 4000; ++i) {
+        const unsigned pick = gen() % 20;
+        if (pick == 0)
+          values.emplace_back();
+        else if (pick == 1 && !values.empty() && values[std::size_t(i / 2)].isValid())
+          values.emplace_back(values[std::size_t(i / 2)].toString().toUpper());
+        else if (pick == 2 && !values.empty() && values[std::size_t(i / 2)].isValid())
+          values.emplace_back(values[std::size_t(i / 2)].toString().toLower());
+        else
+          values.emplace_back(beginnings[gen() % beginnings.size()] +
+                              random(repeated ? std::max(0, int(gen() % 9) - 4) : 6 + int(gen() % 5)));
+      }
+      expectTextSortAsTheComparator(values, (repeated ? "repeated, alphabet " : "alphabet ") + alphabet.toStdString());
     }
-    expectTextSortAsTheComparator(values, "alphabet " + alphabet.toStdString());
-  }
 }
 
 } // namespace
