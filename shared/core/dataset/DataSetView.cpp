@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -31,15 +32,61 @@ inline char16_t fold(char16_t c)
 
 template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
+// An array for one sort of n values left unwritten (each is written before
+// it is read). A large one takes whole huge pages of its own, advised as
+// such: its first touch a small page at a time (a fault each, at the start
+// and end of a block that is not aligned to huge pages too) was much of a
+// sort's cost.
+template <typename T> class Scratch {
+public:
+  Scratch() = default;
+  explicit Scratch(std::size_t n) { reset(n); }
+  void reset(std::size_t n)
+  {
+    using Internal::DataSetStore::kLargeBlock;
+    const std::size_t bytes = std::max<std::size_t>(n * sizeof(T), 1);
+    void* p = nullptr;
+    if (bytes >= kLargeBlock) {
+      const std::size_t whole = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+      p = std::aligned_alloc(kLargeBlock, whole);
+      if (p)
+        Internal::DataSetStore::AdviseLargeBlock(p, whole);
+    } else {
+      p = std::malloc(bytes);
+    }
+    if (!p)
+      throw std::bad_alloc();
+    values_.reset(static_cast<T*>(p));
+    size_ = n;
+  }
+  std::size_t size() const { return size_; }
+  T* begin() const { return values_.get(); }
+  T* end() const { return values_.get() + size_; }
+  T& operator[](std::size_t i) const { return values_.get()[i]; }
+
+private:
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T[], Free> values_;
+  std::size_t size_ = 0;
+};
+
 // The integer codes of one sort key for the rows of an order: 0 for Null,
 // then 1 up to top in the comparator's order, equal exactly where
 // DataSet::compareValues gives 0.
 struct KeyCodes {
-  std::vector<std::uint64_t> codes; // per position in the order
+  Scratch<std::uint64_t> codes; // per position in the order
   std::uint64_t top = 0;
   // The positions in the order sorted by the codes, stable, when the codes
   // were made by sorting (texts); empty otherwise.
-  std::vector<std::uint32_t> sorted;
+  Scratch<std::uint32_t> sorted;
+  // Sets codes to n zeros.
+  void zeroCodes(std::size_t n)
+  {
+    codes.reset(n);
+    std::fill(codes.begin(), codes.end(), 0);
+  }
 };
 
 // Codes of values already mapped to unsigned numbers in their order,
@@ -56,7 +103,7 @@ bool spanCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, Ge
       hi = std::max(hi, u);
       any = true;
     }
-  out.codes.assign(order.size(), 0);
+  out.zeroCodes(order.size());
   if (!any)
     return true;
   if (hi - lo == UINT64_MAX)
@@ -67,19 +114,6 @@ bool spanCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, Ge
   out.top = hi - lo + 1;
   return true;
 }
-
-// An array of n values left unwritten (every value is written before it is
-// read), backed by huge pages when large: the sort's scratch arrays are
-// touched once, and a fault per small page was much of their cost.
-template <typename T> struct Scratch {
-  std::unique_ptr<T[]> values;
-  explicit Scratch(std::size_t n) : values(std::make_unique_for_overwrite<T[]>(n))
-  {
-    if (n * sizeof(T) >= Internal::DataSetStore::kLargeBlock)
-      Internal::DataSetStore::AdviseLargeBlock(values.get(), n * sizeof(T));
-  }
-  T* get() const { return values.get(); }
-};
 
 // Sorts texts by the one text comparison, stable: each(see) calls see(id,
 // text) for every text, ids rising; textOf(id) gives an id's text again;
@@ -139,7 +173,7 @@ std::uint64_t sortTexts(Each each, TextOf textOf, bool caseSensitive, Hand hand)
     for (std::uint64_t bits = units[w]; bits != 0; bits &= bits - 1) {
       const char16_t u = char16_t(w * 64 + std::size_t(std::countr_zero(bits)));
       const char16_t f = fold(u);
-      place.get()[u] =
+      place[u] =
           below[f >> 6] + std::uint32_t(std::popcount(folded[f >> 6] & ((std::uint64_t(1) << (f & 63)) - 1))) + 1;
     }
   const int bits = std::max(1, int(std::bit_width(kinds)));
@@ -151,8 +185,8 @@ std::uint64_t sortTexts(Each each, TextOf textOf, bool caseSensitive, Hand hand)
   };
   const Scratch<Entry> entries(texts), other(texts);
   {
-    const std::uint32_t* rank = place.get();
-    Entry* e = entries.get();
+    const std::uint32_t* rank = place.begin();
+    Entry* e = entries.begin();
     each([&](std::uint32_t id, QStringView t) {
       const char16_t* p = t.utf16() + skip;
       const qsizetype len = t.size() - skip;
@@ -244,7 +278,7 @@ std::uint64_t sortTexts(Each each, TextOf textOf, bool caseSensitive, Hand hand)
     }
     handRun(x, m); // equal words (entries that share every digit share their words)
   };
-  sortFrom(sortFrom, entries.get(), other.get(), texts, 0);
+  sortFrom(sortFrom, entries.begin(), other.begin(), texts, 0);
   return code;
 }
 
@@ -283,13 +317,13 @@ bool fewDistinctTexts(const FieldColumn& c, const std::vector<std::uint32_t>& or
 bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
 {
   const std::size_t n = order.size();
-  out.codes.assign(n, 0);
-  out.sorted.clear();
+  out.zeroCodes(n);
   if (!fewDistinctTexts(c, order)) {
-    out.sorted.reserve(n);
+    out.sorted.reset(n);
+    std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i)
       if (c.isNull(order[i]))
-        out.sorted.push_back(std::uint32_t(i)); // Null first, in the order
+        out.sorted[k++] = std::uint32_t(i); // Null first, in the order
     out.top = sortTexts(
         [&](auto see) {
           for (std::size_t i = 0; i < n; ++i)
@@ -299,7 +333,7 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
         [&](std::uint32_t i) { return c.textAt(order[i]); }, caseSensitive,
         [&](std::uint32_t i, std::uint64_t code) {
           out.codes[i] = code;
-          out.sorted.push_back(i);
+          out.sorted[k++] = i;
         });
     return true;
   }
@@ -665,37 +699,28 @@ void DataSet::sortOrder()
   }
   if (sortKeys_.size() == 1 && coded == 1 && codes[0].sorted.size() == n) {
     // One key whose codes came with the positions sorted by them: the rows
-    // are read off in that order (groups of equal codes backwards when
-    // descending), no radix sort.
-    const Impl::KeyCodes& kc = codes[0];
-    std::vector<std::uint32_t> rows(n);
-    ties_.assign(n, 0);
-    std::size_t k = 0;
-    const auto take = [&](std::size_t from, std::size_t to) {
-      for (std::size_t j = from; j < to; ++j, ++k) {
-        rows[k] = order[kc.sorted[j]];
-        ties_[k] = j > from ? 1 : 0;
-      }
-    };
-    const auto codeAt = [&](std::size_t j) { return kc.codes[kc.sorted[j]]; };
-    if (!sortKeys_[0].descending) {
+    // are read off in that order, no radix sort. Descending, the groups of
+    // equal codes go backwards, each in its own order: the whole reversed,
+    // then each group again.
+    Impl::KeyCodes& kc = codes[0];
+    std::uint32_t* at = kc.sorted.begin();
+    const auto codeAt = [&](std::size_t j) { return kc.codes[at[j]]; };
+    if (sortKeys_[0].descending) {
+      std::reverse(at, at + n);
       for (std::size_t from = 0; from < n;) {
         std::size_t to = from + 1;
         while (to < n && codeAt(to) == codeAt(from))
           ++to;
-        take(from, to);
+        std::reverse(at + from, at + to);
         from = to;
       }
-    } else {
-      for (std::size_t to = n; to > 0;) {
-        std::size_t from = to - 1;
-        while (from > 0 && codeAt(from - 1) == codeAt(to - 1))
-          --from;
-        take(from, to);
-        to = from;
-      }
     }
-    order.swap(rows);
+    ties_.assign(n, 0);
+    for (std::size_t j = 1; j < n; ++j)
+      ties_[j] = codeAt(j) == codeAt(j - 1) ? 1 : 0;
+    for (std::size_t j = 0; j < n; ++j)
+      at[j] = order[at[j]];
+    std::copy(at, at + n, order.begin());
     return;
   }
   // Only one word of at most 32 bits: the row number rides in its low half.
@@ -703,7 +728,7 @@ void DataSet::sortOrder()
   const std::size_t stride = packed ? 1 : words + 1;
   std::vector<std::uint64_t> entries(n * stride, 0);
   for (const Place& p : places) {
-    const std::vector<std::uint64_t>& c = codes[p.key].codes;
+    const auto& c = codes[p.key].codes;
     for (std::size_t i = 0; i < n; ++i)
       entries[i * stride + p.word] |= c[i] << p.shift;
   }
