@@ -282,70 +282,28 @@ std::uint64_t sortTexts(Each each, TextOf textOf, bool caseSensitive, Hand hand)
   return code;
 }
 
-// Whether the texts of the rows repeat so much that sorting the distinct
-// texts once, each row then taking its text's code through a hash table,
-// costs less than sorting every row's text: at least half the texts of up to
-// 4 096 rows spread evenly over the order are another's.
-bool fewDistinctTexts(const FieldColumn& c, const std::vector<std::uint32_t>& order)
-{
-  constexpr std::size_t kSample = 4096;
-  const std::size_t n = order.size();
-  const std::size_t step = std::max<std::size_t>(1, n / kSample);
-  std::array<std::uint32_t, 2 * kSample> table; // hash | 1 of a text seen; 0 free
-  table.fill(0);
-  std::size_t seen = 0, distinct = 0;
-  for (std::size_t i = 0; i < n; i += step) {
-    if (c.isNull(order[i]))
-      continue;
-    const std::uint32_t h = std::uint32_t(qHash(c.textAt(order[i]))) | 1u;
-    ++seen;
-    std::size_t s = h & (table.size() - 1);
-    while (table[s] != 0 && table[s] != h) // a hash seen stands for its text: the estimate may be low
-      s = (s + 1) & (table.size() - 1);
-    if (table[s] == 0) {
-      table[s] = h;
-      ++distinct;
-    }
-  }
-  return distinct * 2 <= seen;
-}
-
-// The codes of a text key: rows sorted as they are (sortTexts over every
-// row's text, the positions handed on in their order), or, when texts repeat
-// much, each distinct text found once through a hash table and the distinct
-// texts sorted.
+// The codes of a text key. Each distinct text is found once through a hash
+// table, the distinct texts are sorted (sortTexts) and every row takes its
+// text's code, while the distinct texts are few: at most 65 536 (the table
+// stays in the processor's caches) and half the rows. Past that the rows'
+// texts are sorted as they are, the positions handed on in their new order.
 bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
 {
   const std::size_t n = order.size();
   out.zeroCodes(n);
-  if (!fewDistinctTexts(c, order)) {
-    out.sorted.reset(n);
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (c.isNull(order[i]))
-        out.sorted[k++] = std::uint32_t(i); // Null first, in the order
-    out.top = sortTexts(
-        [&](auto see) {
-          for (std::size_t i = 0; i < n; ++i)
-            if (!c.isNull(order[i]))
-              see(std::uint32_t(i), c.textAt(order[i]));
-        },
-        [&](std::uint32_t i) { return c.textAt(order[i]); }, caseSensitive,
-        [&](std::uint32_t i, std::uint64_t code) {
-          out.codes[i] = code;
-          out.sorted[k++] = i;
-        });
-    return true;
-  }
+  const std::size_t most = std::min<std::size_t>(65536, n / 2);
   std::vector<QStringView> distinct;
   std::vector<std::size_t> hashes;
+  distinct.reserve(most);
+  hashes.reserve(most);
   // A bucket holds a distinct text's number and the high half of its hash,
   // so a probe reads the text only when the halves agree.
   constexpr std::uint64_t empty = UINT64_MAX;
   const auto bucketOf = [](std::size_t h, std::uint32_t id) { return (std::uint64_t(h) >> 32 << 32) | id; };
   std::vector<std::uint64_t> buckets(1024, empty);
   std::size_t mask = buckets.size() - 1;
-  for (std::size_t i = 0; i < n; ++i) {
+  bool few = true;
+  for (std::size_t i = 0; i < n && few; ++i) {
     const std::uint32_t row = order[i];
     if (c.isNull(row))
       continue;
@@ -366,6 +324,10 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
       }
     }
     if (id == UINT32_MAX) {
+      if (distinct.size() == most) {
+        few = false;
+        break;
+      }
       id = std::uint32_t(distinct.size());
       distinct.push_back(t);
       hashes.push_back(h);
@@ -383,17 +345,37 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
     }
     out.codes[i] = std::uint64_t(id) + 1;
   }
-  std::vector<std::uint64_t> rank(distinct.size());
+  if (few) {
+    std::vector<std::uint64_t> rank(distinct.size());
+    out.top = sortTexts(
+        [&](auto see) {
+          for (std::uint32_t k = 0; k < distinct.size(); ++k)
+            see(k, distinct[k]);
+        },
+        [&](std::uint32_t k) { return distinct[k]; }, caseSensitive,
+        [&](std::uint32_t k, std::uint64_t code) { rank[k] = code; });
+    for (std::uint64_t& code : out.codes)
+      if (code != 0)
+        code = rank[code - 1];
+    return true;
+  }
+  // Every row's code is written below; Null rows keep 0.
+  out.sorted.reset(n);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (c.isNull(order[i]))
+      out.sorted[k++] = std::uint32_t(i); // Null first, in the order
   out.top = sortTexts(
       [&](auto see) {
-        for (std::uint32_t k = 0; k < distinct.size(); ++k)
-          see(k, distinct[k]);
+        for (std::size_t i = 0; i < n; ++i)
+          if (!c.isNull(order[i]))
+            see(std::uint32_t(i), c.textAt(order[i]));
       },
-      [&](std::uint32_t k) { return distinct[k]; }, caseSensitive,
-      [&](std::uint32_t k, std::uint64_t code) { rank[k] = code; });
-  for (std::uint64_t& code : out.codes)
-    if (code != 0)
-      code = rank[code - 1];
+      [&](std::uint32_t i) { return c.textAt(order[i]); }, caseSensitive,
+      [&](std::uint32_t i, std::uint64_t code) {
+        out.codes[i] = code;
+        out.sorted[k++] = i;
+      });
   return true;
 }
 
