@@ -285,13 +285,14 @@ std::uint64_t sortTexts(Each each, TextOf textOf, bool caseSensitive, Hand hand)
 // The codes of a text key. Each distinct text is found once through a hash
 // table, the distinct texts are sorted (sortTexts) and every row takes its
 // text's code, while the distinct texts are few: at most 65 536 (the table
-// stays in the processor's caches) and half the rows. Past that the rows'
+// stays in the processor's caches) and an eighth of the rows (the rows
+// looked up in vain when there are more stay few). Past that the rows'
 // texts are sorted as they are, the positions handed on in their new order.
 bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
 {
   const std::size_t n = order.size();
   out.zeroCodes(n);
-  const std::size_t most = std::min<std::size_t>(65536, n / 2);
+  const std::size_t most = std::min<std::size_t>(65536, n / 8);
   std::vector<QStringView> distinct;
   std::vector<std::size_t> hashes;
   distinct.reserve(most);

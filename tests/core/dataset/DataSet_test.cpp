@@ -1098,9 +1098,9 @@ TEST(MemTable, LargeTextSortMatchesTheComparator)
 // end exactly where the words do, repeated texts, empty ones, Null, U+0000,
 // surrogate pairs and letters folded outside Latin and Cyrillic must keep
 // the comparator's order. Each alphabet gives a different number of bits a
-// code unit. With short endings, often none, most texts repeat (the sort
-// finds the distinct texts first); with longer ones nearly all differ (it
-// sorts every row's text).
+// code unit. With endings of one code unit, seldom, most texts repeat (the
+// sort finds the distinct texts first); with longer ones nearly all differ
+// (it sorts every row's text).
 TEST(MemTable, TextSortOfLongSharedBeginningsMatchesTheComparator)
 {
   const QString alphabets[] = {QStringLiteral("aA"), QStringLiteral("aAbB"), QStringLiteral("aAbBzZаАбБяЯ 0"),
@@ -1133,7 +1133,7 @@ TEST(MemTable, TextSortOfLongSharedBeginningsMatchesTheComparator)
           values.emplace_back(values[std::size_t(i / 2)].toString().toLower());
         else
           values.emplace_back(beginnings[gen() % beginnings.size()] +
-                              random(repeated ? std::max(0, int(gen() % 9) - 4) : 6 + int(gen() % 5)));
+                              random(repeated ? int(gen() % 16 == 0) : 6 + int(gen() % 5)));
       }
       expectTextSortAsTheComparator(values, (repeated ? "repeated, alphabet " : "alphabet ") + alphabet.toStdString());
     }
