@@ -1117,11 +1117,12 @@ TEST(MemTable, TextSortOfLongSharedBeginningsMatchesTheComparator)
           text += alphabet[qsizetype(gen() % alphabet.size())];
         return text;
       };
-      // Few beginnings of every length up to past what two words hold (128
-      // code units of one bit).
+      // Few beginnings, of lengths around where two words end for these
+      // alphabets (18, 32, 64 and 128 code units), an empty one (so no
+      // beginning is shared by all) and one past them all.
       std::vector<QString> beginnings;
-      for (int k = 0; k < 8; ++k)
-        beginnings.push_back(random(int(gen() % 140)));
+      for (const int length : {0, 17, 18, 19, 31, 32, 33, 63, 64, 65, 127, 128, 129, 140})
+        beginnings.push_back(random(length));
       std::vector<QVariant> values;
       for (int i = 0; i < 4000; ++i) {
         const unsigned pick = gen() % 20;
