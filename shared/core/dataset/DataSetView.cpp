@@ -9,7 +9,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace Internal::DataSetView {
 
@@ -30,12 +32,61 @@ inline char16_t fold(char16_t c)
 
 template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
+// An array for one sort of n values left unwritten (each is written before
+// it is read). A large one takes whole huge pages of its own, advised as
+// such: its first touch a small page at a time (a fault each, at the start
+// and end of a block that is not aligned to huge pages too) was much of a
+// sort's cost.
+template <typename T> class Scratch {
+public:
+  Scratch() = default;
+  explicit Scratch(std::size_t n) { reset(n); }
+  void reset(std::size_t n)
+  {
+    using Internal::DataSetStore::kLargeBlock;
+    const std::size_t bytes = std::max<std::size_t>(n * sizeof(T), 1);
+    void* p = nullptr;
+    if (bytes >= kLargeBlock) {
+      const std::size_t whole = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+      p = std::aligned_alloc(kLargeBlock, whole);
+      if (p)
+        Internal::DataSetStore::AdviseLargeBlock(p, whole);
+    } else {
+      p = std::malloc(bytes);
+    }
+    if (!p)
+      throw std::bad_alloc();
+    values_.reset(static_cast<T*>(p));
+    size_ = n;
+  }
+  std::size_t size() const { return size_; }
+  T* begin() const { return values_.get(); }
+  T* end() const { return values_.get() + size_; }
+  T& operator[](std::size_t i) const { return values_.get()[i]; }
+
+private:
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T[], Free> values_;
+  std::size_t size_ = 0;
+};
+
 // The integer codes of one sort key for the rows of an order: 0 for Null,
 // then 1 up to top in the comparator's order, equal exactly where
 // DataSet::compareValues gives 0.
 struct KeyCodes {
-  std::vector<std::uint64_t> codes; // per position in the order
+  Scratch<std::uint64_t> codes; // per position in the order
   std::uint64_t top = 0;
+  // The positions in the order sorted by the codes, stable, when the codes
+  // were made by sorting (texts); empty otherwise.
+  Scratch<std::uint32_t> sorted;
+  // Sets codes to n zeros.
+  void zeroCodes(std::size_t n)
+  {
+    codes.reset(n);
+    std::fill(codes.begin(), codes.end(), 0);
+  }
 };
 
 // Codes of values already mapped to unsigned numbers in their order,
@@ -52,7 +103,7 @@ bool spanCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, Ge
       hi = std::max(hi, u);
       any = true;
     }
-  out.codes.assign(order.size(), 0);
+  out.zeroCodes(order.size());
   if (!any)
     return true;
   if (hi - lo == UINT64_MAX)
@@ -64,24 +115,196 @@ bool spanCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, Ge
   return true;
 }
 
-// Texts: each distinct text is found once through a hash table, the distinct
-// texts are sorted by the one text comparison, and texts it holds equal
-// (other case, when case is ignored) share a code.
+// Sorts texts by the one text comparison, stable: each(see) calls see(id,
+// text) for every text, ids rising; textOf(id) gives an id's text again;
+// hand(id, code) is called in the new order, with codes 1, 2, ... equal
+// exactly where the comparison gives 0. Returns the last code.
+//
+// The folded code units of every text, each as its place among the folded
+// code units the texts use (1, 2, ... in their order; 0 past the text's
+// end), are packed into two 64-bit words, so the words compare as the texts'
+// folded beginnings do. They are taken after the folded beginning every
+// text shares ("Отдел 0001", "Отдел 0002"). The texts are sorted by the
+// words with a stable radix sort, most significant byte first, that hands
+// them on as it finishes them: texts of equal words share a code unless
+// they go on past the words (or letter case counts), and only those are
+// compared as texts.
+template <typename Each, typename TextOf, typename Hand>
+std::uint64_t sortTexts(Each each, TextOf textOf, bool caseSensitive, Hand hand)
+{
+  // Which code units occur, and the folded beginning every text shares.
+  std::array<std::uint64_t, 1024> units{};
+  const char16_t* first = nullptr;
+  qsizetype skip = 0;
+  std::size_t texts = 0;
+  each([&](std::uint32_t, QStringView t) {
+    const char16_t* p = t.utf16();
+    for (qsizetype k = 0; k < t.size(); ++k)
+      units[p[k] >> 6] |= std::uint64_t(1) << (p[k] & 63);
+    if (texts++ == 0) {
+      first = p;
+      skip = t.size();
+    } else {
+      const qsizetype m = std::min(skip, t.size());
+      qsizetype k = 0;
+      while (k < m && (p[k] == first[k] || fold(p[k]) == fold(first[k])))
+        ++k;
+      skip = k;
+    }
+  });
+  if (texts == 0)
+    return 0;
+  // The place of each folded code unit among those that occur, and of each
+  // code unit that occurs that of its folded one.
+  std::array<std::uint64_t, 1024> folded{};
+  for (std::size_t w = 0; w < units.size(); ++w)
+    for (std::uint64_t bits = units[w]; bits != 0; bits &= bits - 1) {
+      const char16_t f = fold(char16_t(w * 64 + std::size_t(std::countr_zero(bits))));
+      folded[f >> 6] |= std::uint64_t(1) << (f & 63);
+    }
+  std::array<std::uint32_t, 1024> below{};
+  std::uint32_t kinds = 0;
+  for (std::size_t w = 0; w < folded.size(); ++w) {
+    below[w] = kinds;
+    kinds += std::uint32_t(std::popcount(folded[w]));
+  }
+  const Scratch<std::uint32_t> place(65536); // written for the code units that occur
+  for (std::size_t w = 0; w < units.size(); ++w)
+    for (std::uint64_t bits = units[w]; bits != 0; bits &= bits - 1) {
+      const char16_t u = char16_t(w * 64 + std::size_t(std::countr_zero(bits)));
+      const char16_t f = fold(u);
+      place[u] =
+          below[f >> 6] + std::uint32_t(std::popcount(folded[f >> 6] & ((std::uint64_t(1) << (f & 63)) - 1))) + 1;
+    }
+  const int bits = std::max(1, int(std::bit_width(kinds)));
+  const qsizetype per = 64 / bits; // code units in a word
+  const qsizetype reach = skip + 2 * per;
+  struct Entry {
+    std::uint64_t w0, w1;
+    std::uint32_t id;
+  };
+  const Scratch<Entry> entries(texts), other(texts);
+  {
+    const std::uint32_t* rank = place.begin();
+    Entry* e = entries.begin();
+    each([&](std::uint32_t id, QStringView t) {
+      const char16_t* p = t.utf16() + skip;
+      const qsizetype len = t.size() - skip;
+      std::uint64_t w0 = 0, w1 = 0;
+      const qsizetype m0 = std::min(len, per), m1 = std::min(len, 2 * per);
+      for (qsizetype k = 0; k < m0; ++k)
+        w0 |= std::uint64_t(rank[p[k]]) << (64 - bits * (k + 1));
+      for (qsizetype k = per; k < m1; ++k)
+        w1 |= std::uint64_t(rank[p[k]]) << (64 - bits * (k - per + 1));
+      *e++ = {w0, w1, id};
+    });
+  }
+  // The words' last code unit is not past the text's end: the text may go on.
+  const int lastShift = 64 - bits * int(per);
+  const std::uint64_t unitMask = (std::uint64_t(1) << bits) - 1;
+  const auto goesOn = [&](const Entry& e) { return ((e.w1 >> lastShift) & unitMask) != 0; };
+  const auto rest = [&](const Entry& a, const Entry& b) {
+    const QStringView x = textOf(a.id), y = textOf(b.id);
+    if (caseSensitive)
+      return DataSet::compareText(x, y, true);
+    // Their first reach code units (as far as both go) fold alike.
+    const qsizetype k = std::min({reach, x.size(), y.size()});
+    return DataSet::compareText(x.sliced(k), y.sliced(k));
+  };
+  std::uint64_t code = 0;
+  // Texts of equal words, in the order they came.
+  const auto handRun = [&](Entry* run, std::size_t m) {
+    if (m > 1 && (caseSensitive || goesOn(run[0]))) {
+      std::stable_sort(run, run + m, [&](const Entry& a, const Entry& b) { return rest(a, b) < 0; });
+      for (std::size_t j = 0; j < m; ++j) {
+        if (j == 0 || rest(run[j - 1], run[j]) != 0)
+          ++code;
+        hand(run[j].id, code);
+      }
+      return;
+    }
+    ++code;
+    for (std::size_t j = 0; j < m; ++j)
+      hand(run[j].id, code);
+  };
+  const auto same = [](const Entry& a, const Entry& b) { return a.w0 == b.w0 && a.w1 == b.w1; };
+  const auto less = [](const Entry& a, const Entry& b) { return a.w0 != b.w0 ? a.w0 < b.w0 : a.w1 < b.w1; };
+  const int perWord = (bits * int(per) + 7) / 8; // bytes of a word that hold code units
+  const int digits = 2 * perWord;
+  const auto digitOf = [&](const Entry& e, int d) {
+    return unsigned(d < perWord ? e.w0 >> (56 - 8 * d) : e.w1 >> (56 - 8 * (d - perWord))) & 0xFFu;
+  };
+  // Sorts the m entries at x by digits d on (tmp: as many entries of room),
+  // stable, and hands them on in their new order.
+  const auto sortFrom = [&](auto& self, Entry* x, Entry* tmp, std::size_t m, int d) -> void {
+    if (m <= 32) {
+      for (std::size_t j = 1; j < m; ++j) {
+        const Entry v = x[j];
+        std::size_t k = j;
+        for (; k > 0 && less(v, x[k - 1]); --k)
+          x[k] = x[k - 1];
+        x[k] = v;
+      }
+      for (std::size_t j = 0; j < m;) {
+        std::size_t k = j + 1;
+        while (k < m && same(x[j], x[k]))
+          ++k;
+        handRun(x + j, k - j);
+        j = k;
+      }
+      return;
+    }
+    std::size_t j = 1;
+    while (j < m && same(x[0], x[j]))
+      ++j;
+    for (; j < m && d < digits; ++d) {
+      std::array<std::uint32_t, 256> count{};
+      for (std::size_t k = 0; k < m; ++k)
+        ++count[digitOf(x[k], d)];
+      if (count[digitOf(x[0], d)] == m)
+        continue; // every entry shares this digit
+      std::array<std::uint32_t, 256> at{};
+      for (std::uint32_t b = 1; b < 256; ++b)
+        at[b] = at[b - 1] + count[b - 1];
+      for (std::size_t k = 0; k < m; ++k)
+        tmp[at[digitOf(x[k], d)]++] = x[k];
+      std::size_t from = 0;
+      for (std::uint32_t b = 0; b < 256; ++b)
+        if (count[b] != 0) {
+          self(self, tmp + from, x + from, count[b], d + 1);
+          from += count[b];
+        }
+      return;
+    }
+    handRun(x, m); // equal words (entries that share every digit share their words)
+  };
+  sortFrom(sortFrom, entries.begin(), other.begin(), texts, 0);
+  return code;
+}
+
+// The codes of a text key. Each distinct text is found once through a hash
+// table, the distinct texts are sorted (sortTexts) and every row takes its
+// text's code, while the distinct texts are few: at most 65 536 (the table
+// stays in the processor's caches) and an eighth of the rows (the rows
+// looked up in vain when there are more stay few). Past that the rows'
+// texts are sorted as they are, the positions handed on in their new order.
 bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bool caseSensitive, KeyCodes& out)
 {
+  const std::size_t n = order.size();
+  out.zeroCodes(n);
+  const std::size_t most = std::min<std::size_t>(65536, n / 8);
   std::vector<QStringView> distinct;
   std::vector<std::size_t> hashes;
+  distinct.reserve(most);
+  hashes.reserve(most);
   // A bucket holds a distinct text's number and the high half of its hash,
   // so a probe reads the text only when the halves agree.
   constexpr std::uint64_t empty = UINT64_MAX;
   const auto bucketOf = [](std::size_t h, std::uint32_t id) { return (std::uint64_t(h) >> 32 << 32) | id; };
   std::vector<std::uint64_t> buckets(1024, empty);
   std::size_t mask = buckets.size() - 1;
-  // Room for every row's text to be distinct: only the part used is touched.
-  distinct.reserve(order.size());
-  hashes.reserve(order.size());
-  out.codes.assign(order.size(), 0);
-  for (std::size_t i = 0; i < order.size(); ++i) {
+  bool few = true;
+  for (std::size_t i = 0; i < n && few; ++i) {
     const std::uint32_t row = order[i];
     if (c.isNull(row))
       continue;
@@ -102,6 +325,10 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
       }
     }
     if (id == UINT32_MAX) {
+      if (distinct.size() == most) {
+        few = false;
+        break;
+      }
       id = std::uint32_t(distinct.size());
       distinct.push_back(t);
       hashes.push_back(h);
@@ -119,62 +346,37 @@ bool textCodes(const FieldColumn& c, const std::vector<std::uint32_t>& order, bo
     }
     out.codes[i] = std::uint64_t(id) + 1;
   }
-  // Eight folded code units of each distinct text, packed, decide most
-  // comparisons of the sort without reaching the texts; they are taken after
-  // the folded beginning every text shares ("Отдел 0001", "Отдел 0002").
-  qsizetype skip = distinct.empty() ? 0 : distinct.front().size();
-  for (std::size_t k = 1; k < distinct.size() && skip > 0; ++k) {
-    const QStringView t = distinct[k];
-    qsizetype i = 0;
-    const qsizetype m = std::min(skip, t.size());
-    while (i < m && fold(t.utf16()[i]) == fold(distinct.front().utf16()[i]))
-      ++i;
-    skip = i;
+  if (few) {
+    std::vector<std::uint64_t> rank(distinct.size());
+    out.top = sortTexts(
+        [&](auto see) {
+          for (std::uint32_t k = 0; k < distinct.size(); ++k)
+            see(k, distinct[k]);
+        },
+        [&](std::uint32_t k) { return distinct[k]; }, caseSensitive,
+        [&](std::uint32_t k, std::uint64_t code) { rank[k] = code; });
+    for (std::uint64_t& code : out.codes)
+      if (code != 0)
+        code = rank[code - 1];
+    return true;
   }
-  struct Prefixed {
-    std::uint64_t prefix, prefix2;
-    std::uint32_t id;
-  };
-  std::vector<Prefixed> keys(distinct.size());
-  for (std::uint32_t k = 0; k < distinct.size(); ++k) {
-    const QStringView t = distinct[k];
-    std::uint64_t p = 0, p2 = 0;
-    for (qsizetype i = skip; i < skip + 4; ++i)
-      p = (p << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
-    for (qsizetype i = skip + 4; i < skip + 8; ++i)
-      p2 = (p2 << 16) | (i < t.size() ? fold(t.utf16()[i]) : 0u);
-    keys[k] = {p, p2, k};
-  }
-  // Two texts of equal prefixes: their first skip + 8 code units (as far
-  // as both go) fold alike, so without letter case the rest decides.
-  const auto compareRest = [&](const Prefixed& a, const Prefixed& b) {
-    const QStringView x = distinct[a.id], y = distinct[b.id];
-    if (caseSensitive)
-      return DataSet::compareText(x, y, true);
-    const qsizetype k = std::min({skip + 8, x.size(), y.size()});
-    return DataSet::compareText(x.sliced(k), y.sliced(k));
-  };
-  std::sort(keys.begin(), keys.end(), [&](const Prefixed& a, const Prefixed& b) {
-    if (a.prefix != b.prefix)
-      return a.prefix < b.prefix;
-    if (a.prefix2 != b.prefix2)
-      return a.prefix2 < b.prefix2;
-    return compareRest(a, b) < 0;
-  });
-  // Neighbours whose packed prefixes differ differ (a folded code unit
-  // differs, or one text ends first); only equal prefixes are compared whole.
-  std::vector<std::uint64_t> rank(distinct.size());
-  std::uint64_t r = 0;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (k == 0 || keys[k - 1].prefix != keys[k].prefix || keys[k - 1].prefix2 != keys[k].prefix2 ||
-        compareRest(keys[k - 1], keys[k]) != 0)
-      ++r;
-    rank[keys[k].id] = r;
-  }
-  for (std::uint64_t& code : out.codes)
-    if (code != 0)
-      code = rank[code - 1];
-  out.top = r;
+  // Every row's code is written below; Null rows keep 0.
+  out.sorted.reset(n);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (c.isNull(order[i]))
+      out.sorted[k++] = std::uint32_t(i); // Null first, in the order
+  out.top = sortTexts(
+      [&](auto see) {
+        for (std::size_t i = 0; i < n; ++i)
+          if (!c.isNull(order[i]))
+            see(std::uint32_t(i), c.textAt(order[i]));
+      },
+      [&](std::uint32_t i) { return c.textAt(order[i]); }, caseSensitive,
+      [&](std::uint32_t i, std::uint64_t code) {
+        out.codes[i] = code;
+        out.sorted[k++] = i;
+      });
   return true;
 }
 
@@ -478,12 +680,38 @@ void DataSet::sortOrder()
     ties_.assign(n, std::uint8_t(std::min<std::size_t>(sortKeys_.size(), 255))); // every row equal: the order stays
     return;
   }
+  if (sortKeys_.size() == 1 && coded == 1 && codes[0].sorted.size() == n) {
+    // One key whose codes came with the positions sorted by them: the rows
+    // are read off in that order, no radix sort. Descending, the groups of
+    // equal codes go backwards, each in its own order: the whole reversed,
+    // then each group again.
+    Impl::KeyCodes& kc = codes[0];
+    std::uint32_t* at = kc.sorted.begin();
+    const auto codeAt = [&](std::size_t j) { return kc.codes[at[j]]; };
+    if (sortKeys_[0].descending) {
+      std::reverse(at, at + n);
+      for (std::size_t from = 0; from < n;) {
+        std::size_t to = from + 1;
+        while (to < n && codeAt(to) == codeAt(from))
+          ++to;
+        std::reverse(at + from, at + to);
+        from = to;
+      }
+    }
+    ties_.assign(n, 0);
+    for (std::size_t j = 1; j < n; ++j)
+      ties_[j] = codeAt(j) == codeAt(j - 1) ? 1 : 0;
+    for (std::size_t j = 0; j < n; ++j)
+      at[j] = order[at[j]];
+    std::copy(at, at + n, order.begin());
+    return;
+  }
   // Only one word of at most 32 bits: the row number rides in its low half.
   const bool packed = words == 1 && places.back().shift >= 32 && coded == sortKeys_.size();
   const std::size_t stride = packed ? 1 : words + 1;
   std::vector<std::uint64_t> entries(n * stride, 0);
   for (const Place& p : places) {
-    const std::vector<std::uint64_t>& c = codes[p.key].codes;
+    const auto& c = codes[p.key].codes;
     for (std::size_t i = 0; i < n; ++i)
       entries[i * stride + p.word] |= c[i] << p.shift;
   }

@@ -1022,6 +1022,42 @@ TEST(DataSources, FieldLinkShowsAndWritesTheCurrentValue)
 
 namespace {
 
+// Sorts a table of the values (Null where invalid) by the text in both
+// directions, with and without letter case, and expects the order of the
+// plain comparator: nulls first, stable.
+void expectTextSortAsTheComparator(const std::vector<QVariant>& values, const std::string& what)
+{
+  MemDataSet t;
+  Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
+  Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 200);
+  t.open();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    t.append();
+    id->setAsInteger(int(i));
+    s->setValue(values[i]);
+    t.post();
+  }
+  for (int mode = 0; mode < 4; ++mode) {
+    const bool desc = mode % 2 == 1, exact = mode >= 2;
+    std::vector<int> want(values.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+      want[i] = int(i);
+    std::stable_sort(want.begin(), want.end(), [&values, desc, exact](int a, int b) {
+      const QVariant& x = values[std::size_t(a)];
+      const QVariant& y = values[std::size_t(b)];
+      const bool na = !x.isValid(), nb = !y.isValid();
+      const int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1)) : DataSet::compareText(x.toString(), y.toString(), exact);
+      return desc ? c > 0 : c < 0;
+    });
+    t.setCaseSensitiveSort(exact);
+    ASSERT_TRUE(t.sortBy(desc ? QStringLiteral("S:D") : QStringLiteral("S")));
+    std::vector<int> got;
+    for (int r = 0; r < t.recordCount(); ++r)
+      got.push_back(t.valueAt(r, id).toInt());
+    EXPECT_EQ(got, want) << (desc ? "descending" : "ascending") << (exact ? ", case-sensitive" : "") << ", " << what;
+  }
+}
+
 // Large tables take the packed-prefix path of the text sort: it must give the
 // same order as the plain comparator, nulls first, stable, both directions.
 // The table of 20 000 rows has nearly every text distinct, a tenth of them
@@ -1036,17 +1072,13 @@ TEST(MemTable, LargeTextSortMatchesTheComparator)
   for (const Size& size : {Size{3000, 0, QString()}, Size{3000, 0, QStringLiteral("Отдел 0")},
                            Size{20000, 6, QStringLiteral("Отдел 0")}}) {
     const QString& common = size.common;
-    MemDataSet t;
-    Field* id = t.addField(QStringLiteral("ID"), FieldType::Integer);
-    Field* s = t.addField(QStringLiteral("S"), FieldType::WideString, 40);
-    t.open();
     std::mt19937 gen(5);
     const QString alphabet = QStringLiteral("aAbBzZаАбБяЯ ");
-    std::vector<std::pair<QVariant, int>> rows;
+    std::vector<QVariant> values;
     for (int i = 0; i < size.rows; ++i) {
       QVariant v;
-      if (size.minLength > 0 && i % 10 == 9 && rows[std::size_t(i / 2)].first.isValid()) {
-        v = rows[std::size_t(i / 2)].first.toString().toUpper();
+      if (size.minLength > 0 && i % 10 == 9 && values[std::size_t(i / 2)].isValid()) {
+        v = values[std::size_t(i / 2)].toString().toUpper();
       } else if (gen() % 20 != 0) {
         QString text;
         const int len = size.minLength + int(gen() % 12);
@@ -1054,36 +1086,58 @@ TEST(MemTable, LargeTextSortMatchesTheComparator)
           text += alphabet[qsizetype(gen() % alphabet.size())];
         v = common + text;
       }
-      t.append();
-      id->setAsInteger(i);
-      s->setValue(v);
-      t.post();
-      rows.emplace_back(v, i);
+      values.push_back(v);
     }
-    std::vector<QString> texts;
-    for (const auto& r : rows)
-      texts.push_back(r.first.toString());
-    for (int mode = 0; mode < 4; ++mode) {
-      const bool desc = mode % 2 == 1, exact = mode >= 2;
-      std::vector<std::pair<QVariant, int>> expected = rows;
-      std::stable_sort(expected.begin(), expected.end(), [&texts, desc, exact](const auto& a, const auto& b) {
-        const bool na = !a.first.isValid(), nb = !b.first.isValid();
-        int c = na || nb ? (na == nb ? 0 : (na ? -1 : 1))
-                         : DataSet::compareText(texts[std::size_t(a.second)], texts[std::size_t(b.second)], exact);
-        return desc ? c > 0 : c < 0;
-      });
-      t.setCaseSensitiveSort(exact);
-      ASSERT_TRUE(t.sortBy(desc ? QStringLiteral("S:D") : QStringLiteral("S")));
-      std::vector<int> got;
-      for (int r = 0; r < t.recordCount(); ++r)
-        got.push_back(t.valueAt(r, id).toInt());
-      std::vector<int> want;
-      for (const auto& e : expected)
-        want.push_back(e.second);
-      EXPECT_EQ(got, want) << (desc ? "descending" : "ascending") << (exact ? ", case-sensitive" : "")
-                           << common.toStdString() << ", " << size.rows << " rows";
-    }
+    expectTextSortAsTheComparator(values, common.toStdString() + ", " + std::to_string(size.rows) + " rows");
   }
+}
+
+// The sort packs a text's folded code units by their place among those the
+// column uses, as many as two words hold: texts that agree that far (the
+// same long beginning) and differ later or only in letter case, texts that
+// end exactly where the words do, repeated texts, empty ones, Null, U+0000,
+// surrogate pairs and letters folded outside Latin and Cyrillic must keep
+// the comparator's order. Each alphabet gives a different number of bits a
+// code unit. With endings of one code unit, seldom, most texts repeat (the
+// sort finds the distinct texts first); with longer ones nearly all differ
+// (it sorts every row's text).
+TEST(MemTable, TextSortOfLongSharedBeginningsMatchesTheComparator)
+{
+  const QString alphabets[] = {QStringLiteral("aA"), QStringLiteral("aAbB"), QStringLiteral("aAbBzZаАбБяЯ 0"),
+                               QStringLiteral("aAÉéßΣσςДдЁё") + QChar(0) + QString::fromUtf16(u"\U0001D538\U0001D552") +
+                                   QStringLiteral("09 ."),
+                               QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZабвгдежзийклмнопрсту"
+                                              "фхцчшщъьюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЬЮЯ0123456789 .,-ÄäÖöŒœ")};
+  std::mt19937 gen(17);
+  for (const bool repeated : {true, false})
+    for (const QString& alphabet : alphabets) {
+      const auto random = [&](int length) {
+        QString text;
+        for (int k = 0; k < length; ++k)
+          text += alphabet[qsizetype(gen() % alphabet.size())];
+        return text;
+      };
+      // Few beginnings, of lengths around where two words end for these
+      // alphabets (18, 32, 64 and 128 code units), an empty one (so no
+      // beginning is shared by all) and one past them all.
+      std::vector<QString> beginnings;
+      for (const int length : {0, 17, 18, 19, 31, 32, 33, 63, 64, 65, 127, 128, 129, 140})
+        beginnings.push_back(random(length));
+      std::vector<QVariant> values;
+      for (int i = 0; i < 4000; ++i) {
+        const unsigned pick = gen() % 20;
+        if (pick == 0)
+          values.emplace_back();
+        else if (pick == 1 && !values.empty() && values[std::size_t(i / 2)].isValid())
+          values.emplace_back(values[std::size_t(i / 2)].toString().toUpper());
+        else if (pick == 2 && !values.empty() && values[std::size_t(i / 2)].isValid())
+          values.emplace_back(values[std::size_t(i / 2)].toString().toLower());
+        else
+          values.emplace_back(beginnings[gen() % beginnings.size()] +
+                              random(repeated ? int(gen() % 16 == 0) : 6 + int(gen() % 5)));
+      }
+      expectTextSortAsTheComparator(values, (repeated ? "repeated, alphabet " : "alphabet ") + alphabet.toStdString());
+    }
 }
 
 } // namespace
