@@ -164,7 +164,10 @@ void TFrSetParam::ChoiceClick()
   }
   case pckDate: {
     QDateTime value = field->isNull() ? QDateTime(QDate::currentDate(), QTime(0, 0)) : field->asDateTime();
-    if (GetDate(value))
+    // The stored date accepted as offered leaves the value as it is: its time
+    // too, which the date dialog does not carry (nor the local clock, when
+    // the clock skips it).
+    if (GetDate(value) && (field->isNull() || value.date() != field->asDate()))
       store(value);
     break;
   }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace SetParamsValueTest {
 
 // S: Name (text) with the given rows, Day (date); D: one row of the parameters.
@@ -130,6 +132,39 @@ TEST_F(SetParamsValue, DateDialogStoresTheChosenDate)
   ModalDriver::onNextModal([](QWidget* w) { qobject_cast<TDateForm*>(w)->btnCancelClick(); });
   frame->btnChoice->click();
   EXPECT_EQ(data.d.fieldByName(QStringLiteral("From"))->asDateTime().date(), QDate(2024, 2, 29));
+}
+
+// The date offered and accepted as it is leaves the stored value alone, also
+// a time the local clock skips (29.03.2026 03:30 in Sofia), which a local
+// date and time can only give an hour later.
+TEST_F(SetParamsValue, AcceptingTheOfferedDateKeepsTheStoredValue)
+{
+  const bool had = qEnvironmentVariableIsSet("TZ");
+  const QByteArray saved = qgetenv("TZ");
+  qputenv("TZ", "Europe/Sofia");
+  tzset();
+  Data data({});
+  MemDataSet params;
+  params.addField(QStringLiteral("Seen"), FieldType::DateTime);
+  params.open();
+  params.append();
+  params.field(0)->setAsString(QStringLiteral("29.03.2026 03:30"));
+  params.post();
+  const QString before = params.field(0)->asString();
+  QString after;
+  {
+    TSetParamsValue form;
+    TFrSetParam* frame = form.AddFrame(&params, &data.s, false, QString(), QStringLiteral("Seen"));
+    ModalDriver::onNextModal([](QWidget* w) { qobject_cast<TDateForm*>(w)->btnOKClick(); });
+    frame->btnChoice->click();
+    after = params.field(0)->asString();
+  }
+  if (had)
+    qputenv("TZ", saved);
+  else
+    qunsetenv("TZ");
+  tzset();
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(SetParamsValue, MultipleChoiceAppendsQuotedValuesInPickOrder)
