@@ -9,6 +9,7 @@
 // ratio. The first iteration of each checks its file; the program stops when
 // it is not what it must be.
 #include "BenchSupport.h"
+#include "LibxlsxwriterBench.h"
 #include "ExcelExport2U.h"
 #include "ExcelExportU.h"
 #include "GlobalUFiles.h"
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <xlsxwriter.h>
 
 #include <memory>
 
@@ -101,10 +101,7 @@ void clearExports()
 double plainXlsxSeconds(DataSet* ds, const QString& path)
 {
   const double start = cpuNow();
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.use_zip64 = LXW_TRUE;
-  lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+  lxw_workbook* wb = BenchSupport::constantMemoryWorkbook(path);
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
   lxw_format* caption = workbook_add_format(wb);
   format_set_bold(caption);

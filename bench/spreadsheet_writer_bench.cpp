@@ -6,10 +6,10 @@
 // time of the thread. The first iteration compares the two files' rows byte
 // for byte and stops when they differ.
 #include "BenchSupport.h"
+#include "LibxlsxwriterBench.h"
 #include "DataSetField.h"
 #include "QorSpreadsheetWriter.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <random>
 #include <vector>
@@ -102,10 +101,7 @@ double plainSeconds(const QString& path)
 {
   const Table& t = table();
   const double start = cpuNow();
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.use_zip64 = LXW_TRUE;
-  lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+  lxw_workbook* wb = BenchSupport::constantMemoryWorkbook(path);
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
   lxw_format* bold = workbook_add_format(wb);
   format_set_bold(bold);
@@ -189,11 +185,4 @@ BENCHMARK(BM_WriterAgainstLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterati
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return BenchSupport::runOffscreen(argc, argv); }
