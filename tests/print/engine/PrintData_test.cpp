@@ -115,7 +115,7 @@ TEST_F(PrintData, ValuesInAPathNeverAddALevelNorLeaveTheFolder)
   EXPECT_EQ(document.FileNameWithCodes(S("/d/out/F.Town.F/F.Town.F.txt"), true), S("/d/out/Русе/Русе.txt"));
   // A value first in the path would name the folder: refused when the path is
   // used as it comes, one plain name in a proposal the user confirms.
-  for (const QString& value : {S("/abs/x"), S("a\\b"), S("~/x")}) {
+  for (const QString& value : {S("/abs/x"), S("a\\b"), S("~/x"), S("../../x")}) {
     master->edit();
     master->fieldByName(S("Town"))->setAsString(value);
     master->post();
@@ -123,6 +123,13 @@ TEST_F(PrintData, ValuesInAPathNeverAddALevelNorLeaveTheFolder)
     EXPECT_THROW(valued.FileNameWithCodes(S("F.Town.F/x.txt"), true), EQorException) << value.toStdString();
     EXPECT_EQ(valued.FileNameWithCodes(S("F.Town.F/x.txt"), false), PlainFileName(value) + S("/x.txt"));
   }
+  // A value with quotes, blanks and dashes but no separator is one plain name there.
+  const QString firm = S("\"Агро\" ООД\" \"--x");
+  master->edit();
+  master->fieldByName(S("Town"))->setAsString(firm);
+  master->post();
+  TPrintData named(master.get(), &params, &tables, &canvas);
+  EXPECT_EQ(named.FileNameWithCodes(S("F.Town.F/x.txt"), true), firm + S("/x.txt"));
 }
 
 TEST_F(PrintData, CreationVariables)
