@@ -9,15 +9,11 @@
 #include "Login.h"
 #include "MainServices.h"
 #include "OperatorPasswords.h"
-#include "Operators.h"
 #include "SqlHelpers.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSqlDatabase>
 
 #include <cstdio>
-#include <future>
 
 namespace Internal::FirstSetUp {
 
@@ -67,73 +63,13 @@ bool ProgramFolderIsSetUp()
   return SqlScalar(ProgramDatabase(), QStringLiteral("select count(*) from \"dosts\"")).toInt() > 0;
 }
 
-namespace Internal::FirstSetUp {
-
-std::future<QString> administratorHash(const QString& text)
-{
-  return std::async(std::launch::async, [text] { return OperatorPasswordHash(QSqlDatabase(), text); });
-}
-
-std::future<QString> serviceHash(const QString& text)
-{
-  return std::async(std::launch::async, [text] { return ServicePasswordHash(text); });
-}
-
-} // namespace Internal::FirstSetUp
-
-TSetUpHashes::TSetUpHashes(const QString& programFolder)
-{
-  if (QFileInfo::exists(DataFileOf(programFolder))) {
-    return;
-  }
-  firstText = qEnvironmentVariable("HARVANE_FIRST_PASSWORD");
-  if (firstText.isEmpty() || firstText.size() > 10) {
-    return;
-  }
-  first = Internal::FirstSetUp::administratorHash(firstText);
-  serviceText = qEnvironmentVariable("HARVANE_SERVICE_PASSWORD");
-  if (IsValidServicePassword(serviceText)) {
-    second = Internal::FirstSetUp::serviceHash(serviceText);
-  }
-}
-
-TSetUpHashes::~TSetUpHashes()
-{
-  firstText.fill(QLatin1Char(' '));
-  serviceText.fill(QLatin1Char(' '));
-}
-
-std::future<QString> TSetUpHashes::administrator(const QString& text)
-{
-  return first.valid() && text == firstText ? std::move(first) : Internal::FirstSetUp::administratorHash(text);
-}
-
-std::future<QString> TSetUpHashes::service(const QString& text)
-{
-  return second.valid() && text == serviceText ? std::move(second) : Internal::FirstSetUp::serviceHash(text);
-}
-
-bool SetUpProgramFolder(TSetUpHashes* early)
+bool SetUpProgramFolder()
 {
   const QSqlDatabase exe = ProgramDatabase();
   EnsureInstallationSecrets(exe);
   QString password;
   if (!Internal::FirstSetUp::firstPassword(password)) {
     return false;
-  }
-  // The passwords' hashes are slow by design (a key derivation of some 30 ms
-  // each): the administrator's, and the service password's when it is handed
-  // over for the set-up, are made on threads of their own (when not started
-  // already) while the demo company's tables are made. A service password not
-  // valid is left in the environment for SetUpServicePassword to refuse.
-  std::future<QString> adminHash =
-      early ? early->administrator(password) : Internal::FirstSetUp::administratorHash(password);
-  std::future<QString> serviceHash;
-  if (!ServicePasswordIsSet(exe)) {
-    const QString service = qEnvironmentVariable("HARVANE_SERVICE_PASSWORD");
-    if (IsValidServicePassword(service)) {
-      serviceHash = early ? early->service(service) : Internal::FirstSetUp::serviceHash(service);
-    }
   }
   const QString subdir = QString::fromUtf8(kDemoCompanySubdir);
   const QString folder = CompanyFolderOf(subdir);
@@ -155,13 +91,10 @@ bool SetUpProgramFolder(TSetUpHashes* early)
                             {QString::fromUtf8(kDemoCompanyName), subdir, NormalisedKey(subdir)});
       fir = q.lastInsertId().toInt();
     }
-    const QString hash = adminHash.get();
+    const QString hash = OperatorPasswordHash(exe, password);
     ExecSql(exe,
             QStringLiteral("insert into \"dosts\" (\"Op\", \"Opname\", \"Cod\", \"Dost\", \"Firma\", \"CodKey\") values (1, ?, ?, ?, ?, ?)"),
             {QStringLiteral("Администратор"), hash, (1 << 30) - 1, fir, hash});
-    if (serviceHash.valid()) {
-      StoreServicePasswordHash(exe, serviceHash.get());
-    }
     tx.commit();
   }
   if (LoadWorkFolders().join(QString()).trimmed().isEmpty()) {

@@ -1,5 +1,6 @@
 #include "OperatorPasswords.h"
 
+#include "QorException.h"
 #include "SqlHelpers.h"
 
 #include <QByteArray>
@@ -9,7 +10,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <nettle/pbkdf2.h>
+#include <openssl/evp.h>
 
 namespace Internal::OperatorPasswords {
 
@@ -41,15 +42,15 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kMaxIterations = 10000000; // a stored count above it is not taken (denial of service)
 
 // Operators' passwords are hashed case-folded, the service password as typed.
-// Nettle's PBKDF2 keeps the key's inner and outer states from round to round:
-// about half the time of OpenSSL's for the same result.
 QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iterations, bool foldCase = true)
 {
   const QByteArray text = (foldCase ? password.toCaseFolded() : password).toUtf8();
   QByteArray out(32, Qt::Uninitialized);
-  pbkdf2_hmac_sha256(size_t(text.size()), reinterpret_cast<const uint8_t*>(text.constData()), unsigned(iterations),
-                     size_t(salt.size()), reinterpret_cast<const uint8_t*>(salt.constData()), size_t(out.size()),
-                     reinterpret_cast<uint8_t*>(out.data()));
+  if (PKCS5_PBKDF2_HMAC(text.constData(), int(text.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                        int(salt.size()), iterations, EVP_sha256(), int(out.size()),
+                        reinterpret_cast<unsigned char*>(out.data())) != 1) {
+    throw EQorException(QStringLiteral("Грешка при изчисляване на паролата."));
+  }
   return out;
 }
 

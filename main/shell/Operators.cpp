@@ -122,19 +122,12 @@ bool ServicePasswordIsSet(const QSqlDatabase& db)
   return !stored.isEmpty() && !IsPublishedServiceHash(stored);
 }
 
-bool IsValidServicePassword(const QString& text) { return !text.isEmpty() && text.size() <= 10; }
-
-void StoreServicePasswordHash(const QSqlDatabase& db, const QString& hash)
-{
-  SetInstallationSetting(db, Internal::Operators::kServicePass, hash);
-}
-
 bool SetServicePassword(const QSqlDatabase& db, const QString& text)
 {
-  if (!IsValidServicePassword(text)) {
+  if (text.isEmpty() || text.size() > 10) {
     return false;
   }
-  StoreServicePasswordHash(db, ServicePasswordHash(text));
+  SetInstallationSetting(db, Internal::Operators::kServicePass, ServicePasswordHash(text));
   return true;
 }
 

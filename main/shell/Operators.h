@@ -53,13 +53,9 @@ void ReloadOperators(DataSet& ds);
 // the exact text, letter case counting; see OperatorPasswords.h). The value
 // that earlier versions put into every installation counts as not set.
 bool ServicePasswordIsSet(const QSqlDatabase& db);
-// Whether the text can be a service password (1 to 10 characters).
-bool IsValidServicePassword(const QString& text);
 // Stores a new service password (1 to 10 characters; false and nothing
 // stored otherwise).
 bool SetServicePassword(const QSqlDatabase& db, const QString& text);
-// Stores the stored form of a service password (ServicePasswordHash's).
-void StoreServicePasswordHash(const QSqlDatabase& db, const QString& hash);
 // Sets the service password of an installation that has none: from
 // $HARVANE_SERVICE_PASSWORD when set, else asked twice in the login dialog.
 // False when none was given (the program does not start).

@@ -25,7 +25,6 @@
 #include <QLocale>
 
 #include <memory>
-#include <optional>
 
 void SetUpFontSubstitutions()
 {
@@ -79,8 +78,6 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     }
     // The windows keep their layouts in the program folder, never beside the executable.
     Legacy::TStoreForm::SetProgramFolder(ProgramFolder);
-    // A first start's password hashes are made while the databases open.
-    std::optional<TSetUpHashes> setUpHashes(std::in_place, ProgramFolder);
     // The host connection first: a server that cannot be reached ends the
     // program before any of its data is touched.
     QString hostError;
@@ -101,10 +98,9 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     OpenProgramDatabase();
     EnsureInstallationSecrets(ProgramDatabase());
     session.splash->SetGauge(40);
-    if (!ProgramFolderIsSetUp() && !SetUpProgramFolder(&*setUpHashes)) {
+    if (!ProgramFolderIsSetUp() && !SetUpProgramFolder()) {
       return 1;
     }
-    setUpHashes.reset();
     if (!ServicePasswordIsSet(ProgramDatabase()) && !SetUpServicePassword()) {
       return 1;
     }

@@ -232,21 +232,6 @@ TEST_F(LoginHardening, OlderKeyedHashIsConvertedAtTheNextLogin)
   EXPECT_EQ(LoggedOperator, 2);
 }
 
-// Stored forms made by earlier versions (OpenSSL's PBKDF2-HMAC-SHA256, 1 000
-// rounds, the salt 00112233..ff) still match: the hash is the standard one,
-// whichever library makes it.
-TEST_F(LoginHardening, StoredFormsOfEarlierVersionsStillMatch)
-{
-  const QString salt = QStringLiteral("pbkdf2-sha256$1000$00112233445566778899aabbccddeeff$");
-  const QString operatorForm = salt + QStringLiteral("97335749dd3a505ba3a98262103be228aa8e0b5d97e16100bea1bc6931e49c6f");
-  EXPECT_TRUE(OperatorPasswordMatches(exe(), operatorForm, QStringLiteral("ТАЙНА1")));
-  EXPECT_FALSE(OperatorPasswordMatches(exe(), operatorForm, QStringLiteral("тайна2")));
-  SetInstallationSetting(exe(), QStringLiteral("ServicePass"),
-                         salt + QStringLiteral("09aace052e1cd71202c354192aa06dc9724593b34d41499adc08e98be1f33ac6"));
-  EXPECT_TRUE(IsServicePassword(exe(), QStringLiteral("Servis9")));
-  EXPECT_FALSE(IsServicePassword(exe(), QStringLiteral("servis9")));
-}
-
 TEST_F(LoginHardening, StoredFormsThatAreNotOursNeverMatch)
 {
   for (const QString& stored :

@@ -7,7 +7,6 @@
 #include "OperatorPasswords.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
-#include "SqlHelpers.h"
 #include "StartUp.h"
 
 #include <QApplication>
@@ -241,65 +240,6 @@ TEST_F(StartUp, TheServicePasswordIsTheInstallationsOwnAndAskedOnceWhenMissing)
     EXPECT_FALSE(IsServicePassword(ProgramDatabase(), ShellFixture::kFormerSharedServicePassword));
     EXPECT_TRUE(IsServicePassword(ProgramDatabase(), QStringLiteral("Nova5x")));
     EXPECT_FALSE(IsServicePassword(ProgramDatabase(), QStringLiteral("NOVA5X")));
-    CloseAllDatabases();
-  }
-}
-
-// The set-up of an empty program folder stores the service password handed
-// over for it together with the administrator's password; one not valid is
-// left in the environment for the service password's own set-up to refuse.
-TEST_F(StartUp, TheFirstSetUpStoresAHandedOverServicePasswordWithTheAdministrator)
-{
-  struct Case {
-    const char* service; // nullptr: not handed over
-    bool stored;
-  };
-  for (const Case& c : {Case{"Servis9", true}, Case{"much-too-long-1", false}, Case{nullptr, false}}) {
-    SCOPED_TRACE(c.service ? c.service : "none");
-    const QString own = TestSupport::newTempFolder(QStringLiteral("setup")) + QStringLiteral("/Harvane");
-    ASSERT_TRUE(QDir().mkpath(own));
-    qputenv("HARVANE_FIRST_PASSWORD", "Start1");
-    if (c.service) {
-      qputenv("HARVANE_SERVICE_PASSWORD", c.service);
-    } else {
-      qunsetenv("HARVANE_SERVICE_PASSWORD");
-    }
-    InitProgramFolder(own);
-    OpenProgramDatabase();
-    ASSERT_TRUE(SetUpProgramFolder());
-    const QString cod =
-        SqlScalar(ProgramDatabase(), QStringLiteral("select \"Cod\" from \"dosts\" where \"Op\" = 1")).toString();
-    EXPECT_TRUE(OperatorPasswordMatches(ProgramDatabase(), cod, QStringLiteral("START1")));
-    EXPECT_EQ(ServicePasswordIsSet(ProgramDatabase()), c.stored);
-    EXPECT_EQ(IsServicePassword(ProgramDatabase(), QString::fromUtf8(c.service ? c.service : "")), c.stored);
-    EXPECT_EQ(qEnvironmentVariable("HARVANE_SERVICE_PASSWORD"), QString::fromUtf8(c.service ? c.service : ""))
-        << "left for the service password's set-up";
-    CloseAllDatabases();
-  }
-}
-
-// A first start's hashes are started before the databases are opened, for a
-// program folder without its program database only; the set-up stores them,
-// or a new hash when the password it takes is not the one started.
-TEST_F(StartUp, AFirstStartsHashesAreMadeEarlyAndStoredByTheSetUp)
-{
-  for (const char* taken : {"Start1", "Drug2"}) {
-    SCOPED_TRACE(taken);
-    const QString own = TestSupport::newTempFolder(QStringLiteral("early")) + QStringLiteral("/Harvane");
-    ASSERT_TRUE(QDir().mkpath(own));
-    qputenv("HARVANE_FIRST_PASSWORD", "Start1");
-    qputenv("HARVANE_SERVICE_PASSWORD", "Servis9");
-    TSetUpHashes hashes(own);
-    EXPECT_TRUE(hashes.started());
-    qputenv("HARVANE_FIRST_PASSWORD", taken);
-    InitProgramFolder(own);
-    OpenProgramDatabase();
-    EXPECT_FALSE(TSetUpHashes(own).started()) << "the program database is there";
-    ASSERT_TRUE(SetUpProgramFolder(&hashes));
-    const QString cod =
-        SqlScalar(ProgramDatabase(), QStringLiteral("select \"Cod\" from \"dosts\" where \"Op\" = 1")).toString();
-    EXPECT_TRUE(OperatorPasswordMatches(ProgramDatabase(), cod, QString::fromLatin1(taken)));
-    EXPECT_TRUE(IsServicePassword(ProgramDatabase(), QStringLiteral("Servis9")));
     CloseAllDatabases();
   }
 }
