@@ -392,7 +392,6 @@ std::unique_ptr<TDescElementItem> TDescPrintModel::MakeItem(const QorXmlNode& no
   }
   auto item = std::make_unique<TDescElementItem>();
   item->typeIdx = typeIdx;
-  item->nodeName = node.isComment() ? QString() : node.localName();
   item->typeName = node.isComment() ? QStringLiteral("Коментар") : DescElementTypeName(typeIdx);
   const QString objectName = node.isElement() ? node.attribute(QStringLiteral("ObjectName")) : QString();
   if (!objectName.isEmpty())
@@ -401,20 +400,22 @@ std::unique_ptr<TDescElementItem> TDescPrintModel::MakeItem(const QorXmlNode& no
     item->name = node.text().section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0);
   else if (typeIdx == 8)
     item->name = node.attribute(QStringLiteral("NameBookMark"));
-  else
+  else if (!item->typeName.isEmpty())
     item->name = item->typeName;
+  else
+    item->name = node.localName();
   if (node.isComment()) {
     item->imageIndex = DescCommentImage;
     item->held = std::make_unique<TDescTextHolder>(nodeText(node));
-  } else {
-    for (const TDescElementKind& kind : DescElementKinds()) {
-      if (kind.element == item->nodeName) {
-        item->imageIndex = kind.imageIndex;
-        item->held = heldObjectFor(kind.typeIdx, nodeText(node));
-        break;
-      }
-    }
+    return item;
   }
+  // The kind is the ObjectTypeIdx, as the engine reads it; the tag name is
+  // only kept. An element of a kind the designer has no dialog for is kept
+  // as written.
+  item->held = heldObjectFor(typeIdx, nodeText(node));
+  for (const TDescElementKind& kind : DescElementKinds())
+    if (kind.typeIdx == typeIdx)
+      item->imageIndex = kind.imageIndex;
   return item;
 }
 

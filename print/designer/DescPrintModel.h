@@ -73,7 +73,6 @@ private:
 struct LUMENO_EXPORT TDescElementItem {
   QString name;
   QString typeName;
-  QString nodeName;
   int typeIdx = 0; // 0 for a comment
   int imageIndex = -1;
   std::unique_ptr<TDescHeldObject> held;

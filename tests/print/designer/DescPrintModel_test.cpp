@@ -125,8 +125,11 @@ TEST_F(DescPrintModelTest, ListKeepsTypedElementsAndCommentsAndMovesTemplatesBeh
   EXPECT_EQ(model.Items()[1]->name, S("Адрес"));
   EXPECT_EQ(model.Items()[1]->typeName, S("Блоков текст"));
   EXPECT_EQ(model.Items()[2]->name, S("Място"));
+  // A kind the designer has no dialog for is listed under its tag and kept.
   EXPECT_EQ(model.Items()[3]->typeName, QString());
-  EXPECT_FALSE(model.Items()[3]->held);
+  EXPECT_EQ(model.Items()[3]->name, S("Foo"));
+  ASSERT_TRUE(model.Items()[3]->held);
+  EXPECT_EQ(model.ElementTextAt(3), S("<Foo ObjectTypeIdx=\"40\"/>"));
 
   const QString text = model.ViewText();
   const qsizetype comment = text.indexOf(S("<!--Заглавна част"));
@@ -138,7 +141,8 @@ TEST_F(DescPrintModelTest, ListKeepsTypedElementsAndCommentsAndMovesTemplatesBeh
   EXPECT_LT(textBox, bookMark);
   EXPECT_LT(bookMark, templates);
   EXPECT_TRUE(text.contains(S("\t\tF.Sum.F &amp; x\n")));
-  for (const char* gone : {"loose text", "<Plain", "<Foo", "/>"})
+  EXPECT_TRUE(text.contains(S("\t<Foo ObjectTypeIdx=\"40\">")));
+  for (const char* gone : {"loose text", "<Plain", "/>"})
     EXPECT_FALSE(text.contains(S(gone))) << gone;
   EXPECT_TRUE(text.contains(S("FontName=\"Arial\"")));
 }
@@ -325,6 +329,11 @@ const char* const kEngineDescriptions[] = {
     "<BlobFileOperation ObjectTypeIdx=\"13\" ObjectName=\"Документ\"/>"
     "<UserTable ObjectTypeIdx=\"11\" TableName=\"Сбор\" ModelTable=\"Редове\"><Spravka Name=\"Р\"><Filter "
     "OperationIdx=\"4\" DisplayName=\"Ф\">F.Qty.F &lt; 5</Filter></Spravka></UserTable></Print>",
+    // The kind is the ObjectTypeIdx whatever the tag, and a kind the designer
+    // has no dialog for is kept as written.
+    "<Print><textbox ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"90\">F.Town.F</textbox><newpage ObjectTypeIdx=\"5\"/>"
+    "<Text ObjectTypeIdx=\"1\" BeginX=\"10\" EndX=\"90\">втора</Text><Later ObjectTypeIdx=\"18\" Size=\"2\">пазен"
+    "</Later></Print>",
 };
 
 TEST_F(DescPrintModelTest, EveryEngineDescriptionIsStoredAsItWasOpened)
