@@ -232,8 +232,14 @@ struct CORVEX_EXPORT QorPageDocument {
 // a run ends by an exception.
 class CORVEX_EXPORT QorPageFile {
 public:
-  // A new file in folder; raises EQorException when it cannot be made.
-  explicit QorPageFile(const QString& folder);
+  // Writes size bytes of data at offset of the open file fd as pwrite(2)
+  // does: the count written (short when the device took only part) or -1
+  // with errno set.
+  using Writer = std::function<qint64(int fd, const char* data, qint64 size, qint64 offset)>;
+
+  // A new file in folder, written through writer (pwrite(2) when empty);
+  // raises EQorException when it cannot be made.
+  explicit QorPageFile(const QString& folder, Writer writer = {});
   ~QorPageFile();
   QorPageFile(const QorPageFile&) = delete;
   QorPageFile& operator=(const QorPageFile&) = delete;
@@ -247,6 +253,8 @@ public:
 
 private:
   std::unique_ptr<QTemporaryFile> file_;
+  Writer writer_;
+  qint64 end_ = 0;
   QList<qint64> offsets_;
   QList<QSizeF> sizes_;
 };

@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <system_error>
+
+#include <unistd.h>
+
 namespace Internal::QorPageFileImpl {
 
 // The stream's format: fixed, so a page reads back as it was written.
@@ -106,6 +111,11 @@ void readFrom(QDataStream& s, QorPageOp& op, const QorPageOp* before)
   op.setStyle(style);
 }
 
+qint64 writeAt(int fd, const char* data, qint64 size, qint64 offset)
+{
+  return ::pwrite(fd, data, static_cast<size_t>(size), static_cast<off_t>(offset));
+}
+
 } // namespace Internal::QorPageFileImpl
 
 int QorPageDocument::pageCount() const { return (file ? file->count() : 0) + static_cast<int>(pages.size()); }
@@ -129,8 +139,9 @@ QSizeF QorPageDocument::pageSize(int index) const
   return pages.at(index - inFile).size;
 }
 
-QorPageFile::QorPageFile(const QString& folder)
-    : file_(std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("Rvtmp_XXXXXX.tmp"))))
+QorPageFile::QorPageFile(const QString& folder, Writer writer)
+    : file_(std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("Rvtmp_XXXXXX.tmp")))),
+      writer_(writer ? std::move(writer) : Writer(Internal::QorPageFileImpl::writeAt))
 {
   // QTemporaryFile makes the file anew under a unique name, for the owner
   // alone, and removes it when it goes.
@@ -144,26 +155,35 @@ QorPageFile::~QorPageFile() = default;
 void QorPageFile::append(const QorPageData& page)
 {
   using namespace Internal::QorPageFileImpl;
-  // The cause of a failed write (a full disk, a size limit) is the file's
-  // error once its buffer went out, so every page is flushed before it
-  // counts as written.
-  const auto failed = [this] {
-    return EQorException(QStringLiteral("Страниците не могат да бъдат записани във временния файл в \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(QFileInfo(file_->fileTemplate()).absolutePath()),
-                                  file_->errorString()));
-  };
-  const qint64 at = file_->size();
-  if (!file_->seek(at))
-    throw failed();
-  QDataStream s(file_.get());
-  s.setVersion(kVersion);
-  s << page.size << page.margins << page.scaleX << page.scaleY << qint32(page.ops.size());
-  for (const QorPageOp& op : page.ops)
-    writeTo(s, op);
-  if (s.status() != QDataStream::Ok || !file_->flush())
-    throw failed();
-  offsets_.append(at);
+  // The page is made in memory and written past the last one straight to
+  // the file, without a buffer of the file's own: the cause of a failure (a
+  // full disk, a size limit) is the error of the write that failed, taken
+  // when it fails. A device that takes part of the bytes is given the rest,
+  // so that a full one says so on the next write.
+  QByteArray bytes;
+  {
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s.setVersion(kVersion);
+    s << page.size << page.margins << page.scaleX << page.scaleY << qint32(page.ops.size());
+    for (const QorPageOp& op : page.ops)
+      writeTo(s, op);
+  }
+  const int fd = file_->handle();
+  for (qint64 done = 0; done < bytes.size();) {
+    const qint64 written = writer_(fd, bytes.constData() + done, bytes.size() - done, end_ + done);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : EIO;
+      throw EQorException(QStringLiteral("Страниците не могат да бъдат записани във временния файл в \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(QFileInfo(file_->fileTemplate()).absolutePath()),
+                                   QString::fromStdString(std::generic_category().message(error))));
+    }
+    done += written;
+  }
+  offsets_.append(end_);
   sizes_.append(page.size);
+  end_ += bytes.size();
 }
 
 QorPageData QorPageFile::read(int index) const

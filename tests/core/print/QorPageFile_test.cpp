@@ -14,6 +14,11 @@
 #include <csignal>
 #include <cstring>
 
+#include <algorithm>
+#include <functional>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,26 +171,22 @@ TEST(QorPageFile, AFolderThatCannotHoldTheFileIsAnError)
   EXPECT_THROW(canvas.keepPagesInFile(QStringLiteral("/nonexistent/folder")), std::exception);
 }
 
-// A page file that cannot grow (a full disk, here a file size limit in a
-// child process) names the cause and the folder, never an unknown error.
-TEST(QorPageFile, AWriteThatFailsNamesTheCauseAndTheFolder)
+// What work, run in a child process, gives back: the message of the
+// exception it raised, else "no error". The child's limits and mounts go
+// with it.
+QString messageOfChild(const std::function<void()>& work)
 {
-  const QString folder = TestSupport::newTempFolder(QStringLiteral("page-file-full"));
   int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
+  if (pipe(channel) != 0)
+    return QStringLiteral("no pipe");
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0)
+    return QStringLiteral("no child");
   if (child == 0) {
     close(channel[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
     QByteArray message("no error");
     try {
-      QorPageFile file(folder);
-      const QorPageDocument pages = drawReport(QString(), 12);
-      for (const QorPageData& page : pages.pages)
-        file.append(page);
+      work();
     } catch (const std::exception& e) {
       message = e.what();
     }
@@ -200,12 +201,91 @@ TEST(QorPageFile, AWriteThatFailsNamesTheCauseAndTheFolder)
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const QString message = QString::fromUtf8(received);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return QStringLiteral("the child failed");
+  return QString::fromUtf8(received);
+}
+
+// Appends pages to the file again and again, until a write fails: those of
+// a report, and one with a picture of noise that takes more room written
+// than the file's buffer holds.
+void fillPageFile(QorPageFile& file)
+{
+  QorPageDocument pages = drawReport(QString(), 6);
+  QImage noise(120, 120, QImage::Format_RGB32);
+  quint32 seed = 1;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x)
+      noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+  QorPageCanvas canvas;
+  canvas.stretchDraw(noise, QRectF(20, 20, 60, 60));
+  pages.pages.insert(2, canvas.document().pages.first());
+  for (int round = 0; round < 2000; ++round)
+    for (const QorPageData& page : pages.pages)
+      file.append(page);
+}
+
+void expectCauseAndFolder(const QString& message, const QString& folder, int error)
+{
   EXPECT_TRUE(message.startsWith(QStringLiteral("Страниците не могат да бъдат записани"))) << message.toStdString();
   EXPECT_TRUE(message.contains(folder)) << message.toStdString();
-  EXPECT_TRUE(message.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << message.toStdString();
+  EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(strerror(error)))) << message.toStdString();
   EXPECT_FALSE(message.contains(QStringLiteral("Unknown error"))) << message.toStdString();
+}
+
+// A page file that cannot grow (here a file size limit in a child process)
+// names the cause and the folder, never an unknown error.
+TEST(QorPageFile, AWriteThatFailsNamesTheCauseAndTheFolder)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("page-file-full"));
+  const QString message = messageOfChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    QorPageFile file(folder);
+    fillPageFile(file);
+  });
+  expectCauseAndFolder(message, folder, EFBIG);
+}
+
+// A full file system at every free size from one block of 4 KB to 320 KB,
+// and at 512 KB and 1 MB: the device takes part of a page, then no more,
+// within a page's writing or at its end, wherever the free room ends. The
+// cause named is that of the write that failed. As root the child mounts a
+// small file system of its own (gone with the child); elsewhere the file's
+// writer takes the free bytes and then reports the full device as the
+// system does.
+TEST(QorPageFile, AFullFileSystemIsNamedAsTheCauseAtEveryFreeSize)
+{
+  QList<qint64> sizes;
+  for (qint64 free = 4096; free <= 320 * 1024; free += 4096)
+    sizes << free;
+  sizes << 512 * 1024 << 1024 * 1024;
+  for (const qint64 free : sizes) {
+    SCOPED_TRACE(free);
+    const QString folder = TestSupport::newTempFolder(QStringLiteral("page-file-nospace"));
+    const QString message = messageOfChild([&] {
+      const QByteArray options = "size=" + QByteArray::number(free) + ",mode=0700";
+      const bool mounted = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                           mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+      QorPageFile::Writer writer;
+      if (!mounted) {
+        writer = [left = free](int fd, const char* data, qint64 size, qint64 offset) mutable -> qint64 {
+          if (left == 0) {
+            errno = ENOSPC;
+            return -1;
+          }
+          const qint64 taken = pwrite(fd, data, static_cast<size_t>(std::min(size, left)), offset);
+          if (taken > 0)
+            left -= taken;
+          return taken;
+        };
+      }
+      QorPageFile file(folder, writer);
+      fillPageFile(file);
+    });
+    expectCauseAndFolder(message, folder, ENOSPC);
+  }
 }
 
 } // namespace QorPageFileTest
