@@ -51,12 +51,21 @@ double sumOf(const CompensatedSum& s, const Field* f)
   return f && isFloatField(*f) ? RoundToDisplayFormat(v, f->displayFormat) : v;
 }
 
-// The text of the sum of field: a float field's display format, otherwise
-// the general text (at most 15 significant digits).
+// The text of the sum of field: for a float field with a display format,
+// fixed-point with as many decimals as the format has characters after its
+// first "." (none without a "."), when they read as a number; otherwise the
+// general text (at most 15 significant digits).
 QString sumText(double sum, const Field& field)
 {
-  if (field.dataType() == FieldType::Float && !field.displayFormat.isEmpty())
-    return FormatFloat(field.displayFormat, sum);
+  if (field.dataType() == FieldType::Float && !field.displayFormat.isEmpty()) {
+    const qsizetype dot = field.displayFormat.indexOf(QLatin1Char('.'));
+    const QString decimals = dot < 0 ? QString() : field.displayFormat.mid(dot + 1);
+    bool readsAsNumber = dot < 0;
+    if (!readsAsNumber)
+      StrToFloatQor(decimals, &readsAsNumber);
+    if (readsAsNumber)
+      return FloatToStrFixed(sum, int(decimals.size()));
+  }
   return FloatToStrQor(sum);
 }
 

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -641,6 +642,22 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
 QString FormatDateTime(const QString& format, const QDate& value)
 {
   return FormatDateTime(format, value, QTime(0, 0));
+}
+
+QString FloatToStrFixed(double value, int decimals)
+{
+  constexpr int kSignificant = 18;
+  if (!std::isfinite(value))
+    return FloatToStrQor(value);
+  const int integerDigits = value == 0 ? 1 : std::max(1, int(std::floor(std::log10(std::fabs(value)))) + 1);
+  if (integerDigits > kSignificant)
+    return FloatToStrQor(value);
+  decimals = std::max(decimals, 0);
+  const int written = std::min(decimals, kSignificant - integerDigits);
+  QString text = QString::number(value, 'f', written);
+  if (decimals > written)
+    text += (written == 0 ? QStringLiteral(".") : QString()) + QString(decimals - written, QLatin1Char('0'));
+  return text;
 }
 
 QString LDisplayFormat(const QString& displayFormat, double value)

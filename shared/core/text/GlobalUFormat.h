@@ -62,6 +62,11 @@ CORVEX_EXPORT QString FormatFloat(const QString& format, double value);
 // zeros, "." as decimal separator, exponent form ("1.5E20", "1E-6") when the
 // value needs more than 15 integer digits or is below 1e-5. 0 gives "0".
 CORVEX_EXPORT QString FloatToStrQor(double value);
+// The value fixed-point with decimals decimals and at most 18 significant
+// digits (the places past them written 0), "." as decimal separator, no
+// groups: 10000 with 2 gives "10000.00". A value of more than 18 integer
+// digits, NaN and the infinities are written as FloatToStrQor writes them.
+CORVEX_EXPORT QString FloatToStrFixed(double value, int decimals);
 // The text of a floating value under a display format, as searches compare it:
 // with a "." in the format, fixed notation with as many decimals as the format
 // has characters after its first "." (leading blanks trimmed); otherwise up

@@ -231,19 +231,29 @@ TEST_F(GridMultiSum, Ctrl2ShowsTheNumericColumnsOfTheBlockInTheViewer)
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Полетата не подлежат на сумиране!"));
 }
 
+// The sum window writes the sum fixed-point, without groups, with as many
+// decimals as the float field's format has characters after its first ".",
+// when they read as a number; otherwise as the general text.
 TEST(GridSum, ManySmallValuesAddUpWithoutDriftAndShowInTheFieldsFormat)
 {
   ModalDriver::PlatformLimitWarningsAllowed platform;
-  for (const auto& [format, shown] : {std::pair{"", "10000"}, std::pair{"#,##0.00", "10 000.00"},
-                                      std::pair{"0.0000000000", "10000.0000000000"}}) {
-    SCOPED_TRACE(format);
+  struct Case {
+    const char* format;
+    double value;
+    int rows;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"", 0.1, 100000, "10000"}, Case{"#,##0.00", 0.1, 100000, "10000.00"},
+                        Case{"0.0000000000", 0.1, 100000, "10000.0000000000"}, Case{"#,##0", 1234567, 1, "1234567"},
+                        Case{"#,##0.00", -1234567.891, 1, "-1234567.89"}, Case{"0.00 'лв.'", 0.1, 100000, "10000"}}) {
+    SCOPED_TRACE(c.format);
     MemDataSet ds;
     Field* v = ds.addField(QStringLiteral("V"), FieldType::Float);
-    v->displayFormat = QString::fromLatin1(format);
+    v->displayFormat = QString::fromUtf8(c.format);
     ds.open();
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < c.rows; ++i) {
       ds.append();
-      v->setAsFloat(0.1);
+      v->setAsFloat(c.value);
       ds.post();
     }
     ds.first();
@@ -251,7 +261,7 @@ TEST(GridSum, ManySmallValuesAddUpWithoutDriftAndShowInTheFieldsFormat)
     w.clickRow(1, Qt::NoModifier, 0);
     w.key(Qt::Key_1, Qt::ControlModifier);
     ASSERT_FALSE(Suma.isNull());
-    EXPECT_EQ(Suma->Edit1->text(), QString::fromLatin1(shown));
+    EXPECT_EQ(Suma->Edit1->text(), QString::fromUtf8(c.shown));
     delete Suma.data();
   }
 }
