@@ -14,6 +14,11 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils xdotool netpbm
   poppler-utils
   python3-openpyxl
+  # The tests read the RTF, .xlsx and .ods files the program writes with an
+  # office program: LibreOffice's word processor and spreadsheet without
+  # their windows (soffice --headless --convert-to), the smallest packages
+  # that give it.
+  libreoffice-writer-nogui libreoffice-calc-nogui
 )
 
 missing=()

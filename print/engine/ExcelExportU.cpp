@@ -127,7 +127,8 @@ private:
     return columns;
   }
 
-  void writeValue(DataSet* ds, int rec, int row, int col, const Column& c)
+  // Writes the value of the record's field; a number is added to sum.
+  void writeValue(DataSet* ds, int rec, int row, int col, const Column& c, double& sum)
   {
     Field* f = c.field;
     const QVariant v = ds->valueAt(rec, f);
@@ -135,6 +136,7 @@ private:
     if (!v.isValid() || v.isNull()) {
       w_.writeBlank(row, col, c.data);
     } else if (isNumericType(type)) {
+      sum += v.toDouble();
       w_.writeNumber(row, col, v.toDouble(), c.data);
     } else if (isDateTimeType(type)) {
       const QDateTime value =
@@ -187,12 +189,15 @@ private:
       w_.writeString(startRow, int(c) + 1, columns[c].field->displayLabel(), columns[c].caption);
 
     int row = startRow;
+    // Each column's sum as the sum row's formula gives it, written with the
+    // formula for the programs that show a file's results without computing.
+    std::vector<double> sums(columns.size(), 0.0);
     ReadKeepingRecord(ds, [&] {
       for (int rec = 0; rec < n && !stopped(); ++rec) {
         ind_.SetProgress(rec + 1);
         ++row;
         for (size_t c = 0; c < columns.size(); ++c)
-          writeValue(ds, rec, row, int(c) + 1, columns[c]);
+          writeValue(ds, rec, row, int(c) + 1, columns[c], sums[c]);
       }
     });
 
@@ -207,7 +212,7 @@ private:
           const QString x = IntToExcelColumnName(int(c));
           w_.writeFormula(row, int(c) + 1,
                           QStringLiteral("=SUM(%1%2:%1%3)").arg(x).arg(startRow + 1).arg(std::max(startRow + 1, lastData)),
-                          col.sum);
+                          col.sum, sums[c]);
         } else {
           w_.writeBlank(row, int(c) + 1, col.sum);
         }

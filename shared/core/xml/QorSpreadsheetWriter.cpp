@@ -514,17 +514,24 @@ bool QorSpreadsheetWriter::writeDateTime(int row, int column, const QDateTime& v
   return true;
 }
 
-bool QorSpreadsheetWriter::writeFormula(int row, int column, const QString& formula, int style)
+bool QorSpreadsheetWriter::writeFormula(int row, int column, const QString& formula, int style,
+                                        std::optional<double> value)
 {
   if (!d->place(row, column))
     return false;
   d->noteWidth(column, std::min<qsizetype>(formula.size(), 12));
   if (d->format == Format::Xlsx) {
-    const lxw_error e = worksheet_write_formula(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                                formula.toUtf8().constData(), d->xlsxFormat(style));
+    const QByteArray text = formula.toUtf8();
+    const lxw_error e =
+        value ? worksheet_write_formula_num(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text.constData(),
+                                            d->xlsxFormat(style), *value)
+              : worksheet_write_formula(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text.constData(),
+                                        d->xlsxFormat(style));
     return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
   }
-  d->odsStartCell(style, QString());
+  d->odsStartCell(style, value ? QStringLiteral("float") : QString());
+  if (value)
+    d->rowXml->writeAttribute(QStringLiteral("office:value"), QString::number(*value, 'g', 15));
   d->rowXml->writeAttribute(QStringLiteral("table:formula"), openFormula(formula));
   d->rowXml->writeEndElement();
   return true;

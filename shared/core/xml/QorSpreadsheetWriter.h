@@ -27,6 +27,7 @@
 #include <QtGui/qrgb.h>
 
 #include <memory>
+#include <optional>
 
 class QorSheetModel;
 class QorWorkbook;
@@ -72,8 +73,12 @@ public:
   bool writeNumber(int row, int column, double value, int style = 0);
   // Dates and times as day serials from 30.12.1899 (.xlsx) or as dates (.ods).
   bool writeDateTime(int row, int column, const QDateTime& value, int style = 0);
-  // A formula text beginning with "=", never evaluated here.
-  bool writeFormula(int row, int column, const QString& formula, int style = 0);
+  // A formula text beginning with "=", never evaluated here. Its value, when
+  // the caller knows it, is kept as the formula's result: what a reader
+  // shows that does not compute formulas on opening (an .xlsx holds 0
+  // otherwise).
+  bool writeFormula(int row, int column, const QString& formula, int style = 0,
+                    std::optional<double> value = std::nullopt);
   // A cell with a style and no value.
   bool writeBlank(int row, int column, int style);
 

@@ -266,7 +266,8 @@ TEST(QorPageFile, AFullFileSystemIsNamedAsTheCauseAtEveryFreeSize)
     const QString folder = TestSupport::newTempFolder(QStringLiteral("page-file-nospace"));
     const QString message = messageOfChild([&] {
       const QByteArray options = "size=" + QByteArray::number(free) + ",mode=0700";
-      const bool mounted = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+      const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                           mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
       QorPageFile::Writer writer;
       if (!mounted) {

@@ -1,5 +1,6 @@
 #include "ExcelExportU.h"
 #include "GlobalUFiles.h"
+#include "LibreOfficeRead.h"
 #include "MemDataSet.h"
 #include "QorException.h"
 #include "QorWorkbook.h"
@@ -111,6 +112,12 @@ TEST_F(GridSpreadsheetExport, XlsxHoldsCaptionsValuesFormatsAndSums)
   EXPECT_EQ(book.columnFormats.value(S("Sheet1!A")), QStringLiteral("@"));
   EXPECT_EQ(book.columnFormats.value(S("Sheet1!B")), QStringLiteral("@"));
   EXPECT_EQ(book.columnFormats.value(S("Sheet1!C")), QStringLiteral("0.000"));
+  // What a spreadsheet program shows of it without computing: the values in
+  // their formats (the counts in the text-formatted column as written) and
+  // the sums.
+  EXPECT_EQ(LibreOfficeRead::sheetLines(path, folder), (QStringList{S("\"Град\",\"Брой\",\"Ставка\""),
+                                                                     S("\"Русе\",\"7\",1.250"), S("\"Варна\",\"15\",2.500"),
+                                                                     S("\"Бургас\",\"4\",0.750"), S(",26,4.500")}));
   // A second export never replaces the first.
   EXPECT_EQ(run({ds.get()}), folder + S("/Експорт_2.xlsx"));
   EXPECT_TRUE(QFileInfo::exists(path));
@@ -195,6 +202,12 @@ TEST_F(GridSpreadsheetExport, OdsHoldsTheSameValuesWithCalcFormats)
   EXPECT_FALSE(content.contains(QStringLiteral("<number:hours")));
   EXPECT_EQ(content.count(QStringLiteral("<number:number number:decimal-places=\"3\"")), 2); // data and sum of Rate
   EXPECT_EQ(content.count(QStringLiteral("<number:number ")), 2);
+  // What a spreadsheet program shows of it: the same values, the sums it
+  // computes and the days as dates.
+  EXPECT_EQ(LibreOfficeRead::sheetLines(path, folder),
+            (QStringList{S("\"Град\",\"Брой\",\"Ставка\""), S("\"Русе\",7,1.250"), S("\"Варна\",15,2.500"),
+                         S("\"Бургас\",4,0.750"), S(",26,4.500"), S(",,"), S("\"Day\",,"), S("01.03.2024,,"),
+                         S("02.03.2024,,")}));
 }
 
 TEST_F(GridSpreadsheetExport, AFileThatCannotBeOpenedGivesTheStartUpMessage)

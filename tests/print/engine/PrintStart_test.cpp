@@ -5,6 +5,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "GlobalVariablesU.h"
+#include "LibreOfficeRead.h"
 #include "MemDataSet.h"
 #include "PrintEngineFixture.h"
 #include "PrintOutput.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTextBlock>
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -207,27 +207,6 @@ QString StyledDescription(const QString& rootAttributes)
 
 QString PdfText(const QString& fileName, int page);
 
-// The text a LibreOffice conversion of the file gives; empty when LibreOffice
-// is not installed or the conversion failed.
-QString LibreOfficeConverted(const QString& fileName, const char* format, const QString& outFolder)
-{
-  const QString program = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (program.isEmpty())
-    return QString();
-  QProcess process;
-  process.start(program, {QStringLiteral("-env:UserInstallation=file://") + outFolder + QStringLiteral("/profile"),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QLatin1String(format),
-                          QStringLiteral("--outdir"), outFolder, fileName});
-  if (!process.waitForFinished(180000))
-    return QString();
-  const QString converted = outFolder + QLatin1Char('/') + QFileInfo(fileName).completeBaseName() +
-                            QLatin1Char('.') + QLatin1String(format);
-  if (QLatin1String(format) == QLatin1String("pdf"))
-    return PdfText(converted, 1);
-  QFile file(converted);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 QStringList Words(const QString& text)
 {
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -287,10 +266,8 @@ TEST_F(PrintStart, AnRtfFileKeepsTheFontsTheAlignmentAndTheIndentsOfTheText)
   EXPECT_EQ(ReadAll(file("s.txt")), Cp1251("Удебелен ред обикновен\r\nНаклонен текст\r\n"));
 
   // What a word processor reads from the file: the same words.
-  if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-    GTEST_SKIP() << "LibreOffice is not installed: the file was not read by a word processor";
-  EXPECT_EQ(Words(LibreOfficeConverted(file("s.rtf"), "txt", folder)), Words(plain));
-  EXPECT_EQ(Words(LibreOfficeConverted(file("s.rtf"), "pdf", folder)), Words(plain));
+  EXPECT_EQ(Words(LibreOfficeRead::convertedText(file("s.rtf"), S("txt:Text (encoded):UTF8"), folder)), Words(plain));
+  EXPECT_EQ(Words(PdfText(LibreOfficeRead::convert(file("s.rtf"), S("pdf"), folder), 1)), Words(plain));
 }
 
 TEST_F(PrintStart, ADeclinedQuestionOrOverwriteWritesNothing)

@@ -1,0 +1,92 @@
+#pragma once
+// Reads a written file with LibreOffice (headless; the test command installs
+// Debian's word processor and spreadsheet without their windows), so tests
+// check what an office program makes of it: the text of an RTF file, the
+// cells of an .xlsx or .ods file as comma-separated values.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace LibreOfficeRead {
+
+// The file LibreOffice makes of file in format ("txt", "pdf", or a filter
+// with its options, "csv:Text - txt - csv (StarCalc):44,34,76"): put in
+// outFolder under the file's name with the format's extension. Empty, with a
+// failure, when LibreOffice is missing or the conversion fails.
+// Every call has a profile of its own, so conversions that run at the same
+// time (parallel tests) never share one.
+inline QString convert(const QString& file, const QString& format, const QString& outFolder)
+{
+  const QString program = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (program.isEmpty()) {
+    ADD_FAILURE() << "LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it";
+    return QString();
+  }
+  QTemporaryDir work;
+  if (!work.isValid()) {
+    ADD_FAILURE() << "no folder for LibreOffice: " << work.errorString().toStdString();
+    return QString();
+  }
+  // The input under a plain name, so no path or name of the test reaches
+  // LibreOffice's own reading of its arguments.
+  const QString input = work.filePath(QStringLiteral("in.") + QFileInfo(file).suffix());
+  const QString out = work.filePath(QStringLiteral("out"));
+  if (!QFile::copy(file, input) || !QDir().mkpath(out)) {
+    ADD_FAILURE() << "cannot copy " << file.toStdString() << " for LibreOffice";
+    return QString();
+  }
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, {QStringLiteral("-env:UserInstallation=") +
+                              QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
+                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                          format, QStringLiteral("--outdir"), out, input});
+  const bool finished = process.waitForFinished(240000);
+  const QString extension = format.section(QLatin1Char(':'), 0, 0);
+  const QString made = out + QStringLiteral("/in.") + extension;
+  if (!finished || process.exitCode() != 0 || !QFileInfo::exists(made)) {
+    ADD_FAILURE() << "LibreOffice did not convert " << file.toStdString() << " to " << format.toStdString() << ": "
+                  << process.readAll().toStdString();
+    return QString();
+  }
+  const QString target = QDir(outFolder).filePath(QFileInfo(file).completeBaseName() + QLatin1Char('.') + extension);
+  QFile::remove(target);
+  if (!QFile::rename(made, target) && !QFile::copy(made, target)) {
+    ADD_FAILURE() << "cannot put the converted file at " << target.toStdString();
+    return QString();
+  }
+  return target;
+}
+
+// The text of a UTF-8 file LibreOffice made of file (an empty text when it
+// made none).
+inline QString convertedText(const QString& file, const QString& format, const QString& outFolder)
+{
+  QFile converted(convert(file, format, outFolder));
+  return converted.open(QIODevice::ReadOnly) ? QString::fromUtf8(converted.readAll()) : QString();
+}
+
+// The first sheet of a spreadsheet as LibreOffice reads and computes it
+// (formulas give their values, numbers as their formats show them): one line
+// a row, the cells parted by ",", texts in double quotes.
+inline QStringList sheetLines(const QString& file, const QString& outFolder)
+{
+  const QString text =
+      convertedText(file, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), outFolder); // UTF-8
+  QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (QString& line : lines)
+    if (line.endsWith(QLatin1Char('\r')))
+      line.chop(1);
+  return lines;
+}
+
+} // namespace LibreOfficeRead
