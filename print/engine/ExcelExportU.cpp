@@ -210,9 +210,10 @@ private:
         const Column& col = columns[c];
         if (isNumericType(col.field->dataType())) {
           const QString x = IntToExcelColumnName(int(c));
-          w_.writeFormula(row, int(c) + 1,
-                          QStringLiteral("=SUM(%1%2:%1%3)").arg(x).arg(startRow + 1).arg(std::max(startRow + 1, lastData)),
-                          col.sum, sums[c]);
+          w_.writeFormula(
+              row, int(c) + 1,
+              QStringLiteral("=SUM(%1%2:%1%3)").arg(x).arg(startRow + 1).arg(std::max(startRow + 1, lastData)), col.sum,
+              sums[c]);
         } else {
           w_.writeBlank(row, int(c) + 1, col.sum);
         }

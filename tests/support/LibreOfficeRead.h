@@ -46,10 +46,11 @@ inline QString convert(const QString& file, const QString& format, const QString
   }
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, {QStringLiteral("-env:UserInstallation=") +
-                              QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                          format, QStringLiteral("--outdir"), out, input});
+  process.start(program,
+                {QStringLiteral("-env:UserInstallation=") +
+                     QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
+                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), format,
+                 QStringLiteral("--outdir"), out, input});
   const bool finished = process.waitForFinished(240000);
   const QString extension = format.section(QLatin1Char(':'), 0, 0);
   const QString made = out + QStringLiteral("/in.") + extension;

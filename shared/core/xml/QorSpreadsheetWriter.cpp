@@ -522,11 +522,10 @@ bool QorSpreadsheetWriter::writeFormula(int row, int column, const QString& form
   d->noteWidth(column, std::min<qsizetype>(formula.size(), 12));
   if (d->format == Format::Xlsx) {
     const QByteArray text = formula.toUtf8();
-    const lxw_error e =
-        value ? worksheet_write_formula_num(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text.constData(),
-                                            d->xlsxFormat(style), *value)
-              : worksheet_write_formula(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), text.constData(),
-                                        d->xlsxFormat(style));
+    const lxw_error e = value ? worksheet_write_formula_num(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                                            text.constData(), d->xlsxFormat(style), *value)
+                              : worksheet_write_formula(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                                        text.constData(), d->xlsxFormat(style));
     return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
   }
   d->odsStartCell(style, value ? QStringLiteral("float") : QString());

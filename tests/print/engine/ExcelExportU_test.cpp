@@ -7,7 +7,6 @@
 #include "QuietTest.h"
 #include "SpreadsheetReadBack.h"
 #include "TestSupport.h"
-#include "GlobalUFiles.h"
 
 #include <QDir>
 #include <QUrl>
@@ -115,9 +114,9 @@ TEST_F(GridSpreadsheetExport, XlsxHoldsCaptionsValuesFormatsAndSums)
   // What a spreadsheet program shows of it without computing: the values in
   // their formats (the counts in the text-formatted column as written) and
   // the sums.
-  EXPECT_EQ(LibreOfficeRead::sheetLines(path, folder), (QStringList{S("\"Град\",\"Брой\",\"Ставка\""),
-                                                                     S("\"Русе\",\"7\",1.250"), S("\"Варна\",\"15\",2.500"),
-                                                                     S("\"Бургас\",\"4\",0.750"), S(",26,4.500")}));
+  EXPECT_EQ(LibreOfficeRead::sheetLines(path, folder),
+            (QStringList{S("\"Град\",\"Брой\",\"Ставка\""), S("\"Русе\",\"7\",1.250"), S("\"Варна\",\"15\",2.500"),
+                         S("\"Бургас\",\"4\",0.750"), S(",26,4.500")}));
   // A second export never replaces the first.
   EXPECT_EQ(run({ds.get()}), folder + S("/Експорт_2.xlsx"));
   EXPECT_TRUE(QFileInfo::exists(path));

@@ -21,11 +21,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTextBlock>
-#include <QFileInfo>
 #include <QStringEncoder>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
