@@ -102,6 +102,25 @@ INSTANTIATE_TEST_SUITE_P(Table, GeneralText,
                                            GeneralCase{"SmallFixed", 0.0001, "0.0001"}),
                          [](const auto& info) { return info.param.name; });
 
+// Fixed-point with a number of decimals and at most 18 significant digits:
+// the places past them are written 0; a value of more than 18 integer
+// digits and the special values as the general text.
+TEST(FixedText, DecimalsAndEighteenSignificantDigitsWithoutGroups)
+{
+  struct Case {
+    double value;
+    int decimals;
+    const char* expected;
+  };
+  for (const Case& c : {Case{10000, 2, "10000.00"}, Case{1234567, 0, "1234567"}, Case{-1234567.891, 2, "-1234567.89"},
+                        Case{0.1 + 0.2, 10, "0.3000000000"}, Case{0, 3, "0.000"}, Case{0.125, 0, "0"},
+                        Case{123456789012345.0, 5, "123456789012345.00000"}, Case{1e17, 3, "100000000000000000.000"},
+                        Case{1e18, 2, "1E18"}, Case{1.5e20, 2, "1.5E20"}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(FloatToStrFixed(c.value, c.decimals), QString::fromUtf8(c.expected));
+  }
+}
+
 struct DateCase {
   std::string name;
   const char* format;
