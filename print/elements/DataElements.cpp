@@ -6,11 +6,11 @@
 
 namespace Internal::DataElementsImpl {
 // The designer's load of an element text: false when it holds no element
-// of that (local) name, else the node read the Edit way.
-template <class Element> bool loadNamed(Element& element, const QString& text, const char* name)
+// of that kind (tag: the kind's name), else the node read the Edit way.
+template <class Element> bool loadNamed(Element& element, const QString& text, int typeIdx, const char* tag)
 {
-  const std::unique_ptr<QorXmlNode> node = ParseElementText(text);
-  if (!node || node->localName() != QLatin1String(name))
+  const std::unique_ptr<QorXmlNode> node = ParseElementOfKind(text, typeIdx, QLatin1String(tag));
+  if (!node)
     return false;
   element.ReadNode(*node, TElementReading::Edit);
   return true;
@@ -63,7 +63,7 @@ TTransposeRowElement TTransposeRowElement::RunDefaults()
 
 bool TTransposeRowElement::LoadFromXML(const QString& text)
 {
-  return loadNamed(*this, text, "TransposeRow");
+  return loadNamed(*this, text, 14, "TransposeRow");
 }
 
 void TTransposeRowElement::ReadNode(const QorXmlNode& node, TElementReading reading)
@@ -93,7 +93,7 @@ QString TTransposeRowElement::ToXML() const
 
 bool TTableOuterDataElement::LoadFromXML(const QString& text)
 {
-  return loadNamed(*this, text, "TableOuterData");
+  return loadNamed(*this, text, 16, "TableOuterData");
 }
 
 void TTableOuterDataElement::ReadNode(const QorXmlNode& node, TElementReading reading)
@@ -133,7 +133,7 @@ QString TTableOuterDataElement::ToXML() const
 
 bool TBlankTemplateElement::LoadFromXML(const QString& text)
 {
-  return loadNamed(*this, text, "BlankTemplate");
+  return loadNamed(*this, text, 17, "BlankTemplate");
 }
 
 void TBlankTemplateElement::ReadNode(const QorXmlNode& node, TElementReading reading)

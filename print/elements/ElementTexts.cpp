@@ -125,6 +125,18 @@ bool ElementBoolAttribute(const QorXmlNode& node, const QString& name, bool defa
   return VariantTextToBool(node.attribute(name)).value_or(defaultValue);
 }
 
+std::unique_ptr<QorXmlNode> ParseElementOfKind(const QString& text, int typeIdx, const QString& tag)
+{
+  std::unique_ptr<QorXmlNode> node = ParseElementText(text);
+  if (!node)
+    return nullptr;
+  static const QString kind = QStringLiteral("ObjectTypeIdx");
+  bool ok = false;
+  const bool ofKind =
+      node->hasAttribute(kind) ? node->attribute(kind).trimmed().toInt(&ok) == typeIdx && ok : node->name() == tag;
+  return ofKind ? std::move(node) : nullptr;
+}
+
 bool HasElementAttribute(const QorXmlNode& node, const QString& name)
 {
   return !node.attribute(name).isEmpty();

@@ -28,6 +28,11 @@ class QorXmlNode;
 // a text that is not well-formed XML raises EQorException with the parser's
 // reason as details.
 LUMENO_EXPORT std::unique_ptr<QorXmlNode> ParseElementText(const QString& text);
+// The element of text when it is of the kind typeIdx: by its ObjectTypeIdx,
+// as the engine reads the kind, whatever its tag; an element without one by
+// its tag. nullptr for a blank text or another kind; raises as
+// ParseElementText.
+LUMENO_EXPORT std::unique_ptr<QorXmlNode> ParseElementOfKind(const QString& text, int typeIdx, const QString& tag);
 // name="value" with the value's XML reserved characters escaped.
 LUMENO_EXPORT QString ElementAttribute(const QString& name, const QString& value);
 // The attribute as a whole number (raises when it is not one).

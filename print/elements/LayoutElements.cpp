@@ -88,8 +88,8 @@ TImageElement TImageElement::RunDefaults()
 
 bool TImageElement::LoadFromXML(const QString& xml)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
-  if (!root || root->name() != QStringLiteral("Image"))
+  const std::unique_ptr<QorXmlNode> root = ParseElementOfKind(xml, 6, QStringLiteral("Image"));
+  if (!root)
     return false;
   ReadNode(*root, TElementReading::Edit);
   return true;
@@ -224,8 +224,8 @@ TShapeElement TShapeElement::RunDefaults()
 
 bool TShapeElement::LoadFromXML(const QString& xml)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
-  if (!root || root->name() != QStringLiteral("Shape"))
+  const std::unique_ptr<QorXmlNode> root = ParseElementOfKind(xml, 9, QStringLiteral("Shape"));
+  if (!root)
     return false;
   ReadNode(*root, TElementReading::Edit);
   return true;
@@ -349,8 +349,8 @@ TBlobFileOperationElement TBlobFileOperationElement::RunDefaults()
 
 bool TBlobFileOperationElement::LoadFromXML(const QString& xml)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
-  if (!root || root->name() != QStringLiteral("BlobFileOperation"))
+  const std::unique_ptr<QorXmlNode> root = ParseElementOfKind(xml, 13, QStringLiteral("BlobFileOperation"));
+  if (!root)
     return false;
   ReadNode(*root, TElementReading::Edit);
   return true;

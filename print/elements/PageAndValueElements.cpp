@@ -28,8 +28,8 @@ QString TNewPageElement::ToXML() const
 
 bool TNewPageElement::LoadFromXML(const QString& xml)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
-  if (!root || root->name() != QStringLiteral("NewPage"))
+  const std::unique_ptr<QorXmlNode> root = ParseElementOfKind(xml, 5, QStringLiteral("NewPage"));
+  if (!root)
     return false;
   const QorXmlNode& node = *root;
   if (HasElementAttribute(node, QStringLiteral("RemainderMM")))
@@ -60,8 +60,8 @@ QString TNewValueElement::ToXML() const
 
 bool TNewValueElement::LoadFromXML(const QString& xml)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
-  if (!root || root->name() != QStringLiteral("NewValue"))
+  const std::unique_ptr<QorXmlNode> root = ParseElementOfKind(xml, 10, QStringLiteral("NewValue"));
+  if (!root)
     return false;
   const QorXmlNode& node = *root;
   objectName = node.attribute(QStringLiteral("ObjectName"));

@@ -67,8 +67,8 @@ QString TTabsElement::ToXML() const
 
 bool TTabsElement::LoadFromXML(const QString& xml)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
-  if (!root || root->name() != QStringLiteral("Tabs"))
+  const std::unique_ptr<QorXmlNode> root = ParseElementOfKind(xml, 2, QStringLiteral("Tabs"));
+  if (!root)
     return false;
   const QorXmlNode& node = *root;
   auto has = [](const QorXmlNode& n, const char* name) { return HasElementAttribute(n, QString::fromLatin1(name)); };

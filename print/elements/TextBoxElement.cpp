@@ -42,8 +42,8 @@ QString TTextBoxElement::ToXML() const
 
 bool TTextBoxElement::LoadFromXML(const QString& xml)
 {
-  const std::unique_ptr<QorXmlNode> root = ParseElementText(xml);
-  if (!root || root->name() != QStringLiteral("TextBox"))
+  const std::unique_ptr<QorXmlNode> root = ParseElementOfKind(xml, 1, QStringLiteral("TextBox"));
+  if (!root)
     return false;
   const QorXmlNode& node = *root;
   auto has = [&node](const char* name) { return HasElementAttribute(node, QString::fromLatin1(name)); };

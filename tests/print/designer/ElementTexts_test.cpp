@@ -1,6 +1,9 @@
+#include "DataElements.h"
 #include "ElementTexts.h"
+#include "LayoutElements.h"
 #include "PageAndValueElements.h"
 #include "QorException.h"
+#include "TabsElement.h"
 #include "TextBoxElement.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +221,38 @@ TEST(NewValueElement, ReservedCharactersAreEscapedAndReloadUnchanged)
   EXPECT_EQ(back.variableName, e.variableName);
   EXPECT_EQ(back.expression, e.expression);
   EXPECT_EQ(back.printKind, 0);
+}
+
+// An element's kind is its ObjectTypeIdx, whatever its tag, as the engine
+// reads it; an element without one is known by its tag. Each element's load
+// takes its own kind under any tag and refuses another kind under its tag.
+template <class Element> void expectLoadsByKind(int typeIdx, const char* tag)
+{
+  SCOPED_TRACE(tag);
+  Element own;
+  ASSERT_TRUE(own.LoadFromXML(QStringLiteral("<element ObjectTypeIdx=\" %1 \" ObjectName=\"Мое\"/>").arg(typeIdx)));
+  EXPECT_EQ(own.objectName, QString::fromUtf8("Мое"));
+  Element bare;
+  EXPECT_TRUE(bare.LoadFromXML(QStringLiteral("<%1 ObjectName=\"Мое\"/>").arg(QLatin1String(tag))));
+  EXPECT_EQ(bare.objectName, QString::fromUtf8("Мое"));
+  Element other;
+  EXPECT_FALSE(other.LoadFromXML(
+      QStringLiteral("<%1 ObjectTypeIdx=\"%2\" ObjectName=\"Друго\"/>").arg(QLatin1String(tag)).arg(typeIdx % 17 + 1)));
+  EXPECT_NE(other.objectName, QString::fromUtf8("Друго"));
+}
+
+TEST(ElementKinds, EachElementLoadsItsOwnKindUnderAnyTag)
+{
+  expectLoadsByKind<TTextBoxElement>(1, "TextBox");
+  expectLoadsByKind<TTabsElement>(2, "Tabs");
+  expectLoadsByKind<TNewPageElement>(5, "NewPage");
+  expectLoadsByKind<TImageElement>(6, "Image");
+  expectLoadsByKind<TShapeElement>(9, "Shape");
+  expectLoadsByKind<TNewValueElement>(10, "NewValue");
+  expectLoadsByKind<TBlobFileOperationElement>(13, "BlobFileOperation");
+  expectLoadsByKind<TTransposeRowElement>(14, "TransposeRow");
+  expectLoadsByKind<TTableOuterDataElement>(16, "TableOuterData");
+  expectLoadsByKind<TBlankTemplateElement>(17, "BlankTemplate");
 }
 
 } // namespace ElementTextsTest
