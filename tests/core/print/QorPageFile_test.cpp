@@ -206,10 +206,9 @@ QString messageOfChild(const std::function<void()>& work)
   return QString::fromUtf8(received);
 }
 
-// Appends pages to the file again and again, until a write fails: those of
-// a report, and one with a picture of noise that takes more room written
-// than the file's buffer holds.
-void fillPageFile(QorPageFile& file)
+// Pages to fill a file with: those of a report, and one with a picture of
+// noise that takes more room written than the file's buffer holds.
+QList<QorPageData> fillingPages()
 {
   QorPageDocument pages = drawReport(QString(), 6);
   QImage noise(120, 120, QImage::Format_RGB32);
@@ -220,8 +219,14 @@ void fillPageFile(QorPageFile& file)
   QorPageCanvas canvas;
   canvas.stretchDraw(noise, QRectF(20, 20, 60, 60));
   pages.pages.insert(2, canvas.document().pages.first());
+  return pages.pages;
+}
+
+// Appends the pages to the file again and again, until a write fails.
+void fillPageFile(QorPageFile& file, const QList<QorPageData>& pages)
+{
   for (int round = 0; round < 2000; ++round)
-    for (const QorPageData& page : pages.pages)
+    for (const QorPageData& page : pages)
       file.append(page);
 }
 
@@ -243,7 +248,7 @@ TEST(QorPageFile, AWriteThatFailsNamesTheCauseAndTheFolder)
     const rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     QorPageFile file(folder);
-    fillPageFile(file);
+    fillPageFile(file, fillingPages());
   });
   expectCauseAndFolder(message, folder, EFBIG);
 }
@@ -261,6 +266,7 @@ TEST(QorPageFile, AFullFileSystemIsNamedAsTheCauseAtEveryFreeSize)
   for (qint64 free = 4096; free <= 320 * 1024; free += 4096)
     sizes << free;
   sizes << 512 * 1024 << 1024 * 1024;
+  const QList<QorPageData> pages = fillingPages();
   for (const qint64 free : sizes) {
     SCOPED_TRACE(free);
     const QString folder = TestSupport::newTempFolder(QStringLiteral("page-file-nospace"));
@@ -283,7 +289,7 @@ TEST(QorPageFile, AFullFileSystemIsNamedAsTheCauseAtEveryFreeSize)
         };
       }
       QorPageFile file(folder, writer);
-      fillPageFile(file);
+      fillPageFile(file, pages);
     });
     expectCauseAndFolder(message, folder, ENOSPC);
   }
