@@ -21,6 +21,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -509,12 +510,19 @@ int QorSpreadsheetWriter::numberTextLength(double value)
   // A value exactly halfway between two texts of 15 digits (its 16th digit a
   // 5 and nothing after it, as 2806639164096305 or 2^-22) is rounded up by Qt
   // and to the even digit by std::to_chars: such a value (its 16th and 17th
-  // digits "50") takes Qt's own text.
+  // digits "50") takes Qt's own text. Only a value of at most 23 binary
+  // places can be one: an odd multiple of 2^-n has n digits after the point
+  // and, from n = 24 on, more than 16 significant digits.
   char buffer[32];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
-  if (buffer[16] == '5' && buffer[17] == '0')
-    return int(QString::number(value, 'g', 15).size());
-  r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  int exponent = 0;
+  const auto mantissa = std::uint64_t(std::ldexp(std::frexp(magnitude, &exponent), 53));
+  if (exponent - 53 + std::countr_zero(mantissa) >= -23) {
+    std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
+    if (buffer[16] == '5' && buffer[17] == '0')
+      return int(QString::number(value, 'g', 15).size());
+  }
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   return int(r.ptr - buffer);
 }
 
