@@ -2,9 +2,10 @@
 // alone: 100 000 rows of 10 columns (numbers, amounts "0.00", dates
 // "dd.mm.yyyy" and Cyrillic texts) plus a caption row, the same cells and
 // formats on both sides, both in constant-memory mode. Prints ours_ms,
-// libxlsxwriter_ms and ratio = ours / libxlsxwriter (goal: at most 1.2), CPU
-// time of the thread. The first iteration compares the two files' rows byte
-// for byte and stops when they differ.
+// libxlsxwriter_ms and ratio = ours / libxlsxwriter (goal: at most 1.0), CPU
+// time of the thread, six iterations in which the two sides take turns going
+// first. The first iteration compares the two files' rows byte for byte and
+// stops when they differ.
 #include "BenchSupport.h"
 #include "LibxlsxwriterBench.h"
 #include "DataSetField.h"
@@ -168,10 +169,25 @@ void BM_WriterAgainstLibxlsxwriter(benchmark::State& state)
   for (auto _ : state) {
     const QString oursPath = folder.filePath(QStringLiteral("ours%1.xlsx").arg(runs));
     const QString plainPath = folder.filePath(QStringLiteral("plain%1.xlsx").arg(runs));
-    ours += oursSeconds(oursPath);
-    plain += plainSeconds(plainPath);
-    if (runs == 0)
+    // The two sides take turns going first: the one that goes first meets
+    // the memory and the caches as the iteration before left them, the other
+    // those its side left.
+    if (runs % 2 == 0) {
+      ours += oursSeconds(oursPath);
+      plain += plainSeconds(plainPath);
+    } else {
+      plain += plainSeconds(plainPath);
+      ours += oursSeconds(oursPath);
+    }
+    if (runs == 0) {
       sameCells(oursPath, plainPath);
+      // Our first workbook kept where KEEP_OURS_XLSX names, to compare the
+      // files of two builds part by part.
+      if (qEnvironmentVariableIsSet("KEEP_OURS_XLSX")) {
+        QFile::remove(qEnvironmentVariable("KEEP_OURS_XLSX"));
+        check(QFile::copy(oursPath, qEnvironmentVariable("KEEP_OURS_XLSX")), "our workbook kept");
+      }
+    }
     QFile::remove(oursPath);
     QFile::remove(plainPath);
     ++runs;
@@ -181,7 +197,7 @@ void BM_WriterAgainstLibxlsxwriter(benchmark::State& state)
   state.counters["ratio"] = ours / plain;
 }
 
-BENCHMARK(BM_WriterAgainstLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriterAgainstLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

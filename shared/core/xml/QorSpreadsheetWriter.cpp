@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QHash>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
@@ -20,7 +21,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -216,6 +219,25 @@ struct QorSpreadsheetWriter::Impl {
       reason = why;
     failed = true;
     return false;
+  }
+
+  // A cell's text in UTF-8 for libxlsxwriter, as QString::toUtf8 writes it,
+  // in a buffer kept from cell to cell instead of an allocation per cell.
+  // A text with a surrogate takes toUtf8 itself: it writes a lone one as '?'.
+  QByteArray utf8;
+  QStringEncoder utf8Encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+
+  const char* utf8Of(const QString& text)
+  {
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
+      utf8 = text.toUtf8();
+      return utf8.constData();
+    }
+    const qsizetype room = utf8Encoder.requiredSpace(text.size()) + 1;
+    if (utf8.size() < room)
+      utf8.resize(room);
+    *utf8Encoder.appendToBuffer(utf8.data(), text) = '\0';
+    return utf8.constData();
   }
 
   lxw_format* xlsxFormat(int style)
@@ -454,7 +476,7 @@ bool QorSpreadsheetWriter::writeString(int row, int column, const QString& text,
   d->noteWidth(column, clean.size());
   if (d->format == Format::Xlsx) {
     const lxw_error e = worksheet_write_string(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                               clean.toUtf8().constData(), d->xlsxFormat(style));
+                                               d->utf8Of(clean), d->xlsxFormat(style));
     return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
   }
   d->odsStartCell(style, QStringLiteral("string"));
@@ -473,10 +495,34 @@ int QorSpreadsheetWriter::numberTextLength(double value)
   // through Qt's own text.
   if (value == 0)
     return 1;
+  // A whole number below 10^15 is written with every digit: its length is
+  // that of the digits, and of the sign.
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e15 && magnitude == std::trunc(magnitude)) {
+    auto whole = std::uint64_t(magnitude);
+    int length = value < 0 ? 2 : 1;
+    for (; whole >= 10; whole /= 10)
+      ++length;
+    return length;
+  }
   if (!std::isfinite(value))
     return int(QString::number(value, 'g', 15).size());
+  // A value exactly halfway between two texts of 15 digits (its 16th digit a
+  // 5 and nothing after it, as 2806639164096305 or 2^-22) is rounded up by Qt
+  // and to the even digit by std::to_chars: such a value (its 16th and 17th
+  // digits "50") takes Qt's own text. Only a value of at most 23 binary
+  // places can be one: an odd multiple of 2^-n has n digits after the point
+  // and, from n = 24 on, more than 16 significant digits.
   char buffer[32];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  int exponent = 0;
+  const auto mantissa = std::uint64_t(std::ldexp(std::frexp(magnitude, &exponent), 53));
+  if (exponent - 53 + std::countr_zero(mantissa) >= -23) {
+    std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
+    if (buffer[16] == '5' && buffer[17] == '0')
+      return int(QString::number(value, 'g', 15).size());
+  }
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   return int(r.ptr - buffer);
 }
 

@@ -151,7 +151,8 @@ TEST(QorSpreadsheetWriter, ConstantMemoryXlsxStaysReadable)
 // A number's column is sized by the length of its text: the length found
 // without making the text is that of QString::number(value, 'g', 15) for
 // integers, amounts, the borders of the two forms, the smallest and largest
-// doubles, signed zero, infinities, NaN and doubles of every magnitude.
+// doubles, signed zero, infinities, NaN, values halfway between two texts
+// and doubles of every magnitude.
 TEST(SpreadsheetNumberWidth, LengthIsThatOfTheText)
 {
   std::vector<double> values = {0.0,     -0.0,    1.0,      -1.0,     0.5,     1234.56,  -1234.56, 0.1,
@@ -159,12 +160,20 @@ TEST(SpreadsheetNumberWidth, LengthIsThatOfTheText)
                                 999999999999999.4,  999999999999999.6,  123456789012345.6,  0.30000000000000004,
                                 1.0 / 3,  2.0 / 3,  -2.0 / 3, 1e100,    1e-100,  1e300,    1e-300,   5e-324,
                                 1.7976931348623157e308, 2.2250738585072014e-308, 9.999999999999999e14,
-                                9.9999999999999995e-5, 99999.99999999999, 0.000099999999999999991};
+                                9.9999999999999995e-5, 99999.99999999999, 0.000099999999999999991,
+                                // exactly halfway between two texts of 15 digits
+                                2806639164096305.0, -2806639164096305.0, std::ldexp(1.0, -22), 0.5 + 1e15 / 8};
   values.push_back(std::numeric_limits<double>::infinity());
   values.push_back(-std::numeric_limits<double>::infinity());
   values.push_back(std::numeric_limits<double>::quiet_NaN());
+  // Whole numbers of every length up to the 15 digits written whole, and
+  // the first lengths past them.
+  for (double p = 1; p <= 1e15; p *= 10)
+    for (double v : {p - 1, p, p + 1, 2 * p, 9 * p + 1})
+      values.insert(values.end(), {v, -v});
   std::mt19937_64 gen(7);
   for (int i = 0; i < 100000; ++i) {
+    values.push_back(double(std::int64_t(gen() % 1999999999999999) - 999999999999999));
     const std::uint64_t bits = gen();
     double v = 0;
     std::memcpy(&v, &bits, sizeof v);
@@ -175,6 +184,38 @@ TEST(SpreadsheetNumberWidth, LengthIsThatOfTheText)
   for (double v : values)
     ASSERT_EQ(QorSpreadsheetWriter::numberTextLength(v), QString::number(v, 'g', 15).size())
         << QString::number(v, 'g', 17).toStdString();
+}
+
+// A cell's text reaches the file as QString::toUtf8 writes it, from cell to
+// cell whatever the texts before it were: a lone surrogate as '?', a pair as
+// its one character.
+TEST(QorSpreadsheetWriter, XlsxTextsAreTheirUtf8)
+{
+  const QString path = TestSupport::newTempFolder(QStringLiteral("xu")) + QStringLiteral("/u.xlsx");
+  const QString texts[] = {QStringLiteral("Счетоводство и заплати, отдел № 12"),
+                           QStringLiteral("a"),
+                           QString(),
+                           QStringLiteral("двойка \U0001F600 край"),
+                           QStringLiteral("самотна ") + QChar(0xD83D) + QStringLiteral(" горна"),
+                           QStringLiteral("долна ") + QChar(0xDE00),
+                           QStringLiteral("накрая ") + QChar(0xD83D),
+                           QStringLiteral("<&\"'>"),
+                           QStringLiteral("x")};
+  QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, Message);
+  ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+  int row = 0;
+  for (const QString& t : texts)
+    ASSERT_TRUE(w.writeString(++row, 1, t));
+  ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+  const auto book = readXlsx(path);
+  ASSERT_TRUE(book.ok);
+  row = 0;
+  for (const QString& t : texts) {
+    ++row;
+    if (t.isEmpty())
+      continue;
+    EXPECT_EQ(book.cells.value(QStringLiteral("S!A%1").arg(row)).value, QString::fromUtf8(t.toUtf8())) << row;
+  }
 }
 
 } // namespace
