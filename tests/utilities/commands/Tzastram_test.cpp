@@ -112,8 +112,8 @@ TEST_F(Zastra, ATypedValueIsNeverAnOptionNorTheProgram)
   };
   const QList<Case> refused = {
       {1, QStringLiteral("--use-compress-program=touch x"),
-       QStringLiteral("Въведената стойност \"--use-compress-program=touch x\" не може да започва с \"-\"!")},
-      {1, QStringLiteral("-"), QStringLiteral("Въведената стойност \"-\" не може да започва с \"-\"!")},
+       QStringLiteral("Стойността \"--use-compress-program=touch x\" започва с \"-\" и не може да бъде аргумент на командата!")},
+      {1, QStringLiteral("-"), QStringLiteral("Стойността \"-\" започва с \"-\" и не може да бъде аргумент на командата!")},
       {2, recorder.program,
        QStringLiteral("Програмата на командата не може да бъде взета от стойност (\"%1\")!").arg(recorder.program)},
   };
