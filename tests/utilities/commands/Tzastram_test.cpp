@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -297,3 +299,28 @@ TEST_F(Zastra, TheMainProgramShowsTheRealLibraryOverItsFolder)
 }
 
 } // namespace TzastramTest
+
+namespace TzastramPromptTest {
+
+// The question's text comes from the stored line: shown as written, never as markup.
+TEST(ZastraPrompt, TheQuestionIsPlainText)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  ScriptedAnswers::clear();
+  const QString label = QStringLiteral("Въведете стойност за <b>%x</b>:");
+  bool seen = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    for (QLabel* shown : w->findChildren<QLabel*>()) {
+      if (shown->text() == label) {
+        seen = true;
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+      }
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+      dialog->reject();
+  });
+  EXPECT_FALSE(AskZastraValue(label).has_value());
+  EXPECT_TRUE(seen);
+}
+
+} // namespace TzastramPromptTest
