@@ -98,7 +98,8 @@ TValueText HeldCodes(const QString& text, DataSet* master, DataSet* params, cons
   qsizetype from = 0;
   for (qsizetype at = 0; at < text.size();) {
     const QStringView rest = QStringView(text).mid(at);
-    const auto code = std::find_if(codes.cbegin(), codes.cend(), [rest](const Code& c) { return rest.startsWith(c.written); });
+    const auto code =
+        std::find_if(codes.cbegin(), codes.cend(), [rest](const Code& c) { return rest.startsWith(c.written); });
     if (code == codes.cend()) {
       ++at;
       continue;
