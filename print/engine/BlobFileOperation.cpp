@@ -57,8 +57,9 @@ void TBlobFileOperation::Execute()
     ExpandText(out, false);
     return out.trimmed();
   };
-  // A path keeps every value one plain name inside the folder the element's
-  // own text names; a value that would name the folder is refused.
+  // A path keeps every value of data one plain name inside the folder the
+  // element's own text (or a folder the person running the print chose)
+  // names; data that would name the folder is refused.
   const auto path = [this](const QString& text) {
     const TValueText held = ExpandValues(text, false);
     QString error;
@@ -67,13 +68,14 @@ void TBlobFileOperation::Execute()
       throw EQorException(error);
     return filled->trimmed();
   };
-  source_ = element.sourceType == 1 ? path(element.sourceLocation) : expanded(element.sourceLocation);
-  destination_ = path(element.destLocation);
-  const QString successText = expanded(element.messageOnSuccessText);
-  const QString question = expanded(element.askOnExecuteText);
-  if (element.askOnExecute && MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
-    return;
   try {
+    // An expansion that fails is this element's error, like the operation's.
+    source_ = element.sourceType == 1 ? path(element.sourceLocation) : expanded(element.sourceLocation);
+    destination_ = path(element.destLocation);
+    const QString successText = expanded(element.messageOnSuccessText);
+    const QString question = expanded(element.askOnExecuteText);
+    if (element.askOnExecute && MessageDlgQor(question, mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
+      return;
     bool done = false;
     if (element.sourceType == 0) {
       const Field* field = context_.master && !source_.isEmpty() ? context_.master->findField(source_) : nullptr;

@@ -28,12 +28,14 @@
 #include "PrintTableAttributes.h"
 #include "PrintTabs.h"
 #include "PrintTextBox.h"
+#include "PrintValues.h"
 #include "QorException.h"
 #include "IndFormU.h"
 #include "QorInd.h"
 #include "QorXmlNode.h"
 #include "SqlDataSet.h"
 #include "TextTemplates.h"
+#include "ValueText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -768,24 +770,14 @@ QString TPrintData::WithCodes(const QString& text) const
 
 QString TPrintData::FileNameWithCodes(const QString& path, bool fixed) const
 {
-  QStringList segments = path.split(QLatin1Char('/'));
-  for (QString& segment : segments) {
-    const QString filled = WithCodes(segment);
-    if (filled == segment)
-      continue;
-    // A fixed path's first segment from a value would choose the folder the
-    // file goes to, unseen; in a proposal the user sees it in the dialog.
-    if (fixed && &segment == &segments.first()) {
-      const QString refused = ValueAsFirstSegmentError(filled);
-      if (!refused.isEmpty())
-        throw EQorException(refused);
-    }
-    // A segment that took values stays one plain name: no separator (NUL,
-    // which would end the name, included), no "." or "..", never empty
-    // (which would make the path absolute).
-    segment = PlainFileName(filled);
-  }
-  return segments.join(QLatin1Char('/'));
+  // A fixed path's first segment from data would choose the folder the file
+  // goes to, unseen; in a proposal the user sees it in the dialog.
+  const TValueText held = HeldCodes(path, master_, params_, vars_);
+  QString error;
+  const std::optional<QString> filled = PathWithValues(held, held.written(), &error, !fixed);
+  if (!filled)
+    throw EQorException(error);
+  return *filled;
 }
 
 QStringList TPrintData::CommandWithCodes(const QString& commandLine) const

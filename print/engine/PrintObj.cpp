@@ -1,5 +1,6 @@
 #include "PrintObj.h"
 
+#include "AddParams.h"
 #include "DataSet.h"
 #include "DataSetFormat.h"
 #include "DescriptionCodes.h"
@@ -77,16 +78,21 @@ bool EndsLikeACall(QStringView text)
 // made a string once at the end.
 struct ExpandBuffer {
   QVarLengthArray<QChar, 256> chars;
-  // Where the values put in stand (begin, length): never read for syntax.
-  QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> values;
+  // Where the values put in stand: never read for syntax.
+  struct Value {
+    qsizetype begin;
+    qsizetype length;
+    bool chosen; // typed or picked by the person running the print
+  };
+  QVarLengthArray<Value, 8> values;
   // Appends a value and remembers where it stands.
   template <typename Append>
-  void value(Append append)
+  void value(Append append, bool chosen = false)
   {
     const qsizetype begin = chars.size();
     append();
     if (chars.size() > begin)
-      values.append({begin, chars.size() - begin});
+      values.append({begin, chars.size() - begin, chosen});
   }
   ExpandBuffer& operator+=(QStringView text)
   {
@@ -105,10 +111,10 @@ struct ExpandBuffer {
     TValueText out;
     const QStringView all(chars.constData(), chars.size());
     qsizetype from = 0;
-    for (const auto& [begin, length] : values) {
-      out.appendWritten(all.mid(from, begin - from));
-      out.appendValue(all.mid(begin, length));
-      from = begin + length;
+    for (const Value& value : values) {
+      out.appendWritten(all.mid(from, value.begin - from));
+      out.appendValue(all.mid(value.begin, value.length), value.chosen);
+      from = value.begin + value.length;
     }
     out.appendWritten(all.mid(from));
     return out;
@@ -192,7 +198,7 @@ void AppendReplacement(ExpandBuffer& out, QStringView piece, QStringView nameVie
   else if (label)
     out.value([&] { out += field->displayLabel(); });
   else
-    out.value([&] { AppendFieldText(out, *field); });
+    out.value([&] { AppendFieldText(out, *field); }, dataSet == context.params && IsAddParamField(field->fieldName()));
 }
 
 // True when the text has no blank, "#" marker, "_" (string functions), code
@@ -514,11 +520,11 @@ bool TPrintObj::ExpandPieces(QString& text, bool blanksOnly, ExpandBuffer& buffe
   while (!buffer.chars.isEmpty() && buffer.chars.last() == QLatin1Char(' '))
     buffer.chars.removeLast();
   // A value's trailing blanks went with the rest.
-  while (!buffer.values.isEmpty() && buffer.values.last().first >= buffer.chars.size())
+  while (!buffer.values.isEmpty() && buffer.values.last().begin >= buffer.chars.size())
     buffer.values.removeLast();
   if (!buffer.values.isEmpty()) {
-    auto& [begin, length] = buffer.values.last();
-    length = qMin(length, buffer.chars.size() - begin);
+    ExpandBuffer::Value& last = buffer.values.last();
+    last.length = qMin(last.length, buffer.chars.size() - last.begin);
   }
   return true;
 }

@@ -1,10 +1,15 @@
 #include "PrintValues.h"
 
+#include "AddParams.h"
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "ValueText.h"
+
+#include <algorithm>
+#include <tuple>
 
 namespace Internal::PrintValuesImpl {
 
@@ -63,6 +68,50 @@ QString ReplaceCodes(const QString& text, DataSet* master, DataSet* params, cons
       out.replace(QStringLiteral("V.") + name + QStringLiteral(".V"), value);
   }
   return out;
+}
+
+TValueText HeldCodes(const QString& text, DataSet* master, DataSet* params, const TPrintVariables* variables)
+{
+  struct Code {
+    QString written;
+    QString value;
+    bool chosen;
+  };
+  QList<Code> codes;
+  for (const auto& [dataSet, value, label] : {std::tuple{master, QLatin1String("F"), QLatin1String("FN")},
+                                              std::tuple{params, QLatin1String("P"), QLatin1String("PN")}}) {
+    if (!dataSet)
+      continue;
+    for (int i = 0; i < dataSet->fieldCount(); ++i) {
+      const Field* field = dataSet->field(i);
+      const QString& name = field->fieldName();
+      codes.append({QStringLiteral("%1.%2.%1").arg(value, name), field->asString(),
+                    dataSet == params && IsAddParamField(name)});
+      codes.append({QStringLiteral("%1.%2.%1").arg(label, name), field->displayLabel(), false});
+    }
+  }
+  if (variables) {
+    for (const auto& [name, value] : variables->items())
+      codes.append({QStringLiteral("V.") + name + QStringLiteral(".V"), value, false});
+  }
+  TValueText held;
+  qsizetype from = 0;
+  for (qsizetype at = 0; at < text.size();) {
+    const QStringView rest = QStringView(text).mid(at);
+    const auto code =
+        std::find_if(codes.cbegin(), codes.cend(), [rest](const Code& c) { return rest.startsWith(c.written); });
+    if (code == codes.cend()) {
+      ++at;
+      continue;
+    }
+    held.appendWritten(QStringView(text).mid(from, at - from));
+    // An empty value still stands where its code was.
+    held.setWritten(held.written() + held.hold(code->value, code->chosen));
+    at += code->written.size();
+    from = at;
+  }
+  held.appendWritten(QStringView(text).mid(from));
+  return held;
 }
 
 void TUserTable::LoadFromXML(const QString& text)

@@ -30,6 +30,12 @@ public:
 
 LUMENO_EXPORT QString ReplaceCodes(const QString& text, DataSet* master, DataSet* params,
                                    const TPrintVariables* variables);
+// The same codes, found from left to right, with their values held apart
+// from the written text (ValueText.h): a value is never read again for codes,
+// and the additional parameters' values are marked as chosen by the person
+// running the print. For paths (PathWithValues).
+LUMENO_EXPORT TValueText HeldCodes(const QString& text, DataSet* master, DataSet* params,
+                                   const TPrintVariables* variables);
 
 // An element that fills a named table the run made for it.
 class LUMENO_EXPORT TAddTable {

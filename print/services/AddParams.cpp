@@ -215,6 +215,11 @@ QString WriteAddParams(const QList<TAddParam>& params)
   return root.toString() + QStringLiteral("\r\n");
 }
 
+bool IsAddParamField(const QString& fieldName)
+{
+  return fieldName.startsWith(Internal::AddParamsImpl::kPrefix);
+}
+
 void PrepareAddParamFields(DataSet* dataSet, const QString& text)
 {
   using namespace Internal::AddParamsImpl;
@@ -229,13 +234,13 @@ void PrepareAddParamFields(DataSet* dataSet, const QString& text)
     dataSet->checkBrowseMode();
     for (int i = 0; i < dataSet->fieldCount(); ++i) {
       const Field* f = dataSet->field(i);
-      if (!f->fieldName().startsWith(kPrefix))
+      if (!IsAddParamField(f->fieldName()))
         kept[f->fieldName()] = f->value();
     }
   }
   dataSet->close();
   for (int i = dataSet->fieldCount() - 1; i >= 0; --i) {
-    if (dataSet->field(i)->fieldName().startsWith(kPrefix))
+    if (IsAddParamField(dataSet->field(i)->fieldName()))
       dataSet->removeField(dataSet->field(i));
   }
   std::vector<std::pair<Field*, QString>> initial;

@@ -48,6 +48,10 @@ LUMENO_EXPORT QList<TAddParam> ReadAddParams(const QString& text);
 // are written "0" when empty.
 LUMENO_EXPORT QString WriteAddParams(const QList<TAddParam>& params);
 
+// True for the field of an additional parameter ("AP_" and the ID): its value
+// is what the person running the print typed or picked for this run.
+LUMENO_EXPORT bool IsAddParamField(const QString& fieldName);
+
 // Replaces the "AP_" fields of dataSet by those the element declares and
 // leaves dataSet with one posted record: the values of the other fields from
 // its current record before the call, the parameters' initial values. An

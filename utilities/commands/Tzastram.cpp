@@ -45,6 +45,7 @@ std::optional<QString> AskZastraValue(const QString& label)
   form.setObjectName(QStringLiteral("Tintext"));
   form.setWindowTitle(QStringLiteral("Въведете информацията"));
   auto* caption = new QLabel(label, &form);
+  caption->setTextFormat(Qt::PlainText);
   QFont bold = caption->font();
   bold.setBold(true);
   caption->setFont(bold);

@@ -70,10 +70,6 @@ std::optional<QString> ExpandCommand(const QString& line, const QDate& today, co
       if (!typed) {
         return std::nullopt;
       }
-      // A typed value is never an option of the configured program.
-      if (typed->startsWith(QLatin1Char('-'))) {
-        throw EQorException(QStringLiteral("Въведената стойност \"%1\" не може да започва с \"-\"!").arg(*typed));
-      }
       value = *typed;
     }
     result.replace(at, pair.size(), value);

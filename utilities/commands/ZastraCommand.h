@@ -23,8 +23,8 @@ inline constexpr int ZastraMaxCommandLength = 1024;
 // it (or alone at the end of the line): "%D" becomes today as dd_mm_yyyy,
 // "%d" as ddmmyy, any other pair is asked through prompt and replaced by the
 // typed text (which is looked at again, "%" in it included). Nothing when the
-// prompt was cancelled. A typed value that begins with "-" raises
-// EQorException: it could be an option of the configured program.
+// prompt was cancelled. Whether a typed value may stand where it was put is
+// decided for the whole word (FillZastraCommand).
 ZASTRA_EXPORT std::optional<QString> ExpandCommand(const QString& line, const QDate& today, const ZastraPrompt& prompt);
 
 // A command ready to start: the program, its arguments and the folder it runs in.
@@ -42,7 +42,7 @@ ZASTRA_EXPORT ZastraLaunch SplitZastraCommand(const QString& line, const QString
 // placeholders of each word filled on their own (ExpandCommand), so a typed
 // value stays inside the one argument it was put in whatever blanks or quotes
 // it holds. Nothing when a question was cancelled, or when a typed value is
-// refused (it begins with "-", or it would be the program, CommandWordsWithValues):
+// refused (it would begin a word with "-" or be the program, CommandWordsWithValues):
 // then refusal takes the message for the user.
 ZASTRA_EXPORT std::optional<ZastraLaunch> FillZastraCommand(const QString& line, const QString& folder,
                                                             const QDate& today, const ZastraPrompt& prompt,

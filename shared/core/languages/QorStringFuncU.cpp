@@ -287,7 +287,10 @@ QString TStrFuncObject::GetFuncResult(const QString& callText, const QStringList
   const QString name = callText.left(open);
   const qsizetype end = callText.indexOf(StrFuncInternal::Terminator);
   QString list = callText.mid(open + 1, end - open - 1);
-  if (list.startsWith(StrFuncInternal::Separator) || list.startsWith(QStringLiteral("^|^")))
+  // An empty first argument gives empty text, whether it is written empty or
+  // a value put there is empty (values are held apart, ValueText.h).
+  const QString first = list.left(list.indexOf(StrFuncInternal::Separator));
+  if ((values_ ? values_->filled(first) : first).isEmpty() || list.startsWith(QStringLiteral("^|^")))
     return QString();
   QString a[5];
   for (QString& arg : a) {

@@ -59,6 +59,9 @@ TMessageDetailsForm::TMessageDetailsForm(Kind kind, QWidget* owner, const QStrin
                         ->standardIcon(error ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning)
                         .pixmap(32, 32));
   label_ = new QLabel(message, pnlTop_);
+  // The message may hold outside text (a server's answer, a file name):
+  // never read as markup.
+  label_->setTextFormat(Qt::PlainText);
   label_->setObjectName(error ? QStringLiteral("LabelError") : QStringLiteral("LabelWarning"));
   label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label_->move(LabelLeft, LabelTop);

@@ -126,24 +126,47 @@ QString ValueAsFirstSegmentError(const QString& filled)
   return QString();
 }
 
-std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error)
+std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error, bool proposed)
 {
-  QStringList segments = written.split(QLatin1Char('/'));
+  // The segments as the written text and the chosen values cut them, each
+  // with the data it took.
+  struct Segment {
+    QString text;
+    bool data = false;
+  };
+  QList<Segment> segments(1);
+  for (const QChar c : written) {
+    if (c == QLatin1Char('/')) {
+      segments.append(Segment{});
+    } else if (!TValueText::isStandIn(c)) {
+      segments.last().text += c;
+    } else if (!held.isChosen(c)) {
+      segments.last().text += held.filled(QStringView(&c, 1));
+      segments.last().data = true;
+    } else {
+      const QStringList parts = held.filled(QStringView(&c, 1)).split(QLatin1Char('/'));
+      segments.last().text += parts.first();
+      for (qsizetype i = 1; i < parts.size(); ++i)
+        segments.append(Segment{parts.at(i), false});
+    }
+  }
+  QStringList path;
   for (qsizetype i = 0; i < segments.size(); ++i) {
-    QString& segment = segments[i];
-    if (!TValueText::holdsValue(segment))
+    const Segment& segment = segments.at(i);
+    if (!segment.data) {
+      path << segment.text;
       continue;
-    const QString filled = held.filled(segment);
+    }
     // The first segment of a relative path: the value would choose the folder.
-    const QString refused = i == 0 ? ValueAsFirstSegmentError(filled) : QString();
+    const QString refused = i == 0 && !proposed ? ValueAsFirstSegmentError(segment.text) : QString();
     if (!refused.isEmpty()) {
       if (error)
         *error = refused;
       return std::nullopt;
     }
-    segment = PlainFileName(filled);
+    path << PlainFileName(segment.text);
   }
-  return segments.join(QLatin1Char('/'));
+  return path.join(QLatin1Char('/'));
 }
 
 std::optional<QString> AddressWithValues(const TValueText& held, const QString& written)
@@ -520,7 +543,7 @@ void GetProductInfo(QString& productName, QString& version, QString& dateUpdate)
 QString GetSystemVariables()
 {
   QStringList lines;
-  for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList()) {
+  for (const QString& e : CommandEnvironment().toStringList()) {
     if (!e.startsWith(QLatin1Char('='))) {
       lines << e;
     }

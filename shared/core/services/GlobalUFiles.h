@@ -29,12 +29,18 @@ CORVEX_EXPORT QString GetDesktopDir();
 // become "_"; a piece that comes out "", "." or ".." becomes "_", "_" or "__".
 CORVEX_EXPORT QString PlainFileName(const QString& filled);
 // The path that written (part of held's written text, ValueText.h) names,
-// with its values put back: each "/"-separated segment that holds a value is
-// one plain name (PlainFileName), so values neither add a folder level nor
-// climb out of the folder the written text names. Nothing, with the reason in
-// error, when a value stands before any written folder and holds a folder of
-// its own: a value never names the folder.
-CORVEX_EXPORT std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error);
+// with its values put back; the one rule of every path a print description
+// fills. A value chosen by the person running the print (TValueText::
+// isChosen: a folder or file they picked or typed) stands as they gave it,
+// a whole path or folder included, like the written text. Every other value
+// is data: each "/"-separated segment that holds one is one plain name
+// (PlainFileName), so data neither adds a folder level nor climbs out of the
+// folder the written text (or a chosen value) names. Nothing, with the
+// reason in error, when data stands in the first segment and holds a folder
+// of its own (data never names the folder); in a proposal the user sees and
+// confirms (proposed), it is one plain name there too.
+CORVEX_EXPORT std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error,
+                                                    bool proposed = false);
 // Why a value cannot stand as the first segment of a path (it holds a folder
 // of its own, or starts with "~"); empty when it can.
 CORVEX_EXPORT QString ValueAsFirstSegmentError(const QString& filled);
@@ -134,6 +140,9 @@ CORVEX_EXPORT QString ExtractFileNameWithoutExtension(const QString& path);
 // The running program's name, its version (major.minor.release) and the date it was
 // built (dd.MM.yyyy); all three stay as they were when the program has no version.
 CORVEX_EXPORT void GetProductInfo(QString& productName, QString& version, QString& dateUpdate);
+// The environment offered to print descriptions as variables, one
+// "name=value" a line: what a started program gets (CommandEnvironment), so
+// no password of this process is printed or sent anywhere.
 CORVEX_EXPORT QString GetSystemVariables();
 CORVEX_EXPORT QString ParamStrByName(const QString& name);
 CORVEX_EXPORT QString ParamStrByName(const QString& name, const QStringList& arguments);

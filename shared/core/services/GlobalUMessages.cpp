@@ -311,6 +311,7 @@ bool InputQueryQor(const QString& caption, const QString& prompt, QString& value
   const int cy = fm.height();
   auto* label = new QLabel(prompt, &form);
   label->setObjectName(QStringLiteral("Prompt"));
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->move(mulDiv(8, cx, 4), mulDiv(8, cy, 8));
   label->setFixedWidth(mulDiv(164, cx, 4));

@@ -422,11 +422,18 @@ bool TValueText::holdsValue(QStringView part)
   return false;
 }
 
-QString TValueText::hold(const QString& value)
+bool TValueText::isChosen(QChar standIn) const
+{
+  const qsizetype index = standIn.unicode() - Internal::ValueText::kFirst;
+  return isStandIn(standIn) && index < chosen_.size() && chosen_.at(index);
+}
+
+QString TValueText::hold(const QString& value, bool chosen)
 {
   if (values_.size() > Internal::ValueText::kLast - Internal::ValueText::kFirst)
     throw EQorException(QStringLiteral("Текстът съдържа твърде много стойности!"));
   values_.append(value);
+  chosen_.append(chosen);
   return QString(QChar(char16_t(Internal::ValueText::kFirst + values_.size() - 1)));
 }
 
@@ -443,16 +450,16 @@ void TValueText::appendWritten(QStringView text)
   written_ += text.mid(from);
 }
 
-void TValueText::appendValue(QStringView value)
+void TValueText::appendValue(QStringView value, bool chosen)
 {
   if (!written_.isEmpty() && isStandIn(written_.back())) {
     const qsizetype index = written_.back().unicode() - Internal::ValueText::kFirst;
-    if (index < values_.size()) {
+    if (index < values_.size() && chosen_.at(index) == chosen) {
       values_[index] += value;
       return;
     }
   }
-  written_ += hold(value.toString());
+  written_ += hold(value.toString(), chosen);
 }
 
 QString TValueText::filled(QStringView part) const

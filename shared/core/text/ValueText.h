@@ -9,6 +9,12 @@
 // The written text is kept with one stand-in character per value (from the
 // Unicode private use area); a private-use character written in the text
 // itself is held as a value of its own, so every stand-in is one of ours.
+//
+// A value is data (a record's field, a parameter the calling program handed
+// over, a variable, the environment) unless it is marked as chosen: typed or
+// picked by the person running the print for this run (its additional
+// parameters), as much their own choice as the written text. Only a path
+// tells the two apart (PathWithValues, GlobalUFiles.h).
 
 #include "corvex_global.h"
 
@@ -27,8 +33,8 @@ public:
 
   // Written text; private-use characters in it are held as values.
   void appendWritten(QStringView text);
-  // One value; a value that directly follows another joins it.
-  void appendValue(QStringView value);
+  // One value; a value that directly follows another of the same kind joins it.
+  void appendValue(QStringView value, bool chosen = false);
 
   // The written text with one stand-in per value.
   const QString& written() const { return written_; }
@@ -43,11 +49,14 @@ public:
   // True when part of the written text holds a value.
   static bool holdsValue(QStringView part);
   static bool isStandIn(QChar c);
+  // True when the stand-in holds a value chosen by the person running the
+  // print (see above); false for data and for any other character.
+  bool isChosen(QChar standIn) const;
   // The whole text cut at its blanks (written ones and those inside values),
   // each piece with whether a value went into it; empty pieces are skipped.
   QList<std::pair<QString, bool>> piecesAtBlanks() const;
   // A new stand-in for a text made from values (it is then read as a value).
-  QString hold(const QString& value);
+  QString hold(const QString& value, bool chosen = false);
   // The written text rewritten by f piece by piece: each run of written text
   // and each value on its own (a transliteration, which keeps values apart).
   void transformEach(const std::function<QString(const QString&)>& f);
@@ -55,4 +64,5 @@ public:
 private:
   QString written_;
   QStringList values_;
+  QList<bool> chosen_; // one per value
 };

@@ -53,6 +53,7 @@ TIndForm::TIndForm(QWidget* owner)
 
   Panel3 = new QLabel(this);
   Panel3->setObjectName(QStringLiteral("Panel3"));
+  Panel3->setTextFormat(Qt::PlainText);
   Panel3->setGeometry(0, Panel1Height, 319, Panel3Height);
   Panel3->setAlignment(Qt::AlignCenter);
   Panel3->setStyleSheet(QStringLiteral("color: blue;"));

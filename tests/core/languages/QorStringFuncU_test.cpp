@@ -82,7 +82,7 @@ const TextCase textCases[] = {
     {"CyrillicPairsInOrder", "StrFunc_Cyrillic(Shop 7^|^)", "Схоп 7"},
     {"PosIgnoringCase", "StrFunc_Pos(Сума#|#УМ#|#0^|^)", "2"},
     {"PosExact", "StrFunc_Pos(Сума#|#УМ#|#1^|^)", "0"},
-    {"LengthEmptyList", "StrFunc_Length(^|^)", "0"},
+    {"LengthEmptyList", "StrFunc_Length(^|^)", ""},
     {"LengthCyrillic", "StrFunc_Length(Пример^|^)", "6"},
     {"FirstArgumentEmpty", "[StrFunc_Length(#|#x^|^)]", "[]"},
     {"ExistCountJoined", "StrFunc_ExistCount(aabb#|#ab#|#0^|^)", "2"},

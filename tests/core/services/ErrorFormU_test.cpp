@@ -173,3 +173,41 @@ TEST(WaitWindow, PictureAndCentredLabel)
   EXPECT_EQ(label2->text(), QStringLiteral("Запис на 10 реда"));
   EXPECT_EQ(label2->x(), (257 - label2->width()) / 2);
 }
+
+// Text from outside (a web service's reason phrase, a file or record name)
+// is shown as it is written: markup in it is never drawn, nothing it names is
+// loaded. Checked in the windows as they are shown.
+TEST_F(DetailsBox, OutsideTextInAMessageWindowIsPlainText)
+{
+  const QString outside = QStringLiteral("Грешка (404 - <b>Не е намерено</b><img src=\"http://127.0.0.1:9/x.png\">)");
+  struct Case {
+    const char* window;
+    const char* label;
+    std::function<void()> show;
+  };
+  const QList<Case> cases = {
+      {"ErrorForm", "LabelError", [&] { ShowErrorMsg(outside, QStringLiteral("подробности")); }},
+      {"WarningForm", "LabelWarning", [&] { ShowWarningMsg(outside, QStringLiteral("подробности")); }},
+      {"InputQueryForm", "Prompt", [&] {
+         QString value;
+         InputQueryQor(QStringLiteral("Въпрос"), outside, value);
+       }},
+  };
+  for (const Case& c : cases) {
+    bool seen = false;
+    ModalDriver::onNextModal([&](QWidget* w) {
+      EXPECT_EQ(w->objectName(), QLatin1String(c.window));
+      auto* label = w->findChild<QLabel*>(QLatin1String(c.label));
+      EXPECT_NE(label, nullptr) << c.window;
+      if (label) {
+        seen = true;
+        EXPECT_EQ(label->text(), outside) << c.window;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.window;
+      }
+      if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->reject();
+    });
+    c.show();
+    EXPECT_TRUE(seen) << c.window;
+  }
+}

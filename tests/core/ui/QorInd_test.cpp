@@ -307,6 +307,8 @@ TEST_F(ProgressWindow, AHeldBackPositionIsShownWhenTheLoopPauses)
   QTest::qWait(3 * TQorInd::PaintInterval);
   EXPECT_EQ(ind.window()->Label2->text(), QStringLiteral("40%"));
   EXPECT_EQ(ind.window()->Panel3->text(), QStringLiteral("ред 40"));
+  // A row's text is shown as written, never read as markup.
+  EXPECT_EQ(ind.window()->Panel3->textFormat(), Qt::PlainText);
   ind.Start(QStringLiteral("b"), QString(), 0, 100, true);
   ind.SetProgress(5);
   EXPECT_EQ(ind.window()->Label2->text(), QStringLiteral("5%")) << "a new start shows its first position at once";

@@ -214,6 +214,10 @@ TEST(FieldsSetData, ATextFormulaRunsOnlyTheCallsItWrites)
       {"StrFunc_UpperCase(InWords(F.Client.F)^|^)", QStringLiteral("[100]"), QStringLiteral("INWORDS(СТО)")},
       {"InWords(1) F.Client.F", QStringLiteral("[100]"), QStringLiteral("InWords(1) [100]")},
       {"InWords(F.Client.F) F.Client.F", QStringLiteral("[100]"), QStringLiteral("InWords(сто) [100]")},
+      // An empty value as the first argument gives empty text, as written empty does.
+      {"StrFunc_AddLeft(F.Client.F#|#0#|#5^|^)", QString(), QString()},
+      {"[StrFunc_Length(F.Client.F^|^)]", QString(), QStringLiteral("[]")},
+      {"StrFunc_AddLeft(F.Client.F#|#0#|#5^|^)", QStringLiteral("7"), QStringLiteral("00007")},
   };
   SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
   for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 // run does to files and which programs it starts (through the real starter
 // and a recording script).
 
+#include "../../core/ModalDriver.h"
+
 #include "BlobFileOperation.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
@@ -12,6 +14,7 @@
 #include "PrintData.h"
 #include "PrintEngineFixture.h"
 #include "PrintStart.h"
+#include "SetAddParamsValues.h"
 #include "QStringPrint.h"
 #include "TestSupport.h"
 
@@ -19,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +236,9 @@ TEST_F(RecordValues, AValueIsPrintedAsItStandsAndOnlyTheTextsOwnCallsRun)
       {S("абв"), "CyrToLatin('F.Name.F#lspгр')", S("abv gr")},
       // A value in a path of the author's call is one plain name inside its folder.
       {S("../secret.xml"), "", QString()},
+      // An empty value as a string function's first argument gives empty text.
+      {QString(), "[StrFunc_AddLeft(F.Name.F#|#0#|#5^|^)]", S("[]")},
+      {QString(), "[StrFunc_Length(F.Name.F^|^)]", S("[]")},
   };
   for (const Case& c : cases) {
     setName(c.value);
@@ -304,6 +311,189 @@ TEST_F(RecordValues, TheRunsCommandRefusesAValueThatWouldBeAnOption)
   EXPECT_TRUE(started.isEmpty());
   EXPECT_TRUE(QuietProcessingMessage.contains(S("Стойността \"-rf\" започва с \"-\" и не може да бъде аргумент на командата!")))
       << QuietProcessingMessage.toStdString();
+}
+
+// The additional parameters of a description: a folder (type 11) picked with
+// its chooser, a file (type 12) and a second file typed in, a text (type 6).
+QString AddParamsOfPaths()
+{
+  return QString::fromUtf8("<AddParams>"
+                           "<Param ID=\"1\" Name=\"Папка\" Type=\"11\" Length=\"300\"/>"
+                           "<Param ID=\"2\" Name=\"Файл\" Type=\"12\" Length=\"300\"/>"
+                           "<Param ID=\"3\" Name=\"Данни\" Type=\"12\" Length=\"300\"/>"
+                           "<Param ID=\"4\" Name=\"Име\" Type=\"6\" Length=\"300\"/>"
+                           "</AddParams>");
+}
+
+// Runs the description with the additional parameters given as the person
+// running the print gives them in the values dialog.
+class PickedPaths : public RecordValues {
+protected:
+  void SetUp() override
+  {
+    RecordValues::SetUp();
+    picked = root + S("/picked");
+    ASSERT_TRUE(QDir().mkpath(picked));
+    WriteAll(root + S("/in/data.xml"), "<?xml version=\"1.0\"?><a>picked data</a>");
+    ScriptedAnswers::clear();
+  }
+  void TearDown() override
+  {
+    ScriptedAnswers::clear();
+    RecordValues::TearDown();
+  }
+  bool runPicked(const QString& attributes, const QString& elements, const QString& typedName = QString())
+  {
+    ModalDriver::onNextModal([this, typedName](QWidget* w) {
+      auto* form = qobject_cast<TSetAddParamsValues*>(w);
+      ASSERT_NE(form, nullptr) << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
+                               << w->windowTitle().toStdString();
+      ScriptedAnswers::pushText(picked);
+      form->Frame(1)->SpeedButton1Click();
+      form->Frame(2)->Edit->setText(root + S("/in/doc.txt"));
+      form->Frame(3)->Edit->setText(root + S("/in/data.xml"));
+      form->Frame(4)->Edit->setText(typedName);
+      form->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    const QString description = S("<Print %1>%2%3</Print>").arg(attributes, elements, AddParamsOfPaths());
+    return StartPrintRun(&master, &params, description, tables, QString());
+  }
+  QString textRun(const QString& elements)
+  {
+    output = TestSupport::newTempFolder(QStringLiteral("output"));
+    runPicked(S("ActionType=\"2\" MultiFile=\"False\" FixedPath=\"True\" Path=\"%1/r.txt\"").arg(output), elements);
+    return QString::fromUtf8(ReadAll(output + S("/r.txt")));
+  }
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  QString picked;
+  QString output;
+};
+
+// A folder or file the person running the print picked or typed is a whole
+// path: the element writes into the picked folder, copies the picked file and
+// transforms the picked XML; a record's value after it stays one plain name
+// there, whatever it holds.
+TEST_F(PickedPaths, APickedFolderOrFileIsAPathAndARecordsValueStaysANameInIt)
+{
+  struct Case {
+    QString name; // the record's value
+    QString file; // where the save lands, below picked/
+  };
+  const QList<Case> cases = {{S("Русе"), S("Русе.txt")},
+                             {S("../victim"), S(".._victim.txt")},
+                             {root + S("/victim"), PlainFileName(root + S("/victim")) + S(".txt")}};
+  for (const Case& c : cases) {
+    QDir(picked).removeRecursively();
+    QDir().mkpath(picked);
+    setName(c.name);
+    QuietProcessingMessage.clear();
+    const QString printed = textRun(operation(S("SourceLocation=\"Doc\" DestLocation=\"P.AP_1.P/F.Name.F.txt\"")) +
+                                    box(S("done")));
+    EXPECT_EQ(FilesBelow(picked), QStringList{picked + S("/") + c.file}) << c.name.toStdString();
+    EXPECT_EQ(ReadAll(picked + S("/") + c.file), S("документ").toUtf8()) << c.name.toStdString();
+    EXPECT_EQ(printed.trimmed(), S("done")) << c.name.toStdString();
+    EXPECT_EQ(ReadAll(root + S("/victim.txt")), QByteArray("keep"));
+    EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  }
+
+  // The picked file is the copy's source, the picked folder its target.
+  QDir(picked).removeRecursively();
+  QDir().mkpath(picked);
+  textRun(operation(S("SourceType=\"1\" SourceLocation=\"P.AP_2.P\" DestLocation=\"P.AP_1.P/копие.txt\"")));
+  EXPECT_EQ(ReadAll(picked + S("/копие.txt")), S("входящ").toUtf8());
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+
+  // The transformation reads the picked file; a record's path there is still refused.
+  EXPECT_TRUE(textRun(box(S("TransXMLwithXSL('0','P.AP_3.P','2','Няма')"))).contains(S("picked data")));
+  setName(root + S("/in/data.xml"));
+  EXPECT_FALSE(textRun(box(S("TransXMLwithXSL('0','F.Name.F','2','Няма')"))).contains(S("picked data")));
+}
+
+// The run's own output goes where the picked folder says; a record's value
+// there is one plain name, and one standing first is refused as before.
+TEST_F(PickedPaths, TheRunsOutputGoesIntoThePickedFolder)
+{
+  setName(S("../victim"));
+  runPicked(S("ActionType=\"2\" MultiFile=\"False\" FixedPath=\"True\" Path=\"P.AP_1.P/F.Name.F.txt\""),
+            box(S("report")));
+  EXPECT_EQ(FilesBelow(picked), QStringList{picked + S("/.._victim.txt")});
+  EXPECT_EQ(ReadAll(root + S("/victim.txt")), QByteArray("keep"));
+
+  // A typed text is the person's own choice too: here a whole file name with its folder.
+  runPicked(S("ActionType=\"2\" BlankSaveFileType=\"1\" MultiFile=\"False\" FixedPath=\"True\" Path=\"P.AP_4.P\""), box(S("report")),
+            picked + S("/написан.txt"));
+  EXPECT_EQ(ReadAll(picked + S("/написан.txt")).trimmed(), QByteArray("report"));
+
+  setName(root + S("/victim.txt"));
+  QuietProcessingMessage.clear();
+  runPicked(S("ActionType=\"2\" BlankSaveFileType=\"1\" MultiFile=\"False\" FixedPath=\"True\" Path=\"F.Name.F\""),
+            box(S("report")));
+  EXPECT_EQ(ReadAll(root + S("/victim.txt")), QByteArray("keep"));
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Стойността \"%1\" съдържа път и не може да бъде име на файл!").arg(root + S("/victim.txt"))))
+      << QuietProcessingMessage.toStdString();
+}
+
+// The element's paths and the run's output path are filled by one rule: the
+// same written path with the same values names the same file.
+TEST_F(RecordValues, TheElementAndTheRunsOutputFillAPathAlike)
+{
+  const QString out = root + S("/out");
+  for (const QString& name : {S("Русе"), S("../x"), S("V.ExeFolder.V"), S("F.Name.F"), QString()}) {
+    setName(name);
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    const QString path = out + S("/F.Name.F.txt");
+    TPrintData document(&master, &params, &tables, nullptr);
+    const QString viaRun = document.FileNameWithCodes(path, true);
+    ASSERT_TRUE(run(operation(S("SourceLocation=\"Doc\" DestLocation=\"%1\"").arg(path))));
+    EXPECT_EQ(FilesBelow(out), QStringList{viaRun}) << name.toStdString();
+    EXPECT_EQ(QFileInfo(viaRun).absolutePath(), out) << name.toStdString();
+  }
+}
+
+// A value the element cannot use is that element's error: the run goes on
+// with the elements after it and writes its output; DontShowError keeps it
+// silent, otherwise the message names the element.
+TEST_F(RecordValues, AnElementsExpansionErrorIsThatElementsError)
+{
+  setName(root + S("/victim.txt"));
+  for (const bool dontShow : {true, false}) {
+    QuietProcessingMessage.clear();
+    const QString output = TestSupport::newTempFolder(QStringLiteral("output"));
+    const QString element = S("<BlobFileOperation ObjectTypeIdx=\"13\" ObjectName=\"Операция\" DontShowError=\"%1\" "
+                              "SourceLocation=\"Doc\" DestLocation=\"F.Name.F\"/>")
+                                .arg(dontShow ? S("True") : S("False"));
+    const QString description = S("<Print ActionType=\"2\" MultiFile=\"False\" FixedPath=\"True\" Path=\"%1/r.txt\">"
+                                  "%2%3</Print>")
+                                    .arg(output, element, box(S("after")));
+    EXPECT_TRUE(StartPrintRun(&master, &params, description, tables, QString()));
+    EXPECT_EQ(ReadAll(output + S("/r.txt")).trimmed(), QByteArray("after")) << dontShow;
+    EXPECT_EQ(ReadAll(root + S("/victim.txt")), QByteArray("keep"));
+    if (dontShow)
+      EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+    else
+      EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при изпълнение на операция \"Операция\"!")))
+          << QuietProcessingMessage.toStdString();
+  }
+}
+
+// The environment reaches a description as SysVar variables only as far as a
+// started program gets it: a password variable names nothing and prints nothing.
+TEST_F(RecordValues, APasswordOfTheEnvironmentIsNoVariable)
+{
+  qputenv("PGPASSWORD", "тайна-1");
+  qputenv("HARVANE_HOST_PASSWD", "тайна-2");
+  qputenv("HARVANE_ENGINE_PROBE", "visible");
+  const QString output = TestSupport::newTempFolder(QStringLiteral("output"));
+  const QString description = S("<Print ActionType=\"2\" MultiFile=\"False\" FixedPath=\"True\" Path=\"%1/r.txt\">"
+                                "%2</Print>")
+                                  .arg(output, box(S("V.SysVarPGPASSWORD.V V.SysVarHARVANE_HOST_PASSWD.V "
+                                                     "V.SysVarHARVANE_ENGINE_PROBE.V")));
+  EXPECT_TRUE(StartPrintRun(&master, &params, description, tables, QString()));
+  qunsetenv("PGPASSWORD");
+  qunsetenv("HARVANE_HOST_PASSWD");
+  qunsetenv("HARVANE_ENGINE_PROBE");
+  EXPECT_EQ(QString::fromUtf8(ReadAll(output + S("/r.txt"))).trimmed(), S("visible"));
 }
 
 } // namespace RecordValuesTest

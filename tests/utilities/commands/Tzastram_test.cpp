@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -112,8 +114,8 @@ TEST_F(Zastra, ATypedValueIsNeverAnOptionNorTheProgram)
   };
   const QList<Case> refused = {
       {1, QStringLiteral("--use-compress-program=touch x"),
-       QStringLiteral("Въведената стойност \"--use-compress-program=touch x\" не може да започва с \"-\"!")},
-      {1, QStringLiteral("-"), QStringLiteral("Въведената стойност \"-\" не може да започва с \"-\"!")},
+       QStringLiteral("Стойността \"--use-compress-program=touch x\" започва с \"-\" и не може да бъде аргумент на командата!")},
+      {1, QStringLiteral("-"), QStringLiteral("Стойността \"-\" започва с \"-\" и не може да бъде аргумент на командата!")},
       {2, recorder.program,
        QStringLiteral("Програмата на командата не може да бъде взета от стойност (\"%1\")!").arg(recorder.program)},
   };
@@ -297,3 +299,28 @@ TEST_F(Zastra, TheMainProgramShowsTheRealLibraryOverItsFolder)
 }
 
 } // namespace TzastramTest
+
+namespace TzastramPromptTest {
+
+// The question's text comes from the stored line: shown as written, never as markup.
+TEST(ZastraPrompt, TheQuestionIsPlainText)
+{
+  ModalDriver::PlatformLimitWarningsAllowed warnings;
+  ScriptedAnswers::clear();
+  const QString label = QStringLiteral("Въведете стойност за <b>%x</b>:");
+  bool seen = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    for (QLabel* shown : w->findChildren<QLabel*>()) {
+      if (shown->text() == label) {
+        seen = true;
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+      }
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+      dialog->reject();
+  });
+  EXPECT_FALSE(AskZastraValue(label).has_value());
+  EXPECT_TRUE(seen);
+}
+
+} // namespace TzastramPromptTest

@@ -110,6 +110,9 @@ TEST(ZastraCommand, ATypedValueIsOneArgumentAndNoSecretReachesTheProgram)
       {script + QStringLiteral(" -cf arhiv_%D.tar %p"), QStringLiteral("x --checkpoint=1 --checkpoint-action=exec=sh"),
        {QStringLiteral("-cf"), QStringLiteral("arhiv_07_04_2025.tar"),
         QStringLiteral("x --checkpoint=1 --checkpoint-action=exec=sh")}},
+      // A "-" inside a word, or after the line's own option, is no option.
+      {script + QStringLiteral(" out_%N.zip"), QStringLiteral("-2024"), {QStringLiteral("out_-2024.zip")}},
+      {script + QStringLiteral(" --offset=%M"), QStringLiteral("-1"), {QStringLiteral("--offset=-1")}},
   };
   for (const Case& c : cases) {
     ScriptedPrompt p{{c.typed}, {}};
