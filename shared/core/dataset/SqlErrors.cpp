@@ -14,12 +14,16 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+
+#include <cerrno>
+#include <csignal>
 
 namespace Internal::SqlErrorsImpl {
 
@@ -55,8 +59,15 @@ int waitWhileBusy(void* handle, int count)
   if (waited.elapsed() >= SqliteBusyWaitMs) {
     const char* file = sqlite3_db_filename(static_cast<sqlite3*>(handle), "main");
     QFile note(workNoteOf(QString::fromUtf8(file ? file : "")));
-    if (file && *file && note.open(QIODevice::ReadOnly))
-      busyWork() = QString::fromUtf8(note.read(1024)).trimmed();
+    if (file && *file && note.open(QIODevice::ReadOnly)) {
+      // The process and computer that wrote it first: the note of a copy
+      // killed on this computer says nothing.
+      const QStringList lines = QString::fromUtf8(note.read(1024)).split(QLatin1Char('\n'));
+      const qint64 pid = lines.value(0).toLongLong();
+      const bool here = lines.value(1) == QSysInfo::machineHostName();
+      if (!here || (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)))
+        busyWork() = lines.mid(2).join(QLatin1Char(' ')).trimmed();
+    }
     return 0;
   }
   QThread::msleep(std::min(2 + count, 50));
@@ -287,7 +298,9 @@ TDatabaseWorkNote::TDatabaseWorkNote(const QSqlDatabase& db, const QString& work
   if (!file || !*file)
     return;
   QSaveFile note(Internal::SqlErrorsImpl::workNoteOf(QString::fromUtf8(file)));
-  if (note.open(QIODevice::WriteOnly) && note.write(work.toUtf8()) >= 0 && note.commit())
+  const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                         QSysInfo::machineHostName().toUtf8() + '\n' + work.toUtf8();
+  if (note.open(QIODevice::WriteOnly) && note.write(text) == text.size() && note.commit())
     fileName_ = note.fileName();
 }
 

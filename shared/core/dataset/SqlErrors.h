@@ -79,8 +79,9 @@ inline constexpr int SqliteBusyWaitMs = 60000;
 CORVEX_EXPORT sqlite3* SqliteHandle(const QSqlDatabase& db);
 CORVEX_EXPORT void WaitWhenSqliteBusy(const QSqlDatabase& db);
 // A long write announced to the other copies of the program: while the note
-// lives, "<database file>-work" holds what this copy does, by whom and on
-// which computer.
+// lives, "<database file>-work" holds this process's id and computer and what it does,
+// by whom and where (the note of a process killed on this computer is not
+// read).
 class CORVEX_EXPORT TDatabaseWorkNote {
 public:
   TDatabaseWorkNote(const QSqlDatabase& db, const QString& work);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace SqlHelpersTest {
 
 // A company file that cannot take a write: the disk is full (the file may
@@ -21,6 +23,8 @@ struct FailingWrite {
   bool readOnly;
   const char* cause;
 };
+
+void PrintTo(const FailingWrite& c, std::ostream* out) { *out << c.name; }
 
 class DiskFaults : public ::testing::TestWithParam<FailingWrite> {};
 
