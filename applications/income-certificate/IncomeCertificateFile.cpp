@@ -1,4 +1,5 @@
 #include "IncomeCertificateFile.h"
+#include "SqlErrors.h"
 
 #include "GlobalUText.h"
 
@@ -66,7 +67,7 @@ QString truncText(const QVariant& v) { return QString::number(static_cast<qint64
 void exec(QSqlQuery& q)
 {
   if (!q.exec())
-    throw EQorDatabaseError(q.lastError().text());
+    throw SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."));
 }
 
 enum class Kind { Text, Int, Amount };
@@ -389,7 +390,7 @@ bool LoadSpr73_6DataFromFile(const QString& fileName, const QString& connection,
       return false;
     }
     if (!db.transaction())
-      throw EQorDatabaseError(db.lastError().text());
+      throw SqlFailure(db.lastError(), QStringLiteral("Грешка при работа с базата данни."));
     try {
       if (replaceHeader) {
         Row header;
@@ -412,7 +413,7 @@ bool LoadSpr73_6DataFromFile(const QString& fileName, const QString& connection,
       const QorXmlNode* part2 = root->firstChildElement(QStringLiteral("part2"));
       if (!part2) {
         if (!db.commit())
-          throw EQorDatabaseError(db.lastError().text());
+          throw SqlFailure(db.lastError(), QStringLiteral("Грешка при работа с базата данни."));
         return false;
       }
       TQorInd ind;
@@ -456,7 +457,7 @@ bool LoadSpr73_6DataFromFile(const QString& fileName, const QString& connection,
       const bool stopped = ind.Stopped;
       ind.Stop();
       if (!db.commit())
-        throw EQorDatabaseError(db.lastError().text());
+        throw SqlFailure(db.lastError(), QStringLiteral("Грешка при работа с базата данни."));
       if (stopped)
         MessageDlgQor(QStringLiteral("Процесът е прекъснат от потребителя."), mtWarning, mbOK, 0);
       return true;

@@ -1,4 +1,5 @@
 #include "IncomeCertificatePrint.h"
+#include "SqlErrors.h"
 
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
@@ -143,7 +144,7 @@ QSqlQuery selectByIds(QSqlDatabase& db, const QString& head, const QList<qint64>
   for (qint64 id : ids)
     q.addBindValue(id);
   if (!q.exec())
-    throw EQorDatabaseError(q.lastError().text());
+    throw SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."));
   return q;
 }
 
@@ -253,7 +254,7 @@ TSpr73_6PrintData ReadSpr73_6PrintData(QSqlDatabase& db, const QList<qint64>& id
     q.prepare(QStringLiteral("SELECT TaxYear, InsurerEIK, InsurerName FROM Spr73_6_Period WHERE ID = ?"));
     q.addBindValue(period);
     if (!q.exec())
-      throw EQorDatabaseError(q.lastError().text());
+      throw SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."));
     if (q.next()) {
       MemDataSet& p = *data.params;
       p.append();

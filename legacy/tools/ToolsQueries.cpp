@@ -4,6 +4,7 @@
 #include "GlobalUText.h"
 #include "QorException.h"
 #include "SqlDataSet.h"
+#include "SqlErrors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ int headingLine(const QStringList& lines, int number)
 
 [[noreturn]] void indexError(const QSqlQuery& q)
 {
-  throw EQorDatabaseError(QStringLiteral("Не може да се намерят индексите на таблицата!"), q.lastError().text());
+  throw SqlFailure(q.lastError(), QStringLiteral("Не може да се намерят индексите на таблицата!"));
 }
 
 } // namespace Internal::ToolsQueriesImpl

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QLockFile>
 
+#include <vector>
+
 #include <sys/stat.h>
 #include <QVariant>
 
@@ -212,9 +214,30 @@ void OpenCompany()
       return;
     }
     ApplySettings();
+    CompanyOpened();
   } else {
     NoCompanyData = true;
     MessageDlgQor(QStringLiteral("Данните не съществуват!"), mtError, mbOK, 0);
+  }
+}
+
+namespace Internal::DataModules {
+std::vector<std::function<void()>>& companyOpenedHandlers()
+{
+  static std::vector<std::function<void()>> handlers;
+  return handlers;
+}
+} // namespace Internal::DataModules
+
+void AddCompanyOpenedHandler(std::function<void()> handler)
+{
+  Internal::DataModules::companyOpenedHandlers().push_back(std::move(handler));
+}
+
+void CompanyOpened()
+{
+  for (const auto& handler : Internal::DataModules::companyOpenedHandlers()) {
+    handler();
   }
 }
 

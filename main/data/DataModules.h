@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <bitset>
+#include <functional>
 
 inline constexpr int kServiceOperator = 2147483647;
 
@@ -88,6 +89,11 @@ void ReleaseWorkFolder();
 // Opens the logged-in operator's company and upgrades its schema; sets
 // CompanyNumber, CompanyName, CompanySubfolder and NoCompanyData.
 void OpenCompany();
+// Run, in the order added, each time a company has been opened for work
+// (its tables upgraded): what a killed operation of the company left is put
+// right there.
+void AddCompanyOpenedHandler(std::function<void()> handler);
+void CompanyOpened();
 void OpenWorkAndCompany();
 
 // Operator settings in the company's table "on" (operator 0: company-wide).

@@ -1,6 +1,7 @@
 #include "SqlHelpers.h"
 
 #include "QorException.h"
+#include "SqlErrors.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -20,13 +21,13 @@ QSqlQuery ExecSql(const QSqlDatabase& db, const QString& sql, const QVariantList
   QSqlQuery query(db);
   query.setForwardOnly(true);
   if (!query.prepare(sql)) {
-    throw EQorDatabaseError(query.lastError().text(), sql);
+    throw SqlFailure(query.lastError(), QStringLiteral("Грешка при работа с базата данни."), sql);
   }
   for (const QVariant& v : values) {
     query.addBindValue(v);
   }
   if (!query.exec()) {
-    throw EQorDatabaseError(query.lastError().text(), sql);
+    throw SqlFailure(query.lastError(), QStringLiteral("Грешка при работа с базата данни."), sql);
   }
   return query;
 }
@@ -133,10 +134,11 @@ QSqlDatabase OpenSqliteConnection(const QString& connectionName, const QString& 
   QSqlDatabase db = QSqlDatabase::database(connectionName, false);
   db.setDatabaseName(fileName);
   if (!db.open()) {
-    throw EQorDatabaseError(db.lastError().text(), fileName);
+    throw SqlFailure(db.lastError(), QStringLiteral("Базата данни \"%1\" не може да се отвори.").arg(fileName));
   }
-  // Several running copies share the program folder's and a company's file.
-  ExecSql(db, QStringLiteral("pragma busy_timeout = 5000"));
+  // Several running copies share the program folder's and a company's file:
+  // a statement waits while another copy writes.
+  WaitWhenSqliteBusy(db);
   return db;
 }
 

@@ -1,13 +1,23 @@
 #include "DeclrBatches.h"
 
 #include "DataModules.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "ImportClear.h"
 #include "QorException.h"
+#include "SqlErrors.h"
 #include "SqlHelpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <optional>
+
+#include <cstdio>
 #include <QSqlQuery>
 
 namespace Internal::DeclrBatchesImpl {
@@ -77,7 +87,188 @@ int pendingRows(const QSqlDatabase& db, const DeclrBatchKind& kind, const DeclrS
 
 void noneToSend() { MessageDlgQor(QStringLiteral("Няма текущи данни за изпращане!"), mtInformation, mbOK, 0, mrOk); }
 
+// A send between its file taking the agency's name and the commit of its
+// marking keeps a journal in the company's folder, so that a send killed
+// there is put right by the next send or start of the company: the old file
+// back under its name when the marking was not committed, the send finished
+// (the old file's hidden copy removed) when it was. Lines: the kind's table
+// and header table, the batch number, the file's path, whether a file had
+// the name before, the computer.
+const char* const kJournalPrefix = ".harvane-send-";
+
+QString journalFolderOf(const QSqlDatabase& db) { return QFileInfo(db.databaseName()).absolutePath(); }
+
+class SendJournal {
+public:
+  SendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, int batchNo, const QString& path)
+  {
+    static int serial = 0;
+    const QString name = QDir(journalFolderOf(db))
+                             .filePath(QLatin1String(kJournalPrefix) +
+                                       QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial));
+    const QStringList lines{kind.table, kind.headerTable, QString::number(batchNo), path,
+                            QFileInfo::exists(path) ? QStringLiteral("1") : QStringLiteral("0"),
+                            QSysInfo::machineHostName()};
+    const QString error = WriteFileReplacing(name, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!error.isEmpty()) {
+      throw EQorException(error);
+    }
+    name_ = name;
+  }
+  ~SendJournal() { QFile::remove(name_); }
+  SendJournal(const SendJournal&) = delete;
+  SendJournal& operator=(const SendJournal&) = delete;
+
+private:
+  QString name_;
+};
+
+// The hidden copy an interrupted install of path by process pid left of the
+// file that had the name (AgencyFile::install); empty when none.
+QString keptCopyOf(const QString& path, qint64 pid)
+{
+  const QFileInfo target(path);
+  const QStringList kept =
+      QDir(target.absolutePath())
+          .entryList({QStringLiteral(".") + target.fileName() + QStringLiteral("-old-%1-*").arg(pid)},
+                     QDir::Files | QDir::Hidden | QDir::System);
+  return kept.isEmpty() ? QString() : target.absoluteDir().filePath(kept.first());
+}
+
+// Puts right what one journal of a killed send describes; false when it
+// cannot be read (it is kept then).
+bool recoverJournal(const QSqlDatabase& db, const QString& journal, qint64 pid)
+{
+  QFile f(journal);
+  if (!f.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+  f.close();
+  if (lines.size() < 6 || !IsPlainIdentifier(lines[0]) || (!lines[1].isEmpty() && !IsPlainIdentifier(lines[1]))) {
+    return false;
+  }
+  DeclrBatchKind kind;
+  kind.table = lines[0];
+  kind.headerTable = lines[1];
+  const int batchNo = lines[2].toInt();
+  const QString path = lines[3];
+  const bool hadOld = lines[4] == QLatin1String("1");
+  const QString kept = keptCopyOf(path, pid);
+  // Batches are numbered under the company's write lock, and every send puts
+  // the killed ones right before it numbers: the batch is in the database
+  // exactly when the killed send committed its marking.
+  if (GetDeclrMaxExportNo(db, kind) >= batchNo) {
+    if (!kept.isEmpty()) {
+      QFile::remove(kept);
+    }
+  } else if (!kept.isEmpty()) {
+    if (::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) != 0) {
+      return false;
+    }
+  } else if (!hadOld) {
+    QFile::remove(path);
+  }
+  QFile::remove(journal);
+  return true;
+}
+
+// The journals of the company's sends killed on this computer, with their
+// processes.
+QList<std::pair<QString, qint64>> killedSendJournals(const QSqlDatabase& db)
+{
+  QList<std::pair<QString, qint64>> killed;
+  const QDir folder(journalFolderOf(db));
+  const QStringList journals = folder.entryList({QLatin1String(kJournalPrefix) + QLatin1Char('*')},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : journals) {
+    const qint64 pid = name.mid(int(qstrlen(kJournalPrefix))).section(QLatin1Char('-'), 0, 0).toLongLong();
+    if (pid <= 0 || pid == QCoreApplication::applicationPid() || ProcessRunsHere(pid)) {
+      continue;
+    }
+    QFile f(folder.filePath(name));
+    // Another computer's send is that computer's to put right.
+    if (f.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).value(5) == QSysInfo::machineHostName()) {
+      killed.append({folder.filePath(name), pid});
+    }
+  }
+  return killed;
+}
+
+// What a send tells the other copies while it holds the company's data.
+QString sendWork(const DeclrBatchKind& kind)
+{
+  return QStringLiteral("друго копие на програмата изпраща данните от \"%1\"; оператор %2, компютър %3")
+      .arg(kind.table, LoggedOperatorName, QSysInfo::machineHostName());
+}
+
+// Changes with every commit of another connection to the company database.
+QVariant dataVersion(const QSqlDatabase& db) { return SqlScalar(db, QStringLiteral("pragma data_version")); }
+
+// The kind's file of the current rows; false with the outcome in result when
+// there is nothing to send or no file was written.
+bool prepareSend(const QSqlDatabase& db, const DeclrBatchKind& kind, const DeclrSendSteps& steps,
+                 DeclrPreparedFile& prepared, DeclrSendResult& result)
+{
+  const int pending = pendingRows(db, kind, steps);
+  if (pending == 0) {
+    noneToSend();
+    result.outcome = SendOutcome::Empty;
+    return false;
+  }
+  prepared = steps.prepareFile(db, steps.progress, pending);
+  switch (prepared.result) {
+  case AgencyWriteResult::Written:
+    return true;
+  case AgencyWriteResult::Stopped:
+    result.outcome = SendOutcome::Stopped;
+    break;
+  case AgencyWriteResult::Failed:
+    result.outcome = SendOutcome::Failed;
+    break;
+  case AgencyWriteResult::Interrupted:
+    result.outcome = SendOutcome::Interrupted;
+    break;
+  case AgencyWriteResult::Refused:
+    result.outcome = SendOutcome::Refused;
+    break;
+  }
+  return false;
+}
+
 } // namespace Internal::DeclrBatchesImpl
+
+void RecoverInterruptedSends(const QSqlDatabase& db)
+{
+  using namespace Internal::DeclrBatchesImpl;
+  for (const auto& [journal, pid] : killedSendJournals(db)) {
+    recoverJournal(db, journal, pid);
+  }
+}
+
+namespace Internal::DeclrBatchesImpl {
+const bool recoveryAtOpening = [] {
+  AddCompanyOpenedHandler(RecoverInterruptedSendsOfCompany);
+  return true;
+}();
+} // namespace Internal::DeclrBatchesImpl
+
+void RecoverInterruptedSendsOfCompany()
+{
+  const QSqlDatabase db = CompanyDatabase();
+  if (Internal::DeclrBatchesImpl::killedSendJournals(db).isEmpty()) {
+    return;
+  }
+  try {
+    ImmediateTransaction lock(db);
+    RecoverInterruptedSends(db);
+    lock.commit();
+  } catch (const EQorException&) {
+    // Another copy holds the company's data: its next send, or this one's,
+    // puts things right.
+  }
+}
 
 QString DeclrCurrentField(const DeclrBatchKind& kind)
 {
@@ -179,37 +370,32 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
   }
   const QSqlDatabase db = CompanyDatabase();
   result.sendDate = steps.sendDate ? steps.sendDate() : QDate::currentDate();
+  // The file is written from the current rows before the company database's
+  // write lock is taken, so that other copies store their rows meanwhile.
   // One send at a time per company: the numbering, the file's final name and
-  // the marking happen under the company database's write lock.
+  // the marking happen under the lock, and a file that another copy's change
+  // made stale in the meantime is written again under it.
+  const QVariant seen = dataVersion(db);
+  std::optional<Internal::DeclrBatchesImpl::SendJournal> journal; // outlives the file's undo
+  DeclrPreparedFile prepared;
+  if (!prepareSend(db, kind, steps, prepared, result)) {
+    return result;
+  }
   std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
   if (!lock) {
     result.outcome = SendOutcome::NotSent;
     return result;
   }
+  // Another copy that waits for the company's data long is told what holds them.
+  const TDatabaseWorkNote note(db, sendWork(kind));
+  RecoverInterruptedSends(db);
+  if (dataVersion(db) != seen) {
+    prepared = DeclrPreparedFile();
+    if (!prepareSend(db, kind, steps, prepared, result)) {
+      return result;
+    }
+  }
   result.batchNo = GetDeclrMaxExportNo(db, kind) + 1;
-  const int pending = pendingRows(db, kind, steps);
-  if (pending == 0) {
-    noneToSend();
-    result.outcome = SendOutcome::Empty;
-    return result;
-  }
-  DeclrPreparedFile prepared = steps.prepareFile(db, steps.progress, pending);
-  switch (prepared.result) {
-  case AgencyWriteResult::Written:
-    break;
-  case AgencyWriteResult::Stopped:
-    result.outcome = SendOutcome::Stopped;
-    return result;
-  case AgencyWriteResult::Failed:
-    result.outcome = SendOutcome::Failed;
-    return result;
-  case AgencyWriteResult::Interrupted:
-    result.outcome = SendOutcome::Interrupted;
-    return result;
-  case AgencyWriteResult::Refused:
-    result.outcome = SendOutcome::Refused;
-    return result;
-  }
   try {
     const bool marked = steps.markSent
                             ? steps.markSent(db, prepared, result.batchNo, result.sendDate)
@@ -220,6 +406,7 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
       result.outcome = SendOutcome::NotSent;
       return result;
     }
+    journal.emplace(db, kind, result.batchNo, prepared.file->path());
     switch (prepared.file->install()) {
     case AgencyWriteResult::Written:
       break;
@@ -242,6 +429,7 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
     return result;
   }
   prepared.file->finish();
+  journal.reset();
   if (steps.successNamesFile) {
     MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
   } else if (!steps.successMessage.isEmpty()) {

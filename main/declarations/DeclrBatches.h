@@ -123,6 +123,17 @@ struct DeclrSendResult {
 // the lock cannot be had.
 std::unique_ptr<ImmediateTransaction> DeclrSendLock(const QSqlDatabase& db);
 
+// Puts right the sends of the company that were killed between their file
+// taking the agency's name and the commit of their marking (their journals
+// in the company's folder, of processes of this computer that have ended):
+// the file that had the name gets it back and the new file goes, or, when
+// the marking was committed, the send is finished. Runs under the company's
+// write lock: SendDeclrBatch runs it before it numbers a batch.
+void RecoverInterruptedSends(const QSqlDatabase& db);
+// The same at the opening of the company, under its write lock; left to the
+// next send when another copy holds the company's data.
+void RecoverInterruptedSendsOfCompany();
+
 // The error step of a send: checkRows (none: no errors) found errors and the
 // user declines to go on - showErrors runs and the answer is false; else the
 // error list is hidden (hideErrors) and the send goes on.

@@ -230,6 +230,7 @@ bool CompanyList::chooseCompany()
   }
   ApplySettings();
   NoCompanyData = false;
+  CompanyOpened();
   return true;
 }
 
@@ -297,17 +298,22 @@ QStringList LoadWorkFolders()
 
 void WriteWorkFolders(const QStringList& folders)
 {
-  TQorIniFile ini(HarvaneIniPath());
-  for (int i = 0; i < 5; ++i) {
-    const QString key = QStringLiteral("temp%1").arg(i);
-    const QString folder = folders.value(i).trimmed();
-    if (folder.isEmpty()) {
-      ini.DeleteKey(QStringLiteral("dirs"), key);
-    } else {
-      ini.WriteString(QStringLiteral("dirs"), key, folder);
+  const bool saved = UpdateIniFile(HarvaneIniPath(), [&](TQorIniFile& ini) {
+    for (int i = 0; i < 5; ++i) {
+      const QString key = QStringLiteral("temp%1").arg(i);
+      const QString folder = folders.value(i).trimmed();
+      if (folder.isEmpty()) {
+        ini.DeleteKey(QStringLiteral("dirs"), key);
+      } else {
+        ini.WriteString(QStringLiteral("dirs"), key, folder);
+      }
     }
+  });
+  if (!saved) {
+    throw EQorException(QStringLiteral("Работните папки не са записани: файлът \"%1\" не може да бъде записан "
+                                       "(дискът е пълен или папката му е само за четене).")
+                            .arg(QDir::toNativeSeparators(HarvaneIniPath())));
   }
-  ini.Save();
 }
 
 void SaveWorkFolders(const QStringList& folders)

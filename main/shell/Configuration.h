@@ -62,7 +62,8 @@ void DeleteCompanyFolder(const QString& folder);
 // [dirs] temp0..temp4 of Harvane.ini.
 QStringList LoadWorkFolders();
 // Writes the five trimmed texts into [dirs] temp0..temp4 (an empty one
-// deletes its key), the file saved once.
+// deletes its key), the file saved once; raises EQorException when it could
+// not be saved.
 void WriteWorkFolders(const QStringList& folders);
 // WriteWorkFolders; then, when no working folder is claimed, claims one.
 void SaveWorkFolders(const QStringList& folders);

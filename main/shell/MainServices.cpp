@@ -34,15 +34,15 @@ QString ReadIniString(const QString& file, const QString& section, const QString
 
 bool WriteIniString(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-  TQorIniFile ini(file);
-  if (key.isEmpty()) {
-    ini.EraseSection(section);
-  } else if (value.isEmpty()) {
-    ini.DeleteKey(section, key);
-  } else {
-    ini.WriteString(section, key, value);
-  }
-  return ini.Save();
+  return UpdateIniFile(file, [&](TQorIniFile& ini) {
+    if (key.isEmpty()) {
+      ini.EraseSection(section);
+    } else if (value.isEmpty()) {
+      ini.DeleteKey(section, key);
+    } else {
+      ini.WriteString(section, key, value);
+    }
+  });
 }
 
 double RoundToDigits(quint8 digits, double value)

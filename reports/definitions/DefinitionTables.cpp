@@ -1,4 +1,5 @@
 #include "DefinitionTables.h"
+#include "SqlErrors.h"
 
 #include "GlobalUMessages.h"
 #include "HostLayerU.h"
@@ -58,16 +59,19 @@ bool runStep(const QSqlDatabase& db, const QStringList& statements)
   QSqlQuery q(db);
   for (const QString& sql : statements) {
     if (!q.exec(sql)) {
-      const QString message = q.lastError().text();
+      const EQorDatabaseError error =
+          SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."), sql);
       if (transaction) {
         conn.rollback();
       }
-      ShowErrorMsg(message);
+      ShowErrorMsg(error.message(), error.details());
       return false;
     }
   }
   if (transaction && !conn.commit()) {
-    ShowErrorMsg(conn.lastError().text());
+    const EQorDatabaseError error =
+        SqlFailure(conn.lastError(), QStringLiteral("Транзакцията не може да бъде потвърдена."));
+    ShowErrorMsg(error.message(), error.details());
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "QorException.h"
 #include "ReportCallContext.h"
 #include "SqlDataSet.h"
+#include "SqlErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ void TDmM::setDefinitionsFolder(const QString& folder)
   sprdll_.setDatabaseName(QDir(folder).filePath(QStringLiteral("data.sqlite")));
   sprdll_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
   if (!sprdll_.open()) {
-    throw EQorDatabaseError(sprdll_.lastError().text());
+    throw SqlFailure(sprdll_.lastError(), QStringLiteral("Грешка при работа с базата данни."));
   }
 }
 
@@ -105,7 +106,7 @@ QSqlDatabase TDmM::temp()
     temp_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), tempName_);
     temp_.setDatabaseName(tempDir_->filePath(QStringLiteral("data.sqlite")));
     if (!temp_.open()) {
-      throw EQorDatabaseError(temp_.lastError().text());
+      throw SqlFailure(temp_.lastError(), QStringLiteral("Грешка при работа с базата данни."));
     }
   }
   return temp_;

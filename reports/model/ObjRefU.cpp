@@ -1,4 +1,5 @@
 #include "ObjRefU.h"
+#include "SqlErrors.h"
 
 #include "QorException.h"
 #include "QorIniFile.h"
@@ -47,10 +48,10 @@ std::vector<QSqlRecord> rowsOf(const QSqlDatabase& db, const char* table, int ke
   if (order)
     sql += QStringLiteral(" ORDER BY \"Np\", \"%1\"").arg(QLatin1String(order));
   if (!q.prepare(sql))
-    throw EQorDatabaseError(q.lastError().text());
+    throw SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."));
   q.bindValue(QStringLiteral(":spr"), key);
   if (!q.exec())
-    throw EQorDatabaseError(q.lastError().text());
+    throw SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."));
   std::vector<QSqlRecord> rows;
   while (q.next())
     rows.push_back(q.record());
@@ -903,10 +904,10 @@ void TSprDescriptionList::LoadGroup(const QSqlDatabase& db, int group)
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.prepare(QStringLiteral("SELECT \"Spr\" FROM \"spr\" WHERE \"N\" = :group")))
-    throw EQorDatabaseError(q.lastError().text());
+    throw SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."));
   q.bindValue(QStringLiteral(":group"), group);
   if (!q.exec())
-    throw EQorDatabaseError(q.lastError().text());
+    throw SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."));
   std::vector<int> keys;
   while (q.next())
     keys.push_back(q.value(0).toInt());

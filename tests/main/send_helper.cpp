@@ -6,7 +6,10 @@
 // the file it wrote (taken while the send still holds its lock) as
 // "batch-<number>.txt" in the export folder and prints
 // "sent <number> <rows>", "empty" when the other copy sent its rows, or
-// the outcome and the messages.
+// the outcome and the messages. Two further arguments make a send slow: the
+// milliseconds it spends on each row of its file (it prints "writing" as it
+// starts the file) and those it holds the company's data after the file took
+// its name (it prints "holding" then; a negative number kills it there).
 #include "DataModules.h"
 #include "Declr12015Batches.h"
 #include "GlobalUMessages.h"
@@ -15,16 +18,32 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QThread>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
 class NoProgress : public AgencyProgress {
 public:
-  void start(const QString&, int) override {}
-  bool step(int) override { return true; }
+  explicit NoProgress(int stepMs) : stepMs_(stepMs) {}
+  void start(const QString&, int) override
+  {
+    if (stepMs_ > 0) {
+      std::printf("writing\n");
+      std::fflush(stdout);
+    }
+  }
+  bool step(int) override
+  {
+    QThread::msleep(stepMs_);
+    return true;
+  }
   void finish() override {}
+
+private:
+  int stepMs_;
 };
 
 } // namespace
@@ -33,20 +52,32 @@ int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
-  if (args.size() != 6) {
+  if (args.size() != 6 && args.size() != 8) {
     return 2;
   }
+  const int stepMs = args.size() == 8 ? args[6].toInt() : 0;
+  const int holdMs = args.size() == 8 ? args[7].toInt() : 0;
   QuietProcessing = true;
   InitProgramFolder(args[1]);
   PointCompanyDatabase(args[2]);
   const QString exportFolder = args[3];
   const QString tag = args[4];
   const int rounds = args[5].toInt();
-  NoProgress progress;
+  NoProgress progress(stepMs);
   QByteArray installed;
   SetAgencyInstallObserver([&](const QString& path) {
     QFile f(path);
     installed = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (holdMs < 0) {
+      // Killed between the file taking its name and the commit.
+      std::fflush(stdout);
+      ::raise(SIGKILL);
+    }
+    if (holdMs > 0) {
+      std::printf("holding\n");
+      std::fflush(stdout);
+      QThread::msleep(holdMs);
+    }
   });
   for (int round = 0; round < rounds; ++round) {
     for (int n = 0; n < 2; ++n) {
@@ -56,7 +87,10 @@ int main(int argc, char** argv)
               {QStringLiteral("%1-%2-%3").arg(tag).arg(round).arg(n)});
     }
     ScriptedAnswers::clear();
-    ScriptedAnswers::push(mrYes); // the overwrite question of this copy's own file
+    // The overwrite question of the file's name, asked again when the other
+    // copy's send made this copy's file stale and it is written anew.
+    ScriptedAnswers::push(mrYes);
+    ScriptedAnswers::push(mrYes);
     Declr12015SendSteps steps;
     steps.progress = &progress;
     const Declr12015SendResult r = SendDeclr12015(steps);

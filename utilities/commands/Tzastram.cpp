@@ -1,4 +1,5 @@
 #include "Tzastram.h"
+#include "SqlErrors.h"
 
 #include "DataSetTableModel.h"
 #include "FindFirstNextAdv.h"
@@ -28,7 +29,7 @@ void CreateZastraTable(const QSqlDatabase& db)
   QSqlQuery q(db);
   if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"ZASTRA\" (\"ZASTRA\" INTEGER PRIMARY KEY AUTOINCREMENT, "
                              "\"Name\" VARCHAR(30), \"Com\" VARCHAR(100))"))) {
-    throw EQorDatabaseError(q.lastError().text());
+    throw SqlFailure(q.lastError(), QStringLiteral("Грешка при работа с базата данни."));
   }
 }
 

@@ -80,6 +80,24 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
   return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
+// The condition that a column still holds the value the data set read
+// (NULL-safe, the value bound). Dates and times compare as points in time:
+// SQLite keeps them as text that other writers may spell differently, and
+// PostgreSQL keeps microseconds that a read value has lost.
+QString stillHolds(const QSqlDatabase& db, const QString& column, FieldType type, const QVariant& read,
+                   QVariantList& values)
+{
+  if (!read.isValid() || read.isNull())
+    return column + QStringLiteral(" IS NULL");
+  values << read;
+  if (!isDateTimeType(type))
+    return column + QStringLiteral(" = ?");
+  if (db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+    return type == FieldType::DateTime ? QStringLiteral("date_trunc('milliseconds', %1) = ?").arg(column)
+                                       : column + QStringLiteral(" = ?");
+  return QStringLiteral("julianday(%1) = julianday(?)").arg(column);
+}
+
 } // namespace Internal::SqlDataSetImpl
 
 QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier)
@@ -111,7 +129,7 @@ QString SqlDataSet::quoted(const QString& identifier) const { return QuoteSqlIde
 
 void SqlDataSet::fail(const QSqlQuery& query, const QString& message) const
 {
-  throw EQorDatabaseError(message, query.lastError().text());
+  throw SqlFailure(query.lastError(), message);
 }
 
 void SqlDataSet::bindSelect(QSqlQuery& query) const
@@ -124,7 +142,7 @@ void SqlDataSet::bindSelect(QSqlQuery& query) const
 void SqlDataSet::doOpen()
 {
   if (!db_.isOpen())
-    throw EQorDatabaseError(QStringLiteral("Няма връзка с базата данни."), db_.lastError().text());
+    throw SqlFailure(db_.lastError(), QStringLiteral("Няма връзка с базата данни."));
   // The texts of a table's columns are what the database holds: the sizes
   // the program declares for them were never limits its stored values obeyed
   // (hashes, paths), so they are not enforced on assignment here.
@@ -296,6 +314,10 @@ void SqlDataSet::writeUpdate()
     throw EQorException(QStringLiteral("Данните не могат да се запишат: не е зададена таблица за запис."));
   QStringList sets;
   QVariantList values;
+  // A changed field is written only while the row still holds what was read:
+  // another copy's change of it is never overwritten unseen.
+  QStringList unchanged;
+  QVariantList readValues;
   for (int i = 0; i < fieldCount(); ++i) {
     Field* f = field(i);
     if (f->kind != FieldKind::Data)
@@ -305,13 +327,16 @@ void SqlDataSet::writeUpdate()
       continue;
     sets << quoted(f->fieldName()) + QStringLiteral(" = ?");
     values << now;
+    unchanged << Internal::SqlDataSetImpl::stillHolds(db_, quoted(f->fieldName()), f->dataType(), before, readValues);
   }
   if (sets.isEmpty())
     return;
   const QString where = whereKeys(keys(), values, true);
+  values << readValues;
   QSqlQuery q(db_);
-  const QString sql =
-      QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where);
+  const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
+                          .arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where,
+                               unchanged.join(QStringLiteral(" AND ")));
   ClearPendingDbErrors(db_);
   if (!q.prepare(sql))
     RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
@@ -508,7 +533,7 @@ void SqlTableDataSet::doOpen()
 SqlTransaction::SqlTransaction(const QSqlDatabase& connection) : db_(connection)
 {
   if (!db_.transaction())
-    throw EQorDatabaseError(QStringLiteral("Не може да започне транзакция."), db_.lastError().text());
+    throw SqlFailure(db_.lastError(), QStringLiteral("Не може да започне транзакция."));
   active_ = true;
 }
 
@@ -527,7 +552,7 @@ void SqlTransaction::commit()
   if (!active_)
     return;
   if (!db_.commit())
-    throw EQorDatabaseError(QStringLiteral("Транзакцията не може да бъде потвърдена."), db_.lastError().text());
+    throw SqlFailure(db_.lastError(), QStringLiteral("Транзакцията не може да бъде потвърдена."));
   active_ = false;
 }
 

@@ -17,7 +17,9 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlError;
 class QSqlQuery;
+struct sqlite3;
 
 enum class TDbErrorKind { Other, DuplicateKey, RefOnDelete, ConnectionLost, MissingProcedure, NoConnection };
 
@@ -56,6 +58,40 @@ CORVEX_EXPORT TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery&
 // and raises it.
 [[noreturn]] CORVEX_EXPORT void RaiseSqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
                                               const QVariantList& values, const QString& userMessage = QString());
+
+// The user's words for a failed statement whose cause the user can act on:
+// the disk of the database is full, the database cannot be written (a
+// read-only file, folder or disk), or another copy of the program holds it
+// for its own writing longer than this one waited; empty for any other cause.
+CORVEX_EXPORT QString SqlFailureCause(const QSqlError& error);
+// The error for a failed statement: the cause's words when it has them,
+// otherwise message; the driver's text (then details) only in the details.
+CORVEX_EXPORT EQorDatabaseError SqlFailure(const QSqlError& error, const QString& message,
+                                           const QString& details = QString());
+
+// Several running copies share one SQLite file. On a connection set up
+// here, a statement that finds the file held by another copy's writing
+// waits its turn (the hourglass shown) up to SqliteBusyWaitMs, and only then
+// fails as busy; SqlFailureCause then names the other copy's work when that
+// copy announced it (TDatabaseWorkNote). Nothing happens on another driver.
+inline constexpr int SqliteBusyWaitMs = 60000;
+// The SQLite handle of a connection; null on another driver or when closed.
+CORVEX_EXPORT sqlite3* SqliteHandle(const QSqlDatabase& db);
+CORVEX_EXPORT void WaitWhenSqliteBusy(const QSqlDatabase& db);
+// A long write announced to the other copies of the program: while the note
+// lives, "<database file>-work" holds this process's id and computer and what it does,
+// by whom and where (the note of a process killed on this computer is not
+// read).
+class CORVEX_EXPORT TDatabaseWorkNote {
+public:
+  TDatabaseWorkNote(const QSqlDatabase& db, const QString& work);
+  ~TDatabaseWorkNote();
+  TDatabaseWorkNote(const TDatabaseWorkNote&) = delete;
+  TDatabaseWorkNote& operator=(const TDatabaseWorkNote&) = delete;
+
+private:
+  QString fileName_;
+};
 
 // A connection that is not set (the packet connection before log-in) raises
 // EQorSqlError of kind NoConnection: "Няма връзка с базата данни: връзката не е зададена."

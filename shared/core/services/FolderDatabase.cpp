@@ -1,5 +1,7 @@
 #include "FolderDatabase.h"
 
+#include "SqlErrors.h"
+
 #include "QorException.h"
 
 #include <QAtomicInt>
@@ -15,13 +17,14 @@ FolderDatabase::FolderDatabase(const QString& folder, const QString& namePrefix)
   }
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   db.setDatabaseName(QDir(folder).filePath(QStringLiteral("data.sqlite")));
-  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
   if (!db.open()) {
-    const QString message = db.lastError().text();
+    const EQorDatabaseError error = SqlFailure(
+        db.lastError(), QStringLiteral("Базата данни \"%1\" не може да се отвори.").arg(db.databaseName()));
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
-    throw EQorDatabaseError(message);
+    throw error;
   }
+  WaitWhenSqliteBusy(db);
 }
 
 FolderDatabase::~FolderDatabase()

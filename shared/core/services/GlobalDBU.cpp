@@ -192,20 +192,22 @@ QVariantList ExecuteStoredProcedureAll(const QSqlDatabase& db, const QString& pr
 {
   RequireConnection(db);
   Internal::GlobalDBU::WaitCursor wait;
-  ClearPendingDbErrors(db);
-  const TStoredProcedure proc = FindStoredProcedure(procName);
-  if (!proc) {
-    TDbError e;
-    e.kind = TDbErrorKind::MissingProcedure;
-    e.nativeError = 2812;
-    e.message = QStringLiteral("Could not find stored procedure '%1'.").arg(procName);
-    SetPendingDbError(db, e);
-  }
   QVariantList out;
-  if (proc) {
-    out = proc(db, params);
-  }
-  CheckForAdoErrors(db);
+  RunHostOperation(db, [&] {
+    ClearPendingDbErrors(db);
+    const TStoredProcedure proc = FindStoredProcedure(procName);
+    if (!proc) {
+      TDbError e;
+      e.kind = TDbErrorKind::MissingProcedure;
+      e.nativeError = 2812;
+      e.message = QStringLiteral("Could not find stored procedure '%1'.").arg(procName);
+      SetPendingDbError(db, e);
+    }
+    if (proc) {
+      out = proc(db, params);
+    }
+    CheckForAdoErrors(db);
+  });
   return out;
 }
 

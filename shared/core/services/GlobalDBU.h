@@ -129,6 +129,15 @@ using TReconnectHandler = std::function<void(const QSqlDatabase& db, bool reopen
 CORVEX_EXPORT int AddReconnectHandler(TReconnectHandler handler);
 CORVEX_EXPORT void RemoveReconnectHandler(int id);
 CORVEX_EXPORT void TryToRestoreConnections();
+// The one way a host operation (a stored procedure of the host, a log
+// write, a function lock, a form's settings) runs on db: when the operation
+// finds the connection gone (it raises an error CheckForConnectionFall
+// knows, or it fails and leaves db closed) and db is MainAdoConnection or
+// PackAdoConnection, the connection is restored as TryToRestoreConnections
+// does (the question "В момента няма връзка със сървъра ... Опит за
+// свързване?") and the operation runs once more on the restored connection.
+// Any other failure, and the second run's, reaches the caller.
+CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation);
 CORVEX_EXPORT void PacketModificationControl();
 
 // Ending the process after a refused reconnection or a changed database:

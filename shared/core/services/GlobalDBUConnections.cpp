@@ -64,7 +64,7 @@ int askReconnect(const QString& text)
     return mrCancel;
   }
   if (ScriptedAnswers::hasAnswer()) {
-    return ScriptedAnswers::take();
+    return ScriptedAnswers::takeFor(text);
   }
   std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(text, mtError, mbRetry | mbCancel, 0, mbRetry));
   box->setWindowTitle(QStringLiteral("Грешка при свързване"));
@@ -82,6 +82,7 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
       error = db.lastError().text();
       return false;
     }
+    ConfigureConnection(db);
     ReopenSqlDataSets(dataSets);
     notify(db, true);
   } catch (const EQorException& e) {
@@ -196,6 +197,34 @@ void TryToRestoreConnections()
     Internal::GlobalDBUConnections::restore(PackAdoConnection, PacketName, mainLost);
   }
   PacketModificationControl();
+}
+
+void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation)
+{
+  // A connection that was never open is not one the operation found gone.
+  const bool wasOpen = db.isOpen();
+  try {
+    operation();
+    return;
+  } catch (const std::exception& e) {
+    const bool hostConnection =
+        db.isValid() && (db.connectionName() == MainAdoConnection.connectionName() ||
+                         db.connectionName() == PackAdoConnection.connectionName());
+    if (!hostConnection || !(CheckForConnectionFall(e) || (wasOpen && !db.isOpen()))) {
+      throw;
+    }
+  }
+  // The operation's own handling may have cleared the connection's error.
+  if (PendingDbErrorCount(db) == 0 || PendingDbError(db).kind != TDbErrorKind::ConnectionLost) {
+    TDbError lost;
+    lost.kind = TDbErrorKind::ConnectionLost;
+    lost.nativeError = 11;
+    lost.message = QStringLiteral("Connection failure");
+    lost.connectionName = db.connectionName();
+    SetPendingDbError(db, lost);
+  }
+  TryToRestoreConnections();
+  operation();
 }
 
 void PacketModificationControl()

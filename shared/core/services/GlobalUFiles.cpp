@@ -742,6 +742,8 @@ QString WriteFileReplacing(const QString& fileName, const QByteArray& bytes)
   return WriteFileReplacing(fileName, [&bytes](QFile& file, QString&) { return file.write(bytes) == bytes.size(); });
 }
 
+bool ProcessRunsHere(qint64 pid) { return Internal::GlobalUFiles::processRuns(pid); }
+
 int RemoveStaleTempFiles(const QString& folder)
 {
   using namespace Internal::GlobalUFiles;

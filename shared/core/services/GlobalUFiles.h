@@ -193,6 +193,8 @@ CORVEX_EXPORT QString TempFileTemplateFor(const QString& fileName);
 // (left by a program that was killed while writing); never a link or another
 // program's file. The number removed.
 CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);
+// True while a process with this id runs on this computer.
+CORVEX_EXPORT bool ProcessRunsHere(qint64 pid);
 
 // The one folder where files the user is to open are written (a blob shown
 // or printed from a print run, exports): the folder set by SetExportFolder,

@@ -1,5 +1,6 @@
 #include "HostLayerU.h"
 #include "SqlDataSet.h"
+#include "SqlErrors.h"
 
 #include "GlobalULog.h"
 
@@ -195,21 +196,13 @@ QString HostQuotedIdColumn(const QSqlDatabase& db) { return Internal::HostLayerU
 void ConfigureConnection(const QSqlDatabase& db)
 {
   if (!IsPostgres(db)) {
+    WaitWhenSqliteBusy(db);
     RunSql(db, QStringLiteral("PRAGMA foreign_keys = ON"));
     Internal::HostLayerU::registerSqliteFunctions(db);
   }
 }
 
 namespace Internal::HostLayerU {
-
-// The connection's SQLite handle, or null on another driver.
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-    return nullptr;
-  return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 // The host tables are made in one transaction: one flush to the disk for the
 // whole schema instead of one per table, and a failure half-way leaves none
@@ -228,9 +221,9 @@ public:
       if (open.next() && open.value(0).toBool())
         return;
       if (!db_.transaction())
-        throw EQorDatabaseError(QStringLiteral("Не може да започне транзакция."), db_.lastError().text());
+        throw SqlFailure(db_.lastError(), QStringLiteral("Не може да започне транзакция."));
     } else {
-      sqlite3* connection = sqliteHandle(db_);
+      sqlite3* connection = SqliteHandle(db_);
       if (connection && !sqlite3_get_autocommit(connection))
         return;
       RunSql(db_, QStringLiteral("BEGIN IMMEDIATE"));
@@ -249,7 +242,7 @@ public:
     if (!active_)
       return;
     if (!db_.commit())
-      throw EQorDatabaseError(QStringLiteral("Транзакцията не може да бъде потвърдена."), db_.lastError().text());
+      throw SqlFailure(db_.lastError(), QStringLiteral("Транзакцията не може да бъде потвърдена."));
     active_ = false;
   }
 
@@ -374,6 +367,9 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
                {identifier, secondKey, own, OperatorID, QDateTime::currentDateTime(), computer});
         return 1;
       } catch (const EQorSqlError& e) {
+        if (e.error().kind == TDbErrorKind::ConnectionLost) {
+          throw;
+        }
         ClearPendingDbErrors(db);
         if (e.error().kind != TDbErrorKind::DuplicateKey) {
           return 3;
@@ -381,7 +377,11 @@ int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identif
         // Somebody locked it between the look and the insert: look again.
       }
     }
-  } catch (const EQorSqlError&) {
+  } catch (const EQorSqlError& e) {
+    // A lost connection is the caller's to restore (RunHostOperation).
+    if (e.error().kind == TDbErrorKind::ConnectionLost) {
+      throw;
+    }
     ClearPendingDbErrors(db);
   }
   return 3;
@@ -603,8 +603,10 @@ void TQorStoredProcDataSet::doOpen()
   for (const TQorParameter& p : parameters)
     if (p.direction != TParameterDirection::ReturnValue)
       values << p.value;
-  query_ = procedure(connection(), values);
-  SqlDataSet::doOpen();
+  RunHostOperation(connection(), [&] {
+    query_ = procedure(connection(), values);
+    SqlDataSet::doOpen();
+  });
 }
 
 void TQorStoredProcDataSet::bindSelect(QSqlQuery& query) const

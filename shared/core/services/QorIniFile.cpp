@@ -1,6 +1,10 @@
 #include "QorIniFile.h"
 
+#include "FileFlock.h"
 #include "GlobalUFiles.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <QDir>
 #include <QFile>
@@ -332,4 +336,21 @@ bool TQorIniFile::SaveAs(const QString& fileName)
 {
   fileName_ = fileName;
   return Save();
+}
+
+bool UpdateIniFile(const QString& fileName, const std::function<void(TQorIniFile&)>& change)
+{
+  TFileFlock lock(fileName + QStringLiteral(".lock"));
+  const QDeadlineTimer deadline(10000);
+  TFileFlock::Result held = lock.hold(TFileFlock::Mode::Exclusive);
+  while (held == TFileFlock::Result::Busy && !deadline.hasExpired()) {
+    QThread::msleep(10);
+    held = lock.hold(TFileFlock::Mode::Exclusive);
+  }
+  if (held == TFileFlock::Result::Busy)
+    return false;
+  // Read under the lock: the keys another copy saved before are kept.
+  TQorIniFile ini(fileName);
+  change(ini);
+  return ini.Save();
 }

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 class CORVEX_EXPORT TQorIniFile {
@@ -109,3 +110,12 @@ private:
   Encoding encoding_ = Encoding::Utf8;
   bool blankLineAfterSection_ = false;
 };
+
+// Changes a file that several running copies write: the file is read, changed
+// by change and saved while this process holds the lock beside it
+// ("<file>.lock"), so that no copy saves over keys another copy wrote in the
+// meantime. Waits for another copy's change (a few seconds at most); false
+// when the file could not be saved or the lock stayed taken. Where no lock
+// file can be made (a folder without the write right) the change runs
+// unlocked, and its save says whether it was written.
+CORVEX_EXPORT bool UpdateIniFile(const QString& fileName, const std::function<void(TQorIniFile&)>& change);

@@ -1,6 +1,7 @@
 #include "StoreForm.h"
 
 #include "DateByFormulaU.h"
+#include "GlobalDBU.h"
 #include "GlobalVariablesU.h"
 #include "QorDateTimePicker.h"
 #include "QorDockPanel.h"
@@ -47,9 +48,13 @@ struct TStoreForm::Impl {
   int runGetId(int op, int app, QVariant& priv, QVariant& save) const
   {
     QVariant id;
-    if (!OpSetGetStoreFormID(db, op, StoreFormClassName(owner),
-                             owner->property("Tag").toInt(), q->AddTag1, q->AddTag2, q->AddTag3, id, app, priv, save))
-      throw Internal::StoreFormParts::StepFailed();
+    // The first step of every load and save: a connection found gone here
+    // is restored before the form's settings are read or written.
+    RunHostOperation(db, [&] {
+      if (!OpSetGetStoreFormID(db, op, StoreFormClassName(owner), owner->property("Tag").toInt(), q->AddTag1,
+                               q->AddTag2, q->AddTag3, id, app, priv, save))
+        throw Internal::StoreFormParts::StepFailed();
+    });
     return id.toInt();
   }
 

@@ -598,6 +598,101 @@ TEST_P(SqlDataSetDrivers, LongLoadsKeepEveryRowWithAndWithoutTheResultSize)
   }
 }
 
+// Two copies edit one row through connections of their own. A post writes
+// a field only while the row still holds what this copy read of it: the
+// later post of a field the other copy changed is refused, its typed values
+// kept; fields the other copy did not touch, Nulls and dates that the
+// database spells its own way are written.
+TEST_P(SqlDataSetDrivers, APostDoesNotOverwriteAnotherCopysChange)
+{
+  const bool pg = databases_->postgres();
+  QSqlDatabase other = databases_->open(QStringLiteral("sqldataset_other"));
+  ASSERT_TRUE(other.isOpen()) << other.lastError().text().toStdString();
+  struct Case {
+    const char* field;
+    FieldType type;
+    QVariant otherValue; // invalid: the other copy changes Note only
+    QVariant mine;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Name", FieldType::WideString, QStringLiteral("от другия"), QStringLiteral("мое"), true},
+      {"Name", FieldType::WideString, QVariant(), QStringLiteral("мое"), false},
+      {"Amount", FieldType::Float, 7.25, 8.5, true},
+      {"Amount", FieldType::Float, QVariant(), 8.5, false},
+      {"Empty", FieldType::Integer, 3, 4, true},
+      {"Empty", FieldType::Integer, QVariant(), 4, false},
+      {"Day", FieldType::Date, QDate(2024, 6, 2), QDate(2024, 7, 3), true},
+      {"Day", FieldType::Date, QVariant(), QDate(2024, 7, 3), false},
+      {"Stamp", FieldType::DateTime, QDateTime(QDate(2024, 6, 2), QTime(9, 0)), QDateTime(QDate(2024, 7, 3), QTime(8, 0)),
+       true},
+      {"Stamp", FieldType::DateTime, QVariant(), QDateTime(QDate(2024, 7, 3), QTime(8, 0)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    SCOPED_TRACE(c.refused);
+    QSqlQuery q(db_);
+    ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS \"Shared\"")));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"Shared\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(40), "
+                                      "\"Amount\" DOUBLE PRECISION, \"Empty\" INTEGER, \"Day\" DATE, "
+                                      "\"Stamp\" TIMESTAMP, \"Note\" VARCHAR(40))")))
+        << q.lastError().text().toStdString();
+    // Written as another program writes them: the date and time as text
+    // (SQLite) and with microseconds (PostgreSQL).
+    ASSERT_TRUE(q.exec(pg ? QStringLiteral("INSERT INTO \"Shared\" VALUES (1, 'първо', 1.5, NULL, '2024-05-01', "
+                                           "'2024-05-01 10:00:00.123456', 'x')")
+                          : QStringLiteral("INSERT INTO \"Shared\" VALUES (1, 'първо', 1.5, NULL, '2024-05-01', "
+                                           "'2024-05-01 10:00:00', 'x')")))
+        << q.lastError().text().toStdString();
+    const auto openOn = [](SqlDataSet& ds) {
+      ds.commandText = QStringLiteral("SELECT * FROM \"Shared\"");
+      ds.updateTable = QStringLiteral("Shared");
+      ds.keyFields = QStringLiteral("ID");
+      ds.addField(QStringLiteral("ID"), FieldType::Integer);
+      ds.addField(QStringLiteral("Name"), FieldType::WideString, 40);
+      ds.addField(QStringLiteral("Amount"), FieldType::Float);
+      ds.addField(QStringLiteral("Empty"), FieldType::Integer);
+      ds.addField(QStringLiteral("Day"), FieldType::Date);
+      ds.addField(QStringLiteral("Stamp"), FieldType::DateTime);
+      ds.addField(QStringLiteral("Note"), FieldType::WideString, 40);
+      ds.open();
+    };
+    SqlDataSet mine(db_);
+    openOn(mine);
+    SqlDataSet theirs(other);
+    openOn(theirs);
+    theirs.edit();
+    const QString otherField = c.otherValue.isValid() ? QString::fromUtf8(c.field) : QStringLiteral("Note");
+    theirs.fieldByName(otherField)->setValue(c.otherValue.isValid() ? c.otherValue : QVariant(QStringLiteral("y")));
+    theirs.post();
+    Field* f = mine.fieldByName(QString::fromUtf8(c.field));
+    mine.edit();
+    f->setValue(c.mine);
+    if (c.refused) {
+      try {
+        mine.post();
+        ADD_FAILURE() << "the post overwrote the other copy's change";
+      } catch (const EQorDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Записът е променен или изтрит от друг потребител."));
+      }
+      EXPECT_EQ(mine.state(), DataSetState::Edit);
+      EXPECT_EQ(f->value(), c.mine);
+      theirs.close();
+      theirs.open();
+      EXPECT_EQ(theirs.fieldByName(QString::fromUtf8(c.field))->value(), c.otherValue);
+    } else {
+      ASSERT_NO_THROW(mine.post());
+      theirs.close();
+      theirs.open();
+      EXPECT_EQ(theirs.fieldByName(QString::fromUtf8(c.field))->value(), c.mine);
+      EXPECT_EQ(theirs.fieldByName(QStringLiteral("Note"))->asString(), QStringLiteral("y"));
+    }
+  }
+  other.close();
+  other = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("sqldataset_other"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SqlDataSetDrivers, HARVANE_HOST_DRIVERS,
                          [](const auto& info) { return std::string(info.param); });
 

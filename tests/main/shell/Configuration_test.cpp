@@ -427,6 +427,25 @@ TEST_F(Configuration, WorkFolderEditsHoldWholePathsAndChooseWritesThemWhole)
   }
 }
 
+// Working folders that cannot be saved (here a folder stands where
+// Harvane.ini is replaced) are said to be unsaved, and the dialog stays
+// open with them.
+TEST_F(Configuration, WorkFoldersThatCannotBeSavedKeepTheDialogOpen)
+{
+  IsAdministrator = true;
+  QFile::remove(HarvaneIniPath());
+  ASSERT_TRUE(QDir().mkpath(HarvaneIniPath()));
+  Tkonf dlg;
+  dlg.show();
+  ASSERT_TRUE(dlg.list().copy().locate(QStringLiteral("Fir"), 3));
+  QTest::mouseClick(dlg.StandardFoldersButton->innerButton(), Qt::LeftButton);
+  QTest::mouseClick(dlg.ChooseButton->innerButton(), Qt::LeftButton);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(messages().contains(QStringLiteral("Работните папки не са записани"))) << messages().toStdString();
+  EXPECT_EQ(dlg.FolderEdits[0]->text(), StandardWorkFolders()[0]);
+}
+
 TEST_F(Configuration, TheListIsTheLegacyGridWithItsFindBarAndStoredLayout)
 {
   IsAdministrator = true;

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 QByteArray readAll(const QString& file)
@@ -74,6 +77,34 @@ TEST(IniFile, ReadsAFileWrittenElsewhere)
   EXPECT_EQ(ReadIniString(ini, QStringLiteral("other"), QStringLiteral("new")), QStringLiteral("1"));
   EXPECT_EQ(ReadIniString(ini, QStringLiteral("other"), QStringLiteral("temp0")), QStringLiteral("no"));
   EXPECT_EQ(ReadIniString(ini, QStringLiteral("dirs"), QStringLiteral("temp0")), QStringLiteral("/a b"));
+}
+
+// Two running copies change one Harvane.ini at the same time, each its own
+// keys: every key either wrote is in the file afterwards.
+TEST(IniFile, TwoCopiesWritingAtOnceKeepEachOthersKeys)
+{
+  const QString ini = TestSupport::newTempFolder() + QStringLiteral("/Harvane.ini");
+  constexpr int keys = 40;
+  std::atomic<int> refused{0};
+  const auto copy = [&](int n) {
+    for (int i = 0; i < keys; ++i)
+      if (!WriteIniString(ini, QStringLiteral("copy%1").arg(n), QStringLiteral("key%1").arg(i),
+                          QStringLiteral("%1-%2").arg(n).arg(i)))
+        ++refused;
+  };
+  std::thread first(copy, 1);
+  std::thread second(copy, 2);
+  first.join();
+  second.join();
+  EXPECT_EQ(refused.load(), 0);
+  int lost = 0;
+  for (int n = 1; n <= 2; ++n)
+    for (int i = 0; i < keys; ++i)
+      lost += ReadIniString(ini, QStringLiteral("copy%1").arg(n), QStringLiteral("key%1").arg(i)) ==
+                      QStringLiteral("%1-%2").arg(n).arg(i)
+                  ? 0
+                  : 1;
+  EXPECT_EQ(lost, 0);
 }
 
 TEST(Rounding, HalvesAwayFromZero)

@@ -1,6 +1,8 @@
 #include "Declr12015Batches.h"
 
 #include "Declr12015Fixture.h"
+#include "DataModules.h"
+#include "SqlDataSet.h"
 
 #include <QDir>
 #include <QProcess>
@@ -137,6 +139,148 @@ TEST_F(SendSafety, SuccessComesOnceAfterTheRowsAreMarked)
   EXPECT_TRUE(markedAtInstall);
   EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Операцията завърши успешно!")), 1);
   EXPECT_EQ(statusOf(), QStringList{QStringLiteral("%1:1/1/2020-02-05").arg(a)});
+}
+
+// Another running copy that sends this company's rows slowly (the send
+// helper): milliseconds per row of its file, and held after the file took
+// its name.
+class SlowSendingCopy {
+public:
+  SlowSendingCopy(const QString& companyFolder, const QString& exportFolder, int stepMs, int holdMs)
+  {
+    p_.setProgram(QStringLiteral(HARVANE_SEND_HELPER));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p_.setProcessEnvironment(env);
+    p_.setArguments({TestSupport::newTempFolder(QStringLiteral("program")), companyFolder, exportFolder,
+                     QStringLiteral("S"), QStringLiteral("1"), QString::number(stepMs), QString::number(holdMs)});
+    p_.start();
+  }
+  // Waits until the copy says the line; false when it ended first.
+  bool waitFor(const QString& line)
+  {
+    while (!output_.split(QLatin1Char('\n')).contains(line)) {
+      if (!p_.waitForReadyRead(60000))
+        return false;
+      output_ += QString::fromUtf8(p_.readAllStandardOutput());
+    }
+    return true;
+  }
+  // What the copy said so far.
+  QString said()
+  {
+    output_ += QString::fromUtf8(p_.readAllStandardOutput());
+    return output_;
+  }
+  QString finish()
+  {
+    p_.waitForFinished(120000);
+    return said();
+  }
+
+private:
+  QProcess p_;
+  QString output_;
+};
+
+// A row typed in this copy and stored through the data set.
+void storeTypedRow(const QString& surname)
+{
+  SqlDataSet rows(CompanyDatabase());
+  rows.commandText = QStringLiteral("select \"ID\", \"Status\", \"ExportNo\", \"F1\", \"F2\", \"F6\" from "
+                                    "\"Declr1_2015\" where \"ID\" < 0");
+  rows.updateTable = QStringLiteral("Declr1_2015");
+  rows.keyFields = QStringLiteral("ID");
+  rows.open();
+  rows.append();
+  rows.fieldByName(QStringLiteral("Status"))->setValue(0);
+  rows.fieldByName(QStringLiteral("ExportNo"))->setValue(0);
+  rows.fieldByName(QStringLiteral("F1"))->setValue(1);
+  rows.fieldByName(QStringLiteral("F2"))->setValue(2019);
+  rows.fieldByName(QStringLiteral("F6"))->setValue(surname);
+  rows.post();
+}
+
+// A row stored while another copy's send holds the company's data waits
+// its turn and is stored after it.
+TEST_F(SendSafety, ARowStoredWhileAnotherCopyHoldsTheDataWaitsItsTurn)
+{
+  SlowSendingCopy other(QFileInfo(db().databaseName()).absolutePath(), exportFolder, 0, 7000);
+  ASSERT_TRUE(other.waitFor(QStringLiteral("holding"))) << other.said().toStdString();
+  EXPECT_NO_THROW(storeTypedRow(QStringLiteral("ТЕКУЩ")));
+  EXPECT_TRUE(other.finish().contains(QStringLiteral("sent 1 2"))) << other.said().toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"F6\" = ? and \"Status\" = 0"),
+                   {QStringLiteral("ТЕКУЩ")})
+                .toInt(),
+            1);
+}
+
+// Another copy's send writes its file without holding the company's data:
+// a row stored meanwhile is stored at once, and the send, finding the data
+// changed, writes its file again with that row.
+TEST_F(SendSafety, ARowStoredWhileAnotherCopyWritesItsFileIsNotKeptWaiting)
+{
+  SlowSendingCopy other(QFileInfo(db().databaseName()).absolutePath(), exportFolder, 3500, 0);
+  ASSERT_TRUE(other.waitFor(QStringLiteral("writing"))) << other.said().toStdString();
+  EXPECT_NO_THROW(storeTypedRow(QStringLiteral("ТЕКУЩ")));
+  EXPECT_FALSE(other.said().contains(QStringLiteral("sent"))) << "the store waited for the whole send";
+  EXPECT_TRUE(other.finish().contains(QStringLiteral("sent 1 3"))) << other.said().toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1 and \"ExportNo\" = 1"))
+                .toInt(),
+            3);
+}
+
+// Another copy's send is killed after its file took the agency's name and
+// before its marking was committed: the name holds rows the database shows
+// as current, the file that had the name only a hidden copy.
+class KilledSend : public SendSafety {
+protected:
+  void SetUp() override
+  {
+    SendSafety::SetUp();
+    writeOldBatchFile();
+    SlowSendingCopy other(companyFolder(), exportFolder, 0, -1);
+    other.finish();
+    ASSERT_NE(readFile(target()), QByteArray("batch 1\r\n")) << "killed before the file took its name";
+    ASSERT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0")).toInt(), 2);
+  }
+  QString companyFolder() const { return QFileInfo(db().databaseName()).absolutePath(); }
+  // What the killed send left beside the files: hidden copies, journals.
+  QStringList leftBehind() const
+  {
+    QStringList left = exportEntries();
+    left.removeAll(QStringLiteral("EMPL2019.TXT"));
+    for (const QString& name : QDir(companyFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      if (name.startsWith(QLatin1Char('.')))
+        left << name;
+    return left;
+  }
+};
+
+// The next send of the company gives the old file its name back first, then
+// sends the rows as every send does.
+TEST_F(KilledSend, TheNextSendPutsItRightAndSends)
+{
+  ScriptedAnswers::push(mrYes); // the old file's name is taken
+  const Declr12015SendResult r = SendDeclr12015(steps());
+  EXPECT_EQ(r.outcome, SendOutcome::Sent);
+  EXPECT_EQ(r.batchNo, 1);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1 and \"ExportNo\" = 1"))
+                .toInt(),
+            2);
+  const QString sent = QString::fromLatin1(readFile(target()));
+  EXPECT_EQ(sent.count(QStringLiteral("\r\n")), 2);
+  EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(QLatin1Char(' ')).toStdString();
+}
+
+// The company's next opening gives the old file its name back: the name
+// and the database agree again.
+TEST_F(KilledSend, TheCompanysNextOpeningPutsItRight)
+{
+  CompanyOpened();
+  EXPECT_EQ(readFile(target()), QByteArray("batch 1\r\n"));
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 0")).toInt(), 2);
+  EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(QLatin1Char(' ')).toStdString();
 }
 
 // Two copies of the program send the same company at once, each adding rows
