@@ -4,6 +4,7 @@
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
 #include "TemplateFunctionCalls.h"
+#include "XslWorker.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
-#include <libxml/xmlmemory.h>
 #include <libxslt/documents.h>
 #include <libxslt/imports.h>
 #include <libxslt/security.h>
@@ -29,21 +29,7 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <fcntl.h>
-#include <malloc.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <new>
 
 namespace Internal::XslTransformImpl {
 
@@ -117,6 +103,9 @@ bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArra
 {
   QNetworkRequest request{QUrl(address)};
   request.setTransferTimeout(kHttpTimeoutMs);
+  // The user, password and headers are the service's own: a redirect is
+  // followed only within its origin (scheme, host and port), never to another.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   if (!(call.user.trimmed().isEmpty() && !call.password.isEmpty()))
     request.setRawHeader("Authorization",
                          "Basic " + (call.user + QLatin1Char(':') + call.password).toUtf8().toBase64());
@@ -293,9 +282,10 @@ bool Parses(const QByteArray& xml)
   return true;
 }
 
-// The result written out as the stylesheet's xsl:output asks, into a byte
-// array that may not grow beyond the bound: the write past it fails, and so
-// does the save.
+// The result written out as the stylesheet's xsl:output asks (method,
+// indentation, declaration), its characters as UTF-8 whatever encoding it
+// declares: the text the transformation produced. Into a byte array that may
+// not grow beyond the bound: the write past it fails, and so does the save.
 struct BoundedSink {
   QByteArray* bytes;
   qint64 limit;
@@ -318,14 +308,8 @@ XslRunOutcome SaveResult(xmlDocPtr output, xsltStylesheetPtr style, qint64 limit
   result.clear();
   if (!output->children)
     return XslRunOutcome::Done;
-  const xmlChar* encoding = nullptr;
-  XSLT_GET_IMPORT_PTR(encoding, style, encoding)
-  xmlCharEncodingHandlerPtr encoder = encoding ? xmlFindCharEncodingHandler(reinterpret_cast<const char*>(encoding))
-                                               : nullptr;
-  if (encoder && xmlStrEqual(reinterpret_cast<const xmlChar*>(encoder->name), BAD_CAST "UTF-8"))
-    encoder = nullptr;
   BoundedSink sink{&result, limit};
-  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(WriteBounded, nullptr, &sink, encoder);
+  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(WriteBounded, nullptr, &sink, nullptr);
   if (!buffer)
     return XslRunOutcome::Failed;
   const int written = xsltSaveResultTo(buffer, output, style);
@@ -389,154 +373,6 @@ XslRunOutcome RunXslTransformInThisProcess(const QByteArray& xml, const QByteArr
   return SaveResult(output, style, budget.outputBytes, result);
 }
 
-namespace Internal::XslTransformImpl {
-
-// The child's allocations of the XML and XSLT libraries, counted against the
-// memory bound: an allocation past it, or one the system refuses, ends the
-// child at once as out of memory (the libraries would otherwise carry on
-// with a part of the result). The address-space limit of the child stands
-// behind it for everything else.
-qint64 gHeapUsed = 0;
-qint64 gHeapLimit = 0;
-
-[[noreturn]] void EndOutOfMemory() { _exit(int(XslRunOutcome::OutOfMemory)); }
-
-void* CountedTaken(void* block)
-{
-  if (!block)
-    EndOutOfMemory();
-  gHeapUsed += qint64(malloc_usable_size(block));
-  if (gHeapUsed > gHeapLimit)
-    EndOutOfMemory();
-  return block;
-}
-
-void* CountedMalloc(size_t size) { return CountedTaken(std::malloc(size)); }
-
-void CountedFree(void* block)
-{
-  gHeapUsed -= qint64(malloc_usable_size(block));
-  std::free(block);
-}
-
-void* CountedRealloc(void* block, size_t size)
-{
-  const qint64 before = qint64(malloc_usable_size(block));
-  void* moved = std::realloc(block, size);
-  if (!moved && size > 0)
-    EndOutOfMemory();
-  gHeapUsed -= before;
-  return moved ? CountedTaken(moved) : nullptr;
-}
-
-char* CountedStrdup(const char* text)
-{
-  const size_t size = std::strlen(text) + 1;
-  return static_cast<char*>(std::memcpy(CountedMalloc(size), text, size));
-}
-
-// The program's address space now (its virtual size), in bytes.
-qint64 AddressSpaceNow()
-{
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly))
-    return 0;
-  return statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += n;
-  }
-  return true;
-}
-
-// The child: the transformation under the memory bound, its result written
-// to the pipe, its outcome the exit status. Never returns.
-[[noreturn]] void RunChild(int fd, const QByteArray& xml, const QByteArray& xsl, const XslTransformLimits& limits,
-                           qint64 addressSpace)
-{
-  if (addressSpace > 0) {
-    const rlimit bound{rlim_t(addressSpace + limits.memoryBytes), rlim_t(addressSpace + limits.memoryBytes)};
-    setrlimit(RLIMIT_AS, &bound);
-  }
-  gHeapLimit = limits.memoryBytes;
-  xmlMemSetup(CountedFree, CountedMalloc, CountedRealloc, CountedStrdup);
-  int status = int(XslRunOutcome::Failed);
-  try {
-    QByteArray result;
-    const XslRunOutcome outcome = RunXslTransformInThisProcess(xml, xsl, {0, 0, limits.outputBytes}, result);
-    status = outcome == XslRunOutcome::Done && !WriteAll(fd, result) ? int(XslRunOutcome::Failed) : int(outcome);
-  } catch (const std::bad_alloc&) {
-    status = int(XslRunOutcome::OutOfMemory);
-  } catch (...) {
-    status = int(XslRunOutcome::Failed);
-  }
-  _exit(status);
-}
-
-// Reads the child's result until it closes the pipe, the time limit passes or
-// the result passes the output bound; the child is ended in the last two
-// cases and always waited for.
-XslRunOutcome AwaitChild(pid_t child, int fd, const XslTransformLimits& limits, QByteArray& result)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs);
-  XslRunOutcome ended = XslRunOutcome::Done;
-  bool open = true;
-  char buffer[65536];
-  while (open) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      ended = XslRunOutcome::Failed;
-      break;
-    }
-    pollfd wait{fd, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, int(std::min<long long>(left, 1000)));
-    if (ready < 0 && errno != EINTR) {
-      ended = XslRunOutcome::Failed;
-      break;
-    }
-    if (ready <= 0)
-      continue;
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      ended = XslRunOutcome::Failed;
-      break;
-    }
-    if (n == 0) {
-      open = false;
-    } else if (result.size() + n > limits.outputBytes) {
-      ended = XslRunOutcome::OutputTooLarge;
-      break;
-    } else {
-      result.append(buffer, n);
-    }
-  }
-  if (open)
-    ::kill(child, SIGKILL);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (open)
-    return ended;
-  if (WIFEXITED(status) && WEXITSTATUS(status) <= int(XslRunOutcome::OutOfMemory))
-    return XslRunOutcome(WEXITSTATUS(status));
-  // Ended by the system: killed when memory ran out, or a fault.
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? XslRunOutcome::OutOfMemory : XslRunOutcome::Failed;
-}
-
-} // namespace Internal::XslTransformImpl
-
 QString XslOutputTooLargeMessage(qint64 outputBytes)
 {
   return QStringLiteral("Резултатът от XSL трансформацията е по-голям от %1 и не е приет.").arg(SizeText(outputBytes));
@@ -550,23 +386,7 @@ QString XslOutOfMemoryMessage(qint64 memoryBytes)
 bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,
                        const XslTransformLimits& limits, QString* error)
 {
-  result.clear();
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-    return false;
-  const qint64 addressSpace = AddressSpaceNow();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    RunChild(pipeEnds[1], xml, xsl, limits, addressSpace);
-  }
-  ::close(pipeEnds[1]);
-  if (child < 0) {
-    ::close(pipeEnds[0]);
-    return false;
-  }
-  const XslRunOutcome outcome = AwaitChild(child, pipeEnds[0], limits, result);
-  ::close(pipeEnds[0]);
+  const XslRunOutcome outcome = RunInXslWorker(xml, xsl, limits, result);
   if (outcome == XslRunOutcome::Done)
     return true;
   result.clear();
@@ -594,9 +414,9 @@ QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TPrintContext& c
   QByteArray result;
   QString error;
   if (!LoadSource(call, true, context, xsl) || !ApplyXslTransform(xml, xsl, result, XslTransformLimits(), &error)) {
-    if (!error.isEmpty())
+    if (!error.isEmpty() && call.showError)
       ShowErrorMsg(error);
     return xmlText;
   }
-  return IsUtf8(result) ? QString::fromUtf8(result) : QString::fromLatin1(result);
+  return QString::fromUtf8(result);
 }
