@@ -159,6 +159,21 @@ bool WriteAll(int fd, const char* buffer, qint64 size)
   return Whole([fd](char* at, size_t n) { return ::write(fd, at, n); }, const_cast<char*>(buffer), size);
 }
 
+// size bytes from read into bytes, a megabyte at a time: a size announced
+// by a request that then breaks off never takes more than it delivered.
+bool ReadBytes(const XslWorkerRead& read, qint64 size, QByteArray& bytes)
+{
+  bytes.clear();
+  while (bytes.size() < size) {
+    const qsizetype at = bytes.size();
+    const qint64 chunk = std::min<qint64>(size - at, 1 << 20);
+    bytes.resize(at + qsizetype(chunk));
+    if (!read(bytes.data() + at, chunk))
+      return false;
+  }
+  return true;
+}
+
 // ---- the program's side -----------------------------------------------
 
 using Clock = std::chrono::steady_clock;
@@ -397,9 +412,7 @@ XslRequestRead ReadXslWorkerRequest(const XslWorkerRead& read, XslWorkerRequest&
   request.outputBytes = qint64(outputBytes);
   request.memoryBytes = qint64(memoryBytes);
   request.timeLimitMs = qint32(timeLimitMs);
-  request.xml.resize(qsizetype(xmlSize));
-  request.xsl.resize(qsizetype(xslSize));
-  if (!read(request.xml.data(), qint64(xmlSize)) || !read(request.xsl.data(), qint64(xslSize))) {
+  if (!ReadBytes(read, qint64(xmlSize), request.xml) || !ReadBytes(read, qint64(xslSize), request.xsl)) {
     request = XslWorkerRequest();
     return XslRequestRead::Invalid;
   }
