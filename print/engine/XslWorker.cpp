@@ -38,6 +38,9 @@ namespace Internal::XslWorkerImpl {
 constexpr char kMagic[4] = {'H', 'X', 'S', 'L'};
 // Exit status of a worker whose transformation ran out of its memory.
 constexpr int kOutOfMemoryStatus = 3;
+// The byte a started worker sends when it is ready, and how long it may take.
+constexpr char kReady = 'R';
+constexpr int kStartLimitMs = 30000;
 
 void PutInteger(QByteArray& bytes, quint64 value, int size)
 {
@@ -200,15 +203,16 @@ public:
     if (owner_ != ::getpid())
       forget();
     const QByteArray bytes = XslWorkerRequestBytes(request);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(request.timeLimitMs);
+    const auto limit = std::chrono::milliseconds(request.timeLimitMs);
     // A worker that has gone since its last call is started again once.
     const bool reused = pid_ > 0;
     if (pid_ <= 0 && !start())
       return XslRunOutcome::Failed;
+    Clock::time_point deadline = Clock::now() + limit;
     if (!send(bytes, deadline)) {
       const bool gone = Clock::now() < deadline;
       stop();
-      if (!reused || !gone || !start() || !send(bytes, deadline)) {
+      if (!reused || !gone || !start() || !send(bytes, deadline = Clock::now() + limit)) {
         stop();
         return XslRunOutcome::Failed;
       }
@@ -261,6 +265,13 @@ private:
     pid_ = pid;
     fd_ = ends[0];
     owner_ = ::getpid();
+    // The worker says it is ready once its libraries are loaded: the time
+    // limit of a transformation never counts the worker's start.
+    char ready = 0;
+    if (take(&ready, 1, Clock::now() + std::chrono::milliseconds(kStartLimitMs)) != 1 || ready != kReady) {
+      stop();
+      return false;
+    }
     return true;
   }
 
@@ -446,6 +457,8 @@ int RunXslWorker(int argc, char** argv)
   LimitTo(RLIMIT_FSIZE, 0);
   LimitTo(RLIMIT_CORE, 0);
   xmlMemSetup(CountedFree, CountedMalloc, CountedRealloc, CountedStrdup);
+  if (!WriteAll(1, &kReady, 1))
+    return 1;
   const XslWorkerRead read = [](char* buffer, qint64 size) { return ReadAll(0, buffer, size); };
   for (;;) {
     XslWorkerRequest request;

@@ -9,7 +9,9 @@
 // memory and output limits of its own. A transformation past its time is
 // ended with the worker, and the next call starts a fresh one.
 //
-// A request on the worker's standard input: the magic "HXSL", the output
+// A started worker first sends the byte 'R' when it is ready (its start is
+// never counted in a transformation's time). A request on the worker's
+// standard input: the magic "HXSL", the output
 // bound, the memory bound and the time limit, the sizes of the source and
 // the stylesheet, then their bytes (integers little-endian). The answer on
 // its standard output: the outcome and the size of the result, then its
