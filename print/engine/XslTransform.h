@@ -14,6 +14,7 @@
 // logged.
 
 #include "PrintObj.h"
+#include "XslRun.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +34,6 @@ LUMENO_EXPORT QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TP
 // more than memoryBytes, fails with a message (XslOutputTooLargeMessage,
 // XslOutOfMemoryMessage).
 inline constexpr int XslTransformTimeLimitMs = 30000;
-inline constexpr qint64 XslTransformOutputLimit = 16LL * 1024 * 1024;
 inline constexpr qint64 XslTransformMemoryLimit = 512LL * 1024 * 1024;
 struct XslTransformLimits {
   int timeLimitMs = XslTransformTimeLimitMs;
@@ -61,18 +61,3 @@ LUMENO_EXPORT bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xs
                                      const XslTransformLimits& limits, QString* error = nullptr);
 LUMENO_EXPORT bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,
                                      int timeLimitMs = XslTransformTimeLimitMs);
-
-// The same transformation run in this process, by the worker and by the fuzz
-// target (which sees the coverage of this process only): instead of the time
-// and memory limits, budgets of XSLT instructions and of XPath operations
-// (0: none), and the output bound. The program itself always uses
-// ApplyXslTransform: only a process of its own can be ended whatever the
-// transformation evaluates.
-enum class XslRunOutcome { Done = 0, Failed = 1, OutputTooLarge = 2, OutOfMemory = 3 };
-struct XslWorkBudget {
-  unsigned long instructions = 0;
-  unsigned long xpathOperations = 0;
-  qint64 outputBytes = XslTransformOutputLimit;
-};
-LUMENO_EXPORT XslRunOutcome RunXslTransformInThisProcess(const QByteArray& xml, const QByteArray& xsl,
-                                                         const XslWorkBudget& budget, QByteArray& result);

@@ -34,6 +34,21 @@ struct XslWorkerRequest {
   QByteArray xsl;
 };
 
+// The byte a started worker sends once it is ready, and the exit status of a
+// worker whose transformation ran out of its memory.
+inline constexpr char XslWorkerReady = 'R';
+inline constexpr int XslWorkerOutOfMemoryStatus = 3;
+
+// An unsigned integer of size bytes, little-endian, as requests and answers
+// carry them.
+inline quint64 XslWorkerInteger(const char* bytes, int size)
+{
+  quint64 value = 0;
+  for (int i = 0; i < size; ++i)
+    value |= quint64(quint8(bytes[i])) << (8 * i);
+  return value;
+}
+
 // The largest source or stylesheet a request may carry, and the largest
 // bounds it may ask for: a request beyond them is not read further.
 inline constexpr qint64 XslWorkerInputLimit = 256LL * 1024 * 1024;
