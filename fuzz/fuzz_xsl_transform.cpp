@@ -6,7 +6,7 @@
 // for the worker's time limit and under the request's output bound (at most
 // a megabyte); a result that is taken must lie within that bound.
 #include "FuzzSupport.h"
-#include "XslTransform.h"
+#include "XslRun.h"
 #include "XslWorker.h"
 
 #include <algorithm>
