@@ -22,6 +22,7 @@ set(layers
   print/services          # Lumeno: run parameters, text templates, template-function calls
   print/elements          # Lumeno: the elements' XML texts, one plain class each (engine and designer share them)
   print/engine            # Lumeno: the print-description engine
+  print/xsl-worker        # HarvaneXsl: the program that runs the engine's stylesheet transformations
   print/designer          # Lumeno: the print-description designer and its dialogs
   dataset/operations      # Gravik: the dataset operations and their settings dialogs
   dataset/reports         # Wenlo: the dataset reports (binds Gravik by name, never links it)

@@ -734,6 +734,10 @@ bool TUpdater::RunUpdate()
     errorMessage(QStringLiteral("Папката на програмата ") + installationFolder_ +
                  QStringLiteral(" не може да бъде отворена за четене!"));
     return false;
+  case TFileFlock::Result::Failed:
+    errorMessage(QStringLiteral("Папката на програмата ") + installationFolder_ +
+                 QStringLiteral(" не може да бъде заключена: ") + lock.failure());
+    return false;
   }
   // An update killed half-way is finished (or rolled back) first.
   if (present(journal())) {

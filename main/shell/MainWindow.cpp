@@ -33,7 +33,6 @@
 #include "Login.h"
 #include "Operators.h"
 #include "ProgramFolderLock.h"
-#include "FileFlock.h"
 #include "QorException.h"
 #include "QorLinkLabel.h"
 #include "SmallDialogs.h"
@@ -315,13 +314,9 @@ void Tmainf::buildPanels()
 bool Tmainf::Init()
 {
   vaziruv_ = std::make_unique<HeldLibrary>(QStringLiteral("Vaziruv.dll"));
-  installationLock_ = std::make_unique<TInstallationLock>(InstallationFolder());
-  if (!HoldInstallationShared(*installationLock_)) {
-    return false;
-  }
   lock_ = std::make_unique<ProgramFolderLock>(ProgramFolder);
   if (!lock_->holdShared()) {
-    MessageDlgQor(QStringLiteral("Извършва се администриране на данните"), mtWarning, mbOK, 0);
+    MessageDlgQor(lock_->refusal(), mtWarning, mbOK, 0);
     return false;
   }
   RefreshState();

@@ -22,7 +22,6 @@ class ProgramFolderLock;
 class QLabel;
 class QMenu;
 class QToolButton;
-class TInstallationLock;
 class TQorLinkLabel;
 namespace Legacy {
 class TStoreForm;
@@ -87,7 +86,6 @@ private:
   QMap<QString, QAction*> actions_;
   QStringList notAvailable_;
   std::unique_ptr<ProgramFolderLock> lock_;
-  std::unique_ptr<TInstallationLock> installationLock_;
   std::unique_ptr<HeldLibrary> vaziruv_;
   bool konfigRunning_ = false;
   bool leftWindow_ = false;

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,13 +23,30 @@ ProgramFolderLock::~ProgramFolderLock() { release(); }
 
 bool ProgramFolderLock::take(int operation)
 {
+  failure_.clear();
   if (fd_ < 0) {
-    fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Opened only as itself: a link planted at its name is not followed.
+    fd_ = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd_ < 0) {
+      failure_ = TFileFlock::FailureCause(errno);
       return false;
     }
   }
-  return ::flock(fd_, operation | LOCK_NB) == 0;
+  if (::flock(fd_, operation | LOCK_NB) == 0) {
+    return true;
+  }
+  const int error = errno;
+  if (TFileFlock::ResultOfFailedLock(error) == TFileFlock::Result::Failed) {
+    failure_ = TFileFlock::FailureCause(error);
+  }
+  return false;
+}
+
+QString ProgramFolderLock::refusal() const
+{
+  return failure_.isEmpty() ? QStringLiteral("Извършва се администриране на данните")
+                            : QStringLiteral("Папката %1 не може да бъде заключена: %2")
+                                  .arg(QFileInfo(file_).absolutePath(), failure_);
 }
 
 bool ProgramFolderLock::holdShared()
@@ -95,6 +114,10 @@ bool HoldInstallationShared(TInstallationLock& lock)
     break;
   case TFileFlock::Result::NoFile:
     refusal = QStringLiteral("Папката на програмата ") + folder + QStringLiteral(" не може да бъде отворена за четене!");
+    break;
+  case TFileFlock::Result::Failed:
+    refusal = QStringLiteral("Папката на програмата ") + folder + QStringLiteral(" не може да бъде заключена: ") +
+              lock.failure();
     break;
   case TFileFlock::Result::Held:
     if (!InterruptedUpdateJournals(folder).isEmpty()) {

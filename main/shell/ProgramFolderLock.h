@@ -18,11 +18,18 @@ public:
   ProgramFolderLock(const ProgramFolderLock&) = delete;
   ProgramFolderLock& operator=(const ProgramFolderLock&) = delete;
 
-  // Each returns false, without waiting, when another holder prevents it.
+  // Each returns false, without waiting, when another holder prevents it
+  // or the lock cannot be taken at all (failure() says why then).
   bool holdShared();
   bool holdExclusive();
   void release();
   Mode mode() const { return mode_; }
+  // Why the last hold could not be taken, other than another holder: the
+  // system's words; empty when it was held or another holder prevented it.
+  QString failure() const { return failure_; }
+  // What a refused hold tells the user: that the data are administered when
+  // another holder prevents it, else that the folder cannot be locked and why.
+  QString refusal() const;
 
 private:
   bool take(int operation);
@@ -30,6 +37,7 @@ private:
   QString file_;
   int fd_ = -1;
   Mode mode_ = Mode::None;
+  QString failure_;
 };
 
 // The installation folder: the executable's own unless set (below).

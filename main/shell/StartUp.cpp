@@ -129,7 +129,7 @@ int RunHarvane(QApplication& app, const QStringList& arguments)
     // schema is never changed while another copy administers the data.
     ProgramFolderLock startLock(ProgramFolder);
     if (!startLock.holdShared()) {
-      MessageDlgQor(QStringLiteral("Извършва се администриране на данните"), mtWarning, mbOK, 0);
+      MessageDlgQor(startLock.refusal(), mtWarning, mbOK, 0);
       return 0;
     }
     OpenWorkAndCompany();

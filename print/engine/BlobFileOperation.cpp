@@ -111,7 +111,11 @@ QByteArray TBlobFileOperation::BlobBytes() const
   const QByteArray stored = context_.master->findField(source_)->asBytes();
   try {
     return DecompressBytes(stored);
-  } catch (const std::exception&) {
+  } catch (const EInflatedTooLarge&) {
+    throw;
+  } catch (const EQorException&) {
+    // No zlib stream: the blob is stored as it is. Any other failure (memory)
+    // is the element's error, and no file is written.
     return stored;
   }
 }

@@ -16,12 +16,15 @@
 
 namespace Internal::PrintImageImpl {
 
-// The bytes inflated when they are a zlib stream, else as they are.
+// The bytes inflated when they are a zlib stream, else as they are; a stream
+// that expands past the bound is the element's error.
 QByteArray Inflated(const QByteArray& bytes)
 {
   try {
     return DecompressBytes(bytes);
-  } catch (const std::exception&) {
+  } catch (const EInflatedTooLarge&) {
+    throw;
+  } catch (const EQorException&) {
     return bytes;
   }
 }

@@ -4,6 +4,7 @@
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
 #include "TemplateFunctionCalls.h"
+#include "XslWorker.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -14,42 +15,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <libxml/encoding.h>
-#include <libxml/entities.h>
-#include <libxml/hash.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlmemory.h>
-#include <libxslt/documents.h>
-#include <libxslt/imports.h>
-#include <libxslt/security.h>
-#include <libxslt/transform.h>
-#include <libxslt/xslt.h>
-#include <libxslt/xsltInternals.h>
-#include <libxslt/xsltutils.h>
-
-#include <fcntl.h>
-#include <malloc.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <new>
 
 namespace Internal::XslTransformImpl {
 
 constexpr int kHttpTimeoutMs = 30000;
-// No network, no external entities and DTDs, no error output on stderr.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 bool IsUtf8(const QByteArray& bytes)
 {
@@ -117,6 +87,9 @@ bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArra
 {
   QNetworkRequest request{QUrl(address)};
   request.setTransferTimeout(kHttpTimeoutMs);
+  // The user, password and headers are the service's own: a redirect is
+  // followed only within its origin (scheme, host and port), never to another.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   if (!(call.user.trimmed().isEmpty() && !call.password.isEmpty()))
     request.setRawHeader("Authorization",
                          "Basic " + (call.user + QLatin1Char(':') + call.password).toUtf8().toBase64());
@@ -195,347 +168,9 @@ bool LoadSource(const TTransXMLwithXSLCall& call, bool xsl, const TPrintContext&
   }
 }
 
-// The parser's and the processor's messages: the caller sees only the outcome.
-void Silent(void*, const char*, ...) {}
-
-void SilenceMessages()
-{
-  xmlSetGenericErrorFunc(nullptr, Silent);
-  xsltSetGenericErrorFunc(nullptr, Silent);
-}
-
-// Nothing outside the two documents is ever loaded: every external entity
-// and DTD is refused, and so is every document a stylesheet asks for
-// (xsl:include, xsl:import, document()).
-xmlParserInputPtr RefuseEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
-
-xmlDocPtr RefuseDocument(const xmlChar*, xmlDictPtr, int, void*, xsltLoadType) { return nullptr; }
-
-// A read is allowed only for the stylesheet's own name while it runs, so that
-// document('') still selects the stylesheet (the refusing loader above then
-// hands back the parsed stylesheet, no file is read); anything else is an
-// error of the transformation.
-int OnlyTheStylesheetItself(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value)
-{
-  const xmlDocPtr own = context && context->style ? context->style->doc : nullptr;
-  return own && own->URL && value && xmlStrEqual(own->URL, reinterpret_cast<const xmlChar*>(value)) ? 1 : 0;
-}
-
-// For its lifetime the process's XML and XSLT loaders refuse everything and
-// the default security preferences (those a stylesheet is compiled under)
-// forbid every file and network access; the previous ones come back at the end.
-class NoOutsideAccess {
-public:
-  NoOutsideAccess()
-      : entityLoader_(xmlGetExternalEntityLoader()), docLoader_(xsltDocDefaultLoader),
-        defaultPrefs_(xsltGetDefaultSecurityPrefs()), prefs_(xsltNewSecurityPrefs())
-  {
-    xmlSetExternalEntityLoader(RefuseEntity);
-    xsltSetLoaderFunc(RefuseDocument);
-    if (prefs_) {
-      for (xsltSecurityOption option :
-           {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_WRITE_NETWORK})
-        xsltSetSecurityPrefs(prefs_, option, xsltSecurityForbid);
-      for (xsltSecurityOption option : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_READ_NETWORK})
-        xsltSetSecurityPrefs(prefs_, option, OnlyTheStylesheetItself);
-      xsltSetDefaultSecurityPrefs(prefs_);
-    }
-  }
-  ~NoOutsideAccess()
-  {
-    xsltSetDefaultSecurityPrefs(defaultPrefs_);
-    if (prefs_)
-      xsltFreeSecurityPrefs(prefs_);
-    xsltSetLoaderFunc(docLoader_);
-    xmlSetExternalEntityLoader(entityLoader_);
-  }
-  NoOutsideAccess(const NoOutsideAccess&) = delete;
-  NoOutsideAccess& operator=(const NoOutsideAccess&) = delete;
-  xsltSecurityPrefsPtr prefs() const { return prefs_; }
-
-private:
-  xmlExternalEntityLoader entityLoader_;
-  xsltDocLoaderFunc docLoader_;
-  xsltSecurityPrefsPtr defaultPrefs_;
-  xsltSecurityPrefsPtr prefs_;
-};
-
-void NoteExternalEntity(void* payload, void* found, const xmlChar*)
-{
-  const auto* entity = static_cast<const xmlEntity*>(payload);
-  if (entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ||
-      entity->etype == XML_EXTERNAL_PARAMETER_ENTITY)
-    *static_cast<bool*>(found) = true;
-}
-
-// True when the document declares an external entity (general or parameter)
-// in its DOCTYPE. Such a document is refused rather than transformed with the
-// references left unread. An external DTD named by the DOCTYPE is simply
-// never loaded.
-bool NamesOutsideEntities(xmlDocPtr doc)
-{
-  const xmlDtdPtr dtd = doc->intSubset;
-  bool found = false;
-  if (dtd && dtd->entities)
-    xmlHashScan(static_cast<xmlHashTablePtr>(dtd->entities), NoteExternalEntity, &found);
-  if (dtd && dtd->pentities)
-    xmlHashScan(static_cast<xmlHashTablePtr>(dtd->pentities), NoteExternalEntity, &found);
-  return found;
-}
-
-bool Parses(const QByteArray& xml)
-{
-  SilenceMessages();
-  xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "source.xml", nullptr, kParseOptions);
-  if (!doc)
-    return false;
-  xmlFreeDoc(doc);
-  return true;
-}
-
-// The result written out as the stylesheet's xsl:output asks, into a byte
-// array that may not grow beyond the bound: the write past it fails, and so
-// does the save.
-struct BoundedSink {
-  QByteArray* bytes;
-  qint64 limit;
-  bool tooLarge = false;
-};
-
-int WriteBounded(void* context, const char* buffer, int length)
-{
-  auto* sink = static_cast<BoundedSink*>(context);
-  if (sink->bytes->size() + length > sink->limit) {
-    sink->tooLarge = true;
-    return -1;
-  }
-  sink->bytes->append(buffer, length);
-  return length;
-}
-
-XslRunOutcome SaveResult(xmlDocPtr output, xsltStylesheetPtr style, qint64 limit, QByteArray& result)
-{
-  result.clear();
-  if (!output->children)
-    return XslRunOutcome::Done;
-  const xmlChar* encoding = nullptr;
-  XSLT_GET_IMPORT_PTR(encoding, style, encoding)
-  xmlCharEncodingHandlerPtr encoder = encoding ? xmlFindCharEncodingHandler(reinterpret_cast<const char*>(encoding))
-                                               : nullptr;
-  if (encoder && xmlStrEqual(reinterpret_cast<const xmlChar*>(encoder->name), BAD_CAST "UTF-8"))
-    encoder = nullptr;
-  BoundedSink sink{&result, limit};
-  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(WriteBounded, nullptr, &sink, encoder);
-  if (!buffer)
-    return XslRunOutcome::Failed;
-  const int written = xsltSaveResultTo(buffer, output, style);
-  const bool failed = buffer->error != 0;
-  const int closed = xmlOutputBufferClose(buffer);
-  if (sink.tooLarge)
-    return XslRunOutcome::OutputTooLarge;
-  return written < 0 || failed || closed < 0 ? XslRunOutcome::Failed : XslRunOutcome::Done;
-}
-
 } // namespace Internal::XslTransformImpl
 
 using namespace Internal::XslTransformImpl;
-
-XslRunOutcome RunXslTransformInThisProcess(const QByteArray& xml, const QByteArray& xsl, const XslWorkBudget& budget,
-                                           QByteArray& result)
-{
-  result.clear();
-  SilenceMessages();
-  // Installed before either document is parsed: the stylesheet's includes
-  // and imports are loaded while it is compiled.
-  NoOutsideAccess guard;
-  if (!guard.prefs())
-    return XslRunOutcome::Failed;
-  xmlDocPtr source = xmlReadMemory(xml.constData(), int(xml.size()), "source.xml", nullptr, kParseOptions);
-  if (!source)
-    return XslRunOutcome::Failed;
-  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> sourceOwner(source, xmlFreeDoc);
-  if (NamesOutsideEntities(source))
-    return XslRunOutcome::Failed;
-  xmlDocPtr styleDoc = xmlReadMemory(xsl.constData(), int(xsl.size()), "style.xsl", nullptr, kParseOptions);
-  if (!styleDoc)
-    return XslRunOutcome::Failed;
-  if (NamesOutsideEntities(styleDoc)) {
-    xmlFreeDoc(styleDoc);
-    return XslRunOutcome::Failed;
-  }
-  xsltStylesheetPtr style = xsltParseStylesheetDoc(styleDoc); // owns styleDoc from here on
-  if (!style) {
-    xmlFreeDoc(styleDoc);
-    return XslRunOutcome::Failed;
-  }
-  std::unique_ptr<xsltStylesheet, void (*)(xsltStylesheetPtr)> styleOwner(style, xsltFreeStylesheet);
-  xsltTransformContextPtr context = xsltNewTransformContext(style, source);
-  if (!context)
-    return XslRunOutcome::Failed;
-  std::unique_ptr<xsltTransformContext, void (*)(xsltTransformContextPtr)> contextOwner(context,
-                                                                                        xsltFreeTransformContext);
-  xsltSetTransformErrorFunc(context, nullptr, Silent);
-  if (xsltSetCtxtSecurityPrefs(guard.prefs(), context) != 0)
-    return XslRunOutcome::Failed;
-  context->opLimit = budget.instructions;
-  if (context->xpathCtxt)
-    context->xpathCtxt->opLimit = budget.xpathOperations;
-  xmlDocPtr output = xsltApplyStylesheetUser(style, source, nullptr, nullptr, nullptr, context);
-  if (!output)
-    return XslRunOutcome::Failed;
-  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> outputOwner(output, xmlFreeDoc);
-  if (context->state != XSLT_STATE_OK)
-    return XslRunOutcome::Failed;
-  return SaveResult(output, style, budget.outputBytes, result);
-}
-
-namespace Internal::XslTransformImpl {
-
-// The child's allocations of the XML and XSLT libraries, counted against the
-// memory bound: an allocation past it, or one the system refuses, ends the
-// child at once as out of memory (the libraries would otherwise carry on
-// with a part of the result). The address-space limit of the child stands
-// behind it for everything else.
-qint64 gHeapUsed = 0;
-qint64 gHeapLimit = 0;
-
-[[noreturn]] void EndOutOfMemory() { _exit(int(XslRunOutcome::OutOfMemory)); }
-
-void* CountedTaken(void* block)
-{
-  if (!block)
-    EndOutOfMemory();
-  gHeapUsed += qint64(malloc_usable_size(block));
-  if (gHeapUsed > gHeapLimit)
-    EndOutOfMemory();
-  return block;
-}
-
-void* CountedMalloc(size_t size) { return CountedTaken(std::malloc(size)); }
-
-void CountedFree(void* block)
-{
-  gHeapUsed -= qint64(malloc_usable_size(block));
-  std::free(block);
-}
-
-void* CountedRealloc(void* block, size_t size)
-{
-  const qint64 before = qint64(malloc_usable_size(block));
-  void* moved = std::realloc(block, size);
-  if (!moved && size > 0)
-    EndOutOfMemory();
-  gHeapUsed -= before;
-  return moved ? CountedTaken(moved) : nullptr;
-}
-
-char* CountedStrdup(const char* text)
-{
-  const size_t size = std::strlen(text) + 1;
-  return static_cast<char*>(std::memcpy(CountedMalloc(size), text, size));
-}
-
-// The program's address space now (its virtual size), in bytes.
-qint64 AddressSpaceNow()
-{
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly))
-    return 0;
-  return statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += n;
-  }
-  return true;
-}
-
-// The child: the transformation under the memory bound, its result written
-// to the pipe, its outcome the exit status. Never returns.
-[[noreturn]] void RunChild(int fd, const QByteArray& xml, const QByteArray& xsl, const XslTransformLimits& limits,
-                           qint64 addressSpace)
-{
-  if (addressSpace > 0) {
-    const rlimit bound{rlim_t(addressSpace + limits.memoryBytes), rlim_t(addressSpace + limits.memoryBytes)};
-    setrlimit(RLIMIT_AS, &bound);
-  }
-  gHeapLimit = limits.memoryBytes;
-  xmlMemSetup(CountedFree, CountedMalloc, CountedRealloc, CountedStrdup);
-  int status = int(XslRunOutcome::Failed);
-  try {
-    QByteArray result;
-    const XslRunOutcome outcome = RunXslTransformInThisProcess(xml, xsl, {0, 0, limits.outputBytes}, result);
-    status = outcome == XslRunOutcome::Done && !WriteAll(fd, result) ? int(XslRunOutcome::Failed) : int(outcome);
-  } catch (const std::bad_alloc&) {
-    status = int(XslRunOutcome::OutOfMemory);
-  } catch (...) {
-    status = int(XslRunOutcome::Failed);
-  }
-  _exit(status);
-}
-
-// Reads the child's result until it closes the pipe, the time limit passes or
-// the result passes the output bound; the child is ended in the last two
-// cases and always waited for.
-XslRunOutcome AwaitChild(pid_t child, int fd, const XslTransformLimits& limits, QByteArray& result)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeLimitMs);
-  XslRunOutcome ended = XslRunOutcome::Done;
-  bool open = true;
-  char buffer[65536];
-  while (open) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      ended = XslRunOutcome::Failed;
-      break;
-    }
-    pollfd wait{fd, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, int(std::min<long long>(left, 1000)));
-    if (ready < 0 && errno != EINTR) {
-      ended = XslRunOutcome::Failed;
-      break;
-    }
-    if (ready <= 0)
-      continue;
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      ended = XslRunOutcome::Failed;
-      break;
-    }
-    if (n == 0) {
-      open = false;
-    } else if (result.size() + n > limits.outputBytes) {
-      ended = XslRunOutcome::OutputTooLarge;
-      break;
-    } else {
-      result.append(buffer, n);
-    }
-  }
-  if (open)
-    ::kill(child, SIGKILL);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (open)
-    return ended;
-  if (WIFEXITED(status) && WEXITSTATUS(status) <= int(XslRunOutcome::OutOfMemory))
-    return XslRunOutcome(WEXITSTATUS(status));
-  // Ended by the system: killed when memory ran out, or a fault.
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? XslRunOutcome::OutOfMemory : XslRunOutcome::Failed;
-}
-
-} // namespace Internal::XslTransformImpl
 
 QString XslOutputTooLargeMessage(qint64 outputBytes)
 {
@@ -550,23 +185,7 @@ QString XslOutOfMemoryMessage(qint64 memoryBytes)
 bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,
                        const XslTransformLimits& limits, QString* error)
 {
-  result.clear();
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-    return false;
-  const qint64 addressSpace = AddressSpaceNow();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    RunChild(pipeEnds[1], xml, xsl, limits, addressSpace);
-  }
-  ::close(pipeEnds[1]);
-  if (child < 0) {
-    ::close(pipeEnds[0]);
-    return false;
-  }
-  const XslRunOutcome outcome = AwaitChild(child, pipeEnds[0], limits, result);
-  ::close(pipeEnds[0]);
+  const XslRunOutcome outcome = RunInXslWorker(xml, xsl, limits, result);
   if (outcome == XslRunOutcome::Done)
     return true;
   result.clear();
@@ -587,16 +206,16 @@ bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray&
 QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TPrintContext& context)
 {
   QByteArray xml;
-  if (!LoadSource(call, false, context, xml) || !Parses(xml))
+  if (!LoadSource(call, false, context, xml) || !XslSourceParses(xml))
     return QString();
   const QString xmlText = QString::fromUtf8(xml);
   QByteArray xsl;
   QByteArray result;
   QString error;
   if (!LoadSource(call, true, context, xsl) || !ApplyXslTransform(xml, xsl, result, XslTransformLimits(), &error)) {
-    if (!error.isEmpty())
+    if (!error.isEmpty() && call.showError)
       ShowErrorMsg(error);
     return xmlText;
   }
-  return IsUtf8(result) ? QString::fromUtf8(result) : QString::fromLatin1(result);
+  return QString::fromUtf8(result);
 }

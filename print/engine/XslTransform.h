@@ -14,6 +14,7 @@
 // logged.
 
 #include "PrintObj.h"
+#include "XslRun.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,16 +23,17 @@ struct TTransXMLwithXSLCall;
 
 // The function's result: the transformation's text; the XML text when the
 // XSL cannot be loaded or used (a transformation past its output or memory
-// bound also shows its message); empty when the XML cannot be loaded.
+// bound also shows its message when the call asks for messages); empty when
+// the XML cannot be loaded.
 LUMENO_EXPORT QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TPrintContext& context);
 
-// The bounds of one transformation. It runs in a child process of its own,
-// so that it can be ended whatever it is evaluating: past the time limit it
-// is ended and fails as any other failure; a result larger than outputBytes,
-// or a run that needs more than memoryBytes, fails with a message
-// (XslOutputTooLargeMessage, XslOutOfMemoryMessage).
+// The bounds of one transformation. It runs in the transformation worker, a
+// process of its own (XslWorker.h), so that it can be ended whatever it is
+// evaluating: past the time limit the worker is ended and the call fails as
+// any other failure; a result larger than outputBytes, or a run that needs
+// more than memoryBytes, fails with a message (XslOutputTooLargeMessage,
+// XslOutOfMemoryMessage).
 inline constexpr int XslTransformTimeLimitMs = 30000;
-inline constexpr qint64 XslTransformOutputLimit = 16LL * 1024 * 1024;
 inline constexpr qint64 XslTransformMemoryLimit = 512LL * 1024 * 1024;
 struct XslTransformLimits {
   int timeLimitMs = XslTransformTimeLimitMs;
@@ -49,7 +51,8 @@ inline constexpr qint64 XslWebServiceAnswerLimit = 8LL * 1024 * 1024;
 LUMENO_EXPORT QString XslOutputTooLargeMessage(qint64 outputBytes);
 LUMENO_EXPORT QString XslOutOfMemoryMessage(qint64 memoryBytes);
 
-// xml transformed by xsl; false when either cannot be parsed or the
+// xml transformed by xsl, the result as UTF-8 whatever encoding the
+// stylesheet's xsl:output declares; false when either cannot be parsed or the
 // transformation fails, is ended at its time limit, passes its output or
 // memory bound (error then holds the message), or tries to read or write
 // anything outside the two documents (a file, an address, an included or
@@ -58,17 +61,3 @@ LUMENO_EXPORT bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xs
                                      const XslTransformLimits& limits, QString* error = nullptr);
 LUMENO_EXPORT bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,
                                      int timeLimitMs = XslTransformTimeLimitMs);
-
-// The same transformation run in this process, for the fuzz target (which
-// sees the coverage of this process only): instead of the time and memory
-// limits, budgets of XSLT instructions and of XPath operations (0: none),
-// and the output bound. The program itself always uses ApplyXslTransform:
-// only a child process can be ended whatever the transformation evaluates.
-enum class XslRunOutcome { Done = 0, Failed = 1, OutputTooLarge = 2, OutOfMemory = 3 };
-struct XslWorkBudget {
-  unsigned long instructions = 0;
-  unsigned long xpathOperations = 0;
-  qint64 outputBytes = XslTransformOutputLimit;
-};
-LUMENO_EXPORT XslRunOutcome RunXslTransformInThisProcess(const QByteArray& xml, const QByteArray& xsl,
-                                                         const XslWorkBudget& budget, QByteArray& result);

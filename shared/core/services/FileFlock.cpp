@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -21,22 +22,41 @@ TFileFlock::~TFileFlock() { release(); }
 
 TFileFlock::Result TFileFlock::hold(Mode mode)
 {
+  failure_.clear();
   if (fd_ < 0) {
     const QByteArray name = QFile::encodeName(fileName_);
-    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // A lock file is opened only as itself: a link planted at its name is
+    // neither followed nor made into a file where it leads.
+    const int noLink = makeWhenMissing_ ? O_NOFOLLOW : 0;
+    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | noLink);
     if (fd_ < 0 && errno == ENOENT && makeWhenMissing_) {
-      fd_ = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+      fd_ = ::open(name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+      if (fd_ < 0 && errno == EEXIST) {
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      }
     }
     if (fd_ < 0) {
       return Result::NoFile;
     }
   }
   if (::flock(fd_, (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    return Result::Busy;
+    const int error = errno;
+    const Result result = ResultOfFailedLock(error);
+    if (result == Result::Failed) {
+      failure_ = FailureCause(error);
+    }
+    return result;
   }
   held_ = true;
   return Result::Held;
 }
+
+TFileFlock::Result TFileFlock::ResultOfFailedLock(int error)
+{
+  return error == EWOULDBLOCK ? Result::Busy : Result::Failed;
+}
+
+QString TFileFlock::FailureCause(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 void TFileFlock::release()
 {
@@ -57,10 +77,12 @@ TFileFlock::Result TInstallationLock::hold(TFileFlock::Mode mode)
 {
   using Result = TFileFlock::Result;
   Result result = folder_.hold(mode);
+  failure_ = folder_.failure();
   if (result == Result::Held) {
     // Without the right to make "l.db" the folder's lock alone is enough.
     const Result file = file_.hold(mode);
     result = file == Result::NoFile ? Result::Held : file;
+    failure_ = file_.failure();
   }
   if (result != Result::Held) {
     release();

@@ -15,7 +15,8 @@ public:
   enum class Result {
     Held,   // the lock is held
     Busy,   // another process holds it in a mode that excludes this one
-    NoFile, // the file is missing and could not be made (a folder without the write right)
+    NoFile, // the file cannot be opened or made (a folder without the write right, a link at its name)
+    Failed, // the system could not take the lock (failure() says why)
   };
 
   // makeWhenMissing: a missing file is made (never for a folder).
@@ -26,17 +27,27 @@ public:
 
   // Opens an existing file (or folder) read-only (the lock needs no write
   // right), or makes the file when missing, then takes the lock without
-  // waiting. The file is never deleted.
+  // waiting. The file is never deleted. A link at a file's name is never
+  // followed (the file then cannot be opened); a folder is opened as named.
   Result hold(Mode mode);
   void release();
   bool held() const { return held_; }
   QString fileName() const { return fileName_; }
+  // Why the last hold failed, in the system's words (empty after any other result).
+  QString failure() const { return failure_; }
+
+  // What a lock the system did not give means by its error number: Busy
+  // only when another holder prevents it (EWOULDBLOCK), else Failed.
+  static Result ResultOfFailedLock(int error);
+  // The system's words for an error number.
+  static QString FailureCause(int error);
 
 private:
   QString fileName_;
   bool makeWhenMissing_ = true;
   int fd_ = -1;
   bool held_ = false;
+  QString failure_;
 };
 
 // The lock between the programs of one installation folder, which hold it
@@ -51,14 +62,17 @@ public:
   explicit TInstallationLock(const QString& folder);
   // Held when both are held (or the folder's, without an "l.db" that can be
   // made); Busy when another process holds either in a mode that excludes
-  // this one; NoFile when the folder cannot be opened. Anything but Held
-  // holds nothing.
+  // this one; NoFile when the folder cannot be opened; Failed when the system
+  // could not lock either (failure() says why). Anything but Held holds
+  // nothing.
   TFileFlock::Result hold(TFileFlock::Mode mode);
   void release();
+  QString failure() const { return failure_; }
 
 private:
   TFileFlock folder_;
   TFileFlock file_;
+  QString failure_;
 };
 
 // The journal an update keeps in the installation folder while it swaps the

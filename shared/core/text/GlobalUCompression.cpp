@@ -78,6 +78,14 @@ float CompressStreamExt(QIODevice& source, QIODevice& dest, bool showProgress)
 
 float CompressStream(QIODevice& source, QIODevice& dest) { return CompressStreamExt(source, dest, false); }
 
+QString InflatedTooLargeMessage()
+{
+  return QStringLiteral("Грешка при декомпресиране: данните са по-големи от %1 MB и не са приети.")
+      .arg(MaxInflatedSize / (1024 * 1024));
+}
+
+EInflatedTooLarge::EInflatedTooLarge() : EQorException(InflatedTooLargeMessage()) {}
+
 void DecompressStream(QIODevice& source, QIODevice& dest)
 {
   z_stream zs{};
@@ -86,6 +94,7 @@ void DecompressStream(QIODevice& source, QIODevice& dest)
   char out[4096];
   QByteArray in;
   int rc = Z_OK;
+  qint64 inflated = 0;
   while (rc != Z_STREAM_END) {
     if (zs.avail_in == 0) {
       in = source.read(4096);
@@ -103,7 +112,13 @@ void DecompressStream(QIODevice& source, QIODevice& dest)
       inflateEnd(&zs);
       throw EQorException(QStringLiteral("Грешка при декомпресиране: %1").arg(QString::fromLatin1(zs.msg ? zs.msg : "zlib")));
     }
-    dest.write(out, qint64(sizeof out - zs.avail_out));
+    const qint64 got = qint64(sizeof out - zs.avail_out);
+    inflated += got;
+    if (inflated > MaxInflatedSize) {
+      inflateEnd(&zs);
+      throw EInflatedTooLarge();
+    }
+    dest.write(out, got);
   }
   // Give back what was read past the end of the zlib stream.
   if (zs.avail_in > 0 && !source.isSequential())

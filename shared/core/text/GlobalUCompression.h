@@ -9,7 +9,10 @@
 // stopped run raises EAbortQor and leaves Dest untouched.
 // DecompressStream inflates the zlib stream read from Source's current
 // position into Dest in blocks of 4096 bytes; a corrupt stream raises
-// EQorException and what was inflated so far stays in Dest.
+// EQorException and what was inflated so far stays in Dest. A stream that
+// would inflate to more than MaxInflatedSize bytes raises EInflatedTooLarge
+// (InflatedTooLargeMessage) before the block past the bound is written: what
+// is stored compressed never expands beyond it, whatever its ratio.
 //
 // Progress: from ProgressMinSize bytes of input (3 MB) and with ShowProgress,
 // the run reports its percent to the stream's progress handler, whose false
@@ -17,6 +20,7 @@
 // the process-wide one the host sets to its progress window; without one no
 // progress is shown.
 
+#include "QorException.h"
 #include "corvex_global.h"
 
 #include <QIODevice>
@@ -46,6 +50,15 @@ private:
 
 CORVEX_EXPORT float CompressStream(QIODevice& source, QIODevice& dest);
 CORVEX_EXPORT float CompressStreamExt(QIODevice& source, QIODevice& dest, bool showProgress);
+// The most bytes one compressed stream or part is inflated to: the bound of
+// the stored blobs, the attachments and the workbooks' zip parts alike.
+inline constexpr qint64 MaxInflatedSize = 512LL * 1024 * 1024;
+CORVEX_EXPORT QString InflatedTooLargeMessage();
+class CORVEX_EXPORT EInflatedTooLarge : public EQorException {
+public:
+  EInflatedTooLarge();
+};
+
 CORVEX_EXPORT void DecompressStream(QIODevice& source, QIODevice& dest);
 // In-memory forms of the same.
 CORVEX_EXPORT QByteArray CompressBytes(const QByteArray& data);

@@ -31,6 +31,7 @@
 // expanded. A part of the zip larger than MaxPartSize when unpacked is
 // refused as unreadable.
 
+#include "GlobalUCompression.h"
 #include "corvex_global.h"
 
 #include <QHash>
@@ -74,7 +75,7 @@ class CORVEX_EXPORT QorWorkbook {
 public:
   enum class Format { Xlsx, Ods };
   enum class Status { Ok, Unreadable, SheetMissing };
-  static constexpr qint64 MaxPartSize = 512LL * 1024 * 1024;
+  static constexpr qint64 MaxPartSize = MaxInflatedSize;
 
   // The format by the file's extension (.ods gives Ods, anything else Xlsx).
   static Format formatOfFile(const QString& fileName);

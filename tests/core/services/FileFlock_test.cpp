@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 namespace FileFlockTest {
@@ -87,6 +89,52 @@ TEST(FileFlock, TheInstallationIsHeldThroughItsFolder)
   TInstallationLock nowhere(missing);
   EXPECT_EQ(nowhere.hold(Mode::Exclusive), Result::NoFile);
   EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// A link planted at the lock file's name is never followed: no file is made
+// where it leads, and a file it leads to is not the one locked. The folder's
+// own lock holds the installation then.
+TEST(FileFlock, ALinkAtTheLockFileIsNeverFollowed)
+{
+  const QString elsewhere = TestSupport::newTempFolder();
+  const QString victim = elsewhere + QStringLiteral("/victim.txt");
+  {
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("keep");
+  }
+  struct Case {
+    const char* what;
+    QString target;
+  };
+  const Case cases[] = {{"to a file that is not there", elsewhere + QStringLiteral("/made.txt")},
+                        {"to another file", victim}};
+  for (const Case& c : cases) {
+    const QString folder = TestSupport::newTempFolder();
+    ASSERT_TRUE(QFile::link(c.target, folder + QStringLiteral("/l.db"))) << c.what;
+    TFileFlock file(folder + QStringLiteral("/l.db"));
+    EXPECT_NE(file.hold(Mode::Shared), Result::Held) << c.what;
+    TInstallationLock running(folder);
+    EXPECT_EQ(running.hold(Mode::Shared), Result::Held) << c.what;
+    TFileFlock target(c.target, false);
+    EXPECT_NE(target.hold(Mode::Exclusive), Result::Busy) << c.what << ": the link's target is not locked";
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/made.txt"))) << c.what;
+    TInstallationLock updater(folder);
+    EXPECT_EQ(updater.hold(Mode::Exclusive), Result::Busy) << c.what << ": the folder keeps the updater out";
+  }
+}
+
+// Only another holder makes a lock busy: any other failure of the lock is
+// a failure of its own, with the system's cause.
+TEST(FileFlock, OnlyAnotherHolderMakesALockBusy)
+{
+  const struct {
+    int error;
+    Result expected;
+  } cases[] = {{EWOULDBLOCK, Result::Busy}, {ENOLCK, Result::Failed}, {EINVAL, Result::Failed}, {EIO, Result::Failed}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TFileFlock::ResultOfFailedLock(c.error), c.expected) << c.error;
+  EXPECT_FALSE(TFileFlock::FailureCause(ENOLCK).isEmpty());
 }
 
 } // namespace FileFlockTest

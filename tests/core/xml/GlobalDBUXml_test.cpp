@@ -1,3 +1,4 @@
+#include "CompressedZeros.h"
 #include "GlobalDBUXml.h"
 #include "GlobalUCompression.h"
 #include "GlobalVariablesU.h"
@@ -275,6 +276,31 @@ TEST(Compression, ProgressFromThreeMegabytesAndStopLeavesNothing)
   s.progressHandler = [](int percent) { return percent < 30; };
   EXPECT_THROW(s.CompressStream(src, dst), EAbortQor);
   EXPECT_EQ(out, QByteArray("before")) << "a stopped compression writes nothing";
+}
+
+// A stored file that would inflate past the bound is refused before any
+// file is written.
+TEST(BlobFiles, ABlobThatExpandsPastTheBoundWritesNoFile)
+{
+  const QString out = TestSupport::newTempFolder() + QStringLiteral("/out.bin");
+  MemDataSet ds;
+  Field* blob = ds.addField(QStringLiteral("Data"), FieldType::Blob);
+  ds.open();
+  ds.append();
+  blob->setAsBytes(TestSupport::CompressedZeros(600LL << 20));
+  ds.post();
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1500LL << 20, 60, [&] {
+    QString said;
+    try {
+      SaveBlobFieldToFile(*blob, out);
+    } catch (const EQorException& e) {
+      said = e.message();
+    }
+    return (said + (QFile::exists(out) ? QStringLiteral("|written") : QStringLiteral("|none"))).toUtf8();
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(QString::fromUtf8(run.output),
+            QString::fromUtf8("Грешка при декомпресиране: данните са по-големи от 512 MB и не са приети.|none"));
 }
 
 TEST(BlobFiles, LoadSaveAndStoppedLoadKeepsTheField)

@@ -625,21 +625,14 @@ TEST_F(MainWindow, AWindowCannotStartWhileTheConfigurationHoldsTheProgramFolder)
   EXPECT_EQ(messages(), QStringLiteral("Извършва се администриране на данните"));
 }
 
-TEST_F(MainWindow, HoldsTheInstallationSharedAndCannotStartWhileItIsUpdated)
+// The start holds the installation from before any window to the end: the
+// window takes no second hold of its own.
+TEST_F(MainWindow, TheWindowTakesNoSecondHoldOfTheInstallation)
 {
   start(QStringLiteral("adm"));
-  EXPECT_TRUE(QFileInfo::exists(InstallationLockFile()));
-  TFileFlock updater(InstallationLockFile());
-  EXPECT_EQ(updater.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Busy) << "the running window holds it";
-  TFileFlock secondWindow(InstallationLockFile());
-  EXPECT_EQ(secondWindow.hold(TFileFlock::Mode::Shared), TFileFlock::Result::Held);
-  secondWindow.release();
-  window.reset();
-  ASSERT_EQ(updater.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Held);
-  clearMessages();
-  Tmainf w;
-  EXPECT_FALSE(w.Init());
-  EXPECT_EQ(messages(), QStringLiteral("Извършва се актуализация на програмата!"));
+  EXPECT_FALSE(QFileInfo::exists(InstallationLockFile()));
+  TInstallationLock updater(InstallationFolder());
+  EXPECT_EQ(updater.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Held);
 }
 
 TEST_F(MainWindow, TheConfigurationRunsReadOnlyWhileAnotherCopyRuns)

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "FileFlock.h"
 #include "FirstSetUp.h"
 #include "CompanyUpgrade.h"
 #include "LegacyStoreForm.h"
@@ -100,6 +101,39 @@ TEST_F(StartUp, UnreachableHostServerEndsBeforeAnyDataIsTouched)
   EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/host.sqlite")));
   EXPECT_FALSE(PackAdoConnection.isValid());
   QFile::remove(HarvaneIniPath());
+}
+
+// The descriptors of this process open on a file.
+int DescriptorsOn(const QString& file)
+{
+  int count = 0;
+  const QString target = QFileInfo(file).canonicalFilePath();
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    if (!target.isEmpty() && fd.symLinkTarget() == target)
+      ++count;
+  return count;
+}
+
+// The installation is held once, from the start to the end, and a copy does
+// not start while the updater holds it.
+TEST_F(StartUp, TheInstallationIsHeldOnceAndNoCopyStartsWhileItIsUpdated)
+{
+  int held = -1;
+  TFileFlock::Result updaterWhileRunning = TFileFlock::Result::Held;
+  onMainWindow([&](Tmainf*) {
+    held = DescriptorsOn(InstallationLockFile());
+    TInstallationLock updater(InstallationFolder());
+    updaterWhileRunning = updater.hold(TFileFlock::Mode::Exclusive);
+  });
+  EXPECT_EQ(run({QStringLiteral("START1")}), 0);
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(updaterWhileRunning, TFileFlock::Result::Busy);
+  TInstallationLock updater(InstallationFolder());
+  ASSERT_EQ(updater.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Held);
+  QuietProcessingMessage.clear();
+  EXPECT_EQ(run({QStringLiteral("START1")}), 0);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Извършва се актуализация на програмата!")))
+      << QuietProcessingMessage.toStdString();
 }
 
 TEST_F(StartUp, FirstStartSetsUpTheProgramFolderAndLogsInFromTheCommandLine)

@@ -1,4 +1,5 @@
 #include "BlobFileOperation.h"
+#include "CompressedZeros.h"
 #include "DataSetField.h"
 #include "GlobalUCompression.h"
 #include "GlobalUFiles.h"
@@ -177,6 +178,32 @@ TEST_F(BlobFileOperation, DefaultsAndErrorsAreShownOnlyWhenAsked)
   }
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
   EXPECT_TRUE(started.isEmpty());
+}
+
+// A stored blob that would inflate past the bound is an error of the
+// element, and no file is written from it: neither its stored bytes nor a
+// part of what it inflates to.
+TEST_F(BlobFileOperation, ABlobThatExpandsPastTheBoundIsAnErrorAndWritesNoFile)
+{
+  master.edit();
+  master.field(2)->setAsBytes(TestSupport::CompressedZeros(600LL << 20));
+  master.post();
+  const QString target = folder + S("/голям.bin");
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1500LL << 20, 60, [&] {
+    TPrintContext context;
+    context.master = &master;
+    TBlobFileOperation operationElement(context);
+    operationElement.LoadFromXML(
+        operation(S("SourceLocation=\"Doc\" DestLocation=\"%1\" DontShowError=\"False\"").arg(target)));
+    operationElement.Execute();
+    return (QuietProcessingMessage + (QFileInfo::exists(target) ? S("|written") : S("|none"))).toUtf8();
+  });
+  ASSERT_TRUE(run.finished);
+  const QString output = QString::fromUtf8(run.output);
+  EXPECT_TRUE(output.startsWith(S("Възникнала е грешка при изпълнение на операция \"Документ\"! ")))
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(S("данните са по-големи от 512 MB"))) << output.toStdString();
+  EXPECT_TRUE(output.endsWith(S("|none"))) << output.toStdString();
 }
 
 TEST_F(BlobFileOperation, OpeningABlobLeavesItInTheExportFolderUnderAFreeName)

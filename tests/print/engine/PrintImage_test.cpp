@@ -1,3 +1,4 @@
+#include "CompressedZeros.h"
 #include "DataSetField.h"
 #include "GlobalUCompression.h"
 #include "MemDataSet.h"
@@ -188,6 +189,26 @@ TEST_F(PrintImage, BlobsInflatedOrAsStoredAndBrokenBytesDrawNothing)
   run(S("<Image ObjectTypeIdx=\"6\" FileName=\"/nonexistent/x.jpg\" BeginX=\"20\" EndX=\"80\" BeginY=\"10\" "
         "EndY=\"10\"/><Image ObjectTypeIdx=\"6\" PrintFrom=\"1\" FieldName=\"Няма\" BeginY=\"10\" EndY=\"10\"/>"));
   EXPECT_TRUE(ops(QorPageOp::Kind::Image).isEmpty());
+}
+
+// A stored picture that would inflate past the bound is an error of the
+// element, not a picture quietly left out.
+TEST_F(PrintImage, ABlobThatExpandsPastTheBoundIsAnErrorOfTheElement)
+{
+  auto data = MasterWith(TestSupport::CompressedZeros(600LL << 20));
+  const TestSupport::LimitedRun limited = TestSupport::runLimited(1500LL << 20, 60, [&] {
+    try {
+      run(S("<Image ObjectTypeIdx=\"6\" PrintFrom=\"1\" FieldName=\"Picture\" BeginX=\"20\" EndX=\"80\" "
+            "BeginY=\"100\" EndY=\"60\"/>"),
+          data.get());
+      return "drawn " + QByteArray::number(ops(QorPageOp::Kind::Image).size());
+    } catch (const EQorException& e) {
+      return (e.message() + QLatin1Char('|') + e.details()).toUtf8();
+    }
+  });
+  ASSERT_TRUE(limited.finished);
+  const QString output = QString::fromUtf8(limited.output);
+  EXPECT_TRUE(output.contains(S("данните са по-големи от 512 MB"))) << output.toStdString();
 }
 
 TEST_F(PrintImage, APictureFromAFileLandsInItsBoxInThePdf)

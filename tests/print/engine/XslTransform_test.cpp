@@ -1,4 +1,5 @@
 #include "../../core/TestLibBinding.h"
+#include "FileFlock.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "PrintObj.h"
@@ -12,9 +13,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QDir>
+
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -47,17 +54,18 @@ public:
 // body, keeping the request it read.
 class WebService {
 public:
-  WebService(int status, const QByteArray& body)
+  WebService(int status, const QByteArray& body, const QByteArray& headers = QByteArray())
   {
     server.listen(QHostAddress::LocalHost);
-    QObject::connect(&server, &QTcpServer::newConnection, [this, status, body] {
+    QObject::connect(&server, &QTcpServer::newConnection, [this, status, body, headers] {
       QTcpSocket* socket = server.nextPendingConnection();
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, status, body] {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, status, body, headers] {
         request += socket->readAll();
         if (!request.contains("\r\n\r\n"))
           return;
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
-                      "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) +
+        socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                      (status == 200 ? " OK" : status == 302 ? " Found" : " Not Found") + "\r\n" + headers +
+                      "Content-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size()) +
                       "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
       });
@@ -146,6 +154,38 @@ QByteArray Stylesheet(const QByteArray& doctype, const QByteArray& top, const QB
                    "xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\">" +
          top + "<xsl:output method=\"text\" encoding=\"UTF-8\"/><xsl:template match=\"/\">" + body +
          "</xsl:template></xsl:stylesheet>";
+}
+
+// A stylesheet whose work grows exponentially: it runs for ages.
+QByteArray Runaway()
+{
+  return Stylesheet(
+      "",
+      "<xsl:template name=\"t\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
+      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+      "</xsl:if></xsl:template>",
+      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"60\"/></xsl:call-template>край");
+}
+
+// The transformation workers the process parent started (their command
+// line names the worker program and the parent), by process id.
+QList<pid_t> Workers(pid_t parent)
+{
+  QList<pid_t> found;
+  const QStringList entries = QDir(S("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& entry : entries) {
+    bool number = false;
+    const pid_t pid = pid_t(entry.toInt(&number));
+    QFile file(S("/proc/%1/cmdline").arg(entry));
+    if (!number || !file.open(QIODevice::ReadOnly))
+      continue;
+    const QList<QByteArray> words = file.readAll().split('\0');
+    if (words.size() >= 3 && words[0].endsWith("/HarvaneXsl") && words[1] == "--parent" &&
+        words[2] == QByteArray::number(parent))
+      found << pid;
+  }
+  return found;
 }
 
 class XslTransform : public ::testing::Test {
@@ -305,13 +345,7 @@ TEST_F(XslTransform, AStylesheetReadsNoFileAndSendsNoRequest)
 // and fails; a normal one is unaffected by the limit.
 TEST_F(XslTransform, ARunawayStylesheetIsStoppedAtTheTimeLimit)
 {
-  const QByteArray runaway = Stylesheet(
-      "",
-      "<xsl:template name=\"t\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
-      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
-      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
-      "</xsl:if></xsl:template>",
-      "<xsl:call-template name=\"t\"><xsl:with-param name=\"n\" select=\"60\"/></xsl:call-template>край");
+  const QByteArray runaway = Runaway();
   QElapsedTimer timer;
   timer.start();
   QByteArray result;
@@ -374,12 +408,18 @@ TEST_F(XslTransform, AResultBeyondTheOutputBoundFailsWithAMessage)
   master.field(0)->setAsString(QString::fromUtf8(kThirty));
   master.field(1)->setAsString(QString::fromUtf8(NestedLoops(4, QByteArray(24, 'x'))));
   master.post();
-  const QStringList ended = ExpandLimited([&] { return expand(call(2, S("Xml"), 2, S("Xsl"))); });
-  ASSERT_EQ(ended.size(), 2) << ended.join(S(" / ")).left(200).toStdString();
-  EXPECT_TRUE(ended[0] == QString::fromUtf8(kThirty))
-      << ended[0].left(80).toStdString() << "... (" << ended[0].size() << " characters)";
-  EXPECT_TRUE(ended[1].contains(S("Резултатът от XSL трансформацията е по-голям от 16 MB и не е приет.")))
-      << ended[1].toStdString();
+  // The message is shown when the call asks for messages, and only then.
+  for (const bool showError : {false, true}) {
+    auto c = call(2, S("Xml"), 2, S("Xsl"));
+    c.showError = showError;
+    const QStringList ended = ExpandLimited([&] { return expand(c); });
+    ASSERT_EQ(ended.size(), 2) << ended.join(S(" / ")).left(200).toStdString();
+    EXPECT_TRUE(ended[0] == QString::fromUtf8(kThirty))
+        << ended[0].left(80).toStdString() << "... (" << ended[0].size() << " characters)";
+    EXPECT_EQ(ended[1].trimmed(),
+              showError ? S("Резултатът от XSL трансформацията е по-голям от 16 MB и не е приет.") : QString())
+        << showError;
+  }
 }
 
 // The bounds at their edges: a result of exactly the bound is taken whole,
@@ -411,6 +451,172 @@ TEST_F(XslTransform, TheOutputAndMemoryBoundsAtTheirEdges)
     EXPECT_TRUE(run.finished) << c.what;
     EXPECT_EQ(QString::fromUtf8(run.output), c.error.isEmpty() ? S("taken 108000 108000") : c.error) << c.what;
   }
+}
+
+// Every transformation of the process runs in one worker, started on the
+// first and reused: a thousand calls, each with a result of its own, are
+// served by the same process.
+TEST_F(XslTransform, OneWorkerServesAThousandCalls)
+{
+  QByteArray result;
+  ASSERT_TRUE(ApplyXslTransform(QByteArray(kXml), QByteArray(kXsl), result));
+  const QList<pid_t> first = Workers(::getpid());
+  ASSERT_EQ(first.size(), 1);
+  int right = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const QByteArray xml = S("<Лице><Име>Иван %1</Име></Лице>").arg(i).toUtf8();
+    if (ApplyXslTransform(xml, QByteArray(kXsl), result) && QString::fromUtf8(result) == S("Име: Иван %1").arg(i))
+      ++right;
+  }
+  EXPECT_EQ(right, 1000);
+  EXPECT_EQ(Workers(::getpid()), first);
+}
+
+// A transformation past each of its limits fails as such (the time limit
+// without a message, the output and memory bounds with theirs), and the next
+// call is served again: by the same worker after a refused output, by a fresh
+// one after a worker ended at its time or memory limit.
+TEST_F(XslTransform, PastEachLimitTheNextCallIsServed)
+{
+  struct Case {
+    const char* what;
+    QByteArray xml;
+    QByteArray xsl;
+    XslTransformLimits limits;
+    QString error;
+    bool sameWorker;
+  };
+  const QList<Case> cases = {
+      {"time", QByteArray(kXml), Runaway(), {.timeLimitMs = 300}, QString(), false},
+      {"output", kThirty, NestedLoops(3, "xxxx"), {.outputBytes = 107999}, XslOutputTooLargeMessage(107999), true},
+      {"memory", kThirty, NestedLoops(4, QByteArray(24, 'x')), {.memoryBytes = 16 << 20},
+       XslOutOfMemoryMessage(16 << 20), false},
+  };
+  for (const Case& c : cases) {
+    QByteArray result;
+    ASSERT_TRUE(ApplyXslTransform(QByteArray(kXml), QByteArray(kXsl), result)) << c.what;
+    const QList<pid_t> before = Workers(::getpid());
+    QString error;
+    EXPECT_FALSE(ApplyXslTransform(c.xml, c.xsl, result, c.limits, &error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_TRUE(result.isEmpty()) << c.what;
+    ASSERT_TRUE(ApplyXslTransform(QByteArray(kXml), QByteArray(kXsl), result)) << c.what;
+    EXPECT_EQ(QString::fromUtf8(result), S("Име: Иван")) << c.what;
+    const QList<pid_t> after = Workers(::getpid());
+    ASSERT_EQ(after.size(), 1) << c.what;
+    EXPECT_EQ(before == after, c.sameWorker) << c.what;
+  }
+}
+
+// The worker holds no descriptor of the program (not even one opened without
+// close-on-exec that holds a lock) and gets no password from its environment.
+TEST_F(XslTransform, TheWorkerHoldsNoDescriptorOfTheProgramNorItsPasswords)
+{
+  const QString lockFile = writeFile(S("l.db"), QByteArray());
+  const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_SH | LOCK_NB), 0);
+  qputenv("HARVANE_PASSWORD", "таен");
+  QByteArray result;
+  // A worker started before the descriptor was opened is ended first.
+  EXPECT_FALSE(ApplyXslTransform(QByteArray(kXml), Runaway(), result, 200));
+  ASSERT_TRUE(ApplyXslTransform(QByteArray(kXml), QByteArray(kXsl), result));
+  qunsetenv("HARVANE_PASSWORD");
+  const QList<pid_t> workers = Workers(::getpid());
+  ASSERT_EQ(workers.size(), 1);
+  const QStringList descriptors =
+      QDir(S("/proc/%1/fd").arg(workers[0])).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  EXPECT_EQ(descriptors, QStringList({S("0"), S("1"), S("2")}));
+  QFile environment(S("/proc/%1/environ").arg(workers[0]));
+  ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+  const QByteArray variables = environment.readAll();
+  EXPECT_FALSE(variables.isEmpty());
+  EXPECT_FALSE(variables.contains("HARVANE_PASSWORD"));
+  ::close(held);
+  TFileFlock updater(lockFile);
+  EXPECT_EQ(updater.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Held);
+}
+
+// A program killed during a long transformation leaves no worker behind:
+// within five seconds it is gone, and the installation and program-folder
+// locks the program held are free for the updater and the administration.
+TEST_F(XslTransform, AKilledProgramLeavesNoWorkerAndItsLocksAreFree)
+{
+  folder = TestSupport::newTempFolder();
+  const QString programLock = folder + S("/harvane-program.lock");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::close(ready[0]);
+    TInstallationLock installation(folder);
+    TFileFlock programFolder(programLock);
+    if (installation.hold(TFileFlock::Mode::Shared) != TFileFlock::Result::Held ||
+        programFolder.hold(TFileFlock::Mode::Shared) != TFileFlock::Result::Held)
+      ::_exit(2);
+    (void)!::write(ready[1], "1", 1);
+    QByteArray result;
+    ApplyXslTransform(QByteArray(kXml), Runaway(), result, 30000);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char started = 0;
+  EXPECT_EQ(::read(ready[0], &started, 1), 1);
+  ::close(ready[0]);
+  QList<pid_t> workers;
+  QElapsedTimer timer;
+  timer.start();
+  while ((workers = Workers(program)).isEmpty() && timer.elapsed() < 5000)
+    ::usleep(20000);
+  ::kill(program, SIGKILL);
+  ::waitpid(program, nullptr, 0);
+  ASSERT_EQ(workers.size(), 1) << "the long transformation runs in a worker";
+  timer.restart();
+  while (!Workers(program).isEmpty() && timer.elapsed() < 5000)
+    ::usleep(20000);
+  EXPECT_EQ(Workers(program), QList<pid_t>()) << "no worker 5 s after the program was killed";
+  TInstallationLock updater(folder);
+  EXPECT_EQ(updater.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Held);
+  TFileFlock administration(programLock);
+  EXPECT_EQ(administration.hold(TFileFlock::Mode::Exclusive), TFileFlock::Result::Held);
+}
+
+// A result in the encoding the stylesheet declares comes back as the text
+// the transformation produced, for text and XML output alike.
+TEST_F(XslTransform, AResultInTheDeclaredEncodingIsTheProducedText)
+{
+  for (const char* method : {"text", "xml"}) {
+    master.edit();
+    master.field(1)->setAsString(
+        S("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+          "<xsl:output method=\"%1\" encoding=\"windows-1251\"/>"
+          "<xsl:template match=\"/\"><Име><xsl:value-of select=\"Лице/Име\"/></Име></xsl:template>"
+          "</xsl:stylesheet>")
+            .arg(S(method)));
+    master.post();
+    const QString text = expand(call(2, S("Xml"), 2, S("Xsl")));
+    EXPECT_TRUE(text.contains(S("Иван"))) << method << ": " << text.toStdString();
+    if (QByteArray(method) == "xml") {
+      EXPECT_TRUE(text.contains(S("<Име>Иван</Име>"))) << text.toStdString();
+    }
+  }
+}
+
+// The author's user, password and headers go to the service's own origin
+// only: a redirect to another host or port never carries them.
+TEST_F(XslTransform, ARedirectToAnotherOriginCarriesNoCredentials)
+{
+  WebService other(200, QByteArray(kXml));
+  WebService service(302, QByteArray(), "Location: " + other.address().toUtf8() + "\r\n");
+  auto c = call(4, service.address(), 2, S("Xsl"));
+  c.user = S("потребител");
+  c.password = S("таен");
+  c.headers = S("X-Kind=1");
+  expand(c);
+  EXPECT_TRUE(service.request.contains("Authorization: Basic ")) << service.request.toStdString();
+  EXPECT_FALSE(other.request.contains("Authorization")) << other.request.toStdString();
+  EXPECT_FALSE(other.request.contains("X-Kind")) << other.request.toStdString();
 }
 
 TEST_F(XslTransform, WebServiceWithBasicAuthorizationAndHeaders)
