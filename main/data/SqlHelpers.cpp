@@ -1,6 +1,7 @@
 #include "SqlHelpers.h"
 
 #include "QorException.h"
+#include "SqlDataSet.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -23,7 +24,7 @@ QSqlQuery ExecSql(const QSqlDatabase& db, const QString& sql, const QVariantList
     throw EQorDatabaseError(query.lastError().text(), sql);
   }
   for (const QVariant& v : values) {
-    query.addBindValue(v);
+    query.addBindValue(SqlParameterValue(v));
   }
   if (!query.exec()) {
     throw EQorDatabaseError(query.lastError().text(), sql);

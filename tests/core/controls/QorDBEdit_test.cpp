@@ -276,7 +276,7 @@ TEST(QorDBEdit, DateFieldTypingIsWrittenAsTheDateAloneWhileTruncDate)
     EXPECT_EQ(f.edit.text(), QStringLiteral("31.01.2015 10:20"));
     EXPECT_EQ(f.edit.QorChoiceObj().OpenPopup(), nullptr);
     f.edit.UpdateData();
-    EXPECT_EQ(f.value(), QDateTime(QDate(2015, 1, 31), trunc ? QTime(0, 0) : QTime(10, 20)));
+    EXPECT_EQ(f.value(), QDateTime(QDate(2015, 1, 31), trunc ? QTime(0, 0) : QTime(10, 20), Qt::UTC));
   }
 }
 
