@@ -288,8 +288,8 @@ TEST(QorDBEdit, DateFieldAltDownOpensTheCalendarOnTheFieldsDate)
     QDateTime expected;
   };
   const Case cases[] = {
-      {Qt::Key_Return, QDateTime(QDate(2014, 6, 11), QTime(0, 0))},
-      {Qt::Key_Escape, QDateTime(QDate(2014, 6, 10), QTime(8, 30))},
+      {Qt::Key_Return, QDateTime(QDate(2014, 6, 11), QTime(0, 0), Qt::UTC)},
+      {Qt::Key_Escape, QDateTime(QDate(2014, 6, 10), QTime(8, 30), Qt::UTC)},
   };
   for (const Case& c : cases) {
     DateFixture f;
