@@ -699,7 +699,7 @@ void BM_ExcelExportAgainstWriterAlone(benchmark::State& state)
           const Field* f = d.field(c);
           const QVariant v = d.valueAt(rec, f);
           if (f->dataType() == FieldType::Date)
-            w.writeDateTime(rec + 2, c + 1, v.toDateTime(), styles[c]);
+            w.writeDateTime(rec + 2, c + 1, WallClockOfValue(v), styles[c]);
           else if (isNumericType(f->dataType()))
             w.writeNumber(rec + 2, c + 1, v.toDouble(), styles[c]);
           else

@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql
-  zlib1g-dev libsqlite3-dev libssl-dev libjpeg62-turbo-dev libxslt1-dev libxml2-dev libminizip-dev libxlsxwriter-dev
+  zlib1g-dev libsqlite3-dev libpq-dev libssl-dev libjpeg62-turbo-dev libxslt1-dev libxml2-dev libminizip-dev libxlsxwriter-dev
   fonts-liberation2
   xvfb xauth x11-apps x11-utils xdotool netpbm
   poppler-utils

@@ -413,7 +413,7 @@ void TApplicationDocument::readRows(const QorXmlNode* element, const TElementDes
       if (isDateField(f)) {
         const double day = StoredReal(row, f->fieldName(), 0);
         if (day != 0)
-          f->setAsDateTime(QDateTime(StoredDayToDate(day, f->fieldName()), QTime(0, 0)));
+          f->setAsDateTime(WallClockDateTime(StoredDayToDate(day, f->fieldName())));
       } else if (isIntegerType(f->dataType())) {
         f->setAsInteger(StoredWhole(row, f->fieldName(), 0));
       } else {

@@ -1094,7 +1094,7 @@ void TApplicationForm::DocumentToForm()
       } else if (auto* date = qobject_cast<TQorDBEdit*>(edit)) {
         Field* f = dates_->fieldByName(dateFieldOf(description.path, a.name));
         if (v.toDate().isValid())
-          f->setAsDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+          f->setAsDateTime(WallClockDateTime(v.toDate()));
         else
           f->clear();
         date->ShowFieldText();

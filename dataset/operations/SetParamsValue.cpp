@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "DataSource.h"
 #include "DateFormU.h"
+#include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "GravikExports.h"
 #include "MemDataSet.h"
@@ -163,7 +164,7 @@ void TFrSetParam::ChoiceClick()
     break;
   }
   case pckDate: {
-    QDateTime value = field->isNull() ? QDateTime(QDate::currentDate(), QTime(0, 0)) : field->asDateTime();
+    QDateTime value = field->isNull() ? WallClockDateTime(QorToday()) : field->asDateTime();
     // The stored date accepted as offered leaves the value as it is: its time
     // too, which the date dialog does not carry (nor the local clock, when
     // the clock skips it).

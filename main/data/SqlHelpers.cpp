@@ -2,6 +2,7 @@
 
 #include "QorException.h"
 #include "SqlErrors.h"
+#include "SqlDataSet.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -24,7 +25,7 @@ QSqlQuery ExecSql(const QSqlDatabase& db, const QString& sql, const QVariantList
     throw SqlFailure(query.lastError(), QStringLiteral("Грешка при работа с базата данни."), sql);
   }
   for (const QVariant& v : values) {
-    query.addBindValue(v);
+    query.addBindValue(SqlParameterValue(v));
   }
   if (!query.exec()) {
     throw SqlFailure(query.lastError(), QStringLiteral("Грешка при работа с базата данни."), sql);

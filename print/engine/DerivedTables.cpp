@@ -238,7 +238,7 @@ QString TTableOuterData::PeriodParameters() const
   if (!fromDate.isValid() || !toDate.isValid())
     return QString();
   const auto day = [](const QDate& date) {
-    return QString::number(qint64(DayNumberFromDateTime(QDateTime(date, QTime(0, 0)))));
+    return QString::number(qint64(DayNumberFromDateTime(WallClockDateTime(date))));
   };
   return QStringLiteral("FromDate=") + day(fromDate) + QStringLiteral("\r\nToDate=") + day(toDate);
 }

@@ -190,9 +190,7 @@ private:
     }
     if (isDateTimeType(type)) {
       const QVariant v = f->value();
-      const QDateTime at = v.metaType().id() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), v.toTime())
-                           : v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                                   : v.toDateTime();
+      const QDateTime at = WallClockOfValue(v);
       const bool hasTime = at.time() != QTime(0, 0);
       if (xlsx_) {
         cell.kind = QorSheetCell::Kind::Number;

@@ -95,7 +95,7 @@ private:
         return xlsx_ ? own : own.toUpper();
       for (int rec = 0; rec < ds->recordCount(); ++rec) {
         const QVariant v = ds->valueAt(rec, f);
-        if (v.isValid() && v.toDateTime().time() != QTime(0, 0))
+        if (v.isValid() && WallClockOfValue(v).time() != QTime(0, 0))
           return QStringLiteral("DD.MM.YYYY HH:MM:SS");
       }
       return QStringLiteral("DD.MM.YYYY");
@@ -139,9 +139,7 @@ private:
       sum += v.toDouble();
       w_.writeNumber(row, col, v.toDouble(), c.data);
     } else if (isDateTimeType(type)) {
-      const QDateTime value =
-          v.metaType().id() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), v.toTime()) : v.toDateTime();
-      w_.writeDateTime(row, col, value, c.data);
+      w_.writeDateTime(row, col, WallClockOfValue(v), c.data);
     } else if (type == FieldType::String || type == FieldType::WideString) {
       const QString s = v.toString();
       if (s.startsWith(QLatin1Char('=')))

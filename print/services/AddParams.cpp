@@ -5,6 +5,7 @@
 #include "ExportFuncWrappers.h"
 #include "GlobalDBU.h"
 #include "GlobalDBUFields.h"
+#include "GlobalUClock.h"
 #include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
 #include "GlobalVariablesU.h"
@@ -78,38 +79,36 @@ const QString kTimeFormat = QStringLiteral("hh:nn:ss");
 // host's formats), else now with the seconds 0 (today at midnight for a date).
 QDateTime startValue(const QVariant& value, int type)
 {
-  QDateTime start;
-  if (value.metaType().id() == QMetaType::QDateTime)
-    start = value.toDateTime();
-  else if (value.metaType().id() == QMetaType::QDate)
-    start = value.toDate().startOfDay();
-  else if (value.metaType().id() == QMetaType::QTime)
-    start = QDateTime(DateTimeDayZero(), value.toTime());
-  else {
+  // The value in the wall-clock form: a stored date or time the local clock
+  // skips is offered as it is.
+  QDateTime start = WallClockOfValue(value);
+  if (!start.isValid()) {
     const QString text = value.toString().trimmed();
-    const QDateTime both = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    const QDate bothDate = QDate::fromString(text.left(space), QStringLiteral("dd.MM.yyyy"));
+    const QTime bothTime = QTime::fromString(text.mid(space + 1), QStringLiteral("HH:mm:ss"));
     const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
     QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
     if (!time.isValid())
       time = QTime::fromString(text, QStringLiteral("HH:mm"));
-    if (both.isValid())
-      start = both;
+    if (space > 0 && bothDate.isValid() && bothTime.isValid())
+      start = WallClockDateTime(bothDate, bothTime);
     else if (date.isValid())
-      start = date.startOfDay();
+      start = WallClockDateTime(date);
     else if (time.isValid())
-      start = QDateTime(DateTimeDayZero(), time);
+      start = WallClockDateTime(DateTimeDayZero(), time);
   }
   if (start.isValid())
     return start;
-  const QTime now = QTime::currentTime();
-  const QTime minutes(now.hour(), now.minute());
+  const QDateTime now = WallClockOf(QorNow());
+  const QTime minutes(now.time().hour(), now.time().minute());
   switch (type) {
   case 3:
-    return QDate::currentDate().startOfDay();
+    return WallClockDateTime(now.date());
   case 4:
-    return QDateTime(DateTimeDayZero(), minutes);
+    return WallClockDateTime(DateTimeDayZero(), minutes);
   default:
-    return QDateTime(QDate::currentDate(), minutes);
+    return WallClockDateTime(now.date(), minutes);
   }
 }
 

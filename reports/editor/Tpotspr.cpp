@@ -1038,7 +1038,7 @@ void Tpotspr::editConditionValue()
   const QString name = sprf1->fieldByName(QStringLiteral("Fn"))->asString().trimmed();
   Field* niz = view->fieldByName(QStringLiteral("Niz"));
   if (ft == 5) {
-    QDateTime day(QorToday(), QTime(0, 0));
+    QDateTime day = WallClockDateTime(QorToday());
     if (Dialogs.chooseDate(day)) {
       putInEdit(*view);
       niz->setAsString(day.date().toString(QStringLiteral("dd.MM.yyyy")));

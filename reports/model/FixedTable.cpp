@@ -117,7 +117,7 @@ double TFixedTable::CellDate(const QString& text)
   for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy"}) {
     const QDate date = QDate::fromString(text.trimmed(), QLatin1String(format));
     if (date.isValid())
-      return DayNumberFromDateTime(QDateTime(date, QTime(0, 0)));
+      return DayNumberFromDateTime(WallClockDateTime(date));
   }
   return 0;
 }

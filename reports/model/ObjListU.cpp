@@ -89,7 +89,7 @@ void PerformReportFunction(const QString& name, double& x)
   }
 }
 
-double TodayDayNumber() { return std::floor(DayNumberFromDateTime(QDateTime(QorToday(), QTime(0, 0)))); }
+double TodayDayNumber() { return std::floor(DayNumberFromDateTime(WallClockDateTime(QorToday()))); }
 
 TSingleObject::TSingleObject(TListOfObjects* owner) : owner_(owner) {}
 

@@ -55,10 +55,7 @@ void writeValue(QorSpreadsheetWriter& w, const DataSet& ds, int rec, int row, in
   else if (isNumericType(t))
     w.writeNumber(row, col, v.toDouble(), c.style);
   else if (isDateTimeType(t))
-    w.writeDateTime(row, col,
-                    v.metaType().id() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), v.toTime())
-                                                          : v.toDateTime(),
-                    c.style);
+    w.writeDateTime(row, col, WallClockOfValue(v), c.style);
   else if (t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo || t == FieldType::WideMemo)
     w.writeString(row, col, v.toString(), c.style);
   else

@@ -25,7 +25,8 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type)
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   if (isDateTimeType(type)) {
-    const QDateTime x = a.toDateTime(), y = b.toDateTime();
+    // By their wall clocks, without the local clock.
+    const QDateTime x = WallClockOfValue(a), y = WallClockOfValue(b);
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   return a.toString().compare(b.toString());

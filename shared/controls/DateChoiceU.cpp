@@ -1,5 +1,7 @@
 #include "DateChoiceU.h"
 
+#include "DataSetField.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -52,7 +54,7 @@ void TDateChoice::SetValue(const QVariant& value)
     if (value.typeId() == QMetaType::QDate)
       d = value.toDate();
     else
-      d = value.toDateTime().date();
+      d = WallClockOfValue(value).date();
   }
   SetDate(d.isValid() ? d : QDate::currentDate());
 }
@@ -65,7 +67,7 @@ void TDateChoice::SetDate(const QDate& date)
   mc_->setCurrentPage(date.year(), date.month());
 }
 
-QDateTime TDateChoice::ChosenDateTime() const { return QDateTime(Date(), QTime(0, 0)); }
+QDateTime TDateChoice::ChosenDateTime() const { return WallClockDateTime(Date()); }
 
 QPoint TDateChoice::PlaceFor(const TWinRect& r, const QSize& form, const QRect& desktop)
 {

@@ -254,9 +254,9 @@ void TQorDBEdit::UpdateData()
     if (TruncDate && f && isDateTimeType(f->dataType()) && !t.trimmed().isEmpty()) {
       // Through the field: its own conversion reads the text and shows the date alone.
       link_->writeText(t);
-      const QDateTime v = f->value().toDateTime();
-      if (v.isValid())
-        f->setValue(QDateTime(v.date(), QTime(0, 0)));
+      const QDate day = f->asDate();
+      if (day.isValid())
+        f->setValue(day);
     } else {
       link_->writeText(t);
     }

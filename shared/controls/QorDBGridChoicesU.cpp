@@ -1,6 +1,7 @@
 #include "QorDBGridChoicesU.h"
 
 #include "DataSet.h"
+#include "DataSetField.h"
 #include "DataSource.h"
 #include "FrFdFilterU.h"
 #include "GlobalUMessages.h"
@@ -283,7 +284,7 @@ void TDateTimeChoiceItem::Return(TReturnProcFlag flag)
     if (f->dataType() == FieldType::Time)
       f->setValue(time);
     else
-      f->setValue(QDateTime(QDate(1899, 12, 30), time));
+      f->setValue(WallClockDateTime(QDate(1899, 12, 30), time));
   }
   grid->HideEditor();
 }

@@ -64,7 +64,7 @@ QString valueText(const QVariant& v)
   case QMetaType::Bool:
     return v.toBool() ? S("True") : S("False");
   case QMetaType::QDateTime:
-    return v.toDateTime().toString(Qt::ISODate);
+    return WallClockOfValue(v).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
   case QMetaType::QDate:
     return v.toDate().toString(Qt::ISODate);
   default:

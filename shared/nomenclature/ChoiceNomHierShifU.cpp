@@ -202,7 +202,7 @@ void TChoiceNomHierShif::OpenDataLinks()
   dsetNom->close();
   dsetNom->setConnection(PackAdoConnection);
   dsetNom->procedureName = ProcName;
-  dsetNom->parameters.at(1).value = int(DayNumberFromDateTime(QDateTime(DateTimePicker1->date(), QTime())));
+  dsetNom->parameters.at(1).value = int(DayNumberFromDateTime(WallClockDateTime(DateTimePicker1->date())));
   dsetNom->open();
   if (Field* id = dsetNom->findField(QStringLiteral("ID")))
     id->visible = false;

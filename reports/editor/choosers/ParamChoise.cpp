@@ -36,10 +36,10 @@ bool ChooseDate(QWidget* owner, QDateTime& value)
   form.setWindowTitle(QStringLiteral("Избор на дата"));
   form.btnOK->setText(QStringLiteral("Ok"));
   form.btnCancel->setText(QStringLiteral("Отказ"));
-  form.SetDate(value.isValid() ? value : QorNow());
+  form.SetDate(value.isValid() ? value : WallClockOf(QorNow()));
   if (form.exec() != QDialog::Accepted)
     return false;
-  value = QDateTime(form.GetDate().date(), QTime(0, 0));
+  value = WallClockDateTime(form.GetDate().date());
   return true;
 }
 

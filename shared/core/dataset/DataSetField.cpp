@@ -249,12 +249,34 @@ QDateTime DateTimeFromDayNumber(double dayNumber)
   QDate date;
   QTime time;
   Internal::DataSetField::splitDayNumber(dayNumber, &date, &time);
-  QDateTime dt(date, time);
-  // A wall-clock time the local clock skips (a spring-forward gap) has no
-  // local date-time: the time that far after midnight is given instead.
-  if (!dt.isValid() && date.isValid())
-    dt = QDateTime(date, QTime(0, 0)).addMSecs(time.msecsSinceStartOfDay());
-  return dt;
+  return WallClockDateTime(date, time);
+}
+
+QDateTime WallClockDateTime(QDate date, QTime time)
+{
+  if (!date.isValid())
+    return QDateTime();
+  return QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
+}
+
+QDateTime WallClockOf(const QDateTime& value)
+{
+  if (!value.isValid())
+    return QDateTime();
+  return value.timeSpec() == Qt::UTC ? value : QDateTime(value.date(), value.time(), Qt::UTC);
+}
+
+QDateTime WallClockOfValue(const QVariant& value)
+{
+  switch (value.typeId()) {
+  case QMetaType::QDate: return WallClockDateTime(*static_cast<const QDate*>(value.constData()));
+  case QMetaType::QTime: {
+    const QTime time = *static_cast<const QTime*>(value.constData());
+    return time.isValid() ? WallClockDateTime(Internal::DataSetField::kDayZero, time) : QDateTime();
+  }
+  case QMetaType::QDateTime: return WallClockOf(*static_cast<const QDateTime*>(value.constData()));
+  default: return QDateTime();
+  }
 }
 
 // ---- FieldColumn ----------------------------------------------------------
@@ -1153,15 +1175,30 @@ void Field::storeCell(std::size_t r, const QVariant& v)
   case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime: {
     if (!isDateTimeType(type_) && !isStringType(type_))
       convertError(v.toString());
+    // An invalid date or time is no value (Qt 6 no longer calls it Null):
+    // it is stored as Null, never as day 0.
     double d = 0;
     if (id == QMetaType::QDate) {
       const QDate date = *static_cast<const QDate*>(v.constData());
-      d = date.isValid() ? Internal::DataSetField::dayNumberOfDate(date) : 0;
+      if (!date.isValid()) {
+        col_.setNull(r, true);
+        return;
+      }
+      d = Internal::DataSetField::dayNumberOfDate(date);
     } else if (id == QMetaType::QTime) {
       const QTime time = *static_cast<const QTime*>(v.constData());
-      d = time.isValid() ? time.msecsSinceStartOfDay() / Internal::DataSetField::kMsPerDay : 0;
+      if (!time.isValid()) {
+        col_.setNull(r, true);
+        return;
+      }
+      d = time.msecsSinceStartOfDay() / Internal::DataSetField::kMsPerDay;
     } else {
-      d = DayNumberFromDateTime(*static_cast<const QDateTime*>(v.constData()));
+      const QDateTime& at = *static_cast<const QDateTime*>(v.constData());
+      if (!at.isValid()) {
+        col_.setNull(r, true);
+        return;
+      }
+      d = DayNumberFromDateTime(at);
     }
     if (isStringType(type_)) {
       storeText(r, PlainDateTimeText(FieldType::DateTime, d));

@@ -24,6 +24,15 @@
 // convert; a negative day number keeps its fraction as the time of day. The
 // conversion is calendar arithmetic on the date and the wall-clock time: no
 // time zone takes part (a day of a clock change keeps every hour).
+//
+// A stored date or time is a wall-clock value without a zone. Outside the
+// data set it has one form: a QDateTime in Qt::UTC whose date() and time()
+// are the stored wall clock (the "wall-clock form"; UTC only because that
+// spec has no gaps and no doubled hours, never as a moment to convert).
+// value(), asDateTime() and DateTimeFromDayNumber hand a date-time out in it,
+// WallClockDateTime and WallClockOf make it. Only "now" and the operating
+// system's file times are local: WallClockOf takes them once where they enter.
+// An invalid QDate, QTime or QDateTime stored in a field is Null.
 
 #include "QorException.h"
 #include "corvex_global.h"
@@ -68,9 +77,20 @@ CORVEX_EXPORT bool isBlobType(FieldType type);      // blob, graphic
 // when the text is no value of the type (setAsString raises EConvertError).
 CORVEX_EXPORT bool FieldValueOfText(FieldType type, QStringView text, qint64* whole, double* real);
 
-// Day numbers from 30.12.1899.
+// Day numbers from 30.12.1899. DayNumberFromDateTime reads the date and time
+// fields of the value as they stand (0 for an invalid value);
+// DateTimeFromDayNumber gives the wall-clock form.
 CORVEX_EXPORT double DayNumberFromDateTime(const QDateTime& value);
 CORVEX_EXPORT QDateTime DateTimeFromDayNumber(double dayNumber);
+// The wall-clock form of a calendar date and a time of day (midnight when
+// the time is left out or invalid); invalid for an invalid date.
+CORVEX_EXPORT QDateTime WallClockDateTime(QDate date, QTime time = QTime(0, 0));
+// The wall-clock form of a date-time of any spec: its own date and time
+// fields, re-stamped (a local "now" or file time keeps the hour it showed).
+CORVEX_EXPORT QDateTime WallClockOf(const QDateTime& value);
+// The wall-clock form of a date, time or date-time value (a time alone on
+// 30.12.1899, the day 0 of day numbers); invalid for any other value.
+CORVEX_EXPORT QDateTime WallClockOfValue(const QVariant& value);
 // The calendar date of a day number, without the local clock (a day the local
 // clock skips whole is still its own date).
 CORVEX_EXPORT QDate DateFromDayNumber(double dayNumber);
@@ -495,7 +515,7 @@ public:
   int asInteger() const;
   double asFloat() const;
   bool asBoolean() const;
-  QDateTime asDateTime() const; // invalid for Null
+  QDateTime asDateTime() const; // the wall-clock form; invalid for Null
   double asDayNumber() const;   // 0 for Null
   // The date of asDateTime() by arithmetic alone (no local clock asked);
   // invalid for Null.

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace Internal::SqlDataSetImpl {
@@ -98,6 +99,44 @@ QString stillHolds(const QSqlDatabase& db, const QString& column, FieldType type
   return QStringLiteral("julianday(%1) = julianday(?)").arg(column);
 }
 
+// The result a PostgreSQL query stands on, or null on another driver.
+const PGresult* postgresResult(const QSqlQuery& q)
+{
+  if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+    return nullptr;
+  const QVariant h = q.result() ? q.result()->handle() : QVariant();
+  // The driver names the handle's type by libpq's struct (pg_result).
+  if (!h.isValid() || (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
+    return nullptr;
+  return *static_cast<PGresult* const*>(h.constData());
+}
+
+// PostgreSQL's type number of a timestamp without a time zone.
+constexpr Oid kTimestampOid = 1114;
+
+// A value of the current row of a PostgreSQL query. A timestamp without a
+// time zone is a wall-clock value: the driver would make a local date-time
+// of it, which a time or day the local clock skips does not have; it is
+// taken as the text the server wrote instead.
+QVariant postgresValue(const QSqlQuery& q, int column)
+{
+  const PGresult* result = postgresResult(q);
+  if (!result || PQftype(result, column) != kTimestampOid)
+    return q.value(column);
+  // A forward-only query holds one row at a time.
+  const int row = PQntuples(result) == 1 ? 0 : q.at();
+  if (row < 0 || row >= PQntuples(result) || PQgetisnull(result, row, column))
+    return q.value(column);
+  // "yyyy-MM-dd HH:mm:ss[.ffffff]": milliseconds are what a day number keeps.
+  QString text = QString::fromLatin1(PQgetvalue(result, row, column));
+  if (const qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0)
+    text.truncate(dot + 4);
+  double dayNumber = 0;
+  if (!Internal::DataSetField::parseDateTime(text, FieldType::DateTime, &dayNumber))
+    return q.value(column); // infinity, a year before Christ
+  return QVariant(DateTimeFromDayNumber(dayNumber));
+}
+
 } // namespace Internal::SqlDataSetImpl
 
 QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier)
@@ -125,6 +164,16 @@ SqlDataSet::SqlDataSet(const QSqlDatabase& connection) : db_(connection)
 
 SqlDataSet::~SqlDataSet() { std::erase(Internal::SqlDataSetImpl::registry(), this); }
 
+QVariant SqlParameterValue(const QVariant& value)
+{
+  if (value.typeId() != QMetaType::QDateTime)
+    return value;
+  const QDateTime& at = *static_cast<const QDateTime*>(value.constData());
+  if (!at.isValid())
+    return QVariant(QMetaType(QMetaType::QDateTime));
+  return QVariant(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+}
+
 QString SqlDataSet::quoted(const QString& identifier) const { return QuoteSqlIdentifier(db_, identifier); }
 
 void SqlDataSet::fail(const QSqlQuery& query, const QString& message) const
@@ -136,7 +185,7 @@ void SqlDataSet::bindSelect(QSqlQuery& query) const
 {
   for (auto it = params_.cbegin(); it != params_.cend(); ++it)
     if (commandText.contains(QLatin1Char(':') + it.key()))
-      query.bindValue(QLatin1Char(':') + it.key(), it.value());
+      query.bindValue(QLatin1Char(':') + it.key(), SqlParameterValue(it.value()));
 }
 
 void SqlDataSet::doOpen()
@@ -179,7 +228,7 @@ void SqlDataSet::doOpen()
   // The driver has read the first row already; it is stored from its values.
   std::size_t row = appendRawRow();
   for (const auto& [c, f] : map)
-    storeValue(row, f, q.value(c));
+    storeValue(row, f, Internal::SqlDataSetImpl::postgresValue(q, c));
   sqlite3_stmt* stmt = Internal::SqlDataSetImpl::sqliteStatement(q);
   if (!stmt) {
     // A driver that knows the size of its result: room for every row once.
@@ -188,7 +237,7 @@ void SqlDataSet::doOpen()
     while (q.next()) {
       row = appendRawRow();
       for (const auto& [c, f] : map)
-        storeValue(row, f, q.value(c));
+        storeValue(row, f, Internal::SqlDataSetImpl::postgresValue(q, c));
     }
     return;
   }
@@ -298,7 +347,7 @@ void SqlDataSet::writeInsert()
   if (!q.prepare(sql))
     RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   for (const QVariant& v : values)
-    q.addBindValue(v);
+    q.addBindValue(SqlParameterValue(v));
   if (!q.exec())
     RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   // A key the database generated comes back into the row.
@@ -341,7 +390,7 @@ void SqlDataSet::writeUpdate()
   if (!q.prepare(sql))
     RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   for (const QVariant& v : values)
-    q.addBindValue(v);
+    q.addBindValue(SqlParameterValue(v));
   if (!q.exec())
     RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   if (q.numRowsAffected() == 0)
@@ -360,7 +409,7 @@ void SqlDataSet::writeDelete()
   if (!q.prepare(sql))
     RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
   for (const QVariant& v : values)
-    q.addBindValue(v);
+    q.addBindValue(SqlParameterValue(v));
   if (!q.exec())
     RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
 }
@@ -376,7 +425,7 @@ void SqlDataSet::refreshRecord()
   if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(updateTable), where)))
     fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
   for (const QVariant& v : values)
-    q.addBindValue(v);
+    q.addBindValue(SqlParameterValue(v));
   if (!q.exec())
     fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
   if (!q.next())
@@ -386,7 +435,7 @@ void SqlDataSet::refreshRecord()
   for (int i = 0; i < fieldCount(); ++i) {
     const int c = rec.indexOf(field(i)->fieldName());
     if (c >= 0 && field(i)->kind == FieldKind::Data)
-      storeValue(row, field(i), q.value(c));
+      storeValue(row, field(i), Internal::SqlDataSetImpl::postgresValue(q, c));
   }
   rowRewritten(row);
 }
@@ -509,8 +558,8 @@ QString SqlTableDataSet::selectText() const
 void SqlTableDataSet::bindSelect(QSqlQuery& query) const
 {
   for (qsizetype i = 0; i < rangeStart_.size(); ++i) {
-    query.addBindValue(rangeStart_[i]);
-    query.addBindValue(rangeEnd_[i]);
+    query.addBindValue(SqlParameterValue(rangeStart_[i]));
+    query.addBindValue(SqlParameterValue(rangeEnd_[i]));
   }
 }
 

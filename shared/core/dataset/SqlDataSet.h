@@ -142,4 +142,13 @@ struct TClosedSqlDataSet {
 CORVEX_EXPORT std::vector<TClosedSqlDataSet> CloseSqlDataSets(const QSqlDatabase& connection);
 CORVEX_EXPORT void ReopenSqlDataSets(const std::vector<TClosedSqlDataSet>& closed);
 // A table or field name checked and quoted for the connection's driver; raises EQorException.
+// A value as it is bound to a statement: a date-time as the ISO text of its
+// wall clock ("yyyy-MM-ddTHH:mm:ss.zzz"), every other value as it is. The
+// drivers would take a QDateTime through a time zone (SQLite writes one in
+// Qt::UTC with a "Z", PostgreSQL binds it as a moment that the session's zone
+// turns back into a clock time), and a stored date-time has none. Every
+// binder of values (the data sets', the command helpers', the host
+// procedures') binds through it.
+CORVEX_EXPORT QVariant SqlParameterValue(const QVariant& value);
+
 CORVEX_EXPORT QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier);

@@ -108,9 +108,9 @@ QString TObjDateByFormula::CreateXMLForDateByFormula() const
   return root.toString();
 }
 
-QDateTime EndOfTheDay(const QDate& date)
+QDateTime EndOfTheDay(const QDate& date, Qt::TimeSpec spec)
 {
-  return QDateTime(date, QTime(23, 59, 59, 999));
+  return QDateTime(date, QTime(23, 59, 59, 999), spec);
 }
 
 QDateTime TObjDateByFormula::CalcDateByformula(const QDateTime& given) const
@@ -121,7 +121,8 @@ QDateTime TObjDateByFormula::CalcDateByformula(const QDateTime& given) const
 QDateTime TObjDateByFormula::CalcDateByformula(const QDateTime& given, const QDate& today) const
 {
   using namespace Internal::DateByFormulaU;
-  QDateTime d = SystemDate ? QDateTime(today, QTime(0, 0)) : given;
+  // Today in the time spec of the value given: a wall-clock value stays one.
+  QDateTime d = SystemDate ? QDateTime(today, QTime(0, 0), given.timeSpec()) : given;
   if (YearOperation == poOffset) {
     d.setDate(d.date().addYears(YearValue));
   } else if (YearOperation == poConstant) {
@@ -137,7 +138,7 @@ QDateTime TObjDateByFormula::CalcDateByformula(const QDateTime& given, const QDa
     if (!first.isValid())
       invalidDate();
     if (d.date().day() > first.daysInMonth())
-      d = EndOfTheDay(QDate(first.year(), first.month(), first.daysInMonth()));
+      d = EndOfTheDay(QDate(first.year(), first.month(), first.daysInMonth()), d.timeSpec());
     else
       d.setDate(QDate(first.year(), first.month(), d.date().day()));
   }
@@ -148,11 +149,11 @@ QDateTime TObjDateByFormula::CalcDateByformula(const QDateTime& given, const QDa
     if (DayValue < 1)
       invalidDate();
     if (DayValue > current.daysInMonth())
-      d = EndOfTheDay(QDate(current.year(), current.month(), current.daysInMonth()));
+      d = EndOfTheDay(QDate(current.year(), current.month(), current.daysInMonth()), d.timeSpec());
     else
       d.setDate(QDate(current.year(), current.month(), DayValue));
   } else if (DayOperation == doLastOfMonth) {
-    d = EndOfTheDay(QDate(current.year(), current.month(), current.daysInMonth()));
+    d = EndOfTheDay(QDate(current.year(), current.month(), current.daysInMonth()), d.timeSpec());
   }
   return d;
 }

@@ -56,7 +56,7 @@ QSqlQuery RunSql(const QSqlDatabase& db, const QString& sql, const QVariantList&
   } else if (ok) {
     ok = q.prepare(sql);
     for (const QVariant& v : values) {
-      q.addBindValue(v);
+      q.addBindValue(SqlParameterValue(v));
     }
     ok = ok && q.exec();
   }
@@ -304,7 +304,7 @@ protected:
   void bindSelect(QSqlQuery& query) const override
   {
     for (const QVariant& v : values_)
-      query.addBindValue(v);
+      query.addBindValue(SqlParameterValue(v));
   }
 
 private:

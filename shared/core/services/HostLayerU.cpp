@@ -612,7 +612,7 @@ void TQorStoredProcDataSet::doOpen()
 void TQorStoredProcDataSet::bindSelect(QSqlQuery& query) const
 {
   for (qsizetype i = 0; i < query_.values.size(); ++i)
-    query.bindValue(int(i), query_.values.at(i));
+    query.bindValue(int(i), SqlParameterValue(query_.values.at(i)));
 }
 
 // --- Tables read by the print designer

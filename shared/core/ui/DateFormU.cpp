@@ -1,5 +1,7 @@
 #include "DateFormU.h"
 
+#include "DataSetField.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -118,13 +120,14 @@ QDateTime TDateForm::GetDate() const
 {
   const bool date = !pnlDate->isHidden();
   const bool time = !pnlTime->isHidden();
+  // The wall-clock form: a date and time the local clock skips are kept.
   if (date && time) {
-    return QDateTime(MC->selectedDate(), dtpTime->time());
+    return WallClockDateTime(MC->selectedDate(), dtpTime->time());
   }
   if (time) {
-    return QDateTime(DateTimeDayZero(), dtpTime->time());
+    return WallClockDateTime(DateTimeDayZero(), dtpTime->time());
   }
-  return QDateTime(MC->selectedDate(), QTime(0, 0));
+  return WallClockDateTime(MC->selectedDate());
 }
 
 void TDateForm::keyPressEvent(QKeyEvent* event)

@@ -1,5 +1,6 @@
 #include "QorWorkbook.h"
 
+#include "DataSetField.h"
 #include "GlobalUFormat.h"
 #include "QorSheetModel.h"
 
@@ -276,7 +277,7 @@ QString serialDateText(double serial, std::uint8_t kind, bool date1904)
   // Day 60 of the 1900 system is the 29th of February 1900 that never was;
   // days before it count from the 31st of December 1899.
   const QDate base = date1904 ? QDate(1904, 1, 1) : (days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
-  const QDateTime at(base.addDays(days), QTime(0, 0).addSecs(int(seconds)));
+  const QDateTime at = WallClockDateTime(base.addDays(days), QTime(0, 0).addSecs(int(seconds)));
   if (kind == skTime)
     return FormatDateTime(QStringLiteral("tt"), at);
   if (kind == skDate)

@@ -70,13 +70,13 @@ QDateTime startMoment(const QString& text, FieldType type)
     QDate date;
     QTime time;
     Internal::DataSetField::splitDayNumber(day, &date, &time);
-    return QDateTime(date, time);
+    return WallClockDateTime(date, time);
   }
-  const QDateTime now = QorNow();
+  const QDateTime now = WallClockOf(QorNow());
   if (type == FieldType::Date)
-    return QDateTime(now.date(), QTime(0, 0));
+    return WallClockDateTime(now.date());
   const QTime time(now.time().hour(), now.time().minute());
-  return QDateTime(type == FieldType::Time ? DateTimeDayZero() : now.date(), time);
+  return WallClockDateTime(type == FieldType::Time ? DateTimeDayZero() : now.date(), time);
 }
 
 } // namespace Internal::ParamsUImpl
@@ -235,7 +235,7 @@ QString TParamObj::GetInitValueTextForSet() const
   if (Type < 3 || Type > 5 || DateFormulaXML.isEmpty())
     return InitValueText;
   const QDate today = QorToday();
-  QDateTime date(today, QTime(0, 0));
+  QDateTime date = WallClockDateTime(today);
   if (!GetDateByFormula(DateFormulaXML, date, today))
     return InitValueText;
   if (Type == 3)

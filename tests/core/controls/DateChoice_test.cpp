@@ -75,7 +75,7 @@ TEST(DateChoice, ValueSetsTheDateAndAnEmptyFieldOpensOnToday)
     TDateChoice dc;
     dc.SetValue(c.value);
     EXPECT_EQ(dc.Date(), c.expected);
-    EXPECT_EQ(dc.ChosenDateTime(), QDateTime(c.expected, QTime(0, 0)));
+    EXPECT_EQ(dc.ChosenDateTime(), QDateTime(c.expected, QTime(0, 0), Qt::UTC)); // the wall-clock form
   }
 }
 

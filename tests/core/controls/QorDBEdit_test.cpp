@@ -276,7 +276,7 @@ TEST(QorDBEdit, DateFieldTypingIsWrittenAsTheDateAloneWhileTruncDate)
     EXPECT_EQ(f.edit.text(), QStringLiteral("31.01.2015 10:20"));
     EXPECT_EQ(f.edit.QorChoiceObj().OpenPopup(), nullptr);
     f.edit.UpdateData();
-    EXPECT_EQ(f.value(), QDateTime(QDate(2015, 1, 31), trunc ? QTime(0, 0) : QTime(10, 20)));
+    EXPECT_EQ(f.value(), QDateTime(QDate(2015, 1, 31), trunc ? QTime(0, 0) : QTime(10, 20), Qt::UTC));
   }
 }
 
@@ -288,8 +288,8 @@ TEST(QorDBEdit, DateFieldAltDownOpensTheCalendarOnTheFieldsDate)
     QDateTime expected;
   };
   const Case cases[] = {
-      {Qt::Key_Return, QDateTime(QDate(2014, 6, 11), QTime(0, 0))},
-      {Qt::Key_Escape, QDateTime(QDate(2014, 6, 10), QTime(8, 30))},
+      {Qt::Key_Return, QDateTime(QDate(2014, 6, 11), QTime(0, 0), Qt::UTC)},
+      {Qt::Key_Escape, QDateTime(QDate(2014, 6, 10), QTime(8, 30), Qt::UTC)},
   };
   for (const Case& c : cases) {
     DateFixture f;

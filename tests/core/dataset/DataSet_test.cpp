@@ -127,8 +127,9 @@ TEST(DayNumbers, CountFromDayZero)
   EXPECT_DOUBLE_EQ(DayNumberFromDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0);
   EXPECT_DOUBLE_EQ(DayNumberFromDateTime(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
   EXPECT_DOUBLE_EQ(DayNumberFromDateTime(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
-  EXPECT_EQ(DateTimeFromDayNumber(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
-  EXPECT_EQ(DateTimeFromDayNumber(45352.5), QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+  // in the wall-clock form
+  EXPECT_EQ(DateTimeFromDayNumber(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC));
+  EXPECT_EQ(DateTimeFromDayNumber(45352.5), QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
 }
 
 TEST_F(People, CursorMovesAndReportsEnds)

@@ -3,6 +3,7 @@
 #include "DataSetFormat.h"
 #include "MemDataSet.h"
 #include "SqlDataSet.h"
+#include "StoredDateTimes.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -220,31 +221,7 @@ TEST_F(LookupFields, ARenamedKeyFieldIsResolvedAgain)
 
 // ---- day numbers --------------------------------------------------------------
 
-// Sets TZ (or unsets it for nullptr) for one test and restores it.
-class ZoneScope {
-public:
-  explicit ZoneScope(const char* zone)
-  {
-    if (const char* old = std::getenv("TZ"))
-      saved_ = old;
-    if (zone)
-      setenv("TZ", zone, 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ~ZoneScope()
-  {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  std::optional<std::string> saved_;
-};
+using StoredDateTimes::ZoneScope;
 
 struct Zone {
   const char* name;
@@ -302,10 +279,62 @@ INSTANTIATE_TEST_SUITE_P(Zones, DayNumbersInZone,
                                            Zone{"NewYork", "America/New_York"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The model hands a stored date-time out, and takes it back, in one
+// zone-free form whatever the local clock: value(), asDateTime() and a copy
+// from field to field keep every stored value, and no date-time it hands out
+// is a moment of the local clock.
+class StoredDateTimesInZone : public ::testing::TestWithParam<StoredDateTimes::Zone> {};
+
+TEST_P(StoredDateTimesInZone, TheModelHandsOutAndTakesBackEveryStoredValue)
+{
+  ZoneScope zone(GetParam().tz);
+  MemDataSet source, copy;
+  StoredDateTimes::fill(source);
+  copy.addField(QStringLiteral("At"), FieldType::DateTime);
+  copy.addField(QStringLiteral("Day"), FieldType::Date);
+  copy.open();
+  Field* at = source.fieldByName(QStringLiteral("At"));
+  int i = 0;
+  for (source.first(); !source.eof(); source.next(), ++i) {
+    const StoredDateTimes::Stored& v = StoredDateTimes::kValues[i];
+    const QDateTime out = at->asDateTime();
+    EXPECT_EQ(out.date(), v.date) << i;
+    EXPECT_EQ(out.time(), v.time) << i;
+    EXPECT_EQ(out.timeSpec(), Qt::UTC) << i;
+    EXPECT_EQ(at->value().toDateTime(), out) << i;
+    EXPECT_EQ(DateTimeFromDayNumber(at->asDayNumber()), out) << i;
+    copy.append();
+    copy.fieldByName(QStringLiteral("At"))->setValue(at->value());
+    copy.fieldByName(QStringLiteral("Day"))->setValue(source.fieldByName(QStringLiteral("Day"))->value());
+    copy.post();
+  }
+  StoredDateTimes::expectStored(copy);
+}
+
+INSTANTIATE_STORED_DATE_ZONES(StoredDateTimesInZone);
+
+TEST(StoredDateTimes, AnInvalidDateOrTimeIsStoredAsNullNeverAsDayZero)
+{
+  MemDataSet ds;
+  Field* at = ds.addField(QStringLiteral("At"), FieldType::DateTime);
+  Field* day = ds.addField(QStringLiteral("Day"), FieldType::Date);
+  Field* time = ds.addField(QStringLiteral("Time"), FieldType::Time);
+  ds.open();
+  ds.append();
+  at->setValue(QDateTime());
+  day->setValue(QDate());
+  time->setValue(QTime());
+  ds.post();
+  EXPECT_TRUE(at->isNull());
+  EXPECT_TRUE(day->isNull());
+  EXPECT_TRUE(time->isNull());
+  EXPECT_EQ(at->asString(), QString());
+}
+
 TEST(DayNumbers, AFractionThatRoundsToAWholeDayGoesToTheNextDay)
 {
   ASSERT_EQ(QDate(1899, 12, 30).addDays(45000), QDate(2023, 3, 15));
-  EXPECT_EQ(DateTimeFromDayNumber(45000.9999999999), QDateTime(QDate(2023, 3, 16), QTime(0, 0)));
+  EXPECT_EQ(DateTimeFromDayNumber(45000.9999999999), QDateTime(QDate(2023, 3, 16), QTime(0, 0), Qt::UTC));
   EXPECT_EQ(PlainDateTimeText(FieldType::DateTime, 45000.9999999999), QStringLiteral("16.03.2023"));
   EXPECT_EQ(PlainDateTimeText(FieldType::DateTime, 45000.5), QStringLiteral("15.03.2023 12:00:00"));
   EXPECT_EQ(PlainDateTimeText(FieldType::Time, 0.75), QStringLiteral("18:00:00"));

@@ -4,6 +4,11 @@
 #include "QorException.h"
 #include "QorXmlNode.h"
 #include "QuietTest.h"
+#include "ModalDriver.h"
+#include "StoredDateTimes.h"
+
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -163,7 +168,7 @@ TEST_F(Params, DateChoosersStartFromTheTextOrNowAndTypesWithoutChooserRefuse)
 
   p.Type = 3;
   ASSERT_TRUE(ChoiceParamValue(&p, key, text));
-  EXPECT_EQ(choosers.offered, QDateTime(QDate(2025, 4, 8), QTime(0, 0)));
+  EXPECT_EQ(choosers.offered, QDateTime(QDate(2025, 4, 8), QTime(0, 0), Qt::UTC));
   EXPECT_EQ(text, QStringLiteral("01.05.2025"));
   ASSERT_TRUE(ChoiceParamValue(&p, key, text));
   EXPECT_EQ(choosers.offered.date(), QDate(2025, 5, 1));
@@ -177,7 +182,7 @@ TEST_F(Params, DateChoosersStartFromTheTextOrNowAndTypesWithoutChooserRefuse)
   p.Type = 5;
   text = QStringLiteral("x");
   ASSERT_TRUE(ChoiceParamValue(&p, key, text));
-  EXPECT_EQ(choosers.offered, QDateTime(QDate(2025, 4, 8), QTime(10, 17)));
+  EXPECT_EQ(choosers.offered, QDateTime(QDate(2025, 4, 8), QTime(10, 17), Qt::UTC));
   EXPECT_EQ(text, QStringLiteral("01.05.2025 07:05:00"));
   EXPECT_FALSE(key.isValid());
 
@@ -280,6 +285,32 @@ TEST_F(Params, DateFormulaTravelsWithDateTypesAndGivesTheInitialText)
   EXPECT_EQ(back.GetInitValueTextForSet(), QStringLiteral("00:00:00"));
   back.Type = 6;
   EXPECT_EQ(back.GetInitValueTextForSet(), QStringLiteral("01.01.2000"));
+}
+
+// A stored date or date-time offered in the date dialog and accepted as it is
+// offered stays exactly the stored value in every zone whose local clock
+// skips it.
+TEST_F(Params, AStoredDateAcceptedAsOfferedStaysInEveryZone)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (const StoredDateTimes::Zone& zone : StoredDateTimes::kZones) {
+    SCOPED_TRACE(zone.name);
+    StoredDateTimes::ZoneScope scope(zone.tz);
+    for (const StoredDateTimes::Stored& v : StoredDateTimes::kValues) {
+      for (int type : {3, 5}) {
+        TParamObj p;
+        p.Type = type;
+        QVariant key;
+        const QString stored = type == 3 ? v.date.toString(QStringLiteral("dd.MM.yyyy")) : StoredDateTimes::textOf(v);
+        QString text = stored;
+        ModalDriver::onNextModal([](QWidget* w) {
+          QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        ASSERT_TRUE(ChoiceParamValue(&p, key, text));
+        EXPECT_EQ(text, stored) << type;
+      }
+    }
+  }
 }
 
 } // namespace ParamsTest

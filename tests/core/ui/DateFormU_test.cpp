@@ -1,6 +1,7 @@
 #include "DateFormU.h"
 
 #include "ModalDriver.h"
+#include "StoredDateTimes.h"
 #include "TextMemoFormsU.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST_F(DateDialogs, DateAndTimeTogether)
     pick(w, QDate(2015, 3, 12), QTime(14, 30), "btnOK");
   });
   EXPECT_TRUE(GetDateAndTime(value, QStringLiteral("Начало")));
-  EXPECT_EQ(value, QDateTime(QDate(2015, 3, 12), QTime(14, 30)));
+  EXPECT_EQ(value, QDateTime(QDate(2015, 3, 12), QTime(14, 30), Qt::UTC));
 }
 
 TEST_F(DateDialogs, TimeAloneHasNoDatePart)
@@ -59,7 +60,7 @@ TEST_F(DateDialogs, TimeAloneHasNoDatePart)
     pick(w, QDate(), QTime(10, 0), "btnOK");
   });
   EXPECT_TRUE(GetTime(value, QStringLiteral("Час")));
-  EXPECT_EQ(value, QDateTime(DateTimeDayZero(), QTime(10, 0)));
+  EXPECT_EQ(value, QDateTime(DateTimeDayZero(), QTime(10, 0), Qt::UTC));
 }
 
 TEST_F(DateDialogs, DateAloneAndCancelLeavesTheValue)
@@ -78,7 +79,7 @@ TEST_F(DateDialogs, DateAloneAndCancelLeavesTheValue)
     QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier);
   });
   EXPECT_TRUE(GetDate(value, QStringLiteral("Дата")));
-  EXPECT_EQ(value, QDateTime(QDate(2016, 1, 2), QTime(0, 0)));
+  EXPECT_EQ(value, QDateTime(QDate(2016, 1, 2), QTime(0, 0), Qt::UTC));
 }
 
 TEST_F(DateDialogs, MemoSavesOrKeepsTheText)
@@ -110,4 +111,25 @@ TEST_F(DateDialogs, TextFormShowsTranslationReadOnly)
   EXPECT_TRUE(form.Text->isReadOnly());
   EXPECT_EQ(form.Text->toPlainText(), QStringLiteral("АКО(А>1; 2; 3)"));
   EXPECT_EQ(form.Text->font().pointSize(), 10);
+}
+
+// A stored date-time offered in the wall-clock form and accepted as offered
+// comes back as it was in every zone whose local clock skips it.
+TEST_F(DateDialogs, AStoredValueAcceptedAsOfferedComesBackInEveryZone)
+{
+  for (const StoredDateTimes::Zone& zone : StoredDateTimes::kZones) {
+    SCOPED_TRACE(zone.name);
+    StoredDateTimes::ZoneScope scope(zone.tz);
+    for (const StoredDateTimes::Stored& v : StoredDateTimes::kValues) {
+      QDateTime value(v.date, v.time, Qt::UTC);
+      onNextModal([](QWidget* w) { pick(w, QDate(), QTime(), "btnOK"); });
+      ASSERT_TRUE(GetDateAndTime(value, QStringLiteral("Начало")));
+      EXPECT_EQ(value.date(), v.date);
+      EXPECT_EQ(value.time(), v.time);
+      QDateTime day(v.date, QTime(0, 0), Qt::UTC);
+      onNextModal([](QWidget* w) { pick(w, QDate(), QTime(), "btnOK"); });
+      ASSERT_TRUE(GetDate(day));
+      EXPECT_EQ(day.date(), v.date);
+    }
+  }
 }

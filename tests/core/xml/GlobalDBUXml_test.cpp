@@ -44,7 +44,7 @@ QVariant sample(FieldType t)
   case FieldType::BCD: return -0.01;
   case FieldType::Date: return QDate(1899, 12, 30); // the zero date is a real value
   case FieldType::Time: return QTime(8, 5, 9);
-  case FieldType::DateTime: return QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9));
+  case FieldType::DateTime: return QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9), Qt::UTC); // the wall-clock form
   case FieldType::Blob: case FieldType::Graphic: return QByteArray("\x01\x02", 2);
   case FieldType::Memo: return QStringLiteral("line1\r\nline2");
   case FieldType::WideMemo: return QStringLiteral("ред 1\nред 2");

@@ -14,6 +14,7 @@
 #include "DataSource.h"
 #include "QorEditU.h"
 #include "QorException.h"
+#include "StoredDateTimes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +121,9 @@ TEST_P(GravikPrivateProc, TheProcedureReadsTheCopiedRowsWithThePeriodAndItsRowsB
   apply_(&source_, &params_, settings(5), &destination_);
   EXPECT_EQ(seen().calls, 1);
   ASSERT_EQ(seen().params.size(), 2);
-  EXPECT_EQ(seen().params[0].toDateTime(), QDateTime(QDate(2024, 1, 1), QTime()));
-  EXPECT_EQ(seen().params[1].toDateTime(), QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
+  // in the wall-clock form of stored date-times
+  EXPECT_EQ(seen().params[0].toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
+  EXPECT_EQ(seen().params[1].toDateTime(), QDateTime(QDate(2024, 3, 31), QTime(23, 59), Qt::UTC));
   // odd names and values intact
   EXPECT_EQ(destination_.fieldNames(), (QStringList{QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Quoted")}));
   QStringList rows;
@@ -137,6 +139,46 @@ TEST_P(GravikPrivateProc, TheProcedureReadsTheCopiedRowsWithThePeriodAndItsRowsB
   EXPECT_EQ(destination_.findField(QStringLiteral("Day")), nullptr);
   EXPECT_EQ(destination_.recordCount(), 3);
   EXPECT_FALSE(sourceTableLeft());
+}
+
+// The period reaches the procedure's statement as stored in every zone whose
+// local clock skips one of the values: the statement gives back, as text,
+// the date-time the database received.
+TEST_P(GravikPrivateProc, ThePeriodReachesTheStatementAsStoredInEveryZone)
+{
+  RegisterRowsProcedure(QStringLiteral("SprPrivateProc9"), [](const QSqlDatabase& db, const QVariantList& params) {
+    const QString sql =
+        IsPostgres(db) ? QStringLiteral("SELECT to_char(CAST(? AS TIMESTAMP), 'DD.MM.YYYY HH24:MI:SS') AS \"Start\", "
+                                        "to_char(CAST(? AS TIMESTAMP), 'DD.MM.YYYY HH24:MI:SS') AS \"End\", "
+                                        "CAST(? AS TIMESTAMP) AS \"Moment\"")
+                       : QStringLiteral("SELECT strftime('%d.%m.%Y %H:%M:%S', ?) AS \"Start\", "
+                                        "strftime('%d.%m.%Y %H:%M:%S', ?) AS \"End\", ? AS \"Moment\"");
+    return TRowsProcedureQuery{sql, {params.value(0), params.value(1), params.value(0)}};
+  });
+  for (const StoredDateTimes::Zone& zone : StoredDateTimes::kZones) {
+    SCOPED_TRACE(zone.name);
+    StoredDateTimes::ZoneScope scope(zone.tz);
+    for (const StoredDateTimes::Stored& v : StoredDateTimes::kValues) {
+      params_.edit();
+      params_.field(0)->setAsDayNumber(StoredDateTimes::dayNumberOf(v));
+      params_.field(1)->setAsDayNumber(std::floor(StoredDateTimes::dayNumberOf(v)));
+      params_.post();
+      MemDataSet destination;
+      apply_(&source_, &params_, settings(9), &destination);
+      ASSERT_EQ(destination.recordCount(), 1);
+      destination.first();
+      EXPECT_EQ(destination.fieldByName(QStringLiteral("Start"))->asString(), StoredDateTimes::textOf(v));
+      EXPECT_EQ(destination.fieldByName(QStringLiteral("End"))->asString(),
+                StoredDateTimes::textOf(StoredDateTimes::Stored{v.date, QTime(0, 0)}));
+      // A timestamp read back from the database is the stored value too.
+      const Field* moment = destination.fieldByName(QStringLiteral("Moment"));
+      if (isDateTimeType(moment->dataType()))
+        EXPECT_EQ(StoredDateTimes::storedText(destination, 0, QStringLiteral("Moment")), StoredDateTimes::textOf(v));
+      else
+        EXPECT_EQ(moment->asString(), v.date.toString(QStringLiteral("yyyy-MM-dd'T'")) +
+                                          v.time.toString(QStringLiteral("HH:mm:ss.zzz")));
+    }
+  }
 }
 
 TEST_P(GravikPrivateProc, AnEmptySourceStillMakesTheTableAndCallsTheProcedure)

@@ -11,6 +11,7 @@
 #include "QorWorkbook.h"
 #include "QuietTest.h"
 #include "SpreadsheetReadBack.h"
+#include "StoredDateTimes.h"
 #include "TestSupport.h"
 #include "WorkbookFixture.h"
 
@@ -205,6 +206,42 @@ TEST_P(ModelSheetFill, PlaceholdersByCaseBlockAndMissingNames)
                                    S("T_D.Other.T_D"), S("F.Town"), S("PF.Title.PF")}}));
   EXPECT_EQ(rowTexts(readBack(out)),
             (QStringList{S("Русе|F.Nowhere.F| |7||T_D.Other.T_D|F.Town| "), S("Варна|F.Nowhere.F|Варна| ||T_D.Other.T_D|F.Town|Отчет")}));
+}
+
+// Stored dates and date-times reach the filled sheet as they are stored in
+// every zone whose local clock skips one of them: .xlsx cells hold their day
+// numbers, .ods cells their ISO texts.
+TEST_P(ModelSheetFill, StoredDatesAndTimesFillTheirCellsInEveryZone)
+{
+  const QString modelPath = model({{S("F.At.F"), S("F.Day.F")}});
+  for (const StoredDateTimes::Zone& zone : StoredDateTimes::kZones) {
+    SCOPED_TRACE(zone.name);
+    StoredDateTimes::ZoneScope scope(zone.tz);
+    auto dated = std::make_unique<MemDataSet>();
+    StoredDateTimes::fill(*dated);
+    master = std::move(dated);
+    const QString out = fill(modelPath);
+    const QorSheetModel sheet = readBack(out);
+    for (int i = 0; i < StoredDateTimes::kValueCount; ++i) {
+      const StoredDateTimes::Stored& v = StoredDateTimes::kValues[i];
+      const QorSheetCell& at = sheet.cell(i + 1, 1);
+      const QorSheetCell& day = sheet.cell(i + 1, 2);
+      if (GetParam() == Kind::Xlsx) {
+        EXPECT_EQ(at.kind, QorSheetCell::Kind::Number) << i;
+        EXPECT_DOUBLE_EQ(at.number, StoredDateTimes::dayNumberOf(v)) << i;
+        EXPECT_EQ(day.kind, QorSheetCell::Kind::Number) << i;
+        EXPECT_DOUBLE_EQ(day.number, std::floor(StoredDateTimes::dayNumberOf(v))) << i;
+      } else {
+        EXPECT_EQ(at.kind, QorSheetCell::Kind::Date) << i;
+        EXPECT_EQ(at.text, v.time == QTime(0, 0) ? v.date.toString(Qt::ISODate)
+                                                 : v.date.toString(Qt::ISODate) + v.time.toString(QStringLiteral("'T'HH:mm:ss")))
+            << i;
+        EXPECT_EQ(day.kind, QorSheetCell::Kind::Date) << i;
+        EXPECT_EQ(day.text, v.date.toString(Qt::ISODate)) << i;
+      }
+    }
+    QFile::remove(out);
+  }
 }
 
 TEST_P(ModelSheetFill, FormulasLinksAndDatesKeepTheirKinds)

@@ -3,6 +3,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "QStringPrint.h"
+#include "StoredDateTimes.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -55,12 +56,12 @@ TEST(ChooseAddParamValue, DateTimeAndBothAsTextsInTheHostsFormats)
     QString result;
   };
   const Case cases[] = {
-      {3, QStringLiteral("01.02.2024"), QStringLiteral("Избор на дата"), QDateTime(QDate(2024, 2, 1), QTime(0, 0)),
+      {3, QStringLiteral("01.02.2024"), QStringLiteral("Избор на дата"), QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC),
        QStringLiteral("05.11.2025")},
-      {4, QStringLiteral("08:15:00"), QStringLiteral("Избор на час"), QDateTime(DateTimeDayZero(), QTime(8, 15)),
+      {4, QStringLiteral("08:15:00"), QStringLiteral("Избор на час"), QDateTime(DateTimeDayZero(), QTime(8, 15), Qt::UTC),
        QStringLiteral("09:30:05")},
       {5, QStringLiteral("01.02.2024 08:15:00"), QStringLiteral("Избор на дата и час"),
-       QDateTime(QDate(2024, 2, 1), QTime(8, 15)), QStringLiteral("05.11.2025 09:30:05")},
+       QDateTime(QDate(2024, 2, 1), QTime(8, 15), Qt::UTC), QStringLiteral("05.11.2025 09:30:05")},
   };
   for (const Case& c : cases) {
     DateAnswer answer{QDate(2025, 11, 5), QTime(9, 30, 5)};
@@ -109,6 +110,30 @@ TEST(ChooseAddParamValue, NomenclatureTypesAskTheElementChooserOfTheirKindAndNum
   }
   QuietProcessing = false;
   QuietProcessingMessage.clear();
+}
+
+// A stored date or date-time of a run's additional parameter, accepted in the
+// dialog as offered, stays the stored value in every zone whose local clock
+// skips it (never the current moment, never another hour).
+TEST(ChooseAddParamValue, AStoredValueAcceptedAsOfferedStaysInEveryZone)
+{
+  for (const StoredDateTimes::Zone& zone : StoredDateTimes::kZones) {
+    SCOPED_TRACE(zone.name);
+    StoredDateTimes::ZoneScope scope(zone.tz);
+    for (const StoredDateTimes::Stored& v : StoredDateTimes::kValues) {
+      for (int type : {3, 5}) {
+        const QString stored = type == 3 ? v.date.toString(QStringLiteral("dd.MM.yyyy")) : StoredDateTimes::textOf(v);
+        QTimer::singleShot(0, [] {
+          auto* form = qobject_cast<TDateForm*>(QApplication::activeModalWidget());
+          ASSERT_NE(form, nullptr);
+          form->btnOKClick();
+        });
+        QVariant value = stored;
+        ASSERT_TRUE(ChooseAddParamValue(type, 0, 0, value)) << type;
+        EXPECT_EQ(value.toString(), stored) << type;
+      }
+    }
+  }
 }
 
 } // namespace ChooseAddParamValueTest

@@ -170,7 +170,7 @@ TEST_F(Windows, DateChooserReturnsTheDayAtMidnight)
     form->btnOK->click();
   });
   ASSERT_TRUE(ChooseDate(nullptr, value));
-  EXPECT_EQ(value, QDateTime(QDate(2024, 5, 12), QTime(0, 0)));
+  EXPECT_EQ(value, QDateTime(QDate(2024, 5, 12), QTime(0, 0), Qt::UTC)); // the wall-clock form
 }
 
 TEST_F(Windows, TheParameterWindowOpensWhereTheOperatorLeftIt)

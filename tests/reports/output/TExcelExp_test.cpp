@@ -10,6 +10,7 @@
 #include "QStringPrint.h"
 #include "ReportProgress.h"
 #include "TExcelExp.h"
+#include "StoredDateTimes.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -293,6 +294,46 @@ TEST_F(TExcelExpCase, AFileNoProgramOpensSaysWhereItWasWritten)
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("е записан"))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("Грешка в инициализацията"))) << said.toStdString();
+  }
+}
+
+// Stored dates and date-times are written as they are stored in every zone
+// whose local clock skips one of them, in both kinds of file.
+TEST_F(TExcelExpCase, StoredDatesAndTimesAreWrittenAsStoredInEveryZone)
+{
+  for (const StoredDateTimes::Zone& zone : StoredDateTimes::kZones) {
+    SCOPED_TRACE(zone.name);
+    StoredDateTimes::ZoneScope scope(zone.tz);
+    MemDataSet dated;
+    StoredDateTimes::fill(dated);
+    for (TExcelExp::Target target : {TExcelExp::Excel, TExcelExp::Calc}) {
+      TExcelExp exp(&dated, nullptr, nullptr, target);
+      StopAt never(1000);
+      exp.Progress = &never;
+      const QString path = exp.Execute();
+      ASSERT_FALSE(path.isEmpty());
+      const QString content = target == TExcelExp::Calc ? odsContent(path) : QString();
+      const QMap<QString, QString> looks = target == TExcelExp::Excel ? readLooks(path) : QMap<QString, QString>();
+      for (int i = 0; i < StoredDateTimes::kValueCount; ++i) {
+        const StoredDateTimes::Stored& v = StoredDateTimes::kValues[i];
+        if (target == TExcelExp::Excel) {
+          const QString row = QString::number(i + 2);
+          EXPECT_EQ(looks.value(QStringLiteral("A") + row).section(QLatin1Char('|'), 0, 0),
+                    v.date.toString(QStringLiteral("yyyy-MM-dd ")) + v.time.toString(QStringLiteral("HH:mm:ss")))
+              << i;
+          EXPECT_EQ(looks.value(QStringLiteral("B") + row).section(QLatin1Char('|'), 0, 0),
+                    v.date.toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+              << i;
+        } else {
+          EXPECT_TRUE(content.contains(QStringLiteral("office:date-value=\"%1\"")
+                                           .arg(v.date.toString(QStringLiteral("yyyy-MM-dd'T'")) +
+                                                v.time.toString(QStringLiteral("HH:mm:ss")))))
+              << i;
+        }
+      }
+      if (target == TExcelExp::Calc)
+        EXPECT_EQ(content.count(QStringLiteral("office:date-value=")), 2 * StoredDateTimes::kValueCount);
+    }
   }
 }
 

@@ -78,6 +78,7 @@ inline QVariantList column(const DataSet& t, const QString& name)
   return values;
 }
 
-inline QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+// A day in the form the data set hands a stored date-time out in.
+inline QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC); }
 
 } // namespace ReportFixture

@@ -2,6 +2,7 @@
 #include "ReportFixture.h"
 #include "ReportGrouping.h"
 #include "ReportRun.h"
+#include "StoredDateTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -238,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AmountsWithANegativeZero", 10, {0.0, -0.0, 1.5, 0.0, 1.5, -0.0}, {0.0, 1.5},
                 {{1 + 2 + 8 + 32, 10 + 20 + 40 + 60, 4}, {16, 30 + 50, 2}}},
         KeyCase{"DateTimesASecondApart", 5,
-                {day(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1)), day(2024, 5, 1), day(2024, 4, 30),
+                {day(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1), Qt::UTC), day(2024, 5, 1), day(2024, 4, 30),
                  day(2024, 4, 30), day(2024, 5, 1)},
-                {day(2024, 4, 30), day(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1))},
+                {day(2024, 4, 30), day(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 1), Qt::UTC)},
                 {{8 + 16, 40 + 50, 2}, {1 + 32, 10 + 30 + 60, 3}, {2, 20, 1}}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
@@ -265,6 +266,52 @@ TEST(GroupRows, AFilteredTableGroupsTheRowsItShows)
   EXPECT_EQ(column(g, QStringLiteral("Town")),
             (QVariantList{QStringLiteral("Варна"), QStringLiteral("Русе"), QStringLiteral("русе")}));
   EXPECT_EQ(column(g, QStringLiteral("Sum")), (QVariantList{66.0, 21.0, 32.0}));
+}
+
+// Grouping by a stored date-time and the minimum and maximum of one keep
+// every stored value in every zone whose local clock skips one of them.
+TEST_F(Grouping, StoredDateTimesGroupAndAggregateAsStoredInEveryZone)
+{
+  for (const StoredDateTimes::Zone& zone : StoredDateTimes::kZones) {
+    SCOPED_TRACE(zone.name);
+    StoredDateTimes::ZoneScope scope(zone.tz);
+    TSprDescription d;
+    addDef(d, QStringLiteral("At"), 5);
+    addDef(d, QStringLiteral("Other"), 5);
+    MemDataSet source;
+    makeSource(source, d);
+    for (const StoredDateTimes::Stored& v : StoredDateTimes::kValues) {
+      source.append();
+      source.field(0)->setAsDayNumber(StoredDateTimes::dayNumberOf(v));
+      source.field(1)->setAsDayNumber(StoredDateTimes::dayNumberOf(v));
+      source.post();
+    }
+    d.RebuildResultTable();
+    auto g = std::make_unique<TGroupBy>();
+    g->SetField(d.Fields.FindByFieldName(QStringLiteral("At")));
+    d.GroupBy.Add(std::move(g));
+    for (int kind : {4, 5}) {
+      auto c = std::make_unique<TSprTables>();
+      c->Kind = kind;
+      c->TableFieldNameForFmla = kind == 4 ? QStringLiteral("Low") : QStringLiteral("High");
+      c->Tag = d.TableColumns.Count() + 100;
+      c->SetField(d.Fields.FindByFieldName(QStringLiteral("Other")));
+      d.TableColumns.Add(std::move(c));
+    }
+    ASSERT_TRUE(TRepDog().RunDescription(d, source));
+    const TDoublememTable& result = *d.ResultTable();
+    ASSERT_EQ(result.recordCount(), StoredDateTimes::kValueCount);
+    QStringList expected, got;
+    for (int i = 0; i < StoredDateTimes::kValueCount; ++i) {
+      expected << StoredDateTimes::textOf(StoredDateTimes::kValues[i]).repeated(3);
+      got << StoredDateTimes::storedText(result, i, QStringLiteral("At")) +
+                 StoredDateTimes::storedText(result, i, QStringLiteral("Low")) +
+                 StoredDateTimes::storedText(result, i, QStringLiteral("High"));
+    }
+    expected.sort();
+    got.sort();
+    EXPECT_EQ(got, expected);
+  }
 }
 
 } // namespace ReportGroupingTest
