@@ -87,52 +87,45 @@ int pendingRows(const QSqlDatabase& db, const DeclrBatchKind& kind, const DeclrS
 
 void noneToSend() { MessageDlgQor(QStringLiteral("Няма текущи данни за изпращане!"), mtInformation, mbOK, 0, mrOk); }
 
-// A send between its file taking the agency's name and the commit of its
-// marking keeps a journal in the company's folder, so that a send killed
-// there is put right by the next send or start of the company: the old file
-// back under its name when the marking was not committed, the send finished
-// (the old file's hidden copy removed) when it was. Lines: the kind's table
-// and header table, the batch number, the file's path, whether a file had
-// the name before, the computer.
+// A send between its files taking the agency's names and the commit of its
+// marking keeps a journal in the company's folder (DeclrSendJournal). Lines:
+// the kind's table and header table, the batch number, the first file's path,
+// whether a file had that name before, the computer, then the path and the
+// whether-before of every further file.
 const char* const kJournalPrefix = ".harvane-send-";
 
 QString journalFolderOf(const QSqlDatabase& db) { return QFileInfo(db.databaseName()).absolutePath(); }
-
-class SendJournal {
-public:
-  SendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, int batchNo, const QString& path)
-  {
-    static int serial = 0;
-    const QString name = QDir(journalFolderOf(db))
-                             .filePath(QLatin1String(kJournalPrefix) +
-                                       QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial));
-    const QStringList lines{kind.table, kind.headerTable, QString::number(batchNo), path,
-                            QFileInfo::exists(path) ? QStringLiteral("1") : QStringLiteral("0"),
-                            QSysInfo::machineHostName()};
-    const QString error = WriteFileReplacing(name, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!error.isEmpty()) {
-      throw EQorException(error);
-    }
-    name_ = name;
-  }
-  ~SendJournal() { QFile::remove(name_); }
-  SendJournal(const SendJournal&) = delete;
-  SendJournal& operator=(const SendJournal&) = delete;
-
-private:
-  QString name_;
-};
 
 // The hidden copy an interrupted install of path by process pid left of the
 // file that had the name (AgencyFile::install); empty when none.
 QString keptCopyOf(const QString& path, qint64 pid)
 {
-  const QFileInfo target(path);
-  const QStringList kept =
-      QDir(target.absolutePath())
-          .entryList({QStringLiteral(".") + target.fileName() + QStringLiteral("-old-%1-*").arg(pid)},
-                     QDir::Files | QDir::Hidden | QDir::System);
-  return kept.isEmpty() ? QString() : target.absoluteDir().filePath(kept.first());
+  for (int n = 0; n < kAgencyKeptCopies; ++n) {
+    const QString kept = AgencyKeptCopyName(path, pid, n);
+    if (QFileInfo::exists(kept)) {
+      return kept;
+    }
+  }
+  return QString();
+}
+
+// Puts one file of a killed send right: the send committed - its file stays
+// and the old file's hidden copy goes; else the old file back under its name,
+// or the new file removed when the name was free. False when the old file
+// cannot be given its name back.
+bool recoverFile(const QString& path, bool hadOld, bool committed, qint64 pid)
+{
+  const QString kept = keptCopyOf(path, pid);
+  if (committed) {
+    if (!kept.isEmpty()) {
+      QFile::remove(kept);
+    }
+  } else if (!kept.isEmpty()) {
+    return ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) == 0;
+  } else if (!hadOld) {
+    QFile::remove(path);
+  }
+  return true;
 }
 
 // Puts right what one journal of a killed send describes; false when it
@@ -152,22 +145,16 @@ bool recoverJournal(const QSqlDatabase& db, const QString& journal, qint64 pid)
   kind.table = lines[0];
   kind.headerTable = lines[1];
   const int batchNo = lines[2].toInt();
-  const QString path = lines[3];
-  const bool hadOld = lines[4] == QLatin1String("1");
-  const QString kept = keptCopyOf(path, pid);
   // Batches are numbered under the company's write lock, and every send puts
   // the killed ones right before it numbers: the batch is in the database
   // exactly when the killed send committed its marking.
-  if (GetDeclrMaxExportNo(db, kind) >= batchNo) {
-    if (!kept.isEmpty()) {
-      QFile::remove(kept);
-    }
-  } else if (!kept.isEmpty()) {
-    if (::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) != 0) {
-      return false;
-    }
-  } else if (!hadOld) {
-    QFile::remove(path);
+  const bool committed = GetDeclrMaxExportNo(db, kind) >= batchNo;
+  bool recovered = recoverFile(lines[3], lines[4] == QLatin1String("1"), committed, pid);
+  for (qsizetype i = 6; i + 1 < lines.size(); i += 2) {
+    recovered = recoverFile(lines[i], lines[i + 1] == QLatin1String("1"), committed, pid) && recovered;
+  }
+  if (!recovered) {
+    return false;
   }
   QFile::remove(journal);
   return true;
@@ -195,16 +182,6 @@ QList<std::pair<QString, qint64>> killedSendJournals(const QSqlDatabase& db)
   }
   return killed;
 }
-
-// What a send tells the other copies while it holds the company's data.
-QString sendWork(const DeclrBatchKind& kind)
-{
-  return QStringLiteral("друго копие на програмата изпраща данните от \"%1\"; оператор %2, компютър %3")
-      .arg(kind.table, LoggedOperatorName, QSysInfo::machineHostName());
-}
-
-// Changes with every commit of another connection to the company database.
-QVariant dataVersion(const QSqlDatabase& db) { return SqlScalar(db, QStringLiteral("pragma data_version")); }
 
 // The kind's file of the current rows; false with the outcome in result when
 // there is nothing to send or no file was written.
@@ -238,6 +215,42 @@ bool prepareSend(const QSqlDatabase& db, const DeclrBatchKind& kind, const Declr
 }
 
 } // namespace Internal::DeclrBatchesImpl
+
+DeclrSendJournal::DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, int batchNo,
+                                   const QStringList& paths)
+{
+  using namespace Internal::DeclrBatchesImpl;
+  static int serial = 0;
+  const QString name = QDir(journalFolderOf(db))
+                           .filePath(QLatin1String(kJournalPrefix) +
+                                     QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial));
+  auto hadOld = [](const QString& path) { return QFileInfo::exists(path) ? QStringLiteral("1") : QStringLiteral("0"); };
+  QStringList lines{kind.table, kind.headerTable, QString::number(batchNo), paths.value(0), hadOld(paths.value(0)),
+                    QSysInfo::machineHostName()};
+  for (qsizetype i = 1; i < paths.size(); ++i) {
+    lines << paths[i] << hadOld(paths[i]);
+  }
+  const QString error = WriteFileReplacing(name, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+  if (!error.isEmpty()) {
+    throw EQorException(error);
+  }
+  name_ = name;
+}
+
+DeclrSendJournal::~DeclrSendJournal()
+{
+  if (!name_.isEmpty()) {
+    QFile::remove(name_);
+  }
+}
+
+QString DeclrSendWork(const DeclrBatchKind& kind)
+{
+  return QStringLiteral("друго копие на програмата изпраща данните от \"%1\"; оператор %2, компютър %3")
+      .arg(kind.table, LoggedOperatorName, QSysInfo::machineHostName());
+}
+
+QVariant DeclrDataVersion(const QSqlDatabase& db) { return SqlScalar(db, QStringLiteral("pragma data_version")); }
 
 void RecoverInterruptedSends(const QSqlDatabase& db)
 {
@@ -375,8 +388,8 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
   // One send at a time per company: the numbering, the file's final name and
   // the marking happen under the lock, and a file that another copy's change
   // made stale in the meantime is written again under it.
-  const QVariant seen = dataVersion(db);
-  std::optional<Internal::DeclrBatchesImpl::SendJournal> journal; // outlives the file's undo
+  const QVariant seen = DeclrDataVersion(db);
+  std::optional<DeclrSendJournal> journal; // outlives the file's undo
   DeclrPreparedFile prepared;
   if (!prepareSend(db, kind, steps, prepared, result)) {
     return result;
@@ -387,9 +400,9 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
     return result;
   }
   // Another copy that waits for the company's data long is told what holds them.
-  const TDatabaseWorkNote note(db, sendWork(kind));
+  const TDatabaseWorkNote note(db, DeclrSendWork(kind));
   RecoverInterruptedSends(db);
-  if (dataVersion(db) != seen) {
+  if (DeclrDataVersion(db) != seen) {
     prepared = DeclrPreparedFile();
     if (!prepareSend(db, kind, steps, prepared, result)) {
       return result;
@@ -406,7 +419,7 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
       result.outcome = SendOutcome::NotSent;
       return result;
     }
-    journal.emplace(db, kind, result.batchNo, prepared.file->path());
+    journal.emplace(db, kind, result.batchNo, QStringList{prepared.file->path()});
     switch (prepared.file->install()) {
     case AgencyWriteResult::Written:
       break;

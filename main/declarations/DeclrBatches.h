@@ -28,6 +28,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -122,6 +123,31 @@ struct DeclrSendResult {
 // the data are not sent because another copy of the program is sending, when
 // the lock cannot be had.
 std::unique_ptr<ImmediateTransaction> DeclrSendLock(const QSqlDatabase& db);
+
+// The journal a send keeps in the company's folder while its files take the
+// agency's names and until its marking is committed (the company's write lock
+// held): the kind (its batch numbers: GetDeclrMaxExportNo), the batch number
+// and each file's path with whether a file had the name before. Removed when
+// it goes out of scope; a killed send's is read by RecoverInterruptedSends.
+// Raises EQorException when it cannot be written.
+class DeclrSendJournal {
+public:
+  DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, int batchNo, const QStringList& paths);
+  ~DeclrSendJournal();
+  DeclrSendJournal(const DeclrSendJournal&) = delete;
+  DeclrSendJournal& operator=(const DeclrSendJournal&) = delete;
+
+private:
+  QString name_;
+};
+
+// What a send tells the other copies while it holds the company's data
+// (TDatabaseWorkNote): the kind's table, the operator and the computer.
+QString DeclrSendWork(const DeclrBatchKind& kind);
+// Changes with every commit of another connection to the company database: a
+// send's file written before the lock is written again under it when this
+// changed meanwhile.
+QVariant DeclrDataVersion(const QSqlDatabase& db);
 
 // Puts right the sends of the company that were killed between their file
 // taking the agency's name and the commit of their marking (their journals

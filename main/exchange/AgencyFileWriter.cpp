@@ -256,6 +256,12 @@ AgencyWriteResult AgencyFile::write(int count, const std::function<QByteArray(in
   return AgencyWriteResult::Written;
 }
 
+QString AgencyKeptCopyName(const QString& path, qint64 pid, int n)
+{
+  const QFileInfo target(path);
+  return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-old-%1-%2").arg(pid).arg(n);
+}
+
 AgencyWriteResult AgencyFile::install()
 {
   using namespace Internal::AgencyFileWriter;
@@ -276,10 +282,8 @@ AgencyWriteResult AgencyFile::install()
   const QByteArray to = QFile::encodeName(path_);
   if (hadOld_) {
     // The old file stays reachable under a second name until finish().
-    const QFileInfo target(path_);
-    for (int n = 0; n < 100 && kept_.isEmpty(); ++n) {
-      const QString candidate = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                QStringLiteral("-old-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
+    for (int n = 0; n < kAgencyKeptCopies && kept_.isEmpty(); ++n) {
+      const QString candidate = AgencyKeptCopyName(path_, QCoreApplication::applicationPid(), n);
       const QByteArray aside = QFile::encodeName(candidate);
       if (QFileInfo::exists(candidate)) {
         continue;

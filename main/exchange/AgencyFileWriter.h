@@ -119,6 +119,12 @@ private:
   bool movedAside_ = false; // the old file was renamed, not linked, aside
 };
 
+// The hidden name under which AgencyFile::install of Path by process Pid
+// keeps the file that had the name until finish() (N: the first of
+// kAgencyKeptCopies free): ".<file name>-old-<pid>-<n>" beside it.
+inline constexpr int kAgencyKeptCopies = 100;
+QString AgencyKeptCopyName(const QString& path, qint64 pid, int n);
+
 // A file written to a temporary file of the export folder (frame steps 1 to
 // 8), not yet under the agency's name: File is set from step 3 on; Rows is the
 // number of table rows (or groups) the file carries when Result is Written;

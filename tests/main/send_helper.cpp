@@ -9,9 +9,14 @@
 // the outcome and the messages. Two further arguments make a send slow: the
 // milliseconds it spends on each row of its file (it prints "writing" as it
 // starts the file) and those it holds the company's data after the file took
-// its name (it prints "holding" then; a negative number kills it there).
+// its name (it prints "holding" then; -N kills it as the N-th file takes its
+// name). A ninth argument, the folder of the appendix 15 library, makes each
+// round send the company's current benefit rows instead (no rows added), and
+// print "sent <batch numbers>".
+#include "CompensBatches.h"
 #include "DataModules.h"
 #include "Declr12015Batches.h"
+#include "ExportFuncBind.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "SqlHelpers.h"
@@ -52,11 +57,16 @@ int main(int argc, char** argv)
 {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
-  if (args.size() != 6 && args.size() != 8) {
+  if (args.size() != 6 && args.size() != 8 && args.size() != 9) {
     return 2;
   }
-  const int stepMs = args.size() == 8 ? args[6].toInt() : 0;
-  const int holdMs = args.size() == 8 ? args[7].toInt() : 0;
+  const int stepMs = args.size() >= 8 ? args[6].toInt() : 0;
+  const int holdMs = args.size() >= 8 ? args[7].toInt() : 0;
+  const bool benefits = args.size() == 9;
+  if (benefits) {
+    SetLibraryFolder(args[8]);
+  }
+  int installs = 0;
   QuietProcessing = true;
   InitProgramFolder(args[1]);
   PointCompanyDatabase(args[2]);
@@ -68,7 +78,7 @@ int main(int argc, char** argv)
   SetAgencyInstallObserver([&](const QString& path) {
     QFile f(path);
     installed = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    if (holdMs < 0) {
+    if (holdMs < 0 && ++installs == -holdMs) {
       // Killed between the file taking its name and the commit.
       std::fflush(stdout);
       ::raise(SIGKILL);
@@ -80,6 +90,24 @@ int main(int argc, char** argv)
     }
   });
   for (int round = 0; round < rounds; ++round) {
+    if (benefits) {
+      ScriptedAnswers::clear();
+      ScriptedAnswers::push(mrYes); // the overwrite question of the benefit files
+      CompensSendSteps steps;
+      steps.progress = &progress;
+      const CompensSendResult r = SendCompens(steps);
+      QStringList numbers;
+      for (int no : r.batches) {
+        numbers << QString::number(no);
+      }
+      if (r.outcome == SendOutcome::Sent) {
+        std::printf("sent %s\n", numbers.join(QLatin1Char(' ')).toUtf8().constData());
+      } else {
+        std::printf("outcome %d\n%s\n", int(r.outcome), QuietProcessingMessage.toUtf8().constData());
+      }
+      std::fflush(stdout);
+      continue;
+    }
     for (int n = 0; n < 2; ++n) {
       ExecSql(CompanyDatabase(),
               QStringLiteral("insert into \"Declr1_2015\" (\"Status\", \"ExportNo\", \"F1\", \"F2\", \"F6\") "

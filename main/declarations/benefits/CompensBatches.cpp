@@ -10,12 +10,15 @@
 #include "ImportClear.h"
 #include "QorException.h"
 #include "SqlDataSet.h"
+#include "SqlErrors.h"
 #include "SqlHelpers.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace Internal::CompensBatchesImpl {
 
@@ -241,6 +244,39 @@ bool deleteBatch(const QSqlDatabase& db, int exportNo)
   return true;
 }
 
+// The batches of a send's journal: numbered by CompensExp.
+const DeclrBatchKind& journalKind()
+{
+  static const DeclrBatchKind kind = [] {
+    DeclrBatchKind k;
+    k.table = QStringLiteral("Compens");
+    k.headerTable = QStringLiteral("CompensExp");
+    return k;
+  }();
+  return kind;
+}
+
+// The files of the first 50 current rows of a send type, written to
+// temporary files, with the rows they carry and their counters.
+struct PreparedType {
+  std::unique_ptr<SqlDataSet> batch;
+  QStringList counters;
+  CompensFilePair files;
+};
+
+PreparedType prepareType(const QSqlDatabase& db, int sendType, const CompensHeadData& head, const QString& folder,
+                         const QStringList& records, const PopoEmployer& employer, AgencyProgress* progress)
+{
+  PreparedType prepared;
+  prepared.batch = std::make_unique<SqlDataSet>(db);
+  OpenCompensCurrentBatch(*prepared.batch, sendType);
+  prepared.counters = CountCompensBatch(*prepared.batch, sendType);
+  QString line = BuildPoppHeader(head);
+  AppendPoppCounters(line, prepared.counters);
+  prepared.files = PrepareCompensFiles(sendType, folder, line, *prepared.batch, records, employer, progress);
+  return prepared;
+}
+
 } // namespace Internal::CompensBatchesImpl
 
 const DeclrBatchOps& CompensBatchOps()
@@ -415,32 +451,61 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
   } else {
     folder = GetExportFolder(false);
   }
+  // The records and files are made from the current rows before the company
+  // database's write lock is taken, so that other copies store their rows
+  // meanwhile; the numbering, the names and the registration happen under
+  // the lock, and what another copy's change made stale is made again (under
+  // it when the change came while the files were written).
+  QVariant seen = DeclrDataVersion(db);
   QMap<int, QStringList> records;
   if (!convertAll(fileTypes, OpenCompensCurrentBatch, records)) {
     result.outcome = SendOutcome::Refused;
     return result;
   }
+  // The records of a type made again from the rows as they are now.
+  auto convertAgain = [&](int t) {
+    seen = DeclrDataVersion(db);
+    return convertAll({t}, OpenCompensCurrentBatch, records);
+  };
   const PopoEmployer employer = LoadPopoEmployer(db);
   QStringList written;
   for (int t : fileTypes) {
-    SqlDataSet batch(db);
+    if (DeclrDataVersion(db) != seen) {
+      if (!convertAgain(t)) {
+        result.outcome = SendOutcome::Refused;
+        return result;
+      }
+    }
+    std::optional<DeclrSendJournal> journal; // outlives the files' undo
+    PreparedType prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
+    if (prepared.files.result != AgencyWriteResult::Written) {
+      result.outcome = outcomeOf(prepared.files.result);
+      return result;
+    }
     std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
     if (!lock) {
       result.outcome = SendOutcome::NotSent;
       return result;
     }
-    OpenCompensCurrentBatch(batch, t);
-    const QStringList counters = CountCompensBatch(batch, t);
-    QString line = BuildPoppHeader(head);
-    AppendPoppCounters(line, counters);
-    CompensFilePair files = PrepareCompensFiles(t, folder, line, batch, records.value(t), employer, steps.progress);
-    if (files.result != AgencyWriteResult::Written) {
-      result.outcome = outcomeOf(files.result);
-      return result;
+    const TDatabaseWorkNote note(db, DeclrSendWork(journalKind()));
+    RecoverInterruptedSends(db);
+    if (DeclrDataVersion(db) != seen) {
+      prepared = PreparedType();
+      if (!convertAgain(t)) {
+        result.outcome = SendOutcome::Refused;
+        return result;
+      }
+      prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
+      if (prepared.files.result != AgencyWriteResult::Written) {
+        result.outcome = outcomeOf(prepared.files.result);
+        return result;
+      }
     }
+    SqlDataSet& batch = *prepared.batch;
+    CompensFilePair& files = prepared.files;
     // A row refused by Brasko cannot be here (all converted above); the
     // rows read now must be the rows converted then.
-    if (batch.recordCount() != records.value(t).size()) {
+    if (batch.recordCount() == 0 || batch.recordCount() != records.value(t).size()) {
       lock->rollback();
       notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
       result.outcome = SendOutcome::NotSent;
@@ -449,6 +514,7 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
     int batchNo = 0;
     try {
       batchNo = RegisterCompensBatch(db, idsOf(batch), head.sendDate);
+      journal.emplace(db, journalKind(), batchNo, QStringList{files.popp->path(), files.popo->path()});
       const AgencyWriteResult installed = files.install();
       if (installed != AgencyWriteResult::Written) {
         lock->rollback();
@@ -464,10 +530,11 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
       return result;
     }
     files.finish();
+    journal.reset();
     written << files.popp->path() << files.popo->path();
     result.batches << batchNo;
     if (steps.coverLetter) {
-      QStringList params = counters;
+      QStringList params = prepared.counters;
       AddCompensPrintParams(head, LoadCompensEmployerTexts(db), params);
       CallPrintCompens(params, BuildCompensPrintLines(batch), t);
     }

@@ -13,9 +13,11 @@
 // overwrite question of the benefit files -> the appendix 15 records of
 // every row to be written (a missing Brasko, or a row it refuses, stops the
 // send before any file) -> per send type 1 and 2 present, the first 50 of
-// its rows: both files complete, then under the company database's write
-// lock they take their names and the batch is registered in one transaction
-// (a failure puts the old files back and registers nothing) -> the cover
+// its rows: both files complete before the company database's write lock
+// (written again under it when another copy changed the data meanwhile),
+// then under the lock they take their names and the batch is registered in
+// one transaction (a failure puts the old files back and registers nothing;
+// a send killed there is put right by RecoverInterruptedSends) -> the cover
 // letter when asked -> type 3: the applications through Quillon, whose list
 // reports nothing back, so the batch is registered when it closes. Each
 // send type becomes its own batch, in the order 1, 2, 3.

@@ -2,7 +2,9 @@
 #include "CompensRecord.h"
 
 #include "CompensFixture.h"
+#include "DataModules.h"
 #include "GlobalUClock.h"
+#include "SendingCopy.h"
 #include "SqlDataSet.h"
 
 #include <QDir>
@@ -279,6 +281,79 @@ TEST_F(CompensSend, AQuoteInTheHeaderIsRefusedBeforeAnyFileOrBatch)
   setEmployer({{QStringLiteral("EmpLKI"), QStringLiteral("МВР\r\nСофия")}});
   EXPECT_EQ(WriteCompensBatchAgain(1), AgencyWriteResult::Refused);
   EXPECT_TRUE(files().isEmpty());
+}
+
+// Another copy's benefit send writes its files without holding the
+// company's data: a row stored meanwhile is stored at once, and the send,
+// finding the data changed, writes its files again with that row.
+TEST_F(CompensSend, ARowStoredWhileAnotherCopyWritesItsFilesIsNotKeptWaiting)
+{
+  addCompens(sickLeave());
+  addCompens(sickLeave());
+  SlowSendingCopy other(QFileInfo(db().databaseName()).absolutePath(), exportFolder, 3000, 0,
+                        QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+  ASSERT_TRUE(other.waitFor(QStringLiteral("writing"))) << other.said().toStdString();
+  EXPECT_NO_THROW(addCompens(sickLeave()));
+  // Stored while the other copy's rows were still current.
+  EXPECT_EQ(exportNos(), (QList<int>{0, 0, 0})) << "the store waited for the whole send";
+  EXPECT_TRUE(other.finish().contains(QStringLiteral("sent 1"))) << other.said().toStdString();
+  EXPECT_EQ(exportNos(), (QList<int>{1, 1, 1}));
+  EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 3);
+}
+
+// Another copy's benefit send is killed after both files of its batch took
+// their names and before the batch was registered: the names hold rows the
+// database shows as current.
+class KilledCompensSend : public CompensSend {
+protected:
+  void SetUp() override
+  {
+    CompensSend::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    addCompens(sickLeave());
+    addCompens(sickLeave());
+    SlowSendingCopy other(companyFolder(), exportFolder, 0, -2, QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+    other.finish();
+    ASSERT_EQ(files(), (QStringList{"POPO2015.txt", "POPP2015.txt"})) << "killed before the files took their names";
+    ASSERT_EQ(exportNos(), (QList<int>{0, 0}));
+  }
+  QString companyFolder() const { return QFileInfo(db().databaseName()).absolutePath(); }
+  // What the killed send left beside the files: hidden copies, journals.
+  QStringList leftBehind() const
+  {
+    QStringList left = QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.removeAll(QStringLiteral("POPO2015.txt"));
+    left.removeAll(QStringLiteral("POPP2015.txt"));
+    for (const QString& name : QDir(companyFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+      if (name.startsWith(QLatin1Char('.')))
+        left << name;
+    return left;
+  }
+};
+
+// The company's next opening removes the files of the batch that was never
+// registered: the names and the database agree again.
+TEST_F(KilledCompensSend, TheCompanysNextOpeningPutsItRight)
+{
+  CompanyOpened();
+  EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(exportNos(), (QList<int>{0, 0}));
+  EXPECT_TRUE(batches().isEmpty());
+  EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(QLatin1Char(' ')).toStdString();
+}
+
+// The next send puts it right first, then sends the rows as every send does.
+TEST_F(KilledCompensSend, TheNextSendPutsItRightAndSends)
+{
+  ScriptedAnswers::push(mrYes); // the killed send's files are in the folder
+  const CompensSendResult r = SendCompens(steps());
+  ASSERT_EQ(r.outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(r.batches, QList<int>{1});
+  EXPECT_EQ(exportNos(), (QList<int>{1, 1}));
+  EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 2);
+  EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace CompensSendTest

@@ -2,6 +2,7 @@
 
 #include "Declr12015Fixture.h"
 #include "DataModules.h"
+#include "SendingCopy.h"
 #include "SqlDataSet.h"
 
 #include <QDir>
@@ -140,48 +141,6 @@ TEST_F(SendSafety, SuccessComesOnceAfterTheRowsAreMarked)
   EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Операцията завърши успешно!")), 1);
   EXPECT_EQ(statusOf(), QStringList{QStringLiteral("%1:1/1/2020-02-05").arg(a)});
 }
-
-// Another running copy that sends this company's rows slowly (the send
-// helper): milliseconds per row of its file, and held after the file took
-// its name.
-class SlowSendingCopy {
-public:
-  SlowSendingCopy(const QString& companyFolder, const QString& exportFolder, int stepMs, int holdMs)
-  {
-    p_.setProgram(QStringLiteral(HARVANE_SEND_HELPER));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p_.setProcessEnvironment(env);
-    p_.setArguments({TestSupport::newTempFolder(QStringLiteral("program")), companyFolder, exportFolder,
-                     QStringLiteral("S"), QStringLiteral("1"), QString::number(stepMs), QString::number(holdMs)});
-    p_.start();
-  }
-  // Waits until the copy says the line; false when it ended first.
-  bool waitFor(const QString& line)
-  {
-    while (!output_.split(QLatin1Char('\n')).contains(line)) {
-      if (!p_.waitForReadyRead(60000))
-        return false;
-      output_ += QString::fromUtf8(p_.readAllStandardOutput());
-    }
-    return true;
-  }
-  // What the copy said so far.
-  QString said()
-  {
-    output_ += QString::fromUtf8(p_.readAllStandardOutput());
-    return output_;
-  }
-  QString finish()
-  {
-    p_.waitForFinished(120000);
-    return said();
-  }
-
-private:
-  QProcess p_;
-  QString output_;
-};
 
 // A row typed in this copy and stored through the data set.
 void storeTypedRow(const QString& surname)
