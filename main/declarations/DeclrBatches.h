@@ -8,17 +8,21 @@
 //
 // Send (SendDeclrBatch): check -> on errors ask "Открити са грешки! Желаете
 // ли да продължите операцията?" (No focused; No stops) -> the kind's own
-// questions (confirm) -> send date -> the company database's write lock
-// ("begin immediate"; another copy sending the same company makes this one
-// wait, then stop with "Данните не са изпратени!") -> batch number = largest
-// ExportNo + 1 -> nothing to send: "Няма текущи данни за изпращане!", nothing
-// written -> the kind's file into a temporary file -> mark the rows (the
-// kind's marking, by default one statement over the current rows whose count
-// must be the file's) -> the file takes the agency's name -> commit -> only
-// then the success message and the kind's printing. Any failure after the
-// write rolls back, puts the old file back (or removes the new one) and says
-// "Данните не са изпратени!". A stopped, failed or interrupted write changes
-// no row and prints nothing.
+// questions (confirm) -> send date -> the kind's file into a temporary file
+// from the current rows, before any lock, so that other copies store their
+// rows meanwhile -> the company database's write lock ("begin immediate";
+// another copy sending the same company makes this one wait, then stop with
+// "Данните не са изпратени!") -> an earlier send killed between its file and
+// its marking is put right (DeclrSendJournal) -> when another copy changed
+// the data since the file was written, the file is written again under the
+// lock -> batch number = largest ExportNo + 1 -> nothing to send: "Няма
+// текущи данни за изпращане!", nothing written -> mark the rows (the kind's
+// marking, by default one statement over the current rows whose count must
+// be the file's) -> the journal -> the file takes the agency's name ->
+// commit -> only then the success message and the kind's printing. Any
+// failure after the write rolls back, puts the old file back (or removes the
+// new one) and says "Данните не са изпратени!". A stopped, failed or
+// interrupted write changes no row and prints nothing.
 
 #include "AgencyFileWriter.h"
 
