@@ -68,8 +68,7 @@ class Filler {
 public:
   Filler(QorSheetModel& model, DataSet* master, DataSet* params, const TNamedTables& tables, TQorInd& ind,
          const std::function<bool()>& stopRequested)
-      : model_(model), master_(master), params_(params), tables_(tables), ind_(ind), stopRequested_(stopRequested),
-        xlsx_(model.format == QorSheetModel::Format::Xlsx)
+      : model_(model), master_(master), params_(params), tables_(tables), ind_(ind), stopRequested_(stopRequested)
   {
   }
 
@@ -87,6 +86,7 @@ public:
   // visited, so the time follows the cells of the model and the data.
   void run(const std::function<void()>& perRecord)
   {
+    xlsx_ = model_.format == QorSheetModel::Format::Xlsx;
     block_ = std::move(model_.rows);
     model_.rows.clear();
     width_ = 0;
@@ -352,7 +352,7 @@ private:
   const TNamedTables& tables_;
   TQorInd& ind_;
   const std::function<bool()>& stopRequested_;
-  bool xlsx_;
+  bool xlsx_ = true;
   bool first_ = false;
   bool last_ = false;
 };

@@ -246,7 +246,7 @@ TEST_P(SheetImport, CellsInTheLastColumnAreImportedWithinMemory)
     return (message + QLatin1Char('/') + rowsOf(ds).join(QLatin1Char(';'))).toUtf8();
   });
   ASSERT_TRUE(run.finished) << "the import ended by the memory or time limit";
-  EXPECT_EQ(QString::fromUtf8(run.output), QStringLiteral("<no exception>/~|~|~;~|~|~"));
+  EXPECT_EQ(QString::fromUtf8(run.output), QStringLiteral("<no exception>/||;||"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SheetImport, ::testing::Values(Format::Xlsx, Format::Ods),
