@@ -275,9 +275,10 @@ QString writeCells(const QString& folder, const std::vector<std::tuple<int, int,
 }
 
 // The CPU seconds of one fill of the model, over the iterations; the first
-// fill's copy is read back and must hold what holds() expects.
+// fill's copy is read back (as a data sheet: it may be larger than a model
+// may be) and must hold what holds() expects.
 double secondsPerFill(benchmark::State& state, DataSet* master, const QString& model, DataSet* lines,
-                      const std::function<bool(const QorSheetModel&)>& holds, const char* what)
+                      const std::function<bool(const QorWorkbookSheet&)>& holds, const char* what)
 {
   MemDataSet params;
   params.open();
@@ -293,9 +294,9 @@ double secondsPerFill(benchmark::State& state, DataSet* master, const QString& m
     seconds += cpuNow() - start;
     if (runs++ == 0) {
       QorWorkbook book;
-      QorSheetModel sheet;
+      QorWorkbookSheet sheet;
       check(book.open(target, QorWorkbook::Format::Xlsx) == QorWorkbook::Status::Ok &&
-                book.readSheetModel(QStringLiteral("Справка"), sheet) == QorWorkbook::Status::Ok && holds(sheet),
+                book.readSheet(QStringLiteral("Справка"), sheet) == QorWorkbook::Status::Ok && holds(sheet),
             what);
     }
   }
@@ -317,20 +318,20 @@ void BM_ModelFillTableRows(benchmark::State& state)
     cells.emplace_back(r, 1, QStringLiteral("Край"));
   const double seconds = secondsPerFill(
       state, master.get(), writeCells(folder.path(), cells), detail.get(),
-      [n](const QorSheetModel& sheet) {
-        return sheet.rowCount() == 2 * n && sheet.cell(n, 2).displayText() == QString::number(n + 1) &&
-               sheet.cell(2 * n, 1).displayText() == QStringLiteral("Край");
+      [n](const QorWorkbookSheet& sheet) {
+        return sheet.lastRow() == 2 * n && sheet.cellText(n, 2) == QString::number(n + 1) &&
+               sheet.cellText(2 * n, 1) == QStringLiteral("Край");
       },
       "the filled workbook holds the table and the rows below it");
   state.counters["ns_per_written_row"] = seconds * 1e9 / (2.0 * n);
   state.counters["ms"] = seconds * 1000;
 }
 
-// Growth with the block's width: 200 master records over a block of r rows
-// of one field each and one row holding a cell in column 100 r (the places
-// the model takes grow as 101 r). Linear when ns_per_place stays the same as
-// r grows; a fill that visited every row out to the widest one would grow
-// with r.
+// Rows beside a wide one: 200 master records over a block of r rows of one
+// field each and one row holding a cell in column 16 000 (the model takes
+// 16 000 + r places). Linear when ns_per_place stays the same as r grows; a
+// fill that visited every row out to the widest one would take r times as
+// long.
 void BM_ModelFillWideBlock(benchmark::State& state)
 {
   const int r = int(state.range(0));
@@ -338,17 +339,17 @@ void BM_ModelFillWideBlock(benchmark::State& state)
   auto master = table(masters);
   auto detail = table(1);
   QTemporaryDir folder;
-  std::vector<std::tuple<int, int, QString>> cells{{1, 1, QStringLiteral("F.F0.F")}, {1, 100 * r, QStringLiteral("Край")}};
+  const int far = 16000;
+  std::vector<std::tuple<int, int, QString>> cells{{1, 1, QStringLiteral("F.F0.F")}, {1, far, QStringLiteral("Край")}};
   for (int row = 2; row <= r; ++row)
     cells.emplace_back(row, 1, QStringLiteral("F.F1.F"));
   const double seconds = secondsPerFill(
       state, master.get(), writeCells(folder.path(), cells), detail.get(),
-      [r, masters](const QorSheetModel& sheet) {
-        return sheet.rowCount() == masters * r &&
-               sheet.cell(masters * r - r + 1, 100 * r).displayText() == QStringLiteral("Край");
+      [r, masters, far](const QorWorkbookSheet& sheet) {
+        return sheet.lastRow() == masters * r && sheet.cellText(masters * r - r + 1, far) == QStringLiteral("Край");
       },
       "the filled workbook holds every block");
-  state.counters["ns_per_place"] = seconds * 1e9 / (double(masters) * 101 * r);
+  state.counters["ns_per_place"] = seconds * 1e9 / (double(masters) * (far + r));
   state.counters["ms"] = seconds * 1000;
 }
 
@@ -356,8 +357,8 @@ BENCHMARK(BM_GridToXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_GridToOds)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TablesToHtml)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ModelFill)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ModelFillTableRows)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ModelFillWideBlock)->Arg(20)->Arg(80)->Arg(160)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ModelFillTableRows)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModelFillWideBlock)->Arg(25)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
