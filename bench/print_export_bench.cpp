@@ -26,7 +26,10 @@
 #include <QTemporaryDir>
 
 
+#include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -258,10 +261,104 @@ void BM_ModelFill(benchmark::State& state)
   state.counters["ms"] = seconds * 1000 / runs;
 }
 
+// A model of the given cells (row, column, text), in order.
+QString writeCells(const QString& folder, const std::vector<std::tuple<int, int, QString>>& cells)
+{
+  const QString path = QDir(folder).filePath(QStringLiteral("model.xlsx"));
+  QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, QStringLiteral("model"));
+  check(w.open(path), "the model is written");
+  w.addSheet(QStringLiteral("Справка"));
+  for (const auto& [row, column, text] : cells)
+    w.writeString(row, column, text);
+  check(w.finish(), "the model is written");
+  return path;
+}
+
+// The CPU seconds of one fill of the model, over the iterations; the first
+// fill's copy is read back (as a data sheet: it may be larger than a model
+// may be) and must hold what holds() expects.
+double secondsPerFill(benchmark::State& state, DataSet* master, const QString& model, DataSet* lines,
+                      const std::function<bool(const QorWorkbookSheet&)>& holds, const char* what)
+{
+  MemDataSet params;
+  params.open();
+  const QString target = QFileInfo(model).dir().filePath(QStringLiteral("filled.xlsx"));
+  double seconds = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    TExcelExport2 fill;
+    fill.SheetName = QStringLiteral("Справка");
+    QString out;
+    const double start = cpuNow();
+    fill.FillModel(master, &params, model, target, {{QStringLiteral("Lines"), lines}}, {}, out);
+    seconds += cpuNow() - start;
+    if (runs++ == 0) {
+      QorWorkbook book;
+      QorWorkbookSheet sheet;
+      check(book.open(target, QorWorkbook::Format::Xlsx) == QorWorkbook::Status::Ok &&
+                book.readSheet(QStringLiteral("Справка"), sheet) == QorWorkbook::Status::Ok && holds(sheet),
+            what);
+    }
+  }
+  return seconds / runs;
+}
+
+// Growth with the table: one master record, a table of n rows at the top of
+// a block of n rows below it (2n written rows). Linear when
+// ns_per_written_row stays the same as n grows; a fill that moved the rows
+// below for every table row would grow with n.
+void BM_ModelFillTableRows(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  auto master = table(1);
+  auto detail = table(n);
+  QTemporaryDir folder;
+  std::vector<std::tuple<int, int, QString>> cells{{1, 1, QStringLiteral("T_D.Lines.T_D")}};
+  for (int r = 2; r <= n + 1; ++r)
+    cells.emplace_back(r, 1, QStringLiteral("Край"));
+  const double seconds = secondsPerFill(
+      state, master.get(), writeCells(folder.path(), cells), detail.get(),
+      [n](const QorWorkbookSheet& sheet) {
+        return sheet.lastRow() == 2 * n && sheet.cellText(n, 2) == QString::number(n + 1) &&
+               sheet.cellText(2 * n, 1) == QStringLiteral("Край");
+      },
+      "the filled workbook holds the table and the rows below it");
+  state.counters["ns_per_written_row"] = seconds * 1e9 / (2.0 * n);
+  state.counters["ms"] = seconds * 1000;
+}
+
+// Rows beside a wide one: 200 master records over a block of r rows of one
+// field each and one row holding a cell in column 16 000 (the model takes
+// 16 000 + r places). Linear when ns_per_place stays the same as r grows; a
+// fill that visited every row out to the widest one would take r times as
+// long.
+void BM_ModelFillWideBlock(benchmark::State& state)
+{
+  const int r = int(state.range(0));
+  const int masters = 200;
+  auto master = table(masters);
+  auto detail = table(1);
+  QTemporaryDir folder;
+  const int far = 16000;
+  std::vector<std::tuple<int, int, QString>> cells{{1, 1, QStringLiteral("F.F0.F")}, {1, far, QStringLiteral("Край")}};
+  for (int row = 2; row <= r; ++row)
+    cells.emplace_back(row, 1, QStringLiteral("F.F1.F"));
+  const double seconds = secondsPerFill(
+      state, master.get(), writeCells(folder.path(), cells), detail.get(),
+      [r, masters, far](const QorWorkbookSheet& sheet) {
+        return sheet.lastRow() == masters * r && sheet.cellText(masters * r - r + 1, far) == QStringLiteral("Край");
+      },
+      "the filled workbook holds every block");
+  state.counters["ns_per_place"] = seconds * 1e9 / (double(masters) * (far + r));
+  state.counters["ms"] = seconds * 1000;
+}
+
 BENCHMARK(BM_GridToXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_GridToOds)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TablesToHtml)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ModelFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModelFillTableRows)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModelFillWideBlock)->Arg(25)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -54,11 +54,19 @@ inline int fuzzModelFill(const uint8_t* data, size_t size, const QString& suffix
     } catch (const EQorException&) {
       continue;
     }
+    // A copy larger than a model may be (each record fills a copy of the
+    // block) still reads back as a data sheet.
     QorWorkbook again;
     QorSheetModel filled;
-    if (again.open(out, QorWorkbook::formatOfFile(out)) != QorWorkbook::Status::Ok ||
-        again.readSheetModel(sheet, filled) != QorWorkbook::Status::Ok)
+    QString error;
+    if (again.open(out, QorWorkbook::formatOfFile(out)) != QorWorkbook::Status::Ok)
       __builtin_trap();
+    if (again.readSheetModel(sheet, filled, &error) != QorWorkbook::Status::Ok) {
+      QorWorkbookSheet data;
+      if (!(error.endsWith(QLatin1String("too many cells")) || error.endsWith(QLatin1String("too much text"))) ||
+          again.readSheet(sheet, data) != QorWorkbook::Status::Ok)
+        __builtin_trap();
+    }
   }
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <new>
 
 namespace Internal::ExcelExport2UImpl {
 
@@ -67,8 +68,7 @@ class Filler {
 public:
   Filler(QorSheetModel& model, DataSet* master, DataSet* params, const TNamedTables& tables, TQorInd& ind,
          const std::function<bool()>& stopRequested)
-      : model_(model), master_(master), params_(params), tables_(tables), ind_(ind), stopRequested_(stopRequested),
-        xlsx_(model.format == QorSheetModel::Format::Xlsx)
+      : model_(model), master_(master), params_(params), tables_(tables), ind_(ind), stopRequested_(stopRequested)
   {
   }
 
@@ -79,16 +79,23 @@ public:
     return ind_.Stopped;
   }
 
-  // Fills every master record's block; raises Cancelled on the user's stop.
+  // Fills every master record's copy of the model's rows (the block) into
+  // the filled rows; raises Cancelled on the user's stop. Each copy is
+  // appended below the rows filled before it and a table's rows are
+  // appended below the row being filled, and only the cells a row holds are
+  // visited, so the time follows the cells of the model and the data.
   void run(const std::function<void()>& perRecord)
   {
-    const int n = model_.rowCount();
-    const int m = model_.columnCount();
-    model_.appendCopy(1, n);
-    if (!master_ || n == 0)
+    xlsx_ = model_.format == QorSheetModel::Format::Xlsx;
+    block_ = std::move(model_.rows);
+    model_.rows.clear();
+    width_ = 0;
+    for (const QorSheetRow& r : block_)
+      width_ = std::max(width_, r.cells.size());
+    pending_ = 0;
+    if (!master_ || block_.empty())
       return;
     const int count = master_->recordCount();
-    int row = 1;
     int record = 0;
     master_->first();
     while (!master_->eof() && !stopped()) {
@@ -98,20 +105,32 @@ public:
       ind_.SetProgress(record);
       if (perRecord)
         perRecord();
-      while (row <= model_.rowCount() - n) {
-        for (int col = 1; col <= m; ++col) {
-          fillCell(row, col);
+      while (pending_ < block_.size()) {
+        append(block_[pending_++]);
+        int row = model_.rowCount();
+        bool visited = false;
+        for (std::size_t col = 1; col <= width_ && col <= rowAt(row).cells.size(); ++col) {
+          fillCell(row, int(col));
+          visited = true;
           if (stopped())
             throw Cancelled();
         }
-        ++row;
+        if (!visited && stopped())
+          throw Cancelled();
       }
       master_->next();
-      // The next block begins on the spare copy below the one just filled.
-      row = model_.rowCount() - n + 1;
+      // The next record's block is begun: a stop before it is filled keeps it as the model has it.
       if (!master_->eof())
-        model_.appendCopy(model_.rowCount() - n + 1, model_.rowCount());
+        pending_ = 0;
     }
+  }
+
+  // Ends the fill: the model holds the filled rows, then what is left of the
+  // block begun (as the model has it).
+  void keep()
+  {
+    while (pending_ < block_.size())
+      model_.rows.push_back(block_[pending_++]);
   }
 
 private:
@@ -165,7 +184,7 @@ private:
     Field* f = ds ? ds->findField(name) : nullptr;
     if (!f)
       return;
-    QorSheetCell& cell = model_.cellRef(row, col);
+    QorSheetCell& cell = cellAt(row, col);
     if (!inBlock) {
       cell.kind = QorSheetCell::Kind::String;
       cell.text = QStringLiteral(" ");
@@ -247,7 +266,7 @@ private:
           fields.push_back(ds->field(i));
       if (captions)
         for (std::size_t i = 0; i < fields.size(); ++i) {
-          QorSheetCell& cell = model_.cellRef(row, col + int(i));
+          QorSheetCell& cell = cellAt(row, col + int(i));
           cell.kind = QorSheetCell::Kind::String;
           cell.text = fields[i]->displayLabel();
         }
@@ -255,7 +274,7 @@ private:
         continue;
       if (ds->isEmpty()) {
         if (!captions)
-          model_.cellRef(row, col) = QorSheetCell{QorSheetCell::Kind::Empty, QString(), 0, model_.cell(row, col).style};
+          cellAt(row, col) = QorSheetCell{QorSheetCell::Kind::Empty, QString(), 0, model_.cell(row, col).style};
         continue;
       }
       const int count = ds->recordCount();
@@ -267,24 +286,71 @@ private:
           ++n;
           ind_.SetAdditionalText(QStringLiteral("%1 от %2 (%3)").arg(n).arg(count).arg(tableName));
           if (captions || n > 1) {
-            model_.insertRowBefore(row + 1);
+            // The row being filled is the last one: the table's rows go below it.
+            append(rowAt(row).emptyLike());
             ++row;
           }
           for (std::size_t i = 0; i < fields.size(); ++i)
-            writeValue(model_.cellRef(row, col + int(i)), fields[i]);
+            writeValue(cellAt(row, col + int(i)), fields[i]);
         }
         ind_.SetAdditionalText(QString());
       });
     }
   }
 
+  QorSheetRow& rowAt(int row) { return model_.rows[std::size_t(row - 1)]; }
+
+  // Appends a row to the filled ones, within what one sheet holds.
+  void append(const QorSheetRow& row)
+  {
+    places_ += 1 + qint64(row.cells.size());
+    checkSize(model_.rowCount() + 1);
+    model_.rows.push_back(row);
+  }
+
+  // The cell of a filled row, made when missing, within what one sheet holds.
+  QorSheetCell& cellAt(int row, int col)
+  {
+    QorSheetRow& r = rowAt(row);
+    if (r.cells.size() < std::size_t(col)) {
+      places_ += col - qint64(r.cells.size());
+      if (col > QorWorkbookSheet::MaxColumns)
+        throw EQorException(tooLarge());
+      checkSize(model_.rowCount());
+      r.cells.resize(std::size_t(col));
+    }
+    return r.cells[std::size_t(col - 1)];
+  }
+
+  // The filled rows may take as many rows and cells as a sheet may hold.
+  void checkSize(qint64 rows) const
+  {
+    if (rows > QorWorkbookSheet::MaxRows || places_ > QorWorkbookSheet::MaxCells)
+      throw EQorException(tooLarge());
+  }
+
+  static QString tooLarge()
+  {
+    return QStringLiteral("Попълненият лист става по-голям от %1 реда или %2 клетки, колкото побира един лист.")
+        .arg(QorWorkbookSheet::MaxRows)
+        .arg(QorWorkbookSheet::MaxCells);
+  }
+
   QorSheetModel& model_;
+  // The model's rows, filled once for each master record.
+  std::vector<QorSheetRow> block_;
+  // The widest row of the model: cells beyond it are not looked at.
+  std::size_t width_ = 0;
+  // The next row of the block to fill (all of it filled: block_.size()).
+  std::size_t pending_ = 0;
+  // The places of rows and cells the filled rows take.
+  qint64 places_ = 0;
   DataSet* master_;
   DataSet* params_;
   const TNamedTables& tables_;
   TQorInd& ind_;
   const std::function<bool()>& stopRequested_;
-  bool xlsx_;
+  bool xlsx_ = true;
   bool first_ = false;
   bool last_ = false;
 };
@@ -315,8 +381,17 @@ void TExcelExport2::FillModel(DataSet* master, DataSet* params, const QString& m
   if (book.open(modelFile, kind == Kind::Ods ? QorWorkbook::Format::Ods : QorWorkbook::Format::Xlsx, &reason) !=
       QorWorkbook::Status::Ok)
     throw EQorException(QStringLiteral("Моделът \"%1\" не може да се прочете: %2").arg(shownModel, reason));
+  TQorInd ind;
+  ind.Start(QStringLiteral("Попълване"), QStringLiteral("Прекъсване"), 0, master ? master->recordCount() : 0, true);
   QorSheetModel model;
-  const QorWorkbook::Status read = book.readSheetModel(SheetName, model, &reason);
+  Filler filler(model, master, params, tables, ind, stopRequested);
+  const QorWorkbook::Status read = book.readSheetModel(SheetName, model, &reason, [&filler] { return filler.stopped(); });
+  if (read != QorWorkbook::Status::Ok && ind.Stopped) {
+    // Stopped while the model was read: nothing was filled, nothing is written.
+    ind.Stop();
+    MessageDlgQor(CancelText, mtWarning, TMsgDlgButtons(mbOK), 0);
+    return;
+  }
   if (read == QorWorkbook::Status::SheetMissing)
     throw EQorException(QStringLiteral("Моделът \"%1\" няма лист \"%2\".").arg(shownModel, SheetName));
   if (read != QorWorkbook::Status::Ok)
@@ -336,14 +411,11 @@ void TExcelExport2::FillModel(DataSet* master, DataSet* params, const QString& m
                                1);
   }
 
-  TQorInd ind;
-  ind.Start(QStringLiteral("Попълване"), QStringLiteral("Прекъсване"), 0, master ? master->recordCount() : 0, true);
-  const int n = model.rowCount();
   bool cancelled = false;
   const auto save = [&] {
     ind.Stop();
-    // The spare copy of the model block goes; what was filled is written.
-    model.removeRows(model.rowCount() - n + 1, model.rowCount());
+    // What was filled is written.
+    filler.keep();
     QString error;
     if (!QorSpreadsheetWriter::writeSheetModel(book, model, target, &error)) {
       if (reserved)
@@ -352,12 +424,19 @@ void TExcelExport2::FillModel(DataSet* master, DataSet* params, const QString& m
     }
     outputPath = target;
   };
-  Filler filler(model, master, params, tables, ind, stopRequested);
   try {
     filler.run(perRecord);
     cancelled = ind.Stopped;
   } catch (const Cancelled&) {
     cancelled = true;
+  } catch (const std::bad_alloc&) {
+    // Within the sheet's limits the rows should fit; when they still do not,
+    // the fill ends with a message and writes nothing.
+    ind.Stop();
+    model = QorSheetModel();
+    if (reserved)
+      QFile::remove(target);
+    throw EQorException(QStringLiteral("Няма достатъчно памет за попълването на модела \"%1\".").arg(shownModel));
   } catch (...) {
     save();
     throw;

@@ -84,9 +84,17 @@ bool FillModelWorkbookCells(const QString& workbook, const QList<ModelCellValue>
 bool FillWorkbookThroughSheetModel(const QString& workbook, const QList<ModelCellValue>& cells, QString* error)
 {
   QStringList sheets;
-  for (const ModelCellValue& c : cells)
+  for (const ModelCellValue& c : cells) {
     if (!sheets.contains(c.sheet))
       sheets << c.sheet;
+    // A cell beyond a sheet's rows or columns is refused before any sheet is written.
+    const auto [row, column] = cellPosition(c.cell);
+    if (IsCellReference(c.cell) && (row > QorWorkbookSheet::MaxRows || column > QorWorkbookSheet::MaxColumns)) {
+      if (error)
+        *error = QStringLiteral("Клетката \"%1\" е извън листа \"%2\".").arg(c.cell.trimmed(), c.sheet);
+      return false;
+    }
+  }
   for (const QString& sheet : sheets) {
     QorWorkbook book;
     QorSheetModel model;

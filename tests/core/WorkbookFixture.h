@@ -115,4 +115,21 @@ inline QString ods(const std::vector<std::pair<QString, QString>>& tables)
                    {QStringLiteral("content.xml"), content}});
 }
 
+// Sheets of half a kilobyte to a few whose one cell a row stands in the last
+// column: an .ods row repeated over the whole sheet, and an .xlsx of rows
+// each with one cell "XFD1". Stored out to that column they would take
+// gigabytes.
+inline QString farColumnOdsRows()
+{
+  return QStringLiteral("<table:table-row table:number-rows-repeated=\"1048576\">"
+                        "<table:table-cell table:number-columns-repeated=\"16383\"/>"
+                        "<table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell>"
+                        "</table:table-row>");
+}
+
+inline QString farColumnXlsxRows(int rows = 15000)
+{
+  return QStringLiteral("<row><c r=\"XFD1\" t=\"inlineStr\"><is><t>x</t></is></c></row>").repeated(rows);
+}
+
 } // namespace WorkbookFixture

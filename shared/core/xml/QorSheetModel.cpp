@@ -58,18 +58,20 @@ void QorSheetModel::appendCopy(int first, int last)
   }
 }
 
+QorSheetRow QorSheetRow::emptyLike() const
+{
+  QorSheetRow row;
+  row.attributes = attributes;
+  row.cells.resize(cells.size());
+  for (std::size_t c = 0; c < cells.size(); ++c)
+    row.cells[c].style = cells[c].style;
+  return row;
+}
+
 void QorSheetModel::insertRowBefore(int row)
 {
   row = std::clamp(row, 1, rowCount() + 1);
-  QorSheetRow inserted;
-  if (row > 1) {
-    const QorSheetRow& above = rows[std::size_t(row - 2)];
-    inserted.attributes = above.attributes;
-    inserted.cells.resize(above.cells.size());
-    for (std::size_t c = 0; c < above.cells.size(); ++c)
-      inserted.cells[c].style = above.cells[c].style;
-  }
-  rows.insert(rows.begin() + (row - 1), std::move(inserted));
+  rows.insert(rows.begin() + (row - 1), row > 1 ? rows[std::size_t(row - 2)].emptyLike() : QorSheetRow());
 }
 
 void QorSheetModel::removeRows(int first, int last)
@@ -83,12 +85,12 @@ void QorSheetModel::removeRows(int first, int last)
 
 int QorSheetModel::derive(const Derived& wanted)
 {
-  for (std::size_t i = 0; i < derived_.size(); ++i) {
-    const Derived& d = derived_[i];
-    if (d.base == wanted.base && d.link == wanted.link && d.numberFormat == wanted.numberFormat)
-      return firstDerivedStyle() + int(i);
-  }
+  const QString key = QString::number(wanted.base) + (wanted.link ? u'L' : u'-') + wanted.numberFormat;
+  const auto known = derivedIndex_.constFind(key);
+  if (known != derivedIndex_.cend())
+    return firstDerivedStyle() + known.value();
   derived_.push_back(wanted);
+  derivedIndex_.insert(key, int(derived_.size()) - 1);
   return firstDerivedStyle() + int(derived_.size()) - 1;
 }
 

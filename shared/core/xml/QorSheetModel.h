@@ -16,6 +16,7 @@
 
 #include "corvex_global.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -45,6 +46,9 @@ struct CORVEX_EXPORT QorSheetRow {
   // The row element's own attributes but its position ("r", "spans",
   // repetition), as qualified name and value.
   QList<QPair<QString, QString>> attributes;
+
+  // An empty row that looks as this one: its attributes and its cells' styles.
+  QorSheetRow emptyLike() const;
 };
 
 class CORVEX_EXPORT QorSheetModel {
@@ -93,4 +97,6 @@ public:
 private:
   int derive(const Derived& wanted);
   std::vector<Derived> derived_;
+  // The index in derived_ of each request, by its base, look and format.
+  QHash<QString, int> derivedIndex_;
 };

@@ -25,6 +25,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Internal::QorSpreadsheetWriterImpl {
@@ -1026,12 +1027,23 @@ bool addXlsxStyles(const QByteArray& in, const QorSheetModel& model, QByteArray&
   QorXmlNode* cellXfs = child(QStringLiteral("cellXfs"), 5);
   const QList<QorXmlNode*> xfs = cellXfs->childElements();
   const QList<QorXmlNode*> fontList = fonts->childElements();
-  int nextFormat = 164;
-  for (const QorXmlNode* f : numFmts->childElements())
-    nextFormat = std::max(nextFormat, f->attribute(QStringLiteral("numFmtId")).toInt() + 1);
+  // Number formats are numbered in int range: a number beyond it, or one
+  // that leaves no room for the formats added, is refused.
+  const QString outOfRange = QStringLiteral("Номерът на числов формат \"%1\" в стиловете е извън допустимия обхват.");
+  qint64 nextFormat = 164;
   QHash<QString, int> formatIds;
-  for (const QorXmlNode* f : numFmts->childElements())
-    formatIds.insert(f->attribute(QStringLiteral("formatCode")), f->attribute(QStringLiteral("numFmtId")).toInt());
+  for (const QorXmlNode* f : numFmts->childElements()) {
+    const QString text = f->attribute(QStringLiteral("numFmtId"));
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?[0-9]+\\s*$"));
+    if ((!ok && number.match(text).hasMatch()) || id > std::numeric_limits<int>::max() || id < std::numeric_limits<int>::min()) {
+      error = outOfRange.arg(text);
+      return false;
+    }
+    nextFormat = std::max(nextFormat, id + 1);
+    formatIds.insert(f->attribute(QStringLiteral("formatCode")), int(id));
+  }
   int fontCount = int(fontList.size());
   for (const QorSheetModel::Derived& d : model.derivedStyles()) {
     std::unique_ptr<QorXmlNode> xf;
@@ -1065,7 +1077,11 @@ bool addXlsxStyles(const QByteArray& in, const QorSheetModel& model, QByteArray&
     if (!d.numberFormat.isEmpty()) {
       int id = formatIds.value(d.numberFormat, -1);
       if (id < 0) {
-        id = nextFormat++;
+        if (nextFormat > std::numeric_limits<int>::max()) {
+          error = outOfRange.arg(nextFormat);
+          return false;
+        }
+        id = int(nextFormat++);
         formatIds.insert(d.numberFormat, id);
         QorXmlNode* f = numFmts->appendElement(p + QStringLiteral("numFmt"));
         f->setAttribute(QStringLiteral("numFmtId"), id);
@@ -1178,28 +1194,80 @@ void writeOdsRows(QXmlStreamWriter& w, const QorSheetModel& model)
   }
 }
 
+// The namespaces in scope (prefix -> URI) with those the element the reader
+// stands on declares added (the reader runs without namespace processing).
+QHash<QString, QString> withDeclarations(const QXmlStreamReader& r, QHash<QString, QString> scope)
+{
+  for (const QXmlStreamNamespaceDeclaration& ns : r.namespaceDeclarations())
+    scope.insert(ns.prefix().toString(), ns.namespaceUri().toString());
+  for (const QXmlStreamAttribute& a : r.attributes()) {
+    const QString name = a.qualifiedName().toString();
+    if (name.startsWith(QLatin1String("xmlns:")))
+      scope.insert(name.mid(6), a.value().toString());
+  }
+  return scope;
+}
+
+// Declares on the element just started each of the prefixes whose
+// OpenDocument namespace the scope does not bind to it, so that what the
+// writer adds under them is well-formed whatever the model declares.
+void declareMissing(QXmlStreamWriter& w, const QHash<QString, QString>& scope, const QStringList& prefixes)
+{
+  static const QHash<QString, QString> known{{QStringLiteral("office"), NsOffice}, {QStringLiteral("style"), NsStyle},
+                                             {QStringLiteral("text"), NsText},     {QStringLiteral("table"), NsTable},
+                                             {QStringLiteral("fo"), NsFo}};
+  for (const QString& prefix : prefixes) {
+    if (scope.value(prefix) != known.value(prefix))
+      w.writeAttribute(QStringLiteral("xmlns:") + prefix, known.value(prefix));
+  }
+}
+
 // A cell style of the automatic styles, kept to derive styles from.
 struct OdsStyle {
   QList<QPair<QString, QString>> attributes;
   QByteArray inner; // the style's child elements as written
 };
 
-void writeOdsDerivedStyles(QXmlStreamWriter& w, const QorSheetModel& model, const QHash<QString, OdsStyle>& automatic)
+// The derived styles, written inside the automatic styles whose namespaces
+// in scope are given.
+void writeOdsDerivedStyles(QXmlStreamWriter& w, const QorSheetModel& model, const QHash<QString, OdsStyle>& automatic,
+                           const QHash<QString, QString>& scope)
 {
   const auto& derived = model.derivedStyles();
   for (std::size_t i = 0; i < derived.size(); ++i) {
     const QorSheetModel::Derived& d = derived[i];
     const QString name = QStringLiteral("QorDerived%1").arg(i + 1);
     const QString dataStyle = QStringLiteral("QorDerivedN%1").arg(i + 1);
-    if (!d.numberFormat.isEmpty())
-      declareNamespaces(w);
-    const bool hasData = !d.numberFormat.isEmpty() && writeDataStyle(w, dataStyle, d.numberFormat);
+    // The data style is written on its own with the namespaces it uses declared on it.
+    QByteArray dataXml;
+    bool hasData = false;
+    if (!d.numberFormat.isEmpty()) {
+      QXmlStreamWriter data(&dataXml);
+      declareNamespaces(data);
+      hasData = writeDataStyle(data, dataStyle, d.numberFormat);
+    }
+    if (hasData) {
+      w.writeCharacters(QString()); // closes an open start tag before the data style
+      w.device()->write(dataXml);
+    }
     const QString baseName = d.base >= 0 ? model.styleNames.value(d.base) : QString();
+    const bool copiesBase = automatic.contains(baseName);
     w.writeStartElement(QStringLiteral("style:style"));
+    QStringList wanted{QStringLiteral("style")};
+    if (d.link)
+      wanted << QStringLiteral("fo");
+    if (copiesBase) {
+      // A prefix the copied style declares itself stays as it declares it.
+      for (const auto& [attr, value] : automatic.value(baseName).attributes) {
+        if (attr.startsWith(QLatin1String("xmlns:")))
+          wanted.removeAll(attr.mid(6));
+      }
+    }
+    declareMissing(w, scope, wanted);
     w.writeAttribute(QStringLiteral("style:name"), name);
     w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("table-cell"));
     QByteArray inner;
-    if (automatic.contains(baseName)) {
+    if (copiesBase) {
       // An automatic style cannot be a parent: its attributes and properties are copied.
       const OdsStyle& base = automatic.value(baseName);
       for (const auto& [attr, value] : base.attributes) {
@@ -1253,17 +1321,28 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
   bool inAutomatic = false;
   bool stylesWritten = false;
   int tableNo = -1;
+  // The namespaces in scope of each open element, the document's outside them.
+  std::vector<QHash<QString, QString>> scopes(1);
   while (!r.atEnd()) {
     r.readNext();
     if (r.hasError())
       break;
+    if (r.isStartElement())
+      scopes.push_back(withDeclarations(r, scopes.back()));
+    // The scope of the element the token starts or ends.
+    const QHash<QString, QString> scope = scopes.back();
+    if (r.isEndElement() && scopes.size() > 1)
+      scopes.pop_back();
     if (r.isStartElement() && r.qualifiedName() == QLatin1String("office:automatic-styles")) {
       inAutomatic = true;
       copyToken(r, w);
       continue;
     }
     if (inAutomatic && r.isStartElement() && r.qualifiedName() == QLatin1String("style:style")) {
+      scopes.pop_back(); // the style is read to its end here
       OdsStyle style;
+      for (const QXmlStreamNamespaceDeclaration& ns : r.namespaceDeclarations())
+        style.attributes.append({QStringLiteral("xmlns:") + ns.prefix().toString(), ns.namespaceUri().toString()});
       for (const QXmlStreamAttribute& a : r.attributes())
         style.attributes.append({a.qualifiedName().toString(), a.value().toString()});
       const QString name = r.attributes().value(QLatin1String("style:name")).toString();
@@ -1286,20 +1365,24 @@ bool rewriteOdsContent(const QByteArray& in, int tableIndex, const QorSheetModel
     }
     if (inAutomatic && r.isEndElement() && r.qualifiedName() == QLatin1String("office:automatic-styles")) {
       inAutomatic = false;
-      writeOdsDerivedStyles(w, model, automatic);
+      writeOdsDerivedStyles(w, model, automatic, scope);
       stylesWritten = true;
       copyToken(r, w);
       continue;
     }
     if (r.isStartElement() && r.qualifiedName() == QLatin1String("office:body") && !stylesWritten &&
         !model.derivedStyles().empty()) {
+      // Written before the body, in the scope of the body's parent.
       w.writeStartElement(QStringLiteral("office:automatic-styles"));
-      writeOdsDerivedStyles(w, model, automatic);
+      writeOdsDerivedStyles(w, model, automatic, scopes[scopes.size() - 2]);
       w.writeEndElement();
       stylesWritten = true;
     }
     if (r.isStartElement() && r.qualifiedName() == QLatin1String("table:table") && ++tableNo == tableIndex) {
+      scopes.pop_back(); // the table is read to its end here
       copyToken(r, w);
+      // The rows written name cells, values and paragraphs under these prefixes.
+      declareMissing(w, scope, {QStringLiteral("office"), QStringLiteral("table"), QStringLiteral("text")});
       bool rowsWritten = false;
       int depth = 1;
       while (depth > 0 && !r.atEnd()) {

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <new>
 
 namespace Internal::QorWorkbookImpl {
 
@@ -97,6 +99,55 @@ bool readFailed(const QXmlStreamReader& xml, const QString& part, QString* error
   return false;
 }
 
+bool hasPart(void* zip, const QString& path)
+{
+  return unzLocateFile(zip, path.toUtf8().constData(), 1) == UNZ_OK;
+}
+
+// Whether an attribute's text is a whole number beyond the int range (which
+// the readers refuse rather than take as no number).
+bool beyondIntRange(QStringView text)
+{
+  const QStringView t = text.trimmed();
+  const qsizetype first = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+  if (first >= t.size())
+    return false;
+  for (qsizetype i = first; i < t.size(); ++i) {
+    if (t.at(i).unicode() < u'0' || t.at(i).unicode() > u'9')
+      return false;
+  }
+  bool ok = false;
+  const qint64 n = t.toLongLong(&ok);
+  return !ok || n > std::numeric_limits<int>::max() || n < std::numeric_limits<int>::min();
+}
+
+// The number of the .xlsx row whose attributes are given: its "r", else the
+// one after previous (held just past MaxRows, where rows are left out).
+// False when "r" is a number beyond the int range.
+bool xlsxRowNumber(const QXmlStreamAttributes& a, int previous, int& row)
+{
+  const QStringView r = a.value(QLatin1String("r"));
+  if (beyondIntRange(r))
+    return false;
+  bool ok = false;
+  const int n = r.toInt(&ok);
+  row = ok && n > 0 ? n : int(std::min<qint64>(qint64(previous) + 1, QorWorkbookSheet::MaxRows + 1));
+  return true;
+}
+
+// The cell style number of an .xlsx cell (-1 for none); false when it is a
+// number beyond the int range or above limit.
+bool xlsxCellStyle(const QXmlStreamAttributes& a, int limit, int& style)
+{
+  const QStringView s = a.value(QLatin1String("s"));
+  bool ok = false;
+  const int n = s.toInt(&ok);
+  if (beyondIntRange(s) || (ok && n > limit))
+    return false;
+  style = ok && n >= 0 ? n : -1;
+  return true;
+}
+
 // A target of a relationship, resolved against the folder of its source part.
 QString resolvePart(const QString& sourceFolder, const QString& target)
 {
@@ -163,6 +214,46 @@ QString xlsxItemText(QXmlStreamReader& xml)
     }
   }
   return text;
+}
+
+// The shared strings of an .xlsx (none when it has no such part); false
+// (error set) when the part cannot be read, is larger than partLimit, or
+// holds more than countLimit strings or textLimit characters.
+bool readSharedStrings(void* zip, const QString& part, qint64 partLimit, qint64 countLimit, qint64 textLimit,
+                       QStringList& out, QString* error)
+{
+  out.clear();
+  if (part.isEmpty() || !hasPart(zip, part))
+    return true;
+  QByteArray bytes;
+  if (!readPart(zip, part, bytes, error, partLimit))
+    return false;
+  QXmlStreamReader xml(bytes);
+  qint64 text = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+      if (out.size() >= countLimit) {
+        if (error)
+          *error = QStringLiteral("%1 holds too many shared strings").arg(part);
+        out.clear();
+        return false;
+      }
+      out << xlsxItemText(xml);
+      text += out.last().size();
+      if (text > textLimit) {
+        if (error)
+          *error = QStringLiteral("%1 holds too much text").arg(part);
+        out.clear();
+        return false;
+      }
+    }
+  }
+  if (readFailed(xml, part, error)) {
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 // "AB12" -> column 28 (row part ignored); 0 when there is no column part.
@@ -339,18 +430,24 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
       continue;
     }
     if (xml.name() == QLatin1String("row")) {
-      bool ok = false;
-      const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-      row = ok && r > 0 ? r : row + 1;
+      if (!xlsxRowNumber(xml.attributes(), row, row)) {
+        if (error)
+          *error = QStringLiteral("sheet holds a row number out of range");
+        return false;
+      }
       col = 0;
     } else if (xml.name() == QLatin1String("c")) {
       const auto a = xml.attributes();
       const int c = columnOfReference(a.value(QLatin1String("r")));
-      col = c > 0 ? c : col + 1;
+      col = c > 0 ? c : std::min(col + 1, QorWorkbookSheet::MaxColumns + 1);
       const QString type = a.value(QLatin1String("t")).toString();
-      bool styled = false;
-      const int style = a.value(QLatin1String("s")).toInt(&styled);
-      const bool known = styled && style >= 0 && std::size_t(style) < styleKinds.size();
+      int style = -1;
+      if (!xlsxCellStyle(a, std::numeric_limits<int>::max(), style)) {
+        if (error)
+          *error = QStringLiteral("sheet holds a style number out of range");
+        return false;
+      }
+      const bool known = style >= 0 && std::size_t(style) < styleKinds.size();
       const std::uint8_t kind = known ? styleKinds[std::size_t(style)] : std::uint8_t(skNumber);
       QString value;
       QString inlineText;
@@ -546,11 +643,19 @@ bool findOdsTable(QXmlStreamReader& xml, int index)
 
 QString QorWorkbookSheet::cellText(int row, int column) const
 {
-  if (row < 1 || row > int(rows_.size()) || column < 1) {
-    return QString();
+  if (sorted_) {
+    const auto at = std::lower_bound(cells_.begin(), cells_.end(), std::pair(row, column),
+                                     [](const Cell& c, const std::pair<int, int>& key) {
+                                       return std::pair(c.row, c.column) < key;
+                                     });
+    return at != cells_.end() && at->row == row && at->column == column ? at->text : QString();
   }
-  const QStringList& r = rows_[std::size_t(row - 1)];
-  return column <= r.size() ? r.at(column - 1) : QString();
+  // The latest value given to the cell.
+  for (auto at = cells_.rbegin(); at != cells_.rend(); ++at) {
+    if (at->row == row && at->column == column)
+      return at->text;
+  }
+  return QString();
 }
 
 void QorWorkbookSheet::setCellText(int row, int column, const QString& text)
@@ -558,19 +663,41 @@ void QorWorkbookSheet::setCellText(int row, int column, const QString& text)
   if (text.isEmpty() || row < 1 || column < 1 || row > MaxRows || column > MaxColumns) {
     return;
   }
-  if (int(rows_.size()) < row) {
-    rows_.resize(std::size_t(row));
+  if (!cells_.empty() && sorted_) {
+    const Cell& last = cells_.back();
+    if (last.row == row && last.column == column) {
+      text_ += text.size() - last.text.size();
+      cells_.back().text = text;
+      return;
+    }
+    sorted_ = std::pair(last.row, last.column) < std::pair(row, column);
   }
-  QStringList& r = rows_[std::size_t(row - 1)];
-  while (r.size() < column) {
-    r.append(QString());
-  }
-  if (r.at(column - 1).isEmpty()) {
-    ++cells_;
-  }
-  text_ += text.size() - r.at(column - 1).size();
-  r[column - 1] = text;
+  cells_.push_back({row, column, text});
+  text_ += text.size();
+  lastRow_ = std::max(lastRow_, row);
   lastColumn_ = std::max(lastColumn_, column);
+}
+
+void QorWorkbookSheet::finish()
+{
+  if (sorted_)
+    return;
+  std::stable_sort(cells_.begin(), cells_.end(),
+                   [](const Cell& a, const Cell& b) { return std::pair(a.row, a.column) < std::pair(b.row, b.column); });
+  // Of a cell given more than once the last value stays.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    if (kept > 0 && cells_[kept - 1].row == cells_[i].row && cells_[kept - 1].column == cells_[i].column) {
+      text_ -= cells_[kept - 1].text.size();
+      cells_[kept - 1] = std::move(cells_[i]);
+    } else {
+      if (kept != i)
+        cells_[kept] = std::move(cells_[i]);
+      ++kept;
+    }
+  }
+  cells_.resize(kept);
+  sorted_ = true;
 }
 
 QorWorkbook::Format QorWorkbook::formatOfFile(const QString& fileName)
@@ -586,7 +713,7 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
   format_ = format;
   sheetNames_.clear();
   sheetParts_.clear();
-  sharedStrings_.clear();
+  sharedStringsPart_.clear();
   styleKinds_.clear();
   stylesPart_.clear();
   date1904_ = false;
@@ -692,19 +819,9 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
     styleKinds_ = readStyleKinds(bytes);
     stylesPart_ = stylesPart;
   }
-  // Shared strings are optional (a workbook of numbers has none).
-  if (readPart(zip.get(), sharedStringsPart, bytes, nullptr)) {
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-      xml.readNext();
-      if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-        sharedStrings_ << xlsxItemText(xml);
-      }
-    }
-    if (readFailed(xml, sharedStringsPart, error)) {
-      return Status::Unreadable;
-    }
-  }
+  // Shared strings are optional (a workbook of numbers has none); they are
+  // read with a sheet, under the limits of what is read.
+  sharedStringsPart_ = sharedStringsPart;
   return Status::Ok;
 }
 
@@ -726,6 +843,22 @@ QString QorWorkbook::sheetPart(const QString& sheetName) const
 
 QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbookSheet& sheet, QString* error) const
 {
+  // The limits keep the sheet within memory; should it still run out, the
+  // sheet is unreadable rather than the program ended.
+  try {
+    const Status status = readSheetWithin(sheetName, sheet, error);
+    sheet.finish();
+    return status;
+  } catch (const std::bad_alloc&) {
+    sheet = QorWorkbookSheet();
+    if (error)
+      *error = QStringLiteral("sheet %1 does not fit in memory").arg(sheetName);
+    return Status::Unreadable;
+  }
+}
+
+QorWorkbook::Status QorWorkbook::readSheetWithin(const QString& sheetName, QorWorkbookSheet& sheet, QString* error) const
+{
   using namespace Internal::QorWorkbookImpl;
   sheet = QorWorkbookSheet();
   const int index = sheetIndex(sheetName);
@@ -742,11 +875,14 @@ QorWorkbook::Status QorWorkbook::readSheet(const QString& sheetName, QorWorkbook
   QByteArray bytes;
   if (format_ == Format::Xlsx) {
     const QString part = sheetParts_.value(sheetNames_.at(index));
-    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error)) {
+    QStringList sharedStrings;
+    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error) ||
+        !readSharedStrings(zip.get(), sharedStringsPart_, MaxPartSize, QorWorkbookSheet::MaxCells,
+                           QorWorkbookSheet::MaxText, sharedStrings, error)) {
       return Status::Unreadable;
     }
-    return readXlsxSheet(bytes, sharedStrings_, styleKinds_, date1904_, sheet, error) ? Status::Ok
-                                                                                     : Status::Unreadable;
+    return readXlsxSheet(bytes, sharedStrings, styleKinds_, date1904_, sheet, error) ? Status::Ok
+                                                                                    : Status::Unreadable;
   }
   if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error)) {
     return Status::Unreadable;
@@ -766,22 +902,30 @@ namespace Internal::QorWorkbookImpl {
 
 // Builds a sheet model row by row, holding back empty rows and cells until
 // something used follows them (an .ods file repeats empty rows and cells up
-// to the sheet's limits).
+// to the sheet's limits). The places a row takes (the row itself and its
+// cells out to its last used one) are counted with the cells, so what the
+// model stores stays within its limits however far out a cell stands.
 class ModelBuilder {
 public:
-  explicit ModelBuilder(QorSheetModel& model) : model_(model) {}
+  ModelBuilder(QorSheetModel& model, const std::function<bool()>& stop) : model_(model), stop_(stop) {}
 
-  // False when that many more cells holding that much text would pass the
-  // model's cell or text limit (asked before repeated cells are expanded).
-  bool hasRoomFor(qint64 cells, qint64 text)
+  // False when that many more cells holding that much text in that many
+  // more places would pass the model's limits (asked before repeated cells
+  // are expanded).
+  bool hasRoomFor(qint64 cells, qint64 text, qint64 places)
   {
-    return withinLimits(cells_ + cells, text_ + text);
+    return withinLimits(cells_ + cells, text_ + text, places_ + places);
   }
-  // Why the model was refused: the limit it would have passed.
+  // Why the model was refused: the limit it would have passed, or "stopped".
   QString refusal() const { return refusal_; }
 
+  // False when the row is beyond the sheet or the stop was asked for.
   bool startRow(int row, const QList<QPair<QString, QString>>& attributes)
   {
+    if (stop_ && ++rowsStarted_ % StopCheckRows == 0 && stop_()) {
+      refusal_ = QStringLiteral("stopped");
+      return false;
+    }
     if (row > QorWorkbookSheet::MaxRows)
       return false;
     row_ = row;
@@ -793,10 +937,16 @@ public:
   {
     if (column > QorWorkbookSheet::MaxColumns || (cell.isEmpty() && cell.style < 0))
       return true;
-    if (row_ < 1 || !withinLimits(cells_ + 1, text_ + cell.text.size()))
+    if (row_ < 1)
+      return false;
+    const qint64 newRows = std::max<qint64>(0, qint64(row_) - model_.rowCount());
+    const qint64 width = row_ <= model_.rowCount() ? qint64(model_.rows[std::size_t(row_ - 1)].cells.size()) : 0;
+    const qint64 newPlaces = newRows + std::max<qint64>(0, column - width);
+    if (!withinLimits(cells_ + 1, text_ + cell.text.size(), places_ + newPlaces))
       return false;
     ++cells_;
     text_ += cell.text.size();
+    places_ += newPlaces;
     if (model_.rowCount() < row_) {
       model_.rows.resize(std::size_t(row_));
     }
@@ -822,17 +972,22 @@ public:
   }
 
 private:
+  // The stop is asked once every that many rows.
+  static constexpr int StopCheckRows = 4096;
   QorSheetModel& model_;
+  const std::function<bool()>& stop_;
   int row_ = 0;
+  qint64 rowsStarted_ = 0;
   QList<QPair<QString, QString>> attributes_;
   QList<QPair<int, QList<QPair<QString, QString>>>> rowAttributes_;
   qint64 cells_ = 0;
   qint64 text_ = 0;
+  qint64 places_ = 0;
   QString refusal_;
 
-  bool withinLimits(qint64 cells, qint64 text)
+  bool withinLimits(qint64 cells, qint64 text, qint64 places)
   {
-    if (cells > QorWorkbook::MaxModelCells)
+    if (cells > QorWorkbook::MaxModelCells || places > QorWorkbook::MaxModelCells)
       refusal_ = QStringLiteral("too many cells");
     else if (text > QorWorkbook::MaxModelText)
       refusal_ = QStringLiteral("too much text");
@@ -853,10 +1008,11 @@ QList<QPair<QString, QString>> keptAttributes(const QXmlStreamAttributes& a, std
   return kept;
 }
 
-bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, QorSheetModel& model, QString* error)
+bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, QorSheetModel& model, QString* error,
+                   const std::function<bool()>& stop)
 {
   QXmlStreamReader xml(bytes);
-  ModelBuilder builder(model);
+  ModelBuilder builder(model, stop);
   int row = 0;
   int col = 0;
   while (!xml.atEnd()) {
@@ -864,13 +1020,21 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
     if (!xml.isStartElement())
       continue;
     if (xml.name() == QLatin1String("row")) {
-      bool ok = false;
-      const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-      row = ok && r > 0 ? r : row + 1;
+      if (!xlsxRowNumber(xml.attributes(), row, row)) {
+        if (error)
+          *error = QStringLiteral("sheet holds a row number out of range");
+        return false;
+      }
       col = 0;
       const auto attributes = keptAttributes(xml.attributes(), {QLatin1String("r"), QLatin1String("spans")});
-      if (!builder.startRow(row, attributes))
+      if (!builder.startRow(row, attributes)) {
+        if (!builder.refusal().isEmpty()) {
+          if (error)
+            *error = QStringLiteral("sheet reading ") + builder.refusal();
+          return false;
+        }
         break;
+      }
       builder.keepRowAttributes(row, attributes);
     } else if (xml.name() == QLatin1String("c")) {
       if (row < 1) {
@@ -880,12 +1044,16 @@ bool readXlsxModel(const QByteArray& bytes, const QStringList& sharedStrings, Qo
       }
       const auto a = xml.attributes();
       const int c = columnOfReference(a.value(QLatin1String("r")));
-      col = c > 0 ? c : col + 1;
+      col = c > 0 ? c : std::min(col + 1, QorWorkbookSheet::MaxColumns + 1);
       const QString type = a.value(QLatin1String("t")).toString();
       QorSheetCell cell;
-      bool styled = false;
-      const int style = a.value(QLatin1String("s")).toInt(&styled);
-      cell.style = styled && style > 0 ? style : -1;
+      int style = -1;
+      if (!xlsxCellStyle(a, QorWorkbook::MaxStyle, style)) {
+        if (error)
+          *error = QStringLiteral("sheet holds a style number out of range");
+        return false;
+      }
+      cell.style = style > 0 ? style : -1;
       // Derived styles are numbered after every style a cell names.
       model.styleCount = std::max(model.styleCount, cell.style + 1);
       QString value;
@@ -985,9 +1153,9 @@ QorSheetCell odsModelCell(QXmlStreamReader& xml, QorSheetModel& model)
 }
 
 // False (refusal set) when the sheet passes the model's limits.
-bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal)
+bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal, const std::function<bool()>& stop)
 {
-  ModelBuilder builder(model);
+  ModelBuilder builder(model, stop);
   int row = 0;
   int depth = 1;
   while (nextOdsRow(xml, depth)) {
@@ -1017,12 +1185,16 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal)
     }
     if (!cells.empty()) {
       const qint64 rows = std::min<qint64>(rowRepeat, QorWorkbookSheet::MaxRows - row);
-      if (!builder.hasRoomFor(qint64(cells.size()) * rows, rowText * rows)) {
+      // Each row takes its own place and those of its cells out to the last.
+      if (!builder.hasRoomFor(qint64(cells.size()) * rows, rowText * rows, (1 + cells.back().first) * rows)) {
         refusal = builder.refusal();
         return false;
       }
       for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
-        builder.startRow(row + r + 1, attributes);
+        if (!builder.startRow(row + r + 1, attributes) && !builder.refusal().isEmpty()) {
+          refusal = builder.refusal();
+          return false;
+        }
         for (const auto& [column, cell] : cells) {
           if (!builder.addCell(column, cell)) {
             refusal = builder.refusal();
@@ -1044,10 +1216,25 @@ bool readOdsModel(QXmlStreamReader& xml, QorSheetModel& model, QString& refusal)
 bool QorWorkbook::readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& model, QString* error)
 {
   model = QorSheetModel();
-  return Internal::QorWorkbookImpl::readXlsxModel(sheetXml, QStringList(), model, error);
+  return Internal::QorWorkbookImpl::readXlsxModel(sheetXml, QStringList(), model, error, {});
 }
 
-QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error) const
+QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error,
+                                                const std::function<bool()>& stop) const
+{
+  // As readSheet: a model that still does not fit in memory is unreadable.
+  try {
+    return readSheetModelWithin(sheetName, model, error, stop);
+  } catch (const std::bad_alloc&) {
+    model = QorSheetModel();
+    if (error)
+      *error = QStringLiteral("sheet %1 does not fit in memory").arg(sheetName);
+    return Status::Unreadable;
+  }
+}
+
+QorWorkbook::Status QorWorkbook::readSheetModelWithin(const QString& sheetName, QorSheetModel& model, QString* error,
+                                                      const std::function<bool()>& stop) const
 {
   using namespace Internal::QorWorkbookImpl;
   model = QorSheetModel();
@@ -1068,15 +1255,18 @@ QorWorkbook::Status QorWorkbook::readSheetModel(const QString& sheetName, QorShe
   QByteArray bytes;
   if (format_ == Format::Xlsx) {
     const QString part = sheetParts_.value(sheetNames_.at(index));
-    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error, MaxModelPartSize))
+    QStringList sharedStrings;
+    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error, MaxModelPartSize) ||
+        !readSharedStrings(zip.get(), sharedStringsPart_, MaxModelPartSize, MaxModelCells, MaxModelText, sharedStrings,
+                           error))
       return Status::Unreadable;
-    return readXlsxModel(bytes, sharedStrings_, model, error) ? Status::Ok : Status::Unreadable;
+    return readXlsxModel(bytes, sharedStrings, model, error, stop) ? Status::Ok : Status::Unreadable;
   }
   if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error, MaxModelPartSize))
     return Status::Unreadable;
   QXmlStreamReader xml(bytes);
   QString refusal;
-  if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal)) {
+  if (findOdsTable(xml, index) && !readOdsModel(xml, model, refusal, stop)) {
     if (error)
       *error = QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
     return Status::Unreadable;

@@ -28,8 +28,12 @@
 // MaxText characters (every repeated .ods cell and every cell naming a shared
 // string counted: what a sheet part of MaxPartSize could spell out), is
 // refused as unreadable ("too many cells", "too much text") before it is
-// expanded. A part of the zip larger than MaxPartSize when unpacked is
-// refused as unreadable.
+// expanded. Only the cells with a value are stored (a cell far to the right
+// costs no more than one at the left), so memory follows those counts. The
+// shared strings of an .xlsx are read with the sheet and count against the
+// same limits ("too many shared strings"). A row number or cell style number
+// beyond the int range is refused as out of range. A part of the zip larger
+// than MaxPartSize when unpacked is refused as unreadable.
 
 #include "GlobalUCompression.h"
 #include "corvex_global.h"
@@ -39,6 +43,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QorSheetModel;
@@ -53,21 +58,31 @@ public:
   // The text of the cell (empty when none).
   QString cellText(int row, int column) const;
   // The last row holding a value; 0 for an empty sheet.
-  int lastRow() const { return int(rows_.size()); }
+  int lastRow() const { return lastRow_; }
   // The last column holding a value in any row; 0 for an empty sheet.
   int lastColumn() const { return lastColumn_; }
-  // The cells stored with a value.
-  qint64 cellCount() const { return cells_; }
+  // The cells stored with a value (a cell given twice counted twice).
+  qint64 cellCount() const { return qint64(cells_.size()); }
   // The characters those cells spell out.
   qint64 textSize() const { return text_; }
 
-  // Builders used by the readers: a value of an empty text is not stored.
+  // Builders used by the readers: a value of an empty text is not stored; a
+  // later value of the same cell replaces the earlier one. finish() puts the
+  // cells in order for a quick look-up (cellText finds them without it too).
   void setCellText(int row, int column, const QString& text);
+  void finish();
 
 private:
-  std::vector<QStringList> rows_;
+  struct Cell {
+    int row;
+    int column;
+    QString text;
+  };
+  // By row and column when sorted_, else in the order given.
+  std::vector<Cell> cells_;
+  bool sorted_ = true;
+  int lastRow_ = 0;
   int lastColumn_ = 0;
-  qint64 cells_ = 0;
   qint64 text_ = 0;
 };
 
@@ -99,19 +114,28 @@ public:
   // come out as strings.
   // A model is a report blank of some thousand cells, so it has limits of
   // its own, well below a data sheet's: its sheet part (the .ods
-  // content.xml) may unpack to MaxModelPartSize (32 MB: some hundred
-  // thousand filled cells, a hundred times a large blank) and it may hold
-  // MaxModelCells cells (about 100 MB in memory) whose texts, every repeated
-  // .ods cell and every cell naming a shared string counted, add up to
-  // MaxModelText characters (what a sheet part of the model size could
-  // spell out; the fill writes every one of them). A model beyond them is
-  // Unreadable ("too many cells", "too much text"), and repeated .ods rows
-  // and cells are counted before they are expanded.
-  Status readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error = nullptr) const;
+  // content.xml) and its shared strings part may each unpack to
+  // MaxModelPartSize (32 MB: some hundred thousand filled cells, a hundred
+  // times a large blank); it may take MaxModelCells places of cells and rows
+  // (about 100 MB in memory: a row is stored out to its last used cell, so a
+  // cell far to the right costs every place before it, and a far row every
+  // row before it) and as many shared strings; its texts, every repeated
+  // .ods cell and every cell naming a shared string counted, may add up to
+  // MaxModelText characters (what a sheet part of the model size could spell
+  // out; the fill writes every one of them), the shared strings' text as
+  // well. A model beyond them is Unreadable ("too many cells", "too much
+  // text", "too many shared strings"), and repeated .ods rows and cells are
+  // counted before they are expanded. A cell style number above MaxStyle is
+  // refused as out of range: derived styles are numbered after it.
+  // stop, when given, is asked now and then while the sheet is read; when it
+  // answers true the read ends Unreadable ("stopped").
+  Status readSheetModel(const QString& sheetName, QorSheetModel& model, QString* error = nullptr,
+                        const std::function<bool()>& stop = {}) const;
   static constexpr int MaxStyledRepeat = 1024;
   static constexpr qint64 MaxModelPartSize = 32LL * 1024 * 1024;
   static constexpr qint64 MaxModelCells = 2'000'000;
   static constexpr qint64 MaxModelText = MaxModelPartSize;
+  static constexpr int MaxStyle = 0x3FFFFFFF;
   // The step of readSheetModel on one .xlsx worksheet part's XML (no shared
   // strings); false (error set) when it is not readable.
   static bool readXlsxSheetPart(const QByteArray& sheetXml, QorSheetModel& model, QString* error = nullptr);
@@ -124,13 +148,18 @@ public:
   QString stylesPart() const { return stylesPart_; }
 
 private:
+  Status readSheetWithin(const QString& sheetName, QorWorkbookSheet& sheet, QString* error) const;
+  Status readSheetModelWithin(const QString& sheetName, QorSheetModel& model, QString* error,
+                              const std::function<bool()>& stop) const;
+
   QString fileName_;
   QString stylesPart_;
   Format format_ = Format::Xlsx;
   QStringList sheetNames_;
   // .xlsx: the zip path of each sheet's part, by sheet name.
   QHash<QString, QString> sheetParts_;
-  QStringList sharedStrings_;
+  // .xlsx: the zip path of the shared strings part (read with each sheet).
+  QString sharedStringsPart_;
   // .xlsx: what the number format of each cell style (cellXfs) makes of a number.
   std::vector<std::uint8_t> styleKinds_;
   bool date1904_ = false;

@@ -229,6 +229,26 @@ TEST_P(SheetImport, StopByTheProgressWindowEndsEarlyWithTrue)
   EXPECT_EQ(ds.recordCount(), 2);
 }
 
+// A sheet whose one cell a row stands in the last column is read as the
+// cells it holds: the import of its last rows ends within a memory limit
+// where the sheet stored out to that column would take gigabytes.
+TEST_P(SheetImport, CellsInTheLastColumnAreImportedWithinMemory)
+{
+  const bool xlsx = GetParam() == Format::Xlsx;
+  const QString far = xlsx ? WorkbookFixture::xlsx({{QStringLiteral("Далеч"), WorkbookFixture::farColumnXlsxRows()}})
+                           : WorkbookFixture::ods({{QStringLiteral("Далеч"), WorkbookFixture::farColumnOdsRows()}});
+  ASSERT_LT(QFile(far).size(), 8000) << "a small file";
+  const int last = xlsx ? 15000 : QorWorkbookSheet::MaxRows;
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
+    const QString message = messageOf([&] {
+      import(GetParam(), &ds, nullptr, far, QStringLiteral("Далеч"), last - 1, last + 5, 1, 3);
+    });
+    return (message + QLatin1Char('/') + rowsOf(ds).join(QLatin1Char(';'))).toUtf8();
+  });
+  ASSERT_TRUE(run.finished) << "the import ended by the memory or time limit";
+  EXPECT_EQ(QString::fromUtf8(run.output), QStringLiteral("<no exception>/||;||"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SheetImport, ::testing::Values(Format::Xlsx, Format::Ods),
                          [](const auto& info) {
                            return std::string(info.param == Format::Xlsx ? "Xlsx" : "Ods");

@@ -1,6 +1,7 @@
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
+#include "QorXmlNode.h"
 #include "SpreadsheetReadBack.h"
 #include "TestSupport.h"
 #include "WorkbookFixture.h"
@@ -309,5 +310,198 @@ INSTANTIATE_TEST_SUITE_P(
         DataSheetText{"XlsxLongSharedStringWithinTheBound", true,
                       sharedStringCells(QorWorkbookSheet::MaxText / 2 / (1 << 20)), longSharedString, false}),
     [](const ::testing::TestParamInfo<DataSheetText>& info) { return std::string(info.param.name); });
+
+// A sheet whose one cell a row stands in the last column is stored as the
+// cells it holds: read as data it gives those cells; read as a model, whose
+// rows are stored out to their last cell, it is refused by the model's limit
+// before it takes memory. The reads run in a child with a memory limit.
+struct FarColumnSheet {
+  const char* name;
+  bool xlsx;
+  int rows;
+};
+
+class QorWorkbookFarColumn : public ::testing::TestWithParam<FarColumnSheet> {};
+
+TEST_P(QorWorkbookFarColumn, IsReadAsTheCellsItHoldsAndRefusedAsAModel)
+{
+  const FarColumnSheet& c = GetParam();
+  const QString path = c.xlsx ? WorkbookFixture::xlsx({{QStringLiteral("S"), WorkbookFixture::farColumnXlsxRows(c.rows)}})
+                              : WorkbookFixture::ods({{QStringLiteral("S"), WorkbookFixture::farColumnOdsRows()}});
+  ASSERT_LT(QFileInfo(path).size(), 8000) << "a small file";
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
+    QorWorkbook book;
+    if (book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods) != QorWorkbook::Status::Ok)
+      return QByteArray("not opened");
+    QorWorkbookSheet sheet;
+    QString error;
+    QString outcome;
+    if (book.readSheet(QStringLiteral("S"), sheet, &error) != QorWorkbook::Status::Ok)
+      outcome = error;
+    else
+      outcome = QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(sheet.lastRow())
+                    .arg(sheet.lastColumn())
+                    .arg(sheet.cellCount())
+                    .arg(sheet.cellText(sheet.lastRow(), QorWorkbookSheet::MaxColumns), sheet.cellText(1, 1));
+    QorSheetModel model;
+    error.clear();
+    outcome += QStringLiteral(" / ") +
+               (book.readSheetModel(QStringLiteral("S"), model, &error) == QorWorkbook::Status::Ok ? QStringLiteral("model read")
+                                                                                                   : error);
+    return outcome.toUtf8();
+  });
+  ASSERT_TRUE(run.finished) << "the read ended by the memory or time limit";
+  EXPECT_EQ(QString::fromUtf8(run.output),
+            QStringLiteral("%1 16384 %1 x  / %2 too many cells").arg(c.rows).arg(c.xlsx ? "sheet holds" : "sheet S holds"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QorWorkbookFarColumn,
+                         ::testing::Values(FarColumnSheet{"Ods", false, QorWorkbookSheet::MaxRows},
+                                           FarColumnSheet{"Xlsx", true, 15000}),
+                         [](const ::testing::TestParamInfo<FarColumnSheet>& info) { return std::string(info.param.name); });
+
+// Shared strings count against the limits of what is read: more of them than
+// a model may hold cells is refused when the sheet is read as a model (in a
+// child with a memory limit), while the same workbook reads as data.
+TEST(QorWorkbookSharedStrings, MoreThanTheModelMayHoldAreRefusedForAModel)
+{
+  const QStringList empty(int(QorWorkbook::MaxModelCells) + 1, QString());
+  const QString path =
+      WorkbookFixture::xlsx({{QStringLiteral("S"), QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>")}}, empty);
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
+    QorWorkbook book;
+    if (book.open(path, QorWorkbook::Format::Xlsx) != QorWorkbook::Status::Ok)
+      return QByteArray("not opened");
+    QorSheetModel model;
+    QString error;
+    const QorWorkbook::Status status = book.readSheetModel(QStringLiteral("S"), model, &error);
+    QorWorkbookSheet sheet;
+    const QorWorkbook::Status data = book.readSheet(QStringLiteral("S"), sheet);
+    return QStringLiteral("%1 %2 / %3").arg(int(status)).arg(error).arg(int(data)).toUtf8();
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(QString::fromUtf8(run.output), QStringLiteral("%1 xl/sharedStrings.xml holds too many shared strings / %2")
+                                               .arg(int(QorWorkbook::Status::Unreadable))
+                                               .arg(int(QorWorkbook::Status::Ok)));
+}
+
+// A row or style number beyond the int range is refused as out of range, by
+// the data reader and the model reader alike (a model's style number also
+// above the model's style limit); a row number at the int limit followed by
+// a row without number stays beyond the sheet.
+struct OutOfRangeSheet {
+  const char* name;
+  QString rows;
+  const char* data;  // the data reader's error; "" when read
+  const char* model; // the model reader's error; "" when read
+};
+
+class QorWorkbookNumbers : public ::testing::TestWithParam<OutOfRangeSheet> {};
+
+TEST_P(QorWorkbookNumbers, BeyondTheIntRangeAreRefused)
+{
+  const OutOfRangeSheet& c = GetParam();
+  const QString path = WorkbookFixture::xlsx({{QStringLiteral("S"), c.rows}});
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::Format::Xlsx), QorWorkbook::Status::Ok);
+  QorWorkbookSheet sheet;
+  QString error;
+  EXPECT_EQ(book.readSheet(QStringLiteral("S"), sheet, &error),
+            *c.data ? QorWorkbook::Status::Unreadable : QorWorkbook::Status::Ok);
+  EXPECT_EQ(error, QString::fromLatin1(c.data));
+  QorSheetModel model;
+  error.clear();
+  EXPECT_EQ(book.readSheetModel(QStringLiteral("S"), model, &error),
+            *c.model ? QorWorkbook::Status::Unreadable : QorWorkbook::Status::Ok);
+  EXPECT_EQ(error, QString::fromLatin1(c.model));
+  if (!*c.model) {
+    EXPECT_EQ(model.cell(1, 1).number, 1) << "the rows within the sheet are read";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QorWorkbookNumbers,
+    ::testing::Values(
+        OutOfRangeSheet{"RowBeyondInt", QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2147483648\"><c r=\"A1\"><v>2</v></c></row>"),
+                        "sheet holds a row number out of range", "sheet holds a row number out of range"},
+        OutOfRangeSheet{"RowBeyondLongLong", QStringLiteral("<row r=\"99999999999999999999\"><c r=\"A1\"><v>2</v></c></row>"),
+                        "sheet holds a row number out of range", "sheet holds a row number out of range"},
+        OutOfRangeSheet{"RowAtIntLimitThenOneMore",
+                        QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2147483647\"><c r=\"A1\"><v>2</v></c></row>"
+                                       "<row><c r=\"A1\"><v>3</v></c></row>"),
+                        "", ""},
+        OutOfRangeSheet{"StyleBeyondInt", QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"2147483648\"><v>1</v></c></row>"),
+                        "sheet holds a style number out of range", "sheet holds a style number out of range"},
+        OutOfRangeSheet{"StyleAtIntLimit", QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"2147483647\"><v>1</v></c></row>"), "",
+                        "sheet holds a style number out of range"},
+        OutOfRangeSheet{"StyleAtTheModelLimit",
+                        QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"%1\"><v>1</v></c></row>").arg(QorWorkbook::MaxStyle), "", ""}),
+    [](const ::testing::TestParamInfo<OutOfRangeSheet>& info) { return std::string(info.param.name); });
+
+// A number format number of the styles part beyond the int range, or at its
+// limit where the copy must add a format, is refused by the writer.
+TEST(QorSheetModelWriter, NumberFormatNumbersBeyondTheIntRangeAreRefused)
+{
+  for (const char* id : {"2147483647", "99999999999"}) {
+    const QString path = WorkbookFixture::xlsx(
+        {{QStringLiteral("S"), QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}}, {},
+        QStringLiteral("<numFmts count=\"1\"><numFmt numFmtId=\"%1\" formatCode=\"0.000\"/></numFmts>"
+                       "<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>")
+            .arg(QLatin1String(id)));
+    QorWorkbook book;
+    ASSERT_EQ(book.open(path, QorWorkbook::Format::Xlsx), QorWorkbook::Status::Ok);
+    QorSheetModel model;
+    ASSERT_EQ(book.readSheetModel(QStringLiteral("S"), model), QorWorkbook::Status::Ok);
+    model.cellRef(1, 1).style = model.dateStyle(model.cell(1, 1).style, QStringLiteral("DD.MM.YYYY"));
+    const QString target = QFileInfo(path).dir().filePath(QStringLiteral("copy.xlsx"));
+    QString error;
+    EXPECT_FALSE(QorSpreadsheetWriter::writeSheetModel(book, model, target, &error)) << id;
+    EXPECT_EQ(error, S("Номерът на числов формат \"%1\" в стиловете е извън допустимия обхват.")
+                         .arg(QString::fromLatin1(id == QLatin1String("99999999999") ? "99999999999" : "2147483648")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+  }
+}
+
+// The styles the writer derives for a link or a date are written with every
+// prefix they use declared, whatever the model's content.xml declares: the
+// copy of a model that declares neither "style" nor "fo" parses with the
+// project's own XML reader and reads back.
+class QorSheetModelOdsStyles : public ::testing::TestWithParam<int> {};
+
+TEST_P(QorSheetModelOdsStyles, DerivedStylesDeclareTheirPrefixes)
+{
+  const int kind = GetParam(); // 1 link, 2 date, 3 both
+  const QString path = WorkbookFixture::ods(
+      {{QStringLiteral("S"), QStringLiteral("<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\">"
+                                            "<text:p>1</text:p></table:table-cell></table:table-row>")}});
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::Format::Ods), QorWorkbook::Status::Ok);
+  QorSheetModel model;
+  ASSERT_EQ(book.readSheetModel(QStringLiteral("S"), model), QorWorkbook::Status::Ok);
+  int style = -1;
+  if (kind & 1)
+    style = model.linkStyle(style);
+  if (kind & 2)
+    style = model.dateStyle(style, QStringLiteral("DD.MM.YYYY"));
+  model.cellRef(1, 2) = {QorSheetCell::Kind::Date, QStringLiteral("2024-02-29"), 0, style};
+  const QString target = QFileInfo(path).dir().filePath(QStringLiteral("copy.ods"));
+  QString error;
+  ASSERT_TRUE(QorSpreadsheetWriter::writeSheetModel(book, model, target, &error)) << error.toStdString();
+  const QByteArray content = SpreadsheetReadBack::zipPart(target, "content.xml");
+  const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(content, &error);
+  EXPECT_TRUE(root) << error.toStdString() << "\n" << content.toStdString();
+  QorWorkbook again;
+  QorSheetModel copy;
+  ASSERT_EQ(again.open(target, QorWorkbook::Format::Ods), QorWorkbook::Status::Ok);
+  ASSERT_EQ(again.readSheetModel(QStringLiteral("S"), copy), QorWorkbook::Status::Ok);
+  EXPECT_EQ(copy.cell(1, 2).text, QStringLiteral("2024-02-29"));
+  EXPECT_EQ(copy.styleNames.value(copy.cell(1, 2).style), QStringLiteral("QorDerived%1").arg(model.derivedStyles().size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QorSheetModelOdsStyles, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 1 ? "Link" : info.param == 2 ? "Date" : "LinkAndDate");
+                         });
 
 } // namespace QorSheetModelTest

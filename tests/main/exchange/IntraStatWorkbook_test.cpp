@@ -5,6 +5,8 @@
 #include "GlobalUFiles.h"
 #include "IntraStatFixture.h"
 #include "QorWorkbook.h"
+#include "TestSupport.h"
+#include "WorkbookFixture.h"
 
 #include <QCoreApplication>
 
@@ -159,6 +161,24 @@ TEST_F(IntraStatBook, CellsMissingFromTheSheetAreAddedInOrder)
   EXPECT_FALSE(FillXlsxTemplate(work + QStringLiteral("/none.xlsx"), work + QStringLiteral("/x.xlsx"), {}, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/x.xlsx")));
+}
+
+// A template whose one cell a row stands in the last column is refused as
+// unreadable before it takes memory (in a child with a memory limit), and
+// nothing is written.
+TEST_F(IntraStatBook, ATemplateOfFarColumnCellsIsRefused)
+{
+  const QString path = WorkbookFixture::xlsx({{QStringLiteral("Sheet1"), WorkbookFixture::farColumnXlsxRows()}});
+  const QString target = work + QStringLiteral("/far.xlsx");
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
+    QString error;
+    const bool filled =
+        FillXlsxTemplate(path, target, {{QStringLiteral("A1"), XlsxCellValue::Type::Text, QStringLiteral("нов")}}, &error);
+    return (filled ? QStringLiteral("filled") : error).toUtf8();
+  });
+  ASSERT_TRUE(run.finished) << "the fill ended by the memory or time limit";
+  EXPECT_EQ(QString::fromUtf8(run.output), QStringLiteral("Шаблонът не може да се прочете."));
+  EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(IntraStatBook, ALinkAtTheWorkbookNameIsRefusedAndItsTargetKept)

@@ -9,6 +9,7 @@
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
+#include "QorXmlNode.h"
 #include "QuietTest.h"
 #include "SpreadsheetReadBack.h"
 #include "StoredDateTimes.h"
@@ -388,6 +389,111 @@ TEST_P(ModelSheetFill, AModelSpellingOutTooMuchTextIsRefusedBeforeTheFill)
   EXPECT_TRUE(message.startsWith(S("Моделът \"%1\" не може да се прочете: ").arg(QDir::toNativeSeparators(path))))
       << message.toStdString();
   EXPECT_TRUE(message.endsWith(S("holds too much text"))) << message.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A model whose one cell a row stands in the last column (an .ods row
+// repeated over the sheet, an .xlsx of rows each with a cell "XFD1") would
+// take gigabytes stored out to that column: it is refused with the model's
+// message before it takes memory, and nothing is written. The fill runs in a
+// child with a memory limit, so that a regression ends there.
+TEST_P(ModelSheetFill, AModelOfFarColumnCellsIsRefusedBeforeTheFill)
+{
+  const bool xlsx = GetParam() == Kind::Xlsx;
+  const QString path = xlsx ? WorkbookFixture::xlsx({{S("Справка"), WorkbookFixture::farColumnXlsxRows()}})
+                            : WorkbookFixture::ods({{S("Справка"), WorkbookFixture::farColumnOdsRows()}});
+  ASSERT_LT(QFileInfo(path).size(), 8000) << "a small model";
+  const QString target = QDir(folder).filePath(S("never") + extensionOf(GetParam()));
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
+    TExcelExport2 f;
+    f.SheetName = S("Справка");
+    QString out;
+    try {
+      f.FillModel(master.get(), params.get(), path, target, {}, {}, out);
+    } catch (const EQorException& e) {
+      return e.message().toUtf8();
+    }
+    return QByteArray("filled");
+  });
+  ASSERT_TRUE(run.finished) << "the fill ended by the memory or time limit";
+  EXPECT_EQ(QString::fromUtf8(run.output), S("Моделът \"%1\" не може да се прочете: %2")
+                                               .arg(QDir::toNativeSeparators(path),
+                                                    xlsx ? S("sheet holds too many cells") : S("sheet Справка holds too many cells")));
+  EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// Shared strings count against the model's limits: a model naming more of
+// them than it may hold cells (a few kilobytes of empty strings packed) is
+// refused before the fill, in a child with a memory limit.
+TEST_P(ModelSheetFill, SharedStringsBeyondTheModelLimitAreRefused)
+{
+  if (GetParam() != Kind::Xlsx)
+    GTEST_SKIP() << "an .ods holds no shared strings";
+  const QString path = WorkbookFixture::xlsx({{S("Справка"), S("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}},
+                                             QStringList(int(QorWorkbook::MaxModelCells) + 1, QString()));
+  const QString target = QDir(folder).filePath(S("never.xlsx"));
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
+    TExcelExport2 f;
+    f.SheetName = S("Справка");
+    QString out;
+    try {
+      f.FillModel(master.get(), params.get(), path, target, {}, {}, out);
+    } catch (const EQorException& e) {
+      return e.message().toUtf8();
+    }
+    return QByteArray("filled");
+  });
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(QString::fromUtf8(run.output), S("Моделът \"%1\" не може да се прочете: xl/sharedStrings.xml holds too many shared strings")
+                                               .arg(QDir::toNativeSeparators(path)));
+  EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// A link filled into a model whose content.xml declares neither "style" nor
+// "fo" gives a copy whose every prefix is declared: the project's own XML
+// reader takes it and the filled sheet reads back.
+TEST_P(ModelSheetFill, ALinkIntoAModelDeclaringFewNamespacesGivesAWellFormedCopy)
+{
+  const QString path =
+      GetParam() == Kind::Ods
+          ? WorkbookFixture::ods({{S("Справка"), S("<table:table-row><table:table-cell office:value-type=\"string\">"
+                                                   "<text:p>F.Town.F</text:p></table:table-cell></table:table-row>")}})
+          : WorkbookFixture::xlsx({{S("Справка"), S("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>F.Town.F</t></is></c></row>")}},
+                                  {}, S("<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>"));
+  master->first();
+  master->edit();
+  master->field(0)->setAsString(S("=HYPERLINK(\"https://example.org\")"));
+  master->post();
+  const QString out = fill(path);
+  ASSERT_FALSE(out.isEmpty());
+  if (GetParam() == Kind::Ods) {
+    QString error;
+    const QByteArray content = SpreadsheetReadBack::zipPart(out, "content.xml");
+    EXPECT_TRUE(QorXmlNode::parse(content, &error)) << error.toStdString() << "\n" << content.toStdString();
+  }
+  const QorSheetModel filled = readBack(out);
+  EXPECT_EQ(filled.cell(1, 1).kind, QorSheetCell::Kind::Formula);
+  EXPECT_EQ(filled.cell(2, 1).displayText(), S("Варна"));
+}
+
+// The stop is answered while a long model is read: nothing is filled or
+// written and the user is told the process was stopped.
+TEST_P(ModelSheetFill, TheStopIsAnsweredWhileTheModelIsRead)
+{
+  const QString path =
+      GetParam() == Kind::Ods
+          ? WorkbookFixture::ods({{S("Справка"), S("<table:table-row table:number-rows-repeated=\"20000\"><table:table-cell "
+                                                   "office:value-type=\"string\"><text:p>F.Town.F</text:p></table:table-cell>"
+                                                   "</table:table-row>")}})
+          : WorkbookFixture::xlsx({{S("Справка"), S("<row><c r=\"A1\" t=\"inlineStr\"><is><t>F.Town.F</t></is></c></row>").repeated(20000)}});
+  TExcelExport2 f;
+  f.stopRequested = [] { return true; };
+  const QString target = QDir(folder).filePath(S("never") + extensionOf(GetParam()));
+  f.SheetName = S("Справка");
+  QString out;
+  f.FillModel(master.get(), params.get(), path, target, {}, {}, out);
+  EXPECT_TRUE(QuietProcessingMessage.contains(S("Процесът е прекъснат от потребителя")));
+  EXPECT_TRUE(out.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(target));
 }
 

@@ -569,6 +569,20 @@ TEST(ModelWorkbookFill, CellsAreWrittenByKindAndTheRestIsKept)
   EXPECT_FALSE(FillWorkbookThroughSheetModel(book, {{QStringLiteral("Лист9"), QStringLiteral("A1"), 1}}, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(hashOf(book), before);
+
+  // A cell beyond a sheet's rows or columns is refused before any sheet is
+  // written (the model is not stored out to it), in a child with a memory limit.
+  for (const QString& far : {QStringLiteral("A9999999"), QStringLiteral("ZZZ1")}) {
+    const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 28, 30, [&] {
+      QString message;
+      const bool filled = FillWorkbookThroughSheetModel(
+          book, {{QStringLiteral("Лист2"), QStringLiteral("B4"), 1}, {QStringLiteral("Лист1"), far, 1}}, &message);
+      return (filled ? QStringLiteral("filled") : message).toUtf8();
+    });
+    ASSERT_TRUE(run.finished) << far.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.output), QStringLiteral("Клетката \"%1\" е извън листа \"Лист1\".").arg(far));
+    EXPECT_EQ(hashOf(book), before);
+  }
 }
 
 } // namespace TsprrezTest
