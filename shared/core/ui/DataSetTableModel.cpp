@@ -1,8 +1,87 @@
 #include "DataSetTableModel.h"
 
 #include "GlobalUMessages.h"
+#include "QorException.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
+
+namespace Internal::DataSetTableModelImpl {
+
+// Watches the application for the two ways a window could lose what a data
+// grid holds. A widget that closes (a window by its title bar, a form's own
+// close, the program closing its windows) over grids that edit a data set
+// first posts what they hold; one refusal keeps it open. Enter that reaches a
+// dialog from a grid's open cell editor, or from a grid whose row is in edit,
+// confirms the cell: it never presses the dialog's default button, which
+// answers Enter only outside the grid.
+class DataGridWatcher : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::Close && watched->isWidgetType())
+      return closing(watched, event);
+    if (event->type() == QEvent::KeyPress && qobject_cast<QDialog*>(watched)) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+          !(key->modifiers() & ~Qt::KeypadModifier) && editingGridOf(QApplication::focusWidget())) {
+        event->accept();
+        return true;
+      }
+    }
+    return false;
+  }
+
+private:
+  static bool closing(QObject* watched, QEvent* event)
+  {
+    QList<QPointer<QAbstractItemView>> views;
+    if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+      views << view;
+    for (QAbstractItemView* view : watched->findChildren<QAbstractItemView*>())
+      views << view;
+    for (const QPointer<QAbstractItemView>& view : views) {
+      if (view && !DataSetTableModel::PostEditedRow(*view)) {
+        event->ignore();
+        return true;
+      }
+    }
+    return false;
+  }
+  // The data grid the focus is in, when it has a cell editor open or its row in edit.
+  static QAbstractItemView* editingGridOf(QWidget* focus)
+  {
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+      auto* view = qobject_cast<QAbstractItemView*>(w);
+      auto* model = view ? qobject_cast<DataSetTableModel*>(view->model()) : nullptr;
+      if (!model || !model->isEditingView(view))
+        continue;
+      DataSet* ds = model->dataSet();
+      const bool rowInEdit = ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
+      // The focus below the view is in one of its cell editors.
+      const bool inEditor = focus != view && focus != view->viewport();
+      return inEditor || rowInEdit ? view : nullptr;
+    }
+    return nullptr;
+  }
+};
+
+void watchGrids()
+{
+  static QPointer<QObject> watcher;
+  if (watcher || !QCoreApplication::instance())
+    return;
+  watcher = new DataGridWatcher(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(watcher);
+}
+
+} // namespace Internal::DataSetTableModelImpl
 
 DataSetTableModel::DataSetTableModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), source_(dataSet)
 {
@@ -156,6 +235,51 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
   }
   inSetData_ = false;
   return done;
+}
+
+std::vector<GridColumn> DataSetTableModel::takeTitleDrag(QHeaderView& header, int from, int to)
+{
+  refreshFields();
+  const int count = int(shown_.size());
+  if (restoringHeader_ || from == to || from < 0 || to < 0 || from >= count || to >= count)
+    return {};
+  restoringHeader_ = true;
+  header.moveSection(to, from);
+  restoringHeader_ = false;
+  // Hidden columns keep their places among the others.
+  const auto at = [this](int shown) { return std::size_t(shown_[std::size_t(shown)].first - columns_.data()); };
+  const std::size_t source = at(from);
+  const std::size_t target = at(to);
+  std::vector<GridColumn> moved = columns_;
+  const GridColumn column = moved[source];
+  moved.erase(moved.begin() + std::ptrdiff_t(source));
+  moved.insert(moved.begin() + std::ptrdiff_t(target), column);
+  return moved;
+}
+
+void DataSetTableModel::setEditingView(QAbstractItemView* view)
+{
+  editingView_ = view;
+  if (view)
+    Internal::DataSetTableModelImpl::watchGrids();
+}
+
+bool DataSetTableModel::PostEditedRow(QAbstractItemView& view)
+{
+  auto* model = qobject_cast<DataSetTableModel*>(view.model());
+  DataSet* ds = model ? model->dataSet() : nullptr;
+  if (!ds || !ds->active() || model->editingView_ != &view)
+    return true;
+  try {
+    model->commitOpenEditor();
+    ds->checkBrowseMode();
+  } catch (const EAbortQor&) {
+    return false;
+  } catch (const EQorException& e) {
+    ShowExceptionMsg(e);
+    return false;
+  }
+  return true;
 }
 
 void DataSetTableModel::commitOpenEditor()
