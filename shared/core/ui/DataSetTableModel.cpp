@@ -11,30 +11,41 @@
 
 namespace Internal::DataSetTableModelImpl {
 
-// Watches the application for the two ways a window could lose what a data
-// grid holds. A widget that closes (a window by its title bar, a form's own
-// close, the program closing its windows) over grids that edit a data set
-// first posts what they hold; one refusal keeps it open. Enter that reaches a
-// dialog from a grid's open cell editor, or from a grid whose row is in edit,
-// confirms the cell: it never presses the dialog's default button, which
-// answers Enter only outside the grid.
+// Watches for the two ways a window could lose what a data grid holds.
+// Installed on the windows that hold editing grids: a window that closes (by
+// its title bar, a form's own close, the program closing its windows) first
+// posts what its grids hold; one refusal keeps it open. A dialog's own OK or
+// Cancel is no such close (the dialog eats the close event it sends itself
+// before the filters installed earlier see it). Installed on the application:
+// Enter that reaches a dialog from a grid's open cell editor, or from a grid
+// whose row is in edit, confirms the cell: it never presses the dialog's
+// default button, which answers Enter only outside the grid.
 class DataGridWatcher : public QObject {
 public:
-  using QObject::QObject;
+  DataGridWatcher(QObject* parent, bool keys) : QObject(parent), keys_(keys) {}
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override
   {
-    if (event->type() == QEvent::Close && watched->isWidgetType())
-      return closing(watched, event);
-    if (event->type() == QEvent::KeyPress && qobject_cast<QDialog*>(watched)) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-          !(key->modifiers() & ~Qt::KeypadModifier) && editingGridOf(QApplication::focusWidget())) {
-        event->accept();
-        return true;
+    if (keys_) {
+      if (event->type() == QEvent::KeyPress && qobject_cast<QDialog*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && editingGridOf(QApplication::focusWidget())) {
+          event->accept();
+          return true;
+        }
       }
+      return false;
     }
+    // A grid shown (again) in a window of its own, which may be another one by now.
+    if (event->type() == QEvent::Show) {
+      if (auto* view = qobject_cast<QAbstractItemView*>(watched); view && view->window() != view)
+        view->window()->installEventFilter(this);
+      return false;
+    }
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+      return closing(watched, event);
     return false;
   }
 
@@ -42,8 +53,6 @@ private:
   static bool closing(QObject* watched, QEvent* event)
   {
     QList<QPointer<QAbstractItemView>> views;
-    if (auto* view = qobject_cast<QAbstractItemView*>(watched))
-      views << view;
     for (QAbstractItemView* view : watched->findChildren<QAbstractItemView*>())
       views << view;
     for (const QPointer<QAbstractItemView>& view : views) {
@@ -70,15 +79,23 @@ private:
     }
     return nullptr;
   }
+  bool keys_;
 };
 
-void watchGrids()
+// The watcher of closes, after the one of keys is on the application.
+QObject* gridWatcher()
 {
-  static QPointer<QObject> watcher;
-  if (watcher || !QCoreApplication::instance())
-    return;
-  watcher = new DataGridWatcher(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(watcher);
+  static QPointer<QObject> keys;
+  static QPointer<QObject> closes;
+  if (!QCoreApplication::instance())
+    return nullptr;
+  if (!keys) {
+    keys = new DataGridWatcher(QCoreApplication::instance(), true);
+    QCoreApplication::instance()->installEventFilter(keys);
+  }
+  if (!closes)
+    closes = new DataGridWatcher(QCoreApplication::instance(), false);
+  return closes;
 }
 
 } // namespace Internal::DataSetTableModelImpl
@@ -260,8 +277,12 @@ std::vector<GridColumn> DataSetTableModel::takeTitleDrag(QHeaderView& header, in
 void DataSetTableModel::setEditingView(QAbstractItemView* view)
 {
   editingView_ = view;
-  if (view)
-    Internal::DataSetTableModelImpl::watchGrids();
+  QObject* watcher = view ? Internal::DataSetTableModelImpl::gridWatcher() : nullptr;
+  if (!watcher)
+    return;
+  view->installEventFilter(watcher);
+  if (view->window() != view)
+    view->window()->installEventFilter(watcher);
 }
 
 bool DataSetTableModel::PostEditedRow(QAbstractItemView& view)
