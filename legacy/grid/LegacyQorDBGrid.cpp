@@ -113,10 +113,11 @@ Field* TQorDBGridDelegate::lookupField(const QModelIndex& index) const
                                                                                                        : nullptr;
 }
 
-Field* TQorDBGridDelegate::numberField(const QModelIndex& index) const
+Field* TQorDBGridDelegate::textField(const QModelIndex& index) const
 {
   Field* f = grid_->model_ ? grid_->model_->fieldAt(index.column()) : nullptr;
-  return f && f->kind == FieldKind::Data && isNumericType(f->dataType()) ? f : nullptr;
+  return f && f->kind == FieldKind::Data && (isNumericType(f->dataType()) || isDateTimeType(f->dataType())) ? f
+                                                                                                          : nullptr;
 }
 
 QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -138,7 +139,7 @@ QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     });
     return editor;
   }
-  if (numberField(index)) {
+  if (textField(index)) {
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     return edit;
@@ -160,14 +161,15 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     ellipsis->edit->setModified(false);
     return;
   }
-  if (Field* number = numberField(index); number && qobject_cast<QLineEdit*>(editor)) {
+  if (Field* typed = textField(index); typed && qobject_cast<QLineEdit*>(editor)) {
     auto* edit = static_cast<QLineEdit*>(editor);
     // A change of the row under an editor whose text was changed keeps the text.
     const QVariant initial = edit->property("initialText");
     if (initial.isValid() && edit->text() != initial.toString())
       return;
-    DataSet* ds = number->dataSet();
-    edit->setText(ds && ds->recNo() == index.row() + 1 ? number->editText() : index.data(Qt::EditRole).toString());
+    DataSet* ds = typed->dataSet();
+    const int shownAs = isDateTimeType(typed->dataType()) ? Qt::DisplayRole : Qt::EditRole;
+    edit->setText(ds && ds->recNo() == index.row() + 1 ? typed->editText() : index.data(shownAs).toString());
     edit->setProperty("initialText", edit->text());
     return;
   }
@@ -196,7 +198,7 @@ void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
       model->setData(index, ellipsis->edit->text());
     return;
   }
-  if (numberField(index) && qobject_cast<QLineEdit*>(editor)) {
+  if (textField(index) && qobject_cast<QLineEdit*>(editor)) {
     auto* edit = static_cast<QLineEdit*>(editor);
     // An unchanged text writes nothing; a refused text stays for the next try.
     if (edit->text() != edit->property("initialText").toString() &&
@@ -245,7 +247,10 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
     FitColumn(logical);
     ignoreTitleClick_ = true;
   });
-  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { ignoreTitleClick_ = true; });
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+    ignoreTitleClick_ = true;
+    moveDraggedColumn(from, to);
+  });
   connect(horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int logical, int, int size) { rememberWidth(logical, size); });
   buildPopup();
@@ -362,6 +367,20 @@ void TQorDBGrid::SetColumns(const std::vector<GridColumn>& columns)
     }
   }
   model_->setColumns(all);
+}
+
+void TQorDBGrid::moveDraggedColumn(int from, int to)
+{
+  if (!model_)
+    return;
+  const std::vector<GridColumn> moved = model_->takeTitleDrag(*horizontalHeader(), from, to);
+  if (moved.empty())
+    return;
+  const int current = currentIndex().column();
+  // The widths stay with their fields (widths_), set again on the reset.
+  model_->setColumns(moved);
+  if (current == from)
+    SetCurrentColumnNumber(to + 1);
 }
 
 void TQorDBGrid::SetEllipsisButton(const QString& fieldName)

@@ -65,8 +65,11 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // A lookup column is edited with the code-list combo over its list; a
   // stored key the list lacks is shown and kept unless another item is picked.
-  // A number cell is edited as text through the field's own conversion, so a
-  // cleared cell stores an empty value (a spin box would put the old number back).
+  // A number or date cell is edited as text through the field's own
+  // conversion, shown as the grid shows it (a date as dd.MM.yyyy): a cleared
+  // cell stores an empty value (a spin box would put the old number back), and
+  // a typed date is stored as typed or refused with a message (a date edit
+  // would fit the keys into its own sections and store another date).
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
@@ -76,7 +79,7 @@ public:
 
 private:
   Field* lookupField(const QModelIndex& index) const;
-  Field* numberField(const QModelIndex& index) const;
+  Field* textField(const QModelIndex& index) const;
   TQorDBGrid* grid_;
 };
 
@@ -267,6 +270,8 @@ private:
   bool inBlock(int recNo, int columnNumber) const;
   void applyWidths();
   void rememberWidth(int column, int width);
+  // A title dragged from shown column From to To moves the column itself.
+  void moveDraggedColumn(int from, int to);
   void titleClicked(int section);
   Field* fieldOfColumn(const GridColumn& column) const;
   void fillAllRows(MemDataSet& buffer);

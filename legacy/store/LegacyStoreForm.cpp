@@ -1,6 +1,7 @@
 #include "LegacyStoreForm.h"
 
 #include "LegacyStoreFormIni.h"
+#include "StoreForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -351,7 +352,8 @@ void TStoreForm::loadGeometry(int operatorId)
   const int left = ini.ReadInteger(section, key + QStringLiteral("Left"), 0);
   const int top = ini.ReadInteger(section, key + QStringLiteral("Top"), 0);
   f->resize(w != 0 ? w : f->width(), h != 0 ? h : f->height());
-  f->move(left != 0 ? left : f->x(), top != 0 ? top : f->y());
+  const QPoint place = StoredFormPlace(*f);
+  PlaceForm(*f, QPoint(left != 0 ? left : place.x(), top != 0 ? top : place.y()));
   if (ini.ReadInteger(section, key + QStringLiteral("State"), 0) == 1) {
     f->setWindowState(f->windowState() | Qt::WindowMaximized);
   } else if (f->windowState() != Qt::WindowNoState) {
@@ -371,8 +373,9 @@ void TStoreForm::saveGeometry(int operatorId)
     ini.WriteInteger(section, key + QStringLiteral("State"), 0);
     ini.WriteInteger(section, key + QStringLiteral("Width"), f->width());
     ini.WriteInteger(section, key + QStringLiteral("Height"), f->height());
-    ini.WriteInteger(section, key + QStringLiteral("Left"), f->x());
-    ini.WriteInteger(section, key + QStringLiteral("Top"), f->y());
+    const QPoint place = StoredFormPlace(*f);
+    ini.WriteInteger(section, key + QStringLiteral("Left"), place.x());
+    ini.WriteInteger(section, key + QStringLiteral("Top"), place.y());
     ini.DeleteKey(section, key);
   }
   ini.Save();

@@ -33,7 +33,8 @@ TDeclrErrorBox::TDeclrErrorBox(QWidget* parent) : QGroupBox(QStringLiteral(" Г�
   ListView1->setMouseTracking(true);
   ListView1->setHeaderLabels(
       {QStringLiteral("Местоположение"), QStringLiteral("Поле"), QStringLiteral("Описание на грешка")});
-  ListView1->setColumnWidth(0, 100);
+  // The place column shows its title and its places ("Служебни данни") whole.
+  ListView1->setColumnWidth(0, std::max(100, ListView1->header()->sectionSizeHint(0)));
   ListView1->setColumnWidth(1, 200);
   ListView1->setColumnWidth(2, 450);
   auto* layout = new QVBoxLayout(this);
@@ -58,6 +59,9 @@ void TDeclrErrorBox::setErrors(const DeclrErrorList& errors)
     items << item;
   }
   ListView1->addTopLevelItems(items);
+  const int shown = ListView1->columnWidth(0);
+  ListView1->resizeColumnToContents(0);
+  ListView1->setColumnWidth(0, std::max(shown, ListView1->columnWidth(0)));
 }
 
 const DeclrErrorItem* TDeclrErrorBox::selectedError() const

@@ -58,6 +58,13 @@ QStringView TakeCommaField(QStringView& line)
   return field;
 }
 
+void RequireSeparatedFields(QStringView line, QChar separator)
+{
+  if (Internal::ImportFieldsImpl::find(line, separator.unicode(), 0) < 0) {
+    throw EConvertError(QStringLiteral("Редът не съдържа полетата на вида импорт"));
+  }
+}
+
 QStringView TakeSeparatedField(QStringView& line, QChar separator)
 {
   const qsizetype at = Internal::ImportFieldsImpl::find(line, separator.unicode(), 0);

@@ -27,6 +27,10 @@ QString TakeSeparatedField(QString& line, QChar separator);
 QStringView TakeCommaField(QStringView& line);
 QStringView TakeSeparatedField(QStringView& line, QChar separator);
 QString FixedFieldValue(const QString& line, int start, int length);
+// A line of separated fields holds its separator: a line without one (a
+// stray word, a line of another file) gives none of the kind's fields and
+// raises EConvertError instead of becoming an empty row.
+void RequireSeparatedFields(QStringView line, QChar separator);
 
 // A date dd.mm.yyyy taken by position (1-2 day, 4-5 month, 7-10 year): an
 // empty text gives a null date; any other text that is not a valid date

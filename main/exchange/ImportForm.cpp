@@ -168,9 +168,25 @@ void TImport::ChooseFileName()
   tblImport.fieldByName(QStringLiteral("FileName"))->setAsString(NormaliseFileName(chosen));
 }
 
+bool TImport::PostShownRow()
+{
+  if (!tblImport.active()) {
+    return false;
+  }
+  // A text still in a cell's editor and the row in edit are posted first; a
+  // new row left empty is given up and nothing runs for the row before it.
+  const bool inserting = tblImport.state() == DataSetState::Insert;
+  const int rows = tblImport.recordCount();
+  if (!DataSetTableModel::PostEditedRow(*DBGrid1) || tblImport.isEmpty()) {
+    return false;
+  }
+  return !inserting || tblImport.recordCount() == rows;
+}
+
 bool TImport::Import()
 {
-  if (!tblImport.active() || (tblImport.isEmpty() && tblImport.state() == DataSetState::Browse)) {
+  // The import runs with the values the grid shows.
+  if (!PostShownRow()) {
     return false;
   }
   const QVariant kind = tblImport.fieldByName(QStringLiteral("Tip"))->value();
@@ -190,7 +206,8 @@ bool TImport::Import()
 
 void TImport::OpenEditor()
 {
-  if (!tblImport.active() || (tblImport.isEmpty() && tblImport.state() == DataSetState::Browse)) {
+  // The editor opens the file the grid shows.
+  if (!PostShownRow()) {
     return;
   }
   const Field* tip = tblImport.fieldByName(QStringLiteral("Tip"));

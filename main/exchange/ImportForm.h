@@ -54,7 +54,8 @@ public:
 
   std::function<QString(const QString& initial, int filterIndex)> chooseFile;
 
-  // "Поглъщане" for the current definition; true when the import counts as done.
+  // "Поглъщане" for the current definition as the grid shows it (its row
+  // posted first); true when the import counts as done.
   bool Import();
   // "Редактор" for the current definition.
   void OpenEditor();
@@ -71,6 +72,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Posts the row the grid shows (a text in its cell editor included); false
+  // when nothing is to run for it: refused, or a new row left empty.
+  bool PostShownRow();
   int importedKind_ = 0;
 };
 

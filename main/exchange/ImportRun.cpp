@@ -917,6 +917,7 @@ QVariant ImportTable::value(QAnyStringView column)
 
 void ParseDeclr6Line(const QString& text, ImportTable& table)
 {
+  RequireSeparatedFields(text, QLatin1Char(','));
   QStringView line = text;
   for (int i = 0; i < 6; ++i) {
     TakeCommaField(line);
@@ -941,6 +942,7 @@ void ParseDeclr6Line(const QString& text, ImportTable& table)
 void ParseRegDogLine(const QString& text, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
+  RequireSeparatedFields(text, QLatin1Char(','));
   QStringView line = text;
   table.append();
   setFields(table, line, {"CodCorrection", "TipDoc", nullptr, "EGN", "FlagCh", "FirstName", "MiddleName", "LastName",
@@ -969,6 +971,11 @@ void ParseRegDogFixedLine(const QString& line, ImportTable& table)
       {"Dlujnost", 144, 60},  {"KodNKP", 204, 8},      {"EcAct", 212, 60},    {"KodNKID", 272, 4},
       {"DatePrek", 276, 10},
   };
+  // A line that does not reach the person's identifier gives no row.
+  constexpr int kIdentifierEnd = 20;
+  if (line.size() < kIdentifierEnd) {
+    throw EConvertError(QStringLiteral("Редът е по-кратък от %1 знака").arg(kIdentifierEnd));
+  }
   table.append();
   for (const Fixed& f : fields) {
     table.set(QLatin1String(f.column), FixedFieldValue(line, f.start, f.length));
@@ -979,6 +986,7 @@ void ParseRegDogFixedLine(const QString& line, ImportTable& table)
 void ParseDeclr3Line(const QString& text, ImportTable& table)
 {
   using namespace Internal::ImportRunImpl;
+  RequireSeparatedFields(text, QLatin1Char(','));
   QStringView line = text;
   table.append();
   setFields(table, line, {"Mesec", "Godina", nullptr, "VidOsiguren", "EGN", "FlagEGNxLNCH", "Family", "Initials",
@@ -999,8 +1007,9 @@ std::vector<QString> columnNames(std::initializer_list<const char*> names)
 }
 
 void intraStatLine(const QString& text, ImportTable& table, const std::vector<QString>& names,
-                   QStringView (*take)(QStringView&))
+                   QStringView (*take)(QStringView&), QChar separator)
 {
+  RequireSeparatedFields(text, separator);
   const std::vector<std::size_t>& columns = table.columnsOf(names);
   QStringView line = text;
   table.append();
@@ -1020,7 +1029,7 @@ void ParseIntraStatRTabLine(const QString& line, ImportTable& table)
   static const std::vector<QString> columns =
       columnNames({nullptr, "Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport",
                    "NacTrSredst", "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"});
-  intraStatLine(line, table, columns, takeTab);
+  intraStatLine(line, table, columns, takeTab, QLatin1Char('\t'));
 }
 
 void ParseIntraStatRBarLine(const QString& line, ImportTable& table)
@@ -1029,7 +1038,7 @@ void ParseIntraStatRBarLine(const QString& line, ImportTable& table)
   static const std::vector<QString> columns =
       columnNames({"Kod", "StranaIzpr", "StranaPro", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
                    "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid", "DocNomer"});
-  intraStatLine(line, table, columns, takeBar);
+  intraStatLine(line, table, columns, takeBar, QLatin1Char('|'));
 }
 
 void ParseIntraStatSTabLine(const QString& line, ImportTable& table)
@@ -1038,7 +1047,7 @@ void ParseIntraStatSTabLine(const QString& line, ImportTable& table)
   static const std::vector<QString> columns =
       columnNames({nullptr, "Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
                    "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost"});
-  intraStatLine(line, table, columns, takeTab);
+  intraStatLine(line, table, columns, takeTab, QLatin1Char('\t'));
 }
 
 void ParseIntraStatSBarLine(const QString& line, ImportTable& table)
@@ -1047,7 +1056,7 @@ void ParseIntraStatSBarLine(const QString& line, ImportTable& table)
   static const std::vector<QString> columns =
       columnNames({"Kod", "StranaPrist", "VidSdelka", "StatProc", "UslDost", "VidTransport", "NacTrSredst",
                    "RegionPotr", "Neto", "KolDopM", "Stoinost", "StatStoinost", "DocDate", "DocVid", "DocNomer"});
-  intraStatLine(line, table, columns, takeBar);
+  intraStatLine(line, table, columns, takeBar, QLatin1Char('|'));
 }
 
 void ParseDeclr12015Line(const QString& text, ImportTable& table)
@@ -1067,6 +1076,7 @@ void ParseDeclr12015Line(const QString& text, ImportTable& table)
     n[kDniNeplOtpOsigStaj] = QStringLiteral("DniNeplOtpOsigStaj");
     return n;
   }();
+  RequireSeparatedFields(text, QLatin1Char(','));
   const std::vector<std::size_t>& columns = table.columnsOf(names);
   QStringView line = text;
   table.append();
@@ -1095,6 +1105,7 @@ void ParseDeclr12015Line(const QString& text, ImportTable& table)
 void ParseCompensLine(const QString& text, ImportTable& table, const std::function<QString(const QString&)>& convert)
 {
   using namespace Internal::ImportRunImpl;
+  RequireSeparatedFields(text, QLatin1Char(','));
   QStringView line = text;
   table.append();
   setFields(table, line, {nullptr, nullptr, nullptr, "PplEGN", "FlagEGN", "PplName1", "PplName2", "PplName3", "KindDoc",

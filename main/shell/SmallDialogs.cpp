@@ -143,6 +143,11 @@ TAboutBox::TAboutBox(QWidget* parent) : TStripedForm(parent, 5)
   f.setPointSize(20);
   f.setBold(true);
   Picture->setFont(f);
+  // White on the blue stripes like the other texts; a light blue under the mouse.
+  QPalette heading = Picture->palette();
+  heading.setColor(QPalette::WindowText, Qt::white);
+  Picture->setPalette(heading);
+  Picture->SetLinkColor(QColor(170, 210, 255));
   ProductName = whiteLabel(this, info.productName, "ProductName", 12);
   Version = whiteLabel(this, QStringLiteral("Версия: ") + info.version, "Version");
   DateUpdate = whiteLabel(this, QStringLiteral("От дата: ") + info.dateUpdate, "DateUpdate");

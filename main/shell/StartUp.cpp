@@ -53,8 +53,9 @@ struct Session {
 int RunHarvane(QApplication& app, const QStringList& arguments)
 {
   SetUpFontSubstitutions();
+  // The name is the messages' title; no display name is set, since the
+  // platform would add it to every dialog's title and cut the dialog's own.
   QApplication::setApplicationName(QStringLiteral("Harvane"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Harvane"));
   QLocale::setDefault(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
   ApplyProgramFormats();
   // The installation is held from the start, before any window, to the end:

@@ -81,6 +81,7 @@ TQorDBGrid::TQorDBGrid(QWidget* parent) : QTableView(parent)
   connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
     if (from != to)
       ignoreNextTitleClick_ = true;
+    MoveDraggedColumn(from, to);
   });
   connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this] { ignoreNextTitleClick_ = true; });
   // The corner cell opens the grid's menu instead of selecting everything.

@@ -248,6 +248,10 @@ public:
   // Alt+F10: asks, then removes the columns holding only nulls, zeros and
   // blanks (at least one column stays).
   void HideEmptyColumns();
+  // A title dragged from shown column From to To moves the column itself
+  // (its width and sort entry kept): the stored layout, the field choosers,
+  // the find and the blocks all follow the order on screen.
+  void MoveDraggedColumn(int from, int to);
   // The display widths of the memory table's fields from the column widths.
   void CalcFieldWidthMemTable(DataSet& memTable);
   // True while the columns are the data set's default ones (never set).

@@ -108,6 +108,25 @@ void setColumnsKeeping(TQorDBGrid& grid, const std::vector<GridColumn>& columns)
 
 using namespace Internal::QorDBGridColumnsImpl;
 
+void TQorDBGrid::MoveDraggedColumn(int from, int to)
+{
+  if (!Model())
+    return;
+  const std::vector<GridColumn> moved = Model()->takeTitleDrag(*horizontalHeader(), from, to);
+  if (moved.empty())
+    return;
+  const int current = SelectedColumn();
+  QStringList hidden;
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (isColumnHidden(c))
+      hidden << Model()->columnAt(c)->fieldName;
+  setColumnsKeeping(*this, moved);
+  for (const QString& name : hidden)
+    setColumnHidden(FindColumnByName(name), true);
+  if (current == from)
+    SetSelectedColumn(to);
+}
+
 void TQorDBGrid::LDisplayFormat(double value, const QString& format, QString& text)
 {
   text = ::LDisplayFormat(format, value);

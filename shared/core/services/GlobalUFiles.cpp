@@ -231,7 +231,13 @@ bool SelectDirectoryEx(QWidget* owner, QString& directory, const QString& title,
   }
   LoadQtBulgarianTranslation();
   GlobalDialogHandle = owner;
-  QFileDialog dlg(owner, title, directory.isEmpty() ? root : directory);
+  QString start = directory.isEmpty() ? root : directory;
+  if (start.isEmpty()) {
+    // Nothing to start from: the export folder, made when it is not there yet.
+    QString noFolder;
+    start = ExportFolder(&noFolder);
+  }
+  QFileDialog dlg(owner, title, start);
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
   dlg.setOption(QFileDialog::DontUseNativeDialog);

@@ -158,9 +158,10 @@ struct TStoreForm::Impl {
     owner->setWindowState(owner->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     owner->resize(intAttribute(*root, QStringLiteral("Width"), owner->width()), owner->height());
     owner->resize(owner->width(), intAttribute(*root, QStringLiteral("Height"), owner->height()));
-    const int left = intAttribute(*root, QStringLiteral("Left"), owner->x());
-    const int top = intAttribute(*root, QStringLiteral("Top"), owner->y());
-    owner->move(left, top);
+    const QPoint place = StoredFormPlace(*owner);
+    const int left = intAttribute(*root, QStringLiteral("Left"), place.x());
+    const int top = intAttribute(*root, QStringLiteral("Top"), place.y());
+    PlaceForm(*owner, QPoint(left, top));
     if (FormTopLeftOutsideDesktop(q->Screen().desktop, left, top))
       setDefaultFormSettings();
   }
@@ -406,8 +407,9 @@ struct TStoreForm::Impl {
     root.setAttribute(QStringLiteral("wsMax"), boolText(owner->isMaximized()));
     root.setAttribute(QStringLiteral("Width"), QString::number(owner->width()));
     root.setAttribute(QStringLiteral("Height"), QString::number(owner->height()));
-    root.setAttribute(QStringLiteral("Left"), QString::number(owner->x()));
-    root.setAttribute(QStringLiteral("Top"), QString::number(owner->y()));
+    const QPoint place = StoredFormPlace(*owner);
+    root.setAttribute(QStringLiteral("Left"), QString::number(place.x()));
+    root.setAttribute(QStringLiteral("Top"), QString::number(place.y()));
     return root.toString();
   }
 

@@ -89,6 +89,14 @@ struct TStoreFormScreen {
   QRect workArea;
 };
 
+// A form's place as the stores keep it: the top-left corner of its client
+// area, inside the window's frame. The frame is known only once the window
+// manager has framed the shown window; a place kept as the frame's corner
+// and given back before that would put the window higher by its title bar on
+// every reopen. PlaceForm gives the place back with the form's size.
+CORVEX_EXPORT QPoint StoredFormPlace(const QWidget& form);
+CORVEX_EXPORT void PlaceForm(QWidget& form, const QPoint& place);
+
 // True when the top-left corner lies left or right of the desktop or above
 // or below it (right and bottom edges as left + width, top + height).
 CORVEX_EXPORT bool FormTopLeftOutsideDesktop(const QRect& desktop, int left, int top);

@@ -282,6 +282,10 @@ TSaveOptions TSaveOptions::All()
   return all;
 }
 
+QPoint StoredFormPlace(const QWidget& form) { return form.geometry().topLeft(); }
+
+void PlaceForm(QWidget& form, const QPoint& place) { form.setGeometry(QRect(place, form.size())); }
+
 bool FormTopLeftOutsideDesktop(const QRect& desktop, int left, int top)
 {
   return left < desktop.left() || left > desktop.left() + desktop.width() || top < desktop.top() ||

@@ -1,8 +1,104 @@
 #include "DataSetTableModel.h"
 
 #include "GlobalUMessages.h"
+#include "QorException.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
+
+namespace Internal::DataSetTableModelImpl {
+
+// Watches for the two ways a window could lose what a data grid holds.
+// Installed on the windows that hold editing grids: a window that closes (by
+// its title bar, a form's own close, the program closing its windows) first
+// posts what its grids hold; one refusal keeps it open. A dialog's own OK or
+// Cancel is no such close (the dialog eats the close event it sends itself
+// before the filters installed earlier see it). Installed on the application:
+// Enter that reaches a dialog from a grid's open cell editor, or from a grid
+// whose row is in edit, confirms the cell: it never presses the dialog's
+// default button, which answers Enter only outside the grid.
+class DataGridWatcher : public QObject {
+public:
+  DataGridWatcher(QObject* parent, bool keys) : QObject(parent), keys_(keys) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (keys_) {
+      if (event->type() == QEvent::KeyPress && qobject_cast<QDialog*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && editingGridOf(QApplication::focusWidget())) {
+          event->accept();
+          return true;
+        }
+      }
+      return false;
+    }
+    // A grid shown (again) in a window of its own, which may be another one by now.
+    if (event->type() == QEvent::Show) {
+      if (auto* view = qobject_cast<QAbstractItemView*>(watched); view && view->window() != view)
+        view->window()->installEventFilter(this);
+      return false;
+    }
+    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+      return closing(watched, event);
+    return false;
+  }
+
+private:
+  static bool closing(QObject* watched, QEvent* event)
+  {
+    QList<QPointer<QAbstractItemView>> views;
+    for (QAbstractItemView* view : watched->findChildren<QAbstractItemView*>())
+      views << view;
+    for (const QPointer<QAbstractItemView>& view : views) {
+      if (view && !DataSetTableModel::PostEditedRow(*view)) {
+        event->ignore();
+        return true;
+      }
+    }
+    return false;
+  }
+  // The data grid the focus is in, when it has a cell editor open or its row in edit.
+  static QAbstractItemView* editingGridOf(QWidget* focus)
+  {
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+      auto* view = qobject_cast<QAbstractItemView*>(w);
+      auto* model = view ? qobject_cast<DataSetTableModel*>(view->model()) : nullptr;
+      if (!model || !model->isEditingView(view))
+        continue;
+      DataSet* ds = model->dataSet();
+      const bool rowInEdit = ds && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert);
+      // The focus below the view is in one of its cell editors.
+      const bool inEditor = focus != view && focus != view->viewport();
+      return inEditor || rowInEdit ? view : nullptr;
+    }
+    return nullptr;
+  }
+  bool keys_;
+};
+
+// The watcher of closes, after the one of keys is on the application.
+QObject* gridWatcher()
+{
+  static QPointer<QObject> keys;
+  static QPointer<QObject> closes;
+  if (!QCoreApplication::instance())
+    return nullptr;
+  if (!keys) {
+    keys = new DataGridWatcher(QCoreApplication::instance(), true);
+    QCoreApplication::instance()->installEventFilter(keys);
+  }
+  if (!closes)
+    closes = new DataGridWatcher(QCoreApplication::instance(), false);
+  return closes;
+}
+
+} // namespace Internal::DataSetTableModelImpl
 
 DataSetTableModel::DataSetTableModel(DataSet* dataSet, QObject* parent) : QAbstractTableModel(parent), source_(dataSet)
 {
@@ -156,6 +252,55 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
   }
   inSetData_ = false;
   return done;
+}
+
+std::vector<GridColumn> DataSetTableModel::takeTitleDrag(QHeaderView& header, int from, int to)
+{
+  refreshFields();
+  const int count = int(shown_.size());
+  if (restoringHeader_ || from == to || from < 0 || to < 0 || from >= count || to >= count)
+    return {};
+  restoringHeader_ = true;
+  header.moveSection(to, from);
+  restoringHeader_ = false;
+  // Hidden columns keep their places among the others.
+  const auto at = [this](int shown) { return std::size_t(shown_[std::size_t(shown)].first - columns_.data()); };
+  const std::size_t source = at(from);
+  const std::size_t target = at(to);
+  std::vector<GridColumn> moved = columns_;
+  const GridColumn column = moved[source];
+  moved.erase(moved.begin() + std::ptrdiff_t(source));
+  moved.insert(moved.begin() + std::ptrdiff_t(target), column);
+  return moved;
+}
+
+void DataSetTableModel::setEditingView(QAbstractItemView* view)
+{
+  editingView_ = view;
+  QObject* watcher = view ? Internal::DataSetTableModelImpl::gridWatcher() : nullptr;
+  if (!watcher)
+    return;
+  view->installEventFilter(watcher);
+  if (view->window() != view)
+    view->window()->installEventFilter(watcher);
+}
+
+bool DataSetTableModel::PostEditedRow(QAbstractItemView& view)
+{
+  auto* model = qobject_cast<DataSetTableModel*>(view.model());
+  DataSet* ds = model ? model->dataSet() : nullptr;
+  if (!ds || !ds->active() || model->editingView_ != &view)
+    return true;
+  try {
+    model->commitOpenEditor();
+    ds->checkBrowseMode();
+  } catch (const EAbortQor&) {
+    return false;
+  } catch (const EQorException& e) {
+    ShowExceptionMsg(e);
+    return false;
+  }
+  return true;
 }
 
 void DataSetTableModel::commitOpenEditor()

@@ -18,6 +18,7 @@
 #include "corvex_global.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -57,11 +58,27 @@ public:
   Field* fieldAt(int column) const;
   const GridColumn* columnAt(int column) const;
   void bindSelectionModel(QItemSelectionModel* selection);
+  // A column title dragged on the view's header from shown column From to
+  // shown column To is a real move of the column: the header goes back to the
+  // model's own order (so every place reading the columns sees the order on
+  // screen) and the result is the columns with the move, for the grid to set
+  // as it sets its columns. Empty when nothing moves.
+  std::vector<GridColumn> takeTitleDrag(QHeaderView& header, int from, int to);
   // The view that edits this model's cells in place. Before the data set
   // posts or leaves the row (DataEvent::UpdateRecord) the view's open editor
   // on the current row writes its text; a text the field refuses shows the
   // error and stops the post (EAbortQor), the editor keeping the text.
-  void setEditingView(QAbstractItemView* view) { editingView_ = view; }
+  // A window (or any widget) that closes over an editing view first posts
+  // its row through PostEditedRow; a refusal keeps the window open.
+  // Enter from such a view's open editor, or while its row is in edit, never
+  // reaches a dialog's default button.
+  void setEditingView(QAbstractItemView* view);
+  bool isEditingView(const QAbstractItemView* view) const { return view && editingView_ == view; }
+  // Writes the view's open editor on the current row and posts the row in
+  // edit. False when the field or the data set refused (the message shown):
+  // the text and the row stay for correction. A view that edits no data set
+  // of this model has nothing to post.
+  static bool PostEditedRow(QAbstractItemView& view);
 
   // A typed text the field refuses stays in its cell to be corrected: the
   // grids forward their commitData and closeEditor here (a view over another
@@ -107,6 +124,7 @@ private:
   mutable int fieldsVersion_ = -1;
   int rows_ = 0;
   bool inSetData_ = false;
+  bool restoringHeader_ = false;
   // The data set was in edit state at its last state change: a post or
   // cancel of that edit keeps the rows, so it is reported as changed data.
   bool editSeen_ = false;

@@ -430,6 +430,32 @@ TEST(FolderBrowser, ChosenFolderAndDialogHandleCleared)
   EXPECT_TRUE(GlobalDialogHandle.isNull());
 }
 
+// A folder choice with nothing to start from opens in the export folder, made
+// for it when it is not there yet (a first start), not in the folder the
+// program was started from.
+TEST(GlobalUFiles, AFolderChoiceWithNothingGivenStartsInTheExportFolderMadeForIt)
+{
+  const QString exportFolder = TestSupport::newTempFolder() + QStringLiteral("/Documents/Harvane");
+  ASSERT_FALSE(QFileInfo::exists(exportFolder));
+  SetExportFolder(exportFolder);
+  TestSupport::QtWarningsAllowed offscreenDialog;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* dlg = qobject_cast<QFileDialog*>(w)) {
+        shown = dlg->directory().absolutePath();
+        QMetaObject::invokeMethod(dlg, "reject");
+      }
+    }
+  });
+  QString dir;
+  EXPECT_FALSE(SelectDirectoryEx(nullptr, dir, QStringLiteral("Път за запис на файла"), QString()));
+  EXPECT_EQ(QDir::cleanPath(shown), QDir::cleanPath(exportFolder));
+  EXPECT_TRUE(QFileInfo(exportFolder).isDir());
+  EXPECT_TRUE(dir.isEmpty()) << "a cancelled choice gives nothing";
+  SetExportFolder(QString());
+}
+
 namespace GlobalUFilesTest {
 
 QByteArray fileBytes(const QString& path)

@@ -1,10 +1,11 @@
-// Values typed into the grids: the legacy grid and the newer grid, each over a
+// Values typed into the grids and their columns: the legacy grid and the newer grid, each over a
 // date column of a table on SQLite and on PostgreSQL (when the test server is
 // given), store a typed date as a date; a typed text the field refuses stays
 // in its cell to be corrected.
 #include "DataSource.h"
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"
+#include "LegacyStoreForm.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "QorDBGrid.h"
@@ -16,7 +17,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QHeaderView>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +238,198 @@ TEST(GridCells, ATypedTextTheFieldRefusesStaysInTheCellForCorrection)
     }
   }
   ResetSessionVariables();
+}
+
+// Opens the cell's editor, focused; its line edit (nullptr when there is none).
+QLineEdit* openEditor(const AnyGrid& grid, const QModelIndex& cell)
+{
+  grid.view->setFocus();
+  grid.view->setCurrentIndex(cell);
+  grid.view->edit(cell);
+  QApplication::processEvents();
+  return lineOf(QApplication::focusWidget());
+}
+
+// A stored date in a cell of either grid: the editor shows it as the grid
+// does (dd.MM.yyyy), a typed date ended with Tab or Enter is stored as typed,
+// and a text that is no date gives one message and stays in the cell, the
+// stored date unchanged.
+TEST(GridDates, ADateTypedOverAStoredDateIsStoredAsTypedOrRefused)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = false;
+  struct Case {
+    const char* typed;
+    Qt::Key end;
+    QDate stored; // invalid: refused
+  };
+  const Case cases[] = {
+      {"15.02.2026", Qt::Key_Tab, QDate(2026, 2, 15)},
+      {"28.12.2025", Qt::Key_Return, QDate(2025, 12, 28)},
+      {"31.02.2026", Qt::Key_Tab, QDate()},
+      {"15.13.2026", Qt::Key_Return, QDate()},
+  };
+  for (const bool legacy : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 grid, \"%2\"").arg(QLatin1String(legacy ? "legacy" : "newer"),
+                                                         QLatin1String(c.typed))
+                       .toStdString());
+      MemDataSet table;
+      table.addField(QStringLiteral("FromDate"), FieldType::Date);
+      table.addField(QStringLiteral("Comment"), FieldType::WideString, 20);
+      table.open();
+      table.append();
+      table.fieldByName(QStringLiteral("FromDate"))->setValue(QDate(2026, 1, 1));
+      table.post();
+      GridWindow gridWindow(legacy, table);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
+      const AnyGrid& grid = gridWindow.grid;
+      const QModelIndex cell = grid.model->index(0, columnOf(grid.model, QStringLiteral("FromDate")));
+      QLineEdit* line = openEditor(grid, cell);
+      ASSERT_NE(line, nullptr) << "a text editor is open";
+      EXPECT_EQ(line->displayText(), QStringLiteral("01.01.2026")) << "shown as the grid shows it";
+      QStringList shown;
+      ModalDriver::CloseEveryModal closer(
+          [&shown](QWidget* w) { shown << QString::fromLatin1(w->metaObject()->className()); });
+      line->selectAll();
+      QTest::keyClicks(line, QString::fromLatin1(c.typed));
+      QTest::keyClick(line, c.end);
+      QApplication::processEvents();
+      table.checkBrowseMode();
+      EXPECT_EQ(table.fieldByName(QStringLiteral("FromDate"))->asDateTime().date(),
+                c.stored.isValid() ? c.stored : QDate(2026, 1, 1));
+      EXPECT_EQ(shown.size(), c.stored.isValid() ? 0 : 1) << shown.join(QLatin1Char(' ')).toStdString();
+      if (!c.stored.isValid()) {
+        QLineEdit* kept = lineOf(grid.view->indexWidget(cell));
+        ASSERT_NE(kept, nullptr) << "the editor stays open";
+        EXPECT_EQ(kept->displayText(), QString::fromLatin1(c.typed));
+        QTest::keyClick(kept, Qt::Key_Escape);
+        QApplication::processEvents();
+      }
+    }
+  }
+  ResetSessionVariables();
+}
+
+// A cell typed into and left open is posted when its window closes, by its
+// title bar or by the program's own close; a text the field refuses keeps the
+// window open with the text in its cell, after one message.
+TEST(GridCells, ACellLeftOpenIsPostedWhenItsWindowCloses)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = false;
+  struct Case {
+    const char* field;
+    const char* typed;
+    bool titleBar; // the window system's close, else the program's close()
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Code", "Н1", true, false},
+      {"Amount", "77", false, false},
+      {"Amount", "12x", true, true},
+      {"Code", "ДЪЛГО", false, true},
+  };
+  for (const bool legacy : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 grid, %2 \"%3\"%4")
+                       .arg(QLatin1String(legacy ? "legacy" : "newer"), QLatin1String(c.field),
+                            QString::fromUtf8(c.typed), QLatin1String(c.titleBar ? " by the title bar" : ""))
+                       .toStdString());
+      MemDataSet table;
+      table.addField(QStringLiteral("Amount"), FieldType::Integer);
+      table.addField(QStringLiteral("Code"), FieldType::WideString, 2);
+      table.open();
+      table.append();
+      table.fieldByName(QStringLiteral("Amount"))->setAsInteger(10);
+      table.fieldByName(QStringLiteral("Code"))->setAsString(QStringLiteral("К1"));
+      table.post();
+      GridWindow gridWindow(legacy, table);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
+      const AnyGrid& grid = gridWindow.grid;
+      const QString field = QString::fromLatin1(c.field);
+      const QString stored = table.fieldByName(field)->asString();
+      const QString typed = QString::fromUtf8(c.typed);
+      const QModelIndex cell = grid.model->index(0, columnOf(grid.model, field));
+      QLineEdit* line = openEditor(grid, cell);
+      ASSERT_NE(line, nullptr) << "the cell editor is open";
+      line->selectAll();
+      line->insert(typed);
+      QStringList shown;
+      ModalDriver::CloseEveryModal closer(
+          [&shown](QWidget* w) { shown << QString::fromLatin1(w->metaObject()->className()); });
+      if (c.titleBar)
+        gridWindow.window.windowHandle()->close();
+      else
+        gridWindow.window.close();
+      QApplication::processEvents();
+      EXPECT_EQ(gridWindow.window.isVisible(), c.refused);
+      EXPECT_EQ(shown.size(), c.refused ? 1 : 0) << shown.join(QLatin1Char(' ')).toStdString();
+      EXPECT_EQ(table.state(), DataSetState::Browse);
+      EXPECT_EQ(table.fieldByName(field)->asString(), c.refused ? stored : typed);
+      if (c.refused) {
+        QLineEdit* kept = lineOf(grid.view->indexWidget(cell));
+        ASSERT_NE(kept, nullptr) << "the editor stays open";
+        EXPECT_EQ(kept->text(), typed);
+        QTest::keyClick(kept, Qt::Key_Escape);
+        QApplication::processEvents();
+        gridWindow.window.close();
+        EXPECT_FALSE(gridWindow.window.isVisible()) << "the given-up text holds nothing back";
+      }
+    }
+  }
+  ResetSessionVariables();
+}
+
+// A column title dragged to another place in either grid moves the column
+// itself: the model's columns (which the stored layout, the field chooser,
+// the find and the blocks read) take the order on screen, the header keeps no
+// order of its own, and the dragged column keeps its width.
+TEST(GridColumns, ATitleDragMovesTheColumnItself)
+{
+  TestSupport::QtWarningsAllowed offscreen;
+  struct Case {
+    int from, to;
+    QStringList order;
+  };
+  const Case cases[] = {{0, 2, {"Code", "Comment", "Amount"}}, {2, 0, {"Comment", "Amount", "Code"}}};
+  for (const bool legacy : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 grid, %2 to %3").arg(QLatin1String(legacy ? "legacy" : "newer")).arg(c.from).arg(c.to).toStdString());
+      MemDataSet table;
+      table.addField(QStringLiteral("Amount"), FieldType::Integer);
+      table.addField(QStringLiteral("Hidden"), FieldType::Integer)->visible = false;
+      table.addField(QStringLiteral("Code"), FieldType::WideString, 2);
+      table.addField(QStringLiteral("Comment"), FieldType::WideString, 20);
+      table.open();
+      table.append();
+      table.post();
+      GridWindow gridWindow(legacy, table);
+      const AnyGrid& grid = gridWindow.grid;
+      auto* view = static_cast<QTableView*>(grid.view);
+      const QString dragged = grid.model->fieldAt(c.from)->fieldName();
+      view->setColumnWidth(c.from, 123);
+      view->horizontalHeader()->moveSection(c.from, c.to); // what a title drag ends with
+      QApplication::processEvents();
+      QStringList shown;
+      for (int col = 0; col < grid.model->columnCount(); ++col) {
+        shown << grid.model->fieldAt(col)->fieldName();
+        EXPECT_EQ(view->horizontalHeader()->logicalIndex(col), col) << "the header keeps no order of its own";
+      }
+      EXPECT_EQ(shown, c.order);
+      EXPECT_EQ(view->columnWidth(columnOf(grid.model, dragged)), 123) << "the width goes with the column";
+      QStringList kept;
+      if (legacy) {
+        for (const Legacy::TStoredColumn& stored : static_cast<Legacy::TQorDBGrid*>(view)->StoredColumns())
+          kept << stored.FieldName;
+      } else {
+        for (const GridColumn& column : static_cast<TQorDBGrid*>(view)->Columns())
+          if (column.visible && column.fieldName != QLatin1String("Hidden"))
+            kept << column.fieldName;
+      }
+      EXPECT_EQ(kept, c.order) << "the layout kept is the order on screen";
+    }
+  }
 }
 
 } // namespace LegacyQorDBGridDatesTest

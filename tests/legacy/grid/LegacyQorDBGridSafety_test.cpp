@@ -247,7 +247,7 @@ TEST_F(LegacyGridForm, TitleClickAfterADragOrABorderDoubleClickSorts)
   sendMouse(vp, QEvent::MouseMove, centre(0) + QPoint(15, 0), Qt::LeftButton);
   sendMouse(vp, QEvent::MouseMove, centre(2), Qt::LeftButton);
   sendMouse(vp, QEvent::MouseButtonRelease, centre(2), Qt::NoButton);
-  ASSERT_NE(header->visualIndex(0), 0) << "the column moved";
+  ASSERT_NE(grid->Model()->fieldAt(0)->fieldName(), QStringLiteral("ID")) << "the column moved";
   EXPECT_EQ(grid->SortState(), 0);
   // The next click is a click of its own and sorts.
   QTest::mouseClick(vp, Qt::LeftButton, {}, centre(1));

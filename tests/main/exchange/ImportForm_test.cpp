@@ -12,6 +12,9 @@
 #include "ModalDriver.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QLabel>
 #include <QSpinBox>
 #include <QPushButton>
@@ -227,6 +230,85 @@ TEST_F(ImportFormTest, EveryKindWithACurrentDataFormOpensIt)
     data->close();
     QApplication::processEvents();
   }
+}
+
+// "Поглъщане" imports the file the grid shows: a name still in the file
+// cell's editor is posted with its row first and is the file read.
+TEST_F(ImportFormTest, TheImportReadsTheFileNameStillInTheCellsEditor)
+{
+  const QString stored = writeFile(QStringLiteral("stored.txt"), "5,2021,x,1,7501010010,0,I,I,1,31,100,1,0,\r\n");
+  const QString typed = writeFile(QStringLiteral("typed.txt"), "6,2022,x,1,7501010010,0,P,P,1,30,200,1,0,\r\n"
+                                                               "7,2022,x,1,7501010010,0,P,P,1,31,300,1,0,\r\n");
+  addDefinition(QStringLiteral("Д3"), stored, 5, 1);
+  TImport form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const QModelIndex cell = form.DBGrid1->Model()->index(0, 1);
+  form.DBGrid1->setFocus();
+  form.DBGrid1->setCurrentIndex(cell);
+  form.DBGrid1->edit(cell);
+  QApplication::processEvents();
+  auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(line, nullptr) << "the file cell's editor is open";
+  line->selectAll();
+  line->insert(typed);
+  line->setModified(true);
+  form.btnImport->click();
+  EXPECT_EQ(form.importedKind(), 5);
+  EXPECT_EQ(definitions(), QStringList{QStringLiteral("Д3|") + typed + QStringLiteral("|5|1")});
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr3\" where \"Godina\" = 2022")).toInt(), 2);
+  EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr3\"")).toInt(), 2);
+}
+
+// Enter in a cell of a new definition ends the cell's edit: the form's
+// default button ("Поглъщане") does not run, the typed definition is kept.
+// Enter outside the grid still answers it.
+TEST_F(ImportFormTest, EnterInACellConfirmsTheCellAndRunsNoButton)
+{
+  const QString file = writeFile(QStringLiteral("d3.txt"), "5,2021,x,1,7501010010,0,I,I,1,31,100,1,0,\r\n");
+  TImport form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(form.btnImport->isDefault()) << "the form's default button";
+  form.DBGrid1->setFocus();
+  form.tblImport.insert();
+  form.tblImport.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Нова"));
+  form.tblImport.fieldByName(QStringLiteral("FileName"))->setAsString(file);
+  form.tblImport.fieldByName(QStringLiteral("Tip"))->setValue(5);
+  QApplication::processEvents();
+  // Each cell of the row: the name (a line edit), the kind and the format (lists).
+  for (const int column : {0, 2, 3}) {
+    SCOPED_TRACE(column);
+    const QModelIndex cell = form.DBGrid1->Model()->index(form.tblImport.recNo() - 1, column);
+    form.DBGrid1->setCurrentIndex(cell);
+    form.DBGrid1->edit(cell);
+    QApplication::processEvents();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, form.DBGrid1) << "the cell's editor is open";
+    if (column == 3) {
+      auto* combo = qobject_cast<QComboBox*>(editor);
+      ASSERT_NE(combo, nullptr);
+      combo->setCurrentIndex(combo->findText(QStringLiteral("WINDOWS")));
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.importedKind(), 0) << "no import ran";
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr3\"")).toInt(), 0);
+  }
+  QTest::keyClick(form.DBGrid1, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(form.importedKind(), 0) << "Enter on the grid with its row in edit";
+  form.tblImport.checkBrowseMode();
+  EXPECT_EQ(definitions(), QStringList{QStringLiteral("Нова|") + file + QStringLiteral("|5|1")});
+  // Outside the grid Enter answers the default button.
+  form.btnExit->setFocus();
+  form.btnImport->setDefault(true);
+  QTest::keyClick(&form, Qt::Key_Return);
+  EXPECT_EQ(form.importedKind(), 5);
 }
 
 TEST_F(ImportFormTest, ALineRefusedWithNoLeavesTheFormOpen)

@@ -355,6 +355,46 @@ TEST_F(ImportCompany, EmptyLinesAddNoRowInAnyKind)
   }
 }
 
+// A line that gives none of its kind's fields (a stray word, with Latin or
+// Cyrillic letters) is asked about by its number in every kind, as a line
+// whose value is refused; Yes leaves it out, the good lines stay.
+TEST_F(ImportCompany, ALineWithoutTheKindsFieldsIsAskedAboutInEveryKind)
+{
+  const QString d12015 = QStringLiteral("3,2016,x,7501010010,1,ИВАНОВ,ИП") + QString(49, QLatin1Char(','));
+  const struct {
+    bool (*import)(const QString&, int);
+    const char* table;
+    QStringList lines; // a header line of its own first where the kind has one
+    int firstStray;    // the number of the first stray line (the second follows)
+  } cases[] = {
+      {ImportDeclr6File, "Declr6", {"a,b,c,d,e,f,01,2021,05.01.2021,0,1,10.50,1,2,3,4,5,6,7,"}, 2},
+      {ImportRegDogFile, "RegDog", {regDogLine("0000000001", "05,02,2021")}, 2},
+      {ImportRegDogFixedFile, "RegDog", {QStringLiteral("10xxxxxxxx7501010010")}, 2},
+      {ImportDeclr3File, "Declr3", {"5,2021,x,1,7501010010,0,ИВАНОВ,ИП,1,31,1200.50,12.5,0,"}, 2},
+      {ImportIntraStatRTabFile, "IntraStatR", {"a\tb\tc\td\t2021\t3\t1", "x\t01012030\tDE\tFR\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100"}, 3},
+      {ImportIntraStatRBarFile, "IntraStatR", {"01012030|DE|FR|11|1|EXW|3|1|22|150|2|1000|1100"}, 2},
+      {ImportIntraStatSTabFile, "IntraStatS", {"a\tb\tc\td\t2021\t3\t1", "x\t01012030\tDE\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100"}, 3},
+      {ImportIntraStatSBarFile, "IntraStatS", {"01012030|DE|11|1|EXW|3|1|22|150|2|1000|1100|05.03.2021|Ф|17"}, 2},
+      {ImportDeclr12015File, "Declr1_2015", {d12015}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    exec(QStringLiteral("delete from %1").arg(QuoteIdent(QLatin1String(c.table))));
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrYes);
+    ScriptedAnswers::push(mrYes);
+    QuietProcessingMessage.clear();
+    EXPECT_TRUE(c.import(writeLines(c.lines + QStringList{QStringLiteral("XYZ"), QStringLiteral("ТЕСТ")}), kImportWindows));
+    const QString question = QStringLiteral("Възникнала е грешка при поглъщане на ред No %1. Да се игнорира ли?");
+    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Възникнала е грешка")), 2) << QuietProcessingMessage.toStdString();
+    EXPECT_TRUE(QuietProcessingMessage.contains(question.arg(c.firstStray)));
+    EXPECT_TRUE(QuietProcessingMessage.contains(question.arg(c.firstStray + 1)));
+    EXPECT_FALSE(ScriptedAnswers::hasAnswer()) << "both questions asked";
+    EXPECT_EQ(count(QLatin1String(c.table)), 1) << "only the good line's row";
+  }
+  ScriptedAnswers::clear();
+}
+
 TEST_F(ImportCompany, IntrastatTabHeaderBecomesHeaderRowZero)
 {
   exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\", \"Godina\") values (0, 1999)"));

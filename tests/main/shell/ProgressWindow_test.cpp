@@ -225,6 +225,9 @@ TEST(SmallDialogs, AboutBoxAndSplashTexts)
   EXPECT_EQ(about.Version->text(), QStringLiteral("Версия: ") + GetVersionInfo().version);
   EXPECT_EQ(about.Organisation->text(), QStringLiteral("Сметки ЕООД"));
   EXPECT_EQ(about.Picture->toolTip(), QStringLiteral("Посетете нашата страница"));
+  // The heading reads on the dark blue stripes, as the texts under it do.
+  EXPECT_GT(about.Picture->fontColor().lightness(), 200);
+  EXPECT_GT(about.Picture->GetLinkColor().lightness(), 150) << "and under the mouse";
   OrganisationName.clear();
   TForm3 splash;
   EXPECT_EQ(splash.size(), QSize(592, 378));

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QTreeWidget>
 
 namespace {
@@ -197,6 +198,11 @@ TEST_F(Declr12015Forms, EmployerItemShowsTheBulstatMessage)
   form.CheckCurrentRow();
   ASSERT_EQ(form.GroupBox1->errors().size(), 1);
   EXPECT_EQ(form.GroupBox1->ListView1->topLevelItem(0)->text(0), QStringLiteral("Служебни данни"));
+  // The place column shows its title and the place whole.
+  const QFontMetrics metrics(form.GroupBox1->ListView1->font());
+  for (const QString& text : {QStringLiteral("Местоположение"), QStringLiteral("Служебни данни")}) {
+    EXPECT_LT(metrics.horizontalAdvance(text), form.GroupBox1->ListView1->columnWidth(0)) << text.toStdString();
+  }
   form.GoToError(form.GroupBox1->errors().first());
   EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Некоректен БУЛСТАТ въведен в \"Служебни данни\"!")));
   EXPECT_EQ(form.tblDeclr12015.recNo(), 1);
@@ -769,6 +775,49 @@ TEST_F(Declr12015Forms, TerminationCodeIsEditableInTheGridThroughItsList)
   combo->setCurrentIndex(combo->indexOfCode(1));
   form.QorDBGrid1->itemDelegate()->setModelData(combo, form.model, again);
   EXPECT_EQ(scalar(QStringLiteral("select \"KodPrekOsig\" from \"Declr1_2015\" where \"ID\" = ?"), {valid}).toInt(), 1);
+}
+
+// The name or the identifier typed into the grid and left in its open cell
+// editor is stored when the window closes, by its title bar or by the
+// program's own close of its windows.
+TEST_F(Declr12015Forms, ATypedCellLeftOpenIsStoredWhenTheWindowCloses)
+{
+  const struct {
+    const char* field;
+    const char* typed;
+    bool titleBar;
+  } cases[] = {{"F6", "ПЕТРОВ", true}, {"F4", "7501020018", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    auto* form = new TDeclr12015Data;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TDeclr12015Data> alive(form);
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_TRUE(form->tblDeclr12015.locate(QStringLiteral("ID"), valid));
+    const QModelIndex cell = form->model->index(form->tblDeclr12015.recNo() - 1, columnOf(*form, c.field));
+    form->QorDBGrid1->setFocus();
+    form->QorDBGrid1->setCurrentIndex(cell);
+    form->QorDBGrid1->edit(cell);
+    QApplication::processEvents();
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr) << "the cell's editor is open";
+    line->selectAll();
+    line->insert(QString::fromUtf8(c.typed));
+    if (c.titleBar) {
+      form->windowHandle()->close();
+    } else {
+      form->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "the window closed";
+    EXPECT_EQ(scalar(QStringLiteral("select \"%1\" from \"Declr1_2015\" where \"ID\" = ?").arg(QLatin1String(c.field)),
+                     {valid})
+                  .toString(),
+              QString::fromUtf8(c.typed));
+    delete alive.data();
+  }
 }
 
 TEST(DeclrFormCommand, ErrorsAreShownAndAbortsAreSilent)
