@@ -624,9 +624,9 @@ TEST_P(SqlDataSetDrivers, APostDoesNotOverwriteAnotherCopysChange)
       {"Empty", FieldType::Integer, QVariant(), 4, false},
       {"Day", FieldType::Date, QDate(2024, 6, 2), QDate(2024, 7, 3), true},
       {"Day", FieldType::Date, QVariant(), QDate(2024, 7, 3), false},
-      {"Stamp", FieldType::DateTime, QDateTime(QDate(2024, 6, 2), QTime(9, 0)), QDateTime(QDate(2024, 7, 3), QTime(8, 0)),
+      {"Stamp", FieldType::DateTime, WallClockDateTime(QDate(2024, 6, 2), QTime(9, 0)), WallClockDateTime(QDate(2024, 7, 3), QTime(8, 0)),
        true},
-      {"Stamp", FieldType::DateTime, QVariant(), QDateTime(QDate(2024, 7, 3), QTime(8, 0)), false},
+      {"Stamp", FieldType::DateTime, QVariant(), WallClockDateTime(QDate(2024, 7, 3), QTime(8, 0)), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
