@@ -322,8 +322,10 @@ protected:
   void TearDown() override
   {
     QuietProcessing = false;
+    LumenoSetHaveConnection(hadConnection_);
     HostConnection::TearDown();
   }
+  const bool hadConnection_ = LumenoHaveConnection();
   int AddTemplate(const QString& name, const QString& description)
   {
     ExecuteAdoCommand(db_, QStringLiteral("INSERT INTO Zorv_Blanks (Name, NomKind, Description) VALUES (?, 20, ?)"),

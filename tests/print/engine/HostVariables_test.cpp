@@ -36,6 +36,16 @@ protected:
     ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS Zorv_Variables")));
     CreatePrintDesignerHostTables(db_);
   }
+  // The cases tell the library that a connection exists; a later case of the
+  // same process must not find that told.
+  void TearDown() override
+  {
+    LumenoSetHaveConnection(hadConnection_);
+    HostConnection::TearDown();
+  }
+
+private:
+  const bool hadConnection_ = LumenoHaveConnection();
 };
 
 TEST_P(HostVariables, NomenclatureVariablesAndTheWorkPlaceCallWithTheConnection)
