@@ -443,6 +443,7 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
   }
   prepared.file->finish();
   journal.reset();
+  DeclrCurrentRowsNotifier::instance().notifySent(kind.table);
   if (steps.successNamesFile) {
     MessageDlgQor(AgencyWrittenMessage(prepared.file->path()), mtInformation, mbOK, 0, mrOk);
   } else if (!steps.successMessage.isEmpty()) {

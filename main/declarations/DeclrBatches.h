@@ -110,7 +110,8 @@ struct DeclrSendSteps {
   // the file written (AgencyWrittenMessage) instead.
   QString successMessage;
   bool successNamesFile = false;
-  // After a complete send (printing); the batch number and send date.
+  // After a complete send (printing), when the current-data windows no
+  // longer show the sent rows; the batch number and send date.
   std::function<void(int batchNo, const QDate& sendDate)> afterSent;
   AgencyProgress* progress = nullptr; // null: the progress window
 };
@@ -229,9 +230,14 @@ class DeclrCurrentRowsNotifier : public QObject {
 public:
   static DeclrCurrentRowsNotifier& instance();
   void notify(const QString& table) { emit changed(table); }
+  // The current rows of a table were just marked sent: its windows read
+  // their rows at once, so that whatever the send shows or prints next is
+  // over a grid without them.
+  void notifySent(const QString& table) { emit sent(table); }
 
 signals:
   void changed(const QString& table);
+  void sent(const QString& table);
 };
 
 // Offers to clear the current rows, then appends a current copy of every row

@@ -101,11 +101,20 @@ void ReloadWhenNotCurrent(TDeclrCurrentTable& table, QWidget* form, const std::f
   table.onNotCurrent = schedule;
   // Rows returned or copied back from the sent data show at once; a row
   // being edited keeps the typing.
+  const auto browsing = [&table](const QString& changed) {
+    return changed.compare(table.tableName, Qt::CaseInsensitive) == 0 && table.state() == DataSetState::Browse;
+  };
   QObject::connect(&DeclrCurrentRowsNotifier::instance(), &DeclrCurrentRowsNotifier::changed, form,
-                   [&table, schedule](const QString& changed) {
-                     if (changed.compare(table.tableName, Qt::CaseInsensitive) == 0 &&
-                         table.state() == DataSetState::Browse) {
+                   [browsing, schedule](const QString& changed) {
+                     if (browsing(changed)) {
                        schedule();
+                     }
+                   });
+  // Rows just sent leave before the send prints.
+  QObject::connect(&DeclrCurrentRowsNotifier::instance(), &DeclrCurrentRowsNotifier::sent, form,
+                   [browsing, reload](const QString& sent) {
+                     if (browsing(sent)) {
+                       reload();
                      }
                    });
 }

@@ -21,6 +21,8 @@
 // current) makes the form read its rows again once the running command has
 // unwound, once however many rows were refused meanwhile; so do rows of its
 // table returned or copied back from the sent data while no row is edited.
+// Rows of its table just marked sent make it read its rows at once, before
+// the send prints.
 //
 // The row commands the current-data forms share: ReloadDeclrRows (an edit
 // in progress is dropped, the rows read again), DeleteDeclrRow (the question

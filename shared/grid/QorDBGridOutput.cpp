@@ -83,7 +83,7 @@ bool TQorDBGrid::FillMemTable()
     auto table = std::make_unique<MemDataSet>();
     std::vector<std::pair<Field*, Field*>> pairs; // table field, source field
     for (int c = 0; c < int(cols.size()); ++c) {
-      Field* src = model_->fieldAt(c);
+      Field* src = ds->findField(cols[std::size_t(c)].fieldName);
       if (!src)
         continue;
       QString name = src->fieldName();
@@ -91,8 +91,10 @@ bool TQorDBGrid::FillMemTable()
         name = src->fieldName() + QLatin1Char('_') + QString::number(n);
       Field* f = defineField(*table, *src, name);
       takeLabelAndFormat(*f, *src);
-      f->visible = src->visible && cols[std::size_t(c)].visible && !isColumnHidden(c);
-      f->setDisplayWidth(widthOf(c));
+      const int shown = model_->shownColumn(c);
+      f->visible = src->visible && shown >= 0 && !isColumnHidden(shown);
+      if (shown >= 0)
+        f->setDisplayWidth(widthOf(shown));
       pairs.emplace_back(f, src);
     }
     DataSetWalk walk(*ds);
@@ -144,8 +146,8 @@ bool TQorDBGrid::FillMemTable()
         return f;
       };
       std::vector<std::pair<Field*, int>> blockFields; // table field, column
-      for (int c = fromCol; c <= toCol && c < int(cols.size()); ++c) {
-        if (c < 0 || isColumnHidden(c) || !cols[std::size_t(c)].visible)
+      for (int c = fromCol; c <= toCol && c < ColumnCount(); ++c) {
+        if (c < 0 || isColumnHidden(c))
           continue;
         Field* src = model_->fieldAt(c);
         if (!src)

@@ -205,7 +205,9 @@ void TQorDBGrid::PrepareColumnsForStoreForm(QorXmlNode& node) const
     const QColor color = c.color.isValid() ? c.color : gc;
     const QColor fontColor = c.fontColor.isValid() ? c.fontColor : gfc;
     const QFont f = c.hasFont ? c.font : gf;
-    col->setAttribute(S("Width"), columnWidth(i));
+    // A column not shown has no width of its own: it opens at its default.
+    if (const int shown = model_->shownColumn(i); shown >= 0)
+      col->setAttribute(S("Width"), columnWidth(shown));
     col->setAttribute(S("ColorLikeGrid"), color == gc);
     col->setAttribute(S("Color"), int(colorValue(color)));
     col->setAttribute(S("FontColorLikeGrid"), fontColor == gfc);

@@ -412,7 +412,12 @@ void TQorDBGrid::SetColumnsVisualSettings()
   for (int i = 0; i < int(cols.size()); ++i) {
     const GridColumn& c = cols[std::size_t(i)];
     TGridFontColorSet s;
-    s.Caption = ColumnTitle(i);
+    const int shown = model_->shownColumn(i);
+    const Field* field = GetDataSet() ? GetDataSet()->findField(c.fieldName) : nullptr;
+    s.Caption = shown >= 0                ? ColumnTitle(shown)
+                : !c.title.isEmpty()      ? c.title
+                : field                   ? field->displayLabel()
+                                          : c.fieldName;
     s.Name = QStringLiteral("FrSet") + QString::number(i);
     s.DefaultFont = font();
     s.DefaultFontColor = fontColor;

@@ -9,6 +9,33 @@
 
 #include <QLibrary>
 
+#include <functional>
+
+// Runs a look at the program whenever the loaded test protocol library starts
+// a print, while it lives.
+class OnMeridelPrint {
+public:
+  OnMeridelPrint(QLibrary& meridel, const std::function<void()>& look)
+      : set_(reinterpret_cast<void (*)(const std::function<void()>*)>(meridel.resolve("TestLibOnPrint")))
+  {
+    EXPECT_NE(set_, nullptr);
+    if (set_) {
+      set_(&look);
+    }
+  }
+  ~OnMeridelPrint()
+  {
+    if (set_) {
+      set_(nullptr);
+    }
+  }
+  OnMeridelPrint(const OnMeridelPrint&) = delete;
+  OnMeridelPrint& operator=(const OnMeridelPrint&) = delete;
+
+private:
+  void (*set_)(const std::function<void()>*);
+};
+
 class DeclrKindsCompany : public Declr12015Company {
 protected:
   void SetUp() override

@@ -247,10 +247,8 @@ Declr12015SendResult TDeclr12015Data::Send()
   steps.hideErrors = [this] { ShowErrorBox(false); };
   steps.sendDate = sendDate;
   steps.printProtocol = CheckBox1->isChecked();
+  // The send itself has the window read its rows again once they are marked.
   const Declr12015SendResult result = SendDeclr12015(steps);
-  if (result.outcome == SendOutcome::Sent) {
-    tblDeclr12015.requery();
-  }
   UpdateActions();
   return result;
 }

@@ -1,5 +1,7 @@
 #include "DataSetTableModel.h"
 
+#include <algorithm>
+
 #include "GlobalUMessages.h"
 #include "QorException.h"
 
@@ -167,6 +169,13 @@ Field* DataSetTableModel::fieldAt(int column) const
 const GridColumn* DataSetTableModel::columnAt(int column) const
 {
   return column >= 0 && column < int(shown_.size()) ? shown_[std::size_t(column)].first : nullptr;
+}
+
+int DataSetTableModel::shownColumn(int index) const
+{
+  if (index < 0 || index >= int(columns_.size()) || !columns_[std::size_t(index)].visible)
+    return -1;
+  return int(std::count_if(columns_.begin(), columns_.begin() + index, [](const GridColumn& c) { return c.visible; }));
 }
 
 int DataSetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

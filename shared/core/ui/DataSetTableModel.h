@@ -57,6 +57,11 @@ public:
   // The field shown in a model column (nullptr for a column whose field is missing).
   Field* fieldAt(int column) const;
   const GridColumn* columnAt(int column) const;
+  // The model column (the view's header section) that shows columns()[Index];
+  // -1 for a column left out of the view (visible false) or out of range.
+  // Every place that walks columns() and reads the view's sections maps
+  // through it: the two differ past a column that is not shown.
+  int shownColumn(int index) const;
   void bindSelectionModel(QItemSelectionModel* selection);
   // A column title dragged on the view's header from shown column From to
   // shown column To is a real move of the column: the header goes back to the

@@ -379,3 +379,34 @@ TEST(GridPaste, NumbersAreReadAsABulgarianSpreadsheetCopiesThem)
     EXPECT_EQ(data.items.fieldByName(QStringLiteral("Qty"))->asInteger(), 3);
   }
 }
+
+// A column left out of the view before shown ones, and a title dragged: each
+// field of the memory table takes its own column's width and visibility.
+TEST(GridMemTable, EachFieldTakesItsOwnColumnsWidthPastAHiddenColumnAndAMovedOne)
+{
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag ? "a title dragged" : "hidden column first");
+    Items data(3);
+    GridWindow w(&data.items);
+    std::vector<GridColumn> cols = itemColumns();
+    cols[0].visible = false; // ID
+    w.grid->SetColumns(cols);
+    const QFontMetrics fm(w.grid->font());
+    const int zero = fm.horizontalAdvance(QLatin1Char('0'));
+    const QHash<QString, int> chars{{"Name", 12}, {"Qty", 4}, {"Amount", 9}, {"Price", 7}, {"Town", 15}};
+    for (auto it = chars.constBegin(); it != chars.constEnd(); ++it)
+      w.grid->setColumnWidth(w.grid->FindColumnByName(it.key()), it.value() * zero + 3);
+    if (drag)
+      w.grid->horizontalHeader()->moveSection(w.grid->FindColumnByName(QStringLiteral("Town")), 0);
+    ASSERT_TRUE(w.grid->FillMemTable());
+    MemDataSet* t = w.grid->MemTable();
+    for (auto it = chars.constBegin(); it != chars.constEnd(); ++it) {
+      const Field* f = t->findField(it.key());
+      ASSERT_NE(f, nullptr) << it.key().toStdString();
+      EXPECT_EQ(f->displayWidth(), it.value()) << it.key().toStdString();
+      EXPECT_TRUE(f->visible) << it.key().toStdString();
+    }
+    ASSERT_NE(t->findField(QStringLiteral("ID")), nullptr);
+    EXPECT_FALSE(t->fieldByName(QStringLiteral("ID"))->visible);
+  }
+}

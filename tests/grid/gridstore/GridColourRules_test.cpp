@@ -242,6 +242,31 @@ TEST(GridColourRules, ColumnDialogGivesEachColumnItsSet)
   EXPECT_EQ(g.grid().columnWidth(1), width);
 }
 
+// Past a column that is not shown each set is captioned by its own column,
+// and the column chosen takes the colour.
+TEST(GridColourRules, ColumnDialogCaptionsEachSetByItsOwnColumnPastAHiddenOne)
+{
+  RulesGrid g;
+  std::vector<GridColumn> cols;
+  for (const char* f : {"ID", "Name", "Sum"}) {
+    GridColumn c;
+    c.fieldName = QString::fromLatin1(f);
+    c.visible = c.fieldName != QLatin1String("ID");
+    cols.push_back(c);
+  }
+  g.grid().SetColumns(cols);
+  QStringList captions;
+  SetsDialog sets([&](const QString&, std::vector<TGridFontColorSet>& s) {
+    for (const TGridFontColorSet& e : s)
+      captions << e.Caption;
+    s.at(1).Color = QColor(0, 255, 0);
+    return true;
+  });
+  g.grid().ExecuteCommand(gcColorCol);
+  EXPECT_EQ(captions, (QStringList{"ID", "Име", "Сума"}));
+  EXPECT_EQ(cellColor(g.grid(), 2, QStringLiteral("Name")), lime);
+}
+
 TEST(GridColourRules, ClearDialogRemovesRowRulesOfRowsNoLongerFound)
 {
   RulesGrid g;

@@ -347,3 +347,54 @@ TEST(GridSettings, TheSortIsStoredByFieldNameAndAFieldNoLongerThereCancelsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, GridSettingsStore, HARVANE_HOST_DRIVERS, HostDbDriverName);
+
+// A column left out of the view (its field hidden) before shown ones, and a
+// title dragged over them: each stored width is its own column's, and the
+// layout reopens with every width on its field.
+TEST(GridSettings, StoredWidthsFollowTheirFieldsPastAHiddenColumnAndAMovedOne)
+{
+  struct Case {
+    const char* name;
+    bool drag; // Note's title dragged before Name
+    QStringList shown;
+  };
+  for (const Case& k : {Case{"hidden column first", false, {"Name", "Sum", "Note"}},
+                        Case{"hidden column first, a title dragged", true, {"Note", "Name", "Sum"}}}) {
+    SCOPED_TRACE(k.name);
+    auto ds1 = threeRows();
+    ds1->fieldByName(QStringLiteral("ID"))->visible = false;
+    GridWindow a(ds1.get());
+    TQorDBGrid& g = *a.grid;
+    std::vector<GridColumn> cols;
+    for (const char* f : {"ID", "Name", "Sum", "Note"}) {
+      GridColumn c;
+      c.fieldName = QString::fromLatin1(f);
+      c.visible = c.fieldName != QLatin1String("ID");
+      cols.push_back(c);
+    }
+    g.SetColumns(cols);
+    const QHash<QString, int> widths{{"Name", 71}, {"Sum", 83}, {"Note", 97}};
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
+      g.setColumnWidth(g.FindColumnByName(it.key()), it.value());
+    if (k.drag)
+      g.horizontalHeader()->moveSection(g.FindColumnByName(QStringLiteral("Note")), 0);
+    const auto node = written(g);
+    const QorXmlNode* stored = node->firstChildElement(QStringLiteral("Columns"));
+    ASSERT_NE(stored, nullptr);
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
+      EXPECT_EQ(stored->firstChildElement(it.key())->attribute(QStringLiteral("Width")), QString::number(it.value()))
+          << it.key().toStdString();
+
+    auto ds2 = threeRows();
+    ds2->fieldByName(QStringLiteral("ID"))->visible = false;
+    GridWindow b(ds2.get());
+    TQorDBGrid& h = *b.grid;
+    ASSERT_TRUE(h.LoadDataFromStoreForm(*node, false));
+    QStringList shown;
+    for (int c = 0; c < h.ColumnCount(); ++c)
+      shown << h.Model()->columnAt(c)->fieldName;
+    EXPECT_EQ(shown, k.shown);
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
+      EXPECT_EQ(h.columnWidth(h.FindColumnByName(it.key())), it.value()) << it.key().toStdString();
+  }
+}

@@ -4,14 +4,29 @@
 
 TESTLIB_RECORDER
 
+#include <functional>
+
+// A test's look at the program when a print starts (TestLibOnPrint; an empty
+// function ends it).
+std::function<void()> g_onPrint;
+TESTLIB_EXPORT void TestLibOnPrint(const std::function<void()>* hook) { g_onPrint = hook ? *hook : nullptr; }
+
+inline void printing()
+{
+  if (g_onPrint)
+    g_onPrint();
+}
+
 TESTLIB_EXPORT void PrintProtocol(const QStringList& params)
 {
+  printing();
   testLibCalls() << QStringLiteral("PrintProtocol ") + params.join(QLatin1Char('|'));
 }
 
 // The protocol and the declaration 6 sheet: "-" for a part not given.
 TESTLIB_EXPORT void PrintProtocolAndDeclr6(const QStringList* params, const QStringList* sheet)
 {
+  printing();
   testLibCalls() << QStringLiteral("PrintProtocolAndDeclr6 ") +
                         (params ? params->join(QLatin1Char('|')) : QStringLiteral("-")) + QStringLiteral(" # ") +
                         (sheet ? sheet->join(QLatin1Char('/')) : QStringLiteral("-"));

@@ -7,6 +7,7 @@
 #include "FindFirstNextAdv.h"
 #include "UStatusBarSec.h"
 #include "Declr12015Fixture.h"
+#include "DeclrKindsFixture.h"
 #include "DeclrFormFrame.h"
 #include "DataModules.h"
 #include "LegacyQorDBGrid.h"
@@ -271,6 +272,37 @@ TEST_F(Declr12015Forms, SendFromTheFormMakesTheNextBatch)
   EXPECT_EQ(statusOf(QStringLiteral("\"ExportNo\" = 2")).size(), 2);
   form.UpdateActions();
   EXPECT_FALSE(form.actSend->isEnabled());
+}
+
+// The grid reads its rows again as soon as they are marked sent: the protocol
+// prints over a grid without them.
+TEST_F(Declr12015Forms, TheSentRowsLeaveTheGridBeforeTheProtocolPrints)
+{
+  SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+  QLibrary meridel(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR "/libMeridel.so"));
+  ASSERT_TRUE(meridel.load());
+  auto* calls = reinterpret_cast<QStringList* (*)()>(meridel.resolve("TestLibCalls"))();
+  calls->clear();
+  {
+    TDeclr12015Data form;
+    form.show();
+    form.sendDate = [] { return QDate(2021, 6, 30); };
+    form.CheckBox1->setChecked(true);
+    ASSERT_EQ(form.tblDeclr12015.recordCount(), 2);
+    int rowsAtPrint = -1;
+    int shownAtPrint = -1;
+    const OnMeridelPrint look(meridel, [&] {
+      rowsAtPrint = form.tblDeclr12015.recordCount();
+      shownAtPrint = form.model->rowCount();
+    });
+    ScriptedAnswers::push(mrYes); // errors found: go on
+    EXPECT_EQ(form.Send().outcome, SendOutcome::Sent);
+    EXPECT_EQ(calls->size(), 1);
+    EXPECT_EQ(rowsAtPrint, 0);
+    EXPECT_EQ(shownAtPrint, 0);
+  }
+  meridel.unload();
+  SetLibraryFolder(QString());
 }
 
 TEST_F(Declr12015Forms, DeleteKeyClearsTheTerminationCode)

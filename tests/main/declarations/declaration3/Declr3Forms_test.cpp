@@ -149,6 +149,28 @@ TEST_F(Declr3Forms, SendFromTheFormMovesTheRowsAndPrintsTheProtocol)
                                    QStringLiteral("Изтриване"), QStringLiteral("Справки"), QStringLiteral("Видими полета")}));
 }
 
+// The grid reads its rows again as soon as they are marked sent: the protocol
+// prints over a grid without them.
+TEST_F(Declr3Forms, TheSentRowsLeaveTheGridBeforeTheProtocolPrints)
+{
+  row(QStringLiteral("7501010010"));
+  row(QStringLiteral("7501010010"));
+  std::unique_ptr<TDeclrKindData> form(MakeDeclr3Data());
+  form->sendDate = [] { return QDate(2023, 1, 20); };
+  form->printBoxes[0]->setChecked(true);
+  ASSERT_EQ(form->table.recordCount(), 2);
+  int rowsAtPrint = -1;
+  int shownAtPrint = -1;
+  const OnMeridelPrint look(meridel, [&] {
+    rowsAtPrint = form->table.recordCount();
+    shownAtPrint = form->model->rowCount();
+  });
+  EXPECT_EQ(form->Send().outcome, SendOutcome::Sent);
+  EXPECT_EQ(calls->size(), 1);
+  EXPECT_EQ(rowsAtPrint, 0);
+  EXPECT_EQ(shownAtPrint, 0);
+}
+
 TEST_F(Declr3Forms, EveryRowKindShowsTheRowsItsSendTakes)
 {
   // Current rows carry ExportNo null or 0 (older tables, the table tool);
