@@ -210,7 +210,7 @@ void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& opera
     const bool hostConnection =
         db.isValid() && (db.connectionName() == MainAdoConnection.connectionName() ||
                          db.connectionName() == PackAdoConnection.connectionName());
-    if (!hostConnection || !(CheckForConnectionFall(e) || (wasOpen && !db.isOpen()))) {
+    if (!hostConnection || !wasOpen || !(CheckForConnectionFall(e) || !db.isOpen())) {
       throw;
     }
   }

@@ -95,6 +95,9 @@ TEST_P(GridAddIns, UnreachableDatabaseLeavesNoIdentityAndOneLogEntry)
   QStringList logged;
   cmdLogAdd = [&](const QVariantList& positions) { logged << positions.value(4).toString(); };
   LogStatusSet.set(LogKindErrors);
+  // A connection that is not open was never found gone: no reconnection.
+  int reconnections = 0;
+  const int handler = AddReconnectHandler([&](const QSqlDatabase&, bool) { ++reconnections; });
   PackAdoConnection.close();
   auto ds = threeRows();
   GridWindow w(ds.get());
@@ -105,6 +108,8 @@ TEST_P(GridAddIns, UnreachableDatabaseLeavesNoIdentityAndOneLogEntry)
   EXPECT_EQ(addInItems(w.grid->AddInsMenu()), (QStringList{"NCtrlI", "-"}));
   ASSERT_EQ(logged.size(), 1);
   EXPECT_TRUE(logged[0].startsWith(QStringLiteral("Грешка при определяне на GridID - "))) << logged[0].toStdString();
+  RemoveReconnectHandler(handler);
+  EXPECT_EQ(reconnections, 0);
   cmdLogAdd = nullptr;
 }
 
