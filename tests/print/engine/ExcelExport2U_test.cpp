@@ -424,11 +424,12 @@ TEST_P(ModelSheetFill, AModelOfFarColumnCellsIsRefusedBeforeTheFill)
 
 // Shared strings count against the model's limits: a model naming more of
 // them than it may hold cells (a few kilobytes of empty strings packed) is
-// refused before the fill, in a child with a memory limit.
-TEST_P(ModelSheetFill, SharedStringsBeyondTheModelLimitAreRefused)
+// refused before the fill, in a child with a memory limit. Only an .xlsx
+// holds shared strings.
+class XlsxModelSheetFill : public ModelSheetFill {};
+
+TEST_P(XlsxModelSheetFill, SharedStringsBeyondTheModelLimitAreRefused)
 {
-  if (GetParam() != Kind::Xlsx)
-    GTEST_SKIP() << "an .ods holds no shared strings";
   const QString path = WorkbookFixture::xlsx({{S("Справка"), S("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}},
                                              QStringList(int(QorWorkbook::MaxModelCells) + 1, QString()));
   const QString target = QDir(folder).filePath(S("never.xlsx"));
@@ -501,6 +502,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ModelSheetFill, ::testing::Values(Kind::Xlsx, Ki
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            return info.param == Kind::Xlsx ? std::string("Xlsx") : std::string("Ods");
                          });
+INSTANTIATE_TEST_SUITE_P(Kinds, XlsxModelSheetFill, ::testing::Values(Kind::Xlsx),
+                         [](const ::testing::TestParamInfo<Kind>&) { return std::string("Xlsx"); });
 
 TEST(ModelSheetFillKind, ExtensionDecidesElseTheCallersKindAndXlsIsRefused)
 {
