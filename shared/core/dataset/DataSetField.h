@@ -28,7 +28,7 @@
 // A stored date or time is a wall-clock value without a zone. Outside the
 // data set it has one form: a QDateTime in Qt::UTC whose date() and time()
 // are the stored wall clock (the "wall-clock form"; UTC only because that
-// spec has no gaps and no doubled hours, never as a moment to convert).
+// clock has no gaps and no doubled hours, never as a moment to convert).
 // value(), asDateTime() and DateTimeFromDayNumber hand a date-time out in it,
 // WallClockDateTime and WallClockOf make it. Only "now" and the operating
 // system's file times are local: WallClockOf takes them once where they enter.
@@ -85,7 +85,7 @@ CORVEX_EXPORT QDateTime DateTimeFromDayNumber(double dayNumber);
 // The wall-clock form of a calendar date and a time of day (midnight when
 // the time is left out or invalid); invalid for an invalid date.
 CORVEX_EXPORT QDateTime WallClockDateTime(QDate date, QTime time = QTime(0, 0));
-// The wall-clock form of a date-time of any spec: its own date and time
+// The wall-clock form of a date-time in any zone: its own date and time
 // fields, re-stamped (a local "now" or file time keeps the hour it showed).
 CORVEX_EXPORT QDateTime WallClockOf(const QDateTime& value);
 // The wall-clock form of a date, time or date-time value (a time alone on

@@ -108,9 +108,9 @@ QString TObjDateByFormula::CreateXMLForDateByFormula() const
   return root.toString();
 }
 
-QDateTime EndOfTheDay(const QDate& date, Qt::TimeSpec spec)
+QDateTime EndOfTheDay(const QDate& date, Qt::TimeSpec zoneKind)
 {
-  return QDateTime(date, QTime(23, 59, 59, 999), spec);
+  return QDateTime(date, QTime(23, 59, 59, 999), zoneKind);
 }
 
 QDateTime TObjDateByFormula::CalcDateByformula(const QDateTime& given) const
@@ -121,7 +121,7 @@ QDateTime TObjDateByFormula::CalcDateByformula(const QDateTime& given) const
 QDateTime TObjDateByFormula::CalcDateByformula(const QDateTime& given, const QDate& today) const
 {
   using namespace Internal::DateByFormulaU;
-  // Today in the time spec of the value given: a wall-clock value stays one.
+  // Today in the zone kind of the value given: a wall-clock value stays one.
   QDateTime d = SystemDate ? QDateTime(today, QTime(0, 0), given.timeSpec()) : given;
   if (YearOperation == poOffset) {
     d.setDate(d.date().addYears(YearValue));

@@ -55,9 +55,9 @@ CORVEX_EXPORT bool GetDateByFormula(const QString& formula, QDateTime& date);
 // The same with "today" given by the caller.
 CORVEX_EXPORT bool GetDateByFormula(const QString& formula, QDateTime& date, const QDate& today);
 
-// The end of a day: that date at 23:59:59.999, in the time spec given (a
+// The end of a day: that date at 23:59:59.999, in the zone kind given (a
 // wall-clock value stays one).
-CORVEX_EXPORT QDateTime EndOfTheDay(const QDate& date, Qt::TimeSpec spec = Qt::LocalTime);
+CORVEX_EXPORT QDateTime EndOfTheDay(const QDate& date, Qt::TimeSpec zoneKind = Qt::LocalTime);
 
 // The dialog "Дата по формула" over one formula.
 class CORVEX_EXPORT TDateByFormula : public QDialog {
