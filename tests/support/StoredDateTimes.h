@@ -2,8 +2,8 @@
 // Stored date-times that the local clock of some zone never shows, and those
 // zones: a road a stored value takes must give it back exactly in each of
 // them. The values are wall-clock values without a zone: 29.03.2026 03:30
-// (Sofia went from 03:00 to 04:00), 15.10.2017 00:00 (São Paulo went from
-// midnight to 01:00), 30.12.2011 (Apia skipped the day), 31.12.1994
+// (Sofia went from 03:00 to 04:00), 15.10.2017 00:00 and 04.11.2018 00:00
+// (São Paulo went from midnight to 01:00), 30.12.2011 (Apia skipped the day), 31.12.1994
 // (Kiritimati skipped the day) and an ordinary control. The table holds each
 // in a date-time field "At" and its date in a date field "Day", one row each,
 // filled by day number: a local QDateTime of a skipped time is not that time.
@@ -75,6 +75,7 @@ struct Stored {
 
 inline const Stored kValues[] = {{QDate(2026, 3, 29), QTime(3, 30)},
                                  {QDate(2017, 10, 15), QTime(0, 0)},
+                                 {QDate(2018, 11, 4), QTime(0, 0)},
                                  {QDate(2011, 12, 30), QTime(0, 0)},
                                  {QDate(1994, 12, 31), QTime(0, 0)},
                                  {QDate(2024, 6, 14), QTime(14, 45, 30)}};
