@@ -352,8 +352,11 @@ void TStoreForm::loadGeometry(int operatorId)
   const int left = ini.ReadInteger(section, key + QStringLiteral("Left"), 0);
   const int top = ini.ReadInteger(section, key + QStringLiteral("Top"), 0);
   f->resize(w != 0 ? w : f->width(), h != 0 ? h : f->height());
-  const QPoint place = StoredFormPlace(*f);
-  PlaceForm(*f, QPoint(left != 0 ? left : place.x(), top != 0 ? top : place.y()));
+  // Without a stored place the window system places the form.
+  if (left != 0 || top != 0) {
+    const QPoint place = StoredFormPlace(*f);
+    PlaceForm(*f, QPoint(left != 0 ? left : place.x(), top != 0 ? top : place.y()));
+  }
   if (ini.ReadInteger(section, key + QStringLiteral("State"), 0) == 1) {
     f->setWindowState(f->windowState() | Qt::WindowMaximized);
   } else if (f->windowState() != Qt::WindowNoState) {

@@ -279,6 +279,15 @@ TEST_F(StoreFormTest, ZeroLeftTopNotAppliedAndMaximisedKeepsOldSize)
   EXPECT_EQ(TStoreIniFile(f.store->IniPath()).ReadInteger(QStringLiteral("7"), QStringLiteral("TTestStoredForm@3"), -1), -1);
 }
 
+// A form with no stored place is left where the window system puts it: a
+// place forced at (0, 0) would put its title bar above the screen.
+TEST_F(StoreFormTest, AFormWithoutAStoredPlaceGetsNoPlaceForced)
+{
+  TTestStoredForm f;
+  f.store->Load(7);
+  EXPECT_FALSE(f.testAttribute(Qt::WA_Moved));
+}
+
 TEST_F(StoreFormTest, LoadOnlyChecksStoredRadioButtonsAndMissingControlsAreSkipped)
 {
   TTestStoredForm f;
