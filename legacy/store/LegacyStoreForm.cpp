@@ -352,10 +352,12 @@ void TStoreForm::loadGeometry(int operatorId)
   const int left = ini.ReadInteger(section, key + QStringLiteral("Left"), 0);
   const int top = ini.ReadInteger(section, key + QStringLiteral("Top"), 0);
   f->resize(w != 0 ? w : f->width(), h != 0 ? h : f->height());
-  // Without a stored place the window system places the form.
+  // Without a stored place the form opens in the centre of the screen.
   if (left != 0 || top != 0) {
     const QPoint place = StoredFormPlace(*f);
     PlaceForm(*f, QPoint(left != 0 ? left : place.x(), top != 0 ? top : place.y()));
+  } else {
+    CentreUnplacedForm(*f);
   }
   if (ini.ReadInteger(section, key + QStringLiteral("State"), 0) == 1) {
     f->setWindowState(f->windowState() | Qt::WindowMaximized);

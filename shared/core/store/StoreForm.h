@@ -105,6 +105,10 @@ CORVEX_EXPORT bool FormTopLeftOutsideDesktop(const QRect& desktop, int left, int
 // added), or at 50, 50. With wnfdDoNone the geometry is returned unchanged.
 CORVEX_EXPORT QRect DefaultFormGeometry(TWhenNotFormData mode, const QRect& current, int defaultWidth,
                                         int defaultHeight, const QRect& workArea);
+// Puts a form that keeps no place of its own in the centre of its screen's
+// work area, as DefaultFormGeometry centres it; a form its own code has
+// already placed keeps that place.
+CORVEX_EXPORT void CentreUnplacedForm(QWidget& form);
 
 // A control that keeps its own element in the grids' kind (the grid).
 class CORVEX_EXPORT TStoreFormGridClient {

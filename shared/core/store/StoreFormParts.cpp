@@ -309,6 +309,14 @@ QRect DefaultFormGeometry(TWhenNotFormData mode, const QRect& current, int defau
   return r;
 }
 
+void CentreUnplacedForm(QWidget& form)
+{
+  if (!form.isWindow() || form.testAttribute(Qt::WA_Moved))
+    return;
+  const QRect workArea = Internal::StoreFormParts::machineScreen(&form).workArea;
+  form.move(DefaultFormGeometry(wnfdSetInCenter, QRect(form.pos(), form.size()), 0, 0, workArea).topLeft());
+}
+
 TStoreFormGridClient::~TStoreFormGridClient() = default;
 TStoreFormChoiceClient::~TStoreFormChoiceClient() = default;
 TStoreFormFindClient::~TStoreFormFindClient() = default;

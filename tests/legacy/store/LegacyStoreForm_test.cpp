@@ -8,7 +8,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -279,13 +281,17 @@ TEST_F(StoreFormTest, ZeroLeftTopNotAppliedAndMaximisedKeepsOldSize)
   EXPECT_EQ(TStoreIniFile(f.store->IniPath()).ReadInteger(QStringLiteral("7"), QStringLiteral("TTestStoredForm@3"), -1), -1);
 }
 
-// A form with no stored place is left where the window system puts it: a
-// place forced at (0, 0) would put its title bar above the screen.
-TEST_F(StoreFormTest, AFormWithoutAStoredPlaceGetsNoPlaceForced)
+// A form with no stored place opens in the middle of the screen's work area,
+// never where the window system's own placement happens to put it (the
+// screen's edge, or (0, 0) with no window manager).
+TEST_F(StoreFormTest, AFormWithoutAStoredPlaceOpensCentred)
 {
+  const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
   TTestStoredForm f;
-  f.store->Load(7);
-  EXPECT_FALSE(f.testAttribute(Qt::WA_Moved));
+  f.resize(workArea.width() / 2, workArea.height() / 4);
+  f.store->Load(8); // an operator with nothing stored
+  EXPECT_EQ(f.pos(), QPoint(workArea.width() / 4, workArea.height() * 3 / 8));
+  EXPECT_EQ(f.size(), QSize(workArea.width() / 2, workArea.height() / 4)) << "the size stays";
 }
 
 TEST_F(StoreFormTest, LoadOnlyChecksStoredRadioButtonsAndMissingControlsAreSkipped)
