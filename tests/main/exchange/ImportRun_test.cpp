@@ -356,16 +356,18 @@ TEST_F(ImportCompany, EmptyLinesAddNoRowInAnyKind)
 }
 
 // A line that gives none of its kind's fields (a stray word, with Latin or
-// Cyrillic letters) is asked about by its number in every kind, as a line
-// whose value is refused; Yes leaves it out, the good lines stay.
+// Cyrillic letters, or a lone number that a kind's first field would take) is
+// asked about by its number in every kind, as a line whose value is refused;
+// Yes leaves it out, the good lines stay.
 TEST_F(ImportCompany, ALineWithoutTheKindsFieldsIsAskedAboutInEveryKind)
 {
+  SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR)); // the benefit kind converts each line in Brasko
   const QString d12015 = QStringLiteral("3,2016,x,7501010010,1,ИВАНОВ,ИП") + QString(49, QLatin1Char(','));
   const struct {
     bool (*import)(const QString&, int);
     const char* table;
     QStringList lines; // a header line of its own first where the kind has one
-    int firstStray;    // the number of the first stray line (the second follows)
+    int firstStray;    // the number of the first stray line (the others follow)
   } cases[] = {
       {ImportDeclr6File, "Declr6", {"a,b,c,d,e,f,01,2021,05.01.2021,0,1,10.50,1,2,3,4,5,6,7,"}, 2},
       {ImportRegDogFile, "RegDog", {regDogLine("0000000001", "05,02,2021")}, 2},
@@ -376,20 +378,26 @@ TEST_F(ImportCompany, ALineWithoutTheKindsFieldsIsAskedAboutInEveryKind)
       {ImportIntraStatSTabFile, "IntraStatS", {"a\tb\tc\td\t2021\t3\t1", "x\t01012030\tDE\t11\t1\tEXW\t3\t1\t22\t150\t2\t1000\t1100"}, 3},
       {ImportIntraStatSBarFile, "IntraStatS", {"01012030|DE|11|1|EXW|3|1|22|150|2|1000|1100|05.03.2021|Ф|17"}, 2},
       {ImportDeclr12015File, "Declr1_2015", {d12015}, 2},
+      {[](const QString& file, int codePage) { return ImportCompensFile(file, codePage, true); },
+       "Compens",
+       {"a,b,c,7501010010,0,ИВАН,ПЕТРОВ,ГЕОРГИЕВ,1,,БЛ123,01,02,2021,15,02,2021,0,,0,,,R1,R2"},
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
     exec(QStringLiteral("delete from %1").arg(QuoteIdent(QLatin1String(c.table))));
     ScriptedAnswers::clear();
-    ScriptedAnswers::push(mrYes);
-    ScriptedAnswers::push(mrYes);
+    const QStringList strays{QStringLiteral("XYZ"), QStringLiteral("ТЕСТ"), QStringLiteral("7")};
+    for (qsizetype i = 0; i < strays.size(); ++i)
+      ScriptedAnswers::push(mrYes);
     QuietProcessingMessage.clear();
-    EXPECT_TRUE(c.import(writeLines(c.lines + QStringList{QStringLiteral("XYZ"), QStringLiteral("ТЕСТ")}), kImportWindows));
+    EXPECT_TRUE(c.import(writeLines(c.lines + strays), kImportWindows));
     const QString question = QStringLiteral("Възникнала е грешка при поглъщане на ред No %1. Да се игнорира ли?");
-    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Възникнала е грешка")), 2) << QuietProcessingMessage.toStdString();
-    EXPECT_TRUE(QuietProcessingMessage.contains(question.arg(c.firstStray)));
-    EXPECT_TRUE(QuietProcessingMessage.contains(question.arg(c.firstStray + 1)));
-    EXPECT_FALSE(ScriptedAnswers::hasAnswer()) << "both questions asked";
+    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Възникнала е грешка")), strays.size())
+        << QuietProcessingMessage.toStdString();
+    for (qsizetype i = 0; i < strays.size(); ++i)
+      EXPECT_TRUE(QuietProcessingMessage.contains(question.arg(c.firstStray + i))) << strays[i].toStdString();
+    EXPECT_FALSE(ScriptedAnswers::hasAnswer()) << "every question asked";
     EXPECT_EQ(count(QLatin1String(c.table)), 1) << "only the good line's row";
   }
   ScriptedAnswers::clear();
