@@ -15,6 +15,7 @@
 #include "QorXmlNode.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -152,6 +153,19 @@ QHBoxLayout* DialogButtonRow(QWidget* dialog, QPushButton*& ok, QPushButton*& ca
   row->addWidget(ok);
   row->addWidget(cancel);
   return row;
+}
+
+TQorListView* FieldListView(QWidget* dialog, const char* name, QAbstractItemView::SelectionMode selection)
+{
+  auto* list = new TQorListView(dialog);
+  list->setObjectName(QString::fromLatin1(name));
+  list->header()->setStretchLastSection(true);
+  list->header()->setMinimumSectionSize(40);
+  list->setColumnWidth(0, 120);
+  list->setHeaderHidden(true);
+  list->setRootIsDecorated(false);
+  list->setSelectionMode(selection);
+  return list;
 }
 
 void SelectListRow(TQorListView* list, int index)

@@ -17,6 +17,7 @@
 
 #include "gravik_global.h"
 
+#include <QAbstractItemView>
 #include <QList>
 #include <QString>
 
@@ -93,6 +94,11 @@ GRAVIK_EXPORT void CloseAfterQuestion(bool changed, const std::function<void()>&
                                       const std::function<void()>& discard,
                                       const QString& question = QStringLiteral(
                                           "Желаете ли да потвърдите направените промени?"));
+
+// A list of a settings dialog's fields (the pivot's and the unroll's): its
+// one column "Поле" fills it, no header, no tree, the given selection.
+GRAVIK_EXPORT TQorListView* FieldListView(QWidget* dialog, const char* name,
+                                          QAbstractItemView::SelectionMode selection);
 
 // The property list dialogs (a list of entries beside a value editor).
 // Selects only the list's row at index (none when out of range) and makes it current.

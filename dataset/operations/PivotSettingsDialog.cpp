@@ -21,15 +21,7 @@ TPivotSettings::TPivotSettings(DataSet* source, QWidget* parent) : QDialog(paren
   EditName = new QLineEdit(this);
   EditName->setObjectName(QStringLiteral("EditName"));
   auto makeList = [this](const char* name) {
-    auto* list = new TQorListView(this);
-    list->setObjectName(QString::fromLatin1(name));
-    // The list has its one column "Поле" of its own; it fills the list.
-    list->header()->setStretchLastSection(true);
-    list->header()->setMinimumSectionSize(40);
-    list->setColumnWidth(0, 120);
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    TQorListView* list = FieldListView(this, name, QAbstractItemView::SingleSelection);
     list->DragAccept = daByEvent;
     list->OnDragOver = [this, list](QWidget* from) { return accepts(list, from); };
     list->OnDragDrop = [this, list](QWidget* from, QTreeWidgetItem* target) {

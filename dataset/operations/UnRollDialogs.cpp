@@ -326,15 +326,7 @@ TUnRoll::TUnRoll(DataSet* source, int kind, QWidget* parent) : QDialog(parent), 
   EditName->setObjectName(QStringLiteral("EditName"));
   Pages = new QTabWidget(this);
   auto makeList = [this](const char* name) {
-    auto* list = new TQorListView(this);
-    list->setObjectName(QString::fromLatin1(name));
-    // The list has its one column "Поле" of its own; it fills the list.
-    list->header()->setStretchLastSection(true);
-    list->header()->setMinimumSectionSize(40);
-    list->setColumnWidth(0, 120);
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TQorListView* list = FieldListView(this, name, QAbstractItemView::ExtendedSelection);
     list->DragAccept = daIfSelfSource;
     return list;
   };

@@ -20,6 +20,18 @@
 #include <cstdio>
 #include <QSqlQuery>
 
+SendOutcome SendOutcomeOf(AgencyWriteResult written)
+{
+  switch (written) {
+  case AgencyWriteResult::Written: return SendOutcome::Sent;
+  case AgencyWriteResult::Failed: return SendOutcome::Failed;
+  case AgencyWriteResult::Interrupted: return SendOutcome::Interrupted;
+  case AgencyWriteResult::Refused: return SendOutcome::Refused;
+  case AgencyWriteResult::Stopped: break;
+  }
+  return SendOutcome::Stopped;
+}
+
 namespace Internal::DeclrBatchesImpl {
 
 // Tells the current-data windows of the table when the operation ends (also
@@ -195,22 +207,9 @@ bool prepareSend(const QSqlDatabase& db, const DeclrBatchKind& kind, const Declr
     return false;
   }
   prepared = steps.prepareFile(db, steps.progress, pending);
-  switch (prepared.result) {
-  case AgencyWriteResult::Written:
+  if (prepared.result == AgencyWriteResult::Written)
     return true;
-  case AgencyWriteResult::Stopped:
-    result.outcome = SendOutcome::Stopped;
-    break;
-  case AgencyWriteResult::Failed:
-    result.outcome = SendOutcome::Failed;
-    break;
-  case AgencyWriteResult::Interrupted:
-    result.outcome = SendOutcome::Interrupted;
-    break;
-  case AgencyWriteResult::Refused:
-    result.outcome = SendOutcome::Refused;
-    break;
-  }
+  result.outcome = SendOutcomeOf(prepared.result);
   return false;
 }
 

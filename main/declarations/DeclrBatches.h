@@ -90,6 +90,10 @@ using DeclrPreparedFile = AgencyPreparedFile;
 // the lock, the marking, the final rename or the commit failed.
 enum class SendOutcome { Sent, Declined, Stopped, Failed, Interrupted, Empty, Refused, NotSent };
 
+// The outcome of a send whose file ended as the writer says: Written is
+// Sent, Stopped, Failed, Interrupted and Refused are themselves.
+SendOutcome SendOutcomeOf(AgencyWriteResult written);
+
 struct DeclrSendSteps {
   std::function<bool()> checkRows;  // the whole check; true when nothing was found (empty: none)
   std::function<void()> showErrors; // the user declined to go on with errors

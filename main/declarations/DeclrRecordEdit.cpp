@@ -23,23 +23,13 @@
 
 #include <cmath>
 
-namespace Internal::DeclrRecordEditImpl {
-
-bool parse(const Field* field, const QString& text, QVariant& value)
+bool ParseDeclrNumber(const QString& text, bool integer, QVariant& value)
 {
-  QString t = text.trimmed();
-  if (field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime) {
-    const QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
-    if (!d.isValid()) {
-      return false;
-    }
-    value = d;
-    return true;
-  }
+  QString t = text;
   t.remove(QLatin1Char(' '));
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
-  if (isIntegerType(field->dataType())) {
+  if (integer) {
     const qlonglong v = t.toLongLong(&ok);
     if (ok && v >= INT32_MIN && v <= INT32_MAX) {
       value = int(v);
@@ -53,6 +43,22 @@ bool parse(const Field* field, const QString& text, QVariant& value)
     return true;
   }
   return false;
+}
+
+namespace Internal::DeclrRecordEditImpl {
+
+bool parse(const Field* field, const QString& text, QVariant& value)
+{
+  QString t = text.trimmed();
+  if (field->dataType() == FieldType::Date || field->dataType() == FieldType::DateTime) {
+    const QDate d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
+    if (!d.isValid()) {
+      return false;
+    }
+    value = d;
+    return true;
+  }
+  return ParseDeclrNumber(t, isIntegerType(field->dataType()), value);
 }
 
 QString shown(const Field* field)

@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -49,6 +50,11 @@ struct DeclrEditField {
   int minValue = 0; // an integer field's range (both 0: none)
   int maxValue = 0;
 };
+
+// A number typed with a decimal comma or point (blanks ignored): an integer
+// within 32 bits, or a finite number; false when the text is no number of
+// that kind.
+bool ParseDeclrNumber(const QString& text, bool integer, QVariant& value);
 
 // The range message of an integer field (the value and the bounds named).
 QString DeclrRangeMessage(const QString& caption, const QString& value, int minValue, int maxValue);

@@ -44,6 +44,18 @@ QString attribute(const char* name, const QString& value)
   return QLatin1String(name) + QStringLiteral("=\"") + HeadInfoEscape(value) + QLatin1Char('"');
 }
 
+// The attributes of the insurer's office and of the company, from
+// TPDravoName to CompEMail, in the order of every HeadInfo.
+QStringList companyAttributes(const CompensHeadData& h)
+{
+  return {attribute("TPDravoName", h.TPDravoName),       attribute("FlagKasa", QString::number(h.ChlOsKasa)),
+          attribute("Bulstat", h.Bulstat),               attribute("CompName", h.CompName),
+          attribute("CompRegion", h.CompRegion),         attribute("CompSubRegion", h.CompSubRegion),
+          attribute("CompCity", h.CompCity),             attribute("CompPostCode", h.CompPostCode),
+          attribute("CompAddress", h.CompAddress),       attribute("CompPhone", h.CompPhone),
+          attribute("CompCellPhone", h.CompCellPhone),   attribute("CompEMail", h.CompEMail)};
+}
+
 } // namespace Internal::BenefitHeadImpl
 
 QString CompensFileIdentifier() { return QString::fromLatin1(kDefaultFundBulstat); }
@@ -206,35 +218,24 @@ QString CompensHeadInfo(const CompensHeadData& h)
   QString pf, ps, pr, ef, es, er;
   SplitCompensName(h.PredstName, pf, ps, pr);
   SplitCompensName(h.EmpName, ef, es, er);
-  const QStringList attributes = {attribute("FlagDelegated", QString::number(h.FlagDelegated)),
-                                  attribute("TPDravoCode", QString::number(h.TPDravoCode)),
-                                  attribute("TPDravoName", h.TPDravoName),
-                                  attribute("FlagKasa", QString::number(h.ChlOsKasa)),
-                                  attribute("Bulstat", h.Bulstat),
-                                  attribute("CompName", h.CompName),
-                                  attribute("CompRegion", h.CompRegion),
-                                  attribute("CompSubRegion", h.CompSubRegion),
-                                  attribute("CompCity", h.CompCity),
-                                  attribute("CompPostCode", h.CompPostCode),
-                                  attribute("CompAddress", h.CompAddress),
-                                  attribute("CompPhone", h.CompPhone),
-                                  attribute("CompCellPhone", h.CompCellPhone),
-                                  attribute("CompEMail", h.CompEMail),
-                                  attribute("RepresentName", pf),
-                                  attribute("RepresentSurName", ps),
-                                  attribute("RepresentLastName", pr),
-                                  attribute("RepresentJob", h.PredstKach),
-                                  attribute("RepresentEGN", h.PredstEGN),
-                                  attribute("RepresentLKNom", h.PredstLKN),
-                                  attribute("RepresentLKFrom", h.PredstLKI),
-                                  attribute("RepresentLKDate", dayNumber(h.PredstLKD)),
-                                  attribute("CarrierName", ef),
-                                  attribute("CarrierSurName", es),
-                                  attribute("CarrierLastName", er),
-                                  attribute("CarrierEGN", h.EmpEGN),
-                                  attribute("CarrierLKNom", h.EmpLKN),
-                                  attribute("CarrierLKFrom", h.EmpLKI),
-                                  attribute("CarrierLKDate", dayNumber(h.EmpLKD))};
+  const QStringList people = {attribute("RepresentName", pf),
+                              attribute("RepresentSurName", ps),
+                              attribute("RepresentLastName", pr),
+                              attribute("RepresentJob", h.PredstKach),
+                              attribute("RepresentEGN", h.PredstEGN),
+                              attribute("RepresentLKNom", h.PredstLKN),
+                              attribute("RepresentLKFrom", h.PredstLKI),
+                              attribute("RepresentLKDate", dayNumber(h.PredstLKD)),
+                              attribute("CarrierName", ef),
+                              attribute("CarrierSurName", es),
+                              attribute("CarrierLastName", er),
+                              attribute("CarrierEGN", h.EmpEGN),
+                              attribute("CarrierLKNom", h.EmpLKN),
+                              attribute("CarrierLKFrom", h.EmpLKI),
+                              attribute("CarrierLKDate", dayNumber(h.EmpLKD))};
+  const QStringList attributes = QStringList{attribute("FlagDelegated", QString::number(h.FlagDelegated)),
+                                             attribute("TPDravoCode", QString::number(h.TPDravoCode))} +
+                                 companyAttributes(h) + people;
   return QStringLiteral("<HeadInfo ") + attributes.join(QLatin1Char(' ')) + QStringLiteral("/>");
 }
 
@@ -242,18 +243,7 @@ QString GetEmployerHeadInfo(const QSqlDatabase& db)
 {
   using namespace Internal::BenefitHeadImpl;
   const CompensHeadData h = LoadCompensHeadFromEmployer(db);
-  const QStringList rest = {attribute("TPDravoName", h.TPDravoName),
-                            attribute("FlagKasa", QString::number(h.ChlOsKasa)),
-                            attribute("Bulstat", h.Bulstat),
-                            attribute("CompName", h.CompName),
-                            attribute("CompRegion", h.CompRegion),
-                            attribute("CompSubRegion", h.CompSubRegion),
-                            attribute("CompCity", h.CompCity),
-                            attribute("CompPostCode", h.CompPostCode),
-                            attribute("CompAddress", h.CompAddress),
-                            attribute("CompPhone", h.CompPhone),
-                            attribute("CompCellPhone", h.CompCellPhone),
-                            attribute("CompEMail", h.CompEMail)};
+  const QStringList rest = companyAttributes(h);
   return QStringLiteral("<HeadInfo  ") + attribute("FlagDelegated", QString::number(h.FlagDelegated)) +
          QStringLiteral("  ") + attribute("TPDravoCode", QString::number(h.TPDravoCode)) + QLatin1Char(' ') +
          rest.join(QLatin1Char(' ')) + QStringLiteral("/>");

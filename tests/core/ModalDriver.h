@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -85,6 +87,23 @@ private:
   }
   std::shared_ptr<bool> on_;
 };
+
+// Answers the next modal window, the additional parameters of a print, with
+// value in its one edit (DBEdit1) and OK; the window that comes up after it
+// (the preview) goes to shown, which must close it. asked tells that the
+// parameters were answered.
+inline void answerPrintParameter(const QString& value, bool* asked, std::function<void(QWidget*)> shown)
+{
+  onNextModal([value, asked, shown](QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>(QStringLiteral("DBEdit1"));
+    auto* ok = w->findChild<QPushButton*>(QStringLiteral("btnOK"));
+    ASSERT_TRUE(edit && ok) << w->metaObject()->className();
+    *asked = true;
+    edit->setText(value);
+    onNextModal(shown, w);
+    ok->click();
+  });
+}
 
 // The offscreen platform warns "This plugin does not support ..." for window
 // calls it cannot carry out (propagateSizeHints() when a shown window's size

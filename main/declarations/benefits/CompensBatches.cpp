@@ -77,18 +77,6 @@ bool refuseHeader(const CompensHeadData& head)
   return true;
 }
 
-SendOutcome outcomeOf(AgencyWriteResult r)
-{
-  switch (r) {
-  case AgencyWriteResult::Written: return SendOutcome::Sent;
-  case AgencyWriteResult::Failed: return SendOutcome::Failed;
-  case AgencyWriteResult::Interrupted: return SendOutcome::Interrupted;
-  case AgencyWriteResult::Refused: return SendOutcome::Refused;
-  case AgencyWriteResult::Stopped: break;
-  }
-  return SendOutcome::Stopped;
-}
-
 bool hasType(const QSqlDatabase& db, const QString& where, const QVariantList& values, int sendType)
 {
   QVariantList bound = values;
@@ -479,7 +467,7 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
     std::optional<DeclrSendJournal> journal; // outlives the files' undo
     PreparedType prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
     if (prepared.files.result != AgencyWriteResult::Written) {
-      result.outcome = outcomeOf(prepared.files.result);
+      result.outcome = SendOutcomeOf(prepared.files.result);
       return result;
     }
     std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
@@ -497,7 +485,7 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
       }
       prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
       if (prepared.files.result != AgencyWriteResult::Written) {
-        result.outcome = outcomeOf(prepared.files.result);
+        result.outcome = SendOutcomeOf(prepared.files.result);
         return result;
       }
     }
@@ -518,7 +506,7 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
       const AgencyWriteResult installed = files.install();
       if (installed != AgencyWriteResult::Written) {
         lock->rollback();
-        result.outcome = outcomeOf(installed);
+        result.outcome = SendOutcomeOf(installed);
         return result;
       }
       lock->commit();

@@ -3,6 +3,7 @@
 #include "CodeListCombo.h"
 #include "DataSet.h"
 #include "Declr12015Record.h"
+#include "DeclrRecordEdit.h"
 #include "GlobalUMessages.h"
 #include "ReferenceData.h"
 
@@ -16,7 +17,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace Internal::Declr12015EditForm {
 
@@ -35,30 +35,6 @@ TCodeListCombo* codeCombo(const QString& name, void (*filler)(CodeList&), const 
   combo->setObjectName(name);
   FillCodeListCombo(*combo, filler, current);
   return combo;
-}
-
-// A number typed with a decimal comma or point (blanks ignored); false when
-// the text is no number of the field's kind.
-bool parseNumber(const QString& text, bool integer, QVariant& value)
-{
-  QString t = text;
-  t.remove(QLatin1Char(' '));
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  if (integer) {
-    const qlonglong v = t.toLongLong(&ok);
-    if (ok && v >= INT32_MIN && v <= INT32_MAX) {
-      value = int(v);
-      return true;
-    }
-    return false;
-  }
-  const double v = t.toDouble(&ok);
-  if (ok && std::isfinite(v)) {
-    value = v;
-    return true;
-  }
-  return false;
 }
 
 } // namespace Internal::Declr12015EditForm
@@ -165,7 +141,7 @@ void TDeclr12015Edit::accept()
     } else {
       const bool integer = isIntegerType(field->dataType());
       QVariant value;
-      if (!Internal::Declr12015EditForm::parseNumber(text, integer, value)) {
+      if (!ParseDeclrNumber(text, integer, value)) {
         MessageDlgQor(QStringLiteral("Полето \"") + Declr12015::EditorCaption(field->fieldName()) +
                           QStringLiteral("\" трябва да съдържа ") +
                           (integer ? QStringLiteral("цяло число (например 22).")

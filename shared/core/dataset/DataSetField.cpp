@@ -1311,7 +1311,8 @@ void Field::checkStored(std::size_t r, const QVariant& before)
   convertError(bad);
 }
 
-void Field::setValue(const QVariant& value)
+template <typename Value, typename Store>
+void Field::assign(const Value& value, Store store)
 {
   if (kind == FieldKind::Lookup && !owner_->inCalc_) {
     writeThroughKey(value);
@@ -1321,30 +1322,22 @@ void Field::setValue(const QVariant& value)
   const std::size_t r = row();
   if (rangeChecked()) {
     const QVariant before = cell(r);
-    storeCell(r, value);
+    store(r, value);
     checkStored(r, before);
   } else {
-    storeCell(r, value);
+    store(r, value);
   }
   afterWrite();
 }
 
+void Field::setValue(const QVariant& value)
+{
+  assign(value, [this](std::size_t r, const QVariant& v) { storeCell(r, v); });
+}
+
 void Field::setAsString(const QString& value)
 {
-  if (kind == FieldKind::Lookup && !owner_->inCalc_) {
-    writeThroughKey(value);
-    return;
-  }
-  beforeWrite();
-  const std::size_t r = row();
-  if (rangeChecked()) {
-    const QVariant before = cell(r);
-    storeText(r, value);
-    checkStored(r, before);
-  } else {
-    storeText(r, value);
-  }
-  afterWrite();
+  assign(value, [this](std::size_t r, const QString& v) { storeText(r, v); });
 }
 
 void Field::setAsInteger(qint64 value) { setValue(QVariant(qlonglong(value))); }

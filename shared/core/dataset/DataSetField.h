@@ -563,6 +563,10 @@ private:
   bool rangeChecked() const;
   void checkStored(std::size_t row, const QVariant& before);
   void storeText(std::size_t row, const QString& value);
+  // One assignment: a lookup field outside its calculation writes through
+  // its key fields; otherwise store puts value into the row's cell, between
+  // the write's events, and a range-checked field is checked after it.
+  template <typename Value, typename Store> void assign(const Value& value, Store store);
 
   // The lookup definition split into fields once; made again when its texts,
   // its data set or the fields of either data set change.

@@ -137,6 +137,22 @@ QVariant postgresValue(const QSqlQuery& q, int column)
   return QVariant(DateTimeFromDayNumber(dayNumber));
 }
 
+// Runs one write of the row, its values bound in order; a failure raises the
+// classified database error under message (the connection's errors before
+// it are not this write's).
+QSqlQuery execWrite(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& message)
+{
+  QSqlQuery q(db);
+  ClearPendingDbErrors(db);
+  if (!q.prepare(sql))
+    RaiseSqlError(db, q, sql, values, message);
+  for (const QVariant& v : values)
+    q.addBindValue(SqlParameterValue(v));
+  if (!q.exec())
+    RaiseSqlError(db, q, sql, values, message);
+  return q;
+}
+
 } // namespace Internal::SqlDataSetImpl
 
 QString QuoteSqlIdentifier(const QSqlDatabase& connection, const QString& identifier)
@@ -336,20 +352,14 @@ void SqlDataSet::writeInsert()
     marks << QStringLiteral("?");
     values << f->value();
   }
-  QSqlQuery q(db_);
   const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(updateTable))
                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                            .arg(quoted(updateTable), cols.join(QStringLiteral(", ")),
                                                 marks.join(QStringLiteral(", ")));
   // Write errors are classified like the database helpers' (duplicate key
   // with its index, reference on delete with its table, lost connection).
-  ClearPendingDbErrors(db_);
-  if (!q.prepare(sql))
-    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
-  for (const QVariant& v : values)
-    q.addBindValue(SqlParameterValue(v));
-  if (!q.exec())
-    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
+  const QSqlQuery q =
+      Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   // A key the database generated comes back into the row.
   const QVariant id = q.lastInsertId();
   for (Field* k : keys())
@@ -382,17 +392,11 @@ void SqlDataSet::writeUpdate()
     return;
   const QString where = whereKeys(keys(), values, true);
   values << readValues;
-  QSqlQuery q(db_);
   const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
                           .arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where,
                                unchanged.join(QStringLiteral(" AND ")));
-  ClearPendingDbErrors(db_);
-  if (!q.prepare(sql))
-    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
-  for (const QVariant& v : values)
-    q.addBindValue(SqlParameterValue(v));
-  if (!q.exec())
-    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при запис в базата данни."));
+  const QSqlQuery q =
+      Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при запис в базата данни."));
   if (q.numRowsAffected() == 0)
     throw EQorDatabaseError(QStringLiteral("Записът е променен или изтрит от друг потребител."));
 }
@@ -403,15 +407,8 @@ void SqlDataSet::writeDelete()
     throw EQorException(QStringLiteral("Данните не могат да се запишат: не е зададена таблица за запис."));
   QVariantList values;
   const QString where = whereKeys(keys(), values, false);
-  QSqlQuery q(db_);
   const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(updateTable), where);
-  ClearPendingDbErrors(db_);
-  if (!q.prepare(sql))
-    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
-  for (const QVariant& v : values)
-    q.addBindValue(SqlParameterValue(v));
-  if (!q.exec())
-    RaiseSqlError(db_, q, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
+  Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
 }
 
 void SqlDataSet::refreshRecord()

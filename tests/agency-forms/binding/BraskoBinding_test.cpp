@@ -1,7 +1,8 @@
 // Brasko bound by name from the program folder through the main program's
-// own binding (loaded for the call, freed after it), as the program does.
-#include "BraskoExports.h"
+// own bindings (loaded for the call, freed after it), as the program does.
+#include "BenefitBindings.h"
 #include "GlobalUClock.h"
+#include "ImportRun.h"
 #include "LibraryBindings.h"
 #include "ModalDriver.h"
 #include "QStringPrint.h"
@@ -31,8 +32,7 @@ Call printPrilojenie15(const QString& base, const QString& xml, const char* butt
     }
     QTest::mouseClick(w->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
   });
-  ScopedLibrary brasko(QStringLiteral("Brasko.dll"));
-  call.result = brasko.procedure<PrintPrilojenie15Proc>("PrintPrilojenie15")(base, call.xml);
+  call.result = CallPrintPrilojenie15(base, call.xml);
   return call;
 }
 
@@ -57,32 +57,31 @@ TEST(BraskoBinding, PrintPrilojenie15OpensTheWindowWithItsGridAndReturnsOneOrZer
   EXPECT_EQ(cancelled.xml, saved.xml);
 }
 
+// The record converters through the bindings the program calls them by: the
+// run of conversions of a send and the import's one call.
 TEST(BraskoBinding, RecordConvertersByName)
 {
   SetQorNow(QDateTime(QDate(2024, 6, 14), QTime(8, 0)));
   QString line;
   {
-    ScopedLibrary brasko(QStringLiteral("Brasko.dll"));
-    EXPECT_TRUE(brasko.procedure<Pril15ToDravoProc>("Pril15ToDravo")(QStringLiteral("<root/>"), line));
+    const Pril15RecordConverter converter;
+    ASSERT_TRUE(converter.bound());
+    EXPECT_TRUE(converter.convert(QStringLiteral("<root/>"), line));
   }
   SetQorNow(QDateTime());
   EXPECT_TRUE(line.startsWith(QStringLiteral("14,6,2024,\"\",14,6,2024,,,,,99,,,,99,")));
   EXPECT_EQ(line.count(QLatin1Char(',')), 92);
 
-  QString xml;
-  {
-    ScopedLibrary brasko(QStringLiteral("Brasko.dll"));
-    EXPECT_TRUE(brasko.procedure<DravoToPril15Proc>("DravoToPril15")(
-        QStringLiteral("121000015,,,8001011234,1,,,,,,Е20141234567,,,,,,,,,,,,") + line, xml));
-  }
+  const QString xml = CallDravoToPril15(QStringLiteral("121000015,,,8001011234,1,,,,,,Е20141234567,,,,,,,,,,,,") + line);
   EXPECT_TRUE(xml.startsWith(QStringLiteral(
       "<Prilojenie15 Version=\"2\"><BL EGN=\"8001011234\" rbEGN=\"False\" rbLN4=\"True\" No=\"1234567\" "
-      "Godina=\"2014\" Seria=\"Е\"")));
+      "Godina=\"2014\" Seria=\"Е\"")))
+      << xml.toStdString();
 
   QString bad = QStringLiteral("стар");
   {
-    ScopedLibrary brasko(QStringLiteral("Brasko.dll"));
-    EXPECT_FALSE(brasko.procedure<Pril15ToDravoProc>("Pril15ToDravo")(QStringLiteral("<P>"), bad));
+    const Pril15RecordConverter converter;
+    EXPECT_FALSE(converter.convert(QStringLiteral("<P>"), bad));
   }
   EXPECT_EQ(bad, QString());
 }

@@ -1,8 +1,10 @@
 // Meridel bound by name from the program folder through the main program's
 // own protocol binding (loaded for the call, freed after it).
+#include "BenefitBindings.h"
 #include "MeridelExports.h"
 #include "ModalDriver.h"
 #include "ProtocolBinding.h"
+#include "QorPagePreview.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -49,3 +51,45 @@ TEST(MeridelBinding, CallPrintProtocolOpensThePersonDataDialogWithItsFourTabs)
   // Cancelled: nothing saved.
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/ProtData.xml")));
 }
+
+namespace MeridelBindingTest {
+
+// The texts of the first page of the next preview, copied whole (the
+// library's literal texts go when it is freed after the call); the preview
+// is then closed.
+void readPreview(QStringList* texts)
+{
+  ModalDriver::onNextModal([texts](QWidget* w) {
+    if (auto* preview = qobject_cast<TQorPagePreview*>(w)) {
+      for (const QorPageOp& op : preview->document().pages.first().texts())
+        *texts << QString(op.text.constData(), op.text.size());
+    }
+    w->close();
+  });
+}
+
+// The declaration 6 sheet alone and the benefit cover letter, through the
+// main program's binding of each export.
+TEST(MeridelBinding, TheSheetAndTheCoverLetterThroughTheProgramsBinding)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  const QStringList sheet = {QStringLiteral("121000015,Име,1,a@b.bg,1,2"),
+                             QStringLiteral("0,7,2014,1,1,2,3,4,5,6,7,8,15042014")};
+  QStringList texts;
+  readPreview(&texts);
+  EXPECT_TRUE(CallPrintProtocolAndDeclr6(nullptr, &sheet));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Приложение  № 4 към чл. 2, ал. 2"))) << texts.join(u'|').toStdString();
+
+  // 48 items: two sick-leave certificates among the counts, header texts after them.
+  QStringList params;
+  for (int i = 0; i < 48; ++i)
+    params << (i == 0 ? QStringLiteral("2") : i < 24 ? QStringLiteral("0") : QStringLiteral("h%1").arg(i));
+  const QStringList lines = {QStringLiteral("0,,1000001,Е,2014,Име 1,8001011201,01.02.2014,5.2.2014,2,01 02"),
+                             QStringLiteral("0,,1000002,Е,2014,Име 2,8001011202,01.02.2014,5.2.2014,2,01 02")};
+  texts.clear();
+  readPreview(&texts);
+  EXPECT_TRUE(CallPrintCompens(params, lines, 1));
+  EXPECT_TRUE(texts.contains(QStringLiteral("1. Брой болнични листове - 2"))) << texts.join(u'|').toStdString();
+}
+
+} // namespace MeridelBindingTest

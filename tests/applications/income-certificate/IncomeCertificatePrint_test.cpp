@@ -14,9 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -176,23 +174,13 @@ TEST_F(IncomePrint, TheRealEngineShowsBothCertificatesWithTheirIncomesOfCode101)
   SetQorPdfNameChooser([pdf](QWidget*, const QString&) { return pdf; });
   int previewPages = 0;
   bool asked = false;
-  ModalDriver::onNextModal([&](QWidget* w) {
-    // The additional parameter "Дата на отпечатване".
-    auto* value = w->findChild<QLineEdit*>(QStringLiteral("DBEdit1"));
-    auto* ok = w->findChild<QPushButton*>(QStringLiteral("btnOK"));
-    ASSERT_TRUE(value && ok) << w->metaObject()->className();
-    asked = true;
-    value->setText(QStringLiteral("15.01.2025"));
-    ModalDriver::onNextModal(
-        [&](QWidget* shown) {
-          auto* preview = qobject_cast<TQorPagePreview*>(shown);
-          ASSERT_NE(preview, nullptr) << shown->metaObject()->className();
-          previewPages = preview->pageCount();
-          EXPECT_TRUE(preview->SaveToPdf());
-          preview->close();
-        },
-        w);
-    ok->click();
+  // The additional parameter "Дата на отпечатване".
+  ModalDriver::answerPrintParameter(QStringLiteral("15.01.2025"), &asked, [&](QWidget* shown) {
+    auto* preview = qobject_cast<TQorPagePreview*>(shown);
+    ASSERT_NE(preview, nullptr) << shown->metaObject()->className();
+    previewPages = preview->pageCount();
+    EXPECT_TRUE(preview->SaveToPdf());
+    preview->close();
   });
   PrintSpr73_6Blank(kConnection, QStringLiteral("3, 5"));
   SetQorPdfNameChooser({});

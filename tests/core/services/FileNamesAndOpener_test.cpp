@@ -71,27 +71,31 @@ TEST(WholeFileNames, ANameWithNulIsRefused)
   EXPECT_TRUE(Entries(folder).isEmpty()) << Entries(folder).join(S(", ")).toStdString();
 }
 
-// Written text and values in turn, starting with written text.
-TValueText Held(const QStringList& parts)
+// Written text and values in turn, starting with written text; the values
+// chosen by the person running the print when chosen, data otherwise.
+TValueText Held(const QStringList& parts, bool chosen = false)
 {
   TValueText held;
   for (qsizetype i = 0; i < parts.size(); ++i) {
     if (i % 2 == 0)
       held.appendWritten(parts.at(i));
     else
-      held.appendValue(parts.at(i));
+      held.appendValue(parts.at(i), chosen);
   }
   return held;
 }
 
 // A path made from a text and values: each value stays one plain name inside
 // the folder the text writes; a value that would name the folder is refused.
+// A value the person running the print chose stands as they gave it.
 TEST(PathsWithValues, ValuesStayPlainNamesInsideTheWrittenFolder)
 {
   struct Case {
     QStringList parts; // written text and values in turn, starting with written text
     std::optional<QString> path;
+    bool chosen = false;
   };
+  const QString firm = S("\"Агро\" ООД\" \"--x");
   const QList<Case> cases = {
       {{S("/d/out/"), S("../victim.txt")}, S("/d/out/.._victim.txt")},
       {{S("/d/out/"), S(".."), S("/x.txt")}, S("/d/out/__/x.txt")},
@@ -103,9 +107,16 @@ TEST(PathsWithValues, ValuesStayPlainNamesInsideTheWrittenFolder)
       {{S(""), S("/etc/passwd")}, std::nullopt},
       {{S(""), S("../x"), S("/y")}, std::nullopt},
       {{S(""), S("~"), S("/y")}, std::nullopt},
+      {{S("/d/out/"), firm, S(".txt")}, S("/d/out/") + firm + S(".txt")},
+      {{S(""), firm, S("/y.txt")}, firm + S("/y.txt")},
+      {{S("/d/out/"), S("../../x"), S(".txt")}, S("/d/out/.._.._x.txt")},
+      {{S("/d/out/"), S("../../x"), S("/y.txt")}, S("/d/out/.._.._x/y.txt")},
+      {{S(""), S("../../x"), S("/y.txt")}, std::nullopt},
+      {{S(""), S("../../x"), S("/y.txt")}, S("../../x/y.txt"), true},
+      {{S("/d/out/"), S("../../x"), S("/y.txt")}, S("/d/out/../../x/y.txt"), true},
   };
   for (const Case& c : cases) {
-    const TValueText held = Held(c.parts);
+    const TValueText held = Held(c.parts, c.chosen);
     QString error;
     const std::optional<QString> path = PathWithValues(held, held.written(), &error);
     EXPECT_EQ(path, c.path) << c.parts.join(S("|")).toStdString();

@@ -65,6 +65,9 @@ TEST(Processes, FilledValuesStayInsideTheirOwnWord)
       {"prog \"%f\"", "a\" --evil \"b", {"prog", "a\" --evil \"b"}},
       {"tar -cf arhiv.tar %f", "x --checkpoint=1 --checkpoint-action=exec=sh",
        {"tar", "-cf", "arhiv.tar", "x --checkpoint=1 --checkpoint-action=exec=sh"}},
+      {"prog --name=%f %f", "\"Агро\" ООД\" \"--x",
+       {"prog", QString::fromUtf8("--name=\"Агро\" ООД\" \"--x"), QString::fromUtf8("\"Агро\" ООД\" \"--x")}},
+      {"zip -r \"%f.zip\" %f", "../../x", {"zip", "-r", "../../x.zip", "../../x"}},
       {"  \"my prog\" %f ", "", {"my prog", ""}},
       {"   ", "x", {}},
   };

@@ -8,7 +8,11 @@
 #include "GlobalUMessages.h"
 #include "GravikExports.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
 #include "QorException.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +474,35 @@ TEST(GravikGroup, SubtotalRowsCopyEveryCellOfTheSortedSource)
     ++idx;
   }
   EXPECT_EQ(idx, count);
+}
+
+// The group settings dialog through the binding: OK gives the settings the
+// dialog writes (an older form read, the current one written, grouping
+// alike), Cancel leaves the text as it was.
+TEST(GravikGroup, TheSettingsDialogThroughTheBinding)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  MemDataSet s;
+  makeS(s);
+  const QString v1 = QStringLiteral("<GroupBy OperationIdx=\"2\">\r\nRegion=Group By\r\nAmount=Sum\r\n</GroupBy>");
+  QString xml = v1;
+  bool aggregatesShown = false;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    aggregatesShown = w->findChild<QCheckBox*>(QStringLiteral("cbAutoAgrFunc"))->isVisibleTo(w);
+    w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+  });
+  EXPECT_TRUE(ExpDataSetGroupSettings(&s, xml, true));
+  EXPECT_TRUE(aggregatesShown);
+  EXPECT_TRUE(xml.contains(QStringLiteral("Version=\"3\""))) << xml.toStdString();
+  EXPECT_TRUE(xml.contains(QStringLiteral("<GroupFields Region=\"Group By\" Amount=\"Sum\"/>"))) << xml.toStdString();
+  MemDataSet written;
+  MemDataSet older;
+  EXPECT_EQ(group(s, xml, written), group(s, v1, older));
+
+  const QString kept = xml;
+  ModalDriver::onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
+  EXPECT_FALSE(ExpDataSetGroupSettings(&s, xml, false));
+  EXPECT_EQ(xml, kept);
 }
 
 } // namespace GravikGroupTest

@@ -1,8 +1,9 @@
 // The table exports of the real libLumeno.so: the editor, the DOS file
-// viewer and the clipboard, reached through the shared library's wrappers and
+// viewer, the clipboard, paper, the spreadsheets and the page, reached through the shared library's wrappers and
 // through the commands of a grid.
 #include "DataSource.h"
 #include "ExportFuncU.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "MemDataSet.h"
@@ -10,15 +11,18 @@
 #include "PreviewGrabber.h"
 #include "QStringPrint.h"
 #include "QorDBGrid.h"
+#include "SpreadsheetReadBack.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,85 @@ TEST(LumenoTableExports, TablesOnPaperThroughTheWrapperAndTheGrid)
   grid->MemToBlanka();
   ASSERT_EQ(previews.shown.size(), 1);
   EXPECT_TRUE(previews.shown.first().join(QLatin1Char(' ')).contains(S("Сол"))) << previews.shown.first().join(QLatin1Char(' ')).toStdString();
+}
+
+// The cells' texts of one sheet of a written .xlsx.
+QStringList sheetTexts(const SpreadsheetReadBack::Book& book, const QString& sheet)
+{
+  QStringList texts;
+  for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it)
+    if (it.key().startsWith(sheet + QLatin1Char('!')))
+      texts << it.value().value;
+  return texts;
+}
+
+QString htmlText(const QString& fileName)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return QString();
+  QStringDecoder decode("windows-1251");
+  return decode(file.readAll());
+}
+
+// The spreadsheet and page exports: each writes its file into the export
+// folder and opens it, through the shared library's wrappers and through the
+// grid's commands.
+TEST(LumenoTableExports, SpreadsheetsAndPagesThroughTheWrappersAndTheGrid)
+{
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("export"));
+  SetExportFolder(folder);
+  QStringList opened;
+  SetOpenUrlHook([&](const QString& url) {
+    opened << QUrl(url).toLocalFile();
+    return true;
+  });
+  auto ds = goods();
+  auto more = goods();
+  const QList<DataSet*> both = {ds.get(), more.get()};
+  ExpExportInExcelMultiTables(both, {S("Склад")}, {}, true, QString());
+  ExpExportInOpenOfficeMultiTables(both, {}, {S("Край")}, false, QString());
+  ExpExportInOpenOffice(ds.get(), {S("Склад")}, {}, QString());
+  TDSetWithDescriptionList tables;
+  tables.push_back(std::make_unique<TDSetWithDescription>(ds.get(), QString(), false));
+  ExpPrintTablesToHTML(tables, {S("Склад")}, {}, QString());
+  QWidget window;
+  DataSource source(ds.get());
+  auto* grid = new TQorDBGrid(&window);
+  grid->SetDataSource(&source);
+  grid->MemToExcel();
+  grid->MemToOpenOffice();
+  grid->MemToHtml();
+  SetOpenUrlHook(nullptr);
+  SetExportFolder(QString());
+  QuietProcessing = false;
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+  ASSERT_EQ(opened.size(), 7) << opened.join(S(", ")).toStdString();
+  for (const QString& file : opened)
+    EXPECT_TRUE(file.startsWith(folder + QLatin1Char('/')) && QFile::exists(file)) << file.toStdString();
+
+  const SpreadsheetReadBack::Book sheets = SpreadsheetReadBack::readXlsx(opened[0]);
+  ASSERT_TRUE(sheets.ok);
+  EXPECT_EQ(sheets.sheets, (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Sheet2")}));
+  for (const char* text : {"Склад", "Стока", "Захар"})
+    EXPECT_TRUE(sheetTexts(sheets, QStringLiteral("Sheet1")).contains(S(text))) << text;
+  EXPECT_TRUE(sheetTexts(sheets, QStringLiteral("Sheet2")).contains(S("Захар")));
+  const QString ods = QString::fromUtf8(SpreadsheetReadBack::zipPart(opened[1], "content.xml"));
+  EXPECT_EQ(ods.count(S("<text:p>Захар</text:p>")), 2);
+  EXPECT_TRUE(ods.contains(S("<text:p>Край</text:p>")));
+  const QString one = QString::fromUtf8(SpreadsheetReadBack::zipPart(opened[2], "content.xml"));
+  EXPECT_EQ(one.count(S("<text:p>Захар</text:p>")), 1);
+  EXPECT_TRUE(one.contains(S("<text:p>Склад</text:p>")));
+  EXPECT_TRUE(opened[3].endsWith(QStringLiteral(".html")));
+  EXPECT_TRUE(htmlText(opened[3]).contains(S("Склад")));
+  EXPECT_TRUE(htmlText(opened[3]).contains(S("Захар")));
+
+  EXPECT_TRUE(sheetTexts(SpreadsheetReadBack::readXlsx(opened[4]), QStringLiteral("Sheet1")).contains(S("Захар")));
+  EXPECT_TRUE(QString::fromUtf8(SpreadsheetReadBack::zipPart(opened[5], "content.xml")).contains(S("<text:p>Захар</text:p>")));
+  EXPECT_TRUE(opened[6].endsWith(QStringLiteral(".html")));
+  EXPECT_TRUE(htmlText(opened[6]).contains(S("Захар")));
 }
 
 } // namespace LumenoTableExportsTest

@@ -147,6 +147,23 @@ protected:
     TExcelExport2 f;
     return fill(modelPath, f);
   }
+  // The fill of the model into target (no tables) in a child process with a
+  // memory limit of 1 GiB and the time limit: its output is the message the
+  // fill raised, or "filled".
+  TestSupport::LimitedRun fillLimited(const QString& modelPath, const QString& target, int seconds)
+  {
+    return TestSupport::runLimited(1LL << 30, seconds, [&] {
+      TExcelExport2 f;
+      f.SheetName = S("Справка");
+      QString out;
+      try {
+        f.FillModel(master.get(), params.get(), modelPath, target, {}, {}, out);
+      } catch (const EQorException& e) {
+        return e.message().toUtf8();
+      }
+      return QByteArray("filled");
+    });
+  }
   QString folder;
   QString exportFolder;
   std::unique_ptr<MemDataSet> master;
@@ -373,17 +390,7 @@ TEST_P(ModelSheetFill, AModelSpellingOutTooMuchTextIsRefusedBeforeTheFill)
                                   {S("<t>") + longText + S("</t>")});
   ASSERT_LT(QFileInfo(path).size(), 8000) << "a small model";
   const QString target = QDir(folder).filePath(S("never") + extensionOf(GetParam()));
-  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 30, [&] {
-    TExcelExport2 f;
-    f.SheetName = S("Справка");
-    QString out;
-    try {
-      f.FillModel(master.get(), params.get(), path, target, {}, {}, out);
-    } catch (const EQorException& e) {
-      return e.message().toUtf8();
-    }
-    return QByteArray("filled");
-  });
+  const TestSupport::LimitedRun run = fillLimited(path, target, 30);
   ASSERT_TRUE(run.finished);
   const QString message = QString::fromUtf8(run.output);
   EXPECT_TRUE(message.startsWith(S("Моделът \"%1\" не може да се прочете: ").arg(QDir::toNativeSeparators(path))))
@@ -404,17 +411,7 @@ TEST_P(ModelSheetFill, AModelOfFarColumnCellsIsRefusedBeforeTheFill)
                             : WorkbookFixture::ods({{S("Справка"), WorkbookFixture::farColumnOdsRows()}});
   ASSERT_LT(QFileInfo(path).size(), 8000) << "a small model";
   const QString target = QDir(folder).filePath(S("never") + extensionOf(GetParam()));
-  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
-    TExcelExport2 f;
-    f.SheetName = S("Справка");
-    QString out;
-    try {
-      f.FillModel(master.get(), params.get(), path, target, {}, {}, out);
-    } catch (const EQorException& e) {
-      return e.message().toUtf8();
-    }
-    return QByteArray("filled");
-  });
+  const TestSupport::LimitedRun run = fillLimited(path, target, 60);
   ASSERT_TRUE(run.finished) << "the fill ended by the memory or time limit";
   EXPECT_EQ(QString::fromUtf8(run.output), S("Моделът \"%1\" не може да се прочете: %2")
                                                .arg(QDir::toNativeSeparators(path),
@@ -433,17 +430,7 @@ TEST_P(XlsxModelSheetFill, SharedStringsBeyondTheModelLimitAreRefused)
   const QString path = WorkbookFixture::xlsx({{S("Справка"), S("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}},
                                              QStringList(int(QorWorkbook::MaxModelCells) + 1, QString()));
   const QString target = QDir(folder).filePath(S("never.xlsx"));
-  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [&] {
-    TExcelExport2 f;
-    f.SheetName = S("Справка");
-    QString out;
-    try {
-      f.FillModel(master.get(), params.get(), path, target, {}, {}, out);
-    } catch (const EQorException& e) {
-      return e.message().toUtf8();
-    }
-    return QByteArray("filled");
-  });
+  const TestSupport::LimitedRun run = fillLimited(path, target, 60);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(QString::fromUtf8(run.output), S("Моделът \"%1\" не може да се прочете: xl/sharedStrings.xml holds too many shared strings")
                                                .arg(QDir::toNativeSeparators(path)));

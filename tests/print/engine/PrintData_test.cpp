@@ -85,7 +85,9 @@ protected:
 // in any segment never adds a level, climbs, or makes the path absolute.
 TEST_F(PrintData, ValuesInAPathNeverAddALevelNorLeaveTheFolder)
 {
-  const QStringList values = {S("../../escaped"), S(".."), S("."), S("/abs/x"), S("a\\b"), QString(), S("Русе")};
+  // The last one is a plain name, which the record keeps after the loop.
+  const QStringList values = {S("../../escaped"), S("../../x"), S(".."),      S("."),    S("/abs/x"),
+                              S("a\\b"),          QString(),    S("\"Агро\" ООД\" \"--x"), S("Русе")};
   const QStringList paths = {S("/d/out/F.Town.F.xlsx"), S("/d/out/F.Town.F/F.Town.F.txt"),
                              S("/d/out/F.Town.F/../F.Town.F.pdf"), S("out/F.Town.F.F.Town.F/model.ods")};
   for (const QString& value : values) {

@@ -2,6 +2,8 @@
 #include "CompensExpForm.h"
 #include "CompensHeadForm.h"
 
+#include "BenefitBindings.h"
+#include "BenefitFiles.h"
 #include "CompensFixture.h"
 #include "FindFirstNextAdv.h"
 #include "LegacyQorDBGrid.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -408,6 +411,32 @@ TEST_F(CompensFormsWithLibraries, AppendixFifteenOpensItsWindowWithTheWorkDayGri
   EXPECT_EQ(windowClass, QStringLiteral("TPrilojenie15"));
   EXPECT_TRUE(grid);
   EXPECT_TRUE(stored(id).startsWith(QStringLiteral("<Prilojenie15 Version=\"3\">"))) << stored(id).toStdString();
+}
+
+// The applications of a send go to the library's list window through the
+// program's binding: one row per application of the packet.
+TEST_F(CompensFormsWithLibraries, TheApplicationsPacketOpensTheListWindow)
+{
+  const QString separator = QString::fromLatin1(kApplicationsSeparator);
+  const QString packet = QStringLiteral("<HeadInfo/>") + separator +
+                         QStringLiteral("8001011234 Иван Петров Иванов 1234567\r\n<Pril10><BaseData/></Pril10>") +
+                         separator +
+                         QStringLiteral("7501011234 Мария Петрова Иванова 7654321\r\n<Pril9><BaseData/></Pril9>") +
+                         separator;
+  QString window;
+  int rows = -1;
+  ModalDriver::onNextModal([&](QWidget* w) {
+    // A copy: the library's literal texts go when it is freed after the call.
+    const QString name = w->objectName();
+    window = QString(name.constData(), name.size());
+    if (auto* grid = w->findChild<QTableView*>(QStringLiteral("QorDBGrid1")))
+      rows = grid->model()->rowCount();
+    qobject_cast<QDialog*>(w)->reject();
+  });
+  EXPECT_TRUE(CallSendApplicationsLegacy(CompensApplicationsParams(TestSupport::newTempFolder(QStringLiteral("apps"))),
+                                         packet));
+  EXPECT_EQ(window, QStringLiteral("TAppList"));
+  EXPECT_EQ(rows, 2);
 }
 
 TEST_F(CompensFormsWithLibraries, BothWindowsOpenOnTheRowsPersonAndTheEmployersEik)

@@ -2,6 +2,7 @@
 #include "Spr73_6ExpForm.h"
 #include "Spr73_6Periods.h"
 #include "ImportClear.h"
+#include "ImportRun.h"
 #include "IncomeCertificateBindings.h"
 
 #include "DataSetTableModel.h"
@@ -13,9 +14,11 @@
 #include "UStatusBarMD.h"
 #include "UserReports.h"
 #include "ModalDriver.h"
+#include "QorPagePreview.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
@@ -463,6 +466,61 @@ TEST_F(Spr73_6Forms, SentFormReturnsMarksAndWritesAgain)
   EXPECT_EQ(Spr73_6PersonIds(current).size(), 1);
   EXPECT_EQ(form.TreeView1->topLevelItemCount(), 0);
   EXPECT_FALSE(form.qryExpInfo.active());
+}
+
+// The built applications library of the program folder in place of the
+// stand-in, bound through the program's own bindings.
+class Spr73_6WithQuillon : public Spr73_6Forms {
+protected:
+  void SetUp() override
+  {
+    Spr73_6Forms::SetUp();
+    quillon.unload();
+    SetLibraryFolder(QCoreApplication::applicationDirPath());
+  }
+  void TearDown() override
+  {
+    SetLibraryFolder(QStringLiteral(HARVANE_MAIN_TESTLIB_DIR));
+    ASSERT_TRUE(quillon.load());
+    Spr73_6Forms::TearDown();
+  }
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+};
+
+// The period written to its file, the file read back into the current
+// period, and a person printed: each through the program's binding of the
+// library's export.
+TEST_F(Spr73_6WithQuillon, TheFileIsWrittenReadBackAndPrinted)
+{
+  const int period = addPeriod(1);
+  const int person = addPerson(period, kEgn1);
+  ASSERT_TRUE(WriteSpr73_6File(period)) << QuietProcessingMessage.toStdString();
+  const QString file = exportFile(QStringLiteral("Spr73_6.xml"));
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().contains(kEgn1.toUtf8()));
+  written.close();
+
+  // Read back into the same current period (its persons kept: the quiet
+  // question answers No): the person stands there twice.
+  ASSERT_TRUE(ImportSpr73_6File(file)) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(count(QStringLiteral("select count(*) from \"Spr73_6\" where \"ID__Spr73_6_Period\" = ? and \"IdentNo\" = ?"),
+                  {period, kEgn1}),
+            2);
+  EXPECT_EQ(count(QStringLiteral("select count(*) from \"Spr73_6_Income\" where \"IncomeCode\" = '101'")), 2);
+
+  // The print asks its additional parameter, then shows the preview.
+  bool asked = false;
+  int pages = 0;
+  ModalDriver::answerPrintParameter(QStringLiteral("15.01.2022"), &asked, [&](QWidget* shown) {
+    auto* preview = qobject_cast<TQorPagePreview*>(shown);
+    ASSERT_NE(preview, nullptr) << shown->metaObject()->className();
+    pages = preview->pageCount();
+    preview->close();
+  });
+  EXPECT_TRUE(CallPrintSpr73_6Blank(QString::number(person)));
+  EXPECT_TRUE(asked);
+  EXPECT_GE(pages, 1);
 }
 
 } // namespace Spr73_6FormsTest
