@@ -5,6 +5,8 @@
 #include "QorException.h"
 #include "ValueText.h"
 
+#include <array>
+
 namespace Internal::PrintTextBoxImpl {
 
 const QString kBreakWord = QStringLiteral("#np");
@@ -229,26 +231,7 @@ bool TPrintTextBox::LayoutLine(int& index, bool& firstLine, Line& line)
   line = Line();
   line.available = available;
   line.begin = index;
-  const auto alignLine = [&](bool justify) {
-    switch (align) {
-    case paRight:
-      line.x = endX - width;
-      line.gap = space;
-      break;
-    case paCenter:
-      line.x = beginX + (available - width) / 2;
-      line.gap = space;
-      break;
-    case paBlock:
-      line.x = beginX;
-      line.gap = !justify ? space : count >= 2 ? space + (available - width) / (count - 1) : 0;
-      break;
-    default:
-      line.x = beginX;
-      line.gap = space;
-      break;
-    }
-  };
+  const auto alignLine = [&](bool justify) { AlignLine(line, width, count, space, justify); };
   while (index < words_.size()) {
     const TWordInfo& word = words_.at(index);
     if (word.kind == TWordInfo::FontCode) {
@@ -302,6 +285,28 @@ bool TPrintTextBox::LayoutLine(int& index, bool& firstLine, Line& line)
     ++index;
   firstLine = nextFirst;
   return ok;
+}
+
+void TPrintTextBox::AlignLine(Line& line, double width, int count, double space, bool justify) const
+{
+  switch (align) {
+  case paRight:
+    line.x = endX - width;
+    line.gap = space;
+    break;
+  case paCenter:
+    line.x = beginX + (line.available - width) / 2;
+    line.gap = space;
+    break;
+  case paBlock:
+    line.x = beginX;
+    line.gap = !justify ? space : count >= 2 ? space + (line.available - width) / (count - 1) : 0;
+    break;
+  default:
+    line.x = beginX;
+    line.gap = space;
+    break;
+  }
 }
 
 void TPrintTextBox::PrintLine(const Line& line)
@@ -372,6 +377,89 @@ void TPrintTextBox::PrintToReport()
   }
   NewLine();
   words_.clear();
+}
+
+bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
+{
+  QorPageCanvas* canvas = context_.canvas;
+  if (!canvas || !placeholdersOff_ || !removeSpecChars || charSpacing || skipLines > 0)
+    return false;
+  // The text as ParseTextInColor trims it; a plain one has no font codes
+  // and no markers.
+  const QString text = TrimText(source, false, 2);
+  if (text.contains(QLatin1Char('{')) || text.contains(QLatin1Char('#')) || text.contains(QLatin1String("C.")))
+    return false;
+  // As PrintToReport: the box's font, the colour code applied.
+  ApplyFont();
+  canvas->setFontColor(DescriptionColor(color));
+  // The words as ParseTrimmed cuts a plain text (between blanks, each
+  // trimmed), laid out as LayoutLine lays out a first line; no more than a
+  // cell holds, kept here.
+  constexpr int kMaxWords = 8;
+  std::array<QString, kMaxWords> words;
+  std::array<double, kMaxWords> widths{};
+  Line line;
+  line.available = endX - beginX - firstRowDisplaceX;
+  const double space = canvas->textWidth(QStringLiteral(" "));
+  double width = 0;
+  int count = 0;
+  bool ended = false;
+  for (qsizetype at = 0; at < text.size() && !ended;) {
+    qsizetype blank = text.indexOf(QLatin1Char(' '), at);
+    if (blank < 0)
+      blank = text.size();
+    qsizetype begin = at;
+    qsizetype end = blank;
+    at = blank + 1;
+    while (begin < end && text.at(begin).unicode() <= 32)
+      ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+      --end;
+    if (begin == end)
+      continue;
+    if (count == kMaxWords)
+      return false;
+    // A text of one word is that word.
+    QString word = end - begin == text.size() ? text : text.mid(begin, end - begin);
+    const double before = width > 0 ? space : 0;
+    const double wordWidth = canvas->textWidth(word);
+    if (wordWidth + width + before > line.available) {
+      // A first word wider than the box is split by the general layout.
+      if (count == 0)
+        return false;
+      ended = true;
+      break;
+    }
+    width += wordWidth + before;
+    words[std::size_t(count)] = std::move(word);
+    widths[std::size_t(count)] = wordWidth;
+    ++count;
+  }
+  // Words left over go on to the next lines unless the first line reaches
+  // the height limit.
+  if (ended && !(maxHeight > 0 && canvas->lineHeight() >= maxHeight))
+    return false;
+  items_.clear();
+  AlignLine(line, width, count, space, ended);
+  if (!ended)
+    line.gap = space;
+  if (align != paRight)
+    line.x += firstRowDisplaceX;
+  double x = line.x;
+  for (int i = 0; i < count; ++i) {
+    canvas->printLeft(words[std::size_t(i)], x);
+    x += widths[std::size_t(i)] + line.gap;
+  }
+  NewLine();
+  return true;
+}
+
+void TPrintTextBox::PrintInColor(const QString& text, qint64 color)
+{
+  if (PrintPlainLine(text, color))
+    return;
+  ParseTextInColor(text, color);
+  PrintToReport();
 }
 
 void TPrintTextBox::RichText(TTextTarget& target)
