@@ -400,7 +400,13 @@ bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
   std::array<double, kMaxWords> widths{};
   Line line;
   line.available = endX - beginX - firstRowDisplaceX;
-  const double space = canvas->textWidth(QStringLiteral(" "));
+  // A blank's width matters from a second word on: measured then.
+  double space = -1;
+  const auto blankWidth = [&] {
+    if (space < 0)
+      space = canvas->textWidth(QStringLiteral(" "));
+    return space;
+  };
   double width = 0;
   int count = 0;
   bool ended = false;
@@ -421,7 +427,7 @@ bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
       return false;
     // A text of one word is that word.
     QString word = end - begin == text.size() ? text : text.mid(begin, end - begin);
-    const double before = width > 0 ? space : 0;
+    const double before = width > 0 ? blankWidth() : 0;
     const double wordWidth = canvas->textWidth(word);
     if (wordWidth + width + before > line.available) {
       // A first word wider than the box is split by the general layout.
@@ -440,14 +446,16 @@ bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
   if (ended && !(maxHeight > 0 && canvas->lineHeight() >= maxHeight))
     return false;
   items_.clear();
-  AlignLine(line, width, count, space, ended);
+  // The gap after a line's last word moves nothing.
+  const double gapSpace = count >= 2 ? blankWidth() : 0;
+  AlignLine(line, width, count, gapSpace, ended);
   if (!ended)
-    line.gap = space;
+    line.gap = gapSpace;
   if (align != paRight)
     line.x += firstRowDisplaceX;
   double x = line.x;
   for (int i = 0; i < count; ++i) {
-    canvas->printLeft(words[std::size_t(i)], x);
+    canvas->printLeftMeasured(words[std::size_t(i)], x, widths[std::size_t(i)]);
     x += widths[std::size_t(i)] + line.gap;
   }
   NewLine();

@@ -612,7 +612,11 @@ double QorPageCanvas::descent() const { return QorPageMetrics::descent(font_); }
 
 void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anchor, double width)
 {
-  const double w = align == QorTextAlign::Block ? width : textWidth(text);
+  addMeasuredText(text, align, anchor, width, align == QorTextAlign::Block ? width : textWidth(text));
+}
+
+void QorPageCanvas::addMeasuredText(const QString& text, QorTextAlign align, double anchor, double width, double w)
+{
   double left = anchor;
   switch (align) {
   case QorTextAlign::Left:
@@ -645,6 +649,10 @@ void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anch
 }
 
 void QorPageCanvas::printLeft(const QString& text, double x) { addText(text, QorTextAlign::Left, x, 0); }
+void QorPageCanvas::printLeftMeasured(const QString& text, double x, double advance)
+{
+  addMeasuredText(text, QorTextAlign::Left, x, 0, advance);
+}
 void QorPageCanvas::printCenter(const QString& text, double x) { addText(text, QorTextAlign::Center, x, 0); }
 void QorPageCanvas::printRight(const QString& text, double x) { addText(text, QorTextAlign::Right, x, 0); }
 

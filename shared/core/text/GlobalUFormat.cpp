@@ -378,6 +378,11 @@ int runLength(const QString& format, qsizetype i, QChar letter, int max)
 
 bool startsWithAt(const QString& format, qsizetype i, QLatin1String text)
 {
+  // The first letters folded alike decide most positions (a format is read
+  // for every value it writes) before the whole text is compared.
+  if (i >= format.size() || text.isEmpty() ||
+      QChar::toCaseFolded(char32_t(format.at(i).unicode())) != QChar::toCaseFolded(char32_t(text.front().unicode())))
+    return text.isEmpty();
   return QStringView(format).mid(i, text.size()).compare(text, Qt::CaseInsensitive) == 0;
 }
 
