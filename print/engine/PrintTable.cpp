@@ -336,7 +336,6 @@ void TPrintTable::PrintCell(const Column& column, const QString& text, double to
 
 void TPrintTable::PrintCellBox(const Column& column, const QString& text, bool bold, int skipLines, double maxHeight)
 {
-  QorPageCanvas* canvas = context_.canvas;
   std::unique_ptr<TPrintTextBox> box = std::move(cellBox_);
   if (!box)
     box = std::make_unique<TPrintTextBox>(context_, true);
@@ -344,8 +343,8 @@ void TPrintTable::PrintCellBox(const Column& column, const QString& text, bool b
   box->endX = column.left + column.field->Width + column.extra + 2 - kCellInset;
   box->align = TextBoxAlign(column.align);
   box->textTransformType = textTransformType;
-  ApplyTableFont(bold);
-  box->font = canvas->font();
+  // The box puts its font on the canvas first.
+  box->font = tableFonts_[bold ? 1 : 0];
   box->skipLines = skipLines;
   box->maxHeight = maxHeight;
   if (!column.field->WordWrap)

@@ -167,17 +167,29 @@ struct FontMeasure {
   }
 };
 
+// The font measured last on this thread and its metrics.
+struct LastMeasure {
+  QorPageFont font;
+  FontMeasure* measure = nullptr;
+};
+
 FontMeasure& measureOf(const QorPageFont& font)
 {
-  thread_local QorPageFont lastFont;
-  thread_local FontMeasure* last = nullptr;
+  thread_local LastMeasure lastMeasure;
+  QorPageFont& lastFont = lastMeasure.font;
+  FontMeasure*& last = lastMeasure.measure;
   // The family is compared by its characters' address first: a report
   // passes the same family text for every cell.
-  const bool sameFamily = (font.family.constData() == lastFont.family.constData() &&
-                           font.family.size() == lastFont.family.size()) ||
-                          font.family == lastFont.family;
-  if (last && sameFamily && font.size == lastFont.size && font.bold == lastFont.bold &&
-      font.italic == lastFont.italic && font.underline == lastFont.underline && font.strikeOut == lastFont.strikeOut) {
+  const bool sameAddress =
+      font.family.constData() == lastFont.family.constData() && font.family.size() == lastFont.family.size();
+  if (last && (sameAddress || font.family == lastFont.family) && font.size == lastFont.size &&
+      font.bold == lastFont.bold && font.italic == lastFont.italic && font.underline == lastFont.underline &&
+      font.strikeOut == lastFont.strikeOut) {
+    // The same family in another text (a form's own copy of it): kept, so
+    // that the calls after this one compare addresses.
+    if (!sameAddress && font.family.data_ptr().isMutable()) {
+      lastFont.family = font.family;
+    }
     return *last;
   }
   thread_local auto* cache = new QHash<QString, FontMeasure*>();
