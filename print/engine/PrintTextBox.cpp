@@ -387,11 +387,18 @@ bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
   // The text as ParseTextInColor trims it; a plain one has no font codes
   // and no markers.
   const QString text = TrimText(source, false, 2);
-  if (text.contains(QLatin1Char('{')) || text.contains(QLatin1Char('#')) || text.contains(QLatin1String("C.")))
-    return false;
+  char16_t previous = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'{' || u == u'#' || (u == u'.' && previous == u'C'))
+      return false;
+    previous = u;
+  }
   // As PrintToReport: the box's font, the colour code applied.
   ApplyFont();
-  canvas->setFontColor(DescriptionColor(color));
+  if (!plainColor_ || plainColor_->first != color)
+    plainColor_.emplace(color, DescriptionColor(color));
+  canvas->setFontColor(plainColor_->second);
   // The words as ParseTrimmed cuts a plain text (between blanks, each
   // trimmed), laid out as LayoutLine lays out a first line; no more than a
   // cell holds, kept here.
@@ -411,12 +418,12 @@ bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
   int count = 0;
   bool ended = false;
   for (qsizetype at = 0; at < text.size() && !ended;) {
-    qsizetype blank = text.indexOf(QLatin1Char(' '), at);
-    if (blank < 0)
-      blank = text.size();
+    qsizetype next = text.indexOf(QLatin1Char(' '), at);
+    if (next < 0)
+      next = text.size();
     qsizetype begin = at;
-    qsizetype end = blank;
-    at = blank + 1;
+    qsizetype end = next;
+    at = next + 1;
     while (begin < end && text.at(begin).unicode() <= 32)
       ++begin;
     while (end > begin && text.at(end - 1).unicode() <= 32)

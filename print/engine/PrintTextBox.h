@@ -84,6 +84,8 @@ private:
   void RichText(TTextTarget& target);
 
   bool placeholdersOff_ = false;
+  // The colour number of the plain line printed last and its colour.
+  std::optional<std::pair<qint64, QColor>> plainColor_;
   QList<TWordInfo> items_;
   QList<TWordInfo> words_;
 };
