@@ -5,6 +5,7 @@
 #include "QorException.h"
 #include "ValueText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Internal::PrintTextBoxImpl {
@@ -399,6 +400,14 @@ bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
   if (!plainColor_ || plainColor_->first != color)
     plainColor_.emplace(color, DescriptionColor(color));
   canvas->setFontColor(plainColor_->second);
+  // Kept words are as wide as kept while the font measures alike.
+  const QorPageFont& measuring = canvas->font();
+  if (measuring.family != keptFont_.family || measuring.size != keptFont_.size || measuring.bold != keptFont_.bold ||
+      measuring.italic != keptFont_.italic || measuring.underline != keptFont_.underline ||
+      measuring.strikeOut != keptFont_.strikeOut) {
+    keptWords_.fill(KeptWord());
+    keptFont_ = measuring;
+  }
   // The words as ParseTrimmed cuts a plain text (between blanks, each
   // trimmed), laid out as LayoutLine lays out a first line; no more than a
   // cell holds, kept here.
@@ -432,10 +441,33 @@ bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
       continue;
     if (count == kMaxWords)
       return false;
-    // A text of one word is that word.
-    QString word = end - begin == text.size() ? text : text.mid(begin, end - begin);
+    const QStringView piece = QStringView(text).sliced(begin, end - begin);
+    // Numbers, amounts and dates (no letters) differ from row to row and are
+    // summed from their characters' advances: only words with letters are kept.
+    const bool lettered = std::any_of(piece.begin(), piece.end(), [](QChar c) {
+      const char16_t u = c.unicode();
+      return u >= 0x80 || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    });
+    const auto found = lettered ? std::find_if(keptWords_.begin(), keptWords_.end(),
+                                               [piece](const KeptWord& kept) {
+                                                 return kept.text.size() == piece.size() && kept.text == piece;
+                                               })
+                                : keptWords_.end();
+    QString word;
+    double wordWidth = 0;
+    if (found != keptWords_.end()) {
+      word = found->text;
+      wordWidth = found->width;
+    } else {
+      // A text of one word is that word.
+      word = piece.size() == text.size() ? text : piece.toString();
+      wordWidth = canvas->textWidth(word);
+      if (lettered) {
+        keptWords_[keptNext_] = {word, wordWidth};
+        keptNext_ = (keptNext_ + 1) % keptWords_.size();
+      }
+    }
     const double before = width > 0 ? blankWidth() : 0;
-    const double wordWidth = canvas->textWidth(word);
     if (wordWidth + width + before > line.available) {
       // A first word wider than the box is split by the general layout.
       if (count == 0)

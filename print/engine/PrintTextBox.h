@@ -10,6 +10,8 @@
 
 #include "PrintObj.h"
 
+#include <array>
+
 struct TWordInfo {
   enum Kind { FontCode = 1, Word = 2 };
   enum Code { Bold = 1, Italic, Underline, StrikeOut, FontName, FontSize, FontColor };
@@ -86,6 +88,16 @@ private:
   bool placeholdersOff_ = false;
   // The colour number of the plain line printed last and its colour.
   std::optional<std::pair<qint64, QColor>> plainColor_;
+  // Words with letters printed on plain lines lately and their widths in
+  // keptFont_: a column's names and words come back row after row, and a
+  // kept word is neither measured nor held in memory again.
+  struct KeptWord {
+    QString text;
+    double width = 0;
+  };
+  std::array<KeptWord, 32> keptWords_;
+  std::size_t keptNext_ = 0;
+  QorPageFont keptFont_;
   QList<TWordInfo> items_;
   QList<TWordInfo> words_;
 };
