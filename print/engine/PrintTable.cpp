@@ -135,7 +135,7 @@ QorPageFont TPrintTable::TableFont(bool bold) const
 
 void TPrintTable::ApplyTableFont(bool bold)
 {
-  context_.canvas->setFont(TableFont(bold));
+  context_.canvas->setFont(tableFonts_[bold ? 1 : 0]);
 }
 
 void TPrintTable::MakeColumns(std::vector<std::unique_ptr<TPrintField>>& made)
@@ -336,21 +336,22 @@ void TPrintTable::PrintCell(const Column& column, const QString& text, double to
 
 void TPrintTable::PrintCellBox(const Column& column, const QString& text, bool bold, int skipLines, double maxHeight)
 {
-  QorPageCanvas* canvas = context_.canvas;
-  TPrintTextBox box(context_, true);
-  box.beginX = column.left + kCellInset;
-  box.endX = column.left + column.field->Width + column.extra + 2 - kCellInset;
-  box.align = TextBoxAlign(column.align);
-  box.textTransformType = textTransformType;
-  ApplyTableFont(bold);
-  box.font = canvas->font();
-  box.skipLines = skipLines;
-  box.maxHeight = maxHeight;
+  std::unique_ptr<TPrintTextBox> box = std::move(cellBox_);
+  if (!box)
+    box = std::make_unique<TPrintTextBox>(context_, true);
+  box->beginX = column.left + kCellInset;
+  box->endX = column.left + column.field->Width + column.extra + 2 - kCellInset;
+  box->align = TextBoxAlign(column.align);
+  box->textTransformType = textTransformType;
+  // The box puts its font on the canvas first.
+  box->font = tableFonts_[bold ? 1 : 0];
+  box->skipLines = skipLines;
+  box->maxHeight = maxHeight;
   if (!column.field->WordWrap)
-    box.maxHeight = 1;
+    box->maxHeight = 1;
   const QString shown = textTransformType == 1 || textTransformType == 2 ? TransText(text, textTransformType) : text;
-  box.ParseTextInColor(shown, definition_->Font.Color);
-  box.PrintToReport();
+  box->PrintInColor(shown, definition_->Font.Color);
+  cellBox_ = std::move(box);
 }
 
 void TPrintTable::PrintCellPart(const Column& column, const QString& text, double top, int rowLines, int first,
@@ -650,6 +651,8 @@ void TPrintTable::PrintToReport()
   OutputGuard guard{&d, dataSet_};
   Layout();
   d.SortDataSet(dataSet_);
+  tableFonts_[0] = TableFont(false);
+  tableFonts_[1] = TableFont(true);
   ApplyTableFont();
   headLines_ = 1;
   for (Column& c : columns_) {

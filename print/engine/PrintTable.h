@@ -31,6 +31,7 @@
 class DataSet;
 class TPrintField;
 class TPrintTableAttributes;
+class TPrintTextBox;
 class QorXmlNode;
 
 // The shade colours of subtotal rows by their RollUpLevel 0 to 3.
@@ -112,6 +113,11 @@ private:
 
   DataSet* dataSet_ = nullptr;
   std::unique_ptr<TPrintTableAttributes> definition_;
+  // The table font and its bold form, made once an output starts.
+  QorPageFont tableFonts_[2];
+  // The text box every cell is printed through, set up anew for each; a
+  // cell printed while it is in use gets one of its own.
+  std::unique_ptr<TPrintTextBox> cellBox_;
   std::vector<Column> columns_;
   int headLines_ = 1;
   Bookmark saved_;

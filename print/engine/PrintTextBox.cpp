@@ -5,6 +5,9 @@
 #include "QorException.h"
 #include "ValueText.h"
 
+#include <algorithm>
+#include <array>
+
 namespace Internal::PrintTextBoxImpl {
 
 const QString kBreakWord = QStringLiteral("#np");
@@ -229,26 +232,7 @@ bool TPrintTextBox::LayoutLine(int& index, bool& firstLine, Line& line)
   line = Line();
   line.available = available;
   line.begin = index;
-  const auto alignLine = [&](bool justify) {
-    switch (align) {
-    case paRight:
-      line.x = endX - width;
-      line.gap = space;
-      break;
-    case paCenter:
-      line.x = beginX + (available - width) / 2;
-      line.gap = space;
-      break;
-    case paBlock:
-      line.x = beginX;
-      line.gap = !justify ? space : count >= 2 ? space + (available - width) / (count - 1) : 0;
-      break;
-    default:
-      line.x = beginX;
-      line.gap = space;
-      break;
-    }
-  };
+  const auto alignLine = [&](bool justify) { AlignLine(line, width, count, space, justify); };
   while (index < words_.size()) {
     const TWordInfo& word = words_.at(index);
     if (word.kind == TWordInfo::FontCode) {
@@ -302,6 +286,28 @@ bool TPrintTextBox::LayoutLine(int& index, bool& firstLine, Line& line)
     ++index;
   firstLine = nextFirst;
   return ok;
+}
+
+void TPrintTextBox::AlignLine(Line& line, double width, int count, double space, bool justify) const
+{
+  switch (align) {
+  case paRight:
+    line.x = endX - width;
+    line.gap = space;
+    break;
+  case paCenter:
+    line.x = beginX + (line.available - width) / 2;
+    line.gap = space;
+    break;
+  case paBlock:
+    line.x = beginX;
+    line.gap = !justify ? space : count >= 2 ? space + (line.available - width) / (count - 1) : 0;
+    break;
+  default:
+    line.x = beginX;
+    line.gap = space;
+    break;
+  }
 }
 
 void TPrintTextBox::PrintLine(const Line& line)
@@ -372,6 +378,135 @@ void TPrintTextBox::PrintToReport()
   }
   NewLine();
   words_.clear();
+}
+
+bool TPrintTextBox::PrintPlainLine(const QString& source, qint64 color)
+{
+  QorPageCanvas* canvas = context_.canvas;
+  if (!canvas || !placeholdersOff_ || !removeSpecChars || charSpacing || skipLines > 0)
+    return false;
+  // The text as ParseTextInColor trims it; a plain one has no font codes
+  // and no markers.
+  const QString text = TrimText(source, false, 2);
+  char16_t previous = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'{' || u == u'#' || (u == u'.' && previous == u'C'))
+      return false;
+    previous = u;
+  }
+  // As PrintToReport: the box's font, the colour code applied.
+  ApplyFont();
+  if (!plainColor_ || plainColor_->first != color)
+    plainColor_.emplace(color, DescriptionColor(color));
+  canvas->setFontColor(plainColor_->second);
+  // Kept words are as wide as kept while the font measures alike.
+  const QorPageFont& measuring = canvas->font();
+  if (measuring.family != keptFont_.family || measuring.size != keptFont_.size || measuring.bold != keptFont_.bold ||
+      measuring.italic != keptFont_.italic || measuring.underline != keptFont_.underline ||
+      measuring.strikeOut != keptFont_.strikeOut) {
+    keptWords_.fill(KeptWord());
+    keptFont_ = measuring;
+  }
+  // The words as ParseTrimmed cuts a plain text (between blanks, each
+  // trimmed), laid out as LayoutLine lays out a first line; no more than a
+  // cell holds, kept here.
+  constexpr int kMaxWords = 8;
+  std::array<QString, kMaxWords> words;
+  std::array<double, kMaxWords> widths{};
+  Line line;
+  line.available = endX - beginX - firstRowDisplaceX;
+  // A blank's width matters from a second word on: measured then.
+  double space = -1;
+  const auto blankWidth = [&] {
+    if (space < 0)
+      space = canvas->textWidth(QStringLiteral(" "));
+    return space;
+  };
+  double width = 0;
+  int count = 0;
+  bool ended = false;
+  for (qsizetype at = 0; at < text.size() && !ended;) {
+    qsizetype next = text.indexOf(QLatin1Char(' '), at);
+    if (next < 0)
+      next = text.size();
+    qsizetype begin = at;
+    qsizetype end = next;
+    at = next + 1;
+    while (begin < end && text.at(begin).unicode() <= 32)
+      ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+      --end;
+    if (begin == end)
+      continue;
+    if (count == kMaxWords)
+      return false;
+    const QStringView piece = QStringView(text).sliced(begin, end - begin);
+    // Numbers, amounts and dates (no letters) differ from row to row and are
+    // summed from their characters' advances: only words with letters are kept.
+    const bool lettered = std::any_of(piece.begin(), piece.end(), [](QChar c) {
+      const char16_t u = c.unicode();
+      return u >= 0x80 || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    });
+    const auto found = lettered ? std::find_if(keptWords_.begin(), keptWords_.end(),
+                                               [piece](const KeptWord& kept) {
+                                                 return kept.text.size() == piece.size() && kept.text == piece;
+                                               })
+                                : keptWords_.end();
+    QString word;
+    double wordWidth = 0;
+    if (found != keptWords_.end()) {
+      word = found->text;
+      wordWidth = found->width;
+    } else {
+      // A text of one word is that word.
+      word = piece.size() == text.size() ? text : piece.toString();
+      wordWidth = canvas->textWidth(word);
+      if (lettered) {
+        keptWords_[keptNext_] = {word, wordWidth};
+        keptNext_ = (keptNext_ + 1) % keptWords_.size();
+      }
+    }
+    const double before = width > 0 ? blankWidth() : 0;
+    if (wordWidth + width + before > line.available) {
+      // A first word wider than the box is split by the general layout.
+      if (count == 0)
+        return false;
+      ended = true;
+      break;
+    }
+    width += wordWidth + before;
+    words[std::size_t(count)] = std::move(word);
+    widths[std::size_t(count)] = wordWidth;
+    ++count;
+  }
+  // Words left over go on to the next lines unless the first line reaches
+  // the height limit.
+  if (ended && !(maxHeight > 0 && canvas->lineHeight() >= maxHeight))
+    return false;
+  items_.clear();
+  // The gap after a line's last word moves nothing.
+  const double gapSpace = count >= 2 ? blankWidth() : 0;
+  AlignLine(line, width, count, gapSpace, ended);
+  if (!ended)
+    line.gap = gapSpace;
+  if (align != paRight)
+    line.x += firstRowDisplaceX;
+  double x = line.x;
+  for (int i = 0; i < count; ++i) {
+    canvas->printLeftMeasured(words[std::size_t(i)], x, widths[std::size_t(i)]);
+    x += widths[std::size_t(i)] + line.gap;
+  }
+  NewLine();
+  return true;
+}
+
+void TPrintTextBox::PrintInColor(const QString& text, qint64 color)
+{
+  if (PrintPlainLine(text, color))
+    return;
+  ParseTextInColor(text, color);
+  PrintToReport();
 }
 
 void TPrintTextBox::RichText(TTextTarget& target)

@@ -10,6 +10,8 @@
 
 #include "PrintObj.h"
 
+#include <array>
+
 struct TWordInfo {
   enum Kind { FontCode = 1, Word = 2 };
   enum Code { Bold = 1, Italic, Underline, StrikeOut, FontName, FontSize, FontColor };
@@ -37,6 +39,12 @@ public:
   // The number of lines the text takes (no height limit); the canvas's
   // position and font stay as they were.
   int CountLines();
+  // Prints the text as ParseTextInColor(text, color) and PrintToReport()
+  // together do. A plain text (no font codes or "#" markers) whose words
+  // stand on one line, or whose first line is the only one printed, is not
+  // parsed into items: each word is measured once and printed where its line
+  // puts it (a table prints every cell through here).
+  void PrintInColor(const QString& text, qint64 color);
 
   double beginX = 0;
   double endX = 0;
@@ -65,12 +73,31 @@ private:
   // Lays out the line starting at index; false when the text cannot be laid
   // out further (a box narrower than one character).
   bool LayoutLine(int& index, bool& firstLine, Line& line);
+  // The line's start and the gap between its words by the alignment, for
+  // words width mm wide in all (blanks between them included); justify
+  // spreads a block's line over line.available.
+  void AlignLine(Line& line, double width, int count, double space, bool justify) const;
+  // PrintInColor for a plain text that stands on one printed line; false,
+  // nothing printed, when the text needs its items.
+  bool PrintPlainLine(const QString& text, qint64 color);
   void PrintLine(const Line& line);
   void ApplyCode(const TWordInfo& item) const;
   // The text output into a rich document: fonts, indents and alignment kept.
   void RichText(TTextTarget& target);
 
   bool placeholdersOff_ = false;
+  // The colour number of the plain line printed last and its colour.
+  std::optional<std::pair<qint64, QColor>> plainColor_;
+  // Words with letters printed on plain lines lately and their widths in
+  // keptFont_: a column's names and words come back row after row, and a
+  // kept word is neither measured nor held in memory again.
+  struct KeptWord {
+    QString text;
+    double width = 0;
+  };
+  std::array<KeptWord, 32> keptWords_;
+  std::size_t keptNext_ = 0;
+  QorPageFont keptFont_;
   QList<TWordInfo> items_;
   QList<TWordInfo> words_;
 };

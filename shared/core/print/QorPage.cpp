@@ -167,17 +167,29 @@ struct FontMeasure {
   }
 };
 
+// The font measured last on this thread and its metrics.
+struct LastMeasure {
+  QorPageFont font;
+  FontMeasure* measure = nullptr;
+};
+
 FontMeasure& measureOf(const QorPageFont& font)
 {
-  thread_local QorPageFont lastFont;
-  thread_local FontMeasure* last = nullptr;
+  thread_local LastMeasure lastMeasure;
+  QorPageFont& lastFont = lastMeasure.font;
+  FontMeasure*& last = lastMeasure.measure;
   // The family is compared by its characters' address first: a report
   // passes the same family text for every cell.
-  const bool sameFamily = (font.family.constData() == lastFont.family.constData() &&
-                           font.family.size() == lastFont.family.size()) ||
-                          font.family == lastFont.family;
-  if (last && sameFamily && font.size == lastFont.size && font.bold == lastFont.bold &&
-      font.italic == lastFont.italic && font.underline == lastFont.underline && font.strikeOut == lastFont.strikeOut) {
+  const bool sameAddress =
+      font.family.constData() == lastFont.family.constData() && font.family.size() == lastFont.family.size();
+  if (last && (sameAddress || font.family == lastFont.family) && font.size == lastFont.size &&
+      font.bold == lastFont.bold && font.italic == lastFont.italic && font.underline == lastFont.underline &&
+      font.strikeOut == lastFont.strikeOut) {
+    // The same family in another text (a form's own copy of it): kept, so
+    // that the calls after this one compare addresses.
+    if (!sameAddress && font.family.data_ptr().isMutable()) {
+      lastFont.family = font.family;
+    }
     return *last;
   }
   thread_local auto* cache = new QHash<QString, FontMeasure*>();
@@ -612,7 +624,11 @@ double QorPageCanvas::descent() const { return QorPageMetrics::descent(font_); }
 
 void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anchor, double width)
 {
-  const double w = align == QorTextAlign::Block ? width : textWidth(text);
+  addMeasuredText(text, align, anchor, width, align == QorTextAlign::Block ? width : textWidth(text));
+}
+
+void QorPageCanvas::addMeasuredText(const QString& text, QorTextAlign align, double anchor, double width, double w)
+{
   double left = anchor;
   switch (align) {
   case QorTextAlign::Left:
@@ -645,6 +661,10 @@ void QorPageCanvas::addText(const QString& text, QorTextAlign align, double anch
 }
 
 void QorPageCanvas::printLeft(const QString& text, double x) { addText(text, QorTextAlign::Left, x, 0); }
+void QorPageCanvas::printLeftMeasured(const QString& text, double x, double advance)
+{
+  addMeasuredText(text, QorTextAlign::Left, x, 0, advance);
+}
 void QorPageCanvas::printCenter(const QString& text, double x) { addText(text, QorTextAlign::Center, x, 0); }
 void QorPageCanvas::printRight(const QString& text, double x) { addText(text, QorTextAlign::Right, x, 0); }
 

@@ -389,6 +389,9 @@ public:
   // --- text on the current line; each moves the current x to the text's end
   void print(const QString& text) { printLeft(text, x_); }
   void printLeft(const QString& text, double x);
+  // printLeft of a text whose width in the current font the caller has just
+  // measured (textWidth): it is not measured again.
+  void printLeftMeasured(const QString& text, double x, double advance);
   void printCenter(const QString& text, double x);
   void printRight(const QString& text, double x);
   // The words spread so the first starts at x and the last ends at x + width;
@@ -460,6 +463,8 @@ private:
   QorPageData& current() { return document_.pages.last(); }
   void fire(const std::function<void()>& event);
   void addText(const QString& text, QorTextAlign align, double anchor, double width);
+  // addText of a text whose advance (its block's width for a block) is known.
+  void addMeasuredText(const QString& text, QorTextAlign align, double anchor, double width, double advance);
   // A new operation of the kind at the end of the current page, with a style
   // part for which same is true, or a new one made by fill.
   template <typename Same, typename Fill>

@@ -378,6 +378,13 @@ int runLength(const QString& format, qsizetype i, QChar letter, int max)
 
 bool startsWithAt(const QString& format, qsizetype i, QLatin1String text)
 {
+  // An ASCII first letter that differs from the text's in either case
+  // decides most positions (a format is read for every value it writes)
+  // before the whole text is compared.
+  const auto folded = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  if (i < format.size() && !text.isEmpty() && format.at(i).unicode() < 0x80 &&
+      folded(format.at(i).unicode()) != folded(text.front().unicode()))
+    return false;
   return QStringView(format).mid(i, text.size()).compare(text, Qt::CaseInsensitive) == 0;
 }
 
@@ -542,6 +549,11 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
     time = QTime(0, 0);
   const QString fmt = format.isEmpty() ? QStringLiteral("c") : format;
   const bool twelve = usesTwelveHours(fmt);
+  // The date's parts found once (each of QDate's own finds them all again).
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  date.getDate(&year, &month, &day);
   static const QLocale bulgarian(QLocale::Bulgarian, QLocale::Bulgaria);
   QString out;
   out.reserve(fmt.size());
@@ -576,13 +588,13 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
     } else if (lower == QLatin1Char('d')) {
       const int n = runLength(fmt, i, QLatin1Char('d'), 6);
       switch (n) {
-      case 1: out += QString::number(date.day()); break;
-      case 2: appendPadded(out, date.day(), 2); break;
+      case 1: out += QString::number(day); break;
+      case 2: appendPadded(out, day, 2); break;
       case 3: out += bulgarian.dayName(date.dayOfWeek(), QLocale::ShortFormat); break;
       case 4: out += QorLongDayNames[date.dayOfWeek() % 7]; break;
       case 5: out += shortDate(date); break;
       default:
-        out += QStringLiteral("%1 %2 %3").arg(date.day()).arg(QorLongMonthNames[date.month() - 1]).arg(date.year());
+        out += QStringLiteral("%1 %2 %3").arg(day).arg(QorLongMonthNames[month - 1]).arg(year);
       }
       i += n;
     } else if (lower == QLatin1Char('m')) {
@@ -590,17 +602,17 @@ QString FormatDateTime(const QString& format, QDate date, QTime time)
       if (afterHour && n <= 2)
         appendPadded(out, time.minute(), n);
       else if (n == 1)
-        out += QString::number(date.month());
+        out += QString::number(month);
       else if (n == 2)
-        appendPadded(out, date.month(), 2);
+        appendPadded(out, month, 2);
       else if (n == 3)
-        out += bulgarian.monthName(date.month(), QLocale::ShortFormat);
+        out += bulgarian.monthName(month, QLocale::ShortFormat);
       else
-        out += QorLongMonthNames[date.month() - 1];
+        out += QorLongMonthNames[month - 1];
       i += n;
     } else if (lower == QLatin1Char('y')) {
       const int n = runLength(fmt, i, QLatin1Char('y'), 64);
-      appendPadded(out, n <= 2 ? date.year() % 100 : date.year(), n <= 2 ? 2 : 4);
+      appendPadded(out, n <= 2 ? year % 100 : year, n <= 2 ? 2 : 4);
       i += n;
     } else if (lower == QLatin1Char('h')) {
       const int n = runLength(fmt, i, QLatin1Char('h'), 2);

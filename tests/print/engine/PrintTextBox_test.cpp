@@ -265,4 +265,119 @@ TEST_F(TextBox, ATextInAColourParsesAsTheTextAfterItsColourCode)
   }
 }
 
+// Every value of the text operations of two documents and where the two
+// canvases stand, compared exactly (positions as the same numbers).
+void ExpectSameDrawing(const QorPageCanvas& got, const QorPageCanvas& want)
+{
+  EXPECT_EQ(got.x(), want.x());
+  EXPECT_EQ(got.y(), want.y());
+  EXPECT_EQ(got.atLineTop(), want.atLineTop());
+  EXPECT_TRUE(got.font() == want.font());
+  ASSERT_EQ(got.pageCount(), want.pageCount());
+  for (int p = 0; p < got.pageCount(); ++p) {
+    const QList<QorPageOp>& a = got.document().pages.at(p).ops;
+    const QList<QorPageOp>& b = want.document().pages.at(p).ops;
+    ASSERT_EQ(a.size(), b.size()) << "page " << p;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE(b[i].text.toStdString());
+      EXPECT_EQ(a[i].kind, b[i].kind);
+      EXPECT_EQ(a[i].align, b[i].align);
+      EXPECT_EQ(a[i].text, b[i].text);
+      EXPECT_EQ(a[i].x, b[i].x);
+      EXPECT_EQ(a[i].y, b[i].y);
+      EXPECT_EQ(a[i].width(), b[i].width());
+      EXPECT_EQ(a[i].advance(), b[i].advance());
+      EXPECT_TRUE(a[i].font() == b[i].font());
+    }
+  }
+}
+
+// A table cell printed through PrintInColor (one box for every cell, as a
+// table keeps it) draws what its text parsed with its colour code and
+// printed draws: plain words on one line, aligned four ways, clipped at the
+// height limit, empty, dates, numbers and identifiers, in a proportional
+// and a fixed-pitch font; and the texts that need their items (codes,
+// markers, a first word wider than the box, wrapped lines, many words).
+TEST_F(TextBox, ACellPrintsAsItsTextParsedInItsColour)
+{
+  const QStringList texts{QString(),
+                          S("   "),
+                          S("Пловдив"),
+                          S("  ред 12  "),
+                          S("Иван Петров Иванов"),
+                          S("Петър Димитров Стоянов"),
+                          S("Търговски отдел"),
+                          S("7501017919"),
+                          S("11 111.11"),
+                          S("31.12.2026"),
+                          S("0.00"),
+                          S("a\tb  c\t \nd"),
+                          S("\t водещ и краен\r\n"),
+                          S("12.50 лв.#spобщо"),
+                          S("текст #np след"),
+                          S("C.Bold=\"True\".C удебелен"),
+                          S("скоба { без код"),
+                          S("а б в г д е ж з и й"),
+                          S("Дълга-дума-без-интервали-по-която-няма-къде-да-се-пренесе")};
+  struct Place {
+    double begin, end, maxHeight;
+    int skipLines;
+  };
+  const Place places[] = {{20, 120, 0, 0}, {20, 47, 1, 0}, {20, 47, 0, 0}, {30, 41, 1, 0}, {30, 41, 0, 1},
+                          {20, 47, 6, 0}};
+  QorPageCanvas cells;
+  cells.setMargins(10, 20, 10, 20);
+  TPrintContext cellContext = context;
+  cellContext.canvas = &cells;
+  TPrintTextBox cell(cellContext, true);
+  // A box narrower than a character says so (here a tab's), alike on both roads.
+  QuietProcessing = true;
+  int run = 0;
+  for (const char* family : {"Times New Roman", "Courier New"}) {
+    for (const Place& place : places) {
+      for (const int align : {paLeft, paRight, paCenter, paBlock}) {
+        for (const QString& text : texts) {
+          SCOPED_TRACE(QStringLiteral("%1 %2-%3 max %4 skip %5 align %6 \"%7\"")
+                           .arg(QLatin1String(family))
+                           .arg(place.begin)
+                           .arg(place.end)
+                           .arg(place.maxHeight)
+                           .arg(place.skipLines)
+                           .arg(align)
+                           .arg(text)
+                           .toStdString());
+          // Every tenth cell on the page's last line: its new line is a new page.
+          const double y = ++run % 10 == 0 ? cells.bottomLimit() - 0.5 : 100;
+          QorPageFont cellFont;
+          cellFont.family = QLatin1String(family);
+          cellFont.size = 10;
+          const auto setUp = [&](TPrintTextBox& box) {
+            box.font = cellFont;
+            box.align = align;
+            box.beginX = place.begin;
+            box.endX = place.end;
+            box.maxHeight = place.maxHeight;
+            box.skipLines = place.skipLines;
+          };
+          canvas.setY(y);
+          cells.setY(y);
+          TPrintTextBox parsed(context, true);
+          setUp(parsed);
+          parsed.ParseTextInColor(text, 255);
+          parsed.PrintToReport();
+          const QString said = QuietProcessingMessage;
+          QuietProcessingMessage.clear();
+          setUp(cell);
+          cell.PrintInColor(text, 255);
+          EXPECT_EQ(QuietProcessingMessage, said);
+          QuietProcessingMessage.clear();
+          ExpectSameDrawing(cells, canvas);
+          if (HasFatalFailure())
+            return;
+        }
+      }
+    }
+  }
+}
+
 } // namespace PrintTextBoxTest
