@@ -23,6 +23,7 @@
 
 namespace TestSupport::Internal {
 QString& tempRoot();
+QString& sharedRoot();
 QStringList& warnings();
 bool& warningsAllowed();
 void dropProcessSchema();
@@ -111,6 +112,9 @@ int runProcess(int& argc, char** argv)
   if (!useOwnFolders(root)) {
     return 2;
   }
+  if (TestSupport::Internal::sharedRoot().isEmpty()) {
+    TestSupport::Internal::sharedRoot() = root.path();
+  }
   setClockAndLocale();
   if (!application()) {
     makeApplication(argc, argv);
@@ -188,6 +192,8 @@ int main(int argc, char** argv)
     if (!useOwnFolders(*root)) {
       return 2;
     }
+    // The cases' fixtures made once for the part (TestSupport::sharedFixture).
+    TestSupport::Internal::sharedRoot() = root->path();
     makeApplication(argc, argv);
   }
   const int result = TestSupport::runCasesInOwnProcesses(*shard, kCaseTimeoutSeconds,
