@@ -164,6 +164,10 @@ constexpr int kCaseTimeoutSeconds = 300;
 
 int main(int argc, char** argv)
 {
+  // The dynamic linker has read it (CTest sets it for the parts, see
+  // cmake/HarvaneTargets.cmake): the programs the cases start bind lazily,
+  // as they do when a user starts them.
+  ::unsetenv("LD_BIND_NOW");
   const std::optional<TestSupport::CaseShard> shard = TestSupport::takeCaseShardOption(argc, argv);
   if (!shard) {
     return runProcess(argc, argv);
