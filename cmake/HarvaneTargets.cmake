@@ -263,8 +263,14 @@ function(harvane_tests target)
   math(EXPR last "${parts} - 1")
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
+    # LD_BIND_NOW: the dynamic linker binds every function of the program and
+    # its libraries once as the part's process loads, not in each case's
+    # forked child at its first call (a lookup, and a copied page, per
+    # function and case). The program takes it out of its environment at
+    # once (test_main.cpp), so the programs the cases start load as usual.
     add_test(NAME ${target}.part${n}of${parts} COMMAND ${target} --harvane_case_shard=${i}/${parts})
-    set_tests_properties(${target}.part${n}of${parts} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 3600)
+    set_tests_properties(${target}.part${n}of${parts} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LD_BIND_NOW=1"
+                                                                 TIMEOUT 3600)
   endforeach()
   # Every case after the ones before it in the same process: a case that
   # leaves state behind (records, settings, open windows) fails a later one

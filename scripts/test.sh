@@ -94,5 +94,21 @@ if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "${SHM_FREE_KB:-0}" -ge 2097152 ]; th
   export TMPDIR="$TEST_TMP"
 fi
 
+# A folder the test programs share for the whole run: a costly fixture that
+# depends on nothing but its name (a compressed stream of many bytes, a
+# prepared office-program profile) is made there by the first case that
+# needs it and read by the others (TestSupport::sharedFixture). Removed on
+# every way out, with the server's folder (inside the tests' own temporary
+# folder when there is one).
+SHARED_DIR="$(mktemp -d "${TMPDIR:-/tmp}/harvane-shared.XXXXXX")"
+if [ -z "${TEST_TMP:-}" ]; then
+  shared_cleanup() {
+    pg_cleanup
+    rm -rf "$SHARED_DIR"
+  }
+  trap shared_cleanup EXIT
+fi
+export HARVANE_TEST_SHARED="$SHARED_DIR"
+
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS"

@@ -3,6 +3,7 @@
 // compressed without ever holding them (about a thousandth of size).
 
 #include "GlobalUCompression.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -32,16 +33,21 @@ private:
   qint64 size_;
 };
 
+// Compressing hundreds of megabytes takes seconds, and the stream depends on
+// nothing but the size: it is compressed once per run and kept for the other
+// cases (TestSupport::sharedFixture).
 inline QByteArray CompressedZeros(qint64 size)
 {
-  ZeroDevice zeros(size);
-  QByteArray compressed;
-  QBuffer out(&compressed);
-  out.open(QIODevice::WriteOnly);
-  TQorCompressionStream stream;
-  stream.ShowProgress = false;
-  stream.CompressStream(zeros, out);
-  return compressed;
+  return sharedFixture(QStringLiteral("compressed-zeros-%1.z").arg(size), [size] {
+    ZeroDevice zeros(size);
+    QByteArray compressed;
+    QBuffer out(&compressed);
+    out.open(QIODevice::WriteOnly);
+    TQorCompressionStream stream;
+    stream.ShowProgress = false;
+    stream.CompressStream(zeros, out);
+    return compressed;
+  });
 }
 
 } // namespace TestSupport

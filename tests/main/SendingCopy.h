@@ -3,7 +3,8 @@
 // helper, send_helper.cpp): Declaration 1 - 2015 rows, or with the folder of
 // the appendix 15 library its benefit rows; milliseconds per row of its file
 // and those it holds the company's data after a file took its name (-N: it
-// is killed as the N-th file takes its name).
+// is killed as the N-th file takes its name). The milliseconds per row end
+// when the test releases the copy.
 
 #include "TestSupport.h"
 
@@ -43,6 +44,13 @@ public:
   {
     output_ += QString::fromUtf8(p_.readAllStandardOutput());
     return output_;
+  }
+  // Tells the copy that the test is done with its slow file: its rows from
+  // now on are written without their milliseconds.
+  void release()
+  {
+    p_.write("go\n");
+    p_.waitForBytesWritten(10000);
   }
   QString finish()
   {

@@ -22,9 +22,14 @@
 #include "SqlHelpers.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -40,15 +45,44 @@ public:
       std::fflush(stdout);
     }
   }
+  // Each row takes its milliseconds, until the test says (a line on the
+  // standard input) that it is done with the copy's slow file: the rows
+  // after that are written at once.
   bool step(int) override
   {
-    QThread::msleep(stepMs_);
+    if (!released_ && stepMs_ > 0) {
+      released_ = releasedWithin(stepMs_);
+    }
     return true;
   }
   void finish() override {}
 
 private:
+  // Waits at most ms for the test's line; true when it came.
+  static bool releasedWithin(int ms)
+  {
+    const QDeadlineTimer deadline(ms);
+    for (;;) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&input, 1, int(deadline.remainingTime()));
+      if (ready == 0) {
+        return false;
+      }
+      if (ready < 0 && errno == EINTR) {
+        continue;
+      }
+      char c = 0;
+      if (ready > 0 && ::read(STDIN_FILENO, &c, 1) == 1) {
+        return true;
+      }
+      // The input closed or failed: the step takes its whole time.
+      QThread::msleep(static_cast<unsigned long>(deadline.remainingTime()));
+      return false;
+    }
+  }
+
   int stepMs_;
+  bool released_ = false;
 };
 
 } // namespace

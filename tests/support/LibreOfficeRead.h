@@ -4,6 +4,8 @@
 // check what an office program makes of it: the text of an RTF file, the
 // cells of an .xlsx or .ods file as comma-separated values.
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,12 +20,39 @@
 
 namespace LibreOfficeRead {
 
+// A user profile as LibreOffice sets it up at its first start (which takes
+// it seconds), made once per run in the run's shared folder: each conversion
+// starts from a copy of its own. Empty when none could be made (the
+// conversion then sets up its profile itself).
+inline QString preparedProfile(const QString& program)
+{
+  const QString prepared = TestSupport::runSharedFolder() + QStringLiteral("/libreoffice-profile");
+  if (QFileInfo::exists(prepared + QStringLiteral("/user")))
+    return prepared;
+  QTemporaryDir work;
+  if (!work.isValid())
+    return QString();
+  const QString profile = work.filePath(QStringLiteral("profile"));
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, {QStringLiteral("-env:UserInstallation=") +
+                              QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                          QStringLiteral("--terminate_after_init")});
+  if (!process.waitForFinished(240000) || process.exitCode() != 0 || !QFileInfo::exists(profile + QStringLiteral("/user")))
+    return QString();
+  // Renamed into place whole; when another case put one there meanwhile,
+  // the rename fails and that one is used.
+  QDir().rename(profile, prepared);
+  return QFileInfo::exists(prepared + QStringLiteral("/user")) ? prepared : QString();
+}
+
 // The file LibreOffice makes of file in format ("txt", "pdf", or a filter
 // with its options, "csv:Text - txt - csv (StarCalc):44,34,76"): put in
 // outFolder under the file's name with the format's extension. Empty, with a
 // failure, when LibreOffice is missing or the conversion fails.
-// Every call has a profile of its own, so conversions that run at the same
-// time (parallel tests) never share one.
+// Every call has a profile of its own, a copy of the prepared one, so
+// conversions that run at the same time (parallel tests) never share one.
 inline QString convert(const QString& file, const QString& format, const QString& outFolder)
 {
   const QString program = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -42,6 +71,11 @@ inline QString convert(const QString& file, const QString& format, const QString
   const QString out = work.filePath(QStringLiteral("out"));
   if (!QFile::copy(file, input) || !QDir().mkpath(out)) {
     ADD_FAILURE() << "cannot copy " << file.toStdString() << " for LibreOffice";
+    return QString();
+  }
+  const QString prepared = preparedProfile(program);
+  if (!prepared.isEmpty() && !TestSupport::copyFolder(prepared, work.filePath(QStringLiteral("profile")))) {
+    ADD_FAILURE() << "cannot copy the prepared LibreOffice profile " << prepared.toStdString();
     return QString();
   }
   QProcess process;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +21,11 @@ namespace TestSupport {
 
 namespace Internal {
 QString& tempRoot()
+{
+  static QString root;
+  return root;
+}
+QString& sharedRoot()
 {
   static QString root;
   return root;
@@ -37,6 +43,31 @@ bool& warningsAllowed()
 } // namespace Internal
 
 QString processTempRoot() { return Internal::tempRoot(); }
+
+QString runSharedFolder()
+{
+  const QString named = qEnvironmentVariable("HARVANE_TEST_SHARED");
+  return named.isEmpty() ? Internal::sharedRoot() : named;
+}
+
+QByteArray sharedFixture(const QString& name, const std::function<QByteArray()>& make)
+{
+  const QString path = runSharedFolder() + QLatin1Char('/') + name;
+  QFile kept(path);
+  if (kept.open(QIODevice::ReadOnly))
+    return kept.readAll();
+  const QByteArray bytes = make();
+  const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+  QFile file(part);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()) {
+    file.close();
+    // rename(2) replaces a file another process put there meanwhile (the same bytes).
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0)
+      return bytes;
+  }
+  QFile::remove(part);
+  return bytes;
+}
 
 StartRecorder::StartRecorder(const QString& folder, const QString& name)
     : program(folder + QLatin1Char('/') + name), record(folder + QLatin1Char('/') + name + QStringLiteral(".record"))
@@ -93,6 +124,18 @@ QString newTempFolder(const QString& hint)
                        + QUuid::createUuid().toString(QUuid::Id128).left(12);
   QDir().mkpath(path);
   return path;
+}
+
+bool copyFolder(const QString& from, const QString& to)
+{
+  if (!QDir().mkpath(to))
+    return false;
+  for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QString target = QDir(to).filePath(f.fileName());
+    if (f.isDir() ? !copyFolder(f.filePath(), target) : !QFile::copy(f.filePath(), target))
+      return false;
+  }
+  return true;
 }
 
 PlantedLinkTargets::PlantedLinkTargets()

@@ -23,6 +23,24 @@ QString processTempRoot();
 // A fresh empty folder under processTempRoot(), unique per call.
 QString newTempFolder(const QString& hint = QStringLiteral("t"));
 
+// Copies the folder from, with its subfolders, to the new folder to; false
+// when a file or folder could not be made.
+bool copyFolder(const QString& from, const QString& to);
+
+// The folder the cases of one run share their costly fixtures in: the one
+// HARVANE_TEST_SHARED names (the test command makes it for the whole run and
+// removes it afterwards), otherwise the temporary folder of the program's
+// process that forks the cases, removed when that process ends.
+QString runSharedFolder();
+
+// The bytes of a fixture that only depends on its name, made by make once per
+// run: read from the file of that name in runSharedFolder() when a case made
+// it already, otherwise made and kept there. The file is written whole under
+// a name of this process's own and then renamed, so cases running side by
+// side never read half of it (two of them may both make it, with the same
+// bytes).
+QByteArray sharedFixture(const QString& name, const std::function<QByteArray()>& make);
+
 // Targets for a link planted at a writer's file name: a fresh folder with
 // "victim.txt" holding "keep", and a name in it where nothing is (for a
 // dangling link). plant() puts a symbolic link to a target at name, replacing

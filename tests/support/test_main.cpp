@@ -23,6 +23,7 @@
 
 namespace TestSupport::Internal {
 QString& tempRoot();
+QString& sharedRoot();
 QStringList& warnings();
 bool& warningsAllowed();
 void dropProcessSchema();
@@ -111,6 +112,9 @@ int runProcess(int& argc, char** argv)
   if (!useOwnFolders(root)) {
     return 2;
   }
+  if (TestSupport::Internal::sharedRoot().isEmpty()) {
+    TestSupport::Internal::sharedRoot() = root.path();
+  }
   setClockAndLocale();
   if (!application()) {
     makeApplication(argc, argv);
@@ -160,6 +164,10 @@ constexpr int kCaseTimeoutSeconds = 300;
 
 int main(int argc, char** argv)
 {
+  // The dynamic linker has read it (CTest sets it for the parts, see
+  // cmake/HarvaneTargets.cmake): the programs the cases start bind lazily,
+  // as they do when a user starts them.
+  ::unsetenv("LD_BIND_NOW");
   const std::optional<TestSupport::CaseShard> shard = TestSupport::takeCaseShardOption(argc, argv);
   if (!shard) {
     return runProcess(argc, argv);
@@ -188,6 +196,8 @@ int main(int argc, char** argv)
     if (!useOwnFolders(*root)) {
       return 2;
     }
+    // The cases' fixtures made once for the part (TestSupport::sharedFixture).
+    TestSupport::Internal::sharedRoot() = root->path();
     makeApplication(argc, argv);
   }
   const int result = TestSupport::runCasesInOwnProcesses(*shard, kCaseTimeoutSeconds,

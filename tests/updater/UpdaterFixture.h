@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -94,7 +95,27 @@ struct Installation {
   // The update to version 2.7 of 01.09.2025 with a new manual and a LICENSE,
   // packed into a folder of its own and copied into the update folder (the
   // installation itself unless it has its own); with the updater when asked.
+  // The same update is packed once per process and copied from there: the
+  // tool's output depends only on the files and arguments, which are the
+  // same for the same name, program and choice of the updater.
   void prepare(const QByteArray& newProgram = program(2, 7), bool withUpdater = false)
+  {
+    static QHash<QByteArray, QString> packs;
+    const QByteArray key = name.toUtf8() + '/' + newProgram + (withUpdater ? '+' : '-');
+    QString packed = packs.value(key);
+    if (packed.isEmpty()) {
+      packed = packOnce(newProgram, withUpdater);
+      if (packed.isEmpty()) {
+        return;
+      }
+      packs.insert(key, packed);
+    }
+    copyFolder(packed, updates);
+  }
+
+  // The update packed by update-pack into a new folder; empty (with a
+  // failure) when the tool failed.
+  QString packOnce(const QByteArray& newProgram, bool withUpdater)
   {
     const QString source = TestSupport::newTempFolder(QStringLiteral("build"));
     put(QDir(source).filePath(name), newProgram, executable());
@@ -109,8 +130,8 @@ struct Installation {
     }
     const QString packed = TestSupport::newTempFolder(QStringLiteral("pack")) + QStringLiteral("/out");
     const QString error = pack(arguments << packed);
-    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-    copyFolder(packed, updates);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    return error.isEmpty() ? packed : QString();
   }
 
   // Copies every file of the folder, and of its subfolders, into another one.

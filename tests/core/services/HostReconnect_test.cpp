@@ -12,6 +12,7 @@
 #include "HostLayerU.h"
 #include "StoreForm.h"
 #include "StoreFormDB.h"
+#include "TestSupport.h"
 
 #include <QCollator>
 #include <QDir>
@@ -80,12 +81,30 @@ public:
         return false;
       }
     }
+    if (!makeCluster(why))
+      return false;
+    return start(why);
+  }
+  // The cluster as initdb makes it with the test's options, made once per
+  // run and copied for the other cases (initdb takes seconds, a copy a
+  // tenth of one): kept in the run's shared folder, and each copy handed to
+  // "nobody" when that user runs the server.
+  bool makeCluster(QString* why)
+  {
+    const QString kept = TestSupport::runSharedFolder() + QStringLiteral("/postgres-cluster");
+    if (QFileInfo::exists(kept + QStringLiteral("/PG_VERSION")))
+      return copy(kept, data(), why) && giveToServerUser(why);
     if (!run(QStringLiteral("initdb"),
              {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("harvane"), QStringLiteral("--auth=trust"),
               QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
              why))
       return false;
-    return start(why);
+    // Kept whole under a name of this process's own, then renamed into
+    // place; when another case kept one meanwhile, that one stays.
+    const QString part = kept + QStringLiteral(".%1").arg(::getpid());
+    if (copy(data(), part) && !QDir().rename(part, kept))
+      QDir(part).removeRecursively();
+    return true;
   }
   bool start(QString* why = nullptr)
   {
@@ -107,6 +126,29 @@ public:
 
 private:
   QString data() const { return folder_ + QStringLiteral("/data"); }
+  // Copies a cluster's folder with its modes (the server wants its data
+  // folder closed to others).
+  static bool copy(const QString& from, const QString& to, QString* why = nullptr)
+  {
+    QProcess p;
+    p.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok && why)
+      *why = QStringLiteral("cp: ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return ok;
+  }
+  bool giveToServerUser(QString* why) const
+  {
+    if (::geteuid() != 0)
+      return true;
+    QProcess p;
+    p.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:"), data()});
+    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok && why)
+      *why = QStringLiteral("chown: ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return ok;
+  }
+
   bool run(const QString& program, QStringList args, QString* why = nullptr) const
   {
     QString path = bin_ + QLatin1Char('/') + program;

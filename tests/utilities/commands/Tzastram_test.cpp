@@ -14,8 +14,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -202,17 +203,23 @@ TEST_F(Zastra, ClicksDuringARunAreDroppedNotRunAgain)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::qWait(300);
     const QPoint at = w.btnRun->mapToGlobal(w.btnRun->rect().center());
-    auto click = [at] {
+    int clicked = 0;
+    auto click = [at, &clicked] {
       QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
                                                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+      ++clicked;
     };
     click();
     QTimer::singleShot(600, &w, click);
     QTimer::singleShot(1200, &w, click);
+    // Until the three clicks are made and the run they met is over (the
+    // window takes input again), then a second more: a click kept and
+    // handled after the run would start the command again by then.
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < 6000)
-      QTest::qWait(100);
+    while (wall.elapsed() < 6000 && !(clicked == 3 && QFileInfo::exists(log) && w.isEnabled()))
+      QTest::qWait(50);
+    QTest::qWait(1000);
     QFile runs(log);
     ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
     EXPECT_EQ(runs.readAll(), QByteArray("run\n")) << "one click, one run";

@@ -296,6 +296,7 @@ TEST_F(CompensSend, ARowStoredWhileAnotherCopyWritesItsFilesIsNotKeptWaiting)
   EXPECT_NO_THROW(addCompens(sickLeave()));
   // Stored while the other copy's rows were still current.
   EXPECT_EQ(exportNos(), (QList<int>{0, 0, 0})) << "the store waited for the whole send";
+  other.release();
   EXPECT_TRUE(other.finish().contains(QStringLiteral("sent 1"))) << other.said().toStdString();
   EXPECT_EQ(exportNos(), (QList<int>{1, 1, 1}));
   EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 3);

@@ -183,6 +183,7 @@ TEST_F(SendSafety, ARowStoredWhileAnotherCopyWritesItsFileIsNotKeptWaiting)
   ASSERT_TRUE(other.waitFor(QStringLiteral("writing"))) << other.said().toStdString();
   EXPECT_NO_THROW(storeTypedRow(QStringLiteral("ТЕКУЩ")));
   EXPECT_FALSE(other.said().contains(QStringLiteral("sent"))) << "the store waited for the whole send";
+  other.release();
   EXPECT_TRUE(other.finish().contains(QStringLiteral("sent 1 3"))) << other.said().toStdString();
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1 and \"ExportNo\" = 1"))
                 .toInt(),
