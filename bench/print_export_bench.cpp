@@ -345,7 +345,7 @@ void BM_ModelFillWideBlock(benchmark::State& state)
     cells.emplace_back(row, 1, QStringLiteral("F.F1.F"));
   const double seconds = secondsPerFill(
       state, master.get(), writeCells(folder.path(), cells), detail.get(),
-      [r, masters, far](const QorWorkbookSheet& sheet) {
+      [r](const QorWorkbookSheet& sheet) {
         return sheet.lastRow() == masters * r && sheet.cellText(masters * r - r + 1, far) == QStringLiteral("Край");
       },
       "the filled workbook holds every block");

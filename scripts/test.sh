@@ -21,7 +21,17 @@ JOBS="${HARVANE_TEST_JOBS:-$(nproc)}"
 # development build and the benchmarks stay at -O2 (bench/README.md): a
 # build folder this command configured is configured again before measuring
 # (the benchmarks built here only show that they still compile).
-cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+#
+# The compiler is clang, unless CXX names one: the test programs, built at
+# -O0, are most of the build, and clang compiles them in half the time GCC
+# takes (the libraries at -O1 in about the same time). Both compile the
+# whole tree without a warning, and the tests pass with either. A folder
+# configured before with another compiler is configured anew.
+COMPILER=()
+if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
+  COMPILER=(-DCMAKE_CXX_COMPILER="$(command -v clang++)")
+fi
+cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" "${COMPILER[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g0 -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 

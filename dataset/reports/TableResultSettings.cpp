@@ -182,7 +182,7 @@ TTableResultSettings::TTableResultSettings(DataSet* source, DataSet* params, QWi
   seID->setObjectName(QStringLiteral("seID"));
   seID->setRange(1, 9999);
   seID->setValue(1);
-  auto check = [this](QCheckBox*& box, const char* objectName, const QString& text, bool on, QWidget* parent) {
+  auto check = [](QCheckBox*& box, const char* objectName, const QString& text, bool on, QWidget* parent) {
     box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(objectName));
     box->setChecked(on);

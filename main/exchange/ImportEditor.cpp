@@ -144,7 +144,7 @@ TRE::TRE(QWidget* parent) : QMainWindow(parent, Qt::Window)
   FontSize->setRange(1, 400);
   bar->addWidget(FontName);
   bar->addWidget(FontSize);
-  const auto style = [this, bar](const QString& text, const QString& hint) {
+  const auto style = [bar](const QString& text, const QString& hint) {
     auto* a = bar->addAction(text);
     a->setCheckable(true);
     a->setToolTip(hint);

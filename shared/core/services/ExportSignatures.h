@@ -87,6 +87,12 @@ using IDocFormInterfacePtr = std::shared_ptr<IDocFormInterface>;
 #define HARVANE_EXPORT_DECL
 #endif
 
+// The libraries bound by name are all this program's own C++: their exports
+// have C names (looked up by name) and C++ parameters and results.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 HARVANE_EXPORTS_BEGIN
 #define QOR_EXP_RESULT(R, missing, name, lib, proc, params, args) HARVANE_EXPORT_DECL R proc params;
 #define QOR_EXP_BOUND(name, lib, proc, params, args) HARVANE_EXPORT_DECL void proc params;
@@ -141,6 +147,9 @@ HARVANE_EXPORT_DECL void SetHaveConnection();
 // The version lines of a library of this system (QorCommonU.h).
 HARVANE_EXPORT_DECL const char* QorVersionInfo();
 HARVANE_EXPORTS_END
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 namespace CorvexExports {
 // The nomenclature screens bound by library and procedure name (ExpShowNom).

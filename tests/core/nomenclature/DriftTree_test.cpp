@@ -217,7 +217,7 @@ TEST_P(DriftTree, PopupItemsFollowTheStateOfTheTree)
       {"no copy", [this] { pane_->AllowCopy = false; }, {2}, "0111000", "1111-01-0"},
       {"a filter", [this] { obj()->GroupFilterID = 1; }, {2}, "0001000", "111---1-0"},
       {"a filter, no sub-groups", [this] { obj()->GroupFilterID = 1; }, {4}, "0001000", "010---1-0"},
-      {"rights for an administrator", [this] { OperatorIsSysAdmin = true; }, {2}, "1111010", "1111101-0"},
+      {"rights for an administrator", [] { OperatorIsSysAdmin = true; }, {2}, "1111010", "1111101-0"},
       {"rights under a filter at the root", [this] { OperatorIsSysAdmin = true; obj()->GroupFilterID = 1; }, {0},
        "0001000", "000---1-0"},
       {"field initialisation", [this] { pane_->NoFieldInitialize = false; }, {2}, "1111001", "111110110"},

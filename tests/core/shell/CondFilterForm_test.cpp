@@ -294,14 +294,14 @@ TEST_F(CondFilterForm, InsertOnARowWithARefusedCellWarnsOnce)
         grid->SetSelectedColumn(rows.fieldByName(QLatin1String(c.column))->index());
         QTest::keyClick(grid, Qt::Key_F2); // its cell's editor
         // On a busy machine the focus may reach the editor a moment later.
-        QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 5000);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr) << "the cell editor is open";
         editor->insert(typed); // typed (keyClicks types Latin letters only)
         if (c.enterFirst) {
           QTest::keyClick(editor, Qt::Key_Return);
           QApplication::processEvents();
-          QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000);
+          (void)QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000);
           QWidget* focused = QApplication::focusWidget();
           QTest::keyClick(focused ? focused : grid, Qt::Key_Insert);
         } else {

@@ -452,7 +452,7 @@ TEST_F(ImportCompany, ClearingIntrastatAnsweredNoKeepsTheRowsWithTheirHeader)
                       "values (0, 2024, 5, 2, 1)"));
   exec(QStringLiteral("insert into \"IntraStatRExp\" (\"IntraStatRExp\") values (2)"));
   const QStringList kept{"0|2024|5|2|1", "2|null|null|null|null"};
-  const auto headers = [this] {
+  const auto headers = [] {
     return rows(QStringLiteral("IntraStatRExp"), {"IntraStatRExp", "Godina", "Mesec", "PorNomer", "Tip"},
                 QStringLiteral("IntraStatRExp"));
   };
@@ -819,8 +819,8 @@ TEST_F(ImportWithLibraries, IncomeCertificateGoesToQuillonWithTheCurrentPeriod)
   const int person = scalar(QStringLiteral("select max(\"ID\") from \"Spr73_6\"")).toInt();
   exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (?)"), {person});
   exec(QStringLiteral("insert into \"Spr73_6_Income\" (\"ID__Spr73_6\") values (?)"), {person + 100});
-  const auto persons = [this] { return rows(QStringLiteral("Spr73_6"), {"ID"}, QStringLiteral("ID")); };
-  const auto incomes = [this] { return rows(QStringLiteral("Spr73_6_Income"), {"ID__Spr73_6"}, QStringLiteral("ID")); };
+  const auto persons = [] { return rows(QStringLiteral("Spr73_6"), {"ID"}, QStringLiteral("ID")); };
+  const auto incomes = [] { return rows(QStringLiteral("Spr73_6_Income"), {"ID__Spr73_6"}, QStringLiteral("ID")); };
   ScriptedAnswers::push(mrYes);
   calls->clear();
   QuietProcessingMessage.clear();

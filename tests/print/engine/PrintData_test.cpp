@@ -198,7 +198,7 @@ TEST_F(PrintData, TheIncomeCertificateDescriptionLoadsWithItsFixedTables)
       {"Фик. таблица1_0", 1}, {"Фик. таблица1_1", 1}, {"Фик. таблица1_2", 1}, {"Ред2", 1},
       {"Ред3", 1},            {"Ред4", 2},            {"Фик. таблица1_6", 1}, {"Фик. таблица3", 21}};
   for (const auto& [name, rows] : fixed) {
-    const auto found = std::find_if(tables.begin(), tables.end(), [&](const auto& e) { return e.first == S(name); });
+    const auto found = std::find_if(tables.begin(), tables.end(), [&, name = name](const auto& e) { return e.first == S(name); });
     ASSERT_NE(found, tables.end()) << name;
     EXPECT_EQ(found->second->recordCount(), rows) << name;
   }
