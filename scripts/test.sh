@@ -13,26 +13,31 @@ GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 JOBS="${HARVANE_TEST_JOBS:-$(nproc)}"
 
-# The libraries at -O1 and without debug information: the test build
-# compiles them in about two thirds of the time -O2 takes, no test needs a
-# debugger, and the tests run about as fast. Every result is the same: no
-# -ffast-math, and without -march the x86-64 code has no fused multiply-add
-# for an optimisation level to form, so floating point rounds alike. The
-# development build and the benchmarks stay at -O2 (bench/README.md): a
-# build folder this command configured is configured again before measuring
-# (the benchmarks built here only show that they still compile).
-#
 # The compiler is clang, unless CXX names one: the test programs, built at
 # -O0, are most of the build, and clang compiles them in half the time GCC
-# takes (the libraries at -O1 in about the same time). Both compile the
-# whole tree without a warning, and the tests pass with either. A folder
-# configured before with another compiler is configured anew.
+# takes. Both compile the whole tree without a warning. A folder configured
+# before with another compiler is configured anew.
+#
+# Without debug information (no test needs a debugger), and the libraries
+# without optimisation under clang: they compile in two thirds of the time
+# -O1 takes and the tests run about as fast (4 % slower on two cores).
+# Under another compiler they stay at -O1 (built by GCC at -O0, a library
+# bound by name stayed loaded after its handle was freed, which a test
+# checks).
+# Every result is the same at every level: no -ffast-math, and without
+# -march the x86-64 code has no fused multiply-add for an optimisation level
+# to form, so floating point rounds alike. The development build and the
+# benchmarks stay at -O2 (bench/README.md): a build folder this command
+# configured is configured again before measuring (the benchmarks built here
+# only show that they still compile).
 COMPILER=()
+OPTIMIZE=-O1
 if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
   COMPILER=(-DCMAKE_CXX_COMPILER="$(command -v clang++)")
+  OPTIMIZE=-O0
 fi
 cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" "${COMPILER[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g0 -DNDEBUG" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPTIMIZE -g0 -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
 # A throw-away PostgreSQL cluster in a temporary folder, reachable only
