@@ -23,9 +23,9 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -492,8 +492,8 @@ bool QorSpreadsheetWriter::writeString(int row, int column, const QString& text,
   // out. One look over the text finds whether it holds a control character,
   // a line feed, a tab or a surrogate; a text without any (nearly every one)
   // is written as it stands.
-  const bool asItStands = std::none_of(text.cbegin(), text.cend(),
-                                  [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
+  const bool asItStands =
+      std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
   QString cleaned;
   if (!asItStands) {
     cleaned = text;
@@ -502,8 +502,9 @@ bool QorSpreadsheetWriter::writeString(int row, int column, const QString& text,
   const QString& clean = asItStands ? text : cleaned;
   d->noteWidth(column, clean.size());
   if (d->format == Format::Xlsx) {
-    const lxw_error e = worksheet_write_string(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                               asItStands ? d->utf8Of(clean) : d->utf8OfAny(clean), d->xlsxFormat(style));
+    const lxw_error e =
+        worksheet_write_string(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                               asItStands ? d->utf8Of(clean) : d->utf8OfAny(clean), d->xlsxFormat(style));
     return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
   }
   d->odsStartCell(style, QStringLiteral("string"));
@@ -543,7 +544,7 @@ int QorSpreadsheetWriter::numberTextLength(double value)
   // unless its fraction is a half. Such a value (a tie or next to one), and
   // one that rounds up to a 16th digit, takes the general way below.
   if (magnitude >= 1 && magnitude < 1e15) {
-    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     int digits = 1;
     while (magnitude >= powers[digits])

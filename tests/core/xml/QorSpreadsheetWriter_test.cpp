@@ -156,7 +156,9 @@ TEST(QorSpreadsheetWriter, ConstantMemorySheetsKeepEveryRow)
   const QString path = TestSupport::newTempFolder(QStringLiteral("xs")) + QStringLiteral("/sheets.xlsx");
   constexpr int Rows = 6000;
   const QStringList names = {QStringLiteral("Първи"), QStringLiteral("Втори"), QStringLiteral("Трети")};
-  const auto text = [](int s, int r) { return QStringLiteral("лист %1, ред %2: Счетоводство и заплати").arg(s).arg(r); };
+  const auto text = [](int s, int r) {
+    return QStringLiteral("лист %1, ред %2: Счетоводство и заплати").arg(s).arg(r);
+  };
   QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, Message);
   ASSERT_TRUE(w.open(path, QorSpreadsheetWriter::ConstantMemoryRows + 1));
   for (int s = 0; s < names.size(); ++s) {
