@@ -23,8 +23,9 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -202,6 +203,10 @@ struct QorSpreadsheetWriter::Impl {
   lxw_workbook* book = nullptr;
   lxw_worksheet* sheet = nullptr;
   std::vector<lxw_format*> formats;
+  // The buffers of the sheets' row files (constant-memory mode); they
+  // outlive the workbook, whose closing writes them out.
+  static constexpr std::size_t RowBufferSize = 256 * 1024;
+  std::vector<std::unique_ptr<char[]>> rowBuffers;
 
   // .ods: each sheet's rows streamed into a temporary file.
   struct OdsSheet {
@@ -224,16 +229,19 @@ struct QorSpreadsheetWriter::Impl {
 
   // A cell's text in UTF-8 for libxlsxwriter, as QString::toUtf8 writes it,
   // in a buffer kept from cell to cell instead of an allocation per cell.
-  // A text with a surrogate takes toUtf8 itself: it writes a lone one as '?'.
+  // A text with a surrogate takes toUtf8 itself (utf8OfAny): it writes a
+  // lone one as '?'; utf8Of is for a text without one.
   QByteArray utf8;
   QStringEncoder utf8Encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 
+  const char* utf8OfAny(const QString& text)
+  {
+    utf8 = text.toUtf8();
+    return utf8.constData();
+  }
+
   const char* utf8Of(const QString& text)
   {
-    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
-      utf8 = text.toUtf8();
-      return utf8.constData();
-    }
     const qsizetype room = utf8Encoder.requiredSpace(text.size()) + 1;
     if (utf8.size() < room)
       utf8.resize(room);
@@ -435,6 +443,15 @@ bool QorSpreadsheetWriter::addSheet(const QString& name)
     d->sheet = workbook_add_worksheet(d->book, name.isEmpty() ? nullptr : name.toUtf8().constData());
     if (!d->sheet)
       return d->fail(QStringLiteral("листът \"%1\" не може да бъде добавен").arg(name));
+    // In constant-memory mode libxlsxwriter writes the sheet's rows into a
+    // temporary file through the C library's buffer of one page: a write
+    // call per 4 KiB, and as many reads when the rows are copied into the
+    // worksheet part at the end. A buffer of our own, kept until the workbook
+    // is closed, makes them a few; the text written is the same.
+    if (d->sheet->optimize_tmpfile) {
+      d->rowBuffers.push_back(std::make_unique_for_overwrite<char[]>(Impl::RowBufferSize));
+      std::setvbuf(d->sheet->optimize_tmpfile, d->rowBuffers.back().get(), _IOFBF, Impl::RowBufferSize);
+    }
     return true;
   }
   Impl::OdsSheet s;
@@ -471,13 +488,23 @@ bool QorSpreadsheetWriter::writeString(int row, int column, const QString& text,
 {
   if (!d->place(row, column))
     return false;
-  // Control characters have no place in a cell's XML: both kinds leave them out.
-  QString clean = text;
-  clean.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'); });
+  // Control characters have no place in a cell's XML: both kinds leave them
+  // out. One look over the text finds whether it holds a control character,
+  // a line feed, a tab or a surrogate; a text without any (nearly every one)
+  // is written as it stands.
+  const bool asItStands =
+      std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
+  QString cleaned;
+  if (!asItStands) {
+    cleaned = text;
+    cleaned.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'); });
+  }
+  const QString& clean = asItStands ? text : cleaned;
   d->noteWidth(column, clean.size());
   if (d->format == Format::Xlsx) {
-    const lxw_error e = worksheet_write_string(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                               d->utf8Of(clean), d->xlsxFormat(style));
+    const lxw_error e =
+        worksheet_write_string(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                               asItStands ? d->utf8Of(clean) : d->utf8OfAny(clean), d->xlsxFormat(style));
     return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
   }
   d->odsStartCell(style, QStringLiteral("string"));
@@ -508,6 +535,34 @@ int QorSpreadsheetWriter::numberTextLength(double value)
   }
   if (!std::isfinite(value))
     return int(QString::number(value, 'g', 15).size());
+  // A value from 1 to below 10^15 is written in fixed form with its digits
+  // rounded to 15: the digits are those of the nearest whole number to the
+  // value scaled by the 10^places the integer digits leave, less the zeros
+  // at its end. The scaled product is rounded, but it is below 2^50, where
+  // every whole number and half is a double: rounding keeps it on the same
+  // side of a half, so its nearest whole number is that of the exact product
+  // unless its fraction is a half. Such a value (a tie or next to one), and
+  // one that rounds up to a 16th digit, takes the general way below.
+  if (magnitude >= 1 && magnitude < 1e15) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int digits = 1;
+    while (magnitude >= powers[digits])
+      ++digits;
+    const int places = 15 - digits;
+    const double scaled = magnitude * powers[places];
+    const double below = std::floor(scaled);
+    const double fraction = scaled - below;
+    if (fraction != 0.5) {
+      auto rounded = std::uint64_t(below) + (fraction > 0.5 ? 1 : 0);
+      if (rounded < std::uint64_t(1e15)) {
+        int kept = places;
+        for (; kept > 0 && rounded % 10 == 0; --kept)
+          rounded /= 10;
+        return (value < 0 ? 1 : 0) + digits + (kept > 0 ? kept + 1 : 0);
+      }
+    }
+  }
   // A value exactly halfway between two texts of 15 digits (its 16th digit a
   // 5 and nothing after it, as 2806639164096305 or 2^-22) is rounded up by Qt
   // and to the even digit by std::to_chars: such a value (its 16th and 17th

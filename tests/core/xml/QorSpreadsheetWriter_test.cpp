@@ -148,6 +148,38 @@ TEST(QorSpreadsheetWriter, ConstantMemoryXlsxStaysReadable)
   EXPECT_EQ(sheet.cellText(3, 2), QStringLiteral("3"));
 }
 
+// Several sheets in constant-memory mode, each with more rows than the
+// rows' file keeps in memory before writing: every cell of every sheet is
+// read back in its place.
+TEST(QorSpreadsheetWriter, ConstantMemorySheetsKeepEveryRow)
+{
+  const QString path = TestSupport::newTempFolder(QStringLiteral("xs")) + QStringLiteral("/sheets.xlsx");
+  constexpr int Rows = 6000;
+  const QStringList names = {QStringLiteral("Първи"), QStringLiteral("Втори"), QStringLiteral("Трети")};
+  const auto text = [](int s, int r) {
+    return QStringLiteral("лист %1, ред %2: Счетоводство и заплати").arg(s).arg(r);
+  };
+  QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, Message);
+  ASSERT_TRUE(w.open(path, QorSpreadsheetWriter::ConstantMemoryRows + 1));
+  for (int s = 0; s < names.size(); ++s) {
+    ASSERT_TRUE(w.addSheet(names[s]));
+    for (int r = 1; r <= Rows; ++r)
+      ASSERT_TRUE(w.writeString(r, 1, text(s, r)) && w.writeNumber(r, 2, r * 100 + s + 0.25));
+  }
+  ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::Format::Xlsx), QorWorkbook::Status::Ok);
+  for (int s = 0; s < names.size(); ++s) {
+    QorWorkbookSheet sheet;
+    ASSERT_EQ(book.readSheet(names[s], sheet), QorWorkbook::Status::Ok);
+    for (int r = 1; r <= Rows; ++r) {
+      ASSERT_EQ(sheet.cellText(r, 1), text(s, r)) << s << ' ' << r;
+      ASSERT_EQ(sheet.cellText(r, 2), QString::number(r * 100 + s + 0.25, 'g', 15)) << s << ' ' << r;
+    }
+    EXPECT_TRUE(sheet.cellText(Rows + 1, 1).isEmpty());
+  }
+}
+
 // A number's column is sized by the length of its text: the length found
 // without making the text is that of QString::number(value, 'g', 15) for
 // integers, amounts, the borders of the two forms, the smallest and largest
@@ -171,8 +203,23 @@ TEST(SpreadsheetNumberWidth, LengthIsThatOfTheText)
   for (double p = 1; p <= 1e15; p *= 10)
     for (double v : {p - 1, p, p + 1, 2 * p, 9 * p + 1})
       values.insert(values.end(), {v, -v});
+  // Fixed-form values of every count of integer digits: the largest and
+  // smallest 15 digits, those halfway past them (a 5 as the 16th digit), the
+  // double just below the next power of ten (it rounds up to one more
+  // integer digit) and the neighbours of each.
+  for (int digits = 1; digits <= 15; ++digits) {
+    const double scale = std::pow(10.0, 15 - digits);
+    for (double v : {(1e15 - 1) / scale, (1e15 - 0.5) / scale, (1e14 + 0.5) / scale, (1e14 + 1) / scale,
+                     std::nextafter(std::pow(10.0, digits), 0.0)})
+      for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)})
+        values.insert(values.end(), {w, -w});
+  }
   std::mt19937_64 gen(7);
   for (int i = 0; i < 100000; ++i) {
+    // Decimals of every length, and values near a tie at the 16th digit.
+    const double places = std::pow(10.0, int(gen() % 15));
+    values.push_back(double(std::int64_t(gen() % 1999999999999999) - 999999999999999) / places);
+    values.push_back((double(gen() % 900000000000000 + 100000000000000) + 0.5) / places);
     values.push_back(double(std::int64_t(gen() % 1999999999999999) - 999999999999999));
     const std::uint64_t bits = gen();
     double v = 0;
