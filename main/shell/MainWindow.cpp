@@ -241,7 +241,7 @@ void Tmainf::buildToolBar()
   for (const auto& [name, pixmap] : icons) {
     action(QLatin1String(name))->setIcon(style()->standardIcon(pixmap));
   }
-  auto dropDown = [this, tools](const QString& text, QMenu* menu, const char* name) {
+  auto dropDown = [tools](const QString& text, QMenu* menu, const char* name) {
     auto* b = new QToolButton(tools);
     b->setObjectName(QLatin1String(name));
     b->setText(text);

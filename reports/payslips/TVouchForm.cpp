@@ -270,7 +270,7 @@ void TVouchForm::build()
   zerosPalette.setColor(QPalette::Window, QColor(200, 200, 227));
   Panels[2]->setPalette(zerosPalette);
 
-  const auto grid = [this](QWidget* page, const QString& title, QTableWidget*& table) {
+  const auto grid = [](QWidget* page, const QString& title, QTableWidget*& table) {
     auto* layout = new QHBoxLayout(page);
     auto* group = new QGroupBox(title, page);
     auto* inner = new QVBoxLayout(group);
