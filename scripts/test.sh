@@ -27,9 +27,9 @@ JOBS="${HARVANE_TEST_JOBS:-$(nproc)}"
 # Every result is the same at every level: no -ffast-math, and without
 # -march the x86-64 code has no fused multiply-add for an optimisation level
 # to form, so floating point rounds alike. The development build and the
-# benchmarks stay at -O2 (bench/README.md): a build folder this command
-# configured is configured again before measuring (the benchmarks built here
-# only show that they still compile).
+# benchmarks stay at -O2 with the system's compiler (bench/README.md): they
+# are measured in a folder of their own (the benchmarks built here only show
+# that they still compile).
 COMPILER=()
 OPTIMIZE=-O1
 if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
