@@ -42,22 +42,6 @@ double toMm(double measurePixels) { return measurePixels * kMmPerInch / kMeasure
 // measured, often more than once): the metrics of each font and the widths
 // of the texts measured in it are kept per thread. The caches are never
 // freed, so nothing of the font system is released after the application.
-// The characters whose advances a text of a fixed-pitch font may be summed
-// from: the printable ASCII characters and the basic Cyrillic block.
-constexpr int kAsciiCount = 0x7F - 0x20;
-constexpr int kSummedCount = kAsciiCount + 0x60;
-
-int summedIndex(char16_t c)
-{
-  if (c >= 0x20 && c < 0x7F) {
-    return c - 0x20;
-  }
-  if (c >= 0x400 && c < 0x460) {
-    return kAsciiCount + (c - 0x400);
-  }
-  return -1;
-}
-
 struct FontMeasure {
   explicit FontMeasure(const QFont& font)
       : metrics(font, &measureDevice()), ascent(metrics.ascent()), descent(metrics.descent()),
@@ -114,40 +98,30 @@ struct FontMeasure {
   {
     double& advance = charAdvances[std::size_t(index)];
     if (advance < 0) {
-      const char16_t c = index < kAsciiCount ? char16_t(0x20 + index) : char16_t(0x400 + index - kAsciiCount);
-      advance = metrics.horizontalAdvance(QString(QChar(c)));
+      advance = metrics.horizontalAdvance(QString(QorPageMetrics::summedCharacter(index)));
     }
     return advance;
   }
 
   bool pairSums(int first, int second)
   {
-    std::uint8_t& state = pairState[std::size_t(first * kSummedCount + second)];
+    std::uint8_t& state = pairState[std::size_t(first * QorPageMetrics::kSummedCount + second)];
     if (state == 0) {
-      const auto character = [](int index) {
-        return QChar(index < kAsciiCount ? char16_t(0x20 + index) : char16_t(0x400 + index - kAsciiCount));
-      };
-      const QChar pair[2] = {character(first), character(second)};
+      const QChar pair[2] = {QorPageMetrics::summedCharacter(first), QorPageMetrics::summedCharacter(second)};
       state = metrics.horizontalAdvance(QString(pair, 2)) == charAdvance(first) + charAdvance(second) ? 1 : 2;
     }
     return state == 1;
   }
 
   // The text's advance as the sum of its characters', or -1 when it cannot
-  // be summed. A proportional font may kern pairs by the script of their
-  // run, and a text's letters give its digits and marks their script: there
-  // only texts of ASCII digits, signs and spaces (numbers, amounts, dates,
-  // identifiers) are summed, all of whose runs are shaped alike; their pairs
-  // are checked as in a fixed-pitch font.
+  // be summed (QorPageMetrics::summable, or a pair that is not the sum of
+  // its two).
   double summedAdvance(const QString& text)
   {
-    if (!fixedPitch) {
-      for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u >= 0x7F || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) {
-          return -1;
-        }
-      }
+    using QorPageMetrics::kSummedCount;
+    using QorPageMetrics::summedIndex;
+    if (!QorPageMetrics::summable(text, fixedPitch)) {
+      return -1;
     }
     if (charAdvances.empty()) {
       charAdvances.assign(kSummedCount, -1.0);
@@ -414,6 +388,18 @@ QFont QorPageMetrics::qfont(const QorPageFont& font)
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setStyleStrategy(QFont::ForceOutline);
   return f;
+}
+
+bool QorPageMetrics::summable(const QString& text, bool fixedPitch)
+{
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (fixedPitch ? summedIndex(u) < 0
+                   : u < 0x20 || u >= 0x7F || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')) {
+      return false;
+    }
+  }
+  return true;
 }
 
 double QorPageMetrics::pixelsToMm(double pixels) { return pixels * Internal::QorPageImpl::kMmPerInch / 96.0; }

@@ -275,6 +275,30 @@ CORVEX_EXPORT double lineHeight(const QorPageFont& font);                     //
 // take the rest. A single word stands after its leading blanks.
 CORVEX_EXPORT QList<std::pair<QString, double>> blockWords(const QorPageFont& font, const QString& text, double x,
                                                            double width);
+// The characters whose advances a text's may be summed from, one by one,
+// where each pair of neighbours is drawn as the two apart: the printable
+// ASCII characters and the basic Cyrillic block. summedIndex is a
+// character's place among them, or -1; summedCharacter the character at it.
+constexpr int kSummedAscii = 0x7F - 0x20;
+constexpr int kSummedCount = kSummedAscii + 0x60;
+constexpr int summedIndex(char16_t c)
+{
+  if (c >= 0x20 && c < 0x7F)
+    return c - 0x20;
+  if (c >= 0x400 && c < 0x460)
+    return kSummedAscii + (c - 0x400);
+  return -1;
+}
+constexpr QChar summedCharacter(int index)
+{
+  return QChar(index < kSummedAscii ? char16_t(0x20 + index) : char16_t(0x400 + index - kSummedAscii));
+}
+// Whether text may be summed so in a font of fixed pitch or not. A
+// proportional font may kern pairs by the script of their run, and a text's
+// letters give its digits and marks their script: in it only texts of ASCII
+// digits, signs and spaces (numbers, amounts, dates, identifiers) are summed,
+// all of whose runs are shaped alike.
+CORVEX_EXPORT bool summable(const QString& text, bool fixedPitch);
 // The pixels of a report band laid out at 96 pixels per inch (a form at
 // zoom 100) and millimetres: the one scale between the two.
 CORVEX_EXPORT double pixelsToMm(double pixels);

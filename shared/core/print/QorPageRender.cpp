@@ -3,6 +3,9 @@
 #include "GlobalUFiles.h"
 
 #include <QFile>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintDevice>
@@ -10,9 +13,15 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <vector>
 
 namespace Internal::QorPageRenderImpl {
 
@@ -74,13 +83,15 @@ public:
   {
     setPen(QorPagePen{color.isValid() ? color : QColor(Qt::black), Qt::SolidLine, 0});
   }
-  void setFont(const QorPageFont& font)
+  // True when the painter was given the font.
+  bool setFont(const QorPageFont& font)
   {
-    if (!fontSet_ || !(font == font_)) {
-      font_ = font;
-      fontSet_ = true;
-      painter_.setFont(QorPageMetrics::qfont(font));
-    }
+    if (fontSet_ && font == font_)
+      return false;
+    font_ = font;
+    fontSet_ = true;
+    painter_.setFont(QorPageMetrics::qfont(font));
+    return true;
   }
 
 private:
@@ -94,8 +105,221 @@ private:
   bool fontSet_ = false;
 };
 
-// Draws the page with its top-left corner at origin (device pixels).
-void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, const QPointF& origin)
+// The glyphs of the texts a PDF draws in one font, on the PDF writer's
+// device. Drawing a text by its characters shapes it every time, and that is
+// much of the cost of a report's texts in a PDF. Kept here are:
+// - the characters whose advances the measuring sums (QorPageMetrics::
+//   summable), each with its glyph and advance, and for each pair of
+//   neighbours whether it is shaped as the two apart: a number, an amount, a
+//   date or an identifier is put together from its characters;
+// - other texts, shaped whole when they are drawn a second time: a report
+//   repeats its names and departments on every page, while a text drawn only
+//   once is drawn as text.
+// The glyphs are those of the font engine the painter draws the text with,
+// at the same places, so the PDF is the same as the one drawn text by text.
+class FontGlyphs {
+public:
+  FontGlyphs(const QFont& font, QPaintDevice* device)
+      : font_(font), device_(device), fixedPitch_(QFontInfo(font).fixedPitch())
+  {
+  }
+
+  const QFont& font() const { return font_; }
+
+  // Draws text with the left end of its baseline at point; false when it is
+  // to be drawn as text.
+  bool draw(QPainter& painter, const QPointF& point, const QString& text)
+  {
+    if (text.isEmpty()) {
+      return false;
+    }
+    if (QorPageMetrics::summable(text, fixedPitch_) && compose(text)) {
+      painter.drawGlyphRun(point, composed_);
+      return true;
+    }
+    const QList<QGlyphRun>* runs = shapedWhole(text);
+    if (!runs) {
+      return false;
+    }
+    for (const QGlyphRun& run : *runs) {
+      painter.drawGlyphRun(point, run);
+    }
+    return true;
+  }
+
+private:
+  struct Character {
+    bool loaded = false;
+    int font = -1; // in rawFonts_; -1: drawn only within a text shaped whole
+    quint32 glyph = 0;
+    double advance = 0;
+  };
+  enum class Pair : std::uint8_t { Unknown, Sums, Shaped };
+  struct Text {
+    bool shaped = false;
+    QList<QGlyphRun> runs; // none: drawn as text
+  };
+  static constexpr qsizetype kMaxTexts = 20000;
+
+  // The glyph runs of text laid out on one line, with the baseline at 0, and
+  // the line's advance; none when it does not stay on one line.
+  std::optional<QList<QGlyphRun>> shape(const QString& text, double* advance = nullptr) const
+  {
+    QTextLayout layout(text, font_, device_);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid() || layout.lineCount() != 1 || line.textLength() != text.size()) {
+      return std::nullopt;
+    }
+    QList<QGlyphRun> runs = line.glyphRuns();
+    const double ascent = line.ascent();
+    for (QGlyphRun& run : runs) {
+      QList<QPointF> positions = run.positions();
+      for (QPointF& p : positions) {
+        p.ry() -= ascent;
+      }
+      run.setPositions(positions);
+    }
+    if (advance) {
+      *advance = line.horizontalAdvance();
+    }
+    return runs;
+  }
+
+  const Character& character(int index)
+  {
+    Character& c = characters_[std::size_t(index)];
+    if (!c.loaded) {
+      c.loaded = true;
+      double advance = 0;
+      const auto runs = shape(QString(QorPageMetrics::summedCharacter(index)), &advance);
+      if (runs && runs->size() == 1 && runs->front().positions() == QList<QPointF>{QPointF()}) {
+        const QGlyphRun& run = runs->front();
+        qsizetype font = rawFonts_.indexOf(run.rawFont());
+        if (font < 0) {
+          font = rawFonts_.size();
+          rawFonts_.append(run.rawFont());
+        }
+        c = {true, int(font), run.glyphIndexes().front(), advance};
+      }
+    }
+    return c;
+  }
+
+  // Whether the pair is shaped as its two characters apart, in one font.
+  bool pairSums(int first, int second)
+  {
+    Pair& state = pairs_[std::size_t(first) * QorPageMetrics::kSummedCount + std::size_t(second)];
+    if (state == Pair::Unknown) {
+      const Character& a = character(first);
+      const Character& b = character(second);
+      const QChar pair[2] = {QorPageMetrics::summedCharacter(first), QorPageMetrics::summedCharacter(second)};
+      double advance = 0;
+      const auto runs = shape(QString(pair, 2), &advance);
+      const bool sums = a.font >= 0 && a.font == b.font && runs && runs->size() == 1 &&
+                        runs->front().glyphIndexes() == QList<quint32>{a.glyph, b.glyph} &&
+                        runs->front().positions() == QList<QPointF>{QPointF(), QPointF(a.advance, 0)} &&
+                        advance == a.advance + b.advance;
+      state = sums ? Pair::Sums : Pair::Shaped;
+    }
+    return state == Pair::Sums;
+  }
+
+  // composed_ made of text's characters; false when one of them or of its
+  // pairs is not drawn so.
+  bool compose(const QString& text)
+  {
+    if (characters_.empty()) {
+      characters_.resize(QorPageMetrics::kSummedCount);
+      pairs_.assign(std::size_t(QorPageMetrics::kSummedCount) * QorPageMetrics::kSummedCount, Pair::Unknown);
+    }
+    glyphs_.clear();
+    positions_.clear();
+    double x = 0;
+    int before = -1;
+    int font = -1;
+    for (const QChar ch : text) {
+      const int index = QorPageMetrics::summedIndex(ch.unicode());
+      const Character& c = character(index);
+      if (c.font < 0 || (before >= 0 && !pairSums(before, index))) {
+        return false;
+      }
+      glyphs_.push_back(c.glyph);
+      positions_.emplace_back(x, 0);
+      x += c.advance;
+      before = index;
+      font = c.font;
+    }
+    composed_.setRawFont(rawFonts_.at(font));
+    composed_.setRawData(glyphs_.data(), positions_.data(), int(glyphs_.size()));
+    return true;
+  }
+
+  // The runs of a text drawn before, shaped whole; null when it is drawn as
+  // text (the first time, or as it is not shaped here alike: a control
+  // character or a right-to-left script).
+  const QList<QGlyphRun>* shapedWhole(const QString& text)
+  {
+    auto found = texts_.find(text);
+    if (found == texts_.end()) {
+      if (texts_.size() >= kMaxTexts) {
+        texts_.clear();
+      }
+      texts_.insert(text, Text());
+      return nullptr;
+    }
+    if (!found->shaped) {
+      found->shaped = true;
+      const bool alike = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() >= 0x20 && c.unicode() < 0x7F) || (c.unicode() >= 0xA0 && c.unicode() < 0x590);
+      });
+      if (alike) {
+        found->runs = shape(text).value_or(QList<QGlyphRun>());
+      }
+    }
+    return found->runs.isEmpty() ? nullptr : &found->runs;
+  }
+
+  QFont font_;
+  QPaintDevice* device_;
+  bool fixedPitch_;
+  std::vector<Character> characters_; // by QorPageMetrics::summedIndex
+  std::vector<Pair> pairs_;
+  QList<QRawFont> rawFonts_;
+  std::vector<quint32> glyphs_; // composed_'s
+  std::vector<QPointF> positions_;
+  QGlyphRun composed_;
+  QHash<QString, Text> texts_;
+};
+
+// The glyphs of a document's fonts, as it is written to a PDF.
+class TextGlyphs {
+public:
+  // The glyphs of the painter's font; null when its texts are drawn as text
+  // (a line drawn along them).
+  FontGlyphs* of(QPainter& painter)
+  {
+    const QFont& font = painter.font();
+    if (font.underline() || font.strikeOut() || font.overline()) {
+      return nullptr;
+    }
+    for (FontGlyphs& glyphs : fonts_) {
+      if (glyphs.font() == font) {
+        return &glyphs;
+      }
+    }
+    return &fonts_.emplace_back(font, painter.device());
+  }
+
+private:
+  std::list<FontGlyphs> fonts_;
+};
+
+// Draws the page with its top-left corner at origin (device pixels), a PDF
+// with the glyphs kept in textGlyphs when given.
+void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, const QPointF& origin,
+                TextGlyphs* textGlyphs = nullptr)
 {
   const double kx = pixelsPerMm * page.scaleX / 100.0;
   const double ky = pixelsPerMm * page.scaleY / 100.0;
@@ -117,6 +341,7 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
   painter.save();
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   PageDrawing drawing(painter, pixelsPerMm);
+  FontGlyphs* fontGlyphs = nullptr;
   // The line drawn last while nothing else has been drawn after it: in a
   // PDF, a cell's side that repeats it in the same solid opaque pen (the
   // right side of one cell is the left side of the next) is not written a
@@ -135,11 +360,16 @@ void renderPage(QPainter& painter, const QorPageData& page, double pixelsPerMm, 
     lastLine.valid = false;
     switch (op.kind) {
     case QorPageOp::Kind::Text: {
-      drawing.setFont(op.font());
+      if (drawing.setFont(op.font()) && textGlyphs) {
+        fontGlyphs = textGlyphs->of(painter);
+      }
       drawing.setTextPen(op.font().color);
       const auto draw = [&](const QString& text, double left) {
         if (unscaledText) {
-          painter.drawText(at(left, op.y), text);
+          const QPointF point = at(left, op.y);
+          if (!fontGlyphs || !fontGlyphs->draw(painter, point, text)) {
+            painter.drawText(point, text);
+          }
           return;
         }
         painter.save();
@@ -335,6 +565,7 @@ bool QorWritePdf(const QorPageDocument& document, const QString& fileName, QStri
       writer.setResolution(kPdfDpi);
       QPainter painter;
       QorPageData loaded;
+      TextGlyphs glyphs;
       for (int i = 0; i < document.pageCount(); ++i) {
         const QorPageData& page = *document.pageAt(i, loaded);
         writer.setPageLayout(layoutFor(page.size));
@@ -360,7 +591,7 @@ bool QorWritePdf(const QorPageDocument& document, const QString& fileName, QStri
         // The painter keeps no transformation: the PDF writer then writes the
         // frames as rectangles and the texts without a matrix of their own.
         renderPage(painter, page, kPdfDpi / kMmPerInch,
-                   QPointF(0, exact ? (exactH - whole.height()) * kPdfDpi / 72.0 : 0.0));
+                   QPointF(0, exact ? (exactH - whole.height()) * kPdfDpi / 72.0 : 0.0), &glyphs);
       }
       if (!painter.end()) {
         return false;

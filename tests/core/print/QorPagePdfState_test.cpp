@@ -16,6 +16,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -73,9 +77,12 @@ void drawReference(QPainter& painter, const QorPageData& page)
   }
 }
 
-QString referencePdf(const QorPageDocument& document, const QString& path)
+// The pages drawn by draw, in a writer set up as the page layer sets up its own.
+QString referencePdf(const QorPageDocument& document, const QString& path,
+                     const std::function<void(QPainter&, const QorPageData&)>& draw = drawReference)
 {
   QPdfWriter writer(path);
+  writer.setCreator(QStringLiteral("Harvane"));
   writer.setResolution(kDpi);
   writer.setPageLayout(
       QPageLayout(QPageSize(QSizeF(kWidthMm, kHeightMm), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
@@ -83,7 +90,7 @@ QString referencePdf(const QorPageDocument& document, const QString& path)
   for (int i = 0; i < document.pageCount(); ++i) {
     if (i > 0)
       writer.newPage();
-    drawReference(painter, document.pages.at(i));
+    draw(painter, document.pages.at(i));
   }
   painter.end();
   return path;
@@ -338,4 +345,71 @@ TEST(QorPagePdfState, TheSideTwoCellsShareIsWrittenOnceAndThePageReadsTheSame)
     EXPECT_EQ(differingPixels(a, b), 0);
     EXPECT_GT(inkPixels(a), 0);
   }
+}
+
+// A PDF's texts are written from glyphs kept per font (numbers put together
+// from their characters, other texts shaped once): the file is byte for byte
+// the one drawn text by text, but for its creation time. Each text is drawn
+// on two pages, so that the second drawing takes the kept glyphs.
+TEST(QorPagePdfState, KeptGlyphsWriteTheFileOfTheTextsDrawnOneByOne)
+{
+  const QStringList texts{
+      QStringLiteral("0123456789"), QStringLiteral("1 234,56"), QStringLiteral("-17.50"), QStringLiteral("01.12.2026"),
+      QStringLiteral("(11) 7/1 = 7"), QStringLiteral("7501010000"), QStringLiteral("AVATAR To Wa LT Yo"),
+      QStringLiteral("Иван Петров Иванов"), QStringLiteral("Счетоводство"), QStringLiteral("  отстъп "),
+      QStringLiteral("   "), QStringLiteral("Ωμέγα"), QStringLiteral("Բարեւ"),
+      QString::fromUtf16(u"уда\u0301рение"), QStringLiteral("שלום 12"), QStringLiteral("a\tb"), QStringLiteral("№ 5 €"),
+      QStringLiteral("ffi fl"), QStringLiteral("1")};
+  QorPageCanvas c;
+  c.setPageSize(kWidthMm, kHeightMm);
+  for (int page = 0; page < 2; ++page) {
+    if (page > 0)
+      c.newPage();
+    double y = 15;
+    for (const auto& [family, size] :
+         {std::pair(QStringLiteral("Times New Roman"), 10.0), std::pair(QStringLiteral("Courier New"), 9.0),
+          std::pair(QStringLiteral("Arial"), 11.5)}) {
+      c.setFont(family, size);
+      c.setBold(page == 1 && family == QStringLiteral("Arial"));
+      for (int i = 0; i < texts.size(); i += 2) {
+        c.gotoXY(12, y);
+        c.print(texts.at(i));
+        if (i + 1 < texts.size())
+          c.printRight(texts.at(i + 1), 200);
+        y += 4.5;
+      }
+      c.setUnderline(true);
+      c.gotoXY(12, y);
+      c.print(QStringLiteral("Подчертан 12,00"));
+      c.setUnderline(false);
+      c.printBlock(QStringLiteral("думи  в 12 блок"), 100, 90);
+      y += 6;
+    }
+  }
+  const QorPageDocument document = c.document();
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("pdfglyphs"));
+  const QString ours = folder + QStringLiteral("/ours.pdf");
+  ASSERT_TRUE(QorWritePdf(document, ours));
+  // Drawn text by text.
+  const QString reference =
+      referencePdf(document, folder + QStringLiteral("/reference.pdf"),
+                   [](QPainter& painter, const QorPageData& page) { QorRenderPage(painter, page, kDpi / 25.4); });
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    QByteArray all = file.readAll();
+    const qsizetype at = all.indexOf("/CreationDate (D:");
+    if (at >= 0)
+      all.replace(at + 17, 14, "00000000000000");
+    return all;
+  };
+  const QByteArray got = bytes(ours);
+  const QByteArray want = bytes(reference);
+  ASSERT_FALSE(got.isEmpty());
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want) << "the files first differ at byte "
+                           << std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+  const QStringList words = PdfProbe::text(ours).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  EXPECT_EQ(words.count(QStringLiteral("Счетоводство")), 6);
+  EXPECT_EQ(words.count(QStringLiteral("01.12.2026")), 6);
 }

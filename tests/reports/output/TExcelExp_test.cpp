@@ -331,8 +331,9 @@ TEST_F(TExcelExpCase, StoredDatesAndTimesAreWrittenAsStoredInEveryZone)
               << i;
         }
       }
-      if (target == TExcelExp::Calc)
+      if (target == TExcelExp::Calc) {
         EXPECT_EQ(content.count(QStringLiteral("office:date-value=")), 2 * StoredDateTimes::kValueCount);
+      }
     }
   }
 }
