@@ -14,7 +14,9 @@
 # when not set.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$ROOT/build"
+# A folder of its own, always configured with the optimised flags: the test
+# command's folder is built without optimisation.
+BUILD="$ROOT/build-run"
 
 if [ "$#" -gt 0 ]; then
   echo "scripts/run.sh takes no arguments: put the password into HARVANE_PASSWORD or type it when asked." >&2
@@ -23,10 +25,9 @@ fi
 
 "$ROOT/scripts/install-deps.sh"
 
-GEN=()
-command -v ninja >/dev/null && GEN=(-G Ninja)
-cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target Harvane
+"$ROOT/scripts/configure-run.sh" "$BUILD"
+# The program with every library it binds by name, its updater and its worker.
+cmake --build "$BUILD" -j "$(nproc)" --target deliverables
 
 # HARVANE_PASSWORD, when exported, reaches the program through its environment only.
 exec "$BUILD/bin/Harvane"

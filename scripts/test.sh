@@ -40,6 +40,10 @@ cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" "${COMPILER[@]}" -DCMAKE_BUILD_TYPE=Rel
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$OPTIMIZE -g0 -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
+# The run command's program is optimised whatever configured its folder
+# before (this folder is not: its libraries are built without optimisation).
+"$ROOT/scripts/check-run-flags.sh"
+
 # A throw-away PostgreSQL cluster in a temporary folder, reachable only
 # through a Unix socket in that folder (no TCP port), stopped and removed on
 # every way out of this script. The server refuses to run as root, so as
