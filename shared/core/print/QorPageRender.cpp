@@ -133,8 +133,15 @@ public:
     if (text.isEmpty()) {
       return false;
     }
+    // A drawn text's glyphs stand at its point cut to the font engine's
+    // 1/64 pixel, plus their advances; a glyph run's stand at the point plus
+    // each position, each cut on its own. From the point cut first, every
+    // sum is exact and both cut alike (also left of the page's edge, where
+    // the cut goes towards zero).
+    const auto cut = [](double v) { return double(int(v * 64.0)) / 64.0; };
+    const QPointF at(cut(point.x()), cut(point.y()));
     if (QorPageMetrics::summable(text, fixedPitch_) && compose(text)) {
-      painter.drawGlyphRun(point, composed_);
+      painter.drawGlyphRun(at, composed_);
       return true;
     }
     const QList<QGlyphRun>* runs = shapedWhole(text);
@@ -142,7 +149,7 @@ public:
       return false;
     }
     for (const QGlyphRun& run : *runs) {
-      painter.drawGlyphRun(point, run);
+      painter.drawGlyphRun(at, run);
     }
     return true;
   }
@@ -239,8 +246,18 @@ private:
     double x = 0;
     int before = -1;
     int font = -1;
+    // A drawn text is one glyph run per script: Latin and Cyrillic letters
+    // together (a font of fixed pitch sums both) are shaped whole.
+    bool latin = false;
+    bool cyrillic = false;
     for (const QChar ch : text) {
-      const int index = QorPageMetrics::summedIndex(ch.unicode());
+      const char16_t u = ch.unicode();
+      latin = latin || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+      cyrillic = cyrillic || u >= 0x400;
+      if (latin && cyrillic) {
+        return false;
+      }
+      const int index = QorPageMetrics::summedIndex(u);
       const Character& c = character(index);
       if (c.font < 0 || (before >= 0 && !pairSums(before, index))) {
         return false;
@@ -271,8 +288,11 @@ private:
     }
     if (!found->shaped) {
       found->shaped = true;
+      // A soft hyphen is drawn as a hyphen at the end of a laid-out line
+      // but not by a drawn text: a text holding one is drawn as text.
       const bool alike = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return (c.unicode() >= 0x20 && c.unicode() < 0x7F) || (c.unicode() >= 0xA0 && c.unicode() < 0x590);
+        return (c.unicode() >= 0x20 && c.unicode() < 0x7F) ||
+               (c.unicode() >= 0xA0 && c.unicode() < 0x590 && c.unicode() != 0xAD);
       });
       if (alike) {
         found->runs = shape(text).value_or(QList<QGlyphRun>());

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -94,6 +95,27 @@ QString referencePdf(const QorPageDocument& document, const QString& path,
   }
   painter.end();
   return path;
+}
+
+// The document written by the page layer and, drawn text by text, by the
+// painter alone (ours, reference), both without their creation time.
+std::pair<QByteArray, QByteArray> ourAndReferencePdf(const QorPageDocument& document, const QString& folder)
+{
+  const QString ours = folder + QStringLiteral("/ours.pdf");
+  EXPECT_TRUE(QorWritePdf(document, ours));
+  const QString reference =
+      referencePdf(document, folder + QStringLiteral("/reference.pdf"),
+                   [](QPainter& painter, const QorPageData& page) { QorRenderPage(painter, page, kDpi / 25.4); });
+  const auto bytes = [](const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    QByteArray all = file.readAll();
+    const qsizetype at = all.indexOf("/CreationDate (D:");
+    if (at >= 0)
+      all.replace(at + 17, 14, "00000000000000");
+    return all;
+  };
+  return {bytes(ours), bytes(reference)};
 }
 
 // The pages: fonts of two families, sizes and styles on one page, one text in three pens with frames of
@@ -389,22 +411,7 @@ TEST(QorPagePdfState, KeptGlyphsWriteTheFileOfTheTextsDrawnOneByOne)
   const QorPageDocument document = c.document();
   const QString folder = TestSupport::newTempFolder(QStringLiteral("pdfglyphs"));
   const QString ours = folder + QStringLiteral("/ours.pdf");
-  ASSERT_TRUE(QorWritePdf(document, ours));
-  // Drawn text by text.
-  const QString reference =
-      referencePdf(document, folder + QStringLiteral("/reference.pdf"),
-                   [](QPainter& painter, const QorPageData& page) { QorRenderPage(painter, page, kDpi / 25.4); });
-  const auto bytes = [](const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
-    QByteArray all = file.readAll();
-    const qsizetype at = all.indexOf("/CreationDate (D:");
-    if (at >= 0)
-      all.replace(at + 17, 14, "00000000000000");
-    return all;
-  };
-  const QByteArray got = bytes(ours);
-  const QByteArray want = bytes(reference);
+  const auto [got, want] = ourAndReferencePdf(document, folder);
   ASSERT_FALSE(got.isEmpty());
   ASSERT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want) << "the files first differ at byte "
@@ -412,4 +419,82 @@ TEST(QorPagePdfState, KeptGlyphsWriteTheFileOfTheTextsDrawnOneByOne)
   const QStringList words = PdfProbe::text(ours).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   EXPECT_EQ(words.count(QStringLiteral("Счетоводство")), 6);
   EXPECT_EQ(words.count(QStringLiteral("01.12.2026")), 6);
+}
+
+// The kept glyphs against the texts drawn one by one, over random texts: the
+// characters of numbers and amounts, Latin and Cyrillic words, soft hyphens,
+// zero-width and combining characters and tabs, in three families at random
+// sizes and places (fractions of a device pixel, across the left edge), as
+// plain texts, right-aligned ones and block texts. Every text is drawn twice
+// on the page and once more on the next one, so that the kept road draws it.
+TEST(QorPagePdfState, KeptGlyphsDrawRandomTextsAsTheyAreDrawnOneByOne)
+{
+  const std::u16string pieces[] = {u"0", u"7", u"12", u"1 234,56", u"-", u".", u",", u" ", u"  ", u"Иван", u"Петров",
+                                   u"Счето", u"водство", u"Ivan", u"AVATAR", u"Wa", u"\u00AD", u"\u200B", u"\u0301",
+                                   u"\t", u"№", u"€", u"(", u")", u"/", u"ffi", u"ё", u"Щ", u"\u00A0", u"%",
+                                   u"Ivan Иван", u"Петров\u00AD Иван"};
+  const std::pair<const char*, bool> families[] = {
+      {"Times New Roman", false}, {"Courier New", false}, {"Arial", false}, {"Arial", true}};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto below = [&random](int n) { return int(random() % unsigned(n)); };
+    QStringList texts;
+    for (int i = 0; i < 40; ++i) {
+      std::u16string text;
+      const int count = 1 + below(5);
+      for (int p = 0; p < count; ++p)
+        text += pieces[below(int(std::size(pieces)))];
+      texts.append(QString::fromStdU16String(text));
+    }
+    struct Place {
+      int family;
+      double size;
+      double x;
+      int kind; // 0 left, 1 right, 2 block
+    };
+    // Every third text starts a hair left of a 1/64 device pixel, some of
+    // them left of the page's edge.
+    const double perMm = kDpi / 25.4;
+    std::vector<Place> places;
+    for (int i = 0; i < texts.size(); ++i) {
+      const double x = i % 3 == 0 ? (below(2400) - 1200) / 64.0 / perMm - (below(2) ? 1e-12 : 1e-7)
+                                  : (i % 10 == 1 ? -3.0 : 5.0) + below(200000) / 1000.0;
+      places.push_back({below(int(std::size(families))), 6.0 + below(90) / 10.0, x, below(3)});
+    }
+    // Latin and Cyrillic words in one text of fixed pitch.
+    for (const QString& mixed : {QStringLiteral("Ivan Иван"), QStringLiteral("12 Петров Wa 7")}) {
+      texts.append(mixed);
+      places.push_back({1, 6.0 + below(90) / 10.0, 5.0 + below(100000) / 1000.0, below(2)});
+    }
+    QorPageCanvas c;
+    c.setPageSize(kWidthMm, kHeightMm);
+    for (int page = 0; page < 2; ++page) {
+      if (page > 0)
+        c.newPage();
+      double y = 10;
+      for (int i = 0; i < texts.size(); ++i) {
+        const Place& place = places[std::size_t(i)];
+        c.setFont(QString::fromLatin1(families[place.family].first), place.size);
+        c.setBold(families[place.family].second);
+        for (int twice = 0; twice < 2; ++twice) {
+          c.setY(y);
+          if (place.kind == 0)
+            c.printLeft(texts.at(i), place.x);
+          else if (place.kind == 1)
+            c.printRight(texts.at(i), place.x + 60);
+          else
+            c.printBlock(texts.at(i), place.x, 70);
+          y += 3;
+        }
+        if (y > kHeightMm - 10)
+          y = 10;
+      }
+    }
+    const auto [got, want] = ourAndReferencePdf(c.document(), TestSupport::newTempFolder(QStringLiteral("pdfrandom")));
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_TRUE(got == want) << "the files first differ at byte "
+                             << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin()
+                             << " of " << got.size() << " and " << want.size();
+  }
 }
