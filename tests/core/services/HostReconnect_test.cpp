@@ -89,8 +89,9 @@ protected:
   {
     QString why;
     ASSERT_TRUE(server_.stop(&why, mode)) << why.toStdString();
-    if (startAgain)
+    if (startAgain) {
       ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+    }
   }
   // Exactly one question was asked since the script was cleared: the
   // connection's restore.
