@@ -178,6 +178,27 @@ EQorSqlError::EQorSqlError(TDbError error, const QString& userMessage)
 {
 }
 
+namespace Internal::SqlErrorsImpl {
+
+// Every error the PostgreSQL server sends carries a SQLSTATE; a failure
+// without one comes from the client's side, such as "server closed the
+// connection unexpectedly" after a server stopped at once, while the driver
+// still counts the connection open. A trivial statement tells: on a session
+// that is gone it fails too (without a SQLSTATE, or leaving the driver
+// closed), and the driver counts the connection closed from then on. Inside
+// a failed transaction it fails with its own SQLSTATE: not lost.
+bool sessionGoneWithoutCode(const QSqlDatabase& db, const QSqlError& error)
+{
+  if (!isPostgres(db) || !db.isOpen() || !error.isValid() || !error.nativeErrorCode().isEmpty())
+    return false;
+  QSqlQuery probe(db);
+  if (probe.exec(QStringLiteral("SELECT 1")))
+    return false;
+  return !db.isOpen() || probe.lastError().nativeErrorCode().isEmpty();
+}
+
+} // namespace Internal::SqlErrorsImpl
+
 TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const QString& sql,
                           const QVariantList& values)
 {
@@ -192,7 +213,8 @@ TDbError ClassifySqlError(const QSqlDatabase& db, const QSqlQuery& query, const 
   // connection or an unreadable file counts as lost there.
   const bool lost = !db.isOpen() ||
                     (Internal::SqlErrorsImpl::isPostgres(db) ? err.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08")) ||
-                                          state == QLatin1String("57P01")
+                                          state == QLatin1String("57P01") ||
+                                          Internal::SqlErrorsImpl::sessionGoneWithoutCode(db, err)
                                     : state == QLatin1String("10") || state == QLatin1String("14") ||
                                           state == QLatin1String("26"));
   if (lost) {
@@ -352,6 +374,23 @@ void ClearPendingDbErrors(const QSqlDatabase& db)
   if (db.isValid()) {
     Internal::SqlErrorsImpl::pending().remove(db.connectionName());
   }
+}
+
+bool ConnectionDropped(const QSqlDatabase& db)
+{
+  if (!db.isValid() || !db.driver() || db.isOpen())
+    return false;
+  // The driver keeps its session handle until the program closes the
+  // connection (a failed open leaves none either).
+  const QVariant handle = db.driver()->handle();
+  const char* type = handle.typeName();
+  return handle.isValid() && type && *type && type[qstrlen(type) - 1] == '*' &&
+         *static_cast<void* const*>(handle.constData()) != nullptr;
+}
+
+bool StatementLostConnection(const QSqlDatabase& db, const QSqlError& error)
+{
+  return ConnectionDropped(db) || Internal::SqlErrorsImpl::sessionGoneWithoutCode(db, error);
 }
 
 bool IsPlainIdentifier(const QString& name)

@@ -103,6 +103,17 @@ CORVEX_EXPORT TDbError PendingDbError(const QSqlDatabase& db);
 CORVEX_EXPORT void SetPendingDbError(const QSqlDatabase& db, const TDbError& error);
 CORVEX_EXPORT void ClearPendingDbErrors(const QSqlDatabase& db);
 
+// True when the program opened the connection and did not close it, yet the
+// driver counts it closed: the server went away and a statement (any, also
+// the free of a prepared one) found it so. A connection never opened, closed
+// by the program or whose opening failed is not dropped.
+CORVEX_EXPORT bool ConnectionDropped(const QSqlDatabase& db);
+// After a statement on db failed with error: true when the connection is
+// lost. A PostgreSQL failure without a SQLSTATE on a connection the driver
+// still counts open is put to the server with a trivial statement, after
+// which a lost connection counts as dropped.
+CORVEX_EXPORT bool StatementLostConnection(const QSqlDatabase& db, const QSqlError& error);
+
 // Identifiers: true for a plain identifier ([A-Za-z_#][A-Za-z0-9_#]*);
 // QuoteIdentifier raises EQorException for anything else.
 CORVEX_EXPORT bool IsPlainIdentifier(const QString& name);

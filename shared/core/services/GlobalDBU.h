@@ -129,14 +129,26 @@ using TReconnectHandler = std::function<void(const QSqlDatabase& db, bool reopen
 CORVEX_EXPORT int AddReconnectHandler(TReconnectHandler handler);
 CORVEX_EXPORT void RemoveReconnectHandler(int id);
 CORVEX_EXPORT void TryToRestoreConnections();
+// True when db was found lost and is not restored: the driver dropped it
+// (ConnectionDropped, whoever's statement noticed) or a restore under quiet
+// processing could not reconnect.
+CORVEX_EXPORT bool HostConnectionLost(const QSqlDatabase& db);
 // The one way a host operation (a stored procedure of the host, a log
-// write, a function lock, a form's settings) runs on db: when the operation
-// finds the connection gone (it raises an error CheckForConnectionFall
-// knows, or it fails and leaves db closed) and db is MainAdoConnection or
-// PackAdoConnection, the connection is restored as TryToRestoreConnections
-// does (the question "В момента няма връзка със сървъра ... Опит за
-// свързване?") and the operation runs once more on the restored connection.
-// Any other failure, and the second run's, reaches the caller.
+// write, a function lock, a form's settings, each with all its steps) runs
+// on db, when db is MainAdoConnection or PackAdoConnection: a connection
+// lost before it starts (HostConnectionLost) is restored first, as
+// TryToRestoreConnections does (the question "В момента няма връзка със
+// сървъра ... Опит за свързване?"); when the operation finds the connection
+// gone (lost by then, or an error CheckForConnectionFall knows on a
+// connection still open) it is restored and the operation runs once more.
+// So an operation must change nothing on its second run that its first run
+// changed. A connection never opened or closed by the program is not
+// restored. Any other failure, and the second run's, reaches the caller.
+// Under quiet processing the restore asks nothing: it tries once, the
+// collected messages get the question's text and "Връзката със сървъра е
+// възстановена." or "Връзката със сървъра не е възстановена: операцията не
+// е изпълнена.", and in the second case the operation raises EQorSqlError
+// (a lost connection) instead of ending the program.
 CORVEX_EXPORT void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation);
 CORVEX_EXPORT void PacketModificationControl();
 

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QMessageBox>
+#include <QSet>
 #include <QSqlError>
 
 #include <memory>
@@ -47,6 +48,31 @@ TProcessEndHook& processEndHook()
 {
   static TProcessEndHook hook = defaultProcessEnd;
   return hook;
+}
+
+// The connections found lost whose restore is not done yet (a restore under
+// quiet processing that could not reconnect): a later host operation tries
+// again, though the driver no longer holds their session.
+QSet<QString>& awaitingRestore()
+{
+  static QSet<QString> names;
+  return names;
+}
+
+bool isHostConnection(const QSqlDatabase& db)
+{
+  return db.isValid() && (db.connectionName() == MainAdoConnection.connectionName() ||
+                          db.connectionName() == PackAdoConnection.connectionName());
+}
+
+TDbError lostError(const QSqlDatabase& db)
+{
+  TDbError lost;
+  lost.kind = TDbErrorKind::ConnectionLost;
+  lost.nativeError = 11;
+  lost.message = QStringLiteral("Connection failure");
+  lost.connectionName = db.connectionName();
+  return lost;
 }
 
 void notify(const QSqlDatabase& db, bool reopened)
@@ -93,12 +119,14 @@ bool attempt(QSqlDatabase& db, QString& error, const std::vector<TClosedSqlDataS
     return false;
   }
   ClearPendingDbErrors(db);
+  awaitingRestore().remove(db.connectionName());
   return true;
 }
 
 void restore(QSqlDatabase db, const QString& displayName, bool immediate)
 {
   int code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
+  awaitingRestore().insert(db.connectionName());
   notify(db, false);
   const std::vector<TClosedSqlDataSet> dataSets = CloseSqlDataSets(db);
   db.close();
@@ -106,6 +134,20 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
   const auto attempt = [&] { return Internal::GlobalDBUConnections::attempt(db, error, dataSets); };
   if (immediate && attempt()) {
     return;
+  }
+  if (QuietProcessing) {
+    // Nobody can be asked, and a batch must not end without a word: one
+    // attempt, and the collected messages say what was lost and how it went.
+    // When it fails the operation fails; the next one tries again.
+    AddQuietProcessingLine(ReconnectQuestionText(code, displayName, error));
+    if (attempt()) {
+      AddQuietProcessingLine(QStringLiteral("Връзката със сървъра е възстановена."));
+      return;
+    }
+    AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+    TDbError lost = lostError(db);
+    SetPendingDbError(db, lost);
+    throw EQorSqlError(std::move(lost));
   }
   for (;;) {
     const int answer = askReconnect(ReconnectQuestionText(code, displayName, error));
@@ -199,31 +241,53 @@ void TryToRestoreConnections()
   PacketModificationControl();
 }
 
+bool HostConnectionLost(const QSqlDatabase& db)
+{
+  return db.isValid() &&
+         ((!db.isOpen() && Internal::GlobalDBUConnections::awaitingRestore().contains(db.connectionName())) ||
+          ConnectionDropped(db));
+}
+
+namespace Internal::GlobalDBUConnections {
+
+// Restores a host connection found lost; raises when it stays lost (quiet
+// processing) or the program is ending.
+void restoreLost(const QSqlDatabase& db)
+{
+  // The operation's own handling may have cleared the connection's error.
+  if (PendingDbErrorCount(db) == 0 || PendingDbError(db).kind != TDbErrorKind::ConnectionLost) {
+    SetPendingDbError(db, lostError(db));
+  }
+  TryToRestoreConnections();
+  if (!db.isOpen()) {
+    throw EQorSqlError(lostError(db));
+  }
+}
+
+} // namespace Internal::GlobalDBUConnections
+
 void RunHostOperation(const QSqlDatabase& db, const std::function<void()>& operation)
 {
-  // A connection that was never open is not one the operation found gone.
-  const bool wasOpen = db.isOpen();
+  using namespace Internal::GlobalDBUConnections;
+  const bool hostConnection = isHostConnection(db);
+  // Found lost before the operation (a statement outside it met the dead
+  // server): restored first, so the operation runs once.
+  if (hostConnection && HostConnectionLost(db)) {
+    restoreLost(db);
+    operation();
+    return;
+  }
   try {
     operation();
     return;
   } catch (const std::exception& e) {
-    const bool hostConnection =
-        db.isValid() && (db.connectionName() == MainAdoConnection.connectionName() ||
-                         db.connectionName() == PackAdoConnection.connectionName());
-    if (!hostConnection || !wasOpen || !(CheckForConnectionFall(e) || !db.isOpen())) {
+    // A connection never opened or closed by the program is not one the
+    // operation found gone.
+    if (!hostConnection || !(HostConnectionLost(db) || (db.isOpen() && CheckForConnectionFall(e)))) {
       throw;
     }
   }
-  // The operation's own handling may have cleared the connection's error.
-  if (PendingDbErrorCount(db) == 0 || PendingDbError(db).kind != TDbErrorKind::ConnectionLost) {
-    TDbError lost;
-    lost.kind = TDbErrorKind::ConnectionLost;
-    lost.nativeError = 11;
-    lost.message = QStringLiteral("Connection failure");
-    lost.connectionName = db.connectionName();
-    SetPendingDbError(db, lost);
-  }
-  TryToRestoreConnections();
+  restoreLost(db);
   operation();
 }
 

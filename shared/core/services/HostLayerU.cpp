@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QSysInfo>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -82,15 +83,19 @@ QString idColumn(const QSqlDatabase& db)
 
 QVariant nullIfZero(const QVariant& v) { return v.toInt() == 0 ? QVariant() : v; }
 
-int insertLog(const QSqlDatabase& db, const QVariantList& p, const QVariant& packetID, const QVariant& packetName)
+// An entry with a key is written only when no entry has that key yet: the
+// same write run again (after its answer was lost) adds nothing.
+int insertLog(const QSqlDatabase& db, const QVariantList& p, const QVariant& packetID, const QVariant& packetName,
+              const QVariant& entryKey)
 {
+  const QVariant key = entryKey.toString().isEmpty() ? QVariant() : QVariant(entryKey.toString());
   RunSql(db,
          QStringLiteral("INSERT INTO \"Zorv_Log\" (\"OperatorID\", \"LogKind\", \"MsgCode\", \"MsgText\", \"Details\", "
                         "\"ComputerName\", "
-                        "\"ProcessID\", \"AppVersion\", \"Flag\", \"PacketID\", \"PacketName\", \"LogTime\") "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        "\"ProcessID\", \"AppVersion\", \"Flag\", \"PacketID\", \"PacketName\", \"LogTime\", \"EntryKey\") "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (\"EntryKey\") DO NOTHING"),
          {nullIfZero(p.value(0)), p.value(1), p.value(2), p.value(3).toString().left(255), p.value(4), p.value(5),
-          p.value(6), p.value(7), 1, packetID, packetName, QDateTime::currentDateTime()});
+          p.value(6), p.value(7), 1, packetID, packetName, QDateTime::currentDateTime(), key});
   return 0;
 }
 
@@ -264,7 +269,7 @@ void CreateHostTables(const QSqlDatabase& db)
           "INTEGER, "
           "\"MsgText\" VARCHAR(255), \"Details\" TEXT, \"ComputerName\" VARCHAR(255), \"ProcessID\" INTEGER, "
           "\"AppVersion\" VARCHAR(50), \"Flag\" INTEGER, \"PacketID\" INTEGER, \"PacketName\" VARCHAR(255), "
-          "\"LogTime\" TIMESTAMP)")
+          "\"LogTime\" TIMESTAMP, \"EntryKey\" VARCHAR(64))")
           .arg(id),
       QStringLiteral(
           "CREATE TABLE IF NOT EXISTS \"Zorv_FuncLocks\" (\"Identifier\" VARCHAR(255) NOT NULL, "
@@ -302,6 +307,13 @@ void CreateHostTables(const QSqlDatabase& db)
   if (!db.record(locks).contains(QStringLiteral("ComputerName"))) {
     RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_FuncLocks\" ADD COLUMN \"ComputerName\" VARCHAR(255)"));
   }
+  // A log entry's own key (tables made before lack it); entries without one
+  // are all kept.
+  const QString log = db.driver()->escapeIdentifier(QStringLiteral("Zorv_Log"), QSqlDriver::TableName);
+  if (!db.record(log).contains(QStringLiteral("EntryKey"))) {
+    RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_Log\" ADD COLUMN \"EntryKey\" VARCHAR(64)"));
+  }
+  RunSql(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Zorv_Log_EntryKey\" ON \"Zorv_Log\" (\"EntryKey\")"));
   for (const auto& creator : Internal::HostLayerU::tableCreators())
     creator.second(db);
   transaction.commit();
@@ -309,12 +321,12 @@ void CreateHostTables(const QSqlDatabase& db)
 
 int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions)
 {
-  return Internal::HostLayerU::insertLog(db, positions, QVariant(), QVariant());
+  return Internal::HostLayerU::insertLog(db, positions, QVariant(), QVariant(), positions.value(9));
 }
 
 int ZorvLogAddMain(const QSqlDatabase& db, const QVariantList& positions)
 {
-  return Internal::HostLayerU::insertLog(db, positions, positions.value(8), positions.value(9));
+  return Internal::HostLayerU::insertLog(db, positions, positions.value(8), positions.value(9), positions.value(10));
 }
 
 int ZorvCheckAndLockFunctionality(const QSqlDatabase& db, const QString& identifier, int secondKey,
@@ -424,7 +436,10 @@ QVariant ZorvGetMinDPDate(const QSqlDatabase& db)
 TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureName)
 {
   return [db, procedureName](const QVariantList& positions) {
-    ExecuteStoredProcedure(db, procedureName, positions, -1);
+    // The entry's own key, the same when the write is run again after a
+    // reconnection.
+    ExecuteStoredProcedure(db, procedureName, positions + QVariantList{QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           -1);
   };
 }
 

@@ -123,6 +123,8 @@ CORVEX_EXPORT void CreatePrintDesignerHostTables(const QSqlDatabase& db);
 
 // The host's stored procedures.
 // "ZorvLogAdd": positions 1..9 of a log entry; "ZorvLogAddMain": 1..10.
+// A further position (10, or 11 for the second) may give the entry a key of
+// its own: an entry whose key is stored already is not written again.
 CORVEX_EXPORT int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions);
 CORVEX_EXPORT int ZorvLogAddMain(const QSqlDatabase& db, const QVariantList& positions);
 // Returns 1 locked for the caller, 2 held by another (holder's session,
@@ -139,7 +141,8 @@ CORVEX_EXPORT int ZorvGetLastTableID(const QSqlDatabase& db, const QString& tabl
 // The earliest allowed document date (output parameter 1).
 CORVEX_EXPORT QVariant ZorvGetMinDPDate(const QSqlDatabase& db);
 
-// A log command that runs the named procedure on the connection.
+// A log command that runs the named procedure on the connection, each call
+// with a new entry key after the positions.
 CORVEX_EXPORT TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureName);
 
 // ---- grids: identity and add-ins ----

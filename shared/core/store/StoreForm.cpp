@@ -48,13 +48,9 @@ struct TStoreForm::Impl {
   int runGetId(int op, int app, QVariant& priv, QVariant& save) const
   {
     QVariant id;
-    // The first step of every load and save: a connection found gone here
-    // is restored before the form's settings are read or written.
-    RunHostOperation(db, [&] {
-      if (!OpSetGetStoreFormID(db, op, StoreFormClassName(owner), owner->property("Tag").toInt(), q->AddTag1,
-                               q->AddTag2, q->AddTag3, id, app, priv, save))
-        throw Internal::StoreFormParts::StepFailed();
-    });
+    if (!OpSetGetStoreFormID(db, op, StoreFormClassName(owner), owner->property("Tag").toInt(), q->AddTag1,
+                             q->AddTag2, q->AddTag3, id, app, priv, save))
+      throw Internal::StoreFormParts::StepFailed();
     return id.toInt();
   }
 
@@ -124,6 +120,20 @@ struct TStoreForm::Impl {
     try {
       step();
     } catch (...) {
+      result = false;
+    }
+  }
+
+  // Runs one step of a host operation (RunHostOperation): as guarded, but a
+  // step that lost the connection ends the operation, which restores the
+  // connection and runs again whole.
+  template <typename F> void guardedOnHost(F&& step)
+  {
+    try {
+      step();
+    } catch (...) {
+      if (HostConnectionLost(db))
+        throw;
       result = false;
     }
   }
@@ -504,9 +514,15 @@ bool TStoreForm::Load(int operatorId)
     return false;
   try {
     d.result = true;
-    const int masterId = d.masterIdForLoad(operatorId);
+    // Read in one host operation: a connection found gone at either step is
+    // restored and both run again.
+    int masterId = 0;
+    QList<StoreFormDetRow> rows;
+    RunHostOperation(d.db, [&] {
+      masterId = d.masterIdForLoad(operatorId);
+      rows = masterId != 0 ? d.detailRows(masterId) : QList<StoreFormDetRow>();
+    });
     if (masterId != 0) {
-      const QList<StoreFormDetRow> rows = d.detailRows(masterId);
       for (TSaveOption kind : Internal::StoreFormParts::KindOrder) {
         if (!SaveOptions.contains(kind) || (kind == soForm && !d.isForm()))
           continue;
@@ -540,20 +556,25 @@ bool TStoreForm::Save(int operatorId)
   if (!d.owner || !d.savingAllowed())
     return false;
   try {
-    d.result = true;
-    const int masterId = d.masterIdForSave(operatorId);
-    const QList<StoreFormDetRow> rows = d.detailRows(masterId);
-    for (TSaveOption kind : Internal::StoreFormParts::KindOrder) {
-      if (!SaveOptions.contains(kind) || (kind == soForm && !d.isForm()))
-        continue;
-      d.guarded([&] { d.storeKind(masterId, kind, d.kindText(kind, rows)); });
-    }
-    if (SaveOptions.contains(soOther) && OnSave)
-      d.guarded([&] {
-        OnSave(OtherSettings);
-        const QString text = OtherSettings.isEmpty() ? QString() : OtherSettings.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-        d.storeKind(masterId, soOther, text);
-      });
+    // The whole save is one host operation: a connection found gone at any
+    // step is restored and the save runs again, finding the rows the first
+    // run wrote (the master row by its key, each kind's row by its kind).
+    RunHostOperation(d.db, [&] {
+      d.result = true;
+      const int masterId = d.masterIdForSave(operatorId);
+      const QList<StoreFormDetRow> rows = d.detailRows(masterId);
+      for (TSaveOption kind : Internal::StoreFormParts::KindOrder) {
+        if (!SaveOptions.contains(kind) || (kind == soForm && !d.isForm()))
+          continue;
+        d.guardedOnHost([&] { d.storeKind(masterId, kind, d.kindText(kind, rows)); });
+      }
+      if (SaveOptions.contains(soOther) && OnSave)
+        d.guardedOnHost([&] {
+          OnSave(OtherSettings);
+          const QString text = OtherSettings.isEmpty() ? QString() : OtherSettings.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+          d.storeKind(masterId, soOther, text);
+        });
+    });
     if (AfterSave)
       AfterSave(this);
     return d.result;
@@ -610,13 +631,25 @@ bool TStoreForm::LoadDock(int operatorId)
   if (!d.isForm())
     return false;
   try {
-    const int masterId = d.masterIdForLoad(operatorId);
+    // Read in one host operation, as Load reads.
+    int masterId = 0;
+    QList<StoreFormDetRow> detailRows;
+    std::optional<QList<StoreFormDockRow>> rows;
+    RunHostOperation(d.db, [&] {
+      masterId = d.masterIdForLoad(operatorId);
+      if (masterId != 0 && SaveOptions.contains(soPageControlsDock))
+        detailRows = d.detailRows(masterId);
+      if (masterId != 0 && SaveOptions.contains(soQorDockPanels)) {
+        rows = OpSetSelectStoreFormDock(d.db, masterId);
+        if (!rows && HostConnectionLost(d.db))
+          throw Internal::StoreFormParts::StepFailed();
+      }
+    });
     if (masterId == 0)
       return false;
     if (SaveOptions.contains(soPageControlsDock))
-      d.loadPageControlsDock(d.detailRows(masterId));
+      d.loadPageControlsDock(detailRows);
     if (SaveOptions.contains(soQorDockPanels)) {
-      const std::optional<QList<StoreFormDockRow>> rows = OpSetSelectStoreFormDock(d.db, masterId);
       if (!rows)
         return false;
       // The forms the owner owns are shown first, so their docked windows
@@ -652,20 +685,29 @@ bool TStoreForm::SaveDock(int operatorId)
   if (!d.isForm() || !d.savingAllowed())
     return false;
   try {
-    const int masterId = d.masterIdForSave(operatorId);
-    if (SaveOptions.contains(soPageControlsDock) || !d.pendingDockText.isEmpty()) {
-      const QString text = d.pendingDockText.isEmpty()
-                               ? d.kindText(soPageControlsDock, d.detailRows(masterId), false)
-                               : d.pendingDockText;
-      d.storeKind(masterId, soPageControlsDock, text);
-    }
-    if (SaveOptions.contains(soQorDockPanels))
-      for (QObject* o : d.components(soQorDockPanels, false)) {
-        auto* panel = qobject_cast<TQorDockPanel*>(o);
-        if (!StoreFormDockStorePanel(d.db, masterId, panel->objectName(), panel->DockManager()->SaveToStream()))
-          return false;
+    // One host operation, as Save: run again whole after a restored connection.
+    bool saved = true;
+    RunHostOperation(d.db, [&] {
+      saved = true;
+      const int masterId = d.masterIdForSave(operatorId);
+      if (SaveOptions.contains(soPageControlsDock) || !d.pendingDockText.isEmpty()) {
+        const QString text = d.pendingDockText.isEmpty()
+                                 ? d.kindText(soPageControlsDock, d.detailRows(masterId), false)
+                                 : d.pendingDockText;
+        d.storeKind(masterId, soPageControlsDock, text);
       }
-    return true;
+      if (SaveOptions.contains(soQorDockPanels))
+        for (QObject* o : d.components(soQorDockPanels, false)) {
+          auto* panel = qobject_cast<TQorDockPanel*>(o);
+          if (!StoreFormDockStorePanel(d.db, masterId, panel->objectName(), panel->DockManager()->SaveToStream())) {
+            if (HostConnectionLost(d.db))
+              throw Internal::StoreFormParts::StepFailed();
+            saved = false;
+            return;
+          }
+        }
+    });
+    return saved;
   } catch (...) {
     return false;
   }

@@ -1,5 +1,7 @@
 #include "StoreFormDB.h"
 
+#include "SqlErrors.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -15,14 +17,18 @@ bool isPostgres(const QSqlDatabase& db)
   return db.driverName().startsWith(QLatin1String("QPSQL"));
 }
 
-// Prepares and runs one statement with its values bound in order.
-bool run(QSqlQuery& q, const QString& sql, const QVariantList& values)
+// Prepares and runs one statement on db with its values bound in order. A
+// failure that lost the connection leaves it counted as dropped, for the host
+// operation around to restore.
+bool run(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
-  if (!q.prepare(sql))
-    return false;
+  bool ok = q.prepare(sql);
   for (const QVariant& v : values)
     q.addBindValue(v);
-  return q.exec();
+  ok = ok && q.exec();
+  if (!ok)
+    StatementLostConnection(db, q.lastError());
+  return ok;
 }
 
 bool asBool(const QVariant& v)
@@ -37,7 +43,7 @@ std::optional<QList<Row>> rowsOfMaster(const QSqlDatabase& db, const QString& sq
   if (!usable(db))
     return std::nullopt;
   QSqlQuery q(db);
-  if (!run(q, sql, {id}))
+  if (!run(db, q, sql, {id}))
     return std::nullopt;
   QList<Row> rows;
   while (q.next())
@@ -97,7 +103,7 @@ bool OpSetGetStoreFormID(QSqlDatabase db, int op, const QString& formClassN, int
       "SELECT \"ID\", \"PrivateSettings\", \"SaveSettings\" FROM \"OpSet_StoreForm\" WHERE \"Op\" = ? "
       "AND \"FormClassN\" = ? AND \"Tag\" = ? AND \"AddTag1\" = ? AND \"AddTag2\" = ? AND \"AddTag3\" = ?");
   QSqlQuery q(db);
-  if (!run(q, find, key))
+  if (!run(db, q, find, key))
     return false;
   if (!q.next()) {
     if (app.isNull() || app.toInt() == 0) {
@@ -105,13 +111,13 @@ bool OpSetGetStoreFormID(QSqlDatabase db, int op, const QString& formClassN, int
       return true;
     }
     QSqlQuery insert(db);
-    if (!run(insert,
+    if (!run(db, insert,
              QStringLiteral("INSERT INTO \"OpSet_StoreForm\" (\"Op\", \"FormClassN\", \"Tag\", \"AddTag1\", "
                             "\"AddTag2\", \"AddTag3\", \"PrivateSettings\", \"SaveSettings\") "
                             "VALUES (?, ?, ?, ?, ?, ?, 1, 1)"),
              key))
       return false;
-    if (!run(q, find, key) || !q.next())
+    if (!run(db, q, find, key) || !q.next())
       return false;
   }
   id = q.value(0).toInt();
@@ -149,7 +155,7 @@ bool StoreFormDetStoreKind(QSqlDatabase db, int masterId, int kind, const QStrin
   if (!usable(db))
     return false;
   QSqlQuery q(db);
-  if (!run(q,
+  if (!run(db, q,
            QStringLiteral("SELECT \"ID\" FROM \"OpSet_StoreFormDet\" WHERE \"ID__OpSet_StoreForm\" = ? "
                           "AND \"Kind\" = ? ORDER BY \"ID\""),
            {masterId, kind}))
@@ -159,14 +165,14 @@ bool StoreFormDetStoreKind(QSqlDatabase db, int masterId, int kind, const QStrin
     const qint64 rowId = q.value(0).toLongLong();
     q.finish();
     if (text.isEmpty())
-      return run(w, QStringLiteral("DELETE FROM \"OpSet_StoreFormDet\" WHERE \"ID\" = ?"), {rowId});
-    return run(w, QStringLiteral("UPDATE \"OpSet_StoreFormDet\" SET \"Info\" = ? WHERE \"ID\" = ?"),
+      return run(db, w, QStringLiteral("DELETE FROM \"OpSet_StoreFormDet\" WHERE \"ID\" = ?"), {rowId});
+    return run(db, w, QStringLiteral("UPDATE \"OpSet_StoreFormDet\" SET \"Info\" = ? WHERE \"ID\" = ?"),
                {text, rowId});
   }
   q.finish();
   if (text.isEmpty())
     return true;
-  return run(w,
+  return run(db, w,
              QStringLiteral("INSERT INTO \"OpSet_StoreFormDet\" (\"ID__OpSet_StoreForm\", \"Kind\", \"Info\") "
                             "VALUES (?, ?, ?)"),
              {masterId, kind, text});
@@ -178,7 +184,7 @@ bool StoreFormDockStorePanel(QSqlDatabase db, int masterId, const QString& panel
   if (!usable(db))
     return false;
   QSqlQuery q(db);
-  if (!run(q,
+  if (!run(db, q,
            QStringLiteral("SELECT \"ID\" FROM \"OpSet_StoreFormDock\" WHERE \"ID__OpSet_StoreForm\" = ? "
                           "AND \"QorDockPanelName\" = ? ORDER BY \"ID\""),
            {masterId, panelName}))
@@ -187,11 +193,11 @@ bool StoreFormDockStorePanel(QSqlDatabase db, int masterId, const QString& panel
   if (q.next()) {
     const qint64 rowId = q.value(0).toLongLong();
     q.finish();
-    return run(w, QStringLiteral("UPDATE \"OpSet_StoreFormDock\" SET \"Info\" = ? WHERE \"ID\" = ?"),
+    return run(db, w, QStringLiteral("UPDATE \"OpSet_StoreFormDock\" SET \"Info\" = ? WHERE \"ID\" = ?"),
                {layout, rowId});
   }
   q.finish();
-  return run(w,
+  return run(db, w,
              QStringLiteral("INSERT INTO \"OpSet_StoreFormDock\" (\"ID__OpSet_StoreForm\", \"QorDockPanelName\", "
                             "\"Info\") VALUES (?, ?, ?)"),
              {masterId, panelName, layout});

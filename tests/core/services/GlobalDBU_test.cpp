@@ -597,4 +597,49 @@ TEST_F(Reconnect, OpenDataSetsAreReadAgainWhereTheyStood)
   EXPECT_TRUE(endCodes.isEmpty());
 }
 
+// Only a connection the driver dropped by itself counts as lost: a host
+// operation on one the program never opened, closed itself or could not open
+// fails at once, with no question and no restore.
+TEST_P(HostHelpers, AConnectionNotDroppedByTheDriverIsNotRestored)
+{
+  struct Case {
+    const char* name;
+    std::function<QSqlDatabase()> make;
+  };
+  const Case cases[] = {
+      {"never opened", [] { return QSqlDatabase::cloneDatabase(pack(), QStringLiteral("never")); }},
+      {"closed by the program",
+       [] {
+         QSqlDatabase db = pack();
+         db.close();
+         return db;
+       }},
+      {"opening failed",
+       [] {
+         QSqlDatabase db = pack();
+         db.close();
+         db.setDatabaseName(db.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("/no such folder/host.sqlite")
+                                                                         : QStringLiteral("no_such_database"));
+         EXPECT_FALSE(db.open());
+         return db;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSqlDatabase db = c.make();
+    PackAdoConnection = db;
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrRetry);
+    EXPECT_FALSE(ConnectionDropped(db));
+    EXPECT_FALSE(HostConnectionLost(db));
+    EXPECT_THROW(ExecutePackStoredProcedure(QStringLiteral("ZorvGetMinDPDate"), {}, 1), EQorSqlError);
+    EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+    EXPECT_FALSE(db.isOpen());
+    ClearPendingDbErrors(db);
+  }
+  ScriptedAnswers::clear();
+  PackAdoConnection = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("never"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, HostHelpers, HARVANE_HOST_DRIVERS, HostDbDriverName);

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QThread>
+#include <QUuid>
 
 #include <unistd.h>
 
@@ -142,6 +143,79 @@ TEST_P(OperationLog, ErrorBoxesWriteOnlySwitchedOnKinds)
   EXPECT_EQ(rows[1][4].toString(), QStringLiteral("duplicate key"));
   // The boxes themselves still report every message.
   EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("\r\n")), 3);
+}
+
+// An entry written by the log procedure carries a key of its own after its
+// positions: a write run again with the same key (an operation repeated after
+// its answer was lost) finds its entry and adds none. Other keys, and entries
+// without a key (a host's own command), are all kept, and every call of the
+// log command is an entry of its own.
+TEST_P(OperationLog, AWriteRunAgainWithItsKeyIsStoredOnce)
+{
+  struct Case {
+    const char* name;
+    QVariantList firstKey;
+    QVariantList secondKey;
+    int entries;
+  };
+  const QUuid key = QUuid::createUuid();
+  const Case cases[] = {
+      {"same key", {key.toString(QUuid::WithoutBraces)}, {key.toString(QUuid::WithoutBraces)}, 1},
+      {"other keys", {QUuid::createUuid().toString(QUuid::WithoutBraces)}, {QUuid::createUuid().toString(QUuid::WithoutBraces)}, 2},
+      {"empty key", {QVariant()}, {QVariant()}, 2},
+      {"no key", {}, {}, 2},
+  };
+  const auto entries = [&](const QString& text) {
+    return scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM \"Zorv_Log\" WHERE \"MsgText\" = ?"), {text}).toInt();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = QString::fromLatin1(c.name);
+    const QVariantList positions{QVariant(), 40, 2, text, QVariant(), QStringLiteral("pc"), 1, QStringLiteral("1.0"), true};
+    ZorvLogAdd(pack(), positions + c.firstKey);
+    ZorvLogAdd(pack(), positions + c.secondKey);
+    EXPECT_EQ(entries(text), c.entries);
+    // The same for the procedure with the packet, whose key follows its ten positions.
+    const QString main = text + QStringLiteral(" main");
+    const QVariantList mainPositions{QVariant(), 40, 2, main, QVariant(), QStringLiteral("pc"), 1, QStringLiteral("1.0"),
+                                     7, QStringLiteral("Фирма")};
+    // Keys of their own: each key names one entry, whichever procedure wrote it.
+    const auto ownKey = [](QVariantList key) {
+      if (!key.isEmpty() && !key.first().isNull())
+        key.first() = key.first().toString() + QStringLiteral("-main");
+      return key;
+    };
+    ZorvLogAddMain(pack(), mainPositions + ownKey(c.firstKey));
+    ZorvLogAddMain(pack(), mainPositions + ownKey(c.secondKey));
+    EXPECT_EQ(entries(main), c.entries);
+  }
+  EXPECT_TRUE(LogAdd(2, 40, QString(), QStringLiteral("два пъти")));
+  EXPECT_TRUE(LogAdd(2, 40, QString(), QStringLiteral("два пъти")));
+  EXPECT_EQ(entries(QStringLiteral("два пъти")), 2);
+}
+
+// A log table made before entries had keys gets the column and keeps its
+// entries; keyed writes then find their entry there too.
+TEST_P(OperationLog, OlderLogTableGetsTheEntryKey)
+{
+  ExecutePackAdoCommand(QStringLiteral("DROP TABLE \"Zorv_Log\""));
+  ExecutePackAdoCommand(
+      QStringLiteral("CREATE TABLE \"Zorv_Log\" (%1, \"OperatorID\" INTEGER, \"LogKind\" INTEGER, \"MsgCode\" INTEGER, "
+                     "\"MsgText\" VARCHAR(255), \"Details\" TEXT, \"ComputerName\" VARCHAR(255), \"ProcessID\" INTEGER, "
+                     "\"AppVersion\" VARCHAR(50), \"Flag\" INTEGER, \"PacketID\" INTEGER, \"PacketName\" VARCHAR(255), "
+                     "\"LogTime\" TIMESTAMP)")
+          .arg(HostQuotedIdColumn(pack())));
+  ExecutePackAdoCommand(QStringLiteral("INSERT INTO \"Zorv_Log\" (\"LogKind\", \"MsgCode\", \"MsgText\") VALUES (40, 2, 'стар')"));
+  CreateHostTables(pack());
+  CreateHostTables(pack());
+  const QVariantList positions{QVariant(), 40, 2, QStringLiteral("нов"), QVariant(), QStringLiteral("pc"), 1,
+                               QStringLiteral("1.0"), true, QStringLiteral("ключ")};
+  ZorvLogAdd(pack(), positions);
+  ZorvLogAdd(pack(), positions);
+  const auto rows = logRows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0][3].toString(), QStringLiteral("стар"));
+  EXPECT_EQ(rows[1][3].toString(), QStringLiteral("нов"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OperationLog, HARVANE_HOST_DRIVERS, HostDbDriverName);

@@ -1,173 +1,29 @@
 // A running copy whose PostgreSQL host server stops and starts again: the
 // first host operation that finds the connection gone asks "В момента няма
 // връзка със сървъра ... Опит за свързване?", reconnects and is done, and
-// the later ones work. The server is the test's own, made, stopped and
-// started by the test in a folder of its own and reached only through a
-// Unix socket there, found and run as the test command runs its server.
+// the later ones work. The server is the test's own (OwnPostgresServer.h).
 
 #include "GlobalDBU.h"
 #include "GlobalULog.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
+#include "OwnPostgresServer.h"
 #include "StoreForm.h"
 #include "StoreFormDB.h"
 #include "TestSupport.h"
 
-#include <QCollator>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
+#include <QCheckBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace HostReconnectTest {
-
-// The newest installed server's programs, as the test command finds them;
-// empty when initdb or pg_ctl is missing.
-QString serverPrograms()
-{
-  QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  QCollator byVersion;
-  byVersion.setNumericMode(true);
-  std::sort(versions.begin(), versions.end(), byVersion);
-  if (versions.isEmpty())
-    return QString();
-  const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions.last());
-  for (const char* program : {"initdb", "pg_ctl"})
-    if (!QFileInfo(bin + QLatin1Char('/') + QLatin1String(program)).isExecutable())
-      return QString();
-  return bin;
-}
-
-// A throw-away server: the server refuses to run as root, so as root it runs
-// as "nobody".
-class OwnServer {
-public:
-  ~OwnServer()
-  {
-    if (QFileInfo::exists(data() + QStringLiteral("/postmaster.pid")))
-      run(QStringLiteral("pg_ctl"), {QStringLiteral("stop"), QStringLiteral("-D"), data(), QStringLiteral("-m"),
-                                     QStringLiteral("immediate"), QStringLiteral("-s")});
-    if (!folder_.isEmpty())
-      QDir(folder_).removeRecursively();
-  }
-  // Makes the cluster and starts it; false with the reason otherwise.
-  bool create(const QString& bin, QString* why)
-  {
-    bin_ = bin;
-    // Under /tmp, which "nobody" may enter (a test's own temporary folder
-    // is its runner's alone), and short enough for a socket's path.
-    QByteArray name = QByteArrayLiteral("/tmp/harvane-pg.XXXXXX");
-    if (!::mkdtemp(name.data())) {
-      *why = QStringLiteral("no temporary folder");
-      return false;
-    }
-    folder_ = QString::fromLocal8Bit(name);
-    if (::geteuid() == 0) {
-      const passwd* nobody = ::getpwnam("nobody");
-      if (!nobody || ::chown(name.constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
-        *why = QStringLiteral("the folder cannot be given to nobody");
-        return false;
-      }
-    }
-    if (!makeCluster(why))
-      return false;
-    return start(why);
-  }
-  // The cluster as initdb makes it with the test's options, made once per
-  // run and copied for the other cases (initdb takes seconds, a copy a
-  // tenth of one): kept in the run's shared folder, and each copy handed to
-  // "nobody" when that user runs the server.
-  bool makeCluster(QString* why)
-  {
-    const QString kept = TestSupport::runSharedFolder() + QStringLiteral("/postgres-cluster");
-    if (QFileInfo::exists(kept + QStringLiteral("/PG_VERSION")))
-      return copy(kept, data(), why) && giveToServerUser(why);
-    if (!run(QStringLiteral("initdb"),
-             {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("harvane"), QStringLiteral("--auth=trust"),
-              QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
-             why))
-      return false;
-    // Kept whole under a name of this process's own, then renamed into
-    // place; when another case kept one meanwhile, that one stays.
-    const QString part = kept + QStringLiteral(".%1").arg(::getpid());
-    if (copy(data(), part) && !QDir().rename(part, kept))
-      QDir(part).removeRecursively();
-    return true;
-  }
-  bool start(QString* why = nullptr)
-  {
-    return run(QStringLiteral("pg_ctl"),
-               {QStringLiteral("start"), QStringLiteral("-D"), data(), QStringLiteral("-w"), QStringLiteral("-t"),
-                QStringLiteral("60"), QStringLiteral("-l"), folder_ + QStringLiteral("/server.log"), QStringLiteral("-o"),
-                QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c port=5432 -c fsync=off "
-                               "-c jit=off -c timezone=Europe/Sofia")
-                    .arg(folder_)},
-               why);
-  }
-  bool stop(QString* why = nullptr)
-  {
-    return run(QStringLiteral("pg_ctl"), {QStringLiteral("stop"), QStringLiteral("-D"), data(), QStringLiteral("-m"),
-                                          QStringLiteral("fast"), QStringLiteral("-w")},
-               why);
-  }
-  const QString& socketFolder() const { return folder_; }
-
-private:
-  QString data() const { return folder_ + QStringLiteral("/data"); }
-  // Copies a cluster's folder with its modes (the server wants its data
-  // folder closed to others).
-  static bool copy(const QString& from, const QString& to, QString* why = nullptr)
-  {
-    QProcess p;
-    p.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok && why)
-      *why = QStringLiteral("cp: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return ok;
-  }
-  bool giveToServerUser(QString* why) const
-  {
-    if (::geteuid() != 0)
-      return true;
-    QProcess p;
-    p.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody:"), data()});
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok && why)
-      *why = QStringLiteral("chown: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return ok;
-  }
-
-  bool run(const QString& program, QStringList args, QString* why = nullptr) const
-  {
-    QString path = bin_ + QLatin1Char('/') + program;
-    if (::geteuid() == 0) {
-      args = QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), path} + args;
-      path = QStringLiteral("runuser");
-    }
-    QProcess p;
-    p.setWorkingDirectory(QStringLiteral("/"));
-    p.start(path, args);
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok && why)
-      *why = program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError()) +
-             QString::fromLocal8Bit(p.readAllStandardOutput());
-    return ok;
-  }
-  QString bin_;
-  QString folder_;
-};
 
 // The first value a query of the host's database gives.
 QVariant scalar(const QString& sql, const QVariantList& values = {})
@@ -183,11 +39,11 @@ class HostReconnect : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    const QString bin = serverPrograms();
+    const QString bin = OwnPostgres::serverPrograms();
     if (bin.isEmpty())
       GTEST_SKIP() << "initdb and pg_ctl are missing: the test command cannot start its server either";
     QString why;
-    ASSERT_TRUE(server_.create(bin, &why)) << why.toStdString();
+    ASSERT_TRUE(server_.create(bin, TestSupport::runSharedFolder(), &why)) << why.toStdString();
     {
       QSqlDatabase admin = connection(QStringLiteral("reconnect_admin"), QStringLiteral("postgres"));
       ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
@@ -225,17 +81,36 @@ protected:
   }
   QSqlDatabase connection(const QString& name, const QString& database) const
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(server_.socketFolder());
-    db.setPort(5432);
-    db.setDatabaseName(database);
-    db.setUserName(QStringLiteral("harvane"));
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;options='-c client_min_messages=warning'"));
-    return db;
+    return server_.connection(name, database);
   }
-  OwnServer server_;
+  // The server stops (and starts again unless told otherwise) while this
+  // copy keeps its connection.
+  void outage(const QString& mode, bool startAgain = true)
+  {
+    QString why;
+    ASSERT_TRUE(server_.stop(&why, mode)) << why.toStdString();
+    if (startAgain) {
+      ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+    }
+  }
+  // Exactly one question was asked since the script was cleared: the
+  // connection's restore.
+  static void expectOneReconnectQuestion()
+  {
+    const QStringList asked = ScriptedAnswers::answered();
+    ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("В момента няма връзка със сървъра")))
+        << asked.first().toStdString();
+    EXPECT_FALSE(ScriptedAnswers::hasAnswer());
+  }
+  OwnPostgres::Server server_;
   bool ended_ = false;
 };
+
+int logEntries(const QString& text)
+{
+  return scalar(QStringLiteral("SELECT COUNT(*) FROM \"Zorv_Log\" WHERE \"MsgText\" = ?"), {text}).toInt();
+}
 
 struct HostOperation {
   const char* name;
@@ -311,6 +186,186 @@ TEST_F(HostReconnect, RefusingTheReconnectionEndsTheProgram)
   EXPECT_FALSE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("отказ")));
   EXPECT_TRUE(ended_);
   EXPECT_FALSE(ScriptedAnswers::hasAnswer());
+}
+
+// A statement kept from before the outage meets the dead server when it is
+// freed: the driver then counts the connection closed, before any host
+// operation runs. The next log write still asks once and reconnects, and the
+// lock after it needs no question.
+TEST_F(HostReconnect, AConnectionTheDriverClosedByItselfIsRestoredByTheNextOperation)
+{
+  auto kept = std::make_unique<QSqlQuery>(PackAdoConnection);
+  ASSERT_TRUE(kept->prepare(QStringLiteral("SELECT \"ID\" FROM \"Zorv_Log\" WHERE \"LogKind\" = ?")));
+  kept->addBindValue(LogKindErrors);
+  ASSERT_TRUE(kept->exec());
+  outage(QStringLiteral("fast"));
+  {
+    TestSupport::QtWarningsAllowed freeingFails;
+    kept.reset();
+  }
+  ASSERT_FALSE(PackAdoConnection.isOpen()) << "the driver did not notice the server gone";
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrRetry);
+  EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("след прекъсването")));
+  EXPECT_FALSE(CheckAndLockFunctionality(QStringLiteral("Изпращане"), 5, QStringLiteral("Изпращане")));
+  expectOneReconnectQuestion();
+  EXPECT_EQ(logEntries(QStringLiteral("след прекъсването")), 1);
+  EXPECT_EQ(scalar(QStringLiteral("SELECT \"SPID\" FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ?"),
+                   {QStringLiteral("Изпращане")})
+                .toInt(),
+            GetServerSPID(PackAdoConnection));
+  EXPECT_FALSE(ended_);
+}
+
+// The server goes away half-way through a form's save, after one kind is
+// written: the save reconnects after one question, is done whole, and each
+// kind is stored once.
+TEST_F(HostReconnect, AnOutageInTheMiddleOfAFormSaveIsRestoredAndEachKindStoredOnce)
+{
+  QWidget form;
+  form.setProperty("FormClassName", QStringLiteral("OutageForm"));
+  auto* flag = new QCheckBox(&form);
+  flag->setObjectName(QStringLiteral("cbFlag"));
+  flag->setChecked(true);
+  int saves = 0;
+  TStoreForm save(&form);
+  save.SaveOptions = {soCheckBoxes, soOther};
+  save.OnSave = [&](QStringList& out) {
+    // The check box's kind is written by now.
+    if (saves++ == 0)
+      outage(QStringLiteral("fast"));
+    out = QStringList{QStringLiteral("ред")};
+  };
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrRetry);
+  EXPECT_TRUE(save.Save(1));
+  expectOneReconnectQuestion();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"OpSet_StoreForm\" WHERE \"FormClassN\" = ?"),
+                   {QStringLiteral("OutageForm")})
+                .toInt(),
+            1);
+  const QVariant master =
+      scalar(QStringLiteral("SELECT \"ID\" FROM \"OpSet_StoreForm\" WHERE \"FormClassN\" = ?"), {QStringLiteral("OutageForm")});
+  for (const TSaveOption kind : {soCheckBoxes, soOther})
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"OpSet_StoreFormDet\" WHERE \"ID__OpSet_StoreForm\" = ? "
+                                    "AND \"Kind\" = ?"),
+                     {master, int(kind)})
+                  .toInt(),
+              1)
+        << "kind " << int(kind);
+  flag->setChecked(false);
+  TStoreForm load(&form);
+  load.SaveOptions = {soCheckBoxes, soOther};
+  QStringList read;
+  load.OnLoad = [&](QStringList& in) { read = in; };
+  EXPECT_TRUE(load.Load(1));
+  EXPECT_TRUE(flag->isChecked());
+  EXPECT_EQ(read, QStringList{QStringLiteral("ред")});
+  EXPECT_EQ(ScriptedAnswers::answered().size(), 1);
+  EXPECT_FALSE(ended_);
+}
+
+// A server stopped at once leaves the connection looking open: the first
+// statement learns only that the server closed it, with no code. The write
+// asks once, reconnects and is stored once.
+TEST_F(HostReconnect, TheFirstWriteAfterAnImmediateStopReconnects)
+{
+  outage(QStringLiteral("immediate"));
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrRetry);
+  EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("първи запис")));
+  expectOneReconnectQuestion();
+  EXPECT_EQ(logEntries(QStringLiteral("първи запис")), 1);
+  EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("втори запис")));
+  EXPECT_EQ(logEntries(QStringLiteral("втори запис")), 1);
+  EXPECT_EQ(ScriptedAnswers::answered().size(), 1);
+  EXPECT_FALSE(ended_);
+}
+
+// The host's procedure is done and committed, then the session ends before
+// its answer comes back (the server ends it while this copy waits): the
+// operation is run again on the new connection and finds its own work.
+struct LostAnswerCase {
+  const char* name;
+  const char* procedure;
+  // Runs the operation; true when it says it did its work.
+  std::function<bool()> run;
+  // How many rows the operation left.
+  std::function<int()> rows;
+};
+
+TEST_F(HostReconnect, AnOperationWhoseAnswerWasLostIsNotDoneTwice)
+{
+  const LostAnswerCase cases[] = {
+      {"log write", "ZorvLogAdd", [] { return LogAdd(7, LogKindErrors, QString(), QStringLiteral("без отговор")); },
+       [] { return logEntries(QStringLiteral("без отговор")); }},
+      {"function lock", "ZorvCheckAndLockFunctionality",
+       [] { return !CheckAndLockFunctionality(QStringLiteral("Без отговор"), 3, QStringLiteral("Без отговор")); },
+       [] {
+         return scalar(QStringLiteral("SELECT COUNT(*) FROM \"Zorv_FuncLocks\" WHERE \"Identifier\" = ?"),
+                       {QStringLiteral("Без отговор")})
+             .toInt();
+       }},
+  };
+  QSqlDatabase admin = connection(QStringLiteral("reconnect_admin"), QStringLiteral("harvane_host"));
+  ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+  for (const LostAnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TStoredProcedure real = FindStoredProcedure(QLatin1String(c.procedure));
+    bool answered = false;
+    RegisterStoredProcedure(QLatin1String(c.procedure), [&](const QSqlDatabase& db, const QVariantList& p) {
+      const QVariantList out = real(db, p);
+      if (!answered) {
+        answered = true;
+        QSqlQuery end(admin);
+        end.prepare(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"));
+        end.addBindValue(GetServerSPID(db));
+        EXPECT_TRUE(end.exec() && end.next() && end.value(0).toBool()) << end.lastError().text().toStdString();
+        // The answer would come back with this statement's.
+        RunSql(db, QStringLiteral("SELECT 1"));
+      }
+      return out;
+    });
+    ScriptedAnswers::clear();
+    ScriptedAnswers::push(mrRetry);
+    EXPECT_TRUE(c.run());
+    RegisterStoredProcedure(QLatin1String(c.procedure), real);
+    expectOneReconnectQuestion();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(c.rows(), 1);
+  }
+  admin.close();
+  admin = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("reconnect_admin"));
+  EXPECT_FALSE(ended_);
+}
+
+// Under quiet processing nobody can be asked: a host operation tries the
+// connection once and goes on; the collected messages say that the
+// connection was lost and whether it came back, and the program runs on.
+TEST_F(HostReconnect, QuietProcessingTriesOnceCollectsTheOutcomeAndNeverEndsTheProgram)
+{
+  QuietProcessing = true;
+  outage(QStringLiteral("fast"), false);
+  EXPECT_FALSE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("без сървър")));
+  QStringList lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 2) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("В момента няма връзка със сървъра"))) << lines.at(0).toStdString();
+  EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+  EXPECT_FALSE(ended_);
+
+  QString why;
+  ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+  QuietProcessingMessage.clear();
+  EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("със сървър")));
+  lines = QuietProcessingMessage.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 2) << QuietProcessingMessage.toStdString();
+  EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("В момента няма връзка със сървъра"))) << lines.at(0).toStdString();
+  EXPECT_EQ(lines.at(1), QStringLiteral("Връзката със сървъра е възстановена."));
+  EXPECT_EQ(logEntries(QStringLiteral("със сървър")), 1);
+  EXPECT_EQ(logEntries(QStringLiteral("без сървър")), 0);
+  EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_FALSE(ended_);
 }
 
 } // namespace HostReconnectTest
