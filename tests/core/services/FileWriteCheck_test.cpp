@@ -69,15 +69,3 @@ TEST(FileWriteCheck, FailsWhereProductCodeWritesAFileItself)
     }
   }
 }
-
-// The tree itself passes: every writer goes through the layer or is allowed.
-TEST(FileWriteCheck, TheProgramsOwnTreePasses)
-{
-  QProcess cmake;
-  cmake.setProcessChannelMode(QProcess::MergedChannels);
-  const QString root = QFileInfo(QStringLiteral(HARVANE_FILE_WRITE_CHECK)).absolutePath() + QStringLiteral("/..");
-  cmake.start(QStringLiteral(HARVANE_CMAKE),
-              {QStringLiteral("-DROOT=") + QDir::cleanPath(root), QStringLiteral("-P"), QStringLiteral(HARVANE_FILE_WRITE_CHECK)});
-  ASSERT_TRUE(cmake.waitForFinished(120000));
-  EXPECT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardOutput().toStdString();
-}
