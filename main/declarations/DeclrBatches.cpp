@@ -113,10 +113,11 @@ void noneToSend() { MessageDlgQor(QStringLiteral("Няма текущи данн
 // ".harvane-send-<ProcessFileTag>-<serial>". Lines: the kind's table, the
 // send's commit token, then for every file its path, the identity
 // ("<device>:<inode>") of the file that had the name before (empty when the
-// name was free) and that of the send's new file, which takes the name. The token is written by the send's own transaction into the
-// company's settings (operator kSendTokenOperator, the token as the name, the
-// journal's name as the value): the send committed exactly when its token is
-// in the database, whatever other computers numbered meanwhile.
+// name was free) and that of the send's new file, which takes the name. The
+// token is written by the send's own transaction into the company's settings
+// (operator kSendTokenOperator, the token as the name, the journal's name as
+// the value): the send committed exactly when its token is in the database,
+// whatever other computers numbered meanwhile.
 const char* const kJournalPrefix = ".harvane-send-";
 constexpr int kSendTokenOperator = -1;
 
@@ -258,7 +259,8 @@ QList<std::pair<QString, QString>> killedSendJournals(const QSqlDatabase& db)
 // every send leaves one, and the next one drops it under the company's lock.
 void dropFinishedTokens(const QSqlDatabase& db)
 {
-  QSqlQuery q = ExecSql(db, QStringLiteral("select \"Nast\", \"M\" from \"on\" where \"Op\" = ?"), {kSendTokenOperator});
+  QSqlQuery q =
+      ExecSql(db, QStringLiteral("select \"Nast\", \"M\" from \"on\" where \"Op\" = ?"), {kSendTokenOperator});
   QStringList finished;
   const QDir folder(journalFolderOf(db));
   while (q.next()) {

@@ -182,11 +182,20 @@ AgencyOverwriteAnswers::AgencyOverwriteAnswers() : previous_(Internal::AgencyFil
   Internal::AgencyFileWriter::currentAnswers() = this;
 }
 
-AgencyOverwriteAnswers::~AgencyOverwriteAnswers() { Internal::AgencyFileWriter::currentAnswers() = previous_; }
+AgencyOverwriteAnswers::~AgencyOverwriteAnswers()
+{
+  Internal::AgencyFileWriter::currentAnswers() = previous_;
+}
 
-AgencyQuestionsHeld::AgencyQuestionsHeld(AgencyOverwriteAnswers& answers) : answers_(answers) { answers_.held_ = true; }
+AgencyQuestionsHeld::AgencyQuestionsHeld(AgencyOverwriteAnswers& answers) : answers_(answers)
+{
+  answers_.held_ = true;
+}
 
-AgencyQuestionsHeld::~AgencyQuestionsHeld() { answers_.held_ = false; }
+AgencyQuestionsHeld::~AgencyQuestionsHeld()
+{
+  answers_.held_ = false;
+}
 
 void AgencyOverwriteAnswered(const QString& path)
 {
@@ -307,7 +316,8 @@ AgencyWriteResult AgencyFile::write(int count, const std::function<QByteArray(in
 QString AgencyKeptCopyName(const QString& path, const QString& tag, int n)
 {
   const QFileInfo target(path);
-  return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-old-%1-%2").arg(tag).arg(n);
+  return target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+         QStringLiteral("-old-%1-%2").arg(tag).arg(n);
 }
 
 AgencyWriteResult AgencyFile::install()

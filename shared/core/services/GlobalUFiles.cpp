@@ -659,8 +659,7 @@ void syncFolderOf(const QString& path)
 // ".<name>.tmp-<computer>-<pid>-XXXXXX" (QTemporaryFile replaces the six X).
 const QRegularExpression& tempNamePattern()
 {
-  static const QRegularExpression pattern(
-      QStringLiteral("^\\..+\\.tmp-([0-9a-f]{8}-[0-9]{1,10})-[A-Za-z0-9]{6}$"));
+  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-([0-9a-f]{8}-[0-9]{1,10})-[A-Za-z0-9]{6}$"));
   return pattern;
 }
 
@@ -816,8 +815,7 @@ std::optional<QByteArray> ReadKeptFile(const QString& path, TKeptFileOwner owner
   }
   struct stat st {};
   std::optional<QByteArray> content;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      (owner == TKeptFileOwner::AnyUser || st.st_uid == ::getuid())) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (owner == TKeptFileOwner::AnyUser || st.st_uid == ::getuid())) {
     QByteArray bytes(qsizetype(qMin<qint64>(maxBytes, qMax<qint64>(st.st_size, 0))), Qt::Uninitialized);
     qsizetype got = 0;
     for (;;) {
@@ -851,7 +849,8 @@ QString CreateKeptFile(const QString& path, const QByteArray& bytes)
   if (const QString fault = nameFault(path); !fault.isEmpty()) {
     return fault;
   }
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     return cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
   }
@@ -1027,13 +1026,16 @@ void WaitWhenSqliteBusy(const QSqlDatabase& db)
     sqlite3_busy_handler(handle, Internal::GlobalUFiles::waitWhileBusy, handle);
 }
 
-QString DatabaseWorkNoteName(const QString& databaseFile) { return databaseFile + QStringLiteral("-work"); }
+QString DatabaseWorkNoteName(const QString& databaseFile)
+{
+  return databaseFile + QStringLiteral("-work");
+}
 
 QString DatabaseWorkOf(const QString& databaseFile)
 {
   // Any user's note: its text is only shown, never acted on.
-  const std::optional<QByteArray> note = ReadKeptFile(DatabaseWorkNoteName(databaseFile), TKeptFileOwner::AnyUser,
-                                                      Internal::GlobalUFiles::kNoteReadLimit);
+  const std::optional<QByteArray> note =
+      ReadKeptFile(DatabaseWorkNoteName(databaseFile), TKeptFileOwner::AnyUser, Internal::GlobalUFiles::kNoteReadLimit);
   if (!note) {
     return QString();
   }

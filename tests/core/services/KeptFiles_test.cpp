@@ -37,7 +37,10 @@ void put(const QString& path, const QByteArray& bytes)
 
 // Another user's file needs the right to give it away (the tests run as root
 // in the build container; elsewhere those rows are skipped).
-bool canGiveAway() { return ::geteuid() == 0; }
+bool canGiveAway()
+{
+  return ::geteuid() == 0;
+}
 constexpr uid_t kOtherUser = 4242;
 
 // The id of a process that has ended: a child started and waited for.
@@ -51,7 +54,10 @@ QString endedPid()
   return pid;
 }
 
-QString computerOf(const QString& tag) { return tag.section(QLatin1Char('-'), 0, 0); }
+QString computerOf(const QString& tag)
+{
+  return tag.section(QLatin1Char('-'), 0, 0);
+}
 
 // What may stand at a kept file's name.
 enum class Shape { Own, OtherUsers, LinkToOwn, LinkToDevZero, Fifo, Folder, Missing };
@@ -66,24 +72,34 @@ Planted plant(const QString& path, Shape shape, const QByteArray& content)
   Planted p{path, path + QStringLiteral("-elsewhere")};
   put(p.target, "outside");
   switch (shape) {
-  case Shape::Own: put(p.path, content); break;
+  case Shape::Own:
+    put(p.path, content);
+    break;
   case Shape::OtherUsers:
     put(p.path, content);
     EXPECT_EQ(::chown(QFile::encodeName(p.path).constData(), kOtherUser, kOtherUser), 0);
     break;
-  case Shape::LinkToOwn: EXPECT_TRUE(QFile::link(p.target, p.path)); break;
-  case Shape::LinkToDevZero: EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p.path)); break;
-  case Shape::Fifo: EXPECT_EQ(::mkfifo(QFile::encodeName(p.path).constData(), 0600), 0); break;
-  case Shape::Folder: EXPECT_TRUE(QDir().mkdir(p.path)); break;
-  case Shape::Missing: break;
+  case Shape::LinkToOwn:
+    EXPECT_TRUE(QFile::link(p.target, p.path));
+    break;
+  case Shape::LinkToDevZero:
+    EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p.path));
+    break;
+  case Shape::Fifo:
+    EXPECT_EQ(::mkfifo(QFile::encodeName(p.path).constData(), 0600), 0);
+    break;
+  case Shape::Folder:
+    EXPECT_TRUE(QDir().mkdir(p.path));
+    break;
+  case Shape::Missing:
+    break;
   }
   return p;
 }
 
 // Runs what may block in a thread of its own: false when it has not returned
 // within five seconds (a FIFO waited on).
-template <typename F>
-bool returnsSoon(F f)
+template <typename F> bool returnsSoon(F f)
 {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
@@ -104,8 +120,9 @@ TEST(KeptFiles, ReadOnlyThisUsersRegularFileWithoutWaiting)
     bool readAnyUser;
   };
   const Case cases[] = {
-      {Shape::Own, true, true},          {Shape::OtherUsers, false, true}, {Shape::LinkToOwn, false, false},
-      {Shape::LinkToDevZero, false, false}, {Shape::Fifo, false, false},    {Shape::Folder, false, false},
+      {Shape::Own, true, true},         {Shape::OtherUsers, false, true},
+      {Shape::LinkToOwn, false, false}, {Shape::LinkToDevZero, false, false},
+      {Shape::Fifo, false, false},      {Shape::Folder, false, false},
       {Shape::Missing, false, false},
   };
   for (const Case& c : cases) {
@@ -122,8 +139,9 @@ TEST(KeptFiles, ReadOnlyThisUsersRegularFileWithoutWaiting)
     })) << "waited on the name";
     EXPECT_EQ(mine.has_value(), c.readThisUser);
     EXPECT_EQ(anyone.has_value(), c.readAnyUser);
-    if (mine)
+    if (mine) {
       EXPECT_EQ(*mine, QByteArray("line one\nline two\n"));
+    }
     EXPECT_EQ(IsKeptFile(p.path), c.readThisUser);
   }
 }
@@ -150,8 +168,9 @@ TEST(KeptFiles, CreateOnlyWhereTheNameIsFree)
     ASSERT_TRUE(returnsSoon([&] { made = CreateKeptFile(p.path, "journal").isEmpty(); }));
     EXPECT_EQ(made, shape == Shape::Missing);
     EXPECT_EQ(bytesOf(p.target), QByteArray("outside"));
-    if (shape == Shape::Own)
+    if (shape == Shape::Own) {
       EXPECT_EQ(bytesOf(p.path), QByteArray("was there"));
+    }
     if (made) {
       EXPECT_EQ(bytesOf(p.path), QByteArray("journal"));
       EXPECT_EQ(QFileInfo(p.path).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup),
@@ -166,7 +185,7 @@ TEST(KeptFiles, RemoveAndRenameOnlyTheProgramsOwnFiles)
 {
   struct Case {
     Shape shape;
-    bool own;   // removed / renamed for ThisUser
+    bool own;    // removed / renamed for ThisUser
     bool anyone; // for AnyUser
   };
   const Case cases[] = {{Shape::Own, true, true},
@@ -204,9 +223,9 @@ TEST(KeptFiles, AProcessTagEndsOnlyOnItsOwnComputer)
 {
   const QString mine = ProcessFileTag();
   const QString ended = computerOf(mine) + QLatin1Char('-') + endedPid();
-  const QString otherComputer = (computerOf(mine) == QLatin1String("00000000") ? QStringLiteral("00000001")
-                                                                               : QStringLiteral("00000000")) +
-                                QLatin1Char('-') + endedPid();
+  const QString otherComputer =
+      (computerOf(mine) == QLatin1String("00000000") ? QStringLiteral("00000001") : QStringLiteral("00000000")) +
+      QLatin1Char('-') + endedPid();
   struct Case {
     QString tag;
     bool ended;

@@ -60,7 +60,10 @@ protected:
     child.waitForFinished();
     return ProcessFileTag().section(QLatin1Char('-'), 0, 0) + QLatin1Char('-') + pid;
   }
-  static QString journalOf(const QString& tag) { return companyFolder() + QStringLiteral("/.harvane-send-") + tag + QStringLiteral("-1"); }
+  static QString journalOf(const QString& tag)
+  {
+    return companyFolder() + QStringLiteral("/.harvane-send-") + tag + QStringLiteral("-1");
+  }
   // The hidden names beside the files and in the company's folder.
   QStringList hiddenFiles() const
   {
@@ -245,7 +248,8 @@ TEST_F(SendJournal, AnotherComputersTemporaryFileIsLeftAlone)
   const QString computer = here.section(QLatin1Char('-'), 0, 0);
   const QString pid = here.section(QLatin1Char('-'), 1);
   const QString other = computer == QLatin1String("00000000") ? QStringLiteral("00000001") : QStringLiteral("00000000");
-  const QStringList theirs{QStringLiteral(".EMPL2019.TXT.tmp-") + other + QLatin1Char('-') + pid + QStringLiteral("-Qw3rTy"),
+  const QStringList theirs{QStringLiteral(".EMPL2019.TXT.tmp-") + other + QLatin1Char('-') + pid +
+                               QStringLiteral("-Qw3rTy"),
                            QStringLiteral(".EMPL2019.TXT.tmp-") + pid + QStringLiteral("-Qw3rTz")};
   const QString mine = QStringLiteral(".EMPL2019.TXT.tmp-") + here + QStringLiteral("-Qw3rTx");
   for (const QString& name : theirs + QStringList{mine}) {
@@ -268,9 +272,9 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
 {
   struct Case {
     const char* what;
-    bool oldFile;      // the name holds a file before the send
-    bool appears;      // another program writes the name while the send writes its file
-    bool changed;      // another copy stores a row while the send writes its file
+    bool oldFile; // the name holds a file before the send
+    bool appears; // another program writes the name while the send writes its file
+    bool changed; // another copy stores a row while the send writes its file
     SendOutcome outcome;
     int questions;
   };
@@ -326,7 +330,8 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
       EXPECT_EQ(QString::fromLatin1(readFile(target())).count(QStringLiteral("\r\n")), c.changed ? 2 : 1);
     } else {
       EXPECT_EQ(readFile(target()), QByteArray("another program\r\n"));
-      EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("е записан от друга програма по време на изпращането")));
+      EXPECT_TRUE(
+          QuietProcessingMessage.contains(QStringLiteral("е записан от друга програма по време на изпращането")));
       EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1")).toInt(), 0);
     }
   }
@@ -354,15 +359,17 @@ TEST_F(SendJournal, AnotherComputersBatchIsNotTheKilledSendsCommit)
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   other.setProcessEnvironment(env);
-  other.setArguments({QStringLiteral("-rum"), QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("mount --bind \"$1\" \"$2\" && hostname another-computer && exec \"$3\" \"$4\" \"$5\" \"$2\" B 1"),
-                      QStringLiteral("sh"), otherDisk, exportFolder, QStringLiteral(HARVANE_SEND_HELPER),
-                      TestSupport::newTempFolder(QStringLiteral("program")), companyFolder()});
+  other.setArguments(
+      {QStringLiteral("-rum"), QStringLiteral("sh"), QStringLiteral("-c"),
+       QStringLiteral(
+           "mount --bind \"$1\" \"$2\" && hostname another-computer && exec \"$3\" \"$4\" \"$5\" \"$2\" B 1"),
+       QStringLiteral("sh"), otherDisk, exportFolder, QStringLiteral(HARVANE_SEND_HELPER),
+       TestSupport::newTempFolder(QStringLiteral("program")), companyFolder()});
   other.start();
   ASSERT_TRUE(other.waitForFinished(120000));
   const QString said = QString::fromUtf8(other.readAllStandardOutput());
-  ASSERT_TRUE(said.contains(QStringLiteral("sent 1 4"))) << said.toStdString()
-                                                         << other.readAllStandardError().toStdString();
+  ASSERT_TRUE(said.contains(QStringLiteral("sent 1 4")))
+      << said.toStdString() << other.readAllStandardError().toStdString();
   CompanyOpened();
   EXPECT_EQ(readFile(target()), QByteArray("batch 1\r\n"));
   EXPECT_TRUE(hiddenFiles().isEmpty()) << hiddenFiles().join(QLatin1Char(' ')).toStdString();
