@@ -200,6 +200,63 @@ TEST_F(SendJournal, PlantedJournalsChangeNothing)
   }
 }
 
+// What a send of each kind leaves when it is killed after its files took the
+// agency's names - the old files under hidden names, the new ones under the
+// agency's, its journal - is put right by the company's opening: the old
+// files back when the send's token is not in the database, the new ones kept
+// when it is; nothing of the send is left either way.
+TEST_F(SendJournal, EachKindsKilledSendIsPutRight)
+{
+  struct Case {
+    const char* table;
+    QStringList names;
+  };
+  const Case cases[] = {
+      {"Declr1_2015", {QStringLiteral("EMPL2019.TXT")}},
+      {"Declr1_2015", {QStringLiteral("Empl2015.txt")}},
+      {"DravoBasic", {QStringLiteral("Empl2000.txt")}},
+      {"Declr6", {QStringLiteral("NRA62007.TXT")}},
+      {"Declr3", {QStringLiteral("BUDJ2000.txt")}},
+      {"RegDog", {QStringLiteral("UTD62_2019.txt")}},
+      {"Compens", {QStringLiteral("POPP2015.txt"), QStringLiteral("POPO2015.txt")}},
+      {"IntraStatR", {QStringLiteral("123456786_2020_1_1R.txt")}},
+      {"IntraStatS", {QStringLiteral("123456786_2020_12_3KS.txt")}},
+  };
+  for (const Case& c : cases) {
+    for (bool committed : {false, true}) {
+      SCOPED_TRACE(std::string(c.table) + (committed ? " committed" : " not committed"));
+      TearDown();
+      SetUp();
+      const QString tag = endedTag();
+      QString journal = QString::fromLatin1(c.table) + QStringLiteral("\ntok0000001\n");
+      for (const QString& name : c.names) {
+        const QString path = exportFile(name);
+        put(path, "old " + name.toLatin1());
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                         QFile::encodeName(AgencyKeptCopyName(path, tag, 0)).constData()),
+                  0); // the old file's second name, as the install makes it
+        const QString oldIdentity = identity(path);
+        put(path + QStringLiteral(".new"), "new " + name.toLatin1());
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()),
+            0);
+        journal += path + QLatin1Char('\n') + oldIdentity + QLatin1Char('\n') + identity(path) + QLatin1Char('\n');
+      }
+      put(journalOf(tag), journal.toUtf8());
+      if (committed) {
+        exec(QStringLiteral("insert into \"on\" (\"Op\", \"Nast\", \"M\") values (-1, 'tok0000001', ?)"),
+             {QFileInfo(journalOf(tag)).fileName()});
+      }
+      CompanyOpened();
+      for (const QString& name : c.names) {
+        EXPECT_EQ(readFile(exportFile(name)), (committed ? "new " : "old ") + name.toLatin1());
+      }
+      EXPECT_TRUE(hiddenFiles().isEmpty()) << hiddenFiles().join(QLatin1Char(' ')).toStdString();
+      EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"on\" where \"Op\" = -1")).toInt(), 0);
+    }
+  }
+}
+
 // A link at the journal's name that leads to an endless device: the opening
 // reads at most a few kilobytes, never the device to its end.
 TEST_F(SendJournal, AJournalLinkedToAnEndlessDeviceIsNotRead)
