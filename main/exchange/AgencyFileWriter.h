@@ -17,7 +17,8 @@
 //      same folder; nothing under the agency's name changes yet;
 //   9. AgencyFile::install renames the temporary file to the agency's name
 //      (asking the overwrite question again when a file appeared there since
-//      step 3, refusing a link planted meanwhile) and keeps the old file
+//      step 3 - never under a send's lock, AgencyOverwriteAnswers - refusing
+//      a link planted meanwhile) and keeps the old file
 //      aside until finish(); undo() puts the old file back (or removes the
 //      new one when there was none). A send installs the file inside its
 //      database transaction and calls finish() only after the commit.
