@@ -3,6 +3,8 @@
 #include "LegacyStoreFormIni.h"
 #include "StoreForm.h"
 
+#include "GlobalUFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -523,7 +525,7 @@ void TStoreForm::ClearStore()
     }
   } catch (...) {
   }
-  QFile::remove(ConfigFolder() + QLatin1Char('/') + IniName + QStringLiteral(".ini"));
+  RemoveKeptFile(ConfigFolder() + QLatin1Char('/') + IniName + QStringLiteral(".ini"));
 }
 
 } // namespace Legacy

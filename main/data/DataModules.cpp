@@ -2,6 +2,7 @@
 
 #include "CompanySchema.h"
 #include "CompanyUpgrade.h"
+#include "FileFlock.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QLockFile>
 
 #include <vector>
 
@@ -49,19 +49,19 @@ const QString kTemp = QStringLiteral("temp");
 // The lock file that marks a working folder as claimed by a running copy.
 const QString kWorkLockName = QStringLiteral("harvane-work.lock");
 
-std::unique_ptr<QLockFile>& workLock()
+std::unique_ptr<TFileFlock>& workLock()
 {
-  static std::unique_ptr<QLockFile> lock;
+  static std::unique_ptr<TFileFlock> lock;
   return lock;
 }
 
-// Claims one candidate folder; false when it is held by another copy.
+// Claims one candidate folder; false when it is held by another copy. The
+// lock lives as long as its process: a copy may run for days, and a killed
+// one holds nothing.
 bool claim(const QString& folder)
 {
-  auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(kWorkLockName));
-  // A copy may run for days: only a lock whose process is gone is stale.
-  lock->setStaleLockTime(0);
-  if (!lock->tryLock(0)) {
+  auto lock = std::make_unique<TFileFlock>(QDir(folder).filePath(kWorkLockName));
+  if (lock->hold(TFileFlock::Mode::Exclusive) != TFileFlock::Result::Held) {
     return false;
   }
   workLock() = std::move(lock);

@@ -1,6 +1,7 @@
 #include "SqlHelpers.h"
 
 #include "QorException.h"
+#include "GlobalUFiles.h"
 #include "SqlErrors.h"
 #include "SqlDataSet.h"
 

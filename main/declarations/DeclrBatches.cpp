@@ -1,11 +1,17 @@
 #include "DeclrBatches.h"
 
+#include "BenefitFiles.h"
 #include "DataModules.h"
+#include "Declr12015Writer.h"
+#include "Declr1Line.h"
+#include "Declr3Writer.h"
+#include "Declr6Writer.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "ImportClear.h"
 #include "QorException.h"
+#include "RegDogWriter.h"
 #include "SqlErrors.h"
 #include "SqlHelpers.h"
 
@@ -13,12 +19,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSysInfo>
 
 #include <optional>
 
-#include <cstdio>
-#include <QSqlQuery>
+#include <sys/stat.h>
 
 SendOutcome SendOutcomeOf(AgencyWriteResult written)
 {
@@ -100,99 +109,171 @@ int pendingRows(const QSqlDatabase& db, const DeclrBatchKind& kind, const DeclrS
 void noneToSend() { MessageDlgQor(QStringLiteral("Няма текущи данни за изпращане!"), mtInformation, mbOK, 0, mrOk); }
 
 // A send between its files taking the agency's names and the commit of its
-// marking keeps a journal in the company's folder (DeclrSendJournal). Lines:
-// the kind's table and header table, the batch number, the first file's path,
-// whether a file had that name before, the computer, then the path and the
-// whether-before of every further file.
+// marking keeps a journal in the company's folder (DeclrSendJournal), named
+// ".harvane-send-<ProcessFileTag>-<serial>". Lines: the kind's table, the
+// send's commit token, then for every file its path, the identity
+// ("<device>:<inode>") of the file that had the name before (empty when the
+// name was free) and that of the send's new file, which takes the name. The
+// token is written by the send's own transaction into the company's settings
+// (operator kSendTokenOperator, the token as the name, the journal's name as
+// the value): the send committed exactly when its token is in the database,
+// whatever other computers numbered meanwhile.
 const char* const kJournalPrefix = ".harvane-send-";
+constexpr int kSendTokenOperator = -1;
 
 QString journalFolderOf(const QSqlDatabase& db) { return QFileInfo(db.databaseName()).absolutePath(); }
 
-// The hidden copy an interrupted install of path by process pid left of the
-// file that had the name (AgencyFile::install); empty when none.
-QString keptCopyOf(const QString& path, qint64 pid)
+// The identity of the file at path ("<device>:<inode>", no link followed);
+// empty when nothing is there.
+QString fileIdentity(const QString& path)
+{
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    return QString();
+  }
+  return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
+// The agency files a kind's send writes, by the kind's table: a killed send's
+// journal is acted on only for these names in the company's export folder.
+bool agencyFileOf(const QString& table, const QString& fileName)
+{
+  static const QHash<QString, QStringList> names{
+      {QStringLiteral("Declr1_2015"), {Declr12015FileName(2015), Declr12015FileName(2017), Declr12015FileName(2019)}},
+      {QStringLiteral("DravoBasic"), {QLatin1String(kDeclr1FileName)}},
+      {QStringLiteral("Declr6"), {QLatin1String(kDeclr6FileName)}},
+      {QStringLiteral("Declr3"), {QLatin1String(kDeclr3FileName)}},
+      {QStringLiteral("RegDog"), {QLatin1String(kRegDogFileName)}},
+      {QStringLiteral("Compens"), {PoppFileName(1), PopoFileName(1), PoppFileName(2), PopoFileName(2)}}};
+  if (table == QLatin1String("IntraStatR") || table == QLatin1String("IntraStatS")) {
+    // The name the send proposes (IntraStatProposedName); one the user typed
+    // instead is left to the user.
+    static const QRegularExpression proposed(QStringLiteral("^[^/]*_[0-9]{4}_[0-9]{1,2}_[0-9]+[OK]?[A-Za-z]\\.txt$"));
+    return proposed.match(fileName).hasMatch();
+  }
+  return names.value(table).contains(fileName);
+}
+
+// Whether path is one of the kind's agency files in the export folder.
+bool sendWrites(const QString& table, const QString& path)
+{
+  const QString folder = GetExportFolder(false);
+  const QFileInfo file(path);
+  return !folder.isEmpty() && file.isAbsolute() &&
+         QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(QDir(folder).absolutePath()) &&
+         agencyFileOf(table, file.fileName());
+}
+
+// The hidden copy an interrupted install of path by the process with tag left
+// of the file that had the name (AgencyFile::install): the file of that
+// identity under one of the hidden names; empty when none.
+QString keptCopyOf(const QString& path, const QString& tag, const QString& identity)
 {
   for (int n = 0; n < kAgencyKeptCopies; ++n) {
-    const QString kept = AgencyKeptCopyName(path, pid, n);
-    if (QFileInfo::exists(kept)) {
+    const QString kept = AgencyKeptCopyName(path, tag, n);
+    if (!identity.isEmpty() && fileIdentity(kept) == identity) {
       return kept;
     }
   }
   return QString();
 }
 
-// Puts one file of a killed send right: the send committed - its file stays
-// and the old file's hidden copy goes; else the old file back under its name,
-// or the new file removed when the name was free. False when the old file
-// cannot be given its name back.
-bool recoverFile(const QString& path, bool hadOld, bool committed, qint64 pid)
+// Puts one file of a killed send right. The send committed: its file stays
+// and the old file's hidden copy goes. Else, while the name holds the send's
+// own new file: the old file back under its name, or the new file removed
+// when the name was free; a name that holds another file (the old one, the
+// install never came to it, or a later send's) is left as it is, and only
+// the hidden copy goes. False when the old file cannot be given its name back.
+bool recoverFile(const QString& path, const QString& oldIdentity, const QString& newIdentity, bool committed,
+                 const QString& tag)
 {
-  const QString kept = keptCopyOf(path, pid);
-  if (committed) {
-    if (!kept.isEmpty()) {
-      QFile::remove(kept);
-    }
-  } else if (!kept.isEmpty()) {
-    return ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) == 0;
-  } else if (!hadOld) {
-    QFile::remove(path);
+  const QString kept = keptCopyOf(path, tag, oldIdentity);
+  if (committed || newIdentity.isEmpty() || fileIdentity(path) != newIdentity) {
+    return kept.isEmpty() || RemoveKeptFile(kept, TKeptFileOwner::AnyUser);
   }
-  return true;
+  if (!kept.isEmpty()) {
+    return RenameKeptFile(kept, path, TKeptFileOwner::AnyUser);
+  }
+  return oldIdentity.isEmpty() && RemoveKeptFile(path);
 }
 
-// Puts right what one journal of a killed send describes; false when it
-// cannot be read (it is kept then).
-bool recoverJournal(const QSqlDatabase& db, const QString& journal, qint64 pid)
+bool tokenCommitted(const QSqlDatabase& db, const QString& token)
 {
-  QFile f(journal);
-  if (!f.open(QIODevice::ReadOnly)) {
+  return SqlScalar(db, QStringLiteral("select count(*) from \"on\" where \"Op\" = ? and \"Nast\" = ?"),
+                   {kSendTokenOperator, token})
+             .toInt() > 0;
+}
+
+// Puts right what one journal of a killed send describes; false when it is
+// not this user's regular file, names a file its kind's send never writes,
+// or cannot be carried out (it is kept then).
+bool recoverJournal(const QSqlDatabase& db, const QString& journal, const QString& tag)
+{
+  const std::optional<QByteArray> text = ReadKeptFile(journal);
+  if (!text) {
     return false;
   }
-  const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-  f.close();
-  if (lines.size() < 6 || !IsPlainIdentifier(lines[0]) || (!lines[1].isEmpty() && !IsPlainIdentifier(lines[1]))) {
+  const QStringList lines = QString::fromUtf8(*text).split(QLatin1Char('\n'));
+  // table, token, (path, old identity, new identity)... and the empty rest
+  // after the last line break
+  if (lines.size() < 6 || (lines.size() - 3) % 3 != 0 || !lines.constLast().isEmpty() || lines[1].isEmpty()) {
     return false;
   }
-  DeclrBatchKind kind;
-  kind.table = lines[0];
-  kind.headerTable = lines[1];
-  const int batchNo = lines[2].toInt();
-  // Batches are numbered under the company's write lock, and every send puts
-  // the killed ones right before it numbers: the batch is in the database
-  // exactly when the killed send committed its marking.
-  const bool committed = GetDeclrMaxExportNo(db, kind) >= batchNo;
-  bool recovered = recoverFile(lines[3], lines[4] == QLatin1String("1"), committed, pid);
-  for (qsizetype i = 6; i + 1 < lines.size(); i += 2) {
-    recovered = recoverFile(lines[i], lines[i + 1] == QLatin1String("1"), committed, pid) && recovered;
+  const QString table = lines[0];
+  for (qsizetype i = 2; i + 2 < lines.size(); i += 3) {
+    if (!sendWrites(table, lines[i])) {
+      return false;
+    }
+  }
+  const bool committed = tokenCommitted(db, lines[1]);
+  bool recovered = true;
+  for (qsizetype i = 2; i + 2 < lines.size(); i += 3) {
+    recovered = recoverFile(lines[i], lines[i + 1], lines[i + 2], committed, tag) && recovered;
   }
   if (!recovered) {
     return false;
   }
-  QFile::remove(journal);
+  RemoveKeptFile(journal);
+  ExecSql(db, QStringLiteral("delete from \"on\" where \"Op\" = ? and \"Nast\" = ?"), {kSendTokenOperator, lines[1]});
   return true;
 }
 
 // The journals of the company's sends killed on this computer, with their
-// processes.
-QList<std::pair<QString, qint64>> killedSendJournals(const QSqlDatabase& db)
+// processes' tags. Another computer's journal is that computer's to put right.
+QList<std::pair<QString, QString>> killedSendJournals(const QSqlDatabase& db)
 {
-  QList<std::pair<QString, qint64>> killed;
+  QList<std::pair<QString, QString>> killed;
   const QDir folder(journalFolderOf(db));
   const QStringList journals = folder.entryList({QLatin1String(kJournalPrefix) + QLatin1Char('*')},
                                                 QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : journals) {
-    const qint64 pid = name.mid(int(qstrlen(kJournalPrefix))).section(QLatin1Char('-'), 0, 0).toLongLong();
-    if (pid <= 0 || pid == QCoreApplication::applicationPid() || ProcessRunsHere(pid)) {
-      continue;
-    }
-    QFile f(folder.filePath(name));
-    // Another computer's send is that computer's to put right.
-    if (f.open(QIODevice::ReadOnly) &&
-        QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).value(5) == QSysInfo::machineHostName()) {
-      killed.append({folder.filePath(name), pid});
+    const QString tag = name.mid(int(qstrlen(kJournalPrefix))).section(QLatin1Char('-'), 0, 1);
+    if (FileTagEnded(tag) && IsKeptFile(folder.filePath(name))) {
+      killed.append({folder.filePath(name), tag});
     }
   }
   return killed;
+}
+
+// The commit tokens of sends whose journal is gone (finished or put right):
+// every send leaves one, and the next one drops it under the company's lock.
+void dropFinishedTokens(const QSqlDatabase& db)
+{
+  QSqlQuery q =
+      ExecSql(db, QStringLiteral("select \"Nast\", \"M\" from \"on\" where \"Op\" = ?"), {kSendTokenOperator});
+  QStringList finished;
+  const QDir folder(journalFolderOf(db));
+  while (q.next()) {
+    const QString journal = q.value(1).toString();
+    struct stat st {};
+    if (!journal.startsWith(QLatin1String(kJournalPrefix)) || journal.contains(QLatin1Char('/')) ||
+        ::lstat(QFile::encodeName(folder.filePath(journal)).constData(), &st) != 0) {
+      finished << q.value(0).toString();
+    }
+  }
+  for (const QString& token : finished) {
+    ExecSql(db, QStringLiteral("delete from \"on\" where \"Op\" = ? and \"Nast\" = ?"), {kSendTokenOperator, token});
+  }
 }
 
 // The kind's file of the current rows; false with the outcome in result when
@@ -215,31 +296,35 @@ bool prepareSend(const QSqlDatabase& db, const DeclrBatchKind& kind, const Declr
 
 } // namespace Internal::DeclrBatchesImpl
 
-DeclrSendJournal::DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, int batchNo,
-                                   const QStringList& paths)
+DeclrSendJournal::DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind,
+                                   const QList<const AgencyFile*>& files)
 {
   using namespace Internal::DeclrBatchesImpl;
   static int serial = 0;
-  const QString name = QDir(journalFolderOf(db))
-                           .filePath(QLatin1String(kJournalPrefix) +
-                                     QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial));
-  auto hadOld = [](const QString& path) { return QFileInfo::exists(path) ? QStringLiteral("1") : QStringLiteral("0"); };
-  QStringList lines{kind.table, kind.headerTable, QString::number(batchNo), paths.value(0), hadOld(paths.value(0)),
-                    QSysInfo::machineHostName()};
-  for (qsizetype i = 1; i < paths.size(); ++i) {
-    lines << paths[i] << hadOld(paths[i]);
+  const QString base = QLatin1String(kJournalPrefix) + ProcessFileTag() + QLatin1Char('-') + QString::number(++serial);
+  const QString name = QDir(journalFolderOf(db)).filePath(base);
+  // Ten letters or digits: the settings' name column holds no more.
+  QString token;
+  for (int i = 0; i < 10; ++i) {
+    token += QLatin1Char("0123456789abcdefghijklmnopqrstuvwxyz"[QRandomGenerator::system()->bounded(36)]);
   }
-  const QString error = WriteFileReplacing(name, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+  QStringList lines{kind.table, token};
+  for (const AgencyFile* file : files) {
+    lines << file->path() << fileIdentity(file->path()) << fileIdentity(file->writtenFile());
+  }
+  const QString error = CreateKeptFile(name, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
   if (!error.isEmpty()) {
     throw EQorException(error);
   }
   name_ = name;
+  ExecSql(db, QStringLiteral("insert into \"on\" (\"Op\", \"Nast\", \"M\") values (?, ?, ?)"),
+          {kSendTokenOperator, token, base});
 }
 
 DeclrSendJournal::~DeclrSendJournal()
 {
   if (!name_.isEmpty()) {
-    QFile::remove(name_);
+    RemoveKeptFile(name_);
   }
 }
 
@@ -254,9 +339,10 @@ QVariant DeclrDataVersion(const QSqlDatabase& db) { return SqlScalar(db, QString
 void RecoverInterruptedSends(const QSqlDatabase& db)
 {
   using namespace Internal::DeclrBatchesImpl;
-  for (const auto& [journal, pid] : killedSendJournals(db)) {
-    recoverJournal(db, journal, pid);
+  for (const auto& [journal, tag] : killedSendJournals(db)) {
+    recoverJournal(db, journal, tag);
   }
+  dropFinishedTokens(db);
 }
 
 namespace Internal::DeclrBatchesImpl {
@@ -388,6 +474,8 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
   // the marking happen under the lock, and a file that another copy's change
   // made stale in the meantime is written again under it.
   const QVariant seen = DeclrDataVersion(db);
+  // The file's overwrite question is asked before the lock, never under it.
+  AgencyOverwriteAnswers answers;
   std::optional<DeclrSendJournal> journal; // outlives the file's undo
   DeclrPreparedFile prepared;
   if (!prepareSend(db, kind, steps, prepared, result)) {
@@ -398,6 +486,7 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
     result.outcome = SendOutcome::NotSent;
     return result;
   }
+  const AgencyQuestionsHeld held(answers);
   // Another copy that waits for the company's data long is told what holds them.
   const TDatabaseWorkNote note(db, DeclrSendWork(kind));
   RecoverInterruptedSends(db);
@@ -418,7 +507,7 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
       result.outcome = SendOutcome::NotSent;
       return result;
     }
-    journal.emplace(db, kind, result.batchNo, QStringList{prepared.file->path()});
+    journal.emplace(db, kind, QList<const AgencyFile*>{prepared.file.get()});
     switch (prepared.file->install()) {
     case AgencyWriteResult::Written:
       break;

@@ -135,13 +135,16 @@ std::unique_ptr<ImmediateTransaction> DeclrSendLock(const QSqlDatabase& db);
 
 // The journal a send keeps in the company's folder while its files take the
 // agency's names and until its marking is committed (the company's write lock
-// held): the kind (its batch numbers: GetDeclrMaxExportNo), the batch number
-// and each file's path with whether a file had the name before. Removed when
-// it goes out of scope; a killed send's is read by RecoverInterruptedSends.
-// Raises EQorException when it cannot be written.
+// held; Files are written and not yet installed): the kind, each file's path
+// with the identities of the file that had the name before and of the new
+// file, and a token that the send's own transaction writes into the
+// company database, so that a killed send's commit is told apart from any
+// other send's. Made inside the send's transaction (the token is part of
+// it); removed when it goes out of scope; a killed send's is read by
+// RecoverInterruptedSends. Raises EQorException when it cannot be written.
 class DeclrSendJournal {
 public:
-  DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, int batchNo, const QStringList& paths);
+  DeclrSendJournal(const QSqlDatabase& db, const DeclrBatchKind& kind, const QList<const AgencyFile*>& files);
   ~DeclrSendJournal();
   DeclrSendJournal(const DeclrSendJournal&) = delete;
   DeclrSendJournal& operator=(const DeclrSendJournal&) = delete;
@@ -162,8 +165,12 @@ QVariant DeclrDataVersion(const QSqlDatabase& db);
 // taking the agency's name and the commit of their marking (their journals
 // in the company's folder, of processes of this computer that have ended):
 // the file that had the name gets it back and the new file goes, or, when
-// the marking was committed, the send is finished. Runs under the company's
-// write lock: SendDeclrBatch runs it before it numbers a batch.
+// the send's token shows its marking committed, the send is finished. A
+// journal is trusted only as this user's regular file, and acted on only when
+// every file it names is one of its kind's agency files in the company's
+// export folder; the hidden copy is only the file that had the name. Runs
+// under the company's write lock: SendDeclrBatch runs it before it numbers a
+// batch.
 void RecoverInterruptedSends(const QSqlDatabase& db);
 // The same at the opening of the company, under its write lock; left to the
 // next send when another copy holds the company's data.

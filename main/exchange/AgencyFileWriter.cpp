@@ -146,10 +146,24 @@ AgencyWriteResult refuseLink(const QString& path)
   return AgencyWriteResult::Refused;
 }
 
-bool askOverwrite()
+AgencyOverwriteAnswers*& currentAnswers()
 {
-  return AskAgencyQuestion(QStringLiteral("Файлът съществува! Да се пише ли върху него?"), mtWarning, mbYes | mbNo,
-                           mbYes, mrNo) == mrYes;
+  static AgencyOverwriteAnswers* answers = nullptr;
+  return answers;
+}
+
+bool askOverwrite(const QString& path)
+{
+  bool answer = false;
+  if (AgencyOverwriteAnswer(path, &answer)) {
+    return answer;
+  }
+  answer = AskAgencyQuestion(QStringLiteral("Файлът съществува! Да се пише ли върху него?"), mtWarning, mbYes | mbNo,
+                             mbYes, mrNo) == mrYes;
+  if (answer) {
+    AgencyOverwriteAnswered(path);
+  }
+  return answer;
 }
 
 void syncFolderOf(const QString& path)
@@ -163,12 +177,55 @@ void syncFolderOf(const QString& path)
 
 } // namespace Internal::AgencyFileWriter
 
+AgencyOverwriteAnswers::AgencyOverwriteAnswers() : previous_(Internal::AgencyFileWriter::currentAnswers())
+{
+  Internal::AgencyFileWriter::currentAnswers() = this;
+}
+
+AgencyOverwriteAnswers::~AgencyOverwriteAnswers()
+{
+  Internal::AgencyFileWriter::currentAnswers() = previous_;
+}
+
+AgencyQuestionsHeld::AgencyQuestionsHeld(AgencyOverwriteAnswers& answers) : answers_(answers)
+{
+  answers_.held_ = true;
+}
+
+AgencyQuestionsHeld::~AgencyQuestionsHeld()
+{
+  answers_.held_ = false;
+}
+
+void AgencyOverwriteAnswered(const QString& path)
+{
+  if (AgencyOverwriteAnswers* answers = Internal::AgencyFileWriter::currentAnswers()) {
+    answers->yes_ << QDir::cleanPath(path);
+  }
+}
+
+bool AgencyOverwriteAnswer(const QString& path, bool* answer)
+{
+  const AgencyOverwriteAnswers* answers = Internal::AgencyFileWriter::currentAnswers();
+  if (!answers || !answers->held_) {
+    return false;
+  }
+  *answer = answers->yes_.contains(QDir::cleanPath(path));
+  if (!*answer) {
+    MessageDlgQor(QStringLiteral("Файлът \"%1\" е записан от друга програма по време на изпращането! "
+                                 "Данните не са изпратени.")
+                      .arg(QDir::toNativeSeparators(path)),
+                  mtError, mbOK, 0, mrOk);
+  }
+  return true;
+}
+
 AgencyFile::AgencyFile(const QString& path) : path_(path) {}
 
 AgencyFile::~AgencyFile()
 {
   if (!temp_.isEmpty() && !installed_) {
-    QFile::remove(temp_);
+    RemoveKeptFile(temp_);
   }
   if (installed_) {
     undo(); // installed but never finished: the operation around it failed
@@ -184,7 +241,7 @@ AgencyWriteResult AgencyFile::confirmOverwrite()
   if (!exists(path_)) {
     return AgencyWriteResult::Written;
   }
-  if (!askOverwrite()) {
+  if (!askOverwrite(path_)) {
     return AgencyWriteResult::Stopped;
   }
   askedOver_ = true;
@@ -256,10 +313,11 @@ AgencyWriteResult AgencyFile::write(int count, const std::function<QByteArray(in
   return AgencyWriteResult::Written;
 }
 
-QString AgencyKeptCopyName(const QString& path, qint64 pid, int n)
+QString AgencyKeptCopyName(const QString& path, const QString& tag, int n)
 {
   const QFileInfo target(path);
-  return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-old-%1-%2").arg(pid).arg(n);
+  return target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+         QStringLiteral("-old-%1-%2").arg(tag).arg(n);
 }
 
 AgencyWriteResult AgencyFile::install()
@@ -274,26 +332,24 @@ AgencyWriteResult AgencyFile::install()
   hadOld_ = exists(path_);
   if (hadOld_ && !askedOver_) {
     // Another program (or a send of another company) wrote the name meanwhile.
-    if (!askOverwrite()) {
+    if (!askOverwrite(path_)) {
       return AgencyWriteResult::Stopped;
     }
     askedOver_ = true;
   }
-  const QByteArray to = QFile::encodeName(path_);
   if (hadOld_) {
     // The old file stays reachable under a second name until finish().
     for (int n = 0; n < kAgencyKeptCopies && kept_.isEmpty(); ++n) {
-      const QString candidate = AgencyKeptCopyName(path_, QCoreApplication::applicationPid(), n);
-      const QByteArray aside = QFile::encodeName(candidate);
-      if (QFileInfo::exists(candidate)) {
+      const QString candidate = AgencyKeptCopyName(path_, ProcessFileTag(), n);
+      if (exists(candidate)) {
         continue;
       }
-      if (::link(to.constData(), aside.constData()) == 0) {
+      if (LinkKeptFile(path_, candidate)) {
         kept_ = candidate;
       } else if (errno != EEXIST) {
         // A file system without hard links (a memory stick): the old file is
         // moved aside instead, so the name is free for a moment.
-        if (::rename(to.constData(), aside.constData()) == 0) {
+        if (!exists(candidate) && RenameKeptFile(path_, candidate, TKeptFileOwner::AnyUser)) {
           kept_ = candidate;
           movedAside_ = true;
         }
@@ -304,11 +360,11 @@ AgencyWriteResult AgencyFile::install()
       return failed();
     }
   }
-  if (::rename(QFile::encodeName(temp_).constData(), to.constData()) != 0) {
+  if (!RenameKeptFile(temp_, path_)) {
     if (movedAside_) {
-      ::rename(QFile::encodeName(kept_).constData(), to.constData());
+      RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser);
     } else if (!kept_.isEmpty()) {
-      QFile::remove(kept_);
+      RemoveKeptFile(kept_, TKeptFileOwner::AnyUser);
     }
     kept_.clear();
     movedAside_ = false;
@@ -330,11 +386,11 @@ void AgencyFile::undo()
   installed_ = false;
   temp_.clear();
   if (!kept_.isEmpty()) {
-    ::rename(QFile::encodeName(kept_).constData(), QFile::encodeName(path_).constData());
+    RenameKeptFile(kept_, path_, TKeptFileOwner::AnyUser);
     kept_.clear();
     movedAside_ = false;
   } else {
-    QFile::remove(path_);
+    RemoveKeptFile(path_);
   }
   Internal::AgencyFileWriter::syncFolderOf(path_);
 }
@@ -342,7 +398,7 @@ void AgencyFile::undo()
 void AgencyFile::finish()
 {
   if (!kept_.isEmpty()) {
-    QFile::remove(kept_);
+    RemoveKeptFile(kept_, TKeptFileOwner::AnyUser);
     kept_.clear();
   }
   movedAside_ = false;

@@ -17,7 +17,8 @@
 //      same folder; nothing under the agency's name changes yet;
 //   9. AgencyFile::install renames the temporary file to the agency's name
 //      (asking the overwrite question again when a file appeared there since
-//      step 3, refusing a link planted meanwhile) and keeps the old file
+//      step 3 - never under a send's lock, AgencyOverwriteAnswers - refusing
+//      a link planted meanwhile) and keeps the old file
 //      aside until finish(); undo() puts the old file back (or removes the
 //      new one when there was none). A send installs the file inside its
 //      database transaction and calls finish() only after the commit.
@@ -89,6 +90,8 @@ public:
   AgencyFile(const AgencyFile&) = delete;
   AgencyFile& operator=(const AgencyFile&) = delete;
   const QString& path() const { return path_; }
+  // The temporary file written (steps 5 to 8) that install() gives the name.
+  const QString& writtenFile() const { return temp_; }
 
   // Step 3: Written when the name is free or the user agreed to overwrite,
   // Stopped on No, Refused (after the message) for a symbolic link.
@@ -119,11 +122,52 @@ private:
   bool movedAside_ = false; // the old file was renamed, not linked, aside
 };
 
-// The hidden name under which AgencyFile::install of Path by process Pid
-// keeps the file that had the name until finish() (N: the first of
-// kAgencyKeptCopies free): ".<file name>-old-<pid>-<n>" beside it.
+// The overwrite answers of one send. While it lives, a Yes to the overwrite
+// question of a name (also the benefit files' one question for their folder,
+// AgencyOverwriteAnswered) is remembered; while a send holds the company's
+// write lock (AgencyQuestionsHeld) no question is asked: a name answered Yes
+// before the lock is written over again, and a name that a file took since,
+// unanswered, stops the send with "Файлът "<path>" е записан от друга програма
+// по време на изпращането! Данните не са изпратени." - every other copy's
+// write would wait for the answer.
+class AgencyOverwriteAnswers {
+public:
+  AgencyOverwriteAnswers();
+  ~AgencyOverwriteAnswers();
+  AgencyOverwriteAnswers(const AgencyOverwriteAnswers&) = delete;
+  AgencyOverwriteAnswers& operator=(const AgencyOverwriteAnswers&) = delete;
+
+private:
+  friend class AgencyQuestionsHeld;
+  friend bool AgencyOverwriteAnswer(const QString& path, bool* answer);
+  friend void AgencyOverwriteAnswered(const QString& path);
+  AgencyOverwriteAnswers* previous_;
+  QStringList yes_;
+  bool held_ = false;
+};
+// While it lives the send holds the company's write lock: no question.
+class AgencyQuestionsHeld {
+public:
+  explicit AgencyQuestionsHeld(AgencyOverwriteAnswers& answers);
+  ~AgencyQuestionsHeld();
+  AgencyQuestionsHeld(const AgencyQuestionsHeld&) = delete;
+  AgencyQuestionsHeld& operator=(const AgencyQuestionsHeld&) = delete;
+
+private:
+  AgencyOverwriteAnswers& answers_;
+};
+// Remembers a Yes for path in the send's answers (none: nothing).
+void AgencyOverwriteAnswered(const QString& path);
+// True, with the answer, when the send's answers decide the question for
+// path without asking (the lock is held).
+bool AgencyOverwriteAnswer(const QString& path, bool* answer);
+
+// The hidden name under which AgencyFile::install of Path by the process
+// with Tag (ProcessFileTag) keeps the file that had the name until finish()
+// (N: the first of kAgencyKeptCopies free): ".<file name>-old-<tag>-<n>"
+// beside it.
 inline constexpr int kAgencyKeptCopies = 100;
-QString AgencyKeptCopyName(const QString& path, qint64 pid, int n);
+QString AgencyKeptCopyName(const QString& path, const QString& tag, int n);
 
 // A file written to a temporary file of the export folder (frame steps 1 to
 // 8), not yet under the agency's name: File is set from step 3 on; Rows is the

@@ -3,6 +3,7 @@
 #include "BenefitBindings.h"
 #include "BenefitHead.h"
 #include "DataSet.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "GlobalUText.h"
 #include "ReferenceData.h"
@@ -65,7 +66,8 @@ bool ConfirmOverwriteCompensFiles(const QString& folder)
     return false;
   }
   for (const QString& path : present) {
-    QFile::remove(path);
+    AgencyOverwriteAnswered(path);
+    RemoveKeptFile(path, TKeptFileOwner::AnyUser);
   }
   return true;
 }

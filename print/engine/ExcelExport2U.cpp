@@ -419,7 +419,7 @@ void TExcelExport2::FillModel(DataSet* master, DataSet* params, const QString& m
     QString error;
     if (!QorSpreadsheetWriter::writeSheetModel(book, model, target, &error)) {
       if (reserved)
-        QFile::remove(target);
+        RemoveKeptFile(target);
       throw EQorException(error);
     }
     outputPath = target;
@@ -435,7 +435,7 @@ void TExcelExport2::FillModel(DataSet* master, DataSet* params, const QString& m
     ind.Stop();
     model = QorSheetModel();
     if (reserved)
-      QFile::remove(target);
+      RemoveKeptFile(target);
     throw EQorException(QStringLiteral("Няма достатъчно памет за попълването на модела \"%1\".").arg(shownModel));
   } catch (...) {
     save();

@@ -249,7 +249,7 @@ QString ShowTablesAsHtml(const TDSetWithDescriptionList& tables, const QStringLi
   }
   const QString written = WriteFileReplacing(path, bytes);
   if (!written.isEmpty()) {
-    QFile::remove(path);
+    RemoveKeptFile(path);
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(path), written);
   }
   // A browser that does not start is not reported.

@@ -3,6 +3,7 @@
 #include "DefinitionCodes.h"
 #include "DefinitionTables.h"
 #include "GlobalDBU.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "QorException.h"
 #include "ReportCallContext.h"
@@ -315,7 +316,7 @@ void TDmM::deleteReportRows(int report)
   transaction.commit();
   const QString ini = QDir(CallContext().DefinitionsFolder).filePath(QStringLiteral("Spravka%1.ini").arg(report));
   if (QFile::exists(ini)) {
-    QFile::remove(ini);
+    RemoveKeptFile(ini, TKeptFileOwner::AnyUser);
   }
   DropWorkTable(report);
 }

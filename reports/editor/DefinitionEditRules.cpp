@@ -4,6 +4,7 @@
 #include "DefinitionCodes.h"
 #include "DefinitionTables.h"
 #include "GlobalDBU.h"
+#include "GlobalUFiles.h"
 #include "MemDataSet.h"
 #include "ObjRefU.h"
 #include "QorException.h"
@@ -478,7 +479,7 @@ int CopyReport(TDmM& dm, int report)
     transaction.commit();
   } catch (...) {
     if (!writtenIni.isEmpty())
-      QFile::remove(writtenIni);
+      RemoveKeptFile(writtenIni);
     throw;
   }
   requeryViews(dm);

@@ -213,13 +213,13 @@ QString DeliverModelledExcel(DataSet& source, const TSprDescription& description
   }
   QFile modelFile(model);
   if (!modelFile.open(QIODevice::ReadOnly) || !WriteFileReplacing(copy, modelFile.readAll()).isEmpty()) {
-    QFile::remove(copy);
+    RemoveKeptFile(copy);
     ShowErrorMsg(cannotOpen, QStringLiteral("Копието \"%1\" не може да бъде записано.").arg(copy));
     return QString();
   }
   QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
   if (!FillModelWorkbookCells(copy, cells, &reason)) {
-    QFile::remove(copy);
+    RemoveKeptFile(copy);
     ShowErrorMsg(cannotOpen, reason);
     return QString();
   }

@@ -12,7 +12,6 @@
 #include "TunesKeys.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -337,18 +336,10 @@ QByteArray TextFileBytes(const QStringList& lines, const TSprTunes& tunes)
 
 bool WriteTextFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-  if (QFileInfo(path).isSymLink()) {
-    if (error)
-      *error = SymLinkRefusedMessage(path);
-    return false;
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error)
-      *error = file.errorString();
-    return false;
-  }
-  return true;
+  const QString failure = WriteFileReplacing(path, bytes);
+  if (!failure.isEmpty() && error)
+    *error = failure;
+  return failure.isEmpty();
 }
 
 void SetTextFileNameChooser(TextFileNameChooser chooser) { chooserSlot() = std::move(chooser); }

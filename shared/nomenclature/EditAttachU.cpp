@@ -72,7 +72,7 @@ TEditAttachThread::~TEditAttachThread()
   // A file whose content could not be stored is the only copy of the
   // user's work: it stays where the error said it is.
   if (!fileName_.isEmpty() && !unsaved_)
-    QFile::remove(fileName_);
+    RemoveKeptFile(fileName_);
 }
 
 QString TEditAttachThread::OpenerCommand()
@@ -123,7 +123,7 @@ bool TEditAttachThread::StartEdit()
   qint64 pid = 0;
   if (!StartCommand(program, words << fileName_, folder_, &pid)) {
     ShowErrorMsg(QStringLiteral("Файлът не може да бъде отворен с \"%1\".").arg(program), fileName_);
-    QFile::remove(fileName_);
+    RemoveKeptFile(fileName_);
     fileName_.clear();
     return false;
   }

@@ -4,6 +4,7 @@
 #include "BenefitFiles.h"
 #include "CompensRecord.h"
 #include "DataModules.h"
+#include "GlobalUFiles.h"
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
@@ -428,6 +429,8 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
   }
   const bool applications = hasType(db, current, {}, 3);
   QString folder;
+  // The files' overwrite questions are asked before the lock, never under it.
+  AgencyOverwriteAnswers answers;
   if (!fileTypes.isEmpty()) {
     if (!ResolveExportFolder(folder)) {
       return result;
@@ -475,6 +478,7 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
       result.outcome = SendOutcome::NotSent;
       return result;
     }
+    const AgencyQuestionsHeld held(answers);
     const TDatabaseWorkNote note(db, DeclrSendWork(journalKind()));
     RecoverInterruptedSends(db);
     if (DeclrDataVersion(db) != seen) {
@@ -502,7 +506,7 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
     int batchNo = 0;
     try {
       batchNo = RegisterCompensBatch(db, idsOf(batch), head.sendDate);
-      journal.emplace(db, journalKind(), batchNo, QStringList{files.popp->path(), files.popo->path()});
+      journal.emplace(db, journalKind(), QList<const AgencyFile*>{files.popp.get(), files.popo.get()});
       const AgencyWriteResult installed = files.install();
       if (installed != AgencyWriteResult::Written) {
         lock->rollback();

@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "FormulaDialogs.h"
 #include "FixedTablesPage.h"
+#include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
@@ -908,7 +909,7 @@ void TSprNast::OpenContinuousDescription()
 bool TSprNast::SaveDescriptionTo(const QString& file)
 {
   try {
-    if (QFileInfo::exists(file) && !QFile::remove(file))
+    if (!RemoveKeptFile(file, TKeptFileOwner::AnyUser))
       throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде записан!").arg(QDir::toNativeSeparators(file)));
     loadDescription();
     TQorIniFile ini;

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -26,54 +25,6 @@
 #include <csignal>
 
 namespace Internal::SqlErrorsImpl {
-
-// The other copy's work, read when a wait for it ended unfinished.
-QString& busyWork()
-{
-  thread_local QString work;
-  return work;
-}
-
-QString workNoteOf(const QString& databaseFile) { return databaseFile + QStringLiteral("-work"); }
-
-// SQLite's busy handler: waits a little each time it is called for the
-// same lock, with the hourglass, until the limit.
-int waitWhileBusy(void* handle, int count)
-{
-  thread_local QElapsedTimer waited;
-  if (count == 0) {
-    waited.start();
-    busyWork().clear();
-    static bool shown = false;
-    if (!shown && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-        QThread::currentThread() == QCoreApplication::instance()->thread()) {
-      // Back to the previous cursor once the program returns to its events.
-      shown = true;
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        shown = false;
-        QGuiApplication::restoreOverrideCursor();
-      });
-    }
-  }
-  if (waited.elapsed() >= SqliteBusyWaitMs) {
-    const char* file = sqlite3_db_filename(static_cast<sqlite3*>(handle), "main");
-    QFile note(workNoteOf(QString::fromUtf8(file ? file : "")));
-    if (file && *file && note.open(QIODevice::ReadOnly)) {
-      // The process and computer that wrote it first: the note of a copy
-      // killed on this computer says nothing.
-      const QStringList lines = QString::fromUtf8(note.read(1024)).split(QLatin1Char('\n'));
-      const qint64 pid = lines.value(0).toLongLong();
-      const bool here = lines.value(1) == QSysInfo::machineHostName();
-      if (!here || (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)))
-        busyWork() = lines.mid(2).join(QLatin1Char(' ')).trimmed();
-    }
-    return 0;
-  }
-  QThread::msleep(std::min(2 + count, 50));
-  return 1;
-}
-
 
 bool isPostgres(const QSqlDatabase& db)
 {
@@ -291,7 +242,7 @@ QString SqlFailureCause(const QSqlError& error)
     return QStringLiteral("Базата данни е само за четене (файлът, папката или дискът ѝ не позволяват запис): "
                           "записът не е направен.");
   if (number && (sqlite == 5 || sqlite == 6)) {
-    const QString& work = Internal::SqlErrorsImpl::busyWork();
+    const QString& work = SqliteBusyWork();
     return QStringLiteral("Базата данни е заета от друга работа (%1): записът не е направен. Опитайте отново, "
                           "когато другата работа свърши.")
         .arg(work.isEmpty() ? QStringLiteral("друго копие на програмата записва в нея") : work);
@@ -307,29 +258,10 @@ sqlite3* SqliteHandle(const QSqlDatabase& db)
   return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-void WaitWhenSqliteBusy(const QSqlDatabase& db)
+QString& SqliteBusyWork()
 {
-  if (sqlite3* handle = SqliteHandle(db))
-    sqlite3_busy_handler(handle, Internal::SqlErrorsImpl::waitWhileBusy, handle);
-}
-
-TDatabaseWorkNote::TDatabaseWorkNote(const QSqlDatabase& db, const QString& work)
-{
-  sqlite3* handle = SqliteHandle(db);
-  const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
-  if (!file || !*file)
-    return;
-  QSaveFile note(Internal::SqlErrorsImpl::workNoteOf(QString::fromUtf8(file)));
-  const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                         QSysInfo::machineHostName().toUtf8() + '\n' + work.toUtf8();
-  if (note.open(QIODevice::WriteOnly) && note.write(text) == text.size() && note.commit())
-    fileName_ = note.fileName();
-}
-
-TDatabaseWorkNote::~TDatabaseWorkNote()
-{
-  if (!fileName_.isEmpty())
-    QFile::remove(fileName_);
+  thread_local QString work;
+  return work;
 }
 
 EQorDatabaseError SqlFailure(const QSqlError& error, const QString& message, const QString& details)

@@ -70,28 +70,16 @@ CORVEX_EXPORT EQorDatabaseError SqlFailure(const QSqlError& error, const QString
                                            const QString& details = QString());
 
 // Several running copies share one SQLite file. On a connection set up
-// here, a statement that finds the file held by another copy's writing
-// waits its turn (the hourglass shown) up to SqliteBusyWaitMs, and only then
-// fails as busy; SqlFailureCause then names the other copy's work when that
-// copy announced it (TDatabaseWorkNote). Nothing happens on another driver.
+// to wait (WaitWhenSqliteBusy, GlobalUFiles.h), a statement that finds
+// the file held by another copy's writing waits its turn up to
+// SqliteBusyWaitMs, and only then fails as busy; SqlFailureCause then names
+// the other copy's work when that copy announced it (SqliteBusyWork).
 inline constexpr int SqliteBusyWaitMs = 60000;
 // The SQLite handle of a connection; null on another driver or when closed.
 CORVEX_EXPORT sqlite3* SqliteHandle(const QSqlDatabase& db);
-CORVEX_EXPORT void WaitWhenSqliteBusy(const QSqlDatabase& db);
-// A long write announced to the other copies of the program: while the note
-// lives, "<database file>-work" holds this process's id and computer and what it does,
-// by whom and where (the note of a process killed on this computer is not
-// read).
-class CORVEX_EXPORT TDatabaseWorkNote {
-public:
-  TDatabaseWorkNote(const QSqlDatabase& db, const QString& work);
-  ~TDatabaseWorkNote();
-  TDatabaseWorkNote(const TDatabaseWorkNote&) = delete;
-  TDatabaseWorkNote& operator=(const TDatabaseWorkNote&) = delete;
-
-private:
-  QString fileName_;
-};
+// What the other copy said it does, read when this thread's last wait for a
+// busy SQLite file ended unfinished (empty when it said nothing).
+CORVEX_EXPORT QString& SqliteBusyWork();
 
 // A connection that is not set (the packet connection before log-in) raises
 // EQorSqlError of kind NoConnection: "Няма връзка с базата данни: връзката не е зададена."

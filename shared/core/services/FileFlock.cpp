@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Internal::FileFlockImpl {
@@ -27,13 +28,20 @@ TFileFlock::Result TFileFlock::hold(Mode mode)
     const QByteArray name = QFile::encodeName(fileName_);
     // A lock file is opened only as itself: a link planted at its name is
     // neither followed nor made into a file where it leads.
+    // Nor is anything but a regular file (or the folder) waited on: a FIFO
+    // at the name is opened without blocking and refused.
     const int noLink = makeWhenMissing_ ? O_NOFOLLOW : 0;
-    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | noLink);
+    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noLink);
     if (fd_ < 0 && errno == ENOENT && makeWhenMissing_) {
       fd_ = ::open(name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
       if (fd_ < 0 && errno == EEXIST) {
-        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
       }
+    }
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !(S_ISREG(st.st_mode) || (!makeWhenMissing_ && S_ISDIR(st.st_mode))))) {
+      ::close(fd_);
+      fd_ = -1;
     }
     if (fd_ < 0) {
       return Result::NoFile;

@@ -1,5 +1,6 @@
 #include "FolderDatabase.h"
 
+#include "GlobalUFiles.h"
 #include "SqlErrors.h"
 
 #include "QorException.h"

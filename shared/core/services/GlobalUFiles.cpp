@@ -7,10 +7,13 @@
 #include "GlobalVariablesU.h"
 #include "QorCommonU.h"
 #include "QorException.h"
+#include "SqlErrors.h"
 #include "ValueText.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -26,9 +29,14 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -648,11 +656,27 @@ void syncFolderOf(const QString& path)
   }
 }
 
-// ".<name>.tmp-<pid>-XXXXXX" (QTemporaryFile replaces the six X).
+// ".<name>.tmp-<computer>-<pid>-XXXXXX" (QTemporaryFile replaces the six X).
 const QRegularExpression& tempNamePattern()
 {
-  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-([0-9]{1,10})-[A-Za-z0-9]{6}$"));
+  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-([0-9a-f]{8}-[0-9]{1,10})-[A-Za-z0-9]{6}$"));
   return pattern;
+}
+
+QString computerTag()
+{
+  static const QString tag = QString::fromLatin1(
+      QCryptographicHash::hash(QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1).left(4).toHex());
+  return tag;
+}
+
+// The file at path as lstat sees it, when it is a regular file (of this user
+// for ThisUser).
+bool keptFileStat(const QString& path, TKeptFileOwner owner)
+{
+  struct stat st {};
+  return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (owner == TKeptFileOwner::AnyUser || st.st_uid == ::getuid());
 }
 
 bool processRuns(qint64 pid)
@@ -699,8 +723,7 @@ QString nameFault(const QString& fileName)
 QString TempFileTemplateFor(const QString& fileName)
 {
   const QFileInfo target(fileName);
-  const QString suffix =
-      QStringLiteral(".tmp-") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+  const QString suffix = QStringLiteral(".tmp-") + ProcessFileTag() + QStringLiteral("-XXXXXX");
   // The temporary name fits wherever the final one does: the final name is
   // cut (by whole characters) to leave room for the dot and the suffix.
   const qsizetype room = Internal::GlobalUFiles::nameMaxOf(fileName) - 1 - suffix.size();
@@ -758,17 +781,122 @@ int RemoveStaleTempFiles(const QString& folder)
   const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QString& name : names) {
     const QRegularExpressionMatch match = tempNamePattern().match(name);
-    if (!match.hasMatch() || processRuns(match.captured(1).toLongLong())) {
-      continue;
-    }
-    const QString path = dir.filePath(name);
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-        QFile::remove(path)) {
+    if (match.hasMatch() && FileTagEnded(match.captured(1)) && IsKeptFile(dir.filePath(name)) &&
+        RemoveKeptFile(dir.filePath(name))) {
       ++removed;
     }
   }
   return removed;
+}
+
+QString ProcessFileTag()
+{
+  return Internal::GlobalUFiles::computerTag() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
+}
+
+bool FileTagEnded(const QString& tag)
+{
+  const QString computer = tag.section(QLatin1Char('-'), 0, 0);
+  bool number = false;
+  const qint64 pid = tag.section(QLatin1Char('-'), 1).toLongLong(&number);
+  return number && pid > 0 && computer == Internal::GlobalUFiles::computerTag() &&
+         pid != QCoreApplication::applicationPid() && !Internal::GlobalUFiles::processRuns(pid);
+}
+
+std::optional<QByteArray> ReadKeptFile(const QString& path, TKeptFileOwner owner, qint64 maxBytes)
+{
+  if (path.isEmpty() || maxBytes < 0) {
+    return std::nullopt;
+  }
+  // Without blocking: a FIFO is opened at once (and refused below), never waited on.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return std::nullopt;
+  }
+  struct stat st {};
+  std::optional<QByteArray> content;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (owner == TKeptFileOwner::AnyUser || st.st_uid == ::getuid())) {
+    QByteArray bytes(qsizetype(qMin<qint64>(maxBytes, qMax<qint64>(st.st_size, 0))), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+      if (got == bytes.size()) {
+        break;
+      }
+      const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        break;
+      }
+      got += n;
+    }
+    bytes.truncate(got);
+    content = bytes;
+  }
+  ::close(fd);
+  return content;
+}
+
+bool IsKeptFile(const QString& path)
+{
+  return Internal::GlobalUFiles::keptFileStat(path, TKeptFileOwner::ThisUser);
+}
+
+QString CreateKeptFile(const QString& path, const QByteArray& bytes)
+{
+  using namespace Internal::GlobalUFiles;
+  if (const QString fault = nameFault(path); !fault.isEmpty()) {
+    return fault;
+  }
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  qsizetype written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    written += n;
+  }
+  const int error = written == bytes.size() && ::fsync(fd) == 0 ? 0 : (errno ? errno : EIO);
+  ::close(fd);
+  if (error != 0) {
+    ::unlink(QFile::encodeName(path).constData());
+    return cannotWrite(path, QString::fromLocal8Bit(std::strerror(error)));
+  }
+  syncFolderOf(path);
+  return QString();
+}
+
+bool RemoveKeptFile(const QString& path, TKeptFileOwner owner)
+{
+  struct stat st {};
+  if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    return errno == ENOENT;
+  }
+  return Internal::GlobalUFiles::keptFileStat(path, owner) && ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+bool RenameKeptFile(const QString& from, const QString& to, TKeptFileOwner owner)
+{
+  return Internal::GlobalUFiles::keptFileStat(from, owner) && !to.isEmpty() &&
+         ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool LinkKeptFile(const QString& existing, const QString& newName)
+{
+  if (!Internal::GlobalUFiles::keptFileStat(existing, TKeptFileOwner::AnyUser) || newName.isEmpty()) {
+    errno = EINVAL;
+    return false;
+  }
+  return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(newName).constData()) == 0;
 }
 
 namespace Internal::GlobalUFiles {
@@ -852,4 +980,91 @@ QString ReserveFirstFreeFileName(const QString& folder, const QString& stem, con
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде създаден: %2").arg(path, file.errorString()));
   }
   throw EQorException(QStringLiteral("Няма свободно име за файла \"%1\"!").arg(stem + suffix));
+}
+
+namespace Internal::GlobalUFiles {
+
+// The most of a note that is read: the process line and the work's text.
+constexpr qint64 kNoteReadLimit = 1024;
+
+// SQLite's busy handler: waits a little each time it is called for the
+// same lock, with the hourglass, until the limit.
+int waitWhileBusy(void* handle, int count)
+{
+  thread_local QElapsedTimer waited;
+  if (count == 0) {
+    waited.start();
+    SqliteBusyWork().clear();
+    static bool shown = false;
+    if (!shown && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      // Back to the previous cursor once the program returns to its events.
+      shown = true;
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        shown = false;
+        QGuiApplication::restoreOverrideCursor();
+      });
+    }
+  }
+  if (waited.elapsed() >= SqliteBusyWaitMs) {
+    const char* file = sqlite3_db_filename(static_cast<sqlite3*>(handle), "main");
+    if (file && *file) {
+      SqliteBusyWork() = DatabaseWorkOf(QString::fromUtf8(file));
+    }
+    return 0;
+  }
+  QThread::msleep(std::min(2 + count, 50));
+  return 1;
+}
+
+} // namespace Internal::GlobalUFiles
+
+void WaitWhenSqliteBusy(const QSqlDatabase& db)
+{
+  if (sqlite3* handle = SqliteHandle(db))
+    sqlite3_busy_handler(handle, Internal::GlobalUFiles::waitWhileBusy, handle);
+}
+
+QString DatabaseWorkNoteName(const QString& databaseFile)
+{
+  return databaseFile + QStringLiteral("-work");
+}
+
+QString DatabaseWorkOf(const QString& databaseFile)
+{
+  // Any user's note: its text is only shown, never acted on.
+  const std::optional<QByteArray> note =
+      ReadKeptFile(DatabaseWorkNoteName(databaseFile), TKeptFileOwner::AnyUser, Internal::GlobalUFiles::kNoteReadLimit);
+  if (!note) {
+    return QString();
+  }
+  const QStringList lines = QString::fromUtf8(*note).split(QLatin1Char('\n'));
+  if (FileTagEnded(lines.value(0))) {
+    return QString(); // a copy killed on this computer
+  }
+  return lines.mid(1).join(QLatin1Char(' ')).trimmed();
+}
+
+TDatabaseWorkNote::TDatabaseWorkNote(const QSqlDatabase& db, const QString& work)
+{
+  sqlite3* handle = SqliteHandle(db);
+  const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+  if (!file || !*file)
+    return;
+  const QString name = DatabaseWorkNoteName(QString::fromUtf8(file));
+  const QByteArray text = ProcessFileTag().toUtf8() + '\n' + work.toUtf8();
+  // Readable by the other users of the company: they are the ones who wait.
+  const QString error = WriteFileReplacing(name, [&text](QFile& note, QString&) {
+    return note.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
+           note.write(text) == text.size();
+  });
+  if (error.isEmpty())
+    fileName_ = name;
+}
+
+TDatabaseWorkNote::~TDatabaseWorkNote()
+{
+  if (!fileName_.isEmpty())
+    RemoveKeptFile(fileName_);
 }

@@ -19,6 +19,7 @@
 
 class QFile;
 class QIODevice;
+class QSqlDatabase;
 class QWidget;
 class TValueText;
 class QUrl;
@@ -187,12 +188,59 @@ CORVEX_EXPORT bool IsSymLinkAt(const QString& path);
 // ""<file>" е символна връзка! Файлът не е записан."
 CORVEX_EXPORT QString SymLinkRefusedMessage(const QString& path);
 // The template of the temporary file that is written for FileName (for
-// QTemporaryFile).
+// QTemporaryFile): ".<name>.tmp-<ProcessFileTag>-XXXXXX".
 CORVEX_EXPORT QString TempFileTemplateFor(const QString& fileName);
 // Removes the temporary files of this naming in Folder whose process has ended
-// (left by a program that was killed while writing); never a link or another
-// program's file. The number removed.
+// on this computer (left by a program that was killed while writing); never a
+// link, another user's file, nor the file of a process of another computer (a
+// folder shared over the network). The number removed.
 CORVEX_EXPORT int RemoveStaleTempFiles(const QString& folder);
+
+// The files the program keeps beside company data or in a folder that other
+// users and computers write too (a send's journal, a database's work note,
+// temporary and hidden copies, lock files). Such a folder may hold anything
+// another user planted, so a name there is trusted only as far as these
+// functions say; every such file is read, made, renamed and removed here.
+//
+// "<computer>-<process id>": this process in the names of those files; the
+// computer is 8 hex digits of a hash of its name, so the files of two
+// computers' processes with one id never share a name.
+CORVEX_EXPORT QString ProcessFileTag();
+// True when Tag (made by ProcessFileTag) is of a process of this computer,
+// not this one, that has ended: what it left is this computer's to put right.
+// Never true for another computer's process, which may still be running.
+CORVEX_EXPORT bool FileTagEnded(const QString& tag);
+// Whose file a kept file may be: this user's only, or any user's (a text that
+// is only shown, never acted on).
+enum class TKeptFileOwner { ThisUser, AnyUser };
+// The most of a kept file that is ever read.
+inline constexpr qint64 kKeptFileReadLimit = 16 * 1024;
+// The first MaxBytes bytes of the file at Path when it is a regular file (of
+// this user for ThisUser) and the name is not a link; nothing otherwise. It is
+// opened without waiting, so a FIFO or a device at the name is neither waited
+// on nor read.
+CORVEX_EXPORT std::optional<QByteArray> ReadKeptFile(const QString& path,
+                                                     TKeptFileOwner owner = TKeptFileOwner::ThisUser,
+                                                     qint64 maxBytes = kKeptFileReadLimit);
+// True when Path is a regular file of this user and not a link.
+CORVEX_EXPORT bool IsKeptFile(const QString& path);
+// Makes the file Path with Bytes (on the disk when this returns), only where
+// nothing has the name, not even a link or a FIFO; readable and writable by
+// this user only. Empty on success, else the message for the user.
+CORVEX_EXPORT QString CreateKeptFile(const QString& path, const QByteArray& bytes);
+// Removes Path when it is a regular file (of this user for ThisUser) and not
+// a link; true when nothing has the name afterwards. AnyUser is for a second
+// name this process itself gave another user's file (LinkKeptFile).
+CORVEX_EXPORT bool RemoveKeptFile(const QString& path, TKeptFileOwner owner = TKeptFileOwner::ThisUser);
+// Gives the regular file From (of this user for ThisUser; never a link) the
+// name To, replacing what had it (a link at To is replaced, never followed).
+// False when From is not such a file or the rename fails.
+CORVEX_EXPORT bool RenameKeptFile(const QString& from, const QString& to,
+                                  TKeptFileOwner owner = TKeptFileOwner::ThisUser);
+// Gives the regular file Existing (any user's, never a link) the second name
+// NewName, which must be free; false when it cannot (also on a file system
+// without hard links: errno tells).
+CORVEX_EXPORT bool LinkKeptFile(const QString& existing, const QString& newName);
 // True while a process with this id runs on this computer.
 CORVEX_EXPORT bool ProcessRunsHere(qint64 pid);
 
@@ -229,3 +277,38 @@ CORVEX_EXPORT QString FirstFreeFileName(const QString& folder, const QString& st
 // raises EQorException when no file can be made.
 CORVEX_EXPORT QString ReserveFirstFreeFileName(const QString& folder, const QString& stem, const QString& suffix,
                                                int first = 1);
+
+// Running copies that share one SQLite file tell each other what holds it.
+//
+// WaitWhenSqliteBusy: a statement of the connection that finds the file held
+// by another copy's writing waits its turn (the hourglass shown) up to
+// SqliteBusyWaitMs (SqlErrors.h), and only then fails as busy, with what the
+// other copy's work note says in SqliteBusyWork. Nothing happens on another
+// driver.
+//
+// TDatabaseWorkNote: a long write announced to the other copies: while the
+// note lives, "<database file>-work" holds this process (ProcessFileTag) and
+// what it does, by whom and where. The note is one of the files the program
+// keeps beside company data (above): written without following a
+// link, read only as a regular file and only its first kilobyte, never waited
+// on; the note of a process that ended on this computer says nothing.
+
+CORVEX_EXPORT void WaitWhenSqliteBusy(const QSqlDatabase& db);
+
+// The name of the work note of a database file.
+CORVEX_EXPORT QString DatabaseWorkNoteName(const QString& databaseFile);
+// What the work note of the database file says another copy does; empty
+// when there is no such note, it is not a regular file, or its process ended
+// on this computer.
+CORVEX_EXPORT QString DatabaseWorkOf(const QString& databaseFile);
+
+class CORVEX_EXPORT TDatabaseWorkNote {
+public:
+  TDatabaseWorkNote(const QSqlDatabase& db, const QString& work);
+  ~TDatabaseWorkNote();
+  TDatabaseWorkNote(const TDatabaseWorkNote&) = delete;
+  TDatabaseWorkNote& operator=(const TDatabaseWorkNote&) = delete;
+
+private:
+  QString fileName_;
+};

@@ -1,6 +1,7 @@
 #include "HostLayerU.h"
 #include "SqlDataSet.h"
 #include "SqlErrors.h"
+#include "GlobalUFiles.h"
 
 #include "GlobalULog.h"
 

@@ -577,7 +577,9 @@ TEST(WholeFiles, StaleTemporaryFilesOfEndedProcessesAreRemoved)
   QProcess child;
   child.start(QStringLiteral("true"), {});
   ASSERT_TRUE(child.waitForStarted());
-  const QString endedPid = QString::number(child.processId());
+  // A process of this computer (the tag's computer part is this one's).
+  const QString endedPid =
+      ProcessFileTag().section(QLatin1Char('-'), 0, 0) + QLatin1Char('-') + QString::number(child.processId());
   ASSERT_TRUE(child.waitForFinished());
   const QString own = QFileInfo(TempFileTemplateFor(folder + QStringLiteral("/a.txt"))).fileName();
   const auto touch = [&](const QString& name) {

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -109,6 +110,34 @@ TEST_F(Shell, SkipsAFolderHeldInThisProcess)
   holder.unlock();
   ChooseWorkFolder();
   EXPECT_EQ(WorkFolder, folders[0]);
+}
+
+// A FIFO, a link or a folder planted at a folder's lock file: the folder is
+// passed over at once (never waited on, nothing made where a link leads), and
+// the next one is claimed.
+TEST_F(Shell, APlantedLockFileIsPassedOverWithoutWaiting)
+{
+  const QStringList folders = fiveFolders();
+  setCandidates(folders);
+  const QString elsewhere = TestSupport::newTempFolder() + QStringLiteral("/made");
+  for (const char* shape : {"fifo", "link", "folder"}) {
+    SCOPED_TRACE(shape);
+    ASSERT_TRUE(ForceFolderPath(folders[0]));
+    const QString lock = folders[0] + QStringLiteral("/harvane-work.lock");
+    QFile::remove(lock);
+    QDir().rmdir(lock);
+    if (QByteArray(shape) == "fifo") {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    } else if (QByteArray(shape) == "link") {
+      ASSERT_TRUE(QFile::link(elsewhere, lock));
+    } else {
+      ASSERT_TRUE(QDir().mkdir(lock));
+    }
+    ChooseWorkFolder();
+    EXPECT_EQ(WorkFolder, folders[1]);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    ReleaseWorkFolder();
+  }
 }
 
 TEST_F(Shell, RunningCopiesClaimDifferentFoldersAndASixthFindsNone)

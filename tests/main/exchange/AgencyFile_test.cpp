@@ -1,6 +1,7 @@
 #include "Declr12015Writer.h"
 
 #include "Declr12015Fixture.h"
+#include "GlobalUFiles.h"
 
 #include "IndFormU.h"
 #include "QorInd.h"
@@ -68,7 +69,8 @@ TEST_F(AgencyFileSafety, TheNextSendRemovesTheTemporaryFileOfAKilledOne)
   QProcess child;
   child.start(QStringLiteral("true"), {});
   ASSERT_TRUE(child.waitForStarted());
-  const QString ended = QString::number(child.processId());
+  const QString ended =
+      ProcessFileTag().section(QLatin1Char('-'), 0, 0) + QLatin1Char('-') + QString::number(child.processId());
   ASSERT_TRUE(child.waitForFinished());
   const QString stale = QStringLiteral(".EMPL2019.TXT.tmp-") + ended + QStringLiteral("-Qw3rTy");
   const QString foreign = QStringLiteral(".EMPL2019.TXT-Qw3rTy");

@@ -1,0 +1,122 @@
+# The file-write check: product code writes, renames and removes files only
+# through the file layer of shared/core/services (GlobalUFiles: kept files,
+# WriteFileReplacing, ReserveFirstFreeFileName ...), which follows no link,
+# acts only on regular files of the program's own and reads only a bounded
+# part of a file. A line that does it itself fails the build.
+# Run as: cmake -DROOT=<source folder> -DSTAMP=<file> -P check_file_writes.cmake
+#
+
+# What writes, renames or removes a file: an open for writing, the Qt and
+# POSIX calls that replace or remove a name, and the writers of whole files.
+set(write_patterns
+  "QSaveFile"
+  "QLockFile"
+  "QFile::(remove|rename|copy|link|moveToTrash)[ \t]*\\("
+  "(^|[^A-Za-z0-9_:>])(::|std::)(rename|renameat|unlink|unlinkat|rmdir|link|symlink|truncate)[ \t]*\\("
+  "QDir[ \t]*\\([^)]*\\)[ \t]*\\.(remove|rmdir|rename|removeRecursively)[ \t]*\\("
+  "\\.removeRecursively[ \t]*\\("
+  "O_(WRONLY|RDWR|CREAT|TRUNC)"
+  "QIODevice::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)")
+
+# The file layer itself.
+set(file_layer
+  shared/core/services/GlobalUFiles.cpp
+  shared/core/services/FileFlock.cpp)
+
+# Writers that stay outside the layer, each for its reason.
+set(allowed
+  # The updater replaces the installation's own files under its own journal
+  # and lock; it runs without the program's libraries.
+  updater/
+  # The workbook writer: libxlsxwriter and minizip write into a private
+  # temporary file (QTemporaryFile) that takes the chosen name by a rename.
+  shared/core/xml/QorSpreadsheetWriter.cpp
+  # The print description's own file commands (copy, move, delete a file the
+  # description names), run on its author's paths.
+  print/engine/BlobFileOperation.cpp
+  # The removal of a whole company folder: opened once, emptied entry by
+  # entry with unlinkat (no link followed), then removed.
+  main/shell/Configuration.cpp
+  # The lock of the program folder: a lock file opened with O_NOFOLLOW and
+  # held by flock for the life of the program.
+  main/shell/ProgramFolderLock.cpp
+  # DeleteFolder: the entries of a folder it is given, each removed as a name
+  # (never followed), then the folder.
+  main/shell/MainServices.cpp)
+
+set(errors "")
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
+     ${ROOT}/shared/*.cpp ${ROOT}/shared/*.h ${ROOT}/legacy/*.cpp ${ROOT}/legacy/*.h
+     ${ROOT}/main/*.cpp ${ROOT}/main/*.h ${ROOT}/print/*.cpp ${ROOT}/print/*.h
+     ${ROOT}/dataset/*.cpp ${ROOT}/dataset/*.h ${ROOT}/reports/*.cpp ${ROOT}/reports/*.h
+     ${ROOT}/utilities/*.cpp ${ROOT}/utilities/*.h ${ROOT}/applications/*.cpp ${ROOT}/applications/*.h
+     ${ROOT}/agency-forms/*.cpp ${ROOT}/agency-forms/*.h ${ROOT}/updater/*.cpp ${ROOT}/updater/*.h)
+foreach(f ${files})
+  list(FIND file_layer ${f} in_layer)
+  if(NOT in_layer EQUAL -1)
+    continue()
+  endif()
+  set(skip FALSE)
+  foreach(a ${allowed})
+    string(LENGTH "${a}" len)
+    string(SUBSTRING "${f}" 0 ${len} head)
+    if(head STREQUAL a)
+      set(skip TRUE)
+    endif()
+  endforeach()
+  if(skip)
+    continue()
+  endif()
+  file(READ ${ROOT}/${f} text)
+  # Buffers in memory are opened for writing too: their names are left out.
+  string(REGEX MATCHALL "QBuffer[ \t]+[A-Za-z_][A-Za-z0-9_]*" buffers "${text}")
+  set(buffer_names)
+  foreach(b ${buffers})
+    string(REGEX REPLACE "QBuffer[ \t]+" "" b "${b}")
+    list(APPEND buffer_names ${b})
+  endforeach()
+  # One list element a line (the list's own separators and brackets kept
+  # apart first).
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "[" "<open>" text "${text}")
+  string(REPLACE "]" "<close>" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n}+1")
+    if(line MATCHES "^[ \t]*//")
+      continue()
+    endif()
+    string(REGEX REPLACE "//.*$" "" code "${line}")
+    foreach(p ${write_patterns})
+      if(code MATCHES "${p}")
+        # A stream over a byte array, or a buffer of this file, is memory.
+        if(code MATCHES "QIODevice::" AND code MATCHES "QDataStream")
+          continue()
+        endif()
+        string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\.[ \t]*open[ \t]*\\(" opened "${code}")
+        set(object "${CMAKE_MATCH_1}")
+        if(opened AND code MATCHES "QIODevice::")
+          list(FIND buffer_names "${object}" is_buffer)
+          if(NOT is_buffer EQUAL -1)
+            continue()
+          endif()
+        endif()
+        string(STRIP "${line}" shown)
+        string(REPLACE "<semicolon>" ";" shown "${shown}")
+        string(REPLACE "<open>" "[" shown "${shown}")
+        string(REPLACE "<close>" "]" shown "${shown}")
+        string(APPEND errors "  ${f}:${n}: ${shown}\n")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(errors)
+  message(FATAL_ERROR "Files written, renamed or removed outside the file layer (GlobalUFiles.h; "
+                      "cmake/check_file_writes.cmake lists the writers allowed outside it):\n${errors}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

@@ -1,0 +1,71 @@
+// The build's file-write check: a line of product code that writes, renames
+// or removes a file itself fails the build; the file layer, the writers
+// allowed outside it, memory buffers and comments do not.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the check on a tree holding one file with the line; its output, and
+// whether it passed.
+std::pair<bool, QString> checkTree(const QString& file, const QByteArray& code)
+{
+  const QString root = TestSupport::newTempFolder(QStringLiteral("tree"));
+  const QString path = root + QLatin1Char('/') + file;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write("#include <QFile>\n\nvoid f()\n{\n" + code + "\n}\n");
+  f.close();
+  QProcess cmake;
+  cmake.setProcessChannelMode(QProcess::MergedChannels);
+  cmake.start(QStringLiteral(HARVANE_CMAKE),
+              {QStringLiteral("-DROOT=") + root, QStringLiteral("-P"), QStringLiteral(HARVANE_FILE_WRITE_CHECK)});
+  cmake.waitForFinished(60000);
+  return {cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0,
+          QString::fromUtf8(cmake.readAllStandardOutput())};
+}
+
+} // namespace
+
+TEST(FileWriteCheck, FailsWhereProductCodeWritesAFileItself)
+{
+  struct Case {
+    const char* file;
+    const char* code;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"main/exchange/Writer.cpp", "  QSaveFile note(name);", false},
+      {"main/declarations/Batches.cpp", "  QFile::remove(kept);", false},
+      {"main/declarations/Batches.cpp", "  ::rename(a.constData(), b.constData());", false},
+      {"reports/output/Out.cpp", "  if (std::rename(a, b) != 0) return;", false},
+      {"shared/core/dataset/Note.cpp", "  file.open(QIODevice::WriteOnly | QIODevice::Truncate);", false},
+      {"print/engine/Copy.cpp", "  const int fd = ::open(n, O_WRONLY | O_CREAT, 0600);", false},
+      {"legacy/store/Ini.cpp", "  QDir().rmdir(folder);", false},
+      {"main/data/Lock.cpp", "  QLockFile lock(name);", false},
+      {"applications/Send.cpp", "  ::unlink(path);", false},
+      // the layer, an allowed writer, memory, reading, other names, comments
+      {"shared/core/services/GlobalUFiles.cpp", "  QFile::remove(path);", true},
+      {"updater/UpdateFiles.cpp", "  ::rename(a, b);", true},
+      {"main/exchange/Writer.cpp", "  RemoveKeptFile(kept);", true},
+      {"main/exchange/Writer.cpp", "  QBuffer buffer(&bytes);\n  buffer.open(QIODevice::WriteOnly);", true},
+      {"main/exchange/Writer.cpp", "  QDataStream s(&bytes, QIODevice::WriteOnly);", true},
+      {"main/exchange/Writer.cpp", "  file.open(QIODevice::ReadOnly);", true},
+      {"utilities/catalogue/Cat.cpp", "  catalogue_.rename(key, name);\n}\nvoid Cat::rename(int x)\n{", true},
+      {"main/exchange/Writer.cpp", "  // QFile::remove(kept) is done by the layer", true},
+  };
+  for (const Case& c : cases) {
+    const auto [passes, said] = checkTree(QString::fromLatin1(c.file), c.code);
+    EXPECT_EQ(passes, c.passes) << c.file << ": " << c.code << "\n" << said.toStdString();
+    if (!c.passes) {
+      EXPECT_TRUE(said.contains(QString::fromLatin1(c.file) + QStringLiteral(":5:"))) << said.toStdString();
+    }
+  }
+}
