@@ -562,8 +562,11 @@ void TQorDBGrid::commitData(QWidget* editor)
 
 void TQorDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-  if (!DataSetTableModel::KeepRefusedEditor(*this, editor, hint))
-    QTableView::closeEditor(editor, hint);
+  if (DataSetTableModel::KeepRefusedEditor(*this, editor, hint))
+    return;
+  QTableView::closeEditor(editor, hint);
+  if (hint == QAbstractItemDelegate::RevertModelCache)
+    DataSetTableModel::EndUntypedRow(*this);
 }
 
 void TQorDBGrid::focusOutEvent(QFocusEvent* e)
