@@ -3,6 +3,7 @@
 // a table, and the steps the tests of both take on a cell.
 
 #include "DataSource.h"
+#include "GridEditing.h"
 #include "LegacyQorDBGrid.h"
 #include "QorDBGrid.h"
 
@@ -93,11 +94,7 @@ inline QLineEdit* lineOf(QWidget* editor)
 // Opens the cell's editor, focused; its line edit (nullptr when there is none).
 inline QLineEdit* openEditor(const AnyGrid& grid, const QModelIndex& cell)
 {
-  grid.view->setFocus();
-  grid.view->setCurrentIndex(cell);
-  grid.view->edit(cell);
-  QApplication::processEvents();
-  return lineOf(QApplication::focusWidget());
+  return lineOf(TestSupport::openCellEditor(*grid.view, cell));
 }
 
 } // namespace BothGrids

@@ -4,6 +4,7 @@
 // before the columns move (or, refused, undoes the drag).
 #include "BothGridsFixture.h"
 #include "GlobalVariablesU.h"
+#include "GridEditing.h"
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "TestSupport.h"
@@ -178,22 +179,6 @@ TEST(GridNewRows, EscEndsANewRowNobodyTypedInto)
   ResetSessionVariables();
 }
 
-// Drags the title of shown column From onto the place of column To with the mouse.
-void dragTitle(QHeaderView& header, int from, int to)
-{
-  const QPoint start(header.sectionViewportPosition(from) + header.sectionSize(from) / 2, header.height() / 2);
-  const QPoint end(header.sectionViewportPosition(to) + header.sectionSize(to) - 2, header.height() / 2);
-  QTest::mousePress(header.viewport(), Qt::LeftButton, {}, start);
-  const int steps = 8;
-  for (int i = 1; i <= steps; ++i) {
-    const QPoint at = start + (end - start) * i / steps;
-    QMouseEvent move(QEvent::MouseMove, at, header.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(header.viewport(), &move);
-  }
-  QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, end);
-  QApplication::processEvents();
-}
-
 // A text typed into a cell and left open, then a column title dragged with
 // the mouse in either grid: the text is stored before the columns move and
 // the cell shows it; a text the field refuses gives one message, the columns
@@ -243,7 +228,7 @@ TEST(GridNewRows, ATitleDragWritesTheOpenCellFirst)
           [&shown](QWidget* w) { shown << QString::fromLatin1(w->metaObject()->className()); });
       const QStringList order{QStringLiteral("Amount"), QStringLiteral("Code"), QStringLiteral("Kind")};
       if (c.mouse)
-        dragTitle(*view->horizontalHeader(), 0, 2);
+        TestSupport::dragTitle(*view->horizontalHeader(), 0, 2);
       else
         view->horizontalHeader()->moveSection(0, 2); // how the header ends a drag
       QStringList columns;
