@@ -562,11 +562,7 @@ void TQorDBGrid::commitData(QWidget* editor)
 
 void TQorDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-  if (DataSetTableModel::KeepRefusedEditor(*this, editor, hint))
-    return;
-  QTableView::closeEditor(editor, hint);
-  if (hint == QAbstractItemDelegate::RevertModelCache)
-    DataSetTableModel::EndUntypedRow(*this);
+  DataSetTableModel::CloseEditor(*this, editor, hint, [this, editor, hint] { QTableView::closeEditor(editor, hint); });
 }
 
 void TQorDBGrid::focusOutEvent(QFocusEvent* e)

@@ -367,11 +367,15 @@ void DataSetTableModel::CommitEditor(QAbstractItemView& view, QWidget* editor, c
     commit();
 }
 
-bool DataSetTableModel::KeepRefusedEditor(QAbstractItemView& view, QWidget* editor,
-                                          QAbstractItemDelegate::EndEditHint hint)
+void DataSetTableModel::CloseEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint,
+                                    const std::function<void()>& close)
 {
   auto* model = qobject_cast<DataSetTableModel*>(view.model());
-  return model && model->keepRefusedEditor(view, editor, hint);
+  if (model && model->keepRefusedEditor(view, editor, hint))
+    return;
+  close();
+  if (model && hint == QAbstractItemDelegate::RevertModelCache)
+    EndUntypedRow(view);
 }
 
 void DataSetTableModel::commitEditor(QWidget* editor, const std::function<void()>& commit)

@@ -91,13 +91,15 @@ public:
   // A typed text the field refuses stays in its cell to be corrected: the
   // grids forward their commitData and closeEditor here (a view over another
   // model just runs its own step). CommitEditor runs the view's own commit
-  // and notes whether the field refused it; KeepRefusedEditor then says
-  // whether the close that follows must not happen: an edit ended on its own cell (Enter, Tab) keeps its editor open
+  // and notes whether the field refused it; CloseEditor runs the view's own
+  // close unless it must not happen: an edit ended on its own cell (Enter, Tab) keeps its editor open
   // and focused with the text; a move to another cell (an arrow key, a
   // click) keeps it too and makes its cell current again. Esc
-  // (RevertModelCache) still closes it; the stored row is as the field left it.
+  // (RevertModelCache) still closes it; the stored row is as the field left it,
+  // and a row that holds nothing typed then ends (EndUntypedRow).
   static void CommitEditor(QAbstractItemView& view, QWidget* editor, const std::function<void()>& commit);
-  static bool KeepRefusedEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
+  static void CloseEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint,
+                          const std::function<void()>& close);
   // Esc in the view, after its open editor closed with its text taken back,
   // or on the view itself: a row in insert or edit that holds nothing typed
   // ends (a new row only the program filled goes). A row with a typed value

@@ -415,6 +415,7 @@ TEST_F(CompensForms, ANewRowNobodyTypedIntoIsNotStoredAndATypedOneIs)
       exec(QStringLiteral("delete from \"Compens\""));
       addCompens(sickLeave());
       QPointer<TCompensData> form = TestSupport::shownWindow<TCompensData>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
       ASSERT_TRUE(QTest::qWaitForWindowActive(form));
       form->DBNavigator1->button(TDeclrNavigator::Insert)->click(); // "Нов"
       ASSERT_EQ(form->table.state(), DataSetState::Insert);
@@ -436,7 +437,6 @@ TEST_F(CompensForms, ANewRowNobodyTypedIntoIsNotStoredAndATypedOneIs)
         form->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_TRUE(form.isNull()) << "the window closed";
-      delete form.data();
       EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\"")).toInt(), c.typed ? 2 : 1);
       if (c.typed)
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\" where \"PplName1\" = ? and \"SendType\" = 2 "
@@ -458,13 +458,15 @@ TEST_F(CompensForms, ATitleDragStoresTheOpenCellFirst)
     const char* typed;
     bool mouse; // dragged with the mouse, else moved by the header itself
     bool refused;
-  } cases[] = {{"PplName1", "Petar", false, false}, {"BeginBLDay", "1x", true, true}, {"PplName1", "Petar", true, false}};
+  } cases[] = {
+      {"PplName1", "Petar", false, false}, {"PplName1", "Petar", true, false}, {"BeginBLDay", "1x", true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     [&] {
       exec(QStringLiteral("delete from \"Compens\""));
       const int id = addCompens(sickLeave());
       QPointer<TCompensData> form = TestSupport::shownWindow<TCompensData>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
       ASSERT_TRUE(QTest::qWaitForWindowActive(form));
       const QString field = QLatin1String(c.field);
       const QVariant before = scalar(QStringLiteral("select \"%1\" from \"Compens\"").arg(field));
@@ -498,7 +500,6 @@ TEST_F(CompensForms, ATitleDragStoresTheOpenCellFirst)
       }
       form->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      delete form.data();
     }();
   }
 }

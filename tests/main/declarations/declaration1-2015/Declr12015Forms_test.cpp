@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -896,9 +897,11 @@ TEST_F(Declr12015Forms, ATitleDragStoresTheOpenCellFirst)
     SCOPED_TRACE(c.field);
     [&] {
       QPointer<TDeclr12015Data> form = TestSupport::shownWindow<TDeclr12015Data>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
       ASSERT_TRUE(QTest::qWaitForWindowActive(form));
       ASSERT_TRUE(form->tblDeclr12015.locate(QStringLiteral("ID"), valid));
-      const QString select = QStringLiteral("select \"%1\" from \"Declr1_2015\" where \"ID\" = ?").arg(QLatin1String(c.field));
+      const QString select =
+          QStringLiteral("select \"%1\" from \"Declr1_2015\" where \"ID\" = ?").arg(QLatin1String(c.field));
       const QVariant before = scalar(select, {valid});
       const QModelIndex cell = form->model->index(form->tblDeclr12015.recNo() - 1, columnOf(*form, c.field));
       auto* line = qobject_cast<QLineEdit*>(TestSupport::openCellEditor(*form->QorDBGrid1, cell));
@@ -930,7 +933,6 @@ TEST_F(Declr12015Forms, ATitleDragStoresTheOpenCellFirst)
       }
       form->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      delete form.data();
     }();
   }
 }
