@@ -209,6 +209,9 @@ void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
   Field* f = lookupField(index);
   auto* combo = qobject_cast<TCodeListCombo*>(editor);
   if (!f || !combo) {
+    // An untouched text writes nothing: a new row the user did not type into stays untyped.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified())
+      return;
     QStyledItemDelegate::setModelData(editor, model, index);
     return;
   }
@@ -263,8 +266,7 @@ void TQorDBGrid::commitData(QWidget* editor)
 
 void TQorDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-  if (!DataSetTableModel::KeepRefusedEditor(*this, editor, hint))
-    QTableView::closeEditor(editor, hint);
+  DataSetTableModel::CloseEditor(*this, editor, hint, [this, editor, hint] { QTableView::closeEditor(editor, hint); });
 }
 
 TQorDBGrid::~TQorDBGrid()

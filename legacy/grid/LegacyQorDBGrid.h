@@ -239,7 +239,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
-  // A typed text the field refuses stays in its cell (DataSetTableModel::KeepRefusedEditor).
+  // A typed text the field refuses stays in its cell (DataSetTableModel::CommitEditor and CloseEditor).
   void commitData(QWidget* editor) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 

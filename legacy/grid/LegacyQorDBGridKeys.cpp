@@ -190,6 +190,11 @@ void TQorDBGrid::keyPressEvent(QKeyEvent* event)
     event->accept();
     return;
   }
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+      DataSetTableModel::EndUntypedRow(*this)) {
+    event->accept();
+    return;
+  }
   // A command that raised counts as run: the key does not go on to the view.
   bool ran = true;
   runGuarded([&] { ran = runKeyCommand(event); });

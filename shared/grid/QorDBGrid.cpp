@@ -562,8 +562,7 @@ void TQorDBGrid::commitData(QWidget* editor)
 
 void TQorDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-  if (!DataSetTableModel::KeepRefusedEditor(*this, editor, hint))
-    QTableView::closeEditor(editor, hint);
+  DataSetTableModel::CloseEditor(*this, editor, hint, [this, editor, hint] { QTableView::closeEditor(editor, hint); });
 }
 
 void TQorDBGrid::focusOutEvent(QFocusEvent* e)

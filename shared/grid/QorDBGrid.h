@@ -646,7 +646,7 @@ protected:
   void wheelEvent(QWheelEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
-  // A typed text the field refuses stays in its cell (DataSetTableModel::KeepRefusedEditor).
+  // A typed text the field refuses stays in its cell (DataSetTableModel::CommitEditor and CloseEditor).
   void commitData(QWidget* editor) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -595,6 +595,11 @@ void TQorDBGrid::keyPressEvent(QKeyEvent* e)
       return;
     }
   }
+  if (key == Qt::Key_Escape && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+      DataSetTableModel::EndUntypedRow(*this)) {
+    e->accept();
+    return;
+  }
   QTableView::keyPressEvent(e);
 }
 

@@ -776,9 +776,11 @@ void DataSet::beginInsert(bool atEnd)
   enterState(DataSetState::Insert);
   for (std::size_t i = 0; master_ && i < detailFields_.size() && i < masterFields_.size(); ++i)
     detailFields_[i]->storeCell(row, masterFields_[i]->value());
-  modified_ = false;
   if (events.onNewRecord)
     events.onNewRecord(*this);
+  // What the program gives a new row is no edit: a row nobody changed after
+  // it is dropped by checkBrowseMode() (a close, a move), not posted.
+  modified_ = false;
   notify(DataEvent::DataSetChange);
   notify(DataEvent::StateChange);
   if (events.afterInsert)

@@ -21,7 +21,8 @@
 //   first() last() next() prior() moveBy(n) bof() eof() recNo()/setRecNo() recordCount()
 // Editing: append() insert() edit(), field->setXxx(), post() or cancel(); deleteRecord().
 // state() is Inactive / Browse / Edit / Insert. checkBrowseMode() posts a pending
-// edit and drops an insert nobody changed. A beforePost handler that throws
+// edit and drops an insert nobody changed (the values onNewRecord gives a new
+// row are no change: modified() is false after it). A beforePost handler that throws
 // EAbortQor cancels the post and leaves the record in its edit state.
 //
 // Rows: every row has a physical id that never changes (Bookmark holds it), so

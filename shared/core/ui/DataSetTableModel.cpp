@@ -84,6 +84,21 @@ private:
   bool keys_;
 };
 
+// A step on a grid's row (a post, a cancel): false when it was refused, an
+// abort silently, any other error after its message.
+bool rowStep(const std::function<void()>& step)
+{
+  try {
+    step();
+  } catch (const EAbortQor&) {
+    return false;
+  } catch (const EQorException& e) {
+    ShowExceptionMsg(e);
+    return false;
+  }
+  return true;
+}
+
 // The watcher of closes, after the one of keys is on the application.
 QObject* gridWatcher()
 {
@@ -272,6 +287,11 @@ std::vector<GridColumn> DataSetTableModel::takeTitleDrag(QHeaderView& header, in
   restoringHeader_ = true;
   header.moveSection(to, from);
   restoringHeader_ = false;
+  try {
+    commitOpenEditor();
+  } catch (const EAbortQor&) {
+    return {};
+  }
   // Hidden columns keep their places among the others.
   const auto at = [this](int shown) { return std::size_t(shown_[std::size_t(shown)].first - columns_.data()); };
   const std::size_t source = at(from);
@@ -300,16 +320,20 @@ bool DataSetTableModel::PostEditedRow(QAbstractItemView& view)
   DataSet* ds = model ? model->dataSet() : nullptr;
   if (!ds || !ds->active() || model->editingView_ != &view)
     return true;
-  try {
+  return Internal::DataSetTableModelImpl::rowStep([model, ds] {
     model->commitOpenEditor();
     ds->checkBrowseMode();
-  } catch (const EAbortQor&) {
+  });
+}
+
+bool DataSetTableModel::EndUntypedRow(QAbstractItemView& view)
+{
+  auto* model = qobject_cast<DataSetTableModel*>(view.model());
+  DataSet* ds = model ? model->dataSet() : nullptr;
+  if (!ds || model->editingView_ != &view || ds->modified() ||
+      (ds->state() != DataSetState::Insert && ds->state() != DataSetState::Edit))
     return false;
-  } catch (const EQorException& e) {
-    ShowExceptionMsg(e);
-    return false;
-  }
-  return true;
+  return Internal::DataSetTableModelImpl::rowStep([ds] { ds->cancel(); });
 }
 
 void DataSetTableModel::commitOpenEditor()
@@ -323,6 +347,10 @@ void DataSetTableModel::commitOpenEditor()
   // Only an editor on the row being edited: any other would move the cursor.
   if (!editor || cur.model() != this || cur.row() + 1 != ds->recNo())
     return;
+  // Kept open a moment ago with a text the field refused (its message shown):
+  // it still holds that text, so what waits on it stops without a second message.
+  if (editor == keptEditor_)
+    throw EAbortQor();
   const int failures = writeFailures_;
   // commitData is the view's protected slot: it hands the editor to the
   // delegate, which writes through setData like Enter does. The editor stays open.
@@ -339,11 +367,15 @@ void DataSetTableModel::CommitEditor(QAbstractItemView& view, QWidget* editor, c
     commit();
 }
 
-bool DataSetTableModel::KeepRefusedEditor(QAbstractItemView& view, QWidget* editor,
-                                          QAbstractItemDelegate::EndEditHint hint)
+void DataSetTableModel::CloseEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint,
+                                    const std::function<void()>& close)
 {
   auto* model = qobject_cast<DataSetTableModel*>(view.model());
-  return model && model->keepRefusedEditor(view, editor, hint);
+  if (model && model->keepRefusedEditor(view, editor, hint))
+    return;
+  close();
+  if (model && hint == QAbstractItemDelegate::RevertModelCache)
+    EndUntypedRow(view);
 }
 
 void DataSetTableModel::commitEditor(QWidget* editor, const std::function<void()>& commit)

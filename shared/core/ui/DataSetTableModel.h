@@ -67,7 +67,10 @@ public:
   // shown column To is a real move of the column: the header goes back to the
   // model's own order (so every place reading the columns sees the order on
   // screen) and the result is the columns with the move, for the grid to set
-  // as it sets its columns. Empty when nothing moves.
+  // as it sets its columns. Empty when nothing moves. The open editor on the
+  // current row is written first (the new columns reset the model and its
+  // editors): a text the field refuses keeps the columns where they were
+  // (empty), the editor open with the text.
   std::vector<GridColumn> takeTitleDrag(QHeaderView& header, int from, int to);
   // The view that edits this model's cells in place. Before the data set
   // posts or leaves the row (DataEvent::UpdateRecord) the view's open editor
@@ -88,13 +91,20 @@ public:
   // A typed text the field refuses stays in its cell to be corrected: the
   // grids forward their commitData and closeEditor here (a view over another
   // model just runs its own step). CommitEditor runs the view's own commit
-  // and notes whether the field refused it; KeepRefusedEditor then says
-  // whether the close that follows must not happen: an edit ended on its own cell (Enter, Tab) keeps its editor open
+  // and notes whether the field refused it; CloseEditor runs the view's own
+  // close unless it must not happen: an edit ended on its own cell (Enter, Tab) keeps its editor open
   // and focused with the text; a move to another cell (an arrow key, a
   // click) keeps it too and makes its cell current again. Esc
-  // (RevertModelCache) still closes it; the stored row is as the field left it.
+  // (RevertModelCache) still closes it; the stored row is as the field left it,
+  // and a row that holds nothing typed then ends (EndUntypedRow).
   static void CommitEditor(QAbstractItemView& view, QWidget* editor, const std::function<void()>& commit);
-  static bool KeepRefusedEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
+  static void CloseEditor(QAbstractItemView& view, QWidget* editor, QAbstractItemDelegate::EndEditHint hint,
+                          const std::function<void()>& close);
+  // Esc in the view, after its open editor closed with its text taken back,
+  // or on the view itself: a row in insert or edit that holds nothing typed
+  // ends (a new row only the program filled goes). A row with a typed value
+  // stays. True when a row ended.
+  static bool EndUntypedRow(QAbstractItemView& view);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -2,6 +2,7 @@
 // date column of a table on SQLite and on PostgreSQL (when the test server is
 // given), store a typed date as a date; a typed text the field refuses stays
 // in its cell to be corrected.
+#include "BothGridsFixture.h"
 #include "DataSource.h"
 #include "GlobalVariablesU.h"
 #include "LegacyQorDBGrid.h"
@@ -29,70 +30,7 @@
 
 namespace LegacyQorDBGridDatesTest {
 
-// The grid's view and model, whichever grid it is.
-struct AnyGrid {
-  QAbstractItemView* view = nullptr;
-  DataSetTableModel* model = nullptr;
-};
-
-// A shown window holding the legacy or the newer grid over the table; the grid
-// lets go of the table when the window goes.
-struct GridWindow {
-  GridWindow(bool legacy, DataSet& table) : source(&table)
-  {
-    auto* layout = new QVBoxLayout(&window);
-    if (legacy) {
-      auto* g = new Legacy::TQorDBGrid(&window);
-      g->SetDataSet(&table);
-      grid = {g, g->Model()};
-      release = [g] { g->SetDataSet(nullptr); };
-    } else {
-      auto* g = new TQorDBGrid(&window);
-      g->SetDataSource(&source);
-      grid = {g, g->Model()};
-      release = [g] { g->SetDataSource(nullptr); };
-    }
-    layout->addWidget(grid.view);
-    window.resize(600, 300);
-    window.show();
-    QApplication::setActiveWindow(&window);
-  }
-  ~GridWindow() { release(); }
-  GridWindow(const GridWindow&) = delete;
-  GridWindow& operator=(const GridWindow&) = delete;
-  QWidget window;
-  DataSource source;
-  AnyGrid grid;
-  std::function<void()> release;
-};
-
-int columnOf(DataSetTableModel* model, const QString& fieldName)
-{
-  for (int c = 0; c < model->columnCount(); ++c)
-    if (Field* f = model->fieldAt(c); f && f->fieldName() == fieldName)
-      return c;
-  return -1;
-}
-
-// Opens the cell's editor, types the text and ends the edit with the key (Enter).
-void typeIntoCell(const AnyGrid& grid, int row, const QString& fieldName, const QString& text,
-                  Qt::Key end = Qt::Key_Return)
-{
-  const QModelIndex idx = grid.model->index(row, columnOf(grid.model, fieldName));
-  ASSERT_TRUE(idx.isValid()) << fieldName.toStdString();
-  grid.view->setFocus();
-  grid.view->setCurrentIndex(idx);
-  grid.view->edit(idx);
-  QApplication::processEvents();
-  QWidget* editor = QApplication::focusWidget();
-  ASSERT_NE(editor, nullptr);
-  ASSERT_NE(editor, grid.view) << "the cell editor is open";
-  if (auto* line = qobject_cast<QLineEdit*>(editor))
-    line->selectAll();
-  QTest::keyClicks(editor, text);
-  QTest::keyClick(editor, end);
-  QApplication::processEvents();
-}
+using namespace BothGrids;
 
 TEST(GridDates, ADateTypedIntoAnEmptyDateCellIsStoredAsADate)
 {
@@ -152,13 +90,6 @@ TEST(GridDates, ADateTypedIntoAnEmptyDateCellIsStoredAsADate)
     QSqlDatabase::removeDatabase(connection);
   }
   ResetSessionVariables();
-}
-
-QLineEdit* lineOf(QWidget* editor)
-{
-  if (auto* line = qobject_cast<QLineEdit*>(editor))
-    return line;
-  return editor ? editor->findChild<QLineEdit*>() : nullptr;
 }
 
 // A number or a text its field refuses, typed into a cell of either grid and
@@ -238,16 +169,6 @@ TEST(GridCells, ATypedTextTheFieldRefusesStaysInTheCellForCorrection)
     }
   }
   ResetSessionVariables();
-}
-
-// Opens the cell's editor, focused; its line edit (nullptr when there is none).
-QLineEdit* openEditor(const AnyGrid& grid, const QModelIndex& cell)
-{
-  grid.view->setFocus();
-  grid.view->setCurrentIndex(cell);
-  grid.view->edit(cell);
-  QApplication::processEvents();
-  return lineOf(QApplication::focusWidget());
 }
 
 // A stored date in a cell of either grid: the editor shows it as the grid

@@ -5,7 +5,9 @@
 #include "BenefitBindings.h"
 #include "BenefitFiles.h"
 #include "CompensFixture.h"
+#include "DeclrFormFrame.h"
 #include "FindFirstNextAdv.h"
+#include "GridEditing.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "ModalDriver.h"
@@ -18,6 +20,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -28,6 +31,7 @@
 #include <QToolButton>
 #include <QScopeGuard>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace CompensFormsTest {
 
@@ -381,6 +385,123 @@ TEST_F(CompensForms, TheCodesColumnHasItsEllipsisButtonThatOpensTheChooser)
   ASSERT_NE(button, nullptr);
   button->click();
   EXPECT_EQ(asked, 3);
+}
+
+// Opens the cell's editor, focused; its line edit.
+QLineEdit* openCell(TCompensData& form, int row, const QString& field)
+{
+  return qobject_cast<QLineEdit*>(
+      TestSupport::openCellEditor(*form.QorDBGrid1, form.model->index(row, form.columnOf(field))));
+}
+
+// "Нов" gives a new row the form's values (current, send type 2); left alone
+// it is no edit: the window's close drops it, and so does Esc, so nothing goes
+// into the next check and send. A name typed into it and left in its open
+// cell is stored with the form's values.
+TEST_F(CompensForms, ANewRowNobodyTypedIntoIsNotStoredAndATypedOneIs)
+{
+  const struct {
+    const char* typed; // PplName1 left in its open cell; nullptr: nothing typed
+    bool titleBar;     // closed by the title bar, else by the program
+    bool esc;          // Esc on the grid before the close
+  } cases[] = {{nullptr, true, false}, {nullptr, false, false}, {nullptr, false, true}, {"Ivan", false, false},
+               {"Petar", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("typed \"%1\"%2%3")
+                     .arg(QLatin1String(c.typed ? c.typed : ""), QLatin1String(c.titleBar ? ", title bar" : ""),
+                          QLatin1String(c.esc ? ", Esc" : ""))
+                     .toStdString());
+    [&] {
+      exec(QStringLiteral("delete from \"Compens\""));
+      addCompens(sickLeave());
+      QPointer<TCompensData> form = TestSupport::shownWindow<TCompensData>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      form->DBNavigator1->button(TDeclrNavigator::Insert)->click(); // "Нов"
+      ASSERT_EQ(form->table.state(), DataSetState::Insert);
+      EXPECT_EQ(form->model->rowCount(), 2);
+      if (c.typed) {
+        QLineEdit* line = openCell(*form, form->table.recNo() - 1, QStringLiteral("PplName1"));
+        ASSERT_NE(line, nullptr) << "the cell's editor is open";
+        QTest::keyClicks(line, QLatin1String(c.typed));
+      }
+      if (c.esc) {
+        QTest::keyClick(form->QorDBGrid1, Qt::Key_Escape);
+        EXPECT_EQ(form->table.state(), DataSetState::Browse) << "Esc ends the new row";
+        EXPECT_EQ(form->model->rowCount(), 1);
+        EXPECT_TRUE(form->isVisible());
+      }
+      if (c.titleBar)
+        form->windowHandle()->close();
+      else
+        form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(form.isNull()) << "the window closed";
+      EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\"")).toInt(), c.typed ? 2 : 1);
+      if (c.typed)
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Compens\" where \"PplName1\" = ? and \"SendType\" = 2 "
+                                        "and \"ExportNo\" = 0"),
+                         {QLatin1String(c.typed)})
+                      .toInt(),
+                  1);
+    }();
+  }
+}
+
+// A name typed into a cell and left open, then a column title dragged: the
+// name is stored before the columns move; a day the field refuses gives its
+// message, the columns stay and the cell keeps the text.
+TEST_F(CompensForms, ATitleDragStoresTheOpenCellFirst)
+{
+  const struct {
+    const char* field;
+    const char* typed;
+    bool mouse; // dragged with the mouse, else moved by the header itself
+    bool refused;
+  } cases[] = {
+      {"PplName1", "Petar", false, false}, {"PplName1", "Petar", true, false}, {"BeginBLDay", "1x", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    [&] {
+      exec(QStringLiteral("delete from \"Compens\""));
+      const int id = addCompens(sickLeave());
+      QPointer<TCompensData> form = TestSupport::shownWindow<TCompensData>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      const QString field = QLatin1String(c.field);
+      const QVariant before = scalar(QStringLiteral("select \"%1\" from \"Compens\"").arg(field));
+      QLineEdit* line = openCell(*form, 0, field);
+      ASSERT_NE(line, nullptr) << "the cell's editor is open";
+      line->selectAll();
+      QTest::keyClicks(line, QLatin1String(c.typed));
+      QuietProcessingMessage.clear();
+      QHeaderView* header = form->QorDBGrid1->horizontalHeader();
+      // The edited column goes two places left (right near the start): both titles are in view.
+      const int from = form->columnOf(field);
+      const int to = from >= 2 ? from - 2 : from + 2;
+      if (c.mouse)
+        TestSupport::dragTitle(*header, from, to);
+      else
+        header->moveSection(from, to); // how the header ends a drag
+      if (c.refused) {
+        EXPECT_FALSE(QuietProcessingMessage.isEmpty()) << "the refusal is told";
+        EXPECT_EQ(form->model->fieldAt(from)->fieldName(), field) << "the columns stay";
+        QLineEdit* kept = qobject_cast<QLineEdit*>(
+            form->QorDBGrid1->indexWidget(form->model->index(0, form->columnOf(field))));
+        ASSERT_NE(kept, nullptr) << "the editor stays open";
+        EXPECT_EQ(kept->text(), QLatin1String(c.typed));
+        EXPECT_EQ(scalar(QStringLiteral("select \"%1\" from \"Compens\"").arg(field)), before);
+        QTest::keyClick(kept, Qt::Key_Escape);
+      } else {
+        EXPECT_EQ(form->model->fieldAt(to)->fieldName(), field) << "the column moved";
+        EXPECT_EQ(scalar(QStringLiteral("select \"%1\" from \"Compens\" where \"Compens\" = ?").arg(field), {id})
+                      .toString(),
+                  QLatin1String(c.typed));
+      }
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }();
+  }
 }
 
 // The built appendix 15 and applications libraries, opened from the benefit forms.

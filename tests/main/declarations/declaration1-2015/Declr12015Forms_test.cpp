@@ -5,6 +5,7 @@
 #include "CodeListCombo.h"
 #include "DataSetTableModel.h"
 #include "FindFirstNextAdv.h"
+#include "GridEditing.h"
 #include "UStatusBarSec.h"
 #include "Declr12015Fixture.h"
 #include "DeclrKindsFixture.h"
@@ -18,7 +19,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -849,6 +853,87 @@ TEST_F(Declr12015Forms, ATypedCellLeftOpenIsStoredWhenTheWindowCloses)
                   .toString(),
               QString::fromUtf8(c.typed));
     delete alive.data();
+  }
+}
+
+// "Нов" gives the new row the form's values (current, not exported); the
+// window closed by its title bar or by the program while the row's editor is
+// up stores no row of those values alone.
+TEST_F(Declr12015Forms, ANewRowOfTheFormsValuesAloneIsNotStoredWhenTheWindowCloses)
+{
+  for (const bool titleBar : {true, false}) {
+    SCOPED_TRACE(titleBar ? "title bar" : "the program's close");
+    QPointer<TDeclr12015Data> form = TestSupport::shownWindow<TDeclr12015Data>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->runEditor = [&form, titleBar](TDeclr12015Edit&) {
+      EXPECT_EQ(form->tblDeclr12015.state(), DataSetState::Insert);
+      if (titleBar) {
+        form->windowHandle()->close();
+      } else {
+        form->close();
+      }
+      return int(QDialog::Rejected);
+    };
+    form->btnNew->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "the window closed";
+    delete form.data();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\"")).toInt(), 3);
+  }
+}
+
+// A name typed into a cell and left open, then a column title dragged: the
+// name is stored before the columns move; a sum the field refuses gives its
+// message, the columns stay and the cell keeps the text.
+TEST_F(Declr12015Forms, ATitleDragStoresTheOpenCellFirst)
+{
+  const struct {
+    const char* field;
+    const char* typed;
+    bool mouse; // dragged with the mouse, else moved by the header itself
+    bool refused;
+  } cases[] = {{"F6", "PETROV", false, false}, {"F36", "12x", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    [&] {
+      QPointer<TDeclr12015Data> form = TestSupport::shownWindow<TDeclr12015Data>();
+      const auto gone = qScopeGuard([&form] { delete form.data(); }); // also after a failed step
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+      ASSERT_TRUE(form->tblDeclr12015.locate(QStringLiteral("ID"), valid));
+      const QString select =
+          QStringLiteral("select \"%1\" from \"Declr1_2015\" where \"ID\" = ?").arg(QLatin1String(c.field));
+      const QVariant before = scalar(select, {valid});
+      const QModelIndex cell = form->model->index(form->tblDeclr12015.recNo() - 1, columnOf(*form, c.field));
+      auto* line = qobject_cast<QLineEdit*>(TestSupport::openCellEditor(*form->QorDBGrid1, cell));
+      ASSERT_NE(line, nullptr) << "the cell's editor is open";
+      line->selectAll();
+      QTest::keyClicks(line, QLatin1String(c.typed));
+      QuietProcessingMessage.clear();
+      QHeaderView* header = form->QorDBGrid1->horizontalHeader();
+      // The edited column goes two places left (right near the start): both titles are in view.
+      const int from = columnOf(*form, c.field);
+      const int to = from >= 2 ? from - 2 : from + 2;
+      if (c.mouse) {
+        TestSupport::dragTitle(*header, from, to);
+      } else {
+        header->moveSection(from, to); // how the header ends a drag
+      }
+      if (c.refused) {
+        EXPECT_FALSE(QuietProcessingMessage.isEmpty()) << "the refusal is told";
+        EXPECT_EQ(form->model->fieldAt(from)->fieldName(), QLatin1String(c.field)) << "the columns stay";
+        auto* kept = qobject_cast<QLineEdit*>(
+            form->QorDBGrid1->indexWidget(form->model->index(cell.row(), columnOf(*form, c.field))));
+        ASSERT_NE(kept, nullptr) << "the editor stays open";
+        EXPECT_EQ(kept->text(), QLatin1String(c.typed));
+        EXPECT_EQ(scalar(select, {valid}), before);
+        QTest::keyClick(kept, Qt::Key_Escape);
+      } else {
+        EXPECT_EQ(form->model->fieldAt(to)->fieldName(), QLatin1String(c.field)) << "the column moved";
+        EXPECT_EQ(scalar(select, {valid}).toString(), QLatin1String(c.typed));
+      }
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }();
   }
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+// Steps a user takes on a data grid: a cell's editor opened, a column title
+// dragged; and a shown window that frees itself when it closes.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+
+namespace TestSupport {
+
+// A new window of the form, shown and active; it frees itself on close.
+template <class Form> QPointer<Form> shownWindow()
+{
+  auto* form = new Form;
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->show();
+  QApplication::setActiveWindow(form);
+  return form;
+}
+
+// Opens the cell's editor in the view, focused; the widget that has the focus then.
+inline QWidget* openCellEditor(QAbstractItemView& view, const QModelIndex& cell)
+{
+  view.setFocus();
+  view.setCurrentIndex(cell);
+  view.edit(cell);
+  QApplication::processEvents();
+  return QApplication::focusWidget();
+}
+
+// A column title dragged with the mouse, as a user drags it: pressed on the
+// title of shown column From, moved in steps and let go over the far end of
+// column To (both on screen).
+inline void dragTitle(QHeaderView& header, int from, int to)
+{
+  const QPoint start(header.sectionViewportPosition(from) + header.sectionSize(from) / 2, header.height() / 2);
+  const int farEnd = to > from ? header.sectionSize(to) - 2 : 2;
+  const QPoint end(header.sectionViewportPosition(to) + farEnd, header.height() / 2);
+  QTest::mousePress(header.viewport(), Qt::LeftButton, {}, start);
+  const int steps = 8;
+  for (int i = 1; i <= steps; ++i) {
+    const QPoint at = start + (end - start) * i / steps;
+    QMouseEvent move(QEvent::MouseMove, at, header.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(header.viewport(), &move);
+  }
+  QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, end);
+  QApplication::processEvents();
+}
+
+} // namespace TestSupport
