@@ -207,16 +207,22 @@ void AgencyOverwriteAnswered(const QString& path)
 bool AgencyOverwriteAnswer(const QString& path, bool* answer)
 {
   const AgencyOverwriteAnswers* answers = Internal::AgencyFileWriter::currentAnswers();
-  if (!answers || !answers->held_) {
+  if (!answers) {
     return false;
   }
-  *answer = answers->yes_.contains(QDir::cleanPath(path));
-  if (!*answer) {
-    MessageDlgQor(QStringLiteral("Файлът \"%1\" е записан от друга програма по време на изпращането! "
-                                 "Данните не са изпратени.")
-                      .arg(QDir::toNativeSeparators(path)),
-                  mtError, mbOK, 0, mrOk);
+  // A name the user already gave up for this send is not asked again.
+  if (answers->yes_.contains(QDir::cleanPath(path))) {
+    *answer = true;
+    return true;
   }
+  if (!answers->held_) {
+    return false;
+  }
+  *answer = false;
+  MessageDlgQor(QStringLiteral("Файлът \"%1\" е записан от друга програма по време на изпращането! "
+                               "Данните не са изпратени.")
+                    .arg(QDir::toNativeSeparators(path)),
+                mtError, mbOK, 0, mrOk);
   return true;
 }
 

@@ -159,7 +159,8 @@ private:
 // Remembers a Yes for path in the send's answers (none: nothing).
 void AgencyOverwriteAnswered(const QString& path);
 // True, with the answer, when the send's answers decide the question for
-// path without asking (the lock is held).
+// path without asking: a name already given up is Yes, and under the lock
+// any other name is No (with its message).
 bool AgencyOverwriteAnswer(const QString& path, bool* answer);
 
 // The hidden name under which AgencyFile::install of Path by the process

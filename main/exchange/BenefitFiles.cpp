@@ -9,6 +9,7 @@
 #include "ReferenceData.h"
 #include "SqlHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -50,6 +51,29 @@ QString PopoFileName(int kind) { return kind == 1 ? QStringLiteral("POPO2007.txt
 bool ConfirmOverwriteCompensFiles(const QString& folder)
 {
   QStringList present;
+  if (!AskOverwriteCompensFiles(folder, present)) {
+    return false;
+  }
+  RemoveGivenUpCompensFiles(present, {});
+  return true;
+}
+
+void RemoveGivenUpCompensFiles(const QStringList& present, const QStringList& written)
+{
+  QStringList writtenPaths;
+  for (const QString& path : written) {
+    writtenPaths << QDir::cleanPath(path);
+  }
+  for (const QString& path : present) {
+    if (!writtenPaths.contains(QDir::cleanPath(path))) {
+      RemoveKeptFile(path, TKeptFileOwner::AnyUser);
+    }
+  }
+}
+
+bool AskOverwriteCompensFiles(const QString& folder, QStringList& present)
+{
+  present.clear();
   for (int kind : {1, 2}) {
     for (const QString& name : {PoppFileName(kind), PopoFileName(kind)}) {
       if (QFile::exists(folder + name)) {
@@ -67,7 +91,6 @@ bool ConfirmOverwriteCompensFiles(const QString& folder)
   }
   for (const QString& path : present) {
     AgencyOverwriteAnswered(path);
-    RemoveKeptFile(path, TKeptFileOwner::AnyUser);
   }
   return true;
 }

@@ -32,6 +32,13 @@ QString PopoFileName(int kind);
 // "В папката "<folder>" съшествуват данни. Да се презапише ли върху тях?";
 // Yes deletes the ones present (true), any other answer deletes nothing (false).
 bool ConfirmOverwriteCompensFiles(const QString& folder);
+// The same question, with Yes deleting nothing yet: present gets the files
+// given up, which a send writes over and removes, the rest of them, only
+// when it is done (RemoveGivenUpCompensFiles), so that a send that fails or
+// is refused leaves every old file as it was.
+bool AskOverwriteCompensFiles(const QString& folder, QStringList& present);
+// Removes the files of present that the done send did not write (written).
+void RemoveGivenUpCompensFiles(const QStringList& present, const QStringList& written);
 
 // The Employer values of fields 1 to 3.
 struct PopoEmployer {

@@ -431,11 +431,12 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
   QString folder;
   // The files' overwrite questions are asked before the lock, never under it.
   AgencyOverwriteAnswers answers;
+  QStringList givenUp;
   if (!fileTypes.isEmpty()) {
     if (!ResolveExportFolder(folder)) {
       return result;
     }
-    if (!ConfirmOverwriteCompensFiles(folder)) {
+    if (!AskOverwriteCompensFiles(folder, givenUp)) {
       result.outcome = SendOutcome::Declined;
       return result;
     }
@@ -531,6 +532,7 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
       CallPrintCompens(params, BuildCompensPrintLines(batch), t);
     }
   }
+  RemoveGivenUpCompensFiles(givenUp, written);
   if (!written.isEmpty()) {
     MessageDlgQor(filesMessage(written), mtInformation, mbOK, 0, mrOk);
   }
@@ -575,11 +577,12 @@ AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
     }
   }
   QString folder;
+  QStringList givenUp;
   if (!fileTypes.isEmpty()) {
     if (!ResolveExportFolder(folder)) {
       return AgencyWriteResult::Stopped;
     }
-    if (!ConfirmOverwriteCompensFiles(folder)) {
+    if (!AskOverwriteCompensFiles(folder, givenUp)) {
       return AgencyWriteResult::Stopped;
     }
   } else {
@@ -605,6 +608,7 @@ AgencyWriteResult WriteCompensBatchAgain(int exportNo, AgencyProgress* progress)
     files.finish();
     written << files.popp->path() << files.popo->path();
   }
+  RemoveGivenUpCompensFiles(givenUp, written);
   if (!written.isEmpty()) {
     MessageDlgQor(filesMessage(written), mtInformation, mbOK, 0, mrOk);
   }

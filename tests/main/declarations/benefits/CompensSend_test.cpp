@@ -7,6 +7,7 @@
 #include "SendingCopy.h"
 #include "SqlDataSet.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace CompensSendTest {
@@ -146,6 +147,57 @@ TEST_F(CompensSend, AFailedFileRegistersNothingAndPrintsNothing)
   EXPECT_TRUE(batches().isEmpty());
   EXPECT_TRUE(files().isEmpty());
   EXPECT_TRUE(meridelCalls->isEmpty());
+}
+
+// Yes to the overwrite question gives the folder's benefit files up only to
+// a send that is done: one that fails or is refused leaves every old file as
+// it was; a done one writes its own files over theirs and removes those of
+// the other type.
+TEST_F(CompensSend, OldFilesGoOnlyWhenTheSendIsDone)
+{
+  addCompens(sickLeave());
+  const auto plant = [this] {
+    for (const char* name : {"POPP2015.txt", "POPO2015.txt", "POPP2007.txt"}) {
+      QFile old(file(name));
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write(QByteArray("old ") + name);
+    }
+  };
+  plant();
+  const QStringList planted{"POPO2015.txt", "POPP2007.txt", "POPP2015.txt"};
+  for (const int failure : {0, 1}) {
+    SCOPED_TRACE(failure);
+    ScriptedAnswers::push(mrYes);
+    if (failure == 0) {
+      SetAgencyWriteFaultAfter(0);
+      EXPECT_EQ(SendCompens(steps()).outcome, SendOutcome::Failed);
+      SetAgencyWriteFaultAfter(-1);
+    } else {
+      brasko.unload();
+      SetLibraryFolder(TestSupport::newTempFolder(QStringLiteral("nolibs")));
+      EXPECT_EQ(SendCompens(steps()).outcome, SendOutcome::Refused);
+      SetLibraryFolder(QCoreApplication::applicationDirPath());
+    }
+    EXPECT_EQ(files(), planted);
+    for (const QString& name : planted)
+      EXPECT_EQ(readFile(file(qPrintable(name))), "old " + name.toLatin1());
+    EXPECT_EQ(exportNos(), QList<int>{0});
+  }
+}
+
+TEST_F(CompensSend, ADoneSendReplacesTheOldFilesAndRemovesTheOtherTypes)
+{
+  addCompens(sickLeave());
+  for (const char* name : {"POPP2015.txt", "POPP2007.txt", "POPO2007.txt"}) {
+    QFile old(file(name));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  ScriptedAnswers::push(mrYes);
+  ASSERT_EQ(SendCompens(steps()).outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(files(), (QStringList{"POPO2015.txt", "POPP2015.txt"}));
+  EXPECT_NE(readFile(file("POPP2015.txt")), QByteArray("old"));
+  EXPECT_EQ(exportNos(), QList<int>{1});
 }
 
 TEST_F(CompensSend, ZeroRowsWriteNothingAndSaySo)
