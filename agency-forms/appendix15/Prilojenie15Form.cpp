@@ -487,7 +487,6 @@ void TPrilojenie15::ExecutePrint()
     return;
   }
   QorPreviewOptions options;
-  options.caption = QStringLiteral("Report Preview");
   options.maximised = true;
   options.zoom = 100;
   options.modal = true;

@@ -65,7 +65,7 @@ public:
 
   void btnSynchClick();
   void btnPrintClick() { ExecutePrint(); }
-  // The page of the controls into the preview ("Report Preview", maximised,
+  // The page of the controls into the preview ("Преглед на печат", maximised,
   // 100 %); a bad amount shows its message and no page.
   void ExecutePrint();
   // Draws the page of the controls; raises EQorException for a bad amount.

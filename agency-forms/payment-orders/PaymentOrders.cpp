@@ -363,7 +363,6 @@ void RunPaymentOrders(const QString& fileName)
   QorPageCanvas canvas;
   DrawPaymentOrders(canvas, lines);
   QorPreviewOptions options;
-  options.caption = QStringLiteral("Report Preview");
   options.maximised = true;
   options.modal = true;
   ShowQorPagePreview(canvas.document(), options);

@@ -52,7 +52,6 @@ void PrintCompens(const QStringList& params, const QStringList& lines, int kind)
     QorPageCanvas canvas;
     DrawCompens(canvas, params, rows, kind);
     QorPreviewOptions options;
-    options.caption = QStringLiteral("Report Preview");
     options.maximised = true;
     options.modal = true;
     ShowQorPagePreview(canvas.document(), options);

@@ -1,9 +1,9 @@
 // The person data dialog and the run of the protocol exports.
 #include "PplData.h"
 
+#include "QorDateTimePicker.h"
 #include "QorPagePreview.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,9 +21,6 @@ QLineEdit* edit(QWidget* parent, const char* name)
   return e;
 }
 
-// The picker's value that means no date entered.
-const QDate kNoDate(1900, 1, 1);
-
 } // namespace Internal::PplDataImpl
 
 TPplDataFr::TPplDataFr(QWidget* parent) : QWidget(parent)
@@ -34,17 +31,12 @@ TPplDataFr::TPplDataFr(QWidget* parent) : QWidget(parent)
   TntEdit3 = edit(this, "TntEdit3");
   TntEdit4 = edit(this, "TntEdit4");
   TntEdit13 = edit(this, "TntEdit13");
-  TntDateTimePicker1 = new QDateEdit(this);
+  TntDateTimePicker1 = new TQorDateTimePicker(QDate(), this);
   TntDateTimePicker1->setObjectName(QStringLiteral("TntDateTimePicker1"));
-  // dd.mm.yyyy whatever the locale. The earliest date stands for "no date"
-  // and shows blank, so that a date never entered is never printed; Delete
-  // clears a date.
-  TntDateTimePicker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  TntDateTimePicker1->setMinimumDate(Internal::PplDataImpl::kNoDate);
-  TntDateTimePicker1->setSpecialValueText(QStringLiteral(" "));
-  TntDateTimePicker1->setDate(Internal::PplDataImpl::kNoDate);
+  // A date never entered shows blank and is never printed; Delete clears a
+  // date, and the calendar of an empty field opens on today.
+  TntDateTimePicker1->SetAllowsNoDate(true);
   TntDateTimePicker1->setCalendarPopup(true);
-  TntDateTimePicker1->installEventFilter(this);
   TntEdit14 = edit(this, "TntEdit14");
   auto* form = new QFormLayout(this);
   form->addRow(QStringLiteral("Име"), TntEdit1);
@@ -56,29 +48,14 @@ TPplDataFr::TPplDataFr(QWidget* parent) : QWidget(parent)
   form->addRow(QStringLiteral("ЛК Издадена от"), TntEdit14);
   for (QLineEdit* e : {TntEdit1, TntEdit2, TntEdit3, TntEdit4, TntEdit13, TntEdit14})
     connect(e, &QLineEdit::textChanged, this, &TPplDataFr::CompChange);
-  connect(TntDateTimePicker1, &QDateEdit::dateChanged, this, &TPplDataFr::CompChange);
+  connect(TntDateTimePicker1, &QDateTimeEdit::dateChanged, this, &TPplDataFr::CompChange);
 }
 
 TPersonData TPplDataFr::data() const
 {
-  const QDate date = TntDateTimePicker1->date();
-  return {TntEdit1->text(),
-          TntEdit2->text(),
-          TntEdit3->text(),
-          TntEdit4->text(),
-          TntEdit13->text(),
-          date == Internal::PplDataImpl::kNoDate ? QDate() : date,
+  return {TntEdit1->text(),  TntEdit2->text(),  TntEdit3->text(),
+          TntEdit4->text(),  TntEdit13->text(), TntDateTimePicker1->Date(),
           TntEdit14->text()};
-}
-
-bool TPplDataFr::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == TntDateTimePicker1 && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-    TntDateTimePicker1->setDate(Internal::PplDataImpl::kNoDate);
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void TPplDataFr::setData(const TPersonData& data)
@@ -88,9 +65,7 @@ void TPplDataFr::setData(const TPersonData& data)
   TntEdit3->setText(data.Citizen);
   TntEdit4->setText(data.Address);
   TntEdit13->setText(data.LKNomer);
-  TntDateTimePicker1->setDate(data.LKDate.isValid() && data.LKDate > Internal::PplDataImpl::kNoDate
-                                   ? data.LKDate
-                                   : Internal::PplDataImpl::kNoDate);
+  TntDateTimePicker1->SetDate(data.LKDate);
   TntEdit14->setText(data.LKpublished);
   Changed = false;
 }
@@ -214,7 +189,6 @@ void RunProtocolExport(const QStringList* params, const QStringList* sheet)
   }
   const QorPageDocument pages = ProtocolPages(params ? &data : nullptr, sheet);
   QorPreviewOptions options;
-  options.caption = QStringLiteral("Report Preview");
   options.size = QSize(850, 600);
   options.modal = true;
   ShowQorPagePreview(pages, options);

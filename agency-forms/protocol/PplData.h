@@ -11,9 +11,9 @@
 #include <QDialog>
 #include <QWidget>
 
-class QDateEdit;
 class QLineEdit;
 class QTabWidget;
+class TQorDateTimePicker;
 
 // One person's identity data; Changed is set by any change of its controls.
 class MERIDEL_EXPORT TPplDataFr : public QWidget {
@@ -24,9 +24,6 @@ public:
   void setData(const TPersonData& data);
   bool Changed = false;
 
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
   void CompChange() { Changed = true; }
   QLineEdit* TntEdit1;
@@ -34,7 +31,7 @@ private:
   QLineEdit* TntEdit3;
   QLineEdit* TntEdit4;
   QLineEdit* TntEdit13;
-  QDateEdit* TntDateTimePicker1;
+  TQorDateTimePicker* TntDateTimePicker1;
   QLineEdit* TntEdit14;
 };
 

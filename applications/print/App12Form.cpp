@@ -3,11 +3,11 @@
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
+#include "QorDateTimePicker.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 #include "QuillonPrint.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,7 +55,7 @@ TApp12::TApp12(QWidget* owner, const QString& headInfo, int count9, int count10,
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QFormLayout;
-  dtpDate = new QDateEdit(QorToday(), this);
+  dtpDate = new TQorDateTimePicker(QorToday(), this);
   dtpDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   dtpDate->setCalendarPopup(true);
   top->addRow(QStringLiteral("Дата"), dtpDate);

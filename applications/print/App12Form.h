@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QString>
 
-class QDateEdit;
+class TQorDateTimePicker;
 class QSpinBox;
 class QPushButton;
 
@@ -35,7 +35,7 @@ public:
 
   TApp12Counts counts() const;
 
-  QDateEdit* dtpDate;
+  TQorDateTimePicker* dtpDate;
   QSpinBox* seP9;
   QSpinBox* seP10;
   QSpinBox* seP11;

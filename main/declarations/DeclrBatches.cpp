@@ -7,6 +7,7 @@
 #include "Declr3Writer.h"
 #include "Declr6Writer.h"
 #include "GlobalUFiles.h"
+#include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "ImportClear.h"
@@ -549,6 +550,13 @@ DeclrCurrentRowsNotifier& DeclrCurrentRowsNotifier::instance()
 {
   static DeclrCurrentRowsNotifier notifier;
   return notifier;
+}
+
+QString DeclrBatchPeriodCaption(int year, int month)
+{
+  const QString name = month >= 1 && month <= 12 ? FormatDateTime(QStringLiteral("mmmm"), QDate(2000, month, 1))
+                                                 : QString::number(month);
+  return name + QLatin1Char(',') + QString::number(year);
 }
 
 QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind& kind)

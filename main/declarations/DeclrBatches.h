@@ -212,6 +212,11 @@ struct DeclrBatchOps {
   std::function<void(const QSqlDatabase&, const QList<int>& ids)> copyRows;
   std::function<bool(const QSqlDatabase&, int exportNo)> deleteBatch;
 };
+// The period of a batch as its node names it: the long month name the
+// program's formatter gives ("Декември"), ",", the year; a month outside
+// 1 to 12 as its number.
+QString DeclrBatchPeriodCaption(int year, int month);
+
 // The distinct (date, ExportNo, Status) of the sent rows, newest first; for
 // a kind with header rows its header rows other than 0 in the kind's order.
 QList<DeclrBatch> LoadDeclrBatches(const QSqlDatabase& db, const DeclrBatchKind& kind);

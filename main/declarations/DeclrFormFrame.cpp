@@ -1,11 +1,12 @@
 #include "DeclrFormFrame.h"
 
+#include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "QorDateTimePicker.h"
 #include "QorException.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,12 +90,12 @@ void TDeclrErrorBox::activate(QTreeWidgetItem* item)
 QDate AskDeclrSendDate()
 {
   if (QuietProcessing) {
-    return QDate::currentDate();
+    return QorToday();
   }
   QDialog dialog;
   dialog.setObjectName(QStringLiteral("DateSend"));
   dialog.setWindowTitle(QStringLiteral("Дата на изпращане"));
-  auto* picker = new QDateEdit(QDate::currentDate(), &dialog);
+  auto* picker = new TQorDateTimePicker(QorToday(), &dialog);
   picker->setObjectName(QStringLiteral("DateTimePicker1"));
   picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   picker->setCalendarPopup(true);

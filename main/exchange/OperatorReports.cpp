@@ -10,6 +10,7 @@
 #include "CompCN.h"
 #include "LegacyQorEdit.h"
 #include "LegacyStoreForm.h"
+#include "QorDateTimePicker.h"
 #include "QorDBNavigator.h"
 #include "SqlHelpers.h"
 #include "UStatusBarMD.h"
@@ -17,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -20,7 +20,7 @@ class DataSetTableModel;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TQorDateTimePicker;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -79,9 +79,9 @@ public:
   Legacy::TFindFirstNextAdv* FindFirstNextAdv1 = nullptr;
   QPushButton* btnReport = nullptr; // "Справка"
   QCheckBox* CheckBoxFrom = nullptr;
-  QDateEdit* DateFrom = nullptr;
+  TQorDateTimePicker* DateFrom = nullptr;
   QCheckBox* CheckBoxTo = nullptr;
-  QDateEdit* DateTo = nullptr;
+  TQorDateTimePicker* DateTo = nullptr;
   QCheckBox* CheckBoxPerson = nullptr;
   Legacy::TQorEdit* QorEdit1 = nullptr;
   SqlDataSet qryPpl;

@@ -8,6 +8,7 @@
 #include "Declr6Record.h"
 #include "DeclrFormFrame.h"
 #include "FindFirstNextAdv.h"
+#include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
 #include "CompCN.h"
@@ -16,6 +17,7 @@
 #include "LibraryBindings.h"
 #include "MemDataSet.h"
 #include "ProtocolBinding.h"
+#include "QorDateTimePicker.h"
 #include "QorDBNavigator.h"
 #include "QorException.h"
 #include "RegDogRecord.h"
@@ -25,7 +27,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -137,13 +138,13 @@ TUserReportFilterBox::TUserReportFilterBox(DataSet& persons, QWidget* parent)
 {
   CheckBoxFrom = new QCheckBox(QStringLiteral("От дата"), this);
   CheckBoxFrom->setObjectName(QStringLiteral("CheckBox1"));
-  DateFrom = new QDateEdit(QDate::currentDate(), this);
+  DateFrom = new TQorDateTimePicker(QorToday(), this);
   DateFrom->setObjectName(QStringLiteral("DateTimePicker1"));
   DateFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateFrom->setEnabled(false);
   CheckBoxTo = new QCheckBox(QStringLiteral("До дата"), this);
   CheckBoxTo->setObjectName(QStringLiteral("CheckBox2"));
-  DateTo = new QDateEdit(QDate::currentDate(), this);
+  DateTo = new TQorDateTimePicker(QorToday(), this);
   DateTo->setObjectName(QStringLiteral("DateTimePicker2"));
   DateTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateTo->setEnabled(false);
@@ -169,8 +170,8 @@ TUserReportFilterBox::TUserReportFilterBox(DataSet& persons, QWidget* parent)
   };
   connect(CheckBoxFrom, &QCheckBox::toggled, this, changed);
   connect(CheckBoxTo, &QCheckBox::toggled, this, changed);
-  connect(DateFrom, &QDateEdit::dateChanged, this, changed);
-  connect(DateTo, &QDateEdit::dateChanged, this, changed);
+  connect(DateFrom, &QDateTimeEdit::dateChanged, this, changed);
+  connect(DateTo, &QDateTimeEdit::dateChanged, this, changed);
 }
 
 UserReportFilter TUserReportFilterBox::period() const

@@ -28,7 +28,7 @@ class DataSetTableModel;
 class MemDataSet;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TQorDateTimePicker;
 class QToolButton;
 class TQorDBNavigator;
 class TUStatusBarSec;
@@ -81,9 +81,9 @@ public:
   TUserReportFilterBox(DataSet& persons, QWidget* parent);
 
   QCheckBox* CheckBoxFrom = nullptr;
-  QDateEdit* DateFrom = nullptr;
+  TQorDateTimePicker* DateFrom = nullptr;
   QCheckBox* CheckBoxTo = nullptr;
-  QDateEdit* DateTo = nullptr;
+  TQorDateTimePicker* DateTo = nullptr;
   QCheckBox* CheckBoxPerson = nullptr;
   Legacy::TQorEdit* QorEdit1 = nullptr;
 
@@ -114,9 +114,9 @@ public:
   QComboBox* ComboBox1 = nullptr;
   TUserReportFilterBox* GroupBox2 = nullptr; // " Филтри "
   QCheckBox* CheckBoxFrom = nullptr;
-  QDateEdit* DateFrom = nullptr;
+  TQorDateTimePicker* DateFrom = nullptr;
   QCheckBox* CheckBoxTo = nullptr;
-  QDateEdit* DateTo = nullptr;
+  TQorDateTimePicker* DateTo = nullptr;
   QCheckBox* CheckBoxPerson = nullptr;
   Legacy::TQorEdit* QorEdit1 = nullptr;
   TUStatusBarSec* UStatusBarSec1 = nullptr;

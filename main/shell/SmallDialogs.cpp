@@ -1,14 +1,15 @@
 #include "SmallDialogs.h"
 
 #include "DataModules.h"
+#include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "LegacyStoreForm.h"
 #include "MainServices.h"
+#include "QorDateTimePicker.h"
 #include "QorLinkLabel.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -219,7 +220,7 @@ bool PickDate(QDate& date)
   dlg.setWindowTitle(QStringLiteral("Избор на дата"));
   auto* calendar = new QCalendarWidget(&dlg);
   calendar->setObjectName(QStringLiteral("Calendar1"));
-  calendar->setSelectedDate(date.isValid() ? date : QDate::currentDate());
+  calendar->setSelectedDate(date.isValid() ? date : QorToday());
   auto* choose = new QPushButton(QStringLiteral("Избор"), &dlg);
   choose->setObjectName(QStringLiteral("ChooseBtn"));
   choose->setDefault(true);
@@ -246,7 +247,7 @@ TDateSend::TDateSend(QWidget* parent) : QDialog(parent)
 {
   setObjectName(QStringLiteral("DateSend"));
   setWindowTitle(QStringLiteral("Дата на изпращане"));
-  DatePicker = new QDateEdit(QDate::currentDate(), this);
+  DatePicker = new TQorDateTimePicker(QorToday(), this);
   DatePicker->setObjectName(QStringLiteral("DateTimePicker1"));
   DatePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DatePicker->setCalendarPopup(true);

@@ -14,7 +14,7 @@
 
 class QCalendarWidget;
 class QCheckBox;
-class QDateEdit;
+class TQorDateTimePicker;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -111,7 +111,7 @@ class TDateSend : public QDialog {
   Q_OBJECT
 public:
   explicit TDateSend(QWidget* parent = nullptr);
-  QDateEdit* DatePicker;
+  TQorDateTimePicker* DatePicker;
   QPushButton* OkButton;
 };
 // Shows TDateSend and returns the date shown, however it was closed.

@@ -100,6 +100,16 @@ Field* addCalculated(DataSet& view, const char* name, const char* label, int siz
   return f;
 }
 
+// The width of the formula column's text: the formula on one line, cut there.
+constexpr int kFormulaShown = 255;
+
+// The formula column ("formn") shows the row's stored formula on one line.
+void showFormula(DataSet& ds)
+{
+  ds.fieldByName(QStringLiteral("formn"))
+      ->setAsString(ds.fieldByName(QStringLiteral("Form"))->asString().simplified().left(kFormulaShown));
+}
+
 // The label (or name) of a field or table column by the reference flag.
 QString referenceText(TDmM& dm, int number, int flag, const char* column)
 {
@@ -388,7 +398,7 @@ void Tpotspr::addDisplayFields()
     addLookup(v, "newn", "New", yesNo_.get(), "Code", "Text", "Ново");
     addLookup(v, "typ", "Ft", fieldTypes_.get(), "Code", "Text", "Тип на полето");
     addCalculated(v, "tn", "Истинско име");
-    addCalculated(v, "formn", "Формула", 1);
+    addCalculated(v, "formn", "Формула", kFormulaShown);
     v.events.onCalcFields = [](DataSet& ds) {
       QString label;
       try {
@@ -398,6 +408,7 @@ void Tpotspr::addDisplayFields()
       } catch (...) {
       }
       ds.fieldByName(QStringLiteral("tn"))->setAsString(label);
+      showFormula(ds);
     };
     // Cached calculated values go with any change of a field row.
     v.events.afterPost = [this, rule = v.events.afterPost](DataSet& ds) {
@@ -405,10 +416,23 @@ void Tpotspr::addDisplayFields()
       if (rule)
         rule(ds);
     };
-    // The type of a source field's row is not the user's to change.
-    v.events.afterScroll = [](DataSet& ds) {
+    // The type of a source field's row is not the user's to change; a new
+    // row (a calculated field) has its type editable at once, and a row
+    // given up goes back to the rule of the row shown.
+    const DataSetNotify typeFollowsRow = [](DataSet& ds) {
       if (Field* typ = ds.findField(QStringLiteral("typ")))
         typ->readOnly = ds.isEmpty() || ds.fieldByName(QStringLiteral("New"))->asInteger() != 2;
+    };
+    v.events.afterScroll = typeFollowsRow;
+    v.events.afterInsert = [typeFollowsRow, rule = v.events.afterInsert](DataSet& ds) {
+      typeFollowsRow(ds);
+      if (rule)
+        rule(ds);
+    };
+    v.events.afterCancel = [typeFollowsRow, rule = v.events.afterCancel](DataSet& ds) {
+      typeFollowsRow(ds);
+      if (rule)
+        rule(ds);
     };
   });
   reopen(dm_.table(QStringLiteral("spru")), [&](DataSet& v) {
@@ -429,7 +453,8 @@ void Tpotspr::addDisplayFields()
     addLookup(v, "sprfn", "Sprf", sprf1, "Sprf", "Dl", "Поле", 40);
     addLookup(v, "tipn", "Tip", columnKinds_.get(), "Code", "Text", "Тип");
     addLookup(v, "suman", "Suma", yesNo_.get(), "Code", "Text", "Сума");
-    addCalculated(v, "formn", "Формула", 1);
+    addCalculated(v, "formn", "Формула", kFormulaShown);
+    v.events.onCalcFields = showFormula;
   });
   reopen(dm_.table(QStringLiteral("sprgo")), [&](DataSet& v) {
     addCalculated(v, "sprgfn", "Поле");
@@ -493,13 +518,13 @@ void Tpotspr::buildTabs()
       {column("Np", nullptr, 40), column("vn", "Видимо", 56, false, true), column("Dl", "Име", 114),
        column("Dw", nullptr, 56), column("Df", "Формат", 90), column("suman", "Сума", 49, false, true),
        column("newn", "Ново", 49, false, true), column("tn", "Истинско име", 81, false, true),
-       column("typ", nullptr, 105), column("formn", "Формула", 56, true, true)},
+       column("typ", nullptr, 105), column("formn", "Формула", 56, true)},
       {column("Np", nullptr, 46), column("sprfn", "Поле", 160, true), column("usln", "Условие", 70),
        column("Niz", "Какво", 160, true), column("sprfn1", "Поле", 160, true)},
       {column("sprfn", "Поле", 240, true)},
       {column("Np", nullptr, 50), column("sprfn", "Поле", 160, true), column("tipn", "Тип", 94),
        column("suman", "Сума", 56, false, true), column("Dl", nullptr, 160), column("Dw", nullptr, 56),
-       column("Df", nullptr, 90), column("Fn", nullptr, 0, false, true), column("formn", "Формула", 56, true, true)},
+       column("Df", nullptr, 90), column("Fn", nullptr, 0, false, true), column("formn", "Формула", 56, true)},
       {column("UserName", "Потребителско име", 186), column("sprfn", "Поле", 160, true),
        column("usln", "Условие", 70)},
       {column("sprfn", "Поле", 240, true), column("nn", "Възходящ", 70, false, true)},

@@ -24,8 +24,20 @@ struct Column {
   int style = 0;
 };
 
+// True when no value of the date-time column has a time of day: the
+// column holds dates, and the grid shows them as dates.
+bool holdsDatesOnly(const DataSet& ds, const Field* f)
+{
+  for (int rec = 0; rec < ds.recordCount(); ++rec) {
+    const QDateTime v = WallClockOfValue(ds.valueAt(rec, f));
+    if (v.isValid() && v.time() != QTime(0, 0))
+      return false;
+  }
+  return true;
+}
+
 // The number format of a column (see the header).
-QString columnFormat(const Field& f, bool xlsx)
+QString columnFormat(const DataSet& ds, const Field& f, bool xlsx)
 {
   const FieldType t = f.dataType();
   const QString own = f.displayFormat;
@@ -35,8 +47,8 @@ QString columnFormat(const Field& f, bool xlsx)
     QString format = own;
     if (format.isEmpty())
       format = t == FieldType::Time ? QStringLiteral("HH:MM:SS")
-                                    : (t == FieldType::Date ? QStringLiteral("DD.MM.YYYY")
-                                                            : QStringLiteral("DD.MM.YYYY HH:MM:SS"));
+               : t == FieldType::Date || holdsDatesOnly(ds, &f) ? QStringLiteral("DD.MM.YYYY")
+                                                                 : QStringLiteral("DD.MM.YYYY HH:MM:SS");
     return xlsx ? format : format.toUpper();
   }
   // Whole numbers are numbers: .xlsx shows them by the format "0" (text
@@ -124,7 +136,7 @@ QString TExcelExp::Execute()
   for (int i = 0; i < dataSet_->fieldCount(); ++i) {
     Field* f = dataSet_->field(i);
     if (f->visible)
-      columns.push_back({f, w.addStyle({.thinBorder = true, .numberFormat = columnFormat(*f, xlsx)})});
+      columns.push_back({f, w.addStyle({.thinBorder = true, .numberFormat = columnFormat(*dataSet_, *f, xlsx)})});
   }
 
   int row = 1;

@@ -11,7 +11,9 @@
 // the title row (the visible fields' display labels, bold, centred, on
 // RGB(255, 204, 0)), one row per record, then the footer lines directly
 // below. Title and record cells have thin borders. Column formats: .xlsx
-// float, date and time columns their display format, whole-number columns
+// float, date and time columns their display format (without one a date
+// column, or a date-time column none of whose values has a time of day, as
+// "DD.MM.YYYY", as the grid shows it), whole-number columns
 // theirs or "0", every other column "@"; .ods float columns their display
 // format, dates and times theirs in capitals, whole numbers none, the rest
 // "@". Numbers stay numbers, dates dates, everything else is text; a null

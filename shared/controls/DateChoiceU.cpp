@@ -1,6 +1,7 @@
 #include "DateChoiceU.h"
 
 #include "DataSetField.h"
+#include "GlobalUClock.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -37,7 +38,7 @@ TDateChoice::TDateChoice(QWidget* parent)
   inner->setContentsMargins(0, 0, 0, 0);
   mc_ = new QCalendarWidget(panel_);
   mc_->setObjectName(QStringLiteral("MC"));
-  mc_->setSelectedDate(QDate::currentDate());
+  mc_->setSelectedDate(QorToday());
   inner->addWidget(mc_);
   // Enter and a double click on a day both arrive as activated.
   connect(mc_, &QCalendarWidget::activated, this, [this] { CloseWith(rpfChoice); });
@@ -56,7 +57,7 @@ void TDateChoice::SetValue(const QVariant& value)
     else
       d = WallClockOfValue(value).date();
   }
-  SetDate(d.isValid() ? d : QDate::currentDate());
+  SetDate(d.isValid() ? d : QorToday());
 }
 
 QDate TDateChoice::Date() const { return mc_->selectedDate(); }

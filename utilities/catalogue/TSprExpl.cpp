@@ -6,6 +6,7 @@
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "MemDataSet.h"
+#include "QorDateTimePicker.h"
 #include "QorDBNavigator.h"
 #include "QorException.h"
 #include "UStatusBarSec.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -650,8 +650,8 @@ void TSprExpl::FindDialog()
   radios[0]->setChecked(true);
   auto* fromCheck = new QCheckBox(QStringLiteral("От дата"), &form);
   auto* toCheck = new QCheckBox(QStringLiteral("До дата"), &form);
-  auto* fromDate = new QDateEdit(QorToday(), &form);
-  auto* toDate = new QDateEdit(QorToday(), &form);
+  auto* fromDate = new TQorDateTimePicker(QorToday(), &form);
+  auto* toDate = new TQorDateTimePicker(QorToday(), &form);
   fromDate->setEnabled(false);
   toDate->setEnabled(false);
   connect(fromCheck, &QCheckBox::toggled, fromDate, &QWidget::setEnabled);

@@ -15,7 +15,6 @@
 #include "SqlHelpers.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -148,7 +147,7 @@ QList<DeclrBatch> load(const QSqlDatabase& db)
     const int month = q.value(QStringLiteral("IzplVuznMesec")).toInt();
     const int year = q.value(QStringLiteral("IzplVuznGodina")).toInt();
     b.exportDate = QDate(year, month, 1);
-    b.caption = QLocale::system().monthName(month, QLocale::LongFormat) + QLatin1Char(',') + QString::number(year);
+    b.caption = DeclrBatchPeriodCaption(year, month);
     batches << b;
   }
   return batches;
@@ -524,6 +523,8 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
     }
     files.finish();
     journal.reset();
+    // The current-data window drops the sent rows before the letter and the message.
+    DeclrCurrentRowsNotifier::instance().notifySent(journalKind().table);
     written << files.popp->path() << files.popo->path();
     result.batches << batchNo;
     if (steps.coverLetter) {

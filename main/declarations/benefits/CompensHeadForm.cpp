@@ -2,10 +2,10 @@
 
 #include "CodeListCombo.h"
 #include "GlobalUClock.h"
+#include "QorDateTimePicker.h"
 #include "ReferenceData.h"
 #include "SmallDialogs.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,7 +97,7 @@ TCompensHead::TCompensHead(QWidget* parent) : QDialog(parent)
 
   auto* sendBox = new QGroupBox(QStringLiteral(" Дата на изпращане "), this);
   auto* fs = new QHBoxLayout(sendBox);
-  DateTimePicker1 = new QDateEdit(QorToday(), sendBox);
+  DateTimePicker1 = new TQorDateTimePicker(QorToday(), sendBox);
   DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
   DateTimePicker1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   DateTimePicker1->setCalendarPopup(true);

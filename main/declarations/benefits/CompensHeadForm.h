@@ -11,7 +11,7 @@
 #include <QDialog>
 #include <QMap>
 
-class QDateEdit;
+class TQorDateTimePicker;
 class QLineEdit;
 class QPushButton;
 class TCodeListCombo;
@@ -25,7 +25,7 @@ public:
 
   QLineEdit* edit(const QString& fieldName) const { return edits_.value(fieldName); }
   TCodeListCombo* combo(const QString& fieldName) const { return combos_.value(fieldName); }
-  QDateEdit* DateTimePicker1 = nullptr;
+  TQorDateTimePicker* DateTimePicker1 = nullptr;
   QPushButton* btnSend = nullptr;
   QPushButton* btnCancel = nullptr;
 

@@ -1,8 +1,7 @@
 #include "IntraStatRecord.h"
 
+#include "DeclrBatches.h"
 #include "ImportClear.h"
-
-#include <QLocale>
 
 namespace Internal::IntraStatRecordImpl {
 
@@ -106,9 +105,6 @@ QString IntraStatTypeName(int tip)
 
 QString IntraStatBatchCaption(int godina, int mesec, int tip, int porNomer)
 {
-  // Bulgarian month names whatever the system's locale.
-  const QString month = mesec >= 1 && mesec <= 12 ? QLocale(QLocale::Bulgarian).monthName(mesec, QLocale::LongFormat)
-                                                  : QString::number(mesec);
-  return month + QLatin1Char(',') + QString::number(godina) + QLatin1Char(' ') + IntraStatTypeName(tip) +
-         QLatin1Char(' ') + QString::number(porNomer);
+  return DeclrBatchPeriodCaption(godina, mesec) + QLatin1Char(' ') + IntraStatTypeName(tip) + QLatin1Char(' ') +
+         QString::number(porNomer);
 }

@@ -40,9 +40,9 @@ struct IntraStatDescription {
 const IntraStatDescription& IntraStatArrivalsDescription();
 const IntraStatDescription& IntraStatDispatchesDescription();
 
-// The tree caption of a sent declaration: the Bulgarian month name, ",",
-// the year, a blank, "Основна" or "Коригираща", a blank and the sequence
-// number ("ноември,2024 Основна 4").
+// The tree caption of a sent declaration: the period (month name, ",",
+// year: DeclrBatchPeriodCaption), a blank, "Основна" or "Коригираща", a
+// blank and the sequence number ("Ноември,2024 Основна 4").
 QString IntraStatBatchCaption(int godina, int mesec, int tip, int porNomer);
 // "Основна" (0) or "Коригираща" (1); empty for another type.
 QString IntraStatTypeName(int tip);

@@ -642,7 +642,7 @@ bool TQorPagePreview::SaveToPdf()
 {
   const QorPdfNameChooser& chooser = Internal::QorPagePreviewImpl::chooserSlot();
   const QString suggested =
-      options_.pdfDefaultName.isEmpty() ? QStringLiteral("Untitled.pdf") : options_.pdfDefaultName;
+      options_.pdfDefaultName.isEmpty() ? QStringLiteral("Неозаглавен.pdf") : options_.pdfDefaultName;
   const QString name =
       chooser ? chooser(this, suggested) : Internal::QorPagePreviewImpl::dialogPdfName(this, suggested);
   if (name.isEmpty()) {

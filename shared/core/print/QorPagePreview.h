@@ -80,13 +80,13 @@ struct CORVEX_EXPORT QorPreviewOptions {
   static constexpr int kZoomPageWidth = -1;
   static constexpr int kZoomWholePage = -2;
 
-  QString caption;
+  QString caption = QStringLiteral("Преглед на печат");
   QSize size{850, 1000};
   bool maximised = false;
   int zoom = 100; // percent, or kZoomPageWidth / kZoomWholePage
   bool modal = true;
   bool disablePrintAndSave = false; // hides "Печат" and "Запис в PDF"
-  QString pdfDefaultName;            // the name "Запис в PDF" offers; "Untitled.pdf" when empty
+  QString pdfDefaultName;            // the name "Запис в PDF" offers; "Неозаглавен.pdf" when empty
   // The run parameters (BlankAddParams): DisablePrintAndSave "True" hides
   // "Печат" and "Запис в PDF" too.
   QString addParams;

@@ -156,9 +156,9 @@ bool TReportPreview::SaveAsText()
 {
   auto& chooser = Internal::ReportPreviewImpl::textChooser();
   const QString name =
-      chooser ? chooser(this, QStringLiteral("Untitled.txt"))
+      chooser ? chooser(this, QStringLiteral("Неозаглавен.txt"))
               : QFileDialog::getSaveFileName(this, QStringLiteral("Запис в текстов файл"),
-                                             SaveDialogPath(QStringLiteral("Untitled.txt")),
+                                             SaveDialogPath(QStringLiteral("Неозаглавен.txt")),
                                              QStringLiteral("Text (*.txt);;All (*)"));
   if (name.isEmpty()) {
     return false;

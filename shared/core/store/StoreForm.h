@@ -30,6 +30,7 @@
 
 #include "corvex_global.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -105,9 +106,15 @@ CORVEX_EXPORT bool FormTopLeftOutsideDesktop(const QRect& desktop, int left, int
 // added), or at 50, 50. With wnfdDoNone the geometry is returned unchanged.
 CORVEX_EXPORT QRect DefaultFormGeometry(TWhenNotFormData mode, const QRect& current, int defaultWidth,
                                         int defaultHeight, const QRect& workArea);
+// The geometry (inside the frame) of a form of that size centred on a work
+// area wherever the area lies (a second screen, under a top panel): the
+// frame centred on the area, the form no larger than the area less the
+// frame, its title bar never above the area.
+CORVEX_EXPORT QRect CentredFormGeometry(const QSize& size, const QMargins& frame, const QRect& workArea);
 // Puts a form that keeps no place of its own in the centre of its screen's
-// work area, as DefaultFormGeometry centres it; a form its own code has
-// already placed keeps that place.
+// work area (CentredFormGeometry, with the form's frame or, before it is
+// shown, the active window's); a form its own code has already placed keeps
+// that place.
 CORVEX_EXPORT void CentreUnplacedForm(QWidget& form);
 
 // A control that keeps its own element in the grids' kind (the grid).

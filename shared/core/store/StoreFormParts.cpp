@@ -3,8 +3,10 @@
 #include "GlobalUXml.h"
 #include "QorDateTimePicker.h"
 #include "QorDockPanel.h"
+#include "QorWindowFit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -309,12 +311,25 @@ QRect DefaultFormGeometry(TWhenNotFormData mode, const QRect& current, int defau
   return r;
 }
 
+QRect CentredFormGeometry(const QSize& size, const QMargins& frame, const QRect& workArea)
+{
+  QRect outer(QPoint(), size.grownBy(frame));
+  outer.moveCenter(workArea.center());
+  return FitWindowIntoScreen(outer.marginsRemoved(frame), frame, workArea);
+}
+
 void CentreUnplacedForm(QWidget& form)
 {
   if (!form.isWindow() || form.testAttribute(Qt::WA_Moved))
     return;
   const QRect workArea = Internal::StoreFormParts::machineScreen(&form).workArea;
-  form.move(DefaultFormGeometry(wnfdSetInCenter, QRect(form.pos(), form.size()), 0, 0, workArea).topLeft());
+  QMargins frame = WindowFrameMargins(&form);
+  if (frame.isNull())
+    frame = WindowFrameMargins(QApplication::activeWindow());
+  const QRect placed = CentredFormGeometry(form.size(), frame, workArea);
+  form.resize(placed.size());
+  // A window's position is that of its frame.
+  form.move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 TStoreFormGridClient::~TStoreFormGridClient() = default;

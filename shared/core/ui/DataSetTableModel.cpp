@@ -231,9 +231,13 @@ Qt::ItemFlags DataSetTableModel::flags(const QModelIndex& index) const
   const Field* f = fieldAt(index.column());
   const GridColumn* c = columnAt(index.column());
   DataSet* ds = dataSet();
-  // A lookup column is edited through its key fields (Field::setValue).
-  const bool editableKind = f && (f->kind == FieldKind::Data || (f->kind == FieldKind::Lookup && f->lookupDataSet &&
-                                                                  !f->keyFields.isEmpty()));
+  // A lookup column is edited through its key fields (Field::setValue); a
+  // calculated column with a "..." button opens its cell (read-only) for the
+  // button, and nothing is written into it.
+  const bool editableKind =
+      f && (f->kind == FieldKind::Data ||
+            (f->kind == FieldKind::Lookup && f->lookupDataSet && !f->keyFields.isEmpty()) ||
+            (f->kind == FieldKind::Calculated && c && c->buttonStyle == GridColumn::ButtonStyle::Ellipsis));
   if (f && ds && !ds->readOnly && !c->readOnly && !f->readOnly && editableKind)
     fl |= f->dataType() == FieldType::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
   return fl;
@@ -243,7 +247,8 @@ bool DataSetTableModel::setData(const QModelIndex& index, const QVariant& value,
 {
   DataSet* ds = dataSet();
   Field* f = fieldAt(index.column());
-  if (!index.isValid() || !ds || !f || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+  if (!index.isValid() || !ds || !f || f->kind == FieldKind::Calculated ||
+      !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
     return false;
   if (role != Qt::EditRole && role != Qt::CheckStateRole && role != TextRole)
     return false;

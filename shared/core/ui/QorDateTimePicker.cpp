@@ -1,9 +1,84 @@
 #include "QorDateTimePicker.h"
 
 #include "DateByFormulaU.h"
+#include "GlobalUClock.h"
+#include "GlobalUMessages.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace Internal::QorDateTimePickerImpl {
+
+// The longest text a date field keeps while it is typed; longer input is
+// not a date of either form and goes no further.
+constexpr int kLongestTypedText = 20;
+
+// A key that only changes the modifiers (Shift, Ctrl, Alt, ...).
+bool isModifierKey(const QKeyEvent& event)
+{
+  switch (event.key()) {
+  case Qt::Key_Shift:
+  case Qt::Key_Control:
+  case Qt::Key_Alt:
+  case Qt::Key_AltGr:
+  case Qt::Key_Meta:
+  case Qt::Key_CapsLock:
+  case Qt::Key_NumLock:
+  case Qt::Key_Super_L:
+  case Qt::Key_Super_R:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool isTypedCharacter(const QKeyEvent& event)
+{
+  const QString text = event.text();
+  return !text.isEmpty() && text.at(0).isPrint() &&
+         !(event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+
+// Keys that edit the typed text in place.
+bool isTextEditingKey(const QKeyEvent& event)
+{
+  if (event.matches(QKeySequence::SelectAll) || event.matches(QKeySequence::Undo) ||
+      ((event.key() == Qt::Key_A || event.key() == Qt::Key_Z) && event.modifiers() == Qt::ControlModifier))
+    return true;
+  switch (event.key()) {
+  case Qt::Key_Backspace:
+  case Qt::Key_Delete:
+  case Qt::Key_Left:
+  case Qt::Key_Right:
+  case Qt::Key_Home:
+  case Qt::Key_End:
+    return !(event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+  default:
+    return false;
+  }
+}
+
+} // namespace Internal::QorDateTimePickerImpl
+
+QDate DateOfTypedText(const QString& text)
+{
+  static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+  static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+  const QString t = text.trimmed();
+  QRegularExpressionMatch m = dotted.match(t);
+  if (!m.hasMatch())
+    m = digits.match(t);
+  if (!m.hasMatch())
+    return QDate();
+  return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
 
 TQorDateTimePicker::TQorDateTimePicker(QWidget* parent)
     : QDateTimeEdit(parent)
@@ -11,6 +86,12 @@ TQorDateTimePicker::TQorDateTimePicker(QWidget* parent)
     , initSettingsItem_(popupMenu_->addAction(QStringLiteral("Настройка на инициализация")))
 {
   connect(initSettingsItem_, &QAction::triggered, this, &TQorDateTimePicker::DateInitSettingsClick);
+}
+
+TQorDateTimePicker::TQorDateTimePicker(const QDate& date, QWidget* parent) : TQorDateTimePicker(parent)
+{
+  setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  setDate(date);
 }
 
 bool TQorDateTimePicker::ApplyDateInitSettings()
@@ -25,6 +106,212 @@ bool TQorDateTimePicker::ApplyDateInitSettings()
 void TQorDateTimePicker::DateInitSettingsClick()
 {
   ShowDateByFormulaForm(DateInitSettings, this);
+}
+
+void TQorDateTimePicker::SetAllowsNoDate(bool allows)
+{
+  allowsNoDate_ = allows;
+  // The blank stands for the earliest date, which thereby means no date.
+  setSpecialValueText(allows ? QStringLiteral(" ") : QString());
+  if (allows)
+    setDate(minimumDate());
+}
+
+QDate TQorDateTimePicker::Date() const
+{
+  const QDate d = date();
+  return allowsNoDate_ && d == minimumDate() ? QDate() : d;
+}
+
+void TQorDateTimePicker::SetDate(const QDate& date)
+{
+  typing_ = false;
+  if (date.isValid() && !(allowsNoDate_ && date <= minimumDate()))
+    setDate(date);
+  else if (allowsNoDate_)
+    setDate(minimumDate());
+  else
+    showDateAgain();
+}
+
+bool TQorDateTimePicker::typesWholeDates() const
+{
+  return (displayedSections() & QDateTimeEdit::TimeSections_Mask) == 0 && !isReadOnly();
+}
+
+void TQorDateTimePicker::startTyping()
+{
+  typing_ = true;
+}
+
+void TQorDateTimePicker::showDateAgain()
+{
+  typing_ = false;
+  // Setting the same date writes its text again.
+  setDateTime(dateTime());
+}
+
+bool TQorDateTimePicker::takeTyped(QString* refusal)
+{
+  if (!typing_)
+    return true;
+  const QString text = lineEdit()->text();
+  if (allowsNoDate_ && text.trimmed().isEmpty()) {
+    SetDate(QDate());
+    return true;
+  }
+  const QDate typed = DateOfTypedText(text);
+  if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate() &&
+      !(allowsNoDate_ && typed == minimumDate())) {
+    SetDate(typed);
+    return true;
+  }
+  *refusal = text.trimmed().isEmpty() ? QStringLiteral("Въведете дата.")
+                                      : QStringLiteral("\"%1\" не е валидна дата.").arg(text.trimmed());
+  return false;
+}
+
+bool TQorDateTimePicker::TakeTypedText()
+{
+  QString refusal;
+  if (takeTyped(&refusal))
+    return true;
+  MessageDlgQorOver(this, refusal, mtError, mbOK, 0);
+  lineEdit()->selectAll();
+  return false;
+}
+
+QValidator::State TQorDateTimePicker::validate(QString& input, int& pos) const
+{
+  if (!typing_)
+    return QDateTimeEdit::validate(input, pos);
+  // Typed text is kept as it stands until it is taken whole.
+  return input.size() <= Internal::QorDateTimePickerImpl::kLongestTypedText ? QValidator::Intermediate
+                                                                            : QValidator::Invalid;
+}
+
+QString TQorDateTimePicker::textFromDateTime(const QDateTime& dateTime) const
+{
+  // While text is typed, whatever writes the field again (a focus, a show,
+  // a style change) writes that text.
+  return typing_ ? lineEdit()->text() : QDateTimeEdit::textFromDateTime(dateTime);
+}
+
+void TQorDateTimePicker::keyPressEvent(QKeyEvent* event)
+{
+  using namespace Internal::QorDateTimePickerImpl;
+  if (!typesWholeDates()) {
+    QDateTimeEdit::keyPressEvent(event);
+    return;
+  }
+  if (typing_) {
+    if (isModifierKey(*event))
+      return;
+    if (isTypedCharacter(*event) || isTextEditingKey(*event)) {
+      QAbstractSpinBox::keyPressEvent(event);
+      return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      showDateAgain();
+      event->accept();
+      return;
+    }
+    // Any other key (Enter, a step, the calendar) acts on the typed date.
+    if (!TakeTypedText()) {
+      event->accept();
+      return;
+    }
+  } else if (isTypedCharacter(*event)) {
+    startTyping();
+    lineEdit()->selectAll();
+    QAbstractSpinBox::keyPressEvent(event);
+    return;
+  } else if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+             !(event->modifiers() & ~Qt::KeypadModifier)) {
+    if (allowsNoDate_) {
+      SetDate(QDate());
+    } else {
+      startTyping();
+      QAbstractSpinBox::keyPressEvent(event);
+    }
+    event->accept();
+    return;
+  }
+  QDateTimeEdit::keyPressEvent(event);
+}
+
+void TQorDateTimePicker::focusInEvent(QFocusEvent* event)
+{
+  if (!typing_) {
+    QDateTimeEdit::focusInEvent(event);
+    return;
+  }
+  // Back from a message or another window with typed text: the text stays
+  // (the date edit's own focus-in would write the date over it).
+  QAbstractSpinBox::focusInEvent(event);
+  lineEdit()->selectAll();
+}
+
+void TQorDateTimePicker::focusOutEvent(QFocusEvent* event)
+{
+  // A window or pop-up over the field (a message, the calendar) leaves the
+  // typed text as it is.
+  if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    takeTypedLeaving();
+  QDateTimeEdit::focusOutEvent(event);
+}
+
+void TQorDateTimePicker::hideEvent(QHideEvent* event)
+{
+  // A window closed over typed text (its close button, a command) takes it.
+  takeTypedLeaving();
+  QDateTimeEdit::hideEvent(event);
+}
+
+void TQorDateTimePicker::takeTypedLeaving()
+{
+  QString refusal;
+  if (typing_ && !takeTyped(&refusal)) {
+    // The field shows its date again at once, and the refusal is said once
+    // the focus has moved (no window opens while the focus changes).
+    showDateAgain();
+    QTimer::singleShot(0, qApp, [refusal] { MessageDlgQor(refusal, mtError, mbOK, 0); });
+  }
+}
+
+void TQorDateTimePicker::mousePressEvent(QMouseEvent* event)
+{
+  if (typing_ && !TakeTypedText()) {
+    event->accept();
+    return;
+  }
+  QDateTimeEdit::mousePressEvent(event);
+  openCalendarOnTodayWhenEmpty();
+}
+
+void TQorDateTimePicker::stepBy(int steps)
+{
+  if (typing_ && !TakeTypedText())
+    return;
+  if (allowsNoDate_ && date() == minimumDate()) {
+    // A step from no date starts at today.
+    setDate(QorToday());
+    return;
+  }
+  QDateTimeEdit::stepBy(steps);
+}
+
+void TQorDateTimePicker::openCalendarOnTodayWhenEmpty()
+{
+  if (!calendarPopup() || !allowsNoDate_ || date() != minimumDate())
+    return;
+  QCalendarWidget* calendar = calendarWidget();
+  if (!calendar || !calendar->isVisible())
+    return;
+  // Shown on today without choosing it: closing the calendar leaves the
+  // field empty.
+  const QSignalBlocker quiet(calendar);
+  calendar->setSelectedDate(QorToday());
 }
 
 void TQorDateTimePicker::contextMenuEvent(QContextMenuEvent* event)

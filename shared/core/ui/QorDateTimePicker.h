@@ -1,22 +1,42 @@
 #pragma once
-// TQorDateTimePicker: a date-time edit that carries a date formula
-// (DateByFormulaU.h) as its initialisation settings. Its own popup menu has
+// TQorDateTimePicker: the date edit of every form. It carries a date formula
+// (DateByFormulaU.h) as its initialisation settings; its own popup menu has
 // the one item "Настройка на инициализация", which edits the formula; the
 // form-state store saves the formula with the picker and applies it when the
 // form's state is loaded.
+//
+// A picker that shows a date without a time (display format "dd.MM.yyyy")
+// takes a typed date whole: the first character typed replaces the shown
+// text, and Enter, leaving the field, closing its window, a step or the
+// calendar take the typed text. A whole date (DateOfTypedText) becomes the date; any other text is
+// refused with a message and the date stays (Enter keeps the text to be
+// corrected; leaving the field or closing its window shows the date again
+// and says so once the focus has moved). Esc drops the typed
+// text. A picker may allow no date: it then shows blank, Delete or
+// Backspace empties it, an empty text is taken as no date, and its calendar
+// opens on today.
 
 #include "corvex_global.h"
 
+#include <QDate>
 #include <QDateTimeEdit>
 #include <QString>
 
 class QAction;
 class QMenu;
 
+// The date of a whole date typed into a date field: "d.M.yyyy" (day and
+// month of one or two digits, the year of four) or the eight digits
+// "ddMMyyyy", blanks around it ignored. Invalid for any other text and for a
+// day the calendar lacks.
+CORVEX_EXPORT QDate DateOfTypedText(const QString& text);
+
 class CORVEX_EXPORT TQorDateTimePicker : public QDateTimeEdit {
   Q_OBJECT
 public:
   explicit TQorDateTimePicker(QWidget* parent = nullptr);
+  // A date picker (display format "dd.MM.yyyy") on date.
+  TQorDateTimePicker(const QDate& date, QWidget* parent);
 
   // A "DateByFormula" text, or empty (no formula).
   QString DateInitSettings;
@@ -29,13 +49,50 @@ public:
   // The menu item's handler: the formula dialog over DateInitSettings.
   void DateInitSettingsClick();
 
+  // A field that may hold no date (see above). Switching it on empties the
+  // field; its earliest date then stands for no date and cannot be chosen.
+  void SetAllowsNoDate(bool allows);
+  bool AllowsNoDate() const { return allowsNoDate_; }
+  // The date; invalid when the field holds no date.
+  QDate Date() const;
+  // Shows date; an invalid date empties a field that allows no date and
+  // leaves any other field unchanged.
+  void SetDate(const QDate& date);
+
+  // True while the field holds typed text not yet taken.
+  bool IsTyping() const { return typing_; }
+  // Takes the typed text as described above; true when nothing was typed or
+  // the text was taken, false (the message shown, the text kept) when it was
+  // refused.
+  bool TakeTypedText();
+
   QMenu* PopupMenu() const { return popupMenu_; }
   QAction* InitSettingsItem() const { return initSettingsItem_; }
 
 protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void stepBy(int steps) override;
+  QValidator::State validate(QString& input, int& pos) const override;
+  QString textFromDateTime(const QDateTime& dateTime) const override;
 
 private:
+  bool typesWholeDates() const;
+  // Takes the typed text; false with the refusal's message when refused.
+  bool takeTyped(QString* refusal);
+  void startTyping();
+  // Leaving the field (focus elsewhere, its window hidden) takes the typed
+  // text or shows the date again and says why afterwards.
+  void takeTypedLeaving();
+  void showDateAgain();
+  void openCalendarOnTodayWhenEmpty();
+
   QMenu* popupMenu_;
   QAction* initSettingsItem_;
+  bool allowsNoDate_ = false;
+  bool typing_ = false;
 };

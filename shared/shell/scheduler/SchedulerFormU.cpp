@@ -1,5 +1,6 @@
 #include "SchedulerFormU.h"
 
+#include "QorDateTimePicker.h"
 #include "SchedulerU.h"
 #include "ShellDialogButtonsU.h"
 
@@ -7,7 +8,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -163,10 +163,10 @@ TSchedulerForm::TSchedulerForm(QWidget* owner) : QDialog(owner)
   grid->addLayout(legal, 1, 0, 1, 4);
 
   chLegalFrom = new QCheckBox(QStringLiteral("Валидно от"), this);
-  dtpLegalFrom = new QDateEdit(this);
+  dtpLegalFrom = new TQorDateTimePicker(QDate(), this);
   chLegalTo = new QCheckBox(QStringLiteral("Валидно до"), this);
-  dtpLegalTo = new QDateEdit(this);
-  for (QDateEdit* e : {dtpLegalFrom, dtpLegalTo}) {
+  dtpLegalTo = new TQorDateTimePicker(QDate(), this);
+  for (TQorDateTimePicker* e : {dtpLegalFrom, dtpLegalTo}) {
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);
   }

@@ -12,7 +12,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TQorDateTimePicker;
 class QRadioButton;
 class QSpinBox;
 class QTimeEdit;
@@ -61,9 +61,9 @@ public:
   QSpinBox* seLegalHour;
   QSpinBox* seLegalMin;
   QCheckBox* chLegalFrom;
-  QDateEdit* dtpLegalFrom;
+  TQorDateTimePicker* dtpLegalFrom;
   QCheckBox* chLegalTo;
-  QDateEdit* dtpLegalTo;
+  TQorDateTimePicker* dtpLegalTo;
   QWidget* pnlKind;
   TFrDayScheduler* FrDayScheduler;
   TFrWeekScheduler* FrWeekScheduler;

@@ -4,8 +4,10 @@
 #include "Pril15Fixture.h"
 #include "Prilojenie15Form.h"
 #include "QStringPrint.h"
+#include "QorDateTimePicker.h"
 #include "QorPagePreview.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -169,6 +171,33 @@ TEST_F(Prilojenie15Form, ControlsShowTheDocument)
   EXPECT_EQ(longer.data().editKodVO, QStringLiteral("123"));
 }
 
+// A whole date typed over a shown one, with or without dots, is saved as
+// typed: no part of the old date stays.
+TEST_F(Prilojenie15Form, ADateTypedOverAnotherIsSavedAsTyped)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  for (const char* field : {"dtpFromDate", "dtp2"}) {
+    for (const QString& typed : {QStringLiteral("15.02.2026"), QStringLiteral("15022026")}) {
+      QString xml = fullVersion3();
+      ModalDriver::onNextModal([&](QWidget* form) {
+        QApplication::setActiveWindow(form);
+        auto* picker = child<TQorDateTimePicker>(form, (QByteArray(field) + "Date").constData());
+        picker->setDate(QDate(2026, 12, 17));
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(6, picker->height() / 2));
+        QTest::keyClicks(picker, typed);
+        if (const QByteArray dir = qgetenv("HARVANE_SAMPLE_DATES_DIR"); !dir.isEmpty())
+          form->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/appendix15-%1-%2.png").arg(QLatin1String(field), typed));
+        click(form, "btnSave");
+      });
+      ASSERT_EQ(ShowPrilojenie15(QString(), xml), 1) << field;
+      TPril15Data back;
+      back.ReadPril15Xml(xml);
+      const TPril15Date saved = QByteArray(field) == "dtp2" ? back.dtp2 : back.dtpFromDate;
+      EXPECT_EQ(saved.date, QDate(2026, 2, 15)) << field << " " << typed.toStdString();
+    }
+  }
+}
+
 TEST_F(Prilojenie15Form, SynchronisingKeepsTheUsersItemsAndReplacesTheRest)
 {
   TPrilojenie15 form(nullptr, fullVersion3(), QStringLiteral("<root/>"));
@@ -261,7 +290,7 @@ TEST_F(Prilojenie15Form, PrintShowsThePageInThePreviewOrTheAmountMessage)
     click(preview, "btnExit");
   });
   form.btnPrintClick();
-  EXPECT_EQ(caption, QStringLiteral("Report Preview"));
+  EXPECT_EQ(caption, QStringLiteral("Преглед на печат"));
   EXPECT_TRUE(maximised);
   EXPECT_EQ(zoom, 100);
   EXPECT_EQ(pages, 1);

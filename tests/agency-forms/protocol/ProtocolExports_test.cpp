@@ -1,13 +1,15 @@
+#include "GlobalVariablesU.h"
 #include "MeridelExports.h"
 #include "ModalDriver.h"
 #include "PplData.h"
 #include "ProtocolFixture.h"
+#include "QorDateTimePicker.h"
 #include "QorPagePreview.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
-#include <QDateEdit>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +28,7 @@ namespace {
 struct Seen {
   QStringList windows;
   QorPageDocument pages;
+  QString previewCaption;
   QString message;
 };
 
@@ -43,6 +46,7 @@ void drive(Seen& seen, const DialogAction& onDialog, int expected)
           drive(seen, onDialog, expected - 1);
         if (auto* preview = qobject_cast<TQorPagePreview*>(w)) {
           seen.pages = preview->document();
+          seen.previewCaption = preview->windowTitle();
           preview->reject();
         } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
           seen.message = box->text();
@@ -111,7 +115,7 @@ TEST(ProtocolExports, FirstCallFallsBackOnTheEmployerAndPrintWithoutEditsWritesN
               << editText(d, "PplDataFr3", "TntEdit1") << editText(d, "PplDataFr3", "TntEdit2")
               << editText(d, "PplDataFr3", "TntEdit13") << editText(d, "PplDataFr3", "TntEdit14")
               << d->findChild<QWidget*>(QStringLiteral("PplDataFr3"))
-                     ->findChild<QDateEdit*>(QStringLiteral("TntDateTimePicker1"))
+                     ->findChild<TQorDateTimePicker*>(QStringLiteral("TntDateTimePicker1"))
                      ->text()
               << d->findChild<QLineEdit*>(QStringLiteral("EditDecl1Count"))->text()
               << d->findChild<QLineEdit*>(QStringLiteral("EditDecl6Count"))->text();
@@ -130,6 +134,7 @@ TEST(ProtocolExports, FirstCallFallsBackOnTheEmployerAndPrintWithoutEditsWritesN
                                 QStringLiteral("Упълномощител 1"), QStringLiteral("Упълномощител 2"),
                                 QStringLiteral("Упълномощен"), QStringLiteral("Брой декларации")}));
   EXPECT_EQ(seen.windows, (QStringList{QStringLiteral("TPplData"), QStringLiteral("TQorPagePreview")}));
+  EXPECT_EQ(seen.previewCaption, QStringLiteral("Преглед на печат"));
   ASSERT_EQ(seen.pages.pageCount(), 1);
   EXPECT_EQ(textsEqual(seen.pages.pages.first(), QStringLiteral("Управител Иванов")).size(), 1);
   EXPECT_EQ(textsEqual(seen.pages.pages.first(), QStringLiteral("Брой записи декларации обр. № 1: 12")).size(), 1);
@@ -176,6 +181,55 @@ TEST(ProtocolExports, AnEditThenPrintWritesTheFileThatTheNextCallReads)
   EXPECT_EQ(second, QStringLiteral("Втори Ǆ"));
 }
 
+// A card date typed into the dialog, with or without dots, and Enter: the
+// date is printed and kept; a text that is no date is said and keeps the
+// dialog open.
+TEST(ProtocolExports, ATypedCardDateAndEnterPrintsAndKeepsThatDate)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  for (const QString& typed : {QStringLiteral("15.02.2026"), QStringLiteral("15022026")}) {
+    const QString folder = companyFolder();
+    Seen seen;
+    QString refused;
+    drive(
+        seen,
+        [&](QWidget* d) {
+          QApplication::setActiveWindow(d);
+          // The authorised person's page, as the user brings it forward.
+          d->findChild<QTabWidget*>(QStringLiteral("TntPageControl1"))->setCurrentIndex(2);
+          auto* picker = d->findChild<QWidget*>(QStringLiteral("PplDataFr3"))
+                             ->findChild<TQorDateTimePicker*>(QStringLiteral("TntDateTimePicker1"));
+          picker->setFocus(Qt::TabFocusReason);
+          QuietProcessing = true;
+          QTest::keyClicks(picker, QStringLiteral("31.02.2026"));
+          QTest::keyClick(picker, Qt::Key_Return);
+          refused = QuietProcessingMessage;
+          QuietProcessingMessage.clear();
+          QuietProcessing = false;
+          QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(picker, typed);
+          // A picture of the dialog with the typed date, before Enter.
+          if (const QByteArray dir = qgetenv("HARVANE_SAMPLE_DATES_DIR"); !dir.isEmpty())
+            d->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/protocol-card-date-%1.png").arg(typed));
+          QTest::keyClick(picker, Qt::Key_Return);
+        },
+        2);
+    PrintProtocol(params(folder, QStringLiteral("2014"), QString(), QString(), QString()));
+    settle();
+    EXPECT_TRUE(refused.contains(QStringLiteral("\"31.02.2026\" не е валидна дата."))) << refused.toStdString();
+    EXPECT_EQ(seen.windows, (QStringList{QStringLiteral("TPplData"), QStringLiteral("TQorPagePreview")}))
+        << typed.toStdString() << " " << seen.message.toStdString();
+    ASSERT_EQ(seen.pages.pageCount(), 1);
+    const std::optional<QorPageOp> card =
+        textStarting(seen.pages.pages.first(), QStringLiteral("притежаващ ЛК № 640000001"));
+    ASSERT_TRUE(card.has_value());
+    EXPECT_TRUE(card->text.contains(QStringLiteral(", издадена на 15.02.2026г. от МВР Варна"))) << card->text.toStdString();
+    TPersonTriple read;
+    ASSERT_TRUE(ReadProtData(ProtDataPath(folder), read));
+    EXPECT_EQ(read[2].LKDate, QDate(2026, 2, 15));
+  }
+}
+
 TEST(ProtocolExports, TheDialogShowsNoCardDateUntilOneIsGivenAndEveryEditIsReadable)
 {
   ModalDriver::PlatformLimitWarningsAllowed allowed;
@@ -183,7 +237,7 @@ TEST(ProtocolExports, TheDialogShowsNoCardDateUntilOneIsGivenAndEveryEditIsReada
   TPersonTriple given = persons(); // the second person has no card date
   dialog.setPersons(given);
   auto* picker = dialog.findChild<QWidget*>(QStringLiteral("PplDataFr2"))
-                     ->findChild<QDateEdit*>(QStringLiteral("TntDateTimePicker1"));
+                     ->findChild<TQorDateTimePicker*>(QStringLiteral("TntDateTimePicker1"));
   ASSERT_NE(picker, nullptr);
   EXPECT_TRUE(picker->text().trimmed().isEmpty()) << picker->text().toStdString();
   EXPECT_EQ(dialog.persons(), given) << "no date comes back as no date, a date as that date";

@@ -5,13 +5,13 @@
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "Nomenclatures.h"
+#include "QorDateTimePicker.h"
 #include "QorException.h"
 #include "QorPagePreview.h"
 #include "QorPageRender.h"
 #include "QuillonPrint.h"
 #include "TestSupport.h"
 
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>

@@ -117,7 +117,7 @@ TEST(QorPagePreview, NavigatesSavesAndPrintsTheStoredPages)
   }
 
   QTest::mouseClick(child<QPushButton>(&preview, "btnPDFSave"), Qt::LeftButton);
-  EXPECT_EQ(suggested, QStringLiteral("Untitled.pdf"));
+  EXPECT_EQ(suggested, QStringLiteral("Неозаглавен.pdf"));
   EXPECT_EQ(PdfProbe::pageCount(pdf), 2);
   EXPECT_TRUE(PdfProbe::text(pdf).contains(QStringLiteral("втора страница")));
 

@@ -725,6 +725,35 @@ TEST_P(DefaultPlacement, Geometry)
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultPlacement, ::testing::ValuesIn(PlacementCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An unplaced form is centred on the work area where that lies, its title
+// bar on screen and no taller than the area.
+TEST(StoreFormPlacement, AnUnplacedFormIsCentredOnItsWorkArea)
+{
+  struct Case {
+    const char* name;
+    QSize size;
+    QMargins frame;
+    QRect workArea;
+    QRect expected;
+  };
+  const QMargins frame(4, 27, 4, 4);
+  const Case cases[] = {
+      {"no frame", QSize(400, 300), QMargins(), QRect(0, 0, 1280, 984), QRect(440, 342, 400, 300)},
+      {"under a top panel", QSize(400, 300), QMargins(), QRect(0, 32, 1366, 736), QRect(483, 250, 400, 300)},
+      {"on a second screen", QSize(400, 300), frame, QRect(1366, 0, 1920, 1050),
+       QRect(2126, 386, 400, 300)},
+      {"left of the first screen", QSize(400, 300), frame, QRect(-1280, 0, 1280, 1024),
+       QRect(-839, 373, 400, 300)},
+      {"taller than the screen", QSize(767, 930), frame, QRect(0, 32, 1366, 736), QRect(299, 59, 767, 705)},
+      {"wider and taller", QSize(2000, 2000), frame, QRect(1366, 24, 1920, 1026), QRect(1370, 51, 1912, 995)},
+  };
+  for (const Case& c : cases) {
+    const QRect placed = CentredFormGeometry(c.size, c.frame, c.workArea);
+    EXPECT_EQ(placed, c.expected) << c.name;
+    EXPECT_TRUE(c.workArea.contains(placed.marginsAdded(c.frame))) << c.name;
+  }
+}
+
 TEST(StoreFormPlacement, TopLeftOutsideTheDesktop)
 {
   const QRect desktop(-1280, 0, 2560, 1024); // two monitors, the second left of the first

@@ -66,7 +66,7 @@ TEST_F(ReportView, ToolBarHasThePrintViewItems)
   EXPECT_EQ(view.pageCount(), 2);
   const QString saved = WorkFolder + QStringLiteral("/saved.txt");
   SetReportTextNameChooser([&saved](QWidget*, const QString& suggested) {
-    EXPECT_EQ(suggested, QStringLiteral("Untitled.txt"));
+    EXPECT_EQ(suggested, QStringLiteral("Неозаглавен.txt"));
     return saved;
   });
   EXPECT_TRUE(view.SaveAsText());

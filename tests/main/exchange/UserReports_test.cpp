@@ -10,6 +10,7 @@
 #include "LegacyQorEdit.h"
 #include "LibraryBindings.h"
 #include "MemDataSet.h"
+#include "QorDateTimePicker.h"
 #include "QorException.h"
 #include "RegDogDataForm.h"
 
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>

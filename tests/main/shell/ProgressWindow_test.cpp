@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 #include "DataModules.h"
 #include "LegacyStoreForm.h"
+#include "QorDateTimePicker.h"
 #include "TestSupport.h"
 #include "MainServices.h"
 #include "QorLinkLabel.h"
@@ -10,7 +11,6 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QDir>

@@ -477,6 +477,43 @@ TEST_F(TpotsprWindow, FormulaWindowOnlyOnCalculatedRowsThatAreNoRowNumber)
   EXPECT_EQ(value("SELECT \"Form\" FROM \"sprf\" WHERE \"Fn\" = 'pft'").toString(), "F.Name.F F.Suma.F");
 }
 
+// A new field's type can be chosen at once, and the formula cell of a
+// calculated field shows its formula and offers its "..." button.
+TEST_F(TpotsprWindow, ANewFieldsTypeAndFormulaCellsCanBeUsedAtOnce)
+{
+  exec("INSERT INTO \"sprf\" (\"Spr\", \"Np\", \"V\", \"Fn\", \"Ft\", \"Dl\", \"New\", \"Form\") VALUES "
+       "(?, 7, 2, 'pfx', 10, 'Сума', 2, 'Result := F.Suma.F * 2')",
+       {report});
+  dm->table("sprf")->requery();
+  DataSet& fields = *editor->TabView(0);
+  // Standing on a source field, then a new row: its type is editable before the row is left.
+  Legacy::TQorDBGrid* grid = focusCell(0, "typ", rowOf(fields, "Bro"));
+  ASSERT_FALSE(grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable);
+  fields.append();
+  grid->setCurrentIndex(grid->model()->index(fields.recNo() - 1, grid->currentIndex().column()));
+  EXPECT_TRUE(grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable);
+  // Given up, the row shown has its own rule again.
+  fields.cancel();
+  fields.setRecNo(rowOf(fields, "Bro") + 1);
+  grid = focusCell(0, "typ", rowOf(fields, "Bro"));
+  EXPECT_FALSE(grid->model()->flags(grid->currentIndex()) & Qt::ItemIsEditable);
+
+  grid = focusCell(0, "formn", rowOf(fields, "pfx"));
+  fields.setRecNo(rowOf(fields, "pfx") + 1);
+  EXPECT_EQ(grid->model()->data(grid->currentIndex()).toString(), QStringLiteral("Result := F.Suma.F * 2"));
+  grid->edit(grid->currentIndex());
+  QWidget* cellEditor = grid->findChild<QWidget*>(QStringLiteral("EllipsisEditor"));
+  ASSERT_NE(cellEditor, nullptr) << "the formula cell opens with its button";
+  ASSERT_NE(cellEditor->findChild<QToolButton*>(QStringLiteral("Ellipsis")), nullptr);
+  int opened = 0;
+  editor->Dialogs.editFormula = [&](Tmemof&) {
+    ++opened;
+    return false;
+  };
+  QTest::mouseClick(cellEditor->findChild<QToolButton*>(QStringLiteral("Ellipsis")), Qt::LeftButton);
+  EXPECT_EQ(opened, 1);
+}
+
 // The grid posts its edit when the formula window takes the focus; the
 // formula confirmed afterwards is still written.
 TEST_F(TpotsprWindow, AFormulaIsWrittenAfterTheGridPostedOnLeaving)

@@ -278,6 +278,46 @@ TEST_F(TExcelExpCase, WholeNumberColumnsGetANumberFormat)
   EXPECT_EQ(looks.value(QStringLiteral("A1")), QStringLiteral("Месец|@|1|FFFFCC00||thin,thin,thin,thin"));
 }
 
+// A date column is written as dates: a date field, and a date-time field
+// none of whose values has a time of day (as the report's date columns
+// are), take the date format the grid shows them in; a column with a time
+// keeps the time.
+TEST_F(TExcelExpCase, ADateColumnIsFormattedAsADate)
+{
+  MemDataSet dated;
+  dated.addField(QStringLiteral("Day"), FieldType::DateTime)->setDisplayLabel(QStringLiteral("Ден"));
+  dated.addField(QStringLiteral("At"), FieldType::DateTime)->setDisplayLabel(QStringLiteral("Момент"));
+  dated.addField(QStringLiteral("Pure"), FieldType::Date)->setDisplayLabel(QStringLiteral("Дата"));
+  Field* own = dated.addField(QStringLiteral("Own"), FieldType::DateTime);
+  own->setDisplayLabel(QStringLiteral("Свой"));
+  own->displayFormat = QStringLiteral("MM.YYYY");
+  dated.open();
+  const QDateTime times[2][2] = {{QDateTime(QDate(2026, 12, 17), QTime(0, 0)), QDateTime(QDate(2026, 12, 17), QTime(0, 0))},
+                                 {QDateTime(QDate(2026, 12, 18), QTime(0, 0)), QDateTime(QDate(2026, 12, 18), QTime(10, 30))}};
+  for (const auto& row : times) {
+    dated.append();
+    dated.field(0)->setValue(row[0]);
+    dated.field(1)->setValue(row[1]);
+    dated.field(2)->setValue(row[0].date());
+    dated.field(3)->setValue(row[0]);
+    dated.post();
+  }
+  dated.append(); // a null date says nothing about the column
+  dated.post();
+  TExcelExp exp(&dated, nullptr, nullptr, TExcelExp::Excel);
+  StopAt never(1000);
+  exp.Progress = &never;
+  const QString path = exp.Execute();
+  ASSERT_FALSE(path.isEmpty());
+  const QMap<QString, QString> looks = readLooks(path);
+  const auto format = [&](const char* cell) { return looks.value(QString::fromLatin1(cell)).section(QLatin1Char('|'), 0, 1); };
+  EXPECT_EQ(format("A3"), QStringLiteral("2026-12-18 00:00:00|DD.MM.YYYY"));
+  EXPECT_EQ(format("B3"), QStringLiteral("2026-12-18 10:30:00|DD.MM.YYYY HH:MM:SS"));
+  EXPECT_EQ(format("B2"), QStringLiteral("2026-12-17 00:00:00|DD.MM.YYYY HH:MM:SS"));
+  EXPECT_EQ(format("C2"), QStringLiteral("2026-12-17 00:00:00|DD.MM.YYYY"));
+  EXPECT_EQ(format("D2"), QStringLiteral("2026-12-17 00:00:00|MM.YYYY"));
+}
+
 // A file that no program opens: the user is told where it was written.
 TEST_F(TExcelExpCase, AFileNoProgramOpensSaysWhereItWasWritten)
 {

@@ -11,13 +11,13 @@
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
 #include "ModalDriver.h"
+#include "QorDateTimePicker.h"
 #include "UStatusBarSec.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QHeaderView>

@@ -100,6 +100,34 @@ TEST_F(CompensSend, MoreThanFiftyAsksAndYesSendsTheFirstFiftyOfEachType)
   EXPECT_EQ(headerShown, 1);
 }
 
+// The current-data windows hear of each sent batch as soon as it is marked,
+// so the success message never stands over a grid that still shows its rows.
+TEST_F(CompensSend, TheWindowsDropTheSentRowsBeforeTheSuccessMessage)
+{
+  addCompens(sickLeave({{QStringLiteral("SendType"), 1}}));
+  addCompens(sickLeave());
+  struct Heard {
+    QString table;
+    QList<int> exportNos;
+    bool messageShown;
+  };
+  QList<Heard> heard;
+  const QMetaObject::Connection c = QObject::connect(
+      &DeclrCurrentRowsNotifier::instance(), &DeclrCurrentRowsNotifier::sent, [&](const QString& table) {
+        heard << Heard{table, exportNos(), QuietProcessingMessage.contains(QStringLiteral("Операцията завърши успешно!"))};
+      });
+  const CompensSendResult r = SendCompens(steps());
+  QObject::disconnect(c);
+  ASSERT_EQ(r.outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
+  ASSERT_EQ(heard.size(), 2);
+  EXPECT_EQ(heard[0].table, QStringLiteral("Compens"));
+  EXPECT_EQ(heard[0].exportNos, (QList<int>{1, 0}));
+  EXPECT_EQ(heard[1].exportNos, (QList<int>{1, 2}));
+  EXPECT_FALSE(heard[0].messageShown);
+  EXPECT_FALSE(heard[1].messageShown);
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Операцията завърши успешно!")));
+}
+
 TEST_F(CompensSend, NoToTheFiftyQuestionOrToTheOverwriteWritesNothing)
 {
   for (int i = 0; i < 51; ++i) {
@@ -258,7 +286,8 @@ TEST_F(CompensSend, MarkingReturningAndDeletingASentBatch)
   const QList<DeclrBatch> tree = LoadDeclrBatches(db(), kind);
   ASSERT_EQ(tree.size(), 1);
   EXPECT_EQ(tree[0].exportNo, 2);
-  EXPECT_TRUE(tree[0].caption.endsWith(QStringLiteral(",2023")));
+  // The month named in Bulgarian by the program's formatter, whatever the system's locale.
+  EXPECT_EQ(tree[0].caption, QStringLiteral("Март,2023"));
   EXPECT_EQ(ToggleDeclrBatchAccepted(db(), kind, 2, 1), 2);
   // An accepted batch keeps its rows.
   ReturnDeclrRowsToCurrent(db(), kind, {1});

@@ -13,12 +13,13 @@
 #include "DataModules.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
+#include "QorDateTimePicker.h"
 #include "QorException.h"
+#include "GlobalUClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -495,10 +496,11 @@ TEST(Declr12015SendDate, ClosingTheBoxTakesTheDateShown)
     QWidget* dialog = QApplication::activeModalWidget();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Дата на изпращане"));
-    auto* picker = dialog->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+    auto* picker = dialog->findChild<TQorDateTimePicker*>(QStringLiteral("DateTimePicker1"));
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->date(), QDate::currentDate());
-    picker->setDate(QDate(2022, 4, 11));
+    EXPECT_EQ(picker->date(), QorToday());
+    // A date typed whole, without dots, and the box closed.
+    QTest::keyClicks(picker, QStringLiteral("11042022"));
     dialog->close();
   });
   EXPECT_EQ(AskDeclrSendDate(), QDate(2022, 4, 11));

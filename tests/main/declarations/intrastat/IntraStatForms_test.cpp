@@ -83,7 +83,7 @@ TEST_F(IntraStatForms, TheTreeShowsDeclarationsNewestFirst)
   header(h, 0, 2025, 1, 1, 0, 0); // current: not a node
   std::unique_ptr<TDeclrKindExp> form = MakeIntraStatExp(IntraStatArrivalsDescription());
   EXPECT_EQ(captions(form->TreeView1),
-            QStringList({"ноември,2024 Основна 4", "март,2024 Коригираща 2", "март,2024 Коригираща 1"}));
+            QStringList({"Ноември,2024 Основна 4", "Март,2024 Коригираща 2", "Март,2024 Коригираща 1"}));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Информация за изпратени данни по Декларация \"Пристигания\" (ИНТРАСТАТ)"));
   EXPECT_FALSE(form->actReports->isVisible());
   // Accepted: no marking, no return.

@@ -1,0 +1,236 @@
+#include "QorDateTimePicker.h"
+
+#include "GlobalUClock.h"
+#include "GlobalVariablesU.h"
+#include "ModalDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace QorDateTimePickerTest {
+
+TEST(DateOfTypedText, TakesAWholeDateWithOrWithoutDots)
+{
+  struct Case {
+    const char* text;
+    QDate date;
+  };
+  const Case cases[] = {
+      {"15.02.2026", QDate(2026, 2, 15)},
+      {"15022026", QDate(2026, 2, 15)},
+      {" 5.2.2026 ", QDate(2026, 2, 5)},
+      {"29.02.2028", QDate(2028, 2, 29)},
+      {"31122026", QDate(2026, 12, 31)},
+      {"31.02.2026", QDate()},
+      {"29022026", QDate()},
+      {"15.13.2026", QDate()},
+      {"00.01.2026", QDate()},
+      {"15.02.26", QDate()},
+      {"150226", QDate()},
+      {"1502202", QDate()},
+      {"150220261", QDate()},
+      {"15-02-2026", QDate()},
+      {"2026-02-15", QDate()},
+      {"15.02.2026 10:00", QDate()},
+      {"", QDate()},
+      {"утре", QDate()},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DateOfTypedText(QString::fromUtf8(c.text)), c.date) << c.text;
+}
+
+// A picker in a dialog with a default button, the clock pinned.
+class PickerWindow : public ::testing::Test {
+protected:
+  ModalDriver::PlatformLimitWarningsAllowed platform_;
+  void SetUp() override
+  {
+    SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    auto* layout = new QVBoxLayout(&dialog);
+    picker = new TQorDateTimePicker(QDate(2026, 12, 17), &dialog);
+    picker->setCalendarPopup(true);
+    other = new QLineEdit(&dialog);
+    ok = new QPushButton(QStringLiteral("Запис"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(picker);
+    layout->addWidget(other);
+    layout->addWidget(ok);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    picker->setFocus(Qt::TabFocusReason);
+    QuietProcessing = true;
+    QuietProcessingMessage.clear();
+  }
+  void TearDown() override
+  {
+    QuietProcessing = false;
+    QuietProcessingMessage.clear();
+    SetQorNow(QDateTime());
+  }
+
+  QDialog dialog;
+  TQorDateTimePicker* picker = nullptr;
+  QLineEdit* other = nullptr;
+  QPushButton* ok = nullptr;
+};
+
+// The calendar opens from the field's arrow.
+void openCalendar(TQorDateTimePicker& picker)
+{
+  QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(picker.width() - 5, picker.height() / 2));
+}
+
+// Where the caret stands when the typing starts: the first typed character
+// replaces the whole shown date wherever that is.
+enum class Caret { FocusedDay, Start, End, InYear };
+
+void placeCaret(TQorDateTimePicker& picker, Caret caret)
+{
+  switch (caret) {
+  case Caret::FocusedDay: break;
+  case Caret::Start: QTest::keyClick(&picker, Qt::Key_Home); break;
+  case Caret::End: QTest::keyClick(&picker, Qt::Key_End); break;
+  case Caret::InYear: picker.setSelectedSection(QDateTimeEdit::YearSection); break;
+  }
+}
+
+TEST_F(PickerWindow, EnterTakesTheTypedDateWholeWhereverTheCaretStands)
+{
+  for (const char* typed : {"15.02.2026", "15022026", "3.1.2027"}) {
+    for (Caret caret : {Caret::FocusedDay, Caret::Start, Caret::End, Caret::InYear}) {
+      picker->setDate(QDate(2026, 12, 17));
+      placeCaret(*picker, caret);
+      QTest::keyClicks(picker, QString::fromLatin1(typed));
+      EXPECT_TRUE(picker->IsTyping());
+      EXPECT_EQ(picker->date(), QDate(2026, 12, 17)) << "taken before Enter: " << typed;
+      QTest::keyClick(picker, Qt::Key_Return);
+      EXPECT_EQ(picker->Date(), DateOfTypedText(QString::fromLatin1(typed))) << typed << " " << int(caret);
+      EXPECT_EQ(picker->text(), DateOfTypedText(QString::fromLatin1(typed)).toString(QStringLiteral("dd.MM.yyyy")));
+      EXPECT_FALSE(picker->IsTyping());
+      // Enter with a date taken reaches the dialog's default button.
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      dialog.setResult(QDialog::Rejected);
+      dialog.show();
+      QApplication::setActiveWindow(&dialog);
+      picker->setFocus(Qt::TabFocusReason);
+    }
+  }
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+}
+
+TEST_F(PickerWindow, EnterRefusesTextThatIsNoDateAndKeepsItToBeCorrected)
+{
+  dialog.setResult(QDialog::Rejected);
+  QTest::keyClicks(picker, QStringLiteral("31.02.2026"));
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_EQ(picker->date(), QDate(2026, 12, 17));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"31.02.2026\" не е валидна дата.")))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_EQ(picker->text(), QStringLiteral("31.02.2026"));
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  // Back from the message (the window active again), the text still stands.
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(picker, &back);
+  EXPECT_EQ(picker->text(), QStringLiteral("31.02.2026"));
+  // Corrected in place (all of it chosen with Ctrl+A, the Ctrl key taking
+  // nothing) and taken.
+  QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(picker->text(), QStringLiteral("31.02.2026"));
+  QTest::keyClicks(picker, QStringLiteral("28.02.2026"));
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_EQ(picker->date(), QDate(2026, 2, 28));
+}
+
+TEST_F(PickerWindow, LeavingTheFieldTakesTheTypedDateOrSaysWhyNot)
+{
+  QTest::keyClicks(picker, QStringLiteral("15022026"));
+  other->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(picker->date(), QDate(2026, 2, 15));
+  EXPECT_EQ(picker->text(), QStringLiteral("15.02.2026"));
+
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(picker, QStringLiteral("1502"));
+  other->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(picker->date(), QDate(2026, 2, 15));
+  EXPECT_EQ(picker->text(), QStringLiteral("15.02.2026"));
+  QApplication::processEvents();
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("\"1502\" не е валидна дата.")))
+      << QuietProcessingMessage.toStdString();
+}
+
+TEST_F(PickerWindow, EscDropsTheTypedTextAndBackspaceEditsIt)
+{
+  QTest::keyClicks(picker, QStringLiteral("01.01.2030"));
+  QTest::keyClick(picker, Qt::Key_Escape);
+  EXPECT_FALSE(picker->IsTyping());
+  EXPECT_EQ(picker->text(), QStringLiteral("17.12.2026"));
+  QTest::keyClicks(picker, QStringLiteral("01.01.2031"));
+  QTest::keyClick(picker, Qt::Key_Backspace);
+  QTest::keyClicks(picker, QStringLiteral("0"));
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_EQ(picker->date(), QDate(2030, 1, 1));
+}
+
+TEST_F(PickerWindow, AFieldWithoutADateIsEmptyTakesADateAndOpensItsCalendarOnToday)
+{
+  picker->SetAllowsNoDate(true);
+  EXPECT_FALSE(picker->Date().isValid());
+  EXPECT_TRUE(picker->text().trimmed().isEmpty());
+
+  openCalendar(*picker);
+  QCalendarWidget* calendar = picker->calendarWidget();
+  ASSERT_TRUE(calendar->isVisible());
+  EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 16));
+  EXPECT_EQ(calendar->yearShown(), 2026);
+  EXPECT_EQ(calendar->monthShown(), 12);
+  if (const QByteArray dir = qgetenv("HARVANE_SAMPLE_DATES_DIR"); !dir.isEmpty())
+    calendar->window()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/empty-date-calendar.png"));
+  // Closed without a choice, the field stays empty.
+  QTest::keyClick(calendar, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(picker->Date().isValid());
+
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(picker, QStringLiteral("15022026"));
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_EQ(picker->Date(), QDate(2026, 2, 15));
+  // A calendar over a date opens on it.
+  openCalendar(*picker);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2026, 2, 15));
+  QTest::keyClick(calendar, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(picker->Date(), QDate(2026, 2, 15));
+
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(picker, Qt::Key_Delete);
+  EXPECT_FALSE(picker->Date().isValid());
+  picker->SetDate(QDate(2026, 3, 1));
+  // Typed away to nothing, the field holds no date.
+  QTest::keyClick(picker, Qt::Key_End);
+  QTest::keyClicks(picker, QStringLiteral("x"));
+  QTest::keyClick(picker, Qt::Key_Backspace);
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_FALSE(picker->Date().isValid());
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
+}
+
+TEST_F(PickerWindow, AFieldThatNeedsADateRefusesAnEmptyText)
+{
+  QTest::keyClick(picker, Qt::Key_End);
+  for (int i = 0; i < 10; ++i)
+    QTest::keyClick(picker, Qt::Key_Backspace);
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_EQ(picker->Date(), QDate(2026, 12, 17));
+  EXPECT_TRUE(QuietProcessingMessage.contains(QStringLiteral("Въведете дата."))) << QuietProcessingMessage.toStdString();
+}
+
+} // namespace QorDateTimePickerTest
