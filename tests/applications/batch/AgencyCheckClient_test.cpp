@@ -282,4 +282,50 @@ TEST(AgencyCheckClient, AnAnswerLargerThanTheLimitIsRefused)
   }
 }
 
+// The resident memory this process has taken at its peak since the mark, in
+// bytes: the mark resets the peak to what is resident now.
+qint64 residentNow(const char* field)
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field))
+      return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
+// An answer far beyond the limit, sent without its length as fast as the
+// connection takes it, is refused while it is read: the client holds at
+// most the limit of it, so the whole call takes less than 16 MB more than
+// before it (Qt's own buffer of the reply would hold the answer as it
+// arrives).
+TEST(AgencyCheckClient, AnAnswerOfAHundredAndSixtyMegabytesIsRefusedWithinSixteen)
+{
+  {
+    // The network classes set up once, outside the measure.
+    CheckServer warm;
+    warm.answer(200, soapAnswer(9, QStringLiteral("ok")));
+    TAgencyCheckClient client(settingsFor(warm.url()));
+    client.AllowPlainHttpToLoopback(true);
+    ASSERT_EQ(client.CheckXmlOut(9, QStringLiteral("<B/>")), QStringLiteral("ok"));
+  }
+  CheckServer server;
+  server.flood(160LL << 20);
+  TAgencyCheckClient client(settingsFor(server.url()));
+  client.AllowPlainHttpToLoopback(true);
+  client.SetTimeoutMs(120000);
+  QFile mark(QStringLiteral("/proc/self/clear_refs"));
+  ASSERT_TRUE(mark.open(QIODevice::WriteOnly) && mark.write("5") == 1 && mark.flush());
+  mark.close();
+  const qint64 before = residentNow("VmRSS:");
+  const QString message = errorOf(client, 9);
+  const qint64 peak = residentNow("VmHWM:");
+  EXPECT_TRUE(message.startsWith(TAgencyCheckClient::ErrorPrefix())) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("по-голям от 8 MB"))) << message.toStdString();
+  ASSERT_GT(before, 0);
+  EXPECT_LT(peak - before, 16LL << 20) << "peak " << peak << ", before " << before;
+  EXPECT_GT(server.floodSent(), TAgencyCheckClient::kAnswerLimit) << "the answer went on beyond the limit";
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 // test says: a status with a body, a dropped connection, no answer, an answer
 // that comes one byte every tenth of a second, or a large answer (Answer with
 // a big body; with announced false it comes without its length, until the
-// connection closes).
+// connection closes), or a flood: floodBytes of an answer without its length,
+// made a piece at a time as the connection takes them (the server holds
+// little of it).
 
 #include <QFile>
 #include <QHash>
@@ -21,7 +23,7 @@
 
 class CheckServer {
 public:
-  enum class Behaviour { Answer, Drop, Stall, Trickle };
+  enum class Behaviour { Answer, Drop, Stall, Trickle, Flood };
   struct Request {
     QByteArray method;
     QByteArray path;
@@ -61,6 +63,13 @@ public:
     body_ = body;
   }
   void setBehaviour(Behaviour b) { behaviour_ = b; }
+  void flood(qint64 bytes)
+  {
+    behaviour_ = Behaviour::Flood;
+    floodBytes_ = bytes;
+  }
+  // The bytes of the flood the connection took.
+  qint64 floodSent() const { return floodSent_; }
   void announceLength(bool announced) { announced_ = announced; }
 
   const QList<Request>& requests() const { return requests_; }
@@ -122,6 +131,20 @@ private:
       timer->start(100);
       return;
     }
+    case Behaviour::Flood: {
+      s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n<a>");
+      const QByteArray piece(64 * 1024, 'x');
+      const auto more = [this, s, piece] {
+        while (s && s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * piece.size() &&
+               floodSent_ < floodBytes_) {
+          s->write(piece);
+          floodSent_ += piece.size();
+        }
+      };
+      QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+      more();
+      return;
+    }
     case Behaviour::Answer:
       break;
     }
@@ -138,6 +161,8 @@ private:
   std::unique_ptr<QTcpServer> server_;
   Behaviour behaviour_ = Behaviour::Answer;
   bool announced_ = true;
+  qint64 floodBytes_ = 0;
+  qint64 floodSent_ = 0;
   int status_ = 200;
   QByteArray reason_ = "OK";
   QByteArray body_;
