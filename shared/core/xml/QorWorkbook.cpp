@@ -3,6 +3,7 @@
 #include "DataSetField.h"
 #include "GlobalUFormat.h"
 #include "QorSheetModel.h"
+#include "SheetDates.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -453,21 +454,12 @@ std::vector<std::uint8_t> readStyleKinds(const QByteArray& bytes)
 }
 
 // The text of a serial date and time under a style kind; empty when the
-// number is no date (negative or beyond the year 9999).
+// number is no date (SheetDates.h).
 QString serialDateText(double serial, std::uint8_t kind, bool date1904)
 {
-  if (!(serial >= 0) || serial > 2958465.0)
+  const QDateTime at = DateTimeOfSheetSerial(serial, date1904);
+  if (!at.isValid())
     return QString();
-  qint64 days = qint64(std::floor(serial));
-  qint64 seconds = std::llround((serial - double(days)) * 86400.0);
-  if (seconds >= 86400) {
-    ++days;
-    seconds -= 86400;
-  }
-  // Day 60 of the 1900 system is the 29th of February 1900 that never was;
-  // days before it count from the 31st of December 1899.
-  const QDate base = date1904 ? QDate(1904, 1, 1) : (days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
-  const QDateTime at = WallClockDateTime(base.addDays(days), QTime(0, 0).addSecs(int(seconds)));
   if (kind == skTime)
     return FormatDateTime(QStringLiteral("tt"), at);
   if (kind == skDate)

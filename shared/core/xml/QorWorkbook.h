@@ -14,8 +14,8 @@
 //          outside quotes and brackets) comes out as the one formatter
 //          writes it: "31.12.2023" for a date format, "31.12.2023 12:30:00"
 //          for a date and time whose time is not midnight, "12:30:00" for a
-//          time format (serial days from 30.12.1899, or 1.1.1904 in a
-//          workbook of the 1904 date system).
+//          time format (serials of the 1900 date system, or of the 1904
+//          one in a workbook of that system: SheetDates.h).
 //   .ods:  the cell's displayed text (its paragraphs joined by line feeds,
 //          repeated spaces, tabs and line breaks expanded).
 // An empty or missing cell gives an empty text.
