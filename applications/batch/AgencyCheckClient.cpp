@@ -200,11 +200,6 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
   BusyCursor wait;
   StopWindow stopWindow;
   QNetworkReply* reply = manager.post(request, SoapEnvelope(kind, settings_.checkServiceNamespace, batch));
-  // The answer is taken here as it arrives: the reply holds at most a
-  // chunk of it (without the bound Qt keeps reading whatever the server
-  // sends), and more than the answer limit is refused while it is read.
-  reply->setReadBufferSize(kReadChunk);
-  QByteArray body;
   QStringList tlsErrors;
   bool timedOut = false;
   bool tooLarge = false;
@@ -224,21 +219,9 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
       reply->abort();
     }
   });
-  const auto take = [&] {
-    if (tooLarge)
-      return;
-    body += reply->read(answerLimit_ + 1 - body.size());
-    if (body.size() > answerLimit_) {
-      tooLarge = true;
-      body.clear();
-      reply->abort();
-    }
-  };
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
   QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
     if (!tooLarge && (received > answerLimit_ || total > answerLimit_)) {
       tooLarge = true;
-      body.clear();
       reply->abort();
     }
   });
@@ -255,9 +238,6 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
   stopPoll.stop();
 
   const std::unique_ptr<QNetworkReply> owned(reply);
-  // What the reply still holds (less than a chunk).
-  if (!stopped && !timedOut && reply->isOpen())
-    take();
   if (stopped)
     throw EQorException(QStringLiteral("Проверката е прекъсната от потребителя."));
   if (tooLarge)
@@ -265,6 +245,7 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
              .arg(answerLimit_ >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(answerLimit_ / (1024 * 1024))
                                               : QStringLiteral("%1 KB").arg(answerLimit_ / 1024)));
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
   if (timedOut)
     fail(QStringLiteral("услугата не отговори в рамките на %1 с.").arg((timeoutMs_ + 999) / 1000));
   if (status == 0) {

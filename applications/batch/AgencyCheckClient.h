@@ -15,9 +15,7 @@
 // when the whole exchange has not ended CheckServiceTimeout seconds after it
 // began, however the server trickles its bytes. An answer larger than the
 // answer limit (kAnswerLimit unless a test sets another) is refused as soon as
-// it is announced or has arrived beyond it: the answer is taken from the
-// reply as it arrives, which holds at most kReadChunk of it, so the call
-// holds at most the limit however much the server sends. HTTPS only, with the certificate checked against the
+// it is announced or has arrived beyond it. HTTPS only, with the certificate checked against the
 // system's CA certificates and those of CheckServiceCACertificates; errors
 // are never ignored. Plain http is refused unless a test allows it for a
 // loopback address (AllowPlainHttpToLoopback).
@@ -47,8 +45,6 @@ public:
   void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
   // The largest answer taken in bytes.
   static constexpr qint64 kAnswerLimit = 8 * 1024 * 1024;
-  // The most of the answer the reply holds before the client takes it.
-  static constexpr qint64 kReadChunk = 64 * 1024;
   void SetAnswerLimit(qint64 bytes) { answerLimit_ = bytes; }
   // Test seam: asked while the call waits; true stops it as the stop button does.
   void SetStopRequest(std::function<bool()> stop) { stopRequest_ = std::move(stop); }

@@ -4,9 +4,7 @@
 // test says: a status with a body, a dropped connection, no answer, an answer
 // that comes one byte every tenth of a second, or a large answer (Answer with
 // a big body; with announced false it comes without its length, until the
-// connection closes), or a flood: floodBytes of an answer without its length,
-// made a piece at a time as the connection takes them (the server holds
-// little of it).
+// connection closes).
 
 #include <QFile>
 #include <QHash>
@@ -23,7 +21,7 @@
 
 class CheckServer {
 public:
-  enum class Behaviour { Answer, Drop, Stall, Trickle, Flood };
+  enum class Behaviour { Answer, Drop, Stall, Trickle };
   struct Request {
     QByteArray method;
     QByteArray path;
@@ -63,13 +61,6 @@ public:
     body_ = body;
   }
   void setBehaviour(Behaviour b) { behaviour_ = b; }
-  void flood(qint64 bytes)
-  {
-    behaviour_ = Behaviour::Flood;
-    floodBytes_ = bytes;
-  }
-  // The bytes of the flood the connection took.
-  qint64 floodSent() const { return floodSent_; }
   void announceLength(bool announced) { announced_ = announced; }
 
   const QList<Request>& requests() const { return requests_; }
@@ -131,20 +122,6 @@ private:
       timer->start(100);
       return;
     }
-    case Behaviour::Flood: {
-      s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n<a>");
-      const QByteArray piece(64 * 1024, 'x');
-      const auto more = [this, s, piece] {
-        while (s && s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * piece.size() &&
-               floodSent_ < floodBytes_) {
-          s->write(piece);
-          floodSent_ += piece.size();
-        }
-      };
-      QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
-      more();
-      return;
-    }
     case Behaviour::Answer:
       break;
     }
@@ -161,8 +138,6 @@ private:
   std::unique_ptr<QTcpServer> server_;
   Behaviour behaviour_ = Behaviour::Answer;
   bool announced_ = true;
-  qint64 floodBytes_ = 0;
-  qint64 floodSent_ = 0;
   int status_ = 200;
   QByteArray reason_ = "OK";
   QByteArray body_;
