@@ -3,12 +3,14 @@
 #include "DataSet.h"
 #include "ExcelExportU.h"
 #include "GlobalUFiles.h"
+#include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
 #include "QorException.h"
 #include "QorInd.h"
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
+#include "SheetDates.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <new>
+#include <optional>
 
 namespace Internal::ExcelExport2UImpl {
 
@@ -56,12 +59,6 @@ bool parsePlaceholder(const QString& text, Placeholder& out)
     return true;
   }
   return false;
-}
-
-// Day serial of a date and time (days from 30.12.1899, the time as a fraction).
-double dateSerial(const QDateTime& at)
-{
-  return double(QDate(1899, 12, 30).daysTo(at.date())) + double(at.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
 class Filler {
@@ -212,16 +209,25 @@ private:
       const QDateTime at = WallClockOfValue(v);
       const bool hasTime = at.time() != QTime(0, 0);
       if (xlsx_) {
+        const std::optional<double> serial =
+            type == FieldType::Time ? std::optional<double>(at.time().msecsSinceStartOfDay() / 86400000.0)
+                                    : SheetSerialOf(at);
+        if (!serial) {
+          // A day the 1900 date system has no serial for: its text.
+          cell.kind = QorSheetCell::Kind::String;
+          cell.text = FormatDateTime(hasTime ? QStringLiteral("c") : QStringLiteral("ddddd"), at);
+          return;
+        }
         cell.kind = QorSheetCell::Kind::Number;
-        cell.number = dateSerial(at);
+        cell.number = *serial;
         if (!model_.isDateStyle(cell.style))
           cell.style = model_.dateStyle(cell.style, dateFormat(f, hasTime));
       } else if (type == FieldType::Time) {
         cell.kind = QorSheetCell::Kind::Time;
-        cell.text = at.time().toString(QStringLiteral("'PT'HH'H'mm'M'ss'S'"));
+        cell.text = OdsTimeValue(at.time());
       } else {
         cell.kind = QorSheetCell::Kind::Date;
-        cell.text = hasTime ? at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : at.date().toString(Qt::ISODate);
+        cell.text = hasTime ? OdsDateValue(at) : at.date().toString(Qt::ISODate);
       }
       return;
     }

@@ -138,6 +138,8 @@ private:
     } else if (isNumericType(type)) {
       sum += v.toDouble();
       w_.writeNumber(row, col, v.toDouble(), c.data);
+    } else if (type == FieldType::Time) {
+      w_.writeTime(row, col, WallClockOfValue(v).time(), c.data);
     } else if (isDateTimeType(type)) {
       w_.writeDateTime(row, col, WallClockOfValue(v), c.data);
     } else if (type == FieldType::String || type == FieldType::WideString) {

@@ -18,7 +18,9 @@ inline constexpr qint64 XslTransformOutputLimit = 16LL * 1024 * 1024;
 // output bound. The program itself always uses ApplyXslTransform
 // (XslTransform.h): only a process of its own can be ended whatever the
 // transformation evaluates.
-enum class XslRunOutcome { Done = 0, Failed = 1, OutputTooLarge = 2, OutOfMemory = 3 };
+// Ended: the worker process ended by a signal during the call (killed or
+// terminated from outside, or crashed); a worker never answers with it.
+enum class XslRunOutcome { Done = 0, Failed = 1, OutputTooLarge = 2, OutOfMemory = 3, Ended = 4 };
 struct XslWorkBudget {
   unsigned long instructions = 0;
   unsigned long xpathOperations = 0;

@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace Internal::XslTransformImpl {
@@ -182,10 +186,25 @@ QString XslOutOfMemoryMessage(qint64 memoryBytes)
   return QStringLiteral("XSL трансформацията се нуждае от повече от %1 памет и е прекъсната.").arg(SizeText(memoryBytes));
 }
 
+QString XslWorkerEndedMessage(int signal)
+{
+  // The signals a process raises against itself when it fails.
+  static constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+  const char* abbreviation = ::sigabbrev_np(signal);
+  const QString name = abbreviation ? QStringLiteral(" (SIG%1)").arg(QString::fromLatin1(abbreviation)) : QString();
+  const bool crashed = std::find(std::begin(kCrashes), std::end(kCrashes), signal) != std::end(kCrashes);
+  return (crashed ? QStringLiteral("XSL трансформацията е прекъсната: процесът ѝ завърши аварийно със сигнал %1%2.")
+                  : QStringLiteral("XSL трансформацията е прекъсната: процесът ѝ е спрян от системата или от друга "
+                                   "програма със сигнал %1%2."))
+      .arg(signal)
+      .arg(name);
+}
+
 bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,
                        const XslTransformLimits& limits, QString* error)
 {
-  const XslRunOutcome outcome = RunInXslWorker(xml, xsl, limits, result);
+  int signal = 0;
+  const XslRunOutcome outcome = RunInXslWorker(xml, xsl, limits, result, &signal);
   if (outcome == XslRunOutcome::Done)
     return true;
   result.clear();
@@ -193,6 +212,8 @@ bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray&
     *error = XslOutputTooLargeMessage(limits.outputBytes);
   else if (error && outcome == XslRunOutcome::OutOfMemory)
     *error = XslOutOfMemoryMessage(limits.memoryBytes);
+  else if (error && outcome == XslRunOutcome::Ended)
+    *error = XslWorkerEndedMessage(signal);
   return false;
 }
 

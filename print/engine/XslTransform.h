@@ -23,7 +23,8 @@ struct TTransXMLwithXSLCall;
 
 // The function's result: the transformation's text; the XML text when the
 // XSL cannot be loaded or used (a transformation past its output or memory
-// bound also shows its message when the call asks for messages); empty when
+// bound, or whose worker ends by a signal, also shows its message when the
+// call asks for messages); empty when
 // the XML cannot be loaded.
 LUMENO_EXPORT QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TPrintContext& context);
 
@@ -32,7 +33,8 @@ LUMENO_EXPORT QString TransXMLwithXSL(const TTransXMLwithXSLCall& call, const TP
 // evaluating: past the time limit the worker is ended and the call fails as
 // any other failure; a result larger than outputBytes, or a run that needs
 // more than memoryBytes, fails with a message (XslOutputTooLargeMessage,
-// XslOutOfMemoryMessage).
+// XslOutOfMemoryMessage); so does one whose worker is ended by a signal
+// during it, from outside or by its own crash (XslWorkerEndedMessage).
 inline constexpr int XslTransformTimeLimitMs = 30000;
 inline constexpr qint64 XslTransformMemoryLimit = 512LL * 1024 * 1024;
 struct XslTransformLimits {
@@ -50,11 +52,15 @@ inline constexpr qint64 XslWebServiceAnswerLimit = 8LL * 1024 * 1024;
 
 LUMENO_EXPORT QString XslOutputTooLargeMessage(qint64 outputBytes);
 LUMENO_EXPORT QString XslOutOfMemoryMessage(qint64 memoryBytes);
+// A transformation whose worker ended by a signal during it: crashed, or
+// stopped by the system or another program, with the signal's number.
+LUMENO_EXPORT QString XslWorkerEndedMessage(int signal);
 
 // xml transformed by xsl, the result as UTF-8 whatever encoding the
 // stylesheet's xsl:output declares; false when either cannot be parsed or the
 // transformation fails, is ended at its time limit, passes its output or
-// memory bound (error then holds the message), or tries to read or write
+// memory bound or its worker ends by a signal (error then holds the
+// message), or tries to read or write
 // anything outside the two documents (a file, an address, an included or
 // imported stylesheet, an external entity or DTD).
 LUMENO_EXPORT bool ApplyXslTransform(const QByteArray& xml, const QByteArray& xsl, QByteArray& result,

@@ -71,9 +71,12 @@ LUMENO_EXPORT int RunXslWorker(int argc, char** argv);
 
 // The transformation run by this process's worker: the outcome, the result
 // when Done. Failed also when no worker can be started or it is ended at
-// its time limit.
+// its time limit; OutOfMemory when the worker said so; Ended, with the
+// signal in *endSignal, when it ended by any other signal during the call
+// (the system's or another program's, or its own crash).
 LUMENO_EXPORT XslRunOutcome RunInXslWorker(const QByteArray& xml, const QByteArray& xsl,
-                                           const XslTransformLimits& limits, QByteArray& result);
+                                           const XslTransformLimits& limits, QByteArray& result,
+                                           int* endSignal = nullptr);
 
 // The worker program's file name (beside this library).
 LUMENO_EXPORT QString XslWorkerProgram();

@@ -47,8 +47,9 @@ public:
       stop();
   }
 
-  XslRunOutcome run(const XslWorkerRequest& request, QByteArray& result)
+  XslRunOutcome run(const XslWorkerRequest& request, QByteArray& result, int& endSignal)
   {
+    endSignal_ = 0;
     std::lock_guard<std::mutex> lock(mutex_);
     if (owner_ != ::getpid())
       forget();
@@ -67,7 +68,9 @@ public:
         return XslRunOutcome::Failed;
       }
     }
-    return receive(request.outputBytes, deadline, result);
+    const XslRunOutcome outcome = receive(request.outputBytes, deadline, result);
+    endSignal = endSignal_;
+    return outcome;
   }
 
 private:
@@ -194,7 +197,9 @@ private:
   }
 
   // The outcome of a worker that ended before its answer: out of memory
-  // when it said so or the system killed it, else failed.
+  // when it said so (every allocation past its bound, or one the system
+  // refuses, ends it so); ended by the signal that ended it, but the
+  // processor-time limit, which is the time limit's failure; else failed.
   XslRunOutcome ended()
   {
     int status = 0;
@@ -204,7 +209,11 @@ private:
     forget();
     if (WIFEXITED(status) && WEXITSTATUS(status) == XslWorkerOutOfMemoryStatus)
       return XslRunOutcome::OutOfMemory;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? XslRunOutcome::OutOfMemory : XslRunOutcome::Failed;
+    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGXCPU) {
+      endSignal_ = WTERMSIG(status);
+      return XslRunOutcome::Ended;
+    }
+    return XslRunOutcome::Failed;
   }
 
   XslRunOutcome receive(qint64 outputBytes, Clock::time_point deadline, QByteArray& result)
@@ -237,6 +246,7 @@ private:
   }
 
   std::mutex mutex_;
+  int endSignal_ = 0;
   pid_t pid_ = -1;
   int fd_ = -1;
   pid_t owner_ = ::getpid();
@@ -253,9 +263,11 @@ Worker& TheWorker()
 using namespace Internal::XslWorkerClientImpl;
 
 XslRunOutcome RunInXslWorker(const QByteArray& xml, const QByteArray& xsl, const XslTransformLimits& limits,
-                             QByteArray& result)
+                             QByteArray& result, int* endSignal)
 {
   result.clear();
+  if (endSignal)
+    *endSignal = 0;
   if (xml.size() > XslWorkerInputLimit || xsl.size() > XslWorkerInputLimit || limits.timeLimitMs <= 0 ||
       limits.outputBytes <= 0 || limits.memoryBytes <= 0 || limits.outputBytes > XslWorkerBoundLimit ||
       limits.memoryBytes > XslWorkerBoundLimit)
@@ -266,7 +278,10 @@ XslRunOutcome RunInXslWorker(const QByteArray& xml, const QByteArray& xsl, const
   request.timeLimitMs = limits.timeLimitMs;
   request.xml = xml;
   request.xsl = xsl;
-  const XslRunOutcome outcome = TheWorker().run(request, result);
+  int signal = 0;
+  const XslRunOutcome outcome = TheWorker().run(request, result, signal);
+  if (endSignal)
+    *endSignal = signal;
   if (outcome != XslRunOutcome::Done)
     result.clear();
   return outcome;

@@ -66,6 +66,8 @@ void writeValue(QorSpreadsheetWriter& w, const DataSet& ds, int rec, int row, in
     w.writeBlank(row, col, c.style);
   else if (isNumericType(t))
     w.writeNumber(row, col, v.toDouble(), c.style);
+  else if (t == FieldType::Time)
+    w.writeTime(row, col, WallClockOfValue(v).time(), c.style);
   else if (isDateTimeType(t))
     w.writeDateTime(row, col, WallClockOfValue(v), c.style);
   else if (t == FieldType::String || t == FieldType::WideString || t == FieldType::Memo || t == FieldType::WideMemo)

@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QString>
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +37,67 @@ inline QString writeZip(const QString& fileName, const Parts& parts)
     zipCloseFileInZip(z);
   }
   zipClose(z, nullptr);
+  return path;
+}
+
+// A part whose text, at the mark kPieces, holds piece count times: written
+// a piece at a time, so that a part of hundreds of megabytes costs the test
+// no memory.
+inline const QByteArray kPieces = "@@PIECES@@";
+struct RepeatedPart {
+  QString name;
+  QByteArray piece;
+  qint64 count = 0;
+};
+
+// The zip at path (made by writeZip, its large parts holding the mark) with
+// the pieces in place of the marks; the other parts as they stand.
+inline QString withRepeatedParts(const QString& path, const std::vector<RepeatedPart>& large)
+{
+  const QString out = path + QStringLiteral(".large");
+  unzFile in = unzOpen64(QFile::encodeName(path).constData());
+  zipFile z = zipOpen64(QFile::encodeName(out).constData(), APPEND_STATUS_CREATE);
+  EXPECT_TRUE(in && z);
+  const auto write = [&](const char* name, const std::function<void(zipFile)>& body) {
+    zip_fileinfo info{};
+    EXPECT_EQ(zipOpenNewFileInZip64(z, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1), ZIP_OK);
+    body(z);
+    zipCloseFileInZip(z);
+  };
+  for (int rc = unzGoToFirstFile(in); rc == UNZ_OK; rc = unzGoToNextFile(in)) {
+    char name[512];
+    unz_file_info64 info{};
+    unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    const auto replaced = std::find_if(large.begin(), large.end(),
+                                       [&](const RepeatedPart& p) { return p.name == QString::fromUtf8(name); });
+    QByteArray data(qsizetype(info.uncompressed_size), '\0');
+    unzOpenCurrentFile(in);
+    unzReadCurrentFile(in, data.data(), unsigned(data.size()));
+    unzCloseCurrentFile(in);
+    if (replaced != large.end()) {
+      const qsizetype mark = data.indexOf(kPieces);
+      EXPECT_GE(mark, 0) << name;
+      write(name, [&](zipFile zip) {
+        zipWriteInFileInZip(zip, data.constData(), unsigned(mark));
+        // Pieces in blocks of about a megabyte.
+        const qint64 perBlock = std::max<qint64>(1, (1 << 20) / std::max<qsizetype>(1, replaced->piece.size()));
+        const QByteArray block = replaced->piece.repeated(qsizetype(std::min(perBlock, replaced->count)));
+        qint64 left = replaced->count;
+        for (; left >= perBlock; left -= perBlock)
+          zipWriteInFileInZip(zip, block.constData(), unsigned(block.size()));
+        const QByteArray rest = replaced->piece.repeated(qsizetype(left));
+        zipWriteInFileInZip(zip, rest.constData(), unsigned(rest.size()));
+        const qsizetype after = mark + kPieces.size();
+        zipWriteInFileInZip(zip, data.constData() + after, unsigned(data.size() - after));
+      });
+      continue;
+    }
+    write(name, [&](zipFile zip) { zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())); });
+  }
+  unzClose(in);
+  zipClose(z, nullptr);
+  QFile::remove(path);
+  QFile::rename(out, path);
   return path;
 }
 

@@ -2,6 +2,7 @@
 #include "QorPage.h"
 
 #include "QorException.h"
+#include "SystemErrorText.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <system_error>
 
 #include <unistd.h>
 
@@ -147,7 +147,7 @@ QorPageFile::QorPageFile(const QString& folder, Writer writer)
   // alone, and removes it when it goes.
   if (!file_->open())
     throw EQorException(QStringLiteral("Не може да бъде създаден временен файл за страниците в \"%1\": %2")
-                            .arg(folder, file_->errorString()));
+                            .arg(folder, SystemErrorText(errno)));
 }
 
 QorPageFile::~QorPageFile() = default;
@@ -177,7 +177,7 @@ void QorPageFile::append(const QorPageData& page)
       const int error = written < 0 ? errno : EIO;
       throw EQorException(QStringLiteral("Страниците не могат да бъдат записани във временния файл в \"%1\": %2")
                               .arg(QDir::toNativeSeparators(QFileInfo(file_->fileTemplate()).absolutePath()),
-                                   QString::fromStdString(std::generic_category().message(error))));
+                                   SystemErrorText(error)));
     }
     done += written;
   }

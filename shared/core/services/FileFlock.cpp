@@ -1,4 +1,5 @@
 #include "FileFlock.h"
+#include "SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ TFileFlock::Result TFileFlock::ResultOfFailedLock(int error)
   return error == EWOULDBLOCK ? Result::Busy : Result::Failed;
 }
 
-QString TFileFlock::FailureCause(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString TFileFlock::FailureCause(int error) { return SystemErrorText(error); }
 
 void TFileFlock::release()
 {

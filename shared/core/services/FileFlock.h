@@ -39,7 +39,7 @@ public:
   // What a lock the system did not give means by its error number: Busy
   // only when another holder prevents it (EWOULDBLOCK), else Failed.
   static Result ResultOfFailedLock(int error);
-  // The system's words for an error number.
+  // The words for an error number (SystemErrorText).
   static QString FailureCause(int error);
 
 private:

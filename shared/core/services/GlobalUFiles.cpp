@@ -1,6 +1,7 @@
 #include "GlobalUFiles.h"
 
 #include "GlobalURegionalSettings.h"
+#include "SystemErrorText.h"
 
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
@@ -742,16 +743,18 @@ QString WriteFileReplacing(const QString& fileName, const TFileFill& fill)
   if (IsSymLinkAt(fileName)) {
     return SymLinkRefusedMessage(fileName);
   }
+  // The causes are the system's errors, taken where they happen.
   QTemporaryFile file(TempFileTemplateFor(fileName));
   if (!file.open()) {
-    return cannotWrite(fileName, file.errorString());
+    return cannotWrite(fileName, SystemErrorText(errno));
   }
   QString error;
+  errno = 0;
   if (!fill(file, error)) {
-    return error.isEmpty() ? cannotWrite(fileName, file.errorString()) : error;
+    return error.isEmpty() ? cannotWrite(fileName, errno ? SystemErrorText(errno) : file.errorString()) : error;
   }
   if (!file.flush() || ::fsync(file.handle()) != 0) {
-    return cannotWrite(fileName, file.errorString());
+    return cannotWrite(fileName, SystemErrorText(errno));
   }
   file.close();
   // A link planted after the first look is replaced by the rename, never followed.
@@ -759,7 +762,7 @@ QString WriteFileReplacing(const QString& fileName, const TFileFill& fill)
     return SymLinkRefusedMessage(fileName);
   }
   if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0) {
-    return cannotWrite(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    return cannotWrite(fileName, SystemErrorText(errno));
   }
   file.setAutoRemove(false);
   syncFolderOf(fileName);

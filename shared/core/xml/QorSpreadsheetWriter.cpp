@@ -5,6 +5,9 @@
 #include "QorSheetModel.h"
 #include "QorWorkbook.h"
 #include "QorXmlNode.h"
+#include "SheetDates.h"
+#include "SystemErrorText.h"
+#include "GlobalUFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +24,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -227,6 +231,14 @@ struct QorSpreadsheetWriter::Impl {
     return false;
   }
 
+  // The target could not be written: the system's error (errno at the
+  // failure) names the cause when there is one.
+  bool failWriting(int error)
+  {
+    return fail(error ? QStringLiteral("файлът \"%1\" не може да бъде записан: %2").arg(target, SystemErrorText(error))
+                      : QStringLiteral("файлът \"%1\" не може да бъде записан").arg(target));
+  }
+
   // A cell's text in UTF-8 for libxlsxwriter, as QString::toUtf8 writes it,
   // in a buffer kept from cell to cell instead of an allocation per cell.
   // A text with a surrogate takes toUtf8 itself (utf8OfAny): it writes a
@@ -351,7 +363,7 @@ struct QorSpreadsheetWriter::Impl {
         s.widths.push_back(finalWidth(c));
       s.columnStyles = columnStyles;
       if (!s.rows->flush())
-        fail(s.rows->errorString());
+        failWriting(errno);
     }
   }
 
@@ -384,7 +396,7 @@ bool QorSpreadsheetWriter::open(const QString& fileName, qint64 expectedRows)
   d->part = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + QFileInfo(d->target).fileName() +
                                              QStringLiteral(".XXXXXX.part"));
   if (!d->part->open())
-    return d->fail(QStringLiteral("файлът \"%1\" не може да бъде записан: %2").arg(d->target, d->part->errorString()));
+    return d->failWriting(errno);
   d->part->close();
   if (d->format == Format::Xlsx) {
     lxw_workbook_options options{};
@@ -458,7 +470,7 @@ bool QorSpreadsheetWriter::addSheet(const QString& name)
   s.name = name.isEmpty() ? QStringLiteral("Sheet%1").arg(d->sheets) : name;
   s.rows = std::make_unique<QTemporaryFile>();
   if (!s.rows->open())
-    return d->fail(s.rows->errorString());
+    return d->failWriting(errno);
   // The fragment is copied into content.xml, whose root declares the
   // prefixes it uses by their literal names.
   d->rowXml = std::make_unique<QXmlStreamWriter>(s.rows.get());
@@ -586,6 +598,10 @@ bool QorSpreadsheetWriter::writeNumber(int row, int column, double value, int st
 {
   if (!d->place(row, column))
     return false;
+  // Neither format has a cell value for them: a spreadsheet program would
+  // read the text written as a string or refuse the file.
+  if (!std::isfinite(value))
+    return d->fail(QStringLiteral("клетка (%1, %2): стойността \"%3\" не е число").arg(row).arg(column).arg(FloatToStrQor(value)));
   if (d->format == Format::Xlsx) {
     d->noteWidth(column, numberTextLength(value));
     const lxw_error e =
@@ -604,16 +620,35 @@ bool QorSpreadsheetWriter::writeDateTime(int row, int column, const QDateTime& v
 {
   if (!value.isValid())
     return writeBlank(row, column, style);
-  if (d->format == Format::Xlsx)
-    return writeNumber(row, column, DayNumberFromDateTime(value), style);
+  if (d->format == Format::Xlsx) {
+    // A day the 1900 date system has no serial for is written as the text
+    // the one formatter gives it.
+    if (const std::optional<double> serial = SheetSerialOf(value))
+      return writeNumber(row, column, *serial, style);
+    const QTime time = value.time();
+    return writeString(row, column,
+                       FormatDateTime(time == QTime(0, 0) ? QStringLiteral("ddddd")
+                                      : time.msec()       ? QStringLiteral("ddddd hh:nn:ss.zzz")
+                                                          : QStringLiteral("c"),
+                                      value),
+                       style);
+  }
   if (!d->place(row, column))
     return false;
   d->noteWidth(column, 19);
   d->odsStartCell(style, QStringLiteral("date"));
-  d->rowXml->writeAttribute(QStringLiteral("office:date-value"),
-                            value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+  d->rowXml->writeAttribute(QStringLiteral("office:date-value"), OdsDateValue(value));
   d->rowXml->writeEndElement();
   return true;
+}
+
+bool QorSpreadsheetWriter::writeTime(int row, int column, QTime time, int style)
+{
+  if (!time.isValid())
+    return writeBlank(row, column, style);
+  if (d->format == Format::Xlsx)
+    return writeNumber(row, column, time.msecsSinceStartOfDay() / 86400000.0, style);
+  return writeDateTime(row, column, WallClockDateTime(QDate(1899, 12, 30), time), style);
 }
 
 bool QorSpreadsheetWriter::writeFormula(int row, int column, const QString& formula, int style,
@@ -622,9 +657,17 @@ bool QorSpreadsheetWriter::writeFormula(int row, int column, const QString& form
   if (!d->place(row, column))
     return false;
   d->noteWidth(column, std::min<qsizetype>(formula.size(), 12));
+  // A kept value that is no number is kept as the error a spreadsheet
+  // program gives such a result (an .ods keeps none: its readers compute the
+  // formula).
+  const bool noNumber = value && !std::isfinite(*value);
+  if (noNumber && d->format == Format::Ods)
+    value.reset();
   if (d->format == Format::Xlsx) {
     const QByteArray text = formula.toUtf8();
-    const lxw_error e = value ? worksheet_write_formula_num(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+    const lxw_error e = noNumber ? worksheet_write_formula_str(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                                               text.constData(), d->xlsxFormat(style), "#NUM!")
+                        : value ? worksheet_write_formula_num(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
                                                             text.constData(), d->xlsxFormat(style), *value)
                               : worksheet_write_formula(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
                                                         text.constData(), d->xlsxFormat(style));
@@ -696,9 +739,10 @@ const char* Manifest = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 bool QorSpreadsheetWriter::Impl::writeOds(const QString& path)
 {
+  errno = 0;
   zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
   if (!zip)
-    return fail(QStringLiteral("файлът \"%1\" не може да бъде създаден").arg(target));
+    return failWriting(errno);
   bool ok = zipPart(zip, "mimetype", "application/vnd.oasis.opendocument.spreadsheet", true) &&
             zipPart(zip, "META-INF/manifest.xml", Manifest);
   if (ok) {
@@ -810,8 +854,9 @@ bool QorSpreadsheetWriter::Impl::writeOds(const QString& path)
     ok = dev.ok && !x.hasError();
     ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
   }
+  const int cause = errno;
   ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-  return ok || fail(QStringLiteral("файлът \"%1\" не може да бъде записан").arg(target));
+  return ok || failWriting(cause ? cause : errno);
 }
 
 bool QorSpreadsheetWriter::finish()
@@ -823,9 +868,14 @@ bool QorSpreadsheetWriter::finish()
   d->closeSheet();
   d->opened = false;
   if (d->format == Format::Xlsx) {
+    // A file that cannot be written leaves its system error behind.
+    errno = 0;
     const lxw_error e = workbook_close(d->book);
+    const int cause = errno;
     d->book = nullptr;
-    if (e != LXW_NO_ERROR)
+    if (e != LXW_NO_ERROR && cause)
+      d->failWriting(cause);
+    else if (e != LXW_NO_ERROR)
       d->fail(QString::fromUtf8(lxw_strerror(e)));
   } else if (!d->failed) {
     d->writeOds(d->part->fileName());
@@ -833,7 +883,7 @@ bool QorSpreadsheetWriter::finish()
   if (!d->failed && QFileInfo::exists(d->target))
     d->fail(QStringLiteral("файлът \"%1\" вече съществува").arg(d->target));
   if (!d->failed && !d->part->rename(d->target))
-    d->fail(QStringLiteral("файлът \"%1\" не може да бъде записан: %2").arg(d->target, d->part->errorString()));
+    d->failWriting(errno);
   if (d->failed) {
     d->part->remove();
     return false;
@@ -1518,10 +1568,15 @@ bool QorSpreadsheetWriter::writeSheetModel(const QorWorkbook& workbook, const Qo
   const QString unreadable =
       QStringLiteral("Файлът \"%1\" не може да се прочете.").arg(QDir::toNativeSeparators(workbook.fileName()));
   const QString unwritable = QStringLiteral("Файлът \"%1\" не може да се запише.").arg(QDir::toNativeSeparators(target));
+  const auto cannotWrite = [&](QString& message) {
+    const int cause = errno;
+    message = cause ? unwritable.chopped(1) + QStringLiteral(": ") + SystemErrorText(cause) + QLatin1Char('.') : unwritable;
+  };
   const QString written = WriteFileReplacing(target, [&](QFile& file, QString& message) {
+    errno = 0;
     zipFile zf = zipOpen64(QFile::encodeName(file.fileName()).constData(), APPEND_STATUS_CREATE);
     if (!zf) {
-      message = unwritable;
+      cannotWrite(message);
       return false;
     }
     bool ok = true;
@@ -1561,9 +1616,12 @@ bool QorSpreadsheetWriter::writeSheetModel(const QorWorkbook& workbook, const Qo
            (data.isEmpty() || zipWriteInFileInZip(zf, data.constData(), unsigned(data.size())) == ZIP_OK) &&
            zipCloseFileInZip(zf) == ZIP_OK;
       if (!ok)
-        message = unwritable;
+        cannotWrite(message);
     }
-    ok = zipClose(zf, nullptr) == ZIP_OK && ok;
+    if (zipClose(zf, nullptr) != ZIP_OK && ok) {
+      cannotWrite(message);
+      ok = false;
+    }
     if (ok && !sheetFound) {
       message = QStringLiteral("Листът \"%1\" липсва във файла \"%2\".")
                     .arg(model.sheetName, QDir::toNativeSeparators(workbook.fileName()));

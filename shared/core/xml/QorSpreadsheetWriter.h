@@ -70,13 +70,21 @@ public:
   void setColumnWidth(int column, double characters);
 
   bool writeString(int row, int column, const QString& text, int style = 0);
+  // A number that is not finite (NaN, an infinity) is refused: neither
+  // format has a cell value for it.
   bool writeNumber(int row, int column, double value, int style = 0);
-  // Dates and times as day serials from 30.12.1899 (.xlsx) or as dates (.ods).
+  // A wall-clock date and time (DataSetField.h): in an .xlsx its serial in
+  // the 1900 date system (SheetDates.h), or the formatter's text of a day
+  // that system has no serial for (31.12.1899 and before); in an .ods its
+  // date to the millisecond.
   bool writeDateTime(int row, int column, const QDateTime& value, int style = 0);
+  // A time alone: the fraction of a day (.xlsx), a time on 30.12.1899 (.ods).
+  bool writeTime(int row, int column, QTime time, int style = 0);
   // A formula text beginning with "=", never evaluated here. Its value, when
   // the caller knows it, is kept as the formula's result: what a reader
   // shows that does not compute formulas on opening (an .xlsx holds 0
-  // otherwise).
+  // otherwise); a value that is not finite is kept as the error "#NUM!"
+  // (.xlsx) or not kept (.ods, whose readers compute the formula).
   bool writeFormula(int row, int column, const QString& formula, int style = 0,
                     std::optional<double> value = std::nullopt);
   // A cell with a style and no value.

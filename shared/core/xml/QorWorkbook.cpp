@@ -3,7 +3,9 @@
 #include "DataSetField.h"
 #include "GlobalUFormat.h"
 #include "QorSheetModel.h"
+#include "SheetDates.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +63,10 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     return fail(QStringLiteral("part %1 cannot be opened"));
   }
+  // Taken at once, at the size the directory gives: a part that unpacks to
+  // more is damaged, so what a read holds is what it asked for.
+  const qint64 declared = qint64(info.uncompressed_size);
+  out.reserve(qsizetype(declared));
   char buffer[65536];
   bool ok = true;
   bool tooLargeUnpacked = false;
@@ -79,6 +85,10 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
       ok = false;
       break;
     }
+    if (out.size() + n > declared) {
+      ok = false;
+      break;
+    }
     out.append(buffer, n);
   }
   // A damaged entry fails its check when closed.
@@ -87,6 +97,78 @@ bool readPart(void* zip, const QString& path, QByteArray& out, QString* error,
   }
   return ok || fail(tooLargeUnpacked ? tooLarge : QStringLiteral("part %1 is damaged"));
 }
+
+// What one read of a data sheet holds in memory, counted before it is
+// taken: the unpacked parts, the shared strings, the stored cells and their
+// own texts (a text shared with a shared string or with the other copies of
+// a repeated cell is counted once). Past QorWorkbook::MaxReadMemory the read
+// is refused.
+class ReadBudget {
+public:
+  // An unpacked part: its bytes (the XML reader decodes a chunk at a time).
+  static qint64 partBytes(qint64 bytes) { return bytes; }
+  // The place of one stored cell: its entry, with room for its vector to
+  // grow (the old and the new block side by side while it moves).
+  static constexpr qint64 CellBytes = 3 * 32;
+  // A text of its own, held without spare room: its characters and its
+  // header; one in a list of shared strings also has its place in the list
+  // (with room for the list to grow, as for a cell).
+  static qint64 textBytes(qint64 characters) { return 2 * characters + 32; }
+  static constexpr qint64 ListEntryBytes = 3 * 24;
+
+  bool take(qint64 bytes)
+  {
+    if (bytes > QorWorkbook::MaxReadMemory - used_)
+      return false;
+    used_ += bytes;
+    return true;
+  }
+  void give(qint64 bytes) { used_ -= bytes; }
+  qint64 left() const { return QorWorkbook::MaxReadMemory - used_; }
+  static QString refusal(const QString& sheetName)
+  {
+    return QStringLiteral("листът \"%1\" не може да бъде прочетен в %2 MB памет")
+        .arg(sheetName)
+        .arg(QorWorkbook::MaxReadMemory / (1024 * 1024));
+  }
+
+private:
+  qint64 used_ = 0;
+};
+
+// A part read within the budget: refused as the budget's when its size in
+// the directory is within the part limit but not within what is left.
+bool readPartWithin(void* zip, const QString& path, QByteArray& out, QString* error, ReadBudget& budget,
+                    const QString& sheetName)
+{
+  out.clear();
+  unz_file_info64 info{};
+  if (unzLocateFile(zip, path.toUtf8().constData(), 1) == UNZ_OK &&
+      unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+      qint64(info.uncompressed_size) <= QorWorkbook::MaxPartSize &&
+      ReadBudget::partBytes(qint64(info.uncompressed_size)) > budget.left()) {
+    if (error)
+      *error = ReadBudget::refusal(sheetName);
+    return false;
+  }
+  if (!readPart(zip, path, out, error, std::min(QorWorkbook::MaxPartSize, budget.left())))
+    return false;
+  budget.take(ReadBudget::partBytes(out.capacity()));
+  return true;
+}
+
+// The XML reader of an unpacked part, reading it through a device a chunk
+// at a time: it never holds the whole part decoded (which would take twice
+// the part's bytes again).
+struct PartReader {
+  explicit PartReader(const QByteArray& bytes) : device(const_cast<QByteArray*>(&bytes))
+  {
+    device.open(QIODevice::ReadOnly);
+    xml.setDevice(&device);
+  }
+  QBuffer device;
+  QXmlStreamReader xml;
+};
 
 bool readFailed(const QXmlStreamReader& xml, const QString& part, QString* error)
 {
@@ -220,15 +302,24 @@ QString xlsxItemText(QXmlStreamReader& xml)
 // (error set) when the part cannot be read, is larger than partLimit, or
 // holds more than countLimit strings or textLimit characters.
 bool readSharedStrings(void* zip, const QString& part, qint64 partLimit, qint64 countLimit, qint64 textLimit,
-                       QStringList& out, QString* error)
+                       QStringList& out, QString* error, ReadBudget* budget = nullptr,
+                       const QString& sheetName = QString())
 {
   out.clear();
   if (part.isEmpty() || !hasPart(zip, part))
     return true;
   QByteArray bytes;
-  if (!readPart(zip, part, bytes, error, partLimit))
+  if (budget ? !readPartWithin(zip, part, bytes, error, *budget, sheetName)
+             : !readPart(zip, part, bytes, error, partLimit))
     return false;
-  QXmlStreamReader xml(bytes);
+  // The unpacked part goes when its strings are read.
+  const qint64 partBytes = ReadBudget::partBytes(bytes.capacity());
+  const auto freePart = [&] {
+    if (budget)
+      budget->give(partBytes);
+  };
+  PartReader reader(bytes);
+  QXmlStreamReader& xml = reader.xml;
   qint64 text = 0;
   while (!xml.atEnd()) {
     xml.readNext();
@@ -239,8 +330,16 @@ bool readSharedStrings(void* zip, const QString& part, qint64 partLimit, qint64 
         out.clear();
         return false;
       }
-      out << xlsxItemText(xml);
-      text += out.last().size();
+      QString item = xlsxItemText(xml);
+      item.squeeze();
+      if (budget && !budget->take(ReadBudget::textBytes(item.size()) + ReadBudget::ListEntryBytes)) {
+        if (error)
+          *error = ReadBudget::refusal(sheetName);
+        out.clear();
+        return false;
+      }
+      out << item;
+      text += item.size();
       if (text > textLimit) {
         if (error)
           *error = QStringLiteral("%1 holds too much text").arg(part);
@@ -253,6 +352,7 @@ bool readSharedStrings(void* zip, const QString& part, qint64 partLimit, qint64 
     out.clear();
     return false;
   }
+  freePart();
   return true;
 }
 
@@ -354,21 +454,12 @@ std::vector<std::uint8_t> readStyleKinds(const QByteArray& bytes)
 }
 
 // The text of a serial date and time under a style kind; empty when the
-// number is no date (negative or beyond the year 9999).
+// number is no date (SheetDates.h).
 QString serialDateText(double serial, std::uint8_t kind, bool date1904)
 {
-  if (!(serial >= 0) || serial > 2958465.0)
+  const QDateTime at = DateTimeOfSheetSerial(serial, date1904);
+  if (!at.isValid())
     return QString();
-  qint64 days = qint64(std::floor(serial));
-  qint64 seconds = std::llround((serial - double(days)) * 86400.0);
-  if (seconds >= 86400) {
-    ++days;
-    seconds -= 86400;
-  }
-  // Day 60 of the 1900 system is the 29th of February 1900 that never was;
-  // days before it count from the 31st of December 1899.
-  const QDate base = date1904 ? QDate(1904, 1, 1) : (days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
-  const QDateTime at = WallClockDateTime(base.addDays(days), QTime(0, 0).addSecs(int(seconds)));
   if (kind == skTime)
     return FormatDateTime(QStringLiteral("tt"), at);
   if (kind == skDate)
@@ -419,9 +510,10 @@ QString sheetRefusal(const QorWorkbookSheet& sheet, qint64 cells, qint64 text)
 
 bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
                    const std::vector<std::uint8_t>& styleKinds, bool date1904, QorWorkbookSheet& sheet,
-                   QString* error)
+                   QString* error, ReadBudget& budget, const QString& sheetName)
 {
-  QXmlStreamReader xml(bytes);
+  PartReader reader(bytes);
+  QXmlStreamReader& xml = reader.xml;
   int row = 0;
   int col = 0;
   while (!xml.atEnd()) {
@@ -467,7 +559,7 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
         }
       }
       if (row <= QorWorkbookSheet::MaxRows && col <= QorWorkbookSheet::MaxColumns) {
-        const QString text = xlsxCellText(type, value, inlineText, sharedStrings, kind, date1904);
+        QString text = xlsxCellText(type, value, inlineText, sharedStrings, kind, date1904);
         const QString refusal = sheetRefusal(sheet, 1, text.size());
         if (!refusal.isEmpty()) {
           if (error) {
@@ -475,6 +567,16 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
           }
           return false;
         }
+        // A shared string's text is the list's; any other is the cell's own.
+        const bool shared = type == QLatin1String("s");
+        if (!text.isEmpty() &&
+            !budget.take(ReadBudget::CellBytes + (shared ? 0 : ReadBudget::textBytes(text.size())))) {
+          if (error)
+            *error = ReadBudget::refusal(sheetName);
+          return false;
+        }
+        if (!shared)
+          text.squeeze();
         sheet.setCellText(row, col, text);
       }
     }
@@ -564,7 +666,7 @@ bool nextOdsRow(QXmlStreamReader& xml, int& depth)
 // The rows of the table element the reader stands on; ends on its end.
 // The refusal (sheetRefusal) when the repeated cells would exceed the
 // sheet's limits, counted before they are expanded; empty when read.
-QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
+QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet, ReadBudget& budget, const QString& sheetName)
 {
   int row = 0;
   int depth = 1;
@@ -610,6 +712,12 @@ QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet)
       if (!refusal.isEmpty()) {
         return refusal;
       }
+      // Each run's text is held once, whatever the copies.
+      qint64 bytes = perRow * rows * ReadBudget::CellBytes;
+      for (const Run& run : runs)
+        bytes += ReadBudget::textBytes(run.text.size());
+      if (!budget.take(bytes))
+        return ReadBudget::refusal(sheetName);
       for (int r = 0; r < rowRepeat && row + r < QorWorkbookSheet::MaxRows; ++r) {
         for (const Run& run : runs) {
           for (int i = 0; i < run.repeat && run.column + i <= QorWorkbookSheet::MaxColumns; ++i) {
@@ -729,7 +837,8 @@ QorWorkbook::Status QorWorkbook::open(const QString& fileName, Format format, QS
     if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error)) {
       return Status::Unreadable;
     }
-    QXmlStreamReader xml(bytes);
+    PartReader reader(bytes);
+    QXmlStreamReader& xml = reader.xml;
     bool spreadsheet = false;
     while (!xml.atEnd()) {
       xml.readNext();
@@ -872,26 +981,31 @@ QorWorkbook::Status QorWorkbook::readSheetWithin(const QString& sheetName, QorWo
     }
     return Status::Unreadable;
   }
+  // The sheet's part, its shared strings and its cells share one bound.
+  ReadBudget budget;
+  const QString name = sheetNames_.at(index);
   QByteArray bytes;
   if (format_ == Format::Xlsx) {
-    const QString part = sheetParts_.value(sheetNames_.at(index));
+    const QString part = sheetParts_.value(name);
     QStringList sharedStrings;
-    if (part.isEmpty() || !readPart(zip.get(), part, bytes, error) ||
+    if (part.isEmpty() || !readPartWithin(zip.get(), part, bytes, error, budget, name) ||
         !readSharedStrings(zip.get(), sharedStringsPart_, MaxPartSize, QorWorkbookSheet::MaxCells,
-                           QorWorkbookSheet::MaxText, sharedStrings, error)) {
+                           QorWorkbookSheet::MaxText, sharedStrings, error, &budget, name)) {
       return Status::Unreadable;
     }
-    return readXlsxSheet(bytes, sharedStrings, styleKinds_, date1904_, sheet, error) ? Status::Ok
-                                                                                    : Status::Unreadable;
+    return readXlsxSheet(bytes, sharedStrings, styleKinds_, date1904_, sheet, error, budget, name)
+               ? Status::Ok
+               : Status::Unreadable;
   }
-  if (!readPart(zip.get(), QStringLiteral("content.xml"), bytes, error)) {
+  if (!readPartWithin(zip.get(), QStringLiteral("content.xml"), bytes, error, budget, name)) {
     return Status::Unreadable;
   }
-  QXmlStreamReader xml(bytes);
-  const QString refusal = findOdsTable(xml, index) ? readOdsTable(xml, sheet) : QString();
+  PartReader reader(bytes);
+  QXmlStreamReader& xml = reader.xml;
+  const QString refusal = findOdsTable(xml, index) ? readOdsTable(xml, sheet, budget, name) : QString();
   if (!refusal.isEmpty()) {
     if (error) {
-      *error = QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
+      *error = refusal == ReadBudget::refusal(name) ? refusal : QStringLiteral("sheet %1 holds %2").arg(sheetName, refusal);
     }
     return Status::Unreadable;
   }

@@ -14,8 +14,8 @@
 //          outside quotes and brackets) comes out as the one formatter
 //          writes it: "31.12.2023" for a date format, "31.12.2023 12:30:00"
 //          for a date and time whose time is not midnight, "12:30:00" for a
-//          time format (serial days from 30.12.1899, or 1.1.1904 in a
-//          workbook of the 1904 date system).
+//          time format (serials of the 1900 date system, or of the 1904
+//          one in a workbook of that system: SheetDates.h).
 //   .ods:  the cell's displayed text (its paragraphs joined by line feeds,
 //          repeated spaces, tabs and line breaks expanded).
 // An empty or missing cell gives an empty text.
@@ -33,7 +33,16 @@
 // shared strings of an .xlsx are read with the sheet and count against the
 // same limits ("too many shared strings"). A row number or cell style number
 // beyond the int range is refused as out of range. A part of the zip larger
-// than MaxPartSize when unpacked is refused as unreadable.
+// than MaxPartSize when unpacked, or unpacking to more than its size in the
+// zip's directory, is refused as unreadable.
+//
+// One read of a sheet holds at most MaxReadMemory: the unpacked sheet part
+// (its XML decoded a chunk at a time), the shared strings (their part while
+// they are read) and the stored cells
+// with their own texts (a shared string or the text of a repeated .ods cell
+// counted once) are counted against that one bound before each is taken, and
+// a sheet that would pass it is refused as unreadable ("листът "<name>" не
+// може да бъде прочетен в 512 MB памет").
 
 #include "GlobalUCompression.h"
 #include "corvex_global.h"
@@ -91,6 +100,7 @@ public:
   enum class Format { Xlsx, Ods };
   enum class Status { Ok, Unreadable, SheetMissing };
   static constexpr qint64 MaxPartSize = MaxInflatedSize;
+  static constexpr qint64 MaxReadMemory = 512LL * 1024 * 1024;
 
   // The format by the file's extension (.ods gives Ods, anything else Xlsx).
   static Format formatOfFile(const QString& fileName);

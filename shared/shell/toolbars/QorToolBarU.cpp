@@ -177,7 +177,7 @@ QToolBar* TQorToolBar::findBar(const QString& caption) const
 
 bool TQorToolBar::isUnlocked(const QToolBar* bar) const
 {
-  return bar && bar->property(kUnlocked).toBool();
+  return bar && bar->property(Internal::QorToolBarUImpl::kUnlocked).toBool();
 }
 
 QToolBar* TQorToolBar::buildBar(const QorXmlNode& element)
@@ -338,7 +338,7 @@ void TQorToolBar::postLocked(QObject* target)
 
 void TQorToolBar::setUnlocked(QToolBar* bar, bool unlocked)
 {
-  bar->setProperty(kUnlocked, unlocked);
+  bar->setProperty(Internal::QorToolBarUImpl::kUnlocked, unlocked);
   bar->setCursor(unlocked ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -234,8 +235,10 @@ void expectCauseAndFolder(const QString& message, const QString& folder, int err
 {
   EXPECT_TRUE(message.startsWith(QStringLiteral("Страниците не могат да бъдат записани"))) << message.toStdString();
   EXPECT_TRUE(message.contains(folder)) << message.toStdString();
-  EXPECT_TRUE(message.endsWith(QString::fromLocal8Bit(strerror(error)))) << message.toStdString();
-  EXPECT_FALSE(message.contains(QStringLiteral("Unknown error"))) << message.toStdString();
+  // The cause in the user's language, as the database writes say it.
+  const QString cause = error == ENOSPC ? QStringLiteral("дискът е пълен (освободете място на диска и опитайте отново)")
+                                        : QStringLiteral("файлът надхвърля най-големия позволен размер");
+  EXPECT_TRUE(message.endsWith(QStringLiteral(": ") + cause)) << message.toStdString();
 }
 
 // A page file that cannot grow (here a file size limit in a child process)
@@ -293,6 +296,25 @@ TEST(QorPageFile, AFullFileSystemIsNamedAsTheCauseAtEveryFreeSize)
     });
     expectCauseAndFolder(message, folder, ENOSPC);
   }
+}
+
+// A read-only disk under the folder is named as the cause when the file is
+// made. As root the child mounts a read-only file system of its own there;
+// elsewhere the folder without the right to write stands in for it.
+TEST(QorPageFile, AReadOnlyDiskIsNamedAsTheCause)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("page-file-read-only"));
+  const QString message = messageOfChild([&] {
+    const bool mounted = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+    if (!mounted)
+      QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    QorPageFile file(folder);
+    throw std::runtime_error(mounted ? "read-only" : "no right");
+  });
+  const QString cause = geteuid() == 0 ? QStringLiteral("дискът е само за четене (запишете на друго място)")
+                                       : QStringLiteral("няма права за достъп до файла или папката");
+  EXPECT_EQ(message, QStringLiteral("Не може да бъде създаден временен файл за страниците в \"%1\": %2").arg(folder, cause));
 }
 
 } // namespace QorPageFileTest

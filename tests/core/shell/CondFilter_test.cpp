@@ -7,6 +7,7 @@
 #include "QorException.h"
 #include "QorXmlNode.h"
 #include "QuietTest.h"
+#include "SqlDataSet.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -338,7 +339,8 @@ protected:
       q.addBindValue(id);
       q.addBindValue(name);
       q.addBindValue(day.isValid() ? QVariant(day) : QVariant(QMetaType(QMetaType::QDate)));
-      q.addBindValue(seen.isValid() ? QVariant(seen) : QVariant(QMetaType(QMetaType::QDateTime)));
+      // As the program binds a stored date-time: its wall clock, no zone.
+      q.addBindValue(SqlParameterValue(QVariant(WallClockOf(seen))));
       ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
   }
@@ -442,7 +444,7 @@ TEST_P(CondFilterDb, ColumnsOfEveryTypeSelectTheSameRowsOrAreRefusedAlike)
   for (const auto& [id, name, price, qty, day, seen, paid] : goods) {
     q.prepare(QStringLiteral("INSERT INTO \"Goods\" VALUES (?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant& v : {QVariant(id), QVariant(name), QVariant(price), QVariant(qty), QVariant(day),
-                              QVariant(seen), QVariant(paid)})
+                              SqlParameterValue(QVariant(WallClockOf(seen))), QVariant(paid)})
       q.addBindValue(v);
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
   }

@@ -504,4 +504,73 @@ INSTANTIATE_TEST_SUITE_P(Kinds, QorSheetModelOdsStyles, ::testing::Values(1, 2, 
                            return std::string(info.param == 1 ? "Link" : info.param == 2 ? "Date" : "LinkAndDate");
                          });
 
+// Workbooks of a megabyte or two whose sheets unpack to hundreds of
+// megabytes (millions of cells, or of shared strings) are refused by the one
+// bound on what a read holds, before it is taken: the read runs in a child
+// whose memory is limited to a little more than that bound. A sheet of a
+// million cells within it is read.
+struct LargeSheet {
+  const char* name;
+  bool xlsx;
+  QByteArray rowPiece; // one row, repeated
+  qint64 rows;
+  QByteArray sharedString; // one shared string item (its end and the next one's start), repeated
+  qint64 sharedStrings;
+  bool refused;
+};
+
+class QorWorkbookMemory : public ::testing::TestWithParam<LargeSheet> {};
+
+TEST_P(QorWorkbookMemory, OneBoundHoldsForTheWholeRead)
+{
+  const LargeSheet& c = GetParam();
+  const QString marked = QString::fromLatin1(WorkbookFixture::kPieces);
+  std::vector<WorkbookFixture::RepeatedPart> large{
+      {c.xlsx ? QStringLiteral("xl/worksheets/sheet1.xml") : QStringLiteral("content.xml"), c.rowPiece, c.rows}};
+  if (c.sharedStrings > 0)
+    large.push_back({QStringLiteral("xl/sharedStrings.xml"), c.sharedString, c.sharedStrings});
+  const QString path = WorkbookFixture::withRepeatedParts(
+      c.xlsx ? WorkbookFixture::xlsx({{QStringLiteral("S"), marked}},
+                                     {c.sharedStrings > 0 ? marked : QStringLiteral("<t>x</t>")})
+             : WorkbookFixture::ods({{QStringLiteral("S"), marked}}),
+      large);
+  ASSERT_LE(QFileInfo(path).size(), 2 << 20) << "a workbook of a megabyte or two";
+  const TestSupport::LimitedRun run =
+      TestSupport::runLimited(QorWorkbook::MaxReadMemory + (128 << 20), 120, [&] {
+        QorWorkbook book;
+        if (book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods) != QorWorkbook::Status::Ok)
+          return QByteArray("not opened");
+        QorWorkbookSheet sheet;
+        QString error;
+        if (book.readSheet(QStringLiteral("S"), sheet, &error) != QorWorkbook::Status::Ok)
+          return error.toUtf8();
+        return "read " + QByteArray::number(sheet.cellCount()) + " " + sheet.cellText(sheet.lastRow(), 20).toUtf8();
+      });
+  ASSERT_TRUE(run.finished) << "the read ended by the memory or time limit";
+  EXPECT_EQ(QString::fromUtf8(run.output), c.refused ? QStringLiteral("листът \"S\" не може да бъде прочетен в 512 MB памет")
+                                                     : QStringLiteral("read %1 x").arg(c.rows * 20));
+}
+
+const QByteArray kSharedStringRow = "<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(20) + "</row>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QorWorkbookMemory,
+    ::testing::Values(
+        LargeSheet{"XlsxTwentyMillionCells", true, kSharedStringRow, 1000000, {}, 0, true},
+        LargeSheet{"XlsxSevenMillionCells", true, kSharedStringRow, 365000, {}, 0, true},
+        LargeSheet{"XlsxTwoMillionLongSharedStrings", true, kSharedStringRow, 1,
+                   "<t>" + QByteArray(100, 'x') + "</t></si><si>", 2000000, true},
+        LargeSheet{"OdsEightMillionCells", false,
+                   "<table:table-row>" +
+                       QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
+                       "</table:table-row>",
+                   400000, {}, 0, true},
+        LargeSheet{"XlsxAMillionCellsWithinTheBound", true, kSharedStringRow, 50000, {}, 0, false},
+        LargeSheet{"OdsAMillionCellsWithinTheBound", false,
+                   "<table:table-row>" +
+                       QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
+                       "</table:table-row>",
+                   50000, {}, 0, false}),
+    [](const ::testing::TestParamInfo<LargeSheet>& info) { return std::string(info.param.name); });
+
 } // namespace QorSheetModelTest

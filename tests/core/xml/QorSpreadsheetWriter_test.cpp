@@ -1,5 +1,9 @@
+#include "DataSetField.h"
+#include "GlobalUFormat.h"
+#include "LibreOfficeRead.h"
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
+#include "SheetDates.h"
 #include "SpreadsheetReadBack.h"
 #include "TestSupport.h"
 
@@ -9,11 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 using SpreadsheetReadBack::readXlsx;
 using SpreadsheetReadBack::zipPart;
@@ -262,6 +271,205 @@ TEST(QorSpreadsheetWriter, XlsxTextsAreTheirUtf8)
     if (t.isEmpty())
       continue;
     EXPECT_EQ(book.cells.value(QStringLiteral("S!A%1").arg(row)).value, QString::fromUtf8(t.toUtf8())) << row;
+  }
+}
+
+// Dates and times come back as written: by the program's own reader, by a
+// reader that counts serials as the spreadsheet programs do (openpyxl: 1900
+// has its 29th of February there) and, written as .ods and read by
+// LibreOffice, to the millisecond. Days the 1900 date system has no serial
+// for are written as their text.
+struct WrittenDate {
+  QDateTime at;
+  const char* format;
+  const char* ours;     // the program's reader
+  const char* openpyxl; // a datetime, or the text of a text cell
+};
+
+const WrittenDate kWrittenDates[] = {
+    {WallClockDateTime(QDate(1900, 1, 1)), "DD.MM.YYYY", "01.01.1900", "1900-01-01 00:00:00"},
+    {WallClockDateTime(QDate(1900, 2, 28), QTime(18, 0)), "DD.MM.YYYY HH:MM:SS", "28.02.1900 18:00:00",
+     "1900-02-28 18:00:00"},
+    {WallClockDateTime(QDate(1900, 3, 1)), "DD.MM.YYYY", "01.03.1900", "1900-03-01 00:00:00"},
+    {WallClockDateTime(QDate(1899, 12, 31)), "DD.MM.YYYY", "31.12.1899", "31.12.1899"},
+    {WallClockDateTime(QDate(1899, 12, 30)), "DD.MM.YYYY", "30.12.1899", "30.12.1899"},
+    {WallClockDateTime(QDate(1850, 5, 17), QTime(8, 15)), "DD.MM.YYYY HH:MM:SS", "17.05.1850 08:15:00",
+     "17.05.1850 08:15:00"},
+    {WallClockDateTime(QDate(2024, 6, 15), QTime(10, 30, 15, 250)), "DD.MM.YYYY HH:MM:SS", "15.06.2024 10:30:15",
+     "2024-06-15 10:30:15.250000"},
+    {WallClockDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), "DD.MM.YYYY HH:MM:SS", "31.12.9999 23:59:59",
+     "9999-12-31 23:59:59"},
+};
+
+TEST(QorSpreadsheetWriter, XlsxDatesComeBackAsWritten)
+{
+  const QString path = TestSupport::newTempFolder(QStringLiteral("xd")) + QStringLiteral("/d.xlsx");
+  QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, Message);
+  ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+  int row = 0;
+  for (const WrittenDate& d : kWrittenDates)
+    ASSERT_TRUE(w.writeDateTime(++row, 1, d.at, w.addStyle({.numberFormat = QString::fromLatin1(d.format)})));
+  ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+  QorWorkbook book;
+  QorWorkbookSheet sheet;
+  ASSERT_EQ(book.open(path, QorWorkbook::Format::Xlsx), QorWorkbook::Status::Ok);
+  ASSERT_EQ(book.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
+  const auto other = readXlsx(path);
+  ASSERT_TRUE(other.ok);
+  row = 0;
+  for (const WrittenDate& d : kWrittenDates) {
+    ++row;
+    EXPECT_EQ(sheet.cellText(row, 1), QString::fromLatin1(d.ours)) << d.ours;
+    EXPECT_EQ(other.cells.value(QStringLiteral("S!A%1").arg(row)).value, QString::fromLatin1(d.openpyxl)) << d.ours;
+  }
+}
+
+// Every day from 1.1.1900 to 31.12.9999 with a time to the millisecond has
+// a serial that gives it back; the day that never was (serial 60) is read as
+// the day before; a serial below 1 is a time alone.
+TEST(SheetDates, SerialsGiveTheirDateAndTimeBack)
+{
+  std::mt19937_64 gen(20240615);
+  const qint64 first = QDate(1900, 1, 1).toJulianDay();
+  const qint64 last = QDate(9999, 12, 31).toJulianDay();
+  for (int i = 0; i < 200000; ++i) {
+    const QDateTime at = WallClockDateTime(QDate::fromJulianDay(first + qint64(gen() % quint64(last - first + 1))),
+                                           QTime::fromMSecsSinceStartOfDay(int(gen() % 86400000)));
+    const std::optional<double> serial = SheetSerialOf(at);
+    ASSERT_TRUE(serial) << at.toString().toStdString();
+    ASSERT_EQ(DateTimeOfSheetSerial(*serial), at) << *serial;
+  }
+  EXPECT_EQ(SheetSerialOf(WallClockDateTime(QDate(1900, 2, 28))), 59.0);
+  EXPECT_EQ(SheetSerialOf(WallClockDateTime(QDate(1900, 3, 1))), 61.0);
+  EXPECT_EQ(DateTimeOfSheetSerial(60.5), WallClockDateTime(QDate(1900, 2, 28), QTime(12, 0)));
+  EXPECT_EQ(DateTimeOfSheetSerial(0.25), WallClockDateTime(QDate(1899, 12, 30), QTime(6, 0)));
+  EXPECT_EQ(DateTimeOfSheetSerial(0.25, true), WallClockDateTime(QDate(1904, 1, 1), QTime(6, 0)));
+  for (const double none : {-0.5, 2958466.0, std::nan(""), std::numeric_limits<double>::infinity()})
+    EXPECT_FALSE(DateTimeOfSheetSerial(none).isValid()) << none;
+  for (const QDate none : {QDate(1899, 12, 31), QDate(1899, 12, 30), QDate(1, 1, 1), QDate(10000, 1, 1)})
+    EXPECT_FALSE(SheetSerialOf(WallClockDateTime(none))) << none.toString(Qt::ISODate).toStdString();
+}
+
+// A time alone is the fraction of a day in an .xlsx; in an .ods, as a date
+// and time, it keeps its milliseconds. LibreOffice reads the .ods and writes
+// it again as an .xlsx, which openpyxl reads: the milliseconds of both
+// values are still there.
+TEST(QorSpreadsheetWriter, TimesKeepTheirMillisecondsInBothFormats)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("xt"));
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/lo")));
+  const QTime time(10, 30, 15, 250);
+  const QDateTime at = WallClockDateTime(QDate(2024, 6, 15), time);
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
+    const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
+    const QString path = folder + (xlsx ? QStringLiteral("/t.xlsx") : QStringLiteral("/t.ods"));
+    QorSpreadsheetWriter w(format, Message);
+    ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+    ASSERT_TRUE(w.writeTime(1, 1, time, w.addStyle({.numberFormat = QStringLiteral("HH:MM:SS")})));
+    ASSERT_TRUE(w.writeDateTime(2, 1, at, w.addStyle({.numberFormat = QStringLiteral("DD.MM.YYYY HH:MM:SS")})));
+    ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+    const QString read = xlsx ? path : LibreOfficeRead::convert(path, QStringLiteral("xlsx"), folder + QStringLiteral("/lo"));
+    ASSERT_FALSE(read.isEmpty());
+    const auto book = readXlsx(read);
+    ASSERT_TRUE(book.ok);
+    EXPECT_EQ(book.cells.value(QStringLiteral("S!A1")).value, QStringLiteral("10:30:15.250000")) << xlsx;
+    EXPECT_EQ(book.cells.value(QStringLiteral("S!A2")).value, QStringLiteral("2024-06-15 10:30:15.250000")) << xlsx;
+  }
+}
+
+// A number that is not finite has no cell value in either format: it is
+// refused with the cell named, and no file is left; finite numbers at the
+// ends of the range are written. A formula's kept value that is not finite
+// is the error "#NUM!" in an .xlsx, none in an .ods.
+TEST(QorSpreadsheetWriter, NumbersThatAreNotFiniteAreRefused)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("xn"));
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/lo")));
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
+    const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
+    for (const double bad : {std::nan(""), inf, -inf}) {
+      const QString path = folder + QStringLiteral("/n%1.%2").arg(FloatToStrQor(bad), xlsx ? QStringLiteral("xlsx") : QStringLiteral("ods"));
+      QorSpreadsheetWriter w(format, Message);
+      ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+      EXPECT_TRUE(w.writeNumber(1, 1, 1.5));
+      EXPECT_FALSE(w.writeNumber(2, 3, bad));
+      EXPECT_FALSE(w.finish());
+      EXPECT_EQ(w.errorText(), Message + QStringLiteral("\nклетка (2, 3): стойността \"%1\" не е число").arg(FloatToStrQor(bad)));
+      EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    const QString path = folder + (xlsx ? QStringLiteral("/f.xlsx") : QStringLiteral("/f.ods"));
+    QorSpreadsheetWriter w(format, Message);
+    ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+    const double ends[] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                           std::numeric_limits<double>::denorm_min(), -0.0};
+    int column = 0;
+    for (const double v : ends)
+      ASSERT_TRUE(w.writeNumber(1, ++column, v)) << v;
+    ASSERT_TRUE(w.writeFormula(2, 1, QStringLiteral("=1+2"), 0, std::nan("")));
+    ASSERT_TRUE(w.writeFormula(2, 2, QStringLiteral("=2+3"), 0, inf));
+    ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+    const QByteArray sheet = xlsx ? zipPart(path, "xl/worksheets/sheet1.xml") : zipPart(path, "content.xml");
+    EXPECT_FALSE(sheet.toUpper().contains("INF") || sheet.toUpper().contains("NAN")) << sheet.toStdString();
+    const QStringList lines = LibreOfficeRead::sheetLines(path, folder + QStringLiteral("/lo"));
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    // LibreOffice shows an .xlsx formula's kept value, and computes an .ods one.
+    EXPECT_EQ(lines.value(1), xlsx ? QStringLiteral("\"#NUM!\",\"#NUM!\",,") : QStringLiteral("3,5,,"));
+  }
+}
+
+// A full or read-only disk under the target is named as the cause, in the
+// user's language, after the caller's message, and no file is left. As root
+// the case's child mounts a small file system of its own at the folder;
+// elsewhere a file size limit stands in for the full disk (and the
+// read-only disk is not tried).
+TEST(QorSpreadsheetWriter, AFullOrReadOnlyDiskIsNamedAsTheCause)
+{
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
+    for (const bool readOnly : {false, true}) {
+      const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
+      SCOPED_TRACE(std::string(xlsx ? "xlsx " : "ods ") + (readOnly ? "read-only" : "full"));
+      const QString folder = TestSupport::newTempFolder(QStringLiteral("xfull"));
+      const QString path = folder + (xlsx ? QStringLiteral("/full.xlsx") : QStringLiteral("/full.ods"));
+      const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 120, [&] {
+        const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                             mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
+                                   readOnly ? MS_RDONLY : 0, "size=256k,mode=0700") == 0;
+        if (!mounted) {
+          if (readOnly)
+            return QByteArray("not tried");
+          signal(SIGXFSZ, SIG_IGN);
+          const rlimit limit{256 * 1024, 256 * 1024};
+          setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        QorSpreadsheetWriter w(format, Message);
+        bool ok = w.open(path) && w.addSheet(QStringLiteral("S"));
+        // Texts that do not compress: the file outgrows the disk.
+        std::mt19937 gen(7);
+        for (int row = 1; ok && row <= 20000; ++row) {
+          QString text;
+          for (int i = 0; i < 40; ++i)
+            text += QLatin1Char("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-"[gen() % 64]);
+          ok = w.writeString(row, 1, text);
+        }
+        ok = ok && w.finish();
+        const QString outcome = ok ? QStringLiteral("written") : w.errorText();
+        return (QString::fromLatin1(mounted ? "mounted\n" : "limited\n") + outcome +
+                (QFileInfo::exists(path) ? QStringLiteral(" / the file is there") : QString()))
+            .toUtf8();
+      });
+      ASSERT_TRUE(run.finished);
+      const QString output = QString::fromUtf8(run.output);
+      if (output == QLatin1String("not tried"))
+        continue;
+      const bool mounted = output.startsWith(QLatin1String("mounted\n"));
+      const QString cause = readOnly  ? QStringLiteral("дискът е само за четене (запишете на друго място)")
+                            : mounted ? QStringLiteral("дискът е пълен (освободете място на диска и опитайте отново)")
+                                      : QStringLiteral("файлът надхвърля най-големия позволен размер");
+      EXPECT_EQ(output.section(QLatin1Char('\n'), 1),
+                Message + QStringLiteral("\nфайлът \"%1\" не може да бъде записан: %2").arg(path, cause));
+    }
   }
 }
 

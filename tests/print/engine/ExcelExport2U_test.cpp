@@ -303,6 +303,40 @@ TEST_P(ModelSheetFill, FormulasLinksAndDatesKeepTheirKinds)
   }
 }
 
+// Dates before 1.3.1900 and times to the millisecond fill their cells as
+// the spreadsheet programs count them (openpyxl reads the .xlsx; the .ods
+// holds the ISO texts).
+TEST_P(ModelSheetFill, EarlyDatesAndMillisecondsAreKept)
+{
+  auto values = std::make_unique<MemDataSet>();
+  values->addField(QStringLiteral("Day"), FieldType::Date);
+  values->addField(QStringLiteral("At"), FieldType::DateTime);
+  values->addField(QStringLiteral("Time"), FieldType::Time);
+  values->addField(QStringLiteral("Rate"), FieldType::Float);
+  values->open();
+  values->append();
+  values->field(0)->setValue(QDate(1900, 1, 1));
+  values->field(1)->setValue(WallClockDateTime(QDate(2024, 6, 15), QTime(10, 30, 15, 250)));
+  values->field(2)->setValue(QTime(10, 30, 15, 250));
+  values->field(3)->setAsFloat(1.5);
+  values->post();
+  master = std::move(values);
+  const QString modelPath = model({{S("F.Day.F"), S("F.At.F"), S("F.Time.F"), S("F.Rate.F")}});
+  const QString out = fill(modelPath);
+  if (GetParam() == Kind::Xlsx) {
+    const SpreadsheetReadBack::Book read = SpreadsheetReadBack::readXlsx(out);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.cells.value(S("Справка!A1")).value, S("1900-01-01 00:00:00"));
+    EXPECT_EQ(read.cells.value(S("Справка!B1")).value, S("2024-06-15 10:30:15.250000"));
+    EXPECT_EQ(read.cells.value(S("Справка!C1")).value, S("10:30:15.250000"));
+  } else {
+    const QString content = QString::fromUtf8(SpreadsheetReadBack::zipPart(out, "content.xml"));
+    EXPECT_TRUE(content.contains(S("office:date-value=\"1900-01-01\""))) << content.toStdString();
+    EXPECT_TRUE(content.contains(S("office:date-value=\"2024-06-15T10:30:15.250\""))) << content.toStdString();
+    EXPECT_TRUE(content.contains(S("office:time-value=\"PT10H30M15.250S\""))) << content.toStdString();
+  }
+}
+
 TEST_P(ModelSheetFill, TheUsersStopKeepsWhatWasFilledAndWarns)
 {
   TExcelExport2 f;

@@ -508,6 +508,44 @@ TEST_F(XslTransform, PastEachLimitTheNextCallIsServed)
   }
 }
 
+// A worker ended by a signal during a call, from outside (killed,
+// terminated) or by its own crash, is named by how it ended, never as a run
+// out of memory (this one takes a few megabytes); the next call is served by
+// a fresh worker.
+TEST_F(XslTransform, AWorkerEndedDuringACallIsNamedByHowItEnded)
+{
+  const QString outside = S("XSL трансформацията е прекъсната: процесът ѝ е спрян от системата или от друга програма "
+                            "със сигнал %1 (SIG%2).");
+  const QString crashed = S("XSL трансформацията е прекъсната: процесът ѝ завърши аварийно със сигнал %1 (SIG%2).");
+  struct Case {
+    int signal;
+    const char* name;
+    QString message;
+  };
+  const QList<Case> cases = {{SIGKILL, "KILL", outside},
+                             {SIGTERM, "TERM", outside},
+                             {SIGSEGV, "SEGV", crashed},
+                             {SIGABRT, "ABRT", crashed}};
+  for (const Case& c : cases) {
+    QByteArray result;
+    ASSERT_TRUE(ApplyXslTransform(QByteArray(kXml), QByteArray(kXsl), result)) << c.name;
+    const QList<pid_t> workers = Workers(::getpid());
+    ASSERT_EQ(workers.size(), 1) << c.name;
+    std::thread ender([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::kill(workers[0], c.signal);
+    });
+    QString error;
+    const bool done = ApplyXslTransform(QByteArray(kXml), Runaway(), result, {.timeLimitMs = 20000}, &error);
+    ender.join();
+    EXPECT_FALSE(done) << c.name;
+    EXPECT_EQ(error, c.message.arg(c.signal).arg(S(c.name))) << c.name;
+    ASSERT_TRUE(ApplyXslTransform(QByteArray(kXml), QByteArray(kXsl), result)) << c.name;
+    EXPECT_EQ(QString::fromUtf8(result), S("Име: Иван")) << c.name;
+    EXPECT_NE(Workers(::getpid()), workers) << c.name;
+  }
+}
+
 // The worker holds no descriptor of the program (not even one opened without
 // close-on-exec that holds a lock) and gets no password from its environment.
 TEST_F(XslTransform, TheWorkerHoldsNoDescriptorOfTheProgramNorItsPasswords)
