@@ -473,15 +473,42 @@ void SqlDataSet::writeDelete()
   Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
 }
 
-void SqlDataSet::refreshRecord()
+void SqlDataSet::refreshRecord() { refreshRecordFrom(updateTable); }
+
+void SqlDataSet::refreshRecordFrom(const QString& table, const QString& select)
 {
-  if (!active() || isEmpty() || updateTable.isEmpty())
+  if (!active() || isEmpty() || table.isEmpty())
     return;
   checkBrowseMode();
+  QStringList names = splitFieldNames(keyFields);
+  if (names.isEmpty()) {
+    const QSqlIndex pk = db_.primaryIndex(table);
+    for (int i = 0; i < pk.count(); ++i)
+      names << pk.fieldName(i);
+  }
+  if (names.isEmpty())
+    throw EQorException(QStringLiteral("Не са зададени ключови полета за запис в \"%1\".").arg(table));
+  std::vector<Field*> ks;
+  for (const QString& n : names)
+    ks.push_back(fieldByName(n));
   QVariantList values;
-  const QString where = whereKeys(keys(), values, false);
+  if (!select.isEmpty()) {
+    for (Field* k : ks)
+      values << k->value();
+    refreshRecordByQuery(select, values);
+    return;
+  }
+  const QString where = whereKeys(ks, values, false);
+  refreshRecordByQuery(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(table), where), values);
+}
+
+void SqlDataSet::refreshRecordByQuery(const QString& select, const QVariantList& values)
+{
+  if (!active() || isEmpty())
+    return;
+  checkBrowseMode();
   QSqlQuery q(db_);
-  if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(updateTable), where)))
+  if (!q.prepare(select))
     fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
   for (const QVariant& v : values)
     q.addBindValue(SqlParameterValue(v));

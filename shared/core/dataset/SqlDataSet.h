@@ -13,7 +13,8 @@
 // each changed field still holds, as this data set reads the stored value,
 // what it read: a row changed in such a field or deleted by someone else
 // raises "Записът е променен или изтрит от друг потребител.".
-// refreshRecord() re-reads the current row by key; requery() re-reads all
+// refreshRecord() re-reads the current row by key (refreshRecordFrom through
+// another table or a query of the caller's); requery() re-reads all
 // rows and returns to the same key (or record number).
 // sortBy() sorts the fetched rows with the system's one comparator
 // ("Name,Date DESC" or "Name;Date:D"); it refuses calculated and lookup fields.
@@ -66,6 +67,15 @@ public:
   std::size_t expectedRows = 0;
 
   void refreshRecord();
+  // The current row read again through table, which the row's own columns
+  // come from (for refreshRecord, updateTable): found by keyFields, or by
+  // the table's primary key when keyFields is empty; when select is given it
+  // runs instead, its "?" marks bound to those key values in order.
+  void refreshRecordFrom(const QString& table, const QString& select = QString());
+  // The current row from the first row of select, its "?" marks bound to
+  // values: every data field named as one of its columns takes that value,
+  // the others keep theirs; no row changes nothing.
+  void refreshRecordByQuery(const QString& select, const QVariantList& values);
   void requery();
 
 protected:
