@@ -364,7 +364,11 @@ void SqlDataSet::writeInsert()
 QVariant SqlDataSet::readingOf(Field* f, const QVariant& stored)
 {
   const std::size_t row = currentRow();
-  const QVariant typed = f->value();
+  // A date or time is put back by its day number, which its value in the
+  // wall-clock form would round to milliseconds.
+  const QVariant typed = f->isNull()                      ? QVariant()
+                         : isDateTimeType(f->dataType()) ? QVariant(f->asDayNumber())
+                                                         : f->value();
   QVariant read;
   bool readable = true;
   try {
