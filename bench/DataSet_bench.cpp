@@ -877,6 +877,95 @@ void BM_OpenWithLookupFields(benchmark::State& st)
   st.counters["rows_per_s"] = double(n) * double(st.iterations()) / o;
 }
 
+void BM_PostToSql(benchmark::State& st)
+{
+  // Posts through an SQL data set over a table: an insert of each row (10
+  // assignments) and then an edit of one field of each row, each post
+  // written and the row as the database holds it taken back. SQLite runs
+  // the same statements prepared: an INSERT per row, then an UPDATE per row
+  // that requires the field's old value.
+  const int n = int(st.range(0));
+  const std::vector<Row> rows = makeRows(n);
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("post%1").arg(n));
+  db.setDatabaseName(QStringLiteral(":memory:"));
+  db.open();
+  sqlite3* lite = handleOf(db);
+  const char* columns = " (ID INTEGER PRIMARY KEY, Code VARCHAR(10), Name VARCHAR(40), Born DATE, Created DATETIME, "
+                        "Amount DOUBLE, Qty DOUBLE, Cnt INTEGER, Flag BOOLEAN, Big BIGINT)";
+  double o = 0, l = 0;
+  bool first = true;
+  for (auto _ : st) {
+    execC(lite, "DROP TABLE IF EXISTS P");
+    execC(lite, "DROP TABLE IF EXISTS PC");
+    execC(lite, (std::string("CREATE TABLE P") + columns).c_str());
+    execC(lite, (std::string("CREATE TABLE PC") + columns).c_str());
+    SqlDataSet ds(db);
+    ds.commandText = QStringLiteral("SELECT * FROM P");
+    ds.updateTable = QStringLiteral("P");
+    ds.keyFields = QStringLiteral("ID");
+    const Fields f = define(ds);
+    ds.open();
+    const auto t0 = Clock::now();
+    for (const Row& r : rows) {
+      ds.append();
+      f.id->setAsInteger(r.id);
+      f.code->setAsString(r.code);
+      f.name->setAsString(r.name);
+      f.born->setAsDayNumber(dayNumber(r.born));
+      f.created->setAsDayNumber(dayNumber(r.created));
+      f.amount->setAsFloat(r.amount);
+      f.qty->setAsFloat(r.qty);
+      f.count->setAsInteger(r.count);
+      f.flag->setAsBoolean(r.flag);
+      f.big->setAsInteger(r.big);
+      ds.post();
+    }
+    for (ds.first(); !ds.eof(); ds.next()) {
+      ds.edit();
+      f.qty->setAsFloat(f.qty->asFloat() + 1);
+      ds.post();
+    }
+    const auto t1 = Clock::now();
+    {
+      Stmt ins(lite, "INSERT INTO PC VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      for (const Row& r : rows) {
+        sqlite3_bind_int(ins, 1, r.id);
+        bindText(ins, 2, r.code);
+        bindText(ins, 3, r.name);
+        bindText(ins, 4, r.born.toString(Qt::ISODate));
+        bindText(ins, 5, r.created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        sqlite3_bind_double(ins, 6, r.amount);
+        sqlite3_bind_double(ins, 7, r.qty);
+        sqlite3_bind_int(ins, 8, r.count);
+        sqlite3_bind_int(ins, 9, r.flag ? 1 : 0);
+        sqlite3_bind_int64(ins, 10, r.big);
+        ins.step();
+        ins.reset();
+      }
+      Stmt upd(lite, "UPDATE PC SET Qty = ? WHERE ID = ? AND Qty = ?");
+      for (const Row& r : rows) {
+        sqlite3_bind_double(upd, 1, r.qty + 1);
+        sqlite3_bind_int(upd, 2, r.id);
+        sqlite3_bind_double(upd, 3, r.qty);
+        upd.step();
+        upd.reset();
+      }
+    }
+    const auto t2 = Clock::now();
+    if (first) {
+      QSqlQuery q(db);
+      q.exec(QStringLiteral("SELECT COUNT(*), SUM(Qty) FROM P EXCEPT SELECT COUNT(*), SUM(Qty) FROM PC"));
+      check(!q.next(), "posts", "the tables differ");
+      check(ds.recordCount() == n, "posts", "row count");
+    }
+    first = false;
+    o += seconds(t0, t1);
+    l += seconds(t1, t2);
+    st.SetIterationTime(seconds(t0, t1));
+  }
+  report(st, o, l);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
   b->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -893,6 +982,7 @@ BENCHMARK(BM_FilterExpression)->Apply(sizes);
 BENCHMARK(BM_ColumnSum)->Apply(sizes);
 BENCHMARK(BM_Locate)->Apply(sizes);
 BENCHMARK(BM_BookmarkRoundTrips)->Apply(sizes);
+BENCHMARK(BM_PostToSql)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_OpenWithLookupFields)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -120,6 +120,13 @@ Field* TQorDBGridDelegate::textField(const QModelIndex& index) const
                                                                                                           : nullptr;
 }
 
+QString TQorDBGridDelegate::typedText(Field* typed, const QModelIndex& index) const
+{
+  DataSet* ds = typed->dataSet();
+  const int shownAs = isDateTimeType(typed->dataType()) ? Qt::DisplayRole : Qt::EditRole;
+  return ds && ds->recNo() == index.row() + 1 ? typed->editText() : index.data(shownAs).toString();
+}
+
 QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const
 {
@@ -157,7 +164,9 @@ QWidget* TQorDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
   if (auto* ellipsis = dynamic_cast<EllipsisEditor*>(editor)) {
-    ellipsis->edit->setText(index.data(Qt::EditRole).toString());
+    // A number or date shows the text a plain cell's editor shows.
+    Field* typed = textField(index);
+    ellipsis->edit->setText(typed ? typedText(typed, index) : index.data(Qt::EditRole).toString());
     ellipsis->edit->setModified(false);
     return;
   }
@@ -167,9 +176,7 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     const QVariant initial = edit->property("initialText");
     if (initial.isValid() && edit->text() != initial.toString())
       return;
-    DataSet* ds = typed->dataSet();
-    const int shownAs = isDateTimeType(typed->dataType()) ? Qt::DisplayRole : Qt::EditRole;
-    edit->setText(ds && ds->recNo() == index.row() + 1 ? typed->editText() : index.data(shownAs).toString());
+    edit->setText(typedText(typed, index));
     edit->setProperty("initialText", edit->text());
     return;
   }
@@ -193,9 +200,11 @@ void TQorDBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 void TQorDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
   if (auto* ellipsis = dynamic_cast<EllipsisEditor*>(editor)) {
-    // Only a typed change of a plain field is written back.
+    // Only a typed change of a plain field is written back; a number or
+    // date as a plain cell writes its text.
     if (!ellipsis->edit->isReadOnly() && ellipsis->edit->isModified())
-      model->setData(index, ellipsis->edit->text());
+      model->setData(index, ellipsis->edit->text(),
+                     textField(index) ? int(DataSetTableModel::TextRole) : int(Qt::EditRole));
     return;
   }
   if (textField(index) && qobject_cast<QLineEdit*>(editor)) {

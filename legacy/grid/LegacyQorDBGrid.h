@@ -80,6 +80,9 @@ public:
 private:
   Field* lookupField(const QModelIndex& index) const;
   Field* textField(const QModelIndex& index) const;
+  // The text an editor of a number or date cell starts with: the field's edit
+  // text on the current row, else the cell's shown text.
+  QString typedText(Field* typed, const QModelIndex& index) const;
   TQorDBGrid* grid_;
 };
 

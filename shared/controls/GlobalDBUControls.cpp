@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "GlobalDBU.h"
 #include "GlobalUMessages.h"
+#include "HostLayerU.h"
 #include "QorDBGrid.h"
 #include "QorDBGridChoicesU.h"
 #include "QorDBGridFilterU.h"
@@ -35,12 +36,25 @@ Field* integerIdField(DataSet& ds)
   }
 }
 
+// The values a procedure re-reading a row is called with: one per element
+// of keyValues (a list, or one value), "@ID" standing for id.
+QVariantList resyncParameters(const QVariant& keyValues, const QVariant& id)
+{
+  QVariantList out;
+  const QVariantList given = keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList()
+                             : keyValues.isValid()                         ? QVariantList{keyValues}
+                                                                           : QVariantList();
+  for (const QVariant& v : given)
+    out << (v.typeId() == QMetaType::QString && v.toString() == QLatin1String("@ID") ? id : v);
+  return out;
+}
+
 } // namespace Internal::GlobalDBUControlsImpl
 
 using namespace Internal::GlobalDBUControlsImpl;
 
-void ResyncADODataSet2(TQorDBGrid* grid, const QVariant& /*keyValues*/, const QString& uniqueTable,
-                       const QString& /*command*/, int recordID)
+void ResyncADODataSet2(TQorDBGrid* grid, const QVariant& keyValues, const QString& uniqueTable,
+                       const QString& command, int recordID)
 {
   DataSet* ds = grid ? grid->GetDataSet() : nullptr;
   if (!ds || !ds->active())
@@ -62,8 +76,21 @@ void ResyncADODataSet2(TQorDBGrid* grid, const QVariant& /*keyValues*/, const QS
       }
       filters->SetAdditionalFilterByID(id);
     }
-    if (sql)
-      sql->refreshRecord();
+    // The row is read again: over a procedure by the procedure (the command,
+    // else the data set's own) called with the key values; otherwise from
+    // the unique table by its key, or by the command with the key bound.
+    if (auto* procedure = dynamic_cast<TQorStoredProcDataSet*>(sql)) {
+      const QString name = command.isEmpty() ? procedure->procedureName : command;
+      const TRowsProcedure rows = FindRowsProcedure(name);
+      if (!rows)
+        throw EQorDatabaseError(QStringLiteral("Не е открита съхранената процедура \"%1\"!").arg(name));
+      Field* id = ds->findField(QStringLiteral("ID"));
+      const QVariant rowId = checks ? QVariant(filters->AdditionalFilterByID()) : id ? id->value() : QVariant();
+      const TRowsProcedureQuery query = rows(procedure->connection(), resyncParameters(keyValues, rowId));
+      procedure->refreshRecordByQuery(query.sql, query.values);
+    } else if (sql) {
+      sql->refreshRecordFrom(table, command);
+    }
   } catch (...) {
     failure = std::current_exception();
   }

@@ -103,8 +103,12 @@ bool readNumber(QStringView t, qsizetype& p, int maxDigits, int* out)
   return n > 0;
 }
 
-// "H:mm[:ss[.zzz]]" from p to the end.
-bool readTime(QStringView t, qsizetype p, int* ms)
+// "H:mm[:ss[.f]]" from p: a fraction of any length, its digits after the
+// milliseconds dropped (as a day number keeps them). Then, as SQLite's date
+// functions take it, a zone after optional blanks: "Z" (the time as it
+// stands) or "+HH:MM" / "-HH:MM" (up to 14 hours), whose offset *zoneMs is
+// taken off to give the time in UTC. False unless the text ends there.
+bool readTime(QStringView t, qsizetype p, int* ms, int* zoneMs)
 {
   int h = 0, m = 0, sec = 0, z = 0;
   if (!readNumber(t, p, 2, &h) || p >= t.size() || t[p] != u':' || !readNumber(t, ++p, 2, &m))
@@ -118,51 +122,92 @@ bool readTime(QStringView t, qsizetype p, int* ms)
         return false;
       for (qsizetype k = p - start; k < 3; ++k)
         z *= 10;
+      while (p < t.size() && t[p] >= u'0' && t[p] <= u'9')
+        ++p;
     }
   }
-  if (p != t.size() || h > 23 || m > 59 || sec > 59)
+  if (h > 23 || m > 59 || sec > 59)
     return false;
   *ms = ((h * 60 + m) * 60 + sec) * 1000 + z;
-  return true;
+  *zoneMs = 0;
+  while (p < t.size() && t[p] == u' ')
+    ++p;
+  if (p < t.size() && (t[p] == u'Z' || t[p] == u'z')) {
+    ++p;
+  } else if (p < t.size() && (t[p] == u'+' || t[p] == u'-')) {
+    const int sign = t[p] == u'-' ? -1 : 1;
+    int zh = 0, zm = 0;
+    const qsizetype hours = ++p;
+    if (!readNumber(t, p, 2, &zh) || p - hours != 2 || p >= t.size() || t[p] != u':')
+      return false;
+    const qsizetype minutes = ++p;
+    if (!readNumber(t, p, 2, &zm) || p - minutes != 2 || zh > 14 || zm > 59)
+      return false;
+    *zoneMs = sign * (zh * 60 + zm) * 60000;
+  }
+  return p == t.size();
 }
 
-// Dates "d.M.yyyy" and "yyyy-MM-dd", optionally followed by a time after a
-// space or "T"; a time alone for time and date-time types.
+// The year of a date written with one or two digits: the one of the hundred
+// years from fifty years before the current year that ends in them ("26" is
+// 2026, "80" 1980 while the year is 2026).
+int fullYear(int twoDigits)
+{
+  const int first = QDate::currentDate().year() - 50;
+  const int year = first - first % 100 + twoDigits;
+  return year < first ? year + 100 : year;
+}
+
+// Dates "d.M.yyyy" (a year of one or two digits: fullYear) and "yyyy-MM-dd",
+// optionally followed by a time after a space or "T"; a time alone for time
+// and date-time types. Times as readTime reads them: the spellings SQLite's
+// date functions accept (fractions of any length, a zone) read as they read
+// them.
 bool parseDateTime(QStringView text, FieldType type, double* out)
 {
   const QStringView t = text.trimmed();
-  int ms = 0;
-  if (type != FieldType::Date && readTime(t, 0, &ms)) {
-    *out = ms / kMsPerDay;
-    return true;
-  }
-  qsizetype p = 0;
-  int a = 0, b = 0, c = 0;
-  QDate date;
-  if (!readNumber(t, p, 4, &a) || p >= t.size())
-    return false;
-  if (t[p] == u'.') {
-    if (!readNumber(t, ++p, 2, &b) || p >= t.size() || t[p] != u'.' || !readNumber(t, ++p, 4, &c))
+  int ms = 0, zoneMs = 0;
+  qint64 days = 0;
+  if (type == FieldType::Date || !readTime(t, 0, &ms, &zoneMs)) {
+    qsizetype p = 0;
+    int a = 0, b = 0, c = 0;
+    QDate date;
+    if (!readNumber(t, p, 4, &a) || p >= t.size())
       return false;
-    date = QDate(c, b, a);
-  } else if (t[p] == u'-') {
-    if (!readNumber(t, ++p, 2, &b) || p >= t.size() || t[p] != u'-' || !readNumber(t, ++p, 2, &c))
+    if (t[p] == u'.') {
+      if (!readNumber(t, ++p, 2, &b) || p >= t.size() || t[p] != u'.')
+        return false;
+      const qsizetype year = ++p;
+      if (!readNumber(t, p, 4, &c))
+        return false;
+      date = QDate(p - year <= 2 ? fullYear(c) : c, b, a);
+    } else if (t[p] == u'-') {
+      if (!readNumber(t, ++p, 2, &b) || p >= t.size() || t[p] != u'-' || !readNumber(t, ++p, 2, &c))
+        return false;
+      date = QDate(a, b, c);
+    } else {
       return false;
-    date = QDate(a, b, c);
-  } else {
-    return false;
-  }
-  if (!date.isValid())
-    return false;
-  if (p < t.size()) {
-    if ((t[p] != u' ' && t[p] != u'T') || !readTime(t, p + 1, &ms))
+    }
+    if (!date.isValid())
       return false;
+    if (p < t.size()) {
+      if ((t[p] != u' ' && t[p] != u'T') || !readTime(t, p + 1, &ms, &zoneMs))
+        return false;
+    } else if (type == FieldType::Time) {
+      return false;
+    }
+    days = kDayZero.daysTo(date);
   }
-  if (type == FieldType::Time && p == t.size())
-    return false;
-  const double days = double(kDayZero.daysTo(date));
-  const double frac = ms / kMsPerDay;
-  *out = type == FieldType::Time ? frac : (days < 0 ? days - frac : days + frac);
+  // The moment in milliseconds from day 0, the zone's offset taken off; a
+  // negative day number keeps its time of day as a fraction.
+  const qint64 msPerDay = qint64(kMsPerDay);
+  const qint64 at = days * msPerDay + ms - zoneMs;
+  const qint64 whole = at >= 0 ? at / msPerDay : -((-at + msPerDay - 1) / msPerDay);
+  const double frac = double(at - whole * msPerDay) / kMsPerDay;
+  if (type == FieldType::Time)
+    *out = frac;
+  else
+    *out = whole < 0 ? double(whole) - frac : double(whole) + frac;
   return true;
 }
 

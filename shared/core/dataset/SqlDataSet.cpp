@@ -81,24 +81,6 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
   return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
-// The condition that a column still holds the value the data set read
-// (NULL-safe, the value bound). Dates and times compare as points in time:
-// SQLite keeps them as text that other writers may spell differently, and
-// PostgreSQL keeps microseconds that a read value has lost.
-QString stillHolds(const QSqlDatabase& db, const QString& column, FieldType type, const QVariant& read,
-                   QVariantList& values)
-{
-  if (!read.isValid() || read.isNull())
-    return column + QStringLiteral(" IS NULL");
-  values << read;
-  if (!isDateTimeType(type))
-    return column + QStringLiteral(" = ?");
-  if (db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
-    return type == FieldType::DateTime ? QStringLiteral("date_trunc('milliseconds', %1) = ?").arg(column)
-                                       : column + QStringLiteral(" = ?");
-  return QStringLiteral("julianday(%1) = julianday(?)").arg(column);
-}
-
 // The result a PostgreSQL query stands on, or null on another driver.
 const PGresult* postgresResult(const QSqlQuery& q)
 {
@@ -137,7 +119,20 @@ QVariant postgresValue(const QSqlQuery& q, int column)
   return QVariant(DateTimeFromDayNumber(dayNumber));
 }
 
-// Runs one write of the row, its values bound in order; a failure raises the
+// The text the server wrote for a value of the current row of a PostgreSQL
+// query (its type's output form); a null text for Null or another driver.
+QString postgresText(const QSqlQuery& q, int column)
+{
+  const PGresult* result = postgresResult(q);
+  if (!result)
+    return QString();
+  const int row = PQntuples(result) == 1 ? 0 : q.at();
+  if (row < 0 || row >= PQntuples(result) || PQgetisnull(result, row, column))
+    return QString();
+  return QString::fromUtf8(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+}
+
+// Runs one statement of a write of the row, its values bound in order; a failure raises the
 // classified database error under message (the connection's errors before
 // it are not this write's).
 QSqlQuery execWrite(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& message)
@@ -352,31 +347,47 @@ void SqlDataSet::writeInsert()
     marks << QStringLiteral("?");
     values << f->value();
   }
-  const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(updateTable))
-                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+  // The row comes back as the database stored it: the key it generated, the
+  // defaults of the columns left out, the values it rounded.
+  const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(quoted(updateTable))
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
                                            .arg(quoted(updateTable), cols.join(QStringLiteral(", ")),
                                                 marks.join(QStringLiteral(", ")));
   // Write errors are classified like the database helpers' (duplicate key
   // with its index, reference on delete with its table, lost connection).
-  const QSqlQuery q =
+  QSqlQuery q =
       Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при запис в базата данни."));
-  // A key the database generated comes back into the row.
-  const QVariant id = q.lastInsertId();
-  for (Field* k : keys())
-    if (k->isNull() && id.isValid())
-      storeValue(currentRow(), k, id);
+  if (q.next())
+    storeRowOf(q, currentRow());
+}
+
+QVariant SqlDataSet::readingOf(Field* f, const QVariant& stored)
+{
+  const std::size_t row = currentRow();
+  // A date or time is put back by its day number, which its value in the
+  // wall-clock form would round to milliseconds.
+  const QVariant typed = f->isNull()                      ? QVariant()
+                         : isDateTimeType(f->dataType()) ? QVariant(f->asDayNumber())
+                                                         : f->value();
+  QVariant read;
+  bool readable = true;
+  try {
+    storeValue(row, f, stored);
+    read = f->value();
+  } catch (const EQorException&) {
+    readable = false;
+  }
+  storeValue(row, f, typed);
+  if (!readable)
+    throw EQorDatabaseError(QStringLiteral("Записът е променен или изтрит от друг потребител."));
+  return read;
 }
 
 void SqlDataSet::writeUpdate()
 {
   if (updateTable.isEmpty())
     throw EQorException(QStringLiteral("Данните не могат да се запишат: не е зададена таблица за запис."));
-  QStringList sets;
-  QVariantList values;
-  // A changed field is written only while the row still holds what was read:
-  // another copy's change of it is never overwritten unseen.
-  QStringList unchanged;
-  QVariantList readValues;
+  std::vector<Field*> changed;
   for (int i = 0; i < fieldCount(); ++i) {
     Field* f = field(i);
     if (f->kind != FieldKind::Data)
@@ -384,21 +395,76 @@ void SqlDataSet::writeUpdate()
     const QVariant now = f->value(), before = oldValue(f);
     if (now == before && now.isValid() == before.isValid())
       continue;
-    sets << quoted(f->fieldName()) + QStringLiteral(" = ?");
-    values << now;
-    unchanged << Internal::SqlDataSetImpl::stillHolds(db_, quoted(f->fieldName()), f->dataType(), before, readValues);
+    changed.push_back(f);
   }
-  if (sets.isEmpty())
+  if (changed.empty())
     return;
-  const QString where = whereKeys(keys(), values, true);
-  values << readValues;
-  const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
+  const QString conflict = QStringLiteral("Записът е променен или изтрит от друг потребител.");
+  // A changed field is written only while the row still holds what was read:
+  // another copy's change of it is never overwritten unseen. What was read
+  // is compared by this data set's own reading of the stored value, which a
+  // database comparison cannot do (a date spelled its own way, a Date field
+  // over a time, a number the server keeps with more digits than were read);
+  // the update then requires the very value that was compared, so a change
+  // made in between is not overwritten either.
+  const std::vector<Field*> ks = keys();
+  QVariantList keyValues;
+  const QString where = whereKeys(ks, keyValues, true);
+  QSqlQuery current = Internal::SqlDataSetImpl::execWrite(
+      db_, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(updateTable), where), keyValues,
+      QStringLiteral("Грешка при запис в базата данни."));
+  if (!current.next())
+    throw EQorDatabaseError(conflict);
+  const bool pg = db_.driver() && db_.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+  const QSqlRecord rec = current.record();
+  QStringList sets, unchanged;
+  QVariantList values, storedValues;
+  for (Field* f : changed) {
+    const QString column = quoted(f->fieldName());
+    sets << column + QStringLiteral(" = ?");
+    values << f->value();
+    const int c = rec.indexOf(f->fieldName());
+    if (c < 0)
+      continue; // not a column of the table: the update names it and fails
+    const QVariant stored = Internal::SqlDataSetImpl::postgresValue(current, c);
+    const QVariant read = readingOf(f, stored), before = oldValue(f);
+    if (read != before || read.isValid() != before.isValid())
+      throw EQorDatabaseError(conflict);
+    if (stored.isNull()) {
+      unchanged << column + QStringLiteral(" IS NULL");
+    } else if (pg) {
+      // The server's text of the value is exact for every type.
+      unchanged << QStringLiteral("CAST(%1 AS TEXT) = ?").arg(column);
+      storedValues << Internal::SqlDataSetImpl::postgresText(current, c);
+    } else {
+      // SQLite hands over the value as it is stored: bound back, it is equal.
+      unchanged << column + QStringLiteral(" = ?");
+      storedValues << current.value(c);
+    }
+  }
+  current.finish();
+  values << keyValues << storedValues;
+  if (unchanged.isEmpty())
+    unchanged << QStringLiteral("1 = 1");
+  const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 RETURNING *")
                           .arg(quoted(updateTable), sets.join(QStringLiteral(", ")), where,
                                unchanged.join(QStringLiteral(" AND ")));
-  const QSqlQuery q =
+  QSqlQuery q =
       Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при запис в базата данни."));
-  if (q.numRowsAffected() == 0)
-    throw EQorDatabaseError(QStringLiteral("Записът е променен или изтрит от друг потребител."));
+  if (!q.next())
+    throw EQorDatabaseError(conflict);
+  // The row as the database now holds it (what it rounded, what it spelled).
+  storeRowOf(q, currentRow());
+}
+
+void SqlDataSet::storeRowOf(const QSqlQuery& q, std::size_t row)
+{
+  const QSqlRecord rec = q.record();
+  for (int i = 0; i < fieldCount(); ++i) {
+    const int c = rec.indexOf(field(i)->fieldName());
+    if (c >= 0 && field(i)->kind == FieldKind::Data)
+      storeValue(row, field(i), Internal::SqlDataSetImpl::postgresValue(q, c));
+  }
 }
 
 void SqlDataSet::writeDelete()
@@ -411,15 +477,42 @@ void SqlDataSet::writeDelete()
   Internal::SqlDataSetImpl::execWrite(db_, sql, values, QStringLiteral("Грешка при изтриване от базата данни."));
 }
 
-void SqlDataSet::refreshRecord()
+void SqlDataSet::refreshRecord() { refreshRecordFrom(updateTable); }
+
+void SqlDataSet::refreshRecordFrom(const QString& table, const QString& select)
 {
-  if (!active() || isEmpty() || updateTable.isEmpty())
+  if (!active() || isEmpty() || table.isEmpty())
     return;
   checkBrowseMode();
+  QStringList names = splitFieldNames(keyFields);
+  if (names.isEmpty()) {
+    const QSqlIndex pk = db_.primaryIndex(table);
+    for (int i = 0; i < pk.count(); ++i)
+      names << pk.fieldName(i);
+  }
+  if (names.isEmpty())
+    throw EQorException(QStringLiteral("Не са зададени ключови полета за запис в \"%1\".").arg(table));
+  std::vector<Field*> ks;
+  for (const QString& n : names)
+    ks.push_back(fieldByName(n));
   QVariantList values;
-  const QString where = whereKeys(keys(), values, false);
+  if (!select.isEmpty()) {
+    for (Field* k : ks)
+      values << k->value();
+    refreshRecordByQuery(select, values);
+    return;
+  }
+  const QString where = whereKeys(ks, values, false);
+  refreshRecordByQuery(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(table), where), values);
+}
+
+void SqlDataSet::refreshRecordByQuery(const QString& select, const QVariantList& values)
+{
+  if (!active() || isEmpty())
+    return;
+  checkBrowseMode();
   QSqlQuery q(db_);
-  if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(quoted(updateTable), where)))
+  if (!q.prepare(select))
     fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
   for (const QVariant& v : values)
     q.addBindValue(SqlParameterValue(v));
@@ -427,13 +520,8 @@ void SqlDataSet::refreshRecord()
     fail(q, QStringLiteral("Грешка при изпълнение на заявка към базата данни."));
   if (!q.next())
     return;
-  const QSqlRecord rec = q.record();
   const std::size_t row = currentRow();
-  for (int i = 0; i < fieldCount(); ++i) {
-    const int c = rec.indexOf(field(i)->fieldName());
-    if (c >= 0 && field(i)->kind == FieldKind::Data)
-      storeValue(row, field(i), Internal::SqlDataSetImpl::postgresValue(q, c));
-  }
+  storeRowOf(q, row);
   rowRewritten(row);
 }
 

@@ -8,8 +8,13 @@
 // Posting, deleting: when updateTable is set, the change is written to that
 // table by keyFields ("ID" or "A;B") with bound values, inside whatever
 // transaction the connection has; without updateTable a change raises.
-// An update that finds no row (changed or deleted by someone else) raises.
-// refreshRecord() re-reads the current row by key; requery() re-reads all
+// An insert or update stores the row back as the database then holds it
+// (its defaults, its rounding, a generated key). An update writes only while
+// each changed field still holds, as this data set reads the stored value,
+// what it read: a row changed in such a field or deleted by someone else
+// raises "Записът е променен или изтрит от друг потребител.".
+// refreshRecord() re-reads the current row by key (refreshRecordFrom through
+// another table or a query of the caller's); requery() re-reads all
 // rows and returns to the same key (or record number).
 // sortBy() sorts the fetched rows with the system's one comparator
 // ("Name,Date DESC" or "Name;Date:D"); it refuses calculated and lookup fields.
@@ -62,6 +67,15 @@ public:
   std::size_t expectedRows = 0;
 
   void refreshRecord();
+  // The current row read again through table, which the row's own columns
+  // come from (for refreshRecord, updateTable): found by keyFields, or by
+  // the table's primary key when keyFields is empty; when select is given it
+  // runs instead, its "?" marks bound to those key values in order.
+  void refreshRecordFrom(const QString& table, const QString& select = QString());
+  // The current row from the first row of select, its "?" marks bound to
+  // values: every data field named as one of its columns takes that value,
+  // the others keep theirs; no row changes nothing.
+  void refreshRecordByQuery(const QString& select, const QVariantList& values);
   void requery();
 
 protected:
@@ -77,6 +91,12 @@ protected:
   QString quoted(const QString& identifier) const;
 
 private:
+  // The values of the current row of q stored into the fields of the same
+  // names (the rest kept), as open() stores them.
+  void storeRowOf(const QSqlQuery& q, std::size_t row);
+  // The value field f holds when the database holds stored (the row's own
+  // value kept); a value it cannot read raises the changed-row refusal.
+  QVariant readingOf(Field* f, const QVariant& stored);
   std::vector<Field*> keys() const;
   QString whereKeys(const std::vector<Field*>& keys, QVariantList& values, bool old) const;
   QSqlDatabase db_;

@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "QorDBGrid.h"
 #include "QorDBGridFilterU.h"
+#include "HostLayerU.h"
 #include "SqlDataSet.h"
 
 #include <QAbstractButton>
@@ -141,6 +142,77 @@ TEST_F(GridRefresh, KeyWithAQuoteRefreshesItsRow)
   EXPECT_EQ(ds->recordCount(), 2);
   EXPECT_EQ(scalar(pack(), QStringLiteral("SELECT COUNT(*) FROM People")).toInt(), 3) << "nothing else ran";
 }
+
+// A grid over a data set that has no update table of its own: the row is
+// re-read through the unique table by its key, through a resync command
+// whose "?" takes the row's key, or, over a stored procedure, through the
+// procedure (the command, else the data set's own) called with the key
+// values, "@ID" standing for the row's ID. Only the current row changes.
+class GridRefreshOnBoth : public OnBothDrivers<GridRefresh> {};
+
+TEST_P(GridRefreshOnBoth, ARowIsReadAgainThroughTheUniqueTableTheCommandOrTheProcedure)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  RegisterRowsProcedure(QStringLiteral("TestPeopleSel"), [](const QSqlDatabase&, const QVariantList& p) {
+    return TRowsProcedureQuery{QStringLiteral("SELECT ID, Name FROM People WHERE CAST(? AS INTEGER) IS NULL OR ID = ? "
+                                              "ORDER BY ID"),
+                               {p.value(0), p.value(0)}};
+  });
+  RegisterRowsProcedure(QStringLiteral("TestPeopleMarked"), [](const QSqlDatabase&, const QVariantList& p) {
+    return TRowsProcedureQuery{QStringLiteral("SELECT ID, Name || ? AS Name FROM People WHERE ID = ?"),
+                               {p.value(1), p.value(0)}};
+  });
+  struct Case {
+    const char* what;
+    bool procedure;
+    QVariant keyValues;
+    const char* uniqueTable;
+    const char* command;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"unique table", false, QVariant(), "People", "", "Bobby"},
+      {"resync command", false, QVariant(), "People", "SELECT ID, Name || '!' AS Name FROM People WHERE ID = ?",
+       "Bobby!"},
+      {"the data set's procedure", true, QVariantList{QStringLiteral("@ID")}, "People", "", "Bobby"},
+      {"another procedure", true, QVariantList{QStringLiteral("@ID"), QStringLiteral("?")}, "People",
+       "TestPeopleMarked", "Bobby?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<SqlDataSet> view;
+    if (c.procedure) {
+      auto proc = std::make_unique<TQorStoredProcDataSet>(pack());
+      proc->procedureName = QStringLiteral("TestPeopleSel");
+      AddParameter(proc->parameters, QStringLiteral("@ID"), QMetaType::Int, QVariant(), TParameterDirection::Input, 0);
+      view = std::move(proc);
+    } else {
+      view = std::make_unique<SqlDataSet>(pack());
+      view->commandText = QStringLiteral("SELECT ID, Name FROM People ORDER BY ID");
+    }
+    view->open();
+    DataSource viewSource(view.get());
+    grid->SetDataSource(&viewSource);
+    ASSERT_TRUE(view->locate(QStringLiteral("ID"), 2));
+    rename(2, QStringLiteral("Bobby"));
+    rename(1, QStringLiteral("Ann"));
+    // The fixture's table is created unquoted: PostgreSQL keeps its name in small letters.
+    const QString table = QString::fromLatin1(c.uniqueTable);
+    ResyncADODataSet(grid, c.keyValues, postgres() ? table.toLower() : table, QString::fromLatin1(c.command));
+    EXPECT_EQ(view->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+    EXPECT_EQ(view->fieldByName(QStringLiteral("Name"))->asString(), QString::fromLatin1(c.expected));
+    EXPECT_EQ(view->recordCount(), 3);
+    ASSERT_TRUE(view->locate(QStringLiteral("ID"), 1));
+    EXPECT_EQ(view->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Anna")) << "only the current row";
+    grid->SetDataSource(source.get());
+    rename(1, QStringLiteral("Anna"));
+    rename(2, QStringLiteral("Boris"));
+  }
+  RegisterRowsProcedure(QStringLiteral("TestPeopleSel"), {});
+  RegisterRowsProcedure(QStringLiteral("TestPeopleMarked"), {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GridRefreshOnBoth, HARVANE_HOST_DRIVERS, HostDbDriverName);
 
 TEST_F(GridRefresh, LocateOfAFilteredOutRecordAsks)
 {

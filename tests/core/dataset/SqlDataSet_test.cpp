@@ -250,6 +250,18 @@ TEST_F(SqlFixture, DateTextsLoadAsDayNumbers)
       {"2024-03-01T08:05:09.250", FieldType::DateTime, day + at8 + 0.25 / 86400.0},
       {"2024-03-01 08:05:09", FieldType::DateTime, day + at8},
       {"08:05:09", FieldType::Time, at8},
+      // The spellings SQLite's date functions accept, read as they read them:
+      // fractions of any length, a zone "Z" or an offset taken off.
+      {"2024-03-01T08:05:09.250Z", FieldType::DateTime, day + at8 + 0.25 / 86400.0},
+      {"2024-03-01T08:05:09.250987", FieldType::DateTime, day + at8 + 0.25 / 86400.0},
+      {"2024-03-01 08:05:09.2 z", FieldType::DateTime, day + at8 + 0.2 / 86400.0},
+      {"2024-03-01T10:05:09+02:00", FieldType::DateTime, day + at8},
+      {"2024-03-01T06:35:09-01:30", FieldType::DateTime, day + at8},
+      {"2024-03-01T01:00:00+02:00", FieldType::Date, day - 1},
+      {"08:05:09.250999", FieldType::Time, at8 + 0.25 / 86400.0},
+      // A year of two digits: the hundred years from fifty before now.
+      {"01.03.24", FieldType::Date, day},
+      {"1.3.24 08:05:09", FieldType::DateTime, day + at8},
       {"", FieldType::Date, -1},
       {"   ", FieldType::DateTime, -1},
   };
@@ -279,7 +291,9 @@ TEST_F(SqlFixture, DateTextsLoadAsDayNumbers)
       }
     }
   }
-  for (const char* bad : {"2024-13-01", "2024-03-01x", "2024-03-01 08:61", "2024–03–01", "двадесети"}) {
+  for (const char* bad : {"2024-13-01", "2024-03-01x", "2024-03-01 08:61", "2024–03–01", "двадесети",
+                          "2024-03-01 08:05:09+15:00", "2024-03-01 08:05:09+2:00", "2024-03-01 08:05:09 +02",
+                          "2024-03-01 08:05:09.", "2024-03-01 08:05:09ZZ"}) {
     SCOPED_TRACE(bad);
     exec("DELETE FROM Texts");
     exec("INSERT INTO Texts VALUES (1, '2024-03-01')");
@@ -686,6 +700,139 @@ TEST_P(SqlDataSetDrivers, APostDoesNotOverwriteAnotherCopysChange)
       theirs.open();
       EXPECT_EQ(theirs.fieldByName(QString::fromUtf8(c.field))->value(), c.mine);
       EXPECT_EQ(theirs.fieldByName(QStringLiteral("Note"))->asString(), QStringLiteral("y"));
+    }
+  }
+  other.close();
+  other = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("sqldataset_other"));
+}
+
+// A column kind whose stored value the data set reads differently from what
+// it wrote or what another writer spelled (a default the insert left to the
+// database, a value the server rounded, a date with a time under a Date field,
+// a number under a text column, a text date in any spelling, text in a blob).
+// Nobody else touching the row: both posts are written and the data set then
+// holds what a fresh read of the row gives. Another connection changing the
+// same field (or deleting the row): the post is refused, the typed value kept.
+TEST_P(SqlDataSetDrivers, PostsOfEveryColumnKindAreWrittenUnlessAnotherCopyChangedTheField)
+{
+  const bool pg = databases_->postgres();
+  const int d = pg ? 1 : 0;
+  QSqlDatabase other = databases_->open(QStringLiteral("sqldataset_other"));
+  ASSERT_TRUE(other.isOpen()) << other.lastError().text().toStdString();
+  struct Case {
+    const char* kind;
+    const char* column[2];    // SQLite, PostgreSQL; nullptr: not on that database
+    const char* stored[2];    // the other writer's literal; nullptr: inserted by the data set, V left to its default
+    FieldType type;
+    QVariant first, second;   // typed one after the other
+    const char* raced;        // what the other connection writes; nullptr: it deletes the row
+  };
+  const QDate day(2026, 3, 30);
+  const Case cases[] = {
+      {"default", {"INTEGER DEFAULT 0", "INTEGER DEFAULT 0"}, {nullptr, nullptr}, FieldType::Integer, 5, 6, "3"},
+      {"rounded", {"NUMERIC(15,2)", "NUMERIC(15,2)"}, {"1.25", "1.25"}, FieldType::Float, 10.005, 10.015, "7.25"},
+      {"wide numeric", {"NUMERIC(20,4)", "NUMERIC(20,4)"}, {"1234567890123456.1234", "1234567890123456.1234"},
+       FieldType::Float, 2.5, 3.5, "1234567890123457.5"},
+      {"deleted", {"NUMERIC(20,4)", "NUMERIC(20,4)"}, {"1.5", "1.5"}, FieldType::Float, 2.5, 3.5, nullptr},
+      {"seconds", {"TIMESTAMP", "TIMESTAMP(0)"}, {"'2024-05-01 10:00:00'", "'2024-05-01 10:00:00'"},
+       FieldType::DateTime, WallClockDateTime(QDate(2024, 5, 2), QTime(8, 0, 0, 600)),
+       WallClockDateTime(QDate(2024, 5, 3), QTime(9, 30, 0, 700)), "'2024-06-01 09:00:00'"},
+      {"date over time", {"TIMESTAMP", "TIMESTAMP"}, {"'2024-05-01 10:30:00'", "'2024-05-01 10:30:00'"},
+       FieldType::Date, QDate(2024, 5, 3), QDate(2024, 5, 4), "'2024-06-01 10:30:00'"},
+      {"float over text", {"VARCHAR(20)", "VARCHAR(20)"}, {"'12.50'", "'12.50'"}, FieldType::Float, 13.75, 14.25,
+       "'99.5'"},
+      {"time", {"TIME", "TIME"}, {"'10:00:00.123456'", "'10:00:00.123456'"}, FieldType::Time, QTime(11, 0),
+       QTime(12, 15), "'09:00:00'"},
+      {"dotted date", {"DATE", "VARCHAR(20)"}, {"'29.03.2026'", "'29.03.2026'"}, FieldType::Date, day,
+       day.addDays(1), "'01.04.2026'"},
+      {"short date", {"DATE", "VARCHAR(20)"}, {"'2026-3-9'", "'2026-3-9'"}, FieldType::Date, day, day.addDays(1),
+       "'2026-4-1'"},
+      {"day number", {"DATE", nullptr}, {"46110", nullptr}, FieldType::Date, day, day.addDays(1), "46113"},
+      {"zoned text", {"TIMESTAMP", "VARCHAR(40)"}, {"'2026-03-29T03:30:00.000Z'", "'2026-03-29T03:30:00.000Z'"},
+       FieldType::DateTime, WallClockDateTime(day, QTime(4, 0)), WallClockDateTime(day, QTime(5, 0)),
+       "'2026-04-01T03:30:00.000Z'"},
+      {"blob of text", {"BLOB", "BYTEA"}, {"'abc'", "'abc'"}, FieldType::Blob, QByteArray("xyz"),
+       QByteArray("\x01\x02", 2), "'def'"},
+  };
+  const auto exec = [](const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+  };
+  const auto openOn = [](SqlDataSet& ds, FieldType type) {
+    ds.commandText = QStringLiteral("SELECT * FROM \"Kinds\"");
+    ds.updateTable = QStringLiteral("Kinds");
+    ds.keyFields = QStringLiteral("ID");
+    ds.addField(QStringLiteral("ID"), FieldType::Integer);
+    ds.addField(QStringLiteral("V"), type);
+    ds.addField(QStringLiteral("Note"), FieldType::WideString, 40);
+    ds.open();
+  };
+  // Every field of ds equals what a data set opened now reads of the row.
+  const auto holdsStored = [&](SqlDataSet& ds, FieldType type) {
+    SqlDataSet fresh(db_);
+    openOn(fresh, type);
+    ASSERT_EQ(fresh.recordCount(), 1);
+    for (const char* name : {"ID", "V", "Note"}) {
+      SCOPED_TRACE(name);
+      const QVariant held = ds.fieldByName(QString::fromLatin1(name))->value();
+      const QVariant stored = fresh.fieldByName(QString::fromLatin1(name))->value();
+      EXPECT_EQ(held, stored) << held.toString().toStdString() << " / " << stored.toString().toStdString();
+    }
+  };
+  for (const Case& c : cases) {
+    if (!c.column[d])
+      continue;
+    for (const bool race : {false, true}) {
+      SCOPED_TRACE(c.kind);
+      SCOPED_TRACE(race ? "raced" : "alone");
+      exec(db_, QStringLiteral("DROP TABLE IF EXISTS \"Kinds\""));
+      exec(db_, QStringLiteral("CREATE TABLE \"Kinds\" (\"ID\" INTEGER PRIMARY KEY, \"V\" %1, \"Note\" VARCHAR(40))")
+                    .arg(QString::fromLatin1(c.column[d])));
+      if (c.stored[d])
+        exec(db_, QStringLiteral("INSERT INTO \"Kinds\" VALUES (1, %1, 'n')").arg(QString::fromLatin1(c.stored[d])));
+      SqlDataSet mine(db_);
+      openOn(mine, c.type);
+      Field* v = mine.fieldByName(QStringLiteral("V"));
+      if (!c.stored[d]) {
+        mine.append();
+        mine.fieldByName(QStringLiteral("ID"))->setValue(1);
+        mine.fieldByName(QStringLiteral("Note"))->setValue(QStringLiteral("n"));
+        try {
+          mine.post();
+        } catch (const EQorException& e) {
+          ADD_FAILURE() << "insert refused: " << e.message().toStdString();
+          continue;
+        }
+        holdsStored(mine, c.type);
+      }
+      if (race)
+        exec(other, c.raced ? QStringLiteral("UPDATE \"Kinds\" SET \"V\" = %1").arg(QString::fromLatin1(c.raced))
+                            : QStringLiteral("DELETE FROM \"Kinds\""));
+      for (const QVariant& typed : {c.first, c.second}) {
+        mine.edit();
+        v->setValue(typed);
+        if (race) {
+          try {
+            mine.post();
+            ADD_FAILURE() << "the post overwrote the other copy's change";
+          } catch (const EQorDatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Записът е променен или изтрит от друг потребител."));
+          }
+          EXPECT_EQ(mine.state(), DataSetState::Edit);
+          EXPECT_EQ(v->value(), typed);
+          mine.cancel();
+          continue;
+        }
+        try {
+          mine.post();
+        } catch (const EQorException& e) {
+          ADD_FAILURE() << "refused: " << e.message().toStdString();
+          mine.cancel();
+          break;
+        }
+        holdsStored(mine, c.type);
+      }
     }
   }
   other.close();

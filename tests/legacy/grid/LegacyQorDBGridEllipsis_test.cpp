@@ -1,6 +1,7 @@
 #include "LegacyGridFixture.h"
 #include "QorDBNavigator.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -130,5 +131,60 @@ TEST_F(LegacyGridEllipsis, NavigatorPostTakesTheTextOfTheOpenCellEditor)
     EXPECT_EQ(ds->state(), DataSetState::Browse);
     ASSERT_TRUE(ds->gotoBookmark(row));
     EXPECT_EQ(ds->fieldByName(QString::fromLatin1(c.field))->asString(), QStringLiteral("Ivan"));
+  }
+}
+
+// Date and date-time cells, plain and with the "..." button: the editor shows
+// the field's own text (never an ISO form with a zone) and a typed date takes
+// the model's one reading, two-digit years included; the row then holds it.
+TEST_F(LegacyGridEllipsis, DateCellsShowTheFieldsTextAndTakeTypedDates)
+{
+  struct Case {
+    FieldType type;
+    bool ellipsis;
+    const char* shown;
+    const char* typed;
+    QDateTime expected;
+  };
+  const Case cases[] = {
+      {FieldType::DateTime, true, "29.03.2026 03:30:00", "15.02.26 10:00",
+       WallClockDateTime(QDate(2026, 2, 15), QTime(10, 0))},
+      {FieldType::DateTime, false, "29.03.2026 03:30:00", "01.01.99 08:15",
+       WallClockDateTime(QDate(1999, 1, 1), QTime(8, 15))},
+      {FieldType::Date, true, "29.03.2026", "15.02.26", WallClockDateTime(QDate(2026, 2, 15))},
+      {FieldType::Date, false, "29.03.2026", "15.02.26", WallClockDateTime(QDate(2026, 2, 15))},
+      {FieldType::Date, false, "29.03.2026", "1.2.1926", WallClockDateTime(QDate(1926, 2, 1))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.ellipsis ? "with the button" : "plain");
+    MemDataSet rows;
+    rows.addField(QStringLiteral("ID"), FieldType::Integer);
+    Field* at = rows.addField(QStringLiteral("At"), c.type);
+    rows.open();
+    rows.append();
+    rows.fieldByName(QStringLiteral("ID"))->setAsInteger(1);
+    at->setAsDateTime(WallClockDateTime(QDate(2026, 3, 29), c.type == FieldType::Date ? QTime(0, 0) : QTime(3, 30)));
+    rows.post();
+    grid->SetDataSet(&rows);
+    grid->SetColumns({});
+    if (c.ellipsis)
+      grid->SetEllipsisButton(QStringLiteral("At"));
+    rows.first();
+    grid->SetCurrentColumnNumber(2);
+    grid->edit(grid->currentIndex());
+    QWidget* editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+    EXPECT_FALSE(edit->isReadOnly());
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents(); // a plain cell's editor is written after the key
+    rows.checkBrowseMode();
+    EXPECT_EQ(at->asDateTime(), c.expected);
+    grid->SetDataSet(nullptr);
   }
 }
