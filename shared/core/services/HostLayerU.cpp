@@ -8,7 +8,9 @@
 
 #include <QDataStream>
 #include <QHash>
+#include <QIODevice>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QUuid>
