@@ -373,15 +373,17 @@ bool registerAll()
       {"GroupNodeRightEditWithChildren", &nodeRightEditWithChildren},
       {"GroupCheckCount", &checkCount},
       {"GroupCheckForDetails", &checkForDetails},
-      {"GroupAppendNode", &appendNode},
       {"GroupEditNode", &editNode},
       {"GroupDeleteNode", &deleteNode},
-      {"GroupCopyNode", &copyNode},
       {"GroupMoveNode", &moveNode},
       {"GroupGetGroupByNomID", &groupByNomID},
   };
   for (const auto& [name, procedure] : procedures)
     RegisterStoredProcedure(QLatin1String(name), procedure);
+  // The two that add groups: a call run again after a reconnection adds
+  // nothing more.
+  RegisterKeyedStoredProcedure(QStringLiteral("GroupAppendNode"), 6, DoneOnceByCallKey(6, &appendNode));
+  RegisterKeyedStoredProcedure(QStringLiteral("GroupCopyNode"), 6, DoneOnceByCallKey(6, &copyNode));
   RegisterRowsProcedure(QStringLiteral("GroupLoadTree"), &loadTree);
   RegisterRowsProcedure(QStringLiteral("ZorvSelFieldSettings"), &selFieldSettings);
   RegisterRowsProcedure(QStringLiteral("ZorvGetUserNomStrFields"), [](const QSqlDatabase&, const QVariantList& p) {

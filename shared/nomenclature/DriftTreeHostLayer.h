@@ -51,6 +51,8 @@
 //     copies the subtree of the taken group as it stood before the copy, with
 //     its elements, under the target; return value 2 (nothing copied) when the
 //     target already holds a group of that name;
+//   GroupAppendNode and GroupCopyNode are keyed (RegisterKeyedStoredProcedure):
+//     a call run again after a reconnection adds nothing more;
 //   GroupMoveNode (TableGroup, TableStr, taken, target): a name clash among the
 //     new siblings raises "CHECK constraint failed: UniqueGroupName"; a target
 //     inside the taken subtree raises too;

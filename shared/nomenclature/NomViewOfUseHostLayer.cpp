@@ -47,11 +47,13 @@ TRowsProcedureQuery structGetFields(const QSqlDatabase& db, const QVariantList& 
 bool registerAll()
 {
   RegisterHostTablesCreator(QStringLiteral("NomViewsOfUse"), &CreateNomViewOfUseHostTables);
-  RegisterStoredProcedure(QStringLiteral("ZorvAddViewOfUse"), [](const QSqlDatabase& db, const QVariantList& p) {
-    const int id = ZorvAddViewOfUse(db, p.value(0).toInt(), p.value(1).toInt(), p.value(2).toInt(),
-                                    p.value(3).toString(), p.value(4).toString(), p.value(5).toString());
-    return QVariantList{0, p.value(0), p.value(1), p.value(2), p.value(3), p.value(4), p.value(5), id};
-  });
+  // A call run again after a reconnection adds no second view.
+  RegisterKeyedStoredProcedure(
+      QStringLiteral("ZorvAddViewOfUse"), 7, DoneOnceByCallKey(7, [](const QSqlDatabase& db, const QVariantList& p) {
+        const int id = ZorvAddViewOfUse(db, p.value(0).toInt(), p.value(1).toInt(), p.value(2).toInt(),
+                                        p.value(3).toString(), p.value(4).toString(), p.value(5).toString());
+        return QVariantList{0, p.value(0), p.value(1), p.value(2), p.value(3), p.value(4), p.value(5), id};
+      }));
   RegisterStoredProcedure(QStringLiteral("ZorvGetViewOfUse"), [](const QSqlDatabase& db, const QVariantList& p) {
     QString key;
     const QString table = checkedTable(p.value(0).toInt(), key);

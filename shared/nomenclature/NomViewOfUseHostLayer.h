@@ -12,7 +12,9 @@
 // Procedures registered by name (result list: the return value, then 1..n):
 //   "ZorvAddViewOfUse" (kind, nomenclature, view ID, name, XML, formula,
 //     ID out): view ID 0 adds a view, another changes that view (a view not
-//     there raises); parameter 7 the stored view's ID;
+//     there raises); parameter 7 the stored view's ID; keyed
+//     (RegisterKeyedStoredProcedure): a call run again after a reconnection
+//     adds no second view;
 //   "ZorvGetViewOfUse" (kind, nomenclature, view ID, name out, XML out,
 //     formula out): the stored view (Null outputs for a view not there);
 //   "ZorvDelViewOfUse" (kind, view ID): removes the view;

@@ -193,6 +193,15 @@ QVariantList ExecuteStoredProcedureAll(const QSqlDatabase& db, const QString& pr
   RequireConnection(db);
   Internal::GlobalDBU::WaitCursor wait;
   QVariantList out;
+  // A keyed procedure's call key is made once: its repeat after a
+  // reconnection carries the same one.
+  QVariantList values = params;
+  if (const int keyAt = StoredProcedureKeyPosition(procName); keyAt >= 0) {
+    while (values.size() < keyAt)
+      values << QVariant();
+    if (values.size() == keyAt)
+      values << NewCallKey();
+  }
   RunHostOperation(db, [&] {
     ClearPendingDbErrors(db);
     const TStoredProcedure proc = FindStoredProcedure(procName);
@@ -204,7 +213,7 @@ QVariantList ExecuteStoredProcedureAll(const QSqlDatabase& db, const QString& pr
       SetPendingDbError(db, e);
     }
     if (proc) {
-      out = proc(db, params);
+      out = proc(db, values);
     }
     CheckForAdoErrors(db);
   });

@@ -7,8 +7,11 @@
 
 #include "GlobalDBU.h"
 
+#include <QDataStream>
 #include <QHash>
+#include <QIODevice>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QSysInfo>
 #include <QUuid>
@@ -73,6 +76,36 @@ QHash<QString, TStoredProcedure>& procedures()
 {
   static QHash<QString, TStoredProcedure> procs = builtIns();
   return procs;
+}
+
+// The procedures run with a key of their call: how many parameters come
+// before the key. The log's procedures keep the key with their entry.
+QHash<QString, int>& keyedProcedures()
+{
+  static QHash<QString, int> keyed{{QStringLiteral("zorvlogadd"), 9}, {QStringLiteral("zorvlogaddmain"), 10}};
+  return keyed;
+}
+
+// A procedure's result as stored beside its call's key, and back.
+QString encodeResult(const QVariantList& result)
+{
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << result;
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+QVariantList decodeResult(const QString& text)
+{
+  const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+  QDataStream in(bytes);
+  in.setVersion(QDataStream::Qt_6_0);
+  QVariantList result;
+  in >> result;
+  if (in.status() != QDataStream::Ok)
+    throw EQorDatabaseError(QStringLiteral("Записаният резултат на операцията не може да бъде прочетен!"));
+  return result;
 }
 
 // Host tables addressed with quoted names (their ID column quoted too).
@@ -187,6 +220,19 @@ void RegisterStoredProcedure(const QString& name, TStoredProcedure procedure)
   Internal::HostLayerU::procedures().insert(name.toLower(), std::move(procedure));
 }
 
+void RegisterKeyedStoredProcedure(const QString& name, int parameterCount, TStoredProcedure procedure)
+{
+  Internal::HostLayerU::keyedProcedures().insert(name.toLower(), parameterCount);
+  RegisterStoredProcedure(name, std::move(procedure));
+}
+
+int StoredProcedureKeyPosition(const QString& name)
+{
+  return Internal::HostLayerU::keyedProcedures().value(name.toLower(), -1);
+}
+
+QString NewCallKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
 bool IsPostgres(const QSqlDatabase& db)
 {
   return db.isValid() && db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
@@ -215,7 +261,8 @@ namespace Internal::HostLayerU {
 // of them. On SQLite the write lock is taken at the start ("begin
 // immediate"), so that two copies starting together wait for each other
 // (busy timeout) instead of one of them failing on a lock it cannot upgrade;
-// a caller's own transaction is joined instead.
+// a caller's own transaction is joined instead. The work of a keyed procedure
+// and its call's key are committed in one the same way (DoneOnceByCallKey).
 class SchemaTransaction {
 public:
   explicit SchemaTransaction(const QSqlDatabase& db) : db_(db)
@@ -258,6 +305,29 @@ private:
 };
 
 } // namespace Internal::HostLayerU
+
+TStoredProcedure DoneOnceByCallKey(int parameterCount, TStoredProcedure work)
+{
+  return [parameterCount, work = std::move(work)](const QSqlDatabase& db, const QVariantList& p) {
+    const QString key = p.value(parameterCount).toString();
+    if (key.isEmpty())
+      return work(db, p.mid(0, parameterCount));
+    Internal::HostLayerU::SchemaTransaction transaction(db);
+    {
+      // Freed before the work: a statement freed after a failure in the
+      // caller's transaction would fail on PostgreSQL.
+      QSqlQuery done =
+          RunSql(db, QStringLiteral("SELECT \"Result\" FROM \"Zorv_CallKeys\" WHERE \"CallKey\" = ?"), {key});
+      if (done.next())
+        return Internal::HostLayerU::decodeResult(done.value(0).toString());
+    }
+    const QVariantList result = work(db, p.mid(0, parameterCount));
+    RunSql(db, QStringLiteral("INSERT INTO \"Zorv_CallKeys\" (\"CallKey\", \"Result\", \"DoneAt\") VALUES (?, ?, ?)"),
+           {key, Internal::HostLayerU::encodeResult(result), QDateTime::currentDateTime()});
+    transaction.commit();
+    return result;
+  };
+}
 
 void CreateHostTables(const QSqlDatabase& db)
 {
@@ -315,6 +385,10 @@ void CreateHostTables(const QSqlDatabase& db)
     RunSql(db, QStringLiteral("ALTER TABLE \"Zorv_Log\" ADD COLUMN \"EntryKey\" VARCHAR(64)"));
   }
   RunSql(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Zorv_Log_EntryKey\" ON \"Zorv_Log\" (\"EntryKey\")"));
+  // The keys of the calls done by procedures that add rows, each with its
+  // result (DoneOnceByCallKey).
+  RunSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"Zorv_CallKeys\" (\"CallKey\" VARCHAR(64) NOT NULL PRIMARY "
+                            "KEY, \"Result\" TEXT, \"DoneAt\" TIMESTAMP)"));
   for (const auto& creator : Internal::HostLayerU::tableCreators())
     creator.second(db);
   transaction.commit();
@@ -436,12 +510,8 @@ QVariant ZorvGetMinDPDate(const QSqlDatabase& db)
 
 TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureName)
 {
-  return [db, procedureName](const QVariantList& positions) {
-    // The entry's own key, the same when the write is run again after a
-    // reconnection.
-    ExecuteStoredProcedure(db, procedureName, positions + QVariantList{QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                           -1);
-  };
+  // The entry's own key is the call's (ExecuteStoredProcedure).
+  return [db, procedureName](const QVariantList& positions) { ExecuteStoredProcedure(db, procedureName, positions, -1); };
 }
 
 // ---- grids: identity and add-ins ----

@@ -61,6 +61,26 @@ using TStoredProcedure = std::function<QVariantList(const QSqlDatabase& db, cons
 CORVEX_EXPORT TStoredProcedure FindStoredProcedure(const QString& name);
 CORVEX_EXPORT void RegisterStoredProcedure(const QString& name, TStoredProcedure procedure);
 
+// A procedure that adds rows would add them twice when a call whose answer
+// was lost is run again after the reconnection (RunHostOperation). Such a
+// procedure is registered keyed: ExecuteStoredProcedure gives each call a
+// key of its own (NewCallKey), the same in the call's repeat, after the
+// first parameterCount parameters (missing ones Null), and the procedure
+// keeps the key with its work, so that the repeat finds it and adds nothing.
+// Registering a keyed name again with RegisterStoredProcedure replaces the
+// procedure and keeps it keyed.
+CORVEX_EXPORT void RegisterKeyedStoredProcedure(const QString& name, int parameterCount, TStoredProcedure procedure);
+// Where a keyed procedure takes its call's key (its parameter count); -1 for
+// a procedure that is not keyed.
+CORVEX_EXPORT int StoredProcedureKeyPosition(const QString& name);
+CORVEX_EXPORT QString NewCallKey();
+// A keyed procedure made of work that takes parameterCount parameters: the
+// work and the call's key with its result are committed together (in the
+// caller's transaction when one is open); a call whose key is stored already
+// gives back the stored result and does nothing. Without a key the work runs
+// as it is.
+CORVEX_EXPORT TStoredProcedure DoneOnceByCallKey(int parameterCount, TStoredProcedure work);
+
 // A stored procedure that returns rows: the SELECT it runs, portable SQL with
 // "?" marks, and the values bound to them, made from the procedure's
 // parameters in their order. The text never takes a value; names of tables
@@ -124,7 +144,8 @@ CORVEX_EXPORT void CreatePrintDesignerHostTables(const QSqlDatabase& db);
 // The host's stored procedures.
 // "ZorvLogAdd": positions 1..9 of a log entry; "ZorvLogAddMain": 1..10.
 // A further position (10, or 11 for the second) may give the entry a key of
-// its own: an entry whose key is stored already is not written again.
+// its own: an entry whose key is stored already is not written again. Both
+// are keyed procedures (RegisterKeyedStoredProcedure): the key is the call's.
 CORVEX_EXPORT int ZorvLogAdd(const QSqlDatabase& db, const QVariantList& positions);
 CORVEX_EXPORT int ZorvLogAddMain(const QSqlDatabase& db, const QVariantList& positions);
 // Returns 1 locked for the caller, 2 held by another (holder's session,
@@ -141,8 +162,8 @@ CORVEX_EXPORT int ZorvGetLastTableID(const QSqlDatabase& db, const QString& tabl
 // The earliest allowed document date (output parameter 1).
 CORVEX_EXPORT QVariant ZorvGetMinDPDate(const QSqlDatabase& db);
 
-// A log command that runs the named procedure on the connection, each call
-// with a new entry key after the positions.
+// A log command that runs the named procedure on the connection (each call
+// with a key of its own).
 CORVEX_EXPORT TQorLogCommand MakeLogCommand(const QSqlDatabase& db, const QString& procedureName);
 
 // ---- grids: identity and add-ins ----

@@ -196,6 +196,61 @@ TEST_P(GroupProcedures, FieldSettingsAreWrittenBackAndReadPerGroupOrForAll)
   EXPECT_TRUE(other->isEmpty());
 }
 
+// A procedure that adds rows, run again with its call's key (as after a
+// reconnection), adds nothing and gives the first run's answer; every other
+// call adds its rows, also one of the same content. A database made before
+// calls had keys gets their table.
+TEST_P(GroupProcedures, AProcedureThatAddsRowsAddsThemOncePerCall)
+{
+  RunSql(db_, QStringLiteral("DROP TABLE IF EXISTS \"Zorv_CallKeys\""));
+  CreateHostTables(db_);
+  const auto rows = [&] {
+    QSqlQuery q = RunSql(db_, QStringLiteral("SELECT COUNT(*) FROM Zorv_SNViewsOfUse"));
+    return int(groups().size() + elements().size()) + (q.next() ? q.value(0).toInt() : 0);
+  };
+  const QVariantList view{0, 1, 0, QStringLiteral("Изглед"), QStringLiteral("<v/>"), QStringLiteral("a"), 0};
+  struct Case {
+    const char* procedure;
+    // The call run again with its key, and another call of the same content.
+    QVariantList first, second;
+    // The rows each call adds.
+    int added;
+  };
+  const Case cases[] = {
+      {"GroupAppendNode", {G, T, QStringLiteral("Сушени"), 1, 0, QStringLiteral("сок")},
+       {G, T, QStringLiteral("Сушени"), 5, 0, QStringLiteral("сок")}, 1},
+      // "Ябълки" with its one element, into two groups.
+      {"GroupCopyNode", {G, T, QStringLiteral("N_Items"), QStringLiteral("Items"), 4, 3},
+       {G, T, QStringLiteral("N_Items"), QStringLiteral("Items"), 4, 5}, 2},
+      {"ZorvAddViewOfUse", view, view, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    const QString name = QLatin1String(c.procedure);
+    const TStoredProcedure procedure = FindStoredProcedure(name);
+    ASSERT_TRUE(procedure);
+    ASSERT_EQ(StoredProcedureKeyPosition(name), c.first.size());
+    const QVariantList keyed = c.first + QVariantList{NewCallKey()};
+    int before = rows();
+    const QVariantList done = procedure(db_, keyed);
+    EXPECT_EQ(done.value(0).toInt(), 0);
+    EXPECT_EQ(rows(), before + c.added);
+    EXPECT_EQ(procedure(db_, keyed), done);
+    EXPECT_EQ(rows(), before + c.added);
+    // Calls of their own: one with the same content (groups: the same name
+    // and text elsewhere); for a view, one more run as the program runs it
+    // and one without a key.
+    before = rows();
+    EXPECT_EQ(procedure(db_, c.second + QVariantList{NewCallKey()}).value(0).toInt(), 0);
+    EXPECT_EQ(rows(), before + c.added);
+    if (c.first == c.second) {
+      EXPECT_EQ(run(c.procedure, c.first).value(0).toInt(), 0);
+      EXPECT_EQ(procedure(db_, c.first).value(0).toInt(), 0);
+      EXPECT_EQ(rows(), before + 3 * c.added);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, GroupProcedures, ::testing::Values("SQLite", "PostgreSQL"));
 
 } // namespace DriftTreeHostLayerTest

@@ -3,6 +3,7 @@
 // връзка със сървъра ... Опит за свързване?", reconnects and is done, and
 // the later ones work. The server is the test's own (OwnPostgresServer.h).
 
+#include "DriftTreeHostLayer.h"
 #include "GlobalDBU.h"
 #include "GlobalULog.h"
 #include "GlobalUMessages.h"
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace HostReconnectTest {
 
@@ -309,7 +311,52 @@ TEST_F(HostReconnect, AnOperationWhoseAnswerWasLostIsNotDoneTwice)
   };
   QSqlDatabase admin = connection(QStringLiteral("reconnect_admin"), QStringLiteral("harvane_host"));
   ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
-  for (const LostAnswerCase& c : cases) {
+  // The procedures that add rows: a group (and a copy of one) in a tree, a
+  // view of a nomenclature.
+  CreateNomGroupTables(PackAdoConnection, QStringLiteral("Grp"), QStringLiteral("Items"));
+  const auto procedure = [](const char* name, const QVariantList& params) {
+    return ExecuteStoredProcedureAll(PackAdoConnection, QLatin1String(name), params);
+  };
+  const auto groupsNamed = [](const QString& name) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM N_Grp WHERE Name = ?"), {name}).toInt();
+  };
+  const QString grp = QStringLiteral("N_Grp");
+  const QString tree = QStringLiteral("T_Grp");
+  const int taken = procedure("GroupAppendNode", {grp, tree, QStringLiteral("Копие"), 0, 0, QVariant()}).value(5).toInt();
+  const int target = procedure("GroupAppendNode", {grp, tree, QStringLiteral("Цел"), 0, 0, QVariant()}).value(5).toInt();
+  ASSERT_GT(taken, 0);
+  ASSERT_GT(target, 0);
+  const LostAnswerCase adding[] = {
+      {"group append", "GroupAppendNode",
+       [&] {
+         const QVariantList out = procedure("GroupAppendNode", {grp, tree, QStringLiteral("Без отговор"), 0, 0, QVariant()});
+         return out.value(0).toInt() == 0 && out.value(5).toInt() > 0;
+       },
+       [&] { return groupsNamed(QStringLiteral("Без отговор")); }},
+      {"group copy", "GroupCopyNode",
+       [&] {
+         return procedure("GroupCopyNode", {grp, tree, QStringLiteral("N_Items"), QStringLiteral("Items"), taken, target})
+                    .value(0)
+                    .toInt() == 0;
+       },
+       // The group itself and its copies.
+       [&] { return groupsNamed(QStringLiteral("Копие")) - 1; }},
+      {"view of use", "ZorvAddViewOfUse",
+       [&] {
+         return procedure("ZorvAddViewOfUse", {0, 1, 0, QStringLiteral("Без отговор"), QStringLiteral("<v/>"),
+                                               QStringLiteral("a"), 0})
+                    .value(7)
+                    .toInt() > 0;
+       },
+       [] {
+         return scalar(QStringLiteral("SELECT COUNT(*) FROM Zorv_SNViewsOfUse WHERE Name = ?"),
+                       {QStringLiteral("Без отговор")})
+             .toInt();
+       }},
+  };
+  std::vector<LostAnswerCase> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(adding), std::end(adding));
+  for (const LostAnswerCase& c : all) {
     SCOPED_TRACE(c.name);
     const TStoredProcedure real = FindStoredProcedure(QLatin1String(c.procedure));
     bool answered = false;
