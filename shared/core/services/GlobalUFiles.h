@@ -46,7 +46,9 @@ CORVEX_EXPORT std::optional<QString> PathWithValues(const TValueText& held, cons
 CORVEX_EXPORT QString ValueAsFirstSegmentError(const QString& filled);
 // The web address that written names, with its values put back percent-encoded
 // (each value one piece of the path or query, never a separator); nothing when
-// the written text names no scheme and host before the first value.
+// the written text names no scheme and host before the first value, or when a
+// path segment a value stands in is "." or ".." (decoded), which would move
+// the request up the written path.
 CORVEX_EXPORT std::optional<QString> AddressWithValues(const TValueText& held, const QString& written);
 
 // "Open with the desktop": the default starts the desktop's opener
