@@ -58,8 +58,9 @@ void TBlobFileOperation::Execute()
     return out.trimmed();
   };
   // A path keeps every value of data one plain name inside the folder the
-  // element's own text (or a folder the person running the print chose)
-  // names; data that would name the folder is refused.
+  // element's own text (or a folder the person running the print chose, or
+  // one the program itself set) names; data that would name the folder is
+  // refused.
   const auto path = [this](const QString& text) {
     const TValueText held = ExpandValues(text, false);
     QString error;

@@ -184,19 +184,21 @@ void TPrintData::CreateVariables()
   const QDateTime now = QorNow();
   variables.setValue(QStringLiteral("SystemData"), now.date().toString(QStringLiteral("dd.MM.yyyy")));
   variables.setValue(QStringLiteral("SystemTime"), now.time().toString(QStringLiteral("hh:mm:ss")));
-  variables.setValue(QStringLiteral("ExeFolder"), QCoreApplication::applicationDirPath());
+  // The program's folder, the environment it passes on and the packet's own
+  // variables are the program's own values: they may name a folder.
+  variables.setOwnValue(QStringLiteral("ExeFolder"), QCoreApplication::applicationDirPath());
   variables.setValue(QStringLiteral("OperatorID"), QString::number(OperatorID));
   variables.setValue(QStringLiteral("PacketID"), QString::number(PacketID));
   variables.setValue(QStringLiteral("CopyNumber"), QStringLiteral("1"));
   for (const QString& line : GetSystemVariables().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq > 0)
-      variables.setValue(QStringLiteral("SysVar") + line.left(eq), line.mid(eq + 1));
+      variables.setOwnValue(QStringLiteral("SysVar") + line.left(eq), line.mid(eq + 1));
   }
   if (LumenoHaveConnection()) {
     const auto rows = CreatePackAdoDataSetByCommand(QStringLiteral("SELECT ID, Value FROM Zorv_Variables"));
     for (rows->first(); !rows->eof(); rows->next())
-      variables.setValue(QStringLiteral("VelmiraVar") + rows->field(0)->asString(), rows->field(1)->asString());
+      variables.setOwnValue(QStringLiteral("VelmiraVar") + rows->field(0)->asString(), rows->field(1)->asString());
   }
 }
 

@@ -53,16 +53,26 @@ QString TPrintVariables::value(const QString& name) const
   return i < 0 ? QString() : items_.at(i).second;
 }
 
-void TPrintVariables::setValue(const QString& name, const QString& value)
+bool TPrintVariables::isOwn(const QString& name) const
+{
+  const int i = indexOf(name);
+  return i >= 0 && own_.at(i);
+}
+
+void TPrintVariables::store(const QString& name, const QString& value, bool own)
 {
   const int i = indexOf(name);
   if (value.isEmpty()) {
-    if (i >= 0)
+    if (i >= 0) {
       items_.removeAt(i);
+      own_.removeAt(i);
+    }
   } else if (i >= 0) {
     items_[i].second = value;
+    own_[i] = own;
   } else {
     items_.append({name, value});
+    own_.append(own);
   }
 }
 

@@ -21,18 +21,35 @@ class DataSet;
 // The run's variables: name=value pairs in the order they were first set.
 // Names compare without regard to letter case; storing an empty value
 // removes the entry, so reading it afterwards gives the empty text.
+//
+// A value the program itself set (its folder, the environment it passes on,
+// the packet's own variables: setOwnValue) may name a folder in a path, as
+// the written text does; every other value (a computed value, which can hold
+// a record's text) is data. Storing a value with setValue makes the entry
+// data again, whoever set it first.
 class LUMENO_EXPORT TPrintVariables {
 public:
   QString value(const QString& name) const;
   bool contains(const QString& name) const { return indexOf(name) >= 0; }
-  void setValue(const QString& name, const QString& value);
+  void setValue(const QString& name, const QString& value) { store(name, value, false); }
+  void setOwnValue(const QString& name, const QString& value) { store(name, value, true); }
+  // True when the variable holds a value the program itself set.
+  bool isOwn(const QString& name) const;
   int count() const { return static_cast<int>(items_.size()); }
   const QList<std::pair<QString, QString>>& items() const { return items_; }
-  void clear() { items_.clear(); }
+  // isOwn of the entry at index (the order of items()).
+  bool isOwnAt(int index) const { return own_.at(index); }
+  void clear()
+  {
+    items_.clear();
+    own_.clear();
+  }
 
 private:
   int indexOf(const QString& name) const;
+  void store(const QString& name, const QString& value, bool own);
   QList<std::pair<QString, QString>> items_;
+  QList<bool> own_; // one per entry
 };
 
 inline const QString kCurrentPositionMark = QStringLiteral("Текуща позиция");

@@ -82,7 +82,7 @@ struct ExpandBuffer {
   struct Value {
     qsizetype begin;
     qsizetype length;
-    bool chosen; // typed or picked by the person running the print
+    bool chosen; // typed or picked by the person running the print, or the program's own
   };
   QVarLengthArray<Value, 8> values;
   // Appends a value and remembers where it stands.
@@ -181,7 +181,7 @@ void AppendReplacement(ExpandBuffer& out, QStringView piece, QStringView nameVie
     bool assigned = true;
     const QString value = GetVariableValue(name, context.variables, &assigned);
     if (assigned)
-      out.value([&] { out += value; });
+      out.value([&] { out += value; }, context.variables && context.variables->isOwn(name));
     else
       out += piece;
     return;

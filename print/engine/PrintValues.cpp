@@ -91,8 +91,10 @@ TValueText HeldCodes(const QString& text, DataSet* master, DataSet* params, cons
     }
   }
   if (variables) {
-    for (const auto& [name, value] : variables->items())
-      codes.append({QStringLiteral("V.") + name + QStringLiteral(".V"), value, false});
+    for (int i = 0; i < variables->count(); ++i) {
+      const auto& [name, value] = variables->items().at(i);
+      codes.append({QStringLiteral("V.") + name + QStringLiteral(".V"), value, variables->isOwnAt(i)});
+    }
   }
   TValueText held;
   qsizetype from = 0;

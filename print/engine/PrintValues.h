@@ -32,8 +32,9 @@ LUMENO_EXPORT QString ReplaceCodes(const QString& text, DataSet* master, DataSet
                                    const TPrintVariables* variables);
 // The same codes, found from left to right, with their values held apart
 // from the written text (ValueText.h): a value is never read again for codes,
-// and the additional parameters' values are marked as chosen by the person
-// running the print. For paths (PathWithValues).
+// and the additional parameters' values (chosen by the person running the
+// print) and the program's own variables (TPrintVariables::isOwn) are marked
+// as chosen. For paths (PathWithValues).
 LUMENO_EXPORT TValueText HeldCodes(const QString& text, DataSet* master, DataSet* params,
                                    const TPrintVariables* variables);
 

@@ -31,11 +31,11 @@ protected:
     held_.clear();
     heldNames_.clear();
   }
-  // Keeps a test library loaded until the end of the test: the wrappers free
-  // a library they loaded after the call, and with it what it recorded. A
-  // library still loaded from an earlier test of the same process (an object
-  // it made may outlive that test) starts with an empty record here, so a
-  // test reads only the calls it made itself.
+  // Keeps a test library loaded until the end of the test, so that a call
+  // through the wrappers finds it loaded and adds no reference of its own. A
+  // library still loaded from an earlier test of the same process (a wrapper
+  // that loaded it keeps it) starts with an empty record here, so a test
+  // reads only the calls it made itself.
   void hold(const QString& library)
   {
     void* handle = nullptr;

@@ -68,83 +68,26 @@ R guarded(const char* caption, Call call)
   }
 }
 
-// Texts that an export handed back may still share data with the library
-// (a string literal of its own): each is given its own copy before the
-// library can be freed. Arguments the export could not change are skipped.
-inline void detach(QString& s)
-{
-  if (!s.isNull()) {
-    s.detach();
-  }
-}
-inline void detach(QByteArray& b)
-{
-  if (!b.isNull()) {
-    b.detach();
-  }
-}
-inline void detach(QStringList& list)
-{
-  list.detach();
-  for (QString& s : list) {
-    detach(s);
-  }
-}
-inline void detach(QVariant& v)
-{
-  if (v.metaType().id() == QMetaType::QString) {
-    QString s = v.toString();
-    detach(s);
-    v = s;
-  } else if (v.metaType().id() == QMetaType::QStringList) {
-    QStringList l = v.toStringList();
-    detach(l);
-    v = l;
-  }
-}
-inline void detach(QStringList* list)
-{
-  if (list) {
-    detach(*list);
-  }
-}
-inline void detach(QList<QStringList>* lists)
-{
-  if (lists) {
-    for (QStringList& l : *lists) {
-      detach(l);
-    }
-  }
-}
-template <typename T>
-void detach(const T&)
-{
-}
-template <typename T>
-void detach(T&)
-{
-}
-template <typename... Ts>
-void detachAll(Ts&&... values)
-{
-  (detach(values), ...);
-}
-
 // One binding for one call: the procedure typed from its declaration in
-// ExportSignatures.h; the reference to the library is given back at the end,
-// which frees the library when this binding loaded it.
+// ExportSignatures.h. A library this binding loaded stays loaded until the
+// process ends (what the call left behind, a text of the library's own or an
+// object it made, may point into it); the further reference taken to a
+// library already loaded is given back.
 template <typename F>
 class CallBinding {
 public:
   CallBinding(const QString& library, const char* procedure, bool showMessages = true)
   {
+    void* handle = nullptr;
     void* p = nullptr;
     bool loadedHere = false;
-    if (FindDllFunction(library, procedure, handle_, p, loadedHere, showMessages)) {
+    if (FindDllFunction(library, procedure, handle, p, loadedHere, showMessages)) {
       proc_ = reinterpret_cast<F*>(p);
+      if (!loadedHere) {
+        FreeDllHandle(handle);
+      }
     }
   }
-  ~CallBinding() { FreeDllHandle(handle_); }
   CallBinding(const CallBinding&) = delete;
   CallBinding& operator=(const CallBinding&) = delete;
   explicit operator bool() const { return proc_ != nullptr; }
@@ -155,7 +98,6 @@ public:
   }
 
 private:
-  void* handle_ = nullptr;
   F* proc_ = nullptr;
 };
 
@@ -294,8 +236,7 @@ void* BindDllFunctionOrRaise(const QString& libraryName, const char* procedureNa
   throw EQorException(Internal::ExportFuncU::missingModuleText(libraryName));
 }
 
-// The table's wrappers: bound for the one call, the library freed after it
-// when the call loaded it; texts that come back are copied out of it.
+// The table's wrappers: bound anew for each call (CallBinding).
 #define QOR_EXP_LIB(lib) QStringLiteral(#lib ".dll")
 #define QOR_EXP_RESULT(R, missing, name, lib, proc, params, args)                                                     \
   R name params                                                                                                        \
@@ -304,10 +245,7 @@ void* BindDllFunctionOrRaise(const QString& libraryName, const char* procedureNa
     if (!qorBinding_) {                                                                                                          \
       return missing;                                                                                                  \
     }                                                                                                                  \
-    R qorResult_ = qorBinding_.call args;                                                                                            \
-    Internal::ExportFuncU::detachAll args;                                                                             \
-    Internal::ExportFuncU::detach(qorResult_);                                                                             \
-    return qorResult_;                                                                                                     \
+    return qorBinding_.call args;                                                                                      \
   }
 #define QOR_EXP_BOUND(name, lib, proc, params, args)                                                                   \
   bool name params                                                                                                     \
@@ -317,7 +255,6 @@ void* BindDllFunctionOrRaise(const QString& libraryName, const char* procedureNa
       return false;                                                                                                    \
     }                                                                                                                  \
     qorBinding_.call args;                                                                                                       \
-    Internal::ExportFuncU::detachAll args;                                                                             \
     return true;                                                                                                       \
   }
 #define QOR_EXP_VOID(name, lib, proc, params, args)                                                                    \
@@ -326,7 +263,6 @@ void* BindDllFunctionOrRaise(const QString& libraryName, const char* procedureNa
     Internal::ExportFuncU::CallBinding<decltype(CorvexExports::proc)> qorBinding_(QOR_EXP_LIB(lib), #proc);                      \
     if (qorBinding_) {                                                                                                           \
       qorBinding_.call args;                                                                                                     \
-      Internal::ExportFuncU::detachAll args;                                                                           \
     }                                                                                                                  \
   }
 #define QOR_EXP_GUARD(R, name, lib, proc, params, args, caption)                                                       \
@@ -336,9 +272,7 @@ void* BindDllFunctionOrRaise(const QString& libraryName, const char* procedureNa
     if (!qorBinding_) {                                                                                                          \
       return R{};                                                                                                      \
     }                                                                                                                  \
-    R qorResult_ = Internal::ExportFuncU::guarded<R>(caption, [&] { return qorBinding_.call args; });                               \
-    Internal::ExportFuncU::detachAll args;                                                                             \
-    return qorResult_;                                                                                                     \
+    return Internal::ExportFuncU::guarded<R>(caption, [&] { return qorBinding_.call args; });                          \
   }
 #define QOR_EXP_GUARD_BOUND(name, lib, proc, params, args, caption)                                                    \
   bool name params                                                                                                     \
@@ -347,12 +281,10 @@ void* BindDllFunctionOrRaise(const QString& libraryName, const char* procedureNa
     if (!qorBinding_) {                                                                                                          \
       return false;                                                                                                    \
     }                                                                                                                  \
-    const bool qorDone_ = Internal::ExportFuncU::guarded<bool>(caption, [&] {                                              \
+    return Internal::ExportFuncU::guarded<bool>(caption, [&] {                                                         \
       qorBinding_.call args;                                                                                                     \
       return true;                                                                                                     \
-    });                                                                                                                \
-    Internal::ExportFuncU::detachAll args;                                                                             \
-    return qorDone_;                                                                                                       \
+    });                                                                                                                 \
   }
 #include "ExportFuncTable.h"
 #undef QOR_EXP_RESULT
@@ -370,9 +302,7 @@ int ExpShowApplication(const QString& headInfo, const QString& baseXML, const QS
     return 0;
   }
   QIcon icon = QApplication::windowIcon();
-  const int result = b.call(headInfo, baseXML, params, xml, &icon);
-  Internal::ExportFuncU::detach(xml);
-  return result;
+  return b.call(headInfo, baseXML, params, xml, &icon);
 }
 
 int ExpSendApplications(const QString& params, QList<QStringList>* applications)
@@ -383,9 +313,7 @@ int ExpSendApplications(const QString& params, QList<QStringList>* applications)
     return 0;
   }
   QIcon icon = QApplication::windowIcon();
-  const bool sent = b.call(params, applications, &icon);
-  Internal::ExportFuncU::detach(applications);
-  return sent ? 1 : 0;
+  return b.call(params, applications, &icon) ? 1 : 0;
 }
 
 bool ExpShowNom(const QString& libraryName, const QString& procedureName, const QString& text)
@@ -634,9 +562,7 @@ bool ExpFillMemFromFile(MemDataSet* table, int id, QString& params)
   if (!b) {
     return false;
   }
-  const bool filled = b.call(table, id, params);
-  Internal::ExportFuncU::detach(params);
-  return filled;
+  return b.call(table, id, params);
 }
 
 IFiscalDevicePtr CreateFiscalDeviceObject(int int1, int int2, const QByteArray& text1, const QByteArray& text2,

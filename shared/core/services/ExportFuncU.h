@@ -8,8 +8,8 @@
 // subfolder). Libraries are loaded by absolute path only: a name that holds
 // any other folder, a separator or unexpected characters is refused and
 // reported as a missing library. Exports are extern "C" functions declared in
-// ExportSignatures.h. The wrappers bind for one call: a library the call
-// loaded is freed after it, one loaded before stays.
+// ExportSignatures.h. The wrappers bind anew on every call: a library a call
+// loaded stays loaded until the process ends, as the short form leaves it.
 
 #include "ExportFuncBind.h"
 

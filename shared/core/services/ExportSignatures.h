@@ -10,13 +10,10 @@
 // are then global, so a definition whose parameters or result differ from its
 // line here fails to compile.
 //
-// A bound library is freed again after the call when that call loaded it.
-// What an export hands back (its result, var arguments, lists it fills) must
-// not point into the library's own image; the binder copies texts it gets
-// back (string literals of the library included). A library that leaves
-// anything of its own behind after a call (an object of its own class, a
-// window, a callback) is linked with -Wl,-z,nodelete so that freeing it keeps
-// its code.
+// A library the binder loaded stays loaded until the process ends, so what a
+// call left behind (a text of the library's own, an object of its class, a
+// window, a callback) stays valid. (The main program's own bindings, which
+// free a library after the call they loaded it for, are not this binder.)
 
 #include "GlobalObjectsU.h"
 #include "corvex_global.h"

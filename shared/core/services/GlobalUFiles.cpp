@@ -190,13 +190,39 @@ std::optional<QString> AddressWithValues(const TValueText& held, const QString& 
   if (TValueText::holdsValue(QStringView(written).left(hostEnd)))
     return std::nullopt;
   QString address = written.left(hostEnd);
+  // A path segment a value stands in must not be a dot segment ("." or ".."
+  // once decoded): the request would go up the author's path.
+  QString segment;
+  bool segmentHoldsValue = false;
+  bool inPath = true;
+  const auto dotSegment = [&] {
+    if (!inPath || !segmentHoldsValue)
+      return false;
+    const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+    return decoded == QLatin1String(".") || decoded == QLatin1String("..");
+  };
   for (qsizetype i = hostEnd; i < written.size(); ++i) {
     const QChar c = written.at(i);
-    if (TValueText::isStandIn(c))
-      address += QString::fromLatin1(QUrl::toPercentEncoding(held.filled(QStringView(&c, 1))));
-    else
-      address += c;
+    if (TValueText::isStandIn(c)) {
+      const QString piece = QString::fromLatin1(QUrl::toPercentEncoding(held.filled(QStringView(&c, 1))));
+      address += piece;
+      segment += piece;
+      segmentHoldsValue = true;
+      continue;
+    }
+    address += c;
+    if (inPath && (c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#'))) {
+      if (dotSegment())
+        return std::nullopt;
+      segment.clear();
+      segmentHoldsValue = false;
+      inPath = c == QLatin1Char('/');
+    } else {
+      segment += c;
+    }
   }
+  if (dotSegment())
+    return std::nullopt;
   return address;
 }
 

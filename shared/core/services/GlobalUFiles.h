@@ -31,15 +31,15 @@ CORVEX_EXPORT QString GetDesktopDir();
 CORVEX_EXPORT QString PlainFileName(const QString& filled);
 // The path that written (part of held's written text, ValueText.h) names,
 // with its values put back; the one rule of every path a print description
-// fills. A value chosen by the person running the print (TValueText::
-// isChosen: a folder or file they picked or typed) stands as they gave it,
-// a whole path or folder included, like the written text. Every other value
-// is data: each "/"-separated segment that holds one is one plain name
-// (PlainFileName), so data neither adds a folder level nor climbs out of the
-// folder the written text (or a chosen value) names. Nothing, with the
-// reason in error, when data stands in the first segment and holds a folder
-// of its own (data never names the folder); in a proposal the user sees and
-// confirms (proposed), it is one plain name there too.
+// fills. A chosen value (TValueText::isChosen: a folder or file the person
+// running the print picked or typed, or a folder the program itself set)
+// stands as it is, a whole path or folder included, like the written text.
+// Every other value is data: each "/"-separated segment that holds one is one
+// plain name (PlainFileName), so data neither adds a folder level nor climbs
+// out of the folder the written text (or a chosen value) names. Nothing, with
+// the reason in error, when data stands in the first segment and holds a
+// folder of its own (data never names the folder); in a proposal the user
+// sees and confirms (proposed), it is one plain name there too.
 CORVEX_EXPORT std::optional<QString> PathWithValues(const TValueText& held, const QString& written, QString* error,
                                                     bool proposed = false);
 // Why a value cannot stand as the first segment of a path (it holds a folder
@@ -47,7 +47,9 @@ CORVEX_EXPORT std::optional<QString> PathWithValues(const TValueText& held, cons
 CORVEX_EXPORT QString ValueAsFirstSegmentError(const QString& filled);
 // The web address that written names, with its values put back percent-encoded
 // (each value one piece of the path or query, never a separator); nothing when
-// the written text names no scheme and host before the first value.
+// the written text names no scheme and host before the first value, or when a
+// path segment a value stands in is "." or ".." (decoded), which would move
+// the request up the written path.
 CORVEX_EXPORT std::optional<QString> AddressWithValues(const TValueText& held, const QString& written);
 
 // "Open with the desktop": the default starts the desktop's opener

@@ -11,10 +11,12 @@
 // itself is held as a value of its own, so every stand-in is one of ours.
 //
 // A value is data (a record's field, a parameter the calling program handed
-// over, a variable, the environment) unless it is marked as chosen: typed or
-// picked by the person running the print for this run (its additional
-// parameters), as much their own choice as the written text. Only a path
-// tells the two apart (PathWithValues, GlobalUFiles.h).
+// over, a computed value) unless it is marked as chosen: typed or picked by
+// the person running the print for this run (its additional parameters), or
+// set by the program itself (its folder, the environment it passes on, the
+// packet's own variables), as much the author's and the program's own as the
+// written text. Only a path tells the two apart (PathWithValues,
+// GlobalUFiles.h).
 
 #include "corvex_global.h"
 
@@ -49,8 +51,9 @@ public:
   // True when part of the written text holds a value.
   static bool holdsValue(QStringView part);
   static bool isStandIn(QChar c);
-  // True when the stand-in holds a value chosen by the person running the
-  // print (see above); false for data and for any other character.
+  // True when the stand-in holds a chosen value (typed or picked by the
+  // person running the print, or the program's own; see above); false for
+  // data and for any other character.
   bool isChosen(QChar standIn) const;
   // The whole text cut at its blanks (written ones and those inside values),
   // each piece with whether a value went into it; empty pieces are skipped.

@@ -247,7 +247,18 @@ void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showPr
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(fileName), f.errorString());
-  QByteArray data = f.readAll();
+  // A stored file is given back only within the bound of its decompression
+  // (DecompressStream): a larger one is refused here, before it is read in.
+  const auto tooLarge = [&] {
+    return EQorException(QStringLiteral("Файлът \"%1\" е по-голям от %2 MB и не може да бъде съхранен.")
+                             .arg(fileName)
+                             .arg(MaxInflatedSize / (1024 * 1024)));
+  };
+  if (f.size() > MaxInflatedSize)
+    throw tooLarge();
+  QByteArray data = f.read(MaxInflatedSize + 1);
+  if (data.size() > MaxInflatedSize)
+    throw tooLarge();
   QBuffer src(&data);
   src.open(QIODevice::ReadOnly);
   QByteArray packed;

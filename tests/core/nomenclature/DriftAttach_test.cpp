@@ -384,6 +384,56 @@ TEST_P(DriftAttach, AnEditWhoseStoreFailsKeepsItsFileAndSaysWhereItIs)
   QDir().rmdir(QFileInfo(file).path());
 }
 
+// A stored file is given back only within the bound of its decompression: a
+// larger file is refused when it is attached, and an edit that grows the file
+// past it is not stored, with the reason; the row keeps what it had, and the
+// edited file is kept.
+TEST_P(DriftAttach, AFileTooLargeToBeGivenBackIsRefusedWhenItIsStored)
+{
+  const QString bound = QStringLiteral("е по-голям от 512 MB и не може да бъде съхранен.");
+  const auto makeLarge = [](const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(600LL << 20)); // sparse: nothing is written
+  };
+  QString edited;
+  {
+    TDriftAttachList list(db_);
+    use(list);
+    ASSERT_TRUE(attach(list, QStringLiteral("Договор"), writeFile(QStringLiteral("s.txt"), "старо")));
+    const QString large = QDir(folder_).filePath(QStringLiteral("голям.bin"));
+    makeLarge(large);
+    shown().clear();
+    ScriptedAnswers::push(mrOk);
+    EXPECT_FALSE(attach(list, QStringLiteral("Договор"), large));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown().front().text, QStringLiteral("Възникнала е грешка при закачане на файл."));
+    EXPECT_TRUE(shown().front().details.contains(bound)) << shown().front().details.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT FileName FROM \"Zorv_Attach\" WHERE Name = 'Договор'")),
+              QStringList{QStringLiteral("s.txt")});
+    EXPECT_EQ(storedInflated(QStringLiteral("Договор")), QByteArray("старо"));
+
+    SetCommandRunner([&](const QString&, const QStringList& args) {
+      edited = args.last();
+      return 0;
+    });
+    ASSERT_TRUE(list.dsetAttach->locate(QStringLiteral("Name"), QStringLiteral("Договор")));
+    ASSERT_TRUE(list.EditFile());
+    list.Edits().front()->StableMs = 60000;
+    makeLarge(edited);
+    shown().clear();
+    ScriptedAnswers::push(mrOk);
+    list.StopEdits();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_TRUE(shown().front().text.contains(QDir::toNativeSeparators(edited))) << shown().front().text.toStdString();
+    EXPECT_TRUE(shown().front().details.contains(bound)) << shown().front().details.toStdString();
+  }
+  EXPECT_EQ(QFileInfo(edited).size(), 600LL << 20) << "the edited file is kept";
+  EXPECT_EQ(storedInflated(QStringLiteral("Договор")), QByteArray("старо"));
+  QFile::remove(edited);
+  QDir().rmdir(QFileInfo(edited).path());
+}
+
 TEST_P(DriftAttach, AVanishedRowIsReportedAndAFailingOpenerDeletesTheFile)
 {
   TDriftAttachList list(db_);

@@ -1,4 +1,5 @@
 #include "TestLibBinding.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -208,28 +209,38 @@ TEST_F(Binding, NomenclatureScreenByLibraryAndProcedureName)
   EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Не е открита процедурата \"ShowNothing\" в модул \"Tovrel\"!"));
 }
 
-// ---- a library is freed after the call that loaded it ---------------------------
+// ---- a library a call loaded stays loaded until the process ends ---------------
 
-TEST_F(Binding, LibraryLoadedForTheCallIsFreedAfterIt)
+// Bound twice, a library the first call loaded is found loaded by the second:
+// one image for both (what it recorded is kept), and what the calls left
+// behind (texts of its own, the object names of the windows it left open)
+// are still its own afterwards. Run in a child process, which ends with the
+// libraries it loaded.
+TEST_F(Binding, ALibraryTheCallLoadedStaysLoadedUntilTheProcessEnds)
 {
-  ASSERT_FALSE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(ExpViewOtp(i));
-    EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
-  }
-  // A text the library gave back from its own constant data outlives it.
-  int id = 4;
-  QString text;
-  EXPECT_TRUE(ExpOneChoiceDogs(id, text));
-  EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("Tovrel.dll")));
-  EXPECT_EQ(text, QStringLiteral("Договор 77"));
-  QStringList list;
-  EXPECT_DOUBLE_EQ(ExpGetStaj(1, QDate(2024, 1, 1), 0, &list), 12.5);
-  EXPECT_EQ(list, QStringList{QStringLiteral("staj")});
-  SetLibraryFolder(QStringLiteral(HARVANE_TESTLIB_DIR));
-  EXPECT_EQ(ExpGetUserNomStrName(2, 1), QStringLiteral("Първи елемент"));
-  EXPECT_FALSE(LibraryIsLoaded(QStringLiteral("QorUserStr.dll")));
-  EXPECT_TRUE(QuietProcessingMessage.isEmpty());
+  const TestSupport::LimitedRun run = TestSupport::runLimited(1LL << 30, 60, [] {
+    const QString tovrel = QStringLiteral("Tovrel.dll");
+    QStringList seen{LibraryIsLoaded(tovrel) ? QStringLiteral("loaded before") : QStringLiteral("not loaded")};
+    int id = 4;
+    QString text;
+    ExpOneChoiceDogs(id, text);
+    ExpShowHRHron();
+    seen << (LibraryIsLoaded(tovrel) ? QStringLiteral("loaded") : QStringLiteral("freed"));
+    ExpShowHRHron();
+    seen << (LibraryIsLoaded(tovrel) ? QStringLiteral("loaded") : QStringLiteral("freed"));
+    seen << text;
+    for (const QObject* window : QCoreApplication::instance()->children()) {
+      if (window->property("madeBy").toString() == QLatin1String("Tovrel"))
+        seen << window->objectName();
+    }
+    seen << calls(tovrel);
+    seen << QuietProcessingMessage;
+    return seen.join(QLatin1Char('|')).toUtf8();
+  });
+  ASSERT_TRUE(run.finished) << "the child ended abnormally";
+  EXPECT_EQ(QString::fromUtf8(run.output),
+            QStringLiteral("not loaded|loaded|loaded|Договор 77|Кадрова история|Кадрова история|OneChoiceDogs 4 |"
+                           "ShowHRHron|ShowHRHron|"));
 }
 
 TEST_F(Binding, LibraryLoadedBeforeStaysAndIsNotHeldMore)

@@ -136,6 +136,20 @@ TEST(PathsWithValues, AValueInAnAddressIsOneEncodedPieceAfterTheHost)
       {{S(""), S("https://other.example/")}, std::nullopt},
       {{S("https://"), S("other.example"), S("/x")}, std::nullopt},
       {{S("https://srv.example")}, S("https://srv.example")},
+      // A value never makes a path segment "." or "..": the request would go
+      // up the written path.
+      {{S("https://srv.example/api/v1/"), S(".."), S("/admin")}, std::nullopt},
+      {{S("https://srv.example/api/v1/"), S("..")}, std::nullopt},
+      {{S("https://srv.example/api/"), S("."), S("/x")}, std::nullopt},
+      {{S("https://srv.example/api/."), S("."), S("?q=1")}, std::nullopt},
+      {{S("https://srv.example/api/%2E"), S("."), S("#f")}, std::nullopt},
+      {{S("https://srv.example/api/"), S("..."), S("/x")}, S("https://srv.example/api/.../x")},
+      {{S("https://srv.example/api/"), S("..x")}, S("https://srv.example/api/..x")},
+      {{S("https://srv.example/api/x"), S(".."), S("/y")}, S("https://srv.example/api/x../y")},
+      {{S("https://srv.example/q?p="), S("..")}, S("https://srv.example/q?p=..")},
+      {{S("https://srv.example/q?p=x/"), S("..")}, S("https://srv.example/q?p=x/..")},
+      {{S("https://srv.example/#a/"), S("..")}, S("https://srv.example/#a/..")},
+      {{S("https://srv.example/api/../"), S("v2")}, S("https://srv.example/api/../v2")},
   };
   for (const Case& c : cases) {
     const TValueText held = Held(c.parts);

@@ -1,5 +1,9 @@
 #include "TestLibRecord.h"
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QVariant>
+
 TESTLIB_RECORDER
 
 TESTLIB_EXPORT double GetStaj(int personID, const QDate& date, int kind, QStringList* list)
@@ -36,3 +40,13 @@ TESTLIB_EXPORT void ShowStajInfo(int personID, const QDate& date)
 }
 // The people reference book (a nomenclature module by role).
 TESTLIB_EXPORT void ShowPeople(const QString& text) { testLibCalls() << QStringLiteral("ShowPeople ") + text; }
+
+// The personnel history window stays open after the call: an object of the
+// application named by a text of the library's own.
+TESTLIB_EXPORT void ShowHRHron()
+{
+  testLibCalls() << QStringLiteral("ShowHRHron");
+  auto* window = new QObject(QCoreApplication::instance());
+  window->setObjectName(QStringLiteral("Кадрова история"));
+  window->setProperty("madeBy", QStringLiteral("Tovrel"));
+}

@@ -18,6 +18,7 @@
 #include "QStringPrint.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace RecordValuesTest {
 
@@ -449,6 +452,87 @@ TEST_F(RecordValues, TheElementAndTheRunsOutputFillAPathAlike)
     EXPECT_EQ(FilesBelow(out), QStringList{viaRun}) << name.toStdString();
     EXPECT_EQ(QFileInfo(viaRun).absolutePath(), out) << name.toStdString();
   }
+}
+
+// The program's own variables (its folder, the environment it passes on) name
+// a folder as the written text does, in the run's output path, a proposal of
+// it and the element's paths and sources. A record's value, a parameter the
+// caller handed over and a value the description computed (even from the
+// program's own, or under the name of one) stay names: first in a path they
+// are refused.
+TEST_F(RecordValues, TheProgramsOwnVariablesNameAFolderWhatDataHoldsDoesNot)
+{
+  const QString out = root + S("/out");
+  const QString exeFolder = QCoreApplication::applicationDirPath();
+  qputenv("HARVANE_PROBE_OUT", QFile::encodeName(out));
+  qputenv("HARVANE_PROBE_IN", QFile::encodeName(root + S("/in")));
+  params.addField(S("Dir"), FieldType::WideString, 200);
+  params.open();
+  params.append();
+  params.field(0)->setAsString(out);
+  params.post();
+  struct Case {
+    const char* what;
+    QString name;     // the record's value
+    QString newValue; // lines of a NewValue element run first
+    QString path;
+    bool fixed;
+    std::optional<QString> file; // nothing: refused
+  };
+  const QList<Case> cases = {
+      {"папката на програмата", S("../victim"), {}, S("V.ExeFolder.V/out_F.Name.F.txt"), true,
+       exeFolder + S("/out_.._victim.txt")},
+      {"предложение в папката на програмата", S("Русе"), {}, S("V.ExeFolder.V/F.Name.F.txt"), false,
+       exeFolder + S("/Русе.txt")},
+      {"променлива на средата", S("../victim"), {}, S("V.SysVarHARVANE_PROBE_OUT.V/F.Name.F.txt"), true,
+       out + S("/.._victim.txt")},
+      {"стойност на запис", out, {}, S("F.Name.F/x.txt"), true, std::nullopt},
+      {"параметър на извикващия", S("Русе"), {}, S("P.Dir.P/x.txt"), true, std::nullopt},
+      {"изчислена от запис", out, S("Папка=F.Name.F"), S("V.Папка.V/x.txt"), true, std::nullopt},
+      {"изчислена от папката на програмата", S("Русе"), S("Папка=V.ExeFolder.V"), S("V.Папка.V/x.txt"), true,
+       std::nullopt},
+      {"запис под името на папката", out, S("ExeFolder=F.Name.F"), S("V.ExeFolder.V/x.txt"), true, std::nullopt},
+      {"запис под името на средата", out, S("SysVarHARVANE_PROBE_OUT=F.Name.F"),
+       S("V.SysVarHARVANE_PROBE_OUT.V/x.txt"), true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    setName(c.name);
+    TPrintData document(&master, &params, &tables, nullptr);
+    ASSERT_TRUE(document.LoadDescription(S("<Print><NewValue ObjectTypeIdx=\"10\">%1</NewValue></Print>").arg(c.newValue)));
+    document.GetText();
+    const auto filled = [&]() -> std::optional<QString> {
+      try {
+        return document.FileNameWithCodes(c.path, c.fixed);
+      } catch (const EQorException& e) {
+        EXPECT_TRUE(e.message().contains(S("съдържа път и не може да бъде име на файл!"))) << c.what;
+        return std::nullopt;
+      }
+    };
+    EXPECT_EQ(filled(), c.file) << c.what;
+  }
+
+  // Through the whole run: the output, the element's save and a file source.
+  setName(S("../victim"));
+  WriteAll(root + S("/in/data.xml"), "<?xml version=\"1.0\"?><a>own data</a>");
+  WriteAll(root + S("/in/computed.xml"), "<?xml version=\"1.0\"?><a>computed data</a>");
+  QuietProcessingMessage.clear();
+  const QString description =
+      S("<Print ActionType=\"2\" MultiFile=\"False\" FixedPath=\"True\" Path=\"V.SysVarHARVANE_PROBE_OUT.V/r.txt\">"
+        "%1%2<NewValue ObjectTypeIdx=\"10\">Папка=V.SysVarHARVANE_PROBE_IN.V</NewValue>%3</Print>")
+          .arg(operation(S("SourceLocation=\"Doc\" DestLocation=\"V.SysVarHARVANE_PROBE_OUT.V/F.Name.F.txt\"")),
+               box(S("TransXMLwithXSL('0','V.SysVarHARVANE_PROBE_IN.V/data.xml','2','Няма')")),
+               box(S("TransXMLwithXSL('0','V.Папка.V/computed.xml','2','Няма')")));
+  ASSERT_TRUE(StartPrintRun(&master, &params, description, tables, QString()));
+  qunsetenv("HARVANE_PROBE_OUT");
+  qunsetenv("HARVANE_PROBE_IN");
+  EXPECT_EQ(FilesBelow(out), (QStringList{out + S("/.._victim.txt"), out + S("/r.txt")}));
+  EXPECT_EQ(ReadAll(out + S("/.._victim.txt")), S("документ").toUtf8());
+  const QString printed = QString::fromUtf8(ReadAll(out + S("/r.txt")));
+  EXPECT_TRUE(printed.contains(S("own data"))) << printed.toStdString();
+  // The computed folder read nothing.
+  EXPECT_FALSE(printed.contains(S("computed data"))) << printed.toStdString();
+  EXPECT_EQ(ReadAll(root + S("/victim.txt")), QByteArray("keep"));
+  EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
 }
 
 // A value the element cannot use is that element's error: the run goes on
