@@ -286,6 +286,38 @@ TEST_F(TpotsprFixture, VisibleFieldsChosenAreNumberedFirstAndTheRestHidden)
   EXPECT_EQ(value("SELECT COUNT(*) FROM \"sprf\" WHERE \"V\" = 2").toInt(), 2) << "inverted";
 }
 
+// A source field's label of any length can be chosen: the chooser lists of
+// every kind and the one-record view hold it whole.
+TEST_F(TpotsprFixture, ALongLabelIsListedWhole)
+{
+  const QString label = QStringLiteral("Брой календарни дни в неплатен отпуск, зачитан за осигурителен стаж, "
+                                       "без включени дни за временна неработоспособност");
+  ASSERT_GT(label.size(), 100);
+  MemDataSet longer;
+  longer.addField("Bro", FieldType::Integer)->setDisplayLabel("Брой");
+  longer.addField("DniOtpusk", FieldType::Integer)->setDisplayLabel(label);
+  longer.open();
+  longer.append();
+  longer.fieldByName("DniOtpusk")->setAsInteger(12);
+  longer.post();
+  CallContext().SourceDataSet = &longer;
+  const int report = newReport("Дълги имена");
+  for (const int kind : {0, 1, 4}) {
+    MemDataSet list;
+    FillChooserList(*dm, report, kind, list);
+    QStringList names;
+    for (list.first(); !list.eof(); list.next())
+      names << list.fieldByName("name")->asString();
+    EXPECT_TRUE(names.contains(label)) << "kind " << kind;
+    ASSERT_TRUE(list.locate("sprf", sprfOf(report, "DniOtpusk"))) << "kind " << kind;
+    EXPECT_EQ(list.fieldByName("tn")->asString(), QStringLiteral("DniOtpusk"));
+  }
+  MemDataSet view;
+  FillOneRecordTable(longer, view);
+  ASSERT_TRUE(view.locate("value", QStringLiteral("12")));
+  EXPECT_EQ(view.fieldByName("name")->asString(), label);
+}
+
 TEST_F(TpotsprFixture, RefreshDropsTheRowsOfLostFieldsAndTheirSubtotals)
 {
   const int report = newReport("Опресняване");
