@@ -1,6 +1,7 @@
 #include "TemplateDialogParts.h"
 
 #include "GlobalVariablesU.h"
+#include "QorDialogs.h"
 #include "StoreForm.h"
 
 #include <QDialog>
@@ -60,6 +61,7 @@ QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& c
   cancel->setObjectName(QStringLiteral("btnCancel"));
   cancel->setAutoDefault(false);
   QObject::connect(add, &QPushButton::clicked, dialog, &QDialog::accept);
+  SetDialogAcceptButton(add);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -75,6 +77,7 @@ void NewOkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel,
   cancel = new QPushButton(QStringLiteral("Отказ"), dialog);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  SetDialogAcceptButton(ok);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 

@@ -121,6 +121,22 @@ TEST_F(TSprNastFixture, AReportWithoutTunesOpensOnTheDefaultsAndWritesNothing)
   EXPECT_EQ(pages, (QStringList{"Файлове", "Текст", "Печат", "Страници", "Други", "Макетиран Excel"}));
 }
 
+// The settings window has no confirming button: Enter in a number and on
+// its buttons (descriptions, saving the report, choosing files) presses none.
+TEST_F(TSprNastFixture, EnterPressesNoButton)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TSprNast window(dm_, number_);
+  window.show();
+  QList<QWidget*> typed;
+  for (QWidget* w : window.findChildren<QAbstractSpinBox*>()) {
+    if (w->isVisible())
+      typed << w;
+  }
+  ASSERT_FALSE(typed.isEmpty());
+  ModalDriver::expectEnterOnlyAccepts(window, QString(), typed);
+}
+
 TEST_F(TSprNastFixture, StoredTunesOpenAsWritten)
 {
   dm_.SetTune(TunesKey::NullRow, QStringLiteral("0"));
