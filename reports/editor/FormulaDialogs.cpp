@@ -291,10 +291,12 @@ void Tchpols::SetDataSet(DataSet* rows, bool fieldList)
   source_->setDataSet(rows);
 }
 
-// The grid has the keys (the find bar takes Ctrl+Enter for itself).
+// The grid has the keys (the find bar takes Ctrl+Enter for itself); its
+// columns fit their texts, so a long field label is read whole.
 void Tchpols::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
+  Grid->BestFitColumns(2);
   Grid->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "ObjRefU.h"
+#include "QorDBGrid.h"
 #include "QorDBNavigator.h"
 #include "QStringPrint.h"
 #include "ReportCallContext.h"
@@ -312,6 +313,19 @@ TEST_F(TpotsprFixture, ALongLabelIsListedWhole)
     ASSERT_TRUE(list.locate("sprf", sprfOf(report, "DniOtpusk"))) << "kind " << kind;
     EXPECT_EQ(list.fieldByName("tn")->asString(), QStringLiteral("DniOtpusk"));
   }
+  // The chooser shows the label's whole width.
+  MemDataSet list;
+  FillChooserList(*dm, report, 0, list);
+  ASSERT_TRUE(list.locate("name", label));
+  Tchpols chooser(nullptr, 0, 0);
+  chooser.SetDataSet(&list);
+  chooser.show();
+  int column = 0;
+  while (column < chooser.Grid->Model()->columnCount() &&
+         chooser.Grid->Model()->fieldAt(column) != list.fieldByName("name"))
+    ++column;
+  ASSERT_LT(column, chooser.Grid->Model()->columnCount());
+  EXPECT_GE(chooser.Grid->columnWidth(column), chooser.Grid->fontMetrics().horizontalAdvance(label));
   MemDataSet view;
   FillOneRecordTable(longer, view);
   ASSERT_TRUE(view.locate("value", QStringLiteral("12")));
