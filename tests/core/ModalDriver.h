@@ -96,30 +96,37 @@ inline QString buttonName(const QAbstractButton* button)
 }
 
 // Enter pressed in `at`, a control of the shown (not modal) dialog: the
-// names of the dialog's buttons it clicked, in order. A modal window that a
-// clicked button opens is closed.
+// names of the dialog's buttons it clicked, in order, and "accept()" when it
+// accepted the dialog without a button. A modal window that a clicked button
+// opens is closed.
 inline QStringList enterClicks(QDialog& dialog, QWidget* at)
 {
   QApplication::setActiveWindow(&dialog);
   at->setFocus(Qt::OtherFocusReason);
   QStringList clicked;
+  bool accepted = false;
   std::vector<QMetaObject::Connection> links;
   for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
     if (b->window() == &dialog)
       links.push_back(QObject::connect(b, &QAbstractButton::clicked, [&clicked, b] { clicked << buttonName(b); }));
   }
+  links.push_back(QObject::connect(&dialog, &QDialog::accepted, [&accepted] { accepted = true; }));
   {
     CloseEveryModal closer([](QWidget*) {});
     QTest::keyClick(at, Qt::Key_Return);
   }
   for (const QMetaObject::Connection& link : links)
     QObject::disconnect(link);
+  if (accepted && clicked.isEmpty())
+    clicked << QStringLiteral("accept()");
   return clicked;
 }
 
 // Enter in each control of `at` and on each other shown push button of the
-// dialog clicks its accept button (named accept; none when empty) and no
-// other button. The dialog is shown again after each Enter that closed it.
+// dialog does the accept action (clicks the accept button named accept, or
+// accepts the dialog itself where the control takes Enter so) and clicks no
+// other button; with no accept button (accept empty) it does nothing. The
+// dialog is shown again after each Enter that closed it.
 inline void expectEnterOnlyAccepts(QDialog& dialog, const QString& accept, QList<QWidget*> at = {})
 {
   dialog.show();
@@ -127,7 +134,6 @@ inline void expectEnterOnlyAccepts(QDialog& dialog, const QString& accept, QList
     if (b->window() == &dialog && b->isVisible() && buttonName(b) != accept)
       at << b;
   }
-  const QStringList expected = accept.isEmpty() ? QStringList() : QStringList{accept};
   for (QWidget* w : at) {
     if (!dialog.isVisible())
       dialog.show();
@@ -137,8 +143,11 @@ inline void expectEnterOnlyAccepts(QDialog& dialog, const QString& accept, QList
       ADD_FAILURE() << where.toStdString() << " is not shown";
       continue;
     }
-    EXPECT_EQ(enterClicks(dialog, w), expected)
-        << "Enter in " << where.toStdString() << " of " << dialog.metaObject()->className();
+    const QStringList clicked = enterClicks(dialog, w);
+    const bool accepted = clicked == QStringList{accept} || clicked == QStringList{QStringLiteral("accept()")};
+    EXPECT_TRUE(accept.isEmpty() ? clicked.isEmpty() : accepted)
+        << "Enter in " << where.toStdString() << " of " << dialog.metaObject()->className() << " clicked "
+        << clicked.join(QStringLiteral(", ")).toStdString();
   }
 }
 

@@ -129,8 +129,11 @@ TEST_F(TSprNastFixture, EnterPressesNoButton)
   TSprNast window(dm_, number_);
   window.show();
   QList<QWidget*> typed;
-  for (QWidget* w : window.findChildren<QAbstractSpinBox*>()) {
-    if (w->isVisible())
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    const bool own = edit && !edit->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+                     !qobject_cast<QComboBox*>(w->parentWidget());
+    if ((own || qobject_cast<QAbstractSpinBox*>(w)) && w->isVisible())
       typed << w;
   }
   ASSERT_FALSE(typed.isEmpty());
