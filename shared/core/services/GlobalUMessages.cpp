@@ -2,8 +2,8 @@
 
 #include "GlobalURegionalSettings.h"
 
-#include "DataSetField.h"
 #include "ErrorFormU.h"
+#include "FieldValueRefused.h"
 #include "GlobalULog.h"
 #include "GlobalVariablesU.h"
 #include "QorException.h"
@@ -395,7 +395,7 @@ void ShowExceptionMsg(const std::exception& e)
 {
   // A value its field refused is what the user typed, not a fault: the box
   // says so in the refusal's own words, which name the field's caption.
-  if (const auto* refused = dynamic_cast<const EConvertError*>(&e)) {
+  if (const auto* refused = dynamic_cast<const EFieldValueRefused*>(&e)) {
     LogErrorThroughHook(1, LogKindExceptions, refused->details(), refused->message());
     Internal::GlobalUMessages::showErrorBox(refused->message(), refused->details());
     return;

@@ -114,7 +114,7 @@ CORVEX_EXPORT bool InputQueryQor(const QString& caption, const QString& prompt, 
 CORVEX_EXPORT QString InputBoxQor(const QString& caption, const QString& prompt, const QString& defaultText);
 
 // The error box (logged), the warning box, and the error box for an exception
-// (a value refused by its field, EConvertError, is told by its own message,
+// (a value refused by its field, EFieldValueRefused, is told by its own message,
 // which names the field's caption; any other exception by the general text,
 // its message in the details).
 CORVEX_EXPORT void ShowErrorMsg(const QString& message, const QString& details = QString());
