@@ -61,7 +61,6 @@ QHBoxLayout* NewAddCancelRow(QDialog* dialog, QPushButton*& add, QPushButton*& c
   cancel->setObjectName(QStringLiteral("btnCancel"));
   cancel->setAutoDefault(false);
   QObject::connect(add, &QPushButton::clicked, dialog, &QDialog::accept);
-  SetDialogAcceptButton(add);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   auto* row = new QHBoxLayout;
   row->addStretch();

@@ -291,6 +291,7 @@ TEST_F(TpotsprFixture, VisibleFieldsChosenAreNumberedFirstAndTheRestHidden)
 // every kind and the one-record view hold it whole.
 TEST_F(TpotsprFixture, ALongLabelIsListedWhole)
 {
+  ModalDriver::PlatformLimitWarningsAllowed platform;
   const QString label = QStringLiteral("Брой календарни дни в неплатен отпуск, зачитан за осигурителен стаж, "
                                        "без включени дни за временна неработоспособност");
   ASSERT_GT(label.size(), 100);
