@@ -362,6 +362,10 @@ TEST_F(Messages, ARefusedValueNamesTheFieldsCaption)
     ASSERT_EQ(logEntries().size(), 1);
     EXPECT_EQ(logEntries()[0].text, said);
   }
+  // A conversion no field made (a reader's) is still the general error.
+  QuietProcessingMessage.clear();
+  ShowExceptionMsg(EConvertError(QStringLiteral("\"x\" не е цяло число.")));
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Възникнала е непредвидена грешка! \"x\" не е цяло число."));
 }
 
 TEST_F(Messages, FailingLogHookStillShowsTheError)
