@@ -16,6 +16,7 @@
 #include "Nomenclatures.h"
 #include "QorDBEditU.h"
 #include "QorDBGrid.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "QuillonExports.h"
 #include "UStatusBarSec.h"
@@ -741,8 +742,10 @@ void TApplicationForm::Build()
   dates_ = std::make_unique<MemDataSet>();
   for (const TElementDescription& description : document_->Descriptions()) {
     for (const TStoredAttrRule& a : description.attrs) {
+      // A refused date is told by the caption the user sees beside it.
       if (a.kind == TStoredValueKind::Date)
-        dates_->addField(dateFieldOf(description.path, a.name), FieldType::Date);
+        dates_->addField(dateFieldOf(description.path, a.name), FieldType::Date)
+            ->setDisplayLabel(caption(description.path, a.name));
     }
   }
   dates_->open();
@@ -788,6 +791,7 @@ void TApplicationForm::Build()
   saveLayout->addWidget(save);
   saveLayout->addWidget(cancel);
   connect(save, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(save);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   savePanelAction_ = bar->addWidget(savePanel_);
   auto* exit = new QPushButton(QStringLiteral("Изход"), bar);
@@ -1198,8 +1202,9 @@ void TApplicationForm::LoadFromXML(const QString& xml)
 
 void TApplicationForm::btnSynchClick()
 {
+  // Yes replaces typed values by the base document's: Enter answers No.
   if (MessageDlgQor(QStringLiteral("Желаете ли да синхронизирате данните?"), mtConfirmation,
-                    TMsgDlgButtons(mbYes) | mbNo, 0) != mrYes)
+                    TMsgDlgButtons(mbYes) | mbNo, 0, mbNo, mrNone) != mrYes)
     return;
   FormToDocument();
   QString error;

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "ExportFuncU.h"
 #include "OperationFrame.h"
+#include "QorDialogs.h"
 #include "QorStringFuncU.h"
 #include "QorTranslatePanel.h"
 
@@ -64,6 +65,7 @@ TEditFormula::TEditFormula(DataSet* source, DataSet* params, int characteristics
     btnOK->setEnabled(true);
   });
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOK);
   connect(btnCancel, &QPushButton::clicked, this, &TEditFormula::reject);
 }
 

@@ -10,6 +10,7 @@
 #include "MemDataSet.h"
 #include "GlobalUNumbers.h"
 #include "IndFormU.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "QorInd.h"
 #include "QorXmlNode.h"
@@ -148,6 +149,7 @@ QHBoxLayout* DialogButtonRow(QWidget* dialog, QPushButton*& ok, QPushButton*& ca
   ok->setObjectName(QStringLiteral("btnOK"));
   cancel = new QPushButton(cancelText, dialog);
   cancel->setObjectName(QStringLiteral("btnCancel"));
+  SetDialogAcceptButton(ok);
   auto* row = new QHBoxLayout;
   row->addStretch();
   row->addWidget(ok);

@@ -82,7 +82,8 @@ GRAVIK_EXPORT QList<Field*> ChooseFields(DataSet* dataSet, const QString& captio
                                          const std::function<bool(const Field*)>& filter = {});
 
 // The OK and cancel buttons of a settings dialog (object names btnOK and
-// btnCancel), right-aligned in the returned row.
+// btnCancel), right-aligned in the returned row; OK is the dialog's accept
+// button (Enter presses it).
 GRAVIK_EXPORT QHBoxLayout* DialogButtonRow(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel,
                                            const QString& okText = QStringLiteral("Потвърди"),
                                            const QString& cancelText = QStringLiteral("Откажи"));

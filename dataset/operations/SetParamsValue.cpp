@@ -9,6 +9,7 @@
 #include "GravikExports.h"
 #include "MemDataSet.h"
 #include "QorDBEditU.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "QorScrollBox.h"
 
@@ -224,6 +225,7 @@ TSetParamsValue::TSetParamsValue(QWidget* parent) : QDialog(parent)
   buttons->addWidget(btnStop);
   main->addWidget(BottomPanel);
   connect(btnContinue, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnContinue);
   connect(btnStop, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -7,6 +7,7 @@
 #include "GlobalUMessages.h"
 #include "LegacyQorDBGrid.h"
 #include "QorDBNavigator.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "UStatusBarSec.h"
 
@@ -75,6 +76,7 @@ TToolsChForm::TToolsChForm(QWidget* parent) : QDialog(parent)
   CancelButton = new QPushButton(QStringLiteral("Отказ"), this);
   CancelButton->setObjectName(QStringLiteral("CancelBtn"));
   connect(ChooseButton, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(ChooseButton);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(FileList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   connect(IndexList, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);

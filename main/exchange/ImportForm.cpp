@@ -8,6 +8,7 @@
 #include "ImportRun.h"
 #include "LegacyQorDBGrid.h"
 #include "LegacyStoreForm.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "ReferenceData.h"
 #include "UStatusBarSec.h"
@@ -78,6 +79,7 @@ TImport::TImport(QWidget* parent) : QDialog(parent), tblImport(CompanyDatabase()
   btnExit = new QPushButton(QStringLiteral("Изход"), this);
   btnExit->setObjectName(QStringLiteral("btnExit"));
   connect(btnImport, &QPushButton::clicked, this, [this] { RunFormCommand([this] { Import(); }); });
+  SetDialogAcceptButton(btnImport); // an import done closes the form
   connect(btnEditor, &QPushButton::clicked, this, [this] { RunFormCommand([this] { OpenEditor(); }); });
   connect(btnFile, &QToolButton::clicked, this, [this] { RunFormCommand([this] { ChooseFileName(); }); });
   connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);

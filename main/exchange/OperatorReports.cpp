@@ -12,6 +12,7 @@
 #include "LegacyStoreForm.h"
 #include "QorDateTimePicker.h"
 #include "QorDBNavigator.h"
+#include "QorDialogs.h"
 #include "SqlHelpers.h"
 #include "UStatusBarMD.h"
 #include "UserReports.h"
@@ -73,6 +74,7 @@ TFiddors::TFiddors(Mode mode, int entry, int group, QWidget* parent) : QDialog(p
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   BtnCancel->setToolTip(QStringLiteral("Изход без запис"));
   connect(BtnSave, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(BtnSave);
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Оператор:"), ComboOperator);

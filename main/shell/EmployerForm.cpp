@@ -5,6 +5,7 @@
 #include "DataModules.h"
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
+#include "QorDialogs.h"
 #include "ReferenceData.h"
 #include "ReferenceTables.h"
 #include "SmallDialogs.h"
@@ -264,6 +265,7 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
   auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   connect(save, &QPushButton::clicked, this, &TEmployer::accept);
+  SetDialogAcceptButton(save);
   connect(cancel, &QPushButton::clicked, this, &TEmployer::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

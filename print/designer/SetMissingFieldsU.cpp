@@ -3,6 +3,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "LumenoModule.h"
+#include "QorDialogs.h"
 #include "StoreForm.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ TSetMissingFields::TSetMissingFields(std::vector<TTransferEntry>& entries, std::
   btnOk = new QPushButton(QStringLiteral("Потвърди"));
   btnCancel = new QPushButton(QStringLiteral("Отказ"));
   connect(btnOk, &QPushButton::clicked, this, &TSetMissingFields::accept);
+  SetDialogAcceptButton(btnOk);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   lblCount = new QLabel(QStringLiteral("Брой записи: %1").arg(Grid->rowCount()));
   lblCurrent = new QLabel;

@@ -1,6 +1,7 @@
 #include "TemplateDialogParts.h"
 
 #include "GlobalVariablesU.h"
+#include "QorDialogs.h"
 #include "StoreForm.h"
 
 #include <QDialog>
@@ -75,6 +76,7 @@ void NewOkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel,
   cancel = new QPushButton(QStringLiteral("Отказ"), dialog);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  SetDialogAcceptButton(ok);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 

@@ -3,6 +3,7 @@
 #include "AddParams.h"
 #include "DataSet.h"
 #include "GlobalUMessages.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
 
@@ -138,6 +139,7 @@ TSetAddParamsValues::TSetAddParamsValues(QWidget* owner, const QString& addParam
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(ok);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);

@@ -13,6 +13,7 @@
 #include "MemDataSet.h"
 #include "QorDBGrid.h"
 #include "QorDBNavigator.h"
+#include "QorDialogs.h"
 #include "QorListView.h"
 #include "QorXmlNode.h"
 #include "SqlDataSet.h"
@@ -171,6 +172,7 @@ TChoiceFieldsOrParams::TChoiceFieldsOrParams(int kind, QWidget* parent)
 
   connect(chbInfo, &QCheckBox::clicked, this, [this] { chbInfoClick(); });
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOK);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

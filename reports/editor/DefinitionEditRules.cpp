@@ -244,9 +244,14 @@ void DefineChooserList(MemDataSet& list)
   list.close();
   list.clearFields();
   list.addField(QStringLiteral("sprf"), FieldType::Integer)->visible = false;
-  list.addField(QStringLiteral("name"), FieldType::String, 40)->setDisplayLabel(QStringLiteral("Поле"));
+  // Labels and names are held whole (a label of a source may be far longer
+  // than the 40 characters the list is shown in).
+  Field* name = list.addField(QStringLiteral("name"), FieldType::String, 40);
+  name->setDisplayLabel(QStringLiteral("Поле"));
+  name->setSizeLimited(false);
   Field* tn = list.addField(QStringLiteral("tn"), FieldType::String, 40);
   tn->setDisplayLabel(QStringLiteral("Истинско име"));
+  tn->setSizeLimited(false);
   tn->visible = false;
   list.addField(QStringLiteral("f"), FieldType::Integer)->visible = false;
   list.open();

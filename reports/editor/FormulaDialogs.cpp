@@ -6,6 +6,7 @@
 #include "MemDataSet.h"
 #include "QorDBGrid.h"
 #include "QorDBNavigator.h"
+#include "QorDialogs.h"
 #include "UStatusBarSec.h"
 
 #include <QAction>
@@ -87,6 +88,7 @@ TChop::TChop(QWidget* owner) : QDialog(owner), opp_(std::make_unique<MemDataSet>
   btnOk = new QPushButton(QStringLiteral("Избор"), this);
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOk);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
   new CtrlEnterConfirms(Grid, this);
@@ -190,6 +192,7 @@ TFuncVar::TFuncVar(QWidget* owner) : QDialog(owner)
   btnOk->setToolTip(QStringLiteral("Избор"));
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOk);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* main = new QVBoxLayout(this);
   main->addWidget(label);
@@ -257,6 +260,7 @@ Tchpols::Tchpols(QWidget* owner, int length, int alignment)
   btnOk->setToolTip(QStringLiteral("Избор"));
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOk);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
   new CtrlEnterConfirms(Grid, this);
@@ -287,10 +291,12 @@ void Tchpols::SetDataSet(DataSet* rows, bool fieldList)
   source_->setDataSet(rows);
 }
 
-// The grid has the keys (the find bar takes Ctrl+Enter for itself).
+// The grid has the keys (the find bar takes Ctrl+Enter for itself); its
+// columns fit their texts, so a long field label is read whole.
 void Tchpols::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
+  Grid->BestFitColumns(2);
   Grid->setFocus();
 }
 
@@ -353,6 +359,7 @@ Tmemof::Tmemof(QWidget* owner) : QDialog(owner)
   btnOk->setToolTip(QStringLiteral("Запис"));
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOk);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   new CtrlEnterConfirms(Memo, this);
   confirmOnCtrlEnter(this);

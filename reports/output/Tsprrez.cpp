@@ -178,7 +178,9 @@ void FillOneRecordTable(DataSet& source, MemDataSet& out)
 {
   if (!out.active()) {
     out.addField(QStringLiteral("type"), FieldType::String, 1);
-    out.addField(QStringLiteral("name"), FieldType::String, 100)->setDisplayLabel(QStringLiteral("Поле"));
+    Field* name = out.addField(QStringLiteral("name"), FieldType::String, 100);
+    name->setDisplayLabel(QStringLiteral("Поле"));
+    name->setSizeLimited(false); // a field's label is shown whole, however long
     out.addField(QStringLiteral("value"), FieldType::String, 1000)->setDisplayLabel(QStringLiteral("Стойност"));
     out.addField(QStringLiteral("dformat"), FieldType::String, 60);
     out.field(0)->visible = false;

@@ -1,5 +1,7 @@
 #include "TPrintPageOptions.h"
 
+#include "QorDialogs.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -50,6 +52,7 @@ TPrintPageOptions::TPrintPageOptions(QWidget* owner) : QDialog(owner)
       onSave();
     accept();
   });
+  SetDialogAcceptButton(BitBtn2);
   connect(BitBtn3, &QPushButton::clicked, this, [this] {
     if (onCancel)
       onCancel();

@@ -5,6 +5,7 @@
 #include "QorDBEditU.h"
 #include "QorDBGrid.h"
 #include "QorDBGridChoicesU.h"
+#include "QorDialogs.h"
 #include "QorEditU.h"
 #include "QorScrollBox.h"
 #include "QorXmlNode.h"
@@ -117,6 +118,7 @@ TQorDBGridPanelEdit::TQorDBGridPanelEdit(QWidget* owner, TQorDBGrid* grid) : QDi
   PageControl1 = new QTabWidget(this);
   layout->addWidget(PageControl1);
   connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+  SetDialogAcceptButton(btnSave);
   connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
   CreatePages();
   connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });

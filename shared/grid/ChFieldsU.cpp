@@ -4,6 +4,7 @@
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
 #include "QorDBGridVisibleFieldsU.h"
+#include "QorDialogs.h"
 #include "QorListView.h"
 #include "StoreForm.h"
 
@@ -175,6 +176,7 @@ TChFields::TChFields(TQorDBGrid* grid, int mode, QWidget* parent)
   connect(btnDown, &QPushButton::clicked, this, &TChFields::MoveDown);
   connect(btnTable, &QPushButton::clicked, this, &TChFields::TableChoice);
   connect(btnSave, &QPushButton::clicked, this, &TChFields::Save);
+  SetDialogAcceptButton(btnSave);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { AddSelected(); });
   connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int column) {

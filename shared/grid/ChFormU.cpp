@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSetField.h"
+#include "QorDialogs.h"
 #include "UStatusBarSec.h"
 
 #include <QHBoxLayout>
@@ -37,6 +38,7 @@ TChForm::TChForm(QWidget* parent) : QDialog(parent)
   buttons->addWidget(btnCancel);
   main->addLayout(buttons);
   connect(btnChoice, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnChoice);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   QorDBGrid1->viewport()->installEventFilter(this);
 }

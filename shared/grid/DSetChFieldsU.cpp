@@ -1,6 +1,7 @@
 #include "DSetChFieldsU.h"
 
 #include "DataSet.h"
+#include "QorDialogs.h"
 #include "QorListView.h"
 
 #include <QComboBox>
@@ -83,6 +84,7 @@ TDSetChFields::TDSetChFields(QWidget* parent) : QDialog(parent)
   connect(NSelectAll, &QAction::triggered, ListViewCh, &QTreeWidget::selectAll);
 
   connect(btnAdd, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnAdd);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ListViewCh, &QTreeWidget::itemSelectionChanged, this, &TDSetChFields::refreshAdd);
   connect(ListViewCh, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {

@@ -1,6 +1,7 @@
 #include "FieldWidthSetU.h"
 
 #include "GlobalVariablesU.h"
+#include "QorDialogs.h"
 #include "StoreForm.h"
 
 #include <QButtonGroup>
@@ -44,6 +45,7 @@ TFieldWidthSet::TFieldWidthSet(QWidget* parent) : QDialog(parent)
   buttons->addWidget(btnCancel);
   main->addLayout(buttons);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOK);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   StoreForm1 = new TStoreForm(this);
   StoreForm1->setObjectName(QStringLiteral("StoreForm1"));

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "FilterConstChU.h"
+#include "QorDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -230,6 +231,7 @@ TFilterCh::TFilterCh(DataSet* dataSet, QWidget* parent) : QDialog(parent), ds_(d
   buttons->addWidget(btnCancel);
   main->addLayout(buttons);
   connect(btnChoose, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnChoose);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   FieldsPopup = new QMenu(this);

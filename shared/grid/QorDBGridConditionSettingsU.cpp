@@ -7,6 +7,7 @@
 #include "FontColorSetU.h"
 #include "GlobalUXml.h"
 #include "GlobalVariablesU.h"
+#include "QorDialogs.h"
 #include "QorListView.h"
 #include "QorTranslatePanel.h"
 #include "QorXmlNode.h"
@@ -210,6 +211,7 @@ TQorDBGridColorAndFontSettings::TQorDBGridColorAndFontSettings(QWidget* parent) 
   main->addWidget(CBConditionSettings);
   main->addLayout(buttons);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOK);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -232,6 +234,7 @@ TQorDBGridColorAndFontClear::TQorDBGridColorAndFontClear(QWidget* parent) : QDia
     main->addWidget(c);
   main->addLayout(buttons);
   connect(btnClear, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnClear);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -334,6 +337,7 @@ TQorDBGridConditionSettings::TQorDBGridConditionSettings(TQorDBGrid* owner, QWid
   main->addWidget(splitter);
   main->addLayout(buttons);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOK);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   connect(&dsRules, &DataSource::scrolled, this, &TQorDBGridConditionSettings::loadMemo);

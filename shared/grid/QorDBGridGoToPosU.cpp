@@ -3,6 +3,7 @@
 #include "CodeListCombo.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "QorDialogs.h"
 #include "StoreForm.h"
 
 #include <QGridLayout>
@@ -52,6 +53,7 @@ TQorDBGridGoToPos::TQorDBGridGoToPos(QWidget* parent) : QDialog(parent)
   buttons->addWidget(btnCancel);
   grid->addLayout(buttons, 3, 0, 1, 2);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOK);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   SetRowCount(0);
   StoreForm1 = new TStoreForm(this);

@@ -137,7 +137,12 @@ TQorDBGridMultiEdit::TQorDBGridMultiEdit(QWidget* owner, TQorDBGrid* grid) : QDi
   memNomField.addField(QStringLiteral("ID"), FieldType::Integer)->visible = false;
   memNomField.addField(QStringLiteral("Name"), FieldType::WideString, 100);
   nomSource_ = std::make_unique<DataSource>(&memNomField);
+  // The labels and names of fields are held whole, however long.
   memChoiceField.fieldByName(QStringLiteral("FdLabel"))->setSizeLimited(false);
+  for (const char* name : {"ImportKeyFieldName", "ImportKeyFieldLabel", "DataKeyFieldName", "DataKeyFieldLabel"})
+    memBaseFielld.fieldByName(QLatin1String(name))->setSizeLimited(false);
+  for (const char* name : {"FdName", "FdLabel"})
+    memImportFields.fieldByName(QLatin1String(name))->setSizeLimited(false);
   memChoiceField.fieldByName(QStringLiteral("FdName"))->setSizeLimited(false);
   dsetImports = std::make_unique<SqlDataSet>(PackAdoConnection);
   dsetImports->commandText = QStringLiteral("SELECT ID, Name FROM Admin_Imports");

@@ -6,6 +6,7 @@
 #include "GlobalUMessages.h"
 #include "GlobalUXml.h"
 #include "GlobalVariablesU.h"
+#include "QorDialogs.h"
 #include "QorListView.h"
 #include "QorXmlNode.h"
 #include "StoreForm.h"
@@ -92,6 +93,7 @@ TQorDBGridViews::TQorDBGridViews(QWidget* owner, TQorDBGrid* grid) : QDialog(own
       CaptionEdited(item);
   });
   connect(btnChoice, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnChoice);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   StoreForm1 = new TStoreForm(this);
   LoadListView();

@@ -2,6 +2,7 @@
 
 #include "ChFieldsU.h"
 #include "GlobalVariablesU.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "QorListView.h"
 #include "StoreForm.h"
@@ -63,6 +64,7 @@ TQorDBGridVisibleFields::TQorDBGridVisibleFields(QWidget* owner, TQorDBGrid* gri
   QorDBGrid1->PopupMenu = PopupMenu1;
 
   connect(btnSave, &QPushButton::clicked, this, &TQorDBGridVisibleFields::Save);
+  SetDialogAcceptButton(btnSave);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   StoreForm1 = new TStoreForm(this);
   StoreForm1->setObjectName(QStringLiteral("StoreForm1"));

@@ -1,5 +1,7 @@
 #include "SpinEditFormU.h"
 
+#include "QorDialogs.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +30,7 @@ TSpinEditForm::TSpinEditForm(QWidget* parent) : QDialog(parent)
   buttons->addWidget(btnCancel);
   main->addLayout(buttons);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOK);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   SpinEdit1->installEventFilter(this);
 }

@@ -10,6 +10,7 @@
 #include "MemDataSet.h"
 #include "QorDBEditU.h"
 #include "QorDateTimePicker.h"
+#include "QorDialogs.h"
 #include "SqlErrors.h"
 #include "StoreForm.h"
 
@@ -168,6 +169,7 @@ TChoiceNomHierShif::TChoiceNomHierShif(QWidget* parent) : QDialog(parent)
   layout->addWidget(StatusBar1);
 
   connect(btnChoice, &QPushButton::clicked, this, [this] { ReturnValue(); });
+  SetDialogAcceptButton(btnChoice);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(TntTreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { ReturnValue(); });
   connect(TntTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

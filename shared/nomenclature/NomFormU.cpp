@@ -3,6 +3,7 @@
 #include "GlobalUInterface.h"
 #include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
+#include "QorDialogs.h"
 #include "QorDockPanel.h"
 #include "StoreForm.h"
 
@@ -174,6 +175,7 @@ TNomForm::TNomForm(QWidget* owner, const TNomObjectClass& nomObjectClass) : QDia
   connect(sbF2Edit, &QToolButton::clicked, this, &TNomForm::sbF2EditClick);
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
   connect(btnChoice, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnChoice);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   StoreForm1 = new TStoreForm(this);

@@ -1,5 +1,7 @@
 #include "ShellDialogButtonsU.h"
 
+#include "QorDialogs.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QToolButton>
@@ -17,5 +19,6 @@ void AddDialogButtons(QDialog* dialog, QBoxLayout* layout, QWidget* parent, cons
   row->addWidget(cancel);
   layout->addLayout(row);
   QObject::connect(ok, &QToolButton::clicked, dialog, &QDialog::accept);
+  SetDialogAcceptButton(ok);
   QObject::connect(cancel, &QToolButton::clicked, dialog, &QDialog::reject);
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -87,6 +88,68 @@ private:
   }
   std::shared_ptr<bool> on_;
 };
+
+// The name a button is told by in a failure: its object name, else its text.
+inline QString buttonName(const QAbstractButton* button)
+{
+  return button->objectName().isEmpty() ? button->text() : button->objectName();
+}
+
+// Enter pressed in `at`, a control of the shown (not modal) dialog: the
+// names of the dialog's buttons it clicked, in order, and "accept()" when it
+// accepted the dialog without a button. A modal window that a clicked button
+// opens is closed.
+inline QStringList enterClicks(QDialog& dialog, QWidget* at)
+{
+  QApplication::setActiveWindow(&dialog);
+  at->setFocus(Qt::OtherFocusReason);
+  QStringList clicked;
+  bool accepted = false;
+  std::vector<QMetaObject::Connection> links;
+  for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+    if (b->window() == &dialog)
+      links.push_back(QObject::connect(b, &QAbstractButton::clicked, [&clicked, b] { clicked << buttonName(b); }));
+  }
+  links.push_back(QObject::connect(&dialog, &QDialog::accepted, [&accepted] { accepted = true; }));
+  {
+    CloseEveryModal closer([](QWidget*) {});
+    QTest::keyClick(at, Qt::Key_Return);
+  }
+  for (const QMetaObject::Connection& link : links)
+    QObject::disconnect(link);
+  if (accepted && clicked.isEmpty())
+    clicked << QStringLiteral("accept()");
+  return clicked;
+}
+
+// Enter in each control of `at` and on each other shown push button of the
+// dialog does the accept action (clicks the accept button named accept, or
+// accepts the dialog itself where the control takes Enter so) and clicks no
+// other button; with no accept button (accept empty) it does nothing. The
+// dialog is shown again after each Enter that closed it.
+inline void expectEnterOnlyAccepts(QDialog& dialog, const QString& accept, QList<QWidget*> at = {})
+{
+  dialog.show();
+  for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+    if (b->window() == &dialog && b->isVisible() && buttonName(b) != accept)
+      at << b;
+  }
+  for (QWidget* w : at) {
+    if (!dialog.isVisible())
+      dialog.show();
+    const QString where = qobject_cast<QAbstractButton*>(w) ? buttonName(static_cast<QAbstractButton*>(w))
+                                                             : w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+    if (!w->isVisible()) {
+      ADD_FAILURE() << where.toStdString() << " is not shown";
+      continue;
+    }
+    const QStringList clicked = enterClicks(dialog, w);
+    const bool accepted = clicked == QStringList{accept} || clicked == QStringList{QStringLiteral("accept()")};
+    EXPECT_TRUE(accept.isEmpty() ? clicked.isEmpty() : accepted)
+        << "Enter in " << where.toStdString() << " of " << dialog.metaObject()->className() << " clicked "
+        << clicked.join(QStringLiteral(", ")).toStdString();
+  }
+}
 
 // Answers the next modal window, the additional parameters of a print, with
 // value in its one edit (DBEdit1) and OK; the window that comes up after it

@@ -5,6 +5,7 @@
 #include "Declr12015Record.h"
 #include "DeclrRecordEdit.h"
 #include "GlobalUMessages.h"
+#include "QorDialogs.h"
 #include "ReferenceData.h"
 
 #include <QComboBox>
@@ -65,6 +66,7 @@ TDeclr12015Edit::TDeclr12015Edit(DataSet& record, QWidget* parent) : QDialog(par
   auto* cancel = new QPushButton(QStringLiteral("Отказ"), this);
   cancel->setObjectName(QStringLiteral("btnCancel"));
   connect(save, &QPushButton::clicked, this, &TDeclr12015Edit::accept);
+  SetDialogAcceptButton(save);
   connect(cancel, &QPushButton::clicked, this, &TDeclr12015Edit::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "Spr73_6PeriodDialog.h"
 
 #include "GlobalUMessages.h"
+#include "QorDialogs.h"
 #include "Spr73_6Periods.h"
 
 #include <QCheckBox>
@@ -29,6 +30,7 @@ TSpr73_6Period::TSpr73_6Period(int periodId, bool readOnly, QWidget* parent) : Q
   buttons->addWidget(BtnCancel);
   buttons->addStretch();
   connect(BtnSave, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(BtnSave);
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* form = new QFormLayout;

@@ -5,6 +5,7 @@
 #include "FindFirstNext.h"
 #include "QorDBGrid.h"
 #include "QorDBNavigator.h"
+#include "QorDialogs.h"
 #include "UStatusBarSec.h"
 #include "DateFormU.h"
 #include "GlobalUClock.h"
@@ -68,6 +69,7 @@ Tchst::Tchst(QWidget* owner, DataSet* values)
   btnOk->setToolTip(QStringLiteral("Избор"));
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOk);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(Grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
   auto* confirm = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
@@ -131,6 +133,7 @@ TParamChoise::TParamChoise(QWidget* owner) : QDialog(owner)
   btnOk = new QPushButton(QStringLiteral("Избор"), this);
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOk);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "SetChoise.h"
 
 #include "GlobalUMessages.h"
+#include "QorDialogs.h"
 
 #include <QHBoxLayout>
 #include <QDropEvent>
@@ -178,6 +179,7 @@ TSetChoise::TSetChoise(QWidget* owner, const QStringList& all, const QStringList
   connect(btnUp, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
   connect(btnDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnOk);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(AllList, &QListWidget::itemDoubleClicked, this, [this] { AddSelected(); });
   connect(ChosenList, &QListWidget::itemDoubleClicked, this, [this] { RemoveSelected(); });

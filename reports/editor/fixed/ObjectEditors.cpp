@@ -10,6 +10,7 @@
 #include "ObjRefU.h"
 #include "ParamChoise.h"
 #include "QorDBGrid.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "ReportCallContext.h"
 #include "UStatusBarSec.h"
@@ -502,6 +503,7 @@ TMemoEd::TMemoEd(QWidget* owner, bool textColumn, bool cellMode, const QString& 
   InWordsButton->setEnabled(cellMode_ && textColumn_);
   GridMenu->actions().first()->setEnabled(cellMode_ && textColumn_);
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(OkButton);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(Grid, &QAbstractItemView::doubleClicked, this, &TMemoEd::ChooseCurrent);
 

@@ -1,6 +1,7 @@
 #include "TPaperTunes.h"
 
 #include "NoEndPrintLayout.h"
+#include "QorDialogs.h"
 
 #include <QCheckBox>
 #include <QFontComboBox>
@@ -79,6 +80,7 @@ TPaperTunes::TPaperTunes(QWidget* owner, bool page) : QDialog(owner)
   buttons->addWidget(exit);
   layout->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(ok);
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
   wordsToggled(false);

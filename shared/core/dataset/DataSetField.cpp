@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSetFormat.h"
+#include "FieldValueRefused.h"
 
 #include <algorithm>
 #include <array>
@@ -1086,7 +1087,7 @@ QByteArray Field::asBytes() const
 
 void Field::convertError(const QString& text) const
 {
-  throw EConvertError(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(text, displayLabel()));
+  throw EFieldValueRefused(QStringLiteral("\"%1\" не е валидна стойност за поле \"%2\".").arg(text, displayLabel()));
 }
 
 void Field::beforeWrite()
@@ -1310,7 +1311,7 @@ void Field::writeThroughKey(const QVariant& value)
       throw EQorException(QStringLiteral("Полето \"%1\" не може да се променя.").arg(displayLabel()));
     const QVariant found = lookupDataSet->lookup(lookupResultField, {value}, lookupKeyFields);
     if (!found.isValid())
-      throw EConvertError(QStringLiteral("Стойността \"%1\" не е в списъка на полето \"%2\".")
+      throw EFieldValueRefused(QStringLiteral("Стойността \"%1\" не е в списъка на полето \"%2\".")
                               .arg(value.toString(), displayLabel()));
     if (keys.size() == 1) {
       keys[0]->setValue(found);

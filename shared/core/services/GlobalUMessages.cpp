@@ -3,6 +3,7 @@
 #include "GlobalURegionalSettings.h"
 
 #include "ErrorFormU.h"
+#include "FieldValueRefused.h"
 #include "GlobalULog.h"
 #include "GlobalVariablesU.h"
 #include "QorException.h"
@@ -392,6 +393,13 @@ void ShowWarningMsg(const QString& message, const QString& details)
 
 void ShowExceptionMsg(const std::exception& e)
 {
+  // A value its field refused is what the user typed, not a fault: the box
+  // says so in the refusal's own words, which name the field's caption.
+  if (const auto* refused = dynamic_cast<const EFieldValueRefused*>(&e)) {
+    LogErrorThroughHook(1, LogKindExceptions, refused->details(), refused->message());
+    Internal::GlobalUMessages::showErrorBox(refused->message(), refused->details());
+    return;
+  }
   const bool database = dynamic_cast<const EQorDatabaseError*>(&e) != nullptr;
   const QString text = database ? QStringLiteral("Възникнала е грешка при изпълнение на заявка към базата данни!")
                                 : QStringLiteral("Възникнала е непредвидена грешка!");

@@ -113,7 +113,10 @@ CORVEX_EXPORT bool InputQueryQor(const QString& caption, const QString& prompt, 
 // The typed text, or defaultText when cancelled.
 CORVEX_EXPORT QString InputBoxQor(const QString& caption, const QString& prompt, const QString& defaultText);
 
-// The error box (logged), the warning box, and the error box for an exception.
+// The error box (logged), the warning box, and the error box for an exception
+// (a value refused by its field, EFieldValueRefused, is told by its own message,
+// which names the field's caption; any other exception by the general text,
+// its message in the details).
 CORVEX_EXPORT void ShowErrorMsg(const QString& message, const QString& details = QString());
 CORVEX_EXPORT void ShowWarningMsg(const QString& message, const QString& details = QString());
 CORVEX_EXPORT void ShowExceptionMsg(const std::exception& e);

@@ -7,10 +7,13 @@
 #include "GlobalVariablesU.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPointer>
+#include <QPushButton>
 
 namespace Internal::QorDialogs {
 QString pictureFilter()
@@ -32,7 +35,120 @@ void proposeOutputFile(QPrintDialog& dialog, const QPrinter* printer)
     base = QStringLiteral("print");
   edit->setText(SaveDialogPath(base + QStringLiteral(".pdf")));
 }
+
+constexpr char kAcceptsDialog[] = "acceptsDialog";
+
+// The buttons of the dialog's own window (not those of a dialog it owns).
+template <class Button> QList<Button*> buttonsOf(QDialog* dialog)
+{
+  QList<Button*> buttons = dialog->findChildren<Button*>();
+  buttons.removeIf([dialog](const Button* b) { return b->window() != dialog; });
+  return buttons;
+}
+
+QAbstractButton* namedAcceptOf(QDialog* dialog)
+{
+  if (dialog->property(kEnterStaysInWindow).toBool())
+    return nullptr;
+  for (QAbstractButton* b : buttonsOf<QAbstractButton>(dialog)) {
+    if (b->property(kAcceptsDialog).toBool())
+      return b;
+  }
+  return nullptr;
+}
+
+QPushButton* acceptButtonOf(QDialog* dialog, const QList<QPushButton*>& buttons)
+{
+  if (dialog->property(kEnterStaysInWindow).toBool())
+    return nullptr;
+  if (QAbstractButton* named = namedAcceptOf(dialog))
+    return qobject_cast<QPushButton*>(named);
+  for (QPushButton* b : buttons) {
+    if (b->isDefault())
+      return b;
+  }
+  for (QDialogButtonBox* box : buttonsOf<QDialogButtonBox>(dialog)) {
+    for (QAbstractButton* b : box->buttons()) {
+      const QDialogButtonBox::ButtonRole role = box->buttonRole(b);
+      auto* push = qobject_cast<QPushButton*>(b);
+      if (push && (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole))
+        return push;
+    }
+  }
+  return nullptr;
+}
+
+void applyEnterRule(QDialog* dialog)
+{
+  const QList<QPushButton*> buttons = buttonsOf<QPushButton>(dialog);
+  QPushButton* accept = acceptButtonOf(dialog, buttons);
+  for (QPushButton* b : buttons) {
+    if (b == accept)
+      continue;
+    b->setAutoDefault(false);
+    if (b->isDefault())
+      b->setDefault(false);
+  }
+  if (accept && !accept->isDefault())
+    accept->setDefault(true);
+}
+
+// Enter that no control of the dialog took: the dialog's own handling
+// presses its default push button; a named accept button of another kind
+// is clicked here.
+bool clickAcceptOtherThanPush(QDialog* dialog, const QKeyEvent* key)
+{
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    return false;
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return false;
+  QAbstractButton* accept = namedAcceptOf(dialog);
+  if (!accept || qobject_cast<QPushButton*>(accept) || !accept->isVisible() || !accept->isEnabled())
+    return false;
+  accept->click();
+  return true;
+}
+
+// Applies the rule whenever a dialog or a push button of one is shown (the
+// buttons a dialog adds while it is open are held to it too), and clicks a
+// named accept button that is no push button on Enter.
+class DialogEnterRule : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (!watched->isWidgetType())
+      return false;
+    if (event->type() == QEvent::KeyPress) {
+      auto* dialog = qobject_cast<QDialog*>(watched);
+      return dialog && clickAcceptOtherThanPush(dialog, static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() != QEvent::Show)
+      return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    auto* dialog = qobject_cast<QDialog*>(widget->window());
+    if (dialog && (widget == dialog || qobject_cast<QPushButton*>(widget)))
+      applyEnterRule(dialog);
+    return false;
+  }
+};
+
+void installDialogEnterRule()
+{
+  QCoreApplication* app = QCoreApplication::instance();
+  app->installEventFilter(new DialogEnterRule(app));
+}
+Q_COREAPP_STARTUP_FUNCTION(installDialogEnterRule)
 } // namespace Internal::QorDialogs
+
+void SetDialogAcceptButton(QAbstractButton* accept)
+{
+  accept->setProperty(Internal::QorDialogs::kAcceptsDialog, true);
+  if (auto* push = qobject_cast<QPushButton*>(accept))
+    push->setDefault(true);
+}
 
 QWidget* THackCommonDialog::ownerWindow()
 {

@@ -1,5 +1,7 @@
 #include "QorWindowFit.h"
 
+#include "QorDialogs.h"
+
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -9,6 +11,7 @@ void ButtonsTakeNoEnter(QWidget* window)
 {
   if (!window)
     return;
+  window->setProperty(kEnterStaysInWindow, true);
   for (QPushButton* button : window->findChildren<QPushButton*>()) {
     button->setAutoDefault(false);
     button->setDefault(false);

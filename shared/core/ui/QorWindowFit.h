@@ -12,7 +12,8 @@ class QWidget;
 
 // Enter belongs to the grids and edits of a window: no push button of it
 // (now there) is its default button or becomes one when it gets the focus,
-// so Enter in a cell never presses "Изход" or another button.
+// so Enter in a cell never presses "Изход" or another button. A dialog so
+// marked keeps no default when it is shown (QorDialogs.h).
 CORVEX_EXPORT void ButtonsTakeNoEnter(QWidget* window);
 
 // The window geometry (inside its frame) that keeps the whole window, frame

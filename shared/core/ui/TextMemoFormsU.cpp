@@ -1,5 +1,7 @@
 #include "TextMemoFormsU.h"
 
+#include "QorDialogs.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -54,6 +56,7 @@ TMemoForm::TMemoForm(QWidget* owner) : QDialog(owner)
   buttons->addWidget(btnSave);
   buttons->addWidget(btnCancel);
   connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
+  SetDialogAcceptButton(btnSave);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   TntMemo1 = new QPlainTextEdit(this);
   TntMemo1->setObjectName(QStringLiteral("TntMemo1"));

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,55 @@ TEST(ApplicationForm, ClosingAsksOnlyWhenSomethingChanged)
   }
   EXPECT_TRUE(CreateApplicationForm(10, QString(), QString(), QString()));
   EXPECT_FALSE(CreateApplicationForm(12, QString(), QString(), QString()));
+}
+
+// Enter in an edit presses "Запис" and never "Синхронизация", whose Yes
+// replaces what was typed; pressed by hand, its question takes Enter as No.
+TEST(ApplicationForm, EnterKeepsWhatWasTyped)
+{
+  Answers answers;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = false;
+  auto form = CreateApplicationForm(9, QString(), kStored, QString());
+  auto* number = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("Number")));
+  ASSERT_TRUE(number);
+  ModalDriver::expectEnterOnlyAccepts(*form, QStringLiteral("btnSave"), {number});
+
+  form->show();
+  number->setText(QStringLiteral("777"));
+  QString asked;
+  ModalDriver::onNextModal([&asked](QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w))
+      asked = box->text();
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+  });
+  form->findChild<QPushButton*>(QStringLiteral("btnSynch"))->click();
+  EXPECT_EQ(asked, QStringLiteral("Желаете ли да синхронизирате данните?"));
+  EXPECT_EQ(number->text(), QStringLiteral("777"));
+  EXPECT_EQ(at(parsed(form->SaveToXML(false)).get(), QStringLiteral("BaseData/BL"))->attribute(QStringLiteral("Number")),
+            QStringLiteral("777"));
+}
+
+// A date its field refuses is told by the caption beside its edit.
+TEST(ApplicationForm, ARefusedDateNamesItsCaption)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  QuietProcessing = true;
+  QuietProcessingMessage.clear();
+  auto form = CreateApplicationForm(9, QString(), kStored, QString());
+  auto* number = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("Number")));
+  auto* from = qobject_cast<QLineEdit*>(form->Edit(QStringLiteral("BaseData/BL"), QStringLiteral("FromDate")));
+  ASSERT_TRUE(number && from);
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  from->setFocus();
+  from->selectAll();
+  QTest::keyClicks(from, QStringLiteral("32.13.2026"));
+  number->setFocus();
+  const QString said = QuietProcessingMessage.trimmed();
+  EXPECT_TRUE(said.contains(QStringLiteral("\"В отпуск от\""))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("непредвидена"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("BaseData_BL_FromDate"))) << said.toStdString();
 }
 
 TEST(ApplicationForm, AnotherKindIsRefusedWithTheFormatWarning)

@@ -1,8 +1,10 @@
 #include "GlobalUMessages.h"
 
+#include "DataSetField.h"
 #include "GlobalUFiles.h"
 #include "GlobalURegionalSettings.h"
 #include "GlobalVariablesU.h"
+#include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "QorException.h"
 
@@ -323,6 +325,47 @@ TEST_F(Messages, ExceptionBoxLogsOnceWithItsWording)
   EXPECT_EQ(logEntries()[0].kind, 50);
   EXPECT_EQ(logEntries()[0].details, QStringLiteral("duplicate key"));
   EXPECT_EQ(logEntries()[1].text, QStringLiteral("Възникнала е непредвидена грешка!"));
+}
+
+// A value its field refuses is told as such, by the field's caption, in the
+// box's message: never as an unforeseen error with the reason hidden.
+TEST_F(Messages, ARefusedValueNamesTheFieldsCaption)
+{
+  QuietProcessing = true;
+  MemDataSet table;
+  table.addField(QStringLiteral("BaseData_BL_FromDate"), FieldType::Date)->setDisplayLabel(QStringLiteral("В отпуск от"));
+  table.addField(QStringLiteral("Code"), FieldType::SmallInt)->setDisplayLabel(QStringLiteral("Код"));
+  table.open();
+  table.append();
+  const struct {
+    const char* field;
+    QString typed;
+  } cases[] = {
+      {"BaseData_BL_FromDate", QStringLiteral("32.13.2026")},
+      {"Code", QStringLiteral("70000")},
+  };
+  for (const auto& c : cases) {
+    QuietProcessingMessage.clear();
+    logEntries().clear();
+    Field* field = table.fieldByName(QString::fromLatin1(c.field));
+    try {
+      field->setAsString(c.typed);
+      ADD_FAILURE() << c.field << " took " << c.typed.toStdString();
+    } catch (const std::exception& e) {
+      ShowExceptionMsg(e);
+    }
+    const QString said = QuietProcessingMessage.trimmed();
+    EXPECT_TRUE(said.contains(QLatin1Char('"') + field->displayLabel() + QLatin1Char('"'))) << said.toStdString();
+    EXPECT_TRUE(said.contains(c.typed)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("непредвидена"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QString::fromLatin1(c.field))) << said.toStdString();
+    ASSERT_EQ(logEntries().size(), 1);
+    EXPECT_EQ(logEntries()[0].text, said);
+  }
+  // A conversion no field made (a reader's) is still the general error.
+  QuietProcessingMessage.clear();
+  ShowExceptionMsg(EConvertError(QStringLiteral("\"x\" не е цяло число.")));
+  EXPECT_EQ(QuietProcessingMessage, QStringLiteral("Възникнала е непредвидена грешка! \"x\" не е цяло число."));
 }
 
 TEST_F(Messages, FailingLogHookStillShowsTheError)

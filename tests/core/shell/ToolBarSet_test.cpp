@@ -1,6 +1,7 @@
 #include "ToolBarFixture.h"
 
 #include "ModalDriver.h"
+#include "QorDesktopSetU.h"
 #include "QorToolBarDocU.h"
 #include "QorXmlNode.h"
 #include "StoreFormDB.h"
@@ -150,6 +151,24 @@ TEST_F(Editor, DraggingInTheTreeFollowsTheEditorsRules)
       shown << (TToolBarTree::IsStartUp(bar) ? QStringLiteral("S") : bar.name) + QLatin1Char(':') +
                    bar.items.join(QLatin1Char(','));
     EXPECT_EQ(shown.join(QLatin1Char('|')), QString::fromLatin1(c.result)) << c.name;
+  }
+}
+
+// Enter on any button of the shell's settings dialogs is their "Запис",
+// never a side command (a file, a colour, a font, a bar added or removed).
+TEST_F(Editor, EnterInTheSettingsDialogsPressesOnlyTheirSaveButton)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TToolBarSet bars(actions);
+  bars.LoadByXML(QStringLiteral("<QorToolBar><x Name=\"A\"><ActA/></x></QorToolBar>"));
+  TBandSet band;
+  band.LoadByXMLNode(*QorXmlNode::parse(QStringLiteral("<ToolBar1 Name=\"A\"/>")));
+  TToolBarBandSet bandDialog(band);
+  TQorDesktopSet desktop;
+  for (QDialog* dialog : {static_cast<QDialog*>(&bars), static_cast<QDialog*>(&bandDialog),
+                          static_cast<QDialog*>(&desktop)}) {
+    ModalDriver::expectEnterOnlyAccepts(*dialog, QStringLiteral("Запис"));
+    dialog->hide();
   }
 }
 

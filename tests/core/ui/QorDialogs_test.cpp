@@ -4,15 +4,19 @@
 #include "GlobalUInterface.h"
 #include "GlobalVariablesU.h"
 #include "ModalDriver.h"
+#include "QStringPrint.h"
+#include "QorWindowFit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 class OwnedDialogs : public ::testing::Test {
@@ -168,5 +172,112 @@ TEST_F(SaveWhereTheUserLooks, PrintToAFileProposesTheExportFolder)
     auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->text(), c.proposed) << c.docName.toStdString();
+  }
+}
+
+namespace QorDialogsTest {
+
+QPushButton* pushButton(QDialog& dialog, QBoxLayout* row, const char* name)
+{
+  auto* b = new QPushButton(QString::fromLatin1(name), &dialog);
+  b->setObjectName(QString::fromLatin1(name));
+  row->addWidget(b);
+  return b;
+}
+
+// The dialog's accepting buttons accept and its others only count their
+// clicks: Enter must reach the one or nothing.
+QDialogButtonBox* okCancelBox(QDialog& dialog, QBoxLayout* row)
+{
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
+  box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
+  QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  row->addWidget(box);
+  return box;
+}
+
+} // namespace QorDialogsTest
+
+// Enter in an edit and on every other push button presses the accept button
+// or nothing; the first push button in the focus chain is a side command in
+// every case, which Enter pressed before.
+TEST(DialogEnter, PressesTheAcceptButtonOrNothing)
+{
+  using namespace QorDialogsTest;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const struct {
+    const char* what;
+    std::function<void(QDialog&, QBoxLayout*)> build;
+    QString accept;
+  } cases[] = {
+      {"a named accept button after a side button",
+       [](QDialog& d, QBoxLayout* row) {
+         pushButton(d, row, "side");
+         QPushButton* ok = pushButton(d, row, "ok");
+         QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+         SetDialogAcceptButton(ok);
+       },
+       QStringLiteral("ok")},
+      {"a default the dialog's code chose",
+       [](QDialog& d, QBoxLayout* row) {
+         pushButton(d, row, "side");
+         pushButton(d, row, "ok")->setDefault(true);
+       },
+       QStringLiteral("ok")},
+      {"a button box after a side button",
+       [](QDialog& d, QBoxLayout* row) {
+         pushButton(d, row, "side");
+         okCancelBox(d, row);
+       },
+       QStringLiteral("ok")},
+      {"a yes button of a button box",
+       [](QDialog& d, QBoxLayout* row) {
+         pushButton(d, row, "side");
+         auto* box = new QDialogButtonBox(&d);
+         box->addButton(QStringLiteral("Не"), QDialogButtonBox::NoRole)->setObjectName(QStringLiteral("no"));
+         box->addButton(QStringLiteral("Да"), QDialogButtonBox::YesRole)->setObjectName(QStringLiteral("yes"));
+         row->addWidget(box);
+       },
+       QStringLiteral("yes")},
+      {"a tool button named the accept button",
+       [](QDialog& d, QBoxLayout* row) {
+         pushButton(d, row, "side");
+         auto* ok = new QToolButton(&d);
+         ok->setObjectName(QStringLiteral("ok"));
+         row->addWidget(ok);
+         QObject::connect(ok, &QToolButton::clicked, &d, &QDialog::accept);
+         SetDialogAcceptButton(ok);
+       },
+       QStringLiteral("ok")},
+      {"side buttons only",
+       [](QDialog& d, QBoxLayout* row) {
+         pushButton(d, row, "side");
+         pushButton(d, row, "other");
+       },
+       QString()},
+      {"a window whose Enter belongs to its grids",
+       [](QDialog& d, QBoxLayout* row) {
+         pushButton(d, row, "side");
+         okCancelBox(d, row);
+         ButtonsTakeNoEnter(&d);
+       },
+       QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("edit"));
+    layout->addWidget(edit);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    c.build(dialog, row);
+    ModalDriver::expectEnterOnlyAccepts(dialog, c.accept, {edit});
+    // A push button the dialog adds while it is open takes no Enter either.
+    dialog.show();
+    pushButton(dialog, row, "late")->show();
+    ModalDriver::expectEnterOnlyAccepts(dialog, c.accept, {edit});
   }
 }

@@ -166,6 +166,35 @@ TEST_F(SmallDialogs, FieldListEnablesAddOnlyWithASelectionAndCtrlEnterAccepts)
   EXPECT_EQ(f.result(), QDialog::Accepted);
 }
 
+// Enter in the typed value and on the other button of the grid's small
+// dialogs presses their confirming button alone.
+TEST_F(SmallDialogs, EnterPressesOnlyTheConfirmingButton)
+{
+  Quiet quiet;
+  auto ds = memTable(5);
+  TSpinEditForm spin;
+  TChForm choice;
+  choice.SetDataSet(ds.get());
+  TDSetChFields fields;
+  fields.ListViewCh->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("ЕГН")}));
+  TAddUnique unique;
+  unique.AddField(QStringLiteral("ЕГН"), QStringLiteral("EGN"));
+  const struct {
+    QDialog* dialog;
+    QString accept;
+    QList<QWidget*> at;
+  } cases[] = {
+      {&spin, QStringLiteral("btnOK"), {spin.SpinEdit1}},
+      {&choice, QStringLiteral("btnChoice"), {}},
+      {&fields, QStringLiteral("btnAdd"), {}},
+      {&unique, QStringLiteral("btnAdd"), {unique.EditName}},
+  };
+  for (const auto& c : cases) {
+    ModalDriver::expectEnterOnlyAccepts(*c.dialog, c.accept, c.at);
+    c.dialog->hide();
+  }
+}
+
 TEST_F(SmallDialogs, ChoiceFormReturnsTheRowDoubleClicked)
 {
   auto ds = memTable(5);

@@ -2,6 +2,7 @@
 
 #include "Declr12015Fixture.h"
 #include "GlobalUMessages.h"
+#include "ModalDriver.h"
 #include "ReferenceData.h"
 #include "SqlHelpers.h"
 
@@ -54,6 +55,20 @@ TEST_F(EmployerForm, ShowsAndSavesTheEmployerRow)
   EXPECT_EQ(scalar(QStringLiteral("select \"TPDravoCode\" from \"Employer\"")).toInt(), 22);
   EXPECT_EQ(scalar(QStringLiteral("select \"TPnaDravo\" from \"Employer\"")).toString(), division);
   EXPECT_EQ(scalar(QStringLiteral("select \"Upravitel\" from \"Employer\"")).toString(), QStringLiteral("Фирма ООД"));
+}
+
+// Enter in a typed field and on every other button is "Запис": never
+// "Избор на Код НКИД" or another chooser over what was typed.
+TEST_F(EmployerForm, EnterSavesWhatWasTyped)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TEmployer form(db());
+  ModalDriver::expectEnterOnlyAccepts(form, QStringLiteral("btnOK"), {edit(form, "NKID"), edit(form, "Upravitel")});
+  form.show();
+  edit(form, "Upravitel")->setText(QStringLiteral("Нов Управител"));
+  EXPECT_EQ(ModalDriver::enterClicks(form, edit(form, "Upravitel")), QStringList{QStringLiteral("btnOK")});
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(scalar(QStringLiteral("select \"Upravitel\" from \"Employer\"")).toString(), QStringLiteral("Нов Управител"));
 }
 
 TEST_F(EmployerForm, EmptyTableGetsItsRowAndAWrongDateIsRefused)

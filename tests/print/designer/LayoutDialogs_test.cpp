@@ -1,3 +1,4 @@
+#include "AddParamsU.h"
 #include "DSetChFieldsU.h"
 #include "ElementDialogsTest.h"
 #include "ExportFuncWrappers.h"
@@ -10,6 +11,7 @@
 #include "PrintImageAtrU.h"
 #include "PrintInWordsU.h"
 #include "PrintPositionArtU.h"
+#include "PrintRootAtrU.h"
 #include "PrintShapeAtrU.h"
 #include "QorDBGrid.h"
 #include "QorListView.h"
@@ -266,6 +268,35 @@ TEST_F(LayoutDialogs, ImageButtonsTakeAPositionAFieldAndAPicture)
   dialog.SpeedButton1->click();
   EXPECT_EQ(dialog.eFileName->text(), S("/data/лого.bmp")) << "cancelled: the path stays";
   EXPECT_EQ(TPrintImageAtr::PictureFilters().constFirst(), S("All Formats (*.jpg *.jpeg *.bmp)"));
+}
+
+// Enter in a typed name and on every other button of the designer's
+// dialogs presses their confirming button, never a colour, a font, a file
+// or a chooser.
+TEST_F(LayoutDialogs, EnterPressesOnlyTheConfirmingButton)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  TPrintShapeAtr shape(designer);
+  TPrintRootAtr root;
+  root.cbTypeBlank->setCurrentIndex(2); // the groups with the file and path choosers
+  TAddParams params;
+  params.LoadFromXML(QString());
+  const struct {
+    QDialog* dialog;
+    QString accept;
+  } cases[] = {
+      {&shape, QStringLiteral("btnAdd")},
+      {&root, QStringLiteral("Добави")},
+      {&params, QStringLiteral("btnOK")},
+  };
+  for (const auto& c : cases) {
+    c.dialog->show();
+    QList<QWidget*> typed;
+    if (auto* edit = c.dialog->findChild<QLineEdit*>(); edit && edit->isVisible() && !edit->isReadOnly())
+      typed << edit;
+    ModalDriver::expectEnterOnlyAccepts(*c.dialog, c.accept, typed);
+    c.dialog->hide();
+  }
 }
 
 TEST_F(LayoutDialogs, ShapeNewConfirmedUnchangedAndItsControls)

@@ -2,6 +2,7 @@
 #include "BlankRun.h"
 #include "GlobalUMessages.h"
 #include "MemDataSet.h"
+#include "ModalDriver.h"
 #include "ObjRefU.h"
 #include "ReForm.h"
 #include "ReportCallContext.h"
@@ -248,6 +249,16 @@ TEST_F(ReForm, AnExistingBlankIsLoadedAndSavedAsRtf)
   ASSERT_TRUE(RtfToDocument(f.readAll(), back));
   EXPECT_EQ(back.toPlainText(), QStringLiteral("Здравей, {Name}!"));
   EXPECT_EQ(ScriptedAnswers::answered(), QStringList{QStringLiteral("Запис на промените в %1?").arg(file)});
+}
+
+// The blank editor has no confirming button: Enter in the fixed width and
+// on its adding buttons adds nothing.
+TEST_F(ReForm, EnterPressesNoButton)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TSprDescription description;
+  TReForm form(nullptr, &description);
+  ModalDriver::expectEnterOnlyAccepts(form, QString(), {form.WidthEdit});
 }
 
 TEST_F(ReForm, ADescriptionKeepsItsBlankAndSettingsInItsTunes)

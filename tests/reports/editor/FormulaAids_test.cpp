@@ -297,6 +297,32 @@ TEST_F(FormulaDialogsTest, TranslationAndReservedWordsFromTheFormulaWindow)
   EXPECT_EQ(memo.Text(), "If F.Bro.F > 5 then Result");
 }
 
+// Enter in the typed length and on every other button of a formula aid
+// presses its confirming button; the translation window has none.
+TEST_F(FormulaDialogsTest, EnterPressesOnlyTheConfirmingButton)
+{
+  TChop chop;
+  TTrans trans;
+  TFuncVar lengths;
+  Tchpols fields(nullptr, 0, 0);
+  Tmemof memo;
+  const struct {
+    QDialog* dialog;
+    QString accept;
+    QList<QWidget*> at;
+  } cases[] = {
+      {&chop, QStringLiteral("Избор"), {}},
+      {&trans, QString(), {}},
+      {&lengths, QStringLiteral("Ok"), {lengths.LengthEdit}},
+      {&fields, QStringLiteral("Ok"), {}},
+      {&memo, QStringLiteral("Ok"), {}},
+  };
+  for (const auto& c : cases) {
+    ModalDriver::expectEnterOnlyAccepts(*c.dialog, c.accept, c.at);
+    c.dialog->hide();
+  }
+}
+
 TEST_F(FormulaDialogsTest, FormulaWindowKeys)
 {
   struct Case {

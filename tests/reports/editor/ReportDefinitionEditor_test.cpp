@@ -7,6 +7,7 @@
 #include "MemDataSet.h"
 #include "ModalDriver.h"
 #include "ObjRefU.h"
+#include "QorDBGrid.h"
 #include "QorDBNavigator.h"
 #include "QStringPrint.h"
 #include "ReportCallContext.h"
@@ -284,6 +285,52 @@ TEST_F(TpotsprFixture, VisibleFieldsChosenAreNumberedFirstAndTheRestHidden)
   EXPECT_EQ(sprf->recNo(), 1);
   SetAllVisible(*sprf, -1);
   EXPECT_EQ(value("SELECT COUNT(*) FROM \"sprf\" WHERE \"V\" = 2").toInt(), 2) << "inverted";
+}
+
+// A source field's label of any length can be chosen: the chooser lists of
+// every kind and the one-record view hold it whole.
+TEST_F(TpotsprFixture, ALongLabelIsListedWhole)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const QString label = QStringLiteral("Брой календарни дни в неплатен отпуск, зачитан за осигурителен стаж, "
+                                       "без включени дни за временна неработоспособност");
+  ASSERT_GT(label.size(), 100);
+  MemDataSet longer;
+  longer.addField("Bro", FieldType::Integer)->setDisplayLabel("Брой");
+  longer.addField("DniOtpusk", FieldType::Integer)->setDisplayLabel(label);
+  longer.open();
+  longer.append();
+  longer.fieldByName("DniOtpusk")->setAsInteger(12);
+  longer.post();
+  CallContext().SourceDataSet = &longer;
+  const int report = newReport("Дълги имена");
+  for (const int kind : {0, 1, 4}) {
+    MemDataSet list;
+    FillChooserList(*dm, report, kind, list);
+    QStringList names;
+    for (list.first(); !list.eof(); list.next())
+      names << list.fieldByName("name")->asString();
+    EXPECT_TRUE(names.contains(label)) << "kind " << kind;
+    ASSERT_TRUE(list.locate("sprf", sprfOf(report, "DniOtpusk"))) << "kind " << kind;
+    EXPECT_EQ(list.fieldByName("tn")->asString(), QStringLiteral("DniOtpusk"));
+  }
+  // The chooser shows the label's whole width.
+  MemDataSet list;
+  FillChooserList(*dm, report, 0, list);
+  ASSERT_TRUE(list.locate("name", label));
+  Tchpols chooser(nullptr, 0, 0);
+  chooser.SetDataSet(&list);
+  chooser.show();
+  int column = 0;
+  while (column < chooser.Grid->Model()->columnCount() &&
+         chooser.Grid->Model()->fieldAt(column) != list.fieldByName("name"))
+    ++column;
+  ASSERT_LT(column, chooser.Grid->Model()->columnCount());
+  EXPECT_GE(chooser.Grid->columnWidth(column), chooser.Grid->fontMetrics().horizontalAdvance(label));
+  MemDataSet view;
+  FillOneRecordTable(longer, view);
+  ASSERT_TRUE(view.locate("value", QStringLiteral("12")));
+  EXPECT_EQ(view.fieldByName("name")->asString(), label);
 }
 
 TEST_F(TpotsprFixture, RefreshDropsTheRowsOfLostFieldsAndTheirSubtotals)

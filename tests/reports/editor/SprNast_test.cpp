@@ -121,6 +121,25 @@ TEST_F(TSprNastFixture, AReportWithoutTunesOpensOnTheDefaultsAndWritesNothing)
   EXPECT_EQ(pages, (QStringList{"Файлове", "Текст", "Печат", "Страници", "Други", "Макетиран Excel"}));
 }
 
+// The settings window has no confirming button: Enter in a number and on
+// its buttons (descriptions, saving the report, choosing files) presses none.
+TEST_F(TSprNastFixture, EnterPressesNoButton)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TSprNast window(dm_, number_);
+  window.show();
+  QList<QWidget*> typed;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    const bool own = edit && !edit->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+                     !qobject_cast<QComboBox*>(w->parentWidget());
+    if ((own || qobject_cast<QAbstractSpinBox*>(w)) && w->isVisible())
+      typed << w;
+  }
+  ASSERT_FALSE(typed.isEmpty());
+  ModalDriver::expectEnterOnlyAccepts(window, QString(), typed);
+}
+
 TEST_F(TSprNastFixture, StoredTunesOpenAsWritten)
 {
   dm_.SetTune(TunesKey::NullRow, QStringLiteral("0"));

@@ -54,6 +54,17 @@ protected:
   QString chosen;
 };
 
+// Enter in the picture's name and on the adding, loading and saving buttons
+// presses none of them: the window has no confirming button.
+TEST_F(TNoEndPrintEditFixture, EnterPressesNoButton)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TNoEndPrintEdit editor(nullptr, &description, &fields);
+  editor.FldList->item(0)->setSelected(true);
+  ModalDriver::expectEnterOnlyAccepts(editor, QString(), {editor.Picture});
+  EXPECT_TRUE(editor.layout().rows.empty());
+}
+
 TEST_F(TNoEndPrintEditFixture, RowsComeFromTheButtonsAndGoToTheTunesOnClose)
 {
   TNoEndPrintEdit editor(nullptr, &description, &fields);
