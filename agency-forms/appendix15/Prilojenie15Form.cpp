@@ -1,10 +1,13 @@
 #include "Prilojenie15Form.h"
 
+#include "QorDialogs.h"
+
 #include "DataSetTableModel.h"
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "Pril15Page.h"
 #include "QorDateTimePicker.h"
+#include "QorDialogs.h"
 #include "QorException.h"
 #include "QorPagePreview.h"
 
@@ -341,6 +344,7 @@ void TPrilojenie15::buildControls()
   btnSynch->setObjectName(QStringLiteral("btnSynch"));
   btnSave = new QPushButton(QStringLiteral("Запис"), this);
   btnSave->setObjectName(QStringLiteral("btnSave"));
+  SetDialogAcceptButton(btnSave);
   btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   for (QPushButton* b : {btnPrint, btnSynch, btnSave, btnCancel}) {
@@ -456,8 +460,9 @@ QString TPrilojenie15::WritePril15Xml()
 
 void TPrilojenie15::btnSynchClick()
 {
-  if (MessageDlgQor(QStringLiteral("Желаете ли да синхронизирате данните?"), mtConfirmation, mbYes | mbNo, 0) !=
-      mrYes) {
+  // Enter answers No: Yes puts the record's values over what was typed.
+  if (MessageDlgQor(QStringLiteral("Желаете ли да синхронизирате данните?"), mtConfirmation,
+                    TMsgDlgButtons(mbYes) | mbNo, 0, mbNo, mrNone) != mrYes) {
     return;
   }
   data_->Synchronizing = true;

@@ -181,7 +181,9 @@ void FillOneRecordTable(DataSet& source, MemDataSet& out)
     Field* name = out.addField(QStringLiteral("name"), FieldType::String, 100);
     name->setDisplayLabel(QStringLiteral("Поле"));
     name->setSizeLimited(false); // a field's label is shown whole, however long
-    out.addField(QStringLiteral("value"), FieldType::String, 1000)->setDisplayLabel(QStringLiteral("Стойност"));
+    Field* value = out.addField(QStringLiteral("value"), FieldType::String, 1000);
+    value->setDisplayLabel(QStringLiteral("Стойност"));
+    value->setSizeLimited(false); // and a value of any length
     out.addField(QStringLiteral("dformat"), FieldType::String, 60);
     out.field(0)->visible = false;
     out.field(3)->visible = false;

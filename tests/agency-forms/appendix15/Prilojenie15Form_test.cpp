@@ -231,6 +231,22 @@ TEST_F(Prilojenie15Form, SynchronisingKeepsTheUsersItemsAndReplacesTheRest)
   EXPECT_EQ(child<QLineEdit>(&form, "editEIK")->text(), QStringLiteral("остава"));
 }
 
+// Enter in an edit presses "Запис" and never "Синхронизация" or the print;
+// pressed by hand, the synchronisation question takes Enter as No, which
+// keeps what was typed.
+TEST_F(Prilojenie15Form, EnterKeepsWhatWasTyped)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  TPrilojenie15 form(nullptr, fullVersion3(), QStringLiteral("<root/>"));
+  auto* eik = child<QLineEdit>(&form, "editEIK");
+  ModalDriver::expectEnterOnlyAccepts(form, QStringLiteral("btnSave"), {eik});
+  form.show();
+  eik->setText(QStringLiteral("остава"));
+  ModalDriver::onNextModal([](QWidget* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return); });
+  child<QPushButton>(&form, "btnSynch")->click();
+  EXPECT_EQ(eik->text(), QStringLiteral("остава"));
+}
+
 TEST_F(Prilojenie15Form, LoadFailuresShowTheirMessages)
 {
   Quiet quiet;

@@ -331,6 +331,37 @@ TEST_F(TpotsprFixture, ALongLabelIsListedWhole)
   FillOneRecordTable(longer, view);
   ASSERT_TRUE(view.locate("value", QStringLiteral("12")));
   EXPECT_EQ(view.fieldByName("name")->asString(), label);
+  // The editor's columns that show a field's label: its real name on the
+  // field rows, the grouping and the subtotal rows.
+  const int sprf = sprfOf(report, "DniOtpusk");
+  exec("INSERT INTO \"sprgo\" (\"Spr\", \"Sprgf\", \"N\", \"F\") VALUES (?, ?, 1, 1)", {report, sprf});
+  exec("INSERT INTO \"sprgro\" (\"Spr\", \"Sprgf\", \"FromPos\", \"ToPos\", \"F\") VALUES (?, ?, 1, 3, 1)",
+       {report, sprf});
+  CallContext().ReportNumber = report;
+  Tpotspr editor(*dm);
+  ASSERT_TRUE(editor.Activate());
+  ASSERT_TRUE(dm->table("sprf")->locate("Sprf", sprf));
+  EXPECT_EQ(dm->table("sprf")->fieldByName("tn")->asString(), label);
+  ASSERT_FALSE(dm->table("sprgo")->isEmpty());
+  EXPECT_EQ(dm->table("sprgo")->fieldByName("sprgfn")->asString(), label);
+  ASSERT_FALSE(dm->table("sprgro")->isEmpty());
+  EXPECT_EQ(dm->table("sprgro")->fieldByName("Sprgfdl")->asString(), label);
+}
+
+// A value of any length is shown whole in the one-record view.
+TEST(OneRecordView, ALongValueIsShownWhole)
+{
+  MemDataSet memo;
+  memo.addField("Text", FieldType::Memo)->setDisplayLabel("Текст");
+  memo.open();
+  memo.append();
+  const QString text = QString(1500, QChar(u'Ж'));
+  memo.fieldByName("Text")->setAsString(text);
+  memo.post();
+  MemDataSet view;
+  FillOneRecordTable(memo, view);
+  ASSERT_TRUE(view.locate("name", QStringLiteral("Текст")));
+  EXPECT_EQ(view.fieldByName("value")->asString(), text);
 }
 
 TEST_F(TpotsprFixture, RefreshDropsTheRowsOfLostFieldsAndTheirSubtotals)
