@@ -535,13 +535,13 @@ std::vector<GroupedRow> queryOverRows(sqlite3* lite, int keys)
 {
   static const char* const sql[2] = {
       "WITH G AS MATERIALIZED (SELECT Dept, 0 AS Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
-      "WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept COLLATE MODEL) "
+      "WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept) "
       "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, 0, SUM(S), SUM(C) FROM G "
-      "ORDER BY K, Dept COLLATE MODEL",
+      "ORDER BY K, Dept",
       "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
-      "WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept COLLATE MODEL, Year) "
+      "WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept, Year) "
       "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C) FROM G "
-      "ORDER BY K, Dept COLLATE MODEL, Year"};
+      "ORDER BY K, Dept, Year"};
   sqlite3_stmt* q = nullptr;
   if (sqlite3_prepare_v2(lite, sql[keys > 1 ? 1 : 0], -1, &q, nullptr) != SQLITE_OK)
     resultsDiffer(sqlite3_errmsg(lite), 0);
@@ -623,7 +623,9 @@ OverRowsFixture& overRowsFixture(int rows, GroupedSource kind)
 }
 
 // The report over a source read from the database against SQLite's GROUP BY
-// of the same table; goal at most 0.35 of SQLite's time at 1 000 000 rows.
+// of the same table (its own binary order: the texts differ only in their
+// digits, so both orders agree); goal at most 0.35 of SQLite's time at
+// 1 000 000 rows.
 void BM_GroupedReportOverSqlRows(benchmark::State& state)
 {
   const int rows = int(state.range(0));
