@@ -29,7 +29,9 @@
 #include "ObjRefU.h"
 #include "PagedText.h"
 #include "ReportPageSetup.h"
+#include "ReportGrouping.h"
 #include "ReportRun.h"
+#include "SqlDataSet.h"
 #include "ReportTextTable.h"
 #include "dxfExplorer.h"
 #include "GlobalUFiles.h"
@@ -41,6 +43,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -52,6 +56,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -316,7 +321,9 @@ struct GroupedRow {
   double count = 0;
 };
 
-void describeGrouped(TSprDescription& d)
+// Groups by Dept and Year (keys 2) or by Dept alone; textCondition adds
+// "and Dept <> 'Отдел 0007'" to the condition on the amount.
+void describeGrouped(TSprDescription& d, int keys = 2, bool textCondition = false)
 {
   const struct {
     const char* name;
@@ -329,9 +336,19 @@ void describeGrouped(TSprDescription& d)
   c->Operator = 2;
   c->Value = QStringLiteral("1000");
   d.Conditions.Add(std::move(c));
-  for (const char* name : {"Dept", "Year"}) {
+  if (textCondition) {
+    auto both = std::make_unique<TCondition>();
+    both->Operator = 7;
+    d.Conditions.Add(std::move(both));
+    auto dept = std::make_unique<TCondition>();
+    dept->SetField(d.Fields.FindByFieldName(QStringLiteral("Dept")));
+    dept->Operator = 4;
+    dept->Value = QStringLiteral("Отдел 0007");
+    d.Conditions.Add(std::move(dept));
+  }
+  for (int k = 0; k < keys; ++k) {
     auto g = std::make_unique<TGroupBy>();
-    g->SetField(d.Fields.FindByFieldName(QLatin1String(name)));
+    g->SetField(d.Fields.FindByFieldName(QLatin1String(k == 0 ? "Dept" : "Year")));
     d.GroupBy.Add(std::move(g));
   }
   for (const auto& [kind, name] : {std::pair{1, "Total"}, std::pair{3, "Cnt"}}) {
@@ -397,21 +414,37 @@ void fillGrouped(GroupedFixture& f, int rows)
 }
 
 // Our side: the run of the description, every row of its result read.
-std::vector<GroupedRow> runGrouped(DataSet& source)
+std::vector<GroupedRow> runGrouped(DataSet& source, int keys = 2, bool textCondition = false)
 {
   TSprDescription d;
-  describeGrouped(d);
+  describeGrouped(d, keys, textCondition);
   if (!TRepDog().RunDescription(d, source) || !d.HasTotals)
     resultsDiffer("the report run failed or gave no totals", 0);
   const DataSet& g = *d.ResultTable();
   const Field* dept = g.fieldByName(QStringLiteral("Dept"));
-  const Field* year = g.fieldByName(QStringLiteral("Year"));
+  const Field* year = keys > 1 ? g.fieldByName(QStringLiteral("Year")) : nullptr;
   const Field* total = g.fieldByName(QStringLiteral("Total"));
   const Field* cnt = g.fieldByName(QStringLiteral("Cnt"));
   std::vector<GroupedRow> rows(std::size_t(g.recordCount()));
   for (int i = 0; i < g.recordCount(); ++i)
-    rows[std::size_t(i)] = {g.valueAt(i, dept).toString(), g.valueAt(i, year).toLongLong(),
+    rows[std::size_t(i)] = {g.valueAt(i, dept).toString(), year ? g.valueAt(i, year).toLongLong() : 0,
                             g.valueAt(i, total).toDouble(), g.valueAt(i, cnt).toDouble()};
+  return rows;
+}
+
+// The rows of a grouped query (key, Dept, Year, sum, count), the statement finalized.
+std::vector<GroupedRow> stepGrouped(sqlite3* lite, sqlite3_stmt* q)
+{
+  std::vector<GroupedRow> rows;
+  int rc = 0;
+  while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q, 1));
+    rows.push_back({text ? QString::fromUtf16(text, sqlite3_column_bytes16(q, 1) / 2) : QString(),
+                    sqlite3_column_int64(q, 2), sqlite3_column_double(q, 3), sqlite3_column_double(q, 4)});
+  }
+  if (rc != SQLITE_DONE)
+    resultsDiffer(sqlite3_errmsg(lite), int(rows.size()));
+  sqlite3_finalize(q);
   return rows;
 }
 
@@ -431,17 +464,7 @@ std::vector<GroupedRow> queryGrouped(sqlite3* lite, bool modelCollation)
   if (sqlite3_prepare_v2(lite, sql[modelCollation ? 1 : 0], -1, &q, nullptr) != SQLITE_OK)
     resultsDiffer(sqlite3_errmsg(lite), 0);
   sqlite3_bind_double(q, 1, 1000.0);
-  std::vector<GroupedRow> rows;
-  int rc = 0;
-  while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(q, 1));
-    rows.push_back({text ? QString::fromUtf16(text, sqlite3_column_bytes16(q, 1) / 2) : QString(),
-                    sqlite3_column_int64(q, 2), sqlite3_column_double(q, 3), sqlite3_column_double(q, 4)});
-  }
-  if (rc != SQLITE_DONE)
-    resultsDiffer(sqlite3_errmsg(lite), int(rows.size()));
-  sqlite3_finalize(q);
-  return rows;
+  return stepGrouped(lite, q);
 }
 
 void compareGrouped(const std::vector<GroupedRow>& ours, const std::vector<GroupedRow>& lite)
@@ -498,6 +521,169 @@ BENCHMARK(BM_GroupedReportAgainstSqlite)
     ->Args({1000000, 0})
     ->Args({1000000, 1})
     ->Iterations(3);
+
+// ---- the user report over rows read from the database
+
+// The source as a user report meets it: an SqlDataSet opened over the SQLite
+// table with no field definitions (texts as loaded: wide strings of the
+// loaded size), or a memory table with wide-string texts. The description
+// gives Dept a width of its own (20), conditions on an amount and on the
+// text, and groups by Dept, or by Dept and Year.
+enum class GroupedSource { WideMemory = 1, SqlRows = 2 };
+
+std::vector<GroupedRow> queryOverRows(sqlite3* lite, int keys)
+{
+  static const char* const sql[2] = {
+      "WITH G AS MATERIALIZED (SELECT Dept, 0 AS Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
+      "WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept) "
+      "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, 0, SUM(S), SUM(C) FROM G "
+      "ORDER BY K, Dept",
+      "WITH G AS MATERIALIZED (SELECT Dept, Year, SUM(Amount) AS S, COUNT(*) AS C FROM T "
+      "WHERE Amount > ?1 AND Dept <> ?2 GROUP BY Dept, Year) "
+      "SELECT 0 AS K, Dept, Year, S, C FROM G UNION ALL SELECT 1, NULL, NULL, SUM(S), SUM(C) FROM G "
+      "ORDER BY K, Dept, Year"};
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(lite, sql[keys > 1 ? 1 : 0], -1, &q, nullptr) != SQLITE_OK)
+    resultsDiffer(sqlite3_errmsg(lite), 0);
+  sqlite3_bind_double(q, 1, 1000.0);
+  const QString skipped = QStringLiteral("Отдел 0007");
+  sqlite3_bind_text16(q, 2, skipped.utf16(), int(skipped.size() * 2), SQLITE_TRANSIENT);
+  return stepGrouped(lite, q);
+}
+
+struct OverRowsFixture {
+  QSqlDatabase db;
+  sqlite3* lite = nullptr;
+  std::unique_ptr<DataSet> source;
+};
+
+// One database per size, filled once through the C interface; the source is
+// opened over it (the SqlDataSet) or copied from it (the memory table).
+OverRowsFixture& overRowsFixture(int rows, GroupedSource kind)
+{
+  static std::map<std::pair<int, int>, std::unique_ptr<OverRowsFixture>> all;
+  auto& slot = all[{rows, int(kind)}];
+  if (slot)
+    return *slot;
+  slot = std::make_unique<OverRowsFixture>();
+  OverRowsFixture& f = *slot;
+  const QString name = QStringLiteral("overrows%1_%2").arg(rows).arg(int(kind));
+  f.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+  f.db.setDatabaseName(QStringLiteral(":memory:"));
+  f.db.open();
+  const QVariant h = f.db.driver()->handle();
+  if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+    resultsDiffer("not a SQLite connection", 0);
+  f.lite = *static_cast<sqlite3* const*>(h.constData());
+  sqlite3_create_collation(f.lite, "MODEL", SQLITE_UTF16, nullptr, modelCollation);
+  sqlite3_exec(f.lite, "CREATE TABLE T (ID INTEGER, Dept TEXT, Year INTEGER, Month INTEGER, Amount DOUBLE)", nullptr,
+               nullptr, nullptr);
+  sqlite3_exec(f.lite, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(f.lite, "INSERT INTO T VALUES (?, ?, ?, ?, ?)", -1, &ins, nullptr);
+  std::mt19937 gen(20261217);
+  for (int i = 0; i < rows; ++i) {
+    const QString dept = QStringLiteral("Отдел %1").arg(int(gen() % 1000), 4, 10, QLatin1Char('0'));
+    sqlite3_bind_int(ins, 1, i + 1);
+    sqlite3_bind_text16(ins, 2, dept.utf16(), int(dept.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins, 3, 2024 + int(gen() % 3));
+    sqlite3_bind_int(ins, 4, 1 + int(gen() % 12));
+    sqlite3_bind_double(ins, 5, double(gen() % 500000) / 100.0);
+    if (sqlite3_step(ins) != SQLITE_DONE)
+      resultsDiffer("insert", i);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(f.lite, "COMMIT", nullptr, nullptr, nullptr);
+  auto sql = std::make_unique<SqlDataSet>(f.db);
+  sql->commandText = QStringLiteral("SELECT * FROM T");
+  sql->open();
+  if (kind == GroupedSource::SqlRows) {
+    f.source = std::move(sql);
+    return f;
+  }
+  auto mem = std::make_unique<MemDataSet>();
+  mem->addField(QStringLiteral("ID"), FieldType::Integer);
+  mem->addField(QStringLiteral("Dept"), FieldType::WideString, 20);
+  mem->addField(QStringLiteral("Year"), FieldType::Integer);
+  mem->addField(QStringLiteral("Month"), FieldType::Integer);
+  mem->addField(QStringLiteral("Amount"), FieldType::Float);
+  mem->open();
+  mem->disableControls();
+  for (sql->first(); !sql->eof(); sql->next()) {
+    mem->append();
+    for (int c = 0; c < 5; ++c)
+      mem->field(c)->setValue(sql->field(c)->value());
+    mem->post();
+  }
+  mem->enableControls();
+  mem->squeeze();
+  f.source = std::move(mem);
+  return f;
+}
+
+// The report over a source read from the database against SQLite's GROUP BY
+// of the same table (its own binary order: the texts differ only in their
+// digits, so both orders agree); goal at most 0.35 of SQLite's time at
+// 1 000 000 rows.
+void BM_GroupedReportOverSqlRows(benchmark::State& state)
+{
+  const int rows = int(state.range(0));
+  const int keys = int(state.range(1));
+  OverRowsFixture& f = overRowsFixture(rows, GroupedSource(state.range(2)));
+  compareGrouped(runGrouped(*f.source, keys, true), queryOverRows(f.lite, keys));
+  double ours = 0, lite = 0;
+  for (auto _ : state) {
+    double t = BenchSupport::cpuNow();
+    const std::vector<GroupedRow> a = runGrouped(*f.source, keys, true);
+    ours += BenchSupport::cpuNow() - t;
+    t = BenchSupport::cpuNow();
+    const std::vector<GroupedRow> b = queryOverRows(f.lite, keys);
+    lite += BenchSupport::cpuNow() - t;
+    benchmark::DoNotOptimize(a.data());
+    benchmark::DoNotOptimize(b.data());
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = 1000 * ours / n;
+  state.counters["sqlite_ms"] = 1000 * lite / n;
+  state.counters["ratio"] = ours / lite;
+}
+
+BENCHMARK(BM_GroupedReportOverSqlRows)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgNames({"rows", "keys", "source"})
+    ->Args({100000, 2, 2})
+    ->Args({1000000, 1, 2})
+    ->Args({1000000, 2, 2})
+    ->Args({1000000, 2, 1})
+    ->Iterations(3);
+
+// The grouping step alone (the rows that passed the conditions sorted by the
+// group fields, then one pass folding each group), per row at 100 000 and
+// 1 000 000 rows: the cost per row should stay flat as the rows grow.
+void BM_GroupingPerRow(benchmark::State& state)
+{
+  const int rows = int(state.range(0));
+  GroupedFixture f;
+  fillGrouped(f, rows);
+  double spent = 0, passed = 0;
+  for (auto _ : state) {
+    TSprDescription d;
+    describeGrouped(d);
+    TSprRunSteps::ApplyConditions(d, f.source);
+    passed = double(d.ResultTable()->recordCount());
+    const double t = BenchSupport::cpuNow();
+    TGroupByNavObjectList::ApplyGrouping(d);
+    spent += BenchSupport::cpuNow() - t;
+    if (d.ResultTable()->recordCount() < 2)
+      resultsDiffer("no groups", 0);
+  }
+  const double n = double(state.iterations());
+  state.counters["ms"] = 1000 * spent / n;
+  state.counters["ns_row"] = 1e9 * spent / n / passed;
+}
+
+BENCHMARK(BM_GroupingPerRow)->Unit(benchmark::kMillisecond)->ArgName("rows")->Arg(100000)->Arg(1000000)->Iterations(3);
 
 constexpr int TextRows = 100000;
 

@@ -41,6 +41,42 @@ bool needsCopy(const DataSet& table, const TSprDescription* description)
   return false;
 }
 
+// The rows of source (all its fields plain data) into target a column at a
+// time, as the copy cell by cell makes them: texts shared, those with
+// trailing blanks stored without them. False (nothing copied) when a field is
+// calculated or looked up, whose values only the cursor gives.
+bool copyColumns(DataSet& source, TDoublememTable& target, const std::vector<std::pair<Field*, Field*>>& map)
+{
+  for (const auto& [to, from] : map)
+    if (from->kind != FieldKind::Data)
+      return false;
+  const std::size_t rows = std::size_t(source.recordCount());
+  const std::size_t first = target.appendRawNulls(rows);
+  qint64 lastKey = 0;
+  for (const auto& [to, from] : map) {
+    target.storeRawColumnFrom(first, to, source, nullptr, rows, from);
+    const Field::Column& column = to->column();
+    if (to->dataType() == FieldType::AutoInc) {
+      for (std::size_t r = first; r < first + rows; ++r)
+        if (!column.isNull(r))
+          lastKey = std::max<qint64>(lastKey, column.i32[r]);
+    } else if (isStringType(to->dataType()) && column.kind == Field::Column::Kind::Str) {
+      for (std::size_t r = first; r < first + rows; ++r) {
+        if (column.isNull(r))
+          continue;
+        QStringView text = column.textAt(r);
+        if (text.isEmpty() || text.back() != u' ')
+          continue;
+        while (!text.isEmpty() && text.back() == u' ')
+          text.chop(1);
+        target.storeRawValue(r, to, QVariant(text.toString()));
+      }
+    }
+  }
+  target.finishRawRows(lastKey);
+  return true;
+}
+
 } // namespace Internal::ReportRunImpl
 
 QString FilterOperatorText(int op)
@@ -195,11 +231,13 @@ bool TConditionsNavObjectList::ApplyFilter(const QString& text, DataSet& input, 
 
 // ---- steps
 
-std::unique_ptr<TDoublememTable> TSprRunSteps::CopyDataSetToMemTable(DataSet& source,
-                                                                      const TSprDescription& description)
+namespace Internal::ReportRunImpl {
+
+// The copy's table: source's fields, texts as wide as the description gives them.
+std::unique_ptr<TDoublememTable> copyStructure(const DataSet& source, const TSprDescription& description,
+                                               std::vector<std::pair<Field*, Field*>>& map)
 {
   auto target = std::make_unique<TDoublememTable>();
-  std::vector<std::pair<Field*, Field*>> map;
   for (int i = 0; i < source.fieldCount(); ++i) {
     Field* from = source.field(i);
     int size = from->size();
@@ -209,6 +247,26 @@ std::unique_ptr<TDoublememTable> TSprRunSteps::CopyDataSetToMemTable(DataSet& so
     map.emplace_back(target->addField(from->fieldName(), from->dataType(), size), from);
   }
   target->open();
+  return target;
+}
+
+} // namespace Internal::ReportRunImpl
+
+std::unique_ptr<TDoublememTable> TSprRunSteps::CopyDataSetToMemTable(DataSet& source,
+                                                                      const TSprDescription& description)
+{
+  std::vector<std::pair<Field*, Field*>> map;
+  auto target = Internal::ReportRunImpl::copyStructure(source, description, map);
+  if (!source.active() || Internal::ReportRunImpl::copyColumns(source, *target, map))
+    return target;
+  return CopyDataSetCellByCell(source, description);
+}
+
+std::unique_ptr<TDoublememTable> TSprRunSteps::CopyDataSetCellByCell(DataSet& source,
+                                                                      const TSprDescription& description)
+{
+  std::vector<std::pair<Field*, Field*>> map;
+  auto target = Internal::ReportRunImpl::copyStructure(source, description, map);
   if (!source.active())
     return target;
   qint64 lastKey = 0;

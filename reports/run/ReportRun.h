@@ -68,6 +68,10 @@ public:
   // become data fields) and its rows from the first, trailing blanks of
   // texts dropped. The source's cursor stays.
   static std::unique_ptr<TDoublememTable> CopyDataSetToMemTable(DataSet& source, const TSprDescription& description);
+  // The same copy made cell by cell through the source's cursor, which
+  // CopyDataSetToMemTable takes when a field is calculated or looked up
+  // (else it copies a column at a time).
+  static std::unique_ptr<TDoublememTable> CopyDataSetCellByCell(DataSet& source, const TSprDescription& description);
   // The rows of the input that pass the conditions, in the description's
   // structure, into its result table.
   static bool ApplyConditions(TSprDescription& description, DataSet& input);

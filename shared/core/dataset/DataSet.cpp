@@ -310,6 +310,22 @@ void DataSet::addFieldsWhileOpening(const std::vector<std::pair<QString, FieldTy
   }
 }
 
+namespace Internal::DataSetImpl {
+
+// Whether a cell of s is stored in f as it is, without going through its
+// value: the same type, two integer types of one column kind, or two text
+// types (a wide string and a string hold the same characters; a text longer
+// than f's limited size is the caller's to send the general way).
+bool sameStore(const Field& f, const Field& s)
+{
+  if (f.column().kind != s.column().kind)
+    return false;
+  return f.dataType() == s.dataType() || (isIntegerType(f.dataType()) && isIntegerType(s.dataType())) ||
+         (isStringType(f.dataType()) && isStringType(s.dataType()));
+}
+
+} // namespace Internal::DataSetImpl
+
 void DataSet::storeValue(std::size_t row, Field* f, const QVariant& v)
 {
   dataChanged();
@@ -331,9 +347,7 @@ void DataSet::storeValueFromRow(std::size_t row, Field* f, const DataSet& /*sour
   using K = Field::Column::Kind;
   const Field::Column& from = s->col_;
   Field::Column& to = f->col_;
-  const bool sameType = f->dataType() == s->dataType() ||
-                        (isIntegerType(f->dataType()) && isIntegerType(s->dataType()) && from.kind == to.kind);
-  if (!sameType || from.kind != to.kind || from.kind == K::Bytes) {
+  if (!Internal::DataSetImpl::sameStore(*f, *s) || from.kind == K::Bytes) {
     storeValue(row, f, s->cell(r));
     return;
   }
@@ -370,9 +384,7 @@ void DataSet::storeValuesFrom(std::size_t firstRow, Field* f, const DataSet& sou
   using K = Field::Column::Kind;
   const Field::Column& from = s->col_;
   Field::Column& to = f->col_;
-  const bool sameType = f->dataType() == s->dataType() ||
-                        (isIntegerType(f->dataType()) && isIntegerType(s->dataType()) && from.kind == to.kind);
-  bool columnWise = sameType && from.kind == to.kind && from.kind != K::Bytes;
+  bool columnWise = Internal::DataSetImpl::sameStore(*f, *s) && from.kind != K::Bytes;
   std::vector<std::uint32_t> rows;
   if (columnWise) {
     rows.resize(count);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace ReportRunTest {
 
 using namespace ReportFixture;
@@ -152,6 +154,134 @@ TEST(ReportCopy, TextsTakeTheDefinitionsWidthLoseTrailingBlanksAndCalculatedFiel
   EXPECT_EQ(column(*copy, QStringLiteral("Name")), (QVariantList{QStringLiteral("Ив")}));
   EXPECT_EQ(column(*copy, QStringLiteral("Code")), (QVariantList{QStringLiteral("X1")}));
   EXPECT_EQ(column(*copy, QStringLiteral("Twice")), (QVariantList{42}));
+}
+
+// Random texts for the copies: Cyrillic and Latin, longer than a width,
+// with trailing and leading blanks, empty, only blanks; nulls among them.
+QVariant randomText(std::mt19937& gen)
+{
+  static const QString pieces[] = {QStringLiteral("Иван"), QStringLiteral("ab"), QStringLiteral(" "),
+                                   QStringLiteral("Щ"), QStringLiteral("x y"), QStringLiteral("  ")};
+  if (gen() % 7 == 0)
+    return QVariant();
+  QString text;
+  for (int n = int(gen() % 6); n > 0; --n)
+    text += pieces[gen() % std::size(pieces)];
+  return text;
+}
+
+// Each cell of two tables alike: null or not, type and value.
+void expectSameRows(const DataSet& a, const DataSet& b, int seed)
+{
+  ASSERT_EQ(a.fieldCount(), b.fieldCount());
+  ASSERT_EQ(a.recordCount(), b.recordCount()) << "seed " << seed;
+  for (int i = 0; i < a.fieldCount(); ++i) {
+    const Field* fa = a.field(i);
+    const Field* fb = b.field(i);
+    ASSERT_EQ(fa->fieldName(), fb->fieldName());
+    ASSERT_EQ(fa->dataType(), fb->dataType());
+    ASSERT_EQ(fa->size(), fb->size());
+    for (int r = 0; r < a.recordCount(); ++r) {
+      const QVariant va = a.valueAt(r, fa);
+      const QVariant vb = b.valueAt(r, fb);
+      ASSERT_EQ(va.isNull(), vb.isNull()) << "seed " << seed << " field " << i << " row " << r;
+      ASSERT_EQ(va, vb) << "seed " << seed << " field " << i << " row " << r;
+    }
+  }
+}
+
+// The copy a column at a time against the copy cell by cell, over random
+// rows of plain data fields (some filtered out), texts narrowed by the
+// description or not.
+TEST(ReportCopy, ColumnCopyGivesWhatTheCellByCellCopyGives)
+{
+  for (int seed = 1; seed <= 60; ++seed) {
+    std::mt19937 gen{std::uint32_t(seed)};
+    TSprDescription d;
+    addDef(d, QStringLiteral("Name"), 7)->Width = 3;
+    addDef(d, QStringLiteral("Town"), 7)->Width = 255;
+    addDef(d, QStringLiteral("Note"), 7)->Width = 4;
+    MemDataSet source;
+    source.addField(QStringLiteral("Key"), FieldType::AutoInc);
+    source.addField(QStringLiteral("Name"), FieldType::String, 40);
+    source.addField(QStringLiteral("Town"), FieldType::WideString, 255);
+    source.addField(QStringLiteral("Note"), FieldType::WideString, 60);
+    source.addField(QStringLiteral("Qty"), FieldType::Integer);
+    source.addField(QStringLiteral("Big"), FieldType::LargeInt);
+    source.addField(QStringLiteral("Price"), FieldType::Float);
+    source.addField(QStringLiteral("Day"), FieldType::Date);
+    source.addField(QStringLiteral("Done"), FieldType::Boolean);
+    source.open();
+    const int rows = int(gen() % 40);
+    for (int r = 0; r < rows; ++r) {
+      const bool null = gen() % 5 == 0;
+      addRow(source, {int(gen() % 1000) + 1, randomText(gen), randomText(gen), randomText(gen),
+                      null ? QVariant() : QVariant(int(gen() % 200) - 100),
+                      null ? QVariant() : QVariant(qlonglong(gen()) << 20), double(gen() % 100000) / 100.0,
+                      null ? QVariant() : QVariant(QDate(2020, 1, 1).addDays(int(gen() % 2000))),
+                      null ? QVariant() : QVariant(gen() % 2 == 0)});
+    }
+    if (seed % 3 == 0) {
+      source.events.onFilterRecord = [](DataSet& t) {
+        const Field* qty = t.fieldByName(QStringLiteral("Qty"));
+        return qty->isNull() || qty->asInteger() > 0;
+      };
+      source.setFiltered(true);
+    }
+    source.first();
+    auto columns = TSprRunSteps::CopyDataSetToMemTable(source, d);
+    auto cells = TSprRunSteps::CopyDataSetCellByCell(source, d);
+    expectSameRows(*columns, *cells, seed);
+    if (::testing::Test::HasFatalFailure())
+      return;
+    // A row appended afterwards is numbered on from the same key.
+    for (TDoublememTable* t : {columns.get(), cells.get()}) {
+      t->append();
+      t->post();
+    }
+    expectSameRows(*columns, *cells, seed);
+    if (::testing::Test::HasFatalFailure())
+      return;
+  }
+}
+
+// Texts copied between a wide-string and a string column a column at a time
+// against the same cells stored value by value, texts longer than the
+// target's size among them.
+TEST(ReportCopy, TextColumnsOfEitherTextTypeCopyAsTheirValues)
+{
+  for (int seed = 1; seed <= 40; ++seed) {
+    std::mt19937 gen{std::uint32_t(seed)};
+    const bool wideSource = seed % 2 == 0;
+    MemDataSet source;
+    source.addField(QStringLiteral("T"), wideSource ? FieldType::WideString : FieldType::String, 255);
+    source.open();
+    const int rows = 1 + int(gen() % 50);
+    for (int r = 0; r < rows; ++r)
+      addRow(source, {randomText(gen)});
+    std::vector<int> picks;
+    for (int r = 0; r < rows; ++r)
+      if (gen() % 3 != 0)
+        picks.push_back(int(gen() % std::uint32_t(rows)));
+    const int size = 1 + int(gen() % 12);
+    const FieldType targetType = wideSource ? FieldType::String : FieldType::WideString;
+    TDoublememTable byColumn;
+    TDoublememTable byValue;
+    for (TDoublememTable* t : {&byColumn, &byValue}) {
+      t->addField(QStringLiteral("T"), targetType, size);
+      t->open();
+      t->appendRawNulls(picks.size());
+    }
+    const Field* from = source.field(0);
+    byColumn.storeRawColumnFrom(0, byColumn.field(0), source, picks.data(), picks.size(), from);
+    for (std::size_t i = 0; i < picks.size(); ++i)
+      byValue.storeRawValue(i, byValue.field(0), source.valueAt(picks[i], from));
+    byColumn.finishRawRows(0);
+    byValue.finishRawRows(0);
+    expectSameRows(byColumn, byValue, seed);
+    if (::testing::Test::HasFatalFailure())
+      return;
+  }
 }
 
 // Date, Name, Qty (summed), Note (hidden) with a row-number field.
