@@ -52,6 +52,17 @@ set(allowed
   # (never followed), then the folder.
   main/shell/MainServices.cpp)
 
+# The names of the variables of Type declared in Text.
+function(declared_names type text out)
+  string(REGEX MATCHALL "${type}[ \t]+[A-Za-z_][A-Za-z0-9_]*" found "${text}")
+  set(names)
+  foreach(n ${found})
+    string(REGEX REPLACE "${type}[ \t]+" "" n "${n}")
+    list(APPEND names ${n})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 set(errors "")
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
      ${ROOT}/shared/*.cpp ${ROOT}/shared/*.h ${ROOT}/legacy/*.cpp ${ROOT}/legacy/*.h
@@ -77,19 +88,9 @@ foreach(f ${files})
   endif()
   file(READ ${ROOT}/${f} text)
   # Buffers in memory are opened for writing too: their names are left out.
-  string(REGEX MATCHALL "QBuffer[ \t]+[A-Za-z_][A-Za-z0-9_]*" buffers "${text}")
-  set(buffer_names)
-  foreach(b ${buffers})
-    string(REGEX REPLACE "QBuffer[ \t]+" "" b "${b}")
-    list(APPEND buffer_names ${b})
-  endforeach()
+  declared_names(QBuffer "${text}" buffer_names)
   # A folder named by a variable removes and renames as QDir(...) does.
-  string(REGEX MATCHALL "QDir[ \t]+[A-Za-z_][A-Za-z0-9_]*" dirs "${text}")
-  set(dir_names)
-  foreach(d ${dirs})
-    string(REGEX REPLACE "QDir[ \t]+" "" d "${d}")
-    list(APPEND dir_names ${d})
-  endforeach()
+  declared_names(QDir "${text}" dir_names)
   set(patterns ${write_patterns})
   if(dir_names)
     list(REMOVE_DUPLICATES dir_names)
