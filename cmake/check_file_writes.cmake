@@ -16,7 +16,15 @@ set(write_patterns
   "QDir[ \t]*\\([^)]*\\)[ \t]*\\.(remove|rmdir|rename|removeRecursively)[ \t]*\\("
   "\\.removeRecursively[ \t]*\\("
   "O_(WRONLY|RDWR|CREAT|TRUNC)"
-  "QIODevice::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)")
+  # The open modes by every class that names them.
+  "(QIODevice|QIODeviceBase|QFileDevice|QFile|QSaveFile|QTemporaryFile)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)"
+  # The standard library's writers and removals; std::remove with one
+  # argument (with more it is the algorithm), fopen with a mode that writes.
+  "std::(basic_)?(ofstream|fstream|filebuf)"
+  "filesystem::(remove|remove_all|rename|copy|copy_file|copy_symlink|create_symlink|create_hard_link|resize_file|permissions)[ \t]*\\("
+  "(^|[^A-Za-z0-9_:>])(::|std::)remove[ \t]*\\(([^,()]|\\([^()]*\\))*\\)"
+  "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*\"[^\"]*\"[^\"]*[wa+]"
+  "(^|[^A-Za-z0-9_])f(re)?open[ \t]*\\([^\"]*\"[^\"]*[wa+][^\"]*\"[ \t]*\\)")
 
 # The file layer itself.
 set(file_layer
@@ -44,6 +52,17 @@ set(allowed
   # (never followed), then the folder.
   main/shell/MainServices.cpp)
 
+# The names of the variables of Type declared in Text.
+function(declared_names type text out)
+  string(REGEX MATCHALL "${type}[ \t]+[A-Za-z_][A-Za-z0-9_]*" found "${text}")
+  set(names)
+  foreach(n ${found})
+    string(REGEX REPLACE "${type}[ \t]+" "" n "${n}")
+    list(APPEND names ${n})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 set(errors "")
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${ROOT}
      ${ROOT}/shared/*.cpp ${ROOT}/shared/*.h ${ROOT}/legacy/*.cpp ${ROOT}/legacy/*.h
@@ -69,12 +88,15 @@ foreach(f ${files})
   endif()
   file(READ ${ROOT}/${f} text)
   # Buffers in memory are opened for writing too: their names are left out.
-  string(REGEX MATCHALL "QBuffer[ \t]+[A-Za-z_][A-Za-z0-9_]*" buffers "${text}")
-  set(buffer_names)
-  foreach(b ${buffers})
-    string(REGEX REPLACE "QBuffer[ \t]+" "" b "${b}")
-    list(APPEND buffer_names ${b})
-  endforeach()
+  declared_names(QBuffer "${text}" buffer_names)
+  # A folder named by a variable removes and renames as QDir(...) does.
+  declared_names(QDir "${text}" dir_names)
+  set(patterns ${write_patterns})
+  if(dir_names)
+    list(REMOVE_DUPLICATES dir_names)
+    list(JOIN dir_names "|" alternatives)
+    list(APPEND patterns "(^|[^A-Za-z0-9_.>])(${alternatives})[ \t]*\\.[ \t]*(remove|rmdir|rename|removeRecursively)[ \t]*\\(")
+  endif()
   # One list element a line (the list's own separators and brackets kept
   # apart first).
   string(REPLACE ";" "<semicolon>" text "${text}")
@@ -88,15 +110,15 @@ foreach(f ${files})
       continue()
     endif()
     string(REGEX REPLACE "//.*$" "" code "${line}")
-    foreach(p ${write_patterns})
+    foreach(p ${patterns})
       if(code MATCHES "${p}")
         # A stream over a byte array, or a buffer of this file, is memory.
-        if(code MATCHES "QIODevice::" AND code MATCHES "QDataStream")
+        if(code MATCHES "::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)" AND code MATCHES "QDataStream")
           continue()
         endif()
         string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\.[ \t]*open[ \t]*\\(" opened "${code}")
         set(object "${CMAKE_MATCH_1}")
-        if(opened AND code MATCHES "QIODevice::")
+        if(opened AND code MATCHES "::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)")
           list(FIND buffer_names "${object}" is_buffer)
           if(NOT is_buffer EQUAL -1)
             continue()

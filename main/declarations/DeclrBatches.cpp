@@ -155,14 +155,15 @@ bool agencyFileOf(const QString& table, const QString& fileName)
   return names.value(table).contains(fileName);
 }
 
-// Whether path is one of the kind's agency files in the export folder.
+// Whether path is one of the kind's agency files. Its folder is the one the
+// send wrote into: the company's export folder then, or the folder the user
+// chose at the send when none was set, and the setting may have changed
+// since; the journal is this user's own, and its files are acted on only
+// while they are the very files the send left (their identities).
 bool sendWrites(const QString& table, const QString& path)
 {
-  const QString folder = GetExportFolder(false);
   const QFileInfo file(path);
-  return !folder.isEmpty() && file.isAbsolute() &&
-         QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(QDir(folder).absolutePath()) &&
-         agencyFileOf(table, file.fileName());
+  return file.isAbsolute() && agencyFileOf(table, file.fileName());
 }
 
 // The hidden copy an interrupted install of path by the process with tag left

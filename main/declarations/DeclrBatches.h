@@ -167,10 +167,10 @@ QVariant DeclrDataVersion(const QSqlDatabase& db);
 // the file that had the name gets it back and the new file goes, or, when
 // the send's token shows its marking committed, the send is finished. A
 // journal is trusted only as this user's regular file, and acted on only when
-// every file it names is one of its kind's agency files in the company's
-// export folder; the hidden copy is only the file that had the name. Runs
-// under the company's write lock: SendDeclrBatch runs it before it numbers a
-// batch.
+// every file it names is one of its kind's agency files (in the folder the
+// send wrote into) and is still the very file the send left; the hidden
+// copy is only the file that had the name. Runs under the company's write
+// lock: SendDeclrBatch runs it before it numbers a batch.
 void RecoverInterruptedSends(const QSqlDatabase& db);
 // The same at the opening of the company, under its write lock; left to the
 // next send when another copy holds the company's data.

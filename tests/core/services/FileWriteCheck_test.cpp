@@ -51,6 +51,14 @@ TEST(FileWriteCheck, FailsWhereProductCodeWritesAFileItself)
       {"legacy/store/Ini.cpp", "  QDir().rmdir(folder);", false},
       {"main/data/Lock.cpp", "  QLockFile lock(name);", false},
       {"applications/Send.cpp", "  ::unlink(path);", false},
+      // the same opens and removals in their other spellings
+      {"main/exchange/Writer.cpp", "  file.open(QFile::WriteOnly);", false},
+      {"main/exchange/Writer.cpp", "  file.open(QIODeviceBase::ReadWrite);", false},
+      {"reports/output/Out.cpp", "  std::ofstream out(path.toStdString());", false},
+      {"reports/output/Out.cpp", "  FILE* f = fopen(name, \"w\");", false},
+      {"reports/output/Out.cpp", "  std::filesystem::remove(path);", false},
+      {"reports/output/Out.cpp", "  std::remove(name);", false},
+      {"legacy/store/Ini.cpp", "  QDir folder(path); folder.remove(name);", false},
       // the layer, an allowed writer, memory, reading, other names, comments
       {"shared/core/services/GlobalUFiles.cpp", "  QFile::remove(path);", true},
       {"updater/UpdateFiles.cpp", "  ::rename(a, b);", true},
@@ -60,6 +68,10 @@ TEST(FileWriteCheck, FailsWhereProductCodeWritesAFileItself)
       {"main/exchange/Writer.cpp", "  file.open(QIODevice::ReadOnly);", true},
       {"utilities/catalogue/Cat.cpp", "  catalogue_.rename(key, name);\n}\nvoid Cat::rename(int x)\n{", true},
       {"main/exchange/Writer.cpp", "  // QFile::remove(kept) is done by the layer", true},
+      {"main/exchange/Writer.cpp", "  std::ifstream in(path.toStdString());", true},
+      {"main/exchange/Writer.cpp", "  FILE* f = fopen(name, \"rb\");", true},
+      {"main/exchange/Writer.cpp", "  v.erase(std::remove(v.begin(), v.end(), x), v.end());", true},
+      {"main/exchange/Writer.cpp", "  QDir folder(path);\n  names.remove(folder.dirName());", true},
   };
   for (const Case& c : cases) {
     const auto [passes, said] = checkTree(QString::fromLatin1(c.file), c.code);

@@ -257,6 +257,37 @@ TEST_F(SendJournal, EachKindsKilledSendIsPutRight)
   }
 }
 
+// A send writes into the folder the user chose at the send when the company
+// has no export folder, or into the one set then, changed since: its killed
+// send is put right all the same.
+TEST_F(SendJournal, AKilledSendIntoAnotherFolderIsPutRight)
+{
+  for (bool folderSet : {false, true}) {
+    SCOPED_TRACE(folderSet ? "export folder changed since" : "no export folder");
+    TearDown();
+    SetUp();
+    const QString chosen = TestSupport::newTempFolder(QStringLiteral("chosen"));
+    TDM::SetSetting(0, QStringLiteral("path"), folderSet ? exportFolder : QString());
+    const QString tag = endedTag();
+    const QString path = chosen + QStringLiteral("/EMPL2019.TXT");
+    put(path, "old");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(AgencyKeptCopyName(path, tag, 0)).constData()),
+              0);
+    const QString oldIdentity = identity(path);
+    put(path + QStringLiteral(".new"), "new");
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()), 0);
+    put(journalOf(tag), (QStringLiteral("Declr1_2015\ntok0000001\n") + path + QLatin1Char('\n') + oldIdentity +
+                         QLatin1Char('\n') + identity(path) + QLatin1Char('\n'))
+                            .toUtf8());
+    CompanyOpened();
+    EXPECT_EQ(readFile(path), QByteArray("old"));
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("EMPL2019.TXT")});
+    EXPECT_FALSE(QFileInfo::exists(journalOf(tag)));
+  }
+}
+
 // A link at the journal's name that leads to an endless device: the opening
 // reads at most a few kilobytes, never the device to its end.
 TEST_F(SendJournal, AJournalLinkedToAnEndlessDeviceIsNotRead)
