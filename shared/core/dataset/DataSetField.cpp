@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSetFormat.h"
+#include "GlobalUClock.h"
 
 #include <algorithm>
 #include <array>
@@ -150,10 +151,10 @@ bool readTime(QStringView t, qsizetype p, int* ms, int* zoneMs)
 
 // The year of a date written with one or two digits: the one of the hundred
 // years from fifty years before the current year that ends in them ("26" is
-// 2026, "80" 1980 while the year is 2026).
+// 2026, "80" 1980 while the year is 2026), the year by the system's one clock.
 int fullYear(int twoDigits)
 {
-  const int first = QDate::currentDate().year() - 50;
+  const int first = QorToday().year() - 50;
   const int year = first - first % 100 + twoDigits;
   return year < first ? year + 100 : year;
 }
