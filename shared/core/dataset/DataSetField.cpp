@@ -160,7 +160,7 @@ int fullYear(int twoDigits)
 }
 
 // Dates "d.M.yyyy" (a year of one or two digits: fullYear) and "yyyy-MM-dd",
-// optionally followed by a time after a space or "T"; a time alone for time
+// optionally followed by a time after blanks or "T"; a time alone for time
 // and date-time types. Times as readTime reads them: the spellings SQLite's
 // date functions accept (fractions of any length, a zone) read as they read
 // them.
@@ -191,8 +191,13 @@ bool parseDateTime(QStringView text, FieldType type, double* out)
     }
     if (!date.isValid())
       return false;
+    // As SQLite's date functions read it: any run of blanks and "T" before
+    // the time, or after a date alone.
+    const qsizetype dateEnd = p;
+    while (p < t.size() && (t[p] == u' ' || t[p] == u'T'))
+      ++p;
     if (p < t.size()) {
-      if ((t[p] != u' ' && t[p] != u'T') || !readTime(t, p + 1, &ms, &zoneMs))
+      if (p == dateEnd || !readTime(t, p, &ms, &zoneMs))
         return false;
     } else if (type == FieldType::Time) {
       return false;
