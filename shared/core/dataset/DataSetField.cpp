@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "DataSetFormat.h"
 #include "FieldValueRefused.h"
+#include "GlobalUClock.h"
 
 #include <algorithm>
 #include <array>
@@ -151,16 +152,16 @@ bool readTime(QStringView t, qsizetype p, int* ms, int* zoneMs)
 
 // The year of a date written with one or two digits: the one of the hundred
 // years from fifty years before the current year that ends in them ("26" is
-// 2026, "80" 1980 while the year is 2026).
+// 2026, "80" 1980 while the year is 2026), the year by the system's one clock.
 int fullYear(int twoDigits)
 {
-  const int first = QDate::currentDate().year() - 50;
+  const int first = QorToday().year() - 50;
   const int year = first - first % 100 + twoDigits;
   return year < first ? year + 100 : year;
 }
 
 // Dates "d.M.yyyy" (a year of one or two digits: fullYear) and "yyyy-MM-dd",
-// optionally followed by a time after a space or "T"; a time alone for time
+// optionally followed by a time after blanks or "T"; a time alone for time
 // and date-time types. Times as readTime reads them: the spellings SQLite's
 // date functions accept (fractions of any length, a zone) read as they read
 // them.
@@ -191,8 +192,13 @@ bool parseDateTime(QStringView text, FieldType type, double* out)
     }
     if (!date.isValid())
       return false;
+    // As SQLite's date functions read it: any run of blanks and "T" before
+    // the time, or after a date alone.
+    const qsizetype dateEnd = p;
+    while (p < t.size() && (t[p] == u' ' || t[p] == u'T'))
+      ++p;
     if (p < t.size()) {
-      if ((t[p] != u' ' && t[p] != u'T') || !readTime(t, p + 1, &ms, &zoneMs))
+      if (p == dateEnd || !readTime(t, p, &ms, &zoneMs))
         return false;
     } else if (type == FieldType::Time) {
       return false;

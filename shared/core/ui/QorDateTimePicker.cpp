@@ -1,5 +1,6 @@
 #include "QorDateTimePicker.h"
 
+#include "DataSetField.h"
 #include "DateByFormulaU.h"
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
@@ -69,12 +70,17 @@ bool isTextEditingKey(const QKeyEvent& event)
 
 QDate DateOfTypedText(const QString& text)
 {
-  static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+  static const QRegularExpression dotted(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.(\\d{1,2}|\\d{4})$"));
   static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
   const QString t = text.trimmed();
-  QRegularExpressionMatch m = dotted.match(t);
-  if (!m.hasMatch())
-    m = digits.match(t);
+  if (dotted.match(t).hasMatch()) {
+    // The data-set model's reading, so a short year is the year a grid's
+    // date cell takes for the same text.
+    qint64 whole = 0;
+    double day = 0;
+    return FieldValueOfText(FieldType::Date, t, &whole, &day) ? DateFromDayNumber(day) : QDate();
+  }
+  const QRegularExpressionMatch m = digits.match(t);
   if (!m.hasMatch())
     return QDate();
   return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());

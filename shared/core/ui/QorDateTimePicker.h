@@ -26,7 +26,9 @@ class QAction;
 class QMenu;
 
 // The date of a whole date typed into a date field: "d.M.yyyy" (day and
-// month of one or two digits, the year of four) or the eight digits
+// month of one or two digits, the year of four, or of one or two read as
+// the data-set model reads them: in the hundred years from fifty before
+// today) or the eight digits
 // "ddMMyyyy", blanks around it ignored. Invalid for any other text and for a
 // day the calendar lacks.
 CORVEX_EXPORT QDate DateOfTypedText(const QString& text);

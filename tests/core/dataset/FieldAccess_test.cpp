@@ -1,6 +1,7 @@
 // Field look-up by name, lookup fields over many rows, day numbers in any
 // time zone and the SQLite load path against the driver's own values.
 #include "DataSetFormat.h"
+#include "GlobalUClock.h"
 #include "MemDataSet.h"
 #include "SqlDataSet.h"
 #include "StoredDateTimes.h"
@@ -505,6 +506,36 @@ bool fieldTakesText(DataSet& ds, Field* f, const QString& text)
   return true;
 }
 } // namespace
+
+// A year of one or two digits is the one of the hundred years from fifty
+// before today, today as the system's one clock gives it.
+TEST(FieldDateText, AShortYearFallsInTheHundredYearsBeforeTheClocksFiftiethYear)
+{
+  struct Case {
+    QDate today;
+    const char* text;
+    QDate date;
+  };
+  const Case cases[] = {
+      {QDate(2026, 12, 16), "15.02.26", QDate(2026, 2, 15)},
+      {QDate(2026, 12, 16), "15.02.76", QDate(1976, 2, 15)},
+      {QDate(2026, 12, 16), "15.02.75", QDate(2075, 2, 15)},
+      {QDate(2026, 12, 16), "1.2.5", QDate(2005, 2, 1)},
+      {QDate(2090, 6, 1), "15.02.26", QDate(2126, 2, 15)},
+      {QDate(2090, 6, 1), "15.02.40", QDate(2040, 2, 15)},
+      {QDate(1990, 6, 1), "15.02.26", QDate(2026, 2, 15)},
+      {QDate(1990, 6, 1), "15.02.40", QDate(1940, 2, 15)},
+      {QDate(1990, 6, 1), "15.02.0026", QDate(26, 2, 15)},
+  };
+  for (const Case& c : cases) {
+    SetQorNow(QDateTime(c.today, QTime(12, 0)));
+    qint64 whole = 0;
+    double day = 0;
+    EXPECT_TRUE(FieldValueOfText(FieldType::Date, QString::fromUtf8(c.text), &whole, &day)) << c.text;
+    EXPECT_EQ(DateFromDayNumber(day), c.date) << c.text << " on " << c.today.toString(Qt::ISODate).toStdString();
+  }
+  SetQorNow(QDateTime());
+}
 
 // A float field takes a text as QString::toDouble reads it (refused where it
 // refuses): plain decimals, which take the short way, and every other form.

@@ -259,6 +259,12 @@ TEST_F(SqlFixture, DateTextsLoadAsDayNumbers)
       {"2024-03-01T06:35:09-01:30", FieldType::DateTime, day + at8},
       {"2024-03-01T01:00:00+02:00", FieldType::Date, day - 1},
       {"08:05:09.250999", FieldType::Time, at8 + 0.25 / 86400.0},
+      // Any run of blanks and "T" between the date and the time, or after a date alone.
+      {"2024-03-01  08:05:09", FieldType::DateTime, day + at8},
+      {"2024-03-01T 08:05:09", FieldType::DateTime, day + at8},
+      {"2024-03-01 T08:05:09", FieldType::DateTime, day + at8},
+      {"2024-03-01T", FieldType::DateTime, day},
+      {"2024-03-01 T", FieldType::Date, day},
       // A year of two digits: the hundred years from fifty before now.
       {"01.03.24", FieldType::Date, day},
       {"1.3.24 08:05:09", FieldType::DateTime, day + at8},

@@ -32,7 +32,13 @@ TEST(DateOfTypedText, TakesAWholeDateWithOrWithoutDots)
       {"29022026", QDate()},
       {"15.13.2026", QDate()},
       {"00.01.2026", QDate()},
-      {"15.02.26", QDate()},
+      // A year of one or two digits as the data-set model reads it (a grid's
+      // date cell): in the hundred years from fifty before today.
+      {"15.02.26", QDate(2026, 2, 15)},
+      {"1.2.75", QDate(2075, 2, 1)},
+      {"1.2.77", QDate(1977, 2, 1)},
+      {"1.2.5", QDate(2005, 2, 1)},
+      {"15.02.026", QDate()},
       {"150226", QDate()},
       {"1502202", QDate()},
       {"150220261", QDate()},
@@ -42,8 +48,10 @@ TEST(DateOfTypedText, TakesAWholeDateWithOrWithoutDots)
       {"", QDate()},
       {"утре", QDate()},
   };
+  SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
   for (const Case& c : cases)
     EXPECT_EQ(DateOfTypedText(QString::fromUtf8(c.text)), c.date) << c.text;
+  SetQorNow(QDateTime());
 }
 
 // A picker in a dialog with a default button, the clock pinned.
