@@ -10,6 +10,7 @@
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
 #include "OwnPostgresServer.h"
+#include "SqlDataSet.h"
 #include "StoreForm.h"
 #include "StoreFormDB.h"
 #include "TestSupport.h"
@@ -412,6 +413,35 @@ TEST_F(HostReconnect, QuietProcessingTriesOnceCollectsTheOutcomeAndNeverEndsTheP
   EXPECT_EQ(logEntries(QStringLiteral("със сървър")), 1);
   EXPECT_EQ(logEntries(QStringLiteral("без сървър")), 0);
   EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_FALSE(ended_);
+}
+
+// Under quiet processing a restore that cannot reconnect has closed the
+// connection's data sets already: the later restore that reconnects opens
+// them again, on the row they stood on, as a restore that reconnects at once
+// does.
+TEST_F(HostReconnect, UnderQuietProcessingTheDataSetsOfAFailedRestoreOpenWithTheLaterOne)
+{
+  ASSERT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("първи")));
+  ASSERT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("втори")));
+  ASSERT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("трети")));
+  SqlDataSet ds(PackAdoConnection);
+  ds.commandText = QStringLiteral("SELECT \"ID\", \"MsgText\" FROM \"Zorv_Log\" ORDER BY \"ID\"");
+  ds.keyFields = QStringLiteral("ID");
+  ds.open();
+  ds.first();
+  ds.next();
+  ASSERT_EQ(ds.fieldByName(QStringLiteral("MsgText"))->value().toString(), QStringLiteral("втори"));
+  QuietProcessing = true;
+  outage(QStringLiteral("fast"), false);
+  EXPECT_FALSE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("без сървър")));
+  EXPECT_FALSE(ds.active());
+
+  QString why;
+  ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+  EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("със сървър")));
+  ASSERT_TRUE(ds.active()) << "the data set stays closed after the reconnection";
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("MsgText"))->value().toString(), QStringLiteral("втори"));
   EXPECT_FALSE(ended_);
 }
 
