@@ -268,6 +268,36 @@ TEST_F(HostReconnect, AnOutageInTheMiddleOfAFormSaveIsRestoredAndEachKindStoredO
   EXPECT_FALSE(ended_);
 }
 
+// The save run again after the reconnection hands OnSave the lines it had
+// before the first run, so that a handler that adds its line to them (as the
+// print preview's does) stores it once.
+TEST_F(HostReconnect, TheRepeatOfAFormSaveHandsOnSaveTheLinesOfTheFirstRun)
+{
+  QWidget form;
+  form.setProperty("FormClassName", QStringLiteral("AddingForm"));
+  int saves = 0;
+  TStoreForm save(&form);
+  save.SaveOptions = {soOther};
+  save.OtherSettings = QStringList{QStringLiteral("Стар=1")};
+  save.OnSave = [&](QStringList& lines) {
+    if (saves++ == 0)
+      outage(QStringLiteral("fast"));
+    lines << QStringLiteral("DuplexMode=1");
+  };
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrRetry);
+  EXPECT_TRUE(save.Save(1));
+  expectOneReconnectQuestion();
+  EXPECT_EQ(saves, 2);
+  TStoreForm load(&form);
+  load.SaveOptions = {soOther};
+  QStringList read;
+  load.OnLoad = [&](QStringList& in) { read = in; };
+  EXPECT_TRUE(load.Load(1));
+  EXPECT_EQ(read, (QStringList{QStringLiteral("Стар=1"), QStringLiteral("DuplexMode=1")}));
+  EXPECT_FALSE(ended_);
+}
+
 // A server stopped at once leaves the connection looking open: the first
 // statement learns only that the server closed it, with no code. The write
 // asks once, reconnects and is stored once.
