@@ -11,12 +11,14 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMap>
 #include <QMessageBox>
 #include <QSet>
 #include <QSqlError>
 
 #include <memory>
+#include <vector>
 
 namespace Internal::GlobalDBUConnections {
 
@@ -57,6 +59,15 @@ QSet<QString>& awaitingRestore()
 {
   static QSet<QString> names;
   return names;
+}
+
+// The data sets a restore that could not reconnect closed: the restore that
+// reconnects later opens them again (ReopenSqlDataSets passes over one that
+// is gone by then).
+QHash<QString, std::vector<TClosedSqlDataSet>>& closedAwaitingRestore()
+{
+  static QHash<QString, std::vector<TClosedSqlDataSet>> dataSets;
+  return dataSets;
 }
 
 bool isHostConnection(const QSqlDatabase& db)
@@ -128,7 +139,12 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
   int code = PendingDbErrorCount(db) > 0 ? PendingDbError(db).nativeError : 0;
   awaitingRestore().insert(db.connectionName());
   notify(db, false);
-  const std::vector<TClosedSqlDataSet> dataSets = CloseSqlDataSets(db);
+  std::vector<TClosedSqlDataSet> dataSets = closedAwaitingRestore().take(db.connectionName());
+  for (TClosedSqlDataSet& closed : CloseSqlDataSets(db)) {
+    // One the program opened again meanwhile stands where it stands now.
+    std::erase_if(dataSets, [&](const TClosedSqlDataSet& c) { return c.dataSet == closed.dataSet; });
+    dataSets.push_back(std::move(closed));
+  }
   db.close();
   QString error;
   const auto attempt = [&] { return Internal::GlobalDBUConnections::attempt(db, error, dataSets); };
@@ -145,6 +161,7 @@ void restore(QSqlDatabase db, const QString& displayName, bool immediate)
       return;
     }
     AddQuietProcessingLine(QStringLiteral("Връзката със сървъра не е възстановена: операцията не е изпълнена."));
+    closedAwaitingRestore().insert(db.connectionName(), dataSets);
     TDbError lost = lostError(db);
     SetPendingDbError(db, lost);
     throw EQorSqlError(std::move(lost));

@@ -310,20 +310,28 @@ TStoredProcedure DoneOnceByCallKey(int parameterCount, TStoredProcedure work)
 {
   return [parameterCount, work = std::move(work)](const QSqlDatabase& db, const QVariantList& p) {
     const QString key = p.value(parameterCount).toString();
+    const QVariantList parameters = p.mid(0, parameterCount);
     if (key.isEmpty())
-      return work(db, p.mid(0, parameterCount));
+      return work(db, parameters);
+    // The key is stored with what the call was: a repeat carries the same
+    // parameters, and another call given the key must not take its answer.
+    const QVariant call = Internal::HostLayerU::encodeResult(parameters);
     Internal::HostLayerU::SchemaTransaction transaction(db);
     {
       // Freed before the work: a statement freed after a failure in the
       // caller's transaction would fail on PostgreSQL.
       QSqlQuery done =
           RunSql(db, QStringLiteral("SELECT \"Result\" FROM \"Zorv_CallKeys\" WHERE \"CallKey\" = ?"), {key});
-      if (done.next())
-        return Internal::HostLayerU::decodeResult(done.value(0).toString());
+      if (done.next()) {
+        const QVariantList stored = Internal::HostLayerU::decodeResult(done.value(0).toString());
+        if (stored.size() != 2 || stored.at(0) != call)
+          throw EQorDatabaseError(QStringLiteral("Ключът на операцията принадлежи на друга операция!"));
+        return stored.at(1).toList();
+      }
     }
-    const QVariantList result = work(db, p.mid(0, parameterCount));
+    const QVariantList result = work(db, parameters);
     RunSql(db, QStringLiteral("INSERT INTO \"Zorv_CallKeys\" (\"CallKey\", \"Result\", \"DoneAt\") VALUES (?, ?, ?)"),
-           {key, Internal::HostLayerU::encodeResult(result), QDateTime::currentDateTime()});
+           {key, Internal::HostLayerU::encodeResult({call, QVariant(result)}), QDateTime::currentDateTime()});
     transaction.commit();
     return result;
   };

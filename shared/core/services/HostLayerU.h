@@ -77,8 +77,9 @@ CORVEX_EXPORT QString NewCallKey();
 // A keyed procedure made of work that takes parameterCount parameters: the
 // work and the call's key with its result are committed together (in the
 // caller's transaction when one is open); a call whose key is stored already
-// gives back the stored result and does nothing. Without a key the work runs
-// as it is.
+// gives back the stored result and does nothing, when it is that call's
+// repeat (the same parameters): another call given the key raises
+// EQorDatabaseError. Without a key the work runs as it is.
 CORVEX_EXPORT TStoredProcedure DoneOnceByCallKey(int parameterCount, TStoredProcedure work);
 
 // A stored procedure that returns rows: the SELECT it runs, portable SQL with

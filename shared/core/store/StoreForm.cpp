@@ -559,8 +559,11 @@ bool TStoreForm::Save(int operatorId)
     // The whole save is one host operation: a connection found gone at any
     // step is restored and the save runs again, finding the rows the first
     // run wrote (the master row by its key, each kind's row by its kind).
+    // OnSave gets the lines it got on the first run.
+    const QStringList otherBefore = OtherSettings;
     RunHostOperation(d.db, [&] {
       d.result = true;
+      OtherSettings = otherBefore;
       const int masterId = d.masterIdForSave(operatorId);
       const QList<StoreFormDetRow> rows = d.detailRows(masterId);
       for (TSaveOption kind : Internal::StoreFormParts::KindOrder) {

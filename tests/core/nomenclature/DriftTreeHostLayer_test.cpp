@@ -251,6 +251,30 @@ TEST_P(GroupProcedures, AProcedureThatAddsRowsAddsThemOncePerCall)
   }
 }
 
+// A stored key given to a call that is not its repeat (other parameters, or
+// another procedure) is refused: the call neither gets the first call's
+// answer nor adds rows, and the key's call is left as it was.
+TEST_P(GroupProcedures, AKeyGivenToAnotherCallIsRefused)
+{
+  const QString key = NewCallKey();
+  const TStoredProcedure append = FindStoredProcedure(QStringLiteral("GroupAppendNode"));
+  const TStoredProcedure copy = FindStoredProcedure(QStringLiteral("GroupCopyNode"));
+  const QVariantList first{G, T, QStringLiteral("Сушени"), 1, 0, QStringLiteral("сок"), key};
+  const QVariantList done = append(db_, first);
+  ASSERT_EQ(done.value(0).toInt(), 0);
+  const QStringList before = groups();
+  const QVariantList others[] = {
+      {G, T, QStringLiteral("Сушени"), 5, 0, QStringLiteral("сок"), key},
+      {G, T, QStringLiteral("Пресни"), 1, 0, QStringLiteral("сок"), key},
+  };
+  for (const QVariantList& other : others)
+    EXPECT_THROW(append(db_, other), EQorException) << other.value(3).toInt();
+  EXPECT_THROW(copy(db_, {G, T, QStringLiteral("N_Items"), QStringLiteral("Items"), 4, 3, key}), EQorException);
+  EXPECT_EQ(groups(), before);
+  EXPECT_EQ(append(db_, first), done);
+  EXPECT_EQ(groups(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, GroupProcedures, ::testing::Values("SQLite", "PostgreSQL"));
 
 } // namespace DriftTreeHostLayerTest

@@ -10,6 +10,7 @@
 #include "GlobalVariablesU.h"
 #include "HostLayerU.h"
 #include "OwnPostgresServer.h"
+#include "SqlDataSet.h"
 #include "StoreForm.h"
 #include "StoreFormDB.h"
 #include "TestSupport.h"
@@ -267,6 +268,36 @@ TEST_F(HostReconnect, AnOutageInTheMiddleOfAFormSaveIsRestoredAndEachKindStoredO
   EXPECT_FALSE(ended_);
 }
 
+// The save run again after the reconnection hands OnSave the lines it had
+// before the first run, so that a handler that adds its line to them (as the
+// print preview's does) stores it once.
+TEST_F(HostReconnect, TheRepeatOfAFormSaveHandsOnSaveTheLinesOfTheFirstRun)
+{
+  QWidget form;
+  form.setProperty("FormClassName", QStringLiteral("AddingForm"));
+  int saves = 0;
+  TStoreForm save(&form);
+  save.SaveOptions = {soOther};
+  save.OtherSettings = QStringList{QStringLiteral("Стар=1")};
+  save.OnSave = [&](QStringList& lines) {
+    if (saves++ == 0)
+      outage(QStringLiteral("fast"));
+    lines << QStringLiteral("DuplexMode=1");
+  };
+  ScriptedAnswers::clear();
+  ScriptedAnswers::push(mrRetry);
+  EXPECT_TRUE(save.Save(1));
+  expectOneReconnectQuestion();
+  EXPECT_EQ(saves, 2);
+  TStoreForm load(&form);
+  load.SaveOptions = {soOther};
+  QStringList read;
+  load.OnLoad = [&](QStringList& in) { read = in; };
+  EXPECT_TRUE(load.Load(1));
+  EXPECT_EQ(read, (QStringList{QStringLiteral("Стар=1"), QStringLiteral("DuplexMode=1")}));
+  EXPECT_FALSE(ended_);
+}
+
 // A server stopped at once leaves the connection looking open: the first
 // statement learns only that the server closed it, with no code. The write
 // asks once, reconnects and is stored once.
@@ -412,6 +443,35 @@ TEST_F(HostReconnect, QuietProcessingTriesOnceCollectsTheOutcomeAndNeverEndsTheP
   EXPECT_EQ(logEntries(QStringLiteral("със сървър")), 1);
   EXPECT_EQ(logEntries(QStringLiteral("без сървър")), 0);
   EXPECT_TRUE(ScriptedAnswers::answered().isEmpty());
+  EXPECT_FALSE(ended_);
+}
+
+// Under quiet processing a restore that cannot reconnect has closed the
+// connection's data sets already: the later restore that reconnects opens
+// them again, on the row they stood on, as a restore that reconnects at once
+// does.
+TEST_F(HostReconnect, UnderQuietProcessingTheDataSetsOfAFailedRestoreOpenWithTheLaterOne)
+{
+  ASSERT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("първи")));
+  ASSERT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("втори")));
+  ASSERT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("трети")));
+  SqlDataSet ds(PackAdoConnection);
+  ds.commandText = QStringLiteral("SELECT \"ID\", \"MsgText\" FROM \"Zorv_Log\" ORDER BY \"ID\"");
+  ds.keyFields = QStringLiteral("ID");
+  ds.open();
+  ds.first();
+  ds.next();
+  ASSERT_EQ(ds.fieldByName(QStringLiteral("MsgText"))->value().toString(), QStringLiteral("втори"));
+  QuietProcessing = true;
+  outage(QStringLiteral("fast"), false);
+  EXPECT_FALSE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("без сървър")));
+  EXPECT_FALSE(ds.active());
+
+  QString why;
+  ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+  EXPECT_TRUE(LogAdd(7, LogKindErrors, QString(), QStringLiteral("със сървър")));
+  ASSERT_TRUE(ds.active()) << "the data set stays closed after the reconnection";
+  EXPECT_EQ(ds.fieldByName(QStringLiteral("MsgText"))->value().toString(), QStringLiteral("втори"));
   EXPECT_FALSE(ended_);
 }
 
