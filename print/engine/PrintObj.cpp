@@ -7,6 +7,7 @@
 #include "GlobalDBU.h"
 #include "GlobalUFiles.h"
 #include "GlobalUFormat.h"
+#include "GlobalUMessages.h"
 #include "GlobalUNumbers.h"
 #include "GlobalUText.h"
 #include "LumenoModule.h"
@@ -341,9 +342,17 @@ bool TryFormatDate(TValueText& held)
   return true;
 }
 
+// A web-service call refused for a value in it, said as the call's other
+// web-service failures are.
+QString WebServiceRefusedMessage(const QString& reason)
+{
+  return QStringLiteral("Възникнала е грешка при извикване на Уеб услуга! (%1 и услугата не е извикана.)").arg(reason);
+}
+
 // The headers' pairs cut where the written text cuts them; a name or value
-// put in from a value that would cut again or break the line is refused.
-std::optional<QString> FilledHeaders(const TValueText& held, const QString& headers)
+// put in from a value that would cut again or break the line is refused
+// (error: the reason, a clause).
+std::optional<QString> FilledHeaders(const TValueText& held, const QString& headers, QString& error)
 {
   QStringList pairs;
   for (const QString& pair : headers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -356,8 +365,11 @@ std::optional<QString> FilledHeaders(const TValueText& held, const QString& head
     const auto cuts = [](const QString& text) {
       return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     };
-    if (fromValues && (cuts(filledName) || cuts(filledValue) || filledName.contains(QLatin1Char('='))))
+    if (fromValues && (cuts(filledName) || cuts(filledValue) || filledName.contains(QLatin1Char('=')))) {
+      error = QStringLiteral("стойността \"%1\" в заглавките съдържа \";\", \"=\" или нов ред")
+                  .arg(cuts(filledName) || filledName.contains(QLatin1Char('=')) ? filledName : filledValue);
       return std::nullopt;
+    }
     pairs << (eq < 0 ? filledName : filledName + QLatin1Char('=') + filledValue);
   }
   return pairs.join(QLatin1Char(';'));
@@ -366,33 +378,49 @@ std::optional<QString> FilledHeaders(const TValueText& held, const QString& head
 // A source of the call with its values put back by its kind: a file path
 // keeps each value one plain name, an address keeps each value one encoded
 // piece after the host; nothing when a value would name the file's folder or
-// the address's host.
-std::optional<QString> FilledSource(const TValueText& held, int kind, bool xsl, const QString& source)
+// the address's host; message then holds the refusal as the call says it.
+std::optional<QString> FilledSource(const TValueText& held, int kind, bool xsl, const QString& source,
+                                    QString& message)
 {
   if (!TValueText::holdsValue(source))
     return source;
-  if (kind == 0)
-    return PathWithValues(held, source, nullptr);
-  if (kind == 4 && !xsl)
-    return AddressWithValues(held, source);
-  return held.filled(source);
+  std::optional<QString> filled;
+  if (kind == 0) {
+    filled = PathWithValues(held, source, &message);
+  } else if (kind == 4 && !xsl) {
+    QString reason;
+    filled = AddressWithValues(held, source, &reason);
+    if (!filled)
+      message = WebServiceRefusedMessage(reason);
+  } else {
+    filled = held.filled(source);
+  }
+  return filled;
 }
 
-// The call's arguments with their values put back; false when one is refused.
+// The call's arguments with their values put back; false when one is refused,
+// said when the call asks for messages.
 bool FillTransXMLCall(const TValueText& held, TTransXMLwithXSLCall& call)
 {
-  const std::optional<QString> xml = FilledSource(held, call.xmlKind, false, call.xmlSource);
-  const std::optional<QString> xsl = FilledSource(held, call.xslKind, true, call.xslSource);
-  const std::optional<QString> headers = FilledHeaders(held, call.headers);
-  if (!xml || !xsl || !headers)
+  if (TValueText::holdsValue(call.showErrorText))
+    call.showError = held.filled(call.showErrorText) == QLatin1String("1");
+  QString message;
+  QString headerReason;
+  const std::optional<QString> xml = FilledSource(held, call.xmlKind, false, call.xmlSource, message);
+  const std::optional<QString> xsl = xml ? FilledSource(held, call.xslKind, true, call.xslSource, message) : std::nullopt;
+  const std::optional<QString> headers = xml && xsl ? FilledHeaders(held, call.headers, headerReason) : std::nullopt;
+  if (!headerReason.isEmpty())
+    message = WebServiceRefusedMessage(headerReason);
+  if (!xml || !xsl || !headers) {
+    if (call.showError && !message.isEmpty())
+      ShowErrorMsg(message);
     return false;
+  }
   call.xmlSource = *xml;
   call.xslSource = *xsl;
   call.headers = *headers;
   call.user = held.filled(call.user);
   call.password = held.filled(call.password);
-  if (TValueText::holdsValue(call.showErrorText))
-    call.showError = held.filled(call.showErrorText) == QLatin1String("1");
   return true;
 }
 

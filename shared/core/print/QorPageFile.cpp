@@ -190,8 +190,10 @@ QorPageData QorPageFile::read(int index) const
 {
   using namespace Internal::QorPageFileImpl;
   QorPageData page;
+  errno = 0;
   if (!file_->flush() || !file_->seek(offsets_.at(index)))
-    throw EQorException(QStringLiteral("Страница %1 не може да бъде прочетена: %2").arg(index + 1).arg(file_->errorString()));
+    throw EQorException(
+        QStringLiteral("Страница %1 не може да бъде прочетена: %2").arg(index + 1).arg(SystemErrorText(errno ? errno : EIO)));
   QDataStream s(file_.get());
   s.setVersion(kVersion);
   qint32 count = 0;

@@ -178,17 +178,22 @@ std::optional<QString> PathWithValues(const TValueText& held, const QString& wri
   return path.join(QLatin1Char('/'));
 }
 
-std::optional<QString> AddressWithValues(const TValueText& held, const QString& written)
+std::optional<QString> AddressWithValues(const TValueText& held, const QString& written, QString* error)
 {
+  const auto hostRefused = [&]() -> std::optional<QString> {
+    if (error)
+      *error = QStringLiteral("сървърът в адреса \"%1\" е от стойност").arg(held.filled(written));
+    return std::nullopt;
+  };
   const qsizetype scheme = written.indexOf(QLatin1String("://"));
   if (scheme <= 0)
-    return TValueText::holdsValue(written) ? std::nullopt : std::optional<QString>(written);
+    return TValueText::holdsValue(written) ? hostRefused() : std::optional<QString>(written);
   qsizetype hostEnd = scheme + 3;
   while (hostEnd < written.size() && written.at(hostEnd) != QLatin1Char('/') && written.at(hostEnd) != QLatin1Char('?') &&
          written.at(hostEnd) != QLatin1Char('#'))
     ++hostEnd;
   if (TValueText::holdsValue(QStringView(written).left(hostEnd)))
-    return std::nullopt;
+    return hostRefused();
   QString address = written.left(hostEnd);
   // A path segment a value stands in must not be a dot segment ("." or ".."
   // once decoded): the request would go up the author's path.
@@ -199,7 +204,11 @@ std::optional<QString> AddressWithValues(const TValueText& held, const QString& 
     if (!inPath || !segmentHoldsValue)
       return false;
     const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
-    return decoded == QLatin1String(".") || decoded == QLatin1String("..");
+    if (decoded != QLatin1String(".") && decoded != QLatin1String(".."))
+      return false;
+    if (error)
+      *error = QStringLiteral("стойността \"%1\" в пътя на адреса е \".\" или \"..\"").arg(decoded);
+    return true;
   };
   for (qsizetype i = hostEnd; i < written.size(); ++i) {
     const QChar c = written.at(i);
@@ -777,7 +786,7 @@ QString WriteFileReplacing(const QString& fileName, const TFileFill& fill)
   QString error;
   errno = 0;
   if (!fill(file, error)) {
-    return error.isEmpty() ? cannotWrite(fileName, errno ? SystemErrorText(errno) : file.errorString()) : error;
+    return error.isEmpty() ? cannotWrite(fileName, SystemErrorText(errno ? errno : EIO)) : error;
   }
   if (!file.flush() || ::fsync(file.handle()) != 0) {
     return cannotWrite(fileName, SystemErrorText(errno));
@@ -881,7 +890,7 @@ QString CreateKeptFile(const QString& path, const QByteArray& bytes)
   const int fd =
       ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return cannotWrite(path, SystemErrorText(errno));
   }
   qsizetype written = 0;
   while (written < bytes.size()) {
@@ -898,7 +907,7 @@ QString CreateKeptFile(const QString& path, const QByteArray& bytes)
   ::close(fd);
   if (error != 0) {
     ::unlink(QFile::encodeName(path).constData());
-    return cannotWrite(path, QString::fromLocal8Bit(std::strerror(error)));
+    return cannotWrite(path, SystemErrorText(error));
   }
   syncFolderOf(path);
   return QString();
@@ -1004,9 +1013,10 @@ QString ReserveFirstFreeFileName(const QString& folder, const QString& stem, con
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
       return path;
+    const int cause = errno;
     if (QFileInfo::exists(path) || IsSymLinkAt(path))
       continue;
-    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде създаден: %2").arg(path, file.errorString()));
+    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде създаден: %2").arg(path, SystemErrorText(cause)));
   }
   throw EQorException(QStringLiteral("Няма свободно име за файла \"%1\"!").arg(stem + suffix));
 }

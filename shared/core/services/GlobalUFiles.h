@@ -49,8 +49,10 @@ CORVEX_EXPORT QString ValueAsFirstSegmentError(const QString& filled);
 // (each value one piece of the path or query, never a separator); nothing when
 // the written text names no scheme and host before the first value, or when a
 // path segment a value stands in is "." or ".." (decoded), which would move
-// the request up the written path.
-CORVEX_EXPORT std::optional<QString> AddressWithValues(const TValueText& held, const QString& written);
+// the request up the written path; error then holds the reason (a clause,
+// for the caller's message).
+CORVEX_EXPORT std::optional<QString> AddressWithValues(const TValueText& held, const QString& written,
+                                                       QString* error = nullptr);
 
 // "Open with the desktop": the default starts the desktop's opener
 // ("xdg-open" on the search path) with the file or address as its one

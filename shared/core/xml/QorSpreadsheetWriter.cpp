@@ -35,6 +35,12 @@
 
 namespace Internal::QorSpreadsheetWriterImpl {
 
+// Why a number cell cannot be written: its value is no number (NaN, an infinity).
+QString NoNumberText(int row, int column, double value)
+{
+  return QStringLiteral("клетка (%1, %2): стойността \"%3\" не е число").arg(row).arg(column).arg(FloatToStrQor(value));
+}
+
 const QString NsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString NsStyle = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
 const QString NsText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
@@ -601,7 +607,7 @@ bool QorSpreadsheetWriter::writeNumber(int row, int column, double value, int st
   // Neither format has a cell value for them: a spreadsheet program would
   // read the text written as a string or refuse the file.
   if (!std::isfinite(value))
-    return d->fail(QStringLiteral("клетка (%1, %2): стойността \"%3\" не е число").arg(row).arg(column).arg(FloatToStrQor(value)));
+    return d->fail(Internal::QorSpreadsheetWriterImpl::NoNumberText(row, column, value));
   if (d->format == Format::Xlsx) {
     d->noteWidth(column, numberTextLength(value));
     const lxw_error e =
@@ -1562,6 +1568,15 @@ bool QorSpreadsheetWriter::writeSheetModel(const QorWorkbook& workbook, const Qo
   if (sheetPart.isEmpty() || tableIndex < 0)
     return fail(QStringLiteral("Листът \"%1\" липсва във файла \"%2\".")
                     .arg(model.sheetName, QDir::toNativeSeparators(workbook.fileName())));
+  // A number cell that holds no number has no value in either format, as
+  // for writeNumber.
+  for (std::size_t r = 0; r < model.rows.size(); ++r) {
+    const std::vector<QorSheetCell>& cells = model.rows[r].cells;
+    for (std::size_t c = 0; c < cells.size(); ++c)
+      if (cells[c].kind == QorSheetCell::Kind::Number && !std::isfinite(cells[c].number))
+        return fail(QStringLiteral("Файлът \"%1\" не може да се запише: %2.")
+                        .arg(QDir::toNativeSeparators(target), NoNumberText(int(r) + 1, int(c) + 1, cells[c].number)));
+  }
   unzFile in = unzOpen64(QFile::encodeName(workbook.fileName()).constData());
   if (!in)
     return fail(QStringLiteral("Файлът \"%1\" не е работна книга.").arg(QDir::toNativeSeparators(workbook.fileName())));

@@ -3,6 +3,8 @@
 // nor waited on, reads are bounded, and the temporary files of another
 // computer's processes are left alone.
 #include "GlobalUFiles.h"
+#include "QorException.h"
+#include "SystemErrorText.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -12,8 +14,11 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <future>
 #include <thread>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +186,35 @@ TEST(KeptFiles, CreateOnlyWhereTheNameIsFree)
 
 // Removing and renaming act on this user's regular file only (any user's
 // for a name the process gave itself); a link is never followed nor taken.
+// A file that cannot be made gives its cause in Bulgarian, whichever way it
+// is made.
+TEST(KeptFiles, AFileThatCannotBeMadeSaysWhyInBulgarian)
+{
+  const QString missing = TestSupport::newTempFolder() + QStringLiteral("/липсва");
+  const QString cause = SystemErrorText(ENOENT);
+  const QList<std::pair<const char*, std::function<QString()>>> ways = {
+      {"kept", [&] { return CreateKeptFile(missing + QStringLiteral("/a.txt"), "x"); }},
+      {"free name",
+       [&] {
+         try {
+           ReserveFirstFreeFileName(missing, QStringLiteral("a"), QStringLiteral(".txt"), 0);
+         } catch (const EQorException& e) {
+           return e.message();
+         }
+         return QString();
+       }},
+      {"replacing", [&] {
+         return WriteFileReplacing(missing + QStringLiteral("/a.txt"), [](QFile& file, QString&) {
+           return file.write("x") == 1;
+         });
+       }},
+  };
+  for (const auto& [what, make] : ways) {
+    const QString message = make();
+    EXPECT_TRUE(message.endsWith(cause)) << what << ": " << message.toStdString();
+  }
+}
+
 TEST(KeptFiles, RemoveAndRenameOnlyTheProgramsOwnFiles)
 {
   struct Case {

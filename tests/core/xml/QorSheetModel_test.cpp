@@ -12,6 +12,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "GlobalUFormat.h"
+
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace QorSheetModelTest {
@@ -123,6 +128,32 @@ TEST_P(QorSheetModelRoundTrip, AFailedRewriteLeavesTheTargetAsItWas)
   EXPECT_TRUE(error.contains(S("Няма"))) << error.toStdString();
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("old"));
+}
+
+// A number cell that holds no number (NaN, an infinity) has no value in
+// either format: the rewrite is refused with the cell named, the target as it was.
+TEST_P(QorSheetModelRoundTrip, ANumberThatIsNoNumberIsRefused)
+{
+  const QString path = writeBook(folder, GetParam());
+  QorWorkbook book;
+  ASSERT_EQ(book.open(path, QorWorkbook::formatOfFile(path)), QorWorkbook::Status::Ok);
+  const QString target = QDir(folder).filePath(QStringLiteral("kept.bin"));
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {std::nan(""), inf, -inf}) {
+    QorSheetModel model;
+    ASSERT_EQ(book.readSheetModel(S("Лист"), model), QorWorkbook::Status::Ok);
+    model.cellRef(2, 3) = {QorSheetCell::Kind::Number, QString(), bad, model.cell(1, 2).style};
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+    QString error;
+    EXPECT_FALSE(QorSpreadsheetWriter::writeSheetModel(book, model, target, &error)) << bad;
+    EXPECT_TRUE(error.contains(S("клетка (2, 3): стойността \"%1\" не е число").arg(FloatToStrQor(bad))))
+        << error.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, QorSheetModelRoundTrip,

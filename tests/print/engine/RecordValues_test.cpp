@@ -254,6 +254,41 @@ TEST_F(RecordValues, AValueIsPrintedAsItStandsAndOnlyTheTextsOwnCallsRun)
   EXPECT_TRUE(printed(S("TransXMLwithXSL('0','%1/out/F.Name.F','2','Няма')").arg(root)).contains(S("данни")));
 }
 
+// A source the call refuses for a value in it gives nothing, and says why
+// when the call asks for messages (and only then).
+TEST_F(RecordValues, ASourceRefusedForAValueIsSaidWhenTheCallAsksForMessages)
+{
+  struct Case {
+    const char* what;
+    QString value;
+    QString call; // %1: the show-error flag
+    QString message;
+  };
+  const QString victim = root + S("/victim.txt");
+  const QList<Case> cases = {
+      {"a path as the file", victim, S("TransXMLwithXSL('0','F.Name.F','2','Няма','','','','%1')"),
+       S("Стойността \"%1\" съдържа път и не може да бъде име на файл!").arg(victim)},
+      {"a dot segment", S(".."), S("TransXMLwithXSL('4','http://127.0.0.1:9/api/F.Name.F/admin','2','Няма','','','','%1')"),
+       S("Възникнала е грешка при извикване на Уеб услуга! (стойността \"..\" в пътя на адреса е \".\" или \"..\" "
+         "и услугата не е извикана.)")},
+      {"the host", S("127.0.0.1:9"), S("TransXMLwithXSL('4','http://F.Name.F/','2','Няма','','','','%1')"),
+       S("Възникнала е грешка при извикване на Уеб услуга! (сървърът в адреса \"http://127.0.0.1:9/\" е от "
+         "стойност и услугата не е извикана.)")},
+      {"a header cut", S("a;b"), S("TransXMLwithXSL('4','http://127.0.0.1:9/','2','Няма','','','X-Id=F.Name.F','%1')"),
+       S("Възникнала е грешка при извикване на Уеб услуга! (стойността \"a;b\" в заглавките съдържа \";\", \"=\" "
+         "или нов ред и услугата не е извикана.)")},
+  };
+  for (const Case& c : cases) {
+    setName(c.value);
+    for (const bool showError : {false, true}) {
+      QuietProcessingMessage.clear();
+      EXPECT_EQ(printed(c.call.arg(showError ? 1 : 0)), QString()) << c.what;
+      EXPECT_EQ(QuietProcessingMessage.trimmed(), showError ? c.message : QString())
+          << c.what << ": " << QuietProcessingMessage.toStdString();
+    }
+  }
+}
+
 // The element's command starts through the real starter: a value is one
 // plain argument (never read as a call, a string function or "#lsp"), and a
 // value can neither be the program nor an option of it.
