@@ -15,7 +15,8 @@ BUILD="$ROOT/build"
 if [ ! -x "$BUILD/bin/Harvane" ]; then
   "$ROOT/scripts/install-deps.sh"
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$BUILD" -j 4 --target Harvane
+  # The program with every library it binds by name (scripts/run.sh).
+  cmake --build "$BUILD" -j 4 --target deliverables
 fi
 
 WORK="$(mktemp -d)"

@@ -164,6 +164,8 @@ QVariant randomText(std::mt19937& gen)
                                    QStringLiteral("Щ"), QStringLiteral("x y"), QStringLiteral("  ")};
   if (gen() % 7 == 0)
     return QVariant();
+  if (gen() % 11 == 0)
+    return QStringLiteral(""); // empty, not null
   QString text;
   for (int n = int(gen() % 6); n > 0; --n)
     text += pieces[gen() % std::size(pieces)];
@@ -228,9 +230,18 @@ TEST(ReportCopy, ColumnCopyGivesWhatTheCellByCellCopyGives)
       };
       source.setFiltered(true);
     }
+    // A sorted source, and a cursor left anywhere: both copies take the rows
+    // in the order the source shows them and leave its cursor where it was.
+    if (seed % 4 == 1)
+      ASSERT_TRUE(source.sortBy(seed % 8 == 1 ? QStringLiteral("Name;Qty:D") : QStringLiteral("Town:D;Key")));
     source.first();
+    if (source.recordCount() > 0)
+      source.moveBy(int(gen() % std::uint32_t(source.recordCount())));
+    const int recNo = source.recNo();
     auto columns = TSprRunSteps::CopyDataSetToMemTable(source, d);
+    EXPECT_EQ(source.recNo(), recNo) << "seed " << seed;
     auto cells = TSprRunSteps::CopyDataSetCellByCell(source, d);
+    EXPECT_EQ(source.recNo(), recNo) << "seed " << seed;
     expectSameRows(*columns, *cells, seed);
     if (::testing::Test::HasFatalFailure())
       return;
