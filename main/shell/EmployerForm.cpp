@@ -5,6 +5,7 @@
 #include "DataModules.h"
 #include "GlobalUClock.h"
 #include "GlobalUMessages.h"
+#include "QorDateTimePicker.h"
 #include "QorDialogs.h"
 #include "ReferenceData.h"
 #include "ReferenceTables.h"
@@ -194,7 +195,7 @@ TEmployer::TEmployer(const QSqlDatabase& db, QWidget* parent) : QDialog(parent),
           pick->setText(QStringLiteral("..."));
           pick->setToolTip(QStringLiteral("Избор на дата"));
           connect(pick, &QToolButton::clicked, this, [edit] {
-            QDate date = QDate::fromString(edit->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
+            QDate date = DateOfTypedText(edit->text());
             if (!date.isValid()) {
               date = QorToday();
             }
@@ -339,7 +340,8 @@ bool TEmployer::collect(EmployerRecord& record) const
       if (text.isEmpty()) {
         record.insert(field, QVariant());
       } else if (type == QLatin1String("D")) {
-        const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+        // The one reading of a typed date: with or without dots.
+        const QDate date = DateOfTypedText(text);
         if (!date.isValid()) {
           MessageDlgQor(QStringLiteral("Некоректна дата: ") + text, mtError, mbOK, 0, mrOk);
           return false;

@@ -1,6 +1,7 @@
 #include "EmployerForm.h"
 
 #include "Declr12015Fixture.h"
+#include "GlobalUClock.h"
 #include "GlobalUMessages.h"
 #include "ModalDriver.h"
 #include "ReferenceData.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -85,6 +87,23 @@ TEST_F(EmployerForm, EmptyTableGetsItsRowAndAWrongDateIsRefused)
   form.accept();
   EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Employer\"")).toInt(), 1);
   EXPECT_EQ(scalar(QStringLiteral("select \"PredstLKD\" from \"Employer\"")).toString(), QStringLiteral("2020-02-29"));
+}
+
+// A date field takes a whole date typed as every date field of the program
+// does: with or without dots, a short year read as the data-set model reads it.
+TEST_F(EmployerForm, ADateIsTakenAsTypedWithOrWithoutDots)
+{
+  SetQorNow(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+  auto restore = qScopeGuard([] { SetQorNow(QDateTime()); });
+  for (const auto& [typed, stored] : {std::pair("15022026", "2026-02-15"), std::pair("15.2.2026", "2026-02-15"),
+                                      std::pair("5.02.26", "2026-02-05"), std::pair(" 01.12.2025 ", "2025-12-01")}) {
+    SCOPED_TRACE(typed);
+    TEmployer form(db());
+    edit(form, "EmpLKD")->setText(QString::fromUtf8(typed));
+    form.accept();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(QStringLiteral("select \"EmpLKD\" from \"Employer\"")).toString(), QString::fromUtf8(stored));
+  }
 }
 
 TEST_F(EmployerForm, EscOrCloseWithUnsavedChangesAsksWhetherToSave)
