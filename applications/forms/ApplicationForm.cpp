@@ -841,10 +841,21 @@ void TApplicationForm::Build()
     }
     for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = BuildEdit(description, a, parent);
-      if (a.kind == TStoredValueKind::Check)
-        form->addRow(edit);
-      else
-        form->addRow(caption(description.path, a.name), edit);
+      // Long captions wrap so that every input stays within the page's width.
+      auto* label = new QLabel(caption(description.path, a.name), parent);
+      label->setWordWrap(true);
+      label->setBuddy(edit);
+      if (a.kind == TStoredValueKind::Check) {
+        auto* row = new QWidget(parent);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        edit->setParent(row);
+        rowLayout->addWidget(edit, 0, Qt::AlignTop);
+        rowLayout->addWidget(label, 1);
+        form->addRow(row);
+      } else {
+        form->addRow(label, edit);
+      }
     }
     if (description.content == TElementContent::MonthList || description.content == TElementContent::Rows ||
         description.content == TElementContent::NumberedRows) {
@@ -956,7 +967,9 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     break;
   }
   case TStoredValueKind::Check:
-    edit = new QCheckBox(caption(description.path, a.name), parent);
+    // The caption stands in a wrapped label beside the box.
+    edit = new QCheckBox(parent);
+    edit->setAccessibleName(caption(description.path, a.name));
     break;
   case TStoredValueKind::Tri:
     edit = pair(QStringLiteral("Да"), QStringLiteral("Не"));

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -214,8 +215,13 @@ QString captionOf(const TApplicationForm& form, const QString& path, const QStri
   QWidget* edit = form.Edit(path, attr);
   if (!edit)
     return QStringLiteral("<no edit>");
-  if (auto* check = qobject_cast<QCheckBox*>(edit))
+  if (auto* check = qobject_cast<QCheckBox*>(edit)) {
+    // The label beside the box that names it.
+    for (const QLabel* label : check->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->buddy() == check)
+        return label->text();
     return check->text();
+  }
   auto* rows = qobject_cast<QFormLayout*>(edit->parentWidget()->layout());
   auto* label = rows ? qobject_cast<QLabel*>(rows->labelForField(edit)) : nullptr;
   return label ? label->text() : QString();
@@ -291,6 +297,41 @@ TEST(ApplicationForm, EachPageThatScrollsWidensTheFormByAScrollBar)
       }
       form->hide();
     }
+  }
+}
+
+TEST(ApplicationForm, EveryInputLiesWithinThePageAtTheOpeningSize)
+{
+  using namespace ApplicationFormTest;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (int kind : {9}) {
+    auto form = CreateApplicationForm(kind, QString(), QString(), QString());
+    form->show();
+    const QList<QScrollArea*> areas =
+        form->findChildren<QScrollArea*>(QRegularExpression(QStringLiteral("^ScrollBox")));
+    ASSERT_FALSE(areas.isEmpty()) << kind;
+    for (QScrollArea* area : areas) {
+      bringForward(area);
+      QApplication::processEvents();
+      const QWidget* view = area->viewport();
+      // Nothing to scroll sideways, and every input shows whole within the page's width.
+      EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << kind << " " << area->objectName().toStdString();
+      int inputs = 0;
+      for (QWidget* w : area->widget()->findChildren<QWidget*>()) {
+        if (!(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w) ||
+              qobject_cast<QLabel*>(w)) ||
+            !w->isVisibleTo(area->widget()))
+          continue;
+        ++inputs;
+        const QRect shown(w->mapTo(view, QPoint(0, 0)), w->size());
+        EXPECT_GE(shown.left(), 0) << kind << " " << w->metaObject()->className();
+        EXPECT_LE(shown.right(), view->width() - 1)
+            << kind << " " << area->objectName().toStdString() << " " << w->metaObject()->className() << " "
+            << w->property("text").toString().toStdString();
+      }
+      EXPECT_GT(inputs, 0) << kind << " " << area->objectName().toStdString();
+    }
+    form->hide();
   }
 }
 
