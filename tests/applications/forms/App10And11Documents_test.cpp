@@ -354,8 +354,9 @@ TEST(App10And11Form, TheTwoChildFlagAliveBoxesHaveTheirOwnCaptions)
   auto* dead =
       qobject_cast<QCheckBox*>(form->Edit(QStringLiteral("DeclarationChanges"), QStringLiteral("ChildFlagAlive")));
   ASSERT_TRUE(alive && dead);
-  EXPECT_EQ(alive->text(), QStringLiteral("Детето е живо"));
-  EXPECT_EQ(dead->text(), QStringLiteral("Детето е починало"));
+  // A box's caption stands in the wrapped label beside it, which names it.
+  EXPECT_EQ(alive->accessibleName(), QStringLiteral("Детето е живо"));
+  EXPECT_EQ(dead->accessibleName(), QStringLiteral("Детето е починало"));
   alive->setChecked(true);
   const auto saved = parsed(form->SaveToXML(false));
   EXPECT_EQ(at(saved.get(), QStringLiteral("Declaration"))->attribute(QStringLiteral("ChildFlagAlive")),
