@@ -4,6 +4,7 @@
 
 #include "GlobalUFiles.h"
 #include "GlobalUInterface.h"
+#include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 
 #include <QApplication>
@@ -67,6 +68,9 @@ QPushButton* acceptButtonOf(QDialog* dialog, const QList<QPushButton*>& buttons)
     if (b->isDefault())
       return b;
   }
+  // A message box has the default its maker chose, or none on purpose.
+  if (IsMessageWindow(dialog))
+    return nullptr;
   for (QDialogButtonBox* box : buttonsOf<QDialogButtonBox>(dialog)) {
     for (QAbstractButton* b : box->buttons()) {
       const QDialogButtonBox::ButtonRole role = box->buttonRole(b);

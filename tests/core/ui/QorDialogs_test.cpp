@@ -2,6 +2,7 @@
 
 #include "GlobalUFiles.h"
 #include "GlobalUInterface.h"
+#include "GlobalUMessages.h"
 #include "GlobalVariablesU.h"
 #include "ModalDriver.h"
 #include "QStringPrint.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QTest>
 #include <QToolButton>
@@ -280,4 +282,17 @@ TEST(DialogEnter, PressesTheAcceptButtonOrNothing)
     pushButton(dialog, row, "late")->show();
     ModalDriver::expectEnterOnlyAccepts(dialog, c.accept, {edit});
   }
+}
+
+// A message box keeps the default its maker chose, none included: Enter in
+// a box of Yes and No whose default is not among them answers nothing.
+TEST(DialogEnter, AMessageBoxWithoutADefaultAnswersNothing)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  std::unique_ptr<QMessageBox> box(
+      CreateMessageDialogQor(QStringLiteral("Въпрос"), mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, 0, mbCancel));
+  box->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+  QTest::keyClick(box.get(), Qt::Key_Return);
+  EXPECT_EQ(box->clickedButton(), nullptr);
 }
