@@ -125,6 +125,13 @@ void TQorDateTimePicker::SetAllowsNoDate(bool allows)
 
 QDate TQorDateTimePicker::Date() const
 {
+  // A whole date typed and not yet taken is what the field holds for a save
+  // that reads it while the focus stays in the field.
+  if (typing_) {
+    const QDate typed = DateOfTypedText(text());
+    if (typed.isValid())
+      return typed;
+  }
   const QDate d = date();
   return allowsNoDate_ && d == minimumDate() ? QDate() : d;
 }

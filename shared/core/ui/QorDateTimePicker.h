@@ -55,7 +55,8 @@ public:
   // field; its earliest date then stands for no date and cannot be chosen.
   void SetAllowsNoDate(bool allows);
   bool AllowsNoDate() const { return allowsNoDate_; }
-  // The date; invalid when the field holds no date.
+  // The date (a whole date typed and not yet taken included); invalid when
+  // the field holds no date.
   QDate Date() const;
   // Shows date; an invalid date empties a field that allows no date and
   // leaves any other field unchanged.

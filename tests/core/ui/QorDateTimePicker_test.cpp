@@ -135,6 +135,16 @@ TEST_F(PickerWindow, EnterTakesTheTypedDateWholeWhereverTheCaretStands)
   EXPECT_TRUE(QuietProcessingMessage.isEmpty()) << QuietProcessingMessage.toStdString();
 }
 
+// A save that reads the field while its typed text is not yet taken (a tool
+// button, a shortcut or a menu leaves the focus in it) reads the typed date.
+TEST_F(PickerWindow, TheDateReadWhileTypingIsTheTypedOne)
+{
+  picker->setDate(QDate(2026, 12, 17));
+  QTest::keyClicks(picker, QStringLiteral("15022026"));
+  ASSERT_TRUE(picker->IsTyping());
+  EXPECT_EQ(picker->Date(), QDate(2026, 2, 15));
+}
+
 TEST_F(PickerWindow, EnterRefusesTextThatIsNoDateAndKeepsItToBeCorrected)
 {
   dialog.setResult(QDialog::Rejected);
