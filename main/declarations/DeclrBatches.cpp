@@ -475,61 +475,92 @@ DeclrSendResult SendDeclrBatch(const DeclrBatchKind& kind, const DeclrSendSteps&
   // One send at a time per company: the numbering, the file's final name and
   // the marking happen under the lock, and a file that another copy's change
   // made stale in the meantime is written again under it.
-  const QVariant seen = DeclrDataVersion(db);
-  // The file's overwrite question is asked before the lock, never under it.
+  // The file's overwrite question is asked before the lock, never under it:
+  // a name that a file took meanwhile (another copy's send of the company)
+  // makes the send give the lock up, ask, and start again on a Yes.
   AgencyOverwriteAnswers answers;
   std::optional<DeclrSendJournal> journal; // outlives the file's undo
   DeclrPreparedFile prepared;
-  if (!prepareSend(db, kind, steps, prepared, result)) {
-    return result;
-  }
-  std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
-  if (!lock) {
-    result.outcome = SendOutcome::NotSent;
-    return result;
-  }
-  const AgencyQuestionsHeld held(answers);
-  // Another copy that waits for the company's data long is told what holds them.
-  const TDatabaseWorkNote note(db, DeclrSendWork(kind));
-  RecoverInterruptedSends(db);
-  if (DeclrDataVersion(db) != seen) {
-    prepared = DeclrPreparedFile();
-    if (!prepareSend(db, kind, steps, prepared, result)) {
-      return result;
+  QVariant seen; // the data version the prepared file was written from
+  for (;;) {
+    if (prepared.result != AgencyWriteResult::Written) {
+      seen = DeclrDataVersion(db);
+      if (!prepareSend(db, kind, steps, prepared, result)) {
+        return result;
+      }
     }
-  }
-  result.batchNo = GetDeclrMaxExportNo(db, kind) + 1;
-  try {
-    const bool marked = steps.markSent
-                            ? steps.markSent(db, prepared, result.batchNo, result.sendDate)
-                            : MarkDeclrCurrentSent(db, kind, prepared.rows, result.batchNo, result.sendDate);
-    if (!marked) {
-      lock->rollback();
-      notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
+    std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
+    if (!lock) {
       result.outcome = SendOutcome::NotSent;
       return result;
     }
-    journal.emplace(db, kind, QList<const AgencyFile*>{prepared.file.get()});
-    switch (prepared.file->install()) {
-    case AgencyWriteResult::Written:
+    QString missed;
+    {
+      const AgencyQuestionsHeld held(answers);
+      // Another copy that waits for the company's data long is told what holds them.
+      const TDatabaseWorkNote note(db, DeclrSendWork(kind));
+      RecoverInterruptedSends(db);
+      if (DeclrDataVersion(db) != seen) {
+        prepared = DeclrPreparedFile();
+        seen = DeclrDataVersion(db);
+        if (!prepareSend(db, kind, steps, prepared, result)) {
+          missed = answers.takeMissed();
+          if (missed.isEmpty()) {
+            return result;
+          }
+        }
+      }
+      if (missed.isEmpty()) {
+        result.batchNo = GetDeclrMaxExportNo(db, kind) + 1;
+        try {
+          const bool marked = steps.markSent
+                                  ? steps.markSent(db, prepared, result.batchNo, result.sendDate)
+                                  : MarkDeclrCurrentSent(db, kind, prepared.rows, result.batchNo, result.sendDate);
+          if (!marked) {
+            lock->rollback();
+            notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
+            result.outcome = SendOutcome::NotSent;
+            return result;
+          }
+          journal.emplace(db, kind, QList<const AgencyFile*>{prepared.file.get()});
+          switch (prepared.file->install()) {
+          case AgencyWriteResult::Written:
+            break;
+          case AgencyWriteResult::Stopped:
+            lock->rollback();
+            journal.reset();
+            missed = answers.takeMissed();
+            if (missed.isEmpty()) {
+              result.outcome = SendOutcome::Stopped;
+              return result;
+            }
+            break;
+          default:
+            lock->rollback();
+            notSent(QString());
+            result.outcome = SendOutcome::NotSent;
+            return result;
+          }
+          if (missed.isEmpty()) {
+            lock->commit();
+          }
+        } catch (const EQorException& e) {
+          prepared.file->undo();
+          lock.reset();
+          notSent(e.message());
+          result.outcome = SendOutcome::NotSent;
+          return result;
+        }
+      }
+    }
+    if (missed.isEmpty()) {
       break;
-    case AgencyWriteResult::Stopped:
-      lock->rollback();
+    }
+    lock.reset();
+    if (!AskAgencyOverwrite(missed)) {
       result.outcome = SendOutcome::Stopped;
       return result;
-    default:
-      lock->rollback();
-      notSent(QString());
-      result.outcome = SendOutcome::NotSent;
-      return result;
     }
-    lock->commit();
-  } catch (const EQorException& e) {
-    prepared.file->undo();
-    lock.reset();
-    notSent(e.message());
-    result.outcome = SendOutcome::NotSent;
-    return result;
   }
   prepared.file->finish();
   journal.reset();

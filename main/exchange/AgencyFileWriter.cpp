@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 QString ExportEmployerBulstat;
 QString ExportFundBulstat;
@@ -206,7 +207,7 @@ void AgencyOverwriteAnswered(const QString& path)
 
 bool AgencyOverwriteAnswer(const QString& path, bool* answer)
 {
-  const AgencyOverwriteAnswers* answers = Internal::AgencyFileWriter::currentAnswers();
+  AgencyOverwriteAnswers* answers = Internal::AgencyFileWriter::currentAnswers();
   if (!answers) {
     return false;
   }
@@ -218,13 +219,15 @@ bool AgencyOverwriteAnswer(const QString& path, bool* answer)
   if (!answers->held_) {
     return false;
   }
+  // The send gives the lock up and asks this name's question then.
+  answers->missed_ = QDir::cleanPath(path);
   *answer = false;
-  MessageDlgQor(QStringLiteral("Файлът \"%1\" е записан от друга програма по време на изпращането! "
-                               "Данните не са изпратени.")
-                    .arg(QDir::toNativeSeparators(path)),
-                mtError, mbOK, 0, mrOk);
   return true;
 }
+
+QString AgencyOverwriteAnswers::takeMissed() { return std::exchange(missed_, QString()); }
+
+bool AskAgencyOverwrite(const QString& path) { return Internal::AgencyFileWriter::askOverwrite(path); }
 
 AgencyFile::AgencyFile(const QString& path) : path_(path) {}
 

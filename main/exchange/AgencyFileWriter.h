@@ -125,17 +125,19 @@ private:
 // The overwrite answers of one send. While it lives, a Yes to the overwrite
 // question of a name (also the benefit files' one question for their folder,
 // AgencyOverwriteAnswered) is remembered; while a send holds the company's
-// write lock (AgencyQuestionsHeld) no question is asked: a name answered Yes
-// before the lock is written over again, and a name that a file took since,
-// unanswered, stops the send with "Файлът "<path>" е записан от друга програма
-// по време на изпращането! Данните не са изпратени." - every other copy's
-// write would wait for the answer.
+// write lock (AgencyQuestionsHeld) no question is asked - every other copy's
+// write would wait for the answer: a name answered Yes before the lock is
+// written over again, and a name that a file took since, unanswered, stops
+// the file's install as a No and is kept as the missed name. The send then
+// gives the lock up, asks that name's question and, on a Yes, starts again.
 class AgencyOverwriteAnswers {
 public:
   AgencyOverwriteAnswers();
   ~AgencyOverwriteAnswers();
   AgencyOverwriteAnswers(const AgencyOverwriteAnswers&) = delete;
   AgencyOverwriteAnswers& operator=(const AgencyOverwriteAnswers&) = delete;
+  // The name refused unanswered under the lock (empty: none); forgotten once taken.
+  QString takeMissed();
 
 private:
   friend class AgencyQuestionsHeld;
@@ -143,6 +145,7 @@ private:
   friend void AgencyOverwriteAnswered(const QString& path);
   AgencyOverwriteAnswers* previous_;
   QStringList yes_;
+  QString missed_;
   bool held_ = false;
 };
 // While it lives the send holds the company's write lock: no question.
@@ -160,8 +163,11 @@ private:
 void AgencyOverwriteAnswered(const QString& path);
 // True, with the answer, when the send's answers decide the question for
 // path without asking: a name already given up is Yes, and under the lock
-// any other name is No (with its message).
+// any other name is No (kept as the missed name).
 bool AgencyOverwriteAnswer(const QString& path, bool* answer);
+// Asks "Файлът съществува! Да се пише ли върху него?" for path unless the
+// send's answers decide it; a Yes is remembered. True when it may be written over.
+bool AskAgencyOverwrite(const QString& path);
 
 // The hidden name under which AgencyFile::install of Path by the process
 // with Tag (ProcessFileTag) keeps the file that had the name until finish()

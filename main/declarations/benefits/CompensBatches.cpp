@@ -461,66 +461,94 @@ CompensSendResult SendCompens(const CompensSendSteps& steps)
   const PopoEmployer employer = LoadPopoEmployer(db);
   QStringList written;
   for (int t : fileTypes) {
-    if (DeclrDataVersion(db) != seen) {
-      if (!convertAgain(t)) {
-        result.outcome = SendOutcome::Refused;
-        return result;
-      }
-    }
     std::optional<DeclrSendJournal> journal; // outlives the files' undo
-    PreparedType prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
-    if (prepared.files.result != AgencyWriteResult::Written) {
-      result.outcome = SendOutcomeOf(prepared.files.result);
-      return result;
-    }
-    std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
-    if (!lock) {
-      result.outcome = SendOutcome::NotSent;
-      return result;
-    }
-    const AgencyQuestionsHeld held(answers);
-    const TDatabaseWorkNote note(db, DeclrSendWork(journalKind()));
-    RecoverInterruptedSends(db);
-    if (DeclrDataVersion(db) != seen) {
-      prepared = PreparedType();
-      if (!convertAgain(t)) {
-        result.outcome = SendOutcome::Refused;
-        return result;
+    PreparedType prepared;
+    int batchNo = 0;
+    // A name that a file took while the lock was held (another copy's send)
+    // makes the send give the lock up, ask the folder's question again and,
+    // on a Yes, make the type's files again.
+    for (;;) {
+      if (DeclrDataVersion(db) != seen) {
+        if (!convertAgain(t)) {
+          result.outcome = SendOutcome::Refused;
+          return result;
+        }
       }
       prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
       if (prepared.files.result != AgencyWriteResult::Written) {
         result.outcome = SendOutcomeOf(prepared.files.result);
         return result;
       }
+      std::unique_ptr<ImmediateTransaction> lock = DeclrSendLock(db);
+      if (!lock) {
+        result.outcome = SendOutcome::NotSent;
+        return result;
+      }
+      QString missed;
+      {
+        const AgencyQuestionsHeld held(answers);
+        const TDatabaseWorkNote note(db, DeclrSendWork(journalKind()));
+        RecoverInterruptedSends(db);
+        if (DeclrDataVersion(db) != seen) {
+          prepared = PreparedType();
+          if (!convertAgain(t)) {
+            result.outcome = SendOutcome::Refused;
+            return result;
+          }
+          prepared = prepareType(db, t, head, folder, records.value(t), employer, steps.progress);
+          if (prepared.files.result != AgencyWriteResult::Written) {
+            missed = answers.takeMissed();
+            if (missed.isEmpty()) {
+              result.outcome = SendOutcomeOf(prepared.files.result);
+              return result;
+            }
+          }
+        }
+        if (missed.isEmpty()) {
+          // A row refused by Brasko cannot be here (all converted above); the
+          // rows read now must be the rows converted then.
+          if (prepared.batch->recordCount() == 0 || prepared.batch->recordCount() != records.value(t).size()) {
+            lock->rollback();
+            notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
+            result.outcome = SendOutcome::NotSent;
+            return result;
+          }
+          try {
+            batchNo = RegisterCompensBatch(db, idsOf(*prepared.batch), head.sendDate);
+            journal.emplace(db, journalKind(),
+                            QList<const AgencyFile*>{prepared.files.popp.get(), prepared.files.popo.get()});
+            const AgencyWriteResult installed = prepared.files.install();
+            if (installed != AgencyWriteResult::Written) {
+              lock->rollback();
+              journal.reset();
+              missed = answers.takeMissed();
+              if (missed.isEmpty()) {
+                result.outcome = SendOutcomeOf(installed);
+                return result;
+              }
+            } else {
+              lock->commit();
+            }
+          } catch (const EQorException& e) {
+            prepared.files.undo();
+            lock.reset();
+            notSent(e.message());
+            result.outcome = SendOutcome::NotSent;
+            return result;
+          }
+        }
+      }
+      if (missed.isEmpty()) {
+        break;
+      }
+      lock.reset();
+      if (!AskOverwriteCompensFiles(folder, givenUp)) {
+        result.outcome = SendOutcome::Declined;
+        return result;
+      }
     }
     SqlDataSet& batch = *prepared.batch;
     CompensFilePair& files = prepared.files;
-    // A row refused by Brasko cannot be here (all converted above); the
-    // rows read now must be the rows converted then.
-    if (batch.recordCount() == 0 || batch.recordCount() != records.value(t).size()) {
-      lock->rollback();
-      notSent(QStringLiteral("Текущите данни бяха променени по време на изпращането."));
-      result.outcome = SendOutcome::NotSent;
-      return result;
-    }
-    int batchNo = 0;
-    try {
-      batchNo = RegisterCompensBatch(db, idsOf(batch), head.sendDate);
-      journal.emplace(db, journalKind(), QList<const AgencyFile*>{files.popp.get(), files.popo.get()});
-      const AgencyWriteResult installed = files.install();
-      if (installed != AgencyWriteResult::Written) {
-        lock->rollback();
-        result.outcome = SendOutcomeOf(installed);
-        return result;
-      }
-      lock->commit();
-    } catch (const EQorException& e) {
-      files.undo();
-      lock.reset();
-      notSent(e.message());
-      result.outcome = SendOutcome::NotSent;
-      return result;
-    }
     files.finish();
     journal.reset();
     // The current-data window drops the sent rows before the letter and the message.

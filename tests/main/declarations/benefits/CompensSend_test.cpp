@@ -4,8 +4,10 @@
 #include "CompensFixture.h"
 #include "DataModules.h"
 #include "GlobalUClock.h"
+#include "ProgressMeanwhile.h"
 #include "SendingCopy.h"
 #include "SqlDataSet.h"
+#include "SqlHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -436,6 +438,51 @@ TEST_F(KilledCompensSend, TheNextSendPutsItRightAndSends)
   EXPECT_EQ(exportNos(), (QList<int>{1, 1}));
   EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 2);
   EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(QLatin1Char(' ')).toStdString();
+}
+
+// A benefit file that another copy's send writes while this send writes its
+// own, with the company's data changed meanwhile: the files are made again
+// under the lock, where no question may wait, so the send gives the lock up
+// and asks the folder's question; only a Yes writes over the other file.
+TEST_F(CompensSend, AFileThatAppearsUnderTheLockIsAskedAfterIt)
+{
+  for (const int answer : {mrYes, mrNo}) {
+    SCOPED_TRACE(answer);
+    TearDown();
+    SetUp();
+    addCompens(sickLeave());
+    ScopedSqlite other(db().databaseName());
+    ASSERT_TRUE(other.isOpen());
+    ProgressMeanwhile meanwhile;
+    meanwhile.once = [&] {
+      QFile appeared(file("POPO2015.txt"));
+      ASSERT_TRUE(appeared.open(QIODevice::WriteOnly));
+      appeared.write("another copy\r\n");
+      appeared.close();
+      ExecSql(other.db(), QStringLiteral("update \"Compens\" set \"Pril15Info\" = \"Pril15Info\""));
+    };
+    CompensSendSteps s = steps();
+    s.progress = &meanwhile;
+    QuietProcessingMessage.clear();
+    ScriptedAnswers::push(answer);
+    const CompensSendResult r = SendCompens(s);
+    EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("съшествуват данни. Да се презапише ли върху тях?")), 1)
+        << QuietProcessingMessage.toStdString();
+    if (answer == mrYes) {
+      EXPECT_EQ(r.outcome, SendOutcome::Sent) << QuietProcessingMessage.toStdString();
+      EXPECT_EQ(r.batches, QList<int>{1});
+      EXPECT_EQ(exportNos(), QList<int>{1});
+      EXPECT_EQ(readFile(file("POPO2015.txt")).count("\r\n"), 1);
+      EXPECT_NE(readFile(file("POPO2015.txt")), QByteArray("another copy\r\n"));
+      EXPECT_EQ(files(), (QStringList{"POPO2015.txt", "POPP2015.txt"}));
+    } else {
+      EXPECT_EQ(r.outcome, SendOutcome::Declined);
+      EXPECT_EQ(exportNos(), QList<int>{0});
+      EXPECT_TRUE(batches().isEmpty());
+      EXPECT_EQ(readFile(file("POPO2015.txt")), QByteArray("another copy\r\n"));
+      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"POPO2015.txt"});
+    }
+  }
 }
 
 } // namespace CompensSendTest

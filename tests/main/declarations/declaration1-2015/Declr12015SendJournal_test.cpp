@@ -8,6 +8,7 @@
 #include "DataModules.h"
 #include "Declr12015Fixture.h"
 #include "GlobalUFiles.h"
+#include "ProgressMeanwhile.h"
 #include "SendingCopy.h"
 #include "SqlHelpers.h"
 
@@ -354,8 +355,8 @@ TEST_F(SendJournal, AnotherComputersTemporaryFileIsLeftAlone)
 // The overwrite question is asked before the send takes the company's lock,
 // never under it: when another copy's change makes the file be written again
 // under the lock, the answer given before holds; a name that a file took only
-// while the send wrote is not written over, and no question waits under the
-// lock.
+// while the send wrote makes the send give the lock up and ask then, and the
+// file is written over only on a Yes.
 TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
 {
   struct Case {
@@ -363,28 +364,17 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
     bool oldFile; // the name holds a file before the send
     bool appears; // another program writes the name while the send writes its file
     bool changed; // another copy stores a row while the send writes its file
+    int answer;
     SendOutcome outcome;
     int questions;
   };
   const Case cases[] = {
-      {"answered Yes, data changed", true, false, true, SendOutcome::Sent, 1},
-      {"answered Yes, nothing changed", true, false, false, SendOutcome::Sent, 1},
-      {"free name, data changed", false, false, true, SendOutcome::Sent, 0},
-      {"a file appears, data changed", false, true, true, SendOutcome::Stopped, 0},
-      {"a file appears, nothing changed", false, true, false, SendOutcome::Stopped, 0},
-  };
-  class Meanwhile : public AgencyProgress {
-  public:
-    std::function<void()> once;
-    void start(const QString&, int) override {}
-    bool step(int) override
-    {
-      if (once) {
-        std::exchange(once, nullptr)();
-      }
-      return true;
-    }
-    void finish() override {}
+      {"answered Yes, data changed", true, false, true, mrYes, SendOutcome::Sent, 1},
+      {"answered Yes, nothing changed", true, false, false, mrYes, SendOutcome::Sent, 1},
+      {"free name, data changed", false, false, true, mrYes, SendOutcome::Sent, 0},
+      {"a file appears, data changed", false, true, true, mrYes, SendOutcome::Sent, 1},
+      {"a file appears, nothing changed", false, true, false, mrYes, SendOutcome::Sent, 1},
+      {"a file appears, answered No", false, true, true, mrNo, SendOutcome::Stopped, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -396,7 +386,7 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
     addRow(richRow(2019));
     ScopedSqlite other(DataFileOf(companyFolder()));
     ASSERT_TRUE(other.isOpen());
-    Meanwhile meanwhile;
+    ProgressMeanwhile meanwhile;
     meanwhile.once = [&] {
       if (c.appears) {
         put(target(), "another program\r\n");
@@ -409,7 +399,7 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
     Declr12015SendSteps s = steps();
     s.progress = &meanwhile;
     QuietProcessingMessage.clear();
-    ScriptedAnswers::push(mrYes);
+    ScriptedAnswers::push(c.answer);
     const Declr12015SendResult r = SendDeclr12015(s);
     EXPECT_EQ(r.outcome, c.outcome) << QuietProcessingMessage.toStdString();
     EXPECT_EQ(QuietProcessingMessage.count(QStringLiteral("Файлът съществува!")), c.questions)
@@ -418,8 +408,8 @@ TEST_F(SendJournal, TheOverwriteQuestionIsNeverAskedUnderTheLock)
       EXPECT_EQ(QString::fromLatin1(readFile(target())).count(QStringLiteral("\r\n")), c.changed ? 2 : 1);
     } else {
       EXPECT_EQ(readFile(target()), QByteArray("another program\r\n"));
-      EXPECT_TRUE(
-          QuietProcessingMessage.contains(QStringLiteral("е записан от друга програма по време на изпращането")));
+      EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                QStringList{QStringLiteral("EMPL2019.TXT")});
       EXPECT_EQ(scalar(QStringLiteral("select count(*) from \"Declr1_2015\" where \"Status\" = 1")).toInt(), 0);
     }
   }
