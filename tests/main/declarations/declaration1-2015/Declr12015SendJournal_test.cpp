@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <thread>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
