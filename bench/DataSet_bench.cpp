@@ -122,7 +122,7 @@ Fields define(DataSet& ds)
 double dayNumber(QDate d) { return double(QDate(1899, 12, 30).daysTo(d)); }
 double dayNumber(const QDateTime& t) { return dayNumber(t.date()) + t.time().msecsSinceStartOfDay() / 86400000.0; }
 
-void appendAll(MemDataSet& ds, const Fields& f, const std::vector<Row>& rows)
+void appendAll(DataSet& ds, const Fields& f, const std::vector<Row>& rows)
 {
   for (const Row& r : rows) {
     ds.append();
@@ -906,20 +906,7 @@ void BM_PostToSql(benchmark::State& st)
     const Fields f = define(ds);
     ds.open();
     const auto t0 = Clock::now();
-    for (const Row& r : rows) {
-      ds.append();
-      f.id->setAsInteger(r.id);
-      f.code->setAsString(r.code);
-      f.name->setAsString(r.name);
-      f.born->setAsDayNumber(dayNumber(r.born));
-      f.created->setAsDayNumber(dayNumber(r.created));
-      f.amount->setAsFloat(r.amount);
-      f.qty->setAsFloat(r.qty);
-      f.count->setAsInteger(r.count);
-      f.flag->setAsBoolean(r.flag);
-      f.big->setAsInteger(r.big);
-      ds.post();
-    }
+    appendAll(ds, f, rows);
     for (ds.first(); !ds.eof(); ds.next()) {
       ds.edit();
       f.qty->setAsFloat(f.qty->asFloat() + 1);

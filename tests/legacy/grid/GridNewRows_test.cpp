@@ -49,6 +49,28 @@ QString label(bool legacy)
   return QLatin1String(legacy ? "legacy grid" : "newer grid");
 }
 
+// A grid window over a Table with a new row from the grid's key; every modal
+// box shown meanwhile is closed and its class kept in shown.
+struct NewRowWindow {
+  NewRowWindow(bool legacy, bool defaults)
+      : t(defaults), gridWindow(legacy, t.table),
+        closer([this](QWidget* w) { shown << QString::fromLatin1(w->metaObject()->className()); })
+  {
+  }
+  // True when the window is active and the table holds the new row.
+  bool startNewRow(bool legacy)
+  {
+    if (!QTest::qWaitForWindowActive(&gridWindow.window))
+      return false;
+    pressNewRowKey(legacy, gridWindow.grid);
+    return t.table.state() == DataSetState::Insert;
+  }
+  Table t;
+  GridWindow gridWindow;
+  QStringList shown;
+  ModalDriver::CloseEveryModal closer;
+};
+
 // A new row from the grid's key, left alone or typed into (the text left in
 // its open cell), then the window closed by its title bar or by the program:
 // the untouched row is dropped, the typed one stored with the program's
@@ -73,15 +95,12 @@ TEST(GridNewRows, ACloseDropsANewRowNobodyTypedIntoAndStoresATypedOne)
                        .arg(QString::fromUtf8(c.typed ? c.typed : ""), QLatin1String(c.titleBar ? ", title bar" : ""))
                        .toStdString());
       [&] {
-        Table t(c.defaults);
-        GridWindow gridWindow(legacy, t.table);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
+        NewRowWindow w(legacy, c.defaults);
+        ASSERT_TRUE(w.startNewRow(legacy));
+        Table& t = w.t;
+        GridWindow& gridWindow = w.gridWindow;
         const AnyGrid& grid = gridWindow.grid;
-        QStringList shown;
-        ModalDriver::CloseEveryModal closer(
-            [&shown](QWidget* w) { shown << QString::fromLatin1(w->metaObject()->className()); });
-        pressNewRowKey(legacy, grid);
-        ASSERT_EQ(t.table.state(), DataSetState::Insert);
+        const QStringList& shown = w.shown;
         if (c.typed) {
           QLineEdit* line =
               openEditor(grid, grid.model->index(t.table.recNo() - 1, columnOf(grid.model, QStringLiteral("Code"))));
@@ -136,15 +155,12 @@ TEST(GridNewRows, EscEndsANewRowNobodyTypedInto)
                             QString::fromUtf8(c.pending ? c.pending : ""))
                        .toStdString());
       [&] {
-        Table t(c.defaults);
-        GridWindow gridWindow(legacy, t.table);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&gridWindow.window));
+        NewRowWindow w(legacy, c.defaults);
+        ASSERT_TRUE(w.startNewRow(legacy));
+        Table& t = w.t;
+        GridWindow& gridWindow = w.gridWindow;
         const AnyGrid& grid = gridWindow.grid;
-        QStringList shown;
-        ModalDriver::CloseEveryModal closer(
-            [&shown](QWidget* w) { shown << QString::fromLatin1(w->metaObject()->className()); });
-        pressNewRowKey(legacy, grid);
-        ASSERT_EQ(t.table.state(), DataSetState::Insert);
+        const QStringList& shown = w.shown;
         const int row = t.table.recNo() - 1;
         if (c.confirmed)
           typeIntoCell(grid, row, QStringLiteral("Amount"), QString::fromLatin1(c.confirmed));
