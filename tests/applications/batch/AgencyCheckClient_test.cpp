@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 using namespace AppTest;
@@ -263,22 +265,115 @@ TEST(AgencyCheckClient, TheStopEndsTheWaitAtOnce)
 
 TEST(AgencyCheckClient, AnAnswerLargerThanTheLimitIsRefused)
 {
-  const QByteArray large = soapAnswer(9, QString(300 * 1024, QLatin1Char('x')));
-  for (const bool announced : {true, false}) {
-    SCOPED_TRACE(announced ? "announced" : "until the connection closes");
+  using Framing = CheckServer::Framing;
+  const int envelope = int(soapAnswer(9, QStringLiteral("x")).size()) - 1;
+  struct Case {
+    Framing framing;
+    qint64 limit;
+    int resultSize; // the answer's size is the envelope's and this
+    bool taken;
+  };
+  const qint64 kb256 = 256 * 1024;
+  const Case cases[] = {
+      {Framing::Length, kb256, 300 * 1024, false},
+      {Framing::Close, kb256, 300 * 1024, false},
+      {Framing::Chunked, kb256, 300 * 1024, false},
+      {Framing::Length, kb256, int(kb256) - envelope, true},
+      {Framing::Close, kb256, int(kb256) - envelope, true},
+      {Framing::Chunked, kb256, int(kb256) - envelope, true},
+      {Framing::Length, kb256, int(kb256) - envelope + 1, false},
+      {Framing::Close, kb256, int(kb256) - envelope + 1, false},
+      {Framing::Chunked, kb256, int(kb256) - envelope + 1, false},
+      // Just under the limit the program works with.
+      {Framing::Chunked, TAgencyCheckClient::kAnswerLimit, int(TAgencyCheckClient::kAnswerLimit) - envelope - 10, true},
+      {Framing::Length, TAgencyCheckClient::kAnswerLimit, int(TAgencyCheckClient::kAnswerLimit) - envelope, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "framing " << int(c.framing) << ", limit " << c.limit << ", result "
+                                    << c.resultSize);
     CheckServer server;
-    server.answer(200, large);
-    server.announceLength(announced);
+    server.answer(200, soapAnswer(9, QString(c.resultSize, QLatin1Char('x'))));
+    server.setFraming(c.framing);
     TAgencyCheckClient client(settingsFor(server.url()));
     client.AllowPlainHttpToLoopback(true);
-    client.SetTimeoutMs(10000);
-    client.SetAnswerLimit(256 * 1024);
-    const QString message = errorOf(client);
+    client.SetTimeoutMs(20000);
+    client.SetAnswerLimit(c.limit);
+    QString message;
+    try {
+      EXPECT_EQ(client.CheckXmlOut(9, QStringLiteral("<B/>")).size(), c.resultSize);
+    } catch (const EQorException& e) {
+      message = e.message();
+    }
+    EXPECT_EQ(message.isEmpty(), c.taken) << message.toStdString();
+    if (c.taken)
+      continue;
     EXPECT_TRUE(message.startsWith(TAgencyCheckClient::ErrorPrefix())) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("по-голям от 256 KB"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("отговорът на услугата е по-голям от 256 KB и не е приет.")))
+        << message.toStdString();
     // Below the limit the same answer is taken.
     client.SetAnswerLimit(TAgencyCheckClient::kAnswerLimit);
-    EXPECT_EQ(client.CheckXmlOut(9, QStringLiteral("<B/>")).size(), 300 * 1024);
+    EXPECT_EQ(client.CheckXmlOut(9, QStringLiteral("<B/>")).size(), c.resultSize);
+  }
+}
+
+// A value of /proc/self/status in KB.
+qint64 statusKb(const char* name)
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(name))
+      return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
+  }
+  return -1;
+}
+
+// How far the process's resident memory rose above where it stood while work
+// ran, in KB. Free memory the allocator still holds is given back first, so
+// work cannot reuse it unseen, and the kernel's peak mark is reset
+// (clear_refs 5), so what earlier work took does not hide what this takes.
+qint64 peakGrowthKb(const std::function<void()>& work)
+{
+  ::malloc_trim(0);
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    return -1;
+  clear.close();
+  const qint64 before = statusKb("VmRSS:");
+  work();
+  return statusKb("VmHWM:") - before;
+}
+
+TEST(AgencyCheckClient, AHugeAnswerIsRefusedWithoutBeingHeld)
+{
+  using Framing = CheckServer::Framing;
+  const qint64 huge = 160LL * 1024 * 1024;
+  const QByteArray whole = soapAnswer(9, QStringLiteral("@"));
+  const qsizetype at = whole.indexOf('@');
+  const QString ca = writeTestCa();
+  for (const bool tls : {false, true}) {
+    for (const Framing framing : {Framing::Length, Framing::Chunked, Framing::Close}) {
+      SCOPED_TRACE(testing::Message() << (tls ? "https" : "http") << ", framing " << int(framing));
+      const auto call = [&](qint64 size) {
+        FloodServer server(whole.left(at), whole.mid(at + 1), size, framing, tls);
+        TAgencyCheckClient client(settingsFor(server.url(tls), ca));
+        client.AllowPlainHttpToLoopback(true);
+        client.SetTimeoutMs(60000);
+        return std::make_pair(errorOf(client, 9), server.sent());
+      };
+      // A first exchange sets up what every exchange shares (the TLS
+      // library, its certificates, the network layer), which is not counted.
+      EXPECT_EQ(call(whole.size() + 1000).first, QStringLiteral("<no error>"));
+      std::pair<QString, qint64> result;
+      const qint64 growthKb = peakGrowthKb([&] { result = call(huge); });
+      ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
+      EXPECT_EQ(result.first, TAgencyCheckClient::ErrorPrefix() +
+                                  QStringLiteral(" отговорът на услугата е по-голям от 8 MB и не е приет."));
+      EXPECT_LE(growthKb, 16 * 1024);
+      // The refusal ends the exchange: the rest of the answer is not taken.
+      EXPECT_LT(result.second, huge);
+    }
   }
 }
 
