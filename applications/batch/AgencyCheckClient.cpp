@@ -9,19 +9,26 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 namespace Internal::AgencyCheckClientImpl {
 
@@ -79,20 +86,422 @@ private:
   bool shown_ = false;
 };
 
-QString networkDetail(QNetworkReply::NetworkError error)
+QString networkDetail(QAbstractSocket::SocketError error)
 {
   switch (error) {
-  case QNetworkReply::ConnectionRefusedError:
+  case QAbstractSocket::ConnectionRefusedError:
     return QStringLiteral("сървърът отказа връзката.");
-  case QNetworkReply::RemoteHostClosedError:
+  case QAbstractSocket::RemoteHostClosedError:
     return QStringLiteral("сървърът прекъсна връзката.");
-  case QNetworkReply::HostNotFoundError:
+  case QAbstractSocket::HostNotFoundError:
     return QStringLiteral("сървърът не е намерен.");
-  case QNetworkReply::SslHandshakeFailedError:
+  case QAbstractSocket::SslHandshakeFailedError:
     return QStringLiteral("неуспешна защитена връзка (сертификатът на сървъра не е доверен).");
   default:
     return QStringLiteral("неуспешна връзка.");
   }
+}
+
+// The bytes read from the connection at a time, and the most the socket
+// holds before they are taken: the answer is counted as it arrives.
+constexpr qint64 kReadBlock = 64 * 1024;
+// The most the status line, the headers and the trailers of one answer may
+// take together.
+constexpr qint64 kHeadLimit = 64 * 1024;
+// The most a chunk's size line with its extensions may take.
+constexpr qint64 kChunkLineLimit = 4 * 1024;
+// Redirects followed for one call.
+constexpr int kRedirectLimit = 50;
+
+// One HTTP/1.1 answer read as its bytes arrive: the status line, the headers
+// and the body, whose end is told by its length, by chunks or by the closing
+// connection. The body is refused as soon as it is known to exceed the limit:
+// by its announced length, by a chunk's size, or by the bytes that came.
+class AnswerReader {
+public:
+  explicit AnswerReader(qint64 limit) : limit_(limit) {}
+
+  // Takes bytes that arrived; afterwards the answer may be complete, too
+  // large or broken.
+  void take(const char* data, qint64 size)
+  {
+    qint64 at = 0;
+    while (at < size && !done() && !tooLarge_ && !broken()) {
+      if (step_ == Step::Body || step_ == Step::ChunkData) {
+        const qint64 n = remaining_ < 0 ? size - at : qMin(size - at, remaining_);
+        if (bodySize_ + n > limit_) {
+          tooLarge_ = true;
+          return;
+        }
+        append(data + at, n);
+        at += n;
+        if (remaining_ > 0 && (remaining_ -= n) == 0)
+          step_ = step_ == Step::Body ? Step::Done : Step::ChunkEnd;
+        continue;
+      }
+      const char* end = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
+      const qint64 n = end ? end - (data + at) + 1 : size - at;
+      const bool head = step_ == Step::StatusLine || step_ == Step::Headers || step_ == Step::Trailers;
+      if (head && (headBytes_ += n) > kHeadLimit)
+        return fail(QStringLiteral("заглавната част на отговора е по-голяма от %1 KB.").arg(kHeadLimit / 1024));
+      if (!head && line_.size() + n > kChunkLineLimit)
+        return fail(QStringLiteral("отговорът съдържа невалидна част."));
+      line_.append(data + at, n);
+      at += n;
+      if (!end)
+        return;
+      line_.chop(line_.endsWith("\r\n") ? 2 : 1);
+      const QByteArray line = line_;
+      line_.clear();
+      takeLine(line);
+    }
+  }
+
+  // The connection has ended: a body read until then is complete; any other
+  // unfinished answer was cut short.
+  void closed()
+  {
+    if (step_ == Step::Body && remaining_ < 0)
+      step_ = Step::Done;
+  }
+
+  bool done() const { return step_ == Step::Done; }
+  bool tooLarge() const { return tooLarge_; }
+  bool broken() const { return step_ == Step::Broken; }
+  // Why the answer is broken.
+  const QString& fault() const { return fault_; }
+  int status() const { return status_; }
+  const QString& reason() const { return reason_; }
+  QByteArray header(const QByteArray& lowerName) const { return headers_.value(lowerName); }
+  // The body whole.
+  QByteArray body() const { return pieces_.join(); }
+
+private:
+  enum class Step { StatusLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Done, Broken };
+
+  // The body is kept in pieces: a growing whole would be copied as it
+  // grows and hold its old and its new size at once.
+  void append(const char* data, qint64 size)
+  {
+    for (qint64 at = 0; at < size;) {
+      if (pieces_.isEmpty() || pieces_.last().size() == kPiece) {
+        pieces_.append(QByteArray());
+        pieces_.last().reserve(kPiece);
+      }
+      const qint64 n = qMin(size - at, kPiece - pieces_.last().size());
+      pieces_.last().append(data + at, n);
+      at += n;
+    }
+    bodySize_ += size;
+  }
+
+  void fail(const QString& fault)
+  {
+    step_ = Step::Broken;
+    fault_ = fault;
+  }
+
+  void takeLine(const QByteArray& line)
+  {
+    switch (step_) {
+    case Step::StatusLine:
+      return takeStatusLine(line);
+    case Step::Headers:
+      return line.isEmpty() ? headersEnded() : takeHeader(line);
+    case Step::ChunkSize:
+      return takeChunkSize(line);
+    case Step::ChunkEnd:
+      if (!line.isEmpty())
+        return fail(QStringLiteral("част от отговора не завършва, както е обявено."));
+      step_ = Step::ChunkSize;
+      return;
+    case Step::Trailers:
+      if (line.isEmpty())
+        step_ = Step::Done;
+      return;
+    default:
+      return;
+    }
+  }
+
+  void takeStatusLine(const QByteArray& line)
+  {
+    // HTTP/1.x SP three digits [SP reason]
+    const bool shaped = line.size() >= 12 && line.startsWith("HTTP/1.") && line[8] == ' ' &&
+                        std::all_of(line.begin() + 9, line.begin() + 12, [](char c) { return c >= '0' && c <= '9'; }) &&
+                        (line.size() == 12 || line[12] == ' ');
+    if (!shaped)
+      return fail(QStringLiteral("отговорът на сървъра не е HTTP отговор."));
+    status_ = line.mid(9, 3).toInt();
+    reason_ = QString::fromLatin1(line.mid(13)).trimmed();
+    headers_.clear();
+    lastHeader_.clear();
+    step_ = Step::Headers;
+  }
+
+  void takeHeader(const QByteArray& line)
+  {
+    if ((line.startsWith(' ') || line.startsWith('\t')) && !lastHeader_.isEmpty()) {
+      // A value folded onto the next line.
+      headers_[lastHeader_] += ' ' + line.trimmed();
+      return;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+      return fail(QStringLiteral("заглавен ред на отговора без име."));
+    lastHeader_ = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    QByteArray& held = headers_[lastHeader_];
+    held = held.isEmpty() ? value : held + ", " + value;
+  }
+
+  void headersEnded()
+  {
+    if (status_ >= 100 && status_ < 200) {
+      // An interim answer (100 Continue): the final one follows.
+      if (status_ == 101)
+        return fail(QStringLiteral("сървърът смени протокола."));
+      step_ = Step::StatusLine;
+      return;
+    }
+    if (status_ == 204 || status_ == 304) {
+      step_ = Step::Done;
+      return;
+    }
+    const QByteArray coding = headers_.value("transfer-encoding").toLower();
+    if (!coding.isEmpty()) {
+      // Chunks when chunked is the last coding; any other coding runs until the close.
+      step_ = coding.split(',').last().trimmed() == "chunked" ? Step::ChunkSize : Step::Body;
+      remaining_ = -1;
+      return;
+    }
+    if (!headers_.contains("content-length")) {
+      step_ = Step::Body;
+      remaining_ = -1;
+      return;
+    }
+    // One length, however many times it is given.
+    const QList<QByteArray> lengths = headers_.value("content-length").split(',');
+    bool ok = !lengths.isEmpty();
+    const qint64 length = lengths.first().trimmed().toLongLong(&ok);
+    for (const QByteArray& other : lengths)
+      ok = ok && other.trimmed() == lengths.first().trimmed() && !other.trimmed().startsWith('+');
+    if (!ok || length < 0)
+      return fail(QStringLiteral("отговорът обявява невалидна дължина."));
+    if (length > limit_) {
+      tooLarge_ = true;
+      return;
+    }
+    remaining_ = length;
+    step_ = length == 0 ? Step::Done : Step::Body;
+  }
+
+  void takeChunkSize(const QByteArray& line)
+  {
+    const qsizetype extension = line.indexOf(';');
+    const QByteArray digits = (extension < 0 ? line : line.left(extension)).trimmed();
+    bool ok = !digits.isEmpty() && digits.size() <= 15 &&
+              std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
+    const qint64 size = ok ? digits.toLongLong(&ok, 16) : 0;
+    if (!ok)
+      return fail(QStringLiteral("отговорът съдържа невалидна част."));
+    if (size == 0) {
+      step_ = Step::Trailers;
+      return;
+    }
+    if (bodySize_ + size > limit_) {
+      tooLarge_ = true;
+      return;
+    }
+    remaining_ = size;
+    step_ = Step::ChunkData;
+  }
+
+  const qint64 limit_;
+  Step step_ = Step::StatusLine;
+  bool tooLarge_ = false;
+  QString fault_;
+  qint64 headBytes_ = 0;
+  QByteArray line_;
+  int status_ = 0;
+  QString reason_;
+  QHash<QByteArray, QByteArray> headers_;
+  QByteArray lastHeader_;
+  qint64 remaining_ = 0;
+  static constexpr qint64 kPiece = 1024 * 1024;
+  QByteArrayList pieces_;
+  qint64 bodySize_ = 0;
+};
+
+// One request to be sent on a connection of its own.
+struct Request {
+  QUrl url;
+  QByteArray method;
+  QList<std::pair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+  QSslConfiguration tls;
+};
+
+// How one exchange ended.
+struct Exchange {
+  enum class End { None, Answered, TooLarge, Stopped, TimedOut, Failed };
+  End end = End::None;
+  QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+  QString errorDetails;
+};
+
+QByteArray requestBytes(const Request& r)
+{
+  QByteArray host = QUrl::toAce(r.url.host());
+  if (host.contains(':'))
+    host = '[' + host + ']';
+  if (r.url.port() != -1)
+    host += ':' + QByteArray::number(r.url.port());
+  QByteArray target = r.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+  if (target.isEmpty())
+    target = "/";
+  QByteArray out = r.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  for (const auto& [name, value] : r.headers)
+    out += name + ": " + value + "\r\n";
+  if (r.method == "POST")
+    out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+  // One answer per connection, not compressed: what arrives is what is counted.
+  out += "Accept-Encoding: identity\r\nUser-Agent: Mozilla/5.0\r\nConnection: close\r\n\r\n";
+  return out + r.body;
+}
+
+// The proxy the connection to the address goes through, as the network
+// access of the rest of the program chooses it: none for the own machine,
+// else the first the application's proxy settings give that can carry a
+// connection (an HTTP tunnel, SOCKS5 or none).
+std::optional<QNetworkProxy> proxyFor(const QUrl& url)
+{
+  if (isLoopback(url.host()))
+    return QNetworkProxy(QNetworkProxy::NoProxy);
+  for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
+    if (proxy.type() == QNetworkProxy::NoProxy || proxy.type() == QNetworkProxy::HttpProxy ||
+        proxy.type() == QNetworkProxy::Socks5Proxy)
+      return proxy;
+  }
+  return std::nullopt;
+}
+
+// Sends the request on a connection of its own and reads the answer into the
+// reader, waiting in a local event loop until the answer is complete, too
+// large or broken, the connection fails, the deadline passes or stop says so.
+Exchange exchange(const Request& request, AnswerReader& reader, const QDeadlineTimer& deadline,
+                  const std::function<bool()>& stop, QEventLoop::ProcessEventsFlags flags)
+{
+  Exchange result;
+  const std::optional<QNetworkProxy> proxy = proxyFor(request.url);
+  if (!proxy) {
+    result.end = Exchange::End::Failed;
+    result.error = QAbstractSocket::ProxyNotFoundError;
+    result.errorDetails = QStringLiteral("Няма подходящ прокси сървър за %1.").arg(request.url.host());
+    return result;
+  }
+  const bool https = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+  std::unique_ptr<QTcpSocket> socket = https ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
+  socket->setProxy(*proxy);
+  socket->setReadBufferSize(kReadBlock);
+  QStringList tlsErrors;
+  QEventLoop loop;
+  const auto finish = [&](Exchange::End end) {
+    if (result.end == Exchange::End::None) {
+      result.end = end;
+      loop.quit();
+    }
+  };
+  QByteArray block(kReadBlock, Qt::Uninitialized);
+  const auto readSome = [&] {
+    while (result.end == Exchange::End::None && socket->bytesAvailable() > 0) {
+      const qint64 n = socket->read(block.data(), block.size());
+      if (n <= 0)
+        break;
+      reader.take(block.constData(), n);
+      if (reader.tooLarge()) {
+        finish(Exchange::End::TooLarge);
+      } else if (reader.broken()) {
+        result.errorDetails = reader.fault();
+        finish(Exchange::End::Failed);
+      } else if (reader.done()) {
+        finish(Exchange::End::Answered);
+      }
+    }
+  };
+  // The server closed the connection: the answer is complete or was cut short.
+  const auto ended = [&] {
+    readSome();
+    if (result.end != Exchange::End::None)
+      return;
+    reader.closed();
+    if (reader.done())
+      return finish(Exchange::End::Answered);
+    result.error = QAbstractSocket::RemoteHostClosedError;
+    finish(Exchange::End::Failed);
+  };
+  QObject::connect(socket.get(), &QIODevice::readyRead, &loop, readSome);
+  QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, ended);
+  QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError error) {
+    if (error == QAbstractSocket::RemoteHostClosedError)
+      return ended();
+    result.error = error;
+    result.errorDetails = socket->errorString();
+    if (!tlsErrors.isEmpty())
+      result.errorDetails += QLatin1Char('\n') + tlsErrors.join(QLatin1Char('\n'));
+    finish(Exchange::End::Failed);
+  });
+  const QByteArray bytes = requestBytes(request);
+  const auto send = [&] { socket->write(bytes); };
+  if (https) {
+    auto* ssl = static_cast<QSslSocket*>(socket.get());
+    ssl->setSslConfiguration(request.tls);
+    QObject::connect(ssl, &QSslSocket::sslErrors, &loop, [&tlsErrors](const QList<QSslError>& errors) {
+      for (const QSslError& e : errors)
+        tlsErrors << e.errorString();
+    });
+    QObject::connect(ssl, &QSslSocket::encrypted, &loop, send);
+    ssl->connectToHostEncrypted(request.url.host(), quint16(request.url.port(443)));
+  } else {
+    QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, send);
+    socket->connectToHost(request.url.host(), quint16(request.url.port(80)));
+  }
+  // The deadline holds for the whole exchange: bytes that keep coming do not extend it.
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  QObject::connect(&timeout, &QTimer::timeout, &loop, [&] { finish(Exchange::End::TimedOut); });
+  QTimer stopPoll;
+  QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
+    if (stop())
+      finish(Exchange::End::Stopped);
+  });
+  timeout.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
+  stopPoll.start(100);
+  if (result.end == Exchange::End::None)
+    loop.exec(flags);
+  // Whatever is left of the answer is not read.
+  socket->abort();
+  return result;
+}
+
+// The answer text of a final answer, or the error of its status.
+QString answerOf(int status, const QString& reason, const QByteArray& body)
+{
+  if (status != 200) {
+    // A SOAP Fault comes with status 500; its own text is the detail.
+    if (!body.isEmpty()) {
+      const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(body);
+      const QorXmlNode* soapBody = childByLocalName(root.get(), QStringLiteral("Body"));
+      const QorXmlNode* first = soapBody ? soapBody->firstChildElement() : nullptr;
+      if (first && first->localName() == QLatin1String("Fault"))
+        TAgencyCheckClient::AnswerFromEnvelope(body);
+    }
+    fail(QStringLiteral("сървърът върна HTTP %1%2.")
+             .arg(status)
+             .arg(reason.isEmpty() ? QString() : QLatin1Char(' ') + reason),
+         QString::fromUtf8(body));
+  }
+  return TAgencyCheckClient::AnswerFromEnvelope(body);
 }
 
 } // namespace Internal::AgencyCheckClientImpl
@@ -174,100 +583,70 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
     throw EQorException(
         QStringLiteral("Адресът на услугата за проверка „%1“ не е защитен адрес (https://...).").arg(base));
 
-  QNetworkAccessManager manager;
-  if (loopback)
-    manager.setProxy(QNetworkProxy::NoProxy);
-  QNetworkRequest request(url);
-  request.setRawHeader("Content-Type", "text/xml; charset=\"utf-8\"");
-  request.setRawHeader("SOAPAction",
-                       '"' + (settings_.checkServiceNamespace + QLatin1Char('/') + OperationName(kind)).toUtf8() + '"');
-  if (scheme == QLatin1String("https")) {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!settings_.checkServiceCACertificates.isEmpty()) {
-      QFile pem(settings_.checkServiceCACertificates);
-      const QList<QSslCertificate> extra = pem.open(QIODevice::ReadOnly)
-                                               ? QSslCertificate::fromData(pem.readAll(), QSsl::Pem)
-                                               : QList<QSslCertificate>();
-      if (extra.isEmpty())
-        throw EQorException(QStringLiteral("Файлът с удостоверения „%1“ не може да бъде прочетен.")
-                                .arg(settings_.checkServiceCACertificates));
-      tls.addCaCertificates(extra);
-    }
-    request.setSslConfiguration(tls);
+  Request request{url, "POST", {}, SoapEnvelope(kind, settings_.checkServiceNamespace, batch), {}};
+  request.headers = {
+      {"Content-Type", "text/xml; charset=\"utf-8\""},
+      {"SOAPAction", '"' + (settings_.checkServiceNamespace + QLatin1Char('/') + OperationName(kind)).toUtf8() + '"'}};
+  request.tls = QSslConfiguration::defaultConfiguration();
+  request.tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  if (scheme == QLatin1String("https") && !settings_.checkServiceCACertificates.isEmpty()) {
+    QFile pem(settings_.checkServiceCACertificates);
+    const QList<QSslCertificate> extra =
+        pem.open(QIODevice::ReadOnly) ? QSslCertificate::fromData(pem.readAll(), QSsl::Pem) : QList<QSslCertificate>();
+    if (extra.isEmpty())
+      throw EQorException(QStringLiteral("Файлът с удостоверения „%1“ не може да бъде прочетен.")
+                              .arg(settings_.checkServiceCACertificates));
+    request.tls.addCaCertificates(extra);
   }
 
   BusyCursor wait;
   StopWindow stopWindow;
-  QNetworkReply* reply = manager.post(request, SoapEnvelope(kind, settings_.checkServiceNamespace, batch));
-  QStringList tlsErrors;
-  bool timedOut = false;
-  bool tooLarge = false;
-  bool stopped = false;
-  QEventLoop loop;
-  // One deadline for the whole exchange: bytes that keep coming do not extend it.
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-    timedOut = true;
-    reply->abort();
-  });
-  QTimer stopPoll;
-  QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&] {
-    if (stopWindow.stopped() || (stopRequest_ && stopRequest_())) {
-      stopped = true;
-      reply->abort();
+  const QDeadlineTimer deadline(timeoutMs_);
+  const auto stop = [&] { return stopWindow.stopped() || (stopRequest_ && stopRequest_()); };
+  const QEventLoop::ProcessEventsFlags flags =
+      stopWindow.shown() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+  for (int redirects = 0;; ++redirects) {
+    AnswerReader reader(answerLimit_);
+    const Exchange result = exchange(request, reader, deadline, stop, flags);
+    switch (result.end) {
+    case Exchange::End::Stopped:
+      throw EQorException(QStringLiteral("Проверката е прекъсната от потребителя."));
+    case Exchange::End::TooLarge:
+      fail(QStringLiteral("отговорът на услугата е по-голям от %1 и не е приет.")
+               .arg(answerLimit_ >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(answerLimit_ / (1024 * 1024))
+                                                : QStringLiteral("%1 KB").arg(answerLimit_ / 1024)));
+    case Exchange::End::TimedOut:
+      fail(QStringLiteral("услугата не отговори в рамките на %1 с.").arg((timeoutMs_ + 999) / 1000));
+    case Exchange::End::Failed:
+      fail(networkDetail(result.error), result.errorDetails);
+    case Exchange::End::None:
+    case Exchange::End::Answered:
+      break;
     }
-  });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-    if (!tooLarge && (received > answerLimit_ || total > answerLimit_)) {
-      tooLarge = true;
-      reply->abort();
+    const int status = reader.status();
+    const QByteArray location = reader.header("location");
+    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.isEmpty()) {
+      // Followed as the rest of the program's network access does: never to
+      // a less safe address; 307 and 308 repeat the call, the others fetch
+      // the new address.
+      const QUrl next = request.url.resolved(QUrl::fromEncoded(location));
+      const QString nextScheme = next.scheme().toLower();
+      const bool allowed = next.isValid() && !next.host().isEmpty() &&
+                           (nextScheme == QLatin1String("https") ||
+                            (nextScheme == QLatin1String("http") && scheme == QLatin1String("http") &&
+                             isLoopback(next.host()) && allowPlainLoopback_));
+      if (!allowed)
+        fail(QStringLiteral("неуспешна връзка."),
+             QStringLiteral("Пренасочване към адрес, който не е защитен: %1").arg(next.toString()));
+      if (redirects == kRedirectLimit)
+        fail(QStringLiteral("неуспешна връзка."), QStringLiteral("Твърде много пренасочвания."));
+      request.url = next;
+      if (status != 307 && status != 308) {
+        request.method = "GET";
+        request.body.clear();
+      }
+      continue;
     }
-  });
-  QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&tlsErrors](const QList<QSslError>& errors) {
-    for (const QSslError& e : errors)
-      tlsErrors << e.errorString();
-  });
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  deadline.start(timeoutMs_);
-  stopPoll.start(100);
-  if (!reply->isFinished())
-    loop.exec(stopWindow.shown() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-  deadline.stop();
-  stopPoll.stop();
-
-  const std::unique_ptr<QNetworkReply> owned(reply);
-  if (stopped)
-    throw EQorException(QStringLiteral("Проверката е прекъсната от потребителя."));
-  if (tooLarge)
-    fail(QStringLiteral("отговорът на услугата е по-голям от %1 и не е приет.")
-             .arg(answerLimit_ >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(answerLimit_ / (1024 * 1024))
-                                              : QStringLiteral("%1 KB").arg(answerLimit_ / 1024)));
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-  if (timedOut)
-    fail(QStringLiteral("услугата не отговори в рамките на %1 с.").arg((timeoutMs_ + 999) / 1000));
-  if (status == 0) {
-    QString details = reply->errorString();
-    if (!tlsErrors.isEmpty())
-      details += QLatin1Char('\n') + tlsErrors.join(QLatin1Char('\n'));
-    fail(networkDetail(reply->error()), details);
+    return answerOf(status, reader.reason(), reader.body());
   }
-  if (status != 200) {
-    // A SOAP Fault comes with status 500; its own text is the detail.
-    if (!body.isEmpty()) {
-      const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(body);
-      const QorXmlNode* soapBody = childByLocalName(root.get(), QStringLiteral("Body"));
-      const QorXmlNode* first = soapBody ? soapBody->firstChildElement() : nullptr;
-      if (first && first->localName() == QLatin1String("Fault"))
-        AnswerFromEnvelope(body);
-    }
-    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
-    fail(QStringLiteral("сървърът върна HTTP %1%2.")
-             .arg(status)
-             .arg(reason.isEmpty() ? QString() : QLatin1Char(' ') + reason),
-         QString::fromUtf8(body));
-  }
-  return AnswerFromEnvelope(body);
 }
