@@ -134,6 +134,23 @@ TEST(AgencyCheckClient, FailuresGiveTheConnectionErrorWithReadableDetail)
        QStringLiteral("прекъсна връзката")},
       {"stalled", [](CheckServer& s) { s.setBehaviour(CheckServer::Behaviour::Stall); },
        QStringLiteral("не отговори в рамките на 1 с")},
+      {"cut short", [](CheckServer& s) { s.answerRaw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<a/>"); },
+       QStringLiteral("прекъсна връзката")},
+      {"chunks cut short",
+       [](CheckServer& s) { s.answerRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n<a/>"); },
+       QStringLiteral("прекъсна връзката")},
+      {"no answer at all", [](CheckServer& s) { s.answerRaw(""); }, QStringLiteral("прекъсна връзката")},
+      {"bad chunk", [](CheckServer& s) { s.answerRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"); },
+       QStringLiteral("неуспешна връзка")},
+      {"not HTTP", [](CheckServer& s) { s.answerRaw("<html/>\r\n\r\n"); }, QStringLiteral("неуспешна връзка")},
+      {"head beyond its bound",
+       [](CheckServer& s) { s.answerRaw("HTTP/1.1 200 OK\r\nX-A: " + QByteArray(70000, 'a') + "\r\n\r\n"); },
+       QStringLiteral("неуспешна връзка")},
+      {"no content", [](CheckServer& s) { s.answerRaw("HTTP/1.1 204 No Content\r\n\r\n"); },
+       QStringLiteral("HTTP 204 No Content")},
+      {"redirect without an address",
+       [](CheckServer& s) { s.answerRaw("HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"); },
+       QStringLiteral("HTTP 302 Found")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,6 +166,86 @@ TEST(AgencyCheckClient, FailuresGiveTheConnectionErrorWithReadableDetail)
     EXPECT_GE(server.requests().size(), 1);
     EXPECT_LE(server.requests().size(), 2);
   }
+}
+
+TEST(AgencyCheckClient, AnswersInEveryShapeAServerMaySendAreTaken)
+{
+  const QString result = QStringLiteral("<Result10><DocumentStatus><Code>0</Code></DocumentStatus></Result10>");
+  const QByteArray body = soapAnswer(10, result);
+  const QByteArray half = body.left(body.size() / 2);
+  const QByteArray rest = body.mid(half.size());
+  const QByteArray length = QByteArray::number(body.size());
+  const QByteArray cases[] = {
+      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + body,
+      "HTTP/1.0 200 OK\nContent-Type: text/xml\n\n" + body,
+      "HTTP/1.1 200\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(half.size(), 16).toUpper() +
+          ";name=value\r\n" + half + "\r\n" + QByteArray::number(rest.size(), 16) + "\r\n" + rest +
+          "\r\n0\r\nX-Sum: 1\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\nContent-Length: " + length +
+          "\r\nX-Folded: a\r\n b\r\n\r\n" + body + "bytes after the answer",
+  };
+  for (const QByteArray& raw : cases) {
+    SCOPED_TRACE(raw.left(60).toStdString());
+    CheckServer server;
+    server.answerRaw(raw);
+    TAgencyCheckClient client(settingsFor(server.url()));
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(5000);
+    QString answer;
+    EXPECT_NO_THROW(answer = client.CheckXmlOut(10, kBatch));
+    EXPECT_EQ(answer, result);
+  }
+}
+
+TEST(AgencyCheckClient, RedirectsAreFollowedNeverToALessSafeAddress)
+{
+  CheckServer target;
+  target.answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+  const QByteArray location = (target.url() + QStringLiteral("/moved/pril10.asmx")).toLatin1();
+  struct Case {
+    QByteArray status;
+    QByteArray method; // what the target is asked with
+  };
+  const Case cases[] = {{"307 Temporary Redirect", "POST"},
+                        {"308 Permanent Redirect", "POST"},
+                        {"301 Moved Permanently", "GET"},
+                        {"302 Found", "GET"},
+                        {"303 See Other", "GET"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status.toStdString());
+    CheckServer first;
+    first.answerRaw("HTTP/1.1 " + c.status + "\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+    TAgencyCheckClient client(settingsFor(first.url()));
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(5000);
+    EXPECT_EQ(errorOf(client), QStringLiteral("<no error>"));
+    ASSERT_EQ(first.requests().size(), 1);
+    ASSERT_FALSE(target.requests().isEmpty());
+    const CheckServer::Request& moved = target.requests().last();
+    EXPECT_EQ(moved.method, c.method);
+    EXPECT_EQ(moved.path, QByteArray("/moved/pril10.asmx"));
+    EXPECT_EQ(moved.body, c.method == "POST" ? first.requests().first().body : QByteArray());
+    EXPECT_EQ(moved.headers.value("soapaction"), first.requests().first().headers.value("soapaction"));
+  }
+  const qsizetype asked = target.requests().size();
+
+  // From https to plain http is refused, as is an endless round.
+  TestSupport::QtWarningsAllowed warnings;
+  CheckServer secure(true);
+  secure.answerRaw("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+  TAgencyCheckClient client(settingsFor(secure.url(true), writeTestCa()));
+  client.AllowPlainHttpToLoopback(true);
+  client.SetTimeoutMs(5000);
+  EXPECT_EQ(errorOf(client), TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" неуспешна връзка."));
+  EXPECT_EQ(target.requests().size(), asked);
+
+  CheckServer round;
+  round.answerRaw("HTTP/1.1 307 Temporary Redirect\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+  TAgencyCheckClient rounding(settingsFor(round.url()));
+  rounding.AllowPlainHttpToLoopback(true);
+  rounding.SetTimeoutMs(10000);
+  EXPECT_EQ(errorOf(rounding), TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" неуспешна връзка."));
+  EXPECT_EQ(round.requests().size(), 51);
 }
 
 TEST(AgencyCheckClient, RefusedConnectionGivesTheError)

@@ -2,8 +2,8 @@
 // A small HTTP(S) server on 127.0.0.1 for the check client's tests: it
 // records each request (method, path, headers, body) and answers it as the
 // test says: a status with a body, a dropped connection, no answer, an answer
-// that comes one byte every tenth of a second, or a large answer (Answer with
-// a big body). The body comes with its length, in chunks, or without its
+// that comes one byte every tenth of a second, bytes given as they are, or a
+// large answer (Answer with a big body). The body comes with its length, in chunks, or without its
 // length until the connection closes. FloodServer answers from a thread of its
 // own with a body made as it is sent, however large.
 
@@ -25,7 +25,7 @@
 
 class CheckServer {
 public:
-  enum class Behaviour { Answer, Drop, Stall, Trickle };
+  enum class Behaviour { Answer, Raw, Drop, Stall, Trickle };
   // How the end of an answer's body is told.
   enum class Framing { Length, Chunked, Close };
   struct Request {
@@ -65,6 +65,12 @@ public:
     status_ = status;
     reason_ = reason;
     body_ = body;
+  }
+  // Answers with these bytes as they are, then closes.
+  void answerRaw(const QByteArray& bytes)
+  {
+    behaviour_ = Behaviour::Raw;
+    body_ = bytes;
   }
   void setBehaviour(Behaviour b) { behaviour_ = b; }
   void setFraming(Framing framing) { framing_ = framing; }
@@ -128,6 +134,10 @@ private:
       timer->start(100);
       return;
     }
+    case Behaviour::Raw:
+      s->write(body_);
+      s->disconnectFromHost();
+      return;
     case Behaviour::Answer:
       break;
     }
