@@ -413,6 +413,20 @@ TEST(AgencyCheckClient, AnAnswerLargerThanTheLimitIsRefused)
   }
 }
 
+// AddressSanitizer holds freed memory back and shadows what is used, so
+// resident memory there says nothing about what the client holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
 // A value of /proc/self/status in KB.
 qint64 statusKb(const char* name)
 {
@@ -467,7 +481,9 @@ TEST(AgencyCheckClient, AHugeAnswerIsRefusedWithoutBeingHeld)
       ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
       EXPECT_EQ(result.first, TAgencyCheckClient::ErrorPrefix() +
                                   QStringLiteral(" отговорът на услугата е по-голям от 8 MB и не е приет."));
-      EXPECT_LE(growthKb, 16 * 1024);
+      if (!kSanitizedAllocator) {
+        EXPECT_LE(growthKb, 16 * 1024);
+      }
       // The refusal ends the exchange: the rest of the answer is not taken.
       EXPECT_LT(result.second, huge);
     }
