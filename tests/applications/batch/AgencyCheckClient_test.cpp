@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 
 #include <malloc.h>
 
@@ -88,6 +89,7 @@ TEST(AgencyCheckClient, EachKindPostsItsOperationAndReturnsTheAnswerVerbatim)
     const CheckServer::Request& r = server.requests().first();
     EXPECT_EQ(r.method, QByteArray("POST"));
     EXPECT_EQ(r.path, QStringLiteral("/iseodd_ws_docs/services/pril%1.asmx").arg(kind).toLatin1());
+    EXPECT_EQ(r.headers.value("host"), QStringLiteral("127.0.0.1:%1").arg(server.port()).toLatin1());
     EXPECT_EQ(r.headers.value("content-type"), QByteArray("text/xml; charset=\"utf-8\""));
     EXPECT_EQ(r.headers.value("soapaction"),
               QStringLiteral("\"%1/CheckPril%2_XML_Out\"").arg(kNamespace).arg(kind).toLatin1());
@@ -246,6 +248,32 @@ TEST(AgencyCheckClient, RedirectsAreFollowedNeverToALessSafeAddress)
   rounding.SetTimeoutMs(10000);
   EXPECT_EQ(errorOf(rounding), TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" неуспешна връзка."));
   EXPECT_EQ(round.requests().size(), 51);
+}
+
+TEST(AgencyCheckClient, TheApplicationsProxyCarriesTheCallAndTheOwnMachineIsReachedDirectly)
+{
+  CheckServer proxy;
+  proxy.answerRaw("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+  CheckServer local;
+  local.answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+  const QNetworkProxy before = QNetworkProxy::applicationProxy();
+  QNetworkProxy::setApplicationProxy(
+      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+  TAgencyCheckClient remote(settingsFor(QStringLiteral("https://checks.agency.test")));
+  remote.SetTimeoutMs(5000);
+  const QString message = errorOf(remote);
+  TAgencyCheckClient own(settingsFor(local.url()));
+  own.AllowPlainHttpToLoopback(true);
+  own.SetTimeoutMs(5000);
+  const QString ownMessage = errorOf(own);
+  QNetworkProxy::setApplicationProxy(before);
+
+  EXPECT_EQ(message, TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" неуспешна връзка."));
+  ASSERT_EQ(proxy.requests().size(), 1);
+  EXPECT_EQ(proxy.requests().first().method, QByteArray("CONNECT"));
+  EXPECT_EQ(proxy.requests().first().path, QByteArray("checks.agency.test:443"));
+  EXPECT_EQ(ownMessage, QStringLiteral("<no error>"));
+  EXPECT_EQ(local.requests().size(), 1);
 }
 
 TEST(AgencyCheckClient, RefusedConnectionGivesTheError)
