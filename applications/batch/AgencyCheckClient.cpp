@@ -625,21 +625,19 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
     }
     const int status = reader.status();
     const QByteArray location = reader.header("location");
-    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.isEmpty()) {
-      // Followed as the rest of the program's network access does: never to
-      // a less safe address; 307 and 308 repeat the call, the others fetch
-      // the new address.
-      const QUrl next = request.url.resolved(QUrl::fromEncoded(location));
-      const QString nextScheme = next.scheme().toLower();
-      const bool allowed = next.isValid() && !next.host().isEmpty() &&
-                           (nextScheme == QLatin1String("https") ||
-                            (nextScheme == QLatin1String("http") && scheme == QLatin1String("http") &&
-                             isLoopback(next.host()) && allowPlainLoopback_));
-      if (!allowed)
-        fail(QStringLiteral("неуспешна връзка."),
-             QStringLiteral("Пренасочване към адрес, който не е защитен: %1").arg(next.toString()));
-      if (redirects == kRedirectLimit)
-        fail(QStringLiteral("неуспешна връзка."), QStringLiteral("Твърде много пренасочвания."));
+    const QUrl next = request.url.resolved(QUrl::fromEncoded(location));
+    const QString nextScheme = next.scheme().toLower();
+    // A redirect is followed as the rest of the program's network access
+    // follows it: never to a less safe address, at most kRedirectLimit times;
+    // 307 and 308 repeat the call, the others fetch the new address. One not
+    // followed is the answer.
+    const bool follow =
+        (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.isEmpty() &&
+        redirects < kRedirectLimit && next.isValid() && !next.host().isEmpty() &&
+        (nextScheme == QLatin1String("https") ||
+         (nextScheme == QLatin1String("http") && request.url.scheme().toLower() == QLatin1String("http") &&
+          isLoopback(next.host()) && allowPlainLoopback_));
+    if (follow) {
       request.url = next;
       if (status != 307 && status != 308) {
         request.method = "GET";

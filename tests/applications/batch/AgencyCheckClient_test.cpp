@@ -231,14 +231,16 @@ TEST(AgencyCheckClient, RedirectsAreFollowedNeverToALessSafeAddress)
   }
   const qsizetype asked = target.requests().size();
 
-  // From https to plain http is refused, as is an endless round.
+  // From https to plain http is not followed, nor an endless round: the
+  // redirect is then the answer.
   TestSupport::QtWarningsAllowed warnings;
   CheckServer secure(true);
   secure.answerRaw("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
   TAgencyCheckClient client(settingsFor(secure.url(true), writeTestCa()));
   client.AllowPlainHttpToLoopback(true);
   client.SetTimeoutMs(5000);
-  EXPECT_EQ(errorOf(client), TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" неуспешна връзка."));
+  EXPECT_EQ(errorOf(client),
+            TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" сървърът върна HTTP 307 Temporary Redirect."));
   EXPECT_EQ(target.requests().size(), asked);
 
   CheckServer round;
@@ -246,7 +248,8 @@ TEST(AgencyCheckClient, RedirectsAreFollowedNeverToALessSafeAddress)
   TAgencyCheckClient rounding(settingsFor(round.url()));
   rounding.AllowPlainHttpToLoopback(true);
   rounding.SetTimeoutMs(10000);
-  EXPECT_EQ(errorOf(rounding), TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" неуспешна връзка."));
+  EXPECT_EQ(errorOf(rounding),
+            TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" сървърът върна HTTP 307 Temporary Redirect."));
   EXPECT_EQ(round.requests().size(), 51);
 }
 
