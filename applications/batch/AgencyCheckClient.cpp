@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "GlobalVariablesU.h"
+#include "HttpAnswerReader.h"
 #include "IndFormU.h"
 #include "QorException.h"
 #include "QorInd.h"
@@ -24,9 +25,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -105,233 +103,8 @@ QString networkDetail(QAbstractSocket::SocketError error)
 // The bytes read from the connection at a time, and the most the socket
 // holds before they are taken: the answer is counted as it arrives.
 constexpr qint64 kReadBlock = 64 * 1024;
-// The most the status line, the headers and the trailers of one answer may
-// take together.
-constexpr qint64 kHeadLimit = 64 * 1024;
-// The most a chunk's size line with its extensions may take.
-constexpr qint64 kChunkLineLimit = 4 * 1024;
 // Redirects followed for one call.
 constexpr int kRedirectLimit = 50;
-
-// One HTTP/1.1 answer read as its bytes arrive: the status line, the headers
-// and the body, whose end is told by its length, by chunks or by the closing
-// connection. The body is refused as soon as it is known to exceed the limit:
-// by its announced length, by a chunk's size, or by the bytes that came.
-class AnswerReader {
-public:
-  explicit AnswerReader(qint64 limit) : limit_(limit) {}
-
-  // Takes bytes that arrived; afterwards the answer may be complete, too
-  // large or broken.
-  void take(const char* data, qint64 size)
-  {
-    qint64 at = 0;
-    while (at < size && !done() && !tooLarge_ && !broken()) {
-      if (step_ == Step::Body || step_ == Step::ChunkData) {
-        const qint64 n = remaining_ < 0 ? size - at : qMin(size - at, remaining_);
-        if (bodySize_ + n > limit_) {
-          tooLarge_ = true;
-          return;
-        }
-        append(data + at, n);
-        at += n;
-        if (remaining_ > 0 && (remaining_ -= n) == 0)
-          step_ = step_ == Step::Body ? Step::Done : Step::ChunkEnd;
-        continue;
-      }
-      const char* end = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
-      const qint64 n = end ? end - (data + at) + 1 : size - at;
-      const bool head = step_ == Step::StatusLine || step_ == Step::Headers || step_ == Step::Trailers;
-      if (head && (headBytes_ += n) > kHeadLimit)
-        return fail(QStringLiteral("заглавната част на отговора е по-голяма от %1 KB.").arg(kHeadLimit / 1024));
-      if (!head && line_.size() + n > kChunkLineLimit)
-        return fail(QStringLiteral("отговорът съдържа невалидна част."));
-      line_.append(data + at, n);
-      at += n;
-      if (!end)
-        return;
-      line_.chop(line_.endsWith("\r\n") ? 2 : 1);
-      const QByteArray line = line_;
-      line_.clear();
-      takeLine(line);
-    }
-  }
-
-  // The connection has ended: a body read until then is complete; any other
-  // unfinished answer was cut short.
-  void closed()
-  {
-    if (step_ == Step::Body && remaining_ < 0)
-      step_ = Step::Done;
-  }
-
-  bool done() const { return step_ == Step::Done; }
-  bool tooLarge() const { return tooLarge_; }
-  bool broken() const { return step_ == Step::Broken; }
-  // Why the answer is broken.
-  const QString& fault() const { return fault_; }
-  int status() const { return status_; }
-  const QString& reason() const { return reason_; }
-  QByteArray header(const QByteArray& lowerName) const { return headers_.value(lowerName); }
-  // The body whole.
-  QByteArray body() const { return pieces_.join(); }
-
-private:
-  enum class Step { StatusLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Done, Broken };
-
-  // The body is kept in pieces: a growing whole would be copied as it
-  // grows and hold its old and its new size at once.
-  void append(const char* data, qint64 size)
-  {
-    for (qint64 at = 0; at < size;) {
-      if (pieces_.isEmpty() || pieces_.last().size() == kPiece) {
-        pieces_.append(QByteArray());
-        pieces_.last().reserve(kPiece);
-      }
-      const qint64 n = qMin(size - at, kPiece - pieces_.last().size());
-      pieces_.last().append(data + at, n);
-      at += n;
-    }
-    bodySize_ += size;
-  }
-
-  void fail(const QString& fault)
-  {
-    step_ = Step::Broken;
-    fault_ = fault;
-  }
-
-  void takeLine(const QByteArray& line)
-  {
-    switch (step_) {
-    case Step::StatusLine:
-      return takeStatusLine(line);
-    case Step::Headers:
-      return line.isEmpty() ? headersEnded() : takeHeader(line);
-    case Step::ChunkSize:
-      return takeChunkSize(line);
-    case Step::ChunkEnd:
-      if (!line.isEmpty())
-        return fail(QStringLiteral("част от отговора не завършва, както е обявено."));
-      step_ = Step::ChunkSize;
-      return;
-    case Step::Trailers:
-      if (line.isEmpty())
-        step_ = Step::Done;
-      return;
-    default:
-      return;
-    }
-  }
-
-  void takeStatusLine(const QByteArray& line)
-  {
-    // HTTP/1.x SP three digits [SP reason]
-    const bool shaped = line.size() >= 12 && line.startsWith("HTTP/1.") && line[8] == ' ' &&
-                        std::all_of(line.begin() + 9, line.begin() + 12, [](char c) { return c >= '0' && c <= '9'; }) &&
-                        (line.size() == 12 || line[12] == ' ');
-    if (!shaped)
-      return fail(QStringLiteral("отговорът на сървъра не е HTTP отговор."));
-    status_ = line.mid(9, 3).toInt();
-    reason_ = QString::fromLatin1(line.mid(13)).trimmed();
-    headers_.clear();
-    lastHeader_.clear();
-    step_ = Step::Headers;
-  }
-
-  void takeHeader(const QByteArray& line)
-  {
-    if ((line.startsWith(' ') || line.startsWith('\t')) && !lastHeader_.isEmpty()) {
-      // A value folded onto the next line.
-      headers_[lastHeader_] += ' ' + line.trimmed();
-      return;
-    }
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0)
-      return fail(QStringLiteral("заглавен ред на отговора без име."));
-    lastHeader_ = line.left(colon).trimmed().toLower();
-    const QByteArray value = line.mid(colon + 1).trimmed();
-    QByteArray& held = headers_[lastHeader_];
-    held = held.isEmpty() ? value : held + ", " + value;
-  }
-
-  void headersEnded()
-  {
-    if (status_ >= 100 && status_ < 200) {
-      // An interim answer (100 Continue): the final one follows.
-      if (status_ == 101)
-        return fail(QStringLiteral("сървърът смени протокола."));
-      step_ = Step::StatusLine;
-      return;
-    }
-    if (status_ == 204 || status_ == 304) {
-      step_ = Step::Done;
-      return;
-    }
-    const QByteArray coding = headers_.value("transfer-encoding").toLower();
-    if (!coding.isEmpty()) {
-      // Chunks when chunked is the last coding; any other coding runs until the close.
-      step_ = coding.split(',').last().trimmed() == "chunked" ? Step::ChunkSize : Step::Body;
-      remaining_ = -1;
-      return;
-    }
-    if (!headers_.contains("content-length")) {
-      step_ = Step::Body;
-      remaining_ = -1;
-      return;
-    }
-    // One length, however many times it is given.
-    const QList<QByteArray> lengths = headers_.value("content-length").split(',');
-    bool ok = !lengths.isEmpty();
-    const qint64 length = lengths.first().trimmed().toLongLong(&ok);
-    for (const QByteArray& other : lengths)
-      ok = ok && other.trimmed() == lengths.first().trimmed() && !other.trimmed().startsWith('+');
-    if (!ok || length < 0)
-      return fail(QStringLiteral("отговорът обявява невалидна дължина."));
-    if (length > limit_) {
-      tooLarge_ = true;
-      return;
-    }
-    remaining_ = length;
-    step_ = length == 0 ? Step::Done : Step::Body;
-  }
-
-  void takeChunkSize(const QByteArray& line)
-  {
-    const qsizetype extension = line.indexOf(';');
-    const QByteArray digits = (extension < 0 ? line : line.left(extension)).trimmed();
-    bool ok = !digits.isEmpty() && digits.size() <= 15 &&
-              std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
-    const qint64 size = ok ? digits.toLongLong(&ok, 16) : 0;
-    if (!ok)
-      return fail(QStringLiteral("отговорът съдържа невалидна част."));
-    if (size == 0) {
-      step_ = Step::Trailers;
-      return;
-    }
-    if (bodySize_ + size > limit_) {
-      tooLarge_ = true;
-      return;
-    }
-    remaining_ = size;
-    step_ = Step::ChunkData;
-  }
-
-  const qint64 limit_;
-  Step step_ = Step::StatusLine;
-  bool tooLarge_ = false;
-  QString fault_;
-  qint64 headBytes_ = 0;
-  QByteArray line_;
-  int status_ = 0;
-  QString reason_;
-  QHash<QByteArray, QByteArray> headers_;
-  QByteArray lastHeader_;
-  qint64 remaining_ = 0;
-  static constexpr qint64 kPiece = 1024 * 1024;
-  QByteArrayList pieces_;
-  qint64 bodySize_ = 0;
-};
 
 // One request to be sent on a connection of its own.
 struct Request {
@@ -389,7 +162,7 @@ std::optional<QNetworkProxy> proxyFor(const QUrl& url)
 // Sends the request on a connection of its own and reads the answer into the
 // reader, waiting in a local event loop until the answer is complete, too
 // large or broken, the connection fails, the deadline passes or stop says so.
-Exchange exchange(const Request& request, AnswerReader& reader, const QDeadlineTimer& deadline,
+Exchange exchange(const Request& request, THttpAnswerReader& reader, const QDeadlineTimer& deadline,
                   const std::function<bool()>& stop, QEventLoop::ProcessEventsFlags flags)
 {
   Exchange result;
@@ -606,7 +379,7 @@ QString TAgencyCheckClient::CheckXmlOut(int kind, const QString& batch)
   const QEventLoop::ProcessEventsFlags flags =
       stopWindow.shown() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
   for (int redirects = 0;; ++redirects) {
-    AnswerReader reader(answerLimit_);
+    THttpAnswerReader reader(answerLimit_);
     const Exchange result = exchange(request, reader, deadline, stop, flags);
     switch (result.end) {
     case Exchange::End::Stopped:
