@@ -13,12 +13,16 @@
 // The call is synchronous (a local event loop with the wait cursor and a
 // progress window whose stop button is the only input taken) and gives up
 // when the whole exchange has not ended CheckServiceTimeout seconds after it
-// began, however the server trickles its bytes. An answer larger than the
-// answer limit (kAnswerLimit unless a test sets another) is refused as soon as
-// it is announced or has arrived beyond it. HTTPS only, with the certificate checked against the
-// system's CA certificates and those of CheckServiceCACertificates; errors
-// are never ignored. Plain http is refused unless a test allows it for a
-// loopback address (AllowPlainHttpToLoopback).
+// began, however the server trickles its bytes. It is one HTTP/1.1 request on
+// a connection of its own (closed after the answer; through the proxy the
+// application's proxy settings give, none for the own machine; redirects
+// followed, never to a less safe address), and the answer is read as it
+// arrives, so that one larger than the answer limit (kAnswerLimit unless a
+// test sets another) is refused as soon as it is announced or has arrived
+// beyond it, holding no more than the limit. HTTPS only, with the certificate
+// checked against the system's CA certificates and those of
+// CheckServiceCACertificates; errors are never ignored. Plain http is refused
+// unless a test allows it for a loopback address (AllowPlainHttpToLoopback).
 //
 // Every failure (no address, refused, dropped, timed out, TLS, an HTTP
 // status other than 200, a SOAP Fault, an answer that is not XML) raises

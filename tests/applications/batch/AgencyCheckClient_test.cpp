@@ -5,6 +5,9 @@
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
+
+#include <malloc.h>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,7 @@ TEST(AgencyCheckClient, EachKindPostsItsOperationAndReturnsTheAnswerVerbatim)
     const CheckServer::Request& r = server.requests().first();
     EXPECT_EQ(r.method, QByteArray("POST"));
     EXPECT_EQ(r.path, QStringLiteral("/iseodd_ws_docs/services/pril%1.asmx").arg(kind).toLatin1());
+    EXPECT_EQ(r.headers.value("host"), QStringLiteral("127.0.0.1:%1").arg(server.port()).toLatin1());
     EXPECT_EQ(r.headers.value("content-type"), QByteArray("text/xml; charset=\"utf-8\""));
     EXPECT_EQ(r.headers.value("soapaction"),
               QStringLiteral("\"%1/CheckPril%2_XML_Out\"").arg(kNamespace).arg(kind).toLatin1());
@@ -132,6 +136,23 @@ TEST(AgencyCheckClient, FailuresGiveTheConnectionErrorWithReadableDetail)
        QStringLiteral("прекъсна връзката")},
       {"stalled", [](CheckServer& s) { s.setBehaviour(CheckServer::Behaviour::Stall); },
        QStringLiteral("не отговори в рамките на 1 с")},
+      {"cut short", [](CheckServer& s) { s.answerRaw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<a/>"); },
+       QStringLiteral("прекъсна връзката")},
+      {"chunks cut short",
+       [](CheckServer& s) { s.answerRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n<a/>"); },
+       QStringLiteral("прекъсна връзката")},
+      {"no answer at all", [](CheckServer& s) { s.answerRaw(""); }, QStringLiteral("прекъсна връзката")},
+      {"bad chunk", [](CheckServer& s) { s.answerRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"); },
+       QStringLiteral("неуспешна връзка")},
+      {"not HTTP", [](CheckServer& s) { s.answerRaw("<html/>\r\n\r\n"); }, QStringLiteral("неуспешна връзка")},
+      {"head beyond its bound",
+       [](CheckServer& s) { s.answerRaw("HTTP/1.1 200 OK\r\nX-A: " + QByteArray(70000, 'a') + "\r\n\r\n"); },
+       QStringLiteral("неуспешна връзка")},
+      {"no content", [](CheckServer& s) { s.answerRaw("HTTP/1.1 204 No Content\r\n\r\n"); },
+       QStringLiteral("HTTP 204 No Content")},
+      {"redirect without an address",
+       [](CheckServer& s) { s.answerRaw("HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"); },
+       QStringLiteral("HTTP 302 Found")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +168,115 @@ TEST(AgencyCheckClient, FailuresGiveTheConnectionErrorWithReadableDetail)
     EXPECT_GE(server.requests().size(), 1);
     EXPECT_LE(server.requests().size(), 2);
   }
+}
+
+TEST(AgencyCheckClient, AnswersInEveryShapeAServerMaySendAreTaken)
+{
+  const QString result = QStringLiteral("<Result10><DocumentStatus><Code>0</Code></DocumentStatus></Result10>");
+  const QByteArray body = soapAnswer(10, result);
+  const QByteArray half = body.left(body.size() / 2);
+  const QByteArray rest = body.mid(half.size());
+  const QByteArray length = QByteArray::number(body.size());
+  const QByteArray cases[] = {
+      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + body,
+      "HTTP/1.0 200 OK\nContent-Type: text/xml\n\n" + body,
+      "HTTP/1.1 200\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(half.size(), 16).toUpper() +
+          ";name=value\r\n" + half + "\r\n" + QByteArray::number(rest.size(), 16) + "\r\n" + rest +
+          "\r\n0\r\nX-Sum: 1\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\nContent-Length: " + length +
+          "\r\nX-Folded: a\r\n b\r\n\r\n" + body + "bytes after the answer",
+  };
+  for (const QByteArray& raw : cases) {
+    SCOPED_TRACE(raw.left(60).toStdString());
+    CheckServer server;
+    server.answerRaw(raw);
+    TAgencyCheckClient client(settingsFor(server.url()));
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(5000);
+    QString answer;
+    EXPECT_NO_THROW(answer = client.CheckXmlOut(10, kBatch));
+    EXPECT_EQ(answer, result);
+  }
+}
+
+TEST(AgencyCheckClient, RedirectsAreFollowedNeverToALessSafeAddress)
+{
+  CheckServer target;
+  target.answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+  const QByteArray location = (target.url() + QStringLiteral("/moved/pril10.asmx")).toLatin1();
+  struct Case {
+    QByteArray status;
+    QByteArray method; // what the target is asked with
+  };
+  const Case cases[] = {{"307 Temporary Redirect", "POST"},
+                        {"308 Permanent Redirect", "POST"},
+                        {"301 Moved Permanently", "GET"},
+                        {"302 Found", "GET"},
+                        {"303 See Other", "GET"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status.toStdString());
+    CheckServer first;
+    first.answerRaw("HTTP/1.1 " + c.status + "\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+    TAgencyCheckClient client(settingsFor(first.url()));
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(5000);
+    EXPECT_EQ(errorOf(client), QStringLiteral("<no error>"));
+    ASSERT_EQ(first.requests().size(), 1);
+    ASSERT_FALSE(target.requests().isEmpty());
+    const CheckServer::Request& moved = target.requests().last();
+    EXPECT_EQ(moved.method, c.method);
+    EXPECT_EQ(moved.path, QByteArray("/moved/pril10.asmx"));
+    EXPECT_EQ(moved.body, c.method == "POST" ? first.requests().first().body : QByteArray());
+    EXPECT_EQ(moved.headers.value("soapaction"), first.requests().first().headers.value("soapaction"));
+  }
+  const qsizetype asked = target.requests().size();
+
+  // From https to plain http is not followed, nor an endless round: the
+  // redirect is then the answer.
+  TestSupport::QtWarningsAllowed warnings;
+  CheckServer secure(true);
+  secure.answerRaw("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+  TAgencyCheckClient client(settingsFor(secure.url(true), writeTestCa()));
+  client.AllowPlainHttpToLoopback(true);
+  client.SetTimeoutMs(5000);
+  EXPECT_EQ(errorOf(client),
+            TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" сървърът върна HTTP 307 Temporary Redirect."));
+  EXPECT_EQ(target.requests().size(), asked);
+
+  CheckServer round;
+  round.answerRaw("HTTP/1.1 307 Temporary Redirect\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+  TAgencyCheckClient rounding(settingsFor(round.url()));
+  rounding.AllowPlainHttpToLoopback(true);
+  rounding.SetTimeoutMs(10000);
+  EXPECT_EQ(errorOf(rounding),
+            TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" сървърът върна HTTP 307 Temporary Redirect."));
+  EXPECT_EQ(round.requests().size(), 51);
+}
+
+TEST(AgencyCheckClient, TheApplicationsProxyCarriesTheCallAndTheOwnMachineIsReachedDirectly)
+{
+  CheckServer proxy;
+  proxy.answerRaw("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+  CheckServer local;
+  local.answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+  const QNetworkProxy before = QNetworkProxy::applicationProxy();
+  QNetworkProxy::setApplicationProxy(
+      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+  TAgencyCheckClient remote(settingsFor(QStringLiteral("https://checks.agency.test")));
+  remote.SetTimeoutMs(5000);
+  const QString message = errorOf(remote);
+  TAgencyCheckClient own(settingsFor(local.url()));
+  own.AllowPlainHttpToLoopback(true);
+  own.SetTimeoutMs(5000);
+  const QString ownMessage = errorOf(own);
+  QNetworkProxy::setApplicationProxy(before);
+
+  EXPECT_EQ(message, TAgencyCheckClient::ErrorPrefix() + QStringLiteral(" неуспешна връзка."));
+  ASSERT_EQ(proxy.requests().size(), 1);
+  EXPECT_EQ(proxy.requests().first().method, QByteArray("CONNECT"));
+  EXPECT_EQ(proxy.requests().first().path, QByteArray("checks.agency.test:443"));
+  EXPECT_EQ(ownMessage, QStringLiteral("<no error>"));
+  EXPECT_EQ(local.requests().size(), 1);
 }
 
 TEST(AgencyCheckClient, RefusedConnectionGivesTheError)
@@ -263,22 +393,131 @@ TEST(AgencyCheckClient, TheStopEndsTheWaitAtOnce)
 
 TEST(AgencyCheckClient, AnAnswerLargerThanTheLimitIsRefused)
 {
-  const QByteArray large = soapAnswer(9, QString(300 * 1024, QLatin1Char('x')));
-  for (const bool announced : {true, false}) {
-    SCOPED_TRACE(announced ? "announced" : "until the connection closes");
+  using Framing = CheckServer::Framing;
+  const int envelope = int(soapAnswer(9, QStringLiteral("x")).size()) - 1;
+  struct Case {
+    Framing framing;
+    qint64 limit;
+    int resultSize; // the answer's size is the envelope's and this
+    bool taken;
+  };
+  const qint64 kb256 = 256 * 1024;
+  const Case cases[] = {
+      {Framing::Length, kb256, 300 * 1024, false},
+      {Framing::Close, kb256, 300 * 1024, false},
+      {Framing::Chunked, kb256, 300 * 1024, false},
+      {Framing::Length, kb256, int(kb256) - envelope, true},
+      {Framing::Close, kb256, int(kb256) - envelope, true},
+      {Framing::Chunked, kb256, int(kb256) - envelope, true},
+      {Framing::Length, kb256, int(kb256) - envelope + 1, false},
+      {Framing::Close, kb256, int(kb256) - envelope + 1, false},
+      {Framing::Chunked, kb256, int(kb256) - envelope + 1, false},
+      // Just under the limit the program works with.
+      {Framing::Chunked, TAgencyCheckClient::kAnswerLimit, int(TAgencyCheckClient::kAnswerLimit) - envelope - 10, true},
+      {Framing::Length, TAgencyCheckClient::kAnswerLimit, int(TAgencyCheckClient::kAnswerLimit) - envelope, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "framing " << int(c.framing) << ", limit " << c.limit << ", result "
+                                    << c.resultSize);
     CheckServer server;
-    server.answer(200, large);
-    server.announceLength(announced);
+    server.answer(200, soapAnswer(9, QString(c.resultSize, QLatin1Char('x'))));
+    server.setFraming(c.framing);
     TAgencyCheckClient client(settingsFor(server.url()));
     client.AllowPlainHttpToLoopback(true);
-    client.SetTimeoutMs(10000);
-    client.SetAnswerLimit(256 * 1024);
-    const QString message = errorOf(client);
+    client.SetTimeoutMs(20000);
+    client.SetAnswerLimit(c.limit);
+    QString message;
+    try {
+      EXPECT_EQ(client.CheckXmlOut(9, QStringLiteral("<B/>")).size(), c.resultSize);
+    } catch (const EQorException& e) {
+      message = e.message();
+    }
+    EXPECT_EQ(message.isEmpty(), c.taken) << message.toStdString();
+    if (c.taken)
+      continue;
     EXPECT_TRUE(message.startsWith(TAgencyCheckClient::ErrorPrefix())) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("по-голям от 256 KB"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("отговорът на услугата е по-голям от 256 KB и не е приет.")))
+        << message.toStdString();
     // Below the limit the same answer is taken.
     client.SetAnswerLimit(TAgencyCheckClient::kAnswerLimit);
-    EXPECT_EQ(client.CheckXmlOut(9, QStringLiteral("<B/>")).size(), 300 * 1024);
+    EXPECT_EQ(client.CheckXmlOut(9, QStringLiteral("<B/>")).size(), c.resultSize);
+  }
+}
+
+// AddressSanitizer holds freed memory back and shadows what is used, so
+// resident memory there says nothing about what the client holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
+// A value of /proc/self/status in KB.
+qint64 statusKb(const char* name)
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(name))
+      return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
+  }
+  return -1;
+}
+
+// How far the process's resident memory rose above where it stood while work
+// ran, in KB. Free memory the allocator still holds is given back first, so
+// work cannot reuse it unseen, and the kernel's peak mark is reset
+// (clear_refs 5), so what earlier work took does not hide what this takes.
+qint64 peakGrowthKb(const std::function<void()>& work)
+{
+  ::malloc_trim(0);
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    return -1;
+  clear.close();
+  const qint64 before = statusKb("VmRSS:");
+  work();
+  return statusKb("VmHWM:") - before;
+}
+
+TEST(AgencyCheckClient, AHugeAnswerIsRefusedWithoutBeingHeld)
+{
+  using Framing = CheckServer::Framing;
+  const qint64 huge = 160LL * 1024 * 1024;
+  const QByteArray whole = soapAnswer(9, QStringLiteral("@"));
+  const qsizetype at = whole.indexOf('@');
+  const QString ca = writeTestCa();
+  for (const bool tls : {false, true}) {
+    for (const Framing framing : {Framing::Length, Framing::Chunked, Framing::Close}) {
+      SCOPED_TRACE(testing::Message() << (tls ? "https" : "http") << ", framing " << int(framing));
+      const auto call = [&](qint64 size) {
+        FloodServer server(whole.left(at), whole.mid(at + 1), size, framing, tls);
+        TAgencyCheckClient client(settingsFor(server.url(tls), ca));
+        client.AllowPlainHttpToLoopback(true);
+        client.SetTimeoutMs(60000);
+        return std::make_pair(errorOf(client, 9), server.sent());
+      };
+      // A first exchange sets up what every exchange shares (the TLS
+      // library, its certificates, the network layer), which is not counted.
+      EXPECT_EQ(call(whole.size() + 1000).first, QStringLiteral("<no error>"));
+      std::pair<QString, qint64> result;
+      const qint64 growthKb = peakGrowthKb([&] { result = call(huge); });
+      ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
+      EXPECT_EQ(result.first, TAgencyCheckClient::ErrorPrefix() +
+                                  QStringLiteral(" отговорът на услугата е по-голям от 8 MB и не е приет."));
+      if (!kSanitizedAllocator) {
+        EXPECT_LE(growthKb, 16 * 1024);
+      }
+      // The refusal ends the exchange: the rest of the answer is not taken.
+      EXPECT_LT(result.second, huge);
+    }
   }
 }
 
