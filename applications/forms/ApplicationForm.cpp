@@ -8,6 +8,7 @@
 #include "ApplicationFiles.h"
 #include "ApplicationsBatch.h"
 #include "ChoiceNom.h"
+#include "CodeListCombo.h"
 #include "DataSetTableModel.h"
 #include "DataSource.h"
 #include "GlobalUMessages.h"
@@ -955,14 +956,12 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     break;
   }
   case TStoredValueKind::RequestKind: {
-    // The kinds of requester by their ID; the first item is no choice.
-    auto* combo = new QComboBox(parent);
-    combo->setProperty("requestKind", true);
-    combo->addItem(QString(), 0);
+    // The kinds of requester by their ID in the one code-list combo (as wide
+    // as the page gives it, not as its longest kind); the first item is no
+    // choice.
+    auto* combo = new TCodeListCombo(parent);
     std::unique_ptr<MemDataSet> list = NomenclatureTable(nkRequesterKind);
-    for (list->first(); !list->eof(); list->next())
-      combo->addItem(list->fieldByName(QStringLiteral("Name"))->asString(),
-                     list->fieldByName(QStringLiteral("ID"))->asInteger());
+    combo->setItemsFrom(*list, QStringLiteral("ID"), QStringLiteral("Name"));
     edit = combo;
     break;
   }
@@ -1102,9 +1101,10 @@ void TApplicationForm::DocumentToForm()
     for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       const QVariant v = document_->Value(description.path, a.name);
-      if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
-        combo->setCurrentIndex(qMax(0, combo->findData(v.toInt())));
-      } else if (combo) {
+      if (auto* kinds = qobject_cast<TCodeListCombo*>(edit)) {
+        // The document holds 0 for no kind, and for a kind the list lacks.
+        kinds->setCode(v.toInt() > 0 ? QVariant(v.toInt()) : QVariant());
+      } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
         combo->setCurrentIndex(v.toInt() < combo->count() ? v.toInt() : -1);
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         check->setChecked(v.toBool());
@@ -1151,9 +1151,9 @@ void TApplicationForm::FormToDocument()
     for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       QVariant v;
-      if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
-        v = combo->currentData().toInt();
-      } else if (combo) {
+      if (auto* kinds = qobject_cast<TCodeListCombo*>(edit)) {
+        v = kinds->code().toInt();
+      } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
         // A stored index the list lacks is kept.
         const int stored = document_->Value(description.path, a.name).toInt();
         v = combo->currentIndex() < 0 && stored >= combo->count() ? stored : combo->currentIndex();

@@ -304,7 +304,7 @@ TEST(ApplicationForm, EveryInputLiesWithinThePageAtTheOpeningSize)
 {
   using namespace ApplicationFormTest;
   ModalDriver::PlatformLimitWarningsAllowed platform;
-  for (int kind : {9}) {
+  for (int kind : {9, 10, 11}) {
     auto form = CreateApplicationForm(kind, QString(), QString(), QString());
     form->show();
     const QList<QScrollArea*> areas =
