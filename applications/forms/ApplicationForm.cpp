@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -695,6 +696,30 @@ QString pageOf(const QString& path)
   return QString();
 }
 
+// A check box's caption, wrapped beside the box: it names the box, and a
+// left click on it clicks the box (a disabled box stays as it is).
+class CheckCaption : public QLabel {
+public:
+  CheckCaption(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent)
+  {
+    setWordWrap(true);
+    setBuddy(box);
+  }
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override
+  {
+    auto* box = qobject_cast<QCheckBox*>(buddy());
+    if (box && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+      box->setFocus(Qt::MouseFocusReason);
+      box->click();
+      event->accept();
+      return;
+    }
+    QLabel::mouseReleaseEvent(event);
+  }
+};
+
 } // namespace Internal::ApplicationFormImpl
 
 TApplicationForm::TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TApplicationDocument> document,
@@ -843,18 +868,18 @@ void TApplicationForm::Build()
     for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = BuildEdit(description, a, parent);
       // Long captions wrap so that every input stays within the page's width.
-      auto* label = new QLabel(caption(description.path, a.name), parent);
-      label->setWordWrap(true);
-      label->setBuddy(edit);
-      if (a.kind == TStoredValueKind::Check) {
+      if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         auto* row = new QWidget(parent);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        edit->setParent(row);
-        rowLayout->addWidget(edit, 0, Qt::AlignTop);
-        rowLayout->addWidget(label, 1);
+        check->setParent(row);
+        rowLayout->addWidget(check, 0, Qt::AlignTop);
+        rowLayout->addWidget(new CheckCaption(caption(description.path, a.name), check, row), 1);
         form->addRow(row);
       } else {
+        auto* label = new QLabel(caption(description.path, a.name), parent);
+        label->setWordWrap(true);
+        label->setBuddy(edit);
         form->addRow(label, edit);
       }
     }
