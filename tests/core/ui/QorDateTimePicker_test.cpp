@@ -80,6 +80,10 @@ protected:
   }
   void TearDown() override
   {
+    // The window closes while quiet: a refusal it says once the focus has
+    // moved is no box over the next test.
+    dialog.hide();
+    QApplication::processEvents();
     QuietProcessing = false;
     QuietProcessingMessage.clear();
     SetQorNow(QDateTime());
