@@ -111,7 +111,7 @@ TPril15DatePicker::TPril15DatePicker(const QString& name, bool withCheckBox, QWi
   }
 }
 
-TPril15Date TPril15DatePicker::value() const { return {edit_->date(), check_ ? check_->isChecked() : true}; }
+TPril15Date TPril15DatePicker::value() const { return {edit_->Date(), check_ ? check_->isChecked() : true}; }
 
 void TPril15DatePicker::setValue(const TPril15Date& value)
 {

@@ -8,6 +8,7 @@
 #include "ApplicationFiles.h"
 #include "ApplicationsBatch.h"
 #include "ChoiceNom.h"
+#include "CodeListCombo.h"
 #include "DataSetTableModel.h"
 #include "DataSource.h"
 #include "GlobalUMessages.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -694,6 +696,30 @@ QString pageOf(const QString& path)
   return QString();
 }
 
+// A check box's caption, wrapped beside the box: it names the box, and a
+// left click on it clicks the box (a disabled box stays as it is).
+class CheckCaption : public QLabel {
+public:
+  CheckCaption(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent)
+  {
+    setWordWrap(true);
+    setBuddy(box);
+  }
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override
+  {
+    auto* box = qobject_cast<QCheckBox*>(buddy());
+    if (box && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+      box->setFocus(Qt::MouseFocusReason);
+      box->click();
+      event->accept();
+      return;
+    }
+    QLabel::mouseReleaseEvent(event);
+  }
+};
+
 } // namespace Internal::ApplicationFormImpl
 
 TApplicationForm::TApplicationForm(QWidget* owner, int kind, std::unique_ptr<TApplicationDocument> document,
@@ -842,18 +868,18 @@ void TApplicationForm::Build()
     for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = BuildEdit(description, a, parent);
       // Long captions wrap so that every input stays within the page's width.
-      auto* label = new QLabel(caption(description.path, a.name), parent);
-      label->setWordWrap(true);
-      label->setBuddy(edit);
-      if (a.kind == TStoredValueKind::Check) {
+      if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         auto* row = new QWidget(parent);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        edit->setParent(row);
-        rowLayout->addWidget(edit, 0, Qt::AlignTop);
-        rowLayout->addWidget(label, 1);
+        check->setParent(row);
+        rowLayout->addWidget(check, 0, Qt::AlignTop);
+        rowLayout->addWidget(new CheckCaption(caption(description.path, a.name), check, row), 1);
         form->addRow(row);
       } else {
+        auto* label = new QLabel(caption(description.path, a.name), parent);
+        label->setWordWrap(true);
+        label->setBuddy(edit);
         form->addRow(label, edit);
       }
     }
@@ -955,14 +981,12 @@ QWidget* TApplicationForm::BuildEdit(const TElementDescription& description, con
     break;
   }
   case TStoredValueKind::RequestKind: {
-    // The kinds of requester by their ID; the first item is no choice.
-    auto* combo = new QComboBox(parent);
-    combo->setProperty("requestKind", true);
-    combo->addItem(QString(), 0);
+    // The kinds of requester by their ID in the one code-list combo (as wide
+    // as the page gives it, not as its longest kind); the first item is no
+    // choice.
+    auto* combo = new TCodeListCombo(parent);
     std::unique_ptr<MemDataSet> list = NomenclatureTable(nkRequesterKind);
-    for (list->first(); !list->eof(); list->next())
-      combo->addItem(list->fieldByName(QStringLiteral("Name"))->asString(),
-                     list->fieldByName(QStringLiteral("ID"))->asInteger());
+    combo->setItemsFrom(*list, QStringLiteral("ID"), QStringLiteral("Name"));
     edit = combo;
     break;
   }
@@ -1102,9 +1126,10 @@ void TApplicationForm::DocumentToForm()
     for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       const QVariant v = document_->Value(description.path, a.name);
-      if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
-        combo->setCurrentIndex(qMax(0, combo->findData(v.toInt())));
-      } else if (combo) {
+      if (auto* kinds = qobject_cast<TCodeListCombo*>(edit)) {
+        // The document holds 0 for no kind, and for a kind the list lacks.
+        kinds->setCode(v.toInt() > 0 ? QVariant(v.toInt()) : QVariant());
+      } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
         combo->setCurrentIndex(v.toInt() < combo->count() ? v.toInt() : -1);
       } else if (auto* check = qobject_cast<QCheckBox*>(edit)) {
         check->setChecked(v.toBool());
@@ -1151,9 +1176,9 @@ void TApplicationForm::FormToDocument()
     for (const TStoredAttrRule& a : description.attrs) {
       QWidget* edit = edits_.value(key(description.path, a.name));
       QVariant v;
-      if (auto* combo = qobject_cast<QComboBox*>(edit); combo && combo->property("requestKind").toBool()) {
-        v = combo->currentData().toInt();
-      } else if (combo) {
+      if (auto* kinds = qobject_cast<TCodeListCombo*>(edit)) {
+        v = kinds->code().toInt();
+      } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
         // A stored index the list lacks is kept.
         const int stored = document_->Value(description.path, a.name).toInt();
         v = combo->currentIndex() < 0 && stored >= combo->count() ? stored : combo->currentIndex();

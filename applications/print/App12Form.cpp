@@ -97,7 +97,7 @@ TApp12::TApp12(QWidget* owner, const QString& headInfo, int count9, int count10,
 TApp12Counts TApp12::counts() const
 {
   TApp12Counts c;
-  c.date = dtpDate->date();
+  c.date = dtpDate->Date();
   c.paper9 = seP9->value();
   c.paper10 = seP10->value();
   c.paper11 = seP11->value();

@@ -111,7 +111,7 @@ QDate AskDeclrSendDate()
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   dialog.resize(260, 100);
   dialog.exec();
-  return picker->date();
+  return picker->Date();
 }
 
 namespace Internal::DeclrFormFrameImpl {

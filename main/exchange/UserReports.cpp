@@ -178,9 +178,9 @@ UserReportFilter TUserReportFilterBox::period() const
 {
   UserReportFilter f;
   f.fromOn = CheckBoxFrom->isChecked();
-  f.from = DateFrom->date();
+  f.from = DateFrom->Date();
   f.toOn = CheckBoxTo->isChecked();
-  f.to = DateTo->date();
+  f.to = DateTo->Date();
   return f;
 }
 

@@ -267,7 +267,7 @@ QDate EnterSendDate()
 {
   TDateSend dlg;
   dlg.exec();
-  return dlg.DatePicker->date();
+  return dlg.DatePicker->Date();
 }
 
 void CloseAskingToSave(bool changed, const std::function<void()>& save, const std::function<void()>& close)

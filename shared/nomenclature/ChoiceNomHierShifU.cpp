@@ -204,7 +204,7 @@ void TChoiceNomHierShif::OpenDataLinks()
   dsetNom->close();
   dsetNom->setConnection(PackAdoConnection);
   dsetNom->procedureName = ProcName;
-  dsetNom->parameters.at(1).value = int(DayNumberFromDateTime(WallClockDateTime(DateTimePicker1->date())));
+  dsetNom->parameters.at(1).value = int(DayNumberFromDateTime(WallClockDateTime(DateTimePicker1->Date())));
   dsetNom->open();
   if (Field* id = dsetNom->findField(QStringLiteral("ID")))
     id->visible = false;

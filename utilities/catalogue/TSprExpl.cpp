@@ -683,10 +683,10 @@ void TSprExpl::FindDialog()
     search.kind = 1;
   }
   if (fromCheck->isChecked()) {
-    search.from = fromDate->date();
+    search.from = fromDate->Date();
   }
   if (toCheck->isChecked()) {
-    search.to = toDate->date();
+    search.to = toDate->Date();
   }
   Search(search);
 }

@@ -205,7 +205,7 @@ CompensHeadData TCompensHead::data() const
   h.EmpLKI = t("EmpLKI");
   h.EmpLKD = readDate(t("EmpLKD"));
   h.FlagDelegated = c("FlagDelegated");
-  h.sendDate = DateTimePicker1->date();
+  h.sendDate = DateTimePicker1->Date();
   return h;
 }
 

@@ -125,13 +125,11 @@ void TQorDateTimePicker::SetAllowsNoDate(bool allows)
 
 QDate TQorDateTimePicker::Date() const
 {
-  // A whole date typed and not yet taken is what the field holds for a save
-  // that reads it while the focus stays in the field.
-  if (typing_) {
-    const QDate typed = DateOfTypedText(text());
-    if (typed.isValid())
-      return typed;
-  }
+  // Text typed and not yet taken is read as leaving the field will take it,
+  // for a save that reads the field while the focus stays in it.
+  QDate typed;
+  if (typing_ && typedDate(lineEdit()->text(), &typed))
+    return typed;
   const QDate d = date();
   return allowsNoDate_ && d == minimumDate() ? QDate() : d;
 }
@@ -164,18 +162,26 @@ void TQorDateTimePicker::showDateAgain()
   setDateTime(dateTime());
 }
 
+bool TQorDateTimePicker::typedDate(const QString& text, QDate* date) const
+{
+  if (allowsNoDate_ && text.trimmed().isEmpty()) {
+    *date = QDate();
+    return true;
+  }
+  const QDate typed = DateOfTypedText(text);
+  if (!typed.isValid() || typed < minimumDate() || typed > maximumDate() || (allowsNoDate_ && typed == minimumDate()))
+    return false;
+  *date = typed;
+  return true;
+}
+
 bool TQorDateTimePicker::takeTyped(QString* refusal)
 {
   if (!typing_)
     return true;
   const QString text = lineEdit()->text();
-  if (allowsNoDate_ && text.trimmed().isEmpty()) {
-    SetDate(QDate());
-    return true;
-  }
-  const QDate typed = DateOfTypedText(text);
-  if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate() &&
-      !(allowsNoDate_ && typed == minimumDate())) {
+  QDate typed;
+  if (typedDate(text, &typed)) {
     SetDate(typed);
     return true;
   }

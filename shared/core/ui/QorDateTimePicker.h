@@ -55,8 +55,9 @@ public:
   // field; its earliest date then stands for no date and cannot be chosen.
   void SetAllowsNoDate(bool allows);
   bool AllowsNoDate() const { return allowsNoDate_; }
-  // The date (a whole date typed and not yet taken included); invalid when
-  // the field holds no date.
+  // The date, typed text not yet taken read as leaving the field takes it
+  // (a refused text reads as the date shown before); invalid when the field
+  // holds no date. Every reader of the field's value reads it here.
   QDate Date() const;
   // Shows date; an invalid date empties a field that allows no date and
   // leaves any other field unchanged.
@@ -85,6 +86,9 @@ protected:
 
 private:
   bool typesWholeDates() const;
+  // The date typed text is taken as (invalid for no date); false when the
+  // text is refused.
+  bool typedDate(const QString& text, QDate* date) const;
   // Takes the typed text; false with the refusal's message when refused.
   bool takeTyped(QString* refusal);
   void startTyping();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
@@ -64,11 +65,15 @@ QPushButton* acceptButtonOf(QDialog* dialog, const QList<QPushButton*>& buttons)
     return nullptr;
   if (QAbstractButton* named = namedAcceptOf(dialog))
     return qobject_cast<QPushButton*>(named);
+  // A message box has the default its maker chose, or none on purpose: the
+  // default its button box gives its first accepting button when it is
+  // shown without one is no choice.
+  if (auto* box = qobject_cast<QMessageBox*>(dialog); box && IsMessageWindow(dialog))
+    return box->defaultButton();
   for (QPushButton* b : buttons) {
     if (b->isDefault())
       return b;
   }
-  // A message box has the default its maker chose, or none on purpose.
   if (IsMessageWindow(dialog))
     return nullptr;
   for (QDialogButtonBox* box : buttonsOf<QDialogButtonBox>(dialog)) {

@@ -269,9 +269,9 @@ void TSchedulerForm::StoreValues(TSchedulerObj& v) const
   v.LegalHour = seLegalHour->value();
   v.LegalMin = seLegalMin->value();
   v.LegalFrom = chLegalFrom->isChecked();
-  v.LegalFromDate = TSchedulerObj::DayNumber(dtpLegalFrom->date());
+  v.LegalFromDate = TSchedulerObj::DayNumber(dtpLegalFrom->Date());
   v.LegalTo = chLegalTo->isChecked();
-  v.LegalToDate = TSchedulerObj::DayNumber(dtpLegalTo->date());
+  v.LegalToDate = TSchedulerObj::DayNumber(dtpLegalTo->Date());
   switch (v.Kind) {
   case 0:
     if (FrDayScheduler->rbEveryDay->isChecked()) {

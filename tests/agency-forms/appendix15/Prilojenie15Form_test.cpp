@@ -198,6 +198,65 @@ TEST_F(Prilojenie15Form, ADateTypedOverAnotherIsSavedAsTyped)
   }
 }
 
+// A date typed and not yet taken when the window is closed by its title bar
+// (the focus stays in the field): a whole date is a change the save question
+// asks about, and Yes stores it as typed; a half-typed date is refused with a
+// message and the stored date stays.
+TEST_F(Prilojenie15Form, ClosingOverATypedDateAsksToSaveItOrSaysWhyNot)
+{
+  ModalDriver::PlatformLimitWarningsAllowed allowed;
+  const struct {
+    const char* typed;
+    QDate saved;
+    bool asked;
+    const char* said;
+  } cases[] = {
+      {"15022026", QDate(2026, 2, 15), true, nullptr},
+      {"15.02.2026", QDate(2026, 2, 15), true, nullptr},
+      {"15.02.", QDate(2019, 10, 28), false, "\"15.02.\" не е валидна дата."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QString xml = fullVersion3();
+    QStringList questions;
+    ModalDriver::onNextModal([&](QWidget* form) {
+      QApplication::setActiveWindow(form);
+      auto* picker = child<TQorDateTimePicker>(form, "dtpFromDateDate");
+      // A click into the field's text, as the user's lands.
+      QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton, {}, QPoint(6, picker->height() / 2));
+      QTest::keyClicks(picker, QString::fromUtf8(c.typed));
+      ASSERT_TRUE(picker->IsTyping());
+      if (c.asked) {
+        ModalDriver::onNextModal(
+            [&](QWidget* box) {
+              auto* message = qobject_cast<QMessageBox*>(box);
+              ASSERT_NE(message, nullptr);
+              questions << message->text();
+              QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("Yes")), Qt::LeftButton);
+            },
+            form);
+      }
+      form->close();
+    });
+    QuietProcessing = !c.asked; // the refusal said after the close is collected
+    QuietProcessingMessage.clear();
+    const int result = ShowPrilojenie15(QString(), xml);
+    QApplication::processEvents();
+    const QString said = QuietProcessingMessage;
+    QuietProcessing = false;
+    QuietProcessingMessage.clear();
+    EXPECT_EQ(questions, c.asked ? QStringList{QStringLiteral("Да се запишат ли промените?")} : QStringList());
+    EXPECT_EQ(result, c.asked ? 1 : 0);
+    TPril15Data back;
+    back.ReadPril15Xml(xml);
+    EXPECT_EQ(back.dtpFromDate.date, c.saved);
+    if (!c.asked)
+      EXPECT_EQ(xml, fullVersion3());
+    if (c.said)
+      EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+  }
+}
+
 TEST_F(Prilojenie15Form, SynchronisingKeepsTheUsersItemsAndReplacesTheRest)
 {
   TPrilojenie15 form(nullptr, fullVersion3(), QStringLiteral("<root/>"));

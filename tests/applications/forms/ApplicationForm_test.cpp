@@ -304,7 +304,7 @@ TEST(ApplicationForm, EveryInputLiesWithinThePageAtTheOpeningSize)
 {
   using namespace ApplicationFormTest;
   ModalDriver::PlatformLimitWarningsAllowed platform;
-  for (int kind : {9}) {
+  for (int kind : {9, 10, 11}) {
     auto form = CreateApplicationForm(kind, QString(), QString(), QString());
     form->show();
     const QList<QScrollArea*> areas =
@@ -332,6 +332,49 @@ TEST(ApplicationForm, EveryInputLiesWithinThePageAtTheOpeningSize)
       EXPECT_GT(inputs, 0) << kind << " " << area->objectName().toStdString();
     }
     form->hide();
+  }
+}
+
+// A check box's caption is the wrapped label beside it: a click on it
+// toggles the box as a click on the box does, and a form only read leaves
+// the box as it is.
+TEST(ApplicationForm, AClickOnACheckBoxsCaptionTogglesTheBox)
+{
+  using namespace ApplicationFormTest;
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  for (int kind : {9, 10, 11}) {
+    for (bool readOnly : {false, true}) {
+      auto form = CreateApplicationForm(kind, QString(), QString(), QString());
+      form->SetReadOnlyMode(readOnly);
+      form->show();
+      int boxes = 0;
+      for (QCheckBox* box : form->findChildren<QCheckBox*>()) {
+        QLabel* caption = nullptr;
+        for (QLabel* label : box->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+          if (label->buddy() == box)
+            caption = label;
+        if (!caption)
+          continue;
+        ++boxes;
+        bringForward(box);
+        QApplication::processEvents();
+        EXPECT_EQ(box->accessibleName(), caption->text());
+        int clicks = 0;
+        QObject::connect(box, &QCheckBox::clicked, box, [&clicks] { ++clicks; });
+        const bool before = box->isChecked();
+        QTest::mouseClick(caption, Qt::LeftButton);
+        EXPECT_EQ(box->isChecked(), readOnly ? before : !before)
+            << kind << " " << caption->text().toStdString();
+        EXPECT_EQ(clicks, readOnly ? 0 : 1);
+        QTest::mouseClick(caption, Qt::LeftButton);
+        EXPECT_EQ(box->isChecked(), before) << kind << " " << caption->text().toStdString();
+        // Another button than the left one leaves the box.
+        QTest::mouseClick(caption, Qt::RightButton);
+        EXPECT_EQ(box->isChecked(), before) << kind << " " << caption->text().toStdString();
+      }
+      EXPECT_GT(boxes, 0) << kind;
+      form->hide();
+    }
   }
 }
 

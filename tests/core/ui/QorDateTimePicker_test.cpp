@@ -80,6 +80,10 @@ protected:
   }
   void TearDown() override
   {
+    // The window closes while quiet: a refusal it says once the focus has
+    // moved is no box over the next test.
+    dialog.hide();
+    QApplication::processEvents();
     QuietProcessing = false;
     QuietProcessingMessage.clear();
     SetQorNow(QDateTime());
@@ -143,6 +147,43 @@ TEST_F(PickerWindow, TheDateReadWhileTypingIsTheTypedOne)
   QTest::keyClicks(picker, QStringLiteral("15022026"));
   ASSERT_TRUE(picker->IsTyping());
   EXPECT_EQ(picker->Date(), QDate(2026, 2, 15));
+}
+
+// What a save reads while the text is typed is what leaving the field then
+// takes: the typed date when it is taken, the shown date when the text is
+// refused, no date for an emptied field that may hold none.
+TEST_F(PickerWindow, TheDateReadWhileTypingIsWhatLeavingTakes)
+{
+  const struct {
+    const char* typed;
+    bool allowsNoDate;
+    QDate read;
+  } cases[] = {
+      {"15022026", false, QDate(2026, 2, 15)},
+      {"15.02.26", true, QDate(2026, 2, 15)},
+      {"31.12.2030", false, QDate(2030, 12, 31)},
+      {"15.02.", false, QDate(2026, 12, 17)},
+      {"31.02.2026", false, QDate(2026, 12, 17)},
+      // Past the field's last date.
+      {"01.01.2031", false, QDate(2026, 12, 17)},
+      {"1", true, QDate()},
+  };
+  picker->setMaximumDate(QDate(2030, 12, 31));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    picker->SetAllowsNoDate(c.allowsNoDate);
+    picker->setDate(QDate(2026, 12, 17));
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+    if (QString::fromLatin1(c.typed) == QLatin1String("1"))
+      QTest::keyClick(picker, Qt::Key_Backspace); // typed and emptied again
+    ASSERT_TRUE(picker->IsTyping());
+    const QDate read = picker->Date();
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(picker->Date(), read);
+  }
+  QApplication::processEvents();
 }
 
 TEST_F(PickerWindow, EnterRefusesTextThatIsNoDateAndKeepsItToBeCorrected)

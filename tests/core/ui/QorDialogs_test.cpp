@@ -296,3 +296,36 @@ TEST(DialogEnter, AMessageBoxWithoutADefaultAnswersNothing)
   QTest::keyClick(box.get(), Qt::Key_Return);
   EXPECT_EQ(box->clickedButton(), nullptr);
 }
+
+// Enter in a message box presses the default its maker chose, whatever the
+// button's role, and nothing when the maker chose none of its buttons.
+TEST(DialogEnter, AMessageBoxPressesTheDefaultItsMakerChose)
+{
+  ModalDriver::PlatformLimitWarningsAllowed platform;
+  const TMsgDlgButtons abortRetryIgnore = TMsgDlgButtons(mbAbort) | mbRetry | mbIgnore;
+  const struct {
+    TMsgDlgButtons buttons;
+    TMsgDlgBtn chosen;
+    const char* pressed; // nullptr: none
+  } cases[] = {
+      {abortRetryIgnore, mbAbort, "Abort"},
+      {abortRetryIgnore, mbRetry, "Retry"},
+      {abortRetryIgnore, mbIgnore, "Ignore"},
+      {abortRetryIgnore, mbCancel, nullptr},
+      {TMsgDlgButtons(mbAbort) | mbIgnore, DefaultButtonFor(TMsgDlgButtons(mbAbort) | mbIgnore), nullptr},
+      {TMsgDlgButtons(mbRetry) | mbIgnore | mbCancel, mbCancel, "Cancel"},
+      {TMsgDlgButtons(mbOK) | mbCancel, mbCancel, "Cancel"},
+      {TMsgDlgButtons(mbOK) | mbCancel, mbOK, "OK"},
+      {TMsgDlgButtons(mbYes) | mbNo | mbCancel, mbNo, "No"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.buttons) << " " << int(c.chosen));
+    std::unique_ptr<QMessageBox> box(CreateMessageDialogQor(QStringLiteral("Въпрос"), mtConfirmation, c.buttons, 0, c.chosen));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QTest::keyClick(box.get(), Qt::Key_Return);
+    const QAbstractButton* clicked = box->clickedButton();
+    EXPECT_EQ(clicked ? clicked->objectName().toStdString() : std::string("none"),
+              std::string(c.pressed ? c.pressed : "none"));
+  }
+}
