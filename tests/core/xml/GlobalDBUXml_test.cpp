@@ -3,6 +3,7 @@
 #include "GlobalUCompression.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "SystemErrorText.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -12,6 +13,8 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -352,6 +355,32 @@ TEST(BlobFiles, LoadSaveAndStoppedLoadKeepsTheField)
   CompressionProgressHandler = nullptr;
   EXPECT_EQ(blob->asBytes(), before);
   ds.cancel();
+}
+
+// A file that cannot be attached says why in Bulgarian: a missing file and a
+// folder in its place, each by its own cause; the field keeps its value.
+TEST(BlobFiles, AFileThatCannotBeAttachedSaysWhyInBulgarian)
+{
+  const QString dir = TestSupport::newTempFolder();
+  const struct {
+    QString path;
+    int cause;
+  } cases[] = {{dir + QStringLiteral("/липсва.bin"), ENOENT}, {dir, EISDIR}};
+  MemDataSet ds;
+  Field* blob = ds.addField(QStringLiteral("Data"), FieldType::Blob);
+  ds.open();
+  ds.append();
+  blob->setAsBytes("kept");
+  for (const auto& c : cases) {
+    try {
+      LoadBlobFieldFromFileExt(*blob, c.path, false);
+      ADD_FAILURE() << "attached " << c.path.toStdString();
+    } catch (const EQorException& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(c.path));
+      EXPECT_EQ(e.details(), SystemErrorText(c.cause)) << c.path.toStdString();
+    }
+    EXPECT_EQ(blob->asBytes(), QByteArray("kept"));
+  }
 }
 
 } // namespace

@@ -418,6 +418,44 @@ TEST(QorSpreadsheetWriter, NumbersThatAreNotFiniteAreRefused)
   }
 }
 
+// A text longer than an .xlsx cell holds is refused with the cell named, in
+// Bulgarian, and no file is left; a text of the most a cell holds is
+// written, and an .ods, which has no such bound, takes the longer one whole.
+TEST(QorSpreadsheetWriter, AnXlsxCellsLongestTextIsKeptALongerOneRefused)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("xs"));
+  const struct {
+    QorSpreadsheetWriter::Format format;
+    const char* name;
+    int length;
+    bool written;
+  } cases[] = {{QorSpreadsheetWriter::Format::Xlsx, "most.xlsx", 32767, true},
+               {QorSpreadsheetWriter::Format::Xlsx, "over.xlsx", 32768, false},
+               {QorSpreadsheetWriter::Format::Ods, "long.ods", 40000, true}};
+  for (const auto& c : cases) {
+    const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+    const QString text(c.length, QChar(0x0436));
+    QorSpreadsheetWriter w(c.format, Message);
+    ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+    EXPECT_TRUE(w.writeString(1, 1, QStringLiteral("a")));
+    EXPECT_EQ(w.writeString(2, 3, text), c.written) << c.name;
+    EXPECT_EQ(w.finish(), c.written) << c.name;
+    if (!c.written) {
+      EXPECT_EQ(w.errorText(),
+                Message + QStringLiteral("\nклетка (2, 3): текстът е по-дълъг от 32767 знака, колкото побира клетка на .xlsx"));
+      EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
+      continue;
+    }
+    QorWorkbook book;
+    QorWorkbookSheet sheet;
+    ASSERT_EQ(book.open(path, c.format == QorSpreadsheetWriter::Format::Xlsx ? QorWorkbook::Format::Xlsx
+                                                                            : QorWorkbook::Format::Ods),
+              QorWorkbook::Status::Ok);
+    ASSERT_EQ(book.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
+    EXPECT_EQ(sheet.cellText(2, 3), text) << c.name;
+  }
+}
+
 // A full or read-only disk under the target is named as the cause, in the
 // user's language, after the caller's message, and no file is left. As root
 // the case's child mounts a small file system of its own at the folder;
