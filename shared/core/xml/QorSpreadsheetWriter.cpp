@@ -654,17 +654,10 @@ bool QorSpreadsheetWriter::writeDateTime(int row, int column, const QDateTime& v
   if (!value.isValid())
     return writeBlank(row, column, style);
   if (d->format == Format::Xlsx) {
-    // A day the 1900 date system has no serial for is written as the text
-    // the one formatter gives it.
+    // A day the 1900 date system has no serial for is written as its text.
     if (const std::optional<double> serial = SheetSerialOf(value))
       return writeNumber(row, column, *serial, style);
-    const QTime time = value.time();
-    return writeString(row, column,
-                       FormatDateTime(time == QTime(0, 0) ? QStringLiteral("ddddd")
-                                      : time.msec()       ? QStringLiteral("ddddd hh:nn:ss.zzz")
-                                                          : QStringLiteral("c"),
-                                      value),
-                       style);
+    return writeString(row, column, SheetTextOfDateTime(value), style);
   }
   if (!d->place(row, column))
     return false;

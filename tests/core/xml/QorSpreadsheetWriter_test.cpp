@@ -350,6 +350,32 @@ TEST(SheetDates, SerialsGiveTheirDateAndTimeBack)
     EXPECT_FALSE(SheetSerialOf(WallClockDateTime(none))) << none.toString(Qt::ISODate).toStdString();
 }
 
+// A workbook of the 1904 date system counts from 1.1.1904, 1462 days after
+// the 1900 system's day 0: every day from 1.1.1904 to 31.12.9999 with a time
+// to the millisecond comes back from the serial the writer gives it, less
+// those days, and the serials outside those days are no date (31.12.9999 is
+// the last day a spreadsheet program shows in either system).
+TEST(SheetDates, The1904SystemGivesTheWritersDatesBackWithinItsBounds)
+{
+  constexpr double k1904 = 1462;
+  std::mt19937_64 gen(19040101);
+  const qint64 first = QDate(1904, 1, 1).toJulianDay();
+  const qint64 last = QDate(9999, 12, 31).toJulianDay();
+  std::vector<QDateTime> dates{WallClockDateTime(QDate(1904, 1, 1)),
+                               WallClockDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))};
+  for (int i = 0; i < 100000; ++i)
+    dates.push_back(WallClockDateTime(QDate::fromJulianDay(first + qint64(gen() % quint64(last - first + 1))),
+                                      QTime::fromMSecsSinceStartOfDay(int(gen() % 86400000))));
+  for (const QDateTime& at : dates) {
+    const std::optional<double> serial = SheetSerialOf(at);
+    ASSERT_TRUE(serial) << at.toString().toStdString();
+    ASSERT_EQ(DateTimeOfSheetSerial(*serial - k1904, true), at) << *serial;
+  }
+  EXPECT_EQ(DateTimeOfSheetSerial(0, true), WallClockDateTime(QDate(1904, 1, 1)));
+  for (const double none : {-0.5, 2958465.0 - k1904 + 1, 2958465.0, std::nan("")})
+    EXPECT_FALSE(DateTimeOfSheetSerial(none, true).isValid()) << std::fixed << none;
+}
+
 // A time alone is the fraction of a day in an .xlsx; in an .ods, as a date
 // and time, it keeps its milliseconds. LibreOffice reads the .ods and writes
 // it again as an .xlsx, which openpyxl reads: the milliseconds of both
