@@ -107,9 +107,9 @@ class ReadBudget {
 public:
   // An unpacked part: its bytes (the XML reader decodes a chunk at a time).
   static qint64 partBytes(qint64 bytes) { return bytes; }
-  // The place of one stored cell: its entry, with room for its vector to
-  // grow (the old and the new block side by side while it moves).
-  static constexpr qint64 CellBytes = 3 * 32;
+  // The place of one stored cell: its entry in the sheet's deque of cells
+  // (32 bytes), with its share of the deque's index of blocks.
+  static constexpr qint64 CellBytes = 40;
   // A text of its own, held without spare room: its characters and its
   // header; one in a list of shared strings also has its place in the list
   // (with room for the list to grow, as for a cell).

@@ -582,26 +582,71 @@ TEST_P(QorWorkbookMemory, OneBoundHoldsForTheWholeRead)
                                                      : QStringLiteral("read %1 x").arg(c.rows * 20));
 }
 
+// An ordinary big sheet the program itself exports, 100 000 rows of 35
+// amounts written by its spreadsheet writer, is read back
+// within the bound, under the same memory limit as the refused workbooks
+// above.
+TEST(QorWorkbookMemory, TheProgramsOwnBigExportIsReadBack)
+{
+  constexpr int rows = 100000;
+  constexpr int columns = 35;
+  const auto amount = [](int row, int column) { return 1000 + (qint64(row) * columns + column) / 100.0; };
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("big"));
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx}) {
+    const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
+    const QString path = folder + (xlsx ? QStringLiteral("/big.xlsx") : QStringLiteral("/big.ods"));
+    QorSpreadsheetWriter w(format, QStringLiteral("big"));
+    ASSERT_TRUE(w.open(path, rows) && w.addSheet(QStringLiteral("S")));
+    const int style = w.addStyle({.numberFormat = QStringLiteral("#,##0.00")});
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= columns; ++c)
+        ASSERT_TRUE(w.writeNumber(r, c, amount(r, c), style));
+    ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+    const TestSupport::LimitedRun run = TestSupport::runLimited(QorWorkbook::MaxReadMemory + (128 << 20), 120, [&] {
+      QorWorkbook book;
+      if (book.open(path, xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods) != QorWorkbook::Status::Ok)
+        return QByteArray("not opened");
+      QorWorkbookSheet sheet;
+      QString error;
+      if (book.readSheet(QStringLiteral("S"), sheet, &error) != QorWorkbook::Status::Ok)
+        return error.toUtf8();
+      return "read " + QByteArray::number(sheet.cellCount()) + " " + sheet.cellText(rows, columns).toUtf8();
+    });
+    ASSERT_TRUE(run.finished) << "the read ended by the memory or time limit";
+    EXPECT_EQ(QString::fromUtf8(run.output),
+              QStringLiteral("read %1 %2").arg(qint64(rows) * columns).arg(FloatToStrQor(amount(rows, columns))))
+        << xlsx;
+  }
+}
+
 const QByteArray kSharedStringRow = "<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(20) + "</row>";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QorWorkbookMemory,
     ::testing::Values(
         LargeSheet{"XlsxTwentyMillionCells", true, kSharedStringRow, 1000000, {}, 0, true},
-        LargeSheet{"XlsxSevenMillionCells", true, kSharedStringRow, 365000, {}, 0, true},
+        LargeSheet{"XlsxTenMillionCells", true, kSharedStringRow, 500000, {}, 0, true},
         LargeSheet{"XlsxTwoMillionLongSharedStrings", true, kSharedStringRow, 1,
                    "<t>" + QByteArray(100, 'x') + "</t></si><si>", 2000000, true},
-        LargeSheet{"OdsEightMillionCells", false,
+        LargeSheet{"OdsEightMillionCells",
+                   false,
                    "<table:table-row>" +
                        QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
                        "</table:table-row>",
-                   400000, {}, 0, true},
+                   400000,
+                   {},
+                   0,
+                   true},
         LargeSheet{"XlsxAMillionCellsWithinTheBound", true, kSharedStringRow, 50000, {}, 0, false},
-        LargeSheet{"OdsAMillionCellsWithinTheBound", false,
+        LargeSheet{"OdsAMillionCellsWithinTheBound",
+                   false,
                    "<table:table-row>" +
                        QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
                        "</table:table-row>",
-                   50000, {}, 0, false}),
+                   50000,
+                   {},
+                   0,
+                   false}),
     [](const ::testing::TestParamInfo<LargeSheet>& info) { return std::string(info.param.name); });
 
 } // namespace QorSheetModelTest
