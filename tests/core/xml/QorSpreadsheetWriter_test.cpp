@@ -299,6 +299,14 @@ const WrittenDate kWrittenDates[] = {
      "2024-06-15 10:30:15.250000"},
     {WallClockDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), "DD.MM.YYYY HH:MM:SS", "31.12.9999 23:59:59",
      "9999-12-31 23:59:59"},
+    // Hours and days a time zone skips (Sofia, São Paulo, Apia, Kiritimati):
+    // wall clocks, the same in every zone.
+    {WallClockDateTime(QDate(2026, 3, 29), QTime(3, 30)), "DD.MM.YYYY HH:MM:SS", "29.03.2026 03:30:00",
+     "2026-03-29 03:30:00"},
+    {WallClockDateTime(QDate(2018, 11, 4)), "DD.MM.YYYY HH:MM:SS", "04.11.2018", "2018-11-04 00:00:00"},
+    {WallClockDateTime(QDate(2011, 12, 30), QTime(12, 0)), "DD.MM.YYYY HH:MM:SS", "30.12.2011 12:00:00",
+     "2011-12-30 12:00:00"},
+    {WallClockDateTime(QDate(1994, 12, 31)), "DD.MM.YYYY", "31.12.1994", "1994-12-31 00:00:00"},
 };
 
 TEST(QorSpreadsheetWriter, XlsxDatesComeBackAsWritten)
