@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
@@ -453,11 +454,10 @@ std::vector<std::uint8_t> readStyleKinds(const QByteArray& bytes)
   return xml.hasError() ? std::vector<std::uint8_t>() : kinds;
 }
 
-// The text of a serial date and time under a style kind; empty when the
-// number is no date (SheetDates.h).
-QString serialDateText(double serial, std::uint8_t kind, bool date1904)
+// The text of a wall-clock date and time under a style kind; empty when it
+// is no date.
+QString dateTimeText(const QDateTime& at, std::uint8_t kind)
 {
-  const QDateTime at = DateTimeOfSheetSerial(serial, date1904);
   if (!at.isValid())
     return QString();
   if (kind == skTime)
@@ -465,6 +465,44 @@ QString serialDateText(double serial, std::uint8_t kind, bool date1904)
   if (kind == skDate)
     return FormatDateTime(QStringLiteral("ddddd"), at);
   return FormatDateTime(QStringLiteral("c"), at);
+}
+
+// The text of a serial date and time under a style kind; empty when the
+// number is no date (SheetDates.h).
+QString serialDateText(double serial, std::uint8_t kind, bool date1904)
+{
+  return dateTimeText(DateTimeOfSheetSerial(serial, date1904), kind);
+}
+
+// The text of an .ods cell that holds a value without a displayed text (as
+// the program's own files write their value cells), as the .xlsx reader
+// gives the same value: a number as it stands, a date as its date, with its
+// time when it has one, a time alone (an ISO duration, or a date-time on
+// day 0, 30.12.1899) as its time. Empty for any other cell.
+QString odsValueText(const QXmlStreamAttributes& a)
+{
+  const QStringView type = a.value(QLatin1String("office:value-type"));
+  if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
+    return a.value(QLatin1String("office:value")).toString();
+  if (type == QLatin1String("date")) {
+    const QStringView value = a.value(QLatin1String("office:date-value"));
+    const QDate date = QDate::fromString(value.left(10), Qt::ISODate);
+    const QTime time = value.size() > 11 ? QTime::fromString(value.mid(11), Qt::ISODateWithMs) : QTime(0, 0);
+    if (!date.isValid() || !time.isValid())
+      return QString();
+    return dateTimeText(WallClockDateTime(date, time), date == QDate(1899, 12, 30) ? skTime
+                                                       : time == QTime(0, 0)       ? skDate
+                                                                                   : skDateTime);
+  }
+  if (type == QLatin1String("time")) {
+    static const QRegularExpression duration(QStringLiteral("^PT(\\d+)H(\\d+)M(\\d+)(?:\\.(\\d{1,3}))?S$"));
+    const QRegularExpressionMatch m = duration.match(a.value(QLatin1String("office:time-value")));
+    const QTime time = m.hasMatch() ? QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                            m.captured(4).leftJustified(3, QLatin1Char('0')).toInt())
+                                    : QTime();
+    return time.isValid() ? dateTimeText(WallClockDateTime(QDate(1899, 12, 30), time), skTime) : QString();
+  }
+  return QString();
 }
 
 QString xlsxCellText(const QString& type, const QString& value, const QString& inlineText,
@@ -584,8 +622,9 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
   return !readFailed(xml, QStringLiteral("sheet"), error);
 }
 
-// The displayed text of an .ods cell; the reader ends on the cell's end.
-QString odsCellText(QXmlStreamReader& xml)
+// The displayed text of an .ods cell (shown: whether it has one, empty or
+// not); the reader ends on the cell's end.
+QString odsCellText(QXmlStreamReader& xml, bool* shown = nullptr)
 {
   QStringList paragraphs;
   QString current;
@@ -628,6 +667,8 @@ QString odsCellText(QXmlStreamReader& xml)
       current += xml.text();
     }
   }
+  if (shown)
+    *shown = !paragraphs.isEmpty();
   return paragraphs.join(QLatin1Char('\n'));
 }
 
@@ -692,8 +733,12 @@ QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet, ReadBudget&
         xml.skipCurrentElement();
         continue;
       }
-      const int repeat = repeatCount(xml.attributes(), QLatin1String("table:number-columns-repeated"));
-      const QString text = odsCellText(xml);
+      const QXmlStreamAttributes attributes = xml.attributes();
+      const int repeat = repeatCount(attributes, QLatin1String("table:number-columns-repeated"));
+      bool shown = false;
+      QString text = odsCellText(xml, &shown);
+      if (!shown)
+        text = odsValueText(attributes);
       if (!text.isEmpty() && col < QorWorkbookSheet::MaxColumns) {
         runs.push_back({col + 1, repeat, text});
       }

@@ -1,3 +1,4 @@
+#include "DataSetField.h"
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
@@ -534,6 +535,43 @@ INSTANTIATE_TEST_SUITE_P(Kinds, QorSheetModelOdsStyles, ::testing::Values(1, 2, 
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == 1 ? "Link" : info.param == 2 ? "Date" : "LinkAndDate");
                          });
+
+// The program's own .ods, whose value cells hold their values without a
+// displayed text, reads back as its .xlsx of the same cells does: numbers,
+// dates, date-times, times alone and texts.
+TEST(QorWorkbookOwnFiles, AnOdsReadsBackAsTheXlsxOfTheSameCells)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("own"));
+  QList<QStringList> read;
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
+    const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
+    const QString path = folder + (xlsx ? QStringLiteral("/own.xlsx") : QStringLiteral("/own.ods"));
+    QorSpreadsheetWriter w(format, QStringLiteral("own"));
+    ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+    const int amount = w.addStyle({.numberFormat = QStringLiteral("#,##0.00")});
+    const int date = w.addStyle({.numberFormat = QStringLiteral("DD.MM.YYYY")});
+    const int dateTime = w.addStyle({.numberFormat = QStringLiteral("DD.MM.YYYY HH:MM:SS")});
+    const int time = w.addStyle({.numberFormat = QStringLiteral("HH:MM:SS")});
+    ASSERT_TRUE(w.writeString(1, 1, S("текст")));
+    ASSERT_TRUE(w.writeNumber(1, 2, 7.5));
+    ASSERT_TRUE(w.writeNumber(1, 3, -1234567.891, amount));
+    ASSERT_TRUE(w.writeDateTime(1, 4, WallClockDateTime(QDate(2023, 12, 31)), date));
+    ASSERT_TRUE(w.writeDateTime(1, 5, WallClockDateTime(QDate(2024, 6, 15), QTime(10, 30, 15)), dateTime));
+    ASSERT_TRUE(w.writeTime(1, 6, QTime(8, 5), time));
+    ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+    QorWorkbook book;
+    QorWorkbookSheet sheet;
+    ASSERT_EQ(book.open(path, xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods), QorWorkbook::Status::Ok);
+    ASSERT_EQ(book.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
+    QStringList cells;
+    for (int c = 1; c <= 6; ++c)
+      cells << sheet.cellText(1, c);
+    read << cells;
+  }
+  EXPECT_EQ(read.value(0), (QStringList{S("текст"), S("7.5"), S("-1234567.891"), S("31.12.2023"),
+                                        S("15.06.2024 10:30:15"), S("08:05:00")}));
+  EXPECT_EQ(read.value(1), read.value(0));
+}
 
 // Workbooks of a megabyte or two whose sheets unpack to hundreds of
 // megabytes (millions of cells, or of shared strings) are refused by the one
