@@ -573,6 +573,71 @@ TEST(QorWorkbookOwnFiles, AnOdsReadsBackAsTheXlsxOfTheSameCells)
   EXPECT_EQ(read.value(1), read.value(0));
 }
 
+// The sheet's part is read as it unpacks: a part whose check or size in the
+// zip's directories does not match what it unpacks to is refused as
+// damaged, whether the sheet is read to its end or only to its table (an
+// .ods table before a long one); the same part whole is read.
+TEST(QorWorkbookParts, ADamagedSheetPartIsRefused)
+{
+  const QString rows = S("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>");
+  const QString table = S("<table:table-row><table:table-cell><text:p>x</text:p></table:table-cell></table:table-row>");
+  // The entry's check (its CRC-32) or its unpacked size, in its local
+  // header and in the central directory alike.
+  const auto damaged = [](const QString& path, const QByteArray& name, quint32 crcXor, qint32 sizeChange) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray zip = f.readAll();
+    const auto patch = [&](const char* signature, int nameAt, int crcAt, int sizeAt) {
+      for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+        if (zip.mid(at + nameAt, name.size()) != name)
+          continue;
+        auto* crc = reinterpret_cast<quint32*>(zip.data() + at + crcAt);
+        auto* size = reinterpret_cast<quint32*>(zip.data() + at + sizeAt);
+        *crc ^= crcXor;
+        *size = quint32(qint64(*size) + sizeChange);
+      }
+    };
+    patch("PK\x03\x04", 30, 14, 22);
+    patch("PK\x01\x02", 46, 16, 24);
+    f.seek(0);
+    f.write(zip);
+  };
+  const struct {
+    const char* what;
+    bool xlsx;
+    quint32 crcXor;
+    qint32 sizeChange;
+    const char* error; // empty: read
+  } cases[] = {
+      {"xlsx whole", true, 0, 0, ""},
+      {"xlsx check", true, 1, 0, "part xl/worksheets/sheet1.xml is damaged"},
+      {"xlsx smaller size", true, 0, -10, "part xl/worksheets/sheet1.xml is damaged"},
+      {"ods whole", false, 0, 0, ""},
+      {"ods check", false, 1, 0, "part content.xml is damaged"},
+      {"ods smaller size", false, 0, -10, "part content.xml is damaged"},
+  };
+  for (const auto& c : cases) {
+    const QString path = c.xlsx ? WorkbookFixture::xlsx({{S("S"), rows}})
+                                : WorkbookFixture::ods({{S("S"), table}, {S("T"), table.repeated(5000)}});
+    // Damaged after it was opened (an .ods is read whole when it is opened,
+    // for its tables' names).
+    QorWorkbook book;
+    ASSERT_EQ(book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods), QorWorkbook::Status::Ok)
+        << c.what;
+    damaged(path, c.xlsx ? QByteArray("xl/worksheets/sheet1.xml") : QByteArray("content.xml"), c.crcXor, c.sizeChange);
+    QorWorkbookSheet sheet;
+    QString error;
+    const QorWorkbook::Status status = book.readSheet(S("S"), sheet, &error);
+    if (*c.error) {
+      EXPECT_EQ(status, QorWorkbook::Status::Unreadable) << c.what;
+      EXPECT_EQ(error, QString::fromLatin1(c.error)) << c.what;
+    } else {
+      EXPECT_EQ(status, QorWorkbook::Status::Ok) << c.what << " " << error.toStdString();
+      EXPECT_EQ(sheet.cellText(1, 1), S("x")) << c.what;
+    }
+  }
+}
+
 // Workbooks of a megabyte or two whose sheets unpack to hundreds of
 // megabytes (millions of cells, or of shared strings) are refused by the one
 // bound on what a read holds, before it is taken: the read runs in a child
@@ -621,7 +686,7 @@ TEST_P(QorWorkbookMemory, OneBoundHoldsForTheWholeRead)
 }
 
 // An ordinary big sheet the program itself exports, 100 000 rows of 35
-// amounts written by its spreadsheet writer, is read back
+// amounts written by its spreadsheet writer in either format, is read back
 // within the bound, under the same memory limit as the refused workbooks
 // above.
 TEST(QorWorkbookMemory, TheProgramsOwnBigExportIsReadBack)
@@ -630,7 +695,7 @@ TEST(QorWorkbookMemory, TheProgramsOwnBigExportIsReadBack)
   constexpr int columns = 35;
   const auto amount = [](int row, int column) { return 1000 + (qint64(row) * columns + column) / 100.0; };
   const QString folder = TestSupport::newTempFolder(QStringLiteral("big"));
-  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx}) {
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
     const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
     const QString path = folder + (xlsx ? QStringLiteral("/big.xlsx") : QStringLiteral("/big.ods"));
     QorSpreadsheetWriter w(format, QStringLiteral("big"));
@@ -663,7 +728,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, QorWorkbookMemory,
     ::testing::Values(
         LargeSheet{"XlsxTwentyMillionCells", true, kSharedStringRow, 1000000, {}, 0, true},
-        LargeSheet{"XlsxTenMillionCells", true, kSharedStringRow, 500000, {}, 0, true},
+        LargeSheet{"XlsxFourteenMillionCells", true, kSharedStringRow, 700000, {}, 0, true},
         LargeSheet{"XlsxTwoMillionLongSharedStrings", true, kSharedStringRow, 1,
                    "<t>" + QByteArray(100, 'x') + "</t></si><si>", 2000000, true},
         LargeSheet{"OdsEightMillionCells",
