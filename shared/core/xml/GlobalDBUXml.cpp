@@ -261,7 +261,12 @@ void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showPr
   };
   if (f.size() > MaxInflatedSize)
     throw tooLarge();
+  errno = 0;
   QByteArray data = f.read(MaxInflatedSize + 1);
+  // A read that fails is never stored as the file's whole content.
+  if (f.error() != QFileDevice::NoError)
+    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде прочетен.").arg(fileName),
+                        FileErrorText(f, errno));
   if (data.size() > MaxInflatedSize)
     throw tooLarge();
   QBuffer src(&data);

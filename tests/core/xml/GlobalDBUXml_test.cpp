@@ -357,15 +357,21 @@ TEST(BlobFiles, LoadSaveAndStoppedLoadKeepsTheField)
   ds.cancel();
 }
 
-// A file that cannot be attached says why in Bulgarian: a missing file and a
-// folder in its place, each by its own cause; the field keeps its value.
+// A file that cannot be attached says why in Bulgarian: a missing file, a
+// folder in its place and a file that cannot be read, each by its own
+// cause; the field keeps its value.
 TEST(BlobFiles, AFileThatCannotBeAttachedSaysWhyInBulgarian)
 {
   const QString dir = TestSupport::newTempFolder();
+  // The process's own memory read from its start is a file that opens and
+  // cannot be read.
   const struct {
     QString path;
+    const char* message;
     int cause;
-  } cases[] = {{dir + QStringLiteral("/липсва.bin"), ENOENT}, {dir, EISDIR}};
+  } cases[] = {{dir + QStringLiteral("/липсва.bin"), "Файлът \"%1\" не може да бъде отворен.", ENOENT},
+               {dir, "Файлът \"%1\" не може да бъде отворен.", EISDIR},
+               {QStringLiteral("/proc/self/mem"), "Файлът \"%1\" не може да бъде прочетен.", EIO}};
   MemDataSet ds;
   Field* blob = ds.addField(QStringLiteral("Data"), FieldType::Blob);
   ds.open();
@@ -376,7 +382,7 @@ TEST(BlobFiles, AFileThatCannotBeAttachedSaysWhyInBulgarian)
       LoadBlobFieldFromFileExt(*blob, c.path, false);
       ADD_FAILURE() << "attached " << c.path.toStdString();
     } catch (const EQorException& e) {
-      EXPECT_EQ(e.message(), QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(c.path));
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.message).arg(c.path));
       EXPECT_EQ(e.details(), SystemErrorText(c.cause)) << c.path.toStdString();
     }
     EXPECT_EQ(blob->asBytes(), QByteArray("kept"));
