@@ -189,17 +189,18 @@ bool TBlobFileOperation::CopySourceFile()
     errno = 0;
     if (!in.open(QIODevice::ReadOnly))
       return unreadable();
-    while (!in.atEnd()) {
+    // Read until a read gives nothing, not to the size the file claims: a
+    // file that claims none may still hold data, or fail to be read.
+    for (;;) {
       errno = 0;
       const QByteArray chunk = in.read(1 << 20);
-      if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-        return unreadable();
+      if (chunk.isEmpty())
+        return in.error() == QFileDevice::NoError || unreadable();
       // A write that fails leaves its cause for the writer's message.
       errno = 0;
       if (out.write(chunk) != chunk.size())
         return false;
     }
-    return true;
   });
   if (!error.isEmpty())
     throw EQorException(error);
