@@ -5,10 +5,12 @@
 #include "GlobalUText.h"
 #include "QorException.h"
 #include "QorPagePreview.h"
+#include "SystemErrorText.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cmath>
 
 namespace Internal::PaymentOrdersImpl {
@@ -356,9 +358,10 @@ void DrawPaymentOrders(QorPageCanvas& canvas, const QStringList& lines)
 void RunPaymentOrders(const QString& fileName)
 {
   QFile file(fileName);
+  errno = 0;
   if (!file.open(QIODevice::ReadOnly))
     throw EQorException(QStringLiteral("Файлът „") + fileName + QStringLiteral("“ не може да бъде отворен: ") +
-                        file.errorString());
+                        FileErrorText(file, errno));
   const QStringList lines = SplitOrderLines(file.readAll());
   QorPageCanvas canvas;
   DrawPaymentOrders(canvas, lines);

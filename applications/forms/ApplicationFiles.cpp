@@ -5,8 +5,11 @@
 #include "QorDialogs.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "SystemErrorText.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 QString ApplicationFileProposedName(int appNo, const QDateTime& now)
 {
@@ -28,8 +31,10 @@ void WriteApplicationFile(const QString& fileName, const QString& xml)
 QString ReadApplicationFile(const QString& fileName)
 {
   QFile file(fileName);
+  errno = 0;
   if (!file.open(QIODevice::ReadOnly))
-    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде отворен.").arg(fileName), file.errorString());
+    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде отворен.").arg(fileName),
+                        FileErrorText(file, errno));
   QString error;
   const std::unique_ptr<QorXmlNode> root = QorXmlNode::parse(file.readAll(), &error);
   if (!root)

@@ -3,8 +3,11 @@
 #include "GlobalUFiles.h"
 #include "QorException.h"
 #include "StoredValues.h"
+#include "SystemErrorText.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 void WriteDateParts(QorXmlNode* target, const QorXmlNode* source, const QString& attrName, bool force)
 {
@@ -61,11 +64,15 @@ void WriteMonthList(QorXmlNode* target, const QorXmlNode* source, bool hours)
 QByteArray FileToBase64(const QString& fileName)
 {
   QFile file(fileName);
+  errno = 0;
   if (!file.open(QIODevice::ReadOnly))
-    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде отворен.").arg(fileName), file.errorString());
+    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде отворен.").arg(fileName),
+                        FileErrorText(file, errno));
+  errno = 0;
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде прочетен.").arg(fileName), file.errorString());
+    throw EQorException(QStringLiteral("Файлът „%1“ не може да бъде прочетен.").arg(fileName),
+                        FileErrorText(file, errno));
   return bytes.toBase64();
 }
 

@@ -10,10 +10,13 @@
 #include "PrintValues.h"
 #include "QorException.h"
 #include "QorXmlNode.h"
+#include "SystemErrorText.h"
 #include "ValueText.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace Internal::BlobFileOperationImpl {
 
@@ -179,22 +182,25 @@ bool TBlobFileOperation::CopySourceFile()
     throw EQorException(BlobS("Не е зададено име на файл за запис!"));
   const QString error = WriteFileReplacing(target, [this](QFile& out, QString& message) {
     QFile in(source_);
-    if (!in.open(QIODevice::ReadOnly)) {
-      message = in.errorString();
+    const auto unreadable = [&] {
+      message = BlobS("Файлът \"%1\" не може да бъде прочетен: %2").arg(source_, FileErrorText(in, errno));
       return false;
-    }
-    while (!in.atEnd()) {
+    };
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly))
+      return unreadable();
+    // Read until a read gives nothing, not to the size the file claims: a
+    // file that claims none may still hold data, or fail to be read.
+    for (;;) {
+      errno = 0;
       const QByteArray chunk = in.read(1 << 20);
-      if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-        message = in.errorString();
+      if (chunk.isEmpty())
+        return in.error() == QFileDevice::NoError || unreadable();
+      // A write that fails leaves its cause for the writer's message.
+      errno = 0;
+      if (out.write(chunk) != chunk.size())
         return false;
-      }
-      if (out.write(chunk) != chunk.size()) {
-        message = out.errorString();
-        return false;
-      }
     }
-    return true;
   });
   if (!error.isEmpty())
     throw EQorException(error);

@@ -3,7 +3,6 @@
 #include "DataSet.h"
 #include "ExcelExportU.h"
 #include "GlobalUFiles.h"
-#include "GlobalUFormat.h"
 #include "GlobalUMessages.h"
 #include "QorException.h"
 #include "QorInd.h"
@@ -215,7 +214,7 @@ private:
         if (!serial) {
           // A day the 1900 date system has no serial for: its text.
           cell.kind = QorSheetCell::Kind::String;
-          cell.text = FormatDateTime(hasTime ? QStringLiteral("c") : QStringLiteral("ddddd"), at);
+          cell.text = SheetTextOfDateTime(at);
           return;
         }
         cell.kind = QorSheetCell::Kind::Number;

@@ -34,6 +34,7 @@
 #include "QorInd.h"
 #include "QorXmlNode.h"
 #include "SqlDataSet.h"
+#include "SystemErrorText.h"
 #include "TextTemplates.h"
 #include "ValueText.h"
 
@@ -43,6 +44,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace Internal::PrintDataImpl {
 
@@ -955,9 +958,11 @@ void TPrintData::FillSpreadsheetModel()
     QByteArray content;
     QString storedName;
     if (ExpGetZorvFileContent(o.excelModelNomID, content, storedName)) {
+      errno = 0;
       modelCopy = std::make_unique<QTemporaryDir>();
       if (!modelCopy->isValid())
-        throw EQorException(S("Временната папка за модела не може да бъде създадена: ") + modelCopy->errorString());
+        throw EQorException(S("Временната папка за модела не може да бъде създадена: ") +
+                            SystemErrorText(errno ? errno : EIO));
       // Only the name part of the stored name: it cannot lead out of the folder.
       QString name = QFileInfo(QString(storedName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
       if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))

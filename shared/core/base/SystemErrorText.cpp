@@ -1,5 +1,8 @@
 #include "SystemErrorText.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -42,4 +45,13 @@ QString SystemErrorText(int error)
   default:
     return QStringLiteral("системна грешка %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
   }
+}
+
+QString FileErrorText(const QFileDevice& file, int error)
+{
+  if (error)
+    return SystemErrorText(error);
+  if (file.error() == QFileDevice::OpenError && QFileInfo(file.fileName()).isDir())
+    return SystemErrorText(EISDIR);
+  return SystemErrorText(EIO);
 }

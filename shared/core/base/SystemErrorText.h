@@ -9,4 +9,10 @@
 
 #include <QString>
 
+class QFileDevice;
+
 CORVEX_EXPORT QString SystemErrorText(int error);
+// The cause of an operation on file that just failed: error is errno as the
+// operation left it (set to 0 before it), 0 when the system gave none, as
+// for a folder opened as a file, which Qt refuses itself.
+CORVEX_EXPORT QString FileErrorText(const QFileDevice& file, int error);

@@ -5,9 +5,12 @@
 #include "GlobalUCompression.h"
 #include "GlobalUFiles.h"
 #include "GlobalUMessages.h"
+#include "SystemErrorText.h"
 
 #include <QBuffer>
 #include <QFile>
+
+#include <cerrno>
 
 namespace Internal::GlobalDBUXml {
 
@@ -245,8 +248,10 @@ void SaveBlobFieldToFile(Field& field, const QString& fileName)
 void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showProgress)
 {
   QFile f(fileName);
+  errno = 0;
   if (!f.open(QIODevice::ReadOnly))
-    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(fileName), f.errorString());
+    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде отворен.").arg(fileName),
+                        FileErrorText(f, errno));
   // A stored file is given back only within the bound of its decompression
   // (DecompressStream): a larger one is refused here, before it is read in.
   const auto tooLarge = [&] {
@@ -256,7 +261,12 @@ void LoadBlobFieldFromFileExt(Field& field, const QString& fileName, bool showPr
   };
   if (f.size() > MaxInflatedSize)
     throw tooLarge();
+  errno = 0;
   QByteArray data = f.read(MaxInflatedSize + 1);
+  // A read that fails is never stored as the file's whole content.
+  if (f.error() != QFileDevice::NoError)
+    throw EQorException(QStringLiteral("Файлът \"%1\" не може да бъде прочетен.").arg(fileName),
+                        FileErrorText(f, errno));
   if (data.size() > MaxInflatedSize)
     throw tooLarge();
   QBuffer src(&data);

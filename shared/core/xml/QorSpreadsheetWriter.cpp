@@ -245,6 +245,33 @@ struct QorSpreadsheetWriter::Impl {
                       : QStringLiteral("файлът \"%1\" не може да бъде записан").arg(target));
   }
 
+  // A cell or the workbook that libxlsxwriter could not write: its error
+  // said in Bulgarian, with the cell when there is one (row 0: none) and
+  // the system's error (errno at the failure) for a file it could not write.
+  bool failXlsx(lxw_error e, int r = 0, int c = 0, int error = 0)
+  {
+    const QString cell = r > 0 ? QStringLiteral("клетка (%1, %2): ").arg(r).arg(c) : QString();
+    switch (e) {
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+      return fail(cell + QStringLiteral("текстът е по-дълъг от 32767 знака, колкото побира клетка на .xlsx"));
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return fail(cell + SystemErrorText(ENOMEM));
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      return failWriting(error ? error : EIO);
+    default:
+      if (error)
+        return failWriting(error);
+      return fail(
+          cell +
+          QStringLiteral("грешка %1 при записа на .xlsx (%2)").arg(int(e)).arg(QString::fromUtf8(lxw_strerror(e))));
+    }
+  }
+
   // A cell's text in UTF-8 for libxlsxwriter, as QString::toUtf8 writes it,
   // in a buffer kept from cell to cell instead of an allocation per cell.
   // A text with a surrogate takes toUtf8 itself (utf8OfAny): it writes a
@@ -523,7 +550,7 @@ bool QorSpreadsheetWriter::writeString(int row, int column, const QString& text,
     const lxw_error e =
         worksheet_write_string(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
                                asItStands ? d->utf8Of(clean) : d->utf8OfAny(clean), d->xlsxFormat(style));
-    return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
+    return e == LXW_NO_ERROR || d->failXlsx(e, row, column);
   }
   d->odsStartCell(style, QStringLiteral("string"));
   // Line feeds become paragraphs, as the cell shows them.
@@ -612,7 +639,7 @@ bool QorSpreadsheetWriter::writeNumber(int row, int column, double value, int st
     d->noteWidth(column, numberTextLength(value));
     const lxw_error e =
         worksheet_write_number(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, d->xlsxFormat(style));
-    return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
+    return e == LXW_NO_ERROR || d->failXlsx(e, row, column);
   }
   const QString text = QString::number(value, 'g', 15);
   d->noteWidth(column, text.size());
@@ -627,17 +654,10 @@ bool QorSpreadsheetWriter::writeDateTime(int row, int column, const QDateTime& v
   if (!value.isValid())
     return writeBlank(row, column, style);
   if (d->format == Format::Xlsx) {
-    // A day the 1900 date system has no serial for is written as the text
-    // the one formatter gives it.
+    // A day the 1900 date system has no serial for is written as its text.
     if (const std::optional<double> serial = SheetSerialOf(value))
       return writeNumber(row, column, *serial, style);
-    const QTime time = value.time();
-    return writeString(row, column,
-                       FormatDateTime(time == QTime(0, 0) ? QStringLiteral("ddddd")
-                                      : time.msec()       ? QStringLiteral("ddddd hh:nn:ss.zzz")
-                                                          : QStringLiteral("c"),
-                                      value),
-                       style);
+    return writeString(row, column, SheetTextOfDateTime(value), style);
   }
   if (!d->place(row, column))
     return false;
@@ -677,7 +697,7 @@ bool QorSpreadsheetWriter::writeFormula(int row, int column, const QString& form
                                                             text.constData(), d->xlsxFormat(style), *value)
                               : worksheet_write_formula(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
                                                         text.constData(), d->xlsxFormat(style));
-    return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
+    return e == LXW_NO_ERROR || d->failXlsx(e, row, column);
   }
   d->odsStartCell(style, value ? QStringLiteral("float") : QString());
   if (value)
@@ -694,7 +714,7 @@ bool QorSpreadsheetWriter::writeBlank(int row, int column, int style)
   if (d->format == Format::Xlsx) {
     const lxw_error e =
         worksheet_write_blank(d->sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), d->xlsxFormat(style));
-    return e == LXW_NO_ERROR || d->fail(QString::fromUtf8(lxw_strerror(e)));
+    return e == LXW_NO_ERROR || d->failXlsx(e, row, column);
   }
   d->odsStartCell(style, QString());
   d->rowXml->writeEndElement();
@@ -879,10 +899,8 @@ bool QorSpreadsheetWriter::finish()
     const lxw_error e = workbook_close(d->book);
     const int cause = errno;
     d->book = nullptr;
-    if (e != LXW_NO_ERROR && cause)
-      d->failWriting(cause);
-    else if (e != LXW_NO_ERROR)
-      d->fail(QString::fromUtf8(lxw_strerror(e)));
+    if (e != LXW_NO_ERROR)
+      d->failXlsx(e, 0, 0, cause);
   } else if (!d->failed) {
     d->writeOds(d->part->fileName());
   }

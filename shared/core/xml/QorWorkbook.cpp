@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
@@ -107,9 +108,9 @@ class ReadBudget {
 public:
   // An unpacked part: its bytes (the XML reader decodes a chunk at a time).
   static qint64 partBytes(qint64 bytes) { return bytes; }
-  // The place of one stored cell: its entry, with room for its vector to
-  // grow (the old and the new block side by side while it moves).
-  static constexpr qint64 CellBytes = 3 * 32;
+  // The place of one stored cell: its entry in the sheet's deque of cells
+  // (32 bytes), with its share of the deque's index of blocks.
+  static constexpr qint64 CellBytes = 40;
   // A text of its own, held without spare room: its characters and its
   // header; one in a list of shared strings also has its place in the list
   // (with room for the list to grow, as for a cell).
@@ -168,6 +169,88 @@ struct PartReader {
   }
   QBuffer device;
   QXmlStreamReader xml;
+};
+
+// One part read as it unpacks, for an XML reader that takes it a chunk at a
+// time: the read never holds the part itself. It is refused as readPart
+// refuses it: missing, larger than the part limit in the directory or as it
+// unpacks, unpacking past its size in the directory, or damaged.
+class ZipPartDevice : public QIODevice {
+public:
+  ZipPartDevice(void* zip, const QString& path) : zip_(zip), path_(path) {}
+  ~ZipPartDevice() override
+  {
+    if (entryOpen_)
+      unzCloseCurrentFile(zip_);
+  }
+  bool isSequential() const override { return true; }
+
+  // Opens the part; false when it is missing or too large (error says why).
+  bool openPart(QString* error)
+  {
+    unz_file_info64 info{};
+    if (unzLocateFile(zip_, path_.toUtf8().constData(), 1) != UNZ_OK)
+      return fail(error, QStringLiteral("missing part %1"));
+    if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        qint64(info.uncompressed_size) > QorWorkbook::MaxPartSize)
+      return fail(error, tooLarge());
+    if (unzOpenCurrentFile(zip_) != UNZ_OK)
+      return fail(error, QStringLiteral("part %1 cannot be opened"));
+    entryOpen_ = true;
+    declared_ = qint64(info.uncompressed_size);
+    return QIODevice::open(QIODevice::ReadOnly);
+  }
+  // Closes the part once read; false when it does not unpack whole (error
+  // says why).
+  bool closePart(QString* error)
+  {
+    // The rest, which the reader did not need, is unpacked too: the part's
+    // check is made on the whole of it.
+    char rest[65536];
+    while (readData(rest, sizeof rest) > 0) {
+    }
+    QIODevice::close();
+    const bool checked = unzCloseCurrentFile(zip_) == UNZ_OK;
+    entryOpen_ = false;
+    if (tooLarge_)
+      return fail(error, tooLarge());
+    return (checked && !damaged_) || fail(error, QStringLiteral("part %1 is damaged"));
+  }
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override
+  {
+    if (damaged_ || tooLarge_)
+      return -1;
+    const int n = unzReadCurrentFile(zip_, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
+    if (n <= 0) {
+      damaged_ = n < 0;
+      return n < 0 ? -1 : 0;
+    }
+    unpacked_ += n;
+    // The size in the directory may lie: the limit holds for what is unpacked.
+    tooLarge_ = unpacked_ > QorWorkbook::MaxPartSize;
+    damaged_ = unpacked_ > declared_;
+    return damaged_ || tooLarge_ ? -1 : n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  static QString tooLarge() { return QStringLiteral("part %1 cannot be read or is too large"); }
+  bool fail(QString* error, const QString& why) const
+  {
+    if (error)
+      *error = why.arg(path_);
+    return false;
+  }
+
+  void* zip_;
+  QString path_;
+  bool entryOpen_ = false;
+  bool damaged_ = false;
+  bool tooLarge_ = false;
+  qint64 declared_ = 0;
+  qint64 unpacked_ = 0;
 };
 
 bool readFailed(const QXmlStreamReader& xml, const QString& part, QString* error)
@@ -453,11 +536,10 @@ std::vector<std::uint8_t> readStyleKinds(const QByteArray& bytes)
   return xml.hasError() ? std::vector<std::uint8_t>() : kinds;
 }
 
-// The text of a serial date and time under a style kind; empty when the
-// number is no date (SheetDates.h).
-QString serialDateText(double serial, std::uint8_t kind, bool date1904)
+// The text of a wall-clock date and time under a style kind; empty when it
+// is no date.
+QString dateTimeText(const QDateTime& at, std::uint8_t kind)
 {
-  const QDateTime at = DateTimeOfSheetSerial(serial, date1904);
   if (!at.isValid())
     return QString();
   if (kind == skTime)
@@ -465,6 +547,44 @@ QString serialDateText(double serial, std::uint8_t kind, bool date1904)
   if (kind == skDate)
     return FormatDateTime(QStringLiteral("ddddd"), at);
   return FormatDateTime(QStringLiteral("c"), at);
+}
+
+// The text of a serial date and time under a style kind; empty when the
+// number is no date (SheetDates.h).
+QString serialDateText(double serial, std::uint8_t kind, bool date1904)
+{
+  return dateTimeText(DateTimeOfSheetSerial(serial, date1904), kind);
+}
+
+// The text of an .ods cell that holds a value without a displayed text (as
+// the program's own files write their value cells), as the .xlsx reader
+// gives the same value: a number as it stands, a date as its date, with its
+// time when it has one, a time alone (an ISO duration, or a date-time on
+// day 0, 30.12.1899) as its time. Empty for any other cell.
+QString odsValueText(const QXmlStreamAttributes& a)
+{
+  const QStringView type = a.value(QLatin1String("office:value-type"));
+  if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
+    return a.value(QLatin1String("office:value")).toString();
+  if (type == QLatin1String("date")) {
+    const QStringView value = a.value(QLatin1String("office:date-value"));
+    const QDate date = QDate::fromString(value.left(10), Qt::ISODate);
+    const QTime time = value.size() > 11 ? QTime::fromString(value.mid(11), Qt::ISODateWithMs) : QTime(0, 0);
+    if (!date.isValid() || !time.isValid())
+      return QString();
+    return dateTimeText(WallClockDateTime(date, time), date == QDate(1899, 12, 30) ? skTime
+                                                       : time == QTime(0, 0)       ? skDate
+                                                                                   : skDateTime);
+  }
+  if (type == QLatin1String("time")) {
+    static const QRegularExpression duration(QStringLiteral("^PT(\\d+)H(\\d+)M(\\d+)(?:\\.(\\d{1,3}))?S$"));
+    const QRegularExpressionMatch m = duration.match(a.value(QLatin1String("office:time-value")));
+    const QTime time = m.hasMatch() ? QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                            m.captured(4).leftJustified(3, QLatin1Char('0')).toInt())
+                                    : QTime();
+    return time.isValid() ? dateTimeText(WallClockDateTime(QDate(1899, 12, 30), time), skTime) : QString();
+  }
+  return QString();
 }
 
 QString xlsxCellText(const QString& type, const QString& value, const QString& inlineText,
@@ -508,12 +628,10 @@ QString sheetRefusal(const QorWorkbookSheet& sheet, qint64 cells, qint64 text)
   return QString();
 }
 
-bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
-                   const std::vector<std::uint8_t>& styleKinds, bool date1904, QorWorkbookSheet& sheet,
-                   QString* error, ReadBudget& budget, const QString& sheetName)
+bool readXlsxSheet(QIODevice& part, const QStringList& sharedStrings, const std::vector<std::uint8_t>& styleKinds,
+                   bool date1904, QorWorkbookSheet& sheet, QString* error, ReadBudget& budget, const QString& sheetName)
 {
-  PartReader reader(bytes);
-  QXmlStreamReader& xml = reader.xml;
+  QXmlStreamReader xml(&part);
   int row = 0;
   int col = 0;
   while (!xml.atEnd()) {
@@ -584,8 +702,9 @@ bool readXlsxSheet(const QByteArray& bytes, const QStringList& sharedStrings,
   return !readFailed(xml, QStringLiteral("sheet"), error);
 }
 
-// The displayed text of an .ods cell; the reader ends on the cell's end.
-QString odsCellText(QXmlStreamReader& xml)
+// The displayed text of an .ods cell (shown: whether it has one, empty or
+// not); the reader ends on the cell's end.
+QString odsCellText(QXmlStreamReader& xml, bool* shown = nullptr)
 {
   QStringList paragraphs;
   QString current;
@@ -628,6 +747,8 @@ QString odsCellText(QXmlStreamReader& xml)
       current += xml.text();
     }
   }
+  if (shown)
+    *shown = !paragraphs.isEmpty();
   return paragraphs.join(QLatin1Char('\n'));
 }
 
@@ -692,8 +813,12 @@ QString readOdsTable(QXmlStreamReader& xml, QorWorkbookSheet& sheet, ReadBudget&
         xml.skipCurrentElement();
         continue;
       }
-      const int repeat = repeatCount(xml.attributes(), QLatin1String("table:number-columns-repeated"));
-      const QString text = odsCellText(xml);
+      const QXmlStreamAttributes attributes = xml.attributes();
+      const int repeat = repeatCount(attributes, QLatin1String("table:number-columns-repeated"));
+      bool shown = false;
+      QString text = odsCellText(xml, &shown);
+      if (!shown)
+        text = odsValueText(attributes);
       if (!text.isEmpty() && col < QorWorkbookSheet::MaxColumns) {
         runs.push_back({col + 1, repeat, text});
       }
@@ -981,27 +1106,34 @@ QorWorkbook::Status QorWorkbook::readSheetWithin(const QString& sheetName, QorWo
     }
     return Status::Unreadable;
   }
-  // The sheet's part, its shared strings and its cells share one bound.
+  // The shared strings and the cells share one bound; the sheet's part is
+  // read as it unpacks, after the shared strings, and never held.
   ReadBudget budget;
   const QString name = sheetNames_.at(index);
-  QByteArray bytes;
   if (format_ == Format::Xlsx) {
     const QString part = sheetParts_.value(name);
     QStringList sharedStrings;
-    if (part.isEmpty() || !readPartWithin(zip.get(), part, bytes, error, budget, name) ||
-        !readSharedStrings(zip.get(), sharedStringsPart_, MaxPartSize, QorWorkbookSheet::MaxCells,
+    if (!readSharedStrings(zip.get(), sharedStringsPart_, MaxPartSize, QorWorkbookSheet::MaxCells,
                            QorWorkbookSheet::MaxText, sharedStrings, error, &budget, name)) {
       return Status::Unreadable;
     }
-    return readXlsxSheet(bytes, sharedStrings, styleKinds_, date1904_, sheet, error, budget, name)
-               ? Status::Ok
-               : Status::Unreadable;
+    ZipPartDevice sheetPart(zip.get(), part);
+    if (!sheetPart.openPart(error))
+      return Status::Unreadable;
+    const bool read = readXlsxSheet(sheetPart, sharedStrings, styleKinds_, date1904_, sheet, error, budget, name);
+    // A part that did not unpack whole is damaged, whatever its XML said.
+    QString damage;
+    if (!sheetPart.closePart(&damage)) {
+      if (error && (read || *error != ReadBudget::refusal(name)))
+        *error = damage;
+      return Status::Unreadable;
+    }
+    return read ? Status::Ok : Status::Unreadable;
   }
-  if (!readPartWithin(zip.get(), QStringLiteral("content.xml"), bytes, error, budget, name)) {
+  ZipPartDevice content(zip.get(), QStringLiteral("content.xml"));
+  if (!content.openPart(error))
     return Status::Unreadable;
-  }
-  PartReader reader(bytes);
-  QXmlStreamReader& xml = reader.xml;
+  QXmlStreamReader xml(&content);
   const QString refusal = findOdsTable(xml, index) ? readOdsTable(xml, sheet, budget, name) : QString();
   if (!refusal.isEmpty()) {
     if (error) {
@@ -1009,6 +1141,9 @@ QorWorkbook::Status QorWorkbook::readSheetWithin(const QString& sheetName, QorWo
     }
     return Status::Unreadable;
   }
+  // A damaged part is refused even when the sheet's table came before the damage.
+  if (!content.closePart(error))
+    return Status::Unreadable;
   return readFailed(xml, QStringLiteral("content.xml"), error) ? Status::Unreadable : Status::Ok;
 }
 

@@ -52,6 +52,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -87,8 +88,11 @@ private:
     int column;
     QString text;
   };
-  // By row and column when sorted_, else in the order given.
-  std::vector<Cell> cells_;
+  // By row and column when sorted_, else in the order given. A deque grows
+  // a block at a time and never moves the cells it holds, so a sheet's
+  // cells take their own room and no more (a vector would hold its old and
+  // its doubled block side by side while it grows).
+  std::deque<Cell> cells_;
   bool sorted_ = true;
   int lastRow_ = 0;
   int lastColumn_ = 0;

@@ -26,9 +26,12 @@
 // system; none when the date has no serial (a time alone is its fraction of
 // a day).
 CORVEX_EXPORT std::optional<double> SheetSerialOf(const QDateTime& wallClock);
+// The text an .xlsx cell holds for a date and time that has no serial: the
+// one formatter's date, with its time (to the millisecond) when it has one.
+CORVEX_EXPORT QString SheetTextOfDateTime(const QDateTime& wallClock);
 // The wall-clock date and time of a serial, in the 1900 system or (date1904)
 // in the 1904 system, whose serial 0 is 1.1.1904; invalid when the serial is
-// no date (negative, past 31.12.9999, not a number). A serial below 1 gives
+// no date (negative, past 31.12.9999 in its system, not a number). A serial below 1 gives
 // a time alone on 30.12.1899; the time is taken to the millisecond.
 CORVEX_EXPORT QDateTime DateTimeOfSheetSerial(double serial, bool date1904 = false);
 

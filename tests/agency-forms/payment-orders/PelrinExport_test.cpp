@@ -1,12 +1,15 @@
 #include "ModalDriver.h"
 #include "PelrinExports.h"
 #include "QorPagePreview.h"
+#include "SystemErrorText.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+
+#include <cerrno>
 
 namespace {
 
@@ -58,4 +61,8 @@ TEST(PelrinExport, TheFileInWindows1251GoesToThePreviewAndFaultsToAMessage)
   const Shown fault = print(missing.toLocal8Bit());
   EXPECT_EQ(fault.window, QStringLiteral("QMessageBox"));
   EXPECT_TRUE(fault.message.contains(missing)) << fault.message.toStdString();
+  // The cause in Bulgarian: a missing file and a folder in its place.
+  EXPECT_TRUE(fault.message.endsWith(SystemErrorText(ENOENT))) << fault.message.toStdString();
+  const Shown folderFault = print(folder.toLocal8Bit());
+  EXPECT_TRUE(folderFault.message.endsWith(SystemErrorText(EISDIR))) << folderFault.message.toStdString();
 }

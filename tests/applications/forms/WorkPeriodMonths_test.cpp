@@ -1,7 +1,8 @@
-#include "ApplicationsTestSupport.h"
 #include "ApplicationFiles.h"
+#include "ApplicationsTestSupport.h"
 #include "DataSetField.h"
 #include "QorException.h"
+#include "SystemErrorText.h"
 #include "TestSupport.h"
 #include "WorkPeriodMonths.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 using namespace AppTest;
@@ -154,6 +156,28 @@ TEST(WorkPeriodMonths, FileErrorsAreRaisedAndLeaveNoPartialFile)
   writeFile(folder + QStringLiteral("/plain"), "x");
   EXPECT_THROW(Base64ToFile("QUJD", folder + QStringLiteral("/plain/x.pdf")), EQorException);
   EXPECT_EQ(readFile(folder + QStringLiteral("/plain")), QByteArray("x"));
+}
+
+// A file the forms cannot read says why in Bulgarian: a missing file and a
+// folder in its place, each by its own cause, whichever reader takes it.
+TEST(WorkPeriodMonths, AFileThatCannotBeReadSaysWhyInBulgarian)
+{
+  const QString folder = TestSupport::newTempFolder();
+  const QList<std::pair<QString, int>> files = {{folder + QStringLiteral("/липсва.xml"), ENOENT}, {folder, EISDIR}};
+  const QList<std::pair<const char*, std::function<void(const QString&)>>> readers = {
+      {"base64", [](const QString& path) { FileToBase64(path); }},
+      {"application", [](const QString& path) { ReadApplicationFile(path); }},
+  };
+  for (const auto& [path, cause] : files)
+    for (const auto& [what, read] : readers) {
+      try {
+        read(path);
+        ADD_FAILURE() << what << " read " << path.toStdString();
+      } catch (const EQorException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Файлът „%1“ не може да бъде отворен.").arg(path)) << what;
+        EXPECT_EQ(e.details(), SystemErrorText(cause)) << what << " " << path.toStdString();
+      }
+    }
 }
 
 // The writers of the application forms never write through a link planted at their name.

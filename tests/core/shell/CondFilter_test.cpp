@@ -424,6 +424,57 @@ TEST_P(CondFilterTypedDb, TypedAndMixedCaseConditionsSelectTheSameRows)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CondFilterTypedDb, HARVANE_HOST_DRIVERS_AND_CTYPE_C);
 
+// Days and hours a time zone skips or repeats (Sofia, São Paulo, Apia,
+// Kiritimati) are stored as their wall clocks and selected as written,
+// whatever the zone the program runs in.
+TEST_P(CondFilterTypedDb, DaysAndHoursAZoneSkipsAreSelectedAsWritten)
+{
+  QSqlQuery q(db_);
+  ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"Zones\" (\"ID\" INTEGER, \"Day\" DATE, \"Seen\" TIMESTAMP)")))
+      << q.lastError().text().toStdString();
+  const QList<std::tuple<int, QDate, QTime>> rows = {
+      {1, QDate(2026, 3, 29), QTime(3, 30)},
+      {2, QDate(2018, 11, 4), QTime(0, 0)},
+      {3, QDate(2011, 12, 30), QTime(12, 0)},
+      {4, QDate(1994, 12, 31), QTime(0, 0)},
+  };
+  for (const auto& [id, day, time] : rows) {
+    q.prepare(QStringLiteral("INSERT INTO \"Zones\" (\"ID\", \"Day\", \"Seen\") VALUES (?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(SqlParameterValue(QVariant(day)));
+    q.addBindValue(SqlParameterValue(QVariant(WallClockDateTime(day, time))));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+  }
+  TCondFilter f;
+  f.Columns = {{QStringLiteral("Day"), QStringLiteral("Ден"), false, FieldType::Date},
+               {QStringLiteral("Seen"), QStringLiteral("Видян"), false, FieldType::DateTime}};
+  const QList<std::tuple<int, QString, QList<int>>> cases = {
+      {0, "=(29.03.2026)", {1}},
+      {1, "=(29.03.2026 03:30)", {1}},
+      {1, "Между(29.03.2026 03:00<,>29.03.2026 03:59)", {1}},
+      {0, "=(04.11.2018)", {2}},
+      {1, "=(04.11.2018 00:00)", {2}},
+      {1, "<(04.11.2018 00:01)", {2, 3, 4}},
+      {0, "=(30.12.2011)", {3}},
+      {1, "Между(30.12.2011<,>30.12.2011 23:59)", {3}},
+      {0, "=(31.12.1994)", {4}},
+      {1, "<(01.01.1995)", {4}},
+  };
+  for (const auto& [column, cell, ids] : cases) {
+    f.Rows = {QStringList{QString(), QString()}};
+    f.Rows[0][column] = cell;
+    const QString sql = f.GenerateSQLCode(TCondSqlTarget(db_));
+    ASSERT_FALSE(sql.isEmpty()) << cell.toStdString();
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT \"ID\" FROM \"Zones\" WHERE ") + sql + QStringLiteral(" ORDER BY \"ID\"")))
+        << sql.toStdString() << " " << q.lastError().text().toStdString();
+    QList<int> selected;
+    while (q.next())
+      selected << q.value(0).toInt();
+    EXPECT_EQ(selected, ids) << cell.toStdString() << ": " << sql.toStdString();
+  }
+}
+
 // One table of cases for every database: the same rows, or the same refusal
 // at entry (nullopt) with no SQL made from the cell.
 // A table of columns that are not text: an amount, a count, a date, a

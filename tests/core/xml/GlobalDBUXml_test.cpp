@@ -3,6 +3,7 @@
 #include "GlobalUCompression.h"
 #include "GlobalVariablesU.h"
 #include "MemDataSet.h"
+#include "SystemErrorText.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -12,6 +13,8 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -352,6 +355,38 @@ TEST(BlobFiles, LoadSaveAndStoppedLoadKeepsTheField)
   CompressionProgressHandler = nullptr;
   EXPECT_EQ(blob->asBytes(), before);
   ds.cancel();
+}
+
+// A file that cannot be attached says why in Bulgarian: a missing file, a
+// folder in its place and a file that cannot be read, each by its own
+// cause; the field keeps its value.
+TEST(BlobFiles, AFileThatCannotBeAttachedSaysWhyInBulgarian)
+{
+  const QString dir = TestSupport::newTempFolder();
+  // The process's own memory read from its start is a file that opens and
+  // cannot be read.
+  const struct {
+    QString path;
+    const char* message;
+    int cause;
+  } cases[] = {{dir + QStringLiteral("/липсва.bin"), "Файлът \"%1\" не може да бъде отворен.", ENOENT},
+               {dir, "Файлът \"%1\" не може да бъде отворен.", EISDIR},
+               {QStringLiteral("/proc/self/mem"), "Файлът \"%1\" не може да бъде прочетен.", EIO}};
+  MemDataSet ds;
+  Field* blob = ds.addField(QStringLiteral("Data"), FieldType::Blob);
+  ds.open();
+  ds.append();
+  blob->setAsBytes("kept");
+  for (const auto& c : cases) {
+    try {
+      LoadBlobFieldFromFileExt(*blob, c.path, false);
+      ADD_FAILURE() << "attached " << c.path.toStdString();
+    } catch (const EQorException& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.message).arg(c.path));
+      EXPECT_EQ(e.details(), SystemErrorText(c.cause)) << c.path.toStdString();
+    }
+    EXPECT_EQ(blob->asBytes(), QByteArray("kept"));
+  }
 }
 
 } // namespace

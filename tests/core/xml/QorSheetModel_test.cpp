@@ -1,3 +1,4 @@
+#include "DataSetField.h"
 #include "QorSheetModel.h"
 #include "QorSpreadsheetWriter.h"
 #include "QorWorkbook.h"
@@ -535,6 +536,108 @@ INSTANTIATE_TEST_SUITE_P(Kinds, QorSheetModelOdsStyles, ::testing::Values(1, 2, 
                            return std::string(info.param == 1 ? "Link" : info.param == 2 ? "Date" : "LinkAndDate");
                          });
 
+// The program's own .ods, whose value cells hold their values without a
+// displayed text, reads back as its .xlsx of the same cells does: numbers,
+// dates, date-times, times alone and texts.
+TEST(QorWorkbookOwnFiles, AnOdsReadsBackAsTheXlsxOfTheSameCells)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("own"));
+  QList<QStringList> read;
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
+    const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
+    const QString path = folder + (xlsx ? QStringLiteral("/own.xlsx") : QStringLiteral("/own.ods"));
+    QorSpreadsheetWriter w(format, QStringLiteral("own"));
+    ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+    const int amount = w.addStyle({.numberFormat = QStringLiteral("#,##0.00")});
+    const int date = w.addStyle({.numberFormat = QStringLiteral("DD.MM.YYYY")});
+    const int dateTime = w.addStyle({.numberFormat = QStringLiteral("DD.MM.YYYY HH:MM:SS")});
+    const int time = w.addStyle({.numberFormat = QStringLiteral("HH:MM:SS")});
+    ASSERT_TRUE(w.writeString(1, 1, S("текст")));
+    ASSERT_TRUE(w.writeNumber(1, 2, 7.5));
+    ASSERT_TRUE(w.writeNumber(1, 3, -1234567.891, amount));
+    ASSERT_TRUE(w.writeDateTime(1, 4, WallClockDateTime(QDate(2023, 12, 31)), date));
+    ASSERT_TRUE(w.writeDateTime(1, 5, WallClockDateTime(QDate(2024, 6, 15), QTime(10, 30, 15)), dateTime));
+    ASSERT_TRUE(w.writeTime(1, 6, QTime(8, 5), time));
+    ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+    QorWorkbook book;
+    QorWorkbookSheet sheet;
+    ASSERT_EQ(book.open(path, xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods), QorWorkbook::Status::Ok);
+    ASSERT_EQ(book.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
+    QStringList cells;
+    for (int c = 1; c <= 6; ++c)
+      cells << sheet.cellText(1, c);
+    read << cells;
+  }
+  EXPECT_EQ(read.value(0), (QStringList{S("текст"), S("7.5"), S("-1234567.891"), S("31.12.2023"),
+                                        S("15.06.2024 10:30:15"), S("08:05:00")}));
+  EXPECT_EQ(read.value(1), read.value(0));
+}
+
+// The sheet's part is read as it unpacks: a part whose check or size in the
+// zip's directories does not match what it unpacks to is refused as
+// damaged, whether the sheet is read to its end or only to its table (an
+// .ods table before a long one); the same part whole is read.
+TEST(QorWorkbookParts, ADamagedSheetPartIsRefused)
+{
+  const QString rows = S("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>");
+  const QString table = S("<table:table-row><table:table-cell><text:p>x</text:p></table:table-cell></table:table-row>");
+  // The entry's check (its CRC-32) or its unpacked size, in its local
+  // header and in the central directory alike.
+  const auto damaged = [](const QString& path, const QByteArray& name, quint32 crcXor, qint32 sizeChange) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray zip = f.readAll();
+    const auto patch = [&](const char* signature, int nameAt, int crcAt, int sizeAt) {
+      for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+        if (zip.mid(at + nameAt, name.size()) != name)
+          continue;
+        auto* crc = reinterpret_cast<quint32*>(zip.data() + at + crcAt);
+        auto* size = reinterpret_cast<quint32*>(zip.data() + at + sizeAt);
+        *crc ^= crcXor;
+        *size = quint32(qint64(*size) + sizeChange);
+      }
+    };
+    patch("PK\x03\x04", 30, 14, 22);
+    patch("PK\x01\x02", 46, 16, 24);
+    f.seek(0);
+    f.write(zip);
+  };
+  const struct {
+    const char* what;
+    bool xlsx;
+    quint32 crcXor;
+    qint32 sizeChange;
+    const char* error; // empty: read
+  } cases[] = {
+      {"xlsx whole", true, 0, 0, ""},
+      {"xlsx check", true, 1, 0, "part xl/worksheets/sheet1.xml is damaged"},
+      {"xlsx smaller size", true, 0, -10, "part xl/worksheets/sheet1.xml is damaged"},
+      {"ods whole", false, 0, 0, ""},
+      {"ods check", false, 1, 0, "part content.xml is damaged"},
+      {"ods smaller size", false, 0, -10, "part content.xml is damaged"},
+  };
+  for (const auto& c : cases) {
+    const QString path = c.xlsx ? WorkbookFixture::xlsx({{S("S"), rows}})
+                                : WorkbookFixture::ods({{S("S"), table}, {S("T"), table.repeated(5000)}});
+    // Damaged after it was opened (an .ods is read whole when it is opened,
+    // for its tables' names).
+    QorWorkbook book;
+    ASSERT_EQ(book.open(path, c.xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods), QorWorkbook::Status::Ok)
+        << c.what;
+    damaged(path, c.xlsx ? QByteArray("xl/worksheets/sheet1.xml") : QByteArray("content.xml"), c.crcXor, c.sizeChange);
+    QorWorkbookSheet sheet;
+    QString error;
+    const QorWorkbook::Status status = book.readSheet(S("S"), sheet, &error);
+    if (*c.error) {
+      EXPECT_EQ(status, QorWorkbook::Status::Unreadable) << c.what;
+      EXPECT_EQ(error, QString::fromLatin1(c.error)) << c.what;
+    } else {
+      EXPECT_EQ(status, QorWorkbook::Status::Ok) << c.what << " " << error.toStdString();
+      EXPECT_EQ(sheet.cellText(1, 1), S("x")) << c.what;
+    }
+  }
+}
+
 // Workbooks of a megabyte or two whose sheets unpack to hundreds of
 // megabytes (millions of cells, or of shared strings) are refused by the one
 // bound on what a read holds, before it is taken: the read runs in a child
@@ -582,26 +685,71 @@ TEST_P(QorWorkbookMemory, OneBoundHoldsForTheWholeRead)
                                                      : QStringLiteral("read %1 x").arg(c.rows * 20));
 }
 
+// An ordinary big sheet the program itself exports, 100 000 rows of 35
+// amounts written by its spreadsheet writer in either format, is read back
+// within the bound, under the same memory limit as the refused workbooks
+// above.
+TEST(QorWorkbookMemory, TheProgramsOwnBigExportIsReadBack)
+{
+  constexpr int rows = 100000;
+  constexpr int columns = 35;
+  const auto amount = [](int row, int column) { return 1000 + (qint64(row) * columns + column) / 100.0; };
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("big"));
+  for (const auto format : {QorSpreadsheetWriter::Format::Xlsx, QorSpreadsheetWriter::Format::Ods}) {
+    const bool xlsx = format == QorSpreadsheetWriter::Format::Xlsx;
+    const QString path = folder + (xlsx ? QStringLiteral("/big.xlsx") : QStringLiteral("/big.ods"));
+    QorSpreadsheetWriter w(format, QStringLiteral("big"));
+    ASSERT_TRUE(w.open(path, rows) && w.addSheet(QStringLiteral("S")));
+    const int style = w.addStyle({.numberFormat = QStringLiteral("#,##0.00")});
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= columns; ++c)
+        ASSERT_TRUE(w.writeNumber(r, c, amount(r, c), style));
+    ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+    const TestSupport::LimitedRun run = TestSupport::runLimited(QorWorkbook::MaxReadMemory + (128 << 20), 120, [&] {
+      QorWorkbook book;
+      if (book.open(path, xlsx ? QorWorkbook::Format::Xlsx : QorWorkbook::Format::Ods) != QorWorkbook::Status::Ok)
+        return QByteArray("not opened");
+      QorWorkbookSheet sheet;
+      QString error;
+      if (book.readSheet(QStringLiteral("S"), sheet, &error) != QorWorkbook::Status::Ok)
+        return error.toUtf8();
+      return "read " + QByteArray::number(sheet.cellCount()) + " " + sheet.cellText(rows, columns).toUtf8();
+    });
+    ASSERT_TRUE(run.finished) << "the read ended by the memory or time limit";
+    EXPECT_EQ(QString::fromUtf8(run.output),
+              QStringLiteral("read %1 %2").arg(qint64(rows) * columns).arg(FloatToStrQor(amount(rows, columns))))
+        << xlsx;
+  }
+}
+
 const QByteArray kSharedStringRow = "<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(20) + "</row>";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QorWorkbookMemory,
     ::testing::Values(
         LargeSheet{"XlsxTwentyMillionCells", true, kSharedStringRow, 1000000, {}, 0, true},
-        LargeSheet{"XlsxSevenMillionCells", true, kSharedStringRow, 365000, {}, 0, true},
+        LargeSheet{"XlsxFourteenMillionCells", true, kSharedStringRow, 700000, {}, 0, true},
         LargeSheet{"XlsxTwoMillionLongSharedStrings", true, kSharedStringRow, 1,
                    "<t>" + QByteArray(100, 'x') + "</t></si><si>", 2000000, true},
-        LargeSheet{"OdsEightMillionCells", false,
+        LargeSheet{"OdsEightMillionCells",
+                   false,
                    "<table:table-row>" +
                        QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
                        "</table:table-row>",
-                   400000, {}, 0, true},
+                   400000,
+                   {},
+                   0,
+                   true},
         LargeSheet{"XlsxAMillionCellsWithinTheBound", true, kSharedStringRow, 50000, {}, 0, false},
-        LargeSheet{"OdsAMillionCellsWithinTheBound", false,
+        LargeSheet{"OdsAMillionCellsWithinTheBound",
+                   false,
                    "<table:table-row>" +
                        QByteArray("<table:table-cell><text:p>x</text:p></table:table-cell>").repeated(20) +
                        "</table:table-row>",
-                   50000, {}, 0, false}),
+                   50000,
+                   {},
+                   0,
+                   false}),
     [](const ::testing::TestParamInfo<LargeSheet>& info) { return std::string(info.param.name); });
 
 } // namespace QorSheetModelTest

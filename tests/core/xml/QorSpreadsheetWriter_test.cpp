@@ -299,6 +299,14 @@ const WrittenDate kWrittenDates[] = {
      "2024-06-15 10:30:15.250000"},
     {WallClockDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)), "DD.MM.YYYY HH:MM:SS", "31.12.9999 23:59:59",
      "9999-12-31 23:59:59"},
+    // Hours and days a time zone skips (Sofia, São Paulo, Apia, Kiritimati):
+    // wall clocks, the same in every zone.
+    {WallClockDateTime(QDate(2026, 3, 29), QTime(3, 30)), "DD.MM.YYYY HH:MM:SS", "29.03.2026 03:30:00",
+     "2026-03-29 03:30:00"},
+    {WallClockDateTime(QDate(2018, 11, 4)), "DD.MM.YYYY HH:MM:SS", "04.11.2018", "2018-11-04 00:00:00"},
+    {WallClockDateTime(QDate(2011, 12, 30), QTime(12, 0)), "DD.MM.YYYY HH:MM:SS", "30.12.2011 12:00:00",
+     "2011-12-30 12:00:00"},
+    {WallClockDateTime(QDate(1994, 12, 31)), "DD.MM.YYYY", "31.12.1994", "1994-12-31 00:00:00"},
 };
 
 TEST(QorSpreadsheetWriter, XlsxDatesComeBackAsWritten)
@@ -348,6 +356,32 @@ TEST(SheetDates, SerialsGiveTheirDateAndTimeBack)
     EXPECT_FALSE(DateTimeOfSheetSerial(none).isValid()) << none;
   for (const QDate none : {QDate(1899, 12, 31), QDate(1899, 12, 30), QDate(1, 1, 1), QDate(10000, 1, 1)})
     EXPECT_FALSE(SheetSerialOf(WallClockDateTime(none))) << none.toString(Qt::ISODate).toStdString();
+}
+
+// A workbook of the 1904 date system counts from 1.1.1904, 1462 days after
+// the 1900 system's day 0: every day from 1.1.1904 to 31.12.9999 with a time
+// to the millisecond comes back from the serial the writer gives it, less
+// those days, and the serials outside those days are no date (31.12.9999 is
+// the last day a spreadsheet program shows in either system).
+TEST(SheetDates, The1904SystemGivesTheWritersDatesBackWithinItsBounds)
+{
+  constexpr double k1904 = 1462;
+  std::mt19937_64 gen(19040101);
+  const qint64 first = QDate(1904, 1, 1).toJulianDay();
+  const qint64 last = QDate(9999, 12, 31).toJulianDay();
+  std::vector<QDateTime> dates{WallClockDateTime(QDate(1904, 1, 1)),
+                               WallClockDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))};
+  for (int i = 0; i < 100000; ++i)
+    dates.push_back(WallClockDateTime(QDate::fromJulianDay(first + qint64(gen() % quint64(last - first + 1))),
+                                      QTime::fromMSecsSinceStartOfDay(int(gen() % 86400000))));
+  for (const QDateTime& at : dates) {
+    const std::optional<double> serial = SheetSerialOf(at);
+    ASSERT_TRUE(serial) << at.toString().toStdString();
+    ASSERT_EQ(DateTimeOfSheetSerial(*serial - k1904, true), at) << *serial;
+  }
+  EXPECT_EQ(DateTimeOfSheetSerial(0, true), WallClockDateTime(QDate(1904, 1, 1)));
+  for (const double none : {-0.5, 2958465.0 - k1904 + 1, 2958465.0, std::nan("")})
+    EXPECT_FALSE(DateTimeOfSheetSerial(none, true).isValid()) << std::fixed << none;
 }
 
 // A time alone is the fraction of a day in an .xlsx; in an .ods, as a date
@@ -415,6 +449,44 @@ TEST(QorSpreadsheetWriter, NumbersThatAreNotFiniteAreRefused)
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
     // LibreOffice shows an .xlsx formula's kept value, and computes an .ods one.
     EXPECT_EQ(lines.value(1), xlsx ? QStringLiteral("\"#NUM!\",\"#NUM!\",,") : QStringLiteral("3,5,,"));
+  }
+}
+
+// A text longer than an .xlsx cell holds is refused with the cell named, in
+// Bulgarian, and no file is left; a text of the most a cell holds is
+// written, and an .ods, which has no such bound, takes the longer one whole.
+TEST(QorSpreadsheetWriter, AnXlsxCellsLongestTextIsKeptALongerOneRefused)
+{
+  const QString folder = TestSupport::newTempFolder(QStringLiteral("xs"));
+  const struct {
+    QorSpreadsheetWriter::Format format;
+    const char* name;
+    int length;
+    bool written;
+  } cases[] = {{QorSpreadsheetWriter::Format::Xlsx, "most.xlsx", 32767, true},
+               {QorSpreadsheetWriter::Format::Xlsx, "over.xlsx", 32768, false},
+               {QorSpreadsheetWriter::Format::Ods, "long.ods", 40000, true}};
+  for (const auto& c : cases) {
+    const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+    const QString text(c.length, QChar(0x0436));
+    QorSpreadsheetWriter w(c.format, Message);
+    ASSERT_TRUE(w.open(path) && w.addSheet(QStringLiteral("S")));
+    EXPECT_TRUE(w.writeString(1, 1, QStringLiteral("a")));
+    EXPECT_EQ(w.writeString(2, 3, text), c.written) << c.name;
+    EXPECT_EQ(w.finish(), c.written) << c.name;
+    if (!c.written) {
+      EXPECT_EQ(w.errorText(),
+                Message + QStringLiteral("\nклетка (2, 3): текстът е по-дълъг от 32767 знака, колкото побира клетка на .xlsx"));
+      EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
+      continue;
+    }
+    QorWorkbook book;
+    QorWorkbookSheet sheet;
+    ASSERT_EQ(book.open(path, c.format == QorSpreadsheetWriter::Format::Xlsx ? QorWorkbook::Format::Xlsx
+                                                                            : QorWorkbook::Format::Ods),
+              QorWorkbook::Status::Ok);
+    ASSERT_EQ(book.readSheet(QStringLiteral("S"), sheet), QorWorkbook::Status::Ok);
+    EXPECT_EQ(sheet.cellText(2, 3), text) << c.name;
   }
 }
 

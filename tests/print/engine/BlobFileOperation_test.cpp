@@ -10,6 +10,7 @@
 #include "PrintStart.h"
 #include "QStringPrint.h"
 #include "QorCommonU.h"
+#include "SystemErrorText.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace BlobFileOperationTest {
 
@@ -111,6 +114,24 @@ TEST_F(BlobFileOperation, BlobsAreWrittenInflatedOrAsStoredOncePerRow)
   EXPECT_EQ(ReadAll(folder + S("/Варна.txt")), S("втори").toUtf8());
   EXPECT_TRUE(QuietProcessingMessage.contains(S("Записан Русе")));
   EXPECT_TRUE(QuietProcessingMessage.contains(S("Записан Варна")));
+}
+
+// A source file that opens and cannot be read (the process's own memory
+// from its start) is the element's error, its cause in Bulgarian, and no
+// file is written from it.
+TEST_F(BlobFileOperation, ASourceThatCannotBeReadIsAnErrorAndWritesNoFile)
+{
+  const QString target = folder + S("/копие.bin");
+  TPrintContext context;
+  context.master = &master;
+  TBlobFileOperation op(context);
+  op.LoadFromXML(operation(
+      S("SourceType=\"1\" SourceLocation=\"/proc/self/mem\" DestLocation=\"%1\" DontShowError=\"False\"").arg(target)));
+  op.Execute();
+  EXPECT_TRUE(QuietProcessingMessage.contains(
+      S("Файлът \"/proc/self/mem\" не може да бъде прочетен: %1").arg(SystemErrorText(EIO))))
+      << QuietProcessingMessage.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(BlobFileOperation, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)

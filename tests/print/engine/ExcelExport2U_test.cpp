@@ -337,6 +337,46 @@ TEST_P(ModelSheetFill, EarlyDatesAndMillisecondsAreKept)
   }
 }
 
+// A day the 1900 date system has no serial for is the text the spreadsheet
+// writer gives it, its milliseconds included, in the filled .xlsx as in a
+// written one.
+TEST_P(ModelSheetFill, ADayWithoutASerialIsTheWritersText)
+{
+  if (GetParam() != Kind::Xlsx)
+    GTEST_SKIP() << "an .ods holds every day as its ISO text";
+  const QList<QDateTime> days = {
+      WallClockDateTime(QDate(1899, 12, 31)), WallClockDateTime(QDate(1850, 5, 17), QTime(8, 15)),
+      WallClockDateTime(QDate(1899, 1, 1), QTime(12, 30, 15, 250)),
+      WallClockDateTime(QDate(1899, 1, 1), QTime(0, 0, 0, 500)), WallClockDateTime(QDate(1899, 1, 1), QTime(18, 0))};
+  const QString written = QDir(folder).filePath(S("written.xlsx"));
+  QorSpreadsheetWriter w(QorSpreadsheetWriter::Format::Xlsx, S("written"));
+  ASSERT_TRUE(w.open(written) && w.addSheet(S("Справка")));
+  auto values = std::make_unique<MemDataSet>();
+  QStringList codes;
+  for (int i = 0; i < days.size(); ++i) {
+    ASSERT_TRUE(w.writeDateTime(1, i + 1, days[i]));
+    values->addField(QStringLiteral("D%1").arg(i), FieldType::DateTime);
+    codes << QStringLiteral("F.D%1.F").arg(i);
+  }
+  ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+  values->open();
+  values->append();
+  for (int i = 0; i < days.size(); ++i)
+    values->field(i)->setValue(days[i]);
+  values->post();
+  master = std::move(values);
+  const QString out = fill(model({codes}));
+  const SpreadsheetReadBack::Book filled = SpreadsheetReadBack::readXlsx(out);
+  const SpreadsheetReadBack::Book byWriter = SpreadsheetReadBack::readXlsx(written);
+  ASSERT_TRUE(filled.ok && byWriter.ok);
+  EXPECT_EQ(byWriter.cells.value(S("Справка!C1")).value, S("01.01.1899 12:30:15.250"));
+  for (int i = 0; i < days.size(); ++i) {
+    const QString cell = S("Справка!%1%2").arg(QChar('A' + i)).arg(1);
+    ASSERT_FALSE(byWriter.cells.value(cell).value.isEmpty()) << cell.toStdString();
+    EXPECT_EQ(filled.cells.value(cell).value, byWriter.cells.value(cell).value) << cell.toStdString();
+  }
+}
+
 TEST_P(ModelSheetFill, TheUsersStopKeepsWhatWasFilledAndWarns)
 {
   TExcelExport2 f;

@@ -529,6 +529,15 @@ TEST_F(RecordValues, TheProgramsOwnVariablesNameAFolderWhatDataHoldsDoesNot)
       {"запис под името на папката", out, S("ExeFolder=F.Name.F"), S("V.ExeFolder.V/x.txt"), true, std::nullopt},
       {"запис под името на средата", out, S("SysVarHARVANE_PROBE_OUT=F.Name.F"),
        S("V.SysVarHARVANE_PROBE_OUT.V/x.txt"), true, std::nullopt},
+      {"запис с кавички и опция", S("\"Агро\" ООД\" \"--x"), {}, S("V.ExeFolder.V/out_F.Name.F.txt"), true,
+       exeFolder + S("/out_\"Агро\" ООД\" \"--x.txt")},
+      {"запис две папки нагоре", S("../../x"), {}, S("V.SysVarHARVANE_PROBE_OUT.V/F.Name.F.txt"), true,
+       out + S("/.._.._x.txt")},
+      {"изчислена от запис две папки нагоре", S("../../x"), S("Име=F.Name.F"), S("V.ExeFolder.V/V.Име.V.txt"), true,
+       exeFolder + S("/.._.._x.txt")},
+      {"запис две папки нагоре в началото", S("../../x"), {}, S("F.Name.F/x.txt"), true, std::nullopt},
+      {"изчислена от запис две папки нагоре в началото", S("../../x"), S("Папка=F.Name.F"), S("V.Папка.V/x.txt"),
+       true, std::nullopt},
   };
   for (const Case& c : cases) {
     setName(c.name);
@@ -544,6 +553,29 @@ TEST_F(RecordValues, TheProgramsOwnVariablesNameAFolderWhatDataHoldsDoesNot)
       }
     };
     EXPECT_EQ(filled(), c.file) << c.what;
+  }
+
+  // Such a value is one argument of the element's command and of the run's,
+  // as it stands and through a variable computed from it.
+  for (const QString& value : {S("\"Агро\" ООД\" \"--x"), S("../../x")}) {
+    setName(value);
+    QuietProcessingMessage.clear();
+    QList<QStringList> started;
+    SetCommandRunner([&](const QString& program, const QStringList& arguments) {
+      started << (QStringList{program} + arguments);
+      return 0;
+    });
+    const QString output = TestSupport::newTempFolder(QStringLiteral("output"));
+    const QString description =
+        S("<Print ActionType=\"2\" MultiFile=\"False\" FixedPath=\"True\" Path=\"%1/r.txt\" EnableCmd=\"True\" "
+          "Command=\"probe F.Name.F\"><NewValue ObjectTypeIdx=\"10\">Копие=F.Name.F</NewValue>%2</Print>")
+            .arg(output, operation(S("SourceLocation=\"Doc\" DestLocation=\"%1/c.bin\" ExecExtCommand=\"True\" "
+                                     "ExecExtCommandText=\"probe F.Name.F V.Копие.V\"")
+                                       .arg(output)));
+    StartPrintRun(&master, &params, description, tables, QString());
+    SetCommandRunner(nullptr);
+    EXPECT_EQ(started, (QList<QStringList>{{S("probe"), value, value}, {S("probe"), value}}))
+        << value.toStdString() << " " << QuietProcessingMessage.toStdString();
   }
 
   // Through the whole run: the output, the element's save and a file source.

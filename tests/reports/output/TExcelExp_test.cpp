@@ -190,8 +190,8 @@ TEST_F(TExcelExpCase, CalcWritesTheSameRows)
   const QStringList header = {QStringLiteral("Горе")};
   const QString path = run(TExcelExp::Calc, &header, nullptr);
   ASSERT_TRUE(path.endsWith(QStringLiteral(".ods")));
-  // Texts through the reader, the number as Calc reads it.
-  EXPECT_EQ(rowsOf(path), (QStringList{QStringLiteral("Горе;"), QStringLiteral("Име;Сума"), QStringLiteral("Иван;"),
+  // The rows through the reader, as the .xlsx gives them; the number as Calc reads it.
+  EXPECT_EQ(rowsOf(path), (QStringList{QStringLiteral("Горе;"), QStringLiteral("Име;Сума"), QStringLiteral("Иван;12.5"),
                                        QStringLiteral("Мария;")}));
   const QString content = odsContent(path);
   EXPECT_EQ(content.count(QStringLiteral("office:value-type=\"float\"")), 1);
@@ -224,7 +224,7 @@ TEST_F(TExcelExpCase, AStopKeepsWhatWasWritten)
   ASSERT_EQ(opened.size(), 1);
   const QString ods = QDir(folder).entryList({QStringLiteral("*.ods")}).value(0);
   EXPECT_EQ(rowsOf(folder + QLatin1Char('/') + ods),
-            (QStringList{QStringLiteral("Име;Сума"), QStringLiteral("r1;"), QStringLiteral("r2;")}));
+            (QStringList{QStringLiteral("Име;Сума"), QStringLiteral("r1;1"), QStringLiteral("r2;2")}));
   EXPECT_FALSE(odsContent(folder + QLatin1Char('/') + ods).contains(QStringLiteral("Край")));
 }
 
