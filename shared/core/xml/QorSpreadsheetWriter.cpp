@@ -35,6 +35,16 @@
 
 namespace Internal::QorSpreadsheetWriterImpl {
 
+// An .xlsx cell holds at most this many characters of text.
+constexpr qsizetype kXlsxCellTextMax = 32767;
+
+// A text longer than an .xlsx cell holds, said with its cell (row 0: none).
+QString xlsxTextTooLong(int r, int c)
+{
+  const QString cell = r > 0 ? QStringLiteral("клетка (%1, %2): ").arg(r).arg(c) : QString();
+  return cell + QStringLiteral("текстът е по-дълъг от %1 знака, колкото побира клетка на .xlsx").arg(kXlsxCellTextMax);
+}
+
 // Why a number cell cannot be written: its value is no number (NaN, an infinity).
 QString NoNumberText(int row, int column, double value)
 {
@@ -253,7 +263,7 @@ struct QorSpreadsheetWriter::Impl {
     const QString cell = r > 0 ? QStringLiteral("клетка (%1, %2): ").arg(r).arg(c) : QString();
     switch (e) {
     case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
-      return fail(cell + QStringLiteral("текстът е по-дълъг от 32767 знака, колкото побира клетка на .xlsx"));
+      return fail(xlsxTextTooLong(r, c));
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
       return fail(cell + SystemErrorText(ENOMEM));
     case LXW_ERROR_CREATING_XLSX_FILE:
@@ -1036,7 +1046,8 @@ int writtenStyle(const QorSheetModel& model, int style, bool derivedWritten)
   return style;
 }
 
-void writeXlsxRows(QXmlStreamWriter& w, const QString& prefix, const QorSheetModel& model, bool derivedWritten)
+bool writeXlsxRows(QXmlStreamWriter& w, const QString& prefix, const QorSheetModel& model, bool derivedWritten,
+                   QString& error)
 {
   for (int r = 1; r <= model.rowCount(); ++r) {
     const QorSheetRow& row = model.rows[std::size_t(r - 1)];
@@ -1072,20 +1083,27 @@ void writeXlsxRows(QXmlStreamWriter& w, const QString& prefix, const QorSheetMod
       case QorSheetCell::Kind::Formula:
         w.writeTextElement(prefix + QStringLiteral("f"), cleanCellText(cell.text.mid(1)));
         break;
-      default:
+      default: {
+        const QString text = cleanCellText(cell.text);
+        if (text.size() > kXlsxCellTextMax) {
+          error = xlsxTextTooLong(r, int(c) + 1);
+          return false;
+        }
         w.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
         w.writeStartElement(prefix + QStringLiteral("is"));
         w.writeStartElement(prefix + QStringLiteral("t"));
         w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        w.writeCharacters(cleanCellText(cell.text));
+        w.writeCharacters(text);
         w.writeEndElement();
         w.writeEndElement();
         break;
+      }
       }
       w.writeEndElement();
     }
     w.writeEndElement();
   }
+  return true;
 }
 
 // The worksheet part with its rows replaced by the model's (the used-range
@@ -1107,7 +1125,8 @@ bool rewriteXlsxSheet(const QByteArray& in, const QorSheetModel& model, bool der
     }
     if (r.isStartElement() && r.qualifiedName().endsWith(QLatin1String("sheetData"))) {
       copyToken(r, w);
-      writeXlsxRows(w, prefixOf(r), model, derivedWritten);
+      if (!writeXlsxRows(w, prefixOf(r), model, derivedWritten, error))
+        return false;
       skipElement(r);
       w.writeEndElement();
       continue;

@@ -190,6 +190,27 @@ TEST(QorSheetModelXlsxPart, PrefixedSheetsAndSharedFormulasAreReadAndWrittenAgai
   EXPECT_TRUE(text.contains(QStringLiteral("<x:c r=\"B4\"><x:v>6</x:v></x:c>")));
 }
 
+// The rows written again hold at most what an .xlsx cell holds, as the
+// writer's own cells do: a longer text is refused with its cell.
+TEST(QorSheetModelXlsxPart, ATextLongerThanACellHoldsIsRefusedWithItsCell)
+{
+  const QByteArray sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>";
+  for (const int length : {32767, 32768}) {
+    SCOPED_TRACE(length);
+    QorSheetModel model;
+    ASSERT_TRUE(QorWorkbook::readXlsxSheetPart(sheet, model));
+    QorSheetCell& cell = model.cellRef(2, 3);
+    cell.kind = QorSheetCell::Kind::String;
+    cell.text = QString(length, QChar(0x0436));
+    QByteArray out;
+    QString error;
+    const bool written = QorSpreadsheetWriter::rewriteXlsxSheetPart(sheet, model, out, &error);
+    EXPECT_EQ(written, length <= 32767);
+    if (!written)
+      EXPECT_EQ(error, QStringLiteral("клетка (2, 3): текстът е по-дълъг от 32767 знака, колкото побира клетка на .xlsx"));
+  }
+}
+
 TEST(QorSheetModelXlsxPart, ACellBeforeAnyRowIsRefusedWithTheReadersError)
 {
   const QByteArray sheet = "<worksheet><sheetData><c r=\"A1\"><v>1</v></c><row r=\"1\"/></sheetData></worksheet>";
