@@ -49,7 +49,9 @@ bool breaksLine(const QByteArray& text)
   return text.contains('\r') || text.contains('\n') || text.contains('\0');
 }
 
-QByteArray requestBytes(const THttpRequest& r)
+// The request as it is sent: to the server (or through a tunnel) with the
+// path as its target, or to a forwarding proxy with the whole address.
+QByteArray requestBytes(const THttpRequest& r, const QNetworkProxy& forwarder)
 {
   QByteArray host = QUrl::toAce(r.url.host());
   if (host.contains(':'))
@@ -59,7 +61,13 @@ QByteArray requestBytes(const THttpRequest& r)
   QByteArray target = r.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
   if (target.isEmpty())
     target = "/";
+  if (forwarder.type() != QNetworkProxy::NoProxy)
+    target = r.url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment | QUrl::RemovePath | QUrl::RemoveQuery) +
+             target;
   QByteArray out = r.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  if (!forwarder.user().isEmpty())
+    out += "Proxy-Authorization: Basic " + (forwarder.user() + QLatin1Char(':') + forwarder.password()).toUtf8().toBase64() +
+           "\r\n";
   for (const auto& [name, value] : r.headers) {
     if (!ownHeader(name))
       out += name + ": " + value + "\r\n";
@@ -77,14 +85,14 @@ QByteArray requestBytes(const THttpRequest& r)
 
 // The proxy the connection to the address goes through: none for the own
 // machine, else the first the application's proxy settings give that can
-// carry a connection.
-std::optional<QNetworkProxy> proxyFor(const QUrl& url)
+// carry the call (a tunnel, or for plain http a forwarding proxy too).
+std::optional<QNetworkProxy> proxyFor(const QUrl& url, bool https)
 {
   if (IsLoopbackHost(url.host()))
     return QNetworkProxy(QNetworkProxy::NoProxy);
   for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
     if (proxy.type() == QNetworkProxy::NoProxy || proxy.type() == QNetworkProxy::HttpProxy ||
-        proxy.type() == QNetworkProxy::Socks5Proxy)
+        proxy.type() == QNetworkProxy::Socks5Proxy || (!https && proxy.type() == QNetworkProxy::HttpCachingProxy))
       return proxy;
   }
   return std::nullopt;
@@ -98,16 +106,21 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
                   const THttpOptions& options, const std::function<bool()>& redirected)
 {
   Exchange result;
-  const std::optional<QNetworkProxy> proxy = proxyFor(request.url);
+  const bool https = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+  const std::optional<QNetworkProxy> proxy = proxyFor(request.url, https);
   if (!proxy) {
     result.end = End::Failed;
     result.error = QAbstractSocket::ProxyNotFoundError;
     result.errorDetails = QStringLiteral("Няма подходящ прокси сървър за %1.").arg(request.url.host());
     return result;
   }
-  const bool https = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+  // Plain http goes to an HTTP proxy as a request it forwards; all else
+  // through a tunnel of the proxy.
+  const bool forwarded = !https && (proxy->type() == QNetworkProxy::HttpProxy ||
+                                    proxy->type() == QNetworkProxy::HttpCachingProxy);
+  const QNetworkProxy forwarder = forwarded ? *proxy : QNetworkProxy(QNetworkProxy::NoProxy);
   std::unique_ptr<QTcpSocket> socket = https ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
-  socket->setProxy(*proxy);
+  socket->setProxy(forwarded ? QNetworkProxy(QNetworkProxy::NoProxy) : *proxy);
   socket->setReadBufferSize(kReadBlock);
   QStringList tlsErrors;
   QEventLoop loop;
@@ -173,7 +186,7 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
       result.errorDetails += QLatin1Char('\n') + tlsErrors.join(QLatin1Char('\n'));
     finish(End::Failed);
   });
-  const QByteArray bytes = requestBytes(request);
+  const QByteArray bytes = requestBytes(request, forwarder);
   const auto send = [&] { socket->write(bytes); };
   if (https) {
     auto* ssl = static_cast<QSslSocket*>(socket.get());
@@ -186,7 +199,10 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
     ssl->connectToHostEncrypted(request.url.host(), quint16(request.url.port(443)));
   } else {
     QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, send);
-    socket->connectToHost(request.url.host(), quint16(request.url.port(80)));
+    if (forwarded)
+      socket->connectToHost(forwarder.hostName(), forwarder.port());
+    else
+      socket->connectToHost(request.url.host(), quint16(request.url.port(80)));
   }
   // The deadline holds for the whole exchange: bytes that keep coming do not extend it.
   QTimer timeout;

@@ -2,9 +2,9 @@
 // One HTTP/1.1 call on a connection of its own, its answer read as it arrives.
 //
 // The request goes to its address straight (the own machine) or through the
-// first proxy the application's proxy settings give that can carry a
-// connection (an HTTP tunnel, SOCKS5 or none), as the rest of the program's
-// network access chooses it. https is checked against the system's CA
+// first proxy the application's proxy settings give that can carry it (an
+// HTTP tunnel, SOCKS5 or none; for plain http an HTTP proxy forwards it), as
+// the rest of the program's network access chooses it. https is checked against the system's CA
 // certificates and those the request adds; errors are never ignored. The
 // connection is closed after the answer, which is asked not compressed, so
 // what arrives is what is counted: a body larger than its limit is refused as

@@ -7,6 +7,7 @@
 #include "QorException.h"
 #include "TestSupport.h"
 
+#include <QNetworkProxy>
 #include <QSslConfiguration>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,32 @@ TEST(PHPCall, FailuresRaiseTheirCause)
     }
     EXPECT_EQ(phpError(QStringLiteral("http://127.0.0.1:%1/a.php").arg(port)), prefix + c.cause);
   }
+}
+
+// A plain http call goes to the application's HTTP proxy as a request it
+// forwards, with the proxy's credentials; the own machine is reached directly.
+TEST(PHPCall, AnHttpProxyForwardsTheCall)
+{
+  CheckServer proxy;
+  proxy.answer(200, "forwarded");
+  CheckServer local;
+  local.answer(200, "ok");
+  const QNetworkProxy before = QNetworkProxy::applicationProxy();
+  QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port(),
+                                                   QStringLiteral("user"), QStringLiteral("secret")));
+  const QString remote = PHPCall(QStringLiteral("http://php.example.test/a.php?x=1"));
+  const QString own = PHPCall(local.url() + QStringLiteral("/b.php"));
+  QNetworkProxy::setApplicationProxy(before);
+  EXPECT_EQ(remote, QStringLiteral("forwarded"));
+  EXPECT_EQ(own, QStringLiteral("ok"));
+  ASSERT_EQ(proxy.requests().size(), 1);
+  const CheckServer::Request& r = proxy.requests().first();
+  EXPECT_EQ(r.method, QByteArray("GET"));
+  EXPECT_EQ(r.path, QByteArray("http://php.example.test/a.php?x=1"));
+  EXPECT_EQ(r.headers.value("host"), QByteArray("php.example.test"));
+  EXPECT_EQ(r.headers.value("proxy-authorization"), "Basic " + QByteArray("user:secret").toBase64());
+  ASSERT_EQ(local.requests().size(), 1);
+  EXPECT_EQ(local.requests().first().path, QByteArray("/b.php"));
 }
 
 TEST(PHPCall, AHugeAnswerIsRefusedWithoutBeingHeld)
