@@ -62,12 +62,12 @@ QByteArray requestBytes(const THttpRequest& r, const QNetworkProxy& forwarder)
   if (target.isEmpty())
     target = "/";
   if (forwarder.type() != QNetworkProxy::NoProxy)
-    target = r.url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment | QUrl::RemovePath | QUrl::RemoveQuery) +
-             target;
+    target =
+        r.url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment | QUrl::RemovePath | QUrl::RemoveQuery) + target;
   QByteArray out = r.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
   if (!forwarder.user().isEmpty())
-    out += "Proxy-Authorization: Basic " + (forwarder.user() + QLatin1Char(':') + forwarder.password()).toUtf8().toBase64() +
-           "\r\n";
+    out += "Proxy-Authorization: Basic " +
+           (forwarder.user() + QLatin1Char(':') + forwarder.password()).toUtf8().toBase64() + "\r\n";
   for (const auto& [name, value] : r.headers) {
     if (!ownHeader(name))
       out += name + ": " + value + "\r\n";
@@ -116,8 +116,8 @@ Exchange exchange(const THttpRequest& request, const QSslConfiguration& tls, THt
   }
   // Plain http goes to an HTTP proxy as a request it forwards; all else
   // through a tunnel of the proxy.
-  const bool forwarded = !https && (proxy->type() == QNetworkProxy::HttpProxy ||
-                                    proxy->type() == QNetworkProxy::HttpCachingProxy);
+  const bool forwarded =
+      !https && (proxy->type() == QNetworkProxy::HttpProxy || proxy->type() == QNetworkProxy::HttpCachingProxy);
   const QNetworkProxy forwarder = forwarded ? *proxy : QNetworkProxy(QNetworkProxy::NoProxy);
   std::unique_ptr<QTcpSocket> socket = https ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
   socket->setProxy(forwarded ? QNetworkProxy(QNetworkProxy::NoProxy) : *proxy);
@@ -262,16 +262,16 @@ THttpResult HttpExchange(THttpRequest request, const THttpOptions& options)
         return true;
       const int status = current->status();
       const QByteArray location = current->header("location");
-      if (!(status == 301 || status == 302 || status == 303 || status == 307 || status == 308) ||
-          location.isEmpty() || redirects >= kRedirectLimit)
+      if (!(status == 301 || status == 302 || status == 303 || status == 307 || status == 308) || location.isEmpty() ||
+          redirects >= kRedirectLimit)
         return false;
       const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
       const QString scheme = target.scheme().toLower();
       const QString from = request.url.scheme().toLower();
-      const bool safe = options.redirects == THttpOptions::Redirects::SameOrigin
-                            ? sameOrigin(request.url, target)
-                            : scheme == QLatin1String("https") ||
-                                  (scheme == QLatin1String("http") && from == QLatin1String("http"));
+      const bool safe =
+          options.redirects == THttpOptions::Redirects::SameOrigin
+              ? sameOrigin(request.url, target)
+              : scheme == QLatin1String("https") || (scheme == QLatin1String("http") && from == QLatin1String("http"));
       if (!target.isValid() || target.host().isEmpty() || !safe ||
           (options.redirectAllowed && !options.redirectAllowed(target)))
         return false;

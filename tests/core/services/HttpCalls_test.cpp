@@ -54,14 +54,15 @@ QByteArray contentOf(const QString& fileName)
 
 QString framingName(Framing framing)
 {
-  return framing == Framing::Length ? QStringLiteral("length")
+  return framing == Framing::Length    ? QStringLiteral("length")
          : framing == Framing::Chunked ? QStringLiteral("chunked")
                                        : QStringLiteral("until close");
 }
 
 TEST(PHPCall, AnswersOfEveryFramingAreTakenUpToTheLimit)
 {
-  const QString tooLarge = QStringLiteral("Грешка при връзка с 127.0.0.1: отговорът на сървъра е по-голям от 8 MB и не е приет.");
+  const QString tooLarge =
+      QStringLiteral("Грешка при връзка с 127.0.0.1: отговорът на сървъра е по-голям от 8 MB и не е приет.");
   for (const Framing framing : kFramings) {
     for (const qint64 size : {qint64(2), PHPCallAnswerLimit, PHPCallAnswerLimit + 1}) {
       SCOPED_TRACE(testing::Message() << framingName(framing).toStdString() << ", " << size << " bytes");
@@ -87,7 +88,8 @@ TEST(PHPCall, FailuresRaiseTheirCause)
     QString cause;
   };
   const Case cases[] = {
-      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nне", QStringLiteral("сървърът върна HTTP 404 Not Found.")},
+      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nне",
+       QStringLiteral("сървърът върна HTTP 404 Not Found.")},
       {"server error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n",
        QStringLiteral("сървърът върна HTTP 500 Internal Server Error.")},
       {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nok", QStringLiteral("сървърът прекъсна връзката.")},
