@@ -1,4 +1,4 @@
-// The check service's HTTP answer as it arrives from the connection: the
+// An HTTP answer as it arrives from the connection: the
 // first two bytes choose the body limit and a place to cut the rest in two.
 // Whole or cut, the reader comes to the same end, and never holds more body
 // than the limit.

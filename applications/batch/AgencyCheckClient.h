@@ -14,9 +14,10 @@
 // progress window whose stop button is the only input taken) and gives up
 // when the whole exchange has not ended CheckServiceTimeout seconds after it
 // began, however the server trickles its bytes. It is one HTTP/1.1 request on
-// a connection of its own (closed after the answer; through the proxy the
-// application's proxy settings give, none for the own machine; redirects
-// followed, never to a less safe address), and the answer is read as it
+// a connection of its own, made by the core HTTP exchange (HttpExchange.h:
+// closed after the answer; through the proxy the application's proxy
+// settings give, none for the own machine; redirects followed, never to a
+// less safe address), and the answer is read as it
 // arrives, so that one larger than the answer limit (kAnswerLimit unless a
 // test sets another) is refused as soon as it is announced or has arrived
 // beyond it, holding no more than the limit. HTTPS only, with the certificate

@@ -3,16 +3,13 @@
 #include "DataSet.h"
 #include "ExportFuncU.h"
 #include "GlobalUMessages.h"
+#include "HttpExchange.h"
 #include "TemplateFunctionCalls.h"
 #include "XslWorker.h"
 
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -89,53 +86,44 @@ bool StoredFile(const TTransXMLwithXSLCall& call, const QString& source, QByteAr
 
 bool HttpGet(const TTransXMLwithXSLCall& call, const QString& address, QByteArray& bytes)
 {
-  QNetworkRequest request{QUrl(address)};
-  request.setTransferTimeout(kHttpTimeoutMs);
-  // The user, password and headers are the service's own: a redirect is
-  // followed only within its origin (scheme, host and port), never to another.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  THttpRequest request{QUrl(address), "GET", {}, {}, {}};
   if (!(call.user.trimmed().isEmpty() && !call.password.isEmpty()))
-    request.setRawHeader("Authorization",
-                         "Basic " + (call.user + QLatin1Char(':') + call.password).toUtf8().toBase64());
+    request.headers.append(
+        {"Authorization", "Basic " + (call.user + QLatin1Char(':') + call.password).toUtf8().toBase64()});
   for (const QString& pair : call.headers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     const qsizetype eq = pair.indexOf(QLatin1Char('='));
     if (eq > 0)
-      request.setRawHeader(pair.left(eq).trimmed().toUtf8(), pair.mid(eq + 1).toUtf8());
+      request.headers.append({pair.left(eq).trimmed().toUtf8(), pair.mid(eq + 1).toUtf8()});
   }
-  QNetworkAccessManager manager;
-  std::unique_ptr<QNetworkReply> reply(manager.get(request));
-  QEventLoop loop;
-  bool tooLarge = false;
-  QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  THttpOptions options;
   // An answer beyond the limit is refused as soon as it is announced or has
   // arrived beyond it, before it is held whole.
-  QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-    if (!tooLarge && (received > XslWebServiceAnswerLimit || total > XslWebServiceAnswerLimit)) {
-      tooLarge = true;
-      reply->abort();
-    }
-  });
-  QTimer::singleShot(kHttpTimeoutMs + 1000, &loop, [&reply] { reply->abort(); });
-  if (!reply->isFinished())
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  if (tooLarge) {
+  options.bodyLimit = XslWebServiceAnswerLimit;
+  options.deadline = QDeadlineTimer(kHttpTimeoutMs);
+  // The user, password and headers are the service's own: a redirect is
+  // followed only within its origin (scheme, host and port), never to another.
+  options.redirects = THttpOptions::Redirects::SameOrigin;
+  const THttpResult answer = HttpExchange(request, options);
+  if (answer.end == THttpResult::End::TooLarge) {
     if (call.showError)
       ShowErrorMsg(QStringLiteral("Възникнала е грешка при извикване на Уеб услуга! (отговорът на услугата е по-голям "
                                   "от %1 и не е приет.)")
                        .arg(SizeText(XslWebServiceAnswerLimit)));
     return false;
   }
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (status != 200) {
+  if (answer.status != 200) {
     if (call.showError) {
-      const QString statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+      const QString cause = answer.end == THttpResult::End::TimedOut
+                                ? QStringLiteral("услугата не отговори в рамките на %1 с.").arg(kHttpTimeoutMs / 1000)
+                            : answer.end == THttpResult::End::Answered ? answer.reason
+                                                                        : HttpFailureText(answer.error);
       ShowErrorMsg(QStringLiteral("Възникнала е грешка при извикване на Уеб услуга! (%1 - %2)")
-                       .arg(status)
-                       .arg(statusText.isEmpty() ? reply->errorString() : statusText));
+                       .arg(answer.status)
+                       .arg(cause.isEmpty() ? HttpStatusText(answer.status, QString()) : cause));
     }
     return false;
   }
-  bytes = AsUtf8(reply->readAll());
+  bytes = AsUtf8(answer.body);
   return true;
 }
 

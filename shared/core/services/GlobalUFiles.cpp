@@ -1,6 +1,7 @@
 #include "GlobalUFiles.h"
 
 #include "GlobalURegionalSettings.h"
+#include "HttpExchange.h"
 #include "SystemErrorText.h"
 
 #include "ExportFuncU.h"
@@ -15,14 +16,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -85,19 +82,6 @@ public:
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// Runs a GET and waits for it; the reply is owned by the caller.
-QNetworkReply* get(QNetworkAccessManager& nam, const QNetworkRequest& request, const TDownloadProgress& callback)
-{
-  QNetworkReply* reply = nam.get(request);
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  if (callback) {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, callback);
-  }
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  return reply;
-}
 
 QString appFolder() { return QDir::cleanPath(QCoreApplication::applicationDirPath()); }
 
@@ -397,14 +381,24 @@ bool DownloadURLToFile(const QString& url, const QString& fileName, TDownloadPro
     if (!u.isValid() || u.scheme() != QLatin1String("https") || fileName.isEmpty()) {
       return false;
     }
-    QNetworkAccessManager nam;
-    QNetworkRequest request(u);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    std::unique_ptr<QNetworkReply> reply(Internal::GlobalUFiles::get(nam, request, callback));
-    if (reply->error() != QNetworkReply::NoError) {
-      return false;
-    }
-    return WriteFileReplacing(fileName, reply->readAll()).isEmpty();
+    // The newest version, never a copy a cache on the way kept.
+    const THttpRequest request{u, "GET", {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}}, {}, {}};
+    // The download goes to the file as it arrives, however large it is; the
+    // name holds the old file until it has come whole.
+    return WriteFileReplacing(fileName, [&](QFile& file, QString& error) {
+             THttpOptions options;
+             options.bodyLimit = std::numeric_limits<qint64>::max();
+             options.redirectAllowed = [](const QUrl& next) { return next.scheme() == QLatin1String("https"); };
+             options.sink = [&file](const char* data, qint64 size) { return file.write(data, size) == size; };
+             options.progress = callback;
+             const THttpResult answer = HttpExchange(request, options);
+             if (answer.end == THttpResult::End::Answered && answer.status >= 200 && answer.status < 300)
+               return true;
+             error = answer.end == THttpResult::End::Answered ? HttpStatusText(answer.status, answer.reason)
+                                                               : HttpFailureText(answer.error);
+             return false;
+           })
+        .isEmpty();
   } catch (...) {
     return false;
   }
@@ -416,15 +410,23 @@ QString PHPCall(const QString& url)
   if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http"))) {
     throw EQorException(QStringLiteral("Невалиден адрес: ") + url);
   }
-  QNetworkAccessManager nam;
-  QNetworkRequest request(u);
-  request.setRawHeader("Accept", "text/html, */*");
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
-  std::unique_ptr<QNetworkReply> reply(Internal::GlobalUFiles::get(nam, request, nullptr));
-  if (reply->error() != QNetworkReply::NoError) {
-    throw EQorException(reply->errorString());
+  const THttpRequest request{
+      u, "GET", {{"Accept", "text/html, */*"}, {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}}, {}, {}};
+  THttpOptions options;
+  options.bodyLimit = PHPCallAnswerLimit;
+  const THttpResult answer = HttpExchange(request, options);
+  const QString prefix = QStringLiteral("Грешка при връзка с %1: ").arg(u.host());
+  if (answer.end == THttpResult::End::TooLarge) {
+    throw EQorException(prefix + QStringLiteral("отговорът на сървъра е по-голям от %1 MB и не е приет.")
+                                     .arg(PHPCallAnswerLimit / (1024 * 1024)));
   }
-  return QString::fromLatin1(reply->readAll());
+  if (answer.end != THttpResult::End::Answered) {
+    throw EQorException(prefix + HttpFailureText(answer.error), answer.errorDetails);
+  }
+  if (answer.status < 200 || answer.status >= 300) {
+    throw EQorException(prefix + HttpStatusText(answer.status, answer.reason), QString::fromLatin1(answer.body));
+  }
+  return QString::fromLatin1(answer.body);
 }
 
 bool FileInUse(const QString& fileName)

@@ -112,11 +112,17 @@ CORVEX_EXPORT int StartCommandRow(const QString& commandLine);
 // True when the process could be started; waits without limit for its end.
 CORVEX_EXPORT bool ExecCmdLineAndWait(const QString& commandLine, bool showWindow);
 
-// Downloads an https address into fileName (replacing it); false on any failure.
+// Downloads an https address into fileName (replacing it: the name holds the
+// old file or the whole download); false on any failure, an answer other than
+// 2xx too. The download is written as it arrives, whatever its size; the
+// callback gets the bytes taken and the announced size (-1 when unknown).
 using TDownloadProgress = std::function<void(qint64 received, qint64 total)>;
 CORVEX_EXPORT bool DownloadURLToFile(const QString& url, const QString& fileName,
                                      TDownloadProgress callback = nullptr);
-// The response text of an HTTP GET; raises EQorException on failure.
+// The response text (8-bit) of an HTTP GET of an http or https address;
+// raises EQorException on failure: no connection, an answer other than 2xx
+// (a redirect not followed too) or one larger than PHPCallAnswerLimit.
+inline constexpr qint64 PHPCallAnswerLimit = 8LL * 1024 * 1024;
 CORVEX_EXPORT QString PHPCall(const QString& url);
 
 CORVEX_EXPORT bool FileInUse(const QString& fileName);

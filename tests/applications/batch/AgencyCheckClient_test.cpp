@@ -1,13 +1,12 @@
 #include "AgencyCheckClient.h"
 #include "ApplicationsTestSupport.h"
 #include "CheckServer.h"
+#include "MemoryPeak.h"
 #include "QorException.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QNetworkProxy>
-
-#include <malloc.h>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +66,7 @@ QString writeTestCa()
   const QString path = TestSupport::newTempFolder() + QStringLiteral("/ca.pem");
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(CheckServer::read(QStringLiteral(":/batch/TestCA.pem")));
+  file.write(CheckServer::read(QStringLiteral(":/tls/TestCA.pem")));
   return path;
 }
 
@@ -444,49 +443,6 @@ TEST(AgencyCheckClient, AnAnswerLargerThanTheLimitIsRefused)
   }
 }
 
-// AddressSanitizer holds freed memory back and shadows what is used, so
-// resident memory there says nothing about what the client holds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedAllocator = true;
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-
-// A value of /proc/self/status in KB.
-qint64 statusKb(const char* name)
-{
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(name))
-      return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
-  }
-  return -1;
-}
-
-// How far the process's resident memory rose above where it stood while work
-// ran, in KB. Free memory the allocator still holds is given back first, so
-// work cannot reuse it unseen, and the kernel's peak mark is reset
-// (clear_refs 5), so what earlier work took does not hide what this takes.
-qint64 peakGrowthKb(const std::function<void()>& work)
-{
-  ::malloc_trim(0);
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-    return -1;
-  clear.close();
-  const qint64 before = statusKb("VmRSS:");
-  work();
-  return statusKb("VmHWM:") - before;
-}
-
 TEST(AgencyCheckClient, AHugeAnswerIsRefusedWithoutBeingHeld)
 {
   using Framing = CheckServer::Framing;
@@ -508,11 +464,11 @@ TEST(AgencyCheckClient, AHugeAnswerIsRefusedWithoutBeingHeld)
       // library, its certificates, the network layer), which is not counted.
       EXPECT_EQ(call(whole.size() + 1000).first, QStringLiteral("<no error>"));
       std::pair<QString, qint64> result;
-      const qint64 growthKb = peakGrowthKb([&] { result = call(huge); });
+      const qint64 growthKb = MemoryPeak::peakGrowthKb([&] { result = call(huge); });
       ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
       EXPECT_EQ(result.first, TAgencyCheckClient::ErrorPrefix() +
                                   QStringLiteral(" отговорът на услугата е по-голям от 8 MB и не е приет."));
-      if (!kSanitizedAllocator) {
+      if (!MemoryPeak::kSanitizedAllocator) {
         EXPECT_LE(growthKb, 16 * 1024);
       }
       // The refusal ends the exchange: the rest of the answer is not taken.

@@ -1,6 +1,8 @@
 #include "../../core/TestLibBinding.h"
+#include "CheckServer.h"
 #include "FileFlock.h"
 #include "GlobalVariablesU.h"
+#include "MemoryPeak.h"
 #include "MemDataSet.h"
 #include "PrintObj.h"
 #include "QStringPrint.h"
@@ -737,6 +739,62 @@ TEST_F(XslTransform, AWebServiceAnswerPastItsLimitIsRefused)
   EXPECT_TRUE(ended[1].contains(S("Възникнала е грешка при извикване на Уеб услуга! (отговорът на услугата е по-голям "
                                   "от 8 MB и не е приет.)")))
       << ended[1].toStdString();
+}
+
+// A web-service answer body of any size from 64 bytes: the XML with filler
+// text in its root element, so that it is transformed as the XML itself.
+const QByteArray kAnswerHead = QByteArray(kXml).chopped(int(qstrlen("</Лице>")));
+const QByteArray kAnswerTail = "</Лице>";
+
+// Answers of every framing are taken up to the limit; a byte more is
+// refused as it arrives, and said so when asked.
+TEST_F(XslTransform, WebServiceAnswersOfEveryFramingAreTakenUpToTheLimit)
+{
+  using Framing = CheckServer::Framing;
+  for (const Framing framing : {Framing::Length, Framing::Chunked, Framing::Close}) {
+    for (const qint64 size : {qint64(1000), XslWebServiceAnswerLimit, XslWebServiceAnswerLimit + 1}) {
+      SCOPED_TRACE(testing::Message() << "framing " << int(framing) << ", " << size << " bytes");
+      FloodServer service(kAnswerHead, kAnswerTail, size, framing);
+      auto c = call(4, service.url() + S("/service"), 2, S("Xsl"));
+      c.showError = true;
+      QuietProcessingMessage.clear();
+      const bool taken = size <= XslWebServiceAnswerLimit;
+      EXPECT_EQ(expand(c), taken ? S("Име: Иван") : QString());
+      EXPECT_EQ(QuietProcessingMessage.contains(S("по-голям от 8 MB и не е приет.")), !taken)
+          << QuietProcessingMessage.toStdString();
+    }
+  }
+}
+
+// A huge answer, chunked or until the connection closes, is refused without
+// being held: the memory the call takes stays far below the answer.
+TEST_F(XslTransform, AHugeWebServiceAnswerIsRefusedWithoutBeingHeld)
+{
+  using Framing = CheckServer::Framing;
+  const qint64 huge = 160LL * 1024 * 1024;
+  for (const Framing framing : {Framing::Length, Framing::Chunked, Framing::Close}) {
+    SCOPED_TRACE(testing::Message() << "framing " << int(framing));
+    const auto fetch = [&](qint64 size) {
+      FloodServer service(kAnswerHead, kAnswerTail, size, framing);
+      auto c = call(4, service.url() + S("/service"), 2, S("Xsl"));
+      c.showError = true;
+      QuietProcessingMessage.clear();
+      return std::make_pair(expand(c), service.sent());
+    };
+    // A first call sets up what every call shares, which is not counted.
+    EXPECT_EQ(fetch(1000).first, S("Име: Иван"));
+    std::pair<QString, qint64> result;
+    const qint64 growthKb = MemoryPeak::peakGrowthKb([&] { result = fetch(huge); });
+    ASSERT_GE(growthKb, 0) << "the peak resident memory cannot be measured";
+    EXPECT_EQ(result.first, QString());
+    EXPECT_TRUE(QuietProcessingMessage.contains(S("Възникнала е грешка при извикване на Уеб услуга! (отговорът на "
+                                                  "услугата е по-голям от 8 MB и не е приет.)")))
+        << QuietProcessingMessage.toStdString();
+    if (!MemoryPeak::kSanitizedAllocator) {
+      EXPECT_LE(growthKb, 16 * 1024);
+    }
+    EXPECT_LT(result.second, huge);
+  }
 }
 
 // The text followed by spaces up to size bytes.

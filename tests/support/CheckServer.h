@@ -1,5 +1,5 @@
 #pragma once
-// A small HTTP(S) server on 127.0.0.1 for the check client's tests: it
+// A small HTTP(S) server on 127.0.0.1 for the tests of HTTP calls: it
 // records each request (method, path, headers, body) and answers it as the
 // test says: a status with a body, a dropped connection, no answer, an answer
 // that comes one byte every tenth of a second, bytes given as they are, or a
@@ -41,8 +41,8 @@ public:
     if (tls) {
       auto* ssl = new QSslServer;
       QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-      conf.setLocalCertificate(QSslCertificate(read(QStringLiteral(":/batch/TestServer.pem")), QSsl::Pem));
-      conf.setPrivateKey(QSslKey(read(QStringLiteral(":/batch/TestServer.key")), QSsl::Rsa, QSsl::Pem));
+      conf.setLocalCertificate(QSslCertificate(read(QStringLiteral(":/tls/TestServer.pem")), QSsl::Pem));
+      conf.setPrivateKey(QSslKey(read(QStringLiteral(":/tls/TestServer.key")), QSsl::Rsa, QSsl::Pem));
       conf.setPeerVerifyMode(QSslSocket::VerifyNone);
       ssl->setSslConfiguration(conf);
       server_.reset(ssl);
@@ -214,8 +214,8 @@ private:
     if (tls) {
       auto* ssl = new QSslServer(context_);
       QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-      conf.setLocalCertificate(QSslCertificate(CheckServer::read(QStringLiteral(":/batch/TestServer.pem")), QSsl::Pem));
-      conf.setPrivateKey(QSslKey(CheckServer::read(QStringLiteral(":/batch/TestServer.key")), QSsl::Rsa, QSsl::Pem));
+      conf.setLocalCertificate(QSslCertificate(CheckServer::read(QStringLiteral(":/tls/TestServer.pem")), QSsl::Pem));
+      conf.setPrivateKey(QSslKey(CheckServer::read(QStringLiteral(":/tls/TestServer.key")), QSsl::Rsa, QSsl::Pem));
       conf.setPeerVerifyMode(QSslSocket::VerifyNone);
       ssl->setSslConfiguration(conf);
       server = ssl;

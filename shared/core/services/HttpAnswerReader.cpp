@@ -15,6 +15,8 @@ void THttpAnswerReader::take(const char* data, qint64 size)
         return;
       }
       append(data + at, n);
+      if (broken())
+        return;
       at += n;
       if (remaining_ > 0 && (remaining_ -= n) == 0)
         step_ = step_ == Step::Body ? Step::Done : Step::ChunkEnd;
@@ -46,6 +48,12 @@ void THttpAnswerReader::closed()
 
 void THttpAnswerReader::append(const char* data, qint64 size)
 {
+  if (sink_) {
+    bodySize_ += size;
+    if (!sink_(data, size))
+      fail(QString());
+    return;
+  }
   for (qint64 at = 0; at < size;) {
     if (pieces_.isEmpty() || pieces_.last().size() == kPiece) {
       pieces_.append(QByteArray());
@@ -127,6 +135,7 @@ void THttpAnswerReader::headersEnded()
     step_ = Step::StatusLine;
     return;
   }
+  headRead_ = true;
   if (status_ == 204 || status_ == 304) {
     step_ = Step::Done;
     return;

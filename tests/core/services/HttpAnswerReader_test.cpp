@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -14,12 +15,25 @@ namespace {
 std::string read(const QByteArray& raw, qint64 limit, const QList<qsizetype>& cuts)
 {
   THttpAnswerReader reader(limit);
+  // The same answer passed to a sink: the same end, the same body bytes.
+  QByteArray sunk;
+  THttpAnswerReader sinking(limit, [&sunk](const char* data, qint64 size) {
+    sunk.append(data, size);
+    return true;
+  });
   qsizetype from = 0;
   for (const qsizetype to : cuts + QList<qsizetype>{raw.size()}) {
     reader.take(raw.constData() + from, to - from);
+    sinking.take(raw.constData() + from, to - from);
     from = to;
   }
   reader.closed();
+  sinking.closed();
+  EXPECT_TRUE(sinking.body().isEmpty());
+  EXPECT_EQ(sunk, reader.body());
+  EXPECT_EQ(sinking.bodySize(), reader.bodySize());
+  EXPECT_EQ(std::make_tuple(sinking.done(), sinking.tooLarge(), sinking.broken(), sinking.status()),
+            std::make_tuple(reader.done(), reader.tooLarge(), reader.broken(), reader.status()));
   EXPECT_LE(reader.body().size(), limit);
   EXPECT_EQ(reader.body().size(), reader.bodySize());
   const std::string state = reader.tooLarge() ? "too large"
@@ -78,11 +92,19 @@ TEST(HttpAnswerReader, EveryFramingAndEveryRefusalAlikeHoweverTheBytesArrive)
     QList<qsizetype> each;
     for (qsizetype at = 1; at < c.raw.size(); ++at) {
       each << at;
-      if (c.raw.size() < 1000 || at % 97 == 0)
+      if (c.raw.size() < 1000 || at % 97 == 0) {
         EXPECT_EQ(read(c.raw, c.limit, {at}), c.outcome) << "cut at " << at;
+      }
     }
     EXPECT_EQ(read(c.raw, c.limit, each), c.outcome);
   }
+  // A sink that refuses ends the answer as broken; nothing more reaches it.
+  const QByteArray twoChunks = chunked + "5\r\nhello\r\n5\r\nworld\r\n0\r\n\r\n";
+  int calls = 0;
+  THttpAnswerReader refusing(100, [&calls](const char*, qint64) { return ++calls > 1; });
+  refusing.take(twoChunks.constData(), twoChunks.size());
+  EXPECT_TRUE(refusing.broken());
+  EXPECT_EQ(calls, 1);
   const QByteArray folded =
       "HTTP/1.1 302 Found\r\nLocation: /a\r\nX-F: a\r\n\tb\r\nX-F: c\r\nContent-Length: 0\r\n\r\n";
   THttpAnswerReader reader(10);

@@ -6,23 +6,30 @@
 // bytes that came), and no more than the limit is ever held. Interim answers
 // (100 Continue) are passed over; a value folded onto the next header line is
 // joined to it. Status line, headers and trailers together are bounded, and
-// so is a chunk's size line.
+// so is a chunk's size line. The body is held, or passed on to a sink as it
+// arrives (a download written to its file), holding none of it.
 
-#include "quillon_global.h"
+#include "corvex_global.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QHash>
 #include <QString>
 
-class QUILLON_EXPORT THttpAnswerReader {
+#include <functional>
+
+class CORVEX_EXPORT THttpAnswerReader {
 public:
   // The most the status line, the headers and the trailers may take together.
   static constexpr qint64 kHeadLimit = 64 * 1024;
   // The most a chunk's size line with its extensions may take.
   static constexpr qint64 kChunkLineLimit = 4 * 1024;
 
-  explicit THttpAnswerReader(qint64 bodyLimit) : limit_(bodyLimit) {}
+  // Takes the body's bytes in place of holding them; false stops the answer
+  // as broken (the sink knows why).
+  using TBodySink = std::function<bool(const char* data, qint64 size)>;
+
+  explicit THttpAnswerReader(qint64 bodyLimit, TBodySink sink = {}) : limit_(bodyLimit), sink_(std::move(sink)) {}
 
   // Takes bytes that arrived; afterwards the answer may be complete, too
   // large or broken, and bytes after that are not taken.
@@ -32,6 +39,8 @@ public:
   void closed();
 
   bool done() const { return step_ == Step::Done; }
+  // The final answer's status line and headers have been read.
+  bool headRead() const { return headRead_; }
   bool tooLarge() const { return tooLarge_; }
   bool broken() const { return step_ == Step::Broken; }
   // Why the answer is broken (Bulgarian).
@@ -41,7 +50,7 @@ public:
   // A header's value by its name in lower case; one given more than once is
   // joined with ", ".
   QByteArray header(const QByteArray& lowerName) const { return headers_.value(lowerName); }
-  // The body whole.
+  // The body whole (empty when it went to the sink).
   QByteArray body() const { return pieces_.join(); }
   qint64 bodySize() const { return bodySize_; }
 
@@ -61,6 +70,8 @@ private:
   static constexpr qint64 kPiece = 1024 * 1024;
 
   const qint64 limit_;
+  const TBodySink sink_;
+  bool headRead_ = false;
   Step step_ = Step::StatusLine;
   bool tooLarge_ = false;
   QString fault_;
