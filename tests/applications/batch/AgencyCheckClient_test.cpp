@@ -324,6 +324,51 @@ TEST(AgencyCheckClient, AddressesThatAreNotAllowedSendNothing)
   EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// The namespace goes into the SOAPAction header and the body only: one with a
+// control character (a line break would start a header or a request of its
+// own) is refused before anything is sent; the namespaces services use pass.
+TEST(AgencyCheckClient, TheNamespaceNeverBreaksTheRequestsHeaders)
+{
+  struct Case {
+    QString ns;
+    bool sent;
+  };
+  const Case cases[] = {
+      {kNamespace, true},
+      {QStringLiteral("urn:agency:iseodd"), true},
+      {QStringLiteral("http://агенция.test/проверка"), true},
+      {QStringLiteral("http://agency.test/a b"), true},
+      {QStringLiteral("http://agency.test/x\r\nX-Injected: 1"), false},
+      {QStringLiteral("http://agency.test/x\nX-Injected: 1"), false},
+      {QStringLiteral("http://agency.test/x\rX-Injected: 1"), false},
+      {QStringLiteral("http://agency.test/x") + QChar(0) + QStringLiteral("y"), false},
+      {QStringLiteral("http://agency.test/x\ty"), false},
+      {QStringLiteral("http://agency.test/x") + QChar(0x7f), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ns.toStdString());
+    CheckServer server;
+    server.answer(200, soapAnswer(10, QStringLiteral("<Result10/>")));
+    TApplicationsSettings s = settingsFor(server.url());
+    s.checkServiceNamespace = c.ns;
+    TAgencyCheckClient client(s);
+    client.AllowPlainHttpToLoopback(true);
+    client.SetTimeoutMs(5000);
+    const QString message = errorOf(client);
+    if (c.sent) {
+      EXPECT_EQ(message, QStringLiteral("<no error>"));
+      ASSERT_EQ(server.requests().size(), 1);
+      EXPECT_EQ(QString::fromUtf8(server.requests().first().headers.value("soapaction")),
+                QLatin1Char('"') + c.ns + QStringLiteral("/CheckPril10_XML_Out\""));
+    } else {
+      EXPECT_EQ(message, QStringLiteral("Пространството от имена на услугата за проверка съдържа управляващ символ."));
+      EXPECT_TRUE(server.requests().isEmpty());
+    }
+    for (const CheckServer::Request& r : server.requests())
+      EXPECT_FALSE(r.headers.contains("x-injected"));
+  }
+}
+
 TEST(AgencyCheckClient, UntrustedServerIsRefusedAndTheTestCaMakesItTrusted)
 {
   TestSupport::QtWarningsAllowed warnings; // the server side may log the refused handshake
